@@ -1,0 +1,62 @@
+// The host services every other subsystem calls: memory, the report box, the diagnostic
+// log, the two ends of the process and the pause-aware host clock. Portable; the
+// platform underneath is a table of routines (host_platform.h) that tests replace.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+
+inline constexpr const char* kHostProgramTitle = "Tam Orrin's Qorvania 64bit";
+
+struct HostLocalTime {
+  uint16_t year;
+  uint8_t month;       // 1-12
+  uint8_t day;         // day of the month
+  uint8_t weekday;     // 0 = Sunday
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+  uint8_t hundredths;  // milliseconds / 10, remainder dropped
+};
+
+// Zero-filled; a size of 0 is taken as 1; never returns null (ends the process, code 4).
+void* host_calloc(uint64_t size_bytes);
+void host_free(void* p);
+
+// Shows a report box (title and text in code page 1252; null = empty) and returns after it closes.
+void host_report(const char* title, const char* text);
+// One line to the debugger output.
+void host_log(const char* text);
+// printf-style convenience over host_log (the formatted line is cut at 1023 characters).
+void host_logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The orderly end of the process; never returns.
+[[noreturn]] void host_exit(int32_t exit_code);
+// A protection fault of the 16-bit program: report, diagnostics, file slots closed, exit code 3.
+[[noreturn]] void host_gp_fault(int32_t kind, uint32_t fault_address, uint32_t statement, const char* text);
+// A fatal error of the system itself: report under the program title, exit code 2.
+[[noreturn]] void host_fatal(const char* text);
+
+// Monotonic microseconds since the start, standing still while paused. Any thread may read it.
+uint64_t host_clock_us();
+void host_pause();
+void host_resume();
+uint64_t host_clock_origin();
+uint32_t host_pause_count();
+void host_local_time(HostLocalTime* out);
+void host_beep();
+
+// Host modal depth: above 0 while the host shows a modal dialog of its own.
+int32_t host_modal_depth();
+void host_modal_enter();
+void host_modal_leave();
+
+// Routine slots filled by later subsystems; each is called only when set.
+struct HostExitHooks {
+  void (*save_settings)();              // settings-save routine, only while the host window exists
+  void (*write_diagnostics)();          // presentation diagnostics
+  void (*close_audio)();                // audio output
+  void (*pause_audio)(bool pause, bool* stopped);  // stream and effect outputs around a clock pause
+  void (*close_file_slots)();           // the 64 host file slots
+};
+HostExitHooks& host_exit_hooks();
+void host_set_window_exists(bool exists);

@@ -1,0 +1,116 @@
+// Host memory, the report box, the diagnostic log and the two ends of the process. Every
+// subsystem reaches the platform only through these routines and the table beneath them.
+#include "host/host_api.h"
+#include "host/host_platform.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+HostExitHooks g_exit_hooks{};
+std::atomic<bool> g_window_exists{false};
+int32_t g_modal_depth = 0;
+
+[[noreturn]] void end_process(int32_t code) {
+  host_platform().end_process(code);
+  // A platform routine that returns would let a "never returns" path run on.
+  std::abort();
+}
+}  // namespace
+
+HostExitHooks& host_exit_hooks() { return g_exit_hooks; }
+void host_set_window_exists(bool exists) { g_window_exists.store(exists); }
+
+int32_t host_modal_depth() { return g_modal_depth; }
+void host_modal_enter() { ++g_modal_depth; }
+void host_modal_leave() { --g_modal_depth; }
+
+void* host_calloc(uint64_t size_bytes) {
+  if (size_bytes == 0) size_bytes = 1;
+  void* p = nullptr;
+  if (size_bytes <= SIZE_MAX) p = host_platform().zalloc(static_cast<size_t>(size_bytes));
+  if (p == nullptr) {
+    host_report(kHostProgramTitle, "Out of host memory.");
+    end_process(4);
+  }
+  return p;
+}
+
+void host_free(void* p) {
+  if (p != nullptr) host_platform().release(p);
+}
+
+void host_report(const char* title, const char* text) {
+  host_modal_enter();
+  host_pause();
+  host_platform().message_box(title ? title : "", text ? text : "");
+  host_resume();
+  host_modal_leave();
+}
+
+void host_log(const char* text) {
+  if (text == nullptr) text = "";
+  size_t len = std::strlen(text);
+  if (len <= 510) {
+    char line[512];
+    std::memcpy(line, text, len);
+    line[len] = '\n';
+    line[len + 1] = '\0';
+    host_platform().debug_output(line);
+  } else {
+    host_platform().debug_output(text);
+    host_platform().debug_output("\n");
+  }
+}
+
+void host_logf(const char* fmt, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  host_log(line);
+}
+
+void host_exit(int32_t exit_code) {
+  const HostExitHooks& h = g_exit_hooks;
+  if (g_window_exists.load() && h.save_settings) h.save_settings();
+  if (h.write_diagnostics) h.write_diagnostics();
+  if (h.close_audio) h.close_audio();
+  if (h.close_file_slots) h.close_file_slots();
+  end_process(exit_code);
+}
+
+void host_gp_fault(int32_t kind, uint32_t fault_address, uint32_t statement, const char* text) {
+  char message[512];
+  std::snprintf(message, sizeof message,
+                "General protection fault (kind %d) at %04X:%04X in statement %04X:%04X: %s\n\n"
+                "qor64 stops here, as the original program would have been stopped.",
+                static_cast<int>(kind), static_cast<unsigned>(fault_address >> 16),
+                static_cast<unsigned>(fault_address & 0xFFFFu), static_cast<unsigned>(statement >> 16),
+                static_cast<unsigned>(statement & 0xFFFFu), text ? text : "");
+  host_report(kHostProgramTitle, message);
+  const HostExitHooks& h = g_exit_hooks;
+  if (h.write_diagnostics) h.write_diagnostics();
+  if (h.close_file_slots) h.close_file_slots();
+  end_process(3);
+}
+
+void host_fatal(const char* text) {
+  host_report(kHostProgramTitle, text);
+  end_process(2);
+}
+
+void host_local_time(HostLocalTime* out) {
+  if (out != nullptr) host_platform().local_time(out);
+}
+
+void host_beep() { host_platform().beep(); }
+
+HostPlatformOps& host_platform() {
+  static HostPlatformOps ops = host_platform_default();
+  return ops;
+}

@@ -1,0 +1,23 @@
+// The platform beneath the host services: one table of routines, filled for Win32 or POSIX,
+// which tests replace to watch the debugger output, answer report boxes, fail allocations
+// and turn the process's end into an exception.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+#include "host/host_api.h"
+
+struct HostPlatformOps {
+  void* (*zalloc)(size_t size_bytes);          // zero-filled, null on failure
+  void (*release)(void* p);
+  void (*debug_output)(const char* text);      // one piece to the debugger output
+  void (*message_box)(const char* title, const char* text);  // code page 1252, blocks until closed
+  void (*end_process)(int32_t exit_code);      // must not return (test doubles throw)
+  uint64_t (*counter_us)();                    // performance counter in microseconds
+  void (*local_time)(HostLocalTime* out);
+  void (*beep)();
+};
+
+// The platform's own routines (Win32 in the Windows build, POSIX in the native one).
+const HostPlatformOps& host_platform_default();
+// The table in force; tests may assign their own routines and restore the default after.
+HostPlatformOps& host_platform();

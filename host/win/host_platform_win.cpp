@@ -1,0 +1,66 @@
+// The platform routines of the Windows build: the process heap, OutputDebugStringA, a
+// task-modal warning box for reports, the performance counter and the local time.
+#include <windows.h>
+
+#include <string>
+
+#include "host/host_platform.h"
+
+namespace {
+void* win_zalloc(size_t size_bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_bytes); }
+void win_release(void* p) { HeapFree(GetProcessHeap(), 0, p); }
+void win_debug_output(const char* text) { OutputDebugStringA(text); }
+
+std::wstring from_cp1252(const char* text) {
+  int n = MultiByteToWideChar(1252, 0, text, -1, nullptr, 0);
+  std::wstring out(n > 0 ? static_cast<size_t>(n) : 1u, L'\0');
+  if (n > 0) MultiByteToWideChar(1252, 0, text, -1, out.data(), n);
+  return out;
+}
+
+void win_message_box(const char* title, const char* text) {
+  std::wstring t = from_cp1252(title), m = from_cp1252(text);
+  MessageBoxW(nullptr, m.c_str(), t.c_str(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+}
+void win_end_process(int32_t code) { ExitProcess(static_cast<UINT>(code)); }
+
+uint64_t win_counter_us() {
+  static const uint64_t freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<uint64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  uint64_t ticks = static_cast<uint64_t>(c.QuadPart);
+  return ticks / freq * 1000000u + ticks % freq * 1000000u / freq;
+}
+
+void win_local_time(HostLocalTime* out) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  out->year = st.wYear;
+  out->month = static_cast<uint8_t>(st.wMonth);
+  out->day = static_cast<uint8_t>(st.wDay);
+  out->weekday = static_cast<uint8_t>(st.wDayOfWeek);
+  out->hour = static_cast<uint8_t>(st.wHour);
+  out->minute = static_cast<uint8_t>(st.wMinute);
+  out->second = static_cast<uint8_t>(st.wSecond);
+  out->hundredths = static_cast<uint8_t>(st.wMilliseconds / 10);
+}
+void win_beep() { MessageBeep(MB_OK); }
+}  // namespace
+
+const HostPlatformOps& host_platform_default() {
+  static const HostPlatformOps ops{
+      .zalloc = win_zalloc,
+      .release = win_release,
+      .debug_output = win_debug_output,
+      .message_box = win_message_box,
+      .end_process = win_end_process,
+      .counter_us = win_counter_us,
+      .local_time = win_local_time,
+      .beep = win_beep,
+  };
+  return ops;
+}

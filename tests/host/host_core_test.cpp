@@ -1,0 +1,171 @@
+// Host memory, log, report, exit paths and the pause-aware clock, against the platform double.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "host/host_api.h"
+#include "support/host_double.h"
+
+TEST(HostMemory, ZeroBytesGivesDistinctZeroedBlocks) {
+  HostDouble host;
+  auto* a = static_cast<uint8_t*>(host_calloc(0));
+  auto* b = static_cast<uint8_t*>(host_calloc(0));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a[0], 0);
+  auto* big = static_cast<uint8_t*>(host_calloc(4096));
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(big[i], 0);
+  host_free(a);
+  host_free(b);
+  host_free(big);
+  host_free(nullptr);
+}
+
+TEST(HostMemory, FailureReportsAndExitsWithCode4) {
+  HostDouble host;
+  host.fail_allocations = true;
+  try {
+    host_calloc(16);
+    FAIL() << "host_calloc returned";
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.code, 4);
+  }
+  ASSERT_EQ(host.reports.size(), 1u);
+  EXPECT_EQ(host.reports[0], std::string(kHostProgramTitle) + "|Out of host memory.");
+}
+
+TEST(HostLog, SplitsAt511Characters) {
+  HostDouble host;
+  struct Case {
+    size_t length;
+    size_t pieces;
+  };
+  for (Case c : {Case{0, 1}, Case{509, 1}, Case{510, 1}, Case{511, 2}, Case{2000, 2}}) {
+    host.debug_outputs.clear();
+    std::string text(c.length, 'x');
+    host_log(text.c_str());
+    ASSERT_EQ(host.debug_outputs.size(), c.pieces) << c.length;
+    if (c.pieces == 1) {
+      EXPECT_EQ(host.debug_outputs[0], text + "\n");
+    } else {
+      EXPECT_EQ(host.debug_outputs[0], text);
+      EXPECT_EQ(host.debug_outputs[1], "\n");
+    }
+  }
+}
+
+TEST(HostExitPaths, FaultTextAndCode3) {
+  HostDouble host;
+  int diagnostics = 0, files = 0, settings = 0, audio = 0;
+  HostExitHooks saved = host_exit_hooks();
+  static int* d = nullptr;
+  static int* f = nullptr;
+  static int* s = nullptr;
+  static int* a = nullptr;
+  d = &diagnostics, f = &files, s = &settings, a = &audio;
+  host_exit_hooks() = HostExitHooks{.save_settings = [] { ++*s; },
+                                    .write_diagnostics = [] { ++*d; },
+                                    .close_audio = [] { ++*a; },
+                                    .pause_audio = nullptr,
+                                    .close_file_slots = [] { ++*f; }};
+  host_set_window_exists(true);
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  for (Case c : {Case{"bad selector", "General protection fault (kind 1) at 1420:FFFF in statement 1008:0123: "
+                                      "bad selector\n\nqor64 stops here, as the original program would have been stopped."},
+                 Case{nullptr, "General protection fault (kind 1) at 1420:FFFF in statement 1008:0123: "
+                               "\n\nqor64 stops here, as the original program would have been stopped."}}) {
+    host.reports.clear();
+    try {
+      host_gp_fault(1, 0x1420FFFF, 0x10080123, c.text);
+      FAIL();
+    } catch (const HostExit& e) {
+      EXPECT_EQ(e.code, 3);
+    }
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.reports[0], std::string(kHostProgramTitle) + "|" + c.expect);
+  }
+  // The fault path saves no settings and leaves the audio alone.
+  EXPECT_EQ(diagnostics, 2);
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(settings, 0);
+  EXPECT_EQ(audio, 0);
+
+  try {
+    host_exit(7);
+    FAIL();
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.code, 7);
+  }
+  EXPECT_EQ(settings, 1);
+  EXPECT_EQ(audio, 1);
+  EXPECT_EQ(files, 3);
+
+  try {
+    host_fatal("qor.exe could not be loaded.");
+    FAIL();
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.code, 2);
+  }
+  host_set_window_exists(false);
+  host_exit_hooks() = saved;
+}
+
+TEST(HostClock, NestedPauseFreezesUntilLastResume) {
+  HostDouble host;
+  host.counter_us = 5'000'000;
+  uint64_t t0 = host_clock_us();
+  uint32_t pauses = host_pause_count();
+  host.counter_us += 100;
+  EXPECT_EQ(host_clock_us(), t0 + 100);
+  host_pause();
+  host_pause();
+  host.counter_us += 1000;
+  EXPECT_EQ(host_clock_us(), t0 + 100);
+  host_resume();
+  host.counter_us += 1000;
+  EXPECT_EQ(host_clock_us(), t0 + 100);
+  uint64_t origin_paused = host_clock_origin();
+  host_resume();
+  EXPECT_EQ(host_clock_us(), t0 + 100);
+  EXPECT_EQ(host_clock_origin(), origin_paused);
+  host.counter_us += 50;
+  EXPECT_EQ(host_clock_us(), t0 + 150);
+  EXPECT_EQ(host_pause_count(), pauses + 1);
+  host_resume();  // unmatched: ignored
+  EXPECT_EQ(host_clock_us(), t0 + 150);
+}
+
+TEST(HostClock, ReportBoxPausesTheClock) {
+  HostDouble host;
+  host_report(nullptr, nullptr);
+  ASSERT_EQ(host.reports.size(), 1u);
+  EXPECT_EQ(host.reports[0], "|");
+  EXPECT_EQ(host_modal_depth(), 0);
+}
+
+TEST(HostClock, ConcurrentReadersSeeMonotonicTime) {
+  // Workers read while the main thread pauses and resumes; the time they see never runs back.
+  std::atomic<bool> stop{false};
+  std::atomic<bool> went_back{false};
+  std::thread reader([&] {
+    uint64_t last = 0;
+    while (!stop.load()) {
+      uint64_t now = host_clock_us();
+      if (now < last) went_back = true;
+      last = now;
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    host_pause();
+    host_resume();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_FALSE(went_back.load());
+}

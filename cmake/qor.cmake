@@ -58,3 +58,8 @@ function(qor_folder_library folder)
     target_link_libraries(qor_${folder} PUBLIC Threads::Threads)
   endif()
 endfunction()
+
+# Fuzz builds instrument every library for coverage; the targets themselves link libFuzzer.
+if(QOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

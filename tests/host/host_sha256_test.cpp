@@ -150,7 +150,9 @@ TEST_P(Sha256, AgreesWithCoreutilsOnRandomFiles) {
   uint32_t seed = 100;
   for (size_t size : sizes) {
     const std::vector<uint8_t> bytes = random_bytes(size, seed++);
-    const fs::path file = dir / ("random_" + std::to_string(size) + ".bin");
+    // Named by path, as both parameterised runs may go at once.
+    const fs::path file =
+        dir / ("random_" + std::string(GetParam() ? "a" : "p") + std::to_string(size) + ".bin");
     {
       std::ofstream out(file, std::ios::binary);
       out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -17,71 +17,58 @@ struct ClockState {
 };
 ClockState g_clock;
 
+// All accesses are sequentially consistent: pauses are rare, and the total order makes the
+// sequence check sound without fences (which ThreadSanitizer cannot follow).
 struct Snapshot {
   int32_t depth;
   uint64_t frozen_us;
   uint64_t origin_us;
+  uint64_t counter_us;  // read inside the same window, so the clock is never torn across a pause
 };
 
 Snapshot read_snapshot() {
   for (;;) {
-    uint32_t before = g_clock.seq.load(std::memory_order_acquire);
+    uint32_t before = g_clock.seq.load();
     if (before & 1u) continue;
-    Snapshot s{g_clock.depth.load(std::memory_order_relaxed), g_clock.frozen_us.load(std::memory_order_relaxed),
-               g_clock.origin_us.load(std::memory_order_relaxed)};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (g_clock.seq.load(std::memory_order_relaxed) == before) return s;
+    Snapshot s{g_clock.depth.load(), g_clock.frozen_us.load(), g_clock.origin_us.load(),
+               host_platform().counter_us()};
+    if (g_clock.seq.load() == before) return s;
   }
 }
 
-void write_begin() {
-  g_clock.seq.fetch_add(1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-}
-void write_end() { g_clock.seq.fetch_add(1, std::memory_order_release); }
+void write_begin() { g_clock.seq.fetch_add(1); }
+void write_end() { g_clock.seq.fetch_add(1); }
 }  // namespace
 
 uint64_t host_clock_us() {
   Snapshot s = read_snapshot();
   if (s.depth > 0) return s.frozen_us - s.origin_us;
-  return host_platform().counter_us() - s.origin_us;
+  return s.counter_us - s.origin_us;
 }
 
 void host_pause() {
-  int32_t depth = g_clock.depth.load(std::memory_order_relaxed);
-  if (depth > 0) {
-    write_begin();
-    g_clock.depth.store(depth + 1, std::memory_order_relaxed);
-    write_end();
-    return;
-  }
-  uint64_t now = host_platform().counter_us();
   write_begin();
-  g_clock.frozen_us.store(now, std::memory_order_relaxed);
-  g_clock.depth.store(1, std::memory_order_relaxed);
+  int32_t depth = g_clock.depth.load();
+  g_clock.depth.store(depth + 1);
+  if (depth == 0) g_clock.frozen_us.store(host_platform().counter_us());
   write_end();
-  g_clock.pause_count.fetch_add(1, std::memory_order_relaxed);
+  if (depth != 0) return;
+  g_clock.pause_count.fetch_add(1);
   g_clock.audio_stopped = false;
   if (HostExitHooks& h = host_exit_hooks(); h.pause_audio) h.pause_audio(true, &g_clock.audio_stopped);
 }
 
 void host_resume() {
-  int32_t depth = g_clock.depth.load(std::memory_order_relaxed);
+  int32_t depth = g_clock.depth.load();
   if (depth <= 0) return;
-  if (depth > 1) {
-    write_begin();
-    g_clock.depth.store(depth - 1, std::memory_order_relaxed);
-    write_end();
-    return;
-  }
-  uint64_t now = host_platform().counter_us();
-  uint64_t frozen = g_clock.frozen_us.load(std::memory_order_relaxed);
   write_begin();
-  g_clock.origin_us.store(g_clock.origin_us.load(std::memory_order_relaxed) + (now - frozen),
-                          std::memory_order_relaxed);
-  g_clock.depth.store(0, std::memory_order_relaxed);
+  g_clock.depth.store(depth - 1);
+  if (depth == 1) {
+    uint64_t now = host_platform().counter_us();
+    g_clock.origin_us.store(g_clock.origin_us.load() + (now - g_clock.frozen_us.load()));
+  }
   write_end();
-  if (g_clock.audio_stopped) {
+  if (depth == 1 && g_clock.audio_stopped) {
     HostExitHooks& h = host_exit_hooks();
     bool ignored = false;
     if (h.pause_audio) h.pause_audio(false, &ignored);
@@ -91,8 +78,8 @@ void host_resume() {
 
 uint64_t host_clock_origin() {
   Snapshot s = read_snapshot();
-  if (s.depth > 0) return s.origin_us + (host_platform().counter_us() - s.frozen_us);
+  if (s.depth > 0) return s.origin_us + (s.counter_us - s.frozen_us);
   return s.origin_us;
 }
 
-uint32_t host_pause_count() { return g_clock.pause_count.load(std::memory_order_relaxed); }
+uint32_t host_pause_count() { return g_clock.pause_count.load(); }

@@ -1,0 +1,156 @@
+// Far pointers, the descriptor table and the checked accessors through which the game, its
+// runtime and w16 reach 16-bit memory. Every access carries the inline fast path below; a
+// failing one goes to the single out-of-line slow path, which faults and never touches host memory.
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "machine/vm_fault.h"
+
+static_assert(std::endian::native == std::endian::little, "16-bit values are stored in host order");
+
+#if defined(__GNUC__)
+#define VM_INLINE [[gnu::always_inline]] inline
+#define VM_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define VM_INLINE inline
+#define VM_LIKELY(x) (x)
+#endif
+
+// Selector in the high word, offset in the low word.
+using FarPtr = uint32_t;
+
+inline constexpr uint16_t kVmDataSelector = 0x1420;     // DGROUP, also the stack segment
+inline constexpr uint16_t kVmFirstBlockSelector = 0x1428;
+inline constexpr uint16_t kVmScratchSelector = 0x7FF8;
+inline constexpr uint32_t kVmDescriptorCount = 4096;
+
+enum DescriptorType : uint16_t {
+  kDescUnused = 0,
+  kDescCode = 1,      // no host memory; data access refused
+  kDescData = 2,      // data segment of the NE image
+  kDescBlockTile = 3, // tile of a global block
+  kDescFreedTile = 4,
+  kDescScratch = 5,   // platform scratch segment
+};
+
+struct DescriptorEntry {
+  uint8_t* base;            // host bytes of offset 0; null for unused, code and freed tiles
+  uint32_t limit;           // last valid offset (at most 0xFFFF)
+  uint16_t type;            // DescriptorType
+  uint16_t handle;          // global handle of the block (first selector + 2); 0 for defined segments
+  uint16_t first_selector;  // first tile of the block; the selector itself for a defined segment
+  uint16_t tiles;           // 64 KiB tiles of the block; 1 for a defined segment
+  uint32_t size;            // bytes asked for
+  uint32_t alloc_serial;    // shared by all tiles of one block
+  uint16_t lock_count;      // kept by the global memory services
+  uint16_t alloc_flags;     // GlobalAlloc flags of the block
+  uint32_t free_serial;     // the free that made this a freed tile
+};
+
+using DescriptorTable = DescriptorEntry[kVmDescriptorCount];
+// Indexed by selector >> 3; owned by the machine, cleared by vm_reset.
+extern DescriptorTable vm_descriptor_table;
+
+VM_INLINE constexpr FarPtr vm_far(uint32_t selector, uint32_t offset) {
+  return (selector << 16) | (offset & 0xFFFFu);
+}
+VM_INLINE constexpr uint16_t vm_sel(FarPtr p) { return static_cast<uint16_t>(p >> 16); }
+VM_INLINE constexpr uint16_t vm_off(FarPtr p) { return static_cast<uint16_t>(p); }
+
+// The checked translation: a host pointer, or a fault that does not return.
+uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
+// The one out-of-line slow path of every inline accessor.
+[[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
+
+// Types 2, 3 and 5 carry data; 0, 1 and 4 do not.
+VM_INLINE constexpr bool vm_type_has_data(uint32_t type) { return ((type < 8u) & ((0x2Cu >> (type & 7u)) & 1u)) != 0; }
+
+// The fast path. With a constant selector the well-formedness test and the descriptor's
+// address fold away at compile time, leaving a type test and a limit compare.
+VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
+  const uint32_t sel = p >> 16;
+  const uint32_t off = p & 0xFFFFu;
+  if (VM_LIKELY(sel != 0 && (sel & 0x8007u) == 0)) {
+    const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
+    // 32-bit sum: a span running past offset 0xFFFF fails instead of wrapping.
+    if (VM_LIKELY(vm_type_has_data(d.type) && off + n - 1 <= d.limit)) return d.base + off;
+  }
+  return vm_host_slow(p, n, write);
+}
+
+VM_INLINE uint32_t vm_read8(FarPtr p) { return *vm_host(p, 1, 0); }
+VM_INLINE uint32_t vm_read16(FarPtr p) {
+  uint16_t v;
+  std::memcpy(&v, vm_host(p, 2, 0), 2);
+  return v;
+}
+VM_INLINE uint32_t vm_read32(FarPtr p) {
+  uint32_t v;
+  std::memcpy(&v, vm_host(p, 4, 0), 4);
+  return v;
+}
+VM_INLINE void vm_write8(FarPtr p, uint32_t v) { *vm_host(p, 1, 1) = static_cast<uint8_t>(v); }
+VM_INLINE void vm_write16(FarPtr p, uint32_t v) {
+  const uint16_t w = static_cast<uint16_t>(v);
+  std::memcpy(vm_host(p, 2, 1), &w, 2);
+}
+VM_INLINE void vm_write32(FarPtr p, uint32_t v) { std::memcpy(vm_host(p, 4, 1), &v, 4); }
+
+// Spans of up to one tile; n above 65536 is fault 8, n = 0 counts as 1.
+uint8_t* mem_host(FarPtr p, uint32_t n);
+// Null instead of a fault: n = 0, a malformed selector, a type without data, or past the limit.
+uint8_t* vm_try_host(FarPtr p, uint32_t n);
+
+// Byte loops: each offset wraps inside its own segment; faults at the first bad byte.
+void vm_read_bytes(FarPtr p, void* buf, uint32_t n);
+void vm_write_bytes(FarPtr p, const void* buf, uint32_t n);
+// Forward, byte by byte: an overlapping copy to a higher address repeats the first bytes.
+void vm_copy_far(FarPtr dst, FarPtr src, uint32_t n);
+void vm_fill_far(FarPtr p, uint8_t value, uint32_t n);
+// Copies at most n - 1 bytes of a NUL-terminated string and always terminates when n > 0;
+// a null far address gives "". Returns the bytes copied. Callers that cap at 255 pass n = 256.
+uint32_t vm_read_string(FarPtr p, char* buf, uint32_t n);
+
+// Element i of a far word array (offset + 2i, wrapping).
+VM_INLINE FarPtr vm_far_add(FarPtr p, uint32_t k) {
+  return (p & 0xFFFF0000u) | ((p + k) & 0xFFFFu);
+}
+VM_INLINE uint32_t vm_read_word_at(FarPtr p, uint32_t i) { return vm_read16(vm_far_add(p, 2 * i)); }
+VM_INLINE void vm_write_word_at(FarPtr p, uint32_t i, uint32_t v) { vm_write16(vm_far_add(p, 2 * i), v); }
+
+// Array element addresses: offset + the products, modulo 65536, selector kept.
+VM_INLINE FarPtr vm_far_index(FarPtr p, int32_t i, int32_t size) {
+  return vm_far_add(p, static_cast<uint32_t>(i) * static_cast<uint32_t>(size));
+}
+VM_INLINE FarPtr vm_far_index(FarPtr p, int32_t i, int32_t size, int32_t j, int32_t size2) {
+  return vm_far_add(p, static_cast<uint32_t>(i) * static_cast<uint32_t>(size) +
+                           static_cast<uint32_t>(j) * static_cast<uint32_t>(size2));
+}
+VM_INLINE FarPtr vm_far_index(FarPtr p, int32_t i, int32_t size, int32_t j, int32_t size2, int32_t k,
+                              int32_t size3) {
+  return vm_far_add(p, static_cast<uint32_t>(i) * static_cast<uint32_t>(size) +
+                           static_cast<uint32_t>(j) * static_cast<uint32_t>(size2) +
+                           static_cast<uint32_t>(k) * static_cast<uint32_t>(size3));
+}
+
+// Huge pointers: the selector index counts 64 KiB units, so the low three bits are dropped.
+VM_INLINE constexpr uint32_t vm_huge_linear(FarPtr p) { return ((p >> 19) << 16) + (p & 0xFFFFu); }
+VM_INLINE constexpr FarPtr vm_huge_add(FarPtr p, uint32_t n) {
+  const uint32_t linear = vm_huge_linear(p) + n;
+  return (((linear >> 16) * 8u) & 0xFFFFu) << 16 | (linear & 0xFFFFu);
+}
+VM_INLINE constexpr uint32_t vm_huge_diff(FarPtr a, FarPtr b) { return vm_huge_linear(a) - vm_huge_linear(b); }
+VM_INLINE constexpr int32_t vm_cmp_u32(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Main data segment 0x1420.
+VM_INLINE FarPtr vm_ds_ptr(uint32_t a, uint32_t b) { return vm_far(kVmDataSelector, a + b); }
+VM_INLINE uint32_t vm_ds_read16(uint32_t a, uint32_t b) { return vm_read16(vm_ds_ptr(a, b)); }
+VM_INLINE uint32_t vm_ds_read32(uint32_t a, uint32_t b) { return vm_read32(vm_ds_ptr(a, b)); }
+
+VM_INLINE constexpr bool vm_selector_well_formed(uint32_t selector) { return (selector & 0xFFFF8007u) == 0; }
+// 1 when well-formed and of type 1, 2, 3 or 5.
+int32_t vm_selector_valid(uint32_t selector);
+// The entry of a well-formed selector (0 gives entry 0), else null.
+DescriptorEntry* vm_descriptor(uint32_t selector);

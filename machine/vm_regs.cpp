@@ -1,0 +1,57 @@
+// The register file and the stack helpers that are too large to carry inline: the game's
+// structure push and the stack-value check. Also the runtime's INT 21h entry.
+#include "machine/vm_regs.h"
+
+VmRegisters vm_regs{};
+uint32_t vm_trace_mark = 0;
+uint64_t vm_step_count = 0;
+uint32_t vm_shadow_depth = 0;
+
+void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n) {
+  // The 16-bit helper was itself called: its return address comes off the stack into BX:ES.
+  vm_push_far(return_address);
+  vm_regs.bx = vm_pop();
+  vm_regs.es = vm_pop();
+  vm_sp_sub(n);
+  vm_push(vm_regs.es);
+  vm_push(vm_regs.bx);
+  vm_push(vm_regs.di);
+  vm_push(vm_regs.ds);
+  vm_regs.bx = kVmDataSelector;
+  vm_regs.es = kVmDataSelector;
+  const uint32_t src_sel = vm_sel(source);
+  uint32_t src_off = vm_off(source);
+  uint32_t dst_off = vm_regs.sp + 8u;
+  for (uint32_t i = 0; i < n / 2; ++i) {
+    vm_write16(vm_stack_ptr(dst_off), vm_read16(vm_far(src_sel, src_off)));
+    src_off = (src_off + 2) & 0xFFFFu;
+    dst_off = (dst_off + 2) & 0xFFFFu;
+  }
+  if (n & 1) {
+    vm_write8(vm_stack_ptr(dst_off), vm_read8(vm_far(src_sel, src_off)));
+    src_off = (src_off + 1) & 0xFFFFu;
+  }
+  vm_regs.ax = static_cast<uint16_t>(src_off);
+  vm_regs.cx = 0;
+  vm_regs.dx = static_cast<uint16_t>(src_sel);
+  vm_regs.ds = vm_pop();
+  vm_regs.di = vm_pop();
+  vm_sp_add(4);  // the return address, not kept
+}
+
+void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t width, const char* message) {
+  const FarPtr p = vm_stack_ptr(a + b);
+  uint32_t value;
+  switch (width) {
+    case 1: value = vm_read8(p); break;
+    case 2: value = vm_read16(p); break;
+    default: value = vm_read32(p); break;
+  }
+  if (value != expected) vm_fault(kVmFaultUnsupported, p, message);
+}
+
+// The DOS services are not part of the machine; until they are present every INT 21h call of
+// the runtime stops the program as an unsupported path.
+int32_t vm_int21(uint16_t ds) {
+  vm_fault(kVmFaultUnsupported, vm_far(ds, vm_regs.dx), "INT 21h: no DOS services are present");
+}

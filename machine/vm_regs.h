@@ -1,0 +1,76 @@
+// The 16-bit register file, the position in 16-bit code and the emulated stack in DGROUP.
+// Game functions keep the 16-bit program's view of the machine: arguments, return addresses
+// and locals live on this stack exactly where the 16-bit program put them.
+#pragma once
+#include <cstdint>
+
+#include "machine/vm_memory.h"
+
+// No CS or IP (the trace mark is the position) and no SS (always the data segment).
+struct VmRegisters {
+  uint16_t sp, bp, si, di, ds, ax, bx, cx, dx, es;
+  uint16_t low_water;  // lowest SP reached since reset
+};
+extern VmRegisters vm_regs;
+
+inline constexpr uint16_t kVmStackTop = 0xD8BE;
+
+// Segment:offset of the 16-bit statement being run; every fault report names it.
+extern uint32_t vm_trace_mark;
+// Executed 16-bit statements; w16 compares it to recognise a game that only polls.
+extern uint64_t vm_step_count;
+// Depth of the frames' shadow stack (kept by fr_enter/fr_leave); vm_reset clears it.
+extern uint32_t vm_shadow_depth;
+
+VM_INLINE FarPtr vm_stack_ptr(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
+
+VM_INLINE void vm_note_low_water() {
+  if (vm_regs.sp < vm_regs.low_water) vm_regs.low_water = vm_regs.sp;
+}
+
+VM_INLINE void vm_push(uint32_t value) {
+  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp - 2);
+  vm_note_low_water();
+  vm_write16(vm_stack_ptr(vm_regs.sp), value);
+}
+VM_INLINE uint16_t vm_pop() {
+  const uint16_t v = static_cast<uint16_t>(vm_read16(vm_stack_ptr(vm_regs.sp)));
+  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp + 2);
+  return v;
+}
+// Segment word first, so the value lies little-endian at the new SP.
+VM_INLINE void vm_push_far(uint32_t value) {
+  vm_push(value >> 16);
+  vm_push(value & 0xFFFFu);
+}
+VM_INLINE void vm_sp_add(uint32_t n) { vm_regs.sp = static_cast<uint16_t>(vm_regs.sp + n); }
+VM_INLINE void vm_sp_sub(uint32_t n) {
+  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp - n);
+  vm_note_low_water();
+}
+VM_INLINE uint16_t vm_note_sp() {
+  vm_note_low_water();
+  return vm_regs.sp;
+}
+VM_INLINE uint32_t vm_stack_read16(uint32_t k) { return vm_read16(vm_stack_ptr(vm_regs.sp + k)); }
+
+// Reads a far pointer, loads ES with its selector word and returns the whole value.
+VM_INLINE uint32_t vm_les(FarPtr p) {
+  const uint32_t v = vm_read32(p);
+  vm_regs.es = static_cast<uint16_t>(v >> 16);
+  return v;
+}
+VM_INLINE void vm_set_al(uint32_t v) { vm_regs.ax = static_cast<uint16_t>((vm_regs.ax & 0xFF00u) | (v & 0xFFu)); }
+VM_INLINE void vm_set_ah(uint32_t v) { vm_regs.ax = static_cast<uint16_t>((vm_regs.ax & 0x00FFu) | ((v & 0xFFu) << 8)); }
+
+// The game's structure-push helper: SP ends n lower with a copy of the structure at 1420:SP;
+// DS and DI are kept, BX = ES = 0x1420, AX = the source offset after the copy, CX = 0,
+// DX = the source segment.
+void vm_push_struct(uint32_t return_address, FarPtr source, uint32_t n);
+// Fault 8 with the far address 1420:(a + b) and the message unless the byte, word or
+// double word there (width 1, 2 or 4) equals the expected value.
+void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t width, const char* message);
+
+// INT 21h of the game's runtime: a DOS register frame from AX, BX, CX, DX, SI, DI, the given
+// DS and ES; registers other than DS are written back; returns the carry flag.
+int32_t vm_int21(uint16_t ds);

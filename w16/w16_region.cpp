@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/host_api.h"
+#include "machine/vm_memory.h"
 #include "present/core_reentry.h"
 
 namespace {
@@ -178,4 +179,18 @@ int32_t w16_intersect_rect(W16Rect* out, const W16Rect& a, const W16Rect& b) {
   }
   *out = i;
   return 1;
+}
+
+void w16_read_far_rect(uint32_t far_address, W16Rect* out) {
+  out->left = static_cast<int16_t>(vm_read_word_at(far_address, 0));
+  out->top = static_cast<int16_t>(vm_read_word_at(far_address, 1));
+  out->right = static_cast<int16_t>(vm_read_word_at(far_address, 2));
+  out->bottom = static_cast<int16_t>(vm_read_word_at(far_address, 3));
+}
+
+void w16_write_far_rect(uint32_t far_address, const W16Rect& rect) {
+  vm_write_word_at(far_address, 0, static_cast<uint16_t>(rect.left));
+  vm_write_word_at(far_address, 1, static_cast<uint16_t>(rect.top));
+  vm_write_word_at(far_address, 2, static_cast<uint16_t>(rect.right));
+  vm_write_word_at(far_address, 3, static_cast<uint16_t>(rect.bottom));
 }

@@ -8,6 +8,7 @@
 
 #include "present/core_reentry.h"
 #include "support/host_double.h"
+#include "support/machine_fixture.h"
 #include "w16/w16_region.h"
 
 namespace {
@@ -181,4 +182,25 @@ TEST(W16Region, IntersectRectHelpers) {
   EXPECT_EQ(w16_rect_is_empty(W16Rect{0, 0, 0, 5}), 1);
   EXPECT_EQ(w16_rect_is_empty(W16Rect{3, 0, 2, 5}), 1);
   EXPECT_EQ(w16_rect_is_empty(W16Rect{0, 0, 1, 1}), 0);
+}
+
+class W16RegionFar : public MachineTest {};
+
+TEST_F(W16RegionFar, FarRectanglesWrapInsideTheirSegment) {
+  const uint32_t at = vm_far(kVmDataSelector, 0xFFFC);
+  w16_write_far_rect(at, W16Rect{-1, 2, 300, -32768});
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, 0xFFFC)), 0xFFFFu);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, 0xFFFE)), 2u);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, 0x0000)), 300u);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, 0x0002)), 0x8000u);
+  W16Rect back{};
+  w16_read_far_rect(at, &back);
+  EXPECT_TRUE(back == (W16Rect{-1, 2, 300, -32768}));
+
+  CapturedFault f = capture_fault([] {
+    W16Rect r{};
+    w16_read_far_rect(vm_far(0x1428, 0), &r);  // never allocated
+  });
+  EXPECT_EQ(f.kind, kVmFaultInvalidSelector);
+  EXPECT_EQ(f.address, vm_far(0x1428, 0));
 }

@@ -1,0 +1,102 @@
+// Registers and the emulated stack in DGROUP: push and pop, the low-water mark, SP wrapping,
+// the structure push and the stack-value check.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+class MachineStack : public MachineTest {
+ protected:
+  uint8_t* dgroup() { return vm_descriptor_table[kVmDataSelector >> 3].base; }
+};
+
+TEST_F(MachineStack, ResetRegisters) {
+  EXPECT_EQ(vm_regs.sp, 0xD8BE);
+  EXPECT_EQ(vm_regs.low_water, 0xD8BE);
+  EXPECT_EQ(vm_regs.ds, 0x1420);
+  EXPECT_EQ(vm_regs.ax | vm_regs.bx | vm_regs.cx | vm_regs.dx | vm_regs.si | vm_regs.di | vm_regs.bp | vm_regs.es, 0);
+}
+
+TEST_F(MachineStack, PushPopAndTheLowWaterMark) {
+  vm_push(0x1234);
+  EXPECT_EQ(vm_regs.sp, 0xD8BC);
+  EXPECT_EQ(0, std::memcmp(dgroup() + 0xD8BC, "\x34\x12", 2));
+  EXPECT_EQ(vm_regs.low_water, 0xD8BC);
+  EXPECT_EQ(vm_pop(), 0x1234);
+  EXPECT_EQ(vm_regs.sp, 0xD8BE);
+  EXPECT_EQ(vm_regs.low_water, 0xD8BC);  // only records the deepest use
+
+  vm_push_far(0x12D842FE);
+  EXPECT_EQ(0, std::memcmp(dgroup() + vm_regs.sp, "\xFE\x42\xD8\x12", 4));
+  EXPECT_EQ(vm_stack_read16(2), 0x12D8u);
+  vm_sp_add(4);
+
+  vm_sp_sub(0x100);
+  EXPECT_EQ(vm_regs.low_water, 0xD7BE);
+  vm_sp_add(0x80);
+  EXPECT_EQ(vm_regs.low_water, 0xD7BE);
+  vm_regs.sp = 0xD000;  // moved by hand, as frames restore it
+  EXPECT_EQ(vm_regs.low_water, 0xD7BE);
+  EXPECT_EQ(vm_note_sp(), 0xD000);
+  EXPECT_EQ(vm_regs.low_water, 0xD000);
+
+  vm_regs.sp = 0xFFFE;
+  vm_sp_add(4);
+  EXPECT_EQ(vm_regs.sp, 0x0002);
+}
+
+TEST_F(MachineStack, StackWordsOutsideTheSegmentFault) {
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xD000), 0);  // limit 0xCFFF
+  vm_trace_mark = 0x10200044;
+  CapturedFault f = capture_fault([] { vm_push(1); });
+  EXPECT_EQ(f.report, gp_fault_report(1, 0x1420D8BC, 0x10200044, "offset beyond the selector limit"));
+  vm_regs.sp = 0xFFFF;
+  f = capture_fault([] { vm_pop(); });
+  EXPECT_EQ(f.address, 0x1420FFFFu);
+}
+
+TEST_F(MachineStack, PushStructCopiesWordsThenTheOddByte) {
+  const uint16_t blk = vm_alloc_block(0x100, 0, nullptr);
+  std::memcpy(vm_descriptor(blk)->base + 0x40, "ABCDE", 5);
+  vm_regs.ds = 0x1420;
+  vm_regs.di = 0x7777;
+  vm_regs.si = 0x5555;
+  vm_regs.cx = 9;
+  const uint16_t sp = vm_regs.sp;
+  vm_push_struct(0x10080123, vm_far(blk, 0x40), 5);
+  EXPECT_EQ(vm_regs.sp, sp - 5);
+  EXPECT_EQ(0, std::memcmp(dgroup() + vm_regs.sp, "ABCDE", 5));
+  EXPECT_EQ(vm_regs.ds, 0x1420);
+  EXPECT_EQ(vm_regs.di, 0x7777);
+  EXPECT_EQ(vm_regs.si, 0x5555);
+  EXPECT_EQ(vm_regs.bx, 0x1420);
+  EXPECT_EQ(vm_regs.es, 0x1420);
+  EXPECT_EQ(vm_regs.cx, 0);
+  EXPECT_EQ(vm_regs.ax, 0x45);
+  EXPECT_EQ(vm_regs.dx, blk);
+  // The helper's own pushes went below the copy.
+  EXPECT_EQ(vm_regs.low_water, sp - 5 - 8);
+}
+
+TEST_F(MachineStack, ExpectStackValueFaultsWithTheCallersMessage) {
+  vm_write32(0x14200100, 0x11223344);
+  vm_expect_stack_value(0xFFFF, 0x101, 0x44, 1, "unused");
+  vm_expect_stack_value(0x100, 0, 0x3344, 2, "unused");
+  vm_expect_stack_value(0x100, 0, 0x11223344, 4, "unused");
+  vm_trace_mark = 0x10300010;
+  CapturedFault f = capture_fault([] { vm_expect_stack_value(0x100, 2, 0x1123, 2, "saved word changed"); });
+  EXPECT_EQ(f.report, gp_fault_report(8, 0x14200102, 0x10300010, "saved word changed"));
+}
+
+TEST_F(MachineStack, Int21WithoutDosServicesStops) {
+  vm_regs.dx = 0x0040;
+  CapturedFault f = capture_fault([] { vm_int21(0x1420); });
+  EXPECT_EQ(f.kind, kVmFaultUnsupported);
+  EXPECT_EQ(f.address, 0x14200040u);
+}
+
+}  // namespace

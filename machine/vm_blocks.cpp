@@ -176,8 +176,10 @@ int32_t vm_free_block(uint32_t selector) {
 
 int32_t vm_define_selector(uint32_t selector, uint16_t type, const void* source, uint32_t source_len,
                            uint32_t segment_size) {
-  // The null selector is never a segment, even though its bits are well-formed.
+  // The null selector is never a segment, even though its bits are well-formed; and a segment
+  // is never defined as unused or freed, which would leave host memory on a type without data.
   if (selector == 0 || !vm_selector_well_formed(selector) || entry(selector).type != kDescUnused) return -1;
+  if (type == kDescUnused || type == kDescFreedTile || type > kDescScratch) return -1;
   DescriptorEntry& d = entry(selector);
   const uint32_t length = tile_length(segment_size);
   d = DescriptorEntry{};

@@ -65,17 +65,19 @@ uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
 [[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
 
 // Types 2, 3 and 5 carry data; 0, 1 and 4 do not.
-VM_INLINE constexpr bool vm_type_has_data(uint32_t type) { return ((type < 8u) & ((0x2Cu >> (type & 7u)) & 1u)) != 0; }
+VM_INLINE constexpr bool vm_type_has_data(uint32_t type) { return type == kDescData || type == kDescBlockTile || type == kDescScratch; }
 
 // The fast path. With a constant selector the well-formedness test and the descriptor's
-// address fold away at compile time, leaving a type test and a limit compare.
+// address fold away at compile time, leaving two compares. A non-null base stands for "type 2,
+// 3 or 5": the machine keeps host memory on exactly those types, and descriptor 0 never has any,
+// so the null selector needs no test of its own here.
 VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   const uint32_t sel = p >> 16;
   const uint32_t off = p & 0xFFFFu;
-  if (VM_LIKELY(sel != 0 && (sel & 0x8007u) == 0)) {
+  if (VM_LIKELY((sel & 0x8007u) == 0)) {
     const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
     // 32-bit sum: a span running past offset 0xFFFF fails instead of wrapping.
-    if (VM_LIKELY(vm_type_has_data(d.type) && off + n - 1 <= d.limit)) return d.base + off;
+    if (VM_LIKELY(d.base != nullptr && off + n - 1 <= d.limit)) return d.base + off;
   }
   return vm_host_slow(p, n, write);
 }

@@ -205,6 +205,9 @@ TEST_F(MachineBlocks, DefineSelector) {
   EXPECT_EQ(vm_define_selector(0x1004, kDescData, nullptr, 0, 16), -1);
   EXPECT_EQ(vm_define_selector(0x8000, kDescData, nullptr, 0, 16), -1);
   EXPECT_EQ(vm_define_selector(0, kDescData, nullptr, 0, 16), -1);
+  EXPECT_EQ(vm_define_selector(0x1018, kDescUnused, nullptr, 0, 16), -1);  // no segment is defined unused
+  EXPECT_EQ(vm_define_selector(0x1018, kDescFreedTile, nullptr, 0, 16), -1);
+  EXPECT_EQ(vm_descriptor(0x1018)->base, nullptr);
   ASSERT_EQ(vm_define_selector(0x1008, kDescCode, image, sizeof image, 0x1234), 0);
   EXPECT_EQ(vm_descriptor(0x1008)->base, nullptr);
   EXPECT_EQ(vm_descriptor(0x1008)->limit, 0x123Fu);

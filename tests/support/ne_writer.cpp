@@ -71,7 +71,8 @@ std::vector<uint8_t> NeWriter::build(NeWriterLayout* layout_out) const {
     std::map<std::string, size_t> group_of;
     for (size_t i = 0; i < resources.size(); ++i) {
       const NeWriterId& t = resources[i].type;
-      std::string key = t.text.empty() ? "#" + std::to_string(t.number) : "$" + t.text;
+      std::string key(1, t.text.empty() ? '#' : '$');
+      key += t.text.empty() ? std::to_string(t.number) : t.text;
       auto it = group_of.find(key);
       if (it == group_of.end()) {
         group_of[key] = groups.size();

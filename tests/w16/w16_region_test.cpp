@@ -21,8 +21,11 @@ std::string show(const W16Region& r) {
   std::string s;
   for (int32_t i = 0; i < r.count; ++i) {
     const W16Rect& q = r.rects[i];
-    s += "(" + std::to_string(q.left) + "," + std::to_string(q.top) + "," + std::to_string(q.right) + "," +
-         std::to_string(q.bottom) + ")";
+    for (int32_t v : {q.left, q.top, q.right, q.bottom}) {
+      s += s.empty() || s.back() == ')' ? '(' : ',';
+      s += std::to_string(v);
+    }
+    s += ')';
   }
   return s;
 }

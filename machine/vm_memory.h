@@ -65,7 +65,9 @@ uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
 [[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
 
 // Types 2, 3 and 5 carry data; 0, 1 and 4 do not.
-VM_INLINE constexpr bool vm_type_has_data(uint32_t type) { return type == kDescData || type == kDescBlockTile || type == kDescScratch; }
+VM_INLINE constexpr bool vm_type_has_data(uint32_t type) {
+  return type == kDescData || type == kDescBlockTile || type == kDescScratch;
+}
 
 // The fast path. With a constant selector the well-formedness test and the descriptor's
 // address fold away at compile time, leaving two compares. A non-null base stands for "type 2,

@@ -1,0 +1,42 @@
+// Rect and Surface: the rectangle and the 32-bit picture every presentation draws into and
+// hands to the controller, with the few routines that clip, join and subtract rectangles,
+// track a surface's damage and convert the game's 8-bit screen into one.
+#pragma once
+#include <cstdint>
+
+// Right and bottom edges are exclusive; empty when x0 >= x1 or y0 >= y1.
+struct Rect {
+  int32_t x0;
+  int32_t y0;
+  int32_t x1;
+  int32_t y1;
+};
+
+struct Surface {
+  int32_t width;     // at least 1 once created
+  int32_t height;    // at least 1 once created
+  uint32_t* pixels;  // width x height of 0x00RRGGBB, row after row (stride = width); owned
+  Rect dirty;        // union of what changed since the consumer last took it
+};
+
+int32_t pres_rect_empty(const Rect* r);
+// Clamps to (0, 0, w, h) in place; the result may be empty.
+void pres_rect_clip(Rect* r, int32_t w, int32_t h);
+// Grows dst to cover src; an empty src changes nothing, an empty dst becomes src.
+void pres_rect_union(Rect* dst, Rect src);
+void pres_rect_extend(Rect* dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The smallest rectangle holding every part of r that no rectangle of the list covers;
+// (0, 0, 0, 0) when r is empty or wholly covered. Returns 1.
+int32_t pres_rect_subtract(Rect r, const Rect* list, int32_t count, Rect* out);
+
+// Black, wholly dirty, sizes below 1 taken as 1; never fails (the host allocator ends the
+// program when memory runs out). Does not free a buffer the record already holds.
+void pres_surface_create(Surface* s, int32_t width, int32_t height);
+// Frees the pixels and zeroes the record.
+void pres_surface_free(Surface* s);
+// Unions the rectangle, clipped to the surface, into dirty.
+void pres_surface_mark_dirty(Surface* s, Rect r);
+// Converts the 8-bit source (in the surface's own coordinates, stride in bytes) through the
+// palette (256 red, green, blue triples) inside the rectangle clipped to the surface, and
+// marks that area dirty.
+void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes, const uint8_t* palette, Rect r);

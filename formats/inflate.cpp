@@ -47,7 +47,6 @@ constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                           11, 4, 12, 3, 13, 2, 14, 1, 15};
 constexpr uint32_t kHistoryBytes = 32768;
-constexpr uint32_t kLongestMatch = 258;
 
 // What a decoded symbol means, in the fast table's entry form (bit count left 0).
 uint32_t symbol_entry(TableKind kind, uint32_t symbol) {
@@ -336,20 +335,20 @@ inline uint64_t load64_le(const uint8_t* p) {
   return v;
 }
 
-// Decodes symbols while at least 8 input bytes remain in the current buffer and room for the
-// longest match is certain without flushing, so nothing here can refill, flush, run out or
-// fail. Anything out of the ordinary leaves the symbol untouched for the careful path.
+// Decodes symbols while at least 8 input bytes remain in the current buffer, so nothing here
+// can refill or run out. A symbol is taken only when its output fits without flushing or
+// passing the expected total; that symbol, and anything else out of the ordinary, is left
+// untouched for the careful path, which flushes or fails exactly where it must.
 // Returns true when the end of the block was decoded.
 bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* dist) {
-  uint64_t room = s->output_capacity;
+  if (s->input_size - s->input_position < 8) return false;
+  uint64_t out_end = s->output_capacity;
   if (s->flush != nullptr) {
     const uint64_t allowed = s->expected_total - s->flushed_total;
-    if (allowed < room) room = allowed;
+    if (allowed < out_end) out_end = allowed;
   }
-  if (room < kLongestMatch || s->input_size - s->input_position < 8) return false;
-  const uint64_t out_limit = room - kLongestMatch;
   uint64_t pos = s->output_position;
-  if (pos > out_limit) return false;
+  if (pos >= out_end) return false;
 
   uint8_t* const out = s->output;
   const uint8_t* in = s->input + s->input_position;
@@ -361,7 +360,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   const uint32_t dist_mask = (1u << dist->root_bits) - 1;
   bool end_of_block = false;
 
-  while (in <= in_last && pos <= out_limit) {
+  while (in <= in_last) {
     bb |= load64_le(in) << bc;
     in += (63 - bc) >> 3;
     bc |= 56;
@@ -374,12 +373,13 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     }
     uint32_t kind = entry_kind(e);
     if (kind == kKindLiteral) {
+      if (pos == out_end) break;
       bb >>= entry_bits(e);
       bc -= entry_bits(e);
       out[pos++] = static_cast<uint8_t>(entry_value(e));
       // A second literal fits in the bits left (at least 41) without another load.
       e = lit->fast[bb & lit_mask];
-      if (entry_kind(e) == kKindLiteral && pos <= out_limit) {
+      if (entry_kind(e) == kKindLiteral && pos != out_end) {
         bb >>= entry_bits(e);
         bc -= entry_bits(e);
         out[pos++] = static_cast<uint8_t>(entry_value(e));
@@ -413,7 +413,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     const uint32_t distance = entry_value(d) + static_cast<uint32_t>(bb & ((1u << entry_extra(d)) - 1));
     bb >>= entry_extra(d);
     bc -= entry_extra(d);
-    if (distance > back_limit + pos) {
+    if (distance > back_limit + pos || length > out_end - pos) {
       bb = saved_bb;
       bc = saved_bc;
       break;

@@ -1,7 +1,8 @@
 // The thread pool behind parallel_for and parallel_start, the striped locks and the loader
 // thread. Items are claimed with one atomic increment each; the pool lock guards only the
 // job record, so no lock is held while an item runs. Workers are woken in the number a job
-// can use, and a caller that must wait lifts them to above-normal priority meanwhile.
+// can use, and a caller that must wait lifts them to above-normal priority meanwhile. Both
+// look for a few tens of microseconds before sleeping, as compose loops come in bursts.
 #include "host/host_pool.h"
 
 #include <algorithm>
@@ -16,6 +17,35 @@ namespace {
 
 constexpr int32_t kMaxPoolSize = 32;
 constexpr uint32_t kEnvBufferSize = 16;
+// How long a worker between jobs, and a caller about to wait, look before they sleep.
+constexpr std::chrono::microseconds kWorkerLook{50};
+constexpr std::chrono::microseconds kCallerLook{50};
+
+inline void poll_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Polls until ready() or the time is up; the clock is read once every 32 polls.
+template <typename Ready>
+void look_for(Ready ready, std::chrono::microseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (uint32_t i = 1; !ready(); ++i) {
+    poll_pause();
+    if ((i & 31) == 0 && std::chrono::steady_clock::now() >= until) return;
+  }
+}
+
+// The pool lock is held for a few instructions at a time; trying briefly before blocking
+// keeps a crowd of waking workers from putting each other to sleep.
+void take_lock(std::unique_lock<std::mutex>& lk) {
+  for (int i = 0; i < 200; ++i) {
+    if (lk.try_lock()) return;
+    poll_pause();
+  }
+  lk.lock();
+}
 
 ParallelSpeedLogRoutine g_speed_log = nullptr;  // main thread only
 
@@ -99,7 +129,8 @@ int32_t HostPool::places_for(int32_t wish) {
 }
 
 void HostPool::post(int32_t count, ParallelRoutine routine, void* context, int32_t places) {
-  std::unique_lock<std::mutex> lk(lock_);
+  std::unique_lock<std::mutex> lk(lock_, std::defer_lock);
+  take_lock(lk);
   // Workers of the previous job may still be on their way out.
   job_done_.wait(lk, [this] { return active_ == 0; });
   ++generation_;
@@ -110,6 +141,10 @@ void HostPool::post(int32_t count, ParallelRoutine routine, void* context, int32
   remaining_ = count;
   open_places_ = places;
   last_places_ = places;
+  note_outstanding();
+  generation_seen_.store(generation_, std::memory_order_release);
+  // Woken workers need the lock at once, so it is released before they are woken.
+  lk.unlock();
   if (places >= static_cast<int32_t>(threads_.size())) {
     work_posted_.notify_all();
   } else {
@@ -135,6 +170,11 @@ void HostPool::worker_main() {
   job_done_.notify_all();
   uint32_t seen = 0;
   for (;;) {
+    if (generation_ == seen && !stopping_) {
+      lk.unlock();
+      look_for([&] { return generation_seen_.load(std::memory_order_acquire) != seen; }, kWorkerLook);
+      take_lock(lk);
+    }
     work_posted_.wait(lk, [&] { return generation_ != seen || stopping_; });
     if (stopping_) return;
     const uint32_t generation = generation_;
@@ -142,14 +182,16 @@ void HostPool::worker_main() {
     if (open_places_ > 0) {
       --open_places_;
       ++active_;
+      note_outstanding();
       ParallelRoutine routine = routine_;
       void* context = context_;
       int32_t count = count_;
       lk.unlock();
       int32_t done = claim_and_run(routine, context, count);
-      lk.lock();
+      take_lock(lk);
       remaining_ -= done;
       --active_;
+      note_outstanding();
       if (remaining_ == 0 && active_ == 0) job_done_.notify_all();
     }
     seen = generation;
@@ -185,8 +227,16 @@ void HostPool::run(int32_t count, ParallelRoutine routine, void* context) {
       const int32_t done = claim_and_run(routine, context, count);
       const uint64_t take = log ? host_clock_us() - take_start : 0;
       {
-        std::unique_lock<std::mutex> lk(lock_);
+        std::unique_lock<std::mutex> lk(lock_, std::defer_lock);
+        take_lock(lk);
         remaining_ -= done;
+        note_outstanding();
+        if (remaining_ > 0 || active_ > 0) {
+          // Workers are usually a moment from done; look before going to sleep.
+          lk.unlock();
+          look_for([&] { return outstanding_.load(std::memory_order_acquire) == 0; }, kCallerLook);
+          lk.lock();
+        }
         if (remaining_ > 0 || active_ > 0) {
           set_worker_priority(kThreadAboveNormal);
           job_done_.wait(lk, [this] { return remaining_ == 0 && active_ == 0; });
@@ -231,6 +281,7 @@ int32_t HostPool::cancel() {
   const int64_t claimed = std::min<int64_t>(next_.exchange(count_), count_);
   std::lock_guard<std::mutex> lk(lock_);
   remaining_ -= static_cast<int32_t>(count_ - claimed);
+  note_outstanding();
   if (remaining_ == 0 && active_ == 0) job_done_.notify_all();
   return static_cast<int32_t>(claimed);
 }

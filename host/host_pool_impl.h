@@ -38,6 +38,7 @@ class HostPool {
   void await_async();
   void set_worker_priority(int32_t priority);
   void worker_main();
+  void note_outstanding() { outstanding_.store(remaining_ + active_, std::memory_order_release); }
 
   HostThreadOps ops_;
   int32_t size_ = 0;           // 0 until first asked, then 1 to 32
@@ -61,4 +62,9 @@ class HostPool {
   int32_t active_ = 0;
   int32_t open_places_ = 0;
   bool stopping_ = false;
+  // Copies of generation_ and of remaining_ + active_, written under lock_, which let a
+  // worker between jobs and a caller about to wait look without the lock for a moment
+  // before they sleep: back-to-back loops then need no wake-up at all.
+  std::atomic<uint32_t> generation_seen_{0};
+  std::atomic<int32_t> outstanding_{0};
 };

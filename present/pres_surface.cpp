@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "host/host_api.h"
 
@@ -135,12 +136,17 @@ void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes,
     const uint8_t* src = source + static_cast<ptrdiff_t>(y) * stride_bytes + r.x0;
     uint32_t* dst = s->pixels + static_cast<ptrdiff_t>(y) * s->width + r.x0;
     ptrdiff_t x = 0;
-    for (; x + 4 <= columns; x += 4) {
-      const uint32_t p0 = lut[src[x]], p1 = lut[src[x + 1]], p2 = lut[src[x + 2]], p3 = lut[src[x + 3]];
-      dst[x] = p0;
-      dst[x + 1] = p1;
-      dst[x + 2] = p2;
-      dst[x + 3] = p3;
+    // Eight source bytes per load and two pixels per store.
+    for (; x + 8 <= columns; x += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, src + x, 8);
+      uint64_t pairs[4];
+      for (int k = 0; k < 4; ++k) {
+        const uint64_t lo = lut[(bytes >> (16 * k)) & 0xFF];
+        const uint64_t hi = lut[(bytes >> (16 * k + 8)) & 0xFF];
+        pairs[k] = lo | (hi << 32);
+      }
+      std::memcpy(dst + x, pairs, sizeof pairs);
     }
     for (; x < columns; ++x) dst[x] = lut[src[x]];
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,25 +99,45 @@ Bytes palette(int entries) {
   return p;
 }
 
+// FNV-1a over every decoded PngSuite file (name, size, pixels, in name order), taken natively
+// where each file also matched ImageMagick; it carries that comparison to builds without it.
+constexpr uint64_t kPngSuiteDigest = 0x5C793BF0E0D905EBull;
+
+void fnv(uint64_t* h, const void* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    *h ^= static_cast<const uint8_t*>(data)[i];
+    *h *= 0x100000001B3ull;
+  }
+}
+
 TEST(PngReader, PngSuiteMatchesImageMagick) {
   if (!std::filesystem::is_directory(suite_dir())) GTEST_SKIP() << "no PngSuite at " << suite_dir();
 #ifdef _WIN32
-  const bool compare = false;  // ImageMagick runs natively only; here the files must still decode
+  const bool compare = false;  // ImageMagick runs natively only; the digest stands in for it
 #else
   const bool compare = png_fixture::imagemagick_available();
 #endif
-  std::set<std::string> forms;
-  int decoded = 0;
+  std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(suite_dir())) {
     const std::string name = entry.path().filename().string();
-    if (name[0] == 'x' || entry.path().extension() != ".png") continue;
-    Decoded d = read(load(entry.path()));
+    if (name[0] != 'x' && entry.path().extension() == ".png") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::set<std::string> forms;
+  uint64_t digest = 0xCBF29CE484222325ull;
+  for (const auto& path : paths) {
+    const std::string name = path.filename().string();
+    Decoded d = read(load(path));
     ASSERT_EQ(d.result, 0) << name << ": " << d.message;
-    ++decoded;
     forms.insert(name.substr(3, 1) + name.substr(4, 4));  // interlace flag, colour type and depth
+    fnv(&digest, name.data(), name.size());
+    fnv(&digest, &d.width, 4);
+    fnv(&digest, &d.height, 4);
+    fnv(&digest, d.pixels.data(), d.pixels.size() * 4);
+#ifndef _WIN32
     if (!compare) continue;
     std::vector<uint16_t> magick;
-    ASSERT_TRUE(png_fixture::imagemagick_rgba16(entry.path().string(), d.pixels.size(), &magick)) << name;
+    ASSERT_TRUE(png_fixture::imagemagick_rgba16(path.string(), d.pixels.size(), &magick)) << name;
     // Samples are compared by their high bytes: how this reader takes 16-bit samples to 8.
     size_t differing = 0;
     for (size_t i = 0; i < d.pixels.size(); ++i) {
@@ -125,15 +146,17 @@ TEST(PngReader, PngSuiteMatchesImageMagick) {
       for (int k = 0; k < 4; ++k) differing += mine[k] != static_cast<uint32_t>(magick[i * 4 + k] >> 8);
     }
     EXPECT_EQ(differing, 0u) << name;
+#endif
   }
-  EXPECT_GT(decoded, 140);
+  EXPECT_GT(paths.size(), 140u);
   // Every colour type and depth, interlaced and not.
   for (const char* form : {"n0g01", "n0g02", "n0g04", "n0g08", "n0g16", "n2c08", "n2c16", "n3p01", "n3p02", "n3p04",
                            "n3p08", "n4a08", "n4a16", "n6a08", "n6a16", "i0g01", "i0g16", "i2c08", "i3p01", "i3p08",
                            "i4a16", "i6a16"}) {
     EXPECT_TRUE(forms.count(form)) << form;
   }
-  if (!compare) GTEST_SKIP() << "decoded every file; ImageMagick comparison runs natively only";
+  EXPECT_EQ(digest, kPngSuiteDigest) << std::hex << "0x" << digest << std::dec << " (" << paths.size() << " files)";
+  if (!compare) std::printf("ImageMagick comparison skipped (native only); pixels checked by digest\n");
 }
 
 TEST(PngReader, PngSuiteCorruptFilesAreRefused) {

@@ -9,6 +9,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QOR_SHA256_X86 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -116,9 +117,14 @@ __attribute__((target("sha,sse4.1"))) void blocks_x86(uint32_t state[8], const u
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), hgfe);
 }
 
+// Asks CPUID directly: not every compiler's __builtin_cpu_supports knows the SHA extensions.
 bool processor_has_sha() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  bool ssse3 = (ecx >> 9) & 1u, sse41 = (ecx >> 19) & 1u;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  bool sha = (ebx >> 29) & 1u;
+  return sha && ssse3 && sse41;
 }
 #else
 bool processor_has_sha() { return false; }

@@ -1,0 +1,51 @@
+// The game's files as the host serves them: 8.3 names of the one emulated directory, opened
+// into host file slots 0-63. Every routine goes through a table that the host shell fills
+// (and tests fill with an in-memory store); a routine left unset fails.
+#pragma once
+#include <cstdint>
+
+// Slots of the table; names are NUL-terminated code page 1252 text.
+struct HostFileOps {
+  int32_t (*open)(const char* name, int32_t access, int32_t create, int32_t truncate);
+  int32_t (*read)(int32_t slot, void* buffer, uint32_t count);
+  int32_t (*write)(int32_t slot, const void* buffer, uint32_t count);
+  int32_t (*seek)(int32_t slot, int32_t distance, int32_t origin);
+  int32_t (*size)(int32_t slot);
+  int32_t (*truncate)(int32_t slot);
+  int32_t (*close)(int32_t slot);
+  int32_t (*remove)(const char* name);
+  int32_t (*exists)(const char* name);
+  int32_t (*dialog)(int32_t mode, const char* caption, const char* default_extension, char* name_out);
+  int32_t (*confirm_replace)(const char* name);
+  const uint8_t* (*vgasys_font)(uint32_t* size_out);
+};
+
+// The table in force; the host shell (or a test) assigns its routines.
+HostFileOps& host_file_ops();
+
+// Access 0 read, 1 write, 2 read and write. Create and truncate both set: create or cut to 0
+// bytes; both clear: the file must exist. A slot 0-63, or -1 on any failure (a refused name too).
+int32_t host_file_open(const char* name, int32_t access, int32_t create, int32_t truncate);
+// Up to count bytes at the slot's position, which advances; 0 at the end, -1 on failure.
+int32_t host_file_read(int32_t slot, void* buffer, uint32_t count);
+// The bytes written, or -1 (data served from the archive cannot be written).
+int32_t host_file_write(int32_t slot, const void* buffer, uint32_t count);
+// Origin 0 begin, 1 current, 2 end; the new position (below 2 GiB), or -1.
+int32_t host_file_seek(int32_t slot, int32_t distance, int32_t origin);
+// The size in bytes, or -1 (also for 2 GiB and more and for an unused slot).
+int32_t host_file_size(int32_t slot);
+// Ends the file at its current position; 0, or -1.
+int32_t host_file_truncate(int32_t slot);
+// Closes the file and frees the slot; 0, or -1 when the slot is not in use.
+int32_t host_file_close(int32_t slot);
+// Deletes the file from the folder for saved games, else from the game data folder; 0, or -1.
+int32_t host_file_delete(const char* name);
+// 1 when the file exists among the host's game files (the archive included), else 0.
+int32_t host_file_exists(const char* name);
+// The host's modal file dialog (mode 0 open, 1 save); nonzero with the chosen 8.3 name in the
+// 13-byte buffer, 0 when the user cancels.
+int32_t host_file_dialog(int32_t mode, const char* caption, const char* default_extension, char* name_out);
+// "%s already exists.\nDo you want to replace it?": 1 for Yes, else 0.
+int32_t host_confirm_replace(const char* name);
+// The bytes of vgasys.fon, read once and kept for the run; null when missing or unreadable.
+const uint8_t* host_vgasys_font(uint32_t* size_out);

@@ -1,0 +1,67 @@
+// An in-memory stand-in for the host's game files: a writable save folder and a read-only
+// archive layer, 64 slots, and a record of what reached the host (names, read and write
+// sizes) with failures that can be switched on. Installs itself into host_file_ops().
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_files.h"
+
+class HostFilesMemory {
+ public:
+  static constexpr int32_t kSlots = 64;
+
+  HostFilesMemory();
+  ~HostFilesMemory();
+  HostFilesMemory(const HostFilesMemory&) = delete;
+  HostFilesMemory& operator=(const HostFilesMemory&) = delete;
+
+  // Files of the save folder (readable and writable) and of the archive (read-only).
+  void put(const std::string& name, std::vector<uint8_t> bytes);
+  void put_archive(const std::string& name, std::vector<uint8_t> bytes);
+  // The save folder's copy of a file; false when it has none.
+  bool has(const std::string& name) const;
+  const std::vector<uint8_t>& contents(const std::string& name) const;
+  int32_t open_slot_count() const;
+
+  // Every name handed to open, delete or exists, in order.
+  std::vector<std::string> names_seen;
+  // The count asked of each read and write call that reached an open slot.
+  std::vector<uint32_t> read_sizes;
+  std::vector<uint32_t> write_sizes;
+  // Read (write) calls numbered from 0 fail with -1 from this call on; -1 never.
+  int64_t fail_reads_from = -1;
+  int64_t fail_writes_from = -1;
+  // Routines answer -1 while set (a host without working files).
+  bool fail_opens = false;
+
+  static HostFilesMemory* current();
+
+ private:
+  struct Slot {
+    bool in_use = false;
+    bool archive = false;  // served read-only from the archive layer
+    int32_t access = 0;
+    std::string name;
+    uint32_t position = 0;
+  };
+
+  int32_t open(const char* name, int32_t access, int32_t create, int32_t truncate);
+  int32_t read(int32_t slot, void* buffer, uint32_t count);
+  int32_t write(int32_t slot, const void* buffer, uint32_t count);
+  int32_t seek(int32_t slot, int32_t distance, int32_t origin);
+  int32_t size(int32_t slot);
+  int32_t truncate(int32_t slot);
+  int32_t close(int32_t slot);
+  int32_t remove(const char* name);
+  int32_t exists(const char* name);
+  Slot* live(int32_t slot);
+  std::vector<uint8_t>& bytes_of(const Slot& s);
+
+  std::map<std::string, std::vector<uint8_t>> saved_;
+  std::map<std::string, std::vector<uint8_t>> archive_;
+  Slot slots_[kSlots];
+  HostFileOps previous_;
+};

@@ -2,6 +2,8 @@
 // structure push and the stack-value check. Also the runtime's INT 21h entry.
 #include "machine/vm_regs.h"
 
+#include "w16/w16_dos.h"
+
 VmRegisters vm_regs{};
 uint32_t vm_trace_mark = 0;
 uint64_t vm_step_count = 0;
@@ -50,8 +52,16 @@ void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t w
   if (value != expected) vm_fault(kVmFaultUnsupported, p, message);
 }
 
-// The DOS services are not part of the machine; until they are present every INT 21h call of
-// the runtime stops the program as an unsupported path.
+// The runtime's INT 21h goes to w16's emulated DOS; DS is the caller's choice and stays as it was.
 int32_t vm_int21(uint16_t ds) {
-  vm_fault(kVmFaultUnsupported, vm_far(ds, vm_regs.dx), "INT 21h: no DOS services are present");
+  DosRegs r{vm_regs.ax, vm_regs.bx, vm_regs.cx, vm_regs.dx, vm_regs.si, vm_regs.di, ds, vm_regs.es, 0};
+  dos_int21(&r);
+  vm_regs.ax = r.ax;
+  vm_regs.bx = r.bx;
+  vm_regs.cx = r.cx;
+  vm_regs.dx = r.dx;
+  vm_regs.si = r.si;
+  vm_regs.di = r.di;
+  vm_regs.es = r.es;
+  return r.carry;
 }

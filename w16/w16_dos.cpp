@@ -414,7 +414,7 @@ void dos_int21(DosRegs* r) {
     case 0x44: return device_control(r);
     case 0x47: return current_directory(r);
     case 0x4C: host_exit(al(r));
-    default: vm_fault(kVmFaultUnsupported, 0, "INT 21h function not emulated");
+    default: vm_fault(kVmFaultUnsupported, vm_far(r->ds, r->dx), "INT 21h function not emulated");
   }
 }
 

@@ -450,8 +450,9 @@ TEST_F(W16Dos, BiosTimeOfDayInTicks) {
 }
 
 TEST_F(W16Dos, UnofferedServicesStopTheProgramAndExitEndsIt) {
-  CapturedFault f = capture_fault([&] { call(0x4E00); });
+  CapturedFault f = capture_fault([&] { call(0x4E00, 0, 0, 0x0123); });
   EXPECT_EQ(f.kind, 8);
+  EXPECT_EQ(f.address, 0x14200123u);  // DS:DX of the call
   EXPECT_EQ(f.message, "INT 21h function not emulated");
   EXPECT_EQ(f.exit_code, 3);
   for (uint16_t ax : {0x0D00, 0x4D00, 0x0100}) EXPECT_EQ(capture_fault([&] { call(ax); }).kind, 8);

@@ -38,13 +38,13 @@ struct Tables {
   uint8_t distance_code[30];
 };
 
-uint32_t reverse_bits(uint32_t code, int32_t n) {
+constexpr uint32_t reverse_bits(uint32_t code, int32_t n) {
   uint32_t r = 0;
   for (int32_t i = 0; i < n; ++i) r |= ((code >> i) & 1u) << (n - 1 - i);
   return r;
 }
 
-int32_t largest_index_at_most(const uint16_t* bases, int32_t count, uint32_t value) {
+constexpr int32_t largest_index_at_most(const uint16_t* bases, int32_t count, uint32_t value) {
   int32_t index = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (bases[i] <= value) index = i;
@@ -52,7 +52,7 @@ int32_t largest_index_at_most(const uint16_t* bases, int32_t count, uint32_t val
   return index;
 }
 
-Tables make_tables() {
+constexpr Tables make_tables() {
   Tables t{};
   for (uint32_t n = 3; n <= kMaxMatch; ++n) t.length_index[n] = static_cast<uint8_t>(largest_index_at_most(kLengthBase, 29, n));
   for (uint32_t d = 1; d <= 256; ++d) {
@@ -86,10 +86,7 @@ Tables make_tables() {
   return t;
 }
 
-const Tables& tables() {
-  static const Tables t = make_tables();
-  return t;
-}
+constexpr Tables kTables = make_tables();
 
 void grow(BitWriter* w, uint64_t need) {
   if (w->length + need <= w->capacity) return;
@@ -141,7 +138,7 @@ void bit_put_code(BitWriter* writer, uint32_t code, int32_t n) {
 void bit_put_bits(BitWriter* writer, uint32_t value, int32_t n) { put_bits(writer, value, n); }
 
 uint8_t* deflate_fixed(const uint8_t* data, uint64_t length, uint64_t* length_out) {
-  const Tables& t = tables();
+  const Tables& t = kTables;
   BitWriter w{};
   grow(&w, length / 4 + 64);
   w.bytes[0] = 0x78;

@@ -1,0 +1,65 @@
+// Fuzzes the ZIP file reader through a real file: any bytes are refused with a sentence or open
+// into entries whose names can be found again; every entry is then read whole (with a limit)
+// and streamed to a sink that stops now and then, failing with a sentence or succeeding.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "formats/zip_file.h"
+#include "host/host_api.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::string scratch_path() {
+  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(dir) + "/qor_fuzz_zip_file_" + std::to_string(getpid()) + ".zip";
+}
+
+int32_t sink(void* context, const uint8_t*, uint64_t count) {
+  uint64_t* budget = static_cast<uint64_t*>(context);
+  if (count > *budget) return 1;
+  *budget -= count;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = scratch_path();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  ZipFile z{};
+  char msg[128];
+  if (zipf_open(&z, path.c_str(), msg, sizeof msg) != 0) {
+    check(z.file == nullptr && z.entries == nullptr && z.count == 0 && std::strlen(msg) > 0);
+    return 0;
+  }
+  check(z.count <= size / 46 + 1);
+  for (uint64_t i = 0; i < z.count && i < 64; ++i) {
+    const int64_t found = zipf_find(&z, z.entries[i].name);
+    check(found >= 0 && static_cast<uint64_t>(found) <= i);
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    if (zipf_read(&z, i, 1 << 20, &bytes, &length, msg, sizeof msg) == 0) {
+      check(length == z.entries[i].uncompressed_size);
+      host_free(bytes);
+    } else {
+      check(bytes == nullptr && length == 0 && std::strlen(msg) > 0);
+    }
+    uint64_t budget = 1 << 16;
+    if (zipf_read_to(&z, i, sink, &budget, msg, sizeof msg) != 0) check(std::strlen(msg) > 0);
+  }
+  zipf_close(&z);
+  return 0;
+}

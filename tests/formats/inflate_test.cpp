@@ -222,6 +222,8 @@ Bytes patterns(size_t n, uint32_t seed) {
   return b;
 }
 
+#if defined(QOR_HAVE_ZLIB)
+
 Bytes read_file(const std::string& path) {
   Bytes b;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -232,8 +234,6 @@ Bytes read_file(const std::string& path) {
   }
   return b;
 }
-
-#if defined(QOR_HAVE_ZLIB)
 
 Bytes zlib_deflate(const Bytes& in, int level, int strategy) {
   z_stream z{};

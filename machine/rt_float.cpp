@@ -149,7 +149,7 @@ uint32_t __ftol(uint32_t ret, double value) {
   return static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax;
 }
 
-uint16_t matherr(uint32_t ret, FarPtr e) {
+uint32_t matherr(uint32_t ret, FarPtr e) {
   const uint16_t bp = fr_enter(VM_FN(matherr), ret);
   const uint32_t type = vm_read16(e);
   uint16_t result = 0;

@@ -27,7 +27,7 @@ uint32_t __ftol(uint32_t ret, double value);
 // Never returns: the power-of-ten core is not carried out.
 [[noreturn]] void __pow10(uint32_t ret, int16_t exponent);
 // The exception record at e: type 4 zeroes its return value; 1 for types 4 and 5, else 0 (AX).
-uint16_t matherr(uint32_t ret, FarPtr e);
+uint32_t matherr(uint32_t ret, FarPtr e);
 // x and y are read from the frame (the caller pushed y, then x); the native values are the same
 // numbers. Computed for a power-of-two x and an integer y below 2^12 in magnitude; every other
 // case stops the program with a message naming it.

@@ -220,9 +220,9 @@ TEST_F(RtFloat, MatherrAcceptsUnderflowAndLossOfSignificance) {
     vm_write16(e, type);
     vm_store_f64(vm_far_add(e, 22), 12.5);
     vm_push_far(e);
-    const uint16_t result = matherr(kRet, e);
+    const uint32_t result = matherr(kRet, e);
     vm_sp_add(4);
-    EXPECT_EQ(result, (type == 4 || type == 5) ? 1 : 0) << type;
+    EXPECT_EQ(result, (type == 4 || type == 5) ? 1u : 0u) << type;
     EXPECT_EQ(vm_regs.ax, result);
     EXPECT_EQ(vm_load_f64(vm_far_add(e, 22)), type == 4 ? 0.0 : 12.5);
   }

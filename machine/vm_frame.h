@@ -4,6 +4,7 @@
 // and report calls of watched functions to the probes through the call-hook table.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "machine/vm_functable.h"
 #include "machine/vm_regs.h"
@@ -40,9 +41,9 @@ using VmStatementCallback = void (*)(uint32_t statement);
 extern uint32_t vm_stop_entry;
 
 // Builds the frame for a call with the given 16-bit return address; returns the new BP.
-uint16_t fr_enter(const FunctionRecord* record, uint32_t return_address);
+VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_address);
 // Checks and removes the frame that fr_enter built, its return address and popped argument bytes.
-void fr_leave(const FunctionRecord* record, uint16_t bp);
+VM_INLINE void fr_leave(const FunctionRecord* record, uint16_t bp);
 
 // Sets the trace mark (unless 0), counts a step and calls the statement callback when set.
 void vm_statement(uint32_t statement);
@@ -59,3 +60,188 @@ void vm_call_hook(const CallHookSlot* slot, uint8_t event, const FunctionRecord*
 
 // The shadow level of a depth below 4096 (tests and diagnostics).
 const ShadowFrame& vm_shadow_frame(uint32_t level);
+
+// ---- the frame routines' inline fast path
+// Game code passes constant records, so inlined here the frame layout folds to a straight run
+// of stores and loads on the stack segment's host bytes, checked once as a whole. Anything
+// unusual (a frame that does not fit, a stop address, an unrecorded level) takes the word-by-
+// word path out of line, which faults at the same word a 16-bit push or load would.
+namespace vm_frame_detail {
+extern ShadowFrame shadow[kVmShadowLevels];
+extern uint32_t hook_count;
+
+uint16_t enter_checked(const FunctionRecord* record, uint32_t return_address);
+void leave_checked(const FunctionRecord* record, uint16_t bp);
+void report_entry(const FunctionRecord* record, uint32_t return_address);
+void report_leave(const FunctionRecord* record, uint16_t bp);
+[[noreturn, gnu::cold]] void frame_overwritten(const FunctionRecord* record);
+
+VM_INLINE constexpr bool valid_code(uint8_t code) { return code >= kVmSaveSi && code <= kVmSaveDs; }
+
+VM_INLINE uint16_t saved_register_value(uint8_t code) {
+  return code == kVmSaveSi ? vm_regs.si : code == kVmSaveDi ? vm_regs.di : vm_regs.ds;
+}
+
+VM_INLINE void set_saved_register(uint8_t code, uint16_t value) {
+  if (code == kVmSaveSi) vm_regs.si = value;
+  else if (code == kVmSaveDi) vm_regs.di = value;
+  else if (code == kVmSaveDs) vm_regs.ds = value;
+}
+
+// Bytes fr_enter pushes and reserves.
+VM_INLINE constexpr uint32_t frame_bytes(const FunctionRecord* record) {
+  uint32_t n = (record->far ? 4u : 2u) + (record->kind != kVmFrameNone ? 2u : 0u) + 2u * record->saves_ds +
+               record->local_bytes;
+  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i) n += valid_code(record->saved[i]) ? 2u : 0u;
+  return n;
+}
+
+// The stack segment's host bytes at [low, low + n), or null when the span wraps or does not lie
+// inside the segment. The accessors' own fast test: host memory exists exactly on data types.
+VM_INLINE uint8_t* stack_span(uint32_t low, uint32_t n) {
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (VM_LIKELY(d.base != nullptr && low + n <= 0x10000u && low + n - 1 <= d.limit)) return d.base + low;
+  return nullptr;
+}
+
+// Frame words on host bytes already checked as a whole.
+class SpanStack {
+ public:
+  VM_INLINE SpanStack(uint32_t low, uint8_t* host) : low_(low), host_(host) {}
+  VM_INLINE uint16_t word(uint32_t offset) const {
+    uint16_t v;
+    std::memcpy(&v, host_ + ((offset & 0xFFFFu) - low_), 2);
+    return v;
+  }
+  VM_INLINE uint32_t dword(uint32_t offset) const {
+    return word(offset) | static_cast<uint32_t>(word(offset + 2u)) << 16;
+  }
+  VM_INLINE void put(uint32_t offset, uint16_t v) { std::memcpy(host_ + ((offset & 0xFFFFu) - low_), &v, 2); }
+
+ private:
+  uint32_t low_;
+  uint8_t* host_;
+};
+
+// Frame words through the checked accessors, one at a time.
+struct CheckedStack {
+  uint16_t word(uint32_t offset) const { return static_cast<uint16_t>(vm_read16(vm_stack_ptr(offset))); }
+  uint32_t dword(uint32_t offset) const { return vm_read32(vm_stack_ptr(offset)); }
+  void put(uint32_t offset, uint16_t v) const { vm_write16(vm_stack_ptr(offset), v); }
+};
+
+// Pushes the frame below SP in the order of the 16-bit prologue (return address, BP, DS, locals,
+// saved registers); sets SP, BP and the low-water mark; returns BP and the BP word as pushed.
+template <class Stack>
+VM_INLINE uint16_t push_frame(Stack& stack, const FunctionRecord* record, uint32_t ret, uint16_t* saved_bp) {
+  uint32_t sp = vm_regs.sp;
+  uint16_t low_water = vm_regs.low_water;  // follows every step, as single pushes would
+  auto note = [&] {
+    if (sp < low_water) low_water = static_cast<uint16_t>(sp);
+  };
+  auto push = [&](uint32_t v) {
+    sp = (sp - 2u) & 0xFFFFu;
+    note();
+    stack.put(sp, static_cast<uint16_t>(v));
+  };
+  if (record->far) push(ret >> 16);
+  push(ret & 0xFFFFu);
+  uint16_t bp = vm_regs.bp;
+  *saved_bp = 0;
+  if (record->kind != kVmFrameNone) {
+    // Far frames mark the saved BP odd; a plain frame saves it as it is.
+    *saved_bp = static_cast<uint16_t>(record->kind == kVmFrameBp ? bp : bp + 1u);
+    push(*saved_bp);
+    bp = static_cast<uint16_t>(sp);
+  }
+  if (record->saves_ds) push(vm_regs.ds);
+  sp = (sp - record->local_bytes) & 0xFFFFu;
+  note();
+  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i)
+    if (valid_code(record->saved[i])) push(saved_register_value(record->saved[i]));
+  vm_regs.sp = static_cast<uint16_t>(sp);
+  vm_regs.bp = bp;
+  vm_regs.low_water = low_water;
+  return bp;
+}
+
+// Checks the frame against its shadow level (when recorded: fault 9 on any difference) and
+// restores the caller's registers, BP and SP.
+template <class Stack>
+VM_INLINE void pop_frame(const Stack& stack, const FunctionRecord* record, uint16_t bp, const ShadowFrame* level) {
+  const uint32_t register_bytes = 2u * record->saved_count;
+  const bool framed = record->kind != kVmFrameNone;
+  const uint32_t ret_at = framed ? bp + 2u : vm_regs.sp + register_bytes + record->local_bytes;
+  if (level) {
+    const uint32_t ret = record->far ? stack.dword(ret_at) : stack.word(ret_at);
+    if (ret != level->return_address) frame_overwritten(record);
+    if (framed && stack.word(bp) != level->saved_bp) frame_overwritten(record);
+    if (framed && record->saves_ds && stack.word(bp - 2u) != level->ds) frame_overwritten(record);
+  }
+
+  const uint32_t top = framed ? bp - 2u * record->saves_ds - record->local_bytes : vm_regs.sp + register_bytes;
+  for (uint32_t i = 0; i < record->saved_count && i < 4; ++i)
+    set_saved_register(record->saved[i], stack.word(top - 2u * (i + 1)));
+
+  const uint32_t ret_bytes = record->far ? 4u : 2u;
+  if (!framed) {
+    vm_sp_add(register_bytes + record->local_bytes + ret_bytes + record->popped_bytes);
+    return;
+  }
+  if (record->reload_cx) vm_regs.cx = stack.word(bp - 2u * record->saves_ds - 2u);
+  if (record->saves_ds) vm_regs.ds = stack.word(bp - 2u);
+  const uint16_t saved_bp = stack.word(bp);
+  vm_regs.bp = static_cast<uint16_t>(record->kind == kVmFrameBp ? saved_bp : saved_bp - 1u);
+  vm_regs.sp = static_cast<uint16_t>(bp + 2u + ret_bytes + record->popped_bytes);
+}
+
+// What fr_leave reads, as an offset below BP (or SP for kind 0) and a byte count: from the lowest
+// saved register or the reloaded CX up to the end of the return address.
+VM_INLINE constexpr uint32_t leave_reach_below(const FunctionRecord* record) {
+  if (record->kind == kVmFrameNone) return 0;
+  const uint32_t below = 2u * record->saves_ds + record->local_bytes + 2u * record->saved_count;
+  const uint32_t cx = 2u * record->saves_ds + 2u;
+  return record->reload_cx && cx > below ? cx : below;
+}
+VM_INLINE constexpr uint32_t leave_bytes(const FunctionRecord* record) {
+  const uint32_t ret_bytes = record->far ? 4u : 2u;
+  if (record->kind == kVmFrameNone) return 2u * record->saved_count + record->local_bytes + ret_bytes;
+  return leave_reach_below(record) + 2u + ret_bytes;
+}
+}  // namespace vm_frame_detail
+
+VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_address) {
+  using namespace vm_frame_detail;
+  const uint32_t n = frame_bytes(record);
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  uint8_t* host = n <= sp ? stack_span(sp - n, n) : nullptr;
+  if (record->kind == kVmFrameTailJump || vm_stop_entry != 0 || depth >= kVmShadowLevels || host == nullptr)
+    return enter_checked(record, return_address);
+
+  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
+  ShadowFrame& level = shadow[depth];
+  level.trace_mark = vm_trace_mark;
+  level.return_address = ret;
+  level.ds = vm_regs.ds;
+  vm_shadow_depth = depth + 1;
+  SpanStack stack(sp - n, host);
+  const uint16_t bp = push_frame(stack, record, ret, &level.saved_bp);
+  if (hook_count != 0) report_entry(record, ret);
+  return bp;
+}
+
+VM_INLINE void fr_leave(const FunctionRecord* record, uint16_t bp) {
+  using namespace vm_frame_detail;
+  if (hook_count != 0) report_leave(record, bp);
+  const uint32_t depth = vm_shadow_depth;
+  const uint32_t below = leave_reach_below(record);
+  const uint32_t base = record->kind == kVmFrameNone ? vm_regs.sp : bp;
+  uint8_t* host = base >= below ? stack_span(base - below, leave_bytes(record)) : nullptr;
+  if (depth == 0 || depth > kVmShadowLevels || host == nullptr) return leave_checked(record, bp);
+
+  const ShadowFrame& level = shadow[depth - 1];
+  vm_shadow_depth = depth - 1;
+  vm_trace_mark = level.trace_mark;
+  pop_frame(SpanStack(base - below, host), record, bp, &level);
+}

@@ -142,6 +142,7 @@ TEST_F(CallThrough, DispatcherFaults) {
   ASSERT_EQ(vm_register_far_code(0xFF000010, kVmClassWindowProc, 10, "Window",
                                  {.window_proc = [](uint32_t r, uint16_t, uint16_t, uint16_t, uint32_t) { return 0u; }}),
             0);
+  ASSERT_EQ(vm_register_far_code(0xFF000020, kVmClassWindowProc, 10, "NotPorted", {.window_proc = nullptr}), 0);
   struct Case {
     const char* what;
     void (*call)();
@@ -157,8 +158,8 @@ TEST_F(CallThrough, DispatcherFaults) {
        "call through a value that is not a code pointer"},
       {"registered entry through the wrong class", [] { vm_call_compare(0xFF000010, 0, 0, 0); }, 6, 0xFF000010,
        "call with a signature class the target does not have"},
-      {"known address, not ported", [] { vm_call_window_proc(0x12080054, kW16ReturnWindowProc, 0, 0, 0, 0); }, 8,
-       0x12080054, "call of a function that is not ported yet"},
+      {"known address, not ported", [] { vm_call_window_proc(0xFF000020, kW16ReturnWindowProc, 0, 0, 0, 0); }, 8,
+       0xFF000020, "call of a function that is not ported yet"},
       {"null far address", [] { vm_call_far_noargs(0, 0); }, 6, 0, "call through a value that is not a code pointer"},
   };
   for (const Case& c : cases) {

@@ -144,6 +144,29 @@ TEST_F(Frames, NearFrameWithoutBpChecksTheReturnOffset) {
   EXPECT_EQ(capture_fault([&] { fr_leave(&kNearNone, bp); }).kind, 9);
 }
 
+TEST_F(Frames, FrameThatWrapsTheStackSegmentRoundTrips) {
+  // SP near 0: the return address lands at 0002 and 0000, BP and DS wrap to FFFE and FFFC.
+  vm_regs.sp = 0x0004;
+  vm_regs.bp = 0x0200;
+  const uint16_t bp = fr_enter(&kFarDs, 0x10080123);
+  EXPECT_EQ(bp, 0xFFFE);
+  EXPECT_EQ(word_at(0x0000), 0x0123);
+  EXPECT_EQ(word_at(0xFFFE), 0x0201);
+  EXPECT_EQ(vm_regs.low_water, 0x0000);  // the lowest SP on the way, not the wrapped end
+  fr_leave(&kFarDs, bp);
+  EXPECT_EQ(vm_regs.bp, 0x0200);
+  EXPECT_EQ(vm_regs.sp, 0x0008);
+}
+
+TEST_F(Frames, FramePastTheSegmentLimitFaultsAtItsFirstBadWord) {
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0xC000), 0);
+  vm_regs.sp = 0xC004;  // the return segment would go to C002, past the limit BFFF
+  const CapturedFault f = capture_fault([] { fr_enter(&kFarDs, 0x10080123); });
+  EXPECT_EQ(f.kind, 1);
+  EXPECT_EQ(f.address, 0x1420C002u);
+}
+
 TEST_F(Frames, CallsBeyond4096LevelsRunUnchecked) {
   vm_trace_mark = 0x10080001;
   std::vector<uint16_t> bps;

@@ -343,6 +343,22 @@ uint32_t rt_call_memcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_
   return result;
 }
 
+uint32_t rt_call_memset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
+  vm_push(count);
+  vm_push(byte);
+  vm_push_far(destination);
+  const uint32_t result = memset(ret, destination, byte, count);
+  vm_sp_add(8);
+  return result;
+}
+
+uint32_t rt_call_atol(uint32_t ret, FarPtr text) {
+  vm_push_far(text);
+  const uint32_t result = atol(ret, text);
+  vm_sp_add(4);
+  return result;
+}
+
 // Callee-pops: the first argument is pushed first and __longtoa drops all 14 bytes itself.
 uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed,
                          uint16_t letter) {

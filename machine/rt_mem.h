@@ -67,6 +67,8 @@ uint32_t _fsetmem(uint32_t ret, FarPtr destination, uint16_t count, uint16_t byt
 // Calls from other runtime functions: push the arguments as the 16-bit caller did, call, and
 // drop them again for the caller-pops ones. ret is the calling function's 16-bit address.
 uint32_t rt_call_memcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count);
+uint32_t rt_call_memset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count);
+uint32_t rt_call_atol(uint32_t ret, FarPtr text);
 uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed,
                          uint16_t letter);
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer);

@@ -267,7 +267,10 @@ TEST_F(RtMem, FillsAndTheirArgumentOrders) {
   rt_call(setmem, VM_FN(setmem), Dword{ds(kTextArea + 7)}, Word{2}, Word{0x162});  // only the low byte
   rt_call(_fsetmem, VM_FN(_fsetmem), Dword{ds(kTextArea + 10)}, Word{0}, Word{'z'});
   EXPECT_EQ(rt_call(_fmemset, VM_FN(_fmemset), Dword{ds(kTextArea + 12)}, Word{'c'}, Word{1}), ds(kTextArea + 12));
-  EXPECT_EQ(read_bytes(ds(kTextArea), 16), ".aaaaa.bb...c...");
+  const uint16_t sp = vm_regs.sp;
+  rt_call_memset(0x10001E9C, ds(kTextArea + 14), 'm', 2);  // as another runtime function calls it
+  EXPECT_EQ(vm_regs.sp, sp);
+  EXPECT_EQ(read_bytes(ds(kTextArea), 16), ".aaaaa.bb...c.mm");
 }
 
 TEST_F(RtMem, StructCopyTakesTheSourceNearestBpAndSizeInCx) {

@@ -250,7 +250,8 @@ void put_number(Printer& pr, uint32_t cls, uint32_t conversion, uint16_t flags, 
 [[noreturn]] void floating_conversion() {
   const uint16_t vector = static_cast<uint16_t>(vm_read16(ds(kRtRealcvtVectorOffset)));
   if (vector != kRtRealcvtEntry)
-    vm_fault(kVmFaultBadCall, vm_far(0x1000, vector), "g_realcvtVector does not hold a segment-1000 routine of rt's table");
+    vm_fault(kVmFaultBadCall, vm_far(0x1000, vector),
+             "g_realcvtVector does not hold a segment-1000 routine of rt's table");
   __realcvt(kFromVprinter);
 }
 

@@ -42,7 +42,9 @@ void copy_bytes(FarPtr dst, FarPtr src, uint32_t n) { vm_copy_far(dst, src, n); 
 // REPE CMPSB over count bytes (at least one): the difference of the last bytes compared.
 int16_t compare_bytes(FarPtr a, FarPtr b, uint16_t count) {
   vm_repe_cmpsb(a, b, count);
-  return static_cast<int16_t>(vm_read8(vm_far_add(a, 0xFFFFu)) - static_cast<int32_t>(vm_read8(vm_far_add(b, 0xFFFFu))));
+  const int32_t last_a = static_cast<int32_t>(vm_read8(vm_far_add(a, 0xFFFFu)));
+  const int32_t last_b = static_cast<int32_t>(vm_read8(vm_far_add(b, 0xFFFFu)));
+  return static_cast<int16_t>(last_a - last_b);
 }
 
 uint8_t fold_upper(uint32_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c); }

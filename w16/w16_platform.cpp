@@ -8,16 +8,19 @@
 #include "host/host_api.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
+#include "w16/w16_dc.h"
+#include "w16/w16_gdi.h"
+#include "w16/w16_screen.h"
 
 namespace {
 // The order is behaviour: later starts use what earlier ones set up (the screen before the
 // fonts, the fonts and stock objects before the DCs, all of them before the standard classes).
 // Each subsystem fills its row's routine when it is built.
 constexpr W16StartRoutine kStartOrder[] = {
-    {.name = "palettes and the screen", .start = nullptr},
+    {.name = "palettes and the screen", .start = &w16_palette_start},
     {.name = "fonts", .start = nullptr},
-    {.name = "GDI objects and stock objects", .start = nullptr},
-    {.name = "device contexts", .start = nullptr},
+    {.name = "GDI objects and stock objects", .start = &w16_gdi_start},
+    {.name = "device contexts", .start = &w16_dc_start},
     {.name = "window manager and standard classes", .start = nullptr},
 };
 constexpr uint32_t kStartCount = sizeof(kStartOrder) / sizeof(kStartOrder[0]);

@@ -1,9 +1,7 @@
 // Least working bodies of the stand-ins declared in w16_stubs.h.
 #include "w16/w16_stubs.h"
 
-uint32_t w16_flush_request_count = 0;
 uint32_t w16_input_pump_count = 0;
 
-void w16_flush_screen(int32_t) { ++w16_flush_request_count; }
 void w16_input_pump(uint32_t) { ++w16_input_pump_count; }
 void w16_patch_window_positions(uint32_t, uint32_t) {}

@@ -1,14 +1,12 @@
-// Stand-ins for w16 services whose own code comes later: the screen flush, the input pump and
-// the window-position patch of _lwrite. Each keeps the declaration its owner will have and does
+// Stand-ins for w16 services whose own code comes later: the input pump and the
+// window-position patch of _lwrite. Each keeps the declaration its owner will have and does
 // the least that lets callers run; the owner's header takes the declaration over and the
 // matching body in w16_stubs.cpp goes.
 #pragma once
 #include <cstdint>
 
-// Screen flush (owner: the screen surface). Hands out a frame when one is due; force skips the
-// interval. Here: only counts the requests.
-void w16_flush_screen(int32_t force);
-extern uint32_t w16_flush_request_count;
+// The screen flush and its request count now live with the screen surface.
+#include "w16/w16_screen.h"
 
 // Input pump (owner: the message queue). Bit 0x10 suppresses the input transfer, the rest
 // chooses the pacing (0 none, 1 pace, 2 pace when idle). Here: only counts the calls.

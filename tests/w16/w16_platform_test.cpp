@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/static_colours.h"
 #include "w16/w16_platform.h"
 
 namespace {
@@ -22,6 +23,7 @@ class W16Platform : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    ASSERT_EQ(define_static_colours_segment(), 0);  // the screen's start-up reads them
     ASSERT_EQ(w16_set_environment(nullptr, 0), 0);
     w16_platform_start();
   }
@@ -107,6 +109,7 @@ TEST_F(W16Platform, ScratchOverASmallerSegmentFaultsInsteadOfOverrunning) {
   // A 7FF8 that was already in use is left as it is; the scratch then stays inside its limit.
   vm_reset();
   ASSERT_EQ(vm_define_selector(kW16ScratchSelector, kDescData, nullptr, 0, 64), 0);
+  ASSERT_EQ(define_static_colours_segment(), 0);
   w16_platform_start();
   EXPECT_EQ(vm_descriptor(kW16ScratchSelector)->type, kDescData);
   EXPECT_EQ(w16_scratch_alloc(64), 0x7FF80000u);

@@ -1,0 +1,153 @@
+// The controller's side of w16's graphics: the core frame with its damage notes, and the
+// drawing, damage, bitmap and palette reports (WindowEvents 21 to 27). A stand-in until the
+// controller arrives: frames and notes are kept in small records, and every report is counted
+// (or counted as dropped while the reentry flag is held) with its last payload kept for tests.
+#pragma once
+#include <cstdint>
+
+#include "present/pres_surface.h"
+#include "w16/w16_draw_target.h"
+#include "w16/w16_region.h"
+
+// What a drawing report carries (WindowEvent 21).
+struct DrawRecord {
+  uint16_t kind;             // 1-9 GDI calls, 10 controls, 11 frames, 12 save-under, 13 desktop
+  uint16_t dc;
+  uint8_t on_screen;
+  uint16_t bitmap;           // selected into a memory DC, else 0
+  W16Rect drawn;             // zero when nothing was drawn
+  int16_t args[8];           // argument words 1 to 8; each kind says which it fills
+  uint8_t source_on_screen;
+  int16_t source_x;
+  int16_t source_y;
+  uint32_t rop_or_colour;
+  uint32_t text_colour;
+  uint32_t bk_colour;
+  uint16_t bk_mode;
+  uint16_t text_align;
+  uint16_t font;
+  uint16_t brush;
+  uint16_t pen;
+  uint16_t draw_mode;        // 13 (R2_COPYPEN) for every w16 call
+  uint32_t string;           // far address of the text, 0 for none
+  uint16_t count;
+  uint16_t format;
+  const int16_t* points;     // x, y pairs, owned by the caller for the call's duration
+  uint16_t point_count;
+};
+
+// WindowEvent numbers of the reports below.
+inline constexpr uint32_t kCoreEventDraw = 21;
+inline constexpr uint32_t kCoreEventDamage = 22;
+inline constexpr uint32_t kCoreEventBitmap = 23;
+inline constexpr uint32_t kCoreEventAnimatePalette = 24;
+inline constexpr uint32_t kCoreEventRealizePalette = 25;
+inline constexpr uint32_t kCoreEventSelectPalette = 26;
+inline constexpr uint32_t kCoreEventCreatePalette = 27;
+
+// Bitmap report kinds (WindowEvent 23).
+inline constexpr uint16_t kCoreBitmapCreated = 1;
+inline constexpr uint16_t kCoreBitmapChanged = 2;
+inline constexpr uint16_t kCoreBitmapDeleted = 3;
+inline constexpr uint16_t kCoreBitmapDrawn = 4;
+
+struct CoreBitmapEvent {
+  uint16_t kind;
+  uint16_t bitmap;
+  uint16_t dc;
+  int16_t width;
+  int16_t height;
+  uint8_t depth;
+  W16Rect rect;  // the whole bitmap when the emitter gave none
+};
+
+struct CorePaletteEvent {
+  uint32_t event;  // 24 to 27
+  uint16_t palette;
+  uint32_t value1;
+  uint32_t value2;
+  uint16_t dc;
+  uint32_t flag;
+  uint16_t window;
+};
+
+// What the stand-in keeps of the reports.
+struct CoreEventLog {
+  uint32_t delivered[32];  // by WindowEvent number
+  uint32_t dropped;        // reports refused while the reentry flag was held
+  DrawRecord last_draw;
+  uint16_t last_draw_window;
+  W16Rect last_damage;
+  CoreBitmapEvent last_bitmap;
+  CorePaletteEvent last_palette;
+};
+extern CoreEventLog core_event_log;
+
+// Clears the record, then fills kind, DC, the target's on-screen flag (1 without a target), the
+// bitmap of a memory DC, the drawn rectangle and the DC's colours, modes and objects.
+void core_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
+                      const W16Rect* drawn);
+// WindowEvent 21; its handle is the window of the record's DC (0 without one).
+void core_emit_draw_event(const DrawRecord* record);
+// WindowEvent 22: a rectangle of the screen was drawn.
+void core_emit_damage_event(const W16Rect& rect);
+// WindowEvent 23 with the bitmap's size and depth; a null rectangle means the whole bitmap.
+void core_emit_bitmap_event(uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect);
+// WindowEvents 24 AnimatePalette (start, count, touched), 25 RealizePalette (0, changed, DC,
+// 1, window), 26 SelectPalette (DC, window) and 27 CreatePalette (entry count); the kind given
+// is the event number.
+void core_emit_palette_event(uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc,
+                             uint32_t flag, uint16_t window);
+
+// Core frames. The stand-in keeps the last few frames it was given and the damage notes that
+// were in force for each, newest last.
+inline constexpr int32_t kPresDamageListMax = 8;
+inline constexpr int32_t kPresLayerMax = 12;
+
+struct PresDamageNotes {
+  Rect rects[kPresDamageListMax];
+  int32_t count;             // rectangles kept
+  int32_t palette_changed;
+  Rect layer_rects[kPresLayerMax];
+  Rect layer_boxes[kPresLayerMax];
+  int32_t layer_count;       // -1: no usable palette-damage information
+  Rect outside;
+};
+
+struct PresFrame {
+  const uint8_t* pixels;
+  int32_t width;
+  int32_t height;
+  const uint8_t* palette;
+  Rect damage;
+  PresDamageNotes notes;     // as noted for this frame
+};
+
+inline constexpr int32_t kPresFrameLogSize = 4;
+struct PresFrameLog {
+  uint32_t frames;           // core frames received
+  uint32_t damaged_frames;   // of those, frames with a non-empty damage
+  PresFrame last[kPresFrameLogSize];  // the newest at (frames - 1) % size
+  PresDamageNotes pending;   // the notes for the coming frame
+  // What pres_layer_rects answers: -1 while no window layers are in use.
+  int32_t layer_count;
+  Rect layers[kPresLayerMax];
+};
+extern PresFrameLog pres_frame_log;
+// The newest frame, or null before the first.
+const PresFrame* pres_last_frame();
+
+// The entry of a core frame; called only between core_reentry_enter and core_reentry_leave.
+void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                     const Rect* damage);
+// Keeps up to 8 rectangles (a negative count keeps none) and the flag for the coming frame.
+void pres_note_screen_damage(const Rect* rects, int32_t count, int32_t palette_changed);
+// Keeps the compose-layer rectangles, the box of animated pixels inside each and the box of
+// those outside all; a count above 12 or a null pointer marks the information unusable.
+void pres_note_palette_damage(const Rect* layer_rects, const Rect* layer_boxes, int32_t count, const Rect* outside);
+// The window-layer rectangles and their number, or -1 when layers are not in use or the
+// capacity is too small.
+int32_t pres_layer_rects(Rect* out, int32_t capacity);
+
+// Back to no frames, no notes, no layers and no counted reports.
+void core_events_reset();

@@ -195,6 +195,7 @@ TEST_F(W16BitmapTest, DibBitsCarryTheirBlocksTags) {
 
 // ---- A picture made by ImageMagick ---------------------------------------------------------
 
+#if !defined(_WIN32)
 std::vector<uint8_t> read_file(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -203,6 +204,7 @@ std::vector<uint8_t> read_file(const std::filesystem::path& p) {
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
+#endif
 
 TEST_F(W16BitmapTest, AnImageMagickBmpComesBackPixelForPixel) {
 #if defined(_WIN32)

@@ -36,8 +36,13 @@ class W16Screen : public W16GraphicsTest {
 ::testing::AssertionResult rects_are(const std::vector<W16Rect>& got, const std::vector<W16Rect>& want) {
   auto show = [](const std::vector<W16Rect>& v) {
     std::string s;
-    for (const W16Rect& r : v) s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                                     std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+    for (const W16Rect& r : v) {
+      for (int32_t n : {r.left, r.top, r.right, r.bottom}) {
+        s += s.empty() || s.back() == ')' ? '(' : ',';
+        s += std::to_string(n);
+      }
+      s += ')';
+    }
     return s;
   };
   bool same = got.size() == want.size();

@@ -140,15 +140,31 @@ void w16_mark_screen_dirty(const W16Rect& rect) {
 // ---- Damage and flush ----------------------------------------------------------------------
 
 namespace {
+// The first pixel in [from, to) whose index is animated, or to. Most rows hold none, so the
+// scan tests eight pixels per branch.
+int32_t first_animated(const uint8_t* row, int32_t from, int32_t to) {
+  const uint8_t* a = g_state.animated;
+  int32_t x = from;
+  for (; x + 8 <= to; x += 8) {
+    const uint8_t* p = row + x;
+    if ((a[p[0]] | a[p[1]] | a[p[2]] | a[p[3]] | a[p[4]] | a[p[5]] | a[p[6]] | a[p[7]]) != 0) break;
+  }
+  while (x < to && !a[row[x]]) ++x;
+  return x;
+}
+
+// The last animated pixel in [from, to), which holds at least one.
+int32_t last_animated(const uint8_t* row, int32_t from, int32_t to) {
+  int32_t x = to - 1;
+  while (x > from && !g_state.animated[row[x]]) --x;
+  return x;
+}
+
 // Widens box by the first to one past the last animated pixel of row y in columns [from, to).
 void palette_damage_span(Rect* box, const uint8_t* row, int32_t y, int32_t from, int32_t to) {
-  const uint8_t* animated = g_state.animated;
-  int32_t first = from;
-  while (first < to && !animated[row[first]]) ++first;
+  const int32_t first = first_animated(row, from, to);
   if (first == to) return;
-  int32_t last = to - 1;
-  while (!animated[row[last]]) --last;
-  pres_rect_extend(box, first, y, last + 1, y + 1);
+  pres_rect_extend(box, first, y, last_animated(row, first, to) + 1, y + 1);
 }
 
 // Shares one row's animated span [from, to) out to the layers that cover the row and, for
@@ -209,14 +225,11 @@ Rect w16_screen_damage() {
   std::stable_sort(order, order + g_state.layer_count,
                    [](int32_t a, int32_t b) { return g_state.layer_rects[a].x0 < g_state.layer_rects[b].x0; });
 
-  const uint8_t* animated = g_state.animated;
   for (int32_t y = 0; y < g_height; ++y) {
     const uint8_t* row = g_pixels + static_cast<size_t>(y) * g_width;
-    int32_t first = 0;
-    while (first < g_width && !animated[row[first]]) ++first;
+    const int32_t first = first_animated(row, 0, g_width);
     if (first == g_width) continue;
-    int32_t last = g_width - 1;
-    while (!animated[row[last]]) --last;
+    const int32_t last = last_animated(row, first, g_width);
     pres_rect_extend(&damage, first, y, last + 1, y + 1);
     if (g_state.layer_count > 0) palette_damage_row(row, y, first, last + 1, order);
   }

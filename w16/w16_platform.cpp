@@ -9,6 +9,7 @@
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "w16/w16_dc.h"
+#include "w16/w16_font.h"
 #include "w16/w16_gdi.h"
 #include "w16/w16_screen.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Each subsystem fills its row's routine when it is built.
 constexpr W16StartRoutine kStartOrder[] = {
     {.name = "palettes and the screen", .start = &w16_palette_start},
-    {.name = "fonts", .start = nullptr},
+    {.name = "fonts", .start = &w16_font_start},
     {.name = "GDI objects and stock objects", .start = &w16_gdi_start},
     {.name = "device contexts", .start = &w16_dc_start},
     {.name = "window manager and standard classes", .start = nullptr},

@@ -3,6 +3,7 @@
 // function of another class: an unknown address or a wrong class is fault 6.
 #include "machine/vm_callthru.h"
 
+#include "machine/rt_startup.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_regs.h"
 

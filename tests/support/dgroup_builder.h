@@ -40,6 +40,13 @@ class DgroupBuilder {
   DgroupBuilder& runtime_files();    // _nfile, _openfd, _fmode, _notUmask, _doserrno, _dosErrorToSV
   DgroupBuilder& runtime_streams();  // _streams with records 0-4, temporary-name texts
   DgroupBuilder& runtime_time();     // month tables, tzname and its buffers, the TZ texts
+  // Start-up, exit and signals (dgroup_builder_startup.cpp): the exit hooks at NullExitHook, the
+  // signal numbers with SIG_DFL handlers, the signal, floating-point, argv[0] and emulator texts,
+  // and both #pragma tables with every entry already run.
+  DgroupBuilder& runtime_startup();
+  // One 6-byte #pragma entry at an offset: call type (0 near, 1 far, 0xFF run), priority, and
+  // the routine (an offset in segment 1000 for near entries, a far address for far ones).
+  DgroupBuilder& pragma_entry(uint32_t offset, uint8_t type, uint8_t priority, uint32_t routine);
 
   uint16_t selector() const { return selector_; }
   const std::vector<uint8_t>& image() const { return image_; }

@@ -262,9 +262,11 @@ TEST_F(RtFloat, PowStopsOnEveryPathItCannotProveExact) {
       {0.5, 1023.0, 0x1000101B,
        "pow square and multiply with an x that is not a power of two or a result out of range"},
   };
+  vm_trace_mark = 0x1008011E;  // the game statement calling pow
   for (const Case& c : cases) {
     vm_regs.sp = kVmStackTop;
     const CapturedFault f = capture_fault([&] { call_pow(c.x, c.y); });
+    EXPECT_EQ(f.trace_mark, 0x1008011Eu);
     EXPECT_EQ(f.kind, kVmFaultUnsupported);
     EXPECT_EQ(f.address, c.address) << c.x << " ^ " << c.y;
     EXPECT_EQ(f.message, std::string(kRtFloatNotExactPrefix) + c.message);

@@ -384,6 +384,7 @@ TEST_F(RtStartup, UnreachableSignalPathsStop) {
     const CapturedFault f = capture_fault([&] { rt_call(raise, VM_FN(raise), Word{c.sig}); });
     EXPECT_EQ(f.kind, kVmFaultUnsupported);
     EXPECT_EQ(f.message, c.message);
+    EXPECT_EQ(f.trace_mark, kRtTestStatement);  // the runtime keeps the caller's statement
   }
   vm_regs.sp = kVmStackTop;
   vm_write32(ds(kRtSigHandlersOffset + 2 * 4), 0x10081234);

@@ -263,8 +263,15 @@ TEST_F(W16FontTest, FontFilesCountTheirReferencesAndReachTheHostOnlyByDosNames) 
 
 TEST_F(W16FontTest, NineFilesLeaveTheEightSlotsAlone) {
   HostFilesMemory files;
-  for (int i = 0; i < 9; ++i) files.put("F" + std::to_string(i) + ".FON", one_face_file("F" + std::to_string(i), 8));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(AddFontResource(far_text("F" + std::to_string(i) + ".FON")), 1);
+  char name[] = "F0.FON";
+  char face[] = "F0";
+  for (int i = 0; i < 9; ++i) {
+    name[1] = face[1] = static_cast<char>('0' + i);
+    files.put(name, one_face_file(face, 8));
+    if (i < 8) {
+      EXPECT_EQ(AddFontResource(far_text(name)), 1) << name;
+    }
+  }
   EXPECT_EQ(AddFontResource(far_text("F8.FON")), 0);
   EXPECT_EQ(w16_font_count(), 8);
   EXPECT_STREQ(w16_font_face(0), "F0");  // slot 0 was not taken over
@@ -290,7 +297,9 @@ TEST_F(W16FontTest, FontObjectsKeepTheirFaceWhenOtherFontsLeave) {
 
   ASSERT_EQ(RemoveFontResource(far_text("BETA.FON")), 1);
   EXPECT_STREQ(w16_font_face(w16_font_of_object(beta)), vgasys ? "System" : "");
-  if (vgasys) EXPECT_EQ(w16_font_of_object(w16_stock_handle(kW16SystemFont)), 0);
+  if (vgasys) {
+    EXPECT_EQ(w16_font_of_object(w16_stock_handle(kW16SystemFont)), 0);
+  }
 }
 
 // Damage to a font file or image: each is refused as a whole, and nothing outside it is read.

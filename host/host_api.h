@@ -55,7 +55,12 @@ struct HostExitHooks {
   void (*save_settings)();              // settings-save routine, only while the host window exists
   void (*write_diagnostics)();          // presentation diagnostics
   void (*close_audio)();                // audio output
-  void (*pause_audio)(bool pause, bool* stopped);  // stream and effect outputs around a clock pause
+  // Around the outermost clock pause: each pause routine stops its output when it should and
+  // says whether it did; the resume routine is called only for an output that pause stopped.
+  bool (*pause_stream)();               // the streaming audio output
+  void (*resume_stream)();
+  bool (*pause_effects)();              // the sound-effect device
+  void (*resume_effects)();
   void (*close_file_slots)();           // the 64 host file slots
 };
 HostExitHooks& host_exit_hooks();

@@ -13,7 +13,8 @@ struct ClockState {
   std::atomic<uint64_t> frozen_us{0};   // counter when the outermost pause began
   std::atomic<uint64_t> origin_us{0};   // grows by the length of every completed pause
   std::atomic<uint32_t> pause_count{0};
-  bool audio_stopped = false;           // main thread only
+  bool stream_stopped = false;          // this pause stopped the audio stream (main thread only)
+  bool effects_stopped = false;         // this pause stopped the sound-effect device
 };
 ClockState g_clock;
 
@@ -54,8 +55,9 @@ void host_pause() {
   write_end();
   if (depth != 0) return;
   g_clock.pause_count.fetch_add(1);
-  g_clock.audio_stopped = false;
-  if (HostExitHooks& h = host_exit_hooks(); h.pause_audio) h.pause_audio(true, &g_clock.audio_stopped);
+  const HostExitHooks& h = host_exit_hooks();
+  g_clock.stream_stopped = h.pause_stream != nullptr && h.pause_stream();
+  g_clock.effects_stopped = h.pause_effects != nullptr && h.pause_effects();
 }
 
 void host_resume() {
@@ -68,12 +70,13 @@ void host_resume() {
     g_clock.origin_us.store(g_clock.origin_us.load() + (now - g_clock.frozen_us.load()));
   }
   write_end();
-  if (depth == 1 && g_clock.audio_stopped) {
-    HostExitHooks& h = host_exit_hooks();
-    bool ignored = false;
-    if (h.pause_audio) h.pause_audio(false, &ignored);
-    g_clock.audio_stopped = false;
-  }
+  if (depth != 1) return;
+  // Only what this pause stopped starts again: an output the host had paused itself stays so.
+  const HostExitHooks& h = host_exit_hooks();
+  if (g_clock.stream_stopped && h.resume_stream) h.resume_stream();
+  if (g_clock.effects_stopped && h.resume_effects) h.resume_effects();
+  g_clock.stream_stopped = false;
+  g_clock.effects_stopped = false;
 }
 
 uint64_t host_clock_origin() {

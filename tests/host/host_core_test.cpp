@@ -69,7 +69,10 @@ TEST(HostExitPaths, FaultTextAndCode3) {
   host_exit_hooks() = HostExitHooks{.save_settings = [] { ++*s; },
                                     .write_diagnostics = [] { ++*d; },
                                     .close_audio = [] { ++*a; },
-                                    .pause_audio = nullptr,
+                                    .pause_stream = nullptr,
+                                    .resume_stream = nullptr,
+                                    .pause_effects = nullptr,
+                                    .resume_effects = nullptr,
                                     .close_file_slots = [] { ++*f; }};
   host_set_window_exists(true);
   struct Case {
@@ -139,6 +142,38 @@ TEST(HostClock, NestedPauseFreezesUntilLastResume) {
   EXPECT_EQ(host_pause_count(), pauses + 1);
   host_resume();  // unmatched: ignored
   EXPECT_EQ(host_clock_us(), t0 + 150);
+}
+
+TEST(HostClock, ResumeRestartsOnlyTheOutputsItsPauseStopped) {
+  HostDouble host;
+  HostExitHooks saved = host_exit_hooks();
+  // The stream is open and playing; the effect device is idle (nothing to stop).
+  static std::string* calls = nullptr;
+  static bool effects_playing = false;
+  std::string log;
+  calls = &log;
+  effects_playing = false;
+  host_exit_hooks().pause_stream = [] { *calls += "pause-stream "; return true; };
+  host_exit_hooks().resume_stream = [] { *calls += "resume-stream "; };
+  host_exit_hooks().pause_effects = [] { *calls += "pause-effects "; return effects_playing; };
+  host_exit_hooks().resume_effects = [] { *calls += "resume-effects "; };
+
+  host_pause();
+  host_pause();  // nested: the outputs are asked once
+  host_resume();
+  EXPECT_EQ(log, "pause-stream pause-effects ");
+  host_resume();
+  EXPECT_EQ(log, "pause-stream pause-effects resume-stream ");
+
+  // The next pause stops only the effects: the stream is not restarted by its resume.
+  log.clear();
+  host_exit_hooks().pause_stream = [] { *calls += "pause-stream "; return false; };
+  effects_playing = true;
+  host_pause();
+  host_resume();
+  EXPECT_EQ(log, "pause-stream pause-effects resume-effects ");
+  host_exit_hooks() = saved;
+  calls = nullptr;
 }
 
 TEST(HostClock, ReportBoxPausesTheClock) {

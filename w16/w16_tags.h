@@ -27,8 +27,12 @@ struct W16TagBlock {
 
 constexpr uint32_t w16_tag_kind(uint32_t tag) { return tag >> 29; }
 
+// A chrome tag as the presentations read it: kind 5 in bits 29-31, the element in bits 23-28,
+// x in the element in bits 11-22 and y in bits 0-10.
+using W16ChromeTag = uint32_t;
+
 // 0xA0000000 | element << 23 | x << 11 | y, each field masked to its width (6, 12, 11 bits).
-constexpr uint32_t w16_chrome_tag_value(uint32_t element, uint32_t x, uint32_t y) {
+constexpr W16ChromeTag w16_chrome_tag_value(uint32_t element, uint32_t x, uint32_t y) {
   return 0xA0000000u | (element & 0x3Fu) << 23 | (x & 0xFFFu) << 11 | (y & 0x7FFu);
 }
 // The tag of a pixel set by a plain colour fill: 0x80000000 | palette index.

@@ -4,6 +4,8 @@
 #include "machine/vm_callthru.h"
 
 #include "machine/rt_startup.h"
+#include "machine/rt_stream.h"
+#include "machine/rt_time.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_regs.h"
 

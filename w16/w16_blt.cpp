@@ -75,6 +75,24 @@ uint32_t* tag_slot(const W16DrawTarget* d, uint32_t* plane, int32_t x, int32_t y
   return i < d->tags->entries ? plane + i : nullptr;
 }
 
+// n tags of one row from the source plane (zeros without one) into the destination plane.
+void copy_tag_row(const W16DrawTarget* d, uint32_t* dplane, int32_t x, int32_t y, const W16DrawTarget* s,
+                  const uint32_t* splane, int32_t sx, int32_t sy, int32_t n) {
+  if (dplane == nullptr) return;
+  const uint64_t di = static_cast<uint64_t>(y) * static_cast<uint64_t>(d->tag_pitch) + static_cast<uint64_t>(x);
+  const uint64_t si = static_cast<uint64_t>(sy) * static_cast<uint64_t>(s->tag_pitch) + static_cast<uint64_t>(sx);
+  const bool dest_fits = di + static_cast<uint64_t>(n) <= d->tags->entries;
+  if (dest_fits && splane == nullptr) {
+    std::memset(dplane + di, 0, static_cast<size_t>(n) * sizeof(uint32_t));
+  } else if (dest_fits && si + static_cast<uint64_t>(n) <= s->tags->entries) {
+    std::memcpy(dplane + di, splane + si, static_cast<size_t>(n) * sizeof(uint32_t));
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      if (uint32_t* t = tag_slot(d, dplane, x + i, y)) *t = tag_of(s, splane, sx + i, sy);
+    }
+  }
+}
+
 }  // namespace
 
 void w16_blt_reset() { g_pair = MaskedPair{}; }
@@ -141,10 +159,8 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
         std::memcpy(dest->pixels + static_cast<int64_t>(row) * dest->pitch + b.left,
                     source->pixels + static_cast<int64_t>(row + dy) * source->pitch + (b.left + dx), n);
         if (!copy_tags) continue;
-        for (int32_t col = b.left; col < b.right; ++col) {
-          if (uint32_t* t0 = tag_slot(dest, dplane0, col, row)) *t0 = tag_of(source, splane0, col + dx, row + dy);
-          if (uint32_t* t1 = tag_slot(dest, dplane1, col, row)) *t1 = tag_of(source, splane1, col + dx, row + dy);
-        }
+        copy_tag_row(dest, dplane0, b.left, row, source, splane0, b.left + dx, row + dy, b.right - b.left);
+        copy_tag_row(dest, dplane1, b.left, row, source, splane1, b.left + dx, row + dy, b.right - b.left);
       }
     }
     return 1;

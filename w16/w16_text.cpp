@@ -125,6 +125,9 @@ int32_t w16_draw_glyphs(const W16DrawTarget* target, int32_t font, int32_t x, in
     advance += g.width;
     w16_rect_accumulate(drawn, drawn_flag, left, top, g.width, height);
     const Box cell{left, top, left + g.width, top + height};
+    // A glyph wholly inside the image is read without testing each byte.
+    const bool inside = static_cast<uint64_t>(g.offset) + static_cast<uint64_t>((g.width + 7) / 8) *
+                                                              static_cast<uint64_t>(height) <= f->length;
     for (int32_t p = 0; p < part_count; ++p) {
       const Box b = cell.cut(parts[p]);
       if (b.empty()) continue;
@@ -133,7 +136,11 @@ int32_t w16_draw_glyphs(const W16DrawTarget* target, int32_t font, int32_t x, in
         const int32_t gy = py - top;
         for (int32_t px = b.left; px < b.right; ++px) {
           const int32_t gx = px - left;
-          if (glyph_bit(f, g.offset, gx, gy)) {
+          const int32_t bit =
+              inside ? (f->data[g.offset + static_cast<uint32_t>(gx >> 3) * static_cast<uint32_t>(height) + gy] >>
+                        (7 - (gx & 7))) & 1
+                     : glyph_bit(f, g.offset, gx, gy);
+          if (bit) {
             row[px] = text_index;
             tags.put(px, py, w16_glyph_tag(id, c, static_cast<uint32_t>(gx), static_cast<uint32_t>(gy)));
           } else if (opaque) {

@@ -84,7 +84,9 @@ enum VmFunctionIndex : uint32_t {
   kVmFunctionCount
 };
 
-inline constexpr std::array<FunctionRecord, kVmFunctionCount> vm_function_table{{
+using FunctionTable = std::array<FunctionRecord, kVmFunctionCount>;
+
+inline constexpr FunctionTable vm_function_table{{
 #define VM_FUNCTION(address, name, param_bytes, popped_bytes, kind, far, saves_ds, local_bytes, reload_cx, ...) \
   vm_make_function_record(address, #name, param_bytes, popped_bytes, kind, far, saves_ds, local_bytes, reload_cx,   \
                           {__VA_ARGS__}),

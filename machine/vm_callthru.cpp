@@ -10,15 +10,15 @@
 #include "machine/vm_regs.h"
 
 namespace {
-constexpr VmSignatureClass class_of_far_noargs = kVmClassFarNoArgs;
-constexpr VmSignatureClass class_of_timer_proc = kVmClassTimerProc;
-constexpr VmSignatureClass class_of_enum_proc = kVmClassEnumProc;
-constexpr VmSignatureClass class_of_movie_callback = kVmClassMovieCallback;
-constexpr VmSignatureClass class_of_window_proc = kVmClassWindowProc;
-constexpr VmSignatureClass class_of_list_callback = kVmClassListCallback;
-constexpr VmSignatureClass class_of_dialog_proc = kVmClassDialogProc;
-constexpr VmSignatureClass class_of_compare = kVmClassCompare;
-constexpr VmSignatureClass class_of_unit_callback = kVmClassUnitCallback;
+constexpr SignatureClass class_of_far_noargs = kVmClassFarNoArgs;
+constexpr SignatureClass class_of_timer_proc = kVmClassTimerProc;
+constexpr SignatureClass class_of_enum_proc = kVmClassEnumProc;
+constexpr SignatureClass class_of_movie_callback = kVmClassMovieCallback;
+constexpr SignatureClass class_of_window_proc = kVmClassWindowProc;
+constexpr SignatureClass class_of_list_callback = kVmClassListCallback;
+constexpr SignatureClass class_of_dialog_proc = kVmClassDialogProc;
+constexpr SignatureClass class_of_compare = kVmClassCompare;
+constexpr SignatureClass class_of_unit_callback = kVmClassUnitCallback;
 
 constexpr FarCodeEntry kStatic[] = {
 #define VM_FAR_CODE(address, member, arg_bytes, name, native) \

@@ -7,7 +7,7 @@
 
 #include "machine/vm_memory.h"
 
-enum VmSignatureClass : uint16_t {
+enum SignatureClass : uint16_t {
   kVmClassFarNoArgs = 1,
   kVmClassTimerProc = 2,
   kVmClassEnumProc = 3,
@@ -45,7 +45,7 @@ union VmFarCodeFn {
 
 struct FarCodeEntry {
   uint32_t address;     // segment:offset of the 16-bit code
-  uint16_t sig_class;   // VmSignatureClass
+  uint16_t sig_class;   // SignatureClass
   uint16_t arg_bytes;   // what the callee pops (callee-pops classes) or the caller drops
   const char* name;     // the 16-bit function's name
   VmFarCodeFn native;   // null member: a known address without an implementation

@@ -7,6 +7,7 @@
 #include "machine/rt_heap.h"
 #include "machine/rt_io.h"
 #include "machine/rt_mem.h"
+#include "machine/rt_stream.h"
 #include "machine/rt_string.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
@@ -43,14 +44,13 @@ constexpr uint32_t kRetStartupNear = 0x1000011E;
 constexpr uint32_t kRetExitFar = 0x10000158;
 constexpr uint32_t kRetExitNear = 0x1000015F;
 
-// Near #pragma routines by their offset in segment 1000; _setupio belongs to the stream layer
-// and stops the program as not ported until it arrives.
+// Near #pragma routines by their offset in segment 1000.
 struct NearPragmaRoutine {
   uint16_t offset;
   uint32_t (*routine)(uint32_t ret);
 };
 constexpr NearPragmaRoutine kNearPragmaRoutines[] = {
-    {0x17D8, nullptr},  // _setupio
+    {0x17D8, _setupio},
     {0x41A7, _Win87emTerminate},
     {0x41B0, _Win87emInit},
 };
@@ -89,8 +89,6 @@ void run_pragma_table(bool exit_table) {
         if (r.offset == offset) known = &r;
       if (known == nullptr)
         vm_fault(kVmFaultBadCall, vm_far(0x1000, offset), "near #pragma entry that is not in rt's segment-1000 table");
-      if (known->routine == nullptr)
-        vm_fault(kVmFaultUnsupported, vm_far(0x1000, offset), "call of a function that is not ported yet");
       known->routine(exit_table ? kRetExitNear : kRetStartupNear);
     }
     vm_regs.es = vm_pop();

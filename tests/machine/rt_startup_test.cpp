@@ -281,6 +281,15 @@ TEST_F(RtStartup, NearPragmaEntriesAreKnownByOffset) {
   EXPECT_EQ(f.kind, kVmFaultBadCall);
   EXPECT_EQ(f.address, 0x10001234u);
   EXPECT_EQ(f.message, "near #pragma entry that is not in rt's segment-1000 table");
+
+  // 0x17D8 is the stream set-up: stopping at its entry shows the entry reaches it.
+  DgroupBuilder().pragma_entry(0x9200, kRtPragmaNear, 1, 0x17D8).install();
+  vm_regs.si = 0x9200;
+  vm_regs.di = 0x9206;
+  vm_stop_entry = 0x100017D8;
+  const CapturedFault g = capture_fault([] { RunPragmaStartupTable(0x100000DE); });
+  vm_stop_entry = 0;
+  EXPECT_EQ(g.message, "stop at function entry (vm_stop_entry)");
 }
 
 TEST_F(RtStartup, Argv0AndTheEnvironmentFromTheTask) {

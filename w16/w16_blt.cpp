@@ -11,23 +11,12 @@
 #include "host/host_api.h"
 #include "present/core_events.h"
 #include "w16/w16_adapters.h"
+#include "w16/w16_box.h"
 #include "w16/w16_dc.h"
 #include "w16/w16_palette.h"
 #include "w16/w16_tags.h"
 
 namespace {
-
-int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
-
-struct Box {
-  int32_t left, top, right, bottom;
-  bool empty() const { return left >= right || top >= bottom; }
-  Box cut(const Box& o) const {
-    return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-  }
-  int64_t area() const { return empty() ? 0 : int64_t{right - left} * (bottom - top); }
-};
-Box box_of(const W16Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
 
 // The armed half of a masked pair: the SRCAND's destination DC and its five arguments.
 struct MaskedPair {
@@ -55,11 +44,11 @@ uint32_t tag_of(const W16DrawTarget* t, const uint32_t* plane, int32_t x, int32_
 }
 
 // Whether a plane of the source holds a nonzero tag anywhere in the box (store coordinates).
-bool source_plane_tagged(const W16DrawTarget* s, int32_t plane, const Box& box) {
+bool source_plane_tagged(const W16DrawTarget* s, int32_t plane, const W16Box& box) {
   if (s->tags == nullptr) return false;
   const uint32_t* p = plane == 0 ? s->tags->plane0 : s->tags->plane1;
   if (p == nullptr) return false;
-  const Box b = box.cut(Box{0, 0, s->width, s->height});
+  const W16Box b = box.cut(w16_store_box(s));
   for (int32_t y = b.top; y < b.bottom; ++y) {
     for (int32_t x = b.left; x < b.right; ++x) {
       if (tag_of(s, p, x, y) != 0) return true;
@@ -101,8 +90,7 @@ int32_t w16_masked_pair_armed() { return g_pair.armed; }
 int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, int32_t x, int32_t y, int32_t width,
                         int32_t height, int32_t source_x, int32_t source_y, uint32_t rop,
                         const W16BltColours* colours, int32_t masked_pair, W16Rect* drawn, int32_t* drawn_flag) {
-  const Box rect{clamp16(int64_t{x} + dest->origin_x), clamp16(int64_t{y} + dest->origin_y),
-                 clamp16(int64_t{x} + dest->origin_x + width), clamp16(int64_t{y} + dest->origin_y + height)};
+  const W16Box rect = w16_store_box(dest, x, y, int64_t{x} + width, int64_t{y} + height);
   if (rect.empty()) return 0;
   // Destination (X, Y) reads source (X + dx, Y + dy).
   const int32_t dx = source_x + source->origin_x - rect.left;
@@ -110,22 +98,19 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
   const Convert conversion = source->monochrome == dest->monochrome ? Convert::kNone
                              : source->monochrome                   ? Convert::kMonoToIndex
                                                                     : Convert::kIndexToMono;
-  const Box dest_store{0, 0, dest->width, dest->height};
-  const Box source_store{0, 0, source->width, source->height};
+  const W16Box source_store = w16_store_box(source);
 
   // The parts drawn, in clip order, and their bounding box.
-  Box parts[kW16RegionCapacity];
+  W16Box parts[kW16RegionCapacity];
   int32_t part_count = 0;
-  Box bounds{0, 0, 0, 0};
-  for (int32_t i = 0; i < dest->clip.count; ++i) {
-    const Box b = rect.cut(box_of(dest->clip.rects[i])).cut(dest_store);
-    if (b.empty()) continue;
+  W16Box bounds{0, 0, 0, 0};
+  w16_for_each_clipped(dest, rect, [&](const W16Box& b) {
     parts[part_count++] = b;
     w16_rect_accumulate(drawn, drawn_flag, b.left, b.top, b.right - b.left, b.bottom - b.top);
     bounds = part_count == 1 ? b
-                             : Box{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
-                                   std::max(bounds.right, b.right), std::max(bounds.bottom, b.bottom)};
-  }
+                             : W16Box{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
+                                      std::max(bounds.right, b.right), std::max(bounds.bottom, b.bottom)};
+  });
   if (part_count == 0) return 0;
 
   // Tags: a copy brings the source's two planes (making the destination's planes the source has
@@ -133,7 +118,7 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
   W16TagBlock* dtags = dest->tags;
   const bool copy_tags = dtags != nullptr && rop == kW16SrcCopy;
   const bool pair_tags = dtags != nullptr && rop == kW16SrcInvert && masked_pair;
-  const Box source_rect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+  const W16Box source_rect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
   uint32_t* dplane0 = dtags != nullptr ? dtags->plane0 : nullptr;
   uint32_t* dplane1 = dtags != nullptr ? dtags->plane1 : nullptr;
   if (copy_tags) {
@@ -151,8 +136,8 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
   if (direct) {
     for (int32_t p = 0; p < part_count; ++p) {
       // Source pixels outside the source store are missing: their destination stays.
-      const Box b = parts[p].cut(Box{source_store.left - dx, source_store.top - dy, source_store.right - dx,
-                                     source_store.bottom - dy});
+      const W16Box b = parts[p].cut(W16Box{source_store.left - dx, source_store.top - dy, source_store.right - dx,
+                                           source_store.bottom - dy});
       if (b.empty()) continue;
       const size_t n = static_cast<size_t>(b.right - b.left);
       for (int32_t row = b.top; row < b.bottom; ++row) {
@@ -191,7 +176,7 @@ int32_t w16_blt_targets(const W16DrawTarget* dest, const W16DrawTarget* source, 
     }
   }
   for (int32_t p = 0; p < part_count; ++p) {
-    const Box& b = parts[p];
+    const W16Box& b = parts[p];
     for (int32_t row = b.top; row < b.bottom; ++row) {
       uint8_t* dst_row = dest->pixels + static_cast<int64_t>(row) * dest->pitch;
       for (int32_t col = b.left; col < b.right; ++col) {

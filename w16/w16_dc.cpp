@@ -10,6 +10,7 @@
 #include "present/core_events.h"
 #include "w16/w16_adapters.h"
 #include "w16/w16_bitmap.h"
+#include "w16/w16_box.h"
 #include "w16/w16_gdi.h"
 #include "w16/w16_handles.h"
 #include "w16/w16_screen.h"
@@ -43,8 +44,6 @@ void live_remove(int32_t slot) {
 W16Rect screen_rect() {
   return W16Rect{0, 0, static_cast<int16_t>(w16_screen_width()), static_cast<int16_t>(w16_screen_height())};
 }
-
-int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 }  // namespace
 
 void w16_dc_start() {
@@ -181,7 +180,7 @@ void w16_forget_own_bitmap(uint16_t bitmap) {
 }
 
 void w16_rect_accumulate(W16Rect* accumulator, int32_t* flag, int32_t x, int32_t y, int32_t width, int32_t height) {
-  const W16Rect r{clamp16(x), clamp16(y), clamp16(x + width), clamp16(y + height)};
+  const W16Rect r{w16_clamp16(x), w16_clamp16(y), w16_clamp16(x + width), w16_clamp16(y + height)};
   if (*flag == 0) {
     *accumulator = r;
     *flag = 1;

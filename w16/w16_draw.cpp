@@ -12,6 +12,7 @@
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 #include "w16/w16_adapters.h"
+#include "w16/w16_box.h"
 #include "w16/w16_dc.h"
 #include "w16/w16_gdi.h"
 #include "w16/w16_palette.h"
@@ -19,50 +20,40 @@
 
 namespace {
 
-int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
-
-struct Box {
-  int32_t left, top, right, bottom;
-  bool empty() const { return left >= right || top >= bottom; }
-  Box cut(const Box& o) const {
-    return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-  }
-};
-Box box_of(const W16Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
-W16Rect rect_of(const Box& b) { return W16Rect{clamp16(b.left), clamp16(b.top), clamp16(b.right), clamp16(b.bottom)}; }
-
-void grow(W16Drawn* drawn, const Box& b) {
+void grow(W16Drawn* drawn, const W16Box& b) {
   w16_rect_accumulate(&drawn->rect, &drawn->flag, b.left, b.top, b.right - b.left, b.bottom - b.top);
 }
 
 // The bounding box of the clip region cut to the store.
-Box clip_bounds(const W16DrawTarget* t) {
+W16Box clip_bounds(const W16DrawTarget* t) {
   W16Rect r{};
-  if (w16_region_is_empty(&t->clip)) return Box{0, 0, 0, 0};
+  if (w16_region_is_empty(&t->clip)) return W16Box{0, 0, 0, 0};
   w16_region_bounds(&t->clip, &r);
-  return box_of(r).cut(Box{0, 0, t->width, t->height});
+  return w16_box_of(r).cut(w16_store_box(t));
 }
 
 // Index and colour tag over one clipped row span (store coordinates).
-void fill_span(const W16DrawTarget* t, const Box& b, uint8_t index) {
-  if (t->tags != nullptr) w16_fill_chrome_tags_rect(t, rect_of(b), w16_color_tag(index));
+void fill_span(const W16DrawTarget* t, const W16Box& b, uint8_t index) {
+  if (t->tags != nullptr) w16_fill_chrome_tags_rect(t, w16_rect_of(b), w16_color_tag(index));
   for (int32_t y = b.top; y < b.bottom; ++y) {
     std::memset(t->pixels + static_cast<int64_t>(y) * t->pitch + b.left, index, static_cast<size_t>(b.right - b.left));
   }
 }
 
 // A rectangle (store coordinates, 32-bit) of one index, cut by each clip rectangle.
-bool fill_index_box(const W16DrawTarget* t, const Box& box, uint8_t index, W16Drawn* drawn) {
-  bool any = false;
-  const Box store{0, 0, t->width, t->height};
-  for (int32_t i = 0; i < t->clip.count; ++i) {
-    const Box b = box.cut(box_of(t->clip.rects[i])).cut(store);
-    if (b.empty()) continue;
-    fill_span(t, b, index);
-    grow(drawn, b);
-    any = true;
-  }
-  return any;
+bool fill_index_box(const W16DrawTarget* t, const W16Box& box, uint8_t index, W16Drawn* drawn) {
+  return w16_for_each_clipped(t, box, [&](const W16Box& b) {
+           fill_span(t, b, index);
+           grow(drawn, b);
+         }) != 0;
+}
+
+// The same with a brush pattern.
+bool fill_pattern_box(const W16DrawTarget* t, const W16FillPattern* pattern, const W16Box& box, W16Drawn* drawn) {
+  return w16_for_each_clipped(t, box, [&](const W16Box& b) {
+           w16_fill_pattern_rect(t, pattern, w16_rect_of(b));
+           grow(drawn, b);
+         }) != 0;
 }
 
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
@@ -141,18 +132,7 @@ void w16_fill_pattern_rect(const W16DrawTarget* target, const W16FillPattern* pa
 int32_t w16_fill_rect_pattern(const W16DrawTarget* target, const W16FillPattern* pattern, int32_t left, int32_t top,
                               int32_t right, int32_t bottom, W16Drawn* drawn) {
   if (pattern->kind == kW16FillNone) return 0;
-  const Box box{clamp16(int64_t{left} + target->origin_x), clamp16(int64_t{top} + target->origin_y),
-                clamp16(int64_t{right} + target->origin_x), clamp16(int64_t{bottom} + target->origin_y)};
-  const Box store{0, 0, target->width, target->height};
-  int32_t any = 0;
-  for (int32_t i = 0; i < target->clip.count; ++i) {
-    const Box b = box.cut(box_of(target->clip.rects[i])).cut(store);
-    if (b.empty()) continue;
-    w16_fill_pattern_rect(target, pattern, rect_of(b));
-    grow(drawn, b);
-    any = 1;
-  }
-  return any;
+  return fill_pattern_box(target, pattern, w16_store_box(target, left, top, right, bottom), drawn) ? 1 : 0;
 }
 
 int32_t w16_frame_rect_pattern(const W16DrawTarget* target, const W16FillPattern* pattern, const W16Rect& r,
@@ -173,7 +153,7 @@ int32_t w16_plot_pixel(const W16DrawTarget* target, int32_t x, int32_t y, uint8_
   if (!w16_region_contains(&target->clip, x, y)) return 0;
   target->pixels[static_cast<int64_t>(y) * target->pitch + x] = index;
   if (target->tags != nullptr) w16_tag_pixel(target, x, y, w16_color_tag(index));
-  if (drawn != nullptr) grow(drawn, Box{x, y, x + 1, y + 1});
+  if (drawn != nullptr) grow(drawn, W16Box{x, y, x + 1, y + 1});
   return 1;
 }
 
@@ -201,7 +181,7 @@ int32_t w16_draw_thick_line(const W16DrawTarget* target, int32_t x0, int32_t y0,
   const int32_t sx = x0 < x1 ? 1 : -1;
   const int32_t sy = y0 < y1 ? 1 : -1;
   const int64_t n = std::max(dx, dy);
-  const Box bounds = clip_bounds(target);
+  const W16Box bounds = clip_bounds(target);
   if (n == 0 || bounds.empty()) return 0;
   const int32_t ox = target->origin_x;
   const int32_t oy = target->origin_y;
@@ -231,7 +211,7 @@ int32_t w16_draw_thick_line(const W16DrawTarget* target, int32_t x0, int32_t y0,
 
   if (width == 1) {
     int32_t any = 0;
-    const Box rows{bounds.left - ox, bounds.top - oy, bounds.right - ox, bounds.bottom - oy};
+    const W16Box rows{bounds.left - ox, bounds.top - oy, bounds.right - ox, bounds.bottom - oy};
     for (int64_t i = 0; i < n; ++i, step()) {
       if (x < rows.left || x >= rows.right || y < rows.top || y >= rows.bottom) continue;
       any |= w16_plot_pixel(target, ox + x, oy + y, index, drawn);
@@ -307,8 +287,8 @@ int32_t w16_draw_thick_line(const W16DrawTarget* target, int32_t x0, int32_t y0,
     const int32_t to = sy > 0 ? b_last : a_last;
     const int64_t left = int64_t{std::min(from, to)} + ox;
     const int64_t right = int64_t{std::max(from, to)} + width + ox;
-    const Box span{static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN / 2, INT32_MAX / 2)), row + oy,
-                   static_cast<int32_t>(std::clamp<int64_t>(right, INT32_MIN / 2, INT32_MAX / 2)), row + oy + 1};
+    const W16Box span{static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN / 2, INT32_MAX / 2)), row + oy,
+                      static_cast<int32_t>(std::clamp<int64_t>(right, INT32_MIN / 2, INT32_MAX / 2)), row + oy + 1};
     any |= fill_index_box(target, span, index, drawn) ? 1 : 0;
   }
   return any;
@@ -330,11 +310,10 @@ int32_t w16_fill_polygon(const W16DrawTarget* target, const W16FillPattern* patt
     y_max = std::max<int32_t>(y_max, xy[2 * i + 1]);
   }
   // Scanlines outside the clip region draw nothing, so they are not visited.
-  const Box bounds = clip_bounds(target);
+  const W16Box bounds = clip_bounds(target);
   if (bounds.empty()) return 0;
   const int32_t first_row = std::max(y_min, bounds.top - target->origin_y);
   const int32_t end_row = std::min(y_max, bounds.bottom - target->origin_y);
-  const Box store{0, 0, target->width, target->height};
   Crossing crossings[kW16PolygonMaxPoints];
   int32_t any = 0;
   for (int32_t y = first_row; y < end_row; ++y) {
@@ -363,15 +342,8 @@ int32_t w16_fill_polygon(const W16DrawTarget* target, const W16FillPattern* patt
         fill = (c & 1) == 0;
       }
       if (!fill || crossings[c].x >= crossings[c + 1].x) continue;
-      const Box span{clamp16(crossings[c].x + target->origin_x), clamp16(int64_t{y} + target->origin_y),
-                     clamp16(crossings[c + 1].x + target->origin_x), clamp16(int64_t{y} + target->origin_y + 1)};
-      for (int32_t i = 0; i < target->clip.count; ++i) {
-        const Box b = span.cut(box_of(target->clip.rects[i])).cut(store);
-        if (b.empty()) continue;
-        w16_fill_pattern_rect(target, pattern, rect_of(b));
-        grow(drawn, b);
-        any = 1;
-      }
+      const W16Box span = w16_store_box(target, crossings[c].x, y, crossings[c + 1].x, int64_t{y} + 1);
+      if (fill_pattern_box(target, pattern, span, drawn)) any = 1;
     }
   }
   return any;

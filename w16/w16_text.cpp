@@ -9,24 +9,13 @@
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 #include "w16/w16_adapters.h"
+#include "w16/w16_box.h"
 #include "w16/w16_dc.h"
 #include "w16/w16_font.h"
 #include "w16/w16_palette.h"
 #include "w16/w16_tags.h"
 
 namespace {
-
-int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
-
-// A rectangle in 32-bit store coordinates, right and bottom exclusive.
-struct Box {
-  int32_t left, top, right, bottom;
-  bool empty() const { return left >= right || top >= bottom; }
-  Box cut(const Box& o) const {
-    return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-  }
-};
-Box box_of(const W16Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
 
 // Tag writes of one drawing call: plane 0 is made on the first nonzero tag, plane 1 cleared.
 struct TagWriter {
@@ -80,15 +69,10 @@ TextState text_state(uint16_t dc, const W16Dc* d, const W16DrawTarget* t) {
 }
 
 // The region's rectangles cut to the store and the optional clip rectangle.
-int32_t usable_clip(const W16DrawTarget* t, const W16Rect* clip, Box* out) {
-  const Box store{0, 0, t->width, t->height};
-  const Box limit = clip != nullptr ? store.cut(box_of(*clip)) : store;
-  int32_t n = 0;
-  for (int32_t i = 0; i < t->clip.count; ++i) {
-    const Box b = box_of(t->clip.rects[i]).cut(limit);
-    if (!b.empty()) out[n++] = b;
-  }
-  return n;
+int32_t usable_clip(const W16DrawTarget* t, const W16Rect* clip, W16Box* out) {
+  const W16Box store = w16_store_box(t);
+  const W16Box limit = clip != nullptr ? store.cut(w16_box_of(*clip)) : store;
+  return w16_for_each_clipped(t, limit, [&](const W16Box& b) { *out++ = b; });
 }
 
 }  // namespace
@@ -110,7 +94,7 @@ int32_t w16_draw_glyphs(const W16DrawTarget* target, int32_t font, int32_t x, in
                         W16Rect* drawn, int32_t* drawn_flag) {
   const W16Font* f = w16_font_record(font);
   if (f == nullptr || count < 1) return 0;
-  Box parts[kW16RegionCapacity];
+  W16Box parts[kW16RegionCapacity];
   const int32_t part_count = usable_clip(target, clip, parts);
   TagWriter tags(target);
   const uint8_t id = f->font_id;
@@ -124,12 +108,12 @@ int32_t w16_draw_glyphs(const W16DrawTarget* target, int32_t font, int32_t x, in
     const int32_t left = target->origin_x + x + advance;
     advance += g.width;
     w16_rect_accumulate(drawn, drawn_flag, left, top, g.width, height);
-    const Box cell{left, top, left + g.width, top + height};
+    const W16Box cell{left, top, left + g.width, top + height};
     // A glyph wholly inside the image is read without testing each byte.
     const bool inside = static_cast<uint64_t>(g.offset) + static_cast<uint64_t>((g.width + 7) / 8) *
                                                               static_cast<uint64_t>(height) <= f->length;
     for (int32_t p = 0; p < part_count; ++p) {
-      const Box b = cell.cut(parts[p]);
+      const W16Box b = cell.cut(parts[p]);
       if (b.empty()) continue;
       for (int32_t py = b.top; py < b.bottom; ++py) {
         uint8_t* row = target->pixels + static_cast<int64_t>(py) * target->pitch;
@@ -232,8 +216,7 @@ int32_t w16_draw_text_formatted(const W16DrawTarget* target, int32_t font, const
   W16Rect clip{};
   const bool clipped = (format & kW16DtNoClip) == 0;
   if (clipped) {
-    clip = W16Rect{clamp16(int64_t{rect.left} + target->origin_x), clamp16(int64_t{rect.top} + target->origin_y),
-                   clamp16(int64_t{rect.right} + target->origin_x), clamp16(int64_t{rect.bottom} + target->origin_y)};
+    clip = w16_rect_of(w16_store_box(target, rect.left, rect.top, rect.right, rect.bottom));
   }
   const bool draw = (format & kW16DtCalcRect) == 0;
   const int32_t ascent = w16_font_ascent(font);
@@ -276,12 +259,12 @@ int32_t w16_draw_text_formatted(const W16DrawTarget* target, int32_t font, const
     const int32_t ux = target->origin_x + x + w16_text_width(font, text, underline);
     const int32_t uy = target->origin_y + top + ascent;
     const int32_t ulen = w16_glyph_entry(f, w16_map_char(f, text[underline])).width;
-    Box parts[kW16RegionCapacity];
+    W16Box parts[kW16RegionCapacity];
     const int32_t part_count = usable_clip(target, clipped ? &clip : nullptr, parts);
     TagWriter tags(target);
-    const Box row{ux, uy, ux + ulen, uy + 1};
+    const W16Box row{ux, uy, ux + ulen, uy + 1};
     for (int32_t p = 0; p < part_count; ++p) {
-      const Box b = row.cut(parts[p]);
+      const W16Box b = row.cut(parts[p]);
       if (b.empty()) continue;
       std::memset(target->pixels + static_cast<int64_t>(uy) * target->pitch + b.left, text_index,
                   static_cast<size_t>(b.right - b.left));
@@ -319,10 +302,10 @@ int16_t TextOut(uint16_t dc, int16_t x, int16_t y, FarPtr text, int16_t count) {
   if (flag) w16_note_drawn_rect(&t, &drawn);
   DrawRecord r;
   core_describe_dc(&r, 8, dc, &t, flag ? &drawn : nullptr);
-  r.args[0] = clamp16(ax);
-  r.args[1] = clamp16(ay);
-  r.args[2] = clamp16(int64_t{ax} + width);
-  r.args[3] = clamp16(int64_t{ay} + w16_font_height(s.font));
+  r.args[0] = w16_clamp16(ax);
+  r.args[1] = w16_clamp16(ay);
+  r.args[2] = w16_clamp16(int64_t{ax} + width);
+  r.args[3] = w16_clamp16(int64_t{ay} + w16_font_height(s.font));
   r.args[4] = static_cast<int16_t>(ref_x);
   r.args[5] = static_cast<int16_t>(ref_y);
   r.string = text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/host_api.h"
 #include "present/core_events.h"
@@ -43,6 +44,19 @@ void live_remove(int32_t slot) {
 
 W16Rect screen_rect() {
   return W16Rect{0, 0, static_cast<int16_t>(w16_screen_width()), static_cast<int16_t>(w16_screen_height())};
+}
+
+// SetBkColor and SetTextColor: the old COLORREF, or 80000000h for a bad DC.
+uint32_t set_colour(uint16_t dc, uint32_t W16Dc::*field, uint32_t color) {
+  W16Dc* d = w16_dc_record(dc);
+  return d != nullptr ? std::exchange(d->*field, color) : 0x80000000u;
+}
+
+// SetBkMode and SetPolyFillMode, whose modes are both 1 or 2: the old mode, or 0.
+int16_t set_mode(uint16_t dc, uint16_t W16Dc::*field, int16_t mode) {
+  W16Dc* d = w16_dc_record(dc);
+  if (d == nullptr || (mode != 1 && mode != 2)) return 0;
+  return static_cast<int16_t>(std::exchange(d->*field, static_cast<uint16_t>(mode)));
 }
 }  // namespace
 
@@ -277,42 +291,16 @@ uint32_t GetTextColor(uint16_t dc) {
   return d != nullptr ? d->text_colour : 0;
 }
 
-uint32_t SetBkColor(uint16_t dc, uint32_t color) {
-  W16Dc* d = w16_dc_record(dc);
-  if (d == nullptr) return 0x80000000u;
-  const uint32_t old = d->bk_colour;
-  d->bk_colour = color;
-  return old;
-}
-
-uint32_t SetTextColor(uint16_t dc, uint32_t color) {
-  W16Dc* d = w16_dc_record(dc);
-  if (d == nullptr) return 0x80000000u;
-  const uint32_t old = d->text_colour;
-  d->text_colour = color;
-  return old;
-}
+uint32_t SetBkColor(uint16_t dc, uint32_t color) { return set_colour(dc, &W16Dc::bk_colour, color); }
+uint32_t SetTextColor(uint16_t dc, uint32_t color) { return set_colour(dc, &W16Dc::text_colour, color); }
 
 int16_t GetBkMode(uint16_t dc) {
   const W16Dc* d = w16_dc_record(dc);
   return d != nullptr ? static_cast<int16_t>(d->bk_mode) : 0;
 }
 
-int16_t SetBkMode(uint16_t dc, int16_t mode) {
-  W16Dc* d = w16_dc_record(dc);
-  if (d == nullptr || (mode != 1 && mode != 2)) return 0;
-  const uint16_t old = d->bk_mode;
-  d->bk_mode = static_cast<uint16_t>(mode);
-  return static_cast<int16_t>(old);
-}
-
-int16_t SetPolyFillMode(uint16_t dc, int16_t mode) {
-  W16Dc* d = w16_dc_record(dc);
-  if (d == nullptr || (mode != 1 && mode != 2)) return 0;
-  const uint16_t old = d->poly_fill_mode;
-  d->poly_fill_mode = static_cast<uint16_t>(mode);
-  return static_cast<int16_t>(old);
-}
+int16_t SetBkMode(uint16_t dc, int16_t mode) { return set_mode(dc, &W16Dc::bk_mode, mode); }
+int16_t SetPolyFillMode(uint16_t dc, int16_t mode) { return set_mode(dc, &W16Dc::poly_fill_mode, mode); }
 
 uint16_t SetTextAlign(uint16_t dc, uint16_t align) {
   W16Dc* d = w16_dc_record(dc);

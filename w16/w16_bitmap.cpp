@@ -18,44 +18,43 @@
 #include "w16/w16_tags.h"
 
 namespace {
-// Calls fn(first byte index, host bytes, n) over count bytes from a huge address, in pieces
-// that end at tile edges; where a whole piece cannot be translated, one byte at a time.
-template <typename Fn>
-void read_huge(FarPtr p, uint32_t count, Fn&& fn) {
-  uint32_t i = 0;
-  while (i < count) {
-    const FarPtr at = vm_huge_add(p, i);
-    uint32_t n = 0x10000u - vm_off(at);
-    if (n > count - i) n = count - i;
-    if (const uint8_t* host = vm_try_host(at, n)) {
-      fn(i, host, n);
-      i += n;
-    } else {
-      const uint8_t byte = static_cast<uint8_t>(vm_read8(at));
-      fn(i, &byte, 1u);
-      ++i;
-    }
-  }
-}
-
-// Calls fn(first byte index, host bytes to fill, n) the same way and stores what it filled.
-template <typename Fn>
-void write_huge(FarPtr p, uint32_t count, Fn&& fn) {
+// Walks count bytes from a huge address in pieces that end at tile edges: piece(first byte
+// index, host bytes, n) where a whole piece translates to host memory, else byte(first byte
+// index, address) one byte at a time.
+template <typename Piece, typename Byte>
+void walk_huge(FarPtr p, uint32_t count, Piece&& piece, Byte&& byte) {
   uint32_t i = 0;
   while (i < count) {
     const FarPtr at = vm_huge_add(p, i);
     uint32_t n = 0x10000u - vm_off(at);
     if (n > count - i) n = count - i;
     if (uint8_t* host = vm_try_host(at, n)) {
-      fn(i, host, n);
+      piece(i, host, n);
       i += n;
     } else {
-      uint8_t byte = 0;
-      fn(i, &byte, 1u);
-      vm_write8(at, byte);
+      byte(i, at);
       ++i;
     }
   }
+}
+
+// Calls fn(first byte index, host bytes, n) over count bytes from a huge address.
+template <typename Fn>
+void read_huge(FarPtr p, uint32_t count, Fn&& fn) {
+  walk_huge(p, count, fn, [&](uint32_t i, FarPtr at) {
+    const uint8_t byte = static_cast<uint8_t>(vm_read8(at));
+    fn(i, &byte, 1u);
+  });
+}
+
+// Calls fn(first byte index, host bytes to fill, n) the same way and stores what it filled.
+template <typename Fn>
+void write_huge(FarPtr p, uint32_t count, Fn&& fn) {
+  walk_huge(p, count, fn, [&](uint32_t i, FarPtr at) {
+    uint8_t byte = 0;
+    fn(i, &byte, 1u);
+    vm_write8(at, byte);
+  });
 }
 
 W16GdiObject* bitmap_object(uint16_t handle) { return w16_gdi_object_of_type(handle, kW16ObjBitmap); }

@@ -55,37 +55,26 @@ TEST_F(W16DrawTest, LinesLeaveTheirEndPointUndrawn) {
   EXPECT_EQ(LineTo(0x3FFE, 1, 1), 0);
 }
 
-// The rule as written: per step a width x width block, each pixel tested on its own.
+// The rule as written: per step a width x width block, each pixel tested on its own. The
+// corners come from the closed form of the walk (step i of n moves the minor coordinate
+// ceil((i * minor - n / 2) / n) times), not from stepping it, so the walk is checked too.
 void reference_line(std::vector<uint8_t>& screen, int32_t width_px, int32_t height_px, const W16Region& clip,
                     int32_t ox, int32_t oy, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t pen,
                     W16Rect* drawn, int32_t* flag) {
-  const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  const int32_t n = std::max(dx, dy);
-  int32_t error = n / 2, x = x0, y = y0;
-  for (int32_t i = 0; i < n; ++i) {
+  const bool steep = dx < dy;
+  const int64_t n = steep ? dy : dx, minor = steep ? dx : dy;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t moved = (i * minor + n - 1 - n / 2) / n;
+    const int32_t x = x0 + sx * static_cast<int32_t>(steep ? moved : i);
+    const int32_t y = y0 + sy * static_cast<int32_t>(steep ? i : moved);
     for (int32_t j = 0; j < pen; ++j) {
       for (int32_t k = 0; k < pen; ++k) {
         const int32_t px = ox + x + k, py = oy + y + j;
         if (px < 0 || py < 0 || px >= width_px || py >= height_px || !w16_region_contains(&clip, px, py)) continue;
         screen[size_t(py) * size_t(width_px) + size_t(px)] = 255;
         w16_rect_accumulate(drawn, flag, px, py, 1, 1);
-      }
-    }
-    if (dx < dy) {
-      y += sy;
-      error -= dx;
-      if (error < 0) {
-        error += dy;
-        x += sx;
-      }
-    } else {
-      x += sx;
-      if (error - dy >= 0) {
-        error -= dy;
-      } else {
-        error += dx - dy;
-        y += sy;
       }
     }
   }

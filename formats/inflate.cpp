@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "formats/deflate_tables.h"
 #include "host/host_api.h"
 
 namespace {
@@ -34,16 +35,6 @@ constexpr uint32_t entry_extra(uint32_t e) { return (e >> 4) & 15; }
 constexpr uint32_t entry_kind(uint32_t e) { return (e >> 8) & 7; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385,
-                                        24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                           11, 4, 12, 3, 13, 2, 14, 1, 15};
 constexpr uint32_t kHistoryBytes = 32768;
@@ -54,20 +45,13 @@ uint32_t symbol_entry(TableKind kind, uint32_t symbol) {
   if (kind == kLiteralLengths) {
     if (symbol < 256) return entry(0, 0, kKindLiteral, symbol);
     if (symbol == 256) return entry(0, 0, kKindEnd, 256);
-    if (symbol <= 285) return entry(0, kLengthExtra[symbol - 257], kKindBase, kLengthBase[symbol - 257]);
+    if (symbol <= 285) {
+      return entry(0, kDeflateLengthExtra[symbol - 257], kKindBase, kDeflateLengthBase[symbol - 257]);
+    }
     return entry(0, 0, kKindBad, symbol);
   }
-  if (symbol < 30) return entry(0, kDistanceExtra[symbol], kKindBase, kDistanceBase[symbol]);
+  if (symbol < 30) return entry(0, kDeflateDistanceExtra[symbol], kKindBase, kDeflateDistanceBase[symbol]);
   return entry(0, 0, kKindBad, symbol);
-}
-
-uint32_t reverse_bits(uint32_t code, int32_t length) {
-  uint32_t r = 0;
-  for (int32_t i = 0; i < length; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
-  }
-  return r;
 }
 
 // Builds a canonical code from its lengths. Returns what remains of the code space after the
@@ -104,7 +88,7 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
   for (int32_t len = 1; len <= 15; ++len) {
     for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
       if (len <= root_bits) continue;
-      const uint32_t root = reverse_bits(code, len) & (root_size - 1);
+      const uint32_t root = deflate_reverse_bits(code, len) & (root_size - 1);
       if (longest[root] < len) longest[root] = static_cast<uint8_t>(len);
     }
     code <<= 1;
@@ -127,7 +111,7 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
   for (int32_t len = 1; len <= 15; ++len) {
     for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
       const uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
-      const uint32_t rev = reverse_bits(code, len);
+      const uint32_t rev = deflate_reverse_bits(code, len);
       if (len <= root_bits) {
         for (uint32_t i = rev; i < root_size; i += 1u << len) t->fast[i] = e;
         continue;

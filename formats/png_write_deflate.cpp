@@ -3,6 +3,7 @@
 // matching). Simple and fast rather than small; the exact bytes follow from these choices.
 #include <cstring>
 
+#include "formats/deflate_tables.h"
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
@@ -15,17 +16,7 @@ constexpr int32_t kMaxMatch = 258;
 constexpr int32_t kChainCandidates = 48;
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // a table entry that holds no position
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-// Per-count and per-distance lookups built from the tables above (the "largest index whose
+// Per-count and per-distance lookups built from the DEFLATE tables (the "largest index whose
 // base is at most the value" of each), so the hot loop does no search.
 struct Tables {
   uint8_t length_index[kMaxMatch + 1];
@@ -38,12 +29,6 @@ struct Tables {
   uint8_t distance_code[30];
 };
 
-constexpr uint32_t reverse_bits(uint32_t code, int32_t n) {
-  uint32_t r = 0;
-  for (int32_t i = 0; i < n; ++i) r |= ((code >> i) & 1u) << (n - 1 - i);
-  return r;
-}
-
 constexpr int32_t largest_index_at_most(const uint16_t* bases, int32_t count, uint32_t value) {
   int32_t index = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -54,35 +39,37 @@ constexpr int32_t largest_index_at_most(const uint16_t* bases, int32_t count, ui
 
 constexpr Tables make_tables() {
   Tables t{};
-  for (uint32_t n = 3; n <= kMaxMatch; ++n) t.length_index[n] = static_cast<uint8_t>(largest_index_at_most(kLengthBase, 29, n));
+  for (uint32_t n = 3; n <= kMaxMatch; ++n) {
+    t.length_index[n] = static_cast<uint8_t>(largest_index_at_most(kDeflateLengthBase, 29, n));
+  }
   for (uint32_t d = 1; d <= 256; ++d) {
-    t.distance_index_low[d] = static_cast<uint8_t>(largest_index_at_most(kDistanceBase, 30, d));
+    t.distance_index_low[d] = static_cast<uint8_t>(largest_index_at_most(kDeflateDistanceBase, 30, d));
   }
   // Above 256 every distance base is 1 more than a multiple of 128, so the index is constant
   // over each run of 128 distances.
   for (uint32_t k = 2; k < 256; ++k) {
-    t.distance_index_high[k] = static_cast<uint8_t>(largest_index_at_most(kDistanceBase, 30, k * 128 + 1));
+    t.distance_index_high[k] = static_cast<uint8_t>(largest_index_at_most(kDeflateDistanceBase, 30, k * 128 + 1));
   }
   for (uint32_t v = 0; v < 256; ++v) {
     if (v < 144) {
-      t.literal_code[v] = static_cast<uint16_t>(reverse_bits(0x30 + v, 8));
+      t.literal_code[v] = static_cast<uint16_t>(deflate_reverse_bits(0x30 + v, 8));
       t.literal_bits[v] = 8;
     } else {
-      t.literal_code[v] = static_cast<uint16_t>(reverse_bits(0x190 + (v - 144), 9));
+      t.literal_code[v] = static_cast<uint16_t>(deflate_reverse_bits(0x190 + (v - 144), 9));
       t.literal_bits[v] = 9;
     }
   }
   for (uint32_t i = 0; i < 29; ++i) {
     uint32_t symbol = 257 + i;
     if (symbol < 280) {
-      t.length_code[i] = static_cast<uint16_t>(reverse_bits(symbol - 256, 7));
+      t.length_code[i] = static_cast<uint16_t>(deflate_reverse_bits(symbol - 256, 7));
       t.length_bits[i] = 7;
     } else {
-      t.length_code[i] = static_cast<uint16_t>(reverse_bits(0xC0 + (symbol - 280), 8));
+      t.length_code[i] = static_cast<uint16_t>(deflate_reverse_bits(0xC0 + (symbol - 280), 8));
       t.length_bits[i] = 8;
     }
   }
-  for (uint32_t i = 0; i < 30; ++i) t.distance_code[i] = static_cast<uint8_t>(reverse_bits(i, 5));
+  for (uint32_t i = 0; i < 30; ++i) t.distance_code[i] = static_cast<uint8_t>(deflate_reverse_bits(i, 5));
   return t;
 }
 
@@ -132,7 +119,7 @@ inline int32_t match_length(const uint8_t* a, const uint8_t* b, int32_t limit) {
 }  // namespace
 
 void bit_put_code(BitWriter* writer, uint32_t code, int32_t n) {
-  put_bits(writer, reverse_bits(code, n), n);
+  put_bits(writer, deflate_reverse_bits(code, n), n);
 }
 
 void bit_put_bits(BitWriter* writer, uint32_t value, int32_t n) { put_bits(writer, value, n); }
@@ -186,12 +173,14 @@ uint8_t* deflate_fixed(const uint8_t* data, uint64_t length, uint64_t* length_ou
     if (best >= 3) {
       const uint32_t li = t.length_index[best];
       put_bits(&w, t.length_code[li], t.length_bits[li]);
-      if (kLengthExtra[li]) put_bits(&w, static_cast<uint32_t>(best) - kLengthBase[li], kLengthExtra[li]);
+      if (kDeflateLengthExtra[li]) {
+        put_bits(&w, static_cast<uint32_t>(best) - kDeflateLengthBase[li], kDeflateLengthExtra[li]);
+      }
       const uint32_t di = best_distance <= 256 ? t.distance_index_low[best_distance]
                                                : t.distance_index_high[(best_distance - 1) >> 7];
       put_bits(&w, t.distance_code[di], 5);
-      if (kDistanceExtra[di]) {
-        put_bits(&w, static_cast<uint32_t>(best_distance) - kDistanceBase[di], kDistanceExtra[di]);
+      if (kDeflateDistanceExtra[di]) {
+        put_bits(&w, static_cast<uint32_t>(best_distance) - kDeflateDistanceBase[di], kDeflateDistanceExtra[di]);
       }
       const uint64_t end = j + static_cast<uint64_t>(best);
       for (uint64_t g = j; g < end && g + 3 <= length && g < hashed_end; ++g) {

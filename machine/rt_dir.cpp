@@ -3,6 +3,7 @@
 // caller's buffer is only written once the whole path is known to fit.
 #include "machine/rt_dir.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_heap.h"
 #include "machine/rt_io.h"
 #include "machine/rt_startup.h"
@@ -23,45 +24,7 @@ constexpr uint32_t kFromGetcwd = 0x10002826;
 constexpr uint16_t kGetcwdBufferLocal = 68;  // getcwd's frame holds the path at BP - 68
 constexpr uint16_t kDriveLocal = 2;          // the word that _getdrive, getdisk and _chdrive fill
 
-FarPtr dgroup(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
-
-uint32_t set_ax(uint32_t v) {
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v & 0xFFFFu;
-}
-uint32_t set_dx_ax(uint32_t v) {
-  vm_regs.dx = static_cast<uint16_t>(v >> 16);
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v;
-}
-
 FarPtr frame_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
-
-void call_dos_getdrive(uint32_t ret, FarPtr out) {
-  vm_push_far(out);
-  _dos_getdrive(ret, out);
-  vm_sp_add(4);
-}
-void call_dos_setdrive(uint32_t ret, uint16_t drive, FarPtr out) {
-  vm_push_far(out);
-  vm_push(drive);
-  _dos_setdrive(ret, drive, out);
-  vm_sp_add(6);
-}
-uint32_t call_getcurdir(uint32_t ret, uint16_t drive, FarPtr buffer) {
-  vm_push_far(buffer);
-  vm_push(drive);
-  const uint32_t r = getcurdir(ret, drive, buffer);
-  vm_sp_add(6);
-  return r;
-}
-uint32_t call_strcpy(uint32_t ret, FarPtr dst, FarPtr src) {
-  vm_push_far(src);
-  vm_push_far(dst);
-  const uint32_t r = strcpy(ret, dst, src);
-  vm_sp_add(8);
-  return r;
-}
 }  // namespace
 
 uint32_t _dos_getdrive(uint32_t ret, FarPtr drive_out) {
@@ -87,8 +50,8 @@ uint32_t _dos_setdrive(uint32_t ret, uint16_t drive, FarPtr count_out) {
 uint32_t _getdrive(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_getdrive), ret);
   const FarPtr local = frame_local(bp, kDriveLocal);
-  call_dos_getdrive(kFromGetdrive, local);
-  const uint32_t result = set_ax(vm_read16(local));
+  rt_call_caller_pops(_dos_getdrive, kFromGetdrive, local);
+  const uint32_t result = rt_set_ax(vm_read16(local));
   fr_leave(VM_FN(_getdrive), bp);
   return result;
 }
@@ -96,8 +59,8 @@ uint32_t _getdrive(uint32_t ret) {
 uint32_t getdisk(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(getdisk), ret);
   const FarPtr local = frame_local(bp, kDriveLocal);
-  call_dos_getdrive(kFromGetdisk, local);
-  const uint32_t result = set_ax(vm_read16(local) - 1u);
+  rt_call_caller_pops(_dos_getdrive, kFromGetdisk, local);
+  const uint32_t result = rt_set_ax(vm_read16(local) - 1u);
   fr_leave(VM_FN(getdisk), bp);
   return result;
 }
@@ -105,9 +68,9 @@ uint32_t getdisk(uint32_t ret) {
 uint32_t _chdrive(uint32_t ret, uint16_t drive) {
   const uint16_t bp = fr_enter(VM_FN(_chdrive), ret);
   const FarPtr local = frame_local(bp, kDriveLocal);
-  call_dos_setdrive(kFromChdrive, drive, local);
-  call_dos_getdrive(kFromChdrive, local);
-  const uint32_t result = set_ax(vm_read16(local) == drive ? 0 : 0xFFFF);
+  rt_call_caller_pops(_dos_setdrive, kFromChdrive, drive, local);
+  rt_call_caller_pops(_dos_getdrive, kFromChdrive, local);
+  const uint32_t result = rt_set_ax(vm_read16(local) == drive ? 0 : 0xFFFF);
   fr_leave(VM_FN(_chdrive), bp);
   return result;
 }
@@ -119,7 +82,7 @@ uint32_t _dos_getdiskfree(uint32_t ret, uint16_t drive, FarPtr record) {
   vm_int21(vm_regs.ds);
   uint32_t result;
   if (vm_regs.ax == 0xFFFF) {
-    vm_write16(dgroup(kRtErrnoOffset), 19);
+    vm_write16(rt_dgroup(kRtErrnoOffset), 19);
     result = 19;
   } else {
     vm_write16(record, vm_regs.dx);
@@ -128,7 +91,7 @@ uint32_t _dos_getdiskfree(uint32_t ret, uint16_t drive, FarPtr record) {
     vm_write16(vm_far_add(record, 6), vm_regs.cx);
     result = 0;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(_dos_getdiskfree), bp);
   return result;
 }
@@ -137,7 +100,7 @@ uint32_t chdir(uint32_t ret, FarPtr path) {
   const uint16_t bp = fr_enter(VM_FN(chdir), ret);
   vm_regs.ax = 0x3B00;
   vm_regs.dx = vm_off(path);
-  const uint32_t result = vm_int21(vm_sel(path)) ? rt_call_IOerror(kFromChdir, vm_regs.ax) : set_ax(0);
+  const uint32_t result = vm_int21(vm_sel(path)) ? rt_call_IOerror(kFromChdir, vm_regs.ax) : rt_set_ax(0);
   fr_leave(VM_FN(chdir), bp);
   return result;
 }
@@ -147,7 +110,7 @@ uint32_t getcurdir(uint32_t ret, uint16_t drive, FarPtr buffer) {
   vm_regs.ax = 0x4700;
   vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | (drive & 0xFFu));
   vm_regs.si = vm_off(buffer);
-  const uint32_t result = vm_int21(vm_sel(buffer)) ? rt_call_IOerror(kFromGetcurdir, vm_regs.ax) : set_ax(0);
+  const uint32_t result = vm_int21(vm_sel(buffer)) ? rt_call_IOerror(kFromGetcurdir, vm_regs.ax) : rt_set_ax(0);
   fr_leave(VM_FN(getcurdir), bp);
   return result;
 }
@@ -159,19 +122,19 @@ uint32_t getcwd(uint32_t ret, FarPtr buffer, uint16_t size) {
   vm_write8(path, 'A' + getdisk(kFromGetcwd));
   vm_write8(vm_far_add(path, 1), ':');
   vm_write8(vm_far_add(path, 2), '\\');
-  if (call_getcurdir(kFromGetcwd, 0, vm_far_add(path, 3)) == 0) {
+  if (rt_call_caller_pops(getcurdir, kFromGetcwd, 0, vm_far_add(path, 3)) == 0) {
     const uint32_t length = rt_call_strlen(kFromGetcwd, path);
     if (length >= size) {
-      vm_write16(dgroup(kRtErrnoOffset), 34);
+      vm_write16(rt_dgroup(kRtErrnoOffset), 34);
     } else {
       if (buffer == 0) {
         buffer = rt_call_malloc(kFromGetcwd, size);
-        if (buffer == 0) vm_write16(dgroup(kRtErrnoOffset), 8);
+        if (buffer == 0) vm_write16(rt_dgroup(kRtErrnoOffset), 8);
       }
-      if (buffer != 0) result = call_strcpy(kFromGetcwd, buffer, path);
+      if (buffer != 0) result = rt_call_strcpy(kFromGetcwd, buffer, path);
     }
   }
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(getcwd), bp);
   return result;
 }
@@ -179,7 +142,7 @@ uint32_t getcwd(uint32_t ret, FarPtr buffer, uint16_t size) {
 uint32_t getenv(uint32_t ret, FarPtr name) {
   const uint16_t bp = fr_enter(VM_FN(getenv), ret);
   FarPtr result = 0;
-  const FarPtr environ_array = vm_read32(dgroup(kRtEnvironOffset));
+  const FarPtr environ_array = vm_read32(rt_dgroup(kRtEnvironOffset));
   if (name != 0 && vm_read8(name) != 0 && environ_array != 0) {
     uint16_t length = 0;
     while (vm_read8(vm_far_add(name, length)) != 0 && length != 0xFFFF) ++length;
@@ -199,14 +162,9 @@ uint32_t getenv(uint32_t ret, FarPtr name) {
       }
     }
   }
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(getenv), bp);
   return result;
 }
 
-uint32_t rt_call_getenv(uint32_t ret, FarPtr name) {
-  vm_push_far(name);
-  const uint32_t r = getenv(ret, name);
-  vm_sp_add(4);
-  return r;
-}
+uint32_t rt_call_getenv(uint32_t ret, FarPtr name) { return rt_call_caller_pops(getenv, ret, name); }

@@ -4,6 +4,7 @@
 // 16-bit routines left them, so every address handed out is the one the game got.
 #include "machine/rt_heap.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_mem.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
@@ -21,11 +22,6 @@ uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address
 uint16_t alloc_flags() { return static_cast<uint16_t>(vm_read16(kWinAllocFlag)); }
 void set_alloc_flags(uint32_t flags) { vm_write16(kWinAllocFlag, flags); }
 
-uint32_t set_dx_ax(uint32_t value) {
-  vm_regs.ax = static_cast<uint16_t>(value);
-  vm_regs.dx = static_cast<uint16_t>(value >> 16);
-  return value;
-}
 void set_es_di(FarPtr value) {
   vm_regs.es = vm_sel(value);
   vm_regs.di = vm_off(value);
@@ -34,18 +30,10 @@ void set_es_di(FarPtr value) {
 FarPtr seg_field(FarPtr header, uint16_t field) { return vm_far_add(header, field); }
 
 // __SubHeapAlloc and __GlobalAllocLock take the size on the stack and in DX:AX.
-uint32_t call_sub_heap_alloc(uint32_t ret, uint32_t size) {
-  vm_push_far(size);
-  set_dx_ax(size);
-  const uint32_t result = __SubHeapAlloc(ret, size);
-  vm_sp_add(4);
-  return result;
-}
-
-uint32_t call_global_alloc_lock(uint32_t ret, uint32_t size) {
-  vm_push_far(size);
-  set_dx_ax(size);
-  const uint32_t result = __GlobalAllocLock(ret, size);
+uint32_t call_with_size(uint32_t (*fn)(uint32_t, uint32_t), uint32_t ret, uint32_t size) {
+  rt_push_args(size);
+  rt_set_dx_ax(size);
+  const uint32_t result = fn(ret, size);
   vm_sp_add(4);
   return result;
 }
@@ -84,33 +72,23 @@ void start_segment(FarPtr header, uint16_t size) {
 uint32_t malloc(uint32_t ret, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(malloc), ret);
   const uint16_t flags = alloc_flags();
-  vm_push(flags);
-  vm_push_far(size);
-  const uint32_t result = __HeapAlloc(from(kVmFn_malloc), size, flags);
-  vm_sp_add(6);
+  const uint32_t result = rt_call_caller_pops(__HeapAlloc, from(kVmFn_malloc), size, flags);
   fr_leave(VM_FN(malloc), bp);
-  return set_dx_ax(result);
+  return rt_set_dx_ax(result);
 }
 
 uint32_t calloc(uint32_t ret, uint16_t count, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(calloc), ret);
   const uint16_t flags = alloc_flags();
-  vm_push(flags);
-  vm_push_far(size);
-  vm_push_far(count);
-  const uint32_t result = __HeapCalloc(from(kVmFn_calloc), count, size, flags);
-  vm_sp_add(10);
+  const uint32_t result = rt_call_caller_pops(__HeapCalloc, from(kVmFn_calloc), count, size, flags);
   fr_leave(VM_FN(calloc), bp);
-  return set_dx_ax(result);
+  return rt_set_dx_ax(result);
 }
 
 uint32_t free(uint32_t ret, FarPtr block) {
   const uint16_t bp = fr_enter(VM_FN(free), ret);
   const uint16_t flags = alloc_flags();
-  vm_push(flags);
-  vm_push_far(block);
-  __HeapFree(from(kVmFn_free), block, flags);
-  vm_sp_add(6);
+  rt_call_caller_pops(__HeapFree, from(kVmFn_free), block, flags);
   fr_leave(VM_FN(free), bp);
   return vm_regs.ax;
 }
@@ -121,10 +99,10 @@ uint32_t __HeapAlloc(uint32_t ret, uint32_t size, uint16_t flags) {
   if (size != 0) {
     const uint16_t saved = alloc_flags();
     set_alloc_flags(flags);
-    result = call_sub_heap_alloc(from(kVmFn___HeapAlloc), size);
+    result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapAlloc), size);
     set_alloc_flags(saved);
   }
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(__HeapAlloc), bp);
   return result;
 }
@@ -134,16 +112,11 @@ uint32_t __HeapCalloc(uint32_t ret, uint32_t count, uint32_t size, uint16_t flag
   const uint32_t total = count * size;  // the low 32 bits, as the long multiply gives them
   const uint16_t saved = alloc_flags();
   set_alloc_flags(flags | kRtGmemZeroInit);
-  const uint32_t result = call_sub_heap_alloc(from(kVmFn___HeapCalloc), total);
-  if (total < 0xFFFF && result != 0) {
-    vm_push(total);
-    vm_push(0);
-    vm_push_far(result);
-    _fmemset(from(kVmFn___HeapCalloc), result, 0, static_cast<uint16_t>(total));
-    vm_sp_add(8);
-  }
+  const uint32_t result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapCalloc), total);
+  if (total < 0xFFFF && result != 0)
+    rt_call_caller_pops(_fmemset, from(kVmFn___HeapCalloc), result, 0, static_cast<uint16_t>(total));
   set_alloc_flags(saved);
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(__HeapCalloc), bp);
   return result;
 }
@@ -189,7 +162,7 @@ uint32_t __SubHeapAlloc(uint32_t ret, uint32_t size) {
         }
         segment_size = (need + 0x10Fu) & 0xFF00u;
       }
-      const FarPtr header = call_global_alloc_lock(self, segment_size);
+      const FarPtr header = call_with_size(__GlobalAllocLock, self, segment_size);
       if (vm_sel(header) == 0) {
         result = 0;
         break;
@@ -198,7 +171,7 @@ uint32_t __SubHeapAlloc(uint32_t ret, uint32_t size) {
     }
   }
   if (direct) {
-    result = call_global_alloc_lock(self, size);
+    result = call_with_size(__GlobalAllocLock, self, size);
     if (vm_off(result) != 0) {
       // Unreachable with w16's GlobalLock, which always answers offset 0.
       call_unlock_free_es(self, vm_sel(result));
@@ -303,17 +276,14 @@ uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalAllocLock), ret);
   const uint32_t self = from(kVmFn___GlobalAllocLock);
   const uint16_t flags = static_cast<uint16_t>(alloc_flags() | kRtGmemMoveable);
-  vm_push(flags);
-  vm_push_far(size);
-  const uint16_t handle = GlobalAlloc_adapter(self, flags, size);
+  const uint16_t handle = rt_call_pascal(GlobalAlloc_adapter, self, flags, size);
   uint32_t result = 0;
   if (handle != 0) {
     vm_write16(vm_stack_ptr(bp - 2u), handle);
-    vm_push(handle);
-    const FarPtr p = GlobalLock_adapter(self, handle);
+    const FarPtr p = rt_call_pascal(GlobalLock_adapter, self, handle);
     result = vm_off(p) != 0 ? vm_off(p) : vm_far(vm_sel(p), 0);
   }
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(__GlobalAllocLock), bp);
   return result;
 }
@@ -321,13 +291,10 @@ uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
 uint32_t __GlobalUnlockFreeES(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalUnlockFreeES), ret);
   const uint32_t self = from(kVmFn___GlobalUnlockFreeES);
-  vm_push(vm_regs.es);
-  const uint16_t handle = static_cast<uint16_t>(GlobalHandle_adapter(self, vm_regs.es));
+  const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(GlobalHandle_adapter, self, vm_regs.es));
   if (handle != 0) {
-    vm_push(handle);
-    GlobalUnlock_adapter(self, handle);
-    vm_push(handle);
-    GlobalFree_adapter(self, handle);
+    rt_call_pascal(GlobalUnlock_adapter, self, handle);
+    rt_call_pascal(GlobalFree_adapter, self, handle);
   }
   fr_leave(VM_FN(__GlobalUnlockFreeES), bp);
   return vm_regs.ax;
@@ -336,7 +303,7 @@ uint32_t __GlobalUnlockFreeES(uint32_t ret) {
 uint32_t __GetSubHeapHeader(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(__GetSubHeapHeader), ret);
   fr_leave(VM_FN(__GetSubHeapHeader), bp);
-  return set_dx_ax(kHeadFirst);
+  return rt_set_dx_ax(kHeadFirst);
 }
 
 uint32_t __LoadSubHeapHeaderESDI(uint32_t ret) {
@@ -348,24 +315,8 @@ uint32_t __LoadSubHeapHeaderESDI(uint32_t ret) {
 
 // ---- calls from other runtime functions ----------------------------------------------------
 
-uint32_t rt_call_malloc(uint32_t ret, uint16_t size) {
-  vm_push(size);
-  const uint32_t result = malloc(ret, size);
-  vm_sp_add(2);
-  return result;
-}
-
+uint32_t rt_call_malloc(uint32_t ret, uint16_t size) { return rt_call_caller_pops(malloc, ret, size); }
 uint32_t rt_call_calloc(uint32_t ret, uint16_t count, uint16_t size) {
-  vm_push(size);
-  vm_push(count);
-  const uint32_t result = calloc(ret, count, size);
-  vm_sp_add(4);
-  return result;
+  return rt_call_caller_pops(calloc, ret, count, size);
 }
-
-uint32_t rt_call_free(uint32_t ret, FarPtr block) {
-  vm_push_far(block);
-  const uint32_t result = free(ret, block);
-  vm_sp_add(4);
-  return result;
-}
+uint32_t rt_call_free(uint32_t ret, FarPtr block) { return rt_call_caller_pops(free, ret, block); }

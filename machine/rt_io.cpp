@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "machine/rt_call.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
@@ -26,19 +27,12 @@ constexpr uint32_t kTextChunkBytes = 128;  // a chunk is written once it holds t
 constexpr uint16_t kWriteChunkLocal = 130; // __write's frame buffer (an LF can push it to 129)
 constexpr uint16_t kReadByteLocal = 2;     // read's one-byte local for the byte after a final CR
 
-FarPtr dgroup(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
-uint16_t dgroup_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(dgroup(offset))); }
-uint16_t nfile() { return dgroup_word(kRtNfileOffset); }
+uint16_t nfile() { return rt_dgroup_word(kRtNfileOffset); }
 
 // The 16-bit code indexes _openfd with any handle; here only the table's own 20 words are ever
 // read or written, so a stray handle cannot reach _fmode and the data after it.
 void set_openfd(uint32_t handle, uint32_t flags) {
-  if (handle < kRtHandleCount) vm_write16(dgroup(kRtOpenfdOffset + 2 * handle), flags);
-}
-
-uint32_t set_ax(uint32_t v) {
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v & 0xFFFFu;
+  if (handle < kRtHandleCount) vm_write16(rt_dgroup(kRtOpenfdOffset + 2 * handle), flags);
 }
 
 int32_t dos(uint16_t ax, uint16_t ds) {
@@ -55,59 +49,6 @@ uint16_t device_bit(uint16_t handle) {
 
 uint32_t error_from_ax(uint32_t from) { return rt_call_IOerror(from, vm_regs.ax); }
 
-uint32_t call_read_raw(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
-  vm_push(count);
-  vm_push_far(buffer);
-  vm_push(handle);
-  const uint32_t r = _read(ret, handle, buffer, count);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_write_raw(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
-  vm_push(count);
-  vm_push_far(buffer);
-  vm_push(handle);
-  const uint32_t r = _write(ret, handle, buffer, count);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_chmod(uint32_t ret, FarPtr path, uint16_t function, uint16_t attribute) {
-  vm_push(attribute);
-  vm_push(function);
-  vm_push_far(path);
-  const uint32_t r = _chmod(ret, path, function, attribute);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_close_raw(uint32_t ret, uint16_t handle) {
-  vm_push(handle);
-  const uint32_t r = _close(ret, handle);
-  vm_sp_add(2);
-  return r;
-}
-uint32_t call_open_raw(uint32_t ret, FarPtr path, uint16_t oflag) {
-  vm_push(oflag);
-  vm_push_far(path);
-  const uint32_t r = _open(ret, path, oflag);
-  vm_sp_add(6);
-  return r;
-}
-uint32_t call_ioctl(uint32_t ret, uint16_t handle, uint16_t function, uint32_t argdx, uint16_t argcx) {
-  vm_push(argcx);
-  vm_push_far(argdx);
-  vm_push(function);
-  vm_push(handle);
-  const uint32_t r = ioctl(ret, handle, function, argdx, argcx);
-  vm_sp_add(10);
-  return r;
-}
-// Near, callee-pops: the first argument ends at the lowest address.
-uint32_t call_doscreate(uint32_t ret, uint16_t attribute, FarPtr path) {
-  vm_push_far(path);
-  vm_push(attribute);
-  return __DOScreate(ret, attribute, path);
-}
-
 // A raw read or write: the refusal by the flag word, the console hook, DOS 3Fh or 40h.
 uint32_t raw_transfer(const FunctionRecord* record, uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count,
                       bool writing) {
@@ -116,7 +57,7 @@ uint32_t raw_transfer(const FunctionRecord* record, uint32_t ret, uint16_t handl
   if (rt_openfd(handle) & (writing ? kRtFdReadOnly : kRtFdWriteOnly)) {
     result = rt_call_IOerror(record->address, 5);
   } else {
-    const uint32_t hook = vm_read32(dgroup(writing ? kRtWriteBufFPtrOffset : kRtReadBufFPtrOffset));
+    const uint32_t hook = vm_read32(rt_dgroup(writing ? kRtWriteBufFPtrOffset : kRtReadBufFPtrOffset));
     if (hook != 0 && device_bit(handle) != 0)
       vm_fault(kVmFaultBadCall, hook, writing ? kRtWriteHookMessage : kRtReadHookMessage);
     vm_regs.bx = handle;
@@ -129,7 +70,7 @@ uint32_t raw_transfer(const FunctionRecord* record, uint32_t ret, uint16_t handl
       if (writing) set_openfd(handle, rt_openfd(handle) | kRtFdChanged);
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(record, bp);
   return result & 0xFFFFu;
 }
@@ -154,22 +95,22 @@ uint8_t g_text_scratch[0x10000];  // text-mode reads whose buffer wraps at the s
 }  // namespace
 
 uint16_t rt_openfd(uint32_t handle) {
-  return handle < kRtHandleCount ? dgroup_word(kRtOpenfdOffset + 2 * handle) : 0;
+  return handle < kRtHandleCount ? rt_dgroup_word(kRtOpenfdOffset + 2 * handle) : 0;
 }
 
 uint32_t __IOerror(uint32_t ret, uint16_t code) {
   const uint16_t bp = fr_enter(VM_FN(__IOerror), ret);
   const int16_t c = static_cast<int16_t>(code);
   if (c < 0 && -c <= 48) {
-    vm_write16(dgroup(kRtErrnoOffset), static_cast<uint16_t>(-c));
-    vm_write16(dgroup(kRtDoserrnoOffset), 0xFFFF);
+    vm_write16(rt_dgroup(kRtErrnoOffset), static_cast<uint16_t>(-c));
+    vm_write16(rt_dgroup(kRtDoserrnoOffset), 0xFFFF);
   } else {
     const uint16_t k = (c < 0 || c > 88) ? 87 : static_cast<uint16_t>(c);
-    vm_write16(dgroup(kRtDoserrnoOffset), k);
-    const int8_t sv = static_cast<int8_t>(vm_read8(dgroup(kRtDosErrorToSvOffset + k)));
-    vm_write16(dgroup(kRtErrnoOffset), static_cast<uint16_t>(static_cast<int16_t>(sv)));
+    vm_write16(rt_dgroup(kRtDoserrnoOffset), k);
+    const int8_t sv = static_cast<int8_t>(vm_read8(rt_dgroup(kRtDosErrorToSvOffset + k)));
+    vm_write16(rt_dgroup(kRtErrnoOffset), static_cast<uint16_t>(static_cast<int16_t>(sv)));
   }
-  set_ax(0xFFFF);
+  rt_set_ax(0xFFFF);
   fr_leave(VM_FN(__IOerror), bp);
   return 0xFFFF;
 }
@@ -179,7 +120,7 @@ uint32_t __DOScreate(uint32_t ret, uint16_t attribute, FarPtr path) {
   vm_regs.cx = attribute;
   vm_regs.dx = vm_off(path);
   const uint32_t result = dos(0x3C00, vm_sel(path)) ? error_from_ax(VM_FN(__DOScreate)->address) : vm_regs.ax;
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(__DOScreate), bp);
   return result;
 }
@@ -197,7 +138,7 @@ uint32_t __DOStruncate(uint32_t ret, uint16_t handle) {
 
 uint32_t isatty(uint32_t ret, uint16_t handle) {
   const uint16_t bp = fr_enter(VM_FN(isatty), ret);
-  const uint32_t result = set_ax(device_bit(handle));
+  const uint32_t result = rt_set_ax(device_bit(handle));
   fr_leave(VM_FN(isatty), bp);
   return result;
 }
@@ -232,7 +173,7 @@ uint32_t _write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
 uint32_t unlink(uint32_t ret, FarPtr path) {
   const uint16_t bp = fr_enter(VM_FN(unlink), ret);
   vm_regs.dx = vm_off(path);
-  const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : set_ax(0);
+  const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : rt_set_ax(0);
   fr_leave(VM_FN(unlink), bp);
   return result;
 }
@@ -262,7 +203,7 @@ uint32_t _close(uint32_t ret, uint16_t handle) {
     result = error_from_ax(VM_FN(_close)->address);
   } else {
     set_openfd(handle, 0);
-    result = set_ax(0);
+    result = rt_set_ax(0);
   }
   fr_leave(VM_FN(_close), bp);
   return result;
@@ -275,9 +216,9 @@ uint32_t close(uint32_t ret, uint16_t handle) {
     result = rt_call_IOerror(kFromClose, 6);
   } else {
     set_openfd(handle, 0);
-    result = call_close_raw(kFromClose, handle);
+    result = rt_call_caller_pops(_close, kFromClose, handle);
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(close), bp);
   return result;
 }
@@ -318,7 +259,7 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
       if (result == 0xFFFFFFFFu) result = error_from_ax(kFromEof);
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(eof), bp);
   return result & 0xFFFFu;
 }
@@ -328,7 +269,7 @@ uint32_t ioctl(uint32_t ret, uint16_t handle, uint16_t function, uint32_t argdx,
   const bool pointer = !(function == 0 || (function >= 6 && function <= 10) || function == 14 || function == 15);
   uint16_t ds = vm_regs.ds;
   uint32_t result;
-  if (pointer && dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
+  if (pointer && rt_dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
     result = rt_call_IOerror(VM_FN(ioctl)->address, 19);
   } else {
     if (pointer) ds = static_cast<uint16_t>(argdx >> 16);
@@ -338,7 +279,7 @@ uint32_t ioctl(uint32_t ret, uint16_t handle, uint16_t function, uint32_t argdx,
     dos(static_cast<uint16_t>(0x4400u | (function & 0xFFu)), ds);
     result = function == 0 ? vm_regs.dx : vm_regs.ax;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(ioctl), bp);
   return result;
 }
@@ -354,38 +295,38 @@ uint32_t _open(uint32_t ret, FarPtr path, uint16_t oflag) {
     result = vm_regs.ax;
     set_openfd(result, (oflag & 0x38FFu) | kRtFdBinary);
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(_open), bp);
   return result;
 }
 
 uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   const uint16_t bp = fr_enter(VM_FN(open), ret);
-  if (oflag < 0x4000) oflag = static_cast<uint16_t>(oflag | (dgroup_word(kRtFmodeOffset) & 0xC000u));
-  uint16_t attribute = static_cast<uint16_t>(call_chmod(kFromOpen, path, 0, 0));
+  if (oflag < 0x4000) oflag = static_cast<uint16_t>(oflag | (rt_dgroup_word(kRtFmodeOffset) & 0xC000u));
+  uint16_t attribute = static_cast<uint16_t>(rt_call_caller_pops(_chmod, kFromOpen, path, 0, 0));
   uint32_t result = 0;
   bool failed = false;
   bool created = false;  // made by __DOScreate and ready for its flag word
   int32_t handle = -1;
 
   if (oflag & kRtOpenCreate) {
-    pmode = static_cast<uint16_t>(pmode & dgroup_word(kRtNotUmaskOffset));
+    pmode = static_cast<uint16_t>(pmode & rt_dgroup_word(kRtNotUmaskOffset));
     if (!(pmode & (kRtPermWrite | kRtPermRead))) rt_call_IOerror(kFromOpen, 1);
     if (attribute == 0xFFFF) {
-      const uint16_t doserrno = dgroup_word(kRtDoserrnoOffset);
+      const uint16_t doserrno = rt_dgroup_word(kRtDoserrnoOffset);
       if (doserrno != 2) {
         result = rt_call_IOerror(kFromOpen, doserrno);
         failed = true;
       } else {
         attribute = (pmode & kRtPermWrite) ? 0 : 1;
         if ((oflag & kRtFdSharing) == 0) {
-          result = call_doscreate(kFromOpen, attribute, path);
+          result = rt_call_callee_pops(__DOScreate, kFromOpen, attribute, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
           else handle = static_cast<int32_t>(result), created = true;
         } else {
-          result = call_doscreate(kFromOpen, 0, path);
+          result = rt_call_callee_pops(__DOScreate, kFromOpen, 0, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
-          else call_close_raw(kFromOpen, static_cast<uint16_t>(result));
+          else rt_call_caller_pops(_close, kFromOpen, static_cast<uint16_t>(result));
         }
       }
     } else if (oflag & kRtOpenExclusive) {
@@ -395,23 +336,25 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   }
 
   if (!failed && !created) {
-    result = call_open_raw(kFromOpen, path, oflag);
+    result = rt_call_caller_pops(_open, kFromOpen, path, oflag);
     if (static_cast<int16_t>(result) < 0) {
       failed = true;
     } else {
       handle = static_cast<int32_t>(result);
-      const uint16_t info = static_cast<uint16_t>(call_ioctl(kFromOpen, static_cast<uint16_t>(handle), 0, 0, 0));
+      const uint16_t info =
+          static_cast<uint16_t>(rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 0, 0, 0));
       if (info & 0x80u) {
         oflag |= kRtFdDevice;
         if (oflag & kRtFdBinary)
-          call_ioctl(kFromOpen, static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
+          rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
       } else if (oflag & kRtOpenTruncate) {
         vm_regs.bx = static_cast<uint16_t>(handle);  // __DOStruncate inline
         vm_regs.cx = 0;
         vm_regs.dx = 0;
         dos(0x4000, vm_regs.ds);
       }
-      if ((attribute & 1) && (oflag & kRtOpenCreate) && (oflag & kRtFdSharing)) call_chmod(kFromOpen, path, 1, 1);
+      if ((attribute & 1) && (oflag & kRtOpenCreate) && (oflag & kRtFdSharing))
+        rt_call_caller_pops(_chmod, kFromOpen, path, 1, 1);
     }
   }
 
@@ -422,7 +365,7 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
     set_openfd(static_cast<uint32_t>(handle), flags);
     result = static_cast<uint32_t>(handle);
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(open), bp);
   return result & 0xFFFFu;
 }
@@ -435,7 +378,7 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   } else if (count == 0 || count == 0xFFFF || (rt_openfd(handle) & kRtFdEof)) {
     result = 0;
   } else {
-    result = call_read_raw(kFromRead, handle, buffer, count);
+    result = rt_call_caller_pops(_read, kFromRead, handle, buffer, count);
     if (result != 0 && result != 0xFFFF && (rt_openfd(handle) & kRtFdText)) {
       const uint32_t n = result;
       uint8_t* host = vm_try_host(buffer, n);
@@ -452,13 +395,13 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
         // the local still holds the CR, so a file ending in a lone CR keeps it.
         const FarPtr local = vm_stack_ptr(static_cast<uint16_t>(bp - kReadByteLocal));
         vm_write8(local, kCr);
-        call_read_raw(kFromRead, handle, local, 1);
+        rt_call_caller_pops(_read, kFromRead, handle, local, 1);
         vm_write8(vm_far_add(buffer, kept - 1), vm_read8(local));
       }
       result = kept;
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(read), bp);
   return result & 0xFFFFu;
 }
@@ -473,7 +416,7 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   } else {
     if (rt_openfd(handle) & kRtFdAppend) rt_call_lseek(kFromWrite, handle, 0, 2);
     if (!(rt_openfd(handle) & kRtFdText)) {
-      result = call_write_raw(kFromWrite, handle, buffer, count);
+      result = rt_call_caller_pops(_write, kFromWrite, handle, buffer, count);
     } else {
       set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
       const FarPtr chunk_at = vm_stack_ptr(static_cast<uint16_t>(bp - kWriteChunkLocal));
@@ -484,7 +427,7 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       // Writes the chunk; false when writing stops, with the result set.
       auto flush = [&]() {
         vm_write_bytes(chunk_at, chunk, filled);
-        const uint32_t w = call_write_raw(kFromWrite, handle, chunk_at, static_cast<uint16_t>(filled));
+        const uint32_t w = rt_call_caller_pops(_write, kFromWrite, handle, chunk_at, static_cast<uint16_t>(filled));
         if (w == 0xFFFF) {
           result = 0xFFFF;
           return false;
@@ -507,7 +450,7 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       if (going && filled > 0) flush();
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(__write), bp);
   return result & 0xFFFFu;
 }
@@ -522,71 +465,20 @@ uint32_t _readEntry(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count
 
 // ---- calls from other runtime functions ---------------------------------------------------
 
-uint32_t rt_call_IOerror(uint32_t ret, uint16_t code) {
-  vm_push(code);
-  return __IOerror(ret, code);
-}
-
-uint32_t rt_call_isatty(uint32_t ret, uint16_t handle) {
-  vm_push(handle);
-  const uint32_t r = isatty(ret, handle);
-  vm_sp_add(2);
-  return r;
-}
-
+uint32_t rt_call_IOerror(uint32_t ret, uint16_t code) { return rt_call_callee_pops(__IOerror, ret, code); }
+uint32_t rt_call_isatty(uint32_t ret, uint16_t handle) { return rt_call_caller_pops(isatty, ret, handle); }
 uint32_t rt_call_lseek(uint32_t ret, uint16_t handle, uint32_t offset, uint16_t whence) {
-  vm_push(whence);
-  vm_push_far(offset);
-  vm_push(handle);
-  const uint32_t r = lseek(ret, handle, offset, whence);
-  vm_sp_add(8);
-  return r;
+  return rt_call_caller_pops(lseek, ret, handle, offset, whence);
 }
-
 uint32_t rt_call_read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
-  vm_push(count);
-  vm_push_far(buffer);
-  vm_push(handle);
-  const uint32_t r = read(ret, handle, buffer, count);
-  vm_sp_add(8);
-  return r;
+  return rt_call_caller_pops(read, ret, handle, buffer, count);
 }
-
 uint32_t rt_call_write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
-  vm_push(count);
-  vm_push_far(buffer);
-  vm_push(handle);
-  const uint32_t r = __write(ret, handle, buffer, count);
-  vm_sp_add(8);
-  return r;
+  return rt_call_caller_pops(__write, ret, handle, buffer, count);
 }
-
-uint32_t rt_call_unlink(uint32_t ret, FarPtr path) {
-  vm_push_far(path);
-  const uint32_t r = unlink(ret, path);
-  vm_sp_add(4);
-  return r;
-}
-
-uint32_t rt_call_close(uint32_t ret, uint16_t handle) {
-  vm_push(handle);
-  const uint32_t r = close(ret, handle);
-  vm_sp_add(2);
-  return r;
-}
-
-uint32_t rt_call_eof(uint32_t ret, uint16_t handle) {
-  vm_push(handle);
-  const uint32_t r = eof(ret, handle);
-  vm_sp_add(2);
-  return r;
-}
-
+uint32_t rt_call_unlink(uint32_t ret, FarPtr path) { return rt_call_caller_pops(unlink, ret, path); }
+uint32_t rt_call_close(uint32_t ret, uint16_t handle) { return rt_call_caller_pops(close, ret, handle); }
+uint32_t rt_call_eof(uint32_t ret, uint16_t handle) { return rt_call_caller_pops(eof, ret, handle); }
 uint32_t rt_call_open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
-  vm_push(pmode);
-  vm_push(oflag);
-  vm_push_far(path);
-  const uint32_t r = open(ret, path, oflag, pmode);
-  vm_sp_add(8);
-  return r;
+  return rt_call_caller_pops(open, ret, path, oflag, pmode);
 }

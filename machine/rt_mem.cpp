@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "machine/rt_call.h"
 #include "machine/vm_arith.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
@@ -20,17 +21,6 @@ constexpr uint32_t kFromItoa = 0x10002928;
 constexpr uint32_t kFromMemset = 0x100029EA;
 constexpr uint32_t kFromMemmove = 0x10002A89;
 constexpr uint32_t kFromFmemset = 0x100040F6;
-
-uint32_t set_ax(uint32_t v) {
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v & 0xFFFFu;
-}
-uint32_t set_dx_ax(uint32_t v) {
-  vm_regs.dx = static_cast<uint16_t>(v >> 16);
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v;
-}
-uint32_t dx_ax() { return static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax; }
 
 bool host_disjoint(const uint8_t* a, const uint8_t* b, uint32_t n) {
   const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
@@ -111,7 +101,7 @@ uint32_t copy_fn(const FunctionRecord* record, uint32_t ret, FarPtr dst, FarPtr 
   const uint16_t bp = fr_enter(record, ret);
   copy_forward(dst, src, count);
   tags_follow_copy(dst, src, count);
-  set_dx_ax(dst);
+  rt_set_dx_ax(dst);
   fr_leave(record, bp);
   return dst;
 }
@@ -128,12 +118,8 @@ uint32_t setmem_fn(const FunctionRecord* record, uint32_t ret, FarPtr dst, uint1
 uint32_t memset_fn(const FunctionRecord* record, uint32_t ret, uint32_t from, FarPtr dst, uint16_t byte,
                    uint16_t count, uint32_t (*setmem_native)(uint32_t, FarPtr, uint16_t, uint16_t)) {
   const uint16_t bp = fr_enter(record, ret);
-  vm_push(byte);
-  vm_push(count);
-  vm_push_far(dst);
-  setmem_native(from, dst, count, byte);
-  vm_sp_add(8);
-  set_dx_ax(dst);
+  rt_call_caller_pops(setmem_native, from, dst, count, byte);
+  rt_set_dx_ax(dst);
   fr_leave(record, bp);
   return dst;
 }
@@ -143,8 +129,8 @@ uint32_t multiply(const FunctionRecord* record, uint32_t ret) {
   // The 16-bit products low x low plus the two cross products shifted by 16 are the low 32 bits
   // of the whole product.
   const uint32_t b = static_cast<uint32_t>(vm_regs.cx) << 16 | vm_regs.bx;
-  const uint32_t product = dx_ax() * b;
-  set_dx_ax(product);
+  const uint32_t product = rt_dx_ax() * b;
+  rt_set_dx_ax(product);
   fr_leave(record, bp);
   return product;
 }
@@ -156,7 +142,7 @@ uint32_t case_fn(const FunctionRecord* record, uint32_t ret, uint16_t ch, uint8_
     const uint8_t b = static_cast<uint8_t>(ch);  // the high byte is dropped
     result = (rt_ctype_bits(b) & bit) ? static_cast<uint32_t>(b + delta) & 0xFFFFu : b;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(record, bp);
   return result;
 }
@@ -176,7 +162,7 @@ uint32_t F_LXLSH(uint32_t ret) {
     vm_regs.ax = vm_shl16(vm_regs.ax, cl);
   }
   fr_leave(VM_FN(F_LXLSH), bp);
-  return dx_ax();
+  return rt_dx_ax();
 }
 
 uint32_t __StructCopy(uint32_t ret, FarPtr source, FarPtr destination) {
@@ -214,7 +200,7 @@ uint32_t __longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, 
     }
   }
   vm_write8(out, 0);
-  set_dx_ax(buffer);
+  rt_set_dx_ax(buffer);
   fr_leave(VM_FN(__longtoa), bp);
   return buffer;
 }
@@ -251,7 +237,7 @@ uint32_t atol(uint32_t ret, FarPtr text) {
     p = vm_far_add(p, 1);
   }
   if (negative) value = 0u - value;
-  set_dx_ax(value);
+  rt_set_dx_ax(value);
   fr_leave(VM_FN(atol), bp);
   return value;
 }
@@ -267,13 +253,13 @@ uint32_t srand(uint32_t ret, uint16_t seed) {
 uint32_t rand(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(rand), ret);
   const FarPtr seed = vm_far(kVmDataSelector, kRtRandSeedOffset);
-  set_dx_ax(vm_read32(seed));
+  rt_set_dx_ax(vm_read32(seed));
   vm_regs.cx = static_cast<uint16_t>(kRtRandMultiplier >> 16);
   vm_regs.bx = static_cast<uint16_t>(kRtRandMultiplier);
   const uint32_t next = N_LXMUL(kFromRand) + 1u;
   vm_write32(seed, next);
   vm_regs.dx = static_cast<uint16_t>(next >> 16);
-  const uint32_t result = set_ax((next >> 16) & 0x7FFFu);
+  const uint32_t result = rt_set_ax((next >> 16) & 0x7FFFu);
   fr_leave(VM_FN(rand), bp);
   return result;
 }
@@ -301,12 +287,8 @@ uint32_t movmem(uint32_t ret, FarPtr source, FarPtr destination, uint16_t count)
 
 uint32_t memmove(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(memmove), ret);
-  vm_push(count);
-  vm_push_far(destination);
-  vm_push_far(source);
-  movmem(kFromMemmove, source, destination, count);
-  vm_sp_add(10);
-  set_dx_ax(destination);
+  rt_call_caller_pops(movmem, kFromMemmove, source, destination, count);
+  rt_set_dx_ax(destination);
   fr_leave(VM_FN(memmove), bp);
   return destination;
 }
@@ -335,43 +317,18 @@ uint32_t _fmemset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t coun
 }
 
 uint32_t rt_call_memcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
-  vm_push(count);
-  vm_push_far(source);
-  vm_push_far(destination);
-  const uint32_t result = memcpy(ret, destination, source, count);
-  vm_sp_add(10);
-  return result;
+  return rt_call_caller_pops(memcpy, ret, destination, source, count);
 }
-
 uint32_t rt_call_memset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
-  vm_push(count);
-  vm_push(byte);
-  vm_push_far(destination);
-  const uint32_t result = memset(ret, destination, byte, count);
-  vm_sp_add(8);
-  return result;
+  return rt_call_caller_pops(memset, ret, destination, byte, count);
 }
+uint32_t rt_call_atol(uint32_t ret, FarPtr text) { return rt_call_caller_pops(atol, ret, text); }
 
-uint32_t rt_call_atol(uint32_t ret, FarPtr text) {
-  vm_push_far(text);
-  const uint32_t result = atol(ret, text);
-  vm_sp_add(4);
-  return result;
-}
-
-// Callee-pops: the first argument is pushed first and __longtoa drops all 14 bytes itself.
+// __longtoa and __utoa take their arguments first pushed first and drop them themselves.
 uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed,
                          uint16_t letter) {
-  vm_push_far(value);
-  vm_push_far(buffer);
-  vm_push(radix);
-  vm_push(is_signed);
-  vm_push(letter);
-  return __longtoa(ret, value, buffer, radix, is_signed, letter);
+  return rt_call_pascal(__longtoa, ret, value, buffer, radix, is_signed, letter);
 }
-
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer) {
-  vm_push(value);
-  vm_push_far(buffer);
-  return __utoa(ret, value, buffer);
+  return rt_call_pascal(__utoa, ret, value, buffer);
 }

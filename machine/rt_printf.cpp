@@ -4,6 +4,7 @@
 // state (flags, width, precision, argument pointer) is held natively.
 #include "machine/rt_printf.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_float.h"
 #include "machine/rt_mem.h"
 #include "machine/vm_frame.h"
@@ -58,10 +59,7 @@ void flush_chunk(Printer& pr) {
     vm_fault(kVmFaultBadCall, vm_far(0x1000, pr.putter), "__vprinter putter is not __strputn");
   const uint16_t length = static_cast<uint16_t>(kRtPrintfChunk - pr.free);
   const FarPtr source = ds(pr.bp - kOutputBelowBp);
-  vm_push_far(source);
-  vm_push(length);
-  vm_push_far(pr.putter_arg);
-  if ((__strputn(kFromVprinter, pr.putter_arg, length, source) & 0xFFFFu) == 0) pr.failed = true;
+  if ((rt_call_callee_pops(__strputn, kFromVprinter, pr.putter_arg, length, source) & 0xFFFFu) == 0) pr.failed = true;
   pr.free = kRtPrintfChunk;
   pr.total = static_cast<uint16_t>(pr.total + length);
   pr.out = static_cast<uint16_t>(pr.bp - kOutputBelowBp);
@@ -431,11 +429,8 @@ uint32_t sprintf(uint32_t ret, FarPtr buffer, FarPtr format) {
   // argument's own slot.
   const uint16_t arguments = static_cast<uint16_t>(bp + 14u);
   const FarPtr buffer_slot = vm_far(kVmDataSelector, bp + 6u);
-  vm_push(kRtStrputnOffset);
-  vm_push_far(buffer_slot);
-  vm_push_far(format);
-  vm_push(arguments);
-  const uint32_t result = __vprinter(kFromSprintf, arguments, format, buffer_slot, kRtStrputnOffset);
+  const uint32_t result =
+      rt_call_callee_pops(__vprinter, kFromSprintf, arguments, format, buffer_slot, kRtStrputnOffset);
   fr_leave(VM_FN(sprintf), bp);
   return result;
 }

@@ -4,6 +4,7 @@
 // and its files see of them. The process ends only in the DOS terminate service.
 #include "machine/rt_startup.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_heap.h"
 #include "machine/rt_io.h"
 #include "machine/rt_mem.h"
@@ -21,17 +22,10 @@ namespace {
 RtWinMainFn g_winmain = nullptr;
 RtMessageBoxFn g_message_box = nullptr;
 
-FarPtr ds_at(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
-uint16_t ds_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(ds_at(offset))); }
-void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(ds_at(offset), value); }
+void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(rt_dgroup(offset), value); }
 
 // Return addresses of calls made inside the runtime name the calling routine.
 uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address; }
-
-uint32_t result_ax(uint32_t value) {
-  vm_regs.ax = static_cast<uint16_t>(value);
-  return vm_regs.ax;
-}
 
 // Return addresses the 16-bit start-up and exit code leaves on the stack.
 constexpr uint32_t kRetFromTaskSetUp = 0x10000005;
@@ -97,34 +91,30 @@ void run_pragma_table(bool exit_table) {
 
 uint32_t default_message_box(uint32_t ret, FarPtr text, FarPtr caption, uint16_t style) {
   const uint16_t owner = GetDesktopWindow_adapter(ret);
-  vm_push(owner);
-  vm_push_far(text);
-  vm_push_far(caption);
-  vm_push(style);
-  return static_cast<uint16_t>(MessageBox_adapter(ret, owner, text, caption, style));
+  return static_cast<uint16_t>(rt_call_pascal(MessageBox_adapter, ret, owner, text, caption, style));
 }
 
-void call_exit_hook(uint32_t offset, uint32_t ret) { vm_call_far_noargs(vm_read32(ds_at(offset)), ret); }
+void call_exit_hook(uint32_t offset, uint32_t ret) { vm_call_far_noargs(vm_read32(rt_dgroup(offset)), ret); }
 
+// Calls of routines that never return (their arguments are never dropped).
 [[noreturn]] void call_exit(uint32_t ret, uint16_t status) {
-  vm_push(status);
+  rt_push_args(status);
   exit(ret, status);
 }
 
 [[noreturn]] void call_error_exit(uint32_t ret, FarPtr message, uint16_t code) {
-  vm_push(code);
-  vm_push_far(message);
+  rt_push_args(message, code);
   _ErrorExit(ret, message, code);
 }
 
 [[noreturn]] void call_fp_error_exit(uint32_t ret, uint16_t code) {
-  vm_push(code);
+  rt_push_args(code);
   _FloatingPointErrorExit(ret, code);
 }
 
 // Both stop routines end in _ErrorExit; raise's own "returns 0" is never reached for them.
 [[noreturn]] void call_signal_default(uint32_t ret, uint16_t sig) {
-  vm_push(sig);
+  rt_push_args(sig);
   _SignalDefaultAction(ret, sig);
 }
 
@@ -133,7 +123,7 @@ void request_fpmath(uint32_t ret, uint16_t service) {
   rt_fpmath_service(ret);
 }
 
-FarPtr sig_handler(uint32_t index) { return vm_read32(ds_at(kRtSigHandlersOffset + 4u * index)); }
+FarPtr sig_handler(uint32_t index) { return vm_read32(rt_dgroup(kRtSigHandlersOffset + 4u * index)); }
 
 }  // namespace
 
@@ -169,7 +159,7 @@ void WinStartupEntry(uint32_t ret) {
   set_ds_word(kRtCmdShowOffset, vm_regs.dx);
 
   vm_regs.es = vm_regs.ds;
-  vm_fill_far(ds_at(kRtZeroDataOffset), 0, kRtZeroDataBytes);
+  vm_fill_far(rt_dgroup(kRtZeroDataOffset), 0, kRtZeroDataBytes);
   vm_regs.di = static_cast<uint16_t>(kRtZeroDataOffset + kRtZeroDataBytes);
   vm_regs.cx = 0;
   vm_set_al(0);
@@ -202,19 +192,15 @@ void WinStartupEntry(uint32_t ret) {
   vm_regs.di = kRtPragmaExitOffset;
   RunPragmaStartupTable(kRetStartupNear);
 
-  const uint16_t instance = ds_word(kRtInstanceOffset);
-  const uint16_t prev_instance = ds_word(kRtPrevInstanceOffset);
-  const uint16_t psp = ds_word(kRtPspOffset);
-  const uint16_t command_line = ds_word(kRtCmdLineOffset);
-  const uint16_t show = ds_word(kRtCmdShowOffset);
-  vm_push(instance);
-  vm_push(prev_instance);
-  vm_push(psp);
-  vm_push(command_line);
-  vm_push(show);
+  const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
+  const uint16_t prev_instance = rt_dgroup_word(kRtPrevInstanceOffset);
+  const uint16_t psp = rt_dgroup_word(kRtPspOffset);
+  const uint16_t command_line = rt_dgroup_word(kRtCmdLineOffset);
+  const uint16_t show = rt_dgroup_word(kRtCmdShowOffset);
+  const FarPtr command_tail = vm_far(psp, command_line);
+  rt_push_args_pascal(instance, prev_instance, command_tail, show);
   if (g_winmain == nullptr) vm_fault(kVmFaultUnsupported, kRtWinMainAddress, "call of a function that is not ported yet");
-  const uint16_t code = static_cast<uint16_t>(g_winmain(kRetFromWinMain, instance, prev_instance,
-                                                        vm_far(psp, command_line), show));
+  const uint16_t code = static_cast<uint16_t>(g_winmain(kRetFromWinMain, instance, prev_instance, command_tail, show));
   vm_regs.ax = code;
   call_exit(kRetFromExit, code);
 }
@@ -222,7 +208,7 @@ void WinStartupEntry(uint32_t ret) {
 uint32_t __GetSS(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(__GetSS), ret);
   fr_leave(VM_FN(__GetSS), bp);
-  return result_ax(kVmDataSelector);
+  return rt_set_ax(kVmDataSelector);
 }
 
 uint32_t RunPragmaStartupTable(uint32_t ret) {
@@ -243,19 +229,13 @@ uint32_t RunPragmaExitTable(uint32_t ret) {
 
 uint32_t exit(uint32_t ret, uint16_t status) {
   fr_enter(VM_FN(exit), ret);
-  vm_push(0);
-  vm_push(0);
-  vm_push(status);
-  __exit(from(kVmFn_exit), 0, 0, status);
+  rt_call_pascal(__exit, from(kVmFn_exit), 0, 0, status);
   vm_fault(kVmFaultUnsupported, VM_FN(exit)->address, "exit returned");
 }
 
 uint32_t _exit(uint32_t ret, uint16_t status) {
   fr_enter(VM_FN(_exit), ret);
-  vm_push(1);
-  vm_push(0);
-  vm_push(status);
-  __exit(from(kVmFn__exit), 1, 0, status);
+  rt_call_pascal(__exit, from(kVmFn__exit), 1, 0, status);
   vm_fault(kVmFaultUnsupported, VM_FN(_exit)->address, "exit returned");
 }
 
@@ -264,10 +244,10 @@ uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status
   const uint32_t self = from(kVmFn___exit);
   if (quick == 0) {
     // Last registered first.
-    while (ds_word(kRtAtexitCountOffset) > 0) {
-      const uint16_t count = static_cast<uint16_t>(ds_word(kRtAtexitCountOffset) - 1u);
+    while (rt_dgroup_word(kRtAtexitCountOffset) > 0) {
+      const uint16_t count = static_cast<uint16_t>(rt_dgroup_word(kRtAtexitCountOffset) - 1u);
       set_ds_word(kRtAtexitCountOffset, count);
-      vm_call_far_noargs(vm_read32(ds_at(kRtAtexitTableOffset + 4u * count)), self);
+      vm_call_far_noargs(vm_read32(rt_dgroup(kRtAtexitTableOffset + 4u * count)), self);
     }
     _cleanup(self);
     call_exit_hook(kRtExitBufOffset, self);
@@ -282,7 +262,7 @@ uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status
     call_exit_hook(kRtExitFopenOffset, self);
     call_exit_hook(kRtExitOpenOffset, self);
   }
-  vm_push(status);
+  rt_push_args(status);
   _terminate(self, status);
 }
 
@@ -331,13 +311,10 @@ uint32_t _setargv0(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_setargv0), ret);
   const uint32_t self = from(kVmFn__setargv0);
   const FarPtr argv0 = rt_call_malloc(self, 81);
-  vm_write32(ds_at(kRtArgv0Offset), argv0);
-  if (argv0 == 0) call_error_exit(self, ds_at(kRtArgv0NoMemoryOffset), 3);
-  const uint16_t instance = ds_word(kRtInstanceOffset);
-  vm_push(instance);
-  vm_push_far(argv0);
-  vm_push(80);
-  GetModuleFileName_adapter(self, instance, argv0, 80);
+  vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
+  if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
+  const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
+  rt_call_pascal(GetModuleFileName_adapter, self, instance, argv0, 80);
   fr_leave(VM_FN(_setargv0), bp);
   return vm_regs.ax;
 }
@@ -363,24 +340,18 @@ uint32_t _setenvp(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_setenvp), ret);
   const uint32_t self = from(kVmFn__setenvp);
   // Whole global blocks for both copies: the flag makes every heap request special.
-  const uint16_t saved_flags = ds_word(kRtWinAllocFlagOffset);
+  const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
   set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
 
-  const uint16_t length = ds_word(kRtEnvLngOffset);
+  const uint16_t length = rt_dgroup_word(kRtEnvLngOffset);
   const FarPtr copy = rt_call_malloc(self, length);
   if (copy == 0) abort(self);
-  const uint16_t env_segment = ds_word(kRtEnvSegOffset);
-  vm_push(length);
-  vm_push(vm_off(copy));
-  vm_push(vm_sel(copy));
-  vm_push(0);
-  vm_push(env_segment);
-  movedata(self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
-  vm_sp_add(10);
+  const uint16_t env_segment = rt_dgroup_word(kRtEnvSegOffset);
+  rt_call_caller_pops(movedata, self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
 
-  const uint16_t strings = static_cast<uint16_t>(ds_word(kRtEnvSizeOffset) / 4u);
+  const uint16_t strings = static_cast<uint16_t>(rt_dgroup_word(kRtEnvSizeOffset) / 4u);
   const FarPtr table = rt_call_calloc(self, static_cast<uint16_t>(strings + 4u), 4);
-  vm_write32(ds_at(kRtEnvironOffset), table);
+  vm_write32(rt_dgroup(kRtEnvironOffset), table);
   if (table == 0) abort(self);
   FarPtr s = copy;
   for (uint32_t i = 0; i < strings; ++i) {
@@ -389,7 +360,7 @@ uint32_t _setenvp(uint32_t ret) {
     while (vm_read8(vm_far_add(s, n)) != 0) ++n;
     s = vm_far_add(s, n + 1u);
   }
-  set_ds_word(kRtEnvSizeOffset, ds_word(kRtEnvSizeOffset) + 16u);
+  set_ds_word(kRtEnvSizeOffset, rt_dgroup_word(kRtEnvSizeOffset) + 16u);
   set_ds_word(kRtWinAllocFlagOffset, saved_flags);
   fr_leave(VM_FN(_setenvp), bp);
   return vm_regs.ax;
@@ -400,13 +371,13 @@ uint32_t _setenvp(uint32_t ret) {
 uint32_t _Win87emInit(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_Win87emInit), ret);
   const uint32_t self = from(kVmFn__Win87emInit);
-  if (ds_word(kRtWin87emLoadFlagOffset) != 0) {
+  if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
     // The lookup of the emulator by the name at 4F92 is answered with its selector.
-    vm_push_far(ds_at(kRtEmulatorNameOffset));
+    vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
     vm_sp_add(4);
     vm_regs.ax = static_cast<uint16_t>(kRtFpMathService >> 16);
   }
-  vm_write32(ds_at(kRtFpMathEntryOffset), kRtFpMathService);
+  vm_write32(rt_dgroup(kRtFpMathEntryOffset), kRtFpMathService);
   request_fpmath(self, 0);
   vm_regs.dx = 0x1000;
   vm_regs.ax = static_cast<uint16_t>(VM_FN(_Win87emExceptionCallback)->address);
@@ -433,9 +404,7 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
   const uint16_t code = static_cast<uint16_t>(vm_stack_read16(0));
   const uint16_t bp = fr_enter(VM_FN(_Win87emExceptionCallback), ret);
   vm_regs.ds = kVmDataSelector;
-  vm_push(code);
-  _FpeSignalDispatch(from(kVmFn__Win87emExceptionCallback), code);
-  vm_sp_add(2);
+  rt_call_caller_pops(_FpeSignalDispatch, from(kVmFn__Win87emExceptionCallback), code);
   fr_leave(VM_FN(_Win87emExceptionCallback), bp);
   return vm_regs.ax;
 }
@@ -444,9 +413,7 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
 
 uint32_t abort(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(abort), ret);
-  vm_push(kRtSigAbrt);
-  raise(from(kVmFn_abort), kRtSigAbrt);
-  vm_sp_add(2);
+  rt_call_caller_pops(raise, from(kVmFn_abort), kRtSigAbrt);
   fr_leave(VM_FN(abort), bp);
   return vm_regs.ax;
 }
@@ -455,21 +422,19 @@ uint32_t _SignalIndex(uint32_t ret, uint16_t sig) {
   const uint16_t bp = fr_enter(VM_FN(_SignalIndex), ret);
   uint16_t index = 0xFFFF;
   for (uint16_t i = 0; i < 6; ++i) {
-    if (vm_read8(ds_at(kRtSigNumbersOffset + i)) == sig) {
+    if (vm_read8(rt_dgroup(kRtSigNumbersOffset + i)) == sig) {
       index = i;
       break;
     }
   }
   fr_leave(VM_FN(_SignalIndex), bp);
-  return result_ax(index);
+  return rt_set_ax(index);
 }
 
 uint32_t raise(uint32_t ret, uint16_t sig) {
   const uint16_t bp = fr_enter(VM_FN(raise), ret);
   const uint32_t self = from(kVmFn_raise);
-  vm_push(sig);
-  const uint16_t index = static_cast<uint16_t>(_SignalIndex(self, sig));
-  vm_sp_add(2);
+  const uint16_t index = static_cast<uint16_t>(rt_call_caller_pops(_SignalIndex, self, sig));
   uint16_t result = 0;
   if (index == 0xFFFF) {
     result = 1;
@@ -484,7 +449,7 @@ uint32_t raise(uint32_t ret, uint16_t sig) {
     }
   }
   fr_leave(VM_FN(raise), bp);
-  return result_ax(result);
+  return rt_set_ax(result);
 }
 
 uint32_t _SignalDefaultAction(uint32_t ret, uint16_t sig) {
@@ -505,7 +470,7 @@ uint32_t _SignalDefaultAction(uint32_t ret, uint16_t sig) {
       break;
     default: break;
   }
-  call_error_exit(from(kVmFn__SignalDefaultAction), ds_at(text), code);
+  call_error_exit(from(kVmFn__SignalDefaultAction), rt_dgroup(text), code);
 }
 
 uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
@@ -527,41 +492,33 @@ uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {
   static constexpr uint16_t kDetail[] = {0x501F, 0x5027, 0x5030, 0x503F, 0x5048, 0x5052,
                                          0x505A, 0,      0,      0x5065, 0x5074, 0x5084};
   if (code >= 129 && code <= 140 && kDetail[code - 129] != 0) {
-    const FarPtr source = ds_at(kDetail[code - 129]);
-    const FarPtr destination = ds_at(kRtFpErrorDetailOffset);
-    vm_push_far(source);
-    vm_push_far(destination);
-    strcpy(self, destination, source);
-    vm_sp_add(8);
+    const FarPtr source = rt_dgroup(kDetail[code - 129]);
+    const FarPtr destination = rt_dgroup(kRtFpErrorDetailOffset);
+    rt_call_strcpy(self, destination, source);
   }
-  call_error_exit(self, ds_at(kRtFpErrorMessageOffset), 3);
+  call_error_exit(self, rt_dgroup(kRtFpErrorMessageOffset), 3);
 }
 
 uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code) {
   fr_enter(VM_FN(_ErrorExit), ret);
   const uint32_t self = from(kVmFn__ErrorExit);
-  vm_push_far(message);
-  _ErrorMessage(self, message);
-  vm_sp_add(4);
-  vm_push(code);
+  rt_call_caller_pops(_ErrorMessage, self, message);
+  rt_push_args(code);
   _exit(self, code);
 }
 
 uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
   const uint16_t bp = fr_enter(VM_FN(_ErrorMessage), ret);
   const uint32_t self = from(kVmFn__ErrorMessage);
-  const FarPtr argv0 = vm_read32(ds_at(kRtArgv0Offset));
+  const FarPtr argv0 = vm_read32(rt_dgroup(kRtArgv0Offset));
   // Without argv[0] (its allocation is what failed) the box goes without a title rather than
   // searching a null pointer for the backslash.
   FarPtr title = 0;
   if (argv0 != 0) {
-    vm_push('\\');
-    vm_push_far(argv0);
-    const FarPtr slash = strrchr(self, argv0, '\\');
-    vm_sp_add(6);
+    const FarPtr slash = rt_call_caller_pops(strrchr, self, argv0, '\\');
     title = slash != 0 ? vm_far_add(slash, 1) : argv0;
   }
   const uint32_t result = (g_message_box ? g_message_box : default_message_box)(self, message, title, kRtMessageBoxStyle);
   fr_leave(VM_FN(_ErrorMessage), bp);
-  return result_ax(result);
+  return rt_set_ax(result);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "machine/rt_call.h"
 #include "machine/rt_heap.h"
 #include "machine/rt_io.h"
 #include "machine/rt_mem.h"
@@ -40,12 +41,10 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint16_t kOpenfpPmodeLocal = 2;  // __openfp's frame: pmode at BP - 2, oflag at BP - 4
 constexpr uint16_t kOpenfpOflagLocal = 4;
 
-FarPtr dgroup(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
-uint16_t dgroup_word(uint32_t offset) { return static_cast<uint16_t>(vm_read16(dgroup(offset))); }
 
 // The records the loops visit: _nfile of them, never past the table.
 uint32_t stream_count() {
-  const uint32_t n = dgroup_word(kRtNfileOffset);
+  const uint32_t n = rt_dgroup_word(kRtNfileOffset);
   return n < kRtHandleCount ? n : kRtHandleCount;
 }
 
@@ -63,95 +62,12 @@ void set_curp(FarPtr s, FarPtr p) { vm_write32(at(s, kRtFileCurp), p); }
 FarPtr hold(FarPtr s) { return at(s, kRtFileHold); }
 bool token_ok(FarPtr s) { return vm_read16(at(s, kRtFileToken)) == vm_off(s); }
 
-uint32_t set_ax(uint32_t v) {
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v & 0xFFFFu;
-}
-uint32_t set_dx_ax(uint32_t v) {
-  vm_regs.dx = static_cast<uint16_t>(v >> 16);
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v;
-}
-
-// ---- calls between runtime functions ----
-
-uint32_t call_fflush(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  const uint32_t r = fflush(ret, s);
-  vm_sp_add(4);
-  return r;
-}
-uint32_t call_fclose(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  const uint32_t r = fclose(ret, s);
-  vm_sp_add(4);
-  return r;
-}
-uint32_t call_fseek(uint32_t ret, FarPtr s, uint32_t offset, uint16_t whence) {
-  vm_push(whence);
-  vm_push_far(offset);
-  vm_push_far(s);
-  const uint32_t r = fseek(ret, s, offset, whence);
-  vm_sp_add(10);
-  return r;
-}
-uint32_t call_ftell(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  const uint32_t r = ftell(ret, s);
-  vm_sp_add(4);
-  return r;
-}
-uint32_t call_setvbuf(uint32_t ret, FarPtr s, FarPtr buf, uint16_t type, uint16_t size) {
-  vm_push(size);
-  vm_push(type);
-  vm_push_far(buf);
-  vm_push_far(s);
-  const uint32_t r = setvbuf(ret, s, buf, type, size);
-  vm_sp_add(12);
-  return r;
-}
-uint32_t call_flushall(uint32_t ret) { return flushall(ret); }
-// Near, callee-pops: the first argument at the lowest address.
-uint32_t call_buffered(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  return __bufferedByteCount(ret, s);
-}
-uint32_t call_ffill(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  return _ffill(ret, s);
-}
-uint32_t call_open_mode(uint32_t ret, FarPtr pmode_out, FarPtr oflag_out, FarPtr mode) {
-  vm_push_far(mode);
-  vm_push_far(oflag_out);
-  vm_push_far(pmode_out);
-  return __getOpenMode(ret, pmode_out, oflag_out, mode);
-}
-uint32_t call_openfp(uint32_t ret, uint16_t share, FarPtr mode, FarPtr name, FarPtr s) {
-  vm_push_far(s);
-  vm_push_far(name);
-  vm_push_far(mode);
-  vm_push(share);
-  return __openfp(ret, share, mode, name, s);
-}
-uint32_t call_mkname(uint32_t ret, uint16_t number, FarPtr prefix, FarPtr buf) {
-  vm_push_far(buf);
-  vm_push_far(prefix);
-  vm_push(number);
-  return __mkname(ret, number, prefix, buf);
-}
-uint32_t call_stpcpy(uint32_t ret, FarPtr dst, FarPtr src) {
-  vm_push_far(src);
-  vm_push_far(dst);
-  const uint32_t r = stpcpy(ret, dst, src);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_strcat(uint32_t ret, FarPtr dst, FarPtr src) {
-  vm_push_far(src);
-  vm_push_far(dst);
-  const uint32_t r = strcat(ret, dst, src);
-  vm_sp_add(8);
-  return r;
+// The calls made most often between the stream functions.
+uint32_t call_fflush(uint32_t ret, FarPtr s) { return rt_call_caller_pops(fflush, ret, s); }
+uint32_t call_fclose(uint32_t ret, FarPtr s) { return rt_call_caller_pops(fclose, ret, s); }
+// __bufferedByteCount's count, sign-extended for the 32-bit position arithmetic.
+uint32_t buffered_bytes(uint32_t ret, FarPtr s) {
+  return static_cast<uint32_t>(static_cast<int16_t>(rt_call_callee_pops(__bufferedByteCount, ret, s)));
 }
 
 // The bytes of the buffer that __bufferedByteCount looks at, LFs counted unless binary.
@@ -169,7 +85,7 @@ uint32_t count_lfs(FarPtr from, uint32_t n) {
 uint32_t _setupio(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_setupio), ret);
   for (uint32_t h = 5; h < stream_count(); ++h) {
-    vm_write16(dgroup(kRtOpenfdOffset + 2 * h), 0);
+    vm_write16(rt_dgroup(kRtOpenfdOffset + 2 * h), 0);
     set_fd(rt_stream(h), 0xFF);
     vm_write16(at(rt_stream(h), kRtFileToken), vm_off(rt_stream(h)));
   }
@@ -178,7 +94,7 @@ uint32_t _setupio(uint32_t ret) {
     if (rt_call_isatty(kFromSetupio, static_cast<uint16_t>(fd(s))) == 0) set_flags(s, flags(s) & ~kRtStTerminal);
     const bool terminal = (flags(s) & kRtStTerminal) != 0;
     const uint16_t type = terminal ? static_cast<uint16_t>(i == 0 ? 1 : 2) : 0;
-    call_setvbuf(kFromSetupio, s, 0, type, kDefaultBufferBytes);
+    rt_call_caller_pops(setvbuf, kFromSetupio, s, 0, type, kDefaultBufferBytes);
   }
   fr_leave(VM_FN(_setupio), bp);
   return vm_regs.ax;
@@ -214,15 +130,15 @@ uint32_t __getOpenMode(uint32_t ret, FarPtr pmode_out, FarPtr oflag_out, FarPtr 
       oflag |= kRtFdBinary;
       stream_flags |= kRtStBinary;
     } else {
-      oflag = static_cast<uint16_t>(oflag | (dgroup_word(kRtFmodeOffset) & 0xC000u));
+      oflag = static_cast<uint16_t>(oflag | (rt_dgroup_word(kRtFmodeOffset) & 0xC000u));
       if (oflag & kRtFdBinary) stream_flags |= kRtStBinary;
     }
-    vm_write32(dgroup(kRtExitFopenOffset), kRtXfcloseEntry);
+    vm_write32(rt_dgroup(kRtExitFopenOffset), kRtXfcloseEntry);
     vm_write16(oflag_out, oflag);
     vm_write16(pmode_out, pmode);
     result = stream_flags;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(__getOpenMode), bp);
   return result;
 }
@@ -232,7 +148,7 @@ uint32_t __getfp(uint32_t ret) {
   FarPtr result = 0;
   for (uint32_t i = 0; i < stream_count() && result == 0; ++i)
     if (fd(rt_stream(i)) < 0) result = rt_stream(i);
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(__getfp), bp);
   return result;
 }
@@ -240,8 +156,8 @@ uint32_t __getfp(uint32_t ret) {
 uint32_t fopen(uint32_t ret, FarPtr name, FarPtr mode) {
   const uint16_t bp = fr_enter(VM_FN(fopen), ret);
   const FarPtr s = __getfp(kFromFopen);
-  const FarPtr result = s == 0 ? 0 : call_openfp(kFromFopen, 0, mode, name, s);
-  set_dx_ax(result);
+  const FarPtr result = s == 0 ? 0 : rt_call_callee_pops(__openfp, kFromFopen, 0, mode, name, s);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(fopen), bp);
   return result;
 }
@@ -251,7 +167,8 @@ uint32_t __openfp(uint32_t ret, uint16_t share, FarPtr mode, FarPtr name, FarPtr
   const FarPtr pmode_at = vm_stack_ptr(static_cast<uint16_t>(bp - kOpenfpPmodeLocal));
   const FarPtr oflag_at = vm_stack_ptr(static_cast<uint16_t>(bp - kOpenfpOflagLocal));
   FarPtr result = s;
-  const uint16_t mode_flags = static_cast<uint16_t>(call_open_mode(kFromOpenfp, pmode_at, oflag_at, mode));
+  const uint16_t mode_flags =
+      static_cast<uint16_t>(rt_call_callee_pops(__getOpenMode, kFromOpenfp, pmode_at, oflag_at, mode));
   set_flags(s, mode_flags);
   bool failed = mode_flags == 0;
   if (!failed && fd(s) < 0) {
@@ -267,14 +184,14 @@ uint32_t __openfp(uint32_t ret, uint16_t share, FarPtr mode, FarPtr name, FarPtr
   } else {
     if (rt_call_isatty(kFromOpenfp, static_cast<uint16_t>(fd(s))) != 0) set_flags(s, flags(s) | kRtStTerminal);
     const uint16_t type = (flags(s) & kRtStTerminal) ? 1 : 0;
-    if (call_setvbuf(kFromOpenfp, s, 0, type, kDefaultBufferBytes) != 0) {
+    if (rt_call_caller_pops(setvbuf, kFromOpenfp, s, 0, type, kDefaultBufferBytes) != 0) {
       call_fclose(kFromOpenfp, s);
       result = 0;
     } else {
       vm_write16(at(s, kRtFileIstemp), 0);
     }
   }
-  set_dx_ax(result);
+  rt_set_dx_ax(result);
   fr_leave(VM_FN(__openfp), bp);
   return result;
 }
@@ -285,19 +202,19 @@ uint32_t setvbuf(uint32_t ret, FarPtr s, FarPtr buf, uint16_t type, uint16_t siz
   if (!token_ok(s) || type > 2 || static_cast<int16_t>(size) < 0) {
     result = 0xFFFF;
   } else {
-    if (dgroup_word(kRtStdoutBufferedOffset) == 0 && s == rt_stream(1)) {
-      vm_write16(dgroup(kRtStdoutBufferedOffset), 1);
-    } else if (dgroup_word(kRtStdinBufferedOffset) == 0 && s == rt_stream(0)) {
-      vm_write16(dgroup(kRtStdinBufferedOffset), 1);
+    if (rt_dgroup_word(kRtStdoutBufferedOffset) == 0 && s == rt_stream(1)) {
+      vm_write16(rt_dgroup(kRtStdoutBufferedOffset), 1);
+    } else if (rt_dgroup_word(kRtStdinBufferedOffset) == 0 && s == rt_stream(0)) {
+      vm_write16(rt_dgroup(kRtStdinBufferedOffset), 1);
     }
-    if (level(s) != 0) call_fseek(kFromSetvbuf, s, 0, 1);
+    if (level(s) != 0) rt_call_caller_pops(fseek, kFromSetvbuf, s, 0, 1);
     if (flags(s) & kRtStBufferOwned) rt_call_free(kFromSetvbuf, buffer(s));
     set_flags(s, flags(s) & ~(kRtStBufferOwned | kRtStLineBuffered));
     vm_write16(at(s, kRtFileBsize), 0);
     vm_write32(at(s, kRtFileBuffer), hold(s));
     set_curp(s, hold(s));
     if (type != 2 && size != 0) {
-      vm_write32(dgroup(kRtExitBufOffset), kRtXfflushEntry);
+      vm_write32(rt_dgroup(kRtExitBufOffset), kRtXfflushEntry);
       if (buf == 0) {
         buf = rt_call_malloc(kFromSetvbuf, size);
         if (buf == 0) result = 0xFFFF;
@@ -311,7 +228,7 @@ uint32_t setvbuf(uint32_t ret, FarPtr s, FarPtr buf, uint16_t type, uint16_t siz
       }
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(setvbuf), bp);
   return result;
 }
@@ -345,7 +262,7 @@ uint32_t _ffill(uint32_t ret, FarPtr s) {
     }
     result = 0xFFFF;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(_ffill), bp);
   return result;
 }
@@ -382,11 +299,11 @@ uint32_t fgetc(uint32_t ret, FarPtr s) {
       }
       set_flags(s, f | kRtStInput);
       if (bsize(s) != 0) {
-        if (call_ffill(kFromFgetc, s) != 0) break;
+        if (rt_call_callee_pops(_ffill, kFromFgetc, s) != 0) break;
         continue;
       }
       // Unbuffered: a byte at a time through the runtime's one-byte buffer.
-      const FarPtr byte_at = dgroup(kRtFgetcByteOffset);
+      const FarPtr byte_at = rt_dgroup(kRtFgetcByteOffset);
       bool done = false;
       while (!done) {
         if (flags(s) & kRtStTerminal) __flushTermOutputs(kFromFgetc);
@@ -406,7 +323,7 @@ uint32_t fgetc(uint32_t ret, FarPtr s) {
       break;
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(fgetc), bp);
   return result;
 }
@@ -424,7 +341,7 @@ uint32_t __bufferedByteCount(uint32_t ret, FarPtr s) {
     from = curp(s);
   }
   if (!(flags(s) & kRtStBinary) && n != 0) n += count_lfs(from, n);
-  const uint32_t result = set_ax(n);
+  const uint32_t result = rt_set_ax(n);
   fr_leave(VM_FN(__bufferedByteCount), bp);
   return result;
 }
@@ -433,7 +350,7 @@ uint32_t fflush(uint32_t ret, FarPtr s) {
   const uint16_t bp = fr_enter(VM_FN(fflush), ret);
   uint32_t result = 0;
   if (s == 0) {
-    call_flushall(kFromFflush);
+    flushall(kFromFflush);
   } else if (!token_ok(s)) {
     result = 0xFFFF;
   } else if (level(s) >= 0) {
@@ -452,7 +369,7 @@ uint32_t fflush(uint32_t ret, FarPtr s) {
       result = 0xFFFF;
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(fflush), bp);
   return result;
 }
@@ -466,7 +383,7 @@ uint32_t flushall(uint32_t ret) {
       ++count;
     }
   }
-  set_ax(count);
+  rt_set_ax(count);
   fr_leave(VM_FN(flushall), bp);
   return count;
 }
@@ -475,13 +392,13 @@ uint32_t fseek(uint32_t ret, FarPtr s, uint32_t offset, uint16_t whence) {
   const uint16_t bp = fr_enter(VM_FN(fseek), ret);
   uint32_t result = 0xFFFF;
   if (call_fflush(kFromFseek, s) == 0) {
-    if (whence == 1 && level(s) > 0) offset -= static_cast<uint32_t>(static_cast<int16_t>(call_buffered(kFromFseek, s)));
+    if (whence == 1 && level(s) > 0) offset -= buffered_bytes(kFromFseek, s);
     set_flags(s, flags(s) & ~(kRtStEof | kRtStInput | kRtStOutput));
     set_level(s, 0);
     set_curp(s, buffer(s));
     result = rt_call_lseek(kFromFseek, static_cast<uint16_t>(fd(s)), offset, whence) == 0xFFFFFFFFu ? 0xFFFF : 0;
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(fseek), bp);
   return result;
 }
@@ -497,28 +414,28 @@ uint32_t ftell(uint32_t ret, FarPtr s) {
         pos = rt_call_lseek(kFromFtell, handle, 0, 2);
         if (pos != 0xFFFFFFFFu && rt_call_lseek(kFromFtell, handle, was, 0) == 0xFFFFFFFFu) pos = 0xFFFFFFFFu;
       }
-      if (pos != 0xFFFFFFFFu) pos += static_cast<uint32_t>(static_cast<int16_t>(call_buffered(kFromFtell, s)));
+      if (pos != 0xFFFFFFFFu) pos += buffered_bytes(kFromFtell, s);
     } else {
-      pos -= static_cast<uint32_t>(static_cast<int16_t>(call_buffered(kFromFtell, s)));
+      pos -= buffered_bytes(kFromFtell, s);
     }
   }
-  set_dx_ax(pos);
+  rt_set_dx_ax(pos);
   fr_leave(VM_FN(ftell), bp);
   return pos;
 }
 
 uint32_t fgetpos(uint32_t ret, FarPtr s, FarPtr position) {
   const uint16_t bp = fr_enter(VM_FN(fgetpos), ret);
-  const uint32_t pos = call_ftell(kFromFgetpos, s);
+  const uint32_t pos = rt_call_caller_pops(ftell, kFromFgetpos, s);
   vm_write32(position, pos);
-  const uint32_t result = set_ax(pos == 0xFFFFFFFFu ? 0xFFFF : 0);
+  const uint32_t result = rt_set_ax(pos == 0xFFFFFFFFu ? 0xFFFF : 0);
   fr_leave(VM_FN(fgetpos), bp);
   return result;
 }
 
 uint32_t fsetpos(uint32_t ret, FarPtr s, FarPtr position) {
   const uint16_t bp = fr_enter(VM_FN(fsetpos), ret);
-  const uint32_t result = set_ax(call_fseek(kFromFsetpos, s, vm_read32(position), 0));
+  const uint32_t result = rt_set_ax(rt_call_caller_pops(fseek, kFromFsetpos, s, vm_read32(position), 0));
   fr_leave(VM_FN(fsetpos), bp);
   return result;
 }
@@ -540,24 +457,24 @@ uint32_t fclose(uint32_t ret, FarPtr s) {
       set_fd(s, 0xFF);
       const uint16_t istemp = static_cast<uint16_t>(vm_read16(at(s, kRtFileIstemp)));
       if (istemp != 0) {
-        rt_call_unlink(kFromFclose, call_mkname(kFromFclose, istemp, 0, 0));
+        rt_call_unlink(kFromFclose, rt_call_callee_pops(__mkname, kFromFclose, istemp, 0, 0));
         vm_write16(at(s, kRtFileIstemp), 0);
       }
     }
   }
-  set_ax(result);
+  rt_set_ax(result);
   fr_leave(VM_FN(fclose), bp);
   return result & 0xFFFFu;
 }
 
 uint32_t __mkname(uint32_t ret, uint16_t number, FarPtr prefix, FarPtr buf) {
   const uint16_t bp = fr_enter(VM_FN(__mkname), ret);
-  if (buf == 0) buf = dgroup(kRtTmpNameBufferOffset);
-  if (prefix == 0) prefix = dgroup(kRtTmpNamePrefixOffset);
-  const FarPtr end = call_stpcpy(kFromMkname, buf, prefix);
+  if (buf == 0) buf = rt_dgroup(kRtTmpNameBufferOffset);
+  if (prefix == 0) prefix = rt_dgroup(kRtTmpNamePrefixOffset);
+  const FarPtr end = rt_call_stpcpy(kFromMkname, buf, prefix);
   rt_call_utoa(kFromMkname, number, end);
-  call_strcat(kFromMkname, buf, dgroup(kRtTmpNameSuffixOffset));
-  set_dx_ax(buf);
+  rt_call_strcat(kFromMkname, buf, rt_dgroup(kRtTmpNameSuffixOffset));
+  rt_set_dx_ax(buf);
   fr_leave(VM_FN(__mkname), bp);
   return buf;
 }
@@ -571,7 +488,7 @@ uint32_t fcloseall(uint32_t ret) {
     if (call_fclose(kFromFcloseall, rt_stream(i)) != 0) failed = true;
     else ++closed;
   }
-  const uint32_t result = set_ax(failed ? 0xFFFF : closed);
+  const uint32_t result = rt_set_ax(failed ? 0xFFFF : closed);
   fr_leave(VM_FN(fcloseall), bp);
   return result;
 }

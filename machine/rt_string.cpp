@@ -4,6 +4,7 @@
 // that order decides where equal elements end up.
 #include "machine/rt_string.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_mem.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
@@ -17,16 +18,6 @@ constexpr uint32_t kFromStpcpy = 0x10001E9C;
 constexpr uint32_t kFromQsort = 0x10003396;
 constexpr uint32_t kFromQSortHelp = 0x10003110;
 constexpr uint32_t kLongDivByZeroAt = 0x100014C4;
-
-uint32_t set_ax(uint32_t v) {
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v & 0xFFFFu;
-}
-uint32_t set_dx_ax(uint32_t v) {
-  vm_regs.dx = static_cast<uint16_t>(v >> 16);
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v;
-}
 
 // The length as REPNE SCASB with CX = FFFF and NOT CX, DEC CX give it: a scan that meets no NUL
 // in 65535 bytes stops there and gives FFFE.
@@ -51,8 +42,7 @@ uint8_t fold_upper(uint32_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z
 
 // qsort's compare and exchange, each a call as the 16-bit code makes it.
 int16_t qsort_compare(uint16_t sel, uint16_t p, uint16_t q) {
-  vm_push_far(vm_far(sel, q));
-  vm_push_far(vm_far(sel, p));
+  rt_push_args(vm_far(sel, p), vm_far(sel, q));
   const uint32_t r = vm_call_compare(vm_read32(vm_far(kVmDataSelector, kRtQsortCompareOffset)), kFromQSortHelp,
                                      vm_far(sel, p), vm_far(sel, q));
   vm_sp_add(8);
@@ -60,29 +50,23 @@ int16_t qsort_compare(uint16_t sel, uint16_t p, uint16_t q) {
 }
 
 void qsort_exchange(uint16_t sel, uint16_t p, uint16_t q) {
-  vm_push_far(vm_far(sel, q));
-  vm_push_far(vm_far(sel, p));
-  _qsortExchange(kFromQSortHelp, vm_far(sel, p), vm_far(sel, q));
+  rt_call_callee_pops(_qsortExchange, kFromQSortHelp, vm_far(sel, p), vm_far(sel, q));
 }
 
-void qsort_help(uint16_t count, FarPtr base) {
-  vm_push_far(base);
-  vm_push(count);
-  _qSortHelp(kFromQSortHelp, count, base);
-}
+void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, kFromQSortHelp, count, base); }
 
-// A partition size: the 16-bit offset difference sign-extended, divided by the width.
+// A partition size: the 16-bit offset difference sign-extended, divided by the width. The
+// division's flags come in a register, not on the stack.
 uint16_t partition_count(uint16_t difference, uint16_t width) {
   const uint32_t dividend = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(difference)));
-  vm_push_far(width);
-  vm_push_far(dividend);
+  rt_push_args(dividend, static_cast<uint32_t>(width));
   return static_cast<uint16_t>(__NearLongDiv(kFromQSortHelp, dividend, width, 0));
 }
 }  // namespace
 
 uint32_t strlen(uint32_t ret, FarPtr s) {
   const uint16_t bp = fr_enter(VM_FN(strlen), ret);
-  const uint32_t result = set_ax(s == 0 ? 0 : scan_length(s));
+  const uint32_t result = rt_set_ax(s == 0 ? 0 : scan_length(s));
   fr_leave(VM_FN(strlen), bp);
   return result;
 }
@@ -90,7 +74,7 @@ uint32_t strlen(uint32_t ret, FarPtr s) {
 uint32_t strcpy(uint32_t ret, FarPtr destination, FarPtr source) {
   const uint16_t bp = fr_enter(VM_FN(strcpy), ret);
   copy_bytes(destination, source, scan_length(source) + 1u);
-  set_dx_ax(destination);
+  rt_set_dx_ax(destination);
   fr_leave(VM_FN(strcpy), bp);
   return destination;
 }
@@ -99,7 +83,7 @@ uint32_t strcat(uint32_t ret, FarPtr destination, FarPtr source) {
   const uint16_t bp = fr_enter(VM_FN(strcat), ret);
   const FarPtr end = vm_far_add(destination, scan_length(destination));
   copy_bytes(end, source, scan_length(source) + 1u);
-  set_dx_ax(destination);
+  rt_set_dx_ax(destination);
   fr_leave(VM_FN(strcat), bp);
   return destination;
 }
@@ -108,7 +92,7 @@ uint32_t stpcpy(uint32_t ret, FarPtr destination, FarPtr source) {
   const uint16_t bp = fr_enter(VM_FN(stpcpy), ret);
   const uint16_t length = static_cast<uint16_t>(rt_call_strlen(kFromStpcpy, source));
   rt_call_memcpy(kFromStpcpy, destination, source, static_cast<uint16_t>(length + 1u));
-  const uint32_t result = set_dx_ax(vm_far_add(destination, length));
+  const uint32_t result = rt_set_dx_ax(vm_far_add(destination, length));
   fr_leave(VM_FN(stpcpy), bp);
   return result;
 }
@@ -121,14 +105,14 @@ uint32_t strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n) {
   const uint32_t copied = n - left;  // the bytes of source up to and including its NUL, at most n
   copy_bytes(destination, source, copied);
   vm_fill_far(vm_far_add(destination, copied), 0, left);
-  set_dx_ax(destination);
+  rt_set_dx_ax(destination);
   fr_leave(VM_FN(strncpy), bp);
   return destination;
 }
 
 uint32_t strcmp(uint32_t ret, FarPtr s1, FarPtr s2) {
   const uint16_t bp = fr_enter(VM_FN(strcmp), ret);
-  const uint32_t result = set_ax(static_cast<uint16_t>(compare_bytes(s1, s2, scan_length(s2) + 1u)));
+  const uint32_t result = rt_set_ax(static_cast<uint16_t>(compare_bytes(s1, s2, scan_length(s2) + 1u)));
   fr_leave(VM_FN(strcmp), bp);
   return result;
 }
@@ -142,7 +126,7 @@ uint32_t strncmp(uint32_t ret, FarPtr s1, FarPtr s2, uint16_t n) {
     vm_repne_scasb(p, 0, left);
     diff = compare_bytes(s1, s2, static_cast<uint16_t>(n - left));
   }
-  const uint32_t result = set_ax(static_cast<uint16_t>(diff));
+  const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
   fr_leave(VM_FN(strncmp), bp);
   return result;
 }
@@ -163,7 +147,7 @@ uint32_t stricmp(uint32_t ret, FarPtr s1, FarPtr s2) {
     s1 = vm_far_add(s1, 1);
     s2 = vm_far_add(s2, 1);
   }
-  const uint32_t result = set_ax(static_cast<uint16_t>(diff));
+  const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
   fr_leave(VM_FN(stricmp), bp);
   return result;
 }
@@ -179,7 +163,7 @@ uint32_t strrchr(uint32_t ret, FarPtr s, uint16_t c) {
       break;
     }
   }
-  set_dx_ax(found);
+  rt_set_dx_ax(found);
   fr_leave(VM_FN(strrchr), bp);
   return found;
 }
@@ -198,7 +182,7 @@ uint32_t strstr(uint32_t ret, FarPtr s1, FarPtr s2) {
       if (j == length2) found = p;
     }
   }
-  set_dx_ax(found);
+  rt_set_dx_ax(found);
   fr_leave(VM_FN(strstr), bp);
   return found;
 }
@@ -322,47 +306,21 @@ uint32_t __NearLongDiv(uint32_t ret, uint32_t dividend, uint32_t divisor, uint16
     if (negative_dividend != negative_divisor) quotient = 0u - quotient;
     if (negative_dividend) remainder = 0u - remainder;
   }
-  const uint32_t result = set_dx_ax((flags & kRtLongDivRemainder) ? remainder : quotient);
+  const uint32_t result = rt_set_dx_ax((flags & kRtLongDivRemainder) ? remainder : quotient);
   fr_leave(VM_FN(__NearLongDiv), bp);
   return result;
 }
 
-uint32_t rt_call_strlen(uint32_t ret, FarPtr s) {
-  vm_push_far(s);
-  const uint32_t result = strlen(ret, s);
-  vm_sp_add(4);
-  return result;
-}
-
+uint32_t rt_call_strlen(uint32_t ret, FarPtr s) { return rt_call_caller_pops(strlen, ret, s); }
 uint32_t rt_call_strcpy(uint32_t ret, FarPtr destination, FarPtr source) {
-  vm_push_far(source);
-  vm_push_far(destination);
-  const uint32_t result = strcpy(ret, destination, source);
-  vm_sp_add(8);
-  return result;
+  return rt_call_caller_pops(strcpy, ret, destination, source);
 }
-
 uint32_t rt_call_stpcpy(uint32_t ret, FarPtr destination, FarPtr source) {
-  vm_push_far(source);
-  vm_push_far(destination);
-  const uint32_t result = stpcpy(ret, destination, source);
-  vm_sp_add(8);
-  return result;
+  return rt_call_caller_pops(stpcpy, ret, destination, source);
 }
-
 uint32_t rt_call_strcat(uint32_t ret, FarPtr destination, FarPtr source) {
-  vm_push_far(source);
-  vm_push_far(destination);
-  const uint32_t result = strcat(ret, destination, source);
-  vm_sp_add(8);
-  return result;
+  return rt_call_caller_pops(strcat, ret, destination, source);
 }
-
 uint32_t rt_call_strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n) {
-  vm_push(n);
-  vm_push_far(source);
-  vm_push_far(destination);
-  const uint32_t result = strncpy(ret, destination, source, n);
-  vm_sp_add(10);
-  return result;
+  return rt_call_caller_pops(strncpy, ret, destination, source, n);
 }

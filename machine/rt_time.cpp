@@ -3,6 +3,7 @@
 // month tables and zone texts are the game's data in DGROUP.
 #include "machine/rt_time.h"
 
+#include "machine/rt_call.h"
 #include "machine/rt_dir.h"
 #include "machine/rt_mem.h"
 #include "machine/rt_string.h"
@@ -21,56 +22,10 @@ constexpr uint16_t kTimeTimeLocal = 4;  // the time record at BP - 4
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr uint32_t kDefaultTimezone = 18000;
 
-FarPtr dgroup(uint32_t offset) { return vm_far(kVmDataSelector, offset); }
-uint16_t days_before_month(uint32_t m) {
-  return static_cast<uint16_t>(vm_read16(dgroup(kRtDaysBeforeMonthOffset + 2 * m)));
-}
-
-uint32_t set_dx_ax(uint32_t v) {
-  vm_regs.dx = static_cast<uint16_t>(v >> 16);
-  vm_regs.ax = static_cast<uint16_t>(v);
-  return v;
-}
+uint16_t days_before_month(uint32_t m) { return rt_dgroup_word(kRtDaysBeforeMonthOffset + 2 * m); }
 
 bool is_letter(uint32_t c) { return (rt_ctype_bits(static_cast<uint8_t>(c)) & (kRtCtypeUpper | kRtCtypeLower)) != 0; }
 bool is_digit(uint32_t c) { return (rt_ctype_bits(static_cast<uint8_t>(c)) & kRtCtypeDigit) != 0; }
-
-uint32_t call_far2(uint32_t (*fn)(uint32_t, FarPtr, FarPtr), uint32_t ret, FarPtr a, FarPtr b) {
-  vm_push_far(b);
-  vm_push_far(a);
-  const uint32_t r = fn(ret, a, b);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_strncpy(uint32_t ret, FarPtr dst, FarPtr src, uint16_t n) {
-  vm_push(n);
-  vm_push_far(src);
-  vm_push_far(dst);
-  const uint32_t r = strncpy(ret, dst, src, n);
-  vm_sp_add(10);
-  return r;
-}
-uint32_t call_memset(uint32_t ret, FarPtr dst, uint16_t byte, uint16_t n) {
-  vm_push(n);
-  vm_push(byte);
-  vm_push_far(dst);
-  const uint32_t r = memset(ret, dst, byte, n);
-  vm_sp_add(8);
-  return r;
-}
-uint32_t call_atol(uint32_t ret, FarPtr text) {
-  vm_push_far(text);
-  const uint32_t r = atol(ret, text);
-  vm_sp_add(4);
-  return r;
-}
-uint32_t call_is_dst(uint32_t ret, uint16_t years, uint16_t month, uint16_t yday, uint16_t hour) {
-  vm_push(hour);
-  vm_push(yday);
-  vm_push(month);
-  vm_push(years);
-  return __isDST(ret, years, month, yday, hour);
-}
 }  // namespace
 
 uint32_t getdate(uint32_t ret, FarPtr date) {
@@ -100,15 +55,11 @@ uint32_t time(uint32_t ret, FarPtr result) {
   const uint16_t bp = fr_enter(VM_FN(time), ret);
   const FarPtr date = vm_stack_ptr(static_cast<uint16_t>(bp - kTimeDateLocal));
   const FarPtr clock = vm_stack_ptr(static_cast<uint16_t>(bp - kTimeTimeLocal));
-  vm_push_far(date);
-  getdate(kFromTime, date);
-  vm_sp_add(4);
-  vm_push_far(clock);
-  gettime(kFromTime, clock);
-  vm_sp_add(4);
-  const uint32_t seconds = call_far2(dostounix, kFromTime, date, clock);
+  rt_call_caller_pops(getdate, kFromTime, date);
+  rt_call_caller_pops(gettime, kFromTime, clock);
+  const uint32_t seconds = rt_call_caller_pops(dostounix, kFromTime, date, clock);
   if (result != 0) vm_write32(result, seconds);
-  set_dx_ax(seconds);
+  rt_set_dx_ax(seconds);
   fr_leave(VM_FN(time), bp);
   return seconds;
 }
@@ -122,59 +73,59 @@ uint32_t dostounix(uint32_t ret, FarPtr date, FarPtr time) {
   const int16_t y = static_cast<int16_t>(year - 1980u);
 
   // 32-bit arithmetic that wraps like the 16-bit program's long arithmetic.
-  uint32_t seconds = vm_read32(dgroup(kRtTimezoneOffset)) + 3652u * kSecondsPerDay;
+  uint32_t seconds = vm_read32(rt_dgroup(kRtTimezoneOffset)) + 3652u * kSecondsPerDay;
   seconds += static_cast<uint32_t>(static_cast<int32_t>(y >> 2)) * (1461u * kSecondsPerDay);
   seconds += static_cast<uint32_t>(y & 3) * (365u * kSecondsPerDay);
   if (y & 3) seconds += kSecondsPerDay;
 
   int32_t days = static_cast<int32_t>(day) - 1;
-  for (uint32_t m = 0; m + 2 <= month; ++m) days += static_cast<int8_t>(vm_read8(dgroup(kRtDaysInMonthOffset + m)));
+  for (uint32_t m = 0; m + 2 <= month; ++m) days += static_cast<int8_t>(vm_read8(rt_dgroup(kRtDaysInMonthOffset + m)));
   if (month > 2 && (year & 3) == 0) days += 1;
   days = static_cast<int16_t>(days);
 
   const uint32_t hour = vm_read8(vm_far_add(time, kRtTimeHours));
   int32_t hours = days * 24 + static_cast<int32_t>(hour);
-  if (vm_read16(dgroup(kRtDaylightOffset)) != 0 &&
-      call_is_dst(kFromDostounix, static_cast<uint16_t>(year - 1970u), 0, static_cast<uint16_t>(days),
-                  static_cast<uint16_t>(hour)) == 1)
+  if (vm_read16(rt_dgroup(kRtDaylightOffset)) != 0 &&
+      rt_call_callee_pops(__isDST, kFromDostounix, static_cast<uint16_t>(year - 1970u), 0,
+                          static_cast<uint16_t>(days), static_cast<uint16_t>(hour)) == 1)
     hours -= 1;
   seconds += static_cast<uint32_t>(hours) * 3600u;
   seconds += vm_read8(vm_far_add(time, kRtTimeMinutes)) * 60u + vm_read8(vm_far_add(time, kRtTimeSeconds));
-  set_dx_ax(seconds);
+  rt_set_dx_ax(seconds);
   fr_leave(VM_FN(dostounix), bp);
   return seconds;
 }
 
 uint32_t tzset(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(tzset), ret);
-  const FarPtr std_name = vm_read32(dgroup(kRtTznameOffset));
-  const FarPtr dst_name = vm_read32(dgroup(kRtTznameOffset + 4));
-  const FarPtr s = rt_call_getenv(kFromTzset, dgroup(kRtTzVariableOffset));
+  const FarPtr std_name = vm_read32(rt_dgroup(kRtTznameOffset));
+  const FarPtr dst_name = vm_read32(rt_dgroup(kRtTznameOffset + 4));
+  const FarPtr s = rt_call_getenv(kFromTzset, rt_dgroup(kRtTzVariableOffset));
   const auto at = [s](uint32_t i) { return vm_read8(vm_far_add(s, i)); };
 
   bool usable = s != 0 && rt_call_strlen(kFromTzset, s) >= 4;
   usable = usable && is_letter(at(0)) && is_letter(at(1)) && is_letter(at(2));
   usable = usable && (at(3) == '-' || at(3) == '+' || is_digit(at(3))) && (is_digit(at(3)) || is_digit(at(4)));
   if (usable) {
-    call_memset(kFromTzset, dst_name, 0, 4);
-    call_strncpy(kFromTzset, std_name, s, 3);
-    const int32_t hours = static_cast<int32_t>(call_atol(kFromTzset, vm_far_add(s, 3)));
-    vm_write32(dgroup(kRtTimezoneOffset), static_cast<uint32_t>(hours) * 3600u);
-    vm_write16(dgroup(kRtDaylightOffset), 0);
+    rt_call_memset(kFromTzset, dst_name, 0, 4);
+    rt_call_strncpy(kFromTzset, std_name, s, 3);
+    const int32_t hours = static_cast<int32_t>(rt_call_atol(kFromTzset, vm_far_add(s, 3)));
+    vm_write32(rt_dgroup(kRtTimezoneOffset), static_cast<uint32_t>(hours) * 3600u);
+    vm_write16(rt_dgroup(kRtDaylightOffset), 0);
     uint32_t i = 3;
     while (at(i) != 0 && !is_letter(at(i)) && i < 0xFFFF) ++i;
     if (at(i) != 0) {
       const FarPtr p = vm_far_add(s, i);
       if (rt_call_strlen(kFromTzset, p) >= 3 && is_letter(at(i + 1)) && is_letter(at(i + 2))) {
-        call_strncpy(kFromTzset, dst_name, p, 3);
-        vm_write16(dgroup(kRtDaylightOffset), 1);
+        rt_call_strncpy(kFromTzset, dst_name, p, 3);
+        vm_write16(rt_dgroup(kRtDaylightOffset), 1);
       }
     }
   } else {
-    vm_write16(dgroup(kRtDaylightOffset), 1);
-    vm_write32(dgroup(kRtTimezoneOffset), kDefaultTimezone);
-    call_far2(strcpy, kFromTzset, std_name, dgroup(kRtTzDefaultStdOffset));
-    call_far2(strcpy, kFromTzset, dst_name, dgroup(kRtTzDefaultDstOffset));
+    vm_write16(rt_dgroup(kRtDaylightOffset), 1);
+    vm_write32(rt_dgroup(kRtTimezoneOffset), kDefaultTimezone);
+    rt_call_strcpy(kFromTzset, std_name, rt_dgroup(kRtTzDefaultStdOffset));
+    rt_call_strcpy(kFromTzset, dst_name, rt_dgroup(kRtTzDefaultDstOffset));
   }
   fr_leave(VM_FN(tzset), bp);
   return vm_regs.ax;

@@ -6,24 +6,16 @@
 #include <cstring>
 
 #include "formats/inflate.h"
+#include "formats/zip_format.h"
 #include "formats/zip_memory.h"
 #include "host/host_api.h"
 
 namespace {
 
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
-constexpr uint32_t kZip64EndSignature = 0x06064B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint64_t kTailBytes = 65557;  // the end record and the longest comment
 constexpr uint64_t kPieceBytes = 1048576;
 // DEFLATE gives at most 258 bytes for 2 bits (a 1-bit length code and a 1-bit distance code).
 constexpr uint64_t kDeflateMostBytesPerByte = 1032;
-
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t rd32(const uint8_t* p) { return rd16(p) | static_cast<uint32_t>(rd16(p + 2)) << 16; }
-uint64_t rd64(const uint8_t* p) { return rd32(p) | static_cast<uint64_t>(rd32(p + 4)) << 32; }
 
 bool seek_to(FILE* f, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
@@ -51,18 +43,6 @@ bool read_at(FILE* f, uint64_t offset, void* buffer, uint64_t n) {
   return seek_to(f, offset) && std::fread(buffer, 1, n, f) == n;
 }
 
-inline uint8_t fold(uint8_t c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-  return c == '\\' ? '/' : c;
-}
-
-bool folded_equal(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (fold(static_cast<uint8_t>(*a)) != fold(static_cast<uint8_t>(*b))) return false;
-    if (*a == 0) return true;
-  }
-}
-
 int32_t fail_open(ZipFile* archive, char* msg, uint32_t msg_size, const char* text) {
   zipf_close(archive);
   return zip_fail(msg, msg_size, text);
@@ -72,20 +52,20 @@ int32_t fail_open(ZipFile* archive, char* msg, uint32_t msg_size, const char* te
 void apply_zip64_extra(const uint8_t* extra, uint32_t length, ZipFileEntry* e) {
   uint32_t at = 0;
   while (length - at >= 4) {
-    const uint32_t id = rd16(extra + at), size = rd16(extra + at + 2);
+    const uint32_t id = zip_rd16(extra + at), size = zip_rd16(extra + at + 2);
     if (size > length - at - 4) return;
     if (id == 1) {
       const uint8_t* field = extra + at + 4;
       uint32_t used = 0;
       if (e->uncompressed_size == 0xFFFFFFFF && size >= 8) {
-        e->uncompressed_size = rd64(field);
+        e->uncompressed_size = zip_rd64(field);
         used = 8;
       }
       if (e->compressed_size == 0xFFFFFFFF && used + 8 <= size) {
-        e->compressed_size = rd64(field + used);
+        e->compressed_size = zip_rd64(field + used);
         used += 8;
       }
-      if (e->local_offset == 0xFFFFFFFF && used + 8 <= size) e->local_offset = rd64(field + used);
+      if (e->local_offset == 0xFFFFFFFF && used + 8 <= size) e->local_offset = zip_rd64(field + used);
     }
     at += 4 + size;
   }
@@ -158,11 +138,7 @@ uint64_t most_output(const ZipFile* archive, const ZipFileEntry& e) {
 
 }  // namespace
 
-uint64_t zipf_name_hash(const char* name) {
-  uint64_t h = 0x14650FB0739D0383u;
-  for (; *name != 0; ++name) h = (h ^ fold(static_cast<uint8_t>(*name))) * 0x100000001B3u;
-  return h;
-}
+uint64_t zipf_name_hash(const char* name) { return zip_folded_hash(name, 0x14650FB0739D0383u); }
 
 int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_size) {
   *archive = ZipFile{};
@@ -183,7 +159,8 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   }
   int64_t found = -1;
   for (int64_t p = static_cast<int64_t>(tail_size) - 22; p >= 0; --p) {
-    if (rd32(tail + p) == kEndSignature && static_cast<uint64_t>(p) + 22 + rd16(tail + p + 20) <= tail_size) {
+    if (zip_rd32(tail + p) == kZipEndSignature &&
+        static_cast<uint64_t>(p) + 22 + zip_rd16(tail + p + 20) <= tail_size) {
       found = p;
       break;
     }
@@ -193,10 +170,10 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
     return fail_open(archive, msg, msg_size, "The file is not a ZIP archive (no end of central directory).");
   }
   const uint8_t* end = tail + found;
-  const uint16_t disk = rd16(end + 4);
-  uint64_t entries = rd16(end + 10);
-  uint64_t cd_size = rd32(end + 12);
-  uint64_t cd_offset = rd32(end + 16);
+  const uint16_t disk = zip_rd16(end + 4);
+  uint64_t entries = zip_rd16(end + 10);
+  uint64_t cd_size = zip_rd32(end + 12);
+  uint64_t cd_offset = zip_rd32(end + 16);
   host_free(tail);
   if (disk != 0 && disk != 0xFFFF) {
     return fail_open(archive, msg, msg_size, "The ZIP archive spans several disks (not supported).");
@@ -204,19 +181,19 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   const uint64_t end_offset = size - tail_size + static_cast<uint64_t>(found);
   if (end_offset >= 20) {
     uint8_t locator[20];
-    if (read_at(f, end_offset - 20, locator, 20) && rd32(locator) == kZip64LocatorSignature) {
-      if (rd32(locator + 16) > 1) {
+    if (read_at(f, end_offset - 20, locator, 20) && zip_rd32(locator) == kZip64LocatorSignature) {
+      if (zip_rd32(locator + 16) > 1) {
         return fail_open(archive, msg, msg_size, "The ZIP archive spans several disks (not supported).");
       }
-      const uint64_t record_offset = rd64(locator + 8);
+      const uint64_t record_offset = zip_rd64(locator + 8);
       uint8_t record[56];
       if (size < 56 || record_offset > size - 56 || !read_at(f, record_offset, record, 56) ||
-          rd32(record) != kZip64EndSignature) {
+          zip_rd32(record) != kZip64EndSignature) {
         return fail_open(archive, msg, msg_size, "The ZIP archive's ZIP64 end record is not valid.");
       }
-      entries = rd64(record + 32);
-      cd_size = rd64(record + 40);
-      cd_offset = rd64(record + 48);
+      entries = zip_rd64(record + 32);
+      cd_size = zip_rd64(record + 40);
+      cd_offset = zip_rd64(record + 48);
     }
   }
   if (cd_offset > size || cd_size > size - cd_offset || entries > cd_size / 46 + 1) {
@@ -231,14 +208,13 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   uint64_t pool_size = 0;
   uint64_t at = 0;
   for (uint64_t i = 0; i < entries; ++i) {
-    const uint8_t* r = cd + at;
-    if (cd_size - at < 46 || rd32(r) != kCentralSignature ||
-        46u + rd16(r + 28) + rd16(r + 30) + rd16(r + 32) > cd_size - at) {
+    const uint32_t record_bytes = zip_central_record_bytes(cd + at, cd_size - at);
+    if (record_bytes == 0) {
       host_free(cd);
       return fail_open(archive, msg, msg_size, "The ZIP archive's central directory does not parse.");
     }
-    pool_size += rd16(r + 28) + 1u;
-    at += 46u + rd16(r + 28) + rd16(r + 30) + rd16(r + 32);
+    pool_size += zip_central_fields(cd + at).name_length + 1u;
+    at += record_bytes;
   }
 
   archive->entries = static_cast<ZipFileEntry*>(host_calloc(entries * sizeof(ZipFileEntry)));
@@ -246,22 +222,22 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   char* name = archive->names;
   at = 0;
   for (uint64_t i = 0; i < entries; ++i) {
-    const uint8_t* r = cd + at;
-    const uint32_t name_length = rd16(r + 28), extra_length = rd16(r + 30);
+    const ZipCentralFields c = zip_central_fields(cd + at);
+    const uint32_t name_length = c.name_length;
     ZipFileEntry& e = archive->entries[i];
-    e.flags = rd16(r + 8);
-    e.method = rd16(r + 10);
-    e.crc32 = rd32(r + 16);
-    e.compressed_size = rd32(r + 20);
-    e.uncompressed_size = rd32(r + 24);
-    e.local_offset = rd32(r + 42);
-    apply_zip64_extra(r + 46 + name_length, extra_length, &e);
-    for (uint32_t k = 0; k < name_length; ++k) name[k] = r[46 + k] == '\\' ? '/' : static_cast<char>(r[46 + k]);
+    e.flags = c.flags;
+    e.method = c.method;
+    e.crc32 = c.crc32;
+    e.compressed_size = c.compressed_size;
+    e.uncompressed_size = c.uncompressed_size;
+    e.local_offset = c.local_offset;
+    apply_zip64_extra(c.name + name_length, c.extra_length, &e);
+    for (uint32_t k = 0; k < name_length; ++k) name[k] = c.name[k] == '\\' ? '/' : static_cast<char>(c.name[k]);
     name[name_length] = 0;
     e.name = name;
     e.is_directory = name_length != 0 && name[name_length - 1] == '/' ? 1 : 0;
     name += name_length + 1;
-    at += 46u + name_length + extra_length + rd16(r + 32);
+    at += kZipCentralFixedBytes + name_length + c.extra_length + c.comment_length;
   }
   host_free(cd);
   archive->file_size = size;
@@ -275,7 +251,7 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
     uint64_t slot = zipf_name_hash(archive->entries[i].name) & (hash_size - 1);
     bool duplicate = false;
     while (archive->hash[slot] != 0) {
-      if (folded_equal(archive->entries[archive->hash[slot] - 1].name, archive->entries[i].name)) {
+      if (zip_names_equal(archive->entries[archive->hash[slot] - 1].name, archive->entries[i].name)) {
         duplicate = true;  // the first of equal names wins
         break;
       }
@@ -291,7 +267,7 @@ int64_t zipf_find(const ZipFile* archive, const char* name) {
   uint64_t slot = zipf_name_hash(name) & (archive->hash_size - 1);
   while (archive->hash[slot] != 0) {
     const uint64_t index = archive->hash[slot] - 1;
-    if (folded_equal(archive->entries[index].name, name)) return static_cast<int64_t>(index);
+    if (zip_names_equal(archive->entries[index].name, name)) return static_cast<int64_t>(index);
     slot = (slot + 1) & (archive->hash_size - 1);
   }
   return -1;
@@ -317,10 +293,10 @@ const char* stream_entry(ZipFile* archive, uint64_t index, ZipfSink sink, void* 
   }
   uint8_t local[30];
   if (archive->file_size < 30 || e.local_offset > archive->file_size - 30 ||
-      !read_at(archive->file, e.local_offset, local, 30) || rd32(local) != kLocalSignature) {
+      !read_at(archive->file, e.local_offset, local, 30) || zip_rd32(local) != kZipLocalSignature) {
     return "The ZIP entry's local header is not valid.";
   }
-  const uint64_t start = e.local_offset + 30 + rd16(local + 26) + rd16(local + 28);
+  const uint64_t start = e.local_offset + 30 + zip_rd16(local + 26) + zip_rd16(local + 28);
   if (start > archive->file_size || e.compressed_size > archive->file_size - start) {
     return "The ZIP entry's data leave the archive.";
   }

@@ -7,20 +7,10 @@
 #include <string>
 
 #include "formats/inflate.h"
+#include "formats/zip_format.h"
 #include "host/host_api.h"
 
 namespace {
-
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kLocalSignature = 0x04034B50;
-
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // A message built from pieces into the caller's buffer, each piece cut to what still fits.
 struct Message {
@@ -38,24 +28,6 @@ struct Message {
   }
   Message& operator<<(uint32_t value) { return *this << std::to_string(value).c_str(); }
 };
-
-inline uint8_t fold(uint8_t c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-  return c == '\\' ? '/' : c;
-}
-
-bool names_equal(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (fold(static_cast<uint8_t>(*a)) != fold(static_cast<uint8_t>(*b))) return false;
-    if (*a == 0) return true;
-  }
-}
-
-uint64_t folded_hash(const char* name) {
-  uint64_t h = 0xCBF29CE484222325u;
-  for (; *name != 0; ++name) h = (h ^ fold(static_cast<uint8_t>(*name))) * 0x100000001B3u;
-  return h;
-}
 
 bool is_device_name(const char* part, size_t length) {
   size_t n = 0;
@@ -110,9 +82,9 @@ struct NameSet {
   NameSet& operator=(const NameSet&) = delete;
   // False when an equal name is already in; otherwise adds index.
   bool add(const ZipEntry* entries, uint32_t index) {
-    uint32_t slot = static_cast<uint32_t>(folded_hash(entries[index].name)) & mask;
+    uint32_t slot = static_cast<uint32_t>(zip_folded_hash(entries[index].name, 0xCBF29CE484222325u)) & mask;
     while (slots[slot] != 0) {
-      if (names_equal(entries[slots[slot] - 1].name, entries[index].name)) return false;
+      if (zip_names_equal(entries[slots[slot] - 1].name, entries[index].name)) return false;
       slot = (slot + 1) & mask;
     }
     slots[slot] = index + 1;
@@ -143,7 +115,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   bool found = false;
   const uint32_t lowest = size - 22 > 65535 ? size - 22 - 65535 : 0;
   for (uint32_t p = size - 22;; --p) {
-    if (rd32(data + p) == kEndSignature && uint64_t{p} + 22 + rd16(data + p + 20) == size) {
+    if (zip_rd32(data + p) == kZipEndSignature && uint64_t{p} + 22 + zip_rd16(data + p + 20) == size) {
       end = p;
       found = true;
       break;
@@ -152,15 +124,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   }
   if (!found) return zip_fail(msg, msg_size, "The file is not a ZIP archive (no end of central directory).");
   const uint8_t* e = data + end;
-  if (end >= 20 && rd32(e - 20) == kZip64LocatorSignature) {
+  if (end >= 20 && zip_rd32(e - 20) == kZip64LocatorSignature) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
-  if (rd16(e + 4) != 0 || rd16(e + 6) != 0 || rd16(e + 8) != rd16(e + 10)) {
+  if (zip_rd16(e + 4) != 0 || zip_rd16(e + 6) != 0 || zip_rd16(e + 8) != zip_rd16(e + 10)) {
     return zip_fail(msg, msg_size, "The ZIP archive spans several disks, which qor64 does not read.");
   }
-  const uint32_t total = rd16(e + 10);
-  const uint32_t cd_size = rd32(e + 12);
-  const uint32_t cd_offset = rd32(e + 16);
+  const uint32_t total = zip_rd16(e + 10);
+  const uint32_t cd_size = zip_rd32(e + 12);
+  const uint32_t cd_offset = zip_rd32(e + 16);
   if (total == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
@@ -177,36 +149,35 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   uint64_t running_total = 0;
   uint32_t count = 0;
   for (uint32_t i = 0; i < total; ++i) {
-    const uint32_t remaining = cd_size - q;
-    const uint8_t* r = cd + q;
-    if (remaining < 46 || rd32(r) != kCentralSignature ||
-        46u + rd16(r + 28) + rd16(r + 30) + rd16(r + 32) > remaining) {
+    const uint32_t record_bytes = zip_central_record_bytes(cd + q, cd_size - q);
+    if (record_bytes == 0) {
       zip_fail(msg, msg_size, "The ZIP archive's central directory is damaged.");
       return refuse(archive, table);
     }
-    const uint32_t name_length = rd16(r + 28), extra_length = rd16(r + 30), comment_length = rd16(r + 32);
+    const ZipCentralFields c = zip_central_fields(cd + q);
+    const uint32_t name_length = c.name_length;
     if (name_length < 1 || name_length > 255) {
       zip_fail(msg, msg_size, "A name in the ZIP archive is empty or too long.");
       return refuse(archive, table);
     }
     ZipEntry& en = table[i];
     for (uint32_t k = 0; k < name_length; ++k) {
-      const char c = static_cast<char>(r[46 + k]);
-      if (c == 0) {
+      const char ch = static_cast<char>(c.name[k]);
+      if (ch == 0) {
         zip_fail(msg, msg_size, "A name in the ZIP archive holds a NUL byte.");
         return refuse(archive, table);
       }
-      en.name[k] = c == '\\' ? '/' : c;
+      en.name[k] = ch == '\\' ? '/' : ch;
     }
     en.name[name_length] = 0;
-    en.flags = rd16(r + 8);
-    en.method = rd16(r + 10);
-    en.dos_time = rd16(r + 12);
-    en.dos_date = rd16(r + 14);
-    en.crc32 = rd32(r + 16);
-    en.compressed_size = rd32(r + 20);
-    en.uncompressed_size = rd32(r + 24);
-    en.local_header_offset = rd32(r + 42);
+    en.flags = c.flags;
+    en.method = c.method;
+    en.dos_time = c.dos_time;
+    en.dos_date = c.dos_date;
+    en.crc32 = c.crc32;
+    en.compressed_size = c.compressed_size;
+    en.uncompressed_size = c.uncompressed_size;
+    en.local_header_offset = c.local_offset;
     en.folder = en.name[name_length - 1] == '/' ? 1 : 0;
     const char* name = en.name;
 
@@ -214,7 +185,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
       m << "The ZIP archive uses ZIP64 sizes (" << name << ").";
       return refuse(archive, table);
     }
-    if (rd16(r + 34) != 0) {
+    if (c.disk_start != 0) {
       m << "The ZIP archive spans several disks (" << name << ").";
       return refuse(archive, table);
     }
@@ -227,8 +198,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
         << "; qor64 reads only stored (0) and deflated (8) entries.";
       return refuse(archive, table);
     }
-    const uint8_t attribute_top = r[41];
-    if (r[5] == 3 && attribute_top >= 0xA0 && attribute_top <= 0xAF) {
+    if (c.made_by_system == 3 && c.attribute_top >= 0xA0 && c.attribute_top <= 0xAF) {
       m << "The ZIP archive's entry " << name << " is a symbolic link.";
       return refuse(archive, table);
     }
@@ -246,15 +216,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
       return refuse(archive, table);
     }
     const uint32_t lo = en.local_header_offset;
-    if (uint64_t{lo} + 30 > cd_offset || rd32(data + lo) != kLocalSignature) {
+    if (uint64_t{lo} + 30 > cd_offset || zip_rd32(data + lo) != kZipLocalSignature) {
       m << "The ZIP archive's local header of " << name << " is damaged.";
       return refuse(archive, table);
     }
     const uint8_t* local = data + lo;
-    const uint32_t local_name_length = rd16(local + 26), local_extra_length = rd16(local + 28);
+    const uint32_t local_name_length = zip_rd16(local + 26), local_extra_length = zip_rd16(local + 28);
     const uint64_t local_end = uint64_t{lo} + 30 + local_name_length + local_extra_length;
     if (local_name_length != name_length || local_end > cd_offset ||
-        std::memcmp(local + 30, r + 46, name_length) != 0 || rd16(local + 8) != en.method) {
+        std::memcmp(local + 30, c.name, name_length) != 0 || zip_rd16(local + 8) != en.method) {
       m << "The ZIP archive's local header of " << name << " disagrees with its central directory.";
       return refuse(archive, table);
     }
@@ -269,7 +239,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
     }
     running_total += en.uncompressed_size;
     ++count;
-    q += 46 + name_length + extra_length + comment_length;
+    q += record_bytes;
   }
 
   if (count > 1) {
@@ -310,7 +280,7 @@ void zip_close(ZipArchive* archive) {
 int32_t zip_find_path(const ZipArchive* archive, const char* path) {
   if (archive == nullptr || path == nullptr) return -1;
   for (uint32_t i = 0; i < archive->entry_count; ++i) {
-    if (names_equal(archive->entries[i].name, path)) return static_cast<int32_t>(i);
+    if (zip_names_equal(archive->entries[i].name, path)) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -324,7 +294,7 @@ int32_t zip_find(const ZipArchive* archive, const char* name, uint32_t* prefix_l
     if (en.folder) continue;
     const char* slash = std::strrchr(en.name, '/');
     const char* base = slash != nullptr ? slash + 1 : en.name;
-    if (!names_equal(base, name)) continue;
+    if (!zip_names_equal(base, name)) continue;
     if (found >= 0) return -2;
     found = static_cast<int32_t>(i);
     found_prefix = static_cast<uint32_t>(base - en.name);

@@ -1,0 +1,83 @@
+// What the two ZIP readers (zip_memory.cpp for archives in memory, zip_file.cpp for archive
+// files) both know of the format: record signatures, little-endian fields, the fixed fields of
+// a central directory record, and names compared with "A".."Z" folded and "\" taken as "/".
+// Each reader keeps its own rules on what it accepts.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t kZipEndSignature = 0x06054B50;
+inline constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+inline constexpr uint32_t kZip64EndSignature = 0x06064B50;
+inline constexpr uint32_t kZipCentralSignature = 0x02014B50;
+inline constexpr uint32_t kZipLocalSignature = 0x04034B50;
+inline constexpr uint32_t kZipCentralFixedBytes = 46;  // a central record before its name
+
+inline uint16_t zip_rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t zip_rd32(const uint8_t* p) { return zip_rd16(p) | static_cast<uint32_t>(zip_rd16(p + 2)) << 16; }
+inline uint64_t zip_rd64(const uint8_t* p) { return zip_rd32(p) | static_cast<uint64_t>(zip_rd32(p + 4)) << 32; }
+
+// The length of the central directory record at r: its signature is right and its name, extra
+// field and comment lie within the remaining bytes; 0 otherwise.
+inline uint32_t zip_central_record_bytes(const uint8_t* r, uint64_t remaining) {
+  if (remaining < kZipCentralFixedBytes || zip_rd32(r) != kZipCentralSignature) return 0;
+  const uint32_t length = kZipCentralFixedBytes + zip_rd16(r + 28) + zip_rd16(r + 30) + zip_rd16(r + 32);
+  return length <= remaining ? length : 0;
+}
+
+// The fixed fields of a central directory record (the 32-bit sizes and offset as stored).
+struct ZipCentralFields {
+  uint8_t made_by_system;     // 3 for Unix
+  uint16_t flags;
+  uint16_t method;
+  uint16_t dos_time;
+  uint16_t dos_date;
+  uint32_t crc32;
+  uint32_t compressed_size;
+  uint32_t uncompressed_size;
+  uint32_t name_length;
+  uint32_t extra_length;
+  uint32_t comment_length;
+  uint16_t disk_start;
+  uint8_t attribute_top;      // the top byte of the external attributes (a Unix file type)
+  uint32_t local_offset;
+  const uint8_t* name;        // name_length bytes, then the extra field
+};
+
+inline ZipCentralFields zip_central_fields(const uint8_t* r) {
+  ZipCentralFields f;
+  f.made_by_system = r[5];
+  f.flags = zip_rd16(r + 8);
+  f.method = zip_rd16(r + 10);
+  f.dos_time = zip_rd16(r + 12);
+  f.dos_date = zip_rd16(r + 14);
+  f.crc32 = zip_rd32(r + 16);
+  f.compressed_size = zip_rd32(r + 20);
+  f.uncompressed_size = zip_rd32(r + 24);
+  f.name_length = zip_rd16(r + 28);
+  f.extra_length = zip_rd16(r + 30);
+  f.comment_length = zip_rd16(r + 32);
+  f.disk_start = zip_rd16(r + 34);
+  f.attribute_top = r[41];
+  f.local_offset = zip_rd32(r + 42);
+  f.name = r + kZipCentralFixedBytes;
+  return f;
+}
+
+inline uint8_t zip_fold(uint8_t c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
+  return c == '\\' ? '/' : c;
+}
+
+inline bool zip_names_equal(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (zip_fold(static_cast<uint8_t>(*a)) != zip_fold(static_cast<uint8_t>(*b))) return false;
+    if (*a == 0) return true;
+  }
+}
+
+// A 64-bit multiply-xor hash of the folded name from the given start value.
+inline uint64_t zip_folded_hash(const char* name, uint64_t start) {
+  uint64_t h = start;
+  for (; *name != 0; ++name) h = (h ^ zip_fold(static_cast<uint8_t>(*name))) * 0x100000001B3u;
+  return h;
+}

@@ -37,39 +37,39 @@ struct Decoded {
   std::vector<uint32_t> pixels;
 };
 
-Decoded read(const Bytes& file, uint64_t max_pixels = 1u << 24) {
+// The outcome of one read: the picture (freed here) or the sentence.
+Decoded outcome_of(int32_t result, PngImage* image, const char* msg) {
   Decoded d;
-  PngImage image;
-  char msg[200];
-  std::memset(msg, 'x', sizeof msg);
-  d.result = png_read(file.data(), file.size(), &image, msg, sizeof msg, max_pixels);
-  if (d.result == 0) {
-    d.width = image.width;
-    d.height = image.height;
-    d.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    png_free(&image);
+  d.result = result;
+  if (result == 0) {
+    d.width = image->width;
+    d.height = image->height;
+    d.pixels.assign(image->pixels, image->pixels + static_cast<size_t>(image->width) * image->height);
+    png_free(image);
   } else {
     d.message = msg;
-    EXPECT_EQ(image.pixels, nullptr);
-    EXPECT_EQ(image.width, 0);
   }
   return d;
 }
 
+Decoded read(const Bytes& file, uint64_t max_pixels = 1u << 24) {
+  PngImage image;
+  char msg[200];
+  std::memset(msg, 'x', sizeof msg);
+  const int32_t result = png_read(file.data(), file.size(), &image, msg, sizeof msg, max_pixels);
+  if (result != 0) {
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+  }
+  return outcome_of(result, &image, msg);
+}
+
 Decoded read_indexed(const Bytes& file, int32_t largest_side) {
-  Decoded d;
   PngImage image;
   char msg[200] = {};
-  d.result = png_read_indexed(file.data(), static_cast<uint32_t>(file.size()), largest_side, &image, msg, sizeof msg);
-  if (d.result == 0) {
-    d.width = image.width;
-    d.height = image.height;
-    d.pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height);
-    png_free(&image);
-  } else {
-    d.message = msg;
-  }
-  return d;
+  return outcome_of(png_read_indexed(file.data(), static_cast<uint32_t>(file.size()), largest_side, &image, msg,
+                                     sizeof msg),
+                    &image, msg);
 }
 
 std::string outcome(const Decoded& d) { return d.result == 0 ? "decoded" : d.message; }

@@ -14,6 +14,21 @@ void put(Bytes& b, uint64_t value, int bytes) {
 
 uint32_t all_ones_or(bool zip64, uint64_t value) { return zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
 
+// The run of fields a local header and a central record share, from the version needed to the
+// extra field's length.
+void put_shared_fields(Bytes& b, const ZipWriterEntry& e, uint16_t method, size_t name_size, size_t extra_size) {
+  put(b, e.zip64 ? 45 : 20, 2);
+  put(b, e.flags, 2);
+  put(b, method, 2);
+  put(b, e.dos_time, 2);
+  put(b, e.dos_date, 2);
+  put(b, e.crc32, 4);
+  put(b, all_ones_or(e.zip64, e.compressed_size), 4);
+  put(b, all_ones_or(e.zip64, e.uncompressed_size), 4);
+  put(b, name_size, 2);
+  put(b, extra_size, 2);
+}
+
 }  // namespace
 
 uint32_t zip_writer_crc32(const Bytes& data) {
@@ -82,16 +97,8 @@ ZipWriterImage zip_writer_build(const std::vector<ZipWriterEntry>& entries, cons
       put(lextra, e.compressed_size, 8);
     }
     put(b, 0x04034B50, 4);
-    put(b, e.zip64 ? 45 : 20, 2);
-    put(b, e.flags, 2);
-    put(b, e.local_method >= 0 ? static_cast<uint16_t>(e.local_method) : e.method, 2);
-    put(b, e.dos_time, 2);
-    put(b, e.dos_date, 2);
-    put(b, e.crc32, 4);
-    put(b, all_ones_or(e.zip64, e.compressed_size), 4);
-    put(b, all_ones_or(e.zip64, e.uncompressed_size), 4);
-    put(b, lname.size(), 2);
-    put(b, lextra.size(), 2);
+    put_shared_fields(b, e, e.local_method >= 0 ? static_cast<uint16_t>(e.local_method) : e.method, lname.size(),
+                      lextra.size());
     b.insert(b.end(), lname.begin(), lname.end());
     b.insert(b.end(), lextra.begin(), lextra.end());
     b.insert(b.end(), e.payload.begin(), e.payload.end());
@@ -111,16 +118,7 @@ ZipWriterImage zip_writer_build(const std::vector<ZipWriterEntry>& entries, cons
     image.central_offsets.push_back(b.size());
     put(b, 0x02014B50, 4);
     put(b, e.made_by, 2);
-    put(b, e.zip64 ? 45 : 20, 2);
-    put(b, e.flags, 2);
-    put(b, e.method, 2);
-    put(b, e.dos_time, 2);
-    put(b, e.dos_date, 2);
-    put(b, e.crc32, 4);
-    put(b, all_ones_or(e.zip64, e.compressed_size), 4);
-    put(b, all_ones_or(e.zip64, e.uncompressed_size), 4);
-    put(b, e.name.size(), 2);
-    put(b, extra.size(), 2);
+    put_shared_fields(b, e, e.method, e.name.size(), extra.size());
     put(b, 0, 2);  // comment
     put(b, e.disk_start, 2);
     put(b, 0, 2);  // internal attributes

@@ -220,7 +220,7 @@ int16_t BitBlt(uint16_t dest_dc, int16_t x, int16_t y, int16_t width, int16_t he
 
   DrawRecord r;
   auto send = [&](const W16Rect* drawn) {
-    core_describe_dc(&r, 7, dest_dc, &dest, drawn);
+    w16_note_and_describe(&r, 7, dest_dc, &dest, drawn);
     r.args[0] = x;
     r.args[1] = y;
     r.args[2] = static_cast<int16_t>(std::min<int32_t>(int32_t{x} + width, 32767));
@@ -256,7 +256,6 @@ int16_t BitBlt(uint16_t dest_dc, int16_t x, int16_t y, int16_t width, int16_t he
   int32_t flag = 0;
   w16_blt_targets(&dest, &source, x, y, width, height, source_x, source_y, rop, &colours, second_half ? 1 : 0, &drawn,
                   &flag);
-  if (flag) w16_note_drawn_rect(&dest, &drawn);
   send(flag ? &drawn : nullptr);
   return 1;
 }

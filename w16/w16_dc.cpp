@@ -175,6 +175,12 @@ void w16_note_drawn_rect(const W16DrawTarget* target, const W16Rect* rect) {
   }
 }
 
+void w16_note_and_describe(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
+                           const W16Rect* drawn) {
+  w16_note_drawn_rect(target, drawn);
+  core_describe_dc(record, kind, dc, target, drawn);
+}
+
 int32_t w16_object_selected(uint16_t handle) {
   if (handle == 0) return 0;
   for (int32_t i = 0; i < g_live_count; ++i) {

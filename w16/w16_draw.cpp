@@ -367,9 +367,8 @@ int16_t fill_or_frame(uint16_t dc, FarPtr rect_address, uint16_t brush, uint16_t
   } else {
     w16_frame_rect_pattern(&t, &pattern, rect, &drawn);
   }
-  if (drawn.flag) w16_note_drawn_rect(&t, &drawn.rect);
   DrawRecord r;
-  core_describe_dc(&r, kind, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, kind, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.args[0] = rect.left;
   r.args[1] = rect.top;
   r.args[2] = rect.right;
@@ -411,9 +410,8 @@ int16_t LineTo(uint16_t dc, int16_t x, int16_t y) {
   if (w16_pen_of_target(&t, dc, &index, &width)) w16_draw_thick_line(&t, old_x, old_y, x, y, index, width, &drawn);
   d->x = x;
   d->y = y;
-  if (drawn.flag) w16_note_drawn_rect(&t, &drawn.rect);
   DrawRecord r;
-  core_describe_dc(&r, 3, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, 3, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   const int16_t args[6] = {old_x, old_y, x, y, x, y};
   std::memcpy(r.args, args, sizeof args);
   emit(&r);
@@ -427,9 +425,8 @@ int16_t Polyline(uint16_t dc, FarPtr points, int16_t count) {
   read_points(points, count, &xy);
   W16Drawn drawn{};
   draw_outline(&t, dc, xy, count, false, &drawn);
-  if (drawn.flag) w16_note_drawn_rect(&t, &drawn.rect);
   DrawRecord r;
-  core_describe_dc(&r, 4, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, 4, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.point_count = static_cast<uint16_t>(std::min<int32_t>(count, kW16PolylineEventMaxPoints));
   r.points = xy.data();
   emit(&r);
@@ -451,9 +448,8 @@ int16_t Polygon(uint16_t dc, FarPtr points, int16_t count) {
   w16_brush_pattern(&pattern, dc, w16_gdi_object_of_type(d->brush, kW16ObjBrush), t.monochrome);
   w16_fill_polygon(&t, &pattern, xy.data(), count, d->poly_fill_mode, &drawn);
   draw_outline(&t, dc, xy, count, true, &drawn);
-  if (drawn.flag) w16_note_drawn_rect(&t, &drawn.rect);
   DrawRecord r;
-  core_describe_dc(&r, 5, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, 5, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.point_count = static_cast<uint16_t>(count);
   r.points = xy.data();
   emit(&r);
@@ -477,9 +473,8 @@ uint32_t SetPixel(uint16_t dc, int16_t x, int16_t y, uint32_t color) {
       result = w16_index_rgb(*pixel);
     }
   }
-  if (drawn.flag) w16_note_drawn_rect(&t, &drawn.rect);
   DrawRecord r;
-  core_describe_dc(&r, 6, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, 6, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.args[4] = x;
   r.args[5] = y;
   r.rop_or_colour = color;

@@ -299,9 +299,8 @@ int16_t TextOut(uint16_t dc, int16_t x, int16_t y, FarPtr text, int16_t count) {
       d->x = static_cast<int16_t>(d->x + width);
     }
   }
-  if (flag) w16_note_drawn_rect(&t, &drawn);
   DrawRecord r;
-  core_describe_dc(&r, 8, dc, &t, flag ? &drawn : nullptr);
+  w16_note_and_describe(&r, 8, dc, &t, flag ? &drawn : nullptr);
   r.args[0] = w16_clamp16(ax);
   r.args[1] = w16_clamp16(ay);
   r.args[2] = w16_clamp16(int64_t{ax} + width);
@@ -356,9 +355,8 @@ int16_t DrawText(uint16_t dc, FarPtr text, int16_t count, FarPtr rect_address, u
     w16_write_far_rect(rect_address, rect);
     return static_cast<int16_t>(height);
   }
-  if (flag) w16_note_drawn_rect(&t, &drawn);
   DrawRecord r;
-  core_describe_dc(&r, 9, dc, &t, flag ? &drawn : nullptr);
+  w16_note_and_describe(&r, 9, dc, &t, flag ? &drawn : nullptr);
   r.args[0] = rect.left;
   r.args[1] = rect.top;
   r.args[2] = rect.right;

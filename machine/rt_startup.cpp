@@ -123,6 +123,22 @@ void request_fpmath(uint32_t ret, uint16_t service) {
   rt_fpmath_service(ret);
 }
 
+// A routine whose body is the step inside its frame; AX as the step left it.
+template <class Step>
+uint32_t framed(const FunctionRecord* record, uint32_t ret, Step step) {
+  const uint16_t bp = fr_enter(record, ret);
+  step();
+  fr_leave(record, bp);
+  return vm_regs.ax;
+}
+
+// exit and _exit: __exit with their quick flag, in their own frame; __exit never comes back.
+[[noreturn]] void exit_through(const FunctionRecord* record, uint32_t ret, uint16_t quick, uint16_t status) {
+  fr_enter(record, ret);
+  rt_call_pascal(__exit, record->address, quick, 0, status);
+  vm_fault(kVmFaultUnsupported, record->address, "exit returned");
+}
+
 FarPtr sig_handler(uint32_t index) { return vm_read32(rt_dgroup(kRtSigHandlersOffset + 4u * index)); }
 
 }  // namespace
@@ -212,32 +228,17 @@ uint32_t __GetSS(uint32_t ret) {
 }
 
 uint32_t RunPragmaStartupTable(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(RunPragmaStartupTable), ret);
-  run_pragma_table(false);
-  fr_leave(VM_FN(RunPragmaStartupTable), bp);
-  return vm_regs.ax;
+  return framed(VM_FN(RunPragmaStartupTable), ret, [] { run_pragma_table(false); });
 }
 
 uint32_t RunPragmaExitTable(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(RunPragmaExitTable), ret);
-  run_pragma_table(true);
-  fr_leave(VM_FN(RunPragmaExitTable), bp);
-  return vm_regs.ax;
+  return framed(VM_FN(RunPragmaExitTable), ret, [] { run_pragma_table(true); });
 }
 
 // ---- exit ----------------------------------------------------------------------------------
 
-uint32_t exit(uint32_t ret, uint16_t status) {
-  fr_enter(VM_FN(exit), ret);
-  rt_call_pascal(__exit, from(kVmFn_exit), 0, 0, status);
-  vm_fault(kVmFaultUnsupported, VM_FN(exit)->address, "exit returned");
-}
-
-uint32_t _exit(uint32_t ret, uint16_t status) {
-  fr_enter(VM_FN(_exit), ret);
-  rt_call_pascal(__exit, from(kVmFn__exit), 1, 0, status);
-  vm_fault(kVmFaultUnsupported, VM_FN(_exit)->address, "exit returned");
-}
+uint32_t exit(uint32_t ret, uint16_t status) { exit_through(VM_FN(exit), ret, 0, status); }
+uint32_t _exit(uint32_t ret, uint16_t status) { exit_through(VM_FN(_exit), ret, 1, status); }
 
 uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status) {
   const uint16_t bp = fr_enter(VM_FN(__exit), ret);
@@ -280,23 +281,10 @@ uint32_t _cleanup(uint32_t ret) {
   return vm_regs.ax;
 }
 
-uint32_t _checknull(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_checknull), ret);
-  fr_leave(VM_FN(_checknull), bp);
-  return vm_regs.ax;
-}
-
-uint32_t _restorezero(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_restorezero), ret);
-  fr_leave(VM_FN(_restorezero), bp);
-  return vm_regs.ax;
-}
-
-uint32_t NullExitHook(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(NullExitHook), ret);
-  fr_leave(VM_FN(NullExitHook), bp);
-  return vm_regs.ax;
-}
+// Routines whose 16-bit bodies are empty: only their frames are built and removed.
+uint32_t _checknull(uint32_t ret) { return framed(VM_FN(_checknull), ret, [] {}); }
+uint32_t _restorezero(uint32_t ret) { return framed(VM_FN(_restorezero), ret, [] {}); }
+uint32_t NullExitHook(uint32_t ret) { return framed(VM_FN(NullExitHook), ret, [] {}); }
 
 uint32_t _terminate(uint32_t ret, uint16_t status) {
   fr_enter(VM_FN(_terminate), ret);
@@ -387,10 +375,7 @@ uint32_t _Win87emInit(uint32_t ret) {
 }
 
 uint32_t _Win87emTerminate(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_Win87emTerminate), ret);
-  request_fpmath(from(kVmFn__Win87emTerminate), 2);
-  fr_leave(VM_FN(_Win87emTerminate), bp);
-  return vm_regs.ax;
+  return framed(VM_FN(_Win87emTerminate), ret, [] { request_fpmath(from(kVmFn__Win87emTerminate), 2); });
 }
 
 uint32_t rt_fpmath_service(uint32_t) {

@@ -25,6 +25,17 @@ constexpr uint16_t kGetcwdBufferLocal = 68;  // getcwd's frame holds the path at
 constexpr uint16_t kDriveLocal = 2;          // the word that _getdrive, getdisk and _chdrive fill
 
 FarPtr frame_local(uint16_t bp, uint16_t below) { return vm_stack_ptr(static_cast<uint16_t>(bp - below)); }
+
+// _getdrive and getdisk: _dos_getdrive's answer through the frame word, drive A numbered as
+// drive_a says.
+uint32_t current_drive(const FunctionRecord* record, uint32_t ret, uint32_t from, uint32_t drive_a) {
+  const uint16_t bp = fr_enter(record, ret);
+  const FarPtr local = frame_local(bp, kDriveLocal);
+  rt_call_caller_pops(_dos_getdrive, from, local);
+  const uint32_t result = rt_set_ax(vm_read16(local) - 1u + drive_a);
+  fr_leave(record, bp);
+  return result;
+}
 }  // namespace
 
 uint32_t _dos_getdrive(uint32_t ret, FarPtr drive_out) {
@@ -39,7 +50,7 @@ uint32_t _dos_getdrive(uint32_t ret, FarPtr drive_out) {
 uint32_t _dos_setdrive(uint32_t ret, uint16_t drive, FarPtr count_out) {
   const uint16_t bp = fr_enter(VM_FN(_dos_setdrive), ret);
   vm_regs.ax = 0x0E00;
-  vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | ((drive - 1u) & 0xFFu));
+  vm_set_dl(drive - 1u);
   vm_int21(vm_regs.ds);
   vm_regs.ax &= 0x00FFu;
   vm_write16(count_out, vm_regs.ax);
@@ -47,23 +58,8 @@ uint32_t _dos_setdrive(uint32_t ret, uint16_t drive, FarPtr count_out) {
   return vm_regs.ax;
 }
 
-uint32_t _getdrive(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_getdrive), ret);
-  const FarPtr local = frame_local(bp, kDriveLocal);
-  rt_call_caller_pops(_dos_getdrive, kFromGetdrive, local);
-  const uint32_t result = rt_set_ax(vm_read16(local));
-  fr_leave(VM_FN(_getdrive), bp);
-  return result;
-}
-
-uint32_t getdisk(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(getdisk), ret);
-  const FarPtr local = frame_local(bp, kDriveLocal);
-  rt_call_caller_pops(_dos_getdrive, kFromGetdisk, local);
-  const uint32_t result = rt_set_ax(vm_read16(local) - 1u);
-  fr_leave(VM_FN(getdisk), bp);
-  return result;
-}
+uint32_t _getdrive(uint32_t ret) { return current_drive(VM_FN(_getdrive), ret, kFromGetdrive, 1); }
+uint32_t getdisk(uint32_t ret) { return current_drive(VM_FN(getdisk), ret, kFromGetdisk, 0); }
 
 uint32_t _chdrive(uint32_t ret, uint16_t drive) {
   const uint16_t bp = fr_enter(VM_FN(_chdrive), ret);
@@ -78,7 +74,7 @@ uint32_t _chdrive(uint32_t ret, uint16_t drive) {
 uint32_t _dos_getdiskfree(uint32_t ret, uint16_t drive, FarPtr record) {
   const uint16_t bp = fr_enter(VM_FN(_dos_getdiskfree), ret);
   vm_regs.ax = 0x3600;
-  vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | (drive & 0xFFu));
+  vm_set_dl(drive);
   vm_int21(vm_regs.ds);
   uint32_t result;
   if (vm_regs.ax == 0xFFFF) {
@@ -108,7 +104,7 @@ uint32_t chdir(uint32_t ret, FarPtr path) {
 uint32_t getcurdir(uint32_t ret, uint16_t drive, FarPtr buffer) {
   const uint16_t bp = fr_enter(VM_FN(getcurdir), ret);
   vm_regs.ax = 0x4700;
-  vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | (drive & 0xFFu));
+  vm_set_dl(drive);
   vm_regs.si = vm_off(buffer);
   const uint32_t result = vm_int21(vm_sel(buffer)) ? rt_call_IOerror(kFromGetcurdir, vm_regs.ax) : rt_set_ax(0);
   fr_leave(VM_FN(getcurdir), bp);

@@ -64,6 +64,7 @@ VM_INLINE void vm_set_al(uint32_t v) { vm_regs.ax = static_cast<uint16_t>((vm_re
 VM_INLINE void vm_set_ah(uint32_t v) {
   vm_regs.ax = static_cast<uint16_t>((vm_regs.ax & 0x00FFu) | ((v & 0xFFu) << 8));
 }
+VM_INLINE void vm_set_dl(uint32_t v) { vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | (v & 0xFFu)); }
 
 // The game's structure-push helper: SP ends n lower with a copy of the structure at 1420:SP;
 // DS and DI are kept, BX = ES = 0x1420, AX = the source offset after the copy, CX = 0,

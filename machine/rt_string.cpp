@@ -203,7 +203,7 @@ uint32_t qsort(uint32_t ret, FarPtr base, uint16_t count, uint16_t width, FarPtr
 uint32_t _qSortHelp(uint32_t ret, uint16_t count, FarPtr base) {
   const uint16_t bp = fr_enter(VM_FN(_qSortHelp), ret);
   const uint16_t sel = vm_sel(base);
-  const uint16_t w = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, kRtQsortWidthOffset)));
+  const uint16_t w = rt_dgroup_word(kRtQsortWidthOffset);
   uint16_t n = count;
   uint16_t b = vm_off(base);
   const auto at = [w](uint32_t p, uint32_t k) { return static_cast<uint16_t>(p + k * w); };
@@ -269,7 +269,7 @@ uint32_t _qSortHelp(uint32_t ret, uint16_t count, FarPtr base) {
 
 uint32_t _qsortExchange(uint32_t ret, FarPtr a, FarPtr b) {
   const uint16_t bp = fr_enter(VM_FN(_qsortExchange), ret);
-  const uint16_t width = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, kRtQsortWidthOffset)));
+  const uint16_t width = rt_dgroup_word(kRtQsortWidthOffset);
   if (width & 1u) {
     const uint32_t x = vm_read8(a), y = vm_read8(b);
     vm_write8(a, y);

@@ -277,9 +277,7 @@ TEST_F(RtStream, TemporaryStreamsAreDeletedByName) {
 
 TEST_F(RtStream, AFullTableGivesNullAndFcloseallClosesAllButTheStandardStreams) {
   for (int i = 5; i < 20; ++i) {
-    char name_text[16];
-    std::snprintf(name_text, sizeof name_text, "F%d.DAT", i);
-    const std::string name = name_text;
+    const std::string name = "F" + std::to_string(i) + ".DAT";
     files_.put(name, bytes("f"));
     ASSERT_EQ(fopen_(name, "rb"), rt_stream(i)) << name;
   }

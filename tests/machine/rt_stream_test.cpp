@@ -277,7 +277,9 @@ TEST_F(RtStream, TemporaryStreamsAreDeletedByName) {
 
 TEST_F(RtStream, AFullTableGivesNullAndFcloseallClosesAllButTheStandardStreams) {
   for (int i = 5; i < 20; ++i) {
-    const std::string name = "F" + std::to_string(i) + ".DAT";
+    char name_text[24];  // room for any int, so the compiler sees no truncation
+    std::snprintf(name_text, sizeof name_text, "F%d.DAT", i);
+    const std::string name = name_text;
     files_.put(name, bytes("f"));
     ASSERT_EQ(fopen_(name, "rb"), rt_stream(i)) << name;
   }

@@ -155,13 +155,7 @@ void WinStartupEntry(uint32_t ret) {
   vm_push_far(kRetFromTaskSetUp);
   W16TaskRegisters task{};
   if (w16_init_task(&task) == 0) {
-    vm_regs.bx = task.bx;
-    vm_regs.cx = task.cx;
-    vm_regs.dx = task.dx;
-    vm_regs.di = task.di;
-    vm_regs.si = task.si;
-    vm_regs.es = task.es;
-    vm_regs.ax = task.ax;
+    vm_load_regs(task);
   } else {
     vm_regs.ax = 0;
   }

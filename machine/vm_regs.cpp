@@ -56,12 +56,6 @@ void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t w
 int32_t vm_int21(uint16_t ds) {
   DosRegs r{vm_regs.ax, vm_regs.bx, vm_regs.cx, vm_regs.dx, vm_regs.si, vm_regs.di, ds, vm_regs.es, 0};
   dos_int21(&r);
-  vm_regs.ax = r.ax;
-  vm_regs.bx = r.bx;
-  vm_regs.cx = r.cx;
-  vm_regs.dx = r.dx;
-  vm_regs.si = r.si;
-  vm_regs.di = r.di;
-  vm_regs.es = r.es;
+  vm_load_regs(r);
   return r.carry;
 }

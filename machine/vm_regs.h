@@ -64,6 +64,17 @@ VM_INLINE void vm_set_al(uint32_t v) { vm_regs.ax = static_cast<uint16_t>((vm_re
 VM_INLINE void vm_set_ah(uint32_t v) {
   vm_regs.ax = static_cast<uint16_t>((vm_regs.ax & 0x00FFu) | ((v & 0xFFu) << 8));
 }
+// Takes AX, BX, CX, DX, SI, DI and ES from another subsystem's register record (DS stays).
+template <class Regs>
+VM_INLINE void vm_load_regs(const Regs& r) {
+  vm_regs.ax = r.ax;
+  vm_regs.bx = r.bx;
+  vm_regs.cx = r.cx;
+  vm_regs.dx = r.dx;
+  vm_regs.si = r.si;
+  vm_regs.di = r.di;
+  vm_regs.es = r.es;
+}
 VM_INLINE void vm_set_dl(uint32_t v) { vm_regs.dx = static_cast<uint16_t>((vm_regs.dx & 0xFF00u) | (v & 0xFFu)); }
 
 // The game's structure-push helper: SP ends n lower with a copy of the structure at 1420:SP;

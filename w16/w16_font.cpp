@@ -16,7 +16,6 @@
 #include "w16/w16_dc.h"
 #include "w16/w16_dos.h"
 #include "w16/w16_gdi.h"
-#include "w16/w16_ne.h"
 #include "w16/w16_platform.h"
 
 namespace {
@@ -185,19 +184,35 @@ int32_t w16_add_font_image(const uint8_t* image, uint32_t length, int32_t source
 }
 
 int32_t w16_add_ne_fonts(const uint8_t* image, uint32_t length, int32_t source) {
-  // The NE reader refuses resource alignment shifts above 15 and checks every span in 64 bits.
-  static NeModule module;
-  if (image == nullptr || length < 64 || ne_load(&module, image, length) != 0) return 0;
+  // Only the font walk's own fields are read: the MZ stub, the segment table and the rest of the
+  // NE header play no part. Spans are summed in 64 bits so file fields cannot wrap them.
+  if (image == nullptr || length < 64) return 0;
+  const uint64_t ne = u32_at(image, 0x3C);
+  if (ne + 64 > length || image[ne] != 'N' || image[ne + 1] != 'E') return 0;
+  const uint64_t table = ne + u16_at(image, static_cast<uint32_t>(ne + 0x24));
+  if (table + 2 + 8 > length) return 0;  // the alignment shift and the first type record
+  const uint32_t shift = u16_at(image, static_cast<uint32_t>(table));
+  // A larger shift could only point past the file; refused as the program's NE reader does.
+  if (shift > 15) return 0;
   int32_t added = 0;
-  for (int32_t i = 0; i < module.resource_count && g_count < kW16FontCapacity; ++i) {
-    const NeResource& r = module.resources[i];
-    if (r.type_id != kW16RtFont || r.type_name[0] != 0) continue;
-    const uint8_t* data = ne_resource_data(&module, &r);
-    if (data == nullptr) continue;
-    W16Font f;
-    if (w16_parse_fnt(&f, data, r.length, source) != 0) continue;
-    append_font(f, r.name_id);
-    ++added;
+  uint64_t at = table + 2;
+  while (at + 8 <= length) {
+    const uint32_t type = u16_at(image, static_cast<uint32_t>(at));
+    if (type == 0) break;
+    const uint32_t count = u16_at(image, static_cast<uint32_t>(at + 2));
+    at += 8;
+    for (uint32_t k = 0; k < count; ++k, at += 12) {
+      // Every later entry and record would pass the end as well.
+      if (at + 12 > length) return added;
+      if (type != kW16RtFont || g_count >= kW16FontCapacity) continue;
+      const uint64_t offset = uint64_t{u16_at(image, static_cast<uint32_t>(at))} << shift;
+      const uint64_t size = uint64_t{u16_at(image, static_cast<uint32_t>(at + 2))} << shift;
+      if (offset + size > length) continue;
+      W16Font f;
+      if (w16_parse_fnt(&f, image + offset, static_cast<uint32_t>(size), source) != 0) continue;
+      append_font(f, static_cast<uint16_t>(u16_at(image, static_cast<uint32_t>(at + 6))));
+      ++added;
+    }
   }
   return added;
 }

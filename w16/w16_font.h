@@ -11,7 +11,7 @@ inline constexpr int32_t kW16BuiltinFontIndex = -2;
 inline constexpr uint8_t kW16BuiltinFontId = 63;
 inline constexpr uint8_t kW16LastFontId = 62;
 inline constexpr uint8_t kW16NoFontId = 255;
-inline constexpr uint16_t kW16RtFont = 8;             // RT_FONT without its integer-id bit
+inline constexpr uint16_t kW16RtFont = 0x8008;        // RT_FONT as a resource table stores it
 inline constexpr uint32_t kW16TextMetricBytes = 31;
 inline constexpr uint32_t kW16FontFileMaxBytes = 16u << 20;  // as the host's limit for vgasys.fon
 

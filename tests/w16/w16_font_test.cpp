@@ -359,6 +359,43 @@ TEST_F(W16FontTest, DamagedFontFilesAndImagesAreRefused) {
   EXPECT_EQ(w16_glyph_entry(&f, 'A').offset, 0xFFFFu);
 }
 
+// A font file is read through its resource table alone: what only the program loader looks at
+// (the MZ signature, the NE header's segment and module counts and its own alignment shift) does
+// not keep its fonts out, and a font named by a string keeps its raw id word.
+TEST_F(W16FontTest, FontFilesAreReadThroughTheirResourceTableAlone) {
+  const std::vector<uint8_t> good = fon_build({fnt_build(FntSpec{})}, {0x0123});
+  const uint32_t ne = good[0x3C] | good[0x3D] << 8;
+  struct Case {
+    const char* what;
+    uint32_t at;
+    uint16_t value;
+  };
+  const Case cases[] = {
+      {"no MZ signature", 0, 0x5858},
+      {"300 segments", ne + 0x1C, 300},
+      {"300 module references", ne + 0x1E, 300},
+      {"header alignment shift 20", ne + 0x32, 20},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> fon = good;
+    ne_put16(fon, c.at, c.value);
+    w16_font_start();
+    EXPECT_EQ(w16_add_ne_fonts(fon.data(), static_cast<uint32_t>(fon.size()), -1), 1) << c.what;
+    EXPECT_EQ(w16_font_resource_id(0), 0x0123) << c.what;
+  }
+
+  NeWriter w;
+  w.add_resource(NeWriterId::of(8), NeWriterId::of("BIG"), fnt_build(FntSpec{}));
+  const std::vector<uint8_t> named = w.build();
+  const uint32_t named_ne = named[0x3C] | named[0x3D] << 8;
+  const uint32_t table = named_ne + (named[named_ne + 0x24] | named[named_ne + 0x25] << 8);
+  const uint16_t id_word = static_cast<uint16_t>(named[table + 2 + 8 + 6] | named[table + 2 + 8 + 7] << 8);
+  ASSERT_EQ(id_word & 0x8000, 0) << "a string id";
+  w16_font_start();
+  ASSERT_EQ(w16_add_ne_fonts(named.data(), static_cast<uint32_t>(named.size()), -1), 1);
+  EXPECT_EQ(w16_font_resource_id(0), id_word);
+}
+
 TEST_F(W16FontTest, CharactersOutsideTheFontMapToItsDefaultOrFirst) {
   FntSpec s;
   s.first = 'A';

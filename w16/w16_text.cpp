@@ -188,7 +188,7 @@ int32_t w16_draw_text_formatted(const W16DrawTarget* target, int32_t font, const
                                 const W16Rect& rect, uint16_t format, int32_t opaque, uint8_t text_index,
                                 uint8_t bk_index, int32_t* widest, W16Rect* drawn, int32_t* drawn_flag) {
   const int32_t height = w16_font_height(font);
-  if (count < 0) count = 0;
+  count = std::clamp<int32_t>(count, 0, kW16TextMaxChars);  // strings are at most 512 characters
 
   // Line spans: a break followed by more text starts a new line; a trailing one adds none.
   int32_t starts[kW16TextMaxChars + 1];

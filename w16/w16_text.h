@@ -44,8 +44,8 @@ int32_t w16_text_width(int32_t font, const uint8_t* chars, int32_t count);
 int32_t w16_text_out_aligned(const W16DrawTarget* target, int32_t font, int32_t x, int32_t y, uint16_t align,
                              const uint8_t* chars, int32_t count, int32_t opaque, uint8_t text_index,
                              uint8_t bk_index, int32_t* out_x, int32_t* out_y, W16Rect* drawn, int32_t* drawn_flag);
-// The DrawText engine over a rectangle in DC coordinates; the number of lines, and the widest
-// line's width. With kW16DtCalcRect nothing is drawn.
+// The DrawText engine over a rectangle in DC coordinates (counts cut to 0..512); the number of
+// lines, and the widest line's width. With kW16DtCalcRect nothing is drawn.
 int32_t w16_draw_text_formatted(const W16DrawTarget* target, int32_t font, const uint8_t* chars, int32_t count,
                                 const W16Rect& rect, uint16_t format, int32_t opaque, uint8_t text_index,
                                 uint8_t bk_index, int32_t* widest, W16Rect* drawn, int32_t* drawn_flag);

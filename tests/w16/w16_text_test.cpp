@@ -150,6 +150,26 @@ TEST_F(W16TextTest, CountsAreCutTo512AndNegativeOnesDrawNothing) {
   EXPECT_EQ(last().drawn.right, 0);
   EXPECT_EQ(screen_rows(0, 0, 5, 4), std::vector<std::string>(4, "?????"));
   EXPECT_EQ(TextOut(0x3FFE, 0, 0, far_text("AB"), 2), 0);
+
+  // The DrawText engine cuts too, for the controls that hand it their texts directly.
+  const W16DrawTarget t = w16_screen_target();
+  std::string pairs;
+  for (int i = 0; i < 600; ++i) pairs += "B\n";
+  struct Case {
+    const std::string* text;
+    int32_t lines;
+    int32_t widest;
+  };
+  const Case cases[] = {{&many, 1, 1024}, {&pairs, 256, 2}};
+  for (const Case& c : cases) {
+    int32_t widest = 0, flag = 0;
+    W16Rect drawn{};
+    EXPECT_EQ(w16_draw_text_formatted(&t, font_, reinterpret_cast<const uint8_t*>(c.text->data()),
+                                      static_cast<int32_t>(c.text->size()), W16Rect{0, 0, 100, 100}, kW16DtCalcRect,
+                                      1, 255, 0, &widest, &drawn, &flag),
+              c.lines);
+    EXPECT_EQ(widest, c.widest);
+  }
 }
 
 TEST_F(W16TextTest, DrawTextSplitsLinesAtBreaksFollowedByText) {

@@ -3,6 +3,7 @@
 // held they are counted as dropped and nothing else happens.
 #include "present/core_events.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "present/core_reentry.h"
@@ -38,6 +39,11 @@ bool deliverable() {
 
 void count(uint32_t event) { ++core_event_log.delivered[event]; }
 }  // namespace
+
+void core_make_rect16(W16Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  auto clamp = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
+  *out = W16Rect{clamp(left), clamp(top), clamp(right), clamp(bottom)};
+}
 
 void core_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
                       const W16Rect* drawn) {

@@ -83,6 +83,8 @@ struct CoreEventLog {
 };
 extern CoreEventLog core_event_log;
 
+// The four 32-bit values clamped to -32768..32767.
+void core_make_rect16(W16Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Clears the record, then fills kind, DC, the target's on-screen flag (1 without a target), the
 // bitmap of a memory DC, the drawn rectangle and the DC's colours, modes and objects.
 void core_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,

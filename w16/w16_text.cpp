@@ -301,10 +301,12 @@ int16_t TextOut(uint16_t dc, int16_t x, int16_t y, FarPtr text, int16_t count) {
   }
   DrawRecord r;
   w16_note_and_describe(&r, 8, dc, &t, flag ? &drawn : nullptr);
-  r.args[0] = w16_clamp16(ax);
-  r.args[1] = w16_clamp16(ay);
-  r.args[2] = w16_clamp16(int64_t{ax} + width);
-  r.args[3] = w16_clamp16(int64_t{ay} + w16_font_height(s.font));
+  W16Rect text_rect;
+  core_make_rect16(&text_rect, ax, ay, ax + width, ay + w16_font_height(s.font));
+  r.args[0] = text_rect.left;
+  r.args[1] = text_rect.top;
+  r.args[2] = text_rect.right;
+  r.args[3] = text_rect.bottom;
   r.args[4] = static_cast<int16_t>(ref_x);
   r.args[5] = static_cast<int16_t>(ref_y);
   r.string = text;

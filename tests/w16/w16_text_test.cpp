@@ -139,6 +139,8 @@ TEST_F(W16TextTest, CountsAreCutTo512AndNegativeOnesDrawNothing) {
   EXPECT_EQ(text_out(0, 0, many), 1);
   EXPECT_EQ(last().count, 512);
   EXPECT_EQ(last().args[2] - last().args[0], 1024);
+  EXPECT_EQ(text_out(32000, 0, many), 1);
+  EXPECT_EQ(last().args[2], 32767) << "the text's rectangle is clamped to 16 bits";
   EXPECT_EQ(GetTextExtent(dc_, far_text(many), 600), 4u << 16 | 1024u);
   EXPECT_EQ(GetTextExtent(dc_, far_text("AB"), 2), 4u << 16 | 5u);
   EXPECT_EQ(GetTextExtent(dc_, far_text("AB"), -1), 4u << 16);

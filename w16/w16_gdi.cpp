@@ -25,29 +25,6 @@ uint32_t g_live = 0;
 
 int32_t slot_of(uint16_t handle) { return (handle - kW16GdiHandleBase) / 2; }
 
-void stock_pen(int32_t n, int16_t style, uint32_t colour) {
-  g_stock[n].type = kW16ObjPen;
-  g_stock[n].stock = 1;
-  g_stock[n].pen = W16Pen{.style = style, .width = 1, .colour = colour};
-}
-
-void stock_brush(int32_t n, int16_t style, uint32_t colour) {
-  g_stock[n].type = kW16ObjBrush;
-  g_stock[n].stock = 1;
-  g_stock[n].brush.style = style;
-  g_stock[n].brush.colour = colour;
-}
-
-void stock_font(int32_t n) {
-  W16GdiObject& o = g_stock[n];
-  o.type = kW16ObjFont;
-  o.stock = 1;
-  o.font.font_index = w16_font_services.system_font != nullptr ? w16_font_services.system_font() : -1;
-  if (o.font.font_index >= 0 && w16_font_services.fill_logfont != nullptr) {
-    w16_font_services.fill_logfont(o.font.font_index, o.font.logfont);
-  }
-}
-
 // The static colours as the screen's start-up loaded them, each mapped to its own index.
 void stock_default_palette(int32_t n) {
   W16GdiObject& o = g_stock[n];
@@ -67,6 +44,29 @@ void stock_default_palette(int32_t n) {
 }
 }  // namespace
 
+void w16_stock_pen(int32_t n, int16_t style, uint32_t colour) {
+  g_stock[n].type = kW16ObjPen;
+  g_stock[n].stock = 1;
+  g_stock[n].pen = W16Pen{.style = style, .width = 1, .colour = colour};
+}
+
+void w16_stock_brush(int32_t n, int16_t style, uint32_t colour) {
+  g_stock[n].type = kW16ObjBrush;
+  g_stock[n].stock = 1;
+  g_stock[n].brush.style = style;
+  g_stock[n].brush.colour = colour;
+}
+
+void w16_stock_font(int32_t n) {
+  W16GdiObject& o = g_stock[n];
+  o.type = kW16ObjFont;
+  o.stock = 1;
+  o.font.font_index = w16_font_services.system_font != nullptr ? w16_font_services.system_font() : -1;
+  if (o.font.font_index >= 0 && w16_font_services.fill_logfont != nullptr) {
+    w16_font_services.fill_logfont(o.font.font_index, o.font.logfont);
+  }
+}
+
 void w16_gdi_start() {
   for (uint32_t slot = 0; slot < kW16GdiHandleCount; ++slot) {
     if (g_pool[slot] == nullptr) continue;
@@ -81,19 +81,19 @@ void w16_gdi_start() {
   w16_handle_table_init(&g_table, kW16GdiHandleBase, kW16GdiHandleCount);
   g_live = 0;
 
-  stock_brush(kW16WhiteBrush, kW16BrushSolid, 0xFFFFFF);
-  stock_brush(kW16LtGrayBrush, kW16BrushSolid, 0xC0C0C0);
-  stock_brush(kW16GrayBrush, kW16BrushSolid, 0x808080);
-  stock_brush(kW16DkGrayBrush, kW16BrushSolid, 0x404040);
-  stock_brush(kW16BlackBrush, kW16BrushSolid, 0x000000);
-  stock_brush(kW16NullBrush, kW16BrushHollow, 0);
-  stock_pen(kW16WhitePen, 0, 0xFFFFFF);
-  stock_pen(kW16BlackPen, 0, 0x000000);
-  stock_pen(kW16NullPen, kW16PenNull, 0);
+  w16_stock_brush(kW16WhiteBrush, kW16BrushSolid, 0xFFFFFF);
+  w16_stock_brush(kW16LtGrayBrush, kW16BrushSolid, 0xC0C0C0);
+  w16_stock_brush(kW16GrayBrush, kW16BrushSolid, 0x808080);
+  w16_stock_brush(kW16DkGrayBrush, kW16BrushSolid, 0x404040);
+  w16_stock_brush(kW16BlackBrush, kW16BrushSolid, 0x000000);
+  w16_stock_brush(kW16NullBrush, kW16BrushHollow, 0);
+  w16_stock_pen(kW16WhitePen, 0, 0xFFFFFF);
+  w16_stock_pen(kW16BlackPen, 0, 0x000000);
+  w16_stock_pen(kW16NullPen, kW16PenNull, 0);
   // Slot 9 stays empty.
   for (int32_t n : {kW16OemFixedFont, kW16AnsiFixedFont, kW16AnsiVarFont, kW16SystemFont, kW16DeviceDefaultFont,
                     kW16SystemFixedFont}) {
-    stock_font(n);
+    w16_stock_font(n);
   }
   stock_default_palette(kW16DefaultPalette);
 }

@@ -112,6 +112,11 @@ uint16_t w16_gdi_alloc(uint8_t type, W16GdiObject** out);
 // Releases a pool object and what it owns.
 void w16_gdi_free(uint16_t handle);
 void w16_gdi_free_data(W16GdiObject* object);
+// Fill stock slot n (its handle is w16_stock_handle(n)): a pen of width 1, a brush, or a font
+// that describes the system font (index -1 and a zero LOGFONT without one).
+void w16_stock_pen(int32_t n, int16_t style, uint32_t colour);
+void w16_stock_brush(int32_t n, int16_t style, uint32_t colour);
+void w16_stock_font(int32_t n);
 // The object in a pool slot (handle 0x4000 + 2 x slot), null when the slot is not live; for
 // scans over every object.
 W16GdiObject* w16_gdi_slot_object(uint32_t slot);

@@ -5,16 +5,16 @@
 
 #include "ne_writer.h"
 
-std::vector<uint8_t> fnt_build(const FntSpec& spec) {
-  const bool v3 = spec.version == 0x0300;
+std::vector<uint8_t> fnt_build(const FntDesc& desc) {
+  const bool v3 = desc.version == 0x0300;
   const uint32_t table = v3 ? 148 : 118;
   const uint32_t entry = v3 ? 6 : 4;
-  const uint32_t entries = static_cast<uint32_t>(spec.last - spec.first + 2);
+  const uint32_t entries = static_cast<uint32_t>(desc.last - desc.first + 2);
   std::vector<FntGlyph> glyphs(entries);
-  for (uint32_t i = 0; i < entries; ++i) glyphs[i].width = spec.blank_width;
-  for (const auto& [c, g] : spec.glyphs) {
-    if (c < spec.first || c > spec.last) throw std::invalid_argument("glyph outside first..last");
-    glyphs[c - spec.first] = g;
+  for (uint32_t i = 0; i < entries; ++i) glyphs[i].width = desc.blank_width;
+  for (const auto& [c, g] : desc.glyphs) {
+    if (c < desc.first || c > desc.last) throw std::invalid_argument("glyph outside first..last");
+    glyphs[c - desc.first] = g;
   }
   std::vector<uint8_t> out(table + entry * entries, 0);
   std::vector<uint8_t> bits;
@@ -28,7 +28,7 @@ std::vector<uint8_t> fnt_build(const FntSpec& spec) {
       ne_put16(out, table + entry * i + 2, static_cast<uint16_t>(offset));
     }
     for (int32_t strip = 0; strip < (g.width + 7) / 8; ++strip) {
-      for (int32_t row = 0; row < spec.pixel_height; ++row) {
+      for (int32_t row = 0; row < desc.pixel_height; ++row) {
         uint8_t byte = 0;
         for (int32_t bit = 0; bit < 8; ++bit) {
           const size_t x = static_cast<size_t>(strip * 8 + bit);
@@ -42,28 +42,28 @@ std::vector<uint8_t> fnt_build(const FntSpec& spec) {
   }
   out.insert(out.end(), bits.begin(), bits.end());
   const uint32_t face_at = static_cast<uint32_t>(out.size());
-  out.insert(out.end(), spec.face.begin(), spec.face.end());
+  out.insert(out.end(), desc.face.begin(), desc.face.end());
   out.push_back(0);
 
-  ne_put16(out, 0, spec.version);
+  ne_put16(out, 0, desc.version);
   ne_put32(out, 2, static_cast<uint32_t>(out.size()));
-  ne_put16(out, 66, spec.type);
-  ne_put16(out, 68, static_cast<uint16_t>(spec.points));
+  ne_put16(out, 66, desc.type);
+  ne_put16(out, 68, static_cast<uint16_t>(desc.points));
   ne_put16(out, 70, 96);
   ne_put16(out, 72, 96);
-  ne_put16(out, 74, static_cast<uint16_t>(spec.ascent));
-  ne_put16(out, 76, static_cast<uint16_t>(spec.internal_leading));
-  ne_put16(out, 78, static_cast<uint16_t>(spec.external_leading));
-  ne_put16(out, 83, static_cast<uint16_t>(spec.weight));
-  out[85] = spec.charset;
-  ne_put16(out, 88, static_cast<uint16_t>(spec.pixel_height));
-  out[90] = spec.pitch_family;
-  ne_put16(out, 91, static_cast<uint16_t>(spec.average_width));
-  ne_put16(out, 93, static_cast<uint16_t>(spec.maximum_width));
-  out[95] = spec.first;
-  out[96] = spec.last;
-  out[97] = spec.default_char;
-  out[98] = spec.break_char;
+  ne_put16(out, 74, static_cast<uint16_t>(desc.ascent));
+  ne_put16(out, 76, static_cast<uint16_t>(desc.internal_leading));
+  ne_put16(out, 78, static_cast<uint16_t>(desc.external_leading));
+  ne_put16(out, 83, static_cast<uint16_t>(desc.weight));
+  out[85] = desc.charset;
+  ne_put16(out, 88, static_cast<uint16_t>(desc.pixel_height));
+  out[90] = desc.pitch_family;
+  ne_put16(out, 91, static_cast<uint16_t>(desc.average_width));
+  ne_put16(out, 93, static_cast<uint16_t>(desc.maximum_width));
+  out[95] = desc.first;
+  out[96] = desc.last;
+  out[97] = desc.default_char;
+  out[98] = desc.break_char;
   ne_put32(out, 105, face_at);
   ne_put32(out, 113, table + entry * entries);
   return out;

@@ -12,7 +12,7 @@ struct FntGlyph {
   std::vector<std::string> rows;
 };
 
-struct FntSpec {
+struct FntDesc {
   uint16_t version = 0x0200;
   std::string face = "Test";
   int16_t points = 10;
@@ -34,8 +34,8 @@ struct FntSpec {
   std::vector<std::pair<uint8_t, FntGlyph>> glyphs;
 };
 
-// The FNT image of the spec.
-std::vector<uint8_t> fnt_build(const FntSpec& spec);
+// The FNT image of the desc.
+std::vector<uint8_t> fnt_build(const FntDesc& desc);
 
 // A FON file with the images as RT_FONT resources 1, 2, ... (or the given ids), plus a FONTDIR.
 std::vector<uint8_t> fon_build(const std::vector<std::vector<uint8_t>>& fonts, const std::vector<uint16_t>& ids = {},

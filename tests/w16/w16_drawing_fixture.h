@@ -138,8 +138,8 @@ class W16DrawingTest : public W16GraphicsTest {
   }
 
   // A 4-pixel font of a few glyphs (id 1 when no system font was loaded) for pixel goldens.
-  static FntSpec small_spec() {
-    FntSpec s;
+  static FntDesc small_spec() {
+    FntDesc s;
     s.face = "Small";
     s.pixel_height = 4;
     s.ascent = 3;
@@ -159,9 +159,9 @@ class W16DrawingTest : public W16GraphicsTest {
   }
 
   // Adds a font image to the table and returns its index.
-  static int32_t add_font(const FntSpec& spec) {
+  static int32_t add_font(const FntDesc& desc) {
     static std::vector<std::vector<uint8_t>> keep;  // images must outlive the table entries
-    keep.push_back(fnt_build(spec));
+    keep.push_back(fnt_build(desc));
     EXPECT_EQ(w16_add_font_image(keep.back().data(), static_cast<uint32_t>(keep.back().size()), -1), 1);
     return w16_font_count() - 1;
   }

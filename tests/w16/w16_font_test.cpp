@@ -41,7 +41,7 @@ class W16FontTest : public W16DrawingTest {
 
 // A font file of one face: a few glyphs, the face name and the pixel height.
 std::vector<uint8_t> one_face_file(const std::string& face, int16_t height) {
-  FntSpec s;
+  FntDesc s;
   s.face = face;
   s.pixel_height = height;
   s.ascent = static_cast<int16_t>(height - 1);
@@ -220,7 +220,7 @@ TEST_F(W16FontTest, AnEnumerationProcedureThatDoesNotPopStopsTheProgram) {
 
 TEST_F(W16FontTest, FontFilesCountTheirReferencesAndReachTheHostOnlyByDosNames) {
   HostFilesMemory files;
-  files.put("TWO.FON", fon_build({fnt_build(FntSpec{}), fnt_build(FntSpec{})}));
+  files.put("TWO.FON", fon_build({fnt_build(FntDesc{}), fnt_build(FntDesc{})}));
   files.put("EMPTY.FON", std::vector<uint8_t>{});
   files.put("NOFONTS.FON", fon_build({}));
   const FarPtr two = far_text("TWO.FON");
@@ -304,7 +304,7 @@ TEST_F(W16FontTest, FontObjectsKeepTheirFaceWhenOtherFontsLeave) {
 
 // Damage to a font file or image: each is refused as a whole, and nothing outside it is read.
 TEST_F(W16FontTest, DamagedFontFilesAndImagesAreRefused) {
-  FntSpec two_chars;
+  FntDesc two_chars;
   two_chars.first = 'A';
   two_chars.last = 'B';
   two_chars.default_char = 0;
@@ -363,7 +363,7 @@ TEST_F(W16FontTest, DamagedFontFilesAndImagesAreRefused) {
 // (the MZ signature, the NE header's segment and module counts and its own alignment shift) does
 // not keep its fonts out, and a font named by a string keeps its raw id word.
 TEST_F(W16FontTest, FontFilesAreReadThroughTheirResourceTableAlone) {
-  const std::vector<uint8_t> good = fon_build({fnt_build(FntSpec{})}, {0x0123});
+  const std::vector<uint8_t> good = fon_build({fnt_build(FntDesc{})}, {0x0123});
   const uint32_t ne = good[0x3C] | good[0x3D] << 8;
   struct Case {
     const char* what;
@@ -385,7 +385,7 @@ TEST_F(W16FontTest, FontFilesAreReadThroughTheirResourceTableAlone) {
   }
 
   NeWriter w;
-  w.add_resource(NeWriterId::of(8), NeWriterId::of("BIG"), fnt_build(FntSpec{}));
+  w.add_resource(NeWriterId::of(8), NeWriterId::of("BIG"), fnt_build(FntDesc{}));
   const std::vector<uint8_t> named = w.build();
   const uint32_t named_ne = named[0x3C] | named[0x3D] << 8;
   const uint32_t table = named_ne + (named[named_ne + 0x24] | named[named_ne + 0x25] << 8);
@@ -397,7 +397,7 @@ TEST_F(W16FontTest, FontFilesAreReadThroughTheirResourceTableAlone) {
 }
 
 TEST_F(W16FontTest, CharactersOutsideTheFontMapToItsDefaultOrFirst) {
-  FntSpec s;
+  FntDesc s;
   s.first = 'A';
   s.last = 'Z';
   s.default_char = 'Q' - 'A';
@@ -456,7 +456,7 @@ TEST_F(W16FontTest, TheBuiltInFontHasTheChromeMetricsAndIsNeverMatched) {
 }
 
 TEST_F(W16FontTest, LogfontAndTextmetricDescribeTheFont) {
-  FntSpec s;
+  FntDesc s;
   s.face = "A face name of more than thirty-one characters";
   s.pixel_height = 12;
   s.ascent = 9;
@@ -487,7 +487,7 @@ TEST_F(W16FontTest, LogfontAndTextmetricDescribeTheFont) {
 }
 
 TEST_F(W16FontTest, SixtyFourFontsFillTheTableAndIdsRunOutAt62) {
-  const std::vector<uint8_t> image = fnt_build(FntSpec{});
+  const std::vector<uint8_t> image = fnt_build(FntDesc{});
   for (int i = 0; i < 64; ++i) EXPECT_EQ(w16_add_font_image(image.data(), uint32_t(image.size()), -1), 1);
   EXPECT_EQ(w16_add_font_image(image.data(), uint32_t(image.size()), -1), 0);
   EXPECT_EQ(w16_font_count(), 64);

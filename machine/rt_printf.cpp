@@ -253,7 +253,7 @@ void put_number(Printer& pr, uint32_t cls, uint32_t conversion, uint16_t flags, 
   __realcvt(kFromVprinter);
 }
 
-// One conversion specification after its '%': false when it is invalid.
+// One conversion after its '%': false when it is invalid.
 bool conversion(Printer& pr, FarPtr& f) {
   uint16_t flags = kFarArgs;
   int16_t width = -1, precision = -1;
@@ -397,7 +397,7 @@ uint32_t __vprinter(uint32_t ret, uint16_t arg_pointer, FarPtr format, FarPtr pu
     }
     const FarPtr after = f;
     if (!conversion(pr, f)) {
-      // An invalid specification: the '%' and everything after it, literally; then the end.
+      // An invalid conversion: the '%' and everything after it, literally; then the end.
       put_char(pr, '%');
       for (FarPtr p = after; vm_read8(p) != 0; p = vm_far_add(p, 1)) put_char(pr, vm_read8(p));
       break;

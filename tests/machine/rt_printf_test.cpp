@@ -1,6 +1,6 @@
 // sprintf and its engine over the class table of the fixture: a table of formats, arguments and
 // expected texts (flags, widths from '*', precisions, sizes, null strings, the literal print of
-// invalid specifications), the count conversion, the 80-byte chunks the putter receives, and the
+// invalid conversions), the count conversion, the 80-byte chunks the putter receives, and the
 // stops for floating conversions and foreign putters.
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST_F(RtPrintf, FormatsFlagsWidthsPrecisionsAndSizes) {
       {"%12p|", {L(0x12D8ABCD)}, "   12D8:ABCD|"},
       {"%c%c%c", {I('a'), I(0x142), I('c')}, "aBc"},
       {"%3c|%-3c|", {I('x'), I('y')}, "  x|y  |"},
-      // Invalid specifications print the '%' and everything after it, and end the formatting.
+      // Invalid conversions print the '%' and everything after it, and end the formatting.
       {"abc%", {}, "abc%"},
       {"a%5-d b %d", {I(3)}, "a%5-d b %d"},
       {"%0-5d|", {I(3)}, "%0-5d|"},

@@ -14,6 +14,7 @@
 #include "formats/inflate.h"
 #include "inflate_reference.h"
 #include "support/host_double.h"
+#include "support/test_files.h"
 
 #if defined(QOR_HAVE_ZLIB)
 #include <zlib.h>
@@ -224,16 +225,7 @@ Bytes patterns(size_t n, uint32_t seed) {
 
 #if defined(QOR_HAVE_ZLIB)
 
-Bytes read_file(const std::string& path) {
-  Bytes b;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  return b;
-}
+Bytes read_file(const std::string& path) { return read_file_bytes(path); }
 
 Bytes zlib_deflate(const Bytes& in, int level, int strategy) {
   z_stream z{};

@@ -21,6 +21,7 @@
 #include "host/host_api.h"
 #include "png_fixture.h"
 #include "support/host_double.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -74,10 +75,7 @@ Decoded read_indexed(const Bytes& file, int32_t largest_side) {
 
 std::string outcome(const Decoded& d) { return d.result == 0 ? "decoded" : d.message; }
 
-Bytes load(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+Bytes load(const std::filesystem::path& p) { return read_file_bytes(p); }
 
 std::filesystem::path suite_dir() { return std::filesystem::path(QOR_TESTDATA_DIR) / "pngsuite" / "png"; }
 

@@ -17,6 +17,7 @@
 #include "formats/zip_memory.h"
 #include "host/host_api.h"
 #include "support/host_double.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 bool tool_present(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
 
-Bytes read_all(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
-}
+Bytes read_all(const fs::path& p) { return read_file_bytes(p); }
 
 void write_all(const fs::path& p, const Bytes& b) {
   fs::create_directories(p.parent_path());

@@ -3,6 +3,7 @@
 // the formats that stop the program, tags travelling through GetBitmapBits and SetBitmapBits,
 // and a picture made by ImageMagick that comes back pixel for pixel.
 #include "w16_graphics_fixture.h"
+#include "support/test_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -196,10 +197,7 @@ TEST_F(W16BitmapTest, DibBitsCarryTheirBlocksTags) {
 // ---- A picture made by ImageMagick ---------------------------------------------------------
 
 #if !defined(_WIN32)
-std::vector<uint8_t> read_file(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> read_file(const std::filesystem::path& p) { return read_file_bytes(p); }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;

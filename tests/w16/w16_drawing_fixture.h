@@ -21,13 +21,11 @@
 #include "w16/w16_font.h"
 #include "w16_graphics_fixture.h"
 #include "w16/w16_text.h"
+#include "support/test_files.h"
 
 inline const std::filesystem::path kWineFonts = "/usr/share/wine/fonts";
 
-inline std::vector<uint8_t> read_host_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::vector<uint8_t> read_host_file(const std::filesystem::path& path) { return read_file_bytes(path); }
 
 // The windows of the stand-in window manager: client origin and visible region by handle.
 struct TestWindow {

@@ -13,6 +13,7 @@
 
 #include "support/ne_writer.h"
 #include "w16/w16_ne.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ std::string resource_text(const NeModule& m, const NeResource* r, size_t n) {
   return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string("<outside>");
 }
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> read_file(const std::filesystem::path& path) { return read_file_bytes(path); }
 
 }  // namespace
 

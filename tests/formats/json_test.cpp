@@ -264,7 +264,12 @@ TEST(JsonReader, JsonTestSuiteCorpus) {
 
 TEST(JsonReader, ParallelParsesAreIndependent) {
   std::string text = "{\"items\":[";
-  for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + ",\"s\":\"\\u00e9\"}";
+  for (int i = 0; i < 2000; ++i) {
+    if (i) text += ',';
+    text += "{\"n\":";
+    text += std::to_string(i);
+    text += ",\"s\":\"\\u00e9\"}";
+  }
   text += "]}";
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);

@@ -15,7 +15,6 @@ namespace {
 // Calls between runtime functions pass the caller's own entry as the 16-bit return address:
 // the instruction addresses inside segment 1000 are not kept.
 constexpr uint32_t kFromStpcpy = 0x10001E9C;
-constexpr uint32_t kFromQsort = 0x10003396;
 constexpr uint32_t kFromQSortHelp = 0x10003110;
 constexpr uint32_t kLongDivByZeroAt = 0x100014C4;
 

@@ -13,14 +13,14 @@
 #include "host/host_files.h"
 #include "machine/vm_blocks.h"
 #include "w16/w16_adapters.h"
-#include "w16/w16_blt.h"
-#include "w16/w16_dc.h"
-#include "w16/w16_font.h"
-#include "w16/w16_gdi.h"
-#include "w16/w16_region.h"
-#include "w16/w16_screen.h"
-#include "w16/w16_tags.h"
-#include "w16/w16_text.h"
+#include "w16/gdi/w16_blt.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_region.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/gdi/w16_tags.h"
+#include "w16/gdi/w16_text.h"
 
 namespace {
 

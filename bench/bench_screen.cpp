@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "machine/vm_blocks.h"
-#include "w16/w16_clock.h"
-#include "w16/w16_screen.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/gdi/w16_screen.h"
 
 namespace {
 

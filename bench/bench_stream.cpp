@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "machine/rt_io.h"
-#include "machine/rt_stream.h"
+#include "machine/runtime/rt_io.h"
+#include "machine/runtime/rt_stream.h"
 #include "machine/vm.h"
 #include "machine/vm_frame.h"
-#include "w16/w16_dos.h"
+#include "w16/kernel/w16_dos.h"
 
 namespace {
 

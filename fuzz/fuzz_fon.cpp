@@ -8,10 +8,10 @@
 
 #include "host/host_files.h"
 #include "host/host_platform.h"
-#include "w16/w16_font.h"
-#include "w16/w16_gdi.h"
-#include "w16/w16_tags.h"
-#include "w16/w16_text.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_tags.h"
+#include "w16/gdi/w16_text.h"
 
 namespace {
 

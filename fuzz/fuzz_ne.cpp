@@ -6,7 +6,7 @@
 
 #include "machine/vm_blocks.h"
 #include "machine/vm_fault.h"
-#include "w16/w16_ne.h"
+#include "w16/kernel/w16_ne.h"
 
 namespace {
 

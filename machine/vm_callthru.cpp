@@ -3,9 +3,9 @@
 // function of another class: an unknown address or a wrong class is fault 6.
 #include "machine/vm_callthru.h"
 
-#include "machine/rt_startup.h"
-#include "machine/rt_stream.h"
-#include "machine/rt_time.h"
+#include "machine/runtime/rt_startup.h"
+#include "machine/runtime/rt_stream.h"
+#include "machine/runtime/rt_time.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_regs.h"
 

@@ -2,7 +2,7 @@
 // structure push and the stack-value check. Also the runtime's INT 21h entry.
 #include "machine/vm_regs.h"
 
-#include "w16/w16_dos.h"
+#include "w16/kernel/w16_dos.h"
 
 VmRegisters vm_regs{};
 uint32_t vm_trace_mark = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "present/core_reentry.h"
-#include "w16/w16_dc.h"
-#include "w16/w16_gdi.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
 
 namespace {
 PresDamageNotes empty_notes() {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "present/pres_surface.h"
-#include "w16/w16_draw_target.h"
-#include "w16/w16_region.h"
+#include "w16/gdi/w16_draw_target.h"
+#include "w16/gdi/w16_region.h"
 
 // What a drawing report carries (WindowEvent 21).
 struct DrawRecord {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The screen flush and its request count now live with the screen surface.
-#include "w16/w16_screen.h"
+#include "w16/gdi/w16_screen.h"
 
 // Input pump (owner: the message queue). Bit 0x10 suppresses the input transfer, the rest
 // chooses the pacing (0 none, 1 pace, 2 pace when idle). Here: only counts the calls.

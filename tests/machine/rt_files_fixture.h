@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/rt_io.h"
+#include "machine/runtime/rt_io.h"
 #include "machine/vm_frame.h"
 #include "support/dgroup_builder.h"
 #include "support/host_files_memory.h"
 #include "support/rt_fixture.h"
-#include "w16/w16_dos.h"
+#include "w16/kernel/w16_dos.h"
 
 class RtFilesTest : public RuntimeTest {
  protected:

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "machine/rt_mem.h"
-#include "machine/rt_printf.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/runtime/rt_printf.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 

@@ -3,9 +3,9 @@
 // default zone five hours west of UTC), not the game's.
 #include <cstdint>
 
-#include "machine/rt_io.h"
-#include "machine/rt_stream.h"
-#include "machine/rt_time.h"
+#include "machine/runtime/rt_io.h"
+#include "machine/runtime/rt_stream.h"
+#include "machine/runtime/rt_time.h"
 #include "support/dgroup_builder.h"
 
 namespace {

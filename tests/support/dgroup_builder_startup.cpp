@@ -3,8 +3,8 @@
 // own come with its data segment.
 #include <cstdint>
 
-#include "machine/rt_heap.h"
-#include "machine/rt_startup.h"
+#include "machine/runtime/rt_heap.h"
+#include "machine/runtime/rt_startup.h"
 #include "support/dgroup_builder.h"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "host/host_files.h"
 #include "support/fnt_writer.h"
-#include "w16/w16_blt.h"
-#include "w16/w16_draw.h"
-#include "w16/w16_font.h"
+#include "w16/gdi/w16_blt.h"
+#include "w16/gdi/w16_draw.h"
+#include "w16/gdi/w16_font.h"
 #include "w16_graphics_fixture.h"
-#include "w16/w16_text.h"
+#include "w16/gdi/w16_text.h"
 #include "support/test_files.h"
 
 inline const std::filesystem::path kWineFonts = "/usr/share/wine/fonts";

@@ -16,13 +16,13 @@
 #include "support/machine_fixture.h"
 #include "support/static_colours.h"
 #include "w16/w16_adapters.h"
-#include "w16/w16_bitmap.h"
-#include "w16/w16_clock.h"
-#include "w16/w16_dc.h"
-#include "w16/w16_gdi.h"
-#include "w16/w16_palette.h"
-#include "w16/w16_screen.h"
-#include "w16/w16_tags.h"
+#include "w16/gdi/w16_bitmap.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_palette.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/gdi/w16_tags.h"
 
 struct RecordedFrame {
   int32_t width;

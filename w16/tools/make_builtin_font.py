@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-# Generates w16/w16_builtin_font.inc: the program's own bitmap font as a version-2 FNT image
+# Generates w16/gdi/w16_builtin_font.inc: the program's own bitmap font as a version-2 FNT image
 # (16 pixels tall, ascent 13, characters 32-255 in code page 1252, proportional widths).
 # The glyph shapes come from the public-domain misc-fixed 9x15 bold font of X11 (xfonts-base,
 # 9x15B.pcf.gz); each glyph is trimmed to its ink plus one column of spacing, and one blank
 # row is put on top as internal leading. Usage:
-#   make_builtin_font.py [path/to/9x15B.pcf.gz] > w16/w16_builtin_font.inc
+#   make_builtin_font.py [path/to/9x15B.pcf.gz] > w16/gdi/w16_builtin_font.inc
 import gzip
 import struct
 import sys

@@ -1,0 +1,56 @@
+// Device contexts: the pool of 2048 W16Dc records behind handles 0x3000 + 2n, the targets that
+// drawing calls build from them, and what a drawing call reports afterwards. Memory and screen
+// DCs are complete here; window DCs ask the window manager, through w16_window_services, for
+// their window's client origin and visible region. The Win16 DC functions are declared in
+// w16_adapters.h.
+#pragma once
+#include <cstdint>
+
+#include "w16/gdi/w16_draw_target.h"
+#include "w16/gdi/w16_region.h"
+
+struct DrawRecord;
+
+inline constexpr int32_t kW16DcCapacity = 2048;
+inline constexpr const char* kW16DcExhaustedText = "w16: DC pool exhausted";
+
+// What DCs need of the window manager. A null routine answers as if no window existed: GetDC of
+// a window gives 0, no window has an own DC, a window DC's clip is empty and nothing is told of
+// palette changes.
+struct W16WindowServices {
+  int32_t (*window_exists)(uint16_t window);  // 1 for a live window
+  uint16_t (*own_dc)(uint16_t window);        // the window's own DC (CS_OWNDC), else 0
+  // The client area's origin on the screen and its visible region; 0, or -1 for a dead window.
+  int32_t (*client_region)(uint16_t window, int32_t* x, int32_t* y, W16Region* region);
+  // WM_PALETTECHANGED (wParam = window) to every top-level window.
+  void (*broadcast_palette_changed)(uint16_t window);
+};
+extern W16WindowServices w16_window_services;
+
+// Ends every DC and sets up the handle table.
+void w16_dc_start();
+// A new DC of the kind with the defaults, or 0 after logging kW16DcExhaustedText.
+uint16_t w16_alloc_dc(uint8_t kind, W16Dc** out);
+// Frees a DC (a memory DC's own bitmap with it); invalid handles are ignored.
+void w16_free_dc(uint16_t dc);
+// A new DC for the window (kind 2), or a screen DC (kind 3) for window 0.
+uint16_t w16_get_window_dc(uint16_t window, int32_t persistent);
+// The record of a live DC, else null.
+W16Dc* w16_dc_record(uint16_t dc);
+// Fills a target from the DC; 0, or -1 for an invalid DC or a memory DC without its bitmap.
+int32_t w16_dc_target(uint16_t dc, W16DrawTarget* target);
+// After drawing: marks the screen dirty, or reports a memory DC's bitmap as drawn into.
+// The rectangle is in store coordinates; a null or empty one does nothing.
+void w16_note_drawn_rect(const W16DrawTarget* target, const W16Rect* rect);
+// The end of every drawing call: notes what it drew (null: nothing) as above, then starts its
+// report with core_describe_dc.
+void w16_note_and_describe(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
+                           const W16Rect* drawn);
+// 1 when a live DC has the handle selected as pen, brush, font, bitmap or palette.
+int32_t w16_object_selected(uint16_t handle);
+// Forgets a bitmap that is being deleted as any memory DC's own bitmap.
+void w16_forget_own_bitmap(uint16_t bitmap);
+// Grows a left, top, right, bottom accumulator by a rectangle; the first call (flag 0) sets it.
+void w16_rect_accumulate(W16Rect* accumulator, int32_t* flag, int32_t x, int32_t y, int32_t width, int32_t height);
+// Live DCs.
+int32_t w16_dc_live_count();

@@ -1,0 +1,288 @@
+// The GDI object pool and the stock objects, with the Win16 functions that create, select and
+// delete pens, brushes, fonts and palettes (bitmaps are made in w16_bitmap.cpp). Deleting is
+// refused while a DC still holds the object, so a DC never points at a freed record.
+#include "w16/gdi/w16_gdi.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "host/host_api.h"
+#include "machine/vm_memory.h"
+#include "present/core_events.h"
+#include "w16/w16_adapters.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/kernel/w16_handles.h"
+#include "w16/gdi/w16_palette.h"
+#include "w16/gdi/w16_screen.h"
+
+W16FontServices w16_font_services{};
+
+namespace {
+W16GdiObject* g_pool[kW16GdiHandleCount];
+W16GdiObject g_stock[kW16StockCount];
+W16HandleTable g_table;
+uint32_t g_live = 0;
+
+int32_t slot_of(uint16_t handle) { return (handle - kW16GdiHandleBase) / 2; }
+
+// The static colours as the screen's start-up loaded them, each mapped to its own index.
+void stock_default_palette(int32_t n) {
+  W16GdiObject& o = g_stock[n];
+  o.type = kW16ObjPalette;
+  o.stock = 1;
+  W16Palette& p = o.palette;
+  p.count = 20;
+  p.entries = static_cast<uint8_t*>(host_calloc(20 * 4));
+  p.map = static_cast<uint8_t*>(host_calloc(20));
+  const uint8_t* screen = w16_screen_palette();
+  for (int32_t i = 0; i < 20; ++i) {
+    const int32_t index = i < 10 ? i : i + 236;
+    std::memcpy(&p.entries[i * 4], &screen[index * 3], 3);
+    p.map[i] = static_cast<uint8_t>(index);
+  }
+  p.mapped = 1;
+}
+}  // namespace
+
+void w16_stock_pen(int32_t n, int16_t style, uint32_t colour) {
+  g_stock[n].type = kW16ObjPen;
+  g_stock[n].stock = 1;
+  g_stock[n].pen = W16Pen{.style = style, .width = 1, .colour = colour};
+}
+
+void w16_stock_brush(int32_t n, int16_t style, uint32_t colour) {
+  g_stock[n].type = kW16ObjBrush;
+  g_stock[n].stock = 1;
+  g_stock[n].brush.style = style;
+  g_stock[n].brush.colour = colour;
+}
+
+void w16_stock_font(int32_t n) {
+  W16GdiObject& o = g_stock[n];
+  o.type = kW16ObjFont;
+  o.stock = 1;
+  o.font.font_index = w16_font_services.system_font != nullptr ? w16_font_services.system_font() : -1;
+  if (o.font.font_index >= 0 && w16_font_services.fill_logfont != nullptr) {
+    w16_font_services.fill_logfont(o.font.font_index, o.font.logfont);
+  }
+}
+
+void w16_gdi_start() {
+  for (uint32_t slot = 0; slot < kW16GdiHandleCount; ++slot) {
+    if (g_pool[slot] == nullptr) continue;
+    w16_gdi_free_data(g_pool[slot]);
+    host_free(g_pool[slot]);
+    g_pool[slot] = nullptr;
+  }
+  for (W16GdiObject& o : g_stock) {
+    w16_gdi_free_data(&o);
+    std::memset(&o, 0, sizeof o);
+  }
+  w16_handle_table_init(&g_table, kW16GdiHandleBase, kW16GdiHandleCount);
+  g_live = 0;
+
+  w16_stock_brush(kW16WhiteBrush, kW16BrushSolid, 0xFFFFFF);
+  w16_stock_brush(kW16LtGrayBrush, kW16BrushSolid, 0xC0C0C0);
+  w16_stock_brush(kW16GrayBrush, kW16BrushSolid, 0x808080);
+  w16_stock_brush(kW16DkGrayBrush, kW16BrushSolid, 0x404040);
+  w16_stock_brush(kW16BlackBrush, kW16BrushSolid, 0x000000);
+  w16_stock_brush(kW16NullBrush, kW16BrushHollow, 0);
+  w16_stock_pen(kW16WhitePen, 0, 0xFFFFFF);
+  w16_stock_pen(kW16BlackPen, 0, 0x000000);
+  w16_stock_pen(kW16NullPen, kW16PenNull, 0);
+  // Slot 9 stays empty.
+  for (int32_t n : {kW16OemFixedFont, kW16AnsiFixedFont, kW16AnsiVarFont, kW16SystemFont, kW16DeviceDefaultFont,
+                    kW16SystemFixedFont}) {
+    w16_stock_font(n);
+  }
+  stock_default_palette(kW16DefaultPalette);
+}
+
+W16GdiObject* w16_gdi_object(uint16_t handle) {
+  if (handle >= kW16StockBase && handle <= kW16StockBase + 2 * (kW16StockCount - 1) && (handle & 1) == 0) {
+    W16GdiObject* o = &g_stock[(handle - kW16StockBase) / 2];
+    return o->type != 0 ? o : nullptr;
+  }
+  if (!w16_handle_valid(&g_table, handle)) return nullptr;
+  return g_pool[slot_of(handle)];
+}
+
+W16GdiObject* w16_gdi_object_of_type(uint16_t handle, uint8_t type) {
+  W16GdiObject* o = w16_gdi_object(handle);
+  return o != nullptr && o->type == type ? o : nullptr;
+}
+
+uint16_t w16_stock_handle(int32_t n) { return static_cast<uint16_t>(kW16StockBase + 2 * n); }
+
+uint16_t w16_gdi_alloc(uint8_t type, W16GdiObject** out) {
+  const uint16_t handle = w16_handle_alloc(&g_table);
+  if (handle == 0) {
+    host_log(kW16GdiExhaustedText);
+    return 0;
+  }
+  W16GdiObject* o = static_cast<W16GdiObject*>(host_calloc(sizeof(W16GdiObject)));
+  o->type = type;
+  g_pool[slot_of(handle)] = o;
+  ++g_live;
+  if (out != nullptr) *out = o;
+  return handle;
+}
+
+void w16_gdi_free_data(W16GdiObject* object) {
+  if (object->type == kW16ObjBitmap) {
+    host_free(object->bitmap.pixels);
+    object->bitmap.pixels = nullptr;
+    w16_free_tag_planes(&object->bitmap.tags);
+  } else if (object->type == kW16ObjPalette) {
+    host_free(object->palette.entries);
+    host_free(object->palette.map);
+    object->palette.entries = nullptr;
+    object->palette.map = nullptr;
+  }
+}
+
+void w16_gdi_free(uint16_t handle) {
+  if (!w16_handle_valid(&g_table, handle)) return;
+  W16GdiObject*& o = g_pool[slot_of(handle)];
+  w16_gdi_free_data(o);
+  host_free(o);
+  o = nullptr;
+  w16_handle_free(&g_table, handle);
+  --g_live;
+}
+
+W16GdiObject* w16_gdi_slot_object(uint32_t slot) {
+  if (slot >= kW16GdiHandleCount) return nullptr;
+  return w16_gdi_object(static_cast<uint16_t>(kW16GdiHandleBase + 2 * slot));
+}
+
+uint32_t w16_gdi_live_count() { return g_live; }
+
+// ---- Win16 functions -----------------------------------------------------------------------
+
+uint16_t CreatePen(int16_t style, int16_t width, uint32_t color) {
+  W16GdiObject* o = nullptr;
+  const uint16_t h = w16_gdi_alloc(kW16ObjPen, &o);
+  if (h != 0) o->pen = W16Pen{.style = style, .width = width, .colour = color};
+  return h;
+}
+
+uint16_t CreateSolidBrush(uint32_t color) {
+  W16GdiObject* o = nullptr;
+  const uint16_t h = w16_gdi_alloc(kW16ObjBrush, &o);
+  if (h != 0) {
+    o->brush.style = kW16BrushSolid;
+    o->brush.colour = color;
+  }
+  return h;
+}
+
+uint16_t CreatePatternBrush(uint16_t bitmap) {
+  const W16GdiObject* b = w16_gdi_object_of_type(bitmap, kW16ObjBitmap);
+  if (b == nullptr) return 0;
+  W16GdiObject* o = nullptr;
+  const uint16_t h = w16_gdi_alloc(kW16ObjBrush, &o);
+  if (h == 0) return 0;
+  const W16Bitmap& bm = b->bitmap;
+  o->brush.style = kW16BrushPattern;
+  o->brush.mono_pattern = bm.depth == 1 ? 1u : 0u;
+  // Copied now: later changes to the bitmap do not reach the brush.
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      o->brush.pattern[y * 8 + x] = bm.pixels[(y % bm.height) * bm.width + x % bm.width];
+    }
+  }
+  return h;
+}
+
+uint16_t CreateFontIndirect(FarPtr logfont) {
+  uint8_t lf[kW16LogFontBytes];
+  vm_read_bytes(logfont, lf, sizeof lf);
+  W16GdiObject* o = nullptr;
+  const uint16_t h = w16_gdi_alloc(kW16ObjFont, &o);
+  if (h == 0) return 0;
+  std::memcpy(o->font.logfont, lf, sizeof lf);
+  o->font.font_index = w16_font_services.match_font != nullptr ? w16_font_services.match_font(lf) : -1;
+  return h;
+}
+
+uint16_t CreatePalette(FarPtr logpalette) {
+  const uint32_t count = vm_read16(vm_far_add(logpalette, 2));
+  if (count == 0 || count > 256) return 0;
+  uint8_t entries[256 * 4];
+  vm_read_bytes(vm_far_add(logpalette, 4), entries, count * 4);
+  W16GdiObject* o = nullptr;
+  const uint16_t h = w16_gdi_alloc(kW16ObjPalette, &o);
+  if (h == 0) return 0;
+  W16Palette& p = o->palette;
+  p.count = static_cast<int16_t>(count);
+  p.entries = static_cast<uint8_t*>(host_calloc(count * 4));
+  p.map = static_cast<uint8_t*>(host_calloc(count));
+  std::memcpy(p.entries, entries, count * 4);
+  core_emit_palette_event(kCoreEventCreatePalette, h, count, 0, 0, 0, 0);
+  return h;
+}
+
+uint16_t GetStockObject(int16_t index) {
+  if (index < 0 || index >= kW16StockCount) return 0;
+  return w16_gdi_object(w16_stock_handle(index)) != nullptr ? w16_stock_handle(index) : 0;
+}
+
+uint16_t SelectObject(uint16_t dc, uint16_t object) {
+  W16Dc* d = w16_dc_record(dc);
+  W16GdiObject* o = w16_gdi_object(object);
+  if (d == nullptr || o == nullptr) return 0;
+  uint16_t old = 0;
+  switch (o->type) {
+    case kW16ObjPen:
+      old = d->pen;
+      d->pen = object;
+      return old;
+    case kW16ObjBrush:
+      old = d->brush;
+      d->brush = object;
+      return old;
+    case kW16ObjFont:
+      old = d->font;
+      d->font = object;
+      return old;
+    case kW16ObjBitmap: {
+      if (d->kind != kW16DcMemory) return 0;
+      if (o->bitmap.selected_into != 0 && o->bitmap.selected_into != dc) return 0;
+      old = d->bitmap;
+      if (W16GdiObject* previous = w16_gdi_object_of_type(old, kW16ObjBitmap)) previous->bitmap.selected_into = 0;
+      o->bitmap.selected_into = dc;
+      d->bitmap = object;
+      return old;
+    }
+    default:
+      return 0;  // palettes go through SelectPalette
+  }
+}
+
+uint16_t SelectPalette(uint16_t dc, uint16_t palette, int16_t) {
+  W16Dc* d = w16_dc_record(dc);
+  if (d == nullptr || w16_gdi_object_of_type(palette, kW16ObjPalette) == nullptr) return 0;
+  const uint16_t old = d->palette;
+  d->palette = palette;
+  core_emit_palette_event(kCoreEventSelectPalette, palette, 0, 0, dc, 0, d->window);
+  return old;
+}
+
+int16_t DeleteObject(uint16_t object) {
+  W16GdiObject* o = w16_gdi_object(object);
+  if (o == nullptr) return 0;
+  if (o->stock) return 1;
+  if (w16_object_selected(object) || (o->type == kW16ObjBitmap && o->bitmap.selected_into != 0)) {
+    host_log(kW16DeleteSelectedText);
+    return 0;
+  }
+  if (o->type == kW16ObjPalette) w16_forget_realized_palette(object);
+  if (o->type == kW16ObjBitmap) {
+    core_emit_bitmap_event(kCoreBitmapDeleted, object, 0, nullptr);
+    // A memory DC must not later delete whatever object reuses this handle as its own bitmap.
+    w16_forget_own_bitmap(object);
+  }
+  w16_gdi_free(object);
+  return 1;
+}

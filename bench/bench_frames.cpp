@@ -7,6 +7,7 @@
 
 #include "machine/vm.h"
 #include "machine/vm_frame.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 
 namespace {
@@ -61,10 +62,13 @@ void BM_FramePair235HooksUnwatched(benchmark::State& state) {
   frame_pairs(state);
 }
 
+// Reports pass through the controller's reentry flag, as in the running program.
 void BM_FramePair235HooksWatched(benchmark::State& state) {
   reset_machine();
+  present_install_routines();
   install_hooks(true);
   frame_pairs(state);
+  present_routines = PresentRoutines{};
 }
 
 // A w16 function with BitBlt's parameters (20 argument bytes).

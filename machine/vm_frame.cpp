@@ -4,7 +4,7 @@
 #include "machine/vm_frame.h"
 
 #include "machine/vm_fault.h"
-#include "present/core_reentry.h"
+#include "present/present_routines.h"
 
 uint32_t vm_stop_entry = 0;
 
@@ -139,9 +139,8 @@ uint32_t vm_hook_count() { return hook_count; }
 
 void vm_call_hook(const CallHookSlot* slot, uint8_t event, const FunctionRecord* record, uint32_t return_address,
                   uint16_t bp, uint16_t sp) {
-  if (!g_hook_callback || !core_reentry_enter(2, slot->hook_index)) return;
-  g_hook_callback(slot->hook_index, event, record, return_address, bp, sp);
-  core_reentry_leave();
+  if (!g_hook_callback) return;
+  present_routines.report_call(g_hook_callback, slot->hook_index, event, record, return_address, bp, sp);
 }
 
 const ShadowFrame& vm_shadow_frame(uint32_t level) { return shadow[level < kVmShadowLevels ? level : 0]; }

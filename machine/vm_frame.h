@@ -54,7 +54,8 @@ void vm_set_statement_callback(VmStatementCallback callback);
 int32_t vm_set_call_hooks(const uint32_t* keys, const uint8_t* flags, uint32_t count, VmCallHook callback);
 const CallHookSlot* vm_find_hook(uint32_t key);
 uint32_t vm_hook_count();
-// Calls the hook callback unless the probes' reentry flag refuses the report.
+// Hands the report and the hook callback to the controller's report_call, which calls the
+// callback unless the controller is busy reading the game.
 void vm_call_hook(const CallHookSlot* slot, uint8_t event, const FunctionRecord* record, uint32_t return_address,
                   uint16_t bp, uint16_t sp);
 

@@ -3,7 +3,6 @@
 // held they are counted as dropped and nothing else happens.
 #include "present/core_events.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "present/core_reentry.h"
@@ -40,32 +39,8 @@ bool deliverable() {
 void count(uint32_t event) { ++core_event_log.delivered[event]; }
 }  // namespace
 
-void core_make_rect16(W16Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  auto clamp = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
-  *out = W16Rect{clamp(left), clamp(top), clamp(right), clamp(bottom)};
-}
-
-void core_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
-                      const W16Rect* drawn) {
-  *record = DrawRecord{};
-  record->kind = kind;
-  record->dc = dc;
-  record->on_screen = target != nullptr ? static_cast<uint8_t>(target->on_screen != 0) : 1;
-  if (drawn != nullptr) record->drawn = *drawn;
-  record->draw_mode = 13;
-  const W16Dc* d = w16_dc_record(dc);
-  if (d == nullptr) return;
-  if (d->kind == kW16DcMemory) record->bitmap = d->bitmap;
-  record->text_colour = d->text_colour;
-  record->bk_colour = d->bk_colour;
-  record->bk_mode = d->bk_mode;
-  record->text_align = d->text_align;
-  record->font = d->font;
-  record->brush = d->brush;
-  record->pen = d->pen;
-}
-
 void core_emit_draw_event(const DrawRecord* record) {
+  // STAND-IN(present): the controller hands the report to every listener.
   if (!deliverable()) return;
   const W16Dc* d = w16_dc_record(record->dc);
   core_event_log.last_draw = *record;
@@ -74,12 +49,14 @@ void core_emit_draw_event(const DrawRecord* record) {
 }
 
 void core_emit_damage_event(const W16Rect& rect) {
+  // STAND-IN(present): the controller hands the report to every listener.
   if (!deliverable()) return;
   core_event_log.last_damage = rect;
   count(kCoreEventDamage);
 }
 
 void core_emit_bitmap_event(uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect) {
+  // STAND-IN(present): the controller hands the report to every listener.
   if (!deliverable()) return;
   CoreBitmapEvent e{};
   e.kind = kind;
@@ -97,6 +74,7 @@ void core_emit_bitmap_event(uint16_t kind, uint16_t bitmap, uint16_t dc, const W
 
 void core_emit_palette_event(uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc,
                              uint32_t flag, uint16_t window) {
+  // STAND-IN(present): the controller hands the report to every listener.
   if (kind < kCoreEventAnimatePalette || kind > kCoreEventCreatePalette || !deliverable()) return;
   core_event_log.last_palette = CorePaletteEvent{kind, palette, value1, value2, dc, flag, window};
   count(kind);
@@ -109,14 +87,16 @@ const PresFrame* pres_last_frame() {
 
 void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                      const Rect* damage) {
+  // STAND-IN(present): the controller converts the frame and gives every presentation its invalidate call.
   PresFrame& f = pres_frame_log.last[pres_frame_log.frames % kPresFrameLogSize];
   f = PresFrame{pixels, width, height, palette, damage != nullptr ? *damage : Rect{}, pres_frame_log.pending};
   ++pres_frame_log.frames;
-  if (!pres_rect_empty(&f.damage)) ++pres_frame_log.damaged_frames;
+  if (!host_rect_empty(&f.damage)) ++pres_frame_log.damaged_frames;
   pres_frame_log.pending = empty_notes();
 }
 
 void pres_note_screen_damage(const Rect* rects, int32_t count, int32_t palette_changed) {
+  // STAND-IN(present): the controller's frame keeps the notes.
   PresDamageNotes& n = pres_frame_log.pending;
   n.count = 0;
   if (rects != nullptr && count > 0) {
@@ -127,6 +107,7 @@ void pres_note_screen_damage(const Rect* rects, int32_t count, int32_t palette_c
 }
 
 void pres_note_palette_damage(const Rect* layer_rects, const Rect* layer_boxes, int32_t count, const Rect* outside) {
+  // STAND-IN(present): the controller's frame keeps the notes.
   PresDamageNotes& n = pres_frame_log.pending;
   if (layer_rects == nullptr || layer_boxes == nullptr || outside == nullptr || count < 0 || count > kPresLayerMax) {
     n.layer_count = -1;
@@ -139,6 +120,7 @@ void pres_note_palette_damage(const Rect* layer_rects, const Rect* layer_boxes, 
 }
 
 int32_t pres_layer_rects(Rect* out, int32_t capacity) {
+  // STAND-IN(present): the window layers of the presented picture answer.
   const int32_t n = pres_frame_log.layer_count;
   if (n < 0 || out == nullptr || capacity < n) return -1;
   std::memcpy(out, pres_frame_log.layers, sizeof(Rect) * static_cast<size_t>(n));

@@ -1,55 +1,14 @@
 // The controller's side of w16's graphics: the core frame with its damage notes, and the
-// drawing, damage, bitmap and palette reports (WindowEvents 21 to 27). A stand-in until the
-// controller arrives: frames and notes are kept in small records, and every report is counted
-// (or counted as dropped while the reentry flag is held) with its last payload kept for tests.
+// drawing, damage, bitmap and palette reports (WindowEvents 21 to 27), which w16 reaches through
+// present_routines. A stand-in until the controller arrives: frames and notes are kept in small
+// records, and every report is counted (or counted as dropped while the reentry flag is held)
+// with its last payload kept for present's own tests.
 #pragma once
 #include <cstdint>
 
-#include "present/pres_surface.h"
-#include "w16/gdi/w16_draw_target.h"
+#include "host/host_rect.h"
+#include "w16/gdi/w16_draw_record.h"
 #include "w16/gdi/w16_region.h"
-
-// What a drawing report carries (WindowEvent 21).
-struct DrawRecord {
-  uint16_t kind;             // 1-9 GDI calls, 10 controls, 11 frames, 12 save-under, 13 desktop
-  uint16_t dc;
-  uint8_t on_screen;
-  uint16_t bitmap;           // selected into a memory DC, else 0
-  W16Rect drawn;             // zero when nothing was drawn
-  int16_t args[8];           // argument words 1 to 8; each kind says which it fills
-  uint8_t source_on_screen;
-  int16_t source_x;
-  int16_t source_y;
-  uint32_t rop_or_colour;
-  uint32_t text_colour;
-  uint32_t bk_colour;
-  uint16_t bk_mode;
-  uint16_t text_align;
-  uint16_t font;
-  uint16_t brush;
-  uint16_t pen;
-  uint16_t draw_mode;        // 13 (R2_COPYPEN) for every w16 call
-  uint32_t string;           // far address of the text, 0 for none
-  uint16_t count;
-  uint16_t format;
-  const int16_t* points;     // x, y pairs, owned by the caller for the call's duration
-  uint16_t point_count;
-};
-
-// WindowEvent numbers of the reports below.
-inline constexpr uint32_t kCoreEventDraw = 21;
-inline constexpr uint32_t kCoreEventDamage = 22;
-inline constexpr uint32_t kCoreEventBitmap = 23;
-inline constexpr uint32_t kCoreEventAnimatePalette = 24;
-inline constexpr uint32_t kCoreEventRealizePalette = 25;
-inline constexpr uint32_t kCoreEventSelectPalette = 26;
-inline constexpr uint32_t kCoreEventCreatePalette = 27;
-
-// Bitmap report kinds (WindowEvent 23).
-inline constexpr uint16_t kCoreBitmapCreated = 1;
-inline constexpr uint16_t kCoreBitmapChanged = 2;
-inline constexpr uint16_t kCoreBitmapDeleted = 3;
-inline constexpr uint16_t kCoreBitmapDrawn = 4;
 
 struct CoreBitmapEvent {
   uint16_t kind;
@@ -83,12 +42,6 @@ struct CoreEventLog {
 };
 extern CoreEventLog core_event_log;
 
-// The four 32-bit values clamped to -32768..32767.
-void core_make_rect16(W16Rect* out, int32_t left, int32_t top, int32_t right, int32_t bottom);
-// Clears the record, then fills kind, DC, the target's on-screen flag (1 without a target), the
-// bitmap of a memory DC, the drawn rectangle and the DC's colours, modes and objects.
-void core_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
-                      const W16Rect* drawn);
 // WindowEvent 21; its handle is the window of the record's DC (0 without one).
 void core_emit_draw_event(const DrawRecord* record);
 // WindowEvent 22: a rectangle of the screen was drawn.

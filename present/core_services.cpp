@@ -7,6 +7,7 @@ uint32_t core_frame_tick_count = 0;
 uint32_t core_frame_tick_dropped = 0;
 
 void core_frame_tick() {
+  // STAND-IN(present): the presentations' advance and the DOS frame statistics run under the flag.
   if (core_reentry_flag) {
     ++core_frame_tick_dropped;
     return;

@@ -1,5 +1,6 @@
-// Controller services that w16 calls on its own clock: the per-tick hook. A stand-in until
-// the presentation controller arrives: it keeps the reentry rule and counts, nothing more.
+// Controller services that w16 calls on its own clock (through present_routines): the per-tick
+// hook. A stand-in until the presentation controller arrives: it keeps the reentry rule and
+// counts, nothing more.
 #pragma once
 #include <cstdint>
 

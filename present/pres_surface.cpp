@@ -9,31 +9,6 @@
 
 #include "host/host_api.h"
 
-int32_t pres_rect_empty(const Rect* r) { return (r->x0 >= r->x1 || r->y0 >= r->y1) ? 1 : 0; }
-
-void pres_rect_clip(Rect* r, int32_t w, int32_t h) {
-  if (r->x0 < 0) r->x0 = 0;
-  if (r->y0 < 0) r->y0 = 0;
-  if (r->x1 > w) r->x1 = w;
-  if (r->y1 > h) r->y1 = h;
-}
-
-void pres_rect_union(Rect* dst, Rect src) {
-  if (pres_rect_empty(&src)) return;
-  if (pres_rect_empty(dst)) {
-    *dst = src;
-    return;
-  }
-  dst->x0 = std::min(dst->x0, src.x0);
-  dst->y0 = std::min(dst->y0, src.y0);
-  dst->x1 = std::max(dst->x1, src.x1);
-  dst->y1 = std::max(dst->y1, src.y1);
-}
-
-void pres_rect_extend(Rect* dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  pres_rect_union(dst, Rect{x0, y0, x1, y1});
-}
-
 namespace {
 
 struct Interval {
@@ -66,7 +41,7 @@ bool overlaps_horizontally(const Rect& r, const Rect& q) { return r.x0 < q.x1 &&
 
 int32_t pres_rect_subtract(Rect r, const Rect* list, int32_t count, Rect* out) {
   *out = Rect{0, 0, 0, 0};
-  if (pres_rect_empty(&r)) return 1;
+  if (host_rect_empty(&r)) return 1;
   if (count < 0 || list == nullptr) count = 0;
   const uint64_t capacity = 2 * static_cast<uint64_t>(count) + 2;
 
@@ -77,7 +52,7 @@ int32_t pres_rect_subtract(Rect r, const Rect* list, int32_t count, Rect* out) {
   edges[n_edges++] = r.y1;
   for (int32_t i = 0; i < count; ++i) {
     const Rect& q = list[i];
-    if (pres_rect_empty(&q) || !overlaps_horizontally(r, q) || !(r.y0 < q.y1 && q.y0 < r.y1)) continue;
+    if (host_rect_empty(&q) || !overlaps_horizontally(r, q) || !(r.y0 < q.y1 && q.y0 < r.y1)) continue;
     if (r.y0 < q.y0) edges[n_edges++] = q.y0;
     if (q.y1 < r.y1) edges[n_edges++] = q.y1;
   }
@@ -92,16 +67,16 @@ int32_t pres_rect_subtract(Rect r, const Rect* list, int32_t count, Rect* out) {
     size_t n = 0;
     for (int32_t i = 0; i < count; ++i) {
       const Rect& q = list[i];
-      if (pres_rect_empty(&q) || q.y0 > a || q.y1 < b || !overlaps_horizontally(r, q)) continue;
+      if (host_rect_empty(&q) || q.y0 > a || q.y1 < b || !overlaps_horizontally(r, q)) continue;
       intervals[n++] = Interval{std::max(r.x0, q.x0), std::min(q.x1, r.x1)};
     }
     std::sort(intervals, intervals + n, [](const Interval& p, const Interval& q) { return p.start < q.start; });
     int32_t c = r.x0;
     for (size_t i = 0; i < n && c < r.x1; ++i) {
-      if (c < intervals[i].start) pres_rect_union(out, Rect{c, a, intervals[i].start, b});
+      if (c < intervals[i].start) host_rect_union(out, Rect{c, a, intervals[i].start, b});
       c = std::max(c, intervals[i].end);
     }
-    if (c < r.x1) pres_rect_union(out, Rect{c, a, r.x1, b});
+    if (c < r.x1) host_rect_union(out, Rect{c, a, r.x1, b});
   }
   return 1;
 }
@@ -120,13 +95,13 @@ void pres_surface_free(Surface* s) {
 }
 
 void pres_surface_mark_dirty(Surface* s, Rect r) {
-  pres_rect_clip(&r, s->width, s->height);
-  if (!pres_rect_empty(&r)) pres_rect_union(&s->dirty, r);
+  host_rect_clip(&r, s->width, s->height);
+  if (!host_rect_empty(&r)) host_rect_union(&s->dirty, r);
 }
 
 void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes, const uint8_t* palette, Rect r) {
-  pres_rect_clip(&r, s->width, s->height);
-  if (pres_rect_empty(&r)) return;
+  host_rect_clip(&r, s->width, s->height);
+  if (host_rect_empty(&r)) return;
   uint32_t lut[256];
   for (int i = 0; i < 256; ++i) {
     lut[i] = (uint32_t{palette[3 * i]} << 16) | (uint32_t{palette[3 * i + 1]} << 8) | uint32_t{palette[3 * i + 2]};
@@ -150,5 +125,5 @@ void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes,
     }
     for (; x < columns; ++x) dst[x] = lut[src[x]];
   }
-  pres_rect_union(&s->dirty, r);
+  host_rect_union(&s->dirty, r);
 }

@@ -1,16 +1,10 @@
-// Rect and Surface: the rectangle and the 32-bit picture every presentation draws into and
-// hands to the controller, with the few routines that clip, join and subtract rectangles,
-// track a surface's damage and convert the game's 8-bit screen into one.
+// Surface: the 32-bit picture every presentation draws into and hands to the controller, with
+// the routines that subtract rectangles, track a surface's damage and convert the game's 8-bit
+// screen into one. Rect and its simple helpers live in host/host_rect.h.
 #pragma once
 #include <cstdint>
 
-// Right and bottom edges are exclusive; empty when x0 >= x1 or y0 >= y1.
-struct Rect {
-  int32_t x0;
-  int32_t y0;
-  int32_t x1;
-  int32_t y1;
-};
+#include "host/host_rect.h"
 
 struct Surface {
   int32_t width;     // at least 1 once created
@@ -19,12 +13,6 @@ struct Surface {
   Rect dirty;        // union of what changed since the consumer last took it
 };
 
-int32_t pres_rect_empty(const Rect* r);
-// Clamps to (0, 0, w, h) in place; the result may be empty.
-void pres_rect_clip(Rect* r, int32_t w, int32_t h);
-// Grows dst to cover src; an empty src changes nothing, an empty dst becomes src.
-void pres_rect_union(Rect* dst, Rect src);
-void pres_rect_extend(Rect* dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // The smallest rectangle holding every part of r that no rectangle of the list covers;
 // (0, 0, 0, 0) when r is empty or wholly covered. Returns 1.
 int32_t pres_rect_subtract(Rect r, const Rect* list, int32_t count, Rect* out);

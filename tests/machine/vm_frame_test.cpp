@@ -1,14 +1,15 @@
 // Function frames: the exact frame image of fr_enter and what fr_leave restores, the shadow
 // checks (fault 9), the trace mark and step count, the entry stops, and the call-hook table
-// with its install rules and the reentry flag. Test functions keep their records here.
+// with its install rules and its reports through the controller's report_call (a recorder plays
+// the controller). Test functions keep their records here.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "machine/vm_frame.h"
-#include "present/core_reentry.h"
 #include "support/machine_fixture.h"
+#include "support/present_recorder.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ class Frames : public MachineTest {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     vm_set_statement_callback(nullptr);
     vm_stop_entry = 0;
-    core_reentry_flag = 0;
     MachineTest::TearDown();
   }
+  PresentRecorder present_;
   uint8_t* dgroup() { return vm_descriptor_table[kVmDataSelector >> 3].base; }
   uint16_t word_at(uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_stack_ptr(offset))); }
 };
@@ -238,7 +239,7 @@ std::vector<HookReport> g_reports;
 
 int32_t record_hook(uint16_t index, uint8_t event, const FunctionRecord* record, uint32_t ret, uint16_t bp,
                     uint16_t sp) {
-  EXPECT_EQ(core_reentry_flag, 1) << "reports run under the reentry flag";
+  EXPECT_EQ(PresentRecorder::current()->reentry_flag, 1) << "reports run under the reentry flag";
   g_reports.push_back(HookReport{index, event, record->address, ret, bp, sp});
   return 0;
 }
@@ -308,7 +309,8 @@ TEST_F(Frames, HooksReportEntryAndLeaveAsTheirFlagsAsk) {
       {2, kVmHookEventLeave, both.address, 0x10080300, 0xCFFA, static_cast<uint16_t>(entry_sp - 8)},
   };
   EXPECT_EQ(g_reports, expected);
-  EXPECT_EQ(core_reentry_flag, 0);
+  EXPECT_EQ(present_.reentry_flag, 0);
+  EXPECT_EQ(present_.calls_reported, 4u);
 }
 
 TEST_F(Frames, HeldReentryFlagDropsReports) {
@@ -316,14 +318,34 @@ TEST_F(Frames, HeldReentryFlagDropsReports) {
   const uint8_t flags[1] = {kVmHookOnEntry | kVmHookOnLeave};
   ASSERT_EQ(vm_set_call_hooks(keys, flags, 1, record_hook), 0);
   g_reports.clear();
-  const uint32_t dropped = core_reentry_dropped;
-  core_reentry_flag = 1;
+  const uint32_t dropped = present_.reentry_dropped;
+  present_.reentry_flag = 1;
   fr_leave(&kFarDs, fr_enter(&kFarDs, 0x10080123));
   EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(core_reentry_dropped, dropped + 2);
-  core_reentry_flag = 0;
+  EXPECT_EQ(present_.reentry_dropped, dropped + 2);
+  present_.reentry_flag = 0;
   fr_leave(&kFarDs, fr_enter(&kFarDs, 0x10080123));
   EXPECT_EQ(g_reports.size(), 2u);
+}
+
+TEST_F(Frames, WithoutAControllerReportsGoStraightToTheCallback) {
+  present_routines = PresentRoutines{};
+  const uint32_t keys[1] = {kFarDs.address};
+  const uint8_t flags[1] = {kVmHookOnEntry | kVmHookOnLeave};
+  ASSERT_EQ(vm_set_call_hooks(keys, flags, 1, [](uint16_t index, uint8_t event, const FunctionRecord* record,
+                                                 uint32_t ret, uint16_t bp, uint16_t sp) {
+              g_reports.push_back(HookReport{index, event, record->address, ret, bp, sp});
+              return 0;
+            }),
+            0);
+  g_reports.clear();
+  vm_regs.sp = 0xD000;
+  fr_leave(&kFarDs, fr_enter(&kFarDs, 0x10080123));
+  const std::vector<HookReport> expected = {
+      {0, kVmHookEventEntry, kFarDs.address, 0x10080123, 0xCFFA, 0xCFF0},
+      {0, kVmHookEventLeave, kFarDs.address, 0x10080123, 0xCFFA, 0xCFF0},
+  };
+  EXPECT_EQ(g_reports, expected);
 }
 
 TEST_F(Frames, CollidingKeysProbeUpwardAndWrapAtTheTableEnd) {

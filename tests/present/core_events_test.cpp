@@ -1,42 +1,50 @@
-// The controller's stand-in records of core frames and damage notes: what is kept, the limits
-// of the notes, the answer about layers, and the reentry rule of the reports.
+// The controller's stand-ins as w16 and the machine reach them, through the routines
+// present_install_routines puts in the table: the records of core frames and damage notes, the
+// limits of the notes, the answer about layers, and the reentry rule of reports, ticks and calls.
 #include <gtest/gtest.h>
 
 #include "present/core_events.h"
 #include "present/core_reentry.h"
+#include "present/core_services.h"
+#include "present/present_routines.h"
 
 namespace {
 
 class CoreEvents : public ::testing::Test {
  protected:
-  void SetUp() override { core_events_reset(); }
+  void SetUp() override {
+    core_events_reset();
+    present_install_routines();
+  }
   void TearDown() override {
+    present_routines = PresentRoutines{};
     core_reentry_flag = 0;
     core_events_reset();
   }
+  static const PresentRoutines& pr() { return present_routines; }
 };
 
 TEST_F(CoreEvents, DamageNotesKeepAtMostWhatTheFrameCanUse) {
   Rect rects[10];
   for (int32_t i = 0; i < 10; ++i) rects[i] = Rect{i, 0, i + 1, 1};
-  pres_note_screen_damage(rects, 10, 1);
+  pr().note_screen_damage(rects, 10, 1);
   EXPECT_EQ(pres_frame_log.pending.count, 8);
   EXPECT_EQ(pres_frame_log.pending.rects[7].x0, 7);
-  pres_note_screen_damage(rects, -1, 0);
+  pr().note_screen_damage(rects, -1, 0);
   EXPECT_EQ(pres_frame_log.pending.count, 0);
 
   const Rect outside{1, 2, 3, 4};
-  pres_note_palette_damage(rects, rects, 2, &outside);
+  pr().note_palette_damage(rects, rects, 2, &outside);
   EXPECT_EQ(pres_frame_log.pending.layer_count, 2);
-  pres_note_palette_damage(rects, rects, 13, &outside);
+  pr().note_palette_damage(rects, rects, 13, &outside);
   EXPECT_EQ(pres_frame_log.pending.layer_count, -1) << "more than 12 layers: unusable";
-  pres_note_palette_damage(nullptr, rects, 2, &outside);
+  pr().note_palette_damage(nullptr, rects, 2, &outside);
   EXPECT_EQ(pres_frame_log.pending.layer_count, -1);
 
   // A frame takes the notes in force and leaves none for the next.
-  pres_note_screen_damage(rects, 3, 1);
+  pr().note_screen_damage(rects, 3, 1);
   const Rect damage{0, 0, 3, 1};
-  pres_core_frame(nullptr, 640, 480, nullptr, &damage);
+  pr().core_frame(nullptr, 640, 480, nullptr, &damage);
   ASSERT_NE(pres_last_frame(), nullptr);
   EXPECT_EQ(pres_last_frame()->notes.count, 3);
   EXPECT_EQ(pres_frame_log.pending.count, 0);
@@ -47,7 +55,7 @@ TEST_F(CoreEvents, FramesKeepTheNewestFourAndCountTheDamagedOnes) {
   EXPECT_EQ(pres_last_frame(), nullptr);
   for (int32_t i = 0; i < 6; ++i) {
     const Rect damage{0, 0, i, i};  // the first is empty
-    pres_core_frame(nullptr, 100 + i, 50, nullptr, &damage);
+    pr().core_frame(nullptr, 100 + i, 50, nullptr, &damage);
   }
   EXPECT_EQ(pres_frame_log.frames, 6u);
   EXPECT_EQ(pres_frame_log.damaged_frames, 5u);
@@ -56,27 +64,72 @@ TEST_F(CoreEvents, FramesKeepTheNewestFourAndCountTheDamagedOnes) {
 
 TEST_F(CoreEvents, LayersAreAnsweredOnlyWhenInUseAndTheyFit) {
   Rect out[12];
-  EXPECT_EQ(pres_layer_rects(out, 12), -1);
+  EXPECT_EQ(pr().layer_rects(out, 12), -1);
   pres_frame_log.layer_count = 5;
   pres_frame_log.layers[4] = Rect{1, 1, 2, 2};
-  EXPECT_EQ(pres_layer_rects(out, 4), -1);
-  EXPECT_EQ(pres_layer_rects(out, 12), 5);
+  EXPECT_EQ(pr().layer_rects(out, 4), -1);
+  EXPECT_EQ(pr().layer_rects(out, 12), 5);
   EXPECT_EQ(out[4].x1, 2);
 }
 
 TEST_F(CoreEvents, ReportsWhileTheFlagIsHeldAreDropped) {
-  core_emit_damage_event(W16Rect{0, 0, 1, 1});
-  core_emit_palette_event(kCoreEventCreatePalette, 0x4000, 20, 0, 0, 0, 0);
-  core_reentry_flag = 1;
-  core_emit_damage_event(W16Rect{0, 0, 2, 2});
-  core_emit_bitmap_event(kCoreBitmapCreated, 0x4000, 0, nullptr);
+  pr().emit_damage(W16Rect{0, 0, 1, 1});
+  pr().emit_palette(kCoreEventCreatePalette, 0x4000, 20, 0, 0, 0, 0);
   DrawRecord r{};
-  core_emit_draw_event(&r);
+  r.kind = kDrawFillRect;
+  pr().emit_draw(&r);
+  EXPECT_EQ(core_event_log.delivered[kCoreEventDraw], 1u);
+  EXPECT_EQ(core_event_log.last_draw.kind, kDrawFillRect);
+  EXPECT_EQ(core_event_log.last_draw_window, 0) << "no DC: no window";
+
+  core_reentry_flag = 1;
+  pr().emit_damage(W16Rect{0, 0, 2, 2});
+  pr().emit_bitmap(kCoreBitmapCreated, 0x4000, 0, nullptr);
+  pr().emit_draw(&r);
   EXPECT_EQ(core_event_log.delivered[kCoreEventDamage], 1u);
   EXPECT_EQ(core_event_log.delivered[kCoreEventCreatePalette], 1u);
   EXPECT_EQ(core_event_log.delivered[kCoreEventBitmap], 0u);
+  EXPECT_EQ(core_event_log.delivered[kCoreEventDraw], 1u);
   EXPECT_EQ(core_event_log.dropped, 3u);
   EXPECT_EQ(core_event_log.last_damage.right, 1);
+}
+
+int32_t g_flag_in_callback = -1;
+uint32_t g_calls = 0;
+int32_t note_call(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  g_flag_in_callback = core_reentry_flag;
+  ++g_calls;
+  return 0;
+}
+
+TEST_F(CoreEvents, TheFlagGuardsCallReportsTicksAndRegionCounts) {
+  g_calls = 0;
+  const uint32_t dropped = core_reentry_dropped, ticks = core_frame_tick_count;
+  const uint32_t ticks_dropped = core_frame_tick_dropped, overflows = core_region_overflow_count;
+
+  // Free: a call report runs its callback under the flag and releases it; a tick runs.
+  pr().report_call(note_call, 7, kVmHookEventEntry, nullptr, 0x10080123, 0xCFFA, 0xCFF0);
+  EXPECT_EQ(g_calls, 1u);
+  EXPECT_EQ(g_flag_in_callback, 1);
+  EXPECT_EQ(pr().reentry_held(), 0);
+  pr().frame_tick();
+  EXPECT_EQ(core_frame_tick_count, ticks + 1);
+
+  // Held: nothing nests; the refusals are counted, and region overflows are counted as ever.
+  ASSERT_EQ(pr().reentry_enter(0, 0), 1);
+  EXPECT_EQ(pr().reentry_held(), 1);
+  EXPECT_EQ(pr().reentry_enter(0, 0), 0);
+  pr().report_call(note_call, 7, kVmHookEventLeave, nullptr, 0, 0, 0);
+  pr().frame_tick();
+  pr().count_region_overflow();
+  EXPECT_EQ(core_install_probes(), -1);
+  EXPECT_EQ(g_calls, 1u);
+  EXPECT_EQ(core_reentry_dropped, dropped + 2);
+  EXPECT_EQ(core_frame_tick_count, ticks + 1);
+  EXPECT_EQ(core_frame_tick_dropped, ticks_dropped + 1);
+  EXPECT_EQ(core_region_overflow_count, overflows + 1);
+  pr().reentry_leave();
+  EXPECT_EQ(pr().reentry_held(), 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(PresRect, EmptyClipUnionExtend) {
   };
   const EmptyCase empties[] = {{{0, 0, 0, 0}, 1}, {{0, 0, 1, 1}, 0}, {{5, 0, 5, 9}, 1},
                                {{0, 5, 9, 5}, 1}, {{3, 3, 2, 9}, 1}, {{-4, -4, -3, -3}, 0}};
-  for (const auto& c : empties) EXPECT_EQ(pres_rect_empty(&c.r), c.empty) << c.r;
+  for (const auto& c : empties) EXPECT_EQ(host_rect_empty(&c.r), c.empty) << c.r;
 
   struct ClipCase {
     Rect r;
@@ -40,7 +40,7 @@ TEST(PresRect, EmptyClipUnionExtend) {
   };
   for (const auto& c : clips) {
     Rect r = c.r;
-    pres_rect_clip(&r, 640, 480);
+    host_rect_clip(&r, 640, 480);
     EXPECT_EQ(r, c.clipped) << c.r;
   }
 
@@ -56,10 +56,10 @@ TEST(PresRect, EmptyClipUnionExtend) {
   };
   for (const auto& c : unions) {
     Rect d = c.dst;
-    pres_rect_union(&d, c.src);
+    host_rect_union(&d, c.src);
     EXPECT_EQ(d, c.result) << c.dst << " with " << c.src;
     Rect e = c.dst;
-    pres_rect_extend(&e, c.src.x0, c.src.y0, c.src.x1, c.src.y1);
+    host_rect_extend(&e, c.src.x0, c.src.y0, c.src.x1, c.src.y1);
     EXPECT_EQ(e, c.result) << c.dst << " extended by " << c.src;
   }
 }
@@ -115,7 +115,7 @@ TEST(PresRect, SubtractMatchesPixelReference) {
       for (int32_t x = r.x0; x < r.x1; ++x) {
         bool covered = false;
         for (const Rect& q : list) covered = covered || (x >= q.x0 && x < q.x1 && y >= q.y0 && y < q.y1);
-        if (!covered) pres_rect_union(&expected, Rect{x, y, x + 1, y + 1});
+        if (!covered) host_rect_union(&expected, Rect{x, y, x + 1, y + 1});
       }
     }
     Rect out;

@@ -1,7 +1,8 @@
 // The fixture of the graphics tests: a machine with the static-colour table, the screen, the
 // stock objects and the DC pool started as the platform starts them, a recorder on the host's
-// end-of-frame hook, and the controller's stand-in records emptied. TearDown puts the screen
-// back to a pristine 640 x 480 so that tests of other areas in the same run see a fresh one.
+// end-of-frame hook, and a fresh recorder in the controller's place (present_). TearDown puts
+// the screen back to a pristine 640 x 480 so that tests of other areas in the same run see a
+// fresh one.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,9 +12,8 @@
 #include <vector>
 
 #include "host/host_frame.h"
-#include "present/core_events.h"
-#include "present/core_reentry.h"
 #include "support/machine_fixture.h"
+#include "support/present_recorder.h"
 #include "support/static_colours.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_bitmap.h"
@@ -50,7 +50,6 @@ class W16GraphicsTest : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(define_static_colours_segment(), 0);
-    core_events_reset();
     recorded_frames().clear();
     host_frame_done_routine = &record_frame;
     w16_clock_reset(0);
@@ -64,12 +63,11 @@ class W16GraphicsTest : public MachineTest {
     w16_window_services = W16WindowServices{};
     w16_font_services = W16FontServices{};
     host_frame_done_routine = nullptr;
-    core_reentry_flag = 0;
+    present_.reentry_flag = 0;
     w16_set_desktop_colour(0);
     w16_palette_start();
     w16_dc_start();
     w16_gdi_start();
-    core_events_reset();
     MachineTest::TearDown();
   }
 
@@ -113,5 +111,7 @@ class W16GraphicsTest : public MachineTest {
     return n;
   }
 
-  static uint32_t delivered(uint32_t event) { return core_event_log.delivered[event]; }
+  uint32_t delivered(uint32_t event) const { return present_.delivered[event]; }
+
+  PresentRecorder present_;
 };

@@ -9,7 +9,7 @@
 
 #include "host/host_api.h"
 #include "machine/vm_fault.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
@@ -233,7 +233,7 @@ uint16_t CreateBitmap(int16_t width, int16_t height, uint16_t planes, uint16_t b
   if (h == 0) return 0;
   W16GdiObject* o = bitmap_object(h);
   if (bits != 0) w16_bitmap_set_bits(o, bits, UINT32_MAX);
-  core_emit_bitmap_event(kCoreBitmapCreated, h, 0, nullptr);
+  present_routines.emit_bitmap(kCoreBitmapCreated, h, 0, nullptr);
   return h;
 }
 
@@ -241,7 +241,7 @@ int32_t SetBitmapBits(uint16_t bitmap, uint32_t bytes, FarPtr bits) {
   W16GdiObject* o = bitmap_object(bitmap);
   if (o == nullptr || bits == 0) return 0;
   const uint32_t n = w16_bitmap_set_bits(o, bits, bytes);
-  core_emit_bitmap_event(kCoreBitmapChanged, bitmap, 0, nullptr);
+  present_routines.emit_bitmap(kCoreBitmapChanged, bitmap, 0, nullptr);
   return static_cast<int32_t>(n);
 }
 
@@ -318,6 +318,6 @@ uint16_t CreateDIBitmap(uint16_t dc, FarPtr header, uint32_t init, FarPtr bits, 
                 });
     }
   }
-  core_emit_bitmap_event(kCoreBitmapCreated, h, dc, nullptr);
+  present_routines.emit_bitmap(kCoreBitmapCreated, h, dc, nullptr);
   return h;
 }

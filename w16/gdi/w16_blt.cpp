@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_box.h"
 #include "w16/gdi/w16_dc.h"
@@ -220,7 +220,7 @@ int16_t BitBlt(uint16_t dest_dc, int16_t x, int16_t y, int16_t width, int16_t he
 
   DrawRecord r;
   auto send = [&](const W16Rect* drawn) {
-    w16_note_and_describe(&r, 7, dest_dc, &dest, drawn);
+    w16_note_and_describe(&r, kDrawBitBlt, dest_dc, &dest, drawn);
     r.args[0] = x;
     r.args[1] = y;
     r.args[2] = static_cast<int16_t>(std::min<int32_t>(int32_t{x} + width, 32767));
@@ -231,7 +231,7 @@ int16_t BitBlt(uint16_t dest_dc, int16_t x, int16_t y, int16_t width, int16_t he
     r.source_x = source_x;
     r.source_y = source_y;
     r.rop_or_colour = rop;
-    core_emit_draw_event(&r);
+    present_routines.emit_draw(&r);
   };
   if (width < 1 || height < 1) {
     send(nullptr);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/host_api.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_bitmap.h"
 #include "w16/gdi/w16_box.h"
@@ -171,14 +171,34 @@ void w16_note_drawn_rect(const W16DrawTarget* target, const W16Rect* rect) {
   if (target->on_screen) {
     w16_mark_screen_dirty(*rect);
   } else if (target->dc != nullptr && target->dc->kind == kW16DcMemory) {
-    core_emit_bitmap_event(kCoreBitmapDrawn, target->dc->bitmap, handle_of(target->dc), rect);
+    present_routines.emit_bitmap(kCoreBitmapDrawn, target->dc->bitmap, handle_of(target->dc), rect);
   }
+}
+
+void w16_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
+                     const W16Rect* drawn) {
+  *record = DrawRecord{};
+  record->kind = kind;
+  record->dc = dc;
+  record->on_screen = target != nullptr ? static_cast<uint8_t>(target->on_screen != 0) : 1;
+  if (drawn != nullptr) record->drawn = *drawn;
+  record->draw_mode = 13;
+  const W16Dc* d = w16_dc_record(dc);
+  if (d == nullptr) return;
+  if (d->kind == kW16DcMemory) record->bitmap = d->bitmap;
+  record->text_colour = d->text_colour;
+  record->bk_colour = d->bk_colour;
+  record->bk_mode = d->bk_mode;
+  record->text_align = d->text_align;
+  record->font = d->font;
+  record->brush = d->brush;
+  record->pen = d->pen;
 }
 
 void w16_note_and_describe(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
                            const W16Rect* drawn) {
   w16_note_drawn_rect(target, drawn);
-  core_describe_dc(record, kind, dc, target, drawn);
+  w16_describe_dc(record, kind, dc, target, drawn);
 }
 
 int32_t w16_object_selected(uint16_t handle) {

@@ -6,10 +6,9 @@
 #pragma once
 #include <cstdint>
 
+#include "w16/gdi/w16_draw_record.h"
 #include "w16/gdi/w16_draw_target.h"
 #include "w16/gdi/w16_region.h"
-
-struct DrawRecord;
 
 inline constexpr int32_t kW16DcCapacity = 2048;
 inline constexpr const char* kW16DcExhaustedText = "w16: DC pool exhausted";
@@ -42,8 +41,12 @@ int32_t w16_dc_target(uint16_t dc, W16DrawTarget* target);
 // After drawing: marks the screen dirty, or reports a memory DC's bitmap as drawn into.
 // The rectangle is in store coordinates; a null or empty one does nothing.
 void w16_note_drawn_rect(const W16DrawTarget* target, const W16Rect* rect);
+// Clears the record, then fills kind, DC, the target's on-screen flag (1 without a target), the
+// bitmap of a memory DC, the drawn rectangle and the DC's colours, modes and objects.
+void w16_describe_dc(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
+                     const W16Rect* drawn);
 // The end of every drawing call: notes what it drew (null: nothing) as above, then starts its
-// report with core_describe_dc.
+// report with w16_describe_dc.
 void w16_note_and_describe(DrawRecord* record, uint16_t kind, uint16_t dc, const W16DrawTarget* target,
                            const W16Rect* drawn);
 // 1 when a live DC has the handle selected as pen, brush, font, bitmap or palette.

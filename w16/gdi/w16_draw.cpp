@@ -10,7 +10,7 @@
 
 #include "host/host_api.h"
 #include "machine/vm_memory.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_box.h"
 #include "w16/gdi/w16_dc.h"
@@ -67,7 +67,7 @@ struct Crossing {
   int32_t direction;
 };
 
-void emit(DrawRecord* r) { core_emit_draw_event(r); }
+void emit(DrawRecord* r) { present_routines.emit_draw(r); }
 
 void read_points(FarPtr points, int32_t count, std::vector<int16_t>* xy) {
   xy->resize(2 * static_cast<size_t>(count));
@@ -353,7 +353,7 @@ int32_t w16_fill_polygon(const W16DrawTarget* target, const W16FillPattern* patt
 
 namespace {
 
-int16_t fill_or_frame(uint16_t dc, FarPtr rect_address, uint16_t brush, uint16_t kind) {
+int16_t fill_or_frame(uint16_t dc, FarPtr rect_address, uint16_t brush, DrawKind kind) {
   const W16GdiObject* b = w16_gdi_object_of_type(brush, kW16ObjBrush);
   W16DrawTarget t;
   if (b == nullptr || w16_dc_target(dc, &t) != 0) return 0;
@@ -362,7 +362,7 @@ int16_t fill_or_frame(uint16_t dc, FarPtr rect_address, uint16_t brush, uint16_t
   W16FillPattern pattern;
   w16_brush_pattern(&pattern, dc, b, t.monochrome);
   W16Drawn drawn{};
-  if (kind == 1) {
+  if (kind == kDrawFillRect) {
     w16_fill_rect_pattern(&t, &pattern, rect.left, rect.top, rect.right, rect.bottom, &drawn);
   } else {
     w16_frame_rect_pattern(&t, &pattern, rect, &drawn);
@@ -394,9 +394,9 @@ void draw_outline(const W16DrawTarget* t, uint16_t dc, const std::vector<int16_t
 
 }  // namespace
 
-int16_t FillRect(uint16_t dc, FarPtr rect, uint16_t brush) { return fill_or_frame(dc, rect, brush, 1); }
+int16_t FillRect(uint16_t dc, FarPtr rect, uint16_t brush) { return fill_or_frame(dc, rect, brush, kDrawFillRect); }
 
-int16_t FrameRect(uint16_t dc, FarPtr rect, uint16_t brush) { return fill_or_frame(dc, rect, brush, 2); }
+int16_t FrameRect(uint16_t dc, FarPtr rect, uint16_t brush) { return fill_or_frame(dc, rect, brush, kDrawFrameRect); }
 
 int16_t LineTo(uint16_t dc, int16_t x, int16_t y) {
   W16Dc* d = w16_dc_record(dc);
@@ -411,7 +411,7 @@ int16_t LineTo(uint16_t dc, int16_t x, int16_t y) {
   d->x = x;
   d->y = y;
   DrawRecord r;
-  w16_note_and_describe(&r, 3, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, kDrawLineTo, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   const int16_t args[6] = {old_x, old_y, x, y, x, y};
   std::memcpy(r.args, args, sizeof args);
   emit(&r);
@@ -426,7 +426,7 @@ int16_t Polyline(uint16_t dc, FarPtr points, int16_t count) {
   W16Drawn drawn{};
   draw_outline(&t, dc, xy, count, false, &drawn);
   DrawRecord r;
-  w16_note_and_describe(&r, 4, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, kDrawPolyline, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.point_count = static_cast<uint16_t>(std::min<int32_t>(count, kW16PolylineEventMaxPoints));
   r.points = xy.data();
   emit(&r);
@@ -449,7 +449,7 @@ int16_t Polygon(uint16_t dc, FarPtr points, int16_t count) {
   w16_fill_polygon(&t, &pattern, xy.data(), count, d->poly_fill_mode, &drawn);
   draw_outline(&t, dc, xy, count, true, &drawn);
   DrawRecord r;
-  w16_note_and_describe(&r, 5, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, kDrawPolygon, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.point_count = static_cast<uint16_t>(count);
   r.points = xy.data();
   emit(&r);
@@ -474,7 +474,7 @@ uint32_t SetPixel(uint16_t dc, int16_t x, int16_t y, uint32_t color) {
     }
   }
   DrawRecord r;
-  w16_note_and_describe(&r, 6, dc, &t, drawn.flag ? &drawn.rect : nullptr);
+  w16_note_and_describe(&r, kDrawSetPixel, dc, &t, drawn.flag ? &drawn.rect : nullptr);
   r.args[4] = x;
   r.args[5] = y;
   r.rop_or_colour = color;

@@ -8,7 +8,7 @@
 
 #include "host/host_api.h"
 #include "machine/vm_memory.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/kernel/w16_handles.h"
@@ -219,7 +219,7 @@ uint16_t CreatePalette(FarPtr logpalette) {
   p.entries = static_cast<uint8_t*>(host_calloc(count * 4));
   p.map = static_cast<uint8_t*>(host_calloc(count));
   std::memcpy(p.entries, entries, count * 4);
-  core_emit_palette_event(kCoreEventCreatePalette, h, count, 0, 0, 0, 0);
+  present_routines.emit_palette(kCoreEventCreatePalette, h, count, 0, 0, 0, 0);
   return h;
 }
 
@@ -265,7 +265,7 @@ uint16_t SelectPalette(uint16_t dc, uint16_t palette, int16_t) {
   if (d == nullptr || w16_gdi_object_of_type(palette, kW16ObjPalette) == nullptr) return 0;
   const uint16_t old = d->palette;
   d->palette = palette;
-  core_emit_palette_event(kCoreEventSelectPalette, palette, 0, 0, dc, 0, d->window);
+  present_routines.emit_palette(kCoreEventSelectPalette, palette, 0, 0, dc, 0, d->window);
   return old;
 }
 
@@ -279,7 +279,7 @@ int16_t DeleteObject(uint16_t object) {
   }
   if (o->type == kW16ObjPalette) w16_forget_realized_palette(object);
   if (o->type == kW16ObjBitmap) {
-    core_emit_bitmap_event(kCoreBitmapDeleted, object, 0, nullptr);
+    present_routines.emit_bitmap(kCoreBitmapDeleted, object, 0, nullptr);
     // A memory DC must not later delete whatever object reuses this handle as its own bitmap.
     w16_forget_own_bitmap(object);
   }

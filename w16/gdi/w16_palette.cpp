@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "machine/vm_memory.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
@@ -155,7 +155,7 @@ uint16_t RealizePalette(uint16_t dc) {
     W16ScreenFlushState& s = w16_screen_flush_state();
     s.palette_changed = 1;
     s.palette_animated = 0;
-    core_emit_palette_event(kCoreEventRealizePalette, d->palette, 0, changed, dc, 1, d->window);
+    present_routines.emit_palette(kCoreEventRealizePalette, d->palette, 0, changed, dc, 1, d->window);
     w16_flush_screen(1);
     if (w16_window_services.broadcast_palette_changed != nullptr) {
       w16_window_services.broadcast_palette_changed(d->window);
@@ -190,7 +190,7 @@ void AnimatePalette(uint16_t palette, uint16_t start, uint16_t count, FarPtr ent
     std::memcpy(&screen[index * 3], e, 3);
     touched = 1;
   }
-  core_emit_palette_event(kCoreEventAnimatePalette, palette, start, count, 0, touched, 0);
+  present_routines.emit_palette(kCoreEventAnimatePalette, palette, start, count, 0, touched, 0);
   if (touched) {
     s.palette_changed = 1;
     w16_flush_screen(1);

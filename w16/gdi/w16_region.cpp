@@ -7,7 +7,7 @@
 
 #include "host/host_api.h"
 #include "machine/vm_memory.h"
-#include "present/core_reentry.h"
+#include "present/present_routines.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ W16Rect bounds_of(const W16Region* region) {
 }
 
 void report_overflow() {
-  if (core_reentry_flag != 0) {
-    core_count_region_overflow();
+  if (present_routines.reentry_held()) {
+    present_routines.count_region_overflow();
   } else {
     host_log(kW16RegionOverflowText);
   }

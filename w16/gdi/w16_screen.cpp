@@ -10,8 +10,7 @@
 #include "host/host_api.h"
 #include "host/host_frame.h"
 #include "machine/vm_memory.h"
-#include "present/core_events.h"
-#include "present/core_reentry.h"
+#include "present/present_routines.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/gdi/w16_palette.h"
 #include "w16/gdi/w16_tags.h"
@@ -134,7 +133,7 @@ void w16_mark_screen_dirty(const W16Rect& rect) {
   w16_dirty_list_add(g_state.dirty_list, &g_state.dirty_count, c);
   g_state.dirty_rect = g_state.dirty ? union16(g_state.dirty_rect, c) : c;
   g_state.dirty = 1;
-  core_emit_damage_event(c);
+  present_routines.emit_damage(c);
 }
 
 // ---- Damage and flush ----------------------------------------------------------------------
@@ -164,7 +163,7 @@ int32_t last_animated(const uint8_t* row, int32_t from, int32_t to) {
 void palette_damage_span(Rect* box, const uint8_t* row, int32_t y, int32_t from, int32_t to) {
   const int32_t first = first_animated(row, from, to);
   if (first == to) return;
-  pres_rect_extend(box, first, y, last_animated(row, first, to) + 1, y + 1);
+  host_rect_extend(box, first, y, last_animated(row, first, to) + 1, y + 1);
 }
 
 // Shares one row's animated span [from, to) out to the layers that cover the row and, for
@@ -193,17 +192,18 @@ void send_damage_lists() {
   Rect list[kW16DirtyListMax];
   const int32_t n = g_state.dirty ? g_state.dirty_count : 0;
   for (int32_t i = 0; i < n; ++i) list[i] = rect32(g_state.dirty_list[i]);
-  pres_note_screen_damage(list, n, g_state.palette_changed);
+  present_routines.note_screen_damage(list, n, g_state.palette_changed);
   if (g_state.palette_changed && g_state.layer_count > 0) {
-    pres_note_palette_damage(g_state.layer_rects, g_state.layer_boxes, g_state.layer_count, &g_state.outside_box);
+    present_routines.note_palette_damage(g_state.layer_rects, g_state.layer_boxes, g_state.layer_count,
+                                         &g_state.outside_box);
   }
 }
 
 void hand_to_controller(const Rect& damage) {
-  if (!core_reentry_enter(0, 0)) return;
+  if (!present_routines.reentry_enter(0, 0)) return;
   send_damage_lists();
-  pres_core_frame(g_pixels, g_width, g_height, g_palette, &damage);
-  core_reentry_leave();
+  present_routines.core_frame(g_pixels, g_width, g_height, g_palette, &damage);
+  present_routines.reentry_leave();
 }
 }  // namespace
 
@@ -213,11 +213,11 @@ Rect w16_screen_damage() {
   if (!g_state.palette_changed) return damage;
   if (!g_state.palette_animated) return Rect{0, 0, g_width, g_height};
 
-  const int32_t n = pres_layer_rects(g_state.layer_rects, kW16LayerRectMax);
+  const int32_t n = present_routines.layer_rects(g_state.layer_rects, kW16LayerRectMax);
   g_state.layer_count = n > 0 ? n : 0;
   int32_t order[kW16LayerRectMax];
   for (int32_t i = 0; i < g_state.layer_count; ++i) {
-    pres_rect_clip(&g_state.layer_rects[i], g_width, g_height);
+    host_rect_clip(&g_state.layer_rects[i], g_width, g_height);
     g_state.layer_boxes[i] = Rect{0, 0, 0, 0};
     order[i] = i;
   }
@@ -230,7 +230,7 @@ Rect w16_screen_damage() {
     const int32_t first = first_animated(row, 0, g_width);
     if (first == g_width) continue;
     const int32_t last = last_animated(row, first, g_width);
-    pres_rect_extend(&damage, first, y, last + 1, y + 1);
+    host_rect_extend(&damage, first, y, last + 1, y + 1);
     if (g_state.layer_count > 0) palette_damage_row(row, y, first, last + 1, order);
   }
   return damage;

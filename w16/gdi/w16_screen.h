@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "present/pres_surface.h"
+#include "host/host_rect.h"
 #include "w16/gdi/w16_draw_target.h"
 #include "w16/gdi/w16_region.h"
 

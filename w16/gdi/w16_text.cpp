@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "machine/vm_memory.h"
-#include "present/core_events.h"
+#include "present/present_routines.h"
 #include "w16/w16_adapters.h"
 #include "w16/gdi/w16_box.h"
 #include "w16/gdi/w16_dc.h"
@@ -300,9 +300,8 @@ int16_t TextOut(uint16_t dc, int16_t x, int16_t y, FarPtr text, int16_t count) {
     }
   }
   DrawRecord r;
-  w16_note_and_describe(&r, 8, dc, &t, flag ? &drawn : nullptr);
-  W16Rect text_rect;
-  core_make_rect16(&text_rect, ax, ay, ax + width, ay + w16_font_height(s.font));
+  w16_note_and_describe(&r, kDrawTextOut, dc, &t, flag ? &drawn : nullptr);
+  const W16Rect text_rect = w16_rect_of(W16Box{ax, ay, ax + width, ay + w16_font_height(s.font)});
   r.args[0] = text_rect.left;
   r.args[1] = text_rect.top;
   r.args[2] = text_rect.right;
@@ -311,7 +310,7 @@ int16_t TextOut(uint16_t dc, int16_t x, int16_t y, FarPtr text, int16_t count) {
   r.args[5] = static_cast<int16_t>(ref_y);
   r.string = text;
   r.count = static_cast<uint16_t>(n);
-  core_emit_draw_event(&r);
+  present_routines.emit_draw(&r);
   return 1;
 }
 
@@ -358,7 +357,7 @@ int16_t DrawText(uint16_t dc, FarPtr text, int16_t count, FarPtr rect_address, u
     return static_cast<int16_t>(height);
   }
   DrawRecord r;
-  w16_note_and_describe(&r, 9, dc, &t, flag ? &drawn : nullptr);
+  w16_note_and_describe(&r, kDrawText, dc, &t, flag ? &drawn : nullptr);
   r.args[0] = rect.left;
   r.args[1] = rect.top;
   r.args[2] = rect.right;
@@ -368,6 +367,6 @@ int16_t DrawText(uint16_t dc, FarPtr text, int16_t count, FarPtr rect_address, u
   r.string = text;
   r.count = static_cast<uint16_t>(n);
   r.format = format;
-  core_emit_draw_event(&r);
+  present_routines.emit_draw(&r);
   return static_cast<int16_t>(height);
 }

@@ -2,7 +2,7 @@
 // here reads the host's time: the game's time moves only through w16_advance_clock.
 #include "w16/kernel/w16_clock.h"
 
-#include "present/core_services.h"
+#include "present/present_routines.h"
 #include "w16/w16_stubs.h"
 
 namespace {
@@ -70,7 +70,7 @@ uint32_t w16_active_timer_count() {
 uint32_t GetTickCount() {
   w16_input_pump(2);
   w16_flush_screen(0);
-  core_frame_tick();
+  present_routines.frame_tick();
   const uint32_t value = w16_tick_count();
   w16_advance_clock(50);
   return value;

@@ -8,7 +8,7 @@
 #include "host/host_api.h"
 #include "host/host_files.h"
 #include "machine/vm.h"
-#include "present/core_services.h"
+#include "present/present_routines.h"
 #include "w16/w16_stubs.h"
 
 namespace {
@@ -380,7 +380,7 @@ void dos_int21(DosRegs* r) {
     }
     case 0x2C: {
       w16_flush_screen(0);
-      core_frame_tick();
+      present_routines.frame_tick();
       HostLocalTime t{};
       host_local_time(&t);
       r->cx = static_cast<uint16_t>(t.hour << 8 | t.minute);

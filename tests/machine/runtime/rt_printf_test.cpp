@@ -12,7 +12,6 @@
 
 #include "machine/runtime/rt_printf.h"
 #include "machine/vm_frame.h"
-#include "present/core_reentry.h"
 #include "support/rt_fixture.h"
 
 namespace {
@@ -186,7 +185,6 @@ TEST_F(RtPrintf, OutputReachesThePutterInChunksOf80) {
     EXPECT_EQ(r.text.size(), r.count);
   }
   vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
-  core_reentry_flag = 0;
 }
 
 TEST_F(RtPrintf, StrputnAppendsAdvancesThePointerAndTerminates) {

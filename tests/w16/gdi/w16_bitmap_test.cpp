@@ -46,8 +46,8 @@ TEST_F(W16BitmapTest, CreateBitmapAcceptsDepthsOneAndEightOnly) {
   ASSERT_NE(eight, 0);
   EXPECT_EQ(bitmap(eight).depth, 8);
   EXPECT_EQ(bitmap(eight).planes, 1);
-  EXPECT_EQ(core_event_log.last_bitmap.kind, kCoreBitmapCreated);
-  EXPECT_EQ(core_event_log.last_bitmap.depth, 8);
+  EXPECT_EQ(present_.last_bitmap.kind, kCoreBitmapCreated);
+  EXPECT_EQ(present_.last_bitmap.bitmap, eight);
   EXPECT_EQ(bitmap(CreateBitmap(3, 1, 1, 1, 0)).tags.entries, 0u) << "depth 1 never gets tags";
   EXPECT_EQ(CreateBitmap(0, 8, 1, 8, 0), 0);
   EXPECT_EQ(CreateBitmap(8, -1, 1, 8, 0), 0);
@@ -70,7 +70,7 @@ TEST_F(W16BitmapTest, DeviceBitsFollowTheStridesOfBothDepths) {
   put_bytes(in, {1, 2, 3, 99, 4, 5, 6, 98, 7, 8});
   const uint16_t eight = CreateBitmap(3, 2, 1, 8, 0);
   EXPECT_EQ(SetBitmapBits(eight, 1000, in), 8) << "limited to stride x height";
-  EXPECT_EQ(core_event_log.last_bitmap.kind, kCoreBitmapChanged);
+  EXPECT_EQ(present_.last_bitmap.kind, kCoreBitmapChanged);
   EXPECT_EQ(GetBitmapBits(eight, 1000, out), 8);
   EXPECT_EQ(get_bytes(out, 8), (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
   EXPECT_EQ(SetBitmapBits(eight, 3, in), 3);
@@ -112,8 +112,8 @@ TEST_F(W16BitmapTest, DibRowsGoBottomUpOrTopDownThroughTheColourTable) {
   const FarPtr up = dib_header(3, 2, 8, 0, table);
   const uint16_t bottom_up = CreateDIBitmap(dc, up, kW16CbmInit, bits, up, 0);
   ASSERT_NE(bottom_up, 0);
-  EXPECT_EQ(core_event_log.last_bitmap.kind, kCoreBitmapCreated);
-  EXPECT_EQ(core_event_log.last_bitmap.dc, dc);
+  EXPECT_EQ(present_.last_bitmap.kind, kCoreBitmapCreated);
+  EXPECT_EQ(present_.last_bitmap.dc, dc);
   const uint8_t want_up[6] = {255, 252, 0, 249, 252, 255};
   EXPECT_EQ(std::memcmp(bitmap(bottom_up).pixels, want_up, 6), 0);
 

@@ -12,7 +12,7 @@ class W16BltTest : public W16DrawingTest {
     W16DrawingTest::SetUp();
     screen_ = GetDC(0);
   }
-  static const DrawRecord& last() { return core_event_log.last_draw; }
+  const DrawRecord& last() const { return present_.last_draw; }
 
   // A memory DC holding a new bitmap of the depth; its pixels through *pixels.
   static uint16_t memory_dc(int16_t width, int16_t height, int32_t depth, uint8_t** pixels,

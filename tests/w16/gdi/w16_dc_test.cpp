@@ -180,7 +180,7 @@ TEST_F(W16DcTest, DrawnRectanglesAndDrawRecords) {
   EXPECT_EQ(delivered(kCoreEventDamage), damage_events);
 
   DrawRecord r{};
-  core_describe_dc(&r, 1, screen, &t, &drawn);
+  w16_describe_dc(&r, kDrawFillRect, screen, &t, &drawn);
   EXPECT_EQ(r.kind, 1);
   EXPECT_EQ(r.on_screen, 1);
   EXPECT_EQ(r.text_colour, 0x00FF00u);
@@ -188,9 +188,6 @@ TEST_F(W16DcTest, DrawnRectanglesAndDrawRecords) {
   EXPECT_EQ(r.pen, 0x0E0E);
   EXPECT_EQ(r.draw_mode, 13);
   EXPECT_TRUE(same_rect(r.drawn, drawn));
-  core_emit_draw_event(&r);
-  EXPECT_EQ(delivered(kCoreEventDraw), 1u);
-  EXPECT_EQ(core_event_log.last_draw.kind, 1);
 
   const uint16_t mem = CreateCompatibleDC(screen);
   const uint16_t bm = CreateBitmap(8, 4, 1, 8, 0);
@@ -198,13 +195,13 @@ TEST_F(W16DcTest, DrawnRectanglesAndDrawRecords) {
   ASSERT_EQ(w16_dc_target(mem, &t), 0);
   w16_note_drawn_rect(&t, &drawn);
   EXPECT_EQ(delivered(kCoreEventBitmap), 2u);  // created, then drawn into
-  EXPECT_EQ(core_event_log.last_bitmap.kind, kCoreBitmapDrawn);
-  EXPECT_EQ(core_event_log.last_bitmap.bitmap, bm);
-  EXPECT_EQ(core_event_log.last_bitmap.dc, mem);
-  core_describe_dc(&r, 7, mem, &t, nullptr);
+  EXPECT_EQ(present_.last_bitmap.kind, kCoreBitmapDrawn);
+  EXPECT_EQ(present_.last_bitmap.bitmap, bm);
+  EXPECT_EQ(present_.last_bitmap.dc, mem);
+  w16_describe_dc(&r, kDrawBitBlt, mem, &t, nullptr);
   EXPECT_EQ(r.on_screen, 0);
   EXPECT_EQ(r.bitmap, bm);
-  core_describe_dc(&r, 13, 0, nullptr, nullptr);
+  w16_describe_dc(&r, kDrawDesktop, 0, nullptr, nullptr);
   EXPECT_EQ(r.on_screen, 1) << "no target: on screen";
 
   W16Rect acc{};

@@ -16,7 +16,7 @@ class W16DrawTest : public W16DrawingTest {
     white_pen_ = CreatePen(0, 1, 0xFFFFFF);
     SelectObject(dc_, white_pen_);
   }
-  static const DrawRecord& last() { return core_event_log.last_draw; }
+  const DrawRecord& last() const { return present_.last_draw; }
   static std::vector<std::string> rows_of(std::vector<std::string> rows) { return rows; }
 
   uint16_t dc_ = 0;

@@ -116,7 +116,7 @@ TEST_F(W16Gdi, CreationFunctions) {
   EXPECT_EQ(q->palette.mapped, 0);
   EXPECT_EQ(q->palette.entries[7], 1);
   EXPECT_EQ(delivered(kCoreEventCreatePalette), created + 1);
-  EXPECT_EQ(core_event_log.last_palette.value1, 2u);
+  EXPECT_EQ(present_.last_palette.value1, 2u);
 }
 
 TEST_F(W16Gdi, SelectingObjects) {
@@ -147,8 +147,8 @@ TEST_F(W16Gdi, SelectingObjects) {
   const uint16_t pal = CreatePalette(logpalette({{1, 2, 3, 0}}));
   EXPECT_EQ(SelectPalette(dc, pen, 0), 0);
   EXPECT_EQ(SelectPalette(dc, pal, 1), 0x0E1E);
-  EXPECT_EQ(core_event_log.last_palette.event, kCoreEventSelectPalette);
-  EXPECT_EQ(core_event_log.last_palette.dc, dc);
+  EXPECT_EQ(present_.last_palette.event, kCoreEventSelectPalette);
+  EXPECT_EQ(present_.last_palette.dc, dc);
   EXPECT_EQ(SelectPalette(dc, GetStockObject(kW16DefaultPalette), 0), pal);
 }
 
@@ -177,11 +177,22 @@ TEST_F(W16Gdi, DeleteObjectRefusesWhatADcHolds) {
   EXPECT_EQ(log_lines(host_, kW16DeleteSelectedText), 3u);
   DeleteDC(mem);
   EXPECT_EQ(w16_gdi_object(bm)->bitmap.selected_into, 0);
+  // The controller reads the bitmap inside the report, so it must still be there.
+  static auto recorded = present_routines.emit_bitmap;
+  static int16_t width_when_reported;
+  recorded = present_routines.emit_bitmap;
+  width_when_reported = -1;
+  present_routines.emit_bitmap = [](uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect) {
+    const W16GdiObject* o = w16_gdi_object_of_type(bitmap, kW16ObjBitmap);
+    width_when_reported = o != nullptr ? o->bitmap.width : -1;
+    recorded(kind, bitmap, dc, rect);
+  };
   const uint32_t deleted = delivered(kCoreEventBitmap);
   EXPECT_EQ(DeleteObject(bm), 1);
   EXPECT_EQ(delivered(kCoreEventBitmap), deleted + 1);
-  EXPECT_EQ(core_event_log.last_bitmap.kind, kCoreBitmapDeleted);
-  EXPECT_EQ(core_event_log.last_bitmap.width, 2) << "reported before it is freed";
+  EXPECT_EQ(present_.last_bitmap.kind, kCoreBitmapDeleted);
+  EXPECT_EQ(present_.last_bitmap.bitmap, bm);
+  EXPECT_EQ(width_when_reported, 2) << "reported before it is freed";
 }
 
 TEST_F(W16Gdi, AMemoryDcNeverDeletesAnObjectThatReusedItsOwnBitmapsHandle) {

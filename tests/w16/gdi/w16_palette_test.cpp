@@ -114,8 +114,8 @@ TEST_F(W16PaletteTest, RealizeMatchesStaticAndOwnColoursAndHonoursFlags) {
   const uint8_t want[6] = {7, 10, 10, 11, 12, 200};
   EXPECT_EQ(std::memcmp(p->palette.map, want, 6), 0);
   EXPECT_EQ(broadcasts, 1);
-  EXPECT_EQ(core_event_log.last_palette.flag, 1u);
-  EXPECT_EQ(core_event_log.last_palette.dc, dc_);
+  EXPECT_EQ(present_.last_palette.flag, 1u);
+  EXPECT_EQ(present_.last_palette.dc, dc_);
 
   SelectPalette(dc_, GetStockObject(kW16DefaultPalette), 0);
   EXPECT_EQ(RealizePalette(dc_), 0) << "DEFAULT_PALETTE needs no realizing";
@@ -132,23 +132,23 @@ TEST_F(W16PaletteTest, AnimatePaletteChangesReservedMappedEntriesOnly) {
   const W16GdiObject* p = w16_gdi_object(pal);
   EXPECT_EQ(p->palette.entries[4], 90);
   EXPECT_EQ(p->palette.entries[7], kW16PcReserved) << "flags stay";
-  EXPECT_EQ(core_event_log.last_palette.flag, 0u);
+  EXPECT_EQ(present_.last_palette.flag, 0u);
 
   ASSERT_EQ(RealizePalette(dc_), 3);
   present_first_frame();
   // Entry 0 is not reserved: the event says untouched and nothing is flushed.
   AnimatePalette(pal, 0, 1, lppe);
   EXPECT_EQ(p->palette.entries[0], 1);
-  EXPECT_EQ(core_event_log.last_palette.event, kCoreEventAnimatePalette);
-  EXPECT_EQ(core_event_log.last_palette.flag, 0u);
+  EXPECT_EQ(present_.last_palette.event, kCoreEventAnimatePalette);
+  EXPECT_EQ(present_.last_palette.flag, 0u);
   EXPECT_TRUE(recorded_frames().empty());
 
   // Start 1, count 5: entries 1 and 2 (the palette ends there).
   AnimatePalette(pal, 1, 5, lppe);
   EXPECT_EQ(w16_screen_palette()[11 * 3], 90);
   EXPECT_EQ(w16_screen_palette()[12 * 3 + 2], 95);
-  EXPECT_EQ(core_event_log.last_palette.value1, 1u);
-  EXPECT_EQ(core_event_log.last_palette.value2, 5u);
+  EXPECT_EQ(present_.last_palette.value1, 1u);
+  EXPECT_EQ(present_.last_palette.value2, 5u);
   EXPECT_EQ(recorded_frames().size(), 1u);
 
   const uint32_t events = delivered(kCoreEventAnimatePalette);

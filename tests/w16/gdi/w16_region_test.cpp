@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "present/core_reentry.h"
 #include "support/host_double.h"
 #include "support/machine_fixture.h"
+#include "support/present_recorder.h"
 #include "w16/gdi/w16_region.h"
 
 namespace {
@@ -158,19 +158,19 @@ TEST(W16Region, OverflowWhileBuildingKeepsLaterPiecesAfterTheBox) {
 
 TEST(W16Region, OverflowIsCountedNotLoggedWhilePresentationCodeRuns) {
   HostDouble host;
+  PresentRecorder present;
   W16Region r = region_of({{0, 0, 1, 1}, {5, 5, 6, 6}});
-  uint32_t before = core_region_overflow_count;
-  core_reentry_flag = 1;
+  present.reentry_flag = 1;
   w16_region_collapse(&r);
-  core_reentry_flag = 0;
+  present.reentry_flag = 0;
   EXPECT_EQ(show(r), "(0,0,6,6)");
-  EXPECT_EQ(core_region_overflow_count, before + 1);
+  EXPECT_EQ(present.region_overflows, 1u);
   EXPECT_TRUE(host.debug_outputs.empty());
 
   w16_region_collapse(&r);  // logged every time, not once
   w16_region_collapse(&r);
   EXPECT_EQ(host.debug_outputs, (std::vector<std::string>{kOverflowLine, kOverflowLine}));
-  EXPECT_EQ(core_region_overflow_count, before + 1);
+  EXPECT_EQ(present.region_overflows, 1u);
 }
 
 TEST(W16Region, IntersectRectHelpers) {

@@ -73,7 +73,7 @@ TEST_F(W16Screen, StartUpPlacesTheStaticColoursAndFillsWithTheDesktopColour) {
   w16_flush_screen(0);
   ASSERT_EQ(recorded_frames().size(), 1u);
   EXPECT_TRUE(same_rect(recorded_frames()[0].damage, Rect{0, 0, 640, 480}));
-  EXPECT_EQ(pres_frame_log.frames, 1u);
+  EXPECT_EQ(present_.frames, 1u);
 }
 
 TEST_F(W16Screen, FlushesAtMostOncePerIntervalUnlessForced) {
@@ -104,7 +104,7 @@ TEST_F(W16Screen, FlushesAtMostOncePerIntervalUnlessForced) {
   ASSERT_EQ(recorded_frames().size(), 2u);
   EXPECT_TRUE(same_rect(recorded_frames()[1].damage, Rect{0, 0, 1, 1}));
   EXPECT_EQ(w16_screen_flush_state().last_flush_us, 16767u);
-  EXPECT_EQ(pres_frame_log.frames, 3u);  // with the first frame
+  EXPECT_EQ(present_.frames, 3u);  // with the first frame
 }
 
 TEST_F(W16Screen, DirtyListMergesTouchingRectanglesAndKeepsEight) {
@@ -154,16 +154,16 @@ TEST_F(W16Screen, MarkingOutsideTheScreenChangesNothing) {
 
   w16_mark_screen_dirty(W16Rect{600, -4, 700, 4});
   EXPECT_EQ(delivered(kCoreEventDamage), events + 1);
-  EXPECT_TRUE(same_rect(core_event_log.last_damage, W16Rect{600, 0, 640, 4}));
+  EXPECT_TRUE(same_rect(present_.last_damage, W16Rect{600, 0, 640, 4}));
   EXPECT_FALSE(w16_screen_flush_state().pristine);
 
   // Reports made while the controller is inside a report are dropped, not delivered.
-  core_reentry_flag = 1;
-  const uint32_t dropped = core_event_log.dropped;
+  present_.reentry_flag = 1;
+  const uint32_t dropped = present_.dropped;
   w16_mark_screen_dirty(W16Rect{0, 0, 4, 4});
-  core_reentry_flag = 0;
+  present_.reentry_flag = 0;
   EXPECT_EQ(delivered(kCoreEventDamage), events + 1);
-  EXPECT_EQ(core_event_log.dropped, dropped + 1);
+  EXPECT_EQ(present_.dropped, dropped + 1);
 }
 
 TEST_F(W16Screen, AnimatedEntriesDamageOnlyThePixelsThatUseThem) {
@@ -181,13 +181,13 @@ TEST_F(W16Screen, AnimatedEntriesDamageOnlyThePixelsThatUseThem) {
   EXPECT_TRUE(same_rect(recorded_frames()[0].damage, Rect{5, 7, 101, 21}));
   EXPECT_EQ(w16_screen_palette()[30], 99);
   EXPECT_TRUE(w16_screen_flush_state().animated[10]);
-  const PresFrame* f = pres_last_frame();
+  const RecordedCoreFrame* f = present_.last_frame();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->notes.palette_changed, 1);
   EXPECT_EQ(f->notes.count, 0);
   EXPECT_EQ(f->notes.layer_count, -1) << "no layers in use: no palette-damage note";
-  EXPECT_EQ(core_event_log.last_palette.event, kCoreEventAnimatePalette);
-  EXPECT_EQ(core_event_log.last_palette.flag, 1u);
+  EXPECT_EQ(present_.last_palette.event, kCoreEventAnimatePalette);
+  EXPECT_EQ(present_.last_palette.flag, 1u);
 
   // Entry 1 (index 11) is used by no pixel: only what was drawn is damaged, yet a frame goes out.
   draw(W16Rect{300, 300, 310, 305}, 4);
@@ -206,14 +206,14 @@ TEST_F(W16Screen, AnimatedDamageIsSharedOutToComposeLayers) {
   present_first_frame();
 
   // Given right to left, clipped to the screen on the way.
-  pres_frame_log.layer_count = 2;
-  pres_frame_log.layers[0] = Rect{90, 0, 120, 100};
-  pres_frame_log.layers[1] = Rect{-10, 0, 60, 100};
+  present_.layer_count = 2;
+  present_.layers[0] = Rect{90, 0, 120, 100};
+  present_.layers[1] = Rect{-10, 0, 60, 100};
   const FarPtr entries = block(4);
   vm_write8(entries, 1);
   AnimatePalette(pal, 0, 1, entries);
 
-  const PresFrame* f = pres_last_frame();
+  const RecordedCoreFrame* f = present_.last_frame();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(same_rect(f->damage, Rect{5, 7, 301, 201}));
   ASSERT_EQ(f->notes.layer_count, 2);
@@ -229,25 +229,25 @@ TEST_F(W16Screen, RealizedPaletteDamagesTheWholeScreenWithoutLists) {
   realize_reserved(3);
   ASSERT_EQ(recorded_frames().size(), 1u);
   EXPECT_TRUE(same_rect(recorded_frames()[0].damage, Rect{0, 0, 640, 480}));
-  const PresFrame* f = pres_last_frame();
+  const RecordedCoreFrame* f = present_.last_frame();
   EXPECT_EQ(f->notes.count, 0);
   EXPECT_EQ(f->notes.palette_changed, 0) << "no screen-damage note was sent";
-  EXPECT_EQ(core_event_log.last_palette.event, kCoreEventRealizePalette);
-  EXPECT_EQ(core_event_log.last_palette.value2, 3u);
+  EXPECT_EQ(present_.last_palette.event, kCoreEventRealizePalette);
+  EXPECT_EQ(present_.last_palette.value2, 3u);
 }
 
 TEST_F(W16Screen, PresentShowsTheScreenAgainWithoutEndingTheFrame) {
   draw(W16Rect{0, 0, 4, 4}, 1);
   w16_present_screen();
-  EXPECT_EQ(pres_frame_log.frames, 0u) << "nothing presented before the first flush";
+  EXPECT_EQ(present_.frames, 0u) << "nothing presented before the first flush";
 
   present_first_frame();
   draw(W16Rect{8, 8, 16, 16}, 1);
   w16_present_screen();
-  EXPECT_EQ(pres_frame_log.frames, 2u);
+  EXPECT_EQ(present_.frames, 2u);
   EXPECT_TRUE(recorded_frames().empty()) << "the host's end of frame is not called";
-  EXPECT_TRUE(same_rect(pres_last_frame()->damage, Rect{8, 8, 16, 16}));
-  EXPECT_EQ(pres_last_frame()->notes.count, 1);
+  EXPECT_TRUE(same_rect(present_.last_frame()->damage, Rect{8, 8, 16, 16}));
+  EXPECT_EQ(present_.last_frame()->notes.count, 1);
 
   w16_advance_clock(kW16FrameIntervalUs);
   w16_flush_screen(0);
@@ -258,10 +258,10 @@ TEST_F(W16Screen, PresentShowsTheScreenAgainWithoutEndingTheFrame) {
 TEST_F(W16Screen, ABusyControllerMissesTheFrameButTheHostDoesNot) {
   present_first_frame();
   draw(W16Rect{0, 0, 4, 4}, 1);
-  core_reentry_flag = 1;
+  present_.reentry_flag = 1;
   w16_flush_screen(1);
-  core_reentry_flag = 0;
-  EXPECT_EQ(pres_frame_log.frames, 1u);
+  present_.reentry_flag = 0;
+  EXPECT_EQ(present_.frames, 1u);
   ASSERT_EQ(recorded_frames().size(), 1u);
   EXPECT_FALSE(w16_screen_flush_state().dirty);
   w16_flush_screen(1);

@@ -27,7 +27,7 @@ class W16TextTest : public W16DrawingTest {
     if (out != nullptr) w16_read_far_rect(r, out);
     return result;
   }
-  static const DrawRecord& last() { return core_event_log.last_draw; }
+  const DrawRecord& last() const { return present_.last_draw; }
 
   int32_t font_ = 0;
   uint16_t dc_ = 0;

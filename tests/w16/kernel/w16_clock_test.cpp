@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "present/core_services.h"
+#include "support/present_recorder.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/w16_stubs.h"
 
@@ -26,6 +26,8 @@ int32_t same_window(uint16_t argument, uint16_t timer_window) { return argument 
 class W16Clock : public ::testing::Test {
  protected:
   void SetUp() override { w16_clock_reset(0); }
+
+  PresentRecorder present_;
 };
 
 }  // namespace
@@ -51,12 +53,12 @@ TEST(W16ClockMath, ConversionsMatchWorkedValues) {
 
 TEST_F(W16Clock, GetTickCountStepsBy54Or55AndTakes50Microseconds) {
   w16_clock_reset(1000);
-  const uint32_t pumps = w16_input_pump_count, flushes = w16_flush_request_count, ticks = core_frame_tick_count;
+  const uint32_t pumps = w16_input_pump_count, flushes = w16_flush_request_count, ticks = present_.ticks;
   EXPECT_EQ(GetTickCount(), 1000u);
   EXPECT_EQ(w16_virtual_us(), 50u);
   EXPECT_EQ(w16_input_pump_count, pumps + 1);
   EXPECT_EQ(w16_flush_request_count, flushes + 1);
-  EXPECT_EQ(core_frame_tick_count, ticks + 1);
+  EXPECT_EQ(present_.ticks, ticks + 1);
   EXPECT_EQ(GetTickCount(), 1000u);  // 50 microseconds did not cross a tick
 
   const uint32_t worked[] = {1000, 1054, 1109, 1164};

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "machine/vm.h"
-#include "present/core_services.h"
 #include "support/host_double.h"
 #include "support/host_files_memory.h"
 #include "support/machine_fixture.h"
+#include "support/present_recorder.h"
 #include "w16/kernel/w16_dos.h"
 #include "w16/w16_stubs.h"
 
@@ -31,6 +31,8 @@ class W16Dos : public MachineTest {
     MachineTest::SetUp();
     w16_reset_dos_handles();
   }
+
+  PresentRecorder present_;
 
   FarPtr put_path(const std::string& path) {
     vm_write_bytes(vm_far(kVmDataSelector, kPathOffset), path.c_str(), static_cast<uint32_t>(path.size() + 1));
@@ -420,10 +422,10 @@ TEST_F(W16Dos, FixedAnswersDateAndTime) {
     EXPECT_EQ(r.dx, c.want_dx) << std::hex << c.ax;
   }
   // The time of day offers a frame and runs the controller's tick first.
-  const uint32_t flushes = w16_flush_request_count, ticks = core_frame_tick_count;
+  const uint32_t flushes = w16_flush_request_count, ticks = present_.ticks;
   call(0x2C00);
   EXPECT_EQ(w16_flush_request_count, flushes + 1);
-  EXPECT_EQ(core_frame_tick_count, ticks + 1);
+  EXPECT_EQ(present_.ticks, ticks + 1);
 }
 
 TEST_F(W16Dos, BiosTimeOfDayInTicks) {

@@ -1,0 +1,25 @@
+// The controller's one installation into present_routines: what w16 and the machine call of it.
+#include "present/present_routines.h"
+
+#include "present/core_events.h"
+#include "present/core_reentry.h"
+#include "present/core_services.h"
+
+void present_install_routines() {
+  present_routines = PresentRoutines{
+      .reentry_enter = core_reentry_enter,
+      .reentry_leave = core_reentry_leave,
+      .reentry_held = core_reentry_held,
+      .count_region_overflow = core_count_region_overflow,
+      .report_call = core_report_call,
+      .frame_tick = core_frame_tick,
+      .emit_draw = core_emit_draw_event,
+      .emit_damage = core_emit_damage_event,
+      .emit_bitmap = core_emit_bitmap_event,
+      .emit_palette = core_emit_palette_event,
+      .core_frame = pres_core_frame,
+      .note_screen_damage = pres_note_screen_damage,
+      .note_palette_damage = pres_note_palette_damage,
+      .layer_rects = pres_layer_rects,
+  };
+}

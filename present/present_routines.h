@@ -1,0 +1,87 @@
+// What the lower layers call of the presentation controller: w16's graphics reports, damage
+// notes and frames, its tick, the reentry flag as w16 uses it, and the machine's call reports
+// for the probes. The controller fills the table once at start-up (present_install_routines);
+// until then every slot holds its least working body, which is what a run without any
+// presentation needs: reports go nowhere, the flag is always free, call reports go straight
+// to the machine's callback.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+#include "machine/vm_frame.h"
+#include "w16/gdi/w16_draw_record.h"
+#include "w16/gdi/w16_region.h"
+
+inline int32_t present_unset_reentry_enter(uint32_t, uint32_t) { return 1; }
+inline void present_unset_reentry_leave() {}
+inline int32_t present_unset_reentry_held() { return 0; }
+inline void present_unset_count_region_overflow() {}
+inline void present_unset_report_call(VmCallHook callback, uint16_t hook_index, uint8_t event,
+                                      const FunctionRecord* record, uint32_t return_address, uint16_t bp,
+                                      uint16_t sp) {
+  callback(hook_index, event, record, return_address, bp, sp);
+}
+inline void present_unset_frame_tick() {}
+inline void present_unset_emit_draw(const DrawRecord*) {}
+inline void present_unset_emit_damage(const W16Rect&) {}
+inline void present_unset_emit_bitmap(uint16_t, uint16_t, uint16_t, const W16Rect*) {}
+inline void present_unset_emit_palette(uint32_t, uint16_t, uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) {}
+inline void present_unset_core_frame(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) {}
+inline void present_unset_note_screen_damage(const Rect*, int32_t, int32_t) {}
+inline void present_unset_note_palette_damage(const Rect*, const Rect*, int32_t, const Rect*) {}
+inline int32_t present_unset_layer_rects(Rect*, int32_t) { return -1; }
+
+struct PresentRoutines {
+  // ---- the reentry flag: nonzero while the controller or a presentation reads the game
+  // Takes the flag and answers 1, or answers 0 (counting a dropped report) while it is held. The
+  // two values name the caller for the controller's diagnostics.
+  int32_t (*reentry_enter)(uint32_t kind, uint32_t detail) = present_unset_reentry_enter;
+  void (*reentry_leave)() = present_unset_reentry_leave;
+  // 1 while the flag is held; w16's regions decide by it whether an overflow is counted or logged.
+  int32_t (*reentry_held)() = present_unset_reentry_held;
+  // One more region overflow in the controller's read statistics.
+  void (*count_region_overflow)() = present_unset_count_region_overflow;
+
+  // ---- the probes
+  // A watched function was entered (event 1) or is being left (2): takes the flag, calls the
+  // machine's callback with the other values as they are, releases the flag; does nothing while
+  // the flag is held. The machine ignores the callback's result.
+  void (*report_call)(VmCallHook callback, uint16_t hook_index, uint8_t event, const FunctionRecord* record,
+                      uint32_t return_address, uint16_t bp, uint16_t sp) = present_unset_report_call;
+
+  // ---- w16's clock
+  // The per-tick hook of GetTickCount, the DOS time service and SetCursor.
+  void (*frame_tick)() = present_unset_frame_tick;
+
+  // ---- graphics reports (WindowEvents 21 to 27); none changes w16 state
+  // 21: the window of the record's DC is the event's handle (0 without one).
+  void (*emit_draw)(const DrawRecord* record) = present_unset_emit_draw;
+  // 22: a rectangle of the screen was drawn.
+  void (*emit_damage)(const W16Rect& rect) = present_unset_emit_damage;
+  // 23 with a CoreBitmapReport kind; a null rectangle means the whole bitmap.
+  void (*emit_bitmap)(uint16_t kind, uint16_t bitmap, uint16_t dc, const W16Rect* rect) = present_unset_emit_bitmap;
+  // 24 AnimatePalette (start, count, touched), 25 RealizePalette (0, changed, DC, 1, window),
+  // 26 SelectPalette (DC, window), 27 CreatePalette (entry count); kind is the event number.
+  void (*emit_palette)(uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc, uint32_t flag,
+                       uint16_t window) = present_unset_emit_palette;
+
+  // ---- core frames, called only while w16 holds the reentry flag
+  // The 8-bit screen (pitch = width), its 256 red, green, blue triples and the frame's damage.
+  void (*core_frame)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                     const Rect* damage) = present_unset_core_frame;
+  // The coming frame's damage list: up to 8 rectangles are kept, a negative count keeps none.
+  void (*note_screen_damage)(const Rect* rects, int32_t count,
+                             int32_t palette_changed) = present_unset_note_screen_damage;
+  // The compose layers, the box of animated pixels inside each and of those outside all; a count
+  // above 12 or a null pointer marks the information unusable.
+  void (*note_palette_damage)(const Rect* layer_rects, const Rect* layer_boxes, int32_t count,
+                              const Rect* outside) = present_unset_note_palette_damage;
+  // The window-layer rectangles and their number, or -1 when layers are not in use or the capacity
+  // is too small.
+  int32_t (*layer_rects)(Rect* out, int32_t capacity) = present_unset_layer_rects;
+};
+
+inline PresentRoutines present_routines;  // the table in force
+
+// Fills present_routines with the controller's own routines.
+void present_install_routines();

@@ -7,10 +7,13 @@
 #pragma once
 #include <cstdint>
 
-#include "host/host_rect.h"
 #include "machine/vm_frame.h"
-#include "w16/gdi/w16_draw_record.h"
-#include "w16/gdi/w16_region.h"
+
+// Only pointers and references cross the table, so the machine, which sees nothing of w16,
+// can include it too.
+struct DrawRecord;
+struct Rect;
+struct W16Rect;
 
 inline int32_t present_unset_reentry_enter(uint32_t, uint32_t) { return 1; }
 inline void present_unset_reentry_leave() {}

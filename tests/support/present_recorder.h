@@ -6,7 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_rect.h"
 #include "present/present_routines.h"
+#include "w16/gdi/w16_draw_record.h"
+#include "w16/gdi/w16_region.h"
 
 struct RecordedBitmapReport {
   uint16_t kind;     // a CoreBitmapReport

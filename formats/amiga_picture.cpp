@@ -214,20 +214,28 @@ int32_t amiga_rsc_picture_ilbm(const uint8_t* bytes, uint64_t length, M68Picture
   } else {
     ok = false;
   }
+  // Planar to chunky eight pixels at a time: one byte of every plane row gives eight indices.
   for (uint32_t y = 0; y < height && ok; ++y) {
     const uint8_t* row = rows + uint64_t{y} * row_planes * row_bytes;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t byte = x >> 3, bit = 7 - (x & 7);
-      uint32_t index = 0;
-      for (uint32_t j = 0; j < planes; ++j) index |= ((row[j * row_bytes + byte] >> bit) & 1) << j;
-      if (index >= picture->colours) {
-        ok = false;
-        break;
+    uint8_t* out = picture->pixels + uint64_t{y} * width;
+    uint8_t* mask = picture->mask + uint64_t{y} * width;
+    for (uint32_t x0 = 0; x0 < width && ok; x0 += 8) {
+      uint8_t eight[8] = {};
+      for (uint32_t j = 0; j < planes; ++j) {
+        const uint32_t b = row[j * row_bytes + (x0 >> 3)];
+        for (uint32_t k = 0; k < 8; ++k) eight[k] = static_cast<uint8_t>(eight[k] | ((b >> (7 - k)) & 1) << j);
       }
-      const uint64_t at = uint64_t{y} * width + x;
-      picture->pixels[at] = static_cast<uint8_t>(index);
-      if (masking == 2 && static_cast<int32_t>(index) == picture->transparent_colour) picture->mask[at] = 0;
-      if (masking == 1 && ((row[planes * row_bytes + byte] >> bit) & 1) == 0) picture->mask[at] = 0;
+      const uint32_t mask_byte = masking == 1 ? row[planes * row_bytes + (x0 >> 3)] : 0xFF;
+      const uint32_t count = width - x0 < 8 ? width - x0 : 8;
+      for (uint32_t k = 0; k < count; ++k) {
+        if (eight[k] >= picture->colours) {
+          ok = false;
+          break;
+        }
+        out[x0 + k] = eight[k];
+        if (masking == 2 && static_cast<int32_t>(eight[k]) == picture->transparent_colour) mask[x0 + k] = 0;
+        if (masking == 1 && ((mask_byte >> (7 - k)) & 1) == 0) mask[x0 + k] = 0;
+      }
     }
   }
   host_free(rows);

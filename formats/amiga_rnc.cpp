@@ -146,11 +146,21 @@ int32_t unpack(Bits& bits, uint32_t chunks, uint8_t* out, uint32_t out_size) {
       if (!read_value(&bits, tables[1], &distance) || !read_value(&bits, tables[2], &count)) return kAmigaMalformed;
       const uint32_t back = distance + 1, n = count + 2;
       if (n > out_size - at || back > at) return kAmigaMalformed;
-      const uint8_t* from = out + at - back;
-      if (back >= n) {
-        std::memcpy(out + at, from, n);
+      // The copy may read what it writes, so the bytes repeat with period `back`: after the first
+      // period, copy what is already written, doubling each time.
+      uint8_t* to = out + at;
+      const uint8_t* from = to - back;
+      if (back == 1) {
+        std::memset(to, *from, n);
+      } else if (back >= n) {
+        std::memcpy(to, from, n);
       } else {
-        for (uint32_t i = 0; i < n; ++i) out[at + i] = from[i];  // the copy reads what it writes
+        std::memcpy(to, from, back);
+        for (uint32_t done = back; done < n;) {
+          const uint32_t step = done < n - done ? done : n - done;
+          std::memcpy(to + done, to, step);
+          done += step;
+        }
       }
       at += n;
     }

@@ -1,6 +1,6 @@
 // The 68000-format builders of the tests. The LZW packer keeps the decoder's dictionary in step
 // code by code, including the unusable code 256 and the restart at 2,048.
-#include "support/amiga_writer.h"
+#include "amiga_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The test-side resource-file writer: the map holds the type list, then the names, then the
 // reference lists, which a reader that follows the offsets must not mind.
-#include "support/macrsc_writer.h"
+#include "macrsc_writer.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The RNC packer of the tests: greedy matching over a hash of the last position of each 3-byte
 // (and, to break long literal runs, 2-byte) sequence, Huffman code lengths per chunk.
-#include "support/rnc_packer.h"
+#include "rnc_packer.h"
 
 #include <algorithm>
 #include <bit>

@@ -218,8 +218,8 @@ AmigaBytes ilbm_body(const IlbmWriter& w) {
         const bool bit = j < w.planes ? (w.pixels[at] >> j) & 1 : w.mask[at] != 0;
         if (bit) row[x / 8] = static_cast<uint8_t>(row[x / 8] | 0x80 >> (x % 8));
       }
-      const AmigaBytes coded = w.compression ? byterun1(row) : row;
-      body.insert(body.end(), coded.begin(), coded.end());
+      if (w.compression) row = byterun1(row);
+      body.insert(body.end(), row.begin(), row.end());
     }
   }
   return body;

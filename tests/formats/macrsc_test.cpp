@@ -121,12 +121,6 @@ TEST(MacResourceParse, RefusesEachFieldReachingOutside) {
       {"name offset FFFEh", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.ref_entries[0] + 2, 0xFFFE); }, -1},
       {"name list offset past the end", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.map + 26, 0xFF00); }, -1},
       {"a name longer than the file", [](MacrscWriterImage& i) { i.bytes[i.name_entries[0]] = 0xFF; }, -1},
-      {"a data offset that wraps", [](MacrscWriterImage& i) {
-         store_be32(i.bytes.data(), 0xFFFFFFF8);
-         i.bytes[i.ref_entries[0] + 5] = 0;
-         i.bytes[i.ref_entries[0] + 6] = 0;
-         i.bytes[i.ref_entries[0] + 7] = 0x10;
-       }, -1},
       {"a length field past the end", [](MacrscWriterImage& i) { i.bytes[i.ref_entries[1] + 5] = 0x7F; }, -1},
       {"resource bytes past the image", [](MacrscWriterImage& i) { store_be32(i.bytes.data() + i.data_records[3], 0x10000); }, -1},
       {"the header's lengths are not read", [](MacrscWriterImage& i) {
@@ -148,6 +142,14 @@ TEST(MacResourceParse, RefusesEachFieldReachingOutside) {
   }
   MacResourceFile f;
   EXPECT_EQ(macrsc_parse(nullptr, 100, &f), -1);
+
+  // A data offset plus a record offset past 32 bits: wrapped, they would name the real record.
+  MacrscWriterImage one = macrsc_writer_build({macrsc_writer_res("ONE ", 1, "data")});  // its record is at 16
+  ASSERT_EQ(macrsc_parse(one.bytes.data(), one.bytes.size(), &f), 0);
+  macrsc_free(&f);
+  store_be32(one.bytes.data(), 0xFFFFFFF0);
+  one.bytes[one.ref_entries[0] + 7] = 0x20;
+  EXPECT_EQ(macrsc_parse(one.bytes.data(), one.bytes.size(), &f), -1);
 }
 
 TEST(MacResourceParse, SearchesOnlyTheFirst1500000Bytes) {

@@ -5,6 +5,8 @@
 // Sections: RNC, hunks, packed pictures, ILBM, netpbm files, ST pictures, fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,6 +3,7 @@
 // order, dropping on overflow) and files written by a third-party font tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -117,7 +117,7 @@ TEST(MacResourceParse, RefusesEachFieldReachingOutside) {
          store_be16(i.bytes.data() + i.type_entries[1] + 4, 1);
        }, -1},
       {"a reference list past the end", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.type_entries[1] + 6, 0xFFF0); }, -1},
-      {"a reference entry cut by the end", [](MacrscWriterImage& i) { i.bytes.resize(i.bytes.size() - 1); }, -1},
+      {"a reference entry cut by the end", [](MacrscWriterImage& i) { i.bytes.pop_back(); }, -1},
       {"name offset 8000h", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.ref_entries[0] + 2, 0x8000); }, -1},
       {"name offset FFFEh", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.ref_entries[0] + 2, 0xFFFE); }, -1},
       {"name list offset past the end", [](MacrscWriterImage& i) { store_be16(i.bytes.data() + i.map + 26, 0xFF00); }, -1},

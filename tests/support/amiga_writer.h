@@ -1,0 +1,85 @@
+// Builders of the 68000 editions' file formats for tests: hunk executables with every field
+// settable, the Amiga packed picture (9- to 11-bit LZW, reset at 2,048, 90h runs), IFF ILBM
+// chunks and pictures, and disk-font hunk files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using AmigaBytes = std::vector<uint8_t>;
+
+// ---- hunk executables
+struct HunkWriterHunk {
+  uint32_t type = 0x3E9;           // the block type longword (memory flags may be added)
+  AmigaBytes data;                 // CODE and DATA: padded to whole longwords
+  uint32_t bss_longs = 0;          // BSS: its size
+  int64_t header_size = -1;        // the header's size longword; -1: the hunk's own size
+  int64_t size_longword = -1;      // the block's size longword; -1: the hunk's own size
+  std::vector<uint32_t> blocks;    // longwords between the data and HUNK_END (RELOC32, SYMBOL, DEBUG...)
+  bool end = true;                 // write HUNK_END
+};
+
+struct HunkWriterFile {
+  std::vector<HunkWriterHunk> hunks;
+  int64_t table_size = -1;         // -1: the number of hunks
+  uint32_t first = 0;
+  int64_t last = -1;               // -1: table size - 1
+  uint32_t resident = 0;           // the longword after HUNK_HEADER
+  AmigaBytes trailing;             // bytes after the last hunk
+};
+
+AmigaBytes hunk_writer_build(const HunkWriterFile& file);
+// A HUNK_RELOC32 block: groups of (target hunk, offsets), then the ending 0.
+std::vector<uint32_t> hunk_reloc32(const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& groups);
+// A HUNK_SYMBOL block with one entry per name (value 0 each), then the ending 0.
+std::vector<uint32_t> hunk_symbols(const std::vector<std::string>& names);
+// A HUNK_DEBUG block of n longwords.
+std::vector<uint32_t> hunk_debug(uint32_t n);
+
+// ---- the packed picture
+// 9- to 11-bit LZW of bytes as the picture's code stream: byte 70 then big-endian words from 72.
+AmigaBytes packed_lzw(const AmigaBytes& bytes);
+// Pixels as delivered bytes: runs of 3 or more of the same pixel as 90h n (n up to 255).
+AmigaBytes packed_runs(const AmigaBytes& pixels);
+// The whole file: header, 32 palette words, the code stream of `delivered`.
+AmigaBytes packed_picture(uint16_t width, uint16_t height, const std::vector<uint16_t>& palette,
+                          const AmigaBytes& delivered);
+
+// ---- IFF ILBM
+AmigaBytes iff_chunk(const char id[4], const AmigaBytes& data);  // with its pad byte when odd
+AmigaBytes iff_form(const char type[4], const std::vector<AmigaBytes>& chunks);
+
+struct IlbmWriter {
+  uint16_t width = 0, height = 0;
+  uint8_t planes = 1, masking = 0, compression = 1;
+  uint16_t transparent = 0;
+  AmigaBytes cmap;                // 3 bytes per colour
+  AmigaBytes pixels;              // width x height colour indices
+  AmigaBytes mask;                // masking 1: width x height, non-zero opaque
+  int64_t camg = -1;              // -1: no CAMG chunk
+};
+AmigaBytes ilbm_bmhd(const IlbmWriter& w);
+// The BODY's bytes: plane rows (and the mask plane) of each row, ByteRun1 per plane row when compressed.
+AmigaBytes ilbm_body(const IlbmWriter& w);
+// ByteRun1 of one row.
+AmigaBytes byterun1(const AmigaBytes& row);
+// FORM ILBM with BMHD, CMAP, CAMG (when set) and BODY.
+AmigaBytes ilbm_build(const IlbmWriter& w);
+
+// ---- disk fonts
+struct FontWriter {
+  uint16_t y_size = 0, baseline = 0;
+  int16_t x_size = 0;
+  uint8_t lo_char = 0, style = 0;
+  std::vector<std::vector<std::string>> glyphs;   // per character from lo_char: y_size rows of '#' and '.'
+  std::vector<int16_t> spacing, kerning;          // empty: no table
+  bool symbols = true;                            // a HUNK_SYMBOL block before the relocations
+};
+struct FontWriterFile {
+  AmigaBytes bytes;
+  uint32_t hunk = 32;              // file offset of the code hunk
+  uint32_t reloc_at = 0;           // file offset of the RELOC32 block's first group count
+  uint32_t hunk_size = 0;
+};
+FontWriterFile font_writer_build(const FontWriter& f);

@@ -63,6 +63,11 @@ int32_t read_flag(const SettingsStore* store, const char* key) {
 
 }  // namespace
 
+SettingsStore& settings_store() {
+  static SettingsStore* store = new SettingsStore{};
+  return *store;
+}
+
 int32_t settings_valid_key(const char* key) {
   if (key == nullptr) return 0;
   size_t n = 0;

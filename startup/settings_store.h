@@ -27,6 +27,9 @@ struct SettingsStore {
   int32_t file_unread;
 };
 
+// The one store of the process, loaded at start-up (empty, without a path, until then).
+SettingsStore& settings_store();
+
 // The local application data folder + "\qor64"; 0, or -1 (no folder, or more than out_units needed).
 int32_t settings_folder(char16_t* out, uint32_t out_units);
 // Empties the store, then reads folder\qor64.cfg (a null or empty folder leaves the path empty).

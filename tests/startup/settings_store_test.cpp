@@ -2,6 +2,7 @@
 // and value rules, the copy-and-commit pattern, and the lines and files a save must not lose.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -164,8 +165,11 @@ TEST_F(StoreTest, SetRefusesBadKeysAndValuesAndChangesNothing) {
   EXPECT_EQ(settings_valid_key(nullptr), 0);
 
   // The 64th entry is the last a set may add.
-  while (store->count < 64)
-    ASSERT_EQ(settings_set(store.get(), ("k" + std::to_string(store->count)).c_str(), u"v"), 0);
+  while (store->count < 64) {
+    char key[8];
+    std::snprintf(key, sizeof key, "k%d", static_cast<int>(store->count));
+    ASSERT_EQ(settings_set(store.get(), key, u"v"), 0);
+  }
   EXPECT_EQ(settings_set(store.get(), "one_more", u"v"), -1);
   EXPECT_EQ(settings_set(store.get(), "a", u"still"), 0);
   EXPECT_EQ(store->count, 64);
@@ -244,8 +248,13 @@ TEST_F(StoreTest, LinesTheStoreCannotHoldSurviveASave) {
 TEST_F(StoreTest, SaveThatWouldPass65536BytesFailsAndLeavesTheFile) {
   // 65,536 bytes of LF lines: the CR LF a save writes would make it longer.
   std::string file;
-  for (int i = 0; i < 70; ++i) file += "k" + std::to_string(i) + "=1\n";
-  file += std::string(kSettingsMaxFileBytes - file.size() - 1, 'x') + "\n";
+  for (int i = 0; i < 70; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "k%d=1\n", i);
+    file += line;
+  }
+  file.append(kSettingsMaxFileBytes - file.size() - 1, 'x');
+  file += '\n';
   ASSERT_EQ(file.size(), kSettingsMaxFileBytes);
   load(file);
   auto changed = copy();

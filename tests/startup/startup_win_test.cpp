@@ -48,6 +48,26 @@ TEST(StartupWin, TemporaryFileHeldOpenFailsTheSave) {
   EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
 }
 
+TEST(StartupWin, FileHeldOpenAtLoadIsNeverOverwritten) {
+  TempFolder dir;
+  dir.write("qor64.cfg", "filter=sharp\r\n");
+  const std::wstring path = dir.file("qor64.cfg").wstring();
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto store = std::make_unique<SettingsStore>();
+  settings_load(store.get(), dir.u16().c_str());
+  CloseHandle(held);
+  EXPECT_EQ(store->count, 0);
+  EXPECT_EQ(store->file_unread, 1);
+  auto changed = std::make_unique<SettingsStore>(*store);
+  ASSERT_EQ(settings_set(changed.get(), "fullscreen", u"1"), 0);
+  EXPECT_EQ(settings_commit(store.get(), changed.get()), -1);
+  EXPECT_EQ(dir.read("qor64.cfg"), "filter=sharp\r\n");
+  // A missing file is no reason to refuse.
+  settings_load(store.get(), (dir.u16() + u"\\new").c_str());
+  EXPECT_EQ(store->file_unread, 0);
+}
+
 TEST(StartupWin, OwnBlockHoldsProcessCreationTimeAndTexts) {
   const std::u16string base = u"qor64-test-block-" + ascii16(std::to_string(GetCurrentProcessId()));
   InstanceNames names;

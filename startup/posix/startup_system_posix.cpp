@@ -1,0 +1,116 @@
+// The start-up file's operating-system routines in the native test build: real files, with "\"
+// read as the folder separator so that the Windows-shaped paths of the settings store work.
+// There is no local application data folder here.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "startup/startup_system.h"
+#include "startup/startup_text.h"
+
+namespace {
+
+std::string native(const char16_t* path) {
+  std::string out(startup_u16_length(path) * 3 + 1, '\0');
+  const int32_t n = startup_utf8_encode(path, startup_u16_length(path), reinterpret_cast<uint8_t*>(out.data()),
+                                        out.size());
+  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+int32_t posix_known_folder(std::u16string*) { return -1; }
+
+uint32_t posix_module_file_name(char16_t* out, uint32_t units) {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0 || units == 0) return 0;
+  std::u16string text(static_cast<size_t>(n), u'\0');
+  for (ssize_t i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(buffer[i]);
+  if (text.size() >= units) {
+    text.copy(out, units - 1);
+    out[units - 1] = 0;
+    return units;
+  }
+  text.copy(out, text.size());
+  out[text.size()] = 0;
+  return static_cast<uint32_t>(text.size());
+}
+
+int32_t posix_create_folder(const char16_t* path) {
+  if (mkdir(native(path).c_str(), 0755) == 0) return 0;
+  return errno == EEXIST ? 1 : -1;
+}
+
+int32_t posix_read_file(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t* size_out) {
+  *size_out = 0;
+  const int fd = open(native(path).c_str(), O_RDONLY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kStartupReadMissing : kStartupReadFailed;
+  struct stat st;
+  int32_t status = kStartupReadFailed;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<uint64_t>(st.st_size) > capacity) {
+      status = kStartupReadTooLarge;
+    } else {
+      const size_t want = static_cast<size_t>(st.st_size);
+      size_t got = 0;
+      while (got < want) {
+        const ssize_t n = read(fd, buffer + got, want - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      if (got == want) {
+        *size_out = static_cast<uint32_t>(want);
+        status = kStartupReadOk;
+      }
+    }
+  }
+  close(fd);
+  return status;
+}
+
+intptr_t posix_create_file(const char16_t* path) {
+  const int fd = open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  return fd < 0 ? -1 : fd;
+}
+
+int32_t posix_write_file(intptr_t file, const uint8_t* bytes, uint32_t size) {
+  uint32_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(static_cast<int>(file), bytes + done, size - done);
+    if (n <= 0) return -1;
+    done += static_cast<uint32_t>(n);
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t posix_flush_file(intptr_t file) { return fsync(static_cast<int>(file)) == 0 ? 0 : -1; }
+void posix_close_file(intptr_t file) { close(static_cast<int>(file)); }
+
+int32_t posix_move_replace(const char16_t* from, const char16_t* to) {
+  return std::rename(native(from).c_str(), native(to).c_str()) == 0 ? 0 : -1;
+}
+
+int32_t posix_delete_file(const char16_t* path) { return unlink(native(path).c_str()) == 0 ? 0 : -1; }
+
+int32_t posix_file_identity(const char16_t* path, uint64_t* volume, uint64_t* index) {
+  struct stat st;
+  if (stat(native(path).c_str(), &st) != 0) return -1;
+  *volume = static_cast<uint64_t>(st.st_dev);
+  *index = static_cast<uint64_t>(st.st_ino);
+  return 0;
+}
+
+}  // namespace
+
+const StartupSystemOps& startup_system_default() {
+  static const StartupSystemOps ops{posix_known_folder, posix_module_file_name, posix_create_folder, posix_read_file,
+                                    posix_create_file,  posix_write_file,       posix_flush_file,    posix_close_file,
+                                    posix_move_replace, posix_delete_file,      posix_file_identity};
+  return ops;
+}

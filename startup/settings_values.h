@@ -1,0 +1,47 @@
+// Settings that name one of a fixed set of values: audio sources, the 24 sound-effect files,
+// play styles and window presentations, and the operations on the window choice (requests,
+// changes deferred while a modal state lasts, vetoes, withdrawn availability).
+#pragma once
+#include <cstdint>
+
+#include "host/host_window_choice.h"
+
+inline constexpr int32_t kAudioSourceCount = 10;
+inline constexpr int32_t kSfxSlotCount = 24;
+
+// "windows" .. "custom" for 0..9, else null.
+const char* settings_audio_name(int32_t index);
+// From the values of "audio_source" and "alt_sounds" (null when missing): the source's index,
+// -1 for an unknown name; without "audio_source" 0 when "alt_sounds" is exactly "0", else 9.
+int32_t settings_audio_from_keys(const char16_t* audio_source, const char16_t* alt_sounds);
+// The index when both low bits of that source's state word are set, else 0.
+int32_t settings_audio_available(int32_t index, const uint32_t* states);
+// "airnuke.wav" .. "wintune.wav" for 0..23, else null.
+const char* settings_sfx_name(int32_t slot);
+// The slot of the file name after the last "/", ":" or "\" (upper-case letters match), or -1.
+int32_t settings_sfx_index(const char* path);
+const char* settings_play_style_name(int32_t index);
+const char* settings_window_presentation_name(int32_t index);
+// Fills the choice from the four keys' values (null when missing); the bits of present keys whose
+// value could not be used: 1 "play_style", 2 "window_presentation", 4 "native_game_menu".
+uint32_t settings_window_choice_from_keys(const char16_t* play_style, const char16_t* windowless,
+                                          const char16_t* window_presentation, const char16_t* native_game_menu,
+                                          Choice* out);
+
+// Result codes of requests and deferred changes.
+enum WindowChoiceResult : int32_t {
+  kChoiceNothing = 0,
+  kChoiceApplied = 1,
+  kChoiceDeferred = 2,
+  kChoiceVetoed = 3,
+};
+
+// Starts the record; the bits of the fields the availability forced back (1, 2, 4).
+uint32_t window_choice_init(WindowChoice* wc, Choice choice, uint32_t available);
+// Adds availability; the new availability bits.
+uint32_t window_choice_add_flags(WindowChoice* wc, uint32_t bits);
+int32_t window_choice_request(WindowChoice* wc, Choice choice, int32_t defer, const WindowChoiceOps* ops);
+int32_t window_choice_apply_pending(WindowChoice* wc, int32_t still_modal, const WindowChoiceOps* ops);
+// Withdraws availability; the bits of the applied choice's fields this withdrawal forced back.
+uint32_t window_choice_remove_flags(WindowChoice* wc, uint32_t bits, const WindowChoiceOps* ops);
+int32_t window_choice_equal(Choice a, Choice b);

@@ -1,0 +1,42 @@
+// The operating-system calls of the start-up file that can fail: the known folder, the module
+// name, folder creation, whole-file reads, the ".tmp" write with flush and the move that
+// replaces, deletion and file identity. One table, Win32 in win/, POSIX in posix/; tests
+// replace single routines to inject failures.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum StartupReadStatus : int32_t {
+  kStartupReadOk = 0,        // read whole; size_out holds its size
+  kStartupReadMissing = 1,   // no such file
+  kStartupReadTooLarge = 2,  // larger than the capacity; nothing read
+  kStartupReadFailed = 3,    // exists but could not be opened or read whole
+};
+
+struct StartupSystemOps {
+  // The local application data folder; 0, or -1 when there is none.
+  int32_t (*known_folder)(std::u16string* out);
+  // This program's file name with its zero when it fits; the units written without the zero
+  // (units itself when cut), 0 on failure, as the Win32 call answers.
+  uint32_t (*module_file_name)(char16_t* out, uint32_t units);
+  // 0 created, 1 already there, -1 failure.
+  int32_t (*create_folder)(const char16_t* path);
+  // Shared for reading; a StartupReadStatus.
+  int32_t (*read_file)(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t* size_out);
+  // Created or truncated for writing, shared with nobody; a handle, or -1.
+  intptr_t (*create_file)(const char16_t* path);
+  // The bytes written, or -1.
+  int32_t (*write_file)(intptr_t file, const uint8_t* bytes, uint32_t size);
+  int32_t (*flush_file)(intptr_t file);  // 0 or -1
+  void (*close_file)(intptr_t file);
+  // Moves over an existing file, writing through; 0 or -1.
+  int32_t (*move_replace)(const char16_t* from, const char16_t* to);
+  int32_t (*delete_file)(const char16_t* path);  // 0 or -1
+  // The volume serial number and file index of a file opened with no access rights; 0 or -1.
+  int32_t (*file_identity)(const char16_t* path, uint64_t* volume, uint64_t* index);
+};
+
+// The platform's own routines.
+const StartupSystemOps& startup_system_default();
+// The table in force; tests assign single routines and restore the default after.
+StartupSystemOps& startup_system();

@@ -1,0 +1,98 @@
+// The start-up file's operating-system routines in the Windows build.
+#include <windows.h>
+#include <shlobj.h>
+
+#include "startup/startup_system.h"
+
+namespace {
+
+const wchar_t* w(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+int32_t win_known_folder(std::u16string* out) {
+  PWSTR folder = nullptr;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+  int32_t result = -1;
+  if (SUCCEEDED(hr) && folder != nullptr) {
+    out->assign(reinterpret_cast<const char16_t*>(folder));
+    result = 0;
+  }
+  CoTaskMemFree(folder);
+  return result;
+}
+
+uint32_t win_module_file_name(char16_t* out, uint32_t units) {
+  return GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(out), units);
+}
+
+int32_t win_create_folder(const char16_t* path) {
+  if (CreateDirectoryW(w(path), nullptr)) return 0;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : -1;
+}
+
+int32_t win_read_file(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t* size_out) {
+  *size_out = 0;
+  HANDLE h = CreateFileW(w(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? kStartupReadMissing : kStartupReadFailed;
+  }
+  LARGE_INTEGER size;
+  int32_t status = kStartupReadFailed;
+  if (GetFileSizeEx(h, &size)) {
+    if (static_cast<uint64_t>(size.QuadPart) > capacity) {
+      status = kStartupReadTooLarge;
+    } else {
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(size.QuadPart);
+      if (want == 0 || (ReadFile(h, buffer, want, &got, nullptr) && got == want)) {
+        *size_out = want;
+        status = kStartupReadOk;
+      }
+    }
+  }
+  CloseHandle(h);
+  return status;
+}
+
+intptr_t win_create_file(const char16_t* path) {
+  HANDLE h = CreateFileW(w(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(h);
+}
+
+int32_t win_write_file(intptr_t file, const uint8_t* bytes, uint32_t size) {
+  DWORD done = 0;
+  if (size > 0 && !WriteFile(reinterpret_cast<HANDLE>(file), bytes, size, &done, nullptr)) return -1;
+  return static_cast<int32_t>(done);
+}
+
+int32_t win_flush_file(intptr_t file) { return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) ? 0 : -1; }
+void win_close_file(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+int32_t win_move_replace(const char16_t* from, const char16_t* to) {
+  return MoveFileExW(w(from), w(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
+int32_t win_delete_file(const char16_t* path) { return DeleteFileW(w(path)) ? 0 : -1; }
+
+int32_t win_file_identity(const char16_t* path, uint64_t* volume, uint64_t* index) {
+  HANDLE h = CreateFileW(w(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return -1;
+  *volume = info.dwVolumeSerialNumber;
+  *index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
+
+}  // namespace
+
+const StartupSystemOps& startup_system_default() {
+  static const StartupSystemOps ops{win_known_folder, win_module_file_name, win_create_folder, win_read_file,
+                                    win_create_file,  win_write_file,       win_flush_file,    win_close_file,
+                                    win_move_replace, win_delete_file,      win_file_identity};
+  return ops;
+}

@@ -115,7 +115,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   bool found = false;
   const uint32_t lowest = size - 22 > 65535 ? size - 22 - 65535 : 0;
   for (uint32_t p = size - 22;; --p) {
-    if (zip_rd32(data + p) == kZipEndSignature && uint64_t{p} + 22 + zip_rd16(data + p + 20) == size) {
+    if (load_le32(data + p) == kZipEndSignature && uint64_t{p} + 22 + load_le16(data + p + 20) == size) {
       end = p;
       found = true;
       break;
@@ -124,15 +124,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   }
   if (!found) return zip_fail(msg, msg_size, "The file is not a ZIP archive (no end of central directory).");
   const uint8_t* e = data + end;
-  if (end >= 20 && zip_rd32(e - 20) == kZip64LocatorSignature) {
+  if (end >= 20 && load_le32(e - 20) == kZip64LocatorSignature) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
-  if (zip_rd16(e + 4) != 0 || zip_rd16(e + 6) != 0 || zip_rd16(e + 8) != zip_rd16(e + 10)) {
+  if (load_le16(e + 4) != 0 || load_le16(e + 6) != 0 || load_le16(e + 8) != load_le16(e + 10)) {
     return zip_fail(msg, msg_size, "The ZIP archive spans several disks, which qor64 does not read.");
   }
-  const uint32_t total = zip_rd16(e + 10);
-  const uint32_t cd_size = zip_rd32(e + 12);
-  const uint32_t cd_offset = zip_rd32(e + 16);
+  const uint32_t total = load_le16(e + 10);
+  const uint32_t cd_size = load_le32(e + 12);
+  const uint32_t cd_offset = load_le32(e + 16);
   if (total == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
@@ -216,15 +216,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
       return refuse(archive, table);
     }
     const uint32_t lo = en.local_header_offset;
-    if (uint64_t{lo} + 30 > cd_offset || zip_rd32(data + lo) != kZipLocalSignature) {
+    if (uint64_t{lo} + 30 > cd_offset || load_le32(data + lo) != kZipLocalSignature) {
       m << "The ZIP archive's local header of " << name << " is damaged.";
       return refuse(archive, table);
     }
     const uint8_t* local = data + lo;
-    const uint32_t local_name_length = zip_rd16(local + 26), local_extra_length = zip_rd16(local + 28);
+    const uint32_t local_name_length = load_le16(local + 26), local_extra_length = load_le16(local + 28);
     const uint64_t local_end = uint64_t{lo} + 30 + local_name_length + local_extra_length;
     if (local_name_length != name_length || local_end > cd_offset ||
-        std::memcmp(local + 30, c.name, name_length) != 0 || zip_rd16(local + 8) != en.method) {
+        std::memcmp(local + 30, c.name, name_length) != 0 || load_le16(local + 8) != en.method) {
       m << "The ZIP archive's local header of " << name << " disagrees with its central directory.";
       return refuse(archive, table);
     }

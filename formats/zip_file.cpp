@@ -140,10 +140,9 @@ uint64_t most_output(const ZipFile* archive, const ZipFileEntry& e) {
 
 uint64_t zipf_name_hash(const char* name) { return zip_folded_hash(name, 0x14650FB0739D0383u); }
 
-int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_size) {
+int32_t zipf_open(ZipFile* archive, const char16_t* path, char* msg, uint32_t msg_size) {
   *archive = ZipFile{};
-  if (path == nullptr) return zip_fail(msg, msg_size, "The ZIP file cannot be opened.");
-  archive->file = std::fopen(path, "rb");
+  archive->file = host_open_read(path);
   if (archive->file == nullptr) return zip_fail(msg, msg_size, "The ZIP file cannot be opened.");
   FILE* f = archive->file;
   uint64_t size = 0;

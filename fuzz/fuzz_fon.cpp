@@ -80,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host_platform().debug_output = &quiet;
   g_data = data;
   g_size = static_cast<uint32_t>(size);
-  host_file_ops().vgasys_font = &input_as_vgasys;
+  host_file_routines.vgasys_font = &input_as_vgasys;
   w16_font_start();
   w16_add_ne_fonts(data, g_size, 0);
   w16_add_font_image(data, g_size, 1);
   exercise_table();
-  host_file_ops().vgasys_font = nullptr;
+  host_file_routines = HostFileRoutines{};
   w16_font_start();  // nothing may keep pointing into this input
   return 0;
 }

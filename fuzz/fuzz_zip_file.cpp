@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ZipFile z{};
   char msg[128];
-  if (zipf_open(&z, path.c_str(), msg, sizeof msg) != 0) {
+  static const std::u16string wide(path.begin(), path.end());
+  if (zipf_open(&z, wide.c_str(), msg, sizeof msg) != 0) {
     check(z.file == nullptr && z.entries == nullptr && z.count == 0 && std::strlen(msg) > 0);
     return 0;
   }

@@ -1,6 +1,6 @@
 // The streaming ZIP file reader: the end record (and ZIP64 records) found from the file's
-// tail, the central directory parsed in two passes into an entry array, a name pool and a hash
-// table, and entries streamed through one 1 MiB buffer, inflated on the way when deflated.
+// tail, the central directory parsed in two passes into an entry array, a name pool and a keyed
+// hash table, and entries streamed through one 1 MiB buffer, inflated on the way when deflated.
 #include "formats/zip_file.h"
 
 #include <cstring>
@@ -247,7 +247,7 @@ int32_t zipf_open(ZipFile* archive, const char16_t* path, char* msg, uint32_t ms
   archive->hash = static_cast<uint64_t*>(host_calloc(hash_size * sizeof(uint64_t)));
   archive->hash_size = hash_size;
   for (uint64_t i = 0; i < entries; ++i) {
-    uint64_t slot = zipf_name_hash(archive->entries[i].name) & (hash_size - 1);
+    uint64_t slot = zip_keyed_hash(archive->entries[i].name) & (hash_size - 1);
     bool duplicate = false;
     while (archive->hash[slot] != 0) {
       if (zip_names_equal(archive->entries[archive->hash[slot] - 1].name, archive->entries[i].name)) {
@@ -263,7 +263,7 @@ int32_t zipf_open(ZipFile* archive, const char16_t* path, char* msg, uint32_t ms
 
 int64_t zipf_find(const ZipFile* archive, const char* name) {
   if (archive == nullptr || archive->hash_size == 0 || name == nullptr) return -1;
-  uint64_t slot = zipf_name_hash(name) & (archive->hash_size - 1);
+  uint64_t slot = zip_keyed_hash(name) & (archive->hash_size - 1);
   while (archive->hash[slot] != 0) {
     const uint64_t index = archive->hash[slot] - 1;
     if (zip_names_equal(archive->entries[index].name, name)) return static_cast<int64_t>(index);

@@ -79,3 +79,24 @@ inline uint64_t zip_folded_hash(const char* name, uint64_t start) {
   for (; *name != 0; ++name) h = (h ^ zip_fold(static_cast<uint8_t>(*name))) * 0x100000001B3u;
   return h;
 }
+
+// The key of zip_keyed_hash: drawn once per process, in [2, 2^61 - 2].
+uint64_t zip_name_key();
+
+// The hash the duplicate-name and lookup tables place names by. An archive comes from anyone,
+// and names that share a slot of a fixed hash are cheap to find, which would make every
+// table quadratic; so the folded name is read as a polynomial evaluated at this process's
+// secret key modulo 2^61 - 1. Two different names then meet in any given slot bits about as
+// rarely as random values, whatever their author knew.
+inline uint64_t zip_keyed_hash(const char* name) {
+  constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+  const uint64_t key = zip_name_key();
+  uint64_t h = 0;
+  for (; *name != 0; ++name) {
+    // The folded byte plus one, so that names of different lengths are different polynomials.
+    const unsigned __int128 product = static_cast<unsigned __int128>(h) * key + zip_fold(static_cast<uint8_t>(*name)) + 1;
+    h = static_cast<uint64_t>(product & kPrime) + static_cast<uint64_t>(product >> 61);
+    if (h >= kPrime) h -= kPrime;
+  }
+  return h;
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "formats/inflate.h"
@@ -66,7 +67,7 @@ bool is_safe_relative_path(const char* name) {
   }
 }
 
-// Names already taken, found by a hash of the folded name: the same first duplicate as
+// Names already taken, found by the keyed hash of the folded name: the same first duplicate as
 // comparing each name with every earlier one, without the quadratic cost.
 struct NameSet {
   uint32_t* slots = nullptr;  // entry index + 1, 0 empty
@@ -82,7 +83,7 @@ struct NameSet {
   NameSet& operator=(const NameSet&) = delete;
   // False when an equal name is already in; otherwise adds index.
   bool add(const ZipEntry* entries, uint32_t index) {
-    uint32_t slot = static_cast<uint32_t>(zip_folded_hash(entries[index].name, 0xCBF29CE484222325u)) & mask;
+    uint32_t slot = static_cast<uint32_t>(zip_keyed_hash(entries[index].name)) & mask;
     while (slots[slot] != 0) {
       if (zip_names_equal(entries[slots[slot] - 1].name, entries[index].name)) return false;
       slot = (slot + 1) & mask;
@@ -99,6 +100,16 @@ int32_t refuse(ZipArchive* archive, ZipEntry* table) {
 }
 
 }  // namespace
+
+uint64_t zip_name_key() {
+  static const uint64_t key = [] {
+    constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+    std::random_device device;
+    const uint64_t drawn = uint64_t{device()} << 32 ^ device();
+    return 2 + drawn % (kPrime - 3);
+  }();
+  return key;
+}
 
 int32_t zip_fail(char* msg, uint32_t msg_size, const char* text) {
   Message m(msg, msg_size);

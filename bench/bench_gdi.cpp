@@ -42,7 +42,7 @@ void start_graphics() {
   std::ifstream in("/usr/share/wine/fonts/vgasys.fon", std::ios::binary);
   g_vgasys.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!g_vgasys.empty()) {
-    host_file_ops().vgasys_font = [](uint32_t* size) -> const uint8_t* {
+    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
       *size = static_cast<uint32_t>(g_vgasys.size());
       return g_vgasys.data();
     };

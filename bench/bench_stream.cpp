@@ -40,31 +40,31 @@ struct MemoryFile {
 MemoryFile g_file;
 
 void install_memory_file() {
-  HostFileOps& ops = host_file_ops();
-  ops = HostFileOps{};
-  ops.open = [](const char*, int32_t access, int32_t create, int32_t) -> int32_t {
-    if (g_file.open || access != 0 || create) return -1;
-    g_file = MemoryFile{true, 0};
-    return 0;
+  host_file_routines = HostFileRoutines{
+      .open = [](const char*, int32_t access, int32_t create, int32_t) -> int32_t {
+        if (g_file.open || access != 0 || create) return -1;
+        g_file = MemoryFile{true, 0};
+        return 0;
+      },
+      .read = [](int32_t, void* buffer, uint32_t count) -> int32_t {
+        const uint32_t n = std::min<uint32_t>(count, kFileBytes - g_file.position);
+        std::memcpy(buffer, file_bytes().data() + g_file.position, n);
+        g_file.position += n;
+        return static_cast<int32_t>(n);
+      },
+      .seek = [](int32_t, int32_t distance, int32_t origin) -> int32_t {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? g_file.position : kFileBytes;
+        if (base + distance < 0) return -1;
+        g_file.position = static_cast<uint32_t>(base + distance);
+        return static_cast<int32_t>(g_file.position);
+      },
+      .size = [](int32_t) -> int32_t { return kFileBytes; },
+      .close = [](int32_t) -> int32_t {
+        g_file.open = false;
+        return 0;
+      },
+      .exists = [](const char*) -> int32_t { return 1; },
   };
-  ops.read = [](int32_t, void* buffer, uint32_t count) -> int32_t {
-    const uint32_t n = std::min<uint32_t>(count, kFileBytes - g_file.position);
-    std::memcpy(buffer, file_bytes().data() + g_file.position, n);
-    g_file.position += n;
-    return static_cast<int32_t>(n);
-  };
-  ops.seek = [](int32_t, int32_t distance, int32_t origin) -> int32_t {
-    const int64_t base = origin == 0 ? 0 : origin == 1 ? g_file.position : kFileBytes;
-    if (base + distance < 0) return -1;
-    g_file.position = static_cast<uint32_t>(base + distance);
-    return static_cast<int32_t>(g_file.position);
-  };
-  ops.size = [](int32_t) -> int32_t { return kFileBytes; };
-  ops.close = [](int32_t) -> int32_t {
-    g_file.open = false;
-    return 0;
-  };
-  ops.exists = [](const char*) -> int32_t { return 1; };
 }
 
 // The runtime's data as the game's data segment holds it: 20 handles, five standard streams.

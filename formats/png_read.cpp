@@ -8,6 +8,7 @@
 
 #include "formats/inflate.h"
 #include "host/host_api.h"
+#include "host/host_bytes.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ constexpr const char* kIndexedInterlaced = "The PNG image is interlaced (not sup
 constexpr const char* kIndexedForm = "The PNG image's colour type or bit depth is not supported.";
 constexpr const char* kNotAccepted = "The PNG image's size is not accepted.";
 
-uint32_t be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
-
 bool type_is(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
 struct Reader {
@@ -76,8 +72,8 @@ struct Reader {
 };
 
 const char* check_header(Reader* r, const uint8_t* d) {
-  r->width = be32(d);
-  r->height = be32(d + 4);
+  r->width = load_be32(d);
+  r->height = load_be32(d + 4);
   r->depth = d[8];
   r->colour = d[9];
   const uint32_t compression = d[10];
@@ -118,11 +114,11 @@ const char* walk_chunks(Reader* r, const uint8_t* data, uint64_t size) {
   bool idat_closed = false;  // a chunk came after the image data
   for (;;) {
     if (size - pos < 12) return kNoIend;
-    const uint32_t length = be32(data + pos);
+    const uint32_t length = load_be32(data + pos);
     if ((length & 0x80000000u) != 0 || length > size - pos - 12) return kLeavesFile;
     const uint8_t* type = data + pos + 4;
     const uint8_t* body = data + pos + 8;
-    if (crc32_update(0, type, uint64_t{length} + 4) != be32(body + length)) return kBadCrc;
+    if (crc32_update(0, type, uint64_t{length} + 4) != load_be32(body + length)) return kBadCrc;
     if (first) {
       if (!type_is(type, "IHDR") || length != 13) return kNoIhdr;
       if (const char* e = check_header(r, body)) return e;
@@ -144,12 +140,12 @@ const char* walk_chunks(Reader* r, const uint8_t* data, uint64_t size) {
           }
         } else if (r->colour == 0 && length >= 2) {
           r->grey_key_set = true;
-          r->grey_key = be16(body);
+          r->grey_key = load_be16(body);
         } else if (r->colour == 2 && length >= 6) {
           r->rgb_key_set = true;
-          r->key_red = be16(body);
-          r->key_green = be16(body + 2);
-          r->key_blue = be16(body + 4);
+          r->key_red = load_be16(body);
+          r->key_green = load_be16(body + 2);
+          r->key_blue = load_be16(body + 4);
         }
       }
     } else if (type_is(type, "IDAT")) {
@@ -287,7 +283,7 @@ void convert_row(const Reader& r, const uint8_t* row, uint64_t pw, uint32_t* out
         uint32_t raw;
         uint32_t g;
         if (depth == 16) {
-          raw = be16(row + 2 * c);
+          raw = load_be16(row + 2 * c);
           g = raw >> 8;
         } else if (depth == 8) {
           raw = row[c];
@@ -318,7 +314,7 @@ void convert_row(const Reader& r, const uint8_t* row, uint64_t pw, uint32_t* out
         for (uint64_t c = 0; c < pw; ++c) {
           const uint8_t* p = row + 6 * c;
           const bool key =
-              r.rgb_key_set && be16(p) == r.key_red && be16(p + 2) == r.key_green && be16(p + 4) == r.key_blue;
+              r.rgb_key_set && load_be16(p) == r.key_red && load_be16(p + 2) == r.key_green && load_be16(p + 4) == r.key_blue;
           out[c * step] = (key ? 0u : 0xFF000000u) | uint32_t{p[0]} << 16 | uint32_t{p[2]} << 8 | p[4];
         }
       }
@@ -373,7 +369,7 @@ const char* decode(Reader* r, const uint8_t* data, uint64_t size, PngImage* imag
     uint64_t pos = r->first_idat;
     uint64_t filled = 0;
     for (uint32_t i = 0; i < r->idat_chunks; ++i) {
-      const uint32_t length = be32(data + pos);
+      const uint32_t length = load_be32(data + pos);
       std::memcpy(joined + filled, data + pos + 8, length);
       filled += length;
       pos += uint64_t{length} + 12;
@@ -404,7 +400,7 @@ const char* decode(Reader* r, const uint8_t* data, uint64_t size, PngImage* imag
     result = inflate_buffer64(stream + 2, deflate_size, raw, raw_size, &used);
   }
   const bool inflated = result == kInflateOk && deflate_size - used >= 4 &&
-                        be32(stream + 2 + used) == adler32(raw, raw_size);
+                        load_be32(stream + 2 + used) == adler32(raw, raw_size);
   host_free(joined);
   if (!inflated) {
     host_free(raw);

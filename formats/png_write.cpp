@@ -5,6 +5,7 @@
 #include "formats/inflate.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
+#include "host/host_bytes.h"
 
 namespace {
 
@@ -12,10 +13,7 @@ constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0
 constexpr uint64_t kMaxBytes = 0x7FFFFFFF;
 
 uint8_t* put_u32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
+  store_be32(p, v);
   return p + 4;
 }
 

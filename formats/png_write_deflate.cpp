@@ -7,6 +7,7 @@
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
+#include "host/host_bytes.h"
 
 namespace {
 
@@ -206,10 +207,8 @@ uint8_t* deflate_fixed(const uint8_t* data, uint64_t length, uint64_t* length_ou
 
   const uint32_t sum = adler32(data, length);
   grow(&w, 4);
-  w.bytes[w.length++] = static_cast<uint8_t>(sum >> 24);
-  w.bytes[w.length++] = static_cast<uint8_t>(sum >> 16);
-  w.bytes[w.length++] = static_cast<uint8_t>(sum >> 8);
-  w.bytes[w.length++] = static_cast<uint8_t>(sum);
+  store_be32(w.bytes + w.length, sum);
+  w.length += 4;
   *length_out = w.length;
   return w.bytes;
 }

@@ -1,6 +1,6 @@
 // The streaming ZIP file reader: the end record (and ZIP64 records) found from the file's
-// tail, the central directory parsed in two passes into an entry array, a name pool and a hash
-// table, and entries streamed through one 1 MiB buffer, inflated on the way when deflated.
+// tail, the central directory parsed in two passes into an entry array, a name pool and a keyed
+// hash table, and entries streamed through one 1 MiB buffer, inflated on the way when deflated.
 #include "formats/zip_file.h"
 
 #include <cstring>
@@ -52,20 +52,20 @@ int32_t fail_open(ZipFile* archive, char* msg, uint32_t msg_size, const char* te
 void apply_zip64_extra(const uint8_t* extra, uint32_t length, ZipFileEntry* e) {
   uint32_t at = 0;
   while (length - at >= 4) {
-    const uint32_t id = zip_rd16(extra + at), size = zip_rd16(extra + at + 2);
+    const uint32_t id = load_le16(extra + at), size = load_le16(extra + at + 2);
     if (size > length - at - 4) return;
     if (id == 1) {
       const uint8_t* field = extra + at + 4;
       uint32_t used = 0;
       if (e->uncompressed_size == 0xFFFFFFFF && size >= 8) {
-        e->uncompressed_size = zip_rd64(field);
+        e->uncompressed_size = load_le64(field);
         used = 8;
       }
       if (e->compressed_size == 0xFFFFFFFF && used + 8 <= size) {
-        e->compressed_size = zip_rd64(field + used);
+        e->compressed_size = load_le64(field + used);
         used += 8;
       }
-      if (e->local_offset == 0xFFFFFFFF && used + 8 <= size) e->local_offset = zip_rd64(field + used);
+      if (e->local_offset == 0xFFFFFFFF && used + 8 <= size) e->local_offset = load_le64(field + used);
     }
     at += 4 + size;
   }
@@ -140,10 +140,9 @@ uint64_t most_output(const ZipFile* archive, const ZipFileEntry& e) {
 
 uint64_t zipf_name_hash(const char* name) { return zip_folded_hash(name, 0x14650FB0739D0383u); }
 
-int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_size) {
+int32_t zipf_open(ZipFile* archive, const char16_t* path, char* msg, uint32_t msg_size) {
   *archive = ZipFile{};
-  if (path == nullptr) return zip_fail(msg, msg_size, "The ZIP file cannot be opened.");
-  archive->file = std::fopen(path, "rb");
+  archive->file = host_open_read(path);
   if (archive->file == nullptr) return zip_fail(msg, msg_size, "The ZIP file cannot be opened.");
   FILE* f = archive->file;
   uint64_t size = 0;
@@ -159,8 +158,8 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   }
   int64_t found = -1;
   for (int64_t p = static_cast<int64_t>(tail_size) - 22; p >= 0; --p) {
-    if (zip_rd32(tail + p) == kZipEndSignature &&
-        static_cast<uint64_t>(p) + 22 + zip_rd16(tail + p + 20) <= tail_size) {
+    if (load_le32(tail + p) == kZipEndSignature &&
+        static_cast<uint64_t>(p) + 22 + load_le16(tail + p + 20) <= tail_size) {
       found = p;
       break;
     }
@@ -170,10 +169,10 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
     return fail_open(archive, msg, msg_size, "The file is not a ZIP archive (no end of central directory).");
   }
   const uint8_t* end = tail + found;
-  const uint16_t disk = zip_rd16(end + 4);
-  uint64_t entries = zip_rd16(end + 10);
-  uint64_t cd_size = zip_rd32(end + 12);
-  uint64_t cd_offset = zip_rd32(end + 16);
+  const uint16_t disk = load_le16(end + 4);
+  uint64_t entries = load_le16(end + 10);
+  uint64_t cd_size = load_le32(end + 12);
+  uint64_t cd_offset = load_le32(end + 16);
   host_free(tail);
   if (disk != 0 && disk != 0xFFFF) {
     return fail_open(archive, msg, msg_size, "The ZIP archive spans several disks (not supported).");
@@ -181,19 +180,19 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   const uint64_t end_offset = size - tail_size + static_cast<uint64_t>(found);
   if (end_offset >= 20) {
     uint8_t locator[20];
-    if (read_at(f, end_offset - 20, locator, 20) && zip_rd32(locator) == kZip64LocatorSignature) {
-      if (zip_rd32(locator + 16) > 1) {
+    if (read_at(f, end_offset - 20, locator, 20) && load_le32(locator) == kZip64LocatorSignature) {
+      if (load_le32(locator + 16) > 1) {
         return fail_open(archive, msg, msg_size, "The ZIP archive spans several disks (not supported).");
       }
-      const uint64_t record_offset = zip_rd64(locator + 8);
+      const uint64_t record_offset = load_le64(locator + 8);
       uint8_t record[56];
       if (size < 56 || record_offset > size - 56 || !read_at(f, record_offset, record, 56) ||
-          zip_rd32(record) != kZip64EndSignature) {
+          load_le32(record) != kZip64EndSignature) {
         return fail_open(archive, msg, msg_size, "The ZIP archive's ZIP64 end record is not valid.");
       }
-      entries = zip_rd64(record + 32);
-      cd_size = zip_rd64(record + 40);
-      cd_offset = zip_rd64(record + 48);
+      entries = load_le64(record + 32);
+      cd_size = load_le64(record + 40);
+      cd_offset = load_le64(record + 48);
     }
   }
   if (cd_offset > size || cd_size > size - cd_offset || entries > cd_size / 46 + 1) {
@@ -248,7 +247,7 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
   archive->hash = static_cast<uint64_t*>(host_calloc(hash_size * sizeof(uint64_t)));
   archive->hash_size = hash_size;
   for (uint64_t i = 0; i < entries; ++i) {
-    uint64_t slot = zipf_name_hash(archive->entries[i].name) & (hash_size - 1);
+    uint64_t slot = zip_keyed_hash(archive->entries[i].name) & (hash_size - 1);
     bool duplicate = false;
     while (archive->hash[slot] != 0) {
       if (zip_names_equal(archive->entries[archive->hash[slot] - 1].name, archive->entries[i].name)) {
@@ -264,7 +263,7 @@ int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_si
 
 int64_t zipf_find(const ZipFile* archive, const char* name) {
   if (archive == nullptr || archive->hash_size == 0 || name == nullptr) return -1;
-  uint64_t slot = zipf_name_hash(name) & (archive->hash_size - 1);
+  uint64_t slot = zip_keyed_hash(name) & (archive->hash_size - 1);
   while (archive->hash[slot] != 0) {
     const uint64_t index = archive->hash[slot] - 1;
     if (zip_names_equal(archive->entries[index].name, name)) return static_cast<int64_t>(index);
@@ -293,10 +292,10 @@ const char* stream_entry(ZipFile* archive, uint64_t index, ZipfSink sink, void* 
   }
   uint8_t local[30];
   if (archive->file_size < 30 || e.local_offset > archive->file_size - 30 ||
-      !read_at(archive->file, e.local_offset, local, 30) || zip_rd32(local) != kZipLocalSignature) {
+      !read_at(archive->file, e.local_offset, local, 30) || load_le32(local) != kZipLocalSignature) {
     return "The ZIP entry's local header is not valid.";
   }
-  const uint64_t start = e.local_offset + 30 + zip_rd16(local + 26) + zip_rd16(local + 28);
+  const uint64_t start = e.local_offset + 30 + load_le16(local + 26) + load_le16(local + 28);
   if (start > archive->file_size || e.compressed_size > archive->file_size - start) {
     return "The ZIP entry's data leave the archive.";
   }

@@ -34,8 +34,8 @@ typedef int32_t (*ZipfSink)(void* context, const uint8_t* bytes, uint64_t count)
 // near this big in one piece (the readers of whole files elsewhere stop at 512 MiB too).
 inline constexpr uint64_t kZipfReadCeilingBytes = 536870912;
 
-// path: 8-bit text in the ANSI code page. 0, or -1 with a sentence in msg and the record zeroed.
-int32_t zipf_open(ZipFile* archive, const char* path, char* msg, uint32_t msg_size);
+// path: NUL-terminated UTF-16. 0, or -1 with a sentence in msg and the record zeroed.
+int32_t zipf_open(ZipFile* archive, const char16_t* path, char* msg, uint32_t msg_size);
 // The index of the first entry whose name equals name ("A".."Z" folded, "\" as "/"), or -1.
 int64_t zipf_find(const ZipFile* archive, const char* name);
 // Streams the entry's data to sink and checks its size and CRC-32: 0, or -1 with a sentence

@@ -1,9 +1,11 @@
 // What the two ZIP readers (zip_memory.cpp for archives in memory, zip_file.cpp for archive
-// files) both know of the format: record signatures, little-endian fields, the fixed fields of
-// a central directory record, and names compared with "A".."Z" folded and "\" taken as "/".
+// files) both know of the format: record signatures, the fixed fields of a central directory
+// record, and names compared with "A".."Z" folded and "\" taken as "/".
 // Each reader keeps its own rules on what it accepts.
 #pragma once
 #include <cstdint>
+
+#include "host/host_bytes.h"
 
 inline constexpr uint32_t kZipEndSignature = 0x06054B50;
 inline constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
@@ -12,15 +14,11 @@ inline constexpr uint32_t kZipCentralSignature = 0x02014B50;
 inline constexpr uint32_t kZipLocalSignature = 0x04034B50;
 inline constexpr uint32_t kZipCentralFixedBytes = 46;  // a central record before its name
 
-inline uint16_t zip_rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t zip_rd32(const uint8_t* p) { return zip_rd16(p) | static_cast<uint32_t>(zip_rd16(p + 2)) << 16; }
-inline uint64_t zip_rd64(const uint8_t* p) { return zip_rd32(p) | static_cast<uint64_t>(zip_rd32(p + 4)) << 32; }
-
 // The length of the central directory record at r: its signature is right and its name, extra
 // field and comment lie within the remaining bytes; 0 otherwise.
 inline uint32_t zip_central_record_bytes(const uint8_t* r, uint64_t remaining) {
-  if (remaining < kZipCentralFixedBytes || zip_rd32(r) != kZipCentralSignature) return 0;
-  const uint32_t length = kZipCentralFixedBytes + zip_rd16(r + 28) + zip_rd16(r + 30) + zip_rd16(r + 32);
+  if (remaining < kZipCentralFixedBytes || load_le32(r) != kZipCentralSignature) return 0;
+  const uint32_t length = kZipCentralFixedBytes + load_le16(r + 28) + load_le16(r + 30) + load_le16(r + 32);
   return length <= remaining ? length : 0;
 }
 
@@ -46,19 +44,19 @@ struct ZipCentralFields {
 inline ZipCentralFields zip_central_fields(const uint8_t* r) {
   ZipCentralFields f;
   f.made_by_system = r[5];
-  f.flags = zip_rd16(r + 8);
-  f.method = zip_rd16(r + 10);
-  f.dos_time = zip_rd16(r + 12);
-  f.dos_date = zip_rd16(r + 14);
-  f.crc32 = zip_rd32(r + 16);
-  f.compressed_size = zip_rd32(r + 20);
-  f.uncompressed_size = zip_rd32(r + 24);
-  f.name_length = zip_rd16(r + 28);
-  f.extra_length = zip_rd16(r + 30);
-  f.comment_length = zip_rd16(r + 32);
-  f.disk_start = zip_rd16(r + 34);
+  f.flags = load_le16(r + 8);
+  f.method = load_le16(r + 10);
+  f.dos_time = load_le16(r + 12);
+  f.dos_date = load_le16(r + 14);
+  f.crc32 = load_le32(r + 16);
+  f.compressed_size = load_le32(r + 20);
+  f.uncompressed_size = load_le32(r + 24);
+  f.name_length = load_le16(r + 28);
+  f.extra_length = load_le16(r + 30);
+  f.comment_length = load_le16(r + 32);
+  f.disk_start = load_le16(r + 34);
   f.attribute_top = r[41];
-  f.local_offset = zip_rd32(r + 42);
+  f.local_offset = load_le32(r + 42);
   f.name = r + kZipCentralFixedBytes;
   return f;
 }
@@ -79,5 +77,26 @@ inline bool zip_names_equal(const char* a, const char* b) {
 inline uint64_t zip_folded_hash(const char* name, uint64_t start) {
   uint64_t h = start;
   for (; *name != 0; ++name) h = (h ^ zip_fold(static_cast<uint8_t>(*name))) * 0x100000001B3u;
+  return h;
+}
+
+// The key of zip_keyed_hash: drawn once per process, in [2, 2^61 - 2].
+uint64_t zip_name_key();
+
+// The hash the duplicate-name and lookup tables place names by. An archive comes from anyone,
+// and names that share a slot of a fixed hash are cheap to find, which would make every
+// table quadratic; so the folded name is read as a polynomial evaluated at this process's
+// secret key modulo 2^61 - 1. Two different names then meet in any given slot bits about as
+// rarely as random values, whatever their author knew.
+inline uint64_t zip_keyed_hash(const char* name) {
+  constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+  const uint64_t key = zip_name_key();
+  uint64_t h = 0;
+  for (; *name != 0; ++name) {
+    // The folded byte plus one, so that names of different lengths are different polynomials.
+    const unsigned __int128 product = static_cast<unsigned __int128>(h) * key + zip_fold(static_cast<uint8_t>(*name)) + 1;
+    h = static_cast<uint64_t>(product & kPrime) + static_cast<uint64_t>(product >> 61);
+    if (h >= kPrime) h -= kPrime;
+  }
   return h;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "formats/inflate.h"
@@ -66,7 +67,7 @@ bool is_safe_relative_path(const char* name) {
   }
 }
 
-// Names already taken, found by a hash of the folded name: the same first duplicate as
+// Names already taken, found by the keyed hash of the folded name: the same first duplicate as
 // comparing each name with every earlier one, without the quadratic cost.
 struct NameSet {
   uint32_t* slots = nullptr;  // entry index + 1, 0 empty
@@ -82,7 +83,7 @@ struct NameSet {
   NameSet& operator=(const NameSet&) = delete;
   // False when an equal name is already in; otherwise adds index.
   bool add(const ZipEntry* entries, uint32_t index) {
-    uint32_t slot = static_cast<uint32_t>(zip_folded_hash(entries[index].name, 0xCBF29CE484222325u)) & mask;
+    uint32_t slot = static_cast<uint32_t>(zip_keyed_hash(entries[index].name)) & mask;
     while (slots[slot] != 0) {
       if (zip_names_equal(entries[slots[slot] - 1].name, entries[index].name)) return false;
       slot = (slot + 1) & mask;
@@ -100,6 +101,16 @@ int32_t refuse(ZipArchive* archive, ZipEntry* table) {
 
 }  // namespace
 
+uint64_t zip_name_key() {
+  static const uint64_t key = [] {
+    constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+    std::random_device device;
+    const uint64_t drawn = uint64_t{device()} << 32 ^ device();
+    return 2 + drawn % (kPrime - 3);
+  }();
+  return key;
+}
+
 int32_t zip_fail(char* msg, uint32_t msg_size, const char* text) {
   Message m(msg, msg_size);
   m << text;
@@ -115,7 +126,7 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   bool found = false;
   const uint32_t lowest = size - 22 > 65535 ? size - 22 - 65535 : 0;
   for (uint32_t p = size - 22;; --p) {
-    if (zip_rd32(data + p) == kZipEndSignature && uint64_t{p} + 22 + zip_rd16(data + p + 20) == size) {
+    if (load_le32(data + p) == kZipEndSignature && uint64_t{p} + 22 + load_le16(data + p + 20) == size) {
       end = p;
       found = true;
       break;
@@ -124,15 +135,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
   }
   if (!found) return zip_fail(msg, msg_size, "The file is not a ZIP archive (no end of central directory).");
   const uint8_t* e = data + end;
-  if (end >= 20 && zip_rd32(e - 20) == kZip64LocatorSignature) {
+  if (end >= 20 && load_le32(e - 20) == kZip64LocatorSignature) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
-  if (zip_rd16(e + 4) != 0 || zip_rd16(e + 6) != 0 || zip_rd16(e + 8) != zip_rd16(e + 10)) {
+  if (load_le16(e + 4) != 0 || load_le16(e + 6) != 0 || load_le16(e + 8) != load_le16(e + 10)) {
     return zip_fail(msg, msg_size, "The ZIP archive spans several disks, which qor64 does not read.");
   }
-  const uint32_t total = zip_rd16(e + 10);
-  const uint32_t cd_size = zip_rd32(e + 12);
-  const uint32_t cd_offset = zip_rd32(e + 16);
+  const uint32_t total = load_le16(e + 10);
+  const uint32_t cd_size = load_le32(e + 12);
+  const uint32_t cd_offset = load_le32(e + 16);
   if (total == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
     return zip_fail(msg, msg_size, "The ZIP archive uses ZIP64 records, which qor64 does not read.");
   }
@@ -216,15 +227,15 @@ int32_t zip_open(ZipArchive* archive, const uint8_t* data, uint32_t size, char* 
       return refuse(archive, table);
     }
     const uint32_t lo = en.local_header_offset;
-    if (uint64_t{lo} + 30 > cd_offset || zip_rd32(data + lo) != kZipLocalSignature) {
+    if (uint64_t{lo} + 30 > cd_offset || load_le32(data + lo) != kZipLocalSignature) {
       m << "The ZIP archive's local header of " << name << " is damaged.";
       return refuse(archive, table);
     }
     const uint8_t* local = data + lo;
-    const uint32_t local_name_length = zip_rd16(local + 26), local_extra_length = zip_rd16(local + 28);
+    const uint32_t local_name_length = load_le16(local + 26), local_extra_length = load_le16(local + 28);
     const uint64_t local_end = uint64_t{lo} + 30 + local_name_length + local_extra_length;
     if (local_name_length != name_length || local_end > cd_offset ||
-        std::memcmp(local + 30, c.name, name_length) != 0 || zip_rd16(local + 8) != en.method) {
+        std::memcmp(local + 30, c.name, name_length) != 0 || load_le16(local + 8) != en.method) {
       m << "The ZIP archive's local header of " << name << " disagrees with its central directory.";
       return refuse(archive, table);
     }

@@ -52,14 +52,22 @@ void draw_every_character(int32_t font) {
   w16_free_tag_planes(&tags);
 }
 
+// The pixels a run may draw across every font it takes (a few milliseconds of drawing): a file
+// that lists one large font many times would otherwise spend most of the run redrawing it.
+constexpr uint64_t kDrawBudgetPixels = uint64_t{1} << 21;
+
 void exercise_table() {
   uint8_t record[kW16LogFontBytes];
+  uint64_t budget = kDrawBudgetPixels;
   for (int32_t i = -2; i < w16_font_count(); ++i) {
     const W16Font* f = w16_font_record(i);
     if (f == nullptr) continue;
-    uint32_t sum = 0;
-    for (int32_t c = 0; c < 256; ++c) sum += static_cast<uint32_t>(w16_glyph_entry(f, w16_map_char(f, uint8_t(c))).width);
-    if (sum > 1u << 24) continue;  // glyphs this wide would only make the run slow
+    uint64_t width = 0;
+    for (int32_t c = 0; c < 256; ++c) width += static_cast<uint32_t>(w16_glyph_entry(f, w16_map_char(f, uint8_t(c))).width);
+    // Both runs draw every glyph once at most; a font past the budget is only looked up.
+    const uint64_t pixels = width * static_cast<uint64_t>(f->pixel_height < 0 ? 0 : f->pixel_height);
+    if (pixels > budget) continue;
+    budget -= pixels;
     w16_fill_logfont(i, record);
     w16_fill_textmetric(i, record);
     record[kW16LogFontBytes - 1] = 0;
@@ -80,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host_platform().debug_output = &quiet;
   g_data = data;
   g_size = static_cast<uint32_t>(size);
-  host_file_ops().vgasys_font = &input_as_vgasys;
+  host_file_routines.vgasys_font = &input_as_vgasys;
   w16_font_start();
   w16_add_ne_fonts(data, g_size, 0);
   w16_add_font_image(data, g_size, 1);
   exercise_table();
-  host_file_ops().vgasys_font = nullptr;
+  host_file_routines = HostFileRoutines{};
   w16_font_start();  // nothing may keep pointing into this input
   return 0;
 }

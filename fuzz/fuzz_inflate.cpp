@@ -1,13 +1,14 @@
 // Fuzzes inflate against the plain reference decoder of the tests: any bytes, in buffer mode
-// and in stream mode (with and without a flush routine, refills of a size taken from the
-// input), must give the same result, output bytes, flush pieces, refills and input used.
+// (64-bit and 32-bit) and in stream mode (with and without a flush routine, refills of a size
+// taken from the input), must give the same result, output bytes, flush pieces, refills and
+// input used.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "formats/inflate.h"
-#include "tests/formats/inflate_reference.cpp"  // the oracle, built into this target only
+#include "tests/formats/inflate_reference.h"  // the oracle, built without coverage
 
 namespace {
 
@@ -81,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fast.result = inflate_buffer64(data, size, fast.output.data(), expected, &fast.used);
   ref.result = reference_inflate_buffer(data, size, ref.output.data(), expected, &ref.used);
   check(fast == ref);
+  Outcome narrow;
+  narrow.output.assign(expected, 0x5A);
+  uint32_t narrow_used = 0;
+  narrow.result = inflate_buffer(data, static_cast<uint32_t>(size), narrow.output.data(),
+                                 static_cast<uint32_t>(expected), &narrow_used);
+  narrow.used = narrow_used;
+  check(narrow == ref);
   for (bool with_flush : {false, true}) {
     const Outcome f = stream(inflate_stream, data, size, piece, with_flush, expected, with_flush ? fail_at : 0);
     const Outcome r = stream(reference_inflate_stream, data, size, piece, with_flush, expected, with_flush ? fail_at : 0);

@@ -10,6 +10,7 @@
 #include "formats/png_read.h"
 #include "formats/png_write.h"
 #include "host/host_api.h"
+#include "host/host_bytes.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void round_trip_stream(const uint8_t* data, size_t size) {
   check(inflate_buffer64(z + 2, n - 2, back, size, &used) == kInflateOk);
   check(std::memcmp(back, data, size) == 0);
   check(used + 4 == n - 2);
-  check(adler32(data, size) == (uint32_t{z[n - 4]} << 24 | uint32_t{z[n - 3]} << 16 | uint32_t{z[n - 2]} << 8 | z[n - 1]));
+  check(adler32(data, size) == load_be32(z + n - 4));
   host_free(back);
   host_free(z);
 }
@@ -59,8 +60,6 @@ void read_both(const uint8_t* data, size_t size) {
   }
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* fixed = static_cast<uint8_t*>(host_calloc(size));
     std::memcpy(fixed, data, size);
     for (size_t pos = 8; size - pos >= 12;) {
-      const uint32_t length = be32(fixed + pos);
+      const uint32_t length = load_be32(fixed + pos);
       if (length > size - pos - 12) break;
       const uint32_t crc = crc32_update(0, fixed + pos + 4, uint64_t{length} + 4);
-      for (int k = 0; k < 4; ++k) fixed[pos + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+      store_be32(fixed + pos + 8 + length, crc);
       pos += uint64_t{length} + 12;
     }
     read_both(fixed, size);

@@ -1,6 +1,7 @@
 // Fuzzes the ZIP file reader through a real file: any bytes are refused with a sentence or open
 // into entries whose names can be found again; every entry is then read whole (with a limit)
 // and streamed to a sink that stops now and then, failing with a sentence or succeeding.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,9 +19,12 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string scratch_path() {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/qor_fuzz_zip_file_" + std::to_string(getpid()) + ".zip";
+// The input as a file that has no name in any folder (a memory file reached through the
+// process's descriptor table), so that no run, however it ends, leaves a scratch file behind.
+int scratch_descriptor() {
+  static const int fd = memfd_create("qor_fuzz_zip_file", 0);
+  check(fd >= 0);
+  return fd;
 }
 
 int32_t sink(void* context, const uint8_t*, uint64_t count) {
@@ -33,15 +37,15 @@ int32_t sink(void* context, const uint8_t*, uint64_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = scratch_path();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const int fd = scratch_descriptor();
+  check(ftruncate(fd, 0) == 0);
+  check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+  static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
   ZipFile z{};
   char msg[128];
-  if (zipf_open(&z, path.c_str(), msg, sizeof msg) != 0) {
+  static const std::u16string wide(path.begin(), path.end());
+  if (zipf_open(&z, wide.c_str(), msg, sizeof msg) != 0) {
     check(z.file == nullptr && z.entries == nullptr && z.count == 0 && std::strlen(msg) > 0);
     return 0;
   }

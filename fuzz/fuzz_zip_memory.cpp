@@ -14,6 +14,10 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The lookups scan the whole table, so only the first and last entries are looked up again:
+// an archive of thousands of names would otherwise take minutes a run.
+constexpr uint32_t kLookedUpAtEachEnd = 16;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(e.method == 0 || e.method == 8);
     check(e.folder == 0 || e.uncompressed_size == 0);
     total += e.uncompressed_size;
-    check(zip_find_path(&a, e.name) == static_cast<int32_t>(i));
-    const char* slash = std::strrchr(e.name, '/');
-    uint32_t prefix = 0;
-    const int32_t found = zip_find(&a, slash != nullptr ? slash + 1 : e.name, &prefix);
-    if (!e.folder) check(found == static_cast<int32_t>(i) || found == -2);
+    if (i < kLookedUpAtEachEnd || a.entry_count - i <= kLookedUpAtEachEnd) {
+      check(zip_find_path(&a, e.name) == static_cast<int32_t>(i));
+      const char* slash = std::strrchr(e.name, '/');
+      uint32_t prefix = 0;
+      const int32_t found = zip_find(&a, slash != nullptr ? slash + 1 : e.name, &prefix);
+      if (!e.folder) check(found == static_cast<int32_t>(i) || found == -2);
+    }
     // Reading is bounded by what the input could plausibly give; larger entries are skipped.
     if (e.uncompressed_size <= (1u << 20)) {
       std::vector<uint8_t> out(e.uncompressed_size + 1);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstddef>
+#include <cstdio>
 
 inline constexpr const char* kHostProgramTitle = "Tam Orrin's Qorvania 64bit";
 
@@ -44,24 +45,32 @@ uint64_t host_clock_origin();
 uint32_t host_pause_count();
 void host_local_time(HostLocalTime* out);
 void host_beep();
+// A binary stream for reading the file at path, a NUL-terminated UTF-16 path, so that folders
+// named in any script open on Windows; null when path is null or the file cannot be opened.
+std::FILE* host_open_read(const char16_t* path);
 
 // Host modal depth: above 0 while the host shows a modal dialog of its own.
 int32_t host_modal_depth();
 void host_modal_enter();
 void host_modal_leave();
 
-// Routine slots filled by later subsystems; each is called only when set.
-struct HostExitHooks {
-  void (*save_settings)();              // settings-save routine, only while the host window exists
-  void (*write_diagnostics)();          // presentation diagnostics
-  void (*close_audio)();                // audio output
+// What the host calls of the subsystems above it at the process's end and around its pauses.
+// Each fills its slots once when it starts; until then a slot does nothing (and a pause
+// routine stops nothing).
+inline void host_hooks_unset_nothing() {}
+inline bool host_hooks_unset_pause() { return false; }
+
+struct HostHookRoutines {
+  void (*save_settings)() = host_hooks_unset_nothing;      // only while the host window exists
+  void (*write_diagnostics)() = host_hooks_unset_nothing;  // presentation diagnostics
+  void (*close_audio)() = host_hooks_unset_nothing;        // audio output
   // Around the outermost clock pause: each pause routine stops its output when it should and
   // says whether it did; the resume routine is called only for an output that pause stopped.
-  bool (*pause_stream)();               // the streaming audio output
-  void (*resume_stream)();
-  bool (*pause_effects)();              // the sound-effect device
-  void (*resume_effects)();
-  void (*close_file_slots)();           // the 64 host file slots
+  bool (*pause_stream)() = host_hooks_unset_pause;         // the streaming audio output
+  void (*resume_stream)() = host_hooks_unset_nothing;
+  bool (*pause_effects)() = host_hooks_unset_pause;        // the sound-effect device
+  void (*resume_effects)() = host_hooks_unset_nothing;
+  void (*close_file_slots)() = host_hooks_unset_nothing;   // the 64 host file slots
 };
-HostExitHooks& host_exit_hooks();
+inline HostHookRoutines host_hook_routines;  // the table in force
 void host_set_window_exists(bool exists);

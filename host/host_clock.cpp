@@ -55,9 +55,8 @@ void host_pause() {
   write_end();
   if (depth != 0) return;
   g_clock.pause_count.fetch_add(1);
-  const HostExitHooks& h = host_exit_hooks();
-  g_clock.stream_stopped = h.pause_stream != nullptr && h.pause_stream();
-  g_clock.effects_stopped = h.pause_effects != nullptr && h.pause_effects();
+  g_clock.stream_stopped = host_hook_routines.pause_stream();
+  g_clock.effects_stopped = host_hook_routines.pause_effects();
 }
 
 void host_resume() {
@@ -72,9 +71,8 @@ void host_resume() {
   write_end();
   if (depth != 1) return;
   // Only what this pause stopped starts again: an output the host had paused itself stays so.
-  const HostExitHooks& h = host_exit_hooks();
-  if (g_clock.stream_stopped && h.resume_stream) h.resume_stream();
-  if (g_clock.effects_stopped && h.resume_effects) h.resume_effects();
+  if (g_clock.stream_stopped) host_hook_routines.resume_stream();
+  if (g_clock.effects_stopped) host_hook_routines.resume_effects();
   g_clock.stream_stopped = false;
   g_clock.effects_stopped = false;
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 
 namespace {
-HostExitHooks g_exit_hooks{};
 std::atomic<bool> g_window_exists{false};
 int32_t g_modal_depth = 0;
 
@@ -21,7 +20,6 @@ int32_t g_modal_depth = 0;
 }
 }  // namespace
 
-HostExitHooks& host_exit_hooks() { return g_exit_hooks; }
 void host_set_window_exists(bool exists) { g_window_exists.store(exists); }
 
 int32_t host_modal_depth() { return g_modal_depth; }
@@ -76,11 +74,11 @@ void host_logf(const char* fmt, ...) {
 }
 
 void host_exit(int32_t exit_code) {
-  const HostExitHooks& h = g_exit_hooks;
-  if (g_window_exists.load() && h.save_settings) h.save_settings();
-  if (h.write_diagnostics) h.write_diagnostics();
-  if (h.close_audio) h.close_audio();
-  if (h.close_file_slots) h.close_file_slots();
+  const HostHookRoutines& h = host_hook_routines;
+  if (g_window_exists.load()) h.save_settings();
+  h.write_diagnostics();
+  h.close_audio();
+  h.close_file_slots();
   end_process(exit_code);
 }
 
@@ -93,9 +91,8 @@ void host_gp_fault(int32_t kind, uint32_t fault_address, uint32_t statement, con
                 static_cast<unsigned>(fault_address & 0xFFFFu), static_cast<unsigned>(statement >> 16),
                 static_cast<unsigned>(statement & 0xFFFFu), text ? text : "");
   host_report(kHostProgramTitle, message);
-  const HostExitHooks& h = g_exit_hooks;
-  if (h.write_diagnostics) h.write_diagnostics();
-  if (h.close_file_slots) h.close_file_slots();
+  host_hook_routines.write_diagnostics();
+  host_hook_routines.close_file_slots();
   end_process(3);
 }
 
@@ -109,6 +106,8 @@ void host_local_time(HostLocalTime* out) {
 }
 
 void host_beep() { host_platform().beep(); }
+
+std::FILE* host_open_read(const char16_t* path) { return path != nullptr ? host_platform().open_read(path) : nullptr; }
 
 HostPlatformOps& host_platform() {
   static HostPlatformOps ops = host_platform_default();

@@ -1,27 +1,40 @@
 // The game's files as the host serves them: 8.3 names of the one emulated directory, opened
-// into host file slots 0-63. Every routine goes through a table that the host shell fills
-// (and tests fill with an in-memory store); a routine left unset fails.
+// into host file slots 0-63. Every routine goes through a table that the host shell fills once
+// at start-up (and tests fill with an in-memory store). Until then every slot fails as a
+// missing file would, so the emulated DOS answers with its own error codes.
 #pragma once
 #include <cstdint>
 
-// Slots of the table; names are NUL-terminated code page 1252 text.
-struct HostFileOps {
-  int32_t (*open)(const char* name, int32_t access, int32_t create, int32_t truncate);
-  int32_t (*read)(int32_t slot, void* buffer, uint32_t count);
-  int32_t (*write)(int32_t slot, const void* buffer, uint32_t count);
-  int32_t (*seek)(int32_t slot, int32_t distance, int32_t origin);
-  int32_t (*size)(int32_t slot);
-  int32_t (*truncate)(int32_t slot);
-  int32_t (*close)(int32_t slot);
-  int32_t (*remove)(const char* name);
-  int32_t (*exists)(const char* name);
-  int32_t (*dialog)(int32_t mode, const char* caption, const char* default_extension, char* name_out);
-  int32_t (*confirm_replace)(const char* name);
-  const uint8_t* (*vgasys_font)(uint32_t* size_out);
-};
+inline int32_t host_files_unset_open(const char*, int32_t, int32_t, int32_t) { return -1; }
+inline int32_t host_files_unset_read(int32_t, void*, uint32_t) { return -1; }
+inline int32_t host_files_unset_write(int32_t, const void*, uint32_t) { return -1; }
+inline int32_t host_files_unset_seek(int32_t, int32_t, int32_t) { return -1; }
+inline int32_t host_files_unset_slot(int32_t) { return -1; }
+inline int32_t host_files_unset_remove(const char*) { return -1; }
+inline int32_t host_files_unset_answer_no(const char*) { return 0; }
+inline int32_t host_files_unset_dialog(int32_t, const char*, const char*, char*) { return 0; }
+inline const uint8_t* host_files_unset_vgasys_font(uint32_t* size_out) {
+  if (size_out != nullptr) *size_out = 0;
+  return nullptr;
+}
 
-// The table in force; the host shell (or a test) assigns its routines.
-HostFileOps& host_file_ops();
+// Names are NUL-terminated code page 1252 text; each slot answers as its call below.
+struct HostFileRoutines {
+  int32_t (*open)(const char* name, int32_t access, int32_t create, int32_t truncate) = host_files_unset_open;
+  int32_t (*read)(int32_t slot, void* buffer, uint32_t count) = host_files_unset_read;
+  int32_t (*write)(int32_t slot, const void* buffer, uint32_t count) = host_files_unset_write;
+  int32_t (*seek)(int32_t slot, int32_t distance, int32_t origin) = host_files_unset_seek;
+  int32_t (*size)(int32_t slot) = host_files_unset_slot;
+  int32_t (*truncate)(int32_t slot) = host_files_unset_slot;
+  int32_t (*close)(int32_t slot) = host_files_unset_slot;
+  int32_t (*remove)(const char* name) = host_files_unset_remove;
+  int32_t (*exists)(const char* name) = host_files_unset_answer_no;
+  int32_t (*dialog)(int32_t mode, const char* caption, const char* default_extension,
+                    char* name_out) = host_files_unset_dialog;
+  int32_t (*confirm_replace)(const char* name) = host_files_unset_answer_no;
+  const uint8_t* (*vgasys_font)(uint32_t* size_out) = host_files_unset_vgasys_font;
+};
+inline HostFileRoutines host_file_routines;  // the table in force
 
 // Access 0 read, 1 write, 2 read and write. Create and truncate both set: create or cut to 0
 // bytes; both clear: the file must exist. A slot 0-63, or -1 on any failure (a refused name too).

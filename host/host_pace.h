@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 
-using HostPaceRoutine = void (*)(uint64_t target_us);
+inline void host_pace_unset_wait(uint64_t) {}
 
-// The routine in force, or null.
-HostPaceRoutine& host_pace_routine();
+struct HostPaceRoutines {
+  void (*wait)(uint64_t target_us) = host_pace_unset_wait;
+};
+inline HostPaceRoutines host_pace_routines;  // the table in force
 
 // When the host clock is more than 500 microseconds short of the target, waits for it.
 void host_pace(uint64_t target_us);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstddef>
+#include <cstdio>
 #include "host/host_api.h"
 
 struct HostPlatformOps {
@@ -15,6 +16,7 @@ struct HostPlatformOps {
   uint64_t (*counter_us)();                    // performance counter in microseconds
   void (*local_time)(HostLocalTime* out);
   void (*beep)();
+  std::FILE* (*open_read)(const char16_t* path);  // a binary stream to read; null when it cannot open
 };
 
 // The platform's own routines (Win32 in the Windows build, POSIX in the native one).

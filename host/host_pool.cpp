@@ -47,7 +47,11 @@ void take_lock(std::unique_lock<std::mutex>& lk) {
   lk.lock();
 }
 
-ParallelSpeedLogRoutine g_speed_log = nullptr;  // main thread only
+// The speed log installed above, or null while the slot holds its unset body.
+ParallelSpeedLogRoutine installed_speed_log() {
+  const ParallelSpeedLogRoutine log = host_pool_routines.speed_log;
+  return log != host_pool_unset_speed_log ? log : nullptr;
+}
 
 // Leading blanks, an optional sign, then decimal digits up to the first other character; no
 // digits give 0. The text is under 16 characters, so 64 bits cannot overflow.
@@ -215,7 +219,7 @@ void HostPool::await_async() {
 
 void HostPool::run(int32_t count, ParallelRoutine routine, void* context) {
   if (count <= 0 || routine == nullptr) return;
-  const ParallelSpeedLogRoutine log = g_speed_log;
+  const ParallelSpeedLogRoutine log = installed_speed_log();
   const uint64_t call_start = log ? host_clock_us() : 0;
   if (async_running_) await_async();
 
@@ -288,7 +292,7 @@ int32_t HostPool::cancel() {
 
 void HostPool::finish() {
   if (!async_running_) return;
-  const ParallelSpeedLogRoutine log = g_speed_log;
+  const ParallelSpeedLogRoutine log = installed_speed_log();
   const uint64_t wait_start = log ? host_clock_us() : 0;
   await_async();
   if (log) log(0, host_clock_us() - wait_start, 0, -1, processors_);
@@ -332,7 +336,6 @@ int32_t parallel_start(int32_t count, ParallelRoutine routine, void* context) {
 int32_t parallel_busy() { return process_pool().busy(); }
 int32_t parallel_cancel() { return process_pool().cancel(); }
 void parallel_finish() { process_pool().finish(); }
-void parallel_set_speed_log(ParallelSpeedLogRoutine routine) { g_speed_log = routine; }
 
 void host_stripe_lock(uint32_t key) { g_stripes[key & 63].lock.lock(); }
 void host_stripe_unlock(uint32_t key) { g_stripes[key & 63].lock.unlock(); }

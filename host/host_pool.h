@@ -12,6 +12,14 @@ using LoaderRoutine = void (*)(void* data);
 // wait in parallel_finish) and the processor count seen at the last posted job.
 using ParallelSpeedLogRoutine = void (*)(uint64_t take_us, uint64_t wait_us, int32_t items, int32_t places,
                                          int32_t processors);
+inline void host_pool_unset_speed_log(uint64_t, uint64_t, int32_t, int32_t, int32_t) {}
+
+// What the pool calls of the speed log above it. While the slot holds its unset body the pool
+// does not even read the clock for it. Main thread only, like the loops.
+struct HostPoolRoutines {
+  ParallelSpeedLogRoutine speed_log = host_pool_unset_speed_log;
+};
+inline HostPoolRoutines host_pool_routines;  // the table in force
 
 // Pool size counting the calling thread (1 to 32): QOR64_THREADS when set to fewer than 16
 // characters, else the processor count minus 1. Computed on the first call, then fixed.
@@ -29,8 +37,6 @@ int32_t parallel_busy();
 int32_t parallel_cancel();
 // Waits until the started loop's claimed items are done and collects it.
 void parallel_finish();
-// Null turns the pool's speed-log reports off.
-void parallel_set_speed_log(ParallelSpeedLogRoutine routine);
 
 // Exclusive striped lock number key & 63.
 void host_stripe_lock(uint32_t key);

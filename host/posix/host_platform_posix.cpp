@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 void* posix_zalloc(size_t size_bytes) { return std::calloc(1, size_bytes); }
@@ -36,6 +37,35 @@ void posix_local_time(HostLocalTime* out) {
   out->hundredths = static_cast<uint8_t>(ts.tv_nsec / 1000000 / 10);
 }
 void posix_beep() {}
+
+// The file system takes UTF-8 names here. An unpaired surrogate names no file.
+std::FILE* posix_open_read(const char16_t* path) {
+  std::string utf8;
+  for (const char16_t* p = path; *p != 0; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c > 0xDBFF || p[1] < 0xDC00 || p[1] > 0xDFFF) return nullptr;
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00u);
+      ++p;
+    }
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | c >> 6);
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | c >> 12);
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | c >> 18);
+      utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return std::fopen(utf8.c_str(), "rb");
+}
 }  // namespace
 
 const HostPlatformOps& host_platform_default() {
@@ -48,6 +78,7 @@ const HostPlatformOps& host_platform_default() {
       .counter_us = posix_counter_us,
       .local_time = posix_local_time,
       .beep = posix_beep,
+      .open_read = posix_open_read,
   };
   return ops;
 }

@@ -2,6 +2,7 @@
 // task-modal warning box for reports, the performance counter and the local time.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/host_platform.h"
@@ -49,6 +50,7 @@ void win_local_time(HostLocalTime* out) {
   out->hundredths = static_cast<uint8_t>(st.wMilliseconds / 10);
 }
 void win_beep() { MessageBeep(MB_OK); }
+std::FILE* win_open_read(const char16_t* path) { return _wfopen(reinterpret_cast<const wchar_t*>(path), L"rb"); }
 }  // namespace
 
 const HostPlatformOps& host_platform_default() {
@@ -61,6 +63,7 @@ const HostPlatformOps& host_platform_default() {
       .counter_us = win_counter_us,
       .local_time = win_local_time,
       .beep = win_beep,
+      .open_read = win_open_read,
   };
   return ops;
 }

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "host/host_bytes.h"
+
 namespace png_fixture {
 
 using Bytes = std::vector<uint8_t>;
@@ -36,15 +38,11 @@ inline uint32_t adler32_simple(const Bytes& data) {
 }
 
 inline void put_be32(Bytes* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v >> 24));
-  out->push_back(static_cast<uint8_t>(v >> 16));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-  out->push_back(static_cast<uint8_t>(v));
+  out->resize(out->size() + 4);
+  store_be32(out->data() + out->size() - 4, v);
 }
 
-inline uint32_t get_be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
+inline uint32_t get_be32(const uint8_t* p) { return load_be32(p); }
 
 // A zlib stream of stored blocks (at most 65,535 bytes each) and its Adler-32.
 inline Bytes zlib_stored(const Bytes& raw) {
@@ -54,10 +52,9 @@ inline Bytes zlib_stored(const Bytes& raw) {
     size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
     bool last = pos + n == raw.size();
     out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(~n));
-    out.push_back(static_cast<uint8_t>(~n >> 8));
+    out.resize(out.size() + 4);
+    store_le16(out.data() + out.size() - 4, static_cast<uint32_t>(n));
+    store_le16(out.data() + out.size() - 2, static_cast<uint32_t>(~n));
     out.insert(out.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
     pos += n;
   } while (pos < raw.size());
@@ -131,7 +128,7 @@ inline bool imagemagick_rgba16(const std::string& path, size_t pixel_count, std:
   int status = pclose(f);
   if (status != 0 || raw.size() != pixel_count * 8) return false;
   out->resize(pixel_count * 4);
-  for (size_t i = 0; i < out->size(); ++i) (*out)[i] = static_cast<uint16_t>(raw[2 * i] << 8 | raw[2 * i + 1]);
+  for (size_t i = 0; i < out->size(); ++i) (*out)[i] = load_be16(&raw[2 * i]);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -19,23 +20,29 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A file in the temporary folder, named for the test, removed at the end.
+// A file in the temporary folder (or in `folder` below it, made and removed with the file),
+// named for the test, removed at the end.
 struct TempFile {
-  std::string path;
-  TempFile(const Bytes& bytes, const std::string& tag) {
+  std::filesystem::path folder;
+  std::filesystem::path path;
+  TempFile(const Bytes& bytes, const std::string& tag, const std::u16string& subfolder = u"") {
     std::random_device rd;
-    path = (std::filesystem::temp_directory_path() / ("qor_zipf_" + tag + "_" + std::to_string(rd()) + ".zip")).string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
+    folder = std::filesystem::temp_directory_path();
+    if (!subfolder.empty()) {
+      folder /= subfolder + u"_" + std::filesystem::path(std::to_string(rd())).u16string();
+      std::filesystem::create_directories(folder);
     }
+    path = folder / ("qor_zipf_" + tag + "_" + std::to_string(rd()) + ".zip");
+    std::ofstream out(path, std::ios::binary);
+    EXPECT_TRUE(out.good());
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ~TempFile() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    if (folder != std::filesystem::temp_directory_path()) std::filesystem::remove(folder, ec);
   }
+  std::u16string name() const { return path.u16string(); }
 };
 
 std::string open_result(const Bytes& bytes) {
@@ -43,7 +50,7 @@ std::string open_result(const Bytes& bytes) {
   ZipFile z{};
   char msg[600];
   std::memset(msg, 'x', sizeof msg);
-  if (zipf_open(&z, f.path.c_str(), msg, sizeof msg) == 0) {
+  if (zipf_open(&z, f.name().c_str(), msg, sizeof msg) == 0) {
     zipf_close(&z);
     return "opened";
   }
@@ -69,9 +76,9 @@ int32_t receive(void* context, const uint8_t* bytes, uint64_t count) {
 struct OpenZip {
   TempFile file;
   ZipFile z{};
-  OpenZip(const Bytes& bytes, const std::string& tag) : file(bytes, tag) {
+  OpenZip(const Bytes& bytes, const std::string& tag, const std::u16string& subfolder = u"") : file(bytes, tag, subfolder) {
     char msg[600] = {};
-    EXPECT_EQ(zipf_open(&z, file.path.c_str(), msg, sizeof msg), 0) << msg;
+    EXPECT_EQ(zipf_open(&z, file.name().c_str(), msg, sizeof msg), 0) << msg;
   }
   ~OpenZip() { zipf_close(&z); }
   std::string read_to(uint64_t index, Received* r) {
@@ -99,7 +106,7 @@ TEST(ZipFile, OpeningSentences) {
   char msg[200];
   EXPECT_EQ(zipf_open(&z, nullptr, msg, sizeof msg), -1);
   EXPECT_STREQ(msg, "The ZIP file cannot be opened.");
-  const std::string missing = (std::filesystem::temp_directory_path() / "qor_zipf_no_such_file.zip").string();
+  const std::u16string missing = (std::filesystem::temp_directory_path() / "qor_zipf_no_such_file.zip").u16string();
   EXPECT_EQ(zipf_open(&z, missing.c_str(), msg, sizeof msg), -1);
   EXPECT_STREQ(msg, "The ZIP file cannot be opened.");
 
@@ -154,6 +161,21 @@ TEST(ZipFile, OpeningSentences) {
   image = zip_writer_build(entries, zip64);
   image.bytes[image.end_offset - 76] = 'Q';
   EXPECT_EQ(open_result(image.bytes), "The ZIP archive's ZIP64 end record is not valid.");
+}
+
+// Mods live under the user's own folders, whose names may be in any script (and on Windows
+// cannot be spelled in the ANSI code page).
+TEST(ZipFile, OpensAndReadsInAFolderNamedInAnyScript) {
+  HostDouble host;
+  const Bytes data = zip_writer_bytes("from a folder of many scripts");
+  // Cyrillic, CJK and a character beyond the Basic Multilingual Plane (a surrogate pair).
+  const std::u16string folder = u"qor_zipf_\u041F\u0430\u043F\u043A\u0430_\u6587\u4EF6\u5939_\U0001D11E";
+  OpenZip z(zip_writer_build({zip_writer_deflated("a.txt", data)}).bytes, "scripts", folder);
+  ASSERT_EQ(z.z.count, 1u);
+  Bytes back;
+  EXPECT_EQ(z.read(0, &back), "ok");
+  EXPECT_TRUE(back == data);
+  EXPECT_EQ(host_open_read(nullptr), nullptr);
 }
 
 TEST(ZipFile, OpensWhatTheFormatAllows) {

@@ -79,7 +79,7 @@ void check_archive(const Workspace& w, Seen* seen, const std::string& zip_name, 
 
   ZipFile zf{};
   char msg[600] = {};
-  ASSERT_EQ(zipf_open(&zf, path.string().c_str(), msg, sizeof msg), 0) << msg;
+  ASSERT_EQ(zipf_open(&zf, path.u16string().c_str(), msg, sizeof msg), 0) << msg;
   size_t files_seen = 0;
   for (uint64_t i = 0; i < zf.count; ++i) {
     const std::string name = zf.entries[i].name;

@@ -1,4 +1,5 @@
-// Host memory, log, report, exit paths and the pause-aware clock, against the platform double.
+// Host memory, log, report, exit paths, the pause-aware clock and the routine tables filled from
+// above, against the platform double.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,6 +7,9 @@
 #include <thread>
 
 #include "host/host_api.h"
+#include "host/host_files.h"
+#include "host/host_frame.h"
+#include "host/host_pace.h"
 #include "support/host_double.h"
 
 TEST(HostMemory, ZeroBytesGivesDistinctZeroedBlocks) {
@@ -60,20 +64,16 @@ TEST(HostLog, SplitsAt511Characters) {
 TEST(HostExitPaths, FaultTextAndCode3) {
   HostDouble host;
   int diagnostics = 0, files = 0, settings = 0, audio = 0;
-  HostExitHooks saved = host_exit_hooks();
+  const HostHookRoutines saved = host_hook_routines;
   static int* d = nullptr;
   static int* f = nullptr;
   static int* s = nullptr;
   static int* a = nullptr;
   d = &diagnostics, f = &files, s = &settings, a = &audio;
-  host_exit_hooks() = HostExitHooks{.save_settings = [] { ++*s; },
-                                    .write_diagnostics = [] { ++*d; },
-                                    .close_audio = [] { ++*a; },
-                                    .pause_stream = nullptr,
-                                    .resume_stream = nullptr,
-                                    .pause_effects = nullptr,
-                                    .resume_effects = nullptr,
-                                    .close_file_slots = [] { ++*f; }};
+  host_hook_routines = HostHookRoutines{.save_settings = [] { ++*s; },
+                                        .write_diagnostics = [] { ++*d; },
+                                        .close_audio = [] { ++*a; },
+                                        .close_file_slots = [] { ++*f; }};
   host_set_window_exists(true);
   struct Case {
     const char* text;
@@ -116,7 +116,7 @@ TEST(HostExitPaths, FaultTextAndCode3) {
     EXPECT_EQ(e.code, 2);
   }
   host_set_window_exists(false);
-  host_exit_hooks() = saved;
+  host_hook_routines = saved;
 }
 
 TEST(HostClock, NestedPauseFreezesUntilLastResume) {
@@ -146,17 +146,17 @@ TEST(HostClock, NestedPauseFreezesUntilLastResume) {
 
 TEST(HostClock, ResumeRestartsOnlyTheOutputsItsPauseStopped) {
   HostDouble host;
-  HostExitHooks saved = host_exit_hooks();
+  const HostHookRoutines saved = host_hook_routines;
   // The stream is open and playing; the effect device is idle (nothing to stop).
   static std::string* calls = nullptr;
   static bool effects_playing = false;
   std::string log;
   calls = &log;
   effects_playing = false;
-  host_exit_hooks().pause_stream = [] { *calls += "pause-stream "; return true; };
-  host_exit_hooks().resume_stream = [] { *calls += "resume-stream "; };
-  host_exit_hooks().pause_effects = [] { *calls += "pause-effects "; return effects_playing; };
-  host_exit_hooks().resume_effects = [] { *calls += "resume-effects "; };
+  host_hook_routines.pause_stream = [] { *calls += "pause-stream "; return true; };
+  host_hook_routines.resume_stream = [] { *calls += "resume-stream "; };
+  host_hook_routines.pause_effects = [] { *calls += "pause-effects "; return effects_playing; };
+  host_hook_routines.resume_effects = [] { *calls += "resume-effects "; };
 
   host_pause();
   host_pause();  // nested: the outputs are asked once
@@ -167,12 +167,12 @@ TEST(HostClock, ResumeRestartsOnlyTheOutputsItsPauseStopped) {
 
   // The next pause stops only the effects: the stream is not restarted by its resume.
   log.clear();
-  host_exit_hooks().pause_stream = [] { *calls += "pause-stream "; return false; };
+  host_hook_routines.pause_stream = [] { *calls += "pause-stream "; return false; };
   effects_playing = true;
   host_pause();
   host_resume();
   EXPECT_EQ(log, "pause-stream pause-effects resume-effects ");
-  host_exit_hooks() = saved;
+  host_hook_routines = saved;
   calls = nullptr;
 }
 
@@ -203,4 +203,65 @@ TEST(HostClock, ConcurrentReadersSeeMonotonicTime) {
   stop = true;
   reader.join();
   EXPECT_FALSE(went_back.load());
+}
+
+// Before the subsystems above fill the host's routine tables, every call answers as if the
+// service were absent: files are missing, frames and pacing go nowhere, no output is stopped.
+TEST(HostRoutineTables, UnsetSlotsAnswerAsAbsentServices) {
+  HostDouble host;
+  const HostFileRoutines saved_files = host_file_routines;
+  const HostFrameRoutines saved_frame = host_frame_routines;
+  const HostPaceRoutines saved_pace = host_pace_routines;
+  const HostHookRoutines saved_hooks = host_hook_routines;
+  host_file_routines = HostFileRoutines{};
+  host_frame_routines = HostFrameRoutines{};
+  host_pace_routines = HostPaceRoutines{};
+  host_hook_routines = HostHookRoutines{};
+
+  uint8_t buffer[4] = {};
+  char name[13] = "unchanged";
+  struct Case {
+    const char* call;
+    int32_t got, expected;
+  };
+  for (const Case& c : {Case{"open", host_file_open("A.DAT", 0, 0, 0), -1},
+                        Case{"read", host_file_read(0, buffer, 4), -1},
+                        Case{"write", host_file_write(0, buffer, 4), -1},
+                        Case{"seek", host_file_seek(0, 0, 0), -1},
+                        Case{"size", host_file_size(0), -1},
+                        Case{"truncate", host_file_truncate(0), -1},
+                        Case{"close", host_file_close(0), -1},
+                        Case{"delete", host_file_delete("A.DAT"), -1},
+                        Case{"exists", host_file_exists("A.DAT"), 0},
+                        Case{"dialog", host_file_dialog(0, "Open", "DAT", name), 0},
+                        Case{"replace", host_confirm_replace("A.DAT"), 0}}) {
+    EXPECT_EQ(c.got, c.expected) << c.call;
+  }
+  EXPECT_STREQ(name, "unchanged");
+  uint32_t size = 77;
+  EXPECT_EQ(host_vgasys_font(&size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(host_vgasys_font(nullptr), nullptr);
+
+  host_frame_done(buffer, 2, 2, buffer, 0, 0, 2, 2);
+  host.counter_us = 1'000'000;
+  const uint64_t before = host_clock_us();
+  host_pace(before + 10'000'000);  // must not wait
+  EXPECT_EQ(host_clock_us(), before);
+
+  host_pause();
+  host_resume();
+  host_set_window_exists(true);
+  try {
+    host_exit(5);
+    FAIL();
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.code, 5);
+  }
+  host_set_window_exists(false);
+
+  host_file_routines = saved_files;
+  host_frame_routines = saved_frame;
+  host_pace_routines = saved_pace;
+  host_hook_routines = saved_hooks;
 }

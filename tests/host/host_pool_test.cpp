@@ -357,7 +357,7 @@ void record_report(uint64_t take, uint64_t wait, int32_t items, int32_t places, 
 
 TEST_F(PoolParallel, SpeedLogReportsRunsAndJoins) {
   g_reports.clear();
-  parallel_set_speed_log(record_report);
+  host_pool_routines = HostPoolRoutines{.speed_log = record_report};
   HostPool& p = make_pool("4", 6);
   Tally serial(1);
   p.run(1, Tally::item, &serial);
@@ -367,7 +367,7 @@ TEST_F(PoolParallel, SpeedLogReportsRunsAndJoins) {
   ASSERT_EQ(p.start(40, Tally::item, &started), 0);
   p.finish();
   p.finish();  // nothing running: no report
-  parallel_set_speed_log(nullptr);
+  host_pool_routines = HostPoolRoutines{};
   Tally quiet(10);
   p.run(10, Tally::item, &quiet);
 

@@ -11,23 +11,23 @@ HostFilesMemory* g_current = nullptr;
 
 HostFilesMemory* HostFilesMemory::current() { return g_current; }
 
-HostFilesMemory::HostFilesMemory() : previous_(host_file_ops()) {
+HostFilesMemory::HostFilesMemory() : previous_(host_file_routines) {
   g_current = this;
-  HostFileOps& ops = host_file_ops();
-  ops = HostFileOps{};
-  ops.open = [](const char* n, int32_t a, int32_t c, int32_t t) { return g_current->open(n, a, c, t); };
-  ops.read = [](int32_t s, void* b, uint32_t n) { return g_current->read(s, b, n); };
-  ops.write = [](int32_t s, const void* b, uint32_t n) { return g_current->write(s, b, n); };
-  ops.seek = [](int32_t s, int32_t d, int32_t o) { return g_current->seek(s, d, o); };
-  ops.size = [](int32_t s) { return g_current->size(s); };
-  ops.truncate = [](int32_t s) { return g_current->truncate(s); };
-  ops.close = [](int32_t s) { return g_current->close(s); };
-  ops.remove = [](const char* n) { return g_current->remove(n); };
-  ops.exists = [](const char* n) { return g_current->exists(n); };
+  host_file_routines = HostFileRoutines{
+      .open = [](const char* n, int32_t a, int32_t c, int32_t t) { return g_current->open(n, a, c, t); },
+      .read = [](int32_t s, void* b, uint32_t n) { return g_current->read(s, b, n); },
+      .write = [](int32_t s, const void* b, uint32_t n) { return g_current->write(s, b, n); },
+      .seek = [](int32_t s, int32_t d, int32_t o) { return g_current->seek(s, d, o); },
+      .size = [](int32_t s) { return g_current->size(s); },
+      .truncate = [](int32_t s) { return g_current->truncate(s); },
+      .close = [](int32_t s) { return g_current->close(s); },
+      .remove = [](const char* n) { return g_current->remove(n); },
+      .exists = [](const char* n) { return g_current->exists(n); },
+  };
 }
 
 HostFilesMemory::~HostFilesMemory() {
-  host_file_ops() = previous_;
+  host_file_routines = previous_;
   g_current = nullptr;
 }
 

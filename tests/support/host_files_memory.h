@@ -1,6 +1,6 @@
 // An in-memory stand-in for the host's game files: a writable save folder and a read-only
 // archive layer, 64 slots, and a record of what reached the host (names, read and write
-// sizes) with failures that can be switched on. Installs itself into host_file_ops().
+// sizes) with failures that can be switched on. Installs itself into host_file_routines.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -63,5 +63,5 @@ class HostFilesMemory {
   std::map<std::string, std::vector<uint8_t>> saved_;
   std::map<std::string, std::vector<uint8_t>> archive_;
   Slot slots_[kSlots];
-  HostFileOps previous_;
+  HostFileRoutines previous_;
 };

@@ -6,16 +6,18 @@
 #include <map>
 #include <stdexcept>
 
+#include "host/host_bytes.h"
+
 namespace {
 
 void put8(std::vector<uint8_t>& b, uint8_t v) { b.push_back(v); }
 void put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.resize(b.size() + 2);
+  store_le16(b.data() + b.size() - 2, v);
 }
 void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, static_cast<uint16_t>(v));
-  put16(b, static_cast<uint16_t>(v >> 16));
+  b.resize(b.size() + 4);
+  store_le32(b.data() + b.size() - 4, v);
 }
 void put_counted(std::vector<uint8_t>& b, const std::string& s) {
   if (s.size() > 255) throw std::invalid_argument("NE name longer than 255 characters");
@@ -30,13 +32,12 @@ void align(std::vector<uint8_t>& b, uint32_t unit) {
 
 void ne_put16(std::vector<uint8_t>& bytes, uint32_t at, uint16_t value) {
   if (bytes.size() < at + 2) bytes.resize(at + 2);
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+  store_le16(bytes.data() + at, value);
 }
 
 void ne_put32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) {
-  ne_put16(bytes, at, static_cast<uint16_t>(value));
-  ne_put16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+  if (bytes.size() < at + 4) bytes.resize(at + 4);
+  store_le32(bytes.data() + at, value);
 }
 
 uint16_t NeWriter::add_segment(NeWriterSegment segment) {

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 
+#include "host/host_bytes.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 void put(Bytes& b, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  uint8_t le[8];
+  store_le32(le, static_cast<uint32_t>(value));
+  store_le32(le + 4, static_cast<uint32_t>(value >> 32));
+  b.insert(b.end(), le, le + bytes);
 }
 
 uint32_t all_ones_or(bool zip64, uint64_t value) { return zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
@@ -75,12 +80,11 @@ ZipWriterEntry zip_writer_deflated(const std::string& name, const Bytes& data, c
 }
 
 void zip_writer_put16(Bytes& bytes, uint64_t at, uint16_t value) {
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+  store_le16(bytes.data() + at, value);
 }
 
 void zip_writer_put32(Bytes& bytes, uint64_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  store_le32(bytes.data() + at, value);
 }
 
 ZipWriterImage zip_writer_build(const std::vector<ZipWriterEntry>& entries, const ZipWriterOptions& options) {

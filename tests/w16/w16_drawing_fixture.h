@@ -42,8 +42,8 @@ class W16DrawingTest : public W16GraphicsTest {
  protected:
   void SetUp() override {
     W16GraphicsTest::SetUp();
-    saved_ops_ = host_file_ops();
-    host_file_ops().vgasys_font = nullptr;
+    saved_ops_ = host_file_routines;
+    host_file_routines.vgasys_font = host_files_unset_vgasys_font;
     restart_fonts();
     w16_blt_reset();
     test_windows().clear();
@@ -58,7 +58,7 @@ class W16DrawingTest : public W16GraphicsTest {
     };
   }
   void TearDown() override {
-    host_file_ops() = saved_ops_;
+    host_file_routines = saved_ops_;
     w16_font_start();  // frees the font files the test added
     w16_blt_reset();
     test_windows().clear();
@@ -76,7 +76,7 @@ class W16DrawingTest : public W16GraphicsTest {
   static bool use_vgasys() {
     static std::vector<uint8_t> bytes = read_host_file(kWineFonts / "vgasys.fon");
     if (bytes.empty()) return false;
-    host_file_ops().vgasys_font = [](uint32_t* size) -> const uint8_t* {
+    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
       *size = static_cast<uint32_t>(bytes.size());
       return bytes.data();
     };
@@ -177,5 +177,5 @@ class W16DrawingTest : public W16GraphicsTest {
   }
 
  private:
-  HostFileOps saved_ops_{};
+  HostFileRoutines saved_ops_{};
 };

@@ -51,7 +51,7 @@ class W16GraphicsTest : public MachineTest {
     MachineTest::SetUp();
     ASSERT_EQ(define_static_colours_segment(), 0);
     recorded_frames().clear();
-    host_frame_done_routine = &record_frame;
+    host_frame_routines.frame_done = &record_frame;
     w16_clock_reset(0);
     w16_set_desktop_colour(0);
     w16_palette_start();
@@ -62,7 +62,7 @@ class W16GraphicsTest : public MachineTest {
     w16_set_chrome_tagging(0);
     w16_window_services = W16WindowServices{};
     w16_font_services = W16FontServices{};
-    host_frame_done_routine = nullptr;
+    host_frame_routines = HostFrameRoutines{};
     present_.reentry_flag = 0;
     w16_set_desktop_colour(0);
     w16_palette_start();

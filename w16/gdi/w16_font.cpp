@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "host/host_bytes.h"
 #include "host/host_files.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_memory.h"
@@ -37,17 +38,11 @@ W16Font g_builtin;
 int32_t g_builtin_present = 0;
 FontFileSlot g_slots[kW16FontFileSlots];
 
-uint32_t u16_at(const uint8_t* p, uint32_t at) { return static_cast<uint32_t>(p[at] | p[at + 1] << 8); }
-uint32_t u32_at(const uint8_t* p, uint32_t at) {
-  return static_cast<uint32_t>(p[at]) | static_cast<uint32_t>(p[at + 1]) << 8 |
-         static_cast<uint32_t>(p[at + 2]) << 16 | static_cast<uint32_t>(p[at + 3]) << 24;
-}
-int16_t i16_at(const uint8_t* p, uint32_t at) { return static_cast<int16_t>(u16_at(p, at)); }
+uint32_t u16_at(const uint8_t* p, uint32_t at) { return load_le16(p + at); }
+uint32_t u32_at(const uint8_t* p, uint32_t at) { return load_le32(p + at); }
+int16_t i16_at(const uint8_t* p, uint32_t at) { return static_cast<int16_t>(load_le16(p + at)); }
 
-void put16(uint8_t* out, uint32_t at, int32_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void put16(uint8_t* out, uint32_t at, int32_t v) { store_le16(out + at, static_cast<uint32_t>(v)); }
 
 // A new font at the end of the table, with the next id while ids last.
 void append_font(const W16Font& font, uint16_t resource_id) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "host/host_bytes.h"
+
 namespace {
 
 // Bounded little-endian reads; offsets are 64-bit so that sums of file fields cannot wrap.
@@ -13,15 +15,8 @@ struct ImageReader {
   uint64_t length;
 
   uint8_t u8(uint64_t at) const { return at < length ? bytes[at] : 0; }
-  uint16_t u16(uint64_t at) const {
-    if (at + 2 > length) return 0;
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-  }
-  uint32_t u32(uint64_t at) const {
-    if (at + 4 > length) return 0;
-    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-  }
+  uint16_t u16(uint64_t at) const { return at + 2 <= length ? load_le16(bytes + at) : 0; }
+  uint32_t u32(uint64_t at) const { return at + 4 <= length ? load_le32(bytes + at) : 0; }
   // A length byte and that many characters: at most 15 kept, stopping at the image end.
   void counted_string(uint64_t at, char out[kNeNameSize]) const {
     std::memset(out, 0, kNeNameSize);

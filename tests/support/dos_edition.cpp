@@ -386,6 +386,7 @@ Bytes pc98_pic_build(const Bytes& pixels, const Bytes& palette, uint32_t pad_to)
 
 void dos_mz_put(Bytes& file, uint32_t at, uint32_t image_size, uint32_t header_paragraphs, uint16_t relocs,
                 uint16_t reloc_offset, uint16_t cs, uint16_t ip, uint16_t overlay) {
+  if (file.size() < at + 28u) file.resize(at + 28u, 0);
   uint8_t* h = file.data() + at;
   std::memset(h, 0, 28);
   h[0] = 'M';

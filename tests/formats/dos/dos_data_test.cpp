@@ -196,6 +196,8 @@ TEST_F(DosData, AMissingTableNamesTheProgramFileAndTheCheck) {
   EXPECT_EQ(dos_data_set(), nullptr);
   uint32_t size = 0;
   EXPECT_EQ(dos_data_table(3, &size), nullptr);
+  EXPECT_EQ(dos_data_picture(3), nullptr);
+  EXPECT_EQ(dos_data_counter(kDosCountClosed), 2u);
 }
 
 TEST_F(DosData, StyleSheetFailureNamesTheSheetsPicture) {

@@ -134,7 +134,8 @@ TEST(DosExe, ExepackRequirementsAtTheirBounds) {
       {"fill to the first byte", {'q', 4, 0, 0xB1}, 4, 0},
       {"fill one past the first byte", {'q', 5, 0, 0xB1}, 4, 3},
       {"fill down to just above the next command", {'q', 1, 0, 0xB1, 'r', 4, 0, 0xB0}, 8, 0},
-      {"fill over the next command", {'q', 1, 0, 0xB1, 'r', 5, 0, 0xB0}, 8, 3},
+      // The fill byte equals the command it would overwrite, so only the bound refuses it.
+      {"fill over the next command", {'q', 1, 0, 0xB1, 0xB1, 5, 0, 0xB0}, 8, 3},
       // Copy: L <= s - 2, L <= d + 1, d >= s - 3.
       {"copy of every byte before it", {'a', 'b', 2, 0, 0xB3}, 5, 0},
       {"copy of one byte more", {'a', 'b', 3, 0, 0xB3}, 5, 3},

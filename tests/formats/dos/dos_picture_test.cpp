@@ -165,6 +165,9 @@ TEST(DosPicture, LzwCodesAsHandPacked) {
   d = decode(row_picture(5, pack9({'A', 300, 257})));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, "AAAAA");
+  d = decode(row_picture(6, pack9({'A', 300, 259})));  // 259 extends 257, the remembered code
+  ASSERT_EQ(d.code, 0);
+  EXPECT_EQ(d.pixels, "AAAAAA");
   // Code 256 is never valid, first or later; nor any code at or above 256 first.
   EXPECT_EQ(decode(row_picture(3, pack9({'A', 256}))).code, 6);
   EXPECT_EQ(decode(row_picture(3, pack9({256}))).code, 6);

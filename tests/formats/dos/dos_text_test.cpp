@@ -188,31 +188,32 @@ TEST_F(DosKeyed, TopicsThroughTheIndex) {
 TEST_F(DosKeyed, EmptySlotsAndSlotsPastTheEndLeadToScanning) {
   const uint8_t s = dos_key_checksum("*UNIT");
   const uint32_t slot = s + s / 32;
-  struct Case {
-    const char* what;
-    uint16_t value;
-  };
-  const Case cases[] = {{"3030h", 0x3030}, {"511", 511}, {"past the end", 0xFFF0}};
-  for (const Case& c : cases) {
+  const uint8_t t = static_cast<uint8_t>(s + 1);
+  const uint32_t next_slot = t + t / 32;
+  const uint16_t unit_offset = load_le16(dos_keyed_build(kTopics).data() + 2 * slot);
+  // An empty slot stops the probing even when the next slot would have held the key.
+  for (uint16_t empty : {uint16_t{0x3030}, uint16_t{511}, uint16_t{0}}) {
     KeyedOptions options;
-    options.slots[slot] = c.value;
-    ASSERT_EQ(parse(dos_keyed_build(kTopics, options)), 0) << c.what;
-    EXPECT_EQ(body("*UNIT"), "Units move. ") << c.what;
-    EXPECT_EQ(topic("*UNIT").mode, 2u) << c.what;
+    options.slots[slot] = empty;
+    options.slots[next_slot] = unit_offset;
+    ASSERT_EQ(parse(dos_keyed_build(kTopics, options)), 0) << empty;
+    EXPECT_EQ(body("*UNIT"), "Units move. ") << empty;
+    EXPECT_EQ(topic("*UNIT").mode, 2u) << empty;
+    EXPECT_EQ(topic("*UNIT").probes, 0u) << empty;
     EXPECT_EQ(topic("*UNIT").located_by, topic("*UNIT").key_offset);
     EXPECT_EQ(body("*CITY"), "A city grows. It needs food. ");
   }
-  // A slot at the very end reads as an empty line and probing goes on to the next slot.
+  // A slot at or past the end reads as an empty line and probing goes on to the next slot.
+  for (uint16_t past : {static_cast<uint16_t>(dos_keyed_build(kTopics).size()), uint16_t{0xFFF0}}) {
+    KeyedOptions options;
+    options.slots[slot] = past;
+    options.slots[next_slot] = unit_offset;
+    ASSERT_EQ(parse(dos_keyed_build(kTopics, options)), 0);
+    EXPECT_EQ(topic("*UNIT").mode, 1u) << past;
+    EXPECT_EQ(topic("*UNIT").probes, 2u) << past;
+    EXPECT_EQ(body("*UNIT"), "Units move. ");
+  }
   KeyedOptions options;
-  Bytes plain = dos_keyed_build(kTopics);
-  const uint16_t unit_offset = load_le16(plain.data() + 2 * slot);
-  const uint8_t t = static_cast<uint8_t>(s + 1);
-  options.slots[slot] = static_cast<uint16_t>(plain.size());
-  options.slots[t + t / 32] = unit_offset;
-  ASSERT_EQ(parse(dos_keyed_build(kTopics, options)), 0);
-  EXPECT_EQ(topic("*UNIT").mode, 1u);
-  EXPECT_EQ(topic("*UNIT").probes, 2u);
-  EXPECT_EQ(body("*UNIT"), "Units move. ");
   // Nothing indexed at all: every topic by scanning.
   options = KeyedOptions{};
   options.unindexed = true;

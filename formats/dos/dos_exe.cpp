@@ -172,18 +172,22 @@ int32_t dos_exe_unpack(const uint8_t* data, uint64_t length, DosProgramImage* ou
 }
 
 int32_t dos_exe_overlays(const uint8_t* data, uint64_t length, uint32_t image_end, DosOverlay* overlays) {
-  for (uint32_t i = 0; i <= kDosOverlayCount; ++i) overlays[i] = DosOverlay{};
+  auto refuse = [overlays](int32_t code) {
+    for (uint32_t i = 0; i <= kDosOverlayCount; ++i) overlays[i] = DosOverlay{};
+    return code;
+  };
+  refuse(0);
   uint64_t at = image_end;
   for (uint32_t i = 1; i <= kDosOverlayCount; ++i) {
     while (at < length && data[at] == 0) ++at;
-    if (at >= length || length - at < 28) return 1;
+    if (at >= length || length - at < 28) return refuse(1);
     DosMzHeader mz;
-    if (dos_exe_header(data, length, at, &mz) != kDosDecoded || mz.overlay != i) return 2;
+    if (dos_exe_header(data, length, at, &mz) != kDosDecoded || mz.overlay != i) return refuse(2);
     overlays[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(at + mz.header_size),
                    mz.image_size - mz.header_size, mz.overlay, mz.reloc_count};
     at += mz.image_size;
   }
-  return at == length ? 0 : 2;
+  return at == length ? 0 : refuse(2);
 }
 
 void dos_exe_free(DosProgramImage* image) {

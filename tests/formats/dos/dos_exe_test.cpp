@@ -279,6 +279,7 @@ TEST(DosExe, OverlaysInOrderToTheEndOfTheFile) {
   std::swap_ranges(f.begin() + kImageEnd + 4 * 5525 + 26, f.begin() + kImageEnd + 4 * 5525 + 28,
                    f.begin() + kImageEnd + 5 * 5525 + 26);  // overlays 5 and 6 swap numbers
   EXPECT_EQ(dos_exe_overlays(f.data(), f.size(), kImageEnd, overlays), 2);
+  EXPECT_EQ(overlays[1].number, 0);  // a refusal leaves no records
   // Data after overlay 23: its image ends before the file does.
   f = good;
   const uint32_t last = kImageEnd + 22 * 5525;

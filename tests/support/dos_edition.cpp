@@ -407,7 +407,6 @@ Bytes dos_exepack_pack(const Bytes& module) {
   // Forward records (fills of runs, copies of the rest); the unpacker meets them from the end,
   // and the first one, which it meets last, carries the last-command bit.
   Bytes out;
-  size_t first_record = 0;
   bool first = true;
   for (size_t i = 0; i < module.size();) {
     size_t run = 1;
@@ -434,7 +433,6 @@ Bytes dos_exepack_pack(const Bytes& module) {
     }
     first = false;
   }
-  (void)first_record;
   return out;
 }
 

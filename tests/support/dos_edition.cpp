@@ -1,0 +1,799 @@
+// The synthetic DOS and PC-98 editions and their encoders. Every file is made to the size the
+// file lists give, so the opening sequence and the size checks run exactly as on real files.
+#include "support/dos_edition.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "formats/dos/dos_descriptor.h"
+#include "formats/dos/dos_files.h"
+#include "formats/dos/dos_pc98.h"
+#include "host/host_bytes.h"
+#include "host/host_sha256.h"
+
+namespace {
+
+void put16(Bytes& b, size_t at, uint32_t v) { store_le16(b.data() + at, v); }
+void append16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void append(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
+
+std::string hex_of(const Bytes& b) {
+  char hex[65];
+  sha256_hex(b.data(), b.size(), hex);
+  return hex;
+}
+
+struct BitWriter {
+  Bytes out;
+  uint64_t acc = 0;
+  uint32_t held = 0;
+  void put(uint32_t code, uint32_t width) {
+    acc |= uint64_t{code} << held;
+    held += width;
+    while (held >= 8) {
+      out.push_back(static_cast<uint8_t>(acc));
+      acc >>= 8;
+      held -= 8;
+    }
+  }
+  Bytes finish() {
+    if (held) out.push_back(static_cast<uint8_t>(acc));
+    acc = 0;
+    held = 0;
+    return out;
+  }
+};
+
+}  // namespace
+
+// --- Pictures --------------------------------------------------------------------------------
+
+Bytes dos_rle_encode(const Bytes& pixels) {
+  Bytes out;
+  auto literal = [&out](uint8_t b) {
+    out.push_back(b);
+    if (b == 0x90) out.push_back(0);
+  };
+  for (size_t i = 0; i < pixels.size();) {
+    const uint8_t b = pixels[i];
+    size_t run = 1;
+    while (i + run < pixels.size() && pixels[i + run] == b) ++run;
+    i += run;
+    literal(b);
+    size_t rest = run - 1;
+    while (rest >= 2) {
+      const size_t k = std::min<size_t>(rest, 254);
+      out.push_back(0x90);
+      out.push_back(static_cast<uint8_t>(k + 1));
+      rest -= k;
+    }
+    if (rest == 1) literal(b);
+  }
+  return out;
+}
+
+Bytes dos_lzw_encode(const Bytes& in, uint8_t largest_width) {
+  const uint32_t max_width = largest_width > 10 ? 11 : largest_width;
+  std::unordered_map<uint32_t, uint32_t> dict;
+  uint32_t next = 256, width = 9, mask = 511;
+  BitWriter w;
+  if (in.empty()) return {};
+  // Mirrors the decoder: every code read takes a dictionary slot (the first one after a reset a
+  // slot nobody can use), the code widens past the mask and resets past the largest width.
+  auto emitted = [&]() {
+    if (++next > mask) {
+      mask = mask * 2 + 1;
+      if (++width > max_width) {
+        dict.clear();
+        next = 256;
+        width = 9;
+        mask = 511;
+        return true;
+      }
+    }
+    return false;
+  };
+  uint32_t current = in[0];
+  for (size_t i = 1; i < in.size(); ++i) {
+    const uint32_t key = current << 8 | in[i];
+    auto found = dict.find(key);
+    if (found != dict.end()) {
+      current = found->second;
+      continue;
+    }
+    w.put(current, width);
+    if (!emitted()) dict[key] = next;
+    current = in[i];
+  }
+  w.put(current, width);
+  emitted();
+  return w.finish();
+}
+
+Bytes dos_pic_chunk(const char tag[2], const Bytes& data) {
+  Bytes out{static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1])};
+  const size_t even = (data.size() + 1) & ~size_t{1};
+  append16(out, static_cast<uint32_t>(even));
+  append(out, data);
+  if (even != data.size()) out.push_back(0);
+  return out;
+}
+
+Bytes dos_pic_build(const PicSpec& spec, uint32_t pad_to) {
+  Bytes head;
+  if (spec.palette_first >= 0) {
+    Bytes m0{static_cast<uint8_t>(spec.palette_first), static_cast<uint8_t>(spec.palette_last)};
+    append(m0, spec.palette);
+    append(head, dos_pic_chunk("M0", m0));
+  }
+  if (!spec.ega_map.empty()) {
+    Bytes e0{0, static_cast<uint8_t>(spec.ega_map.size() - 1)};
+    append(e0, spec.ega_map);
+    append(head, dos_pic_chunk("E0", e0));
+  }
+  for (const Bytes& chunk : spec.extra_chunks) append(head, chunk);
+  Bytes pixel_chunk{'X', static_cast<uint8_t>(spec.sixteen ? '1' : '0')};
+  append16(pixel_chunk, 0);
+  append16(pixel_chunk, spec.width);
+  append16(pixel_chunk, spec.height);
+  if (spec.width != 0) {
+    pixel_chunk.push_back(spec.largest_width);
+    if (!spec.raw_stream.empty()) {
+      append(pixel_chunk, spec.raw_stream);
+    } else {
+      Bytes packed = spec.pixels;
+      if (spec.sixteen) {
+        packed.clear();
+        for (uint32_t y = 0; y < spec.height; ++y) {
+          for (uint32_t x = 0; x < spec.width; x += 2) {
+            const uint8_t lo = spec.pixels[y * spec.width + x] & 15;
+            const uint8_t hi = x + 1 < spec.width ? spec.pixels[y * spec.width + x + 1] & 15 : 0;
+            packed.push_back(static_cast<uint8_t>(lo | hi << 4));
+          }
+        }
+      }
+      append(pixel_chunk, dos_lzw_encode(dos_rle_encode(packed), spec.largest_width));
+    }
+  }
+  Bytes tail;
+  if (pad_to) {
+    const size_t have = head.size() + pixel_chunk.size();
+    if (have > pad_to) throw std::runtime_error("picture does not fit its size");
+    size_t need = pad_to - have;
+    while (need > 6148) {
+      append(head, dos_pic_chunk("PD", Bytes(6144, 0x20)));
+      need -= 6148;
+    }
+    if (need >= 4) {
+      append(head, dos_pic_chunk("PD", Bytes((need - 4) & ~size_t{1}, 0x20)));
+      need -= 4 + ((need - 4) & ~size_t{1});
+    }
+    tail.assign(need, 0);
+  }
+  Bytes out = head;
+  append(out, pixel_chunk);
+  append(out, tail);
+  return out;
+}
+
+Bytes dos_pal_build(uint8_t seed) {
+  PicSpec spec;
+  spec.palette_first = 0;
+  spec.palette_last = 255;
+  for (int i = 0; i < 768; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 5 + seed) % 64));
+  return dos_pic_build(spec);
+}
+
+// --- Fonts and texts -------------------------------------------------------------------------
+
+Bytes dos_fonts_build(const std::vector<FontSpec>& fonts, uint32_t pad_to) {
+  Bytes out;
+  append16(out, static_cast<uint32_t>(fonts.size()));
+  out.resize(2 + 2 * fonts.size());
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    const FontSpec& f = fonts[i];
+    const uint32_t count = f.last >= f.first ? f.last - f.first + 1 : 0;
+    if (f.fixed_width == 0) {
+      if (f.widths.empty()) out.insert(out.end(), count, 6);
+      else append(out, f.widths);
+    }
+    append(out, Bytes{f.first, f.last, f.bytes_per_row, f.fixed_width, f.rows_a, f.spacing, f.rows_b, f.spare});
+    put16(out, 2 + 2 * i, static_cast<uint32_t>(out.size()));
+    if (!f.bitmap.empty()) {
+      append(out, f.bitmap);
+    } else {
+      const uint32_t bytes = count * f.bytes_per_row * (f.rows_a + f.rows_b);
+      for (uint32_t k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(k * 37 + i));
+    }
+  }
+  if (pad_to) {
+    if (out.size() > pad_to) throw std::runtime_error("fonts do not fit their size");
+    out.resize(pad_to, 0);
+  }
+  return out;
+}
+
+uint8_t dos_key_checksum(const std::string& key) {
+  uint32_t s = 0;
+  for (size_t k = 0; k < key.size() && key[k] != 0; ++k) s += static_cast<uint32_t>(k) * static_cast<uint8_t>(key[k]);
+  return static_cast<uint8_t>(s);
+}
+
+Bytes dos_keyed_build(const std::vector<TopicSpec>& topics, const KeyedOptions& options, uint32_t pad_to) {
+  const std::string eol = options.crlf ? "\r\n" : "\n";
+  Bytes out(512, 0);
+  append(out, options.preamble + eol);
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  for (const TopicSpec& t : topics) {
+    keys.push_back({t.key, static_cast<uint32_t>(out.size())});
+    append(out, t.key + eol);
+    for (const std::string& line : t.lines) append(out, line + eol);
+  }
+  append(out, options.closing + eol);
+  if (pad_to) {
+    if (out.size() > pad_to) throw std::runtime_error("keyed text does not fit its size");
+    out.resize(pad_to, 0x1A);
+  }
+  const uint32_t size = static_cast<uint32_t>(out.size());
+  auto line_equals = [&](uint32_t v, const std::string& key) {
+    if (v >= size) return false;
+    uint32_t e = v;
+    while (e < size && out[e] != '\n' && out[e] != 0x1A) ++e;
+    uint32_t n = e - v;
+    if (e < size && out[e] == '\n' && n && out[e - 1] == '\r') --n;
+    return n == key.size() && std::memcmp(out.data() + v, key.data(), n) == 0;
+  };
+  // Each key goes where the reader's probing would first meet an empty slot.
+  for (size_t i = 0; i < keys.size() && !options.unindexed; ++i) {
+    uint32_t s = dos_key_checksum(keys[i].first);
+    for (int probe = 0; probe < 256; ++probe) {
+      const uint32_t c = s + s / 32;
+      if (2 * c + 2 > size) break;
+      const uint32_t v = load_le16(out.data() + 2 * c);
+      if (v <= 511 || v == 0x3030) {
+        if (c < 256) put16(out, 2 * c, keys[i].second);
+        break;
+      }
+      if (line_equals(v, keys[i].first)) break;
+      s = (s + 1) & 0xFF;
+    }
+  }
+  for (const auto& [slot, value] : options.slots) put16(out, 2 * slot, value);
+  return out;
+}
+
+Bytes dos_lines_build(const std::vector<std::string>& lines, bool crlf, uint32_t pad_to) {
+  Bytes out;
+  for (const std::string& line : lines) append(out, line + (crlf ? "\r\n" : "\n"));
+  if (pad_to) {
+    if (out.size() > pad_to) throw std::runtime_error("line text does not fit its size");
+    out.resize(pad_to, 0x1A);
+  }
+  return out;
+}
+
+// --- PC-98 -----------------------------------------------------------------------------------
+
+namespace {
+
+struct FlagWriter {
+  Bytes out;
+  size_t word_at = 0;
+  uint32_t word = 0, bits = 0;
+  FlagWriter() { reserve(); }
+  void reserve() {
+    word_at = out.size();
+    out.push_back(0);
+    out.push_back(0);
+  }
+  // The reader takes its next flag word as soon as it has used the sixteenth bit.
+  void bit(uint32_t b) {
+    word |= b << bits;
+    if (++bits == 16) {
+      put16(out, word_at, word);
+      word = 0;
+      bits = 0;
+      reserve();
+    }
+  }
+  void byte(uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
+  Bytes finish() {
+    put16(out, word_at, word);
+    return out;
+  }
+};
+
+}  // namespace
+
+Bytes pc98_plane_encode(const Bytes& plane) {
+  FlagWriter w;
+  const size_t n = plane.size();
+  static const uint32_t kDistances[] = {1, 2, 4, 8, 16, 80, 160, 240, 400, 800, 1600, 4000, 8000};
+  for (size_t i = 0; i < n;) {
+    uint32_t best = 0, best_distance = 0;
+    for (uint32_t d : kDistances) {
+      if (d > i) break;
+      uint32_t len = 0;
+      while (len < 256 && i + len < n && plane[i + len] == plane[i + len - d]) ++len;
+      if (len > best) {
+        best = len;
+        best_distance = d;
+      }
+    }
+    if (best >= 2 && best <= 5 && best_distance <= 256) {
+      w.bit(0), w.bit(0), w.bit((best - 2) >> 1), w.bit((best - 2) & 1);
+      w.byte(256 - best_distance);
+    } else if (best >= 3) {
+      const uint32_t v = 8192 - best_distance;
+      w.bit(0), w.bit(1);
+      w.byte(v & 0xFF);
+      if (best <= 9) {
+        w.byte((v >> 8) << 3 | (best - 2));
+      } else {
+        w.byte((v >> 8) << 3);
+        w.byte(best - 1);
+      }
+    } else {
+      w.bit(1);
+      w.byte(plane[i]);
+      best = 1;
+    }
+    i += best;
+  }
+  w.bit(0), w.bit(1);
+  w.byte(0), w.byte(0), w.byte(0);
+  return w.finish();
+}
+
+Bytes pc98_pattern(uint32_t seed) {
+  Bytes pixels(kPc98Pixels);
+  for (uint32_t y = 0; y < kPc98Height; ++y) {
+    for (uint32_t x = 0; x < kPc98Width; ++x) pixels[y * kPc98Width + x] = static_cast<uint8_t>((x / 80 + (y / 50) * 3 + seed) & 15);
+  }
+  return pixels;
+}
+
+Bytes pc98_pic_build(const Bytes& pixels, const Bytes& palette, uint32_t pad_to) {
+  Bytes out{0x00, 0x48, 56, 0};
+  append16(out, kPc98Width);
+  append16(out, kPc98Height);
+  append(out, palette);
+  out.resize(56, 0);
+  for (uint32_t p = 0; p < 4; ++p) {
+    Bytes plane(kPc98PlaneBytes, 0);
+    for (uint32_t i = 0; i < kPc98Pixels; ++i) {
+      if ((pixels[i] >> p) & 1) plane[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    }
+    const Bytes code = pc98_plane_encode(plane);
+    append16(out, static_cast<uint32_t>(code.size()));
+    append(out, code);
+  }
+  if (pad_to) {
+    if (out.size() > pad_to) throw std::runtime_error("PC-98 picture does not fit its size");
+    out.resize(pad_to, 0);
+  }
+  return out;
+}
+
+// --- Program files ---------------------------------------------------------------------------
+
+void dos_mz_put(Bytes& file, uint32_t at, uint32_t image_size, uint32_t header_paragraphs, uint16_t relocs,
+                uint16_t reloc_offset, uint16_t cs, uint16_t ip, uint16_t overlay) {
+  if (file.size() < at + 28u) file.resize(at + 28u, 0);
+  uint8_t* h = file.data() + at;
+  std::memset(h, 0, 28);
+  h[0] = 'M';
+  h[1] = 'Z';
+  store_le16(h + 2, image_size % 512);
+  store_le16(h + 4, (image_size + 511) / 512);
+  store_le16(h + 6, relocs);
+  store_le16(h + 8, header_paragraphs);
+  store_le16(h + 14, 0x1000);  // SS
+  store_le16(h + 16, 0x0800);  // SP
+  store_le16(h + 20, ip);
+  store_le16(h + 22, cs);
+  store_le16(h + 24, reloc_offset);
+  store_le16(h + 26, overlay);
+}
+
+Bytes dos_exepack_pack(const Bytes& module) {
+  // Forward records (fills of runs, copies of the rest); the unpacker meets them from the end,
+  // and the first one, which it meets last, carries the last-command bit.
+  Bytes out;
+  bool first = true;
+  for (size_t i = 0; i < module.size();) {
+    size_t run = 1;
+    while (i + run < module.size() && run < 65535 && module[i + run] == module[i]) ++run;
+    const uint8_t last_bit = first ? 1 : 0;
+    if (run >= 16) {
+      out.push_back(module[i]);
+      append16(out, static_cast<uint32_t>(run));
+      out.push_back(static_cast<uint8_t>(0xB0 | last_bit));
+      i += run;
+    } else {
+      size_t end = i;
+      while (end < module.size() && end - i < 65535) {
+        size_t r = 1;
+        while (end + r < module.size() && r < 16 && module[end + r] == module[end]) ++r;
+        if (r >= 16) break;
+        end += r;
+      }
+      end = std::min(end, i + 65535);
+      out.insert(out.end(), module.begin() + i, module.begin() + end);
+      append16(out, static_cast<uint32_t>(end - i));
+      out.push_back(static_cast<uint8_t>(0xB2 | last_bit));
+      i = end;
+    }
+    first = false;
+  }
+  return out;
+}
+
+namespace {
+
+constexpr uint32_t kPacked = 172544;        // P: QOR.EXE's packed data
+constexpr uint32_t kOverlayBytes = 127079;  // the overlays after either program
+constexpr uint32_t kFarBirth = 0x2604, kFarIcon = 0x2620, kFarLeader = 0x2630, kFarWonder = 0x2660;
+
+uint32_t dgroup(uint32_t offset) { return kDosDgroupStart + offset; }
+
+void put_text(Bytes& m, uint32_t at, const std::string& text) {
+  std::memcpy(m.data() + at, text.c_str(), text.size() + 1);
+}
+
+Bytes build_module() {
+  Bytes m(kDosModuleSize, 0);
+  // Code: alternating stretches of zeros and of varied bytes, so the packer copies and fills.
+  for (uint32_t i = 0; i < kDosFarDataStart; ++i) {
+    if ((i / 512) % 2) m[i] = static_cast<uint8_t>(i * 7 + i / 512 + 1);
+  }
+  // The far tables behind the four segment words.
+  const uint32_t birth = kFarBirth * 16;
+  const uint32_t groups[8] = {5, 5, 5, 5, 5, 5, 5, 6};
+  uint32_t at = birth;
+  for (uint32_t g = 0; g < 8; ++g) {
+    for (uint32_t r = 0; r < groups[g]; ++r) {
+      m[at] = static_cast<uint8_t>(g + 1);
+      m[at + 1] = static_cast<uint8_t>(r);
+      m[at + 2] = static_cast<uint8_t>(r * 3 + 1);
+      at += 3;
+    }
+    m[at++] = 0;
+  }
+  for (uint32_t i = 0; i < 44; ++i) store_le16(m.data() + birth + 0x83 + 2 * i, 10 * i + 10);
+  store_le16(m.data() + birth + 0x83 + 88, 0xFFFF);
+  for (uint32_t i = 0; i < 72; ++i) m[kFarIcon * 16 + i] = static_cast<uint8_t>(i);
+  for (uint32_t i = 0; i < 16; ++i) m[kFarLeader * 16 + i] = static_cast<uint8_t>(i % 3);
+  for (uint32_t i = 0; i < 88; ++i) store_le16(m.data() + kFarWonder * 16 + 2 * i, 100 + i);
+  // DGROUP: the segment words, the colour tables and a few texts; the rest stays zero, which
+  // every other descriptor accepts (empty strings, pointers to the NUL at offset 0).
+  store_le16(m.data() + dgroup(0x6416), kFarBirth);
+  store_le16(m.data() + dgroup(0x6420), kFarIcon);
+  store_le16(m.data() + dgroup(0x640A), kFarLeader);
+  store_le16(m.data() + dgroup(0x6444), kFarWonder);
+  for (uint32_t i = 0; i < 8; ++i) {
+    store_le16(m.data() + dgroup(0x1946 + 2 * i), i + 1);
+    store_le16(m.data() + dgroup(0x1956 + 2 * i), 15 - i);
+  }
+  put_text(m, dgroup(0x1AE2), "Start a New Game");
+  const char* titles[] = {"Game", "Orders", "Advisors", "World", "Lexicon"};
+  at = dgroup(0x1D6F);
+  for (const char* t : titles) {
+    put_text(m, at, t);
+    at += static_cast<uint32_t>(std::strlen(t)) + 1;
+  }
+  const char* tokens[] = {"CITY", "UNIT", "QOR", "TRIBE", "LEADER"};
+  uint32_t text_at = 0x5600;
+  for (uint32_t i = 0; i < 5; ++i) {
+    store_le16(m.data() + dgroup(0x30AE + 2 * i), text_at);
+    put_text(m, dgroup(text_at), tokens[i]);
+    text_at += static_cast<uint32_t>(std::strlen(tokens[i])) + 1;
+  }
+  return m;
+}
+
+std::vector<DosRelocation> build_relocations() {
+  std::vector<uint32_t> linear;
+  for (uint32_t k = 0; k < 2521; ++k) linear.push_back(16 + k * 60);
+  for (uint32_t w : {0x6416u, 0x6420u, 0x640Au, 0x6444u}) linear.push_back(dgroup(w));
+  std::sort(linear.begin(), linear.end());
+  std::vector<DosRelocation> items;
+  for (uint32_t a : linear) items.push_back({static_cast<uint16_t>(a & 0xFFFF), static_cast<uint16_t>((a >> 16) * 0x1000)});
+  return items;
+}
+
+Bytes build_overlays() {
+  Bytes out(kOverlayBytes, 0);
+  uint32_t at = 0;
+  for (uint16_t i = 1; i <= kDosOverlayCount; ++i) {
+    const uint32_t image = i < kDosOverlayCount ? 5500 : kOverlayBytes - at;
+    dos_mz_put(out, at, image, 2, 0, 0x1C, 0, 0, i);
+    for (uint32_t k = 32; k < image; ++k) out[at + k] = static_cast<uint8_t>(k * 3 + i);
+    at += image + (i < kDosOverlayCount ? 25 : 0);
+  }
+  return out;
+}
+
+Bytes build_packed_program(const Bytes& module, const std::vector<DosRelocation>& relocs, uint32_t* packed_length) {
+  Bytes packed = dos_exepack_pack(module);
+  if (packed.size() > kPacked) throw std::runtime_error("module packs too large");
+  packed.resize(kPacked, 0xFF);
+  *packed_length = kPacked;
+  Bytes tail(16, 0);
+  store_le16(tail.data() + 0, 0x0010);  // real IP
+  store_le16(tail.data() + 2, 0x0000);  // real CS
+  store_le16(tail.data() + 8, 0x0800);  // real SP
+  store_le16(tail.data() + 10, kDosDgroupStart / 16);  // real SS
+  store_le16(tail.data() + 12, kDosModuleSize / 16);
+  tail[14] = 'R';
+  tail[15] = 'B';
+  tail.resize(293, 0xCC);  // the unpacking stub's place
+  for (uint32_t j = 0; j < 16; ++j) {
+    std::vector<uint16_t> offsets;
+    for (const DosRelocation& r : relocs) {
+      if (r.segment == j * 0x1000) offsets.push_back(r.offset);
+    }
+    append16(tail, static_cast<uint32_t>(offsets.size()));
+    for (uint16_t o : offsets) append16(tail, o);
+  }
+  store_le16(tail.data() + 6, static_cast<uint32_t>(tail.size()));  // EXEPACK size
+  Bytes file(32, 0);
+  const uint32_t m = kPacked + static_cast<uint32_t>(tail.size());
+  dos_mz_put(file, 0, 32 + m, 2, 0, 0x1C, kPacked / 16, 16, 0);
+  append(file, packed);
+  append(file, tail);
+  return file;
+}
+
+Bytes build_unpacked_program(const Bytes& module, const std::vector<DosRelocation>& relocs) {
+  const uint32_t header = 28 + 4 * static_cast<uint32_t>(relocs.size());
+  const uint32_t paragraphs = (header + 15) / 16;
+  Bytes file(paragraphs * 16, 0);
+  dos_mz_put(file, 0, paragraphs * 16 + static_cast<uint32_t>(module.size()), paragraphs,
+             static_cast<uint16_t>(relocs.size()), 0x1C, 0, 0x10, 0);
+  for (size_t i = 0; i < relocs.size(); ++i) {
+    store_le16(file.data() + 28 + 4 * i, relocs[i].offset);
+    store_le16(file.data() + 30 + 4 * i, relocs[i].segment);
+  }
+  append(file, module);
+  return file;
+}
+
+Bytes build_driver(uint32_t size) {
+  Bytes file(size, 0);
+  dos_mz_put(file, 0, size, 2, 0, 0x1C, 0, 0, 0);
+  for (uint32_t i = 32; i < size; ++i) file[i] = static_cast<uint8_t>(i * 13);
+  for (uint32_t i = 0; i < 384; ++i) file[32 + 0x1410 + i] = static_cast<uint8_t>((i * 5) % 64);
+  return file;
+}
+
+Bytes band_pixels(uint32_t w, uint32_t h, uint32_t seed) {
+  Bytes p(w * h);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) p[y * w + x] = static_cast<uint8_t>((x / 16 + y / 10 + seed) & 0xFF);
+  }
+  return p;
+}
+
+Bytes build_picture(uint32_t size, uint32_t seed) {
+  static const uint16_t kDims[][2] = {{320, 200}, {160, 100}, {64, 40}, {16, 10}};
+  for (const auto& d : kDims) {
+    PicSpec spec;
+    spec.width = d[0];
+    spec.height = d[1];
+    spec.pixels = band_pixels(d[0], d[1], seed);
+    spec.palette_first = 0;
+    spec.palette_last = 15;
+    for (int i = 0; i < 48; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 4 + seed) % 64));
+    spec.ega_map = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    Bytes trial = dos_pic_build(spec);
+    if (trial.size() <= size) return dos_pic_build(spec, size);
+  }
+  throw std::runtime_error("no picture fits");
+}
+
+Bytes build_keyed(const std::string& name, uint32_t size) {
+  KeyedOptions options;
+  options.crlf = size > 1000;
+  if (size < 1000) options.preamble = "Qorvania texts";
+  std::vector<TopicSpec> topics;
+  const uint32_t eol = options.crlf ? 2 : 1;
+  uint32_t used = 512 + static_cast<uint32_t>(options.preamble.size()) + eol + 4 + eol;
+  for (uint32_t n = 0;; ++n) {
+    TopicSpec t;
+    char key[32];
+    std::snprintf(key, sizeof(key), size < 1000 ? "*%u" : "*TOPIC%u", n);
+    t.key = key;
+    if (size < 1000) {
+      t.lines = {"Hi"};
+    } else {
+      for (uint32_t k = 0; k < 3; ++k) t.lines.push_back("Line " + std::to_string(k) + " of topic " + std::to_string(n) + " in " + name + ".");
+    }
+    uint32_t bytes = static_cast<uint32_t>(t.key.size()) + eol;
+    for (const std::string& l : t.lines) bytes += static_cast<uint32_t>(l.size()) + eol;
+    if (used + bytes > size) break;
+    used += bytes;
+    topics.push_back(t);
+  }
+  return dos_keyed_build(topics, options, size);
+}
+
+Bytes build_lines(const std::string& name, uint32_t size) {
+  std::vector<std::string> lines;
+  uint32_t used = 0;
+  for (uint32_t n = 0;; ++n) {
+    std::string line = name + " line " + std::to_string(n) + ": the story of Qorvania.";
+    if (used + line.size() + 2 > size) break;
+    used += static_cast<uint32_t>(line.size()) + 2;
+    lines.push_back(line);
+  }
+  return dos_lines_build(lines, true, size);
+}
+
+Bytes build_fonts(uint32_t size) {
+  FontSpec small;  // proportional, one byte a row
+  FontSpec wide;   // fixed, two bytes a row
+  wide.bytes_per_row = 2;
+  wide.fixed_width = 12;
+  wide.rows_a = 12;
+  wide.rows_b = 2;
+  wide.spacing = 0;
+  FontSpec digits;
+  digits.first = '0';
+  digits.last = '9';
+  digits.rows_a = 5;
+  digits.rows_b = 0;
+  return dos_fonts_build({small, wide, digits}, size);
+}
+
+DosEdition build_edition() {
+  DosEdition e;
+  e.module = build_module();
+  e.relocations = build_relocations();
+  for (const DosRelocation& r : e.relocations) {
+    append16(e.relocation_bytes, r.offset);
+    append16(e.relocation_bytes, r.segment);
+  }
+  const Bytes overlays = build_overlays();
+  Bytes packed = build_packed_program(e.module, e.relocations, &e.exepack_packed);
+  append(packed, overlays);
+  Bytes unpacked = build_unpacked_program(e.module, e.relocations);
+  append(unpacked, overlays);
+  for (int32_t n = 0; n < kDosFileCount; ++n) {
+    const DosFileEntry entry = dos_file_entry(n);
+    Bytes data;
+    switch (entry.kind) {
+      case kDosKindProgram: data = n == kDosProgramFile ? packed : unpacked; break;
+      case kDosKindDriver: data = build_driver(entry.size); break;
+      case kDosKindFonts: data = build_fonts(entry.size); break;
+      case kDosKindPicture: data = build_picture(entry.size, static_cast<uint32_t>(n)); break;
+      case kDosKindPalette: data = dos_pal_build(static_cast<uint8_t>(n)); break;
+      case kDosKindLineText: data = build_lines(entry.name, entry.size); break;
+      case kDosKindKeyedText: data = build_keyed(entry.name, entry.size); break;
+      default: continue;  // the sound drivers stay absent
+    }
+    if (data.size() != entry.size) {
+      throw std::runtime_error(std::string(entry.name) + " is " + std::to_string(data.size()) + " bytes");
+    }
+    e.files[entry.name] = std::move(data);
+  }
+  return e;
+}
+
+Pc98Edition build_pc98() {
+  Pc98Edition e;
+  uint32_t count = 0;
+  const PinnedFile* rows = pinned_rows(PinnedList::pc98, &count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string name = rows[i].name;
+    Bytes data;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".PIC") {
+      Bytes palette(48);
+      for (int k = 0; k < 48; ++k) palette[k] = static_cast<uint8_t>(0xA0 | ((k + i) & 15));
+      data = pc98_pic_build(pc98_pattern(i), palette);
+      if (data.size() > rows[i].size) data = pc98_pic_build(Bytes(kPc98Pixels, 0), palette);
+      data.resize(rows[i].size, 0);
+    } else {
+      data.resize(rows[i].size);
+      for (uint32_t k = 0; k < rows[i].size; ++k) data[k] = static_cast<uint8_t>(k * 11 + i);
+    }
+    e.files[name] = std::move(data);
+  }
+  return e;
+}
+
+DosEditionSource* g_source = nullptr;
+
+int32_t fake_read(const char* name, void* buffer, uint32_t size) {
+  DosEditionSource& s = *g_source;
+  s.reads.push_back(name);
+  if (auto f = s.forced.find(name); f != s.forced.end()) return f->second;
+  if (s.no_path) return 1;
+  auto found = s.edition.files.find(name);
+  if (found == s.edition.files.end()) return 2;
+  if (found->second.size() != size) return 3;
+  std::memcpy(buffer, found->second.data(), size);
+  return 0;
+}
+
+const char* fake_path() { return g_source->no_path ? nullptr : g_source->path.c_str(); }
+
+}  // namespace
+
+const DosEdition& dos_edition() {
+  static const DosEdition edition = build_edition();
+  return edition;
+}
+
+const Pc98Edition& pc98_edition() {
+  static const Pc98Edition edition = build_pc98();
+  return edition;
+}
+
+PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98) {
+  PinnedTable table;
+  auto add = [&table](PinnedList list, const PinnedFile& row, const Bytes* data) {
+    table.text.push_back(row.name);
+    const char* name = table.text.back().c_str();
+    const char* digest = nullptr;
+    if (data) {
+      table.text.push_back(hex_of(*data));
+      digest = table.text.back().c_str();
+    }
+    table.rows.push_back({list, name, row.size, digest});
+  };
+  for (PinnedList list : {PinnedList::dos, PinnedList::pc98}) {
+    uint32_t count = 0;
+    pinned_install(nullptr, 0);
+    const PinnedFile* rows = pinned_rows(list, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const Bytes* data = nullptr;
+      if (list == PinnedList::dos && dos) {
+        if (i == kDosRootDigest) data = &dos->module;
+        else if (i == kDosRelocDigest) data = &dos->relocation_bytes;
+        else if (auto f = dos->files.find(rows[i].name); f != dos->files.end()) data = &f->second;
+      }
+      if (list == PinnedList::pc98 && pc98) {
+        if (auto f = pc98->files.find(rows[i].name); f != pc98->files.end()) data = &f->second;
+      }
+      add(list, rows[i], data);
+    }
+  }
+  return table;
+}
+
+DosEditionSource::DosEditionSource(DosEdition e, bool pinned, const char* source_path)
+    : edition(std::move(e)), path(source_path), saved_(host_data_routines) {
+  g_source = this;
+  host_data_routines = HostDataRoutines{.read_data_file = fake_read, .dos_data_path = fake_path};
+  if (pinned) {
+    pinned_table = pinned_table_for(&dos_edition(), nullptr);
+    pinned_install(pinned_table.rows.data(), static_cast<uint32_t>(pinned_table.rows.size()));
+  } else {
+    pinned_install(nullptr, 0);
+  }
+}
+
+DosEditionSource::~DosEditionSource() {
+  host_data_routines = saved_;
+  pinned_install(nullptr, 0);
+  g_source = nullptr;
+}
+
+int64_t pc98_edition_read(void* source, const char* name, uint8_t* buffer, uint64_t capacity) {
+  const auto& files = static_cast<const Pc98Edition*>(source)->files;
+  auto found = files.find(name);
+  if (found == files.end()) return -1;
+  if (buffer) {
+    if (capacity < found->second.size()) return -1;
+    std::memcpy(buffer, found->second.data(), found->second.size());
+  }
+  return static_cast<int64_t>(found->second.size());
+}

@@ -1,0 +1,127 @@
+// A synthetic DOS edition built in code, at the exact listed sizes: QOR.EXE packed by a test
+// EXEPACK packer (with its 23 overlays), QOR_UNP.EXE, MGRAPHIC.EXE, a DGROUP that passes all 104
+// table descriptors, pictures, palettes, FONTS.QR and the texts; and the 133-file PC-98 set.
+// Also the encoders behind them (PIC, FONTS.QR, keyed and line texts, PC-98 planes), so tests
+// can build small files of their own, and fakes of the host's data source and pinned table.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/dos/dos_exe.h"
+#include "host/host_data_source.h"
+#include "host/host_pinned.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// --- Pictures ------------------------------------------------------------------------------
+// The 90h run-length layer: runs of three or more become byte, 90h, count.
+Bytes dos_rle_encode(const Bytes& pixels);
+// The LZW layer for a largest code width (9-11): the decoder's numbering, widening and resets.
+Bytes dos_lzw_encode(const Bytes& stream, uint8_t largest_width);
+
+struct PicSpec {
+  uint16_t width = 0, height = 0;
+  bool sixteen = false;
+  Bytes pixels;                 // width x height (sixteen: 0-15)
+  int palette_first = -1;       // -1: no "M0" chunk
+  int palette_last = -1;
+  Bytes palette;                // triples for first to last
+  Bytes ega_map;                // non-empty: one "E0" chunk for colours 0 to size - 1
+  uint8_t largest_width = 11;
+  std::vector<Bytes> extra_chunks;  // whole chunks placed before the pixel chunk
+  Bytes raw_stream;             // non-empty: used as the LZW stream instead of encoding pixels
+};
+// The chunked file; pad_to > 0 adds skipped chunks (and a last odd byte) to reach that size.
+Bytes dos_pic_build(const PicSpec& spec, uint32_t pad_to = 0);
+// A skipped chunk: tag, length, data.
+Bytes dos_pic_chunk(const char tag[2], const Bytes& data);
+// A palette file: "M0" for colours 0-255 and a pixel chunk of 0 x 0 (782 bytes).
+Bytes dos_pal_build(uint8_t seed);
+
+// --- Fonts and texts -----------------------------------------------------------------------
+struct FontSpec {
+  uint8_t first = 32, last = 127, bytes_per_row = 1, fixed_width = 0, rows_a = 7, spacing = 1, rows_b = 1, spare = 0;
+  Bytes widths;  // proportional: one a character (empty: 6 each)
+  Bytes bitmap;  // (rows_a + rows_b) x row stride (empty: a pattern)
+};
+Bytes dos_fonts_build(const std::vector<FontSpec>& fonts, uint32_t pad_to = 0);
+
+struct TopicSpec {
+  std::string key;                 // with its "*"
+  std::vector<std::string> lines;  // the body
+};
+struct KeyedOptions {
+  std::string preamble = "Qorvania for DOS: texts of the game";  // the first line, before any topic
+  bool crlf = true;
+  std::string closing = "*END";  // the last key line
+  std::map<uint32_t, uint16_t> slots;  // index slots forced to a value after placement
+  bool unindexed = false;              // leave every slot empty (topics found by scanning)
+};
+// The keyed text with its checksum index; pad_to > 0 pads with SUB bytes.
+Bytes dos_keyed_build(const std::vector<TopicSpec>& topics, const KeyedOptions& options = {}, uint32_t pad_to = 0);
+// The index checksum of a key.
+uint8_t dos_key_checksum(const std::string& key);
+Bytes dos_lines_build(const std::vector<std::string>& lines, bool crlf, uint32_t pad_to = 0);
+
+// --- PC-98 ---------------------------------------------------------------------------------
+// One plane of 32,000 bytes as the LZ77 code, ended by the end marker.
+Bytes pc98_plane_encode(const Bytes& plane);
+// A picture file from 256,000 pixels (0-15) and 48 palette bytes; pad_to > 0 appends bytes.
+Bytes pc98_pic_build(const Bytes& pixels, const Bytes& palette, uint32_t pad_to = 0);
+Bytes pc98_pattern(uint32_t seed);  // 256,000 pixels of bands
+
+// --- Program files -------------------------------------------------------------------------
+// A 32-byte-header MZ image of image_size bytes (header included) for overlay number overlay.
+void dos_mz_put(Bytes& file, uint32_t at, uint32_t image_size, uint32_t header_paragraphs, uint16_t relocs,
+                uint16_t reloc_offset, uint16_t cs, uint16_t ip, uint16_t overlay);
+// Packs a load module as EXEPACK commands (copies and fills) ending in the last command.
+Bytes dos_exepack_pack(const Bytes& module);
+
+struct DosEdition {
+  std::map<std::string, Bytes> files;  // by listed name
+  Bytes module;                        // the unpacked load module
+  std::vector<DosRelocation> relocations;
+  Bytes relocation_bytes;              // four bytes an item, as stored
+  uint32_t exepack_packed = 0;         // P of the packed program
+};
+// The whole edition (cached; tests copy it before changing files).
+const DosEdition& dos_edition();
+
+struct Pc98Edition {
+  std::map<std::string, Bytes> files;
+};
+const Pc98Edition& pc98_edition();
+
+// A pinned table pinning every file of the given editions by its digest (the other list's rows
+// stay unpinned). Installed by DosEditionSource; kept in the object.
+struct PinnedTable {
+  std::vector<PinnedFile> rows;
+  std::deque<std::string> text;  // names and digests the rows point to
+};
+PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98);
+
+// Serves a DOS edition through the host's data source and installs its pinned table (or none:
+// the built-in, unpinned one); restores both when it goes.
+class DosEditionSource {
+ public:
+  explicit DosEditionSource(DosEdition edition, bool pinned = true, const char* path = "C:\\Games\\QorDOS");
+  ~DosEditionSource();
+  DosEditionSource(const DosEditionSource&) = delete;
+  DosEditionSource& operator=(const DosEditionSource&) = delete;
+
+  DosEdition edition;
+  std::map<std::string, int32_t> forced;  // a host answer per name, instead of reading
+  std::vector<std::string> reads;         // names asked for, in order
+  std::string path;
+  bool no_path = false;
+  PinnedTable pinned_table;
+
+ private:
+  HostDataRoutines saved_;
+};
+
+// The reader dos_pc98_load takes, over a Pc98Edition passed as the source.
+int64_t pc98_edition_read(void* source, const char* name, uint8_t* buffer, uint64_t capacity);

@@ -8,7 +8,7 @@
 #include "machine/runtime/rt_mem.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/w16_adapters.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -276,11 +276,11 @@ uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalAllocLock), ret);
   const uint32_t self = from(kVmFn___GlobalAllocLock);
   const uint16_t flags = static_cast<uint16_t>(alloc_flags() | kRtGmemMoveable);
-  const uint16_t handle = rt_call_pascal(GlobalAlloc_adapter, self, flags, size);
+  const uint16_t handle = rt_call_pascal(w16_routines.global_alloc, self, flags, size);
   uint32_t result = 0;
   if (handle != 0) {
     vm_write16(vm_stack_ptr(bp - 2u), handle);
-    const FarPtr p = rt_call_pascal(GlobalLock_adapter, self, handle);
+    const FarPtr p = rt_call_pascal(w16_routines.global_lock, self, handle);
     result = vm_off(p) != 0 ? vm_off(p) : vm_far(vm_sel(p), 0);
   }
   rt_set_dx_ax(result);
@@ -291,10 +291,10 @@ uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
 uint32_t __GlobalUnlockFreeES(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalUnlockFreeES), ret);
   const uint32_t self = from(kVmFn___GlobalUnlockFreeES);
-  const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(GlobalHandle_adapter, self, vm_regs.es));
+  const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(w16_routines.global_handle, self, vm_regs.es));
   if (handle != 0) {
-    rt_call_pascal(GlobalUnlock_adapter, self, handle);
-    rt_call_pascal(GlobalFree_adapter, self, handle);
+    rt_call_pascal(w16_routines.global_unlock, self, handle);
+    rt_call_pascal(w16_routines.global_free, self, handle);
   }
   fr_leave(VM_FN(__GlobalUnlockFreeES), bp);
   return vm_regs.ax;

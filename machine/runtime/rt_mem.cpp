@@ -10,7 +10,7 @@
 #include "machine/vm_arith.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/gdi/w16_tags.h"
+#include "w16/w16_routines.h"
 
 namespace {
 // Calls between runtime functions pass the caller's own entry as the 16-bit return address:
@@ -90,12 +90,8 @@ void fill(FarPtr dst, uint8_t byte, uint32_t count) {
   if (count & 1u) vm_write8(dst, byte);
 }
 
-void tags_follow_copy(FarPtr dst, FarPtr src, uint32_t count) {
-  if (w16_chrome_tagging_on()) w16_chrome_tags_follow_copy(dst, src, count, 0);
-}
-void tags_fill(FarPtr dst, uint8_t byte, uint32_t count) {
-  if (w16_chrome_tagging_on()) w16_fill_chrome_tags(dst, count, 0x80000000u | byte);
-}
+void tags_follow_copy(FarPtr dst, FarPtr src, uint32_t count) { w16_routines.tags_follow_copy(dst, src, count); }
+void tags_fill(FarPtr dst, uint8_t byte, uint32_t count) { w16_routines.tags_fill(dst, byte, count); }
 
 uint32_t copy_fn(const FunctionRecord* record, uint32_t ret, FarPtr dst, FarPtr src, uint16_t count) {
   const uint16_t bp = fr_enter(record, ret);

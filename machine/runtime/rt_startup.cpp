@@ -13,14 +13,10 @@
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/w16_adapters.h"
-#include "w16/kernel/w16_dos.h"
-#include "w16/kernel/w16_platform.h"
+#include "game/game_routines.h"
+#include "w16/w16_routines.h"
 
 namespace {
-
-RtWinMainFn g_winmain = nullptr;
-RtMessageBoxFn g_message_box = nullptr;
 
 void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(rt_dgroup(offset), value); }
 
@@ -89,11 +85,6 @@ void run_pragma_table(bool exit_table) {
   }
 }
 
-uint32_t default_message_box(uint32_t ret, FarPtr text, FarPtr caption, uint16_t style) {
-  const uint16_t owner = GetDesktopWindow_adapter(ret);
-  return static_cast<uint16_t>(rt_call_pascal(MessageBox_adapter, ret, owner, text, caption, style));
-}
-
 void call_exit_hook(uint32_t offset, uint32_t ret) { vm_call_far_noargs(vm_read32(rt_dgroup(offset)), ret); }
 
 // Calls of routines that never return (their arguments are never dropped).
@@ -143,9 +134,6 @@ FarPtr sig_handler(uint32_t index) { return vm_read32(rt_dgroup(kRtSigHandlersOf
 
 }  // namespace
 
-void rt_set_winmain(RtWinMainFn fn) { g_winmain = fn; }
-void rt_set_message_box(RtMessageBoxFn fn) { g_message_box = fn; }
-
 // ---- start-up ------------------------------------------------------------------------------
 
 void WinStartupEntry(uint32_t ret) {
@@ -154,7 +142,7 @@ void WinStartupEntry(uint32_t ret) {
   const uint16_t sp = vm_regs.sp;
   vm_push_far(kRetFromTaskSetUp);
   W16TaskRegisters task{};
-  if (w16_init_task(&task) == 0) {
+  if (w16_routines.init_task(&task) == 0) {
     vm_load_regs(task);
   } else {
     vm_regs.ax = 0;
@@ -181,7 +169,7 @@ void WinStartupEntry(uint32_t ret) {
 
   DosRegs ticks{};
   ticks.ax = 0;
-  dos_int1a(&ticks);
+  w16_routines.dos_int1a(&ticks);
   vm_regs.ax = ticks.ax;
   vm_regs.cx = ticks.cx;
   vm_regs.dx = ticks.dx;
@@ -193,7 +181,7 @@ void WinStartupEntry(uint32_t ret) {
   vm_int21(vm_regs.ds);
   set_ds_word(kRtDosVersionOffset, vm_regs.ax);
 
-  GetWinFlags_adapter(kRetFromGetWinFlags);
+  w16_routines.get_win_flags(kRetFromGetWinFlags);
   if (vm_regs.ax & 1u) set_ds_word(kRtProtectedModeFlagOffset, 8);
   if (vm_regs.dx & 4u) set_ds_word(kRtWinFlagsHighBit2Offset, 1);
 
@@ -209,8 +197,7 @@ void WinStartupEntry(uint32_t ret) {
   const uint16_t show = rt_dgroup_word(kRtCmdShowOffset);
   const FarPtr command_tail = vm_far(psp, command_line);
   rt_push_args_pascal(instance, prev_instance, command_tail, show);
-  if (g_winmain == nullptr) vm_fault(kVmFaultUnsupported, kRtWinMainAddress, "call of a function that is not ported yet");
-  const uint16_t code = static_cast<uint16_t>(g_winmain(kRetFromWinMain, instance, prev_instance, command_tail, show));
+  const uint16_t code = static_cast<uint16_t>(game_routines.win_main(kRetFromWinMain, instance, prev_instance, command_tail, show));
   vm_regs.ax = code;
   call_exit(kRetFromExit, code);
 }
@@ -296,14 +283,14 @@ uint32_t _setargv0(uint32_t ret) {
   vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
   if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
   const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
-  rt_call_pascal(GetModuleFileName_adapter, self, instance, argv0, 80);
+  rt_call_pascal(w16_routines.get_module_file_name, self, instance, argv0, 80);
   fr_leave(VM_FN(_setargv0), bp);
   return vm_regs.ax;
 }
 
 uint32_t _ScanDosEnvironment(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_ScanDosEnvironment), ret);
-  const FarPtr block = GetDOSEnvironment_adapter(from(kVmFn__ScanDosEnvironment));
+  const FarPtr block = w16_routines.get_dos_environment(from(kVmFn__ScanDosEnvironment));
   uint32_t count = 0;
   uint32_t offset = 0;
   while (vm_read8(vm_far_add(block, offset)) != 0) {
@@ -497,7 +484,7 @@ uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
     const FarPtr slash = rt_call_caller_pops(strrchr, self, argv0, '\\');
     title = slash != 0 ? vm_far_add(slash, 1) : argv0;
   }
-  const uint32_t result = (g_message_box ? g_message_box : default_message_box)(self, message, title, kRtMessageBoxStyle);
+  const uint32_t result = w16_routines.message_box(self, message, title, kRtMessageBoxStyle);
   fr_leave(VM_FN(_ErrorMessage), bp);
   return rt_set_ax(result);
 }

@@ -66,19 +66,7 @@ inline constexpr uint8_t kRtPragmaDone = 0xFF;
 
 // The coprocessor emulator's service entry; the runtime reaches it through g_fpMathEntry.
 inline constexpr FarPtr kRtFpMathService = 0xFFF80001;
-inline constexpr FarPtr kRtWinMainAddress = 0x10080000;
 inline constexpr uint16_t kRtMessageBoxStyle = 0x1010;  // MB_SYSTEMMODAL | MB_ICONHAND
-
-// The routine through which WinStartupEntry calls WinMain (callee-pops, 10 argument bytes,
-// the exit code in AX). Start-up sets the game's WinMain; until then a call stops the program.
-using RtWinMainFn = uint32_t (*)(uint32_t ret, uint16_t instance, uint16_t prev_instance, FarPtr command_line,
-                                 uint16_t show);
-void rt_set_winmain(RtWinMainFn fn);
-
-// The box of _ErrorMessage: GetDesktopWindow and MessageBox through their adapters, the Win16
-// arguments on the stack. Tests watch the box by replacing it; null restores the adapters.
-using RtMessageBoxFn = uint32_t (*)(uint32_t ret, FarPtr text, FarPtr caption, uint16_t style);
-void rt_set_message_box(RtMessageBoxFn fn);
 
 // Start-up and exit. Calling convention as for game functions (arguments pushed by the caller,
 // also passed natively; results in AX or DX:AX). The ones that end the process never return.

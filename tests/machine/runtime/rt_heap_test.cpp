@@ -8,6 +8,7 @@
 #include "machine/runtime/rt_heap.h"
 #include "support/machine_fixture.h"
 #include "w16/kernel/w16_kernel.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class RtHeap : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    w16_install_routines();  // the heap's global blocks come from w16's KERNEL
     sp_ = vm_regs.sp;
   }
   void TearDown() override {

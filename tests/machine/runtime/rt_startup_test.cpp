@@ -11,6 +11,7 @@
 #include "machine/runtime/rt_io.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "game/game_routines.h"
 #include "support/rt_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 #include "w16/kernel/w16_platform.h"
@@ -60,7 +61,7 @@ void register_noted() {
 }
 
 constexpr FunctionRecord kWinMain =
-    vm_make_function_record(kRtWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs, 1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
+    vm_make_function_record(kGameWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs, 1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
 
 struct WinMainSeen {
   uint16_t instance = 0, prev_instance = 0, show = 0;
@@ -101,12 +102,11 @@ class RtStartup : public RuntimeTest {
     g_box = BoxSeen{};
     g_winmain = WinMainSeen{};
     vm_reset_far_code();
-    rt_set_message_box(&watch_box);
-    rt_set_winmain(&test_winmain);
+    w16_routines.message_box = &watch_box;
+    game_routines.win_main = &test_winmain;
   }
   void TearDown() override {
-    rt_set_message_box(nullptr);
-    rt_set_winmain(nullptr);
+    game_routines = GameRoutines{};
     vm_reset_far_code();
     RuntimeTest::TearDown();
   }
@@ -451,9 +451,9 @@ TEST_F(RtStartup, EmulatorServiceAcceptsOnlyItsThreeRequests) {
 
 TEST_F(RtStartup, WinMainMustBeRegistered) {
   DgroupBuilder().runtime_startup().install();
-  rt_set_winmain(nullptr);
+  game_routines = GameRoutines{};
   const CapturedFault f = capture_fault([] { WinStartupEntry(0); });
-  EXPECT_EQ(f.address, kRtWinMainAddress);
+  EXPECT_EQ(f.address, kGameWinMainAddress);
   EXPECT_EQ(f.message, "call of a function that is not ported yet");
 }
 

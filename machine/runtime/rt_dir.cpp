@@ -13,14 +13,6 @@
 #include "machine/vm_strops.h"
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address.
-constexpr uint32_t kFromChdir = 0x1000116A;
-constexpr uint32_t kFromChdrive = 0x10001184;
-constexpr uint32_t kFromGetdrive = 0x100011BB;
-constexpr uint32_t kFromGetcurdir = 0x1000139C;
-constexpr uint32_t kFromGetdisk = 0x100013E6;
-constexpr uint32_t kFromGetcwd = 0x10002826;
-
 constexpr uint16_t kGetcwdBufferLocal = 68;  // getcwd's frame holds the path at BP - 68
 constexpr uint16_t kDriveLocal = 2;          // the word that _getdrive, getdisk and _chdrive fill
 
@@ -58,14 +50,14 @@ uint32_t _dos_setdrive(uint32_t ret, uint16_t drive, FarPtr count_out) {
   return vm_regs.ax;
 }
 
-uint32_t _getdrive(uint32_t ret) { return current_drive(VM_FN(_getdrive), ret, kFromGetdrive, 1); }
-uint32_t getdisk(uint32_t ret) { return current_drive(VM_FN(getdisk), ret, kFromGetdisk, 0); }
+uint32_t _getdrive(uint32_t ret) { return current_drive(VM_FN(_getdrive), ret, VM_FROM(_getdrive), 1); }
+uint32_t getdisk(uint32_t ret) { return current_drive(VM_FN(getdisk), ret, VM_FROM(getdisk), 0); }
 
 uint32_t _chdrive(uint32_t ret, uint16_t drive) {
   const uint16_t bp = fr_enter(VM_FN(_chdrive), ret);
   const FarPtr local = frame_local(bp, kDriveLocal);
-  rt_call_caller_pops(_dos_setdrive, kFromChdrive, drive, local);
-  rt_call_caller_pops(_dos_getdrive, kFromChdrive, local);
+  rt_call_caller_pops(_dos_setdrive, VM_FROM(_chdrive), drive, local);
+  rt_call_caller_pops(_dos_getdrive, VM_FROM(_chdrive), local);
   const uint32_t result = rt_set_ax(vm_read16(local) == drive ? 0 : 0xFFFF);
   fr_leave(VM_FN(_chdrive), bp);
   return result;
@@ -96,7 +88,7 @@ uint32_t chdir(uint32_t ret, FarPtr path) {
   const uint16_t bp = fr_enter(VM_FN(chdir), ret);
   vm_regs.ax = 0x3B00;
   vm_regs.dx = vm_off(path);
-  const uint32_t result = vm_int21(vm_sel(path)) ? rt_call_IOerror(kFromChdir, vm_regs.ax) : rt_set_ax(0);
+  const uint32_t result = vm_int21(vm_sel(path)) ? rt_call_IOerror(VM_FROM(chdir), vm_regs.ax) : rt_set_ax(0);
   fr_leave(VM_FN(chdir), bp);
   return result;
 }
@@ -106,7 +98,7 @@ uint32_t getcurdir(uint32_t ret, uint16_t drive, FarPtr buffer) {
   vm_regs.ax = 0x4700;
   vm_set_dl(drive);
   vm_regs.si = vm_off(buffer);
-  const uint32_t result = vm_int21(vm_sel(buffer)) ? rt_call_IOerror(kFromGetcurdir, vm_regs.ax) : rt_set_ax(0);
+  const uint32_t result = vm_int21(vm_sel(buffer)) ? rt_call_IOerror(VM_FROM(getcurdir), vm_regs.ax) : rt_set_ax(0);
   fr_leave(VM_FN(getcurdir), bp);
   return result;
 }
@@ -115,19 +107,19 @@ uint32_t getcwd(uint32_t ret, FarPtr buffer, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(getcwd), ret);
   const FarPtr path = frame_local(bp, kGetcwdBufferLocal);
   FarPtr result = 0;
-  vm_write8(path, 'A' + getdisk(kFromGetcwd));
+  vm_write8(path, 'A' + getdisk(VM_FROM(getcwd)));
   vm_write8(vm_far_add(path, 1), ':');
   vm_write8(vm_far_add(path, 2), '\\');
-  if (rt_call_caller_pops(getcurdir, kFromGetcwd, 0, vm_far_add(path, 3)) == 0) {
-    const uint32_t length = rt_call_strlen(kFromGetcwd, path);
+  if (rt_call_caller_pops(getcurdir, VM_FROM(getcwd), 0, vm_far_add(path, 3)) == 0) {
+    const uint32_t length = rt_call_strlen(VM_FROM(getcwd), path);
     if (length >= size) {
       vm_write16(rt_dgroup(kRtErrnoOffset), 34);
     } else {
       if (buffer == 0) {
-        buffer = rt_call_malloc(kFromGetcwd, size);
+        buffer = rt_call_malloc(VM_FROM(getcwd), size);
         if (buffer == 0) vm_write16(rt_dgroup(kRtErrnoOffset), 8);
       }
-      if (buffer != 0) result = rt_call_strcpy(kFromGetcwd, buffer, path);
+      if (buffer != 0) result = rt_call_strcpy(VM_FROM(getcwd), buffer, path);
     }
   }
   rt_set_dx_ax(result);

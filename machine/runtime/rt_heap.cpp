@@ -16,8 +16,6 @@ constexpr FarPtr kHeadFirst = vm_far(kVmDataSelector, kRtSubHeapOffset);
 constexpr FarPtr kHeadCount = vm_far(kVmDataSelector, kRtSubHeapOffset + 4u);
 constexpr FarPtr kWinAllocFlag = vm_far(kVmDataSelector, kRtWinAllocFlagOffset);
 
-// Return addresses of calls made inside the runtime name the calling routine.
-uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address; }
 
 uint16_t alloc_flags() { return static_cast<uint16_t>(vm_read16(kWinAllocFlag)); }
 void set_alloc_flags(uint32_t flags) { vm_write16(kWinAllocFlag, flags); }
@@ -72,7 +70,7 @@ void start_segment(FarPtr header, uint16_t size) {
 uint32_t malloc(uint32_t ret, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(malloc), ret);
   const uint16_t flags = alloc_flags();
-  const uint32_t result = rt_call_caller_pops(__HeapAlloc, from(kVmFn_malloc), size, flags);
+  const uint32_t result = rt_call_caller_pops(__HeapAlloc, VM_FROM(malloc), size, flags);
   fr_leave(VM_FN(malloc), bp);
   return rt_set_dx_ax(result);
 }
@@ -80,7 +78,7 @@ uint32_t malloc(uint32_t ret, uint16_t size) {
 uint32_t calloc(uint32_t ret, uint16_t count, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(calloc), ret);
   const uint16_t flags = alloc_flags();
-  const uint32_t result = rt_call_caller_pops(__HeapCalloc, from(kVmFn_calloc), count, size, flags);
+  const uint32_t result = rt_call_caller_pops(__HeapCalloc, VM_FROM(calloc), count, size, flags);
   fr_leave(VM_FN(calloc), bp);
   return rt_set_dx_ax(result);
 }
@@ -88,7 +86,7 @@ uint32_t calloc(uint32_t ret, uint16_t count, uint16_t size) {
 uint32_t free(uint32_t ret, FarPtr block) {
   const uint16_t bp = fr_enter(VM_FN(free), ret);
   const uint16_t flags = alloc_flags();
-  rt_call_caller_pops(__HeapFree, from(kVmFn_free), block, flags);
+  rt_call_caller_pops(__HeapFree, VM_FROM(free), block, flags);
   fr_leave(VM_FN(free), bp);
   return vm_regs.ax;
 }
@@ -99,7 +97,7 @@ uint32_t __HeapAlloc(uint32_t ret, uint32_t size, uint16_t flags) {
   if (size != 0) {
     const uint16_t saved = alloc_flags();
     set_alloc_flags(flags);
-    result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapAlloc), size);
+    result = call_with_size(__SubHeapAlloc, VM_FROM(__HeapAlloc), size);
     set_alloc_flags(saved);
   }
   rt_set_dx_ax(result);
@@ -112,9 +110,9 @@ uint32_t __HeapCalloc(uint32_t ret, uint32_t count, uint32_t size, uint16_t flag
   const uint32_t total = count * size;  // the low 32 bits, as the long multiply gives them
   const uint16_t saved = alloc_flags();
   set_alloc_flags(flags | kRtGmemZeroInit);
-  const uint32_t result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapCalloc), total);
+  const uint32_t result = call_with_size(__SubHeapAlloc, VM_FROM(__HeapCalloc), total);
   if (total < 0xFFFF && result != 0)
-    rt_call_caller_pops(_fmemset, from(kVmFn___HeapCalloc), result, 0, static_cast<uint16_t>(total));
+    rt_call_caller_pops(_fmemset, VM_FROM(__HeapCalloc), result, 0, static_cast<uint16_t>(total));
   set_alloc_flags(saved);
   rt_set_dx_ax(result);
   fr_leave(VM_FN(__HeapCalloc), bp);
@@ -127,7 +125,7 @@ uint32_t __HeapFree(uint32_t ret, FarPtr block, uint16_t flags) {
     const uint16_t saved = alloc_flags();
     set_alloc_flags(flags);
     set_es_di(block);
-    __SubHeapFree(from(kVmFn___HeapFree), block);
+    __SubHeapFree(VM_FROM(__HeapFree), block);
     set_alloc_flags(saved);
   }
   fr_leave(VM_FN(__HeapFree), bp);
@@ -138,7 +136,7 @@ uint32_t __HeapFree(uint32_t ret, FarPtr block, uint16_t flags) {
 
 uint32_t __SubHeapAlloc(uint32_t ret, uint32_t size) {
   const uint16_t bp = fr_enter(VM_FN(__SubHeapAlloc), ret);
-  const uint32_t self = from(kVmFn___SubHeapAlloc);
+  const uint32_t self = VM_FROM(__SubHeapAlloc);
   FarPtr result = 0;
   bool direct = (alloc_flags() & ~kRtGmemZeroInit) != 0 || size + 7u > 0xFFFFu;
   if (!direct) {
@@ -230,7 +228,7 @@ uint32_t __SubHeapSegAllocBlock(uint32_t ret, FarPtr header, uint16_t need) {
 
 uint32_t __SubHeapFree(uint32_t ret, FarPtr address) {
   const uint16_t bp = fr_enter(VM_FN(__SubHeapFree), ret);
-  const uint32_t self = from(kVmFn___SubHeapFree);
+  const uint32_t self = VM_FROM(__SubHeapFree);
   const uint16_t selector = vm_sel(address);
   if (vm_off(address) == 0) {
     call_unlock_free_es(self, selector);
@@ -274,7 +272,7 @@ uint32_t __SubHeapFree(uint32_t ret, FarPtr address) {
 
 uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalAllocLock), ret);
-  const uint32_t self = from(kVmFn___GlobalAllocLock);
+  const uint32_t self = VM_FROM(__GlobalAllocLock);
   const uint16_t flags = static_cast<uint16_t>(alloc_flags() | kRtGmemMoveable);
   const uint16_t handle = rt_call_pascal(w16_routines.global_alloc, self, flags, size);
   uint32_t result = 0;
@@ -290,7 +288,7 @@ uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
 
 uint32_t __GlobalUnlockFreeES(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(__GlobalUnlockFreeES), ret);
-  const uint32_t self = from(kVmFn___GlobalUnlockFreeES);
+  const uint32_t self = VM_FROM(__GlobalUnlockFreeES);
   const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(w16_routines.global_handle, self, vm_regs.es));
   if (handle != 0) {
     rt_call_pascal(w16_routines.global_unlock, self, handle);

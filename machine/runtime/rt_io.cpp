@@ -11,14 +11,6 @@
 #include "machine/vm_regs.h"
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromRead = 0x100033C0;
-constexpr uint32_t kFromWrite = 0x10003E70;
-constexpr uint32_t kFromOpen = 0x10002AD9;
-constexpr uint32_t kFromClose = 0x10001F7C;
-constexpr uint32_t kFromEof = 0x1000201E;
-
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
@@ -213,10 +205,10 @@ uint32_t close(uint32_t ret, uint16_t handle) {
   const uint16_t bp = fr_enter(VM_FN(close), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromClose, 6);
+    result = rt_call_IOerror(VM_FROM(close), 6);
   } else {
     set_openfd(handle, 0);
-    result = rt_call_caller_pops(_close, kFromClose, handle);
+    result = rt_call_caller_pops(_close, VM_FROM(close), handle);
   }
   rt_set_ax(result);
   fr_leave(VM_FN(close), bp);
@@ -227,13 +219,13 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
   const uint16_t bp = fr_enter(VM_FN(eof), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromEof, 6);
+    result = rt_call_IOerror(VM_FROM(eof), 6);
   } else if (rt_openfd(handle) & kRtFdEof) {
     result = 1;
   } else {
     vm_regs.bx = handle;
     if (dos(0x4400, vm_regs.ds)) {
-      result = error_from_ax(kFromEof);
+      result = error_from_ax(VM_FROM(eof));
     } else if (vm_regs.dx & 0x80u) {
       result = 0;
     } else {
@@ -256,7 +248,7 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
           if (!dos(0x4200, vm_regs.ds)) result = at >= end ? 1 : 0;
         }
       }
-      if (result == 0xFFFFFFFFu) result = error_from_ax(kFromEof);
+      if (result == 0xFFFFFFFFu) result = error_from_ax(VM_FROM(eof));
     }
   }
   rt_set_ax(result);
@@ -303,7 +295,7 @@ uint32_t _open(uint32_t ret, FarPtr path, uint16_t oflag) {
 uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   const uint16_t bp = fr_enter(VM_FN(open), ret);
   if (oflag < 0x4000) oflag = static_cast<uint16_t>(oflag | (rt_dgroup_word(kRtFmodeOffset) & 0xC000u));
-  uint16_t attribute = static_cast<uint16_t>(rt_call_caller_pops(_chmod, kFromOpen, path, 0, 0));
+  uint16_t attribute = static_cast<uint16_t>(rt_call_caller_pops(_chmod, VM_FROM(open), path, 0, 0));
   uint32_t result = 0;
   bool failed = false;
   bool created = false;  // made by __DOScreate and ready for its flag word
@@ -311,42 +303,42 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
 
   if (oflag & kRtOpenCreate) {
     pmode = static_cast<uint16_t>(pmode & rt_dgroup_word(kRtNotUmaskOffset));
-    if (!(pmode & (kRtPermWrite | kRtPermRead))) rt_call_IOerror(kFromOpen, 1);
+    if (!(pmode & (kRtPermWrite | kRtPermRead))) rt_call_IOerror(VM_FROM(open), 1);
     if (attribute == 0xFFFF) {
       const uint16_t doserrno = rt_dgroup_word(kRtDoserrnoOffset);
       if (doserrno != 2) {
-        result = rt_call_IOerror(kFromOpen, doserrno);
+        result = rt_call_IOerror(VM_FROM(open), doserrno);
         failed = true;
       } else {
         attribute = (pmode & kRtPermWrite) ? 0 : 1;
         if ((oflag & kRtFdSharing) == 0) {
-          result = rt_call_callee_pops(__DOScreate, kFromOpen, attribute, path);
+          result = rt_call_callee_pops(__DOScreate, VM_FROM(open), attribute, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
           else handle = static_cast<int32_t>(result), created = true;
         } else {
-          result = rt_call_callee_pops(__DOScreate, kFromOpen, 0, path);
+          result = rt_call_callee_pops(__DOScreate, VM_FROM(open), 0, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
-          else rt_call_caller_pops(_close, kFromOpen, static_cast<uint16_t>(result));
+          else rt_call_caller_pops(_close, VM_FROM(open), static_cast<uint16_t>(result));
         }
       }
     } else if (oflag & kRtOpenExclusive) {
-      result = rt_call_IOerror(kFromOpen, 80);
+      result = rt_call_IOerror(VM_FROM(open), 80);
       failed = true;
     }
   }
 
   if (!failed && !created) {
-    result = rt_call_caller_pops(_open, kFromOpen, path, oflag);
+    result = rt_call_caller_pops(_open, VM_FROM(open), path, oflag);
     if (static_cast<int16_t>(result) < 0) {
       failed = true;
     } else {
       handle = static_cast<int32_t>(result);
       const uint16_t info =
-          static_cast<uint16_t>(rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 0, 0, 0));
+          static_cast<uint16_t>(rt_call_caller_pops(ioctl, VM_FROM(open), static_cast<uint16_t>(handle), 0, 0, 0));
       if (info & 0x80u) {
         oflag |= kRtFdDevice;
         if (oflag & kRtFdBinary)
-          rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
+          rt_call_caller_pops(ioctl, VM_FROM(open), static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
       } else if (oflag & kRtOpenTruncate) {
         vm_regs.bx = static_cast<uint16_t>(handle);  // __DOStruncate inline
         vm_regs.cx = 0;
@@ -354,7 +346,7 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
         dos(0x4000, vm_regs.ds);
       }
       if ((attribute & 1) && (oflag & kRtOpenCreate) && (oflag & kRtFdSharing))
-        rt_call_caller_pops(_chmod, kFromOpen, path, 1, 1);
+        rt_call_caller_pops(_chmod, VM_FROM(open), path, 1, 1);
     }
   }
 
@@ -374,11 +366,11 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(read), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromRead, 6);
+    result = rt_call_IOerror(VM_FROM(read), 6);
   } else if (count == 0 || count == 0xFFFF || (rt_openfd(handle) & kRtFdEof)) {
     result = 0;
   } else {
-    result = rt_call_caller_pops(_read, kFromRead, handle, buffer, count);
+    result = rt_call_caller_pops(_read, VM_FROM(read), handle, buffer, count);
     if (result != 0 && result != 0xFFFF && (rt_openfd(handle) & kRtFdText)) {
       const uint32_t n = result;
       uint8_t* host = vm_try_host(buffer, n);
@@ -388,14 +380,14 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       uint32_t kept = compact_text(p, n, &stop_at);
       if (!host) vm_write_bytes(buffer, p, kept);
       if (stop_at < n) {
-        rt_call_lseek(kFromRead, handle, static_cast<uint32_t>(-static_cast<int32_t>(n - stop_at)), 1);
+        rt_call_lseek(VM_FROM(read), handle, static_cast<uint32_t>(-static_cast<int32_t>(n - stop_at)), 1);
         set_openfd(handle, rt_openfd(handle) | kRtFdEof);
       } else if (p[kept - 1] == kCr) {
         // The chunk ended on a CR: the byte after it takes its place. Should nothing follow,
         // the local still holds the CR, so a file ending in a lone CR keeps it.
         const FarPtr local = vm_stack_ptr(static_cast<uint16_t>(bp - kReadByteLocal));
         vm_write8(local, kCr);
-        rt_call_caller_pops(_read, kFromRead, handle, local, 1);
+        rt_call_caller_pops(_read, VM_FROM(read), handle, local, 1);
         vm_write8(vm_far_add(buffer, kept - 1), vm_read8(local));
       }
       result = kept;
@@ -410,13 +402,13 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(__write), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromWrite, 6);
+    result = rt_call_IOerror(VM_FROM(__write), 6);
   } else if (count == 0 || count == 0xFFFF) {
     result = 0;
   } else {
-    if (rt_openfd(handle) & kRtFdAppend) rt_call_lseek(kFromWrite, handle, 0, 2);
+    if (rt_openfd(handle) & kRtFdAppend) rt_call_lseek(VM_FROM(__write), handle, 0, 2);
     if (!(rt_openfd(handle) & kRtFdText)) {
-      result = rt_call_caller_pops(_write, kFromWrite, handle, buffer, count);
+      result = rt_call_caller_pops(_write, VM_FROM(__write), handle, buffer, count);
     } else {
       set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
       const FarPtr chunk_at = vm_stack_ptr(static_cast<uint16_t>(bp - kWriteChunkLocal));
@@ -427,7 +419,7 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       // Writes the chunk; false when writing stops, with the result set.
       auto flush = [&]() {
         vm_write_bytes(chunk_at, chunk, filled);
-        const uint32_t w = rt_call_caller_pops(_write, kFromWrite, handle, chunk_at, static_cast<uint16_t>(filled));
+        const uint32_t w = rt_call_caller_pops(_write, VM_FROM(__write), handle, chunk_at, static_cast<uint16_t>(filled));
         if (w == 0xFFFF) {
           result = 0xFFFF;
           return false;

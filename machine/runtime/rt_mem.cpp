@@ -13,15 +13,6 @@
 #include "w16/w16_routines.h"
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromRand = 0x10001729;
-constexpr uint32_t kFromUtoa = 0x100015FC;
-constexpr uint32_t kFromItoa = 0x10002928;
-constexpr uint32_t kFromMemset = 0x100029EA;
-constexpr uint32_t kFromMemmove = 0x10002A89;
-constexpr uint32_t kFromFmemset = 0x100040F6;
-
 bool host_disjoint(const uint8_t* a, const uint8_t* b, uint32_t n) {
   const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
   return pa + n <= pb || pb + n <= pa;
@@ -203,7 +194,7 @@ uint32_t __longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, 
 
 uint32_t __utoa(uint32_t ret, uint16_t value, FarPtr buffer) {
   const uint16_t bp = fr_enter(VM_FN(__utoa), ret);
-  const uint32_t result = rt_call_longtoa(kFromUtoa, value, buffer, 10, 0, 'a');
+  const uint32_t result = rt_call_longtoa(VM_FROM(__utoa), value, buffer, 10, 0, 'a');
   fr_leave(VM_FN(__utoa), bp);
   return result;
 }
@@ -212,7 +203,7 @@ uint32_t itoa(uint32_t ret, uint16_t value, FarPtr buffer, uint16_t radix) {
   const uint16_t bp = fr_enter(VM_FN(itoa), ret);
   const bool is_signed = radix == 10 && (value & 0x8000u);
   const uint32_t v = is_signed ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(value))) : value;
-  const uint32_t result = rt_call_longtoa(kFromItoa, v, buffer, radix, is_signed ? 1 : 0, 'a');
+  const uint32_t result = rt_call_longtoa(VM_FROM(itoa), v, buffer, radix, is_signed ? 1 : 0, 'a');
   fr_leave(VM_FN(itoa), bp);
   return result;
 }
@@ -252,7 +243,7 @@ uint32_t rand(uint32_t ret) {
   rt_set_dx_ax(vm_read32(seed));
   vm_regs.cx = static_cast<uint16_t>(kRtRandMultiplier >> 16);
   vm_regs.bx = static_cast<uint16_t>(kRtRandMultiplier);
-  const uint32_t next = N_LXMUL(kFromRand) + 1u;
+  const uint32_t next = N_LXMUL(VM_FROM(rand)) + 1u;
   vm_write32(seed, next);
   vm_regs.dx = static_cast<uint16_t>(next >> 16);
   const uint32_t result = rt_set_ax((next >> 16) & 0x7FFFu);
@@ -283,7 +274,7 @@ uint32_t movmem(uint32_t ret, FarPtr source, FarPtr destination, uint16_t count)
 
 uint32_t memmove(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(memmove), ret);
-  rt_call_caller_pops(movmem, kFromMemmove, source, destination, count);
+  rt_call_caller_pops(movmem, VM_FROM(memmove), source, destination, count);
   rt_set_dx_ax(destination);
   fr_leave(VM_FN(memmove), bp);
   return destination;
@@ -306,10 +297,10 @@ uint32_t _fsetmem(uint32_t ret, FarPtr destination, uint16_t count, uint16_t byt
   return setmem_fn(VM_FN(_fsetmem), ret, destination, count, byte);
 }
 uint32_t memset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
-  return memset_fn(VM_FN(memset), ret, kFromMemset, destination, byte, count, &setmem);
+  return memset_fn(VM_FN(memset), ret, VM_FROM(memset), destination, byte, count, &setmem);
 }
 uint32_t _fmemset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
-  return memset_fn(VM_FN(_fmemset), ret, kFromFmemset, destination, byte, count, &_fsetmem);
+  return memset_fn(VM_FN(_fmemset), ret, VM_FROM(_fmemset), destination, byte, count, &_fsetmem);
 }
 
 uint32_t rt_call_memcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {

@@ -20,8 +20,6 @@ namespace {
 
 void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(rt_dgroup(offset), value); }
 
-// Return addresses of calls made inside the runtime name the calling routine.
-uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address; }
 
 // Return addresses the 16-bit start-up and exit code leaves on the stack.
 constexpr uint32_t kRetFromTaskSetUp = 0x10000005;
@@ -223,7 +221,7 @@ uint32_t _exit(uint32_t ret, uint16_t status) { exit_through(VM_FN(_exit), ret, 
 
 uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status) {
   const uint16_t bp = fr_enter(VM_FN(__exit), ret);
-  const uint32_t self = from(kVmFn___exit);
+  const uint32_t self = VM_FROM(__exit);
   if (quick == 0) {
     // Last registered first.
     while (rt_dgroup_word(kRtAtexitCountOffset) > 0) {
@@ -255,7 +253,7 @@ uint32_t _cleanup(uint32_t ret) {
   vm_regs.es = kVmDataSelector;
   vm_regs.si = kRtPragmaExitOffset;
   vm_regs.di = kRtPragmaEndOffset;
-  RunPragmaExitTable(from(kVmFn__cleanup));
+  RunPragmaExitTable(VM_FROM(_cleanup));
   vm_regs.si = si;
   vm_regs.di = di;
   fr_leave(VM_FN(_cleanup), bp);
@@ -278,7 +276,7 @@ uint32_t _terminate(uint32_t ret, uint16_t status) {
 
 uint32_t _setargv0(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_setargv0), ret);
-  const uint32_t self = from(kVmFn__setargv0);
+  const uint32_t self = VM_FROM(_setargv0);
   const FarPtr argv0 = rt_call_malloc(self, 81);
   vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
   if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
@@ -290,7 +288,7 @@ uint32_t _setargv0(uint32_t ret) {
 
 uint32_t _ScanDosEnvironment(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_ScanDosEnvironment), ret);
-  const FarPtr block = w16_routines.get_dos_environment(from(kVmFn__ScanDosEnvironment));
+  const FarPtr block = w16_routines.get_dos_environment(VM_FROM(_ScanDosEnvironment));
   uint32_t count = 0;
   uint32_t offset = 0;
   while (vm_read8(vm_far_add(block, offset)) != 0) {
@@ -307,7 +305,7 @@ uint32_t _ScanDosEnvironment(uint32_t ret) {
 
 uint32_t _setenvp(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_setenvp), ret);
-  const uint32_t self = from(kVmFn__setenvp);
+  const uint32_t self = VM_FROM(_setenvp);
   // Whole global blocks for both copies: the flag makes every heap request special.
   const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
   set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
@@ -339,7 +337,7 @@ uint32_t _setenvp(uint32_t ret) {
 
 uint32_t _Win87emInit(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(_Win87emInit), ret);
-  const uint32_t self = from(kVmFn__Win87emInit);
+  const uint32_t self = VM_FROM(_Win87emInit);
   if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
     // The lookup of the emulator by the name at 4F92 is answered with its selector.
     vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
@@ -356,7 +354,7 @@ uint32_t _Win87emInit(uint32_t ret) {
 }
 
 uint32_t _Win87emTerminate(uint32_t ret) {
-  return framed(VM_FN(_Win87emTerminate), ret, [] { request_fpmath(from(kVmFn__Win87emTerminate), 2); });
+  return framed(VM_FN(_Win87emTerminate), ret, [] { request_fpmath(VM_FROM(_Win87emTerminate), 2); });
 }
 
 uint32_t rt_fpmath_service(uint32_t) {
@@ -370,7 +368,7 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
   const uint16_t code = static_cast<uint16_t>(vm_stack_read16(0));
   const uint16_t bp = fr_enter(VM_FN(_Win87emExceptionCallback), ret);
   vm_regs.ds = kVmDataSelector;
-  rt_call_caller_pops(_FpeSignalDispatch, from(kVmFn__Win87emExceptionCallback), code);
+  rt_call_caller_pops(_FpeSignalDispatch, VM_FROM(_Win87emExceptionCallback), code);
   fr_leave(VM_FN(_Win87emExceptionCallback), bp);
   return vm_regs.ax;
 }
@@ -379,7 +377,7 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
 
 uint32_t abort(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(abort), ret);
-  rt_call_caller_pops(raise, from(kVmFn_abort), kRtSigAbrt);
+  rt_call_caller_pops(raise, VM_FROM(abort), kRtSigAbrt);
   fr_leave(VM_FN(abort), bp);
   return vm_regs.ax;
 }
@@ -399,7 +397,7 @@ uint32_t _SignalIndex(uint32_t ret, uint16_t sig) {
 
 uint32_t raise(uint32_t ret, uint16_t sig) {
   const uint16_t bp = fr_enter(VM_FN(raise), ret);
-  const uint32_t self = from(kVmFn_raise);
+  const uint32_t self = VM_FROM(raise);
   const uint16_t index = static_cast<uint16_t>(rt_call_caller_pops(_SignalIndex, self, sig));
   uint16_t result = 0;
   if (index == 0xFFFF) {
@@ -436,7 +434,7 @@ uint32_t _SignalDefaultAction(uint32_t ret, uint16_t sig) {
       break;
     default: break;
   }
-  call_error_exit(from(kVmFn__SignalDefaultAction), rt_dgroup(text), code);
+  call_error_exit(VM_FROM(_SignalDefaultAction), rt_dgroup(text), code);
 }
 
 uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
@@ -445,7 +443,7 @@ uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
   if (handler != kRtSigIgn) {
     if (handler != kRtSigDfl && handler != 0xFFFFFFFFu)
       vm_fault(kVmFaultUnsupported, handler, "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
-    call_fp_error_exit(from(kVmFn__FpeSignalDispatch), code);
+    call_fp_error_exit(VM_FROM(_FpeSignalDispatch), code);
   }
   fr_leave(VM_FN(_FpeSignalDispatch), bp);
   return vm_regs.ax;
@@ -453,7 +451,7 @@ uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
 
 uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {
   fr_enter(VM_FN(_FloatingPointErrorExit), ret);
-  const uint32_t self = from(kVmFn__FloatingPointErrorExit);
+  const uint32_t self = VM_FROM(_FloatingPointErrorExit);
   // The specific texts of codes 129-135 and 138-140; 136 and 137 keep the image's own part.
   static constexpr uint16_t kDetail[] = {0x501F, 0x5027, 0x5030, 0x503F, 0x5048, 0x5052,
                                          0x505A, 0,      0,      0x5065, 0x5074, 0x5084};
@@ -467,7 +465,7 @@ uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {
 
 uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code) {
   fr_enter(VM_FN(_ErrorExit), ret);
-  const uint32_t self = from(kVmFn__ErrorExit);
+  const uint32_t self = VM_FROM(_ErrorExit);
   rt_call_caller_pops(_ErrorMessage, self, message);
   rt_push_args(code);
   _exit(self, code);
@@ -475,7 +473,7 @@ uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code) {
 
 uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
   const uint16_t bp = fr_enter(VM_FN(_ErrorMessage), ret);
-  const uint32_t self = from(kVmFn__ErrorMessage);
+  const uint32_t self = VM_FROM(_ErrorMessage);
   const FarPtr argv0 = vm_read32(rt_dgroup(kRtArgv0Offset));
   // Without argv[0] (its allocation is what failed) the box goes without a title rather than
   // searching a null pointer for the backslash.

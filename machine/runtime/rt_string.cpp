@@ -12,10 +12,6 @@
 #include "machine/vm_strops.h"
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromStpcpy = 0x10001E9C;
-constexpr uint32_t kFromQSortHelp = 0x10003110;
 constexpr uint32_t kLongDivByZeroAt = 0x100014C4;
 
 // The length as REPNE SCASB with CX = FFFF and NOT CX, DEC CX give it: a scan that meets no NUL
@@ -42,24 +38,24 @@ uint8_t fold_upper(uint32_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z
 // qsort's compare and exchange, each a call as the 16-bit code makes it.
 int16_t qsort_compare(uint16_t sel, uint16_t p, uint16_t q) {
   rt_push_args(vm_far(sel, p), vm_far(sel, q));
-  const uint32_t r = vm_call_compare(vm_read32(vm_far(kVmDataSelector, kRtQsortCompareOffset)), kFromQSortHelp,
+  const uint32_t r = vm_call_compare(vm_read32(vm_far(kVmDataSelector, kRtQsortCompareOffset)), VM_FROM(_qSortHelp),
                                      vm_far(sel, p), vm_far(sel, q));
   vm_sp_add(8);
   return static_cast<int16_t>(r & 0xFFFFu);
 }
 
 void qsort_exchange(uint16_t sel, uint16_t p, uint16_t q) {
-  rt_call_callee_pops(_qsortExchange, kFromQSortHelp, vm_far(sel, p), vm_far(sel, q));
+  rt_call_callee_pops(_qsortExchange, VM_FROM(_qSortHelp), vm_far(sel, p), vm_far(sel, q));
 }
 
-void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, kFromQSortHelp, count, base); }
+void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, VM_FROM(_qSortHelp), count, base); }
 
 // A partition size: the 16-bit offset difference sign-extended, divided by the width. The
 // division's flags come in a register, not on the stack.
 uint16_t partition_count(uint16_t difference, uint16_t width) {
   const uint32_t dividend = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(difference)));
   rt_push_args(dividend, static_cast<uint32_t>(width));
-  return static_cast<uint16_t>(__NearLongDiv(kFromQSortHelp, dividend, width, 0));
+  return static_cast<uint16_t>(__NearLongDiv(VM_FROM(_qSortHelp), dividend, width, 0));
 }
 }  // namespace
 
@@ -89,8 +85,8 @@ uint32_t strcat(uint32_t ret, FarPtr destination, FarPtr source) {
 
 uint32_t stpcpy(uint32_t ret, FarPtr destination, FarPtr source) {
   const uint16_t bp = fr_enter(VM_FN(stpcpy), ret);
-  const uint16_t length = static_cast<uint16_t>(rt_call_strlen(kFromStpcpy, source));
-  rt_call_memcpy(kFromStpcpy, destination, source, static_cast<uint16_t>(length + 1u));
+  const uint16_t length = static_cast<uint16_t>(rt_call_strlen(VM_FROM(stpcpy), source));
+  rt_call_memcpy(VM_FROM(stpcpy), destination, source, static_cast<uint16_t>(length + 1u));
   const uint32_t result = rt_set_dx_ax(vm_far_add(destination, length));
   fr_leave(VM_FN(stpcpy), bp);
   return result;

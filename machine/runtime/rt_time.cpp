@@ -11,11 +11,6 @@
 #include "machine/vm_regs.h"
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address.
-constexpr uint32_t kFromTime = 0x100018D4;
-constexpr uint32_t kFromDostounix = 0x1000386E;
-constexpr uint32_t kFromTzset = 0x10003BA0;
-
 constexpr uint16_t kTimeDateLocal = 8;  // time's frame: the date record at BP - 8,
 constexpr uint16_t kTimeTimeLocal = 4;  // the time record at BP - 4
 
@@ -55,9 +50,9 @@ uint32_t time(uint32_t ret, FarPtr result) {
   const uint16_t bp = fr_enter(VM_FN(time), ret);
   const FarPtr date = vm_stack_ptr(static_cast<uint16_t>(bp - kTimeDateLocal));
   const FarPtr clock = vm_stack_ptr(static_cast<uint16_t>(bp - kTimeTimeLocal));
-  rt_call_caller_pops(getdate, kFromTime, date);
-  rt_call_caller_pops(gettime, kFromTime, clock);
-  const uint32_t seconds = rt_call_caller_pops(dostounix, kFromTime, date, clock);
+  rt_call_caller_pops(getdate, VM_FROM(time), date);
+  rt_call_caller_pops(gettime, VM_FROM(time), clock);
+  const uint32_t seconds = rt_call_caller_pops(dostounix, VM_FROM(time), date, clock);
   if (result != 0) vm_write32(result, seconds);
   rt_set_dx_ax(seconds);
   fr_leave(VM_FN(time), bp);
@@ -66,7 +61,7 @@ uint32_t time(uint32_t ret, FarPtr result) {
 
 uint32_t dostounix(uint32_t ret, FarPtr date, FarPtr time) {
   const uint16_t bp = fr_enter(VM_FN(dostounix), ret);
-  tzset(kFromDostounix);
+  tzset(VM_FROM(dostounix));
   const uint32_t year = vm_read16(vm_far_add(date, kRtDateYear));
   const uint32_t month = vm_read8(vm_far_add(date, kRtDateMonth));
   const uint32_t day = vm_read8(vm_far_add(date, kRtDateDay));
@@ -86,7 +81,7 @@ uint32_t dostounix(uint32_t ret, FarPtr date, FarPtr time) {
   const uint32_t hour = vm_read8(vm_far_add(time, kRtTimeHours));
   int32_t hours = days * 24 + static_cast<int32_t>(hour);
   if (vm_read16(rt_dgroup(kRtDaylightOffset)) != 0 &&
-      rt_call_callee_pops(__isDST, kFromDostounix, static_cast<uint16_t>(year - 1970u), 0,
+      rt_call_callee_pops(__isDST, VM_FROM(dostounix), static_cast<uint16_t>(year - 1970u), 0,
                           static_cast<uint16_t>(days), static_cast<uint16_t>(hour)) == 1)
     hours -= 1;
   seconds += static_cast<uint32_t>(hours) * 3600u;
@@ -100,32 +95,32 @@ uint32_t tzset(uint32_t ret) {
   const uint16_t bp = fr_enter(VM_FN(tzset), ret);
   const FarPtr std_name = vm_read32(rt_dgroup(kRtTznameOffset));
   const FarPtr dst_name = vm_read32(rt_dgroup(kRtTznameOffset + 4));
-  const FarPtr s = rt_call_getenv(kFromTzset, rt_dgroup(kRtTzVariableOffset));
+  const FarPtr s = rt_call_getenv(VM_FROM(tzset), rt_dgroup(kRtTzVariableOffset));
   const auto at = [s](uint32_t i) { return vm_read8(vm_far_add(s, i)); };
 
-  bool usable = s != 0 && rt_call_strlen(kFromTzset, s) >= 4;
+  bool usable = s != 0 && rt_call_strlen(VM_FROM(tzset), s) >= 4;
   usable = usable && is_letter(at(0)) && is_letter(at(1)) && is_letter(at(2));
   usable = usable && (at(3) == '-' || at(3) == '+' || is_digit(at(3))) && (is_digit(at(3)) || is_digit(at(4)));
   if (usable) {
-    rt_call_memset(kFromTzset, dst_name, 0, 4);
-    rt_call_strncpy(kFromTzset, std_name, s, 3);
-    const int32_t hours = static_cast<int32_t>(rt_call_atol(kFromTzset, vm_far_add(s, 3)));
+    rt_call_memset(VM_FROM(tzset), dst_name, 0, 4);
+    rt_call_strncpy(VM_FROM(tzset), std_name, s, 3);
+    const int32_t hours = static_cast<int32_t>(rt_call_atol(VM_FROM(tzset), vm_far_add(s, 3)));
     vm_write32(rt_dgroup(kRtTimezoneOffset), static_cast<uint32_t>(hours) * 3600u);
     vm_write16(rt_dgroup(kRtDaylightOffset), 0);
     uint32_t i = 3;
     while (at(i) != 0 && !is_letter(at(i)) && i < 0xFFFF) ++i;
     if (at(i) != 0) {
       const FarPtr p = vm_far_add(s, i);
-      if (rt_call_strlen(kFromTzset, p) >= 3 && is_letter(at(i + 1)) && is_letter(at(i + 2))) {
-        rt_call_strncpy(kFromTzset, dst_name, p, 3);
+      if (rt_call_strlen(VM_FROM(tzset), p) >= 3 && is_letter(at(i + 1)) && is_letter(at(i + 2))) {
+        rt_call_strncpy(VM_FROM(tzset), dst_name, p, 3);
         vm_write16(rt_dgroup(kRtDaylightOffset), 1);
       }
     }
   } else {
     vm_write16(rt_dgroup(kRtDaylightOffset), 1);
     vm_write32(rt_dgroup(kRtTimezoneOffset), kDefaultTimezone);
-    rt_call_strcpy(kFromTzset, std_name, rt_dgroup(kRtTzDefaultStdOffset));
-    rt_call_strcpy(kFromTzset, dst_name, rt_dgroup(kRtTzDefaultDstOffset));
+    rt_call_strcpy(VM_FROM(tzset), std_name, rt_dgroup(kRtTzDefaultStdOffset));
+    rt_call_strcpy(VM_FROM(tzset), dst_name, rt_dgroup(kRtTzDefaultDstOffset));
   }
   fr_leave(VM_FN(tzset), bp);
   return vm_regs.ax;

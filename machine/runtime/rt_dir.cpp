@@ -12,6 +12,8 @@
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
 
+namespace rt16 {
+
 namespace {
 constexpr uint16_t kGetcwdBufferLocal = 68;  // getcwd's frame holds the path at BP - 68
 constexpr uint16_t kDriveLocal = 2;          // the word that _getdrive, getdisk and _chdrive fill
@@ -156,3 +158,5 @@ uint32_t getenv(uint32_t ret, FarPtr name) {
 }
 
 uint32_t rt_call_getenv(uint32_t ret, FarPtr name) { return rt_call_caller_pops(getenv, ret, name); }
+
+}  // namespace rt16

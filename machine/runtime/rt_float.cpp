@@ -126,6 +126,8 @@ void vm_store_f80(FarPtr p, double x) {
   vm_write16(vm_far_add(p, 8), sign | exponent);
 }
 
+namespace rt16 {
+
 // ---- __ftol, matherr, __pow10 --------------------------------------------------------------
 
 uint32_t __ftol(uint32_t ret, double value) {
@@ -247,3 +249,5 @@ RT_FLOAT_STOP(__Pow10Core, 0x10000D56, "__Pow10Core")
 RT_FLOAT_STOP(__ExpForPow, 0x10000E5A, "__ExpForPow")
 RT_FLOAT_STOP(_matherr, 0x10001056, "_matherr (pow's error paths)")
 #undef RT_FLOAT_STOP
+
+}  // namespace rt16

@@ -10,6 +10,8 @@
 #include "machine/vm_regs.h"
 #include "w16/w16_routines.h"
 
+namespace rt16 {
+
 namespace {
 
 constexpr FarPtr kHeadFirst = vm_far(kVmDataSelector, kRtSubHeapOffset);
@@ -318,3 +320,5 @@ uint32_t rt_call_calloc(uint32_t ret, uint16_t count, uint16_t size) {
   return rt_call_caller_pops(calloc, ret, count, size);
 }
 uint32_t rt_call_free(uint32_t ret, FarPtr block) { return rt_call_caller_pops(free, ret, block); }
+
+}  // namespace rt16

@@ -22,6 +22,8 @@ inline constexpr uint16_t kRtSegFirstBlock = 14;
 inline constexpr uint16_t kRtGmemMoveable = 0x0002;
 inline constexpr uint16_t kRtGmemZeroInit = 0x0040;
 
+namespace rt16 {
+
 // Calling convention as for game functions: the caller has pushed the arguments (last first),
 // calls with its 16-bit return address and the same arguments natively; far results in DX:AX.
 uint32_t malloc(uint32_t ret, uint16_t size);
@@ -52,3 +54,5 @@ uint32_t __LoadSubHeapHeaderESDI(uint32_t ret);
 uint32_t rt_call_malloc(uint32_t ret, uint16_t size);
 uint32_t rt_call_calloc(uint32_t ret, uint16_t count, uint16_t size);
 uint32_t rt_call_free(uint32_t ret, FarPtr block);
+
+}  // namespace rt16

@@ -10,6 +10,8 @@
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
+namespace rt16 {
+
 namespace {
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
@@ -474,3 +476,5 @@ uint32_t rt_call_eof(uint32_t ret, uint16_t handle) { return rt_call_caller_pops
 uint32_t rt_call_open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   return rt_call_caller_pops(open, ret, path, oflag, pmode);
 }
+
+}  // namespace rt16

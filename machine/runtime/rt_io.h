@@ -52,6 +52,8 @@ inline constexpr const char* kRtWriteHookMessage = "1000:3FFA lcall [_WriteBufFP
 // or DX:AX, returned natively (AX zero-extended, or DX x 65536 + AX); -1 is 0xFFFF (0xFFFFFFFF
 // for lseek).
 
+namespace rt16 {
+
 // Near, pops 2: sets errno and _doserrno from a DOS error code (or a negated errno value).
 uint32_t __IOerror(uint32_t ret, uint16_t code);
 // Near, pops 6 and 2.
@@ -91,3 +93,5 @@ uint32_t rt_call_open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode)
 
 // The flag word of a handle below 20 (0 for any other handle).
 uint16_t rt_openfd(uint32_t handle);
+
+}  // namespace rt16

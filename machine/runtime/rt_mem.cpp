@@ -12,6 +12,8 @@
 #include "machine/vm_regs.h"
 #include "w16/w16_routines.h"
 
+namespace rt16 {
+
 namespace {
 bool host_disjoint(const uint8_t* a, const uint8_t* b, uint32_t n) {
   const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
@@ -319,3 +321,5 @@ uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t r
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer) {
   return rt_call_pascal(__utoa, ret, value, buffer);
 }
+
+}  // namespace rt16

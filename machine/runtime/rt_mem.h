@@ -31,6 +31,8 @@ inline uint8_t rt_ctype_bits(uint8_t c) {
 // address followed by the same arguments as native values. Results are left in AX or DX:AX and
 // returned natively (AX zero-extended, or DX x 65536 + AX).
 
+namespace rt16 {
+
 // DX:AX = (DX:AX x CX:BX) mod 2^32. Two names, one result.
 uint32_t __LongMul(uint32_t ret);
 uint32_t N_LXMUL(uint32_t ret);
@@ -72,3 +74,5 @@ uint32_t rt_call_atol(uint32_t ret, FarPtr text);
 uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed,
                          uint16_t letter);
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer);
+
+}  // namespace rt16

@@ -11,6 +11,8 @@
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
 
+namespace rt16 {
+
 namespace {
 // Calls from the engine and sprintf pass their own entry as the 16-bit return address: the
 // instruction addresses inside segment 1000 are not kept.
@@ -431,3 +433,5 @@ uint32_t sprintf(uint32_t ret, FarPtr buffer, FarPtr format) {
   fr_leave(VM_FN(sprintf), bp);
   return result;
 }
+
+}  // namespace rt16

@@ -45,6 +45,8 @@ enum RtPrintfClass : uint8_t {
   kRtPfFar = 23,         // pointer arguments far
 };
 
+namespace rt16 {
+
 // Frame: argument pointer (near, DGROUP), format, putter argument, putter (near offset in
 // segment 1000), from the lowest stack address; the engine pops the 12 bytes. Characters
 // written, or -1 when a putter call returned 0.
@@ -55,3 +57,5 @@ uint32_t __strputn(uint32_t ret, FarPtr destination, uint16_t count, FarPtr sour
 // Caller-pops; the variadic arguments are read from the emulated stack after the format, where
 // the 16-bit caller pushed them. Characters written, or -1.
 uint32_t sprintf(uint32_t ret, FarPtr buffer, FarPtr format);
+
+}  // namespace rt16

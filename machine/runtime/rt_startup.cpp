@@ -16,6 +16,8 @@
 #include "game/game_routines.h"
 #include "w16/w16_routines.h"
 
+namespace rt16 {
+
 namespace {
 
 void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(rt_dgroup(offset), value); }
@@ -486,3 +488,5 @@ uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
   fr_leave(VM_FN(_ErrorMessage), bp);
   return rt_set_ax(result);
 }
+
+}  // namespace rt16

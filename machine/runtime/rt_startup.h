@@ -68,6 +68,8 @@ inline constexpr uint8_t kRtPragmaDone = 0xFF;
 inline constexpr FarPtr kRtFpMathService = 0xFFF80001;
 inline constexpr uint16_t kRtMessageBoxStyle = 0x1010;  // MB_SYSTEMMODAL | MB_ICONHAND
 
+namespace rt16 {
+
 // Start-up and exit. Calling convention as for game functions (arguments pushed by the caller,
 // also passed natively; results in AX or DX:AX). The ones that end the process never return.
 [[noreturn]] void WinStartupEntry(uint32_t ret);
@@ -106,3 +108,5 @@ uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code);
 [[noreturn]] uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code);
 [[noreturn]] uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code);
 uint32_t _ErrorMessage(uint32_t ret, FarPtr message);
+
+}  // namespace rt16

@@ -14,6 +14,8 @@
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
+namespace rt16 {
+
 namespace {
 constexpr uint16_t kDefaultBufferBytes = 512;
 constexpr uint8_t kCr = 0x0D;
@@ -488,3 +490,5 @@ uint32_t _xfflush(uint32_t ret) {
   fr_leave(VM_FN(_xfflush), bp);
   return vm_regs.ax;
 }
+
+}  // namespace rt16

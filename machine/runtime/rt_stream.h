@@ -53,6 +53,8 @@ inline constexpr FarPtr rt_stream(uint32_t i) {
   return vm_far(kVmDataSelector, kRtStreamsOffset + kRtStreamBytes * i);
 }
 
+namespace rt16 {
+
 // Calling convention as for game functions (see rt_io.h); near callee-pops functions have the
 // first listed argument at the lowest address.
 // Near, no arguments.
@@ -80,3 +82,5 @@ uint32_t setvbuf(uint32_t ret, FarPtr stream, FarPtr buffer, uint16_t type, uint
 // Exit hooks of the call-through table (signature class 1).
 uint32_t _xfclose(uint32_t ret);
 uint32_t _xfflush(uint32_t ret);
+
+}  // namespace rt16

@@ -11,6 +11,8 @@
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
 
+namespace rt16 {
+
 namespace {
 constexpr uint32_t kLongDivByZeroAt = 0x100014C4;
 
@@ -319,3 +321,5 @@ uint32_t rt_call_strcat(uint32_t ret, FarPtr destination, FarPtr source) {
 uint32_t rt_call_strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n) {
   return rt_call_caller_pops(strncpy, ret, destination, source, n);
 }
+
+}  // namespace rt16

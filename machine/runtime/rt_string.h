@@ -15,6 +15,8 @@ inline constexpr uint16_t kRtQsortCompareOffset = 0xB4AC;  // FarPtr to the comp
 inline constexpr uint16_t kRtLongDivUnsigned = 1;
 inline constexpr uint16_t kRtLongDivRemainder = 2;
 
+namespace rt16 {
+
 // Caller-pops, far; arguments as in the C library, results in AX or DX:AX (null FarPtr: 0).
 uint32_t stpcpy(uint32_t ret, FarPtr destination, FarPtr source);  // the NUL written
 uint32_t strcat(uint32_t ret, FarPtr destination, FarPtr source);
@@ -44,3 +46,5 @@ uint32_t rt_call_strcpy(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_stpcpy(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_strcat(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n);
+
+}  // namespace rt16

@@ -10,6 +10,8 @@
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
+namespace rt16 {
+
 namespace {
 constexpr uint16_t kTimeDateLocal = 8;  // time's frame: the date record at BP - 8,
 constexpr uint16_t kTimeTimeLocal = 4;  // the time record at BP - 4
@@ -155,3 +157,5 @@ uint32_t __isDST(uint32_t ret, uint16_t years, uint16_t month, uint16_t yday, ui
   fr_leave(VM_FN(__isDST), bp);
   return result;
 }
+
+}  // namespace rt16

@@ -25,6 +25,8 @@ inline constexpr uint16_t kRtTimeHours = 1;
 inline constexpr uint16_t kRtTimeHundredths = 2;
 inline constexpr uint16_t kRtTimeSeconds = 3;
 
+namespace rt16 {
+
 // Calling convention as for game functions (see rt_io.h).
 uint32_t getdate(uint32_t ret, FarPtr date);
 uint32_t gettime(uint32_t ret, FarPtr time);
@@ -35,3 +37,5 @@ uint32_t dostounix(uint32_t ret, FarPtr date, FarPtr time);
 uint32_t tzset(uint32_t ret);
 // Near, pops 8: years since 1970, month (0: from the day of the year), day of the year, hour.
 uint32_t __isDST(uint32_t ret, uint16_t years, uint16_t month, uint16_t yday, uint16_t hour);
+
+}  // namespace rt16

@@ -110,50 +110,50 @@ uint32_t __IOerror(uint32_t ret, uint16_t code) {
 }
 
 uint32_t __DOScreate(uint32_t ret, uint16_t attribute, FarPtr path) {
-  const uint16_t bp = fr_enter(VM_FN(__DOScreate), ret);
-  vm_regs.cx = attribute;
-  vm_regs.dx = vm_off(path);
-  const uint32_t result = dos(0x3C00, vm_sel(path)) ? error_from_ax(VM_FN(__DOScreate)->address) : vm_regs.ax;
-  rt_set_ax(result);
-  fr_leave(VM_FN(__DOScreate), bp);
-  return result;
+  return fr_framed(VM_FN(__DOScreate), ret, [&](uint16_t) {
+    vm_regs.cx = attribute;
+    vm_regs.dx = vm_off(path);
+    const uint32_t result = dos(0x3C00, vm_sel(path)) ? error_from_ax(VM_FN(__DOScreate)->address) : vm_regs.ax;
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t __DOStruncate(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(__DOStruncate), ret);
-  vm_regs.bx = handle;
-  vm_regs.cx = 0;
-  vm_regs.dx = 0;
-  dos(0x4000, vm_regs.ds);
-  const uint32_t result = vm_regs.ax;
-  fr_leave(VM_FN(__DOStruncate), bp);
-  return result;
+  return fr_framed(VM_FN(__DOStruncate), ret, [&](uint16_t) {
+    vm_regs.bx = handle;
+    vm_regs.cx = 0;
+    vm_regs.dx = 0;
+    dos(0x4000, vm_regs.ds);
+    const uint32_t result = vm_regs.ax;
+    return result;
+  });
 }
 
 uint32_t isatty(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(isatty), ret);
-  const uint32_t result = rt_set_ax(device_bit(handle));
-  fr_leave(VM_FN(isatty), bp);
-  return result;
+  return fr_framed(VM_FN(isatty), ret, [&](uint16_t) {
+    const uint32_t result = rt_set_ax(device_bit(handle));
+    return result;
+  });
 }
 
 uint32_t lseek(uint32_t ret, uint16_t handle, uint32_t offset, uint16_t whence) {
-  const uint16_t bp = fr_enter(VM_FN(lseek), ret);
-  set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
-  vm_regs.bx = handle;
-  vm_regs.cx = static_cast<uint16_t>(offset >> 16);
-  vm_regs.dx = static_cast<uint16_t>(offset);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x4200u | (whence & 0xFFu)), vm_regs.ds)) {
-    error_from_ax(VM_FN(lseek)->address);
-    vm_regs.ax = 0xFFFF;
-    vm_regs.dx = 0xFFFF;  // the sign of AX
-    result = 0xFFFFFFFFu;
-  } else {
-    result = static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax;
-  }
-  fr_leave(VM_FN(lseek), bp);
-  return result;
+  return fr_framed(VM_FN(lseek), ret, [&](uint16_t) {
+    set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
+    vm_regs.bx = handle;
+    vm_regs.cx = static_cast<uint16_t>(offset >> 16);
+    vm_regs.dx = static_cast<uint16_t>(offset);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x4200u | (whence & 0xFFu)), vm_regs.ds)) {
+      error_from_ax(VM_FN(lseek)->address);
+      vm_regs.ax = 0xFFFF;
+      vm_regs.dx = 0xFFFF;  // the sign of AX
+      result = 0xFFFFFFFFu;
+    } else {
+      result = static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax;
+    }
+    return result;
+  });
 }
 
 uint32_t _read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
@@ -165,56 +165,56 @@ uint32_t _write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
 }
 
 uint32_t unlink(uint32_t ret, FarPtr path) {
-  const uint16_t bp = fr_enter(VM_FN(unlink), ret);
-  vm_regs.dx = vm_off(path);
-  const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : rt_set_ax(0);
-  fr_leave(VM_FN(unlink), bp);
-  return result;
+  return fr_framed(VM_FN(unlink), ret, [&](uint16_t) {
+    vm_regs.dx = vm_off(path);
+    const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : rt_set_ax(0);
+    return result;
+  });
 }
 
 uint32_t _chmod(uint32_t ret, FarPtr path, uint16_t function, uint16_t attribute) {
-  const uint16_t bp = fr_enter(VM_FN(_chmod), ret);
-  vm_regs.cx = attribute;
-  vm_regs.dx = vm_off(path);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x4300u | (function & 0xFFu)), vm_sel(path))) {
-    result = error_from_ax(VM_FN(_chmod)->address);
-  } else {
-    const uint16_t ax = vm_regs.ax;
-    vm_regs.ax = vm_regs.cx;
-    vm_regs.cx = ax;
-    result = vm_regs.ax;
-  }
-  fr_leave(VM_FN(_chmod), bp);
-  return result;
+  return fr_framed(VM_FN(_chmod), ret, [&](uint16_t) {
+    vm_regs.cx = attribute;
+    vm_regs.dx = vm_off(path);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x4300u | (function & 0xFFu)), vm_sel(path))) {
+      result = error_from_ax(VM_FN(_chmod)->address);
+    } else {
+      const uint16_t ax = vm_regs.ax;
+      vm_regs.ax = vm_regs.cx;
+      vm_regs.cx = ax;
+      result = vm_regs.ax;
+    }
+    return result;
+  });
 }
 
 uint32_t _close(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(_close), ret);
-  vm_regs.bx = handle;
-  uint32_t result;
-  if (dos(0x3E00, vm_regs.ds)) {
-    result = error_from_ax(VM_FN(_close)->address);
-  } else {
-    set_openfd(handle, 0);
-    result = rt_set_ax(0);
-  }
-  fr_leave(VM_FN(_close), bp);
-  return result;
+  return fr_framed(VM_FN(_close), ret, [&](uint16_t) {
+    vm_regs.bx = handle;
+    uint32_t result;
+    if (dos(0x3E00, vm_regs.ds)) {
+      result = error_from_ax(VM_FN(_close)->address);
+    } else {
+      set_openfd(handle, 0);
+      result = rt_set_ax(0);
+    }
+    return result;
+  });
 }
 
 uint32_t close(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(close), ret);
-  uint32_t result;
-  if (handle >= nfile()) {
-    result = rt_call_IOerror(VM_FROM(close), 6);
-  } else {
-    set_openfd(handle, 0);
-    result = rt_call_caller_pops(_close, VM_FROM(close), handle);
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(close), bp);
-  return result;
+  return fr_framed(VM_FN(close), ret, [&](uint16_t) {
+    uint32_t result;
+    if (handle >= nfile()) {
+      result = rt_call_IOerror(VM_FROM(close), 6);
+    } else {
+      set_openfd(handle, 0);
+      result = rt_call_caller_pops(_close, VM_FROM(close), handle);
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t eof(uint32_t ret, uint16_t handle) {
@@ -259,39 +259,39 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
 }
 
 uint32_t ioctl(uint32_t ret, uint16_t handle, uint16_t function, uint32_t argdx, uint16_t argcx) {
-  const uint16_t bp = fr_enter(VM_FN(ioctl), ret);
-  const bool pointer = !(function == 0 || (function >= 6 && function <= 10) || function == 14 || function == 15);
-  uint16_t ds = vm_regs.ds;
-  uint32_t result;
-  if (pointer && rt_dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
-    result = rt_call_IOerror(VM_FN(ioctl)->address, 19);
-  } else {
-    if (pointer) ds = static_cast<uint16_t>(argdx >> 16);
-    vm_regs.bx = handle;
-    vm_regs.cx = argcx;
-    vm_regs.dx = static_cast<uint16_t>(argdx);
-    dos(static_cast<uint16_t>(0x4400u | (function & 0xFFu)), ds);
-    result = function == 0 ? vm_regs.dx : vm_regs.ax;
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(ioctl), bp);
-  return result;
+  return fr_framed(VM_FN(ioctl), ret, [&](uint16_t) {
+    const bool pointer = !(function == 0 || (function >= 6 && function <= 10) || function == 14 || function == 15);
+    uint16_t ds = vm_regs.ds;
+    uint32_t result;
+    if (pointer && rt_dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
+      result = rt_call_IOerror(VM_FN(ioctl)->address, 19);
+    } else {
+      if (pointer) ds = static_cast<uint16_t>(argdx >> 16);
+      vm_regs.bx = handle;
+      vm_regs.cx = argcx;
+      vm_regs.dx = static_cast<uint16_t>(argdx);
+      dos(static_cast<uint16_t>(0x4400u | (function & 0xFFu)), ds);
+      result = function == 0 ? vm_regs.dx : vm_regs.ax;
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t _open(uint32_t ret, FarPtr path, uint16_t oflag) {
-  const uint16_t bp = fr_enter(VM_FN(_open), ret);
-  const uint16_t access = (oflag & 0x0002u) ? 1 : (oflag & 0x0004u) ? 2 : 0;
-  vm_regs.dx = vm_off(path);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x3D00u | access | (oflag & kRtFdSharing)), vm_sel(path))) {
-    result = error_from_ax(VM_FN(_open)->address);
-  } else {
-    result = vm_regs.ax;
-    set_openfd(result, (oflag & 0x38FFu) | kRtFdBinary);
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(_open), bp);
-  return result;
+  return fr_framed(VM_FN(_open), ret, [&](uint16_t) {
+    const uint16_t access = (oflag & 0x0002u) ? 1 : (oflag & 0x0004u) ? 2 : 0;
+    vm_regs.dx = vm_off(path);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x3D00u | access | (oflag & kRtFdSharing)), vm_sel(path))) {
+      result = error_from_ax(VM_FN(_open)->address);
+    } else {
+      result = vm_regs.ax;
+      set_openfd(result, (oflag & 0x38FFu) | kRtFdBinary);
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
@@ -421,7 +421,8 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       // Writes the chunk; false when writing stops, with the result set.
       auto flush = [&]() {
         vm_write_bytes(chunk_at, chunk, filled);
-        const uint32_t w = rt_call_caller_pops(_write, VM_FROM(__write), handle, chunk_at, static_cast<uint16_t>(filled));
+        const uint32_t w =
+            rt_call_caller_pops(_write, VM_FROM(__write), handle, chunk_at, static_cast<uint16_t>(filled));
         if (w == 0xFFFF) {
           result = 0xFFFF;
           return false;

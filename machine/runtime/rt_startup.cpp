@@ -114,15 +114,6 @@ void request_fpmath(uint32_t ret, uint16_t service) {
   rt_fpmath_service(ret);
 }
 
-// A routine whose body is the step inside its frame; AX as the step left it.
-template <class Step>
-uint32_t framed(const FunctionRecord* record, uint32_t ret, Step step) {
-  const uint16_t bp = fr_enter(record, ret);
-  step();
-  fr_leave(record, bp);
-  return vm_regs.ax;
-}
-
 // exit and _exit: __exit with their quick flag, in their own frame; __exit never comes back.
 [[noreturn]] void exit_through(const FunctionRecord* record, uint32_t ret, uint16_t quick, uint16_t status) {
   fr_enter(record, ret);
@@ -176,7 +167,8 @@ void WinStartupEntry(uint32_t ret) {
   set_ds_word(kRtStartupTicksOffset, ticks.dx);
   set_ds_word(kRtStartupTicksOffset + 2u, ticks.cx);
   if ((ticks.ax & 0xFFu) != 0)
-    vm_fault(kVmFaultUnsupported, VM_FN(WinStartupEntry)->address, "INT 1Ah reported a passed midnight (never emulated)");
+    vm_fault(kVmFaultUnsupported, VM_FN(WinStartupEntry)->address,
+             "INT 1Ah reported a passed midnight (never emulated)");
   vm_regs.ax = 0x3000;
   vm_int21(vm_regs.ds);
   set_ds_word(kRtDosVersionOffset, vm_regs.ax);
@@ -197,7 +189,8 @@ void WinStartupEntry(uint32_t ret) {
   const uint16_t show = rt_dgroup_word(kRtCmdShowOffset);
   const FarPtr command_tail = vm_far(psp, command_line);
   rt_push_args_pascal(instance, prev_instance, command_tail, show);
-  const uint16_t code = static_cast<uint16_t>(game_routines.win_main(kRetFromWinMain, instance, prev_instance, command_tail, show));
+  const uint16_t code =
+      static_cast<uint16_t>(game_routines.win_main(kRetFromWinMain, instance, prev_instance, command_tail, show));
   vm_regs.ax = code;
   call_exit(kRetFromExit, code);
 }
@@ -209,11 +202,11 @@ uint32_t __GetSS(uint32_t ret) {
 }
 
 uint32_t RunPragmaStartupTable(uint32_t ret) {
-  return framed(VM_FN(RunPragmaStartupTable), ret, [] { run_pragma_table(false); });
+  return fr_framed(VM_FN(RunPragmaStartupTable), ret, [](uint16_t) { run_pragma_table(false); });
 }
 
 uint32_t RunPragmaExitTable(uint32_t ret) {
-  return framed(VM_FN(RunPragmaExitTable), ret, [] { run_pragma_table(true); });
+  return fr_framed(VM_FN(RunPragmaExitTable), ret, [](uint16_t) { run_pragma_table(true); });
 }
 
 // ---- exit ----------------------------------------------------------------------------------
@@ -249,23 +242,22 @@ uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status
 }
 
 uint32_t _cleanup(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_cleanup), ret);
-  const uint16_t si = vm_regs.si;
-  const uint16_t di = vm_regs.di;
-  vm_regs.es = kVmDataSelector;
-  vm_regs.si = kRtPragmaExitOffset;
-  vm_regs.di = kRtPragmaEndOffset;
-  RunPragmaExitTable(VM_FROM(_cleanup));
-  vm_regs.si = si;
-  vm_regs.di = di;
-  fr_leave(VM_FN(_cleanup), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_cleanup), ret, [&](uint16_t) {
+    const uint16_t si = vm_regs.si;
+    const uint16_t di = vm_regs.di;
+    vm_regs.es = kVmDataSelector;
+    vm_regs.si = kRtPragmaExitOffset;
+    vm_regs.di = kRtPragmaEndOffset;
+    RunPragmaExitTable(VM_FROM(_cleanup));
+    vm_regs.si = si;
+    vm_regs.di = di;
+  });
 }
 
 // Routines whose 16-bit bodies are empty: only their frames are built and removed.
-uint32_t _checknull(uint32_t ret) { return framed(VM_FN(_checknull), ret, [] {}); }
-uint32_t _restorezero(uint32_t ret) { return framed(VM_FN(_restorezero), ret, [] {}); }
-uint32_t NullExitHook(uint32_t ret) { return framed(VM_FN(NullExitHook), ret, [] {}); }
+uint32_t _checknull(uint32_t ret) { return fr_framed(VM_FN(_checknull), ret, [](uint16_t) {}); }
+uint32_t _restorezero(uint32_t ret) { return fr_framed(VM_FN(_restorezero), ret, [](uint16_t) {}); }
+uint32_t NullExitHook(uint32_t ret) { return fr_framed(VM_FN(NullExitHook), ret, [](uint16_t) {}); }
 
 uint32_t _terminate(uint32_t ret, uint16_t status) {
   fr_enter(VM_FN(_terminate), ret);
@@ -277,86 +269,82 @@ uint32_t _terminate(uint32_t ret, uint16_t status) {
 // ---- argv[0] and the environment -----------------------------------------------------------
 
 uint32_t _setargv0(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_setargv0), ret);
-  const uint32_t self = VM_FROM(_setargv0);
-  const FarPtr argv0 = rt_call_malloc(self, 81);
-  vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
-  if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
-  const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
-  rt_call_pascal(w16_routines.get_module_file_name, self, instance, argv0, 80);
-  fr_leave(VM_FN(_setargv0), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_setargv0), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_setargv0);
+    const FarPtr argv0 = rt_call_malloc(self, 81);
+    vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
+    if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
+    const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
+    rt_call_pascal(w16_routines.get_module_file_name, self, instance, argv0, 80);
+  });
 }
 
 uint32_t _ScanDosEnvironment(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_ScanDosEnvironment), ret);
-  const FarPtr block = w16_routines.get_dos_environment(VM_FROM(_ScanDosEnvironment));
-  uint32_t count = 0;
-  uint32_t offset = 0;
-  while (vm_read8(vm_far_add(block, offset)) != 0) {
-    while (vm_read8(vm_far_add(block, offset)) != 0) ++offset;
-    ++offset;
-    ++count;
-  }
-  set_ds_word(kRtEnvSizeOffset, 4u * count);
-  set_ds_word(kRtEnvLngOffset, offset + 1u);
-  set_ds_word(kRtEnvSegOffset, vm_sel(block));
-  fr_leave(VM_FN(_ScanDosEnvironment), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_ScanDosEnvironment), ret, [&](uint16_t) {
+    const FarPtr block = w16_routines.get_dos_environment(VM_FROM(_ScanDosEnvironment));
+    uint32_t count = 0;
+    uint32_t offset = 0;
+    while (vm_read8(vm_far_add(block, offset)) != 0) {
+      while (vm_read8(vm_far_add(block, offset)) != 0) ++offset;
+      ++offset;
+      ++count;
+    }
+    set_ds_word(kRtEnvSizeOffset, 4u * count);
+    set_ds_word(kRtEnvLngOffset, offset + 1u);
+    set_ds_word(kRtEnvSegOffset, vm_sel(block));
+  });
 }
 
 uint32_t _setenvp(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_setenvp), ret);
-  const uint32_t self = VM_FROM(_setenvp);
-  // Whole global blocks for both copies: the flag makes every heap request special.
-  const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
-  set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
+  return fr_framed(VM_FN(_setenvp), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_setenvp);
+    // Whole global blocks for both copies: the flag makes every heap request special.
+    const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
+    set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
 
-  const uint16_t length = rt_dgroup_word(kRtEnvLngOffset);
-  const FarPtr copy = rt_call_malloc(self, length);
-  if (copy == 0) abort(self);
-  const uint16_t env_segment = rt_dgroup_word(kRtEnvSegOffset);
-  rt_call_caller_pops(movedata, self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
+    const uint16_t length = rt_dgroup_word(kRtEnvLngOffset);
+    const FarPtr copy = rt_call_malloc(self, length);
+    if (copy == 0) abort(self);
+    const uint16_t env_segment = rt_dgroup_word(kRtEnvSegOffset);
+    rt_call_caller_pops(movedata, self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
 
-  const uint16_t strings = static_cast<uint16_t>(rt_dgroup_word(kRtEnvSizeOffset) / 4u);
-  const FarPtr table = rt_call_calloc(self, static_cast<uint16_t>(strings + 4u), 4);
-  vm_write32(rt_dgroup(kRtEnvironOffset), table);
-  if (table == 0) abort(self);
-  FarPtr s = copy;
-  for (uint32_t i = 0; i < strings; ++i) {
-    vm_write32(vm_far_add(table, 4u * i), s);
-    uint32_t n = 0;
-    while (vm_read8(vm_far_add(s, n)) != 0) ++n;
-    s = vm_far_add(s, n + 1u);
-  }
-  set_ds_word(kRtEnvSizeOffset, rt_dgroup_word(kRtEnvSizeOffset) + 16u);
-  set_ds_word(kRtWinAllocFlagOffset, saved_flags);
-  fr_leave(VM_FN(_setenvp), bp);
-  return vm_regs.ax;
+    const uint16_t strings = static_cast<uint16_t>(rt_dgroup_word(kRtEnvSizeOffset) / 4u);
+    const FarPtr table = rt_call_calloc(self, static_cast<uint16_t>(strings + 4u), 4);
+    vm_write32(rt_dgroup(kRtEnvironOffset), table);
+    if (table == 0) abort(self);
+    FarPtr s = copy;
+    for (uint32_t i = 0; i < strings; ++i) {
+      vm_write32(vm_far_add(table, 4u * i), s);
+      uint32_t n = 0;
+      while (vm_read8(vm_far_add(s, n)) != 0) ++n;
+      s = vm_far_add(s, n + 1u);
+    }
+    set_ds_word(kRtEnvSizeOffset, rt_dgroup_word(kRtEnvSizeOffset) + 16u);
+    set_ds_word(kRtWinAllocFlagOffset, saved_flags);
+  });
 }
 
 // ---- coprocessor emulator ------------------------------------------------------------------
 
 uint32_t _Win87emInit(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_Win87emInit), ret);
-  const uint32_t self = VM_FROM(_Win87emInit);
-  if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
-    // The lookup of the emulator by the name at 4F92 is answered with its selector.
-    vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
-    vm_sp_add(4);
-    vm_regs.ax = static_cast<uint16_t>(kRtFpMathService >> 16);
-  }
-  vm_write32(rt_dgroup(kRtFpMathEntryOffset), kRtFpMathService);
-  request_fpmath(self, 0);
-  vm_regs.dx = 0x1000;
-  vm_regs.ax = static_cast<uint16_t>(VM_FN(_Win87emExceptionCallback)->address);
-  request_fpmath(self, 3);
-  fr_leave(VM_FN(_Win87emInit), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_Win87emInit), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_Win87emInit);
+    if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
+      // The lookup of the emulator by the name at 4F92 is answered with its selector.
+      vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
+      vm_sp_add(4);
+      vm_regs.ax = static_cast<uint16_t>(kRtFpMathService >> 16);
+    }
+    vm_write32(rt_dgroup(kRtFpMathEntryOffset), kRtFpMathService);
+    request_fpmath(self, 0);
+    vm_regs.dx = 0x1000;
+    vm_regs.ax = static_cast<uint16_t>(VM_FN(_Win87emExceptionCallback)->address);
+    request_fpmath(self, 3);
+  });
 }
 
 uint32_t _Win87emTerminate(uint32_t ret) {
-  return framed(VM_FN(_Win87emTerminate), ret, [] { request_fpmath(VM_FROM(_Win87emTerminate), 2); });
+  return fr_framed(VM_FN(_Win87emTerminate), ret, [](uint16_t) { request_fpmath(VM_FROM(_Win87emTerminate), 2); });
 }
 
 uint32_t rt_fpmath_service(uint32_t) {
@@ -378,10 +366,9 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
 // ---- signals and error exits ---------------------------------------------------------------
 
 uint32_t abort(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(abort), ret);
-  rt_call_caller_pops(raise, VM_FROM(abort), kRtSigAbrt);
-  fr_leave(VM_FN(abort), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(abort), ret, [&](uint16_t) {
+    rt_call_caller_pops(raise, VM_FROM(abort), kRtSigAbrt);
+  });
 }
 
 uint32_t _SignalIndex(uint32_t ret, uint16_t sig) {
@@ -440,15 +427,15 @@ uint32_t _SignalDefaultAction(uint32_t ret, uint16_t sig) {
 }
 
 uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
-  const uint16_t bp = fr_enter(VM_FN(_FpeSignalDispatch), ret);
-  const FarPtr handler = sig_handler(2);  // SIGFPE's slot
-  if (handler != kRtSigIgn) {
-    if (handler != kRtSigDfl && handler != 0xFFFFFFFFu)
-      vm_fault(kVmFaultUnsupported, handler, "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
-    call_fp_error_exit(VM_FROM(_FpeSignalDispatch), code);
-  }
-  fr_leave(VM_FN(_FpeSignalDispatch), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_FpeSignalDispatch), ret, [&](uint16_t) {
+    const FarPtr handler = sig_handler(2);  // SIGFPE's slot
+    if (handler != kRtSigIgn) {
+      if (handler != kRtSigDfl && handler != 0xFFFFFFFFu)
+        vm_fault(kVmFaultUnsupported, handler,
+                 "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
+      call_fp_error_exit(VM_FROM(_FpeSignalDispatch), code);
+    }
+  });
 }
 
 uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {

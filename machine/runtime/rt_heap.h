@@ -5,11 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
-
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtWinAllocFlagOffset = 0x0027;  // g_winAllocFlag: GlobalAlloc flags of the heap
-inline constexpr uint16_t kRtSubHeapOffset = 0xB4B8;       // g_subHeap: first header (far), segment count
 
 // Sub-heap segment header fields (offsets from the header at offset 0 of the segment).
 inline constexpr uint16_t kRtSegNext = 0;        // far address of the next segment's header

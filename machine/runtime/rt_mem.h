@@ -5,11 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtRandSeedOffset = 0x4EE0;  // g_randSeed, u32: low word 4EE0, high word 4EE2
-inline constexpr uint16_t kRtCtypeOffset = 0x4BAE;     // _ctype, 257 bytes: entry c + 1 for character c, 0 for EOF
+// Sizes of the runtime's tables in DGROUP (their offsets are in rt_dgroup.def).
 inline constexpr uint32_t kRtCtypeEntries = 257;
 
 // _ctype bits.

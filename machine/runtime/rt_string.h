@@ -5,11 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
-
-// qsort's state in DGROUP (zero at start).
-inline constexpr uint16_t kRtQsortWidthOffset = 0xB4AA;    // u16 element width
-inline constexpr uint16_t kRtQsortCompareOffset = 0xB4AC;  // FarPtr to the comparison function
 
 // __NearLongDiv flags (bit 0 unsigned, bit 1 remainder instead of quotient).
 inline constexpr uint16_t kRtLongDivUnsigned = 1;

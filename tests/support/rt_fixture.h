@@ -1,9 +1,9 @@
 // Calling the game's runtime functions from tests as 16-bit code calls them: the arguments
 // pushed on the emulated stack in the callee's order and passed natively as well, a game
 // statement's return address, and the stack checked to be balanced afterwards. RuntimeTest is a
-// fresh machine with the runtime's DGROUP tables installed and w16's routine table in force (the
-// runtime's DOS, KERNEL and tag calls are tested together with w16). Header only, like
-// machine_fixture.h; the test binary links qor_w16 too.
+// fresh machine with the runtime's DGROUP tables installed; w16's routine table keeps its
+// defaults, so tests of the runtime over w16's DOS, KERNEL and tags (tests/w16/runtime) install
+// it themselves. Header only, like machine_fixture.h.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "machine/vm_frame.h"
 #include "support/dgroup_builder.h"
 #include "support/machine_fixture.h"
-#include "w16/w16_routines.h"
 
 // A 16-bit stack argument: one word, or two (far pointers and longs, high word pushed first).
 struct Word {
@@ -74,7 +73,6 @@ class RuntimeTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    w16_install_routines();
     DgroupBuilder().runtime_part_one().install();
     vm_trace_mark = kRtTestStatement;
   }

@@ -9,7 +9,7 @@
 #include "machine/runtime/rt_startup.h"
 #include "machine/runtime/rt_stream.h"
 #include "machine/vm_callthru.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 
 namespace {

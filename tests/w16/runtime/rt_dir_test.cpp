@@ -7,7 +7,7 @@
 
 #include "machine/runtime/rt_dir.h"
 #include "machine/runtime/rt_startup.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 #include "w16/kernel/w16_platform.h"
 
 namespace {

@@ -12,11 +12,13 @@
 #include "support/host_files_memory.h"
 #include "support/rt_fixture.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
 
 class RtFilesTest : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    w16_install_routines();
     DgroupBuilder().runtime_files().runtime_streams().runtime_time().install();
     w16_reset_dos_handles();
   }

@@ -15,6 +15,7 @@
 #include "support/rt_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 #include "w16/kernel/w16_platform.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ class RtStartup : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    w16_install_routines();
     g_log.clear();
     g_box = BoxSeen{};
     g_winmain = WinMainSeen{};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "machine/runtime/rt_io.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 
 namespace {
 

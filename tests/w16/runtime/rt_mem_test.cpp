@@ -11,11 +11,16 @@
 #include "machine/runtime/rt_mem.h"
 #include "support/rt_fixture.h"
 #include "w16/gdi/w16_tags.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
 class RtMem : public RuntimeTest {
  protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    w16_install_routines();  // copies and fills carry w16's chrome tags along
+  }
   uint8_t* dgroup() { return vm_descriptor_table[kVmDataSelector >> 3].base; }
   static FarPtr ds(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
 

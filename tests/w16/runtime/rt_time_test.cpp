@@ -9,7 +9,7 @@
 #include "machine/runtime/rt_startup.h"
 #include "machine/runtime/rt_time.h"
 #include "machine/vm_callthru.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "host/host_api.h"
 #include "machine/vm_regs.h"
+#include "w16/w16_routines.h"
 
-VmTagHooks vm_tag_hooks{};
 
 namespace {
 constexpr uint32_t kTile = 0x10000u;
@@ -39,7 +39,7 @@ void release_descriptor(uint32_t selector) {
 }
 
 void release_all_descriptors() {
-  if (vm_tag_hooks.clear_all_tags) vm_tag_hooks.clear_all_tags();
+  w16_routines.clear_all_tags();
   for (uint32_t i = 0; i < kVmDescriptorCount; ++i) release_descriptor(i << 3);
 }
 }  // namespace
@@ -159,7 +159,7 @@ int32_t vm_free_block(uint32_t selector) {
   const uint32_t first = entry(selector).first_selector;
   const DescriptorEntry head = entry(first);
   host_free(head.base);
-  if (vm_tag_hooks.drop_block_tags) vm_tag_hooks.drop_block_tags(static_cast<uint16_t>(first));
+  w16_routines.drop_block_tags(static_cast<uint16_t>(first));
   const uint32_t serial = ++g_free_serial;
   for (uint32_t i = 0; i < head.tiles; ++i) {
     const uint32_t sel = first + 8 * i;

@@ -20,13 +20,6 @@ struct FreeSelectorRing {
   uint32_t count;
 };
 
-// Chrome tags of blocks belong to w16, which installs these while it keeps tags; the machine
-// calls them when a block is freed (with its first selector) and before a reset.
-struct VmTagHooks {
-  void (*drop_block_tags)(uint16_t first_selector);
-  void (*clear_all_tags)();
-};
-extern VmTagHooks vm_tag_hooks;
 
 // First selector of a new zeroed block (handle = first selector + 2 through handle_out), or 0
 // when no selectors are left or the block needs more than 3450 tiles.

@@ -42,5 +42,7 @@ void w16_install_routines() {
       .message_box = runtime_message_box,
       .tags_follow_copy = runtime_tags_follow_copy,
       .tags_fill = runtime_tags_fill,
+      .drop_block_tags = [](uint16_t first) { w16_drop_chrome_tags(first); },
+      .clear_all_tags = w16_clear_chrome_tags,
   };
 }

@@ -40,6 +40,8 @@ Result w16_unset_import(FarPtr return_address, Params...) {
 inline uint32_t w16_unset_message_box(uint32_t, FarPtr, FarPtr, uint16_t) { return 0; }
 inline void w16_unset_tags_follow_copy(FarPtr, FarPtr, uint32_t) {}
 inline void w16_unset_tags_fill(FarPtr, uint8_t, uint32_t) {}
+inline void w16_unset_drop_block_tags(uint16_t) {}
+inline void w16_unset_clear_all_tags() {}
 
 struct W16Routines {
   // Emulated DOS: the function in AH; registers written back in place.
@@ -68,6 +70,10 @@ struct W16Routines {
   // while tagging is off.
   void (*tags_follow_copy)(FarPtr dst, FarPtr src, uint32_t count) = w16_unset_tags_follow_copy;
   void (*tags_fill)(FarPtr dst, uint8_t byte, uint32_t count) = w16_unset_tags_fill;
+  // The machine's blocks: a freed block's tags (by its first selector) and every tag before a
+  // reset are forgotten.
+  void (*drop_block_tags)(uint16_t first_selector) = w16_unset_drop_block_tags;
+  void (*clear_all_tags)() = w16_unset_clear_all_tags;
 };
 inline W16Routines w16_routines;  // the table in force
 

@@ -224,8 +224,8 @@ TEST_F(MachineBlocks, ResetClearsTheMachineAndKeepsCallbacksAndHooks) {
   std::vector<uint16_t> dropped;
   g_dropped = &dropped;
   g_cleared = 0;
-  vm_tag_hooks.drop_block_tags = [](uint16_t first) { g_dropped->push_back(first); };
-  vm_tag_hooks.clear_all_tags = [] { ++g_cleared; };
+  w16_routines.drop_block_tags = [](uint16_t first) { g_dropped->push_back(first); };
+  w16_routines.clear_all_tags = [] { ++g_cleared; };
   static bool called = false;
   called = false;
   vm_set_fault_callback([](int32_t, uint32_t, uint32_t, const char*) { called = true; });
@@ -260,7 +260,7 @@ TEST_F(MachineBlocks, ResetClearsTheMachineAndKeepsCallbacksAndHooks) {
   EXPECT_EQ(vm_free_ring().count, 0u);
   EXPECT_EQ(vm_alloc_block(1, 0, nullptr), 0x1428);  // fresh selectors start over
   EXPECT_EQ(vm_descriptor(0x1428)->alloc_serial, 1u);
-  EXPECT_NE(vm_tag_hooks.drop_block_tags, nullptr);
+  EXPECT_NE(w16_routines.drop_block_tags, &w16_unset_drop_block_tags);
   try {
     vm_read8(0);
   } catch (const HostExit&) {

@@ -75,7 +75,6 @@ class MachineTest : public ::testing::Test {
   }
   void TearDown() override {
     vm_set_fault_callback(nullptr);
-    vm_tag_hooks = VmTagHooks{};
     w16_routines = W16Routines{};
     game_routines = GameRoutines{};
     vm_reset();

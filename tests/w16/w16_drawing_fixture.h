@@ -47,8 +47,8 @@ class W16DrawingTest : public W16GraphicsTest {
     restart_fonts();
     w16_blt_reset();
     test_windows().clear();
-    w16_window_services.window_exists = [](uint16_t w) -> int32_t { return test_windows().count(w) ? 1 : 0; };
-    w16_window_services.client_region = [](uint16_t w, int32_t* x, int32_t* y, W16Region* r) -> int32_t {
+    w16_window_routines.window_exists = [](uint16_t w) -> int32_t { return test_windows().count(w) ? 1 : 0; };
+    w16_window_routines.client_region = [](uint16_t w, int32_t* x, int32_t* y, W16Region* r) -> int32_t {
       auto it = test_windows().find(w);
       if (it == test_windows().end()) return -1;
       *x = it->second.x;

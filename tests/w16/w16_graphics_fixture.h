@@ -60,8 +60,8 @@ class W16GraphicsTest : public MachineTest {
   }
   void TearDown() override {
     w16_set_chrome_tagging(0);
-    w16_window_services = W16WindowServices{};
-    w16_font_services = W16FontServices{};
+    w16_window_routines = W16WindowRoutines{};
+    w16_font_routines = W16FontRoutines{};
     host_frame_routines = HostFrameRoutines{};
     present_.reentry_flag = 0;
     w16_set_desktop_colour(0);

@@ -17,7 +17,6 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/gdi/w16_tags.h"
 
-W16WindowServices w16_window_services{};
 
 namespace {
 W16Dc g_dcs[kW16DcCapacity];
@@ -153,8 +152,7 @@ int32_t w16_dc_target(uint16_t dc, W16DrawTarget* target) {
     return 0;
   }
   int32_t x = 0, y = 0;
-  if (w16_window_services.client_region == nullptr ||
-      w16_window_services.client_region(d->window, &x, &y, &target->clip) != 0) {
+  if (w16_window_routines.client_region(d->window, &x, &y, &target->clip) != 0) {
     // No visible region: the call still succeeds and draws nothing.
     w16_region_clear(&target->clip);
     return 0;
@@ -261,11 +259,9 @@ int16_t DeleteDC(uint16_t dc) {
 
 uint16_t GetDC(uint16_t window) {
   if (window == 0) return w16_get_window_dc(0, 0);
-  if (w16_window_services.window_exists == nullptr || !w16_window_services.window_exists(window)) return 0;
-  if (w16_window_services.own_dc != nullptr) {
-    const uint16_t own = w16_window_services.own_dc(window);
-    if (own != 0) return own;
-  }
+  if (!w16_window_routines.window_exists(window)) return 0;
+  const uint16_t own = w16_window_routines.own_dc(window);
+  if (own != 0) return own;
   return w16_get_window_dc(window, 0);
 }
 

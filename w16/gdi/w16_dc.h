@@ -1,6 +1,6 @@
 // Device contexts: the pool of 2048 W16Dc records behind handles 0x3000 + 2n, the targets that
 // drawing calls build from them, and what a drawing call reports afterwards. Memory and screen
-// DCs are complete here; window DCs ask the window manager, through w16_window_services, for
+// DCs are complete here; window DCs ask the window manager, through w16_window_routines, for
 // their window's client origin and visible region. The Win16 DC functions are declared in
 // w16_adapters.h.
 #pragma once
@@ -13,18 +13,23 @@
 inline constexpr int32_t kW16DcCapacity = 2048;
 inline constexpr const char* kW16DcExhaustedText = "w16: DC pool exhausted";
 
-// What DCs need of the window manager. A null routine answers as if no window existed: GetDC of
-// a window gives 0, no window has an own DC, a window DC's clip is empty and nothing is told of
-// palette changes.
-struct W16WindowServices {
-  int32_t (*window_exists)(uint16_t window);  // 1 for a live window
-  uint16_t (*own_dc)(uint16_t window);        // the window's own DC (CS_OWNDC), else 0
+// What DCs need of the window manager, which fills the table when it starts. Until then every
+// slot answers as if no window existed: GetDC of a window gives 0, no window has an own DC, a
+// window DC's clip is empty and nothing is told of palette changes.
+inline int32_t w16_unset_window_exists(uint16_t) { return 0; }
+inline uint16_t w16_unset_own_dc(uint16_t) { return 0; }
+inline int32_t w16_unset_client_region(uint16_t, int32_t*, int32_t*, W16Region*) { return -1; }
+inline void w16_unset_broadcast_palette_changed(uint16_t) {}
+
+struct W16WindowRoutines {
+  int32_t (*window_exists)(uint16_t window) = w16_unset_window_exists;  // 1 for a live window
+  uint16_t (*own_dc)(uint16_t window) = w16_unset_own_dc;  // the window's own DC (CS_OWNDC), else 0
   // The client area's origin on the screen and its visible region; 0, or -1 for a dead window.
-  int32_t (*client_region)(uint16_t window, int32_t* x, int32_t* y, W16Region* region);
+  int32_t (*client_region)(uint16_t window, int32_t* x, int32_t* y, W16Region* region) = w16_unset_client_region;
   // WM_PALETTECHANGED (wParam = window) to every top-level window.
-  void (*broadcast_palette_changed)(uint16_t window);
+  void (*broadcast_palette_changed)(uint16_t window) = w16_unset_broadcast_palette_changed;
 };
-extern W16WindowServices w16_window_services;
+inline W16WindowRoutines w16_window_routines;  // the table in force
 
 // Ends every DC and sets up the handle table.
 void w16_dc_start();

@@ -234,7 +234,7 @@ void w16_font_start() {
   g_builtin.font_id = kW16BuiltinFontId;
   g_builtin.resource_id = 0;
 
-  w16_font_services = W16FontServices{
+  w16_font_routines = W16FontRoutines{
       .system_font = &w16_system_font, .fill_logfont = &w16_fill_logfont, .match_font = &w16_match_font};
 }
 

@@ -15,7 +15,6 @@
 #include "w16/gdi/w16_palette.h"
 #include "w16/gdi/w16_screen.h"
 
-W16FontServices w16_font_services{};
 
 namespace {
 W16GdiObject* g_pool[kW16GdiHandleCount];
@@ -61,10 +60,8 @@ void w16_stock_font(int32_t n) {
   W16GdiObject& o = g_stock[n];
   o.type = kW16ObjFont;
   o.stock = 1;
-  o.font.font_index = w16_font_services.system_font != nullptr ? w16_font_services.system_font() : -1;
-  if (o.font.font_index >= 0 && w16_font_services.fill_logfont != nullptr) {
-    w16_font_services.fill_logfont(o.font.font_index, o.font.logfont);
-  }
+  o.font.font_index = w16_font_routines.system_font();
+  if (o.font.font_index >= 0) w16_font_routines.fill_logfont(o.font.font_index, o.font.logfont);
 }
 
 void w16_gdi_start() {
@@ -202,7 +199,7 @@ uint16_t CreateFontIndirect(FarPtr logfont) {
   const uint16_t h = w16_gdi_alloc(kW16ObjFont, &o);
   if (h == 0) return 0;
   std::memcpy(o->font.logfont, lf, sizeof lf);
-  o->font.font_index = w16_font_services.match_font != nullptr ? w16_font_services.match_font(lf) : -1;
+  o->font.font_index = w16_font_routines.match_font(lf);
   return h;
 }
 

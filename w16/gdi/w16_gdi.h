@@ -91,14 +91,18 @@ struct W16GdiObject {
   };
 };
 
-// Font services that the fonts fill when they start; until then there is no system font and
-// CreateFontIndirect matches no font (-1).
-struct W16FontServices {
-  int32_t (*system_font)();                                            // the system font, -1 for none
-  void (*fill_logfont)(int32_t font, uint8_t* out);                    // 50 bytes, Win16 layout
-  int32_t (*match_font)(const uint8_t* logfont);                       // the font for a LOGFONT
+// What GDI objects need of the fonts, which fill the table when they start; until then there is
+// no system font and CreateFontIndirect matches no font (-1).
+inline int32_t w16_unset_system_font() { return -1; }
+inline void w16_unset_fill_logfont(int32_t, uint8_t*) {}
+inline int32_t w16_unset_match_font(const uint8_t*) { return -1; }
+
+struct W16FontRoutines {
+  int32_t (*system_font)() = w16_unset_system_font;                          // the system font, -1 for none
+  void (*fill_logfont)(int32_t font, uint8_t* out) = w16_unset_fill_logfont;  // 50 bytes, Win16 layout
+  int32_t (*match_font)(const uint8_t* logfont) = w16_unset_match_font;      // the font for a LOGFONT
 };
-extern W16FontServices w16_font_services;
+inline W16FontRoutines w16_font_routines;  // the table in force
 
 // Frees every pool object and the data of every stock object, then builds the stock objects.
 void w16_gdi_start();

@@ -157,9 +157,7 @@ uint16_t RealizePalette(uint16_t dc) {
     s.palette_animated = 0;
     present_routines.emit_palette(kCoreEventRealizePalette, d->palette, 0, changed, dc, 1, d->window);
     w16_flush_screen(1);
-    if (w16_window_services.broadcast_palette_changed != nullptr) {
-      w16_window_services.broadcast_palette_changed(d->window);
-    }
+    w16_window_routines.broadcast_palette_changed(d->window);
   }
   return changed;
 }

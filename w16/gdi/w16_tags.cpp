@@ -9,6 +9,7 @@
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_bitmap.h"
+#include "w16/w16_routines.h"
 #include "w16/gdi/w16_screen.h"
 
 namespace {
@@ -134,8 +135,9 @@ void w16_set_chrome_tagging(int32_t on) {
       g_table = static_cast<W16TagBlock*>(host_calloc(sizeof(W16TagBlock) * kVmDescriptorCount));
     }
     g_on = 1;
-    vm_tag_hooks.drop_block_tags = [](uint16_t first) { w16_drop_chrome_tags(first); };
-    vm_tag_hooks.clear_all_tags = &w16_clear_chrome_tags;
+    // Also when w16's table was never installed: tags of freed blocks must not outlive them.
+    w16_routines.drop_block_tags = [](uint16_t first) { w16_drop_chrome_tags(first); };
+    w16_routines.clear_all_tags = &w16_clear_chrome_tags;
     w16_retag_pristine_screen();
     return;
   }

@@ -13,9 +13,9 @@ struct FakeWindows {
   static inline uint16_t own = 0;
   static inline W16Region visible{};
   static void install() {
-    w16_window_services.window_exists = [](uint16_t w) -> int32_t { return w == 0x2002 || w == 0x2004; };
-    w16_window_services.own_dc = [](uint16_t w) -> uint16_t { return w == 0x2002 ? own : 0; };
-    w16_window_services.client_region = [](uint16_t w, int32_t* x, int32_t* y, W16Region* r) -> int32_t {
+    w16_window_routines.window_exists = [](uint16_t w) -> int32_t { return w == 0x2002 || w == 0x2004; };
+    w16_window_routines.own_dc = [](uint16_t w) -> uint16_t { return w == 0x2002 ? own : 0; };
+    w16_window_routines.client_region = [](uint16_t w, int32_t* x, int32_t* y, W16Region* r) -> int32_t {
       if (w != 0x2002) return -1;
       *x = 100;
       *y = 50;

@@ -55,9 +55,9 @@ TEST_F(W16Gdi, StockObjects) {
 }
 
 TEST_F(W16Gdi, StockFontsTakeTheSystemFontWhenFontsExist) {
-  w16_font_services.system_font = []() -> int32_t { return 63; };
-  w16_font_services.fill_logfont = [](int32_t font, uint8_t* out) { out[0] = 16; out[18] = static_cast<uint8_t>(font); };
-  w16_font_services.match_font = [](const uint8_t* lf) -> int32_t { return lf[0] == 20 ? 4 : 63; };
+  w16_font_routines.system_font = []() -> int32_t { return 63; };
+  w16_font_routines.fill_logfont = [](int32_t font, uint8_t* out) { out[0] = 16; out[18] = static_cast<uint8_t>(font); };
+  w16_font_routines.match_font = [](const uint8_t* lf) -> int32_t { return lf[0] == 20 ? 4 : 63; };
   w16_gdi_start();
   const W16GdiObject* f = w16_gdi_object(GetStockObject(13));
   EXPECT_EQ(f->font.font_index, 63);

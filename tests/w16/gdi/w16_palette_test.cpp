@@ -108,7 +108,7 @@ TEST_F(W16PaletteTest, RealizeMatchesStaticAndOwnColoursAndHonoursFlags) {
   uint16_t broadcasts = 0;
   static uint16_t* seen = nullptr;
   seen = &broadcasts;
-  w16_window_services.broadcast_palette_changed = [](uint16_t) { ++*seen; };
+  w16_window_routines.broadcast_palette_changed = [](uint16_t) { ++*seen; };
   EXPECT_EQ(RealizePalette(dc_), 3);
   const W16GdiObject* p = w16_dc_palette(dc_);
   const uint8_t want[6] = {7, 10, 10, 11, 12, 200};

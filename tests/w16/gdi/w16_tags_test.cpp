@@ -240,7 +240,7 @@ TEST_F(W16Tags, FreedBlockLosesItsTagsBeforeItsSelectorIsReused) {
 TEST_F(W16Tags, SerialKeepsOldTagsHiddenEvenWithoutTheFreeHook) {
   const uint16_t sel = vm_alloc_block(100, 0, nullptr);
   stamp(sel, 0, 100, 0xA00);
-  vm_tag_hooks.drop_block_tags = nullptr;  // the free does not report to w16
+  w16_routines.drop_block_tags = w16_unset_drop_block_tags;  // the free does not report to w16
   ASSERT_EQ(vm_free_block(sel), 0);
   uint16_t again = 0;
   while ((again = vm_alloc_block(100, 0, nullptr)) != sel) ASSERT_NE(again, 0);

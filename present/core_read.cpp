@@ -18,10 +18,11 @@ void note_failure(uint32_t* counter, uint32_t address) {
 }
 
 // The descriptor of a selector whose memory may be read: data, block tiles and scratch.
-const DescriptorEntry* readable(uint32_t selector) {
-  if (selector == 0) return nullptr;
-  const DescriptorEntry* d = vm_descriptor(selector);
-  if (d == nullptr || d->base == nullptr) return nullptr;
+// The table is read in place: one lookup per read.
+inline const DescriptorEntry* readable(uint32_t selector) {
+  if (selector == 0 || !vm_selector_well_formed(selector) || (selector >> 3) >= kVmDescriptorCount) return nullptr;
+  const DescriptorEntry* d = &vm_descriptor_table[selector >> 3];
+  if (d->base == nullptr) return nullptr;
   if (d->type == kDescUnused || d->type == kDescCode || d->type == kDescFreedTile) return nullptr;
   return d;
 }

@@ -1,16 +1,11 @@
-// The controller's reentry flag, its dropped-report and region-overflow counters and the
-// probes' installation: plain main-thread state until the controller's own code takes them over.
+// The controller's reentry flag and its counters: plain main-thread state.
 #include "present/core_reentry.h"
 
 int32_t core_reentry_flag = 0;
 uint32_t core_region_overflow_count = 0;
 uint32_t core_reentry_dropped = 0;
-VmCallHook core_probe_callback = nullptr;
 
-void core_count_region_overflow() {
-  // STAND-IN(present): the controller's read statistics keep this count.
-  ++core_region_overflow_count;
-}
+void core_count_region_overflow() { ++core_region_overflow_count; }
 
 int32_t core_reentry_enter(uint32_t, uint32_t) {
   if (core_reentry_flag) {
@@ -30,10 +25,4 @@ void core_report_call(VmCallHook callback, uint16_t hook_index, uint8_t event, c
   if (!core_reentry_enter(2, hook_index)) return;
   callback(hook_index, event, record, return_address, bp, sp);
   core_reentry_leave();
-}
-
-int32_t core_install_probes() {
-  // STAND-IN(present): the probes install their 235 watched functions here.
-  if (core_reentry_flag) return -1;
-  return vm_set_call_hooks(nullptr, nullptr, 0, core_probe_callback);
 }

@@ -1,9 +1,13 @@
 // The controller's stand-ins as w16 and the machine reach them, through the routines
 // present_install_routines puts in the table: the records of core frames and damage notes, the
-// limits of the notes, the answer about layers, and the reentry rule of reports, ticks and calls.
+// limits of the notes, the answer about layers, and the reentry rule of events, ticks and calls.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "present/core_events.h"
+#include "present/core_read.h"
+#include "present/probe.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
 #include "present/present_routines.h"
@@ -72,26 +76,34 @@ TEST_F(CoreEvents, LayersAreAnsweredOnlyWhenInUseAndTheyFit) {
   EXPECT_EQ(out[4].x1, 2);
 }
 
+std::vector<WindowEvent> g_events;
+void keep_event(void*, const WindowEvent& e) { g_events.push_back(e); }
+
 TEST_F(CoreEvents, ReportsWhileTheFlagIsHeldAreDropped) {
+  probe_clear();
+  g_events.clear();
+  ASSERT_EQ(probe_add_listener(ProbeListener{keep_event, nullptr, nullptr}), 0);
+  const uint32_t dropped = core_reentry_dropped;
   pr().emit_damage(W16Rect{0, 0, 1, 1});
   pr().emit_palette(kCoreEventCreatePalette, 0x4000, 20, 0, 0, 0, 0);
   DrawRecord r{};
   r.kind = kDrawFillRect;
   pr().emit_draw(&r);
-  EXPECT_EQ(core_event_log.delivered[kCoreEventDraw], 1u);
-  EXPECT_EQ(core_event_log.last_draw.kind, kDrawFillRect);
-  EXPECT_EQ(core_event_log.last_draw_window, 0) << "no DC: no window";
+  ASSERT_EQ(g_events.size(), 3u);
+  EXPECT_EQ(g_events[2].kind, kCoreEventDraw);
+  EXPECT_EQ(g_events[2].handle, 0) << "no DC: no window";
+  EXPECT_EQ(g_events[1].palette.count, 20);
 
   core_reentry_flag = 1;
   pr().emit_damage(W16Rect{0, 0, 2, 2});
   pr().emit_bitmap(kCoreBitmapCreated, 0x4000, 0, nullptr);
   pr().emit_draw(&r);
-  EXPECT_EQ(core_event_log.delivered[kCoreEventDamage], 1u);
-  EXPECT_EQ(core_event_log.delivered[kCoreEventCreatePalette], 1u);
-  EXPECT_EQ(core_event_log.delivered[kCoreEventBitmap], 0u);
-  EXPECT_EQ(core_event_log.delivered[kCoreEventDraw], 1u);
-  EXPECT_EQ(core_event_log.dropped, 3u);
-  EXPECT_EQ(core_event_log.last_damage.right, 1);
+  core_reentry_flag = 0;
+  EXPECT_EQ(g_events.size(), 3u);
+  EXPECT_EQ(probe_window_event_count(kCoreEventDamage), 1u);
+  EXPECT_EQ(probe_window_event_count(kCoreEventBitmap), 0u);
+  EXPECT_EQ(core_reentry_dropped, dropped + 3);
+  probe_clear();
 }
 
 int32_t g_flag_in_callback = -1;
@@ -104,16 +116,16 @@ int32_t note_call(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, 
 
 TEST_F(CoreEvents, TheFlagGuardsCallReportsTicksAndRegionCounts) {
   g_calls = 0;
-  const uint32_t dropped = core_reentry_dropped, ticks = core_frame_tick_count;
-  const uint32_t ticks_dropped = core_frame_tick_dropped, overflows = core_region_overflow_count;
+  const uint32_t dropped = core_reentry_dropped, overflows = core_region_overflow_count;
 
-  // Free: a call report runs its callback under the flag and releases it; a tick runs.
+  // Free: a call report runs its callback under the flag and releases it; so does a tick.
   pr().report_call(note_call, 7, kVmHookEventEntry, nullptr, 0x10080123, 0xCFFA, 0xCFF0);
   EXPECT_EQ(g_calls, 1u);
   EXPECT_EQ(g_flag_in_callback, 1);
   EXPECT_EQ(pr().reentry_held(), 0);
   pr().frame_tick();
-  EXPECT_EQ(core_frame_tick_count, ticks + 1);
+  EXPECT_EQ(pr().reentry_held(), 0);
+  EXPECT_EQ(core_reentry_dropped, dropped);
 
   // Held: nothing nests; the refusals are counted, and region overflows are counted as ever.
   ASSERT_EQ(pr().reentry_enter(0, 0), 1);
@@ -122,12 +134,14 @@ TEST_F(CoreEvents, TheFlagGuardsCallReportsTicksAndRegionCounts) {
   pr().report_call(note_call, 7, kVmHookEventLeave, nullptr, 0, 0, 0);
   pr().frame_tick();
   pr().count_region_overflow();
-  EXPECT_EQ(core_install_probes(), -1);
+  const uint32_t none = 0;
+  const uint8_t no_flags = 0;
+  EXPECT_EQ(core_install_probes(&none, &no_flags, 1), -1);
   EXPECT_EQ(g_calls, 1u);
-  EXPECT_EQ(core_reentry_dropped, dropped + 2);
-  EXPECT_EQ(core_frame_tick_count, ticks + 1);
-  EXPECT_EQ(core_frame_tick_dropped, ticks_dropped + 1);
+  EXPECT_EQ(core_reentry_dropped, dropped + 3) << "the enter, the call report and the tick";
   EXPECT_EQ(core_region_overflow_count, overflows + 1);
+  EXPECT_EQ(core_read_stats().rgn_overflows, core_region_overflow_count);
+  EXPECT_EQ(core_read_stats().dropped, core_reentry_dropped);
   pr().reentry_leave();
   EXPECT_EQ(pr().reentry_held(), 0);
 }

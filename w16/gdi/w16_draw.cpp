@@ -114,6 +114,26 @@ void w16_brush_pattern(W16FillPattern* out, uint16_t dc, const W16GdiObject* bru
   }
 }
 
+void w16_brush_pattern_in(W16FillPattern* out, const W16GdiObject* brush, const W16GdiObject* palette,
+                          uint32_t text_colour, uint32_t bk_colour) {
+  *out = W16FillPattern{};
+  if (brush == nullptr || brush->type != kW16ObjBrush || brush->brush.style == kW16BrushHollow) return;
+  const W16Brush& b = brush->brush;
+  if (b.style == kW16BrushSolid) {
+    out->kind = kW16FillSolid;
+    out->solid = w16_color_to_index_in(palette, b.colour);
+    return;
+  }
+  out->kind = kW16FillPattern;
+  if (b.mono_pattern) {
+    const uint8_t zero = w16_color_to_index_in(palette, text_colour);
+    const uint8_t one = w16_color_to_index_in(palette, bk_colour);
+    for (int32_t i = 0; i < 64; ++i) out->pattern[i] = b.pattern[i] ? one : zero;
+  } else {
+    for (int32_t i = 0; i < 64; ++i) out->pattern[i] = b.pattern[i];
+  }
+}
+
 void w16_fill_pattern_rect(const W16DrawTarget* target, const W16FillPattern* pattern, const W16Rect& rect) {
   if (pattern->kind == kW16FillNone || w16_rect_is_empty(rect)) return;
   if (target->tags != nullptr) w16_fill_chrome_tags_rect(target, rect, w16_pattern_tag(pattern));

@@ -34,6 +34,10 @@ struct W16Drawn {
 
 // The pattern of a brush for a target (monochrome values on a monochrome target).
 void w16_brush_pattern(W16FillPattern* out, uint16_t dc, const W16GdiObject* brush, int32_t monochrome);
+// The pattern of a brush for an 8-bit target whose DC holds this palette and these text and
+// background colours (what a monochrome pattern paints its clear and set bits with).
+void w16_brush_pattern_in(W16FillPattern* out, const W16GdiObject* brush, const W16GdiObject* palette,
+                          uint32_t text_colour, uint32_t bk_colour);
 // 0x80000000 | index for a solid pattern or one whose 64 entries are equal, else 0.
 uint32_t w16_pattern_tag(const W16FillPattern* pattern);
 // 0x80000000 | index.

@@ -23,7 +23,9 @@ enum DrawKind : uint16_t {
   kDrawDesktop = 13,
 };
 
-// What a drawing report carries (WindowEvent 21).
+// What a drawing report carries (WindowEvent 21). Listeners know its fields by other names: the
+// op is `kind`, to-screen `on_screen`, the value `rop_or_colour`, the source origin `source_x` and
+// `source_y`; the rectangle argument, the point, the source DC and the source bitmap lie in `args`.
 struct DrawRecord {
   uint16_t kind;             // a DrawKind
   uint16_t dc;

@@ -72,7 +72,12 @@ uint8_t w16_palette_entry_index(const W16GdiObject* palette, uint32_t entry) {
 uint8_t w16_color_to_index(uint16_t dc, uint32_t colour) {
   const uint32_t kind = colour >> 24;
   if (kind != 1 && kind != 2) return w16_nearest_static_color(colour & 0xFFFFFF);
-  const W16GdiObject* palette = w16_dc_palette(dc);
+  return w16_color_to_index_in(w16_dc_palette(dc), colour);
+}
+
+uint8_t w16_color_to_index_in(const W16GdiObject* palette, uint32_t colour) {
+  const uint32_t kind = colour >> 24;
+  if (kind != 1 && kind != 2) return w16_nearest_static_color(colour & 0xFFFFFF);
   if (palette == nullptr) return 0;  // before the stock objects exist
   const W16Palette& p = palette->palette;
   if (kind == 1) {

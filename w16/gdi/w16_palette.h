@@ -24,6 +24,8 @@ constexpr uint32_t w16_palette_rgb_colour(uint32_t rgb) { return 0x02000000u | (
 
 // The screen index for drawing with a COLORREF on a DC (0 for none).
 uint8_t w16_color_to_index(uint16_t dc, uint32_t colour);
+// The same for a DC whose palette is this object (null: PALETTEINDEX and PALETTERGB give 0).
+uint8_t w16_color_to_index_in(const W16GdiObject* palette, uint32_t colour);
 // The nearest of the 20 static colours by squared distance; earlier candidates win ties.
 uint8_t w16_nearest_static_color(uint32_t rgb);
 // 0/1 on a monochrome target: 1 when 30 red + 59 green + 11 blue > 12799.

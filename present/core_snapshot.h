@@ -1,0 +1,118 @@
+// Read-only questions about w16's objects for the presentations, each a checked wrapper that
+// counts a handle which is no live object of the asked type as a bad handle (core_read.h), and
+// core_gdi_draw, which runs one of w16's drawing primitives into a caller's own 8-bit surface so
+// that a replica draws exactly the pixels w16 would, without touching the game's screen.
+#pragma once
+#include <cstdint>
+
+#include "present/core_events.h"
+#include "w16/gdi/w16_gdi.h"
+
+struct W16TagBlock;
+
+struct CoreBitmapInfo {
+  uint16_t width;
+  uint16_t height;
+  uint8_t depth;          // 1 or 8
+  const uint8_t* pixels;  // one byte per pixel, rows of width bytes
+  uint16_t dc;            // the DC it is selected into, 0 for none
+};
+
+struct CorePaletteInfo {
+  uint16_t count;
+  const uint8_t* entries;  // red, green, blue, flags
+  uint8_t realized;        // 1 while this is the palette realized into the screen's
+  const uint8_t* map;      // entry to screen index
+};
+
+struct CoreFontInfo {
+  int32_t font_index;  // in w16's font table
+  uint8_t logfont[kW16LogFontBytes];  // as the game created it; zero for a stock font
+  uint16_t height;
+  uint16_t ascent;
+  uint16_t resource_id;
+};
+
+struct CoreDcInfo {
+  uint8_t kind;  // 1 memory, 2 window, 3 screen
+  uint8_t clip_set;
+  uint16_t window;
+  uint16_t pen;
+  uint16_t brush;
+  uint16_t font;
+  uint16_t bitmap;
+  uint16_t palette;
+  uint32_t text_colour;
+  uint32_t bk_colour;
+  uint16_t bk_mode;
+  uint16_t poly_fill_mode;
+  uint16_t text_align;
+  int16_t x;
+  int16_t y;
+};
+
+// 1 and the word of the window's extra bytes at a non-negative index; 0 with *value 0 and a bad
+// handle counted for a negative index or a window that does not exist.
+int32_t core_window_word(uint16_t window, int32_t index, uint16_t* value);
+// The 8-bit screen (stride = width) and its 256 red, green, blue triples.
+const uint8_t* core_screen(int32_t* width, int32_t* height);
+const uint8_t* core_screen_palette();
+// 1 with selector:0000 of a global block and the size it was asked with; 0 (bad handle).
+int32_t core_global_info(uint16_t handle, uint32_t* address, uint32_t* size);
+int32_t core_bitmap_info(uint16_t bitmap, CoreBitmapInfo* out);
+int32_t core_palette_info(uint16_t palette, CorePaletteInfo* out);
+int32_t core_font_info(uint16_t font, CoreFontInfo* out);
+int32_t core_dc_info(uint16_t dc, CoreDcInfo* out);
+
+// The caller's 8-bit target.
+struct CoreGdiSurface {
+  uint8_t* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+  int32_t one_bit;      // must be 0
+  void* tag_plane;      // ignored: the work copy has none
+  int32_t tag_pitch;    // ignored
+  int32_t passed_word;  // handed to the work target unchanged; callers pass 0
+};
+
+enum CoreGdiOpKind : int32_t {
+  kCoreGdiFill = 1,
+  kCoreGdiFrame = 2,
+  kCoreGdiLine = 3,
+  kCoreGdiText = 4,
+  kCoreGdiDrawText = 5,
+  kCoreGdiMatch = 6,
+};
+
+inline constexpr int32_t kCoreGdiMaxText = 512;
+
+struct CoreGdiOp {
+  int32_t op;
+  int32_t origin_x;
+  int32_t origin_y;
+  Rect16 clip;  // surface pixels; empty: the whole surface
+  Rect16 rect;  // ops 1, 2 and 5
+  int32_t x1, y1, x2, y2;
+  uint8_t color;
+  uint8_t bk_index;
+  uint8_t opaque;
+  int32_t pen_width;
+  uint16_t brush;    // ops 1, 2: 0 for a solid color
+  uint16_t palette;  // turns colours into indexes
+  uint16_t font;     // ops 4, 5: 0 for the system font
+  uint32_t pattern_fg;
+  uint32_t pattern_bg;
+  uint32_t match_color;  // op 6
+  uint16_t align;        // op 4: TA_ flags
+  uint16_t format;       // op 5: DT_ flags
+  const uint8_t* text;
+  int32_t text_length;   // cut to 512
+  W16TagBlock* tag_plane;  // ops 4, 5, optional: chrome tags of the surface the text also marks
+  int32_t result;
+  int32_t result2;
+  Rect16 drawn;
+};
+
+// 1 when something was drawn, 0 when nothing was (drawn is then zero), -1 for a refused request.
+int32_t core_gdi_draw(const CoreGdiSurface* surface, CoreGdiOp* request);

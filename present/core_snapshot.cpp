@@ -29,7 +29,7 @@ bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
 
 int32_t core_window_word(uint16_t window, int32_t index, uint16_t* value) {
   *value = 0;
-  const bool exists = w16_window_services.window_exists != nullptr && w16_window_services.window_exists(window);
+  const bool exists = w16_window_routines.window_exists(window) != 0;
   if (index < 0 || !exists) {
     core_note_bad_handle(window);
     return 0;

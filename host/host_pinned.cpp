@@ -310,6 +310,8 @@ constexpr PinnedFile kBuiltIn[] = {
     {PinnedList::pc98, "SPDATA.DAT", 360, nullptr},
     {PinnedList::pc98, "WONDERS1.SPC", 46304, nullptr},
     {PinnedList::pc98, "WONDERS2.SPC", 59040, nullptr},
+    // The Windows edition's program, the one file of it start-up checks before use.
+    {PinnedList::windows, "QOR.EXE", 832512, nullptr},
 };
 
 const PinnedFile* g_rows = kBuiltIn;

@@ -319,8 +319,12 @@ TEST_F(IntakeLocate, DosFolderMustNotBeTheWindowsFolder) {
   EXPECT_EQ(startup_check_dos_folder(at("data").c_str(), at("other").c_str(), msg, sizeof msg), 0);
   EXPECT_EQ(startup_check_dos_folder(at("gone").c_str(), at("gone").c_str(), msg, sizeof msg), 0);
   EXPECT_EQ(startup_check_dos_folder(nullptr, at("data").c_str(), msg, sizeof msg), 0);
-  std::filesystem::create_directory_symlink(temp.file("data"), temp.file("link"));
-  EXPECT_EQ(startup_check_dos_folder(at("link").c_str(), at("data").c_str(), msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "The DOS folder " + text(at("link").c_str()) +
+  EXPECT_EQ(startup_check_dos_folder(at("other/../data").c_str(), at("data").c_str(), msg, sizeof msg), -1);
+  EXPECT_EQ(std::string(msg), "The DOS folder " + text(at("other/../data").c_str()) +
                                   " is the game's data directory; keep Qorvania for DOS in its own folder.");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(temp.file("data"), temp.file("link"), ec);
+  if (!ec) {
+    EXPECT_EQ(startup_check_dos_folder(at("link").c_str(), at("data").c_str(), msg, sizeof msg), -1);
+  }
 }

@@ -294,8 +294,11 @@ TEST(IntakePaths, WriteCheckMakesTheFolderAndLeavesNoFile) {
   startup_system().write_probe = [](const char16_t*) { return -1; };
   EXPECT_EQ(intake_write_check(save.c_str()), 0);
   startup_system() = startup_system_default();
-  std::u16string deep = u"\\" + std::u16string(240, u'd');  // with 23 more units it passes 260
-  EXPECT_EQ(intake_write_check((temp.u16() + deep).c_str()), 0);
+  // The folder and "\qor64-write-check.tmp" with its zero must fit in 260 units.
+  const std::u16string base = temp.u16() + u"\\";
+  ASSERT_LT(base.size(), 200u);
+  EXPECT_EQ(intake_write_check((base + std::u16string(237 - base.size(), u'a')).c_str()), 1);
+  EXPECT_EQ(intake_write_check((base + std::u16string(238 - base.size(), u'b')).c_str()), 0);
 }
 
 TEST(IntakePaths, DropKeysSavesOnlyWhenSomethingWasRemoved) {

@@ -310,6 +310,11 @@ constexpr PinnedFile kBuiltIn[] = {
     {PinnedList::pc98, "SPDATA.DAT", 360, nullptr},
     {PinnedList::pc98, "WONDERS1.SPC", 46304, nullptr},
     {PinnedList::pc98, "WONDERS2.SPC", 59040, nullptr},
+    // The Windows edition's program, the one file of it start-up checks before use.
+    {PinnedList::windows, "QOR.EXE", 832512, nullptr},
+    // The sound drivers' inputs: the PC-98 driver, then the SNES image without its 512-byte copier header.
+    {PinnedList::sound, "YSOUND.QRL", 32086, nullptr},
+    {PinnedList::sound, "SNES", 1572864, nullptr},
 };
 
 const PinnedFile* g_rows = kBuiltIn;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-enum class PinnedList : uint8_t { dos = 1, pc98 = 2 };
+enum class PinnedList : uint8_t { dos = 1, pc98 = 2, windows = 3, sound = 4 };
 
 struct PinnedFile {
   PinnedList list;

@@ -34,6 +34,28 @@ struct StartupSystemOps {
   int32_t (*delete_file)(const char16_t* path);  // 0 or -1
   // The volume serial number and file index of a file opened with no access rights; 0 or -1.
   int32_t (*file_identity)(const char16_t* path, uint64_t* volume, uint64_t* index);
+  // The intake's file work.
+  // 0 nothing there, 1 a file, 2 a folder.
+  int32_t (*path_kind)(const char16_t* path);
+  // The 64-bit size of a file opened for reading with read sharing, or -1.
+  int64_t (*file_size)(const char16_t* path);
+  // The absolute form of path (relative to the current folder); 0, or -1.
+  int32_t (*full_path)(const char16_t* path, std::u16string* out);
+  // The final path of a file or folder (links resolved) opened with no access; 0, or -1.
+  int32_t (*final_path)(const char16_t* path, std::u16string* out);
+  // Creates path as a temporary file deleted on close, shared with nobody, and closes it; 0 or -1.
+  int32_t (*write_probe)(const char16_t* path);
+  // The ANSI code page form with no best-fit replacement; 0, or -1 when a default character was
+  // needed or the conversion failed.
+  int32_t (*to_ansi)(const char16_t* path, std::string* out);
+  // The short (8.3) form of path; 0, or -1 when there is none.
+  int32_t (*short_path)(const char16_t* path, std::u16string* out);
+  // The chosen path: the Open dialog with a title and the filters of a chooser kind (0 the
+  // Windows program, 1 the DOS program, 2 a WAV or ZIP file), owned by owner; 1 with a path
+  // shorter than 260 units, 0 cancelled or failed.
+  int32_t (*choose_path)(void* owner, const char16_t* title, int32_t chooser_kind, std::u16string* out);
+  // host_message_box, so that tests can answer the intake's questions.
+  int32_t (*message_box)(void* owner, const char16_t* text, const char16_t* caption, uint32_t flags);
 };
 
 // The platform's own routines.

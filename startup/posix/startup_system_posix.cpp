@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "host/host_shell_state.h"
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"
 
@@ -106,11 +108,70 @@ int32_t posix_file_identity(const char16_t* path, uint64_t* volume, uint64_t* in
   return 0;
 }
 
+int32_t posix_path_kind(const char16_t* path) {
+  struct stat st;
+  if (stat(native(path).c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? 2 : 1;
+}
+
+int64_t posix_file_size(const char16_t* path) {
+  struct stat st;
+  if (stat(native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+// A path beginning with "/" or "\" is already whole; the tests use no other.
+int32_t posix_full_path(const char16_t* path, std::u16string* out) {
+  if (path[0] != u'/' && path[0] != u'\\') return -1;
+  out->assign(path);
+  return 0;
+}
+
+int32_t posix_final_path(const char16_t* path, std::u16string* out) {
+  char* real = realpath(native(path).c_str(), nullptr);
+  if (real == nullptr) return -1;
+  out->clear();
+  for (const char* c = real; *c != 0; ++c) out->push_back(static_cast<char16_t>(static_cast<uint8_t>(*c)));
+  std::free(real);
+  return 0;
+}
+
+// Unlinked at once: a file that leaves nothing behind, as the delete-on-close one does.
+int32_t posix_write_probe(const char16_t* path) {
+  const std::string name = native(path);
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return -1;
+  unlink(name.c_str());
+  close(fd);
+  return 0;
+}
+
+// The native build's ANSI code page is taken as ASCII.
+int32_t posix_to_ansi(const char16_t* path, std::string* out) {
+  out->clear();
+  for (; *path != 0; ++path) {
+    if (*path >= 0x80) {
+      out->clear();
+      return -1;
+    }
+    out->push_back(static_cast<char>(*path));
+  }
+  return 0;
+}
+
+int32_t posix_short_path(const char16_t*, std::u16string*) { return -1; }
+
+// No dialog here: every choice is cancelled.
+int32_t posix_choose_path(void*, const char16_t*, int32_t, std::u16string*) { return 0; }
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
   static const StartupSystemOps ops{posix_known_folder, posix_module_file_name, posix_create_folder, posix_read_file,
                                     posix_create_file,  posix_write_file,       posix_flush_file,    posix_close_file,
-                                    posix_move_replace, posix_delete_file,      posix_file_identity};
+                                    posix_move_replace, posix_delete_file,      posix_file_identity,
+                                    posix_path_kind,    posix_file_size,        posix_full_path,     posix_final_path,
+                                    posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
+                                    host_message_box};
   return ops;
 }

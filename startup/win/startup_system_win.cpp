@@ -1,7 +1,9 @@
 // The start-up file's operating-system routines in the Windows build.
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
+#include "host/host_shell_state.h"
 #include "startup/startup_system.h"
 
 namespace {
@@ -88,11 +90,113 @@ int32_t win_file_identity(const char16_t* path, uint64_t* volume, uint64_t* inde
   return 0;
 }
 
+int32_t win_path_kind(const char16_t* path) {
+  const DWORD attributes = GetFileAttributesW(w(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 2 : 1;
+}
+
+int64_t win_file_size(const char16_t* path) {
+  HANDLE file = CreateFileW(w(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size;
+  const BOOL ok = GetFileSizeEx(file, &size);
+  CloseHandle(file);
+  return ok ? static_cast<int64_t>(size.QuadPart) : -1;
+}
+
+int32_t win_full_path(const char16_t* path, std::u16string* out) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetFullPathNameW(w(path), MAX_PATH, buffer, nullptr);
+  if (n == 0 || n >= MAX_PATH) return -1;
+  out->assign(reinterpret_cast<const char16_t*>(buffer), n);
+  return 0;
+}
+
+int32_t win_final_path(const char16_t* path, std::u16string* out) {
+  HANDLE file = CreateFileW(w(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetFinalPathNameByHandleW(file, buffer, MAX_PATH, 0);
+  CloseHandle(file);
+  if (n == 0 || n >= MAX_PATH) return -1;
+  out->assign(reinterpret_cast<const char16_t*>(buffer), n);
+  return 0;
+}
+
+int32_t win_write_probe(const char16_t* path) {
+  HANDLE file = CreateFileW(w(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  CloseHandle(file);
+  return 0;
+}
+
+int32_t win_to_ansi(const char16_t* path, std::string* out) {
+  out->clear();
+  BOOL defaulted = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w(path), -1, nullptr, 0, nullptr, &defaulted);
+  if (n <= 0 || defaulted) return -1;
+  std::string text(static_cast<size_t>(n), '\0');
+  defaulted = FALSE;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w(path), -1, text.data(), n, nullptr, &defaulted) != n ||
+      defaulted)
+    return -1;
+  text.resize(static_cast<size_t>(n) - 1);
+  *out = text;
+  return 0;
+}
+
+int32_t win_short_path(const char16_t* path, std::u16string* out) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetShortPathNameW(w(path), buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return -1;
+  out->assign(reinterpret_cast<const char16_t*>(buffer), n);
+  return 0;
+}
+
+int32_t win_choose_path(void* owner, const char16_t* title, int32_t chooser_kind, std::u16string* out) {
+  static constexpr COMDLG_FILTERSPEC kFilters[3][2] = {
+      {{L"qor.exe or a ZIP file", L"qor.exe;*.zip"}, {L"All files", L"*.*"}},
+      {{L"QOR.EXE or a ZIP file", L"qor.exe;*.zip"}, {L"All files", L"*.*"}},
+      {{L"A WAV file or a ZIP file", L"*.wav;*.zip"}, {L"All files", L"*.*"}},
+  };
+  if (chooser_kind < 0 || chooser_kind > 2) return 0;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  int32_t result = 0;
+  IFileOpenDialog* dialog = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+    dialog->SetTitle(w(title));
+    dialog->SetFileTypes(2, kFilters[chooser_kind]);
+    FILEOPENDIALOGOPTIONS options = 0;
+    if (SUCCEEDED(dialog->GetOptions(&options)))
+      dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST);
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(static_cast<HWND>(owner))) && SUCCEEDED(dialog->GetResult(&item))) {
+      PWSTR path = nullptr;
+      if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path != nullptr && wcslen(path) < MAX_PATH) {
+        out->assign(reinterpret_cast<const char16_t*>(path));
+        result = 1;
+      }
+      CoTaskMemFree(path);
+      item->Release();
+    }
+    dialog->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result;
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
   static const StartupSystemOps ops{win_known_folder, win_module_file_name, win_create_folder, win_read_file,
                                     win_create_file,  win_write_file,       win_flush_file,    win_close_file,
-                                    win_move_replace, win_delete_file,      win_file_identity};
+                                    win_move_replace, win_delete_file,      win_file_identity,
+                                    win_path_kind,    win_file_size,        win_full_path,     win_final_path,
+                                    win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
+                                    host_message_box};
   return ops;
 }

@@ -737,7 +737,7 @@ const Pc98Edition& pc98_edition() {
   return edition;
 }
 
-PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98) {
+PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98, const Bytes* windows_exe) {
   PinnedTable table;
   auto add = [&table](PinnedList list, const PinnedFile& row, const Bytes* data) {
     table.text.push_back(row.name);
@@ -749,7 +749,7 @@ PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98) {
     }
     table.rows.push_back({list, name, row.size, digest});
   };
-  for (PinnedList list : {PinnedList::dos, PinnedList::pc98}) {
+  for (PinnedList list : {PinnedList::dos, PinnedList::pc98, PinnedList::windows}) {
     uint32_t count = 0;
     pinned_install(nullptr, 0);
     const PinnedFile* rows = pinned_rows(list, &count);
@@ -763,6 +763,7 @@ PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98) {
       if (list == PinnedList::pc98 && pc98) {
         if (auto f = pc98->files.find(rows[i].name); f != pc98->files.end()) data = &f->second;
       }
+      if (list == PinnedList::windows) data = windows_exe;
       add(list, rows[i], data);
     }
   }

@@ -95,13 +95,13 @@ struct Pc98Edition {
 };
 const Pc98Edition& pc98_edition();
 
-// A pinned table pinning every file of the given editions by its digest (the other list's rows
-// stay unpinned). Installed by DosEditionSource; kept in the object.
+// A pinned table pinning every file of the given editions by its digest, and the Windows qor.exe
+// when its bytes are given (the other rows stay unpinned). Installed by DosEditionSource; kept in the object.
 struct PinnedTable {
   std::vector<PinnedFile> rows;
   std::deque<std::string> text;  // names and digests the rows point to
 };
-PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98);
+PinnedTable pinned_table_for(const DosEdition* dos, const Pc98Edition* pc98, const Bytes* windows_exe = nullptr);
 
 // Serves a DOS edition through the host's data source and installs its pinned table (or none:
 // the built-in, unpinned one); restores both when it goes.

@@ -1,0 +1,31 @@
+// What the lower layers call of sound/: the identity checks of the PC-98 sound driver and of the
+// SNES cartridge image that start-up applies to the player's files. Sound fills it once at
+// start-up; until then every slot holds its least working body, here complete: size and pinned
+// digest.
+#pragma once
+#include <cstdint>
+
+#include "host/host_pinned.h"
+
+// 1 when bytes are the PC-98 driver YSOUND.QRL (row 0 of the sound list).
+inline int32_t sound_unset_pc98_identify(const uint8_t* bytes, uint32_t length) {
+  // STAND-IN(sound): the sound driver's own identify replaces this; the answer stays the same
+  const PinnedFile* rows = pinned_rows(PinnedList::sound, nullptr);
+  return bytes != nullptr && rows != nullptr && pinned_match(&rows[0], bytes, length) == 0 ? 1 : 0;
+}
+
+// 1 when bytes are the SNES image (row 1), bare or behind a 512-byte copier header.
+inline int32_t sound_unset_snes_identify(const uint8_t* bytes, uint32_t length) {
+  // STAND-IN(sound): the SNES driver's own identify replaces this; the answer stays the same
+  uint32_t count = 0;
+  const PinnedFile* rows = pinned_rows(PinnedList::sound, &count);
+  if (bytes == nullptr || rows == nullptr || count < 2) return 0;
+  const uint32_t header = length == rows[1].size + 512 ? 512 : 0;
+  return pinned_match(&rows[1], bytes + header, length - header) == 0 ? 1 : 0;
+}
+
+struct SoundRoutines {
+  int32_t (*snd_pc98_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_pc98_identify;
+  int32_t (*snd_snes_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_snes_identify;
+};
+inline SoundRoutines sound_routines;  // the table in force

@@ -1,0 +1,129 @@
+// Synthetic editions for the intake tests.
+#include "support/edition_writer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "host/host_sha256.h"
+#include "support/dos_edition.h"
+#include "support/zip_writer.h"
+
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
+  std::vector<uint8_t> out(size);
+  uint32_t x = 0x9E3779B9u ^ seed;
+  for (uint32_t i = 0; i < size; ++i) {
+    x = x * 1664525u + 1013904223u;
+    out[i] = static_cast<uint8_t>(x >> 24);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> edition_windows_exe(uint32_t seed) {
+  std::vector<uint8_t> exe = pattern(832512, seed);
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  return exe;
+}
+
+EditionFiles edition_windows() {
+  EditionFiles files;
+  files["qor.exe"] = edition_windows_exe();
+  files["qor.fon"] = pattern(4096, 1);
+  files["qorres.dll"] = pattern(20000, 2);
+  files["sounds.dat"] = pattern(3000, 3);
+  return files;
+}
+
+EditionFiles edition_dos(bool lower_case) {
+  EditionFiles files;
+  for (const auto& [name, bytes] : dos_edition().files) {
+    std::string spelt = name;
+    if (lower_case)
+      for (char& c : spelt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    files[spelt] = bytes;
+  }
+  return files;
+}
+
+std::vector<uint8_t> edition_wav(uint32_t data_bytes, uint16_t bits) {
+  std::vector<uint8_t> out;
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(out, 36 + data_bytes + (data_bytes & 1));
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(out, 16);
+  put16(out, 1);                       // PCM
+  put16(out, 1);                       // mono
+  put32(out, 11025);
+  put32(out, 11025u * (bits / 8));
+  put16(out, static_cast<uint16_t>(bits / 8));
+  put16(out, bits);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(out, data_bytes);
+  for (uint32_t i = 0; i < data_bytes; ++i) out.push_back(static_cast<uint8_t>(128 + (i % 32)));
+  if (data_bytes & 1) out.push_back(0);
+  return out;
+}
+
+EditionFiles edition_sounds(const std::vector<std::string>& names) {
+  EditionFiles files;
+  uint32_t n = 10;
+  for (const std::string& name : names) files[name] = edition_wav(n++);
+  return files;
+}
+
+void edition_write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void edition_write_folder(const std::filesystem::path& folder, const EditionFiles& files) {
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, bytes] : files) edition_write_bytes(folder / name, bytes);
+}
+
+std::vector<uint8_t> edition_zip(const EditionFiles& files, const std::string& prefix, bool upper) {
+  std::vector<ZipWriterEntry> entries;
+  for (const auto& [name, bytes] : files) {
+    std::string spelt = prefix + name;
+    if (upper)
+      for (char& c : spelt) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entries.push_back(zip_writer_stored(spelt, bytes));
+  }
+  return zip_writer_build(entries).bytes;
+}
+
+bool edition_zip_tool(const std::filesystem::path& folder, const std::filesystem::path& zip_path) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) return false;
+  const std::string command = "cd '" + folder.string() + "' && zip -r -q '" + zip_path.string() + "' .";
+  return std::system(command.c_str()) == 0;
+}
+
+std::vector<uint8_t> edition_changed(std::vector<uint8_t> bytes, size_t at) {
+  bytes.at(at) ^= 0x5A;
+  return bytes;
+}
+
+std::vector<uint8_t> edition_short(std::vector<uint8_t> bytes) {
+  bytes.pop_back();
+  return bytes;
+}
+
+std::string edition_digest(const std::vector<uint8_t>& bytes) {
+  char hex[65];
+  sha256_hex(bytes.data(), bytes.size(), hex);
+  return hex;
+}

@@ -1,0 +1,39 @@
+// Synthetic editions for the intake tests, built in code: a Windows edition around an
+// 832,512-byte qor.exe, the DOS edition fixture, sound packs of hand-made WAV files, written as
+// folders or ZIPs (stored by zip_writer, or deflated by the zip tool when it is installed), and
+// damaged copies of each.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative name ("a/b.x") -> bytes
+
+// A qor.exe of the pinned Windows size; seed changes its bytes.
+std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0);
+// qor.exe with a few resource, font and sound files beside it.
+EditionFiles edition_windows();
+// The DOS edition fixture's files under their listed names (lower_case spells them in lower case).
+EditionFiles edition_dos(bool lower_case = false);
+
+// A PCM WAV: "RIFF", "fmt " of 16 bytes, "data" of data_bytes bytes.
+std::vector<uint8_t> edition_wav(uint32_t data_bytes = 64, uint16_t bits = 8);
+// A sound pack with a valid WAV for each named slot file.
+EditionFiles edition_sounds(const std::vector<std::string>& names);
+
+// Writes each file under folder, making subfolders; names keep their spelling.
+void edition_write_folder(const std::filesystem::path& folder, const EditionFiles& files);
+// A ZIP image of stored entries, each name under prefix (e.g. "Qor/"), upper-cased when asked.
+std::vector<uint8_t> edition_zip(const EditionFiles& files, const std::string& prefix = "", bool upper = false);
+// Runs `zip -r -q` over folder into zip_path (deflated entries); false when the tool is missing
+// or fails.
+bool edition_zip_tool(const std::filesystem::path& folder, const std::filesystem::path& zip_path);
+void edition_write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Damage: one byte changed, the last byte dropped.
+std::vector<uint8_t> edition_changed(std::vector<uint8_t> bytes, size_t at = 0);
+std::vector<uint8_t> edition_short(std::vector<uint8_t> bytes);
+// The hex SHA-256 of bytes.
+std::string edition_digest(const std::vector<uint8_t>& bytes);

@@ -327,6 +327,16 @@ TEST(PngReader, SamplesTransparencyAndPlacement) {
                   .bytes;
   EXPECT_EQ(read(rgb).pixels, (std::vector<uint32_t>{0x000A141Eu, 0xFF0A141Fu}));
 
+  // RGB 16-bit: the key is three whole 16-bit samples; a colour that differs only in a low byte stays opaque.
+  Bytes rgb16 = Builder()
+                    .ihdr(4, 1, 16, 2)
+                    .chunk("tRNS", {0x0A, 0x01, 0x14, 0x02, 0x1E, 0x03})
+                    .idat_rows({0,    0x0A, 0x01, 0x14, 0x02, 0x1E, 0x03, 0x0A, 0x09, 0x14, 0x02, 0x1E, 0x03,
+                                0x0A, 0x01, 0x14, 0x09, 0x1E, 0x03, 0x0A, 0x01, 0x14, 0x02, 0x1E, 0x09})
+                    .iend()
+                    .bytes;
+  EXPECT_EQ(read(rgb16).pixels, (std::vector<uint32_t>{0x000A141Eu, 0xFF0A141Eu, 0xFF0A141Eu, 0xFF0A141Eu}));
+
   // Grey 2-bit scaled by 85, with tRNS on the raw sample 2.
   Bytes g2 = Builder().ihdr(4, 1, 2, 0).chunk("tRNS", {0, 2}).idat_rows({0, 0x1B}).iend().bytes;
   EXPECT_EQ(read(g2).pixels, (std::vector<uint32_t>{0xFF000000u, 0xFF555555u, 0x00AAAAAAu, 0xFFFFFFFFu}));

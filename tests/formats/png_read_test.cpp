@@ -408,6 +408,26 @@ TEST(PngReader, EveryRowFilterDecodes) {
   }
 }
 
+TEST(PngReader, PaethBreaksEveryKindOfTieTheSameWay) {
+  // 2 x 2 grey images whose last pixel is predicted from left a, above b and above-left c; the
+  // values include a = c - 10, b = c + 5 (a ties with c) and a = c + 5, b = c - 10 (b ties with c).
+  const int values[] = {0, 10, 15, 20, 25, 30, 255};
+  for (int a : values) {
+    for (int b : values) {
+      for (int c : values) {
+        const Bytes above{static_cast<uint8_t>(c), static_cast<uint8_t>(b)};
+        const Bytes row{static_cast<uint8_t>(a), 0x77};
+        Bytes raw = png_fixture::filter_row(0, above, Bytes(), 1);
+        const Bytes f = png_fixture::filter_row(4, row, above, 1);
+        raw.insert(raw.end(), f.begin(), f.end());
+        const Decoded d = read(Builder().ihdr(2, 2, 8, 0).idat_rows(raw).iend().bytes);
+        ASSERT_EQ(outcome(d), "decoded");
+        EXPECT_EQ(d.pixels[3], 0xFF777777u) << "a " << a << " b " << b << " c " << c;
+      }
+    }
+  }
+}
+
 TEST(PngReader, CallerPixelLimitRefusesHugeDeclaredSizes) {
   const Bytes rows = grey_rows(3, 2);
   const Bytes three_by_two = Builder().ihdr(3, 2, 8, 0).idat_rows(rows).iend().bytes;

@@ -121,6 +121,14 @@ TEST_F(W16Screen, DirtyListMergesTouchingRectanglesAndKeepsEight) {
   std::vector<W16Rect> ninth = eight;
   ninth.push_back(W16Rect{20, 0, 30, 10});  // grows X least; X then reaches Y, which is swallowed
   std::vector<W16Rect> after = {{0, 0, 30, 12}, eight[7], eight[2], eight[3], eight[4], eight[5], eight[6]};
+  // Eight in a row; a ninth halfway between the first two grows either by the same area.
+  std::vector<W16Rect> row;
+  for (int16_t k = 0; k < 8; ++k) row.push_back(W16Rect{static_cast<int16_t>(100 + 30 * k), 100,
+                                                        static_cast<int16_t>(110 + 30 * k), 110});
+  std::vector<W16Rect> tie = row;
+  tie.push_back(W16Rect{118, 100, 122, 110});
+  std::vector<W16Rect> tie_after = row;
+  tie_after[0].right = 122;
 
   const std::vector<Case> cases = {
       {"a shared edge merges", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}, {0, 0, 20, 10}},
@@ -133,6 +141,7 @@ TEST_F(W16Screen, DirtyListMergesTouchingRectanglesAndKeepsEight) {
        {0, 0, 640, 480}},
       {"eight disjoint fill the list", eight, eight, {0, 0, 320, 110}},
       {"a ninth merges where the area grows least, then swallows what it touches", ninth, after, {0, 0, 320, 110}},
+      {"a tie in growth goes to the earlier rectangle", tie, tie_after, {100, 100, 320, 110}},
   };
   for (const Case& c : cases) {
     present_first_frame();

@@ -232,6 +232,25 @@ TEST_F(W16Screen, AnimatedDamageIsSharedOutToComposeLayers) {
   EXPECT_TRUE(same_rect(f->notes.outside, Rect{55, 7, 301, 201}));
 }
 
+TEST_F(W16Screen, MoreLayerRectanglesThanTheRoomGivenAreCutToTwelve) {
+  const uint16_t pal = realize_reserved(1);
+  w16_screen_pixels()[7 * 640 + 5] = 10;
+  present_first_frame();
+  present_routines.layer_rects = [](Rect* out, int32_t capacity) {
+    for (int32_t i = 0; i < capacity; ++i) out[i] = Rect{0, 0, 10 + i, 100};
+    return capacity + 8;
+  };
+  const FarPtr entries = block(4);
+  vm_write8(entries, 1);
+  AnimatePalette(pal, 0, 1, entries);
+
+  const RecordedCoreFrame* f = present_.last_frame();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->notes.layer_count, 12);
+  EXPECT_TRUE(same_rect(f->notes.layer_rects[11], Rect{0, 0, 21, 100}));
+  EXPECT_TRUE(same_rect(f->notes.layer_boxes[11], Rect{5, 7, 6, 8}));
+}
+
 TEST_F(W16Screen, RealizedPaletteDamagesTheWholeScreenWithoutLists) {
   present_first_frame();
   draw(W16Rect{1, 1, 2, 2}, 3);

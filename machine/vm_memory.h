@@ -78,8 +78,8 @@ VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   const uint32_t off = p & 0xFFFFu;
   if (VM_LIKELY((sel & 0x8007u) == 0)) {
     const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
-    // 32-bit sum: a span running past offset 0xFFFF fails instead of wrapping.
-    if (VM_LIKELY(d.base != nullptr && off + n - 1 <= d.limit)) return d.base + off;
+    // 64-bit sum: no span, however long, wraps back inside the limit.
+    if (VM_LIKELY(d.base != nullptr && uint64_t{off} + n - 1 <= d.limit)) return d.base + off;
   }
   return vm_host_slow(p, n, write);
 }

@@ -103,6 +103,7 @@ int32_t HostFilesMemory::write(int32_t slot, const void* buffer, uint32_t count)
   const int64_t call = static_cast<int64_t>(write_sizes.size());
   write_sizes.push_back(count);
   if (fail_writes_from >= 0 && call >= fail_writes_from) return -1;
+  if (short_write_cap >= 0 && count > short_write_cap) count = static_cast<uint32_t>(short_write_cap);
   std::vector<uint8_t>& data = bytes_of(*s);
   if (data.size() < static_cast<size_t>(s->position) + count) data.resize(static_cast<size_t>(s->position) + count);
   if (count) std::memcpy(data.data() + s->position, buffer, count);

@@ -167,6 +167,16 @@ void BM_Crc32(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
+// The table method, which the processor's carry-less multiply replaces where it exists.
+void BM_Crc32Tables(benchmark::State& state) {
+  const Bytes data = make_corpus(2, 1 << 20);
+  crc32_select_accelerated(false);
+  uint32_t crc = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(crc = crc32_update(crc, data.data(), data.size()));
+  crc32_select_accelerated(true);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
 void BM_ZlibCrc32(benchmark::State& state) {
   const Bytes data = make_corpus(2, 1 << 20);
   uLong crc = 0;
@@ -181,6 +191,7 @@ BENCHMARK(BM_ZlibRawInflate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32);
+BENCHMARK(BM_Crc32Tables);
 BENCHMARK(BM_ZlibCrc32);
 
 }  // namespace

@@ -46,6 +46,19 @@ inline uint16_t raw_load16(const uint8_t* p) {
 }
 inline void raw_store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
+// The earlier fast path, kept as a yardstick: selector test, null base test, then the limit.
+VM_INLINE uint32_t prev_read16(FarPtr p) {
+  const uint32_t sel = p >> 16;
+  const uint32_t off = p & 0xFFFFu;
+  const uint8_t* h = nullptr;
+  if (VM_LIKELY((sel & 0x8007u) == 0)) {
+    const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
+    if (VM_LIKELY(d.base != nullptr && off + 1 <= d.limit)) h = d.base + off;
+  }
+  if (h == nullptr) h = vm_host_slow(p, 2, 0);
+  return raw_load16(h);
+}
+
 void BM_RawRead16Constant(benchmark::State& state) {
   Fixture& f = fixture();
   const uint16_t* offs = f.offsets.data();
@@ -64,6 +77,26 @@ void BM_VmRead16Constant(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t sum = 0;
     for (uint32_t i = 0; i < kAccesses; ++i) sum += vm_read16(vm_far(kVmDataSelector, offs[i]));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+void BM_PrevRead16Constant(benchmark::State& state) {
+  const uint16_t* offs = fixture().offsets.data();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += prev_read16(vm_far(kVmDataSelector, offs[i]));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+void BM_PrevRead16Variable(benchmark::State& state) {
+  const FarPtr* ptrs = fixture().far_ptrs.data();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += prev_read16(ptrs[i]);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kAccesses);
@@ -130,8 +163,10 @@ void BM_VmWrite16Variable(benchmark::State& state) {
 
 BENCHMARK(BM_RawRead16Constant);
 BENCHMARK(BM_VmRead16Constant);
+BENCHMARK(BM_PrevRead16Constant);
 BENCHMARK(BM_RawRead16Variable);
 BENCHMARK(BM_VmRead16Variable);
+BENCHMARK(BM_PrevRead16Variable);
 BENCHMARK(BM_RawWrite16Constant);
 BENCHMARK(BM_VmWrite16Constant);
 BENCHMARK(BM_RawWrite16Variable);

@@ -93,13 +93,13 @@ void BM_RuntimeFgetc1MiB(benchmark::State& state) {
     const FarPtr mode = vm_far(kVmDataSelector, kModeAt);
     vm_push_far(mode);
     vm_push_far(name);
-    const FarPtr s = fopen(kRet, name, mode);
+    const FarPtr s = rt16::fopen(kRet, name, mode);
     vm_sp_add(8);
     vm_push_far(s);
-    for (uint32_t c; (c = fgetc(kRet, s)) != 0xFFFF;) sum += c;
+    for (uint32_t c; (c = rt16::fgetc(kRet, s)) != 0xFFFF;) sum += c;
     vm_sp_add(4);
     vm_push_far(s);
-    fclose(kRet, s);
+    rt16::fclose(kRet, s);
     vm_sp_add(4);
   }
   benchmark::DoNotOptimize(sum);

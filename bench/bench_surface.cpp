@@ -29,6 +29,14 @@ void BM_Blit8(benchmark::State& state) {
 }
 BENCHMARK(BM_Blit8)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
 
+// The plain table loop, which the byte permutes replace where the processor has them.
+void BM_Blit8Plain(benchmark::State& state) {
+  pres_blit8_select_accelerated(false);
+  BM_Blit8(state);
+  pres_blit8_select_accelerated(true);
+}
+BENCHMARK(BM_Blit8Plain)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy32(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
   std::vector<uint32_t> from(pixels, 0x00123456u), to(pixels);

@@ -85,3 +85,7 @@ int32_t inflate_stream(InflateRefill refill, void* refill_context, InflateFlush 
 // CRC-32 of ISO 3309 and ZIP (reflected EDB88320h, complemented before and after), chainable:
 // crc32_update(crc32_update(0, a, n), b, m) is the checksum of a followed by b.
 uint32_t crc32_update(uint32_t crc, const void* data, uint64_t length);
+// Chooses the processor's carry-less multiply (when present) or the table method for
+// crc32_update; returns whether the multiply is now in use. Both give identical checksums;
+// tests and benchmarks switch to compare them.
+bool crc32_select_accelerated(bool wanted);

@@ -147,6 +147,7 @@ uint16_t vm_alloc_block(uint32_t size_bytes, uint16_t alloc_flags, uint16_t* han
     d.size = size_bytes;
     d.alloc_serial = g_alloc_serial;
     d.alloc_flags = alloc_flags;
+    vm_descriptor_seal(d, first + 8 * i);
   }
   ++g_alloc_serial;
   if (handle_out) *handle_out = handle;
@@ -192,6 +193,7 @@ int32_t vm_define_selector(uint32_t selector, uint16_t type, const void* source,
     d.base = static_cast<uint8_t*>(host_calloc(length));
     if (source != nullptr && source_len != 0) std::memcpy(d.base, source, source_len < length ? source_len : length);
   }
+  vm_descriptor_seal(d, selector);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "machine/vm_functable.h"
 #include "machine/vm_regs.h"
@@ -245,4 +246,21 @@ VM_INLINE void fr_leave(const FunctionRecord* record, uint16_t bp) {
   vm_shadow_depth = depth - 1;
   vm_trace_mark = level.trace_mark;
   pop_frame(SpanStack(base - below, host), record, bp, &level);
+}
+
+// The body of a function between its prologue and epilogue: fr_enter, body(bp), fr_leave. The
+// result is the body's when it gives one (worked out before the frame goes), else AX as the
+// body left it.
+template <class Body>
+VM_INLINE auto fr_framed(const FunctionRecord* record, uint32_t return_address, Body body) {
+  const uint16_t bp = fr_enter(record, return_address);
+  if constexpr (std::is_void_v<decltype(body(bp))>) {
+    body(bp);
+    fr_leave(record, bp);
+    return static_cast<uint32_t>(vm_regs.ax);
+  } else {
+    const auto result = body(bp);
+    fr_leave(record, bp);
+    return result;
+  }
 }

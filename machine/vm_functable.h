@@ -99,3 +99,6 @@ static_assert(vm_function_table_fault(vm_function_table.data(), vm_function_tabl
 
 // The record a game or runtime function passes to fr_enter and fr_leave.
 #define VM_FN(name) (&vm_function_table[kVmFn_##name])
+// The 16-bit return address of the calls a runtime function makes: its own entry, since the
+// instruction addresses inside segment 1000 are not kept.
+#define VM_FROM(name) (vm_function_table[kVmFn_##name].address)

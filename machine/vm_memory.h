@@ -35,7 +35,8 @@ enum DescriptorType : uint16_t {
   kDescScratch = 5,   // platform scratch segment
 };
 
-struct DescriptorEntry {
+// One cache line per entry, and an index that is a shift and a mask.
+struct alignas(64) DescriptorEntry {
   uint8_t* base;            // host bytes of offset 0; null for unused, code and freed tiles
   uint32_t limit;           // last valid offset (at most 0xFFFF)
   uint16_t type;            // DescriptorType
@@ -47,8 +48,17 @@ struct DescriptorEntry {
   uint16_t lock_count;      // kept by the global memory services
   uint16_t alloc_flags;     // GlobalAlloc flags of the block
   uint32_t free_serial;     // the free that made this a freed tile
+  // What the inline fast path reads instead of the fields above, set by vm_descriptor_seal whenever
+  // type, base or limit change; an entry left at 0 is only slower, never wrong, since the slow path
+  // checks everything again. On types with data: end = limit + 1; bound = the first far address
+  // past the segment, selector << 16 plus end; host_bias = base less selector << 16, so that the
+  // host address is host_bias plus the far address itself. On the other types all three are 0.
+  uint32_t end;
+  uintptr_t host_bias;
+  uint64_t bound;
 };
 
+static_assert(sizeof(DescriptorEntry) == 64);
 using DescriptorTable = DescriptorEntry[kVmDescriptorCount];
 // Indexed by selector >> 3; owned by the machine, cleared by vm_reset.
 extern DescriptorTable vm_descriptor_table;
@@ -64,23 +74,39 @@ uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
 // The one out-of-line slow path of every inline accessor.
 [[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
 
+VM_INLINE constexpr bool vm_selector_well_formed(uint32_t selector) { return (selector & 0xFFFF8007u) == 0; }
+
 // Types 2, 3 and 5 carry data; 0, 1 and 4 do not.
 VM_INLINE constexpr bool vm_type_has_data(uint32_t type) {
   return type == kDescData || type == kDescBlockTile || type == kDescScratch;
 }
 
-// The fast path. With a constant selector the well-formedness test and the descriptor's
-// address fold away at compile time, leaving two compares. A non-null base stands for "type 2,
-// 3 or 5": the machine keeps host memory on exactly those types, and descriptor 0 never has any,
-// so the null selector needs no test of its own here.
+VM_INLINE void vm_descriptor_seal(DescriptorEntry& d, uint32_t selector) {
+  const bool data = vm_type_has_data(d.type) && d.base != nullptr;
+  d.end = data ? d.limit + 1u : 0u;
+  d.bound = data ? (uint64_t{selector} << 16) + d.end : 0u;
+  d.host_bias = data ? reinterpret_cast<uintptr_t>(d.base) - (uintptr_t{selector} << 16) : 0u;
+}
+
+// The fast path: one descriptor load, one compare, the load itself. Summed in 64 bits, the last
+// byte's address never wraps back under a bound; n = 0 adds 0xFFFFFFFF and fails.
 VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
-  const uint32_t sel = p >> 16;
-  const uint32_t off = p & 0xFFFFu;
-  if (VM_LIKELY((sel & 0x8007u) == 0)) {
-    const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
-    // 64-bit sum: no span, however long, wraps back inside the limit.
-    if (VM_LIKELY(d.base != nullptr && uint64_t{off} + n - 1 <= d.limit)) return d.base + off;
+  // Entry (selector >> 3) as a byte offset: one shift and one mask.
+  const auto& d = *reinterpret_cast<const DescriptorEntry*>(reinterpret_cast<const uint8_t*>(vm_descriptor_table) +
+                                                             ((p >> 13) & 0x3FFC0u));
+#if defined(__GNUC__)
+  // A constant selector is checked at compile time; only the offset is left to compare, and the
+  // entry's fields stay in registers across a loop. Sanitizer builds never see the selector as
+  // constant here and take the general test below, so the optimised builds' tests cover this one.
+  if (__builtin_constant_p(p >> 16) && vm_selector_well_formed(p >> 16)) {
+    if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return d.base + (p & 0xFFFFu);
+    return vm_host_slow(p, n, write);
   }
+#endif
+  // The bound covers exactly the far addresses of the selector's data: the other selectors that
+  // share its entry (low three bits set, or bit 15) lie at or above it, and a type without data,
+  // entry 0 (the null selector) among them, has bound 0.
+  if (VM_LIKELY(uint64_t{p} + (n - 1u) < d.bound)) return reinterpret_cast<uint8_t*>(d.host_bias + p);
   return vm_host_slow(p, n, write);
 }
 
@@ -153,7 +179,6 @@ VM_INLINE FarPtr vm_ds_ptr(uint32_t a, uint32_t b) { return vm_far(kVmDataSelect
 VM_INLINE uint32_t vm_ds_read16(uint32_t a, uint32_t b) { return vm_read16(vm_ds_ptr(a, b)); }
 VM_INLINE uint32_t vm_ds_read32(uint32_t a, uint32_t b) { return vm_read32(vm_ds_ptr(a, b)); }
 
-VM_INLINE constexpr bool vm_selector_well_formed(uint32_t selector) { return (selector & 0xFFFF8007u) == 0; }
 // 1 when well-formed and of type 1, 2, 3 or 5.
 int32_t vm_selector_valid(uint32_t selector);
 // The entry of a well-formed selector (0 gives entry 0), else null.

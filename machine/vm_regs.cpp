@@ -2,7 +2,7 @@
 // structure push and the stack-value check. Also the runtime's INT 21h entry.
 #include "machine/vm_regs.h"
 
-#include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
 
 VmRegisters vm_regs{};
 uint32_t vm_trace_mark = 0;
@@ -55,7 +55,7 @@ void vm_expect_stack_value(uint32_t a, uint32_t b, uint32_t expected, uint32_t w
 // The runtime's INT 21h goes to w16's emulated DOS; DS is the caller's choice and stays as it was.
 int32_t vm_int21(uint16_t ds) {
   DosRegs r{vm_regs.ax, vm_regs.bx, vm_regs.cx, vm_regs.dx, vm_regs.si, vm_regs.di, ds, vm_regs.es, 0};
-  dos_int21(&r);
+  w16_routines.dos_int21(&r);
   vm_load_regs(r);
   return r.carry;
 }

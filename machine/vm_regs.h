@@ -64,6 +64,24 @@ VM_INLINE void vm_set_al(uint32_t v) { vm_regs.ax = static_cast<uint16_t>((vm_re
 VM_INLINE void vm_set_ah(uint32_t v) {
   vm_regs.ax = static_cast<uint16_t>((vm_regs.ax & 0x00FFu) | ((v & 0xFFu) << 8));
 }
+// The register frame of one emulated DOS call (INT 21h, INT 1Ah). AH and AL are the high and
+// low bytes of ax.
+struct DosRegs {
+  uint16_t ax, bx, cx, dx, si, di, ds, es;
+  uint8_t carry;  // 1 on error, the DOS error code then in ax
+};
+
+// The start values the task set-up hands the game's start-up code, in this order.
+struct W16TaskRegisters {
+  uint16_t ax;  // 1: success
+  uint16_t bx;  // 0x0081: the command line at ES:BX
+  uint16_t cx;  // 0x2400: stack size
+  uint16_t dx;  // 1: the show command
+  uint16_t di;  // 0x1422: the instance handle
+  uint16_t si;  // 0: no previous instance
+  uint16_t es;  // the PSP's selector
+};
+
 // Takes AX, BX, CX, DX, SI, DI and ES from another subsystem's register record (DS stays).
 template <class Regs>
 VM_INLINE void vm_load_regs(const Regs& r) {

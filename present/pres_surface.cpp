@@ -1,14 +1,21 @@
 // Rectangle arithmetic and the 32-bit surfaces of the presentations. The 8-bit conversion
 // runs for every changed area of every core frame, so it goes through a 256-entry table of
-// finished pixels built once per call.
+// finished pixels built once per call; where the processor has AVX-512 byte permutes, 64 pixels
+// at a time through per-channel byte tables held in registers.
 #include "present/pres_surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
 #include "host/host_api.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_BLIT_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 namespace {
 
 struct Interval {
@@ -99,6 +106,102 @@ void pres_surface_mark_dirty(Surface* s, Rect r) {
   if (!host_rect_empty(&r)) host_rect_union(&s->dirty, r);
 }
 
+namespace {
+
+// A block of rows: columns pixels each, strides in elements.
+using BlitRows = void (*)(uint32_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                          ptrdiff_t columns, int32_t rows, const uint32_t* lut);
+
+void blit_rows_plain(uint32_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                     ptrdiff_t columns, int32_t rows, const uint32_t* lut) {
+  for (int32_t y = 0; y < rows; ++y, dst += dst_stride, src += src_stride) {
+    // One table load and one store per pixel. Packing pixel pairs into 64-bit words instead
+    // was twice as slow: the compiler moved every pair through vector registers to assemble it.
+    for (ptrdiff_t x = 0; x < columns; ++x) dst[x] = lut[src[x]];
+  }
+}
+
+#ifdef QOR_BLIT_X86
+// Each channel is a 256-byte table in four registers; vpermi2b looks up 64 indices in one half
+// (128 entries) of it, and the index's top bit picks the half. The three channel bytes are then
+// interleaved with zeros into 0x00RRGGBB words, which the unpacks leave in 128-bit lane order.
+// 128-bit lanes of a and b picked by Imm; the zero-masked form, whose plain twin makes GCC 12
+// warn about its undefined pass-through operand.
+template <int Imm>
+__attribute__((target("avx512f"))) inline __m512i pick_lanes(__m512i a, __m512i b) {
+  return _mm512_maskz_shuffle_i64x2(0xFF, a, b, Imm);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void blit_rows_vbmi(
+    uint32_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, ptrdiff_t columns,
+    int32_t rows, const uint32_t* lut) {
+  alignas(64) uint8_t channel[3][256];
+  for (int i = 0; i < 256; ++i) {
+    channel[0][i] = static_cast<uint8_t>(lut[i]);
+    channel[1][i] = static_cast<uint8_t>(lut[i] >> 8);
+    channel[2][i] = static_cast<uint8_t>(lut[i] >> 16);
+  }
+  __m512i table[3][4];
+  for (int c = 0; c < 3; ++c) {
+    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(channel[c] + 64 * q);
+  }
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t y = 0; y < rows; ++y, dst += dst_stride, src += src_stride) {
+    ptrdiff_t x = 0;
+    for (; x + 64 <= columns; x += 64) {
+      const __m512i index = _mm512_loadu_si512(src + x);
+      const __mmask64 upper = _mm512_movepi8_mask(index);
+      __m512i v[3];
+      for (int c = 0; c < 3; ++c) {
+        const __m512i lower_half = _mm512_permutex2var_epi8(table[c][0], index, table[c][1]);
+        const __m512i upper_half = _mm512_permutex2var_epi8(table[c][2], index, table[c][3]);
+        v[c] = _mm512_mask_blend_epi8(upper, lower_half, upper_half);
+      }
+      const __m512i bg_lo = _mm512_unpacklo_epi8(v[0], v[1]), bg_hi = _mm512_unpackhi_epi8(v[0], v[1]);
+      const __m512i r_lo = _mm512_unpacklo_epi8(v[2], zero), r_hi = _mm512_unpackhi_epi8(v[2], zero);
+      // Lane k of p0..p3 holds pixels 16k to 16k + 3, 16k + 4 to 16k + 7, and so on.
+      const __m512i p0 = _mm512_unpacklo_epi16(bg_lo, r_lo), p1 = _mm512_unpackhi_epi16(bg_lo, r_lo);
+      const __m512i p2 = _mm512_unpacklo_epi16(bg_hi, r_hi), p3 = _mm512_unpackhi_epi16(bg_hi, r_hi);
+      const __m512i a = pick_lanes<0x44>(p0, p1), b = pick_lanes<0xEE>(p0, p1);
+      const __m512i c = pick_lanes<0x44>(p2, p3), d = pick_lanes<0xEE>(p2, p3);
+      _mm512_storeu_si512(dst + x, pick_lanes<0x88>(a, c));
+      _mm512_storeu_si512(dst + x + 16, pick_lanes<0xDD>(a, c));
+      _mm512_storeu_si512(dst + x + 32, pick_lanes<0x88>(b, d));
+      _mm512_storeu_si512(dst + x + 48, pick_lanes<0xDD>(b, d));
+    }
+    for (; x < columns; ++x) dst[x] = lut[src[x]];
+  }
+}
+
+// AVX-512 F, BW and VBMI, and an operating system that saves the 512-bit registers.
+bool processor_has_vbmi() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
+  unsigned xcr0_lo = 0, xcr0_hi = 0;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 0xE6u) != 0xE6u) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return ((ebx >> 16) & 1u) && ((ebx >> 30) & 1u) && ((ecx >> 1) & 1u);
+}
+#endif
+
+BlitRows best_blit() {
+#ifdef QOR_BLIT_X86
+  if (processor_has_vbmi()) return blit_rows_vbmi;
+#endif
+  return blit_rows_plain;
+}
+
+std::atomic<BlitRows> g_blit{nullptr};
+
+}  // namespace
+
+bool pres_blit8_select_accelerated(bool wanted) {
+  const BlitRows r = wanted ? best_blit() : blit_rows_plain;
+  g_blit.store(r, std::memory_order_relaxed);
+  return r != blit_rows_plain;
+}
+
 void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes, const uint8_t* palette, Rect r) {
   host_rect_clip(&r, s->width, s->height);
   if (host_rect_empty(&r)) return;
@@ -106,24 +209,12 @@ void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes,
   for (int i = 0; i < 256; ++i) {
     lut[i] = (uint32_t{palette[3 * i]} << 16) | (uint32_t{palette[3 * i + 1]} << 8) | uint32_t{palette[3 * i + 2]};
   }
-  const ptrdiff_t columns = r.x1 - r.x0;
-  for (int32_t y = r.y0; y < r.y1; ++y) {
-    const uint8_t* src = source + static_cast<ptrdiff_t>(y) * stride_bytes + r.x0;
-    uint32_t* dst = s->pixels + static_cast<ptrdiff_t>(y) * s->width + r.x0;
-    ptrdiff_t x = 0;
-    // Eight source bytes per load and two pixels per store.
-    for (; x + 8 <= columns; x += 8) {
-      uint64_t bytes;
-      std::memcpy(&bytes, src + x, 8);
-      uint64_t pairs[4];
-      for (int k = 0; k < 4; ++k) {
-        const uint64_t lo = lut[(bytes >> (16 * k)) & 0xFF];
-        const uint64_t hi = lut[(bytes >> (16 * k + 8)) & 0xFF];
-        pairs[k] = lo | (hi << 32);
-      }
-      std::memcpy(dst + x, pairs, sizeof pairs);
-    }
-    for (; x < columns; ++x) dst[x] = lut[src[x]];
+  BlitRows rows = g_blit.load(std::memory_order_relaxed);
+  if (rows == nullptr) {
+    rows = best_blit();
+    g_blit.store(rows, std::memory_order_relaxed);
   }
+  rows(s->pixels + static_cast<ptrdiff_t>(r.y0) * s->width + r.x0, s->width,
+       source + static_cast<ptrdiff_t>(r.y0) * stride_bytes + r.x0, stride_bytes, r.x1 - r.x0, r.y1 - r.y0, lut);
   host_rect_union(&s->dirty, r);
 }

@@ -28,3 +28,7 @@ void pres_surface_mark_dirty(Surface* s, Rect r);
 // palette (256 red, green, blue triples) inside the rectangle clipped to the surface, and
 // marks that area dirty.
 void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes, const uint8_t* palette, Rect r);
+// Chooses the processor's 512-bit byte permutes (when present) or the plain table loop for
+// pres_surface_blit8; returns whether the permutes are now in use. Both give identical pixels;
+// tests and benchmarks switch to compare them.
+bool pres_blit8_select_accelerated(bool wanted);

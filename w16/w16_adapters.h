@@ -8,13 +8,10 @@
 
 #include "machine/vm_memory.h"
 #include "machine/vm_regs.h"
+#include "w16/w16_imports.h"
 
 enum class W16ResultRegs : uint8_t { NONE, AX, DXAX };
 
-// The w16 functions, one per imported Win16 function, named as in Windows.
-#define W16_IMPORT(state, module, name, arg_bytes, regs, result, params) result name params;
-#include "w16/w16_imports.def"
-#undef W16_IMPORT
 
 // One adapter per w16 function; its native parameters are the function's own, after the
 // caller's far return address. Nothing is looked up, allocated or logged.

@@ -6,6 +6,8 @@
 
 #include "machine/vm_memory.h"
 
+namespace rt16 {
+
 // Calling convention as for game functions (see rt_io.h). Drives: 1 = A for _dos_getdrive,
 // _dos_setdrive, _getdrive and _chdrive; 0 = A for getdisk; DOS's own numbering (0 = current)
 // for getcurdir and _dos_getdiskfree.
@@ -23,3 +25,5 @@ uint32_t getcwd(uint32_t ret, FarPtr buffer, uint16_t size);
 uint32_t getenv(uint32_t ret, FarPtr name);
 
 uint32_t rt_call_getenv(uint32_t ret, FarPtr name);
+
+}  // namespace rt16

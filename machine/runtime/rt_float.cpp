@@ -34,8 +34,9 @@ double vm_f32_from_bits(uint32_t bits) {
   const uint32_t exponent = (bits >> 23) & 0xFFu;
   const uint32_t fraction = bits & 0x7FFFFFu;
   if (exponent == 0xFFu) return fraction ? quiet_nan(negative) : with_sign(INFINITY, negative);
-  const double value = exponent ? std::ldexp(static_cast<double>(fraction | 0x800000u), static_cast<int>(exponent) - 150)
-                                : std::ldexp(static_cast<double>(fraction), -149);
+  const double value = exponent
+                           ? std::ldexp(static_cast<double>(fraction | 0x800000u), static_cast<int>(exponent) - 150)
+                           : std::ldexp(static_cast<double>(fraction), -149);
   return with_sign(value, negative);
 }
 
@@ -126,6 +127,8 @@ void vm_store_f80(FarPtr p, double x) {
   vm_write16(vm_far_add(p, 8), sign | exponent);
 }
 
+namespace rt16 {
+
 // ---- __ftol, matherr, __pow10 --------------------------------------------------------------
 
 uint32_t __ftol(uint32_t ret, double value) {
@@ -150,18 +153,18 @@ uint32_t __ftol(uint32_t ret, double value) {
 }
 
 uint32_t matherr(uint32_t ret, FarPtr e) {
-  const uint16_t bp = fr_enter(VM_FN(matherr), ret);
-  const uint32_t type = vm_read16(e);
-  uint16_t result = 0;
-  if (type == 4) {  // underflow: the result becomes zero
-    vm_store_f64(vm_far_add(e, 22), 0.0);
-    result = 1;
-  } else if (type == 5) {  // total loss of significance: accepted as it is
-    result = 1;
-  }
-  vm_regs.ax = result;
-  fr_leave(VM_FN(matherr), bp);
-  return result;
+  return fr_framed(VM_FN(matherr), ret, [&](uint16_t) {
+    const uint32_t type = vm_read16(e);
+    uint16_t result = 0;
+    if (type == 4) {  // underflow: the result becomes zero
+      vm_store_f64(vm_far_add(e, 22), 0.0);
+      result = 1;
+    } else if (type == 5) {  // total loss of significance: accepted as it is
+      result = 1;
+    }
+    vm_regs.ax = result;
+    return result;
+  });
 }
 
 void __pow10(uint32_t ret, int16_t exponent) {
@@ -173,61 +176,62 @@ void __pow10(uint32_t ret, int16_t exponent) {
 // ---- pow -----------------------------------------------------------------------------------
 
 double pow(uint32_t ret, double, double) {
-  const uint16_t bp = fr_enter(VM_FN(pow), ret);
-  const FarPtr x_at = vm_stack_ptr(bp + 6u);
-  const FarPtr y_at = vm_stack_ptr(bp + 14u);
-  vm_write8(vm_stack_ptr(bp - 11u), 0);
+  return fr_framed(VM_FN(pow), ret, [&](uint16_t bp) {
+    const FarPtr x_at = vm_stack_ptr(bp + 6u);
+    const FarPtr y_at = vm_stack_ptr(bp + 14u);
+    vm_write8(vm_stack_ptr(bp - 11u), 0);
 
-  const uint32_t x_top = vm_read16(vm_far_add(x_at, 6));
-  const uint32_t x_exponent = (x_top >> 4) & 0x7FFu;
-  if (x_exponent == 0) not_exact(0x10000F2B, "floating-point path not proven exact: pow with x zero or subnormal");
-  if (x_exponent == 0x7FF) not_exact(0x10000EFE, "floating-point path not proven exact: pow with x infinite or NaN");
+    const uint32_t x_top = vm_read16(vm_far_add(x_at, 6));
+    const uint32_t x_exponent = (x_top >> 4) & 0x7FFu;
+    if (x_exponent == 0) not_exact(0x10000F2B, "floating-point path not proven exact: pow with x zero or subnormal");
+    if (x_exponent == 0x7FF) not_exact(0x10000EFE, "floating-point path not proven exact: pow with x infinite or NaN");
 
-  const uint32_t y_top = vm_read16(vm_far_add(y_at, 6));
-  const uint32_t y_exponent = (y_top >> 4) & 0x7FFu;
-  double result = 1.0;
-  if (y_exponent == 0x7FF) not_exact(0x10000EF8, "floating-point path not proven exact: pow with y infinite or NaN");
-  if (y_exponent != 0) {
-    const double x = vm_load_f64(x_at);
-    const double y = vm_load_f64(y_at);
-    const bool integral = std::floor(y) == y;
-    vm_write16(vm_stack_ptr(bp - 10u), integral ? 0x3000 : 0x3020);
-    if (!integral) not_exact(0x10000F90, "floating-point path not proven exact: pow with y not an integer");
+    const uint32_t y_top = vm_read16(vm_far_add(y_at, 6));
+    const uint32_t y_exponent = (y_top >> 4) & 0x7FFu;
+    double result = 1.0;
+    if (y_exponent == 0x7FF) not_exact(0x10000EF8, "floating-point path not proven exact: pow with y infinite or NaN");
+    if (y_exponent != 0) {
+      const double x = vm_load_f64(x_at);
+      const double y = vm_load_f64(y_at);
+      const bool integral = std::floor(y) == y;
+      vm_write16(vm_stack_ptr(bp - 10u), integral ? 0x3000 : 0x3020);
+      if (!integral) not_exact(0x10000F90, "floating-point path not proven exact: pow with y not an integer");
 
-    const uint16_t t = static_cast<uint16_t>(y_exponent - 1023u);
-    if (t >= 63) not_exact(0x10000FE2, "floating-point path not proven exact: pow with |y| >= 2^63");
-    if (t >= 12) not_exact(0x10000FEB, "floating-point path not proven exact: pow with |y| >= 2^12");
+      const uint16_t t = static_cast<uint16_t>(y_exponent - 1023u);
+      if (t >= 63) not_exact(0x10000FE2, "floating-point path not proven exact: pow with |y| >= 2^63");
+      if (t >= 12) not_exact(0x10000FEB, "floating-point path not proven exact: pow with |y| >= 2^12");
 
-    // The 16-bit code's shortcut keeps x's exponent (times 32, with the top mantissa bits) in one
-    // word; it must survive the shift by the bits of y that are about to be used.
-    const int16_t u = static_cast<int16_t>(((x_top << 1) - 0x7FE0u) & 0xFFFFu);
-    const uint32_t s = (t + 1u) & 15u;
-    const int16_t shifted = static_cast<int16_t>((static_cast<uint32_t>(static_cast<uint16_t>(u)) << s) & 0xFFFFu);
-    if ((shifted >> s) != u) not_exact(0x10000FEB, "floating-point path not proven exact: pow fast-path guard failed");
+      // The 16-bit code's shortcut keeps x's exponent (times 32, with the top mantissa bits) in one
+      // word; it must survive the shift by the bits of y that are about to be used.
+      const int16_t u = static_cast<int16_t>(((x_top << 1) - 0x7FE0u) & 0xFFFFu);
+      const uint32_t s = (t + 1u) & 15u;
+      const int16_t shifted = static_cast<int16_t>((static_cast<uint32_t>(static_cast<uint16_t>(u)) << s) & 0xFFFFu);
+      if ((shifted >> s) != u)
+        not_exact(0x10000FEB, "floating-point path not proven exact: pow fast-path guard failed");
 
-    uint32_t x_lo = 0, x_hi = 0;
-    vm_f64_split(x, &x_lo, &x_hi);
-    const int32_t k = static_cast<int32_t>(x_exponent) - 1023;
-    const int32_t scaled = k * static_cast<int32_t>(std::fabs(y)) + 1022;
-    if (x_lo != 0 || (x_hi & 0xFFFFFu) != 0 || scaled < 0 || scaled > 2044)
-      not_exact(0x1000101B,
-                "floating-point path not proven exact: pow square and multiply with an x that is not a power of two "
-                "or a result out of range");
+      uint32_t x_lo = 0, x_hi = 0;
+      vm_f64_split(x, &x_lo, &x_hi);
+      const int32_t k = static_cast<int32_t>(x_exponent) - 1023;
+      const int32_t scaled = k * static_cast<int32_t>(std::fabs(y)) + 1022;
+      if (x_lo != 0 || (x_hi & 0xFFFFFu) != 0 || scaled < 0 || scaled > 2044)
+        not_exact(0x1000101B,
+                  "floating-point path not proven exact: pow square and multiply with an x that is not a power of two "
+                  "or a result out of range");
 
-    // Powers of two within range: every product below is exact.
-    uint32_t y_lo = 0, y_hi = 0;
-    vm_f64_split(y, &y_lo, &y_hi);
-    uint32_t m = ((y_hi & 0xFFFFFu) >> 4) & 0xFFFFu;
-    result = x;
-    for (uint32_t i = 0; i < t; ++i) {
-      result *= result;
-      if (m & 0x8000u) result *= x;
-      m = (m << 1) & 0xFFFFu;
+      // Powers of two within range: every product below is exact.
+      uint32_t y_lo = 0, y_hi = 0;
+      vm_f64_split(y, &y_lo, &y_hi);
+      uint32_t m = ((y_hi & 0xFFFFFu) >> 4) & 0xFFFFu;
+      result = x;
+      for (uint32_t i = 0; i < t; ++i) {
+        result *= result;
+        if (m & 0x8000u) result *= x;
+        m = (m << 1) & 0xFFFFu;
+      }
+      if (y < 0) result = 1.0 / result;
     }
-    if (y < 0) result = 1.0 / result;
-  }
-  fr_leave(VM_FN(pow), bp);
-  return result;
+    return result;
+  });
 }
 
 // ---- routines that only stop ---------------------------------------------------------------
@@ -247,3 +251,5 @@ RT_FLOAT_STOP(__Pow10Core, 0x10000D56, "__Pow10Core")
 RT_FLOAT_STOP(__ExpForPow, 0x10000E5A, "__ExpForPow")
 RT_FLOAT_STOP(_matherr, 0x10001056, "_matherr (pow's error paths)")
 #undef RT_FLOAT_STOP
+
+}  // namespace rt16

@@ -22,6 +22,8 @@ void vm_f64_split(double x, uint32_t* lo, uint32_t* hi);
 double vm_f32_from_bits(uint32_t bits);
 double vm_f64_from_bits(uint32_t lo, uint32_t hi);
 
+namespace rt16 {
+
 // The x87 top value truncated toward zero, low 32 bits of the 64-bit result in DX:AX.
 uint32_t __ftol(uint32_t ret, double value);
 // Never returns: the power-of-ten core is not carried out.
@@ -44,3 +46,5 @@ double pow(uint32_t ret, double x, double y);
 [[noreturn]] void __Pow10Core(uint32_t ret);
 [[noreturn]] void __ExpForPow(uint32_t ret);
 [[noreturn]] void _matherr(uint32_t ret);
+
+}  // namespace rt16

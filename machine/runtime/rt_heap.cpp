@@ -8,7 +8,9 @@
 #include "machine/runtime/rt_mem.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/w16_adapters.h"
+#include "w16/w16_routines.h"
+
+namespace rt16 {
 
 namespace {
 
@@ -16,8 +18,6 @@ constexpr FarPtr kHeadFirst = vm_far(kVmDataSelector, kRtSubHeapOffset);
 constexpr FarPtr kHeadCount = vm_far(kVmDataSelector, kRtSubHeapOffset + 4u);
 constexpr FarPtr kWinAllocFlag = vm_far(kVmDataSelector, kRtWinAllocFlagOffset);
 
-// Return addresses of calls made inside the runtime name the calling routine.
-uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address; }
 
 uint16_t alloc_flags() { return static_cast<uint16_t>(vm_read16(kWinAllocFlag)); }
 void set_alloc_flags(uint32_t flags) { vm_write16(kWinAllocFlag, flags); }
@@ -72,7 +72,7 @@ void start_segment(FarPtr header, uint16_t size) {
 uint32_t malloc(uint32_t ret, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(malloc), ret);
   const uint16_t flags = alloc_flags();
-  const uint32_t result = rt_call_caller_pops(__HeapAlloc, from(kVmFn_malloc), size, flags);
+  const uint32_t result = rt_call_caller_pops(__HeapAlloc, VM_FROM(malloc), size, flags);
   fr_leave(VM_FN(malloc), bp);
   return rt_set_dx_ax(result);
 }
@@ -80,157 +80,155 @@ uint32_t malloc(uint32_t ret, uint16_t size) {
 uint32_t calloc(uint32_t ret, uint16_t count, uint16_t size) {
   const uint16_t bp = fr_enter(VM_FN(calloc), ret);
   const uint16_t flags = alloc_flags();
-  const uint32_t result = rt_call_caller_pops(__HeapCalloc, from(kVmFn_calloc), count, size, flags);
+  const uint32_t result = rt_call_caller_pops(__HeapCalloc, VM_FROM(calloc), count, size, flags);
   fr_leave(VM_FN(calloc), bp);
   return rt_set_dx_ax(result);
 }
 
 uint32_t free(uint32_t ret, FarPtr block) {
-  const uint16_t bp = fr_enter(VM_FN(free), ret);
-  const uint16_t flags = alloc_flags();
-  rt_call_caller_pops(__HeapFree, from(kVmFn_free), block, flags);
-  fr_leave(VM_FN(free), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(free), ret, [&](uint16_t) {
+    const uint16_t flags = alloc_flags();
+    rt_call_caller_pops(__HeapFree, VM_FROM(free), block, flags);
+  });
 }
 
 uint32_t __HeapAlloc(uint32_t ret, uint32_t size, uint16_t flags) {
-  const uint16_t bp = fr_enter(VM_FN(__HeapAlloc), ret);
-  uint32_t result = 0;
-  if (size != 0) {
-    const uint16_t saved = alloc_flags();
-    set_alloc_flags(flags);
-    result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapAlloc), size);
-    set_alloc_flags(saved);
-  }
-  rt_set_dx_ax(result);
-  fr_leave(VM_FN(__HeapAlloc), bp);
-  return result;
+  return fr_framed(VM_FN(__HeapAlloc), ret, [&](uint16_t) {
+    uint32_t result = 0;
+    if (size != 0) {
+      const uint16_t saved = alloc_flags();
+      set_alloc_flags(flags);
+      result = call_with_size(__SubHeapAlloc, VM_FROM(__HeapAlloc), size);
+      set_alloc_flags(saved);
+    }
+    rt_set_dx_ax(result);
+    return result;
+  });
 }
 
 uint32_t __HeapCalloc(uint32_t ret, uint32_t count, uint32_t size, uint16_t flags) {
-  const uint16_t bp = fr_enter(VM_FN(__HeapCalloc), ret);
-  const uint32_t total = count * size;  // the low 32 bits, as the long multiply gives them
-  const uint16_t saved = alloc_flags();
-  set_alloc_flags(flags | kRtGmemZeroInit);
-  const uint32_t result = call_with_size(__SubHeapAlloc, from(kVmFn___HeapCalloc), total);
-  if (total < 0xFFFF && result != 0)
-    rt_call_caller_pops(_fmemset, from(kVmFn___HeapCalloc), result, 0, static_cast<uint16_t>(total));
-  set_alloc_flags(saved);
-  rt_set_dx_ax(result);
-  fr_leave(VM_FN(__HeapCalloc), bp);
-  return result;
+  return fr_framed(VM_FN(__HeapCalloc), ret, [&](uint16_t) {
+    const uint32_t total = count * size;  // the low 32 bits, as the long multiply gives them
+    const uint16_t saved = alloc_flags();
+    set_alloc_flags(flags | kRtGmemZeroInit);
+    const uint32_t result = call_with_size(__SubHeapAlloc, VM_FROM(__HeapCalloc), total);
+    if (total < 0xFFFF && result != 0)
+      rt_call_caller_pops(_fmemset, VM_FROM(__HeapCalloc), result, 0, static_cast<uint16_t>(total));
+    set_alloc_flags(saved);
+    rt_set_dx_ax(result);
+    return result;
+  });
 }
 
 uint32_t __HeapFree(uint32_t ret, FarPtr block, uint16_t flags) {
-  const uint16_t bp = fr_enter(VM_FN(__HeapFree), ret);
-  if (block != 0) {
-    const uint16_t saved = alloc_flags();
-    set_alloc_flags(flags);
-    set_es_di(block);
-    __SubHeapFree(from(kVmFn___HeapFree), block);
-    set_alloc_flags(saved);
-  }
-  fr_leave(VM_FN(__HeapFree), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(__HeapFree), ret, [&](uint16_t) {
+    if (block != 0) {
+      const uint16_t saved = alloc_flags();
+      set_alloc_flags(flags);
+      set_es_di(block);
+      __SubHeapFree(VM_FROM(__HeapFree), block);
+      set_alloc_flags(saved);
+    }
+  });
 }
 
 // ---- sub-heap ------------------------------------------------------------------------------
 
 uint32_t __SubHeapAlloc(uint32_t ret, uint32_t size) {
-  const uint16_t bp = fr_enter(VM_FN(__SubHeapAlloc), ret);
-  const uint32_t self = from(kVmFn___SubHeapAlloc);
-  FarPtr result = 0;
-  bool direct = (alloc_flags() & ~kRtGmemZeroInit) != 0 || size + 7u > 0xFFFFu;
-  if (!direct) {
-    const uint16_t need = static_cast<uint16_t>((size + 7u) & 0xFFFCu);
-    for (;;) {
-      bool found = false;
-      for (FarPtr header = vm_read32(kHeadFirst); header != 0; header = vm_read32(seg_field(header, kRtSegNext))) {
-        if (vm_read16(seg_field(header, kRtSegFreeBytes)) < need) continue;
-        result = call_seg_alloc_block(self, header, need);
-        if (result != 0) {
-          found = true;
+  return fr_framed(VM_FN(__SubHeapAlloc), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(__SubHeapAlloc);
+    FarPtr result = 0;
+    bool direct = (alloc_flags() & ~kRtGmemZeroInit) != 0 || size + 7u > 0xFFFFu;
+    if (!direct) {
+      const uint16_t need = static_cast<uint16_t>((size + 7u) & 0xFFFCu);
+      for (;;) {
+        bool found = false;
+        for (FarPtr header = vm_read32(kHeadFirst); header != 0; header = vm_read32(seg_field(header, kRtSegNext))) {
+          if (vm_read16(seg_field(header, kRtSegFreeBytes)) < need) continue;
+          result = call_seg_alloc_block(self, header, need);
+          if (result != 0) {
+            found = true;
+            break;
+          }
+        }
+        if (found) break;
+        uint32_t segment_size = 4096;
+        if (need > 0xFF0u) {
+          if (need + 0x10Fu > 0xFFFFu) {
+            direct = true;
+            break;
+          }
+          segment_size = (need + 0x10Fu) & 0xFF00u;
+        }
+        const FarPtr header = call_with_size(__GlobalAllocLock, self, segment_size);
+        if (vm_sel(header) == 0) {
+          result = 0;
           break;
         }
+        start_segment(header, static_cast<uint16_t>(segment_size));
       }
-      if (found) break;
-      uint32_t segment_size = 4096;
-      if (need > 0xFF0u) {
-        if (need + 0x10Fu > 0xFFFFu) {
-          direct = true;
-          break;
-        }
-        segment_size = (need + 0x10Fu) & 0xFF00u;
-      }
-      const FarPtr header = call_with_size(__GlobalAllocLock, self, segment_size);
-      if (vm_sel(header) == 0) {
+    }
+    if (direct) {
+      result = call_with_size(__GlobalAllocLock, self, size);
+      if (vm_off(result) != 0) {
+        // Unreachable with w16's GlobalLock, which always answers offset 0.
+        call_unlock_free_es(self, vm_sel(result));
         result = 0;
-        break;
       }
-      start_segment(header, static_cast<uint16_t>(segment_size));
     }
-  }
-  if (direct) {
-    result = call_with_size(__GlobalAllocLock, self, size);
-    if (vm_off(result) != 0) {
-      // Unreachable with w16's GlobalLock, which always answers offset 0.
-      call_unlock_free_es(self, vm_sel(result));
-      result = 0;
-    }
-  }
-  set_es_di(result);
-  fr_leave(VM_FN(__SubHeapAlloc), bp);
-  return result;
+    set_es_di(result);
+    return result;
+  });
 }
 
 uint32_t __SubHeapSegAllocBlock(uint32_t ret, FarPtr header, uint16_t need) {
-  const uint16_t bp = fr_enter(VM_FN(__SubHeapSegAllocBlock), ret);
-  const uint16_t selector = vm_sel(header);
-  FarPtr link = seg_field(header, kRtSegFirstFree);
-  int32_t status = -1;
-  FarPtr address = 0;
-  for (uint16_t offset = static_cast<uint16_t>(vm_read16(link)); offset != 0 && status != 0;) {
-    const FarPtr block = vm_far(selector, offset);
-    uint16_t size = static_cast<uint16_t>(vm_read16(block) & 0xFFFEu);
-    for (;;) {
-      if (size >= need) {
-        const FarPtr free_bytes = seg_field(header, kRtSegFreeBytes);
-        vm_write16(free_bytes, vm_read16(free_bytes) - need);
-        uint16_t used = offset;
-        if (size == need) {
-          vm_write16(block, size);
-          vm_write16(link, vm_read16(vm_far_add(block, 2)));
-        } else {
-          // The caller's part is the top of the free block; the free rest stays on the list.
-          vm_write16(block, (size - need) | 1u);
-          used = static_cast<uint16_t>(offset + size - need);
-          vm_write16(vm_far(selector, used), need);
+  return fr_framed(VM_FN(__SubHeapSegAllocBlock), ret, [&](uint16_t) {
+    const uint16_t selector = vm_sel(header);
+    FarPtr link = seg_field(header, kRtSegFirstFree);
+    int32_t status = -1;
+    FarPtr address = 0;
+    for (uint16_t offset = static_cast<uint16_t>(vm_read16(link)); offset != 0 && status != 0;) {
+      const FarPtr block = vm_far(selector, offset);
+      uint16_t size = static_cast<uint16_t>(vm_read16(block) & 0xFFFEu);
+      for (;;) {
+        if (size >= need) {
+          const FarPtr free_bytes = seg_field(header, kRtSegFreeBytes);
+          vm_write16(free_bytes, vm_read16(free_bytes) - need);
+          uint16_t used = offset;
+          if (size == need) {
+            vm_write16(block, size);
+            vm_write16(link, vm_read16(vm_far_add(block, 2)));
+          } else {
+            // The caller's part is the top of the free block; the free rest stays on the list.
+            vm_write16(block, (size - need) | 1u);
+            used = static_cast<uint16_t>(offset + size - need);
+            vm_write16(vm_far(selector, used), need);
+          }
+          vm_write16(vm_far(selector, used + 2u), vm_off(header));
+          address = vm_far(selector, used + 4u);
+          status = 0;
+          break;
         }
-        vm_write16(vm_far(selector, used + 2u), vm_off(header));
-        address = vm_far(selector, used + 4u);
-        status = 0;
-        break;
+        // Too small: swallow a free block that follows, which is also its next list entry.
+        const FarPtr follower = vm_far(selector, offset + size);
+        const uint16_t follower_word = static_cast<uint16_t>(vm_read16(follower));
+        if ((follower_word & 1u) == 0) break;
+        size = static_cast<uint16_t>(size + (follower_word & 0xFFFEu));
+        vm_write16(block, size | 1u);
+        vm_write16(vm_far_add(block, 2), vm_read16(vm_far_add(follower, 2)));
       }
-      // Too small: swallow a free block that follows, which is also its next list entry.
-      const FarPtr follower = vm_far(selector, offset + size);
-      const uint16_t follower_word = static_cast<uint16_t>(vm_read16(follower));
-      if ((follower_word & 1u) == 0) break;
-      size = static_cast<uint16_t>(size + (follower_word & 0xFFFEu));
-      vm_write16(block, size | 1u);
-      vm_write16(vm_far_add(block, 2), vm_read16(vm_far_add(follower, 2)));
+      if (status == 0) break;
+      link = vm_far_add(block, 2);
+      offset = static_cast<uint16_t>(vm_read16(link));
     }
-    if (status == 0) break;
-    link = vm_far_add(block, 2);
-    offset = static_cast<uint16_t>(vm_read16(link));
-  }
-  if (status == 0) set_es_di(address);
-  fr_leave(VM_FN(__SubHeapSegAllocBlock), bp);
-  return address;
+    if (status == 0) set_es_di(address);
+    return address;
+  });
 }
 
 uint32_t __SubHeapFree(uint32_t ret, FarPtr address) {
   const uint16_t bp = fr_enter(VM_FN(__SubHeapFree), ret);
-  const uint32_t self = from(kVmFn___SubHeapFree);
+  const uint32_t self = VM_FROM(__SubHeapFree);
   const uint16_t selector = vm_sel(address);
   if (vm_off(address) == 0) {
     call_unlock_free_es(self, selector);
@@ -273,31 +271,30 @@ uint32_t __SubHeapFree(uint32_t ret, FarPtr address) {
 // ---- global blocks -------------------------------------------------------------------------
 
 uint32_t __GlobalAllocLock(uint32_t ret, uint32_t size) {
-  const uint16_t bp = fr_enter(VM_FN(__GlobalAllocLock), ret);
-  const uint32_t self = from(kVmFn___GlobalAllocLock);
-  const uint16_t flags = static_cast<uint16_t>(alloc_flags() | kRtGmemMoveable);
-  const uint16_t handle = rt_call_pascal(GlobalAlloc_adapter, self, flags, size);
-  uint32_t result = 0;
-  if (handle != 0) {
-    vm_write16(vm_stack_ptr(bp - 2u), handle);
-    const FarPtr p = rt_call_pascal(GlobalLock_adapter, self, handle);
-    result = vm_off(p) != 0 ? vm_off(p) : vm_far(vm_sel(p), 0);
-  }
-  rt_set_dx_ax(result);
-  fr_leave(VM_FN(__GlobalAllocLock), bp);
-  return result;
+  return fr_framed(VM_FN(__GlobalAllocLock), ret, [&](uint16_t bp) {
+    const uint32_t self = VM_FROM(__GlobalAllocLock);
+    const uint16_t flags = static_cast<uint16_t>(alloc_flags() | kRtGmemMoveable);
+    const uint16_t handle = rt_call_pascal(w16_routines.global_alloc, self, flags, size);
+    uint32_t result = 0;
+    if (handle != 0) {
+      vm_write16(vm_stack_ptr(bp - 2u), handle);
+      const FarPtr p = rt_call_pascal(w16_routines.global_lock, self, handle);
+      result = vm_off(p) != 0 ? vm_off(p) : vm_far(vm_sel(p), 0);
+    }
+    rt_set_dx_ax(result);
+    return result;
+  });
 }
 
 uint32_t __GlobalUnlockFreeES(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(__GlobalUnlockFreeES), ret);
-  const uint32_t self = from(kVmFn___GlobalUnlockFreeES);
-  const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(GlobalHandle_adapter, self, vm_regs.es));
-  if (handle != 0) {
-    rt_call_pascal(GlobalUnlock_adapter, self, handle);
-    rt_call_pascal(GlobalFree_adapter, self, handle);
-  }
-  fr_leave(VM_FN(__GlobalUnlockFreeES), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(__GlobalUnlockFreeES), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(__GlobalUnlockFreeES);
+    const uint16_t handle = static_cast<uint16_t>(rt_call_pascal(w16_routines.global_handle, self, vm_regs.es));
+    if (handle != 0) {
+      rt_call_pascal(w16_routines.global_unlock, self, handle);
+      rt_call_pascal(w16_routines.global_free, self, handle);
+    }
+  });
 }
 
 uint32_t __GetSubHeapHeader(uint32_t ret) {
@@ -320,3 +317,5 @@ uint32_t rt_call_calloc(uint32_t ret, uint16_t count, uint16_t size) {
   return rt_call_caller_pops(calloc, ret, count, size);
 }
 uint32_t rt_call_free(uint32_t ret, FarPtr block) { return rt_call_caller_pops(free, ret, block); }
+
+}  // namespace rt16

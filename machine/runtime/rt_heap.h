@@ -5,11 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
-
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtWinAllocFlagOffset = 0x0027;  // g_winAllocFlag: GlobalAlloc flags of the heap
-inline constexpr uint16_t kRtSubHeapOffset = 0xB4B8;       // g_subHeap: first header (far), segment count
 
 // Sub-heap segment header fields (offsets from the header at offset 0 of the segment).
 inline constexpr uint16_t kRtSegNext = 0;        // far address of the next segment's header
@@ -21,6 +18,8 @@ inline constexpr uint16_t kRtSegFirstBlock = 14;
 
 inline constexpr uint16_t kRtGmemMoveable = 0x0002;
 inline constexpr uint16_t kRtGmemZeroInit = 0x0040;
+
+namespace rt16 {
 
 // Calling convention as for game functions: the caller has pushed the arguments (last first),
 // calls with its 16-bit return address and the same arguments natively; far results in DX:AX.
@@ -52,3 +51,5 @@ uint32_t __LoadSubHeapHeaderESDI(uint32_t ret);
 uint32_t rt_call_malloc(uint32_t ret, uint16_t size);
 uint32_t rt_call_calloc(uint32_t ret, uint16_t count, uint16_t size);
 uint32_t rt_call_free(uint32_t ret, FarPtr block);
+
+}  // namespace rt16

@@ -10,15 +10,9 @@
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
-namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromRead = 0x100033C0;
-constexpr uint32_t kFromWrite = 0x10003E70;
-constexpr uint32_t kFromOpen = 0x10002AD9;
-constexpr uint32_t kFromClose = 0x10001F7C;
-constexpr uint32_t kFromEof = 0x1000201E;
+namespace rt16 {
 
+namespace {
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
@@ -116,50 +110,50 @@ uint32_t __IOerror(uint32_t ret, uint16_t code) {
 }
 
 uint32_t __DOScreate(uint32_t ret, uint16_t attribute, FarPtr path) {
-  const uint16_t bp = fr_enter(VM_FN(__DOScreate), ret);
-  vm_regs.cx = attribute;
-  vm_regs.dx = vm_off(path);
-  const uint32_t result = dos(0x3C00, vm_sel(path)) ? error_from_ax(VM_FN(__DOScreate)->address) : vm_regs.ax;
-  rt_set_ax(result);
-  fr_leave(VM_FN(__DOScreate), bp);
-  return result;
+  return fr_framed(VM_FN(__DOScreate), ret, [&](uint16_t) {
+    vm_regs.cx = attribute;
+    vm_regs.dx = vm_off(path);
+    const uint32_t result = dos(0x3C00, vm_sel(path)) ? error_from_ax(VM_FN(__DOScreate)->address) : vm_regs.ax;
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t __DOStruncate(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(__DOStruncate), ret);
-  vm_regs.bx = handle;
-  vm_regs.cx = 0;
-  vm_regs.dx = 0;
-  dos(0x4000, vm_regs.ds);
-  const uint32_t result = vm_regs.ax;
-  fr_leave(VM_FN(__DOStruncate), bp);
-  return result;
+  return fr_framed(VM_FN(__DOStruncate), ret, [&](uint16_t) {
+    vm_regs.bx = handle;
+    vm_regs.cx = 0;
+    vm_regs.dx = 0;
+    dos(0x4000, vm_regs.ds);
+    const uint32_t result = vm_regs.ax;
+    return result;
+  });
 }
 
 uint32_t isatty(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(isatty), ret);
-  const uint32_t result = rt_set_ax(device_bit(handle));
-  fr_leave(VM_FN(isatty), bp);
-  return result;
+  return fr_framed(VM_FN(isatty), ret, [&](uint16_t) {
+    const uint32_t result = rt_set_ax(device_bit(handle));
+    return result;
+  });
 }
 
 uint32_t lseek(uint32_t ret, uint16_t handle, uint32_t offset, uint16_t whence) {
-  const uint16_t bp = fr_enter(VM_FN(lseek), ret);
-  set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
-  vm_regs.bx = handle;
-  vm_regs.cx = static_cast<uint16_t>(offset >> 16);
-  vm_regs.dx = static_cast<uint16_t>(offset);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x4200u | (whence & 0xFFu)), vm_regs.ds)) {
-    error_from_ax(VM_FN(lseek)->address);
-    vm_regs.ax = 0xFFFF;
-    vm_regs.dx = 0xFFFF;  // the sign of AX
-    result = 0xFFFFFFFFu;
-  } else {
-    result = static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax;
-  }
-  fr_leave(VM_FN(lseek), bp);
-  return result;
+  return fr_framed(VM_FN(lseek), ret, [&](uint16_t) {
+    set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
+    vm_regs.bx = handle;
+    vm_regs.cx = static_cast<uint16_t>(offset >> 16);
+    vm_regs.dx = static_cast<uint16_t>(offset);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x4200u | (whence & 0xFFu)), vm_regs.ds)) {
+      error_from_ax(VM_FN(lseek)->address);
+      vm_regs.ax = 0xFFFF;
+      vm_regs.dx = 0xFFFF;  // the sign of AX
+      result = 0xFFFFFFFFu;
+    } else {
+      result = static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax;
+    }
+    return result;
+  });
 }
 
 uint32_t _read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
@@ -171,69 +165,69 @@ uint32_t _write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
 }
 
 uint32_t unlink(uint32_t ret, FarPtr path) {
-  const uint16_t bp = fr_enter(VM_FN(unlink), ret);
-  vm_regs.dx = vm_off(path);
-  const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : rt_set_ax(0);
-  fr_leave(VM_FN(unlink), bp);
-  return result;
+  return fr_framed(VM_FN(unlink), ret, [&](uint16_t) {
+    vm_regs.dx = vm_off(path);
+    const uint32_t result = dos(0x4100, vm_sel(path)) ? error_from_ax(VM_FN(unlink)->address) : rt_set_ax(0);
+    return result;
+  });
 }
 
 uint32_t _chmod(uint32_t ret, FarPtr path, uint16_t function, uint16_t attribute) {
-  const uint16_t bp = fr_enter(VM_FN(_chmod), ret);
-  vm_regs.cx = attribute;
-  vm_regs.dx = vm_off(path);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x4300u | (function & 0xFFu)), vm_sel(path))) {
-    result = error_from_ax(VM_FN(_chmod)->address);
-  } else {
-    const uint16_t ax = vm_regs.ax;
-    vm_regs.ax = vm_regs.cx;
-    vm_regs.cx = ax;
-    result = vm_regs.ax;
-  }
-  fr_leave(VM_FN(_chmod), bp);
-  return result;
+  return fr_framed(VM_FN(_chmod), ret, [&](uint16_t) {
+    vm_regs.cx = attribute;
+    vm_regs.dx = vm_off(path);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x4300u | (function & 0xFFu)), vm_sel(path))) {
+      result = error_from_ax(VM_FN(_chmod)->address);
+    } else {
+      const uint16_t ax = vm_regs.ax;
+      vm_regs.ax = vm_regs.cx;
+      vm_regs.cx = ax;
+      result = vm_regs.ax;
+    }
+    return result;
+  });
 }
 
 uint32_t _close(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(_close), ret);
-  vm_regs.bx = handle;
-  uint32_t result;
-  if (dos(0x3E00, vm_regs.ds)) {
-    result = error_from_ax(VM_FN(_close)->address);
-  } else {
-    set_openfd(handle, 0);
-    result = rt_set_ax(0);
-  }
-  fr_leave(VM_FN(_close), bp);
-  return result;
+  return fr_framed(VM_FN(_close), ret, [&](uint16_t) {
+    vm_regs.bx = handle;
+    uint32_t result;
+    if (dos(0x3E00, vm_regs.ds)) {
+      result = error_from_ax(VM_FN(_close)->address);
+    } else {
+      set_openfd(handle, 0);
+      result = rt_set_ax(0);
+    }
+    return result;
+  });
 }
 
 uint32_t close(uint32_t ret, uint16_t handle) {
-  const uint16_t bp = fr_enter(VM_FN(close), ret);
-  uint32_t result;
-  if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromClose, 6);
-  } else {
-    set_openfd(handle, 0);
-    result = rt_call_caller_pops(_close, kFromClose, handle);
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(close), bp);
-  return result;
+  return fr_framed(VM_FN(close), ret, [&](uint16_t) {
+    uint32_t result;
+    if (handle >= nfile()) {
+      result = rt_call_IOerror(VM_FROM(close), 6);
+    } else {
+      set_openfd(handle, 0);
+      result = rt_call_caller_pops(_close, VM_FROM(close), handle);
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t eof(uint32_t ret, uint16_t handle) {
   const uint16_t bp = fr_enter(VM_FN(eof), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromEof, 6);
+    result = rt_call_IOerror(VM_FROM(eof), 6);
   } else if (rt_openfd(handle) & kRtFdEof) {
     result = 1;
   } else {
     vm_regs.bx = handle;
     if (dos(0x4400, vm_regs.ds)) {
-      result = error_from_ax(kFromEof);
+      result = error_from_ax(VM_FROM(eof));
     } else if (vm_regs.dx & 0x80u) {
       result = 0;
     } else {
@@ -256,7 +250,7 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
           if (!dos(0x4200, vm_regs.ds)) result = at >= end ? 1 : 0;
         }
       }
-      if (result == 0xFFFFFFFFu) result = error_from_ax(kFromEof);
+      if (result == 0xFFFFFFFFu) result = error_from_ax(VM_FROM(eof));
     }
   }
   rt_set_ax(result);
@@ -265,45 +259,45 @@ uint32_t eof(uint32_t ret, uint16_t handle) {
 }
 
 uint32_t ioctl(uint32_t ret, uint16_t handle, uint16_t function, uint32_t argdx, uint16_t argcx) {
-  const uint16_t bp = fr_enter(VM_FN(ioctl), ret);
-  const bool pointer = !(function == 0 || (function >= 6 && function <= 10) || function == 14 || function == 15);
-  uint16_t ds = vm_regs.ds;
-  uint32_t result;
-  if (pointer && rt_dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
-    result = rt_call_IOerror(VM_FN(ioctl)->address, 19);
-  } else {
-    if (pointer) ds = static_cast<uint16_t>(argdx >> 16);
-    vm_regs.bx = handle;
-    vm_regs.cx = argcx;
-    vm_regs.dx = static_cast<uint16_t>(argdx);
-    dos(static_cast<uint16_t>(0x4400u | (function & 0xFFu)), ds);
-    result = function == 0 ? vm_regs.dx : vm_regs.ax;
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(ioctl), bp);
-  return result;
+  return fr_framed(VM_FN(ioctl), ret, [&](uint16_t) {
+    const bool pointer = !(function == 0 || (function >= 6 && function <= 10) || function == 14 || function == 15);
+    uint16_t ds = vm_regs.ds;
+    uint32_t result;
+    if (pointer && rt_dgroup_word(kRtProtectedModeFlagOffset) != 0 && !vm_selector_valid(argdx >> 16)) {
+      result = rt_call_IOerror(VM_FN(ioctl)->address, 19);
+    } else {
+      if (pointer) ds = static_cast<uint16_t>(argdx >> 16);
+      vm_regs.bx = handle;
+      vm_regs.cx = argcx;
+      vm_regs.dx = static_cast<uint16_t>(argdx);
+      dos(static_cast<uint16_t>(0x4400u | (function & 0xFFu)), ds);
+      result = function == 0 ? vm_regs.dx : vm_regs.ax;
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t _open(uint32_t ret, FarPtr path, uint16_t oflag) {
-  const uint16_t bp = fr_enter(VM_FN(_open), ret);
-  const uint16_t access = (oflag & 0x0002u) ? 1 : (oflag & 0x0004u) ? 2 : 0;
-  vm_regs.dx = vm_off(path);
-  uint32_t result;
-  if (dos(static_cast<uint16_t>(0x3D00u | access | (oflag & kRtFdSharing)), vm_sel(path))) {
-    result = error_from_ax(VM_FN(_open)->address);
-  } else {
-    result = vm_regs.ax;
-    set_openfd(result, (oflag & 0x38FFu) | kRtFdBinary);
-  }
-  rt_set_ax(result);
-  fr_leave(VM_FN(_open), bp);
-  return result;
+  return fr_framed(VM_FN(_open), ret, [&](uint16_t) {
+    const uint16_t access = (oflag & 0x0002u) ? 1 : (oflag & 0x0004u) ? 2 : 0;
+    vm_regs.dx = vm_off(path);
+    uint32_t result;
+    if (dos(static_cast<uint16_t>(0x3D00u | access | (oflag & kRtFdSharing)), vm_sel(path))) {
+      result = error_from_ax(VM_FN(_open)->address);
+    } else {
+      result = vm_regs.ax;
+      set_openfd(result, (oflag & 0x38FFu) | kRtFdBinary);
+    }
+    rt_set_ax(result);
+    return result;
+  });
 }
 
 uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   const uint16_t bp = fr_enter(VM_FN(open), ret);
   if (oflag < 0x4000) oflag = static_cast<uint16_t>(oflag | (rt_dgroup_word(kRtFmodeOffset) & 0xC000u));
-  uint16_t attribute = static_cast<uint16_t>(rt_call_caller_pops(_chmod, kFromOpen, path, 0, 0));
+  uint16_t attribute = static_cast<uint16_t>(rt_call_caller_pops(_chmod, VM_FROM(open), path, 0, 0));
   uint32_t result = 0;
   bool failed = false;
   bool created = false;  // made by __DOScreate and ready for its flag word
@@ -311,42 +305,42 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
 
   if (oflag & kRtOpenCreate) {
     pmode = static_cast<uint16_t>(pmode & rt_dgroup_word(kRtNotUmaskOffset));
-    if (!(pmode & (kRtPermWrite | kRtPermRead))) rt_call_IOerror(kFromOpen, 1);
+    if (!(pmode & (kRtPermWrite | kRtPermRead))) rt_call_IOerror(VM_FROM(open), 1);
     if (attribute == 0xFFFF) {
       const uint16_t doserrno = rt_dgroup_word(kRtDoserrnoOffset);
       if (doserrno != 2) {
-        result = rt_call_IOerror(kFromOpen, doserrno);
+        result = rt_call_IOerror(VM_FROM(open), doserrno);
         failed = true;
       } else {
         attribute = (pmode & kRtPermWrite) ? 0 : 1;
         if ((oflag & kRtFdSharing) == 0) {
-          result = rt_call_callee_pops(__DOScreate, kFromOpen, attribute, path);
+          result = rt_call_callee_pops(__DOScreate, VM_FROM(open), attribute, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
           else handle = static_cast<int32_t>(result), created = true;
         } else {
-          result = rt_call_callee_pops(__DOScreate, kFromOpen, 0, path);
+          result = rt_call_callee_pops(__DOScreate, VM_FROM(open), 0, path);
           if (static_cast<int16_t>(result) < 0) failed = true;
-          else rt_call_caller_pops(_close, kFromOpen, static_cast<uint16_t>(result));
+          else rt_call_caller_pops(_close, VM_FROM(open), static_cast<uint16_t>(result));
         }
       }
     } else if (oflag & kRtOpenExclusive) {
-      result = rt_call_IOerror(kFromOpen, 80);
+      result = rt_call_IOerror(VM_FROM(open), 80);
       failed = true;
     }
   }
 
   if (!failed && !created) {
-    result = rt_call_caller_pops(_open, kFromOpen, path, oflag);
+    result = rt_call_caller_pops(_open, VM_FROM(open), path, oflag);
     if (static_cast<int16_t>(result) < 0) {
       failed = true;
     } else {
       handle = static_cast<int32_t>(result);
       const uint16_t info =
-          static_cast<uint16_t>(rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 0, 0, 0));
+          static_cast<uint16_t>(rt_call_caller_pops(ioctl, VM_FROM(open), static_cast<uint16_t>(handle), 0, 0, 0));
       if (info & 0x80u) {
         oflag |= kRtFdDevice;
         if (oflag & kRtFdBinary)
-          rt_call_caller_pops(ioctl, kFromOpen, static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
+          rt_call_caller_pops(ioctl, VM_FROM(open), static_cast<uint16_t>(handle), 1, (info & 0x00FFu) | 0x20u, 0);
       } else if (oflag & kRtOpenTruncate) {
         vm_regs.bx = static_cast<uint16_t>(handle);  // __DOStruncate inline
         vm_regs.cx = 0;
@@ -354,7 +348,7 @@ uint32_t open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
         dos(0x4000, vm_regs.ds);
       }
       if ((attribute & 1) && (oflag & kRtOpenCreate) && (oflag & kRtFdSharing))
-        rt_call_caller_pops(_chmod, kFromOpen, path, 1, 1);
+        rt_call_caller_pops(_chmod, VM_FROM(open), path, 1, 1);
     }
   }
 
@@ -374,11 +368,11 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(read), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromRead, 6);
+    result = rt_call_IOerror(VM_FROM(read), 6);
   } else if (count == 0 || count == 0xFFFF || (rt_openfd(handle) & kRtFdEof)) {
     result = 0;
   } else {
-    result = rt_call_caller_pops(_read, kFromRead, handle, buffer, count);
+    result = rt_call_caller_pops(_read, VM_FROM(read), handle, buffer, count);
     if (result != 0 && result != 0xFFFF && (rt_openfd(handle) & kRtFdText)) {
       const uint32_t n = result;
       uint8_t* host = vm_try_host(buffer, n);
@@ -388,14 +382,14 @@ uint32_t read(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       uint32_t kept = compact_text(p, n, &stop_at);
       if (!host) vm_write_bytes(buffer, p, kept);
       if (stop_at < n) {
-        rt_call_lseek(kFromRead, handle, static_cast<uint32_t>(-static_cast<int32_t>(n - stop_at)), 1);
+        rt_call_lseek(VM_FROM(read), handle, static_cast<uint32_t>(-static_cast<int32_t>(n - stop_at)), 1);
         set_openfd(handle, rt_openfd(handle) | kRtFdEof);
       } else if (p[kept - 1] == kCr) {
         // The chunk ended on a CR: the byte after it takes its place. Should nothing follow,
         // the local still holds the CR, so a file ending in a lone CR keeps it.
         const FarPtr local = vm_stack_ptr(static_cast<uint16_t>(bp - kReadByteLocal));
         vm_write8(local, kCr);
-        rt_call_caller_pops(_read, kFromRead, handle, local, 1);
+        rt_call_caller_pops(_read, VM_FROM(read), handle, local, 1);
         vm_write8(vm_far_add(buffer, kept - 1), vm_read8(local));
       }
       result = kept;
@@ -410,13 +404,13 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
   const uint16_t bp = fr_enter(VM_FN(__write), ret);
   uint32_t result;
   if (handle >= nfile()) {
-    result = rt_call_IOerror(kFromWrite, 6);
+    result = rt_call_IOerror(VM_FROM(__write), 6);
   } else if (count == 0 || count == 0xFFFF) {
     result = 0;
   } else {
-    if (rt_openfd(handle) & kRtFdAppend) rt_call_lseek(kFromWrite, handle, 0, 2);
+    if (rt_openfd(handle) & kRtFdAppend) rt_call_lseek(VM_FROM(__write), handle, 0, 2);
     if (!(rt_openfd(handle) & kRtFdText)) {
-      result = rt_call_caller_pops(_write, kFromWrite, handle, buffer, count);
+      result = rt_call_caller_pops(_write, VM_FROM(__write), handle, buffer, count);
     } else {
       set_openfd(handle, rt_openfd(handle) & ~kRtFdEof);
       const FarPtr chunk_at = vm_stack_ptr(static_cast<uint16_t>(bp - kWriteChunkLocal));
@@ -427,7 +421,8 @@ uint32_t __write(uint32_t ret, uint16_t handle, FarPtr buffer, uint16_t count) {
       // Writes the chunk; false when writing stops, with the result set.
       auto flush = [&]() {
         vm_write_bytes(chunk_at, chunk, filled);
-        const uint32_t w = rt_call_caller_pops(_write, kFromWrite, handle, chunk_at, static_cast<uint16_t>(filled));
+        const uint32_t w =
+            rt_call_caller_pops(_write, VM_FROM(__write), handle, chunk_at, static_cast<uint16_t>(filled));
         if (w == 0xFFFF) {
           result = 0xFFFF;
           return false;
@@ -482,3 +477,5 @@ uint32_t rt_call_eof(uint32_t ret, uint16_t handle) { return rt_call_caller_pops
 uint32_t rt_call_open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode) {
   return rt_call_caller_pops(open, ret, path, oflag, pmode);
 }
+
+}  // namespace rt16

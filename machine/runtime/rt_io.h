@@ -4,19 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtErrnoOffset = 0x0010;               // errno, i16
-inline constexpr uint16_t kRtProtectedModeFlagOffset = 0x0012;   // g_protectedModeFlag: ioctl checks selectors
-inline constexpr uint16_t kRtNfileOffset = 0x4E4C;               // _nfile
-inline constexpr uint16_t kRtOpenfdOffset = 0x4E4E;              // _openfd, one flag word per handle
-inline constexpr uint16_t kRtFmodeOffset = 0x4E76;               // _fmode: 0x4000 text or 0x8000 binary
-inline constexpr uint16_t kRtNotUmaskOffset = 0x4E78;            // _notUmask, ANDed into open's pmode
-inline constexpr uint16_t kRtDoserrnoOffset = 0x4E7A;            // _doserrno, i16
-inline constexpr uint16_t kRtDosErrorToSvOffset = 0x4E7C;        // _dosErrorToSV, 89 signed bytes
-inline constexpr uint16_t kRtReadBufFPtrOffset = 0x4FC4;         // console read hook (FarPtr)
-inline constexpr uint16_t kRtWriteBufFPtrOffset = 0x4FC8;        // console write hook (FarPtr)
+// Sizes of the runtime's tables in DGROUP (their offsets are in rt_dgroup.def).
 inline constexpr uint32_t kRtHandleCount = 20;                   // entries of _openfd and of _streams
 inline constexpr uint32_t kRtDosErrorToSvEntries = 89;
 
@@ -51,6 +42,8 @@ inline constexpr const char* kRtWriteHookMessage = "1000:3FFA lcall [_WriteBufFP
 // address), calls with its 16-bit return address and the same arguments natively. Results in AX
 // or DX:AX, returned natively (AX zero-extended, or DX x 65536 + AX); -1 is 0xFFFF (0xFFFFFFFF
 // for lseek).
+
+namespace rt16 {
 
 // Near, pops 2: sets errno and _doserrno from a DOS error code (or a negated errno value).
 uint32_t __IOerror(uint32_t ret, uint16_t code);
@@ -91,3 +84,5 @@ uint32_t rt_call_open(uint32_t ret, FarPtr path, uint16_t oflag, uint16_t pmode)
 
 // The flag word of a handle below 20 (0 for any other handle).
 uint16_t rt_openfd(uint32_t handle);
+
+}  // namespace rt16

@@ -10,18 +10,11 @@
 #include "machine/vm_arith.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/gdi/w16_tags.h"
+#include "w16/w16_routines.h"
+
+namespace rt16 {
 
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromRand = 0x10001729;
-constexpr uint32_t kFromUtoa = 0x100015FC;
-constexpr uint32_t kFromItoa = 0x10002928;
-constexpr uint32_t kFromMemset = 0x100029EA;
-constexpr uint32_t kFromMemmove = 0x10002A89;
-constexpr uint32_t kFromFmemset = 0x100040F6;
-
 bool host_disjoint(const uint8_t* a, const uint8_t* b, uint32_t n) {
   const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
   return pa + n <= pb || pb + n <= pa;
@@ -90,12 +83,8 @@ void fill(FarPtr dst, uint8_t byte, uint32_t count) {
   if (count & 1u) vm_write8(dst, byte);
 }
 
-void tags_follow_copy(FarPtr dst, FarPtr src, uint32_t count) {
-  if (w16_chrome_tagging_on()) w16_chrome_tags_follow_copy(dst, src, count, 0);
-}
-void tags_fill(FarPtr dst, uint8_t byte, uint32_t count) {
-  if (w16_chrome_tagging_on()) w16_fill_chrome_tags(dst, count, 0x80000000u | byte);
-}
+void tags_follow_copy(FarPtr dst, FarPtr src, uint32_t count) { w16_routines.tags_follow_copy(dst, src, count); }
+void tags_fill(FarPtr dst, uint8_t byte, uint32_t count) { w16_routines.tags_fill(dst, byte, count); }
 
 uint32_t copy_fn(const FunctionRecord* record, uint32_t ret, FarPtr dst, FarPtr src, uint16_t count) {
   const uint16_t bp = fr_enter(record, ret);
@@ -152,116 +141,114 @@ uint32_t __LongMul(uint32_t ret) { return multiply(VM_FN(__LongMul), ret); }
 uint32_t N_LXMUL(uint32_t ret) { return multiply(VM_FN(N_LXMUL), ret); }
 
 uint32_t F_LXLSH(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(F_LXLSH), ret);
-  const uint32_t cl = vm_regs.cx & 0xFFu;
-  if (cl >= 16) {
-    vm_regs.dx = vm_shl16(vm_regs.ax, cl - 16);
-    vm_regs.ax = 0;
-  } else {
-    vm_regs.dx = static_cast<uint16_t>(vm_shl16(vm_regs.dx, cl) | vm_shr16(vm_regs.ax, 16 - cl));
-    vm_regs.ax = vm_shl16(vm_regs.ax, cl);
-  }
-  fr_leave(VM_FN(F_LXLSH), bp);
-  return rt_dx_ax();
+  return fr_framed(VM_FN(F_LXLSH), ret, [&](uint16_t) {
+    const uint32_t cl = vm_regs.cx & 0xFFu;
+    if (cl >= 16) {
+      vm_regs.dx = vm_shl16(vm_regs.ax, cl - 16);
+      vm_regs.ax = 0;
+    } else {
+      vm_regs.dx = static_cast<uint16_t>(vm_shl16(vm_regs.dx, cl) | vm_shr16(vm_regs.ax, 16 - cl));
+      vm_regs.ax = vm_shl16(vm_regs.ax, cl);
+    }
+    return rt_dx_ax();
+  });
 }
 
 uint32_t __StructCopy(uint32_t ret, FarPtr source, FarPtr destination) {
-  const uint16_t bp = fr_enter(VM_FN(__StructCopy), ret);
-  const uint16_t size = vm_regs.cx;
-  copy_forward(destination, source, size);
-  tags_follow_copy(destination, source, size);
-  vm_regs.cx = 0;
-  vm_regs.es = vm_sel(destination);
-  fr_leave(VM_FN(__StructCopy), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(__StructCopy), ret, [&](uint16_t) {
+    const uint16_t size = vm_regs.cx;
+    copy_forward(destination, source, size);
+    tags_follow_copy(destination, source, size);
+    vm_regs.cx = 0;
+    vm_regs.es = vm_sel(destination);
+  });
 }
 
 uint32_t __longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed, uint16_t letter) {
-  const uint16_t bp = fr_enter(VM_FN(__longtoa), ret);
-  FarPtr out = buffer;
-  if (radix >= 2 && radix <= 36) {
-    if ((is_signed & 0xFFu) && static_cast<int32_t>(value) < 0) {
-      vm_write8(out, '-');
-      out = vm_far_add(out, 1);
-      value = 0u - value;
+  return fr_framed(VM_FN(__longtoa), ret, [&](uint16_t bp) {
+    FarPtr out = buffer;
+    if (radix >= 2 && radix <= 36) {
+      if ((is_signed & 0xFFu) && static_cast<int32_t>(value) < 0) {
+        vm_write8(out, '-');
+        out = vm_far_add(out, 1);
+        value = 0u - value;
+      }
+      // Digit values, least significant first, in the 34-byte frame buffer.
+      const uint32_t digits = bp - 34u;
+      uint32_t n = 0;
+      do {
+        vm_write8(vm_stack_ptr(digits + n), value % radix);
+        value /= radix;
+        ++n;
+      } while (value != 0);
+      while (n != 0) {
+        const uint32_t d = vm_read8(vm_stack_ptr(digits + --n));
+        vm_write8(out, d < 10 ? '0' + d : (letter & 0xFFu) + d - 10);
+        out = vm_far_add(out, 1);
+      }
     }
-    // Digit values, least significant first, in the 34-byte frame buffer.
-    const uint32_t digits = bp - 34u;
-    uint32_t n = 0;
-    do {
-      vm_write8(vm_stack_ptr(digits + n), value % radix);
-      value /= radix;
-      ++n;
-    } while (value != 0);
-    while (n != 0) {
-      const uint32_t d = vm_read8(vm_stack_ptr(digits + --n));
-      vm_write8(out, d < 10 ? '0' + d : (letter & 0xFFu) + d - 10);
-      out = vm_far_add(out, 1);
-    }
-  }
-  vm_write8(out, 0);
-  rt_set_dx_ax(buffer);
-  fr_leave(VM_FN(__longtoa), bp);
-  return buffer;
+    vm_write8(out, 0);
+    rt_set_dx_ax(buffer);
+    return buffer;
+  });
 }
 
 uint32_t __utoa(uint32_t ret, uint16_t value, FarPtr buffer) {
-  const uint16_t bp = fr_enter(VM_FN(__utoa), ret);
-  const uint32_t result = rt_call_longtoa(kFromUtoa, value, buffer, 10, 0, 'a');
-  fr_leave(VM_FN(__utoa), bp);
-  return result;
+  return fr_framed(VM_FN(__utoa), ret, [&](uint16_t) {
+    const uint32_t result = rt_call_longtoa(VM_FROM(__utoa), value, buffer, 10, 0, 'a');
+    return result;
+  });
 }
 
 uint32_t itoa(uint32_t ret, uint16_t value, FarPtr buffer, uint16_t radix) {
-  const uint16_t bp = fr_enter(VM_FN(itoa), ret);
-  const bool is_signed = radix == 10 && (value & 0x8000u);
-  const uint32_t v = is_signed ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(value))) : value;
-  const uint32_t result = rt_call_longtoa(kFromItoa, v, buffer, radix, is_signed ? 1 : 0, 'a');
-  fr_leave(VM_FN(itoa), bp);
-  return result;
+  return fr_framed(VM_FN(itoa), ret, [&](uint16_t) {
+    const bool is_signed = radix == 10 && (value & 0x8000u);
+    const uint32_t v = is_signed ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(value))) : value;
+    const uint32_t result = rt_call_longtoa(VM_FROM(itoa), v, buffer, radix, is_signed ? 1 : 0, 'a');
+    return result;
+  });
 }
 
 uint32_t atol(uint32_t ret, FarPtr text) {
-  const uint16_t bp = fr_enter(VM_FN(atol), ret);
-  FarPtr p = text;
-  while (rt_ctype_bits(static_cast<uint8_t>(vm_read8(p))) & kRtCtypeSpace) p = vm_far_add(p, 1);
-  bool negative = false;
-  const uint32_t sign = vm_read8(p);
-  if (sign == '-' || sign == '+') {
-    negative = sign == '-';
-    p = vm_far_add(p, 1);
-  }
-  uint32_t value = 0;
-  for (uint32_t c = vm_read8(p); c >= '0' && c <= '9'; c = vm_read8(p)) {
-    value = value * 10u + (c - '0');
-    p = vm_far_add(p, 1);
-  }
-  if (negative) value = 0u - value;
-  rt_set_dx_ax(value);
-  fr_leave(VM_FN(atol), bp);
-  return value;
+  return fr_framed(VM_FN(atol), ret, [&](uint16_t) {
+    FarPtr p = text;
+    while (rt_ctype_bits(static_cast<uint8_t>(vm_read8(p))) & kRtCtypeSpace) p = vm_far_add(p, 1);
+    bool negative = false;
+    const uint32_t sign = vm_read8(p);
+    if (sign == '-' || sign == '+') {
+      negative = sign == '-';
+      p = vm_far_add(p, 1);
+    }
+    uint32_t value = 0;
+    for (uint32_t c = vm_read8(p); c >= '0' && c <= '9'; c = vm_read8(p)) {
+      value = value * 10u + (c - '0');
+      p = vm_far_add(p, 1);
+    }
+    if (negative) value = 0u - value;
+    rt_set_dx_ax(value);
+    return value;
+  });
 }
 
 uint32_t srand(uint32_t ret, uint16_t seed) {
-  const uint16_t bp = fr_enter(VM_FN(srand), ret);
-  vm_write16(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
-  vm_write16(vm_far(kVmDataSelector, kRtRandSeedOffset + 2u), 0);
-  fr_leave(VM_FN(srand), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(srand), ret, [&](uint16_t) {
+    vm_write16(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    vm_write16(vm_far(kVmDataSelector, kRtRandSeedOffset + 2u), 0);
+  });
 }
 
 uint32_t rand(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(rand), ret);
-  const FarPtr seed = vm_far(kVmDataSelector, kRtRandSeedOffset);
-  rt_set_dx_ax(vm_read32(seed));
-  vm_regs.cx = static_cast<uint16_t>(kRtRandMultiplier >> 16);
-  vm_regs.bx = static_cast<uint16_t>(kRtRandMultiplier);
-  const uint32_t next = N_LXMUL(kFromRand) + 1u;
-  vm_write32(seed, next);
-  vm_regs.dx = static_cast<uint16_t>(next >> 16);
-  const uint32_t result = rt_set_ax((next >> 16) & 0x7FFFu);
-  fr_leave(VM_FN(rand), bp);
-  return result;
+  return fr_framed(VM_FN(rand), ret, [&](uint16_t) {
+    const FarPtr seed = vm_far(kVmDataSelector, kRtRandSeedOffset);
+    rt_set_dx_ax(vm_read32(seed));
+    vm_regs.cx = static_cast<uint16_t>(kRtRandMultiplier >> 16);
+    vm_regs.bx = static_cast<uint16_t>(kRtRandMultiplier);
+    const uint32_t next = N_LXMUL(VM_FROM(rand)) + 1u;
+    vm_write32(seed, next);
+    vm_regs.dx = static_cast<uint16_t>(next >> 16);
+    const uint32_t result = rt_set_ax((next >> 16) & 0x7FFFu);
+    return result;
+  });
 }
 
 uint32_t tolower(uint32_t ret, uint16_t ch) { return case_fn(VM_FN(tolower), ret, ch, kRtCtypeUpper, 32); }
@@ -275,22 +262,21 @@ uint32_t _fmemcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t coun
 }
 
 uint32_t movmem(uint32_t ret, FarPtr source, FarPtr destination, uint16_t count) {
-  const uint16_t bp = fr_enter(VM_FN(movmem), ret);
-  const bool source_below = vm_sel(source) < vm_sel(destination) ||
-                            (vm_sel(source) == vm_sel(destination) && vm_off(source) < vm_off(destination));
-  if (source_below) copy_backward(destination, source, count);
-  else copy_forward(destination, source, count);
-  tags_follow_copy(destination, source, count);
-  fr_leave(VM_FN(movmem), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(movmem), ret, [&](uint16_t) {
+    const bool source_below = vm_sel(source) < vm_sel(destination) ||
+                              (vm_sel(source) == vm_sel(destination) && vm_off(source) < vm_off(destination));
+    if (source_below) copy_backward(destination, source, count);
+    else copy_forward(destination, source, count);
+    tags_follow_copy(destination, source, count);
+  });
 }
 
 uint32_t memmove(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
-  const uint16_t bp = fr_enter(VM_FN(memmove), ret);
-  rt_call_caller_pops(movmem, kFromMemmove, source, destination, count);
-  rt_set_dx_ax(destination);
-  fr_leave(VM_FN(memmove), bp);
-  return destination;
+  return fr_framed(VM_FN(memmove), ret, [&](uint16_t) {
+    rt_call_caller_pops(movmem, VM_FROM(memmove), source, destination, count);
+    rt_set_dx_ax(destination);
+    return destination;
+  });
 }
 
 uint32_t movedata(uint32_t ret, uint16_t source_selector, uint16_t source_offset, uint16_t destination_selector,
@@ -310,10 +296,10 @@ uint32_t _fsetmem(uint32_t ret, FarPtr destination, uint16_t count, uint16_t byt
   return setmem_fn(VM_FN(_fsetmem), ret, destination, count, byte);
 }
 uint32_t memset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
-  return memset_fn(VM_FN(memset), ret, kFromMemset, destination, byte, count, &setmem);
+  return memset_fn(VM_FN(memset), ret, VM_FROM(memset), destination, byte, count, &setmem);
 }
 uint32_t _fmemset(uint32_t ret, FarPtr destination, uint16_t byte, uint16_t count) {
-  return memset_fn(VM_FN(_fmemset), ret, kFromFmemset, destination, byte, count, &_fsetmem);
+  return memset_fn(VM_FN(_fmemset), ret, VM_FROM(_fmemset), destination, byte, count, &_fsetmem);
 }
 
 uint32_t rt_call_memcpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
@@ -332,3 +318,5 @@ uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t r
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer) {
   return rt_call_pascal(__utoa, ret, value, buffer);
 }
+
+}  // namespace rt16

@@ -5,11 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtRandSeedOffset = 0x4EE0;  // g_randSeed, u32: low word 4EE0, high word 4EE2
-inline constexpr uint16_t kRtCtypeOffset = 0x4BAE;     // _ctype, 257 bytes: entry c + 1 for character c, 0 for EOF
+// Sizes of the runtime's tables in DGROUP (their offsets are in rt_dgroup.def).
 inline constexpr uint32_t kRtCtypeEntries = 257;
 
 // _ctype bits.
@@ -30,6 +29,8 @@ inline uint8_t rt_ctype_bits(uint8_t c) {
 // __longtoa, __utoa and __StructCopy as their own rows say), then calls with the 16-bit return
 // address followed by the same arguments as native values. Results are left in AX or DX:AX and
 // returned natively (AX zero-extended, or DX x 65536 + AX).
+
+namespace rt16 {
 
 // DX:AX = (DX:AX x CX:BX) mod 2^32. Two names, one result.
 uint32_t __LongMul(uint32_t ret);
@@ -72,3 +73,5 @@ uint32_t rt_call_atol(uint32_t ret, FarPtr text);
 uint32_t rt_call_longtoa(uint32_t ret, uint32_t value, FarPtr buffer, uint16_t radix, uint16_t is_signed,
                          uint16_t letter);
 uint32_t rt_call_utoa(uint32_t ret, uint16_t value, FarPtr buffer);
+
+}  // namespace rt16

@@ -11,12 +11,11 @@
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
 
+namespace rt16 {
+
 namespace {
 // Calls from the engine and sprintf pass their own entry as the 16-bit return address: the
 // instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromVprinter = 0x100019D8;
-constexpr uint32_t kFromSprintf = 0x100035F6;
-constexpr uint32_t kFromStrputn = 0x100035B6;
 constexpr uint32_t kPutHexDigitAt = 0x100019D0;
 
 // Frame of __vprinter below BP: the 80-byte output buffer, then the conversion buffer (a sign
@@ -49,7 +48,7 @@ struct Printer {
 
 // The internal routines are entered without a frame: the caller pushes its near return address
 // and pops it afterwards.
-void enter_internal() { vm_push(kFromVprinter & 0xFFFFu); }
+void enter_internal() { vm_push(VM_FROM(__vprinter) & 0xFFFFu); }
 void leave_internal() { vm_pop(); }
 
 // VprinterFlushChunk: the buffered characters to the putter.
@@ -59,7 +58,8 @@ void flush_chunk(Printer& pr) {
     vm_fault(kVmFaultBadCall, vm_far(0x1000, pr.putter), "__vprinter putter is not __strputn");
   const uint16_t length = static_cast<uint16_t>(kRtPrintfChunk - pr.free);
   const FarPtr source = ds(pr.bp - kOutputBelowBp);
-  if ((rt_call_callee_pops(__strputn, kFromVprinter, pr.putter_arg, length, source) & 0xFFFFu) == 0) pr.failed = true;
+  if ((rt_call_callee_pops(__strputn, VM_FROM(__vprinter), pr.putter_arg, length, source) & 0xFFFFu) == 0)
+    pr.failed = true;
   pr.free = kRtPrintfChunk;
   pr.total = static_cast<uint16_t>(pr.total + length);
   pr.out = static_cast<uint16_t>(pr.bp - kOutputBelowBp);
@@ -219,7 +219,7 @@ void put_number(Printer& pr, uint32_t cls, uint32_t conversion, uint16_t flags, 
     if (value == 0 && precision == 0) {
       vm_write8(digits, 0);
     } else {
-      rt_call_longtoa(kFromVprinter, value, digits, static_cast<uint16_t>(radix), cls == kRtPfSigned ? 1 : 0,
+      rt_call_longtoa(VM_FROM(__vprinter), value, digits, static_cast<uint16_t>(radix), cls == kRtPfSigned ? 1 : 0,
                       static_cast<uint16_t>(letter));
     }
   }
@@ -250,7 +250,7 @@ void put_number(Printer& pr, uint32_t cls, uint32_t conversion, uint16_t flags, 
   if (vector != kRtRealcvtEntry)
     vm_fault(kVmFaultBadCall, vm_far(0x1000, vector),
              "g_realcvtVector does not hold a segment-1000 routine of rt's table");
-  __realcvt(kFromVprinter);
+  __realcvt(VM_FROM(__vprinter));
 }
 
 // One conversion after its '%': false when it is invalid.
@@ -378,59 +378,61 @@ bool conversion(Printer& pr, FarPtr& f) {
 }  // namespace
 
 uint32_t __vprinter(uint32_t ret, uint16_t arg_pointer, FarPtr format, FarPtr putter_arg, uint16_t putter) {
-  const uint16_t bp = fr_enter(VM_FN(__vprinter), ret);
-  Printer pr{bp, putter, putter_arg, arg_pointer, static_cast<uint16_t>(bp - kOutputBelowBp), kRtPrintfChunk, 0,
-             false};
-  FarPtr f = format;
-  for (;;) {
-    const uint32_t c = vm_read8(f);
-    f = vm_far_add(f, 1);
-    if (c == 0) break;
-    if (c != '%') {
-      put_char(pr, c);
-      continue;
-    }
-    if (vm_read8(f) == '%') {
+  return fr_framed(VM_FN(__vprinter), ret, [&](uint16_t bp) {
+    Printer pr{bp, putter, putter_arg, arg_pointer, static_cast<uint16_t>(bp - kOutputBelowBp), kRtPrintfChunk, 0,
+               false};
+    FarPtr f = format;
+    for (;;) {
+      const uint32_t c = vm_read8(f);
       f = vm_far_add(f, 1);
-      put_char(pr, '%');
-      continue;
+      if (c == 0) break;
+      if (c != '%') {
+        put_char(pr, c);
+        continue;
+      }
+      if (vm_read8(f) == '%') {
+        f = vm_far_add(f, 1);
+        put_char(pr, '%');
+        continue;
+      }
+      const FarPtr after = f;
+      if (!conversion(pr, f)) {
+        // An invalid conversion: the '%' and everything after it, literally; then the end.
+        put_char(pr, '%');
+        for (FarPtr p = after; vm_read8(p) != 0; p = vm_far_add(p, 1)) put_char(pr, vm_read8(p));
+        break;
+      }
     }
-    const FarPtr after = f;
-    if (!conversion(pr, f)) {
-      // An invalid conversion: the '%' and everything after it, literally; then the end.
-      put_char(pr, '%');
-      for (FarPtr p = after; vm_read8(p) != 0; p = vm_far_add(p, 1)) put_char(pr, vm_read8(p));
-      break;
-    }
-  }
-  if (pr.free != kRtPrintfChunk) flush_chunk(pr);
-  vm_regs.ax = pr.failed ? 0xFFFF : pr.total;
-  const uint32_t result = vm_regs.ax;
-  fr_leave(VM_FN(__vprinter), bp);
-  return result;
+    if (pr.free != kRtPrintfChunk) flush_chunk(pr);
+    vm_regs.ax = pr.failed ? 0xFFFF : pr.total;
+    const uint32_t result = vm_regs.ax;
+    return result;
+  });
 }
 
 uint32_t __strputn(uint32_t ret, FarPtr destination, uint16_t count, FarPtr source) {
-  const uint16_t bp = fr_enter(VM_FN(__strputn), ret);
-  const FarPtr target = vm_read32(destination);
-  rt_call_memcpy(kFromStrputn, target, source, count);
-  const FarPtr end = vm_far_add(target, count);
-  vm_write16(destination, vm_off(end));
-  vm_write8(end, 0);
-  vm_regs.ax = count;
-  fr_leave(VM_FN(__strputn), bp);
-  return count;
+  return fr_framed(VM_FN(__strputn), ret, [&](uint16_t) {
+    const FarPtr target = vm_read32(destination);
+    rt_call_memcpy(VM_FROM(__strputn), target, source, count);
+    const FarPtr end = vm_far_add(target, count);
+    vm_write16(destination, vm_off(end));
+    vm_write8(end, 0);
+    vm_regs.ax = count;
+    return count;
+  });
 }
 
 uint32_t sprintf(uint32_t ret, FarPtr buffer, FarPtr format) {
-  const uint16_t bp = fr_enter(VM_FN(sprintf), ret);
-  vm_write8(buffer, 0);
-  // The variadic arguments follow the format in this frame; the putter advances the buffer
-  // argument's own slot.
-  const uint16_t arguments = static_cast<uint16_t>(bp + 14u);
-  const FarPtr buffer_slot = vm_far(kVmDataSelector, bp + 6u);
-  const uint32_t result =
-      rt_call_callee_pops(__vprinter, kFromSprintf, arguments, format, buffer_slot, kRtStrputnOffset);
-  fr_leave(VM_FN(sprintf), bp);
-  return result;
+  return fr_framed(VM_FN(sprintf), ret, [&](uint16_t bp) {
+    vm_write8(buffer, 0);
+    // The variadic arguments follow the format in this frame; the putter advances the buffer
+    // argument's own slot.
+    const uint16_t arguments = static_cast<uint16_t>(bp + 14u);
+    const FarPtr buffer_slot = vm_far(kVmDataSelector, bp + 6u);
+    const uint32_t result =
+        rt_call_callee_pops(__vprinter, VM_FROM(sprintf), arguments, format, buffer_slot, kRtStrputnOffset);
+    return result;
+  });
 }
+
+}  // namespace rt16

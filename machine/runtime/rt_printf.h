@@ -5,14 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtPrintfCharClassOffset = 0x4EEB;  // g_printfCharClass: class of characters 32-127
+// The engine's tables in DGROUP (their offsets are in rt_dgroup.def).
 inline constexpr uint32_t kRtPrintfCharClassSize = 96;
-inline constexpr uint16_t kRtPrintfNullStrOffset = 0x4EE4;  // g_printfNullStr: printed for a null string pointer
 inline constexpr uint32_t kRtPrintfNullStrSize = 7;
-inline constexpr uint16_t kRtRealcvtVectorOffset = 0x5114;  // g_realcvtVector: must hold kRtRealcvtEntry
 inline constexpr uint16_t kRtRealcvtEntry = 0x0221;
 
 // The only putter the engine accepts: __strputn's offset in segment 1000.
@@ -45,6 +43,8 @@ enum RtPrintfClass : uint8_t {
   kRtPfFar = 23,         // pointer arguments far
 };
 
+namespace rt16 {
+
 // Frame: argument pointer (near, DGROUP), format, putter argument, putter (near offset in
 // segment 1000), from the lowest stack address; the engine pops the 12 bytes. Characters
 // written, or -1 when a putter call returned 0.
@@ -55,3 +55,5 @@ uint32_t __strputn(uint32_t ret, FarPtr destination, uint16_t count, FarPtr sour
 // Caller-pops; the variadic arguments are read from the emulated stack after the format, where
 // the 16-bit caller pushed them. Characters written, or -1.
 uint32_t sprintf(uint32_t ret, FarPtr buffer, FarPtr format);
+
+}  // namespace rt16

@@ -13,19 +13,15 @@
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
-#include "w16/w16_adapters.h"
-#include "w16/kernel/w16_dos.h"
-#include "w16/kernel/w16_platform.h"
+#include "game/game_routines.h"
+#include "w16/w16_routines.h"
+
+namespace rt16 {
 
 namespace {
 
-RtWinMainFn g_winmain = nullptr;
-RtMessageBoxFn g_message_box = nullptr;
-
 void set_ds_word(uint32_t offset, uint32_t value) { vm_write16(rt_dgroup(offset), value); }
 
-// Return addresses of calls made inside the runtime name the calling routine.
-uint32_t from(VmFunctionIndex caller) { return vm_function_table[caller].address; }
 
 // Return addresses the 16-bit start-up and exit code leaves on the stack.
 constexpr uint32_t kRetFromTaskSetUp = 0x10000005;
@@ -89,11 +85,6 @@ void run_pragma_table(bool exit_table) {
   }
 }
 
-uint32_t default_message_box(uint32_t ret, FarPtr text, FarPtr caption, uint16_t style) {
-  const uint16_t owner = GetDesktopWindow_adapter(ret);
-  return static_cast<uint16_t>(rt_call_pascal(MessageBox_adapter, ret, owner, text, caption, style));
-}
-
 void call_exit_hook(uint32_t offset, uint32_t ret) { vm_call_far_noargs(vm_read32(rt_dgroup(offset)), ret); }
 
 // Calls of routines that never return (their arguments are never dropped).
@@ -123,15 +114,6 @@ void request_fpmath(uint32_t ret, uint16_t service) {
   rt_fpmath_service(ret);
 }
 
-// A routine whose body is the step inside its frame; AX as the step left it.
-template <class Step>
-uint32_t framed(const FunctionRecord* record, uint32_t ret, Step step) {
-  const uint16_t bp = fr_enter(record, ret);
-  step();
-  fr_leave(record, bp);
-  return vm_regs.ax;
-}
-
 // exit and _exit: __exit with their quick flag, in their own frame; __exit never comes back.
 [[noreturn]] void exit_through(const FunctionRecord* record, uint32_t ret, uint16_t quick, uint16_t status) {
   fr_enter(record, ret);
@@ -143,9 +125,6 @@ FarPtr sig_handler(uint32_t index) { return vm_read32(rt_dgroup(kRtSigHandlersOf
 
 }  // namespace
 
-void rt_set_winmain(RtWinMainFn fn) { g_winmain = fn; }
-void rt_set_message_box(RtMessageBoxFn fn) { g_message_box = fn; }
-
 // ---- start-up ------------------------------------------------------------------------------
 
 void WinStartupEntry(uint32_t ret) {
@@ -154,7 +133,7 @@ void WinStartupEntry(uint32_t ret) {
   const uint16_t sp = vm_regs.sp;
   vm_push_far(kRetFromTaskSetUp);
   W16TaskRegisters task{};
-  if (w16_init_task(&task) == 0) {
+  if (w16_routines.init_task(&task) == 0) {
     vm_load_regs(task);
   } else {
     vm_regs.ax = 0;
@@ -181,19 +160,20 @@ void WinStartupEntry(uint32_t ret) {
 
   DosRegs ticks{};
   ticks.ax = 0;
-  dos_int1a(&ticks);
+  w16_routines.dos_int1a(&ticks);
   vm_regs.ax = ticks.ax;
   vm_regs.cx = ticks.cx;
   vm_regs.dx = ticks.dx;
   set_ds_word(kRtStartupTicksOffset, ticks.dx);
   set_ds_word(kRtStartupTicksOffset + 2u, ticks.cx);
   if ((ticks.ax & 0xFFu) != 0)
-    vm_fault(kVmFaultUnsupported, VM_FN(WinStartupEntry)->address, "INT 1Ah reported a passed midnight (never emulated)");
+    vm_fault(kVmFaultUnsupported, VM_FN(WinStartupEntry)->address,
+             "INT 1Ah reported a passed midnight (never emulated)");
   vm_regs.ax = 0x3000;
   vm_int21(vm_regs.ds);
   set_ds_word(kRtDosVersionOffset, vm_regs.ax);
 
-  GetWinFlags_adapter(kRetFromGetWinFlags);
+  w16_routines.get_win_flags(kRetFromGetWinFlags);
   if (vm_regs.ax & 1u) set_ds_word(kRtProtectedModeFlagOffset, 8);
   if (vm_regs.dx & 4u) set_ds_word(kRtWinFlagsHighBit2Offset, 1);
 
@@ -209,8 +189,8 @@ void WinStartupEntry(uint32_t ret) {
   const uint16_t show = rt_dgroup_word(kRtCmdShowOffset);
   const FarPtr command_tail = vm_far(psp, command_line);
   rt_push_args_pascal(instance, prev_instance, command_tail, show);
-  if (g_winmain == nullptr) vm_fault(kVmFaultUnsupported, kRtWinMainAddress, "call of a function that is not ported yet");
-  const uint16_t code = static_cast<uint16_t>(g_winmain(kRetFromWinMain, instance, prev_instance, command_tail, show));
+  const uint16_t code =
+      static_cast<uint16_t>(game_routines.win_main(kRetFromWinMain, instance, prev_instance, command_tail, show));
   vm_regs.ax = code;
   call_exit(kRetFromExit, code);
 }
@@ -222,11 +202,11 @@ uint32_t __GetSS(uint32_t ret) {
 }
 
 uint32_t RunPragmaStartupTable(uint32_t ret) {
-  return framed(VM_FN(RunPragmaStartupTable), ret, [] { run_pragma_table(false); });
+  return fr_framed(VM_FN(RunPragmaStartupTable), ret, [](uint16_t) { run_pragma_table(false); });
 }
 
 uint32_t RunPragmaExitTable(uint32_t ret) {
-  return framed(VM_FN(RunPragmaExitTable), ret, [] { run_pragma_table(true); });
+  return fr_framed(VM_FN(RunPragmaExitTable), ret, [](uint16_t) { run_pragma_table(true); });
 }
 
 // ---- exit ----------------------------------------------------------------------------------
@@ -236,7 +216,7 @@ uint32_t _exit(uint32_t ret, uint16_t status) { exit_through(VM_FN(_exit), ret, 
 
 uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status) {
   const uint16_t bp = fr_enter(VM_FN(__exit), ret);
-  const uint32_t self = from(kVmFn___exit);
+  const uint32_t self = VM_FROM(__exit);
   if (quick == 0) {
     // Last registered first.
     while (rt_dgroup_word(kRtAtexitCountOffset) > 0) {
@@ -262,23 +242,22 @@ uint32_t __exit(uint32_t ret, uint16_t quick, uint16_t dontexit, uint16_t status
 }
 
 uint32_t _cleanup(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_cleanup), ret);
-  const uint16_t si = vm_regs.si;
-  const uint16_t di = vm_regs.di;
-  vm_regs.es = kVmDataSelector;
-  vm_regs.si = kRtPragmaExitOffset;
-  vm_regs.di = kRtPragmaEndOffset;
-  RunPragmaExitTable(from(kVmFn__cleanup));
-  vm_regs.si = si;
-  vm_regs.di = di;
-  fr_leave(VM_FN(_cleanup), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_cleanup), ret, [&](uint16_t) {
+    const uint16_t si = vm_regs.si;
+    const uint16_t di = vm_regs.di;
+    vm_regs.es = kVmDataSelector;
+    vm_regs.si = kRtPragmaExitOffset;
+    vm_regs.di = kRtPragmaEndOffset;
+    RunPragmaExitTable(VM_FROM(_cleanup));
+    vm_regs.si = si;
+    vm_regs.di = di;
+  });
 }
 
 // Routines whose 16-bit bodies are empty: only their frames are built and removed.
-uint32_t _checknull(uint32_t ret) { return framed(VM_FN(_checknull), ret, [] {}); }
-uint32_t _restorezero(uint32_t ret) { return framed(VM_FN(_restorezero), ret, [] {}); }
-uint32_t NullExitHook(uint32_t ret) { return framed(VM_FN(NullExitHook), ret, [] {}); }
+uint32_t _checknull(uint32_t ret) { return fr_framed(VM_FN(_checknull), ret, [](uint16_t) {}); }
+uint32_t _restorezero(uint32_t ret) { return fr_framed(VM_FN(_restorezero), ret, [](uint16_t) {}); }
+uint32_t NullExitHook(uint32_t ret) { return fr_framed(VM_FN(NullExitHook), ret, [](uint16_t) {}); }
 
 uint32_t _terminate(uint32_t ret, uint16_t status) {
   fr_enter(VM_FN(_terminate), ret);
@@ -290,86 +269,82 @@ uint32_t _terminate(uint32_t ret, uint16_t status) {
 // ---- argv[0] and the environment -----------------------------------------------------------
 
 uint32_t _setargv0(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_setargv0), ret);
-  const uint32_t self = from(kVmFn__setargv0);
-  const FarPtr argv0 = rt_call_malloc(self, 81);
-  vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
-  if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
-  const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
-  rt_call_pascal(GetModuleFileName_adapter, self, instance, argv0, 80);
-  fr_leave(VM_FN(_setargv0), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_setargv0), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_setargv0);
+    const FarPtr argv0 = rt_call_malloc(self, 81);
+    vm_write32(rt_dgroup(kRtArgv0Offset), argv0);
+    if (argv0 == 0) call_error_exit(self, rt_dgroup(kRtArgv0NoMemoryOffset), 3);
+    const uint16_t instance = rt_dgroup_word(kRtInstanceOffset);
+    rt_call_pascal(w16_routines.get_module_file_name, self, instance, argv0, 80);
+  });
 }
 
 uint32_t _ScanDosEnvironment(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_ScanDosEnvironment), ret);
-  const FarPtr block = GetDOSEnvironment_adapter(from(kVmFn__ScanDosEnvironment));
-  uint32_t count = 0;
-  uint32_t offset = 0;
-  while (vm_read8(vm_far_add(block, offset)) != 0) {
-    while (vm_read8(vm_far_add(block, offset)) != 0) ++offset;
-    ++offset;
-    ++count;
-  }
-  set_ds_word(kRtEnvSizeOffset, 4u * count);
-  set_ds_word(kRtEnvLngOffset, offset + 1u);
-  set_ds_word(kRtEnvSegOffset, vm_sel(block));
-  fr_leave(VM_FN(_ScanDosEnvironment), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_ScanDosEnvironment), ret, [&](uint16_t) {
+    const FarPtr block = w16_routines.get_dos_environment(VM_FROM(_ScanDosEnvironment));
+    uint32_t count = 0;
+    uint32_t offset = 0;
+    while (vm_read8(vm_far_add(block, offset)) != 0) {
+      while (vm_read8(vm_far_add(block, offset)) != 0) ++offset;
+      ++offset;
+      ++count;
+    }
+    set_ds_word(kRtEnvSizeOffset, 4u * count);
+    set_ds_word(kRtEnvLngOffset, offset + 1u);
+    set_ds_word(kRtEnvSegOffset, vm_sel(block));
+  });
 }
 
 uint32_t _setenvp(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_setenvp), ret);
-  const uint32_t self = from(kVmFn__setenvp);
-  // Whole global blocks for both copies: the flag makes every heap request special.
-  const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
-  set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
+  return fr_framed(VM_FN(_setenvp), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_setenvp);
+    // Whole global blocks for both copies: the flag makes every heap request special.
+    const uint16_t saved_flags = rt_dgroup_word(kRtWinAllocFlagOffset);
+    set_ds_word(kRtWinAllocFlagOffset, saved_flags | 0x2000u);
 
-  const uint16_t length = rt_dgroup_word(kRtEnvLngOffset);
-  const FarPtr copy = rt_call_malloc(self, length);
-  if (copy == 0) abort(self);
-  const uint16_t env_segment = rt_dgroup_word(kRtEnvSegOffset);
-  rt_call_caller_pops(movedata, self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
+    const uint16_t length = rt_dgroup_word(kRtEnvLngOffset);
+    const FarPtr copy = rt_call_malloc(self, length);
+    if (copy == 0) abort(self);
+    const uint16_t env_segment = rt_dgroup_word(kRtEnvSegOffset);
+    rt_call_caller_pops(movedata, self, env_segment, 0, vm_sel(copy), vm_off(copy), length);
 
-  const uint16_t strings = static_cast<uint16_t>(rt_dgroup_word(kRtEnvSizeOffset) / 4u);
-  const FarPtr table = rt_call_calloc(self, static_cast<uint16_t>(strings + 4u), 4);
-  vm_write32(rt_dgroup(kRtEnvironOffset), table);
-  if (table == 0) abort(self);
-  FarPtr s = copy;
-  for (uint32_t i = 0; i < strings; ++i) {
-    vm_write32(vm_far_add(table, 4u * i), s);
-    uint32_t n = 0;
-    while (vm_read8(vm_far_add(s, n)) != 0) ++n;
-    s = vm_far_add(s, n + 1u);
-  }
-  set_ds_word(kRtEnvSizeOffset, rt_dgroup_word(kRtEnvSizeOffset) + 16u);
-  set_ds_word(kRtWinAllocFlagOffset, saved_flags);
-  fr_leave(VM_FN(_setenvp), bp);
-  return vm_regs.ax;
+    const uint16_t strings = static_cast<uint16_t>(rt_dgroup_word(kRtEnvSizeOffset) / 4u);
+    const FarPtr table = rt_call_calloc(self, static_cast<uint16_t>(strings + 4u), 4);
+    vm_write32(rt_dgroup(kRtEnvironOffset), table);
+    if (table == 0) abort(self);
+    FarPtr s = copy;
+    for (uint32_t i = 0; i < strings; ++i) {
+      vm_write32(vm_far_add(table, 4u * i), s);
+      uint32_t n = 0;
+      while (vm_read8(vm_far_add(s, n)) != 0) ++n;
+      s = vm_far_add(s, n + 1u);
+    }
+    set_ds_word(kRtEnvSizeOffset, rt_dgroup_word(kRtEnvSizeOffset) + 16u);
+    set_ds_word(kRtWinAllocFlagOffset, saved_flags);
+  });
 }
 
 // ---- coprocessor emulator ------------------------------------------------------------------
 
 uint32_t _Win87emInit(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(_Win87emInit), ret);
-  const uint32_t self = from(kVmFn__Win87emInit);
-  if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
-    // The lookup of the emulator by the name at 4F92 is answered with its selector.
-    vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
-    vm_sp_add(4);
-    vm_regs.ax = static_cast<uint16_t>(kRtFpMathService >> 16);
-  }
-  vm_write32(rt_dgroup(kRtFpMathEntryOffset), kRtFpMathService);
-  request_fpmath(self, 0);
-  vm_regs.dx = 0x1000;
-  vm_regs.ax = static_cast<uint16_t>(VM_FN(_Win87emExceptionCallback)->address);
-  request_fpmath(self, 3);
-  fr_leave(VM_FN(_Win87emInit), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_Win87emInit), ret, [&](uint16_t) {
+    const uint32_t self = VM_FROM(_Win87emInit);
+    if (rt_dgroup_word(kRtWin87emLoadFlagOffset) != 0) {
+      // The lookup of the emulator by the name at 4F92 is answered with its selector.
+      vm_push_far(rt_dgroup(kRtEmulatorNameOffset));
+      vm_sp_add(4);
+      vm_regs.ax = static_cast<uint16_t>(kRtFpMathService >> 16);
+    }
+    vm_write32(rt_dgroup(kRtFpMathEntryOffset), kRtFpMathService);
+    request_fpmath(self, 0);
+    vm_regs.dx = 0x1000;
+    vm_regs.ax = static_cast<uint16_t>(VM_FN(_Win87emExceptionCallback)->address);
+    request_fpmath(self, 3);
+  });
 }
 
 uint32_t _Win87emTerminate(uint32_t ret) {
-  return framed(VM_FN(_Win87emTerminate), ret, [] { request_fpmath(from(kVmFn__Win87emTerminate), 2); });
+  return fr_framed(VM_FN(_Win87emTerminate), ret, [](uint16_t) { request_fpmath(VM_FROM(_Win87emTerminate), 2); });
 }
 
 uint32_t rt_fpmath_service(uint32_t) {
@@ -383,7 +358,7 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
   const uint16_t code = static_cast<uint16_t>(vm_stack_read16(0));
   const uint16_t bp = fr_enter(VM_FN(_Win87emExceptionCallback), ret);
   vm_regs.ds = kVmDataSelector;
-  rt_call_caller_pops(_FpeSignalDispatch, from(kVmFn__Win87emExceptionCallback), code);
+  rt_call_caller_pops(_FpeSignalDispatch, VM_FROM(_Win87emExceptionCallback), code);
   fr_leave(VM_FN(_Win87emExceptionCallback), bp);
   return vm_regs.ax;
 }
@@ -391,10 +366,9 @@ uint32_t _Win87emExceptionCallback(uint32_t ret) {
 // ---- signals and error exits ---------------------------------------------------------------
 
 uint32_t abort(uint32_t ret) {
-  const uint16_t bp = fr_enter(VM_FN(abort), ret);
-  rt_call_caller_pops(raise, from(kVmFn_abort), kRtSigAbrt);
-  fr_leave(VM_FN(abort), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(abort), ret, [&](uint16_t) {
+    rt_call_caller_pops(raise, VM_FROM(abort), kRtSigAbrt);
+  });
 }
 
 uint32_t _SignalIndex(uint32_t ret, uint16_t sig) {
@@ -412,7 +386,7 @@ uint32_t _SignalIndex(uint32_t ret, uint16_t sig) {
 
 uint32_t raise(uint32_t ret, uint16_t sig) {
   const uint16_t bp = fr_enter(VM_FN(raise), ret);
-  const uint32_t self = from(kVmFn_raise);
+  const uint32_t self = VM_FROM(raise);
   const uint16_t index = static_cast<uint16_t>(rt_call_caller_pops(_SignalIndex, self, sig));
   uint16_t result = 0;
   if (index == 0xFFFF) {
@@ -449,24 +423,24 @@ uint32_t _SignalDefaultAction(uint32_t ret, uint16_t sig) {
       break;
     default: break;
   }
-  call_error_exit(from(kVmFn__SignalDefaultAction), rt_dgroup(text), code);
+  call_error_exit(VM_FROM(_SignalDefaultAction), rt_dgroup(text), code);
 }
 
 uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code) {
-  const uint16_t bp = fr_enter(VM_FN(_FpeSignalDispatch), ret);
-  const FarPtr handler = sig_handler(2);  // SIGFPE's slot
-  if (handler != kRtSigIgn) {
-    if (handler != kRtSigDfl && handler != 0xFFFFFFFFu)
-      vm_fault(kVmFaultUnsupported, handler, "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
-    call_fp_error_exit(from(kVmFn__FpeSignalDispatch), code);
-  }
-  fr_leave(VM_FN(_FpeSignalDispatch), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_FpeSignalDispatch), ret, [&](uint16_t) {
+    const FarPtr handler = sig_handler(2);  // SIGFPE's slot
+    if (handler != kRtSigIgn) {
+      if (handler != kRtSigDfl && handler != 0xFFFFFFFFu)
+        vm_fault(kVmFaultUnsupported, handler,
+                 "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
+      call_fp_error_exit(VM_FROM(_FpeSignalDispatch), code);
+    }
+  });
 }
 
 uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {
   fr_enter(VM_FN(_FloatingPointErrorExit), ret);
-  const uint32_t self = from(kVmFn__FloatingPointErrorExit);
+  const uint32_t self = VM_FROM(_FloatingPointErrorExit);
   // The specific texts of codes 129-135 and 138-140; 136 and 137 keep the image's own part.
   static constexpr uint16_t kDetail[] = {0x501F, 0x5027, 0x5030, 0x503F, 0x5048, 0x5052,
                                          0x505A, 0,      0,      0x5065, 0x5074, 0x5084};
@@ -480,7 +454,7 @@ uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code) {
 
 uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code) {
   fr_enter(VM_FN(_ErrorExit), ret);
-  const uint32_t self = from(kVmFn__ErrorExit);
+  const uint32_t self = VM_FROM(_ErrorExit);
   rt_call_caller_pops(_ErrorMessage, self, message);
   rt_push_args(code);
   _exit(self, code);
@@ -488,7 +462,7 @@ uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code) {
 
 uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
   const uint16_t bp = fr_enter(VM_FN(_ErrorMessage), ret);
-  const uint32_t self = from(kVmFn__ErrorMessage);
+  const uint32_t self = VM_FROM(_ErrorMessage);
   const FarPtr argv0 = vm_read32(rt_dgroup(kRtArgv0Offset));
   // Without argv[0] (its allocation is what failed) the box goes without a title rather than
   // searching a null pointer for the backslash.
@@ -497,7 +471,9 @@ uint32_t _ErrorMessage(uint32_t ret, FarPtr message) {
     const FarPtr slash = rt_call_caller_pops(strrchr, self, argv0, '\\');
     title = slash != 0 ? vm_far_add(slash, 1) : argv0;
   }
-  const uint32_t result = (g_message_box ? g_message_box : default_message_box)(self, message, title, kRtMessageBoxStyle);
+  const uint32_t result = w16_routines.message_box(self, message, title, kRtMessageBoxStyle);
   fr_leave(VM_FN(_ErrorMessage), bp);
   return rt_set_ax(result);
 }
+
+}  // namespace rt16

@@ -5,49 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420); errno and g_protectedModeFlag are in
-// rt_io.h, g_winAllocFlag in rt_heap.h.
-inline constexpr uint16_t kRtWinFlagsHighBit2Offset = 0x0014;   // 1 when bit 2 of GetWinFlags' DX is set
-inline constexpr uint16_t kRtPspOffset = 0x0016;                // _psp
-inline constexpr uint16_t kRtInstanceOffset = 0x0018;           // _hInstance
-inline constexpr uint16_t kRtPrevInstanceOffset = 0x001A;       // _hPrev
-inline constexpr uint16_t kRtCmdLineOffset = 0x001C;            // _pszCmdline, an offset in the PSP
-inline constexpr uint16_t kRtCmdShowOffset = 0x001E;            // _cmdShow
-inline constexpr uint16_t kRtStartupTicksOffset = 0x0020;       // g_startupBiosTicks, u32
-inline constexpr uint16_t kRtDosVersionOffset = 0x0024;         // g_dosVersion
-inline constexpr uint16_t kRtWin87emLoadFlagOffset = 0x0029;    // non-zero: locate the emulator at start
-inline constexpr uint16_t kRtAtexitCountOffset = 0x4BAC;        // _atexitcnt
-inline constexpr uint16_t kRtExitBufOffset = 0x4CB0;            // _exitbuf: stream flush hook (far code)
-inline constexpr uint16_t kRtExitFopenOffset = 0x4CB4;          // _exitfopen: stream close hook
-inline constexpr uint16_t kRtExitOpenOffset = 0x4CB8;           // _exitopen: handle close hook
-inline constexpr uint16_t kRtEmulatorNameOffset = 0x4F92;       // text handed to the emulator lookup
-inline constexpr uint16_t kRtArgv0Offset = 0x4F9A;              // _argv0, FarPtr
-inline constexpr uint16_t kRtArgv0NoMemoryOffset = 0x4F9E;      // message when argv[0] gets no memory
-inline constexpr uint16_t kRtEnvSegOffset = 0x4FBA;             // _envseg
-inline constexpr uint16_t kRtEnvLngOffset = 0x4FBC;             // _envLng: block bytes with the final NUL
-inline constexpr uint16_t kRtEnvSizeOffset = 0x4FBE;            // _envSize: 4 x strings (then + 16)
-inline constexpr uint16_t kRtEnvironOffset = 0x4FC0;            // environ, FarPtr to far string pointers
-inline constexpr uint16_t kRtSigHandlersOffset = 0x4FCC;        // g_sigHandlers, six FarPtr
-inline constexpr uint16_t kRtSigNumbersOffset = 0x4FE4;         // g_sigNumbers, six bytes
-inline constexpr uint16_t kRtFpErrorMessageOffset = 0x4FF0;     // g_fpErrorMessage
-inline constexpr uint16_t kRtFpErrorDetailOffset = 0x5000;      // its specific part
-inline constexpr uint16_t kRtFpMathEntryOffset = 0x5110;        // g_fpMathEntry, FarPtr
-inline constexpr uint16_t kRtPragmaStartupOffset = 0x511C;      // g_pragmaStartupTable
-inline constexpr uint16_t kRtPragmaExitOffset = 0x5140;         // g_pragmaExitTable
-inline constexpr uint16_t kRtPragmaEndOffset = 0x5146;
-inline constexpr uint16_t kRtZeroDataOffset = 0x5146;           // cleared at start ...
-inline constexpr uint16_t kRtZeroDataBytes = 0x6378;            // ... up to B4BD
-inline constexpr uint16_t kRtAtexitTableOffset = 0xB418;        // _atexittbl, 32 FarPtr
-
-// Signal messages (DGROUP offsets).
-inline constexpr uint16_t kRtSigAbrtTextOffset = 0x5095;
-inline constexpr uint16_t kRtSigIllTextOffset = 0x50A5;
-inline constexpr uint16_t kRtSigSegvTextOffset = 0x50B9;
-inline constexpr uint16_t kRtSigFpeTextOffset = 0x50CB;
-inline constexpr uint16_t kRtSigTermTextOffset = 0x50DF;
-inline constexpr uint16_t kRtSigOtherTextOffset = 0x50F2;
+// The data start-up clears, from kRtZeroDataOffset (offsets are in rt_dgroup.def).
+inline constexpr uint16_t kRtZeroDataBytes = 0x6378;  // up to B4BD
 
 inline constexpr uint16_t kRtSigInt = 2;
 inline constexpr uint16_t kRtSigIll = 4;
@@ -66,19 +28,9 @@ inline constexpr uint8_t kRtPragmaDone = 0xFF;
 
 // The coprocessor emulator's service entry; the runtime reaches it through g_fpMathEntry.
 inline constexpr FarPtr kRtFpMathService = 0xFFF80001;
-inline constexpr FarPtr kRtWinMainAddress = 0x10080000;
 inline constexpr uint16_t kRtMessageBoxStyle = 0x1010;  // MB_SYSTEMMODAL | MB_ICONHAND
 
-// The routine through which WinStartupEntry calls WinMain (callee-pops, 10 argument bytes,
-// the exit code in AX). Start-up sets the game's WinMain; until then a call stops the program.
-using RtWinMainFn = uint32_t (*)(uint32_t ret, uint16_t instance, uint16_t prev_instance, FarPtr command_line,
-                                 uint16_t show);
-void rt_set_winmain(RtWinMainFn fn);
-
-// The box of _ErrorMessage: GetDesktopWindow and MessageBox through their adapters, the Win16
-// arguments on the stack. Tests watch the box by replacing it; null restores the adapters.
-using RtMessageBoxFn = uint32_t (*)(uint32_t ret, FarPtr text, FarPtr caption, uint16_t style);
-void rt_set_message_box(RtMessageBoxFn fn);
+namespace rt16 {
 
 // Start-up and exit. Calling convention as for game functions (arguments pushed by the caller,
 // also passed natively; results in AX or DX:AX). The ones that end the process never return.
@@ -118,3 +70,5 @@ uint32_t _FpeSignalDispatch(uint32_t ret, uint16_t code);
 [[noreturn]] uint32_t _FloatingPointErrorExit(uint32_t ret, uint16_t code);
 [[noreturn]] uint32_t _ErrorExit(uint32_t ret, FarPtr message, uint16_t code);
 uint32_t _ErrorMessage(uint32_t ret, FarPtr message);
+
+}  // namespace rt16

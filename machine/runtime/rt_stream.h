@@ -9,18 +9,11 @@
 #include <cwchar>
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
-// Runtime data in DGROUP (offsets in selector 0x1420); the exit hooks _exitbuf and _exitfopen
-// that setvbuf and fopen set are in rt_startup.h.
-inline constexpr uint16_t kRtStreamsOffset = 0x4CBC;          // _streams: 20 records of 20 bytes
+// The FILE records at kRtStreamsOffset (offsets are in rt_dgroup.def).
 inline constexpr uint16_t kRtStreamBytes = 20;
-inline constexpr uint16_t kRtTmpNamePrefixOffset = 0x4ED6;    // g_tmpNamePrefix, 4 bytes
-inline constexpr uint16_t kRtTmpNameSuffixOffset = 0x4EDA;    // g_tmpNameSuffix, 5 bytes
-inline constexpr uint16_t kRtStdinBufferedOffset = 0x4F4E;    // g_stdinBuffered
-inline constexpr uint16_t kRtStdoutBufferedOffset = 0x4F50;   // g_stdoutBuffered
-inline constexpr uint16_t kRtTmpNameBufferOffset = 0xB498;    // where __mkname writes without a buffer
-inline constexpr uint16_t kRtFgetcByteOffset = 0xB4A6;        // fgetc's byte of an unbuffered stream
 
 inline constexpr uint32_t kRtXfcloseEntry = 0x10004030;
 inline constexpr uint32_t kRtXfflushEntry = 0x10004070;
@@ -53,6 +46,8 @@ inline constexpr FarPtr rt_stream(uint32_t i) {
   return vm_far(kVmDataSelector, kRtStreamsOffset + kRtStreamBytes * i);
 }
 
+namespace rt16 {
+
 // Calling convention as for game functions (see rt_io.h); near callee-pops functions have the
 // first listed argument at the lowest address.
 // Near, no arguments.
@@ -80,3 +75,5 @@ uint32_t setvbuf(uint32_t ret, FarPtr stream, FarPtr buffer, uint16_t type, uint
 // Exit hooks of the call-through table (signature class 1).
 uint32_t _xfclose(uint32_t ret);
 uint32_t _xfflush(uint32_t ret);
+
+}  // namespace rt16

@@ -11,11 +11,9 @@
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
 
+namespace rt16 {
+
 namespace {
-// Calls between runtime functions pass the caller's own entry as the 16-bit return address:
-// the instruction addresses inside segment 1000 are not kept.
-constexpr uint32_t kFromStpcpy = 0x10001E9C;
-constexpr uint32_t kFromQSortHelp = 0x10003110;
 constexpr uint32_t kLongDivByZeroAt = 0x100014C4;
 
 // The length as REPNE SCASB with CX = FFFF and NOT CX, DEC CX give it: a scan that meets no NUL
@@ -42,159 +40,158 @@ uint8_t fold_upper(uint32_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z
 // qsort's compare and exchange, each a call as the 16-bit code makes it.
 int16_t qsort_compare(uint16_t sel, uint16_t p, uint16_t q) {
   rt_push_args(vm_far(sel, p), vm_far(sel, q));
-  const uint32_t r = vm_call_compare(vm_read32(vm_far(kVmDataSelector, kRtQsortCompareOffset)), kFromQSortHelp,
+  const uint32_t r = vm_call_compare(vm_read32(vm_far(kVmDataSelector, kRtQsortCompareOffset)), VM_FROM(_qSortHelp),
                                      vm_far(sel, p), vm_far(sel, q));
   vm_sp_add(8);
   return static_cast<int16_t>(r & 0xFFFFu);
 }
 
 void qsort_exchange(uint16_t sel, uint16_t p, uint16_t q) {
-  rt_call_callee_pops(_qsortExchange, kFromQSortHelp, vm_far(sel, p), vm_far(sel, q));
+  rt_call_callee_pops(_qsortExchange, VM_FROM(_qSortHelp), vm_far(sel, p), vm_far(sel, q));
 }
 
-void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, kFromQSortHelp, count, base); }
+void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, VM_FROM(_qSortHelp), count, base); }
 
 // A partition size: the 16-bit offset difference sign-extended, divided by the width. The
 // division's flags come in a register, not on the stack.
 uint16_t partition_count(uint16_t difference, uint16_t width) {
   const uint32_t dividend = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(difference)));
   rt_push_args(dividend, static_cast<uint32_t>(width));
-  return static_cast<uint16_t>(__NearLongDiv(kFromQSortHelp, dividend, width, 0));
+  return static_cast<uint16_t>(__NearLongDiv(VM_FROM(_qSortHelp), dividend, width, 0));
 }
 }  // namespace
 
 uint32_t strlen(uint32_t ret, FarPtr s) {
-  const uint16_t bp = fr_enter(VM_FN(strlen), ret);
-  const uint32_t result = rt_set_ax(s == 0 ? 0 : scan_length(s));
-  fr_leave(VM_FN(strlen), bp);
-  return result;
+  return fr_framed(VM_FN(strlen), ret, [&](uint16_t) {
+    const uint32_t result = rt_set_ax(s == 0 ? 0 : scan_length(s));
+    return result;
+  });
 }
 
 uint32_t strcpy(uint32_t ret, FarPtr destination, FarPtr source) {
-  const uint16_t bp = fr_enter(VM_FN(strcpy), ret);
-  copy_bytes(destination, source, scan_length(source) + 1u);
-  rt_set_dx_ax(destination);
-  fr_leave(VM_FN(strcpy), bp);
-  return destination;
+  return fr_framed(VM_FN(strcpy), ret, [&](uint16_t) {
+    copy_bytes(destination, source, scan_length(source) + 1u);
+    rt_set_dx_ax(destination);
+    return destination;
+  });
 }
 
 uint32_t strcat(uint32_t ret, FarPtr destination, FarPtr source) {
-  const uint16_t bp = fr_enter(VM_FN(strcat), ret);
-  const FarPtr end = vm_far_add(destination, scan_length(destination));
-  copy_bytes(end, source, scan_length(source) + 1u);
-  rt_set_dx_ax(destination);
-  fr_leave(VM_FN(strcat), bp);
-  return destination;
+  return fr_framed(VM_FN(strcat), ret, [&](uint16_t) {
+    const FarPtr end = vm_far_add(destination, scan_length(destination));
+    copy_bytes(end, source, scan_length(source) + 1u);
+    rt_set_dx_ax(destination);
+    return destination;
+  });
 }
 
 uint32_t stpcpy(uint32_t ret, FarPtr destination, FarPtr source) {
-  const uint16_t bp = fr_enter(VM_FN(stpcpy), ret);
-  const uint16_t length = static_cast<uint16_t>(rt_call_strlen(kFromStpcpy, source));
-  rt_call_memcpy(kFromStpcpy, destination, source, static_cast<uint16_t>(length + 1u));
-  const uint32_t result = rt_set_dx_ax(vm_far_add(destination, length));
-  fr_leave(VM_FN(stpcpy), bp);
-  return result;
+  return fr_framed(VM_FN(stpcpy), ret, [&](uint16_t) {
+    const uint16_t length = static_cast<uint16_t>(rt_call_strlen(VM_FROM(stpcpy), source));
+    rt_call_memcpy(VM_FROM(stpcpy), destination, source, static_cast<uint16_t>(length + 1u));
+    const uint32_t result = rt_set_dx_ax(vm_far_add(destination, length));
+    return result;
+  });
 }
 
 uint32_t strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n) {
-  const uint16_t bp = fr_enter(VM_FN(strncpy), ret);
-  FarPtr p = source;
-  uint16_t left = n;
-  vm_repne_scasb(p, 0, left);
-  const uint32_t copied = n - left;  // the bytes of source up to and including its NUL, at most n
-  copy_bytes(destination, source, copied);
-  vm_fill_far(vm_far_add(destination, copied), 0, left);
-  rt_set_dx_ax(destination);
-  fr_leave(VM_FN(strncpy), bp);
-  return destination;
+  return fr_framed(VM_FN(strncpy), ret, [&](uint16_t) {
+    FarPtr p = source;
+    uint16_t left = n;
+    vm_repne_scasb(p, 0, left);
+    const uint32_t copied = n - left;  // the bytes of source up to and including its NUL, at most n
+    copy_bytes(destination, source, copied);
+    vm_fill_far(vm_far_add(destination, copied), 0, left);
+    rt_set_dx_ax(destination);
+    return destination;
+  });
 }
 
 uint32_t strcmp(uint32_t ret, FarPtr s1, FarPtr s2) {
-  const uint16_t bp = fr_enter(VM_FN(strcmp), ret);
-  const uint32_t result = rt_set_ax(static_cast<uint16_t>(compare_bytes(s1, s2, scan_length(s2) + 1u)));
-  fr_leave(VM_FN(strcmp), bp);
-  return result;
+  return fr_framed(VM_FN(strcmp), ret, [&](uint16_t) {
+    const uint32_t result = rt_set_ax(static_cast<uint16_t>(compare_bytes(s1, s2, scan_length(s2) + 1u)));
+    return result;
+  });
 }
 
 uint32_t strncmp(uint32_t ret, FarPtr s1, FarPtr s2, uint16_t n) {
-  const uint16_t bp = fr_enter(VM_FN(strncmp), ret);
-  int16_t diff = 0;
-  if (n != 0) {
-    FarPtr p = s2;
-    uint16_t left = n;
-    vm_repne_scasb(p, 0, left);
-    diff = compare_bytes(s1, s2, static_cast<uint16_t>(n - left));
-  }
-  const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
-  fr_leave(VM_FN(strncmp), bp);
-  return result;
+  return fr_framed(VM_FN(strncmp), ret, [&](uint16_t) {
+    int16_t diff = 0;
+    if (n != 0) {
+      FarPtr p = s2;
+      uint16_t left = n;
+      vm_repne_scasb(p, 0, left);
+      diff = compare_bytes(s1, s2, static_cast<uint16_t>(n - left));
+    }
+    const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
+    return result;
+  });
 }
 
 uint32_t stricmp(uint32_t ret, FarPtr s1, FarPtr s2) {
-  const uint16_t bp = fr_enter(VM_FN(stricmp), ret);
-  int32_t diff = 0;
-  for (;;) {
-    const uint32_t a = vm_read8(s1), b = vm_read8(s2);
-    if (a == 0) {
-      diff = -static_cast<int32_t>(b);
-      break;
+  return fr_framed(VM_FN(stricmp), ret, [&](uint16_t) {
+    int32_t diff = 0;
+    for (;;) {
+      const uint32_t a = vm_read8(s1), b = vm_read8(s2);
+      if (a == 0) {
+        diff = -static_cast<int32_t>(b);
+        break;
+      }
+      if (a != b && fold_upper(a) != fold_upper(b)) {
+        diff = static_cast<int32_t>(fold_upper(a)) - fold_upper(b);
+        break;
+      }
+      s1 = vm_far_add(s1, 1);
+      s2 = vm_far_add(s2, 1);
     }
-    if (a != b && fold_upper(a) != fold_upper(b)) {
-      diff = static_cast<int32_t>(fold_upper(a)) - fold_upper(b);
-      break;
-    }
-    s1 = vm_far_add(s1, 1);
-    s2 = vm_far_add(s2, 1);
-  }
-  const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
-  fr_leave(VM_FN(stricmp), bp);
-  return result;
+    const uint32_t result = rt_set_ax(static_cast<uint16_t>(diff));
+    return result;
+  });
 }
 
 uint32_t strrchr(uint32_t ret, FarPtr s, uint16_t c) {
-  const uint16_t bp = fr_enter(VM_FN(strrchr), ret);
-  const uint32_t positions = scan_length(s) + 1u;
-  FarPtr p = vm_far_add(s, positions - 1);
-  FarPtr found = 0;
-  for (uint32_t i = 0; i < positions; ++i, p = vm_far_add(p, 0xFFFFu)) {
-    if (vm_read8(p) == (c & 0xFFu)) {
-      found = p;
-      break;
+  return fr_framed(VM_FN(strrchr), ret, [&](uint16_t) {
+    const uint32_t positions = scan_length(s) + 1u;
+    FarPtr p = vm_far_add(s, positions - 1);
+    FarPtr found = 0;
+    for (uint32_t i = 0; i < positions; ++i, p = vm_far_add(p, 0xFFFFu)) {
+      if (vm_read8(p) == (c & 0xFFu)) {
+        found = p;
+        break;
+      }
     }
-  }
-  rt_set_dx_ax(found);
-  fr_leave(VM_FN(strrchr), bp);
-  return found;
+    rt_set_dx_ax(found);
+    return found;
+  });
 }
 
 uint32_t strstr(uint32_t ret, FarPtr s1, FarPtr s2) {
-  const uint16_t bp = fr_enter(VM_FN(strstr), ret);
-  const uint32_t length2 = scan_length(s2);
-  FarPtr found = s1;
-  if (length2 != 0) {
-    found = 0;
-    const uint32_t length1 = scan_length(s1);
-    for (uint32_t i = 0; found == 0 && i + length2 <= length1; ++i) {
-      const FarPtr p = vm_far_add(s1, i);
-      uint32_t j = 0;
-      while (j < length2 && vm_read8(vm_far_add(p, j)) == vm_read8(vm_far_add(s2, j))) ++j;
-      if (j == length2) found = p;
+  return fr_framed(VM_FN(strstr), ret, [&](uint16_t) {
+    const uint32_t length2 = scan_length(s2);
+    FarPtr found = s1;
+    if (length2 != 0) {
+      found = 0;
+      const uint32_t length1 = scan_length(s1);
+      for (uint32_t i = 0; found == 0 && i + length2 <= length1; ++i) {
+        const FarPtr p = vm_far_add(s1, i);
+        uint32_t j = 0;
+        while (j < length2 && vm_read8(vm_far_add(p, j)) == vm_read8(vm_far_add(s2, j))) ++j;
+        if (j == length2) found = p;
+      }
     }
-  }
-  rt_set_dx_ax(found);
-  fr_leave(VM_FN(strstr), bp);
-  return found;
+    rt_set_dx_ax(found);
+    return found;
+  });
 }
 
 uint32_t qsort(uint32_t ret, FarPtr base, uint16_t count, uint16_t width, FarPtr compare) {
-  const uint16_t bp = fr_enter(VM_FN(qsort), ret);
-  vm_write16(vm_far(kVmDataSelector, kRtQsortWidthOffset), width);
-  if (width != 0) {
-    vm_write32(vm_far(kVmDataSelector, kRtQsortCompareOffset), compare);
-    qsort_help(count, base);
-  }
-  fr_leave(VM_FN(qsort), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(qsort), ret, [&](uint16_t) {
+    vm_write16(vm_far(kVmDataSelector, kRtQsortWidthOffset), width);
+    if (width != 0) {
+      vm_write32(vm_far(kVmDataSelector, kRtQsortCompareOffset), compare);
+      qsort_help(count, base);
+    }
+  });
 }
 
 // Pointers are offsets in base's segment; every pointer compare is unsigned and every step
@@ -267,47 +264,46 @@ uint32_t _qSortHelp(uint32_t ret, uint16_t count, FarPtr base) {
 }
 
 uint32_t _qsortExchange(uint32_t ret, FarPtr a, FarPtr b) {
-  const uint16_t bp = fr_enter(VM_FN(_qsortExchange), ret);
-  const uint16_t width = rt_dgroup_word(kRtQsortWidthOffset);
-  if (width & 1u) {
-    const uint32_t x = vm_read8(a), y = vm_read8(b);
-    vm_write8(a, y);
-    vm_write8(b, x);
-    a = vm_far_add(a, 1);
-    b = vm_far_add(b, 1);
-  }
-  for (uint32_t i = width / 2u; i != 0; --i) {
-    const uint32_t x = vm_read16(a), y = vm_read16(b);
-    vm_write16(a, y);
-    vm_write16(b, x);
-    a = vm_far_add(a, 2);
-    b = vm_far_add(b, 2);
-  }
-  fr_leave(VM_FN(_qsortExchange), bp);
-  return vm_regs.ax;
+  return fr_framed(VM_FN(_qsortExchange), ret, [&](uint16_t) {
+    const uint16_t width = rt_dgroup_word(kRtQsortWidthOffset);
+    if (width & 1u) {
+      const uint32_t x = vm_read8(a), y = vm_read8(b);
+      vm_write8(a, y);
+      vm_write8(b, x);
+      a = vm_far_add(a, 1);
+      b = vm_far_add(b, 1);
+    }
+    for (uint32_t i = width / 2u; i != 0; --i) {
+      const uint32_t x = vm_read16(a), y = vm_read16(b);
+      vm_write16(a, y);
+      vm_write16(b, x);
+      a = vm_far_add(a, 2);
+      b = vm_far_add(b, 2);
+    }
+  });
 }
 
 uint32_t __NearLongDiv(uint32_t ret, uint32_t dividend, uint32_t divisor, uint16_t flags) {
-  const uint16_t bp = fr_enter(VM_FN(__NearLongDiv), ret);
-  if (divisor == 0) vm_fault(kVmFaultDivide, kLongDivByZeroAt, "long division by zero");
-  uint32_t quotient, remainder;
-  if (flags & kRtLongDivUnsigned) {
-    quotient = dividend / divisor;
-    remainder = dividend % divisor;
-  } else {
-    // On magnitudes: the quotient truncates toward zero, the remainder takes the dividend's sign.
-    const bool negative_dividend = static_cast<int32_t>(dividend) < 0;
-    const bool negative_divisor = static_cast<int32_t>(divisor) < 0;
-    const uint32_t a = negative_dividend ? 0u - dividend : dividend;
-    const uint32_t d = negative_divisor ? 0u - divisor : divisor;
-    quotient = a / d;
-    remainder = a % d;
-    if (negative_dividend != negative_divisor) quotient = 0u - quotient;
-    if (negative_dividend) remainder = 0u - remainder;
-  }
-  const uint32_t result = rt_set_dx_ax((flags & kRtLongDivRemainder) ? remainder : quotient);
-  fr_leave(VM_FN(__NearLongDiv), bp);
-  return result;
+  return fr_framed(VM_FN(__NearLongDiv), ret, [&](uint16_t) {
+    if (divisor == 0) vm_fault(kVmFaultDivide, kLongDivByZeroAt, "long division by zero");
+    uint32_t quotient, remainder;
+    if (flags & kRtLongDivUnsigned) {
+      quotient = dividend / divisor;
+      remainder = dividend % divisor;
+    } else {
+      // On magnitudes: the quotient truncates toward zero, the remainder takes the dividend's sign.
+      const bool negative_dividend = static_cast<int32_t>(dividend) < 0;
+      const bool negative_divisor = static_cast<int32_t>(divisor) < 0;
+      const uint32_t a = negative_dividend ? 0u - dividend : dividend;
+      const uint32_t d = negative_divisor ? 0u - divisor : divisor;
+      quotient = a / d;
+      remainder = a % d;
+      if (negative_dividend != negative_divisor) quotient = 0u - quotient;
+      if (negative_dividend) remainder = 0u - remainder;
+    }
+    const uint32_t result = rt_set_dx_ax((flags & kRtLongDivRemainder) ? remainder : quotient);
+    return result;
+  });
 }
 
 uint32_t rt_call_strlen(uint32_t ret, FarPtr s) { return rt_call_caller_pops(strlen, ret, s); }
@@ -323,3 +319,5 @@ uint32_t rt_call_strcat(uint32_t ret, FarPtr destination, FarPtr source) {
 uint32_t rt_call_strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n) {
   return rt_call_caller_pops(strncpy, ret, destination, source, n);
 }
+
+}  // namespace rt16

@@ -5,15 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
-
-// qsort's state in DGROUP (zero at start).
-inline constexpr uint16_t kRtQsortWidthOffset = 0xB4AA;    // u16 element width
-inline constexpr uint16_t kRtQsortCompareOffset = 0xB4AC;  // FarPtr to the comparison function
 
 // __NearLongDiv flags (bit 0 unsigned, bit 1 remainder instead of quotient).
 inline constexpr uint16_t kRtLongDivUnsigned = 1;
 inline constexpr uint16_t kRtLongDivRemainder = 2;
+
+namespace rt16 {
 
 // Caller-pops, far; arguments as in the C library, results in AX or DX:AX (null FarPtr: 0).
 uint32_t stpcpy(uint32_t ret, FarPtr destination, FarPtr source);  // the NUL written
@@ -44,3 +43,5 @@ uint32_t rt_call_strcpy(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_stpcpy(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_strcat(uint32_t ret, FarPtr destination, FarPtr source);
 uint32_t rt_call_strncpy(uint32_t ret, FarPtr destination, FarPtr source, uint16_t n);
+
+}  // namespace rt16

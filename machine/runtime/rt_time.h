@@ -4,17 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
-
-// Runtime data in DGROUP (offsets in selector 0x1420).
-inline constexpr uint16_t kRtDaysInMonthOffset = 0x4F52;     // g_daysInMonth, 12 signed bytes
-inline constexpr uint16_t kRtDaysBeforeMonthOffset = 0x4F5E; // g_daysBeforeMonth, 13 words
-inline constexpr uint16_t kRtTznameOffset = 0x4F78;          // tzname: two FarPtrs (standard, daylight)
-inline constexpr uint16_t kRtTimezoneOffset = 0x4F80;        // timezone, i32 seconds west of UTC
-inline constexpr uint16_t kRtDaylightOffset = 0x4F84;        // daylight, i16
-inline constexpr uint16_t kRtTzVariableOffset = 0x4F86;      // the variable's name for getenv
-inline constexpr uint16_t kRtTzDefaultStdOffset = 0x4F89;    // default standard zone name
-inline constexpr uint16_t kRtTzDefaultDstOffset = 0x4F8D;    // default daylight zone name
 
 // Record fields: date {year u16, day u8, month u8}, time {minutes, hours, hundredths, seconds}.
 inline constexpr uint16_t kRtDateYear = 0;
@@ -24,6 +15,8 @@ inline constexpr uint16_t kRtTimeMinutes = 0;
 inline constexpr uint16_t kRtTimeHours = 1;
 inline constexpr uint16_t kRtTimeHundredths = 2;
 inline constexpr uint16_t kRtTimeSeconds = 3;
+
+namespace rt16 {
 
 // Calling convention as for game functions (see rt_io.h).
 uint32_t getdate(uint32_t ret, FarPtr date);
@@ -35,3 +28,5 @@ uint32_t dostounix(uint32_t ret, FarPtr date, FarPtr time);
 uint32_t tzset(uint32_t ret);
 // Near, pops 8: years since 1970, month (0: from the day of the year), day of the year, hour.
 uint32_t __isDST(uint32_t ret, uint16_t years, uint16_t month, uint16_t yday, uint16_t hour);
+
+}  // namespace rt16

@@ -239,4 +239,51 @@ TEST_F(MachineMemory, DataSegmentAndRegisterHelpers) {
   EXPECT_EQ(vm_read16(0x14200000), 0x4321u);
 }
 
+// The inline check indexes the table with the selector's low three bits and bit 15 dropped, so
+// these selectors share a live entry (DGROUP's, a block's) and must still fault, whether the far
+// address is known at compile time or only at run time.
+TEST_F(MachineMemory, SelectorsSharingALiveEntryFaultOnEveryAccessor) {
+  const uint16_t block = vm_alloc_block(0x100, 0, nullptr);
+  ASSERT_NE(block, 0);
+  dgroup()[0x10] = 0x5A;
+  struct Case {
+    FarPtr p;
+    int32_t kind;
+  } cases[] = {
+      {0x94200010, kVmFaultInvalidSelector},  // bit 15 over DGROUP
+      {0x14210010, kVmFaultInvalidSelector},  {0x14270010, kVmFaultInvalidSelector},
+      {vm_far(block | 0x8000u, 0), kVmFaultInvalidSelector}, {vm_far(block + 5u, 0), kVmFaultInvalidSelector},
+      {0x00000000, kVmFaultNullSelector},     {0x00070000, kVmFaultInvalidSelector},
+      {vm_far(block, 0xFF), kVmFaultLimit},   // one byte inside, the second one past the limit
+  };
+  for (const Case& c : cases) {
+    for (const bool run_time : {false, true}) {
+      volatile FarPtr hidden = c.p;
+      const FarPtr p = run_time ? hidden : c.p;
+      SCOPED_TRACE(testing::Message() << std::hex << c.p << (run_time ? " at run time" : ""));
+      EXPECT_EQ(capture_fault([&] { vm_read16(p); }).kind, c.kind);
+      EXPECT_EQ(capture_fault([&] { vm_write16(p, 1); }).kind, c.kind);
+      EXPECT_EQ(capture_fault([&] { vm_read32(p); }).kind, c.kind);
+      EXPECT_EQ(capture_fault([&] { vm_host(p, 2, 0); }).address, c.p);
+    }
+  }
+  // Literal addresses, whose selector the compiler sees.
+  EXPECT_EQ(capture_fault([] { vm_read16(0x94200010); }).kind, kVmFaultInvalidSelector);
+  EXPECT_EQ(capture_fault([] { vm_write16(0x14210010, 1); }).kind, kVmFaultInvalidSelector);
+  EXPECT_EQ(capture_fault([] { vm_read32(0x14270010); }).kind, kVmFaultInvalidSelector);
+  EXPECT_EQ(capture_fault([] { vm_read8(0x00000010); }).kind, kVmFaultNullSelector);
+  EXPECT_EQ(dgroup()[0x10], 0x5A);
+  // The same entries answer for their own selectors; a size of 0 never passes the inline check
+  // but the slow path still gives the address for a non-zero offset.
+  volatile uint32_t sel = kVmDataSelector;
+  EXPECT_EQ(vm_read8(vm_far(sel, 0x10)), 0x5Au);
+  EXPECT_EQ(vm_host(vm_far(sel, 0x10), 0, 0), dgroup() + 0x10);
+  vm_write16(vm_far(block, 0xFE), 0x1234);
+  EXPECT_EQ(vm_descriptor(block)->base[0xFE], 0x34);
+  EXPECT_EQ(capture_fault([] { vm_host(0x14200000, 0, 0); }).kind, kVmFaultLimit);
+  // A freed block's entry follows its new type.
+  ASSERT_EQ(vm_free_block(block), 0);
+  EXPECT_EQ(capture_fault([&] { vm_read8(vm_far(block, 0)); }).kind, kVmFaultInvalidSelector);
+}
+
 }  // namespace

@@ -92,25 +92,31 @@ TEST_F(MachineStack, ExpectStackValueFaultsWithTheCallersMessage) {
   EXPECT_EQ(f.report, gp_fault_report(8, 0x14200102, 0x10300010, "saved word changed"));
 }
 
-TEST_F(MachineStack, Int21AnswersThroughDosAndWritesBackAllButDs) {
-  vm_regs.ax = 0x3000;  // DOS version
+// Without w16 the call still gets an answer: every function refused as invalid.
+TEST_F(MachineStack, Int21WithoutDosRefusesAndKeepsDs) {
+  vm_regs.ax = 0x3D00;
   vm_regs.bx = 0x1111;
-  vm_regs.cx = 0x2222;
-  vm_regs.si = 0x3333;
   vm_regs.ds = 0x4444;
-  EXPECT_EQ(vm_int21(0x1420), 0);
-  EXPECT_EQ(vm_regs.ax, 0x0005);
-  EXPECT_EQ(vm_regs.bx, 0xFF00);
-  EXPECT_EQ(vm_regs.cx, 0x0000);
-  EXPECT_EQ(vm_regs.si, 0x3333);
+  EXPECT_EQ(vm_int21(0x1420), 1);
+  EXPECT_EQ(vm_regs.ax, 1);
+  EXPECT_EQ(vm_regs.bx, 0x1111);
   EXPECT_EQ(vm_regs.ds, 0x4444);
 
-  vm_regs.ax = 0x4E00;  // find first: not offered
-  vm_regs.dx = 0x0040;
-  CapturedFault f = capture_fault([] { vm_int21(0x1420); });
-  EXPECT_EQ(f.kind, kVmFaultUnsupported);
-  EXPECT_EQ(f.address, 0x14200040u);
-  EXPECT_EQ(f.message, "INT 21h function not emulated");
+  // The frame handed over carries the DS asked for, not the register's.
+  static DosRegs seen;
+  w16_routines.dos_int21 = [](DosRegs* r) {
+    seen = *r;
+    r->ds = 0x9999;
+    r->es = 0x0ABC;
+  };
+  vm_regs.ax = 0x4000;
+  vm_regs.es = 0x2222;
+  EXPECT_EQ(vm_int21(0x1420), 0);
+  EXPECT_EQ(seen.ds, 0x1420);
+  EXPECT_EQ(seen.ax, 0x4000);
+  EXPECT_EQ(seen.es, 0x2222);
+  EXPECT_EQ(vm_regs.es, 0x0ABC);
+  EXPECT_EQ(vm_regs.ds, 0x4444);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "machine/vm.h"
+#include "game/game_routines.h"
 #include "support/host_double.h"
+#include "w16/w16_routines.h"
 
 struct CapturedFault {
   int32_t kind = 0;
@@ -74,6 +76,8 @@ class MachineTest : public ::testing::Test {
   void TearDown() override {
     vm_set_fault_callback(nullptr);
     vm_tag_hooks = VmTagHooks{};
+    w16_routines = W16Routines{};
+    game_routines = GameRoutines{};
     vm_reset();
   }
 

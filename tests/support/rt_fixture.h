@@ -1,7 +1,9 @@
 // Calling the game's runtime functions from tests as 16-bit code calls them: the arguments
 // pushed on the emulated stack in the callee's order and passed natively as well, a game
 // statement's return address, and the stack checked to be balanced afterwards. RuntimeTest is a
-// fresh machine with the runtime's DGROUP tables installed. Header only, like machine_fixture.h.
+// fresh machine with the runtime's DGROUP tables installed; w16's routine table keeps its
+// defaults, so tests of the runtime over w16's DOS, KERNEL and tags (tests/w16/runtime) install
+// it themselves. Header only, like machine_fixture.h.
 #pragma once
 #include <gtest/gtest.h>
 

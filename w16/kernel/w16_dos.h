@@ -4,11 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// The register frame of one emulated DOS call. AH and AL are the high and low bytes of ax.
-struct DosRegs {
-  uint16_t ax, bx, cx, dx, si, di, ds, es;
-  uint8_t carry;  // 1 on error, the DOS error code then in ax
-};
+#include "machine/vm_regs.h"  // DosRegs
 
 struct DosHandle {
   uint8_t in_use;

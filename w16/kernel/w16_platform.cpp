@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/w16_routines.h"
 
 namespace {
 // The order is behaviour: later starts use what earlier ones set up (the screen before the
@@ -47,6 +48,7 @@ const W16StartRoutine* w16_platform_start_routines(uint32_t* count) {
 }
 
 void w16_platform_start() {
+  w16_install_routines();
   const DescriptorEntry* d = vm_descriptor(kW16ScratchSelector);
   if (d != nullptr && d->type == kDescUnused) {
     vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/vm_regs.h"  // W16TaskRegisters
+
 inline constexpr uint16_t kW16ScratchSelector = 0x7FF8;
 inline constexpr uint32_t kW16ScratchBytes = 0x10000;
 inline constexpr uint32_t kW16EnvironmentMaxBytes = 0x7F00;
@@ -20,18 +22,8 @@ struct W16StartRoutine {
   void (*start)();
 };
 
-// The start values of the game's start-up code, in this order.
-struct W16TaskRegisters {
-  uint16_t ax;  // 1: success
-  uint16_t bx;  // 0x0081: the command line at ES:BX
-  uint16_t cx;  // 0x2400: stack size
-  uint16_t dx;  // 1: the show command
-  uint16_t di;  // 0x1422: the instance handle
-  uint16_t si;  // 0: no previous instance
-  uint16_t es;  // the PSP's selector
-};
-
-// Defines the scratch selector when it is unused, empties it and starts the subsystems in order.
+// Installs w16's routine table, defines the scratch selector when it is unused, empties it and
+// starts the subsystems in order.
 void w16_platform_start();
 // The start order, for inspection.
 const W16StartRoutine* w16_platform_start_routines(uint32_t* count);

@@ -49,7 +49,7 @@ class RtFloat : public MachineTest {
     vm_store_f64(vm_stack_ptr(vm_regs.sp), y);
     vm_sp_sub(8);
     vm_store_f64(vm_stack_ptr(vm_regs.sp), x);
-    const double r = pow(kRet, x, y);
+    const double r = rt16::pow(kRet, x, y);
     EXPECT_EQ(vm_regs.sp, sp - 16);
     vm_sp_add(16);
     return r;
@@ -204,13 +204,13 @@ TEST_F(RtFloat, FtolTruncatesAndKeepsTheLow32Bits) {
   };
   for (const Case& c : cases) {
     const uint16_t sp = vm_regs.sp;
-    EXPECT_EQ(__ftol(kRet, c.value), c.result) << c.value;
+    EXPECT_EQ(rt16::__ftol(kRet, c.value), c.result) << c.value;
     EXPECT_EQ(static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax, c.result);
     EXPECT_EQ(vm_regs.sp, sp);
     // BP = SP - 6: the control-word image at BP - 2 is back to its loaded value.
     EXPECT_EQ(vm_read16(vm_stack_ptr(sp - 8)), 0x037Fu);
   }
-  __ftol(kRet, 9223372036854775808.0);
+  rt16::__ftol(kRet, 9223372036854775808.0);
   EXPECT_EQ(vm_read32(vm_stack_ptr(vm_regs.sp - 12)), 0x80000000u);  // the top word of the store
 }
 
@@ -220,7 +220,7 @@ TEST_F(RtFloat, MatherrAcceptsUnderflowAndLossOfSignificance) {
     vm_write16(e, type);
     vm_store_f64(vm_far_add(e, 22), 12.5);
     vm_push_far(e);
-    const uint32_t result = matherr(kRet, e);
+    const uint32_t result = rt16::matherr(kRet, e);
     vm_sp_add(4);
     EXPECT_EQ(result, (type == 4 || type == 5) ? 1u : 0u) << type;
     EXPECT_EQ(vm_regs.ax, result);
@@ -292,16 +292,16 @@ TEST_F(RtFloat, StoppingRoutinesStopAtTheirOwnEntry) {
     uint32_t address;
     const char* detail;
   } cases[] = {
-      {__TrimTrailingZerosAndPoint, 0x100001FE, "__TrimTrailingZerosAndPoint (only __realcvt calls it)"},
-      {__realcvt, 0x10000221, "__realcvt (printf e/f/g)"},
-      {__xcvt, 0x10000754, "__xcvt"},
-      {__StoreFourBCDDigits, 0x1000096A, "__StoreFourBCDDigits (only __xcvt reaches it)"},
-      {__StorePackedBCD, 0x10000988, "__StorePackedBCD"},
-      {__LogCore, 0x10000C03, "__LogCore"},
-      {__ExpCore, 0x10000C7D, "__ExpCore"},
-      {__Pow10Core, 0x10000D56, "__Pow10Core"},
-      {__ExpForPow, 0x10000E5A, "__ExpForPow"},
-      {_matherr, 0x10001056, "_matherr (pow's error paths)"},
+      {rt16::__TrimTrailingZerosAndPoint, 0x100001FE, "__TrimTrailingZerosAndPoint (only __realcvt calls it)"},
+      {rt16::__realcvt, 0x10000221, "__realcvt (printf e/f/g)"},
+      {rt16::__xcvt, 0x10000754, "__xcvt"},
+      {rt16::__StoreFourBCDDigits, 0x1000096A, "__StoreFourBCDDigits (only __xcvt reaches it)"},
+      {rt16::__StorePackedBCD, 0x10000988, "__StorePackedBCD"},
+      {rt16::__LogCore, 0x10000C03, "__LogCore"},
+      {rt16::__ExpCore, 0x10000C7D, "__ExpCore"},
+      {rt16::__Pow10Core, 0x10000D56, "__Pow10Core"},
+      {rt16::__ExpForPow, 0x10000E5A, "__ExpForPow"},
+      {rt16::_matherr, 0x10001056, "_matherr (pow's error paths)"},
   };
   for (const Case& c : cases) {
     const CapturedFault f = capture_fault([&] { c.routine(kRet); });
@@ -309,7 +309,7 @@ TEST_F(RtFloat, StoppingRoutinesStopAtTheirOwnEntry) {
     EXPECT_EQ(f.address, c.address);
     EXPECT_EQ(f.message, std::string(kRtFloatNotExactPrefix) + c.detail);
   }
-  const CapturedFault f = capture_fault([] { __pow10(kRet, 3); });
+  const CapturedFault f = capture_fault([] { rt16::__pow10(kRet, 3); });
   EXPECT_EQ(f.address, 0x10000D56u);
   EXPECT_EQ(vm_pop(), 3);  // the exponent was pushed for the core
 }

@@ -47,7 +47,7 @@ class RtPrintf : public RuntimeTest {
     }
     vm_push_far(f);
     vm_push_far(buffer);
-    const uint32_t count = sprintf(kRtTestReturn, buffer, f);
+    const uint32_t count = rt16::sprintf(kRtTestReturn, buffer, f);
     vm_sp_add(bytes);
     EXPECT_EQ(vm_regs.sp, sp);
     EXPECT_EQ(vm_shadow_depth, 0u);
@@ -191,7 +191,7 @@ TEST_F(RtPrintf, StrputnAppendsAdvancesThePointerAndTerminates) {
   const uint16_t slot = kTextArea + 0x300;
   vm_write32(ds(slot), ds(kBuffer + 2));
   const FarPtr source = put_text(kTextArea, "hello");
-  EXPECT_EQ(rt_call(__strputn, VM_FN(__strputn), Dword{ds(slot)}, Word{4}, Dword{source}), 4u);
+  EXPECT_EQ(rt_call(rt16::__strputn, VM_FN(__strputn), Dword{ds(slot)}, Word{4}, Dword{source}), 4u);
   EXPECT_EQ(vm_read32(ds(slot)), ds(kBuffer + 6));
   EXPECT_EQ(read_bytes(ds(kBuffer + 2), 5), std::string("hell\0", 5));
 }
@@ -215,9 +215,9 @@ TEST_F(RtPrintf, ARealConversionVectorElsewhereStops) {
 TEST_F(RtPrintf, AnotherPutterStopsAtTheFirstFlush) {
   // An empty output never reaches the putter.
   const FarPtr empty = put_text(kTextArea, ""), text = put_text(kTextArea + 0x10, "hi");
-  EXPECT_EQ(rt_call(__vprinter, VM_FN(__vprinter), Word{0xC000}, Dword{empty}, Dword{ds(kBuffer)}, Word{0x1234}), 0u);
+  EXPECT_EQ(rt_call(rt16::__vprinter, VM_FN(__vprinter), Word{0xC000}, Dword{empty}, Dword{ds(kBuffer)}, Word{0x1234}), 0u);
   const CapturedFault f = capture_fault([&] {
-    rt_call(__vprinter, VM_FN(__vprinter), Word{0xC000}, Dword{text}, Dword{ds(kBuffer)}, Word{0x1234});
+    rt_call(rt16::__vprinter, VM_FN(__vprinter), Word{0xC000}, Dword{text}, Dword{ds(kBuffer)}, Word{0x1234});
   });
   EXPECT_EQ(f.kind, kVmFaultBadCall);
   EXPECT_EQ(f.address, 0x10001234u);

@@ -37,7 +37,7 @@ TEST_F(RtString, ComparisonsGiveTheDifferenceOfTheLastBytesCompared) {
   for (const auto& c : strcmp_cases) {
     put_text(kTextArea, c.s1);
     put_text(kTextArea + 0x100, c.s2);
-    EXPECT_EQ(as_i16(rt_call(strcmp, VM_FN(strcmp), Dword{a}, Dword{b})), c.expected) << c.s1 << " / " << c.s2;
+    EXPECT_EQ(as_i16(rt_call(rt16::strcmp, VM_FN(strcmp), Dword{a}, Dword{b})), c.expected) << c.s1 << " / " << c.s2;
   }
 
   const struct {
@@ -52,7 +52,7 @@ TEST_F(RtString, ComparisonsGiveTheDifferenceOfTheLastBytesCompared) {
   for (const auto& c : strncmp_cases) {
     put_text(kTextArea, c.s1);
     put_text(kTextArea + 0x100, c.s2);
-    EXPECT_EQ(as_i16(rt_call(strncmp, VM_FN(strncmp), Dword{a}, Dword{b}, Word{c.n})), c.expected)
+    EXPECT_EQ(as_i16(rt_call(rt16::strncmp, VM_FN(strncmp), Dword{a}, Dword{b}, Word{c.n})), c.expected)
         << c.s1 << " / " << c.s2 << " n " << c.n;
   }
 
@@ -67,22 +67,22 @@ TEST_F(RtString, ComparisonsGiveTheDifferenceOfTheLastBytesCompared) {
   for (const auto& c : stricmp_cases) {
     put_text(kTextArea, c.s1);
     put_text(kTextArea + 0x100, c.s2);
-    EXPECT_EQ(as_i16(rt_call(stricmp, VM_FN(stricmp), Dword{a}, Dword{b})), c.expected) << c.s1 << " / " << c.s2;
+    EXPECT_EQ(as_i16(rt_call(rt16::stricmp, VM_FN(stricmp), Dword{a}, Dword{b})), c.expected) << c.s1 << " / " << c.s2;
   }
 }
 
 TEST_F(RtString, SearchesAndLengths) {
   const FarPtr s = put_text(kTextArea, "hello");
-  EXPECT_EQ(rt_call(strlen, VM_FN(strlen), Dword{s}), 5u);
-  EXPECT_EQ(rt_call(strlen, VM_FN(strlen), Dword{0}), 0u);  // a null pointer
-  EXPECT_EQ(rt_call(strlen, VM_FN(strlen), Dword{put_text(kTextArea + 0x80, "")}), 0u);
+  EXPECT_EQ(rt_call(rt16::strlen, VM_FN(strlen), Dword{s}), 5u);
+  EXPECT_EQ(rt_call(rt16::strlen, VM_FN(strlen), Dword{0}), 0u);  // a null pointer
+  EXPECT_EQ(rt_call(rt16::strlen, VM_FN(strlen), Dword{put_text(kTextArea + 0x80, "")}), 0u);
 
   const struct {
     uint16_t c;
     FarPtr expected;
   } strrchr_cases[] = {{'l', s + 3}, {0, s + 5}, {'z', 0}, {0x0168, s}, {'o', s + 4}};
   for (const auto& c : strrchr_cases) {
-    EXPECT_EQ(rt_call(strrchr, VM_FN(strrchr), Dword{s}, Word{c.c}), c.expected) << std::hex << c.c;
+    EXPECT_EQ(rt_call(rt16::strrchr, VM_FN(strrchr), Dword{s}, Word{c.c}), c.expected) << std::hex << c.c;
     EXPECT_EQ(static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax, c.expected);
   }
 
@@ -94,7 +94,7 @@ TEST_F(RtString, SearchesAndLengths) {
                       {"aaab", "aab", 1}, {"ab", "abc", -1}, {"", "a", -1},      {"", "", 0}};
   for (const auto& c : strstr_cases) {
     const FarPtr s1 = put_text(kTextArea, c.s1), s2 = put_text(kTextArea + 0x100, c.s2);
-    EXPECT_EQ(rt_call(strstr, VM_FN(strstr), Dword{s1}, Dword{s2}), c.at < 0 ? 0u : s1 + c.at)
+    EXPECT_EQ(rt_call(rt16::strstr, VM_FN(strstr), Dword{s1}, Dword{s2}), c.at < 0 ? 0u : s1 + c.at)
         << c.s1 << " / " << c.s2;
   }
 }
@@ -102,20 +102,20 @@ TEST_F(RtString, SearchesAndLengths) {
 TEST_F(RtString, CopiesAndStrncpyPadding) {
   const FarPtr dst = ds(kTextArea), src = put_text(kTextArea + 0x100, "abc");
   std::memset(dgroup() + kTextArea, '#', 16);
-  EXPECT_EQ(rt_call(strcpy, VM_FN(strcpy), Dword{dst}, Dword{src}), dst);
+  EXPECT_EQ(rt_call(rt16::strcpy, VM_FN(strcpy), Dword{dst}, Dword{src}), dst);
   EXPECT_EQ(read_bytes(dst, 6), std::string("abc\0##", 6));
-  EXPECT_EQ(rt_call(strcat, VM_FN(strcat), Dword{dst}, Dword{src}), dst);
+  EXPECT_EQ(rt_call(rt16::strcat, VM_FN(strcat), Dword{dst}, Dword{src}), dst);
   EXPECT_EQ(read_bytes(dst, 8), std::string("abcabc\0#", 8));
-  EXPECT_EQ(rt_call(stpcpy, VM_FN(stpcpy), Dword{dst + 1}, Dword{src}), dst + 4);  // the NUL written
+  EXPECT_EQ(rt_call(rt16::stpcpy, VM_FN(stpcpy), Dword{dst + 1}, Dword{src}), dst + 4);  // the NUL written
   EXPECT_EQ(read_bytes(dst, 8), std::string("aabc\0c\0#", 8));
 
   std::memset(dgroup() + kTextArea, '#', 16);
-  EXPECT_EQ(rt_call(strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{6}), dst);
+  EXPECT_EQ(rt_call(rt16::strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{6}), dst);
   EXPECT_EQ(read_bytes(dst, 7), std::string("abc\0\0\0#", 7));  // filled with NULs
   std::memset(dgroup() + kTextArea, '#', 16);
-  rt_call(strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{3});
+  rt_call(rt16::strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{3});
   EXPECT_EQ(read_bytes(dst, 4), "abc#");  // no NUL
-  rt_call(strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{0});
+  rt_call(rt16::strncpy, VM_FN(strncpy), Dword{dst}, Dword{src}, Word{0});
   EXPECT_EQ(read_bytes(dst, 4), "abc#");
 }
 
@@ -124,7 +124,7 @@ TEST_F(RtString, ScansStopAtTheSegmentLimitOrAfter65535Bytes) {
   const uint16_t small = vm_alloc_block(0x20, 0, nullptr);
   ASSERT_NE(small, 0);
   vm_fill_far(vm_far(small, 0), 'x', 0x20);
-  const CapturedFault f = capture_fault([&] { rt_call(strlen, VM_FN(strlen), Dword{vm_far(small, 0)}); });
+  const CapturedFault f = capture_fault([&] { rt_call(rt16::strlen, VM_FN(strlen), Dword{vm_far(small, 0)}); });
   EXPECT_EQ(f.kind, kVmFaultLimit);
   EXPECT_EQ(f.address, vm_far(small, 0x20));
   EXPECT_EQ(f.trace_mark, kRtTestStatement);
@@ -133,7 +133,7 @@ TEST_F(RtString, ScansStopAtTheSegmentLimitOrAfter65535Bytes) {
   const uint16_t big = vm_alloc_block(0x10000, 0, nullptr);
   ASSERT_NE(big, 0);
   vm_fill_far(vm_far(big, 0), 'x', 0x10000);
-  EXPECT_EQ(rt_call(strlen, VM_FN(strlen), Dword{vm_far(big, 0)}), 0xFFFEu);
+  EXPECT_EQ(rt_call(rt16::strlen, VM_FN(strlen), Dword{vm_far(big, 0)}), 0xFFFEu);
 }
 
 TEST_F(RtString, NearLongDivTruncatesTowardZeroAndFaultsOnZero) {
@@ -157,14 +157,14 @@ TEST_F(RtString, NearLongDivTruncatesTowardZeroAndFaultsOnZero) {
     const uint16_t sp = vm_regs.sp;
     vm_push_far(divisor);
     vm_push_far(dividend);
-    EXPECT_EQ(__NearLongDiv(kRtTestReturn, dividend, divisor, c.flags), c.expected) << c.dividend << " / " << c.divisor;
+    EXPECT_EQ(rt16::__NearLongDiv(kRtTestReturn, dividend, divisor, c.flags), c.expected) << c.dividend << " / " << c.divisor;
     EXPECT_EQ(static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax, c.expected);
     EXPECT_EQ(vm_regs.sp, sp);  // it pops its 8 bytes
   }
   const CapturedFault f = capture_fault([] {
     vm_push_far(0);
     vm_push_far(5);
-    __NearLongDiv(kRtTestReturn, 5, 0, 0);
+    rt16::__NearLongDiv(kRtTestReturn, 5, 0, 0);
   });
   EXPECT_EQ(f.kind, kVmFaultDivide);
   EXPECT_EQ(f.address, 0x100014C4u);
@@ -298,7 +298,7 @@ class RtQsort : public RtString {
       vm_write16(ds(kBase + 4 * i + 2), elems[i].id);
     }
     g_log = SortLog{kBase, 4, {}, true};
-    rt_call(qsort, VM_FN(qsort), Dword{ds(kBase)}, Word{static_cast<uint16_t>(keys.size())}, Word{4},
+    rt_call(rt16::qsort, VM_FN(qsort), Dword{ds(kBase)}, Word{static_cast<uint16_t>(keys.size())}, Word{4},
             Dword{kComparatorAddress});
 
     QsortModel model{elems, {}};
@@ -353,7 +353,7 @@ TEST_F(RtQsort, SmallCounts) {
 TEST_F(RtQsort, WidthZeroReturnsAtOnceAndKeepsTheComparisonPointer) {
   vm_write32(ds(kRtQsortCompareOffset), 0x12345678);
   vm_write16(ds(kRtQsortWidthOffset), 9);
-  rt_call(qsort, VM_FN(qsort), Dword{ds(0x9000)}, Word{5}, Word{0}, Dword{kComparatorAddress});
+  rt_call(rt16::qsort, VM_FN(qsort), Dword{ds(0x9000)}, Word{5}, Word{0}, Dword{kComparatorAddress});
   EXPECT_EQ(vm_read16(ds(kRtQsortWidthOffset)), 0u);
   EXPECT_EQ(vm_read32(ds(kRtQsortCompareOffset)), 0x12345678u);
   EXPECT_TRUE(g_log.compares.empty());
@@ -361,7 +361,7 @@ TEST_F(RtQsort, WidthZeroReturnsAtOnceAndKeepsTheComparisonPointer) {
 
 TEST_F(RtQsort, AComparatorOfAnotherClassFaults) {
   const CapturedFault f = capture_fault([&] {
-    rt_call(qsort, VM_FN(qsort), Dword{ds(0x9000)}, Word{2}, Word{4}, Dword{0x12080054});  // a window procedure
+    rt_call(rt16::qsort, VM_FN(qsort), Dword{ds(0x9000)}, Word{2}, Word{4}, Dword{0x12080054});  // a window procedure
   });
   EXPECT_EQ(f.kind, kVmFaultBadCall);
   EXPECT_EQ(f.message, "call with a signature class the target does not have");
@@ -371,13 +371,13 @@ TEST_F(RtQsort, ExchangeOfAnOddWidthSwapsOneByteThenWords) {
   vm_write16(ds(kRtQsortWidthOffset), 5);
   put_text(kTextArea, "ABCDE");
   put_text(kTextArea + 0x10, "vwxyz");
-  rt_call(_qsortExchange, VM_FN(_qsortExchange), Dword{ds(kTextArea)}, Dword{ds(kTextArea + 0x10)});
+  rt_call(rt16::_qsortExchange, VM_FN(_qsortExchange), Dword{ds(kTextArea)}, Dword{ds(kTextArea + 0x10)});
   EXPECT_EQ(read_text(ds(kTextArea)), "vwxyz");
   EXPECT_EQ(read_text(ds(kTextArea + 0x10)), "ABCDE");
 
   // The byte goes first, so an element at FFFC puts its second word at FFFF.
   const CapturedFault f = capture_fault([&] {
-    rt_call(_qsortExchange, VM_FN(_qsortExchange), Dword{ds(kTextArea)}, Dword{ds(0xFFFC)});
+    rt_call(rt16::_qsortExchange, VM_FN(_qsortExchange), Dword{ds(kTextArea)}, Dword{ds(0xFFFC)});
   });
   EXPECT_EQ(f.kind, kVmFaultLimit);
   EXPECT_EQ(f.address, ds(0xFFFF));

@@ -13,6 +13,7 @@
 #include "support/machine_fixture.h"
 #include "support/present_recorder.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
 #include "w16/w16_stubs.h"
 
 namespace {
@@ -490,4 +491,27 @@ TEST_F(W16Dos, BadBufferAddressesFaultThroughTheMachine) {
     dos_int21(&r);
   });
   EXPECT_EQ(f.kind, 3);
+}
+
+// The machine's INT 21h reaches these services once w16 has installed its routines.
+TEST_F(W16Dos, MachineInt21AnswersThroughDosAndWritesBackAllButDs) {
+  w16_install_routines();
+  vm_regs.ax = 0x3000;  // DOS version
+  vm_regs.bx = 0x1111;
+  vm_regs.cx = 0x2222;
+  vm_regs.si = 0x3333;
+  vm_regs.ds = 0x4444;
+  EXPECT_EQ(vm_int21(0x1420), 0);
+  EXPECT_EQ(vm_regs.ax, 0x0005);
+  EXPECT_EQ(vm_regs.bx, 0xFF00);
+  EXPECT_EQ(vm_regs.cx, 0x0000);
+  EXPECT_EQ(vm_regs.si, 0x3333);
+  EXPECT_EQ(vm_regs.ds, 0x4444);
+
+  vm_regs.ax = 0x4E00;  // find first: not offered
+  vm_regs.dx = 0x0040;
+  CapturedFault f = capture_fault([] { vm_int21(0x1420); });
+  EXPECT_EQ(f.kind, kVmFaultUnsupported);
+  EXPECT_EQ(f.address, 0x14200040u);
+  EXPECT_EQ(f.message, "INT 21h function not emulated");
 }

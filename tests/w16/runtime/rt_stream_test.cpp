@@ -9,7 +9,7 @@
 #include "machine/runtime/rt_startup.h"
 #include "machine/runtime/rt_stream.h"
 #include "machine/vm_callthru.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 
 namespace {
@@ -19,17 +19,17 @@ class RtStream : public RtFilesTest {
   FarPtr fopen_(const std::string& name, const std::string& mode) {
     const FarPtr n = put_text(kPathArea, name);
     const FarPtr m = put_text(kPathArea + 0x40, mode);
-    return rt_call(fopen, VM_FN(fopen), Dword{n}, Dword{m});
+    return rt_call(rt16::fopen, VM_FN(fopen), Dword{n}, Dword{m});
   }
-  static int16_t fgetc_(FarPtr s) { return static_cast<int16_t>(rt_call(fgetc, VM_FN(fgetc), Dword{s})); }
-  static int32_t ftell_(FarPtr s) { return static_cast<int32_t>(rt_call(ftell, VM_FN(ftell), Dword{s})); }
+  static int16_t fgetc_(FarPtr s) { return static_cast<int16_t>(rt_call(rt16::fgetc, VM_FN(fgetc), Dword{s})); }
+  static int32_t ftell_(FarPtr s) { return static_cast<int32_t>(rt_call(rt16::ftell, VM_FN(ftell), Dword{s})); }
   static int16_t fseek_(FarPtr s, int32_t offset, uint16_t whence) {
     return static_cast<int16_t>(
-        rt_call(fseek, VM_FN(fseek), Dword{s}, Dword{static_cast<uint32_t>(offset)}, Word{whence}));
+        rt_call(rt16::fseek, VM_FN(fseek), Dword{s}, Dword{static_cast<uint32_t>(offset)}, Word{whence}));
   }
-  static int16_t fclose_(FarPtr s) { return static_cast<int16_t>(rt_call(fclose, VM_FN(fclose), Dword{s})); }
+  static int16_t fclose_(FarPtr s) { return static_cast<int16_t>(rt_call(rt16::fclose, VM_FN(fclose), Dword{s})); }
   static int16_t setvbuf_(FarPtr s, FarPtr buf, uint16_t type, uint16_t size) {
-    return static_cast<int16_t>(rt_call(setvbuf, VM_FN(setvbuf), Dword{s}, Dword{buf}, Word{type}, Word{size}));
+    return static_cast<int16_t>(rt_call(rt16::setvbuf, VM_FN(setvbuf), Dword{s}, Dword{buf}, Word{type}, Word{size}));
   }
   // Every character up to the end of the stream.
   static std::string drain(FarPtr s) {
@@ -91,7 +91,7 @@ TEST_F(RtStream, OpenModesGiveFlagsOflagAndPermission) {
   for (const Case& c : cases) {
     vm_write32(pmode_at, 0xEEEEEEEE);
     const FarPtr mode = put_text(kPathArea, c.mode);
-    const uint32_t r = rt_call(__getOpenMode, VM_FN(__getOpenMode), Dword{pmode_at}, Dword{oflag_at}, Dword{mode});
+    const uint32_t r = rt_call(rt16::__getOpenMode, VM_FN(__getOpenMode), Dword{pmode_at}, Dword{oflag_at}, Dword{mode});
     EXPECT_EQ(r, c.stream_flags) << c.mode;
     if (c.stream_flags == 0) {
       EXPECT_EQ(vm_read32(pmode_at), 0xEEEEEEEEu) << c.mode;  // nothing written
@@ -112,7 +112,7 @@ TEST_F(RtStream, FgetcReturnsTheBytesThenEndOfFile) {
   EXPECT_EQ(fgetc_(s), -1);
   EXPECT_EQ(flags(s) & (kRtStEof | kRtStInput | kRtStError), kRtStEof);
   EXPECT_EQ(fgetc_(s), -1);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(fgetc, VM_FN(fgetc), Dword{0})), -1);  // a null stream
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::fgetc, VM_FN(fgetc), Dword{0})), -1);  // a null stream
 }
 
 TEST_F(RtStream, FilesLargerThanTheBufferReadAcrossRefills) {
@@ -182,11 +182,11 @@ TEST_F(RtStream, FgetposAndFsetposRoundTrip) {
   fgetc_(s);
   fgetc_(s);
   const FarPtr pos = vm_far(kVmDataSelector, kBufferArea);
-  EXPECT_EQ(rt_call(fgetpos, VM_FN(fgetpos), Dword{s}, Dword{pos}), 0u);
+  EXPECT_EQ(rt_call(rt16::fgetpos, VM_FN(fgetpos), Dword{s}, Dword{pos}), 0u);
   EXPECT_EQ(vm_read32(pos), 2u);
   fgetc_(s);
   fgetc_(s);
-  EXPECT_EQ(rt_call(fsetpos, VM_FN(fsetpos), Dword{s}, Dword{pos}), 0u);
+  EXPECT_EQ(rt_call(rt16::fsetpos, VM_FN(fsetpos), Dword{s}, Dword{pos}), 0u);
   EXPECT_EQ(fgetc_(s), 'c');
 }
 
@@ -213,7 +213,7 @@ TEST_F(RtStream, SetvbufRefusesBadTokenTypeAndSize) {
   vm_write16(vm_far_add(s, kRtFileToken), 0x1234);
   EXPECT_EQ(setvbuf_(s, 0, 0, 512), -1);
   EXPECT_EQ(fclose_(s), -1);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(fflush, VM_FN(fflush), Dword{s})), -1);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::fflush, VM_FN(fflush), Dword{s})), -1);
 
   // A caller's buffer is used as it is and not owned.
   const FarPtr t = fopen_("V.BIN", "rb");
@@ -259,12 +259,12 @@ TEST_F(RtStream, FcloseFreesTheRecordAndRefusesItAgain) {
 }
 
 TEST_F(RtStream, TemporaryStreamsAreDeletedByName) {
-  const FarPtr name = rt_call(__mkname, VM_FN(__mkname), Word{12}, Dword{0}, Dword{0});
+  const FarPtr name = rt_call(rt16::__mkname, VM_FN(__mkname), Word{12}, Dword{0}, Dword{0});
   EXPECT_EQ(name, vm_far(kVmDataSelector, kRtTmpNameBufferOffset));
   EXPECT_EQ(read_text(name), "TMP12.$$$");
   const FarPtr prefix = put_text(kPathArea, "AB");
   const FarPtr buf = vm_far(kVmDataSelector, kBufferArea);
-  rt_call(__mkname, VM_FN(__mkname), Word{7}, Dword{prefix}, Dword{buf});
+  rt_call(rt16::__mkname, VM_FN(__mkname), Word{7}, Dword{prefix}, Dword{buf});
   EXPECT_EQ(read_text(buf), "AB7.$$$");
 
   files_.put("TMP3.$$$", bytes("t"));
@@ -285,16 +285,16 @@ TEST_F(RtStream, AFullTableGivesNullAndFcloseallClosesAllButTheStandardStreams) 
   }
   files_.put("ONE.DAT", bytes("1"));
   EXPECT_EQ(fopen_("ONE.DAT", "rb"), 0u);
-  EXPECT_EQ(rt_call(fcloseall, VM_FN(fcloseall)), 15u);
+  EXPECT_EQ(rt_call(rt16::fcloseall, VM_FN(fcloseall)), 15u);
   EXPECT_EQ(files_.open_slot_count(), 0);
   EXPECT_EQ(fd(rt_stream(1)), 1);
-  EXPECT_EQ(rt_call(fcloseall, VM_FN(fcloseall)), 0u);
+  EXPECT_EQ(rt_call(rt16::fcloseall, VM_FN(fcloseall)), 0u);
 }
 
 TEST_F(RtStream, SetupioPreparesTheTableAndBuffersTheStandardStreams) {
   vm_write8(vm_far_add(rt_stream(7), kRtFileFd), 3);  // stale contents of a later record
   set_openfd(7, 0x8004);
-  rt_call(_setupio, VM_FN(_setupio));
+  rt_call(rt16::_setupio, VM_FN(_setupio));
   EXPECT_EQ(fd(rt_stream(7)), -1);
   EXPECT_EQ(openfd(7), 0);
   EXPECT_EQ(vm_read16(vm_far_add(rt_stream(19), kRtFileToken)), vm_off(rt_stream(19)));

@@ -7,7 +7,7 @@
 
 #include "machine/runtime/rt_dir.h"
 #include "machine/runtime/rt_startup.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 #include "w16/kernel/w16_platform.h"
 
 namespace {
@@ -19,12 +19,12 @@ class RtDir : public RtFilesTest {
     RtFilesTest::TearDown();
   }
 
-  FarPtr getcwd_(FarPtr buf, uint16_t size) { return rt_call(getcwd, VM_FN(getcwd), Dword{buf}, Word{size}); }
+  FarPtr getcwd_(FarPtr buf, uint16_t size) { return rt_call(rt16::getcwd, VM_FN(getcwd), Dword{buf}, Word{size}); }
   int16_t chdir_(const std::string& path) {
-    return static_cast<int16_t>(rt_call(chdir, VM_FN(chdir), Dword{put_text(kPathArea, path)}));
+    return static_cast<int16_t>(rt_call(rt16::chdir, VM_FN(chdir), Dword{put_text(kPathArea, path)}));
   }
   FarPtr getenv_(const std::string& name) {
-    return rt_call(getenv, VM_FN(getenv), Dword{put_text(kPathArea, name)});
+    return rt_call(rt16::getenv, VM_FN(getenv), Dword{put_text(kPathArea, name)});
   }
 
   // The task's environment from a NUL-separated block, copied into environ by the start-up code.
@@ -35,33 +35,33 @@ class RtDir : public RtFilesTest {
     DgroupBuilder().runtime_startup().install();
     W16TaskRegisters task{};
     ASSERT_EQ(w16_init_task(&task), 0);
-    rt_call(_ScanDosEnvironment, VM_FN(_ScanDosEnvironment));
-    rt_call(_setenvp, VM_FN(_setenvp));
+    rt_call(rt16::_ScanDosEnvironment, VM_FN(_ScanDosEnvironment));
+    rt_call(rt16::_setenvp, VM_FN(_setenvp));
   }
 };
 
 TEST_F(RtDir, DrivesAreNumberedFromOneOrZeroAndOnlyCExists) {
-  EXPECT_EQ(rt_call(_getdrive, VM_FN(_getdrive)), 3u);
-  EXPECT_EQ(rt_call(getdisk, VM_FN(getdisk)), 2u);
+  EXPECT_EQ(rt_call(rt16::_getdrive, VM_FN(_getdrive)), 3u);
+  EXPECT_EQ(rt_call(rt16::getdisk, VM_FN(getdisk)), 2u);
   const FarPtr word = buffer();
-  rt_call(_dos_getdrive, VM_FN(_dos_getdrive), Dword{word});
+  rt_call(rt16::_dos_getdrive, VM_FN(_dos_getdrive), Dword{word});
   EXPECT_EQ(vm_read16(word), 3u);
-  rt_call(_dos_setdrive, VM_FN(_dos_setdrive), Word{3}, Dword{word});
+  rt_call(rt16::_dos_setdrive, VM_FN(_dos_setdrive), Word{3}, Dword{word});
   EXPECT_EQ(vm_read16(word), 5u);  // the number of drives
-  EXPECT_EQ(rt_call(_chdrive, VM_FN(_chdrive), Word{3}), 0u);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(_chdrive, VM_FN(_chdrive), Word{27})), -1);  // DOS keeps C:
-  EXPECT_EQ(rt_call(_getdrive, VM_FN(_getdrive)), 3u);
+  EXPECT_EQ(rt_call(rt16::_chdrive, VM_FN(_chdrive), Word{3}), 0u);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::_chdrive, VM_FN(_chdrive), Word{27})), -1);  // DOS keeps C:
+  EXPECT_EQ(rt_call(rt16::_getdrive, VM_FN(_getdrive)), 3u);
 }
 
 TEST_F(RtDir, DiskFreeFillsTheRecordOrGivesError19) {
   const FarPtr record = buffer();
-  EXPECT_EQ(rt_call(_dos_getdiskfree, VM_FN(_dos_getdiskfree), Word{0}, Dword{record}), 0u);
+  EXPECT_EQ(rt_call(rt16::_dos_getdiskfree, VM_FN(_dos_getdiskfree), Word{0}, Dword{record}), 0u);
   EXPECT_EQ(vm_read16(record), 0xFFF0u);            // total clusters
   EXPECT_EQ(vm_read16(vm_far_add(record, 2)), 0x7FFFu);  // available
   EXPECT_EQ(vm_read16(vm_far_add(record, 4)), 8u);       // sectors per cluster
   EXPECT_EQ(vm_read16(vm_far_add(record, 6)), 512u);     // bytes per sector
 
-  EXPECT_EQ(rt_call(_dos_getdiskfree, VM_FN(_dos_getdiskfree), Word{1}, Dword{record}), 19u);
+  EXPECT_EQ(rt_call(rt16::_dos_getdiskfree, VM_FN(_dos_getdiskfree), Word{1}, Dword{record}), 19u);
   EXPECT_EQ(errno_value(), 19);
 }
 
@@ -101,7 +101,7 @@ TEST_F(RtDir, GetenvMatchesWholeNamesInTheTasksEnvironment) {
   EXPECT_EQ(getenv_("PAT"), 0u);
   EXPECT_EQ(getenv_("WINDIR"), 0u);
   EXPECT_EQ(getenv_(""), 0u);
-  EXPECT_EQ(rt_call(getenv, VM_FN(getenv), Dword{0}), 0u);
+  EXPECT_EQ(rt_call(rt16::getenv, VM_FN(getenv), Dword{0}), 0u);
 
   // The search ends at the first empty entry, even when a match follows it.
   const FarPtr table = vm_read32(vm_far(kVmDataSelector, kRtEnvironOffset));

@@ -12,11 +12,13 @@
 #include "support/host_files_memory.h"
 #include "support/rt_fixture.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
 
 class RtFilesTest : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    w16_install_routines();
     DgroupBuilder().runtime_files().runtime_streams().runtime_time().install();
     w16_reset_dos_handles();
   }
@@ -40,19 +42,19 @@ class RtFilesTest : public RuntimeTest {
   // The handle functions as 16-bit code calls them; results as signed values.
   int16_t open_file(const std::string& name, uint16_t oflag, uint16_t pmode = 0) {
     const FarPtr path = put_text(kPathArea, name);
-    return static_cast<int16_t>(rt_call(open, VM_FN(open), Dword{path}, Word{oflag}, Word{pmode}));
+    return static_cast<int16_t>(rt_call(rt16::open, VM_FN(open), Dword{path}, Word{oflag}, Word{pmode}));
   }
   int16_t read_handle(uint16_t handle, FarPtr buffer, uint16_t count) {
-    return static_cast<int16_t>(rt_call(read, VM_FN(read), Word{handle}, Dword{buffer}, Word{count}));
+    return static_cast<int16_t>(rt_call(rt16::read, VM_FN(read), Word{handle}, Dword{buffer}, Word{count}));
   }
   int16_t write_handle(uint16_t handle, FarPtr buffer, uint16_t count) {
-    return static_cast<int16_t>(rt_call(__write, VM_FN(__write), Word{handle}, Dword{buffer}, Word{count}));
+    return static_cast<int16_t>(rt_call(rt16::__write, VM_FN(__write), Word{handle}, Dword{buffer}, Word{count}));
   }
   int32_t seek_handle(uint16_t handle, int32_t offset, uint16_t whence) {
     return static_cast<int32_t>(
-        rt_call(lseek, VM_FN(lseek), Word{handle}, Dword{static_cast<uint32_t>(offset)}, Word{whence}));
+        rt_call(rt16::lseek, VM_FN(lseek), Word{handle}, Dword{static_cast<uint32_t>(offset)}, Word{whence}));
   }
-  int16_t close_handle(uint16_t handle) { return static_cast<int16_t>(rt_call(close, VM_FN(close), Word{handle})); }
+  int16_t close_handle(uint16_t handle) { return static_cast<int16_t>(rt_call(rt16::close, VM_FN(close), Word{handle})); }
 
   static constexpr uint16_t kPathArea = 0x8000;    // file names
   static constexpr uint16_t kBufferArea = 0x9000;  // data buffers

@@ -11,9 +11,11 @@
 #include "machine/runtime/rt_io.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "game/game_routines.h"
 #include "support/rt_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 #include "w16/kernel/w16_platform.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void register_noted() {
 }
 
 constexpr FunctionRecord kWinMain =
-    vm_make_function_record(kRtWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs, 1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
+    vm_make_function_record(kGameWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs, 1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
 
 struct WinMainSeen {
   uint16_t instance = 0, prev_instance = 0, show = 0;
@@ -97,16 +99,16 @@ class RtStartup : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    w16_install_routines();
     g_log.clear();
     g_box = BoxSeen{};
     g_winmain = WinMainSeen{};
     vm_reset_far_code();
-    rt_set_message_box(&watch_box);
-    rt_set_winmain(&test_winmain);
+    w16_routines.message_box = &watch_box;
+    game_routines.win_main = &test_winmain;
   }
   void TearDown() override {
-    rt_set_message_box(nullptr);
-    rt_set_winmain(nullptr);
+    game_routines = GameRoutines{};
     vm_reset_far_code();
     RuntimeTest::TearDown();
   }
@@ -159,7 +161,7 @@ TEST_F(RtStartup, WinMainsResultEndsTheProcessThroughTheWholeExitChain) {
   vm_write32(ds(kRtAtexitTableOffset + 8), noted_at<0>());
 
   vm_regs.sp = kVmStackTop;
-  EXPECT_EQ(exit_code_of([] { WinStartupEntry(0); }), 7);
+  EXPECT_EQ(exit_code_of([] { rt16::WinStartupEntry(0); }), 7);
 
   EXPECT_EQ(g_log, (std::vector<std::string>{"routine B", "routine A", "WinMain", "atexit second", "atexit first",
                                               "exit entry", "exitbuf", "exitfopen", "exitopen"}));
@@ -192,13 +194,13 @@ TEST_F(RtStartup, QuickExitRunsNothing) {
   vm_write16(ds(kRtAtexitCountOffset), 1);
 
   vm_push(5);
-  EXPECT_EQ(exit_code_of([] { _exit(kRtTestReturn, 5); }), 5);
+  EXPECT_EQ(exit_code_of([] { rt16::_exit(kRtTestReturn, 5); }), 5);
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(ds_word(kRtAtexitCountOffset), 1u);
 
   vm_regs.sp = kVmStackTop;
   vm_push(0x1234);  // only the low byte reaches DOS
-  EXPECT_EQ(exit_code_of([] { exit(kRtTestReturn, 0x1234); }), 0x34);
+  EXPECT_EQ(exit_code_of([] { rt16::exit(kRtTestReturn, 0x1234); }), 0x34);
   EXPECT_EQ(g_log, (std::vector<std::string>{"atexit first", "exit entry", "exitbuf", "exitfopen", "exitopen"}));
 }
 
@@ -209,10 +211,10 @@ TEST_F(RtStartup, DontExitRunsTheChainAndReturns) {
   vm_push(0);
   vm_push(1);
   vm_push(9);
-  __exit(0x12D6, 0, 1, 9);
+  rt16::__exit(0x12D6, 0, 1, 9);
   EXPECT_EQ(vm_regs.sp, sp);  // the near routine popped its three words
   EXPECT_EQ(g_log, (std::vector<std::string>{"exit entry", "exitbuf"}));
-  EXPECT_EQ(rt_call(__GetSS, VM_FN(__GetSS)), kVmDataSelector);
+  EXPECT_EQ(rt_call(rt16::__GetSS, VM_FN(__GetSS)), kVmDataSelector);
 }
 
 TEST_F(RtStartup, AFailedTaskSetUpExitsWith255) {
@@ -220,7 +222,7 @@ TEST_F(RtStartup, AFailedTaskSetUpExitsWith255) {
   install_exit_observers();
   while (GlobalAlloc(0, 16) != 0) {
   }
-  EXPECT_EQ(exit_code_of([] { WinStartupEntry(0); }), 255);
+  EXPECT_EQ(exit_code_of([] { rt16::WinStartupEntry(0); }), 255);
   EXPECT_EQ(g_winmain.instance, 0);  // WinMain never ran; the exit chain did
   EXPECT_EQ(g_log, (std::vector<std::string>{"exit entry", "exitbuf", "exitfopen", "exitopen"}));
 }
@@ -248,8 +250,8 @@ TEST_F(RtStartup, PragmaTablesRunByPriority) {
     vm_regs.si = from;
     vm_regs.di = to;
     const uint16_t sp = vm_regs.sp;
-    if (exit_table) RunPragmaExitTable(0x10000122);
-    else RunPragmaStartupTable(0x100000DE);
+    if (exit_table) rt16::RunPragmaExitTable(0x10000122);
+    else rt16::RunPragmaStartupTable(0x100000DE);
     EXPECT_EQ(vm_regs.sp, sp);
     EXPECT_EQ(vm_regs.es, kVmDataSelector);
     return g_log;
@@ -272,12 +274,12 @@ TEST_F(RtStartup, NearPragmaEntriesAreKnownByOffset) {
   vm_regs.es = kVmDataSelector;
   vm_regs.si = 0x9000;
   vm_regs.di = 0x900C;
-  RunPragmaStartupTable(0x100000DE);
+  rt16::RunPragmaStartupTable(0x100000DE);
   EXPECT_EQ(vm_read32(ds(kRtFpMathEntryOffset)), kRtFpMathService);
 
   vm_regs.si = 0x9100;
   vm_regs.di = 0x9106;
-  const CapturedFault f = capture_fault([] { RunPragmaStartupTable(0x100000DE); });
+  const CapturedFault f = capture_fault([] { rt16::RunPragmaStartupTable(0x100000DE); });
   EXPECT_EQ(f.kind, kVmFaultBadCall);
   EXPECT_EQ(f.address, 0x10001234u);
   EXPECT_EQ(f.message, "near #pragma entry that is not in rt's segment-1000 table");
@@ -287,7 +289,7 @@ TEST_F(RtStartup, NearPragmaEntriesAreKnownByOffset) {
   vm_regs.si = 0x9200;
   vm_regs.di = 0x9206;
   vm_stop_entry = 0x100017D8;
-  const CapturedFault g = capture_fault([] { RunPragmaStartupTable(0x100000DE); });
+  const CapturedFault g = capture_fault([] { rt16::RunPragmaStartupTable(0x100000DE); });
   vm_stop_entry = 0;
   EXPECT_EQ(g.message, "stop at function entry (vm_stop_entry)");
 }
@@ -298,17 +300,17 @@ TEST_F(RtStartup, Argv0AndTheEnvironmentFromTheTask) {
   ASSERT_EQ(w16_init_task(&task), 0);
   vm_write16(ds(kRtInstanceOffset), task.di);
 
-  rt_call(_setargv0, VM_FN(_setargv0));
+  rt_call(rt16::_setargv0, VM_FN(_setargv0));
   const FarPtr argv0 = vm_read32(ds(kRtArgv0Offset));
   EXPECT_EQ(vm_off(argv0), 0x0FAAu);  // malloc(81): 88 bytes at the top of a fresh segment
   EXPECT_EQ(text_at(argv0), "C:\\QOR\\QOR.EXE");
 
-  rt_call(_ScanDosEnvironment, VM_FN(_ScanDosEnvironment));
+  rt_call(rt16::_ScanDosEnvironment, VM_FN(_ScanDosEnvironment));
   EXPECT_EQ(ds_word(kRtEnvLngOffset), 58u);
   EXPECT_EQ(ds_word(kRtEnvSizeOffset), 12u);
   EXPECT_EQ(ds_word(kRtEnvSegOffset), w16_environment_selector());
 
-  rt_call(_setenvp, VM_FN(_setenvp));
+  rt_call(rt16::_setenvp, VM_FN(_setenvp));
   EXPECT_EQ(ds_word(kRtEnvSizeOffset), 28u);
   EXPECT_EQ(ds_word(kRtWinAllocFlagOffset), 0u);
   const FarPtr env_table = vm_read32(ds(kRtEnvironOffset));
@@ -327,7 +329,7 @@ TEST_F(RtStartup, Argv0WithoutMemoryEndsWithItsMessage) {
   DgroupBuilder().runtime_startup().install();
   while (GlobalAlloc(0, 16) != 0) {
   }
-  EXPECT_EQ(exit_code_of([] { rt_call(_setargv0, VM_FN(_setargv0)); }), 3);
+  EXPECT_EQ(exit_code_of([] { rt_call(rt16::_setargv0, VM_FN(_setargv0)); }), 3);
   EXPECT_EQ(g_box.text, "Not enough memory for argv");
   EXPECT_EQ(g_box.caption, "(null)");  // argv[0] is what failed: the box has no title
   EXPECT_EQ(g_box.style, kRtMessageBoxStyle);
@@ -338,9 +340,9 @@ TEST_F(RtStartup, SignalsTakeTheirDefaultActions) {
   const FarPtr argv0 = put_text(kTextArea, "C:\\QOR\\QOR.EXE");
   vm_write32(ds(kRtArgv0Offset), argv0);
 
-  EXPECT_EQ(rt_call(raise, VM_FN(raise), Word{99}), 1u);
-  EXPECT_EQ(rt_call(_SignalIndex, VM_FN(_SignalIndex), Word{kRtSigAbrt}), 5u);
-  EXPECT_EQ(rt_call(_SignalIndex, VM_FN(_SignalIndex), Word{3}), 0xFFFFu);
+  EXPECT_EQ(rt_call(rt16::raise, VM_FN(raise), Word{99}), 1u);
+  EXPECT_EQ(rt_call(rt16::_SignalIndex, VM_FN(_SignalIndex), Word{kRtSigAbrt}), 5u);
+  EXPECT_EQ(rt_call(rt16::_SignalIndex, VM_FN(_SignalIndex), Word{3}), 0xFFFFu);
 
   struct Case {
     uint16_t sig;
@@ -356,7 +358,7 @@ TEST_F(RtStartup, SignalsTakeTheirDefaultActions) {
   for (const Case& c : cases) {
     g_box = BoxSeen{};
     vm_regs.sp = kVmStackTop;
-    EXPECT_EQ(exit_code_of([&] { rt_call(raise, VM_FN(raise), Word{c.sig}); }), c.code) << c.sig;
+    EXPECT_EQ(exit_code_of([&] { rt_call(rt16::raise, VM_FN(raise), Word{c.sig}); }), c.code) << c.sig;
     EXPECT_EQ(g_box.count, 1);
     EXPECT_EQ(g_box.text, c.text);
     EXPECT_EQ(g_box.caption, "QOR.EXE");
@@ -365,15 +367,15 @@ TEST_F(RtStartup, SignalsTakeTheirDefaultActions) {
 
   vm_regs.sp = kVmStackTop;
   vm_push(42);
-  EXPECT_EQ(exit_code_of([] { _SignalDefaultAction(kRtTestReturn, 42); }), 1);
+  EXPECT_EQ(exit_code_of([] { rt16::_SignalDefaultAction(kRtTestReturn, 42); }), 1);
   EXPECT_EQ(g_box.text, "Unknown signal");
 
   // abort is raise(SIGABRT); an ignored signal returns 0 and nothing ends.
   vm_regs.sp = kVmStackTop;
   vm_write32(ds(kRtSigHandlersOffset + 5 * 4), kRtSigIgn);
   g_box = BoxSeen{};
-  EXPECT_EQ(rt_call(raise, VM_FN(raise), Word{kRtSigAbrt}), 0u);
-  rt_call(abort, VM_FN(abort));
+  EXPECT_EQ(rt_call(rt16::raise, VM_FN(raise), Word{kRtSigAbrt}), 0u);
+  rt_call(rt16::abort, VM_FN(abort));
   EXPECT_EQ(g_box.count, 0);
 }
 
@@ -390,14 +392,14 @@ TEST_F(RtStartup, UnreachableSignalPathsStop) {
   for (const Case& c : cases) {
     vm_regs.sp = kVmStackTop;
     vm_write32(ds(kRtSigHandlersOffset + 4 * (c.sig == kRtSigInt ? 0 : 4)), c.handler);
-    const CapturedFault f = capture_fault([&] { rt_call(raise, VM_FN(raise), Word{c.sig}); });
+    const CapturedFault f = capture_fault([&] { rt_call(rt16::raise, VM_FN(raise), Word{c.sig}); });
     EXPECT_EQ(f.kind, kVmFaultUnsupported);
     EXPECT_EQ(f.message, c.message);
     EXPECT_EQ(f.trace_mark, kRtTestStatement);  // the runtime keeps the caller's statement
   }
   vm_regs.sp = kVmStackTop;
   vm_write32(ds(kRtSigHandlersOffset + 2 * 4), 0x10081234);
-  const CapturedFault f = capture_fault([] { rt_call(_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{131}); });
+  const CapturedFault f = capture_fault([] { rt_call(rt16::_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{131}); });
   EXPECT_EQ(f.message, "_FpeSignalDispatch: user SIGFPE handler (unreachable: signal() is dead)");
 }
 
@@ -418,7 +420,7 @@ TEST_F(RtStartup, FloatingPointErrorsNameTheirCode) {
   for (const Case& c : cases) {
     DgroupBuilder().put_string(kRtFpErrorDetailOffset, "no detail").install();
     vm_regs.sp = kVmStackTop;
-    EXPECT_EQ(exit_code_of([&] { rt_call(_FloatingPointErrorExit, VM_FN(_FloatingPointErrorExit), Word{c.code}); }),
+    EXPECT_EQ(exit_code_of([&] { rt_call(rt16::_FloatingPointErrorExit, VM_FN(_FloatingPointErrorExit), Word{c.code}); }),
               3);
     EXPECT_EQ(g_box.text, c.text);
     EXPECT_EQ(g_box.caption, "QOR");
@@ -433,17 +435,17 @@ TEST_F(RtStartup, FloatingPointErrorsNameTheirCode) {
   // An ignored SIGFPE returns.
   vm_regs.sp = kVmStackTop;
   vm_write32(ds(kRtSigHandlersOffset + 2 * 4), kRtSigIgn);
-  rt_call(_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{131});
+  rt_call(rt16::_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{131});
   vm_write32(ds(kRtSigHandlersOffset + 2 * 4), 0xFFFFFFFF);  // taken as SIG_DFL
-  EXPECT_EQ(exit_code_of([] { rt_call(_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{130}); }), 3);
+  EXPECT_EQ(exit_code_of([] { rt_call(rt16::_FpeSignalDispatch, VM_FN(_FpeSignalDispatch), Word{130}); }), 3);
   EXPECT_EQ(g_box.text, "Floating error: Denormal");
 }
 
 TEST_F(RtStartup, EmulatorServiceAcceptsOnlyItsThreeRequests) {
   DgroupBuilder().runtime_startup().install();
-  rt_call(_Win87emTerminate, VM_FN(_Win87emTerminate));
+  rt_call(rt16::_Win87emTerminate, VM_FN(_Win87emTerminate));
   vm_regs.bx = 1;
-  const CapturedFault f = capture_fault([] { rt_fpmath_service(0x10004198); });
+  const CapturedFault f = capture_fault([] { rt16::rt_fpmath_service(0x10004198); });
   EXPECT_EQ(f.kind, kVmFaultUnsupported);
   EXPECT_EQ(f.address, kRtFpMathService);
   EXPECT_EQ(f.message, "WIN87EM __fpMath service not emulated");
@@ -451,9 +453,9 @@ TEST_F(RtStartup, EmulatorServiceAcceptsOnlyItsThreeRequests) {
 
 TEST_F(RtStartup, WinMainMustBeRegistered) {
   DgroupBuilder().runtime_startup().install();
-  rt_set_winmain(nullptr);
-  const CapturedFault f = capture_fault([] { WinStartupEntry(0); });
-  EXPECT_EQ(f.address, kRtWinMainAddress);
+  game_routines = GameRoutines{};
+  const CapturedFault f = capture_fault([] { rt16::WinStartupEntry(0); });
+  EXPECT_EQ(f.address, kGameWinMainAddress);
   EXPECT_EQ(f.message, "call of a function that is not ported yet");
 }
 

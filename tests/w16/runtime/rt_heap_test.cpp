@@ -8,6 +8,7 @@
 #include "machine/runtime/rt_heap.h"
 #include "support/machine_fixture.h"
 #include "w16/kernel/w16_kernel.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class RtHeap : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    w16_install_routines();  // the heap's global blocks come from w16's KERNEL
     sp_ = vm_regs.sp;
   }
   void TearDown() override {
@@ -25,9 +27,9 @@ class RtHeap : public MachineTest {
     MachineTest::TearDown();
   }
 
-  static FarPtr malloc_(uint16_t size) { return rt_call_malloc(kRet, size); }
-  static FarPtr calloc_(uint16_t count, uint16_t size) { return rt_call_calloc(kRet, count, size); }
-  static void free_(FarPtr p) { rt_call_free(kRet, p); }
+  static FarPtr malloc_(uint16_t size) { return rt16::rt_call_malloc(kRet, size); }
+  static FarPtr calloc_(uint16_t count, uint16_t size) { return rt16::rt_call_calloc(kRet, count, size); }
+  static void free_(FarPtr p) { rt16::rt_call_free(kRet, p); }
 
   static FarPtr head_first() { return vm_read32(vm_far(kVmDataSelector, kRtSubHeapOffset)); }
   static uint32_t head_count() { return vm_read16(vm_far(kVmDataSelector, kRtSubHeapOffset + 4)); }
@@ -248,9 +250,9 @@ TEST_F(RtHeap, FailedAllocationsReturnNull) {
 }
 
 TEST_F(RtHeap, HeaderAccessorsNameTheListHead) {
-  EXPECT_EQ(__GetSubHeapHeader(kRet), vm_far(kVmDataSelector, kRtSubHeapOffset));
+  EXPECT_EQ(rt16::__GetSubHeapHeader(kRet), vm_far(kVmDataSelector, kRtSubHeapOffset));
   EXPECT_EQ(vm_regs.dx, kVmDataSelector);
-  __LoadSubHeapHeaderESDI(0x1000468C);
+  rt16::__LoadSubHeapHeaderESDI(0x1000468C);
   EXPECT_EQ(vm_regs.es, kVmDataSelector);
   EXPECT_EQ(vm_regs.di, kRtSubHeapOffset);
 }

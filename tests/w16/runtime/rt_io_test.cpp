@@ -6,7 +6,7 @@
 #include <string>
 
 #include "machine/runtime/rt_io.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST_F(RtIo, IOerrorMapsDosCodesAndNegatedErrnoValues) {
       {-49, 19, 87},   // a negative code beyond it: 87
   };
   for (const Case& c : cases) {
-    const uint32_t r = rt_call(__IOerror, VM_FN(__IOerror), Word{static_cast<uint16_t>(c.code)});
+    const uint32_t r = rt_call(rt16::__IOerror, VM_FN(__IOerror), Word{static_cast<uint16_t>(c.code)});
     EXPECT_EQ(r, 0xFFFFu) << c.code;
     EXPECT_EQ(vm_regs.ax, 0xFFFF);
     EXPECT_EQ(errno_value(), c.errno_value) << c.code;
@@ -118,7 +118,7 @@ TEST_F(RtIo, CtrlZLatchesEndOfFileUntilTheNextSeek) {
   EXPECT_EQ(openfd(5) & kRtFdEof, kRtFdEof);
   const size_t reads = files_.read_sizes.size();
   EXPECT_EQ(read_handle(5, buffer(), 100), 0);
-  EXPECT_EQ(rt_call(eof, VM_FN(eof), Word{5}), 1u);
+  EXPECT_EQ(rt_call(rt16::eof, VM_FN(eof), Word{5}), 1u);
   EXPECT_EQ(files_.read_sizes.size(), reads);  // the latch answers without DOS
 
   EXPECT_EQ(seek_handle(5, 0, 1), 2);  // left at the Ctrl-Z; the seek clears the latch
@@ -195,7 +195,7 @@ TEST_F(RtIo, StrayHandlesNeverReachTheDataAfterTheTable) {
 
   // _fmode's text bit would refuse a read as write-only were it taken for a flag word.
   set_dgroup16(kRtFmodeOffset, kRtFdWriteOnly);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(_read, VM_FN(_read), Word{20}, Dword{buffer()}, Word{4})), -1);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::_read, VM_FN(_read), Word{20}, Dword{buffer()}, Word{4})), -1);
   EXPECT_EQ(doserrno(), 6);
 }
 
@@ -215,39 +215,39 @@ TEST_F(RtIo, RawReadAndWriteRefuseByTheOpenMode) {
 TEST_F(RtIo, EofIsattyAndIoctlAnswers) {
   files_.put("E.DAT", bytes("abcd"));
   ASSERT_EQ(open_file("E.DAT", 0x0001 | kRtFdBinary), 5);
-  EXPECT_EQ(rt_call(eof, VM_FN(eof), Word{5}), 0u);
+  EXPECT_EQ(rt_call(rt16::eof, VM_FN(eof), Word{5}), 0u);
   EXPECT_EQ(seek_handle(5, 0, 2), 4);
-  EXPECT_EQ(rt_call(eof, VM_FN(eof), Word{5}), 1u);
+  EXPECT_EQ(rt_call(rt16::eof, VM_FN(eof), Word{5}), 1u);
   EXPECT_EQ(seek_handle(5, 1, 0), 1);
-  EXPECT_EQ(rt_call(eof, VM_FN(eof), Word{5}), 0u);
+  EXPECT_EQ(rt_call(rt16::eof, VM_FN(eof), Word{5}), 0u);
   EXPECT_EQ(seek_handle(5, 0, 1), 1);  // the position came back
-  EXPECT_EQ(rt_call(eof, VM_FN(eof), Word{1}), 0u);  // a device
-  EXPECT_EQ(static_cast<int16_t>(rt_call(eof, VM_FN(eof), Word{20})), -1);
+  EXPECT_EQ(rt_call(rt16::eof, VM_FN(eof), Word{1}), 0u);  // a device
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::eof, VM_FN(eof), Word{20})), -1);
 
-  EXPECT_EQ(rt_call(isatty, VM_FN(isatty), Word{1}), 0x80u);
-  EXPECT_EQ(rt_call(isatty, VM_FN(isatty), Word{5}), 0u);
-  EXPECT_EQ(rt_call(ioctl, VM_FN(ioctl), Word{5}, Word{0}, Dword{0}, Word{0}), 0x0042u);
+  EXPECT_EQ(rt_call(rt16::isatty, VM_FN(isatty), Word{1}), 0x80u);
+  EXPECT_EQ(rt_call(rt16::isatty, VM_FN(isatty), Word{5}), 0u);
+  EXPECT_EQ(rt_call(rt16::ioctl, VM_FN(ioctl), Word{5}, Word{0}, Dword{0}, Word{0}), 0x0042u);
 
   // In protected mode a pointer argument must carry a valid selector.
   set_dgroup16(kRtProtectedModeFlagOffset, 8);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(ioctl, VM_FN(ioctl), Word{5}, Word{2}, Dword{0x00001234}, Word{0})), -1);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::ioctl, VM_FN(ioctl), Word{5}, Word{2}, Dword{0x00001234}, Word{0})), -1);
   EXPECT_EQ(doserrno(), 19);
 }
 
 TEST_F(RtIo, UnlinkAndChmod) {
   files_.put("D.DAT", bytes("x"));
   const FarPtr path = put_text(kPathArea, "D.DAT");
-  EXPECT_EQ(rt_call(_chmod, VM_FN(_chmod), Dword{path}, Word{0}, Word{0}), 0x20u);
-  EXPECT_EQ(rt_call(unlink, VM_FN(unlink), Dword{path}), 0u);
+  EXPECT_EQ(rt_call(rt16::_chmod, VM_FN(_chmod), Dword{path}, Word{0}, Word{0}), 0x20u);
+  EXPECT_EQ(rt_call(rt16::unlink, VM_FN(unlink), Dword{path}), 0u);
   EXPECT_FALSE(files_.has("D.DAT"));
-  EXPECT_EQ(static_cast<int16_t>(rt_call(unlink, VM_FN(unlink), Dword{path})), -1);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::unlink, VM_FN(unlink), Dword{path})), -1);
   EXPECT_EQ(doserrno(), 2);
-  EXPECT_EQ(static_cast<int16_t>(rt_call(_chmod, VM_FN(_chmod), Dword{path}, Word{0}, Word{0})), -1);
+  EXPECT_EQ(static_cast<int16_t>(rt_call(rt16::_chmod, VM_FN(_chmod), Dword{path}, Word{0}, Word{0})), -1);
 }
 
 TEST_F(RtIo, ConsoleHooksStopTheProgramOnDevices) {
   vm_write32(vm_far(kVmDataSelector, kRtReadBufFPtrOffset), 0x10201234);
-  const CapturedFault f = capture_fault([&] { rt_call(_read, VM_FN(_read), Word{0}, Dword{buffer()}, Word{1}); });
+  const CapturedFault f = capture_fault([&] { rt_call(rt16::_read, VM_FN(_read), Word{0}, Dword{buffer()}, Word{1}); });
   EXPECT_EQ(f.kind, kVmFaultBadCall);
   EXPECT_EQ(f.address, 0x10201234u);
   EXPECT_EQ(f.message, kRtReadHookMessage);

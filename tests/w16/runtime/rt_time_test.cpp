@@ -9,7 +9,7 @@
 #include "machine/runtime/rt_startup.h"
 #include "machine/runtime/rt_time.h"
 #include "machine/vm_callthru.h"
-#include "machine/rt_files_fixture.h"
+#include "w16/runtime/rt_files_fixture.h"
 
 namespace {
 
@@ -57,14 +57,14 @@ class RtTime : public RtFilesTest {
     vm_write8(vm_far_add(clock, kRtTimeHours), hour);
     vm_write8(vm_far_add(clock, kRtTimeHundredths), 99);
     vm_write8(vm_far_add(clock, kRtTimeSeconds), second);
-    return static_cast<int32_t>(rt_call(dostounix, VM_FN(dostounix), Dword{date}, Dword{clock}));
+    return static_cast<int32_t>(rt_call(rt16::dostounix, VM_FN(dostounix), Dword{date}, Dword{clock}));
   }
 };
 
 TEST_F(RtTime, TimeOfAFixedLocalTimeWithTheDefaultZone) {
   host_.local_time = HostLocalTime{1990, 1, 1, 1, 0, 0, 0, 0};
   const FarPtr out = buffer(0x40);
-  const uint32_t t = rt_call(time, VM_FN(time), Dword{out});
+  const uint32_t t = rt_call(rt16::time, VM_FN(time), Dword{out});
   EXPECT_EQ(t, utc_seconds(1990, 1, 1, 0, 0, 0) + 18000);
   EXPECT_EQ(static_cast<uint32_t>(vm_regs.dx) << 16 | vm_regs.ax, t);
   EXPECT_EQ(vm_read32(out), t);
@@ -74,7 +74,7 @@ TEST_F(RtTime, TimeOfAFixedLocalTimeWithTheDefaultZone) {
   // A null pointer only returns the value; the hundredths do not count.
   host_.local_time = HostLocalTime{2026, 12, 17, 4, 4, 12, 59, 99};
   vm_write32(out, 0);
-  EXPECT_EQ(rt_call(time, VM_FN(time), Dword{0}), utc_seconds(2026, 12, 17, 9, 12, 59));
+  EXPECT_EQ(rt_call(rt16::time, VM_FN(time), Dword{0}), utc_seconds(2026, 12, 17, 9, 12, 59));
   EXPECT_EQ(vm_read32(out), 0u);
 }
 
@@ -82,8 +82,8 @@ TEST_F(RtTime, DateAndTimeRecordsFromDos) {
   host_.local_time = HostLocalTime{1995, 7, 24, 1, 13, 45, 30, 67};
   const FarPtr date = buffer(0);
   const FarPtr clock = buffer(8);
-  rt_call(getdate, VM_FN(getdate), Dword{date});
-  rt_call(gettime, VM_FN(gettime), Dword{clock});
+  rt_call(rt16::getdate, VM_FN(getdate), Dword{date});
+  rt_call(rt16::gettime, VM_FN(gettime), Dword{clock});
   EXPECT_EQ(vm_read16(date), 1995u);
   EXPECT_EQ(vm_read8(vm_far_add(date, kRtDateDay)), 24u);
   EXPECT_EQ(vm_read8(vm_far_add(date, kRtDateMonth)), 7u);
@@ -121,7 +121,7 @@ TEST_F(RtTime, TzStringsSetZoneOffsetAndNames) {
   };
   for (const Case& c : cases) {
     set_environment({"PATH=C:\\", std::string("TZ=") + c.tz});
-    rt_call(tzset, VM_FN(tzset));
+    rt_call(rt16::tzset, VM_FN(tzset));
     EXPECT_EQ(timezone(), c.timezone) << c.tz;
     EXPECT_EQ(daylight(), c.daylight) << c.tz;
     EXPECT_EQ(zone_name(0), c.standard) << c.tz;
@@ -139,9 +139,9 @@ TEST_F(RtTime, TzsetRunsThroughTheCallThroughTable) {
 TEST_F(RtTime, TimeFollowsTheTzInForceAtEachCall) {
   host_.local_time = HostLocalTime{2000, 6, 1, 4, 12, 0, 0, 0};
   set_environment({"TZ=GMT0"});
-  EXPECT_EQ(rt_call(time, VM_FN(time), Dword{0}), utc_seconds(2000, 6, 1, 12, 0, 0));
+  EXPECT_EQ(rt_call(rt16::time, VM_FN(time), Dword{0}), utc_seconds(2000, 6, 1, 12, 0, 0));
   set_environment({"TZ=GMT0BST"});  // summer: one hour less to UTC
-  EXPECT_EQ(rt_call(time, VM_FN(time), Dword{0}), utc_seconds(2000, 6, 1, 11, 0, 0));
+  EXPECT_EQ(rt_call(rt16::time, VM_FN(time), Dword{0}), utc_seconds(2000, 6, 1, 11, 0, 0));
 }
 
 // Local times in the default zone (five hours west, daylight one hour less) around each change.
@@ -184,7 +184,7 @@ TEST_F(RtTime, IsDstWithAMonthCountsTheDayWithinIt) {
       {16, 4, 25, 12, 0}, {16, 4, 26, 2, 1},  // 1986: April 27
   };
   for (const Case& c : cases)
-    EXPECT_EQ(rt_call(__isDST, VM_FN(__isDST), Word{c.years}, Word{c.month}, Word{c.day}, Word{c.hour}), c.expected)
+    EXPECT_EQ(rt_call(rt16::__isDST, VM_FN(__isDST), Word{c.years}, Word{c.month}, Word{c.day}, Word{c.hour}), c.expected)
         << c.years << " " << c.month << " " << c.day << " " << c.hour;
 }
 

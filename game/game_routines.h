@@ -1,0 +1,22 @@
+// What the lower layers call of the game. The game fills it once at start-up; until then every
+// slot holds its least working body.
+#pragma once
+#include <cstdint>
+
+#include "machine/vm_fault.h"
+#include "machine/vm_memory.h"
+
+inline constexpr FarPtr kGameWinMainAddress = 0x10080000;
+
+// Without the game the call stops where its WinMain would have been entered.
+inline uint32_t game_unset_win_main(uint32_t, uint16_t, uint16_t, FarPtr, uint16_t) {
+  vm_fault(kVmFaultUnsupported, kGameWinMainAddress, "call of a function that is not ported yet");
+}
+
+struct GameRoutines {
+  // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
+  // the callee pops 10 bytes), the exit code in AX.
+  uint32_t (*win_main)(uint32_t ret, uint16_t instance, uint16_t prev_instance, FarPtr command_line,
+                       uint16_t show) = game_unset_win_main;
+};
+inline GameRoutines game_routines;  // the table in force

@@ -282,7 +282,9 @@ TEST_F(W16Dos, HostErrorsEndTransfersAndAccessModesAreKept) {
   EXPECT_EQ(call(0x4000, h, 10, 0x1000).ax, 5);  // write on a read-only handle
 
   const uint16_t w = open("BIG.DAT", 1);
+  const size_t reads = files_.read_sizes.size();
   EXPECT_EQ(call(0x3F00, w, 10, 0x1000).ax, 5);  // read on a write-only handle
+  EXPECT_EQ(files_.read_sizes.size(), reads) << "refused before the host is asked";
   files_.fail_writes_from = 0;
   r = call(0x4000, w, 10, 0x1000);
   EXPECT_EQ(r.carry, 1);

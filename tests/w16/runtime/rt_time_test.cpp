@@ -83,7 +83,8 @@ TEST_F(RtTime, DosToUnixAddsTheLeapDayOnlyFromMarch) {
     uint16_t year;
     uint8_t month, day;
   };
-  for (const Case& c : {Case{1992, 1, 31}, Case{1992, 2, 28}, Case{1992, 2, 29}, Case{1992, 3, 1}, Case{1993, 3, 1}}) {
+  const Case cases[] = {{1992, 1, 31}, {1992, 2, 28}, {1992, 2, 29}, {1992, 3, 1}, {1993, 3, 1}};
+  for (const Case& c : cases) {
     EXPECT_EQ(to_unix(c.year, c.month, c.day, 12, 30), int64_t{utc_seconds(c.year, c.month, c.day, 17, 30, 0)})
         << c.year << "-" << int{c.month} << "-" << int{c.day};
   }

@@ -76,7 +76,7 @@ TEST_F(RtIo, OpenTakesTheModeFromFmodeAndTruncatesOrAppends) {
 
 // A create permission without read or write bits sets errno and goes on: an existing file is
 // opened, while for a new one the error replaces "file not found" and the open gives up.
-TEST_F(RtIo, OpenWithCreatePermissionNoneSetsErrno) {
+TEST_F(RtIo, CreateWithoutReadOrWritePermissionCreatesNoFileAndSetsErrno) {
   files_.put("P.DAT", bytes("p"));
   EXPECT_EQ(open_file("P.DAT", 0x0100 | 0x0002 | 0x8000, 0x0000), 5);
   EXPECT_EQ(doserrno(), 1);

@@ -12,7 +12,7 @@ uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write) {
   const DescriptorEntry& d = vm_descriptor_table[sel >> 3];
   if (d.type == kDescUnused || d.type == kDescFreedTile) vm_fault(kVmFaultInvalidSelector, p, "invalid selector");
   if (d.type == kDescCode) vm_fault(kVmFaultCodeSelector, p, "data access through a code selector");
-  if (off + n - 1 > d.limit) vm_fault(kVmFaultLimit, p, "offset beyond the selector limit");
+  if (uint64_t{off} + n - 1 > d.limit) vm_fault(kVmFaultLimit, p, "offset beyond the selector limit");
   return d.base + off;
 }
 

@@ -327,6 +327,16 @@ TEST(PngReader, SamplesTransparencyAndPlacement) {
                   .bytes;
   EXPECT_EQ(read(rgb).pixels, (std::vector<uint32_t>{0x000A141Eu, 0xFF0A141Fu}));
 
+  // RGB 16-bit: the key is three whole 16-bit samples; a colour that differs only in a low byte stays opaque.
+  Bytes rgb16 = Builder()
+                    .ihdr(4, 1, 16, 2)
+                    .chunk("tRNS", {0x0A, 0x01, 0x14, 0x02, 0x1E, 0x03})
+                    .idat_rows({0,    0x0A, 0x01, 0x14, 0x02, 0x1E, 0x03, 0x0A, 0x09, 0x14, 0x02, 0x1E, 0x03,
+                                0x0A, 0x01, 0x14, 0x09, 0x1E, 0x03, 0x0A, 0x01, 0x14, 0x02, 0x1E, 0x09})
+                    .iend()
+                    .bytes;
+  EXPECT_EQ(read(rgb16).pixels, (std::vector<uint32_t>{0x000A141Eu, 0xFF0A141Eu, 0xFF0A141Eu, 0xFF0A141Eu}));
+
   // Grey 2-bit scaled by 85, with tRNS on the raw sample 2.
   Bytes g2 = Builder().ihdr(4, 1, 2, 0).chunk("tRNS", {0, 2}).idat_rows({0, 0x1B}).iend().bytes;
   EXPECT_EQ(read(g2).pixels, (std::vector<uint32_t>{0xFF000000u, 0xFF555555u, 0x00AAAAAAu, 0xFFFFFFFFu}));
@@ -395,6 +405,26 @@ TEST(PngReader, EveryRowFilterDecodes) {
     Decoded reference = read(ihdr(Builder()).idat_rows(unfiltered).iend().bytes);
     ASSERT_EQ(outcome(filtered), "decoded");
     EXPECT_EQ(filtered.pixels, reference.pixels) << "depth " << depth << " colour " << colour;
+  }
+}
+
+TEST(PngReader, PaethBreaksEveryKindOfTieTheSameWay) {
+  // 2 x 2 grey images whose last pixel is predicted from left a, above b and above-left c; the
+  // values include a = c - 10, b = c + 5 (a ties with c) and a = c + 5, b = c - 10 (b ties with c).
+  const int values[] = {0, 10, 15, 20, 25, 30, 255};
+  for (int a : values) {
+    for (int b : values) {
+      for (int c : values) {
+        const Bytes above{static_cast<uint8_t>(c), static_cast<uint8_t>(b)};
+        const Bytes row{static_cast<uint8_t>(a), 0x77};
+        Bytes raw = png_fixture::filter_row(0, above, Bytes(), 1);
+        const Bytes f = png_fixture::filter_row(4, row, above, 1);
+        raw.insert(raw.end(), f.begin(), f.end());
+        const Decoded d = read(Builder().ihdr(2, 2, 8, 0).idat_rows(raw).iend().bytes);
+        ASSERT_EQ(outcome(d), "decoded");
+        EXPECT_EQ(d.pixels[3], 0xFF777777u) << "a " << a << " b " << b << " c " << c;
+      }
+    }
   }
 }
 

@@ -26,7 +26,7 @@ TEST_F(MachineMemory, ValuesAreLittleEndianAtAnyAlignment) {
   EXPECT_EQ(vm_read32(vm_far(sel, 0x11)), 0x12345678u);
 }
 
-TEST_F(MachineMemory, LimitIsCheckedInThirtyTwoBits) {
+TEST_F(MachineMemory, LimitIsCheckedWithoutWrapping) {
   ASSERT_EQ(vm_define_selector(0x1000, kDescData, nullptr, 0, 0x20), 0);  // limit 0x1F
   struct Case {
     FarPtr p;
@@ -53,6 +53,14 @@ TEST_F(MachineMemory, LimitIsCheckedInThirtyTwoBits) {
     EXPECT_EQ(f.kind, kVmFaultLimit);
     EXPECT_EQ(f.address, c.p);
     EXPECT_EQ(vm_try_host(c.p, c.size), nullptr);
+  }
+
+  // A span so long that a 32-bit end would wrap back below the limit, on both paths.
+  for (FarPtr p : {FarPtr{0x14200002}, FarPtr{0x10000002}}) {
+    CapturedFault f = capture_fault([&] { vm_host(p, 0xFFFFFFFFu, 0); });
+    EXPECT_EQ(f.kind, kVmFaultLimit) << std::hex << p;
+    f = capture_fault([&] { vm_host_checked(p, 0xFFFFFFFFu, 1); });
+    EXPECT_EQ(f.kind, kVmFaultLimit) << std::hex << p;
   }
 }
 

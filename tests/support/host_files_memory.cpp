@@ -85,9 +85,10 @@ int32_t HostFilesMemory::open(const char* name, int32_t access, int32_t create, 
 
 int32_t HostFilesMemory::read(int32_t slot, void* buffer, uint32_t count) {
   Slot* s = live(slot);
-  if (s == nullptr || s->access == 1) return -1;
+  if (s == nullptr) return -1;
   const int64_t call = static_cast<int64_t>(read_sizes.size());
-  read_sizes.push_back(count);
+  read_sizes.push_back(count);  // counted before the refusal, so a caller's own check can be seen
+  if (s->access == 1) return -1;
   if (fail_reads_from >= 0 && call >= fail_reads_from) return -1;
   const std::vector<uint8_t>& data = bytes_of(*s);
   if (s->position >= data.size()) return 0;
@@ -103,6 +104,7 @@ int32_t HostFilesMemory::write(int32_t slot, const void* buffer, uint32_t count)
   const int64_t call = static_cast<int64_t>(write_sizes.size());
   write_sizes.push_back(count);
   if (fail_writes_from >= 0 && call >= fail_writes_from) return -1;
+  if (short_write_cap >= 0 && count > short_write_cap) count = static_cast<uint32_t>(short_write_cap);
   std::vector<uint8_t>& data = bytes_of(*s);
   if (data.size() < static_cast<size_t>(s->position) + count) data.resize(static_cast<size_t>(s->position) + count);
   if (count) std::memcpy(data.data() + s->position, buffer, count);

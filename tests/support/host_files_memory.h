@@ -34,6 +34,8 @@ class HostFilesMemory {
   // Read (write) calls numbered from 0 fail with -1 from this call on; -1 never.
   int64_t fail_reads_from = -1;
   int64_t fail_writes_from = -1;
+  // Each write call stores at most this many bytes and answers that count (a full disk); -1 no cap.
+  int64_t short_write_cap = -1;
   // Routines answer -1 while set (a host without working files).
   bool fail_opens = false;
 

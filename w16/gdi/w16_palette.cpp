@@ -189,6 +189,8 @@ void AnimatePalette(uint16_t palette, uint16_t start, uint16_t count, FarPtr ent
     e[2] = static_cast<uint8_t>(vm_read8(vm_far_add(from, 2)));
     if (!p.mapped) continue;
     const uint8_t index = p.map[k];
+    // An entry that fell back on a static colour shares it with everyone: it stays as it is.
+    if (index < kW16FirstFreeEntry || index > kW16LastFreeEntry) continue;
     if (!same_rgb(&screen[index * 3], e)) s.animated[index] = 1;
     std::memcpy(&screen[index * 3], e, 3);
     touched = 1;

@@ -214,7 +214,8 @@ Rect w16_screen_damage() {
   if (!g_state.palette_animated) return Rect{0, 0, g_width, g_height};
 
   const int32_t n = present_routines.layer_rects(g_state.layer_rects, kW16LayerRectMax);
-  g_state.layer_count = n > 0 ? n : 0;
+  // A controller answering more than it was given room for is held to the room.
+  g_state.layer_count = n > 0 ? std::min(n, kW16LayerRectMax) : 0;
   int32_t order[kW16LayerRectMax];
   for (int32_t i = 0; i < g_state.layer_count; ++i) {
     host_rect_clip(&g_state.layer_rects[i], g_width, g_height);

@@ -75,8 +75,9 @@ void read_entries(NeModule* m, const ImageReader& img, uint64_t ne) {
   uint64_t at = ne + m->entry_table_offset;
   uint64_t end = at + m->entry_table_length;
   uint32_t ordinal = 1;
-  // Ordinals past the stored entries affect nothing, so the walk ends with the last one kept.
-  while (at < end && m->entry_count < kNeMaxEntries) {
+  // Relocations may name any ordinal, so every entry is kept; the walk ends where the file does,
+  // which bounds the list however the bundle counts are damaged.
+  while (at < end && at < img.length) {
     uint8_t count = img.u8(at);
     uint8_t indicator = img.u8(at + 1);
     if (count == 0) break;
@@ -85,7 +86,8 @@ void read_entries(NeModule* m, const ImageReader& img, uint64_t ne) {
       ordinal += count;
       continue;
     }
-    for (uint32_t k = 0; k < count; ++k, ++ordinal) {
+    const uint64_t size = indicator == 0xFF ? 6 : 3;
+    for (uint32_t k = 0; k < count && at + size <= img.length; ++k, ++ordinal) {
       NeEntry e{};
       e.ordinal = static_cast<uint16_t>(ordinal);
       e.flags = img.u8(at);
@@ -98,7 +100,7 @@ void read_entries(NeModule* m, const ImageReader& img, uint64_t ne) {
         e.offset = img.u16(at + 1);
         at += 3;
       }
-      if (m->entry_count < kNeMaxEntries) m->entries[m->entry_count++] = e;
+      m->entries.push_back(e);
     }
   }
 }
@@ -139,7 +141,7 @@ int32_t read_resources(NeModule* m, const ImageReader& img, uint64_t ne) {
 }  // namespace
 
 int32_t ne_load(NeModule* m, const uint8_t* image, uint32_t image_length) {
-  std::memset(m, 0, sizeof(*m));
+  *m = NeModule{};
   m->image = image;
   m->image_length = image_length;
   ImageReader img{image, image ? image_length : 0u};

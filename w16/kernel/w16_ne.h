@@ -4,10 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int32_t kNeMaxSegments = 256;
 inline constexpr int32_t kNeMaxModuleRefs = 8;
-inline constexpr int32_t kNeMaxEntries = 64;
 inline constexpr int32_t kNeMaxResources = 128;
 inline constexpr int32_t kNeNameSize = 16;      // 15 characters and a NUL
 inline constexpr uint16_t kNeFirstSelector = 0x1000;
@@ -79,8 +79,7 @@ struct NeModule {
   uint16_t alignment_shift;
   NeSegment segments[kNeMaxSegments];       // segments[n - 1] is segment n
   char module_refs[kNeMaxModuleRefs + 1][kNeNameSize];  // slot 8: the module's own name
-  int32_t entry_count;
-  NeEntry entries[kNeMaxEntries];
+  std::vector<NeEntry> entries;  // every entry the file holds, in ordinal order
   int32_t resource_count;
   NeResource resources[kNeMaxResources];
 };

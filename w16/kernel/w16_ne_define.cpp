@@ -48,10 +48,10 @@ int32_t apply_relocation(const NeModule* m, const NeSegment& s, uint32_t r) {
   uint16_t target_offset = word2;
   if (target_segment == 0xFF) {
     target_segment = 0;  // stays 0 when no stored entry has the ordinal
-    for (int32_t i = 0; i < m->entry_count; ++i) {
-      if (m->entries[i].ordinal == word2) {
-        target_segment = m->entries[i].segment;
-        target_offset = m->entries[i].offset;
+    for (const NeEntry& e : m->entries) {
+      if (e.ordinal == word2) {
+        target_segment = e.segment;
+        target_offset = e.offset;
         break;
       }
     }

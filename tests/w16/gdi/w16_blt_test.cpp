@@ -240,6 +240,15 @@ TEST_F(W16BltTest, AMaskedPairRecordsWhatLayBeneathTheSprite) {
   BitBlt(screen_, 30, 10, 4, 4, sprite_dc, 0, 0, kW16SrcInvert);  // disarmed by the call before
   EXPECT_EQ(screen_tag(31, 11), beneath);
   EXPECT_EQ(screen_tag(31, 11, 1), 0u);
+
+  // A monochrome second half is no sprite: the armed pair records nothing.
+  clear_screen(7);
+  w16_fill_screen_tags(W16Rect{0, 0, 64, 64}, beneath);
+  BitBlt(screen_, 10, 10, 4, 4, mask_dc, 0, 0, kW16SrcAnd);
+  ASSERT_TRUE(w16_masked_pair_armed());
+  ASSERT_EQ(BitBlt(screen_, 10, 10, 4, 4, mask_dc, 0, 0, kW16SrcInvert), 1);
+  EXPECT_FALSE(w16_masked_pair_armed());
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(screen_tag(10 + i % 4, 10 + i / 4, 1), 0u) << i;
 }
 
 TEST_F(W16BltTest, AHugeStagedCallAllocatesOnlyForWhatItDraws) {

@@ -156,4 +156,25 @@ TEST_F(W16PaletteTest, AnimatePaletteChangesReservedMappedEntriesOnly) {
   EXPECT_EQ(delivered(kCoreEventAnimatePalette), events) << "not a palette: no event";
 }
 
+TEST_F(W16PaletteTest, AnimatePaletteNeverChangesAStaticColour) {
+  // Reserved entries that land on static colours: one past the free entries, one explicit index 3.
+  std::vector<std::array<uint8_t, 4>> entries = distinct(237, kW16PcReserved);
+  entries.push_back({3, 0, 0, static_cast<uint8_t>(kW16PcExplicit | kW16PcReserved)});
+  const uint16_t pal = select_new(entries);
+  ASSERT_EQ(RealizePalette(dc_), 236);
+  const W16GdiObject* p = w16_gdi_object(pal);
+  ASSERT_GE(p->palette.map[236], 246);
+  ASSERT_EQ(p->palette.map[237], 3);
+  present_first_frame();
+  const std::vector<uint8_t> before(w16_screen_palette(), w16_screen_palette() + 768);
+
+  const FarPtr lppe = block(8);
+  put_bytes(lppe, {90, 91, 92, 0, 93, 94, 95, 0});
+  AnimatePalette(pal, 236, 2, lppe);
+  EXPECT_EQ(std::vector<uint8_t>(w16_screen_palette(), w16_screen_palette() + 768), before);
+  EXPECT_EQ(p->palette.entries[236 * 4], 90) << "the logical palette still takes the colours";
+  EXPECT_EQ(present_.last_palette.flag, 0u);
+  EXPECT_TRUE(recorded_frames().empty());
+}
+
 }  // namespace

@@ -121,6 +121,14 @@ TEST_F(W16Screen, DirtyListMergesTouchingRectanglesAndKeepsEight) {
   std::vector<W16Rect> ninth = eight;
   ninth.push_back(W16Rect{20, 0, 30, 10});  // grows X least; X then reaches Y, which is swallowed
   std::vector<W16Rect> after = {{0, 0, 30, 12}, eight[7], eight[2], eight[3], eight[4], eight[5], eight[6]};
+  // Eight in a row; a ninth halfway between the first two grows either by the same area.
+  std::vector<W16Rect> row;
+  for (int16_t k = 0; k < 8; ++k) row.push_back(W16Rect{static_cast<int16_t>(100 + 30 * k), 100,
+                                                        static_cast<int16_t>(110 + 30 * k), 110});
+  std::vector<W16Rect> tie = row;
+  tie.push_back(W16Rect{118, 100, 122, 110});
+  std::vector<W16Rect> tie_after = row;
+  tie_after[0].right = 122;
 
   const std::vector<Case> cases = {
       {"a shared edge merges", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}, {0, 0, 20, 10}},
@@ -133,6 +141,7 @@ TEST_F(W16Screen, DirtyListMergesTouchingRectanglesAndKeepsEight) {
        {0, 0, 640, 480}},
       {"eight disjoint fill the list", eight, eight, {0, 0, 320, 110}},
       {"a ninth merges where the area grows least, then swallows what it touches", ninth, after, {0, 0, 320, 110}},
+      {"a tie in growth goes to the earlier rectangle", tie, tie_after, {100, 100, 320, 110}},
   };
   for (const Case& c : cases) {
     present_first_frame();
@@ -221,6 +230,25 @@ TEST_F(W16Screen, AnimatedDamageIsSharedOutToComposeLayers) {
   EXPECT_TRUE(same_rect(f->notes.layer_boxes[0], Rect{100, 7, 101, 8}));
   EXPECT_TRUE(same_rect(f->notes.layer_boxes[1], Rect{5, 7, 51, 8}));
   EXPECT_TRUE(same_rect(f->notes.outside, Rect{55, 7, 301, 201}));
+}
+
+TEST_F(W16Screen, MoreLayerRectanglesThanTheRoomGivenAreCutToTwelve) {
+  const uint16_t pal = realize_reserved(1);
+  w16_screen_pixels()[7 * 640 + 5] = 10;
+  present_first_frame();
+  present_routines.layer_rects = [](Rect* out, int32_t capacity) {
+    for (int32_t i = 0; i < capacity; ++i) out[i] = Rect{0, 0, 10 + i, 100};
+    return capacity + 8;
+  };
+  const FarPtr entries = block(4);
+  vm_write8(entries, 1);
+  AnimatePalette(pal, 0, 1, entries);
+
+  const RecordedCoreFrame* f = present_.last_frame();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->notes.layer_count, 12);
+  EXPECT_TRUE(same_rect(f->notes.layer_rects[11], Rect{0, 0, 21, 100}));
+  EXPECT_TRUE(same_rect(f->notes.layer_boxes[11], Rect{5, 7, 6, 8}));
 }
 
 TEST_F(W16Screen, RealizedPaletteDamagesTheWholeScreenWithoutLists) {

@@ -261,6 +261,11 @@ TEST_F(W16TextTest, DrawTextAlignsAndClipsToItsRectangle) {
     EXPECT_EQ(last().drawn.left, c.left) << c.format;
     EXPECT_EQ(last().drawn.top, c.top) << c.format;
   }
+  // Centring an odd leftover, and a rectangle shorter than the line: the halving rounds towards zero.
+  for (auto [bottom, top] : {std::pair{21, 8}, {1, -1}}) {
+    draw_text("AB", W16Rect{0, 0, 20, static_cast<int16_t>(bottom)}, kW16DtSingleLine | kW16DtVCenter | kW16DtNoClip);
+    EXPECT_EQ(last().drawn.top, top) << "bottom " << bottom;
+  }
 
   // Word breaks are not made: one long line, cut at the rectangle.
   clear_screen(7);

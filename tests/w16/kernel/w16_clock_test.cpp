@@ -133,6 +133,16 @@ TEST_F(W16Clock, SetTimerOnAnExistingPairRestartsItAndKeepsAPendingFire) {
   EXPECT_EQ(t->procedure, 0x10080020u);
 }
 
+TEST_F(W16Clock, ANewTimerInAKilledSlotStartsUnfiredEvenIfTheOldOneHadFired) {
+  ASSERT_EQ(SetTimer(0x2004, 3, 55, 0), 3);
+  advance_to_tick(2);
+  ASSERT_EQ(w16_find_timer(0x2004, 3)->fired, 1);
+  ASSERT_EQ(KillTimer(0x2004, 3), 1);  // killed with its fire still pending
+  ASSERT_EQ(SetTimer(0x2006, 4, 1000, 0), 4);
+  EXPECT_EQ(w16_find_timer(0x2006, 4)->fired, 0);
+  EXPECT_EQ(w16_take_timer(1, 0, nullptr, nullptr, 1), 0);
+}
+
 TEST_F(W16Clock, WindowZeroTimersTakeAutomaticIdsThatWrapPastZero) {
   EXPECT_EQ(SetTimer(0, 99, 100, 0), 2);
   EXPECT_EQ(SetTimer(0, 99, 100, 0), 4);

@@ -282,7 +282,9 @@ TEST_F(W16Dos, HostErrorsEndTransfersAndAccessModesAreKept) {
   EXPECT_EQ(call(0x4000, h, 10, 0x1000).ax, 5);  // write on a read-only handle
 
   const uint16_t w = open("BIG.DAT", 1);
+  const size_t reads = files_.read_sizes.size();
   EXPECT_EQ(call(0x3F00, w, 10, 0x1000).ax, 5);  // read on a write-only handle
+  EXPECT_EQ(files_.read_sizes.size(), reads) << "refused before the host is asked";
   files_.fail_writes_from = 0;
   r = call(0x4000, w, 10, 0x1000);
   EXPECT_EQ(r.carry, 1);
@@ -364,10 +366,10 @@ TEST_F(W16Dos, DeleteAndAttributes) {
 }
 
 TEST_F(W16Dos, ChangeAndReadTheCurrentDirectory) {
-  auto cwd = [&]() {
+  auto cwd = [&](uint16_t drive = 0) {
     DosRegs r{};
     r.ax = 0x4700;
-    r.dx = 0;
+    r.dx = drive;
     r.ds = kVmDataSelector;
     r.si = 0x0300;
     vm_write_bytes(vm_far(kVmDataSelector, 0x0300), "XXXXX", 5);
@@ -379,6 +381,7 @@ TEST_F(W16Dos, ChangeAndReadTheCurrentDirectory) {
     return s;
   };
   EXPECT_EQ(cwd(), std::string("QOR\0X", 5));
+  EXPECT_EQ(cwd(3), std::string("QOR\0X", 5));  // C: named
   EXPECT_EQ(call_path(0x3B00, "C:\\").carry, 0);
   EXPECT_EQ(w16_dos_root_current(), 1);
   EXPECT_EQ(cwd(), std::string("\0XXXX", 5));
@@ -391,12 +394,14 @@ TEST_F(W16Dos, ChangeAndReadTheCurrentDirectory) {
   EXPECT_EQ(call_path(0x3B00, "D:\\").ax, 3);
   EXPECT_EQ(w16_dos_root_current(), 0);
 
-  DosRegs r{};
-  r.ax = 0x4700;
-  r.dx = 1;  // drive A:
-  dos_int21(&r);
-  EXPECT_EQ(r.carry, 1);
-  EXPECT_EQ(r.ax, 15);
+  for (uint16_t drive : {1, 2, 4}) {  // A:, B:, D:
+    DosRegs r{};
+    r.ax = 0x4700;
+    r.dx = drive;
+    dos_int21(&r);
+    EXPECT_EQ(r.carry, 1) << drive;
+    EXPECT_EQ(r.ax, 15) << drive;
+  }
 }
 
 TEST_F(W16Dos, FixedAnswersDateAndTime) {

@@ -98,6 +98,7 @@ TEST_F(NeDefine, RelocationsWriteFarPointersAlongTheChain) {
   NeWriterSegment data = data_segment(64);
   data.relocs.push_back(far_reloc(1, 0x1234, {4, 40, 12}));
   data.relocs.push_back(far_reloc(0xFF, 7, {20}));     // movable entry, ordinal 7
+  data.relocs.push_back(far_reloc(3, 0x0077, {28}));    // the highest segment: this one
   NeWriterReloc none = far_reloc(2, 0, {});
   none.source_offset = 0xFFFF;                          // no location
   data.relocs.push_back(none);
@@ -107,7 +108,25 @@ TEST_F(NeDefine, RelocationsWriteFarPointersAlongTheChain) {
   const uint16_t sel = 0x1010;
   for (uint16_t at : {4, 40, 12}) EXPECT_EQ(vm_read32(vm_far(sel, at)), 0x10001234u) << at;
   EXPECT_EQ(vm_read32(vm_far(sel, 20)), 0x10080BCDu);
+  EXPECT_EQ(vm_read32(vm_far(sel, 28)), 0x10100077u);
   EXPECT_EQ(vm_read16(vm_far(sel, 8)), 0xA8u | 0xA9u << 8);  // untouched bytes keep the image's
+}
+
+TEST_F(NeDefine, ARelocationMayNameAnyEntryOfTheTable) {
+  NeWriter w;
+  w.add_segment(NeWriterSegment{{}, 0x0000, 0x400, {}});
+  NeWriterSegment data = data_segment(16);
+  data.relocs.push_back(far_reloc(0xFF, 100, {0}));
+  data.relocs.push_back(far_reloc(0xFF, 300, {8}));
+  w.add_segment(data);
+  NeWriterBundle movable{0xFF, 0, {}};
+  for (uint16_t k = 0; k < 200; ++k) movable.entries.push_back({1, 1, static_cast<uint16_t>(0x100 + k)});
+  NeWriterBundle more = movable;
+  w.bundles = {movable, more};
+  ASSERT_EQ(define(w), 0);
+  EXPECT_EQ(module_->entries.size(), 400u);
+  EXPECT_EQ(vm_read32(vm_far(0x1008, 0)), 0x10000163u);  // ordinal 100: the 100th entry
+  EXPECT_EQ(vm_read32(vm_far(0x1008, 8)), 0x10000163u);  // ordinal 300: the 100th of the second bundle
 }
 
 TEST_F(NeDefine, ChainWalksEndOnLoopsLimitsAndSegmentEnd) {
@@ -123,6 +142,7 @@ TEST_F(NeDefine, ChainWalksEndOnLoopsLimitsAndSegmentEnd) {
       {"runs past the segment's length", {{0, 200}}, 0, {0}},
       {"ends in 0xFFFF", {{2, 0xFFFF}}, 2, {2}},
       {"last word straddles the end", {{0, 63}}, 0, {0, 63}},
+      {"a link in the last two bytes is followed", {{0, 62}, {62, 10}, {10, 0xFFFF}}, 0, {0, 62, 10}},
   };
   for (const Case& c : cases) {
     NeWriter w;

@@ -144,7 +144,7 @@ TEST(NeReader, EntryTableOrdinalsAndTheSixtyFourEntryLimit) {
   int32_t rc;
   auto m = load(w.build(), &rc);
   ASSERT_EQ(rc, 0);
-  ASSERT_EQ(m->entry_count, 3);
+  ASSERT_EQ(m->entries.size(), 3u);
   // Two unused ordinals first, so the fixed entries are 3 and 4 and the movable one 5.
   EXPECT_EQ(m->entries[0].ordinal, 3);
   EXPECT_EQ(m->entries[0].segment, 1);
@@ -165,11 +165,13 @@ TEST(NeReader, EntryTableOrdinalsAndTheSixtyFourEntryLimit) {
   many.bundles = {fixed, NeWriterBundle{0, 5, {}}, movable};
   auto m2 = load(many.build(), &rc);
   ASSERT_EQ(rc, 0);
-  ASSERT_EQ(m2->entry_count, 64);
+  ASSERT_EQ(m2->entries.size(), 80u);  // every entry is kept
   EXPECT_EQ(m2->entries[39].ordinal, 40);
   EXPECT_EQ(m2->entries[40].ordinal, 46);  // after five unused ordinals
   EXPECT_EQ(m2->entries[63].ordinal, 69);
   EXPECT_EQ(m2->entries[63].offset, 0x117);
+  EXPECT_EQ(m2->entries[79].ordinal, 85);
+  EXPECT_EQ(m2->entries[79].offset, 0x127);
 }
 
 TEST(NeReader, ResourcesByIntegerAndStringIds) {
@@ -309,7 +311,7 @@ TEST(NeReader, TablesPastTheEndReadAsZero) {
   ne_put16(image, layout.module_ref_table, 0xFFF0);
   m = load(image, &rc);
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(m->entry_count, 0);
+  EXPECT_EQ(m->entries.size(), 0u);
   EXPECT_STREQ(m->module_refs[0], "");
   EXPECT_STREQ(m->module_refs[1], "USER");
 }

@@ -76,7 +76,7 @@ TEST_F(RtIo, OpenTakesTheModeFromFmodeAndTruncatesOrAppends) {
 
 // A create permission without read or write bits sets errno and goes on: an existing file is
 // opened, while for a new one the error replaces "file not found" and the open gives up.
-TEST_F(RtIo, OpenWithCreatePermissionNoneSetsErrno) {
+TEST_F(RtIo, CreateWithoutReadOrWritePermissionCreatesNoFileAndSetsErrno) {
   files_.put("P.DAT", bytes("p"));
   EXPECT_EQ(open_file("P.DAT", 0x0100 | 0x0002 | 0x8000, 0x0000), 5);
   EXPECT_EQ(doserrno(), 1);
@@ -163,6 +163,14 @@ TEST_F(RtIo, TextWriteStoppedShortReportsTheSourceBytesTaken) {
   EXPECT_EQ(file("F.TXT").size(), 128u);
 }
 
+TEST_F(RtIo, TextWriteTheHostTakesShortReportsTheSourceBytesStored) {
+  ASSERT_EQ(open_file("S.TXT", 0x0100 | 0x0002 | kRtFdText, 0x0180), 5);
+  vm_write_bytes(buffer(), "a\nb\nc", 5);  // 7 bytes once expanded
+  files_.short_write_cap = 4;
+  EXPECT_EQ(write_handle(5, buffer(), 5), 2);  // counted as the 16-bit code does: 5 taken + 4 written - 7
+  EXPECT_EQ(file("S.TXT"), "a\r\nb");
+}
+
 TEST_F(RtIo, ZeroAndAllOnesCountsTouchNothing) {
   files_.put("Q.TXT", bytes("abc"));
   ASSERT_EQ(open_file("Q.TXT", 0x0004 | kRtFdText), 5);
@@ -202,7 +210,9 @@ TEST_F(RtIo, StrayHandlesNeverReachTheDataAfterTheTable) {
 TEST_F(RtIo, RawReadAndWriteRefuseByTheOpenMode) {
   files_.put("M.DAT", bytes("abc"));
   ASSERT_EQ(open_file("M.DAT", 0x0002 | kRtFdBinary), 5);  // write-only
+  files_.read_sizes.clear();
   EXPECT_EQ(read_handle(5, buffer(), 3), -1);
+  EXPECT_TRUE(files_.read_sizes.empty()) << "refused before the host is asked";
   EXPECT_EQ(doserrno(), 5);
   EXPECT_EQ(errno_value(), 5);
   close_handle(5);

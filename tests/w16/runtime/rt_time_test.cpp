@@ -78,6 +78,18 @@ TEST_F(RtTime, TimeOfAFixedLocalTimeWithTheDefaultZone) {
   EXPECT_EQ(vm_read32(out), 0u);
 }
 
+TEST_F(RtTime, DosToUnixAddsTheLeapDayOnlyFromMarch) {
+  struct Case {
+    uint16_t year;
+    uint8_t month, day;
+  };
+  const Case cases[] = {{1992, 1, 31}, {1992, 2, 28}, {1992, 2, 29}, {1992, 3, 1}, {1993, 3, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_unix(c.year, c.month, c.day, 12, 30), int64_t{utc_seconds(c.year, c.month, c.day, 17, 30, 0)})
+        << c.year << "-" << int{c.month} << "-" << int{c.day};
+  }
+}
+
 TEST_F(RtTime, DateAndTimeRecordsFromDos) {
   host_.local_time = HostLocalTime{1995, 7, 24, 1, 13, 45, 30, 67};
   const FarPtr date = buffer(0);

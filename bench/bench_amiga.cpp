@@ -1,6 +1,5 @@
 // The 68000 readers and the resource-file merger against their yardsticks: RNC unpacking in MB/s
-// of output beside the landed inflate on the same data (deflated by the landed fixed-Huffman
-// compressor; zlib is linked to bench_inflate only), a 320 x 200 5-plane ILBM decode beside a
+// of output beside the landed inflate on the same data compressed by zlib, a 320 x 200 5-plane ILBM decode beside a
 // memcpy of its pixels, and macrsc_merge of 8,192 references in about 1.5 MB beside a memcpy of
 // 1.5 MB, with its worst case: thousands of additions dropped one by one.
 #include <benchmark/benchmark.h>
@@ -9,10 +8,11 @@
 #include <random>
 #include <vector>
 
+#include <zlib.h>
+
 #include "formats/amiga_rsc.h"
 #include "formats/inflate.h"
 #include "formats/macrsc.h"
-#include "formats/png_write.h"
 #include "host/host_api.h"
 // The test-side packer and writers make the inputs; the benchmark programs link no test library.
 #include "tests/support/amiga_writer.cpp"
@@ -59,17 +59,17 @@ BENCHMARK(BM_RncUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_InflateSameData(benchmark::State& state) {
   const Bytes data = corpus(static_cast<int>(state.range(0)), 4 << 20);
-  uint64_t n = 0;
-  uint8_t* z = deflate_fixed(data.data(), data.size(), &n);
+  uLongf n = compressBound(static_cast<uLong>(data.size()));
+  Bytes z(n);
+  compress2(z.data(), &n, data.data(), static_cast<uLong>(data.size()), 6);
   Bytes out(data.size());
   for (auto _ : state) {
     uint64_t used = 0;
-    if (inflate_buffer64(z + 2, n - 6, out.data(), out.size(), &used) != kInflateOk) state.SkipWithError("inflate failed");
+    if (inflate_buffer64(z.data() + 2, n - 6, out.data(), out.size(), &used) != kInflateOk) state.SkipWithError("inflate failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
   state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(data.size());
-  host_free(z);
 }
 BENCHMARK(BM_InflateSameData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

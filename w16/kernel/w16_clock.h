@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/vm_memory.h"
+#include "w16/w16_imports.h"  // GetTickCount, SetTimer, KillTimer
 
 inline constexpr uint32_t kW16TimerCount = 16;
 // Bytes of a full w16_clock_save record.
@@ -45,14 +46,6 @@ uint32_t w16_tick_count();
 uint32_t w16_ticks_now();
 uint32_t w16_active_timer_count();
 uint32_t w16_tick_base();
-
-// Win16: pumps input, offers a frame, runs the controller's tick, then takes 50 microseconds.
-uint32_t GetTickCount();
-// The timer id, or 0 when all 16 entries are in use. With window 0 the id is the next
-// automatic one (2, 4, ... wrapping from 0xFFFE to 2).
-uint16_t SetTimer(uint16_t window, uint16_t id, uint16_t elapse_ms, FarPtr timer_proc);
-// 1 if a timer was removed, else 0.
-int16_t KillTimer(uint16_t window, uint16_t id);
 
 // The active entry of the pair, or null.
 const W16Timer* w16_find_timer(uint16_t window, uint16_t id);

@@ -311,35 +311,36 @@ int32_t intake_check_zip_program(const char16_t* path, int32_t dos, uint8_t** ou
   return 0;
 }
 
-int32_t intake_check_windows_zip(const char16_t* path, DataLocations* locations, char* msg, uint32_t msg_size) {
+namespace {
+// Both editions' archives: the checked archive's bytes replace what the locations held.
+int32_t check_zip_into(const char16_t* path, int32_t dos, uint8_t** zip, int32_t* zip_size, char16_t* source,
+                       char* msg, uint32_t msg_size) {
   uint8_t* image = nullptr;
   uint32_t size = 0;
   ZipArchive archive{};
   int32_t index = 0;
   uint32_t prefix = 0;
-  if (intake_check_zip_program(path, 0, &image, &size, &archive, &index, &prefix, msg, msg_size) != 0) return -1;
+  if (intake_check_zip_program(path, dos, &image, &size, &archive, &index, &prefix, msg, msg_size) != 0) return -1;
   zip_close(&archive);
-  host_free(locations->windows_zip);
-  locations->windows_zip = image;
-  locations->windows_zip_size = static_cast<int32_t>(size);
+  host_free(*zip);
+  *zip = image;
+  *zip_size = static_cast<int32_t>(size);
+  copy_out(path, source);
+  return 0;
+}
+}  // namespace
+
+int32_t intake_check_windows_zip(const char16_t* path, DataLocations* locations, char* msg, uint32_t msg_size) {
+  if (check_zip_into(path, 0, &locations->windows_zip, &locations->windows_zip_size, locations->windows_source, msg,
+                     msg_size) != 0) {
+    return -1;
+  }
   locations->windows_folder[0] = 0;
-  copy_out(path, locations->windows_source);
   return 0;
 }
 
 int32_t intake_check_dos_zip(const char16_t* path, DataLocations* locations, char* msg, uint32_t msg_size) {
-  uint8_t* image = nullptr;
-  uint32_t size = 0;
-  ZipArchive archive{};
-  int32_t index = 0;
-  uint32_t prefix = 0;
-  if (intake_check_zip_program(path, 1, &image, &size, &archive, &index, &prefix, msg, msg_size) != 0) return -1;
-  zip_close(&archive);
-  host_free(locations->dos_zip);
-  locations->dos_zip = image;
-  locations->dos_zip_size = static_cast<int32_t>(size);
-  copy_out(path, locations->dos_source);
-  return 0;
+  return check_zip_into(path, 1, &locations->dos_zip, &locations->dos_zip_size, locations->dos_source, msg, msg_size);
 }
 
 int32_t intake_check_source(const char16_t* path, int32_t dos, DataLocations* locations, char* msg,

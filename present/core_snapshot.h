@@ -7,6 +7,8 @@
 
 #include "present/core_events.h"
 #include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_tags.h"
+#include "w16/user/w16_observer_queries.h"
 
 struct W16TagBlock;
 
@@ -51,6 +53,71 @@ struct CoreDcInfo {
   int16_t y;
 };
 
+struct CoreCursorInfo {
+  uint16_t cursor;
+  int16_t hot_x;  // -1 when unknown
+  int16_t hot_y;
+};
+
+inline constexpr int32_t kCoreMenuTextMax = 63;
+inline constexpr int32_t kCoreMenuBarRects = 48;
+
+struct CoreMenuItem {
+  uint16_t flags;  // MF_ bits
+  uint16_t id;
+  char text[kCoreMenuTextMax + 1];
+  char label[kCoreMenuTextMax + 1];  // up to a tab, "&" marks removed, "&&" as "&"
+  int16_t underline;                 // position in the label, -1 for none
+  uint8_t rect_known;
+  Rect16 rect;
+};
+
+// ---- windows and the screen; none of these count a failure unless it says so
+uint16_t core_active_window();
+uint16_t core_capture_window();
+uint16_t core_focus_window();
+uint16_t core_desktop_window();
+uint16_t core_first_child(uint16_t window);   // 0 for none or a bad handle
+uint16_t core_next_sibling(uint16_t window);  // the next lower sibling; 0 for none or a bad handle
+// 1, or 0 with a bad handle counted.
+int32_t core_window_info(uint16_t window, W16WindowInfo* out);
+// 0 with the client origin on the screen and the client area's visible region; -1 with the region
+// cleared and a bad handle counted.
+int32_t core_window_region(uint16_t window, int32_t* x, int32_t* y, W16Region* out);
+// 0 with the visible region of the whole window rectangle; -1 as above.
+int32_t core_client_region(uint16_t window, W16Region* out);
+// The visible part of the window rectangle, or of the client rectangle with the client origin
+// out, ignoring the listed windows; regions in screen coordinates; 0, or -1 as above.
+int32_t core_window_rects(uint16_t window, const uint16_t* windows, int32_t count, W16Region* out);
+int32_t core_client_rects(uint16_t window, const uint16_t* windows, int32_t count, int32_t* x, int32_t* y,
+                          W16Region* out);
+// 1 when the rectangle is not empty and touches a top-level window.
+int32_t core_rect_covered(const Rect16* rect);
+int32_t core_tracking_rect(Rect16* out, int32_t* kind);
+void core_pointer_pos(int32_t* x, int32_t* y);
+// 1 when a cursor is set; 0 with every field zero when none.
+int32_t core_cursor_info(CoreCursorInfo* out);
+
+// ---- controls, menus and the message box; a handle of no such object counts as a bad handle
+int32_t core_button_info(uint16_t button, W16ButtonInfo* out);
+int32_t core_edit_info(uint16_t edit, W16EditInfo* out);
+int32_t core_edit_caret(uint16_t edit, int32_t position, int16_t* x, int16_t* y);
+int32_t core_listbox_count(uint16_t listbox);      // -1 for a bad handle
+int32_t core_listbox_selection(uint16_t listbox);  // -1 for a bad handle or none
+int32_t core_listbox_top(uint16_t listbox);        // -1 for a bad handle
+int32_t core_listbox_item_height(uint16_t listbox);  // at least 1; 0 for a bad handle
+// The item's text cut to size - 1 characters and terminated, and its length; -1 for size 0 or
+// less; -1, an empty buffer and a bad handle counted when the item does not exist.
+int32_t core_listbox_text(uint16_t listbox, int32_t item, char* buffer, int32_t size);
+int32_t core_menu_state(W16MenuState* out);
+int32_t core_menu_level_item(int32_t level, Rect16* rect, char* text, int32_t capacity);
+// The menu bar item rectangles written (at most capacity), with the window's menu when there are
+// any; 0 with the outs zero for no menu or no capacity; 0 and a bad handle counted for a bad window.
+int32_t core_menu_bar_items(uint16_t window, uint16_t* menu, Rect16* bar, Rect16* rects, int32_t capacity);
+// 1 when the item exists; an unknown menu counts as a bad handle.
+int32_t core_menu_item(uint16_t menu, int32_t index, CoreMenuItem* out);
+int32_t core_dialog_content(uint16_t box, W16MsgBoxInfo* out);
+
 // 1 and the word of the window's extra bytes at a non-negative index; 0 with *value 0 and a bad
 // handle counted for a negative index or a window that does not exist.
 int32_t core_window_word(uint16_t window, int32_t index, uint16_t* value);
@@ -63,6 +130,13 @@ int32_t core_bitmap_info(uint16_t bitmap, CoreBitmapInfo* out);
 int32_t core_palette_info(uint16_t palette, CorePaletteInfo* out);
 int32_t core_font_info(uint16_t font, CoreFontInfo* out);
 int32_t core_dc_info(uint16_t dc, CoreDcInfo* out);
+// 1 with the two chrome-tag planes of an 8-bit bitmap whose tag block covers every pixel, else 1
+// with both null; 0 for a bad handle.
+int32_t core_bitmap_pixels8(uint16_t bitmap, const W16ChromeTag** plane0, const W16ChromeTag** plane1);
+// The mapped character's width and the font's height, ascent and resource id; 0 when no font
+// has the id.
+int32_t core_font_glyph(uint8_t font_id, uint8_t character, int32_t* width, int32_t* height, int32_t* ascent,
+                        uint16_t* resource_id);
 
 // The caller's 8-bit target.
 struct CoreGdiSurface {

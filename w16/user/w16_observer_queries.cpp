@@ -1,0 +1,102 @@
+// The presentations' questions while w16 has no windows, controls or menus of its own: every
+// handle names nothing, nothing is tracked, no cursor is set. Each body goes when its owner lands.
+#include "w16/user/w16_observer_queries.h"
+
+#include <cstring>
+
+namespace {
+template <typename T>
+int32_t none(T* out) {
+  if (out != nullptr) std::memset(out, 0, sizeof(T));
+  return 0;
+}
+}  // namespace
+
+// STAND-IN(w16): the window tree answers these.
+uint16_t w16_active_window() { return 0; }
+uint16_t w16_capture_window() { return 0; }
+uint16_t w16_focus_window() { return 0; }
+uint16_t w16_desktop_window() { return 0; }
+uint16_t w16_first_child(uint16_t) { return 0; }
+uint16_t w16_next_sibling(uint16_t) { return 0; }
+int32_t w16_window_info(uint16_t, W16WindowInfo* out) { return none(out); }
+
+// STAND-IN(w16): the visible-region computation answers these.
+int32_t w16_visible_region(uint16_t, int32_t* x, int32_t* y, W16Region* out) {
+  *x = 0;
+  *y = 0;
+  w16_region_clear(out);
+  return -1;
+}
+int32_t w16_window_region(uint16_t, W16Region* out) {
+  w16_region_clear(out);
+  return -1;
+}
+int32_t w16_clip_region(uint16_t, int32_t, const uint16_t*, int32_t, int32_t* x, int32_t* y, W16Region* out) {
+  return w16_visible_region(0, x, y, out);
+}
+int32_t w16_rect_hits_window(const W16Rect*) { return 0; }
+
+// STAND-IN(w16): move and size tracking answers this.
+int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
+  *kind = 0;
+  return none(out);
+}
+
+// STAND-IN(w16): the message queue keeps the pointer position.
+void w16_mouse_pos(int32_t* x, int32_t* y) {
+  *x = 0;
+  *y = 0;
+}
+
+// STAND-IN(w16): SetCursor keeps the cursor.
+uint16_t w16_cursor_handle() { return 0; }
+int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {
+  *x = -1;
+  *y = -1;
+  return 0;
+}
+
+// STAND-IN(w16): the controls and the message box answer these.
+int32_t w16_button_info(uint16_t, W16ButtonInfo* out) { return none(out); }
+int32_t w16_edit_info(uint16_t, W16EditInfo* out) { return none(out); }
+int32_t w16_edit_caret(uint16_t, int32_t, int16_t*, int16_t*) { return 0; }
+int32_t w16_listbox_info(uint16_t, int32_t* count, int32_t* selection, int32_t* top) {
+  *count = 0;
+  *selection = -1;
+  *top = 0;
+  return 0;
+}
+int32_t w16_listbox_item_height(uint16_t) { return 0; }
+const char* w16_listbox_item_text(uint16_t, int32_t) { return nullptr; }
+int32_t w16_msgbox_info(uint16_t, W16MsgBoxInfo* out) { return none(out); }
+
+// STAND-IN(w16): the menus and their tracking answer these.
+int32_t w16_menu_state(W16MenuState* out) { return none(out); }
+int32_t w16_menu_level_item(int32_t, W16Rect* rect, char* text, int32_t capacity) {
+  if (text != nullptr && capacity > 0) text[0] = '\0';
+  return none(rect);
+}
+int32_t w16_menu_level_rect(uint16_t, int32_t, W16Rect* out) { return none(out); }
+int32_t w16_menu_item_count(uint16_t) { return -1; }
+int32_t w16_menu_item_flags(uint16_t, int32_t, uint32_t) { return -1; }
+const char* w16_menu_item_text_at(uint16_t, int32_t, uint32_t) { return nullptr; }
+int32_t w16_menu_item_id(uint16_t, int32_t) { return -1; }
+int32_t w16_window_update_rects(uint16_t, W16Rect* bar, W16Rect*, int32_t) { return none(bar); }
+
+int32_t w16_menu_text_parse(const char* text, char* out, int32_t size, int32_t* mark) {
+  *mark = -1;
+  if (size <= 0) return 0;
+  int32_t n = 0;
+  for (const char* p = text; *p != '\0' && *p != '\t' && n < size - 1; ++p) {
+    if (*p == '&') {
+      ++p;
+      if (*p == '\0' || *p == '\t') break;
+      // "&&" is one "&"; any other character after a single "&" is the mnemonic.
+      if (*p != '&' && *mark < 0) *mark = n;
+    }
+    out[n++] = *p;
+  }
+  out[n] = '\0';
+  return n;
+}

@@ -288,12 +288,12 @@ TEST_F(W16InputPump, NoInputFlagAndAnUnsetTimingModeLeaveTheRingAlone) {
 }
 
 TEST_F(W16Input, ClassicTimingSleepsAnIdleLoopForExactlyItsIdleTime) {
-  const uint64_t host_start = host_clock_us();
+  const uint64_t host_start = host_clock_us(), slept = w16_input_clock_total();
   for (int i = 0; i < 50; ++i) {
     w16_advance_clock(1000);  // what an empty PeekMessage spends
     w16_input_pump(kW16PumpPace | kW16PumpNoInput);
   }
-  EXPECT_EQ(w16_input_clock_total(), 50000u);
+  EXPECT_EQ(w16_input_clock_total() - slept, 50000u);
   EXPECT_EQ(host_clock_us() - host_start, 50000u);
   ASSERT_EQ(input_.pace_targets.size(), 50u);
   EXPECT_EQ(input_.pace_targets.back(), host_start + 50000u);
@@ -302,21 +302,22 @@ TEST_F(W16Input, ClassicTimingSleepsAnIdleLoopForExactlyItsIdleTime) {
 
 TEST_F(W16Input, ABusyGameIsNotPacedAndItsHeadStartIsNotSleptLater) {
   // GetTickCount's pump paces only when at most 16 statements ran since the last decision.
+  const uint64_t slept = w16_input_clock_total();
   vm_step_count += 100;
   w16_advance_clock(20000);
   w16_input_pump(kW16PumpPaceWhenIdle);
-  EXPECT_EQ(w16_input_clock_total(), 0u);
+  EXPECT_EQ(w16_input_clock_total() - slept, 0u);
   EXPECT_TRUE(input_.pace_targets.empty());
 
   vm_step_count += 16;
   w16_advance_clock(3000);
   w16_input_pump(kW16PumpPaceWhenIdle);
-  EXPECT_EQ(w16_input_clock_total(), 3000u);  // not 23,000: the busy stretch moved the reference
+  EXPECT_EQ(w16_input_clock_total() - slept, 3000u);  // not 23,000: the busy stretch moved the reference
 
   vm_step_count += 17;
   w16_advance_clock(3000);
   w16_input_pump(kW16PumpPaceWhenIdle);
-  EXPECT_EQ(w16_input_clock_total(), 3000u);
+  EXPECT_EQ(w16_input_clock_total() - slept, 3000u);
 }
 
 TEST_F(W16Input, HostTimingPullsTheVirtualClockToTheHostClock) {
@@ -330,10 +331,11 @@ TEST_F(W16Input, HostTimingPullsTheVirtualClockToTheHostClock) {
 
   // Classic timing leaves the game's clock where it was.
   w16_input_reset(kW16TimingClassic);
+  const uint64_t slept = w16_input_clock_total();
   host_.counter_us += 250000;
   w16_input_pump(kW16PumpNoPace | kW16PumpNoInput);
   EXPECT_EQ(w16_virtual_us(), 250000u);
-  EXPECT_EQ(w16_input_clock_total(), 0u);
+  EXPECT_EQ(w16_input_clock_total(), slept);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Stand-ins for w16 services whose own code comes later: the input pump and the
-// window-position patch of _lwrite. Each keeps the declaration its owner will have and does
+// Stand-ins for w16 services whose own code comes later: the window-position patch of _lwrite. Each keeps the declaration its owner will have and does
 // the least that lets callers run; the owner's header takes the declaration over and the
 // matching body in w16_stubs.cpp goes.
 #pragma once
@@ -7,11 +6,6 @@
 
 // The screen flush and its request count now live with the screen surface.
 #include "w16/gdi/w16_screen.h"
-
-// Input pump (owner: the message queue). Bit 0x10 suppresses the input transfer, the rest
-// chooses the pacing (0 none, 1 pace, 2 pace when idle). Here: only counts the calls.
-void w16_input_pump(uint32_t mode);
-extern uint32_t w16_input_pump_count;
 
 // Window-position patch (owner: the screen layout). Rewrites the game's window-position record
 // in a buffer about to be written while the screen layout is on. Here: changes nothing.

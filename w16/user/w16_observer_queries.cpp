@@ -43,12 +43,6 @@ int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
   return none(out);
 }
 
-// STAND-IN(w16): the message queue keeps the pointer position.
-void w16_mouse_pos(int32_t* x, int32_t* y) {
-  *x = 0;
-  *y = 0;
-}
-
 // STAND-IN(w16): SetCursor keeps the cursor.
 uint16_t w16_cursor_handle() { return 0; }
 int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {

@@ -319,14 +319,20 @@ TEST_F(RtHeapDamaged, EndlessWalksOverDamagedBlocksStopTheProgram) {
   }
 }
 
-// Merging that wraps past the segment's end but then reaches a block big enough is no circle.
-TEST_F(RtHeapDamaged, AMergeThatWrapsAroundStillEndsAsThe16BitCodeDoes) {
+// Damage that the 16-bit walks get through must not stop the program.
+TEST_F(RtHeapDamaged, WalksThatWrapOrComeBackToAChangedBlockEndAsThe16BitCodeDoes) {
   // 14 (size 0x10) swallows 30 (size 0xFFF8): the size wraps to 8, and the follower at 22 then
   // brings it to 24, the need of malloc(20).
-  const uint16_t sel = damaged_segment(14, {{14, 0x0011, 0}, {30, 0xFFF9, 0}, {22, 0x0011, 0}});
-  const FarPtr p = malloc_(20);
-  EXPECT_EQ(p, vm_far(sel, 14 + 4));
+  uint16_t sel = damaged_segment(14, {{14, 0x0011, 0}, {30, 0xFFF9, 0}, {22, 0x0011, 0}});
+  EXPECT_EQ(malloc_(20), vm_far(sel, 14 + 4));
   EXPECT_EQ(word_at(sel, 14), 24u);  // an exact fit
+
+  // A circular list 14 -> 30 -> 14 where 30 carries a used size word: on the first lap 30 merges
+  // its free follower and so turns free itself; on the second, 14 can swallow it and fit.
+  sel = damaged_segment(14, {{14, 0x0011, 30}, {30, 0x0010, 14}, {46, 0x0005, 14}, {50, 0x00CC, 0}});
+  EXPECT_EQ(malloc_(20), vm_far(sel, 30));
+  EXPECT_EQ(word_at(sel, 14), 0x000Du);  // 36 bytes split: 12 stay free
+  EXPECT_EQ(word_at(sel, 26), 24u);
 }
 
 }  // namespace

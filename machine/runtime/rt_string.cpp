@@ -140,7 +140,8 @@ uint32_t stricmp(uint32_t ret, FarPtr s1, FarPtr s2) {
     uint32_t step = 0;
     int32_t diff = 0;
     for (;; ++step) {
-      if (step > 0xFFFFu) vm_fault(kVmFaultUnsupported, first, "stricmp: no NUL or difference in the strings' segments");
+      if (step > 0xFFFFu)
+        vm_fault(kVmFaultUnsupported, first, "stricmp: no NUL or difference in the strings' segments");
       const uint32_t a = vm_read8(s1), b = vm_read8(s2);
       if (a == 0) {
         diff = -static_cast<int32_t>(b);

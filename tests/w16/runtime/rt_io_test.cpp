@@ -118,7 +118,8 @@ TEST_F(RtIo, OpenCreatesThroughSharingBitsAndMarksDevices) {
       {"create shared", "S.DAT", 0x0100 | 0x0040 | 0x0002 | 0x8000, 0x0100, 5, 0x8042 | kRtFdChanged,
        {"4300", "3C00 cx=0", "3E00", "3D41", "4400", "4301 cx=1"}},
       // A device: marked, and put into raw mode (0xC0 | 0x20) only in binary.
-      {"device binary", "DEV", 0x0001 | 0x8000, 0, 3, 0x8001 | kRtFdDevice, {"4300", "3D00", "4400", "4401 bx=3 dx=E0"}},
+      {"device binary", "DEV", 0x0001 | 0x8000, 0, 3, 0x8001 | kRtFdDevice,
+       {"4300", "3D00", "4400", "4401 bx=3 dx=E0"}},
       {"device text", "DEV", 0x0001 | 0x4000, 0, 3, 0x4001 | kRtFdDevice, {"4300", "3D00", "4400"}},
   };
   for (const auto& c : cases) {

@@ -112,6 +112,7 @@ class IntakeImport : public ::testing::Test {
 };
 
 uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | static_cast<uint32_t>(le16(b, at + 2)) << 16; }
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -149,6 +150,10 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
     EXPECT_EQ(entry.dos_time, 0);
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 4), 20);  // version needed
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 6), 0x0800);
+    // The local header carries the CRC-32 and sizes too: no data descriptor follows the data.
+    EXPECT_EQ(le32(bytes, entry.local_header_offset + 14), entry.crc32);
+    EXPECT_EQ(le32(bytes, entry.local_header_offset + 18), entry.uncompressed_size);
+    EXPECT_EQ(le32(bytes, entry.local_header_offset + 22), entry.uncompressed_size);
     std::vector<uint8_t> data(entry.uncompressed_size + 1);
     ASSERT_EQ(zip_read_entry(&zip, n, data.data(), msg, sizeof msg), 0) << msg;  // the CRC-32 holds
     data.pop_back();

@@ -201,14 +201,23 @@ TEST_F(IntakeImport, SameFilesWriteNothingAChangedByteReplaces) {
   EXPECT_NE(archive(), first);
   EXPECT_EQ(FileOpsRecorder::count("move"), 1);
   // An upper-case archive is replaced under its own spelling.
-  std::filesystem::rename(temp.file("prog/GameData"), temp.file("prog/GAMEDATA"));
-  std::filesystem::rename(temp.file("prog/GAMEDATA/Qor-Windows.zip"), temp.file("prog/GAMEDATA/QOR-WINDOWS.ZIP"));
+  std::filesystem::rename(temp.file("prog/GameData"), temp.file("prog/moved"));  // two steps: a case-blind disk too
+  std::filesystem::rename(temp.file("prog/moved"), temp.file("prog/GAMEDATA"));
+  std::filesystem::rename(temp.file("prog/GAMEDATA/Qor-Windows.zip"), temp.file("prog/GAMEDATA/moved"));
+  std::filesystem::rename(temp.file("prog/GAMEDATA/moved"), temp.file("prog/GAMEDATA/QOR-WINDOWS.ZIP"));
   edition_write_bytes(temp.file("win/qordata2.rsc"), files["qordata2.rsc"]);
   ASSERT_EQ(import(0, "win"), 0) << msg;
   EXPECT_EQ(copied, 1);
   EXPECT_EQ(std::u16string(out), at("prog/GAMEDATA/QOR-WINDOWS.ZIP"));
   EXPECT_EQ(read_file_bytes(temp.file("prog/GAMEDATA/QOR-WINDOWS.ZIP")), first);
-  EXPECT_FALSE(std::filesystem::exists(temp.file("prog/GameData")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.file("prog/GAMEDATA")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"QOR-WINDOWS.ZIP"});
+  names.clear();
+  for (const auto& entry : std::filesystem::directory_iterator(temp.file("prog")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"GAMEDATA"});
 }
 
 TEST_F(IntakeImport, RefusalsBeforeAnythingIsWritten) {

@@ -182,7 +182,9 @@ TEST_F(IntakeChooser, WindowsChoiceMeansTheFolder) {
     startup_u16_copy(path, 260, at(c.chosen).c_str());
     EXPECT_EQ(intake_check_windows_choice(path, msg, sizeof msg), c.result) << c.chosen << ": " << msg;
     EXPECT_EQ(std::u16string(path), c.after) << c.chosen;
-    if (!c.sentence.empty()) EXPECT_EQ(std::string(msg), c.sentence);
+    if (!c.sentence.empty()) {
+      EXPECT_EQ(std::string(msg), c.sentence);
+    }
   }
 }
 

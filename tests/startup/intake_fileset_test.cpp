@@ -78,8 +78,10 @@ class IntakeFiles : public ::testing::Test {
 TEST(IntakeFileSet, AddRefusesThe513thFileAndLongNames) {
   HostDouble host;
   IntakeFileSet set{};
-  for (int32_t n = 0; n < kIntakeFileSetMax; ++n)
-    ASSERT_EQ(intake_fileset_add(&set, ("f" + std::to_string(n)).c_str(), owned({1, 2}), 2), 0);
+  for (int32_t n = 0; n < kIntakeFileSetMax; ++n) {
+    const std::string name = std::to_string(n) + ".bin";
+    ASSERT_EQ(intake_fileset_add(&set, name.c_str(), owned({1, 2}), 2), 0);
+  }
   EXPECT_EQ(intake_fileset_add(&set, "one-too-many", owned({3}), 1), -1);  // freed: no leak
   EXPECT_EQ(set.count, kIntakeFileSetMax);
   intake_fileset_free(&set);

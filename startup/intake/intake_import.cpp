@@ -37,7 +37,7 @@ void fail(ImportZipWriter* writer, bool limit) {
 // Copies the file at path into the archive through the caller's buffer; the CRC-32 and size so far.
 void copy_file(ImportZipWriter* writer, const char16_t* path, uint32_t* crc, uint64_t* size) {
   const StartupSystemOps& ops = startup_system();
-  const intptr_t file = writer->copy_buffer != nullptr ? ops.open_read(path) : -1;
+  const intptr_t file = writer->copy_buffer != nullptr && path != nullptr ? ops.open_read(path) : -1;
   if (file == -1) {
     fail(writer, false);
     return;

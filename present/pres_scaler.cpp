@@ -221,17 +221,21 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   }
 }
 
-void scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
+// Returns the rows the row step computed.
+int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
                  int32_t y1, uint32_t* buffer) {
   const int32_t cw = s->view.client_w;
+  int32_t drawn = 0;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
     if (y > y0 && row_repeats(s, y - s->view.out_y)) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
       row_step(s, src, out, y, x0, x1, buffer);
+      ++drawn;
     }
   }
+  return drawn;
 }
 
 void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
@@ -349,7 +353,7 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
       }
     }
   }
-  if (!host_rect_empty(&d)) scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer);
+  if (!host_rect_empty(&d)) s->rows_drawn += static_cast<uint64_t>(scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer));
   *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
 }
 

@@ -27,6 +27,7 @@ struct PresScaler {
   int32_t* pair_first;   // when every column draws on at most two source columns
   int32_t* pair_second;
   uint32_t* pair_weight;  // share of the second column, 0 with one
+  uint64_t rows_drawn;    // rows pres_scale_frame computed since the tables were built (the rest were copied)
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.

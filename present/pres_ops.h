@@ -20,22 +20,22 @@ struct PointerImage {
 
 // Any routine slot may be null; the controller then does what its comment says.
 struct PresentationOps {
-  const char* name;                                   // names the record
-  int32_t (*available)(const char** reason);          // null: taken (windows only)
-  void (*reset)();                                    // null: nothing
-  void (*on_window_event)(const WindowEvent* event);  // null: no window listener
-  void (*on_call)(const CallEvent* event);            // null: no call listener
+  const char* name = nullptr;                                   // names the record
+  int32_t (*available)(const char** reason) = nullptr;          // null: taken (windows only)
+  void (*reset)() = nullptr;                                    // null: nothing
+  void (*on_window_event)(const WindowEvent* event) = nullptr;  // null: no window listener
+  void (*on_call)(const CallEvent* event) = nullptr;            // null: no call listener
   void (*invalidate)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
-                     const Rect* damage);               // null: skipped
-  void (*frame)(uint64_t virtual_us);                   // null: skipped
-  int32_t (*follows_core_frames)();                     // never null in the active record
-  Surface* (*surface_with_damage)(Rect* damage);        // never null in the active record
-  Surface* (*surface)();                                // never null in the active record
-  int32_t (*pointer_image)(PointerImage* out, int32_t* changed);  // never null in the active record
-  int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette);  // null: 0
-  uint8_t (*screen_kind)();                             // null: 0
-  int32_t (*keep_native_aspect)();                      // null: 0
-  int32_t (*in_gameplay)();                             // null: 0
+                     const Rect* damage) = nullptr;               // null: skipped
+  void (*frame)(uint64_t virtual_us) = nullptr;                   // null: skipped
+  int32_t (*follows_core_frames)() = nullptr;                     // never null in the active record
+  Surface* (*surface_with_damage)(Rect* damage) = nullptr;        // never null in the active record
+  Surface* (*surface)() = nullptr;                                // never null in the active record
+  int32_t (*pointer_image)(PointerImage* out, int32_t* changed) = nullptr;  // never null in the active record
+  int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) = nullptr;  // null: 0
+  uint8_t (*screen_kind)() = nullptr;                             // null: 0
+  int32_t (*keep_native_aspect)() = nullptr;                      // null: 0
+  int32_t (*in_gameplay)() = nullptr;                             // null: 0
 };
 
 enum PresKind : int32_t {

@@ -78,7 +78,9 @@ TEST_F(PresStyles, NextStyleVisitsEveryRegisteredStyleAndEveryDosInstance) {
   for (const auto& w : want) {
     ASSERT_EQ(pres_choose_kind(-1), 0);
     EXPECT_EQ(pres_kind_in_force(), w[0]);
-    if (w[1] >= 0) EXPECT_EQ(pres_dos_instance(), w[1]);
+    if (w[1] >= 0) {
+      EXPECT_EQ(pres_dos_instance(), w[1]);
+    }
   }
   EXPECT_EQ(pres_pending_kind(), -1) << "back to windows, which is active";
   EXPECT_EQ(g_modern_on, 0);

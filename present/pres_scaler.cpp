@@ -2,7 +2,8 @@
 // above are copied, so integer factors compute one row per magnified source row; the sharp
 // filter's columns that draw on one or two source pixels use a two-weight form, and rows that
 // blend several source rows first sum each needed source column once into the row buffer. Those
-// vertical sums are the vector path: eight columns at a time where the processor has AVX2.
+// sums and the two-column blends are the vector path: eight columns at a time where the
+// processor has AVX2, in exact integers as the plain loops, so both give the same bytes.
 #include "present/pres_scaler.h"
 
 #include <algorithm>
@@ -46,7 +47,97 @@ void accumulate_plain(const uint32_t* const* rows, const uint32_t* weights, int3
   }
 }
 
+// The two-column form: out[i] per channel from source pixels first[i] and second[i] of one row
+// with the second's 16.16 share, or from the three planes of row-buffer sums.
+using PairRow = void (*)(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+                         int32_t n, uint32_t* out);
+using PairSums = void (*)(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+                          const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out);
+
+void pair_row_plain(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+                    int32_t n, uint32_t* out) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t p1 = line[first[i]], p2 = line[second[i]], w = weight[i];
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      c[k] = (((p1 >> shift) & 0xFF) * (65536 - w) + ((p2 >> shift) & 0xFF) * w + 32768) >> 16;
+    }
+    out[i] = (c[0] << 16) | (c[1] << 8) | c[2];
+  }
+}
+
+void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+                     const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out) {
+  constexpr uint64_t kHalf = uint64_t{1} << 31;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t a = first[i], b = second[i];
+    const uint64_t w = weight[i];
+    const uint64_t r = ((65536 - w) * red[a] + w * red[b] + kHalf) >> 32;
+    const uint64_t g = ((65536 - w) * green[a] + w * green[b] + kHalf) >> 32;
+    const uint64_t bl = ((65536 - w) * blue[a] + w * blue[b] + kHalf) >> 32;
+    out[i] = static_cast<uint32_t>((r << 16) | (g << 8) | bl);
+  }
+}
+
 #ifdef QOR_SCALER_X86
+__attribute__((target("avx2"))) void pair_row_avx2(const uint32_t* line, const int32_t* first, const int32_t* second,
+                                                   const uint32_t* weight, int32_t n, uint32_t* out) {
+  const __m256i low = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(65536), half = _mm256_set1_epi32(32768);
+  const int* base = reinterpret_cast<const int*>(line);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p1 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), 4);
+    const __m256i p2 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), 4);
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
+    const __m256i w1 = _mm256_sub_epi32(one, w2);
+    __m256i result = _mm256_setzero_si256();
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const __m256i c1 = _mm256_and_si256(_mm256_srli_epi32(p1, shift), low);
+      const __m256i c2 = _mm256_and_si256(_mm256_srli_epi32(p2, shift), low);
+      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c1, w1), _mm256_mullo_epi32(c2, w2)), half);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_srli_epi32(sum, 16), shift));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) pair_row_plain(line, first + i, second + i, weight + i, n - i, out + i);
+}
+
+// (w1 x a + w2 x b + 2^31) >> 32 per 32-bit lane, with 64-bit products for the even and the odd lanes.
+__attribute__((target("avx2"))) inline __m256i blend_sums(__m256i a, __m256i b, __m256i w1, __m256i w2) {
+  const __m256i half = _mm256_set1_epi64x(int64_t{1} << 31);
+  const __m256i even = _mm256_srli_epi64(
+      _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(a, w1), _mm256_mul_epu32(b, w2)), half), 32);
+  const __m256i odd = _mm256_add_epi64(
+      _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(w1, 32)),
+                       _mm256_mul_epu32(_mm256_srli_epi64(b, 32), _mm256_srli_epi64(w2, 32))),
+      half);
+  // The odd results sit in the high halves of their 64-bit lanes already.
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+__attribute__((target("avx2"))) void pair_sums_avx2(const uint32_t* red, const uint32_t* green, const uint32_t* blue,
+                                                    const int32_t* first, const int32_t* second,
+                                                    const uint32_t* weight, int32_t n, uint32_t* out) {
+  const __m256i one = _mm256_set1_epi32(65536);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
+    const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i));
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
+    const __m256i w1 = _mm256_sub_epi32(one, w2);
+    const uint32_t* planes[3] = {red, green, blue};
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+      const int* base = reinterpret_cast<const int*>(planes[k]);
+      const __m256i c = blend_sums(_mm256_i32gather_epi32(base, ia, 4), _mm256_i32gather_epi32(base, ib, 4), w1, w2);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(c, 16 - 8 * k));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) pair_sums_plain(red, green, blue, first + i, second + i, weight + i, n - i, out + i);
+}
+
 __attribute__((target("avx2"))) void accumulate_avx2(const uint32_t* const* rows, const uint32_t* weights, int32_t n,
                                                      int32_t x0, int32_t x1, bool add, uint32_t* red,
                                                      uint32_t* green, uint32_t* blue) {
@@ -84,22 +175,32 @@ bool processor_has_avx2() {
 }
 #endif
 
-AccumulateRows best_accumulate() {
+struct SumRoutines {
+  AccumulateRows accumulate;
+  PairRow pair_row;
+  PairSums pair_sums;
+};
+constexpr SumRoutines kPlainSums{accumulate_plain, pair_row_plain, pair_sums_plain};
 #ifdef QOR_SCALER_X86
-  if (processor_has_avx2()) return accumulate_avx2;
+constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2, pair_sums_avx2};
 #endif
-  return accumulate_plain;
+
+const SumRoutines* best_sums() {
+#ifdef QOR_SCALER_X86
+  if (processor_has_avx2()) return &kVectorSums;
+#endif
+  return &kPlainSums;
 }
 
-std::atomic<AccumulateRows> g_accumulate{nullptr};
+std::atomic<const SumRoutines*> g_sums{nullptr};
 
-AccumulateRows accumulate_in_force() {
-  AccumulateRows a = g_accumulate.load(std::memory_order_relaxed);
+const SumRoutines& sums_in_force() {
+  const SumRoutines* a = g_sums.load(std::memory_order_relaxed);
   if (a == nullptr) {
-    a = best_accumulate();
-    g_accumulate.store(a, std::memory_order_relaxed);
+    a = best_sums();
+    g_sums.store(a, std::memory_order_relaxed);
   }
-  return a;
+  return *a;
 }
 
 uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
@@ -147,28 +248,24 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   const AreaTable& yt = s->y_table;
   const AreaTable& xt = s->x_table;
   const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
+  const SumRoutines& sums = sums_in_force();
   if (e1 - e0 == 1) {
     const uint32_t* line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
+    if (s->pair_first != nullptr) {
+      const int32_t i0 = x0 - v.out_x;
+      sums.pair_row(line, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+      return;
+    }
     for (int32_t x = x0; x < x1; ++x) {
       const int32_t i = x - v.out_x;
-      if (s->pair_first != nullptr) {
-        const uint32_t p1 = line[s->pair_first[i]], p2 = line[s->pair_second[i]], w = s->pair_weight[i];
-        uint32_t c[3];
-        for (int k = 0; k < 3; ++k) {
-          const int shift = 16 - 8 * k;
-          c[k] = (channel(p1, shift) * (65536 - w) + channel(p2, shift) * w + 32768) >> 16;
-        }
-        out[x] = pack(c[0], c[1], c[2]);
-      } else {
-        uint32_t c[3] = {0, 0, 0};
-        for (int32_t e = xt.starts[i]; e < xt.starts[i + 1]; ++e) {
-          const uint32_t p = line[xt.index[e]], w = xt.weight[e];
-          c[0] += channel(p, 16) * w;
-          c[1] += channel(p, 8) * w;
-          c[2] += channel(p, 0) * w;
-        }
-        out[x] = pack((c[0] + 32768) >> 16, (c[1] + 32768) >> 16, (c[2] + 32768) >> 16);
+      uint32_t c[3] = {0, 0, 0};
+      for (int32_t e = xt.starts[i]; e < xt.starts[i + 1]; ++e) {
+        const uint32_t p = line[xt.index[e]], w = xt.weight[e];
+        c[0] += channel(p, 16) * w;
+        c[1] += channel(p, 8) * w;
+        c[2] += channel(p, 0) * w;
       }
+      out[x] = pack((c[0] + 32768) >> 16, (c[1] + 32768) >> 16, (c[2] + 32768) >> 16);
     }
     return;
   }
@@ -181,7 +278,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   uint32_t* blue = buffer + 2 * static_cast<ptrdiff_t>(v.src_w);
   const int32_t first = xt.index[xt.starts[x0 - v.out_x]];
   const int32_t last = xt.index[xt.starts[x1 - v.out_x] - 1];
-  AccumulateRows accumulate = accumulate_in_force();
+  AccumulateRows accumulate = sums.accumulate;
   // A source far taller than the client can blend more rows than fit at once; the sums are
   // exact integers, so adding them in groups changes nothing.
   for (int32_t done = 0; done < n; done += 64) {
@@ -193,16 +290,15 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     accumulate(rows, weights, m, first, last + 1, done > 0, red, green, blue);
   }
   constexpr uint64_t kHalf = uint64_t{1} << 31;
+  if (s->pair_first != nullptr) {
+    const int32_t i0 = x0 - v.out_x;
+    sums.pair_sums(red, green, blue, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+    return;
+  }
   for (int32_t x = x0; x < x1; ++x) {
     const int32_t i = x - v.out_x;
     uint64_t c[3];
-    if (s->pair_first != nullptr) {
-      const int32_t a = s->pair_first[i], b = s->pair_second[i];
-      const uint64_t w = s->pair_weight[i];
-      c[0] = ((65536 - w) * red[a] + w * red[b] + kHalf) >> 32;
-      c[1] = ((65536 - w) * green[a] + w * green[b] + kHalf) >> 32;
-      c[2] = ((65536 - w) * blue[a] + w * blue[b] + kHalf) >> 32;
-    } else if (xt.starts[i + 1] - xt.starts[i] == 1) {
+    if (xt.starts[i + 1] - xt.starts[i] == 1) {
       const int32_t a = xt.index[xt.starts[i]];
       c[0] = (red[a] + 32768u) >> 16;
       c[1] = (green[a] + 32768u) >> 16;
@@ -369,7 +465,7 @@ void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x
 }
 
 bool pres_scaler_select_accelerated(bool wanted) {
-  const AccumulateRows a = wanted ? best_accumulate() : accumulate_plain;
-  g_accumulate.store(a, std::memory_order_relaxed);
-  return a != accumulate_plain;
+  const SumRoutines* a = wanted ? best_sums() : &kPlainSums;
+  g_sums.store(a, std::memory_order_relaxed);
+  return a != &kPlainSums;
 }

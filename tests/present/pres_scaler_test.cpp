@@ -188,11 +188,12 @@ TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
 INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Vector" : "Plain"; });
 
-// The two paths byte for byte on frames where the vector sums carry the work: downscales whose
-// rows blend several source rows, at widths that leave every remainder of eight columns.
+// The two paths byte for byte on whole frames: downscales whose rows blend several source rows and
+// upscales of two-column blends, at widths that leave remainders of eight columns.
 TEST(PresScaler, VectorSumsEqualPlainSumsByteForByte) {
   if (!pres_scaler_select_accelerated(true)) GTEST_SKIP() << "this processor has no AVX2";
-  const int32_t sizes[][4] = {{640, 480, 300, 200}, {643, 401, 211, 97}, {1280, 800, 640, 481}, {320, 200, 1, 1}};
+  const int32_t sizes[][4] = {{640, 480, 300, 200}, {643, 401, 211, 97}, {1280, 800, 640, 481}, {320, 200, 1, 1},
+                              {640, 480, 1443, 1080}, {320, 200, 1001, 700}};
   for (const auto& z : sizes) {
     const auto src = random_picture(z[0], z[1], 5);
     ViewMapping v{};

@@ -26,7 +26,6 @@ struct PresHostSlots {
 
 inline constexpr int32_t kPresFramePartsMax = 8;
 inline constexpr int32_t kPresPopupPartsMax = 12;
-inline constexpr uint32_t kPresNoSuspend = 0;
 
 struct PresController {
   // ---- the table of styles and the choice

@@ -203,6 +203,35 @@ const SumRoutines& sums_in_force() {
   return *a;
 }
 
+// Whole blocks of f copies of source pixels c, c + 1, ... from client column x while a whole block
+// fits before x1; returns the column after the last block. Two and four copies go four source
+// pixels at a time through SSE2, which every x86-64 processor has.
+int32_t replicate_blocks(const uint32_t* line, int32_t c, uint32_t* out, int32_t x, int32_t x1, int32_t f) {
+#ifdef QOR_SCALER_X86
+  const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+  if (f == 2) {
+    for (; x + 8 <= x1; x += 8, c += 4) {
+      const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c)), mask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi32(p, p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi32(p, p));
+    }
+  } else if (f == 4) {
+    for (; x + 16 <= x1; x += 16, c += 4) {
+      const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c)), mask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi32(p, 0x00));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_shuffle_epi32(p, 0x55));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_shuffle_epi32(p, 0xAA));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 12), _mm_shuffle_epi32(p, 0xFF));
+    }
+  }
+#endif
+  for (; x + f <= x1; x += f, ++c) {
+    const uint32_t p = line[c] & 0x00FFFFFFu;
+    for (int32_t i = 0; i < f; ++i) out[x + i] = p;
+  }
+  return x;
+}
+
 uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 uint32_t pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
@@ -230,14 +259,15 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     const int32_t f = v.factor_x;
     int32_t x = x0;
     int32_t c = (x - v.out_x) / f, left = f - (x - v.out_x) % f;
-    while (x < x1) {
-      const uint32_t p = line[c] & 0x00FFFFFFu;
+    if (left != f) {  // the rest of a block cut by the left edge
+      const uint32_t p = line[c++] & 0x00FFFFFFu;
       const int32_t n = std::min(left, x1 - x);
       for (int32_t i = 0; i < n; ++i) out[x + i] = p;
       x += n;
-      ++c;
-      left = f;
     }
+    x = replicate_blocks(line, c, out, x, x1, f);
+    c = (x - v.out_x) / f;
+    for (; x < x1; ++x) out[x] = line[c] & 0x00FFFFFFu;  // a block cut by the right edge
     return;
   }
   if (!v.sharp) {

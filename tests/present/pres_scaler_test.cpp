@@ -121,6 +121,33 @@ TEST(PresScaler, IntegerFactorThreeComputesOneRowInThreeAndFillsTheBorderExactly
   EXPECT_EQ(host_rect_empty(&out), 1) << "not prepared";
 }
 
+// Every factor's blocks, whole and cut by the band's edges at every offset.
+TEST(PresScaler, IntegerBlocksAtEveryFactorAndEdge) {
+  for (int32_t f = 1; f <= 5; ++f) {
+    const int32_t sw = 13, sh = 3, cw = sw * f + 3, chh = sh * f;
+    const auto src = random_picture(sw, sh, static_cast<uint32_t>(f), 0xC0000000u);
+    ViewMapping v{};
+    pres_view_setup_int(&v, cw, chh, sw, sh, 0, f);
+    ASSERT_EQ(v.factor_x, f);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    for (int32_t cut = 0; cut < 2 * f; ++cut) {
+      std::vector<uint32_t> dst(static_cast<size_t>(cw) * chh, 0xDEADBEEF);
+      const int32_t x0 = v.out_x + cut, x1 = v.out_x + v.out_w - cut;
+      pres_scale_row(&s, src.data(), dst.data(), x0, x1, 0, chh, nullptr);
+      for (int32_t y = 0; y < chh; ++y) {
+        for (int32_t x = 0; x < cw; ++x) {
+          const uint32_t want = (x >= x0 && x < x1)
+                                    ? src[static_cast<size_t>(y / f) * sw + (x - v.out_x) / f] & 0x00FFFFFFu
+                                    : 0xDEADBEEFu;
+          ASSERT_EQ(dst[static_cast<size_t>(y) * cw + x], want) << "factor " << f << " cut " << cut << " at " << x;
+        }
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
 TEST(PresScaler, NearestSamplesFloorPositionsAndClearsTheTopByte) {
   const auto src = random_picture(40, 30, 2, 0xFF000000u);
   ViewMapping v{};

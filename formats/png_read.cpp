@@ -1,7 +1,7 @@
 // The PNG readers over one chunk walk: signature, chunk bounds and CRCs, header forms, palette
-// and transparency, the joined zlib stream, row filters and Adam7 placement. Every size a file
-// declares is checked against what its bytes can hold before anything that large is allocated,
-// because the files come from mods and packs, not from us.
+// and transparency, the zlib stream read across its IDAT chunks, row filters and Adam7
+// placement. Every size a file declares is checked against what its bytes can hold before
+// anything that large is allocated, because the files come from mods and packs, not from us.
 #include "formats/png_read.h"
 
 #include <cstring>

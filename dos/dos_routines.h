@@ -36,6 +36,7 @@ inline int32_t dos_unset_available(const char** reason) {
   if (reason) *reason = "Qorvania for DOS was not found (Qor-DOS.zip in the GameData folder beside qor64.exe, or --dos-data).";
   return 0;
 }
+// STAND-IN(dos): the DOS engine fills these.
 inline int32_t dos_unset_zero() { return 0; }
 inline int32_t dos_unset_select(int32_t) { return 0; }
 inline const PresentationOps* dos_unset_presentation() { return nullptr; }

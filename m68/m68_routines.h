@@ -130,6 +130,7 @@ inline constexpr int32_t kM68Atarist = 1;
 
 // ---- the presentations (edition 0 amiga, 1 atarist): until the framework fills them, neither
 // exists, their status texts say their files have not been located and no scene is shown.
+// STAND-IN(m68): the Amiga and Atari ST presentations fill these.
 inline const PresentationOps* m68_unset_presentation(int32_t) { return nullptr; }
 inline const char* m68_unset_status_text(int32_t edition) {
   return edition == kM68Atarist ? "The Atari ST files have not been located." : "The Amiga files have not been located.";

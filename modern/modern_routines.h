@@ -24,6 +24,7 @@ struct PackCursorImage {
 using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
                                          int32_t hot_y, double scale);
 
+// STAND-IN(modern): the compositor, its window layers, the pack and the startup screens fill these.
 inline int32_t modern_unset_zero() { return 0; }
 inline void modern_unset_nothing() {}
 inline void modern_unset_set_flag(int32_t) {}

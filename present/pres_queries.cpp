@@ -1,11 +1,14 @@
 // The controller's small answers about what is presented where, and the frame inputs w16 reports.
 #include "present/pres_queries.h"
 
+#include "present/core_snapshot.h"
+
 #include <cstring>
 
 #include "dos/dos_routines.h"
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
+#include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/pres_siblings.h"
@@ -104,10 +107,7 @@ int32_t pres_rect_in_scaled_popup(Rect* r) {
 
 const Magnifier* pres_mag_current() { return pres_mag_current_now(); }
 
-int32_t pres_core_has_capture() {
-  // STAND-IN(present): the core readers answer from w16's capture window once w16 keeps one; until then none
-  return 0;
-}
+int32_t pres_core_has_capture() { return core_capture_window() != 0 ? 1 : 0; }
 
 int32_t pres_wants_input() {
   if (pres_ctl.layout_suspended) return 1;

@@ -6,6 +6,7 @@
 
 struct PresentationOps;
 
+// STAND-IN(snes): the SNES machine and its presentation fill these.
 inline const PresentationOps* snes_unset_presentation() { return nullptr; }
 inline const char* snes_unset_status_text() { return "The SNES files have not been located."; }
 inline int32_t snes_unset_own_screen_shown() { return 0; }

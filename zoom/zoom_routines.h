@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+// STAND-IN(zoom): the zoom layer fills these.
 inline void zoom_unset_reset() {}
 inline int32_t zoom_unset_level() { return 0; }
 inline int32_t zoom_unset_set_level(int32_t level) { return level == 0 ? 1 : 0; }

@@ -11,6 +11,7 @@
 #include "present/pres_queries.h"
 #include "present/pres_siblings.h"
 #include "support/host_double.h"
+#include "w16/user/w16_window.h"
 
 namespace {
 
@@ -189,6 +190,11 @@ TEST_F(PresQueries, WhoTakesTheInput) {
   pres_ctl.active_kind = kKindDos;
   EXPECT_EQ(pres_wants_input(), 1);
   EXPECT_EQ(pres_point_hits_region(10, 10), 0) << "the dos style has no click regions";
+
+  EXPECT_EQ(pres_core_has_capture(), 0);
+  w16_wm.capture = 0x2004;
+  EXPECT_EQ(pres_core_has_capture(), 1) << "a w16 window holds the mouse";
+  w16_wm.capture = 0;
 }
 
 }  // namespace

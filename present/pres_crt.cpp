@@ -133,6 +133,15 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
         continue;
       }
       const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+      // The curves have no linear toe, so black is 55 in linear light and a full row's gain
+      // would lift it to 1: black stays black, as a dark screen must.
+      if ((cr | cg | cb) == 0) {
+        out[x] = 0;
+        last_in = p;
+        last_out = 0;
+        have_last = true;
+        continue;
+      }
       const uint64_t g = gains[std::max(cr, std::max(cg, cb))];
       auto shade = [&](uint32_t ch) -> uint32_t {
         return t.to_display[std::min<uint64_t>((t.to_linear[ch] * g) >> 16, 65535)];

@@ -57,9 +57,9 @@ TEST(PresCrt, WhiteAndBlackPassAndOutsideThePictureIsCopied) {
       if (!inside) {
         ASSERT_EQ(dst[i], src[i]) << "outside copied at " << x << "," << y;
       } else if (src[i] == 0) {
-        // The curves have no linear toe: black is 55 in linear light, which the gain of a full
-        // row lifts to 1; a gap row keeps it black.
-        ASSERT_EQ(dst[i], (y - 2) % 2 == 0 ? 0x00010101u : 0u) << x << "," << y;
+        // The curves have no linear toe (black is 55 in linear light, which a full row's gain
+        // would lift to 1), yet black stays black on every row.
+        ASSERT_EQ(dst[i], 0u) << x << "," << y;
       } else if (src[i] == 0x00FFFFFFu && (y - 2) % 2 == 0) {
         ASSERT_EQ(dst[i], 0x00FFFFFFu) << "white on a full row stays white";
       } else if ((y - 2) % 2 == 1) {

@@ -274,3 +274,15 @@ int32_t pres_mag_differs(const Magnifier* a, const Magnifier* b) {
   if (a->factor <= 1 && b->factor <= 1) return 0;
   return std::memcmp(a, b, sizeof(Magnifier)) != 0 ? 1 : 0;
 }
+
+void pres_mag_part(const Magnifier* m, const PresLayoutPart* part, PresLayoutPart* out) {
+  *out = *part;
+  if (m->factor < 2) return;
+  const int32_t f = m->factor;
+  out->x = (part->x - m->src_x0) * f + m->mag_x0;
+  out->y = (part->y - m->src_y0) * f + m->mag_y0;
+  out->width = part->width * f;
+  out->height = part->height * f;
+  out->length1 = part->length1 * f;
+  out->length2 = part->length2 * f;
+}

@@ -13,6 +13,14 @@ struct Magnifier {
   int32_t mag_x0, mag_y0, mag_x1, mag_y1;
 };
 
+// A part of a window layer's layout: its place and size in frame pixels and two further lengths
+// (such as a border and a caption height) that grow with it.
+struct PresLayoutPart {
+  int32_t x, y;
+  int32_t width, height;
+  int32_t length1, length2;
+};
+
 // The two tool windows, magnified with one common factor.
 struct MagnifierPair {
   Magnifier a;
@@ -41,3 +49,6 @@ int32_t pres_mag_rect_inside(const Magnifier* m, Rect* r);
 // lies outside the output.
 int32_t pres_int_client_to_game(const Magnifier* m, int32_t x, int32_t y, int32_t* gx, int32_t* gy, int32_t any);
 int32_t pres_mag_differs(const Magnifier* a, const Magnifier* b);
+// The part as the magnifier shows it: a copy, at factor 2 or more with its sizes and lengths
+// multiplied and its place mapped to the output.
+void pres_mag_part(const Magnifier* m, const PresLayoutPart* part, PresLayoutPart* out);

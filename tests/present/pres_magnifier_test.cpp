@@ -2,6 +2,8 @@
 // hole, the damage a change causes and the two tool windows laid out without overlapping.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "present/pres_magnifier.h"
@@ -87,6 +89,18 @@ TEST(PresMagnifier, MappingsBothWays) {
   EXPECT_EQ(pres_mag_differs(&off_a, &off_b), 0);
   EXPECT_EQ(pres_mag_differs(&m, &off_a), 1);
   EXPECT_EQ(pres_mag_differs(&m, &m), 0);
+
+  const PresLayoutPart part{55, 70, 8, 6, 3, 19};
+  PresLayoutPart scaled{};
+  pres_mag_part(&m, &part, &scaled);
+  EXPECT_EQ(scaled.x, 20);
+  EXPECT_EQ(scaled.y, 40);
+  EXPECT_EQ(scaled.width, 16);
+  EXPECT_EQ(scaled.height, 12);
+  EXPECT_EQ(scaled.length1, 6);
+  EXPECT_EQ(scaled.length2, 38);
+  pres_mag_part(&off_a, &part, &scaled);
+  EXPECT_EQ(std::memcmp(&scaled, &part, sizeof part), 0) << "factor 1 copies the part";
 }
 
 TEST(PresMagnifier, DamageOfAChange) {

@@ -37,9 +37,7 @@ uint64_t win_counter_us() {
   return ticks / freq * 1000000u + ticks % freq * 1000000u / freq;
 }
 
-void win_local_time(HostLocalTime* out) {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
+void win_fill_time(const SYSTEMTIME& st, HostLocalTime* out) {
   out->year = st.wYear;
   out->month = static_cast<uint8_t>(st.wMonth);
   out->day = static_cast<uint8_t>(st.wDay);
@@ -49,8 +47,36 @@ void win_local_time(HostLocalTime* out) {
   out->second = static_cast<uint8_t>(st.wSecond);
   out->hundredths = static_cast<uint8_t>(st.wMilliseconds / 10);
 }
+void win_local_time(HostLocalTime* out) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  win_fill_time(st, out);
+}
+void win_utc_time(HostLocalTime* out) {
+  SYSTEMTIME st;
+  GetSystemTime(&st);
+  win_fill_time(st, out);
+}
 void win_beep() { MessageBeep(MB_OK); }
 std::FILE* win_open_read(const char16_t* path) { return _wfopen(reinterpret_cast<const wchar_t*>(path), L"rb"); }
+std::FILE* win_open_text(const char16_t* path, int32_t append) {
+  return _wfopen(reinterpret_cast<const wchar_t*>(path), append != 0 ? L"at" : L"wt");
+}
+int32_t win_env_text(const char16_t* name, char16_t* out, int32_t capacity) {
+  wchar_t none[1];
+  wchar_t* buffer = capacity > 0 ? reinterpret_cast<wchar_t*>(out) : none;
+  const DWORD room = capacity > 0 ? static_cast<DWORD>(capacity) : 1;
+  SetLastError(ERROR_SUCCESS);
+  const DWORD n = GetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name), buffer, room);
+  if (n == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return -1;
+    buffer[0] = L'\0';
+    return 0;
+  }
+  // Too small a buffer gets the size the value needs, its NUL included.
+  if (n >= room) return n - 1 < 0x7FFFFFFF ? static_cast<int32_t>(n - 1) : 0x7FFFFFFF;
+  return static_cast<int32_t>(n);
+}
 }  // namespace
 
 const HostPlatformOps& host_platform_default() {
@@ -64,6 +90,9 @@ const HostPlatformOps& host_platform_default() {
       .local_time = win_local_time,
       .beep = win_beep,
       .open_read = win_open_read,
+      .utc_time = win_utc_time,
+      .env_text = win_env_text,
+      .open_text = win_open_text,
   };
   return ops;
 }

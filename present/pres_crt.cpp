@@ -4,6 +4,7 @@
 #include "present/pres_crt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -11,12 +12,19 @@
 
 #include "host/host_api.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_CRT_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct CrtTables {
   uint16_t to_linear[256];
   uint8_t to_display[65536];
-  uint32_t gain[256 * 256];
+  uint32_t gain[256 * 256];  // also what a 4-byte read at the last to_display entries runs into
+  uint32_t to_linear_wide[256];  // to_linear as 32-bit entries, for gathers
 };
 
 CrtTables* g_tables = nullptr;
@@ -27,6 +35,7 @@ void build_tables() {
   for (int i = 0; i < 256; ++i) {
     const double v = std::floor(0.5 + 65535.0 * std::pow((i / 255.0 + 0.055) / 1.055, 2.4));
     t->to_linear[i] = static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+    t->to_linear_wide[i] = t->to_linear[i];
   }
   for (int i = 0; i < 65536; ++i) {
     const double v = std::floor(0.5 + 255.0 * (std::pow(i / 65535.0, 1.0 / 2.4) * 1.055 - 0.055));
@@ -52,7 +61,95 @@ const CrtTables& tables() {
 constexpr double kPi = 3.14159265358979323846;
 double bump(double t) { return 0.5 + 0.5 * std::cos(2.0 * kPi * std::min(t, 0.5)); }
 
+// One row's pixels inside the picture, all on one level's gains.
+using ShadeRow = void (*)(const CrtTables& t, const uint32_t* gains, const uint32_t* in, uint32_t* out, int32_t n);
+
+void shade_plain(const CrtTables& t, const uint32_t* gains, const uint32_t* in, uint32_t* out, int32_t n) {
+  uint32_t last_in = 0, last_out = 0;
+  bool have_last = false;
+  for (int32_t x = 0; x < n; ++x) {
+    const uint32_t p = in[x];
+    if (have_last && p == last_in) {
+      out[x] = last_out;
+      continue;
+    }
+    const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+    const uint64_t g = gains[std::max(cr, std::max(cg, cb))];
+    auto shade = [&](uint32_t ch) -> uint32_t {
+      return t.to_display[std::min<uint64_t>((t.to_linear[ch] * g) >> 16, 65535)];
+    };
+    const uint32_t result = (shade(cr) << 16) | (shade(cg) << 8) | shade(cb);
+    out[x] = result;
+    last_in = p;
+    last_out = result;
+    have_last = true;
+  }
+}
+
+#ifdef QOR_CRT_X86
+// (linear x gain) >> 16, at most 65535, per 32-bit lane; the products need 33 bits.
+__attribute__((target("avx2"))) inline __m256i scaled(__m256i linear, __m256i gain) {
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(linear, gain), 16);
+  const __m256i odd = _mm256_slli_epi64(
+      _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(linear, 32), _mm256_srli_epi64(gain, 32)), 16), 32);
+  // Even results may carry a 17th bit into the odd half: keep 32 bits of each before the minimum.
+  const __m256i joined = _mm256_blend_epi32(_mm256_and_si256(even, _mm256_set1_epi64x(0xFFFFFFFF)), odd, 0xAA);
+  return _mm256_min_epu32(joined, _mm256_set1_epi32(65535));
+}
+
+__attribute__((target("avx2"))) void shade_avx2(const CrtTables& t, const uint32_t* gains, const uint32_t* in,
+                                                uint32_t* out, int32_t n) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const int* linear = reinterpret_cast<const int*>(t.to_linear_wide);
+  const int* gain = reinterpret_cast<const int*>(gains);
+  const int* display = reinterpret_cast<const int*>(t.to_display);
+  int32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
+    const __m256i b = _mm256_and_si256(p, low);
+    const __m256i k = _mm256_i32gather_epi32(gain, _mm256_max_epu32(r, _mm256_max_epu32(g, b)), 4);
+    __m256i result = _mm256_setzero_si256();
+    const __m256i channels[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c) {
+      const __m256i lin = _mm256_i32gather_epi32(linear, channels[c], 4);
+      // A 4-byte read at each display byte, of which the low byte is the entry.
+      const __m256i d = _mm256_and_si256(_mm256_i32gather_epi32(display, scaled(lin, k), 1), low);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(d, 16 - 8 * c));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+  }
+  if (x < n) shade_plain(t, gains, in + x, out + x, n - x);
+}
+
+bool processor_has_avx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
+  unsigned xcr0_lo = 0, xcr0_hi = 0;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 0x6u) != 0x6u) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return ((ebx >> 5) & 1u) != 0;
+}
+#endif
+
+ShadeRow best_shade() {
+#ifdef QOR_CRT_X86
+  if (processor_has_avx2()) return shade_avx2;
+#endif
+  return shade_plain;
+}
+
+std::atomic<ShadeRow> g_shade{nullptr};
+
 }  // namespace
+
+bool pres_crt_select_accelerated(bool wanted) {
+  const ShadeRow r = wanted ? best_shade() : shade_plain;
+  g_shade.store(r, std::memory_order_relaxed);
+  return r != shade_plain;
+}
 
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain) {
   const CrtTables& t = tables();
@@ -123,25 +220,11 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     }
     std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(px0 - u.x0));
     std::memcpy(out + px1, in + px1, sizeof(uint32_t) * static_cast<size_t>(u.x1 - px1));
-    const uint32_t* gains = t.gain + 256 * c->profile[pr];
-    uint32_t last_in = 0, last_out = 0;
-    bool have_last = false;
-    for (int32_t x = px0; x < px1; ++x) {
-      const uint32_t p = in[x];
-      if (have_last && p == last_in) {
-        out[x] = last_out;
-        continue;
-      }
-      const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-      const uint64_t g = gains[std::max(cr, std::max(cg, cb))];
-      auto shade = [&](uint32_t ch) -> uint32_t {
-        return t.to_display[std::min<uint64_t>((t.to_linear[ch] * g) >> 16, 65535)];
-      };
-      const uint32_t result = (shade(cr) << 16) | (shade(cg) << 8) | shade(cb);
-      out[x] = result;
-      last_in = p;
-      last_out = result;
-      have_last = true;
+    ShadeRow shade = g_shade.load(std::memory_order_relaxed);
+    if (shade == nullptr) {
+      shade = best_shade();
+      g_shade.store(shade, std::memory_order_relaxed);
     }
+    shade(t, t.gain + 256 * c->profile[pr], in + px0, out + px0, px1 - px0);
   }
 }

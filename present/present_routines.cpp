@@ -4,6 +4,7 @@
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/pres_queries.h"
 
 void present_install_routines() {
   present_routines = PresentRoutines{
@@ -18,8 +19,8 @@ void present_install_routines() {
       .emit_bitmap = core_emit_bitmap_event,
       .emit_palette = core_emit_palette_event,
       .core_frame = pres_core_frame,
-      .note_screen_damage = pres_note_screen_damage,
-      .note_palette_damage = pres_note_palette_damage,
-      .layer_rects = pres_layer_rects,
+      .note_screen_damage = pres_set_frame_parts,
+      .note_palette_damage = pres_set_popup_parts,
+      .layer_rects = pres_layer_client_rects,
   };
 }

@@ -4,20 +4,13 @@
 #include "present/core_services.h"
 #include "present/diag/speed_log.h"
 
+DosFrameStats pres_dos_frame_state{};
+
 namespace {
 constexpr uint32_t kReportTicks = 60;
 constexpr uint64_t kI32Max = 2147483647;
 
-struct DosFrameStats {
-  uint64_t frames[4];  // index 0 unused
-  uint64_t changed[4];
-  uint64_t reported_frames[4];
-  uint64_t reported_changed[4];
-  uint32_t ticks_since_report;
-  int32_t pending;
-  int32_t verify;
-};
-DosFrameStats g{};
+DosFrameStats& g = pres_dos_frame_state;
 
 int32_t clamp_i32(uint64_t v) { return static_cast<int32_t>(v < kI32Max ? v : kI32Max); }
 

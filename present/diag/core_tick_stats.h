@@ -7,6 +7,18 @@
 
 inline constexpr int32_t kDosFrameTag = 11;
 
+struct DosFrameStats {
+  uint64_t frames[4];  // checks per counter; index 0 unused
+  uint64_t changed[4];  // those that found a difference
+  uint64_t reported_frames[4];
+  uint64_t reported_changed[4];
+  uint32_t ticks_since_report;
+  int32_t pending;
+  int32_t verify;
+};
+// The one record, for the process's life (tests reset it).
+extern DosFrameStats pres_dos_frame_state;
+
 // One check of counter index; changed != 0 when it found a difference.
 void pres_dos_frame_count(int32_t index, int32_t changed);
 // The counter's two totals (both 0 for an index outside 1..3).

@@ -63,19 +63,23 @@ std::FILE* win_open_text(const char16_t* path, int32_t append) {
   return _wfopen(reinterpret_cast<const wchar_t*>(path), append != 0 ? L"at" : L"wt");
 }
 int32_t win_env_text(const char16_t* name, char16_t* out, int32_t capacity) {
-  wchar_t none[1];
-  wchar_t* buffer = capacity > 0 ? reinterpret_cast<wchar_t*>(out) : none;
-  const DWORD room = capacity > 0 ? static_cast<DWORD>(capacity) : 1;
+  const auto* wide = reinterpret_cast<const wchar_t*>(name);
+  // Asked for its size first, so that a value too long for out leaves out alone.
   SetLastError(ERROR_SUCCESS);
-  const DWORD n = GetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(name), buffer, room);
-  if (n == 0) {
+  const DWORD size = GetEnvironmentVariableW(wide, nullptr, 0);
+  if (size == 0) {
     if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return -1;
-    buffer[0] = L'\0';
+    if (capacity > 0) out[0] = u'\0';
     return 0;
   }
-  // Too small a buffer gets the size the value needs, its NUL included.
-  if (n >= room) return n - 1 < 0x7FFFFFFF ? static_cast<int32_t>(n - 1) : 0x7FFFFFFF;
-  return static_cast<int32_t>(n);
+  const DWORD length = size - 1;
+  if (length > 0x7FFFFFFE) return 0x7FFFFFFF;
+  if (static_cast<int32_t>(length) < capacity) {
+    const DWORD copied = GetEnvironmentVariableW(wide, reinterpret_cast<wchar_t*>(out), static_cast<DWORD>(capacity));
+    if (copied == 0) out[0] = u'\0';
+    return static_cast<int32_t>(copied < static_cast<DWORD>(capacity) ? copied : length);
+  }
+  return static_cast<int32_t>(length);
 }
 }  // namespace
 

@@ -213,20 +213,33 @@ void present_trace_show(const ViewMapping* view, const Rect* c, int32_t kind, in
   if (g.block != nullptr) {
     const size_t n = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
     maxfg = max_generation(g.shown_generation, n);
+    const size_t w = static_cast<size_t>(g.width);
     for (int32_t y = 0; y < g.height; ++y) {
-      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(g.width);
-      for (int32_t x = 0; x < g.width; ++x) {
-        const size_t k = row + static_cast<size_t>(x);
-        if (mod && g.shown_flag[k] == 1) ++cls;
-        if (g.shown_generation[k] >= g.generation[k]) continue;
-        if (stale == 0) box = Rect{x, y, x + 1, y + 1};
-        box.x0 = std::min(box.x0, x);
-        box.x1 = std::max(box.x1, x + 1);
-        box.y1 = y + 1;
-        ++stale;
+      const size_t row = static_cast<size_t>(y) * w;
+      const uint32_t* gen = g.generation + row;
+      const uint32_t* shown = g.shown_generation + row;
+      // Counted without branches first; only a row with stale pixels is searched for its ends.
+      uint32_t row_stale = 0, row_mixed = 0;
+      for (size_t x = 0; x < w; ++x) {
+        const uint32_t s = shown[x] < gen[x] ? 1u : 0u;
+        row_stale += s;
         // The window already shows a frame at least as new as this pixel's change, yet not here.
-        if (g.generation[k] <= maxfg) ++mixed;
+        row_mixed += s & (gen[x] <= maxfg ? 1u : 0u);
       }
+      if (mod) {
+        const uint8_t* flag = g.shown_flag + row;
+        for (size_t x = 0; x < w; ++x) cls += flag[x] == 1 ? 1u : 0u;
+      }
+      if (row_stale == 0) continue;
+      size_t first = 0, last = w - 1;
+      while (shown[first] >= gen[first]) ++first;
+      while (shown[last] >= gen[last]) --last;
+      if (stale == 0) box = Rect{static_cast<int32_t>(first), y, static_cast<int32_t>(last) + 1, y + 1};
+      box.x0 = std::min(box.x0, static_cast<int32_t>(first));
+      box.x1 = std::max(box.x1, static_cast<int32_t>(last) + 1);
+      box.y1 = y + 1;
+      stale += row_stale;
+      mixed += row_mixed;
     }
   }
   std::fprintf(g.file,

@@ -34,6 +34,13 @@ class DiagFile {
   std::u16string u16() const { return path_.u16string(); }
   // A stream as the speed log's opener makes it (append) or the present trace's (create).
   std::FILE* open(int32_t append) const { return host_open_text(path_.u16string().c_str(), append); }
+  // The file's bytes as they are on disk.
+  std::string bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
   // The file as text, read back in text mode.
   std::string text() const {
     std::ifstream in(path_);

@@ -2,6 +2,7 @@
 // and buckets, the pool's reports and the opener that reads the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "diag_support.h"
@@ -191,6 +192,17 @@ TEST_F(SpeedLog, EnvironmentOpenerAppendsWithTheTitle) {
   EXPECT_EQ(text.rfind(title + "# t = 0 at 2.000000 s on the host clock\n# S: ", 0), 0u);
   EXPECT_NE(text.find(title + "# t = 0 at 2.500000 s on the host clock\n"), std::string::npos);
   EXPECT_NE(text.find("processor % and not-waiting %,"), std::string::npos);
+  // Text mode: lines end in CR LF on Windows, in LF alone elsewhere.
+  const std::string raw = file.bytes();
+  const auto lf = std::count(raw.begin(), raw.end(), '\n');
+  std::ptrdiff_t crlf = 0;
+  for (size_t at = raw.find("\r\n"); at != std::string::npos; at = raw.find("\r\n", at + 2)) ++crlf;
+#if defined(_WIN32)
+  EXPECT_EQ(crlf, lf);
+#else
+  EXPECT_EQ(crlf, 0);
+#endif
+  EXPECT_EQ(lf, 26);
 
   // Missing, overlong (260 units) or unopenable values leave the log off.
   struct Case {

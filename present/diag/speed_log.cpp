@@ -105,7 +105,6 @@ void pool_report(uint64_t take_us, uint64_t wait_us, int32_t items, int32_t plac
   speed_log_pool(take_us, wait_us, items, places, processors);
 }
 
-uint64_t clock_origin() { return host_clock_origin(); }
 }  // namespace
 
 int32_t speed_log_on() { return g.enabled; }
@@ -134,7 +133,8 @@ void speed_log_open_environment() {
                 unsigned{local.year}, unsigned{local.month}, unsigned{local.day}, unsigned{local.hour},
                 unsigned{local.minute}, unsigned{local.second}, unsigned{utc.hour}, unsigned{utc.minute},
                 unsigned{utc.second});
-  speed_log_set_hooks(clock_origin, host_pause_count);
+  // The clock's origin is the sum of all pauses: host time plus it is the raw counter.
+  speed_log_set_hooks(host_clock_origin, host_pause_count);
   speed_log_open(stream, title);
 }
 

@@ -182,6 +182,7 @@ TEST_F(SpeedLog, EnvironmentOpenerAppendsWithTheTitle) {
   at(2000000);
   speed_log_open_environment();
   ASSERT_EQ(speed_log_on(), 1);
+  EXPECT_EQ(speed_log_state.pause_total, host_clock_origin);
   EXPECT_EQ(speed_log_state.pause_count, host_pause_count);
   speed_log_close();
   at(2500000);

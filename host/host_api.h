@@ -48,6 +48,16 @@ void host_beep();
 // A binary stream for reading the file at path, a NUL-terminated UTF-16 path, so that folders
 // named in any script open on Windows; null when path is null or the file cannot be opened.
 std::FILE* host_open_read(const char16_t* path);
+// A text-mode stream for writing the file at path (a NUL-terminated UTF-16 path), created or
+// truncated, or appended to when append is non-zero; null when path is null or it cannot open.
+std::FILE* host_open_text(const char16_t* path, int32_t append);
+// The UTC date and time, in the same record as the local time.
+void host_utc_time(HostLocalTime* out);
+// An environment variable as UTF-16 text: its length in units, the value copied with a NUL into
+// out only when the length is below capacity; -1 when the variable is not set (or name is null).
+int32_t host_env_text(const char16_t* name, char16_t* out, int32_t capacity);
+// Zero-filled, or null when the memory is not there: for what the program can do without.
+void* host_try_calloc(uint64_t size_bytes);
 
 // Host modal depth: above 0 while the host shows a modal dialog of its own.
 int32_t host_modal_depth();

@@ -109,6 +109,25 @@ void host_beep() { host_platform().beep(); }
 
 std::FILE* host_open_read(const char16_t* path) { return path != nullptr ? host_platform().open_read(path) : nullptr; }
 
+std::FILE* host_open_text(const char16_t* path, int32_t append) {
+  return path != nullptr ? host_platform().open_text(path, append) : nullptr;
+}
+
+void host_utc_time(HostLocalTime* out) {
+  if (out != nullptr) host_platform().utc_time(out);
+}
+
+int32_t host_env_text(const char16_t* name, char16_t* out, int32_t capacity) {
+  if (name == nullptr) return -1;
+  if (out == nullptr) capacity = 0;
+  return host_platform().env_text(name, out, capacity);
+}
+
+void* host_try_calloc(uint64_t size_bytes) {
+  if (size_bytes == 0) size_bytes = 1;
+  return size_bytes <= SIZE_MAX ? host_platform().zalloc(static_cast<size_t>(size_bytes)) : nullptr;
+}
+
 HostPlatformOps& host_platform() {
   static HostPlatformOps ops = host_platform_default();
   return ops;

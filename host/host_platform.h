@@ -17,6 +17,12 @@ struct HostPlatformOps {
   void (*local_time)(HostLocalTime* out);
   void (*beep)();
   std::FILE* (*open_read)(const char16_t* path);  // a binary stream to read; null when it cannot open
+  void (*utc_time)(HostLocalTime* out);
+  // The variable's value as UTF-16 and its length in units, or -1 when it is not set; the value
+  // (with a NUL) is copied only when its length is below capacity.
+  int32_t (*env_text)(const char16_t* name, char16_t* out, int32_t capacity);
+  // A text-mode stream for writing (appending when append is non-zero); null when it cannot open.
+  std::FILE* (*open_text)(const char16_t* path, int32_t append);
 };
 
 // The platform's own routines (Win32 in the Windows build, POSIX in the native one).

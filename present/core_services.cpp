@@ -1,4 +1,5 @@
-// The per-tick hook.
+// The per-tick hook. The DOS frame statistics that follow the controller's tick are in
+// diag/core_tick_stats.cpp.
 #include "present/core_services.h"
 
 #include "present/core_reentry.h"
@@ -9,6 +10,6 @@ void core_frame_tick() {
   core_reentry_leave();
 }
 
-void pres_dos_frame_tick() {
-  // STAND-IN(present): the presentation diagnostics keep the DOS frame statistics here.
+void pres_tick() {
+  // STAND-IN(present): the controller's advance of the presentations
 }

@@ -7,5 +7,7 @@
 // it only counts the tick as dropped.
 void core_frame_tick();
 
-// The DOS frame statistics of one tick.
+// The core tick: the controller's tick, then the DOS frame statistics (diag/core_tick_stats.h).
 void pres_dos_frame_tick();
+// The controller's tick: advances the presentations.
+void pres_tick();

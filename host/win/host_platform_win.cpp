@@ -37,9 +37,7 @@ uint64_t win_counter_us() {
   return ticks / freq * 1000000u + ticks % freq * 1000000u / freq;
 }
 
-void win_local_time(HostLocalTime* out) {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
+void win_fill_time(const SYSTEMTIME& st, HostLocalTime* out) {
   out->year = st.wYear;
   out->month = static_cast<uint8_t>(st.wMonth);
   out->day = static_cast<uint8_t>(st.wDay);
@@ -49,8 +47,40 @@ void win_local_time(HostLocalTime* out) {
   out->second = static_cast<uint8_t>(st.wSecond);
   out->hundredths = static_cast<uint8_t>(st.wMilliseconds / 10);
 }
+void win_local_time(HostLocalTime* out) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  win_fill_time(st, out);
+}
+void win_utc_time(HostLocalTime* out) {
+  SYSTEMTIME st;
+  GetSystemTime(&st);
+  win_fill_time(st, out);
+}
 void win_beep() { MessageBeep(MB_OK); }
 std::FILE* win_open_read(const char16_t* path) { return _wfopen(reinterpret_cast<const wchar_t*>(path), L"rb"); }
+std::FILE* win_open_text(const char16_t* path, int32_t append) {
+  return _wfopen(reinterpret_cast<const wchar_t*>(path), append != 0 ? L"at" : L"wt");
+}
+int32_t win_env_text(const char16_t* name, char16_t* out, int32_t capacity) {
+  const auto* wide = reinterpret_cast<const wchar_t*>(name);
+  // Asked for its size first, so that a value too long for out leaves out alone.
+  SetLastError(ERROR_SUCCESS);
+  const DWORD size = GetEnvironmentVariableW(wide, nullptr, 0);
+  if (size == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return -1;
+    if (capacity > 0) out[0] = u'\0';
+    return 0;
+  }
+  const DWORD length = size - 1;
+  if (length > 0x7FFFFFFE) return 0x7FFFFFFF;
+  if (static_cast<int32_t>(length) < capacity) {
+    const DWORD copied = GetEnvironmentVariableW(wide, reinterpret_cast<wchar_t*>(out), static_cast<DWORD>(capacity));
+    if (copied == 0) out[0] = u'\0';
+    return static_cast<int32_t>(copied < static_cast<DWORD>(capacity) ? copied : length);
+  }
+  return static_cast<int32_t>(length);
+}
 }  // namespace
 
 const HostPlatformOps& host_platform_default() {
@@ -64,6 +94,9 @@ const HostPlatformOps& host_platform_default() {
       .local_time = win_local_time,
       .beep = win_beep,
       .open_read = win_open_read,
+      .utc_time = win_utc_time,
+      .env_text = win_env_text,
+      .open_text = win_open_text,
   };
   return ops;
 }

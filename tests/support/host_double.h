@@ -1,8 +1,9 @@
 // Test doubles for the host platform: record debugger output and report boxes, fail
-// allocations on demand, drive the counter by hand, and turn the end of the process into
+// allocations on demand, drive the counter by hand, set the environment, and turn the end of the process into
 // a HostExit exception so that paths which never return can be tested in-process.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class HostDouble {
   uint64_t counter_us = 1000000;           // the performance counter the clock reads
   bool fail_allocations = false;
   HostLocalTime local_time{2026, 12, 17, 4, 12, 0, 0, 0};
+  HostLocalTime utc_time{2026, 12, 17, 4, 11, 0, 0, 0};
+  std::map<std::u16string, std::u16string> environment;  // the only variables set
   int beeps = 0;
 
   static HostDouble* current();

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_input.h"
 #include "machine/vm_frame.h"
 
 // Only pointers and references cross the table, so the machine, which sees nothing of w16,
@@ -33,6 +34,13 @@ inline void present_unset_core_frame(const uint8_t*, int32_t, int32_t, const uin
 inline void present_unset_note_screen_damage(const Rect*, int32_t, int32_t) {}
 inline void present_unset_note_palette_damage(const Rect*, const Rect*, int32_t, const Rect*) {}
 inline int32_t present_unset_layer_rects(Rect*, int32_t) { return -1; }
+inline int32_t present_unset_input_take(InputEvent*, int32_t) { return 0; }
+inline int32_t present_unset_route_input(const InputEvent* event, InputEvent* out, int32_t capacity) {
+  if (capacity < 1) return 0;
+  out[0] = *event;
+  return 1;
+}
+inline int32_t present_unset_route_text(InputEvent*, int32_t) { return 0; }
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -82,6 +90,16 @@ struct PresentRoutines {
   // The window-layer rectangles and their number, or -1 when layers are not in use or the capacity
   // is too small.
   int32_t (*layer_rects)(Rect* out, int32_t capacity) = present_unset_layer_rects;
+
+  // ---- input for the game, asked by w16's input pump while it holds the reentry flag
+  // Moves up to capacity queued presentation events (a replay's or a presentation's own) into
+  // out; the number moved.
+  int32_t (*input_take)(InputEvent* out, int32_t capacity) = present_unset_input_take;
+  // Offers one host event to the presentations; the events (0 to capacity) the game is to get
+  // instead: the event itself, nothing, or others such as clicks on the game's own controls.
+  int32_t (*route_input)(const InputEvent* event, InputEvent* out, int32_t capacity) = present_unset_route_input;
+  // Typed text the presentations hand to the game, as character events; their number.
+  int32_t (*route_text)(InputEvent* out, int32_t capacity) = present_unset_route_text;
 };
 
 inline PresentRoutines present_routines;  // the table in force

@@ -8,11 +8,6 @@
 // The screen flush and its request count now live with the screen surface.
 #include "w16/gdi/w16_screen.h"
 
-// Input pump (owner: the message queue). Bit 0x10 suppresses the input transfer, the rest
-// chooses the pacing (0 none, 1 pace, 2 pace when idle). Here: only counts the calls.
-void w16_input_pump(uint32_t mode);
-extern uint32_t w16_input_pump_count;
-
 // Window-position patch (owner: the screen layout). Rewrites the game's window-position record
 // in a buffer about to be written while the screen layout is on. Here: changes nothing.
 void w16_patch_window_positions(uint32_t buffer, uint32_t count);

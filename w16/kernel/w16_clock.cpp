@@ -3,7 +3,8 @@
 #include "w16/kernel/w16_clock.h"
 
 #include "present/present_routines.h"
-#include "w16/w16_stubs.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/user/w16_input.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/host_input_double.h"
 #include "support/present_recorder.h"
 #include "w16/kernel/w16_clock.h"
+#include "w16/user/w16_input.h"
 #include "w16/w16_stubs.h"
 
 namespace {
@@ -53,10 +55,13 @@ TEST(W16ClockMath, ConversionsMatchWorkedValues) {
 
 TEST_F(W16Clock, GetTickCountStepsBy54Or55AndTakes50Microseconds) {
   w16_clock_reset(1000);
-  const uint32_t pumps = w16_input_pump_count, flushes = w16_flush_request_count, ticks = present_.ticks;
+  HostInputDouble input;  // the pump's one look at the empty host ring shows that it ran
+  w16_input_reset(kW16TimingClassic);
+  const uint32_t pumps = input.pops, flushes = w16_flush_request_count, ticks = present_.ticks;
   EXPECT_EQ(GetTickCount(), 1000u);
   EXPECT_EQ(w16_virtual_us(), 50u);
-  EXPECT_EQ(w16_input_pump_count, pumps + 1);
+  EXPECT_EQ(input.pops, pumps + 1);
+  w16_input_reset(0);
   EXPECT_EQ(w16_flush_request_count, flushes + 1);
   EXPECT_EQ(present_.ticks, ticks + 1);
   EXPECT_EQ(GetTickCount(), 1000u);  // 50 microseconds did not cross a tick

@@ -41,6 +41,17 @@ inline int32_t present_unset_route_input(const InputEvent* event, InputEvent* ou
   return 1;
 }
 inline int32_t present_unset_route_text(InputEvent*, int32_t) { return 0; }
+inline void present_unset_emit_create(uint16_t, uint16_t, uint32_t, uint32_t, uint16_t, uint16_t, uint16_t, uint32_t) {}
+inline void present_unset_emit_window(uint16_t, uint16_t, uint16_t) {}
+inline void present_unset_emit_move(uint16_t, const W16Rect&, const W16Rect&) {}
+inline void present_unset_emit_raise(uint16_t, uint16_t) {}
+inline void present_unset_emit_control(uint16_t, uint16_t, uint16_t) {}
+inline void present_unset_emit_listbox(uint16_t, uint16_t, int16_t) {}
+inline void present_unset_emit_edit(uint16_t, uint16_t) {}
+inline void present_unset_emit_menu(uint16_t, uint16_t, uint16_t, uint8_t, int16_t, const W16Rect*) {}
+inline void present_unset_emit_cursor(uint16_t, uint16_t) {}
+inline void present_unset_emit_sound(uint16_t, uint32_t, uint16_t) {}
+inline void present_unset_emit_resize(int32_t, int32_t) {}
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -75,6 +86,30 @@ struct PresentRoutines {
   // 26 SelectPalette (DC, window), 27 CreatePalette (entry count); kind is the event number.
   void (*emit_palette)(uint32_t kind, uint16_t palette, uint32_t value1, uint32_t value2, uint16_t dc, uint32_t flag,
                        uint16_t window) = present_unset_emit_palette;
+
+  // ---- window events (WindowEvents 1 to 20 and 28 to 31); none changes w16 state
+  // 1 window created (style, ex-style, parent, id, 0, 0), 2 dialog created.
+  void (*emit_create)(uint16_t kind, uint16_t window, uint32_t style, uint32_t ex_style, uint16_t parent, uint16_t id,
+                      uint16_t template_id, uint32_t template_name) = present_unset_emit_create;
+  // 3 destroyed, 4 shown, 5 hidden, 8 active (new, previous), 9 focus (new, previous), 10 text set,
+  // 11 enabled (1) or disabled (0).
+  void (*emit_window)(uint16_t kind, uint16_t window, uint16_t value) = present_unset_emit_window;
+  // 6: both rectangles; the controller works out moved and sized.
+  void (*emit_move)(uint16_t window, const W16Rect& old_rect, const W16Rect& new_rect) = present_unset_emit_move;
+  // 7: linked or raised; above is the sibling it now follows, 0 at the top.
+  void (*emit_raise)(uint16_t window, uint16_t above) = present_unset_emit_raise;
+  // 13 a standard control changed state, 14 a list box changed, 15 an edit control changed.
+  void (*emit_control)(uint16_t kind, uint16_t window, uint16_t value) = present_unset_emit_control;
+  void (*emit_listbox)(uint16_t window, uint16_t change, int16_t value) = present_unset_emit_listbox;
+  void (*emit_edit)(uint16_t window, uint16_t change) = present_unset_emit_edit;
+  // 16 to 20: menu and move-or-size tracking; a null rectangle is a zero one.
+  void (*emit_menu)(uint16_t kind, uint16_t window, uint16_t menu, uint8_t level, int16_t item,
+                    const W16Rect* rect) = present_unset_emit_menu;
+  // 28 cursor (new, old), 29 sndPlaySound (far name, flags) and 30 MessageBeep (0, type), 31 the
+  // game screen was resized.
+  void (*emit_cursor)(uint16_t cursor, uint16_t previous) = present_unset_emit_cursor;
+  void (*emit_sound)(uint16_t kind, uint32_t name, uint16_t flags) = present_unset_emit_sound;
+  void (*emit_resize)(int32_t width, int32_t height) = present_unset_emit_resize;
 
   // ---- core frames, called only while w16 holds the reentry flag
   // The 8-bit screen (pitch = width), its 256 red, green, blue triples and the frame's damage.

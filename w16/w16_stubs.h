@@ -1,13 +1,74 @@
-// Stand-ins for w16 services whose own code comes later: the input pump and the
-// window-position patch of _lwrite. Each keeps the declaration its owner will have and does
-// the least that lets callers run; the owner's header takes the declaration over and the
-// matching body in w16_stubs.cpp goes.
+// Stand-ins for w16 services whose own code comes later: the input pump, the screen layout,
+// painting and placing, frames, dialogs and controls, menus, cursors and beeps. Each keeps the
+// declaration its owner will have and does the least that lets callers run; the owner's header
+// takes the declaration over and the matching body in w16_stubs.cpp goes.
 #pragma once
 #include <cstdint>
 
 // The screen flush and its request count now live with the screen surface.
 #include "w16/gdi/w16_screen.h"
+#include "w16/gdi/w16_region.h"
+
+struct W16Window;
 
 // Window-position patch (owner: the screen layout). Rewrites the game's window-position record
 // in a buffer about to be written while the screen layout is on. Here: changes nothing.
 void w16_patch_window_positions(uint32_t buffer, uint32_t count);
+
+// ---- screen layout
+// 1 while the host shows the menus natively. Here: never.
+int32_t w16_native_menus_active();
+// The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
+void w16_layout_note_main_window();
+extern uint8_t w16_main_window_flag;
+
+// ---- showing, hiding and placing
+// Checks the game's stored window positions before a main window is made. Here: no check.
+void w16_check_window_positions();
+// Shows a hidden window with a show command, hides a shown one. Here: the messages, flags,
+// reports, focus and activation, without any repaint.
+void w16_reveal_window(W16Window* w, int16_t show);
+void w16_hide_window(W16Window* w);
+
+// ---- painting and visible regions
+// The visible region of a rectangle of the window, children left in. Here: the rectangle cut to the screen.
+void w16_compute_visible_region(const W16Window* w, const W16Rect& rect, W16Region* out);
+// Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.
+void w16_invalidate_tree(const W16Region* region);
+// The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
+void w16_default_paint(uint16_t window);
+
+// ---- frames
+// Paints a window's whole frame. Here: nothing drawn.
+void w16_paint_frame(W16Window* w);
+
+// ---- dialogs and controls
+// The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
+uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+// Stops with fault 8 unless the controls support the class and style. Here: none is supported.
+void w16_check_control_supported(const char* class_name, uint32_t style);
+// The control a dialog last had the focus on, or 0. Here: never one.
+uint16_t w16_dialog_saved_focus(uint16_t dialog);
+// A freed window's dialog record and control state. Here: none kept.
+void w16_dialog_forget(uint16_t window);
+void w16_control_forget(uint16_t window);
+
+// ---- menus
+// The class menu of a top-level window created without one. Here: none loaded (0).
+uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
+void w16_menu_destroy(uint16_t menu);
+// Menu keyboard handling of WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR and the system commands.
+// Here: nothing happens, result 0.
+uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
+// The minimise and maximise boxes' press tracking. Here: nothing.
+void w16_track_caption_box(uint16_t window, int16_t hit);
+
+// ---- cursors and beeps
+// SetCursor: the new cursor is kept and reported; the old one is answered.
+uint16_t w16_set_cursor(uint16_t cursor);
+extern uint16_t w16_current_cursor;
+// MessageBeep: reported, then the host beeps.
+void w16_message_beep(uint16_t type);

@@ -81,6 +81,44 @@ void emit_palette(uint32_t kind, uint16_t palette, uint32_t value1, uint32_t val
   ++rec().delivered[kind];
 }
 
+void window_event(RecordedWindowEvent e) {
+  if (!deliverable()) return;
+  ++rec().delivered[e.kind];
+  rec().window_events.push_back(e);
+}
+
+void emit_create(uint16_t kind, uint16_t window, uint32_t style, uint32_t ex_style, uint16_t parent, uint16_t id,
+                 uint16_t, uint32_t) {
+  window_event(RecordedWindowEvent{kind, window, style, ex_style, parent, id, {}, {}});
+}
+void emit_window(uint16_t kind, uint16_t window, uint16_t value) {
+  window_event(RecordedWindowEvent{kind, window, value, 0, 0, 0, {}, {}});
+}
+void emit_move(uint16_t window, const W16Rect& old_rect, const W16Rect& new_rect) {
+  window_event(RecordedWindowEvent{6, window, 0, 0, 0, 0, old_rect, new_rect});
+}
+void emit_raise(uint16_t window, uint16_t above) { window_event(RecordedWindowEvent{7, window, above, 0, 0, 0, {}, {}}); }
+void emit_control(uint16_t kind, uint16_t window, uint16_t value) {
+  window_event(RecordedWindowEvent{kind, window, value, 0, 0, 0, {}, {}});
+}
+void emit_listbox(uint16_t window, uint16_t change, int16_t value) {
+  window_event(RecordedWindowEvent{14, window, change, static_cast<uint32_t>(value), 0, 0, {}, {}});
+}
+void emit_edit(uint16_t window, uint16_t change) { window_event(RecordedWindowEvent{15, window, change, 0, 0, 0, {}, {}}); }
+void emit_menu(uint16_t kind, uint16_t window, uint16_t menu, uint8_t level, int16_t item, const W16Rect* rect) {
+  window_event(RecordedWindowEvent{kind, window, menu, level, static_cast<uint32_t>(item), 0,
+                                   rect != nullptr ? *rect : W16Rect{}, {}});
+}
+void emit_cursor(uint16_t cursor, uint16_t previous) {
+  window_event(RecordedWindowEvent{28, 0, cursor, previous, 0, 0, {}, {}});
+}
+void emit_sound(uint16_t kind, uint32_t name, uint16_t flags) {
+  window_event(RecordedWindowEvent{kind, 0, name, flags, 0, 0, {}, {}});
+}
+void emit_resize(int32_t width, int32_t height) {
+  window_event(RecordedWindowEvent{31, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0, {}, {}});
+}
+
 void core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette, const Rect* damage) {
   PresentRecorder& r = rec();
   RecordedCoreFrame& f = r.last[r.frames % kRecordedCoreFrames];
@@ -135,6 +173,17 @@ PresentRecorder::PresentRecorder() {
       .emit_damage = emit_damage,
       .emit_bitmap = emit_bitmap,
       .emit_palette = emit_palette,
+      .emit_create = emit_create,
+      .emit_window = emit_window,
+      .emit_move = emit_move,
+      .emit_raise = emit_raise,
+      .emit_control = emit_control,
+      .emit_listbox = emit_listbox,
+      .emit_edit = emit_edit,
+      .emit_menu = emit_menu,
+      .emit_cursor = emit_cursor,
+      .emit_sound = emit_sound,
+      .emit_resize = emit_resize,
       .core_frame = core_frame,
       .note_screen_damage = note_screen_damage,
       .note_palette_damage = note_palette_damage,

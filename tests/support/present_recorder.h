@@ -5,6 +5,7 @@
 // flag, which a test sets to play a busy controller. Its end puts the table's defaults back.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/host_rect.h"
 #include "present/present_routines.h"
@@ -27,6 +28,19 @@ struct RecordedPaletteReport {
   uint16_t dc;
   uint32_t flag;
   uint16_t window;
+};
+
+// One window event (WindowEvents 1 to 20 and 28 to 31) with its values in the emitter's order;
+// rectangles are kept as given.
+struct RecordedWindowEvent {
+  uint16_t kind;
+  uint16_t window;
+  uint32_t a;
+  uint32_t b;
+  uint32_t c;
+  uint32_t d;
+  W16Rect old_rect;
+  W16Rect new_rect;
 };
 
 inline constexpr int32_t kRecordedDamageMax = 8;
@@ -71,6 +85,7 @@ class PresentRecorder {
   W16Rect last_damage{};
   RecordedBitmapReport last_bitmap{};
   RecordedPaletteReport last_palette{};
+  std::vector<RecordedWindowEvent> window_events;  // in order; counted in delivered as well
 
   uint32_t frames = 0;            // core frames received
   uint32_t damaged_frames = 0;    // of those, frames with a non-empty damage

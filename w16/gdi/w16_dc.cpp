@@ -110,6 +110,7 @@ uint16_t w16_get_window_dc(uint16_t window, int32_t persistent) {
   const uint16_t dc = w16_alloc_dc(window != 0 ? kW16DcWindow : kW16DcScreen, &d);
   if (dc == 0) return 0;
   d->window = window;
+  d->window_serial = w16_window_routines.window_serial(window);
   d->persistent = persistent ? 1 : 0;
   return dc;
 }
@@ -152,7 +153,8 @@ int32_t w16_dc_target(uint16_t dc, W16DrawTarget* target) {
     return 0;
   }
   int32_t x = 0, y = 0;
-  if (w16_window_routines.client_region(d->window, &x, &y, &target->clip) != 0) {
+  if (w16_window_routines.window_serial(d->window) != d->window_serial ||
+      w16_window_routines.client_region(d->window, &x, &y, &target->clip) != 0) {
     // No visible region: the call still succeeds and draws nothing.
     w16_region_clear(&target->clip);
     return 0;

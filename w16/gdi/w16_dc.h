@@ -20,6 +20,7 @@ inline int32_t w16_unset_window_exists(uint16_t) { return 0; }
 inline uint16_t w16_unset_own_dc(uint16_t) { return 0; }
 inline int32_t w16_unset_client_region(uint16_t, int32_t*, int32_t*, W16Region*) { return -1; }
 inline void w16_unset_broadcast_palette_changed(uint16_t) {}
+inline uint32_t w16_unset_window_serial(uint16_t) { return 0; }
 
 struct W16WindowRoutines {
   int32_t (*window_exists)(uint16_t window) = w16_unset_window_exists;  // 1 for a live window
@@ -28,6 +29,9 @@ struct W16WindowRoutines {
   int32_t (*client_region)(uint16_t window, int32_t* x, int32_t* y, W16Region* region) = w16_unset_client_region;
   // WM_PALETTECHANGED (wParam = window) to every top-level window.
   void (*broadcast_palette_changed)(uint16_t window) = w16_unset_broadcast_palette_changed;
+  // The creation serial of a live window, else 0: a window DC draws only while its window's
+  // serial is the one it was made for, never into a later window that reuses the handle.
+  uint32_t (*window_serial)(uint16_t window) = w16_unset_window_serial;
 };
 inline W16WindowRoutines w16_window_routines;  // the table in force
 

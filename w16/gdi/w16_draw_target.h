@@ -21,6 +21,7 @@ struct W16Dc {
   uint8_t persistent;      // a window's own DC: outlives ReleaseDC and EndPaint
   uint8_t paint_clip;      // set by BeginPaint, cleared by EndPaint
   uint16_t window;         // the window of a window DC, else 0
+  uint32_t window_serial;  // that window's creation serial when the DC was made
   uint16_t pen;
   uint16_t brush;
   uint16_t font;

@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/user/w16_window.h"
 #include "w16/w16_routines.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr W16StartRoutine kStartOrder[] = {
     {.name = "fonts", .start = &w16_font_start},
     {.name = "GDI objects and stock objects", .start = &w16_gdi_start},
     {.name = "device contexts", .start = &w16_dc_start},
-    {.name = "window manager and standard classes", .start = nullptr},
+    {.name = "window manager and standard classes", .start = &w16_register_standard_classes},
 };
 constexpr uint32_t kStartCount = sizeof(kStartOrder) / sizeof(kStartOrder[0]);
 static_assert(kStartCount == 5);

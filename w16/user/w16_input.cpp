@@ -131,7 +131,9 @@ void transfer() {
 }  // namespace
 
 void w16_input_reset(int32_t timing) {
+  const uint64_t slept_us = g_input.slept_us;  // the speed log's total runs for the whole run
   g_input = InputState{};
+  g_input.slept_us = slept_us;
   g_input.timing = timing;
   g_input.origin_us = static_cast<int64_t>(host_clock_us()) - static_cast<int64_t>(w16_virtual_us());
   g_input.step_mark = vm_step_count;

@@ -18,7 +18,7 @@ inline constexpr uint32_t kW16PumpNoInput = 0x10;
 inline constexpr const char* kW16InputDroppedText = "w16: host input dropped: the emulated input queue is full";
 
 // Once at start-up with the timing mode: the clock origin taken, both key tables and the drop
-// counter cleared.
+// counter cleared; the slept total stays.
 void w16_input_reset(int32_t timing);
 void w16_input_pump(uint32_t mode);
 // One host event into the queue.

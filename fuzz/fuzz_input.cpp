@@ -1,0 +1,145 @@
+// Fuzzes input translation and the pump: random InputEvent streams go through the host ring and
+// the pump into the queue, between clock moves, posts, snapshots and entries taken out again.
+// After every step the queue must keep its shape: at most 120 entries, posted ones first, raw
+// mouse input unaddressed with its position in lParam, a snapshot of exactly the bytes asked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include "host/host_input.h"
+#include "host/host_pace.h"
+#include "host/host_platform.h"
+#include "machine/vm_regs.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/user/w16_input.h"
+#include "w16/user/w16_queue.h"
+
+namespace {
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint32_t take(uint32_t bytes) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < bytes; ++i) v |= (at < size ? data[at++] : 0u) << (8 * i);
+    return v;
+  }
+};
+
+uint64_t g_host_us = 0;
+std::deque<InputEvent> g_ring;
+uint16_t g_active = 0;
+uint16_t g_dialog = 0;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void install_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HostPlatformOps& ops = host_platform();
+  ops.counter_us = [] { return g_host_us; };
+  ops.debug_output = [](const char*) {};
+  host_input_routines.pop = [](InputEvent* out) -> int32_t {
+    if (g_ring.empty()) return 0;
+    *out = g_ring.front();
+    g_ring.pop_front();
+    return 1;
+  };
+  host_pace_routines.wait = [](uint64_t target_us) {
+    if (target_us > g_host_us) g_host_us = target_us;
+  };
+  w16_input_window_facts.active_window = [] { return g_active; };
+  w16_input_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == g_dialog; };
+}
+
+void check_queue() {
+  check(w16_queue.count <= kW16QueueCapacity);
+  bool input_seen = false;
+  for (uint32_t i = 0; i < w16_queue.count; ++i) {
+    const W16QueuedMessage& e = w16_queue.entries[i];
+    check(!(e.posted && input_seen));
+    input_seen = input_seen || !e.posted;
+    check(e.kind <= kW16EntryRawMouse);
+    if (e.kind == kW16EntryRawMouse) {
+      check(e.hwnd == 0 && e.message >= kWmMouseMove && e.message <= kWmMButtonDblClk);
+      check(e.lparam == (static_cast<uint32_t>(static_cast<uint16_t>(e.y)) << 16 | static_cast<uint16_t>(e.x)));
+    }
+    if (e.character != 0) check((e.character & 0x8000) && (e.message == kWmKeyDown || e.message == kWmSysKeyDown));
+  }
+  check((w16_mouse_key_flags() & ~0x1F) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  install_once();
+  Input in{data, size};
+  g_host_us = 1000000;
+  g_ring.clear();
+  vm_step_count = 0;
+  w16_clock_reset(0);
+  w16_queue_reset();
+  const uint32_t setup = in.take(1);
+  w16_input_reset(setup & 1 ? kW16TimingHost : kW16TimingClassic);
+  w16_queue.key_state[0x90] = (setup >> 1) & 1;
+  g_active = setup & 4 ? 0x2002 : 0;
+  g_dialog = setup & 8 ? 0x2004 : 0;
+
+  uint64_t slept = 0;
+  std::vector<uint8_t> snapshot(16 + 256 + 20 * kW16QueueCapacity + 8);
+  while (in.at < in.size) {
+    const uint32_t op = in.take(1);
+    switch (op % 8) {
+      case 0:
+      case 1:
+      case 2: {
+        InputEvent e{};
+        e.kind = static_cast<uint16_t>(in.take(1) % 11);
+        e.vk = static_cast<uint16_t>(in.take(1));
+        e.scan = static_cast<uint16_t>(in.take(2));
+        e.character = static_cast<uint16_t>(in.take(2));
+        e.x = static_cast<int16_t>(in.take(2));
+        e.y = static_cast<int16_t>(in.take(2));
+        e.buttons = static_cast<uint16_t>(in.take(1) & 3);
+        g_ring.push_back(e);
+        break;
+      }
+      case 3: w16_input_pump(in.take(1) & 0x13); break;
+      case 4:
+        w16_advance_clock(in.take(2));
+        g_host_us += in.take(2);
+        vm_step_count += in.take(1) % 40;
+        break;
+      case 5:
+        if (w16_queue.count > 0) w16_queue_remove(in.take(1) % w16_queue.count);
+        break;
+      case 6: {
+        const uint32_t before = w16_queue.count;
+        const int32_t result = w16_post_message(0x2000 + 2 * (in.take(1) & 7), 0x0400, 0, in.take(2));
+        check(result == (before < kW16QueueCapacity ? 0 : -1));
+        check(w16_queue.count == before + (result == 0 ? 1u : 0u));
+        break;
+      }
+      default: {
+        const uint32_t length = in.take(2) % static_cast<uint32_t>(snapshot.size());
+        const uint32_t whole = 16 + 256 + 20 * w16_queue.count;
+        check(w16_queue_snapshot(snapshot.data(), length) == (length < whole ? length : whole));
+        break;
+      }
+    }
+    check_queue();
+    check(w16_input_clock_total() >= slept);
+    slept = w16_input_clock_total();
+  }
+  w16_input_pump(0);
+  check_queue();
+  check(g_ring.empty());
+  w16_input_reset(0);
+  return 0;
+}

@@ -17,7 +17,6 @@ constexpr uint16_t kVkShift = 0x10;
 constexpr uint16_t kVkControl = 0x11;
 constexpr uint16_t kVkAlt = 0x12;
 constexpr uint16_t kVkNumLock = 0x90;
-constexpr uint16_t kScClose = 0xF060;
 constexpr int32_t kBatch = 16;
 // A mode-2 pump paces only when the game ran at most this many statements since the last one.
 constexpr uint64_t kIdleSteps = 16;

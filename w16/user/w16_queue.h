@@ -7,33 +7,12 @@
 
 #include "w16/kernel/w16_clock.h"  // W16TimerFilter
 #include "w16/user/w16_queue_api.h"
+#include "w16/user/w16_user_defs.h"  // message numbers
 
 inline constexpr uint32_t kW16QueueCapacity = 120;
 // Bytes of the snapshot header and of one entry in it.
 inline constexpr uint32_t kW16QueueSnapshotHeader = 16;
 inline constexpr uint32_t kW16QueueSnapshotEntry = 20;
-
-// Win16 message numbers the queue treats specially.
-enum W16QueueMessage : uint16_t {
-  kWmQuit = 0x0012,
-  kWmNcMouseMove = 0x00A0,
-  kWmKeyDown = 0x0100,
-  kWmKeyUp = 0x0101,
-  kWmChar = 0x0102,
-  kWmSysKeyDown = 0x0104,
-  kWmSysKeyUp = 0x0105,
-  kWmSysCommand = 0x0112,
-  kWmMouseMove = 0x0200,
-  kWmLButtonDown = 0x0201,
-  kWmLButtonUp = 0x0202,
-  kWmLButtonDblClk = 0x0203,
-  kWmRButtonDown = 0x0204,
-  kWmRButtonUp = 0x0205,
-  kWmRButtonDblClk = 0x0206,
-  kWmMButtonDown = 0x0207,
-  kWmMButtonUp = 0x0208,
-  kWmMButtonDblClk = 0x0209,
-};
 
 // The Win16 MK_ bits of the mouse-key flag byte.
 enum W16MouseKey : uint8_t {

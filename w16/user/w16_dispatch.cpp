@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kWmTimer = 0x0113;
-constexpr uint16_t kWmCharMessage = 0x0102;
 constexpr uint16_t kNcMouseFirst = 0x00A0;
 constexpr uint16_t kNcMouseLast = 0x00A9;
 constexpr uint16_t kNcOffset = 0x160;        // client mouse message - its non-client form
@@ -169,7 +167,8 @@ void w16_dispatch_reset() {
   g_double_click = W16DoubleClickRecord{};
   g_forced_hit = W16ForcedHit{};
   g_routing_move = 0;
-  w16_set_queue_hooks(&w16_window_filter, w16_queue.hooks.paint_source, &w16_dispatch_to_window);
+  // STAND-IN(w16): painting puts its paint-message source in the middle; until then no window needs WM_PAINT.
+  w16_set_queue_hooks(&w16_window_filter, nullptr, &w16_dispatch_to_window);
   w16_set_mouse_hooks(&w16_route_mouse, &w16_mouse_activate_check);
 }
 
@@ -314,7 +313,7 @@ int16_t TranslateMessage(FarPtr msg) {
   if (key.character != 0 && m.message == key.message && m.hwnd == key.window && m.wparam == key.wparam) {
     W16QueuedMessage character{};
     character.hwnd = key.window;
-    character.message = key.message == kWmSysKeyDown ? kWmSysChar : kWmCharMessage;
+    character.message = key.message == kWmSysKeyDown ? kWmSysChar : kWmChar;
     character.wparam = key.character & 0xFF;
     character.lparam = m.lparam;
     w16_queue_insert_posted(character);

@@ -7,58 +7,27 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "support/host_input_double.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_input.h"
-#include "w16/user/w16_message.h"
-#include "w16/user/w16_tree.h"
-#include "w16/user/w16_window.h"
-#include "w16/w16_graphics_fixture.h"
+#include "w16/user/w16_user_fixture.h"
 
 namespace {
 
-constexpr FarPtr kProc = 0xFF000000;
-constexpr FarPtr kTimerProc = 0xFF010000;
-constexpr FarPtr kLazyTimerProc = 0xFF020000;  // forgets to pop its arguments
-constexpr uint16_t kWmTimerMsg = 0x0113;
-constexpr uint16_t kWmCharMsg = 0x0102;
-constexpr uint16_t kWmNcLButtonDownMsg = 0x00A1;
-constexpr uint16_t kWmNcLButtonDblClkMsg = 0x00A3;
+constexpr FarPtr kTimerProc = 0xFF030000;
+constexpr FarPtr kLazyTimerProc = 0xFF040000;  // forgets to pop its arguments
 constexpr uint16_t kPmRemove = 1;
 constexpr uint16_t kPmNoRemove = 0;
-
-struct Call {
-  uint16_t hwnd;
-  uint16_t msg;
-  uint16_t wparam;
-  uint32_t lparam;
-};
-
-std::vector<Call> g_calls;
-// Answers by (window, message); anything not scripted goes to DefWindowProc.
-std::map<std::pair<uint16_t, uint16_t>, std::function<uint32_t(const Call&)>> g_script;
-
-uint32_t logging_proc(uint32_t, uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  const Call c{hwnd, msg, wparam, lparam};
-  g_calls.push_back(c);
-  const auto it = g_script.find({hwnd, msg});
-  const uint32_t result = it != g_script.end() ? it->second(c) : DefWindowProc(hwnd, msg, wparam, lparam);
-  vm_sp_add(10);
-  return result;
-}
 
 std::vector<std::pair<uint16_t, uint32_t>> g_timer_calls;  // (timer id, time)
 
 uint32_t timer_proc(uint32_t, uint16_t hwnd, uint16_t msg, uint16_t id, uint32_t time) {
-  EXPECT_EQ(msg, kWmTimerMsg);
+  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp + 10);
+  EXPECT_EQ(msg, kWmTimer);
   EXPECT_NE(hwnd, 0);
   g_timer_calls.emplace_back(id, time);
-  vm_sp_add(10);
   return 0xFFFE;  // a negative 16-bit answer
 }
 
@@ -74,44 +43,55 @@ struct Msg {
   int16_t y;
 };
 
-class W16DispatchTest : public W16GraphicsTest {
+// Answers one message of a window with a value, leaving the others to DefWindowProc.
+WindowScript answer(uint16_t msg, std::function<uint32_t()> value) {
+  return [msg, value](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == msg) return value();
+    return std::nullopt;
+  };
+}
+
+class W16DispatchTest : public W16UserTest {
  protected:
   void SetUp() override {
-    W16GraphicsTest::SetUp();
-    g_calls.clear();
-    g_script.clear();
+    W16UserTest::SetUp();
     g_timer_calls.clear();
-    ASSERT_EQ(vm_register_far_code(kProc, kVmClassWindowProc, 10, "TestProc", {.window_proc = &logging_proc}), 0);
     ASSERT_EQ(vm_register_far_code(kTimerProc, kVmClassTimerProc, 10, "TimerProc", {.timer_proc = &timer_proc}), 0);
     ASSERT_EQ(vm_register_far_code(kLazyTimerProc, kVmClassTimerProc, 10, "LazyTimerProc",
                                    {.timer_proc = &lazy_timer_proc}), 0);
     w16_queue_reset();
-    w16_register_standard_classes();
-    ASSERT_GE(w16_register_class("Plain", 0, kProc, 0, kW16ClassGame), 0);
-    ASSERT_GE(w16_register_class("Dbl", kCsDblClks, kProc, 0, kW16ClassGame), 0);
+    register_classes();
   }
   void TearDown() override {
-    w16_register_standard_classes();
     w16_queue_reset();
-    W16GraphicsTest::TearDown();
+    W16UserTest::TearDown();
   }
 
-  // A visible top-level window with a caption, no activation.
-  static uint16_t popup(const char* cls, int16_t x, int16_t y, int16_t w, int16_t h, uint32_t extra_style = 0) {
-    const uint16_t hwnd = w16_create_window_ex(0, cls, 0, 0, kWsPopup | kWsCaption | extra_style, x, y, w, h, 0, 0,
-                                               kW16GameInstance, 0);
+  static void register_classes() {
+    ASSERT_NE(register_class({.name = "Plain"}), 0);
+    ASSERT_NE(register_class({.name = "Dbl", .style = kCsDblClks}), 0);
+  }
+  // The window manager's reset with the test classes again, for a table's next case.
+  static void fresh_window_manager() {
+    w16_register_standard_classes();
+    register_classes();
+    w16_queue_reset();
+  }
+
+  // A shown top-level window with a caption; not activated.
+  static uint16_t popup(const char* cls, int16_t x, int16_t y, int16_t w, int16_t h) {
+    const uint16_t hwnd = create(cls, "", kWsPopup | kWsCaption, x, y, w, h);
     EXPECT_NE(hwnd, 0);
-    W16Window* rec = w16_window_record(hwnd);
-    if (rec != nullptr) rec->visible = 1;
+    if (W16Window* rec = w16_window_record(hwnd)) rec->visible = 1;
     return hwnd;
   }
 
   static FarPtr msg_far() { return vm_far(kVmDataSelector, 0x0100); }
   static Msg read_msg() {
     const FarPtr p = msg_far();
-    return Msg{vm_read16(p),
-               vm_read16(vm_far_add(p, 2)),
-               vm_read16(vm_far_add(p, 4)),
+    return Msg{static_cast<uint16_t>(vm_read16(p)),
+               static_cast<uint16_t>(vm_read16(vm_far_add(p, 2))),
+               static_cast<uint16_t>(vm_read16(vm_far_add(p, 4))),
                vm_read32(vm_far_add(p, 6)),
                vm_read32(vm_far_add(p, 10)),
                static_cast<int16_t>(vm_read16(vm_far_add(p, 14))),
@@ -131,8 +111,8 @@ class W16DispatchTest : public W16GraphicsTest {
 
   static std::vector<uint16_t> messages_to(uint16_t hwnd) {
     std::vector<uint16_t> out;
-    for (const Call& c : g_calls)
-      if (c.hwnd == hwnd) out.push_back(c.msg);
+    for (const LoggedMessage& m : user_doubles().log)
+      if (m.window == hwnd) out.push_back(m.msg);
     return out;
   }
 };
@@ -166,12 +146,12 @@ TEST_F(W16DispatchTest, TimersWaitForAnEmptyQueueEvenBehindFilteredOutMessages) 
   w16_advance_clock(100000);
   ASSERT_EQ(w16_post_message(a, 0x0400, 0, 0), 0);
 
-  EXPECT_EQ(peek(0, kWmTimerMsg, kWmTimerMsg), 0);  // the filter rejects 0x0400, yet it blocks the timer
+  EXPECT_EQ(peek(0, kWmTimer, kWmTimer), 0);  // the filter rejects 0x0400, yet it blocks the timer
   EXPECT_EQ(next_message(), 0x0400);
   ASSERT_EQ(peek(), 1);
   const Msg m = read_msg();
   EXPECT_EQ(m.hwnd, a);
-  EXPECT_EQ(m.message, kWmTimerMsg);
+  EXPECT_EQ(m.message, kWmTimer);
   EXPECT_EQ(m.wparam, 5);
   EXPECT_EQ(m.lparam, 0u);
   EXPECT_EQ(next_message(), 0);  // fired once
@@ -225,7 +205,7 @@ TEST_F(W16DispatchTest, KeysGoToTheFocusOrAsSystemKeysToTheActiveWindow) {
   } const cases[] = {
       {0, kWmKeyDown, a, kWmSysKeyDown},
       {0, kWmKeyUp, a, kWmSysKeyUp},
-      {0, kWmCharMsg, a, kWmCharMsg},
+      {0, kWmChar, a, kWmChar},
       {b, kWmKeyDown, b, kWmKeyDown},
       {b, kWmKeyUp, b, kWmKeyUp},
   };
@@ -265,13 +245,11 @@ TEST_F(W16DispatchTest, DoubleClicksFollowTimeDistanceClassAndArea) {
       {"2 right", "Dbl", 150, 400, 2, 0, kWmLButtonDown, kWmLButtonDown},
       {"3 up", "Dbl", 150, 400, 0, -3, kWmLButtonDown, kWmLButtonDown},
       {"class without CS_DBLCLKS", "Plain", 150, 400, 0, 0, kWmLButtonDown, kWmLButtonDown},
-      {"caption without CS_DBLCLKS", "Plain", 105, 400, 1, 0, kWmNcLButtonDownMsg, kWmNcLButtonDblClkMsg},
+      {"caption without CS_DBLCLKS", "Plain", 105, 400, 1, 0, kWmNcLButtonDown, kWmNcLButtonDblClk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w16_register_standard_classes();
-    ASSERT_GE(w16_register_class(c.cls, std::strcmp(c.cls, "Dbl") == 0 ? kCsDblClks : 0, kProc, 0, kW16ClassGame), 0);
-    w16_dispatch_reset();
+    fresh_window_manager();
     const uint16_t a = popup(c.cls, 100, 100, 200, 100);
     w16_wm.active = a;
     raw_mouse(kWmLButtonDown, 150, c.y, 10000);
@@ -317,13 +295,13 @@ TEST_F(W16DispatchTest, PressOnADisabledWindowOnlyAnswersWithTheCursor) {
   w16_window_record(disabled)->disabled = 1;
   w16_wm.active = below;
   raw_mouse(kWmLButtonDown, 80, 100, 0);
-  g_calls.clear();
+  clear_log();
 
   EXPECT_EQ(peek(), 0);
   EXPECT_EQ(messages_to(below), std::vector<uint16_t>{});
   ASSERT_EQ(messages_to(disabled), std::vector<uint16_t>{kWmSetCursor});
-  EXPECT_EQ(g_calls[0].wparam, disabled);
-  EXPECT_EQ(g_calls[0].lparam, static_cast<uint32_t>(kWmLButtonDown) << 16 | 0xFFFEu);
+  EXPECT_EQ(user_doubles().log[0].wparam, disabled);
+  EXPECT_EQ(user_doubles().log[0].lparam, static_cast<uint32_t>(kWmLButtonDown) << 16 | 0xFFFEu);
   EXPECT_EQ(w16_queue.count, 0u);
   EXPECT_EQ(w16_wm.active, below);
 }
@@ -336,10 +314,10 @@ TEST_F(W16DispatchTest, FilteredPeekRoutesButKeepsWhatItsRangeRejects) {
   EXPECT_EQ(peek(0, kWmMouseMove, kWmMButtonDblClk), 0);
   ASSERT_EQ(w16_queue.count, 1u);
   EXPECT_EQ(w16_queue.entries[0].kind, kW16EntryRouted);
-  EXPECT_EQ(w16_queue.entries[0].message, kWmNcLButtonDownMsg);
+  EXPECT_EQ(w16_queue.entries[0].message, kWmNcLButtonDown);
   EXPECT_EQ(w16_queue.entries[0].routing, static_cast<uint16_t>(kHtCaption));
-  g_calls.clear();
-  EXPECT_EQ(next_message(), kWmNcLButtonDownMsg);
+  clear_log();
+  EXPECT_EQ(next_message(), kWmNcLButtonDown);
   const std::vector<uint16_t> sent = messages_to(a);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), kWmNcHitTest), 0);  // routed once only
 
@@ -356,15 +334,13 @@ TEST_F(W16DispatchTest, APressOnAnInactiveWindowAsksToActivateThenSetsTheCursor)
   } const cases[] = {{1, true, true}, {2, true, false}, {3, false, true}, {4, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    w16_register_standard_classes();
-    ASSERT_GE(w16_register_class("Plain", 0, kProc, 0, kW16ClassGame), 0);
-    w16_dispatch_reset();
+    fresh_window_manager();
     const uint16_t back = popup("Plain", 100, 100, 200, 100);
     const uint16_t front = popup("Plain", 0, 0, 120, 120);
     w16_activate_window(front);
-    g_script[{back, kWmMouseActivate}] = [&c](const Call&) { return c.answer; };
+    script(back, answer(kWmMouseActivate, [&c] { return c.answer; }));
     raw_mouse(kWmLButtonDown, 250, 150, 0);
-    g_calls.clear();
+    clear_log();
 
     EXPECT_EQ(peek() == 1 && read_msg().message == kWmLButtonDown, c.delivered);
     EXPECT_EQ(w16_wm.active == back, c.activated);
@@ -387,7 +363,7 @@ TEST_F(W16DispatchTest, CaptureTakesEveryMouseMessageAsClient) {
   w16_wm.active = other;
   w16_wm.capture = a;
   raw_mouse(kWmLButtonDown, 450, 350, 0);  // over the other window
-  g_calls.clear();
+  clear_log();
   ASSERT_EQ(peek(), 1);
   const Msg m = read_msg();
   EXPECT_EQ(m.hwnd, a);
@@ -422,10 +398,10 @@ TEST_F(W16DispatchTest, HiddenFrameOfAFramelessWindowPassesClicksBelowUnlessForc
 
 TEST_F(W16DispatchTest, AMouseEntryThatLeavesTheQueueWhileRoutedStopsTheRun) {
   const uint16_t a = popup("Plain", 100, 100, 200, 100);
-  g_script[{a, kWmNcHitTest}] = [](const Call&) {
+  script(a, answer(kWmNcHitTest, [] {
     w16_queue_remove(0);
     return static_cast<uint32_t>(kHtClient);
-  };
+  }));
   raw_mouse(kWmLButtonDown, 150, 150, 0);
   const CapturedFault f = capture_fault([] { peek(); });
   EXPECT_EQ(f.kind, kVmFaultUnsupported);
@@ -439,13 +415,13 @@ TEST_F(W16DispatchTest, ANestedLoopDuringRoutingSkipsTheEntryBeingRouted) {
   w16_wm.active = a;
   std::vector<uint16_t> inner;
   int32_t hit_tests = 0;
-  g_script[{a, kWmNcHitTest}] = [&](const Call&) {
+  script(a, answer(kWmNcHitTest, [&] {
     if (hit_tests++ == 0) {
       inner.push_back(next_message());
       inner.push_back(next_message());
     }
     return static_cast<uint32_t>(kHtClient);
-  };
+  }));
   raw_mouse(kWmLButtonDown, 150, 150, 0);
   raw_mouse(kWmRButtonDown, 160, 160, 0);
   EXPECT_EQ(next_message(), kWmLButtonDown);
@@ -519,7 +495,7 @@ TEST_F(W16DispatchTest, TranslateMessagePostsOneCharacterPerKeyDown) {
   EXPECT_EQ(TranslateMessage(msg_far()), 1);  // the same key-down again: no second character
   ASSERT_EQ(peek(), 1);
   const Msg c = read_msg();
-  EXPECT_EQ(c.message, kWmCharMsg);  // ahead of the waiting key-up
+  EXPECT_EQ(c.message, kWmChar);  // ahead of the waiting key-up
   EXPECT_EQ(c.hwnd, a);
   EXPECT_EQ(c.wparam, 0x61);
   EXPECT_EQ(c.lparam, 0x001E0001u);
@@ -547,7 +523,7 @@ TEST_F(W16DispatchTest, DispatchedTimersCallTheirProcedureOrTheWindow) {
   const auto dispatch = [](uint16_t hwnd, uint16_t id, uint32_t proc) {
     const FarPtr p = msg_far();
     vm_write16(p, hwnd);
-    vm_write16(vm_far_add(p, 2), kWmTimerMsg);
+    vm_write16(vm_far_add(p, 2), kWmTimer);
     vm_write16(vm_far_add(p, 4), id);
     vm_write32(vm_far_add(p, 6), proc);
     return DispatchMessage(p);
@@ -560,12 +536,12 @@ TEST_F(W16DispatchTest, DispatchedTimersCallTheirProcedureOrTheWindow) {
   EXPECT_EQ(g_timer_calls[0].first, 9);
   EXPECT_EQ(g_timer_calls[0].second, w16_tick_count());
 
-  g_calls.clear();
-  g_script[{a, kWmTimerMsg}] = [](const Call&) { return 0x12345u; };
+  clear_log();
+  script(a, answer(kWmTimer, [] { return 0x12345u; }));
   EXPECT_EQ(dispatch(a, 4, 0), 0x12345u);
-  ASSERT_EQ(g_calls.size(), 1u);
-  EXPECT_EQ(g_calls[0].msg, kWmTimerMsg);
-  EXPECT_EQ(g_calls[0].wparam, 4);
+  ASSERT_EQ(user_doubles().log.size(), 1u);
+  EXPECT_EQ(user_doubles().log[0].msg, kWmTimer);
+  EXPECT_EQ(user_doubles().log[0].wparam, 4);
 
   EXPECT_EQ(dispatch(0, 4, 0), 0u);  // no window, no procedure
 

@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
+#include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_user_defs.h"
@@ -31,6 +32,7 @@ void start(int32_t windows) {
     uint8_t table[0x66 + 80] = {};
     table[0x66 + 4 * 19] = table[0x66 + 4 * 19 + 1] = table[0x66 + 4 * 19 + 2] = 255;
     vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
+    vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
     w16_clock_reset(0);
     w16_palette_start();
     w16_gdi_start();

@@ -64,8 +64,8 @@ void install_once() {
   host_pace_routines.wait = [](uint64_t target_us) {
     if (target_us > g_host_us) g_host_us = target_us;
   };
-  w16_input_window_facts.active_window = [] { return g_active; };
-  w16_input_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == g_dialog; };
+  w16_queue_window_facts.active_window = [] { return g_active; };
+  w16_queue_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == g_dialog; };
   // The machine and the graphics the window manager draws on, once.
   vm_reset();
   vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);

@@ -88,7 +88,7 @@ void character(const InputEvent& e) {
   if (e.buttons == 1) {
     // A character meant for a dialog goes straight to it, or nowhere.
     hwnd = static_cast<uint16_t>(e.x);
-    if (!w16_input_window_facts.takes_direct_char(hwnd)) return;
+    if (!w16_queue_window_facts.takes_direct_char(hwnd)) return;
   }
   w16_post_input(w16_queue_post(hwnd, kWmChar, wparam, lparam, 0, 0), kWmChar, wparam, lparam, 0, 0, 0);
 }
@@ -156,7 +156,7 @@ void w16_input_event(const InputEvent& event) {
       break;
     }
     case kInputClose: {
-      const uint16_t active = w16_input_window_facts.active_window();
+      const uint16_t active = w16_queue_window_facts.active_window();
       if (active == 0) break;
       w16_post_input(w16_post_message(active, kWmSysCommand, kScClose, 0), kWmSysCommand, kScClose, 0, 0, 0, 0);
       break;

@@ -30,22 +30,3 @@ void w16_post_input(int32_t result, uint16_t message, uint16_t wparam, uint32_t 
 uint64_t w16_input_clock_total();
 // Messages made from input that the full queue refused.
 uint32_t w16_input_drop_count();
-
-// What input translation needs of the window manager.
-inline uint16_t w16_input_no_active_window() {
-  // STAND-IN(w16): the window tree replaces this
-  return 0;
-}
-inline int32_t w16_input_no_direct_char(uint16_t) {
-  // STAND-IN(w16): the window tree replaces this
-  return 0;
-}
-
-struct W16InputWindowFacts {
-  // The active window, 0 for none.
-  uint16_t (*active_window)() = w16_input_no_active_window;
-  // 1 when the handle names a living top-level dialog, visible and enabled, without a child of
-  // id 2: only such a dialog takes a character sent straight to it.
-  int32_t (*takes_direct_char)(uint16_t dialog) = w16_input_no_direct_char;
-};
-inline W16InputWindowFacts w16_input_window_facts;  // the facts in force

@@ -97,6 +97,25 @@ struct W16Queue {
 
 extern W16Queue w16_queue;
 
+// What the queue and input translation need of the window manager.
+inline uint16_t w16_queue_no_active_window() {
+  // STAND-IN(w16): the window tree replaces this
+  return 0;
+}
+inline int32_t w16_queue_no_direct_char(uint16_t) {
+  // STAND-IN(w16): the window tree replaces this
+  return 0;
+}
+
+struct W16QueueWindowFacts {
+  // The active window, 0 for none.
+  uint16_t (*active_window)() = w16_queue_no_active_window;
+  // 1 when the handle names a living top-level dialog, visible and enabled, without a child of
+  // id 2: only such a dialog takes a character sent straight to it.
+  int32_t (*takes_direct_char)(uint16_t dialog) = w16_queue_no_direct_char;
+};
+inline W16QueueWindowFacts w16_queue_window_facts;  // the facts in force
+
 // Everything but the hooks back to zero.
 void w16_queue_reset();
 void w16_set_queue_hooks(W16TimerFilter window_filter, W16PaintSource paint_source, W16DispatchHook dispatch);

@@ -161,7 +161,7 @@ TEST_F(W16Input, TenMovesMakeOneEntryAndButtonsCarryTheQueuesOwnFlags) {
 }
 
 TEST_F(W16Input, CharactersGoToTheQueueOrStraightToADialogThatTakesThem) {
-  w16_input_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == 0x2010; };
+  w16_queue_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == 0x2010; };
   feed({input_char('x', 0x2D), input_char('y', 0x15, 1, 0x2010), input_char('z', 0x2C, 1, 0x2012)});
   const std::vector<W16QueuedMessage> q = queued();
   ASSERT_EQ(q.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(W16Input, CharactersGoToTheQueueOrStraightToADialogThatTakesThem) {
 TEST_F(W16Input, ACloseRequestAsksTheActiveWindowToCloseAndOtherwiseDoesNothing) {
   feed({input_key(kInputClose, 0, 0)});
   EXPECT_EQ(w16_queue.count, 0u);
-  w16_input_window_facts.active_window = []() -> uint16_t { return 0x2006; };
+  w16_queue_window_facts.active_window = []() -> uint16_t { return 0x2006; };
   feed({down(kVkA, kScanA), input_key(kInputClose, 0, 0)});
   const std::vector<W16QueuedMessage> q = queued();
   ASSERT_EQ(q.size(), 2u);

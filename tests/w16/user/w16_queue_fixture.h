@@ -22,7 +22,7 @@ class W16QueueTest : public ::testing::Test {
   }
   void TearDown() override {
     w16_input_reset(0);
-    w16_input_window_facts = W16InputWindowFacts{};
+    w16_queue_window_facts = W16QueueWindowFacts{};
     w16_queue_reset();
   }
 

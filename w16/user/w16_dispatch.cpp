@@ -31,7 +31,17 @@ constexpr uint16_t kMaNoActivateAndEat = 4;
 constexpr uint32_t kDoubleClickMs = 500;
 constexpr uint32_t kMsgBytes = 18;
 
-W16DoubleClickRecord g_double_click{};
+// The last button press that did not complete a double click.
+struct DoubleClickRecord {
+  uint16_t message;  // 0: none
+  uint16_t window;
+  uint16_t hit;      // the hit-test code of the press
+  uint32_t time;     // message time in milliseconds
+  int16_t x;
+  int16_t y;
+};
+
+DoubleClickRecord g_double_click{};
 W16ForcedHit g_forced_hit{};
 uint8_t g_routing_move = 0;  // the message being routed is WM_MOUSEMOVE: a forced hit is not used up
 
@@ -164,15 +174,13 @@ int32_t find_routing(uint16_t number) {
 }  // namespace
 
 void w16_dispatch_reset() {
-  g_double_click = W16DoubleClickRecord{};
+  g_double_click = DoubleClickRecord{};
   g_forced_hit = W16ForcedHit{};
   g_routing_move = 0;
   // STAND-IN(w16): painting puts its paint-message source in the middle; until then no window needs WM_PAINT.
   w16_set_queue_hooks(&w16_window_filter, nullptr, &w16_dispatch_to_window);
   w16_set_mouse_hooks(&w16_route_mouse, &w16_mouse_activate_check);
 }
-
-const W16DoubleClickRecord& w16_double_click_record() { return g_double_click; }
 
 void w16_force_hit(uint16_t window, int16_t x, int16_t y, int32_t count) {
   g_forced_hit = W16ForcedHit{window, x, y, count};
@@ -267,7 +275,8 @@ int16_t PeekMessage(FarPtr msg, uint16_t hwnd, uint16_t filter_min, uint16_t fil
         continue;
       }
     }
-    const bool non_client = entry.kind == kW16EntryRouted && out.message >= kNcMouseFirst && out.message <= kNcMouseLast;
+    const bool non_client =
+        entry.kind == kW16EntryRouted && out.message >= kNcMouseFirst && out.message <= kNcMouseLast;
     follow_key_state(non_client ? static_cast<uint16_t>(out.message + kNcOffset) : out.message, out.wparam);
     if (out.message == kWmKeyDown || out.message == kWmSysKeyDown) {
       q.last_key_down = W16LastKeyDown{out.hwnd, out.message, out.wparam, entry.character};
@@ -391,17 +400,20 @@ int32_t w16_route_mouse(W16QueuedMessage* entry) {
 
   uint16_t message = entry->message;
   if (is_press(message) && hit != kHtError) {
-    W16DoubleClickRecord& d = g_double_click;
+    DoubleClickRecord& d = g_double_click;
     const bool completes = d.message == message && d.window == target && d.hit == static_cast<uint16_t>(hit) &&
                            entry->time - d.time <= kDoubleClickMs && x >= d.x - 2 && x <= d.x + 1 &&
                            y >= d.y - 2 && y <= d.y + 1;
     if (completes) {
       d.message = 0;
       const W16Class* c = w16_class(w->class_index);
-      if (hit != kHtClient || (c != nullptr && (c->style & kCsDblClks) != 0)) message = static_cast<uint16_t>(message + 2);
+      // The client area takes double clicks only when its class asks for them; the frame always does.
+      if (hit != kHtClient || (c != nullptr && (c->style & kCsDblClks) != 0)) {
+        message = static_cast<uint16_t>(message + 2);
+      }
     } else {
-      d = W16DoubleClickRecord{message, target, static_cast<uint16_t>(hit), entry->time, static_cast<int16_t>(x),
-                               static_cast<int16_t>(y)};
+      d = DoubleClickRecord{message, target, static_cast<uint16_t>(hit), entry->time, static_cast<int16_t>(x),
+                            static_cast<int16_t>(y)};
     }
   }
   if (hit == kHtClient) {

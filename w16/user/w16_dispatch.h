@@ -6,16 +6,6 @@
 
 #include "w16/user/w16_queue.h"
 
-// The last button press that did not complete a double click.
-struct W16DoubleClickRecord {
-  uint16_t message;  // 0: none
-  uint16_t window;
-  uint16_t hit;      // the hit-test code of the press
-  uint32_t time;     // message time in milliseconds
-  int16_t x;
-  int16_t y;
-};
-
 // A click the host injects on a native frame: the next `count` routed messages other than moves
 // within 2 pixels of the point still hit the window through its hidden frame.
 struct W16ForcedHit {
@@ -34,7 +24,6 @@ inline constexpr uint64_t kW16EmptyPollUs = 1000;
 // The window manager's reset: the double-click record and the forced hit cleared, the queue's
 // window filter and dispatch function and both mouse hooks installed.
 void w16_dispatch_reset();
-const W16DoubleClickRecord& w16_double_click_record();
 
 // Fills in window, message, wParam, lParam and hit-test code of a raw mouse entry; 0 drops it.
 int32_t w16_route_mouse(W16QueuedMessage* entry);

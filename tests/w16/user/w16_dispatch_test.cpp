@@ -157,6 +157,23 @@ TEST_F(W16DispatchTest, TimersWaitForAnEmptyQueueEvenBehindFilteredOutMessages) 
   EXPECT_EQ(next_message(), 0);  // fired once
 }
 
+TEST_F(W16DispatchTest, AWindowFilterTakesTheWindowAndItsDescendants) {
+  const uint16_t a = popup("Plain", 0, 0, 200, 200);
+  const uint16_t child = create("Plain", "", kWsChild, 10, 10, 50, 50, a);
+  const uint16_t grandchild = create("Plain", "", kWsChild, 5, 5, 20, 20, child);
+  const uint16_t other = popup("Plain", 300, 0, 100, 100);
+  ASSERT_NE(grandchild, 0);
+  for (uint16_t to : {other, grandchild, a}) ASSERT_EQ(w16_post_message(to, 0x0400, to, 0), 0);
+
+  ASSERT_EQ(peek(child), 1);
+  EXPECT_EQ(read_msg().hwnd, grandchild);
+  EXPECT_EQ(peek(child), 0);  // its parent's message is not its own
+  ASSERT_EQ(peek(a), 1);
+  EXPECT_EQ(read_msg().hwnd, a);
+  ASSERT_EQ(peek(), 1);
+  EXPECT_EQ(read_msg().hwnd, other);
+}
+
 TEST_F(W16DispatchTest, PeekWithoutRemoveChangesNothing) {
   const uint16_t a = popup("Plain", 0, 0, 100, 100);
   w16_wm.focus = a;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DosPicture;
+struct PresentationOps;
 
 // What the data set needs of one sheet descriptor: the picture it is cut from (0 SP299.PIC,
 // 1 TER257.PIC, 2 SP257.PIC, 3 SPRITES.PIC, 4 TORCH.PIC) and its type.
@@ -28,6 +29,18 @@ inline const DosSheetSource* dos_unset_style_sheet_table(int32_t* count) {
   return nullptr;
 }
 
+// ---- the engine instances as the presentation controller sees them: until the DOS engine fills
+// these, its files are not found, no instance is enabled and there is no "dos" presentation.
+inline int32_t dos_unset_available(const char** reason) {
+  // STAND-IN(dos): the DOS engine's availability check replaces this
+  if (reason) *reason = "Qorvania for DOS was not found (Qor-DOS.zip in the GameData folder beside qor64.exe, or --dos-data).";
+  return 0;
+}
+// STAND-IN(dos): the DOS engine fills these.
+inline int32_t dos_unset_zero() { return 0; }
+inline int32_t dos_unset_select(int32_t) { return 0; }
+inline const PresentationOps* dos_unset_presentation() { return nullptr; }
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -38,5 +51,21 @@ struct DosRoutines {
                                     const uint16_t* second_colours, int32_t* failing_sheet) =
       dos_unset_style_sheets_build;
   const DosSheetSource* (*style_sheet_table)(int32_t* count) = dos_unset_style_sheet_table;
+
+  // ---- the instances and the multiplexer
+  // 1 when the DOS edition's files are usable, else 0 with the reason.
+  int32_t (*available)(const char** reason) = dos_unset_available;
+  // Bits 1 VGA, 2 EGA, 4 PC-98.
+  int32_t (*mux_enabled_mask)() = dos_unset_zero;
+  // The instance shown, 0..2.
+  int32_t (*mux_shown_index)() = dos_unset_zero;
+  // 1 when it switched.
+  int32_t (*mux_select)(int32_t instance) = dos_unset_select;
+  // 1 while the shown instance holds its frame.
+  int32_t (*frame_held)() = dos_unset_zero;
+  // The active overlays of the shown instance (an instance switch waits while above 0).
+  int32_t (*bitmaps_overlay_count)() = dos_unset_zero;
+  // The "dos" presentation record (the multiplexer's), or null when there is none.
+  const PresentationOps* (*presentation)() = dos_unset_presentation;
 };
 inline DosRoutines dos_routines;  // the table in force

@@ -1,7 +1,7 @@
 // The PNG readers over one chunk walk: signature, chunk bounds and CRCs, header forms, palette
-// and transparency, the joined zlib stream, row filters and Adam7 placement. Every size a file
-// declares is checked against what its bytes can hold before anything that large is allocated,
-// because the files come from mods and packs, not from us.
+// and transparency, the zlib stream read across its IDAT chunks, row filters and Adam7
+// placement. Every size a file declares is checked against what its bytes can hold before
+// anything that large is allocated, because the files come from mods and packs, not from us.
 #include "formats/png_read.h"
 
 #include <cstring>
@@ -345,6 +345,146 @@ void set_message(char* msg, uint64_t msg_size, const char* sentence) {
   msg[n] = '\0';
 }
 
+// Adler-32 carried on from an earlier value, so a stream can be summed piece by piece.
+uint32_t adler32_update(uint32_t adler, const uint8_t* data, uint64_t length) {
+  uint32_t a = adler & 0xFFFFu;
+  uint32_t b = adler >> 16;
+  while (length > 0) {
+    // 5,552 bytes is the longest run whose sums cannot overflow 32 bits before reduction.
+    uint64_t run = length < 5552 ? length : 5552;
+    length -= run;
+    while (run >= 8) {
+      a += data[0]; b += a;
+      a += data[1]; b += a;
+      a += data[2]; b += a;
+      a += data[3]; b += a;
+      a += data[4]; b += a;
+      a += data[5]; b += a;
+      a += data[6]; b += a;
+      a += data[7]; b += a;
+      data += 8;
+      run -= 8;
+    }
+    while (run-- > 0) {
+      a += *data++;
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
+  }
+  return b << 16 | a;
+}
+
+// Byte k of the image data as if its IDAT chunks were joined (k below their total).
+uint8_t idat_byte(const Reader& r, const uint8_t* data, uint64_t k) {
+  uint64_t pos = r.first_idat;
+  for (;;) {
+    const uint32_t length = load_be32(data + pos);
+    if (k < length) return data[pos + 8 + k];
+    k -= length;
+    pos += uint64_t{length} + 12;
+  }
+}
+
+// Hands the deflate data to inflate one IDAT body at a time, where it lies in the file.
+struct IdatFeed {
+  const uint8_t* data;
+  uint64_t next;          // offset of the next IDAT chunk
+  uint32_t chunks_left;
+  uint64_t skip;          // bytes still to pass over (the zlib header)
+};
+
+int32_t idat_refill(void* context, const uint8_t** input, uint64_t* input_size) {
+  auto* f = static_cast<IdatFeed*>(context);
+  while (f->chunks_left > 0) {
+    const uint32_t length = load_be32(f->data + f->next);
+    const uint8_t* body = f->data + f->next + 8;
+    f->next += uint64_t{length} + 12;
+    --f->chunks_left;
+    if (f->skip >= length) {
+      f->skip -= length;
+      continue;
+    }
+    *input = body + f->skip;
+    *input_size = length - f->skip;
+    f->skip = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Rows are unfiltered and turned into pixels as inflate hands them over, so no buffer of the
+// whole raw image is ever made: two rows and inflate's window stay in cache. What a whole-image
+// decode would report still decides the outcome: a stream that fails to inflate outranks any
+// row, and in each pass a bad filter outranks a bad index, the first faulty pass winning.
+struct RowSink {
+  const Reader* r;
+  uint32_t* pixels;
+  const Pass* passes;
+  int32_t pass_count;
+  uint32_t bits_per_pixel;
+  uint32_t unit;
+  uint8_t* row;           // the row being filled: filter byte, then samples
+  uint8_t* prev;          // the row above it, unfiltered
+  int32_t pass;           // current pass; pass_count when every row is in
+  uint64_t pw, ph, n;     // its width, height and row bytes less the filter byte
+  uint64_t y;             // row within the pass
+  uint64_t filled;        // bytes of `row` so far
+  bool bad_filter, bad_index;
+  const char* error;      // of the first faulty pass
+  uint32_t adler;         // of the bytes handed over so far
+};
+
+// Moves to the next pass with rows from `from` on.
+void sink_enter_pass(RowSink* k, int32_t from) {
+  for (k->pass = from; k->pass < k->pass_count; ++k->pass) {
+    const Pass& pass = k->passes[k->pass];
+    k->pw = pass_extent(k->r->width, pass.x_start, pass.x_step);
+    k->ph = pass_extent(k->r->height, pass.y_start, pass.y_step);
+    if (k->pw != 0 && k->ph != 0) break;
+  }
+  k->n = (k->bits_per_pixel * k->pw + 7) / 8;
+  k->y = 0;
+  k->filled = 0;
+  k->bad_filter = false;
+  k->bad_index = false;
+}
+
+void sink_row(RowSink* k) {
+  if (k->error == nullptr && !k->bad_filter) {
+    const Pass& pass = k->passes[k->pass];
+    if (!unfilter_row(k->row[0], k->row + 1, k->y == 0 ? nullptr : k->prev + 1, k->n, k->unit)) {
+      k->bad_filter = true;
+    } else if (!k->bad_index) {
+      uint32_t* out = k->pixels + (pass.y_start + k->y * pass.y_step) * uint64_t{k->r->width} + pass.x_start;
+      convert_row(*k->r, k->row + 1, k->pw, out, pass.x_step, &k->bad_index);
+    }
+  }
+  uint8_t* t = k->prev;
+  k->prev = k->row;
+  k->row = t;
+  k->filled = 0;
+  if (++k->y < k->ph) return;
+  if (k->error == nullptr) k->error = k->bad_filter ? kBadFilter : k->bad_index ? kBadIndex : nullptr;
+  sink_enter_pass(k, k->pass + 1);
+}
+
+int32_t sink_flush(void* context, const uint8_t* bytes, uint64_t count) {
+  auto* k = static_cast<RowSink*>(context);
+  k->adler = adler32_update(k->adler, bytes, count);
+  // inflate never hands over more than the raw size, so every byte belongs to a row.
+  while (count > 0 && k->pass < k->pass_count) {
+    uint64_t take = k->n + 1 - k->filled;
+    if (take > count) take = count;
+    std::memcpy(k->row + k->filled, bytes, take);
+    k->filled += take;
+    bytes += take;
+    count -= take;
+    if (k->filled == k->n + 1) sink_row(k);
+  }
+  return 0;
+}
+
 const char* decode(Reader* r, const uint8_t* data, uint64_t size, PngImage* image) {
   if (data == nullptr || size <= 32 || std::memcmp(data, kSignature, 8) != 0) return kNotPng;
   if (const char* e = walk_chunks(r, data, size)) return e;
@@ -360,85 +500,46 @@ const char* decode(Reader* r, const uint8_t* data, uint64_t size, PngImage* imag
   uint64_t raw_size = 0;
   const bool countable = raw_size_of(*r, passes, pass_count, bits_per_pixel, &raw_size);
 
-  // The image data: one IDAT is read where it lies, several are joined (their total is at
-  // most the file's size).
-  uint8_t* joined = nullptr;
-  const uint8_t* stream = data + r->first_idat + 8;
-  if (r->idat_chunks > 1) {
-    joined = static_cast<uint8_t*>(host_calloc(r->idat_total));
-    uint64_t pos = r->first_idat;
-    uint64_t filled = 0;
-    for (uint32_t i = 0; i < r->idat_chunks; ++i) {
-      const uint32_t length = load_be32(data + pos);
-      std::memcpy(joined + filled, data + pos + 8, length);
-      filled += length;
-      pos += uint64_t{length} + 12;
-    }
-    stream = joined;
-  }
-  const uint32_t cmf = stream[0];
-  const uint32_t flg = stream[1];
+  const uint32_t cmf = idat_byte(*r, data, 0);
+  const uint32_t flg = idat_byte(*r, data, 1);
   if ((cmf & 0x0F) != 8 || (cmf & 0x80) != 0 || (flg & 0x20) != 0 || (cmf << 8 | flg) % 31 != 0) {
-    host_free(joined);
     return kBadZlibHeader;
   }
   const uint64_t deflate_size = r->idat_total - 2;
-  // A raw size the stream cannot reach is refused before it is allocated.
-  if (!countable || raw_size / kMaxInflateRatio > r->idat_total - 6) {
-    host_free(joined);
-    return kBadInflate;
-  }
-  auto* raw = static_cast<uint8_t*>(host_calloc(raw_size));
-  int32_t result;
-  uint64_t used = 0;
-  if (r->indexed) {
-    uint32_t used32 = 0;
-    result = inflate_buffer(stream + 2, static_cast<uint32_t>(deflate_size), raw, static_cast<uint32_t>(raw_size),
-                            &used32);
-    used = used32;
-  } else {
-    result = inflate_buffer64(stream + 2, deflate_size, raw, raw_size, &used);
-  }
-  const bool inflated = result == kInflateOk && deflate_size - used >= 4 &&
-                        load_be32(stream + 2 + used) == adler32(raw, raw_size);
-  host_free(joined);
-  if (!inflated) {
-    host_free(raw);
-    return kBadInflate;
-  }
+  // A raw size the stream cannot reach is refused before anything is allocated.
+  if (!countable || raw_size / kMaxInflateRatio > r->idat_total - 6) return kBadInflate;
 
+  // The widest row is the whole image's (a pass never has more pixels across).
+  const uint64_t row_bytes = (uint64_t{bits_per_pixel} * r->width + 7) / 8 + 1;
+  auto* rows = static_cast<uint8_t*>(host_calloc(2 * row_bytes));
   auto* pixels = static_cast<uint32_t*>(host_calloc(uint64_t{r->width} * r->height * 4));
-  uint8_t* row = raw;
-  for (int32_t i = 0; i < pass_count; ++i) {
-    const Pass& pass = passes[i];
-    const uint64_t pw = pass_extent(r->width, pass.x_start, pass.x_step);
-    const uint64_t ph = pass_extent(r->height, pass.y_start, pass.y_step);
-    if (pw == 0 || ph == 0) continue;
-    const uint64_t n = (bits_per_pixel * pw + 7) / 8;
-    const uint8_t* prev = nullptr;
-    // All of a pass's filters are undone before its colours are looked up, so a bad filter
-    // later in the pass is the one reported even when an earlier row has a bad index.
-    bool bad_index = false;
-    for (uint64_t y = 0; y < ph; ++y) {
-      if (!unfilter_row(row[0], row + 1, prev, n, unit)) {
-        host_free(pixels);
-        host_free(raw);
-        return kBadFilter;
-      }
-      if (!bad_index) {
-        uint32_t* out = pixels + (pass.y_start + y * pass.y_step) * uint64_t{r->width} + pass.x_start;
-        convert_row(*r, row + 1, pw, out, pass.x_step, &bad_index);
-      }
-      prev = row + 1;
-      row += n + 1;
-    }
-    if (bad_index) {
-      host_free(pixels);
-      host_free(raw);
-      return kBadIndex;
-    }
+  RowSink sink{};
+  sink.r = r;
+  sink.pixels = pixels;
+  sink.passes = passes;
+  sink.pass_count = pass_count;
+  sink.bits_per_pixel = bits_per_pixel;
+  sink.unit = unit;
+  sink.row = rows;
+  sink.prev = rows + row_bytes;
+  sink.adler = 1;
+  sink_enter_pass(&sink, 0);
+  IdatFeed feed{data, r->first_idat, r->idat_chunks, 2};
+  uint64_t used = 0;
+  const int32_t result = inflate_stream(idat_refill, &feed, sink_flush, &sink, nullptr, raw_size, &used);
+  host_free(rows);
+  const uint32_t trailer = deflate_size - used >= 4 ? uint32_t{idat_byte(*r, data, 2 + used)} << 24 |
+                                                          uint32_t{idat_byte(*r, data, 3 + used)} << 16 |
+                                                          uint32_t{idat_byte(*r, data, 4 + used)} << 8 |
+                                                          idat_byte(*r, data, 5 + used)
+                                                    : 0;
+  const bool inflated = result == kInflateOk && deflate_size - used >= 4 &&
+                        trailer == sink.adler;
+  const char* error = !inflated ? kBadInflate : sink.error;
+  if (error != nullptr) {
+    host_free(pixels);
+    return error;
   }
-  host_free(raw);
   if (r->indexed) {
     const uint64_t count = uint64_t{r->width} * r->height;
     for (uint64_t i = 0; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
@@ -483,31 +584,4 @@ void png_free(PngImage* image) {
   *image = PngImage{};
 }
 
-uint32_t adler32(const uint8_t* data, uint64_t length) {
-  uint32_t a = 1;
-  uint32_t b = 0;
-  while (length > 0) {
-    // 5,552 bytes is the longest run whose sums cannot overflow 32 bits before reduction.
-    uint64_t run = length < 5552 ? length : 5552;
-    length -= run;
-    while (run >= 8) {
-      a += data[0]; b += a;
-      a += data[1]; b += a;
-      a += data[2]; b += a;
-      a += data[3]; b += a;
-      a += data[4]; b += a;
-      a += data[5]; b += a;
-      a += data[6]; b += a;
-      a += data[7]; b += a;
-      data += 8;
-      run -= 8;
-    }
-    while (run-- > 0) {
-      a += *data++;
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-  }
-  return b << 16 | a;
-}
+uint32_t adler32(const uint8_t* data, uint64_t length) { return adler32_update(1, data, length); }

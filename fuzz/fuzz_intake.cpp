@@ -1,7 +1,7 @@
 // Fuzzes the intake's readers of untrusted files: the RIFF walk of a WAV file, a ZIP image opened
-// as an edition source (with an anchor, then every lookup), and the same image as a sound pack
-// served from memory through the start-up system table. Nothing may read outside the input or
-// keep a buffer after its owner is closed.
+// as an edition source (with an anchor, then every lookup), and the same image as a sound pack and
+// as the chosen ZIP of every edition kind's collection, served from memory through the start-up
+// system table. Nothing may read outside the input or keep a buffer after its owner is closed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(count == locations.sound_count && (loaded == 0) == (count > 0));
   intake_locations_free(&locations);
+
+  for (uint32_t kind = 0; kind < kIntakeKindCount; ++kind) {
+    IntakeFileSet set{};
+    msg[0] = 0;
+    if (intake_collect_files(kind, u"F:\\edition.zip", &set, msg, sizeof msg) == 0) {
+      check(set.count > 0 && set.count <= kIntakeFileSetMax);
+      for (int32_t n = 1; n < set.count; ++n) check(intake_fileset_order(&set.entries[n - 1], &set.entries[n]) <= 0);
+    } else {
+      check(set.count == 0 && set.entries == nullptr && msg[0] != 0);
+    }
+    intake_fileset_free(&set);
+  }
   ops = startup_system_default();
   return 0;
 }

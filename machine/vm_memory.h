@@ -52,10 +52,11 @@ struct alignas(64) DescriptorEntry {
   // type, base or limit change; an entry left at 0 is only slower, never wrong, since the slow path
   // checks everything again. On types with data: end = limit + 1; bound = the first far address
   // past the segment, selector << 16 plus end; host_bias = base less selector << 16, so that the
-  // host address is host_bias plus the far address itself. On the other types all three are 0.
+  // host address is host_bias plus the far address itself. On the other types all of them are 0.
   uint32_t end;
   uintptr_t host_bias;
   uint64_t bound;
+  uint64_t last_address;    // on types with data bound less 1 (the last byte's far address), else 0
 };
 
 static_assert(sizeof(DescriptorEntry) == 64);
@@ -85,28 +86,33 @@ VM_INLINE void vm_descriptor_seal(DescriptorEntry& d, uint32_t selector) {
   const bool data = vm_type_has_data(d.type) && d.base != nullptr;
   d.end = data ? d.limit + 1u : 0u;
   d.bound = data ? (uint64_t{selector} << 16) + d.end : 0u;
+  d.last_address = data ? d.bound - 1u : 0u;
   d.host_bias = data ? reinterpret_cast<uintptr_t>(d.base) - (uintptr_t{selector} << 16) : 0u;
 }
 
 // The fast path: one descriptor load, one compare, the load itself. Summed in 64 bits, the last
-// byte's address never wraps back under a bound; n = 0 adds 0xFFFFFFFF and fails.
+// byte's address never wraps back under a bound; n = 0 adds 0xFFFFFFFF (0xFFFFFFFE against the
+// last address) and fails.
 VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   // Entry (selector >> 3) as a byte offset: one shift and one mask.
   const auto& d = *reinterpret_cast<const DescriptorEntry*>(reinterpret_cast<const uint8_t*>(vm_descriptor_table) +
                                                              ((p >> 13) & 0x3FFC0u));
 #if defined(__GNUC__)
   // A constant selector is checked at compile time; only the offset is left to compare, and the
-  // entry's fields stay in registers across a loop. Sanitizer builds never see the selector as
-  // constant here and take the general test below, so the optimised builds' tests cover this one.
-  if (__builtin_constant_p(p >> 16) && vm_selector_well_formed(p >> 16)) {
+  // entry's fields stay in registers across a loop. The selector is tested as a mask, not a
+  // shift: the shift sanitizer wraps shifts in checks that hide their constness, and then the
+  // sanitizer builds' tests would never come here.
+  if (__builtin_constant_p(p & 0xFFFF0000u) && (p & 0x80070000u) == 0) {
     if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return d.base + (p & 0xFFFFu);
     return vm_host_slow(p, n, write);
   }
 #endif
   // The bound covers exactly the far addresses of the selector's data: the other selectors that
   // share its entry (low three bits set, or bit 15) lie at or above it, and a type without data,
-  // entry 0 (the null selector) among them, has bound 0.
-  if (VM_LIKELY(uint64_t{p} + (n - 1u) < d.bound)) return reinterpret_cast<uint8_t*>(d.host_bias + p);
+  // entry 0 (the null selector) among them, has bound 0. Wider accesses compare with the last
+  // address instead, which spares adding n - 1 for a 16-bit one.
+  const bool fits = n == 1 ? uint64_t{p} < d.bound : uint64_t{p} + (n - 2u) < d.last_address;
+  if (VM_LIKELY(fits)) return reinterpret_cast<uint8_t*>(d.host_bias + p);
   return vm_host_slow(p, n, write);
 }
 

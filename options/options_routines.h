@@ -12,10 +12,17 @@ inline void options_unset_mod_note_add(const char* first, const char* second, co
   // STAND-IN(options): the mod notes text of the Options window replaces this
 }
 
+inline void options_unset_kit_set_screen_source(const uint8_t*, int32_t, int32_t, const uint8_t*) {
+  // STAND-IN(options): the mod kit's screen source replaces this
+}
+
 struct OptionsRoutines {
   // The mod's replacement for a DOS file (owned by the mod engine), or null with size 0.
   const uint8_t* (*mod_dos_replacement)(int32_t dos_file_index, uint32_t* size) = options_unset_mod_dos_replacement;
   // Joins the non-null pieces into one note for the Options window.
   void (*mod_note_add)(const char* first, const char* second, const char* third) = options_unset_mod_note_add;
+  // Each core frame (8-bit pixels, size, 256 RGB triples) for the mod kit.
+  void (*kit_set_screen_source)(const uint8_t* pixels, int32_t width, int32_t height,
+                                const uint8_t* palette) = options_unset_kit_set_screen_source;
 };
 inline OptionsRoutines options_routines;  // the table in force

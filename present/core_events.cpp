@@ -1,10 +1,11 @@
-// The window-event emitters, and the controller's frame entry and damage notes, which stay
-// bookkeeping until the controller exists.
+// The window-event emitters, and the controller's frame entry, which stays bookkeeping until the
+// controller's core frame exists.
 #include "present/core_events.h"
 
 #include <cstring>
 
 #include "present/core_reentry.h"
+#include "present/pres_controller.h"
 #include "present/probe.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
@@ -17,11 +18,26 @@ PresDamageNotes empty_notes() {
   return n;
 }
 
-PresFrameLog fresh_frame_log() {
-  PresFrameLog log{};
-  log.pending = empty_notes();
-  log.layer_count = -1;
-  return log;
+PresFrameLog fresh_frame_log() { return PresFrameLog{}; }
+
+// The frame inputs w16 reported for this frame, taken: none are left for the next.
+PresDamageNotes taken_notes() {
+  PresController& c = pres_ctl;
+  PresDamageNotes n = empty_notes();
+  n.count = c.reported_count;
+  std::memcpy(n.rects, c.reported_parts, sizeof n.rects);
+  n.palette_changed = c.exact;
+  if (c.popup_count >= 0) {
+    n.layer_count = c.popup_count;
+    std::memcpy(n.layer_rects, c.popup_rects, sizeof n.layer_rects);
+    std::memcpy(n.layer_boxes, c.popup_boxes, sizeof n.layer_boxes);
+    n.outside = c.popup_further;
+  }
+  c.reported_count = 0;
+  c.reported = 0;
+  c.exact = 0;
+  c.popup_count = -1;
+  return n;
 }
 }  // namespace
 
@@ -170,44 +186,12 @@ void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const
                      const Rect* damage) {
   // STAND-IN(present): the controller converts the frame and gives every presentation its invalidate call.
   PresFrame& f = pres_frame_log.last[pres_frame_log.frames % kPresFrameLogSize];
-  f = PresFrame{pixels, width, height, palette, damage != nullptr ? *damage : Rect{}, pres_frame_log.pending};
+  f = PresFrame{pixels, width, height, palette, damage != nullptr ? *damage : Rect{}, taken_notes()};
   ++pres_frame_log.frames;
   if (!host_rect_empty(&f.damage)) ++pres_frame_log.damaged_frames;
-  pres_frame_log.pending = empty_notes();
-}
-
-void pres_note_screen_damage(const Rect* rects, int32_t count, int32_t palette_changed) {
-  // STAND-IN(present): the controller's frame keeps the notes.
-  PresDamageNotes& n = pres_frame_log.pending;
-  n.count = 0;
-  if (rects != nullptr && count > 0) {
-    n.count = count < kPresDamageListMax ? count : kPresDamageListMax;
-    std::memcpy(n.rects, rects, sizeof(Rect) * static_cast<size_t>(n.count));
-  }
-  n.palette_changed = palette_changed;
-}
-
-void pres_note_palette_damage(const Rect* layer_rects, const Rect* layer_boxes, int32_t count, const Rect* outside) {
-  // STAND-IN(present): the controller's frame keeps the notes.
-  PresDamageNotes& n = pres_frame_log.pending;
-  if (layer_rects == nullptr || layer_boxes == nullptr || outside == nullptr || count < 0 || count > kPresLayerMax) {
-    n.layer_count = -1;
-    return;
-  }
-  n.layer_count = count;
-  std::memcpy(n.layer_rects, layer_rects, sizeof(Rect) * static_cast<size_t>(count));
-  std::memcpy(n.layer_boxes, layer_boxes, sizeof(Rect) * static_cast<size_t>(count));
-  n.outside = *outside;
-}
-
-int32_t pres_layer_rects(Rect* out, int32_t capacity) {
-  // STAND-IN(present): the window layers of the presented picture answer.
-  const int32_t n = pres_frame_log.layer_count;
-  if (n < 0 || out == nullptr || capacity < n) return -1;
-  std::memcpy(out, pres_frame_log.layers, sizeof(Rect) * static_cast<size_t>(n));
-  return n;
 }
 
 void core_events_reset() {
   pres_frame_log = fresh_frame_log();
+  taken_notes();
 }

@@ -151,18 +151,18 @@ void core_emit_cursor_event(uint16_t cursor, uint16_t previous);
 void core_emit_sound_event(uint16_t kind, uint32_t name, uint16_t flags);
 void core_emit_resize_event(int32_t width, int32_t height);
 
-// Core frames. The stand-in keeps the last few frames it was given and the damage notes that
-// were in force for each, newest last.
+// Core frames. The stand-in keeps the last few frames it was given and the frame inputs w16
+// reported for each (pres_set_frame_parts, pres_set_popup_parts), newest last.
 inline constexpr int32_t kPresDamageListMax = 8;
 inline constexpr int32_t kPresLayerMax = 12;
 
 struct PresDamageNotes {
   Rect rects[kPresDamageListMax];
   int32_t count;             // rectangles kept
-  int32_t palette_changed;
+  int32_t palette_changed;   // the exact flag
   Rect layer_rects[kPresLayerMax];
   Rect layer_boxes[kPresLayerMax];
-  int32_t layer_count;       // -1: no usable palette-damage information
+  int32_t layer_count;       // -1: no usable popup parts
   Rect outside;
 };
 
@@ -172,7 +172,7 @@ struct PresFrame {
   int32_t height;
   const uint8_t* palette;
   Rect damage;
-  PresDamageNotes notes;     // as noted for this frame
+  PresDamageNotes notes;     // as reported for this frame
 };
 
 inline constexpr int32_t kPresFrameLogSize = 4;
@@ -180,10 +180,6 @@ struct PresFrameLog {
   uint32_t frames;           // core frames received
   uint32_t damaged_frames;   // of those, frames with a non-empty damage
   PresFrame last[kPresFrameLogSize];  // the newest at (frames - 1) % size
-  PresDamageNotes pending;   // the notes for the coming frame
-  // What pres_layer_rects answers: -1 while no window layers are in use.
-  int32_t layer_count;
-  Rect layers[kPresLayerMax];
 };
 extern PresFrameLog pres_frame_log;
 // The newest frame, or null before the first.
@@ -192,14 +188,6 @@ const PresFrame* pres_last_frame();
 // The entry of a core frame; called only between core_reentry_enter and core_reentry_leave.
 void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                      const Rect* damage);
-// Keeps up to 8 rectangles (a negative count keeps none) and the flag for the coming frame.
-void pres_note_screen_damage(const Rect* rects, int32_t count, int32_t palette_changed);
-// Keeps the compose-layer rectangles, the box of animated pixels inside each and the box of
-// those outside all; a count above 12 or a null pointer marks the information unusable.
-void pres_note_palette_damage(const Rect* layer_rects, const Rect* layer_boxes, int32_t count, const Rect* outside);
-// The window-layer rectangles and their number, or -1 when layers are not in use or the
-// capacity is too small.
-int32_t pres_layer_rects(Rect* out, int32_t capacity);
 
-// Back to no frames, no notes and no layers.
+// Back to no frames.
 void core_events_reset();

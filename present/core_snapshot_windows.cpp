@@ -60,7 +60,12 @@ int32_t core_rect_covered(const Rect16* rect) {
 
 int32_t core_tracking_rect(Rect16* out, int32_t* kind) { return w16_tracking_rect(out, kind); }
 
-void core_pointer_pos(int32_t* x, int32_t* y) { w16_mouse_pos(x, y); }
+void core_pointer_pos(int32_t* x, int32_t* y) {
+  uint16_t qx = 0, qy = 0;
+  w16_mouse_pos(&qx, &qy);
+  *x = static_cast<int16_t>(qx);
+  *y = static_cast<int16_t>(qy);
+}
 
 int32_t core_cursor_info(CoreCursorInfo* out) {
   *out = CoreCursorInfo{};

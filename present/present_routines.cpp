@@ -4,6 +4,7 @@
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/pres_queries.h"
 
 void present_install_routines() {
   present_routines = PresentRoutines{
@@ -29,8 +30,8 @@ void present_install_routines() {
       .emit_sound = core_emit_sound_event,
       .emit_resize = core_emit_resize_event,
       .core_frame = pres_core_frame,
-      .note_screen_damage = pres_note_screen_damage,
-      .note_palette_damage = pres_note_palette_damage,
-      .layer_rects = pres_layer_rects,
+      .note_screen_damage = pres_set_frame_parts,
+      .note_palette_damage = pres_set_popup_parts,
+      .layer_rects = pres_layer_client_rects,
   };
 }

@@ -115,15 +115,15 @@ struct PresentRoutines {
   // The 8-bit screen (pitch = width), its 256 red, green, blue triples and the frame's damage.
   void (*core_frame)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                      const Rect* damage) = present_unset_core_frame;
-  // The coming frame's damage list: up to 8 rectangles are kept, a negative count keeps none.
-  void (*note_screen_damage)(const Rect* rects, int32_t count,
-                             int32_t palette_changed) = present_unset_note_screen_damage;
-  // The compose layers, the box of animated pixels inside each and of those outside all; a count
-  // above 12 or a null pointer marks the information unusable.
+  // The coming frame's drawn rectangles: up to 8 are kept, a negative count keeps none; exact
+  // when the list covers all that was drawn.
+  void (*note_screen_damage)(const Rect* rects, int32_t count, int32_t exact) = present_unset_note_screen_damage;
+  // The popup parts: the layer rectangles, the box drawn inside each and the further rectangle
+  // outside all; a count above 12 or a null pointer marks them unusable.
   void (*note_palette_damage)(const Rect* layer_rects, const Rect* layer_boxes, int32_t count,
                               const Rect* outside) = present_unset_note_palette_damage;
-  // The window-layer rectangles and their number, or -1 when layers are not in use or the capacity
-  // is too small.
+  // The window layers' client rectangles and their number, or -1 when the layers do not present
+  // the frame or refuse the capacity.
   int32_t (*layer_rects)(Rect* out, int32_t capacity) = present_unset_layer_rects;
 
   // ---- input for the game, asked by w16's input pump while it holds the reentry flag

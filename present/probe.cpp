@@ -120,8 +120,3 @@ int32_t probe_init() {
   if (pres_register_all() != 0) return -1;
   return core_install_probes(g_addresses, g_flags, kProbeHookCount);
 }
-
-int32_t pres_register_all() {
-  // STAND-IN(present): the table of presentations registers each presentation's listener here.
-  return 0;
-}

@@ -56,6 +56,15 @@ struct StartupSystemOps {
   int32_t (*choose_path)(void* owner, const char16_t* title, int32_t chooser_kind, std::u16string* out);
   // host_message_box, so that tests can answer the intake's questions.
   int32_t (*message_box)(void* owner, const char16_t* text, const char16_t* caption, uint32_t flags);
+  // The import's archive writer.
+  // Moves a file made by create_file to offset bytes from its start; 0 or -1.
+  int32_t (*seek_file)(intptr_t file, uint64_t offset);
+  // Opened for sequential reading with read sharing; a handle, or -1.
+  intptr_t (*open_read)(const char16_t* path);
+  // Up to count bytes from the file's position: the count read (0 at the end), or -1.
+  int32_t (*read_piece)(intptr_t file, uint8_t* buffer, uint32_t count);
+  // The wait cursor while on is 1; the cursor it replaced when on is 0.
+  void (*wait_cursor)(int32_t on);
 };
 
 // The platform's own routines.

@@ -1,4 +1,4 @@
-// Stand-ins for w16 services whose own code comes later: the input pump, the screen layout,
+// Stand-ins for w16 services whose own code comes later: the screen layout,
 // painting and placing, frames, dialogs and controls, menus, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.

@@ -6,6 +6,7 @@
 
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
+#include "machine/vm_fault.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 #include "w16/w16_routines.h"
@@ -48,6 +49,32 @@ FarPtr call_seg_alloc_block(uint32_t ret, FarPtr header, uint16_t need) {
   vm_regs.ax = need;
   return __SubHeapSegAllocBlock(ret, header, need);
 }
+
+// Brent's cycle finder over the successive states of a walk whose other inputs stay as they are:
+// a state met again means the 16-bit loop would go round for ever on this damaged heap, so the
+// program stops instead. restart() after anything the walk writes.
+class RepeatFinder {
+ public:
+  bool repeats(uint32_t state) {
+    if (have_saved_ && state == saved_) return true;
+    if (++steps_ == span_) {
+      saved_ = state;
+      have_saved_ = true;
+      span_ *= 2;
+      steps_ = 0;
+    }
+    return false;
+  }
+  void restart() { *this = RepeatFinder{}; }
+
+ private:
+  uint32_t saved_ = 0;
+  bool have_saved_ = false;
+  uint64_t span_ = 1;
+  uint64_t steps_ = 0;
+};
+
+[[noreturn]] void endless(FarPtr block, const char* message) { vm_fault(kVmFaultUnsupported, block, message); }
 
 // Links a fresh segment of size bytes first in the list, as one free block.
 void start_segment(FarPtr header, uint16_t size) {
@@ -187,9 +214,13 @@ uint32_t __SubHeapSegAllocBlock(uint32_t ret, FarPtr header, uint16_t need) {
     FarPtr link = seg_field(header, kRtSegFirstFree);
     int32_t status = -1;
     FarPtr address = 0;
+    RepeatFinder walk;
     for (uint16_t offset = static_cast<uint16_t>(vm_read16(link)); offset != 0 && status != 0;) {
       const FarPtr block = vm_far(selector, offset);
+      if (walk.repeats(offset)) endless(block, "__SubHeapSegAllocBlock: the free list runs in a circle");
       uint16_t size = static_cast<uint16_t>(vm_read16(block) & 0xFFFEu);
+      // Merging writes only the block's two words, so its size and link are the whole state.
+      RepeatFinder merging;
       for (;;) {
         if (size >= need) {
           const FarPtr free_bytes = seg_field(header, kRtSegFreeBytes);
@@ -216,6 +247,9 @@ uint32_t __SubHeapSegAllocBlock(uint32_t ret, FarPtr header, uint16_t need) {
         size = static_cast<uint16_t>(size + (follower_word & 0xFFFEu));
         vm_write16(block, size | 1u);
         vm_write16(vm_far_add(block, 2), vm_read16(vm_far_add(follower, 2)));
+        walk.restart();
+        if (merging.repeats(static_cast<uint32_t>(size) << 16 | vm_read16(vm_far_add(block, 2))))
+          endless(block, "__SubHeapSegAllocBlock: merging free blocks never ends");
       }
       if (status == 0) break;
       link = vm_far_add(block, 2);
@@ -257,7 +291,9 @@ uint32_t __SubHeapFree(uint32_t ret, FarPtr address) {
     vm_write16(block, size_word | 1u);
     FarPtr link = seg_field(header, kRtSegFirstFree);
     uint16_t next = static_cast<uint16_t>(vm_read16(link));
+    RepeatFinder walk;
     while (next != 0 && next < block_offset) {
+      if (walk.repeats(next)) endless(vm_far(selector, next), "__SubHeapFree: the free list runs in a circle");
       link = vm_far(selector, next + 2u);
       next = static_cast<uint16_t>(vm_read16(link));
     }

@@ -11,6 +11,7 @@
 #include "machine/runtime/rt_stream.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_callthru.h"
+#include "machine/vm_fault.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 #include "game/game_routines.h"
@@ -282,10 +283,17 @@ uint32_t _setargv0(uint32_t ret) {
 uint32_t _ScanDosEnvironment(uint32_t ret) {
   return fr_framed(VM_FN(_ScanDosEnvironment), ret, [&](uint16_t) {
     const FarPtr block = w16_routines.get_dos_environment(VM_FROM(_ScanDosEnvironment));
+    // A scan 64 KiB long has tried every string start of the segment: going round again would
+    // never meet the empty string that ends the block.
+    const auto byte_at = [block](uint32_t offset) {
+      if (offset > 0xFFFFu)
+        vm_fault(kVmFaultUnsupported, block, "_ScanDosEnvironment: no empty string ends the environment's segment");
+      return vm_read8(vm_far_add(block, offset));
+    };
     uint32_t count = 0;
     uint32_t offset = 0;
-    while (vm_read8(vm_far_add(block, offset)) != 0) {
-      while (vm_read8(vm_far_add(block, offset)) != 0) ++offset;
+    while (byte_at(offset) != 0) {
+      while (byte_at(offset) != 0) ++offset;
       ++offset;
       ++count;
     }

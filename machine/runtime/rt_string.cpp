@@ -7,6 +7,7 @@
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/vm_callthru.h"
+#include "machine/vm_fault.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 #include "machine/vm_strops.h"
@@ -52,10 +53,13 @@ void qsort_exchange(uint16_t sel, uint16_t p, uint16_t q) {
 
 void qsort_help(uint16_t count, FarPtr base) { rt_call_callee_pops(_qSortHelp, VM_FROM(_qSortHelp), count, base); }
 
-// A partition size: the 16-bit offset difference sign-extended, divided by the width. The
+// A partition size: the 16-bit offset difference divided by the width. The 16-bit code
+// sign-extends the difference, which hands the comparator addresses past the end of an array of
+// 32 KiB or more; such arrays take it unsigned, smaller ones keep the sign extension. The
 // division's flags come in a register, not on the stack.
-uint16_t partition_count(uint16_t difference, uint16_t width) {
-  const uint32_t dividend = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(difference)));
+uint16_t partition_count(uint16_t difference, uint16_t width, bool large_array) {
+  const uint32_t dividend = large_array ? difference
+                                        : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(difference)));
   rt_push_args(dividend, static_cast<uint32_t>(width));
   return static_cast<uint16_t>(__NearLongDiv(VM_FROM(_qSortHelp), dividend, width, 0));
 }
@@ -130,8 +134,14 @@ uint32_t strncmp(uint32_t ret, FarPtr s1, FarPtr s2, uint16_t n) {
 
 uint32_t stricmp(uint32_t ret, FarPtr s1, FarPtr s2) {
   return fr_framed(VM_FN(stricmp), ret, [&](uint16_t) {
+    // After 65536 equal bytes both pointers are back where they began: the 16-bit walk would
+    // never end.
+    const FarPtr first = s1;
+    uint32_t step = 0;
     int32_t diff = 0;
-    for (;;) {
+    for (;; ++step) {
+      if (step > 0xFFFFu)
+        vm_fault(kVmFaultUnsupported, first, "stricmp: no NUL or difference in the strings' segments");
       const uint32_t a = vm_read8(s1), b = vm_read8(s2);
       if (a == 0) {
         diff = -static_cast<int32_t>(b);
@@ -246,8 +256,9 @@ uint32_t _qSortHelp(uint32_t ret, uint16_t count, FarPtr base) {
     for (uint16_t p = b, q = static_cast<uint16_t>(left - w); p < pivot_end && q >= pivot_end;
          p = at(p, 1), q = static_cast<uint16_t>(q - w))
       qsort_exchange(sel, p, q);
-    const uint16_t lower = partition_count(static_cast<uint16_t>(left - pivot_end), w);
-    const uint16_t upper = partition_count(static_cast<uint16_t>(at(b, n) - left), w);
+    const bool large = static_cast<uint32_t>(n) * w >= 0x8000u;
+    const uint16_t lower = partition_count(static_cast<uint16_t>(left - pivot_end), w, large);
+    const uint16_t upper = partition_count(static_cast<uint16_t>(at(b, n) - left), w, large);
     // The smaller side recurses, the larger one loops.
     if (upper < lower) {
       qsort_help(upper, vm_far(sel, left));

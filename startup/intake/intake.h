@@ -51,6 +51,32 @@ struct IntakePaths {
   const char16_t* music_arg;        // --music-sfx, or null
 };
 
+// The files of an edition collected for the import, sorted by intake_fileset_order once complete.
+inline constexpr int32_t kIntakeFileSetMax = 512;
+struct IntakeFile {
+  char name[64];  // at most 63 characters
+  uint8_t* data;  // owned (host_calloc)
+  uint32_t size;
+};
+struct IntakeFileSet {
+  IntakeFile* entries;  // kIntakeFileSetMax of them, allocated zeroed by the first add
+  int32_t count;
+};
+
+// The archive the import writes: stored entries, no data descriptors, extra fields or ZIP64.
+struct ImportZipWriter {
+  intptr_t file;               // opened by the caller with startup_system().create_file
+  uint64_t written;            // the current end of the file
+  uint8_t* directory;          // central-directory records so far (owned, host_calloc'd)
+  uint64_t directory_length;
+  uint64_t directory_capacity;
+  uint32_t entry_count;
+  uint8_t* copy_buffer;        // the caller's 1 MiB, used only for entries copied from files
+  uint32_t failed;             // sticky: every later operation does nothing
+  uint32_t too_large;          // the failure is a ZIP limit (4,294,967,294 bytes or 65,535 entries)
+};
+inline constexpr uint32_t kImportCopyBufferBytes = 1048576;
+
 struct IntakeSource {
   char16_t folder[260];  // empty for a ZIP
   uint8_t* image;        // the whole ZIP, owned
@@ -134,7 +160,26 @@ int32_t startup_check_dos_folder(const char16_t* dos_path, const char16_t* windo
                                  uint32_t msg_size);
 int32_t startup_save_folder(const IntakePaths* paths, char16_t out[260], char* msg, uint32_t msg_size);
 
+// --- File sets -------------------------------------------------------------------------------
+// Takes ownership of data; -1 (data freed) when the set is full or name has 64 characters or more.
+int32_t intake_fileset_add(IntakeFileSet* set, const char* name, uint8_t* data, uint32_t size);
+void intake_fileset_free(IntakeFileSet* set);
+// Names with A-Z folded, then case-sensitively: <0, 0 or >0.
+int32_t intake_fileset_order(const IntakeFile* a, const IntakeFile* b);
+// 1 when both have the same nonzero count and, in order, the same names, sizes and bytes.
+int32_t intake_fileset_equal(const IntakeFileSet* a, const IntakeFileSet* b);
+int32_t intake_source_take(IntakeSource* source, IntakeFileSet* set, const char* name, uint32_t limit,
+                           int32_t required, const char16_t* display_path, char* msg, uint32_t msg_size);
+// The files of an edition kind from the source at path, sorted; -1 leaves the set empty.
+int32_t intake_collect_files(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size);
+int32_t intake_collect_snes(const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size);
+
 // --- Import and choosers ---------------------------------------------------------------------
+// The archive writer: name is 8-bit text; data null copies the file at path instead.
+void intake_zip_add(ImportZipWriter* writer, const char* name, const uint8_t* data, uint32_t size,
+                    const char16_t* path);
+void intake_zip_finish(ImportZipWriter* writer);
+void intake_zip_write(ImportZipWriter* writer, const uint8_t* bytes, uint64_t count);
 // Copies the kind's files from source into its archive in GameData; 0 with out_path naming it
 // and out_copied 1 when a new archive was put in place, or -1.
 int32_t intake_import(const char16_t* program_folder, uint32_t kind, const char16_t* source, char16_t out_path[260],
@@ -143,3 +188,11 @@ int32_t intake_import(const char16_t* program_folder, uint32_t kind, const char1
 int32_t intake_file_chooser(const char16_t* title, int32_t chooser_kind, char16_t out[260]);
 int32_t intake_windows_not_found(const char16_t* program_folder, SettingsStore* settings, DataLocations* locations,
                                  char* msg, uint32_t msg_size);
+// The host menu's DOS command: 1 when the DOS files are in GameData.
+int32_t intake_choose_dos_data(const char16_t* program_folder, SettingsStore* settings, void* owner);
+// The Options window's chooser for data kind 0 (Windows), 1 (DOS) or 3 (music and sound).
+bool intake_choose_kind_data(int32_t data_kind, const char16_t* program_folder, SettingsStore* settings, void* owner);
+// A chosen qor.exe or ZIP of the Windows edition; a file is replaced by its folder in path.
+int32_t intake_check_windows_choice(char16_t path[260], char* msg, uint32_t msg_size);
+// The window the intake's dialogs and boxes belong to.
+void* intake_current_owner();

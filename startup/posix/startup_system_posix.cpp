@@ -164,6 +164,23 @@ int32_t posix_short_path(const char16_t*, std::u16string*) { return -1; }
 // No dialog here: every choice is cancelled.
 int32_t posix_choose_path(void*, const char16_t*, int32_t, std::u16string*) { return 0; }
 
+int32_t posix_seek_file(intptr_t file, uint64_t offset) {
+  return lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) ? 0 : -1;
+}
+
+intptr_t posix_open_read(const char16_t* path) {
+  const int fd = open(native(path).c_str(), O_RDONLY);
+  return fd < 0 ? -1 : fd;
+}
+
+int32_t posix_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
+  const ssize_t n = read(static_cast<int>(file), buffer, count);
+  return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+// No cursor here.
+void posix_wait_cursor(int32_t) {}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -172,6 +189,7 @@ const StartupSystemOps& startup_system_default() {
                                     posix_move_replace, posix_delete_file,      posix_file_identity,
                                     posix_path_kind,    posix_file_size,        posix_full_path,     posix_final_path,
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
-                                    host_message_box};
+                                    host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
+                                    posix_wait_cursor};
   return ops;
 }

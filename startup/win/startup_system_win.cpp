@@ -189,6 +189,34 @@ int32_t win_choose_path(void* owner, const char16_t* title, int32_t chooser_kind
   return result;
 }
 
+int32_t win_seek_file(intptr_t file, uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(reinterpret_cast<HANDLE>(file), to, nullptr, FILE_BEGIN) ? 0 : -1;
+}
+
+intptr_t win_open_read(const char16_t* path) {
+  HANDLE h = CreateFileW(w(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                         nullptr);
+  return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(h);
+}
+
+int32_t win_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, count, &got, nullptr)) return -1;
+  return static_cast<int32_t>(got);
+}
+
+void win_wait_cursor(int32_t on) {
+  static HCURSOR previous = nullptr;
+  if (on) {
+    previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(previous);
+    previous = nullptr;
+  }
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -197,6 +225,7 @@ const StartupSystemOps& startup_system_default() {
                                     win_move_replace, win_delete_file,      win_file_identity,
                                     win_path_kind,    win_file_size,        win_full_path,     win_final_path,
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
-                                    host_message_box};
+                                    host_message_box, win_seek_file,        win_open_read,     win_read_piece,
+                                    win_wait_cursor};
   return ops;
 }

@@ -206,6 +206,8 @@ TEST(PngReader, RefusalsOfDamagedFiles) {
   Bytes bad_adler = png_fixture::zlib_stored(rows);
   bad_adler.back() ^= 1;
   Bytes fewer_rows = png_fixture::zlib_stored(grey_rows(2, 1));
+  Bytes bad_filter_bad_adler = png_fixture::zlib_stored({5, 1, 2, 0, 3, 4});
+  bad_filter_bad_adler.back() ^= 1;
   const Bytes plte4 = palette(4);
   const Bytes plte256 = palette(256);
   Bytes plte257 = palette(257);
@@ -288,6 +290,16 @@ TEST(PngReader, RefusalsOfDamagedFiles) {
       {"bad index, then a bad filter in the same pass",
        Builder().ihdr(1, 2, 8, 3).chunk("PLTE", plte4).idat_rows({0, 9, 7, 0}).iend().bytes,
        "The PNG image has an unknown row filter."},
+      // ...but a faulty pass decides before any later one, and a stream that does not
+      // inflate outranks every row (2 x 1 interlaced: pass 1 holds (0,0), pass 6 holds (1,0)).
+      {"bad index in pass 1, bad filter in pass 6",
+       Builder().ihdr(2, 1, 8, 3, 1).chunk("PLTE", plte4).idat_rows({0, 9, 7, 0}).iend().bytes,
+       "The PNG image uses a colour its palette does not have."},
+      {"bad filter in pass 1, bad index in pass 6",
+       Builder().ihdr(2, 1, 8, 3, 1).chunk("PLTE", plte4).idat_rows({7, 0, 0, 9}).iend().bytes,
+       "The PNG image has an unknown row filter."},
+      {"bad filter, then a wrong Adler-32", Builder().ihdr(2, 2, 8, 0).chunk("IDAT", bad_filter_bad_adler).iend().bytes,
+       "The PNG image's data do not inflate to its rows."},
   };
   for (const Case& c : cases) {
     Decoded d = read(c.file);
@@ -405,6 +417,80 @@ TEST(PngReader, EveryRowFilterDecodes) {
     Decoded reference = read(ihdr(Builder()).idat_rows(unfiltered).iend().bytes);
     ASSERT_EQ(outcome(filtered), "decoded");
     EXPECT_EQ(filtered.pixels, reference.pixels) << "depth " << depth << " colour " << colour;
+  }
+}
+
+// The raw rows of an RGBA image at 8 bits, pass by pass, each under a pseudo-random filter type.
+Bytes filtered_rgba_rows(const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h, bool interlaced, uint32_t seed) {
+  static const uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  static const uint32_t kWholePass[1][4] = {{0, 0, 1, 1}};
+  const auto* passes = interlaced ? kPasses : kWholePass;
+  Bytes raw;
+  for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
+    Bytes above;
+    for (uint32_t y = passes[p][1]; y < h; y += passes[p][3]) {
+      Bytes row;
+      for (uint32_t x = passes[p][0]; x < w; x += passes[p][2]) {
+        const uint32_t v = pixels[size_t{y} * w + x];
+        row.insert(row.end(), {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
+                               static_cast<uint8_t>(v >> 24)});
+      }
+      if (row.empty()) break;
+      seed = seed * 1664525u + 1013904223u;
+      const Bytes f = png_fixture::filter_row(static_cast<uint8_t>((seed >> 24) % 5), row, above, 4);
+      raw.insert(raw.end(), f.begin(), f.end());
+      above = row;
+    }
+  }
+  return raw;
+}
+
+TEST(PngReader, RowsAcrossInflateWindowsAndIdatPieces) {
+  // Rows reach the reader in pieces: inflate's window flushes every few tens of KiB (rows of
+  // 17,000 pixels are wider than it), and IDAT chunks may split the zlib header, the deflate
+  // data and the Adler-32 anywhere. Every cut must give the pixels back exactly.
+  struct Case {
+    uint32_t w, h;
+    bool interlaced;
+    bool huffman;       // deflate_fixed's matches, else stored blocks
+    uint32_t piece;     // IDAT body size; 0: one IDAT
+  };
+  const Case cases[] = {
+      {300, 200, false, true, 0},  {300, 200, false, false, 1}, {301, 97, true, true, 7},
+      {17000, 3, false, true, 0},  {17000, 3, false, false, 65536}, {17000, 9, true, true, 4093},
+      {1, 1, false, true, 1},      {5, 300, true, false, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(size_t{c.w} * c.h);
+    uint32_t s = c.w * 31 + c.h;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      s = s * 1103515245u + 12345u;
+      // Runs and repeats, so the Huffman stream has long matches as well as literals.
+      pixels[i] = (s >> 29) == 0 || i < c.w ? s : pixels[i - c.w] ^ (i % 64 == 0 ? 0x01000000u : 0u);
+    }
+    const Bytes raw = filtered_rgba_rows(pixels, c.w, c.h, c.interlaced, s);
+    Bytes stream;
+    if (c.huffman) {
+      uint64_t n = 0;
+      uint8_t* z = deflate_fixed(raw.data(), raw.size(), &n);
+      stream.assign(z, z + n);
+      host_free(z);
+    } else {
+      stream = png_fixture::zlib_stored(raw);
+    }
+    Builder b;
+    b.ihdr(c.w, c.h, 8, 6, c.interlaced ? 1 : 0);
+    const size_t piece = c.piece == 0 ? stream.size() : c.piece;
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      b.chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                            stream.begin() + static_cast<long>(std::min(stream.size(), at + piece))));
+    }
+    const Decoded d = read(b.iend().bytes, kNoLimit);
+    const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + (c.interlaced ? " interlaced" : "") +
+                             " piece " + std::to_string(c.piece);
+    ASSERT_EQ(outcome(d), "decoded") << what;
+    EXPECT_TRUE(d.pixels == pixels) << what;
   }
 }
 

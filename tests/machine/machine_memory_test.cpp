@@ -286,4 +286,95 @@ TEST_F(MachineMemory, SelectorsSharingALiveEntryFaultOnEveryAccessor) {
   EXPECT_EQ(capture_fault([&] { vm_read8(vm_far(block, 0)); }).kind, kVmFaultInvalidSelector);
 }
 
+// What one access gives: the host address, or the fault's kind and address.
+struct Access {
+  uint8_t* host = nullptr;
+  int32_t kind = 0;
+  uint32_t address = 0;
+  bool operator==(const Access&) const = default;
+};
+
+// Inlined into its caller, so a selector the caller knows stays known to the inline check.
+template <uint32_t N>
+[[gnu::always_inline]] inline Access inline_access(FarPtr p) {
+  Access a;
+  try {
+    a.host = vm_host(p, N, 0);
+  } catch (const HostExit&) {
+    a.kind = machine_fixture_detail::last_fault().kind;
+    a.address = machine_fixture_detail::last_fault().address;
+  }
+  return a;
+}
+
+Access checked_access(FarPtr p, uint32_t n) {
+  Access a;
+  try {
+    a.host = vm_host_checked(p, n, 0);
+  } catch (const HostExit&) {
+    a.kind = machine_fixture_detail::last_fault().kind;
+    a.address = machine_fixture_detail::last_fault().address;
+  }
+  return a;
+}
+
+// Offsets around the ends of the test segments and of a tile.
+std::vector<uint32_t> edge_offsets() {
+  std::vector<uint32_t> offsets;
+  for (uint32_t o = 0; o <= 0x24; ++o) offsets.push_back(o);
+  for (uint32_t o = 0xFA; o <= 0x104; ++o) offsets.push_back(o);
+  for (uint32_t o = 0xFFF8; o <= 0xFFFF; ++o) offsets.push_back(o);
+  return offsets;
+}
+
+// Every 1-, 2- and 4-byte access at every edge offset of selector Sel, once with the selector
+// known at compile time and once only at run time, against the plain checked translation.
+template <bool KnownSelector, uint32_t Sel>
+void compare_inline_paths(std::vector<std::string>* mismatches) {
+  volatile uint32_t hidden = Sel;
+  for (uint32_t off : edge_offsets()) {
+    FarPtr p;
+    if constexpr (KnownSelector) {
+      p = vm_far(Sel, off);
+    } else {
+      p = vm_far(hidden, off);
+    }
+    const Access got[3] = {inline_access<1>(p), inline_access<2>(p), inline_access<4>(p)};
+    const uint32_t sizes[3] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+      if (got[i] == checked_access(p, sizes[i])) continue;
+      char line[96];
+      std::snprintf(line, sizeof line, "%04X:%04X size %u%s", Sel, off, sizes[i], KnownSelector ? "" : " at run time");
+      mismatches->push_back(line);
+    }
+  }
+}
+
+template <bool KnownSelector, uint32_t... Sels>
+void compare_all(std::vector<std::string>* mismatches) {
+  (compare_inline_paths<KnownSelector, Sels>(mismatches), ...);
+}
+
+// Both inline checks, the one for a selector the compiler knows and the general one, against the
+// plain checked path on data, code, unused, freed, null and malformed selectors. While the known
+// selectors run, the general check's host bias is moved aside, so an access that leaves the
+// known-selector branch (as it once did in the sanitizer builds) gives a wrong address here.
+TEST_F(MachineMemory, InlineChecksAgreeWithThePlainPath) {
+  ASSERT_EQ(vm_define_selector(0x1000, kDescData, nullptr, 0, 0x20), 0);  // limit 0x1F
+  ASSERT_EQ(vm_define_selector(0x1008, kDescCode, nullptr, 0, 0x400), 0);
+  ASSERT_EQ(vm_alloc_block(0x100, 0, nullptr), 0x1428);                     // limit 0xFF
+  ASSERT_EQ(vm_alloc_block(0x100, 0, nullptr), 0x1430);
+  ASSERT_EQ(vm_free_block(0x1430), 0);
+  vm_set_fault_callback(&machine_fixture_detail::record_fault);
+  const uint32_t data_selectors[] = {0x1000, kVmDataSelector, 0x1428};
+  for (uint32_t sel : data_selectors) vm_descriptor(sel)->host_bias += 0x1000;
+
+  std::vector<std::string> mismatches;
+  compare_all<true, 0x1420, 0x1000, 0x1428, 0x1008, 0x2000, 0x1430, 0x0000, 0x1421, 0x9420, 0x142F>(&mismatches);
+  for (uint32_t sel : data_selectors) vm_descriptor_seal(*vm_descriptor(sel), sel);
+  compare_all<false, 0x1420, 0x1000, 0x1428, 0x1008, 0x2000, 0x1430, 0x0000, 0x1421, 0x9420, 0x142F>(&mismatches);
+  vm_set_fault_callback(nullptr);
+  EXPECT_EQ(mismatches.size(), 0u) << "the first: " << (mismatches.empty() ? "" : mismatches.front());
+}
+
 }  // namespace

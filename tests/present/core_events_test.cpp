@@ -10,6 +10,8 @@
 #include "present/probe.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/pres_controller.h"
+#include "modern/modern_routines.h"
 #include "present/present_routines.h"
 
 namespace {
@@ -32,18 +34,18 @@ TEST_F(CoreEvents, DamageNotesKeepAtMostWhatTheFrameCanUse) {
   Rect rects[10];
   for (int32_t i = 0; i < 10; ++i) rects[i] = Rect{i, 0, i + 1, 1};
   pr().note_screen_damage(rects, 10, 1);
-  EXPECT_EQ(pres_frame_log.pending.count, 8);
-  EXPECT_EQ(pres_frame_log.pending.rects[7].x0, 7);
+  EXPECT_EQ(pres_ctl.reported_count, 8);
+  EXPECT_EQ(pres_ctl.reported_parts[7].x0, 7);
   pr().note_screen_damage(rects, -1, 0);
-  EXPECT_EQ(pres_frame_log.pending.count, 0);
+  EXPECT_EQ(pres_ctl.reported_count, 0);
 
   const Rect outside{1, 2, 3, 4};
   pr().note_palette_damage(rects, rects, 2, &outside);
-  EXPECT_EQ(pres_frame_log.pending.layer_count, 2);
+  EXPECT_EQ(pres_ctl.popup_count, 2);
   pr().note_palette_damage(rects, rects, 13, &outside);
-  EXPECT_EQ(pres_frame_log.pending.layer_count, -1) << "more than 12 layers: unusable";
+  EXPECT_EQ(pres_ctl.popup_count, -1) << "more than 12 layers: unusable";
   pr().note_palette_damage(nullptr, rects, 2, &outside);
-  EXPECT_EQ(pres_frame_log.pending.layer_count, -1);
+  EXPECT_EQ(pres_ctl.popup_count, -1);
 
   // A frame takes the notes in force and leaves none for the next.
   pr().note_screen_damage(rects, 3, 1);
@@ -51,8 +53,8 @@ TEST_F(CoreEvents, DamageNotesKeepAtMostWhatTheFrameCanUse) {
   pr().core_frame(nullptr, 640, 480, nullptr, &damage);
   ASSERT_NE(pres_last_frame(), nullptr);
   EXPECT_EQ(pres_last_frame()->notes.count, 3);
-  EXPECT_EQ(pres_frame_log.pending.count, 0);
-  EXPECT_EQ(pres_frame_log.pending.layer_count, -1);
+  EXPECT_EQ(pres_ctl.reported_count, 0);
+  EXPECT_EQ(pres_ctl.popup_count, -1);
 }
 
 TEST_F(CoreEvents, FramesKeepTheNewestFourAndCountTheDamagedOnes) {
@@ -66,14 +68,26 @@ TEST_F(CoreEvents, FramesKeepTheNewestFourAndCountTheDamagedOnes) {
   EXPECT_EQ(pres_last_frame()->width, 105);
 }
 
+// Window layers that present five client rectangles and refuse a capacity that cannot hold them.
+bool g_layers_on = false;
+int32_t fake_layers_on() { return g_layers_on ? 1 : 0; }
+int32_t fake_layer_rects(Rect* out, int32_t capacity) {
+  if (capacity < 5) return -1;
+  for (int32_t i = 0; i < 5; ++i) out[i] = Rect{i, i, i + 1, i + 1};
+  out[4] = Rect{1, 1, 2, 2};
+  return 5;
+}
+
 TEST_F(CoreEvents, LayersAreAnsweredOnlyWhenInUseAndTheyFit) {
+  modern_routines = ModernRoutines{.compose_layers_on = fake_layers_on, .compose_layer_client_rect = fake_layer_rects};
+  g_layers_on = false;
   Rect out[12];
   EXPECT_EQ(pr().layer_rects(out, 12), -1);
-  pres_frame_log.layer_count = 5;
-  pres_frame_log.layers[4] = Rect{1, 1, 2, 2};
+  g_layers_on = true;
   EXPECT_EQ(pr().layer_rects(out, 4), -1);
   EXPECT_EQ(pr().layer_rects(out, 12), 5);
   EXPECT_EQ(out[4].x1, 2);
+  modern_routines = ModernRoutines{};
 }
 
 std::vector<WindowEvent> g_events;

@@ -287,7 +287,7 @@ TEST_F(ProbeCalls, InstallationRefusals) {
   EXPECT_EQ(probe_init(), 0);
   EXPECT_EQ(vm_hook_count(), 234u - 18u);
   EXPECT_EQ(core_read_stats().bad_reads, 0u);
-  EXPECT_EQ(probe_listener_count(), 0u) << "no presentation registers yet";
+  EXPECT_EQ(probe_listener_count(), 1u) << "no presentation is available: only the controller's own listener";
 }
 
 void add_late(void* context, const CallEvent&);

@@ -149,10 +149,23 @@ TEST_F(IntakeLocate, WindowsPreferredLegacyKeyComesFirst) {
   set_path("windows_data", "old");
   set("windows_preferred", "1");
   ASSERT_EQ(windows(), 0);
-  // The import is not there yet, so the legacy folder is used in place and its keys stay.
+  // The preferred folder is imported (GameData already held its files) and its keys go.
+  EXPECT_EQ(locations.windows_kind, 2u);
+  EXPECT_EQ(std::u16string(locations.windows_source), at("prog/GameData/Qor-Windows.zip"));
+  EXPECT_FALSE(has("windows_data"));
+  EXPECT_FALSE(has("windows_preferred"));
+  // When GameData cannot be written the folder is used in place and its keys stay.
+  intake_locations_free(&locations);
+  locations = DataLocations{};
+  std::filesystem::remove(temp.file("prog/GameData/Qor-Windows.zip"));
+  set_path("windows_data", "old");
+  set("windows_preferred", "1");
+  startup_system().write_probe = [](const char16_t*) { return -1; };
+  ASSERT_EQ(windows(), 0);
   EXPECT_EQ(locations.windows_kind, 4u);
   EXPECT_EQ(std::u16string(locations.windows_folder), at("old"));
   EXPECT_TRUE(has("windows_data"));
+  EXPECT_FALSE(temp.exists("prog/GameData/Qor-Windows.zip"));
 }
 
 TEST_F(IntakeLocate, WindowsBesideTheProgramThenLegacy) {
@@ -167,9 +180,16 @@ TEST_F(IntakeLocate, WindowsBesideTheProgramThenLegacy) {
   std::filesystem::remove(temp.file("prog/qor.exe"));
   edition_write_folder(temp.file("old"), edition_windows());
   set_path("windows_data", "old/qor.exe");
+  startup_system().write_probe = [](const char16_t*) { return -1; };
   ASSERT_EQ(windows(), 0) << msg;
-  EXPECT_EQ(locations.windows_kind, 4u);
+  EXPECT_EQ(locations.windows_kind, 4u);  // GameData cannot be written: used in place
   EXPECT_EQ(std::u16string(locations.windows_source), at("old"));
+  EXPECT_TRUE(has("windows_data"));
+  startup_system().write_probe = startup_system_default().write_probe;
+  ASSERT_EQ(windows(), 0) << msg;
+  EXPECT_EQ(locations.windows_kind, 2u);  // imported
+  EXPECT_EQ(std::u16string(locations.windows_source), at("prog/GameData/Qor-Windows.zip"));
+  EXPECT_FALSE(has("windows_data"));
   EXPECT_TRUE(g_boxes.empty());
 }
 
@@ -217,12 +237,21 @@ TEST_F(IntakeLocate, DosSearchOrder) {
   EXPECT_FALSE(has("dos_data"));
   std::filesystem::remove(temp.file("prog/GameData/qor-dos.ZIP"));
   set_path("dos_data", "QorDOS");
+  startup_system().write_probe = [](const char16_t*) { return -1; };
   ASSERT_EQ(dos(), 0);
-  EXPECT_EQ(locations.dos_kind, 4u);
+  EXPECT_EQ(locations.dos_kind, 4u);  // GameData cannot be written: used in place
   EXPECT_EQ(std::u16string(locations.dos_source), at("QorDOS"));
+  EXPECT_TRUE(has("dos_data"));
   set_path("dos_data", "gone");  // a legacy location no longer there is passed over quietly
   ASSERT_EQ(dos(), 0);
   EXPECT_EQ(locations.dos_kind, 0u);
+  startup_system().write_probe = startup_system_default().write_probe;
+  set_path("dos_data", "QorDOS");
+  ASSERT_EQ(dos(), 0);
+  EXPECT_EQ(locations.dos_kind, 2u);  // imported and verified
+  EXPECT_EQ(std::u16string(locations.dos_source), at("prog/GameData/Qor-DOS.zip"));
+  EXPECT_NE(locations.dos_zip, nullptr);
+  EXPECT_FALSE(has("dos_data"));
 }
 
 TEST_F(IntakeLocate, MusicFolderWithOneValidSound) {
@@ -274,13 +303,22 @@ TEST_F(IntakeLocate, MusicGameDataThenLegacy) {
   EXPECT_FALSE(has("music_data"));
   std::filesystem::remove(temp.file("prog/GameData/CUSTOMMUSICSFX.zip"));
   set_path("music_data", "old");
+  startup_system().write_probe = [](const char16_t*) { return -1; };
   ASSERT_EQ(music(), 0);
-  EXPECT_EQ(locations.sound_kind, 4u);
+  EXPECT_EQ(locations.sound_kind, 4u);  // GameData cannot be written: used in place
   EXPECT_EQ(locations.sound_status[0], kSoundLoaded);
+  EXPECT_TRUE(has("music_data"));
   set_path("music_data", "gone");
   ASSERT_EQ(music(), 0);
   EXPECT_EQ(locations.sound_kind, 0u);
   EXPECT_EQ(locations.sound_count, 0);
+  startup_system().write_probe = startup_system_default().write_probe;
+  set_path("music_data", "old");
+  ASSERT_EQ(music(), 0);
+  EXPECT_EQ(locations.sound_kind, 2u);  // imported
+  EXPECT_EQ(locations.sound_status[0], kSoundLoaded);
+  EXPECT_EQ(std::u16string(locations.sound_source), at("prog/GameData/CustomMusicSfx.zip"));
+  EXPECT_FALSE(has("music_data"));
 }
 
 TEST_F(IntakeLocate, LocateDataFreesEverythingOnALaterFailure) {
@@ -327,4 +365,17 @@ TEST_F(IntakeLocate, DosFolderMustNotBeTheWindowsFolder) {
   if (!ec) {
     EXPECT_EQ(startup_check_dos_folder(at("link").c_str(), at("data").c_str(), msg, sizeof msg), -1);
   }
+}
+
+TEST_F(IntakeLocate, WindowsNotFoundLoopImportsTheChoice) {
+  edition_write_folder(temp.file("chosen"), edition_windows());
+  set_path("windows_data", "gone");
+  g_box_answers = {1};
+  g_choices = {at("chosen/qor.exe")};
+  ASSERT_EQ(windows(), 0) << msg;
+  EXPECT_EQ(locations.windows_kind, 5u);
+  EXPECT_EQ(std::u16string(locations.windows_source), at("prog/GameData/Qor-Windows.zip"));
+  EXPECT_NE(locations.windows_zip, nullptr);
+  EXPECT_FALSE(has("windows_data"));
+  EXPECT_EQ(g_boxes.size(), 1u);  // only the question: no warning
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/host_sha256.h"
+#include "m68/m68_routines.h"
 #include "support/dos_edition.h"
 #include "support/zip_writer.h"
 
@@ -44,7 +45,48 @@ EditionFiles edition_windows() {
   files["qor.fon"] = pattern(4096, 1);
   files["qorres.dll"] = pattern(20000, 2);
   files["sounds.dat"] = pattern(3000, 3);
+  for (uint32_t n = 0; n < 5; ++n) files["qordata" + std::to_string(n) + ".rsc"] = pattern(5000 + n, 10 + n);
+  files["qorfonts.fon"] = pattern(2500, 20);
+  files["opening.wav"] = edition_wav(40);
+  files["s_nuke.wav"] = edition_wav(30);
   return files;
+}
+
+EditionFiles edition_amiga(bool music) {
+  EditionFiles files;
+  uint32_t seed = 100;
+  for (const char* name : kM68AmigaFiles) files[name] = pattern(16 + seed % 7, seed++);
+  if (music)
+    for (const char* name : kM68AmigaMusic) files[name] = pattern(24, seed++);
+  return files;
+}
+
+EditionFiles edition_atari() {
+  EditionFiles files;
+  uint32_t seed = 400;
+  for (const char* name : kM68AtariFiles) files[name] = pattern(16 + seed % 5, seed++);
+  return files;
+}
+
+std::vector<uint8_t> edition_pc98_driver() { return pattern(32086, 77); }
+
+EditionFiles edition_pc98() {
+  EditionFiles files(pc98_edition().files.begin(), pc98_edition().files.end());
+  files["YSOUND.QRL"] = edition_pc98_driver();
+  return files;
+}
+
+std::vector<uint8_t> edition_snes(bool headed) {
+  std::vector<uint8_t> image = pattern(1572864, 88);
+  if (headed) image.insert(image.begin(), 512, 0xEE);
+  return image;
+}
+
+void edition_pin_sound(PinnedTable& table, const std::vector<uint8_t>& driver, const std::vector<uint8_t>& image) {
+  table.text.push_back(edition_digest(driver));
+  table.rows.push_back({PinnedList::sound, "YSOUND.QRL", static_cast<uint32_t>(driver.size()), table.text.back().c_str()});
+  table.text.push_back(edition_digest(image));
+  table.rows.push_back({PinnedList::sound, "SNES", static_cast<uint32_t>(image.size()), table.text.back().c_str()});
 }
 
 EditionFiles edition_dos(bool lower_case) {

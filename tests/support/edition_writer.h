@@ -13,10 +13,21 @@ using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative n
 
 // A qor.exe of the pinned Windows size; seed changes its bytes.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0);
-// qor.exe with a few resource, font and sound files beside it.
+// qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
+// files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();
 // The DOS edition fixture's files under their listed names (lower_case spells them in lower case).
 EditionFiles edition_dos(bool lower_case = false);
+
+// The Amiga edition's 173 files (and its 23 music files when asked), the Atari ST edition's 110:
+// a few bytes each under their listed names.
+EditionFiles edition_amiga(bool music = true);
+EditionFiles edition_atari();
+// YSOUND.QRL at its listed size; with it the PC-98 fixture's 133 files.
+std::vector<uint8_t> edition_pc98_driver();
+EditionFiles edition_pc98();
+// A SNES image of 1,572,864 bytes, behind a 512-byte copier header when headed.
+std::vector<uint8_t> edition_snes(bool headed = false);
 
 // A PCM WAV: "RIFF", "fmt " of 16 bytes, "data" of data_bytes bytes.
 std::vector<uint8_t> edition_wav(uint32_t data_bytes = 64, uint16_t bits = 8);
@@ -35,5 +46,9 @@ void edition_write_bytes(const std::filesystem::path& path, const std::vector<ui
 // Damage: one byte changed, the last byte dropped.
 std::vector<uint8_t> edition_changed(std::vector<uint8_t> bytes, size_t at = 0);
 std::vector<uint8_t> edition_short(std::vector<uint8_t> bytes);
+// Adds the sound list's rows to table, pinning the PC-98 driver and the SNES image by digest.
+struct PinnedTable;
+void edition_pin_sound(PinnedTable& table, const std::vector<uint8_t>& driver, const std::vector<uint8_t>& image);
+
 // The hex SHA-256 of bytes.
 std::string edition_digest(const std::vector<uint8_t>& bytes);

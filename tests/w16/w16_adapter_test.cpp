@@ -70,6 +70,38 @@ TEST_F(W16Adapters, EveryImportKeepsTheStackAndResultRegistersOfItsRow) {
               kW16ImportCount);
 }
 
+// The table test above checks each adapter against its own row; these rows are checked against
+// argument bytes counted by hand from the Win16 prototypes (2 for each 16-bit value, 4 for each
+// 32-bit value or far pointer), so a wrong row cannot pass.
+TEST_F(W16Adapters, RowsAgreeWithTheWin16Prototypes) {
+  const struct {
+    const char* name;
+    uint16_t arg_bytes;
+    W16ResultRegs regs;
+  } prototypes[] = {
+      {"FreeProcInstance", 4, W16ResultRegs::NONE},  // (FARPROC)
+      {"GlobalAlloc", 6, W16ResultRegs::AX},         // (UINT, DWORD) -> HGLOBAL
+      {"GlobalLock", 2, W16ResultRegs::DXAX},        // (HGLOBAL) -> void FAR*
+      {"_llseek", 8, W16ResultRegs::DXAX},           // (HFILE, LONG, int) -> LONG
+      {"lstrlen", 4, W16ResultRegs::AX},             // (LPCSTR) -> int
+      {"BitBlt", 20, W16ResultRegs::AX},             // (HDC, 4 x int, HDC, 2 x int, DWORD) -> BOOL
+      {"TextOut", 12, W16ResultRegs::AX},            // (HDC, int, int, LPCSTR, int) -> BOOL
+      {"CreateWindow", 30, W16ResultRegs::AX},       // (2 x LPCSTR, DWORD, 4 x int, HWND, HMENU, HINSTANCE, void FAR*)
+      {"MessageBox", 12, W16ResultRegs::AX},         // (HWND, LPCSTR, LPCSTR, UINT) -> int
+      {"SendMessage", 10, W16ResultRegs::DXAX},      // (HWND, UINT, WPARAM, LPARAM) -> LRESULT
+      {"SetTimer", 10, W16ResultRegs::AX},           // (HWND, UINT, UINT, TIMERPROC) -> UINT
+      {"GetTickCount", 0, W16ResultRegs::DXAX},      // (void) -> DWORD
+  };
+  for (const auto& p : prototypes) {
+    const W16ImportInfo* row = nullptr;
+    for (const W16ImportInfo& info : kW16Imports)
+      if (std::string(info.name) == p.name) row = &info;
+    ASSERT_NE(row, nullptr) << p.name;
+    EXPECT_EQ(row->arg_bytes, p.arg_bytes) << p.name;
+    EXPECT_EQ(row->regs, p.regs) << p.name;
+  }
+}
+
 TEST_F(W16Adapters, ResultWidthAndStackFollowTheRow) {
   // 16-bit results never reach DX; SP arithmetic wraps at 16 bits like the machine's own.
   vm_regs.sp = 0xFFFC;

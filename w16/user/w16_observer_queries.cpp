@@ -1,8 +1,13 @@
-// The presentations' questions while w16 has no windows, controls or menus of its own: every
-// handle names nothing, nothing is tracked, no cursor is set. Each body goes when its owner lands.
+// The presentations' questions. The window manager answers the tree walks and the window
+// snapshot; while w16 has no regions of its own for observers, controls, menus or cursor, those
+// questions find nothing: each such body goes when its owner lands.
 #include "w16/user/w16_observer_queries.h"
 
 #include <cstring>
+
+#include "w16/user/w16_frame_geom.h"
+#include "w16/user/w16_tree.h"
+#include "w16/user/w16_window.h"
 
 namespace {
 template <typename T>
@@ -12,14 +17,52 @@ int32_t none(T* out) {
 }
 }  // namespace
 
-// STAND-IN(w16): the window tree answers these.
-uint16_t w16_active_window() { return 0; }
-uint16_t w16_capture_window() { return 0; }
-uint16_t w16_focus_window() { return 0; }
-uint16_t w16_desktop_window() { return 0; }
-uint16_t w16_first_child(uint16_t) { return 0; }
-uint16_t w16_next_sibling(uint16_t) { return 0; }
-int32_t w16_window_info(uint16_t, W16WindowInfo* out) { return none(out); }
+uint16_t w16_active_window() { return w16_wm.active; }
+uint16_t w16_capture_window() { return w16_wm.capture; }
+uint16_t w16_focus_window() { return w16_wm.focus; }
+uint16_t w16_desktop_window() { return w16_wm.desktop; }
+
+uint16_t w16_first_child(uint16_t window) {
+  const W16Window* w = w16_window_record(window);
+  return w != nullptr ? w->first_child : 0;
+}
+
+uint16_t w16_next_sibling(uint16_t window) {
+  const W16Window* w = w16_window_record(window);
+  return w != nullptr ? w->next_sibling : 0;
+}
+
+int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
+  std::memset(out, 0, sizeof *out);
+  const W16Window* w = w16_window_record(window);
+  if (w == nullptr) return 0;
+  out->hwnd = w->handle;
+  if (const W16Class* c = w16_class(w->class_index)) std::strncpy(out->class_name, c->name, kW16ClassNameMax);
+  out->style = w->style;
+  out->ex_style = w->ex_style;
+  out->id = w->id;
+  out->parent = w->parent;
+  out->owner = w->owner;
+  out->menu = (w->style & kWsChild) != 0 ? 0 : w->menu;
+  out->window_rect = w->window_rect;
+  out->client_rect = w->client_rect;
+  out->visible = w->visible;
+  out->shown = static_cast<uint8_t>(w16_window_visible(w) != 0);
+  out->enabled = static_cast<uint8_t>(w->disabled == 0);
+  if (w->text != nullptr) std::strncpy(out->text, w->text, sizeof out->text - 2);
+  out->serial = w->serial;
+  W16FrameLayout layout;
+  w16_frame_layout(w, &layout);
+  out->content_rect = layout.inner;
+  if (!w16_rect_is_empty(layout.caption)) out->content_rect.top = layout.caption.bottom;
+  out->frame_rects[0] = layout.inner;
+  out->frame_rects[1] = layout.caption;
+  out->frame_rects[2] = layout.system_box;
+  out->frame_rects[3] = layout.minimize_box;
+  out->frame_rects[4] = layout.maximize_box;
+  out->frameless = w->frameless;
+  return 1;
+}
 
 // STAND-IN(w16): the visible-region computation answers these.
 int32_t w16_visible_region(uint16_t, int32_t* x, int32_t* y, W16Region* out) {
@@ -41,12 +84,6 @@ int32_t w16_rect_hits_window(const W16Rect*) { return 0; }
 int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
   *kind = 0;
   return none(out);
-}
-
-// STAND-IN(w16): the message queue keeps the pointer position.
-void w16_mouse_pos(int32_t* x, int32_t* y) {
-  *x = 0;
-  *y = 0;
 }
 
 // STAND-IN(w16): SetCursor keeps the cursor.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "w16/gdi/w16_region.h"
+#include "w16/user/w16_queue.h"  // w16_mouse_pos
 
 struct W16WindowInfo {
   uint16_t hwnd;
@@ -103,7 +104,6 @@ int32_t w16_clip_region(uint16_t window, int32_t client, const uint16_t* windows
 int32_t w16_rect_hits_window(const W16Rect* rect);
 // 1 with the outline and kind 3 while a move or size tracking runs, else 0.
 int32_t w16_tracking_rect(W16Rect* out, int32_t* kind);
-void w16_mouse_pos(int32_t* x, int32_t* y);
 uint16_t w16_cursor_handle();
 // 1 with the hot spot of the current cursor, else 0 with -1, -1.
 int32_t w16_cursor_hotspot(int32_t* x, int32_t* y);

@@ -7,7 +7,7 @@
 
 #include "w16/kernel/w16_clock.h"  // W16TimerFilter
 #include "w16/user/w16_queue_api.h"
-#include "w16/user/w16_user_defs.h"  // message numbers
+#include "w16/user/w16_user_defs.h"
 
 inline constexpr uint32_t kW16QueueCapacity = 120;
 // Bytes of the snapshot header and of one entry in it.

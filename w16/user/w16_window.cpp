@@ -11,6 +11,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/w16_adapters.h"
 #include "w16/w16_stubs.h"
@@ -199,6 +200,8 @@ void w16_install_window_routines() {
       .broadcast_palette_changed = w16_broadcast_palette_changed,
       .window_serial = window_serial,
   };
+  // Dialogs taking a character straight to them keep their default until dialogs exist.
+  w16_queue_window_facts.active_window = [] { return w16_wm.active; };
 }
 
 // ---- Win16 functions -----------------------------------------------------------------------

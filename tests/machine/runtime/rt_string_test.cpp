@@ -136,6 +136,41 @@ TEST_F(RtString, ScansStopAtTheSegmentLimitOrAfter65535Bytes) {
   EXPECT_EQ(rt_call(rt16::strlen, VM_FN(strlen), Dword{vm_far(big, 0)}), 0xFFFEu);
 }
 
+// stricmp walks two strings until a NUL or a difference; segments that hold neither would bring
+// both pointers round to where they began.
+TEST_F(RtString, StricmpWithoutANulOrADifferenceStopsInsteadOfLoopingForever) {
+  const auto segment = [](const std::string& pattern, uint32_t last_offset = 0, uint8_t last = 0) {
+    const uint16_t sel = vm_alloc_block(0x10000, 0, nullptr);
+    EXPECT_NE(sel, 0);
+    DgroupBuilder b(sel, 0x10000);
+    for (uint32_t i = 0; i < 0x10000; i += static_cast<uint32_t>(pattern.size()))
+      b.put_bytes(i, pattern.data(), static_cast<uint32_t>(pattern.size()));
+    if (last != 0) b.put8(last_offset, last);
+    b.install();
+    return sel;
+  };
+  const uint16_t xs = segment("x"), mixed = segment("aB"), folded = segment("Ab");
+  const struct {
+    const char* what;
+    FarPtr s1, s2;
+  } endless[] = {
+      {"one segment, two starting points", vm_far(xs, 0), vm_far(xs, 0x1234)},
+      {"equal once folded", vm_far(mixed, 0), vm_far(folded, 0)},
+  };
+  const VmRegisters regs = vm_regs;  // a fault leaves stricmp's frame behind
+  for (const auto& c : endless) {
+    const CapturedFault f = capture_fault([&] { rt_call(rt16::stricmp, VM_FN(stricmp), Dword{c.s1}, Dword{c.s2}); });
+    EXPECT_EQ(f.kind, kVmFaultUnsupported) << c.what;
+    EXPECT_EQ(f.address, c.s1) << c.what;
+    EXPECT_EQ(f.message, "stricmp: no NUL or difference in the strings' segments") << c.what;
+    vm_regs = regs;
+    vm_shadow_depth = 0;
+  }
+  // A difference in the very last byte before the walk would come round is still found.
+  const uint16_t last_differs = segment("x", 0xFFFF, 'y');
+  EXPECT_EQ(as_i16(rt_call(rt16::stricmp, VM_FN(stricmp), Dword{vm_far(last_differs, 0)}, Dword{vm_far(xs, 0)})), 1);
+}
+
 TEST_F(RtString, NearLongDivTruncatesTowardZeroAndFaultsOnZero) {
   const struct {
     int64_t dividend, divisor;
@@ -189,6 +224,8 @@ struct SortLog {
   uint16_t width = 4;
   std::vector<CompareEntry> compares;
   bool stack_ok = true;
+  uint32_t end = 0x10000;  // one past the array's last byte
+  uint32_t outside = 0;    // comparator addresses not at an element of the array
 };
 SortLog g_log;
 
@@ -199,6 +236,10 @@ uint32_t test_compare(uint32_t ret, FarPtr a, FarPtr b) {
   // The caller pushed q, then p: p lies nearest the frame.
   if (vm_read32(vm_stack_ptr(bp + 6u)) != a || vm_read32(vm_stack_ptr(bp + 10u)) != b) g_log.stack_ok = false;
   const auto pos = [](FarPtr p) { return static_cast<uint32_t>(vm_off(p) - g_log.base) / g_log.width; };
+  for (const FarPtr p : {a, b}) {
+    if (vm_off(p) < g_log.base || vm_off(p) + g_log.width > g_log.end || (vm_off(p) - g_log.base) % g_log.width != 0)
+      ++g_log.outside;
+  }
   g_log.compares.push_back({pos(a), pos(b), static_cast<uint16_t>(vm_read16(vm_far_add(a, 2))),
                             static_cast<uint16_t>(vm_read16(vm_far_add(b, 2)))});
   const int16_t r = sign_of(static_cast<int32_t>(vm_read16(a)) - static_cast<int32_t>(vm_read16(b)));
@@ -335,6 +376,37 @@ TEST_F(RtQsort, ComparisonsAndFinalOrderFollowThePartitionStepsExactly) {
   sort_and_check(few_keys, "four keys");
   sort_and_check(mixed, "300 mixed");
   sort_and_check({5, 5, 1, 5, 1}, "two keys");
+}
+
+// 1000 elements of 48 bytes: a first partition of nearly 48,000 bytes, whose offset difference
+// taken as signed would be negative. The pivot is the smallest key, so that side is the large one.
+TEST_F(RtQsort, ArraysOf32KiBOrMoreCountTheirPartitionsUnsigned) {
+  constexpr uint16_t kCount = 1000, kWidth = 48;
+  std::vector<Elem> elems;
+  uint32_t x = 777;
+  for (uint16_t i = 0; i < kCount; ++i) {
+    const bool pivot_candidate = i == 0 || i == kCount / 2 || i == kCount - 1;
+    const auto key = static_cast<uint16_t>(pivot_candidate ? 0 : 1 + ((x = x * 1103515245u + 12345u) >> 16) % 900);
+    elems.push_back({key, i});
+  }
+  const uint16_t sel = vm_alloc_block(0x10000, 0, nullptr);
+  ASSERT_NE(sel, 0);
+  DgroupBuilder array(sel, 0x10000);
+  for (uint16_t i = 0; i < kCount; ++i) array.put16(i * kWidth, elems[i].key).put16(i * kWidth + 2u, elems[i].id);
+  array.install();
+
+  g_log = SortLog{0, kWidth, {}, true, static_cast<uint32_t>(kCount) * kWidth, 0};
+  rt_call(rt16::qsort, VM_FN(qsort), Dword{vm_far(sel, 0)}, Word{kCount}, Word{kWidth}, Dword{kComparatorAddress});
+  EXPECT_EQ(g_log.outside, 0u) << "comparator addresses outside the 48,000-byte array";
+
+  QsortModel model{elems, {}};
+  model.help(kCount, 0);
+  ASSERT_EQ(g_log.compares.size(), model.log.size());
+  EXPECT_TRUE(g_log.compares == model.log);
+  for (uint16_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(vm_read16(vm_far(sel, i * kWidth)), model.a[i].key) << i;
+    ASSERT_EQ(vm_read16(vm_far(sel, i * kWidth + 2u)), model.a[i].id) << i;
+  }
 }
 
 TEST_F(RtQsort, SmallCounts) {

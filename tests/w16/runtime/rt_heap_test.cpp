@@ -1,11 +1,13 @@
 // The runtime heap: where the first blocks land, the thresholds between sub-heap segments and
 // whole global blocks, lazy merging of freed neighbours, segment release, calloc's zeroing and
-// failed allocations. Segments are read back through their headers in 16-bit memory.
+// failed allocations. Segments are read back through their headers in 16-bit memory; damaged
+// segments laid out by hand stop the program where the 16-bit walks would go round for ever.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "machine/runtime/rt_heap.h"
+#include "support/dgroup_builder.h"
 #include "support/machine_fixture.h"
 #include "w16/kernel/w16_kernel.h"
 #include "w16/w16_routines.h"
@@ -255,6 +257,82 @@ TEST_F(RtHeap, HeaderAccessorsNameTheListHead) {
   rt16::__LoadSubHeapHeaderESDI(0x1000468C);
   EXPECT_EQ(vm_regs.es, kVmDataSelector);
   EXPECT_EQ(vm_regs.di, kRtSubHeapOffset);
+}
+
+// The only sub-heap segment, 256 bytes, with blocks laid out by the test: each row is a block's
+// offset, size word and second word. A fault leaves the heap calls' frames on the stack.
+class RtHeapDamaged : public RtHeap {
+ protected:
+  struct Block {
+    uint16_t offset, size_word, second;
+  };
+  void TearDown() override {
+    vm_regs.sp = sp_;
+    vm_shadow_depth = 0;
+    RtHeap::TearDown();
+  }
+  static uint16_t damaged_segment(uint16_t first_free, const std::vector<Block>& blocks) {
+    const uint16_t sel = vm_sel(GlobalLock(GlobalAlloc(kRtGmemMoveable, 256)));
+    DgroupBuilder segment(sel, 256);
+    segment.put32(kRtSegNext, 0).put32(kRtSegPrev, 0).put16(kRtSegSize, 256).put16(kRtSegFirstFree, first_free);
+    segment.put16(kRtSegFreeBytes, 0x80).put16(254, 0);  // room enough to try; the end marker
+    for (const Block& b : blocks) segment.put16(b.offset, b.size_word).put16(b.offset + 2u, b.second);
+    segment.install();
+    DgroupBuilder().put32(kRtSubHeapOffset, vm_far(sel, 0)).put16(kRtSubHeapOffset + 4, 1).install();
+    return sel;
+  }
+};
+
+TEST_F(RtHeapDamaged, EndlessWalksOverDamagedBlocksStopTheProgram) {
+  struct Case {
+    const char* what;
+    uint16_t first_free;
+    std::vector<Block> blocks;
+    uint16_t free_at;  // a used block to free, or 0 to allocate 20 bytes instead
+    uint16_t stop_at;  // the block named by the fault
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a free block of size 0 merges itself", 14, {{14, 0x0001, 0}, {18, 0x00EC, 0}}, 0, 14,
+       "__SubHeapSegAllocBlock: merging free blocks never ends"},
+      {"a follower of size 0 is merged again and again", 14, {{14, 0x0011, 0}, {30, 0x0001, 0}, {34, 0x00DC, 0}}, 0,
+       14, "__SubHeapSegAllocBlock: merging free blocks never ends"},
+      // Free 14 and 46 link to each other, each followed by a used block: nothing merges.
+      {"the free list runs in a circle", 14,
+       {{14, 0x0011, 46}, {30, 0x0010, 0}, {46, 0x0011, 14}, {62, 0x00C0, 0}}, 0, 14,
+       "__SubHeapSegAllocBlock: the free list runs in a circle"},
+      {"freeing walks the circle", 14, {{14, 0x0011, 46}, {30, 0x0010, 0}, {46, 0x0011, 14}, {62, 0x00C0, 0}}, 62, 14,
+       "__SubHeapFree: the free list runs in a circle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint16_t sel = damaged_segment(c.first_free, c.blocks);
+    const CapturedFault f = capture_fault([&] {
+      if (c.free_at != 0) free_(vm_far(sel, c.free_at + 4u));
+      else malloc_(20);
+    });
+    EXPECT_EQ(f.kind, kVmFaultUnsupported);
+    EXPECT_EQ(f.address, vm_far(sel, c.stop_at));
+    EXPECT_EQ(f.message, c.message);
+    vm_regs.sp = sp_;
+    vm_shadow_depth = 0;
+  }
+}
+
+// Damage that the 16-bit walks get through must not stop the program.
+TEST_F(RtHeapDamaged, WalksThatWrapOrComeBackToAChangedBlockEndAsThe16BitCodeDoes) {
+  // 14 (size 0x10) swallows 30 (size 0xFFF8): the size wraps to 8, and the follower at 22 then
+  // brings it to 24, the need of malloc(20).
+  uint16_t sel = damaged_segment(14, {{14, 0x0011, 0}, {30, 0xFFF9, 0}, {22, 0x0011, 0}});
+  EXPECT_EQ(malloc_(20), vm_far(sel, 14 + 4));
+  EXPECT_EQ(word_at(sel, 14), 24u);  // an exact fit
+
+  // A circular list 14 -> 30 -> 14 where 30 carries a used size word: on the first lap 30 merges
+  // its free follower and so turns free itself; on the second, 14 can swallow it and fit.
+  sel = damaged_segment(14, {{14, 0x0011, 30}, {30, 0x0010, 14}, {46, 0x0005, 14}, {50, 0x00CC, 0}});
+  EXPECT_EQ(malloc_(20), vm_far(sel, 30));
+  EXPECT_EQ(word_at(sel, 14), 0x000Du);  // 36 bytes split: 12 stay free
+  EXPECT_EQ(word_at(sel, 26), 24u);
 }
 
 }  // namespace

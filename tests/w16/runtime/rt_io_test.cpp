@@ -1,9 +1,12 @@
-// The runtime's handle layer over the emulated DOS: errno mapping, open with its create,
-// exclusive, truncate and append paths, text-mode reads (CR LF pairs, a CR at a chunk's end,
-// the Ctrl-Z latch) and writes (CR before LF in 128-byte chunks), eof, close and the refusals.
+// The runtime's handle layer over the emulated DOS: errno mapping, open with its create (with
+// and without sharing bits), exclusive, truncate, append and device paths, text-mode reads (CR LF
+// pairs, a CR at a chunk's end, the Ctrl-Z latch) and writes (CR before LF in 128-byte chunks),
+// eof, close and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "machine/runtime/rt_io.h"
 #include "w16/runtime/rt_files_fixture.h"
@@ -72,6 +75,64 @@ TEST_F(RtIo, OpenTakesTheModeFromFmodeAndTruncatesOrAppends) {
   EXPECT_EQ(write_handle(5, buffer(), 2), 2);
   EXPECT_EQ(file("LOG.TXT"), "abcde");
   EXPECT_EQ(openfd(5) & kRtFdChanged, kRtFdChanged);  // set by the write
+}
+
+// The DOS calls open makes, passed on to w16's DOS, which knows no devices: a path "DEV" opens
+// as handle 3, one of the standard device handles.
+std::vector<std::string> g_dos_calls;
+void (*g_real_dos)(DosRegs*) = nullptr;
+
+void recording_dos(DosRegs* r) {
+  char line[40];
+  const uint32_t function = r->ax >> 8;
+  if (function == 0x3C || r->ax == 0x4301) std::snprintf(line, sizeof line, "%04X cx=%X", r->ax, r->cx);
+  else if (r->ax == 0x4401) std::snprintf(line, sizeof line, "%04X bx=%X dx=%X", r->ax, r->bx, r->dx);
+  else std::snprintf(line, sizeof line, "%04X", r->ax);
+  g_dos_calls.emplace_back(line);
+  char path[16] = "";
+  if (function == 0x3D) vm_read_string(vm_far(r->ds, r->dx), path, sizeof path);
+  if (std::string(path) == "DEV") {
+    r->ax = 3;
+    r->carry = 0;
+    return;
+  }
+  g_real_dos(r);
+}
+
+TEST_F(RtIo, OpenCreatesThroughSharingBitsAndMarksDevices) {
+  g_real_dos = w16_routines.dos_int21;
+  w16_routines.dos_int21 = &recording_dos;
+  using Calls = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* path;
+    uint16_t oflag, pmode;
+    int16_t handle;
+    uint16_t flag_word;
+    Calls calls;
+  } cases[] = {
+      // Without sharing bits the new file is created read-only at once and its handle kept.
+      {"create", "R.DAT", 0x0100 | 0x0002 | 0x8000, 0x0100, 5, 0x8002 | kRtFdChanged, {"4300", "3C00 cx=1"}},
+      // With them it is created writable, closed, opened again with the bits in AL, and made
+      // read-only last.
+      {"create shared", "S.DAT", 0x0100 | 0x0040 | 0x0002 | 0x8000, 0x0100, 5, 0x8042 | kRtFdChanged,
+       {"4300", "3C00 cx=0", "3E00", "3D41", "4400", "4301 cx=1"}},
+      // A device: marked, and put into raw mode (0xC0 | 0x20) only in binary.
+      {"device binary", "DEV", 0x0001 | 0x8000, 0, 3, 0x8001 | kRtFdDevice,
+       {"4300", "3D00", "4400", "4401 bx=3 dx=E0"}},
+      {"device text", "DEV", 0x0001 | 0x4000, 0, 3, 0x4001 | kRtFdDevice, {"4300", "3D00", "4400"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_dos_calls.clear();
+    EXPECT_EQ(open_file(c.path, c.oflag, c.pmode), c.handle);
+    EXPECT_EQ(openfd(static_cast<uint32_t>(c.handle)), c.flag_word);
+    EXPECT_EQ(g_dos_calls, c.calls);
+    if (c.handle == 5) {
+      EXPECT_TRUE(files_.has(c.path));
+      close_handle(5);
+    }
+  }
 }
 
 // A create permission without read or write bits sets errno and goes on: an existing file is

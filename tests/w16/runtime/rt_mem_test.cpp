@@ -241,11 +241,12 @@ TEST_F(RtMem, CopiesWrapInsideTheirSegmentAndAWordAtFFFFFaults) {
 }
 
 TEST_F(RtMem, BackwardMoveAcrossTheSegmentEndKeepsDestinationWordsAligned) {
-  // Source below destination in one segment, both spans wrapping past FFFF. An odd destination
-  // end (one past its last byte) moves one byte first, so every destination word is even.
+  // Source below destination in one segment, both spans wrapping past FFFF, or the destination
+  // alone from a source of the other parity. An odd destination end (one past its last byte)
+  // moves one byte first, so every destination word is even and none lands on FFFF.
   const struct {
     uint16_t src, dst, count;
-  } moves[] = {{0xFFF2, 0xFFF4, 0x1C}, {0xFFF1, 0xFFF3, 0x20}, {0xFFF0, 0xFFF6, 0x17}};
+  } moves[] = {{0xFFF2, 0xFFF4, 0x1C}, {0xFFF1, 0xFFF3, 0x20}, {0xFFF0, 0xFFF6, 0x17}, {0xFF01, 0xFFF4, 0x20}};
   vm_regs.sp = 0x4000;  // keep the stack clear of the bytes under test
   for (const auto& m : moves) {
     std::vector<uint8_t> ring(0x10000);

@@ -325,6 +325,41 @@ TEST_F(RtStartup, Argv0AndTheEnvironmentFromTheTask) {
   EXPECT_EQ(GlobalSize(static_cast<uint16_t>(GlobalHandle(vm_sel(env_table)))), 32u);  // 7 x 4 bytes
 }
 
+uint16_t g_environment_selector = 0;
+FarPtr test_environment(FarPtr) { return vm_far(g_environment_selector, 0); }
+
+// The scan counts strings until an empty one; a 64 KiB block without one would have it go round
+// the segment for ever.
+TEST_F(RtStartup, AnEnvironmentSegmentWithoutItsEmptyStringStopsTheScan) {
+  w16_routines.get_dos_environment = &test_environment;
+  const auto environment = [](const std::string& pattern, std::string tail = "") {
+    g_environment_selector = vm_sel(GlobalLock(GlobalAlloc(0, 0x10000)));
+    DgroupBuilder b(g_environment_selector, 0x10000);
+    for (uint32_t i = 0; i < 0x10000; i += static_cast<uint32_t>(pattern.size()))
+      b.put_bytes(i, pattern.data(), static_cast<uint32_t>(pattern.size()));
+    b.put_bytes(0x10000 - static_cast<uint32_t>(tail.size()), tail.data(), static_cast<uint32_t>(tail.size()));
+    b.install();
+  };
+  const VmRegisters regs = vm_regs;  // a fault leaves the scan's frame behind
+  for (const std::string& pattern : {std::string("x"), std::string("A\0", 2)}) {
+    environment(pattern);
+    const CapturedFault f = capture_fault([] { rt_call(rt16::_ScanDosEnvironment, VM_FN(_ScanDosEnvironment)); });
+    EXPECT_EQ(f.kind, kVmFaultUnsupported) << pattern.size();
+    EXPECT_EQ(f.address, vm_far(g_environment_selector, 0));
+    EXPECT_EQ(f.message, "_ScanDosEnvironment: no empty string ends the environment's segment");
+    vm_regs = regs;
+    vm_shadow_depth = 0;
+  }
+
+  // One string filling the segment up to the empty string in its last byte: the length word
+  // wraps to 0 as the 16-bit count does.
+  environment("x", std::string("\0\0", 2));
+  rt_call(rt16::_ScanDosEnvironment, VM_FN(_ScanDosEnvironment));
+  EXPECT_EQ(ds_word(kRtEnvSizeOffset), 4u);
+  EXPECT_EQ(ds_word(kRtEnvLngOffset), 0u);
+  EXPECT_EQ(ds_word(kRtEnvSegOffset), g_environment_selector);
+}
+
 TEST_F(RtStartup, Argv0WithoutMemoryEndsWithItsMessage) {
   DgroupBuilder().runtime_startup().install();
   while (GlobalAlloc(0, 16) != 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "machine/runtime/rt_startup.h"
@@ -151,6 +152,38 @@ TEST_F(RtStream, FtellSubtractsBufferedBytesAndCountsLineFeedsTwiceInText) {
   EXPECT_EQ(ftell_(t), 4);
 }
 
+// No runtime routine here fills an output buffer, so the pending bytes are put in as a writer
+// leaves them: curp past them and level = count - bsize - 1. fflush then shows what they were.
+TEST_F(RtStream, FtellAddsPendingOutputAndItsLineFeedsToTheFilePosition) {
+  const struct {
+    const char* mode;
+    const char* before;   // the file's contents when opened
+    const char* pending;
+    int32_t position;
+    const char* after;    // the file's contents after fflush
+  } cases[] = {
+      {"wb", "", "hello", 5, "hello"},
+      {"w", "", "a\nb\n", 6, "a\r\nb\r\n"},        // each LF will be written as CR LF
+      {"ab", "0123456789", "xy", 12, "0123456789xy"},  // appending: from the end of the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    files_.put("OUT.DAT", bytes(c.before));
+    const FarPtr s = fopen_("OUT.DAT", c.mode);
+    ASSERT_NE(s, 0u);
+    const auto count = static_cast<uint16_t>(std::strlen(c.pending));
+    const FarPtr buf = field32(s, kRtFileBuffer);
+    vm_write_bytes(buf, c.pending, count);
+    vm_write32(vm_far_add(s, kRtFileCurp), vm_far_add(buf, count));
+    vm_write16(vm_far_add(s, kRtFileLevel), static_cast<uint16_t>(count - bsize(s) - 1));
+    vm_write16(vm_far_add(s, kRtFileFlags), flags(s) | kRtStOutput);
+    EXPECT_EQ(ftell_(s), c.position);
+    EXPECT_EQ(rt_call(rt16::fflush, VM_FN(fflush), Dword{s}), 0u);
+    EXPECT_EQ(file("OUT.DAT"), c.after);
+    fclose_(s);
+  }
+}
+
 TEST_F(RtStream, FseekRelativeMovesFromTheLogicalPositionAndKeepsTheErrorFlag) {
   files_.put("SEEK.BIN", bytes("0123456789"));
   const FarPtr s = fopen_("SEEK.BIN", "rb");
@@ -203,6 +236,20 @@ TEST_F(RtStream, UnbufferedStreamReadsAByteAtATimeAndSkipsCrInText) {
   EXPECT_EQ(drain(s), "a\nb");
   EXPECT_EQ(flags(s) & kRtStEof, kRtStEof);
   for (uint32_t n : files_.read_sizes) EXPECT_EQ(n, 1u);
+}
+
+// Written through a binary handle and read back unbuffered in binary: every CR stays.
+TEST_F(RtStream, UnbufferedBinaryStreamKeepsCr) {
+  ASSERT_EQ(open_file("B.BIN", 0x0100 | 0x0002 | kRtFdBinary, 0x0180), 5);
+  const std::string text = "a\r\nb\r";
+  put_text(kBufferArea, text);
+  EXPECT_EQ(write_handle(5, buffer(), static_cast<uint16_t>(text.size())), 5);
+  close_handle(5);
+  EXPECT_EQ(file("B.BIN"), text);
+
+  const FarPtr s = fopen_("B.BIN", "rb");
+  EXPECT_EQ(setvbuf_(s, 0, 2, 0), 0);
+  EXPECT_EQ(drain(s), text);
 }
 
 TEST_F(RtStream, SetvbufRefusesBadTokenTypeAndSize) {

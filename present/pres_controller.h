@@ -1,0 +1,140 @@
+// The presentation controller's one record, the table of styles and the choice of style: the
+// registry of the presentations that can run, the windows presentation's record, the graphics
+// kinds and their names, choosing, refusing and stepping to the next style with the texts the
+// user sees, and the DOS engine instance in use. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "present/pres_crt.h"
+#include "present/pres_magnifier.h"
+#include "present/pres_ops.h"
+#include "present/pres_scaler.h"
+#include "present/pres_view.h"
+
+// What the controller calls of the host above the host's own services: filled by the host
+// interface when the host window is made; until then each does nothing.
+inline void pres_host_unset_input_state_reset() {}
+inline void pres_host_unset_set_cursor_image(const uint32_t*, int32_t, int32_t, int32_t, int32_t) {}
+inline void pres_host_unset_set_cursor_resource(uint16_t, uint16_t) {}
+struct PresHostSlots {
+  void (*input_state_reset)() = pres_host_unset_input_state_reset;
+  // A cursor from 0x00RRGGBB pixels with its hot spot.
+  void (*set_cursor_image)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
+                           int32_t hot_y) = pres_host_unset_set_cursor_image;
+  void (*set_cursor_resource)(uint16_t kind, uint16_t id) = pres_host_unset_set_cursor_resource;
+};
+
+inline constexpr int32_t kPresFramePartsMax = 8;
+inline constexpr int32_t kPresPopupPartsMax = 12;
+
+struct PresController {
+  // ---- the table of styles and the choice
+  const PresentationOps* registry[kPresRegistrySize];
+  int32_t active_kind;
+  int32_t pending_kind;          // -1 none
+  int32_t pending_modern;        // -1 none, 0 off, 1 on
+  int32_t pending_dos_instance;  // -1 none, 0 VGA, 1 EGA, 2 PC-98
+  int32_t switched_from;         // -1 none
+  int32_t own_clock;
+  uint32_t refusals;
+  int32_t dos_files_located;
+  const char* dos_locate_hint;  // null: the built-in hint
+
+  // ---- the windows presentation's picture
+  Surface windows_surface;
+  int32_t windows_surface_made;
+
+  // ---- display settings; kept across the reset
+  int32_t scale_mode;     // 1 fit, 0 integer
+  int32_t filter;         // 1 sharp, 0 nearest
+  uint32_t aspect_bits;   // bit 0: 4:3 for 320 x 200 title screens; bit 1: 4:3 in gameplay
+  int32_t one_to_one;
+  int32_t crt_scanlines;
+  int32_t popup_scale;    // 1..3
+  int32_t tool_scale;     // 1..3
+  int32_t layout_unit_w, layout_unit_h;
+  int32_t window_mode_68k;
+  // cleared by the reset
+  int32_t held;
+  int32_t held_w, held_h;
+  int32_t monitor_w, monitor_h;
+
+  // ---- the host frame and the copies composition writes into
+  uint32_t* host_pixels;
+  int32_t host_w, host_h;
+  uint32_t* host_copy;
+  int64_t host_copy_count;
+  uint32_t* scanline_frame;
+  int64_t scanline_count;
+  CrtScanlines scanline_profile;
+
+  // ---- the layout
+  int32_t layout_ready;
+  ViewMapping view;
+  PresScaler scaler;
+  int32_t laid_w, laid_h;
+  uint32_t laid_aspect;
+  int32_t laid_layers;
+  int32_t laid_one_to_one;
+  int32_t laid_full_scene;
+  int32_t laid_window_68k;
+  int32_t laid_popup_factor;
+  int32_t relayout_pending;
+  int32_t layout_suspended;
+  uint64_t suspend_since_us;  // host clock + 1 when the suspension began, 0 when not
+  uint32_t layout_generation;
+
+  // ---- frame inputs from w16
+  Rect reported_parts[kPresFramePartsMax];
+  int32_t reported_count;
+  int32_t reported;
+  int32_t exact;
+  Rect popup_rects[kPresPopupPartsMax];
+  Rect popup_boxes[kPresPopupPartsMax];
+  Rect popup_further;
+  int32_t popup_count;  // -1 none
+  int32_t popup_hold;   // native windows hold the magnifier mapping while above 0
+  int32_t game_cursor_set;  // the game has set a cursor through w16
+  PresScaler panel_scalers[2];
+};
+
+extern PresController pres_ctl;
+extern PresHostSlots pres_host_slots;
+
+// The windows presentation's record (always available).
+extern const PresentationOps pres_windows_ops;
+
+// Fills the registry and registers the listeners; 0, or -1 when a listener was refused.
+int32_t pres_register_all();
+// The registry entry; null outside 0..4 or when not registered.
+const PresentationOps* pres_ops(int32_t kind);
+// "windows", "dos", "amiga", "atarist", "snes", "modern", else "?".
+const char* pres_kind_name(int32_t kind);
+int32_t pres_active_kind();
+int32_t pres_pending_kind();
+// The registry entry of the active kind, or the windows record.
+const PresentationOps* pres_effective_ops();
+// 1 already in force, 0 accepted (switched at the next advance), -1 refused; -1 asks for the next.
+int32_t pres_choose_kind(int32_t kind);
+// The style at start, switched at once: 0, or -1 with the reason.
+int32_t pres_set_initial_kind(int32_t kind, const char** reason);
+// Why a kind cannot be chosen (code page 1252).
+const char* pres_unavailable_reason(int32_t kind);
+int32_t pres_select_dos_instance(int32_t instance);
+int32_t pres_dos_shown_instance();
+int32_t pres_dos_instance_enabled(int32_t instance);
+int32_t pres_set_dos_located(int32_t flag);
+void pres_set_dos_locate_hint(const char* hint);
+uint8_t pres_screen_kind();
+int32_t pres_follows_core_frames();
+int32_t pres_picture(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette);
+int32_t pres_bs_running();
+int32_t pres_birth_unavailable(int32_t wanted, const char** reason);
+// The windows picture, made 640 x 480 on first use.
+Surface* pres_windows_frame();
+Surface* pres_windows_frame_ref();
+// Converts a core frame into the windows picture; 1 when it was resized to the frame.
+int32_t pres_windows_blit(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette, Rect* damage);
+void pres_windows_free();
+// The record back to its state before the first reset, settings included (tests).
+void pres_controller_clear();

@@ -1,0 +1,59 @@
+// PresentationOps: the fifteen routine slots by which the controller drives a graphics style,
+// the graphics kinds that name the styles, the screen kinds stamped into input events and the
+// pointer image a presentation hands out. Every presentation provides one static record.
+#pragma once
+#include <cstdint>
+
+#include "present/pres_surface.h"
+
+struct WindowEvent;
+struct CallEvent;
+
+// 0x00RRGGBB, row after row.
+struct PointerImage {
+  uint32_t* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t hot_x;
+  int32_t hot_y;
+};
+
+// Any routine slot may be null; the controller then does what its comment says.
+struct PresentationOps {
+  const char* name = nullptr;                                   // names the record
+  int32_t (*available)(const char** reason) = nullptr;          // null: taken (windows only)
+  void (*reset)() = nullptr;                                    // null: nothing
+  void (*on_window_event)(const WindowEvent* event) = nullptr;  // null: no window listener
+  void (*on_call)(const CallEvent* event) = nullptr;            // null: no call listener
+  void (*invalidate)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                     const Rect* damage) = nullptr;               // null: skipped
+  void (*frame)(uint64_t virtual_us) = nullptr;                   // null: skipped
+  int32_t (*follows_core_frames)() = nullptr;                     // never null in the active record
+  Surface* (*surface_with_damage)(Rect* damage) = nullptr;        // never null in the active record
+  Surface* (*surface)() = nullptr;                                // never null in the active record
+  int32_t (*pointer_image)(PointerImage* out, int32_t* changed) = nullptr;  // never null in the active record
+  int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) = nullptr;  // null: 0
+  uint8_t (*screen_kind)() = nullptr;                             // null: 0
+  int32_t (*keep_native_aspect)() = nullptr;                      // null: 0
+  int32_t (*in_gameplay)() = nullptr;                             // null: 0
+};
+
+enum PresKind : int32_t {
+  kKindWindows = 0,
+  kKindDos = 1,
+  kKindAmiga = 2,
+  kKindAtarist = 3,
+  kKindSnes = 4,
+  kKindModern = 5,
+};
+inline constexpr int32_t kPresRegistrySize = 5;
+
+enum PresScreenKind : uint8_t {
+  kScreenGame = 0,
+  kScreenDosWhole = 1,
+  kScreenDosOverGame = 2,
+  kScreenAmiga = 5,
+  kScreenAtarist = 6,
+  kScreenSnes = 7,
+  kScreenModernStartup = 8,
+};

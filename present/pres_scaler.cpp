@@ -1,0 +1,501 @@
+// The frame scaler. Rows that draw on the same source rows with the same weights as the row
+// above are copied, so integer factors compute one row per magnified source row; the sharp
+// filter's columns that draw on one or two source pixels use a two-weight form, and rows that
+// blend several source rows first sum each needed source column once into the row buffer. Those
+// sums and the two-column blends are the vector path: eight columns at a time where the
+// processor has AVX2, in exact integers as the plain loops, so both give the same bytes.
+#include "present/pres_scaler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+#include "host/host_api.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_SCALER_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
+namespace {
+
+template <typename T>
+T* alloc(int64_t n) {
+  return static_cast<T*>(host_calloc(static_cast<uint64_t>(n > 0 ? n : 1) * sizeof(T)));
+}
+
+// Vertical sums of the sharp filter: for source columns x0 .. x1 - 1, each plane takes the sum
+// over the n rows of weight x channel, added to what it holds when add is set.
+using AccumulateRows = void (*)(const uint32_t* const* rows, const uint32_t* weights, int32_t n, int32_t x0,
+                                int32_t x1, bool add, uint32_t* red, uint32_t* green, uint32_t* blue);
+
+void accumulate_plain(const uint32_t* const* rows, const uint32_t* weights, int32_t n, int32_t x0, int32_t x1, bool add,
+                      uint32_t* red, uint32_t* green, uint32_t* blue) {
+  for (int32_t x = x0; x < x1; ++x) {
+    uint32_t r = add ? red[x] : 0, g = add ? green[x] : 0, b = add ? blue[x] : 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const uint32_t p = rows[k][x], w = weights[k];
+      r += w * ((p >> 16) & 0xFF);
+      g += w * ((p >> 8) & 0xFF);
+      b += w * (p & 0xFF);
+    }
+    red[x] = r;
+    green[x] = g;
+    blue[x] = b;
+  }
+}
+
+// The two-column form: out[i] per channel from source pixels first[i] and second[i] of one row
+// with the second's 16.16 share, or from the three planes of row-buffer sums.
+using PairRow = void (*)(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+                         int32_t n, uint32_t* out);
+using PairSums = void (*)(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+                          const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out);
+
+void pair_row_plain(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+                    int32_t n, uint32_t* out) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t p1 = line[first[i]], p2 = line[second[i]], w = weight[i];
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      c[k] = (((p1 >> shift) & 0xFF) * (65536 - w) + ((p2 >> shift) & 0xFF) * w + 32768) >> 16;
+    }
+    out[i] = (c[0] << 16) | (c[1] << 8) | c[2];
+  }
+}
+
+void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+                     const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out) {
+  constexpr uint64_t kHalf = uint64_t{1} << 31;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t a = first[i], b = second[i];
+    const uint64_t w = weight[i];
+    const uint64_t r = ((65536 - w) * red[a] + w * red[b] + kHalf) >> 32;
+    const uint64_t g = ((65536 - w) * green[a] + w * green[b] + kHalf) >> 32;
+    const uint64_t bl = ((65536 - w) * blue[a] + w * blue[b] + kHalf) >> 32;
+    out[i] = static_cast<uint32_t>((r << 16) | (g << 8) | bl);
+  }
+}
+
+#ifdef QOR_SCALER_X86
+__attribute__((target("avx2"))) void pair_row_avx2(const uint32_t* line, const int32_t* first, const int32_t* second,
+                                                   const uint32_t* weight, int32_t n, uint32_t* out) {
+  const __m256i low = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(65536), half = _mm256_set1_epi32(32768);
+  const int* base = reinterpret_cast<const int*>(line);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p1 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), 4);
+    const __m256i p2 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), 4);
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
+    const __m256i w1 = _mm256_sub_epi32(one, w2);
+    __m256i result = _mm256_setzero_si256();
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const __m256i c1 = _mm256_and_si256(_mm256_srli_epi32(p1, shift), low);
+      const __m256i c2 = _mm256_and_si256(_mm256_srli_epi32(p2, shift), low);
+      const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c1, w1), _mm256_mullo_epi32(c2, w2)), half);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_srli_epi32(sum, 16), shift));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) pair_row_plain(line, first + i, second + i, weight + i, n - i, out + i);
+}
+
+// (w1 x a + w2 x b + 2^31) >> 32 per 32-bit lane, with 64-bit products for the even and the odd lanes.
+__attribute__((target("avx2"))) inline __m256i blend_sums(__m256i a, __m256i b, __m256i w1, __m256i w2) {
+  const __m256i half = _mm256_set1_epi64x(int64_t{1} << 31);
+  const __m256i even = _mm256_srli_epi64(
+      _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(a, w1), _mm256_mul_epu32(b, w2)), half), 32);
+  const __m256i odd = _mm256_add_epi64(
+      _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(w1, 32)),
+                       _mm256_mul_epu32(_mm256_srli_epi64(b, 32), _mm256_srli_epi64(w2, 32))),
+      half);
+  // The odd results sit in the high halves of their 64-bit lanes already.
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+__attribute__((target("avx2"))) void pair_sums_avx2(const uint32_t* red, const uint32_t* green, const uint32_t* blue,
+                                                    const int32_t* first, const int32_t* second,
+                                                    const uint32_t* weight, int32_t n, uint32_t* out) {
+  const __m256i one = _mm256_set1_epi32(65536);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
+    const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i));
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
+    const __m256i w1 = _mm256_sub_epi32(one, w2);
+    const uint32_t* planes[3] = {red, green, blue};
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+      const int* base = reinterpret_cast<const int*>(planes[k]);
+      const __m256i c = blend_sums(_mm256_i32gather_epi32(base, ia, 4), _mm256_i32gather_epi32(base, ib, 4), w1, w2);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(c, 16 - 8 * k));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) pair_sums_plain(red, green, blue, first + i, second + i, weight + i, n - i, out + i);
+}
+
+__attribute__((target("avx2"))) void accumulate_avx2(const uint32_t* const* rows, const uint32_t* weights, int32_t n,
+                                                     int32_t x0, int32_t x1, bool add, uint32_t* red,
+                                                     uint32_t* green, uint32_t* blue) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  int32_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    __m256i r = _mm256_setzero_si256(), g = r, b = r;
+    if (add) {
+      r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + x));
+      g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + x));
+      b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + x));
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+      const __m256i w = _mm256_set1_epi32(static_cast<int32_t>(weights[k]));
+      r = _mm256_add_epi32(r, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), w));
+      g = _mm256_add_epi32(g, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), w));
+      b = _mm256_add_epi32(b, _mm256_mullo_epi32(_mm256_and_si256(p, low), w));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + x), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), g);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + x), b);
+  }
+  if (x < x1) accumulate_plain(rows, weights, n, x, x1, add, red, green, blue);
+}
+
+bool processor_has_avx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
+  unsigned xcr0_lo = 0, xcr0_hi = 0;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 0x6u) != 0x6u) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return ((ebx >> 5) & 1u) != 0;
+}
+#endif
+
+struct SumRoutines {
+  AccumulateRows accumulate;
+  PairRow pair_row;
+  PairSums pair_sums;
+};
+constexpr SumRoutines kPlainSums{accumulate_plain, pair_row_plain, pair_sums_plain};
+#ifdef QOR_SCALER_X86
+constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2, pair_sums_avx2};
+#endif
+
+const SumRoutines* best_sums() {
+#ifdef QOR_SCALER_X86
+  if (processor_has_avx2()) return &kVectorSums;
+#endif
+  return &kPlainSums;
+}
+
+std::atomic<const SumRoutines*> g_sums{nullptr};
+
+const SumRoutines& sums_in_force() {
+  const SumRoutines* a = g_sums.load(std::memory_order_relaxed);
+  if (a == nullptr) {
+    a = best_sums();
+    g_sums.store(a, std::memory_order_relaxed);
+  }
+  return *a;
+}
+
+// Whole blocks of f copies of source pixels c, c + 1, ... from client column x while a whole block
+// fits before x1; returns the column after the last block. Two and four copies go four source
+// pixels at a time through SSE2, which every x86-64 processor has.
+int32_t replicate_blocks(const uint32_t* line, int32_t c, uint32_t* out, int32_t x, int32_t x1, int32_t f) {
+#ifdef QOR_SCALER_X86
+  const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+  if (f == 2) {
+    for (; x + 8 <= x1; x += 8, c += 4) {
+      const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c)), mask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi32(p, p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi32(p, p));
+    }
+  } else if (f == 4) {
+    for (; x + 16 <= x1; x += 16, c += 4) {
+      const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c)), mask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi32(p, 0x00));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_shuffle_epi32(p, 0x55));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_shuffle_epi32(p, 0xAA));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 12), _mm_shuffle_epi32(p, 0xFF));
+    }
+  }
+#endif
+  for (; x + f <= x1; x += f, ++c) {
+    const uint32_t p = line[c] & 0x00FFFFFFu;
+    for (int32_t i = 0; i < f; ++i) out[x + i] = p;
+  }
+  return x;
+}
+
+uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+uint32_t pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+// Whether picture row r draws on the same source rows with the same weights as row r - 1.
+bool row_repeats(const PresScaler* s, int32_t r) {
+  const ViewMapping& v = s->view;
+  if (!v.fit) return r / v.factor_y == (r - 1) / v.factor_y;
+  if (!v.sharp) return s->y_map[r] == s->y_map[r - 1];
+  const AreaTable& t = s->y_table;
+  const int32_t a0 = t.starts[r - 1], a1 = t.starts[r], b1 = t.starts[r + 1];
+  if (a1 - a0 != b1 - a1) return false;
+  for (int32_t i = 0; i < a1 - a0; ++i) {
+    if (t.index[a0 + i] != t.index[a1 + i] || t.weight[a0 + i] != t.weight[a1 + i]) return false;
+  }
+  return true;
+}
+
+// One client row y, columns x0 .. x1 - 1, all inside the picture.
+void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y, int32_t x0, int32_t x1,
+              uint32_t* buffer) {
+  const ViewMapping& v = s->view;
+  const int32_t r = y - v.out_y;
+  if (!v.fit) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(r / v.factor_y) * v.src_w;
+    const int32_t f = v.factor_x;
+    int32_t x = x0;
+    int32_t c = (x - v.out_x) / f, left = f - (x - v.out_x) % f;
+    if (left != f) {  // the rest of a block cut by the left edge
+      const uint32_t p = line[c++] & 0x00FFFFFFu;
+      const int32_t n = std::min(left, x1 - x);
+      for (int32_t i = 0; i < n; ++i) out[x + i] = p;
+      x += n;
+    }
+    x = replicate_blocks(line, c, out, x, x1, f);
+    c = (x - v.out_x) / f;
+    for (; x < x1; ++x) out[x] = line[c] & 0x00FFFFFFu;  // a block cut by the right edge
+    return;
+  }
+  if (!v.sharp) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(s->y_map[r]) * v.src_w;
+    for (int32_t x = x0; x < x1; ++x) out[x] = line[s->x_map[x - v.out_x]] & 0x00FFFFFFu;
+    return;
+  }
+  const AreaTable& yt = s->y_table;
+  const AreaTable& xt = s->x_table;
+  const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
+  const SumRoutines& sums = sums_in_force();
+  if (e1 - e0 == 1) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
+    if (s->pair_first != nullptr) {
+      const int32_t i0 = x0 - v.out_x;
+      sums.pair_row(line, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      const int32_t i = x - v.out_x;
+      uint32_t c[3] = {0, 0, 0};
+      for (int32_t e = xt.starts[i]; e < xt.starts[i + 1]; ++e) {
+        const uint32_t p = line[xt.index[e]], w = xt.weight[e];
+        c[0] += channel(p, 16) * w;
+        c[1] += channel(p, 8) * w;
+        c[2] += channel(p, 0) * w;
+      }
+      out[x] = pack((c[0] + 32768) >> 16, (c[1] + 32768) >> 16, (c[2] + 32768) >> 16);
+    }
+    return;
+  }
+  // Several source rows: sum the needed source columns once, then blend across.
+  const int32_t n = e1 - e0;
+  const uint32_t* rows[64];
+  uint32_t weights[64];
+  uint32_t* red = buffer;
+  uint32_t* green = buffer + v.src_w;
+  uint32_t* blue = buffer + 2 * static_cast<ptrdiff_t>(v.src_w);
+  const int32_t first = xt.index[xt.starts[x0 - v.out_x]];
+  const int32_t last = xt.index[xt.starts[x1 - v.out_x] - 1];
+  AccumulateRows accumulate = sums.accumulate;
+  // A source far taller than the client can blend more rows than fit at once; the sums are
+  // exact integers, so adding them in groups changes nothing.
+  for (int32_t done = 0; done < n; done += 64) {
+    const int32_t m = std::min(64, n - done);
+    for (int32_t k = 0; k < m; ++k) {
+      rows[k] = src + static_cast<ptrdiff_t>(yt.index[e0 + done + k]) * v.src_w;
+      weights[k] = yt.weight[e0 + done + k];
+    }
+    accumulate(rows, weights, m, first, last + 1, done > 0, red, green, blue);
+  }
+  constexpr uint64_t kHalf = uint64_t{1} << 31;
+  if (s->pair_first != nullptr) {
+    const int32_t i0 = x0 - v.out_x;
+    sums.pair_sums(red, green, blue, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+    return;
+  }
+  for (int32_t x = x0; x < x1; ++x) {
+    const int32_t i = x - v.out_x;
+    uint64_t c[3];
+    if (xt.starts[i + 1] - xt.starts[i] == 1) {
+      const int32_t a = xt.index[xt.starts[i]];
+      c[0] = (red[a] + 32768u) >> 16;
+      c[1] = (green[a] + 32768u) >> 16;
+      c[2] = (blue[a] + 32768u) >> 16;
+    } else {
+      c[0] = c[1] = c[2] = 0;
+      for (int32_t e = xt.starts[i]; e < xt.starts[i + 1]; ++e) {
+        const uint64_t w = xt.weight[e];
+        c[0] += w * red[xt.index[e]];
+        c[1] += w * green[xt.index[e]];
+        c[2] += w * blue[xt.index[e]];
+      }
+      for (uint64_t& k : c) k = (k + kHalf) >> 32;
+    }
+    out[x] = pack(static_cast<uint32_t>(c[0]), static_cast<uint32_t>(c[1]), static_cast<uint32_t>(c[2]));
+  }
+}
+
+// Returns the rows the row step computed.
+int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
+                 int32_t y1, uint32_t* buffer) {
+  const int32_t cw = s->view.client_w;
+  int32_t drawn = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
+    if (y > y0 && row_repeats(s, y - s->view.out_y)) {
+      std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
+    } else {
+      row_step(s, src, out, y, x0, x1, buffer);
+      ++drawn;
+    }
+  }
+  return drawn;
+}
+
+void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
+  if (colour == 0) {
+    std::memset(p, 0, sizeof(uint32_t) * static_cast<size_t>(n > 0 ? n : 0));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) p[i] = colour;
+}
+
+}  // namespace
+
+void pres_scale_tables(AreaTable* t, int32_t a, int32_t b, int32_t c, int32_t d) {
+  pres_scaler_free(t);
+  if (a < 1 || b < 1 || d < 1) return;
+  // At most ceil(a / b) + 1 source pixels per position.
+  const int64_t per = int64_t{a} / b + 2;
+  t->count = d;
+  t->starts = alloc<int32_t>(int64_t{d} + 1);
+  t->index = alloc<int32_t>(per * d);
+  t->weight = alloc<uint32_t>(per * d);
+  int32_t n = 0;
+  for (int32_t p = 0; p < d; ++p) {
+    const int64_t i = int64_t{c} + p;
+    t->starts[p] = n;
+    const int64_t lo = int64_t{a} * i, hi = int64_t{a} * (i + 1);
+    const int64_t j0 = lo / b, j1 = (hi + b - 1) / b;
+    uint32_t sum = 0;
+    int32_t largest = -1;
+    for (int64_t j = j0; j < j1; ++j) {
+      const int64_t overlap = std::min(int64_t{b} * (j + 1), hi) - std::max(int64_t{b} * j, lo);
+      if (overlap <= 0) continue;
+      const uint32_t w = static_cast<uint32_t>((overlap * 65536 + a / 2) / a);
+      t->index[n] = static_cast<int32_t>(j);
+      t->weight[n] = w;
+      sum += w;
+      if (largest < 0 || w > t->weight[largest]) largest = n;
+      ++n;
+    }
+    if (largest >= 0) t->weight[largest] += 65536u - sum;
+  }
+  t->starts[d] = n;
+}
+
+void pres_scaler_free(AreaTable* t) {
+  host_free(t->starts);
+  host_free(t->index);
+  host_free(t->weight);
+  *t = AreaTable{};
+}
+
+void pres_scaler_reset(PresScaler* s) {
+  host_free(s->x_map);
+  host_free(s->y_map);
+  pres_scaler_free(&s->x_table);
+  pres_scaler_free(&s->y_table);
+  host_free(s->row_buffer);
+  host_free(s->pair_first);
+  host_free(s->pair_second);
+  host_free(s->pair_weight);
+  *s = PresScaler{};
+}
+
+void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
+  if (s->prepared && pres_view_equal(&s->view, m)) return;
+  pres_scaler_reset(s);
+  s->view = *m;
+  s->prepared = 1;
+  const ViewMapping& v = s->view;
+  if (!v.fit) return;
+  if (!v.sharp) {
+    s->x_map = alloc<int32_t>(v.out_w);
+    s->y_map = alloc<int32_t>(v.out_h);
+    for (int32_t i = 0; i < v.out_w; ++i) s->x_map[i] = static_cast<int32_t>(int64_t{v.src_w} * i / v.out_w);
+    for (int32_t j = 0; j < v.out_h; ++j) s->y_map[j] = static_cast<int32_t>(int64_t{v.src_h} * j / v.out_h);
+    return;
+  }
+  pres_scale_tables(&s->x_table, v.src_w, v.out_w, 0, v.out_w);
+  pres_scale_tables(&s->y_table, v.src_h, v.out_h, 0, v.out_h);
+  s->row_buffer = alloc<uint32_t>(3 * int64_t{v.src_w});
+  const AreaTable& xt = s->x_table;
+  for (int32_t i = 0; i < xt.count; ++i) {
+    if (xt.starts[i + 1] - xt.starts[i] > 2) return;
+  }
+  s->pair_first = alloc<int32_t>(v.out_w);
+  s->pair_second = alloc<int32_t>(v.out_w);
+  s->pair_weight = alloc<uint32_t>(v.out_w);
+  for (int32_t i = 0; i < xt.count; ++i) {
+    const int32_t e = xt.starts[i];
+    const bool two = xt.starts[i + 1] - e == 2;
+    s->pair_first[i] = xt.index[e];
+    s->pair_second[i] = two ? xt.index[e + 1] : xt.index[e];
+    s->pair_weight[i] = two ? xt.weight[e + 1] : 0;
+  }
+}
+
+void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out) {
+  if (!s->prepared) {
+    *out = Rect{0, 0, 0, 0};
+    return;
+  }
+  const ViewMapping& v = s->view;
+  const Rect whole{0, 0, v.src_w, v.src_h};
+  Rect d{};
+  pres_view_map_rect_out(&v, src_rect != nullptr ? src_rect : &whole, &d);
+  if (src_rect == nullptr) {
+    const int32_t cw = v.client_w;
+    for (int32_t y = 0; y < v.client_h; ++y) {
+      uint32_t* row = dst + static_cast<ptrdiff_t>(y) * cw;
+      if (host_rect_empty(&d) || y < d.y0 || y >= d.y1) {
+        fill_span(row, cw, v.fill);
+      } else {
+        fill_span(row, d.x0, v.fill);
+        fill_span(row + d.x1, cw - d.x1, v.fill);
+      }
+    }
+  }
+  if (!host_rect_empty(&d)) s->rows_drawn += static_cast<uint64_t>(scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer));
+  *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
+}
+
+void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out) {
+  // STAND-IN(present): the speed log adds the time to its scaling figure; until then the plain call
+  pres_scale_frame(s, src, dst, src_rect, out);
+}
+
+void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                    uint32_t* row_buffer) {
+  if (!s->prepared || x0 >= x1 || y0 >= y1) return;
+  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer);
+}
+
+bool pres_scaler_select_accelerated(bool wanted) {
+  const SumRoutines* a = wanted ? best_sums() : &kPlainSums;
+  g_sums.store(a, std::memory_order_relaxed);
+  return a != &kPlainSums;
+}

@@ -1,0 +1,107 @@
+// CRT scanlines: the row profile at the two ratios worked out by hand, colours that must pass
+// unchanged, the parts outside the picture, and the digest of the conversion tables, which must
+// be the same natively and under Wine (the tables come from pow and cos).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/host_sha256.h"
+#include "present/pres_crt.h"
+
+namespace {
+
+ViewMapping picture(int32_t cw, int32_t ch, int32_t out_h) {
+  ViewMapping v{};
+  pres_view_setup(&v, cw, ch, 320, 200, 1, 1, 0);
+  v.out_h = out_h;
+  v.out_y = (ch - out_h) / 2;
+  return v;
+}
+
+TEST(PresCrt, ProfilesAtTwoAndThreeRowsPerScanline) {
+  CrtScanlines c{};
+  ViewMapping v = picture(1280, 800, 800);
+  pres_crt_setup(&c, &v, 320, 400, 800);
+  EXPECT_EQ(c.alternate, 1);
+  for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(pres_crt_level_at(&c, row), row % 2 == 0 ? 255 : 139) << row;
+  v = picture(1920, 1200, 1200);
+  pres_crt_setup(&c, &v, 320, 400, 1200);
+  EXPECT_EQ(c.alternate, 0);
+  const int32_t want[] = {165, 255, 165, 165, 255, 165};
+  for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(pres_crt_level_at(&c, row), want[row]) << row;
+  EXPECT_EQ(pres_crt_level_at(&c, -1), -1);
+  EXPECT_EQ(pres_crt_level_at(&c, 1200), -1);
+  // Rows below 1 become the picture's height.
+  pres_crt_setup(&c, &v, 320, 400, 0);
+  EXPECT_EQ(c.rows, 1200);
+  pres_crt_free(&c);
+  EXPECT_EQ(pres_crt_level_at(&c, 0), -1);
+}
+
+TEST(PresCrt, WhiteAndBlackPassAndOutsideThePictureIsCopied) {
+  constexpr int32_t cw = 40, ch = 20;
+  ViewMapping v{};
+  pres_view_setup(&v, cw, ch, 16, 8, 0, 0, 0);  // factor 2: 32 x 16 at (4, 2)
+  CrtScanlines c{};
+  pres_crt_setup(&c, &v, 16, 16, 32);  // alternate: even picture rows 255, odd 139
+  ASSERT_EQ(c.alternate, 1);
+  std::vector<uint32_t> src(cw * ch), dst(cw * ch, 0xDEADBEEF);
+  for (int32_t i = 0; i < cw * ch; ++i) src[i] = (i % 3 == 0) ? 0x00FFFFFFu : (i % 3 == 1) ? 0 : 0x00804020u;
+  const Rect all{-5, -5, 100, 100};
+  pres_crt_apply(&c, src.data(), dst.data(), &all);
+  for (int32_t y = 0; y < ch; ++y) {
+    for (int32_t x = 0; x < cw; ++x) {
+      const size_t i = static_cast<size_t>(y) * cw + x;
+      const bool inside = x >= 4 && x < 36 && y >= 2 && y < 18;
+      if (!inside) {
+        ASSERT_EQ(dst[i], src[i]) << "outside copied at " << x << "," << y;
+      } else if (src[i] == 0) {
+        // The curves have no linear toe (black is 55 in linear light, which a full row's gain
+        // would lift to 1), yet black stays black on every row.
+        ASSERT_EQ(dst[i], 0u) << x << "," << y;
+      } else if (src[i] == 0x00FFFFFFu && (y - 2) % 2 == 0) {
+        ASSERT_EQ(dst[i], 0x00FFFFFFu) << "white on a full row stays white";
+      } else if ((y - 2) % 2 == 1) {
+        ASSERT_LT(dst[i] & 0xFF, src[i] & 0xFF) << "a gap row darkens";
+      }
+    }
+  }
+  Rect clipped{};
+  pres_crt_clip(&c, &all, &clipped);
+  EXPECT_EQ(clipped.x1, cw);
+  pres_crt_free(&c);
+  pres_crt_clip(&c, &all, &clipped);
+  EXPECT_EQ(host_rect_empty(&clipped), 1) << "not prepared";
+}
+
+TEST(PresCrt, TablesDigestIsTheSameOnEveryBuild) {
+  const uint16_t* lin = nullptr;
+  const uint8_t* disp = nullptr;
+  const uint32_t* gain = nullptr;
+  pres_crt_tables(&lin, &disp, &gain);
+  EXPECT_EQ(lin[0], 55);
+  EXPECT_EQ(lin[255], 65535);
+  EXPECT_EQ(disp[65535], 255);
+  EXPECT_EQ(gain[255 * 256 + 255], 65536u);
+  Sha256Context ctx;
+  sha256_init(&ctx);
+  // Each value in little-endian bytes, so that the digest does not depend on the layout in memory.
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t b[2] = {static_cast<uint8_t>(lin[i]), static_cast<uint8_t>(lin[i] >> 8)};
+    sha256_update(&ctx, b, 2);
+  }
+  sha256_update(&ctx, disp, 65536);
+  for (int i = 0; i < 65536; ++i) {
+    const uint8_t b[4] = {static_cast<uint8_t>(gain[i]), static_cast<uint8_t>(gain[i] >> 8),
+                          static_cast<uint8_t>(gain[i] >> 16), static_cast<uint8_t>(gain[i] >> 24)};
+    sha256_update(&ctx, b, 4);
+  }
+  uint8_t digest[32];
+  sha256_final(&ctx, digest);
+  char hex[65];
+  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  EXPECT_STREQ(hex, "406a0d5bf296e2daff95b069612b2f0c1c6fb5348e14d668001c717e037f5389");
+}
+
+}  // namespace

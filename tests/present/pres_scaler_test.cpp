@@ -1,0 +1,242 @@
+// The frame scaler against pictures worked out by hand and against a plain reference written
+// straight from the area-weight rules (no two-column form, no repeated rows, no vector sums), on
+// both the vector and the plain path of its sums.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "present/pres_scaler.h"
+
+namespace {
+
+std::vector<uint32_t> random_picture(int32_t w, int32_t h, uint32_t seed, uint32_t high = 0) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (auto& v : p) v = (rng() & 0x00FFFFFFu) | high;
+  return p;
+}
+
+std::vector<std::pair<int32_t, uint32_t>> entries(int32_t a, int32_t b, int32_t i) {
+  std::vector<std::pair<int32_t, uint32_t>> e;
+  uint32_t sum = 0;
+  size_t largest = 0;
+  for (int64_t j = int64_t{a} * i / b; j < (int64_t{a} * (i + 1) + b - 1) / b; ++j) {
+    const int64_t overlap = std::min(int64_t{b} * (j + 1), int64_t{a} * (i + 1)) - std::max(int64_t{b} * j, int64_t{a} * i);
+    if (overlap <= 0) continue;
+    const uint32_t w = static_cast<uint32_t>((overlap * 65536 + a / 2) / a);
+    if (e.empty() || w > e[largest].second) largest = e.size();
+    e.emplace_back(static_cast<int32_t>(j), w);
+    sum += w;
+  }
+  e[largest].second += 65536 - sum;
+  return e;
+}
+
+uint32_t ch(uint32_t p, int k) { return (p >> (16 - 8 * k)) & 0xFF; }
+
+// One client pixel of the sharp filter, inside the picture.
+uint32_t reference_sharp(const ViewMapping& v, const std::vector<uint32_t>& src, int32_t x, int32_t y) {
+  const auto ye = entries(v.src_h, v.out_h, y - v.out_y);
+  const auto xe = entries(v.src_w, v.out_w, x - v.out_x);
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    uint64_t c = 0;
+    if (ye.size() == 1) {
+      for (const auto& [j, w] : xe) c += uint64_t{w} * ch(src[static_cast<size_t>(ye[0].first) * v.src_w + j], k);
+      c = (c + 32768) >> 16;
+    } else {
+      for (const auto& [j, w] : xe) {
+        uint64_t column = 0;
+        for (const auto& [r, wy] : ye) column += uint64_t{wy} * ch(src[static_cast<size_t>(r) * v.src_w + j], k);
+        c += uint64_t{w} * column;
+      }
+      c = (c + (uint64_t{1} << 31)) >> 32;
+    }
+    out |= static_cast<uint32_t>(c) << (16 - 8 * k);
+  }
+  return out;
+}
+
+TEST(PresScaleTables, ThreeOntoTwoAndTwoOntoFour) {
+  AreaTable t{};
+  pres_scale_tables(&t, 3, 2, 0, 2);
+  ASSERT_EQ(t.count, 2);
+  ASSERT_EQ(t.starts[1], 2);
+  ASSERT_EQ(t.starts[2], 4);
+  const int32_t index[] = {0, 1, 1, 2};
+  const uint32_t weight[] = {43691, 21845, 21845, 43691};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t.index[i], index[i]);
+    EXPECT_EQ(t.weight[i], weight[i]);
+  }
+  pres_scale_tables(&t, 2, 4, 0, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t.starts[i], i);
+    EXPECT_EQ(t.index[i], i / 2);
+    EXPECT_EQ(t.weight[i], 65536u);
+  }
+  // Positions from c on, as the zoom layer asks: 7 onto 3, position 2 alone.
+  pres_scale_tables(&t, 7, 3, 2, 1);
+  uint32_t sum = 0;
+  for (int32_t e = t.starts[0]; e < t.starts[1]; ++e) sum += t.weight[e];
+  EXPECT_EQ(sum, 65536u);
+  EXPECT_EQ(t.index[0], 4) << "output 2 of 7 onto 3 starts in source pixel 4";
+  pres_scaler_free(&t);
+  EXPECT_EQ(t.starts, nullptr);
+}
+
+TEST(PresScaler, IntegerFactorThreeComputesOneRowInThreeAndFillsTheBorderExactly) {
+  constexpr int32_t sw = 5, sh = 4, cw = 17, chh = 14;
+  const auto src = random_picture(sw, sh, 1, 0xAB000000u);
+  ViewMapping v{};
+  pres_view_setup(&v, cw, chh, sw, sh, 0, 0, 0);
+  ASSERT_EQ(v.factor_x, 3);
+  v.fill = 0x00102030;
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  std::vector<uint32_t> dst(cw * chh, 0xDEADBEEF);
+  Rect out{};
+  pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out);
+  EXPECT_EQ(out.x1, cw);
+  EXPECT_EQ(out.y1, chh);
+  EXPECT_EQ(s.rows_drawn, static_cast<uint64_t>(sh)) << "the other two rows of each block are copies";
+  for (int32_t y = 0; y < chh; ++y) {
+    for (int32_t x = 0; x < cw; ++x) {
+      const bool inside = x >= v.out_x && x < v.out_x + 15 && y >= v.out_y && y < v.out_y + 12;
+      const uint32_t want =
+          inside ? src[static_cast<size_t>((y - v.out_y) / 3) * sw + (x - v.out_x) / 3] & 0x00FFFFFFu : 0x00102030u;
+      ASSERT_EQ(dst[static_cast<size_t>(y) * cw + x], want) << x << "," << y;
+    }
+  }
+  // With a source rectangle only its mapped rectangle is written.
+  std::fill(dst.begin(), dst.end(), 0xDEADBEEF);
+  const Rect r{1, 1, 2, 2};
+  pres_scale_frame(&s, src.data(), dst.data(), &r, &out);
+  EXPECT_EQ(out.x0, v.out_x + 3);
+  EXPECT_EQ(out.y1, v.out_y + 6);
+  EXPECT_EQ(dst[0], 0xDEADBEEFu);
+  pres_scaler_reset(&s);
+  pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out);
+  EXPECT_EQ(host_rect_empty(&out), 1) << "not prepared";
+}
+
+// Every factor's blocks, whole and cut by the band's edges at every offset.
+TEST(PresScaler, IntegerBlocksAtEveryFactorAndEdge) {
+  for (int32_t f = 1; f <= 5; ++f) {
+    const int32_t sw = 13, sh = 3, cw = sw * f + 3, chh = sh * f;
+    const auto src = random_picture(sw, sh, static_cast<uint32_t>(f), 0xC0000000u);
+    ViewMapping v{};
+    pres_view_setup_int(&v, cw, chh, sw, sh, 0, f);
+    ASSERT_EQ(v.factor_x, f);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    for (int32_t cut = 0; cut < 2 * f; ++cut) {
+      std::vector<uint32_t> dst(static_cast<size_t>(cw) * chh, 0xDEADBEEF);
+      const int32_t x0 = v.out_x + cut, x1 = v.out_x + v.out_w - cut;
+      pres_scale_row(&s, src.data(), dst.data(), x0, x1, 0, chh, nullptr);
+      for (int32_t y = 0; y < chh; ++y) {
+        for (int32_t x = 0; x < cw; ++x) {
+          const uint32_t want = (x >= x0 && x < x1)
+                                    ? src[static_cast<size_t>(y / f) * sw + (x - v.out_x) / f] & 0x00FFFFFFu
+                                    : 0xDEADBEEFu;
+          ASSERT_EQ(dst[static_cast<size_t>(y) * cw + x], want) << "factor " << f << " cut " << cut << " at " << x;
+        }
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
+TEST(PresScaler, NearestSamplesFloorPositionsAndClearsTheTopByte) {
+  const auto src = random_picture(40, 30, 2, 0xFF000000u);
+  ViewMapping v{};
+  pres_view_setup(&v, 97, 61, 40, 30, 1, 0, 0);
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  std::vector<uint32_t> dst(97 * 61);
+  Rect out{};
+  pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out);
+  for (int32_t y = 0; y < v.out_h; ++y) {
+    for (int32_t x = 0; x < v.out_w; ++x) {
+      const uint32_t want =
+          src[static_cast<size_t>(int64_t{30} * y / v.out_h) * 40 + int64_t{40} * x / v.out_w] & 0x00FFFFFFu;
+      ASSERT_EQ(dst[static_cast<size_t>(y + v.out_y) * 97 + x + v.out_x], want);
+    }
+  }
+  pres_scaler_reset(&s);
+}
+
+class ScalerPaths : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (pres_scaler_select_accelerated(GetParam()) != GetParam()) {
+      pres_scaler_select_accelerated(true);
+      GTEST_SKIP() << "this processor has no AVX2";
+    }
+  }
+  void TearDown() override { pres_scaler_select_accelerated(true); }
+};
+
+// Up- and downscales, with columns of one, two and many source pixels and rows of one or several.
+TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    const int32_t sw = 1 + static_cast<int32_t>(rng() % 90), sh = 1 + static_cast<int32_t>(rng() % 70);
+    const int32_t cw = 1 + static_cast<int32_t>(rng() % 200), ch = 1 + static_cast<int32_t>(rng() % 160);
+    const auto src = random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
+    ViewMapping v{};
+    pres_view_setup(&v, cw, ch, sw, sh, 1, 1, round % 3 == 0 ? 2 : 0);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    std::vector<uint32_t> dst(static_cast<size_t>(cw) * ch);
+    Rect out{};
+    pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out);
+    for (int32_t y = v.out_y; y < v.out_y + v.out_h; ++y) {
+      for (int32_t x = v.out_x; x < v.out_x + v.out_w; ++x) {
+        ASSERT_EQ(dst[static_cast<size_t>(y) * cw + x], reference_sharp(v, src, x, y))
+            << sw << "x" << sh << " into " << cw << "x" << ch << " at " << x << "," << y;
+      }
+    }
+    // A band drawn with its own row buffer gives the same rows.
+    std::vector<uint32_t> band(dst.size(), 0);
+    std::vector<uint32_t> buffer(3 * static_cast<size_t>(sw));
+    pres_scale_row(&s, src.data(), band.data(), v.out_x, v.out_x + v.out_w, v.out_y + v.out_h / 2,
+                   v.out_y + v.out_h, buffer.data());
+    for (int32_t y = v.out_y + v.out_h / 2; y < v.out_y + v.out_h; ++y) {
+      for (int32_t x = v.out_x; x < v.out_x + v.out_w; ++x) {
+        ASSERT_EQ(band[static_cast<size_t>(y) * cw + x], dst[static_cast<size_t>(y) * cw + x]);
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Vector" : "Plain"; });
+
+// The two paths byte for byte on whole frames: downscales whose rows blend several source rows and
+// upscales of two-column blends, at widths that leave remainders of eight columns.
+TEST(PresScaler, VectorSumsEqualPlainSumsByteForByte) {
+  if (!pres_scaler_select_accelerated(true)) GTEST_SKIP() << "this processor has no AVX2";
+  const int32_t sizes[][4] = {{640, 480, 300, 200}, {643, 401, 211, 97}, {1280, 800, 640, 481}, {320, 200, 1, 1},
+                              {640, 480, 1443, 1080}, {320, 200, 1001, 700}};
+  for (const auto& z : sizes) {
+    const auto src = random_picture(z[0], z[1], 5);
+    ViewMapping v{};
+    pres_view_setup(&v, z[2], z[3], z[0], z[1], 1, 1, 0);
+    std::vector<uint32_t> a(static_cast<size_t>(z[2]) * z[3]), b(a.size());
+    PresScaler s{};
+    Rect out{};
+    pres_scaler_prepare(&s, &v);
+    pres_scaler_select_accelerated(true);
+    pres_scale_frame(&s, src.data(), a.data(), nullptr, &out);
+    pres_scaler_select_accelerated(false);
+    pres_scale_frame(&s, src.data(), b.data(), nullptr, &out);
+    pres_scaler_select_accelerated(true);
+    EXPECT_EQ(a, b) << z[0] << "x" << z[1] << " into " << z[2] << "x" << z[3];
+    pres_scaler_reset(&s);
+  }
+}
+
+}  // namespace

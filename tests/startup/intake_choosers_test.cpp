@@ -1,0 +1,237 @@
+// The host menu's DOS chooser and the Options window's chooser: the dialog each asks, what it
+// imports, which settings keys it removes and what it tells the player.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_pinned.h"
+#include "startup/intake/intake.h"
+#include "startup/startup_fixture.h"
+#include "startup/startup_text.h"
+#include "support/dos_edition.h"
+#include "support/edition_writer.h"
+#include "support/host_double.h"
+
+namespace {
+
+struct Box {
+  std::string text;
+  uint32_t flags;
+  void* owner;
+};
+std::vector<Box> g_boxes;
+struct Asked {
+  std::u16string title;
+  int32_t chooser_kind;
+  void* owner;
+};
+std::vector<Asked> g_asked;
+std::vector<std::u16string> g_choices;  // paths the dialog gives in order; then cancelled
+
+std::string narrow(const char16_t* t) {
+  std::string out;
+  for (; *t != 0; ++t) out.push_back(static_cast<char>(*t));
+  return out;
+}
+
+class IntakeChooser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe = edition_windows_exe();
+    table = pinned_table_for(&dos_edition(), nullptr, &exe);
+    pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+    g_boxes.clear();
+    g_asked.clear();
+    g_choices.clear();
+    startup_system().message_box = [](void* owner, const char16_t* text, const char16_t*, uint32_t flags) {
+      g_boxes.push_back({narrow(text), flags, owner});
+      return 1;
+    };
+    startup_system().choose_path = [](void* owner, const char16_t* title, int32_t kind, std::u16string* out) {
+      g_asked.push_back({title, kind, owner});
+      if (g_choices.empty()) return 0;
+      *out = g_choices.front();
+      g_choices.erase(g_choices.begin());
+      return 1;
+    };
+    std::filesystem::create_directories(temp.file("prog"));
+    std::filesystem::create_directories(temp.file("cfg"));
+    program = at("prog");
+    settings_load(&store, at("cfg").c_str());
+  }
+  void TearDown() override { pinned_install(nullptr, 0); }
+  std::u16string at(std::string name) const {
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    return temp.u16() + u"\\" + ascii16(name);
+  }
+  void set(const char* key, const char* value) { settings_set_ascii(&store, key, value); }
+  bool has(const char* key) const { return settings_lookup(&store, key) != nullptr; }
+
+  SystemOpsGuard guard;
+  HostDouble host;
+  TempFolder temp;
+  std::vector<uint8_t> exe;
+  PinnedTable table;
+  std::u16string program;
+  SettingsStore store;
+  int owner_window = 0;
+  void* owner = &owner_window;
+};
+
+}  // namespace
+
+TEST_F(IntakeChooser, OptionsChooserOfEachKind) {
+  edition_write_folder(temp.file("win"), edition_windows());
+  edition_write_folder(temp.file("dos"), edition_dos());
+  edition_write_folder(temp.file("snd"), edition_sounds({"opening.wav"}));
+  struct Case {
+    int32_t data_kind;
+    std::u16string title;
+    int32_t chooser_kind;
+    std::string chosen;
+    std::string archive;
+    std::vector<const char*> keys;
+  };
+  const Case cases[] = {
+      {0, u"Windows graphics: select qor.exe or a ZIP", 0, "win/qor.exe", "Qor-Windows.zip",
+       {"windows_data", "windows_preferred"}},
+      {1, u"DOS graphics: select QOR.EXE or a ZIP", 1, "dos", "Qor-DOS.zip", {"dos_data", "dos_preferred", "dos_ask"}},
+      {3, u"Alternate audio: select a WAV in the folder or a ZIP", 2, "snd/opening.wav", "CustomMusicSfx.zip",
+       {"music_data", "music_preferred", "music_ask"}},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      for (const char* key : c.keys) set(key, "whatever");
+      g_boxes.clear();
+      g_asked.clear();
+      g_choices = {at(c.chosen)};
+      ASSERT_TRUE(intake_choose_kind_data(c.data_kind, program.c_str(), &store, owner)) << c.archive;
+      ASSERT_EQ(g_asked.size(), 1u);
+      EXPECT_EQ(g_asked[0].title, c.title);
+      EXPECT_EQ(g_asked[0].chooser_kind, c.chooser_kind);
+      EXPECT_EQ(g_asked[0].owner, owner);
+      EXPECT_TRUE(temp.exists("prog/GameData/" + c.archive));
+      for (const char* key : c.keys) EXPECT_FALSE(has(key)) << key;  // whatever their values
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].flags, 0x40u);
+      EXPECT_EQ(g_boxes[0].owner, owner);
+      EXPECT_EQ(g_boxes[0].text, (round == 0 ? "The files were copied into the GameData folder as "
+                                             : "The GameData folder already holds these files as ") +
+                                     c.archive + ". Restart Qorvania to use them. The current game is unchanged.");
+    }
+  }
+  EXPECT_EQ(intake_current_owner(), nullptr);
+}
+
+TEST_F(IntakeChooser, OptionsChooserRefusalsAndCancels) {
+  // Data kind 2 is not this chooser's: nothing is asked or shown.
+  EXPECT_FALSE(intake_choose_kind_data(2, program.c_str(), &store, owner));
+  EXPECT_TRUE(g_asked.empty());
+  // Cancelled: nothing shown, the keys stay.
+  set("windows_data", "x");
+  EXPECT_FALSE(intake_choose_kind_data(0, program.c_str(), &store, owner));
+  EXPECT_EQ(g_asked.size(), 1u);
+  EXPECT_TRUE(g_boxes.empty());
+  // A choice the check refuses is warned about; nothing is imported.
+  edition_write_folder(temp.file("bad"), {{"qor.exe", edition_windows_exe(5)}});
+  g_choices = {at("bad/qor.exe")};
+  EXPECT_FALSE(intake_choose_kind_data(0, program.c_str(), &store, owner));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].flags, 0x30u);
+  EXPECT_NE(g_boxes[0].text.find("is not the pinned version"), std::string::npos) << g_boxes[0].text;
+  EXPECT_TRUE(has("windows_data"));
+  EXPECT_FALSE(temp.exists("prog/GameData/Qor-Windows.zip"));
+}
+
+TEST_F(IntakeChooser, SettingsThatCannotBeSavedAreReported) {
+  edition_write_folder(temp.file("win"), edition_windows());
+  set("windows_data", "x");
+  startup_system().move_replace = [](const char16_t* from, const char16_t* to) -> int32_t {
+    return narrow(to).find("qor64.cfg") != std::string::npos ? -1 : startup_system_default().move_replace(from, to);
+  };
+  g_choices = {at("win")};
+  EXPECT_TRUE(intake_choose_kind_data(0, program.c_str(), &store, owner));
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, "The files are in the GameData folder, but the settings could not be saved.");
+  EXPECT_EQ(g_boxes[0].flags, 0x30u);
+  EXPECT_TRUE(has("windows_data"));  // the store stays as it was
+  EXPECT_TRUE(temp.exists("prog/GameData/Qor-Windows.zip"));
+}
+
+TEST_F(IntakeChooser, WindowsChoiceMeansTheFolder) {
+  edition_write_folder(temp.file("win"), edition_windows());
+  edition_write_bytes(temp.file("win.zip"), edition_zip(edition_windows(), "Sub/"));
+  char msg[1200];
+  char16_t path[260];
+  struct Case {
+    std::string chosen;
+    int32_t result;
+    std::u16string after;  // the path afterwards
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {"win/qor.exe", 0, at("win") + u"\\", ""},
+      {"win/qordata1.rsc", 0, at("win") + u"\\", ""},  // any file of the folder means the folder
+      {"win", 0, at("win"), ""},
+      {"win.zip", 0, at("win.zip"), ""},
+      {"gone/qor.exe", -1, at("gone/qor.exe"), "The folder " + narrow(at("gone").c_str()) + "\\ does not exist."},
+  };
+  for (const Case& c : cases) {
+    startup_u16_copy(path, 260, at(c.chosen).c_str());
+    EXPECT_EQ(intake_check_windows_choice(path, msg, sizeof msg), c.result) << c.chosen << ": " << msg;
+    EXPECT_EQ(std::u16string(path), c.after) << c.chosen;
+    if (!c.sentence.empty()) {
+      EXPECT_EQ(std::string(msg), c.sentence);
+    }
+  }
+}
+
+TEST_F(IntakeChooser, DosChooserKeepsAnAskOtherThanNever) {
+  edition_write_folder(temp.file("dos"), edition_dos());
+  struct Case {
+    const char* ask;
+    bool ask_kept;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"never", false,
+       "The DOS files were copied into the GameData folder as Qor-DOS.zip. The DOS graphics become available the "
+       "next time qor64 starts."},
+      {"always", true,
+       "The GameData folder already holds these DOS files as Qor-DOS.zip. The DOS graphics become available the next "
+       "time qor64 starts."},
+  };
+  for (const Case& c : cases) {
+    set("dos_ask", c.ask);
+    set("dos_data", "old");
+    set("dos_preferred", "1");
+    g_boxes.clear();
+    g_asked.clear();
+    g_choices = {at("dos/QOR.EXE")};
+    ASSERT_EQ(intake_choose_dos_data(program.c_str(), &store, owner), 1);
+    ASSERT_EQ(g_asked.size(), 1u);
+    EXPECT_EQ(g_asked[0].title, u"Qorvania for DOS: choose QOR.EXE or a ZIP file");
+    EXPECT_EQ(g_asked[0].chooser_kind, 1);
+    EXPECT_EQ(g_asked[0].owner, owner);
+    EXPECT_EQ(has("dos_ask"), c.ask_kept) << c.ask;
+    EXPECT_FALSE(has("dos_data"));
+    EXPECT_FALSE(has("dos_preferred"));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, c.text);
+    EXPECT_EQ(g_boxes[0].flags, 0x40u);
+    EXPECT_EQ(intake_current_owner(), nullptr);
+  }
+  // Cancelled: 0 and nothing shown; a refused choice is warned about.
+  g_boxes.clear();
+  EXPECT_EQ(intake_choose_dos_data(program.c_str(), &store, owner), 0);
+  EXPECT_TRUE(g_boxes.empty());
+  g_choices = {at("dos/PAL1.PAL")};
+  EXPECT_EQ(intake_choose_dos_data(program.c_str(), &store, owner), 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].flags, 0x30u);
+  EXPECT_EQ(g_boxes[0].text, narrow(at("dos/PAL1.PAL").c_str()) +
+                                 " is not a folder, QOR.EXE or a ZIP file of Qorvania for DOS.");
+  EXPECT_EQ(intake_current_owner(), nullptr);
+}

@@ -1,7 +1,9 @@
-// Fuzzes input translation and the pump: random InputEvent streams go through the host ring and
-// the pump into the queue, between clock moves, posts, snapshots and entries taken out again.
-// After every step the queue must keep its shape: at most 120 entries, posted ones first, raw
-// mouse input unaddressed with its position in lParam, a snapshot of exactly the bytes asked.
+// Fuzzes input translation, the pump and message retrieval: random InputEvent streams go through
+// the host ring and the pump into the queue, between clock moves, posts, snapshots, entries taken
+// out again and PeekMessage calls (some followed by TranslateMessage and DispatchMessage) over
+// three top-level windows. After every step the queue must keep its shape: at most 120 entries,
+// posted ones first, raw mouse input unaddressed with its position in lParam, nothing left
+// half-routed, a snapshot of exactly the bytes asked; a message taken passes the filter asked.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +13,18 @@
 #include "host/host_input.h"
 #include "host/host_pace.h"
 #include "host/host_platform.h"
+#include "machine/vm_blocks.h"
 #include "machine/vm_regs.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
+#include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_message.h"
 #include "w16/user/w16_queue.h"
+#include "w16/user/w16_window.h"
+#include "w16/w16_adapters.h"
 
 namespace {
 
@@ -56,6 +66,59 @@ void install_once() {
   };
   w16_queue_window_facts.active_window = [] { return g_active; };
   w16_queue_window_facts.takes_direct_char = [](uint16_t dialog) -> int32_t { return dialog == g_dialog; };
+  // The machine and the graphics the window manager draws on, once.
+  vm_reset();
+  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
+  uint8_t colours[0x66 + 80] = {};
+  vm_define_selector(0x12D0, kDescData, colours, sizeof colours, 0x1000);
+  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
+}
+
+// Three overlapping captioned popups; the setup byte may disable the middle one, give the class
+// double clicks and hand the first one the capture.
+void make_windows(uint32_t setup) {
+  w16_register_standard_classes();
+  w16_register_class("Fuzz", setup & 0x20 ? 0x0008 : 0, kW16ProcDefWindow, 0, kW16ClassGame);
+  for (int16_t i = 0; i < 3; ++i) {
+    const uint16_t hwnd = w16_create_window_ex(0, "Fuzz", 0, 0, kWsPopup | kWsCaption | kWsThickFrame,
+                                               static_cast<int16_t>(40 + 90 * i), static_cast<int16_t>(30 + 60 * i),
+                                               240, 180, 0, 0, kW16GameInstance, 0);
+    W16Window* w = w16_window_record(hwnd);
+    if (w == nullptr) continue;
+    w->visible = 1;
+    if (i == 1 && (setup & 0x10)) w->disabled = 1;
+    if (i == 0 && (setup & 0x40)) w16_wm.capture = hwnd;
+  }
+}
+
+// One PeekMessage: a window filter, a range, PM_REMOVE or not, and for a message taken out
+// TranslateMessage and DispatchMessage as the game's loop does.
+void peek(Input& in) {
+  const uint32_t window = in.take(1);
+  const uint16_t hwnd = window & 4 ? static_cast<uint16_t>(0x2000 + 2 * (window & 3)) : 0;
+  uint16_t min = 0, max = 0;
+  switch (in.take(1) % 5) {
+    case 1: min = kWmMouseMove, max = kWmMButtonDblClk; break;
+    case 2: min = kWmKeyDown, max = 0x0108; break;
+    case 3: min = max = kWmTimer; break;
+    case 4: min = static_cast<uint16_t>(in.take(2)), max = static_cast<uint16_t>(in.take(2)); break;
+    default: break;
+  }
+  const uint32_t flags = in.take(1);
+  const FarPtr msg = vm_far(kVmDataSelector, 0x0100);
+  const int16_t got = PeekMessage(msg, hwnd, min, max, static_cast<uint16_t>(flags & 1));
+  check(w16_queue.routing_counter == 0);
+  if (got == 0) return;
+  check(got == 1);
+  const uint16_t message = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 2)));
+  check((min == 0 && max == 0) || (min <= message && message <= max));
+  if ((flags & 3) == 3) {
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
 }
 
 void check_queue() {
@@ -65,7 +128,7 @@ void check_queue() {
     const W16QueuedMessage& e = w16_queue.entries[i];
     check(!(e.posted && input_seen));
     input_seen = input_seen || !e.posted;
-    check(e.kind <= kW16EntryRawMouse);
+    check(e.kind <= kW16EntryRouted);
     if (e.kind == kW16EntryRawMouse) {
       check(e.hwnd == 0 && e.message >= kWmMouseMove && e.message <= kWmMButtonDblClk);
       check(e.lparam == (static_cast<uint32_t>(static_cast<uint16_t>(e.y)) << 16 | static_cast<uint16_t>(e.x)));
@@ -86,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w16_clock_reset(0);
   w16_queue_reset();
   const uint32_t setup = in.take(1);
+  make_windows(setup);
   w16_input_reset(setup & 1 ? kW16TimingHost : kW16TimingClassic);
   w16_queue.key_state[0x90] = (setup >> 1) & 1;
   g_active = setup & 4 ? 0x2002 : 0;
@@ -95,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> snapshot(16 + 256 + 20 * kW16QueueCapacity + 8);
   while (in.at < in.size) {
     const uint32_t op = in.take(1);
-    switch (op % 8) {
+    switch (op % 9) {
       case 0:
       case 1:
       case 2: {
@@ -126,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(w16_queue.count == before + (result == 0 ? 1u : 0u));
         break;
       }
+      case 8: peek(in); break;
       default: {
         const uint32_t length = in.take(2) % static_cast<uint32_t>(snapshot.size());
         const uint32_t whole = 16 + 256 + 20 * w16_queue.count;

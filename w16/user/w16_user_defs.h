@@ -44,6 +44,7 @@ inline constexpr uint16_t kWmSysKeyDown = 0x0104;
 inline constexpr uint16_t kWmSysKeyUp = 0x0105;
 inline constexpr uint16_t kWmSysChar = 0x0106;
 inline constexpr uint16_t kWmSysCommand = 0x0112;
+inline constexpr uint16_t kWmTimer = 0x0113;
 inline constexpr uint16_t kWmMouseMove = 0x0200;
 inline constexpr uint16_t kWmLButtonDown = 0x0201;
 inline constexpr uint16_t kWmLButtonUp = 0x0202;

@@ -10,6 +10,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
+#include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/w16_adapters.h"
@@ -171,6 +172,7 @@ void w16_register_standard_classes() {
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();
   w16_install_window_routines();
+  w16_dispatch_reset();
 }
 
 void w16_register_msgbox_class() {

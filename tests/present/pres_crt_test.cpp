@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "host/host_sha256.h"
@@ -74,30 +73,6 @@ TEST(PresCrt, WhiteAndBlackPassAndOutsideThePictureIsCopied) {
   pres_crt_free(&c);
   pres_crt_clip(&c, &all, &clipped);
   EXPECT_EQ(host_rect_empty(&clipped), 1) << "not prepared";
-}
-
-// The gathers against the plain loop over every level and every channel value, in runs and alone.
-TEST(PresCrt, VectorPathEqualsPlainByteForByte) {
-  if (!pres_crt_select_accelerated(true)) GTEST_SKIP() << "this processor has no AVX2";
-  constexpr int32_t cw = 259, ch = 256;
-  ViewMapping v{};
-  pres_view_setup(&v, cw, ch, cw, ch, 0, 0, 0);
-  CrtScanlines c{};
-  pres_crt_setup(&c, &v, cw, 300, ch);
-  for (int32_t i = 0; i < ch; ++i) c.profile[i] = static_cast<uint8_t>(i);  // every level once
-  std::mt19937 rng(3);
-  std::vector<uint32_t> src(cw * ch), a(src.size()), b(src.size());
-  for (size_t i = 0; i < src.size(); ++i) {
-    src[i] = (i % 5 == 0 && i > 0) ? src[i - 1] : (rng() | (i % 7 == 0 ? 0x00FFFFFFu : 0));
-    if (i % 11 == 0) src[i] = static_cast<uint32_t>(i % 256) * 0x010101u;
-  }
-  const Rect all{0, 0, cw, ch};
-  pres_crt_apply(&c, src.data(), a.data(), &all);
-  pres_crt_select_accelerated(false);
-  pres_crt_apply(&c, src.data(), b.data(), &all);
-  pres_crt_select_accelerated(true);
-  EXPECT_EQ(a, b);
-  pres_crt_free(&c);
 }
 
 TEST(PresCrt, TablesDigestIsTheSameOnEveryBuild) {

@@ -6,6 +6,7 @@
 #include "host/host_api.h"
 #include "machine/vm_fault.h"
 #include "present/present_routines.h"
+#include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
@@ -61,11 +62,86 @@ void w16_hide_window(W16Window* w) {
   if (w16_wm.active == ref.handle) w16_activate_next(ref.handle);
 }
 
-void w16_compute_visible_region(const W16Window*, const W16Rect& rect, W16Region* out) {
-  // STAND-IN(w16): the visible regions of the window tree replace this.
-  w16_region_set_rect(out, rect);
-  w16_region_clip_rect(out, W16Rect{0, 0, static_cast<int16_t>(w16_screen_width()),
-                                    static_cast<int16_t>(w16_screen_height())});
+int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y) {
+  // STAND-IN(w16): placing windows replaces this with WM_GETMINMAXINFO.
+  *min_x = 100;
+  *min_y = 28;
+  *max_x = w16_screen_width() + 6;
+  *max_y = w16_screen_height() + 6;
+  return w16_window_record(window) != nullptr ? 1 : 0;
+}
+
+namespace {
+void shift_descendants(const W16Window* w, int32_t dx, int32_t dy) {
+  for (W16Window* c = w16_window_record(w->first_child); c != nullptr; c = w16_window_record(c->next_sibling)) {
+    for (W16Rect* r : {&c->window_rect, &c->client_rect}) {
+      *r = W16Rect{static_cast<int16_t>(r->left + dx), static_cast<int16_t>(r->top + dy),
+                   static_cast<int16_t>(r->right + dx), static_cast<int16_t>(r->bottom + dy)};
+    }
+    if (c->update_region != nullptr) w16_region_offset(c->update_region, dx, dy);
+    shift_descendants(c, dx, dy);
+  }
+}
+}  // namespace
+
+void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size, int32_t,
+                      int32_t) {
+  // STAND-IN(w16): placing windows replaces this, repainting the old and the new area.
+  W16Window* w = w16_window_record(window);
+  if (w == nullptr) return;
+  const W16WindowRef ref = w16_window_ref(w);
+  const W16Rect old = w->window_rect;
+  const W16Rect old_client = w->client_rect;
+  w->window_rect = rect;
+  w16_default_client_rect(w, &w->client_rect);
+  const int32_t dx = w->client_rect.left - old_client.left, dy = w->client_rect.top - old_client.top;
+  if (dx != 0 || dy != 0) {
+    shift_descendants(w, dx, dy);
+    if (w->update_region != nullptr) w16_region_offset(w->update_region, dx, dy);
+  }
+  present_routines.emit_move(window, old, rect);
+  const int32_t width = w->client_rect.right - w->client_rect.left, height = w->client_rect.bottom - w->client_rect.top;
+  if (force_size || width != old_client.right - old_client.left || height != old_client.bottom - old_client.top) {
+    w16_send(window, kWmSize, size_type,
+             static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16 | static_cast<uint16_t>(width));
+    w = w16_window_of(ref);
+    if (w == nullptr) return;
+  }
+  if (dx == 0 && dy == 0) return;
+  int32_t x = w->client_rect.left, y = w->client_rect.top;
+  if ((w->style & kWsChild) != 0) {
+    if (const W16Window* p = w16_window_record(w->parent)) {
+      x -= p->client_rect.left;
+      y -= p->client_rect.top;
+    }
+  }
+  w16_send(window, kWmMove, 0, static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x));
+}
+
+void w16_set_show_state(uint16_t window, int32_t state) {
+  // STAND-IN(w16): placing windows replaces this, with icon slots, owned popups and the focus.
+  W16Window* w = w16_window_record(window);
+  if (w == nullptr) return;
+  const bool was_minimized = (w->style & kWsMinimize) != 0;
+  if ((w->style & (kWsMinimize | kWsMaximize)) == 0) w->restore_rect = w->window_rect;
+  W16Rect target = w->restore_rect;
+  uint16_t type = kSizeRestored;
+  const auto sw = static_cast<int16_t>(w16_screen_width()), sh = static_cast<int16_t>(w16_screen_height());
+  if (state == 1) {
+    w->restore_maximized = (w->style & kWsMaximize) != 0 ? 1 : 0;
+    target = w->icon_known ? w->icon_rect : W16Rect{16, static_cast<int16_t>(sh - 60), 48, static_cast<int16_t>(sh - 28)};
+    w->style = (w->style & ~kWsMaximize) | kWsMinimize;
+    w->icon_rect = target;
+    w->icon_known = 1;
+    type = kSizeMinimized;
+  } else if (state == 2) {
+    target = W16Rect{-3, -3, static_cast<int16_t>(sw + 3), static_cast<int16_t>(sh + 3)};
+    w->style = (w->style & ~kWsMinimize) | kWsMaximize;
+    type = kSizeMaximized;
+  } else {
+    w->style &= ~(kWsMinimize | kWsMaximize);
+  }
+  w16_place_window(window, target, type, 1, 1, was_minimized ? 1 : 0);
 }
 
 void w16_invalidate_tree(const W16Region*) {
@@ -103,6 +179,11 @@ void w16_check_control_supported(const char* class_name, uint32_t) {
 }
 
 uint16_t w16_dialog_saved_focus(uint16_t) {
+  // STAND-IN(w16): the dialog manager replaces this.
+  return 0;
+}
+
+uint16_t w16_dialog_focus_after_disable(uint16_t) {
   // STAND-IN(w16): the dialog manager replaces this.
   return 0;
 }

@@ -29,10 +29,19 @@ void w16_check_window_positions();
 // reports, focus and activation, without any repaint.
 void w16_reveal_window(W16Window* w, int16_t show);
 void w16_hide_window(W16Window* w);
+// WM_GETMINMAXINFO's tracking sizes; whether the window is still live. Here: the defaults
+// (100 x 28 up to the screen enlarged by 6), no message.
+int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
+// Gives a window its new rectangle. Here: the rectangles, the children, the move report, WM_SIZE
+// and WM_MOVE, without any repaint.
+void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size,
+                      int32_t repaint, int32_t old_icon_title);
+// Minimises (1), maximises (2) or restores a top-level window. Here: the style bits, the restore
+// rectangle and flag, the icon position (the first slot when unknown) and the placing, without
+// owned popups or focus.
+void w16_set_show_state(uint16_t window, int32_t state);
 
-// ---- painting and visible regions
-// The visible region of a rectangle of the window, children left in. Here: the rectangle cut to the screen.
-void w16_compute_visible_region(const W16Window* w, const W16Rect& rect, W16Region* out);
+// ---- painting
 // Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.
 void w16_invalidate_tree(const W16Region* region);
 // The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
@@ -51,6 +60,8 @@ uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_
 void w16_check_control_supported(const char* class_name, uint32_t style);
 // The control a dialog last had the focus on, or 0. Here: never one.
 uint16_t w16_dialog_saved_focus(uint16_t dialog);
+// The window that takes the focus when the focus window is disabled, or 0. Here: none.
+uint16_t w16_dialog_focus_after_disable(uint16_t window);
 // A freed window's dialog record and control state. Here: none kept.
 void w16_dialog_forget(uint16_t window);
 void w16_control_forget(uint16_t window);

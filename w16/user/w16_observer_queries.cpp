@@ -1,6 +1,6 @@
 // The presentations' questions. The window manager answers the tree walks and the window
-// snapshot; while w16 has no regions of its own for observers, controls, menus or cursor, those
-// questions find nothing: each such body goes when its owner lands.
+// snapshot (the regions live in w16_visrgn.cpp); while w16 has no painting, controls, menus or
+// cursor of its own, those questions find nothing: each such body goes when its owner lands.
 #include "w16/user/w16_observer_queries.h"
 
 #include <cstring>
@@ -64,20 +64,7 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
-// STAND-IN(w16): the visible-region computation answers these.
-int32_t w16_visible_region(uint16_t, int32_t* x, int32_t* y, W16Region* out) {
-  *x = 0;
-  *y = 0;
-  w16_region_clear(out);
-  return -1;
-}
-int32_t w16_window_region(uint16_t, W16Region* out) {
-  w16_region_clear(out);
-  return -1;
-}
-int32_t w16_clip_region(uint16_t, int32_t, const uint16_t*, int32_t, int32_t* x, int32_t* y, W16Region* out) {
-  return w16_visible_region(0, x, y, out);
-}
+// STAND-IN(w16): painting answers this.
 int32_t w16_rect_hits_window(const W16Rect*) { return 0; }
 
 // STAND-IN(w16): move and size tracking answers this.

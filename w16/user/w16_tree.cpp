@@ -10,6 +10,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_visrgn.h"
 #include "w16/w16_stubs.h"
 
 namespace {
@@ -159,7 +160,7 @@ void w16_raise_window(uint16_t window) {
   std::vector<W16Region> before(raised.size());
   for (size_t i = 0; i < raised.size(); ++i) {
     const W16Window* w = w16_window_of(raised[i]);
-    w16_compute_visible_region(w, w->window_rect, &before[i]);
+    w16_compute_visible_region(w, w->window_rect, 0, &before[i]);
   }
   // Owned windows end above their owner in their old order, the owner right below them.
   for (size_t i = 0; i < raised.size(); ++i) {
@@ -172,7 +173,7 @@ void w16_raise_window(uint16_t window) {
     const W16Window* w = w16_window_of(raised[i]);
     if (w == nullptr) continue;
     W16Region exposed;
-    w16_compute_visible_region(w, w->window_rect, &exposed);
+    w16_compute_visible_region(w, w->window_rect, 0, &exposed);
     for (int32_t r = 0; r < before[i].count; ++r) w16_region_subtract_rect(&exposed, before[i].rects[r]);
     if (!w16_region_is_empty(&exposed)) w16_invalidate_tree(&exposed);
   }

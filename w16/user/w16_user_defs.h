@@ -11,6 +11,7 @@ inline constexpr uint16_t kWmSize = 0x0005;
 inline constexpr uint16_t kWmActivate = 0x0006;
 inline constexpr uint16_t kWmSetFocus = 0x0007;
 inline constexpr uint16_t kWmKillFocus = 0x0008;
+inline constexpr uint16_t kWmEnable = 0x000A;
 inline constexpr uint16_t kWmSetText = 0x000C;
 inline constexpr uint16_t kWmGetText = 0x000D;
 inline constexpr uint16_t kWmGetTextLength = 0x000E;
@@ -65,6 +66,7 @@ inline constexpr uint32_t kWsChild = 0x40000000u;
 inline constexpr uint32_t kWsMinimize = 0x20000000u;
 inline constexpr uint32_t kWsVisible = 0x10000000u;
 inline constexpr uint32_t kWsDisabled = 0x08000000u;
+inline constexpr uint32_t kWsClipSiblings = 0x04000000u;
 inline constexpr uint32_t kWsClipChildren = 0x02000000u;
 inline constexpr uint32_t kWsMaximize = 0x01000000u;
 inline constexpr uint32_t kWsCaption = 0x00C00000u;
@@ -89,10 +91,27 @@ inline constexpr int16_t kCwUseDefault = static_cast<int16_t>(0x8000);
 // Show commands.
 inline constexpr int16_t kSwHide = 0;
 inline constexpr int16_t kSwShowNormal = 1;
+inline constexpr int16_t kSwShowMinimized = 2;
+inline constexpr int16_t kSwShowMaximized = 3;
 inline constexpr int16_t kSwShowNoActivate = 4;
+inline constexpr int16_t kSwShow = 5;
 inline constexpr int16_t kSwMinimize = 6;
 inline constexpr int16_t kSwShowMinNoActive = 7;
 inline constexpr int16_t kSwShowNa = 8;
+inline constexpr int16_t kSwRestore = 9;
+
+// WM_SIZE types.
+inline constexpr uint16_t kSizeRestored = 0;
+inline constexpr uint16_t kSizeMinimized = 1;
+inline constexpr uint16_t kSizeMaximized = 2;
+
+// GetWindowWord and SetWindowLong indexes.
+inline constexpr int16_t kGwwHInstance = -6;
+inline constexpr int16_t kGwwHwndParent = -8;
+inline constexpr int16_t kGwwId = -12;
+inline constexpr int16_t kGwlWndProc = -4;
+inline constexpr int16_t kGwlStyle = -16;
+inline constexpr int16_t kGwlExStyle = -20;
 
 // WM_ACTIVATE states and WM_MOUSEACTIVATE answers.
 inline constexpr uint16_t kWaInactive = 0;

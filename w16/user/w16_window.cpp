@@ -13,6 +13,7 @@
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_visrgn.h"
 #include "w16/w16_adapters.h"
 #include "w16/w16_stubs.h"
 
@@ -169,6 +170,7 @@ void w16_register_standard_classes() {
   w16_wm = W16WindowManager{};
   w16_wm.generation = generation;
   w16_main_window_flag = 0;
+  w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();
   w16_install_window_routines();
@@ -179,17 +181,6 @@ void w16_register_msgbox_class() {
   if (w16_find_class("#MsgBox") >= 0) return;
   const int32_t i = w16_register_class("#MsgBox", 0x0008, kW16ProcMsgBox, 0, kW16ClassMsgBox);
   if (i >= 0) g_classes[i].background = 6;  // the window colour + 1
-}
-
-int32_t w16_client_region(uint16_t window, int32_t* x, int32_t* y, W16Region* region) {
-  const W16Window* w = w16_window_record(window);
-  if (w == nullptr) return -1;
-  *x = w->client_rect.left;
-  *y = w->client_rect.top;
-  w16_region_set_rect(region, w->client_rect);
-  w16_region_clip_rect(region, W16Rect{0, 0, static_cast<int16_t>(w16_screen_width()),
-                                       static_cast<int16_t>(w16_screen_height())});
-  return 0;
 }
 
 void w16_install_window_routines() {

@@ -135,6 +135,6 @@ void w16_set_window_text_raw(W16Window* w, const char* text);
 
 // The window routines GDI and the controller ask, installed by the reset.
 void w16_install_window_routines();
-// The client area's screen origin and its region (the client rectangle cut to the screen):
-// 0, or -1 for a window that is not live.
+// The client area's screen origin and its visible region, children cut out under
+// WS_CLIPCHILDREN (w16_visrgn.cpp): 0, or -1 for a window that is not live.
 int32_t w16_client_region(uint16_t window, int32_t* x, int32_t* y, W16Region* region);

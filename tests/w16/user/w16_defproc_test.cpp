@@ -143,8 +143,8 @@ TEST_F(W16DefProc, NonClientPressesBecomeSystemCommands) {
 TEST_F(W16DefProc, EraseBackgroundFillsTheClientAreaWithTheClassBrush) {
   register_class({.name = "Grey", .brush = 2});  // system colour 1 + 1: stock object 1
   register_class({.name = "Bare"});
-  const uint16_t grey = create("Grey", "", kWsPopup | kWsBorder, 10, 10, 12, 8);
-  const uint16_t bare = create("Bare", "", kWsPopup, 30, 10, 12, 8);
+  const uint16_t grey = create("Grey", "", kWsPopup | kWsBorder | kWsVisible, 10, 10, 12, 8);
+  const uint16_t bare = create("Bare", "", kWsPopup | kWsVisible, 30, 10, 12, 8);
   std::memset(w16_screen_pixels(), 5, static_cast<size_t>(w16_screen_width()) * w16_screen_height());
   const uint16_t dc = GetDC(grey);
   EXPECT_EQ(DefWindowProc(grey, kWmEraseBkgnd, dc, 0), 1u);
@@ -189,6 +189,7 @@ TEST_F(W16DefProc, StaleWindowDcDrawsNothingIntoTheNextWindowOfItsHandle) {
     if (h == first) reused = h;
   }
   ASSERT_EQ(reused, first);
+  ShowWindow(reused, kSwShowNa);  // drawn into only where it shows
   std::memset(w16_screen_pixels(), 5, static_cast<size_t>(w16_screen_width()) * w16_screen_height());
   const FarPtr rect = block(8);
   w16_write_far_rect(rect, W16Rect{0, 0, 40, 40});

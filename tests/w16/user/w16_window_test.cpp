@@ -248,7 +248,7 @@ TEST_F(W16Windows, BroadcastSkipsWindowsDestroyedOnTheWay) {
 
 TEST_F(W16Windows, ClientRegionIsTheClientRectangleCutToTheScreen) {
   register_class({.name = "W"});
-  const uint16_t h = create("W", "", kWsPopup | kWsBorder, 600, 400, 100, 100);
+  const uint16_t h = create("W", "", kWsPopup | kWsBorder | kWsVisible, 600, 400, 100, 100);
   int32_t x = 0, y = 0;
   W16Region r{};
   ASSERT_EQ(w16_window_routines.client_region(h, &x, &y, &r), 0);

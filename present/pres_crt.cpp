@@ -1,6 +1,7 @@
-// The scanline effect. The tables are built once for the process; each apply costs four table
-// look-ups and three multiplications per pixel, and a pixel equal to its left neighbour takes
-// that neighbour's result.
+// The scanline effect. The conversion tables are built once for the process; a profile of few
+// levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
+// seven and three multiplications. A pixel equal to its left neighbour takes that neighbour's
+// result, and a row equal in the source to one drawn at the same level takes that row's.
 #include "present/pres_crt.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // scanlines over a 1920 x 1080 frame. The goal is at most 1.5 times the memcpy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -13,8 +14,8 @@
 
 namespace {
 
-std::vector<uint32_t> picture(int32_t w, int32_t h) {
-  // Runs of equal pixels, as a game screen has, with some noise.
+// The worst case: short runs of random colours, which leave little for row copies and run reuse.
+std::vector<uint32_t> noise(int32_t w, int32_t h) {
   std::mt19937 rng(9);
   std::vector<uint32_t> p(static_cast<size_t>(w) * h);
   uint32_t colour = 0;
@@ -25,12 +26,45 @@ std::vector<uint32_t> picture(int32_t w, int32_t h) {
   return p;
 }
 
-// Arguments: client width, height, mode (0 integer, 1 fit), vector sums (1) or plain (0).
+// A screen as the game draws one: sixteen colours, a backdrop, framed panels, lines of small
+// glyph-like marks and a few sprites of single pixels.
+std::vector<uint32_t> screen(int32_t w, int32_t h) {
+  static const uint32_t colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  std::mt19937 rng(11);
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h, colours[6]);
+  auto box = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c) {
+    for (int32_t y = std::max(y0, 0); y < std::min(y1, h); ++y)
+      for (int32_t x = std::max(x0, 0); x < std::min(x1, w); ++x) p[static_cast<size_t>(y) * w + x] = c;
+  };
+  for (int i = 0; i < 12; ++i) {
+    const int32_t x0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(w)), y0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(h));
+    const int32_t x1 = x0 + 40 + static_cast<int32_t>(rng() % 200), y1 = y0 + 30 + static_cast<int32_t>(rng() % 150);
+    box(x0, y0, x1, y1, colours[0]);
+    box(x0 + 1, y0 + 1, x1 - 1, y1 - 1, colours[7]);
+    box(x0 + 1, y0 + 1, x1 - 1, y0 + 14, colours[4]);
+    for (int32_t ty = y0 + 18; ty + 10 < y1; ty += 12) {
+      for (int32_t tx = x0 + 4; tx + 6 < x1; tx += 6 + static_cast<int32_t>(rng() % 3)) {
+        for (int k = 0; k < 14; ++k) box(tx + static_cast<int32_t>(rng() % 5), ty + static_cast<int32_t>(rng() % 8), tx + 1 + static_cast<int32_t>(rng() % 5), ty + 9, colours[0]);
+      }
+    }
+  }
+  for (int i = 0; i < 400; ++i) {
+    p[(rng() % static_cast<uint32_t>(h)) * static_cast<uint32_t>(w) + rng() % static_cast<uint32_t>(w)] = colours[rng() % 16];
+  }
+  return p;
+}
+
+std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) { return kind == 0 ? noise(w, h) : screen(w, h); }
+
+// Arguments: client width, height, mode (0 integer, 1 fit), vector sums (1) or plain (0), picture
+// (0 noise, 1 screen).
 void BM_Scale(benchmark::State& state) {
   const int32_t cw = static_cast<int32_t>(state.range(0)), ch = static_cast<int32_t>(state.range(1));
   const int32_t mode = static_cast<int32_t>(state.range(2));
   pres_scaler_select_accelerated(state.range(3) != 0);
-  const auto src = picture(640, 480);
+  const auto src = picture(640, 480, state.range(4));
   std::vector<uint32_t> dst(static_cast<size_t>(cw) * ch);
   ViewMapping v{};
   pres_view_setup(&v, cw, ch, 640, 480, mode, 1, 0);
@@ -46,15 +80,14 @@ void BM_Scale(benchmark::State& state) {
   pres_scaler_select_accelerated(true);
 }
 BENCHMARK(BM_Scale)
-    ->ArgNames({"w", "h", "fit", "vector"})
-    ->Args({1920, 1080, 0, 1})
-    ->Args({3840, 2160, 0, 1})
-    ->Args({1920, 1080, 1, 1})
-    ->Args({1920, 1080, 1, 0})
-    ->Args({3840, 2160, 1, 1})
-    ->Args({3840, 2160, 1, 0})
+    ->ArgNames({"w", "h", "fit", "vector", "pic"})
+    ->ArgsProduct({{1920}, {1080}, {0}, {1}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0}, {1}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {1}, {1, 0}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {1}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// Argument: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines.
 void BM_Crt(benchmark::State& state) {
   constexpr int32_t cw = 1920, ch = 1080;
   ViewMapping v{};
@@ -65,7 +98,7 @@ void BM_Crt(benchmark::State& state) {
   PresScaler s{};
   pres_scaler_prepare(&s, &v);
   Rect out{};
-  const auto game = picture(640, 480);
+  const auto game = picture(640, 480, state.range(0));
   pres_scale_frame(&s, game.data(), src.data(), nullptr, &out);
   const Rect all{0, 0, cw, ch};
   for (auto _ : state) {
@@ -76,7 +109,7 @@ void BM_Crt(benchmark::State& state) {
   pres_crt_free(&c);
   pres_scaler_reset(&s);
 }
-BENCHMARK(BM_Crt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crt)->ArgName("pic")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

@@ -1,6 +1,7 @@
-// The scanline effect. The tables are built once for the process; each apply costs four table
-// look-ups and three multiplications per pixel, and a pixel equal to its left neighbour takes
-// that neighbour's result.
+// The scanline effect. The conversion tables are built once for the process; a profile of few
+// levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
+// seven and three multiplications. A pixel equal to its left neighbour takes that neighbour's
+// result, and a row equal in the source to one drawn at the same level takes that row's.
 #include "present/pres_crt.h"
 
 #include <algorithm>
@@ -10,6 +11,11 @@
 #include <mutex>
 
 #include "host/host_api.h"
+
+#if defined(__SSE2__)
+#define QOR_CRT_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -52,6 +58,39 @@ const CrtTables& tables() {
 constexpr double kPi = 3.14159265358979323846;
 double bump(double t) { return 0.5 + 0.5 * std::cos(2.0 * kPi * std::min(t, 0.5)); }
 
+// More distinct levels than this (profiles at uneven ratios) keep the full arithmetic; the tables
+// would no longer stay in the cache.
+constexpr int32_t kMaxShadeSlots = 4;
+
+uint8_t shade_channel(const CrtTables& t, uint32_t gain, uint32_t channel) {
+  return t.to_display[std::min<uint64_t>((uint64_t{t.to_linear[channel]} * gain) >> 16, 65535)];
+}
+
+void make_shades(CrtScanlines* c) {
+  std::fill(std::begin(c->shade_slot), std::end(c->shade_slot), int16_t{-1});
+  int32_t slots = 0;
+  for (int32_t i = 0; i < std::max(c->view.out_h, 1); ++i) {
+    int16_t& slot = c->shade_slot[c->profile[i]];
+    if (slot >= 0) continue;
+    if (slots == kMaxShadeSlots) {
+      std::fill(std::begin(c->shade_slot), std::end(c->shade_slot), int16_t{-1});
+      return;
+    }
+    slot = static_cast<int16_t>(slots++);
+  }
+  const CrtTables& t = tables();
+  c->shades = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(slots) * 65536));
+  for (int32_t l = 0; l < 256; ++l) {
+    if (c->shade_slot[l] < 0) continue;
+    uint8_t* table = c->shades + static_cast<ptrdiff_t>(c->shade_slot[l]) * 65536;
+    for (uint32_t m = 0; m < 256; ++m) {
+      const uint32_t g = t.gain[l * 256 + m];
+      for (uint32_t ch = 0; ch < 256; ++ch) table[m * 256 + ch] = shade_channel(t, g, ch);
+    }
+    table[0] = 0;  // black stays black
+  }
+}
+
 }  // namespace
 
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain) {
@@ -63,6 +102,7 @@ void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, con
 
 void pres_crt_free(CrtScanlines* c) {
   host_free(c->profile);
+  host_free(c->shades);
   *c = CrtScanlines{};
 }
 
@@ -90,6 +130,7 @@ void pres_crt_setup(CrtScanlines* c, const ViewMapping* m, int32_t width_param, 
     const double level = std::floor(0.5 + 255.0 * std::min(1.0, bump((1.0 - d) * 0.65) + bump(d * 0.65)));
     c->profile[i] = static_cast<uint8_t>(level);
   }
+  make_shades(c);
   c->prepared = 1;
 }
 
@@ -113,6 +154,11 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   const ViewMapping& v = c->view;
   const int32_t w = v.client_w;
   const int32_t px0 = std::max(u.x0, v.out_x), px1 = std::min(u.x1, v.out_x + v.out_w);
+  const size_t span_bytes = sizeof(uint32_t) * static_cast<size_t>(std::max(px1 - px0, 0));
+  // The last row drawn at each level: a scaled picture repeats its rows, and a row equal in the
+  // source to one drawn at the same level takes that row's result.
+  int32_t last_row[256];
+  std::fill(std::begin(last_row), std::end(last_row), -1);
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
@@ -123,7 +169,49 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     }
     std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(px0 - u.x0));
     std::memcpy(out + px1, in + px1, sizeof(uint32_t) * static_cast<size_t>(u.x1 - px1));
-    const uint32_t* gains = t.gain + 256 * c->profile[pr];
+    const uint8_t level = c->profile[pr];
+    const int32_t before = last_row[level];
+    last_row[level] = y;
+    if (before >= 0 && std::memcmp(in + px0, src + static_cast<ptrdiff_t>(before) * w + px0, span_bytes) == 0) {
+      std::memcpy(out + px0, dst + static_cast<ptrdiff_t>(before) * w + px0, span_bytes);
+      continue;
+    }
+    const int16_t slot = c->shade_slot[level];
+    if (slot >= 0) {
+      const uint8_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * 65536;
+      uint32_t last_in = ~in[px0], last_out = 0;
+      int32_t x = px0;
+      while (x < px1) {
+        const int32_t end = std::min(x + 8, px1);
+#ifdef QOR_CRT_SSE2
+        // Eight pixels of a run go at once.
+        if (end - x == 8) {
+          const __m128i want = _mm_set1_epi32(static_cast<int32_t>(last_in));
+          const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), want);
+          const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), want);
+          if (_mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF) {
+            const __m128i result = _mm_set1_epi32(static_cast<int32_t>(last_out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), result);
+            x = end;
+            continue;
+          }
+        }
+#endif
+        for (; x < end; ++x) {
+          const uint32_t p = in[x];
+          if (p != last_in) {
+            const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+            const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
+            last_in = p;
+            last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
+          }
+          out[x] = last_out;
+        }
+      }
+      continue;
+    }
+    const uint32_t* gains = t.gain + 256 * level;
     uint32_t last_in = 0, last_out = 0;
     bool have_last = false;
     for (int32_t x = px0; x < px1; ++x) {
@@ -142,11 +230,9 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
         have_last = true;
         continue;
       }
-      const uint64_t g = gains[std::max(cr, std::max(cg, cb))];
-      auto shade = [&](uint32_t ch) -> uint32_t {
-        return t.to_display[std::min<uint64_t>((t.to_linear[ch] * g) >> 16, 65535)];
-      };
-      const uint32_t result = (shade(cr) << 16) | (shade(cg) << 8) | shade(cb);
+      const uint32_t g = gains[std::max(cr, std::max(cg, cb))];
+      const uint32_t result = (uint32_t{shade_channel(t, g, cr)} << 16) | (uint32_t{shade_channel(t, g, cg)} << 8) |
+                              shade_channel(t, g, cb);
       out[x] = result;
       last_in = p;
       last_out = result;

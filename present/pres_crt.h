@@ -16,6 +16,10 @@ struct CrtScanlines {
   uint8_t* profile;     // one level per picture row (out_h entries)
   int32_t alternate;    // 1: rows alternate between the centre and the gap
   int32_t rows;         // rows the scanlines are spread over
+  // Per level of the profile, while they are few: the finished channel for every brightest
+  // channel m and channel c at [m * 256 + c], so a pixel costs three look-ups.
+  uint8_t* shades;          // 65536 bytes per slot
+  int16_t shade_slot[256];  // slot of each level, -1 without one
 };
 
 // Frees a previous profile, builds the process's tables on first use and makes the profile;

@@ -49,12 +49,12 @@ void accumulate_plain(const uint32_t* const* rows, const uint32_t* weights, int3
 
 // The two-column form: out[i] per channel from source pixels first[i] and second[i] of one row
 // with the second's 16.16 share, or from the three planes of row-buffer sums.
-using PairRow = void (*)(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+using PairRow = void (*)(const uint32_t* line, int32_t width, const int32_t* first, const int32_t* second, const uint32_t* weight,
                          int32_t n, uint32_t* out);
-using PairSums = void (*)(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+using PairSums = void (*)(const uint32_t* red, const uint32_t* green, const uint32_t* blue, int32_t width, const int32_t* first,
                           const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out);
 
-void pair_row_plain(const uint32_t* line, const int32_t* first, const int32_t* second, const uint32_t* weight,
+void pair_row_plain(const uint32_t* line, int32_t, const int32_t* first, const int32_t* second, const uint32_t* weight,
                     int32_t n, uint32_t* out) {
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t p1 = line[first[i]], p2 = line[second[i]], w = weight[i];
@@ -67,7 +67,7 @@ void pair_row_plain(const uint32_t* line, const int32_t* first, const int32_t* s
   }
 }
 
-void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t* blue, const int32_t* first,
+void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t* blue, int32_t, const int32_t* first,
                      const int32_t* second, const uint32_t* weight, int32_t n, uint32_t* out) {
   constexpr uint64_t kHalf = uint64_t{1} << 31;
   for (int32_t i = 0; i < n; ++i) {
@@ -81,14 +81,33 @@ void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t*
 }
 
 #ifdef QOR_SCALER_X86
-__attribute__((target("avx2"))) void pair_row_avx2(const uint32_t* line, const int32_t* first, const int32_t* second,
+// The source pixels of eight columns' pairs. When the eight draw on fewer than eight neighbouring
+// source pixels, as in every magnification by more than 8/7, one load and two permutes replace
+// the gathers, which cost a load per lane.
+__attribute__((target("avx2"))) inline void fetch_pair(const int* base, int32_t width, const int32_t* first,
+                                                       const int32_t* second, __m256i& p1, __m256i& p2) {
+  const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+  const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+  const int32_t lo = first[0];
+  if (second[7] - lo < 8 && lo + 8 <= width) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + lo));
+    const __m256i shift = _mm256_set1_epi32(lo);
+    p1 = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(ia, shift));
+    p2 = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(ib, shift));
+    return;
+  }
+  p1 = _mm256_i32gather_epi32(base, ia, 4);
+  p2 = _mm256_i32gather_epi32(base, ib, 4);
+}
+
+__attribute__((target("avx2"))) void pair_row_avx2(const uint32_t* line, int32_t width, const int32_t* first, const int32_t* second,
                                                    const uint32_t* weight, int32_t n, uint32_t* out) {
   const __m256i low = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(65536), half = _mm256_set1_epi32(32768);
   const int* base = reinterpret_cast<const int*>(line);
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i p1 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), 4);
-    const __m256i p2 = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), 4);
+    __m256i p1, p2;
+    fetch_pair(base, width, first + i, second + i, p1, p2);
     const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
     const __m256i w1 = _mm256_sub_epi32(one, w2);
     __m256i result = _mm256_setzero_si256();
@@ -100,7 +119,7 @@ __attribute__((target("avx2"))) void pair_row_avx2(const uint32_t* line, const i
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
   }
-  if (i < n) pair_row_plain(line, first + i, second + i, weight + i, n - i, out + i);
+  if (i < n) pair_row_plain(line, width, first + i, second + i, weight + i, n - i, out + i);
 }
 
 // (w1 x a + w2 x b + 2^31) >> 32 per 32-bit lane, with 64-bit products for the even and the odd lanes.
@@ -117,25 +136,24 @@ __attribute__((target("avx2"))) inline __m256i blend_sums(__m256i a, __m256i b, 
 }
 
 __attribute__((target("avx2"))) void pair_sums_avx2(const uint32_t* red, const uint32_t* green, const uint32_t* blue,
-                                                    const int32_t* first, const int32_t* second,
+                                                    int32_t width, const int32_t* first, const int32_t* second,
                                                     const uint32_t* weight, int32_t n, uint32_t* out) {
   const __m256i one = _mm256_set1_epi32(65536);
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i));
-    const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i));
     const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
     const __m256i w1 = _mm256_sub_epi32(one, w2);
     const uint32_t* planes[3] = {red, green, blue};
     __m256i result = _mm256_setzero_si256();
     for (int k = 0; k < 3; ++k) {
-      const int* base = reinterpret_cast<const int*>(planes[k]);
-      const __m256i c = blend_sums(_mm256_i32gather_epi32(base, ia, 4), _mm256_i32gather_epi32(base, ib, 4), w1, w2);
+      __m256i a, b;
+      fetch_pair(reinterpret_cast<const int*>(planes[k]), width, first + i, second + i, a, b);
+      const __m256i c = blend_sums(a, b, w1, w2);
       result = _mm256_or_si256(result, _mm256_slli_epi32(c, 16 - 8 * k));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
   }
-  if (i < n) pair_sums_plain(red, green, blue, first + i, second + i, weight + i, n - i, out + i);
+  if (i < n) pair_sums_plain(red, green, blue, width, first + i, second + i, weight + i, n - i, out + i);
 }
 
 __attribute__((target("avx2"))) void accumulate_avx2(const uint32_t* const* rows, const uint32_t* weights, int32_t n,
@@ -283,7 +301,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     const uint32_t* line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
     if (s->pair_first != nullptr) {
       const int32_t i0 = x0 - v.out_x;
-      sums.pair_row(line, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+      sums.pair_row(line, v.src_w, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
       return;
     }
     for (int32_t x = x0; x < x1; ++x) {
@@ -322,7 +340,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   constexpr uint64_t kHalf = uint64_t{1} << 31;
   if (s->pair_first != nullptr) {
     const int32_t i0 = x0 - v.out_x;
-    sums.pair_sums(red, green, blue, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
+    sums.pair_sums(red, green, blue, v.src_w, s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0, x1 - x0, out + x0);
     return;
   }
   for (int32_t x = x0; x < x1; ++x) {

@@ -3,7 +3,9 @@
 // be the same natively and under Wine (the tables come from pow and cos).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "host/host_sha256.h"
@@ -73,6 +75,72 @@ TEST(PresCrt, WhiteAndBlackPassAndOutsideThePictureIsCopied) {
   pres_crt_free(&c);
   pres_crt_clip(&c, &all, &clipped);
   EXPECT_EQ(host_rect_empty(&clipped), 1) << "not prepared";
+}
+
+// One pixel worked out from the conversion tables alone.
+uint32_t reference_pixel(const CrtScanlines& c, uint32_t p, int32_t row) {
+  const uint16_t* lin = nullptr;
+  const uint8_t* disp = nullptr;
+  const uint32_t* gain = nullptr;
+  pres_crt_tables(&lin, &disp, &gain);
+  const uint32_t ch[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+  if ((ch[0] | ch[1] | ch[2]) == 0) return 0;
+  const uint64_t g = gain[pres_crt_level_at(&c, row) * 256 + std::max({ch[0], ch[1], ch[2]})];
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out |= uint32_t{disp[std::min<uint64_t>((lin[ch[k]] * g) >> 16, 65535)]} << (16 - 8 * k);
+  return out;
+}
+
+// Pictures of runs with rows repeated at distances of one to three, at ratios of few levels
+// (finished-channel tables) and of many (the full arithmetic), over the whole frame and over
+// rectangles cutting into the picture: every pixel as worked out alone.
+TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
+  struct Case {
+    int32_t lines, rows;
+    Rect r;
+    bool few_levels;
+  };
+  const Case cases[] = {{60, 120, {0, 0, 200, 150}, true},    {40, 120, {0, 0, 200, 150}, true},
+                        {37, 120, {0, 0, 200, 150}, false},   {60, 120, {30, 20, 141, 97}, true},
+                        {37, 120, {7, 40, 60, 41}, false},    {90, 120, {25, 0, 175, 150}, true}};
+  constexpr int32_t cw = 200, chh = 150;
+  std::mt19937 rng(3);
+  for (const Case& k : cases) {
+    ViewMapping v{};
+    pres_view_setup(&v, cw, chh, 50, 40, 1, 1, 0);
+    v.out_x = 25, v.out_w = 150, v.out_y = 15, v.out_h = 120;
+    CrtScanlines c{};
+    pres_crt_setup(&c, &v, 50, k.lines, k.rows);
+    EXPECT_EQ(c.shades != nullptr, k.few_levels) << k.lines << " lines";
+    std::vector<uint32_t> src(cw * chh), dst(src.size(), 0xDEADBEEF);
+    for (int32_t y = 0; y < chh; ++y) {
+      uint32_t* row = src.data() + static_cast<size_t>(y) * cw;
+      const int32_t back = 1 + static_cast<int32_t>(rng() % 3);
+      if (y >= back && rng() % 2 == 0) {
+        std::copy_n(row - back * cw, cw, row);
+        continue;
+      }
+      uint32_t colour = 0;
+      for (int32_t x = 0; x < cw; ++x) {
+        const uint32_t pick = rng() % 8;
+        if (pick == 0) colour = rng() | (rng() % 2 == 0 ? 0 : 0xFF000000u);
+        if (pick == 1) colour = 0;
+        if (pick == 2) colour = 0x00FFFFFF;
+        row[x] = colour;
+      }
+    }
+    pres_crt_apply(&c, src.data(), dst.data(), &k.r);
+    for (int32_t y = 0; y < chh; ++y) {
+      for (int32_t x = 0; x < cw; ++x) {
+        const size_t i = static_cast<size_t>(y) * cw + x;
+        const bool in_rect = x >= k.r.x0 && x < k.r.x1 && y >= k.r.y0 && y < k.r.y1;
+        const bool in_picture = x >= 25 && x < 175 && y >= 15 && y < 135;
+        const uint32_t want = !in_rect ? 0xDEADBEEFu : in_picture ? reference_pixel(c, src[i], y - 15) : src[i];
+        ASSERT_EQ(dst[i], want) << k.lines << " lines on " << k.rows << " rows at " << x << "," << y;
+      }
+    }
+    pres_crt_free(&c);
+  }
 }
 
 TEST(PresCrt, TablesDigestIsTheSameOnEveryBuild) {

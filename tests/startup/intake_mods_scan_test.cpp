@@ -75,12 +75,14 @@ TEST_F(IntakeWalk, EightLevelsBelowTheTopAndNoLink) {
     put(folder + "/f" + std::to_string(level), "x");
     folder += "/d" + std::to_string(level + 1);
   }
-  std::filesystem::create_directory_symlink(temp.file("top/d1"), temp.file("top/link"));
+  // A link back into the tree; where links cannot be made (some Wine prefixes) the walk runs without it.
+  std::error_code no_link;
+  std::filesystem::create_directory_symlink(temp.file("top/d1"), temp.file("top/link"), no_link);
   ASSERT_EQ(walk("top\\"), 0) << msg;  // trailing separators are dropped
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}));
   // Files and folders counted, the link too: f0-f8, d1-d9 and the link (d9 is listed, not entered).
-  EXPECT_EQ(counter, 19u);
+  EXPECT_EQ(counter, no_link ? 18u : 19u);
   // A folder that cannot be listed holds nothing.
   EXPECT_EQ(walk("gone"), 0);
   EXPECT_TRUE(seen.empty());

@@ -65,6 +65,13 @@ struct StartupSystemOps {
   int32_t (*read_piece)(intptr_t file, uint8_t* buffer, uint32_t count);
   // The wait cursor while on is 1; the cursor it replaced when on is 0.
   void (*wait_cursor)(int32_t on);
+  // The graphics-mod walks.
+  // Lists the folder that pattern (the folder + "\*") names, names matched as given, calling each
+  // with every entry's name ("." and ".." included when the system gives them) and its kind: 1 a
+  // file, 2 a folder, 3 a folder that is a link or junction; a nonzero answer of each ends the
+  // listing. -1 when the listing cannot start, else 0. Closed on every way out.
+  int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
+                         void* context);
 };
 
 // The platform's own routines.

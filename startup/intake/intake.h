@@ -196,3 +196,9 @@ bool intake_choose_kind_data(int32_t data_kind, const char16_t* program_folder, 
 int32_t intake_check_windows_choice(char16_t path[260], char* msg, uint32_t msg_size);
 // The window the intake's dialogs and boxes belong to.
 void* intake_current_owner();
+// The import step of the Options choosers of the other editions: copies the source at path of the
+// edition kind into GameData, drops settings_key from the settings and tells the player; 1
+// imported, 0 failed (the failure told).
+int32_t startup_import_chosen(uint32_t kind, const char* settings_key, const char16_t* path, void* owner);
+// A code page 1252 report in a box with the program's caption; the box's answer.
+int32_t startup_import_message(void* owner, const char* text, uint32_t flags);

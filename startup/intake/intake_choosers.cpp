@@ -194,3 +194,39 @@ bool intake_choose_kind_data(int32_t data_kind, const char16_t* program_folder, 
   g_owner = previous;
   return result;
 }
+
+int32_t startup_import_message(void* owner, const char* text, uint32_t flags) {
+  // A text that does not fit the 1,200-unit box buffer with its zero is not cut but replaced.
+  std::u16string wide;
+  for (const char* c = text; *c != 0; ++c) wide.push_back(startup_cp1252_unit(static_cast<uint8_t>(*c)));
+  if (wide.size() > 1199) wide = u"The files could not be copied.";
+  return startup_system().message_box(owner, wide.c_str(), widen(kIntakeCaption).c_str(), flags);
+}
+
+int32_t startup_import_chosen(uint32_t kind, const char* settings_key, const char16_t* path, void* owner) {
+  char16_t program_folder[260];
+  char16_t archive[260];
+  char msg[1024] = "";
+  int32_t copied = 0;
+  if (intake_program_folder(program_folder) != 0 ||
+      import_waiting(program_folder, kind, path, archive, &copied, msg, sizeof msg) != 0) {
+    startup_import_message(owner, msg[0] != 0 ? msg : "The files could not be copied into the GameData folder.",
+                           kMbIconWarning);
+    return 0;
+  }
+  // Unlike the other choosers, the copy is taken over even when its save failed: the files are
+  // in GameData now, so the old location must not be used again in this run.
+  SettingsStore& store = settings_store();
+  SettingsStore copy = store;
+  if (settings_remove(&copy, settings_key) > 0 && settings_save(&copy) != 0)
+    startup_import_message(owner, "The files are in the GameData folder, but the settings could not be saved.",
+                           kMbIconWarning);
+  store = copy;
+  char report[300];
+  std::snprintf(report, sizeof report,
+                copied ? "The %s files were copied into the GameData folder as %s.%s"
+                       : "The GameData folder already holds these %s files as %s.%s",
+                intake_kind_name(kind), intake_kind_zip_name(kind), " Restart Qorvania to use them.");
+  startup_import_message(owner, report, kMbIconInformation);
+  return 1;
+}

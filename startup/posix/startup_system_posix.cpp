@@ -1,6 +1,7 @@
 // The start-up file's operating-system routines in the native test build: real files, with "\"
 // read as the folder separator so that the Windows-shaped paths of the settings store work.
 // There is no local application data folder here.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/host_shell_state.h"
@@ -181,6 +183,32 @@ int32_t posix_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
 // No cursor here.
 void posix_wait_cursor(int32_t) {}
 
+int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const char16_t*, int32_t), void* context) {
+  std::string folder = native(pattern);
+  if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, "/*") != 0) return -1;
+  folder.resize(folder.size() - 2);
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (dir == nullptr) return -1;
+  for (;;) {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    struct stat link_st, st;
+    const std::string path = folder + "/" + entry->d_name;
+    if (lstat(path.c_str(), &link_st) != 0) continue;
+    const bool is_folder = S_ISDIR(link_st.st_mode) || (S_ISLNK(link_st.st_mode) && stat(path.c_str(), &st) == 0 &&
+                                                         S_ISDIR(st.st_mode));
+    const int32_t kind = !is_folder ? 1 : S_ISLNK(link_st.st_mode) ? 3 : 2;
+    char16_t name[1024];
+    const int32_t n = startup_utf8_decode(reinterpret_cast<const uint8_t*>(entry->d_name), std::strlen(entry->d_name),
+                                          name, 1023);
+    if (n < 0) continue;
+    name[n] = 0;
+    if (each(context, name, kind) != 0) break;
+  }
+  closedir(dir);
+  return 0;
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -190,6 +218,6 @@ const StartupSystemOps& startup_system_default() {
                                     posix_path_kind,    posix_file_size,        posix_full_path,     posix_final_path,
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
                                     host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
-                                    posix_wait_cursor};
+                                    posix_wait_cursor,  posix_list_folder};
   return ops;
 }

@@ -217,6 +217,22 @@ void win_wait_cursor(int32_t on) {
   }
 }
 
+int32_t win_list_folder(const char16_t* pattern, int32_t (*each)(void*, const char16_t*, int32_t), void* context) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(w(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  bool stop = false;
+  do {
+    const DWORD attributes = data.dwFileAttributes;
+    const int32_t kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0        ? 1
+                         : (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 3
+                                                                              : 2;
+    stop = each(context, reinterpret_cast<const char16_t*>(data.cFileName), kind) != 0;
+  } while (!stop && FindNextFileW(find, &data));
+  FindClose(find);
+  return 0;
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -226,6 +242,6 @@ const StartupSystemOps& startup_system_default() {
                                     win_path_kind,    win_file_size,        win_full_path,     win_final_path,
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
-                                    win_wait_cursor};
+                                    win_wait_cursor,  win_list_folder};
   return ops;
 }

@@ -235,3 +235,140 @@ TEST_F(IntakeChooser, DosChooserKeepsAnAskOtherThanNever) {
                                  " is not a folder, QOR.EXE or a ZIP file of Qorvania for DOS.");
   EXPECT_EQ(intake_current_owner(), nullptr);
 }
+
+namespace {
+
+// The Options choosers of the other editions import through startup_import_chosen, which finds the
+// program's folder by the module name and works on the process's settings store.
+class ImportChosen : public IntakeChooser {
+ protected:
+  void SetUp() override {
+    IntakeChooser::SetUp();
+    module_path() = program + u"\\qor64.exe";
+    startup_system().module_file_name = [](char16_t* out, uint32_t units) -> uint32_t {
+      const std::u16string& name = module_path();
+      if (name.empty() || name.size() >= units) return 0;
+      std::copy(name.begin(), name.end(), out);
+      out[name.size()] = 0;
+      return static_cast<uint32_t>(name.size());
+    };
+    g_cursor.clear();
+    startup_system().wait_cursor = [](int32_t on) { g_cursor.push_back(on); };
+    settings_load(&settings_store(), at("cfg").c_str());
+  }
+  void TearDown() override {
+    settings_store() = SettingsStore{};
+    IntakeChooser::TearDown();
+  }
+  static std::u16string& module_path() {
+    static std::u16string path;
+    return path;
+  }
+  static bool stored(const char* key) { return settings_lookup(&settings_store(), key) != nullptr; }
+  std::string saved() const { return temp.read("cfg/qor64.cfg"); }
+
+  static inline std::vector<int32_t> g_cursor;
+};
+
+}  // namespace
+
+TEST_F(ImportChosen, CopiesDropsTheKeyAndReports) {
+  edition_write_folder(temp.file("amiga"), edition_amiga());
+  edition_write_folder(temp.file("atari"), edition_atari());
+  struct Case {
+    uint32_t kind;
+    const char* key;
+    const char* source;
+    std::string archive;
+    std::string name;
+  };
+  const Case cases[] = {
+      {2, "amiga_data", "amiga", "Qor-Amiga.zip", "Amiga"},
+      {3, "atari_data", "atari", "Qor-AtariST.zip", "Atari ST"},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      settings_set_ascii(&settings_store(), c.key, "D:\\old");
+      settings_set_ascii(&settings_store(), "keep_me", "1");
+      ASSERT_EQ(settings_save(&settings_store()), 0);
+      g_boxes.clear();
+      g_cursor.clear();
+      ASSERT_EQ(startup_import_chosen(c.kind, c.key, at(c.source).c_str(), owner), 1) << c.key;
+      EXPECT_TRUE(temp.exists("prog/GameData/" + c.archive)) << c.archive;
+      EXPECT_FALSE(stored(c.key));
+      EXPECT_TRUE(stored("keep_me"));
+      EXPECT_EQ(saved().find(c.key), std::string::npos) << saved();
+      EXPECT_EQ(g_cursor, (std::vector<int32_t>{1, 0}));
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].owner, owner);
+      EXPECT_EQ(g_boxes[0].flags, 0x40u);
+      EXPECT_EQ(g_boxes[0].text, (round == 0 ? "The " + c.name + " files were copied into the GameData folder as "
+                                             : "The GameData folder already holds these " + c.name + " files as ") +
+                                     c.archive + ". Restart Qorvania to use them.");
+    }
+  }
+}
+
+TEST_F(ImportChosen, FailuresAreWarnedAndKeepTheKey) {
+  settings_set_ascii(&settings_store(), "amiga_data", "D:\\old");
+  edition_write_folder(temp.file("amiga"), edition_amiga());
+  // The import's own sentence; none at all when the program's folder is unknown.
+  EXPECT_EQ(startup_import_chosen(2, "amiga_data", at("gone").c_str(), owner), 0);
+  module_path().clear();
+  EXPECT_EQ(startup_import_chosen(2, "amiga_data", at("amiga").c_str(), owner), 0);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  for (const Box& box : g_boxes) {
+    EXPECT_EQ(box.flags, 0x30u);
+    EXPECT_EQ(box.owner, owner);
+  }
+  EXPECT_NE(g_boxes[0].text.find(narrow(at("gone").c_str())), std::string::npos) << g_boxes[0].text;
+  EXPECT_EQ(g_boxes[1].text, "The files could not be copied into the GameData folder.");
+  EXPECT_TRUE(stored("amiga_data"));
+  EXPECT_FALSE(temp.exists("prog/GameData/Qor-Amiga.zip"));
+}
+
+TEST_F(ImportChosen, AFailedSaveIsWarnedButTheKeyIsGoneForThisRun) {
+  edition_write_folder(temp.file("atari"), edition_atari());
+  settings_set_ascii(&settings_store(), "atari_data", "D:\\old");
+  ASSERT_EQ(settings_save(&settings_store()), 0);
+  startup_system().move_replace = [](const char16_t* from, const char16_t* to) -> int32_t {
+    return narrow(to).find("qor64.cfg") != std::string::npos ? -1 : startup_system_default().move_replace(from, to);
+  };
+  ASSERT_EQ(startup_import_chosen(3, "atari_data", at("atari").c_str(), owner), 1);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, "The files are in the GameData folder, but the settings could not be saved.");
+  EXPECT_EQ(g_boxes[0].flags, 0x30u);
+  EXPECT_EQ(g_boxes[1].flags, 0x40u);
+  EXPECT_FALSE(stored("atari_data"));
+  EXPECT_NE(saved().find("atari_data"), std::string::npos);  // the file keeps it
+  // A key that is not there is not saved: no warning even though saving would fail.
+  g_boxes.clear();
+  ASSERT_EQ(startup_import_chosen(3, "atari_data", at("atari").c_str(), owner), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].flags, 0x40u);
+}
+
+TEST(ImportMessage, Cp1252TextUpTo1199Units) {
+  SystemOpsGuard guard;
+  static std::u16string shown, caption;
+  static uint32_t shown_flags;
+  static void* shown_owner;
+  startup_system().message_box = [](void* owner, const char16_t* text, const char16_t* cap, uint32_t flags) {
+    shown = text;
+    caption = cap;
+    shown_flags = flags;
+    shown_owner = owner;
+    return 7;
+  };
+  int window = 0;
+  EXPECT_EQ(startup_import_message(&window, "Caf\xe9 \x80 \x81", 0x31), 7);
+  EXPECT_EQ(shown, u"Caf\u00e9 \u20ac \u0081");
+  EXPECT_EQ(caption, u"Tam Orrin's Qorvania 64bit");
+  EXPECT_EQ(shown_flags, 0x31u);
+  EXPECT_EQ(shown_owner, &window);
+  const std::string longest(1199, 'x');
+  startup_import_message(nullptr, longest.c_str(), 0);
+  EXPECT_EQ(shown, std::u16string(1199, u'x'));
+  startup_import_message(nullptr, (longest + "y").c_str(), 0);
+  EXPECT_EQ(shown, u"The files could not be copied.");
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "present/diag/speed_log.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QOR_SCALER_X86 1
@@ -502,8 +503,13 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
 }
 
 void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out) {
-  // STAND-IN(present): the speed log adds the time to its scaling figure; until then the plain call
+  if (!speed_log_on()) {
+    pres_scale_frame(s, src, dst, src_rect, out);
+    return;
+  }
+  const uint64_t start = host_clock_us();
   pres_scale_frame(s, src, dst, src_rect, out);
+  speed_log_section(kSpeedScale, start);
 }
 
 void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0, int32_t y1,

@@ -6,7 +6,9 @@
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
+#include "modern/modern_routines.h"
 #include "present/diag/speed_log_state.h"
+#include "present/pres_controller.h"
 
 SpeedLogState speed_log_state{};
 
@@ -114,8 +116,9 @@ double speed_log_seconds(uint64_t at_us) { return static_cast<double>(at_us - g.
 uint64_t speed_log_pause_total() { return g.pause_total != nullptr ? g.pause_total() : 0; }
 
 const char* speed_log_graphics_name() {
-  // STAND-IN(present): the controller's style in force
-  return "windows";
+  const int32_t kind = pres_active_kind();
+  if (kind == kKindWindows && modern_routines.compose_is_on()) return pres_kind_name(kKindModern);
+  return pres_kind_name(kind);
 }
 
 void speed_log_open_environment() {

@@ -9,6 +9,9 @@
 #include "host/host_pool.h"
 #include "present/diag/speed_log.h"
 #include "present/diag/speed_log_state.h"
+#include "modern/modern_routines.h"
+#include "present/pres_controller.h"
+#include "present/pres_scaler.h"
 
 namespace {
 uint64_t g_paused_us = 0;
@@ -222,6 +225,31 @@ TEST_F(SpeedLog, EnvironmentOpenerAppendsWithTheTitle) {
     speed_log_open_environment();
     EXPECT_EQ(speed_log_on(), 0) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpeedLog, GraphicsNameFollowsTheStyleAndScalingIsTimed) {
+  pres_controller_clear();
+  EXPECT_STREQ(speed_log_graphics_name(), "windows");
+  pres_ctl.active_kind = kKindDos;
+  EXPECT_STREQ(speed_log_graphics_name(), "dos");
+  modern_routines.compose_is_on = [] { return int32_t{1}; };
+  EXPECT_STREQ(speed_log_graphics_name(), "dos") << "the compositor draws only over the windows style";
+  pres_ctl.active_kind = kKindWindows;
+  EXPECT_STREQ(speed_log_graphics_name(), "modern");
+  modern_routines = ModernRoutines{};
+  pres_controller_clear();
+
+  PresScaler scaler{};
+  Rect out{};
+  pres_scale_frame_timed(&scaler, nullptr, nullptr, nullptr, &out);
+  EXPECT_EQ(speed_log_state.sections[kSpeedScale].count, 0u) << "nothing is timed while the log is off";
+  open_at(1000000, nullptr);
+  pres_scale_frame_timed(&scaler, nullptr, nullptr, nullptr, &out);
+  EXPECT_EQ(speed_log_state.sections[kSpeedScale].count, 1u);
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ int32_t w16_native_menus_active() {
   return 0;
 }
 
+int32_t w16_skin_active() {
+  // STAND-IN(w16): the screen layout's skin switch replaces this.
+  return 0;
+}
+
 void w16_layout_note_main_window() {
   // STAND-IN(w16): the screen layout also resizes the screen to the host's first layout size.
   w16_main_window_flag = 1;

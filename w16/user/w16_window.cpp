@@ -8,6 +8,7 @@
 #include "host/host_api.h"
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
@@ -176,6 +177,8 @@ void w16_register_standard_classes() {
   w16_install_window_routines();
   w16_dispatch_reset();
 }
+
+int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }
 
 void w16_register_msgbox_class() {
   if (w16_find_class("#MsgBox") >= 0) return;

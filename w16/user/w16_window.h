@@ -109,6 +109,9 @@ extern W16WindowManager w16_wm;
 // registers the built-in ones and creates the desktop without messages.
 void w16_register_standard_classes();
 void w16_register_msgbox_class();
+// The font of window and menu texts: -2 (the built-in bitmap font) while the window skin is on,
+// else the system font.
+int32_t w16_window_text_font();
 
 // Class table. Index of the first free entry filled with the values, or -1 when all are used.
 int32_t w16_register_class(const char* name, uint16_t style, uint32_t window_proc, uint16_t window_extra,

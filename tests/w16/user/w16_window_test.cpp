@@ -1,4 +1,5 @@
 // Classes and records, CreateWindow and its messages, the procedures behind every message.
+#include "w16/gdi/w16_font.h"
 #include "w16_user_fixture.h"
 
 namespace {
@@ -23,6 +24,7 @@ TEST_F(W16Windows, ResetBuildsTheDesktopAndTheBuiltInClassesInOrder) {
   EXPECT_EQ(w16_find_class("#msgbox"), 8);
   EXPECT_EQ(w16_class(9), nullptr);
   EXPECT_EQ(w16_class(8)->background, 6);
+  EXPECT_EQ(w16_window_text_font(), w16_system_font()) << "without the skin, window texts use the system font";
 }
 
 TEST_F(W16Windows, ClassNamesFoldOnlyAsciiLetters) {

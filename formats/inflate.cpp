@@ -318,6 +318,22 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
   if (distance >= 8) {
     if (length >= 8) {
       uint8_t* const end = dst + length;
+      // A source a whole chunk back: four words at a time, all loaded before any is stored.
+      if (distance >= 32) {
+        while (dst + 32 <= end) {
+          const uint64_t a = get8(src), b = get8(src + 8), c = get8(src + 16), e = get8(src + 24);
+          put8(dst, a);
+          put8(dst + 8, b);
+          put8(dst + 16, c);
+          put8(dst + 24, e);
+          dst += 32;
+          src += 32;
+        }
+        if (dst + 8 > end) {
+          if (dst != end) put8(end - 8, get8(end - 8 - distance));
+          return;
+        }
+      }
       do {
         put8(dst, get8(src));
         dst += 8;

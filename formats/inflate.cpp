@@ -272,45 +272,8 @@ int32_t make_room(InflateState* s, uint64_t n) {
   return kInflateOk;
 }
 
-inline void load8(uint8_t* dst, const uint8_t* src) { std::memcpy(dst, src, 8); }
-
-// Copies a match of `length` bytes from `distance` back; overlapping copies repeat the
-// pattern. Writes exactly `length` bytes.
-inline void copy_match(uint8_t* dst, uint64_t distance, uint32_t length) {
-  const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    if (length >= 8) {
-      uint8_t* const end = dst + length;
-      do {
-        load8(dst, src);
-        dst += 8;
-        src += 8;
-      } while (dst + 8 <= end);
-      // The tail re-copies a few final bytes; they lie before the destination, so are final.
-      if (dst != end) load8(end - 8, end - 8 - distance);
-      return;
-    }
-    while (length--) *dst++ = *src++;
-    return;
-  }
-  if (distance == 1) {
-    std::memset(dst, *src, length);
-    return;
-  }
-  // The bytes between src and dst repeat with period `distance`, so every copy from src of
-  // at most dst - src bytes is exact, and that gap doubles each time.
-  while (length != 0) {
-    const uint64_t gap = static_cast<uint64_t>(dst - src);
-    const uint32_t piece = length < gap ? length : static_cast<uint32_t>(gap);
-    std::memcpy(dst, src, piece);
-    dst += piece;
-    length -= piece;
-  }
-}
-
-// --- Blocks ------------------------------------------------------------------------------
-
-inline uint64_t load64_le(const uint8_t* p) {
+// Little-endian word moves: the pattern code below shifts bytes by their position in a word.
+inline uint64_t get8(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -318,6 +281,117 @@ inline uint64_t load64_le(const uint8_t* p) {
 #endif
   return v;
 }
+inline void put8(uint8_t* p, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  std::memcpy(p, &v, 8);
+}
+inline uint32_t get4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  return v;
+}
+inline void put4(uint8_t* p, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  std::memcpy(p, &v, 4);
+}
+
+// kPhase[d][k] is k mod d, for the short periods of overlapping matches.
+constexpr uint8_t kPhase[8][8] = {{0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1},
+                                  {0, 1, 2, 0, 1, 2, 0, 1}, {0, 1, 2, 3, 0, 1, 2, 3},
+                                  {0, 1, 2, 3, 4, 0, 1, 2}, {0, 1, 2, 3, 4, 5, 0, 1},
+                                  {0, 1, 2, 3, 4, 5, 6, 0}};
+// kStep[d] is the largest multiple of d that is at most 8.
+constexpr uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+
+// Copies a match of `length` bytes (3 to 258) from `distance` back within the buffer at `base`; overlapping copies repeat
+// the pattern. Writes exactly `length` bytes and reads none after them. Every path is a few
+// word moves, with no call, so the decode loop keeps its state in registers.
+inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uint32_t length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= 8) {
+    if (length >= 8) {
+      uint8_t* const end = dst + length;
+      // A source a whole chunk back: four words at a time, all loaded before any is stored.
+      if (distance >= 32) {
+        while (dst + 32 <= end) {
+          const uint64_t a = get8(src), b = get8(src + 8), c = get8(src + 16), e = get8(src + 24);
+          put8(dst, a);
+          put8(dst + 8, b);
+          put8(dst + 16, c);
+          put8(dst + 24, e);
+          dst += 32;
+          src += 32;
+        }
+        if (dst + 8 > end) {
+          if (dst != end) put8(end - 8, get8(end - 8 - distance));
+          return;
+        }
+      }
+      do {
+        put8(dst, get8(src));
+        dst += 8;
+        src += 8;
+      } while (dst + 8 <= end);
+      // The tail re-copies a few final bytes; they lie before the destination, so are final.
+      if (dst != end) put8(end - 8, get8(end - 8 - distance));
+      return;
+    }
+    // Source and destination are apart by more than the length: two overlapping moves.
+    if (length >= 4) {
+      const uint32_t head = get4(src), tail = get4(src + length - 4);
+      put4(dst, head);
+      put4(dst + length - 4, tail);
+      return;
+    }
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+    return;
+  }
+  // A period shorter than a word: spread the `distance` bytes before dst over a word, then
+  // store that word at every multiple of the period that still fits; each store starts on the
+  // pattern's first byte. The last store is taken from the pattern at its own phase.
+  const uint32_t d = static_cast<uint32_t>(distance);
+  uint64_t w;
+  if (dst - base >= 8) {
+    w = get8(dst - 8) >> (64 - 8 * d);
+  } else {
+    uint8_t seed[8] = {};
+    for (uint32_t i = 0; i < d; ++i) seed[i] = src[i];
+    w = get8(seed);
+  }
+  for (uint32_t span = d; span < 8; span *= 2) w |= w << (8 * span);
+  uint8_t pattern[16];
+  const uint32_t step = kStep[d];
+  put8(pattern, w);
+  put8(pattern + step, w);
+  if (length >= 8) {
+    uint32_t i = 0;
+    do {
+      put8(dst + i, w);
+      i += step;
+    } while (i + 8 <= length);
+    put8(dst + length - 8, get8(pattern + kPhase[d][length - 8 - (i - step)]));
+    return;
+  }
+  if (length >= 4) {
+    put4(dst, static_cast<uint32_t>(w));
+    put4(dst + length - 4, get4(pattern + kPhase[d][length - 4]));
+    return;
+  }
+  dst[0] = pattern[0];
+  dst[1] = pattern[1];
+  dst[2] = pattern[2];
+}
+
+// --- Blocks ------------------------------------------------------------------------------
 
 // Decodes symbols while at least 8 input bytes remain in the current buffer, so nothing here
 // can refill or run out. A symbol is taken only when its output fits without flushing or
@@ -345,7 +419,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   bool end_of_block = false;
 
   while (in <= in_last) {
-    bb |= load64_le(in) << bc;
+    bb |= get8(in) << bc;
     in += (63 - bc) >> 3;
     bc |= 56;
     const uint64_t saved_bb = bb;
@@ -402,7 +476,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       bc = saved_bc;
       break;
     }
-    copy_match(out + pos, distance, length);
+    copy_match(out, out + pos, distance, length);
     pos += length;
   }
 
@@ -443,7 +517,7 @@ int32_t careful_symbol(InflateState* s, const HuffmanTable* lit, const HuffmanTa
   if (distance > s->flushed_total + s->output_position) return kInflateDistanceTooFar;
   const int32_t r = make_room(s, length);
   if (r != kInflateOk) return r;
-  copy_match(s->output + s->output_position, distance, length);
+  copy_match(s->output, s->output + s->output_position, distance, length);
   s->output_position += length;
   return kInflateOk;
 }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "formats/deflate_tables.h"
 #include "formats/inflate.h"
 #include "inflate_reference.h"
 #include "support/host_double.h"
@@ -660,6 +661,60 @@ TEST(Inflate, EdgeCases) {
     dynamic_header(w, true, 257, 1, plain(l));
     w.code(0, 1);
     EXPECT_EQ(inflate_whole(w.bytes, 0), 0);
+  }
+}
+
+// --- Match copies ------------------------------------------------------------------------
+
+// A match in the fixed code.
+void fixed_match(BitWriter& w, uint32_t length, uint32_t distance) {
+  int l = 28;
+  while (kDeflateLengthBase[l] > length) --l;
+  fixed_literal(w, 257 + l);
+  w.put(length - kDeflateLengthBase[l], kDeflateLengthExtra[l]);
+  int d = 29;
+  while (kDeflateDistanceBase[d] > distance) --d;
+  w.code(static_cast<uint32_t>(d), 5);
+  w.put(distance - kDeflateDistanceBase[d], kDeflateDistanceExtra[d]);
+}
+
+// Every length at every short period and a few long distances, with the match starting near
+// the buffer's start and further in, ending at the buffer's end or followed by literals (the
+// fast loop then takes it): the output is the byte-by-byte copy, and nothing past it is touched.
+TEST(Inflate, EveryMatchShapeCopiesExactly) {
+  std::mt19937 rng(5);
+  int failures = 0;
+  for (uint32_t distance : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 300u}) {
+    for (uint32_t lead : {distance, distance + 1, 8u, 20u, 310u}) {
+      if (lead < distance) continue;
+      for (uint32_t length = 3; length <= 258; ++length) {
+        for (uint32_t tail : {0u, 9u}) {
+          Bytes expected;
+          BitWriter w;
+          w.put(1, 1);
+          w.put(1, 2);
+          for (uint32_t i = 0; i < lead; ++i) {
+            expected.push_back(static_cast<uint8_t>(rng()));
+            fixed_literal(w, expected.back());
+          }
+          fixed_match(w, length, distance);
+          for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+          for (uint32_t i = 0; i < tail; ++i) {
+            expected.push_back(static_cast<uint8_t>('a' + i));
+            fixed_literal(w, expected.back());
+          }
+          fixed_literal(w, 256);
+          Bytes out(expected.size());  // exactly sized: the sanitizer sees any byte past it
+          uint64_t used = 0;
+          const int32_t r = inflate_buffer64(w.bytes.data(), w.bytes.size(), out.data(), out.size(), &used);
+          if (r != 0 || out != expected || used != w.bytes.size()) {
+            ADD_FAILURE() << "distance " << distance << " lead " << lead << " length " << length
+                          << " tail " << tail << ": result " << r;
+            if (++failures > 5) return;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -11,18 +11,11 @@
 #include "machine/vm_fault.h"
 #include "present/core_read.h"
 
+#include "fuzz_bytes.h"
+
 namespace {
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint32_t take(uint32_t bytes) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < bytes; ++i) v |= (at < size ? data[at++] : 0u) << (8 * i);
-    return v;
-  }
-};
+using Input = FuzzBytes;
 
 bool readable(uint32_t sel, uint32_t off) {
   if (sel == 0 || (sel & 7) != 0 || sel >= 0x8000) return false;

@@ -26,18 +26,11 @@
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"
 
+#include "fuzz_bytes.h"
+
 namespace {
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint32_t take(uint32_t bytes) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < bytes; ++i) v |= (at < size ? data[at++] : 0u) << (8 * i);
-    return v;
-  }
-};
+using Input = FuzzBytes;
 
 uint64_t g_host_us = 0;
 std::deque<InputEvent> g_ring;

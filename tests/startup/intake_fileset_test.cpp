@@ -50,16 +50,8 @@ class IntakeFiles : public ::testing::Test {
     intake_fileset_free(&set);
     pinned_install(nullptr, 0);
   }
-  std::u16string at(std::string name) const {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return temp.u16() + u"\\" + ascii16(name);
-  }
-  std::string text(const std::string& name) const {
-    char out[520];
-    intake_cp1252(at(name).c_str(), out);
-    return out;
-  }
+  std::u16string at(std::string name) const { return temp.at(std::move(name)); }
+  std::string text(const std::string& name) const { return cp1252_of(at(name)); }
   int32_t collect(uint32_t kind, const std::string& name) {
     return intake_collect_files(kind, at(name).c_str(), &set, msg, sizeof msg);
   }

@@ -82,16 +82,8 @@ class IntakeImport : public ::testing::Test {
     program = at("prog");
   }
   void TearDown() override { pinned_install(nullptr, 0); }
-  std::u16string at(std::string name) const {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return temp.u16() + u"\\" + ascii16(name);
-  }
-  std::string text(const std::string& name) const {
-    char out[520];
-    intake_cp1252(at(name).c_str(), out);
-    return out;
-  }
+  std::u16string at(std::string name) const { return temp.at(std::move(name)); }
+  std::string text(const std::string& name) const { return cp1252_of(at(name)); }
   int32_t import(uint32_t kind, const std::string& source) {
     return intake_import(program.c_str(), kind, at(source).c_str(), out, &copied, msg, sizeof msg);
   }

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "startup/intake/intake.h"
 #include "startup/startup_system.h"
 #include "support/test_files.h"
+
+inline std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class TempFolder {
  public:
@@ -41,6 +44,12 @@ class TempFolder {
     return std::string(v.begin(), v.end());
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+  // The name inside the folder as the intake spells paths: backslashes, UTF-16.
+  std::u16string at(std::string name) const {
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    return u16() + u"\\" + ascii16(name);
+  }
 
  private:
   std::filesystem::path path_;
@@ -52,4 +61,10 @@ struct SystemOpsGuard {
   ~SystemOpsGuard() { startup_system() = startup_system_default(); }
 };
 
-inline std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A path as the intake's messages spell it: code page 1252, cut like them.
+inline std::string cp1252_of(const std::u16string& path) {
+  char out[520];
+  intake_cp1252(path.c_str(), out);
+  return out;
+}

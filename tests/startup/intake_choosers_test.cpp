@@ -61,11 +61,7 @@ class IntakeChooser : public ::testing::Test {
     settings_load(&store, at("cfg").c_str());
   }
   void TearDown() override { pinned_install(nullptr, 0); }
-  std::u16string at(std::string name) const {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return temp.u16() + u"\\" + ascii16(name);
-  }
+  std::u16string at(std::string name) const { return temp.at(std::move(name)); }
   void set(const char* key, const char* value) { settings_set_ascii(&store, key, value); }
   bool has(const char* key) const { return settings_lookup(&store, key) != nullptr; }
 

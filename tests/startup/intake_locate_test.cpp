@@ -63,11 +63,7 @@ class IntakeLocate : public ::testing::Test {
     intake_locations_free(&locations);
     pinned_install(nullptr, 0);
   }
-  std::u16string at(std::string name) const {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return temp.u16() + u"\\" + ascii16(name);
-  }
+  std::u16string at(std::string name) const { return temp.at(std::move(name)); }
   void set(const char* key, const std::string& value) { settings_set_ascii(&store, key, value.c_str()); }
   void set_path(const char* key, const std::string& name) { settings_set(&store, key, at(name).c_str()); }
   bool has(const char* key) const { return settings_lookup(&store, key) != nullptr; }

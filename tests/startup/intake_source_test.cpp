@@ -35,11 +35,7 @@ class IntakeCheck : public ::testing::Test {
  protected:
   void TearDown() override { intake_locations_free(&locations); }
   // Windows-shaped: every separator after the temporary folder is a backslash.
-  std::u16string at(std::string name) const {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return temp.u16() + u"\\" + ascii16(name);
-  }
+  std::u16string at(std::string name) const { return temp.at(std::move(name)); }
   int32_t check_source(const std::string& name, int32_t dos) {
     return intake_check_source(at(name).c_str(), dos, &locations, msg, sizeof msg);
   }

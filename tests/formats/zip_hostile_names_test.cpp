@@ -92,8 +92,9 @@ double fastest(const std::function<void()>& run) {
   return best;
 }
 
-// Linear opening gives a ratio near 1; the fixed hash gave hundreds.
-constexpr double kMostSlowdown = 4.0;
+// Linear opening gives a ratio near 1 on a quiet machine; the fixed hash gave hundreds. The
+// bound sits far from both, because a busy machine (parallel tests under Wine) has measured 4.
+constexpr double kMostSlowdown = 25.0;
 
 TEST(ZipHostileNames, ArchiveFileOpensAsFastAsWithPlainNames) {
   HostDouble host;

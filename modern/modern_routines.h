@@ -5,10 +5,18 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_rect.h"
+
 // Only pointers cross the table.
 struct Rect;
 struct Surface;
 struct PointerImage;
+struct ViewMapping;
+
+// The compositor's four work counters, read before and after a compose for the present trace.
+struct ComposeStats {
+  uint64_t counters[4];
+};
 
 // A pack cursor picture; the pixels stay the pack's and last until its next cursor call.
 struct PackCursorImage {
@@ -43,6 +51,43 @@ inline const char* modern_unset_screen_name() { return "game"; }
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
 inline HostScaledCursorRoutine modern_unset_host_cursor_routine() { return nullptr; }
 inline void modern_unset_set_cursor_state(int32_t, uint16_t) {}
+inline int32_t modern_unset_cursor_image_of(int32_t, uint16_t, PackCursorImage*) { return 0; }
+inline int32_t modern_unset_due(uint64_t) { return 0; }
+inline void modern_unset_clock(uint64_t) {}
+inline void modern_unset_draw(const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect*) {}
+inline int32_t modern_unset_cover_rects(const ViewMapping*, const Surface*, uint64_t, Rect*, int32_t) { return 0; }
+inline int32_t modern_unset_late_redraw(uint32_t*, int32_t, int32_t, uint64_t, Rect*) { return 0; }
+inline int32_t modern_unset_take_scroll(Rect*, int32_t*, int32_t*) { return 0; }
+inline void modern_unset_shift(uint32_t*, int32_t, const Rect*, int32_t, int32_t) {}
+inline int32_t modern_unset_uncovered_strip(int32_t, int32_t, Rect*) { return 0; }
+inline Surface* modern_unset_layers_present(Surface* s, Rect*) { return s; }
+inline Surface* modern_unset_layers_frame_surface(Surface* s) { return s; }
+inline void modern_unset_overlay_rects(const Rect*, const int32_t*, int32_t) {}
+inline int32_t modern_unset_timer_due(uint64_t, Rect*) { return 0; }
+inline void modern_unset_mirror_check(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) {}
+inline const ComposeStats* modern_unset_stats() {
+  static const ComposeStats none{};
+  return &none;
+}
+// The least merge that keeps a damage list within its capacity: a rectangle inside an entry is
+// dropped, one that meets an entry joins it, else it is appended, and a full list takes it into
+// its last entry. Right for the windows style, which has no compositor to weigh the pairs.
+inline int32_t modern_unset_damage_add(Rect* list, int32_t count, int32_t capacity, const Rect* r) {
+  if (host_rect_empty(r) || capacity < 1) return count;
+  for (int32_t i = 0; i < count; ++i) {
+    Rect& e = list[i];
+    if (r->x0 < e.x1 && e.x0 < r->x1 && r->y0 < e.y1 && e.y0 < r->y1) {
+      host_rect_union(&e, *r);
+      return count;
+    }
+  }
+  if (count < capacity) {
+    list[count] = *r;
+    return count + 1;
+  }
+  host_rect_union(&list[capacity - 1], *r);
+  return capacity;
+}
 
 struct ModernRoutines {
   // ---- the compositor
@@ -55,6 +100,40 @@ struct ModernRoutines {
   const char* (*compose_status_text)() = modern_unset_status_text;
   // 1 while the compositor draws over the windows style.
   int32_t (*compose_is_on)() = modern_unset_zero;
+  // Composes the compositor's picture over the client rectangle of the target (which already
+  // holds the presented surface's scaled image there), and its overlays over one.
+  void (*compose_frame)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,
+                        const Rect* client) = modern_unset_draw;
+  void (*compose_overlay_pass)(const Surface* s, uint32_t* target, int32_t width, int32_t height,
+                               const ViewMapping* view, const Rect* client) = modern_unset_draw;
+  // Its own redraw rectangles (surface coordinates) at the advance time: the queued ones first;
+  // how many were queued.
+  int32_t (*compose_cover_rects)(const ViewMapping* view, const Surface* s, uint64_t advance_us, Rect* out,
+                                 int32_t capacity) = modern_unset_cover_rects;
+  int32_t (*compose_async_pending)() = modern_unset_zero;
+  void (*compose_set_async)(int32_t flag) = modern_unset_set_flag;
+  void (*compose_redraws_taken)() = modern_unset_nothing;
+  // 1 with the client rectangle when its deferred area was due and recomposed.
+  int32_t (*compose_late_redraw)(uint32_t* target, int32_t width, int32_t height, uint64_t advance_us,
+                                 Rect* out) = modern_unset_late_redraw;
+  // Merges a rectangle into a damage list of at most capacity; the new count.
+  int32_t (*compose_damage_add)(Rect* list, int32_t count, int32_t capacity, const Rect* r) = modern_unset_damage_add;
+  // A move of the presented content since the last ask (taken), the move itself and the strip it uncovered.
+  int32_t (*compose_take_scroll)(Rect* r, int32_t* dx, int32_t* dy) = modern_unset_take_scroll;
+  void (*compose_shift)(uint32_t* target, int32_t stride, const Rect* r, int32_t dx, int32_t dy) = modern_unset_shift;
+  int32_t (*compose_uncovered_strip)(int32_t dx, int32_t dy, Rect* out) = modern_unset_uncovered_strip;
+  int32_t (*compose_async_busy)() = modern_unset_zero;
+  void (*compose_set_clock)(uint64_t advance_us) = modern_unset_clock;
+  void (*compose_set_own_clock)(int32_t flag) = modern_unset_set_flag;
+  void (*compose_sync)() = modern_unset_nothing;
+  // 1 when the pack images the zoom layer uses changed since the last ask.
+  int32_t (*compose_images)() = modern_unset_zero;
+  int32_t (*compose_timer_due)(uint64_t advance_us, Rect* out) = modern_unset_timer_due;
+  int32_t (*compose_anim_due)(uint64_t advance_us) = modern_unset_due;
+  void (*compose_set_vskip_wanted)(int32_t flag) = modern_unset_set_flag;
+  void (*compose_mirror_check)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                               const Rect* r) = modern_unset_mirror_check;
+  const ComposeStats* (*compose_stats)() = modern_unset_stats;
 
   // ---- the window layers
   int32_t (*compose_layers_on)() = modern_unset_zero;
@@ -71,6 +150,13 @@ struct ModernRoutines {
   int32_t (*compose_native_windows)() = modern_unset_zero;
   int32_t (*compose_set_native_windows)(int32_t flag) = modern_unset_set_native_windows;
   int32_t (*compose_load_chrome)(const uint8_t* bytes, uint32_t size) = modern_unset_load_chrome;
+  // The surface to present (the layers' own frame or the one given), the damage adjusted.
+  Surface* (*compose_layers_present)(Surface* s, Rect* damage) = modern_unset_layers_present;
+  Surface* (*compose_layers_frame_surface)(Surface* s) = modern_unset_layers_frame_surface;
+  int32_t (*compose_layers_present_due)() = modern_unset_zero;
+  // At most 24 rectangles with their tags; -1 clears them.
+  void (*compose_set_overlay_rects)(const Rect* rects, const int32_t* tags, int32_t count) =
+      modern_unset_overlay_rects;
 
   // ---- the startup screens
   int32_t (*startup_active)() = modern_unset_zero;
@@ -81,11 +167,22 @@ struct ModernRoutines {
   int32_t (*startup_pointer)(PointerImage* out, int32_t* changed) = modern_unset_startup_pointer;
   // "black", "intro", "menu", "birth", ... while the startup runs, else "game".
   const char* (*startup_screen_name)() = modern_unset_screen_name;
+  void (*startup_step)(uint64_t virtual_us) = modern_unset_clock;
+  // 1 once after the startup drew a new picture.
+  int32_t (*startup_take_drawn)() = modern_unset_zero;
+  // 1 while the startup shows its Birth screen.
+  int32_t (*startup_birth)() = modern_unset_zero;
+  int32_t (*chrome_repaint_due)() = modern_unset_zero;
 
   // ---- the pack
   int32_t (*pack_cursor_image)(PackCursorImage* out) = modern_unset_cursor_image;
   HostScaledCursorRoutine (*pack_host_cursor_routine)() = modern_unset_host_cursor_routine;
   void (*pack_set_cursor_state)(int32_t cursor_kind, uint16_t cursor_id) = modern_unset_set_cursor_state;
   void (*pack_prov_reset)() = modern_unset_nothing;
+  int32_t (*pack_cursor_image_of)(int32_t cursor_kind, uint16_t cursor_id, PackCursorImage* out) =
+      modern_unset_cursor_image_of;
+  void (*pack_loader_step)() = modern_unset_nothing;
+  void (*pack_trim_images)(int32_t held) = modern_unset_set_flag;
+  int32_t (*pack_pointer_anim_due)(uint64_t advance_us) = modern_unset_due;
 };
 inline ModernRoutines modern_routines;  // the table in force

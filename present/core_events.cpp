@@ -1,5 +1,4 @@
-// The window-event emitters, and the controller's frame entry, which stays bookkeeping until the
-// controller's core frame exists.
+// The window-event emitters.
 #include "present/core_events.h"
 
 #include <cstring>
@@ -10,38 +9,6 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/kernel/w16_clock.h"
-
-namespace {
-PresDamageNotes empty_notes() {
-  PresDamageNotes n{};
-  n.layer_count = -1;
-  return n;
-}
-
-PresFrameLog fresh_frame_log() { return PresFrameLog{}; }
-
-// The frame inputs w16 reported for this frame, taken: none are left for the next.
-PresDamageNotes taken_notes() {
-  PresController& c = pres_ctl;
-  PresDamageNotes n = empty_notes();
-  n.count = c.reported_count;
-  std::memcpy(n.rects, c.reported_parts, sizeof n.rects);
-  n.palette_changed = c.exact;
-  if (c.popup_count >= 0) {
-    n.layer_count = c.popup_count;
-    std::memcpy(n.layer_rects, c.popup_rects, sizeof n.layer_rects);
-    std::memcpy(n.layer_boxes, c.popup_boxes, sizeof n.layer_boxes);
-    n.outside = c.popup_further;
-  }
-  c.reported_count = 0;
-  c.reported = 0;
-  c.exact = 0;
-  c.popup_count = -1;
-  return n;
-}
-}  // namespace
-
-PresFrameLog pres_frame_log = fresh_frame_log();
 
 namespace {
 WindowEvent make_event(uint16_t kind, uint16_t handle) {
@@ -175,23 +142,4 @@ void core_emit_resize_event(int32_t width, int32_t height) {
   WindowEvent e = make_event(kWinEvResize, 0);
   e.resize = WindowResizeFields{width, height};
   dispatch(e);
-}
-
-const PresFrame* pres_last_frame() {
-  if (pres_frame_log.frames == 0) return nullptr;
-  return &pres_frame_log.last[(pres_frame_log.frames - 1) % kPresFrameLogSize];
-}
-
-void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
-                     const Rect* damage) {
-  // STAND-IN(present): the controller converts the frame and gives every presentation its invalidate call.
-  PresFrame& f = pres_frame_log.last[pres_frame_log.frames % kPresFrameLogSize];
-  f = PresFrame{pixels, width, height, palette, damage != nullptr ? *damage : Rect{}, taken_notes()};
-  ++pres_frame_log.frames;
-  if (!host_rect_empty(&f.damage)) ++pres_frame_log.damaged_frames;
-}
-
-void core_events_reset() {
-  pres_frame_log = fresh_frame_log();
-  taken_notes();
 }

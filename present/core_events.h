@@ -151,43 +151,7 @@ void core_emit_cursor_event(uint16_t cursor, uint16_t previous);
 void core_emit_sound_event(uint16_t kind, uint32_t name, uint16_t flags);
 void core_emit_resize_event(int32_t width, int32_t height);
 
-// Core frames. The stand-in keeps the last few frames it was given and the frame inputs w16
-// reported for each (pres_set_frame_parts, pres_set_popup_parts), newest last.
-inline constexpr int32_t kPresDamageListMax = 8;
-inline constexpr int32_t kPresLayerMax = 12;
-
-struct PresDamageNotes {
-  Rect rects[kPresDamageListMax];
-  int32_t count;             // rectangles kept
-  int32_t palette_changed;   // the exact flag
-  Rect layer_rects[kPresLayerMax];
-  Rect layer_boxes[kPresLayerMax];
-  int32_t layer_count;       // -1: no usable popup parts
-  Rect outside;
-};
-
-struct PresFrame {
-  const uint8_t* pixels;
-  int32_t width;
-  int32_t height;
-  const uint8_t* palette;
-  Rect damage;
-  PresDamageNotes notes;     // as reported for this frame
-};
-
-inline constexpr int32_t kPresFrameLogSize = 4;
-struct PresFrameLog {
-  uint32_t frames;           // core frames received
-  uint32_t damaged_frames;   // of those, frames with a non-empty damage
-  PresFrame last[kPresFrameLogSize];  // the newest at (frames - 1) % size
-};
-extern PresFrameLog pres_frame_log;
-// The newest frame, or null before the first.
-const PresFrame* pres_last_frame();
-
-// The entry of a core frame; called only between core_reentry_enter and core_reentry_leave.
+// The entry of a core frame (present/pres_frame.h); called only between core_reentry_enter and
+// core_reentry_leave.
 void pres_core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
                      const Rect* damage);
-
-// Back to no frames.
-void core_events_reset();

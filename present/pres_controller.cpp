@@ -12,9 +12,12 @@
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "present/core_reentry.h"
+#include "present/pres_advance.h"
+#include "present/pres_frame.h"
 #include "present/pres_layout.h"
 #include "present/pres_queries.h"
 #include "present/pres_siblings.h"
+#include "present/pres_show.h"
 #include "present/probe.h"
 #include "snes/snes_routines.h"
 #include "zoom/zoom_routines.h"
@@ -130,6 +133,7 @@ PresController fresh_controller() {
   c.layout_unit_h = 1600;
   c.laid_popup_factor = 1;
   c.popup_count = -1;
+  c.frame_interval_us = kPresFrameIntervalUs;
   return c;
 }
 
@@ -144,6 +148,7 @@ void pres_controller_clear() {
   pres_crt_free(&pres_ctl.scanline_profile);
   host_free(pres_ctl.host_copy);
   host_free(pres_ctl.scanline_frame);
+  pres_core_shadow_free();
   pres_ctl = fresh_controller();
   pres_mag_sets_clear();
 }

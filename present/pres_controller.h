@@ -13,19 +13,17 @@
 
 // What the controller calls of the host above the host's own services: filled by the host
 // interface when the host window is made; until then each does nothing.
+// interface when the host window is made; until then each does nothing. The pointer and the
+// presents go to host/host_present.h.
 inline void pres_host_unset_input_state_reset() {}
-inline void pres_host_unset_set_cursor_image(const uint32_t*, int32_t, int32_t, int32_t, int32_t) {}
-inline void pres_host_unset_set_cursor_resource(uint16_t, uint16_t) {}
 struct PresHostSlots {
   void (*input_state_reset)() = pres_host_unset_input_state_reset;
-  // A cursor from 0x00RRGGBB pixels with its hot spot.
-  void (*set_cursor_image)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
-                           int32_t hot_y) = pres_host_unset_set_cursor_image;
-  void (*set_cursor_resource)(uint16_t kind, uint16_t id) = pres_host_unset_set_cursor_resource;
 };
 
 inline constexpr int32_t kPresFramePartsMax = 8;
 inline constexpr int32_t kPresPopupPartsMax = 12;
+inline constexpr int32_t kPresZoomRectsMax = 16;
+inline constexpr int32_t kPresSkipMax = 16;
 
 struct PresController {
   // ---- the table of styles and the choice
@@ -96,6 +94,58 @@ struct PresController {
   int32_t popup_hold;   // native windows hold the magnifier mapping while above 0
   int32_t game_cursor_set;  // the game has set a cursor through w16
   PresScaler panel_scalers[2];
+
+  // ---- core frames
+  uint32_t core_frames;  // frames with a non-empty damage; only grows
+  Rect core_change;      // what really changed in this frame (while the shadow is kept)
+  uint8_t* core_shadow;  // the last frame, kept while compose passes or a hold are in force
+  int32_t shadow_w, shadow_h;
+  Rect parked_dirty;     // the windows picture's dirty area set aside during a frame
+  int32_t parked;
+  Rect frame_damage;     // this frame's damage clipped to the windows picture
+  Rect prior_dirty;      // windows dirty area no consumer took yet
+  Rect overlay_rect;     // what the window layers must redraw over the presented frame
+  Rect zoom_rect;        // the zoom layer's largest rectangle at the last compose
+  int32_t zoom_rect_known;
+  Rect zoom_rects[kPresZoomRectsMax];
+  int32_t zoom_rect_count;
+  int32_t overlay_list_allowed;  // the overlay list may be built for this frame
+
+  // ---- show and present
+  int32_t present_reason;  // 0 none, 1 core frame, 2 advance, 3 relayout
+  int32_t more_rects_follow;
+  int32_t pointer_from_presentation;
+  int32_t pointer_from_pack;
+  const uint8_t* game_cursor_image;
+  uint32_t game_cursor_size;
+  uint16_t game_cursor_id;
+  const uint8_t* special_cursor;
+  uint32_t special_cursor_size;
+  uint32_t last_counted_frame;  // the speed log's last counted present
+
+  // ---- the advance
+  uint32_t frame_interval_us;
+  int32_t present_due;
+  uint64_t last_present_us;  // all ones forces the next present
+  uint64_t present_backoff_us;
+  uint64_t sleep_mark;
+  uint64_t last_frame_us[kPresRegistrySize];
+  int32_t recent_input;
+  uint64_t last_input_us;  // never 0 once set
+  int32_t input_pass_pending;
+  uint32_t input_frame;
+  uint64_t last_advance_us;
+  int32_t chrome_repaint;
+  int32_t has_focus;
+  int32_t images_changed;
+  int32_t advance_depth;
+  int32_t timed_frame_loop;
+
+  // ---- the frame loop
+  Rect skips[kPresSkipMax];  // surface areas a pass left to the zoom layer
+  int32_t skip_count;
+  Rect due_rect;             // a redraw composed apart from the caller's rectangle
+  int32_t rect_compose;      // the caller shows a due rectangle on its own
 };
 
 extern PresController pres_ctl;

@@ -8,10 +8,13 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "host/host_present.h"
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "present/core_reentry.h"
 #include "present/pres_controller.h"
+#include "present/pres_advance.h"
+#include "present/pres_show.h"
 #include "present/pres_siblings.h"
 #include "snes/snes_routines.h"
 #include "zoom/zoom_routines.h"
@@ -135,8 +138,6 @@ void pres_view_for(ViewMapping* out, int32_t src_w, int32_t src_h, int32_t clien
   pres_view_setup(out, client_w, client_h, src_w, src_h, mode, c.filter, aspect);
 }
 
-Surface* pres_presented_surface() { return pres_effective_ops()->surface(); }
-
 int32_t pres_make_layout() {
   PresController& c = ctl();
   if (!host_frame()) {
@@ -207,9 +208,9 @@ int32_t pres_layout_usable() {
   return 1;
 }
 
-void pres_scanline_profile_update() {
+int32_t pres_scanline_profile_update() {
   PresController& c = ctl();
-  if (!c.layout_ready) return;
+  if (!c.layout_ready) return 0;
   const ViewMapping& v = c.view;
   const int32_t d = pres_screen_kind() == kScreenDosOverGame ? 2 : 1;
   const int32_t width_param = std::max(v.src_w / d, 1), h = std::max(v.src_h / d, 1);
@@ -233,9 +234,10 @@ void pres_scanline_profile_update() {
   }
   const CrtScanlines& p = c.scanline_profile;
   if (p.prepared && pres_view_equal(&p.view, &v) && p.width_param == width_param && p.lines == lines && p.rows == rows) {
-    return;
+    return 0;
   }
   pres_crt_setup(&c.scanline_profile, &v, width_param, lines, rows);
+  return 1;
 }
 
 void pres_init() {
@@ -271,9 +273,20 @@ void pres_init() {
   c.pending_kind = c.pending_modern = c.pending_dos_instance = c.switched_from = -1;
   for (const PresentationOps*& r : c.registry) r = nullptr;
   c.registry[kKindWindows] = &pres_windows_ops;
-  c.own_clock = 0;
+  pres_advance_reset();
   c.refusals = 0;
   c.game_cursor_set = 0;
+  c.game_cursor_image = nullptr;
+  c.game_cursor_size = 0;
+  c.game_cursor_id = 0;
+  c.special_cursor = nullptr;
+  c.special_cursor_size = 0;
+  c.pointer_from_presentation = c.pointer_from_pack = 0;
+  c.parked = 0;
+  c.prior_dirty = c.frame_damage = c.overlay_rect = Rect{0, 0, 0, 0};
+  c.zoom_rect_known = c.zoom_rect_count = 0;
+  c.skip_count = 0;
+  c.due_rect = Rect{0, 0, 0, 0};
   pres_host_slots.input_state_reset();
   pres_bs_reset();
   modern_routines.startup_free();
@@ -564,7 +577,7 @@ int32_t pres_modern_pointer() {
       small[y * w + x] = image.pixels[static_cast<ptrdiff_t>(sy) * image.width + sx];
     }
   }
-  pres_host_slots.set_cursor_image(small, w, h, static_cast<int32_t>(std::trunc(image.hot_x / s)),
+  host_present_routines.set_cursor_image(small, w, h, static_cast<int32_t>(std::trunc(image.hot_x / s)),
                                    static_cast<int32_t>(std::trunc(image.hot_y / s)));
   host_free(small);
   return 1;

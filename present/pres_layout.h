@@ -59,8 +59,8 @@ int32_t pres_make_layout();
 int32_t pres_layout_check(const Surface* s);
 // 0 while the layout is held back for the native window's new size, else 1.
 int32_t pres_layout_usable();
-// Sets the scanline profile up again when its view or parameters changed.
-void pres_scanline_profile_update();
+// Sets the scanline profile up again when its view or parameters changed: 1 when it did.
+int32_t pres_scanline_profile_update();
 
 // The Modern pack's cursor handed to the host: 1, else 0.
 int32_t pres_modern_pointer();

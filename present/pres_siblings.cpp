@@ -1,6 +1,8 @@
 // Least bodies of the controller's parts that are not built yet.
 #include "present/pres_siblings.h"
 
+#include <cstring>
+
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
@@ -53,8 +55,46 @@ void pres_own_call_listener(void*, const CallEvent&) {
   // STAND-IN(present): the controller's own call listener; until then nothing
 }
 
+void pres_vskip(const Rect*) {
+  // STAND-IN(present): the skip check of the verification; until then nothing is checked
+}
+
+void pres_vskip_count() {
+  // STAND-IN(present): the skip count of the verification; until then nothing is counted
+}
+
+void pres_verify_presented(const Surface*, int32_t) {
+  // STAND-IN(present): the presented-frame checks of the verification; until then nothing is checked
+}
+
+PresHoldStandIn pres_hold_stand_in{};
+
 int32_t pres_hold_active() {
-  // STAND-IN(present): the presentation hold; until then no hold
+  // STAND-IN(present): the presentation hold; until then held only when switched on
+  return pres_hold_stand_in.active;
+}
+
+void pres_hold_core_frame(int32_t) {
+  // STAND-IN(present): the hold's view of core frames; until then only counted
+  ++pres_hold_stand_in.core_frames;
+}
+
+void pres_hold_count_show() {
+  // STAND-IN(present): the hold's show count; until then only counted
+  ++pres_hold_stand_in.shows;
+}
+
+int32_t pres_hold_step() {
+  // STAND-IN(present): the hold's step in the advance; until then the advance goes on
+  return 0;
+}
+
+void pres_hold_repaint_clear() {
+  // STAND-IN(present): the hold's repaint request; until then none
+}
+
+int32_t pres_hold_repaint_pending() {
+  // STAND-IN(present): the hold's repaint request; until then none
   return 0;
 }
 
@@ -63,7 +103,8 @@ void pres_hold_begin(const char*) {
 }
 
 void pres_hold_reset() {
-  // STAND-IN(present): the presentation hold's state and counters; until then none
+  // STAND-IN(present): the presentation hold's state and counters; until then the switch and counts
+  pres_hold_stand_in = PresHoldStandIn{};
 }
 
 int32_t pres_pass_mode() {
@@ -75,12 +116,146 @@ void pres_host_damage_clear() {
   // STAND-IN(present): the compose pass's host damage; until then none
 }
 
+Rect pres_host_damage() {
+  // STAND-IN(present): the compose pass's host damage; until then none
+  return Rect{0, 0, 0, 0};
+}
+
 void pres_async_finish() {
   // STAND-IN(present): the compose job runner; until then nothing is in flight
 }
 
+int32_t pres_async_in_flight() {
+  // STAND-IN(present): the compose job runner; until then nothing is in flight
+  return 0;
+}
+
+void pres_pass_reset() {
+  // STAND-IN(present): compose passes; until then no pass state
+}
+
+int32_t pres_pass_pending() {
+  // STAND-IN(present): compose passes; until then nothing pending
+  return 0;
+}
+
+int32_t pres_pass_full() {
+  // STAND-IN(present): compose passes; until then no full pass
+  return 0;
+}
+
+int32_t pres_pass_job_count() {
+  // STAND-IN(present): the job list; until then empty
+  return 0;
+}
+
+int32_t pres_pass_has_new_damage() {
+  // STAND-IN(present): compose passes; until then no new damage
+  return 0;
+}
+
+void pres_pass_add_core_damage(const Rect*) {
+  // STAND-IN(present): the pass's core damage; until then dropped
+}
+
+void pres_pass_start_whole(const Surface*) {
+  // STAND-IN(present): compose passes; until then no pass starts
+}
+
+void pres_pass_add_pending(const Rect*) {
+  // STAND-IN(present): the pass's pending damage; until then dropped
+}
+
+int32_t pres_pass_prepare(const Surface*) {
+  // STAND-IN(present): preparing a pass; until then no jobs
+  return 0;
+}
+
+int32_t pres_pass_take_skips(Rect*, int32_t) {
+  // STAND-IN(present): the pass's zoom skips; until then none
+  return 0;
+}
+
+void pres_pass_shifted(const Rect*) {
+  // STAND-IN(present): the pass's part of a shift; until then nothing
+}
+
+void pres_compose_jobs(uint64_t, int32_t) {
+  // STAND-IN(present): the compose job runner; until then no jobs run
+}
+
+uint64_t pres_job_delay_us() {
+  // STAND-IN(present): the job runner's delay; until then none
+  return 0;
+}
+
+void pres_job_delay_clear() {
+  // STAND-IN(present): the job runner's delay; until then none
+}
+
+int32_t pres_runner_showing() {
+  // STAND-IN(present): the job runner's shows; until then none
+  return 0;
+}
+
+PresDamageNotes pres_frame_notes{};
+
+void pres_frame_parts(int32_t, int32_t) {
+  // STAND-IN(present): the frame parts of a core frame; until then w16's reports are taken as notes
+  PresController& c = pres_ctl;
+  PresDamageNotes n{};
+  n.layer_count = -1;
+  n.count = c.reported_count;
+  std::memcpy(n.rects, c.reported_parts, sizeof n.rects);
+  n.palette_changed = c.exact;
+  if (c.popup_count >= 0) {
+    n.layer_count = c.popup_count;
+    std::memcpy(n.layer_rects, c.popup_rects, sizeof n.layer_rects);
+    std::memcpy(n.layer_boxes, c.popup_boxes, sizeof n.layer_boxes);
+    n.outside = c.popup_further;
+  }
+  c.reported_count = 0;
+  c.reported = 0;
+  c.exact = 0;
+  c.popup_count = -1;
+  pres_frame_notes = n;
+}
+
+void pres_frame_parts_end() {
+  // STAND-IN(present): the frame parts' flags; until then none
+}
+
+int32_t pres_frame_parts_valid() {
+  // STAND-IN(present): the frame parts; until then never valid
+  return 0;
+}
+
+int32_t pres_frame_parts_taken() {
+  // STAND-IN(present): the frame parts; until then never taken
+  return 0;
+}
+
+int32_t pres_palette_steps(const Surface*, const Rect* d, Rect* out, int32_t capacity) {
+  // STAND-IN(present): the palette steps; until then the damage as it is
+  if (host_rect_empty(d) || capacity < 1) return 0;
+  out[0] = *d;
+  return 1;
+}
+
+void pres_overlays(const Surface*, const Rect*) {
+  // STAND-IN(present): the overlay pass; until then no overlays
+}
+
+void pres_zoom_masks(const Rect*) {
+  // STAND-IN(present): the zoom masks; until then none
+}
+
 void pres_click_regions_refresh(int32_t) {
   // STAND-IN(present): the click regions of menus and popups; until then none
+}
+
+void pres_click_regions_refresh_reset() {
+  // STAND-IN(present): the click regions' refresh time; until then none
 }
 
 void pres_click_regions_clear() {
@@ -114,6 +289,27 @@ void pres_mag_redraw() {
   // STAND-IN(present): the magnified redraw; until then nothing is magnified
 }
 
+int32_t pres_mag_in_use() {
+  const PresController& c = pres_ctl;
+  return (c.popup_scale > 1 || c.tool_scale > 1 || pres_mag_set.popup.factor > 1 || pres_mag_set.tools.a.factor > 1 ||
+          pres_mag_set.tools.b.factor > 1)
+             ? 1
+             : 0;
+}
+
+void pres_mag_show_settle() {
+  // STAND-IN(present): settling the magnifier set at a show; until then the set stays
+}
+
+int32_t pres_mag_present_needed() {
+  // STAND-IN(present): the popup redraw rectangle; until then only a factor above 1 needs the magnified show
+  return (pres_mag_set.popup.factor > 1 || pres_mag_set.tools.a.factor > 1 || pres_mag_set.tools.b.factor > 1) ? 1 : 0;
+}
+
+void pres_mag_present(Rect*, const Surface*) {
+  // STAND-IN(present): the magnified show; until then nothing is magnified
+}
+
 void pres_mag_mark_changed() {
   // STAND-IN(present): the magnifiers' changed flag; until then nothing is magnified
 }
@@ -145,16 +341,6 @@ int32_t pres_window_mode_68k_canvas(int32_t* width, int32_t* height) {
   return 0;
 }
 
-void pres_relayout_show() {
-  // STAND-IN(present): show and present; until then the layout is made and nothing is shown
-  pres_ctl.relayout_pending = 0;
-  pres_make_layout();
-}
-
-void pres_pointer_update() {
-  // STAND-IN(present): the pointer update of show and present; until then nothing
-}
-
 int32_t pres_bs_driver_running() {
   // STAND-IN(present): the Birth driver; until then no Birth
   return 0;
@@ -167,6 +353,19 @@ int32_t pres_bs_shown() {
 
 void pres_bs_reset() {
   // STAND-IN(present): the Birth replica's state; until then none
+}
+
+void pres_bs_note_damage(const Rect*) {
+  // STAND-IN(present): the Birth replica's view of core frames; until then none
+}
+
+void pres_bs_step(uint64_t) {
+  // STAND-IN(present): the Birth driver; until then no Birth
+}
+
+int32_t pres_bs_take_shown_flip() {
+  // STAND-IN(present): the Birth replica's shown state; until then never shown
+  return 0;
 }
 
 int32_t pres_bs_store_open(const char** message) {

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "present/pres_controller.h"
 #include "present/pres_magnifier.h"
 #include "present/pres_view.h"
 
 struct WindowEvent;
 struct CallEvent;
+struct Surface;
 
 inline constexpr int32_t kPresMaskMax = 16;
 
@@ -38,18 +40,81 @@ void pres_birth_listener(void* context, const CallEvent& event);
 void pres_own_window_listener(void* context, const WindowEvent& event);
 void pres_own_call_listener(void* context, const CallEvent& event);
 
-// The presentation hold.
+// Verification checks of presented frames and skipped areas.
+void pres_vskip(const Rect* surface_rect);
+void pres_vskip_count();
+void pres_verify_presented(const Surface* s, int32_t whole_list);
+
+// The presentation hold. Its stand-in keeps only a switch and the counts the controller adds
+// to, so that the controller's side of a hold can run before the hold exists.
+struct PresHoldStandIn {
+  int32_t active;
+  uint32_t shows;        // shows made while holding
+  uint32_t core_frames;  // core frames told
+};
+extern PresHoldStandIn pres_hold_stand_in;
 int32_t pres_hold_active();
 void pres_hold_begin(const char* step);
 void pres_hold_reset();
+void pres_hold_core_frame(int32_t relayout);
+void pres_hold_count_show();
+// 1 when the advance is to stop for the hold.
+int32_t pres_hold_step();
+void pres_hold_repaint_clear();
+int32_t pres_hold_repaint_pending();
 
 // Compose passes, their jobs and the asynchronous job.
 int32_t pres_pass_mode();
 void pres_host_damage_clear();
+// The client area a pass wrote into the host copy and did not show yet (empty: none).
+Rect pres_host_damage();
 void pres_async_finish();
+int32_t pres_async_in_flight();
+void pres_pass_reset();
+int32_t pres_pass_pending();
+int32_t pres_pass_full();
+int32_t pres_pass_job_count();
+int32_t pres_pass_has_new_damage();
+void pres_pass_add_core_damage(const Rect* r);
+// The whole surface pending and the whole host frame as host damage, pending and full set.
+void pres_pass_start_whole(const Surface* s);
+void pres_pass_add_pending(const Rect* r);
+// Prepares a pass for S and appends the compositor's redraw jobs: how many.
+int32_t pres_pass_prepare(const Surface* s);
+// The areas the pass left to the zoom layer, taken: their count.
+int32_t pres_pass_take_skips(Rect* out, int32_t capacity);
+// The host frame was shifted inside the client rectangle.
+void pres_pass_shifted(const Rect* r);
+void pres_compose_jobs(uint64_t now_us, int32_t flag);
+uint64_t pres_job_delay_us();
+void pres_job_delay_clear();
+// 0, or 1 while the runner shows a finished pass, 2 while it shows a first group.
+int32_t pres_runner_showing();
 
-// Frame parts and click regions.
+// Frame parts, palette steps, overlays and click regions. The frame parts' stand-in takes what w16
+// reported for the frame (pres_set_frame_parts, pres_set_popup_parts) as the frame's notes.
+inline constexpr int32_t kPresLayerMax = 12;
+struct PresDamageNotes {
+  Rect rects[kPresFramePartsMax];
+  int32_t count;             // rectangles kept
+  int32_t palette_changed;   // the exact flag
+  Rect layer_rects[kPresLayerMax];
+  Rect layer_boxes[kPresLayerMax];
+  int32_t layer_count;       // -1: no usable popup parts
+  Rect outside;
+};
+extern PresDamageNotes pres_frame_notes;
+void pres_frame_parts(int32_t width, int32_t height);
+void pres_frame_parts_end();
+int32_t pres_frame_parts_valid();
+int32_t pres_frame_parts_taken();
+// D as at most capacity rectangles after the palette steps: their count.
+int32_t pres_palette_steps(const Surface* s, const Rect* d, Rect* out, int32_t capacity);
+void pres_overlays(const Surface* s, const Rect* client);
+void pres_zoom_masks(const Rect* client);
 void pres_click_regions_refresh(int32_t limited);
+// The next limited refresh runs whatever the time of the last one.
+void pres_click_regions_refresh_reset();
 void pres_click_regions_clear();
 // 1 when the point (game-screen coordinates) lies on a click region.
 int32_t pres_click_region_hit(int32_t x, int32_t y);
@@ -61,6 +126,12 @@ int32_t pres_popup_factor();
 void pres_mag_snapshot(int32_t limited);
 void pres_mag_snapshot_now();
 void pres_mag_redraw();
+// 1 when a magnifier is in use: a scale setting or one of the current set's factors above 1.
+int32_t pres_mag_in_use();
+// The settling of the set at a show, and the magnified drawing that may widen the rectangle.
+void pres_mag_show_settle();
+int32_t pres_mag_present_needed();
+void pres_mag_present(Rect* r, const Surface* s);
 void pres_mag_mark_changed();
 // 1 while a window move or size tracking runs with a magnifier above factor 1.
 int32_t pres_mag_tracking_now();
@@ -71,13 +142,13 @@ int32_t pres_window_mode_68k_usable();
 void pres_window_mode_68k_view(ViewMapping* out, int32_t mode, uint32_t aspect);
 int32_t pres_window_mode_68k_canvas(int32_t* width, int32_t* height);
 
-// Show and present.
-void pres_relayout_show();
-void pres_pointer_update();
-
 // The Birth replica and its driver.
 int32_t pres_bs_driver_running();
 int32_t pres_bs_shown();
 void pres_bs_reset();
+void pres_bs_note_damage(const Rect* damage);
+void pres_bs_step(uint64_t virtual_us);
+// 1 when the replica's shown state flipped since the last ask.
+int32_t pres_bs_take_shown_flip();
 // 0 when the Birth store is open or opens now, else -1 with its message.
 int32_t pres_bs_store_open(const char** message);

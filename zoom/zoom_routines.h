@@ -4,11 +4,21 @@
 #pragma once
 #include <cstdint>
 
+struct Rect;
+
 // STAND-IN(zoom): the zoom layer fills these.
 inline void zoom_unset_reset() {}
 inline int32_t zoom_unset_level() { return 0; }
 inline int32_t zoom_unset_set_level(int32_t level) { return level == 0 ? 1 : 0; }
 inline int32_t zoom_unset_layer_shown() { return 0; }
+inline void zoom_unset_take_core_frame(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) {}
+inline int32_t zoom_unset_layer_rects(int32_t, int32_t, Rect*, int32_t) { return 0; }
+inline int32_t zoom_unset_largest_rect(int32_t, int32_t, Rect*) { return 0; }
+inline int32_t zoom_unset_released_rect(Rect*) { return 0; }
+inline void zoom_unset_compose(uint32_t*, int32_t, int32_t, const Rect*) {}
+inline int32_t zoom_unset_zero() { return 0; }
+inline void zoom_unset_nothing() {}
+inline void zoom_unset_set_dos_instance(int32_t) {}
 
 struct ZoomRoutines {
   // Clears all of the layer's state (once, when the styles are registered).
@@ -17,5 +27,19 @@ struct ZoomRoutines {
   int32_t (*level)() = zoom_unset_level;
   int32_t (*set_level)(int32_t level) = zoom_unset_set_level;
   int32_t (*layer_shown)() = zoom_unset_layer_shown;
+  // Each core frame (8-bit pixels, size, 256 RGB triples, damage).
+  void (*take_core_frame)(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette,
+                          const Rect* damage) = zoom_unset_take_core_frame;
+  // The layer's rectangles in client coordinates for a host frame of that size (the largest kept
+  // beyond capacity); 0 when not shown, not laid out for that size or busy.
+  int32_t (*layer_rects)(int32_t client_w, int32_t client_h, Rect* out, int32_t capacity) = zoom_unset_layer_rects;
+  int32_t (*largest_rect)(int32_t client_w, int32_t client_h, Rect* out) = zoom_unset_largest_rect;
+  // Once after the layer released an area of the presented surface: 1 with it.
+  int32_t (*released_rect)(Rect* out) = zoom_unset_released_rect;
+  // Draws the layer over the client rectangle of the target.
+  void (*compose)(uint32_t* target, int32_t client_w, int32_t client_h, const Rect* r) = zoom_unset_compose;
+  int32_t (*change_pending)() = zoom_unset_zero;
+  void (*sync)() = zoom_unset_nothing;
+  void (*set_dos_instance)(int32_t instance) = zoom_unset_set_dos_instance;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

@@ -11,6 +11,7 @@
 #include "present/core_reentry.h"
 #include "present/core_services.h"
 #include "present/pres_controller.h"
+#include "present/pres_siblings.h"
 #include "modern/modern_routines.h"
 #include "present/present_routines.h"
 
@@ -19,13 +20,14 @@ namespace {
 class CoreEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    core_events_reset();
+    pres_controller_clear();
+    pres_frame_notes = PresDamageNotes{};
     present_install_routines();
   }
   void TearDown() override {
     present_routines = PresentRoutines{};
     core_reentry_flag = 0;
-    core_events_reset();
+    pres_controller_clear();
   }
   static const PresentRoutines& pr() { return present_routines; }
 };
@@ -51,21 +53,31 @@ TEST_F(CoreEvents, DamageNotesKeepAtMostWhatTheFrameCanUse) {
   pr().note_screen_damage(rects, 3, 1);
   const Rect damage{0, 0, 3, 1};
   pr().core_frame(nullptr, 640, 480, nullptr, &damage);
-  ASSERT_NE(pres_last_frame(), nullptr);
-  EXPECT_EQ(pres_last_frame()->notes.count, 3);
+  EXPECT_EQ(pres_ctl.core_frames, 1u);
+  EXPECT_EQ(pres_frame_notes.count, 3);
   EXPECT_EQ(pres_ctl.reported_count, 0);
   EXPECT_EQ(pres_ctl.popup_count, -1);
 }
 
-TEST_F(CoreEvents, FramesKeepTheNewestFourAndCountTheDamagedOnes) {
-  EXPECT_EQ(pres_last_frame(), nullptr);
+// A presentation registered in the dos slot that records what each core frame tells it.
+uint32_t g_told = 0;
+int32_t g_told_width = 0;
+void record_invalidate(const uint8_t*, int32_t width, int32_t, const uint8_t*, const Rect*) {
+  ++g_told;
+  g_told_width = width;
+}
+const PresentationOps kRecording{.name = "recording", .invalidate = record_invalidate};
+
+TEST_F(CoreEvents, FramesReachThePresentationsAndOnlyDamagedOnesCount) {
+  g_told = 0;
+  pres_ctl.registry[kKindDos] = &kRecording;
   for (int32_t i = 0; i < 6; ++i) {
     const Rect damage{0, 0, i, i};  // the first is empty
     pr().core_frame(nullptr, 100 + i, 50, nullptr, &damage);
   }
-  EXPECT_EQ(pres_frame_log.frames, 6u);
-  EXPECT_EQ(pres_frame_log.damaged_frames, 5u);
-  EXPECT_EQ(pres_last_frame()->width, 105);
+  EXPECT_EQ(g_told, 6u);
+  EXPECT_EQ(pres_ctl.core_frames, 5u);
+  EXPECT_EQ(g_told_width, 105);
 }
 
 // Window layers that present five client rectangles and refuse a capacity that cannot hold them.

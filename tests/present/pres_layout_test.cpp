@@ -20,10 +20,15 @@ Surface g_picture{};
 int32_t fake_gameplay() { return g_gameplay; }
 int32_t fake_keep() { return g_keep; }
 Surface* fake_surface() { return &g_picture; }
+Surface* fake_surface_with_damage(Rect* damage) {
+  *damage = Rect{0, 0, 0, 0};
+  return &g_picture;
+}
 int32_t fake_follows() { return 1; }
 
 const PresentationOps kClassic{.name = "amiga",
                                .follows_core_frames = fake_follows,
+                               .surface_with_damage = fake_surface_with_damage,
                                .surface = fake_surface,
                                .keep_native_aspect = fake_keep,
                                .in_gameplay = fake_gameplay};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
+#include "host/host_present.h"
 #include "modern/modern_routines.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
@@ -27,6 +28,7 @@ class PresQueries : public ::testing::Test {
     modern_routines = ModernRoutines{};
     dos_routines = DosRoutines{};
     pres_host_slots = PresHostSlots{};
+    host_present_routines = HostPresentRoutines{};
   }
   HostDouble host;
 };
@@ -144,7 +146,7 @@ TEST_F(PresQueries, ModernPointerScaledDownWithoutTheHostRoutine) {
     g_state_kind = kind;
     g_state_id = id;
   };
-  pres_host_slots.set_cursor_image = [](const uint32_t* p, int32_t w, int32_t h, int32_t hx, int32_t hy) {
+  host_present_routines.set_cursor_image = [](const uint32_t* p, int32_t w, int32_t h, int32_t hx, int32_t hy) {
     g_cursor.assign(p, p + static_cast<size_t>(w) * h);
     g_cursor_w = w;
     g_cursor_h = h;

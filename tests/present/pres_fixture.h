@@ -1,0 +1,119 @@
+// The fixture of the controller's frame, show and advance tests: a fresh controller on the host
+// double, every present and pointer call of the host window recorded, a 640 x 480 8-bit screen
+// with its palette to hand in as core frames, and fake presentations in the kinds 1 to 4.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "present/pres_advance.h"
+#include "present/pres_controller.h"
+#include "present/pres_frame.h"
+#include "present/pres_layout.h"
+#include "present/pres_show.h"
+#include "present/pres_siblings.h"
+#include "support/host_double.h"
+#include "support/present_fakes.h"
+
+// What the fake presentations were told, in order: the kind of each invalidate and frame call.
+struct FakeLog {
+  std::vector<int32_t> invalidated;
+  std::vector<int32_t> framed;
+  int32_t follows = 1;
+  int32_t gameplay = 0;
+  int32_t pointer = 0;  // pointer_image answers 1 with a 1 x 1 image while set
+  uint32_t pointer_pixel = 0x00FF00FF;
+  Surface picture{};    // kinds 1 to 4 present this; invalidate marks the damage dirty in it
+};
+inline FakeLog& fake_log() {
+  static FakeLog log;
+  return log;
+}
+
+template <int32_t K>
+struct FakePresentation {
+  static void invalidate(const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect* damage) {
+    fake_log().invalidated.push_back(K);
+    pres_surface_mark_dirty(&fake_log().picture, *damage);
+  }
+  static void frame(uint64_t) { fake_log().framed.push_back(K); }
+  static int32_t follows() { return fake_log().follows; }
+  static Surface* surface_with_damage(Rect* damage) {
+    Surface* s = &fake_log().picture;
+    *damage = s->dirty;
+    s->dirty = Rect{0, 0, 0, 0};
+    return s;
+  }
+  static Surface* surface() { return &fake_log().picture; }
+  static int32_t pointer_image(PointerImage* out, int32_t* changed) {
+    if (!fake_log().pointer) return 0;
+    *out = PointerImage{&fake_log().pointer_pixel, 1, 1, 0, 0};
+    *changed = 0;
+    return 1;
+  }
+  static int32_t in_gameplay() { return fake_log().gameplay; }
+  static constexpr PresentationOps ops{.name = "fake",
+                                       .invalidate = invalidate,
+                                       .frame = frame,
+                                       .follows_core_frames = follows,
+                                       .surface_with_damage = surface_with_damage,
+                                       .surface = surface,
+                                       .pointer_image = pointer_image,
+                                       .in_gameplay = in_gameplay};
+};
+
+class PresFixture : public ::testing::Test {
+ protected:
+  PresFixture() : screen_(640 * 480, 0), palette_(768, 0) {
+    pres_controller_clear();
+    pres_init();
+    fake_log() = FakeLog{};
+    pres_surface_create(&fake_log().picture, 640, 480);
+    presents_.reason_query = pres_present_reason;
+    for (int32_t i = 0; i < 256; ++i) {
+      palette_[3 * i] = static_cast<uint8_t>(i);
+      palette_[3 * i + 1] = static_cast<uint8_t>(255 - i);
+      palette_[3 * i + 2] = static_cast<uint8_t>(i * 7);
+    }
+  }
+  ~PresFixture() override {
+    pres_set_host_frame(nullptr, 0, 0);
+    pres_controller_clear();
+    pres_hold_reset();
+    pres_surface_free(&fake_log().picture);
+  }
+
+  // Registers the fake presentations in the kinds given (1 to 4).
+  static void register_fakes(std::initializer_list<int32_t> kinds) {
+    for (int32_t k : kinds) {
+      static const PresentationOps* const table[] = {nullptr, &FakePresentation<1>::ops, &FakePresentation<2>::ops,
+                                                     &FakePresentation<3>::ops, &FakePresentation<4>::ops};
+      pres_ctl.registry[k] = table[k];
+    }
+  }
+  void host_frame(int32_t w, int32_t h) {
+    host_.assign(static_cast<size_t>(w) * h, 0x00ABCDEF);
+    pres_set_host_frame(host_.data(), w, h);
+  }
+  void core_frame(const Rect& damage) { pres_core_frame(screen_.data(), 640, 480, palette_.data(), &damage); }
+  void paint(const Rect& r, uint8_t index) {
+    for (int32_t y = r.y0; y < r.y1; ++y)
+      for (int32_t x = r.x0; x < r.x1; ++x) screen_[static_cast<size_t>(y) * 640 + x] = index;
+  }
+  void at(uint64_t us) { host.counter_us = us + host_clock_origin(); }
+
+  HostDouble host;
+  HostPresentRecorder presents_;
+  std::vector<uint8_t> screen_;
+  std::vector<uint8_t> palette_;
+  std::vector<uint32_t> host_;
+};
+
+inline bool same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+inline ::testing::AssertionResult rect_is(const Rect& got, const Rect& want) {
+  if (same(got, want)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.x0 << "," << got.y0 << "," << got.x1 << "," << got.y1
+                                       << "), want (" << want.x0 << "," << want.y0 << "," << want.x1 << ","
+                                       << want.y1 << ")";
+}

@@ -1,0 +1,143 @@
+// Show and present: the speed log's one count for a frame shown in several rectangles, the CRT
+// scanlines over the whole frame after a view change, the pointer's fall-back order and the
+// special cursor.
+#include <gtest/gtest.h>
+
+#include "diag_support.h"
+#include "host/host_present.h"
+#include "modern/modern_routines.h"
+#include "present/diag/input_latency.h"
+#include "present/diag/speed_log.h"
+#include "present/diag/speed_log_state.h"
+#include "pres_fixture.h"
+
+namespace {
+
+class PresShow : public PresFixture {
+ protected:
+  ~PresShow() override {
+    speed_log_close();
+    speed_log_state = SpeedLogState{};
+    modern_routines = ModernRoutines{};
+  }
+};
+
+bool press_open() {
+  for (const InputTracker& t : speed_log_state.trackers) {
+    if (t.in_use) return true;
+  }
+  return false;
+}
+
+TEST_F(PresShow, RectanglesThatFollowCountOnePresentAfterTheLast) {
+  host_frame(1280, 960);
+  DiagFile file;
+  ASSERT_EQ(speed_log_open(file.open(1), "show"), 0);
+  speed_log_input_begin(kInputKey, 10, 20, 30, 0, 0);
+  speed_log_tick_begin(0);
+  paint(Rect{0, 0, 4, 4}, 7);
+  core_frame(Rect{0, 0, 4, 4});  // the response, shown at once: the press ends
+  EXPECT_FALSE(press_open());
+
+  speed_log_input_begin(kInputKey, 40, 50, 60, 0, 0);
+  speed_log_tick_begin(1);
+  pres_ctl.core_frames = 2;
+  speed_log_core_frame(2);
+  const Surface* s = pres_windows_frame();
+  const Rect parts[3] = {{0, 0, 10, 10}, {100, 0, 110, 10}, {0, 100, 10, 110}};
+  for (int32_t i = 0; i < 3; ++i) {
+    pres_ctl.more_rects_follow = i < 2 ? 1 : 0;
+    pres_show(kPresentCoreFrame, &parts[i], s);
+    EXPECT_EQ(press_open(), i < 2) << "show " << i;
+  }
+  EXPECT_EQ(presents_.presents.size(), 5u) << "every rectangle reaches the host";
+}
+
+TEST_F(PresShow, ScanlinesAfterAViewChangeProcessTheWholeFrameOnce) {
+  pres_set_crt_scanlines(1);
+  host_frame(1280, 960);
+  const Surface* s = pres_windows_frame();
+  const Rect small{0, 0, 8, 8};
+  const size_t far = 900 * 1280 + 1200;
+
+  host_[far] = 0x123456;
+  pres_show(kPresentCoreFrame, &small, s);
+  EXPECT_EQ(host_[far], 0x123456u) << "an unchanged view processes the rectangle only";
+
+  // The view changes without a show of its own (fit instead of integer).
+  pres_ctl.scale_mode = 1;
+  ASSERT_EQ(pres_make_layout(), 1);
+  pres_show(kPresentCoreFrame, &small, s);
+  EXPECT_NE(host_[far], 0x123456u) << "the first show after the change processes everything";
+  host_[far] = 0x123456;
+  pres_show(kPresentCoreFrame, &small, s);
+  EXPECT_EQ(host_[far], 0x123456u);
+}
+
+// The pack's cursor while asked for; an 8 x 8 picture at scale 1.
+int32_t g_pack_has = 0;
+uint32_t g_pack_pixels[64];
+int32_t pack_image(PackCursorImage* out) {
+  if (!g_pack_has) return 0;
+  *out = PackCursorImage{g_pack_pixels, 8, 8, 1, 1, 1.0};
+  return 1;
+}
+
+TEST_F(PresShow, ThePointerFallsBackFromPresentationToPackToGameCursorToArrow) {
+  register_fakes({2});
+  pres_ctl.active_kind = kKindAmiga;
+  FakeCompositor comp;
+  modern_routines.pack_cursor_image = pack_image;
+  pres_ctl.active_kind = kKindAmiga;
+
+  fake_log().pointer = 1;
+  pres_pointer_update();
+  ASSERT_EQ(presents_.images.size(), 1u);
+  EXPECT_EQ(presents_.images[0].pixels[0], 0x00FF00FFu);
+  EXPECT_EQ(pres_ctl.pointer_from_presentation, 1);
+
+  // The pack's cursor is the Modern style's, over the windows kind only.
+  fake_log().pointer = 0;
+  g_pack_has = 1;
+  pres_ctl.active_kind = kKindWindows;
+  pres_pointer_update();
+  EXPECT_EQ(presents_.images.size(), 2u);
+  EXPECT_EQ(pres_ctl.pointer_from_pack, 1);
+  EXPECT_EQ(pres_ctl.pointer_from_presentation, 0);
+
+  g_pack_has = 0;
+  pres_pointer_update();
+  ASSERT_EQ(presents_.resources.size(), 1u);
+  EXPECT_EQ(presents_.resources[0].id, kHostArrowCursor) << "no game cursor yet: the arrow";
+  EXPECT_EQ(pres_ctl.pointer_from_pack, 0);
+  pres_pointer_update();
+  EXPECT_EQ(presents_.resources.size(), 1u) << "nothing in force to replace: the pointer stays";
+
+  static const uint8_t cursor[6] = {1, 2, 3, 4, 5, 6};
+  pres_cursor_note(cursor, sizeof cursor, 0x12, 0);
+  ASSERT_EQ(presents_.resources.size(), 2u);
+  EXPECT_EQ(presents_.resources[1].resource, cursor);
+  EXPECT_EQ(presents_.resources[1].size, 6u);
+  EXPECT_EQ(presents_.resources[1].id, 0x12);
+  EXPECT_EQ(presents_.pointer_calls, (std::vector<char>{'i', 'i', 'r', 'r'}));
+}
+
+TEST_F(PresShow, OnlyACursorOfKind129AboveFourBytesIsTheSpecialCursor) {
+  static const uint8_t small[4] = {1, 2, 3, 4};
+  static const uint8_t large[5] = {1, 2, 3, 4, 5};
+  const uint8_t* image = nullptr;
+  uint32_t size = 0;
+  pres_cursor_note(small, sizeof small, 1, 129);
+  EXPECT_EQ(pres_special_cursor(&image, &size), 0);
+  pres_cursor_note(large, sizeof large, 1, 128);
+  EXPECT_EQ(pres_special_cursor(&image, &size), 0);
+  pres_cursor_note(large, sizeof large, 1, 129);
+  ASSERT_EQ(pres_special_cursor(&image, &size), 1);
+  EXPECT_EQ(image, large);
+  EXPECT_EQ(size, 5u);
+  pres_cursor_note(small, sizeof small, 2, 129);
+  ASSERT_EQ(pres_special_cursor(&image, &size), 1);
+  EXPECT_EQ(image, large) << "the last one seen stays";
+}
+
+}  // namespace

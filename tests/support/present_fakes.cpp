@@ -1,0 +1,144 @@
+#include "support/present_fakes.h"
+
+#include "dos/dos_routines.h"
+#include "host/host_present.h"
+#include "modern/modern_routines.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+HostPresentRecorder* g_host = nullptr;
+FakeCompositor* g_comp = nullptr;
+FakeZoom* g_zoom = nullptr;
+FakeDos* g_dos = nullptr;
+
+bool empty(const Rect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+}  // namespace
+
+HostPresentRecorder::HostPresentRecorder() {
+  g_host = this;
+  host_present_routines = HostPresentRoutines{
+      .present_rect =
+          [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t* pixels, int32_t w, int32_t h) {
+            HostPresentRecorder& r = *g_host;
+            r.presents.push_back(
+                RecordedPresent{Rect{x0, y0, x1, y1}, r.reason_query != nullptr ? r.reason_query() : -1, pixels, w, h});
+            if (r.on_present) r.on_present();
+          },
+      .set_cursor_image =
+          [](const uint32_t* pixels, int32_t w, int32_t h, int32_t hx, int32_t hy) {
+            g_host->images.push_back(Image{pixels, w, h, hx, hy});
+            g_host->pointer_calls.push_back('i');
+          },
+      .set_cursor_resource =
+          [](const uint8_t* resource, uint32_t size, uint16_t id) {
+            g_host->resources.push_back(Resource{resource, size, id});
+            g_host->pointer_calls.push_back('r');
+          },
+  };
+}
+
+HostPresentRecorder::~HostPresentRecorder() {
+  host_present_routines = HostPresentRoutines{};
+  g_host = nullptr;
+}
+
+HostPresentRecorder* HostPresentRecorder::current() { return g_host; }
+
+FakeCompositor::FakeCompositor() {
+  g_comp = this;
+  ModernRoutines& m = modern_routines;
+  m.compose_is_on = [] { return g_comp->on; };
+  m.compose_ready = [] { return g_comp->ready; };
+  m.compose_async_busy = [] { return g_comp->busy; };
+  m.compose_images = [] {
+    const int32_t v = g_comp->images;
+    g_comp->images = 0;
+    return v;
+  };
+  m.compose_set_enabled = [](int32_t flag) { g_comp->enabled_set = flag; };
+  m.compose_set_clock = [](uint64_t t) { g_comp->clock = t; };
+  m.compose_sync = [] { ++g_comp->syncs; };
+  m.compose_frame = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* r) {
+    g_comp->composed.push_back(*r);
+  };
+  m.compose_overlay_pass = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* r) {
+    g_comp->overlaid.push_back(*r);
+  };
+  m.compose_cover_rects = [](const ViewMapping*, const Surface*, uint64_t, Rect* out, int32_t capacity) {
+    int32_t n = 0;
+    for (const Rect& r : g_comp->redraws) {
+      if (n < capacity) out[n++] = r;
+    }
+    g_comp->redraws.clear();
+    return n;
+  };
+  m.compose_async_pending = [] { return g_comp->queued; };
+  m.compose_late_redraw = [](uint32_t*, int32_t, int32_t, uint64_t, Rect* out) {
+    ++g_comp->late_asks;
+    if (empty(g_comp->late)) return 0;
+    *out = g_comp->late;
+    return 1;
+  };
+}
+
+FakeCompositor::~FakeCompositor() {
+  modern_routines = ModernRoutines{};
+  g_comp = nullptr;
+}
+
+FakeCompositor* FakeCompositor::current() { return g_comp; }
+
+FakeZoom::FakeZoom() {
+  g_zoom = this;
+  ZoomRoutines& z = zoom_routines;
+  z.layer_rects = [](int32_t, int32_t, Rect* out, int32_t capacity) {
+    int32_t n = 0;
+    for (const Rect& r : g_zoom->rects) {
+      if (n < capacity) out[n++] = r;
+    }
+    return n;
+  };
+  z.largest_rect = [](int32_t, int32_t, Rect* out) {
+    if (g_zoom->rects.empty()) return 0;
+    *out = g_zoom->rects.front();
+    return 1;
+  };
+  z.released_rect = [](Rect* out) {
+    if (empty(g_zoom->released)) return 0;
+    *out = g_zoom->released;
+    g_zoom->released = Rect{0, 0, 0, 0};
+    return 1;
+  };
+  z.compose = [](uint32_t*, int32_t, int32_t, const Rect* r) { g_zoom->drawn.push_back(*r); };
+  z.change_pending = [] { return g_zoom->change; };
+  z.take_core_frame = [](const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) { ++g_zoom->frames; };
+  z.set_dos_instance = [](int32_t instance) { g_zoom->dos_instance = instance; };
+}
+
+FakeZoom::~FakeZoom() {
+  zoom_routines = ZoomRoutines{};
+  g_zoom = nullptr;
+}
+
+FakeZoom* FakeZoom::current() { return g_zoom; }
+
+FakeDos::FakeDos() {
+  g_dos = this;
+  DosRoutines& d = dos_routines;
+  d.mux_enabled_mask = [] { return 7; };
+  d.mux_shown_index = [] { return g_dos->shown; };
+  d.mux_select = [](int32_t instance) {
+    ++g_dos->selects;
+    if (instance == g_dos->shown) return 0;
+    g_dos->shown = instance;
+    return 1;
+  };
+  d.bitmaps_overlay_count = [] { return g_dos->overlays; };
+}
+
+FakeDos::~FakeDos() {
+  dos_routines = DosRoutines{};
+  g_dos = nullptr;
+}
+
+FakeDos* FakeDos::current() { return g_dos; }

@@ -48,6 +48,28 @@ void trace_rect(const char* name, const Rect& r) {
 
 uint64_t trace_clock() { return present_trace_on() ? host_clock_us() : 0; }
 
+uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The ends of the difference of two spans known to differ, eight bytes at a time first.
+size_t first_difference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  while (i + 8 <= n && load64(a + i) == load64(b + i)) i += 8;
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+
+size_t last_difference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t end = n;
+  while (end >= 8 && load64(a + end - 8) == load64(b + end - 8)) end -= 8;
+  size_t i = end - 1;
+  while (a[i] == b[i]) --i;
+  return i;
+}
+
 void restore_windows_dirty() {
   PresController& c = ctl();
   if (!c.parked) return;
@@ -156,9 +178,8 @@ void pres_exact_change(const uint8_t* pixels, int32_t width, int32_t height, con
     uint8_t* kept = c.core_shadow + row;
     // One block compare per row; only a row that differs is searched for its ends.
     if (std::memcmp(now, kept, span) == 0) continue;
-    size_t a = 0, b = span - 1;
-    while (now[a] == kept[a]) ++a;
-    while (now[b] == kept[b]) --b;
+    const size_t a = first_difference(now, kept, span);
+    const size_t b = last_difference(now, kept, span);
     std::memcpy(kept + a, now + a, b - a + 1);
     const Rect one{d.x0 + static_cast<int32_t>(a), y, d.x0 + static_cast<int32_t>(b) + 1, y + 1};
     host_rect_union(&c.core_change, one);

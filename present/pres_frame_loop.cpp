@@ -84,24 +84,19 @@ int32_t pres_rect_minus(const Rect* a, const Rect* b, Rect* out) {
 
 int32_t pres_rect_minus_list(const Rect* r, const Rect* list, int32_t n, Rect* out, int32_t cap) {
   Rect work[kMinusListWork];
-  Rect next[kMinusListWork];
   int32_t count = host_rect_empty(r) ? 0 : 1;
   if (count) work[0] = *r;
   for (int32_t i = 0; i < n; ++i) {
+    Rect next[kMinusListWork];
     int32_t m = 0;
     for (int32_t j = 0; j < count; ++j) {
       Rect parts[4];
-      const int32_t k = meets(work[j], list[i]) ? pres_rect_minus(&work[j], &list[i], parts) : 0;
-      if (!meets(work[j], list[i])) {
-        if (m < kMinusListWork) next[m++] = work[j];
-        continue;
-      }
+      const int32_t k = pres_rect_minus(&work[j], &list[i], parts);
       for (int32_t p = 0; p < k && m < kMinusListWork; ++p) next[m++] = parts[p];
     }
     count = std::min(m, cap);
     std::memcpy(work, next, sizeof(Rect) * static_cast<size_t>(count));
   }
-  count = std::min(count, cap);
   std::memcpy(out, work, sizeof(Rect) * static_cast<size_t>(count));
   return count;
 }

@@ -2,6 +2,8 @@
 // a compositor, redraws kept apart or merged, the skip list's limit and the late redraw.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "present/pres_frame_loop.h"
 #include "pres_fixture.h"
 
@@ -75,6 +77,34 @@ TEST_F(PresFrameLoop, TheZoomLayersAreaIsLeftOutOfTheCompose) {
   pres_frame_loop(picture(), &again, 1);
   ASSERT_EQ(comp.composed.size(), 1u);
   EXPECT_TRUE(rect_is(comp.composed[0], Rect{0, 0, 300, 300}));
+}
+
+TEST(PresRect, PartsOutsideComeAboveBelowLeftRight) {
+  const struct {
+    Rect a, b;
+    std::vector<Rect> parts;
+  } cases[] = {
+      {{0, 0, 10, 10}, {3, 4, 6, 7}, {{0, 0, 10, 4}, {0, 7, 10, 10}, {0, 4, 3, 7}, {6, 4, 10, 7}}},
+      {{0, 0, 10, 10}, {-5, 5, 20, 20}, {{0, 0, 10, 5}}},
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, {{0, 0, 10, 10}}},  // touching only
+      {{0, 0, 10, 10}, {5, 5, 5, 9}, {{0, 0, 10, 10}}},     // an empty b
+      {{0, 0, 0, 10}, {0, 0, 5, 5}, {}},                    // an empty a
+      {{2, 2, 4, 4}, {0, 0, 10, 10}, {}},                   // wholly covered
+  };
+  for (const auto& c : cases) {
+    Rect out[4];
+    const int32_t n = pres_rect_minus(&c.a, &c.b, out);
+    ASSERT_EQ(n, static_cast<int32_t>(c.parts.size()));
+    for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(rect_is(out[i], c.parts[static_cast<size_t>(i)])) << i;
+  }
+  // A list of cuts, kept to the cap after each.
+  const Rect r{0, 0, 10, 10};
+  const Rect list[2] = {{0, 0, 10, 2}, {4, 4, 6, 6}};
+  Rect out[8];
+  ASSERT_EQ(pres_rect_minus_list(&r, list, 2, out, 8), 4);
+  EXPECT_TRUE(rect_is(out[0], Rect{0, 2, 10, 4}));
+  EXPECT_TRUE(rect_is(out[3], Rect{6, 4, 10, 6}));
+  EXPECT_EQ(pres_rect_minus_list(&r, list, 2, out, 2), 2);
 }
 
 TEST_F(PresFrameLoop, ACutByMoreRectanglesThanTheSkipListHoldsKeepsTheRestWhole) {

@@ -321,14 +321,15 @@ TEST_F(W16Paint, AChildsFrameIsRepaintedAtItsNextBeginPaintAfterItsParentPainted
   const uint16_t button = child(dialog, "W", 20, 20, 80, 30, kWsBorder);
   const uint16_t far_button = child(dialog, "W", 200, 150, 80, 30, kWsBorder);
   const uint16_t inner = child(dialog, "W", 120, 20, 80, 30, kWsBorder);
-  InvalidateRect(dialog, rect_far(W16Rect{0, 0, 110, 60}), 1);   // over the button's border
-  InvalidateRect(inner, rect_far(W16Rect{10, 5, 20, 10}), 1);     // only inside its client area
+  InvalidateRect(dialog, rect_far(W16Rect{0, 0, 110, 60}), 1);       // over the button's top-left border
+  InvalidateRect(dialog, rect_far(W16Rect{270, 170, 300, 200}), 1);   // over the other's bottom-right one
+  InvalidateRect(inner, rect_far(W16Rect{10, 5, 20, 10}), 1);         // only inside its client area
   clear_log();
-  EXPECT_EQ(pump(), (std::vector<uint16_t>{dialog, button, inner}));
+  EXPECT_EQ(pump(), (std::vector<uint16_t>{dialog, button, far_button, inner}));
   EXPECT_EQ(paint_log(), (Lines{line(dialog, "PAINT"), line(dialog, "ERASE"), line(button, "PAINT"),
-                                line(button, "NCPAINT"), line(button, "ERASE"), line(inner, "PAINT"),
+                                line(button, "NCPAINT"), line(button, "ERASE"), line(far_button, "PAINT"),
+                                line(far_button, "NCPAINT"), line(far_button, "ERASE"), line(inner, "PAINT"),
                                 line(inner, "ERASE")}));
-  EXPECT_EQ(rec(far_button).frame_repaint_due, 0);
   EXPECT_EQ(rec(button).frame_repaint_due, 0);  // BeginPaint took it
 
   // A button that dies in that WM_NCPAINT gets no DC, and its PAINTSTRUCT is cleared.

@@ -166,6 +166,18 @@ TEST_F(W16Paint, ExposurePaintsTheDesktopAndFramesAtOnceAndPaintFollowsInZOrder)
                                 line(low_child, "ERASE")}));
 }
 
+TEST_F(W16Paint, RaisingAWindowInvalidatesOnlyWhatWasCoveredBefore) {
+  const uint16_t low = top("W", 0, 0, 200, 200);
+  const uint16_t high = top("W", 100, 100, 200, 200);
+  clear_log();
+  w16_raise_window(low);
+  EXPECT_EQ(rects(rec(low)), Lines{"100,100,200,200"});
+  EXPECT_EQ(paint_log(), (Lines{line(low, "NCPAINT"), line(low, "ERASE")}));
+  EXPECT_EQ(pixel(150, 150), white_);
+  EXPECT_EQ(rects(rec(high)), Lines{});
+  EXPECT_EQ(pump(), std::vector<uint16_t>{low});
+}
+
 TEST_F(W16Paint, AFilteredPaintSourceOffersOnlyTheFilterWindowAndItsDescendants) {
   const uint16_t a = top("W", 0, 0, 100, 100);
   const uint16_t a_child = child(a, "W", 0, 0, 50, 50);

@@ -1,14 +1,17 @@
 // Least working bodies of the stand-ins declared in w16_stubs.h.
 #include "w16/w16_stubs.h"
 
+#include <cstring>
 #include <string>
 
 #include "host/host_api.h"
 #include "machine/vm_fault.h"
 #include "present/present_routines.h"
+#include "w16/gdi/w16_palette.h"
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_window.h"
 
 uint8_t w16_main_window_flag = 0;
@@ -149,16 +152,31 @@ void w16_set_show_state(uint16_t window, int32_t state) {
   w16_place_window(window, target, type, 1, 1, was_minimized ? 1 : 0);
 }
 
-void w16_invalidate_tree(const W16Region*) {
-  // STAND-IN(w16): painting replaces this; nothing is invalidated yet.
-}
-
-void w16_default_paint(uint16_t) {
-  // STAND-IN(w16): painting replaces this with BeginPaint and EndPaint.
-}
-
 void w16_paint_frame(W16Window*) {
   // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
+}
+
+void w16_paint_desktop(const W16Rect& rect) {
+  // STAND-IN(w16): the desktop painter replaces this, with tags, the drawing report and icon titles.
+  W16Region part;
+  w16_region_set_rect(&part, rect);
+  const W16Window* desktop = w16_window_record(w16_wm.desktop);
+  for (const W16Window* t = desktop != nullptr ? w16_window_record(desktop->first_child) : nullptr; t != nullptr;
+       t = w16_window_record(t->next_sibling)) {
+    if (t->visible) w16_region_subtract_rect(&part, t->window_rect);
+  }
+  for (int32_t i = 0; i < w16_menu_overlays.count; ++i) w16_region_subtract_rect(&part, w16_menu_overlays.rects[i]);
+  const int32_t width = w16_screen_width();
+  w16_region_clip_rect(&part, W16Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(w16_screen_height())});
+  const uint8_t index = w16_color_to_index(0, w16_desktop_colour());
+  uint8_t* pixels = w16_screen_pixels();
+  for (int32_t i = 0; i < part.count; ++i) {
+    const W16Rect& r = part.rects[i];
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      std::memset(pixels + static_cast<size_t>(y) * width + r.left, index, static_cast<size_t>(r.right - r.left));
+    }
+    w16_mark_screen_dirty(r);
+  }
 }
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {

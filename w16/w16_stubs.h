@@ -1,5 +1,5 @@
 // Stand-ins for w16 services whose own code comes later: the screen layout,
-// painting and placing, frames, dialogs and controls, menus, cursors and beeps. Each keeps the
+// placing, frames and the desktop, dialogs and controls, menus, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.
 #pragma once
@@ -44,14 +44,15 @@ void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, 
 void w16_set_show_state(uint16_t window, int32_t state);
 
 // ---- painting
-// Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.
-void w16_invalidate_tree(const W16Region* region);
-// The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
-void w16_default_paint(uint16_t window);
+// Painting now lives in w16/user/w16_paint.h.
+#include "w16/user/w16_paint.h"
 
-// ---- frames
+// ---- frames and the desktop
 // Paints a window's whole frame. Here: nothing drawn.
 void w16_paint_frame(W16Window* w);
+// Paints the desktop over a screen rectangle. Here: the desktop colour over the rectangle less the
+// visible top-level windows and the menu overlays, without tags, report or icon titles.
+void w16_paint_desktop(const W16Rect& rect);
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/host_api.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_memory.h"
@@ -15,6 +16,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_input.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_paint.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 
@@ -177,8 +179,7 @@ void w16_dispatch_reset() {
   g_double_click = DoubleClickRecord{};
   g_forced_hit = W16ForcedHit{};
   g_routing_move = 0;
-  // STAND-IN(w16): painting puts its paint-message source in the middle; until then no window needs WM_PAINT.
-  w16_set_queue_hooks(&w16_window_filter, nullptr, &w16_dispatch_to_window);
+  w16_set_queue_hooks(&w16_window_filter, &w16_next_paint_window, &w16_dispatch_to_window);
   w16_set_mouse_hooks(&w16_route_mouse, &w16_mouse_activate_check);
 }
 
@@ -499,7 +500,16 @@ int32_t w16_dispatch_to_window(uint16_t hwnd, uint16_t message, uint16_t wparam,
                                int16_t) {
   W16Window* w = w16_window_record(hwnd);
   if (w == nullptr) return 0;
-  if (message == kWmPaint) w->painted = 0;
-  // STAND-IN(w16): painting validates, with a diagnostic line, what a WM_PAINT handler left.
-  return static_cast<int32_t>(w16_send(hwnd, message, wparam, lparam));
+  if (message != kWmPaint) return static_cast<int32_t>(w16_send(hwnd, message, wparam, lparam));
+  const W16WindowRef ref = w16_window_ref(w);
+  w->painted = 0;
+  const auto result = static_cast<int32_t>(w16_send(hwnd, message, wparam, lparam));
+  // A handler that neither called BeginPaint nor validated would be offered the same region on
+  // every PeekMessage.
+  w = w16_window_of(ref);
+  if (w != nullptr && !w->painted && w->update_region != nullptr && !w16_region_is_empty(w->update_region)) {
+    host_log(kW16PaintLeftRegionText);
+    w16_validate_window(w);
+  }
+  return result;
 }

@@ -1,6 +1,7 @@
 // The presentations' questions. The window manager answers the tree walks and the window
-// snapshot (the regions live in w16_visrgn.cpp); while w16 has no painting, controls, menus or
-// cursor of its own, those questions find nothing: each such body goes when its owner lands.
+// snapshot (the regions live in w16_visrgn.cpp, pending paint in w16_paint.cpp); while w16 has no
+// controls, menus or cursor of its own, those questions find nothing: each such body goes when
+// its owner lands.
 #include "w16/user/w16_observer_queries.h"
 
 #include <cstring>
@@ -63,9 +64,6 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   out->frameless = w->frameless;
   return 1;
 }
-
-// STAND-IN(w16): painting answers this.
-int32_t w16_rect_hits_window(const W16Rect*) { return 0; }
 
 // STAND-IN(w16): move and size tracking answers this.
 int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {

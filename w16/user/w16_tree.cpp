@@ -175,7 +175,7 @@ void w16_raise_window(uint16_t window) {
     W16Region exposed;
     w16_compute_visible_region(w, w->window_rect, 0, &exposed);
     for (int32_t r = 0; r < before[i].count; ++r) w16_region_subtract_rect(&exposed, before[i].rects[r]);
-    if (!w16_region_is_empty(&exposed)) w16_invalidate_tree(&exposed);
+    if (!w16_region_is_empty(&exposed)) w16_invalidate_tree(raised[i].handle, &exposed, 0);
   }
 }
 

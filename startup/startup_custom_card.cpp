@@ -9,7 +9,6 @@
 
 #include "modern/modern_routines.h"
 #include "startup/intake/intake.h"
-#include "startup/intake/intake_mods.h"
 #include "startup/settings_store.h"
 #include "startup/startup_mods.h"
 #include "startup/startup_save_state.h"
@@ -112,7 +111,7 @@ const CustomGraphicsOps startup_custom_graphics_ops = {
 // ---- the list and the packs
 
 int32_t startup_commit_mod_list(ModList* copy) {
-  if (intake_write_mod_list(mod_places.gamedata, copy) != 0) return -1;
+  if (mod_services().write_mod_list(mod_places.gamedata, copy) != 0) return -1;
   take_list(copy);
   return 0;
 }
@@ -144,12 +143,12 @@ int32_t startup_select_pack_entry() {
 
   if (index < 0) {
     char16_t pack[260];
-    if (intake_find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
+    if (mod_services().find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
     ModIdentity identity{};
     O.mod_identity_init(&identity);
     char msg[600] = {};
     char relative[780];
-    if (intake_read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
+    if (mod_services().read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
         intake_to_utf8(mods_detail::relative_to_program(pack).c_str(), relative, sizeof relative) != 0) {
       O.mod_identity_free(&identity);
       return 0;
@@ -177,7 +176,7 @@ int32_t startup_select_pack_entry() {
   ModList copy{};
   O.mod_list_copy(&copy, &S.mods);
   O.mod_list_select(&copy, index);
-  if (intake_write_mod_list(mod_places.gamedata, &copy) == 0) {
+  if (mod_services().write_mod_list(mod_places.gamedata, &copy) == 0) {
     take_list(&copy);
   } else {
     O.mod_list_free(&copy);
@@ -188,7 +187,7 @@ int32_t startup_select_pack_entry() {
 
 void startup_prepare_modern(const CommandLineOptions* options) {
   char16_t gamedata_pack[260];
-  const bool found = intake_find_modern_pack(mod_places.program_folder, gamedata_pack) != 0;
+  const bool found = mod_services().find_modern_pack(mod_places.program_folder, gamedata_pack) != 0;
   if (options->modern_pack[0] != 0) {
     mods_detail::set_u16(S.run_pack, 260, options->modern_pack);
   } else if (found && options->graphics == 5) {

@@ -28,18 +28,18 @@ std::u16string report_text(const char16_t* folder, bool full, bool shot, const K
   std::u16string report;
   if (full) {
     report = u"The Modern mod kit is in " + std::u16string(folder) +
-             u".\n\nOpen index.html in a web browser: it lists the " + number(stats.items) +
+             u".\n\nOpen index.html in a web browser: it lists the " + number(stats.listed) +
              u" pictures, tiles, fonts and colours a Modern pack can supply, with the Windows picture of each (" +
-             number(stats.pictures_cut) + u" cut from your game files" +
-             (stats.pictures_unread > 0 ? u"; some could not be read" : u"") +
+             number(stats.cut) + u" cut from your game files" +
+             (stats.unreadable > 0 ? u"; some could not be read" : u"") +
              u") and a check for a pack you make.\n\n" +
              (shot ? u""
                    : u"Pictures of where each item is used need the Modern graphics prepared from the start: restart "
                      u"qor64 (it remembers the kit), then use \u201cAdd screen to mod kit\u201d.");
   }
   if (shot) {
-    report += u"This screen shows " + number(stats.items_seen) + u" of the items; " + number(stats.context_new) +
-              u" new pictures of where they are used were added (" + number(stats.context_have) +
+    report += u"This screen shows " + number(stats.seen) + u" of the items; " + number(stats.new_context) +
+              u" new pictures of where they are used were added (" + number(stats.with_context) +
               u" items have one now).  Go to other screens and choose \u201cAdd screen to mod kit\u201d in the window "
               u"menu (Alt+Space) to add theirs.";
   }
@@ -119,9 +119,9 @@ int32_t startup_write_mod_kit(void* owner, const char16_t* folder, int32_t full)
 
   if (mod_selection.kit_console) {
     std::fprintf(stderr, "mod kit: page %d refs %d ref_fail %d seen %d new %d have %d write_fail %d shot %d\n",
-                 written_full ? 1 : 0, static_cast<int>(stats.pictures_cut), static_cast<int>(stats.pictures_unread),
-                 static_cast<int>(stats.items_seen), static_cast<int>(stats.context_new),
-                 static_cast<int>(stats.context_have), static_cast<int>(stats.write_failures), shot ? 1 : 0);
+                 written_full ? 1 : 0, static_cast<int>(stats.cut), static_cast<int>(stats.unreadable),
+                 static_cast<int>(stats.seen), static_cast<int>(stats.new_context),
+                 static_cast<int>(stats.with_context), static_cast<int>(stats.write_failures), shot ? 1 : 0);
     std::fflush(stderr);
   } else {
     mods_detail::box(owner, report_text(folder, written_full, shot, stats), kModBoxInformation);

@@ -13,7 +13,6 @@
 #include "present/pres_controller.h"
 #include "present/pres_queries.h"
 #include "startup/intake/intake.h"
-#include "startup/intake/intake_mods.h"
 #include "startup/settings_store.h"
 #include "startup/startup_save_state.h"
 #include "startup/startup_system.h"
@@ -51,7 +50,7 @@ void set_style_from_mods(int32_t style) {
 void merge_mod(const char16_t* path, int32_t entry, StartupFatalRoutine fatal) {
   auto* set = static_cast<ModSet*>(host_calloc(sizeof(ModSet)));
   char msg[600] = {};
-  if (intake_load_mod(path, set, msg, sizeof msg) != 0) {
+  if (mod_services().load_mod(path, set, msg, sizeof msg) != 0) {
     O.mod_set_free(set);
     host_free(set);
     if (entry < 0) {
@@ -81,7 +80,7 @@ int32_t selected_kinds_read(const char16_t* path) {
   ModIdentity identity{};
   O.mod_identity_init(&identity);
   char msg[600] = {};
-  if (intake_read_mod(path, &identity, msg, sizeof msg) == 0) {
+  if (mod_services().read_mod(path, &identity, msg, sizeof msg) == 0) {
     ModList copy{};
     O.mod_list_copy(&copy, &S.mods);
     if (O.mod_list_set_identity(&copy, index, &identity) != 0 || startup_commit_mod_list(&copy) != 0)
@@ -94,14 +93,17 @@ int32_t selected_kinds_read(const char16_t* path) {
 }  // namespace
 
 ModServices mod_services_default() {
-  return ModServices{host_style,
-                     pres_kind_in_force,
-                     registered,
-                     pres_dos_instance,
-                     pres_dos_instance_enabled,
-                     pres_select_dos_instance,
-                     startup_choose_folder,
-                     startup_physical_memory};
+  ModServices services{};
+  services.set_style = host_style;
+  services.kind_in_force = pres_kind_in_force;
+  services.kind_registered = registered;
+  services.dos_instance = pres_dos_instance;
+  services.dos_instance_enabled = pres_dos_instance_enabled;
+  services.select_dos_instance = pres_select_dos_instance;
+  services.choose_folder = startup_choose_folder;
+  services.physical_memory = startup_physical_memory;
+  mod_services_intake(&services);
+  return services;
 }
 
 ModServices& mod_services() {
@@ -168,6 +170,17 @@ int32_t entry_kinds(int32_t index) {
   return O.mod_files_kind(&S.mods.entries[index].identity);
 }
 
+int32_t set_entry_path(ModList* list, int32_t index, const char* path) {
+  if (index < 0 || index >= list->count) return -1;
+  // Entry paths are host memory the list owns.
+  const size_t n = std::strlen(path);
+  auto* copy = static_cast<char*>(host_calloc(n + 1));
+  std::memcpy(copy, path, n);
+  host_free(list->entries[index].path);
+  list->entries[index].path = copy;
+  return 0;
+}
+
 int32_t ansi_path(const char16_t* path, char out[1040]) { return intake_ansi_path(path, out, 1040); }
 
 int32_t load_run_pack() {
@@ -195,7 +208,7 @@ void startup_apply_graphics_mod(const CommandLineOptions* options, int32_t custo
 
   bool wanted = custom_wanted != 0;
   // The old key applied its mod to the windows and DOS styles.
-  if (intake_migrate_graphics_mod(mod_places.gamedata, &store, &S.mods) == 1 && !graphics_given) {
+  if (mod_services().migrate_graphics_mod(mod_places.gamedata, &store, &S.mods) == 1 && !graphics_given) {
     const bool dos = graphics != nullptr && graphics[0] == u'd' && graphics[1] == u'o' && graphics[2] == u's';
     wanted = wanted || graphics == nullptr || settings_graphics_is("windows") || dos;
   }
@@ -245,19 +258,19 @@ int32_t startup_refresh_pack_entry() {
   if ((mods_detail::entry_kinds(index) & 4) == 0) return 1;
 
   char16_t pack[260];
-  if (intake_find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
+  if (mod_services().find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
   ModIdentity identity{};
   O.mod_identity_init(&identity);
   char msg[600] = {};
   char relative[780];
-  if (intake_read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
+  if (mod_services().read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
       intake_to_utf8(mods_detail::relative_to_program(pack).c_str(), relative, sizeof relative) != 0) {
     O.mod_identity_free(&identity);
     return 0;
   }
   ModList copy{};
   O.mod_list_copy(&copy, &S.mods);
-  if (O.mod_list_set_path(&copy, index, relative) != 0 || O.mod_list_set_identity(&copy, index, &identity) != 0 ||
+  if (mods_detail::set_entry_path(&copy, index, relative) != 0 || O.mod_list_set_identity(&copy, index, &identity) != 0 ||
       startup_commit_mod_list(&copy) != 0)
     O.mod_list_free(&copy);
   O.mod_identity_free(&identity);
@@ -289,7 +302,7 @@ int32_t startup_add_mod(void* owner) {
   ModIdentity identity{};
   O.mod_identity_init(&identity);
   char msg[600] = {};
-  if (intake_read_mod(path, &identity, msg, sizeof msg) != 0) {
+  if (mod_services().read_mod(path, &identity, msg, sizeof msg) != 0) {
     mods_detail::box_cp1252(owner, msg[0] != 0 ? msg : kCannotOpen, kModBoxWarning);
     O.mod_identity_free(&identity);
     return -1;
@@ -303,14 +316,14 @@ int32_t startup_add_mod(void* owner) {
   std::string summary;
   if (O.mod_files_kind(&identity) & 4) {
     char16_t location[260];
-    if (intake_mod_path(path, location) != 0) return fail("The Modern pack's manifest.json cannot be found.", kModBoxWarning);
+    if (mod_services().mod_path(path, location) != 0) return fail("The Modern pack's manifest.json cannot be found.", kModBoxWarning);
     summary = "A Modern pack.";
   } else {
     const std::string notes_before = O.mod_notes();
     O.mod_notes_clear();
     auto* set = static_cast<ModSet*>(host_calloc(sizeof(ModSet)));
     char load_msg[600] = {};
-    if (intake_load_mod(path, set, load_msg, sizeof load_msg) == 0) {
+    if (mod_services().load_mod(path, set, load_msg, sizeof load_msg) == 0) {
       char text[1024] = {};
       O.mod_summary_text(set, text, sizeof text);
       summary = text;
@@ -338,7 +351,7 @@ int32_t startup_add_mod(void* owner) {
     char16_t copy_path[260], list_path[260];
     int32_t copied = 0;
     startup_system().wait_cursor(1);
-    const int32_t r = intake_import_mod(mod_places.program_folder, path, &identity, copy_path, list_path, &copied, msg,
+    const int32_t r = mod_services().import_mod(mod_places.program_folder, path, &identity, copy_path, list_path, &copied, msg,
                                         sizeof msg);
     startup_system().wait_cursor(0);
     char list_utf8[780];
@@ -355,7 +368,7 @@ int32_t startup_add_mod(void* owner) {
       O.mod_list_set_identity(&copy, index, &identity);
     } else if (found >= 0) {
       index = found;  // its listed copy is gone: the entry takes the new copy
-      O.mod_list_set_path(&copy, index, list_utf8);
+      mods_detail::set_entry_path(&copy, index, list_utf8);
       O.mod_list_set_identity(&copy, index, &identity);
     } else {
       index = O.mod_list_add(&copy, list_utf8, &identity, msg, sizeof msg);
@@ -394,7 +407,7 @@ int32_t startup_select_mod(int32_t index, void* owner) {
   if (!valid) return -1;
   ModList copy{};
   O.mod_list_copy(&copy, &S.mods);
-  if (O.mod_list_select(&copy, index) != 0 || intake_write_mod_list(mod_places.gamedata, &copy) != 0) {
+  if (O.mod_list_select(&copy, index) != 0 || mod_services().write_mod_list(mod_places.gamedata, &copy) != 0) {
     O.mod_list_free(&copy);
     mods_detail::box_cp1252(owner, kListNotSaved, kModBoxError);
     return -1;
@@ -437,7 +450,7 @@ int32_t startup_use_mod_pack() {
   if (index < 0 || index >= S.mods.count || !S.compose_ready) return -1;
   std::string status;
   char16_t path[260], location[260];
-  if (mods_detail::entry_path(index, path) != 0 || intake_mod_path(path, location) != 0) {
+  if (mods_detail::entry_path(index, path) != 0 || mod_services().mod_path(path, location) != 0) {
     status = "Its manifest.json cannot be found.";
   } else {
     if (S.pack_state == 2 && mods_detail::equal_nocase(S.entry_pack_location, location)) return 0;

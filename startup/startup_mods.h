@@ -7,6 +7,7 @@
 #include <string>
 
 #include "startup/intake/mod_selection.h"
+#include "startup/settings_store.h"
 #include "startup/startup_cmdline.h"
 
 // What the mod code asks of the host, the controller and the platform; tests replace the routines.
@@ -22,8 +23,22 @@ struct ModServices {
   int32_t (*choose_folder)(void* owner, const char16_t* title, std::u16string* out);
   // The physical memory in bytes; 0 when it cannot be had.
   uint64_t (*physical_memory)();
+  // The intake's mod files (startup/intake): a mod's identity, a classic mod loaded and merged, the
+  // copy into GameData, the list file, the legacy key's migration, a pack's location and the
+  // pack of GameData.
+  int32_t (*read_mod)(const char16_t* path, ModIdentity* identity, char* msg, uint32_t msg_size);
+  int32_t (*load_mod)(const char16_t* path, ModSet* set, char* msg, uint32_t msg_size);
+  int32_t (*import_mod)(const char16_t* program_folder, const char16_t* path, const ModIdentity* identity,
+                        char16_t out_copy_path[260], char16_t out_list_path[260], int32_t* out_copied, char* msg,
+                        uint32_t msg_size);
+  int32_t (*write_mod_list)(const char16_t* gamedata_folder, const ModList* list);
+  int32_t (*migrate_graphics_mod)(const char16_t* gamedata_folder, SettingsStore* settings, ModList* list);
+  int32_t (*mod_path)(const char16_t* path, char16_t out[260]);
+  int32_t (*find_modern_pack)(const char16_t* program_folder, char16_t out[260]);
 };
 ModServices mod_services_default();
+// The intake's routines as the defaults take them.
+void mod_services_intake(ModServices* services);
 // The platform's own folder browser and memory query (win/, posix/).
 int32_t startup_choose_folder(void* owner, const char16_t* title, std::u16string* out);
 uint64_t startup_physical_memory();
@@ -116,6 +131,8 @@ int32_t utf8_to_u16(const char* text, char16_t* out, uint32_t units);
 void set_u16(char16_t* out, uint32_t units, const char16_t* text);
 // The system code page form of a path for the compositor; 0 or -1.
 int32_t ansi_path(const char16_t* path, char out[1040]);
+// Gives entry index of list a copy of the UTF-8 path; 0 or -1.
+int32_t set_entry_path(ModList* list, int32_t index, const char* path);
 // Loads run_pack into the compositor when it may be: 1 loaded, 0 not.
 int32_t load_run_pack();
 }  // namespace mods_detail

@@ -66,7 +66,8 @@ void merge_mod(const char16_t* path, int32_t entry, StartupFatalRoutine fatal) {
     for (int32_t i = 0; i < set->count; ++i) S.merged_kinds |= set->files[i].kind == 1 ? 1u : 2u;
     S.mod_merged = 1;
   }
-  O.mod_set_current(set);
+  O.mod_set_current(set);  // takes the files over and leaves the record cleared
+  host_free(set);
   mods_detail::set_u16(S.merged_mod_path, 260, path);
 }
 

@@ -81,9 +81,11 @@ inline std::string utf8_of(const std::u16string& s) {
 
 inline ModServices fake_mod_services() {
   ModServices s = mod_services_default();
+  // As the host does: the switch, then the start-up file's style callback.
   s.set_style = [](int32_t style) {
     mod_world->styles.push_back(style);
     mod_world->kind = style;
+    startup_on_style(style);
   };
   s.kind_in_force = [] { return mod_world->kind; };
   s.kind_registered = [](int32_t kind) { return int32_t((mod_world->registered >> kind) & 1); };

@@ -35,6 +35,7 @@ struct ModWorld {
   std::map<std::u16string, FakeModFiles> mods;  // by path exactly as the code passes it
   std::set<std::u16string> existing;            // paths that exist beside the mods themselves
   std::u16string gamedata_pack;                 // the Modern pack of GameData, empty for none
+  bool no_pack_location = false;                // a pack's manifest.json cannot be found
   ModList file{nullptr, 0, 0, -1};              // graphics-mods.cfg as the step reads it
   int32_t migrated = 0;                         // what the legacy key's migration answers
   std::string migrated_path;                    // the entry it makes (selected), when migrated is 1
@@ -43,7 +44,7 @@ struct ModWorld {
   // The copy into GameData: the list path it answers (relative), whether it copied; an error.
   std::u16string import_list_path;
   int32_t import_copied = 1;
-  std::string import_error;
+  std::string import_error;                     // "-": a failure without a sentence
   int32_t imports = 0;
   // The host and the controller.
   std::vector<int32_t> styles;
@@ -136,7 +137,7 @@ inline ModServices fake_mod_services() {
     copy[0] = list[0] = 0;
     *copied = 0;
     if (!mod_world->import_error.empty()) {
-      std::snprintf(msg, size, "%s", mod_world->import_error.c_str());
+      std::snprintf(msg, size, "%s", mod_world->import_error == "-" ? "" : mod_world->import_error.c_str());
       return -1;
     }
     startup_u16_copy(list, 260, mod_world->import_list_path.c_str());
@@ -163,7 +164,7 @@ inline ModServices fake_mod_services() {
   s.mod_path = [](const char16_t* path, char16_t out[260]) {
     const auto it = mod_world->mods.find(path);
     out[0] = 0;
-    if (it == mod_world->mods.end()) return -1;
+    if (it == mod_world->mods.end() || mod_world->no_pack_location) return -1;
     return startup_u16_copy(out, 260, path);
   };
   s.find_modern_pack = [](const char16_t*, char16_t out[260]) {
@@ -193,6 +194,7 @@ class ModTest : public ::testing::Test {
     startup_u16_copy(mod_places.gamedata, 260, u"C:\\Games\\qor64\\GameData");
     pending_settings = kPendingUnset;
     save_state_services() = quiet_save_services();
+    dir.write("qor64.cfg", "");
     settings_load(&settings_store(), dir.u16().c_str());
     StartupSystemOps& ops = startup_system();
     ops.message_box = [](void*, const char16_t* text, const char16_t* caption, uint32_t flags) {

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "modern/modern_manifest_walk.h"
+
 // Only pointers cross the table.
 struct Rect;
 struct Surface;
@@ -19,9 +21,6 @@ struct PackCursorImage {
   int32_t hot_y;
   double scale;  // the pack's pixels per host pixel
 };
-
-// Called once for each distinct relative path a pack's manifest names.
-using PackManifestRoutine = void (*)(void* context, const char* path);
 
 // The host's routine that takes a scaled cursor picture as the pack hands it out.
 using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
@@ -53,10 +52,6 @@ inline void modern_unset_set_cursor_state(int32_t, uint16_t) {}
 inline uint64_t modern_unset_cache_budget_bytes = 0;
 inline int32_t modern_unset_prepare() { return 0; }
 inline void modern_unset_set_cache_budget(uint64_t bytes) { modern_unset_cache_budget_bytes = bytes == 0 ? 1 : bytes; }
-inline int32_t modern_unset_manifest_walk(const uint8_t*, uint64_t, PackManifestRoutine, void*) {
-  // STAND-IN(modern): modern_install_routines puts the manifest walk here; until then a manifest names no file
-  return 0;
-}
 inline int32_t modern_unset_load_pack(const char* path) {
   // STAND-IN(modern): the Modern pack reader replaces this
   modern_unset_status = path == nullptr ? "no pack" : "this build has no Modern pack reader yet";
@@ -115,10 +110,8 @@ struct ModernRoutines {
   // Loads the pack at an 8-bit (system code page) path, or unloads with null; 0 loaded, -1
   // refused. The reader's message, or "no pack", becomes the status text.
   int32_t (*compose_load_pack)(const char* path) = modern_unset_load_pack;
-  // Calls routine once for every distinct relative file path the manifest names (UTF-8, "/"
-  // separators, never absolute, never with an empty, "." or ".." segment, a control character or
-  // ":"); the number of paths, or -1 when the bytes are not JSON.
+  // The files a manifest names, for the intake (complete here, see modern_manifest_walk.h).
   int32_t (*pack_manifest_walk)(const uint8_t* bytes, uint64_t length, PackManifestRoutine routine,
-                                void* context) = modern_unset_manifest_walk;
+                                void* context) = pack_manifest_walk_paths;
 };
 inline ModernRoutines modern_routines;  // the table in force

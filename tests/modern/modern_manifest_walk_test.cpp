@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "modern/modern_install.h"
-#include "modern/modern_manifest_walk.h"
 #include "modern/modern_routines.h"
 
 namespace {
@@ -15,15 +13,12 @@ struct Walked {
   std::vector<std::string> paths;
 };
 
-// Through the table as the intake calls it, once the Modern subsystem installed its bodies.
 Walked walk(const std::string& json) {
-  modern_install_routines();
   Walked w{0, {}};
   w.result = modern_routines.pack_manifest_walk(
       reinterpret_cast<const uint8_t*>(json.data()), json.size(),
       [](void* context, const char* path) { static_cast<std::vector<std::string>*>(context)->push_back(path); },
       &w.paths);
-  modern_routines = ModernRoutines{};
   return w;
 }
 
@@ -69,10 +64,9 @@ TEST(ModernManifestWalk, RefusesWhatIsNotJson) {
   EXPECT_EQ(walk("\"file\"").result, 0);
   // No routine: the count alone.
   const std::string json = R"({"file":"a.png","tint":"a.png","sheet":"b.png"})";
-  const auto* bytes = reinterpret_cast<const uint8_t*>(json.data());
-  EXPECT_EQ(modern_manifest_walk(bytes, json.size(), nullptr, nullptr), 2);
-  // Before the install a manifest names nothing.
-  EXPECT_EQ(modern_routines.pack_manifest_walk(bytes, json.size(), nullptr, nullptr), 0);
+  EXPECT_EQ(modern_routines.pack_manifest_walk(reinterpret_cast<const uint8_t*>(json.data()), json.size(), nullptr,
+                                               nullptr),
+            2);
 }
 
 TEST(ModernLeastBodies, PrepareBudgetAndRefusedLoads) {

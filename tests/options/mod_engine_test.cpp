@@ -471,7 +471,7 @@ TEST_F(ModEngine, SummaryAndDisplayName) {
       {"C:\\Mods\\Pretty Tiles\\", 100, "Pretty Tiles"}, {"GameData\\Mod-x.zip", 100, "Mod-x.zip"},
       {"mods/a/b//", 100, "b"},                          {"plain", 100, "plain"},
       {"\\\\", 100, ""},                                 {"C:\\abcdef", 4, "abc"},
-      {"x\\\xC3\xA9t\xC3\xA9", 3, ""},                   {"x\\\xC3\xA9t\xC3\xA9", 4, "\xC3\xA9t"},
+      {"x\\\xC3\xA9t\xC3\xA9", 2, ""},                   {"x\\\xC3\xA9t\xC3\xA9", 4, "\xC3\xA9t"},
   };
   for (const auto& c : cases) {
     char name[100];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/inflate.h"
 #include "host/host_sha256.h"
 #include "modern/modern_routines.h"
 #include "startup/intake/intake_mods.h"
@@ -28,6 +29,52 @@ std::vector<std::string> only(const std::vector<std::string>& calls, const std::
   for (const auto& c : calls)
     if (c.rfind(prefix, 0) == 0) out.push_back(c);
   return out;
+}
+
+// A ZIP entry of `total` bytes, `text` followed by zeros, as one fixed-Huffman DEFLATE block of
+// matches 258 bytes long, so a huge entry costs the test little.
+ZipWriterEntry huge_entry(const std::string& name, const std::string& text, uint64_t total) {
+  std::vector<uint8_t> out;
+  uint32_t bits = 0, held = 0;
+  auto put = [&](uint32_t value, uint32_t n) {  // LSB first
+    bits |= value << held;
+    held += n;
+    while (held >= 8) {
+      out.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      held -= 8;
+    }
+  };
+  auto code = [&](uint32_t value, uint32_t n) {  // Huffman codes go out from their top bit
+    for (uint32_t i = n; i-- > 0;) put((value >> i) & 1, 1);
+  };
+  put(1, 1);
+  put(1, 2);
+  for (char c : text) code(0x30 + static_cast<uint8_t>(c), 8);
+  code(0x30, 8);  // one zero for the matches to copy
+  uint64_t left = total - text.size() - 1;
+  for (; left >= 258; left -= 258) {
+    code(0xC5, 8);  // length 258
+    code(0, 5);     // distance 1
+  }
+  for (; left > 0; --left) code(0x30, 8);
+  code(0, 7);  // end of block
+  put(0, 7);
+  ZipWriterEntry entry;
+  entry.name = name;
+  entry.method = 8;
+  entry.payload = out;
+  entry.compressed_size = out.size();
+  entry.uncompressed_size = total;
+  uint32_t crc = crc32_update(0, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  const std::vector<uint8_t> zeros(1 << 20);
+  for (uint64_t done = text.size(); done < total;) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(zeros.size(), total - done));
+    crc = crc32_update(crc, zeros.data(), piece);
+    done += piece;
+  }
+  entry.crc32 = crc;
+  return entry;
 }
 
 class IntakeMods : public ::testing::Test {
@@ -129,10 +176,9 @@ TEST_F(IntakeMods, PackManifestInAZip) {
   EXPECT_EQ(find("none.zip"), 0);
   EXPECT_TRUE(recorder.calls.empty());
 
-  // A shallower manifest declaring 100 MiB is a read failure passed over, never allocated.
-  auto huge = zip_writer_stored("Manifest.JSON", zip_writer_bytes(pack));
-  huge.uncompressed_size = 100u << 20;
-  put_zip("huge.zip", {huge, zip_writer_stored("p/manifest.json", zip_writer_bytes(pack)),
+  // A shallower manifest of 100 MiB is a read failure passed over, never read into memory.
+  put_zip("huge.zip", {huge_entry("Manifest.JSON", kIntakePackMarker, 100u << 20),
+                       zip_writer_stored("p/manifest.json", zip_writer_bytes(pack)),
                        zip_writer_stored("p/y.png", zip_writer_bytes("Y"))});
   EXPECT_EQ(find("huge.zip"), 1) << msg;
   EXPECT_EQ(recorder.calls.back(), "digest y.png " + sha_hex("Y"));

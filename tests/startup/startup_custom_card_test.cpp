@@ -231,4 +231,42 @@ TEST_F(CustomCardTest, NextStyleKinds) {
   }
 }
 
+TEST_F(CustomCardTest, SelectingTheListsModernPack) {
+  struct Case {
+    const char* name;
+    bool listed;        // the pack of GameData is listed (after Mod-a.zip)
+    int32_t selected;
+    bool gamedata_pack, fail_write;
+    int32_t result, selected_after, count_after, writes;
+  } cases[] = {
+      {"already selected", true, 1, true, false, 1, 1, 2, 0},
+      {"listed: selected and stored", true, 0, true, false, 1, 1, 2, 1},
+      {"listed, the list cannot be stored: selected for this run", true, -1, true, true, 1, 1, 2, 1},
+      {"not listed: added from GameData and selected", false, 0, true, false, 1, 1, 2, 1},
+      {"not listed, the list cannot be stored", false, 0, true, true, 0, 0, 1, 1},
+      {"no pack anywhere", false, 0, false, false, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    add_mod(at_program(u"GameData\\Mod-a.zip"), {"qordata1.rsc"});
+    list("GameData\\Mod-a.zip", {"qordata1.rsc"});
+    if (c.listed) list("GameData\\Qor-Modern.zip", {"manifest.json", "a.png"}, 2);
+    if (c.gamedata_pack) {
+      world.gamedata_pack = at_program(u"GameData\\Qor-Modern.zip");
+      add_mod(world.gamedata_pack, {"manifest.json", "a.png"}, 2);
+    }
+    mod_selection.mods.selected = c.selected;
+    world.fail_list_write = c.fail_write;
+    EXPECT_EQ(startup_select_pack_entry(), c.result);
+    EXPECT_EQ(mod_selection.mods.selected, c.selected_after);
+    EXPECT_EQ(mod_selection.mods.count, c.count_after);
+    EXPECT_EQ(world.list_writes, c.writes);
+    if (c.count_after == 2) {
+      EXPECT_STREQ(mod_selection.mods.entries[1].path, "GameData\\Qor-Modern.zip");
+    }
+  }
+}
+
 }  // namespace

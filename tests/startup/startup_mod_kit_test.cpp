@@ -125,6 +125,16 @@ TEST_F(ModKitTest, AddingTheScreenBesideAPageAddsContextPicturesOnly) {
             u"to add theirs.");
 }
 
+TEST_F(ModKitTest, TheCreateCommandWritesTheWholeKitInTheChosenFolder) {
+  world.chosen_folder = kit();
+  EXPECT_EQ(startup_mod_command(5, 0, nullptr), 1);
+  EXPECT_EQ(world.dialog_titles,
+            std::vector<std::u16string>{u"Choose an empty folder for the Modern mod kit (Make New Folder makes one)."});
+  EXPECT_EQ(script.calls, (std::vector<std::string>{"index", "pictures", "capture"}));
+  EXPECT_EQ(dir.read("kit/index.html"), "<html>");
+  EXPECT_EQ(std::u16string(mod_selection.kit_folder), kit());
+}
+
 TEST_F(ModKitTest, TheReportInEachForm) {
   struct Case {
     const char* name;

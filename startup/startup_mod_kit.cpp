@@ -9,6 +9,7 @@
 #include "startup/intake/intake.h"
 #include "startup/settings_store.h"
 #include "startup/startup_mods.h"
+#include "startup/startup_mods_detail.h"
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"
 

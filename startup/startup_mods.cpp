@@ -14,6 +14,7 @@
 #include "present/pres_queries.h"
 #include "startup/intake/intake.h"
 #include "startup/settings_store.h"
+#include "startup/startup_mods_detail.h"
 #include "startup/startup_save_state.h"
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "modern/modern_manifest_walk.h"
 
 // Only pointers cross the table.
 struct Rect;
@@ -37,7 +38,8 @@ inline int32_t modern_unset_zero() { return 0; }
 inline void modern_unset_nothing() {}
 inline void modern_unset_set_flag(int32_t) {}
 inline int32_t modern_unset_set_native_windows(int32_t) { return 1; }
-inline const char* modern_unset_status_text() { return "no pack"; }
+inline const char* modern_unset_status = "no pack";  // the least bodies' status text
+inline const char* modern_unset_status_text() { return modern_unset_status; }
 inline void modern_unset_layers_refresh(int32_t) {}
 inline int32_t modern_unset_layer_client_rect(Rect*, int32_t) { return 0; }
 inline int32_t modern_unset_layer_hit(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) { return 0; }
@@ -87,6 +89,17 @@ inline int32_t modern_unset_damage_add(Rect* list, int32_t count, int32_t capaci
   }
   host_rect_union(&list[capacity - 1], *r);
   return capacity;
+}
+
+// The pack loading start-up asks for: no pack reader yet, so every load is refused with the reason
+// the Custom card shows; unloading always works. The cache budget is kept for the compositor.
+inline uint64_t modern_unset_cache_budget_bytes = 0;
+inline int32_t modern_unset_prepare() { return 0; }
+inline void modern_unset_set_cache_budget(uint64_t bytes) { modern_unset_cache_budget_bytes = bytes == 0 ? 1 : bytes; }
+inline int32_t modern_unset_load_pack(const char* path) {
+  // STAND-IN(modern): the Modern pack reader replaces this
+  modern_unset_status = path == nullptr ? "no pack" : "this build has no Modern pack reader yet";
+  return path == nullptr ? 0 : -1;
 }
 
 struct ModernRoutines {
@@ -184,5 +197,17 @@ struct ModernRoutines {
   void (*pack_loader_step)() = modern_unset_nothing;
   void (*pack_trim_images)(int32_t held) = modern_unset_set_flag;
   int32_t (*pack_pointer_anim_due)(uint64_t advance_us) = modern_unset_due;
+
+  // ---- start-up's Modern pack and mod kit set-up
+  // Prepares the compositor at start (the w16 chrome tagging switched on once); 0.
+  int32_t (*compose_prepare)() = modern_unset_prepare;
+  // The memory budget of the pack's caches (0 counts as 1).
+  void (*compose_set_cache_budget)(uint64_t bytes) = modern_unset_set_cache_budget;
+  // Loads the pack at an 8-bit (system code page) path, or unloads with null; 0 loaded, -1
+  // refused. The reader's message, or "no pack", becomes the status text.
+  int32_t (*compose_load_pack)(const char* path) = modern_unset_load_pack;
+  // The files a manifest names, for the intake (complete here, see modern_manifest_walk.h).
+  int32_t (*pack_manifest_walk)(const uint8_t* bytes, uint64_t length, PackManifestRoutine routine,
+                                void* context) = pack_manifest_walk_paths;
 };
 inline ModernRoutines modern_routines;  // the table in force

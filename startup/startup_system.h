@@ -51,8 +51,8 @@ struct StartupSystemOps {
   // The short (8.3) form of path; 0, or -1 when there is none.
   int32_t (*short_path)(const char16_t* path, std::u16string* out);
   // The chosen path: the Open dialog with a title and the filters of a chooser kind (0 the
-  // Windows program, 1 the DOS program, 2 a WAV or ZIP file), owned by owner; 1 with a path
-  // shorter than 260 units, 0 cancelled or failed.
+  // Windows program, 1 the DOS program, 2 a WAV or ZIP file, 3 a graphics mod), owned by owner;
+  // 1 with a path shorter than 260 units, 0 cancelled or failed.
   int32_t (*choose_path)(void* owner, const char16_t* title, int32_t chooser_kind, std::u16string* out);
   // host_message_box, so that tests can answer the intake's questions.
   int32_t (*message_box)(void* owner, const char16_t* text, const char16_t* caption, uint32_t flags);

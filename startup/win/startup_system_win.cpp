@@ -158,12 +158,13 @@ int32_t win_short_path(const char16_t* path, std::u16string* out) {
 }
 
 int32_t win_choose_path(void* owner, const char16_t* title, int32_t chooser_kind, std::u16string* out) {
-  static constexpr COMDLG_FILTERSPEC kFilters[3][2] = {
+  static constexpr COMDLG_FILTERSPEC kFilters[4][2] = {
       {{L"qor.exe or a ZIP file", L"qor.exe;*.zip"}, {L"All files", L"*.*"}},
       {{L"QOR.EXE or a ZIP file", L"qor.exe;*.zip"}, {L"All files", L"*.*"}},
       {{L"A WAV file or a ZIP file", L"*.wav;*.zip"}, {L"All files", L"*.*"}},
+      {{L"ZIP file, manifest.json or a qordata .rsc", L"*.zip;manifest.json;*.rsc"}, {L"All files", L"*.*"}},
   };
-  if (chooser_kind < 0 || chooser_kind > 2) return 0;
+  if (chooser_kind < 0 || chooser_kind > 3) return 0;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   int32_t result = 0;
   IFileOpenDialog* dialog = nullptr;

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The three fields of the graphics-mod state that the save reads.
+ModSelectionState mods_state(int32_t custom_on, int32_t style_touched, int32_t style_from_mods) {
+  ModSelectionState s{};
+  s.custom_on = custom_on;
+  s.style_touched = style_touched;
+  s.style_from_mods = style_from_mods;
+  return s;
+}
+
 // The host and controller as a save sees them.
 struct HostState {
   int32_t mode = 1, filter = 0, aspect = 1;
@@ -171,9 +180,9 @@ TEST_F(SaveStateTest, GraphicsKeyFollowsTheStyleAndTheDosInstance) {
       {"DOS style on EGA", [] { startup_on_style(1); }, 1, 0, {}, "dos-ega", "ega"},
       {"modern", [] { startup_on_style(5); }, 0, 0, {}, "modern", nullptr},
       {"custom number without Custom on", [] { startup_on_style(6); }, 0, 0, {}, "windows", nullptr},
-      {"style chosen outside the mods ends Custom", [] { startup_on_style(2); }, 0, 0, {1, 0, 0}, "amiga", nullptr},
-      {"style switched by the mods keeps Custom", [] { startup_on_style(0); }, 0, 0, {1, 0, 1}, "custom", nullptr},
-      {"touched by the mods: the kind in force", [] { settings_save_all(); }, 2, 1, {0, 1, 0}, "dos-pc98", nullptr},
+      {"style chosen outside the mods ends Custom", [] { startup_on_style(2); }, 0, 0, mods_state(1, 0, 0), "amiga", nullptr},
+      {"style switched by the mods keeps Custom", [] { startup_on_style(0); }, 0, 0, mods_state(1, 0, 1), "custom", nullptr},
+      {"touched by the mods: the kind in force", [] { settings_save_all(); }, 2, 1, mods_state(0, 1, 0), "dos-pc98", nullptr},
       {"nothing noted", [] { settings_save_all(); }, 1, 3, {}, nullptr, nullptr},
   };
   for (const Case& c : cases) {

@@ -217,11 +217,14 @@ TEST_F(ModImport, NamesFromFolders) {
   const std::string hundred(100, 'n');
   struct Case {
     std::string folder, listed;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {hundred, "GameData\\Mod-" + hundred.substr(0, 80) + ".zip"},
       {".zip", "GameData\\Mod-.zip.zip"},
-      {"a|b?c", "GameData\\Mod-a_b_c.zip"},
   };
+#ifndef _WIN32
+  cases.push_back({"a|b?c", "GameData\\Mod-a_b_c.zip"});  // names Windows itself refuses
+#endif
   int32_t n = 0;
   for (const auto& c : cases) {
     const std::string folder = "mods" + std::to_string(n) + "/" + c.folder;

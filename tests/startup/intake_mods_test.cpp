@@ -123,7 +123,9 @@ TEST_F(IntakeMods, ScanTakesShortPlainNamesOfKnownKinds) {
   }
   std::filesystem::create_directories(temp.file("elsewhere"));
   put("elsewhere/linked.pic", "x");
-  std::filesystem::create_directory_symlink(temp.file("elsewhere"), temp.file("mod/link"));
+  // Where links cannot be made (some Wine prefixes) the scan runs without one.
+  std::error_code no_link;
+  std::filesystem::create_directory_symlink(temp.file("elsewhere"), temp.file("mod/link"), no_link);
 
   ASSERT_EQ(scan("mod"), 0) << msg;
   // Names with a space or of 13 characters and more are never asked about.

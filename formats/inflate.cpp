@@ -355,9 +355,10 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
     dst[2] = src[2];
     return;
   }
-  // A period shorter than a word: spread the `distance` bytes before dst over a word, then
-  // store that word at every multiple of the period that still fits; each store starts on the
-  // pattern's first byte. The last store is taken from the pattern at its own phase.
+  // A period shorter than a word: spread the `distance` bytes before dst over a word, which
+  // then holds the first eight bytes of the match; store it at every multiple of the period
+  // that still fits. The last store takes the pattern at its own phase, built in a register
+  // (bytes past the word repeat those a whole number of periods before them).
   const uint32_t d = static_cast<uint32_t>(distance);
   uint64_t w;
   if (dst - base >= 8) {
@@ -368,27 +369,26 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
     w = get8(seed);
   }
   for (uint32_t span = d; span < 8; span *= 2) w |= w << (8 * span);
-  uint8_t pattern[16];
-  const uint32_t step = kStep[d];
-  put8(pattern, w);
-  put8(pattern + step, w);
   if (length >= 8) {
+    const uint32_t step = kStep[d];
     uint32_t i = 0;
     do {
       put8(dst + i, w);
       i += step;
     } while (i + 8 <= length);
-    put8(dst + length - 8, get8(pattern + kPhase[d][length - 8 - (i - step)]));
+    const uint32_t phase = kPhase[d][length - 8 - (i - step)];
+    const uint64_t shifted = phase == 0 ? w : w >> (8 * phase) | w << (8 * (step - phase));
+    put8(dst + length - 8, shifted);
     return;
   }
   if (length >= 4) {
     put4(dst, static_cast<uint32_t>(w));
-    put4(dst + length - 4, get4(pattern + kPhase[d][length - 4]));
+    put4(dst + length - 4, static_cast<uint32_t>(w >> (8 * (length - 4))));
     return;
   }
-  dst[0] = pattern[0];
-  dst[1] = pattern[1];
-  dst[2] = pattern[2];
+  dst[0] = static_cast<uint8_t>(w);
+  dst[1] = static_cast<uint8_t>(w >> 8);
+  dst[2] = static_cast<uint8_t>(w >> 16);
 }
 
 // --- Blocks ------------------------------------------------------------------------------
@@ -418,18 +418,23 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   const uint32_t dist_mask = (1u << dist->root_bits) - 1;
   bool end_of_block = false;
 
+  // `e` is always the first-level entry of the bits at the bottom of bb, looked up as soon as
+  // the previous symbol's bits are gone, so the table load overlaps the work still pending
+  // (the literal store, the refill, the match copy). Bits above bit_count are zero or a copy
+  // of the next input byte, and every lookup is made with at least 15 bits held, so it sees
+  // exactly what it would after a refill.
+  bb |= get8(in) << bc;
+  in += (63 - bc) >> 3;
+  bc |= 56;
+  uint32_t e = lit->fast[bb & lit_mask];
   while (in <= in_last) {
     bb |= get8(in) << bc;
     in += (63 - bc) >> 3;
     bc |= 56;
-    const uint64_t saved_bb = bb;
-    const uint32_t saved_bc = bc;
-
-    uint32_t e = lit->fast[bb & lit_mask];
     if (entry_kind(e) == kKindLink) {
       e = lit->fast[entry_value(e) + ((bb >> lit->root_bits) & ((1u << entry_extra(e)) - 1))];
     }
-    uint32_t kind = entry_kind(e);
+    const uint32_t kind = entry_kind(e);
     if (kind == kKindLiteral) {
       if (pos == out_end) break;
       bb >>= entry_bits(e);
@@ -441,6 +446,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
         bb >>= entry_bits(e);
         bc -= entry_bits(e);
         out[pos++] = static_cast<uint8_t>(entry_value(e));
+        e = lit->fast[bb & lit_mask];  // at least 26 bits left
       }
       continue;
     }
@@ -451,6 +457,8 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       break;
     }
     if (kind != kKindBase) break;
+    const uint64_t saved_bb = bb;
+    const uint32_t saved_bc = bc;
     bb >>= entry_bits(e);
     bc -= entry_bits(e);
     const uint32_t length = entry_value(e) + static_cast<uint32_t>(bb & ((1u << entry_extra(e)) - 1));
@@ -476,6 +484,16 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       bc = saved_bc;
       break;
     }
+    // At least 8 bits may be left: refill before the next lookup, which then runs during the copy.
+    if (in > in_last) {
+      copy_match(out, out + pos, distance, length);
+      pos += length;
+      break;
+    }
+    bb |= get8(in) << bc;
+    in += (63 - bc) >> 3;
+    bc |= 56;
+    e = lit->fast[bb & lit_mask];
     copy_match(out, out + pos, distance, length);
     pos += length;
   }

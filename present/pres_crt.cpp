@@ -1,7 +1,8 @@
 // The scanline effect. The conversion tables are built once for the process; a profile of few
 // levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
-// seven and three multiplications. A pixel equal to its left neighbour takes that neighbour's
-// result, and a row equal in the source to one drawn at the same level takes that row's.
+// seven and three multiplications, eight pixels at once where the processor has AVX2. Runs of
+// equal pixels take the result of the pixel before, and a row equal in the source to one drawn
+// at the same level takes that row's.
 #include "present/pres_crt.h"
 
 #include <algorithm>

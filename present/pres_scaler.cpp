@@ -1,8 +1,10 @@
 // The frame scaler. Rows that draw on the same source rows with the same weights as the row
 // above are copied, so integer factors compute one row per magnified source row; the sharp
-// filter's columns that draw on one or two source pixels use a two-weight form, and rows that
-// blend several source rows first sum each needed source column once into the row buffer. Those
-// sums and the two-column blends are the vector path: eight columns at a time where the
+// filter's columns that draw on one or two source pixels use a two-weight form. In that form the
+// scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
+// two source rows round or blend those passes and a magnification filters every source row once;
+// other rows that blend several source rows first sum each needed source column once into the
+// row buffer. Those sums, passes and blends are the vector path: eight columns at a time where the
 // processor has AVX2, in exact integers as the plain loops, so both give the same bytes.
 #include "present/pres_scaler.h"
 

@@ -15,6 +15,7 @@ namespace {
 //   bits 0-3   bits the code takes (the whole code length, also in second-level entries)
 //   bits 4-7   extra bits after the code (lengths, distances), or a link's second-level bits
 //   bits 8-10  kind
+//   bits 11-15 code and extra bits together (decoded entries only)
 //   bits 16-31 value: literal or code-length symbol, base length or distance, link offset
 enum EntryKind : uint32_t {
   kKindLiteral = 0,  // literal byte, or a code-length symbol
@@ -33,6 +34,7 @@ constexpr uint32_t entry(uint32_t bits, uint32_t extra, uint32_t kind, uint32_t 
 constexpr uint32_t entry_bits(uint32_t e) { return e & 15; }
 constexpr uint32_t entry_extra(uint32_t e) { return (e >> 4) & 15; }
 constexpr uint32_t entry_kind(uint32_t e) { return (e >> 8) & 7; }
+constexpr uint32_t entry_total(uint32_t e) { return (e >> 11) & 31; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
@@ -110,7 +112,8 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
   index = 0;
   for (int32_t len = 1; len <= 15; ++len) {
     for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
-      const uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
+      uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
+      e |= (len + entry_extra(e)) << 11;
       const uint32_t rev = deflate_reverse_bits(code, len);
       if (len <= root_bits) {
         for (uint32_t i = rev; i < root_size; i += 1u << len) t->fast[i] = e;
@@ -391,6 +394,24 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
   dst[2] = static_cast<uint8_t>(w >> 16);
 }
 
+// A match of 3 to 8 bytes with at least 8 bytes of room from dst: one word store that puts back
+// the bytes after the match as they are, so nothing past the match changes.
+inline void copy_short_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uint32_t length) {
+  uint64_t w;
+  if (distance >= 8) {
+    w = get8(dst - distance);
+  } else if (dst - base >= 8) {
+    const uint32_t d = static_cast<uint32_t>(distance);
+    w = get8(dst - 8) >> (64 - 8 * d);
+    for (uint32_t span = d; span < 8; span *= 2) w |= w << (8 * span);
+  } else {
+    copy_match(base, dst, distance, length);
+    return;
+  }
+  const uint64_t keep = ~uint64_t{0} << (8 * length - 1) << 1;
+  put8(dst, (w & ~keep) | (get8(dst) & keep));
+}
+
 // --- Blocks ------------------------------------------------------------------------------
 
 // Decodes symbols while at least 8 input bytes remain in the current buffer, so nothing here
@@ -459,11 +480,11 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     if (kind != kKindBase) break;
     const uint64_t saved_bb = bb;
     const uint32_t saved_bc = bc;
-    bb >>= entry_bits(e);
-    bc -= entry_bits(e);
-    const uint32_t length = entry_value(e) + static_cast<uint32_t>(bb & ((1u << entry_extra(e)) - 1));
-    bb >>= entry_extra(e);
-    bc -= entry_extra(e);
+    // One shift past the code and its extra bits, so the distance look-up waits on one step.
+    const uint32_t length =
+        entry_value(e) + static_cast<uint32_t>((bb >> entry_bits(e)) & ((1u << entry_extra(e)) - 1));
+    bb >>= entry_total(e);
+    bc -= entry_total(e);
 
     uint32_t d = dist->fast[bb & dist_mask];
     if (entry_kind(d) == kKindLink) {
@@ -474,11 +495,10 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       bc = saved_bc;
       break;
     }
-    bb >>= entry_bits(d);
-    bc -= entry_bits(d);
-    const uint32_t distance = entry_value(d) + static_cast<uint32_t>(bb & ((1u << entry_extra(d)) - 1));
-    bb >>= entry_extra(d);
-    bc -= entry_extra(d);
+    const uint32_t distance =
+        entry_value(d) + static_cast<uint32_t>((bb >> entry_bits(d)) & ((1u << entry_extra(d)) - 1));
+    bb >>= entry_total(d);
+    bc -= entry_total(d);
     if (distance > back_limit + pos || length > out_end - pos) {
       bb = saved_bb;
       bc = saved_bc;
@@ -494,7 +514,11 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     in += (63 - bc) >> 3;
     bc |= 56;
     e = lit->fast[bb & lit_mask];
-    copy_match(out, out + pos, distance, length);
+    if (length <= 8 && out_end - pos >= 8) {
+      copy_short_match(out, out + pos, distance, length);
+    } else {
+      copy_match(out, out + pos, distance, length);
+    }
     pos += length;
   }
 

@@ -251,9 +251,12 @@ __attribute__((target("avx2"))) void spread_round_avx2(const uint32_t* red, cons
   const __m256i half = _mm256_set1_epi32(32768);
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i r = _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + i)), half), 16);
-    const __m256i g = _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + i)), half), 16);
-    const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + i)), half), 16);
+    const __m256i r =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + i)), half), 16);
+    const __m256i g =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + i)), half), 16);
+    const __m256i b =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + i)), half), 16);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                         _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b));
   }

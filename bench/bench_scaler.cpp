@@ -1,7 +1,7 @@
 // The frame scaler and the CRT scanlines over whole host frames, against memcpy of the same
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
 // into 1920 x 1080 and 3840 x 2160, each on the vector and the plain path of the sums; the
-// scanlines over a 1920 x 1080 frame. The goal is at most 1.5 times the memcpy.
+// scanlines over a 1920 x 1080 frame, on the vector and the plain look-ups. The goal is at most 1.5 times the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,9 +87,11 @@ BENCHMARK(BM_Scale)
     ->ArgsProduct({{3840}, {2160}, {1}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// Argument: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines.
+// Arguments: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines; vector
+// look-ups (1) or plain (0).
 void BM_Crt(benchmark::State& state) {
   constexpr int32_t cw = 1920, ch = 1080;
+  pres_crt_select_accelerated(state.range(1) != 0);
   ViewMapping v{};
   pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
   CrtScanlines c{};
@@ -108,8 +110,9 @@ void BM_Crt(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
   pres_crt_free(&c);
   pres_scaler_reset(&s);
+  pres_crt_select_accelerated(true);
 }
-BENCHMARK(BM_Crt)->ArgName("pic")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crt)->ArgNames({"pic", "vector"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

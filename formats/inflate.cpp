@@ -15,6 +15,7 @@ namespace {
 //   bits 0-3   bits the code takes (the whole code length, also in second-level entries)
 //   bits 4-7   extra bits after the code (lengths, distances), or a link's second-level bits
 //   bits 8-10  kind
+//   bits 11-15 code and extra bits together (decoded entries only)
 //   bits 16-31 value: literal or code-length symbol, base length or distance, link offset
 enum EntryKind : uint32_t {
   kKindLiteral = 0,  // literal byte, or a code-length symbol
@@ -33,6 +34,7 @@ constexpr uint32_t entry(uint32_t bits, uint32_t extra, uint32_t kind, uint32_t 
 constexpr uint32_t entry_bits(uint32_t e) { return e & 15; }
 constexpr uint32_t entry_extra(uint32_t e) { return (e >> 4) & 15; }
 constexpr uint32_t entry_kind(uint32_t e) { return (e >> 8) & 7; }
+constexpr uint32_t entry_total(uint32_t e) { return (e >> 11) & 31; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
@@ -110,7 +112,8 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
   index = 0;
   for (int32_t len = 1; len <= 15; ++len) {
     for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
-      const uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
+      uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
+      e |= (len + entry_extra(e)) << 11;
       const uint32_t rev = deflate_reverse_bits(code, len);
       if (len <= root_bits) {
         for (uint32_t i = rev; i < root_size; i += 1u << len) t->fast[i] = e;
@@ -355,9 +358,10 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
     dst[2] = src[2];
     return;
   }
-  // A period shorter than a word: spread the `distance` bytes before dst over a word, then
-  // store that word at every multiple of the period that still fits; each store starts on the
-  // pattern's first byte. The last store is taken from the pattern at its own phase.
+  // A period shorter than a word: spread the `distance` bytes before dst over a word, which
+  // then holds the first eight bytes of the match; store it at every multiple of the period
+  // that still fits. The last store takes the pattern at its own phase, built in a register
+  // (bytes past the word repeat those a whole number of periods before them).
   const uint32_t d = static_cast<uint32_t>(distance);
   uint64_t w;
   if (dst - base >= 8) {
@@ -368,27 +372,44 @@ inline void copy_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uin
     w = get8(seed);
   }
   for (uint32_t span = d; span < 8; span *= 2) w |= w << (8 * span);
-  uint8_t pattern[16];
-  const uint32_t step = kStep[d];
-  put8(pattern, w);
-  put8(pattern + step, w);
   if (length >= 8) {
+    const uint32_t step = kStep[d];
     uint32_t i = 0;
     do {
       put8(dst + i, w);
       i += step;
     } while (i + 8 <= length);
-    put8(dst + length - 8, get8(pattern + kPhase[d][length - 8 - (i - step)]));
+    const uint32_t phase = kPhase[d][length - 8 - (i - step)];
+    const uint64_t shifted = phase == 0 ? w : w >> (8 * phase) | w << (8 * (step - phase));
+    put8(dst + length - 8, shifted);
     return;
   }
   if (length >= 4) {
     put4(dst, static_cast<uint32_t>(w));
-    put4(dst + length - 4, get4(pattern + kPhase[d][length - 4]));
+    put4(dst + length - 4, static_cast<uint32_t>(w >> (8 * (length - 4))));
     return;
   }
-  dst[0] = pattern[0];
-  dst[1] = pattern[1];
-  dst[2] = pattern[2];
+  dst[0] = static_cast<uint8_t>(w);
+  dst[1] = static_cast<uint8_t>(w >> 8);
+  dst[2] = static_cast<uint8_t>(w >> 16);
+}
+
+// A match of 3 to 8 bytes with at least 8 bytes of room from dst: one word store that puts back
+// the bytes after the match as they are, so nothing past the match changes.
+inline void copy_short_match(const uint8_t* base, uint8_t* dst, uint64_t distance, uint32_t length) {
+  uint64_t w;
+  if (distance >= 8) {
+    w = get8(dst - distance);
+  } else if (dst - base >= 8) {
+    const uint32_t d = static_cast<uint32_t>(distance);
+    w = get8(dst - 8) >> (64 - 8 * d);
+    for (uint32_t span = d; span < 8; span *= 2) w |= w << (8 * span);
+  } else {
+    copy_match(base, dst, distance, length);
+    return;
+  }
+  const uint64_t keep = ~uint64_t{0} << (8 * length - 1) << 1;
+  put8(dst, (w & ~keep) | (get8(dst) & keep));
 }
 
 // --- Blocks ------------------------------------------------------------------------------
@@ -418,18 +439,23 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   const uint32_t dist_mask = (1u << dist->root_bits) - 1;
   bool end_of_block = false;
 
+  // `e` is always the first-level entry of the bits at the bottom of bb, looked up as soon as
+  // the previous symbol's bits are gone, so the table load overlaps the work still pending
+  // (the literal store, the refill, the match copy). Bits above bit_count are zero or a copy
+  // of the next input byte, and every lookup is made with at least 15 bits held, so it sees
+  // exactly what it would after a refill.
+  bb |= get8(in) << bc;
+  in += (63 - bc) >> 3;
+  bc |= 56;
+  uint32_t e = lit->fast[bb & lit_mask];
   while (in <= in_last) {
     bb |= get8(in) << bc;
     in += (63 - bc) >> 3;
     bc |= 56;
-    const uint64_t saved_bb = bb;
-    const uint32_t saved_bc = bc;
-
-    uint32_t e = lit->fast[bb & lit_mask];
     if (entry_kind(e) == kKindLink) {
       e = lit->fast[entry_value(e) + ((bb >> lit->root_bits) & ((1u << entry_extra(e)) - 1))];
     }
-    uint32_t kind = entry_kind(e);
+    const uint32_t kind = entry_kind(e);
     if (kind == kKindLiteral) {
       if (pos == out_end) break;
       bb >>= entry_bits(e);
@@ -441,6 +467,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
         bb >>= entry_bits(e);
         bc -= entry_bits(e);
         out[pos++] = static_cast<uint8_t>(entry_value(e));
+        e = lit->fast[bb & lit_mask];  // at least 26 bits left
       }
       continue;
     }
@@ -451,11 +478,13 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       break;
     }
     if (kind != kKindBase) break;
-    bb >>= entry_bits(e);
-    bc -= entry_bits(e);
-    const uint32_t length = entry_value(e) + static_cast<uint32_t>(bb & ((1u << entry_extra(e)) - 1));
-    bb >>= entry_extra(e);
-    bc -= entry_extra(e);
+    const uint64_t saved_bb = bb;
+    const uint32_t saved_bc = bc;
+    // One shift past the code and its extra bits, so the distance look-up waits on one step.
+    const uint32_t length =
+        entry_value(e) + static_cast<uint32_t>((bb >> entry_bits(e)) & ((1u << entry_extra(e)) - 1));
+    bb >>= entry_total(e);
+    bc -= entry_total(e);
 
     uint32_t d = dist->fast[bb & dist_mask];
     if (entry_kind(d) == kKindLink) {
@@ -466,17 +495,30 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
       bc = saved_bc;
       break;
     }
-    bb >>= entry_bits(d);
-    bc -= entry_bits(d);
-    const uint32_t distance = entry_value(d) + static_cast<uint32_t>(bb & ((1u << entry_extra(d)) - 1));
-    bb >>= entry_extra(d);
-    bc -= entry_extra(d);
+    const uint32_t distance =
+        entry_value(d) + static_cast<uint32_t>((bb >> entry_bits(d)) & ((1u << entry_extra(d)) - 1));
+    bb >>= entry_total(d);
+    bc -= entry_total(d);
     if (distance > back_limit + pos || length > out_end - pos) {
       bb = saved_bb;
       bc = saved_bc;
       break;
     }
-    copy_match(out, out + pos, distance, length);
+    // At least 8 bits may be left: refill before the next lookup, which then runs during the copy.
+    if (in > in_last) {
+      copy_match(out, out + pos, distance, length);
+      pos += length;
+      break;
+    }
+    bb |= get8(in) << bc;
+    in += (63 - bc) >> 3;
+    bc |= 56;
+    e = lit->fast[bb & lit_mask];
+    if (length <= 8 && out_end - pos >= 8) {
+      copy_short_match(out, out + pos, distance, length);
+    } else {
+      copy_match(out, out + pos, distance, length);
+    }
     pos += length;
   }
 

@@ -1,13 +1,15 @@
 // The scanline effect. The conversion tables are built once for the process; a profile of few
 // levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
-// seven and three multiplications. A pixel equal to its left neighbour takes that neighbour's
-// result, and a row equal in the source to one drawn at the same level takes that row's.
+// seven and three multiplications, eight pixels at once where the processor has AVX2. Runs of
+// equal pixels take the result of the pixel before, and a row equal in the source to one drawn
+// at the same level takes that row's.
 #include "present/pres_crt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "host/host_api.h"
@@ -15,6 +17,11 @@
 #if defined(__SSE2__)
 #define QOR_CRT_SSE2 1
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_CRT_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -79,7 +86,8 @@ void make_shades(CrtScanlines* c) {
     slot = static_cast<int16_t>(slots++);
   }
   const CrtTables& t = tables();
-  c->shades = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(slots) * 65536));
+  // Four bytes past the last slot: the vector path reads each finished channel as a 32-bit word.
+  c->shades = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(slots) * 65536 + 4));
   for (int32_t l = 0; l < 256; ++l) {
     if (c->shade_slot[l] < 0) continue;
     uint8_t* table = c->shades + static_cast<ptrdiff_t>(c->shade_slot[l]) * 65536;
@@ -89,6 +97,110 @@ void make_shades(CrtScanlines* c) {
     }
     table[0] = 0;  // black stays black
   }
+}
+
+// One row of a few-levels profile through its finished-channel table: `in` to `out`, n pixels.
+// The plain form takes runs of equal pixels from the pixel before; the vector form looks up
+// eight pixels at a time with no branch per pixel, which noise-like rows need.
+using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n);
+
+void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n) {
+  uint32_t last_in = ~in[0], last_out = 0;
+  int32_t x = 0;
+  while (x < n) {
+    const int32_t end = std::min(x + 8, n);
+#ifdef QOR_CRT_SSE2
+    // Eight pixels of a run go at once.
+    if (end - x == 8) {
+      const __m128i want = _mm_set1_epi32(static_cast<int32_t>(last_in));
+      const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), want);
+      const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), want);
+      if (_mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF) {
+        const __m128i result = _mm_set1_epi32(static_cast<int32_t>(last_out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), result);
+        x = end;
+        continue;
+      }
+    }
+#endif
+    for (; x < end; ++x) {
+      const uint32_t p = in[x];
+      if (p != last_in) {
+        const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+        const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
+        last_in = p;
+        last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
+      }
+      out[x] = last_out;
+    }
+  }
+}
+
+#ifdef QOR_CRT_X86
+__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out,
+                                                    int32_t n) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const int* base = reinterpret_cast<const int*>(shades);
+  uint32_t last_in = ~in[0], last_out = 0;
+  int32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    // A run filling all eight takes the result of the pixel before, or one pixel's look-ups.
+    const uint32_t v = in[x];
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(p, _mm256_set1_epi32(static_cast<int32_t>(v)))) == -1) {
+      if (v != last_in) {
+        const uint32_t cr = (v >> 16) & 0xFF, cg = (v >> 8) & 0xFF, cb = v & 0xFF;
+        const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
+        last_in = v;
+        last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_set1_epi32(static_cast<int32_t>(last_out)));
+      continue;
+    }
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
+    const __m256i b = _mm256_and_si256(p, low);
+    const __m256i row = _mm256_slli_epi32(_mm256_max_epu32(r, _mm256_max_epu32(g, b)), 8);
+    const __m256i sr = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, r), 1), low);
+    const __m256i sg = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, g), 1), low);
+    const __m256i sb = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, b), 1), low);
+    const __m256i result =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(sr, 16), _mm256_slli_epi32(sg, 8)), sb);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+    last_in = in[x + 7];
+    last_out = out[x + 7];
+  }
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+}
+
+bool processor_has_avx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
+  unsigned xcr0_lo = 0, xcr0_hi = 0;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 0x6u) != 0x6u) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return ((ebx >> 5) & 1u) != 0;
+}
+#endif
+
+ShadeRow best_shade_row() {
+#ifdef QOR_CRT_X86
+  if (processor_has_avx2()) return shade_row_avx2;
+#endif
+  return shade_row_plain;
+}
+
+std::atomic<ShadeRow> g_shade_row{nullptr};
+
+ShadeRow shade_row_in_force() {
+  ShadeRow f = g_shade_row.load(std::memory_order_relaxed);
+  if (f == nullptr) {
+    f = best_shade_row();
+    g_shade_row.store(f, std::memory_order_relaxed);
+  }
+  return f;
 }
 
 }  // namespace
@@ -159,6 +271,7 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   // source to one drawn at the same level takes that row's result.
   int32_t last_row[256];
   std::fill(std::begin(last_row), std::end(last_row), -1);
+  const ShadeRow shade_row = shade_row_in_force();
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
@@ -178,37 +291,7 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     }
     const int16_t slot = c->shade_slot[level];
     if (slot >= 0) {
-      const uint8_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * 65536;
-      uint32_t last_in = ~in[px0], last_out = 0;
-      int32_t x = px0;
-      while (x < px1) {
-        const int32_t end = std::min(x + 8, px1);
-#ifdef QOR_CRT_SSE2
-        // Eight pixels of a run go at once.
-        if (end - x == 8) {
-          const __m128i want = _mm_set1_epi32(static_cast<int32_t>(last_in));
-          const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), want);
-          const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), want);
-          if (_mm_movemask_epi8(_mm_and_si128(a, b)) == 0xFFFF) {
-            const __m128i result = _mm_set1_epi32(static_cast<int32_t>(last_out));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), result);
-            x = end;
-            continue;
-          }
-        }
-#endif
-        for (; x < end; ++x) {
-          const uint32_t p = in[x];
-          if (p != last_in) {
-            const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-            const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
-            last_in = p;
-            last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
-          }
-          out[x] = last_out;
-        }
-      }
+      shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0);
       continue;
     }
     const uint32_t* gains = t.gain + 256 * level;
@@ -239,4 +322,10 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
       have_last = true;
     }
   }
+}
+
+bool pres_crt_select_accelerated(bool wanted) {
+  const ShadeRow f = wanted ? best_shade_row() : shade_row_plain;
+  g_shade_row.store(f, std::memory_order_relaxed);
+  return f != shade_row_plain;
 }

@@ -31,6 +31,10 @@ void pres_crt_clip(const CrtScanlines* c, const Rect* r, Rect* out);
 // The level of a picture row, -1 when not prepared or outside the picture.
 int32_t pres_crt_level_at(const CrtScanlines* c, int32_t row);
 void pres_crt_free(CrtScanlines* c);
+// Chooses the vector look-ups (when the processor has them) or the plain loop for profiles of few
+// levels; returns whether the vector path is now in use. Both give the same bytes; tests and
+// benchmarks switch to compare them.
+bool pres_crt_select_accelerated(bool wanted);
 // The conversion tables (built on first call): 256 to-linear, 65536 to-display, 256 x 256 gains
 // indexed [level * 256 + channel].
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain);

@@ -1,8 +1,10 @@
 // The frame scaler. Rows that draw on the same source rows with the same weights as the row
 // above are copied, so integer factors compute one row per magnified source row; the sharp
-// filter's columns that draw on one or two source pixels use a two-weight form, and rows that
-// blend several source rows first sum each needed source column once into the row buffer. Those
-// sums and the two-column blends are the vector path: eight columns at a time where the
+// filter's columns that draw on one or two source pixels use a two-weight form. In that form the
+// scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
+// two source rows round or blend those passes and a magnification filters every source row once;
+// other rows that blend several source rows first sum each needed source column once into the
+// row buffer. Those sums, passes and blends are the vector path: eight columns at a time where the
 // processor has AVX2, in exact integers as the plain loops, so both give the same bytes.
 #include "present/pres_scaler.h"
 
@@ -78,6 +80,44 @@ void pair_sums_plain(const uint32_t* red, const uint32_t* green, const uint32_t*
     const uint64_t g = ((65536 - w) * green[a] + w * green[b] + kHalf) >> 32;
     const uint64_t bl = ((65536 - w) * blue[a] + w * blue[b] + kHalf) >> 32;
     out[i] = static_cast<uint32_t>((r << 16) | (g << 8) | bl);
+  }
+}
+
+// The horizontal pass of one source row for the two-column form, kept unrounded: per plane,
+// first x (65536 - weight) + second x weight, at most 255 x 65536.
+using PairSpread = void (*)(const uint32_t* line, int32_t width, const int32_t* first, const int32_t* second,
+                            const uint32_t* weight, int32_t n, uint32_t* red, uint32_t* green, uint32_t* blue);
+// A client row from one or two of those rows: rounded alone, or blended by the rows' 16.16 shares.
+using SpreadRound = void (*)(const uint32_t* red, const uint32_t* green, const uint32_t* blue, int32_t n, uint32_t* out);
+using SpreadBlend = void (*)(const uint32_t* const* upper, const uint32_t* const* lower, uint32_t w_upper,
+                             uint32_t w_lower, int32_t n, uint32_t* out);
+
+void pair_spread_plain(const uint32_t* line, int32_t, const int32_t* first, const int32_t* second, const uint32_t* weight,
+                       int32_t n, uint32_t* red, uint32_t* green, uint32_t* blue) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t p1 = line[first[i]], p2 = line[second[i]], w = weight[i];
+    red[i] = ((p1 >> 16) & 0xFF) * (65536 - w) + ((p2 >> 16) & 0xFF) * w;
+    green[i] = ((p1 >> 8) & 0xFF) * (65536 - w) + ((p2 >> 8) & 0xFF) * w;
+    blue[i] = (p1 & 0xFF) * (65536 - w) + (p2 & 0xFF) * w;
+  }
+}
+
+void spread_round_plain(const uint32_t* red, const uint32_t* green, const uint32_t* blue, int32_t n, uint32_t* out) {
+  for (int32_t i = 0; i < n; ++i) {
+    out[i] = ((red[i] + 32768) >> 16) << 16 | ((green[i] + 32768) >> 16) << 8 | (blue[i] + 32768) >> 16;
+  }
+}
+
+void spread_blend_plain(const uint32_t* const* upper, const uint32_t* const* lower, uint32_t w_upper, uint32_t w_lower,
+                        int32_t n, uint32_t* out) {
+  constexpr uint64_t kHalf = uint64_t{1} << 31;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t result = 0;
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t c = (uint64_t{w_upper} * upper[k][i] + uint64_t{w_lower} * lower[k][i] + kHalf) >> 32;
+      result |= static_cast<uint32_t>(c) << (16 - 8 * k);
+    }
+    out[i] = result;
   }
 }
 
@@ -183,6 +223,66 @@ __attribute__((target("avx2"))) void accumulate_avx2(const uint32_t* const* rows
   if (x < x1) accumulate_plain(rows, weights, n, x, x1, add, red, green, blue);
 }
 
+__attribute__((target("avx2"))) void pair_spread_avx2(const uint32_t* line, int32_t width, const int32_t* first,
+                                                      const int32_t* second, const uint32_t* weight, int32_t n,
+                                                      uint32_t* red, uint32_t* green, uint32_t* blue) {
+  const __m256i low = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(65536);
+  const int* base = reinterpret_cast<const int*>(line);
+  uint32_t* planes[3] = {red, green, blue};
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i p1, p2;
+    fetch_pair(base, width, first + i, second + i, p1, p2);
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + i));
+    const __m256i w1 = _mm256_sub_epi32(one, w2);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const __m256i c1 = _mm256_and_si256(_mm256_srli_epi32(p1, shift), low);
+      const __m256i c2 = _mm256_and_si256(_mm256_srli_epi32(p2, shift), low);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[k] + i),
+                          _mm256_add_epi32(_mm256_mullo_epi32(c1, w1), _mm256_mullo_epi32(c2, w2)));
+    }
+  }
+  if (i < n) pair_spread_plain(line, width, first + i, second + i, weight + i, n - i, red + i, green + i, blue + i);
+}
+
+__attribute__((target("avx2"))) void spread_round_avx2(const uint32_t* red, const uint32_t* green, const uint32_t* blue,
+                                                       int32_t n, uint32_t* out) {
+  const __m256i half = _mm256_set1_epi32(32768);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i r =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + i)), half), 16);
+    const __m256i g =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + i)), half), 16);
+    const __m256i b =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + i)), half), 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b));
+  }
+  if (i < n) spread_round_plain(red + i, green + i, blue + i, n - i, out + i);
+}
+
+__attribute__((target("avx2"))) void spread_blend_avx2(const uint32_t* const* upper, const uint32_t* const* lower,
+                                                       uint32_t w_upper, uint32_t w_lower, int32_t n, uint32_t* out) {
+  const __m256i w1 = _mm256_set1_epi32(static_cast<int32_t>(w_upper)), w2 = _mm256_set1_epi32(static_cast<int32_t>(w_lower));
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper[k] + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower[k] + i));
+      result = _mm256_or_si256(result, _mm256_slli_epi32(blend_sums(a, b, w1, w2), 16 - 8 * k));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) {
+    const uint32_t* u[3] = {upper[0] + i, upper[1] + i, upper[2] + i};
+    const uint32_t* l[3] = {lower[0] + i, lower[1] + i, lower[2] + i};
+    spread_blend_plain(u, l, w_upper, w_lower, n - i, out + i);
+  }
+}
+
 bool processor_has_avx2() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
@@ -198,10 +298,15 @@ struct SumRoutines {
   AccumulateRows accumulate;
   PairRow pair_row;
   PairSums pair_sums;
+  PairSpread pair_spread;
+  SpreadRound spread_round;
+  SpreadBlend spread_blend;
 };
-constexpr SumRoutines kPlainSums{accumulate_plain, pair_row_plain, pair_sums_plain};
+constexpr SumRoutines kPlainSums{accumulate_plain, pair_row_plain,     pair_sums_plain,
+                                 pair_spread_plain, spread_round_plain, spread_blend_plain};
 #ifdef QOR_SCALER_X86
-constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2, pair_sums_avx2};
+constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2,     pair_sums_avx2,
+                                  pair_spread_avx2, spread_round_avx2, spread_blend_avx2};
 #endif
 
 const SumRoutines* best_sums() {
@@ -268,9 +373,34 @@ bool row_repeats(const PresScaler* s, int32_t r) {
   return true;
 }
 
-// One client row y, columns x0 .. x1 - 1, all inside the picture.
+// The horizontal passes of the last two source rows taken, one slot per row parity, so a
+// magnification that blends each source row into the rows around it filters it only once.
+struct SpreadCache {
+  uint32_t* planes;  // two slots of three planes (red, green, blue) of `stride` columns
+  int32_t stride;
+  int32_t row[2];    // the source row in each slot, -1 for none
+};
+
+void spread_planes(SpreadCache* cache, const PresScaler* s, const SumRoutines& sums, const uint32_t* src, int32_t j,
+                   int32_t i0, int32_t n, const uint32_t* planes[3]) {
+  const int32_t slot = j & 1;
+  uint32_t* red = cache->planes + static_cast<ptrdiff_t>(slot) * 3 * cache->stride;
+  uint32_t* green = red + cache->stride;
+  uint32_t* blue = green + cache->stride;
+  if (cache->row[slot] != j) {
+    sums.pair_spread(src + static_cast<ptrdiff_t>(j) * s->view.src_w, s->view.src_w, s->pair_first + i0,
+                     s->pair_second + i0, s->pair_weight + i0, n, red, green, blue);
+    cache->row[slot] = j;
+  }
+  planes[0] = red;
+  planes[1] = green;
+  planes[2] = blue;
+}
+
+// One client row y, columns x0 .. x1 - 1, all inside the picture. With a cache, rows of the
+// two-column form drawing on one or two source rows come from those rows' horizontal passes.
 void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y, int32_t x0, int32_t x1,
-              uint32_t* buffer) {
+              uint32_t* buffer, SpreadCache* cache) {
   const ViewMapping& v = s->view;
   const int32_t r = y - v.out_y;
   if (!v.fit) {
@@ -298,6 +428,19 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   const AreaTable& xt = s->x_table;
   const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
   const SumRoutines& sums = sums_in_force();
+  if (cache != nullptr && e1 - e0 <= 2) {
+    const int32_t i0 = x0 - v.out_x;
+    const uint32_t* upper[3];
+    spread_planes(cache, s, sums, src, yt.index[e0], i0, x1 - x0, upper);
+    if (e1 - e0 == 1) {
+      sums.spread_round(upper[0], upper[1], upper[2], x1 - x0, out + x0);
+      return;
+    }
+    const uint32_t* lower[3];
+    spread_planes(cache, s, sums, src, yt.index[e0 + 1], i0, x1 - x0, lower);
+    sums.spread_blend(upper, lower, yt.weight[e0], yt.weight[e0 + 1], x1 - x0, out + x0);
+    return;
+  }
   if (e1 - e0 == 1) {
     const uint32_t* line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
     if (s->pair_first != nullptr) {
@@ -367,16 +510,19 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
 }
 
 // Returns the rows the row step computed.
+// The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
 int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
                  int32_t y1, uint32_t* buffer) {
   const int32_t cw = s->view.client_w;
   int32_t drawn = 0;
+  SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
+  SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
     if (y > y0 && row_repeats(s, y - s->view.out_y)) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
-      row_step(s, src, out, y, x0, x1, buffer);
+      row_step(s, src, out, y, x0, x1, buffer, cache);
       ++drawn;
     }
   }
@@ -441,6 +587,7 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->pair_first);
   host_free(s->pair_second);
   host_free(s->pair_weight);
+  host_free(s->spread);
   *s = PresScaler{};
 }
 
@@ -468,6 +615,7 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
   s->pair_first = alloc<int32_t>(v.out_w);
   s->pair_second = alloc<int32_t>(v.out_w);
   s->pair_weight = alloc<uint32_t>(v.out_w);
+  s->spread = alloc<uint32_t>(6 * int64_t{v.out_w});
   for (int32_t i = 0; i < xt.count; ++i) {
     const int32_t e = xt.starts[i];
     const bool two = xt.starts[i + 1] - e == 2;

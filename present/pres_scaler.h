@@ -27,6 +27,7 @@ struct PresScaler {
   int32_t* pair_first;   // when every column draws on at most two source columns
   int32_t* pair_second;
   uint32_t* pair_weight;  // share of the second column, 0 with one
+  uint32_t* spread;       // with the pair form: two source rows' unrounded horizontal passes, three planes of out_w
   uint64_t rows_drawn;    // rows pres_scale_frame computed since the tables were built (the rest were copied)
 };
 

@@ -720,6 +720,35 @@ TEST(Inflate, EveryMatchShapeCopiesExactly) {
 
 // --- CRC-32 ------------------------------------------------------------------------------
 
+// A short match whose decoding is the last thing before a defect (symbol 286, with input enough
+// after it for the fast loop) leaves every output byte after it as the caller filled it, at
+// every length up to a word, at short periods and far.
+TEST(Inflate, ShortMatchBeforeADefectTouchesNothingPastIt) {
+  std::mt19937 rng(9);
+  for (uint32_t distance : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 300u}) {
+    for (uint32_t length = 3; length <= 10; ++length) {
+      const uint32_t lead = distance < 8 ? 4 + distance : distance;
+      Bytes expected;
+      BitWriter w;
+      w.put(1, 1);
+      w.put(1, 2);
+      for (uint32_t i = 0; i < lead; ++i) {
+        expected.push_back(static_cast<uint8_t>(rng()));
+        fixed_literal(w, expected.back());
+      }
+      fixed_match(w, length, distance);
+      for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+      fixed_literal(w, 286);
+      w.bytes.resize(w.bytes.size() + 16);
+      Bytes out(expected.size() + 40, 0xA5);
+      expected.resize(out.size(), 0xA5);
+      const int32_t r = inflate_buffer64(w.bytes.data(), w.bytes.size(), out.data(), out.size(), nullptr);
+      EXPECT_EQ(r, kInflateBadLiteralSymbol);
+      EXPECT_EQ(out, expected) << "distance " << distance << " length " << length;
+    }
+  }
+}
+
 TEST(Crc32, CheckValueChainingAndTheNibbleDefinition) {
   EXPECT_EQ(crc32_update(0, "123456789", 9), 0xCBF43926u);
   EXPECT_EQ(reference_crc32(0, reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);

@@ -91,11 +91,7 @@ uint32_t reference_pixel(const CrtScanlines& c, uint32_t p, int32_t row) {
   return out;
 }
 
-// Pictures of runs with rows repeated at distances of one to three, at ratios of few levels
-// (finished-channel tables) and of many (the full arithmetic), over the whole frame and over
-// rectangles cutting into the picture: every pixel as worked out alone.
-TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
-  struct Case {
+void applied_frames_equal_the_pixels_worked_out_alone() {  struct Case {
     int32_t lines, rows;
     Rect r;
     bool few_levels;
@@ -141,6 +137,19 @@ TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
     }
     pres_crt_free(&c);
   }
+}
+
+// Pictures of runs with rows repeated at distances of one to three, at ratios of few levels
+// (finished-channel tables) and of many (the full arithmetic), over the whole frame and over
+// rectangles cutting into the picture: every pixel as worked out alone, on the vector and the
+// plain look-ups.
+TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
+  for (const bool vector : {true, false}) {
+    if (pres_crt_select_accelerated(vector) != vector) continue;  // no AVX2 here
+    SCOPED_TRACE(vector ? "vector" : "plain");
+    applied_frames_equal_the_pixels_worked_out_alone();
+  }
+  pres_crt_select_accelerated(true);
 }
 
 TEST(PresCrt, TablesDigestIsTheSameOnEveryBuild) {

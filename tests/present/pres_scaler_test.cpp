@@ -212,6 +212,43 @@ TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
   }
 }
 
+// Magnifications filter each source row once and blend client rows from those passes: a
+// source rectangle drawn alone, whose client rectangle starts and ends inside blended rows and
+// columns, gives the bytes of the whole frame there and touches nothing else.
+TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
+  const struct {
+    int32_t sw, sh, cw, ch;
+    Rect r;
+  } cases[] = {{16, 12, 36, 27, {3, 2, 11, 9}}, {640, 480, 1440, 1080, {101, 37, 333, 290}},
+               {21, 9, 100, 47, {0, 1, 21, 8}}};
+  for (const auto& k : cases) {
+    const auto src = random_picture(k.sw, k.sh, 17, 0xFF000000u);
+    ViewMapping v{};
+    pres_view_setup(&v, k.cw, k.ch, k.sw, k.sh, 1, 1, 0);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    ASSERT_NE(s.spread, nullptr) << "every column draws on one or two source columns";
+    std::vector<uint32_t> whole(static_cast<size_t>(k.cw) * k.ch), part(whole.size(), 0xDEADBEEF);
+    Rect out{}, d{};
+    pres_scale_frame(&s, src.data(), whole.data(), nullptr, &out);
+    pres_scale_frame(&s, src.data(), part.data(), &k.r, &d);
+    ASSERT_FALSE(host_rect_empty(&d));
+    for (int32_t y = 0; y < k.ch; ++y) {
+      for (int32_t x = 0; x < k.cw; ++x) {
+        const size_t i = static_cast<size_t>(y) * k.cw + x;
+        const bool inside = x >= d.x0 && x < d.x1 && y >= d.y0 && y < d.y1;
+        ASSERT_EQ(part[i], inside ? whole[i] : 0xDEADBEEFu) << k.sw << "x" << k.sh << " at " << x << "," << y;
+      }
+    }
+    for (int32_t y = v.out_y; y < v.out_y + v.out_h; y += 7) {
+      for (int32_t x = v.out_x; x < v.out_x + v.out_w; x += 5) {
+        ASSERT_EQ(whole[static_cast<size_t>(y) * k.cw + x], reference_sharp(v, src, x, y)) << x << "," << y;
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Vector" : "Plain"; });
 

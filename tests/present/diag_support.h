@@ -12,6 +12,7 @@
 
 #include "host/host_api.h"
 #include "support/host_double.h"
+#include "support/test_files.h"
 
 // Sets the host clock to us (the origin of earlier pauses in this process left out).
 inline void diag_set_clock(HostDouble& host, uint64_t us) { host.counter_us = us + host_clock_origin(); }
@@ -21,7 +22,8 @@ class DiagFile {
   explicit DiagFile(const std::string& suffix = "") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("qor64-diag-" + std::string(info->test_suite_name()) + "-" + info->name() + suffix + ".txt");
+            ("qor64-diag-" + test_run_tag() + "-" + std::string(info->test_suite_name()) + "-" + info->name() +
+             suffix + ".txt");
     std::filesystem::remove(path_);
   }
   ~DiagFile() {

@@ -21,7 +21,8 @@ class TempFolder {
     static std::atomic<int> serial{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("qor64-startup-" + std::string(info ? info->name() : "test") + "-" + std::to_string(serial++));
+            ("qor64-startup-" + test_run_tag() + "-" + std::string(info ? info->name() : "test") + "-" +
+             std::to_string(serial++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

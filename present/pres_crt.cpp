@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "host/host_api.h"
+#include "present/pres_cpu.h"
 
 #if defined(__SSE2__)
 #define QOR_CRT_SSE2 1
@@ -20,7 +21,6 @@
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QOR_CRT_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -174,20 +174,11 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
 }
 
-bool processor_has_avx2() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
-  unsigned xcr0_lo = 0, xcr0_hi = 0;
-  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
-  if ((xcr0_lo & 0x6u) != 0x6u) return false;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return ((ebx >> 5) & 1u) != 0;
-}
 #endif
 
 ShadeRow best_shade_row() {
 #ifdef QOR_CRT_X86
-  if (processor_has_avx2()) return shade_row_avx2;
+  if (pres_cpu_has_avx2()) return shade_row_avx2;
 #endif
   return shade_row_plain;
 }

@@ -14,11 +14,11 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "present/pres_cpu.h"
 #include "present/diag/speed_log.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QOR_SCALER_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -283,15 +283,6 @@ __attribute__((target("avx2"))) void spread_blend_avx2(const uint32_t* const* up
   }
 }
 
-bool processor_has_avx2() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
-  unsigned xcr0_lo = 0, xcr0_hi = 0;
-  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
-  if ((xcr0_lo & 0x6u) != 0x6u) return false;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return ((ebx >> 5) & 1u) != 0;
-}
 #endif
 
 struct SumRoutines {
@@ -311,7 +302,7 @@ constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2,     pair_sums_
 
 const SumRoutines* best_sums() {
 #ifdef QOR_SCALER_X86
-  if (processor_has_avx2()) return &kVectorSums;
+  if (pres_cpu_has_avx2()) return &kVectorSums;
 #endif
   return &kPlainSums;
 }

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "present/pres_cpu.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QOR_BLIT_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 namespace {
@@ -173,21 +173,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void blit_rows_vbmi(
   }
 }
 
-// AVX-512 F, BW and VBMI, and an operating system that saves the 512-bit registers.
-bool processor_has_vbmi() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || ((ecx >> 27) & 1u) == 0) return false;
-  unsigned xcr0_lo = 0, xcr0_hi = 0;
-  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
-  if ((xcr0_lo & 0xE6u) != 0xE6u) return false;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return ((ebx >> 16) & 1u) && ((ebx >> 30) & 1u) && ((ecx >> 1) & 1u);
-}
 #endif
 
 BlitRows best_blit() {
 #ifdef QOR_BLIT_X86
-  if (processor_has_vbmi()) return blit_rows_vbmi;
+  if (pres_cpu_has_avx512_vbmi()) return blit_rows_vbmi;
 #endif
   return blit_rows_plain;
 }

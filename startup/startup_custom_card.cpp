@@ -143,17 +143,10 @@ int32_t startup_select_pack_entry() {
     if (mods_detail::entry_kinds(i) & 4) index = i;
 
   if (index < 0) {
-    char16_t pack[260];
-    if (mod_services().find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
     ModIdentity identity{};
-    O.mod_identity_init(&identity);
-    char msg[600] = {};
     char relative[780];
-    if (mod_services().read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
-        intake_to_utf8(mods_detail::relative_to_program(pack).c_str(), relative, sizeof relative) != 0) {
-      O.mod_identity_free(&identity);
-      return 0;
-    }
+    if (!mods_detail::read_gamedata_pack(&identity, relative)) return 0;
+    char msg[600] = {};
     ModList copy{};
     O.mod_list_copy(&copy, &S.mods);
     index = O.mod_list_find_path(&copy, relative);

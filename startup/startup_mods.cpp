@@ -193,6 +193,19 @@ int32_t load_run_pack() {
   return 1;
 }
 
+int32_t read_gamedata_pack(ModIdentity* identity, char relative[780]) {
+  char16_t pack[260];
+  if (mod_services().find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
+  O.mod_identity_init(identity);
+  char msg[600] = {};
+  if (mod_services().read_mod(pack, identity, msg, sizeof msg) != 0 || (O.mod_files_kind(identity) & 4) == 0 ||
+      intake_to_utf8(relative_to_program(pack).c_str(), relative, 780) != 0) {
+    O.mod_identity_free(identity);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace mods_detail
 
 // ---- the start-up step
@@ -259,17 +272,9 @@ int32_t startup_refresh_pack_entry() {
   if (mods_detail::entry_path(index, path) == 0 && startup_system().path_kind(path) != 0) return 1;
   if ((mods_detail::entry_kinds(index) & 4) == 0) return 1;
 
-  char16_t pack[260];
-  if (mod_services().find_modern_pack(mod_places.program_folder, pack) == 0) return 0;
   ModIdentity identity{};
-  O.mod_identity_init(&identity);
-  char msg[600] = {};
   char relative[780];
-  if (mod_services().read_mod(pack, &identity, msg, sizeof msg) != 0 || (O.mod_files_kind(&identity) & 4) == 0 ||
-      intake_to_utf8(mods_detail::relative_to_program(pack).c_str(), relative, sizeof relative) != 0) {
-    O.mod_identity_free(&identity);
-    return 0;
-  }
+  if (!mods_detail::read_gamedata_pack(&identity, relative)) return 0;
   ModList copy{};
   O.mod_list_copy(&copy, &S.mods);
   if (mods_detail::set_entry_path(&copy, index, relative) != 0 || O.mod_list_set_identity(&copy, index, &identity) != 0 ||

@@ -29,4 +29,7 @@ int32_t ansi_path(const char16_t* path, char out[1040]);
 int32_t set_entry_path(ModList* list, int32_t index, const char* path);
 // Loads run_pack into the compositor when it may be: 1 loaded, 0 not.
 int32_t load_run_pack();
+// The identity of GameData's Modern pack and its UTF-8 path relative to the program's folder:
+// 1, or 0 when there is none or it cannot be read as a Modern pack (identity left freed).
+int32_t read_gamedata_pack(ModIdentity* identity, char relative[780]);
 }  // namespace mods_detail

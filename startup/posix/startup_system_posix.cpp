@@ -13,20 +13,11 @@
 #include <string>
 
 #include "host/host_shell_state.h"
+#include "startup/posix/startup_posix_paths.h"
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"
 
 namespace {
-
-std::string native(const char16_t* path) {
-  std::string out(startup_u16_length(path) * 3 + 1, '\0');
-  const int32_t n = startup_utf8_encode(path, startup_u16_length(path), reinterpret_cast<uint8_t*>(out.data()),
-                                        out.size());
-  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
 
 int32_t posix_known_folder(std::u16string*) { return -1; }
 
@@ -47,13 +38,13 @@ uint32_t posix_module_file_name(char16_t* out, uint32_t units) {
 }
 
 int32_t posix_create_folder(const char16_t* path) {
-  if (mkdir(native(path).c_str(), 0755) == 0) return 0;
+  if (mkdir(startup_posix_path(path).c_str(), 0755) == 0) return 0;
   return errno == EEXIST ? 1 : -1;
 }
 
 int32_t posix_read_file(const char16_t* path, uint8_t* buffer, uint32_t capacity, uint32_t* size_out) {
   *size_out = 0;
-  const int fd = open(native(path).c_str(), O_RDONLY);
+  const int fd = open(startup_posix_path(path).c_str(), O_RDONLY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kStartupReadMissing : kStartupReadFailed;
   struct stat st;
   int32_t status = kStartupReadFailed;
@@ -79,7 +70,7 @@ int32_t posix_read_file(const char16_t* path, uint8_t* buffer, uint32_t capacity
 }
 
 intptr_t posix_create_file(const char16_t* path) {
-  const int fd = open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = open(startup_posix_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   return fd < 0 ? -1 : fd;
 }
 
@@ -97,14 +88,14 @@ int32_t posix_flush_file(intptr_t file) { return fsync(static_cast<int>(file)) =
 void posix_close_file(intptr_t file) { close(static_cast<int>(file)); }
 
 int32_t posix_move_replace(const char16_t* from, const char16_t* to) {
-  return std::rename(native(from).c_str(), native(to).c_str()) == 0 ? 0 : -1;
+  return std::rename(startup_posix_path(from).c_str(), startup_posix_path(to).c_str()) == 0 ? 0 : -1;
 }
 
-int32_t posix_delete_file(const char16_t* path) { return unlink(native(path).c_str()) == 0 ? 0 : -1; }
+int32_t posix_delete_file(const char16_t* path) { return unlink(startup_posix_path(path).c_str()) == 0 ? 0 : -1; }
 
 int32_t posix_file_identity(const char16_t* path, uint64_t* volume, uint64_t* index) {
   struct stat st;
-  if (stat(native(path).c_str(), &st) != 0) return -1;
+  if (stat(startup_posix_path(path).c_str(), &st) != 0) return -1;
   *volume = static_cast<uint64_t>(st.st_dev);
   *index = static_cast<uint64_t>(st.st_ino);
   return 0;
@@ -112,13 +103,13 @@ int32_t posix_file_identity(const char16_t* path, uint64_t* volume, uint64_t* in
 
 int32_t posix_path_kind(const char16_t* path) {
   struct stat st;
-  if (stat(native(path).c_str(), &st) != 0) return 0;
+  if (stat(startup_posix_path(path).c_str(), &st) != 0) return 0;
   return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
 int64_t posix_file_size(const char16_t* path) {
   struct stat st;
-  if (stat(native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (stat(startup_posix_path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -130,7 +121,7 @@ int32_t posix_full_path(const char16_t* path, std::u16string* out) {
 }
 
 int32_t posix_final_path(const char16_t* path, std::u16string* out) {
-  char* real = realpath(native(path).c_str(), nullptr);
+  char* real = realpath(startup_posix_path(path).c_str(), nullptr);
   if (real == nullptr) return -1;
   out->clear();
   for (const char* c = real; *c != 0; ++c) out->push_back(static_cast<char16_t>(static_cast<uint8_t>(*c)));
@@ -140,7 +131,7 @@ int32_t posix_final_path(const char16_t* path, std::u16string* out) {
 
 // Unlinked at once: a file that leaves nothing behind, as the delete-on-close one does.
 int32_t posix_write_probe(const char16_t* path) {
-  const std::string name = native(path);
+  const std::string name = startup_posix_path(path);
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return -1;
   unlink(name.c_str());
@@ -171,7 +162,7 @@ int32_t posix_seek_file(intptr_t file, uint64_t offset) {
 }
 
 intptr_t posix_open_read(const char16_t* path) {
-  const int fd = open(native(path).c_str(), O_RDONLY);
+  const int fd = open(startup_posix_path(path).c_str(), O_RDONLY);
   return fd < 0 ? -1 : fd;
 }
 
@@ -184,7 +175,7 @@ int32_t posix_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
 void posix_wait_cursor(int32_t) {}
 
 int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const char16_t*, int32_t), void* context) {
-  std::string folder = native(pattern);
+  std::string folder = startup_posix_path(pattern);
   if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, "/*") != 0) return -1;
   folder.resize(folder.size() - 2);
   DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
@@ -221,3 +212,14 @@ const StartupSystemOps& startup_system_default() {
                                     posix_wait_cursor,  posix_list_folder};
   return ops;
 }
+
+std::string startup_posix_path(const char16_t* path) {
+  std::string out(startup_u16_length(path) * 3 + 1, '\0');
+  const int32_t n = startup_utf8_encode(path, startup_u16_length(path), reinterpret_cast<uint8_t*>(out.data()),
+                                        out.size());
+  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+

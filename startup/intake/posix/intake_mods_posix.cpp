@@ -5,22 +5,12 @@
 #include <string>
 
 #include "startup/intake/intake_mods.h"
-#include "startup/startup_text.h"
+#include "startup/posix/startup_posix_paths.h"
 
 namespace {
 
-std::string native(const char16_t* path) {
-  std::string out(startup_u16_length(path) * 3 + 1, '\0');
-  const int32_t n = startup_utf8_encode(path, startup_u16_length(path), reinterpret_cast<uint8_t*>(out.data()),
-                                        out.size());
-  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
-
 int32_t posix_move_new(const char16_t* from, const char16_t* to) {
-  const std::string source = native(from), target = native(to);
+  const std::string source = startup_posix_path(from), target = startup_posix_path(to);
   if (link(source.c_str(), target.c_str()) != 0) return -1;
   unlink(source.c_str());
   return 0;

@@ -4,6 +4,7 @@
 // answer then goes through the same routines as the recorded tests.
 #ifdef _WIN32
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -123,8 +124,24 @@ bool answer_folder_browser(const std::u16string& folder, const std::atomic<bool>
     press(s.dialog, IDCANCEL);
     return true;
   }
-  SendMessageW(s.dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(w(folder.c_str())));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The browser may still move its selection to its own starting place after it shows: select
+  // again until the tree has held the folder for two looks in a row.
+  const HWND tree = FindWindowExW(s.dialog, nullptr, L"SysTreeView32", nullptr);
+  const std::u16string leaf = folder.substr(folder.rfind(u'\\') + 1);
+  int32_t held = 0;
+  for (int32_t look = 0; look < 50 && held < 2 && !stop; ++look) {
+    if (held == 0) SendMessageW(s.dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(w(folder.c_str())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    wchar_t text[260] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = text;
+    item.cchTextMax = 260;
+    const bool on_leaf = item.hItem != nullptr && SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+                         std::u16string(reinterpret_cast<const char16_t*>(text)) == leaf;
+    held = on_leaf ? held + 1 : 0;
+  }
   press(s.dialog, IDOK);
   return true;
 }
@@ -217,11 +234,13 @@ TEST_F(ModDialogDisplay, TheKitGoesIntoTheFolderChosenInTheFolderBrowser) {
   EXPECT_EQ(dir.read("kit/index.html"), "<html>");
   EXPECT_EQ(setting("mod_kit"), utf8_of(mod_selection.kit_folder));
 
-  // Cancelled: no kit is written and the remembered folder stays.
+  // Cancelled: no kit is written, nothing is told and the remembered folder stays.
+  world.boxes.clear();
   ASSERT_TRUE(with_answer([&](const std::atomic<bool>& stop) { return answer_folder_browser(u"", stop); },
                           [&] { made = startup_choose_kit_folder(nullptr); }));
   EXPECT_EQ(made, 0);
   EXPECT_EQ(g_pages, 1);
+  EXPECT_TRUE(world.boxes.empty()) << box_texts();
   EXPECT_EQ(final_path(mod_selection.kit_folder), final_path(kit.c_str()));
 }
 

@@ -94,6 +94,11 @@ int32_t w16_side_column_width(uint16_t) {
   return 0;
 }
 
+int32_t w16_window_frameless(uint16_t) {
+  // STAND-IN(w16): the screen layout's native-window mode replaces this.
+  return 0;
+}
+
 void w16_invalidate_tree(const W16Region*) {
   // STAND-IN(w16): painting replaces this; nothing is invalidated yet.
 }

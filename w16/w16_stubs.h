@@ -42,6 +42,8 @@ uint16_t w16_filled_map_window();
 W16Rect w16_fill_screen_rect(const W16Window* w);
 // The width of the column left of the main window that the small windows take. Here: 0.
 int32_t w16_side_column_width(uint16_t window);
+// 1 while the host draws the window's frame. Here: never.
+int32_t w16_window_frameless(uint16_t window);
 
 // ---- painting
 // Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.

@@ -24,24 +24,17 @@ int32_t w16_skin_active();
 void w16_layout_note_main_window();
 extern uint8_t w16_main_window_flag;
 
-// ---- showing, hiding and placing
-// Checks the game's stored window positions before a main window is made. Here: no check.
-void w16_check_window_positions();
-// Shows a hidden window with a show command, hides a shown one. Here: the messages, flags,
-// reports, focus and activation, without any repaint.
-void w16_reveal_window(W16Window* w, int16_t show);
-void w16_hide_window(W16Window* w);
-// WM_GETMINMAXINFO's tracking sizes; whether the window is still live. Here: the defaults
-// (100 x 28 up to the screen enlarged by 6), no message.
-int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
-// Gives a window its new rectangle. Here: the rectangles, the children, the move report, WM_SIZE
-// and WM_MOVE, without any repaint.
-void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size,
-                      int32_t repaint, int32_t old_icon_title);
-// Minimises (1), maximises (2) or restores a top-level window. Here: the style bits, the restore
-// rectangle and flag, the icon position (the first slot when unknown) and the placing, without
-// owned popups or focus.
-void w16_set_show_state(uint16_t window, int32_t state);
+// ---- what showing and placing call of the desktop and the screen layout
+// The title rectangle under a minimised window at a window rectangle. Here: empty.
+void w16_icon_title_rect(const W16Window* w, const W16Rect& window_rect, W16Rect* out);
+// The window that fills the screen in the native-window mode, while it is the same window. Here: none.
+uint16_t w16_filled_map_window();
+// The window rectangle whose client area covers the screen. Here: the window's own rectangle.
+W16Rect w16_fill_screen_rect(const W16Window* w);
+// The width of the column left of the main window that the small windows take. Here: 0.
+int32_t w16_side_column_width(uint16_t window);
+// 1 while the host draws the window's frame. Here: never.
+int32_t w16_window_frameless(uint16_t window);
 
 // ---- painting
 // Painting now lives in w16/user/w16_paint.h.

@@ -8,6 +8,7 @@
 #include "present/present_routines.h"
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_skin.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 
@@ -24,8 +25,8 @@ int32_t w16_native_menus_active() {
 }
 
 int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this.
-  return 0;
+  // STAND-IN(w16): the screen layout's skin switch replaces this; it reads the skin state as it stands.
+  return w16_skin_state.active;
 }
 
 void w16_layout_note_main_window() {
@@ -157,10 +158,6 @@ void w16_default_paint(uint16_t) {
   // STAND-IN(w16): painting replaces this with BeginPaint and EndPaint.
 }
 
-void w16_paint_frame(W16Window*) {
-  // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
-}
-
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   // STAND-IN(w16): the dialog manager replaces this.
   return DefWindowProc(window, msg, wparam, lparam);
@@ -230,6 +227,11 @@ uint16_t w16_set_cursor(uint16_t cursor) {
   w16_current_cursor = cursor;
   present_routines.emit_cursor(cursor, old);
   return old;
+}
+
+int32_t w16_icon_image(uint16_t, uint32_t*, uint8_t*, int32_t*, int32_t*) {
+  // STAND-IN(w16): icons replace this with the class icon's picture.
+  return 0;
 }
 
 void w16_message_beep(uint16_t type) {

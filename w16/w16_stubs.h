@@ -18,7 +18,7 @@ void w16_patch_window_positions(uint32_t buffer, uint32_t count);
 // ---- screen layout
 // 1 while the host shows the menus natively. Here: never.
 int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: never.
+// 1 while the System 7 window skin is active. Here: the skin state's active flag, which no switch sets.
 int32_t w16_skin_active();
 // The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
 void w16_layout_note_main_window();
@@ -48,10 +48,6 @@ void w16_set_show_state(uint16_t window, int32_t state);
 void w16_invalidate_tree(const W16Region* region);
 // The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
 void w16_default_paint(uint16_t window);
-
-// ---- frames
-// Paints a window's whole frame. Here: nothing drawn.
-void w16_paint_frame(W16Window* w);
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -83,5 +79,8 @@ void w16_track_caption_box(uint16_t window, int16_t hit);
 // SetCursor: the new cursor is kept and reported; the old one is answered.
 uint16_t w16_set_cursor(uint16_t cursor);
 extern uint16_t w16_current_cursor;
+// A class icon's picture, at most 32 x 32: colours (COLORREF) and mask (1 transparent), 32 entries
+// per row; 1, or 0 for no picture. Here: never a picture.
+int32_t w16_icon_image(uint16_t icon, uint32_t* colours, uint8_t* mask, int32_t* width, int32_t* height);
 // MessageBeep: reported, then the host beeps.
 void w16_message_beep(uint16_t type);

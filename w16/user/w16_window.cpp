@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_visrgn.h"
@@ -172,6 +173,7 @@ void w16_register_standard_classes() {
   w16_wm.generation = generation;
   w16_main_window_flag = 0;
   w16_menu_overlays = W16MenuOverlays{};
+  w16_frame_state = w16_frame_state_initial;
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();
   w16_install_window_routines();

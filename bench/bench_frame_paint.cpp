@@ -20,10 +20,10 @@
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_message.h"
-#include "w16/user/w16_skin.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"
+#include "w16/w16_stubs.h"
 
 namespace {
 
@@ -61,6 +61,9 @@ void start() {
   w16_register_class("B", 0, kW16ProcDefWindow, 0, kW16ClassGame);
 }
 
+// The screen layout's skin switch replaces the stand-in flag when it arrives.
+void set_skin(int64_t on) { w16_skin_active_flag = on != 0 ? 1 : 0; }
+
 template <typename F>
 double seconds_per_call(F&& call) {
   constexpr int32_t kCalls = 200;
@@ -72,7 +75,7 @@ double seconds_per_call(F&& call) {
 void BM_PaintWholeFrame640x480(benchmark::State& state) {
   start();
   w16_set_chrome_tagging(1);
-  w16_skin_state.active = static_cast<uint8_t>(state.range(0));
+  set_skin(state.range(0));
   const uint16_t window =
       w16_create_window_ex(0, "B", 0, 0, kWsOverlappedWindow | kWsVScroll | kWsHScroll | kWsVisible, 0, 0,
                            640, 480, 0, 0x2222, 0x1422, 0);
@@ -94,7 +97,7 @@ void BM_PaintWholeFrame640x480(benchmark::State& state) {
   ReleaseDC(0, screen);
   DeleteObject(brush);
   DestroyWindow(window);
-  w16_skin_state.active = 0;
+  set_skin(0);
   w16_set_chrome_tagging(0);
 }
 BENCHMARK(BM_PaintWholeFrame640x480)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

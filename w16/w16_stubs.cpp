@@ -8,7 +8,6 @@
 #include "present/present_routines.h"
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_message.h"
-#include "w16/user/w16_skin.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 
@@ -24,9 +23,11 @@ int32_t w16_native_menus_active() {
   return 0;
 }
 
+uint8_t w16_skin_active_flag = 0;
+
 int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this; it reads the skin state as it stands.
-  return w16_skin_state.active;
+  // STAND-IN(w16): the screen layout's skin switch replaces this and the flag.
+  return w16_skin_active_flag;
 }
 
 void w16_layout_note_main_window() {

@@ -18,8 +18,9 @@ void w16_patch_window_positions(uint32_t buffer, uint32_t count);
 // ---- screen layout
 // 1 while the host shows the menus natively. Here: never.
 int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: the skin state's active flag, which no switch sets.
+// 1 while the System 7 window skin is active. Here: the flag below, which no switch sets.
 int32_t w16_skin_active();
+extern uint8_t w16_skin_active_flag;
 // The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
 void w16_layout_note_main_window();
 extern uint8_t w16_main_window_flag;

@@ -72,9 +72,9 @@ const char* window_text(const W16Window* w) { return w->text != nullptr ? w->tex
 // ---- the chrome drawing state and the primitives ---------------------------------------------
 
 void w16_set_chrome_part(uint32_t element, const W16Rect& origin) {
-  w16_frame_state.element = element;
-  w16_frame_state.origin_x = origin.left;
-  w16_frame_state.origin_y = origin.top;
+  w16_frame_state.chrome_element = element;
+  w16_frame_state.chrome_x = origin.left;
+  w16_frame_state.chrome_y = origin.top;
 }
 
 int32_t w16_frame_font() { return w16_window_text_font(); }
@@ -90,8 +90,8 @@ void w16_fill_screen_region(const W16Region* region, const W16Rect& rect, uint8_
     W16Rect on_screen;
     if (w16_intersect_rect(&on_screen, cut, screen)) fill_pixels(on_screen, index);
     if (tagging) {
-      if (w16_frame_state.element != kW16ElementNone) {
-        w16_tag_screen_rect(cut, w16_frame_state.element, w16_frame_state.origin_x, w16_frame_state.origin_y);
+      if (w16_frame_state.chrome_element != kW16ElementNone) {
+        w16_tag_screen_rect(cut, w16_frame_state.chrome_element, w16_frame_state.chrome_x, w16_frame_state.chrome_y);
       } else {
         w16_fill_screen_tags(cut, fallback_tag);
       }
@@ -138,11 +138,11 @@ void w16_draw_menu_text(const W16Region* region, const W16Rect& clip, int32_t x,
 }
 
 void w16_tag_region_rect(const W16Region* region, const W16Rect& rect) {
-  if (!w16_chrome_tagging_on() || w16_frame_state.element == kW16ElementNone) return;
+  if (!w16_chrome_tagging_on() || w16_frame_state.chrome_element == kW16ElementNone) return;
   for (int32_t i = 0; i < region->count; ++i) {
     W16Rect cut;
     if (!w16_intersect_rect(&cut, region->rects[i], rect)) continue;
-    w16_tag_screen_rect(cut, w16_frame_state.element, w16_frame_state.origin_x, w16_frame_state.origin_y);
+    w16_tag_screen_rect(cut, w16_frame_state.chrome_element, w16_frame_state.chrome_x, w16_frame_state.chrome_y);
   }
 }
 
@@ -315,7 +315,7 @@ void w16_draw_menu_bar(const W16Window* w, const W16Region* region, const W16Rec
     W16Rect item = items[i];
     item.right = std::min(item.right, m.right);
     if (item.right <= item.left) continue;
-    const bool lit = w16_frame_state.highlight_window == w->handle && w16_frame_state.highlight_item == i;
+    const bool lit = w16_frame_state.menu_window == w->handle && w16_frame_state.menu_item == i;
     if (lit) {
       w16_set_chrome_part(kW16ElementMenuBarHilite, item);
       w16_fill_screen_colour(region, item, w16_frame_index(w16_skin_active() ? kW16ColourBlack : kW16ColourNavy));
@@ -366,8 +366,8 @@ void w16_scroll_bar_layout(const W16Window* w, const W16FrameLayout& f, int32_t 
   const int32_t maximum = w->scroll_max[index];
   int32_t offset = maximum > minimum ? (w->scroll_pos[index] - minimum) * room / (maximum - minimum) : 0;
   const W16FrameState& s_state = w16_frame_state;
-  if (s_state.scroll_window == w->handle && s_state.scroll_bar == index && s_state.scroll_drag >= 0) {
-    offset = std::min<int32_t>(s_state.scroll_drag, room);
+  if (s_state.scroll_window == w->handle && s_state.scroll_bar == index && s_state.scroll_drag_offset >= 0) {
+    offset = std::min<int32_t>(s_state.scroll_drag_offset, room);
   }
   out->thumb = along(track_start + offset, track_start + offset + kW16ScrollThumbLength);
 }

@@ -8,6 +8,7 @@
 #include "w16/gdi/w16_region.h"
 #include "w16/gdi/w16_tags.h"
 #include "w16/user/w16_frame_geom.h"
+#include "w16/user/w16_frame_state.h"
 #include "w16/user/w16_window.h"
 
 // The colours of the classic look, as COLORREF values.
@@ -52,35 +53,16 @@ enum W16ChromeElement : uint32_t {
   kW16ElementIconTitleInactive,
 };
 
-// The transient frame state: what the frame painters tag with, and the pressed and highlighted
-// parts they draw. Menus, scroll-bar and caption-box tracking set the parts; the painters only
-// read them. The window manager's reset puts back w16_frame_state_initial.
-struct W16FrameState {
-  uint32_t element;              // chrome element of what is drawn now, 0 for none
-  int32_t origin_x;              // screen point the element's tags are measured from
-  int32_t origin_y;
-  uint16_t highlight_window;     // the menu bar with a highlighted item, 0 for none
-  int16_t highlight_item;        // -1 for none
-  uint16_t scroll_window;        // the window of the pressed scroll bar, 0 for none
-  int16_t scroll_bar;            // 0 horizontal, 1 vertical
-  int16_t scroll_part;           // 0 none, 1 first arrow, 2 second arrow
-  int16_t scroll_drag;           // thumb offset along the track while dragged, -1 for none
-  uint16_t caption_box_window;   // the window of the pressed caption box, 0 for none
-  int16_t caption_box;           // 1 minimise, 2 maximise
-  uint16_t system_box_window;    // the window whose system menu is open, 0 for none
-};
-inline constexpr W16FrameState w16_frame_state_initial{0, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0};
-inline W16FrameState w16_frame_state = w16_frame_state_initial;
-
 // Keeps the chrome element and origin of the scope and puts them back at its end, so that a
 // piece drawn inside another leaves the outer one's tagging as it found it.
 class W16ChromeScope {
  public:
-  W16ChromeScope() : element_(w16_frame_state.element), x_(w16_frame_state.origin_x), y_(w16_frame_state.origin_y) {}
+  W16ChromeScope()
+      : element_(w16_frame_state.chrome_element), x_(w16_frame_state.chrome_x), y_(w16_frame_state.chrome_y) {}
   ~W16ChromeScope() {
-    w16_frame_state.element = element_;
-    w16_frame_state.origin_x = x_;
-    w16_frame_state.origin_y = y_;
+    w16_frame_state.chrome_element = element_;
+    w16_frame_state.chrome_x = x_;
+    w16_frame_state.chrome_y = y_;
   }
   W16ChromeScope(const W16ChromeScope&) = delete;
   W16ChromeScope& operator=(const W16ChromeScope&) = delete;

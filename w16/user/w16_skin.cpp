@@ -72,8 +72,8 @@ void fill_checkered(const W16Region* region, const W16Rect& rect) {
       }
     }
     if (w16_chrome_tagging_on()) {
-      if (w16_frame_state.element != kW16ElementNone) {
-        w16_tag_screen_rect(cut, w16_frame_state.element, w16_frame_state.origin_x, w16_frame_state.origin_y);
+      if (w16_frame_state.chrome_element != kW16ElementNone) {
+        w16_tag_screen_rect(cut, w16_frame_state.chrome_element, w16_frame_state.chrome_x, w16_frame_state.chrome_y);
       } else {
         w16_fill_screen_tags(cut, 0);
       }

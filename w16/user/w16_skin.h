@@ -9,14 +9,6 @@
 #include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_window.h"
 
-// The skin state: the host's request, and what painting follows. The screen layout moves the
-// request into the active flag when no loop or capture holds the screen.
-struct W16SkinState {
-  uint8_t requested;
-  uint8_t active;
-};
-inline W16SkinState w16_skin_state;
-
 // A glyph: rows of '#' (a black pixel) and '.' (left alone).
 struct W16SkinGlyph {
   const char* const* rows;

@@ -79,7 +79,7 @@ TEST_F(W16Desktop, IconTitlesCentredUnderTheIcon) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " active " << c.active << " skin " << c.skin);
-    w16_skin_state.active = static_cast<uint8_t>(c.skin);
+    set_skin(c.skin);
     W16Window* w = minimised(c.text, rect(100, 300, 132, 332));
     w->active_look = static_cast<uint8_t>(c.active);
     const int32_t font = w16_frame_font();
@@ -106,7 +106,7 @@ TEST_F(W16Desktop, IconTitlesCentredUnderTheIcon) {
     EXPECT_EQ(pixel(title.left - 1, title.top), kIndexTeal);
     EXPECT_EQ(pixel(title.right, title.bottom - 1), kIndexTeal);
     EXPECT_EQ(pixel(116, 316), kMarker);  // the icon itself is the window's to paint
-    w16_skin_state.active = 0;
+    set_skin(0);
     DestroyWindow(w->handle);
     fill_screen(kMarker);
   }

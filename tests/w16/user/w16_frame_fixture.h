@@ -63,20 +63,24 @@ class W16FrameTest : public W16UserTest {
     W16UserTest::SetUp();
     saved_files_ = host_file_routines;
     has_system_font_ = use_wine_system_font();
-    w16_skin_state = W16SkinState{};
-    w16_frame_state = w16_frame_state_initial;
+    set_skin(0);
+    w16_frame_state_reset();
     w16_set_chrome_tagging(1);
     ASSERT_NE(register_class({.name = "Frame"}), 0);
     fill_screen(kMarker);
   }
   void TearDown() override {
-    w16_skin_state = W16SkinState{};
-    w16_frame_state = w16_frame_state_initial;
+    set_skin(0);
+    w16_frame_state_reset();
     w16_menu_overlays = W16MenuOverlays{};
     host_file_routines = saved_files_;
     restart_w16_fonts();
     W16UserTest::TearDown();
   }
+
+  // Turns the skin on or off at once; the screen layout's switch (a request, then applying it)
+  // takes the stand-in flag's place when it arrives.
+  static void set_skin(int32_t on) { w16_skin_active_flag = on != 0 ? 1 : 0; }
 
   static void fill_screen(uint8_t index) {
     std::memset(w16_screen_pixels(), index, size_t(w16_screen_width()) * size_t(w16_screen_height()));

@@ -50,7 +50,7 @@ TEST_F(W16FramePaint, BorderBandsFromOutsideIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.style << " skin " << c.skin << " active " << c.active);
     W16Window* w = make_window(c.style, 40, 40, 60, 50);
-    w16_skin_state.active = static_cast<uint8_t>(c.skin);
+    set_skin(c.skin);
     w->active_look = static_cast<uint8_t>(c.active);
     w16_paint_frame(w);
     std::string down, across;
@@ -61,7 +61,7 @@ TEST_F(W16FramePaint, BorderBandsFromOutsideIn) {
     EXPECT_EQ(down, c.column);
     EXPECT_EQ(across, c.column);
     EXPECT_EQ(element_at(70, 40), c.active ? kW16ElementFrameActive : kW16ElementFrameInactive);
-    w16_skin_state.active = 0;
+    set_skin(0);
     DestroyWindow(w->handle);
   }
 }
@@ -208,7 +208,7 @@ TEST_F(W16FramePaint, ScrollBarLayout) {
     w->scroll_pos[1] = c.position;
     w16_frame_state.scroll_window = c.drag >= 0 ? w->handle : 0;
     w16_frame_state.scroll_bar = 1;
-    w16_frame_state.scroll_drag = c.drag;
+    w16_frame_state.scroll_drag_offset = c.drag;
     W16FrameLayout f;
     w16_frame_layout(w, &f);
     W16ScrollBarLayout l;
@@ -228,7 +228,7 @@ TEST_F(W16FramePaint, ScrollBarLayout) {
     W16ScrollBarLayout none;
     w16_scroll_bar_layout(w, f, 0, &none);
     EXPECT_TRUE(w16_rect_is_empty(none.bar) && w16_rect_is_empty(none.first_arrow) && w16_rect_is_empty(none.thumb));
-    w16_frame_state = w16_frame_state_initial;
+    w16_frame_state_reset();
     DestroyWindow(w->handle);
   }
 }
@@ -242,7 +242,7 @@ TEST_F(W16FramePaint, ScrollBarsAndSizeBoxGolden) {
   w16_frame_state.scroll_window = w->handle;
   w16_frame_state.scroll_bar = 1;
   w16_frame_state.scroll_part = 2;
-  w16_frame_state.scroll_drag = -1;
+  w16_frame_state.scroll_drag_offset = -1;
   w16_paint_frame(w);
   expect_golden("frame_scroll_bars.txt", picture(w->window_rect));
   EXPECT_EQ(tag(w->client_rect.right + 1, w->client_rect.top),
@@ -288,7 +288,7 @@ TEST_F(W16FramePaint, MenuTextMarksItsMnemonic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " skin " << c.skin);
-    w16_skin_state.active = static_cast<uint8_t>(c.skin);
+    set_skin(c.skin);
     fill_screen(kMarker);
     const int32_t font = w16_frame_font();
     const auto width_of = [&](const char* t) {
@@ -308,7 +308,7 @@ TEST_F(W16FramePaint, MenuTextMarksItsMnemonic) {
       }
       EXPECT_EQ(drawn, expected) << "row " << dy;
     }
-    w16_skin_state.active = 0;
+    set_skin(0);
   }
 }
 
@@ -331,7 +331,7 @@ TEST_F(W16FramePaint, FillTagsWithTheElementOrTheFallbackAndReportsEachPiece) {
   EXPECT_EQ(pixel(15, 5), kMarker);
   EXPECT_EQ(tag(9, 5), w16_chrome_tag_value(kW16ElementSizeBox, 7, 2));
 
-  w16_frame_state.element = kW16ElementNone;
+  w16_frame_state.chrome_element = kW16ElementNone;
   w16_fill_screen_colour(&g, rect(0, 8, 30, 9), kIndexNavy);
   EXPECT_EQ(tag(25, 8), w16_colour_index_tag(kIndexNavy));
 
@@ -347,14 +347,14 @@ TEST_F(W16FramePaint, FillTagsWithTheElementOrTheFallbackAndReportsEachPiece) {
 
 TEST_F(W16FramePaint, PaintingKeepsTheChromeStateAndSkipsHiddenWindows) {
   W16Window* w = make_window(kWsOverlappedWindow | kWsVScroll | kWsHScroll, 10, 10, 200, 150, "x");
-  w16_frame_state.element = 45;
-  w16_frame_state.origin_x = 7;
-  w16_frame_state.origin_y = 9;
+  w16_frame_state.chrome_element = 45;
+  w16_frame_state.chrome_x = 7;
+  w16_frame_state.chrome_y = 9;
   w->frame_repaint_due = 1;
   w16_paint_frame(w);
-  EXPECT_EQ(w16_frame_state.element, 45u);
-  EXPECT_EQ(w16_frame_state.origin_x, 7);
-  EXPECT_EQ(w16_frame_state.origin_y, 9);
+  EXPECT_EQ(w16_frame_state.chrome_element, 45u);
+  EXPECT_EQ(w16_frame_state.chrome_x, 7);
+  EXPECT_EQ(w16_frame_state.chrome_y, 9);
   EXPECT_EQ(w->frame_repaint_due, 0);
 
   fill_screen(kMarker);

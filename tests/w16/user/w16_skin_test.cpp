@@ -15,7 +15,7 @@ class W16Skin : public W16FrameTest {
  protected:
   void SetUp() override {
     W16FrameTest::SetUp();
-    w16_skin_state.active = 1;
+    set_skin(1);
   }
 };
 

@@ -50,6 +50,10 @@ void w16_invalidate_tree(const W16Region* region);
 // The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
 void w16_default_paint(uint16_t window);
 
+// ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
+#include "w16/user/w16_desktop.h"
+#include "w16/user/w16_frame_paint.h"
+
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);

@@ -6,7 +6,6 @@
 #include "w16/gdi/w16_gdi.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_frame_geom.h"
-#include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"

@@ -365,9 +365,9 @@ void w16_scroll_bar_layout(const W16Window* w, const W16FrameLayout& f, int32_t 
   const int32_t minimum = w->scroll_min[index];
   const int32_t maximum = w->scroll_max[index];
   int32_t offset = maximum > minimum ? (w->scroll_pos[index] - minimum) * room / (maximum - minimum) : 0;
-  const W16FrameState& s_state = w16_frame_state;
-  if (s_state.scroll_window == w->handle && s_state.scroll_bar == index && s_state.scroll_drag_offset >= 0) {
-    offset = std::min<int32_t>(s_state.scroll_drag_offset, room);
+  const W16FrameState& tracking = w16_frame_state;
+  if (tracking.scroll_window == w->handle && tracking.scroll_bar == index && tracking.scroll_drag_offset >= 0) {
+    offset = std::min<int32_t>(tracking.scroll_drag_offset, room);
   }
   out->thumb = along(track_start + offset, track_start + offset + kW16ScrollThumbLength);
 }

@@ -66,7 +66,7 @@ TEST_F(W16FramePaint, BorderBandsFromOutsideIn) {
   }
 }
 
-TEST_F(W16FramePaint, PressedRestoreAndMinimiseBoxes) {
+TEST_F(W16FramePaint, PressedCaptionBoxesAndOpenSystemMenu) {
   W16Window* w = make_window(kWsOverlappedWindow | kWsMaximize, 10, 10, 300, 200);
   w->window_rect = rect(10, 10, 310, 210);
   w16_default_client_rect(w, &w->client_rect);
@@ -102,6 +102,13 @@ TEST_F(W16FramePaint, PressedRestoreAndMinimiseBoxes) {
   EXPECT_EQ(colour_rows(f.minimize_box), minimise);
   EXPECT_EQ(tag_rows(f.minimize_box), std::vector<std::string>(18, std::string(18, 'N')));
   EXPECT_EQ(element_at(300, 20), kW16ElementRestoreBox);
+
+  EXPECT_EQ(pixel(14, 14), kIndexLightGrey);
+  w16_frame_state.system_box_window = w->handle;
+  w16_paint_frame(w);
+  EXPECT_EQ(pixel(14, 14), kIndexNavy);
+  EXPECT_EQ(pixel(30, 14), kIndexBlack);
+  EXPECT_EQ(tag(30, 30), w16_chrome_tag_value(kW16ElementSysBoxOpen, 17, 17));
 }
 
 TEST_F(W16FramePaint, ArrowsAreOneThreeFiveAndSevenPixelsWide) {

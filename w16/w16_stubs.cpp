@@ -26,19 +26,16 @@ int32_t w16_native_menus_active() {
   return 0;
 }
 
+uint8_t w16_skin_active_flag = 0;
+
 int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this.
-  return 0;
+  // STAND-IN(w16): the screen layout's skin switch replaces this and the flag.
+  return w16_skin_active_flag;
 }
 
 void w16_layout_note_main_window() {
   // STAND-IN(w16): the screen layout also resizes the screen to the host's first layout size.
   w16_main_window_flag = 1;
-}
-
-void w16_icon_title_rect(const W16Window*, const W16Rect&, W16Rect* out) {
-  // STAND-IN(w16): the desktop painter replaces this with the title under the icon.
-  *out = W16Rect{};
 }
 
 uint16_t w16_filled_map_window() {
@@ -59,33 +56,6 @@ int32_t w16_side_column_width(uint16_t) {
 int32_t w16_window_frameless(uint16_t) {
   // STAND-IN(w16): the screen layout's native-window mode replaces this.
   return 0;
-}
-
-void w16_paint_frame(W16Window*) {
-  // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
-}
-
-void w16_paint_desktop(const W16Rect& rect) {
-  // STAND-IN(w16): the desktop painter replaces this, with tags, the drawing report and icon titles.
-  W16Region part;
-  w16_region_set_rect(&part, rect);
-  const W16Window* desktop = w16_window_record(w16_wm.desktop);
-  for (const W16Window* t = desktop != nullptr ? w16_window_record(desktop->first_child) : nullptr; t != nullptr;
-       t = w16_window_record(t->next_sibling)) {
-    if (t->visible) w16_region_subtract_rect(&part, t->window_rect);
-  }
-  for (int32_t i = 0; i < w16_menu_overlays.count; ++i) w16_region_subtract_rect(&part, w16_menu_overlays.rects[i]);
-  const int32_t width = w16_screen_width();
-  w16_region_clip_rect(&part, W16Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(w16_screen_height())});
-  const uint8_t index = w16_color_to_index(0, w16_desktop_colour());
-  uint8_t* pixels = w16_screen_pixels();
-  for (int32_t i = 0; i < part.count; ++i) {
-    const W16Rect& r = part.rects[i];
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      std::memset(pixels + static_cast<size_t>(y) * width + r.left, index, static_cast<size_t>(r.right - r.left));
-    }
-    w16_mark_screen_dirty(r);
-  }
 }
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
@@ -157,6 +127,11 @@ uint16_t w16_set_cursor(uint16_t cursor) {
   w16_current_cursor = cursor;
   present_routines.emit_cursor(cursor, old);
   return old;
+}
+
+int32_t w16_icon_image(uint16_t, uint32_t*, uint8_t*, int32_t*, int32_t*) {
+  // STAND-IN(w16): icons replace this with the class icon's picture.
+  return 0;
 }
 
 void w16_message_beep(uint16_t type) {

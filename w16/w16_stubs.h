@@ -1,5 +1,5 @@
-// Stand-ins for w16 services whose own code comes later: the screen layout,
-// placing, frames and the desktop, dialogs and controls, menus, cursors and beeps. Each keeps the
+// Stand-ins for w16 services whose own code comes later: the screen layout, class icon pictures,
+// dialogs and controls, menus, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.
 #pragma once
@@ -18,15 +18,14 @@ void w16_patch_window_positions(uint32_t buffer, uint32_t count);
 // ---- screen layout
 // 1 while the host shows the menus natively. Here: never.
 int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: never.
+// 1 while the System 7 window skin is active. Here: the flag below, which no switch sets.
 int32_t w16_skin_active();
+extern uint8_t w16_skin_active_flag;
 // The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
 void w16_layout_note_main_window();
 extern uint8_t w16_main_window_flag;
 
 // ---- what showing and placing call of the desktop and the screen layout
-// The title rectangle under a minimised window at a window rectangle. Here: empty.
-void w16_icon_title_rect(const W16Window* w, const W16Rect& window_rect, W16Rect* out);
 // The window that fills the screen in the native-window mode, while it is the same window. Here: none.
 uint16_t w16_filled_map_window();
 // The window rectangle whose client area covers the screen. Here: the window's own rectangle.
@@ -40,12 +39,9 @@ int32_t w16_window_frameless(uint16_t window);
 // Painting now lives in w16/user/w16_paint.h.
 #include "w16/user/w16_paint.h"
 
-// ---- frames and the desktop
-// Paints a window's whole frame. Here: nothing drawn.
-void w16_paint_frame(W16Window* w);
-// Paints the desktop over a screen rectangle. Here: the desktop colour over the rectangle less the
-// visible top-level windows and the menu overlays, without tags, report or icon titles.
-void w16_paint_desktop(const W16Rect& rect);
+// ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
+#include "w16/user/w16_desktop.h"
+#include "w16/user/w16_frame_paint.h"
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -77,5 +73,8 @@ void w16_track_caption_box(uint16_t window, int16_t hit);
 // SetCursor: the new cursor is kept and reported; the old one is answered.
 uint16_t w16_set_cursor(uint16_t cursor);
 extern uint16_t w16_current_cursor;
+// A class icon's picture, at most 32 x 32: colours (COLORREF) and mask (1 transparent), 32 entries
+// per row; 1, or 0 for no picture. Here: never a picture.
+int32_t w16_icon_image(uint16_t icon, uint32_t* colours, uint8_t* mask, int32_t* width, int32_t* height);
 // MessageBeep: reported, then the host beeps.
 void w16_message_beep(uint16_t type);

@@ -16,6 +16,7 @@
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_visrgn.h"
+#include "w16/user/w16_frame_state.h"
 #include "w16/w16_adapters.h"
 #include "w16/w16_stubs.h"
 
@@ -178,6 +179,7 @@ void w16_register_standard_classes() {
   create_desktop();
   w16_install_window_routines();
   w16_dispatch_reset();
+  w16_frame_state_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }

@@ -4,6 +4,7 @@
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/pres_layout.h"
 #include "present/pres_queries.h"
 
 void present_install_routines() {
@@ -29,6 +30,8 @@ void present_install_routines() {
       .emit_cursor = core_emit_cursor_event,
       .emit_sound = core_emit_sound_event,
       .emit_resize = core_emit_resize_event,
+      .one_to_one_active = pres_one_to_one_active,
+      .native_windows = pres_native_windows,
       .core_frame = pres_core_frame,
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,

@@ -11,27 +11,7 @@
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 
-uint8_t w16_main_window_flag = 0;
 uint16_t w16_current_cursor = 0;
-
-void w16_patch_window_positions(uint32_t, uint32_t) {
-  // STAND-IN(w16): the screen layout's window-position patch replaces this.
-}
-
-int32_t w16_native_menus_active() {
-  // STAND-IN(w16): the screen layout's native-menu state replaces this.
-  return 0;
-}
-
-int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this.
-  return 0;
-}
-
-void w16_layout_note_main_window() {
-  // STAND-IN(w16): the screen layout also resizes the screen to the host's first layout size.
-  w16_main_window_flag = 1;
-}
 
 void w16_check_window_positions() {
   // STAND-IN(w16): placing windows checks the game's stored positions here.
@@ -123,6 +103,10 @@ void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, 
   w16_send(window, kWmMove, 0, static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x));
 }
 
+void w16_fit_window_to_screen(uint16_t, int32_t, int32_t, int32_t) {
+  // STAND-IN(w16): placing windows replaces this, fitting the window to the new screen.
+}
+
 void w16_set_show_state(uint16_t window, int32_t state) {
   // STAND-IN(w16): placing windows replaces this, with icon slots, owned popups and the focus.
   W16Window* w = w16_window_record(window);
@@ -149,6 +133,14 @@ void w16_set_show_state(uint16_t window, int32_t state) {
   w16_place_window(window, target, type, 1, 1, was_minimized ? 1 : 0);
 }
 
+void w16_repaint_screen_rect(const W16Rect&, uint16_t) {
+  // STAND-IN(w16): painting replaces this with the desktop paint and the invalidation.
+}
+
+void w16_repaint_frames(uint16_t) {
+  // STAND-IN(w16): painting replaces this with WM_NCPAINT over the tree.
+}
+
 void w16_invalidate_tree(const W16Region*) {
   // STAND-IN(w16): painting replaces this; nothing is invalidated yet.
 }
@@ -159,6 +151,18 @@ void w16_default_paint(uint16_t) {
 
 void w16_paint_frame(W16Window*) {
   // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
+}
+
+void w16_paint_desktop(const W16Rect&) {
+  // STAND-IN(w16): the desktop painter replaces this; nothing is drawn.
+}
+
+void w16_draw_menu_bar(const W16Window*, const W16Region*, const W16Rect&) {
+  // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
+}
+
+void w16_redraw_scroll_bar(uint16_t, int32_t) {
+  // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
@@ -199,6 +203,26 @@ void w16_dialog_forget(uint16_t) {
 
 void w16_control_forget(uint16_t) {
   // STAND-IN(w16): the standard controls replace this.
+}
+
+namespace {
+int32_t g_tracking = 0;
+}  // namespace
+
+int32_t w16_tracking_enter() {
+  // STAND-IN(w16): menu tracking takes this flag over with its loop records.
+  if (g_tracking != 0) return 0;
+  g_tracking = 1;
+  return 1;
+}
+
+void w16_tracking_leave() { g_tracking = 0; }
+
+int32_t w16_tracking_active() { return g_tracking; }
+
+uint32_t w16_menu_serial() {
+  // STAND-IN(w16): menus count their changes here.
+  return 0;
 }
 
 uint16_t w16_menu_load_class_menu(uint16_t, uint32_t) {

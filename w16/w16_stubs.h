@@ -1,4 +1,4 @@
-// Stand-ins for w16 services whose own code comes later: the screen layout,
+// Stand-ins for w16 services whose own code comes later:
 // painting and placing, frames, dialogs and controls, menus, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.
@@ -11,20 +11,12 @@
 
 struct W16Window;
 
-// Window-position patch (owner: the screen layout). Rewrites the game's window-position record
-// in a buffer about to be written while the screen layout is on. Here: changes nothing.
-void w16_patch_window_positions(uint32_t buffer, uint32_t count);
-
-// ---- screen layout
-// 1 while the host shows the menus natively. Here: never.
-int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: never.
-int32_t w16_skin_active();
-// The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
-void w16_layout_note_main_window();
-extern uint8_t w16_main_window_flag;
+// ---- screen layout: w16/user/w16_layout.h (native menus, skin, main-window flag, position patch)
+#include "w16/user/w16_layout.h"
 
 // ---- showing, hiding and placing
+// Re-places one top-level window after the screen changed from the old size. Here: nothing moves.
+void w16_fit_window_to_screen(uint16_t window, int32_t old_width, int32_t old_height, int32_t main_flag);
 // Checks the game's stored window positions before a main window is made. Here: no check.
 void w16_check_window_positions();
 // Shows a hidden window with a show command, hides a shown one. Here: the messages, flags,
@@ -44,6 +36,11 @@ void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, 
 void w16_set_show_state(uint16_t window, int32_t state);
 
 // ---- painting
+// Paints the desktop part of a screen rectangle and invalidates every window tree under it but
+// the one left out (0: none). Here: nothing repainted.
+void w16_repaint_screen_rect(const W16Rect& rect, uint16_t leave_out);
+// WM_NCPAINT to every visible window of the tree. Here: nothing repainted.
+void w16_repaint_frames(uint16_t window);
 // Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.
 void w16_invalidate_tree(const W16Region* region);
 // The default WM_PAINT: BeginPaint and at once EndPaint. Here: nothing to paint.
@@ -52,6 +49,12 @@ void w16_default_paint(uint16_t window);
 // ---- frames
 // Paints a window's whole frame. Here: nothing drawn.
 void w16_paint_frame(W16Window* w);
+// Paints the desktop colour and the icon titles inside a screen rectangle. Here: nothing drawn.
+void w16_paint_desktop(const W16Rect& rect);
+// Draws a window's menu bar, clipped to the region. Here: nothing drawn.
+void w16_draw_menu_bar(const W16Window* w, const W16Region* clip, const W16Rect& bar);
+// Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
+void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -69,6 +72,13 @@ void w16_dialog_forget(uint16_t window);
 void w16_control_forget(uint16_t window);
 
 // ---- menus
+// The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.
+// enter: 1 after setting it, 0 when it was set already.
+int32_t w16_tracking_enter();
+void w16_tracking_leave();
+int32_t w16_tracking_active();
+// Counts changes of any menu, so that the host knows when to rebuild its native bar. Here: 0.
+uint32_t w16_menu_serial();
 // The class menu of a top-level window created without one. Here: none loaded (0).
 uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
 void w16_menu_destroy(uint16_t menu);

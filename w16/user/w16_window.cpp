@@ -13,6 +13,7 @@
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_queue.h"
+#include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_visrgn.h"
 #include "w16/w16_adapters.h"
@@ -170,7 +171,8 @@ void w16_register_standard_classes() {
   const uint32_t generation = w16_wm.generation + 1;
   w16_wm = W16WindowManager{};
   w16_wm.generation = generation;
-  w16_main_window_flag = 0;
+  w16_layout_reset();
+  w16_frame_state_reset();
   w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();

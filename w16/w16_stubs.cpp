@@ -13,128 +13,50 @@
 
 uint16_t w16_current_cursor = 0;
 
-void w16_check_window_positions() {
-  // STAND-IN(w16): placing windows checks the game's stored positions here.
-}
-
-void w16_reveal_window(W16Window* w, int16_t show) {
-  // STAND-IN(w16): showing and placing windows replaces this, invalidating what was revealed.
-  const W16WindowRef ref = w16_window_ref(w);
-  w16_send(ref.handle, kWmShowWindow, 1, 0);
-  w = w16_window_of(ref);
-  if (w == nullptr) return;
-  w->style |= kWsVisible;
-  w->visible = 1;
-  present_routines.emit_window(4, ref.handle, 0);
-  const bool activates = show != kSwShowNoActivate && show != kSwMinimize && show != kSwShowMinNoActive &&
-                         show != kSwShowNa;
-  if (w->parent == w16_wm.desktop && activates) w16_activate_window(ref.handle);
-}
-
-void w16_hide_window(W16Window* w) {
-  // STAND-IN(w16): showing and placing windows replaces this, repainting what was covered.
-  const W16WindowRef ref = w16_window_ref(w);
-  w16_send(ref.handle, kWmShowWindow, 0, 0);
-  w = w16_window_of(ref);
-  if (w == nullptr) return;
-  w->style &= ~kWsVisible;
-  w->visible = 0;
-  present_routines.emit_window(5, ref.handle, 0);
-  const uint16_t focus = w16_wm.focus;
-  if (focus != 0 && (focus == ref.handle || w16_is_descendant(focus, ref.handle))) {
-    w16_set_focus_window(w->parent == w16_wm.desktop ? 0 : w16_top_level_of(ref.handle));
-  }
-  if (w16_wm.active == ref.handle) w16_activate_next(ref.handle);
-}
-
-int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y) {
-  // STAND-IN(w16): placing windows replaces this with WM_GETMINMAXINFO.
-  *min_x = 100;
-  *min_y = 28;
-  *max_x = w16_screen_width() + 6;
-  *max_y = w16_screen_height() + 6;
-  return w16_window_record(window) != nullptr ? 1 : 0;
-}
-
 namespace {
-void shift_descendants(const W16Window* w, int32_t dx, int32_t dy) {
+// Adds a screen rectangle, cut to the window's client area, to its update region.
+void add_update(W16Window* w, const W16Rect& rect) {
+  W16Rect cut{};
+  if (!w16_intersect_rect(&cut, rect, w->client_rect)) return;
+  if (w->update_region == nullptr) {
+    w->update_region = static_cast<W16Region*>(host_calloc(sizeof(W16Region)));
+    if (w->update_region == nullptr) return;
+  }
+  w16_region_union_rect(w->update_region, cut);
+  w->erase_pending = 1;
+}
+
+void add_update_tree(W16Window* w, const W16Rect& rect, uint16_t leave_out) {
+  if (w->handle == leave_out || !w->visible) return;
+  add_update(w, rect);
+  if ((w->style & kWsMinimize) != 0) return;
   for (W16Window* c = w16_window_record(w->first_child); c != nullptr; c = w16_window_record(c->next_sibling)) {
-    for (W16Rect* r : {&c->window_rect, &c->client_rect}) {
-      *r = W16Rect{static_cast<int16_t>(r->left + dx), static_cast<int16_t>(r->top + dy),
-                   static_cast<int16_t>(r->right + dx), static_cast<int16_t>(r->bottom + dy)};
-    }
-    if (c->update_region != nullptr) w16_region_offset(c->update_region, dx, dy);
-    shift_descendants(c, dx, dy);
+    add_update_tree(c, rect, leave_out);
   }
 }
 }  // namespace
 
-void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size, int32_t,
-                      int32_t) {
-  // STAND-IN(w16): placing windows replaces this, repainting the old and the new area.
-  W16Window* w = w16_window_record(window);
-  if (w == nullptr) return;
-  const W16WindowRef ref = w16_window_ref(w);
-  const W16Rect old = w->window_rect;
-  const W16Rect old_client = w->client_rect;
-  w->window_rect = rect;
-  w16_default_client_rect(w, &w->client_rect);
-  const int32_t dx = w->client_rect.left - old_client.left, dy = w->client_rect.top - old_client.top;
-  if (dx != 0 || dy != 0) {
-    shift_descendants(w, dx, dy);
-    if (w->update_region != nullptr) w16_region_offset(w->update_region, dx, dy);
-  }
-  present_routines.emit_move(window, old, rect);
-  const int32_t width = w->client_rect.right - w->client_rect.left, height = w->client_rect.bottom - w->client_rect.top;
-  if (force_size || width != old_client.right - old_client.left || height != old_client.bottom - old_client.top) {
-    w16_send(window, kWmSize, size_type,
-             static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16 | static_cast<uint16_t>(width));
-    w = w16_window_of(ref);
-    if (w == nullptr) return;
-  }
-  if (dx == 0 && dy == 0) return;
-  int32_t x = w->client_rect.left, y = w->client_rect.top;
-  if ((w->style & kWsChild) != 0) {
-    if (const W16Window* p = w16_window_record(w->parent)) {
-      x -= p->client_rect.left;
-      y -= p->client_rect.top;
-    }
-  }
-  w16_send(window, kWmMove, 0, static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x));
+void w16_invalidate_all(W16Window* w) {
+  // STAND-IN(w16): painting replaces this, with WM_NCPAINT and WM_ERASEBKGND at once.
+  if (w->visible) add_update_tree(w, w->client_rect, 0);
 }
 
-void w16_fit_window_to_screen(uint16_t, int32_t, int32_t, int32_t) {
-  // STAND-IN(w16): placing windows replaces this, fitting the window to the new screen.
-}
-
-void w16_set_show_state(uint16_t window, int32_t state) {
-  // STAND-IN(w16): placing windows replaces this, with icon slots, owned popups and the focus.
-  W16Window* w = w16_window_record(window);
-  if (w == nullptr) return;
-  const bool was_minimized = (w->style & kWsMinimize) != 0;
-  if ((w->style & (kWsMinimize | kWsMaximize)) == 0) w->restore_rect = w->window_rect;
-  W16Rect target = w->restore_rect;
-  uint16_t type = kSizeRestored;
-  const auto sw = static_cast<int16_t>(w16_screen_width()), sh = static_cast<int16_t>(w16_screen_height());
-  if (state == 1) {
-    w->restore_maximized = (w->style & kWsMaximize) != 0 ? 1 : 0;
-    target = w->icon_known ? w->icon_rect : W16Rect{16, static_cast<int16_t>(sh - 60), 48, static_cast<int16_t>(sh - 28)};
-    w->style = (w->style & ~kWsMaximize) | kWsMinimize;
-    w->icon_rect = target;
-    w->icon_known = 1;
-    type = kSizeMinimized;
-  } else if (state == 2) {
-    target = W16Rect{-3, -3, static_cast<int16_t>(sw + 3), static_cast<int16_t>(sh + 3)};
-    w->style = (w->style & ~kWsMinimize) | kWsMaximize;
-    type = kSizeMaximized;
-  } else {
-    w->style &= ~(kWsMinimize | kWsMaximize);
+void w16_repaint_screen_rect(const W16Rect& rect, uint16_t leave_out) {
+  // STAND-IN(w16): painting replaces this, painting the desktop and sending WM_NCPAINT and WM_ERASEBKGND.
+  const W16Window* desktop = w16_window_record(w16_wm.desktop);
+  for (W16Window* w = desktop != nullptr ? w16_window_record(desktop->first_child) : nullptr; w != nullptr;
+       w = w16_window_record(w->next_sibling)) {
+    add_update_tree(w, rect, leave_out);
   }
-  w16_place_window(window, target, type, 1, 1, was_minimized ? 1 : 0);
 }
 
-void w16_repaint_screen_rect(const W16Rect&, uint16_t) {
-  // STAND-IN(w16): painting replaces this with the desktop paint and the invalidation.
+void w16_paint_desktop(const W16Rect&) {
+  // STAND-IN(w16): the desktop painter replaces this; nothing is drawn.
+}
+
+void w16_icon_title_rect(const W16Window*, const W16Rect&, W16Rect* out) {
+  // STAND-IN(w16): the desktop painter replaces this with the title under the icon.
+  *out = W16Rect{};
 }
 
 void w16_repaint_frames(uint16_t) {
@@ -151,10 +73,6 @@ void w16_default_paint(uint16_t) {
 
 void w16_paint_frame(W16Window*) {
   // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
-}
-
-void w16_paint_desktop(const W16Rect&) {
-  // STAND-IN(w16): the desktop painter replaces this; nothing is drawn.
 }
 
 void w16_draw_menu_bar(const W16Window*, const W16Region*, const W16Rect&) {

@@ -14,31 +14,20 @@ struct W16Window;
 // ---- screen layout: w16/user/w16_layout.h (native menus, skin, main-window flag, position patch)
 #include "w16/user/w16_layout.h"
 
-// ---- showing, hiding and placing
-// Re-places one top-level window after the screen changed from the old size. Here: nothing moves.
-void w16_fit_window_to_screen(uint16_t window, int32_t old_width, int32_t old_height, int32_t main_flag);
-// Checks the game's stored window positions before a main window is made. Here: no check.
-void w16_check_window_positions();
-// Shows a hidden window with a show command, hides a shown one. Here: the messages, flags,
-// reports, focus and activation, without any repaint.
-void w16_reveal_window(W16Window* w, int16_t show);
-void w16_hide_window(W16Window* w);
-// WM_GETMINMAXINFO's tracking sizes; whether the window is still live. Here: the defaults
-// (100 x 28 up to the screen enlarged by 6), no message.
-int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
-// Gives a window its new rectangle. Here: the rectangles, the children, the move report, WM_SIZE
-// and WM_MOVE, without any repaint.
-void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size,
-                      int32_t repaint, int32_t old_icon_title);
-// Minimises (1), maximises (2) or restores a top-level window. Here: the style bits, the restore
-// rectangle and flag, the icon position (the first slot when unknown) and the placing, without
-// owned popups or focus.
-void w16_set_show_state(uint16_t window, int32_t state);
+// ---- what showing and placing call of painting and the desktop
+// Invalidates a shown window whole, with its descendants. Here: the client areas join the update
+// regions with erase pending; no message.
+void w16_invalidate_all(W16Window* w);
+// Paints the desktop part of a screen rectangle and invalidates every window tree under it but
+// the one left out. Here: the rectangle joins the update regions of the shown windows it meets;
+// no message, nothing drawn.
+void w16_repaint_screen_rect(const W16Rect& rect, uint16_t leave_out);
+// Paints the desktop and the icon titles inside a screen rectangle. Here: nothing drawn.
+void w16_paint_desktop(const W16Rect& rect);
+// The title rectangle under a minimised window at a window rectangle. Here: empty.
+void w16_icon_title_rect(const W16Window* w, const W16Rect& window_rect, W16Rect* out);
 
 // ---- painting
-// Paints the desktop part of a screen rectangle and invalidates every window tree under it but
-// the one left out (0: none). Here: nothing repainted.
-void w16_repaint_screen_rect(const W16Rect& rect, uint16_t leave_out);
 // WM_NCPAINT to every visible window of the tree. Here: nothing repainted.
 void w16_repaint_frames(uint16_t window);
 // Adds a screen region to the update regions of the window tree. Here: nothing is invalidated.
@@ -49,8 +38,6 @@ void w16_default_paint(uint16_t window);
 // ---- frames
 // Paints a window's whole frame. Here: nothing drawn.
 void w16_paint_frame(W16Window* w);
-// Paints the desktop colour and the icon titles inside a screen rectangle. Here: nothing drawn.
-void w16_paint_desktop(const W16Rect& rect);
 // Draws a window's menu bar, clipped to the region. Here: nothing drawn.
 void w16_draw_menu_bar(const W16Window* w, const W16Region* clip, const W16Rect& bar);
 // Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.

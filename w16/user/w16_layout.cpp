@@ -22,7 +22,6 @@
 #include "w16/w16_imports.h"
 #include "w16/w16_stubs.h"
 
-W16LayoutScreen w16_layout_screen{};
 uint8_t w16_main_window_flag = 0;
 
 namespace {
@@ -454,7 +453,8 @@ void w16_patch_window_positions(uint32_t buffer, uint32_t count) {
 
 // ---- the side column ---------------------------------------------------------------------------
 
-int32_t w16_side_column_width(const W16Window* w) {
+int32_t w16_side_column_width(uint16_t window) {
+  const W16Window* w = w16_window_record(window);
   const int32_t thickness = w != nullptr ? w->client_rect.left - w->window_rect.left : 0;
   int32_t width = 0;
   int32_t layer_width = 0;

@@ -9,15 +9,8 @@
 #include <cstdint>
 
 #include "w16/gdi/w16_region.h"
+#include "w16/user/w16_place.h"  // w16_layout_screen, the size the stored positions belong to
 #include "w16/user/w16_window.h"
-
-// The screen size the game's stored window positions belong to; 0 x 0 until start-up or the
-// position patch sets it.
-struct W16LayoutScreen {
-  int32_t width;
-  int32_t height;
-};
-extern W16LayoutScreen w16_layout_screen;
 
 // Called with the layout-screen size when the game has stored its window positions; start-up
 // puts its settings writer here. Unset, nothing is kept.
@@ -76,4 +69,4 @@ int32_t w16_window_frameless(uint16_t window);
 void w16_patch_window_positions(uint32_t buffer, uint32_t count);
 
 // The width of the column left of the main window that the small map and status windows take.
-int32_t w16_side_column_width(const W16Window* w);
+int32_t w16_side_column_width(uint16_t window);

@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_tree.h"
@@ -173,6 +174,7 @@ void w16_register_standard_classes() {
   w16_wm.generation = generation;
   w16_layout_reset();
   w16_frame_state_reset();
+  w16_place_reset();
   w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();

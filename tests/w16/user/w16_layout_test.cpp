@@ -193,6 +193,50 @@ TEST_F(W16LayoutTest, NoScreenChangeDuringATrackingLoop) {
   EXPECT_EQ(w16_native_relayout_needed(1000, 768), 1) << "the host's last layout is another size";
 }
 
+TEST_F(W16LayoutTest, GrowingRepaintsTheGainedStripAndFitsWindows) {
+  const uint16_t main = shown("QOR", kWsPopup, 0, 0, 640, 480);
+  const uint16_t anchored = shown("Other", kWsPopup, 500, 10, 140, 90);
+  const uint16_t overhanging = shown("Other", kWsPopup, 600, 300, 100, 50);
+  for (uint16_t h : {main, anchored, overhanging}) {
+    if (W16Region* r = w16_window_record(h)->update_region) w16_region_clear(r);
+  }
+  doubles().layout_width = 1024;
+  doubles().layout_height = 768;
+  peek();
+  EXPECT_EQ(str(rect_of(main)), "0,0,1024,768") << "the main window takes the screen beside the side column";
+  EXPECT_EQ(str(rect_of(anchored)), "884,10,1024,100") << "a window on the right edge stays on it";
+  EXPECT_EQ(str(rect_of(overhanging)), "600,300,700,350");
+  const W16Region* update = w16_window_record(overhanging)->update_region;
+  ASSERT_NE(update, nullptr) << "what the screen gained is repainted over the windows";
+  W16Rect box{};
+  w16_region_bounds(update, &box);
+  EXPECT_EQ(str(box), "640,300,700,350");
+}
+
+// The 64-window list of fitting: a procedure answering a move may destroy the next window and
+// make a new one with its handle, which must not be fitted as if it were the old window.
+TEST_F(W16LayoutTest, FittingSkipsAWindowWhoseHandleWasReused) {
+  shown("QOR", kWsPopup, 0, 0, 100, 100);
+  const uint16_t doomed = shown("Other", kWsPopup, 10, 200, 100, 100);
+  const uint16_t mover = shown("Other", kWsPopup, 500, 10, 140, 90);
+  std::vector<uint16_t> held;
+  for (uint16_t h = w16_window_handle_alloc(); h != 0; h = w16_window_handle_alloc()) held.push_back(h);
+  uint16_t newcomer = 0;
+  script(mover, [&](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg != kWmMove || newcomer != 0) return std::nullopt;
+    DestroyWindow(doomed);
+    newcomer = shown("Other", kWsPopup, 540, 200, 100, 100);  // on the old right edge
+    return 0;
+  });
+  doubles().layout_width = 1024;
+  doubles().layout_height = 768;
+  peek();
+  for (uint16_t h : held) w16_window_handle_free(h);
+  ASSERT_EQ(newcomer, doomed) << "the fixture did not reuse the handle";
+  EXPECT_EQ(str(rect_of(mover)), "884,10,1024,100");
+  EXPECT_EQ(str(rect_of(newcomer)), "540,200,640,300") << "the new window was fitted as the destroyed one";
+}
+
 // ---- native menus and the skin -------------------------------------------------------------
 
 TEST_F(W16LayoutTest, NativeMenusGrowAMainWindowsClientAreaByTheMenuBar) {
@@ -447,7 +491,6 @@ TEST_F(W16LayoutTest, TheFramelessWalkStopsAtAWindowWhoseHandleWasReused) {
 TEST_F(W16LayoutTest, ThePatchStoresTheMapWindowsOwnRectangle) {
   const FarPtr record = vm_far(kVmDataSelector, 0x17B2);
   const uint8_t before[26] = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12, 0, 0xAB, 0xCD};
-  vm_write_bytes(record, before, 26);
   w16_layout_screen_hook = save_layout;
 
   const uint16_t main = shown("qor", kWsPopup | kWsCaption, 100, 40, 500, 400);
@@ -458,6 +501,7 @@ TEST_F(W16LayoutTest, ThePatchStoresTheMapWindowsOwnRectangle) {
   w16_set_map_fill(1);
   peek();
   ASSERT_EQ(w16_filled_map_window(), main);
+  vm_write_bytes(record, before, 26);  // after the windows: making them checks the record
 
   w16_patch_window_positions(vm_far_add(record, 2), 26);
   w16_patch_window_positions(record, 24);
@@ -485,7 +529,7 @@ TEST_F(W16LayoutTest, ThePatchStoresTheMapWindowsOwnRectangle) {
 
 TEST_F(W16LayoutTest, TheSideColumnIsTheWidestSideWindowOrTheLayers) {
   const uint16_t main = shown("QOR", kWsOverlappedWindow, 0, 0, 640, 480);
-  const W16Window* m = w16_window_record(main);
+  const uint16_t m = main;
   EXPECT_EQ(w16_side_column_width(m), 0);
   shown("WdwSmMap", kWsPopup, 0, 0, 121, 90);
   const uint16_t status = shown("WdwStatus", kWsPopup, 0, 90, 141, 200);

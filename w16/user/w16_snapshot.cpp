@@ -12,8 +12,6 @@
 #include "w16/user/w16_window.h"
 #include "w16/w16_stubs.h"
 
-W16FrameState w16_frame_state;
-
 namespace {
 
 // Code page 1252's characters 0x80-0x9F; 0 where the code page has none.
@@ -45,12 +43,6 @@ void repaint_frame_of(uint16_t window) {
 }
 
 }  // namespace
-
-void w16_frame_state_reset() {
-  w16_frame_state = W16FrameState{};
-  w16_frame_state.menu_item = -1;
-  w16_frame_state.scroll_drag_offset = -1;
-}
 
 // ---- queries -----------------------------------------------------------------------------------
 
@@ -202,9 +194,9 @@ int32_t w16_caption_box_rect(uint16_t window, int32_t box, W16Rect* out) {
 
 void w16_set_menu_bar_highlight(uint16_t window, int32_t item) {
   W16FrameState& s = w16_frame_state;
-  const uint16_t redraw = window != 0 ? window : s.menu_window;
-  s.menu_item = static_cast<int16_t>(std::max(item, -1));
-  s.menu_window = item < 0 ? 0 : window;
+  const uint16_t redraw = window != 0 ? window : s.highlight_window;
+  s.highlight_item = static_cast<int16_t>(std::max(item, -1));
+  s.highlight_window = item < 0 ? 0 : window;
   const W16Window* w = w16_window_record(redraw);
   if (w == nullptr || !shown(w)) return;
   W16FrameLayout layout;
@@ -218,14 +210,14 @@ void w16_set_menu_bar_highlight(uint16_t window, int32_t item) {
 void w16_set_pressed_scroll_part(uint16_t window, int32_t bar, int32_t part, int32_t drag_offset) {
   W16FrameState& s = w16_frame_state;
   s.scroll_window = part != 0 || drag_offset >= 0 ? window : 0;
-  s.scroll_bar = bar;
-  s.scroll_part = part;
-  s.scroll_drag_offset = drag_offset;
+  s.scroll_bar = static_cast<int16_t>(bar);
+  s.scroll_part = static_cast<int16_t>(part);
+  s.scroll_drag = static_cast<int16_t>(std::max(drag_offset, -1));
   w16_redraw_scroll_bar(window, bar);
 }
 
 void w16_set_pressed_caption_box(uint16_t window, int32_t box, int32_t pressed) {
-  w16_frame_state.caption_box = box;
+  w16_frame_state.caption_box = static_cast<int16_t>(box);
   w16_frame_state.caption_box_window = pressed ? window : 0;
   repaint_frame_of(window);
 }
@@ -248,9 +240,9 @@ void w16_set_menu_overlays(const W16Rect* rects, int32_t count) {
 }
 
 void w16_set_chrome_element(uint32_t element, const int32_t* origin) {
-  w16_frame_state.chrome_element = element;
-  w16_frame_state.chrome_x = origin != nullptr ? origin[0] : 0;
-  w16_frame_state.chrome_y = origin != nullptr ? origin[1] : 0;
+  w16_frame_state.element = element;
+  w16_frame_state.origin_x = origin != nullptr ? origin[0] : 0;
+  w16_frame_state.origin_y = origin != nullptr ? origin[1] : 0;
 }
 
 void w16_repaint_all_rect(const W16Rect& rect) { w16_repaint_screen_rect(rect, 0); }

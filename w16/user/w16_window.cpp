@@ -173,7 +173,7 @@ void w16_register_standard_classes() {
   w16_wm = W16WindowManager{};
   w16_wm.generation = generation;
   w16_layout_reset();
-  w16_frame_state_reset();
+  w16_frame_state = w16_frame_state_initial;
   w16_place_reset();
   w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);

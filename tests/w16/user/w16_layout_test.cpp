@@ -11,6 +11,7 @@
 #include "host/host_input.h"
 #include "host/host_w16_hooks.h"
 #include "modern/modern_routines.h"
+#include "present/present_routines.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_layout.h"
@@ -211,6 +212,26 @@ TEST_F(W16LayoutTest, GrowingRepaintsTheGainedStripAndFitsWindows) {
   W16Rect box{};
   w16_region_bounds(update, &box);
   EXPECT_EQ(str(box), "640,300,700,350");
+}
+
+// In the one-to-one view of native windows the main window is put beside the side column even
+// when the size stays; other windows are left where they are.
+TEST_F(W16LayoutTest, TheSameSizeStillPlacesTheMainWindowInTheOneToOneNativeView) {
+  const uint16_t main = shown("QOR", kWsPopup, 200, 100, 300, 200);
+  shown("WdwSmMap", kWsPopup, 0, 0, 161, 120);
+  const uint16_t other = shown("Other", kWsPopup, 100, 100, 140, 90);
+  doubles().layout_width = 640;
+  doubles().layout_height = 480;
+  peek();
+  EXPECT_EQ(str(rect_of(main)), "200,100,500,300") << "neither mode on: nothing to do";
+  present_routines.one_to_one_active = [] { return int32_t{1}; };
+  peek();
+  EXPECT_EQ(str(rect_of(main)), "200,100,500,300") << "one-to-one alone is not enough";
+  present_routines.native_windows = [] { return int32_t{1}; };
+  peek();
+  EXPECT_EQ(str(rect_of(main)), "160,0,640,480");
+  EXPECT_EQ(str(rect_of(other)), "100,100,240,190");
+  EXPECT_TRUE(trace().empty()) << "the size did not change";
 }
 
 // The 64-window list of fitting: a procedure answering a move may destroy the next window and

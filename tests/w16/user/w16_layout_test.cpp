@@ -258,6 +258,27 @@ TEST_F(W16LayoutTest, FittingSkipsAWindowWhoseHandleWasReused) {
   EXPECT_EQ(str(rect_of(newcomer)), "540,200,640,300") << "the new window was fitted as the destroyed one";
 }
 
+TEST_F(W16LayoutTest, RelayoutIsNeededForPaintsAndMenuRequestsButNotUnderTheCapture) {
+  const uint16_t main = shown("QOR", kWsOverlappedWindow, 10, 10, 300, 200, 0x4002);
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 0);
+  w16_set_queue_hooks(&w16_window_filter, [](int32_t, uint16_t) -> uint16_t { return 0x2002; },
+                      &w16_dispatch_to_window);
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 1) << "a window waits for WM_PAINT";
+  w16_dispatch_reset();
+  w16_request_native_menus(1);
+  w16_wm.capture = main;
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 0) << "the menu switch waits for the capture";
+  w16_wm.capture = 0;
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 1);
+  w16_set_map_fill(1);
+  w16_request_native_menus(0);
+  w16_wm.capture = main;
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 0) << "the map fill waits for the capture";
+  w16_wm.capture = 0;
+  w16_window_record(main)->style |= kWsMinimize;
+  EXPECT_EQ(w16_native_relayout_needed(640, 480), 0) << "no shown main window to fill";
+}
+
 // ---- native menus and the skin -------------------------------------------------------------
 
 TEST_F(W16LayoutTest, NativeMenusGrowAMainWindowsClientAreaByTheMenuBar) {

@@ -36,7 +36,9 @@ void install_once() {
   vm_define_selector(kW16PositionsSelector, kDescData, nullptr, 0, 0x10000);
 }
 
-FarPtr record_at(uint32_t byte) { return vm_far(kW16PositionsSelector, static_cast<uint16_t>(kW16PositionsOffset + byte)); }
+FarPtr record_at(uint32_t byte) {
+  return vm_far(kW16PositionsSelector, static_cast<uint16_t>(kW16PositionsOffset + byte));
+}
 
 void put(const Record& r) {
   for (uint32_t i = 0; i < r.size(); ++i) vm_write8(record_at(i), r[i]);

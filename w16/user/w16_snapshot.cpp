@@ -194,9 +194,9 @@ int32_t w16_caption_box_rect(uint16_t window, int32_t box, W16Rect* out) {
 
 void w16_set_menu_bar_highlight(uint16_t window, int32_t item) {
   W16FrameState& s = w16_frame_state;
-  const uint16_t redraw = window != 0 ? window : s.highlight_window;
-  s.highlight_item = static_cast<int16_t>(std::max(item, -1));
-  s.highlight_window = item < 0 ? 0 : window;
+  const uint16_t redraw = window != 0 ? window : s.menu_window;
+  s.menu_item = static_cast<int16_t>(std::max(item, -1));
+  s.menu_window = item < 0 ? 0 : window;
   const W16Window* w = w16_window_record(redraw);
   if (w == nullptr || !shown(w)) return;
   W16FrameLayout layout;
@@ -210,14 +210,14 @@ void w16_set_menu_bar_highlight(uint16_t window, int32_t item) {
 void w16_set_pressed_scroll_part(uint16_t window, int32_t bar, int32_t part, int32_t drag_offset) {
   W16FrameState& s = w16_frame_state;
   s.scroll_window = part != 0 || drag_offset >= 0 ? window : 0;
-  s.scroll_bar = static_cast<int16_t>(bar);
-  s.scroll_part = static_cast<int16_t>(part);
-  s.scroll_drag = static_cast<int16_t>(std::max(drag_offset, -1));
+  s.scroll_bar = bar;
+  s.scroll_part = part;
+  s.scroll_drag_offset = drag_offset;
   w16_redraw_scroll_bar(window, bar);
 }
 
 void w16_set_pressed_caption_box(uint16_t window, int32_t box, int32_t pressed) {
-  w16_frame_state.caption_box = static_cast<int16_t>(box);
+  w16_frame_state.caption_box = box;
   w16_frame_state.caption_box_window = pressed ? window : 0;
   repaint_frame_of(window);
 }
@@ -240,9 +240,9 @@ void w16_set_menu_overlays(const W16Rect* rects, int32_t count) {
 }
 
 void w16_set_chrome_element(uint32_t element, const int32_t* origin) {
-  w16_frame_state.element = element;
-  w16_frame_state.origin_x = origin != nullptr ? origin[0] : 0;
-  w16_frame_state.origin_y = origin != nullptr ? origin[1] : 0;
+  w16_frame_state.chrome_element = element;
+  w16_frame_state.chrome_x = origin != nullptr ? origin[0] : 0;
+  w16_frame_state.chrome_y = origin != nullptr ? origin[1] : 0;
 }
 
 void w16_repaint_all_rect(const W16Rect& rect) { w16_repaint_screen_rect(rect, 0); }

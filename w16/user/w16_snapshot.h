@@ -7,26 +7,8 @@
 #include <string>
 
 #include "w16/gdi/w16_region.h"
+#include "w16/user/w16_frame_state.h"
 
-// The transient frame state: what the frame painters tag with, and the pressed and highlighted
-// parts they draw. Menus, scroll-bar and caption-box tracking set the parts through the setters
-// below; the painters only read them. The window manager's reset puts back the initial state.
-struct W16FrameState {
-  uint32_t element;              // chrome element of what is drawn now, 0 for none
-  int32_t origin_x;              // screen point the element's tags are measured from
-  int32_t origin_y;
-  uint16_t highlight_window;     // the menu bar with a highlighted item, 0 for none
-  int16_t highlight_item;        // -1 for none
-  uint16_t scroll_window;        // the window of the pressed scroll bar, 0 for none
-  int16_t scroll_bar;            // 0 horizontal, 1 vertical
-  int16_t scroll_part;           // 0 none, 1 first arrow, 2 second arrow
-  int16_t scroll_drag;           // thumb offset along the track while dragged, -1 for none
-  uint16_t caption_box_window;   // the window of the pressed caption box, 0 for none
-  int16_t caption_box;           // 1 minimise, 2 maximise
-  uint16_t system_box_window;    // the window whose system menu is open, 0 for none
-};
-inline constexpr W16FrameState w16_frame_state_initial{0, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0};
-inline W16FrameState w16_frame_state = w16_frame_state_initial;
 
 // ---- queries (bad handle: 0, empty, or the outputs zeroed)
 uint16_t w16_window_own_dc(uint16_t window);

@@ -206,15 +206,15 @@ TEST_F(W16SnapshotTest, SettersKeepThePressedAndHighlightedParts) {
   const uint16_t a = shown(kWsOverlappedWindow, 0, 0, 100, 100);
   const uint16_t b = shown(kWsOverlappedWindow, 0, 0, 100, 100);
   W16FrameState& s = w16_frame_state;
-  EXPECT_EQ(s.highlight_item, -1);
-  EXPECT_EQ(s.scroll_drag, -1);
+  EXPECT_EQ(s.menu_item, -1);
+  EXPECT_EQ(s.scroll_drag_offset, -1);
 
   w16_set_menu_bar_highlight(a, 2);
-  EXPECT_EQ(s.highlight_window, a);
-  EXPECT_EQ(s.highlight_item, 2);
+  EXPECT_EQ(s.menu_window, a);
+  EXPECT_EQ(s.menu_item, 2);
   w16_set_menu_bar_highlight(a, -1);
-  EXPECT_EQ(s.highlight_window, 0) << "no item, no window";
-  EXPECT_EQ(s.highlight_item, -1);
+  EXPECT_EQ(s.menu_window, 0) << "no item, no window";
+  EXPECT_EQ(s.menu_item, -1);
 
   w16_set_pressed_scroll_part(a, 1, 0, 12);
   EXPECT_EQ(s.scroll_window, a) << "a thumb being dragged";
@@ -239,14 +239,14 @@ TEST_F(W16SnapshotTest, SettersKeepThePressedAndHighlightedParts) {
 
   const int32_t origin[2] = {30, 40};
   w16_set_chrome_element(5, origin);
-  EXPECT_EQ(s.element, 5u);
-  EXPECT_EQ(s.origin_x, 30);
+  EXPECT_EQ(s.chrome_element, 5u);
+  EXPECT_EQ(s.chrome_x, 30);
   w16_set_chrome_element(6, nullptr);
-  EXPECT_EQ(s.origin_x | s.origin_y, 0);
+  EXPECT_EQ(s.chrome_x | s.chrome_y, 0);
 
   w16_register_standard_classes();
-  EXPECT_EQ(s.element, 0u) << "the window manager's reset clears the frame state";
-  EXPECT_EQ(s.highlight_item, -1);
+  EXPECT_EQ(s.chrome_element, 0u) << "the window manager's reset clears the frame state";
+  EXPECT_EQ(s.menu_item, -1);
 }
 
 }  // namespace

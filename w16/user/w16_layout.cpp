@@ -387,8 +387,6 @@ void w16_update_frameless() {
 
     const bool frameless = mode && at.handle != g.filled.handle && !w->being_destroyed && w->visible &&
                            !minimized(w) && host_native_window_shown(at.handle) != 0;
-    w = w16_window_of(at);  // the host's answer runs no window code, but be sure
-    if (w == nullptr) break;
     const bool was = w->frameless != 0;
     if (frameless) {
       W16FrameLayout layout;

@@ -499,7 +499,7 @@ TEST_F(W16LayoutTest, WindowsTheHostShowsLoseTheirFrameWhileTheMapIsFilled) {
 // A window framed again paints its frame; its procedure may destroy the next window and make a
 // new one that is given the freed handle. The walk must not take the newcomer for the old window.
 TEST_F(W16LayoutTest, TheFramelessWalkStopsAtAWindowWhoseHandleWasReused) {
-  const uint16_t map = shown("QOR", kWsPopup, 0, 0, 640, 480);
+  shown("QOR", kWsPopup, 0, 0, 640, 480);  // the map window to fill
   const uint16_t doomed = shown("Other", kWsPopup | kWsCaption, 300, 10, 150, 100);
   const uint16_t first = shown("Other", kWsPopup | kWsCaption, 10, 10, 150, 100);
   w16_host_hooks.native_window_shown = shown_natively;
@@ -525,7 +525,6 @@ TEST_F(W16LayoutTest, TheFramelessWalkStopsAtAWindowWhoseHandleWasReused) {
   ASSERT_EQ(newcomer, doomed) << "the fixture did not reuse the handle";
   EXPECT_EQ(w16_window_frameless(first), 0);
   EXPECT_EQ(w16_window_frameless(newcomer), 0) << "the new window was taken for the destroyed one";
-  (void)map;
 }
 
 // ---- the window-position patch and the side column ---------------------------------------------

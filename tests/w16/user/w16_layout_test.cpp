@@ -190,6 +190,9 @@ TEST_F(W16LayoutTest, NoScreenChangeDuringATrackingLoop) {
   EXPECT_EQ(w16_native_relayout_needed(640, 480), 1) << "the host's size differs from the screen";
   peek();
   EXPECT_EQ(w16_screen_width(), 1024);
+  // The windows paint what the new size exposed; only then is the layout settled.
+  const FarPtr msg = vm_far(kVmDataSelector, 0x0100);
+  for (int32_t i = 0; i < 16 && PeekMessage(msg, 0, 0, 0, 1); ++i) DispatchMessage(msg);
   EXPECT_EQ(w16_native_relayout_needed(1024, 768), 0);
   EXPECT_EQ(w16_native_relayout_needed(1000, 768), 1) << "the host's last layout is another size";
 }

@@ -8,7 +8,6 @@
 #include "host/host_input.h"
 #include "host/host_w16_hooks.h"
 #include "machine/vm_memory.h"
-#include "modern/modern_routines.h"
 #include "present/present_routines.h"
 #include "w16/gdi/w16_box.h"
 #include "w16/gdi/w16_palette.h"
@@ -456,10 +455,8 @@ int32_t w16_side_column_width(uint16_t window) {
   const int32_t thickness = w != nullptr ? w->client_rect.left - w->window_rect.left : 0;
   int32_t width = 0;
   int32_t layer_width = 0;
-  if (modern_routines.compose_layers_side_width(&layer_width)) {
+  if (present_routines.layers_side_column(&layer_width)) {
     width = layer_width - thickness;
-  } else if (modern_routines.compose_layers_active()) {
-    width = modern_routines.compose_layers_record_side_width() - thickness;
   } else {
     int32_t widest = 0;
     const W16Window* d = desktop();

@@ -10,7 +10,6 @@
 
 #include "host/host_input.h"
 #include "host/host_w16_hooks.h"
-#include "modern/modern_routines.h"
 #include "present/present_routines.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/user/w16_dispatch.h"
@@ -75,7 +74,6 @@ class W16LayoutTest : public W16UserTest {
     if (w16_tracking_active()) w16_tracking_leave();
     w16_host_hooks = W16HostHooks{};
     host_input_routines = HostInputRoutines{};
-    modern_routines = ModernRoutines{};
     w16_layout_screen_hook = w16_layout_screen_unset_hook;
     w16_layout_screen = W16LayoutScreen{};
     w16_queue_reset();
@@ -584,14 +582,11 @@ TEST_F(W16LayoutTest, TheSideColumnIsTheWidestSideWindowOrTheLayers) {
   shown("WdwStatus", kWsPopup, 0, 0, 600, 90);
   EXPECT_EQ(w16_side_column_width(m), 480) << "at most the screen width less 160";
 
-  modern_routines.compose_layers_active = [] { return int32_t{1}; };
-  modern_routines.compose_layers_record_side_width = [] { return int32_t{200}; };
-  EXPECT_EQ(w16_side_column_width(m), 197) << "the layer record, less the frame";
-  modern_routines.compose_layers_side_width = [](int32_t* width) {
+  present_routines.layers_side_column = [](int32_t* width) {
     *width = 150;
     return int32_t{1};
   };
-  EXPECT_EQ(w16_side_column_width(m), 147);
+  EXPECT_EQ(w16_side_column_width(m), 147) << "the window layers' column, less the frame";
 }
 
 }  // namespace

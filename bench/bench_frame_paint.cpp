@@ -61,8 +61,11 @@ void start() {
   w16_register_class("B", 0, kW16ProcDefWindow, 0, kW16ClassGame);
 }
 
-// The screen layout's skin switch replaces the stand-in flag when it arrives.
-void set_skin(int64_t on) { w16_skin_active_flag = on != 0 ? 1 : 0; }
+// The screen layout's skin switch: the request, then applying it.
+void set_skin(int64_t on) {
+  w16_set_skin(static_cast<int32_t>(on));
+  w16_apply_skin();
+}
 
 template <typename F>
 double seconds_per_call(F&& call) {

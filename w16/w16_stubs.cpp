@@ -14,48 +14,10 @@
 #include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_window.h"
 
-uint8_t w16_main_window_flag = 0;
 uint16_t w16_current_cursor = 0;
 
-void w16_patch_window_positions(uint32_t, uint32_t) {
-  // STAND-IN(w16): the screen layout's window-position patch replaces this.
-}
-
-int32_t w16_native_menus_active() {
-  // STAND-IN(w16): the screen layout's native-menu state replaces this.
-  return 0;
-}
-
-uint8_t w16_skin_active_flag = 0;
-
-int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this and the flag.
-  return w16_skin_active_flag;
-}
-
-void w16_layout_note_main_window() {
-  // STAND-IN(w16): the screen layout also resizes the screen to the host's first layout size.
-  w16_main_window_flag = 1;
-}
-
-uint16_t w16_filled_map_window() {
-  // STAND-IN(w16): the screen layout's map fill replaces this.
-  return 0;
-}
-
-W16Rect w16_fill_screen_rect(const W16Window* w) {
-  // STAND-IN(w16): the screen layout's map fill replaces this.
-  return w->window_rect;
-}
-
-int32_t w16_side_column_width(uint16_t) {
-  // STAND-IN(w16): the screen layout replaces this with the small windows' column.
-  return 0;
-}
-
-int32_t w16_window_frameless(uint16_t) {
-  // STAND-IN(w16): the screen layout's native-window mode replaces this.
-  return 0;
+void w16_redraw_scroll_bar(uint16_t, int32_t) {
+  // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
@@ -96,6 +58,26 @@ void w16_dialog_forget(uint16_t) {
 
 void w16_control_forget(uint16_t) {
   // STAND-IN(w16): the standard controls replace this.
+}
+
+namespace {
+int32_t g_tracking = 0;
+}  // namespace
+
+int32_t w16_tracking_enter() {
+  // STAND-IN(w16): menu tracking takes this flag over with its loop records.
+  if (g_tracking != 0) return 0;
+  g_tracking = 1;
+  return 1;
+}
+
+void w16_tracking_leave() { g_tracking = 0; }
+
+int32_t w16_tracking_active() { return g_tracking; }
+
+uint32_t w16_menu_serial() {
+  // STAND-IN(w16): menus count their changes here.
+  return 0;
 }
 
 uint16_t w16_menu_load_class_menu(uint16_t, uint32_t) {

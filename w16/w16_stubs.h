@@ -1,5 +1,5 @@
-// Stand-ins for w16 services whose own code comes later: the screen layout, class icon pictures,
-// dialogs and controls, menus, cursors and beeps. Each keeps the
+// Stand-ins for w16 services whose own code comes later: class icon pictures,
+// dialogs and controls, menus, scroll bars, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.
 #pragma once
@@ -11,29 +11,8 @@
 
 struct W16Window;
 
-// Window-position patch (owner: the screen layout). Rewrites the game's window-position record
-// in a buffer about to be written while the screen layout is on. Here: changes nothing.
-void w16_patch_window_positions(uint32_t buffer, uint32_t count);
-
-// ---- screen layout
-// 1 while the host shows the menus natively. Here: never.
-int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: the flag below, which no switch sets.
-int32_t w16_skin_active();
-extern uint8_t w16_skin_active_flag;
-// The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
-void w16_layout_note_main_window();
-extern uint8_t w16_main_window_flag;
-
-// ---- what showing and placing call of the desktop and the screen layout
-// The window that fills the screen in the native-window mode, while it is the same window. Here: none.
-uint16_t w16_filled_map_window();
-// The window rectangle whose client area covers the screen. Here: the window's own rectangle.
-W16Rect w16_fill_screen_rect(const W16Window* w);
-// The width of the column left of the main window that the small windows take. Here: 0.
-int32_t w16_side_column_width(uint16_t window);
-// 1 while the host draws the window's frame. Here: never.
-int32_t w16_window_frameless(uint16_t window);
+// ---- screen layout: w16/user/w16_layout.h (native menus, skin, main-window flag, position patch)
+#include "w16/user/w16_layout.h"
 
 // ---- painting
 // Painting now lives in w16/user/w16_paint.h.
@@ -42,6 +21,8 @@ int32_t w16_window_frameless(uint16_t window);
 // ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
 #include "w16/user/w16_desktop.h"
 #include "w16/user/w16_frame_paint.h"
+// Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
+void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -59,6 +40,13 @@ void w16_dialog_forget(uint16_t window);
 void w16_control_forget(uint16_t window);
 
 // ---- menus
+// The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.
+// enter: 1 after setting it, 0 when it was set already.
+int32_t w16_tracking_enter();
+void w16_tracking_leave();
+int32_t w16_tracking_active();
+// Counts changes of any menu, so that the host knows when to rebuild its native bar. Here: 0.
+uint32_t w16_menu_serial();
 // The class menu of a top-level window created without one. Here: none loaded (0).
 uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
 void w16_menu_destroy(uint16_t menu);

@@ -172,7 +172,7 @@ void w16_register_standard_classes() {
   const uint32_t generation = w16_wm.generation + 1;
   w16_wm = W16WindowManager{};
   w16_wm.generation = generation;
-  w16_main_window_flag = 0;
+  w16_layout_reset();
   w16_place_reset();
   w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);

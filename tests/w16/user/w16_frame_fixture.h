@@ -78,9 +78,11 @@ class W16FrameTest : public W16UserTest {
     W16UserTest::TearDown();
   }
 
-  // Turns the skin on or off at once; the screen layout's switch (a request, then applying it)
-  // takes the stand-in flag's place when it arrives.
-  static void set_skin(int32_t on) { w16_skin_active_flag = on != 0 ? 1 : 0; }
+  // Turns the skin on or off at once: the screen layout's request, then applying it.
+  static void set_skin(int32_t on) {
+    w16_set_skin(on);
+    w16_apply_skin();
+  }
 
   static void fill_screen(uint8_t index) {
     std::memset(w16_screen_pixels(), index, size_t(w16_screen_width()) * size_t(w16_screen_height()));

@@ -1,8 +1,11 @@
 // A 16 x 16 SRCCOPY BitBlt into a window DC whose window lies under 0, 1, 10 and 30 overlapping
 // top-level windows, against the same blit into a memory DC: the window DC computes its visible
-// region from the tree on every call. The "rects" counter is the size of that region and
-// "collapsed" is 1 when it overflowed to its bounding box.
+// region from the tree on every call. The "rects" counter is the size of that region,
+// "collapsed" is 1 when it overflowed to its bounding box, and "vs_memory" is the time of one blit
+// as a multiple of the same blit into a memory DC, timed right after it in the same process.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
@@ -48,6 +51,15 @@ uint16_t target_under(int32_t over) {
   return target;
 }
 
+// Seconds per blit of `count` blits into the DC.
+double seconds_per_blit(uint16_t dest, uint16_t source, int64_t count) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < count; ++i) {
+    benchmark::DoNotOptimize(BitBlt(dest, 8, 8, kBlit, kBlit, source, 0, 0, kW16SrcCopy));
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(count);
+}
+
 uint16_t source_dc() {
   const uint16_t bitmap = CreateBitmap(kBlit, kBlit, 1, 8, 0);
   const uint16_t dc = CreateCompatibleDC(0);
@@ -60,7 +72,16 @@ void BM_BlitToWindowDc(benchmark::State& state) {
   const uint16_t window = target_under(static_cast<int32_t>(state.range(0)));
   const uint16_t source = source_dc();
   const uint16_t dc = GetDC(window);
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(BitBlt(dc, 8, 8, kBlit, kBlit, source, 0, 0, kW16SrcCopy));
+  const double window_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() /
+                                static_cast<double>(state.iterations());
+  const uint16_t memory = CreateCompatibleDC(0);
+  const uint16_t memory_bitmap = CreateBitmap(64, 64, 1, 8, 0);
+  SelectObject(memory, memory_bitmap);
+  state.counters["vs_memory"] = window_seconds / seconds_per_blit(memory, source, state.iterations());
+  DeleteDC(memory);
+  DeleteObject(memory_bitmap);
   W16Region region{};
   int32_t x = 0, y = 0;
   w16_client_region(window, &x, &y, &region);

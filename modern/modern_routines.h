@@ -1,7 +1,7 @@
 // What the lower layers call of the Modern compositor, its window layers, the Modern pack and
 // the Modern startup screens. The Modern subsystem fills it once at start-up; until then every
 // slot holds its least working body: the compositor is off and not ready with the status "no
-// pack", the window layers are off, no startup screen runs and the pack has no cursor.
+// pack", the window layers are off (no side column), no startup screen runs and the pack has no cursor.
 #pragma once
 #include <cstdint>
 
@@ -43,6 +43,11 @@ inline const char* modern_unset_status_text() { return modern_unset_status; }
 inline void modern_unset_layers_refresh(int32_t) {}
 inline int32_t modern_unset_layer_client_rect(Rect*, int32_t) { return 0; }
 inline int32_t modern_unset_layer_hit(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*) { return 0; }
+inline int32_t modern_unset_side_width(int32_t* width) {
+  *width = 0;
+  return 0;
+}
+inline int32_t modern_unset_record_side_width() { return 0; }
 inline int32_t modern_unset_size_differs(int32_t, int32_t) { return 0; }
 inline int32_t modern_unset_propose_size(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
 inline int32_t modern_unset_load_chrome(const uint8_t*, uint32_t) { return 0; }
@@ -157,6 +162,12 @@ struct ModernRoutines {
   // The layer and part under a point (layer -1: any); part 35 is a layer's client area.
   int32_t (*compose_layer_hit)(int32_t x, int32_t y, int32_t layer, int32_t* x_out, int32_t* y_out,
                                int32_t* part) = modern_unset_layer_hit;
+  // 1 while the layers are active: native windows on, layers built, not suspended.
+  int32_t (*compose_layers_active)() = modern_unset_zero;
+  // 1 with the width of the side column while the layers are switched on and built, else 0.
+  int32_t (*compose_layers_side_width)(int32_t* width) = modern_unset_side_width;
+  // The side column's width as the layer record keeps it (its two widths added).
+  int32_t (*compose_layers_record_side_width)() = modern_unset_record_side_width;
   int32_t (*compose_layers_size_differs)(int32_t width, int32_t height) = modern_unset_size_differs;
   int32_t (*compose_layers_propose_size)(int32_t width, int32_t height, int32_t* width_out,
                                          int32_t* height_out) = modern_unset_propose_size;

@@ -5,6 +5,7 @@
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
 #include "w16/gdi/w16_font.h"
+#include "w16/user/w16_frame_paint.h"
 
 namespace {
 inline constexpr uint32_t kMfByPosition = 0x0400;
@@ -153,7 +154,7 @@ int32_t core_menu_bar_items(uint16_t window, uint16_t* menu, Rect16* bar, Rect16
     return 0;
   }
   if (info.menu == 0 || capacity <= 0) return 0;
-  const int32_t n = w16_window_update_rects(window, bar, rects, capacity);
+  const int32_t n = w16_menu_bar_rects(window, bar, rects, capacity);
   if (n <= 0) {
     *bar = Rect16{};
     return 0;
@@ -191,7 +192,7 @@ int32_t core_menu_item(uint16_t menu, int32_t index, CoreMenuItem* out) {
     W16WindowInfo info;
     if (!w16_window_info(w, &info) || info.menu != menu) continue;
     W16Rect bar, rects[kCoreMenuBarRects];
-    const int32_t n = w16_window_update_rects(w, &bar, rects, kCoreMenuBarRects);
+    const int32_t n = w16_menu_bar_rects(w, &bar, rects, kCoreMenuBarRects);
     if (index < n) {
       out->rect = rects[index];
       out->rect_known = 1;

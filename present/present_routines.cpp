@@ -1,10 +1,24 @@
 // The controller's one installation into present_routines: what w16 and the machine call of it.
 #include "present/present_routines.h"
 
+#include "modern/modern_routines.h"
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/pres_layout.h"
 #include "present/pres_queries.h"
+
+namespace {
+// The side column of the Modern window layers: the width they lay out while switched on and
+// built, else the one their record keeps while they are active.
+int32_t layers_side_column(int32_t* width) {
+  if (modern_routines.compose_layers_side_width(width)) return 1;
+  *width = 0;
+  if (!modern_routines.compose_layers_active()) return 0;
+  *width = modern_routines.compose_layers_record_side_width();
+  return 1;
+}
+}  // namespace
 
 void present_install_routines() {
   present_routines = PresentRoutines{
@@ -29,6 +43,9 @@ void present_install_routines() {
       .emit_cursor = core_emit_cursor_event,
       .emit_sound = core_emit_sound_event,
       .emit_resize = core_emit_resize_event,
+      .one_to_one_active = pres_one_to_one_active,
+      .native_windows = pres_native_windows,
+      .layers_side_column = layers_side_column,
       .core_frame = pres_core_frame,
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,

@@ -52,6 +52,11 @@ inline void present_unset_emit_menu(uint16_t, uint16_t, uint16_t, uint8_t, int16
 inline void present_unset_emit_cursor(uint16_t, uint16_t) {}
 inline void present_unset_emit_sound(uint16_t, uint32_t, uint16_t) {}
 inline void present_unset_emit_resize(int32_t, int32_t) {}
+inline int32_t present_unset_mode_off() { return 0; }
+inline int32_t present_unset_side_column(int32_t* width) {
+  *width = 0;
+  return 0;
+}
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -110,6 +115,14 @@ struct PresentRoutines {
   void (*emit_cursor)(uint16_t cursor, uint16_t previous) = present_unset_emit_cursor;
   void (*emit_sound)(uint16_t kind, uint32_t name, uint16_t flags) = present_unset_emit_sound;
   void (*emit_resize)(int32_t width, int32_t height) = present_unset_emit_resize;
+
+  // ---- the controller's modes the screen layout follows
+  // 1 when the one-to-one setting is on and applies now.
+  int32_t (*one_to_one_active)() = present_unset_mode_off;
+  // 1 while the native game-window layer mode is on.
+  int32_t (*native_windows)() = present_unset_mode_off;
+  // 1 with the width of the side column while the Modern window layers lay one out, else 0.
+  int32_t (*layers_side_column)(int32_t* width) = present_unset_side_column;
 
   // ---- core frames, called only while w16 holds the reentry flag
   // The 8-bit screen (pitch = width), its 256 red, green, blue triples and the frame's damage.

@@ -14,169 +14,10 @@
 #include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_window.h"
 
-uint8_t w16_main_window_flag = 0;
 uint16_t w16_current_cursor = 0;
 
-void w16_patch_window_positions(uint32_t, uint32_t) {
-  // STAND-IN(w16): the screen layout's window-position patch replaces this.
-}
-
-int32_t w16_native_menus_active() {
-  // STAND-IN(w16): the screen layout's native-menu state replaces this.
-  return 0;
-}
-
-int32_t w16_skin_active() {
-  // STAND-IN(w16): the screen layout's skin switch replaces this.
-  return 0;
-}
-
-void w16_layout_note_main_window() {
-  // STAND-IN(w16): the screen layout also resizes the screen to the host's first layout size.
-  w16_main_window_flag = 1;
-}
-
-void w16_check_window_positions() {
-  // STAND-IN(w16): placing windows checks the game's stored positions here.
-}
-
-void w16_reveal_window(W16Window* w, int16_t show) {
-  // STAND-IN(w16): showing and placing windows replaces this, invalidating what was revealed.
-  const W16WindowRef ref = w16_window_ref(w);
-  w16_send(ref.handle, kWmShowWindow, 1, 0);
-  w = w16_window_of(ref);
-  if (w == nullptr) return;
-  w->style |= kWsVisible;
-  w->visible = 1;
-  present_routines.emit_window(4, ref.handle, 0);
-  const bool activates = show != kSwShowNoActivate && show != kSwMinimize && show != kSwShowMinNoActive &&
-                         show != kSwShowNa;
-  if (w->parent == w16_wm.desktop && activates) w16_activate_window(ref.handle);
-}
-
-void w16_hide_window(W16Window* w) {
-  // STAND-IN(w16): showing and placing windows replaces this, repainting what was covered.
-  const W16WindowRef ref = w16_window_ref(w);
-  w16_send(ref.handle, kWmShowWindow, 0, 0);
-  w = w16_window_of(ref);
-  if (w == nullptr) return;
-  w->style &= ~kWsVisible;
-  w->visible = 0;
-  present_routines.emit_window(5, ref.handle, 0);
-  const uint16_t focus = w16_wm.focus;
-  if (focus != 0 && (focus == ref.handle || w16_is_descendant(focus, ref.handle))) {
-    w16_set_focus_window(w->parent == w16_wm.desktop ? 0 : w16_top_level_of(ref.handle));
-  }
-  if (w16_wm.active == ref.handle) w16_activate_next(ref.handle);
-}
-
-int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y) {
-  // STAND-IN(w16): placing windows replaces this with WM_GETMINMAXINFO.
-  *min_x = 100;
-  *min_y = 28;
-  *max_x = w16_screen_width() + 6;
-  *max_y = w16_screen_height() + 6;
-  return w16_window_record(window) != nullptr ? 1 : 0;
-}
-
-namespace {
-void shift_descendants(const W16Window* w, int32_t dx, int32_t dy) {
-  for (W16Window* c = w16_window_record(w->first_child); c != nullptr; c = w16_window_record(c->next_sibling)) {
-    for (W16Rect* r : {&c->window_rect, &c->client_rect}) {
-      *r = W16Rect{static_cast<int16_t>(r->left + dx), static_cast<int16_t>(r->top + dy),
-                   static_cast<int16_t>(r->right + dx), static_cast<int16_t>(r->bottom + dy)};
-    }
-    if (c->update_region != nullptr) w16_region_offset(c->update_region, dx, dy);
-    shift_descendants(c, dx, dy);
-  }
-}
-}  // namespace
-
-void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size, int32_t,
-                      int32_t) {
-  // STAND-IN(w16): placing windows replaces this, repainting the old and the new area.
-  W16Window* w = w16_window_record(window);
-  if (w == nullptr) return;
-  const W16WindowRef ref = w16_window_ref(w);
-  const W16Rect old = w->window_rect;
-  const W16Rect old_client = w->client_rect;
-  w->window_rect = rect;
-  w16_default_client_rect(w, &w->client_rect);
-  const int32_t dx = w->client_rect.left - old_client.left, dy = w->client_rect.top - old_client.top;
-  if (dx != 0 || dy != 0) {
-    shift_descendants(w, dx, dy);
-    if (w->update_region != nullptr) w16_region_offset(w->update_region, dx, dy);
-  }
-  present_routines.emit_move(window, old, rect);
-  const int32_t width = w->client_rect.right - w->client_rect.left, height = w->client_rect.bottom - w->client_rect.top;
-  if (force_size || width != old_client.right - old_client.left || height != old_client.bottom - old_client.top) {
-    w16_send(window, kWmSize, size_type,
-             static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16 | static_cast<uint16_t>(width));
-    w = w16_window_of(ref);
-    if (w == nullptr) return;
-  }
-  if (dx == 0 && dy == 0) return;
-  int32_t x = w->client_rect.left, y = w->client_rect.top;
-  if ((w->style & kWsChild) != 0) {
-    if (const W16Window* p = w16_window_record(w->parent)) {
-      x -= p->client_rect.left;
-      y -= p->client_rect.top;
-    }
-  }
-  w16_send(window, kWmMove, 0, static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 | static_cast<uint16_t>(x));
-}
-
-void w16_set_show_state(uint16_t window, int32_t state) {
-  // STAND-IN(w16): placing windows replaces this, with icon slots, owned popups and the focus.
-  W16Window* w = w16_window_record(window);
-  if (w == nullptr) return;
-  const bool was_minimized = (w->style & kWsMinimize) != 0;
-  if ((w->style & (kWsMinimize | kWsMaximize)) == 0) w->restore_rect = w->window_rect;
-  W16Rect target = w->restore_rect;
-  uint16_t type = kSizeRestored;
-  const auto sw = static_cast<int16_t>(w16_screen_width()), sh = static_cast<int16_t>(w16_screen_height());
-  if (state == 1) {
-    w->restore_maximized = (w->style & kWsMaximize) != 0 ? 1 : 0;
-    target = w->icon_known ? w->icon_rect : W16Rect{16, static_cast<int16_t>(sh - 60), 48, static_cast<int16_t>(sh - 28)};
-    w->style = (w->style & ~kWsMaximize) | kWsMinimize;
-    w->icon_rect = target;
-    w->icon_known = 1;
-    type = kSizeMinimized;
-  } else if (state == 2) {
-    target = W16Rect{-3, -3, static_cast<int16_t>(sw + 3), static_cast<int16_t>(sh + 3)};
-    w->style = (w->style & ~kWsMinimize) | kWsMaximize;
-    type = kSizeMaximized;
-  } else {
-    w->style &= ~(kWsMinimize | kWsMaximize);
-  }
-  w16_place_window(window, target, type, 1, 1, was_minimized ? 1 : 0);
-}
-
-void w16_paint_frame(W16Window*) {
-  // STAND-IN(w16): the frame painter replaces this; nothing is drawn.
-}
-
-void w16_paint_desktop(const W16Rect& rect) {
-  // STAND-IN(w16): the desktop painter replaces this, with tags, the drawing report and icon titles.
-  W16Region part;
-  w16_region_set_rect(&part, rect);
-  const W16Window* desktop = w16_window_record(w16_wm.desktop);
-  for (const W16Window* t = desktop != nullptr ? w16_window_record(desktop->first_child) : nullptr; t != nullptr;
-       t = w16_window_record(t->next_sibling)) {
-    if (t->visible) w16_region_subtract_rect(&part, t->window_rect);
-  }
-  for (int32_t i = 0; i < w16_menu_overlays.count; ++i) w16_region_subtract_rect(&part, w16_menu_overlays.rects[i]);
-  const int32_t width = w16_screen_width();
-  w16_region_clip_rect(&part, W16Rect{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(w16_screen_height())});
-  const uint8_t index = w16_color_to_index(0, w16_desktop_colour());
-  uint8_t* pixels = w16_screen_pixels();
-  for (int32_t i = 0; i < part.count; ++i) {
-    const W16Rect& r = part.rects[i];
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      std::memset(pixels + static_cast<size_t>(y) * width + r.left, index, static_cast<size_t>(r.right - r.left));
-    }
-    w16_mark_screen_dirty(r);
-  }
+void w16_redraw_scroll_bar(uint16_t, int32_t) {
+  // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
@@ -219,6 +60,26 @@ void w16_control_forget(uint16_t) {
   // STAND-IN(w16): the standard controls replace this.
 }
 
+namespace {
+int32_t g_tracking = 0;
+}  // namespace
+
+int32_t w16_tracking_enter() {
+  // STAND-IN(w16): menu tracking takes this flag over with its loop records.
+  if (g_tracking != 0) return 0;
+  g_tracking = 1;
+  return 1;
+}
+
+void w16_tracking_leave() { g_tracking = 0; }
+
+int32_t w16_tracking_active() { return g_tracking; }
+
+uint32_t w16_menu_serial() {
+  // STAND-IN(w16): menus count their changes here.
+  return 0;
+}
+
 uint16_t w16_menu_load_class_menu(uint16_t, uint32_t) {
   // STAND-IN(w16): menus replace this; none is loaded.
   return 0;
@@ -248,6 +109,11 @@ uint16_t w16_set_cursor(uint16_t cursor) {
   w16_current_cursor = cursor;
   present_routines.emit_cursor(cursor, old);
   return old;
+}
+
+int32_t w16_icon_image(uint16_t, uint32_t*, uint8_t*, int32_t*, int32_t*) {
+  // STAND-IN(w16): icons replace this with the class icon's picture.
+  return 0;
 }
 
 void w16_message_beep(uint16_t type) {

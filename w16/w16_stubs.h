@@ -1,5 +1,5 @@
-// Stand-ins for w16 services whose own code comes later: the screen layout,
-// placing, frames and the desktop, dialogs and controls, menus, cursors and beeps. Each keeps the
+// Stand-ins for w16 services whose own code comes later: class icon pictures,
+// dialogs and controls, menus, scroll bars, cursors and beeps. Each keeps the
 // declaration its owner will have and does the least that lets callers run; the owner's header
 // takes the declaration over and the matching body in w16_stubs.cpp goes.
 #pragma once
@@ -11,48 +11,18 @@
 
 struct W16Window;
 
-// Window-position patch (owner: the screen layout). Rewrites the game's window-position record
-// in a buffer about to be written while the screen layout is on. Here: changes nothing.
-void w16_patch_window_positions(uint32_t buffer, uint32_t count);
-
-// ---- screen layout
-// 1 while the host shows the menus natively. Here: never.
-int32_t w16_native_menus_active();
-// 1 while the System 7 window skin is active. Here: never.
-int32_t w16_skin_active();
-// The first "QOR" top-level window is being created. Here: the flag is kept, the screen keeps its size.
-void w16_layout_note_main_window();
-extern uint8_t w16_main_window_flag;
-
-// ---- showing, hiding and placing
-// Checks the game's stored window positions before a main window is made. Here: no check.
-void w16_check_window_positions();
-// Shows a hidden window with a show command, hides a shown one. Here: the messages, flags,
-// reports, focus and activation, without any repaint.
-void w16_reveal_window(W16Window* w, int16_t show);
-void w16_hide_window(W16Window* w);
-// WM_GETMINMAXINFO's tracking sizes; whether the window is still live. Here: the defaults
-// (100 x 28 up to the screen enlarged by 6), no message.
-int32_t w16_min_max_track(uint16_t window, int32_t* min_x, int32_t* min_y, int32_t* max_x, int32_t* max_y);
-// Gives a window its new rectangle. Here: the rectangles, the children, the move report, WM_SIZE
-// and WM_MOVE, without any repaint.
-void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, int32_t force_size,
-                      int32_t repaint, int32_t old_icon_title);
-// Minimises (1), maximises (2) or restores a top-level window. Here: the style bits, the restore
-// rectangle and flag, the icon position (the first slot when unknown) and the placing, without
-// owned popups or focus.
-void w16_set_show_state(uint16_t window, int32_t state);
+// ---- screen layout: w16/user/w16_layout.h (native menus, skin, main-window flag, position patch)
+#include "w16/user/w16_layout.h"
 
 // ---- painting
 // Painting now lives in w16/user/w16_paint.h.
 #include "w16/user/w16_paint.h"
 
-// ---- frames and the desktop
-// Paints a window's whole frame. Here: nothing drawn.
-void w16_paint_frame(W16Window* w);
-// Paints the desktop over a screen rectangle. Here: the desktop colour over the rectangle less the
-// visible top-level windows and the menu overlays, without tags, report or icon titles.
-void w16_paint_desktop(const W16Rect& rect);
+// ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
+#include "w16/user/w16_desktop.h"
+#include "w16/user/w16_frame_paint.h"
+// Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
+void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -70,6 +40,13 @@ void w16_dialog_forget(uint16_t window);
 void w16_control_forget(uint16_t window);
 
 // ---- menus
+// The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.
+// enter: 1 after setting it, 0 when it was set already.
+int32_t w16_tracking_enter();
+void w16_tracking_leave();
+int32_t w16_tracking_active();
+// Counts changes of any menu, so that the host knows when to rebuild its native bar. Here: 0.
+uint32_t w16_menu_serial();
 // The class menu of a top-level window created without one. Here: none loaded (0).
 uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
 void w16_menu_destroy(uint16_t menu);
@@ -84,5 +61,8 @@ void w16_track_caption_box(uint16_t window, int16_t hit);
 // SetCursor: the new cursor is kept and reported; the old one is answered.
 uint16_t w16_set_cursor(uint16_t cursor);
 extern uint16_t w16_current_cursor;
+// A class icon's picture, at most 32 x 32: colours (COLORREF) and mask (1 transparent), 32 entries
+// per row; 1, or 0 for no picture. Here: never a picture.
+int32_t w16_icon_image(uint16_t icon, uint32_t* colours, uint8_t* mask, int32_t* width, int32_t* height);
 // MessageBeep: reported, then the host beeps.
 void w16_message_beep(uint16_t type);

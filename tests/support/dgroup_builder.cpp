@@ -154,3 +154,16 @@ void DgroupBuilder::install() const {
     i = j;
   }
 }
+
+DgroupBuilder& DgroupBuilder::game_window_positions(const PositionRect& main_window, const PositionRect& small_map,
+                                                    const PositionRect& status, uint16_t tail) {
+  region("window positions", kWindowPositionsOffset, 26);
+  uint32_t at = kWindowPositionsOffset;
+  for (const PositionRect& r : {main_window, small_map, status}) {
+    for (int16_t v : {r.left, r.top, r.right, r.bottom}) {
+      put16(at, static_cast<uint16_t>(v));
+      at += 2;
+    }
+  }
+  return put16(at, tail);
+}

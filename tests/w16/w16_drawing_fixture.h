@@ -27,6 +27,26 @@ inline const std::filesystem::path kWineFonts = "/usr/share/wine/fonts";
 
 inline std::vector<uint8_t> read_host_file(const std::filesystem::path& path) { return read_file_bytes(path); }
 
+// Fonts, then the stock objects and DCs that describe them, as the platform starts them.
+inline void restart_w16_fonts() {
+  w16_font_start();
+  w16_gdi_start();
+  w16_dc_start();
+}
+
+// Makes fonts-wine's vgasys.fon the host's system font file and restarts the fonts; false when it
+// is not installed. The caller puts host_file_routines back.
+inline bool use_wine_system_font() {
+  static std::vector<uint8_t> bytes = read_host_file(kWineFonts / "vgasys.fon");
+  if (bytes.empty()) return false;
+  host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
+    *size = static_cast<uint32_t>(bytes.size());
+    return bytes.data();
+  };
+  restart_w16_fonts();
+  return true;
+}
+
 // The windows of the stand-in window manager: client origin and visible region by handle.
 struct TestWindow {
   int32_t x = 0;
@@ -65,24 +85,8 @@ class W16DrawingTest : public W16GraphicsTest {
     W16GraphicsTest::TearDown();
   }
 
-  // Fonts, then the stock objects and DCs that describe them, as the platform starts them.
-  static void restart_fonts() {
-    w16_font_start();
-    w16_gdi_start();
-    w16_dc_start();
-  }
-
-  // Makes fonts-wine's vgasys.fon the host's system font file; false when it is not installed.
-  static bool use_vgasys() {
-    static std::vector<uint8_t> bytes = read_host_file(kWineFonts / "vgasys.fon");
-    if (bytes.empty()) return false;
-    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
-      *size = static_cast<uint32_t>(bytes.size());
-      return bytes.data();
-    };
-    restart_fonts();
-    return true;
-  }
+  static void restart_fonts() { restart_w16_fonts(); }
+  static bool use_vgasys() { return use_wine_system_font(); }
 
   // A window of the stand-in window manager with its client origin and visible rectangles.
   static void add_window(uint16_t window, int32_t x, int32_t y, const std::vector<W16Rect>& visible) {

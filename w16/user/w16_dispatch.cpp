@@ -15,6 +15,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_layout.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_tree.h"
@@ -46,20 +47,6 @@ struct DoubleClickRecord {
 DoubleClickRecord g_double_click{};
 W16ForcedHit g_forced_hit{};
 uint8_t g_routing_move = 0;  // the message being routed is WM_MOUSEMOVE: a forced hit is not used up
-
-// ---- stand-ins of the screen layout, run at the start of every unfiltered PeekMessage
-void follow_host_screen_size() {
-  // STAND-IN(w16): the screen layout resizes the game screen to the host's layout size here.
-}
-void apply_native_menus() {
-  // STAND-IN(w16): the screen layout switches between drawn and native menu bars here.
-}
-void apply_skin() {
-  // STAND-IN(w16): the skin switch repaints frames in the requested look here.
-}
-void update_native_windows() {
-  // STAND-IN(w16): the native-window layer updates the map fill and the frameless windows here.
-}
 
 struct Msg {
   uint16_t hwnd;
@@ -200,10 +187,10 @@ int16_t PeekMessage(FarPtr msg, uint16_t hwnd, uint16_t filter_min, uint16_t fil
 
   w16_input_pump(unfiltered ? kW16PumpNoInput : kW16PumpNoPace);
   if (unfiltered) {
-    follow_host_screen_size();
-    apply_native_menus();
-    apply_skin();
-    update_native_windows();
+    w16_follow_host_screen_size();
+    w16_apply_native_menus();
+    w16_apply_skin();
+    w16_update_native_windows();
   }
   w16_flush_screen(0);
   present_routines.frame_tick();

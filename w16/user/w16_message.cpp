@@ -14,6 +14,7 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_frame_geom.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_stubs.h"

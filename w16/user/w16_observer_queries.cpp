@@ -104,7 +104,6 @@ int32_t w16_menu_item_count(uint16_t) { return -1; }
 int32_t w16_menu_item_flags(uint16_t, int32_t, uint32_t) { return -1; }
 const char* w16_menu_item_text_at(uint16_t, int32_t, uint32_t) { return nullptr; }
 int32_t w16_menu_item_id(uint16_t, int32_t) { return -1; }
-int32_t w16_window_update_rects(uint16_t, W16Rect* bar, W16Rect*, int32_t) { return none(bar); }
 
 int32_t w16_menu_text_parse(const char* text, char* out, int32_t size, int32_t* mark) {
   *mark = -1;

@@ -132,5 +132,3 @@ int32_t w16_menu_item_id(uint16_t menu, int32_t position);                      
 // The text up to a tab without its "&" marks ("&&" gives "&"), cut to size - 1 and terminated;
 // *mark is the output index of the character after a single "&", -1 when none. The output length.
 int32_t w16_menu_text_parse(const char* text, char* out, int32_t size, int32_t* mark);
-// The window's menu bar rectangle and up to capacity of its item rectangles; the count written.
-int32_t w16_window_update_rects(uint16_t window, W16Rect* bar, W16Rect* rects, int32_t capacity);

@@ -10,6 +10,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_visrgn.h"
 #include "w16/w16_stubs.h"
 

@@ -12,9 +12,11 @@
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_visrgn.h"
+#include "w16/user/w16_frame_state.h"
 #include "w16/w16_adapters.h"
 #include "w16/w16_stubs.h"
 
@@ -170,12 +172,14 @@ void w16_register_standard_classes() {
   const uint32_t generation = w16_wm.generation + 1;
   w16_wm = W16WindowManager{};
   w16_wm.generation = generation;
-  w16_main_window_flag = 0;
+  w16_layout_reset();
+  w16_place_reset();
   w16_menu_overlays = W16MenuOverlays{};
   for (const BuiltinClass& c : kBuiltinClasses) w16_register_class(c.name, c.style, c.proc, c.window_extra, c.kind);
   create_desktop();
   w16_install_window_routines();
   w16_dispatch_reset();
+  w16_frame_state_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }

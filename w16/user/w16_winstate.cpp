@@ -9,6 +9,7 @@
 #include "w16/gdi/w16_box.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"

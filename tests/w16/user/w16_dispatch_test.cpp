@@ -11,7 +11,9 @@
 
 #include "support/host_input_double.h"
 #include "w16/user/w16_dispatch.h"
+#include "host/host_w16_hooks.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_layout.h"
 #include "w16/user/w16_user_fixture.h"
 
 namespace {
@@ -391,11 +393,22 @@ TEST_F(W16DispatchTest, CaptureTakesEveryMouseMessageAsClient) {
 }
 
 TEST_F(W16DispatchTest, HiddenFrameOfAFramelessWindowPassesClicksBelowUnlessForced) {
-  const uint16_t below = popup("Plain", 0, 0, 400, 400);
-  const uint16_t top = popup("Plain", 100, 100, 200, 100);
-  W16Window* t = w16_window_record(top);
-  t->frameless = 1;
-  t->frameless_insets = W16Rect{4, 20, 4, 4};
+  // The host shows every window but the filled map window natively: their frames are its.
+  ASSERT_NE(register_class({.name = "QOR"}), 0);
+  const uint16_t below = popup("QOR", 0, 0, 400, 400);
+  const uint16_t top = create("Plain", "", kWsPopup | kWsCaption | kWsThickFrame, 100, 100, 200, 100);
+  w16_window_record(top)->visible = 1;
+  struct HooksBack {
+    ~HooksBack() { w16_host_hooks = W16HostHooks{}; }
+  } hooks_back;
+  w16_host_hooks.native_window_shown = [](uint16_t) { return int32_t{1}; };
+  w16_set_map_fill(1);
+  w16_update_native_windows();
+  ASSERT_EQ(w16_filled_map_window(), below);
+  ASSERT_EQ(w16_window_frameless(top), 1);
+  const W16Rect insets = w16_window_record(top)->frameless_insets;
+  EXPECT_EQ(insets.left, 3);
+  EXPECT_EQ(insets.top, 22) << "the border and the caption";
   EXPECT_EQ(w16_window_from_point(102, 150), below);
   EXPECT_EQ(w16_window_from_point(110, 150), top);
 

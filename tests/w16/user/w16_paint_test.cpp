@@ -107,6 +107,13 @@ class W16Paint : public W16UserTest {
     }
     return painted;
   }
+  // Windows made visible were invalidated whole: paints them all, then puts back the screen's
+  // prefill, so that a test starts from nothing pending and nothing drawn.
+  void settle() {
+    pump();
+    std::memset(w16_screen_pixels(), kPrefill, static_cast<size_t>(w16_screen_width()) * w16_screen_height());
+    clear_log();
+  }
   PaintStruct begin(uint16_t h) {
     const uint16_t dc = BeginPaint(h, paint_);
     const PaintStruct ps{static_cast<uint16_t>(vm_read16(paint_)),
@@ -169,7 +176,7 @@ TEST_F(W16Paint, ExposurePaintsTheDesktopAndFramesAtOnceAndPaintFollowsInZOrder)
 TEST_F(W16Paint, RaisingAWindowInvalidatesOnlyWhatWasCoveredBefore) {
   const uint16_t low = top("W", 0, 0, 200, 200);
   const uint16_t high = top("W", 100, 100, 200, 200);
-  clear_log();
+  settle();
   w16_raise_window(low);
   EXPECT_EQ(rects(rec(low)), Lines{"100,100,200,200"});
   EXPECT_EQ(paint_log(), (Lines{line(low, "NCPAINT"), line(low, "ERASE")}));
@@ -206,11 +213,11 @@ TEST_F(W16Paint, ClipChildrenDecidesWhatAParentsInvalidationAndPaintReach) {
     w16_register_standard_classes();
     ASSERT_NE(register_class({.name = "W", .brush = 1}), 0);
     ASSERT_NE(register_class({.name = "Bare"}), 0);
-    std::memset(w16_screen_pixels(), kPrefill, static_cast<size_t>(w16_screen_width()) * w16_screen_height());
     const uint16_t parent = top("W", 100, 100, 300, 200, c.parent_style);
     const uint16_t kid = child(parent, "Bare", 20, 20, 100, 80, kWsBorder | kWsClipChildren);
     const uint16_t grandchild = child(kid, "Bare", 10, 10, 20, 20);  // styles further down do not matter
     const uint16_t hidden = create("Bare", "", kWsChild, 150, 20, 50, 50, parent);
+    settle();
 
     InvalidateRect(0, 0, 1);
     EXPECT_EQ(pixel(150, 150) == white_, c.child_area_erased_by_parent) << c.parent_style;
@@ -235,6 +242,7 @@ TEST_F(W16Paint, AMinimisedWindowWithAClassIconGetsOnlyItsFrameRepainted) {
   for (const uint16_t icon : {0, 1}) {
     const uint16_t h = top("W", 0, 0, 200, 100);
     const uint16_t kid = child(h, "W", 0, 0, 20, 20);
+    settle();
     w16_class(rec(h).class_index)->icon = icon;
     W16Window& w = rec(h);
     w.style |= kWsMinimize;
@@ -273,8 +281,8 @@ TEST_F(W16Paint, BeginPaintErasesWithTheOldRegionAndReportsItInClientCoordinates
       {"refused at exposure", true, 0, 0u, false, 1},
   };
   for (const Case& c : cases) {
-    std::memset(w16_screen_pixels(), kPrefill, static_cast<size_t>(w16_screen_width()) * w16_screen_height());
     const uint16_t h = top("W", 100, 50, 200, 200);
+    settle();
     script(h, [&c](const LoggedMessage& m) -> std::optional<uint32_t> {
       return m.msg == kWmEraseBkgnd ? c.erase_answer : std::nullopt;
     });
@@ -308,6 +316,7 @@ TEST_F(W16Paint, BeginPaintErasesWithTheOldRegionAndReportsItInClientCoordinates
 
 TEST_F(W16Paint, AnEmptyRegionGivesAnEmptyClipAndAZeroRectangle) {
   const uint16_t h = top("Own", 100, 50, 200, 200);
+  settle();
   const uint16_t own = rec(h).own_dc;
   ASSERT_NE(own, 0);
   vm_fill_far(paint_, 0xAA, kW16PaintStructBytes);
@@ -333,6 +342,7 @@ TEST_F(W16Paint, AChildsFrameIsRepaintedAtItsNextBeginPaintAfterItsParentPainted
   const uint16_t button = child(dialog, "W", 20, 20, 80, 30, kWsBorder);
   const uint16_t far_button = child(dialog, "W", 200, 150, 80, 30, kWsBorder);
   const uint16_t inner = child(dialog, "W", 120, 20, 80, 30, kWsBorder);
+  settle();
   InvalidateRect(dialog, rect_far(W16Rect{0, 0, 110, 60}), 1);       // over the button's top-left border
   InvalidateRect(dialog, rect_far(W16Rect{270, 170, 300, 200}), 1);   // over the other's bottom-right one
   InvalidateRect(inner, rect_far(W16Rect{10, 5, 20, 10}), 1);         // only inside its client area
@@ -409,6 +419,7 @@ TEST_F(W16Paint, TheSamePaintAgainWithoutProgressCostsAMillisecond) {
 TEST_F(W16Paint, ValidateRectCutsInClientCoordinatesAndLeavesChildrenAlone) {
   const uint16_t h = top("W", 100, 100, 200, 200, kWsBorder);
   const uint16_t kid = child(h, "W", 0, 0, 50, 50);
+  settle();
   InvalidateRect(h, 0, 1);
   uint32_t generation = w16_wm.generation;
   ValidateRect(h, rect_far(W16Rect{0, 0, 198, 100}));
@@ -422,7 +433,7 @@ TEST_F(W16Paint, ValidateRectCutsInClientCoordinatesAndLeavesChildrenAlone) {
   EXPECT_EQ(rects(rec(kid)), Lines{"101,101,151,151"});
 
   generation = w16_wm.generation;
-  const uint16_t never = top("W", 0, 0, 10, 10);
+  const uint16_t never = create("W", "", kWsPopup, 0, 0, 10, 10);  // never shown, never invalidated
   ValidateRect(never, 0);  // no update region yet: nothing, not even a generation
   ValidateRect(0x2FFE, 0);
   EXPECT_EQ(w16_wm.generation, generation);
@@ -432,6 +443,7 @@ TEST_F(W16Paint, RectHitsWindowFindsVisibleWindowsWithPendingPaint) {
   const uint16_t a = top("W", 100, 100, 100, 100);
   const uint16_t kid = child(a, "W", 10, 10, 20, 20);
   const uint16_t clean = top("W", 300, 300, 100, 100);
+  settle();
   ValidateRect(a, 0);
   InvalidateRect(kid, 0, 0);
   struct Case {
@@ -517,7 +529,11 @@ TEST_F(W16Paint, WalksEndWhenTheNextWindowDiesOrIsAnotherWindowUnderTheSameHandl
       if (m.msg != kWmNcPaint) return std::nullopt;
       if (c.what == kItself) DestroyWindow(first);
       if (c.what == kNextSibling || c.what == kNextSiblingAndReuse) DestroyWindow(second);
-      if (c.what == kNextSiblingAndReuse) reused = child(parent, "W", 70, 100, 50, 50, kWsBorder);
+      if (c.what == kNextSiblingAndReuse) {
+        reused = child(parent, "W", 70, 100, 50, 50, kWsBorder);
+        // Its own showing painted it; only a visit by the walk would count.
+        std::erase_if(user_doubles().log, [&](const LoggedMessage& l) { return l.window == reused; });
+      }
       return 0u;
     });
     clear_log();
@@ -535,6 +551,7 @@ TEST_F(W16Paint, WalksEndWhenTheNextWindowDiesOrIsAnotherWindowUnderTheSameHandl
       }
     }
     EXPECT_EQ(visited, c.visited) << c.what;
+    user_doubles().scripts.erase(first);  // the handle may name another window in the next case
     for (uint16_t h : spare) w16_window_handle_free(h);
   }
 }
@@ -546,7 +563,7 @@ TEST_F(W16Paint, RepaintingFramesReachesEveryVisibleWindowAndInvalidatesControls
   ASSERT_NE(register_class({.name = "Ctl", .brush = 1}), 0);
   const uint16_t ctl = child(h, "Ctl", 200, 10, 50, 50, kWsBorder);
   w16_class(rec(ctl).class_index)->kind = kW16ClassControl;
-  clear_log();
+  settle();
   w16_repaint_frames(h);
   EXPECT_EQ(paint_log(), (Lines{line(h, "NCPAINT"), line(control, "NCPAINT"), line(ctl, "NCPAINT")}));
   EXPECT_EQ(rects(rec(ctl)), Lines{"202,12,250,60"});

@@ -96,8 +96,9 @@ TEST_F(W16Tree, DestroyingTheActiveWindowActivatesTheNextAndDropsTheFocus) {
   EXPECT_EQ(DestroyWindow(dialog), 1);
   EXPECT_EQ(w16_wm.active, main);
   EXPECT_EQ(w16_wm.focus, main);
-  EXPECT_EQ(log_lines({main}), (std::vector<std::string>{"2002 QUERYNEWPALETTE", "2002 NCACTIVATE", "2002 ACTIVATE",
-                                                         "2002 SETFOCUS"}));
+  // Hiding the dialog first repaints what it covered of main, then main is activated.
+  EXPECT_EQ(log_lines({main}), (std::vector<std::string>{"2002 ERASEBKGND", "2002 QUERYNEWPALETTE", "2002 NCACTIVATE",
+                                                         "2002 ACTIVATE", "2002 SETFOCUS"}));
 
   // The last window leaves nothing active: the application is told it lost the activation.
   clear_log();

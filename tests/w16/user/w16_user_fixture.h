@@ -79,7 +79,7 @@ inline const char* message_name(uint16_t msg) {
       {kWmNcCalcSize, "NCCALCSIZE"},   {kWmNcHitTest, "NCHITTEST"},   {kWmNcPaint, "NCPAINT"},
       {kWmNcActivate, "NCACTIVATE"},   {kWmSysCommand, "SYSCOMMAND"}, {kWmParentNotify, "PARENTNOTIFY"},
       {kWmQueryNewPalette, "QUERYNEWPALETTE"}, {kWmPaletteChanged, "PALETTECHANGED"},
-      {kWmEnable, "ENABLE"},           {kWmGetText, "GETTEXT"},
+      {kWmEnable, "ENABLE"},           {kWmGetText, "GETTEXT"},       {kWmEraseBkgnd, "ERASEBKGND"},
   };
   auto it = names.find(msg);
   return it != names.end() ? it->second : "?";

@@ -59,7 +59,8 @@ TEST_F(W16Windows, VisibleOverlappedWindowCreationOrder) {
   ASSERT_EQ(h, 0x2002);
   EXPECT_EQ(log_lines(), (std::vector<std::string>{
                              "2002 GETMINMAXINFO", "2002 NCCREATE", "2002 NCCALCSIZE", "2002 CREATE", "2002 SIZE",
-                             "2002 MOVE", "2002 SHOWWINDOW", "2002 ACTIVATEAPP", "2002 QUERYNEWPALETTE",
+                             "2002 MOVE", "2002 SHOWWINDOW", "2002 NCPAINT", "2002 ERASEBKGND",
+                             "2002 ACTIVATEAPP", "2002 QUERYNEWPALETTE",
                              "2002 NCACTIVATE", "2002 ACTIVATE", "2002 SETFOCUS"}));
   const std::vector<LoggedMessage>& log = user_doubles().log;
   EXPECT_EQ(log[4].lparam, (200u - 3 - 19 - 3) << 16 | (300 - 6));  // client height, width

@@ -95,7 +95,8 @@ TEST_F(W16WinState, ShowWindowActivatesUnlessTheCommandSaysNot) {
   EXPECT_EQ(ShowWindow(hidden, kSwShowNa), 0);
   EXPECT_EQ(w16_window_record(hidden)->visible, 1);
   EXPECT_EQ(w16_wm.active, a);
-  EXPECT_EQ(log_lines({hidden}), (std::vector<std::string>{"2006 SHOWWINDOW"}));
+  // Revealed and repainted at once, but not activated.
+  EXPECT_EQ(log_lines({hidden}), (std::vector<std::string>{"2006 SHOWWINDOW", "2006 NCPAINT", "2006 ERASEBKGND"}));
   EXPECT_EQ(ShowWindow(hidden, kSwHide), 1);
   EXPECT_EQ(w16_window_record(hidden)->visible, 0);
   EXPECT_EQ(ShowWindow(hidden, kSwHide), 0);

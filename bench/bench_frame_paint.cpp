@@ -1,0 +1,108 @@
+// Painting the whole frame of a 640 x 480 overlapped window (border, caption with its three boxes,
+// menu bar, both scroll bars and the size box) in the classic look (arg 0) and with the skin
+// (arg 1), chrome tags on. The "ratio" counter is the frame's time over that of a FillRect of
+// the window rectangle on a screen DC, timed right after in the same process.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+#include "host/host_files.h"
+#include "machine/vm_blocks.h"
+#include "machine/vm_memory.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_region.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/gdi/w16_tags.h"
+#include "w16/kernel/w16_platform.h"
+#include "w16/user/w16_frame_paint.h"
+#include "w16/user/w16_message.h"
+#include "w16/user/w16_user_defs.h"
+#include "w16/user/w16_window.h"
+#include "w16/w16_adapters.h"
+#include "w16/w16_stubs.h"
+
+namespace {
+
+std::vector<uint8_t> g_vgasys;
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  vm_reset();
+  uint8_t table[0x66 + 80] = {};
+  const uint8_t colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                  {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                  {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                  {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                  {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  for (int i = 0; i < 20; ++i) {
+    for (int c = 0; c < 3; ++c) table[0x66 + 4 * i + c] = colours[i][c];
+  }
+  vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
+  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
+  std::ifstream in("/usr/share/wine/fonts/vgasys.fon", std::ios::binary);
+  g_vgasys.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!g_vgasys.empty()) {
+    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
+      *size = static_cast<uint32_t>(g_vgasys.size());
+      return g_vgasys.data();
+    };
+  }
+  w16_palette_start();
+  w16_font_start();
+  w16_gdi_start();
+  w16_dc_start();
+  w16_register_standard_classes();
+  w16_register_class("B", 0, kW16ProcDefWindow, 0, kW16ClassGame);
+}
+
+// The screen layout's skin switch: the request, then applying it.
+void set_skin(int64_t on) {
+  w16_set_skin(static_cast<int32_t>(on));
+  w16_apply_skin();
+}
+
+template <typename F>
+double seconds_per_call(F&& call) {
+  constexpr int32_t kCalls = 200;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < kCalls; ++i) call();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
+}
+
+void BM_PaintWholeFrame640x480(benchmark::State& state) {
+  start();
+  w16_set_chrome_tagging(1);
+  set_skin(state.range(0));
+  const uint16_t window =
+      w16_create_window_ex(0, "B", 0, 0, kWsOverlappedWindow | kWsVScroll | kWsHScroll | kWsVisible, 0, 0,
+                           640, 480, 0, 0x2222, 0x1422, 0);
+  W16Window* w = w16_window_record(window);
+  w16_set_window_text_raw(w, "Frame");
+  w->scroll_max[0] = w->scroll_max[1] = 100;
+  w->scroll_pos[0] = w->scroll_pos[1] = 40;
+  w->active_look = 1;
+  for (auto _ : state) w16_paint_frame(w);
+
+  const uint16_t screen = GetDC(0);
+  const FarPtr rect = vm_far(vm_alloc_block(8, 0, nullptr), 0);
+  w16_write_far_rect(rect, w->window_rect);
+  const uint16_t brush = CreateSolidBrush(0xC0C0C0);
+  const double fill = seconds_per_call([&] { FillRect(screen, rect, brush); });
+  const double frame = seconds_per_call([&] { w16_paint_frame(w); });
+  state.counters["ratio"] = frame / fill;
+  state.counters["fillrect_us"] = fill * 1e6;
+  ReleaseDC(0, screen);
+  DeleteObject(brush);
+  DestroyWindow(window);
+  set_skin(0);
+  w16_set_chrome_tagging(0);
+}
+BENCHMARK(BM_PaintWholeFrame640x480)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

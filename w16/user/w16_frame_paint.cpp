@@ -406,17 +406,10 @@ void w16_draw_scroll_bar(const W16Window* w, const W16Region* region, const W16F
   w16_set_chrome_part(vertical ? kW16ElementVScrollTrack : kW16ElementHScrollTrack, l.bar);
   w16_fill_screen_colour(&within, l.bar, w16_frame_index(kW16ColourLightGrey));
   w16_scroll_bar_lines(&within, l);
-  const struct {
-    const W16Rect& rect;
-    int32_t part;
-    uint32_t element;
-    int32_t direction;
-  } arrows[] = {
-      {l.first_arrow, 1, vertical ? kW16ElementVScrollUp : kW16ElementHScrollLeft, vertical ? 0 : 2},
-      {l.second_arrow, 2, vertical ? kW16ElementVScrollDown : kW16ElementHScrollRight, vertical ? 1 : 3},
-  };
+  W16ScrollArrow arrows[2];
+  w16_scroll_bar_arrows(l, arrows);
   for (const auto& a : arrows) {
-    const W16Rect& q = a.rect;
+    const W16Rect& q = *a.rect;
     const bool pressed = w16_scroll_part_pressed(w, bar, a.part) != 0;
     // Each pressed element name directly follows its released one.
     w16_set_chrome_part(a.element + (pressed ? 1 : 0), q);

@@ -84,6 +84,19 @@ struct W16ScrollBarLayout {
   W16Rect thumb;
   int32_t vertical;
 };
+// One arrow of a bar as both looks draw it: its scroll-bar part (1 first, 2 second), its released
+// element (the pressed one follows it) and its direction (0 up, 1 down, 2 left, 3 right).
+struct W16ScrollArrow {
+  const W16Rect* rect;
+  int32_t part;
+  uint32_t element;
+  int32_t direction;
+};
+inline void w16_scroll_bar_arrows(const W16ScrollBarLayout& l, W16ScrollArrow out[2]) {
+  const bool vertical = l.vertical != 0;
+  out[0] = {&l.first_arrow, 1, vertical ? kW16ElementVScrollUp : kW16ElementHScrollLeft, vertical ? 0 : 2};
+  out[1] = {&l.second_arrow, 2, vertical ? kW16ElementVScrollDown : kW16ElementHScrollRight, vertical ? 1 : 3};
+}
 inline constexpr int32_t kW16ScrollArrowLength = 15;
 inline constexpr int32_t kW16ScrollThumbLength = 16;
 inline constexpr int32_t kW16MenuBarItemMax = 48;

@@ -192,17 +192,10 @@ void w16_skin_draw_scroll_bar(const W16Window* w, const W16Region* region, const
   w16_fill_screen_colour(region, l.bar, white);
   if (!w16_rect_is_empty(l.track)) fill_checkered(region, l.track);
   w16_scroll_bar_lines(region, l);
-  const struct {
-    const W16Rect& rect;
-    int32_t part;
-    uint32_t element;
-    int32_t orientation;
-  } arrows[] = {
-      {l.first_arrow, 1, vertical ? kW16ElementVScrollUp : kW16ElementHScrollLeft, vertical ? 0 : 2},
-      {l.second_arrow, 2, vertical ? kW16ElementVScrollDown : kW16ElementHScrollRight, vertical ? 1 : 3},
-  };
+  W16ScrollArrow arrows[2];
+  w16_scroll_bar_arrows(l, arrows);
   for (const auto& a : arrows) {
-    const W16Rect& q = a.rect;
+    const W16Rect& q = *a.rect;
     const bool pressed = w16_scroll_part_pressed(w, bar, a.part) != 0;
     w16_set_chrome_part(a.element + (pressed ? 1 : 0), q);
     w16_tag_region_rect(region, q);
@@ -210,7 +203,7 @@ void w16_skin_draw_scroll_bar(const W16Window* w, const W16Region* region, const
     // Turned on the diagonal, a horizontal bar's arrow is 8 wide and 9 high.
     const int32_t x = q.left + (q.right - q.left - (vertical ? kArrowWidth : kArrowHeight)) / 2;
     const int32_t y = q.top + (q.bottom - q.top - (vertical ? kArrowHeight : kArrowWidth)) / 2;
-    w16_draw_glyph(region, x, y, g.rows, g.row_count, a.orientation, black);
+    w16_draw_glyph(region, x, y, g.rows, g.row_count, a.direction, black);
   }
   if (w16_rect_is_empty(l.thumb)) return;
   const W16Rect& t = l.thumb;

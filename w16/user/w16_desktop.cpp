@@ -17,10 +17,6 @@
 
 namespace {
 
-W16Rect make_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                 static_cast<int16_t>(bottom)};
-}
 
 uint8_t desktop_index() { return w16_frame_index(w16_desktop_colour()); }
 
@@ -35,7 +31,7 @@ void w16_icon_title_rect(const W16Window* w, const W16Rect& r, W16Rect* out) {
       w16_text_width(font, reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
   const int32_t width = std::min(text_width + 4, kW16IconTitleMaxWidth);
   const int32_t left = (r.left + r.right) / 2 - width / 2;
-  *out = make_rect(left, r.bottom + 2, left + width, r.bottom + 4 + w16_font_height(font));
+  *out = w16_make_rect(left, r.bottom + 2, left + width, r.bottom + 4 + w16_font_height(font));
 }
 
 void w16_paint_desktop(const W16Rect& rect) {
@@ -49,7 +45,7 @@ void w16_paint_desktop(const W16Rect& rect) {
   }
   for (int32_t i = 0; i < w16_menu_overlays.count; ++i) w16_region_subtract_rect(&d, w16_menu_overlays.rects[i]);
 
-  const W16Rect screen = make_rect(0, 0, w16_screen_width(), w16_screen_height());
+  const W16Rect screen = w16_make_rect(0, 0, w16_screen_width(), w16_screen_height());
   const uint8_t index = desktop_index();
   uint8_t* pixels = w16_screen_pixels();
   const int32_t pitch = w16_screen_width();
@@ -61,13 +57,7 @@ void w16_paint_desktop(const W16Rect& rect) {
     }
     w16_tag_screen_rect(cut, kW16ElementDesktop, 0, 0);
     w16_mark_screen_dirty(cut);
-    DrawRecord r;
-    w16_describe_dc(&r, kDrawDesktop, 0, nullptr, &cut);
-    r.args[0] = rect.left;
-    r.args[1] = rect.top;
-    r.args[2] = rect.right;
-    r.args[3] = rect.bottom;
-    present_routines.emit_draw(&r);
+    w16_report_screen_draw(kDrawDesktop, cut, rect);
   }
 
   W16ChromeScope scope;
@@ -102,7 +92,7 @@ void w16_draw_icon_image(const W16Region* region, int32_t x, int32_t y, const ui
       } else {
         index = w16_frame_index(colours[at]);
       }
-      w16_fill_screen_colour(region, make_rect(x + column, y + row, x + column + 1, y + row + 1), index);
+      w16_fill_screen_colour(region, w16_make_rect(x + column, y + row, x + column + 1, y + row + 1), index);
     }
   }
 }

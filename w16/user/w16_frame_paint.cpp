@@ -22,23 +22,9 @@
 
 namespace {
 
-W16Rect make_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                 static_cast<int16_t>(bottom)};
-}
 
 W16Rect screen_rect() {
-  return make_rect(0, 0, w16_screen_width(), w16_screen_height());
-}
-
-void report(const W16Rect& drawn, const W16Rect& args) {
-  DrawRecord r;
-  w16_describe_dc(&r, kDrawFrame, 0, nullptr, &drawn);
-  r.args[0] = args.left;
-  r.args[1] = args.top;
-  r.args[2] = args.right;
-  r.args[3] = args.bottom;
-  present_routines.emit_draw(&r);
+  return w16_make_rect(0, 0, w16_screen_width(), w16_screen_height());
 }
 
 void fill_pixels(const W16Rect& rect, uint8_t index) {
@@ -97,7 +83,7 @@ void w16_fill_screen_region(const W16Region* region, const W16Rect& rect, uint8_
       }
     }
     w16_mark_screen_dirty(cut);
-    report(cut, rect);
+    w16_report_screen_draw(kDrawFrame, cut, rect);
   }
 }
 
@@ -116,7 +102,7 @@ int32_t w16_draw_screen_text(const W16Region* region, const W16Rect& clip, int32
   W16Rect part;
   if (!w16_rect_is_empty(drawn) && w16_intersect_rect(&part, drawn, clip)) {
     w16_mark_screen_dirty(part);
-    report(part, clip);
+    w16_report_screen_draw(kDrawFrame, part, clip);
   }
   return advance;
 }
@@ -134,7 +120,7 @@ void w16_draw_menu_text(const W16Region* region, const W16Rect& clip, int32_t x,
   const int32_t row = y + w16_font_ascent(font) + 1;
   W16Region within;
   region_within(region, clip, &within);
-  w16_fill_screen_colour(&within, make_rect(left, row, left + w16_text_width(font, chars + mark, 1), row + 1), index);
+  w16_fill_screen_colour(&within, w16_make_rect(left, row, left + w16_text_width(font, chars + mark, 1), row + 1), index);
 }
 
 void w16_tag_region_rect(const W16Region* region, const W16Rect& rect) {
@@ -147,10 +133,10 @@ void w16_tag_region_rect(const W16Region* region, const W16Rect& rect) {
 }
 
 void w16_fill_frame_band(const W16Region* region, const W16Rect& r, int32_t width, uint8_t index) {
-  w16_fill_screen_colour(region, make_rect(r.left, r.top, r.right, r.top + width), index);
-  w16_fill_screen_colour(region, make_rect(r.left, r.bottom - width, r.right, r.bottom), index);
-  w16_fill_screen_colour(region, make_rect(r.left, r.top, r.left + width, r.bottom), index);
-  w16_fill_screen_colour(region, make_rect(r.right - width, r.top, r.right, r.bottom), index);
+  w16_fill_screen_colour(region, w16_make_rect(r.left, r.top, r.right, r.top + width), index);
+  w16_fill_screen_colour(region, w16_make_rect(r.left, r.bottom - width, r.right, r.bottom), index);
+  w16_fill_screen_colour(region, w16_make_rect(r.left, r.top, r.left + width, r.bottom), index);
+  w16_fill_screen_colour(region, w16_make_rect(r.right - width, r.top, r.right, r.bottom), index);
 }
 
 // ---- classic pieces ---------------------------------------------------------------------------
@@ -159,10 +145,10 @@ void w16_draw_raised_box(const W16Region* region, const W16Rect& q) {
   const uint8_t white = w16_frame_index(kW16ColourWhite);
   const uint8_t dark = w16_frame_index(kW16ColourDarkGrey);
   w16_fill_screen_colour(region, q, w16_frame_index(kW16ColourLightGrey));
-  w16_fill_screen_colour(region, make_rect(q.left, q.top, q.right - 1, q.top + 1), white);
-  w16_fill_screen_colour(region, make_rect(q.left, q.top, q.left + 1, q.bottom - 1), white);
-  w16_fill_screen_colour(region, make_rect(q.left, q.bottom - 1, q.right, q.bottom), dark);
-  w16_fill_screen_colour(region, make_rect(q.right - 1, q.top, q.right, q.bottom), dark);
+  w16_fill_screen_colour(region, w16_make_rect(q.left, q.top, q.right - 1, q.top + 1), white);
+  w16_fill_screen_colour(region, w16_make_rect(q.left, q.top, q.left + 1, q.bottom - 1), white);
+  w16_fill_screen_colour(region, w16_make_rect(q.left, q.bottom - 1, q.right, q.bottom), dark);
+  w16_fill_screen_colour(region, w16_make_rect(q.right - 1, q.top, q.right, q.bottom), dark);
 }
 
 void w16_draw_arrow(const W16Region* region, const W16Rect& q, int32_t direction) {
@@ -172,9 +158,9 @@ void w16_draw_arrow(const W16Region* region, const W16Rect& q, int32_t direction
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t h = direction == 0 || direction == 2 ? i : 3 - i;
     if (direction <= 1) {
-      w16_fill_screen_colour(region, make_rect(cx - h, cy - 2 + i, cx + h + 1, cy - 1 + i), black);
+      w16_fill_screen_colour(region, w16_make_rect(cx - h, cy - 2 + i, cx + h + 1, cy - 1 + i), black);
     } else {
-      w16_fill_screen_colour(region, make_rect(cx - 2 + i, cy - h, cx - 1 + i, cy + h + 1), black);
+      w16_fill_screen_colour(region, w16_make_rect(cx - 2 + i, cy - h, cx - 1 + i, cy + h + 1), black);
     }
   }
 }
@@ -184,9 +170,9 @@ void w16_draw_caption_box(const W16Region* region, const W16Rect& q, int32_t pre
   if (pressed) {
     const uint8_t dark = w16_frame_index(kW16ColourDarkGrey);
     w16_fill_screen_colour(region, q, w16_frame_index(kW16ColourLightGrey));
-    w16_fill_screen_colour(region, make_rect(q.left, q.top, q.right, q.top + 1), dark);
-    w16_fill_screen_colour(region, make_rect(q.left, q.top, q.left + 1, q.bottom), dark);
-    area = make_rect(q.left + 1, q.top + 1, q.right + 1, q.bottom + 1);
+    w16_fill_screen_colour(region, w16_make_rect(q.left, q.top, q.right, q.top + 1), dark);
+    w16_fill_screen_colour(region, w16_make_rect(q.left, q.top, q.left + 1, q.bottom), dark);
+    area = w16_make_rect(q.left + 1, q.top + 1, q.right + 1, q.bottom + 1);
   } else {
     w16_draw_raised_box(region, q);
   }
@@ -202,10 +188,10 @@ void w16_draw_caption_box(const W16Region* region, const W16Rect& q, int32_t pre
   const int32_t y0 = (area.top + m) / 2;
   const int32_t y1 = (m + area.bottom) / 2;
   for (int32_t i = 0; i < 3; ++i) {
-    w16_fill_screen_colour(&within, make_rect(x0 - i, y0 - 1 + i, x0 + i + 1, y0 + i), black);
+    w16_fill_screen_colour(&within, w16_make_rect(x0 - i, y0 - 1 + i, x0 + i + 1, y0 + i), black);
   }
   for (int32_t i = 0; i < 3; ++i) {
-    w16_fill_screen_colour(&within, make_rect(x0 - 2 + i, y1 - 1 + i, x0 + 3 - i, y1 + i), black);
+    w16_fill_screen_colour(&within, w16_make_rect(x0 - 2 + i, y1 - 1 + i, x0 + 3 - i, y1 + i), black);
   }
 }
 
@@ -216,22 +202,22 @@ void w16_draw_caption(const W16Window* w, const W16Region* region, const W16Fram
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const uint32_t caption_element = active ? kW16ElementCaptionActive : kW16ElementCaptionInactive;
   w16_set_chrome_part(caption_element, c);
-  w16_fill_screen_colour(region, make_rect(c.left, c.top, c.right, c.bottom - 1), w16_frame_index(colour));
-  w16_fill_screen_colour(region, make_rect(c.left, c.bottom - 1, c.right, c.bottom), black);
+  w16_fill_screen_colour(region, w16_make_rect(c.left, c.top, c.right, c.bottom - 1), w16_frame_index(colour));
+  w16_fill_screen_colour(region, w16_make_rect(c.left, c.bottom - 1, c.right, c.bottom), black);
 
   const W16Rect& s = f.system_box;
   if (!w16_rect_is_empty(s)) {
     const bool open = w16_frame_state.system_box_window == w->handle;
     w16_set_chrome_part(open ? kW16ElementSysBoxOpen : kW16ElementSysBox, s);
-    w16_fill_screen_colour(region, make_rect(s.left, s.top, s.right - 1, s.bottom),
+    w16_fill_screen_colour(region, w16_make_rect(s.left, s.top, s.right - 1, s.bottom),
                            w16_frame_index(open ? kW16ColourNavy : kW16ColourLightGrey));
-    w16_fill_screen_colour(region, make_rect(s.right - 1, s.top, s.right, s.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(s.right - 1, s.top, s.right, s.bottom), black);
     const int32_t m = (s.top + s.bottom) / 2;
     const uint8_t dark = w16_frame_index(kW16ColourDarkGrey);
-    w16_fill_screen_colour(region, make_rect(s.left + 3, m - 1, s.right - 3, m + 2), black);
-    w16_fill_screen_colour(region, make_rect(s.left + 4, m, s.right - 4, m + 1), w16_frame_index(kW16ColourWhite));
-    w16_fill_screen_colour(region, make_rect(s.left + 4, m + 2, s.right - 2, m + 3), dark);
-    w16_fill_screen_colour(region, make_rect(s.right - 3, m, s.right - 2, m + 2), dark);
+    w16_fill_screen_colour(region, w16_make_rect(s.left + 3, m - 1, s.right - 3, m + 2), black);
+    w16_fill_screen_colour(region, w16_make_rect(s.left + 4, m, s.right - 4, m + 1), w16_frame_index(kW16ColourWhite));
+    w16_fill_screen_colour(region, w16_make_rect(s.left + 4, m + 2, s.right - 2, m + 3), dark);
+    w16_fill_screen_colour(region, w16_make_rect(s.right - 3, m, s.right - 2, m + 2), dark);
   }
   const struct {
     const W16Rect& rect;
@@ -242,11 +228,11 @@ void w16_draw_caption(const W16Window* w, const W16Region* region, const W16Fram
     if (w16_rect_is_empty(m)) continue;
     const uint32_t element = box_element(w, b.box);
     w16_set_chrome_part(element, m);
-    w16_fill_screen_colour(region, make_rect(m.left, m.top, m.left + 1, m.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(m.left, m.top, m.left + 1, m.bottom), black);
     const int32_t glyph = b.box == 1 ? kW16GlyphDown : is_maximized(w) ? kW16GlyphRestore : kW16GlyphUp;
     const bool pressed = element == kW16ElementMinBoxPressed || element == kW16ElementMaxBoxPressed ||
                          element == kW16ElementRestoreBoxPressed;
-    w16_draw_caption_box(region, make_rect(m.left + 1, m.top, m.right, m.bottom), pressed, glyph);
+    w16_draw_caption_box(region, w16_make_rect(m.left + 1, m.top, m.right, m.bottom), pressed, glyph);
   }
 
   w16_set_chrome_part(caption_element, c);
@@ -272,7 +258,7 @@ W16Rect w16_caption_title_span(const W16FrameLayout& f) {
   } else if (!w16_rect_is_empty(f.maximize_box)) {
     right = f.maximize_box.left;
   }
-  return make_rect(left, c.top, right, c.bottom - 1);
+  return w16_make_rect(left, c.top, right, c.bottom - 1);
 }
 
 int32_t w16_menu_bar_items(const W16Window* w, const W16Rect& bar, W16Rect* items, int32_t capacity) {
@@ -286,7 +272,7 @@ int32_t w16_menu_bar_items(const W16Window* w, const W16Rect& bar, W16Rect* item
     int32_t mark = -1;
     const int32_t length = w16_menu_text_parse(text != nullptr ? text : "", label, sizeof label, &mark);
     const int32_t width = w16_text_width(font, reinterpret_cast<const uint8_t*>(label), length);
-    items[laid++] = make_rect(x, bar.top, x + width + 16, bar.bottom - 1);
+    items[laid++] = w16_make_rect(x, bar.top, x + width + 16, bar.bottom - 1);
     x += width + 16;
   }
   return laid;
@@ -306,8 +292,8 @@ int32_t w16_menu_bar_rects(uint16_t window, W16Rect* bar, W16Rect* items, int32_
 void w16_draw_menu_bar(const W16Window* w, const W16Region* region, const W16Rect& m) {
   W16ChromeScope scope;
   w16_set_chrome_part(kW16ElementMenuBar, m);
-  w16_fill_screen_colour(region, make_rect(m.left, m.top, m.right, m.bottom - 1), w16_frame_index(kW16ColourWhite));
-  w16_fill_screen_colour(region, make_rect(m.left, m.bottom - 1, m.right, m.bottom), w16_frame_index(kW16ColourBlack));
+  w16_fill_screen_colour(region, w16_make_rect(m.left, m.top, m.right, m.bottom - 1), w16_frame_index(kW16ColourWhite));
+  w16_fill_screen_colour(region, w16_make_rect(m.left, m.bottom - 1, m.right, m.bottom), w16_frame_index(kW16ColourBlack));
   W16Rect items[kW16MenuBarItemMax];
   const int32_t count = w16_menu_bar_items(w, m, items, kW16MenuBarItemMax);
   const int32_t font_height = w16_font_height(w16_frame_font());
@@ -352,7 +338,7 @@ void w16_scroll_bar_layout(const W16Window* w, const W16FrameLayout& f, int32_t 
   const int32_t s = vertical ? work.top : work.left;
   const int32_t e = vertical ? work.bottom : work.right;
   const auto along = [&](int32_t from, int32_t to) {
-    return vertical ? make_rect(work.left, from, work.right, to) : make_rect(from, work.top, to, work.bottom);
+    return vertical ? w16_make_rect(work.left, from, work.right, to) : w16_make_rect(from, work.top, to, work.bottom);
   };
   out->first_arrow = along(s, std::min(s + kW16ScrollArrowLength, e));
   out->second_arrow = along(std::max(e - kW16ScrollArrowLength, s), e);
@@ -381,13 +367,13 @@ void w16_scroll_bar_lines(const W16Region* region, const W16ScrollBarLayout& l) 
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const W16Rect& b = l.bar;
   if (l.vertical) {
-    w16_fill_screen_colour(region, make_rect(b.left, b.top, b.left + 1, b.bottom), black);
-    w16_fill_screen_colour(region, make_rect(b.left, l.first_arrow.bottom, b.right, l.first_arrow.bottom + 1), black);
-    w16_fill_screen_colour(region, make_rect(b.left, l.second_arrow.top - 1, b.right, l.second_arrow.top), black);
+    w16_fill_screen_colour(region, w16_make_rect(b.left, b.top, b.left + 1, b.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(b.left, l.first_arrow.bottom, b.right, l.first_arrow.bottom + 1), black);
+    w16_fill_screen_colour(region, w16_make_rect(b.left, l.second_arrow.top - 1, b.right, l.second_arrow.top), black);
   } else {
-    w16_fill_screen_colour(region, make_rect(b.left, b.top, b.right, b.top + 1), black);
-    w16_fill_screen_colour(region, make_rect(l.first_arrow.right, b.top, l.first_arrow.right + 1, b.bottom), black);
-    w16_fill_screen_colour(region, make_rect(l.second_arrow.left - 1, b.top, l.second_arrow.left, b.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(b.left, b.top, b.right, b.top + 1), black);
+    w16_fill_screen_colour(region, w16_make_rect(l.first_arrow.right, b.top, l.first_arrow.right + 1, b.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(l.second_arrow.left - 1, b.top, l.second_arrow.left, b.bottom), black);
   }
 }
 
@@ -417,9 +403,9 @@ void w16_draw_scroll_bar(const W16Window* w, const W16Region* region, const W16F
     if (pressed) {
       const uint8_t dark = w16_frame_index(kW16ColourDarkGrey);
       w16_fill_screen_colour(&within, q, w16_frame_index(kW16ColourLightGrey));
-      w16_fill_screen_colour(&within, make_rect(q.left, q.top, q.right, q.top + 1), dark);
-      w16_fill_screen_colour(&within, make_rect(q.left, q.top, q.left + 1, q.bottom), dark);
-      glyph = make_rect(q.left + 1, q.top + 1, q.right + 1, q.bottom + 1);
+      w16_fill_screen_colour(&within, w16_make_rect(q.left, q.top, q.right, q.top + 1), dark);
+      w16_fill_screen_colour(&within, w16_make_rect(q.left, q.top, q.left + 1, q.bottom), dark);
+      glyph = w16_make_rect(q.left + 1, q.top + 1, q.right + 1, q.bottom + 1);
     } else {
       w16_draw_raised_box(&within, q);
     }
@@ -430,13 +416,13 @@ void w16_draw_scroll_bar(const W16Window* w, const W16Region* region, const W16F
   w16_set_chrome_part(vertical ? kW16ElementVScrollThumb : kW16ElementHScrollThumb, t);
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   if (vertical) {
-    w16_fill_screen_colour(&within, make_rect(t.left, t.top, t.right, t.top + 1), black);
-    w16_fill_screen_colour(&within, make_rect(t.left, t.bottom - 1, t.right, t.bottom), black);
-    w16_draw_raised_box(&within, make_rect(t.left, t.top + 1, t.right, t.bottom - 1));
+    w16_fill_screen_colour(&within, w16_make_rect(t.left, t.top, t.right, t.top + 1), black);
+    w16_fill_screen_colour(&within, w16_make_rect(t.left, t.bottom - 1, t.right, t.bottom), black);
+    w16_draw_raised_box(&within, w16_make_rect(t.left, t.top + 1, t.right, t.bottom - 1));
   } else {
-    w16_fill_screen_colour(&within, make_rect(t.left, t.top, t.left + 1, t.bottom), black);
-    w16_fill_screen_colour(&within, make_rect(t.right - 1, t.top, t.right, t.bottom), black);
-    w16_draw_raised_box(&within, make_rect(t.left + 1, t.top, t.right - 1, t.bottom));
+    w16_fill_screen_colour(&within, w16_make_rect(t.left, t.top, t.left + 1, t.bottom), black);
+    w16_fill_screen_colour(&within, w16_make_rect(t.right - 1, t.top, t.right, t.bottom), black);
+    w16_draw_raised_box(&within, w16_make_rect(t.left + 1, t.top, t.right - 1, t.bottom));
   }
 }
 
@@ -466,7 +452,7 @@ void w16_paint_frame(W16Window* w) {
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const uint8_t white = w16_frame_index(kW16ColourWhite);
   const W16Rect& r = w->window_rect;
-  const auto inset = [&](int32_t d) { return make_rect(r.left + d, r.top + d, r.right - d, r.bottom - d); };
+  const auto inset = [&](int32_t d) { return w16_make_rect(r.left + d, r.top + d, r.right - d, r.bottom - d); };
   switch (w16_frame_border(w->style, w->ex_style)) {
     case 4:
       w16_fill_frame_band(&n, r, 1, black);
@@ -519,4 +505,14 @@ void w16_paint_frame(W16Window* w) {
 void w16_draw_frame(uint16_t window) {
   W16Window* w = w16_window_record(window);
   if (w != nullptr) w16_paint_frame(w);
+}
+
+void w16_report_screen_draw(uint16_t kind, const W16Rect& drawn, const W16Rect& whole) {
+  DrawRecord r;
+  w16_describe_dc(&r, kind, 0, nullptr, &drawn);
+  r.args[0] = whole.left;
+  r.args[1] = whole.top;
+  r.args[2] = whole.right;
+  r.args[3] = whole.bottom;
+  present_routines.emit_draw(&r);
 }

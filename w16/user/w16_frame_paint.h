@@ -104,6 +104,15 @@ inline constexpr int32_t kW16MenuTextMax = 63;
 inline constexpr uint16_t kW16MfGrayed = 0x0001;
 inline constexpr uint32_t kW16MfByPosition = 0x0400;
 
+// A rectangle from 32-bit edges (the painters compute in 32 bits; screen edges fit 16).
+inline W16Rect w16_make_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                 static_cast<int16_t>(bottom)};
+}
+// Reports a piece drawn straight onto the screen: the piece, then the whole rectangle in the
+// argument words.
+void w16_report_screen_draw(uint16_t kind, const W16Rect& drawn, const W16Rect& whole);
+
 // The fill primitive: every rectangle of the region cut to the rectangle gets the palette index,
 // the current element's tags (the fallback tag when no element is set), dirty marking and a
 // drawing report of kind 11 (the cut piece, then the rectangle in the argument words).

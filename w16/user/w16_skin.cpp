@@ -49,16 +49,12 @@ constexpr int32_t kArrowWidth = 9;
 constexpr int32_t kArrowHeight = 8;
 constexpr int32_t kStripeRows = 11;
 
-W16Rect make_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return W16Rect{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                 static_cast<int16_t>(bottom)};
-}
 
 // The 50 % pattern of the track: black where x + y is odd.
 void fill_checkered(const W16Region* region, const W16Rect& rect) {
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const uint8_t white = w16_frame_index(kW16ColourWhite);
-  const W16Rect screen = make_rect(0, 0, w16_screen_width(), w16_screen_height());
+  const W16Rect screen = w16_make_rect(0, 0, w16_screen_width(), w16_screen_height());
   uint8_t* pixels = w16_screen_pixels();
   const int32_t pitch = w16_screen_width();
   for (int32_t i = 0; i < region->count; ++i) {
@@ -79,13 +75,7 @@ void fill_checkered(const W16Region* region, const W16Rect& rect) {
       }
     }
     w16_mark_screen_dirty(cut);
-    DrawRecord r;
-    w16_describe_dc(&r, kDrawFrame, 0, nullptr, &cut);
-    r.args[0] = rect.left;
-    r.args[1] = rect.top;
-    r.args[2] = rect.right;
-    r.args[3] = rect.bottom;
-    present_routines.emit_draw(&r);
+    w16_report_screen_draw(kDrawFrame, cut, rect);
   }
 }
 
@@ -110,7 +100,7 @@ void w16_draw_glyph(const W16Region* region, int32_t x, int32_t y, const char* c
       if (rows[i][j] != '#') continue;
       const int32_t px = diagonal ? x + r : x + j;
       const int32_t py = diagonal ? y + j : y + r;
-      w16_fill_screen_colour(region, make_rect(px, py, px + 1, py + 1), index);
+      w16_fill_screen_colour(region, w16_make_rect(px, py, px + 1, py + 1), index);
     }
   }
 }
@@ -119,9 +109,9 @@ void w16_skin_draw_box(const W16Region* region, const W16Rect& q, const W16SkinG
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const int32_t gx = q.left + (q.right - q.left - kBoxGlyphSize) / 2;
   const int32_t gy = q.top + (q.bottom - q.top - kBoxGlyphSize) / 2;
-  w16_fill_screen_colour(region, make_rect(gx - 1, gy - 1, gx + 12, gy + 12), w16_frame_index(kW16ColourWhite));
+  w16_fill_screen_colour(region, w16_make_rect(gx - 1, gy - 1, gx + 12, gy + 12), w16_frame_index(kW16ColourWhite));
   w16_draw_glyph(region, gx, gy, glyph.rows, glyph.row_count, 0, black);
-  if (pressed) w16_fill_screen_colour(region, make_rect(gx + 1, gy + 1, gx + 10, gy + 10), black);
+  if (pressed) w16_fill_screen_colour(region, w16_make_rect(gx + 1, gy + 1, gx + 10, gy + 10), black);
 }
 
 void w16_skin_draw_caption(const W16Window* w, const W16Region* region, const W16FrameLayout& f, int32_t active) {
@@ -130,8 +120,8 @@ void w16_skin_draw_caption(const W16Window* w, const W16Region* region, const W1
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   const uint32_t caption_element = active ? kW16ElementCaptionActive : kW16ElementCaptionInactive;
   w16_set_chrome_part(caption_element, c);
-  w16_fill_screen_colour(region, make_rect(c.left, c.top, c.right, c.bottom - 1), w16_frame_index(kW16ColourWhite));
-  w16_fill_screen_colour(region, make_rect(c.left, c.bottom - 1, c.right, c.bottom), black);
+  w16_fill_screen_colour(region, w16_make_rect(c.left, c.top, c.right, c.bottom - 1), w16_frame_index(kW16ColourWhite));
+  w16_fill_screen_colour(region, w16_make_rect(c.left, c.bottom - 1, c.right, c.bottom), black);
 
   const W16Rect span = w16_caption_title_span(f);
   const char* text = w->text != nullptr ? w->text : "";
@@ -145,12 +135,12 @@ void w16_skin_draw_caption(const W16Window* w, const W16Region* region, const W1
     const int32_t y0 = c.top + (c.bottom - 1 - c.top - kStripeRows) / 2;
     if (c.left + 2 < c.right - 2) {
       for (int32_t k = 0; k <= 10; k += 2) {
-        w16_fill_screen_colour(region, make_rect(c.left + 2, y0 + k, c.right - 2, y0 + k + 1), black);
+        w16_fill_screen_colour(region, w16_make_rect(c.left + 2, y0 + k, c.right - 2, y0 + k + 1), black);
       }
     }
     if (titled) {
       w16_fill_screen_colour(region,
-                             make_rect(std::max<int32_t>(x - 6, span.left), y0,
+                             w16_make_rect(std::max<int32_t>(x - 6, span.left), y0,
                                        std::min<int32_t>(x + text_width + 6, span.right), y0 + kStripeRows),
                              w16_frame_index(kW16ColourWhite));
     }
@@ -210,11 +200,11 @@ void w16_skin_draw_scroll_bar(const W16Window* w, const W16Region* region, const
   w16_set_chrome_part(vertical ? kW16ElementVScrollThumb : kW16ElementHScrollThumb, t);
   w16_fill_screen_colour(region, t, white);
   if (vertical) {
-    w16_fill_screen_colour(region, make_rect(t.left, t.top, t.right, t.top + 1), black);
-    w16_fill_screen_colour(region, make_rect(t.left, t.bottom - 1, t.right, t.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(t.left, t.top, t.right, t.top + 1), black);
+    w16_fill_screen_colour(region, w16_make_rect(t.left, t.bottom - 1, t.right, t.bottom), black);
   } else {
-    w16_fill_screen_colour(region, make_rect(t.left, t.top, t.left + 1, t.bottom), black);
-    w16_fill_screen_colour(region, make_rect(t.right - 1, t.top, t.right, t.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(t.left, t.top, t.left + 1, t.bottom), black);
+    w16_fill_screen_colour(region, w16_make_rect(t.right - 1, t.top, t.right, t.bottom), black);
   }
 }
 
@@ -223,8 +213,8 @@ void w16_skin_draw_size_box(const W16Window* w, const W16Region* region, const W
   const uint8_t black = w16_frame_index(kW16ColourBlack);
   w16_set_chrome_part(kW16ElementSizeBox, z);
   w16_fill_screen_colour(region, z, w16_frame_index(kW16ColourWhite));
-  w16_fill_screen_colour(region, make_rect(z.left, z.top, z.left + 1, z.bottom), black);
-  w16_fill_screen_colour(region, make_rect(z.left, z.top, z.right, z.top + 1), black);
+  w16_fill_screen_colour(region, w16_make_rect(z.left, z.top, z.left + 1, z.bottom), black);
+  w16_fill_screen_colour(region, w16_make_rect(z.left, z.top, z.right, z.top + 1), black);
   if ((w->style & kWsThickFrame) != 0) {
     w16_draw_glyph(region, z.left + 3, z.top + 3, kW16GlyphSizeBox.rows, kW16GlyphSizeBox.row_count, 0, black);
   }

@@ -8,6 +8,7 @@
 #include "machine/vm_blocks.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/kernel/w16_ne.h"
 #include "w16/kernel/w16_platform.h"
@@ -28,6 +29,10 @@ std::vector<uint8_t> g_image;
 FarPtr start(uint16_t* accelerators) {
   vm_reset();
   vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
+  // The static-colour table the palette start reads, as in the dispatch benchmark.
+  uint8_t colours[0x66 + 80] = {};
+  colours[0x66 + 4 * 19] = colours[0x66 + 4 * 19 + 1] = colours[0x66 + 4 * 19 + 2] = 255;
+  vm_define_selector(0x12D0, kDescData, colours, sizeof colours, 0x1000);
   vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
   w16_clock_reset(0);
   w16_palette_start();

@@ -90,7 +90,7 @@ uint16_t load_resource_icon(uint16_t id, uint32_t* size_out) {
   }
   uint32_t length = 0;
   const uint8_t* bytes = w16_module_resource(kRtIcon, read16(chosen + 12), &length);
-  if (bytes == nullptr || length == 0) return 0;
+  if (bytes == nullptr) return 0;
   *size_out = length;
   return w16_resource_block(bytes, length);
 }

@@ -35,8 +35,13 @@ FarPtr scratch_string(const char* text) {
 // The 8.3 name of a sound as the emulated DOS resolves it (devices, other drives and folders
 // outside the game's are refused); 0, or -1.
 int32_t sound_file_name(FarPtr name, char* dos_name, uint32_t size) {
-  char raw[kSoundNameBytes];
-  vm_read_string(name, raw, sizeof raw);
+  char raw[kSoundNameBytes] = {};
+  for (uint32_t i = 0; i + 1 < sizeof raw; ++i) {
+    const uint8_t* c = vm_try_host(vm_far_add(name, i), 1);
+    if (c == nullptr) return -1;
+    raw[i] = static_cast<char>(*c);
+    if (*c == 0) break;
+  }
   const uint32_t mark = w16_scratch_mark();
   const FarPtr copy = scratch_string(raw);
   const int32_t result = copy != 0 && w16_dos_file_name(copy, dos_name, size) == 0 ? 0 : -1;

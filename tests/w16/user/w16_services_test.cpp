@@ -93,6 +93,7 @@ TEST_F(W16ServicesTest, OnlyDosNamesOfExistingFilesPlay) {
       {"D:\\BELL.WAV", kW16SndNoDefault, 0, {}},
       {"CON", kW16SndNoDefault, 0, {}},
       {"\\BELL.WAV", 0, 1, {}},
+      {"BELL.WAVE.WAV", 0, 1, {}},  // two dots: no DOS name
   };
   for (const Case& c : cases) {
     const std::string what = c.name ? c.name : "(null)";
@@ -111,6 +112,11 @@ TEST_F(W16ServicesTest, OnlyDosNamesOfExistingFilesPlay) {
     EXPECT_EQ(reports[0].a, name) << what;
     EXPECT_EQ(reports[0].b, c.flags) << what;
   }
+  // A name that cannot be read plays nothing and does not stop the program.
+  played().clear();
+  EXPECT_EQ(sndPlaySound(vm_far(0x7FF0, 0), kW16SndNoDefault), 0);
+  EXPECT_EQ(sndPlaySound(vm_far(0x7FF0, 0), 0), 1);
+  EXPECT_TRUE(played().empty());
 }
 
 TEST_F(W16ServicesTest, WinHelpLogsTheRequestAndShowsABoxUnlessItQuits) {

@@ -7,6 +7,7 @@
 #include "present/core_services.h"
 #include "present/pres_layout.h"
 #include "present/pres_queries.h"
+#include "present/pres_show.h"
 
 namespace {
 // The side column of the Modern window layers: the width they lay out while switched on and
@@ -43,6 +44,7 @@ void present_install_routines() {
       .emit_cursor = core_emit_cursor_event,
       .emit_sound = core_emit_sound_event,
       .emit_resize = core_emit_resize_event,
+      .cursor_changed = pres_cursor_changed,
       .one_to_one_active = pres_one_to_one_active,
       .native_windows = pres_native_windows,
       .layers_side_column = layers_side_column,

@@ -52,6 +52,7 @@ inline void present_unset_emit_menu(uint16_t, uint16_t, uint16_t, uint8_t, int16
 inline void present_unset_emit_cursor(uint16_t, uint16_t) {}
 inline void present_unset_emit_sound(uint16_t, uint32_t, uint16_t) {}
 inline void present_unset_emit_resize(int32_t, int32_t) {}
+inline void present_unset_cursor_changed(const uint8_t*, uint32_t, uint16_t) {}
 inline int32_t present_unset_mode_off() { return 0; }
 inline int32_t present_unset_side_column(int32_t* width) {
   *width = 0;
@@ -115,6 +116,9 @@ struct PresentRoutines {
   void (*emit_cursor)(uint16_t cursor, uint16_t previous) = present_unset_emit_cursor;
   void (*emit_sound)(uint16_t kind, uint32_t name, uint16_t flags) = present_unset_emit_sound;
   void (*emit_resize)(int32_t width, int32_t height) = present_unset_emit_resize;
+  // The game's new cursor, called while w16 holds the reentry flag: a resource cursor's RT_CURSOR
+  // bytes with id 0, a stock cursor's IDC_ id without bytes, or neither for an unknown one.
+  void (*cursor_changed)(const uint8_t* image, uint32_t size, uint16_t id) = present_unset_cursor_changed;
 
   // ---- the controller's modes the screen layout follows
   // 1 when the one-to-one setting is on and applies now.

@@ -1,7 +1,8 @@
 // What the lower layers call of sound/: the identity checks of the PC-98 sound driver and of the
-// SNES cartridge image that start-up applies to the player's files. Sound fills it once at
-// start-up; until then every slot holds its least working body, here complete: size and pinned
-// digest.
+// SNES cartridge image that start-up applies to the player's files, and the WAV player behind
+// w16's sndPlaySound. Sound fills it once at start-up; until then every slot holds its least
+// working body: the identity checks are already complete (size and pinned digest), the player
+// plays nothing.
 #pragma once
 #include <cstdint>
 
@@ -24,8 +25,16 @@ inline int32_t sound_unset_snes_identify(const uint8_t* bytes, uint32_t length) 
   return pinned_match(&rows[1], bytes + header, length - header) == 0 ? 1 : 0;
 }
 
+// Plays nothing: a run without the sound subsystem is silent.
+inline void sound_unset_play_sound(const char*, int32_t) {
+  // STAND-IN(sound): the WAV path of the sound subsystem plays the game's file or its replacement
+}
+
 struct SoundRoutines {
   int32_t (*snd_pc98_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_pc98_identify;
   int32_t (*snd_snes_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_snes_identify;
+  // The game's WAV file by its 8.3 name (one the host's game files hold), asynchronously when
+  // async is 1; a null name stops the sound that plays.
+  void (*host_play_sound)(const char* name, int32_t async) = sound_unset_play_sound;
 };
 inline SoundRoutines sound_routines;  // the table in force

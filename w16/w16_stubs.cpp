@@ -14,8 +14,6 @@
 #include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_window.h"
 
-uint16_t w16_current_cursor = 0;
-
 void w16_redraw_scroll_bar(uint16_t, int32_t) {
   // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
@@ -82,21 +80,14 @@ void w16_track_caption_box(uint16_t, int16_t) {
   // STAND-IN(w16): move and size tracking replaces this.
 }
 
-uint16_t w16_set_cursor(uint16_t cursor) {
-  // STAND-IN(w16): cursors replace this, with the frame flush and the host pointer.
-  const uint16_t old = w16_current_cursor;
-  w16_current_cursor = cursor;
-  present_routines.emit_cursor(cursor, old);
-  return old;
+int32_t w16_menu_command_state(uint16_t, uint16_t) {
+  // STAND-IN(w16): menus replace this; no command is in any menu.
+  return -1;
 }
 
-int32_t w16_icon_image(uint16_t, uint32_t*, uint8_t*, int32_t*, int32_t*) {
-  // STAND-IN(w16): icons replace this with the class icon's picture.
+int32_t w16_menu_command_popup(uint16_t, uint16_t, uint16_t* popup, int32_t* position) {
+  // STAND-IN(w16): menus replace this; no popup leads to a command.
+  *popup = 0;
+  *position = 0;
   return 0;
-}
-
-void w16_message_beep(uint16_t type) {
-  // STAND-IN(w16): the small USER services replace this.
-  present_routines.emit_sound(30, 0, type);
-  host_beep();
 }

@@ -54,13 +54,12 @@ uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t l
 uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
 // The minimise and maximise boxes' press tracking. Here: nothing.
 void w16_track_caption_box(uint16_t window, int16_t hit);
+// A command's MF_GRAYED | MF_DISABLED bits in the menu tree, or -1 when it is not there. Here: -1.
+int32_t w16_menu_command_state(uint16_t menu, uint16_t command);
+// 1 with the popup of the menu bar that holds the command (0 for a bar item) and its position,
+// else 0. Here: 0.
+int32_t w16_menu_command_popup(uint16_t menu, uint16_t command, uint16_t* popup, int32_t* position);
 
-// ---- cursors and beeps
-// SetCursor: the new cursor is kept and reported; the old one is answered.
-uint16_t w16_set_cursor(uint16_t cursor);
-extern uint16_t w16_current_cursor;
-// A class icon's picture, at most 32 x 32: colours (COLORREF) and mask (1 transparent), 32 entries
-// per row; 1, or 0 for no picture. Here: never a picture.
-int32_t w16_icon_image(uint16_t icon, uint32_t* colours, uint8_t* mask, int32_t* width, int32_t* height);
-// MessageBeep: reported, then the host beeps.
-void w16_message_beep(uint16_t type);
+// ---- cursors, icons and beeps: w16/user/w16_cursor.h and w16/user/w16_services.h
+#include "w16/user/w16_cursor.h"
+#include "w16/user/w16_services.h"

@@ -119,6 +119,10 @@ void emit_resize(int32_t width, int32_t height) {
   window_event(RecordedWindowEvent{31, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0, {}, {}});
 }
 
+void cursor_changed(const uint8_t* image, uint32_t size, uint16_t id) {
+  rec().cursor_images.push_back(RecordedCursorImage{image, size, id});
+}
+
 void core_frame(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette, const Rect* damage) {
   PresentRecorder& r = rec();
   RecordedCoreFrame& f = r.last[r.frames % kRecordedCoreFrames];
@@ -184,6 +188,7 @@ PresentRecorder::PresentRecorder() {
       .emit_cursor = emit_cursor,
       .emit_sound = emit_sound,
       .emit_resize = emit_resize,
+      .cursor_changed = cursor_changed,
       .core_frame = core_frame,
       .note_screen_damage = note_screen_damage,
       .note_palette_damage = note_palette_damage,

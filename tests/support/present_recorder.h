@@ -43,6 +43,13 @@ struct RecordedWindowEvent {
   W16Rect new_rect;
 };
 
+// What the controller was handed of a new game cursor.
+struct RecordedCursorImage {
+  const uint8_t* image;
+  uint32_t size;
+  uint16_t id;
+};
+
 inline constexpr int32_t kRecordedDamageMax = 8;
 inline constexpr int32_t kRecordedLayerMax = 12;
 inline constexpr int32_t kRecordedCoreFrames = 4;
@@ -86,6 +93,7 @@ class PresentRecorder {
   RecordedBitmapReport last_bitmap{};
   RecordedPaletteReport last_palette{};
   std::vector<RecordedWindowEvent> window_events;  // in order; counted in delivered as well
+  std::vector<RecordedCursorImage> cursor_images;  // in order
 
   uint32_t frames = 0;            // core frames received
   uint32_t damaged_frames = 0;    // of those, frames with a non-empty damage

@@ -71,14 +71,6 @@ int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
   return none(out);
 }
 
-// STAND-IN(w16): SetCursor keeps the cursor.
-uint16_t w16_cursor_handle() { return 0; }
-int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {
-  *x = -1;
-  *y = -1;
-  return 0;
-}
-
 // STAND-IN(w16): the edit and list box controls answer these.
 int32_t w16_edit_info(uint16_t, W16EditInfo* out) { return none(out); }
 int32_t w16_edit_caret(uint16_t, int32_t, int16_t*, int16_t*) { return 0; }

@@ -1,0 +1,62 @@
+// Fuzzes the loaders of the program's cursor, icon and accelerator resources with arbitrary NE
+// files: every cursor group, icon group and accelerator table the file names is loaded, every
+// loaded icon's picture is read, and nothing may read outside the file or the loaded blocks.
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/vm_blocks.h"
+#include "machine/vm_fault.h"
+#include "w16/kernel/w16_ne.h"
+#include "w16/user/w16_accel.h"
+#include "w16/user/w16_cursor.h"
+
+namespace {
+
+struct FuzzFault {};
+
+void throw_fault(int32_t, uint32_t, uint32_t, const char*) { throw FuzzFault{}; }
+
+NeModule g_module;
+
+uint32_t load(uint16_t type, uint16_t id) {
+  constexpr uint16_t kInstance = 0x1422;
+  uint32_t sum = 0;
+  if (type == 12) {
+    const uint16_t cursor = LoadCursor(kInstance, id);
+    uint16_t instance = 0, name = 0;
+    sum += static_cast<uint32_t>(w16_cursor_resource(cursor, &instance, &name)) + name;
+  } else if (type == 14) {
+    static uint32_t colours[kW16IconPixels * kW16IconPixels];
+    static uint8_t mask[kW16IconPixels * kW16IconPixels];
+    int32_t width = 0, height = 0;
+    const uint16_t icon = LoadIcon(kInstance, id);
+    if (w16_icon_image(icon, colours, mask, &width, &height)) sum += colours[0] + mask[width * height - 1];
+  } else if (type == 9) {
+    if (const W16AccelTable* t = w16_accel_table(LoadAccelerators(kInstance, id))) sum += t->count;
+  }
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
+  if (ne_load(&g_module, data, static_cast<uint32_t>(size)) != 0) return 0;
+  // Only the resources matter here: the module becomes current without its segments.
+  g_module.segment_count = 0;
+  vm_reset();
+  ne_define_segments(&g_module);
+  w16_user_reset();
+  vm_set_fault_callback(&throw_fault);
+  uint32_t sum = 0;
+  try {
+    for (int32_t i = 0; i < g_module.resource_count && i < 32; ++i) {
+      const NeResource& r = g_module.resources[i];
+      sum += load(r.type_id, r.name_id);
+    }
+    sum += LoadCursor(0, 0x7F00) + LoadIcon(0, 0x7F01);
+  } catch (const FuzzFault&) {
+  }
+  vm_set_fault_callback(nullptr);
+  return static_cast<int>(sum & 0);
+}

@@ -16,10 +16,6 @@
 
 uint16_t w16_current_cursor = 0;
 
-void w16_redraw_scroll_bar(uint16_t, int32_t) {
-  // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
-}
-
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   // STAND-IN(w16): the dialog manager replaces this.
   return DefWindowProc(window, msg, wparam, lparam);
@@ -97,10 +93,6 @@ uint32_t w16_menu_key(uint16_t, uint16_t, uint16_t, uint32_t) {
 uint32_t w16_system_command(uint16_t, uint16_t, uint32_t) {
   // STAND-IN(w16): menu tracking and the window commands replace this.
   return 0;
-}
-
-void w16_track_caption_box(uint16_t, int16_t) {
-  // STAND-IN(w16): move and size tracking replaces this.
 }
 
 uint16_t w16_set_cursor(uint16_t cursor) {

@@ -21,8 +21,8 @@ struct W16Window;
 // ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
 #include "w16/user/w16_desktop.h"
 #include "w16/user/w16_frame_paint.h"
-// Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
-void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
+// ---- scroll bars: w16/user/w16_scroll.h
+#include "w16/user/w16_scroll.h"
 
 // ---- dialogs and controls
 // The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
@@ -54,8 +54,6 @@ void w16_menu_destroy(uint16_t menu);
 // Here: nothing happens, result 0.
 uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
 uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
-// The minimise and maximise boxes' press tracking. Here: nothing.
-void w16_track_caption_box(uint16_t window, int16_t hit);
 
 // ---- cursors and beeps
 // SetCursor: the new cursor is kept and reported; the old one is answered.

@@ -65,12 +65,6 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
-// STAND-IN(w16): move and size tracking answers this.
-int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
-  *kind = 0;
-  return none(out);
-}
-
 // STAND-IN(w16): SetCursor keeps the cursor.
 uint16_t w16_cursor_handle() { return 0; }
 int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {

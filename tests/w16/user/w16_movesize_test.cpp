@@ -116,11 +116,15 @@ TEST_F(W16MoveSizeTest, SizingFromACornerStopsAtTheMinimumTrackingSize) {
   int32_t min_w = 0, min_h = 0, max_w = 0, max_h = 0;
   ASSERT_EQ(w16_window_min_max(w, &min_w, &min_h, &max_w, &max_h), 1);
   press(249, 199);
+  watch_outline();
   const uint32_t t0 = now_ms();
   at(t0 + kStepMs, input_mouse(kInputMouseMove, 0, 0, 1));
   at(t0 + 2 * kStepMs, input_mouse(kInputLeftUp, 0, 0));
   w16_window_command(w, kScSize + 8, point(249, 199));
-  EXPECT_EQ(str(rect_of(w)), str(W16Rect{50, 50, static_cast<int16_t>(50 + min_w), static_cast<int16_t>(50 + min_h)}));
+  const std::string smallest =
+      str(W16Rect{50, 50, static_cast<int16_t>(50 + min_w), static_cast<int16_t>(50 + min_h)});
+  EXPECT_EQ(seen_.back(), smallest + " kind 3") << "the outline stops at the minimum too";
+  EXPECT_EQ(str(rect_of(w)), smallest);
 }
 
 TEST_F(W16MoveSizeTest, KeyboardSizingPicksTheEdgeFirstThenStepsByEight) {

@@ -14,9 +14,6 @@
 #include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_window.h"
 
-void w16_redraw_scroll_bar(uint16_t, int32_t) {
-  // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
-}
 
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   // STAND-IN(w16): the dialog manager replaces this.
@@ -74,10 +71,6 @@ uint32_t w16_menu_key(uint16_t, uint16_t, uint16_t, uint32_t) {
 uint32_t w16_system_command(uint16_t, uint16_t, uint32_t) {
   // STAND-IN(w16): menu tracking and the window commands replace this.
   return 0;
-}
-
-void w16_track_caption_box(uint16_t, int16_t) {
-  // STAND-IN(w16): move and size tracking replaces this.
 }
 
 int32_t w16_menu_command_state(uint16_t, uint16_t) {

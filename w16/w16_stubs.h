@@ -21,8 +21,8 @@ struct W16Window;
 // ---- frames and the desktop: w16/user/w16_frame_paint.h and w16/user/w16_desktop.h
 #include "w16/user/w16_desktop.h"
 #include "w16/user/w16_frame_paint.h"
-// Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
-void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
+// ---- scroll bars: w16/user/w16_scroll.h
+#include "w16/user/w16_scroll.h"
 
 // ---- dialogs and controls
 // The standard controls and the message box: w16/user/w16_control.h and w16/user/w16_msgbox.h
@@ -52,8 +52,6 @@ void w16_menu_destroy(uint16_t menu);
 // Here: nothing happens, result 0.
 uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
 uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
-// The minimise and maximise boxes' press tracking. Here: nothing.
-void w16_track_caption_box(uint16_t window, int16_t hit);
 // A command's MF_GRAYED | MF_DISABLED bits in the menu tree, or -1 when it is not there. Here: -1.
 int32_t w16_menu_command_state(uint16_t menu, uint16_t command);
 // 1 with the popup of the menu bar that holds the command (0 for a bar item) and its position,

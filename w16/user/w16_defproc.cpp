@@ -7,6 +7,7 @@
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_movesize.h"
 #include "w16/user/w16_place.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
@@ -140,7 +141,7 @@ uint32_t DefWindowProc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
     case kWmNcLButtonDown: {
       const auto hit = static_cast<int16_t>(wparam);
       if ((w->style & kWsChild) == 0 && (hit == kHtReduce || hit == kHtZoom)) {
-        w16_track_caption_box(window, hit);
+        w16_track_caption_box(window, hit == kHtReduce ? 1 : 2, lparam);
         return 0;
       }
       const uint16_t command = press_command(w, hit);

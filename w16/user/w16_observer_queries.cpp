@@ -65,12 +65,6 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
-// STAND-IN(w16): move and size tracking answers this.
-int32_t w16_tracking_rect(W16Rect* out, int32_t* kind) {
-  *kind = 0;
-  return none(out);
-}
-
 // STAND-IN(w16): the edit and list box controls answer these.
 int32_t w16_edit_info(uint16_t, W16EditInfo* out) { return none(out); }
 int32_t w16_edit_caret(uint16_t, int32_t, int16_t*, int16_t*) { return 0; }

@@ -190,6 +190,39 @@ int32_t w16_caption_box_rect(uint16_t window, int32_t box, W16Rect* out) {
   return w16_rect_is_empty(*out) ? 0 : 1;
 }
 
+int32_t w16_scroll_bar_info(uint16_t window, int32_t bar, W16ScrollBarInfo* out) {
+  const W16Window* w = w16_window_record(window);
+  if (w == nullptr || bar < 0 || bar > 1 || !shown(w)) return 0;
+  if ((w->style & (bar == 1 ? kWsVScroll : kWsHScroll)) == 0) return 0;
+  W16FrameLayout frame;
+  w16_frame_layout(w, &frame);
+  W16ScrollBarLayout l;
+  w16_scroll_bar_layout(w, frame, bar, &l);
+  if (w16_rect_is_empty(l.bar)) return 0;
+  *out = W16ScrollBarInfo{l.first_arrow, l.second_arrow, l.track, l.thumb, static_cast<uint32_t>(l.vertical),
+                          w->scroll_min[bar], w->scroll_max[bar], w->scroll_pos[bar]};
+  return 1;
+}
+
+// ---- the painters' primitives for controls and popups ----------------------------------------
+
+void w16_skin_fill_rect(const W16Region* region, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        uint32_t colour) {
+  const W16Rect rect = w16_make_rect(left, top, right, bottom);
+  if (w16_rect_is_empty(rect)) return;
+  w16_fill_screen_colour(region, rect, w16_frame_index(colour));
+}
+
+void w16_skin_menu_text(const W16Region* region, const W16Rect& rect, int32_t x, int32_t y, const char* text,
+                        uint32_t colour) {
+  w16_draw_menu_text(region, rect, x, y, text, w16_frame_index(colour));
+}
+
+int32_t w16_skin_screen_text(const W16Region* region, const W16Rect& rect, int32_t x, int32_t y, const char* text,
+                             int32_t length, uint32_t colour) {
+  return w16_draw_screen_text(region, rect, x, y, text, length, w16_frame_index(colour));
+}
+
 // ---- setters -----------------------------------------------------------------------------------
 
 void w16_set_menu_bar_highlight(uint16_t window, int32_t item) {

@@ -41,6 +41,33 @@ int32_t w16_system_box_rect(uint16_t window, W16Rect* out, int32_t* dialog_frame
 // A shown window's minimise (1) or maximise (other) box; 1 when not empty.
 int32_t w16_caption_box_rect(uint16_t window, int32_t box, W16Rect* out);
 
+// One shown scroll bar as the scroll-bar tracking reads it, in screen coordinates.
+struct W16ScrollBarInfo {
+  W16Rect first_arrow;   // up or left
+  W16Rect second_arrow;  // down or right
+  W16Rect track;         // empty when too short for a thumb
+  W16Rect thumb;
+  uint32_t vertical;
+  int16_t minimum;
+  int16_t maximum;
+  int16_t position;
+};
+// Bar 0 horizontal, 1 vertical, of a shown window with that bar; 0 (out untouched) otherwise or
+// when the bar has no room on the screen.
+int32_t w16_scroll_bar_info(uint16_t window, int32_t bar, W16ScrollBarInfo* out);
+
+// The frame painters' primitives for the controls and popups, in a COLORREF matched to the
+// palette and tagged with the element set by w16_set_chrome_element.
+void w16_skin_fill_rect(const W16Region* region, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        uint32_t colour);
+// A menu text at (x, y) clipped to the rectangle: "&" marks dropped, the mnemonic underlined
+// unless the skin is on.
+void w16_skin_menu_text(const W16Region* region, const W16Rect& rect, int32_t x, int32_t y, const char* text,
+                        uint32_t colour);
+// A run of text at (x, y) clipped to the rectangle; the advance.
+int32_t w16_skin_screen_text(const W16Region* region, const W16Rect& rect, int32_t x, int32_t y, const char* text,
+                             int32_t length, uint32_t colour);
+
 // ---- setters of the transient frame state; each redraws what changed
 void w16_set_menu_bar_highlight(uint16_t window, int32_t item);
 void w16_set_pressed_scroll_part(uint16_t window, int32_t bar, int32_t part, int32_t drag_offset);

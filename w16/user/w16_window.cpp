@@ -13,6 +13,7 @@
 #include "w16/kernel/w16_handles.h"
 #include "w16/user/w16_cursor.h"
 #include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_movesize.h"
 #include "w16/user/w16_place.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
@@ -184,6 +185,7 @@ void w16_register_standard_classes() {
   w16_controls_reset();
   w16_msgbox_reset();
   w16_user_reset();
+  w16_tracking_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "w16/user/w16_snapshot.h"
 #include "w16_frame_fixture.h"
 
 namespace {
@@ -316,6 +317,43 @@ TEST_F(W16FramePaint, MenuTextMarksItsMnemonic) {
       EXPECT_EQ(drawn, expected) << "row " << dy;
     }
     set_skin(0);
+  }
+}
+
+// The primitives handed to the controls and popups take COLORREFs and the element set from outside.
+TEST_F(W16FramePaint, ControlPrimitivesMatchTheirColourAndTagTheSetElement) {
+  W16Region g;
+  w16_region_clear(&g);
+  w16_region_add_rect(&g, rect(0, 0, 10, 10));
+  w16_region_add_rect(&g, rect(20, 0, 30, 10));
+  const int32_t origin[2] = {1, 2};
+  w16_set_chrome_element(kW16ElementMenuBarHilite, origin);
+  w16_skin_fill_rect(&g, 5, 4, 25, 6, kW16ColourDarkGrey);
+  EXPECT_EQ(colour_rows(rect(4, 4, 26, 5))[0], ".DDDDD..........DDDDD.");
+  EXPECT_EQ(tag(5, 4), w16_chrome_tag_value(kW16ElementMenuBarHilite, 4, 2));
+  EXPECT_EQ(tag(15, 4), 0u) << "outside the region";
+
+  const uint32_t draws = present_.delivered[kCoreEventDraw];
+  w16_skin_fill_rect(&g, 5, 4, 5, 6, kW16ColourWhite);
+  w16_skin_fill_rect(&g, 5, 6, 25, 6, kW16ColourWhite);
+  EXPECT_EQ(present_.delivered[kCoreEventDraw], draws) << "an empty rectangle draws nothing";
+  w16_set_chrome_element(kW16ElementNone, nullptr);
+
+  SKIP_WITHOUT_SYSTEM_FONT();
+  const W16Region screen = whole_screen();
+  const W16Rect clip = rect(0, 0, 640, 480);
+  const int32_t advance = w16_skin_screen_text(&screen, clip, 20, 100, "File", 4, kW16ColourNavy);
+  EXPECT_EQ(advance, w16_draw_screen_text(&screen, clip, 20, 200, "File", 4, kIndexNavy));
+  w16_skin_menu_text(&screen, clip, 20, 300, "&File", kW16ColourNavy);
+  const int32_t font = w16_frame_font();
+  const int32_t height = w16_font_height(font);
+  const int32_t f_width = w16_text_width(font, reinterpret_cast<const uint8_t*>("F"), 1);
+  for (int32_t dy = 0; dy < height + 2; ++dy) {
+    const std::string expected = colour_rows(rect(20, 200 + dy, 120, 201 + dy))[0];
+    EXPECT_EQ(colour_rows(rect(20, 100 + dy, 120, 101 + dy))[0], expected) << "row " << dy;
+    std::string underlined = expected;
+    if (dy == w16_font_ascent(font) + 1) underlined.replace(0, f_width, std::string(f_width, 'N'));
+    EXPECT_EQ(colour_rows(rect(20, 300 + dy, 120, 301 + dy))[0], underlined) << "row " << dy;
   }
 }
 

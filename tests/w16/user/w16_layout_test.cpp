@@ -528,6 +528,35 @@ TEST_F(W16LayoutTest, TheFramelessWalkStopsAtAWindowWhoseHandleWasReused) {
   EXPECT_EQ(w16_window_frameless(newcomer), 0) << "the new window was taken for the destroyed one";
 }
 
+// Switching the skin repaints every top-level frame; a procedure answering WM_NCPAINT may destroy
+// the next window and make a new one under the freed handle, which the walk must not repaint.
+TEST_F(W16LayoutTest, TheSkinWalkStopsAtAWindowWhoseHandleWasReused) {
+  const uint16_t doomed = shown("Other", kWsPopup | kWsCaption, 300, 10, 150, 100);
+  const uint16_t first = shown("Other", kWsPopup | kWsCaption, 10, 10, 150, 100);
+  std::vector<uint16_t> held;
+  for (uint16_t h = w16_window_handle_alloc(); h != 0; h = w16_window_handle_alloc()) held.push_back(h);
+  uint16_t newcomer = 0;
+  size_t created_at = 0;
+  script(first, [&](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg != kWmNcPaint || newcomer != 0) return std::nullopt;
+    DestroyWindow(doomed);
+    newcomer = shown("Other", kWsPopup | kWsCaption, 200, 200, 100, 100);
+    created_at = user_doubles().log.size();
+    return 0;
+  });
+  w16_set_skin(1);
+  peek();
+  for (uint16_t h : held) w16_window_handle_free(h);
+  ASSERT_EQ(newcomer, doomed) << "the fixture did not reuse the handle";
+  ASSERT_EQ(w16_skin_active(), 1);
+  for (size_t i = created_at; i < user_doubles().log.size(); ++i) {
+    const LoggedMessage& m = user_doubles().log[i];
+    EXPECT_FALSE(m.window == newcomer && m.msg == kWmNcPaint) << "the new window was taken for the destroyed one";
+  }
+  w16_set_skin(0);
+  peek();
+}
+
 // ---- the window-position patch and the side column ---------------------------------------------
 
 TEST_F(W16LayoutTest, ThePatchStoresTheMapWindowsOwnRectangle) {

@@ -365,6 +365,35 @@ TEST_F(W16Paint, AChildsFrameIsRepaintedAtItsNextBeginPaintAfterItsParentPainted
   for (uint32_t at = 0; at < kW16PaintStructBytes; at += 2) EXPECT_EQ(vm_read16(vm_far_add(paint_, at)), 0u);
 }
 
+// The children of a minimised window are not drawn, so painting over them marks no frame: not when
+// the painting window is minimised itself, nor below a minimised child.
+TEST_F(W16Paint, PaintingMarksNoFramesBelowAMinimisedWindow) {
+  struct Case {
+    bool parent_minimised;
+    bool child_minimised;
+    bool child_due;
+    bool grandchild_due;
+  } cases[] = {{false, false, true, true}, {true, false, false, false}, {false, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "parent " << c.parent_minimised << " child " << c.child_minimised);
+    const uint16_t parent = top("W", 100, 100, 300, 200);
+    const uint16_t kid = child(parent, "W", 20, 20, 120, 100, kWsBorder);
+    const uint16_t grandchild = child(kid, "W", 10, 10, 40, 30, kWsBorder);
+    settle();
+    if (c.parent_minimised) rec(parent).style |= kWsMinimize;
+    if (c.child_minimised) {
+      rec(kid).style |= kWsMinimize;
+      rec(kid).client_rect = rec(kid).window_rect;
+    }
+    W16Region painted;
+    w16_region_set_rect(&painted, rec(parent).window_rect);
+    w16_mark_child_frames(&rec(parent), &painted);
+    EXPECT_EQ(rec(kid).frame_repaint_due, c.child_due ? 1 : 0);
+    EXPECT_EQ(rec(grandchild).frame_repaint_due, c.grandchild_due ? 1 : 0);
+    DestroyWindow(parent);
+  }
+}
+
 // ---- the dispatch function, UpdateWindow, pacing
 
 TEST_F(W16Paint, AProcedureThatIgnoresWmPaintGetsOneLinePerPaintAndNoSecondPaint) {

@@ -1,6 +1,7 @@
 // The window manager's small queries and the setters of the transient frame state.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "w16/user/w16_queue.h"
@@ -200,6 +201,39 @@ TEST_F(W16SnapshotTest, BoxRectanglesOfShownWindows) {
   EXPECT_EQ(w16_caption_box_rect(top, 1, &r), 0);
   const uint16_t child = shown(kWsChild | kWsCaption | kWsSysMenu, 0, 0, 50, 50, modal);
   EXPECT_EQ(w16_system_box_rect(child, &r, &dialog), 0) << "top-level windows only";
+}
+
+TEST_F(W16SnapshotTest, ScrollBarInfoOfAShownBarWithItsRangeAndPosition) {
+  const uint16_t w = shown(kWsPopup | kWsBorder | kWsVScroll, 10, 10, 100, 100);
+  W16Window* rec = w16_window_record(w);
+  rec->scroll_min[1] = -50;
+  rec->scroll_max[1] = 150;
+  rec->scroll_pos[1] = 50;
+  W16ScrollBarInfo info{};
+  ASSERT_EQ(w16_scroll_bar_info(w, 1, &info), 1);
+  EXPECT_EQ(str(info.first_arrow), "94,11,109,26");
+  EXPECT_EQ(str(info.second_arrow), "94,94,109,109");
+  EXPECT_EQ(str(info.track), "94,27,109,93");
+  EXPECT_EQ(str(info.thumb), "94,52,109,68") << "half of the 50-pixel room";
+  EXPECT_EQ(info.vertical, 1u);
+  EXPECT_EQ(info.minimum, -50);
+  EXPECT_EQ(info.maximum, 150);
+  EXPECT_EQ(info.position, 50);
+
+  const W16ScrollBarInfo before = info;
+  const auto untouched = [&] { return std::memcmp(&info, &before, sizeof info) == 0; };
+  EXPECT_EQ(w16_scroll_bar_info(w, 0, &info), 0) << "no horizontal bar";
+  EXPECT_EQ(w16_scroll_bar_info(w, 2, &info), 0);
+  EXPECT_EQ(w16_scroll_bar_info(0x2F00, 1, &info), 0);
+  rec->visible = 0;
+  EXPECT_EQ(w16_scroll_bar_info(w, 1, &info), 0) << "not shown";
+  EXPECT_TRUE(untouched());
+
+  const uint16_t h = shown(kWsPopup | kWsBorder | kWsHScroll, 200, 10, 100, 100);
+  ASSERT_EQ(w16_scroll_bar_info(h, 0, &info), 1);
+  EXPECT_EQ(info.vertical, 0u);
+  EXPECT_EQ(str(info.first_arrow), "201,94,216,109");
+  EXPECT_EQ(str(info.thumb), "217,94,233,109") << "the default range 0..100 at 0";
 }
 
 TEST_F(W16SnapshotTest, SettersKeepThePressedAndHighlightedParts) {

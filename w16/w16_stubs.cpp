@@ -25,23 +25,6 @@ uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, u
   return DefWindowProc(window, msg, wparam, lparam);
 }
 
-uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the standard controls replace this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
-uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the message box replaces this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
-void w16_check_control_supported(const char* class_name, uint32_t) {
-  // STAND-IN(w16): the standard controls replace this with the classes and styles they support.
-  static std::string message;
-  message = std::string(kW16ControlNotImplementedText) + class_name;
-  vm_fault(kVmFaultUnsupported, 0, message.c_str());
-}
-
 uint16_t w16_dialog_saved_focus(uint16_t) {
   // STAND-IN(w16): the dialog manager replaces this.
   return 0;
@@ -54,10 +37,6 @@ uint16_t w16_dialog_focus_after_disable(uint16_t) {
 
 void w16_dialog_forget(uint16_t) {
   // STAND-IN(w16): dialog templates replace this.
-}
-
-void w16_control_forget(uint16_t) {
-  // STAND-IN(w16): the standard controls replace this.
 }
 
 namespace {

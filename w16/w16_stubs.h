@@ -25,19 +25,17 @@ struct W16Window;
 void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
 // ---- dialogs and controls
-// The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
+// The standard controls and the message box: w16/user/w16_control.h and w16/user/w16_msgbox.h
+#include "w16/user/w16_control.h"
+#include "w16/user/w16_msgbox.h"
+// The built-in dialog procedure. Here: DefWindowProc.
 uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-// Stops with fault 8 unless the controls support the class and style. Here: none is supported.
-void w16_check_control_supported(const char* class_name, uint32_t style);
 // The control a dialog last had the focus on, or 0. Here: never one.
 uint16_t w16_dialog_saved_focus(uint16_t dialog);
 // The window that takes the focus when the focus window is disabled, or 0. Here: none.
 uint16_t w16_dialog_focus_after_disable(uint16_t window);
-// A freed window's dialog record and control state. Here: none kept.
+// A freed window's dialog record. Here: none kept.
 void w16_dialog_forget(uint16_t window);
-void w16_control_forget(uint16_t window);
 
 // ---- menus
 // The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.

@@ -24,6 +24,14 @@ struct W16ControlState {
   uint8_t own_border;   // edit: WS_BORDER at WM_NCCREATE, drawn by the control
 };
 
+// Messages and answers of the controls and their parents.
+inline constexpr uint16_t kW16WmDrawItem = 0x002B;
+inline constexpr uint16_t kW16WmGetDlgCode = 0x0087;
+inline constexpr uint16_t kW16WmCommand = 0x0111;
+inline constexpr uint32_t kW16DlgcStatic = 0x0100;
+inline constexpr uint32_t kW16DlgcDefPushButton = 0x2010;
+inline constexpr uint32_t kW16DlgcUndefPushButton = 0x2020;
+
 // Control types of WM_CTLCOLOR's high word.
 inline constexpr uint16_t kW16CtlColorEdit = 1;
 inline constexpr uint16_t kW16CtlColorListBox = 2;
@@ -44,6 +52,8 @@ uint32_t w16_edit_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
 uint32_t w16_listbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
 // 1 when w16 implements the class with that style.
 int32_t w16_standard_control_supported(const char* class_name, uint32_t style);
+// Window creation's check: stops the program with fault 8 naming the class when it answers 0.
+void w16_check_control_supported(const char* class_name, uint32_t style);
 
 // The record of a handle in 0x2000..0x2FFE, else null (even for a dead window: callers check).
 W16ControlState* w16_control_state(uint16_t window);

@@ -27,8 +27,6 @@
 #include "w16/w16_adapters.h"
 
 namespace {
-constexpr uint16_t kMsgGetDlgCode = 0x0087;
-constexpr uint16_t kMsgCommand = 0x0111;
 constexpr uint32_t kDlgCodes = 0x89;  // DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS
 
 constexpr uint16_t kVkShift = 0x10;
@@ -91,7 +89,7 @@ void set_text(W16Window* w, const char* text) {
 void notify(uint16_t control, uint16_t code) {
   const W16Window* w = w16_window_record(control);
   if (w == nullptr || w16_is_window(w->parent) == 0) return;
-  w16_send(w->parent, kMsgCommand, static_cast<uint16_t>(GetDlgCtrlID(control)),
+  w16_send(w->parent, kW16WmCommand, static_cast<uint16_t>(GetDlgCtrlID(control)),
            static_cast<uint32_t>(code) << 16 | control);
 }
 
@@ -251,7 +249,7 @@ uint32_t w16_edit_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
         SetWindowLong(window, kGwlStyle, static_cast<int32_t>(w->style & ~kWsBorder));
       }
       return DefWindowProc(window, msg, wparam, lparam);
-    case kMsgGetDlgCode: return kDlgCodes;
+    case kW16WmGetDlgCode: return kDlgCodes;
     case kWmKeyDown: key_down(window, s, length, wparam); return 0;
     case kWmChar: character(window, s, wparam); return 0;
     case kWmMouseMove:

@@ -28,8 +28,6 @@
 #include "w16/w16_adapters.h"
 
 namespace {
-constexpr uint16_t kMsgGetDlgCode = 0x0087;
-constexpr uint16_t kMsgCommand = 0x0111;
 constexpr uint16_t kMsgHScroll = 0x0114;
 constexpr uint16_t kMsgVScroll = 0x0115;
 constexpr uint32_t kDlgCodes = 0x81;  // DLGC_WANTARROWS | DLGC_WANTCHARS
@@ -126,7 +124,7 @@ int32_t compare_folded(const char* a, const char* b) {
 void notify(uint16_t window, uint16_t code) {
   const W16Window* w = w16_window_record(window);
   if (w == nullptr || w16_is_window(w->parent) == 0) return;
-  w16_send(w->parent, kMsgCommand, static_cast<uint16_t>(GetDlgCtrlID(window)),
+  w16_send(w->parent, kW16WmCommand, static_cast<uint16_t>(GetDlgCtrlID(window)),
            static_cast<uint32_t>(code) << 16 | window);
 }
 void notify_if_asked(uint16_t window, uint16_t code) {
@@ -660,7 +658,7 @@ uint32_t w16_listbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32
       if (w16_listbox_update_scroll(window) == 1 && (lparam & 0xFFFF) != 0) w16_listbox_redraw(window);
       return result;
     }
-    case kMsgGetDlgCode: return kDlgCodes;
+    case kW16WmGetDlgCode: return kDlgCodes;
     case kWmKeyDown: key(window, box, wparam); return 0;
     case kWmChar: type_ahead(window, box, wparam); return 0;
     case kMsgHScroll:

@@ -79,10 +79,6 @@ int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {
   return 0;
 }
 
-// STAND-IN(w16): the controls and the message box answer these.
-int32_t w16_button_info(uint16_t, W16ButtonInfo* out) { return none(out); }
-int32_t w16_msgbox_info(uint16_t, W16MsgBoxInfo* out) { return none(out); }
-
 // STAND-IN(w16): the menus and their tracking answer these.
 int32_t w16_menu_state(W16MenuState* out) { return none(out); }
 int32_t w16_menu_level_item(int32_t, W16Rect* rect, char* text, int32_t capacity) {

@@ -90,14 +90,19 @@ TEST_F(W16ListBoxTest, TheSelectionFollowsInsertsAndDeletes) {
   const uint16_t h = box(0, {"a", "b", "c", "d"});
   EXPECT_EQ(selection(h), -1);
   EXPECT_EQ(result(send(h, kW16LbSetCurSel, 2)), 2);
-  send(h, kW16LbInsertString, 1, far_string("new"));
+  send(h, kW16LbInsertString, 1, far_string("before"));
   EXPECT_EQ(selection(h), 3);
-  send(h, kW16LbInsertString, 4, far_string("after"));
+  send(h, kW16LbInsertString, 3, far_string("at"));  // at the selected item: it moves down
+  EXPECT_EQ(selection(h), 4);
+  send(h, kW16LbInsertString, 5, far_string("after"));
+  EXPECT_EQ(selection(h), 4);
+  EXPECT_EQ(result(send(h, kW16LbDeleteString, 0)), 6);
   EXPECT_EQ(selection(h), 3);
-  EXPECT_EQ(result(send(h, kW16LbDeleteString, 0)), 5);
-  EXPECT_EQ(selection(h), 2);
-  EXPECT_EQ(result(send(h, kW16LbDeleteString, 2)), 4);
+  EXPECT_EQ(result(send(h, kW16LbDeleteString, 4)), 5);  // after the selection
+  EXPECT_EQ(selection(h), 3);
+  EXPECT_EQ(result(send(h, kW16LbDeleteString, 3)), 4);
   EXPECT_EQ(selection(h), -1);
+  EXPECT_EQ(items(h), (std::vector<std::string>{"before", "b", "at", "d"}));
   EXPECT_EQ(result(send(h, kW16LbDeleteString, 4)), -1);
   EXPECT_EQ(result(send(h, kW16LbDeleteString, 0xFFFF)), -1);
 

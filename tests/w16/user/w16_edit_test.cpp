@@ -181,7 +181,10 @@ TEST_F(W16Edit, TheMouseSetsTheCaretNearestItsPointAndDragsASelection) {
     EXPECT_EQ(w16_edit_hit_char(edit, h.x), h.position) << "x " << h.x;
   }
 
+  present_.window_events.clear();
   send(edit, kWmLButtonDown, 0, point(9, 4));
+  ASSERT_FALSE(events(15).empty());
+  EXPECT_EQ(events(15).back().a, 2u);  // the selection changed
   EXPECT_EQ(w16_wm.focus, edit);
   EXPECT_EQ(w16_wm.capture, edit);
   send(edit, kWmMouseMove, 0, point(21, 4));
@@ -346,6 +349,9 @@ TEST_F(W16EditPaint, SelectionAndCaretShowOnlyWithTheFocus) {
   const W16EditInfo i = info(edit);  // the snapshot still has the selection
   EXPECT_EQ(i.anchor, 0);
   EXPECT_EQ(i.caret, 1);
+
+  EnableWindow(edit, 0);
+  EXPECT_EQ(pixel(11, 14), kIndexDarkGrey);
 }
 
 TEST_F(W16Edit, QueriesAnswerOnlyForLivingEditControls) {

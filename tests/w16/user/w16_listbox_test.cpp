@@ -509,4 +509,16 @@ TEST_F(W16ListBoxPaint, TheSelectedItemIsNavyWithWhiteTextAndTheFocusItemIsFrame
   EXPECT_EQ(pixel(12, 12), kIndexDarkGrey);
 }
 
+TEST_F(W16ListBoxPaint, APartlyVisibleColumnIsDrawnToo) {
+  // Columns of 40 in 100 pixels: the third shows its first 20 pixels, its text from client x 82.
+  const uint16_t h = box(kW16LbsMultiColumn, std::vector<std::string>(12, "I"), 100, 32);
+  send(h, kW16LbSetColumnWidth, 40);
+  EXPECT_EQ(pixel(92, 12), kIndexBlack);
+  EXPECT_EQ(pixel(92, 36), kIndexBlack);
+  EXPECT_EQ(pixel(110, 12), kMarker);  // clipped to the box
+  send(h, kW16LbSetTopIndex, 4);
+  EXPECT_EQ(pixel(92, 12), kIndexWhite);  // the last items fill two columns only
+  EXPECT_EQ(pixel(52, 12), kIndexBlack);
+}
+
 }  // namespace

@@ -159,11 +159,24 @@ TEST_F(W16ControlTest, CreatingAnUnsupportedControlStopsNamingItsClass) {
   }
 }
 
-TEST_F(W16ControlTest, HandlesOutsideTheWindowTableHaveNoState) {
+TEST_F(W16ControlTest, StateRecordsBelongToWindowSlotsAndDieWithTheirWindows) {
   EXPECT_EQ(w16_control_state(0x1FFE), nullptr);
   EXPECT_EQ(w16_control_state(0x3000), nullptr);
   EXPECT_NE(w16_control_state(0x2FFE), nullptr);
   EXPECT_EQ(w16_control_proc(0x3000, kW16WmGetDlgCode, 0, 0), 0u);
+
+  // A destroyed button leaves nothing for the next window in its slot.
+  const uint16_t b = button(kW16BsPushButton);
+  SendMessage(b, kWmLButtonDown, 0, mouse(5, 5));
+  ASSERT_EQ(w16_control_state(b)->tracking, 1);
+  DestroyWindow(b);
+  EXPECT_EQ(w16_control_state(b)->tracking, 0);
+  EXPECT_EQ(w16_control_state(b)->pushed, 0);
+  EXPECT_EQ(w16_control_state(b)->focus, 0);
+  // The window manager's reset clears every record.
+  w16_control_state(0x2FFE)->pushed = 1;
+  w16_register_standard_classes();
+  EXPECT_EQ(w16_control_state(0x2FFE)->pushed, 0);
 }
 
 // ---- the push button's behaviour

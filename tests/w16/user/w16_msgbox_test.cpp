@@ -13,6 +13,7 @@
 #include "support/host_input_double.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/user/w16_control.h"
+#include "w16/w16_routines.h"
 #include "w16/user/w16_input.h"
 #include "w16/user/w16_msgbox.h"
 #include "w16/user/w16_observer_queries.h"
@@ -340,6 +341,64 @@ TEST_F(W16MsgBoxTest, AnOwnerThatWasDisabledStaysDisabled) {
   EnableWindow(owner_, 0);
   EXPECT_EQ(run(kMbOk, "x", {key(0x1B)}), 1);
   EXPECT_EQ(IsWindowEnabled(owner_), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(W16MsgBoxTest, TheIconSquareAndTheTextArePainted) {
+  SKIP_WITHOUT_SYSTEM_FONT();
+  constexpr uint8_t kRed = 249, kYellow = 251, kBlue = 252;
+  const struct {
+    uint16_t icon;
+    uint8_t fill;
+    uint8_t character;
+  } cases[] = {
+      {0x10, kRed, kIndexWhite},
+      {0x20, kIndexWhite, kIndexBlack},
+      {0x30, kYellow, kIndexBlack},
+      {0x40, kIndexWhite, kBlue},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> rows;
+    int32_t character_pixels = 0;
+    int32_t text_pixels = 0;
+    look_at_box([&](uint16_t b) {
+      UpdateWindow(b);
+      const W16Rect& client = w16_window_record(b)->client_rect;
+      const auto at = [&](int32_t x, int32_t y) { return pixel(client.left + x, client.top + y); };
+      EXPECT_EQ(at(16, 16), kIndexBlack);
+      EXPECT_EQ(at(47, 47), kIndexBlack);
+      EXPECT_EQ(at(17, 17), c.fill);
+      for (int32_t y = 17; y < 47; ++y) {
+        for (int32_t x = 17; x < 47; ++x) character_pixels += at(x, y) == c.character;
+      }
+      W16MsgBoxInfo info{};
+      ASSERT_EQ(w16_msgbox_info(b, &info), 1);
+      for (int32_t y = info.text_y; y < info.text_y + w16_font_height(w16_system_font()); ++y) {
+        for (int32_t x = info.text_x; x < info.text_x + 60; ++x) text_pixels += at(x, y) == kIndexBlack;
+      }
+      input_->ring.push_back(key(0x1B));
+    });
+    EXPECT_EQ(run(kMbOk | c.icon, "Look here", {}), 1);
+    EXPECT_GT(character_pixels, 0) << c.icon;
+    EXPECT_GT(text_pixels, 0) << c.icon;
+  }
+}
+
+TEST_F(W16MsgBoxTest, TheRuntimesErrorBoxIsTheRealOne) {
+  const W16Routines saved = w16_routines;
+  w16_install_routines();
+  std::u16string title;
+  look_at_box([&](uint16_t b) {
+    title = w16_window_text(b);
+    input_->ring.push_back(key(0x1B));
+  });
+  // The runtime's style: system modal with the hand icon.
+  EXPECT_EQ(w16_routines.message_box(0x10000123, far_string("Out of memory"), far_string("QOR.EXE"), 0x1010), 1u);
+  EXPECT_EQ(title, u"QOR.EXE");
+  w16_routines = saved;
 }
 
 }  // namespace

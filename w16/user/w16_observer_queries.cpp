@@ -65,18 +65,6 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
-// STAND-IN(w16): the edit and list box controls answer these.
-int32_t w16_edit_info(uint16_t, W16EditInfo* out) { return none(out); }
-int32_t w16_edit_caret(uint16_t, int32_t, int16_t*, int16_t*) { return 0; }
-int32_t w16_listbox_info(uint16_t, int32_t* count, int32_t* selection, int32_t* top) {
-  *count = 0;
-  *selection = -1;
-  *top = 0;
-  return 0;
-}
-int32_t w16_listbox_item_height(uint16_t) { return 0; }
-const char* w16_listbox_item_text(uint16_t, int32_t) { return nullptr; }
-
 // STAND-IN(w16): the menus and their tracking answer these.
 int32_t w16_menu_state(W16MenuState* out) { return none(out); }
 int32_t w16_menu_level_item(int32_t, W16Rect* rect, char* text, int32_t capacity) {

@@ -6,7 +6,9 @@
 #include "present/core_reentry.h"
 #include "present/core_services.h"
 #include "present/pres_layout.h"
+#include "present/pres_controller.h"
 #include "present/pres_queries.h"
+#include "w16/gdi/w16_screen.h"
 
 namespace {
 // The side column of the Modern window layers: the width they lay out while switched on and
@@ -50,5 +52,14 @@ void present_install_routines() {
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
+      .screen_kind = pres_screen_kind,
+      .active_kind = pres_active_kind,
+      .wants_input = pres_wants_input,
+      .popup_to_game = pres_popup_to_game,
+      .mag_tracking = pres_mag_tracking,
+      .client_to_game_part = pres_client_to_game_part,
+      .present_w16_screen = w16_present_screen,
+      .choose_kind = pres_choose_kind,
+      .kind_in_force = pres_kind_in_force,
   };
 }

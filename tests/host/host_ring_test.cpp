@@ -151,8 +151,8 @@ TEST(HostRing, PacingWaitsUntilWithin500Microseconds) {
                         Case{"paused", 20'000, false, true, 0}, Case{"20 ms ahead", 20'000, false, false, 6}}) {
     HostDouble host;
     HostInputScene scene;
-    // Each wait lasts half of what was asked: the loop must go round again.
-    scene.on_wait = [&host](uint64_t us) { host.counter_us += us / 2; };
+    // Each wait lasts about half of what was asked: the loop must go round again.
+    scene.on_wait = [&host](uint64_t us) { host.counter_us += us / 2 + 1; };
     if (c.queued) host_event_ring_push(numbered(1));
     if (c.paused) host_pause();
     const uint64_t target = host_clock_us() + c.ahead_us;

@@ -1,6 +1,7 @@
 // The controller's one installation into present_routines: what w16 and the machine call of it.
 #include "present/present_routines.h"
 
+#include "host/host_translate.h"
 #include "modern/modern_routines.h"
 #include "present/core_events.h"
 #include "present/core_reentry.h"
@@ -23,6 +24,8 @@ int32_t layers_side_column(int32_t* width) {
 }  // namespace
 
 void present_install_routines() {
+  // The controller's reset of its layout forgets the translator's held keys and buttons with it.
+  pres_host_slots.input_state_reset = host_input_state_reset;
   present_routines = PresentRoutines{
       .reentry_enter = core_reentry_enter,
       .reentry_leave = core_reentry_leave,

@@ -1,13 +1,16 @@
 // The controller's one installation into present_routines: what w16 and the machine call of it.
 #include "present/present_routines.h"
 
+#include "host/host_translate.h"
 #include "modern/modern_routines.h"
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
 #include "present/pres_layout.h"
+#include "present/pres_controller.h"
 #include "present/pres_queries.h"
 #include "present/pres_show.h"
+#include "w16/gdi/w16_screen.h"
 
 namespace {
 // The side column of the Modern window layers: the width they lay out while switched on and
@@ -22,6 +25,8 @@ int32_t layers_side_column(int32_t* width) {
 }  // namespace
 
 void present_install_routines() {
+  // The controller's reset of its layout forgets the translator's held keys and buttons with it.
+  pres_host_slots.input_state_reset = host_input_state_reset;
   present_routines = PresentRoutines{
       .reentry_enter = core_reentry_enter,
       .reentry_leave = core_reentry_leave,
@@ -52,5 +57,14 @@ void present_install_routines() {
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
+      .screen_kind = pres_screen_kind,
+      .active_kind = pres_active_kind,
+      .wants_input = pres_wants_input,
+      .popup_to_game = pres_popup_to_game,
+      .mag_tracking = pres_mag_tracking,
+      .client_to_game_part = pres_client_to_game_part,
+      .present_w16_screen = w16_present_screen,
+      .choose_kind = pres_choose_kind,
+      .kind_in_force = pres_kind_in_force,
   };
 }

@@ -58,6 +58,23 @@ inline int32_t present_unset_side_column(int32_t* width) {
   *width = 0;
   return 0;
 }
+inline int32_t present_unset_zero() { return 0; }
+inline uint8_t present_unset_screen_kind() { return 0; }
+inline int32_t present_unset_popup_to_game(int32_t, int32_t, int32_t*, int32_t*, int32_t) { return 0; }
+// Without a controller every client point is the game point itself, on the picture.
+inline int32_t present_unset_client_to_game_part(int32_t x, int32_t y, int32_t, int32_t* gx, int32_t* gy,
+                                                 int32_t* part) {
+  *gx = x;
+  *gy = y;
+  if (part != nullptr) *part = 0;
+  return 1;
+}
+inline int32_t present_unset_choose_kind(int32_t) { return -1; }
+inline void present_unset_nothing() {}
+inline int32_t present_unset_startup_start(int32_t) { return 0; }
+inline int32_t present_unset_startup_event(const InputEvent*) { return 0; }
+inline int32_t present_unset_startup_finish() { return 2; }
+inline int32_t present_unset_startup_feed(const InputEvent*, char*) { return -1; }
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -152,6 +169,43 @@ struct PresentRoutines {
   int32_t (*route_input)(const InputEvent* event, InputEvent* out, int32_t capacity) = present_unset_route_input;
   // Typed text the presentations hand to the game, as character events; their number.
   int32_t (*route_text)(InputEvent* out, int32_t capacity) = present_unset_route_text;
+
+  // ---- what the host's input translation asks
+  // The screen kind stamped into events as their target, and the graphics kind in force.
+  uint8_t (*screen_kind)() = present_unset_screen_kind;
+  int32_t (*active_kind)() = present_unset_zero;
+  // 1 when the active presentation takes host input itself.
+  int32_t (*wants_input)() = present_unset_zero;
+  // A client point through a magnified popup or tool area: 0 outside them, else the area 1 to 3
+  // with the point; which 0 tries them all, 2 and 3 a tool, any other the popup.
+  int32_t (*popup_to_game)(int32_t x, int32_t y, int32_t* gx, int32_t* gy, int32_t which) =
+      present_unset_popup_to_game;
+  // 1 while a magnified window's move or size is being tracked.
+  int32_t (*mag_tracking)() = present_unset_zero;
+  // A client point to the game point (clamped) and the window-layer part under it (part_wanted
+  // -1: any); 1 when it lies on the picture (or on the wanted part).
+  int32_t (*client_to_game_part)(int32_t x, int32_t y, int32_t part_wanted, int32_t* gx, int32_t* gy,
+                                 int32_t* part) = present_unset_client_to_game_part;
+
+  // ---- the host's style step: the Win16 screen shown now, then the choice
+  void (*present_w16_screen)() = present_unset_nothing;
+  // 1 already in force, 0 accepted, -1 refused; kind -1 asks for the next style.
+  int32_t (*choose_kind)(int32_t kind) = present_unset_choose_kind;
+  // The graphics kind in force, the pending choice first.
+  int32_t (*kind_in_force)() = present_unset_zero;
+
+  // ---- a presentation's own saved-game screen in place of a file dialog
+  // Starts the screen of the kind in force (mode 0 open, else save): 0 when none starts.
+  int32_t (*startup_start)(int32_t mode) = present_unset_startup_start;
+  int32_t (*startup_is_native)() = present_unset_zero;
+  // An event queued before the screen started: 1 taken, 0 kept for the game.
+  int32_t (*startup_prefilter)(const InputEvent* event) = present_unset_startup_event;
+  void (*startup_hold_keys)() = present_unset_nothing;
+  // One presentation advance; 2 when the screen cannot go on.
+  int32_t (*startup_finish)() = present_unset_startup_finish;
+  // 1 a name was chosen (13 bytes into name), -1 cancelled or closed, 0 go on.
+  int32_t (*startup_feed)(const InputEvent* event, char* name) = present_unset_startup_feed;
+  void (*startup_end)() = present_unset_nothing;
 };
 
 inline PresentRoutines present_routines;  // the table in force

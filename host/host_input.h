@@ -30,6 +30,31 @@ enum InputEventKind : uint16_t {
   kInputClose = 9,
 };
 
+// What one host message turned into: the events in order, then a host action the delivery
+// carries out after them, and a mouse-capture request.
+inline constexpr int32_t kInputBatchCapacity = 264;
+
+enum HostAction : int32_t {
+  kHostActionNone = 0,
+  kHostActionFullScreen = 1,  // toggle
+  kHostActionNextStyle = 2,
+  kHostActionZoomIn = 3,
+  kHostActionZoomOut = 4,
+  kHostActionZoomNormal = 5,
+  kHostActionExit = 6,
+};
+
+struct InputBatch {
+  InputEvent events[kInputBatchCapacity];
+  int32_t count;       // events used; appending to a full batch drops the event
+  int32_t action;      // a HostAction
+  int32_t steps;       // zoom steps for zoom in and out, at least 1
+  uint8_t anchored;    // 1 when anchor_x, anchor_y hold the zoom anchor
+  int32_t anchor_x;    // client point mapped through the popup areas
+  int32_t anchor_y;
+  uint8_t capture;     // 0 nothing, 1 take the mouse capture, 2 release it
+};
+
 inline int32_t host_input_unset_pop(InputEvent*) { return 0; }
 inline int32_t host_input_unset_layout(int32_t*, int32_t*) { return 0; }
 

@@ -37,9 +37,20 @@ void host_capture_record(uint32_t kind, int32_t x0, int32_t y0, int32_t x1, int3
 // Writes out what the capture stream holds (also done at least every quarter second).
 void host_capture_flush();
 
-// The end of a game frame: counts it, dumps it when asked and runs the host pump once.
-void host_frame_end(const uint8_t* pixels8, int32_t width, int32_t height, const uint8_t* palette);
+// A present of the controller's own picture (an advance or a relayout of a presentation that
+// does not show the game's frames): the next "tick" dump, 8-bit when the presentation has a
+// picture of its own, else the presented pixels.
+void host_dump_tick(const uint32_t* pixels, int32_t width, int32_t height);
+// An end of frame: counted, then the "frame" dump of the 8-bit screen and the "presented" dump of
+// the presented surface (counted when whole), each when its folder is set.
+void host_dump_frame(const uint8_t* pixels8, int32_t width, int32_t height, const uint8_t* palette);
+
 // Copies a client rectangle of the back buffer into the window, after the tick dump; the
-// picture the controller presented rides along.
+// picture the controller presented rides along. An empty rectangle only dumps.
 void host_present_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t* pixels, int32_t width,
                        int32_t height);
+// The end of every game frame: dumps, then one pass of the host pump.
+void host_frame_end(const uint8_t* pixels8, int32_t width, int32_t height, const uint8_t* palette, int32_t left,
+                    int32_t top, int32_t right, int32_t bottom);
+// Puts host_present_rect and host_frame_end into their routine tables (at window creation).
+void host_present_install();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_present.h"
 #include "host/host_rect.h"
 #include "modern/modern_manifest_walk.h"
 
@@ -29,15 +30,6 @@ struct PackCursorImage {
   double scale;  // the pack's pixels per host pixel
 };
 
-// The host's routine that takes a scaled cursor picture as the pack hands it out.
-using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
-                                         int32_t hot_y, double scale);
-
-// The host's glyph source for fonts carried as data: one code page 1252 character drawn into a
-// cell_width x cell_height coverage image at the baseline; 0 with out filled, -1 on failure.
-using HostGlyphRasterizer = int32_t (*)(void* context, const uint8_t* font, uint64_t size_bytes, const char* face,
-                                        int32_t weight, uint8_t character, int32_t cell_width, int32_t cell_height,
-                                        int32_t baseline_y, uint8_t* out);
 
 // STAND-IN(modern): the compositor, its window layers, the pack and the startup screens fill these.
 inline int32_t modern_unset_zero() { return 0; }

@@ -10,6 +10,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_show.h"
 #include "present/pres_queries.h"
+#include "w16/gdi/w16_screen.h"
 
 namespace {
 // The side column of the Modern window layers: the width they lay out while switched on and
@@ -20,6 +21,11 @@ int32_t layers_side_column(int32_t* width) {
   if (!modern_routines.compose_layers_active()) return 0;
   *width = modern_routines.compose_layers_record_side_width();
   return 1;
+}
+
+void register_host_routines(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs, void* glyph_context) {
+  modern_routines.pack_set_cursor_host_setter(cursor);
+  modern_routines.pack_set_glyph_rasterizer(glyphs, glyph_context);
 }
 
 int32_t presented_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
@@ -62,6 +68,8 @@ void present_install_routines() {
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
       .host_init = pres_init,
+      .register_host_routines = register_host_routines,
+      .present_w16_screen = w16_present_screen,
       .set_host_frame = pres_set_host_frame,
       .set_monitor_size = pres_set_monitor_size,
       .set_timing = pres_set_timing,

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/host_input.h"
+#include "host/host_present.h"
 #include "machine/vm_frame.h"
 
 // Only pointers and references cross the table, so the machine, which sees nothing of w16,
@@ -58,6 +59,7 @@ inline int32_t present_unset_side_column(int32_t* width) {
   return 0;
 }
 inline void present_unset_host_init() {}
+inline void present_unset_register_host(HostScaledCursorRoutine, HostGlyphRasterizer, void*) {}
 inline void present_unset_set_host_frame(uint32_t*, int32_t, int32_t) {}
 inline void present_unset_set_size(int32_t, int32_t) {}
 inline void present_unset_set_timing(int32_t, uint32_t) {}
@@ -165,6 +167,12 @@ struct PresentRoutines {
   // ---- the host window
   // The controller reset when the host window is made.
   void (*host_init)() = present_unset_host_init;
+  // The host's scaled cursor and glyph source, passed on to the Modern pack at window creation.
+  void (*register_host_routines)(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs,
+                                 void* glyph_context) = present_unset_register_host;
+  // w16's screen to the controller now (before menus and a move or size of the window) rather
+  // than at the next timed flush.
+  void (*present_w16_screen)() = present_unset_host_init;
   // The client-sized back buffer (null: gone), the size of the monitor under the window, the
   // display-paced timing (mode 1, the refresh period) and the window's focus.
   void (*set_host_frame)(uint32_t* pixels, int32_t width, int32_t height) = present_unset_set_host_frame;

@@ -2,7 +2,6 @@
 #include "w16/w16_routines.h"
 
 #include "machine/runtime/rt_call.h"
-#include "w16/gdi/w16_screen.h"
 #include "w16/gdi/w16_tags.h"
 #include "w16/kernel/w16_dos.h"
 #include "w16/kernel/w16_platform.h"
@@ -45,6 +44,5 @@ void w16_install_routines() {
       .tags_fill = runtime_tags_fill,
       .drop_block_tags = [](uint16_t first) { w16_drop_chrome_tags(first); },
       .clear_all_tags = w16_clear_chrome_tags,
-      .present_screen = w16_present_screen,
   };
 }

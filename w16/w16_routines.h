@@ -42,7 +42,6 @@ inline void w16_unset_tags_follow_copy(FarPtr, FarPtr, uint32_t) {}
 inline void w16_unset_tags_fill(FarPtr, uint8_t, uint32_t) {}
 inline void w16_unset_drop_block_tags(uint16_t) {}
 inline void w16_unset_clear_all_tags() {}
-inline void w16_unset_present_screen() {}
 
 struct W16Routines {
   // Emulated DOS: the function in AH; registers written back in place.
@@ -75,9 +74,6 @@ struct W16Routines {
   // reset are forgotten.
   void (*drop_block_tags)(uint16_t first_selector) = w16_unset_drop_block_tags;
   void (*clear_all_tags)() = w16_unset_clear_all_tags;
-  // The host, before its menus, a move or size of its window and a style switch: the screen as
-  // the game last drew it goes to the controller now rather than at the next timed flush.
-  void (*present_screen)() = w16_unset_present_screen;
 };
 inline W16Routines w16_routines;  // the table in force
 

@@ -2,6 +2,10 @@
 // 32-bit DIB back buffer in a memory DC, full screen, the refresh rate of the monitor under it,
 // the window procedure and the blit of presented rectangles. The decisions that need no window
 // (scale, placement, visibility, refresh period, theme) live in the portable files beside it.
+// The controller's routine table comes before <windows.h>: its near and far macros would break
+// the machine's types the table names.
+#include "present/present_routines.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -16,9 +20,6 @@
 #include "host/host_translate.h"
 #include "host/host_window.h"
 #include "host/host_window_rules.h"
-#include "modern/modern_routines.h"
-#include "present/present_routines.h"
-#include "w16/w16_routines.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       break;
     }
     case WM_INITMENU:
-      w16_routines.present_screen();
+      present_routines.present_w16_screen();
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -311,7 +312,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       host_capture_lost();
       break;
     case WM_ENTERSIZEMOVE:
-      w16_routines.present_screen();
+      present_routines.present_w16_screen();
       host_pause();
       break;
     case WM_EXITSIZEMOVE:
@@ -369,8 +370,7 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   }
   w.host_cursor = LoadCursorW(nullptr, IDC_ARROW);
   w.scale = std::clamp(scale, 1, 8);
-  modern_routines.pack_set_cursor_host_setter(host_set_scaled_cursor);
-  modern_routines.pack_set_glyph_rasterizer(host_font_rasterize, nullptr);
+  present_routines.register_host_routines(host_set_scaled_cursor, host_font_rasterize, nullptr);
 
   if (w.memory_dc == nullptr) w.memory_dc = CreateCompatibleDC(nullptr);
   if (w.memory_dc == nullptr) return -1;
@@ -505,7 +505,9 @@ void host_set_fullscreen(int32_t on) {
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST), &info);
     w.fullscreen = true;
-    SetWindowLongPtrW(w.window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(kWindowStyle)) | WS_POPUP);
+    // A maximised window would keep its maximised size; the saved placement brings it back.
+    SetWindowLongPtrW(w.window, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(kWindowStyle | WS_MAXIMIZE)) | WS_POPUP);
     const RECT& m = info.rcMonitor;
     SetWindowPos(w.window, HWND_NOTOPMOST, m.left, m.top, m.right - m.left, m.bottom - m.top,
                  SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOOWNERZORDER);

@@ -111,6 +111,9 @@ std::vector<uint8_t> magick_rgb(const fs::path& file, const fs::path& out) {
 }
 
 TEST_F(HostDumpTest, ImageMagickReadsOurDumpsWithOurPixels) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ImageMagick reads the native build's dumps";
+#endif
   if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
   const int32_t w = 7;
   const int32_t h = 3;
@@ -224,7 +227,7 @@ class HostCaptureTest : public HostDumpTest {
     HostDumpTest::SetUp();
     bits_ = picture(8, 8);
     host_back_buffer = HostBackBuffer{bits_.data(), 8, 8, 1};
-    host_capture_set_file(std::fopen((dir_ / "cap").c_str(), "wb"));
+    host_capture_set_file(host_dump_open(u16(dir_ / "cap").c_str()));
   }
   std::vector<uint8_t> taken() {
     host_capture_set_file(nullptr);
@@ -243,7 +246,7 @@ TEST_F(HostCaptureTest, RecordsKeepEveryOtherPixelOfEveryOtherRowFromTheEvenOnes
       {{-3, 6, 2, 99}, {{0, 6}}},  // clipped to the back buffer
   };
   for (const Case& c : cases) {
-    host_capture_set_file(std::fopen((dir_ / "cap").c_str(), "wb"));
+    host_capture_set_file(host_dump_open(u16(dir_ / "cap").c_str()));
     host_capture_record(1, c.r.x0, c.r.y0, c.r.x1, c.r.y1);
     const std::vector<uint8_t> b = taken();
     ASSERT_EQ(b.size(), 40 + 3 * c.pixels.size()) << c.r.x0 << "," << c.r.y0;

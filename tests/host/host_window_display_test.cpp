@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_present.h"
+#include "host/host_shell_state.h"
 #include "host/host_window.h"
 
 namespace {
@@ -97,10 +98,14 @@ TEST_F(HostWindowDisplay, FullScreenCoversTheMonitorAndLeavingRestoresThePlaceme
     pump();
     EXPECT_TRUE(same(window_rect(), info.rcMonitor)) << maximised;
     EXPECT_EQ(host_back_buffer.width, info.rcMonitor.right - info.rcMonitor.left);
+    EXPECT_EQ(host_is_fullscreen(), 1);
     host_set_fullscreen(0);
-    pump();
-    EXPECT_TRUE(same(window_rect(), before)) << maximised;
+    // Read at once: under Wine without a window manager the X server's late answers to the
+    // popup's moves take a maximised state back a moment later.
     EXPECT_EQ(IsZoomed(host()) != 0, maximised);
+    EXPECT_TRUE(same(window_rect(), before)) << maximised;
+    EXPECT_EQ(GetWindowLongW(host(), GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    pump();
   }
   ShowWindow(host(), SW_RESTORE);
   pump();
@@ -136,10 +141,10 @@ TEST_F(HostWindowDisplay, APresentedRectangleReadBackFromTheScreenEqualsTheBackB
   const RECT r{16, 24, 16 + 160, 24 + 120};
   host_present_routines.present_rect(r.left, r.top, r.right, r.bottom, nullptr, 0, 0);
   GdiFlush();
-  Sleep(50);
+  pump();  // Wine hands a window's drawing to the X server from its message loop
   POINT origin{0, 0};
   ClientToScreen(host(), &origin);
-  const HDC screen = GetDC(nullptr);
+  const HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
   int32_t wrong = 0;
   for (int32_t y = r.top; y < r.bottom; y += 7) {
     for (int32_t x = r.left; x < r.right; x += 5) {
@@ -148,7 +153,7 @@ TEST_F(HostWindowDisplay, APresentedRectangleReadBackFromTheScreenEqualsTheBackB
       wrong += GetRValue(c) != (want >> 16 & 0xFF) || GetGValue(c) != (want >> 8 & 0xFF) || GetBValue(c) != (want & 0xFF);
     }
   }
-  ReleaseDC(nullptr, screen);
+  DeleteDC(screen);
   EXPECT_EQ(wrong, 0);
 }
 

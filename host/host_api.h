@@ -43,6 +43,8 @@ void host_pause();
 void host_resume();
 uint64_t host_clock_origin();
 uint32_t host_pause_count();
+// 1 while the host clock stands still.
+int32_t host_clock_paused();
 void host_local_time(HostLocalTime* out);
 void host_beep();
 // A binary stream for reading the file at path, a NUL-terminated UTF-16 path, so that folders

@@ -84,3 +84,5 @@ uint64_t host_clock_origin() {
 }
 
 uint32_t host_pause_count() { return g_clock.pause_count.load(); }
+
+int32_t host_clock_paused() { return g_clock.depth.load() > 0 ? 1 : 0; }

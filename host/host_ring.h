@@ -67,8 +67,13 @@ struct HostRingOps {
   void (*toggle_full_screen)();
   void (*exit_request)(int32_t kind);  // default: host_exit (0) when no host dialog is open
   void (*refresh_system_menu)();
+  // The window's upkeep once the pump found the queue empty (cursor, title-bar colours).
+  void (*after_pump)();
 };
 const HostRingOps& host_ring_ops_default();
+// STAND-IN(host): the exit confirmation of the system menu replaces it; until then an exit
+// request ends the run (code 0) unless a host dialog is open.
+void host_exit_request_least(int32_t kind);
 HostRingOps& host_ring_ops();
 
 // The host window the pump and the translator's queue look-ahead work on (an HWND on Windows);

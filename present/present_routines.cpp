@@ -69,7 +69,6 @@ void present_install_routines() {
       .layer_rects = pres_layer_client_rects,
       .host_init = pres_init,
       .register_host_routines = register_host_routines,
-      .present_w16_screen = w16_present_screen,
       .set_host_frame = pres_set_host_frame,
       .set_monitor_size = pres_set_monitor_size,
       .set_timing = pres_set_timing,
@@ -78,5 +77,14 @@ void present_install_routines() {
       .follows_core_frames = pres_follows_core_frames,
       .picture = pres_picture,
       .presented_picture = presented_picture,
+      .screen_kind = pres_screen_kind,
+      .active_kind = pres_active_kind,
+      .wants_input = pres_wants_input,
+      .popup_to_game = pres_popup_to_game,
+      .mag_tracking = pres_mag_tracking,
+      .client_to_game_part = pres_client_to_game_part,
+      .present_w16_screen = w16_present_screen,
+      .choose_kind = pres_choose_kind,
+      .kind_in_force = pres_kind_in_force,
   };
 }

@@ -72,6 +72,23 @@ inline int32_t present_unset_presented(const uint32_t** pixels, int32_t* width, 
   *height = 0;
   return 0;
 }
+inline int32_t present_unset_zero() { return 0; }
+inline uint8_t present_unset_screen_kind() { return 0; }
+inline int32_t present_unset_popup_to_game(int32_t, int32_t, int32_t*, int32_t*, int32_t) { return 0; }
+// Without a controller every client point is the game point itself, on the picture.
+inline int32_t present_unset_client_to_game_part(int32_t x, int32_t y, int32_t, int32_t* gx, int32_t* gy,
+                                                 int32_t* part) {
+  *gx = x;
+  *gy = y;
+  if (part != nullptr) *part = 0;
+  return 1;
+}
+inline int32_t present_unset_choose_kind(int32_t) { return -1; }
+inline void present_unset_nothing() {}
+inline int32_t present_unset_startup_start(int32_t) { return 0; }
+inline int32_t present_unset_startup_event(const InputEvent*) { return 0; }
+inline int32_t present_unset_startup_finish() { return 2; }
+inline int32_t present_unset_startup_feed(const InputEvent*, char*) { return -1; }
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -170,9 +187,6 @@ struct PresentRoutines {
   // The host's scaled cursor and glyph source, passed on to the Modern pack at window creation.
   void (*register_host_routines)(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs,
                                  void* glyph_context) = present_unset_register_host;
-  // w16's screen to the controller now (before menus and a move or size of the window) rather
-  // than at the next timed flush.
-  void (*present_w16_screen)() = present_unset_host_init;
   // The client-sized back buffer (null: gone), the size of the monitor under the window, the
   // display-paced timing (mode 1, the refresh period) and the window's focus.
   void (*set_host_frame)(uint32_t* pixels, int32_t width, int32_t height) = present_unset_set_host_frame;
@@ -187,6 +201,42 @@ struct PresentRoutines {
   int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) = present_unset_picture;
   // The surface presented now: 1 with its pixels (0x00RRGGBB) and size, 0 without one.
   int32_t (*presented_picture)(const uint32_t** pixels, int32_t* width, int32_t* height) = present_unset_presented;
+  // ---- what the host's input translation asks
+  // The screen kind stamped into events as their target, and the graphics kind in force.
+  uint8_t (*screen_kind)() = present_unset_screen_kind;
+  int32_t (*active_kind)() = present_unset_zero;
+  // 1 when the active presentation takes host input itself.
+  int32_t (*wants_input)() = present_unset_zero;
+  // A client point through a magnified popup or tool area: 0 outside them, else the area 1 to 3
+  // with the point; which 0 tries them all, 2 and 3 a tool, any other the popup.
+  int32_t (*popup_to_game)(int32_t x, int32_t y, int32_t* gx, int32_t* gy, int32_t which) =
+      present_unset_popup_to_game;
+  // 1 while a magnified window's move or size is being tracked.
+  int32_t (*mag_tracking)() = present_unset_zero;
+  // A client point to the game point (clamped) and the window-layer part under it (part_wanted
+  // -1: any); 1 when it lies on the picture (or on the wanted part).
+  int32_t (*client_to_game_part)(int32_t x, int32_t y, int32_t part_wanted, int32_t* gx, int32_t* gy,
+                                 int32_t* part) = present_unset_client_to_game_part;
+
+  // ---- the host's style step: the Win16 screen shown now, then the choice
+  void (*present_w16_screen)() = present_unset_nothing;
+  // 1 already in force, 0 accepted, -1 refused; kind -1 asks for the next style.
+  int32_t (*choose_kind)(int32_t kind) = present_unset_choose_kind;
+  // The graphics kind in force, the pending choice first.
+  int32_t (*kind_in_force)() = present_unset_zero;
+
+  // ---- a presentation's own saved-game screen in place of a file dialog
+  // Starts the screen of the kind in force (mode 0 open, else save): 0 when none starts.
+  int32_t (*startup_start)(int32_t mode) = present_unset_startup_start;
+  int32_t (*startup_is_native)() = present_unset_zero;
+  // An event queued before the screen started: 1 taken, 0 kept for the game.
+  int32_t (*startup_prefilter)(const InputEvent* event) = present_unset_startup_event;
+  void (*startup_hold_keys)() = present_unset_nothing;
+  // One presentation advance; 2 when the screen cannot go on.
+  int32_t (*startup_finish)() = present_unset_startup_finish;
+  // 1 a name was chosen (13 bytes into name), -1 cancelled or closed, 0 go on.
+  int32_t (*startup_feed)(const InputEvent* event, char* name) = present_unset_startup_feed;
+  void (*startup_end)() = present_unset_nothing;
 };
 
 inline PresentRoutines present_routines;  // the table in force

@@ -19,6 +19,8 @@ inline void zoom_unset_compose(uint32_t*, int32_t, int32_t, const Rect*) {}
 inline int32_t zoom_unset_zero() { return 0; }
 inline void zoom_unset_nothing() {}
 inline void zoom_unset_set_dos_instance(int32_t) {}
+inline int32_t zoom_unset_command(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+inline int32_t zoom_unset_point_on_map(int32_t, int32_t) { return 0; }
 
 struct ZoomRoutines {
   // Clears all of the layer's state (once, when the styles are registered).
@@ -41,5 +43,11 @@ struct ZoomRoutines {
   int32_t (*change_pending)() = zoom_unset_zero;
   void (*sync)() = zoom_unset_nothing;
   void (*set_dos_instance)(int32_t instance) = zoom_unset_set_dos_instance;
+  // A host zoom action (3 in, 4 out, 5 normal) with its steps and anchor: non-zero when the layer
+  // took it itself, 0 when the host is to report the new level.
+  int32_t (*command)(int32_t action, int32_t steps, int32_t anchored, int32_t anchor_x, int32_t anchor_y) =
+      zoom_unset_command;
+  // 1 when a popup-mapped client point lies on the zoomable map: only there the wheel zooms.
+  int32_t (*point_on_map)(int32_t x, int32_t y) = zoom_unset_point_on_map;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

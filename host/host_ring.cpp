@@ -1,0 +1,207 @@
+// The host event ring and what runs around it: delivery of a translated batch with its capture
+// request and host action, the taking end for the Win16 layer's input pump, the pacing wait and
+// the modal loop of a presentation's saved-game screen. The system's side (pump, waits, capture,
+// the window's own services) sits behind host_ring_ops.
+#include "host/host_ring.h"
+
+#include "host/host_api.h"
+#include "host/host_pace.h"
+#include "host/host_translate.h"
+#include "present/present_routines.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+struct Ring {
+  InputEvent slots[kHostRingSlots];
+  int32_t read = 0;
+  int32_t write = 0;
+  uint32_t drops = 0;
+};
+Ring g_ring;
+
+// What the host interface registered to hear about the user's changes.
+struct Notify {
+  void (*settings_save)() = nullptr;
+  void (*style)(int32_t kind) = nullptr;
+  void (*map_zoom)(int32_t level) = nullptr;
+  int32_t (*next_style)() = nullptr;
+  int32_t wheel_zoom = 1;
+};
+Notify g_notify;
+
+void take_capture(int32_t request) {
+  if (request == 1 || request == 2) host_ring_ops().capture(request);
+}
+
+void carry_out(const InputBatch& batch) {
+  switch (batch.action) {
+    case kHostActionFullScreen:
+      host_ring_ops().toggle_full_screen();
+      if (g_notify.settings_save != nullptr) g_notify.settings_save();
+      break;
+    case kHostActionNextStyle:
+      if (g_notify.next_style != nullptr && g_notify.next_style() != 0) break;
+      // The game's latest drawing shows behind whatever the switch brings up.
+      present_routines.present_w16_screen();
+      if (present_routines.choose_kind(-1) != 0) break;
+      host_ring_ops().refresh_system_menu();
+      if (g_notify.style != nullptr) g_notify.style(present_routines.kind_in_force());
+      break;
+    case kHostActionZoomIn:
+    case kHostActionZoomOut:
+    case kHostActionZoomNormal:
+      if (zoom_routines.command(batch.action, batch.steps, batch.anchored, batch.anchor_x, batch.anchor_y) != 0) break;
+      host_ring_ops().refresh_system_menu();
+      if (g_notify.map_zoom != nullptr) g_notify.map_zoom(zoom_routines.level());
+      break;
+    case kHostActionExit:
+      host_ring_ops().exit_request(1);
+      break;
+    default:
+      break;
+  }
+}
+
+// Events set aside by the saved-game screen's loop: those the screen did not take and the close
+// request that ended it, pushed back for the game when the screen is gone.
+struct SideList {
+  InputEvent events[kHostRingSlots - 1];
+  int32_t count = 0;
+  void add(const InputEvent& e) {
+    if (count < kHostRingSlots - 1) events[count++] = e;
+  }
+};
+SideList g_side;
+}  // namespace
+
+void host_event_ring_push(const InputEvent& event) {
+  const int32_t next = (g_ring.write + 1) % kHostRingSlots;
+  if (next == g_ring.read) {
+    if (g_ring.drops++ == 0) host_log("host input dropped: the event ring is full");
+    return;
+  }
+  g_ring.slots[g_ring.write] = event;
+  g_ring.write = next;
+}
+
+int32_t host_event_ring_take(InputEvent* out) {
+  if (g_ring.read == g_ring.write) return 0;
+  *out = g_ring.slots[g_ring.read];
+  g_ring.read = (g_ring.read + 1) % kHostRingSlots;
+  return 1;
+}
+
+int32_t host_event_ring_count() { return (g_ring.write - g_ring.read + kHostRingSlots) % kHostRingSlots; }
+uint32_t host_event_ring_drops() { return g_ring.drops; }
+
+void host_event_ring_reset() {
+  g_ring.read = 0;
+  g_ring.write = 0;
+  g_ring.drops = 0;
+}
+
+void host_deliver_input(const InputBatch* batch) {
+  for (int32_t i = 0; i < batch->count; ++i) host_event_ring_push(batch->events[i]);
+  take_capture(batch->capture);
+  carry_out(*batch);
+}
+
+int32_t host_event_ring_pop(InputEvent* out) {
+  pump_host_messages();
+  return host_event_ring_take(out);
+}
+
+void host_pace_wait(uint64_t target_us) {
+  for (;;) {
+    const uint64_t now = host_clock_us();
+    if (now + 500 >= target_us || host_event_ring_count() > 0 || host_clock_paused()) return;
+    host_ring_ops().wait(target_us - now);
+    pump_host_messages();
+  }
+}
+
+void host_ring_install() {
+  host_input_routines.pop = host_event_ring_pop;
+  host_pace_routines.wait = host_pace_wait;
+}
+
+void host_exit_request_least(int32_t) {
+  if (host_modal_depth() == 0) host_exit(0);
+}
+
+void pump_host_messages() { host_ring_ops().pump(); }
+uint64_t host_qpc_us() { return host_ring_ops().qpc_us(); }
+
+int32_t host_file_screen_loop(int32_t mode, char* name_out) {
+  if (present_routines.startup_start(mode) == 0) return -1;
+  host_modal_enter();
+  if (present_routines.startup_is_native() == 0) {
+    // The DOS engine's screen reads the keyboard itself: the game must not keep keys down meanwhile.
+    static InputBatch batch;
+    host_release_all_keys(&batch);
+    host_deliver_input(&batch);
+  }
+  g_side.count = 0;
+  InputEvent e;
+  while (host_event_ring_take(&e)) {
+    if (present_routines.startup_prefilter(&e) == 0) g_side.add(e);
+  }
+  present_routines.startup_hold_keys();
+
+  int32_t result = 0;
+  for (;;) {
+    if (present_routines.startup_finish() == 2) {
+      result = -1;
+      break;
+    }
+    pump_host_messages();
+    if (!host_event_ring_take(&e)) {
+      host_ring_ops().wait_ms(16);
+      continue;
+    }
+    if (e.kind == kInputClose) {
+      g_side.add(e);
+      result = 0;
+      break;
+    }
+    const int32_t fed = present_routines.startup_feed(&e, name_out);
+    if (fed == 1) {
+      name_out[12] = 0;
+      result = 1;
+      break;
+    }
+    if (fed == -1) {
+      result = 0;
+      break;
+    }
+  }
+
+  present_routines.startup_finish();
+  const int32_t native = present_routines.startup_is_native();
+  while (host_event_ring_take(&e)) {
+    if (native != 0 && e.kind == kInputKeyUp) present_routines.startup_prefilter(&e);
+  }
+  present_routines.startup_end();
+  for (int32_t i = 0; i < g_side.count; ++i) host_event_ring_push(g_side.events[i]);
+  g_side.count = 0;
+  host_modal_leave();
+  return result;
+}
+
+void host_on_settings_save(void (*routine)()) { g_notify.settings_save = routine; }
+void host_on_style(void (*routine)(int32_t kind)) { g_notify.style = routine; }
+void host_on_map_zoom(void (*routine)(int32_t level)) { g_notify.map_zoom = routine; }
+void host_set_next_style_routine(int32_t (*routine)()) { g_notify.next_style = routine; }
+int32_t host_wheel_zoom() { return g_notify.wheel_zoom; }
+void host_set_wheel_zoom(int32_t on) { g_notify.wheel_zoom = on != 0 ? 1 : 0; }
+
+HostRingOps& host_ring_ops() {
+  static HostRingOps ops = host_ring_ops_default();
+  return ops;
+}
+
+namespace {
+void* g_window = nullptr;
+}
+void host_input_attach_window(void* window) { g_window = window; }
+void* host_input_window() { return g_window; }

@@ -1,0 +1,46 @@
+// The native test build has no window system: nothing to pump, no capture, no window services;
+// the waits sleep and the counter is the host platform's.
+#include <chrono>
+#include <thread>
+
+#include "host/host_platform.h"
+#include "host/host_ring.h"
+#include "host/host_translate.h"
+
+namespace {
+void nothing() {}
+void sleep_us(uint64_t us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+uint64_t counter_us() { return host_platform().counter_us(); }
+void no_capture(int32_t) {}
+
+int32_t no_key(HostQueuedKey*) { return 0; }
+uint32_t no_time() { return 0; }
+int32_t key_up_now(uint16_t) { return 0; }
+int32_t no_char(uint32_t, uint64_t, int64_t) { return -1; }
+}  // namespace
+
+const HostRingOps& host_ring_ops_default() {
+  static const HostRingOps ops{
+      .pump = nothing,
+      .wait = sleep_us,
+      .wait_ms = sleep_ms,
+      .qpc_us = counter_us,
+      .capture = no_capture,
+      .toggle_full_screen = nothing,
+      .exit_request = host_exit_request_least,
+      .refresh_system_menu = nothing,
+      .after_pump = nothing,
+  };
+  return ops;
+}
+
+const HostTranslateOps& host_translate_ops_default() {
+  static const HostTranslateOps ops{
+      .peek_key = no_key,
+      .message_time = no_time,
+      .key_down_now = key_up_now,
+      .take_char = no_char,
+  };
+  return ops;
+}

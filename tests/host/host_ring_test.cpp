@@ -1,0 +1,269 @@
+// The host event ring, delivery of batches with their capture requests and host actions, the
+// taking end, pacing against the host clock and the saved-game screen's modal loop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host/host_pace.h"
+#include "host/host_ring.h"
+#include "host/host_translate.h"
+#include "support/host_double.h"
+#include "support/host_input_double.h"
+#include "support/host_input_scene.h"
+
+namespace {
+InputEvent numbered(uint16_t n) { return input_key(kInputKeyDown, n, 0); }
+
+std::vector<uint16_t> drain_vks() {
+  std::vector<uint16_t> out;
+  InputEvent e;
+  while (host_event_ring_take(&e)) out.push_back(e.kind == kInputClose ? 9999 : e.vk);
+  return out;
+}
+
+int32_t lines_with(const HostDouble& host, const char* text) {
+  int32_t n = 0;
+  for (const std::string& s : host.debug_outputs) n += s.find(text) != std::string::npos;
+  return n;
+}
+}  // namespace
+
+// The ring holds 1023 events, oldest first; a further push is dropped and counted, and only the
+// first drop of the run says so on the debugger output.
+TEST(HostRing, FullRingDropsCountsAndSaysSoOnce) {
+  HostDouble host;
+  HostInputScene scene;
+  for (uint16_t i = 0; i < 1023; ++i) host_event_ring_push(numbered(i));
+  EXPECT_EQ(host_event_ring_count(), 1023);
+  EXPECT_EQ(host_event_ring_drops(), 0u);
+  host_event_ring_push(numbered(5000));
+  EXPECT_EQ(host_event_ring_drops(), 1u);
+  EXPECT_EQ(lines_with(host, "host input dropped: the event ring is full\n"), 1);
+  host_event_ring_push(numbered(5001));
+  EXPECT_EQ(host_event_ring_drops(), 2u);
+  EXPECT_EQ(lines_with(host, "host input dropped"), 1);
+
+  InputEvent e;
+  ASSERT_EQ(host_event_ring_take(&e), 1);
+  EXPECT_EQ(e.vk, 0);
+  host_event_ring_push(numbered(1023));  // room again, and the indexes wrap
+  std::vector<uint16_t> vks = drain_vks();
+  ASSERT_EQ(vks.size(), 1023u);
+  for (uint16_t i = 0; i < 1023; ++i) EXPECT_EQ(vks[i], i + 1) << i;
+  EXPECT_EQ(host_event_ring_take(&e), 0);
+}
+
+// A batch's events go in first, then its capture request, then its action with what the host
+// interface is told afterwards.
+TEST(HostRing, DeliveryCarriesOutCaptureAndActions) {
+  struct Case {
+    const char* name;
+    int32_t action, capture;
+    int32_t choose_answer, zoom_takes;
+    bool next_style_takes;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", kHostActionNone, 0, 0, 0, false, {}},
+      {"capture", kHostActionNone, 1, 0, 0, false, {"capture 1"}},
+      {"release", kHostActionNone, 2, 0, 0, false, {"capture 2"}},
+      {"full screen", kHostActionFullScreen, 0, 0, 0, false, {"toggle", "save"}},
+      {"next style", kHostActionNextStyle, 0, 0, 0, false, {"present", "choose -1", "refresh", "style 5"}},
+      {"next style refused", kHostActionNextStyle, 0, -1, 0, false, {"present", "choose -1"}},
+      {"next style in force", kHostActionNextStyle, 0, 1, 0, false, {"present", "choose -1"}},
+      {"custom mods take it", kHostActionNextStyle, 0, 0, 0, true, {}},
+      {"zoom in", kHostActionZoomIn, 0, 0, 0, false, {"zoom 3 21", "refresh", "map-zoom 0"}},
+      {"zoom by the layer", kHostActionZoomOut, 0, 0, 1, false, {"zoom 4 21"}},
+      {"normal zoom", kHostActionZoomNormal, 1, 0, 0, false, {"capture 1", "zoom 5 21", "refresh", "map-zoom 0"}},
+      {"exit", kHostActionExit, 0, 0, 0, false, {"exit 1"}},
+  };
+  for (const Case& c : cases) {
+    HostInputScene scene;
+    scene.choose_answer = c.choose_answer;
+    scene.zoom_takes = c.zoom_takes;
+    scene.kind_in_force = 5;
+    if (c.next_style_takes) host_set_next_style_routine([] { return 1; });
+    InputBatch b{};
+    b.events[0] = numbered(7);
+    b.events[1] = numbered(8);
+    b.count = 2;
+    b.action = c.action;
+    b.steps = 2;
+    b.anchored = 1;
+    b.capture = static_cast<uint8_t>(c.capture);
+    host_deliver_input(&b);
+    EXPECT_EQ(scene.calls, c.calls) << c.name;
+    EXPECT_EQ(drain_vks(), (std::vector<uint16_t>{7, 8})) << c.name;
+  }
+}
+
+// Until the system menu's exit confirmation exists, an exit request ends the run, but not while
+// a host dialog is open.
+TEST(HostRing, LeastExitRequestEndsTheRunOutsideDialogs) {
+  HostDouble host;
+  host_modal_enter();
+  host_exit_request_least(1);  // returns: a dialog is open
+  host_modal_leave();
+  try {
+    host_exit_request_least(1);
+    FAIL() << "no exit";
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+// Installed, host_input_pop pumps once before it takes: what the pump queued comes out at once;
+// a quit message the pump turns into a close request is one event.
+TEST(HostRing, PopPumpsThenTakesTheOldest) {
+  HostInputScene scene;
+  const HostInputRoutines saved = host_input_routines;
+  host_ring_install();
+  scene.on_pump = [] {
+    InputBatch b;
+    host_close_input(&b);
+    host_deliver_input(&b);
+  };
+  InputEvent e;
+  ASSERT_EQ(host_input_pop(&e), 1);
+  EXPECT_EQ(e.kind, kInputClose);
+  EXPECT_EQ(scene.pumps, 1u);
+  scene.on_pump = nullptr;
+  EXPECT_EQ(host_input_pop(&e), 0);
+  EXPECT_EQ(scene.pumps, 2u);
+  host_input_routines = saved;
+  host_pace_routines = HostPaceRoutines{};
+}
+
+// host_pace returns at once within 500 us of the target, with an event queued or while the clock
+// is paused; otherwise it waits (for the rest of the time) and pumps until within 500 us.
+TEST(HostRing, PacingWaitsUntilWithin500Microseconds) {
+  struct Case {
+    const char* name;
+    uint64_t ahead_us;
+    bool queued, paused;
+    int32_t waits;
+  };
+  for (const Case& c : {Case{"at the target", 0, false, false, 0}, Case{"500 ahead", 500, false, false, 0},
+                        Case{"501 ahead", 501, false, false, 1}, Case{"event queued", 20'000, true, false, 0},
+                        Case{"paused", 20'000, false, true, 0}, Case{"20 ms ahead", 20'000, false, false, 6}}) {
+    HostDouble host;
+    HostInputScene scene;
+    // Each wait lasts half of what was asked: the loop must go round again.
+    scene.on_wait = [&host](uint64_t us) { host.counter_us += us / 2; };
+    if (c.queued) host_event_ring_push(numbered(1));
+    if (c.paused) host_pause();
+    const uint64_t target = host_clock_us() + c.ahead_us;
+    host_pace_wait(target);
+    if (c.paused) host_resume();
+    int32_t waits = 0;
+    for (const std::string& call : scene.calls) waits += call.rfind("wait ", 0) == 0;
+    EXPECT_EQ(waits, c.waits) << c.name;
+    EXPECT_EQ(scene.pumps, static_cast<uint32_t>(c.waits)) << c.name << ": a pump after every wait";
+    if (!c.queued && !c.paused) {
+      EXPECT_GE(host_clock_us() + 500, target) << c.name;
+    }
+    if (c.waits > 0) {
+      EXPECT_EQ(scene.calls[0], "wait " + std::to_string(c.ahead_us)) << c.name;
+    }
+  }
+  // A message that brings input ends the wait early.
+  HostDouble host;
+  HostInputScene scene;
+  scene.on_pump = [] { host_event_ring_push(numbered(2)); };
+  host_pace_wait(host_clock_us() + 1'000'000);
+  EXPECT_EQ(scene.pumps, 1u);
+}
+
+// The saved-game screen's modal loop, with fake screens: the events queued before it are offered
+// to the screen (those it leaves come back for the game afterwards), a close request ends it with
+// 0 and is still queued afterwards, the other events then queued are gone.
+TEST(HostRing, FileScreenLoopEndsOnCloseKeepingIt) {
+  HostDouble host;
+  HostInputScene scene;
+  scene.start_answer = 5;
+  scene.prefilter = [](const InputEvent& e) { return e.kind == kInputKeyDown ? 1 : 0; };
+  host_event_ring_push(numbered(1));
+  host_event_ring_push(input_mouse(kInputMouseMove, 3, 4));
+  int32_t round = 0;
+  scene.on_pump = [&round] {
+    ++round;
+    if (round == 2) host_event_ring_push(input_char('a'));
+    if (round == 4) {
+      InputBatch b;
+      host_close_input(&b);
+      host_deliver_input(&b);
+      host_event_ring_push(numbered(77));  // behind the close: dropped with the screen
+    }
+  };
+  char name[13];
+  std::memset(name, 'x', sizeof name);
+  const int32_t depth = host_modal_depth();
+  EXPECT_EQ(host_file_screen_loop(1, name), 0);
+  EXPECT_EQ(host_modal_depth(), depth);
+  ASSERT_EQ(scene.fed.size(), 1u);
+  EXPECT_EQ(scene.fed[0].kind, kInputChar);
+  EXPECT_EQ(scene.calls.front(), "start 1");
+  EXPECT_EQ(scene.calls.back(), "end");
+  int32_t waits = 0;
+  for (const std::string& call : scene.calls) waits += call == "wait-ms 16";
+  EXPECT_EQ(waits, 2) << "rounds 1 and 3 found nothing";
+
+  InputEvent e;
+  ASSERT_EQ(host_event_ring_take(&e), 1);
+  EXPECT_EQ(e.kind, kInputMouseMove);
+  ASSERT_EQ(host_event_ring_take(&e), 1);
+  EXPECT_EQ(e.kind, kInputClose);
+  EXPECT_EQ(host_event_ring_take(&e), 0);
+}
+
+// The loop's other ends: no screen starts (-1, nothing else happens), a chosen name (1, the
+// 13th byte forced to 0), a screen that cannot go on (-1), and a DOS screen, before which the
+// game's held keys are released (their ups wait for the game).
+TEST(HostRing, FileScreenLoopResults) {
+  char name[13];
+  {
+    HostInputScene scene;
+    EXPECT_EQ(host_file_screen_loop(0, name), -1);
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"start 0"}));
+  }
+  {
+    HostInputScene scene;
+    scene.start_answer = 5;
+    host_event_ring_push(input_char('z'));
+    scene.on_pump = [] { host_event_ring_push(input_char('w')); };
+    scene.feed = [](const InputEvent&, char* out) {
+      std::memcpy(out, "SAVE01.SVEXYZ", 13);
+      return 1;
+    };
+    EXPECT_EQ(host_file_screen_loop(1, name), 1);
+    EXPECT_STREQ(name, "SAVE01.SVEXY");
+    EXPECT_EQ(host_event_ring_count(), 1) << "the screen did not take the queued character";
+  }
+  {
+    HostInputScene scene;
+    scene.start_answer = 5;
+    scene.finish_answers = {0, 2};
+    EXPECT_EQ(host_file_screen_loop(0, name), -1);
+  }
+  {
+    HostInputScene scene;
+    scene.start_answer = 1;
+    scene.native = 0;
+    InputBatch b;
+    host_key_input(key_down('K', 0x25), &b);
+    host_deliver_input(&b);
+    host_event_ring_reset();
+    scene.on_pump = [] { host_event_ring_push(input_char('y')); };
+    scene.feed = [](const InputEvent&, char*) { return -1; };
+    EXPECT_EQ(host_file_screen_loop(0, name), 0);
+    EXPECT_EQ(host_key_held('K'), 0);
+    InputEvent e;
+    ASSERT_EQ(host_event_ring_take(&e), 1);
+    EXPECT_EQ(e.kind, kInputKeyUp);
+    EXPECT_EQ(e.vk, 'K');
+    EXPECT_EQ(host_event_ring_take(&e), 0) << "the character went to the screen";
+  }
+}

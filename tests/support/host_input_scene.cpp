@@ -1,0 +1,136 @@
+// The recorder behind host_input_scene.h.
+#include "support/host_input_scene.h"
+
+#include <cstdio>
+
+#include "present/present_routines.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+HostInputScene* g_scene = nullptr;
+HostInputScene& s() { return *g_scene; }
+
+void note(const char* fmt, int64_t a = 0, int64_t b = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, fmt, static_cast<long long>(a), static_cast<long long>(b));
+  s().calls.emplace_back(text);
+}
+
+int32_t popup_to_game(int32_t x, int32_t y, int32_t* gx, int32_t* gy, int32_t which) {
+  if (!s().popup || (which != 0 && which != 1)) return 0;
+  if (x < s().popup_left || x >= s().popup_right || y < s().popup_top || y >= s().popup_bottom) return 0;
+  *gx = x / 2;
+  *gy = y / 2;
+  return 1;
+}
+
+int32_t client_to_game_part(int32_t x, int32_t y, int32_t, int32_t* gx, int32_t* gy, int32_t* part) {
+  const int32_t sx = x - s().picture_x, sy = y - s().picture_y;
+  *gx = sx < 0 ? 0 : sx >= s().picture_w ? s().picture_w - 1 : sx;
+  *gy = sy < 0 ? 0 : sy >= s().picture_h ? s().picture_h - 1 : sy;
+  if (part != nullptr) *part = 0;
+  return sx >= 0 && sx < s().picture_w && sy >= 0 && sy < s().picture_h ? 1 : 0;
+}
+
+void scene_mapper(int32_t, int32_t, HostMapperResult* out) { *out = s().mapper; }
+
+const PresentRoutines kPresent = [] {
+  PresentRoutines r{};
+  r.screen_kind = [] { return s().screen_kind; };
+  r.active_kind = [] { return s().active_kind; };
+  r.wants_input = [] { return s().wants_input; };
+  r.popup_to_game = popup_to_game;
+  r.mag_tracking = [] { return s().mag_tracking; };
+  r.client_to_game_part = client_to_game_part;
+  r.present_w16_screen = [] { note("present"); };
+  r.choose_kind = [](int32_t kind) {
+    note("choose %lld", kind);
+    return s().choose_answer;
+  };
+  r.kind_in_force = [] { return s().kind_in_force; };
+  r.startup_start = [](int32_t mode) {
+    note("start %lld", mode);
+    return s().start_answer;
+  };
+  r.startup_is_native = [] { return s().native; };
+  r.startup_prefilter = [](const InputEvent* e) { return s().prefilter(*e); };
+  r.startup_hold_keys = [] { note("hold-keys"); };
+  r.startup_finish = [] {
+    note("finish");
+    if (s().finish_answers.empty()) return 0;
+    const int32_t a = s().finish_answers.front();
+    s().finish_answers.pop_front();
+    return a;
+  };
+  r.startup_feed = [](const InputEvent* e, char* name) {
+    s().fed.push_back(*e);
+    return s().feed(*e, name);
+  };
+  r.startup_end = [] { note("end"); };
+  return r;
+}();
+}  // namespace
+
+HostInputScene::HostInputScene() {
+  g_scene = this;
+  present_routines = kPresent;
+  zoom_routines = ZoomRoutines{};
+  zoom_routines.command = [](int32_t action, int32_t steps, int32_t anchored, int32_t, int32_t) {
+    note("zoom %lld %lld", action, steps * 10 + anchored);
+    return s().zoom_takes;
+  };
+  zoom_routines.point_on_map = [](int32_t, int32_t) { return s().on_map; };
+  host_ring_ops() = host_ring_ops_default();
+  host_ring_ops().pump = [] {
+    ++s().pumps;
+    if (s().on_pump) s().on_pump();
+  };
+  host_ring_ops().wait = [](uint64_t us) {
+    note("wait %lld", static_cast<int64_t>(us));
+    if (s().on_wait) s().on_wait(us);
+  };
+  host_ring_ops().wait_ms = [](uint32_t ms) { note("wait-ms %lld", ms); };
+  host_ring_ops().capture = [](int32_t request) { note("capture %lld", request); };
+  host_ring_ops().toggle_full_screen = [] { note("toggle"); };
+  host_ring_ops().exit_request = [](int32_t kind) { note("exit %lld", kind); };
+  host_ring_ops().refresh_system_menu = [] { note("refresh"); };
+  host_translate_ops() = HostTranslateOps{
+      .peek_key =
+          [](HostQueuedKey* out) {
+            if (s().queued_keys.empty()) return 0;
+            *out = s().queued_keys.front();
+            return 1;
+          },
+      .message_time = [] { return s().message_time; },
+      .key_down_now = [](uint16_t vk) { return vk < 256 ? static_cast<int32_t>(s().keys_down[vk]) : 0; },
+      .take_char = [](uint32_t, uint64_t, int64_t) { return s().next_char; },
+  };
+  host_on_settings_save([] { note("save"); });
+  host_on_style([](int32_t kind) { note("style %lld", kind); });
+  host_on_map_zoom([](int32_t level) { note("map-zoom %lld", level); });
+  host_set_next_style_routine(nullptr);
+  host_set_wheel_zoom(1);
+  host_set_point_mapper(nullptr);
+  host_input_state_reset();
+  host_event_ring_reset();
+}
+
+void HostInputScene::use_mapper() { host_set_point_mapper(scene_mapper); }
+
+HostInputScene::~HostInputScene() {
+  host_event_ring_reset();
+  host_input_state_reset();
+  host_set_point_mapper(nullptr);
+  host_on_settings_save(nullptr);
+  host_on_style(nullptr);
+  host_on_map_zoom(nullptr);
+  host_set_next_style_routine(nullptr);
+  host_set_wheel_zoom(1);
+  host_ring_ops() = host_ring_ops_default();
+  host_translate_ops() = host_translate_ops_default();
+  zoom_routines = ZoomRoutines{};
+  present_routines = PresentRoutines{};
+  g_scene = nullptr;
+}
+
+HostInputScene* HostInputScene::current() { return g_scene; }

@@ -159,6 +159,8 @@ int32_t host_font_rasterize(void*, const uint8_t*, uint64_t, const char*, int32_
   return -1;
 }
 
+void toggle_fullscreen() { host_set_fullscreen(win().fullscreen ? 0 : 1); }
+
 // The user moved, sized, maximised or restored the window: the placement is saved at once.
 void save_settings_now() { host_hook_routines.save_settings(); }
 
@@ -243,8 +245,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_PAINT:
       return on_paint(window);
     case WM_CLOSE:
-      // STAND-IN(host): the exit confirmation; until then a close at modal depth 0 ends the run
-      if (host_modal_depth() == 0) host_exit(0);
+      host_ring_ops().exit_request(2);
       return 0;
     case WM_SETTINGCHANGE:
       if (host_is_colour_set_change(reinterpret_cast<const char16_t*>(lparam))) host_apply_theme(1);
@@ -415,6 +416,8 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_refresh_rate_check(1);
   host_present_install();
   host_ring_install();
+  host_input_attach_window(w.window);
+  host_ring_ops().toggle_full_screen = toggle_fullscreen;
   if (show) {
     const bool maximised = use_saved && w.saved_maximised && !w.fullscreen;
     ShowWindow(w.window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);

@@ -139,8 +139,11 @@ TEST_F(HostDumpTest, AFailedWriteIsAnsweredAndAFailedPresentedDumpIsNotCounted) 
   const std::vector<uint32_t> pic = picture(64, 64);
   const std::vector<uint8_t> pal = grey_palette();
   const std::vector<uint8_t> indexes(64 * 64, 9);
-  EXPECT_EQ(host_write_bmp24(u"/dev/full", pic.data(), 64, 64), -1);
-  EXPECT_EQ(host_write_bmp8(u"/dev/full", indexes.data(), 64, 64, pal.data()), -1);
+  // Large files fail while being written, small ones only when the stream's buffer is written out.
+  for (const int32_t side : {64, 2}) {
+    EXPECT_EQ(host_write_bmp24(u"/dev/full", pic.data(), side, side), -1) << side;
+    EXPECT_EQ(host_write_bmp8(u"/dev/full", indexes.data(), side, side, pal.data()), -1) << side;
+  }
   EXPECT_EQ(host_write_bmp24(u16(dir_ / "no" / "such.bmp").c_str(), pic.data(), 64, 64), -1);
   EXPECT_EQ(host_write_bmp24(u16(dir_ / "none.bmp").c_str(), nullptr, 64, 64), -1);
 

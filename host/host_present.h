@@ -9,6 +9,16 @@ inline void host_present_unset_cursor_resource(const uint8_t*, uint32_t, uint16_
 
 inline constexpr uint16_t kHostArrowCursor = 0x7F00;
 
+// The host's routine that takes a scaled cursor picture as the Modern pack hands it out.
+using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
+                                         int32_t hot_y, double scale);
+// The host's glyph source for fonts the Modern pack carries as data: one code page 1252
+// character drawn into a cell_width x cell_height coverage image at the baseline; 0 with out
+// filled, -1 on failure.
+using HostGlyphRasterizer = int32_t (*)(void* context, const uint8_t* font, uint64_t size_bytes, const char* face,
+                                        int32_t weight, uint8_t character, int32_t cell_width, int32_t cell_height,
+                                        int32_t baseline_y, uint8_t* out);
+
 struct HostPresentRoutines {
   // Copies the client rectangle [x0, x1) x [y0, y1) of the host frame into the window; the
   // picture the controller presented (0x00RRGGBB, width x height) rides along for the host's

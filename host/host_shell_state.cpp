@@ -1,19 +1,9 @@
 // The host shell's state as start-up saves it.
 #include "host/host_shell_state.h"
 
-int32_t host_is_fullscreen() {
-  // STAND-IN(host): the host window's full-screen mode; until then windowed
-  return 0;
-}
-
 int32_t host_native_panels_text(char16_t* out, uint32_t out_units) {
   // STAND-IN(host): the native panels' placements; until then none to save
   if (out_units > 0) out[0] = 0;
-  return 0;
-}
-
-int32_t host_window_placement(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {
-  // STAND-IN(host): the host window's restored placement; until then none
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_present.h"
 #include "host/host_rect.h"
 #include "modern/modern_manifest_walk.h"
 
@@ -29,9 +30,6 @@ struct PackCursorImage {
   double scale;  // the pack's pixels per host pixel
 };
 
-// The host's routine that takes a scaled cursor picture as the pack hands it out.
-using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
-                                         int32_t hot_y, double scale);
 
 // STAND-IN(modern): the compositor, its window layers, the pack and the startup screens fill these.
 inline int32_t modern_unset_zero() { return 0; }
@@ -57,6 +55,8 @@ inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0;
 inline const char* modern_unset_screen_name() { return "game"; }
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
 inline HostScaledCursorRoutine modern_unset_host_cursor_routine() { return nullptr; }
+inline void modern_unset_set_cursor_host_setter(HostScaledCursorRoutine) {}
+inline void modern_unset_set_glyph_rasterizer(HostGlyphRasterizer, void*) {}
 inline void modern_unset_set_cursor_state(int32_t, uint16_t) {}
 inline int32_t modern_unset_cursor_image_of(int32_t, uint16_t, PackCursorImage*) { return 0; }
 inline int32_t modern_unset_due(uint64_t) { return 0; }
@@ -202,6 +202,10 @@ struct ModernRoutines {
   int32_t (*pack_cursor_image)(PackCursorImage* out) = modern_unset_cursor_image;
   HostScaledCursorRoutine (*pack_host_cursor_routine)() = modern_unset_host_cursor_routine;
   void (*pack_set_cursor_state)(int32_t cursor_kind, uint16_t cursor_id) = modern_unset_set_cursor_state;
+  // The host's routines, registered when its window is made: the scaled cursor and the glyph
+  // source of the pack's fonts (unset, the pack keeps neither).
+  void (*pack_set_cursor_host_setter)(HostScaledCursorRoutine routine) = modern_unset_set_cursor_host_setter;
+  void (*pack_set_glyph_rasterizer)(HostGlyphRasterizer routine, void* context) = modern_unset_set_glyph_rasterizer;
   void (*pack_prov_reset)() = modern_unset_nothing;
   int32_t (*pack_cursor_image_of)(int32_t cursor_kind, uint16_t cursor_id, PackCursorImage* out) =
       modern_unset_cursor_image_of;

@@ -6,8 +6,10 @@
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
-#include "present/pres_layout.h"
+#include "present/pres_advance.h"
 #include "present/pres_controller.h"
+#include "present/pres_layout.h"
+#include "present/pres_show.h"
 #include "present/pres_queries.h"
 #include "present/pres_show.h"
 #include "w16/gdi/w16_screen.h"
@@ -21,6 +23,19 @@ int32_t layers_side_column(int32_t* width) {
   if (!modern_routines.compose_layers_active()) return 0;
   *width = modern_routines.compose_layers_record_side_width();
   return 1;
+}
+
+void register_host_routines(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs, void* glyph_context) {
+  modern_routines.pack_set_cursor_host_setter(cursor);
+  modern_routines.pack_set_glyph_rasterizer(glyphs, glyph_context);
+}
+
+int32_t presented_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
+  const Surface* s = pres_presented_surface_ref();
+  *pixels = s != nullptr ? s->pixels : nullptr;
+  *width = s != nullptr && s->pixels != nullptr ? s->width : 0;
+  *height = s != nullptr && s->pixels != nullptr ? s->height : 0;
+  return *pixels != nullptr ? 1 : 0;
 }
 }  // namespace
 
@@ -57,6 +72,16 @@ void present_install_routines() {
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
+      .host_init = pres_init,
+      .register_host_routines = register_host_routines,
+      .set_host_frame = pres_set_host_frame,
+      .set_monitor_size = pres_set_monitor_size,
+      .set_timing = pres_set_timing,
+      .set_focus = pres_set_focus,
+      .present_reason = pres_present_reason,
+      .follows_core_frames = pres_follows_core_frames,
+      .picture = pres_picture,
+      .presented_picture = presented_picture,
       .screen_kind = pres_screen_kind,
       .active_kind = pres_active_kind,
       .wants_input = pres_wants_input,

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/host_input.h"
+#include "host/host_present.h"
 #include "machine/vm_frame.h"
 
 // Only pointers and references cross the table, so the machine, which sees nothing of w16,
@@ -56,6 +57,20 @@ inline void present_unset_cursor_changed(const uint8_t*, uint32_t, uint16_t) {}
 inline int32_t present_unset_mode_off() { return 0; }
 inline int32_t present_unset_side_column(int32_t* width) {
   *width = 0;
+  return 0;
+}
+inline void present_unset_host_init() {}
+inline void present_unset_register_host(HostScaledCursorRoutine, HostGlyphRasterizer, void*) {}
+inline void present_unset_set_host_frame(uint32_t*, int32_t, int32_t) {}
+inline void present_unset_set_size(int32_t, int32_t) {}
+inline void present_unset_set_timing(int32_t, uint32_t) {}
+inline void present_unset_set_focus(int32_t) {}
+inline int32_t present_unset_follows_core_frames() { return 1; }
+inline int32_t present_unset_picture(uint8_t**, int32_t*, int32_t*, uint8_t*) { return 0; }
+inline int32_t present_unset_presented(const uint32_t** pixels, int32_t* width, int32_t* height) {
+  *pixels = nullptr;
+  *width = 0;
+  *height = 0;
   return 0;
 }
 inline int32_t present_unset_zero() { return 0; }
@@ -170,6 +185,26 @@ struct PresentRoutines {
   // Typed text the presentations hand to the game, as character events; their number.
   int32_t (*route_text)(InputEvent* out, int32_t capacity) = present_unset_route_text;
 
+  // ---- the host window
+  // The controller reset when the host window is made.
+  void (*host_init)() = present_unset_host_init;
+  // The host's scaled cursor and glyph source, passed on to the Modern pack at window creation.
+  void (*register_host_routines)(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs,
+                                 void* glyph_context) = present_unset_register_host;
+  // The client-sized back buffer (null: gone), the size of the monitor under the window, the
+  // display-paced timing (mode 1, the refresh period) and the window's focus.
+  void (*set_host_frame)(uint32_t* pixels, int32_t width, int32_t height) = present_unset_set_host_frame;
+  void (*set_monitor_size)(int32_t width, int32_t height) = present_unset_set_size;
+  void (*set_timing)(int32_t mode, uint32_t interval_us) = present_unset_set_timing;
+  void (*set_focus)(int32_t flag) = present_unset_set_focus;
+  // Why the controller presents now: 1 a core frame, 2 an advance, 3 a relayout (0 none).
+  int32_t (*present_reason)() = present_unset_mode_off;
+  // 1 when the active presentation shows the game's own frames.
+  int32_t (*follows_core_frames)() = present_unset_follows_core_frames;
+  // The active presentation's own 8-bit picture and its 768-byte palette: 1 with one.
+  int32_t (*picture)(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t* palette) = present_unset_picture;
+  // The surface presented now: 1 with its pixels (0x00RRGGBB) and size, 0 without one.
+  int32_t (*presented_picture)(const uint32_t** pixels, int32_t* width, int32_t* height) = present_unset_presented;
   // ---- what the host's input translation asks
   // The screen kind stamped into events as their target, and the graphics kind in force.
   uint8_t (*screen_kind)() = present_unset_screen_kind;

@@ -1,0 +1,30 @@
+// Presenting: the finished rectangles of the back buffer into the window, with the tick dumps
+// before and the capture record after, and the end of every game frame.
+#include "host/host_dump.h"
+#include "host/host_frame.h"
+#include "host/host_present.h"
+#include "host/host_ring.h"
+#include "host/host_window.h"
+
+void host_present_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t* pixels, int32_t width,
+                       int32_t height) {
+  host_dump_tick(pixels, width, height);
+  Rect r{x0, y0, x1, y1};
+  if (!host_back_buffer.on_screen || host_back_buffer.bits == nullptr || host_rect_empty(&r)) return;
+  host_rect_clip(&r, host_back_buffer.width, host_back_buffer.height);
+  if (host_rect_empty(&r)) return;
+  host_window_paint(r);
+  host_capture_record(1, r.x0, r.y0, r.x1, r.y1);
+}
+
+void host_frame_end(const uint8_t* pixels8, int32_t width, int32_t height, const uint8_t* palette, int32_t, int32_t,
+                    int32_t, int32_t) {
+  host_dump_frame(pixels8, width, height, palette);
+  pump_host_messages();
+}
+
+void host_present_install() {
+  // The pointer's slots stay as they are: the arrow until the cursors are built.
+  host_present_routines.present_rect = host_present_rect;
+  host_frame_routines = HostFrameRoutines{.frame_done = host_frame_end};
+}

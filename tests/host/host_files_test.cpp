@@ -186,6 +186,7 @@ TEST_F(HostFiles, SlotsFailOutsideTheirRangeAndAreReusedLowestFirst) {
   EXPECT_EQ(host_file_seek(slot, 0, 3), -1);
   EXPECT_EQ(host_file_truncate(slot), 0);
   EXPECT_EQ(host_file_size(slot), 1);
+  host_close_all_files();  // Windows deletes no file that is still open
   EXPECT_EQ(host_file_delete("A.DAT"), 0);
   EXPECT_EQ(host_file_delete("A.DAT"), -1);
 }
@@ -430,14 +431,15 @@ TEST_F(HostFiles, ArchivesMadeByZip) {
 // ---- Utilities -----------------------------------------------------------------------------
 
 std::u16string g_windows_folder;
+uint32_t serve_windows_folder(char16_t* out, uint32_t capacity) {
+  if (g_windows_folder.size() >= capacity) return 0;
+  std::copy(g_windows_folder.begin(), g_windows_folder.end(), out);
+  out[g_windows_folder.size()] = 0;
+  return static_cast<uint32_t>(g_windows_folder.size());
+}
 
 TEST_F(HostFiles, TheSystemFontIsReadOnceWithinItsSizeLimit) {
-  host_fs().windows_folder = [](char16_t* out, uint32_t capacity) -> uint32_t {
-    if (g_windows_folder.size() >= capacity) return 0;
-    std::copy(g_windows_folder.begin(), g_windows_folder.end(), out);
-    out[g_windows_folder.size()] = 0;
-    return static_cast<uint32_t>(g_windows_folder.size());
-  };
+  host_fs().windows_folder = serve_windows_folder;
   g_windows_folder = root.u16string();
   const fs::path font = root / "Fonts" / "vgasys.fon";
   struct Case {
@@ -483,23 +485,26 @@ TEST(HostUtilities, ToWideConvertsCodePage1252) {
   host_free(wide);
 }
 
-#if defined(_WIN32)
-TEST(HostUtilities, TheSystemFontOfTheWindowsFolder) {
-  host_files_reset();
-  host_files_install_routines();
+// The system's own Windows folder when it holds the font (Windows), else a folder holding
+// fonts-wine's copy; through the platform's real file calls either way.
+TEST_F(HostFiles, TheSystemFontOfFontsWine) {
+  const std::vector<uint8_t> wine = read_file_bytes("/usr/share/wine/fonts/vgasys.fon");
+  if (wine.empty()) GTEST_SKIP() << "fonts-wine's vgasys.fon is not installed";
   uint32_t size = 0;
   const uint8_t* font = host_vgasys_font(&size);
   if (font == nullptr) {
-    host_file_routines = HostFileRoutines{};
-    GTEST_SKIP() << "no Fonts\\vgasys.fon in this Windows folder";
+    put_file(root / "Fonts" / "vgasys.fon", std::string(wine.begin(), wine.end()));
+    g_windows_folder = root.u16string();
+    host_fs().windows_folder = serve_windows_folder;
+    host_files_reset();
+    font = host_vgasys_font(&size);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(font, font + size), wine);
   }
-  EXPECT_GT(size, 64u);
+  ASSERT_GT(size, 64u);
   EXPECT_EQ(font[0], 'M');
   EXPECT_EQ(font[1], 'Z');
   EXPECT_EQ(host_vgasys_font(nullptr), font);
-  host_files_reset();
-  host_file_routines = HostFileRoutines{};
 }
-#endif
 
 }  // namespace

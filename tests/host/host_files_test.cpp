@@ -396,6 +396,40 @@ TEST_F(HostFiles, TheDosSourceAnswersEachCode) {
   EXPECT_EQ(host_dos_data_path(), nullptr);
 }
 
+// Failures of the platform's calls: a copy that cannot be written leaves no partial file behind,
+// and a DOS file that cannot be opened or read whole answers 4.
+TEST_F(HostFiles, FailedCallsOfThePlatformLeaveNothingBehind) {
+  use_folders();
+  put_file(data() / "GAME.SAV", "abcdef");
+  host_fs().write = [](int64_t, const void*, uint32_t) -> int32_t { return -1; };
+  EXPECT_EQ(host_file_open("GAME.SAV", 1, 0, 0), -1);
+  EXPECT_FALSE(fs::exists(save() / "GAME.SAV"));
+  static int calls;
+  calls = 0;
+  host_fs().write = [](int64_t file, const void* buffer, uint32_t count) -> int32_t {
+    return calls++ == 0 ? host_fs_default().write(file, buffer, count < 2 ? count : 2) : -1;
+  };
+  EXPECT_EQ(host_file_open("GAME.SAV", 1, 0, 0), -1);  // part written, then a failure
+  EXPECT_FALSE(fs::exists(save() / "GAME.SAV"));
+  host_fs() = host_fs_default();
+  put_file(save() / "GAME.SAV", "mine");  // the copy never replaces a file already there
+  const int32_t slot = host_file_open("GAME.SAV", 1, 0, 0);
+  ASSERT_GE(slot, 0);
+  host_file_close(slot);
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "mine");
+
+  put_file(root / "dos" / "PIC.PAL", "palette");
+  ASSERT_EQ(host_set_dos_data((root / "dos").u16string().c_str(), nullptr, 0), 0);
+  char buffer[8];
+  calls = 0;
+  host_fs().read = [](int64_t file, void* out, uint32_t count) -> int32_t {
+    return calls++ == 0 ? host_fs_default().read(file, out, count < 3 ? count : 3) : 0;
+  };
+  EXPECT_EQ(host_read_data_file("PIC.PAL", buffer, 7), 4);  // fewer bytes than the size
+  host_fs().open = [](const char16_t*, int32_t, int32_t) -> int64_t { return -1; };
+  EXPECT_EQ(host_read_data_file("PIC.PAL", buffer, 7), 4);
+}
+
 bool zip_tool_present() {
 #if defined(_WIN32)
   return false;

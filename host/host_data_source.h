@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// STAND-IN(host): the host shell's folder and ZIP reader fills the table; unset, there is no source.
+// host_files_install_routines fills the table; unset, there is no source.
 inline int32_t host_unset_read_data_file(const char*, void*, uint32_t) { return 1; }
 inline const char* host_unset_dos_data_path() { return nullptr; }
 

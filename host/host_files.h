@@ -62,3 +62,47 @@ int32_t host_file_dialog(int32_t mode, const char* caption, const char* default_
 int32_t host_confirm_replace(const char* name);
 // The bytes of vgasys.fon, read once and kept for the run; null when missing or unreadable.
 const uint8_t* host_vgasys_font(uint32_t* size_out);
+
+// ---- The host's own file services behind that table ------------------------------------------
+// Writes go to the primary folder (the save folder when set, else the data folder); reads fall
+// back to the data folder and then to the data ZIP, whose entries are served from memory.
+
+// One entry of a saved-game listing.
+struct HostFileEntry {
+  char name[16];        // at most 12 characters, zero-terminated, case as stored
+  uint64_t write_time;  // UTC FILETIME; 0 when unknown
+};
+
+// Fills host_file_routines with the services below (the dialog and the replace question keep
+// their slots' bodies) and the DOS data source's table.
+void host_files_install_routines();
+// Closes every slot, forgets every location and the kept font: a fresh start for tests.
+void host_files_reset();
+
+// Paths without trailing separators are kept; 0, or -1 (save folder over 243 units, data folder
+// of 244 or more). Null clears. The data folder and the data ZIP exclude each other.
+int32_t host_set_save_folder(const char16_t* path);
+int32_t host_set_data_folder(const char16_t* path);
+// The image stays the caller's until it is cleared; 0, or -1 when it is no readable ZIP holding
+// exactly one qor.exe (in a folder of under 256 characters). Null clears.
+int32_t host_set_data_zip(const uint8_t* image, uint32_t size);
+// The DOS edition's source: a folder, or (with an image) the ZIP file at path. Null or empty
+// path clears (0); -1 for a path of 260 units or more or a ZIP with no single qor.exe or
+// qor_unp.exe.
+int32_t host_set_dos_data(const char16_t* path, const uint8_t* image, uint32_t size);
+void host_close_all_files();
+
+// Whole-file read of an 8.3 name: 0 read, 1 bad name or not found, 2 buffer too small, 3 read
+// failure; *size_out (when given) holds the size whenever it is known.
+int32_t host_read_game_file(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out);
+// Saved games with the extension (1-3 characters): primary folder, second folder, then the
+// data ZIP, each name once (case ignored, the first wins). The number listed.
+int32_t host_list_files(const char* extension, HostFileEntry* out, int32_t capacity);
+
+// 1 when name may name a game file: 1-127 printable code page 1252 characters below 128, no
+// leading separator, none of " * : < > ? |, no "..", and no part a DOS device.
+int32_t host_valid_game_name(const char* name);
+// 1 when the name component (length bytes) names a DOS device, extension or not.
+int32_t host_dos_device_name(const char* part, uint32_t length);
+// folder\name with every "/" as "\" in out (capacity units with the zero); 0, or -1.
+int32_t host_game_file_path(const char16_t* folder, const char* name, char16_t* out, uint32_t capacity);

@@ -8,7 +8,8 @@
 
 struct HostFolderEntry {
   std::u16string name;
-  int32_t folder;  // 1 for a folder
+  int32_t folder;       // 1 for a folder
+  uint64_t write_time;  // last write as a UTC FILETIME (100 ns units since 1601)
 };
 
 // The entries of one folder ("." and ".." left out); 0, or -1 when it cannot be listed.

@@ -6,34 +6,11 @@
 #include <string>
 
 #include "host/host_find.h"
-
-namespace {
-
-std::string narrow(const char16_t* path) {
-  std::string out;
-  for (; *path != 0; ++path) {
-    const char16_t c = *path;
-    if (c == u'\\') {
-      out += '/';
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "host/posix/host_posix_path.h"
 
 int32_t host_list_folder(const char16_t* folder, std::vector<HostFolderEntry>* out) {
   out->clear();
-  const std::string base = narrow(folder);
+  const std::string base = host_posix_path(folder);
   DIR* dir = opendir(base.c_str());
   if (dir == nullptr) return -1;
   while (const dirent* entry = readdir(dir)) {
@@ -52,7 +29,10 @@ int32_t host_list_folder(const char16_t* folder, std::vector<HostFolderEntry>* o
         wide += static_cast<char16_t>(b);
       }
     }
-    out->push_back({wide, S_ISDIR(st.st_mode) ? 1 : 0});
+    // FILETIME counts 100 ns from 1601, 11644473600 seconds before the POSIX epoch.
+    const uint64_t seconds = static_cast<uint64_t>(st.st_mtim.tv_sec) + 11644473600u;
+    const uint64_t written = seconds * 10000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100u;
+    out->push_back({wide, S_ISDIR(st.st_mode) ? 1 : 0, written});
   }
   closedir(dir);
   return 0;

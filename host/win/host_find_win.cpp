@@ -14,7 +14,9 @@ int32_t host_list_folder(const char16_t* folder, std::vector<HostFolderEntry>* o
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     out->push_back({std::u16string(reinterpret_cast<const char16_t*>(name.c_str()), name.size()),
-                    (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 1 : 0});
+                    (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 1 : 0,
+                    (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime});
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return 0;

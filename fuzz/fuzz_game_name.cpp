@@ -1,0 +1,56 @@
+// Fuzzes the game-name rules: whatever the bytes, a name the rules accept becomes a path that
+// stays inside its folder, names no device and holds no ':'; a refused name builds no path.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/host_files.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The host's device names, told independently of the rules under test.
+bool device(const std::u16string& part) {
+  std::string base;
+  for (char16_t c : part) {
+    if (c == u'.') break;
+    base.push_back(c >= u'a' && c <= u'z' ? static_cast<char>(c - 32) : static_cast<char>(c));
+  }
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+    return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 300) return 0;
+  const std::string name(reinterpret_cast<const char*>(data), size);  // stops at the first zero
+  const int32_t valid = host_valid_game_name(name.c_str());
+  static const char16_t kFolder[] = u"qor\\save";
+  char16_t path[600];
+  const int32_t built = host_game_file_path(kFolder, name.c_str(), path, 600);
+  check(valid == 1 || built == -1);
+  if (built != 0) return 0;
+  const std::u16string whole(path);
+  const std::u16string folder(kFolder);
+  check(whole.size() > folder.size() + 1 && whole.compare(0, folder.size(), folder) == 0 &&
+        whole[folder.size()] == u'\\');
+  size_t start = folder.size() + 1;
+  for (size_t i = start; i <= whole.size(); ++i) {
+    if (i < whole.size() && whole[i] != u'\\') {
+      check(whole[i] >= 32 && whole[i] < 127 && whole[i] != u':' && whole[i] != u'/');
+      continue;
+    }
+    const std::u16string part = whole.substr(start, i - start);
+    check(part != u".." && !device(part));
+    start = i + 1;
+  }
+  return 0;
+}

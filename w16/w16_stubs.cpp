@@ -20,11 +20,6 @@ void w16_redraw_scroll_bar(uint16_t, int32_t) {
   // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
 
-uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
 uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
   // STAND-IN(w16): the standard controls replace this.
   return DefWindowProc(window, msg, wparam, lparam);
@@ -40,20 +35,6 @@ void w16_check_control_supported(const char* class_name, uint32_t) {
   static std::string message;
   message = std::string(kW16ControlNotImplementedText) + class_name;
   vm_fault(kVmFaultUnsupported, 0, message.c_str());
-}
-
-uint16_t w16_dialog_saved_focus(uint16_t) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return 0;
-}
-
-uint16_t w16_dialog_focus_after_disable(uint16_t) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return 0;
-}
-
-void w16_dialog_forget(uint16_t) {
-  // STAND-IN(w16): dialog templates replace this.
 }
 
 void w16_control_forget(uint16_t) {

@@ -24,19 +24,17 @@ struct W16Window;
 // Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
 void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
-// ---- dialogs and controls
-// The built-in dialog, standard-control and message-box procedures. Here: DefWindowProc.
-uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+// ---- dialogs: w16/user/w16_dialog.h and w16/user/w16_dlgmgr.h
+#include "w16/user/w16_dialog.h"
+#include "w16/user/w16_dlgmgr.h"
+
+// ---- controls
+// The built-in standard-control and message-box procedures. Here: DefWindowProc.
 uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
 uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
 // Stops with fault 8 unless the controls support the class and style. Here: none is supported.
 void w16_check_control_supported(const char* class_name, uint32_t style);
-// The control a dialog last had the focus on, or 0. Here: never one.
-uint16_t w16_dialog_saved_focus(uint16_t dialog);
-// The window that takes the focus when the focus window is disabled, or 0. Here: none.
-uint16_t w16_dialog_focus_after_disable(uint16_t window);
-// A freed window's dialog record and control state. Here: none kept.
-void w16_dialog_forget(uint16_t window);
+// A freed window's control state. Here: none kept.
 void w16_control_forget(uint16_t window);
 
 // ---- menus

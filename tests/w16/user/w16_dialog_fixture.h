@@ -1,5 +1,5 @@
 // The fixture of the dialog tests: the window-manager fixture with a program module built by the
-// NE writer from dialog templates, the logging dialog procedure (class 7) of the user fixture,
+// NE writer from dialog templates, a logging dialog procedure (class 7) answering 0 by default,
 // and BUTTON, EDIT and the other built-in control classes served by the logging window procedure,
 // so that the dialog manager is seen apart from the controls' own code (tests script their
 // WM_GETDLGCODE answers).
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_w16_hooks.h"
 #include "support/dialog_template.h"
 #include "support/ne_writer.h"
 #include "w16/kernel/w16_ne.h"
@@ -18,6 +19,24 @@
 #include "w16_user_fixture.h"
 
 inline constexpr uint32_t kBsDefPushButton = 0x01;
+inline constexpr FarPtr kDialogProc = 0xFF040000;
+
+// A dialog procedure as the game writes one: logs every message, answers what the test scripts
+// and 0 (not handled) for the rest, leaving the default handling to the dialog manager.
+inline uint32_t dialog_logging_proc(uint32_t, uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  vm_regs.sp = static_cast<uint16_t>(vm_regs.sp + 10);
+  const LoggedMessage m{hwnd, msg, wparam, lparam};
+  user_doubles().log.push_back(m);
+  if (user_doubles().any) {
+    if (const std::optional<uint32_t> r = user_doubles().any(m)) return *r;
+  }
+  auto it = user_doubles().scripts.find(hwnd);
+  if (it != user_doubles().scripts.end()) {
+    const WindowScript script = it->second;
+    if (const std::optional<uint32_t> r = script(m)) return *r;
+  }
+  return 0;
+}
 
 class W16DialogTest : public W16UserTest {
  protected:
@@ -25,6 +44,9 @@ class W16DialogTest : public W16UserTest {
     W16UserTest::SetUp();
     w16_game_adjust = 0;
     w16_host_hooks = W16HostHooks{};
+    ASSERT_EQ(vm_register_far_code(kDialogProc, kVmClassDialogProc, 10, "DialogProc",
+                                   {.dialog_proc = &dialog_logging_proc}),
+              0);
   }
   void TearDown() override {
     w16_game_adjust = 0;
@@ -65,7 +87,7 @@ class W16DialogTest : public W16UserTest {
     }
   }
 
-  static uint16_t create_dialog(uint16_t id, uint16_t parent = 0, FarPtr proc = kLogDialogProc) {
+  static uint16_t create_dialog(uint16_t id, uint16_t parent = 0, FarPtr proc = kDialogProc) {
     return CreateDialog(0x1422, id, parent, proc);
   }
 

@@ -69,7 +69,7 @@ TEST_F(W16Dialog, TemplateNamesFindTheirResources) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const uint16_t d = CreateDialog(0x1422, c.name, 0, kLogDialogProc);
+    const uint16_t d = CreateDialog(0x1422, c.name, 0, kDialogProc);
     EXPECT_EQ(d != 0, c.found);
     EXPECT_EQ(w16_find_dialog_template(c.name) != nullptr, c.found);
     if (d != 0) DestroyWindow(d);
@@ -353,7 +353,7 @@ TEST_F(W16Dialog, CreationIsLoggedTracedAndReported) {
   const uint16_t parent = create("#32770", "", kWsPopup, 0, 0, 10, 10);
   const FarPtr setup = far_string("setup");
   const uint16_t a = create_dialog(130, parent);
-  const uint16_t b = CreateDialog(0x1422, setup, 0, kLogDialogProc);
+  const uint16_t b = CreateDialog(0x1422, setup, 0, kDialogProc);
   ASSERT_NE(a, 0);
   ASSERT_NE(b, 0);
   EXPECT_EQ(host_lines("w16: CreateDialog"),

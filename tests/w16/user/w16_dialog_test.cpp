@@ -126,7 +126,8 @@ TEST_F(W16Dialog, BrokenTemplatesCreateNothingAndGiveTheScratchAreaBack) {
     EXPECT_EQ(w16_scratch_mark(), mark);
     EXPECT_EQ(w16_wm.serial_counter != serial, c.made_window);
     EXPECT_EQ(top_levels().size(), 0u);
-    // A dialog already made went through destruction again.
+    // The first window that logged anything (the first control, or the dialog itself when no control
+    // was made) went through destruction.
     EXPECT_EQ(user_doubles().log.empty() ? 0 : count_of(user_doubles().log.front().window, kWmDestroy),
               c.made_window ? 1 : 0);
   }

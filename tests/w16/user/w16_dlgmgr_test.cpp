@@ -344,8 +344,7 @@ TEST_F(W16DlgMgr, CharactersReachOnlyADialogWithoutCancel) {
 TEST_F(W16DlgMgr, EraseBackgroundFillsWithTheDialogsBrush) {
   make(shown({}));
   const uint16_t dc = GetDC(dialog_);
-  uint16_t brush = 0;
-  // Without a WM_CTLCOLOR of its own the dialog would take DefWindowProc's brush.
+  const uint16_t brush = GetStockObject(0);  // white
   user_doubles().any = [&](const LoggedMessage& m) -> std::optional<uint32_t> {
     if (m.msg == kWmCtlColor) {
       EXPECT_EQ(m.lparam, static_cast<uint32_t>(kCtlColorDlg) << 16 | dialog_);
@@ -353,13 +352,31 @@ TEST_F(W16DlgMgr, EraseBackgroundFillsWithTheDialogsBrush) {
     }
     return std::nullopt;
   };
-  brush = GetStockObject(0);  // white
   EXPECT_EQ(SendMessage(dialog_, kWmEraseBkgnd, dc, 0), 1u);
   const W16Rect client = w16_window_record(dialog_)->client_rect;
   const uint8_t* pixels = w16_screen_pixels();
   const int32_t pitch = w16_screen_width();
   EXPECT_EQ(pixels[(client.top + 3) * pitch + client.left + 3], 255);
   EXPECT_EQ(pixels[(client.bottom - 1) * pitch + client.right - 1], 255);
+  ReleaseDC(dialog_, dc);
+}
+
+TEST_F(W16DlgMgr, EraseBackgroundWithoutABrushErasesNothing) {
+  // A game dialog class whose procedure answers WM_CTLCOLOR with 0 and leaves erasing to DefDlgProc.
+  ASSERT_NE(register_class({.name = "PLAINDLG", .window_extra = 30}), 0);
+  DialogTemplate t = shown({});
+  t.class_name = DialogText::of("PLAINDLG");
+  make(t);
+  user_doubles().any = [](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == kWmCtlColor) return 0;
+    return std::nullopt;
+  };
+  const uint16_t dc = GetDC(dialog_);
+  const W16Rect client = w16_window_record(dialog_)->client_rect;
+  uint8_t* at = w16_screen_pixels() + (client.top + 3) * w16_screen_width() + client.left + 3;
+  *at = 42;
+  EXPECT_EQ(DefDlgProc(dialog_, kWmEraseBkgnd, dc, 0), 0u);
+  EXPECT_EQ(*at, 42);
   ReleaseDC(dialog_, dc);
 }
 

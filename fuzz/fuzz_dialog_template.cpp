@@ -15,7 +15,7 @@
 #include "machine/vm_fault.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
-#include "w16/gdi/w16_palette.h"
+#include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_ne.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_dialog.h"

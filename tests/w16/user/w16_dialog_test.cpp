@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "host/host_w16_hooks.h"
+#include "support/host_files_memory.h"
+#include "w16/w16_drawing_fixture.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16_dialog_fixture.h"
@@ -192,6 +194,36 @@ TEST_F(W16Dialog, TheTemplateFontIsBoldAtTheRoundedPixelHeightAndReachesEveryCon
     EXPECT_EQ(w16_gdi_object_of_type(font, kW16ObjFont), nullptr);
     EXPECT_EQ(w16_dialog_record(d)->is_dialog, 0);
   }
+}
+
+TEST_F(W16Dialog, FontsWineSansSerifServesAnEightPointTemplateFont) {
+  HostFilesMemory files;
+  const std::vector<uint8_t> sserife = read_host_file(kWineFonts / "sserife.fon");
+  if (sserife.empty()) GTEST_SKIP() << "fonts-wine is not installed";
+  files.put("SSERIFE.FON", sserife);
+  // The system font and the fonts go back to none however the test ends.
+  struct Restore {
+    HostFileRoutines saved = host_file_routines;
+    ~Restore() {
+      host_file_routines = saved;
+      restart_w16_fonts();
+    }
+  } restore;
+  if (!use_wine_system_font()) GTEST_SKIP() << "fonts-wine is not installed";
+  ASSERT_EQ(AddFontResource(far_string("SSERIFE.FON")), 3);
+  DialogTemplate t = plain();
+  t.style |= kDsSetFont;
+  t.points = 8;
+  t.face = DialogText::of("MS Sans Serif");
+  load({{NeWriterId::of(1), t}});
+  const uint16_t d = create_dialog(1);
+  ASSERT_NE(d, 0);
+  const W16GdiObject* o = w16_gdi_object_of_type(w16_dialog_record(d)->font, kW16ObjFont);
+  ASSERT_NE(o, nullptr);
+  // lfHeight -11 is the cell height of the 13-pixel face.
+  EXPECT_STREQ(w16_font_face(o->font.font_index), "MS Sans Serif");
+  EXPECT_EQ(w16_font_height(o->font.font_index), 13);
+  DestroyWindow(d);
 }
 
 TEST_F(W16Dialog, DialogUnitsAreTwoPixelsAndTheFrameAndParentMoveTheWindow) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_platform.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_dc.h"
@@ -63,6 +64,8 @@ void start() {
   static bool started = false;
   if (started) return;
   started = true;
+  // The creation line goes nowhere: the terminal's speed is not what is measured.
+  host_platform().debug_output = [](const char*) {};
   vm_reset();
   vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
   uint8_t table[0x66 + 80] = {};

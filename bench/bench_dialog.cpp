@@ -39,7 +39,7 @@ void put_string(const std::string& s) {
 }
 
 void build_template() {
-  const uint32_t style = kWsPopup | kWsCaption | kDsModalFrame | kDsSetFont;
+  const uint32_t style = kWsPopup | kWsCaption | kW16DsModalFrame | kW16DsSetFont;
   put16(style & 0xFFFF);
   put16(style >> 16);
   g_template.push_back(kControls);
@@ -51,7 +51,7 @@ void build_template() {
   put_string("MS Sans Serif");
   for (int32_t i = 0; i < kControls; ++i) {
     for (int32_t v : {5 + 90 * (i % 2), 5 + 12 * (i / 2), 80, 10, 100 + i}) put16(static_cast<uint16_t>(v));
-    const uint32_t control_style = kWsVisible | kWsTabStop;
+    const uint32_t control_style = kWsVisible | kW16WsTabStop;
     put16(control_style & 0xFFFF);
     put16(control_style >> 16);
     put_string("CTL");
@@ -106,7 +106,7 @@ void create_and_destroy_windows() {
   const uint16_t dialog = w16_create_window_ex(kWsExDlgModalFrame, "#32770", 0, 0, kWsPopup | kWsCaption, 16, 1,
                                                408, 323, 0, 0, kW16GameInstance, 0);
   for (int32_t i = 0; i < kControls; ++i) {
-    w16_create_window_ex(0, "CTL", 0, 0, kWsChild | kWsVisible | kWsTabStop, static_cast<int16_t>(10 + 180 * (i % 2)),
+    w16_create_window_ex(0, "CTL", 0, 0, kWsChild | kWsVisible | kW16WsTabStop, static_cast<int16_t>(10 + 180 * (i % 2)),
                          static_cast<int16_t>(10 + 24 * (i / 2)), 160, 20, dialog, static_cast<uint16_t>(100 + i),
                          kW16GameInstance, 0);
   }

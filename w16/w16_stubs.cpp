@@ -20,27 +20,6 @@ void w16_redraw_scroll_bar(uint16_t, int32_t) {
   // STAND-IN(w16): the scroll bars replace this; nothing is drawn.
 }
 
-uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the standard controls replace this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
-uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the message box replaces this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
-void w16_check_control_supported(const char* class_name, uint32_t) {
-  // STAND-IN(w16): the standard controls replace this with the classes and styles they support.
-  static std::string message;
-  message = std::string(kW16ControlNotImplementedText) + class_name;
-  vm_fault(kVmFaultUnsupported, 0, message.c_str());
-}
-
-void w16_control_forget(uint16_t) {
-  // STAND-IN(w16): the standard controls replace this.
-}
-
 namespace {
 int32_t g_tracking = 0;
 }  // namespace

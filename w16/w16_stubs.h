@@ -24,18 +24,13 @@ struct W16Window;
 // Redraws one standard scroll bar (0 horizontal, 1 vertical) of a shown window. Here: nothing drawn.
 void w16_redraw_scroll_bar(uint16_t window, int32_t bar);
 
-// ---- dialogs: w16/user/w16_dialog.h and w16/user/w16_dlgmgr.h
+// ---- dialogs and controls
+// Dialogs: w16/user/w16_dialog.h and w16/user/w16_dlgmgr.h. The standard controls and the message
+// box: w16/user/w16_control.h and w16/user/w16_msgbox.h
+#include "w16/user/w16_control.h"
 #include "w16/user/w16_dialog.h"
 #include "w16/user/w16_dlgmgr.h"
-
-// ---- controls
-// The built-in standard-control and message-box procedures. Here: DefWindowProc.
-uint32_t w16_control_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-uint32_t w16_msgbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-// Stops with fault 8 unless the controls support the class and style. Here: none is supported.
-void w16_check_control_supported(const char* class_name, uint32_t style);
-// A freed window's control state. Here: none kept.
-void w16_control_forget(uint16_t window);
+#include "w16/user/w16_msgbox.h"
 
 // ---- menus
 // The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.

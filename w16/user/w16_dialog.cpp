@@ -236,7 +236,7 @@ uint16_t CreateDialog(uint16_t instance, FarPtr template_name, uint16_t parent, 
   }
 
   uint16_t font = 0;
-  if ((style & kDsSetFont) != 0) {
+  if ((style & kW16DsSetFont) != 0) {
     const uint16_t points = w16_tpl_read_word(&r);
     char face[kFaceMax + 1];
     w16_tpl_read_text(&r, face, sizeof face, nullptr);
@@ -260,10 +260,10 @@ uint16_t CreateDialog(uint16_t instance, FarPtr template_name, uint16_t parent, 
   const int32_t left = w16_dlu_to_pixels_x(x), top = w16_dlu_to_pixels_y(y);
   W16Rect rect{w16_clamp16(left), w16_clamp16(top), w16_clamp16(left + w16_dlu_to_pixels_x(cx)),
                w16_clamp16(top + w16_dlu_to_pixels_y(cy))};
-  const uint32_t ex_style = (style & kDsModalFrame) != 0 ? kWsExDlgModalFrame : 0;
+  const uint32_t ex_style = (style & kW16DsModalFrame) != 0 ? kWsExDlgModalFrame : 0;
   w16_adjust_window_rect(&rect, style & ~kWsVisible, ex_style, 0);
   int32_t origin_x = 0, origin_y = 0;
-  if ((style & (kWsChild | kDsAbsAlign)) == 0 && w16_is_window(parent)) w16_client_origin(parent, &origin_x, &origin_y);
+  if ((style & (kWsChild | kW16DsAbsAlign)) == 0 && w16_is_window(parent)) w16_client_origin(parent, &origin_x, &origin_y);
   const uint16_t dialog = w16_create_window_ex(
       ex_style, class_name, class_far, caption_far, style & ~kWsVisible, w16_clamp16(rect.left + origin_x),
       w16_clamp16(rect.top + origin_y), w16_clamp16(rect.right - rect.left), w16_clamp16(rect.bottom - rect.top),
@@ -276,7 +276,7 @@ uint16_t CreateDialog(uint16_t instance, FarPtr template_name, uint16_t parent, 
   const W16WindowRef ref = w16_window_ref(w16_window_record(dialog));
   host_nw_trace("dialog", resource_id, dialog, resource_id == 0 ? resource->name : "");
 
-  SetWindowLong(dialog, kDwlDlgProc, static_cast<int32_t>(dialog_proc));
+  SetWindowLong(dialog, kW16DwlDlgProc, static_cast<int32_t>(dialog_proc));
   W16DialogRecord* record = w16_dialog_record(dialog);
   *record = W16DialogRecord{};
   record->is_dialog = 1;
@@ -297,7 +297,7 @@ uint16_t CreateDialog(uint16_t instance, FarPtr template_name, uint16_t parent, 
   const uint16_t first = w16_next_tab_item(dialog, 0, 0);
   const W16Window* first_w = w16_window_record(first);
   const W16WindowRef first_ref = first_w != nullptr ? w16_window_ref(first_w) : W16WindowRef{0, 0};
-  if (w16_send(dialog, kWmInitDialog, first, 0) != 0 && first != 0 && w16_window_of(first_ref) != nullptr &&
+  if (w16_send(dialog, kW16WmInitDialog, first, 0) != 0 && first != 0 && w16_window_of(first_ref) != nullptr &&
       w16_window_of(ref) != nullptr) {
     w16_dialog_set_focus(dialog, first);
   }

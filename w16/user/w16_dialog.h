@@ -13,9 +13,9 @@ struct NeResource;
 extern uint8_t w16_game_adjust;
 
 // Template style bits read by CreateDialog.
-inline constexpr uint32_t kDsAbsAlign = 0x01;
-inline constexpr uint32_t kDsSetFont = 0x40;
-inline constexpr uint32_t kDsModalFrame = 0x80;
+inline constexpr uint32_t kW16DsAbsAlign = 0x01;
+inline constexpr uint32_t kW16DsSetFont = 0x40;
+inline constexpr uint32_t kW16DsModalFrame = 0x80;
 inline constexpr uint16_t kW16RtDialog = 5;
 inline constexpr uint32_t kW16DialogBaseUnits = 0x00100008;  // 8 x 16 pixels: 1 dialog unit = 2 pixels
 inline constexpr const char* kW16DialogMenuText = "CreateDialog: dialog templates with menus are not implemented";

@@ -80,19 +80,19 @@ uint32_t w16_dialog_class_proc(uint16_t dialog, uint16_t msg, uint16_t wparam, u
   const W16Window* w = w16_window_record(dialog);
   if (w == nullptr) return 0;
   const W16WindowRef ref = w16_window_ref(w);
-  const uint32_t proc = w16_window_long(dialog, kDwlDlgProc);
+  const uint32_t proc = w16_window_long(dialog, kW16DwlDlgProc);
   if (proc != 0) {
     const uint16_t answer = static_cast<uint16_t>(w16_call_dialog_proc(proc, dialog, msg, wparam, lparam));
     if (w16_window_of(ref) == nullptr) return 0;
     if (answer != 0) {
       switch (msg) {
         case kWmCtlColor:
-        case kWmVKeyToItem:
-        case kWmCharToItem:
-        case kWmQueryDragIcon:
-        case kWmCompareItem:
-        case kWmInitDialog: return answer;
-        default: return w16_window_long(dialog, kDwlMsgResult);
+        case kW16WmVKeyToItem:
+        case kW16WmCharToItem:
+        case kW16WmQueryDragIcon:
+        case kW16WmCompareItem:
+        case kW16WmInitDialog: return answer;
+        default: return w16_window_long(dialog, kW16DwlMsgResult);
       }
     }
   }
@@ -116,8 +116,8 @@ uint32_t w16_dialog_default(uint16_t dialog, uint16_t msg, uint16_t wparam, uint
       return 0;
     case kWmSetFocus: w16_dialog_restore_focus(dialog); return 0;
     case kWmClose: {
-      const uint16_t cancel = GetDlgItem(dialog, kIdCancel);
-      if (cancel == 0 || IsWindowEnabled(cancel)) w16_send(dialog, kWmCommand, kIdCancel, command_lparam(cancel));
+      const uint16_t cancel = GetDlgItem(dialog, kW16IdCancel);
+      if (cancel == 0 || IsWindowEnabled(cancel)) w16_send(dialog, kW16WmCommand, kW16IdCancel, command_lparam(cancel));
       return 0;
     }
     case kWmEraseBkgnd: {
@@ -125,7 +125,7 @@ uint32_t w16_dialog_default(uint16_t dialog, uint16_t msg, uint16_t wparam, uint
       if (w == nullptr) return 0;
       const W16WindowRef ref = w16_window_ref(w);
       const uint16_t brush = static_cast<uint16_t>(
-          w16_send(dialog, kWmCtlColor, wparam, static_cast<uint32_t>(kCtlColorDlg) << 16 | dialog));
+          w16_send(dialog, kWmCtlColor, wparam, static_cast<uint32_t>(kW16CtlColorDlg) << 16 | dialog));
       if (brush == 0 || w16_window_of(ref) == nullptr) return 0;
       const uint32_t mark = w16_scratch_mark();
       const FarPtr rect = w16_scratch_alloc(8);
@@ -139,7 +139,7 @@ uint32_t w16_dialog_default(uint16_t dialog, uint16_t msg, uint16_t wparam, uint
     case kWmShowWindow:
       if (wparam == 0) w16_dialog_save_focus(dialog);
       return DefWindowProc(dialog, msg, wparam, lparam);
-    case kWmNextDlgCtl: {
+    case kW16WmNextDlgCtl: {
       uint16_t target = wparam;
       if ((lparam & 0xFFFF) == 0) {
         target = w16_next_tab_item(dialog, w16_dialog_child_of(dialog, w16_wm.focus), wparam != 0 ? 1 : 0);
@@ -147,12 +147,12 @@ uint32_t w16_dialog_default(uint16_t dialog, uint16_t msg, uint16_t wparam, uint
       if (target != 0) SetFocus(target);
       return 0;
     }
-    case kDmGetDefId: {
+    case kW16DmGetDefId: {
       const W16DialogRecord* record = w16_dialog_record(dialog);
       if (record == nullptr || record->default_id == 0) return 0;
-      return static_cast<uint32_t>(kDcHasDefId) << 16 | record->default_id;
+      return static_cast<uint32_t>(kW16DcHasDefId) << 16 | record->default_id;
     }
-    case kDmSetDefId: {
+    case kW16DmSetDefId: {
       W16DialogRecord* record = w16_dialog_record(dialog);
       if (record != nullptr) record->default_id = wparam;
       return 1;
@@ -180,7 +180,7 @@ uint16_t w16_next_tab_item(uint16_t dialog, uint16_t from, int32_t previous) {
       at = previous ? n - j : j - 1;
     }
     const uint16_t h = list.handles[at];
-    if ((style_of(h) & kWsTabStop) != 0 && w16_window_usable(h)) return h;
+    if ((style_of(h) & kW16WsTabStop) != 0 && w16_window_usable(h)) return h;
   }
   return 0;
 }
@@ -191,14 +191,14 @@ uint16_t w16_next_group_item(uint16_t dialog, uint16_t from, int32_t previous) {
   if (c < 0) return 0;
   int32_t start = 0;
   for (int32_t i = c; i >= 0; --i) {
-    if ((style_of(list.handles[i]) & kWsGroup) != 0) {
+    if ((style_of(list.handles[i]) & kW16WsGroup) != 0) {
       start = i;
       break;
     }
   }
   int32_t end = list.count;
   for (int32_t i = c + 1; i < list.count; ++i) {
-    if ((style_of(list.handles[i]) & kWsGroup) != 0) {
+    if ((style_of(list.handles[i]) & kW16WsGroup) != 0) {
       end = i;
       break;
     }
@@ -287,7 +287,7 @@ int32_t w16_dialog_takes_char(uint16_t dialog) {
   const W16Window* w = w16_window_record(dialog);
   if (record == nullptr || !record->is_dialog || w == nullptr || w->being_destroyed) return 0;
   if ((w->style & kWsChild) != 0 || !w16_window_usable(dialog)) return 0;
-  return GetDlgItem(dialog, kIdCancel) == 0 ? 1 : 0;
+  return GetDlgItem(dialog, kW16IdCancel) == 0 ? 1 : 0;
 }
 
 int32_t w16_dialog_post_char(uint16_t dialog, uint16_t character, uint32_t lparam) {
@@ -303,12 +303,12 @@ int16_t IsDialogMessage(uint16_t dialog, FarPtr msg) {
   const uint16_t wparam = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 4)));
   if (!w16_is_window(dialog) || hwnd == 0 || (hwnd != dialog && !IsChild(dialog, hwnd))) return 0;
   if (message == kWmKeyDown) {
-    const uint32_t code = w16_send(hwnd, kWmGetDlgCode, 0, 0);
+    const uint32_t code = w16_send(hwnd, kW16WmGetDlgCode, 0, 0);
     const uint16_t g = w16_dialog_child_of(dialog, hwnd);
-    const bool all = (code & kDlgcWantAllKeys) != 0;
+    const bool all = (code & kW16DlgcWantAllKeys) != 0;
     switch (wparam) {
       case kVkTab:
-        if ((code & kDlgcWantTab) != 0 || all) break;
+        if ((code & kW16DlgcWantTab) != 0 || all) break;
         if (const uint16_t next = w16_next_tab_item(dialog, g, (w16_key_state(kVkShift) & 0x80) != 0 ? 1 : 0)) {
           SetFocus(next);
         }
@@ -316,25 +316,25 @@ int16_t IsDialogMessage(uint16_t dialog, FarPtr msg) {
       case kVkReturn: {
         if (all) break;
         uint16_t id;
-        if (g != 0 && (code & (kDlgcDefPushButton | kDlgcUndefPushButton)) != 0) {
+        if (g != 0 && (code & (kW16DlgcDefPushBit | kW16DlgcUndefPushBit)) != 0) {
           id = item_id(g);
         } else {
-          const uint32_t def = w16_send(dialog, kDmGetDefId, 0, 0);
-          id = (def >> 16) == kDcHasDefId ? static_cast<uint16_t>(def) : kIdOk;
+          const uint32_t def = w16_send(dialog, kW16DmGetDefId, 0, 0);
+          id = (def >> 16) == kW16DcHasDefId ? static_cast<uint16_t>(def) : kW16IdOk;
         }
         const uint16_t item = GetDlgItem(dialog, static_cast<int16_t>(id));
-        if (item == 0 || IsWindowEnabled(item)) w16_send(dialog, kWmCommand, id, command_lparam(item));
+        if (item == 0 || IsWindowEnabled(item)) w16_send(dialog, kW16WmCommand, id, command_lparam(item));
         return 1;
       }
       case kVkEscape:
         if (all) break;
-        w16_send(dialog, kWmCommand, kIdCancel, command_lparam(GetDlgItem(dialog, kIdCancel)));
+        w16_send(dialog, kW16WmCommand, kW16IdCancel, command_lparam(GetDlgItem(dialog, kW16IdCancel)));
         return 1;
       case kVkLeft:
       case kVkUp:
       case kVkRight:
       case kVkDown: {
-        if ((code & kDlgcWantArrows) != 0 || all) break;
+        if ((code & kW16DlgcWantArrows) != 0 || all) break;
         const uint16_t next = w16_next_group_item(dialog, g, wparam == kVkLeft || wparam == kVkUp ? 1 : 0);
         if (next != 0 && next != g) SetFocus(next);
         return 1;

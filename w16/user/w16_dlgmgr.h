@@ -4,30 +4,31 @@
 #pragma once
 #include <cstdint>
 
-// Dialog messages, codes and keys.
-inline constexpr uint16_t kWmCommand = 0x0111;
-inline constexpr uint16_t kWmInitDialog = 0x0110;
-inline constexpr uint16_t kWmNextDlgCtl = 0x0028;
-inline constexpr uint16_t kWmGetDlgCode = 0x0087;
-inline constexpr uint16_t kWmVKeyToItem = 0x002E;
-inline constexpr uint16_t kWmCharToItem = 0x002F;
-inline constexpr uint16_t kWmQueryDragIcon = 0x0037;
-inline constexpr uint16_t kWmCompareItem = 0x0039;
-inline constexpr uint16_t kDmGetDefId = 0x0400;
-inline constexpr uint16_t kDmSetDefId = 0x0401;
-inline constexpr uint16_t kDcHasDefId = 0x534B;
-inline constexpr uint16_t kIdOk = 1;
-inline constexpr uint16_t kIdCancel = 2;
-inline constexpr uint16_t kCtlColorDlg = 4;
-inline constexpr uint32_t kDlgcWantArrows = 0x01;
-inline constexpr uint32_t kDlgcWantTab = 0x02;
-inline constexpr uint32_t kDlgcWantAllKeys = 0x04;
-inline constexpr uint32_t kDlgcDefPushButton = 0x10;
-inline constexpr uint32_t kDlgcUndefPushButton = 0x20;
-inline constexpr uint32_t kWsGroup = 0x00020000u;
-inline constexpr uint32_t kWsTabStop = 0x00010000u;
-inline constexpr int32_t kDwlMsgResult = 0;
-inline constexpr int32_t kDwlDlgProc = 4;
+#include "w16/user/w16_control.h"  // WM_COMMAND, WM_GETDLGCODE
+
+// Dialog messages, codes and styles.
+inline constexpr uint16_t kW16WmInitDialog = 0x0110;
+inline constexpr uint16_t kW16WmNextDlgCtl = 0x0028;
+inline constexpr uint16_t kW16WmVKeyToItem = 0x002E;
+inline constexpr uint16_t kW16WmCharToItem = 0x002F;
+inline constexpr uint16_t kW16WmQueryDragIcon = 0x0037;
+inline constexpr uint16_t kW16WmCompareItem = 0x0039;
+inline constexpr uint16_t kW16DmGetDefId = 0x0400;
+inline constexpr uint16_t kW16DmSetDefId = 0x0401;
+inline constexpr uint16_t kW16DcHasDefId = 0x534B;
+inline constexpr uint16_t kW16IdOk = 1;
+inline constexpr uint16_t kW16IdCancel = 2;
+inline constexpr uint16_t kW16CtlColorDlg = 4;
+inline constexpr uint32_t kW16DlgcWantArrows = 0x01;
+inline constexpr uint32_t kW16DlgcWantTab = 0x02;
+inline constexpr uint32_t kW16DlgcWantAllKeys = 0x04;
+// The push-button bits alone, without DLGC_BUTTON that every button's code carries.
+inline constexpr uint32_t kW16DlgcDefPushBit = 0x10;
+inline constexpr uint32_t kW16DlgcUndefPushBit = 0x20;
+inline constexpr uint32_t kW16WsGroup = 0x00020000u;
+inline constexpr uint32_t kW16WsTabStop = 0x00010000u;
+inline constexpr int32_t kW16DwlMsgResult = 0;
+inline constexpr int32_t kW16DwlDlgProc = 4;
 inline constexpr int32_t kW16DialogChildMax = 64;  // later children are invisible to the searches
 inline constexpr const char* kW16DialogProcNotPopped = "dialog procedure did not pop its 10 argument bytes";
 

@@ -79,8 +79,7 @@ int32_t w16_cursor_hotspot(int32_t* x, int32_t* y) {
   return 0;
 }
 
-// STAND-IN(w16): the controls and the message box answer these.
-int32_t w16_button_info(uint16_t, W16ButtonInfo* out) { return none(out); }
+// STAND-IN(w16): the edit and list box controls answer these.
 int32_t w16_edit_info(uint16_t, W16EditInfo* out) { return none(out); }
 int32_t w16_edit_caret(uint16_t, int32_t, int16_t*, int16_t*) { return 0; }
 int32_t w16_listbox_info(uint16_t, int32_t* count, int32_t* selection, int32_t* top) {
@@ -91,7 +90,6 @@ int32_t w16_listbox_info(uint16_t, int32_t* count, int32_t* selection, int32_t* 
 }
 int32_t w16_listbox_item_height(uint16_t) { return 0; }
 const char* w16_listbox_item_text(uint16_t, int32_t) { return nullptr; }
-int32_t w16_msgbox_info(uint16_t, W16MsgBoxInfo* out) { return none(out); }
 
 // STAND-IN(w16): the menus and their tracking answer these.
 int32_t w16_menu_state(W16MenuState* out) { return none(out); }

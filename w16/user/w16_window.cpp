@@ -180,6 +180,8 @@ void w16_register_standard_classes() {
   w16_install_window_routines();
   w16_dispatch_reset();
   w16_frame_state_reset();
+  w16_controls_reset();
+  w16_msgbox_reset();
   w16_dialogs_reset();
 }
 

@@ -105,7 +105,7 @@ class W16DialogTest : public W16UserTest {
   static std::vector<std::pair<uint16_t, uint32_t>> commands(uint16_t window) {
     std::vector<std::pair<uint16_t, uint32_t>> out;
     for (const LoggedMessage& m : user_doubles().log) {
-      if (m.window == window && m.msg == kWmCommand) out.emplace_back(m.wparam, m.lparam);
+      if (m.window == window && m.msg == kW16WmCommand) out.emplace_back(m.wparam, m.lparam);
     }
     return out;
   }

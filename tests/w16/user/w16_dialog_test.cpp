@@ -158,7 +158,7 @@ TEST_F(W16Dialog, TheTemplateFontIsBoldAtTheRoundedPixelHeightAndReachesEveryCon
   const uint16_t points[] = {8, 9, 10, 12};
   for (uint16_t p : points) {
     DialogTemplate t = plain({button(1, 0), button(2, 0)});
-    t.style |= kDsSetFont;
+    t.style |= kW16DsSetFont;
     t.points = p;
     t.face = DialogText::of("MS Sans Serif");
     templates.emplace_back(NeWriterId::of(p), t);
@@ -212,7 +212,7 @@ TEST_F(W16Dialog, FontsWineSansSerifServesAnEightPointTemplateFont) {
   if (!use_wine_system_font()) GTEST_SKIP() << "fonts-wine is not installed";
   ASSERT_EQ(AddFontResource(far_string("SSERIFE.FON")), 3);
   DialogTemplate t = plain();
-  t.style |= kDsSetFont;
+  t.style |= kW16DsSetFont;
   t.points = 8;
   t.face = DialogText::of("MS Sans Serif");
   load({{NeWriterId::of(1), t}});
@@ -229,11 +229,11 @@ TEST_F(W16Dialog, FontsWineSansSerifServesAnEightPointTemplateFont) {
 TEST_F(W16Dialog, DialogUnitsAreTwoPixelsAndTheFrameAndParentMoveTheWindow) {
   const uint16_t parent = create("#32770", "", kWsPopup | kWsBorder | kWsVisible, 100, 50, 400, 300);
   DialogTemplate absolute = plain();
-  absolute.style |= kDsAbsAlign;
+  absolute.style |= kW16DsAbsAlign;
   DialogTemplate child = plain();
   child.style = kWsChild;
   DialogTemplate framed = plain();
-  framed.style |= kWsCaption | kDsModalFrame;
+  framed.style |= kWsCaption | kW16DsModalFrame;
   load({{NeWriterId::of(1), plain()},
         {NeWriterId::of(2), absolute},
         {NeWriterId::of(3), child},
@@ -317,12 +317,12 @@ TEST_F(W16Dialog, TheFirstDefaultPushButtonGivesTheDefaultId) {
   const uint16_t d = create_dialog(1);
   ASSERT_NE(d, 0);
   EXPECT_EQ(w16_dialog_record(d)->default_id, 8);
-  EXPECT_EQ(DefDlgProc(d, kDmGetDefId, 0, 0), 0x534B0008u);
+  EXPECT_EQ(DefDlgProc(d, kW16DmGetDefId, 0, 0), 0x534B0008u);
 }
 
 TEST_F(W16Dialog, InitDialogAnswerDecidesTheFirstFocus) {
   log_controls();
-  DialogTemplate visible = plain({button(1, 0), button(2, kWsTabStop), button(3, kWsTabStop)});
+  DialogTemplate visible = plain({button(1, 0), button(2, kW16WsTabStop), button(3, kW16WsTabStop)});
   visible.style |= kWsVisible;
   DialogTemplate hidden = visible;
   hidden.style &= ~kWsVisible;
@@ -342,7 +342,7 @@ TEST_F(W16Dialog, InitDialogAnswerDecidesTheFirstFocus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     user_doubles().any = [&](const LoggedMessage& m) -> std::optional<uint32_t> {
-      if (m.msg == kWmInitDialog) return c.answer;
+      if (m.msg == kW16WmInitDialog) return c.answer;
       return std::nullopt;
     };
     clear_log();
@@ -353,7 +353,7 @@ TEST_F(W16Dialog, InitDialogAnswerDecidesTheFirstFocus) {
     // WM_INITDIALOG names the first tab stop.
     bool seen = false;
     for (const LoggedMessage& m : user_doubles().log) {
-      if (m.window == d && m.msg == kWmInitDialog) {
+      if (m.window == d && m.msg == kW16WmInitDialog) {
         EXPECT_EQ(m.wparam, kids[1]);
         seen = true;
       }

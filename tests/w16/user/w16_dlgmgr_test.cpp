@@ -57,7 +57,7 @@ class W16DlgMgr : public W16DialogTest {
   // WM_GETDLGCODE answers by control id; everything else goes on to DefWindowProc.
   void codes(std::map<uint16_t, uint32_t> by_id) {
     user_doubles().any = [by_id](const LoggedMessage& m) -> std::optional<uint32_t> {
-      if (m.msg != kWmGetDlgCode) return std::nullopt;
+      if (m.msg != kW16WmGetDlgCode) return std::nullopt;
       auto it = by_id.find(w16_window_record(m.window)->id);
       return it != by_id.end() ? it->second : 0;
     };
@@ -75,13 +75,13 @@ TEST_F(W16DlgMgr, DefDlgProcAnswersFromTheProcedureOrTheMessageResult) {
     uint32_t answer;
     uint32_t want;
   } cases[] = {
-      {"WM_COMMAND handled: the stored message result", kWmCommand, 1, 0x12345678},
+      {"WM_COMMAND handled: the stored message result", kW16WmCommand, 1, 0x12345678},
       {"WM_CTLCOLOR: the brush itself", kWmCtlColor, 0x4010, 0x4010},
-      {"WM_INITDIALOG: the answer", kWmInitDialog, 1, 1},
-      {"not handled: the default handling", kDmGetDefId, 0, 0},
-      {"not handled: DM_SETDEFID answers 1", kDmSetDefId, 0, 1},
+      {"WM_INITDIALOG: the answer", kW16WmInitDialog, 1, 1},
+      {"not handled: the default handling", kW16DmGetDefId, 0, 0},
+      {"not handled: DM_SETDEFID answers 1", kW16DmSetDefId, 0, 1},
   };
-  SetWindowLong(dialog_, kDwlMsgResult, 0x12345678);
+  SetWindowLong(dialog_, kW16DwlMsgResult, 0x12345678);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     script(dialog_, [&](const LoggedMessage&) { return std::optional<uint32_t>(c.answer); });
@@ -90,14 +90,14 @@ TEST_F(W16DlgMgr, DefDlgProcAnswersFromTheProcedureOrTheMessageResult) {
   }
   // A dialog destroyed by its own procedure gets no default handling.
   script(dialog_, [](const LoggedMessage& m) -> std::optional<uint32_t> {
-    if (m.msg != kDmSetDefId) return std::nullopt;
+    if (m.msg != kW16DmSetDefId) return std::nullopt;
     DestroyWindow(m.window);
     return 0;
   });
-  EXPECT_EQ(DefDlgProc(dialog_, kDmSetDefId, 5, 0), 0u);
-  EXPECT_EQ(DefDlgProc(0x2FFE, kDmSetDefId, 5, 0), 0u);
-  EXPECT_EQ(w16_dialog_default(0x1000, kDmSetDefId, 5, 0), 1u);
-  EXPECT_EQ(w16_dialog_default(0x1000, kDmGetDefId, 0, 0), 0u);
+  EXPECT_EQ(DefDlgProc(dialog_, kW16DmSetDefId, 5, 0), 0u);
+  EXPECT_EQ(DefDlgProc(0x2FFE, kW16DmSetDefId, 5, 0), 0u);
+  EXPECT_EQ(w16_dialog_default(0x1000, kW16DmSetDefId, 5, 0), 1u);
+  EXPECT_EQ(w16_dialog_default(0x1000, kW16DmGetDefId, 0, 0), 0u);
 }
 
 TEST_F(W16DlgMgr, AGameClassWithoutRoomForTheProcedureGetsOnlyTheDefaultHandling) {
@@ -112,25 +112,25 @@ TEST_F(W16DlgMgr, AGameClassWithoutRoomForTheProcedureGetsOnlyTheDefaultHandling
     const uint16_t d = create_dialog(id);
     ASSERT_NE(d, 0);
     clear_log();
-    EXPECT_EQ(DefDlgProc(d, kDmSetDefId, 9, 0), 1u);
-    EXPECT_EQ(DefDlgProc(d, kDmGetDefId, 0, 0), 0x534B0009u);
+    EXPECT_EQ(DefDlgProc(d, kW16DmSetDefId, 9, 0), 1u);
+    EXPECT_EQ(DefDlgProc(d, kW16DmGetDefId, 0, 0), 0x534B0009u);
     // Only the roomy class reaches the dialog procedure.
-    EXPECT_EQ(count_of(d, kDmSetDefId), id == 2 ? 1 : 0) << id;
+    EXPECT_EQ(count_of(d, kW16DmSetDefId), id == 2 ? 1 : 0) << id;
   }
 }
 
 TEST_F(W16DlgMgr, ADialogProcedureThatDoesNotPopStopsTheProgram) {
   make(shown({}));
-  SetWindowLong(dialog_, kDwlDlgProc, static_cast<int32_t>(kNoPopDialogProc));
-  const CapturedFault f = capture_fault([&] { DefDlgProc(dialog_, kWmCommand, 1, 0); });
+  SetWindowLong(dialog_, kW16DwlDlgProc, static_cast<int32_t>(kNoPopDialogProc));
+  const CapturedFault f = capture_fault([&] { DefDlgProc(dialog_, kW16WmCommand, 1, 0); });
   EXPECT_EQ(f.kind, kVmFaultNotPopped);
   EXPECT_EQ(f.address, kNoPopDialogProc);
   EXPECT_EQ(f.message, kW16DialogProcNotPopped);
 }
 
 TEST_F(W16DlgMgr, TabAndShiftTabWrapPastHiddenAndDisabledControls) {
-  make(shown({control(1, kWsTabStop | kVisible), control(2, kWsTabStop),
-              control(3, kWsTabStop | kWsDisabled | kVisible), control(4, kWsTabStop | kVisible),
+  make(shown({control(1, kW16WsTabStop | kVisible), control(2, kW16WsTabStop),
+              control(3, kW16WsTabStop | kWsDisabled | kVisible), control(4, kW16WsTabStop | kVisible),
               control(5, kVisible)}));
   codes({});
   struct Case {
@@ -146,7 +146,7 @@ TEST_F(W16DlgMgr, TabAndShiftTabWrapPastHiddenAndDisabledControls) {
     EXPECT_EQ(w16_wm.focus, item(c.to));
   }
   // A control that wants TAB keeps it.
-  codes({{1, kDlgcWantTab}});
+  codes({{1, kW16DlgcWantTab}});
   w16_queue.key_state[kVkShift] = 0;
   SetFocus(item(1));
   clear_log();
@@ -156,7 +156,7 @@ TEST_F(W16DlgMgr, TabAndShiftTabWrapPastHiddenAndDisabledControls) {
 }
 
 TEST_F(W16DlgMgr, OneTabStopKeepsTheFocus) {
-  make(shown({control(1, kWsTabStop | kVisible), control(2, kVisible)}));
+  make(shown({control(1, kW16WsTabStop | kVisible), control(2, kVisible)}));
   codes({});
   SetFocus(item(1));
   EXPECT_EQ(key(item(1), kVkTab), 1);
@@ -164,9 +164,9 @@ TEST_F(W16DlgMgr, OneTabStopKeepsTheFocus) {
 }
 
 TEST_F(W16DlgMgr, EnterSendsTheButtonOrTheDefaultIdButNotToADisabledDefault) {
-  DialogItem edit = control(9, kWsTabStop | kVisible, 0x81);
-  make(shown({control(1, kBsDefPushButton | kWsTabStop | kVisible), control(7, kWsTabStop | kVisible), edit}));
-  codes({{1, kDlgcDefPushButton}, {7, kDlgcUndefPushButton}});
+  DialogItem edit = control(9, kW16WsTabStop | kVisible, 0x81);
+  make(shown({control(1, kBsDefPushButton | kW16WsTabStop | kVisible), control(7, kW16WsTabStop | kVisible), edit}));
+  codes({{1, kW16DlgcDefPushBit}, {7, kW16DlgcUndefPushBit}});
   struct Case {
     const char* what;
     uint16_t focus;
@@ -182,7 +182,7 @@ TEST_F(W16DlgMgr, EnterSendsTheButtonOrTheDefaultIdButNotToADisabledDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.set_default >= 0) SendMessage(dialog_, kDmSetDefId, static_cast<uint16_t>(c.set_default), 0);
+    if (c.set_default >= 0) SendMessage(dialog_, kW16DmSetDefId, static_cast<uint16_t>(c.set_default), 0);
     EnableWindow(item(7), c.disable_7 ? 0 : 1);
     clear_log();
     EXPECT_EQ(key(item(c.focus), kVkReturn), 1);
@@ -191,7 +191,7 @@ TEST_F(W16DlgMgr, EnterSendsTheButtonOrTheDefaultIdButNotToADisabledDefault) {
     EXPECT_EQ(commands(dialog_), want);
   }
   // A control that wants every key gets ENTER itself.
-  codes({{9, kDlgcWantAllKeys}});
+  codes({{9, kW16DlgcWantAllKeys}});
   clear_log();
   EXPECT_EQ(key(item(9), kVkReturn), 1);
   EXPECT_TRUE(commands(dialog_).empty());
@@ -199,7 +199,7 @@ TEST_F(W16DlgMgr, EnterSendsTheButtonOrTheDefaultIdButNotToADisabledDefault) {
 }
 
 TEST_F(W16DlgMgr, EscapeAlwaysCancelsButCloseOnlyWithAUsableCancelButton) {
-  make(shown({control(1, kWsTabStop | kVisible), control(2, kWsTabStop | kVisible | kWsDisabled)}));
+  make(shown({control(1, kW16WsTabStop | kVisible), control(2, kW16WsTabStop | kVisible | kWsDisabled)}));
   codes({});
   const uint16_t cancel = item(2);
   clear_log();
@@ -219,10 +219,10 @@ TEST_F(W16DlgMgr, EscapeAlwaysCancelsButCloseOnlyWithAUsableCancelButton) {
 }
 
 TEST_F(W16DlgMgr, ArrowsMoveWithinTheGroupAndWrap) {
-  make(shown({control(1, kWsGroup | kWsTabStop | kVisible), control(2, kVisible),
-              control(3, kVisible | kWsDisabled), control(4, kVisible), control(5, kWsGroup | kVisible),
-              control(6, kWsGroup | kWsTabStop | kVisible, 0x81)}));
-  codes({{6, kDlgcWantArrows}});
+  make(shown({control(1, kW16WsGroup | kW16WsTabStop | kVisible), control(2, kVisible),
+              control(3, kVisible | kWsDisabled), control(4, kVisible), control(5, kW16WsGroup | kVisible),
+              control(6, kW16WsGroup | kW16WsTabStop | kVisible, 0x81)}));
+  codes({{6, kW16DlgcWantArrows}});
   struct Case {
     uint16_t from, vk, to;
   } cases[] = {
@@ -244,7 +244,7 @@ TEST_F(W16DlgMgr, ArrowsMoveWithinTheGroupAndWrap) {
 }
 
 TEST_F(W16DlgMgr, MessagesOutsideTheDialogAreNotItsOwn) {
-  make(shown({control(1, kWsTabStop | kVisible)}));
+  make(shown({control(1, kW16WsTabStop | kVisible)}));
   const uint16_t other = create("#32770", "", kWsPopup, 0, 0, 10, 10);
   clear_log();
   EXPECT_EQ(IsDialogMessage(dialog_, msg_of(other, kWmKeyDown, kVkTab)), 0);
@@ -258,7 +258,7 @@ TEST_F(W16DlgMgr, MessagesOutsideTheDialogAreNotItsOwn) {
 }
 
 TEST_F(W16DlgMgr, FocusIsRememberedAcrossDeactivationAndHiding) {
-  make(shown({control(1, kWsTabStop | kVisible), control(2, kWsTabStop | kVisible)}));
+  make(shown({control(1, kW16WsTabStop | kVisible), control(2, kW16WsTabStop | kVisible)}));
   const uint16_t other = create("#32770", "", kWsPopup | kWsVisible, 0, 0, 10, 10);
   SetFocus(item(2));
   SetFocus(other);
@@ -280,13 +280,13 @@ TEST_F(W16DlgMgr, FocusIsRememberedAcrossDeactivationAndHiding) {
 }
 
 TEST_F(W16DlgMgr, NextDialogControlAndItemMessages) {
-  make(shown({control(1, kWsTabStop | kVisible), control(2, kWsTabStop | kVisible), control(3, kVisible)}));
+  make(shown({control(1, kW16WsTabStop | kVisible), control(2, kW16WsTabStop | kVisible), control(3, kVisible)}));
   SetFocus(item(1));
-  SendMessage(dialog_, kWmNextDlgCtl, 0, 0);
+  SendMessage(dialog_, kW16WmNextDlgCtl, 0, 0);
   EXPECT_EQ(w16_wm.focus, item(2));
-  SendMessage(dialog_, kWmNextDlgCtl, 1, 0);
+  SendMessage(dialog_, kW16WmNextDlgCtl, 1, 0);
   EXPECT_EQ(w16_wm.focus, item(1));
-  SendMessage(dialog_, kWmNextDlgCtl, item(3), 1);
+  SendMessage(dialog_, kW16WmNextDlgCtl, item(3), 1);
   EXPECT_EQ(w16_wm.focus, item(3));
   script(item(2), [](const LoggedMessage&) { return std::optional<uint32_t>(0xABCD1234); });
   EXPECT_EQ(SendDlgItemMessage(dialog_, 2, 0x0401, 0, 0), 0xABCD1234u);
@@ -294,7 +294,7 @@ TEST_F(W16DlgMgr, NextDialogControlAndItemMessages) {
 }
 
 TEST_F(W16DlgMgr, DisablingTheFocusMovesItToTheDefaultTheFirstTabStopOrTheDialog) {
-  make(shown({control(5, kWsTabStop | kVisible), control(1, kBsDefPushButton | kWsTabStop | kVisible),
+  make(shown({control(5, kW16WsTabStop | kVisible), control(1, kBsDefPushButton | kW16WsTabStop | kVisible),
               control(6, kVisible)}));
   struct Case {
     const char* what;
@@ -347,7 +347,7 @@ TEST_F(W16DlgMgr, EraseBackgroundFillsWithTheDialogsBrush) {
   const uint16_t brush = GetStockObject(0);  // white
   user_doubles().any = [&](const LoggedMessage& m) -> std::optional<uint32_t> {
     if (m.msg == kWmCtlColor) {
-      EXPECT_EQ(m.lparam, static_cast<uint32_t>(kCtlColorDlg) << 16 | dialog_);
+      EXPECT_EQ(m.lparam, static_cast<uint32_t>(kW16CtlColorDlg) << 16 | dialog_);
       return brush;
     }
     return std::nullopt;
@@ -378,6 +378,32 @@ TEST_F(W16DlgMgr, EraseBackgroundWithoutABrushErasesNothing) {
   EXPECT_EQ(DefDlgProc(dialog_, kWmEraseBkgnd, dc, 0), 0u);
   EXPECT_EQ(*at, 42);
   ReleaseDC(dialog_, dc);
+}
+
+}  // namespace
+
+namespace {
+
+// With the standard controls' own procedure: real push buttons answer WM_GETDLGCODE themselves.
+class W16DlgMgrButtons : public W16DialogTest {};
+
+TEST_F(W16DlgMgrButtons, EnterOnRealPushButtonsSendsTheFocusedOneOrTheDefault) {
+  load({{NeWriterId::of(1), shown({control(1, kBsDefPushButton | kW16WsTabStop | kVisible),
+                                   control(2, kW16WsTabStop | kVisible), control(3, kVisible, 0x82)})}});
+  const uint16_t d = create_dialog(1);
+  ASSERT_NE(d, 0);
+  EXPECT_EQ(w16_dialog_record(d)->default_id, 1);
+  struct Case {
+    uint16_t focus, id;
+  } cases[] = {{2, 2}, {1, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    const uint16_t focus = GetDlgItem(d, static_cast<int16_t>(c.focus));
+    SetFocus(focus);
+    clear_log();
+    EXPECT_EQ(IsDialogMessage(d, msg_of(focus, kWmKeyDown, 13)), 1);
+    EXPECT_EQ(commands(d), (std::vector<std::pair<uint16_t, uint32_t>>{{c.id, GetDlgItem(d, c.id)}}));
+  }
 }
 
 }  // namespace

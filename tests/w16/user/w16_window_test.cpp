@@ -127,7 +127,7 @@ TEST_F(W16Windows, RefusedCreationsGiveZero) {
   EXPECT_EQ(create("W", "", kWsChild, 0, 0, 10, 10, 0x2FFE), 0);  // no parent
   EXPECT_TRUE(user_doubles().log.empty());
 
-  const CapturedFault f = capture_fault([] { create("button", "", kWsChild, 0, 0, 10, 10, w16_wm.desktop); });
+  const CapturedFault f = capture_fault([] { create("button", "", kWsChild | 2, 0, 0, 10, 10, w16_wm.desktop); });
   EXPECT_EQ(f.kind, 8);
   EXPECT_EQ(f.message, "standard control not implemented yet (phase 4): BUTTON");
 }

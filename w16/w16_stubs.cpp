@@ -15,25 +15,6 @@
 #include "w16/user/w16_window.h"
 
 
-uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return DefWindowProc(window, msg, wparam, lparam);
-}
-
-uint16_t w16_dialog_saved_focus(uint16_t) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return 0;
-}
-
-uint16_t w16_dialog_focus_after_disable(uint16_t) {
-  // STAND-IN(w16): the dialog manager replaces this.
-  return 0;
-}
-
-void w16_dialog_forget(uint16_t) {
-  // STAND-IN(w16): dialog templates replace this.
-}
-
 namespace {
 int32_t g_tracking = 0;
 }  // namespace

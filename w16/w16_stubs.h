@@ -25,17 +25,12 @@ struct W16Window;
 #include "w16/user/w16_scroll.h"
 
 // ---- dialogs and controls
-// The standard controls and the message box: w16/user/w16_control.h and w16/user/w16_msgbox.h
+// Dialogs: w16/user/w16_dialog.h and w16/user/w16_dlgmgr.h. The standard controls and the message
+// box: w16/user/w16_control.h and w16/user/w16_msgbox.h
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_dialog.h"
+#include "w16/user/w16_dlgmgr.h"
 #include "w16/user/w16_msgbox.h"
-// The built-in dialog procedure. Here: DefWindowProc.
-uint32_t w16_dialog_class_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-// The control a dialog last had the focus on, or 0. Here: never one.
-uint16_t w16_dialog_saved_focus(uint16_t dialog);
-// The window that takes the focus when the focus window is disabled, or 0. Here: none.
-uint16_t w16_dialog_focus_after_disable(uint16_t window);
-// A freed window's dialog record. Here: none kept.
-void w16_dialog_forget(uint16_t window);
 
 // ---- menus
 // The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.

@@ -14,6 +14,7 @@
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_button.h"
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_dialog.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_queue.h"
@@ -50,9 +51,9 @@ constexpr uint16_t kVkUp = 0x26;
 constexpr uint16_t kVkRight = 0x27;
 constexpr uint16_t kVkDown = 0x28;
 
-// The dialog base units, as GetDialogBaseUnits reports them: 8 pixels wide, 16 high.
-constexpr int32_t kBaseWidth = 8;
-constexpr int32_t kBaseHeight = 16;
+// The dialog base units, as GetDialogBaseUnits reports them.
+constexpr int32_t kBaseWidth = kW16DialogBaseUnits & 0xFFFF;
+constexpr int32_t kBaseHeight = kW16DialogBaseUnits >> 16;
 
 constexpr int32_t kButtonSets[6][3] = {
     {kIdOk, 0, 0},        {kIdOk, kIdCancel, 0},     {kIdAbort, kIdRetry, kIdIgnore},

@@ -229,8 +229,7 @@ void w16_activate_window(uint16_t window) {
     return;
   }
   if (w16_wm.focus != 0 && w16_top_level_of(w16_wm.focus) == window) return;
-  const W16Class* c = w16_class(w->class_index);
-  const uint16_t saved = c != nullptr && c->kind == kW16ClassDialog ? w16_dialog_saved_focus(window) : 0;
+  const uint16_t saved = w16_dialog_saved_focus(window);
   w16_set_focus_window(saved != 0 ? saved : window);
 }
 

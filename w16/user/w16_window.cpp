@@ -186,6 +186,7 @@ void w16_register_standard_classes() {
   w16_msgbox_reset();
   w16_user_reset();
   w16_tracking_reset();
+  w16_dialogs_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }
@@ -204,8 +205,8 @@ void w16_install_window_routines() {
       .broadcast_palette_changed = w16_broadcast_palette_changed,
       .window_serial = window_serial,
   };
-  // Dialogs taking a character straight to them keep their default until dialogs exist.
   w16_queue_window_facts.active_window = [] { return w16_wm.active; };
+  w16_queue_window_facts.takes_direct_char = w16_dialog_takes_char;
 }
 
 // ---- Win16 functions -----------------------------------------------------------------------

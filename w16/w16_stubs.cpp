@@ -60,43 +60,12 @@ void w16_control_forget(uint16_t) {
   // STAND-IN(w16): the standard controls replace this.
 }
 
-namespace {
-int32_t g_tracking = 0;
-}  // namespace
-
-int32_t w16_tracking_enter() {
-  // STAND-IN(w16): menu tracking takes this flag over with its loop records.
-  if (g_tracking != 0) return 0;
-  g_tracking = 1;
-  return 1;
+void w16_scroll_track(uint16_t, int32_t, uint32_t) {
+  // STAND-IN(w16): scroll-bar tracking replaces this.
 }
 
-void w16_tracking_leave() { g_tracking = 0; }
-
-int32_t w16_tracking_active() { return g_tracking; }
-
-uint32_t w16_menu_serial() {
-  // STAND-IN(w16): menus count their changes here.
-  return 0;
-}
-
-uint16_t w16_menu_load_class_menu(uint16_t, uint32_t) {
-  // STAND-IN(w16): menus replace this; none is loaded.
-  return 0;
-}
-
-void w16_menu_destroy(uint16_t) {
-  // STAND-IN(w16): menus replace this.
-}
-
-uint32_t w16_menu_key(uint16_t, uint16_t, uint16_t, uint32_t) {
-  // STAND-IN(w16): menu tracking replaces this.
-  return 0;
-}
-
-uint32_t w16_system_command(uint16_t, uint16_t, uint32_t) {
-  // STAND-IN(w16): menu tracking and the window commands replace this.
-  return 0;
+void w16_window_command(uint16_t, uint16_t, uint32_t) {
+  // STAND-IN(w16): the window commands replace this.
 }
 
 void w16_track_caption_box(uint16_t, int16_t) {

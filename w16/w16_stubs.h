@@ -39,21 +39,13 @@ uint16_t w16_dialog_focus_after_disable(uint16_t window);
 void w16_dialog_forget(uint16_t window);
 void w16_control_forget(uint16_t window);
 
-// ---- menus
-// The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.
-// enter: 1 after setting it, 0 when it was set already.
-int32_t w16_tracking_enter();
-void w16_tracking_leave();
-int32_t w16_tracking_active();
-// Counts changes of any menu, so that the host knows when to rebuild its native bar. Here: 0.
-uint32_t w16_menu_serial();
-// The class menu of a top-level window created without one. Here: none loaded (0).
-uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
-void w16_menu_destroy(uint16_t menu);
-// Menu keyboard handling of WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR and the system commands.
-// Here: nothing happens, result 0.
-uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
+// ---- menus: w16/user/w16_menu.h (records) and w16/user/w16_menu_track.h (the loop, the tracking flag)
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_menu_track.h"
+// Scroll-bar tracking started from WM_SYSCOMMAND (bar 1 vertical, 0 horizontal). Here: nothing.
+void w16_scroll_track(uint16_t window, int32_t bar, uint32_t point);
+// The window commands of WM_SYSCOMMAND other than the menu and scroll-bar ones. Here: nothing.
+void w16_window_command(uint16_t window, uint16_t wparam, uint32_t lparam);
 // The minimise and maximise boxes' press tracking. Here: nothing.
 void w16_track_caption_box(uint16_t window, int16_t hit);
 

@@ -180,6 +180,8 @@ void w16_register_standard_classes() {
   w16_install_window_routines();
   w16_dispatch_reset();
   w16_frame_state_reset();
+  w16_menu_reset();
+  w16_menu_loop_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }

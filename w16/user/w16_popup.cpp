@@ -252,9 +252,14 @@ void w16_menu_clip_above(const W16MenuTrack* t, int32_t level, W16Region* out) {
   }
 }
 
-void w16_menu_draw_item(W16MenuTrack* t, int32_t level, int32_t item, const W16Region* region) {
+void w16_menu_draw_item(W16MenuTrack* t, int32_t level, int32_t item, const W16Region* clip) {
   const W16MenuTrackLevel& l = t->levels[level];
   const W16Rect& r = l.items[item];
+  // The marks stay inside their item even in a font too small to hold them.
+  W16Region within;
+  w16_region_copy(&within, clip);
+  w16_region_clip_rect(&within, r);
+  const W16Region* region = &within;
   const W16MenuItemView v = w16_menu_track_item(t, level, item);
   const bool skin = w16_skin_active() != 0;
   if (separator(v)) {

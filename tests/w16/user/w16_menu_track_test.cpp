@@ -2,11 +2,17 @@
 // mnemonic starts, keys inside the loop, mouse choices and dismissals, the end reports, the
 // messages the game sees and the snapshot.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/host_input_double.h"
 #include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/gdi/w16_tags.h"
+#include "w16/gdi/w16_text.h"
+#include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_input.h"
 #include "w16/user/w16_menu_fixture.h"
@@ -270,4 +276,126 @@ TEST_F(W16MenuTrackTest, SnapshotWhileRunningAndZeroAfter) {
   EXPECT_EQ(w16_menu_state(&after), 0);
   EXPECT_EQ(after.owner, 0);
   EXPECT_EQ(w16_tracking_active(), 0);
+}
+
+// ---- popups, driven on a loop record of their own
+
+namespace {
+
+class W16PopupTest : public W16MenuTrackTest {
+ protected:
+  void SetUp() override {
+    W16MenuTrackTest::SetUp();
+    // Plain [Short 1, A much longer text 2], Keys [&Go\tCtrl+G 3, Stop\tF12 4], Nest [&Sub [Leaf 5]].
+    menu_ = load({{0, 0, "Plain", {{0, 1, "Short"}, {0, 2, "A much longer text"}}},
+                  {0, 0, "Keys", {{0, 3, "&Go\tCtrl+G"}, {0, 4, "Stop\tF12"}}},
+                  {0, 0, "Nest", {{0, 0, "&Sub", {{0, 5, "Leaf"}}}, {0, 6, "Six"}}}});
+    ASSERT_NE(menu_, 0);
+    track_ = std::make_unique<W16MenuTrack>();
+    std::memset(track_.get(), 0, sizeof(W16MenuTrack));
+    track_->owner = window_;
+    for (W16MenuTrackLevel& l : track_->levels) l.selection = -1;
+    track_->levels[0].menu = menu_;
+    track_->levels[0].count = 3;
+  }
+  void TearDown() override {
+    while (track_->open > 0) w16_menu_close_popup(track_.get());
+    W16MenuTrackTest::TearDown();
+  }
+  // Places bar item b at the rectangle and opens its popup.
+  const W16MenuTrackLevel& open_bar(int32_t b, const W16Rect& item, const W16Rect& bar) {
+    track_->bar = bar;
+    track_->levels[0].items[b] = item;
+    track_->levels[0].selection = b;
+    w16_menu_open_popup(track_.get(), 0);
+    return track_->levels[track_->open];
+  }
+  static int32_t text_width(const char* text) {
+    return w16_text_width(w16_frame_font(), reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
+  }
+  static std::vector<uint8_t> screen() {
+    const uint8_t* p = w16_screen_pixels();
+    return std::vector<uint8_t>(p, p + w16_screen_width() * w16_screen_height());
+  }
+  static std::vector<uint32_t> tags() {
+    const uint32_t* p = w16_screen_tags();
+    return p != nullptr ? std::vector<uint32_t>(p, p + w16_screen_width() * w16_screen_height()) : std::vector<uint32_t>{};
+  }
+
+  uint16_t menu_ = 0;
+  std::unique_ptr<W16MenuTrack> track_;
+};
+
+}  // namespace
+
+TEST_F(W16PopupTest, WidthsAndPlacesAtTheScreenEdges) {
+  const int32_t h = w16_font_height(w16_frame_font()) + 2;
+  const W16MenuTrackLevel& plain = open_bar(0, w16_make_rect(10, 0, 50, 20), w16_make_rect(0, 0, 640, 20));
+  EXPECT_EQ(plain.rect.right - plain.rect.left, text_width("A much longer text") + 34);
+  EXPECT_EQ(plain.rect.bottom - plain.rect.top, 2 + 2 * h);
+  EXPECT_EQ(plain.rect.left, 10);
+  EXPECT_EQ(plain.rect.top, 19) << "one pixel over the bar's bottom";
+  EXPECT_EQ(plain.items[1].top, plain.rect.top + 1 + h);
+  EXPECT_EQ(w16_menu_overlays.count, 3);
+  w16_menu_close_popup(track_.get());
+  EXPECT_EQ(w16_menu_overlays.count, 0);
+
+  const W16MenuTrackLevel& keys = open_bar(1, w16_make_rect(620, 0, 640, 20), w16_make_rect(0, 0, 640, 20));
+  const int32_t width = text_width("Stop") + 34 + text_width("Ctrl+G") + 16;
+  EXPECT_EQ(keys.rect.right - keys.rect.left, width);
+  EXPECT_EQ(keys.rect.right, 640 - 2) << "kept two pixels inside the right edge";
+  w16_menu_close_popup(track_.get());
+
+  const W16MenuTrackLevel& low = open_bar(0, w16_make_rect(10, 460, 50, 478), w16_make_rect(0, 460, 640, 478));
+  EXPECT_EQ(low.rect.bottom, 480 - 2) << "moved up";
+
+  w16_menu_close_popup(track_.get());
+  const W16MenuTrackLevel& nest = open_bar(2, w16_make_rect(600, 0, 630, 20), w16_make_rect(0, 0, 640, 20));
+  const W16Rect first = nest.rect;
+  track_->levels[1].selection = 0;
+  w16_menu_open_popup(track_.get(), 1);
+  ASSERT_EQ(track_->open, 2);
+  const W16MenuTrackLevel& sub = track_->levels[2];
+  EXPECT_EQ(sub.rect.right, first.left) << "no room on the right: opened to the left of its parent";
+  EXPECT_EQ(sub.rect.top, first.top + 1 - 1);
+  EXPECT_EQ(sub.selection, 0);
+  EXPECT_EQ(w16_menu_overlays.count, 6);
+}
+
+TEST_F(W16PopupTest, ClosingRestoresEachLevelsScreenAndRedrawsTheOneBelow) {
+  w16_set_chrome_tagging(1);
+  const std::vector<uint8_t> before = screen();
+  const std::vector<uint32_t> tags_before = tags();
+  open_bar(2, w16_make_rect(560, 0, 600, 20), w16_make_rect(0, 0, 640, 20));
+  track_->levels[1].selection = 0;
+  w16_menu_redraw_item(track_.get(), 1, 0);
+  const std::vector<uint8_t> first = screen();
+  const std::vector<uint32_t> tags_first = tags();
+  EXPECT_NE(first, before);
+  w16_menu_open_popup(track_.get(), 0);
+  ASSERT_EQ(track_->open, 2);
+  // Level 2 covers level 1's left edge: the restore and the redraw give level 1 back whole.
+  W16Rect cut{};
+  ASSERT_TRUE(w16_intersect_rect(&cut, track_->levels[2].rect, w16_make_rect(track_->levels[1].rect.left - 2, 0,
+                                                                               640, 480)));
+  w16_menu_close_popup(track_.get());
+  EXPECT_EQ(screen(), first);
+  EXPECT_EQ(tags(), tags_first);
+  w16_menu_close_popup(track_.get());
+  EXPECT_EQ(screen(), before);
+  // The tag plane is made at the first tagged drawing: before it, every pixel was untagged.
+  EXPECT_EQ(tags(), tags_before.empty() ? std::vector<uint32_t>(tags().size(), 0) : tags_before);
+  w16_set_chrome_tagging(0);
+}
+
+TEST_F(W16PopupTest, ARestoreAfterTheScreenShrankStaysInsideIt) {
+  open_bar(0, w16_make_rect(560, 440, 600, 460), w16_make_rect(0, 440, 640, 460));
+  ASSERT_EQ(track_->open, 1);
+  w16_resize_screen(320, 240, 0);
+  uint8_t* store = w16_screen_pixels();
+  const size_t used = 320 * 240;
+  const size_t room = static_cast<size_t>(kW16ScreenMaxWidth) * kW16ScreenMaxHeight;
+  std::memset(store + used, 0x5A, room - used);
+  w16_menu_close_popup(track_.get());
+  EXPECT_EQ(std::count(store + used, store + room, 0x5A), static_cast<std::ptrdiff_t>(room - used));
 }

@@ -133,7 +133,8 @@ void restore_part(const W16MenuTrackLevel& l, const W16Rect& part) {
                     (cut.left - l.saved_rect.left),
                 static_cast<size_t>(cut.right - cut.left));
   }
-  if (w16_chrome_tagging_on() && l.saved_tags != nullptr) w16_restore_screen_tags(l.saved_tags, l.saved_rect, cut);
+  // Without saved tags the plane was made after the save: the pixels were untagged then.
+  if (w16_chrome_tagging_on()) w16_restore_screen_tags(l.saved_tags, l.saved_rect, cut);
   w16_mark_screen_dirty(cut);
   w16_report_screen_draw(kDrawRestore, cut, l.saved_rect);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_w16_hooks.h"
 #include "support/host_input_double.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
@@ -15,6 +16,8 @@
 #include "w16/user/w16_visrgn.h"
 #include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_layout.h"
+#include "w16/user/w16_native_menu.h"
 #include "w16/user/w16_menu_fixture.h"
 #include "w16/user/w16_menu_track.h"
 #include "w16/user/w16_popup.h"
@@ -398,4 +401,98 @@ TEST_F(W16PopupTest, ARestoreAfterTheScreenShrankStaysInsideIt) {
   std::memset(store + used, 0x5A, room - used);
   w16_menu_close_popup(track_.get());
   EXPECT_EQ(std::count(store + used, store + room, 0x5A), static_cast<std::ptrdiff_t>(room - used));
+}
+
+// ---- the native branch: the host's menu loop stands in as a hook that runs the keep-alive step
+
+namespace {
+
+struct NativeScript {
+  int32_t calls = 0;
+  int32_t mouse = -1;
+  uint16_t key = 0;
+  uint16_t answer = 0;
+  bool quit_inside = false;
+  std::vector<int32_t> steps;
+};
+NativeScript& native() {
+  static NativeScript s;
+  return s;
+}
+
+uint16_t native_loop(int32_t mouse, uint16_t key) {
+  NativeScript& s = native();
+  ++s.calls;
+  s.mouse = mouse;
+  s.key = key;
+  s.steps.push_back(w16_menu_loop_step());
+  if (!s.quit_inside) return s.answer;
+  // Time passes inside the host's menu (each empty step costs a millisecond) while the mouse moves.
+  HostInputDouble::current()->ring.push_back(input_mouse(kInputMouseMove, 50, 50));
+  for (int32_t i = 0; i < 200 && s.steps.back() == 1; ++i) s.steps.push_back(w16_menu_loop_step());
+  PostQuitMessage(3);
+  s.steps.push_back(w16_menu_loop_step());
+  return s.answer;
+}
+
+class W16NativeMenuTest : public W16MenuTrackTest {
+ protected:
+  void SetUp() override {
+    W16MenuTrackTest::SetUp();
+    native() = NativeScript{};
+    w16_host_hooks.native_menu_loop = native_loop;
+    w16_request_native_menus(1);
+    w16_apply_native_menus();
+    ASSERT_EQ(w16_native_menus_active(), 1);
+  }
+  void TearDown() override {
+    w16_host_hooks = W16HostHooks{};
+    W16MenuTrackTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(W16NativeMenuTest, AltSpaceStaysWithTheDrawnSystemMenu) {
+  run(concat({alt(key(' ', 0x39, ' ')), key(kVkEsc, 1), key(kVkEsc, 1)}));
+  EXPECT_EQ(native().calls, 0);
+  EXPECT_FALSE(menu_events().empty());
+  run(alt(key('F', 0x21, 'f')));
+  EXPECT_EQ(native().calls, 1);
+  EXPECT_EQ(native().mouse, 0);
+  EXPECT_EQ(native().key, 'f');
+  EXPECT_EQ(w16_tracking_active(), 0);
+}
+
+TEST_F(W16NativeMenuTest, TheChosenCommandIsPostedOnlyWhileStillEnabled) {
+  native().answer = 101;
+  run(alt());
+  ASSERT_EQ(sent(kWmCommand).size(), 1u);
+  EXPECT_EQ(sent(kWmCommand)[0].wparam, 101);
+  EXPECT_EQ(sent(kWmInitMenuPopup).size(), 0u) << "the host's loop sends no popup messages";
+
+  clear_log();
+  script(window_, [this](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == kWmInitMenu) EnableMenuItem(GetMenu(window_), 101, kW16MfGrayed);
+    return std::nullopt;
+  });
+  run(alt());
+  EXPECT_EQ(native().calls, 2);
+  EXPECT_TRUE(sent(kWmCommand).empty());
+  EXPECT_EQ(sent(kWmMenuSelect).size(), 1u);
+}
+
+TEST_F(W16NativeMenuTest, KeepAliveStepServesTimersAndHandsQuitBack) {
+  native().quit_inside = true;
+  run(alt());
+  ASSERT_GE(native().steps.size(), 40u) << native().steps.size() << " " << native().steps[1];
+  EXPECT_EQ(native().steps.front(), 1);
+  EXPECT_EQ(native().steps.back(), 0) << "WM_QUIT closes the host's menu";
+  EXPECT_FALSE(sent(kWmTimer).empty()) << "the game's timer fired inside the host's menu";
+  EXPECT_TRUE(sent(kWmMouseMove).empty());
+  const FarPtr msg = block(18);
+  ASSERT_EQ(PeekMessage(msg, 0, 0, 0, 1), 1);
+  EXPECT_EQ(vm_read16(vm_far_add(msg, 2)), kWmQuit) << "posted again for the game's loop";
+  EXPECT_EQ(vm_read16(vm_far_add(msg, 4)), 3);
+  EXPECT_EQ(w16_menu_loop_step(), 0) << "no host menu open";
 }

@@ -79,7 +79,7 @@ std::vector<uint8_t> twelve_item_menu() {
     b.push_back(static_cast<uint8_t>(v >> 8));
   };
   auto text = [&b](const std::string& s) {
-    b.insert(b.end(), s.begin(), s.end());
+    for (const char c : s) b.push_back(static_cast<uint8_t>(c));
     b.push_back(0);
   };
   put16(0x0090);

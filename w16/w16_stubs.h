@@ -1,7 +1,5 @@
-// Stand-ins for w16 services whose own code comes later: class icon pictures,
-// dialogs and controls, menus, scroll bars, cursors and beeps. Each keeps the
-// declaration its owner will have and does the least that lets callers run; the owner's header
-// takes the declaration over and the matching body in w16_stubs.cpp goes.
+// The window manager's rooms in one include, for the callers that grew up with one header of
+// neighbours' services; each room's own header holds its declarations.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +20,7 @@ struct W16Window;
 #include "w16/user/w16_desktop.h"
 #include "w16/user/w16_frame_paint.h"
 // ---- scroll bars: w16/user/w16_scroll.h
+#include "w16/user/w16_movesize.h"
 #include "w16/user/w16_scroll.h"
 
 // ---- dialogs and controls
@@ -32,26 +31,9 @@ struct W16Window;
 #include "w16/user/w16_dlgmgr.h"
 #include "w16/user/w16_msgbox.h"
 
-// ---- menus
-// The one flag that lets a single modal tracking loop run at a time. Here: the plain flag.
-// enter: 1 after setting it, 0 when it was set already.
-int32_t w16_tracking_enter();
-void w16_tracking_leave();
-int32_t w16_tracking_active();
-// Counts changes of any menu, so that the host knows when to rebuild its native bar. Here: 0.
-uint32_t w16_menu_serial();
-// The class menu of a top-level window created without one. Here: none loaded (0).
-uint16_t w16_menu_load_class_menu(uint16_t instance, uint32_t menu_name);
-void w16_menu_destroy(uint16_t menu);
-// Menu keyboard handling of WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR and the system commands.
-// Here: nothing happens, result 0.
-uint32_t w16_menu_key(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
-uint32_t w16_system_command(uint16_t window, uint16_t command, uint32_t lparam);
-// A command's MF_GRAYED | MF_DISABLED bits in the menu tree, or -1 when it is not there. Here: -1.
-int32_t w16_menu_command_state(uint16_t menu, uint16_t command);
-// 1 with the popup of the menu bar that holds the command (0 for a bar item) and its position,
-// else 0. Here: 0.
-int32_t w16_menu_command_popup(uint16_t menu, uint16_t command, uint16_t* popup, int32_t* position);
+// ---- menus: w16/user/w16_menu.h (records) and w16/user/w16_menu_track.h (the loop, the tracking flag)
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_menu_track.h"
 
 // ---- cursors, icons and beeps: w16/user/w16_cursor.h and w16/user/w16_services.h
 #include "w16/user/w16_cursor.h"

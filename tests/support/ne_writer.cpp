@@ -253,3 +253,29 @@ std::vector<uint8_t> NeWriter::build(NeWriterLayout* layout_out) const {
   if (layout_out) *layout_out = std::move(layout);
   return out;
 }
+
+namespace {
+void put_menu_items(std::vector<uint8_t>& out, const std::vector<NeMenuItem>& items) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const NeMenuItem& item = items[i];
+    uint16_t flags = item.flags;
+    if (!item.popup.empty()) flags |= 0x0010;
+    if (i + 1 == items.size()) flags |= 0x0080;
+    out.push_back(static_cast<uint8_t>(flags));
+    out.push_back(static_cast<uint8_t>(flags >> 8));
+    if ((flags & 0x0010) == 0) {
+      out.push_back(static_cast<uint8_t>(item.id));
+      out.push_back(static_cast<uint8_t>(item.id >> 8));
+    }
+    out.insert(out.end(), item.text.begin(), item.text.end());
+    out.push_back(0);
+    if ((flags & 0x0010) != 0) put_menu_items(out, item.popup);
+  }
+}
+}  // namespace
+
+std::vector<uint8_t> ne_menu_resource(const std::vector<NeMenuItem>& items) {
+  std::vector<uint8_t> out(4, 0);
+  put_menu_items(out, items);
+  return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A resource type or name: an integer id, or a string when text is not empty.
@@ -96,3 +97,17 @@ class NeWriter {
 // Little-endian stores into a byte vector at a given offset (growing it when needed).
 void ne_put16(std::vector<uint8_t>& bytes, uint32_t at, uint16_t value);
 void ne_put32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value);
+
+// One item of a MENU resource: a command (id, text), a separator (id 0, text "") or, when
+// popup is not empty, a popup whose item list follows it. The writer sets MF_POPUP for popups
+// and MF_END on the last item of each list; flags adds any other bits.
+struct NeMenuItem {
+  NeMenuItem(uint16_t item_flags, uint16_t item_id, std::string item_text, std::vector<NeMenuItem> items = {})
+      : flags(item_flags), id(item_id), text(std::move(item_text)), popup(std::move(items)) {}
+  uint16_t flags;
+  uint16_t id;
+  std::string text;
+  std::vector<NeMenuItem> popup;
+};
+// The RT_MENU resource bytes: the 4-byte header (version and offset 0), then the item lists.
+std::vector<uint8_t> ne_menu_resource(const std::vector<NeMenuItem>& items);

@@ -155,8 +155,8 @@ uint32_t DefWindowProc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
     }
     case kWmSysKeyDown:
     case kWmSysKeyUp:
-    case kWmSysChar: return w16_menu_key(window, msg, wparam, lparam);
-    case kWmSysCommand: return w16_system_command(window, wparam, lparam);
+    case kWmSysChar: return w16_menu_syskey(window, msg, wparam, lparam);
+    case kWmSysCommand: return w16_menu_syscommand(window, wparam, lparam);
     default: return 0;
   }
 }

@@ -65,17 +65,6 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   return 1;
 }
 
-// STAND-IN(w16): the menus and their tracking answer these.
-int32_t w16_menu_state(W16MenuState* out) { return none(out); }
-int32_t w16_menu_level_item(int32_t, W16Rect* rect, char* text, int32_t capacity) {
-  if (text != nullptr && capacity > 0) text[0] = '\0';
-  return none(rect);
-}
-int32_t w16_menu_level_rect(uint16_t, int32_t, W16Rect* out) { return none(out); }
-int32_t w16_menu_item_count(uint16_t) { return -1; }
-int32_t w16_menu_item_flags(uint16_t, int32_t, uint32_t) { return -1; }
-const char* w16_menu_item_text_at(uint16_t, int32_t, uint32_t) { return nullptr; }
-int32_t w16_menu_item_id(uint16_t, int32_t) { return -1; }
 
 int32_t w16_menu_text_parse(const char* text, char* out, int32_t size, int32_t* mark) {
   *mark = -1;

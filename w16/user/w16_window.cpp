@@ -187,6 +187,8 @@ void w16_register_standard_classes() {
   w16_user_reset();
   w16_tracking_reset();
   w16_dialogs_reset();
+  w16_menu_reset();
+  w16_menu_loop_reset();
 }
 
 int32_t w16_window_text_font() { return w16_skin_active() ? -2 : w16_system_font(); }

@@ -103,6 +103,11 @@ TEST_F(W16DefProc, SetCursorBeepsOnDisabledPressesAndSetsTheClassCursor) {
 TEST_F(W16DefProc, NonClientPressesBecomeSystemCommands) {
   const uint16_t h = create("W", "", kWsOverlappedWindow, 0, 0, 100, 100);
   const uint16_t child = create("W", "", kWsChild, 0, 0, 10, 10, h);
+  // Only the mapping is looked at here: the windows keep the commands' own loops from running.
+  user_doubles().any = [](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == kWmSysCommand) return 0u;
+    return std::nullopt;
+  };
   struct Case {
     uint16_t window;
     uint16_t msg;

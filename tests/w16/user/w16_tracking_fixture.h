@@ -69,7 +69,8 @@ class W16TrackingTest : public W16UserTest {
     for (int32_t i = 0; i < 20; ++i) {
       if (PeekMessage(msg, 0, 0, 0, 1) == 0) continue;
       const uint16_t m = static_cast<uint16_t>(vm_read16(vm_far_add(msg, 2)));
-      if (m == kWmLButtonDown || m == kWmNcLButtonDown) break;
+      // A second press soon after the first comes as a double click: still the press to track.
+      if (m == kWmLButtonDown || m == kWmNcLButtonDown || m == kWmLButtonDblClk || m == kWmNcLButtonDblClk) break;
       DispatchMessage(msg);
     }
     ASSERT_NE(w16_queue.mouse_keys & kMkLButton, 0) << "the button is not down";

@@ -118,6 +118,7 @@ class W16UserTest : public W16GraphicsTest {
     uint16_t window_extra = 0;
     uint16_t cursor = 0;
     uint16_t brush = 0;
+    uint32_t menu_name = 0;  // a numeric menu id in the low word
   };
   // RegisterClass with a WNDCLASS in 16-bit memory; the atom or 0.
   static uint16_t register_class(const ClassSpec& spec) {
@@ -127,6 +128,7 @@ class W16UserTest : public W16GraphicsTest {
     vm_write16(vm_far_add(wc, 8), spec.window_extra);
     vm_write16(vm_far_add(wc, 14), spec.cursor);
     vm_write16(vm_far_add(wc, 16), spec.brush);
+    vm_write32(vm_far_add(wc, 18), spec.menu_name);
     vm_write32(vm_far_add(wc, 22), spec.name.empty() ? 0 : far_string(spec.name));
     return RegisterClass(wc);
   }

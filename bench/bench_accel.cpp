@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_w16_world.h"
 #include "machine/vm_blocks.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
@@ -27,17 +28,7 @@ std::vector<uint8_t> g_image;
 
 // A window, a 64-entry table of Ctrl+digit and letter keys, and a WM_KEYDOWN of F12 for it.
 FarPtr start(uint16_t* accelerators) {
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  // The static-colour table the palette start reads, as in the dispatch benchmark.
-  uint8_t colours[0x66 + 80] = {};
-  colours[0x66 + 4 * 19] = colours[0x66 + 4 * 19 + 1] = colours[0x66 + 4 * 19 + 2] = 255;
-  vm_define_selector(0x12D0, kDescData, colours, sizeof colours, 0x1000);
-  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
-  w16_clock_reset(0);
-  w16_palette_start();
-  w16_gdi_start();
-  w16_dc_start();
+  bench_w16_start({.colours = BenchColours::kWhiteLast, .data_segment = true, .reset_clock = true});
   w16_queue_reset();
   w16_register_standard_classes();
   w16_register_class("Bench", 0, kW16ProcDefWindow, 0, kW16ClassGame);

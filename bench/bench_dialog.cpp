@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_w16_world.h"
 #include "host/host_platform.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
@@ -66,16 +67,7 @@ void start() {
   started = true;
   // The creation line goes nowhere: the terminal's speed is not what is measured.
   host_platform().debug_output = [](const char*) {};
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  uint8_t table[0x66 + 80] = {};
-  vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
-  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
-  w16_palette_start();
-  w16_font_start();
-  w16_gdi_start();
-  w16_dc_start();
-  w16_register_standard_classes();
+  bench_w16_start({.data_segment = true, .fonts = true, .classes = true});
   w16_register_class("CTL", 0, kW16ProcDefWindow, 0, kW16ClassGame);
   build_template();
   g_module.image = g_template.data();

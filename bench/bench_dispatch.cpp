@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "bench_w16_world.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_regs.h"
 #include "w16/gdi/w16_dc.h"
@@ -27,16 +28,7 @@ void start(int32_t windows) {
   static bool started = false;
   if (!started) {
     started = true;
-    vm_reset();
-    vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-    uint8_t table[0x66 + 80] = {};
-    table[0x66 + 4 * 19] = table[0x66 + 4 * 19 + 1] = table[0x66 + 4 * 19 + 2] = 255;
-    vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
-    vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
-    w16_clock_reset(0);
-    w16_palette_start();
-    w16_gdi_start();
-    w16_dc_start();
+    bench_w16_start({.colours = BenchColours::kWhiteLast, .data_segment = true, .reset_clock = true});
   }
   w16_queue_reset();
   w16_register_standard_classes();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench_w16_world.h"
 #include "host/host_files.h"
 #include "machine/vm_blocks.h"
 #include "w16/w16_adapters.h"
@@ -27,30 +28,12 @@ namespace {
 constexpr int32_t kW = 640;
 constexpr int32_t kH = 480;
 
-std::vector<uint8_t> g_vgasys;
-
 // The graphics subsystems as the platform starts them, with vgasys.fon when fonts-wine has it.
 void start_graphics() {
   static bool started = false;
   if (started) return;
   started = true;
-  vm_reset();
-  uint8_t table[0x66 + 80] = {};
-  for (int i = 0; i < 20; ++i) table[0x66 + 4 * i] = static_cast<uint8_t>(i * 12);
-  table[0x66 + 4 * 19] = table[0x66 + 4 * 19 + 1] = table[0x66 + 4 * 19 + 2] = 255;
-  vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
-  std::ifstream in("/usr/share/wine/fonts/vgasys.fon", std::ios::binary);
-  g_vgasys.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!g_vgasys.empty()) {
-    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
-      *size = static_cast<uint32_t>(g_vgasys.size());
-      return g_vgasys.data();
-    };
-  }
-  w16_palette_start();
-  w16_font_start();
-  w16_gdi_start();
-  w16_dc_start();
+  bench_w16_start({.colours = BenchColours::kGreyRamp, .scratch = false, .fonts = true, .vgasys = true});
 }
 
 FarPtr far_block(uint32_t n) { return vm_far(vm_alloc_block(n, 0, nullptr), 0); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_w16_world.h"
 #include "host/host_files.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
@@ -29,37 +30,11 @@
 
 namespace {
 
-std::vector<uint8_t> g_vgasys;
-
 void start() {
   static bool started = false;
   if (started) return;
   started = true;
-  vm_reset();
-  uint8_t table[0x66 + 80] = {};
-  const uint8_t colours[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-                                  {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
-                                  {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
-                                  {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                  {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-  for (int i = 0; i < 20; ++i) {
-    for (int c = 0; c < 3; ++c) table[0x66 + 4 * i + c] = colours[i][c];
-  }
-  vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
-  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
-  std::ifstream in("/usr/share/wine/fonts/vgasys.fon", std::ios::binary);
-  g_vgasys.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!g_vgasys.empty()) {
-    host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
-      *size = static_cast<uint32_t>(g_vgasys.size());
-      return g_vgasys.data();
-    };
-  }
-  w16_palette_start();
-  w16_font_start();
-  w16_gdi_start();
-  w16_dc_start();
-  w16_register_standard_classes();
+  bench_w16_start({.colours = BenchColours::kStandard, .fonts = true, .vgasys = true, .classes = true});
   w16_register_class("B", 0, kW16ProcDefWindow, 0, kW16ClassGame);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "bench_w16_world.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_blt.h"
@@ -29,13 +30,7 @@ void start() {
   static bool started = false;
   if (started) return;
   started = true;
-  vm_reset();
-  uint8_t table[0x66 + 80] = {};
-  vm_define_selector(0x12D0, kDescData, table, sizeof table, 0x1000);
-  vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes);
-  w16_palette_start();
-  w16_gdi_start();
-  w16_dc_start();
+  bench_w16_start({});
 }
 
 // A fresh window manager with the target window under `over` windows of 60 x 60 spread over it.

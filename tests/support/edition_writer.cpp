@@ -55,7 +55,10 @@ EditionFiles edition_windows() {
 EditionFiles edition_amiga(bool music) {
   EditionFiles files;
   uint32_t seed = 100;
-  for (const char* name : kM68AmigaFiles) files[name] = pattern(16 + seed % 7, seed++);
+  for (const char* name : kM68AmigaFiles) {
+    const uint32_t s = seed++;  // the size follows the next seed, as these fixtures always had it
+    files[name] = pattern(16 + seed % 7, s);
+  }
   if (music)
     for (const char* name : kM68AmigaMusic) files[name] = pattern(24, seed++);
   return files;
@@ -64,7 +67,10 @@ EditionFiles edition_amiga(bool music) {
 EditionFiles edition_atari() {
   EditionFiles files;
   uint32_t seed = 400;
-  for (const char* name : kM68AtariFiles) files[name] = pattern(16 + seed % 5, seed++);
+  for (const char* name : kM68AtariFiles) {
+    const uint32_t s = seed++;  // the size follows the next seed, as these fixtures always had it
+    files[name] = pattern(16 + seed % 5, s);
+  }
   return files;
 }
 

@@ -1,17 +1,20 @@
 // The controller's one installation into present_routines: what w16 and the machine call of it.
 #include "present/present_routines.h"
 
+#include "host/host_api.h"
 #include "host/host_translate.h"
 #include "modern/modern_routines.h"
 #include "present/core_events.h"
 #include "present/core_reentry.h"
 #include "present/core_services.h"
+#include "present/diag/core_tick_stats.h"
+#include "present/diag/present_trace.h"
+#include "present/diag/speed_log.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/pres_show.h"
 #include "present/pres_queries.h"
-#include "present/pres_show.h"
 #include "w16/gdi/w16_screen.h"
 
 namespace {
@@ -28,6 +31,16 @@ int32_t layers_side_column(int32_t* width) {
 void register_host_routines(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs, void* glyph_context) {
   modern_routines.pack_set_cursor_host_setter(cursor);
   modern_routines.pack_set_glyph_rasterizer(glyphs, glyph_context);
+}
+
+// The verify mode is on for a value of 1 to 7 characters starting with "1"; the speed log and
+// the present trace read their own variables.
+void open_diagnostics() {
+  speed_log_open_environment();
+  present_trace_open_environment();
+  char16_t value[16] = {};
+  const int32_t length = host_env_text(u"QOR64_MODERN_VERIFY", value, 16);
+  pres_dos_frame_set_verify(length >= 1 && length <= 7 && value[0] == u'1' ? 1 : 0);
 }
 
 int32_t presented_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
@@ -73,6 +86,7 @@ void present_install_routines() {
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
       .host_init = pres_init,
+      .open_diagnostics = open_diagnostics,
       .register_host_routines = register_host_routines,
       .set_host_frame = pres_set_host_frame,
       .set_monitor_size = pres_set_monitor_size,

@@ -188,6 +188,9 @@ struct PresentRoutines {
   // ---- the host window
   // The controller reset when the host window is made.
   void (*host_init)() = present_unset_host_init;
+  // Once per process at the host window's creation: the diagnostics variables of the environment
+  // read and handed to their owners (speed log, present trace, verify mode).
+  void (*open_diagnostics)() = present_unset_host_init;
   // The host's scaled cursor and glyph source, passed on to the Modern pack at window creation.
   void (*register_host_routines)(HostScaledCursorRoutine cursor, HostGlyphRasterizer glyphs,
                                  void* glyph_context) = present_unset_register_host;

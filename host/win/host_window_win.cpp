@@ -136,11 +136,13 @@ void set_icons() {
   SendMessageW(w.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(w.icon_small));
 }
 
-// QOR64_CAPTURE: the capture file of the presents, raw bytes through a 4 MiB buffer.
+// The diagnostics variables, once per process: the controller's (speed log, present trace,
+// verify mode) and QOR64_CAPTURE, the capture file of the presents, raw bytes through a 4 MiB buffer.
 void read_environment() {
   WindowState& w = win();
   if (w.environment_read) return;
   w.environment_read = true;
+  present_routines.open_diagnostics();
   wchar_t path[MAX_PATH + 1];
   const DWORD n = GetEnvironmentVariableW(L"QOR64_CAPTURE", path, MAX_PATH + 1);
   if (n == 0 || n > 259) return;  // unset, or a path too long to be one

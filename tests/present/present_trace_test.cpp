@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "diag_support.h"
+#include "present/diag/core_tick_stats.h"
 #include "present/diag/present_trace.h"
+#include "present/present_routines.h"
 
 namespace {
 
@@ -152,6 +154,33 @@ TEST_F(PresentTrace, EnvironmentOpenerCreatesTheFile) {
   present_trace_open_environment();
   EXPECT_EQ(present_trace_on(), 0);
   EXPECT_EQ(present_trace_open(nullptr), -1);
+}
+
+// The host window's creation opens the diagnostics through the controller's table: the trace
+// from its variable and the verify mode from a short value starting with "1".
+TEST_F(PresentTrace, TheHostWindowsDiagnosticsSlotOpensTheTraceAndTheVerifyMode) {
+  present_install_routines();
+  host.environment[u"QOR64_PRESENT_TRACE"] = file.u16();
+  const struct {
+    const char16_t* value;  // null: unset
+    int32_t verify;
+  } cases[] = {{u"1", 1}, {u"1234567", 1}, {u"12345678", 0}, {u"0", 0}, {u"", 0}, {u" 1", 0}, {nullptr, 0}};
+  int32_t row = 0;
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      host.environment[u"QOR64_MODERN_VERIFY"] = c.value;
+    } else {
+      host.environment.erase(u"QOR64_MODERN_VERIFY");
+    }
+    pres_dos_frame_state.verify = 1 - c.verify;
+    present_routines.open_diagnostics();
+    EXPECT_EQ(pres_dos_frame_state.verify, c.verify) << "row " << row;
+    ++row;
+    EXPECT_EQ(present_trace_on(), 1);
+    present_trace_close();
+  }
+  present_routines = PresentRoutines{};
+  pres_dos_frame_state.verify = 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Fuzzes the loaders of the program's cursor, icon and accelerator resources with arbitrary NE
-// files: every cursor group, icon group and accelerator table the file names is loaded, every
-// loaded icon's picture is read, and nothing may read outside the file or the loaded blocks.
+// Fuzzes the loaders of the program's menu, cursor, icon and accelerator resources with arbitrary
+// NE files: the raw bytes go through the menu parser as one MENU resource, every menu, cursor
+// group, icon group and accelerator table the file names is loaded, every loaded icon's picture is
+// read, and nothing may read outside the file or the loaded blocks.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,8 @@
 #include "w16/kernel/w16_ne.h"
 #include "w16/user/w16_accel.h"
 #include "w16/user/w16_cursor.h"
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_window.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ uint32_t load(uint16_t type, uint16_t id) {
     int32_t width = 0, height = 0;
     const uint16_t icon = LoadIcon(kInstance, id);
     if (w16_icon_image(icon, colours, mask, &width, &height)) sum += colours[0] + mask[width * height - 1];
+  } else if (type == 4) {
+    uint16_t menu = 0;
+    w16_load_menu(kInstance, id, &menu);
+    sum += menu;
   } else if (type == 9) {
     if (const W16AccelTable* t = w16_accel_table(LoadAccelerators(kInstance, id))) sum += t->count;
   }
@@ -41,14 +48,26 @@ uint32_t load(uint16_t type, uint16_t id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
-  if (ne_load(&g_module, data, static_cast<uint32_t>(size)) != 0) return 0;
+  const auto length = static_cast<uint32_t>(size);
+  uint32_t sum = 0;
+  vm_set_fault_callback(&throw_fault);
+  // Menus take window handles, and a failed parse keeps the records it took: start each run with
+  // a fresh handle table and an empty menu table.
+  w16_register_standard_classes();
+  w16_menu_reset();
+  try {
+    sum += w16_menu_parse(data, length, 4);
+  } catch (const FuzzFault&) {
+  }
+  w16_menu_reset();
+  vm_set_fault_callback(nullptr);
+  if (ne_load(&g_module, data, length) != 0) return 0;
   // Only the resources matter here: the module becomes current without its segments.
   g_module.segment_count = 0;
   vm_reset();
   ne_define_segments(&g_module);
   w16_user_reset();
   vm_set_fault_callback(&throw_fault);
-  uint32_t sum = 0;
   try {
     for (int32_t i = 0; i < g_module.resource_count && i < 32; ++i) {
       const NeResource& r = g_module.resources[i];

@@ -7,7 +7,9 @@
 
 #include "host/host_w16_hooks.h"
 #include "support/ne_user_resources.h"
+#include "support/ne_writer.h"
 #include "w16/user/w16_accel.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_module_fixture.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_user_fixture.h"
@@ -180,6 +182,57 @@ TEST_F(W16AccelTest, NothingIsSentForADisabledOrDeadWindowOrAnUnknownTable) {
   DestroyWindow(window);
   EXPECT_EQ(translate(window, accelerators, kWmKeyDown, kVkF1), 0);
   EXPECT_EQ(traces().size(), 1u);
+}
+
+TEST_F(W16AccelTest, CommandsOfTheWindowMenuAreAnnouncedAndGrayedOnesAreSwallowed) {
+  constexpr uint16_t kMfGrayed = 0x0001;
+  constexpr uint16_t kWmInitMenuMsg = 0x0116;
+  constexpr uint16_t kWmInitMenuPopupMsg = 0x0117;
+  // The popup sits second on the bar, so its position in WM_INITMENUPOPUP is 1.
+  const std::vector<uint8_t> bytes = ne_menu_resource({
+      {0, 103, "&Help"},
+      {kW16MfPopup, 0, "&File", {{0, 101, "&Open"}, {kMfGrayed, 102, "&Close"}}},
+  });
+  const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  ASSERT_NE(bar, 0);
+  uint16_t flags = 0, popup = 0;
+  char text[8];
+  ASSERT_EQ(w16_menu_item_info(bar, 1, &flags, &popup, text, sizeof text), 1);
+  register_class(ClassSpec{.name = "Main"});
+  const uint16_t window = create("Main", "Main", 0x00CF0000, 10, 10, 300, 200, 0, bar);
+  constexpr uint16_t kVkF2 = kVkF1 + 1, kVkF3 = kVkF1 + 2, kVkF4 = kVkF1 + 3;
+  const uint16_t accelerators = table({{0x01, kVkF1, 102}, {0x01, kVkF2, 101}, {0x01, kVkF3, 103}, {0x01, kVkF4, 999}});
+
+  using Sent = std::vector<LoggedMessage>;
+  struct Case {
+    uint16_t key;
+    Sent sent;
+  };
+  const Case cases[] = {
+      {kVkF1, {}},
+      {kVkF2,
+       {{window, kWmInitMenuMsg, bar, 0},
+        {window, kWmInitMenuPopupMsg, popup, 1},
+        {window, kWmCommandMsg, 101, kW16AccelCommandLparam}}},
+      {kVkF3, {{window, kWmInitMenuMsg, bar, 0}, {window, kWmCommandMsg, 103, kW16AccelCommandLparam}}},
+      {kVkF4, {{window, kWmCommandMsg, 999, kW16AccelCommandLparam}}},  // in no menu: no announcement
+  };
+  for (const Case& c : cases) {
+    clear_log();
+    EXPECT_EQ(translate(window, accelerators, kWmKeyDown, c.key), 1) << c.key;
+    Sent sent;
+    for (const LoggedMessage& m : user_doubles().log) {
+      if (m.msg == kWmInitMenuMsg || m.msg == kWmInitMenuPopupMsg || m.msg == kWmCommandMsg) sent.push_back(m);
+    }
+    ASSERT_EQ(sent.size(), c.sent.size()) << c.key;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].window, c.sent[i].window) << c.key << " #" << i;
+      EXPECT_EQ(sent[i].msg, c.sent[i].msg) << c.key << " #" << i;
+      EXPECT_EQ(sent[i].wparam, c.sent[i].wparam) << c.key << " #" << i;
+      EXPECT_EQ(sent[i].lparam, c.sent[i].lparam) << c.key << " #" << i;
+    }
+  }
+  EXPECT_EQ(traces().size(), 3u) << "the grayed command leaves no trace";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "w16/user/w16_native_menu.h"
 #include "w16/user/w16_menu_fixture.h"
 #include "w16/user/w16_menu_track.h"
+#include "w16/user/w16_paint.h"
 #include "w16/user/w16_popup.h"
 #include "w16/user/w16_snapshot.h"
 
@@ -279,6 +280,62 @@ TEST_F(W16MenuTrackTest, SnapshotWhileRunningAndZeroAfter) {
   EXPECT_EQ(w16_menu_state(&after), 0);
   EXPECT_EQ(after.owner, 0);
   EXPECT_EQ(w16_tracking_active(), 0);
+}
+
+TEST_F(W16MenuTrackTest, APaintDuringTrackingSparesTheOpenPopup) {
+  // The game paints its whole client black; the File popup hangs over that client.
+  int32_t paints = 0;
+  int32_t ticks = 0;
+  int32_t tracking_at_check = -1;
+  W16Rect popup{};
+  std::vector<uint8_t> before, after;
+  uint8_t outside_after = 5;
+  const auto popup_pixels = [&] {
+    std::vector<uint8_t> out;
+    for (int32_t y = popup.top; y < popup.bottom; ++y) {
+      const uint8_t* row = w16_screen_pixels() + y * w16_screen_width();
+      out.insert(out.end(), row + popup.left, row + popup.right);
+    }
+    return out;
+  };
+  const W16Rect client = w16_window_record(window_)->client_rect;
+  const int32_t outside_x = client.right - 5, outside_y = client.bottom - 5;  // far from the popup
+  script(window_, [&](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg == kWmPaint) {
+      ++paints;
+      const FarPtr ps = block(32);
+      const FarPtr whole = block(8);
+      w16_write_far_rect(whole, W16Rect{0, 0, 1000, 1000});
+      const uint16_t dc = BeginPaint(window_, ps);
+      FillRect(dc, whole, w16_stock_handle(kW16BlackBrush));
+      EndPaint(window_, ps);
+      return 0;
+    }
+    if (m.msg != kWmTimer) return std::nullopt;
+    ++ticks;
+    if (ticks == 2) {
+      W16MenuState state{};
+      if (w16_menu_state(&state) == 1 && state.open_count == 1) popup = state.levels[1].level_rect;
+      before = popup_pixels();
+      w16_screen_pixels()[outside_y * w16_screen_width() + outside_x] = 5;
+      paints = 0;
+      InvalidateRect(window_, 0, 1);
+    } else if (ticks == 4) {
+      W16MenuState state{};
+      tracking_at_check = w16_menu_state(&state);
+      after = popup_pixels();
+      outside_after = w16_screen_pixels()[outside_y * w16_screen_width() + outside_x];
+      ReleaseCapture();
+    }
+    return std::nullopt;
+  });
+  run(alt(key('F', 0x21, 'f')));
+  ASSERT_GT(popup.right, popup.left) << "the popup never opened";
+  ASSERT_LT(popup.top, client.bottom);
+  EXPECT_EQ(tracking_at_check, 1);
+  EXPECT_GE(paints, 1) << "the paint was not served inside the loop";
+  EXPECT_NE(outside_after, 5) << "the paint drew nothing";
+  EXPECT_TRUE(before == after) << "the paint drew over the open popup";
 }
 
 // ---- popups, driven on a loop record of their own

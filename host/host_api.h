@@ -68,12 +68,12 @@ void host_modal_leave();
 
 // What the host calls of the subsystems above it at the process's end and around its pauses.
 // Each fills its slots once when it starts; until then a slot does nothing (and a pause
-// routine stops nothing).
+// routine stops nothing). The settings saved at the end are those of the routine registered with
+// host_on_settings_save (host_ring.h), the one every other save runs too.
 inline void host_hooks_unset_nothing() {}
 inline bool host_hooks_unset_pause() { return false; }
 
 struct HostHookRoutines {
-  void (*save_settings)() = host_hooks_unset_nothing;      // only while the host window exists
   void (*write_diagnostics)() = host_hooks_unset_nothing;  // presentation diagnostics
   void (*close_audio)() = host_hooks_unset_nothing;        // audio output
   // Around the outermost clock pause: each pause routine stops its output when it should and

@@ -2,6 +2,7 @@
 // subsystem reaches the platform only through these routines and the table beneath them.
 #include "host/host_api.h"
 #include "host/host_platform.h"
+#include "host/host_ring.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -75,7 +76,7 @@ void host_logf(const char* fmt, ...) {
 
 void host_exit(int32_t exit_code) {
   const HostHookRoutines& h = host_hook_routines;
-  if (g_window_exists.load()) h.save_settings();
+  if (g_window_exists.load()) host_settings_save_now();
   h.write_diagnostics();
   h.close_audio();
   h.close_file_slots();

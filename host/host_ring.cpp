@@ -37,7 +37,7 @@ void carry_out(const InputBatch& batch) {
   switch (batch.action) {
     case kHostActionFullScreen:
       host_ring_ops().toggle_full_screen();
-      if (g_notify.settings_save != nullptr) g_notify.settings_save();
+      host_settings_save_now();
       break;
     case kHostActionNextStyle:
       if (g_notify.next_style != nullptr && g_notify.next_style() != 0) break;
@@ -189,6 +189,9 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
 }
 
 void host_on_settings_save(void (*routine)()) { g_notify.settings_save = routine; }
+void host_settings_save_now() {
+  if (g_notify.settings_save != nullptr) g_notify.settings_save();
+}
 void host_on_style(void (*routine)(int32_t kind)) { g_notify.style = routine; }
 void host_on_map_zoom(void (*routine)(int32_t level)) { g_notify.map_zoom = routine; }
 void host_set_next_style_routine(int32_t (*routine)()) { g_notify.next_style = routine; }

@@ -41,6 +41,9 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out);
 
 // ---- what the host interface tells the start-up (registered by it; nothing until then)
 void host_on_settings_save(void (*routine)());
+// Runs the routine registered with host_on_settings_save, when there is one: every save the host
+// makes on the user's behalf, and the one at an orderly exit, goes through here.
+void host_settings_save_now();
 void host_on_style(void (*routine)(int32_t kind));
 void host_on_map_zoom(void (*routine)(int32_t level));
 // The custom graphics mods' next-style routine: 1 when it took the request.

@@ -163,9 +163,6 @@ int32_t host_font_rasterize(void*, const uint8_t*, uint64_t, const char*, int32_
 
 void toggle_fullscreen() { host_set_fullscreen(win().fullscreen ? 0 : 1); }
 
-// The user moved, sized, maximised or restored the window: the placement is saved at once.
-void save_settings_now() { host_hook_routines.save_settings(); }
-
 void move_window(const Rect& r, UINT extra) {
   SetWindowPos(win().window, nullptr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0,
                SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOOWNERZORDER | extra);
@@ -223,7 +220,7 @@ void on_size(WPARAM kind) {
   const bool maximised = kind == SIZE_MAXIMIZED;
   if (maximised != w.shown_maximised) {
     w.shown_maximised = maximised;
-    if (IsWindowVisible(w.window)) save_settings_now();
+    if (IsWindowVisible(w.window)) host_settings_save_now();  // the placement is saved at once
   }
 }
 
@@ -320,7 +317,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_EXITSIZEMOVE:
       host_resume();
-      if (!w.fullscreen) save_settings_now();
+      if (!w.fullscreen) host_settings_save_now();  // the placement is saved at once
       break;
     case WM_DPICHANGED: {
       if (w.fullscreen) {

@@ -10,6 +10,7 @@
 #include "host/host_files.h"
 #include "host/host_frame.h"
 #include "host/host_pace.h"
+#include "host/host_ring.h"
 #include "support/host_double.h"
 
 TEST(HostMemory, ZeroBytesGivesDistinctZeroedBlocks) {
@@ -70,8 +71,8 @@ TEST(HostExitPaths, FaultTextAndCode3) {
   static int* s = nullptr;
   static int* a = nullptr;
   d = &diagnostics, f = &files, s = &settings, a = &audio;
-  host_hook_routines = HostHookRoutines{.save_settings = [] { ++*s; },
-                                        .write_diagnostics = [] { ++*d; },
+  host_on_settings_save([] { ++*s; });
+  host_hook_routines = HostHookRoutines{.write_diagnostics = [] { ++*d; },
                                         .close_audio = [] { ++*a; },
                                         .close_file_slots = [] { ++*f; }};
   host_set_window_exists(true);
@@ -117,6 +118,7 @@ TEST(HostExitPaths, FaultTextAndCode3) {
   }
   host_set_window_exists(false);
   host_hook_routines = saved;
+  host_on_settings_save(nullptr);
 }
 
 TEST(HostClock, NestedPauseFreezesUntilLastResume) {

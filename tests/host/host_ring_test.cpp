@@ -267,3 +267,42 @@ TEST(HostRing, FileScreenLoopResults) {
     EXPECT_EQ(host_event_ring_take(&e), 0) << "the character went to the screen";
   }
 }
+
+// Every save the host makes runs the one routine registered with host_on_settings_save, once;
+// with none registered a save does nothing, and the exit saves only while the window exists.
+TEST(HostRing, EverySaveRunsTheRegisteredRoutineOnce) {
+  HostDouble host;
+  struct Case {
+    const char* name;
+    bool registered, window;
+    void (*save)();
+    std::vector<std::string> calls;
+  };
+  const auto full_screen = [] {
+    InputBatch b{};
+    b.action = kHostActionFullScreen;
+    host_deliver_input(&b);
+  };
+  const auto exit = [] {
+    try {
+      host_exit(0);
+    } catch (const HostExit&) {
+    }
+  };
+  const std::vector<Case> cases = {
+      {"save now", true, true, [] { host_settings_save_now(); }, {"save"}},
+      {"save now, none registered", false, true, [] { host_settings_save_now(); }, {}},
+      {"full screen", true, true, full_screen, {"toggle", "save"}},
+      {"full screen, none registered", false, true, full_screen, {"toggle"}},
+      {"exit", true, true, exit, {"save"}},
+      {"exit without a window", true, false, exit, {}},
+  };
+  for (const Case& c : cases) {
+    HostInputScene scene;
+    if (!c.registered) host_on_settings_save(nullptr);
+    host_set_window_exists(c.window);
+    c.save();
+    host_set_window_exists(false);
+    EXPECT_EQ(scene.calls, c.calls) << c.name;
+  }
+}

@@ -21,6 +21,7 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_menu_track.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_window.h"
@@ -49,7 +50,17 @@ void install_once() {
   ops.counter_us = [] { return g_host_us; };
   ops.debug_output = [](const char*) {};
   host_input_routines.pop = [](InputEvent* out) -> int32_t {
-    if (g_ring.empty()) return 0;
+    if (g_ring.empty()) {
+      // The stream is over, but a modal loop it started (moving, sizing, a menu, a scroll bar)
+      // waits for a release or an Escape the stream never sent: feed it those until it ends.
+      if (!w16_tracking_active()) return 0;
+      static uint32_t next = 0;
+      const InputEvent ends[] = {{.kind = kInputLeftUp}, {.kind = kInputRightUp},
+                                 {.kind = kInputKeyDown, .vk = 0x1B, .scan = 0x01},
+                                 {.kind = kInputKeyUp, .vk = 0x1B, .scan = 0x01}};
+      *out = ends[next++ % 4];
+      return 1;
+    }
     *out = g_ring.front();
     g_ring.pop_front();
     return 1;

@@ -14,6 +14,7 @@
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_button.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_paint.h"
 #include "w16/user/w16_static.h"
 #include "w16/user/w16_window.h"
 
@@ -158,4 +159,16 @@ void w16_control_client_size(uint16_t window, int32_t* width, int32_t* height) {
   const W16Window* w = w16_window_record(window);
   *width = w != nullptr ? w->client_rect.right - w->client_rect.left : 0;
   *height = w != nullptr ? w->client_rect.bottom - w->client_rect.top : 0;
+}
+
+uint32_t w16_control_paint_message(uint16_t window, void (*painter)(uint16_t window, uint16_t dc)) {
+  const uint32_t mark = w16_scratch_mark();
+  const FarPtr paint = w16_scratch_alloc(kW16PaintStructBytes);
+  if (paint != 0) {
+    const uint16_t dc = BeginPaint(window, paint);
+    if (dc != 0) painter(window, dc);
+    EndPaint(window, paint);
+  }
+  w16_scratch_release(mark);
+  return 0;
 }

@@ -86,3 +86,6 @@ void w16_control_report_paint(uint16_t control, uint16_t dc, const W16DrawTarget
 int32_t w16_window_font(uint16_t window);
 // Client width and height of a living window; 0, 0 otherwise.
 void w16_control_client_size(uint16_t window, int32_t* width, int32_t* height);
+// A control's WM_PAINT: BeginPaint with a PAINTSTRUCT in scratch memory, the painter on its DC,
+// EndPaint. Answers 0, the message's result.
+uint32_t w16_control_paint_message(uint16_t window, void (*painter)(uint16_t window, uint16_t dc));

@@ -643,15 +643,7 @@ uint32_t w16_listbox_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32
       return 0;
     case kWmSize: update_and_redraw(window); return 0;
     case kWmEnable: w16_listbox_redraw(window); return 0;
-    case kWmPaint: {
-      const uint32_t mark = w16_scratch_mark();
-      const FarPtr ps = w16_scratch_alloc(kW16PaintStructBytes);
-      const uint16_t dc = BeginPaint(window, ps);
-      if (dc != 0) w16_listbox_paint(window, dc);
-      EndPaint(window, ps);
-      w16_scratch_release(mark);
-      return 0;
-    }
+    case kWmPaint: return w16_control_paint_message(window, w16_listbox_paint);
     case kWmEraseBkgnd: return 1;
     case kWmSetFont: {
       const uint32_t result = DefWindowProc(window, msg, wparam, lparam);

@@ -109,17 +109,7 @@ uint32_t w16_static_proc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_
       if (msg != kWmSetFont || lparam != 0) redraw(window);
       return result;
     }
-    case kWmPaint: {
-      const uint32_t mark = w16_scratch_mark();
-      const FarPtr paint = w16_scratch_alloc(32);
-      if (paint != 0) {
-        const uint16_t dc = BeginPaint(window, paint);
-        if (dc != 0) w16_static_paint(window, dc);
-        EndPaint(window, paint);
-      }
-      w16_scratch_release(mark);
-      return 0;
-    }
+    case kWmPaint: return w16_control_paint_message(window, w16_static_paint);
     case kWmEraseBkgnd: return 1;
     case kW16WmGetDlgCode: return kW16DlgcStatic;
     default: return DefWindowProc(window, msg, wparam, lparam);

@@ -52,13 +52,18 @@ void install_once() {
   host_input_routines.pop = [](InputEvent* out) -> int32_t {
     if (g_ring.empty()) {
       // The stream is over, but a modal loop it started (moving, sizing, a menu, a scroll bar)
-      // waits for a release or an Escape the stream never sent: feed it those until it ends.
-      if (!w16_tracking_active()) return 0;
-      static uint32_t next = 0;
+      // waits for a release or an Escape the stream never sent: feed it those until it ends. The
+      // pump drains the ring until it reads empty, so each drain gets the four once and then an
+      // empty ring; the loop's next pump gets them again.
+      static uint32_t fed = 0;
+      if (!w16_tracking_active() || fed == 4) {
+        fed = 0;
+        return 0;
+      }
       const InputEvent ends[] = {{.kind = kInputLeftUp}, {.kind = kInputRightUp},
                                  {.kind = kInputKeyDown, .vk = 0x1B, .scan = 0x01},
                                  {.kind = kInputKeyUp, .vk = 0x1B, .scan = 0x01}};
-      *out = ends[next++ % 4];
+      *out = ends[fed++];
       return 1;
     }
     *out = g_ring.front();

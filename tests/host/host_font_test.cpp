@@ -128,7 +128,11 @@ HostFontInstallOps counting_ops() {
 
 class HostFontCache : public ::testing::Test {
  protected:
-  void SetUp() override { g_installs = &installs_; }
+  void SetUp() override {
+    g_installs = &installs_;
+    host_font_cache_clear(counting_ops());  // fonts an earlier test of this process cached
+    installs_ = Installs{};
+  }
   void TearDown() override {
     host_font_cache_clear(counting_ops());
     g_installs = nullptr;

@@ -15,6 +15,7 @@
 #include "host/host_api.h"
 #include "host/host_dump.h"
 #include "host/host_glyph.h"
+#include "host/host_interface.h"
 #include "host/host_ring.h"
 #include "host/host_sfx.h"
 #include "host/host_shell_state.h"
@@ -412,6 +413,8 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_refresh_rate_check(1);
   host_present_install();
   host_ring_install();
+  host_interface_install();
+  host_shell_ops.repaint = [] { InvalidateRect(win().window, nullptr, FALSE); };
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
   if (show) {

@@ -9,6 +9,7 @@
 #include "host/host_files_fs.h"
 #include "host/host_input.h"
 #include "host/host_ring.h"
+#include "host/host_sfx.h"
 #include "host/host_shell_state.h"
 #include "host/host_translate.h"
 #include "host/host_window.h"
@@ -214,6 +215,13 @@ int32_t host_screen_stale(int32_t width, int32_t height) {
 void host_interface_install() {
   host_input_routines.layout_size = layout_size;
   host_input_routines.first_layout_size = first_layout_size;
+  host_sfx_routines.custom_sound = [](int32_t slot, const uint8_t** data, uint32_t* size_bytes) -> int32_t {
+    const HostSfxSlot* s = host_sfx_slot(slot);
+    if (s == nullptr || s->data == nullptr) return -1;
+    *data = s->data;
+    *size_bytes = s->size_bytes;
+    return 0;
+  };
 }
 
 void host_interface_clear() { g = Interface{}; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_interface.h"
 #include "host/host_riff.h"
 
 // The system's wave output as the device uses it: one device, one header (device handles as void*).
@@ -46,7 +47,6 @@ struct HostSfxCounts {
 };
 HostSfxCounts host_sfx_counts();
 
-inline constexpr int32_t kHostSfxSlots = 24;
 inline constexpr int32_t kHostCustomAudioSource = 9;
 
 // What the device asks of the sound subsystem and of the host interface's custom slots. Each
@@ -59,10 +59,7 @@ inline int32_t host_sfx_unset_read_effect(int32_t, int32_t, uint8_t**, uint32_t*
   // STAND-IN(sound): the effect readers of the registered sources 1-8 replace this; none yet
   return -1;
 }
-inline int32_t host_sfx_unset_custom_sound(int32_t, const uint8_t**, uint32_t*) {
-  // STAND-IN(host): the host interface's custom sound-effect slots replace this; none stored
-  return -1;
-}
+inline int32_t host_sfx_unset_custom_sound(int32_t, const uint8_t**, uint32_t*) { return -1; }
 
 struct HostSfxRoutines {
   int32_t (*source_in_force)() = host_sfx_unset_source_in_force;  // 0-9

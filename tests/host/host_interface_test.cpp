@@ -9,6 +9,7 @@
 
 #include "host/host_files_fs.h"
 #include "host/host_interface.h"
+#include "host/host_sfx.h"
 #include "host/host_window_choice.h"
 #include "present/present_routines.h"
 #include "support/host_input_scene.h"
@@ -28,6 +29,7 @@ class InterfaceTest : public ::testing::Test {
   void TearDown() override {
     host_shell_ops = HostShellOps{};
     host_input_routines = HostInputRoutines{};
+    host_sfx_routines = HostSfxRoutines{};
     host_fs() = host_fs_default();
   }
   HostInputScene scene;
@@ -73,6 +75,21 @@ TEST_F(InterfaceTest, SfxSlotsKeepDataOnlyWithASizeAndFormatsOnlyInRange) {
   EXPECT_STREQ(host_sfx_name(0), "airnuke.wav");
   EXPECT_STREQ(host_sfx_name(23), "wintune.wav");
   EXPECT_EQ(host_sfx_name(24), nullptr);
+}
+
+// With the custom sounds in force, the device plays what the interface stored for the slot.
+TEST_F(InterfaceTest, TheDeviceReadsCustomSoundsFromTheInterfacesSlots) {
+  static const uint8_t wave[4] = {1, 2, 3, 4};
+  host_interface_clear();
+  host_interface_install();
+  host_sfx_routines.source_in_force = [] { return kHostCustomAudioSource; };
+  host_set_sfx(5, wave, 4);
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  EXPECT_EQ(host_sfx_slot_data(5, &data, &size, nullptr), 0);
+  EXPECT_EQ(data, wave);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(host_sfx_slot_data(6, &data, &size, nullptr), -1) << "an empty slot has no custom sound";
 }
 
 TEST_F(InterfaceTest, SettingsStatusAndWindowRectKeepOnlyWhatIsValid) {

@@ -11,6 +11,7 @@
 
 #include "formats/formats_routines.h"
 #include "host/host_api.h"
+#include "host/host_cp1252.h"
 #include "host/host_dialog_template.h"
 #include "host/host_file_dialog.h"
 #include "host/host_files.h"
@@ -19,6 +20,10 @@
 #include "support/host_double.h"
 #include "support/test_files.h"
 #include "support/zip_writer.h"
+
+#ifdef _WIN32
+#include <windows.h>  // last: its far and near macros would break the machine's headers
+#endif
 
 namespace fs = std::filesystem;
 
@@ -157,6 +162,23 @@ TEST(HostFileDialogNames, TheFieldTakesOneToTwelvePrintableCharacters) {
   }
 }
 
+#ifdef _WIN32
+TEST(HostFileDialogNames, CodePage1252BytesAreTheSystemsOwn) {
+  EXPECT_EQ(host_char_to_cp1252(0x00E9), 0xE9);
+  EXPECT_EQ(host_char_to_cp1252(0x20AC), 0x80);
+  EXPECT_EQ(host_char_to_cp1252(0x0100), -1);
+  EXPECT_EQ(host_char_to_cp1252(0), -1);
+  for (uint32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    const auto wide = static_cast<wchar_t>(unit);
+    char bytes[4];
+    BOOL defaulted = FALSE;
+    const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, nullptr, &defaulted);
+    const int32_t expected = n == 1 && defaulted == FALSE ? static_cast<uint8_t>(bytes[0]) : -1;
+    ASSERT_EQ(host_char_to_cp1252(unit), expected) << std::hex << unit;
+  }
+}
+#endif
+
 TEST(HostFileDialogListing, PrimaryFolderSecondFolderAndDataZipEachNameOnce) {
   const fs::path root = fs::temp_directory_path() / ("qor_fdlist_" + test_run_tag());
   fs::remove_all(root);
@@ -252,12 +274,14 @@ TEST(HostFileDialogReplace, ARememberedNameAnswersTheFirstQuestionOnly) {
 }
 
 TEST(HostFileDialogReplace, TheSaveScreenRemembersItsNameAndTheNextDialogForgetsIt) {
-  // A presentation whose save screen chooses SAVE1.SAV at once.
+  // A presentation's save screen that chooses SAVE1.SAV at once, or ends without a choice.
+  static int32_t choose = 1;
   present_routines = PresentRoutines{
       .startup_start = [](int32_t) { return 1; },
       .startup_finish = []() { return 0; },
       .startup_feed =
           [](const InputEvent*, char* name) {
+            if (choose == 0) return -1;
             std::snprintf(name, 13, "SAVE1.SAV");
             return 1;
           },
@@ -271,17 +295,25 @@ TEST(HostFileDialogReplace, TheSaveScreenRemembersItsNameAndTheNextDialogForgets
   host_event_ring_reset();
   char name[13] = {};
   Asked::texts.clear();
+  choose = 1;
   ASSERT_EQ(host_file_dialog_shown(1, "", "SAV", name), 1);
   EXPECT_STREQ(name, "SAVE1.SAV");
   EXPECT_EQ(host_replace_question("save1.sav", Asked::ask), 1);
   EXPECT_TRUE(Asked::texts.empty());
 
-  // Remembered, then a new dialog (no screen: the native build's dialog cancels) forgets it.
+  // Remembered, then the next dialog forgets it, even one that ends without a name.
   ASSERT_EQ(host_file_dialog_shown(1, "", "SAV", name), 1);
-  present_routines = PresentRoutines{};
+  choose = 0;
   EXPECT_EQ(host_file_dialog_shown(1, "", "SAV", name), 0);
   EXPECT_EQ(host_replace_question("SAVE1.SAV", Asked::ask), 0);
   EXPECT_EQ(Asked::texts.size(), 1u);
+
+  // An open does not remember what its screen chose.
+  choose = 1;
+  ASSERT_EQ(host_file_dialog_shown(0, "", "SAV", name), 1);
+  EXPECT_EQ(host_replace_question("SAVE1.SAV", Asked::ask), 0);
+  EXPECT_EQ(Asked::texts.size(), 2u);
+  present_routines = PresentRoutines{};
   host_ring_ops() = host_ring_ops_default();
   host_event_ring_reset();
 }

@@ -21,7 +21,7 @@ void put_text(std::vector<uint8_t>& out, const DialogText& t) {
 }
 }  // namespace
 
-std::vector<uint8_t> DialogTemplate::bytes() const {
+std::vector<uint8_t> Win16DialogTemplate::bytes() const {
   std::vector<uint8_t> out;
   put32(out, style);
   out.push_back(static_cast<uint8_t>(item_count >= 0 ? item_count : static_cast<int32_t>(items.size())));
@@ -56,6 +56,6 @@ std::vector<uint8_t> DialogTemplate::bytes() const {
   return out;
 }
 
-void add_dialog(NeWriter& writer, const NeWriterId& name, const DialogTemplate& tpl) {
+void add_dialog(NeWriter& writer, const NeWriterId& name, const Win16DialogTemplate& tpl) {
   writer.add_resource(NeWriterId::of(5), name, tpl.bytes());
 }

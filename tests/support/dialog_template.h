@@ -28,7 +28,7 @@ struct DialogItem {
   std::vector<uint8_t> data;  // creation data, its count byte in front
 };
 
-struct DialogTemplate {
+struct Win16DialogTemplate {
   uint32_t style = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;
   DialogText menu;
@@ -43,4 +43,4 @@ struct DialogTemplate {
 };
 
 // The template as the writer's RT_DIALOG (type 5) resource of that name.
-void add_dialog(NeWriter& writer, const NeWriterId& name, const DialogTemplate& tpl);
+void add_dialog(NeWriter& writer, const NeWriterId& name, const Win16DialogTemplate& tpl);

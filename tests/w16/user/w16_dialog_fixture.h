@@ -56,7 +56,7 @@ class W16DialogTest : public W16UserTest {
 
   // Makes the module of these templates (resource lengths exact, resource shift 0) the program's module. The module and its image live for
   // the whole run, since the loader keeps a pointer to the current module.
-  static void load(const std::vector<std::pair<NeWriterId, DialogTemplate>>& templates,
+  static void load(const std::vector<std::pair<NeWriterId, Win16DialogTemplate>>& templates,
                    NeWriterLayout* layout = nullptr, std::vector<uint8_t>* image_out = nullptr) {
     NeWriter w;
     w.resource_shift = 0;  // lengths to the byte

@@ -14,8 +14,8 @@
 namespace {
 
 // A popup dialog at (10, 20), 100 x 50 dialog units, no frame.
-DialogTemplate plain(std::vector<DialogItem> items = {}) {
-  DialogTemplate t;
+Win16DialogTemplate plain(std::vector<DialogItem> items = {}) {
+  Win16DialogTemplate t;
   t.style = kWsPopup;
   t.x = 10;
   t.y = 20;
@@ -80,11 +80,11 @@ TEST_F(W16Dialog, TemplateNamesFindTheirResources) {
 
 TEST_F(W16Dialog, BrokenTemplatesCreateNothingAndGiveTheScratchAreaBack) {
   log_controls();
-  DialogTemplate too_few = plain({button(1, 0)});
+  Win16DialogTemplate too_few = plain({button(1, 0)});
   too_few.item_count = 3;
-  DialogTemplate bad_class = plain({button(1, 0), button(2, 0)});
+  Win16DialogTemplate bad_class = plain({button(1, 0), button(2, 0)});
   bad_class.items[1].class_byte = 0x86;
-  DialogTemplate cut_data = plain({button(1, 0)});
+  Win16DialogTemplate cut_data = plain({button(1, 0)});
   cut_data.items[0].data = {1, 2, 3, 4};
   std::vector<uint8_t> cut_bytes = cut_data.bytes();
   cut_bytes.resize(cut_bytes.size() - 2);
@@ -136,11 +136,11 @@ TEST_F(W16Dialog, BrokenTemplatesCreateNothingAndGiveTheScratchAreaBack) {
 }
 
 TEST_F(W16Dialog, AMenuInTheTemplateStopsTheProgram) {
-  DialogTemplate named = plain();
+  Win16DialogTemplate named = plain();
   named.menu = DialogText::of("MAIN");
-  DialogTemplate ordinal = plain();
+  Win16DialogTemplate ordinal = plain();
   ordinal.menu = DialogText::ord(7);
-  DialogTemplate ordinal_zero = plain();
+  Win16DialogTemplate ordinal_zero = plain();
   ordinal_zero.menu = DialogText::ord(0);
   load({{NeWriterId::of(1), named}, {NeWriterId::of(2), ordinal}, {NeWriterId::of(3), ordinal_zero}});
   for (uint16_t id : {1, 2}) {
@@ -154,10 +154,10 @@ TEST_F(W16Dialog, AMenuInTheTemplateStopsTheProgram) {
 
 TEST_F(W16Dialog, TheTemplateFontIsBoldAtTheRoundedPixelHeightAndReachesEveryControl) {
   log_controls();
-  std::vector<std::pair<NeWriterId, DialogTemplate>> templates;
+  std::vector<std::pair<NeWriterId, Win16DialogTemplate>> templates;
   const uint16_t points[] = {8, 9, 10, 12};
   for (uint16_t p : points) {
-    DialogTemplate t = plain({button(1, 0), button(2, 0)});
+    Win16DialogTemplate t = plain({button(1, 0), button(2, 0)});
     t.style |= kW16DsSetFont;
     t.points = p;
     t.face = DialogText::of("MS Sans Serif");
@@ -211,7 +211,7 @@ TEST_F(W16Dialog, FontsWineSansSerifServesAnEightPointTemplateFont) {
   } restore;
   if (!use_wine_system_font()) GTEST_SKIP() << "fonts-wine is not installed";
   ASSERT_EQ(AddFontResource(far_string("SSERIFE.FON")), 3);
-  DialogTemplate t = plain();
+  Win16DialogTemplate t = plain();
   t.style |= kW16DsSetFont;
   t.points = 8;
   t.face = DialogText::of("MS Sans Serif");
@@ -228,11 +228,11 @@ TEST_F(W16Dialog, FontsWineSansSerifServesAnEightPointTemplateFont) {
 
 TEST_F(W16Dialog, DialogUnitsAreTwoPixelsAndTheFrameAndParentMoveTheWindow) {
   const uint16_t parent = create("#32770", "", kWsPopup | kWsBorder | kWsVisible, 100, 50, 400, 300);
-  DialogTemplate absolute = plain();
+  Win16DialogTemplate absolute = plain();
   absolute.style |= kW16DsAbsAlign;
-  DialogTemplate child = plain();
+  Win16DialogTemplate child = plain();
   child.style = kWsChild;
-  DialogTemplate framed = plain();
+  Win16DialogTemplate framed = plain();
   framed.style |= kWsCaption | kW16DsModalFrame;
   load({{NeWriterId::of(1), plain()},
         {NeWriterId::of(2), absolute},
@@ -267,9 +267,9 @@ TEST_F(W16Dialog, DialogUnitsAreTwoPixelsAndTheFrameAndParentMoveTheWindow) {
 TEST_F(W16Dialog, TheClassAndTheControlsComeFromTheTemplateInItsOrder) {
   log_controls();
   ASSERT_NE(register_class({.name = "QORDIALOG", .window_extra = 30}), 0);
-  DialogTemplate game = plain();
+  Win16DialogTemplate game = plain();
   game.class_name = DialogText::of("QORDIALOG");
-  DialogTemplate ordinal = plain();
+  Win16DialogTemplate ordinal = plain();
   ordinal.class_name = DialogText::ord(5);
   DialogItem named;
   named.x = 5;
@@ -322,9 +322,9 @@ TEST_F(W16Dialog, TheFirstDefaultPushButtonGivesTheDefaultId) {
 
 TEST_F(W16Dialog, InitDialogAnswerDecidesTheFirstFocus) {
   log_controls();
-  DialogTemplate visible = plain({button(1, 0), button(2, kW16WsTabStop), button(3, kW16WsTabStop)});
+  Win16DialogTemplate visible = plain({button(1, 0), button(2, kW16WsTabStop), button(3, kW16WsTabStop)});
   visible.style |= kWsVisible;
-  DialogTemplate hidden = visible;
+  Win16DialogTemplate hidden = visible;
   hidden.style &= ~kWsVisible;
   load({{NeWriterId::of(1), visible}, {NeWriterId::of(2), hidden}});
 
@@ -375,7 +375,7 @@ TEST_F(W16Dialog, CreationIsLoggedTracedAndReported) {
   log_controls();
   std::vector<DialogItem> seven;
   for (uint16_t i = 0; i < 7; ++i) seven.push_back(button(static_cast<uint16_t>(10 + i), 0));
-  DialogTemplate named = plain();
+  Win16DialogTemplate named = plain();
   named.class_name = DialogText::of("#32770");
   load({{NeWriterId::of(130), plain(seven)}, {NeWriterId::of("SETUP"), named}});
   static std::vector<std::string> traces;
@@ -404,7 +404,7 @@ TEST_F(W16Dialog, CreationIsLoggedTracedAndReported) {
 TEST_F(W16Dialog, TheGameAdjustmentShrinksOnlyTheSettingsDialog) {
   ASSERT_NE(register_class({.name = "QORDIALOG", .window_extra = 30}), 0);
   auto settings = [](const char* class_name, int16_t cx) {
-    DialogTemplate t;
+    Win16DialogTemplate t;
     t.style = kWsPopup;
     t.cx = cx;
     t.cy = 120;

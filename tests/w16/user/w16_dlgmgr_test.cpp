@@ -23,8 +23,8 @@ DialogItem control(uint16_t id, uint32_t style, uint8_t class_byte = 0x80) {
   return i;
 }
 
-DialogTemplate shown(std::vector<DialogItem> items) {
-  DialogTemplate t;
+Win16DialogTemplate shown(std::vector<DialogItem> items) {
+  Win16DialogTemplate t;
   t.style = kWsPopup | kWsVisible;
   t.cx = 100;
   t.cy = 50;
@@ -47,7 +47,7 @@ class W16DlgMgr : public W16DialogTest {
   }
 
   // The dialog from template 1 and its controls by id.
-  uint16_t make(const DialogTemplate& t) {
+  uint16_t make(const Win16DialogTemplate& t) {
     load({{NeWriterId::of(1), t}});
     dialog_ = create_dialog(1);
     EXPECT_NE(dialog_, 0);
@@ -103,9 +103,9 @@ TEST_F(W16DlgMgr, DefDlgProcAnswersFromTheProcedureOrTheMessageResult) {
 TEST_F(W16DlgMgr, AGameClassWithoutRoomForTheProcedureGetsOnlyTheDefaultHandling) {
   ASSERT_NE(register_class({.name = "SMALLDLG", .window_extra = 6}), 0);
   ASSERT_NE(register_class({.name = "ROOMYDLG", .window_extra = 8}), 0);
-  DialogTemplate small = shown({});
+  Win16DialogTemplate small = shown({});
   small.class_name = DialogText::of("SMALLDLG");
-  DialogTemplate roomy = shown({});
+  Win16DialogTemplate roomy = shown({});
   roomy.class_name = DialogText::of("ROOMYDLG");
   load({{NeWriterId::of(1), small}, {NeWriterId::of(2), roomy}});
   for (uint16_t id : {1, 2}) {
@@ -322,7 +322,7 @@ TEST_F(W16DlgMgr, DisablingTheFocusMovesItToTheDefaultTheFirstTabStopOrTheDialog
 }
 
 TEST_F(W16DlgMgr, CharactersReachOnlyADialogWithoutCancel) {
-  DialogTemplate with_cancel = shown({control(2, kVisible)});
+  Win16DialogTemplate with_cancel = shown({control(2, kVisible)});
   load({{NeWriterId::of(1), shown({control(1, kVisible)})}, {NeWriterId::of(2), with_cancel}});
   const uint16_t plain = create_dialog(1);
   const uint16_t cancel = create_dialog(2);
@@ -364,7 +364,7 @@ TEST_F(W16DlgMgr, EraseBackgroundFillsWithTheDialogsBrush) {
 TEST_F(W16DlgMgr, EraseBackgroundWithoutABrushErasesNothing) {
   // A game dialog class whose procedure answers WM_CTLCOLOR with 0 and leaves erasing to DefDlgProc.
   ASSERT_NE(register_class({.name = "PLAINDLG", .window_extra = 30}), 0);
-  DialogTemplate t = shown({});
+  Win16DialogTemplate t = shown({});
   t.class_name = DialogText::of("PLAINDLG");
   make(t);
   user_doubles().any = [](const LoggedMessage& m) -> std::optional<uint32_t> {

@@ -9,6 +9,7 @@
 #include "present/core_services.h"
 #include "present/diag/core_tick_stats.h"
 #include "present/diag/present_trace.h"
+#include "present/diag/input_latency.h"
 #include "present/diag/speed_log.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
@@ -105,5 +106,12 @@ void present_install_routines() {
       .present_w16_screen = w16_present_screen,
       .choose_kind = pres_choose_kind,
       .kind_in_force = pres_kind_in_force,
+      .speed_log_on = speed_log_on,
+      .speed_log_sample = speed_log_sample,
+      .speed_log_poll_mark = speed_log_poll_mark,
+      .speed_log_add_wait = speed_log_add_wait,
+      .speed_log_input_dropped = speed_log_input_dropped,
+      .speed_log_input_begin = speed_log_input_begin,
+      .modern_draws = [] { return modern_routines.compose_is_on(); },
   };
 }

@@ -14,6 +14,7 @@
 
 #include "host/host_api.h"
 #include "host/host_dump.h"
+#include "host/host_native_menu.h"
 #include "host/host_ring.h"
 #include "host/host_shell_state.h"
 #include "host/host_theme.h"
@@ -331,6 +332,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       }
       return 0;
     }
+    case WM_TIMER:
+      if (host_native_menu_timer(wparam)) return 0;
+      break;
     default:
       break;
   }
@@ -417,6 +421,7 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_ring_install();
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
+  host_ring_ops().after_pump = [] { host_title_bar_refresh(host_window_handle()); };
   if (show) {
     const bool maximised = use_saved && w.saved_maximised && !w.fullscreen;
     ShowWindow(w.window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);

@@ -19,6 +19,7 @@ struct RingStamps {
   uint64_t received;  // estimate of when the system got it
   uint64_t age;       // microseconds it waited in the system's queue; all ones when negative
   uint64_t origin;    // the host clock's pause total then
+  bool stamped;       // false when the log was shut at the push: the others are stale
 };
 
 struct Ring {
@@ -52,6 +53,7 @@ void stamp(RingStamps& s) {
   s.received = age >= 0 && age < 1'000'000 && static_cast<uint64_t>(age) < now ? now - static_cast<uint64_t>(age) : now;
   s.age = age >= 0 ? static_cast<uint64_t>(age) : ~0ull;
   s.origin = host_clock_origin();
+  s.stamped = true;
 }
 
 // The ring's oldest event; a press the game takes while the speed log is open starts its latency.
@@ -60,7 +62,7 @@ int32_t take_followed(InputEvent* out) {
   const RingStamps s = g_ring.stamps[g_ring.read];
   const int32_t taken = host_event_ring_take(out);
   const uint8_t kind = press_kind(out->kind);
-  if (kind != 0 && present_routines.speed_log_on()) {
+  if (kind != 0 && s.stamped && present_routines.speed_log_on()) {
     present_routines.speed_log_input_begin(kind, s.received, s.queued, host_clock_us(), static_cast<int64_t>(s.age),
                                            s.origin);
   }
@@ -132,7 +134,11 @@ void host_event_ring_push(const InputEvent& event) {
     return;
   }
   g_ring.slots[g_ring.write] = event;
-  if (logged) stamp(g_ring.stamps[g_ring.write]);
+  if (logged) {
+    stamp(g_ring.stamps[g_ring.write]);
+  } else {
+    g_ring.stamps[g_ring.write].stamped = false;
+  }
   g_ring.write = next;
 }
 

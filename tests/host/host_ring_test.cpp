@@ -368,6 +368,12 @@ TEST(HostRing, PressesTakenCarryTheRingsStamps) {
   host_event_ring_push(numbered(2));
   ASSERT_EQ(host_event_ring_pop(&e), 1);
   EXPECT_TRUE(scene.speed_calls.empty());
+  // Pushed while shut, taken once open: no stamps to start it with (slot 0's are the first case's).
+  host_event_ring_reset();
+  host_event_ring_push(numbered(3));
+  scene.speed_log = true;
+  ASSERT_EQ(host_event_ring_pop(&e), 1);
+  EXPECT_TRUE(starting(scene.speed_calls, "begin").empty());
 }
 
 // A full ring tells the speed log of the key and button downs it refuses, with the time.

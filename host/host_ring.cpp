@@ -6,20 +6,70 @@
 
 #include "host/host_api.h"
 #include "host/host_file_dialog.h"
+#include "host/host_native_menu.h"
 #include "host/host_pace.h"
 #include "host/host_translate.h"
+#include "host/host_window.h"
 #include "host/host_window_choice.h"
 #include "present/present_routines.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
+// What the speed log follows a press by, kept beside its event while the log is open.
+struct RingStamps {
+  uint64_t queued;    // host clock when the ring took it
+  uint64_t received;  // estimate of when the system got it
+  uint64_t age;       // microseconds it waited in the system's queue; all ones when negative
+  uint64_t origin;    // the host clock's pause total then
+  bool stamped;       // false when the log was shut at the push: the others are stale
+};
+
 struct Ring {
   InputEvent slots[kHostRingSlots];
+  RingStamps stamps[kHostRingSlots];
   int32_t read = 0;
   int32_t write = 0;
   uint32_t drops = 0;
 };
 Ring g_ring;
+
+// The pump's sample for the speed log goes out at most once a second.
+struct PumpSample {
+  bool taken = false;
+  uint64_t at = 0;
+};
+PumpSample g_sample;
+
+// The speed log's kind of a press: 1 a key, 2 a button; 0 for what it does not follow.
+uint8_t press_kind(uint8_t event_kind) {
+  if (event_kind == kInputKeyDown) return 1;
+  if (event_kind == kInputLeftDown || event_kind == kInputRightDown) return 2;
+  return 0;
+}
+
+void stamp(RingStamps& s) {
+  const uint64_t now = host_clock_us();
+  const int64_t age = host_ring_ops().message_age_us();
+  s.queued = now;
+  // A message older than a second says more about a stalled queue than about the press.
+  s.received = age >= 0 && age < 1'000'000 && static_cast<uint64_t>(age) < now ? now - static_cast<uint64_t>(age) : now;
+  s.age = age >= 0 ? static_cast<uint64_t>(age) : ~0ull;
+  s.origin = host_clock_origin();
+  s.stamped = true;
+}
+
+// The ring's oldest event; a press the game takes while the speed log is open starts its latency.
+int32_t take_followed(InputEvent* out) {
+  if (g_ring.read == g_ring.write) return 0;
+  const RingStamps s = g_ring.stamps[g_ring.read];
+  const int32_t taken = host_event_ring_take(out);
+  const uint8_t kind = press_kind(out->kind);
+  if (kind != 0 && s.stamped && present_routines.speed_log_on()) {
+    present_routines.speed_log_input_begin(kind, s.received, s.queued, host_clock_us(), static_cast<int64_t>(s.age),
+                                           s.origin);
+  }
+  return taken;
+}
 
 void take_capture(int32_t request) {
   if (request == 1 || request == 2) host_ring_ops().capture(request);
@@ -63,11 +113,19 @@ SideList g_side;
 
 void host_event_ring_push(const InputEvent& event) {
   const int32_t next = (g_ring.write + 1) % kHostRingSlots;
+  const bool logged = present_routines.speed_log_on() != 0;
   if (next == g_ring.read) {
     if (g_ring.drops++ == 0) host_log("host input dropped: the event ring is full");
+    const uint8_t kind = press_kind(event.kind);
+    if (logged && kind != 0) present_routines.speed_log_input_dropped(kind, host_clock_us());
     return;
   }
   g_ring.slots[g_ring.write] = event;
+  if (logged) {
+    stamp(g_ring.stamps[g_ring.write]);
+  } else {
+    g_ring.stamps[g_ring.write].stamped = false;
+  }
   g_ring.write = next;
 }
 
@@ -85,6 +143,7 @@ void host_event_ring_reset() {
   g_ring.read = 0;
   g_ring.write = 0;
   g_ring.drops = 0;
+  g_sample = PumpSample{};
 }
 
 void host_deliver_input(const InputBatch* batch) {
@@ -96,7 +155,7 @@ void host_deliver_input(const InputBatch* batch) {
 int32_t host_event_ring_pop(InputEvent* out) {
   pump_host_messages();
   host_window_choice_upkeep();
-  return host_event_ring_take(out);
+  return take_followed(out);
 }
 
 void host_pace_wait(uint64_t target_us) {
@@ -104,6 +163,11 @@ void host_pace_wait(uint64_t target_us) {
     const uint64_t now = host_clock_us();
     if (now + 500 >= target_us || host_event_ring_count() > 0 || host_clock_paused()) return;
     host_ring_ops().wait(target_us - now);
+    if (present_routines.speed_log_on()) {
+      const uint64_t after = host_clock_us();
+      present_routines.speed_log_add_wait(after > now ? after - now : 0);
+      present_routines.speed_log_poll_mark(after, 1);
+    }
     pump_host_messages();
   }
 }
@@ -117,7 +181,21 @@ void host_exit_request_least(int32_t) {
   if (host_modal_depth() == 0) host_exit(0);
 }
 
-void pump_host_messages() { host_ring_ops().pump(); }
+void pump_host_messages() {
+  if (present_routines.speed_log_on()) {
+    const uint64_t now = host_clock_us();
+    present_routines.speed_log_poll_mark(now, 0);
+    if (!g_sample.taken || now > g_sample.at + 999'999) {
+      g_sample.taken = true;
+      g_sample.at = now;
+      present_routines.speed_log_sample(now, host_ring_ops().thread_cpu_us(), host_back_buffer.width,
+                                        host_back_buffer.height);
+    }
+  }
+  // The system's menu loop takes the queue itself: input taken here would never reach the menu.
+  if (host_native_menu_open()) return;
+  host_ring_ops().pump();
+}
 uint64_t host_qpc_us() { return host_ring_ops().qpc_us(); }
 
 int32_t host_file_screen_loop(int32_t mode, char* name_out) {
@@ -144,8 +222,9 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
     }
     pump_host_messages();
     host_window_choice_upkeep();
-    if (!host_event_ring_take(&e)) {
+    if (!take_followed(&e)) {
       host_ring_ops().wait_ms(16);
+      if (present_routines.speed_log_on()) present_routines.speed_log_poll_mark(host_clock_us(), 1);
       continue;
     }
     if (e.kind == kInputClose) {

@@ -60,6 +60,10 @@ struct HostRingOps {
   void (*refresh_system_menu)();
   // The window's upkeep once the pump found the queue empty (cursor, title-bar colours).
   void (*after_pump)();
+  // For the speed log: the main thread's processor time (kernel and user), and how long ago the
+  // system queued the message being handled (for a key-down the pump hands over, that key-down).
+  uint64_t (*thread_cpu_us)();
+  int64_t (*message_age_us)();
 };
 const HostRingOps& host_ring_ops_default();
 // STAND-IN(host): the exit confirmation of the system menu replaces it; until then an exit

@@ -3,6 +3,7 @@
 #include "host/host_theme.h"
 
 #include "host/host_window.h"
+#include "present/present_routines.h"
 
 namespace {
 
@@ -15,7 +16,17 @@ struct ThemeState {
   HostThemeVoid flush_menus = nullptr;
   uint32_t system_dark = 0;
   int32_t modern_look = 0;
+  // What the title bar shows of the Modern look: -1 nothing applied yet to title_window.
+  void* title_window = nullptr;
+  int32_t title_look = -1;
 };
+
+// The desktop window manager's colour attributes and the value that gives the system's own.
+constexpr uint32_t kBorderColour = 34;
+constexpr uint32_t kCaptionColour = 35;
+constexpr uint32_t kCaptionTextColour = 36;
+constexpr uint32_t kDefaultColour = 0xFFFFFFFFu;
+constexpr uint32_t colour(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
 ThemeState& theme() {
   static ThemeState state;
@@ -50,6 +61,28 @@ void host_theme_unbind() {
   const int32_t modern = theme().modern_look;
   theme() = ThemeState{};
   theme().modern_look = modern;
+}
+
+void host_title_bar_refresh(void* window) {
+  if (window == nullptr) return;
+  ThemeState& t = theme();
+  if (window != t.title_window) {
+    t.title_window = window;
+    t.title_look = -1;
+  }
+  const int32_t look = present_routines.modern_draws() != 0 && present_routines.active_kind() == 0 ? 1 : 0;
+  if (look == t.title_look || (t.title_look < 0 && look == 0)) return;
+  t.title_look = look;
+  t.modern_look = look;
+  host_theme_init();
+  host_dark_title(window, look != 0 || t.system_dark != 0 ? 1 : 0);
+  if (t.build >= 22000) {
+    const HostThemeOps& ops = host_theme_ops();
+    ops.set_window_attribute(window, kCaptionColour, look != 0 ? colour(13, 16, 18) : kDefaultColour);
+    ops.set_window_attribute(window, kBorderColour, look != 0 ? colour(200, 166, 105) : kDefaultColour);
+    ops.set_window_attribute(window, kCaptionTextColour, look != 0 ? colour(244, 237, 217) : kDefaultColour);
+  }
+  host_theme_ops().frame_changed(window);
 }
 
 uint32_t host_windows_build() {

@@ -18,7 +18,7 @@ struct HostThemeOps {
   HostThemeAny (*theme_ordinal)(uint16_t ordinal);
   // The current user's "AppsUseLightTheme" value: 1 with it, 0 when missing or unreadable.
   int32_t (*apps_use_light_theme)(uint32_t* value);
-  // The desktop window manager's 32-bit window attribute.
+  // The desktop window manager's 32-bit window attribute (a flag or a colour 0x00BBGGRR).
   void (*set_window_attribute)(void* window, uint32_t attribute, uint32_t value);
   // Makes the window re-evaluate its frame without moving, sizing, reordering or activating it.
   void (*frame_changed)(void* window);
@@ -48,5 +48,9 @@ uint32_t host_dark_title_attribute(uint32_t build);
 // The Modern look: while it is shown the host window's title bar is dark.
 void host_set_modern_look(int32_t on);
 int32_t host_modern_look();
+// The host window's title bar after a pump pass: dark, and on build 22000 or later in the Modern
+// colours, while the Modern compositor draws over the windows style; back to the system's
+// colours when that ends. Only a change is applied; a new window starts with nothing applied.
+void host_title_bar_refresh(void* window);
 // 1 when a settings-change notification names the colour set.
 int32_t host_is_colour_set_change(const char16_t* text);

@@ -9,6 +9,7 @@
 #include "present/core_services.h"
 #include "present/diag/core_tick_stats.h"
 #include "present/diag/present_trace.h"
+#include "present/diag/input_latency.h"
 #include "present/diag/speed_log.h"
 #include "present/pres_advance.h"
 #include "present/pres_controller.h"
@@ -117,5 +118,12 @@ void present_install_routines() {
       .hold_game = pres_hold_game,
       .hold_game_end = pres_hold_game_end,
       .w16_relayout_needed = w16_native_relayout_needed,
+      .speed_log_on = speed_log_on,
+      .speed_log_sample = speed_log_sample,
+      .speed_log_poll_mark = speed_log_poll_mark,
+      .speed_log_add_wait = speed_log_add_wait,
+      .speed_log_input_dropped = speed_log_input_dropped,
+      .speed_log_input_begin = speed_log_input_begin,
+      .modern_draws = [] { return modern_routines.compose_is_on(); },
   };
 }

@@ -94,6 +94,11 @@ inline int32_t present_unset_setting(int32_t value) { return value; }
 inline void present_unset_flag(int32_t) {}
 inline int32_t present_unset_hold(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
 inline int32_t present_unset_relayout(int32_t, int32_t) { return 0; }
+inline void present_unset_speed_sample(uint64_t, uint64_t, int32_t, int32_t) {}
+inline void present_unset_speed_poll_mark(uint64_t, int32_t) {}
+inline void present_unset_speed_add_wait(uint64_t) {}
+inline void present_unset_input_dropped(uint8_t, uint64_t) {}
+inline void present_unset_input_begin(uint8_t, uint64_t, uint64_t, uint64_t, int64_t, uint64_t) {}
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -269,6 +274,26 @@ struct PresentRoutines {
   // 1 a name was chosen (13 bytes into name), -1 cancelled or closed, 0 go on.
   int32_t (*startup_feed)(const InputEvent* event, char* name) = present_unset_startup_feed;
   void (*startup_end)() = present_unset_nothing;
+
+  // ---- the speed log's stamps from the host's pump, event ring and pacing (host-clock times)
+  // 1 while the log is open: the host reads its clock for the log only then.
+  int32_t (*speed_log_on)() = present_unset_zero;
+  // The pump's once-a-second sample: the main thread's processor time and the back buffer's size.
+  void (*speed_log_sample)(uint64_t now_us, uint64_t cpu_us, int32_t width, int32_t height) =
+      present_unset_speed_sample;
+  // A look at the input queue; waited marks the end of a wait, which is no gap.
+  void (*speed_log_poll_mark)(uint64_t now_us, int32_t waited) = present_unset_speed_poll_mark;
+  void (*speed_log_add_wait)(uint64_t waited_us) = present_unset_speed_add_wait;
+  // A key (1) or button (2) down the full ring refused, and one the game took with the ring's
+  // stamps: when the system got it, when the ring took it, now, its age (-1 unknown) and the pause
+  // total when the ring took it.
+  void (*speed_log_input_dropped)(uint8_t kind, uint64_t now_us) = present_unset_input_dropped;
+  void (*speed_log_input_begin)(uint8_t kind, uint64_t press_us, uint64_t push_us, uint64_t take_us,
+                                int64_t queue_delay_us, uint64_t paused_at_push_us) = present_unset_input_begin;
+
+  // ---- the host window's title bar
+  // 1 while the Modern compositor draws over the windows style.
+  int32_t (*modern_draws)() = present_unset_zero;
 };
 
 inline PresentRoutines present_routines;  // the table in force

@@ -1,10 +1,12 @@
 // w16's bodies for what the machine and the runtime call of it, installed in one place.
 #include "w16/w16_routines.h"
 
+#include "host/host_native_menu.h"
 #include "machine/runtime/rt_call.h"
 #include "w16/gdi/w16_tags.h"
 #include "w16/kernel/w16_dos.h"
 #include "w16/kernel/w16_platform.h"
+#include "w16/user/w16_native_menu.h"
 #include "w16/w16_adapters.h"
 
 namespace {
@@ -45,4 +47,6 @@ void w16_install_routines() {
       .drop_block_tags = [](uint16_t first) { w16_drop_chrome_tags(first); },
       .clear_all_tags = w16_clear_chrome_tags,
   };
+  // What the host runs while its system menu shows the game's menu bar.
+  host_native_menu_routines = HostNativeMenuRoutines{.keep_alive_step = w16_menu_loop_step};
 }

@@ -1,5 +1,7 @@
 // The native test build has no window system: nothing to pump, no capture, no window services;
 // the waits sleep and the counter is the host platform's.
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -13,6 +15,13 @@ void sleep_us(uint64_t us) { std::this_thread::sleep_for(std::chrono::microsecon
 void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 uint64_t counter_us() { return host_platform().counter_us(); }
 void no_capture(int32_t) {}
+uint64_t thread_cpu_us() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+// No system queue: every event is handled as it is made.
+int64_t no_age() { return 0; }
 
 int32_t no_key(HostQueuedKey*) { return 0; }
 uint32_t no_time() { return 0; }
@@ -31,6 +40,8 @@ const HostRingOps& host_ring_ops_default() {
       .exit_request = host_exit_request_least,
       .refresh_system_menu = nothing,
       .after_pump = nothing,
+      .thread_cpu_us = thread_cpu_us,
+      .message_age_us = no_age,
   };
   return ops;
 }

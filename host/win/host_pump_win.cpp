@@ -19,6 +19,14 @@ constexpr DWORD kWakeMask = QS_ALLINPUT
 #endif
     ;
 
+// The key-down the pump hands to the translator: its character look-ahead takes further
+// messages, after which the system's "current message" is no longer the key-down.
+struct KeyDownTime {
+  bool set = false;
+  DWORD time = 0;
+};
+KeyDownTime g_key_down_time;
+
 void pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -32,7 +40,9 @@ void pump() {
     // the default window procedure and open the system menu on Alt or F10.
     if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.hwnd != nullptr &&
         msg.hwnd == host_hwnd()) {
+      g_key_down_time = KeyDownTime{true, msg.time};
       host_key_down(msg.message, msg.wParam, msg.lParam);
+      g_key_down_time = KeyDownTime{};
       continue;
     }
     DispatchMessageW(&msg);
@@ -94,6 +104,21 @@ void capture(int32_t request) {
   }
 }
 
+uint64_t thread_cpu_us() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  const auto units = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return (units(kernel) + units(user)) / 10;  // 100 ns units
+}
+
+int64_t message_age_us() {
+  const DWORD time = g_key_down_time.set ? g_key_down_time.time : static_cast<DWORD>(GetMessageTime());
+  // Both are the millisecond tick count, which wraps: the difference is read signed.
+  return static_cast<int64_t>(static_cast<int32_t>(GetTickCount() - time)) * 1000;
+}
+
 void nothing() {}
 }  // namespace
 
@@ -108,6 +133,8 @@ const HostRingOps& host_ring_ops_default() {
       .exit_request = host_exit_request_least,
       .refresh_system_menu = nothing,
       .after_pump = nothing,
+      .thread_cpu_us = thread_cpu_us,
+      .message_age_us = message_age_us,
   };
   return ops;
 }

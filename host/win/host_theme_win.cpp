@@ -38,9 +38,10 @@ int32_t apps_use_light_theme(uint32_t* value) {
   return 1;
 }
 
+// The flags are BOOLs and the colours COLORREFs: both 32 bits, passed as they are.
 void set_window_attribute(void* window, uint32_t attribute, uint32_t value) {
-  const BOOL flag = value != 0 ? TRUE : FALSE;
-  DwmSetWindowAttribute(static_cast<HWND>(window), attribute, &flag, sizeof flag);
+  const DWORD data = value;
+  DwmSetWindowAttribute(static_cast<HWND>(window), attribute, &data, sizeof data);
 }
 
 void frame_changed(void* window) {

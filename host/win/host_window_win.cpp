@@ -16,6 +16,7 @@
 #include "host/host_dump.h"
 #include "host/host_glyph.h"
 #include "host/host_interface.h"
+#include "host/host_native_menu.h"
 #include "host/host_ring.h"
 #include "host/host_sfx.h"
 #include "host/host_shell_state.h"
@@ -328,6 +329,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       }
       return 0;
     }
+    case WM_TIMER:
+      if (host_native_menu_timer(wparam)) return 0;
+      break;
     default:
       break;
   }
@@ -417,6 +421,7 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_shell_ops.repaint = [] { InvalidateRect(win().window, nullptr, FALSE); };
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
+  host_ring_ops().after_pump = [] { host_title_bar_refresh(host_window_handle()); };
   if (show) {
     const bool maximised = use_saved && w.saved_maximised && !w.fullscreen;
     ShowWindow(w.window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);

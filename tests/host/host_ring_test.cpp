@@ -10,6 +10,7 @@
 #include "host/host_pace.h"
 #include "host/host_ring.h"
 #include "host/host_translate.h"
+#include "host/host_window.h"
 #include "support/host_double.h"
 #include "support/host_input_double.h"
 #include "support/host_input_scene.h"
@@ -23,6 +24,16 @@ std::vector<uint16_t> drain_vks() {
   while (host_event_ring_take(&e)) out.push_back(e.kind == kInputClose ? 9999 : e.vk);
   return out;
 }
+
+std::vector<std::string> starting(const std::vector<std::string>& calls, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  }
+  return out;
+}
+
+std::string u(uint64_t v) { return std::to_string(v); }
 
 int32_t lines_with(const HostDouble& host, const char* text) {
   int32_t n = 0;
@@ -309,4 +320,128 @@ TEST(HostRing, EverySaveRunsTheRegisteredRoutineOnce) {
     host_set_window_exists(false);
     EXPECT_EQ(scene.calls, c.calls) << c.name;
   }
+}
+
+// While the speed log is open each event keeps its stamps from the ring's push: the press as the
+// system got it (the age under a second and under the push time taken off), the push, the age
+// (-1 when negative) and the pause total; key, left and right downs the game takes start their
+// latency with them, other events do not, and nothing is stamped or started while the log is shut.
+TEST(HostRing, PressesTakenCarryTheRingsStamps) {
+  HostDouble host;
+  HostInputScene scene;
+  scene.speed_log = true;
+  host.counter_us += 5'000'000;  // later than every age below
+  host_pause();
+  host.counter_us += 7000;
+  host_resume();
+  const uint64_t origin = host_clock_origin();
+  const uint64_t t0 = host_clock_us();
+  const uint64_t take = t0 + 250;
+  struct Case {
+    InputEvent event;
+    int64_t age;
+    std::string begin;  // empty: not followed
+  };
+  const Case cases[] = {
+      {numbered(1), 3000, "begin 1 " + u(t0 - 3000) + " " + u(t0) + " " + u(take) + " 3000 " + u(origin)},
+      {input_key(kInputKeyUp, 1, 0), 3000, ""},
+      {input_mouse(kInputLeftDown, 5, 5), -5000, "begin 2 " + u(t0) + " " + u(t0) + " " + u(take) + " -1 " + u(origin)},
+      {input_mouse(kInputRightDown, 5, 5), 1'500'000,
+       "begin 2 " + u(t0) + " " + u(t0) + " " + u(take) + " 1500000 " + u(origin)},
+      {input_mouse(kInputRightDown, 5, 5), 999'999,
+       "begin 2 " + u(t0 - 999'999) + " " + u(t0) + " " + u(take) + " 999999 " + u(origin)},
+      {input_mouse(kInputLeftUp, 5, 5), 10, ""},
+      {input_char('a'), 10, ""},
+  };
+  for (const Case& c : cases) {
+    scene.message_age_us = c.age;
+    host_event_ring_push(c.event);
+  }
+  host.counter_us += 250;
+  InputEvent e;
+  for (const Case& c : cases) {
+    scene.speed_calls.clear();
+    ASSERT_EQ(host_event_ring_pop(&e), 1);
+    EXPECT_EQ(e.kind, c.event.kind);
+    const std::vector<std::string> begins = starting(scene.speed_calls, "begin");
+    EXPECT_EQ(begins, c.begin.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.begin}) << c.age;
+  }
+
+  scene.speed_log = false;
+  scene.speed_calls.clear();
+  host_event_ring_push(numbered(2));
+  ASSERT_EQ(host_event_ring_pop(&e), 1);
+  EXPECT_TRUE(scene.speed_calls.empty());
+  // Pushed while shut, taken once open: no stamps to start it with (slot 0's are the first case's).
+  host_event_ring_reset();
+  host_event_ring_push(numbered(3));
+  scene.speed_log = true;
+  ASSERT_EQ(host_event_ring_pop(&e), 1);
+  EXPECT_TRUE(starting(scene.speed_calls, "begin").empty());
+}
+
+// A full ring tells the speed log of the key and button downs it refuses, with the time.
+TEST(HostRing, RefusedPressesAreLoggedAsDropped) {
+  HostDouble host;
+  HostInputScene scene;
+  for (uint16_t i = 0; i < 1023; ++i) host_event_ring_push(numbered(i));
+  scene.speed_log = true;
+  const uint64_t now = host_clock_us();
+  host_event_ring_push(numbered(1));
+  host_event_ring_push(input_key(kInputKeyUp, 1, 0));
+  host_event_ring_push(input_mouse(kInputRightDown, 1, 1));
+  host_event_ring_push(input_mouse(kInputMouseMove, 1, 1));
+  EXPECT_EQ(scene.speed_calls, (std::vector<std::string>{"dropped 1 " + u(now), "dropped 2 " + u(now)}));
+  EXPECT_EQ(host_event_ring_drops(), 4u);
+}
+
+// Each pump pass marks a look at the queue and, the first time and then once more than 999,999 us
+// passed, samples the thread's processor time and the back buffer's size; the pacing wait adds
+// what it waited (0 when the clock stood) and marks its end as a wait; so does the saved-game
+// screen's 16 ms wait.
+TEST(HostRing, PumpPacingAndScreenLoopMarkTheirLooks) {
+  HostDouble host;
+  HostInputScene scene;
+  const HostBackBuffer saved = host_back_buffer;
+  host_back_buffer.width = 800;
+  host_back_buffer.height = 600;
+  scene.thread_cpu_us = 4321;
+  pump_host_messages();
+  EXPECT_TRUE(scene.speed_calls.empty()) << "shut: nothing";
+  scene.speed_log = true;
+  const uint64_t t0 = host_clock_us();
+  pump_host_messages();
+  host.counter_us += 999'999;
+  pump_host_messages();
+  host.counter_us += 1;
+  pump_host_messages();
+  EXPECT_EQ(scene.speed_calls,
+            (std::vector<std::string>{"poll " + u(t0) + " 0", "sample " + u(t0) + " 4321 800 600",
+                                      "poll " + u(t0 + 999'999) + " 0", "poll " + u(t0 + 1'000'000) + " 0",
+                                      "sample " + u(t0 + 1'000'000) + " 4321 800 600"}));
+
+  scene.speed_calls.clear();
+  int32_t waits = 0;
+  scene.on_wait = [&host, &waits](uint64_t) { host.counter_us += waits++ == 0 ? 0 : 3000; };
+  const uint64_t t1 = host_clock_us();
+  host_pace_wait(t1 + 5000);
+  EXPECT_EQ(scene.speed_calls,
+            (std::vector<std::string>{"wait 0", "poll " + u(t1) + " 1", "poll " + u(t1) + " 0", "wait 3000",
+                                      "poll " + u(t1 + 3000) + " 1", "poll " + u(t1 + 3000) + " 0", "wait 3000",
+                                      "poll " + u(t1 + 6000) + " 1", "poll " + u(t1 + 6000) + " 0"}));
+
+  scene.speed_calls.clear();
+  scene.start_answer = 5;
+  int32_t round = 0;
+  scene.on_pump = [&round] {
+    ++round;
+    if (round == 2) host_event_ring_push(numbered(3));
+    if (round == 3) host_event_ring_push(input_key(kInputClose, 0, 0));
+  };
+  char name[13];
+  EXPECT_EQ(host_file_screen_loop(0, name), 0);
+  const uint64_t t2 = host_clock_us();
+  EXPECT_EQ(starting(scene.speed_calls, "poll " + u(t2) + " 1").size(), 1u) << "round 1's wait";
+  EXPECT_EQ(starting(scene.speed_calls, "begin 1 ").size(), 1u) << "the key the screen took";
+  host_back_buffer = saved;
 }

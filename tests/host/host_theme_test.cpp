@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_theme.h"
+#include "present/present_routines.h"
 
 namespace {
 
@@ -137,6 +138,67 @@ TEST_F(HostThemeTest, BindingIsTriedOnce) {
   system_.build = 19041;
   EXPECT_EQ(host_windows_build(), 17000u);
   EXPECT_EQ(host_theme_routines_bound(), 0);
+}
+
+// After each pump pass the title bar follows the Modern look (the compositor drawing over the
+// windows style): a change only, never at first while it is off; dark with it or with a dark
+// system, and in the Modern colours from build 22000 on, the system's own (all ones) after it.
+struct LookStep {
+  int32_t draws, kind;
+};
+int32_t g_draws = 0;
+int32_t g_kind = 0;
+
+TEST_F(HostThemeTest, TitleBarFollowsTheModernLookByChanges) {
+  const std::vector<std::string> on22 = {"allow 1", "attribute 20=1", "attribute 35=1183757", "attribute 34=6923976",
+                                         "attribute 36=14282228", "frame"};
+  const std::vector<std::string> off22 = {"allow 0", "attribute 20=0", "attribute 35=4294967295",
+                                          "attribute 34=4294967295", "attribute 36=4294967295", "frame"};
+  struct Case {
+    const char* name;
+    uint32_t build;
+    bool system_dark;
+    std::vector<LookStep> steps;
+    std::vector<std::vector<std::string>> calls;  // per step
+  };
+  const Case cases[] = {
+      {"off at first: nothing", 22000, false, {{0, 0}, {1, 1}}, {{}, {}}},
+      {"on, again, off", 22000, false, {{1, 0}, {1, 0}, {0, 0}}, {on22, {}, off22}},
+      {"another style ends it", 22000, false, {{1, 0}, {1, 3}}, {on22, off22}},
+      {"dark system keeps it dark",
+       22000,
+       true,
+       {{1, 0}, {0, 0}},
+       {on22,
+        {"allow 1", "attribute 20=1", "attribute 35=4294967295", "attribute 34=4294967295", "attribute 36=4294967295",
+         "frame"}}},
+      {"no colours before 22000", 21999, false, {{1, 0}, {0, 0}}, {{"allow 1", "attribute 20=1", "frame"},
+                                                                  {"allow 0", "attribute 20=0", "frame"}}},
+  };
+  present_routines.modern_draws = [] { return g_draws; };
+  present_routines.active_kind = [] { return g_kind; };
+  for (const Case& c : cases) {
+    system_.build = c.build;
+    system_.light = c.system_dark ? 0 : 1;
+    host_theme_unbind();
+    host_system_dark();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      g_draws = c.steps[i].draws;
+      g_kind = c.steps[i].kind;
+      system_.calls.clear();
+      host_title_bar_refresh(&window_);
+      EXPECT_EQ(system_.calls, c.calls[i]) << c.name << " step " << i;
+    }
+  }
+  // A new window starts with nothing applied: the look in force is applied to it.
+  int other = 0;
+  g_draws = 1;
+  g_kind = 0;
+  system_.calls.clear();
+  host_title_bar_refresh(&other);
+  EXPECT_EQ(system_.calls.size(), 3u) << "no colours on build 21999";
+  EXPECT_EQ(host_modern_look(), 1) << "a colour-set change keeps the title dark";
+  present_routines = PresentRoutines{};
 }
 
 TEST(HostTheme, ColourSetChangeIsTheWholeNameInAnyCase) {

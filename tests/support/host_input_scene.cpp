@@ -1,6 +1,7 @@
 // The recorder behind host_input_scene.h.
 #include "support/host_input_scene.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "present/present_routines.h"
@@ -30,6 +31,16 @@ int32_t client_to_game_part(int32_t x, int32_t y, int32_t, int32_t* gx, int32_t*
   *gy = sy < 0 ? 0 : sy >= s().picture_h ? s().picture_h - 1 : sy;
   if (part != nullptr) *part = 0;
   return sx >= 0 && sx < s().picture_w && sy >= 0 && sy < s().picture_h ? 1 : 0;
+}
+
+void speed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void speed(const char* fmt, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  s().speed_calls.emplace_back(text);
 }
 
 void scene_mapper(int32_t, int32_t, HostMapperResult* out) { *out = s().mapper; }
@@ -105,6 +116,23 @@ const PresentRoutines kPresent = [] {
     return s().feed(*e, name);
   };
   r.startup_end = [] { note("end"); };
+  r.speed_log_on = [] { return s().speed_log ? 1 : 0; };
+  r.speed_log_sample = [](uint64_t now, uint64_t cpu, int32_t w, int32_t h) {
+    speed("sample %llu %llu %d %d", static_cast<unsigned long long>(now), static_cast<unsigned long long>(cpu), w, h);
+  };
+  r.speed_log_poll_mark = [](uint64_t now, int32_t waited) {
+    speed("poll %llu %d", static_cast<unsigned long long>(now), waited);
+  };
+  r.speed_log_add_wait = [](uint64_t us) { speed("wait %llu", static_cast<unsigned long long>(us)); };
+  r.speed_log_input_dropped = [](uint8_t kind, uint64_t now) {
+    speed("dropped %d %llu", kind, static_cast<unsigned long long>(now));
+  };
+  r.speed_log_input_begin = [](uint8_t kind, uint64_t press, uint64_t push, uint64_t take, int64_t delay,
+                               uint64_t origin) {
+    speed("begin %d %llu %llu %llu %lld %llu", kind, static_cast<unsigned long long>(press),
+          static_cast<unsigned long long>(push), static_cast<unsigned long long>(take), static_cast<long long>(delay),
+          static_cast<unsigned long long>(origin));
+  };
   return r;
 }();
 }  // namespace
@@ -132,6 +160,8 @@ HostInputScene::HostInputScene() {
   host_ring_ops().toggle_full_screen = [] { note("toggle"); };
   host_ring_ops().exit_request = [](int32_t kind) { note("exit %lld", kind); };
   host_ring_ops().refresh_system_menu = [] { note("refresh"); };
+  host_ring_ops().thread_cpu_us = [] { return s().thread_cpu_us; };
+  host_ring_ops().message_age_us = [] { return s().message_age_us; };
   host_translate_ops() = HostTranslateOps{
       .peek_key =
           [](HostQueuedKey* out) {

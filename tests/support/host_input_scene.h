@@ -63,6 +63,13 @@ class HostInputScene {
   uint32_t message_time = 0;
   uint8_t keys_down[256] = {};                   // what the system reports as down
   int32_t next_char = -1;                        // take_char's answer
+  int64_t message_age_us = 0;                    // the age of the message being handled
+  uint64_t thread_cpu_us = 0;
+
+  // ---- the speed log: open while speed_log is set; its stamps as "poll 123 0", "sample now cpu
+  // w h", "wait 40", "dropped 1 now", "begin kind press push take delay origin"
+  bool speed_log = false;
+  std::vector<std::string> speed_calls;
 
   static HostInputScene* current();
 };

@@ -4,6 +4,8 @@
 // missing file would, so the emulated DOS answers with its own error codes.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline int32_t host_files_unset_open(const char*, int32_t, int32_t, int32_t) { return -1; }
 inline int32_t host_files_unset_read(int32_t, void*, uint32_t) { return -1; }
@@ -73,8 +75,8 @@ struct HostFileEntry {
   uint64_t write_time;  // UTC FILETIME; 0 when unknown
 };
 
-// Fills host_file_routines with the services below (the dialog and the replace question keep
-// their slots' bodies) and the DOS data source's table.
+// Fills host_file_routines with the services below, the file dialog and the replace question
+// (host_file_dialog.h), and the DOS data source's table.
 void host_files_install_routines();
 // Closes every slot, forgets every location and the kept font: a fresh start for tests.
 void host_files_reset();
@@ -95,6 +97,12 @@ void host_close_all_files();
 // Whole-file read of an 8.3 name: 0 read, 1 bad name or not found, 2 buffer too small, 3 read
 // failure; *size_out (when given) holds the size whenever it is known.
 int32_t host_read_game_file(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out);
+// What the file dialog lists: the primary folder (empty when none), the second folder (empty
+// when none), and the data ZIP's file entries below its prefix (compared ignoring case), each
+// with the prefix taken off, in the archive's order.
+const char16_t* host_primary_folder();
+const char16_t* host_second_folder();
+void host_data_zip_names(std::vector<std::string>* out);
 // Saved games with the extension (1-3 characters): primary folder, second folder, then the
 // data ZIP, each name once (case ignored, the first wins). The number listed.
 int32_t host_list_files(const char* extension, HostFileEntry* out, int32_t capacity);

@@ -23,6 +23,8 @@ HostFilesMemory::HostFilesMemory() : previous_(host_file_routines) {
       .close = [](int32_t s) { return g_current->close(s); },
       .remove = [](const char* n) { return g_current->remove(n); },
       .exists = [](const char* n) { return g_current->exists(n); },
+      .dialog = [](int32_t m, const char* c, const char* e, char* o) { return g_current->dialog(m, c, e, o); },
+      .confirm_replace = [](const char* n) { return g_current->confirm_replace(n); },
   };
 }
 
@@ -157,4 +159,23 @@ int32_t HostFilesMemory::remove(const char* name) {
 int32_t HostFilesMemory::exists(const char* name) {
   names_seen.emplace_back(name ? name : "");
   return name && (saved_.count(name) || archive_.count(name)) ? 1 : 0;
+}
+
+int32_t HostFilesMemory::dialog(int32_t mode, const char* caption, const char* default_extension, char* name_out) {
+  dialogs_asked.push_back(DialogAsked{mode, caption ? caption : "", default_extension ? default_extension : ""});
+  if (dialog_answers.empty()) return 0;
+  const std::optional<std::string> answer = dialog_answers.front();
+  dialog_answers.erase(dialog_answers.begin());
+  if (!answer) return 0;
+  const std::string name = answer->substr(0, 12);
+  std::memcpy(name_out, name.c_str(), name.size() + 1);
+  return 1;
+}
+
+int32_t HostFilesMemory::confirm_replace(const char* name) {
+  replace_asked.emplace_back(name ? name : "");
+  if (replace_answers.empty()) return 0;
+  const int32_t answer = replace_answers.front();
+  replace_answers.erase(replace_answers.begin());
+  return answer;
 }

@@ -1,9 +1,11 @@
 // An in-memory stand-in for the host's game files: a writable save folder and a read-only
 // archive layer, 64 slots, and a record of what reached the host (names, read and write
-// sizes) with failures that can be switched on. Installs itself into host_file_routines.
+// sizes) with failures that can be switched on; the file dialog and the replace question
+// answer from scripts. Installs itself into host_file_routines.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,20 @@ class HostFilesMemory {
   // Routines answer -1 while set (a host without working files).
   bool fail_opens = false;
 
+  // The file dialog's answers, each taken once in order: a name (cut to 12 characters), or
+  // nullopt for a cancel; once they run out every dialog is cancelled.
+  std::vector<std::optional<std::string>> dialog_answers;
+  // The replace question's answers, each taken once in order (1 replace); then it answers 0.
+  std::vector<int32_t> replace_answers;
+  struct DialogAsked {
+    int32_t mode;
+    std::string caption;
+    std::string default_extension;
+  };
+  // Every file dialog asked and every name the replace question was asked about, in order.
+  std::vector<DialogAsked> dialogs_asked;
+  std::vector<std::string> replace_asked;
+
   static HostFilesMemory* current();
 
  private:
@@ -59,6 +75,8 @@ class HostFilesMemory {
   int32_t close(int32_t slot);
   int32_t remove(const char* name);
   int32_t exists(const char* name);
+  int32_t dialog(int32_t mode, const char* caption, const char* default_extension, char* name_out);
+  int32_t confirm_replace(const char* name);
   Slot* live(int32_t slot);
   std::vector<uint8_t>& bytes_of(const Slot& s);
 

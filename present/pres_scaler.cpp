@@ -129,12 +129,11 @@ void spread_blend_plain(const uint32_t* const* upper, const uint32_t* const* low
 // that pixel of the upper row with the one below by the lower row's 16.16 share; the shares add
 // up to 65536, so this is the two-row sum rounded once.
 using PairVertical = void (*)(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower, int32_t n, uint32_t* out);
-// A client row put together: columns with a place among the two-source columns (two_index) take
-// twos[place - k0], the others singles[first]; before holds each column's count of two-source
-// columns to its left. Both arrays may be read up to 16 entries past what is taken from them
-// where the caller keeps that room (twos always, singles up to singles_len).
-using JoinRow = void (*)(const uint32_t* singles, int32_t singles_len, const uint32_t* twos, const int32_t* first,
-                         const int32_t* two_index, const int32_t* before, int32_t k0, int32_t n, uint32_t* out);
+// Picture columns i0 .. i1 - 1 of a client row put together (out is column i0): columns with a
+// place among the two-source columns take twos[place - k0], the others singles[source column].
+// twos may be read up to 32 entries past the first taken, singles up to the source width.
+using JoinRow = void (*)(const PresScaler* s, const uint32_t* singles, const uint32_t* twos, int32_t k0, int32_t i0,
+                         int32_t i1, uint32_t* out);
 
 void pair_vertical_plain(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower, int32_t n, uint32_t* out) {
   for (int32_t i = 0; i < n; ++i) {
@@ -149,11 +148,11 @@ void pair_vertical_plain(const uint32_t* upper, const uint32_t* lower, uint32_t 
   }
 }
 
-void join_row_plain(const uint32_t* singles, int32_t, const uint32_t* twos, const int32_t* first, const int32_t* two_index,
-                    const int32_t*, int32_t k0, int32_t n, uint32_t* out) {
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t k = two_index[i];
-    out[i] = (k >= 0 ? twos[k - k0] : singles[first[i]]) & 0x00FFFFFFu;
+void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t* twos, int32_t k0, int32_t i0, int32_t i1,
+                    uint32_t* out) {
+  for (int32_t i = i0; i < i1; ++i) {
+    const int32_t k = s->two_index[i];
+    out[i - i0] = (k >= 0 ? twos[k - k0] : singles[s->pair_first[i]]) & 0x00FFFFFFu;
   }
 }
 
@@ -354,27 +353,29 @@ __attribute__((target("avx2"))) void pair_vertical_avx2(const uint32_t* upper, c
 
 // Eight columns from an eight-entry window of each array, where the singles they take lie within
 // eight entries of the first.
-__attribute__((target("avx2"))) void join_row_avx2(const uint32_t* singles, int32_t singles_len, const uint32_t* twos,
-                                                   const int32_t* first, const int32_t* two_index, const int32_t* before,
-                                                   int32_t k0, int32_t n, uint32_t* out) {
+__attribute__((target("avx2"))) void join_row_avx2(const PresScaler* s, const uint32_t* singles, const uint32_t* twos,
+                                                   int32_t k0, int32_t i0, int32_t i1, uint32_t* out) {
   const __m256i mask = _mm256_set1_epi32(0x00FFFFFF), none = _mm256_set1_epi32(-1);
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  const int32_t* first = s->pair_first;
+  const int32_t width = s->view.src_w;
+  int32_t i = i0;
+  for (; i + 8 <= i1; i += 8) {
     const int32_t lo = first[i];
-    if (first[i + 7] - lo >= 8 || lo + 8 > singles_len) {
-      join_row_plain(singles, singles_len, twos, first + i, two_index + i, before + i, k0, 8, out + i);
+    if (first[i + 7] - lo >= 8 || lo + 8 > width) {
+      join_row_plain(s, singles, twos, k0, i, i + 8, out + (i - i0));
       continue;
     }
+    const int32_t before = s->two_before[i];
     const __m256i f = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), _mm256_set1_epi32(lo));
-    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(two_index + i));
-    const __m256i kt = _mm256_sub_epi32(k, _mm256_set1_epi32(before[i]));
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s->two_index + i));
+    const __m256i kt = _mm256_sub_epi32(k, _mm256_set1_epi32(before));
     const __m256i ws = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(singles + lo));
-    const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twos + (before[i] - k0)));
+    const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twos + (before - k0)));
     const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(ws, f), _mm256_permutevar8x32_epi32(wt, kt),
                                               _mm256_cmpgt_epi32(k, none));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(picked, mask));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - i0)), _mm256_and_si256(picked, mask));
   }
-  if (i < n) join_row_plain(singles, singles_len, twos, first + i, two_index + i, before + i, k0, n - i, out + i);
+  if (i < i1) join_row_plain(s, singles, twos, k0, i, i1, out + (i - i0));
 }
 
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
@@ -477,14 +478,17 @@ __attribute__((target("avx512f"))) void spread_blend_512(const uint32_t* const* 
   }
 }
 
+// Whole chunks of sixteen from the first column, the last one too: out has room for sixteen past
+// n, and the join reads these chunks as they were stored (a load straddling two recent stores
+// waits for them to reach the cache).
 __attribute__((target("avx512f"))) void pair_vertical_512(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower,
                                                           int32_t n, uint32_t* out) {
   const __m512i low = _mm512_set1_epi32(0xFF), half = _mm512_set1_epi32(32768);
   const __m512i w = _mm512_set1_epi32(static_cast<int32_t>(w_lower));
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i a = _mm512_loadu_si512(upper + i);
-    const __m512i b = _mm512_loadu_si512(lower + i);
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 valid = n - i >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+    const __m512i a = _mm512_maskz_loadu_epi32(valid, upper + i);
+    const __m512i b = _mm512_maskz_loadu_epi32(valid, lower + i);
     __m512i result = _mm512_setzero_si512();
     for (int k = 0; k < 3; ++k) {
       const unsigned shift = static_cast<unsigned>(16 - 8 * k);
@@ -496,35 +500,36 @@ __attribute__((target("avx512f"))) void pair_vertical_512(const uint32_t* upper,
     }
     _mm512_storeu_si512(out + i, result);
   }
-  if (i < n) pair_vertical_plain(upper + i, lower + i, w_lower, n - i, out + i);
 }
 
-// Sixteen columns through one two-table permute: offsets 0 .. 15 pick from the singles' window,
-// 16 .. 31 from the filtered columns'. A singles window past singles_len loads only what is there.
-__attribute__((target("avx512f"))) void join_row_512(const uint32_t* singles, int32_t singles_len, const uint32_t* twos,
-                                                     const int32_t* first, const int32_t* two_index, const int32_t* before,
-                                                     int32_t k0, int32_t n, uint32_t* out) {
-  const __m512i mask = _mm512_set1_epi32(0x00FFFFFF), sixteen = _mm512_set1_epi32(16);
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const int32_t lo = first[i];
-    if (first[i + 15] - lo >= 16) {
-      join_row_plain(singles, singles_len, twos, first + i, two_index + i, before + i, k0, 16, out + i);
+// Sixteen columns through one two-table permute of the block's prepared offsets; the blocks cut
+// by i0 and i1 store only their own columns.
+__attribute__((target("avx512f"))) void join_row_512(const PresScaler* s, const uint32_t* singles, const uint32_t* twos,
+                                                     int32_t k0, int32_t i0, int32_t i1, uint32_t* out) {
+  const __m512i mask = _mm512_set1_epi32(0x00FFFFFF);
+  const int32_t width = s->view.src_w;
+  uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
+  for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
+    const int32_t c0 = std::max(i0, b * 16), c1 = std::min(i1, b * 16 + 16);
+    const int32_t* block = s->join_block + 3 * b;
+    if (block[2] == 0) {
+      join_row_plain(s, singles, twos, k0, c0, c1, base + c0);
       continue;
     }
-    const int32_t room = singles_len - lo;
-    const __mmask16 valid = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
-    const __m512i ws = _mm512_maskz_loadu_epi32(valid, singles + lo);
-    const __m512i wt = _mm512_loadu_si512(twos + (before[i] - k0));
-    const __m512i k = _mm512_loadu_si512(two_index + i);
-    const __m512i f = _mm512_sub_epi32(_mm512_loadu_si512(first + i), _mm512_set1_epi32(lo));
-    const __m512i kt = _mm512_add_epi32(_mm512_sub_epi32(k, _mm512_set1_epi32(before[i])), sixteen);
-    const __mmask16 two = _mm512_cmpge_epi32_mask(k, _mm512_setzero_si512());
-    const __m512i index = _mm512_mask_blend_epi32(two, f, kt);
-    _mm512_storeu_si512(out + i, _mm512_and_si512(_mm512_permutex2var_epi32(ws, index, wt), mask));
+    const int32_t lo = block[0], room = width - lo;
+    const __m512i ws = room >= 16 ? _mm512_loadu_si512(singles + lo)
+                                  : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << room) - 1u), singles + lo);
+    const __m512i wt = _mm512_loadu_si512(twos + (block[1] - k0));
+    const __m512i picked = _mm512_permutex2var_epi32(ws, _mm512_loadu_si512(s->join_offset + 16 * b), wt);
+    if (c1 - c0 == 16) {
+      _mm512_storeu_si512(base + c0, _mm512_and_si512(picked, mask));
+    } else {
+      const __mmask16 lanes = static_cast<__mmask16>(((1u << (c1 - b * 16)) - 1u) & ~((1u << (c0 - b * 16)) - 1u));
+      _mm512_mask_storeu_epi32(base + b * 16, lanes, _mm512_and_si512(picked, mask));
+    }
   }
-  if (i < n) join_row_plain(singles, singles_len, twos, first + i, two_index + i, before + i, k0, n - i, out + i);
 }
+
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -648,6 +653,10 @@ void spread_planes(SpreadCache* cache, const PresScaler* s, const SumRoutines& s
   planes[2] = blue;
 }
 
+// Entries of the joined buffer before its filtered columns: the source width, sixteen more that a
+// vector pass may write past its end, rounded to sixteen so the two parts' chunks never straddle.
+int32_t singles_room(int32_t src_w) { return (src_w + 31) & ~15; }
+
 // A row of one or two source rows in the sparse pair form: the two-source columns from the
 // cached passes into the joined buffer, then every column from there or from the source pixels.
 void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache, const uint32_t* src, int32_t e0,
@@ -655,13 +664,13 @@ void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache
   const ViewMapping& v = s->view;
   const AreaTable& yt = s->y_table;
   const int32_t k0 = s->two_before[i0], k1 = s->two_before[i1];
-  uint32_t* twos = s->joined + v.src_w + 16;
+  uint32_t* twos = s->joined + singles_room(v.src_w);
   const uint32_t* upper[3];
   const uint32_t* upper_line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
   if (k1 > k0) spread_planes(cache, s, sums, src, yt.index[e0], s->two_first + k0, s->two_second + k0, s->two_weight + k0, k1 - k0, upper);
   if (e1 - e0 == 1) {
     if (k1 > k0) sums.spread_round(upper[0], upper[1], upper[2], k1 - k0, twos);
-    sums.join_row(upper_line, v.src_w, twos, s->pair_first + i0, s->two_index + i0, s->two_before + i0, k0, i1 - i0, out);
+    sums.join_row(s, upper_line, twos, k0, i0, i1, out);
     return;
   }
   const uint32_t* lower_line = src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w;
@@ -670,10 +679,11 @@ void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache
     spread_planes(cache, s, sums, src, yt.index[e0 + 1], s->two_first + k0, s->two_second + k0, s->two_weight + k0, k1 - k0, lower);
     sums.spread_blend(upper, lower, yt.weight[e0], yt.weight[e0 + 1], k1 - k0, twos);
   }
-  // The vertical blends of the source pixels the one-source columns repeat.
-  const int32_t c0 = s->pair_first[i0], c1 = s->pair_first[i1 - 1] + 1;
+  // The vertical blends of the source pixels the one-source columns repeat, from a multiple of
+  // sixteen as the join reads them.
+  const int32_t c0 = s->pair_first[i0] & ~15, c1 = s->pair_first[i1 - 1] + 1;
   sums.pair_vertical(upper_line + c0, lower_line + c0, yt.weight[e0 + 1], c1 - c0, s->joined + c0);
-  sums.join_row(s->joined, v.src_w, twos, s->pair_first + i0, s->two_index + i0, s->two_before + i0, k0, i1 - i0, out);
+  sums.join_row(s, s->joined, twos, k0, i0, i1, out);
 }
 
 // One client row y, columns x0 .. x1 - 1, all inside the picture. With a cache, rows of the
@@ -884,6 +894,8 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->two_before);
   host_free(s->two_index);
   host_free(s->joined);
+  host_free(s->join_block);
+  host_free(s->join_offset);
   *s = PresScaler{};
 }
 
@@ -930,7 +942,7 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
   s->two_weight = alloc<uint32_t>(twos);
   s->two_before = alloc<int32_t>(int64_t{v.out_w} + 1);
   s->two_index = alloc<int32_t>(v.out_w);
-  s->joined = alloc<uint32_t>(int64_t{v.src_w} + twos + 32);
+  s->joined = alloc<uint32_t>(int64_t{singles_room(v.src_w)} + twos + 48);
   int32_t k = 0;
   for (int32_t i = 0; i < v.out_w; ++i) {
     s->two_before[i] = k;
@@ -943,6 +955,20 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
     ++k;
   }
   s->two_before[v.out_w] = k;
+  const int32_t blocks = (v.out_w + 15) / 16;
+  s->join_block = alloc<int32_t>(3 * int64_t{blocks});
+  s->join_offset = alloc<int32_t>(16 * int64_t{blocks});
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t c0 = 16 * b, c1 = std::min(v.out_w, c0 + 16);
+    const int32_t lo = s->pair_first[c0];
+    s->join_block[3 * b] = lo;
+    s->join_block[3 * b + 1] = s->two_before[c0];
+    s->join_block[3 * b + 2] = s->pair_first[c1 - 1] - lo < 16 ? 1 : 0;
+    for (int32_t i = c0; i < c1; ++i) {
+      const int32_t two = s->two_index[i];
+      s->join_offset[i] = two >= 0 ? 16 + two - s->two_before[c0] : std::min(s->pair_first[i] - lo, 15);
+    }
+  }
 }
 
 void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out) {

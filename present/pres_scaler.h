@@ -40,6 +40,11 @@ struct PresScaler {
   int32_t* two_before;    // out_w + 1: two-source columns left of each column
   int32_t* two_index;     // out_w: the column's place among them, -1 with one source pixel
   uint32_t* joined;       // src_w + 16 vertical blends of source pixels, then two_count + 16 filtered columns
+  // Per block of sixteen picture columns: the first single and two-source entry it takes, 1 when
+  // its singles lie within sixteen entries (three numbers a block), and each column's offset into
+  // the two windows, singles 0 .. 15 and two-source columns 16 .. 31.
+  int32_t* join_block;
+  int32_t* join_offset;
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.

@@ -1,7 +1,8 @@
 // The scanline effect. The conversion tables are built once for the process; a profile of few
 // levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
-// seven and three multiplications, eight pixels at once where the processor has AVX2. Runs of
-// equal pixels take the result of the pixel before, and a row equal in the source to one drawn
+// seven and three multiplications, eight pixels at once where the processor has AVX2, sixteen
+// where it has AVX-512 (looking up only the pixels that differ from their left neighbour). Runs
+// of equal pixels take the result of the pixel before, and a row equal in the source to one drawn
 // at the same level takes that row's.
 #include "present/pres_crt.h"
 

@@ -1,7 +1,7 @@
 // The frame scaler and the CRT scanlines over whole host frames, against memcpy of the same
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
-// into 1920 x 1080 and 3840 x 2160, each on the vector and the plain path of the sums; the
-// scanlines over a 1920 x 1080 frame, on the vector and the plain look-ups. The goal is at most 1.5 times the memcpy.
+// into 1920 x 1080 and 3840 x 2160, each on the sixteen-column, eight-column and plain path of
+// the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups. The goal is at most 1.5 times the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,12 +58,15 @@ std::vector<uint32_t> screen(int32_t w, int32_t h) {
 
 std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) { return kind == 0 ? noise(w, h) : screen(w, h); }
 
-// Arguments: client width, height, mode (0 integer, 1 fit), vector sums (1) or plain (0), picture
-// (0 noise, 1 screen).
+// Arguments: client width, height, mode (0 integer, 1 fit), path of the sums (2 sixteen columns,
+// 1 eight, 0 plain), picture (0 noise, 1 screen).
 void BM_Scale(benchmark::State& state) {
   const int32_t cw = static_cast<int32_t>(state.range(0)), ch = static_cast<int32_t>(state.range(1));
   const int32_t mode = static_cast<int32_t>(state.range(2));
-  pres_scaler_select_accelerated(state.range(3) != 0);
+  if (pres_scaler_select_path(static_cast<int32_t>(state.range(3))) != state.range(3)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
   const auto src = picture(640, 480, state.range(4));
   std::vector<uint32_t> dst(static_cast<size_t>(cw) * ch);
   ViewMapping v{};
@@ -80,18 +83,21 @@ void BM_Scale(benchmark::State& state) {
   pres_scaler_select_accelerated(true);
 }
 BENCHMARK(BM_Scale)
-    ->ArgNames({"w", "h", "fit", "vector", "pic"})
-    ->ArgsProduct({{1920}, {1080}, {0}, {1}, {0, 1}})
-    ->ArgsProduct({{3840}, {2160}, {0}, {1}, {0, 1}})
-    ->ArgsProduct({{1920}, {1080}, {1}, {1, 0}, {0, 1}})
-    ->ArgsProduct({{3840}, {2160}, {1}, {1, 0}, {0, 1}})
+    ->ArgNames({"w", "h", "fit", "path", "pic"})
+    ->ArgsProduct({{1920}, {1080}, {0}, {2}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0}, {2}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {1}, {2, 1, 0}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {1}, {2, 1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// Arguments: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines; vector
-// look-ups (1) or plain (0).
+// Arguments: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines; path of
+// the look-ups (2 sixteen pixels, 1 eight, 0 plain).
 void BM_Crt(benchmark::State& state) {
   constexpr int32_t cw = 1920, ch = 1080;
-  pres_crt_select_accelerated(state.range(1) != 0);
+  if (pres_crt_select_path(static_cast<int32_t>(state.range(1))) != state.range(1)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
   ViewMapping v{};
   pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
   CrtScanlines c{};
@@ -112,7 +118,7 @@ void BM_Crt(benchmark::State& state) {
   pres_scaler_reset(&s);
   pres_crt_select_accelerated(true);
 }
-BENCHMARK(BM_Crt)->ArgNames({"pic", "vector"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

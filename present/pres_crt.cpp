@@ -1,7 +1,8 @@
 // The scanline effect. The conversion tables are built once for the process; a profile of few
 // levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
-// seven and three multiplications, eight pixels at once where the processor has AVX2. Runs of
-// equal pixels take the result of the pixel before, and a row equal in the source to one drawn
+// seven and three multiplications, eight pixels at once where the processor has AVX2, sixteen
+// where it has AVX-512 (looking up only the pixels that differ from their left neighbour). Runs
+// of equal pixels take the result of the pixel before, and a row equal in the source to one drawn
 // at the same level takes that row's.
 #include "present/pres_crt.h"
 
@@ -174,14 +175,90 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
 }
 
+
+#if !defined(__clang__)
+// GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Sixteen pixels at a time, looking up only those that differ from the pixel to their left: a
+// scaled picture repeats most pixels, so a block holds few new ones. Those are packed together,
+// looked up (one at a time when few, by gathers otherwise) and spread back, each pixel taking the
+// result of the nearest new one at or left of it.
+__attribute__((target("avx512f"))) void shade_row_512(const uint8_t* shades, const uint32_t* in, uint32_t* out,
+                                                      int32_t n) {
+  const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+  const __m512i iota1 = _mm512_set_epi32(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m512i fifteen = _mm512_set1_epi32(15);
+  const int* base = reinterpret_cast<const int*>(shades);
+  // The last block read and written: lane 15 holds the pixel before the next block and its result.
+  __m512i before_in = _mm512_set1_epi32(static_cast<int32_t>(~in[0])), before_out = zero;
+  alignas(64) uint32_t fresh[16];
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m512i p = _mm512_loadu_si512(in + x);
+    const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
+    before_in = p;
+    if (m == 0) {
+      before_out = _mm512_permutexvar_epi32(fifteen, before_out);
+      _mm512_storeu_si512(out + x, before_out);
+      continue;
+    }
+    const int32_t count = __builtin_popcount(m);
+    const __m512i dense = _mm512_maskz_compress_epi32(m, p);
+    __m512i result = zero;
+    if (count <= 4) {
+      _mm512_store_si512(fresh, dense);
+      for (int32_t k = 0; k < count; ++k) {
+        const uint32_t v = fresh[k], cr = (v >> 16) & 0xFF, cg = (v >> 8) & 0xFF, cb = v & 0xFF;
+        const uint8_t* row = shades + 256 * std::max(cr, std::max(cg, cb));
+        const uint32_t shaded = (uint32_t{row[cr]} << 16) | (uint32_t{row[cg]} << 8) | row[cb];
+        result = _mm512_mask_set1_epi32(result, static_cast<__mmask16>(1u << k), static_cast<int32_t>(shaded));
+      }
+    } else {
+      const __mmask16 used = static_cast<__mmask16>((1u << count) - 1u);
+      const __m512i r = _mm512_and_si512(_mm512_srli_epi32(dense, 16), low);
+      const __m512i g = _mm512_and_si512(_mm512_srli_epi32(dense, 8), low);
+      const __m512i b = _mm512_and_si512(dense, low);
+      const __m512i row = _mm512_slli_epi32(_mm512_max_epu32(r, _mm512_max_epu32(g, b)), 8);
+      const __m512i sr = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, r), base, 1);
+      const __m512i sg = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, g), base, 1);
+      const __m512i sb = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, b), base, 1);
+      result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(sr, low), 16),
+                                               _mm512_slli_epi32(_mm512_and_si512(sg, low), 8)),
+                               _mm512_and_si512(sb, low));
+    }
+    // Each lane's source among [last result, new results...]: the count of new lanes up to it,
+    // as the running maximum of the new lanes' places.
+    __m512i at = _mm512_maskz_expand_epi32(m, iota1);
+    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 15));
+    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 14));
+    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 12));
+    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 8));
+    const __m512i table_lo = _mm512_alignr_epi32(result, before_out, 15);
+    const __m512i table_hi = _mm512_alignr_epi32(zero, result, 15);
+    before_out = _mm512_permutex2var_epi32(table_lo, at, table_hi);
+    _mm512_storeu_si512(out + x, before_out);
+  }
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
 #endif
 
-ShadeRow best_shade_row() {
+#endif
+
+ShadeRow shade_row_of_path(int32_t path) {
 #ifdef QOR_CRT_X86
-  if (pres_cpu_has_avx2()) return shade_row_avx2;
+  if (path >= kCrtAvx512 && pres_cpu_has_avx512_vbmi()) return shade_row_512;
+  if (path >= kCrtAvx2 && pres_cpu_has_avx2()) return shade_row_avx2;
+#else
+  (void)path;
 #endif
   return shade_row_plain;
 }
+
+ShadeRow best_shade_row() { return shade_row_of_path(kCrtAvx512); }
 
 std::atomic<ShadeRow> g_shade_row{nullptr};
 
@@ -315,8 +392,14 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   }
 }
 
-bool pres_crt_select_accelerated(bool wanted) {
-  const ShadeRow f = wanted ? best_shade_row() : shade_row_plain;
+bool pres_crt_select_accelerated(bool wanted) { return pres_crt_select_path(wanted ? kCrtAvx512 : kCrtPlain) != kCrtPlain; }
+
+int32_t pres_crt_select_path(int32_t widest) {
+  const ShadeRow f = shade_row_of_path(widest);
   g_shade_row.store(f, std::memory_order_relaxed);
-  return f != shade_row_plain;
+#ifdef QOR_CRT_X86
+  if (f == shade_row_512) return kCrtAvx512;
+  if (f == shade_row_avx2) return kCrtAvx2;
+#endif
+  return kCrtPlain;
 }

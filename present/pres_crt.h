@@ -35,6 +35,10 @@ void pres_crt_free(CrtScanlines* c);
 // levels; returns whether the vector path is now in use. Both give the same bytes; tests and
 // benchmarks switch to compare them.
 bool pres_crt_select_accelerated(bool wanted);
+// The widest of the plain loop, the eight-pixel and the sixteen-pixel look-ups that the processor
+// has, up to `widest`; returns the one now in use.
+enum : int32_t { kCrtPlain = 0, kCrtAvx2 = 1, kCrtAvx512 = 2 };
+int32_t pres_crt_select_path(int32_t widest);
 // The conversion tables (built on first call): 256 to-linear, 65536 to-display, 256 x 256 gains
 // indexed [level * 256 + channel].
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain);

@@ -4,8 +4,12 @@
 // scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
 // two source rows round or blend those passes and a magnification filters every source row once;
 // other rows that blend several source rows first sum each needed source column once into the
-// row buffer. Those sums, passes and blends are the vector path: eight columns at a time where the
-// processor has AVX2, in exact integers as the plain loops, so both give the same bytes.
+// row buffer. When at most half the columns draw on two source pixels (magnifications by 2 or
+// more, and many below), only those columns are filtered and the rest repeat source pixels, or
+// in a row of two source rows their vertical blend, put together with the filtered ones in one
+// sweep. Those sums, passes, blends and joins are the vector path: eight columns at a time where
+// the processor has AVX2, sixteen where it has AVX-512, in exact integers as the plain loops, so
+// every path gives the same bytes. Each frame is written top to bottom, borders with their rows.
 #include "present/pres_scaler.h"
 
 #include <algorithm>
@@ -121,6 +125,37 @@ void spread_blend_plain(const uint32_t* const* upper, const uint32_t* const* low
   }
 }
 
+// The sparse pair form. A row of two source rows blends, for the columns of one source pixel,
+// that pixel of the upper row with the one below by the lower row's 16.16 share; the shares add
+// up to 65536, so this is the two-row sum rounded once.
+using PairVertical = void (*)(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower, int32_t n, uint32_t* out);
+// Picture columns i0 .. i1 - 1 of a client row put together (out is column i0): columns with a
+// place among the two-source columns take twos[place - k0], the others singles[source column].
+// twos may be read up to 32 entries past the first taken, singles up to the source width.
+using JoinRow = void (*)(const PresScaler* s, const uint32_t* singles, const uint32_t* twos, int32_t k0, int32_t i0,
+                         int32_t i1, uint32_t* out);
+
+void pair_vertical_plain(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower, int32_t n, uint32_t* out) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t a = upper[i], b = lower[i];
+    uint32_t result = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const uint32_t c = (((a >> shift) & 0xFF) * (65536 - w_lower) + ((b >> shift) & 0xFF) * w_lower + 32768) >> 16;
+      result |= c << shift;
+    }
+    out[i] = result;
+  }
+}
+
+void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t* twos, int32_t k0, int32_t i0, int32_t i1,
+                    uint32_t* out) {
+  for (int32_t i = i0; i < i1; ++i) {
+    const int32_t k = s->two_index[i];
+    out[i - i0] = (k >= 0 ? twos[k - k0] : singles[s->pair_first[i]]) & 0x00FFFFFFu;
+  }
+}
+
 #ifdef QOR_SCALER_X86
 // The source pixels of eight columns' pairs. When the eight draw on fewer than eight neighbouring
 // source pixels, as in every magnification by more than 8/7, one load and two permutes replace
@@ -135,6 +170,17 @@ __attribute__((target("avx2"))) inline void fetch_pair(const int* base, int32_t 
     const __m256i shift = _mm256_set1_epi32(lo);
     p1 = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(ia, shift));
     p2 = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(ib, shift));
+    return;
+  }
+  if (second[7] - lo < 16 && lo + 16 <= width) {  // two windows, each lane from the one its offset falls in
+    const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + lo));
+    const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + lo + 8));
+    const __m256i shift = _mm256_set1_epi32(lo), seven = _mm256_set1_epi32(7);
+    const __m256i oa = _mm256_sub_epi32(ia, shift), ob = _mm256_sub_epi32(ib, shift);
+    p1 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, oa), _mm256_permutevar8x32_epi32(w1, oa),
+                            _mm256_cmpgt_epi32(oa, seven));
+    p2 = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, ob), _mm256_permutevar8x32_epi32(w1, ob),
+                            _mm256_cmpgt_epi32(ob, seven));
     return;
   }
   p1 = _mm256_i32gather_epi32(base, ia, 4);
@@ -283,6 +329,211 @@ __attribute__((target("avx2"))) void spread_blend_avx2(const uint32_t* const* up
   }
 }
 
+
+__attribute__((target("avx2"))) void pair_vertical_avx2(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower,
+                                                        int32_t n, uint32_t* out) {
+  const __m256i low = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(32768);
+  const __m256i w = _mm256_set1_epi32(static_cast<int32_t>(w_lower));
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+    __m256i result = _mm256_setzero_si256();
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const __m256i ca = _mm256_and_si256(_mm256_srli_epi32(a, shift), low);
+      const __m256i cb = _mm256_and_si256(_mm256_srli_epi32(b, shift), low);
+      const __m256i sum =
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(ca, 16), _mm256_mullo_epi32(_mm256_sub_epi32(cb, ca), w)), half);
+      result = _mm256_or_si256(result, _mm256_slli_epi32(_mm256_srli_epi32(sum, 16), shift));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  if (i < n) pair_vertical_plain(upper + i, lower + i, w_lower, n - i, out + i);
+}
+
+// Eight columns from an eight-entry window of each array, where the singles they take lie within
+// eight entries of the first.
+__attribute__((target("avx2"))) void join_row_avx2(const PresScaler* s, const uint32_t* singles, const uint32_t* twos,
+                                                   int32_t k0, int32_t i0, int32_t i1, uint32_t* out) {
+  const __m256i mask = _mm256_set1_epi32(0x00FFFFFF), none = _mm256_set1_epi32(-1);
+  const int32_t* first = s->pair_first;
+  const int32_t width = s->view.src_w;
+  int32_t i = i0;
+  for (; i + 8 <= i1; i += 8) {
+    const int32_t lo = first[i];
+    if (first[i + 7] - lo >= 8 || lo + 8 > width) {
+      join_row_plain(s, singles, twos, k0, i, i + 8, out + (i - i0));
+      continue;
+    }
+    const int32_t before = s->two_before[i];
+    const __m256i f = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)), _mm256_set1_epi32(lo));
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s->two_index + i));
+    const __m256i kt = _mm256_sub_epi32(k, _mm256_set1_epi32(before));
+    const __m256i ws = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(singles + lo));
+    const __m256i wt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twos + (before - k0)));
+    const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(ws, f), _mm256_permutevar8x32_epi32(wt, kt),
+                                              _mm256_cmpgt_epi32(k, none));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - i0)), _mm256_and_si256(picked, mask));
+  }
+  if (i < i1) join_row_plain(s, singles, twos, k0, i, i1, out + (i - i0));
+}
+
+// GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The AVX-512 forms: sixteen columns at a time, the same exact integers. A pass of one source
+// row forms first x 65536 + (second - first) x weight, which is the two-product sum with one
+// multiplication: the difference is signed, the total never is.
+__attribute__((target("avx512f"))) inline void fetch_pair_512(const int* base, int32_t width, const int32_t* first,
+                                                              const int32_t* second, __m512i& p1, __m512i& p2) {
+  const __m512i ia = _mm512_loadu_si512(first);
+  const __m512i ib = _mm512_loadu_si512(second);
+  const int32_t lo = first[0], span = second[15] - lo;
+  if (span < 16 && lo + 16 <= width) {
+    const __m512i window = _mm512_loadu_si512(base + lo);
+    const __m512i shift = _mm512_set1_epi32(lo);
+    p1 = _mm512_permutexvar_epi32(_mm512_sub_epi32(ia, shift), window);
+    p2 = _mm512_permutexvar_epi32(_mm512_sub_epi32(ib, shift), window);
+    return;
+  }
+  if (span < 32 && lo + 32 <= width) {
+    const __m512i w0 = _mm512_loadu_si512(base + lo), w1 = _mm512_loadu_si512(base + lo + 16);
+    const __m512i shift = _mm512_set1_epi32(lo);
+    p1 = _mm512_permutex2var_epi32(w0, _mm512_sub_epi32(ia, shift), w1);
+    p2 = _mm512_permutex2var_epi32(w0, _mm512_sub_epi32(ib, shift), w1);
+    return;
+  }
+  p1 = _mm512_i32gather_epi32(ia, base, 4);
+  p2 = _mm512_i32gather_epi32(ib, base, 4);
+}
+
+__attribute__((target("avx512f"))) void pair_spread_512(const uint32_t* line, int32_t width, const int32_t* first,
+                                                        const int32_t* second, const uint32_t* weight, int32_t n,
+                                                        uint32_t* red, uint32_t* green, uint32_t* blue) {
+  const __m512i low = _mm512_set1_epi32(0xFF);
+  const int* base = reinterpret_cast<const int*>(line);
+  uint32_t* planes[3] = {red, green, blue};
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i p1, p2;
+    fetch_pair_512(base, width, first + i, second + i, p1, p2);
+    const __m512i w2 = _mm512_loadu_si512(weight + i);
+    for (int k = 0; k < 3; ++k) {
+      const unsigned shift = static_cast<unsigned>(16 - 8 * k);
+      const __m512i c1 = _mm512_and_si512(_mm512_srli_epi32(p1, shift), low);
+      const __m512i c2 = _mm512_and_si512(_mm512_srli_epi32(p2, shift), low);
+      _mm512_storeu_si512(planes[k] + i,
+                          _mm512_add_epi32(_mm512_slli_epi32(c1, 16), _mm512_mullo_epi32(_mm512_sub_epi32(c2, c1), w2)));
+    }
+  }
+  if (i < n) pair_spread_plain(line, width, first + i, second + i, weight + i, n - i, red + i, green + i, blue + i);
+}
+
+__attribute__((target("avx512f"))) void spread_round_512(const uint32_t* red, const uint32_t* green, const uint32_t* blue,
+                                                         int32_t n, uint32_t* out) {
+  const __m512i half = _mm512_set1_epi32(32768);
+  const __m512i high = _mm512_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    // Red's rounded value is the top half as it stands; green's and blue's shift down.
+    const __m512i r = _mm512_and_si512(_mm512_add_epi32(_mm512_loadu_si512(red + i), half), high);
+    const __m512i g = _mm512_srli_epi32(_mm512_add_epi32(_mm512_loadu_si512(green + i), half), 16);
+    const __m512i b = _mm512_srli_epi32(_mm512_add_epi32(_mm512_loadu_si512(blue + i), half), 16);
+    _mm512_storeu_si512(out + i, _mm512_or_si512(_mm512_or_si512(r, _mm512_slli_epi32(g, 8)), b));
+  }
+  if (i < n) spread_round_plain(red + i, green + i, blue + i, n - i, out + i);
+}
+
+// (w1 x a + w2 x b + 2^31) >> 32 per 32-bit lane, as blend_sums.
+__attribute__((target("avx512f"))) inline __m512i blend_sums_512(__m512i a, __m512i b, __m512i w1, __m512i w2) {
+  const __m512i half = _mm512_set1_epi64(int64_t{1} << 31);
+  const __m512i even = _mm512_srli_epi64(
+      _mm512_add_epi64(_mm512_add_epi64(_mm512_mul_epu32(a, w1), _mm512_mul_epu32(b, w2)), half), 32);
+  const __m512i odd = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_mul_epu32(_mm512_srli_epi64(a, 32), w1), _mm512_mul_epu32(_mm512_srli_epi64(b, 32), w2)),
+      half);
+  return _mm512_mask_blend_epi32(0xAAAA, even, odd);
+}
+
+__attribute__((target("avx512f"))) void spread_blend_512(const uint32_t* const* upper, const uint32_t* const* lower,
+                                                         uint32_t w_upper, uint32_t w_lower, int32_t n, uint32_t* out) {
+  // Both weights are the same in every lane, so the odd lanes need no shift of theirs.
+  const __m512i w1 = _mm512_set1_epi32(static_cast<int32_t>(w_upper)), w2 = _mm512_set1_epi32(static_cast<int32_t>(w_lower));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i result = _mm512_setzero_si512();
+    for (int k = 0; k < 3; ++k) {
+      const __m512i a = _mm512_loadu_si512(upper[k] + i);
+      const __m512i b = _mm512_loadu_si512(lower[k] + i);
+      result = _mm512_or_si512(result, _mm512_slli_epi32(blend_sums_512(a, b, w1, w2), static_cast<unsigned>(16 - 8 * k)));
+    }
+    _mm512_storeu_si512(out + i, result);
+  }
+  if (i < n) {
+    const uint32_t* u[3] = {upper[0] + i, upper[1] + i, upper[2] + i};
+    const uint32_t* l[3] = {lower[0] + i, lower[1] + i, lower[2] + i};
+    spread_blend_plain(u, l, w_upper, w_lower, n - i, out + i);
+  }
+}
+
+// Whole chunks of sixteen from the first column, the last one too: out has room for sixteen past
+// n, and the join reads these chunks as they were stored (a load straddling two recent stores
+// waits for them to reach the cache).
+__attribute__((target("avx512f"))) void pair_vertical_512(const uint32_t* upper, const uint32_t* lower, uint32_t w_lower,
+                                                          int32_t n, uint32_t* out) {
+  const __m512i low = _mm512_set1_epi32(0xFF), half = _mm512_set1_epi32(32768);
+  const __m512i w = _mm512_set1_epi32(static_cast<int32_t>(w_lower));
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 valid = n - i >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - i)) - 1u);
+    const __m512i a = _mm512_maskz_loadu_epi32(valid, upper + i);
+    const __m512i b = _mm512_maskz_loadu_epi32(valid, lower + i);
+    __m512i result = _mm512_setzero_si512();
+    for (int k = 0; k < 3; ++k) {
+      const unsigned shift = static_cast<unsigned>(16 - 8 * k);
+      const __m512i ca = _mm512_and_si512(_mm512_srli_epi32(a, shift), low);
+      const __m512i cb = _mm512_and_si512(_mm512_srli_epi32(b, shift), low);
+      const __m512i sum =
+          _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(ca, 16), _mm512_mullo_epi32(_mm512_sub_epi32(cb, ca), w)), half);
+      result = _mm512_or_si512(result, _mm512_slli_epi32(_mm512_srli_epi32(sum, 16), shift));
+    }
+    _mm512_storeu_si512(out + i, result);
+  }
+}
+
+// Sixteen columns through one two-table permute of the block's prepared offsets; the blocks cut
+// by i0 and i1 store only their own columns.
+__attribute__((target("avx512f"))) void join_row_512(const PresScaler* s, const uint32_t* singles, const uint32_t* twos,
+                                                     int32_t k0, int32_t i0, int32_t i1, uint32_t* out) {
+  const __m512i mask = _mm512_set1_epi32(0x00FFFFFF);
+  const int32_t width = s->view.src_w;
+  uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
+  for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
+    const int32_t c0 = std::max(i0, b * 16), c1 = std::min(i1, b * 16 + 16);
+    const int32_t* block = s->join_block + 3 * b;
+    if (block[2] == 0) {
+      join_row_plain(s, singles, twos, k0, c0, c1, base + c0);
+      continue;
+    }
+    const int32_t lo = block[0], room = width - lo;
+    const __m512i ws = room >= 16 ? _mm512_loadu_si512(singles + lo)
+                                  : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << room) - 1u), singles + lo);
+    const __m512i wt = _mm512_loadu_si512(twos + (block[1] - k0));
+    const __m512i picked = _mm512_permutex2var_epi32(ws, _mm512_loadu_si512(s->join_offset + 16 * b), wt);
+    if (c1 - c0 == 16) {
+      _mm512_storeu_si512(base + c0, _mm512_and_si512(picked, mask));
+    } else {
+      const __mmask16 lanes = static_cast<__mmask16>(((1u << (c1 - b * 16)) - 1u) & ~((1u << (c0 - b * 16)) - 1u));
+      _mm512_mask_storeu_epi32(base + b * 16, lanes, _mm512_and_si512(picked, mask));
+    }
+  }
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif
 
 struct SumRoutines {
@@ -292,20 +543,31 @@ struct SumRoutines {
   PairSpread pair_spread;
   SpreadRound spread_round;
   SpreadBlend spread_blend;
+  PairVertical pair_vertical;
+  JoinRow join_row;
 };
-constexpr SumRoutines kPlainSums{accumulate_plain, pair_row_plain,     pair_sums_plain,
-                                 pair_spread_plain, spread_round_plain, spread_blend_plain};
+constexpr SumRoutines kPlainSums{accumulate_plain,   pair_row_plain,     pair_sums_plain,     pair_spread_plain,
+                                 spread_round_plain, spread_blend_plain, pair_vertical_plain, join_row_plain};
 #ifdef QOR_SCALER_X86
-constexpr SumRoutines kVectorSums{accumulate_avx2, pair_row_avx2,     pair_sums_avx2,
-                                  pair_spread_avx2, spread_round_avx2, spread_blend_avx2};
+constexpr SumRoutines kVectorSums{accumulate_avx2,   pair_row_avx2,     pair_sums_avx2,     pair_spread_avx2,
+                                  spread_round_avx2, spread_blend_avx2, pair_vertical_avx2, join_row_avx2};
+// The magnifications' passes, blends and joins are what a frame spends its time on; the rest
+// keep the eight-column form.
+constexpr SumRoutines kWideSums{accumulate_avx2,  pair_row_avx2,    pair_sums_avx2,    pair_spread_512,
+                                spread_round_512, spread_blend_512, pair_vertical_512, join_row_512};
 #endif
 
-const SumRoutines* best_sums() {
+const SumRoutines* sums_of_path(int32_t path) {
 #ifdef QOR_SCALER_X86
-  if (pres_cpu_has_avx2()) return &kVectorSums;
+  if (path >= kScalerAvx512 && pres_cpu_has_avx512_vbmi()) return &kWideSums;
+  if (path >= kScalerAvx2 && pres_cpu_has_avx2()) return &kVectorSums;
+#else
+  (void)path;
 #endif
   return &kPlainSums;
 }
+
+const SumRoutines* best_sums() { return sums_of_path(kScalerAvx512); }
 
 std::atomic<const SumRoutines*> g_sums{nullptr};
 
@@ -372,20 +634,56 @@ struct SpreadCache {
   int32_t row[2];    // the source row in each slot, -1 for none
 };
 
+// The pass of source row j over pairs first .. first + n - 1 (the same span for every row of one
+// cache).
 void spread_planes(SpreadCache* cache, const PresScaler* s, const SumRoutines& sums, const uint32_t* src, int32_t j,
-                   int32_t i0, int32_t n, const uint32_t* planes[3]) {
+                   const int32_t* first, const int32_t* second, const uint32_t* weight, int32_t n,
+                   const uint32_t* planes[3]) {
   const int32_t slot = j & 1;
   uint32_t* red = cache->planes + static_cast<ptrdiff_t>(slot) * 3 * cache->stride;
   uint32_t* green = red + cache->stride;
   uint32_t* blue = green + cache->stride;
   if (cache->row[slot] != j) {
-    sums.pair_spread(src + static_cast<ptrdiff_t>(j) * s->view.src_w, s->view.src_w, s->pair_first + i0,
-                     s->pair_second + i0, s->pair_weight + i0, n, red, green, blue);
+    sums.pair_spread(src + static_cast<ptrdiff_t>(j) * s->view.src_w, s->view.src_w, first, second, weight, n, red,
+                     green, blue);
     cache->row[slot] = j;
   }
   planes[0] = red;
   planes[1] = green;
   planes[2] = blue;
+}
+
+// Entries of the joined buffer before its filtered columns: the source width, sixteen more that a
+// vector pass may write past its end, rounded to sixteen so the two parts' chunks never straddle.
+int32_t singles_room(int32_t src_w) { return (src_w + 31) & ~15; }
+
+// A row of one or two source rows in the sparse pair form: the two-source columns from the
+// cached passes into the joined buffer, then every column from there or from the source pixels.
+void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache, const uint32_t* src, int32_t e0,
+                int32_t e1, int32_t i0, int32_t i1, uint32_t* out) {
+  const ViewMapping& v = s->view;
+  const AreaTable& yt = s->y_table;
+  const int32_t k0 = s->two_before[i0], k1 = s->two_before[i1];
+  uint32_t* twos = s->joined + singles_room(v.src_w);
+  const uint32_t* upper[3];
+  const uint32_t* upper_line = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
+  if (k1 > k0) spread_planes(cache, s, sums, src, yt.index[e0], s->two_first + k0, s->two_second + k0, s->two_weight + k0, k1 - k0, upper);
+  if (e1 - e0 == 1) {
+    if (k1 > k0) sums.spread_round(upper[0], upper[1], upper[2], k1 - k0, twos);
+    sums.join_row(s, upper_line, twos, k0, i0, i1, out);
+    return;
+  }
+  const uint32_t* lower_line = src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w;
+  if (k1 > k0) {
+    const uint32_t* lower[3];
+    spread_planes(cache, s, sums, src, yt.index[e0 + 1], s->two_first + k0, s->two_second + k0, s->two_weight + k0, k1 - k0, lower);
+    sums.spread_blend(upper, lower, yt.weight[e0], yt.weight[e0 + 1], k1 - k0, twos);
+  }
+  // The vertical blends of the source pixels the one-source columns repeat, from a multiple of
+  // sixteen as the join reads them.
+  const int32_t c0 = s->pair_first[i0] & ~15, c1 = s->pair_first[i1 - 1] + 1;
+  sums.pair_vertical(upper_line + c0, lower_line + c0, yt.weight[e0 + 1], c1 - c0, s->joined + c0);
+  sums.join_row(s, s->joined, twos, k0, i0, i1, out);
 }
 
 // One client row y, columns x0 .. x1 - 1, all inside the picture. With a cache, rows of the
@@ -419,16 +717,22 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   const AreaTable& xt = s->x_table;
   const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
   const SumRoutines& sums = sums_in_force();
+  if (cache != nullptr && e1 - e0 <= 2 && s->sparse) {
+    sparse_row(s, sums, cache, src, e0, e1, x0 - v.out_x, x1 - v.out_x, out + x0);
+    return;
+  }
   if (cache != nullptr && e1 - e0 <= 2) {
     const int32_t i0 = x0 - v.out_x;
     const uint32_t* upper[3];
-    spread_planes(cache, s, sums, src, yt.index[e0], i0, x1 - x0, upper);
+    spread_planes(cache, s, sums, src, yt.index[e0], s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0,
+                  x1 - x0, upper);
     if (e1 - e0 == 1) {
       sums.spread_round(upper[0], upper[1], upper[2], x1 - x0, out + x0);
       return;
     }
     const uint32_t* lower[3];
-    spread_planes(cache, s, sums, src, yt.index[e0 + 1], i0, x1 - x0, lower);
+    spread_planes(cache, s, sums, src, yt.index[e0 + 1], s->pair_first + i0, s->pair_second + i0, s->pair_weight + i0,
+                  x1 - x0, lower);
     sums.spread_blend(upper, lower, yt.weight[e0], yt.weight[e0 + 1], x1 - x0, out + x0);
     return;
   }
@@ -500,16 +804,29 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   }
 }
 
-// Returns the rows the row step computed.
+void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
+  if (colour == 0) {
+    std::memset(p, 0, sizeof(uint32_t) * static_cast<size_t>(n > 0 ? n : 0));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) p[i] = colour;
+}
+
+// Returns the rows the row step computed. With `sides`, each row's columns left and right of
+// x0 .. x1 - 1 take the fill colour as the row is drawn, so a frame is written in one sweep.
 // The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
 int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
-                 int32_t y1, uint32_t* buffer) {
+                    int32_t y1, uint32_t* buffer, bool sides) {
   const int32_t cw = s->view.client_w;
   int32_t drawn = 0;
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
+    if (sides) {
+      fill_span(out, x0, s->view.fill);
+      fill_span(out + x1, cw - x1, s->view.fill);
+    }
     if (y > y0 && row_repeats(s, y - s->view.out_y)) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
@@ -518,14 +835,6 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
     }
   }
   return drawn;
-}
-
-void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
-  if (colour == 0) {
-    std::memset(p, 0, sizeof(uint32_t) * static_cast<size_t>(n > 0 ? n : 0));
-    return;
-  }
-  for (int32_t i = 0; i < n; ++i) p[i] = colour;
 }
 
 }  // namespace
@@ -579,6 +888,14 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->pair_second);
   host_free(s->pair_weight);
   host_free(s->spread);
+  host_free(s->two_first);
+  host_free(s->two_second);
+  host_free(s->two_weight);
+  host_free(s->two_before);
+  host_free(s->two_index);
+  host_free(s->joined);
+  host_free(s->join_block);
+  host_free(s->join_offset);
   *s = PresScaler{};
 }
 
@@ -614,6 +931,44 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
     s->pair_second[i] = two ? xt.index[e + 1] : xt.index[e];
     s->pair_weight[i] = two ? xt.weight[e + 1] : 0;
   }
+  int32_t twos = 0;
+  for (int32_t i = 0; i < xt.count; ++i) twos += s->pair_weight[i] != 0 ? 1 : 0;
+  // Beyond half the columns the join costs more than filtering every column saves.
+  if (2 * int64_t{twos} > v.out_w) return;
+  s->sparse = 1;
+  s->two_count = twos;
+  s->two_first = alloc<int32_t>(twos);
+  s->two_second = alloc<int32_t>(twos);
+  s->two_weight = alloc<uint32_t>(twos);
+  s->two_before = alloc<int32_t>(int64_t{v.out_w} + 1);
+  s->two_index = alloc<int32_t>(v.out_w);
+  s->joined = alloc<uint32_t>(int64_t{singles_room(v.src_w)} + twos + 48);
+  int32_t k = 0;
+  for (int32_t i = 0; i < v.out_w; ++i) {
+    s->two_before[i] = k;
+    s->two_index[i] = -1;
+    if (s->pair_weight[i] == 0) continue;
+    s->two_index[i] = k;
+    s->two_first[k] = s->pair_first[i];
+    s->two_second[k] = s->pair_second[i];
+    s->two_weight[k] = s->pair_weight[i];
+    ++k;
+  }
+  s->two_before[v.out_w] = k;
+  const int32_t blocks = (v.out_w + 15) / 16;
+  s->join_block = alloc<int32_t>(3 * int64_t{blocks});
+  s->join_offset = alloc<int32_t>(16 * int64_t{blocks});
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t c0 = 16 * b, c1 = std::min(v.out_w, c0 + 16);
+    const int32_t lo = s->pair_first[c0];
+    s->join_block[3 * b] = lo;
+    s->join_block[3 * b + 1] = s->two_before[c0];
+    s->join_block[3 * b + 2] = s->pair_first[c1 - 1] - lo < 16 ? 1 : 0;
+    for (int32_t i = c0; i < c1; ++i) {
+      const int32_t two = s->two_index[i];
+      s->join_offset[i] = two >= 0 ? 16 + two - s->two_before[c0] : std::min(s->pair_first[i] - lo, 15);
+    }
+  }
 }
 
 void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out) {
@@ -625,19 +980,19 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
   const Rect whole{0, 0, v.src_w, v.src_h};
   Rect d{};
   pres_view_map_rect_out(&v, src_rect != nullptr ? src_rect : &whole, &d);
+  const bool empty = host_rect_empty(&d) != 0;
+  const int32_t cw = v.client_w;
+  // Rows above the picture, the picture with its sides, rows below: top to bottom.
   if (src_rect == nullptr) {
-    const int32_t cw = v.client_w;
-    for (int32_t y = 0; y < v.client_h; ++y) {
-      uint32_t* row = dst + static_cast<ptrdiff_t>(y) * cw;
-      if (host_rect_empty(&d) || y < d.y0 || y >= d.y1) {
-        fill_span(row, cw, v.fill);
-      } else {
-        fill_span(row, d.x0, v.fill);
-        fill_span(row + d.x1, cw - d.x1, v.fill);
-      }
+    for (int32_t y = 0; y < (empty ? v.client_h : d.y0); ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
+  }
+  if (!empty) {
+    s->rows_drawn += static_cast<uint64_t>(
+        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr));
+    if (src_rect == nullptr) {
+      for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }
   }
-  if (!host_rect_empty(&d)) s->rows_drawn += static_cast<uint64_t>(scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer));
   *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
 }
 
@@ -654,11 +1009,17 @@ void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, c
 void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                     uint32_t* row_buffer) {
   if (!s->prepared || x0 >= x1 || y0 >= y1) return;
-  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer);
+  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer, false);
 }
 
-bool pres_scaler_select_accelerated(bool wanted) {
-  const SumRoutines* a = wanted ? best_sums() : &kPlainSums;
+bool pres_scaler_select_accelerated(bool wanted) { return pres_scaler_select_path(wanted ? kScalerAvx512 : kScalerPlain) != kScalerPlain; }
+
+int32_t pres_scaler_select_path(int32_t widest) {
+  const SumRoutines* a = sums_of_path(widest);
   g_sums.store(a, std::memory_order_relaxed);
-  return a != &kPlainSums;
+#ifdef QOR_SCALER_X86
+  if (a == &kWideSums) return kScalerAvx512;
+  if (a == &kVectorSums) return kScalerAvx2;
+#endif
+  return kScalerPlain;
 }

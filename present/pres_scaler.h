@@ -29,6 +29,22 @@ struct PresScaler {
   uint32_t* pair_weight;  // share of the second column, 0 with one
   uint32_t* spread;       // with the pair form: two source rows' unrounded horizontal passes, three planes of out_w
   uint64_t rows_drawn;    // rows pres_scale_frame computed since the tables were built (the rest were copied)
+  // The sparse pair form, when at most half the columns draw on two source pixels: only those
+  // columns are filtered, and a row is put together from them and the source pixels the other
+  // columns repeat (or, in a row of two source rows, those pixels' vertical blend).
+  int32_t sparse;
+  int32_t two_count;      // columns drawing on two source pixels
+  int32_t* two_first;     // their pairs and shares, in column order
+  int32_t* two_second;
+  uint32_t* two_weight;
+  int32_t* two_before;    // out_w + 1: two-source columns left of each column
+  int32_t* two_index;     // out_w: the column's place among them, -1 with one source pixel
+  uint32_t* joined;       // src_w + 16 vertical blends of source pixels, then two_count + 16 filtered columns
+  // Per block of sixteen picture columns: the first single and two-source entry it takes, 1 when
+  // its singles lie within sixteen entries (three numbers a block), and each column's offset into
+  // the two windows, singles 0 .. 15 and two-source columns 16 .. 31.
+  int32_t* join_block;
+  int32_t* join_offset;
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.
@@ -51,3 +67,7 @@ void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x
 // Chooses the vector sums (when the processor has them) or the plain loop; returns whether the
 // vector path is now in use. Tests and benchmarks switch to compare them.
 bool pres_scaler_select_accelerated(bool wanted);
+// The widest of the plain loop, the eight-column and the sixteen-column sums that the processor
+// has, up to `widest`; returns the one now in use.
+enum : int32_t { kScalerPlain = 0, kScalerAvx2 = 1, kScalerAvx512 = 2 };
+int32_t pres_scaler_select_path(int32_t widest);

@@ -144,10 +144,46 @@ void applied_frames_equal_the_pixels_worked_out_alone() {  struct Case {
 // rectangles cutting into the picture: every pixel as worked out alone, on the vector and the
 // plain look-ups.
 TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
-  for (const bool vector : {true, false}) {
-    if (pres_crt_select_accelerated(vector) != vector) continue;  // no AVX2 here
-    SCOPED_TRACE(vector ? "vector" : "plain");
+  for (const int32_t path : {kCrtAvx512, kCrtAvx2, kCrtPlain}) {
+    if (pres_crt_select_path(path) != path) continue;  // not on this processor
+    SCOPED_TRACE(path == kCrtAvx512 ? "sixteen pixels" : path == kCrtAvx2 ? "eight pixels" : "plain");
     applied_frames_equal_the_pixels_worked_out_alone();
+  }
+  pres_crt_select_accelerated(true);
+}
+
+// The wider look-ups against the plain loop on rows of runs from one pixel to twenty, so blocks
+// of sixteen hold no new pixel, a few or all, with runs crossing the blocks' edges, at widths
+// leaving every remainder of the vector width.
+TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
+  std::mt19937 rng(41);
+  for (const int32_t path : {kCrtAvx2, kCrtAvx512}) {
+    if (pres_crt_select_path(path) != path) continue;
+    for (int32_t cw = 17; cw <= 47; cw += 3) {
+      constexpr int32_t chh = 40;
+      ViewMapping v{};
+      pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);
+      CrtScanlines c{};
+      pres_crt_setup(&c, &v, cw, chh / 2, chh);
+      ASSERT_GE(c.shade_slot[pres_crt_level_at(&c, 0)], 0) << "few levels: the finished-channel tables";
+      std::vector<uint32_t> src(static_cast<size_t>(cw) * chh), fast(src.size()), plain(src.size());
+      uint32_t colour = 0;
+      int32_t left = 0;
+      for (size_t i = 0; i < src.size(); ++i) {
+        if (left-- <= 0) {
+          left = static_cast<int32_t>(rng() % (1 + i / 64 % 20));
+          colour = rng() % 5 == 0 ? 0 : rng();
+        }
+        src[i] = colour;
+      }
+      const Rect all{0, 0, cw, chh};
+      pres_crt_apply(&c, src.data(), fast.data(), &all);
+      pres_crt_select_path(kCrtPlain);
+      pres_crt_apply(&c, src.data(), plain.data(), &all);
+      pres_crt_select_path(path);
+      ASSERT_EQ(fast, plain) << "path " << path << " width " << cw;
+      pres_crt_free(&c);
+    }
   }
   pres_crt_select_accelerated(true);
 }

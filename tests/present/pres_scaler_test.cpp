@@ -167,12 +167,12 @@ TEST(PresScaler, NearestSamplesFloorPositionsAndClearsTheTopByte) {
   pres_scaler_reset(&s);
 }
 
-class ScalerPaths : public ::testing::TestWithParam<bool> {
+class ScalerPaths : public ::testing::TestWithParam<int32_t> {
  protected:
   void SetUp() override {
-    if (pres_scaler_select_accelerated(GetParam()) != GetParam()) {
+    if (pres_scaler_select_path(GetParam()) != GetParam()) {
       pres_scaler_select_accelerated(true);
-      GTEST_SKIP() << "this processor has no AVX2";
+      GTEST_SKIP() << "this processor lacks the instructions of this path";
     }
   }
   void TearDown() override { pres_scaler_select_accelerated(true); }
@@ -249,8 +249,63 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Vector" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(kScalerPlain, kScalerAvx2, kScalerAvx512),
+                         [](const auto& info) {
+                           return info.param == kScalerPlain ? "Plain" : info.param == kScalerAvx2 ? "Avx2" : "Avx512";
+                         });
+
+// The wider paths against the plain one over whole frames and over source rectangles whose client
+// rectangles start and end at every kind of column and row: magnifications from just above one
+// to six, where the sparse pair form and the full one take turns, and odd picture sizes whose
+// rows end in every remainder of the vector width.
+void wider_path_equals_the_plain_path(int32_t path) {
+  std::mt19937 rng(23);
+  int32_t sparse = 0, full = 0;
+  const int32_t sources[][2] = {{160, 120}, {97, 61}, {37, 23}, {101, 7}, {9, 61}};
+  for (const auto& z : sources) {
+    for (int32_t tenth = 11; tenth <= 60; tenth += 1 + static_cast<int32_t>(rng() % 4)) {
+      const int32_t cw = z[0] * tenth / 10 + static_cast<int32_t>(rng() % 3);
+      const int32_t chh = z[1] * (tenth + static_cast<int32_t>(rng() % 5)) / 10 + 1;
+      const auto src = random_picture(z[0], z[1], static_cast<uint32_t>(tenth), 0xFF000000u);
+      ViewMapping v{};
+      pres_view_setup(&v, cw, chh, z[0], z[1], 1, 1, 0);
+      PresScaler s{};
+      pres_scaler_prepare(&s, &v);
+      (s.sparse ? sparse : full) += 1;
+      std::vector<uint32_t> fast(static_cast<size_t>(cw) * chh, 0xDEADBEEF), plain(fast.size(), 0xDEADBEEF);
+      Rect out{};
+      auto both = [&](const Rect* r) {
+        pres_scaler_select_path(path);
+        pres_scale_frame(&s, src.data(), fast.data(), r, &out);
+        pres_scaler_select_path(kScalerPlain);
+        pres_scale_frame(&s, src.data(), plain.data(), r, &out);
+      };
+      both(nullptr);
+      ASSERT_EQ(fast, plain) << z[0] << "x" << z[1] << " into " << cw << "x" << chh;
+      for (int k = 0; k < 6; ++k) {
+        const int32_t x0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(z[0]));
+        const int32_t y0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(z[1]));
+        const Rect r{x0, y0, x0 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(z[0] - x0)),
+                     y0 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(z[1] - y0))};
+        both(&r);
+        ASSERT_EQ(fast, plain) << z[0] << "x" << z[1] << " into " << cw << "x" << chh << " rect " << r.x0 << ","
+                               << r.y0 << "," << r.x1 << "," << r.y1;
+      }
+      pres_scaler_reset(&s);
+    }
+  }
+  EXPECT_GT(sparse, 10);
+  EXPECT_GT(full, 10);
+}
+
+TEST(PresScaler, WiderPathsEqualThePlainPathAtEveryScaleAndClip) {
+  for (const int32_t path : {kScalerAvx2, kScalerAvx512}) {
+    if (pres_scaler_select_path(path) != path) continue;
+    SCOPED_TRACE(path == kScalerAvx2 ? "eight columns" : "sixteen columns");
+    wider_path_equals_the_plain_path(path);
+  }
+  pres_scaler_select_accelerated(true);
+}
 
 // The two paths byte for byte on whole frames: downscales whose rows blend several source rows and
 // upscales of two-column blends, at widths that leave remainders of eight columns.
@@ -258,22 +313,26 @@ TEST(PresScaler, VectorSumsEqualPlainSumsByteForByte) {
   if (!pres_scaler_select_accelerated(true)) GTEST_SKIP() << "this processor has no AVX2";
   const int32_t sizes[][4] = {{640, 480, 300, 200}, {643, 401, 211, 97}, {1280, 800, 640, 481}, {320, 200, 1, 1},
                               {640, 480, 1443, 1080}, {320, 200, 1001, 700}};
-  for (const auto& z : sizes) {
-    const auto src = random_picture(z[0], z[1], 5);
-    ViewMapping v{};
-    pres_view_setup(&v, z[2], z[3], z[0], z[1], 1, 1, 0);
-    std::vector<uint32_t> a(static_cast<size_t>(z[2]) * z[3]), b(a.size());
-    PresScaler s{};
-    Rect out{};
-    pres_scaler_prepare(&s, &v);
-    pres_scaler_select_accelerated(true);
-    pres_scale_frame(&s, src.data(), a.data(), nullptr, &out);
-    pres_scaler_select_accelerated(false);
-    pres_scale_frame(&s, src.data(), b.data(), nullptr, &out);
-    pres_scaler_select_accelerated(true);
-    EXPECT_EQ(a, b) << z[0] << "x" << z[1] << " into " << z[2] << "x" << z[3];
-    pres_scaler_reset(&s);
+  for (const int32_t path : {kScalerAvx2, kScalerAvx512}) {
+    if (pres_scaler_select_path(path) != path) continue;
+    for (const auto& z : sizes) {
+      const auto src = random_picture(z[0], z[1], 5);
+      ViewMapping v{};
+      pres_view_setup(&v, z[2], z[3], z[0], z[1], 1, 1, 0);
+      std::vector<uint32_t> a(static_cast<size_t>(z[2]) * z[3]), b(a.size());
+      PresScaler s{};
+      Rect out{};
+      pres_scaler_prepare(&s, &v);
+      pres_scaler_select_path(path);
+      pres_scale_frame(&s, src.data(), a.data(), nullptr, &out);
+      pres_scaler_select_accelerated(false);
+      pres_scale_frame(&s, src.data(), b.data(), nullptr, &out);
+      pres_scaler_select_accelerated(true);
+      EXPECT_EQ(a, b) << "path " << path << ": " << z[0] << "x" << z[1] << " into " << z[2] << "x" << z[3];
+      pres_scaler_reset(&s);
+    }
   }
+  pres_scaler_select_accelerated(true);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "pres_fixture.h"
+#include "present/core_reentry.h"
 #include "present/pres_route.h"
 #include "snes/snes_routines.h"
 #include "zoom/zoom_routines.h"
@@ -144,8 +145,6 @@ struct Neighbours {
   }
 };
 
-constexpr PresentationOps kRegistered{.name = "registered"};
-
 class PresRoute : public PresFixture {
  protected:
   PresRoute() { pres_startup_reset(); }
@@ -155,7 +154,9 @@ class PresRoute : public PresFixture {
   }
   // Registers the kinds given and makes the first the active one.
   void kinds(std::initializer_list<int32_t> list) {
-    for (int32_t k : list) pres_ctl.registry[k] = &kRegistered;
+    for (int32_t k : list) {
+      if (k != kKindWindows) register_fakes({k});
+    }
     pres_ctl.active_kind = *list.begin();
   }
   // The tags of what one event became.
@@ -170,7 +171,7 @@ class PresRoute : public PresFixture {
 };
 
 TEST_F(PresRoute, EachTargetReachesItsTranslator) {
-  pres_ctl.registry[kKindDos] = &kRegistered;
+  register_fakes({kKindDos});
   const struct {
     uint8_t target;
     std::vector<int16_t> tags;  // -1: the event itself
@@ -194,7 +195,7 @@ TEST_F(PresRoute, EachTargetReachesItsTranslator) {
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kModernTag});
   Neighbours::amiga_wants = 1;
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kModernTag}) << "the Amiga is not registered";
-  pres_ctl.registry[kKindAmiga] = &kRegistered;
+  register_fakes({kKindAmiga});
   EXPECT_EQ(route(event(kInputMouseMove, 0, 0)), std::vector<int16_t>{kAmigaTag});
   EXPECT_EQ(Neighbours::calls.front(), "note 4") << "the Modern startup notes every event";
   InputEvent none[1];
@@ -210,7 +211,7 @@ TEST_F(PresRoute, InputCopyCutsToTheCapacityAndTellsTheTitleScreens) {
   EXPECT_EQ(pres_input_copy(out, -2, 3), 0);
   // Routed events pass there too: the key down the DOS instance writes is told.
   Neighbours::calls.clear();
-  pres_ctl.registry[kKindDos] = &kRegistered;
+  register_fakes({kKindDos});
   route(event(kInputMouseMove, 0, 1));
   EXPECT_EQ(Neighbours::calls.back(), "title");
 }
@@ -239,6 +240,7 @@ TEST_F(PresRoute, AKeyHeldAcrossANativeScreenReachesTheGameAsOneRelease) {
   kinds({kKindAmiga});
   InputBatch batch{};
   host_key_input(HostKeyRecord{1, 0, kHostModShift, 16, 0x2A, 0, 0}, &batch);
+  host_key_input(HostKeyRecord{1, 0, kHostModShift, 'Z', 0x2C, 0, 0}, &batch);  // Shift counts once used
   ASSERT_EQ(host_key_held(16), 1);
   Neighbours::states[2] = 2;
   ASSERT_EQ(pres_startup_start(1), 1);

@@ -1,4 +1,4 @@
-// The system cursors of the host cursors (Windows and Wine only): a picture and an enlarged
+// The system cursors of the host cursors (Windows and Wine, on a display): a picture and an enlarged
 // monochrome resource become cursors of the asked size with their hot spots.
 #ifdef _WIN32
 #include <windows.h>
@@ -34,7 +34,7 @@ CursorFacts facts_of(void* cursor) {
   return f;
 }
 
-TEST(HostCursorWin, PicturesAndResourcesBecomeCursorsOfTheirSize) {
+TEST(HostCursorDisplay, PicturesAndResourcesBecomeCursorsOfTheirSize) {
   const HostCursorOps& ops = host_cursor_ops_default();
   HostCursorPicture picture;
   const uint32_t dots[4] = {0xFF112233, 0, 0, 0x80FFFFFF};

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_input.h"
+
 struct DosPicture;
 struct PresentationOps;
 
@@ -40,6 +42,20 @@ inline int32_t dos_unset_available(const char** reason) {
 inline int32_t dos_unset_zero() { return 0; }
 inline int32_t dos_unset_select(int32_t) { return 0; }
 inline const PresentationOps* dos_unset_presentation() { return nullptr; }
+inline int32_t dos_unset_input_wanted(const InputEvent*) { return 0; }
+inline int32_t dos_unset_input_translate(const InputEvent*, InputEvent*, int32_t) { return 0; }
+inline int32_t dos_unset_input_pending(InputEvent*, int32_t, uint64_t) { return 0; }
+inline void dos_unset_nothing() {}
+
+// One command for the saved-game picker of the shown instance.
+struct DosPickerCommand {
+  uint8_t op;         // 1 up, 2 down, 3 choose, 4 cancel, 5 Alt+H, 6 Alt+V, 7 key, 8 press, 9 move, 10 release
+  uint8_t character;  // op 7: the code page 1252 character, 0 for a key without one
+  uint8_t right;      // op 8: 1 for the right button
+  uint8_t other;      // op 10: 1 while the other button is still down
+  int32_t x, y;       // the pointer in the picker's pictures, -1 when unknown
+};
+inline int32_t dos_unset_saves_input(const DosPickerCommand*, char*) { return -1; }
 
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
@@ -67,5 +83,27 @@ struct DosRoutines {
   int32_t (*bitmaps_overlay_count)() = dos_unset_zero;
   // The "dos" presentation record (the multiplexer's), or null when there is none.
   const PresentationOps* (*presentation)() = dos_unset_presentation;
+
+  // ---- input of the shown instance
+  // 1 when it takes the event; the events the game gets for one; the events it writes on its own
+  // while the game waits (negative: none).
+  int32_t (*mux_input_wanted)(const InputEvent* event) = dos_unset_input_wanted;
+  int32_t (*mux_input_translate)(const InputEvent* event, InputEvent* out, int32_t capacity) =
+      dos_unset_input_translate;
+  int32_t (*mux_input_pending)(InputEvent* out, int32_t capacity, uint64_t virtual_us) = dos_unset_input_pending;
+  // Every enabled instance is told that a key or a left click reached the game.
+  void (*mux_title_tick)() = dos_unset_nothing;
+
+  // ---- the saved-game picker of the shown instance
+  // 0 none wanted, 1 open a game, 2 save one.
+  int32_t (*mux_saves_state)() = dos_unset_zero;
+  // Non-zero when it opened.
+  int32_t (*mux_saves_open)() = dos_unset_zero;
+  // 1 a name was chosen (13 bytes into name), -1 cancelled, anything else go on.
+  int32_t (*mux_saves_input)(const DosPickerCommand* command, char* name) = dos_unset_saves_input;
+  void (*mux_saves_close)() = dos_unset_nothing;
+  // 1 while the picker is shown; 2 when its pictures are 640 x 400 (points halved).
+  int32_t (*mux_saves_shown)() = dos_unset_zero;
+  int32_t (*mux_saves_scale)() = dos_unset_zero;
 };
 inline DosRoutines dos_routines;  // the table in force

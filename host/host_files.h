@@ -38,6 +38,24 @@ struct HostFileRoutines {
 };
 inline HostFileRoutines host_file_routines;  // the table in force
 
+// The host's whole-file read of a game file without any graphics mod (host_read_game_file's codes).
+using HostGameFileReader = int32_t (*)(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out);
+
+inline int32_t host_mods_unset_index(const char*) { return -1; }
+inline int32_t host_mods_unset_read(int32_t, const char*, HostGameFileReader, uint8_t**, uint32_t*) { return 0; }
+
+// What the file services ask of the current graphics mod when a game file is read. The options
+// subsystem fills it at start-up; until then no file is replaced.
+struct HostModRoutines {
+  // The mod's replacement of a bare game file name, or -1 for none.
+  int32_t (*replacement_index)(const char* name) = host_mods_unset_index;
+  // Reads the game's own file through reader and merges the mod into it: non-zero with a new
+  // block the caller frees with host_free, 0 when nothing was produced.
+  int32_t (*read_replacement)(int32_t index, const char* name, HostGameFileReader reader, uint8_t** data_out,
+                              uint32_t* size_out) = host_mods_unset_read;
+};
+inline HostModRoutines host_mod_routines;  // the table in force
+
 // Access 0 read, 1 write, 2 read and write. Create and truncate both set: create or cut to 0
 // bytes; both clear: the file must exist. A slot 0-63, or -1 on any failure (a refused name too).
 int32_t host_file_open(const char* name, int32_t access, int32_t create, int32_t truncate);

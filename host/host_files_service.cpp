@@ -52,6 +52,19 @@ struct Files {
 Files g;
 
 const std::u16string& primary() { return g.save.empty() ? g.data : g.save; }
+int32_t read_without_mod(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out);
+
+// The current graphics mod's merged copy of a game file: 1 with a new block, 0 when the mod does
+// not replace the file or could not produce it (the file is then served as it is).
+int32_t mod_replacement(const char* name, uint8_t** data, uint32_t* size) {
+  const int32_t index = host_mod_routines.replacement_index(name);
+  if (index < 0) return 0;
+  *data = nullptr;
+  *size = 0;
+  if (host_mod_routines.read_replacement(index, name, read_without_mod, data, size) == 0) return 0;
+  if (*data == nullptr && *size != 0) return 0;
+  return 1;
+}
 const std::u16string* second() { return !g.save.empty() && !g.data.empty() ? &g.data : nullptr; }
 
 void close_archive(Archive* a) {
@@ -242,6 +255,13 @@ int32_t files_open(const char* name, int32_t access, int32_t create, int32_t tru
     if (g.slots[i].in_use == 0) free_slot = i;
   if (free_slot < 0) return -1;
   Slot& slot = g.slots[free_slot];
+  const bool plain = access == 0 && create == 0 && truncate == 0;
+  uint8_t* merged = nullptr;
+  uint32_t merged_size = 0;
+  if (plain && mod_replacement(name, &merged, &merged_size) != 0) {
+    slot = Slot{.copy = merged, .size = merged_size, .in_use = 1};
+    return free_slot;
+  }
 
   enum { kNowhere, kPrimary, kSecond, kArchive } found = kNowhere;
   if (is_file_in(primary(), name)) {
@@ -252,7 +272,6 @@ int32_t files_open(const char* name, int32_t access, int32_t create, int32_t tru
     found = kArchive;
   }
 
-  const bool plain = access == 0 && create == 0 && truncate == 0;
   if (plain && found == kSecond) {
     char16_t path[kPathUnits];
     if (!game_path(*second(), name, path)) return -1;
@@ -568,6 +587,24 @@ int32_t host_set_dos_data(const char16_t* path, const uint8_t* image, uint32_t s
 }
 
 int32_t host_read_game_file(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out) {
+  uint8_t* merged = nullptr;
+  uint32_t size = 0;
+  if (mod_replacement(name, &merged, &size) == 0) return read_without_mod(name, buffer, buffer_size, size_out);
+  if (size_out != nullptr) *size_out = size;
+  int32_t result = 0;
+  if (buffer_size < size) {
+    result = 2;
+  } else if (buffer == nullptr) {
+    result = 3;
+  } else if (size > 0) {
+    std::memcpy(buffer, merged, size);
+  }
+  host_free(merged);
+  return result;
+}
+
+namespace {
+int32_t read_without_mod(const char* name, void* buffer, uint32_t buffer_size, uint32_t* size_out) {
   if (!strict_83(name)) return 1;
   const std::u16string* folders[2] = {&primary(), second()};
   for (const std::u16string* folder : folders) {
@@ -603,6 +640,8 @@ int32_t host_read_game_file(const char* name, void* buffer, uint32_t buffer_size
              ? 0
              : 3;
 }
+
+}  // namespace
 
 int32_t host_list_files(const char* extension, HostFileEntry* out, int32_t capacity) {
   if (out == nullptr || capacity < 1 || extension == nullptr) return 0;

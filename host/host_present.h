@@ -9,6 +9,16 @@ inline void host_present_unset_cursor_resource(const uint8_t*, uint32_t, uint16_
 
 inline constexpr uint16_t kHostArrowCursor = 0x7F00;
 
+// A pack cursor picture; the pixels stay the pack's and last until its next cursor call.
+struct PackCursorImage {
+  uint32_t* pixels;  // 0xAARRGGBB, row after row
+  int32_t width;
+  int32_t height;
+  int32_t hot_x;
+  int32_t hot_y;
+  double scale;  // the pack's pixels per host pixel
+};
+
 // The host's routine that takes a scaled cursor picture as the Modern pack hands it out.
 using HostScaledCursorRoutine = void (*)(const uint32_t* pixels, int32_t width, int32_t height, int32_t hot_x,
                                          int32_t hot_y, double scale);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct InputEvent;  // host/host_input.h; only pointers cross the table
+
 // --- Edition sources ---------------------------------------------------------------------------
 
 // Reads one file of an edition: without a buffer its size, with one its bytes into at most
@@ -136,6 +138,11 @@ inline const char* m68_unset_status_text(int32_t edition) {
   return edition == kM68Atarist ? "The Atari ST files have not been located." : "The Amiga files have not been located.";
 }
 inline int32_t m68_unset_edition_zero(int32_t) { return 0; }
+inline void m68_unset_edition_nothing(int32_t) {}
+inline int32_t m68_unset_event_zero(int32_t, const InputEvent*) { return 0; }
+inline int32_t m68_unset_translate(int32_t, const InputEvent*, InputEvent*, int32_t) { return 0; }
+inline int32_t m68_unset_poll(int32_t, InputEvent*, int32_t) { return 0; }
+inline int32_t m68_unset_saves_event(int32_t, const InputEvent*, char*) { return -1; }
 
 // --- The table -----------------------------------------------------------------------------------
 struct M68Routines {
@@ -156,5 +163,23 @@ struct M68Routines {
   int32_t (*scene_full_screen)(int32_t edition) = m68_unset_edition_zero;
   // 1 while the tracked-window scene shows (it then wants input).
   int32_t (*window_scene_shown)(int32_t edition) = m68_unset_edition_zero;
+
+  // ---- input of an edition's scenes: 1 when a scene takes it; the events the game gets for one;
+  // those a scene writes while the game waits
+  int32_t (*wants_input)(int32_t edition, const InputEvent* event) = m68_unset_event_zero;
+  int32_t (*translate_input)(int32_t edition, const InputEvent* event, InputEvent* out,
+                             int32_t capacity) = m68_unset_translate;
+  int32_t (*poll_input)(int32_t edition, InputEvent* out, int32_t capacity) = m68_unset_poll;
+
+  // ---- an edition's saved-game screen
+  // 0 not started, 1 open, 2 save.
+  int32_t (*saves_state)(int32_t edition) = m68_unset_edition_zero;
+  // Non-zero when started.
+  int32_t (*saves_start)(int32_t edition) = m68_unset_edition_zero;
+  // 1 a name was chosen (13 bytes into name), -1 cancelled or not shown, 0 go on.
+  int32_t (*saves_event)(int32_t edition, const InputEvent* event, char* name) = m68_unset_saves_event;
+  // 1 for a key the screen holds.
+  int32_t (*saves_wants_key)(int32_t edition, const InputEvent* event) = m68_unset_event_zero;
+  void (*saves_finish)(int32_t edition) = m68_unset_edition_nothing;
 };
 inline M68Routines m68_routines;  // the table in force

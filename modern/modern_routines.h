@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_input.h"
 #include "host/host_present.h"
 #include "host/host_rect.h"
 #include "modern/modern_manifest_walk.h"
@@ -18,16 +19,6 @@ struct ViewMapping;
 // The compositor's four work counters, read before and after a compose for the present trace.
 struct ComposeStats {
   uint64_t counters[4];
-};
-
-// A pack cursor picture; the pixels stay the pack's and last until its next cursor call.
-struct PackCursorImage {
-  uint32_t* pixels;  // 0x00RRGGBB, row after row
-  int32_t width;
-  int32_t height;
-  int32_t hot_x;
-  int32_t hot_y;
-  double scale;  // the pack's pixels per host pixel
 };
 
 
@@ -55,6 +46,11 @@ inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0;
 inline const char* modern_unset_screen_name() { return "game"; }
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
 inline HostScaledCursorRoutine modern_unset_host_cursor_routine() { return nullptr; }
+inline void modern_unset_note_input(const InputEvent*) {}
+inline int32_t modern_unset_event_zero(const InputEvent*) { return 0; }
+inline int32_t modern_unset_input(const InputEvent*, InputEvent*, int32_t) { return 0; }
+inline int32_t modern_unset_idle_input(InputEvent*, int32_t) { return 0; }
+inline int32_t modern_unset_saves_event(const InputEvent*, char*) { return -1; }
 inline void modern_unset_set_cursor_host_setter(HostScaledCursorRoutine) {}
 inline void modern_unset_set_glyph_rasterizer(HostGlyphRasterizer, void*) {}
 inline void modern_unset_set_cursor_state(int32_t, uint16_t) {}
@@ -197,6 +193,22 @@ struct ModernRoutines {
   // 1 while the startup shows its Birth screen.
   int32_t (*startup_birth)() = modern_unset_zero;
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
+  // Ends the startup screens (the saved-game screen with them).
+  void (*startup_finish)() = modern_unset_nothing;
+  // ---- the startup screens' input
+  // Notes user input (a key down other than a modifier or lock, or a left button down).
+  void (*startup_note_input)(const InputEvent* event) = modern_unset_note_input;
+  // 1 when the startup takes input; 1 when it claims a key.
+  int32_t (*startup_wants_input)(const InputEvent* event) = modern_unset_event_zero;
+  int32_t (*startup_wants)(const InputEvent* event) = modern_unset_event_zero;
+  // The events the game gets for an input event, and those the startup writes while the game waits.
+  int32_t (*startup_input)(const InputEvent* event, InputEvent* out, int32_t capacity) = modern_unset_input;
+  int32_t (*startup_idle_input)(InputEvent* out, int32_t capacity) = modern_unset_idle_input;
+  // ---- the Modern saved-game screen: start (non-zero when started), state (0 not shown, 1 open,
+  // 2 save), and one event (1 a name chosen into the 13 bytes, -1 cancelled, 0 go on)
+  int32_t (*saves_screen)() = modern_unset_zero;
+  int32_t (*saves_state)() = modern_unset_zero;
+  int32_t (*saves_event)(const InputEvent* event, char* name) = modern_unset_saves_event;
 
   // ---- the pack
   int32_t (*pack_cursor_image)(PackCursorImage* out) = modern_unset_cursor_image;

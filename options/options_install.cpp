@@ -1,5 +1,6 @@
 // Puts the mod engine, the notes and the kit writers in the options table. The DOS data set,
 // the intake and the start-up mod step reach them only through it.
+#include "host/host_files.h"
 #include "options/mod_engine.h"
 
 void options_install_routines() {
@@ -49,5 +50,13 @@ void options_install_routines() {
       .kit_write_context_pictures = kit_write_context_pictures,
       .kit_write_index = kit_write_index,
       .kit_write_pictures = kit_write_pictures,
+  };
+  // The host's file services ask through their own table, which cannot see this one.
+  host_mod_routines = HostModRoutines{
+      .replacement_index = [](const char* name) { return options_routines.mod_replacement_index(name); },
+      .read_replacement = [](int32_t index, const char* name, HostGameFileReader reader, uint8_t** data_out,
+                             uint32_t* size_out) {
+        return options_routines.mod_read_replacement(index, name, reader, data_out, size_out);
+      },
   };
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/macrsc.h"
+#include "host/host_files.h"
 
 // ---- The mod records ---------------------------------------------------------------------------
 
@@ -186,6 +187,13 @@ inline void options_unset_kit_free(KitScreenCapture* capture) { capture->state =
 inline void options_unset_kit_context_pictures(const KitWriterContext*, const KitScreenCapture*, KitWriterStats*) {}
 inline int32_t options_unset_kit_write_index(const KitWriterContext*, KitWriterStats*) { return -1; }
 inline void options_unset_kit_write_pictures(const KitWriterContext*, KitWriterStats*) {}
+inline int32_t options_unset_replacement_index(const char*) {
+  // STAND-IN(options): the current mod's QorWin replacements replace this; until then no game file is replaced
+  return -1;
+}
+inline int32_t options_unset_read_replacement(int32_t, const char*, HostGameFileReader, uint8_t**, uint32_t*) {
+  return 0;
+}
 
 struct OptionsRoutines {
   // ---- the DOS data set and the notes
@@ -279,6 +287,15 @@ struct OptionsRoutines {
   int32_t (*kit_write_index)(const KitWriterContext* context, KitWriterStats* stats) = options_unset_kit_write_index;
   void (*kit_write_pictures)(const KitWriterContext* context,
                              KitWriterStats* stats) = options_unset_kit_write_pictures;
+
+  // ---- the host's game files (reached from the host through host_mod_routines)
+  // The current mod's replacement of a QorWin resource file by its bare name, or -1 for none (a
+  // name with a folder part is never replaced).
+  int32_t (*mod_replacement_index)(const char* name) = options_unset_replacement_index;
+  // Reads the game's own file through reader and merges the mod's resources into it: non-zero
+  // with a new block (freed with host_free) and its size, 0 when nothing was produced.
+  int32_t (*mod_read_replacement)(int32_t index, const char* name, HostGameFileReader reader, uint8_t** data_out,
+                                  uint32_t* size_out) = options_unset_read_replacement;
 
   // ---- slots added by the mod selection and the Custom card come below
 };

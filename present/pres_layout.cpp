@@ -14,6 +14,7 @@
 #include "present/core_reentry.h"
 #include "present/pres_controller.h"
 #include "present/pres_advance.h"
+#include "present/pres_route.h"
 #include "present/pres_show.h"
 #include "present/pres_siblings.h"
 #include "snes/snes_routines.h"
@@ -243,6 +244,7 @@ int32_t pres_scanline_profile_update() {
 void pres_init() {
   PresController& c = ctl();
   pres_async_finish();
+  pres_startup_reset();
   pres_hold_reset();
   pres_windows_free();
   pres_scaler_reset(&c.scaler);

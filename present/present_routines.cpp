@@ -16,6 +16,7 @@
 #include "present/pres_layout.h"
 #include "present/pres_show.h"
 #include "present/pres_queries.h"
+#include "present/pres_route.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/user/w16_layout.h"
 
@@ -44,6 +45,8 @@ void open_diagnostics() {
   const int32_t length = host_env_text(u"QOR64_MODERN_VERIFY", value, 16);
   pres_dos_frame_set_verify(length >= 1 && length <= 7 && value[0] == u'1' ? 1 : 0);
 }
+
+void view_factors(int32_t* fx, int32_t* fy) { pres_view_factors(pres_view(), fx, fy); }
 
 int32_t presented_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
   const Surface* s = pres_presented_surface_ref();
@@ -87,6 +90,9 @@ void present_install_routines() {
       .note_screen_damage = pres_set_frame_parts,
       .note_palette_damage = pres_set_popup_parts,
       .layer_rects = pres_layer_client_rects,
+      .input_take = pres_input_take,
+      .route_input = pres_route_input,
+      .route_text = pres_route_text,
       .host_init = pres_init,
       .open_diagnostics = open_diagnostics,
       .register_host_routines = register_host_routines,
@@ -104,6 +110,12 @@ void present_install_routines() {
       .popup_to_game = pres_popup_to_game,
       .mag_tracking = pres_mag_tracking,
       .client_to_game_part = pres_client_to_game_part,
+      .pointer_scale = pres_pointer_scale,
+      .view_factors = view_factors,
+      .special_cursor = pres_special_cursor,
+      .special_cursor_image = pres_special_cursor_image,
+      .point_hits_region = pres_point_hits_region,
+      .layout_generation = pres_layout_generation,
       .present_w16_screen = w16_present_screen,
       .choose_kind = pres_choose_kind,
       .kind_in_force = pres_kind_in_force,
@@ -118,6 +130,13 @@ void present_install_routines() {
       .hold_game = pres_hold_game,
       .hold_game_end = pres_hold_game_end,
       .w16_relayout_needed = w16_native_relayout_needed,
+      .startup_start = pres_startup_start,
+      .startup_is_native = pres_startup_is_native,
+      .startup_prefilter = pres_startup_prefilter,
+      .startup_hold_keys = pres_startup_hold_keys,
+      .startup_finish = pres_startup_finish,
+      .startup_feed = pres_startup_feed,
+      .startup_end = pres_startup_end,
       .speed_log_on = speed_log_on,
       .speed_log_sample = speed_log_sample,
       .speed_log_poll_mark = speed_log_poll_mark,

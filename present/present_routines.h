@@ -86,6 +86,18 @@ inline int32_t present_unset_client_to_game_part(int32_t x, int32_t y, int32_t, 
 }
 inline int32_t present_unset_choose_kind(int32_t) { return -1; }
 inline void present_unset_nothing() {}
+inline void present_unset_factors(int32_t* fx, int32_t* fy) { *fx = *fy = 1; }
+inline int32_t present_unset_special_cursor(const uint8_t** image, uint32_t* size) {
+  *image = nullptr;
+  *size = 0;
+  return 0;
+}
+inline int32_t present_unset_special_cursor_image(PackCursorImage* out) {
+  *out = PackCursorImage{};
+  return 0;
+}
+inline int32_t present_unset_point_hits_region(int32_t, int32_t) { return 0; }
+inline uint32_t present_unset_generation() { return 0; }
 inline int32_t present_unset_startup_start(int32_t) { return 0; }
 inline int32_t present_unset_startup_event(const InputEvent*) { return 0; }
 inline int32_t present_unset_startup_finish() { return 2; }
@@ -233,6 +245,20 @@ struct PresentRoutines {
   // -1: any); 1 when it lies on the picture (or on the wanted part).
   int32_t (*client_to_game_part)(int32_t x, int32_t y, int32_t part_wanted, int32_t* gx, int32_t* gy,
                                  int32_t* part) = present_unset_client_to_game_part;
+
+  // ---- what the host's cursors ask
+  // The integer factors a presentation's pointer picture is shown at, and those of the view (1 x 1
+  // until something is laid out).
+  void (*pointer_scale)(int32_t* fx, int32_t* fy) = present_unset_factors;
+  void (*view_factors)(int32_t* fx, int32_t* fy) = present_unset_factors;
+  // The game's special cursor resource seen last: 1 with its bytes, 0 when none was seen.
+  int32_t (*special_cursor)(const uint8_t** image, uint32_t* size) = present_unset_special_cursor;
+  // The Modern pack's picture of that cursor while the compositor draws the windows style: 1 with it.
+  int32_t (*special_cursor_image)(PackCursorImage* out) = present_unset_special_cursor_image;
+  // 1 when a client point lies on a click region of the game's screen.
+  int32_t (*point_hits_region)(int32_t x, int32_t y) = present_unset_point_hits_region;
+  // Grows with every new layout; the pump refreshes the pointer when it changed.
+  uint32_t (*layout_generation)() = present_unset_generation;
 
   // ---- the host's style step: the Win16 screen shown now, then the choice
   void (*present_w16_screen)() = present_unset_nothing;

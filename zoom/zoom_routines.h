@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct InputEvent;  // host/host_input.h; only pointers cross the table
+
 struct Rect;
 
 // STAND-IN(zoom): the zoom layer fills these.
@@ -21,6 +23,7 @@ inline void zoom_unset_nothing() {}
 inline void zoom_unset_set_dos_instance(int32_t) {}
 inline int32_t zoom_unset_command(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_point_on_map(int32_t, int32_t) { return 0; }
+inline int32_t zoom_unset_ring_press(const InputEvent*, InputEvent*, int32_t) { return 0; }
 
 struct ZoomRoutines {
   // Clears all of the layer's state (once, when the styles are registered).
@@ -49,5 +52,7 @@ struct ZoomRoutines {
       zoom_unset_command;
   // 1 when a popup-mapped client point lies on the zoomable map: only there the wheel zooms.
   int32_t (*point_on_map)(int32_t x, int32_t y) = zoom_unset_point_on_map;
+  // Input whose target is 4 (a point a region of the layer holds): the events the game gets.
+  int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity) = zoom_unset_ring_press;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

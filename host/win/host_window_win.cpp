@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "host/host_cursor.h"
 #include "host/host_dump.h"
 #include "host/host_glyph.h"
 #include "host/host_interface.h"
@@ -57,7 +58,6 @@ struct WindowState {
   HICON icon_big = nullptr;
   HICON icon_small = nullptr;
   bool icons_loaded = false;
-  HCURSOR host_cursor = nullptr;
   HMONITOR refresh_monitor = nullptr;
   int32_t refresh_hz = 0;
   bool environment_read = false;
@@ -156,8 +156,6 @@ void read_environment() {
   host_capture_set_file(f);
 }
 
-// STAND-IN(host): the scaled Modern cursor; until the host cursors exist the arrow stays
-void host_set_scaled_cursor(const uint32_t*, int32_t, int32_t, int32_t, int32_t, double) {}
 
 void toggle_fullscreen() { host_set_fullscreen(win().fullscreen ? 0 : 1); }
 
@@ -213,6 +211,7 @@ void on_size(WPARAM kind) {
   WindowState& w = win();
   if (kind == SIZE_MINIMIZED) return;
   host_rebuild_backbuffer();
+  host_cursor_rescale();
   InvalidateRect(w.window, nullptr, FALSE);
   if (w.fullscreen) return;
   const bool maximised = kind == SIZE_MAXIMIZED;
@@ -249,7 +248,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       break;
     case WM_SETCURSOR:
       if (LOWORD(lparam) != HTCLIENT) break;
-      SetCursor(w.host_cursor);
+      host_cursor_on_set_cursor();
       return 1;
     case WM_ERASEBKGND:
       return 1;
@@ -293,6 +292,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
       host_mouse_input(message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam));
+      host_cursor_for_point(static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam)), 0);
       return 0;
     case WM_MOUSEWHEEL: {
       POINT p{static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam))};
@@ -369,9 +369,10 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
     const SIZE frame = window_size_for(0, 0, 0);
     scale = host_choose_scale(work.x1 - work.x0, work.y1 - work.y0, frame.cx, frame.cy);
   }
-  w.host_cursor = LoadCursorW(nullptr, IDC_ARROW);
+  host_cursor_reset();
+  host_cursor_install();
   w.scale = std::clamp(scale, 1, 8);
-  present_routines.register_host_routines(host_set_scaled_cursor, host_render_glyph, nullptr);
+  present_routines.register_host_routines(host_set_cursor_scaled, host_render_glyph, nullptr);
   host_sfx_install_hooks();
 
   if (w.memory_dc == nullptr) w.memory_dc = CreateCompatibleDC(nullptr);
@@ -421,7 +422,10 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_shell_ops.repaint = [] { InvalidateRect(win().window, nullptr, FALSE); };
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
-  host_ring_ops().after_pump = [] { host_title_bar_refresh(host_window_handle()); };
+  host_ring_ops().after_pump = [] {
+    host_cursor_after_pump();
+    host_title_bar_refresh(host_window_handle());
+  };
   if (show) {
     const bool maximised = use_saved && w.saved_maximised && !w.fullscreen;
     ShowWindow(w.window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);

@@ -307,6 +307,71 @@ TEST_F(HostFiles, WholeFileReadsAnswerWithTheirCodes) {
   }
 }
 
+// A graphics mod that replaces QORDATA1.RSC (index 1) by the game's own bytes with "+mod"
+// appended, read through the reader it is handed; with fail set the merge produces nothing.
+struct FakeMod {
+  static inline bool fail = false;
+  static inline std::vector<std::string> asked;  // names the host asked about
+  FakeMod() {
+    fail = false;
+    asked.clear();
+    host_mod_routines = HostModRoutines{
+        .replacement_index =
+            [](const char* name) {
+              asked.emplace_back(name);
+              return std::string(name) == "QORDATA1.RSC" ? 1 : -1;
+            },
+        .read_replacement = [](int32_t index, const char* name, HostGameFileReader reader, uint8_t** data,
+                               uint32_t* size) -> int32_t {
+          uint32_t own = 0;
+          if (fail || index != 1 || reader(name, nullptr, 0, &own) != 2) return 0;
+          auto* bytes = static_cast<uint8_t*>(host_calloc(own + 4));
+          EXPECT_EQ(reader(name, bytes, own, &own), 0);
+          std::memcpy(bytes + own, "+mod", 4);
+          *data = bytes;
+          *size = own + 4;
+          return 1;
+        },
+    };
+  }
+  ~FakeMod() { host_mod_routines = HostModRoutines{}; }
+};
+
+TEST_F(HostFiles, TheCurrentModReplacesPlainReadsOfItsFiles) {
+  FakeMod mod;
+  use_folders();
+  put_file(data() / "QORDATA1.RSC", "own");
+  put_file(data() / "OTHER.RSC", "other");
+  auto read_slot = [](int32_t slot) {
+    char got[16] = {};
+    const int32_t n = host_file_read(slot, got, sizeof got);
+    host_file_close(slot);
+    return std::string(got, n > 0 ? n : 0);
+  };
+  EXPECT_EQ(read_slot(host_file_open("QORDATA1.RSC", 0, 0, 0)), "own+mod");
+  EXPECT_EQ(read_slot(host_file_open("OTHER.RSC", 0, 0, 0)), "other");
+  // Opening to write asks no mod and copies the game's own file into the save folder.
+  mod.asked.clear();
+  const int32_t slot = host_file_open("QORDATA1.RSC", 2, 0, 0);
+  EXPECT_EQ(read_slot(slot), "own");
+  EXPECT_TRUE(mod.asked.empty());
+
+  // Whole-file reads answer from the merged data with the usual codes.
+  char buffer[16] = {};
+  uint32_t size = 0;
+  EXPECT_EQ(host_read_game_file("QORDATA1.RSC", buffer, 6, &size), 2);
+  EXPECT_EQ(size, 7u);
+  EXPECT_EQ(host_read_game_file("QORDATA1.RSC", nullptr, 16, &size), 3);
+  EXPECT_EQ(host_read_game_file("QORDATA1.RSC", buffer, 16, &size), 0);
+  EXPECT_EQ(std::string(buffer, size), "own+mod");
+  // A merge that produces nothing serves the file as it is.
+  mod.fail = true;
+  EXPECT_EQ(read_slot(host_file_open("QORDATA1.RSC", 0, 0, 0)), "own");
+  std::memset(buffer, 0, sizeof buffer);
+  EXPECT_EQ(host_read_game_file("QORDATA1.RSC", buffer, 16, &size), 0);
+  EXPECT_EQ(std::string(buffer, size), "own");
+}
+
 TEST_F(HostFiles, LocationSettersCheckTheirInput) {
   const std::u16string long_path(244, u'x');
   EXPECT_EQ(host_set_save_folder(long_path.c_str()), -1);

@@ -105,5 +105,15 @@ void present_install_routines() {
       .present_w16_screen = w16_present_screen,
       .choose_kind = pres_choose_kind,
       .kind_in_force = pres_kind_in_force,
+      .get_scaling = pres_get_scaling,
+      .set_scaling = pres_set_scaling,
+      .one_to_one = pres_one_to_one,
+      .set_one_to_one = pres_set_one_to_one,
+      .crt_scanlines = pres_crt_scanlines,
+      .set_crt_scanlines = pres_set_crt_scanlines,
+      .set_popup_scale = pres_set_popup_scale,
+      .set_tool_scale = pres_set_tool_scale,
+      .dos_available = [] { return pres_ops(1) != nullptr ? 1 : 0; },
+      .select_dos_instance = pres_select_dos_instance,
   };
 }

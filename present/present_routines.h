@@ -85,6 +85,15 @@ inline int32_t present_unset_client_to_game_part(int32_t x, int32_t y, int32_t, 
   return 1;
 }
 inline int32_t present_unset_choose_kind(int32_t) { return -1; }
+inline void present_unset_get_scaling(int32_t* mode, int32_t* filter, int32_t* aspect_bits) {
+  *mode = 0;
+  *filter = 0;
+  *aspect_bits = 0;
+}
+inline void present_unset_set_scaling(int32_t, int32_t, uint32_t) {}
+inline int32_t present_unset_set_flag(int32_t) { return 0; }
+inline int32_t present_unset_set_scale(int32_t) { return 1; }
+inline int32_t present_unset_select_dos_instance(int32_t) { return -1; }
 inline void present_unset_nothing() {}
 inline int32_t present_unset_startup_start(int32_t) { return 0; }
 inline int32_t present_unset_startup_event(const InputEvent*) { return 0; }
@@ -231,6 +240,19 @@ struct PresentRoutines {
   int32_t (*choose_kind)(int32_t kind) = present_unset_choose_kind;
   // The graphics kind in force, the pending choice first.
   int32_t (*kind_in_force)() = present_unset_zero;
+
+  // ---- the settings the host's commands change (unset: nothing is kept, every DOS instance refused)
+  void (*get_scaling)(int32_t* mode, int32_t* filter, int32_t* aspect_bits) = present_unset_get_scaling;
+  void (*set_scaling)(int32_t mode, int32_t filter, uint32_t aspect_bits) = present_unset_set_scaling;
+  int32_t (*one_to_one)() = present_unset_zero;
+  int32_t (*set_one_to_one)(int32_t flag) = present_unset_set_flag;
+  int32_t (*crt_scanlines)() = present_unset_zero;
+  int32_t (*set_crt_scanlines)(int32_t flag) = present_unset_set_flag;
+  int32_t (*set_popup_scale)(int32_t n) = present_unset_set_scale;
+  int32_t (*set_tool_scale)(int32_t n) = present_unset_set_scale;
+  // 1 when DOS graphics are registered; the instance choice answers 0 accepted, -1 refused.
+  int32_t (*dos_available)() = present_unset_zero;
+  int32_t (*select_dos_instance)(int32_t instance) = present_unset_select_dos_instance;
 
   // ---- a presentation's own saved-game screen in place of a file dialog
   // Starts the screen of the kind in force (mode 0 open, else save): 0 when none starts.

@@ -49,5 +49,7 @@ struct ZoomRoutines {
       zoom_unset_command;
   // 1 when a popup-mapped client point lies on the zoomable map: only there the wheel zooms.
   int32_t (*point_on_map)(int32_t x, int32_t y) = zoom_unset_point_on_map;
+  // Non-zero when no further zoom-in is possible (level 2, or the next level does not fit).
+  int32_t (*in_blocked)() = zoom_unset_zero;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

@@ -55,7 +55,7 @@ struct HostFolderMatch {
 // cannot be listed.
 int32_t host_list_folder_matching(const char16_t* folder, const char16_t* pattern, std::vector<HostFolderMatch>* out);
 // Fills listing (emptied first) for pattern: the primary folder, the second folder, then the data
-// ZIP. A pattern holding / or \, or a folder\pattern past 420 characters, lists no folder.
+// ZIP. A pattern holding / or \, or a folder\pattern of 420 characters or more, lists no folder.
 void host_file_dialog_listing(const char* pattern, HostDialogListing* listing);
 
 // ---- the dialog
@@ -65,9 +65,11 @@ void host_file_dialog_template(DialogTemplate* t);
 // What the OK button does with the field's UTF-16 text: 1 with the 1-12 code page 1252 bytes
 // (each 33-126) and a zero in name_out (13 bytes), 0 when the name is refused (the dialog beeps).
 int32_t host_file_dialog_accept(const char16_t* text, char* name_out);
-// The dialog window itself over the host window (win/; the native double answers 0): 1 with the
-// chosen name in name_out (13 bytes), 0 when cancelled or when it cannot be shown.
-int32_t host_file_dialog_window(int32_t save, const char* caption, const char* default_extension, char* name_out);
+// The dialog window itself, modal over owner (an HWND; the host window in play) while the host
+// modal depth is raised (win/; the native double answers 0): 1 with the chosen name in name_out
+// (13 bytes), 0 when cancelled or when it cannot be shown.
+int32_t host_file_dialog_window(void* owner, int32_t save, const char* caption, const char* default_extension,
+                                char* name_out);
 
 // ---- what host_file_routines' slots run (host_files_install_routines puts them there)
 // Forgets the remembered name, offers the request to the presentation's own save screen, and

@@ -8,6 +8,7 @@
 #include "formats/formats_routines.h"
 #include "host/host_api.h"
 #include "host/host_data_source.h"
+#include "host/host_file_dialog.h"
 #include "host/host_files.h"
 #include "host/host_files_fs.h"
 #include "host/host_find.h"
@@ -477,9 +478,26 @@ void host_files_install_routines() {
                                         .close = files_close,
                                         .remove = files_delete,
                                         .exists = files_exists,
+                                        .dialog = host_file_dialog_shown,
+                                        .confirm_replace = host_file_replace_confirm,
                                         .vgasys_font = files_vgasys_font};
   host_data_routines = HostDataRoutines{.read_data_file = data_read_file, .dos_data_path = data_path};
   host_hook_routines.close_file_slots = host_close_all_files;
+}
+
+const char16_t* host_primary_folder() { return primary().c_str(); }
+const char16_t* host_second_folder() { return second() != nullptr ? second()->c_str() : u""; }
+
+void host_data_zip_names(std::vector<std::string>* out) {
+  out->clear();
+  if (!g.data_zip.open) return;
+  const std::string& prefix = g.data_zip.prefix;
+  for (uint32_t i = 0; i < g.data_zip.zip.entry_count; ++i) {
+    const ZipEntry& e = g.data_zip.zip.entries[i];
+    if (e.folder != 0 || std::strlen(e.name) < prefix.size() || !fold_equal(e.name, prefix.c_str(), prefix.size()))
+      continue;
+    out->emplace_back(e.name + prefix.size());
+  }
 }
 
 void host_close_all_files() {

@@ -5,6 +5,7 @@
 #include "host/host_ring.h"
 
 #include "host/host_api.h"
+#include "host/host_file_dialog.h"
 #include "host/host_pace.h"
 #include "host/host_translate.h"
 #include "present/present_routines.h"
@@ -167,6 +168,8 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
     const int32_t fed = present_routines.startup_feed(&e, name_out);
     if (fed == 1) {
       name_out[12] = 0;
+      // A name chosen on the screen counts as confirmed: the replace question after it must not ask.
+      if (mode != 0) host_remember_saved_name(name_out);
       result = 1;
       break;
     }

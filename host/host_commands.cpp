@@ -4,8 +4,11 @@
 #include "host/host_commands.h"
 
 #include "host/host_api.h"
+#include "host/host_interface.h"
 #include "host/host_ring.h"
-#include "host/host_translate.h"
+#include "host/host_sfx.h"
+#include "host/host_window.h"
+#include "host/host_window_choice.h"
 #include "present/present_routines.h"
 #include "sound/sound_routines.h"
 #include "zoom/zoom_routines.h"
@@ -13,16 +16,26 @@
 namespace {
 
 constexpr int32_t kAudioSourceGame = 0;
-constexpr int32_t kAudioSourceCustom = 9;
+constexpr int32_t kAudioSourceCustom = kHostCustomAudioSource;
 constexpr int32_t kKindDos = 1;
 constexpr int32_t kZoomLowest = -2;
 
 void refresh_menu() { host_ring_ops().refresh_system_menu(); }
 
+// A notification slot of the host interface, skipped while nothing is registered in it.
+template <class Routine, class... Args>
+void tell(Routine routine, Args... args) {
+  if (routine != nullptr) routine(args...);
+}
+const HostNotifySlots& slots() { return host_notify_slots(); }
+
+void repaint() { host_shell_ops.repaint(); }
+void rebuild_cursor() { host_shell_ops.rebuild_cursor(); }
+
 void scaling_change(int32_t mode, int32_t filter, uint32_t aspect_bits) {
   present_routines.set_scaling(mode, filter, aspect_bits);
-  host_command_ops.rebuild_cursor();
-  host_command_ops.invalidate();
+  rebuild_cursor();
+  repaint();
   refresh_menu();
 }
 
@@ -39,16 +52,17 @@ Scaling scaling_now() {
   return s;
 }
 
-void flip_aspect(uint32_t bit, HostNotice notice) {
+void flip_aspect(uint32_t bit, void (*told)(int32_t flag)) {
   Scaling s = scaling_now();
   s.aspect ^= bit;
   scaling_change(s.mode, s.filter, s.aspect);
-  host_command_ops.tell(notice, (s.aspect & bit) != 0 ? 1 : 0);
+  tell(told, (s.aspect & bit) != 0 ? 1 : 0);
   host_settings_save_now();
 }
 
 // A modal call: the host clock stands still and close requests are ignored while it runs.
 void modal_call(void (*routine)()) {
+  if (routine == nullptr) return;
   host_modal_enter();
   host_pause();
   routine();
@@ -59,28 +73,28 @@ void modal_call(void (*routine)()) {
 void dos_instance(int32_t instance) {
   if (present_routines.dos_available() != 0) {
     if (present_routines.select_dos_instance(instance) != 0) {
-      host_command_ops.beep();
+      host_beep();
       return;
     }
-    host_command_ops.tell(HostNotice::dos_style, instance);
+    tell(slots().dos_style, instance);
     if (present_routines.kind_in_force() == kKindDos) {
       refresh_menu();
       return;
     }
   }
-  host_command_ops.switch_style(kKindDos);
+  host_switch_style(kKindDos);
 }
 
 void zoom(int32_t action) {
   if (zoom_routines.command(action, 1, 0, 0, 0) != 0) return;
   refresh_menu();
-  host_command_ops.tell(HostNotice::map_zoom, zoom_routines.level());
+  tell(slots().map_zoom, zoom_routines.level());
 }
 
 void switch_audio_source(int32_t source) {
   if ((sound_routines.snd_source_availability(source) & 3) != 3) return;
   const int32_t in_force = sound_routines.snd_select_source(source);
-  host_command_ops.tell(HostNotice::audio_source, in_force);
+  tell(slots().audio_source, in_force);
   host_settings_save_now();
 }
 
@@ -103,10 +117,10 @@ int32_t host_command(uint32_t id) {
       return 1;
     }
     case kHostCmdIntroAspect:
-      flip_aspect(kHostAspectIntro, HostNotice::aspect);
+      flip_aspect(kHostAspectIntro, slots().aspect);
       return 1;
     case kHostCmdGameplayAspect:
-      flip_aspect(kHostAspectGameplay, HostNotice::gameplay_aspect);
+      flip_aspect(kHostAspectGameplay, slots().gameplay_aspect);
       return 1;
     case kHostCmdFullScreen:
       host_ring_ops().toggle_full_screen();
@@ -116,22 +130,22 @@ int32_t host_command(uint32_t id) {
       host_command_ops.show_about();
       return 1;
     case kHostCmdStyleWindows:
-      host_command_ops.switch_style(0);
+      host_switch_style(0);
       return 1;
     case kHostCmdStyleAmiga:
-      host_command_ops.switch_style(2);
+      host_switch_style(2);
       return 1;
     case kHostCmdStyleAtari:
-      host_command_ops.switch_style(3);
+      host_switch_style(3);
       return 1;
     case kHostCmdStyleSnes:
-      host_command_ops.switch_style(4);
+      host_switch_style(4);
       return 1;
     case kHostCmdStyleModern:
-      host_command_ops.switch_style(5);
+      host_switch_style(5);
       return 1;
     case kHostCmdNextStyle:
-      host_command_ops.switch_style(-1);
+      host_switch_style(-1);
       return 1;
     case kHostCmdDosVga:
       dos_instance(0);
@@ -143,11 +157,11 @@ int32_t host_command(uint32_t id) {
       dos_instance(2);
       return 1;
     case kHostCmdLocateDos:
-      modal_call(host_command_ops.locate_dos);
+      modal_call(slots().locate_dos);
       refresh_menu();
       return 1;
     case kHostCmdLocateAmiga:
-      modal_call(host_command_ops.locate_amiga);
+      modal_call(slots().locate_amiga);
       return 1;
     case kHostCmdZoomOut:
       zoom(kHostActionZoomOut);
@@ -159,39 +173,40 @@ int32_t host_command(uint32_t id) {
       zoom(kHostActionZoomIn);
       return 1;
     case kHostCmdWheelZoom: {
+      // The interface's setter also clears the wheel remainder and refreshes the menu.
       const int32_t on = host_wheel_zoom() != 0 ? 0 : 1;
       host_set_wheel_zoom(on);
-      host_wheel_reset();
-      refresh_menu();
-      host_command_ops.tell(HostNotice::wheel_zoom, on);
+      tell(slots().wheel_zoom, on);
       return 1;
     }
     case kHostCmdWindowless: {
-      const int32_t style = host_command_ops.play_style();
-      if (style == 0 || style == 1) host_command_ops.request_play_style(style == 0 ? 1 : 0);
+      Choice request = host_window_choice().requested;
+      if (request.play_style != 0 && request.play_style != 1) return 1;
+      request.play_style = request.play_style == 0 ? 1 : 0;
+      host_request_window_choice(request);
       return 1;
     }
     case kHostCmdScanlines: {
       const int32_t on = present_routines.crt_scanlines() != 0 ? 0 : 1;
       present_routines.set_crt_scanlines(on);
       refresh_menu();
-      host_command_ops.tell(HostNotice::scanlines, on);
+      tell(slots().scanlines, on);
       host_settings_save_now();
       return 1;
     }
     case kHostCmdCustomSounds:
-      if (host_command_ops.sfx_replaced() != 0) {
-        switch_audio_source(sound_routines.snd_source_in_force() != kAudioSourceCustom ? kAudioSourceCustom
-                                                                                       : kAudioSourceGame);
+      if (host_sfx_replaced() != 0) {
+        switch_audio_source(host_sfx_routines.source_in_force() != kAudioSourceCustom ? kAudioSourceCustom
+                                                                                      : kAudioSourceGame);
       }
       return 1;
     case kHostCmdOneToOne: {
       const int32_t on = present_routines.one_to_one() != 0 ? 0 : 1;
       present_routines.set_one_to_one(on);
-      host_command_ops.rebuild_cursor();
-      host_command_ops.invalidate();
+      rebuild_cursor();
+      repaint();
       refresh_menu();
-      host_command_ops.tell(HostNotice::one_to_one, on);
+      tell(slots().one_to_one, on);
       host_settings_save_now();
       return 1;
     }
@@ -203,8 +218,8 @@ int32_t host_command(uint32_t id) {
     case kHostCmdPopupScale3: {
       const int32_t n = static_cast<int32_t>((id - kHostCmdPopupScale1) / 0x10) + 1;
       present_routines.set_popup_scale(n);
-      host_command_ops.invalidate();
-      host_command_ops.tell(HostNotice::popup_scale, n);
+      repaint();
+      tell(slots().popup_scale, n);
       host_settings_save_now();
       return 1;
     }
@@ -213,13 +228,13 @@ int32_t host_command(uint32_t id) {
     case kHostCmdToolScale3: {
       const int32_t n = static_cast<int32_t>((id - kHostCmdToolScale1) / 0x10) + 1;
       present_routines.set_tool_scale(n);
-      host_command_ops.invalidate();
-      host_command_ops.tell(HostNotice::tool_scale, n);
+      repaint();
+      tell(slots().tool_scale, n);
       host_settings_save_now();
       return 1;
     }
     case kHostCmdModKitScreen:
-      if (host_command_ops.custom_ops_installed() != 0) host_command_ops.custom_command(6, -1, host_command_ops.window());
+      tell(host_custom_graphics_ops().mod_command, 6, -1, host_window_handle());
       return 1;
     case kHostCmdClose:
       host_ring_ops().exit_request(0);

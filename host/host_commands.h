@@ -1,7 +1,8 @@
 // The host's numbered commands: the system menu, the key chords and the Options window all end
 // here. The command table, the system menu's items and their check and grey states are portable;
-// what a command reaches of the window and of the host interface goes through host_command_ops
-// (full screen, the menu refresh and the settings save through host_ring.h), what it reaches of the controller, the zoom layer, sound and options through their tables.
+// what a command tells and asks of the host interface goes through host_interface.h (its slots,
+// the style switch, the window choice), of the window through host_command_ops and the ring's
+// window services, of the controller, the zoom layer and sound through their routine tables.
 #pragma once
 #include <cstdint>
 
@@ -76,55 +77,16 @@ struct HostMenuState {
 // The check marks and greyed items as they stand now.
 HostMenuState host_system_menu_state();
 
-// ---- what the commands reach of the host interface and the window
-// The host interface's notification slots a command tells, by name.
-enum class HostNotice : int32_t {
-  aspect,           // 0 or 1
-  gameplay_aspect,  // 0 or 1
-  dos_style,        // DOS instance 0-2
-  map_zoom,         // level -2..2
-  wheel_zoom,       // 0 or 1
-  scanlines,        // 0 or 1
-  one_to_one,       // 0 or 1
-  popup_scale,      // 1-3
-  tool_scale,       // 1-3
-  audio_source,     // 0-9
-  style,            // graphics kind 0-5
-};
-
+// ---- what the commands reach of the window and the Options window
 inline void host_command_unset_nothing() {}
-inline void host_command_unset_tell(HostNotice, int32_t) {}
 inline int32_t host_command_unset_zero() { return 0; }
-inline void host_command_unset_kind(int32_t) {}
-inline void* host_command_unset_window() { return nullptr; }
-inline int32_t host_command_unset_custom_command(int32_t, int32_t, void*) { return 0; }
-inline int32_t host_command_unset_request_play_style(int32_t) { return 1; }
 
-// The window fills its slots when it is made, the host interface its own when it installs;
-// a slot left unset does nothing and answers 0 (a play-style request counts as vetoed).
+// The window fills its slots when it is made; the options subsystem its own (its table sits
+// above the host's link). A slot left unset does nothing and answers 0 (no exit confirmed).
 struct HostCommandOps {
-  // ---- the window
-  void (*invalidate)() = host_command_unset_nothing;      // repaint the whole client area
-  void (*rebuild_cursor)() = host_command_unset_nothing;  // the host cursor for the new scale
   int32_t (*is_fullscreen)() = host_is_fullscreen;
   void (*show_about)() = host_command_unset_nothing;
-  int32_t (*confirm_exit)() = host_command_unset_zero;    // the exit confirmation: 1 exit
-  void (*beep)() = host_command_unset_nothing;            // the system's default beep
-  void* (*window)() = host_command_unset_window;          // the host window (an HWND)
-  // ---- the host interface
-  void (*tell)(HostNotice notice, int32_t value) = host_command_unset_tell;  // skipped when unregistered
-  void (*switch_style)(int32_t kind) = host_command_unset_kind;  // kind 0-5, or -1 for the next
-  int32_t (*custom_ops_installed)() = host_command_unset_zero;   // the mod kit's command routine is there
-  int32_t (*custom_command)(int32_t command, int32_t index, void* owner) = host_command_unset_custom_command;
-  void (*locate_dos)() = host_command_unset_nothing;    // the start-up's chooser of the DOS files
-  void (*locate_amiga)() = host_command_unset_nothing;  // the same for the Amiga files
-  int32_t (*sfx_replaced)() = host_command_unset_zero;  // 1 when an effect has a custom sound
-  // The Options window (run modally; it makes itself the report owner). Filled by the options
-  // subsystem: its table sits above the host's link.
-  void (*open_options)() = host_command_unset_nothing;
-  // The window choice's play style (0 windowed, 1 windowless) and a request for another keeping
-  // the rest of the choice: 0 applied, non-zero vetoed; observers are told by the choice itself.
-  int32_t (*play_style)() = host_command_unset_zero;
-  int32_t (*request_play_style)(int32_t play_style) = host_command_unset_request_play_style;
+  int32_t (*confirm_exit)() = host_command_unset_zero;  // the exit confirmation: 1 exit
+  void (*open_options)() = host_command_unset_nothing;  // the Options window, run modally
 };
 inline HostCommandOps host_command_ops;  // the table in force; tests restore with HostCommandOps{}

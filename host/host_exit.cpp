@@ -3,18 +3,12 @@
 
 #include "host/host_api.h"
 #include "host/host_commands.h"
-
-namespace {
-int32_t g_game_in_progress = 0;
-}  // namespace
+#include "host/host_interface.h"
 
 int32_t host_exit_state() {
   if (host_modal_depth() > 0) return 2;
-  return g_game_in_progress != 0 ? 1 : 0;
+  return host_game_in_progress() != 0 ? 1 : 0;
 }
-
-void host_set_game_in_progress(int32_t on) { g_game_in_progress = on != 0 ? 1 : 0; }
-int32_t host_game_in_progress() { return g_game_in_progress; }
 
 void host_exit_request(int32_t kind) {
   if (kind < 0 || kind > 2) return;

@@ -8,12 +8,8 @@
 #include "host/host_dialog_template.h"
 
 // 2 while a host dialog is open (modal depth above 0), else 1 once the game's main window was
-// laid out (a game is in progress), else 0.
+// laid out (host_game_in_progress, host_interface.h), else 0.
 int32_t host_exit_state();
-// The game-in-progress mark: set by the host interface at the game's first layout, cleared when
-// the host window is made.
-void host_set_game_in_progress(int32_t on);
-int32_t host_game_in_progress();
 
 // Kind 0 the Close item, 1 the Alt+F4 chord, 2 WM_CLOSE (others are ignored). State 2: nothing;
 // state 0: the orderly exit with code 0 at once; state 1: the same only when the player confirms.

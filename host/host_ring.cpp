@@ -8,6 +8,7 @@
 #include "host/host_file_dialog.h"
 #include "host/host_pace.h"
 #include "host/host_translate.h"
+#include "host/host_window_choice.h"
 #include "present/present_routines.h"
 #include "zoom/zoom_routines.h"
 
@@ -20,16 +21,6 @@ struct Ring {
 };
 Ring g_ring;
 
-// What the host interface registered to hear about the user's changes.
-struct Notify {
-  void (*settings_save)() = nullptr;
-  void (*style)(int32_t kind) = nullptr;
-  void (*map_zoom)(int32_t level) = nullptr;
-  int32_t (*next_style)() = nullptr;
-  int32_t wheel_zoom = 1;
-};
-Notify g_notify;
-
 void take_capture(int32_t request) {
   if (request == 1 || request == 2) host_ring_ops().capture(request);
 }
@@ -41,19 +32,14 @@ void carry_out(const InputBatch& batch) {
       host_settings_save_now();
       break;
     case kHostActionNextStyle:
-      if (g_notify.next_style != nullptr && g_notify.next_style() != 0) break;
-      // The game's latest drawing shows behind whatever the switch brings up.
-      present_routines.present_w16_screen();
-      if (present_routines.choose_kind(-1) != 0) break;
-      host_ring_ops().refresh_system_menu();
-      if (g_notify.style != nullptr) g_notify.style(present_routines.kind_in_force());
+      host_switch_style(-1);
       break;
     case kHostActionZoomIn:
     case kHostActionZoomOut:
     case kHostActionZoomNormal:
       if (zoom_routines.command(batch.action, batch.steps, batch.anchored, batch.anchor_x, batch.anchor_y) != 0) break;
       host_ring_ops().refresh_system_menu();
-      if (g_notify.map_zoom != nullptr) g_notify.map_zoom(zoom_routines.level());
+      if (host_notify_slots().map_zoom != nullptr) host_notify_slots().map_zoom(zoom_routines.level());
       break;
     case kHostActionExit:
       host_ring_ops().exit_request(1);
@@ -109,6 +95,7 @@ void host_deliver_input(const InputBatch* batch) {
 
 int32_t host_event_ring_pop(InputEvent* out) {
   pump_host_messages();
+  host_window_choice_upkeep();
   return host_event_ring_take(out);
 }
 
@@ -156,6 +143,7 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
       break;
     }
     pump_host_messages();
+    host_window_choice_upkeep();
     if (!host_event_ring_take(&e)) {
       host_ring_ops().wait_ms(16);
       continue;
@@ -190,16 +178,6 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
   host_modal_leave();
   return result;
 }
-
-void host_on_settings_save(void (*routine)()) { g_notify.settings_save = routine; }
-void host_settings_save_now() {
-  if (g_notify.settings_save != nullptr) g_notify.settings_save();
-}
-void host_on_style(void (*routine)(int32_t kind)) { g_notify.style = routine; }
-void host_on_map_zoom(void (*routine)(int32_t level)) { g_notify.map_zoom = routine; }
-void host_set_next_style_routine(int32_t (*routine)()) { g_notify.next_style = routine; }
-int32_t host_wheel_zoom() { return g_notify.wheel_zoom; }
-void host_set_wheel_zoom(int32_t on) { g_notify.wheel_zoom = on != 0 ? 1 : 0; }
 
 HostRingOps& host_ring_ops() {
   static HostRingOps ops = host_ring_ops_default();

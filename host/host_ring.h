@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/host_input.h"
+#include "host/host_interface.h"  // the slots the ring's host actions report to
 
 inline constexpr int32_t kHostRingSlots = 1024;  // one slot stays free: at most 1023 events
 
@@ -38,19 +39,6 @@ uint64_t host_qpc_us();
 // game, any other saves one. 1 with a 13-byte name (the last forced to 0) in name_out, 0 when the
 // screen ended without one, -1 when no screen started or it could not go on.
 int32_t host_file_screen_loop(int32_t mode, char* name_out);
-
-// ---- what the host interface tells the start-up (registered by it; nothing until then)
-void host_on_settings_save(void (*routine)());
-// Runs the routine registered with host_on_settings_save, when there is one: every save the host
-// makes on the user's behalf, and the one at an orderly exit, goes through here.
-void host_settings_save_now();
-void host_on_style(void (*routine)(int32_t kind));
-void host_on_map_zoom(void (*routine)(int32_t level));
-// The custom graphics mods' next-style routine: 1 when it took the request.
-void host_set_next_style_routine(int32_t (*routine)());
-// Whether the wheel zooms the map (on until the host interface says otherwise).
-int32_t host_wheel_zoom();
-void host_set_wheel_zoom(int32_t on);
 
 // ---- the platform beneath: Win32 in win/, least bodies in posix/; tests assign their own
 // routines and put host_ring_ops_default() back after.

@@ -6,7 +6,3 @@ int32_t host_native_panels_text(char16_t* out, uint32_t out_units) {
   if (out_units > 0) out[0] = 0;
   return 0;
 }
-
-void host_set_settings_status(int32_t) {
-  // STAND-IN(host): the Options window shows the status; until then it is not shown
-}

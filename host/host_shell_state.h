@@ -3,14 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_interface.h"  // host_set_settings_status
+
 // 1 in full-screen mode.
 int32_t host_is_fullscreen();
 // The current panel text into out (out_units with its zero); non-zero when there is one to save.
 int32_t host_native_panels_text(char16_t* out, uint32_t out_units);
 // The restored window rectangle (the saved placement while full screen); non-zero when available.
 int32_t host_window_placement(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom, int32_t* maximised);
-// 0 saved, 1 failed, 2 no settings folder (other values count as 0): shown in the Options window.
-void host_set_settings_status(int32_t status);
 // A message box (UTF-16 text and caption, MB_ flags for buttons and icon); the button's id. In
 // console mode "[box] caption: text" goes to standard error instead.
 int32_t host_message_box(void* owner, const char16_t* text, const char16_t* caption, uint32_t flags);

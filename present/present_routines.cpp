@@ -16,6 +16,7 @@
 #include "present/pres_show.h"
 #include "present/pres_queries.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/user/w16_layout.h"
 
 namespace {
 // The side column of the Modern window layers: the width they lay out while switched on and
@@ -105,14 +106,21 @@ void present_install_routines() {
       .present_w16_screen = w16_present_screen,
       .choose_kind = pres_choose_kind,
       .kind_in_force = pres_kind_in_force,
+      .set_initial_kind = [](int32_t kind) { return pres_set_initial_kind(kind, nullptr); },
+      .set_one_to_one = pres_set_one_to_one,
+      .set_popup_scale = pres_set_popup_scale,
+      .set_tool_scale = pres_set_tool_scale,
+      .set_crt_scanlines = pres_set_crt_scanlines,
+      .set_native_windows = pres_set_native_windows,
+      .core_has_capture = pres_core_has_capture,
+      .set_w16_skin = w16_set_skin,
+      .hold_game = pres_hold_game,
+      .hold_game_end = pres_hold_game_end,
+      .w16_relayout_needed = w16_native_relayout_needed,
       .get_scaling = pres_get_scaling,
       .set_scaling = pres_set_scaling,
       .one_to_one = pres_one_to_one,
-      .set_one_to_one = pres_set_one_to_one,
       .crt_scanlines = pres_crt_scanlines,
-      .set_crt_scanlines = pres_set_crt_scanlines,
-      .set_popup_scale = pres_set_popup_scale,
-      .set_tool_scale = pres_set_tool_scale,
       .dos_available = [] { return pres_ops(1) != nullptr ? 1 : 0; },
       .select_dos_instance = pres_select_dos_instance,
   };

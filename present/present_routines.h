@@ -91,14 +91,16 @@ inline void present_unset_get_scaling(int32_t* mode, int32_t* filter, int32_t* a
   *aspect_bits = 0;
 }
 inline void present_unset_set_scaling(int32_t, int32_t, uint32_t) {}
-inline int32_t present_unset_set_flag(int32_t) { return 0; }
-inline int32_t present_unset_set_scale(int32_t) { return 1; }
 inline int32_t present_unset_select_dos_instance(int32_t) { return -1; }
 inline void present_unset_nothing() {}
 inline int32_t present_unset_startup_start(int32_t) { return 0; }
 inline int32_t present_unset_startup_event(const InputEvent*) { return 0; }
 inline int32_t present_unset_startup_finish() { return 2; }
 inline int32_t present_unset_startup_feed(const InputEvent*, char*) { return -1; }
+inline int32_t present_unset_setting(int32_t value) { return value; }
+inline void present_unset_flag(int32_t) {}
+inline int32_t present_unset_hold(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
+inline int32_t present_unset_relayout(int32_t, int32_t) { return 0; }
 
 struct PresentRoutines {
   // ---- the reentry flag: nonzero while the controller or a presentation reads the game
@@ -241,15 +243,32 @@ struct PresentRoutines {
   // The graphics kind in force, the pending choice first.
   int32_t (*kind_in_force)() = present_unset_zero;
 
-  // ---- the settings the host's commands change (unset: nothing is kept, every DOS instance refused)
+  // ---- the host interface's settings and the window choice
+  // The style at start, switched at once: 0 shown, -1 refused.
+  int32_t (*set_initial_kind)(int32_t kind) = present_unset_choose_kind;
+  // The display settings as the host hands them on; each answers the value kept.
+  int32_t (*set_one_to_one)(int32_t flag) = present_unset_setting;
+  int32_t (*set_popup_scale)(int32_t scale) = present_unset_setting;
+  int32_t (*set_tool_scale)(int32_t scale) = present_unset_setting;
+  int32_t (*set_crt_scanlines)(int32_t flag) = present_unset_setting;
+  // The window layers for the game's windows (windowless play) on or off.
+  int32_t (*set_native_windows)(int32_t flag) = present_unset_setting;
+  // 1 while a w16 window holds the mouse capture.
+  int32_t (*core_has_capture)() = present_unset_zero;
+  // w16's System 7 window skin on or off.
+  void (*set_w16_skin)(int32_t on) = present_unset_flag;
+  // The game screen's size within max w x max h: the first taking starts the layout hold, the
+  // other is the size now; 1 with a size, 0 without one.
+  int32_t (*hold_game)(int32_t max_w, int32_t max_h, int32_t* w, int32_t* h) = present_unset_hold;
+  int32_t (*hold_game_end)(int32_t max_w, int32_t max_h, int32_t* w, int32_t* h) = present_unset_hold;
+  // 1 when w16's native-window layout must be redone for a width x height screen.
+  int32_t (*w16_relayout_needed)(int32_t width, int32_t height) = present_unset_relayout;
+
+  // ---- what the host's commands read and change besides (unset: nothing kept, DOS refused)
   void (*get_scaling)(int32_t* mode, int32_t* filter, int32_t* aspect_bits) = present_unset_get_scaling;
   void (*set_scaling)(int32_t mode, int32_t filter, uint32_t aspect_bits) = present_unset_set_scaling;
   int32_t (*one_to_one)() = present_unset_zero;
-  int32_t (*set_one_to_one)(int32_t flag) = present_unset_set_flag;
   int32_t (*crt_scanlines)() = present_unset_zero;
-  int32_t (*set_crt_scanlines)(int32_t flag) = present_unset_set_flag;
-  int32_t (*set_popup_scale)(int32_t n) = present_unset_set_scale;
-  int32_t (*set_tool_scale)(int32_t n) = present_unset_set_scale;
   // 1 when DOS graphics are registered; the instance choice answers 0 accepted, -1 refused.
   int32_t (*dos_available)() = present_unset_zero;
   int32_t (*select_dos_instance)(int32_t instance) = present_unset_select_dos_instance;

@@ -36,7 +36,6 @@ inline int32_t sound_unset_source_availability(int32_t source) {
   return source == 0 ? 3 : source == 9 ? 1 : 0;
 }
 inline int32_t sound_unset_select_source(int32_t) { return 0; }
-inline int32_t sound_unset_source_in_force() { return 0; }
 
 struct SoundRoutines {
   int32_t (*snd_pc98_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_pc98_identify;
@@ -48,6 +47,5 @@ struct SoundRoutines {
   // while an effect has a custom sound) and the switch to one: the source then in force.
   int32_t (*snd_source_availability)(int32_t source) = sound_unset_source_availability;
   int32_t (*snd_select_source)(int32_t source) = sound_unset_select_source;
-  int32_t (*snd_source_in_force)() = sound_unset_source_in_force;
 };
 inline SoundRoutines sound_routines;  // the table in force

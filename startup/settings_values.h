@@ -1,6 +1,6 @@
 // Settings that name one of a fixed set of values: audio sources, the 24 sound-effect files,
-// play styles and window presentations, and the operations on the window choice (requests,
-// changes deferred while a modal state lasts, vetoes, withdrawn availability).
+// play styles and window presentations. The window choice's record and its operations are the
+// host's (host/host_window_choice.h); the sound effects' names are the host's table too.
 #pragma once
 #include <cstdint>
 
@@ -27,21 +27,3 @@ const char* settings_window_presentation_name(int32_t index);
 uint32_t settings_window_choice_from_keys(const char16_t* play_style, const char16_t* windowless,
                                           const char16_t* window_presentation, const char16_t* native_game_menu,
                                           Choice* out);
-
-// Result codes of requests and deferred changes.
-enum WindowChoiceResult : int32_t {
-  kChoiceNothing = 0,
-  kChoiceApplied = 1,
-  kChoiceDeferred = 2,
-  kChoiceVetoed = 3,
-};
-
-// Starts the record; the bits of the fields the availability forced back (1, 2, 4).
-uint32_t window_choice_init(WindowChoice* wc, Choice choice, uint32_t available);
-// Adds availability; the new availability bits.
-uint32_t window_choice_add_flags(WindowChoice* wc, uint32_t bits);
-int32_t window_choice_request(WindowChoice* wc, Choice choice, int32_t defer, const WindowChoiceOps* ops);
-int32_t window_choice_apply_pending(WindowChoice* wc, int32_t still_modal, const WindowChoiceOps* ops);
-// Withdraws availability; the bits of the applied choice's fields this withdrawal forced back.
-uint32_t window_choice_remove_flags(WindowChoice* wc, uint32_t bits, const WindowChoiceOps* ops);
-int32_t window_choice_equal(Choice a, Choice b);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/host_interface.h"
 #include "startup/intake/mod_selection.h"
 #include "startup/settings_store.h"
 #include "startup/startup_cmdline.h"
@@ -69,17 +70,7 @@ int32_t startup_select_mod(int32_t index, void* owner);
 [[noreturn]] void startup_fatal(const char* text);
 
 // ---- the Custom graphics card
-struct CustomGraphicsOps {
-  int32_t (*mod_count)();
-  const char16_t* (*mod_name)(int32_t card_index);
-  int32_t (*mod_entry_state)(int32_t card_index);
-  int32_t (*mod_selected)();
-  int32_t (*custom_state)();
-  const char16_t* (*mod_status_text)();
-  int32_t (*pack_state)();
-  int32_t (*mod_command)(int32_t command, int32_t card_index, void* owner);
-  int32_t (*next_style)();
-};
+// CustomGraphicsOps is the host's record (host/host_interface.h).
 extern const CustomGraphicsOps startup_custom_graphics_ops;
 
 int32_t startup_mod_count();

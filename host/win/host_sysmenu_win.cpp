@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "host/host_commands.h"
 #include "host/host_exit.h"
+#include "host/host_interface.h"
 #include "host/host_ring.h"
 #include "host/host_theme.h"
 
@@ -137,11 +138,6 @@ INT_PTR CALLBACK confirm_procedure(HWND dialog, UINT message, WPARAM wparam, LPA
   return FALSE;
 }
 
-void menu_invalidate() {
-  if (g_window != nullptr) InvalidateRect(g_window, nullptr, FALSE);
-}
-void menu_beep() { MessageBeep(MB_OK); }
-void* menu_window() { return g_window; }
 
 // ---- the dark menu bar's records as the system hands them over (undocumented, stable since 1809)
 struct BarMenu {
@@ -236,7 +232,8 @@ void host_build_system_menu(HWND window) {
     }
   }
   HostMenuItem items[kHostMenuItemsMax];
-  const int32_t n = host_system_menu_items(host_command_ops.custom_ops_installed(), items, kHostMenuItemsMax);
+  const int32_t with_kit = host_custom_graphics_ops().mod_command != nullptr ? 1 : 0;
+  const int32_t n = host_system_menu_items(with_kit, items, kHostMenuItemsMax);
   for (int32_t i = 0; i < n; ++i) {
     if (items[i].id == 0) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -261,11 +258,8 @@ void host_update_system_menu() {
 
 void host_sysmenu_attach(HWND window) {
   g_window = window;
-  host_command_ops.invalidate = menu_invalidate;
   host_command_ops.show_about = host_show_about;
   host_command_ops.confirm_exit = host_confirm_exit;
-  host_command_ops.beep = menu_beep;
-  host_command_ops.window = menu_window;
   host_ring_ops().exit_request = host_exit_request;
   host_ring_ops().refresh_system_menu = host_update_system_menu;
   host_set_game_in_progress(0);

@@ -15,7 +15,10 @@
 #include "host/host_api.h"
 #include "host/host_commands.h"
 #include "host/host_dump.h"
+#include "host/host_glyph.h"
+#include "host/host_interface.h"
 #include "host/host_ring.h"
+#include "host/host_sfx.h"
 #include "host/host_shell_state.h"
 #include "host/host_theme.h"
 #include "host/host_translate.h"
@@ -156,12 +159,6 @@ void read_environment() {
 
 // STAND-IN(host): the scaled Modern cursor; until the host cursors exist the arrow stays
 void host_set_scaled_cursor(const uint32_t*, int32_t, int32_t, int32_t, int32_t, double) {}
-
-// STAND-IN(host): the glyph rasteriser for fonts carried as data; until then no glyph is drawn
-int32_t host_font_rasterize(void*, const uint8_t*, uint64_t, const char*, int32_t, uint8_t, int32_t, int32_t, int32_t,
-                            uint8_t*) {
-  return -1;
-}
 
 void toggle_fullscreen() {
   host_set_fullscreen(win().fullscreen ? 0 : 1);
@@ -380,7 +377,8 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   }
   w.host_cursor = LoadCursorW(nullptr, IDC_ARROW);
   w.scale = std::clamp(scale, 1, 8);
-  present_routines.register_host_routines(host_set_scaled_cursor, host_font_rasterize, nullptr);
+  present_routines.register_host_routines(host_set_scaled_cursor, host_render_glyph, nullptr);
+  host_sfx_install_hooks();
 
   if (w.memory_dc == nullptr) w.memory_dc = CreateCompatibleDC(nullptr);
   if (w.memory_dc == nullptr) return -1;
@@ -425,6 +423,8 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_refresh_rate_check(1);
   host_present_install();
   host_ring_install();
+  host_interface_install();
+  host_shell_ops.repaint = [] { InvalidateRect(win().window, nullptr, FALSE); };
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
   host_sysmenu_attach(w.window);

@@ -3,13 +3,18 @@
 // states; the exit state and the exit request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/host_api.h"
 #include "host/host_commands.h"
 #include "host/host_exit.h"
+#include "host/host_interface.h"
 #include "host/host_ring.h"
+#include "host/host_sfx.h"
+#include "host/host_window.h"
+#include "host/host_window_choice.h"
 #include "present/present_routines.h"
 #include "sound/sound_routines.h"
 #include "support/host_double.h"
@@ -24,8 +29,8 @@ struct World {
   int32_t crt = 0, one_to_one = 0, one_to_one_active = 0;
   int32_t dos_available = 1, dos_refuses = 0, kind = 0;
   int32_t zoom_level = 0, zoom_takes = 0, zoom_in_blocked = 0;
-  int32_t sfx_replaced = 1, source = 0, source9_bits = 3;
-  int32_t play_style = 0, custom_installed = 1, fullscreen = 0;
+  int32_t source = 0, source9_bits = 3;
+  int32_t fullscreen = 0;
   int32_t confirm_answer = 0;  // what the exit confirmation answers: 1 exit
 };
 World* g_world = nullptr;
@@ -33,13 +38,6 @@ World& w() { return *g_world; }
 
 void note(const std::string& s) { w().log.push_back(s); }
 std::string num(int32_t v) { return std::to_string(v); }
-
-const char* notice_name(HostNotice n) {
-  static const char* const kNames[] = {"aspect",      "gameplay_aspect", "dos_style",   "map_zoom",
-                                       "wheel_zoom",  "scanlines",       "one_to_one",  "popup_scale",
-                                       "tool_scale",  "audio_source",    "style"};
-  return kNames[static_cast<int32_t>(n)];
-}
 
 class Commands : public ::testing::Test {
  protected:
@@ -63,7 +61,6 @@ class Commands : public ::testing::Test {
     p.dos_available = [] { return w().dos_available; };
     p.select_dos_instance = [](int32_t i) { return note("dos " + num(i)), w().dos_refuses != 0 ? -1 : 0; };
     p.kind_in_force = [] { return w().kind; };
-    present_routines = p;
 
     ZoomRoutines z;
     z.level = [] { return w().zoom_level; };
@@ -77,33 +74,48 @@ class Commands : public ::testing::Test {
     SoundRoutines so;
     so.snd_source_availability = [](int32_t s) { return s == 9 ? w().source9_bits : 3; };
     so.snd_select_source = [](int32_t s) { return note("source " + num(s)), s; };
-    so.snd_source_in_force = [] { return w().source; };
     sound_routines = so;
 
+    p.present_w16_screen = [] { note("present"); };
+    p.choose_kind = [](int32_t k) { return note("choose " + num(k)), 1; };  // in force already
+    p.set_native_windows = [](int32_t f) { return note("native_windows " + num(f)), f; };
+    present_routines = p;
+
     HostCommandOps c;
-    c.invalidate = [] { note("invalidate"); };
-    c.rebuild_cursor = [] { note("cursor"); };
     c.is_fullscreen = [] { return w().fullscreen; };
     c.show_about = [] { note("about"); };
     c.confirm_exit = [] { return note("confirm"), w().confirm_answer; };
-    c.beep = [] { note("beep"); };
-    c.window = []() -> void* { return reinterpret_cast<void*>(0x1234); };
-    c.tell = [](HostNotice n, int32_t v) { note(std::string("tell ") + notice_name(n) + " " + num(v)); };
-    c.switch_style = [](int32_t k) { note("style " + num(k)); };
-    c.custom_ops_installed = [] { return w().custom_installed; };
-    c.custom_command = [](int32_t cmd, int32_t i, void* owner) {
-      note("custom " + num(cmd) + " " + num(i) + (owner == reinterpret_cast<void*>(0x1234) ? " window" : " ?"));
+    c.open_options = [] { note("options"); };
+    host_command_ops = c;
+
+    host_interface_clear();
+    host_shell_ops.repaint = [] { note("invalidate"); };
+    host_shell_ops.rebuild_cursor = [] { note("cursor"); };
+    host_on_aspect([](int32_t v) { note("tell aspect " + num(v)); });
+    host_on_gameplay_aspect([](int32_t v) { note("tell gameplay_aspect " + num(v)); });
+    host_on_dos_style([](int32_t v) { note("tell dos_style " + num(v)); });
+    host_on_map_zoom([](int32_t v) { note("tell map_zoom " + num(v)); });
+    host_on_wheel_zoom([](int32_t v) { note("tell wheel_zoom " + num(v)); });
+    host_on_scanlines([](int32_t v) { note("tell scanlines " + num(v)); });
+    host_on_one_to_one([](int32_t v) { note("tell one_to_one " + num(v)); });
+    host_on_popup_scale([](int32_t v) { note("tell popup_scale " + num(v)); });
+    host_on_tool_scale([](int32_t v) { note("tell tool_scale " + num(v)); });
+    host_on_audio_source([](int32_t v) { note("tell audio_source " + num(v)); });
+    host_on_windowless([](int32_t v, int32_t style) { note("tell windowless " + num(v) + " " + num(style)); });
+    host_on_locate_dos([] { note("locate_dos depth " + num(host_modal_depth()) + " paused " + num(host_clock_paused())); });
+    host_on_locate_amiga(
+        [] { note("locate_amiga depth " + num(host_modal_depth()) + " paused " + num(host_clock_paused())); });
+    CustomGraphicsOps custom{};
+    custom.mod_command = [](int32_t cmd, int32_t i, void* owner) {
+      note("custom " + num(cmd) + " " + num(i) + (owner == host_window_handle() ? " window" : " ?"));
       return 1;
     };
-    c.locate_dos = [] { note("locate_dos depth " + num(host_modal_depth()) + " paused " + num(host_clock_paused())); };
-    c.locate_amiga = [] {
-      note("locate_amiga depth " + num(host_modal_depth()) + " paused " + num(host_clock_paused()));
-    };
-    c.sfx_replaced = [] { return w().sfx_replaced; };
-    c.open_options = [] { note("options"); };
-    c.play_style = [] { return w().play_style; };
-    c.request_play_style = [](int32_t s) { return note("play_style " + num(s)), 0; };
-    host_command_ops = c;
+    host_set_custom_graphics_ops(&custom);
+    static const uint8_t kSound[4] = {1, 2, 3, 4};
+    host_set_sfx(5, kSound, 4);
+    host_sfx_routines.source_in_force = [] { return w().source; };
+    host_window_choice_clear();
+    host_set_window_choice(Choice{0, 0, 0}, 0);
 
     host_ring_ops().toggle_full_screen = [] { note("fullscreen"); };
     host_ring_ops().refresh_system_menu = [] { note("menu"); };
@@ -111,14 +123,15 @@ class Commands : public ::testing::Test {
     host_on_settings_save([] { note("save"); });
   }
   void TearDown() override {
+    host_window_choice_clear();
     present_routines = PresentRoutines{};
     zoom_routines = ZoomRoutines{};
     sound_routines = SoundRoutines{};
+    host_sfx_routines = HostSfxRoutines{};
+    host_shell_ops = HostShellOps{};
     host_command_ops = HostCommandOps{};
     host_ring_ops() = host_ring_ops_default();
-    host_on_settings_save(nullptr);
-    host_set_wheel_zoom(1);
-    host_set_game_in_progress(0);
+    host_interface_clear();
     g_world = nullptr;
   }
 
@@ -150,22 +163,21 @@ TEST_F(Commands, EachIdCallsItsRoutinesTellsAndSavesAsItsRowSays) {
       {0x1120, "scaling 1 1 0|cursor|invalidate|menu|tell gameplay_aspect 0|save"},
       {0x1070, "fullscreen|save"},
       {0x1080, "about"},
-      {0x1090, "style 0"},
-      {0x1160, "style 2"},
-      {0x1190, "style 3"},
-      {0x11C0, "style 4"},
-      {0x11D0, "style 5"},
-      {0x1100, "style -1"},
-      {0x10A0, "dos 0|tell dos_style 0|style 1"},
-      {0x11A0, "dos 1|tell dos_style 1|style 1"},
-      {0x11B0, "dos 2|tell dos_style 2|style 1"},
+      {0x1090, "present|choose 0"},
+      {0x1160, "present|choose 2"},
+      {0x1190, "present|choose 3"},
+      {0x11C0, "present|choose 4"},
+      {0x11D0, "present|choose 5"},
+      {0x1100, "present|choose -1"},
+      {0x10A0, "dos 0|tell dos_style 0|present|choose 1"},
+      {0x11A0, "dos 1|tell dos_style 1|present|choose 1"},
+      {0x11B0, "dos 2|tell dos_style 2|present|choose 1"},
       {0x10B0, "locate_dos depth 1 paused 1|menu"},
       {0x1170, "locate_amiga depth 1 paused 1"},
       {0x10C0, "zoom 4 1 0 0 0|menu|tell map_zoom 0"},
       {0x10D0, "zoom 5 1 0 0 0|menu|tell map_zoom 0"},
       {0x10E0, "zoom 3 1 0 0 0|menu|tell map_zoom 0"},
       {0x10F0, "menu|tell wheel_zoom 0"},
-      {0x1110, "play_style 1"},
       {0x1130, "crt 1|menu|tell scanlines 1|save"},
       {0x1140, "source 9|tell audio_source 9|save"},
       {0x1150, "one_to_one 1|cursor|invalidate|menu|tell one_to_one 1|save"},
@@ -193,12 +205,13 @@ TEST_F(Commands, EachIdCallsItsRoutinesTellsAndSavesAsItsRowSays) {
 // game's and do nothing without a custom sound or while source 9 is not usable; no mod kit, no call.
 TEST_F(Commands, BranchesOfDosZoomSoundsWheelAndModKit) {
   world.dos_refuses = 1;
-  EXPECT_EQ(run(0x11A0), "dos 1|beep");
+  EXPECT_EQ(run(0x11A0), "dos 1");
+  EXPECT_EQ(host.beeps, 1);
   world.dos_refuses = 0;
   world.kind = 1;
   EXPECT_EQ(run(0x11B0), "dos 2|tell dos_style 2|menu");
   world.dos_available = 0;
-  EXPECT_EQ(run(0x10A0), "style 1");
+  EXPECT_EQ(run(0x10A0), "present|choose 1");
 
   world.zoom_takes = 1;
   EXPECT_EQ(run(0x10E0), "zoom 3 1 0 0 0");
@@ -209,10 +222,12 @@ TEST_F(Commands, BranchesOfDosZoomSoundsWheelAndModKit) {
   host_set_wheel_zoom(0);
   EXPECT_EQ(run(0x10F0), "menu|tell wheel_zoom 1");
   EXPECT_EQ(host_wheel_zoom(), 1);
-  world.play_style = 1;
-  EXPECT_EQ(run(0x1110), "play_style 0");
-  world.play_style = 2;  // neither windowed nor windowless: left alone
-  EXPECT_EQ(run(0x1110), "");
+  // Windowless play and back, keeping the rest of the choice; the window choice tells and saves.
+  EXPECT_NE(run(0x1110).find("native_windows 1"), std::string::npos);
+  EXPECT_EQ(host_window_choice().requested.play_style, 1);
+  EXPECT_NE(std::find(world.log.begin(), world.log.end(), "tell windowless 1 1"), world.log.end());
+  EXPECT_NE(run(0x1110).find("native_windows 0"), std::string::npos);
+  EXPECT_EQ(host_window_choice().requested.play_style, 0);
 
   world.source = 9;
   EXPECT_EQ(run(0x1140), "source 0|tell audio_source 0|save");
@@ -220,10 +235,10 @@ TEST_F(Commands, BranchesOfDosZoomSoundsWheelAndModKit) {
   world.source9_bits = 1;
   EXPECT_EQ(run(0x1140), "");
   world.source9_bits = 3;
-  world.sfx_replaced = 0;
+  host_set_sfx(5, nullptr, 0);
   EXPECT_EQ(run(0x1140), "");
 
-  world.custom_installed = 0;
+  host_set_custom_graphics_ops(nullptr);
   EXPECT_EQ(run(0x1240), "");
 }
 
@@ -238,7 +253,8 @@ TEST(CommandsUnset, HostIdsAnswerOneOthersZero) {
   for (uint32_t id : {0u, 0x1000u, 0x1250u, 0x1011u, 0xF020u, 0xF100u}) EXPECT_EQ(host_command(id), 0) << std::hex << id;
   EXPECT_EQ(host_modal_depth(), 0);
   host_ring_ops() = host_ring_ops_default();
-  host_set_wheel_zoom(1);
+  host_window_choice_clear();
+  host_interface_clear();
 }
 
 TEST_F(Commands, SystemMenuItemsInOrderWithCloseLast) {
@@ -282,6 +298,7 @@ TEST_F(Commands, SystemMenuStateChecksAndGreys) {
 // Exit: a host dialog open ignores every kind; before the game's main window the run ends at
 // once with 0; in a game only a confirmed request ends it; kinds above 2 are ignored.
 TEST_F(Commands, ExitStateAndRequest) {
+  world.log.clear();
   EXPECT_EQ(host_exit_state(), 0);
   try {
     host_exit_request(2);

@@ -85,7 +85,11 @@ TEST(HostRing, DeliveryCarriesOutCaptureAndActions) {
     scene.choose_answer = c.choose_answer;
     scene.zoom_takes = c.zoom_takes;
     scene.kind_in_force = 5;
-    if (c.next_style_takes) host_set_next_style_routine([] { return 1; });
+    if (c.next_style_takes) {
+      CustomGraphicsOps custom{};
+      custom.next_style = [] { return 1; };
+      host_set_custom_graphics_ops(&custom);
+    }
     InputBatch b{};
     b.events[0] = numbered(7);
     b.events[1] = numbered(8);

@@ -14,6 +14,7 @@
 #include "host/host_api.h"
 #include "host/host_commands.h"
 #include "host/host_exit.h"
+#include "host/host_interface.h"
 #include "host/host_message_box.h"
 #include "host/host_ring.h"
 #include "host/host_shell_state.h"

@@ -48,6 +48,44 @@ const PresentRoutines kPresent = [] {
     return s().choose_answer;
   };
   r.kind_in_force = [] { return s().kind_in_force; };
+  r.set_initial_kind = [](int32_t kind) {
+    note("initial %lld", kind);
+    return kind == s().initial_refused ? -1 : 0;
+  };
+  r.set_one_to_one = [](int32_t flag) {
+    note("one-to-one %lld", flag);
+    return flag;
+  };
+  r.set_popup_scale = [](int32_t n) {
+    note("popup-scale %lld", n);
+    return n;
+  };
+  r.set_tool_scale = [](int32_t n) {
+    note("tool-scale %lld", n);
+    return n;
+  };
+  r.set_crt_scanlines = [](int32_t flag) {
+    note("scanlines %lld", flag);
+    return flag;
+  };
+  r.set_native_windows = [](int32_t flag) {
+    note("layers %lld", flag);
+    return flag;
+  };
+  r.core_has_capture = [] { return s().capture_held; };
+  r.set_w16_skin = [](int32_t on) { note("skin %lld", on); };
+  r.hold_game = [](int32_t max_w, int32_t max_h, int32_t* w, int32_t* h) {
+    note("hold %lldx%lld", max_w, max_h);
+    *w = s().layout_w;
+    *h = s().layout_h;
+    return 1;
+  };
+  r.hold_game_end = [](int32_t max_w, int32_t max_h, int32_t* w, int32_t* h) {
+    note("hold-end %lldx%lld", max_w, max_h);
+    *w = s().layout_w;
+    *h = s().layout_h;
+    return 1;
+  };
   r.startup_start = [](int32_t mode) {
     note("start %lld", mode);
     return s().start_answer;
@@ -105,11 +143,10 @@ HostInputScene::HostInputScene() {
       .key_down_now = [](uint16_t vk) { return vk < 256 ? static_cast<int32_t>(s().keys_down[vk]) : 0; },
       .take_char = [](uint32_t, uint64_t, int64_t) { return s().next_char; },
   };
+  host_interface_clear();
   host_on_settings_save([] { note("save"); });
   host_on_style([](int32_t kind) { note("style %lld", kind); });
   host_on_map_zoom([](int32_t level) { note("map-zoom %lld", level); });
-  host_set_next_style_routine(nullptr);
-  host_set_wheel_zoom(1);
   host_set_point_mapper(nullptr);
   host_input_state_reset();
   host_event_ring_reset();
@@ -121,11 +158,7 @@ HostInputScene::~HostInputScene() {
   host_event_ring_reset();
   host_input_state_reset();
   host_set_point_mapper(nullptr);
-  host_on_settings_save(nullptr);
-  host_on_style(nullptr);
-  host_on_map_zoom(nullptr);
-  host_set_next_style_routine(nullptr);
-  host_set_wheel_zoom(1);
+  host_interface_clear();
   host_ring_ops() = host_ring_ops_default();
   host_translate_ops() = host_translate_ops_default();
   zoom_routines = ZoomRoutines{};

@@ -3,7 +3,7 @@
 // input, the picture's extent, magnified popups), the zoom layer, the saved-game screens, and
 // the system (pump, waits, capture, the queued key look-ahead). While a scene exists it fills
 // present_routines, zoom_routines, host_ring_ops and host_translate_ops and starts with an empty
-// ring and translator; its end puts every default back. One at a time.
+// ring and translator and an empty host interface; its end puts every default back. One at a time.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -33,8 +33,12 @@ class HostInputScene {
   int32_t mag_tracking = 0;
   int32_t choose_answer = 0;  // what choose_kind answers
   int32_t kind_in_force = 0;
+  int32_t initial_refused = -1;  // the kind set_initial_kind refuses
+  int32_t capture_held = 0;      // core_has_capture
+  int32_t layout_w = 0, layout_h = 0;  // what hold_game and hold_game_end answer
   std::vector<std::string> calls;  // "present", "choose -1", "refresh", "toggle", "save", "style 3", "zoom 3 1 ...",
-                                   // "map-zoom 0", "exit 1", "capture 1", "wait 1234", "wait-ms 16", ...
+                                   // "map-zoom 0", "exit 1", "capture 1", "wait 1234", "wait-ms 16", "layers 1",
+                                   // "skin 0", "initial 5", "one-to-one 1", "hold 2726x1600", ...
 
   // ---- the zoom layer
   int32_t on_map = 0;          // point_on_map's answer

@@ -16,9 +16,6 @@ constexpr uint32_t kEntryBytes = 5;
 constexpr uint16_t kWmCommandMsg = 0x0111;
 constexpr uint16_t kWmInitMenuMsg = 0x0116;
 constexpr uint16_t kWmInitMenuPopupMsg = 0x0117;
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkControl = 0x11;
-constexpr uint16_t kVkMenu = 0x12;
 
 struct AccelState {
   W16AccelTable tables[kW16AccelTableMax];

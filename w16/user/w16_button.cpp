@@ -17,11 +17,11 @@
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 
 namespace {
 
-constexpr uint16_t kVkSpace = 0x20;
 constexpr uint32_t kBnClicked = 0;
 constexpr uint32_t kDrawItemBytes = 26;
 constexpr uint16_t kOdtButton = 4;

@@ -19,6 +19,7 @@
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 
 namespace {
@@ -27,8 +28,6 @@ constexpr uint16_t kNcMouseFirst = 0x00A0;
 constexpr uint16_t kNcMouseLast = 0x00A9;
 constexpr uint16_t kNcOffset = 0x160;        // client mouse message - its non-client form
 constexpr uint16_t kNcDblClkOffset = 0x15E;  // a press - the non-client double click
-constexpr uint16_t kVkLButton = 1;
-constexpr uint16_t kVkRButton = 2;
 constexpr uint16_t kMaActivateAndEat = 2;
 constexpr uint16_t kMaNoActivateAndEat = 4;
 constexpr uint32_t kDoubleClickMs = 500;

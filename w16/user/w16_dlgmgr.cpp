@@ -11,19 +11,12 @@
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/user/w16_winstate.h"
 #include "w16/w16_adapters.h"
 
 namespace {
-constexpr uint16_t kVkTab = 0x09;
-constexpr uint16_t kVkReturn = 0x0D;
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkEscape = 0x1B;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkUp = 0x26;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDown = 0x28;
 
 struct ChildList {
   uint16_t handles[kW16DialogChildMax];

@@ -22,6 +22,7 @@
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_snapshot.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/user/w16_winstate.h"
 #include "w16/w16_adapters.h"
@@ -29,12 +30,6 @@
 namespace {
 constexpr uint32_t kDlgCodes = 0x89;  // DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS
 
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkEnd = 0x23;
-constexpr uint16_t kVkHome = 0x24;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDelete = 0x2E;
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;

@@ -10,13 +10,10 @@
 #include "present/present_routines.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_queue.h"
+#include "w16/user/w16_user_defs.h"
 
 namespace {
 
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkControl = 0x11;
-constexpr uint16_t kVkAlt = 0x12;
-constexpr uint16_t kVkNumLock = 0x90;
 constexpr int32_t kBatch = 16;
 // A mode-2 pump paces only when the game ran at most this many statements since the last one.
 constexpr uint64_t kIdleSteps = 16;
@@ -47,7 +44,7 @@ constexpr KeypadKey kKeypad[] = {
 void key_down(InputEvent e) {
   const uint16_t scan9 = e.scan & 0x1FF;
   if (scan9 >= 0x47 && scan9 <= 0x53 && (w16_key_state(kVkNumLock) & 1) && !g_input.host_down[kVkShift] &&
-      !g_input.host_down[kVkControl] && !g_input.host_down[kVkAlt]) {
+      !g_input.host_down[kVkControl] && !g_input.host_down[kVkMenu]) {
     const KeypadKey& k = kKeypad[scan9 - 0x47];
     if (k.vk != 0) {
       e.vk = k.vk;

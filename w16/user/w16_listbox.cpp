@@ -23,6 +23,7 @@
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_snapshot.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/user/w16_winstate.h"
 #include "w16/w16_adapters.h"
@@ -32,14 +33,6 @@ constexpr uint16_t kMsgHScroll = 0x0114;
 constexpr uint16_t kMsgVScroll = 0x0115;
 constexpr uint32_t kDlgCodes = 0x81;  // DLGC_WANTARROWS | DLGC_WANTCHARS
 
-constexpr uint16_t kVkPrior = 0x21;
-constexpr uint16_t kVkNext = 0x22;
-constexpr uint16_t kVkEnd = 0x23;
-constexpr uint16_t kVkHome = 0x24;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkUp = 0x26;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDown = 0x28;
 
 constexpr int16_t kSbHorz = 0;
 constexpr int16_t kSbVert = 1;

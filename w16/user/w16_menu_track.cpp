@@ -17,6 +17,7 @@
 #include "w16/user/w16_popup.h"
 #include "w16/user/w16_queue_api.h"
 #include "w16/user/w16_snapshot.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/user/w16_winstate.h"
 #include "w16/w16_imports.h"
@@ -24,17 +25,6 @@
 
 namespace {
 
-constexpr uint16_t kVkReturn = 0x0D;
-constexpr uint16_t kVkMenu = 0x12;
-constexpr uint16_t kVkEscape = 0x1B;
-constexpr uint16_t kVkEnd = 0x23;
-constexpr uint16_t kVkHome = 0x24;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkUp = 0x26;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDown = 0x28;
-constexpr uint16_t kVkF4 = 0x73;
-constexpr uint16_t kVkF10 = 0x79;
 constexpr uint32_t kMsgBytes = 18;
 constexpr uint16_t kPmRemove = 1;
 constexpr uint32_t kDoubleClickCloseMs = 500;

@@ -15,18 +15,13 @@
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_snapshot.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_imports.h"
 #include "w16/w16_stubs.h"
 
 namespace {
 
-constexpr uint16_t kVkReturn = 0x0D;
-constexpr uint16_t kVkEscape = 0x1B;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkUp = 0x26;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDown = 0x28;
 constexpr uint16_t kPmRemove = 1;
 constexpr int32_t kKeyStep = 8;
 constexpr int32_t kOutlineBand = 3;

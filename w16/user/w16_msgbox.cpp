@@ -20,6 +20,7 @@
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_tree.h"
+#include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_stubs.h"
 
@@ -42,14 +43,6 @@ constexpr int32_t kTopLevelMax = 2048;
 constexpr uint32_t kMsgBytes = 18;
 constexpr uint16_t kPmRemove = 1;
 
-constexpr uint16_t kVkTab = 0x09;
-constexpr uint16_t kVkReturn = 0x0D;
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkEscape = 0x1B;
-constexpr uint16_t kVkLeft = 0x25;
-constexpr uint16_t kVkUp = 0x26;
-constexpr uint16_t kVkRight = 0x27;
-constexpr uint16_t kVkDown = 0x28;
 
 // The dialog base units, as GetDialogBaseUnits reports them.
 constexpr int32_t kBaseWidth = kW16DialogBaseUnits & 0xFFFF;

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "w16/user/w16_user_defs.h"
+
 W16Queue w16_queue{};
 
 namespace {
 
-constexpr uint16_t kVkShift = 0x10;
-constexpr uint16_t kVkControl = 0x11;
-constexpr uint16_t kVkAlt = 0x12;
-constexpr uint16_t kVkF10 = 0x79;
 constexpr uint32_t kLparamContext = 0x20000000;  // bit 29: Alt was down
 
 bool is_mouse(uint16_t message) { return message >= kWmMouseMove && message <= kWmMButtonDblClk; }
@@ -22,10 +20,10 @@ bool is_mouse(uint16_t message) { return message >= kWmMouseMove && message <= k
 void apply_alt_latch(uint16_t* message, uint16_t wparam, uint32_t* lparam) {
   if (*message != kWmKeyDown && *message != kWmKeyUp) return;
   const uint8_t old_latch = w16_queue.alt_latch;
-  if (wparam == kVkAlt) w16_queue.alt_latch = *message == kWmKeyDown ? 1 : 0;
+  if (wparam == kVkMenu) w16_queue.alt_latch = *message == kWmKeyDown ? 1 : 0;
   if (w16_queue.mouse_keys & kMkControl) return;
-  if (old_latch || wparam == kVkAlt || wparam == kVkF10) *message = static_cast<uint16_t>(*message + 4);
-  if (old_latch || wparam == kVkAlt) *lparam |= kLparamContext;
+  if (old_latch || wparam == kVkMenu || wparam == kVkF10) *message = static_cast<uint16_t>(*message + 4);
+  if (old_latch || wparam == kVkMenu) *lparam |= kLparamContext;
 }
 
 void apply_mouse_keys(uint16_t message, uint16_t wparam) {

@@ -149,3 +149,26 @@ inline constexpr uint16_t kScVScroll = 0xF070;
 inline constexpr uint16_t kScHScroll = 0xF080;
 inline constexpr uint16_t kScMouseMenu = 0xF090;
 inline constexpr uint16_t kScRestore = 0xF120;
+
+// Virtual keys.
+inline constexpr uint16_t kVkLButton = 0x01;
+inline constexpr uint16_t kVkRButton = 0x02;
+inline constexpr uint16_t kVkTab = 0x09;
+inline constexpr uint16_t kVkReturn = 0x0D;
+inline constexpr uint16_t kVkShift = 0x10;
+inline constexpr uint16_t kVkControl = 0x11;
+inline constexpr uint16_t kVkMenu = 0x12;
+inline constexpr uint16_t kVkEscape = 0x1B;
+inline constexpr uint16_t kVkSpace = 0x20;
+inline constexpr uint16_t kVkPrior = 0x21;
+inline constexpr uint16_t kVkNext = 0x22;
+inline constexpr uint16_t kVkEnd = 0x23;
+inline constexpr uint16_t kVkHome = 0x24;
+inline constexpr uint16_t kVkLeft = 0x25;
+inline constexpr uint16_t kVkUp = 0x26;
+inline constexpr uint16_t kVkRight = 0x27;
+inline constexpr uint16_t kVkDown = 0x28;
+inline constexpr uint16_t kVkDelete = 0x2E;
+inline constexpr uint16_t kVkF4 = 0x73;
+inline constexpr uint16_t kVkF10 = 0x79;
+inline constexpr uint16_t kVkNumLock = 0x90;

@@ -195,6 +195,7 @@ void host_switch_style(int32_t kind) { host_set_style(kind); }
 // ---- queries
 
 int32_t host_game_in_progress() { return g.game_in_progress; }
+void host_set_game_in_progress(int32_t on) { g.game_in_progress = on != 0 ? 1 : 0; }
 
 int32_t host_screen_stale(int32_t width, int32_t height) {
   const HostNativeModeOps& nw = host_native_mode_ops;

@@ -130,8 +130,10 @@ void host_set_style(int32_t kind);
 void host_switch_style(int32_t kind);
 
 // ---- queries
-// 1 once the game first took its layout (a close request then asks first).
+// 1 once the game first took its layout (a close request then asks first); the host window's
+// creation clears it (and tests set it).
 int32_t host_game_in_progress();
+void host_set_game_in_progress(int32_t on);
 // 1 when the screen must be laid out or presented again for a width x height layout.
 int32_t host_screen_stale(int32_t width, int32_t height);
 

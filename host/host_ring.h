@@ -66,8 +66,8 @@ struct HostRingOps {
   int64_t (*message_age_us)();
 };
 const HostRingOps& host_ring_ops_default();
-// STAND-IN(host): the exit confirmation of the system menu replaces it; until then an exit
-// request ends the run (code 0) unless a host dialog is open.
+// The exit request until the host window puts host_exit_request (host_exit.h) in its place:
+// the run ends (code 0) unless a host dialog is open.
 void host_exit_request_least(int32_t kind);
 HostRingOps& host_ring_ops();
 

@@ -85,6 +85,13 @@ inline int32_t present_unset_client_to_game_part(int32_t x, int32_t y, int32_t, 
   return 1;
 }
 inline int32_t present_unset_choose_kind(int32_t) { return -1; }
+inline void present_unset_get_scaling(int32_t* mode, int32_t* filter, int32_t* aspect_bits) {
+  *mode = 0;
+  *filter = 0;
+  *aspect_bits = 0;
+}
+inline void present_unset_set_scaling(int32_t, int32_t, uint32_t) {}
+inline int32_t present_unset_select_dos_instance(int32_t) { return -1; }
 inline void present_unset_nothing() {}
 inline void present_unset_factors(int32_t* fx, int32_t* fy) { *fx = *fy = 1; }
 inline int32_t present_unset_special_cursor(const uint8_t** image, uint32_t* size) {
@@ -287,6 +294,15 @@ struct PresentRoutines {
   int32_t (*hold_game_end)(int32_t max_w, int32_t max_h, int32_t* w, int32_t* h) = present_unset_hold;
   // 1 when w16's native-window layout must be redone for a width x height screen.
   int32_t (*w16_relayout_needed)(int32_t width, int32_t height) = present_unset_relayout;
+
+  // ---- what the host's commands read and change besides (unset: nothing kept, DOS refused)
+  void (*get_scaling)(int32_t* mode, int32_t* filter, int32_t* aspect_bits) = present_unset_get_scaling;
+  void (*set_scaling)(int32_t mode, int32_t filter, uint32_t aspect_bits) = present_unset_set_scaling;
+  int32_t (*one_to_one)() = present_unset_zero;
+  int32_t (*crt_scanlines)() = present_unset_zero;
+  // 1 when DOS graphics are registered; the instance choice answers 0 accepted, -1 refused.
+  int32_t (*dos_available)() = present_unset_zero;
+  int32_t (*select_dos_instance)(int32_t instance) = present_unset_select_dos_instance;
 
   // ---- a presentation's own saved-game screen in place of a file dialog
   // Starts the screen of the kind in force (mode 0 open, else save): 0 when none starts.

@@ -30,11 +30,22 @@ inline void sound_unset_play_sound(const char*, int32_t) {
   // STAND-IN(sound): the WAV path of the sound subsystem plays the game's file or its replacement
 }
 
+// Only the game's own sounds (source 0) until the sound subsystem registers its sources.
+inline int32_t sound_unset_source_availability(int32_t source) {
+  // STAND-IN(sound): the sound output's availability bits of each source replace this
+  return source == 0 ? 3 : source == 9 ? 1 : 0;
+}
+inline int32_t sound_unset_select_source(int32_t) { return 0; }
+
 struct SoundRoutines {
   int32_t (*snd_pc98_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_pc98_identify;
   int32_t (*snd_snes_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_snes_identify;
   // The game's WAV file by its 8.3 name (one the host's game files hold), asynchronously when
   // async is 1; a null name stops the sound that plays.
   void (*host_play_sound)(const char* name, int32_t async) = sound_unset_play_sound;
+  // The availability bits of an audio source 0-9 (bit 0 known, bit 1 usable; 9 is usable only
+  // while an effect has a custom sound) and the switch to one: the source then in force.
+  int32_t (*snd_source_availability)(int32_t source) = sound_unset_source_availability;
+  int32_t (*snd_select_source)(int32_t source) = sound_unset_select_source;
 };
 inline SoundRoutines sound_routines;  // the table in force

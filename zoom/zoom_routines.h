@@ -54,5 +54,7 @@ struct ZoomRoutines {
   int32_t (*point_on_map)(int32_t x, int32_t y) = zoom_unset_point_on_map;
   // Input whose target is 4 (a point a region of the layer holds): the events the game gets.
   int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity) = zoom_unset_ring_press;
+  // Non-zero when no further zoom-in is possible (level 2, or the next level does not fit).
+  int32_t (*in_blocked)() = zoom_unset_zero;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

@@ -13,7 +13,6 @@ std::string narrow(const char16_t* text) {
 }  // namespace
 
 int32_t host_message_box(void*, const char16_t* text, const char16_t* caption, uint32_t) {
-  // STAND-IN(host): the host shell's console form of its message box
   std::fprintf(stderr, "[box] %s: %s\n", narrow(caption).c_str(), narrow(text).c_str());
   return 1;
 }

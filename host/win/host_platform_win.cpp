@@ -1,4 +1,4 @@
-// The platform routines of the Windows build: the process heap, OutputDebugStringA, a
+// The platform routines of the Windows build: the process heap, OutputDebugStringA, the themed
 // task-modal warning box for reports, the performance counter and the local time.
 #include <windows.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/host_platform.h"
+#include "host/host_ring.h"
+#include "host/host_shell_state.h"
 
 namespace {
 void* win_zalloc(size_t size_bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_bytes); }
@@ -21,7 +23,8 @@ std::wstring from_cp1252(const char* text) {
 
 void win_message_box(const char* title, const char* text) {
   std::wstring t = from_cp1252(title), m = from_cp1252(text);
-  MessageBoxW(nullptr, m.c_str(), t.c_str(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+  host_message_box(host_input_window(), reinterpret_cast<const char16_t*>(m.c_str()),
+                   reinterpret_cast<const char16_t*>(t.c_str()), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
 }
 void win_end_process(int32_t code) { ExitProcess(static_cast<UINT>(code)); }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "host/host_commands.h"
 #include "host/host_cursor.h"
 #include "host/host_dump.h"
 #include "host/host_glyph.h"
@@ -25,6 +26,7 @@
 #include "host/host_translate.h"
 #include "host/host_window.h"
 #include "host/host_window_rules.h"
+#include "host/win/host_dialogs_win.h"
 
 namespace {
 
@@ -157,7 +159,10 @@ void read_environment() {
 }
 
 
-void toggle_fullscreen() { host_set_fullscreen(win().fullscreen ? 0 : 1); }
+void toggle_fullscreen() {
+  host_set_fullscreen(win().fullscreen ? 0 : 1);
+  host_update_system_menu();
+}
 
 void move_window(const Rect& r, UINT extra) {
   SetWindowPos(win().window, nullptr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0,
@@ -281,10 +286,15 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       const WPARAM command = wparam & 0xFFF0;
       // Alt and F10 open no menu: the keyboard belongs to the game.
       if (command == SC_KEYMENU || command == SC_VSCROLL || command == SC_HSCROLL) return 0;
+      if (host_command(static_cast<uint32_t>(command)) != 0) return 0;
       break;
     }
     case WM_INITMENU:
       present_routines.present_w16_screen();
+      host_update_system_menu();
+      break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lparam) != 0) host_update_system_menu();  // the system menu
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -426,6 +436,7 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
     host_cursor_after_pump();
     host_title_bar_refresh(host_window_handle());
   };
+  host_sysmenu_attach(w.window);
   if (show) {
     const bool maximised = use_saved && w.saved_maximised && !w.fullscreen;
     ShowWindow(w.window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);

@@ -1,10 +1,12 @@
 // Presenting: the finished rectangles of the back buffer into the window, with the tick dumps
 // before and the capture record after, and the end of every game frame.
+#include "host/host_api.h"
 #include "host/host_dump.h"
 #include "host/host_frame.h"
 #include "host/host_present.h"
 #include "host/host_ring.h"
 #include "host/host_window.h"
+#include "present/present_routines.h"
 
 void host_present_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t* pixels, int32_t width,
                        int32_t height) {
@@ -13,8 +15,12 @@ void host_present_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uin
   if (!host_back_buffer.on_screen || host_back_buffer.bits == nullptr || host_rect_empty(&r)) return;
   host_rect_clip(&r, host_back_buffer.width, host_back_buffer.height);
   if (host_rect_empty(&r)) return;
+  // The host clock is read for the speed log only while it is open.
+  const bool timed = present_routines.speed_log_on() != 0;
+  const uint64_t start = timed ? host_clock_us() : 0;
   host_window_paint(r);
   host_capture_record(1, r.x0, r.y0, r.x1, r.y1);
+  if (timed) present_routines.speed_log_show(start);
 }
 
 void host_frame_end(const uint8_t* pixels8, int32_t width, int32_t height, const uint8_t* palette, int32_t, int32_t,

@@ -149,6 +149,7 @@ void present_install_routines() {
       .speed_log_add_wait = speed_log_add_wait,
       .speed_log_input_dropped = speed_log_input_dropped,
       .speed_log_input_begin = speed_log_input_begin,
+      .speed_log_show = [](uint64_t start_us) { speed_log_section(kSpeedShows, start_us); },
       .modern_draws = [] { return modern_routines.compose_is_on(); },
   };
 }

@@ -116,6 +116,7 @@ inline int32_t present_unset_relayout(int32_t, int32_t) { return 0; }
 inline void present_unset_speed_sample(uint64_t, uint64_t, int32_t, int32_t) {}
 inline void present_unset_speed_poll_mark(uint64_t, int32_t) {}
 inline void present_unset_speed_add_wait(uint64_t) {}
+inline void present_unset_speed_show(uint64_t) {}
 inline void present_unset_input_dropped(uint8_t, uint64_t) {}
 inline void present_unset_input_begin(uint8_t, uint64_t, uint64_t, uint64_t, int64_t, uint64_t) {}
 
@@ -332,6 +333,8 @@ struct PresentRoutines {
   void (*speed_log_input_dropped)(uint8_t kind, uint64_t now_us) = present_unset_input_dropped;
   void (*speed_log_input_begin)(uint8_t kind, uint64_t press_us, uint64_t push_us, uint64_t take_us,
                                 int64_t queue_delay_us, uint64_t paused_at_push_us) = present_unset_input_begin;
+  // Adds now - start to the log's section of the host's copies of rectangles into the window.
+  void (*speed_log_show)(uint64_t start_us) = present_unset_speed_show;
 
   // ---- the host window's title bar
   // 1 while the Modern compositor draws over the windows style.

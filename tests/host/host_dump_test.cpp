@@ -281,4 +281,21 @@ TEST_F(HostCaptureTest, OnlyPresentsThatReachTheWindowAreRecorded) {
   EXPECT_EQ(load_le32(&b[4]), 1u);
 }
 
+// With the speed log open, every present that reaches the window is timed once as a show; with it
+// shut the host clock is not even read for it.
+TEST_F(HostCaptureTest, PresentsThatReachTheWindowAreTimedOnlyWhileTheSpeedLogIsOpen) {
+  static int32_t shows = 0;
+  static int32_t log_open = 0;
+  shows = 0;
+  present_routines.speed_log_on = [] { return log_open; };
+  present_routines.speed_log_show = [](uint64_t) { ++shows; };
+  for (const int32_t open : {0, 1}) {
+    log_open = open;
+    shows = 0;
+    host_present_rect(0, 0, 2, 2, nullptr, 0, 0);
+    host_present_rect(0, 0, 0, 0, nullptr, 0, 0);  // empty: nothing reaches the window
+    EXPECT_EQ(shows, open) << open;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "host/host_about.h"
 #include "host/host_exit.h"
+#include "support/dialog_units.h"
 
 namespace {
 
@@ -94,66 +95,31 @@ TEST(HostAbout, RealLicenceTextHasNoFormFeedsAndOnlyCrLf) {
 TEST(HostAbout, TemplateUnitsEqualHandBuiltReference) {
   DialogTemplate t;
   host_about_template(&t);
-  std::vector<uint16_t> want = {0x08C0, 0x80C8, 0, 0, 7, 0, 0, 260, 196, 0, 0};
-  const auto text = [&](const std::u16string& s) {
-    for (char16_t c : s) want.push_back(c);
-    want.push_back(0);
-  };
-  text(u"About Tam Orrin's Qorvania 64bit v1.3");
-  want.push_back(9);
-  text(u"Segoe UI");
-  const auto control = [&](uint32_t style, int16_t x, int16_t y, int16_t cx, int16_t cy, uint16_t id, uint16_t atom,
-                           const std::u16string& s) {
-    if (want.size() % 2 != 0) want.push_back(0);
-    for (uint16_t u : {static_cast<uint16_t>(style), static_cast<uint16_t>(style >> 16), uint16_t{0}, uint16_t{0},
-                       static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(cx),
-                       static_cast<uint16_t>(cy), id, uint16_t{0xFFFF}, atom}) {
-      want.push_back(u);
-    }
-    text(s);
-    want.push_back(0);
-  };
-  control(0x50000003, 10, 10, 21, 20, 201, 0x82, u"");
-  control(0x50000000, 42, 10, 208, 9, 0xFFFF, 0x82, u"qor64 \u2014 Tam Orrin's Qorvania as a native 64-bit program");
-  control(0x50000000, 42, 21, 208, 9, 0xFFFF, 0x82,
-          u"Written by the qor64 authors; it plays from your own copy of the game.");
-  control(0x50010100, 42, 32, 208, 9, 202, 0x82, kHostAboutLink);
-  control(0x50000000, 10, 48, 240, 9, 0xFFFF, 0x82, u"Licenses:");
-  control(0x50A00804, 10, 59, 240, 108, 203, 0x81, u"");
-  control(0x5001000B, 200, 174, 50, 15, 1, 0x80, u"OK");
+  DialogUnits want(0x80C808C0, 7, 0, 0, 260, 196, u"About Tam Orrin's Qorvania 64bit v1.3", 9, u"Segoe UI");
+  want.control(0x50000003, 10, 10, 21, 20, 201, 0x82, u"");
+  want.control(0x50000000, 42, 10, 208, 9, 0xFFFF, 0x82,
+               u"qor64 \u2014 Tam Orrin's Qorvania as a native 64-bit program");
+  want.control(0x50000000, 42, 21, 208, 9, 0xFFFF, 0x82,
+               u"Written by the qor64 authors; it plays from your own copy of the game.");
+  want.control(0x50010100, 42, 32, 208, 9, 202, 0x82, kHostAboutLink);
+  want.control(0x50000000, 10, 48, 240, 9, 0xFFFF, 0x82, u"Licenses:");
+  want.control(0x50A00804, 10, 59, 240, 108, 203, 0x81, u"");
+  want.control(0x5001000B, 200, 174, 50, 15, 1, 0x80, u"OK");
   ASSERT_EQ(t.overflow, 0);
-  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want);
+  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want.units);
 }
 
 TEST(HostExitTemplate, UnitsEqualHandBuiltReference) {
   DialogTemplate t;
   host_exit_template(&t);
-  std::vector<uint16_t> want = {0x08C0, 0x80C8, 0, 0, 4, 0, 0, 232, 66, 0, 0};
-  const auto text = [&](const std::u16string& s) {
-    for (char16_t c : s) want.push_back(c);
-    want.push_back(0);
-  };
-  text(u"Tam Orrin's Qorvania 64bit");
-  want.push_back(9);
-  text(u"Segoe UI");
-  const auto control = [&](uint32_t style, int16_t x, int16_t y, int16_t cx, int16_t cy, uint16_t id, uint16_t atom,
-                           const std::u16string& s) {
-    if (want.size() % 2 != 0) want.push_back(0);
-    for (uint16_t u : {static_cast<uint16_t>(style), static_cast<uint16_t>(style >> 16), uint16_t{0}, uint16_t{0},
-                       static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(cx),
-                       static_cast<uint16_t>(cy), id, uint16_t{0xFFFF}, atom}) {
-      want.push_back(u);
-    }
-    text(s);
-    want.push_back(0);
-  };
-  control(0x50000003, 10, 10, 21, 20, 211, 0x82, u"");
-  control(0x50000000, 40, 12, 182, 20, 212, 0x82,
-          u"A game is in progress. If you exit now, any unsaved progress will be lost.");
-  control(0x5003400B, 106, 42, 60, 15, 213, 0x80, u"Exit Anyway");
-  control(0x5001400B, 172, 42, 50, 15, 2, 0x80, u"Cancel");
+  DialogUnits want(0x80C808C0, 4, 0, 0, 232, 66, u"Tam Orrin's Qorvania 64bit", 9, u"Segoe UI");
+  want.control(0x50000003, 10, 10, 21, 20, 211, 0x82, u"");
+  want.control(0x50000000, 40, 12, 182, 20, 212, 0x82,
+               u"A game is in progress. If you exit now, any unsaved progress will be lost.");
+  want.control(0x5003400B, 106, 42, 60, 15, 213, 0x80, u"Exit Anyway");
+  want.control(0x5001400B, 172, 42, 50, 15, 2, 0x80, u"Cancel");
   ASSERT_EQ(t.overflow, 0);
-  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want);
+  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want.units);
 }
 
 }  // namespace

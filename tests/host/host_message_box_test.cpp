@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_message_box.h"
+#include "support/dialog_units.h"
 
 namespace {
 
@@ -75,28 +76,15 @@ TEST(HostMessageBox, LabelsSystemFirstThenBuiltIn) {
 TEST(HostMessageBox, TemplateUnitsEqualHandBuiltReference) {
   DialogTemplate t;
   host_message_box_template(&t, host_button_set(3));
-  std::vector<uint16_t> want = {
-      0x08C0, 0x80C8, 0, 0,  // style, no extended style
-      5,                     // icon, text, three buttons
-      0, 0, 200, 60,         // position and size
-      0, 0, 0,               // no menu, the dialog class, empty caption
-      9, u'S', u'e', u'g', u'o', u'e', u' ', u'U', u'I', 0,
-  };
-  const auto control = [&](uint32_t style, uint16_t id, uint16_t atom) {
-    if (want.size() % 2 != 0) want.push_back(0);
-    for (uint16_t u : {static_cast<uint16_t>(style), static_cast<uint16_t>(style >> 16), uint16_t{0}, uint16_t{0},
-                       uint16_t{0}, uint16_t{0}, uint16_t{1}, uint16_t{1}, id, uint16_t{0xFFFF}, atom, uint16_t{0},
-                       uint16_t{0}}) {
-      want.push_back(u);
-    }
-  };
-  control(0x40000003, 221, 0x82);  // hidden icon
-  control(0x50002080, 222, 0x82);  // no prefix, edit-control breaks
-  control(0x5003400B, 6, 0x80);    // first of the group
-  control(0x5001400B, 7, 0x80);
-  control(0x5001400B, 2, 0x80);
+  // Icon, text and three buttons, placed and sized when the box is laid out; an empty caption.
+  DialogUnits want(0x80C808C0, 5, 0, 0, 200, 60, u"", 9, u"Segoe UI");
+  want.control(0x40000003, 0, 0, 1, 1, 221, 0x82, u"");  // hidden icon
+  want.control(0x50002080, 0, 0, 1, 1, 222, 0x82, u"");  // no prefix, edit-control breaks
+  want.control(0x5003400B, 0, 0, 1, 1, 6, 0x80, u"");    // first of the group
+  want.control(0x5001400B, 0, 0, 1, 1, 7, 0x80, u"");
+  want.control(0x5001400B, 0, 0, 1, 1, 2, 0x80, u"");
   ASSERT_EQ(t.overflow, 0);
-  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want);
+  EXPECT_EQ(std::vector<uint16_t>(t.units, t.units + t.count), want.units);
 }
 
 // The text's measure breaks at the limit like an edit control: a word wider than the limit is

@@ -20,21 +20,13 @@
 #include "host/host_shell_state.h"
 #include "host/host_window.h"
 #include "host/win/host_dialogs_win.h"
+#include "support/win_pump.h"
 
 namespace {
 
 HWND host() { return static_cast<HWND>(host_window_handle()); }
 
-void pump() {
-  MSG msg;
-  for (int i = 0; i < 20; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
-}
+void pump() { pump_for(20); }
 
 // The visible dialog of this thread (class #32770), or null.
 HWND find_dialog() {

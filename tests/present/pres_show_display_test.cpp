@@ -15,19 +15,11 @@
 
 #include "host/host_rect.h"
 #include "host/host_window.h"
+#include "support/win_pump.h"
 
 namespace {
 
-void pump() {
-  MSG msg;
-  for (int i = 0; i < 50; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
-}
+void pump() { pump_for(50); }
 
 HWND host() { return static_cast<HWND>(host_window_handle()); }
 

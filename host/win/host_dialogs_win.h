@@ -19,6 +19,9 @@ int32_t host_dialog_default_id(HWND dialog, int32_t fallback);
 void host_dialog_theme(HWND dialog, int32_t dark);
 // Redraws the dialog with its frame, children and background.
 void host_dialog_redraw(HWND dialog);
+// The check a built template passes before the system reads it; tests put one in its place that
+// refuses every template, to see what each dialog's caller makes of a refusal.
+inline int32_t (*host_dialog_template_check)(const DialogTemplate* t, const char* what) = dialog_template_ready;
 // Runs the template modally over owner: the dialog's result, or -1 when it could not run
 // (a refused template included: what names it in the log line).
 INT_PTR host_run_dialog(const DialogTemplate& t, const char* what, HWND owner, DLGPROC procedure, LPARAM parameter);

@@ -211,7 +211,7 @@ void host_dialog_redraw(HWND dialog) {
 }
 
 INT_PTR host_run_dialog(const DialogTemplate& t, const char* what, HWND owner, DLGPROC procedure, LPARAM parameter) {
-  if (dialog_template_ready(&t, what) == 0) return -1;
+  if (host_dialog_template_check(&t, what) == 0) return -1;
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.units), owner,
                                  procedure, parameter);
 }

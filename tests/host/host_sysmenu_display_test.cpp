@@ -254,6 +254,41 @@ TEST_F(SysMenuDisplay, ReportShowsTheThemedBox) {
   EXPECT_EQ(host_modal_depth(), 0);
 }
 
+// A refused template never runs: the exit confirmation answers 0 (no exit) without a dialog, and
+// the message box hands the text to the system's own box (plain push buttons, not owner-drawn).
+TEST_F(SysMenuDisplay, ARefusedTemplateCancelsTheConfirmationAndFallsBackToTheSystemsBox) {
+  host_dialog_template_check = [](const DialogTemplate*, const char*) -> int32_t { return 0; };
+  Driver d;
+  drive(
+      [](HWND dialog) {
+        EndDialog(dialog, 0);
+        return true;
+      },
+      &d);
+  EXPECT_EQ(host_confirm_exit(), 0);
+  stop(&d);
+  EXPECT_EQ(d.seen, 0) << "the refused confirmation showed a dialog";
+
+  Driver box;
+  std::wstring caption;
+  LONG_PTR ok_style = -1;
+  drive(
+      [&](HWND dialog) {
+        caption = text_of(dialog);
+        ok_style = GetWindowLongPtrW(GetDlgItem(dialog, IDOK), GWL_STYLE);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        return true;
+      },
+      &box);
+  const int32_t answer = host_message_box(nullptr, u"Plain words.", u"Fallback", MB_OK);
+  stop(&box);
+  host_dialog_template_check = dialog_template_ready;
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(caption, L"Fallback");
+  ASSERT_NE(ok_style, -1) << "no box was shown";
+  EXPECT_NE(ok_style & BS_TYPEMASK, BS_OWNERDRAW);
+}
+
 // Yes/No with the second button as default: No is the default, Esc does nothing, Close is greyed.
 TEST_F(SysMenuDisplay, YesNoDefaultsToNoIgnoresEscAndGreysClose) {
   Driver d;

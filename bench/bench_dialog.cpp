@@ -4,7 +4,6 @@
 // same process: what reading the template, the font, the focus search and WM_INITDIALOG add.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -77,14 +76,6 @@ void start() {
   g_module.resources[0].name_id = 1;
   g_module.resources[0].length = static_cast<uint32_t>(g_template.size());
   ne_define_segments(&g_module);
-}
-
-template <typename F>
-double seconds_per_call(F&& call) {
-  constexpr int32_t kCalls = 200;
-  const auto begin = std::chrono::steady_clock::now();
-  for (int32_t i = 0; i < kCalls; ++i) call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
 }
 
 void create_and_destroy_dialog() {

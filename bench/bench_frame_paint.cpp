@@ -4,7 +4,6 @@
 // the window rectangle on a screen DC, timed right after in the same process.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -40,14 +39,6 @@ void start() {
 void set_skin(int64_t on) {
   w16_set_skin(static_cast<int32_t>(on));
   w16_apply_skin();
-}
-
-template <typename F>
-double seconds_per_call(F&& call) {
-  constexpr int32_t kCalls = 200;
-  const auto begin = std::chrono::steady_clock::now();
-  for (int32_t i = 0; i < kCalls; ++i) call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
 }
 
 void BM_PaintWholeFrame640x480(benchmark::State& state) {

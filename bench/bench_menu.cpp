@@ -3,7 +3,6 @@
 // (one to save, one to put back), timed right after in the same process.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -36,14 +35,6 @@ void start() {
   started = true;
   bench_w16_start({.colours = BenchColours::kStandard, .fonts = true, .vgasys = true, .classes = true});
   w16_register_class("B", 0, kW16ProcDefWindow, 0, kW16ClassGame);
-}
-
-template <typename F>
-double seconds_per_call(F&& call) {
-  constexpr int32_t kCalls = 200;
-  const auto begin = std::chrono::steady_clock::now();
-  for (int32_t i = 0; i < kCalls; ++i) call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
 }
 
 // A bar of one popup holding twelve commands, in MENU resource bytes.

@@ -2,6 +2,7 @@
 // static-colour table the palette start reads, the scratch selector, and as asked the data segment,
 // the fonts (vgasys.fon from fonts-wine as the system font when installed) and the standard classes.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -74,4 +75,14 @@ inline void bench_w16_start(const BenchW16Start& o) {
   w16_gdi_start();
   w16_dc_start();
   if (o.classes) w16_register_standard_classes();
+}
+
+// The mean time of one call over 200, for a benchmark that reports one operation as a multiple of
+// another (a ratio counter) rather than timing it through the framework.
+template <typename F>
+double seconds_per_call(F&& call) {
+  constexpr int32_t kCalls = 200;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < kCalls; ++i) call();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
 }

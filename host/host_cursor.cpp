@@ -420,11 +420,6 @@ void host_cursor_reset() {
   cs.current = host_cursor_ops().system(kHostArrowCursor);
 }
 
-void host_cursor_install() {
-  host_present_routines.set_cursor_image = host_set_cursor_image;
-  host_present_routines.set_cursor_resource = host_set_cursor_resource;
-}
-
 HostCursorOps& host_cursor_ops() {
   static HostCursorOps ops = host_cursor_ops_default();
   return ops;

@@ -85,5 +85,3 @@ void host_cursor_on_set_cursor();
 void* host_current_cursor();
 // The arrow as the current host cursor, every source and the cache dropped (window creation).
 void host_cursor_reset();
-// Puts the pointer routines into host_present_routines (window creation).
-void host_cursor_install();

@@ -1,6 +1,7 @@
 // Presenting: the finished rectangles of the back buffer into the window, with the tick dumps
 // before and the capture record after, and the end of every game frame.
 #include "host/host_api.h"
+#include "host/host_cursor.h"
 #include "host/host_dump.h"
 #include "host/host_frame.h"
 #include "host/host_present.h"
@@ -30,7 +31,8 @@ void host_frame_end(const uint8_t* pixels8, int32_t width, int32_t height, const
 }
 
 void host_present_install() {
-  // The pointer's slots stay as they are: the arrow until the cursors are built.
-  host_present_routines.present_rect = host_present_rect;
+  host_present_routines = HostPresentRoutines{.present_rect = host_present_rect,
+                                              .set_cursor_image = host_set_cursor_image,
+                                              .set_cursor_resource = host_set_cursor_resource};
   host_frame_routines = HostFrameRoutines{.frame_done = host_frame_end};
 }

@@ -7,6 +7,7 @@
 
 #include "host/host_cursor.h"
 #include "host/host_ring.h"
+#include "host/win/host_dib_win.h"
 
 namespace {
 
@@ -14,21 +15,11 @@ HWND host_hwnd() { return static_cast<HWND>(host_input_window()); }
 
 void* from_picture(const HostCursorPicture& p) {
   if (p.width < 1 || p.height < 1 || p.pixels.size() != static_cast<size_t>(p.width) * p.height) return nullptr;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = p.width;
-  bi.bmiHeader.biHeight = -p.height;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   const HDC screen = GetDC(nullptr);
-  const HBITMAP colour = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HBITMAP colour = host_top_down_dib(screen, p.width, p.height, &bits);
   ReleaseDC(nullptr, screen);
-  if (colour == nullptr || bits == nullptr) {
-    if (colour != nullptr) DeleteObject(colour);
-    return nullptr;
-  }
+  if (colour == nullptr) return nullptr;
   std::memcpy(bits, p.pixels.data(), p.pixels.size() * 4);
   // A monochrome bitmap's rows are whole 16-bit words.
   const size_t stride = (static_cast<size_t>(p.width) + 15) / 16 * 2;

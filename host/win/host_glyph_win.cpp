@@ -5,6 +5,7 @@
 
 #include "host/host_font.h"
 #include "host/host_glyph.h"
+#include "host/win/host_dib_win.h"
 
 namespace {
 void* install_font(const uint8_t* data, uint32_t size_bytes, uint32_t* fonts) {
@@ -40,15 +41,8 @@ int32_t host_render_glyph(void*, const uint8_t* font, uint64_t size_bytes, const
 
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return -1;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = cell_width;
-  info.bmiHeader.biHeight = -cell_height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = host_top_down_dib(dc, cell_width, cell_height, &bits);
   HFONT hfont = dib != nullptr ? CreateFontW(cell_height, 0, 0, 0, weight < 1 ? FW_NORMAL : weight, 0, 0, 0,
                                              DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
                                              ANTIALIASED_QUALITY, DEFAULT_PITCH, face_w)

@@ -27,6 +27,7 @@
 #include "host/host_window.h"
 #include "host/host_window_rules.h"
 #include "host/win/host_dialogs_win.h"
+#include "host/win/host_dib_win.h"
 
 namespace {
 
@@ -380,7 +381,6 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
     scale = host_choose_scale(work.x1 - work.x0, work.y1 - work.y0, frame.cx, frame.cy);
   }
   host_cursor_reset();
-  host_cursor_install();
   w.scale = std::clamp(scale, 1, 8);
   present_routines.register_host_routines(host_set_cursor_scaled, host_render_glyph, nullptr);
   host_sfx_install_hooks();
@@ -460,19 +460,9 @@ int32_t host_rebuild_backbuffer() {
     tell_monitor_size();
     return 0;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(w.memory_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr || bits == nullptr) {
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    return -1;
-  }
+  const HBITMAP bitmap = host_top_down_dib(w.memory_dc, width, height, &bits);
+  if (bitmap == nullptr) return -1;
   POINT offset{};
   RECT window_rect{};
   measure_client_offset(&offset, &window_rect);

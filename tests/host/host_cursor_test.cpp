@@ -7,6 +7,8 @@
 
 #include "host/host_bytes.h"
 #include "host/host_cursor.h"
+#include "host/host_dump.h"
+#include "host/host_frame.h"
 #include "host/host_present.h"
 #include "present/present_routines.h"
 
@@ -179,6 +181,20 @@ TEST(HostCursor, PresentationPicturesAreRepeatedOrHideThePointer) {
   EXPECT_EQ(host_current_cursor(), nullptr);
   host_set_cursor_resource(nullptr, 0, kHostArrowCursor);
   EXPECT_EQ(host_current_cursor(), reinterpret_cast<void*>(static_cast<uintptr_t>(kHostArrowCursor)));
+}
+
+// The controller reaches the cursors through the present table the host fills at creation.
+TEST(HostCursor, ThePresentTableCarriesTheControllersCursorsToTheHost) {
+  Recorder rec;
+  rec.pointer_fx = rec.pointer_fy = 1;
+  host_present_install();
+  const uint32_t dot = 0xFF102030;
+  host_present_routines.set_cursor_image(&dot, 1, 1, 0, 0);
+  EXPECT_EQ(rec.pictures.size(), 1u);
+  host_present_routines.set_cursor_resource(nullptr, 0, kHostArrowCursor);
+  EXPECT_EQ(host_current_cursor(), reinterpret_cast<void*>(static_cast<uintptr_t>(kHostArrowCursor)));
+  host_present_routines = HostPresentRoutines{};
+  host_frame_routines = HostFrameRoutines{};
 }
 
 // A pack cursor of 64 x 64 at scale 2: columns 0-32 opaque red, the rest transparent.

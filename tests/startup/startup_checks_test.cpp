@@ -129,8 +129,8 @@ TEST_F(StartupChecks, FolderRefusalsNameTheirCause) {
          std::filesystem::create_directories(t.file("Original/QorWin"));
        },
        "Original\\QorWin/", kRefused, "Original\\QorWin"},
-      {"a folder that is not there, named by its full path", nullptr, "missing\\", "The data directory %s does not exist.",
-       "missing"},
+      {"a folder that is not there, named by its full path", nullptr, "missing\\",
+       "The data directory %s does not exist.", "missing"},
       {"a file, not a folder",
        [](const TempFolder& t, const std::vector<uint8_t>& e) { edition_write_bytes(t.file("file"), e); },
        "file", "The data directory %s does not exist.", ""},

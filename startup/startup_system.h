@@ -73,6 +73,12 @@ struct StartupSystemOps {
   // on every way out.
   int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
                          void* context);
+  // The whole-file reads of the start-up sequence (qor.exe, the MT-32 archive).
+  // Opened for sequential reading with read sharing: a handle, or -1 with *missing 1 when the
+  // system says the file or its folder does not exist, 0 for any other refusal (a folder included).
+  intptr_t (*open_read_status)(const char16_t* path, int32_t* missing);
+  // The 64-bit size of a file opened by open_read or open_read_status, or -1.
+  int64_t (*open_file_size)(intptr_t file);
   // The Options choosers of the Amiga, Atari ST, PC-98 and SNES files.
   // The system's Open dialog owned by owner with title and the filters of edition chooser 0
   // Amiga, 1 Atari ST, 2 PC-98, 3 SNES: a 260-unit file buffer, the file and its folder must

@@ -160,8 +160,9 @@ constexpr Chooser kPc98Chooser{u"Select YSOUND.QRL in the PC-98 folder, or a ZIP
 constexpr Chooser kSnesChooser{u"Select the SNES cartridge image (.sfc or .smc), or a ZIP file of it", 5,
                                "snes_data"};
 
-// The chosen file, or its folder (ending in "\") when it is not a ZIP; false when cancelled.
-// A file without a folder is refused with the chooser's own failure.
+// The chosen ZIP, or the folder of any other chosen file (ending in "\", so the check and the
+// import see the folder the player pointed into). A name without a folder is refused like a
+// failed check; a cancelled dialog tells nothing.
 enum class Chosen { cancelled, refused, ok };
 Chosen choose(const Chooser& chooser, int32_t edition_chooser, void* owner, char16_t path[260]) {
   std::u16string chosen;

@@ -542,42 +542,54 @@ __attribute__((target("avx512f"))) void join_row_512(const PresScaler* s, const 
 // Sixteen columns a block: one byte permute per channel picks each column's four source channels
 // from the upper and lower rows' windows, and one four-byte dot product with the column and row
 // shares sums them; the shares are exact, so this is the same sum the other forms round.
+struct TapConstants {
+  __m512i half, rows, next, red_bits, green_bits;
+  __m128i down, to_green, to_red;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i tap_block(
+    const PresScaler* s, const TapConstants& k, int32_t b, __m512i upper, __m512i lower) {
+  const __m512i blue_at = _mm512_loadu_si512(s->tap_index + 64 * b);
+  const __m512i green_at = _mm512_add_epi8(blue_at, k.next);
+  const __m512i red_at = _mm512_add_epi8(green_at, k.next);
+  const __m512i weights = _mm512_mullo_epi16(_mm512_loadu_si512(s->tap_weight + 16 * b), k.rows);
+  const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, blue_at, lower), weights);
+  const __m512i green = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, green_at, lower), weights);
+  const __m512i red = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, red_at, lower), weights);
+  // Each sum is below 256 << shift: moved to its channel's byte, it brings no bits above it.
+  const __m512i green_blue = _mm512_ternarylogic_epi32(k.green_bits, _mm512_sll_epi32(green, k.to_green),
+                                                       _mm512_srl_epi32(blue, k.down), 0xCA);
+  return _mm512_ternarylogic_epi32(k.red_bits, _mm512_sll_epi32(red, k.to_red), green_blue, 0xCA);
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_512(const PresScaler* s,
                                                                                    const uint32_t* upper,
                                                                                    const uint32_t* lower,
                                                                                    uint32_t shares, int32_t i0,
                                                                                    int32_t i1, uint32_t* out) {
   const int32_t shift = s->tap_shift, width = s->view.src_w;
-  const __m512i half = _mm512_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0);
-  const __m512i rows = _mm512_set1_epi32(static_cast<int32_t>(shares));
-  const __m512i next = _mm512_set1_epi8(1), red_bits = _mm512_set1_epi32(0x00FF0000);
-  const __m512i green_bits = _mm512_set1_epi32(0x0000FF00);
-  const __m128i down = _mm_cvtsi32_si128(shift), to_green = _mm_cvtsi32_si128(8 - shift),
-                to_red = _mm_cvtsi32_si128(16 - shift);
+  const TapConstants k{_mm512_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0),
+                       _mm512_set1_epi32(static_cast<int32_t>(shares)),
+                       _mm512_set1_epi8(1),
+                       _mm512_set1_epi32(0x00FF0000),
+                       _mm512_set1_epi32(0x0000FF00),
+                       _mm_cvtsi32_si128(shift),
+                       _mm_cvtsi32_si128(8 - shift),
+                       _mm_cvtsi32_si128(16 - shift)};
+  const int32_t* first = s->pair_first;
   uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
   for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
-    const int32_t lo = s->pair_first[16 * b], room = width - lo;
-    const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
-    const __m512i wu = _mm512_maskz_loadu_epi32(inside, upper + lo);
-    const __m512i wl = _mm512_maskz_loadu_epi32(inside, lower + lo);
-    const __m512i blue_at = _mm512_loadu_si512(s->tap_index + 64 * b);
-    const __m512i green_at = _mm512_add_epi8(blue_at, next);
-    const __m512i red_at = _mm512_add_epi8(green_at, next);
-    const __m512i weights = _mm512_mullo_epi16(_mm512_loadu_si512(s->tap_weight + 16 * b), rows);
-    const __m512i blue = _mm512_dpbusd_epi32(half, _mm512_permutex2var_epi8(wu, blue_at, wl), weights);
-    const __m512i green = _mm512_dpbusd_epi32(half, _mm512_permutex2var_epi8(wu, green_at, wl), weights);
-    const __m512i red = _mm512_dpbusd_epi32(half, _mm512_permutex2var_epi8(wu, red_at, wl), weights);
-    // Each sum is below 256 << shift: moved to its channel's byte, it brings no bits above it.
-    const __m512i green_blue = _mm512_ternarylogic_epi32(green_bits, _mm512_sll_epi32(green, to_green),
-                                                         _mm512_srl_epi32(blue, down), 0xCA);
-    const __m512i pixel = _mm512_ternarylogic_epi32(red_bits, _mm512_sll_epi32(red, to_red), green_blue, 0xCA);
-    const int32_t c0 = std::max(i0, b * 16), c1 = std::min(i1, b * 16 + 16);
-    if (c1 - c0 == 16) {
-      _mm512_storeu_si512(base + c0, pixel);
-    } else {
-      const __mmask16 lanes = static_cast<__mmask16>(((1u << (c1 - b * 16)) - 1u) & ~((1u << (c0 - b * 16)) - 1u));
-      _mm512_mask_storeu_epi32(base + b * 16, lanes, pixel);
+    const int32_t c0 = b * 16, lo = first[c0];
+    if (c0 >= i0 && c0 + 16 <= i1 && lo + 16 <= width) {  // the whole block and its window
+      _mm512_storeu_si512(base + c0, tap_block(s, k, b, _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
+      continue;
     }
+    const int32_t room = width - lo;
+    const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
+    const __m512i pixel =
+        tap_block(s, k, b, _mm512_maskz_loadu_epi32(inside, upper + lo), _mm512_maskz_loadu_epi32(inside, lower + lo));
+    const int32_t from = std::max(i0, c0) - c0, to = std::min(i1, c0 + 16) - c0;
+    _mm512_mask_storeu_epi32(base + c0, static_cast<__mmask16>(((1u << to) - 1u) & ~((1u << from) - 1u)), pixel);
   }
 }
 

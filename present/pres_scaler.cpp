@@ -897,6 +897,14 @@ void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
   for (int32_t i = 0; i < n; ++i) p[i] = colour;
 }
 
+// Asks for the lines of the next client row ahead of writing it: a row costs little to compute
+// next to the wait for lines of a frame too large for the caches, so their fetches overlap the
+// work on the row before.
+void prefetch_row_for_writing(const uint32_t* row, int32_t n) {
+  const char* p = reinterpret_cast<const char*>(row);
+  for (int32_t i = 0; i < n * 4; i += 64) __builtin_prefetch(p + i, 1, 3);
+}
+
 // Returns the rows the row step computed. With `sides`, each row's columns left and right of
 // x0 .. x1 - 1 take the fill colour as the row is drawn, so a frame is written in one sweep.
 // The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
@@ -908,6 +916,7 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
+    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
     if (sides) {
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);

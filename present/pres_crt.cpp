@@ -286,6 +286,18 @@ ShadeRow shade_row_in_force() {
   return f;
 }
 
+// Asks for the lines of the next row to read and to write while this one is worked on: a frame
+// is larger than the caches, and the look-ups leave the loads and stores too few to keep enough
+// of its lines on their way.
+void prefetch_next_row(const uint32_t* in, const uint32_t* out, int32_t n) {
+  const char* p = reinterpret_cast<const char*>(in);
+  const char* q = reinterpret_cast<const char*>(out);
+  for (int32_t i = 0; i < n * 4; i += 64) {
+    __builtin_prefetch(p + i, 0, 3);
+    __builtin_prefetch(q + i, 1, 3);
+  }
+}
+
 }  // namespace
 
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain) {
@@ -358,6 +370,7 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+    if (y + 1 < u.y1) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
     const int32_t pr = y - v.out_y;
     if (pr < 0 || pr >= v.out_h || px0 >= px1) {
       std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));

@@ -322,7 +322,8 @@ TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
       {9, 7, 27, 21, true},          // whole multiples: every share 65536
       {160, 120, 300, 225, true},    // 15/8 across, 15/8 down: 3 + 3 bits
       {160, 120, 320, 240, true},    // 2: a plain doubling through the same sums
-      {160, 120, 330, 248, false},   // 33/16: four bits each way, past a signed byte
+      {160, 120, 330, 248, false},   // 33/16 across, but no power of two down
+      {8, 16, 12, 23, false},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
       {320, 200, 1920, 1080, false}, // 27/5: fifths are no multiples of a power of two
       {64, 48, 32, 24, false},       // halves, but sixteen columns draw on thirty-two source pixels
   };

@@ -578,12 +578,19 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_5
                        _mm_cvtsi32_si128(16 - shift)};
   const int32_t* first = s->pair_first;
   uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
+  // The whole blocks with their windows inside the rows first, in a loop that asks nothing else;
+  // then the blocks cut by i0 or i1 or near the rows' ends.
+  const int32_t whole0 = (i0 + 15) / 16;
+  int32_t whole1 = whole0;
+  while (16 * whole1 + 16 <= i1 && first[16 * whole1] + 16 <= width) ++whole1;
+  for (int32_t b = whole0; b < whole1; ++b) {
+    const int32_t lo = first[16 * b];
+    _mm512_storeu_si512(base + 16 * b,
+                        tap_block(s, k, b, _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
+  }
   for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
+    if (b >= whole0 && b < whole1) continue;
     const int32_t c0 = b * 16, lo = first[c0];
-    if (c0 >= i0 && c0 + 16 <= i1 && lo + 16 <= width) {  // the whole block and its window
-      _mm512_storeu_si512(base + c0, tap_block(s, k, b, _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
-      continue;
-    }
     const int32_t room = width - lo;
     const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
     const __m512i pixel =

@@ -176,11 +176,8 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
 }
 
 
-// Sixteen pixels at a time in three sweeps over stretches of a row: the pixels that differ from
-// their left neighbour are packed together, looked up by gathers with every lane in use, and
-// spread back, each pixel taking the result of the nearest new one at or left of it. A scaled
-// picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
-// are, and no sweep branches on them.
+// Pixels a stretch: its packed pixels, their results and its blocks' masks fit the first-level
+// cache beside the rows.
 constexpr int32_t kStretch = 1024;
 
 #if !defined(__clang__)
@@ -188,7 +185,11 @@ constexpr int32_t kStretch = 1024;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
+// Sixteen pixels at a time in three sweeps over stretches of a row: the pixels that differ from
+// their left neighbour are packed together, looked up by gathers with every lane in use, and
+// spread back, each pixel taking the result of the nearest new one at or left of it. A scaled
+// picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
+// are, and no sweep branches on them.
 __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
                                                                        uint32_t* out, int32_t n) {
   const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();

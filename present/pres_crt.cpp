@@ -235,6 +235,10 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     int32_t taken = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const __mmask16 m = masks[b];
+      if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
+        _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken])));
+        continue;
+      }
       // Lanes from the block's first new pixel on take theirs; those before it, the result before.
       const __m512i at = _mm512_sub_epi32(_mm512_popcnt_epi32(_mm512_and_si512(_mm512_set1_epi32(m), upto)), one);
       const __mmask16 from_first = static_cast<__mmask16>(-(m & -m));

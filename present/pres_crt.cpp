@@ -176,69 +176,79 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
 }
 
 
+// Pixels a stretch: its packed pixels, their results and its blocks' masks fit the first-level
+// cache beside the rows.
+constexpr int32_t kStretch = 1024;
+
 #if !defined(__clang__)
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// Sixteen pixels at a time, looking up only those that differ from the pixel to their left: a
-// scaled picture repeats most pixels, so a block holds few new ones. Those are packed together,
-// looked up (one at a time when few, by gathers otherwise) and spread back, each pixel taking the
-// result of the nearest new one at or left of it.
-__attribute__((target("avx512f"))) void shade_row_512(const uint8_t* shades, const uint32_t* in, uint32_t* out,
-                                                      int32_t n) {
+// Sixteen pixels at a time in three sweeps over stretches of a row: the pixels that differ from
+// their left neighbour are packed together, looked up by gathers with every lane in use, and
+// spread back, each pixel taking the result of the nearest new one at or left of it. A scaled
+// picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
+// are, and no sweep branches on them.
+__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
+                                                                       uint32_t* out, int32_t n) {
   const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
-  const __m512i iota1 = _mm512_set_epi32(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-  const __m512i fifteen = _mm512_set1_epi32(15);
+  // Lane j keeps the mask bits of lanes 0 .. j: from the block's first new pixel on, its count of
+  // new pixels less one is its place among the block's results.
+  const __m512i upto = _mm512_set_epi32(0xFFFF, 0x7FFF, 0x3FFF, 0x1FFF, 0xFFF, 0x7FF, 0x3FF, 0x1FF, 0xFF, 0x7F, 0x3F,
+                                        0x1F, 0xF, 0x7, 0x3, 0x1);
+  const __m512i one = _mm512_set1_epi32(1);
   const int* base = reinterpret_cast<const int*>(shades);
-  // The last block read and written: lane 15 holds the pixel before the next block and its result.
-  __m512i before_in = _mm512_set1_epi32(static_cast<int32_t>(~in[0])), before_out = zero;
-  alignas(64) uint32_t fresh[16];
+  alignas(64) uint32_t fresh[kStretch + 16];
+  alignas(64) uint32_t shaded[kStretch + 32];  // [0]: the result before the stretch, then one per new pixel
+  uint16_t masks[kStretch / 16];
+  __m512i before_in = _mm512_set1_epi32(static_cast<int32_t>(~in[0]));
+  uint32_t last_out = 0;
   int32_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    const __m512i p = _mm512_loadu_si512(in + x);
-    const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
-    before_in = p;
-    if (m == 0) {
-      before_out = _mm512_permutexvar_epi32(fifteen, before_out);
-      _mm512_storeu_si512(out + x, before_out);
-      continue;
+  while (n - x >= 16) {
+    const int32_t blocks = std::min((n - x) / 16, kStretch / 16);
+    int32_t count = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      const __m512i p = _mm512_loadu_si512(in + x + 16 * b);
+      const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
+      before_in = p;
+      _mm512_storeu_si512(fresh + count, _mm512_maskz_compress_epi32(m, p));
+      masks[b] = m;
+      count += __builtin_popcount(m);
     }
-    const int32_t count = __builtin_popcount(m);
-    const __m512i dense = _mm512_maskz_compress_epi32(m, p);
-    __m512i result = zero;
-    if (count <= 4) {
-      _mm512_store_si512(fresh, dense);
-      for (int32_t k = 0; k < count; ++k) {
-        const uint32_t v = fresh[k], cr = (v >> 16) & 0xFF, cg = (v >> 8) & 0xFF, cb = v & 0xFF;
-        const uint8_t* row = shades + 256 * std::max(cr, std::max(cg, cb));
-        const uint32_t shaded = (uint32_t{row[cr]} << 16) | (uint32_t{row[cg]} << 8) | row[cb];
-        result = _mm512_mask_set1_epi32(result, static_cast<__mmask16>(1u << k), static_cast<int32_t>(shaded));
-      }
-    } else {
-      const __mmask16 used = static_cast<__mmask16>((1u << count) - 1u);
-      const __m512i r = _mm512_and_si512(_mm512_srli_epi32(dense, 16), low);
-      const __m512i g = _mm512_and_si512(_mm512_srli_epi32(dense, 8), low);
-      const __m512i b = _mm512_and_si512(dense, low);
-      const __m512i row = _mm512_slli_epi32(_mm512_max_epu32(r, _mm512_max_epu32(g, b)), 8);
+    shaded[0] = last_out;
+    for (int32_t k = 0; k < count; k += 16) {
+      const __mmask16 used = count - k >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (count - k)) - 1u);
+      const __m512i p = _mm512_maskz_loadu_epi32(used, fresh + k);
+      const __m512i r = _mm512_and_si512(_mm512_srli_epi32(p, 16), low);
+      const __m512i g = _mm512_and_si512(_mm512_srli_epi32(p, 8), low);
+      const __m512i bl = _mm512_and_si512(p, low);
+      const __m512i row = _mm512_slli_epi32(_mm512_max_epu32(r, _mm512_max_epu32(g, bl)), 8);
       const __m512i sr = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, r), base, 1);
       const __m512i sg = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, g), base, 1);
-      const __m512i sb = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, b), base, 1);
-      result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(sr, low), 16),
-                                               _mm512_slli_epi32(_mm512_and_si512(sg, low), 8)),
-                               _mm512_and_si512(sb, low));
+      const __m512i sb = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, bl), base, 1);
+      const __m512i result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(sr, low), 16),
+                                                             _mm512_slli_epi32(_mm512_and_si512(sg, low), 8)),
+                                             _mm512_and_si512(sb, low));
+      _mm512_storeu_si512(shaded + 1 + k, result);
     }
-    // Each lane's source among [last result, new results...]: the count of new lanes up to it,
-    // as the running maximum of the new lanes' places.
-    __m512i at = _mm512_maskz_expand_epi32(m, iota1);
-    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 15));
-    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 14));
-    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 12));
-    at = _mm512_max_epu32(at, _mm512_alignr_epi32(at, zero, 8));
-    const __m512i table_lo = _mm512_alignr_epi32(result, before_out, 15);
-    const __m512i table_hi = _mm512_alignr_epi32(zero, result, 15);
-    before_out = _mm512_permutex2var_epi32(table_lo, at, table_hi);
-    _mm512_storeu_si512(out + x, before_out);
+    int32_t taken = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      const __mmask16 m = masks[b];
+      if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
+        _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken])));
+        continue;
+      }
+      // Lanes from the block's first new pixel on take theirs; those before it, the result before.
+      const __m512i at = _mm512_sub_epi32(_mm512_popcnt_epi32(_mm512_and_si512(_mm512_set1_epi32(m), upto)), one);
+      const __mmask16 from_first = static_cast<__mmask16>(-(m & -m));
+      _mm512_storeu_si512(out + x + 16 * b,
+                          _mm512_mask_permutexvar_epi32(_mm512_set1_epi32(static_cast<int32_t>(shaded[taken])), from_first,
+                                                        at, _mm512_loadu_si512(shaded + taken + 1)));
+      taken += __builtin_popcount(m);
+    }
+    last_out = shaded[taken];
+    x += 16 * blocks;
   }
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
 }
@@ -248,9 +258,19 @@ __attribute__((target("avx512f"))) void shade_row_512(const uint8_t* shades, con
 
 #endif
 
+// AVX-512 F with the per-lane bit counts.
+bool has_avx512_popcount() {
+#ifdef QOR_CRT_X86
+  unsigned ebx = 0, ecx = 0;
+  return pres_cpu_detail::leaf7_with_state(0xE6u, &ebx, &ecx) && ((ebx >> 16) & 1u) != 0 && ((ecx >> 14) & 1u) != 0;
+#else
+  return false;
+#endif
+}
+
 ShadeRow shade_row_of_path(int32_t path) {
 #ifdef QOR_CRT_X86
-  if (path >= kCrtAvx512 && pres_cpu_has_avx512_vbmi()) return shade_row_512;
+  if (path >= kCrtAvx512 && has_avx512_popcount()) return shade_row_512;
   if (path >= kCrtAvx2 && pres_cpu_has_avx2()) return shade_row_avx2;
 #else
   (void)path;
@@ -269,6 +289,18 @@ ShadeRow shade_row_in_force() {
     g_shade_row.store(f, std::memory_order_relaxed);
   }
   return f;
+}
+
+// Asks for the lines of the next row to read and to write while this one is worked on: a frame
+// is larger than the caches, and the look-ups leave the loads and stores too few to keep enough
+// of its lines on their way.
+void prefetch_next_row(const uint32_t* in, const uint32_t* out, int32_t n) {
+  const char* p = reinterpret_cast<const char*>(in);
+  const char* q = reinterpret_cast<const char*>(out);
+  for (int32_t i = 0; i < n * 4; i += 64) {
+    __builtin_prefetch(p + i, 0, 3);
+    __builtin_prefetch(q + i, 1, 3);
+  }
 }
 
 }  // namespace
@@ -343,6 +375,7 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
+    if (y + 1 < u.y1) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
     const int32_t pr = y - v.out_y;
     if (pr < 0 || pr >= v.out_h || px0 >= px1) {
       std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));

@@ -9,7 +9,11 @@
 // in a row of two source rows their vertical blend, put together with the filtered ones in one
 // sweep. Those sums, passes, blends and joins are the vector path: eight columns at a time where
 // the processor has AVX2, sixteen where it has AVX-512, in exact integers as the plain loops, so
-// every path gives the same bytes. Each frame is written top to bottom, borders with their rows.
+// every path gives the same bytes. Where every share is a multiple of a large enough power of two
+// (fits of 640 x 480 into 1920 x 1080 and 3840 x 2160 among them), the AVX-512 path instead sums
+// each client pixel's four source channels in one byte dot product straight from the two source
+// rows, a row in one sweep with nothing written between. Each frame is written top to bottom,
+// borders with their rows.
 #include "present/pres_scaler.h"
 
 #include <algorithm>
@@ -155,6 +159,11 @@ void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t
     out[i - i0] = (k >= 0 ? twos[k - k0] : singles[s->pair_first[i]]) & 0x00FFFFFFu;
   }
 }
+
+// Picture columns i0 .. i1 - 1 of a client row in the tap form (out is column i0) from the upper and
+// lower source row, with the row shares (in units of the tap form) upper | lower << 16.
+using TapRow = void (*)(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
+                        int32_t i1, uint32_t* out);
 
 #ifdef QOR_SCALER_X86
 // The source pixels of eight columns' pairs. When the eight draw on fewer than eight neighbouring
@@ -530,6 +539,67 @@ __attribute__((target("avx512f"))) void join_row_512(const PresScaler* s, const 
   }
 }
 
+// Sixteen columns a block: one byte permute per channel picks each column's four source channels
+// from the upper and lower rows' windows, and one four-byte dot product with the column and row
+// shares sums them; the shares are exact, so this is the same sum the other forms round.
+struct TapConstants {
+  __m512i half, rows, next, red_bits, green_bits;
+  __m128i down, to_green, to_red;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i tap_block(
+    const PresScaler* s, const TapConstants& k, int32_t b, __m512i upper, __m512i lower) {
+  const __m512i blue_at = _mm512_loadu_si512(s->tap_index + 64 * b);
+  const __m512i green_at = _mm512_add_epi8(blue_at, k.next);
+  const __m512i red_at = _mm512_add_epi8(green_at, k.next);
+  const __m512i weights = _mm512_mullo_epi16(_mm512_loadu_si512(s->tap_weight + 16 * b), k.rows);
+  const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, blue_at, lower), weights);
+  const __m512i green = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, green_at, lower), weights);
+  const __m512i red = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, red_at, lower), weights);
+  // Each sum is below 256 << shift: moved to its channel's byte, it brings no bits above it.
+  const __m512i green_blue = _mm512_ternarylogic_epi32(k.green_bits, _mm512_sll_epi32(green, k.to_green),
+                                                       _mm512_srl_epi32(blue, k.down), 0xCA);
+  return _mm512_ternarylogic_epi32(k.red_bits, _mm512_sll_epi32(red, k.to_red), green_blue, 0xCA);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_512(const PresScaler* s,
+                                                                                   const uint32_t* upper,
+                                                                                   const uint32_t* lower,
+                                                                                   uint32_t shares, int32_t i0,
+                                                                                   int32_t i1, uint32_t* out) {
+  const int32_t shift = s->tap_shift, width = s->view.src_w;
+  const TapConstants k{_mm512_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0),
+                       _mm512_set1_epi32(static_cast<int32_t>(shares)),
+                       _mm512_set1_epi8(1),
+                       _mm512_set1_epi32(0x00FF0000),
+                       _mm512_set1_epi32(0x0000FF00),
+                       _mm_cvtsi32_si128(shift),
+                       _mm_cvtsi32_si128(8 - shift),
+                       _mm_cvtsi32_si128(16 - shift)};
+  const int32_t* first = s->pair_first;
+  uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
+  // The whole blocks with their windows inside the rows first, in a loop that asks nothing else;
+  // then the blocks cut by i0 or i1 or near the rows' ends.
+  const int32_t whole0 = (i0 + 15) / 16;
+  int32_t whole1 = whole0;
+  while (16 * whole1 + 16 <= i1 && first[16 * whole1] + 16 <= width) ++whole1;
+  for (int32_t b = whole0; b < whole1; ++b) {
+    const int32_t lo = first[16 * b];
+    _mm512_storeu_si512(base + 16 * b,
+                        tap_block(s, k, b, _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
+  }
+  for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
+    if (b >= whole0 && b < whole1) continue;
+    const int32_t c0 = b * 16, lo = first[c0];
+    const int32_t room = width - lo;
+    const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
+    const __m512i pixel =
+        tap_block(s, k, b, _mm512_maskz_loadu_epi32(inside, upper + lo), _mm512_maskz_loadu_epi32(inside, lower + lo));
+    const int32_t from = std::max(i0, c0) - c0, to = std::min(i1, c0 + 16) - c0;
+    _mm512_mask_storeu_epi32(base + c0, static_cast<__mmask16>(((1u << to) - 1u) & ~((1u << from) - 1u)), pixel);
+  }
+}
+
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -545,21 +615,35 @@ struct SumRoutines {
   SpreadBlend spread_blend;
   PairVertical pair_vertical;
   JoinRow join_row;
+  TapRow tap_row;  // null: rows of the tap form take the pair forms
 };
 constexpr SumRoutines kPlainSums{accumulate_plain,   pair_row_plain,     pair_sums_plain,     pair_spread_plain,
-                                 spread_round_plain, spread_blend_plain, pair_vertical_plain, join_row_plain};
+                                 spread_round_plain, spread_blend_plain, pair_vertical_plain, join_row_plain,
+                                 nullptr};
 #ifdef QOR_SCALER_X86
 constexpr SumRoutines kVectorSums{accumulate_avx2,   pair_row_avx2,     pair_sums_avx2,     pair_spread_avx2,
-                                  spread_round_avx2, spread_blend_avx2, pair_vertical_avx2, join_row_avx2};
+                                  spread_round_avx2, spread_blend_avx2, pair_vertical_avx2, join_row_avx2,
+                                  nullptr};
 // The magnifications' passes, blends and joins are what a frame spends its time on; the rest
 // keep the eight-column form.
 constexpr SumRoutines kWideSums{accumulate_avx2,  pair_row_avx2,    pair_sums_avx2,    pair_spread_512,
-                                spread_round_512, spread_blend_512, pair_vertical_512, join_row_512};
+                                spread_round_512, spread_blend_512, pair_vertical_512, join_row_512,
+                                tap_row_512};
 #endif
+
+// AVX-512 F, BW and VBMI with the byte dot products.
+bool has_avx512_vnni() {
+#ifdef QOR_SCALER_X86
+  unsigned ebx = 0, ecx = 0;
+  return pres_cpu_has_avx512_vbmi() && pres_cpu_detail::leaf7_with_state(0xE6u, &ebx, &ecx) && ((ecx >> 11) & 1u) != 0;
+#else
+  return false;
+#endif
+}
 
 const SumRoutines* sums_of_path(int32_t path) {
 #ifdef QOR_SCALER_X86
-  if (path >= kScalerAvx512 && pres_cpu_has_avx512_vbmi()) return &kWideSums;
+  if (path >= kScalerAvx512 && has_avx512_vnni()) return &kWideSums;
   if (path >= kScalerAvx2 && pres_cpu_has_avx2()) return &kVectorSums;
 #else
   (void)path;
@@ -717,6 +801,14 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   const AreaTable& xt = s->x_table;
   const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
   const SumRoutines& sums = sums_in_force();
+  if (s->tap_index != nullptr && sums.tap_row != nullptr) {
+    const uint32_t* upper = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
+    const bool two = e1 - e0 == 2;
+    const uint32_t* lower = two ? src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w : upper;
+    const uint32_t shares = (yt.weight[e0] >> s->tap_row_shift) | (two ? (yt.weight[e0 + 1] >> s->tap_row_shift) << 16 : 0);
+    sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0);
+    return;
+  }
   if (cache != nullptr && e1 - e0 <= 2 && s->sparse) {
     sparse_row(s, sums, cache, src, e0, e1, x0 - v.out_x, x1 - v.out_x, out + x0);
     return;
@@ -812,6 +904,14 @@ void fill_span(uint32_t* p, int32_t n, uint32_t colour) {
   for (int32_t i = 0; i < n; ++i) p[i] = colour;
 }
 
+// Asks for the lines of the next client row ahead of writing it: a row costs little to compute
+// next to the wait for lines of a frame too large for the caches, so their fetches overlap the
+// work on the row before.
+void prefetch_row_for_writing(const uint32_t* row, int32_t n) {
+  const char* p = reinterpret_cast<const char*>(row);
+  for (int32_t i = 0; i < n * 4; i += 64) __builtin_prefetch(p + i, 1, 3);
+}
+
 // Returns the rows the row step computed. With `sides`, each row's columns left and right of
 // x0 .. x1 - 1 take the fill colour as the row is drawn, so a frame is written in one sweep.
 // The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
@@ -823,6 +923,7 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
+    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
     if (sides) {
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);
@@ -835,6 +936,47 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
     }
   }
   return drawn;
+}
+
+// The low zero bits every nonzero share of the table has in common, 16 at most.
+int32_t share_zero_bits(const AreaTable& t) {
+  uint32_t bits = 65536;
+  for (int32_t e = 0; e < t.starts[t.count]; ++e) bits |= t.weight[e];
+  return __builtin_ctz(bits);
+}
+
+// The tap form's tables, when the pair form's mapping allows it.
+void prepare_taps(PresScaler* s) {
+  const ViewMapping& v = s->view;
+  const AreaTable& yt = s->y_table;
+  for (int32_t r = 0; r < yt.count; ++r) {
+    if (yt.starts[r + 1] - yt.starts[r] > 2) return;
+  }
+  const int32_t column_bits = 16 - share_zero_bits(s->x_table), row_bits = 16 - share_zero_bits(yt);
+  // Four products of at most 1 << (column_bits + row_bits) each must stay signed bytes.
+  if (column_bits + row_bits > 6) return;
+  const int32_t blocks = (v.out_w + 15) / 16;
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t last = std::min(v.out_w, 16 * b + 16) - 1;
+    if (s->pair_second[last] - s->pair_first[16 * b] >= 16) return;
+  }
+  s->tap_shift = column_bits + row_bits;
+  s->tap_row_shift = 16 - row_bits;
+  s->tap_index = alloc<uint8_t>(64 * int64_t{blocks});
+  s->tap_weight = alloc<uint32_t>(16 * int64_t{blocks});
+  const int32_t column_shift = 16 - column_bits;
+  const uint32_t whole = 1u << column_bits;
+  for (int32_t i = 0; i < v.out_w; ++i) {
+    const int32_t lo = s->pair_first[i & ~15];
+    const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
+    uint8_t* at = s->tap_index + 4 * static_cast<ptrdiff_t>(i);
+    at[0] = a;
+    at[1] = c;
+    at[2] = static_cast<uint8_t>(64 + a);
+    at[3] = static_cast<uint8_t>(64 + c);
+    const uint32_t second = s->pair_weight[i] >> column_shift, first = whole - second;
+    s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
+  }
 }
 
 }  // namespace
@@ -896,6 +1038,8 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->joined);
   host_free(s->join_block);
   host_free(s->join_offset);
+  host_free(s->tap_index);
+  host_free(s->tap_weight);
   *s = PresScaler{};
 }
 
@@ -931,6 +1075,7 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
     s->pair_second[i] = two ? xt.index[e + 1] : xt.index[e];
     s->pair_weight[i] = two ? xt.weight[e + 1] : 0;
   }
+  prepare_taps(s);
   int32_t twos = 0;
   for (int32_t i = 0; i < xt.count; ++i) twos += s->pair_weight[i] != 0 ? 1 : 0;
   // Beyond half the columns the join costs more than filtering every column saves.

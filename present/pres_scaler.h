@@ -45,6 +45,14 @@ struct PresScaler {
   // the two windows, singles 0 .. 15 and two-source columns 16 .. 31.
   int32_t* join_block;
   int32_t* join_offset;
+  // The tap form, when every share of both axes is a multiple of a power of two large enough that
+  // a client pixel's four products of row share, column share and channel fit a signed byte each
+  // and each block of sixteen columns draws on sixteen neighbouring source pixels: the products
+  // sum in one pass per client row straight from the source rows, rounded once by tap_shift.
+  int32_t tap_shift;      // bits of the summed shares
+  int32_t tap_row_shift;  // low zero bits of every row share
+  uint8_t* tap_index;     // per block: each column's four byte offsets into the upper and lower window
+  uint32_t* tap_weight;   // per column: the column shares of the upper and lower row, one byte each
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.

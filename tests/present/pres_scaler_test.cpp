@@ -307,6 +307,64 @@ TEST(PresScaler, WiderPathsEqualThePlainPathAtEveryScaleAndClip) {
   pres_scaler_select_accelerated(true);
 }
 
+// The one-sweep form of power-of-two shares: taken exactly where the four products of a client
+// pixel fit signed bytes and each block of sixteen columns draws on sixteen source pixels, and on
+// the sixteen-column path the same bytes as the plain one and as the reference, over whole frames
+// (the last block cut short, a source row shorter than a window) and rectangles cut inside blocks.
+TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
+  const struct {
+    int32_t sw, sh, cw, ch;
+    bool taps;
+  } cases[] = {
+      {640, 480, 1920, 1080, true},  // 9/4 both ways: shares of quarters
+      {640, 480, 3840, 2160, true},  // 9/2: halves
+      {16, 12, 36, 27, true},        // 36 columns: the last block holds four
+      {9, 7, 27, 21, true},          // whole multiples: every share 65536
+      {160, 120, 300, 225, true},    // 15/8 across, 15/8 down: 3 + 3 bits
+      {160, 120, 320, 240, true},    // 2: a plain doubling through the same sums
+      {160, 120, 330, 248, false},   // 33/16 across, but no power of two down
+      {8, 16, 12, 23, false},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
+      {320, 200, 1920, 1080, false}, // 27/5: fifths are no multiples of a power of two
+      {64, 48, 32, 24, false},       // halves, but sixteen columns draw on thirty-two source pixels
+  };
+  const bool wide = pres_scaler_select_path(kScalerAvx512) == kScalerAvx512;
+  std::mt19937 rng(29);
+  for (const auto& k : cases) {
+    const auto src = random_picture(k.sw, k.sh, static_cast<uint32_t>(k.cw), 0xFF000000u);
+    ViewMapping v{};
+    pres_view_setup(&v, k.cw, k.ch, k.sw, k.sh, 1, 1, 0);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    EXPECT_EQ(s.tap_index != nullptr, k.taps) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch << " out " << v.out_w << "x" << v.out_h;
+    std::vector<uint32_t> fast(static_cast<size_t>(k.cw) * k.ch, 0xDEADBEEF), plain(fast.size(), 0xDEADBEEF);
+    Rect out{};
+    auto both = [&](const Rect* r) {
+      pres_scaler_select_path(kScalerAvx512);
+      pres_scale_frame(&s, src.data(), fast.data(), r, &out);
+      pres_scaler_select_path(kScalerPlain);
+      pres_scale_frame(&s, src.data(), plain.data(), r, &out);
+    };
+    both(nullptr);
+    ASSERT_EQ(fast, plain) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch;
+    for (int32_t y = v.out_y; y < v.out_y + v.out_h; y += 1 + v.out_h / 40) {
+      for (int32_t x = v.out_x; x < v.out_x + v.out_w; ++x) {
+        ASSERT_EQ(fast[static_cast<size_t>(y) * k.cw + x], reference_sharp(v, src, x, y)) << x << "," << y;
+      }
+    }
+    for (int n = 0; n < 4; ++n) {
+      const int32_t x0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(k.sw));
+      const int32_t y0 = static_cast<int32_t>(rng() % static_cast<uint32_t>(k.sh));
+      const Rect r{x0, y0, x0 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(k.sw - x0)),
+                   y0 + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(k.sh - y0))};
+      both(&r);
+      ASSERT_EQ(fast, plain) << k.sw << "x" << k.sh << " rect " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+    }
+    pres_scaler_reset(&s);
+  }
+  pres_scaler_select_accelerated(true);
+  if (!wide) GTEST_SKIP() << "this processor lacks the sixteen-column path: only the plain one was compared";
+}
+
 // The two paths byte for byte on whole frames: downscales whose rows blend several source rows and
 // upscales of two-column blends, at widths that leave remainders of eight columns.
 TEST(PresScaler, VectorSumsEqualPlainSumsByteForByte) {

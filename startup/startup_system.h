@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum StartupReadStatus : int32_t {
   kStartupReadOk = 0,        // read whole; size_out holds its size
@@ -12,6 +13,14 @@ enum StartupReadStatus : int32_t {
   kStartupReadTooLarge = 2,  // larger than the capacity; nothing read
   kStartupReadFailed = 3,    // exists but could not be opened or read whole
 };
+
+// The program entry's platform routines (win/ and posix/ define them).
+int32_t startup_system_command_line(std::vector<std::u16string>* out);
+void startup_system_exit_process(int32_t code);
+uint64_t startup_system_tick_count();
+int64_t startup_system_time_seconds();
+int64_t startup_system_performance_counter();
+const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size);
 
 struct StartupSystemOps {
   // The local application data folder; 0, or -1 when there is none.
@@ -72,6 +81,16 @@ struct StartupSystemOps {
   // listing. -1 when the listing cannot start, else 0. Closed on every way out.
   int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
                          void* context);
+  // The program entry: the process's command line split into arguments (argv[0] the program;
+  // 0, or -1 when it cannot be split), the immediate end of the process, the three clock-seed
+  // sources (milliseconds since boot, the C runtime's seconds, the performance counter), and the
+  // program's own RCDATA resource by number (its bytes and size, or null).
+  int32_t (*command_line)(std::vector<std::u16string>* out) = startup_system_command_line;
+  void (*exit_process)(int32_t code) = startup_system_exit_process;
+  uint64_t (*tick_count)() = startup_system_tick_count;
+  int64_t (*time_seconds)() = startup_system_time_seconds;
+  int64_t (*performance_counter)() = startup_system_performance_counter;
+  const uint8_t* (*own_rcdata)(uint32_t id, uint32_t* size) = startup_system_own_rcdata;
 };
 
 // The platform's own routines.

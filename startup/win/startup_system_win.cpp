@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <shellapi.h>
+
+#include <ctime>
 
 #include "host/host_shell_state.h"
 #include "startup/startup_system.h"
@@ -245,4 +248,40 @@ const StartupSystemOps& startup_system_default() {
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
                                     win_wait_cursor,  win_list_folder};
   return ops;
+}
+
+// ---- the program entry
+
+int32_t startup_system_command_line(std::vector<std::u16string>* out) {
+  out->clear();
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return -1;
+  for (int i = 0; i < count; ++i) out->emplace_back(reinterpret_cast<const char16_t*>(args[i]));
+  LocalFree(args);
+  return 0;
+}
+
+void startup_system_exit_process(int32_t code) { ExitProcess(static_cast<UINT>(code)); }
+
+uint64_t startup_system_tick_count() { return GetTickCount64(); }
+
+int64_t startup_system_time_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t startup_system_performance_counter() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
+
+const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size) {
+  if (size != nullptr) *size = 0;
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const DWORD bytes = SizeofResource(nullptr, found);
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (data == nullptr || bytes == 0) return nullptr;
+  if (size != nullptr) *size = bytes;
+  return static_cast<const uint8_t*>(data);
 }

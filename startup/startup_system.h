@@ -81,6 +81,12 @@ struct StartupSystemOps {
   // listing. -1 when the listing cannot start, else 0. Closed on every way out.
   int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
                          void* context);
+  // The whole-file reads of the start-up sequence (qor.exe, the MT-32 archive).
+  // Opened for sequential reading with read sharing: a handle, or -1 with *missing 1 when the
+  // system says the file or its folder does not exist, 0 for any other refusal (a folder included).
+  intptr_t (*open_read_status)(const char16_t* path, int32_t* missing);
+  // The 64-bit size of a file opened by open_read or open_read_status, or -1.
+  int64_t (*open_file_size)(intptr_t file);
   // The program entry: the process's command line split into arguments (argv[0] the program;
   // 0, or -1 when it cannot be split), the immediate end of the process, the three clock-seed
   // sources (milliseconds since boot, the C runtime's seconds, the performance counter), and the

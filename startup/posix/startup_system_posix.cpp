@@ -202,6 +202,27 @@ int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const 
   return 0;
 }
 
+// Opening a folder for reading fails on Windows, and so it does here.
+intptr_t posix_open_read_status(const char16_t* path, int32_t* missing) {
+  *missing = 0;
+  const int fd = open(startup_posix_path(path).c_str(), O_RDONLY);
+  if (fd < 0) {
+    *missing = errno == ENOENT || errno == ENOTDIR ? 1 : 0;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int64_t posix_open_file_size(intptr_t file) {
+  struct stat st;
+  return fstat(static_cast<int>(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -211,7 +232,8 @@ const StartupSystemOps& startup_system_default() {
                                     posix_path_kind,    posix_file_size,        posix_full_path,     posix_final_path,
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
                                     host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
-                                    posix_wait_cursor,  posix_list_folder};
+                                    posix_wait_cursor,  posix_list_folder,
+                                    posix_open_read_status, posix_open_file_size};
   return ops;
 }
 

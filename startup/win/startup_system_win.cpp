@@ -237,6 +237,21 @@ int32_t win_list_folder(const char16_t* pattern, int32_t (*each)(void*, const ch
   return 0;
 }
 
+intptr_t win_open_read_status(const char16_t* path, int32_t* missing) {
+  *missing = 0;
+  HANDLE h = CreateFileW(w(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                         nullptr);
+  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
+  const DWORD e = GetLastError();
+  *missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 1 : 0;
+  return -1;
+}
+
+int64_t win_open_file_size(intptr_t file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
+}
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -246,7 +261,8 @@ const StartupSystemOps& startup_system_default() {
                                     win_path_kind,    win_file_size,        win_full_path,     win_final_path,
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
-                                    win_wait_cursor,  win_list_folder};
+                                    win_wait_cursor,  win_list_folder,
+                                    win_open_read_status, win_open_file_size};
   return ops;
 }
 

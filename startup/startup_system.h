@@ -75,10 +75,11 @@ struct StartupSystemOps {
   // The wait cursor while on is 1; the cursor it replaced when on is 0.
   void (*wait_cursor)(int32_t on);
   // The graphics-mod walks.
-  // Lists the folder that pattern (the folder + "\*") names, names matched as given, calling each
-  // with every entry's name ("." and ".." included when the system gives them) and its kind: 1 a
-  // file, 2 a folder, 3 a folder that is a link or junction; a nonzero answer of each ends the
-  // listing. -1 when the listing cannot start, else 0. Closed on every way out.
+  // Lists the folder that pattern (the folder + "\*", or + "\*.ext" for one extension) names,
+  // names matched as given, calling each with every entry's name ("." and ".." included when the
+  // system gives them) and its kind: 1 a file, 2 a folder, 3 a folder that is a link or junction;
+  // a nonzero answer of each ends the listing. -1 when the listing cannot start, else 0. Closed
+  // on every way out.
   int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
                          void* context);
   // The whole-file reads of the start-up sequence (qor.exe, the MT-32 archive).
@@ -87,6 +88,11 @@ struct StartupSystemOps {
   intptr_t (*open_read_status)(const char16_t* path, int32_t* missing);
   // The 64-bit size of a file opened by open_read or open_read_status, or -1.
   int64_t (*open_file_size)(intptr_t file);
+  // The Options choosers of the Amiga, Atari ST, PC-98 and SNES files.
+  // The system's Open dialog owned by owner with title and the filters of edition chooser 0
+  // Amiga, 1 Atari ST, 2 PC-98, 3 SNES: a 260-unit file buffer, the file and its folder must
+  // exist, the current folder is kept; 1 with the path, 0 cancelled or failed.
+  int32_t (*open_edition_file)(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out);
   // The program entry: the process's command line split into arguments (argv[0] the program;
   // 0, or -1 when it cannot be split), the immediate end of the process, the three clock-seed
   // sources (milliseconds since boot, the C runtime's seconds, the performance counter), and the

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -176,10 +177,23 @@ int32_t posix_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
 // No cursor here.
 void posix_wait_cursor(int32_t) {}
 
+bool ends_with_nocase(const char* name, const std::string& suffix) {
+  const size_t length = std::strlen(name);
+  if (length < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[length - suffix.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(suffix[i])))
+      return false;
+  return true;
+}
+
 int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const char16_t*, int32_t), void* context) {
   std::string folder = startup_posix_path(pattern);
-  if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, "/*") != 0) return -1;
-  folder.resize(folder.size() - 2);
+  // "*" alone, or "*.ext" compared ignoring ASCII case as the Windows listing does.
+  const size_t star = folder.rfind("/*");
+  if (star == std::string::npos || (star + 2 != folder.size() && folder[star + 2] != '.')) return -1;
+  const std::string suffix = folder.substr(star + 2);
+  folder.resize(star);
   DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
   if (dir == nullptr) return -1;
   for (;;) {
@@ -187,6 +201,7 @@ int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const 
     if (entry == nullptr) break;
     struct stat link_st, st;
     const std::string path = folder + "/" + entry->d_name;
+    if (!suffix.empty() && !ends_with_nocase(entry->d_name, suffix)) continue;
     if (lstat(path.c_str(), &link_st) != 0) continue;
     const bool is_folder = S_ISDIR(link_st.st_mode) || (S_ISLNK(link_st.st_mode) && stat(path.c_str(), &st) == 0 &&
                                                          S_ISDIR(st.st_mode));
@@ -223,6 +238,9 @@ int64_t posix_open_file_size(intptr_t file) {
   return fstat(static_cast<int>(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// No dialogs here: the Options choosers' Open dialog is cancelled.
+int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*);
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -233,7 +251,7 @@ const StartupSystemOps& startup_system_default() {
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
                                     host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
                                     posix_wait_cursor,  posix_list_folder,
-                                    posix_open_read_status, posix_open_file_size};
+                                    posix_open_read_status, posix_open_file_size, posix_open_edition_file};
   return ops;
 }
 
@@ -298,3 +316,9 @@ const uint8_t* startup_system_own_rcdata(uint32_t, uint32_t* size) {
   if (size != nullptr) *size = 0;
   return nullptr;
 }
+
+namespace {
+
+int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*) { return 0; }
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The start-up file's operating-system routines in the Windows build.
 #include <windows.h>
+#include <commdlg.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <shellapi.h>
@@ -252,6 +253,8 @@ int64_t win_open_file_size(intptr_t file) {
   return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
 }
 
+int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out);
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -262,9 +265,37 @@ const StartupSystemOps& startup_system_default() {
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
                                     win_wait_cursor,  win_list_folder,
-                                    win_open_read_status, win_open_file_size};
+                                    win_open_read_status, win_open_file_size, win_open_edition_file};
   return ops;
 }
+
+namespace {
+
+int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out) {
+  // Each filter: its name, its patterns, and the list's closing zero after the last.
+  static constexpr const wchar_t* kFilters[4] = {
+      L"Amiga game file or ZIP\0game;*.zip\0All files\0*.*\0",
+      L"Atari ST game or ZIP\0game.prg;*.zip\0All files\0*.*\0",
+      L"PC-98 sound driver or ZIP\0ysound.qrl;*.zip\0All files\0*.*\0",
+      L"SNES cartridge image or ZIP\0*.sfc;*.smc;*.zip\0All files\0*.*\0",
+  };
+  if (edition_chooser < 0 || edition_chooser > 3) return 0;
+  wchar_t file[MAX_PATH] = L"";
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = static_cast<HWND>(owner);
+  dialog.lpstrFilter = kFilters[edition_chooser];
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = w(title);
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return 0;
+  out->assign(reinterpret_cast<const char16_t*>(file));
+  return 1;
+}
+
+}  // namespace
 
 // ---- the program entry
 

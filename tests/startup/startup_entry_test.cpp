@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
+#include "game/game_routines.h"
 #include "host/host_api.h"
 #include "m68/m68_routines.h"
 #include "machine/vm_blocks.h"
+#include "machine/vm_frame.h"
 #include "machine/vm_memory.h"
 #include "options/options_routines.h"
 #include "snes/snes_routines.h"
@@ -33,6 +35,7 @@
 #include "w16/kernel/w16_ne.h"
 #include "w16/user/w16_dialog.h"
 #include "w16/user/w16_layout.h"
+#include "w16/w16_routines.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -772,6 +775,38 @@ TEST_F(StartupEntry, TheGameTextsArePublishedOnlyWhenBothEndInRange) {
       EXPECT_TRUE(published.empty());
     }
   }
+}
+
+// ---- the real road into the game: the w16 platform and the runtime's start-up, then WinMain
+
+constexpr FunctionRecord kTestWinMain = vm_make_function_record(kGameWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs,
+                                                                1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
+
+uint32_t test_win_main(uint32_t ret, uint16_t instance, uint16_t, FarPtr, uint16_t show) {
+  const uint16_t bp = fr_enter(&kTestWinMain, ret);
+  note("WinMain " + std::to_string(instance != 0) + " " + std::to_string(show));
+  vm_regs.ax = 6;
+  fr_leave(&kTestWinMain, bp);
+  return 6;
+}
+
+TEST_F(StartupEntry, TheGameStartsThroughTheRuntimeAndEndsWithItsCode) {
+  const StartupEntryServices real = startup_entry_services_default();
+  StartupEntryServices& s = startup_entry_services();
+  s.reset_dos_handles = real.reset_dos_handles;
+  s.clock_reset = real.clock_reset;
+  s.queue_reset = real.queue_reset;
+  s.platform_start = real.platform_start;
+  s.set_environment = real.set_environment;
+  s.input_reset = real.input_reset;
+  s.begin_game = real.begin_game;
+  game_routines.win_main = test_win_main;
+  const Outcome out = run();
+  game_routines = GameRoutines{};
+  w16_routines = W16Routines{};
+  EXPECT_EQ(out.code, 6);
+  EXPECT_EQ(out.reports, std::vector<std::string>{});
+  EXPECT_EQ(journal_.back(), "WinMain 1 1");
 }
 
 // ---- the synthetic qor.exe loads like the game's: every segment defined, its texts in DGROUP.

@@ -65,6 +65,7 @@ struct World {
   int32_t environment = 0;
   int32_t probe_init = 0;
   int32_t probe_listener = 0;
+  std::string hint;  // what the controller was told to add about missing DOS files
 };
 
 World* world = nullptr;
@@ -218,7 +219,10 @@ StartupEntryServices recorders() {
   };
   s.set_native_panels = [](const char16_t* t) { note("set_native_panels " + (t ? narrow(t) : "(null)")); };
   s.on_locate_dos = [](void (*)()) { note("on_locate_dos"); };
-  s.set_dos_hint = [](const char*) { note("set_dos_hint"); };
+  s.set_dos_hint = [](const char* hint) {
+    note("set_dos_hint");
+    world->hint = hint;
+  };
   s.on_locate_amiga = [](void (*)()) { note("on_locate_amiga"); };
   s.on_data_files = [](int32_t (*)(int32_t, void*), const char16_t* (*)(int32_t), int32_t (*)(int32_t)) {
     note("on_data_files");
@@ -363,6 +367,9 @@ TEST_F(StartupEntry, HandsTheHostItsRoutinesInOrderAndStartsTheGame) {
   const std::vector<std::string> handed(first, first + static_cast<std::ptrdiff_t>(
                                                           std::min<size_t>(expected.size(), journal_.end() - first)));
   EXPECT_EQ(handed, expected);
+  EXPECT_EQ(world_.hint,
+            " To use them, choose \"Options\x85\" in the window menu and locate them under Graphics file locations; "
+            "the DOS graphics become available the next time qor64 starts.");
 
   // The window is made before the routines, the machine and platform after, the game last.
   const std::vector<std::string> spine = {"create window 0 0x0 0 1", "on_settings_save", "reset_dos_handles",

@@ -554,6 +554,33 @@ TEST_F(StartupEntry, SoundSlotsRegisterUnavailableWithoutTheirDrivers) {
                                                    "6@44100-", "8@44100-", "7@32000-"}));
 }
 
+// Until the sound subsystem exists, a selection falls back to the game's own sounds unless the slot
+// was registered available; the DOS multiplexer keeps only what it may enable.
+TEST(StartupNeighbourStandIns, FallBackAndKeepOnlyWhatIsAllowed) {
+  for (SoundSourceSlot& slot : sound_unset_slots) slot = SoundSourceSlot{};
+  const SoundRoutines sound{};
+  sound.snd_register_source(2, sound.snd_source_ops(2), nullptr, 44100, 1);
+  sound.snd_register_source(5, sound.snd_source_ops(5), nullptr, 44100, 0);
+  EXPECT_EQ(sound.snd_select_source(2), 2);
+  EXPECT_EQ(sound.snd_select_source(5), 0);
+  EXPECT_EQ(sound.snd_select_source(9), 0);
+  for (SoundSourceSlot& slot : sound_unset_slots) slot = SoundSourceSlot{};
+
+  const DosRoutines dos{};
+  const struct {
+    int32_t mask, initial, kept_mask, kept_initial;
+  } cases[] = {{0, 0, 1, 0}, {7, 2, 7, 2}, {5, 1, 5, 0}, {8 | 2, 1, 3, 1}, {3, 3, 3, 0}};
+  for (const auto& c : cases) {
+    dos.dos_mux_set_engines(c.mask, c.initial);
+    EXPECT_EQ(dos_unset_mux.mask, c.kept_mask) << c.mask;
+    EXPECT_EQ(dos_unset_mux.initial, c.kept_initial) << c.mask << " " << c.initial;
+  }
+  dos_unset_mux = DosMuxSettings{};
+  char message[160] = "x";
+  EXPECT_NE(dos.dos_ega_setup(message, sizeof message), 0);
+  EXPECT_NE(message[0], 0);
+}
+
 // ---- the restored window and the layout screen
 
 TEST_F(StartupEntry, TheSavedWindowIsTakenOnlyWhenItReadsWhole) {

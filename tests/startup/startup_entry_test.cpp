@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
+#include "formats/formats_routines.h"
 #include "game/game_routines.h"
 #include "host/host_api.h"
+#include "host/host_files.h"
+#include "host/host_interface.h"
+#include "host/host_pinned.h"
 #include "m68/m68_routines.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_frame.h"
@@ -27,8 +31,10 @@
 #include "startup/startup_cmdline.h"
 #include "startup/startup_entry.h"
 #include "startup/startup_save_state.h"
+#include "startup/startup_sources.h"
 #include "startup/startup_system.h"
 #include "startup_fixture.h"
+#include "support/dos_edition.h"
 #include "support/edition_writer.h"
 #include "support/host_double.h"
 #include "w16/kernel/w16_clock.h"
@@ -809,6 +815,60 @@ TEST_F(StartupEntry, TheGameTextsArePublishedOnlyWhenBothEndInRange) {
       EXPECT_TRUE(published.empty());
     }
   }
+}
+
+// ---- the real routines together: a synthetic edition passed with --data is located, checked and
+// taken, the save folder made, the sources opened, up to the window (refused here, so that the
+// test needs no screen).
+
+TEST_F(StartupEntry, TheRealRoutinesTakeASyntheticEditionUpToTheWindow) {
+  TempFolder temp;
+  static std::u16string program;
+  program = temp.at("prog");
+  std::filesystem::create_directories(temp.file("prog"));
+  edition_write_folder(temp.file("data"), edition_windows());
+  const std::vector<uint8_t> exe = edition_windows_exe();
+  PinnedTable table = pinned_table_for(nullptr, nullptr, &exe);
+  pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+  formats_install_routines();
+  host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
+    static const uint8_t kFont[16] = {'M', 'Z'};
+    *size = sizeof kFont;
+    return kFont;
+  };
+  StartupEntryServices& s = startup_entry_services();
+  const StartupEntryServices recorded = s;
+  s = startup_entry_services_default();
+  s.exit_process = recorded.exit_process;
+  s.single_instance = recorded.single_instance;
+  s.program_folder = [](char16_t out[260]) {
+    copy16(out, program);
+    return 0;
+  };
+  s.settings_folder = recorded.settings_folder;  // none: nothing is read or written there
+  s.create_window = recorded.create_window;
+  world_.settings_folder = false;
+  world_.window = -2;
+
+  const Outcome out = run({u"--data", temp.at("data")});
+  EXPECT_EQ(out.code, 2);
+  EXPECT_EQ(out.reports, std::vector<std::string>{kFatal + "The window cannot be created."});
+  EXPECT_EQ(startup_run.program_size, kStartupProgramSize);
+  ASSERT_NE(startup_run.program_image, nullptr);
+  EXPECT_TRUE(std::equal(exe.begin(), exe.end(), startup_run.program_image));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.file("prog") / "Save"));
+  EXPECT_TRUE(noted("create window 0 0x0 0 1"));
+  EXPECT_EQ(host_notify_slots().settings_save, &settings_save_all);
+
+  startup_source_close(&startup_run.amiga);
+  startup_source_close(&startup_run.atari);
+  startup_source_close(&startup_run.pc98);
+  intake_locations_free(&startup_run.locations);
+  host_interface_clear();
+  host_files_reset();
+  host_file_routines = HostFileRoutines{};
+  formats_routines = FormatsRoutines{};
+  pinned_install(nullptr, 0);
 }
 
 // ---- the real road into the game: the w16 platform and the runtime's start-up, then WinMain

@@ -101,6 +101,11 @@ inline int32_t sound_unset_fail_driver(int32_t, int32_t) {
   // STAND-IN(sound): the DOS sound drivers in the x86 interpreter replace this refusal
   return -1;
 }
+inline const Mt32Ops* sound_unset_mt32_ops() {
+  // STAND-IN(sound): the MT-32 emulation's routines replace this empty table
+  static constexpr Mt32Ops kNone{};
+  return &kNone;
+}
 inline void sound_unset_set_mt32(const Mt32Ops*) {
   // STAND-IN(sound): the Roland driver slot keeps the MT-32 routines
 }
@@ -161,6 +166,8 @@ struct SoundRoutines {
   // DOS driver 0-4 (speaker, Tandy, AdLib, MT-32, PC-98) into the x86 interpreter; 0 loaded.
   int32_t (*snd_dos_driver_load)(int32_t driver, int32_t sample_rate) = sound_unset_fail_driver;
   void (*snd_dos_set_mt32)(const Mt32Ops* ops) = sound_unset_set_mt32;
+  // The MT-32 emulation's routines that start-up hands the Roland driver slot.
+  const Mt32Ops* (*mt32_ops)() = sound_unset_mt32_ops;
   // Both ROM images out of the archive (a 200-byte message on refusal); 0 read.
   int32_t (*mt32_read_roms)(const uint8_t* zip, uint32_t zip_size, Mt32Roms* roms, char* message,
                             uint32_t message_size) = sound_unset_mt32_read_roms;

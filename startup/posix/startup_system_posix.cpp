@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/host_shell_state.h"
 #include "startup/posix/startup_posix_paths.h"
@@ -235,6 +237,7 @@ int64_t posix_open_file_size(intptr_t file) {
   struct stat st;
   return fstat(static_cast<int>(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
+
 // No dialogs here: the Options choosers' Open dialog is cancelled.
 int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*);
 
@@ -263,6 +266,57 @@ std::string startup_posix_path(const char16_t* path) {
   return out;
 }
 
+
+// ---- the program entry: the native build's process as the Windows entry sees its own.
+
+int32_t startup_system_command_line(std::vector<std::u16string>* out) {
+  out->clear();
+  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (file == nullptr) return -1;
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find('\0', start);
+    const std::string arg = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::u16string wide(arg.size() + 1, u'\0');
+    const int32_t units = startup_utf8_decode(reinterpret_cast<const uint8_t*>(arg.data()), arg.size(),
+                                              wide.data(), wide.size());
+    if (units < 0) return -1;
+    wide.resize(static_cast<size_t>(units));
+    out->push_back(std::move(wide));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out->empty() ? -1 : 0;
+}
+
+void startup_system_exit_process(int32_t code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+uint64_t startup_system_tick_count() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+int64_t startup_system_time_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t startup_system_performance_counter() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The native build carries no resources.
+const uint8_t* startup_system_own_rcdata(uint32_t, uint32_t* size) {
+  if (size != nullptr) *size = 0;
+  return nullptr;
+}
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <commdlg.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <shellapi.h>
+
+#include <ctime>
 
 #include "host/host_shell_state.h"
 #include "startup/startup_system.h"
@@ -249,6 +252,7 @@ int64_t win_open_file_size(intptr_t file) {
   LARGE_INTEGER size;
   return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
 }
+
 int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out);
 
 }  // namespace
@@ -293,3 +297,39 @@ int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t editio
 }
 
 }  // namespace
+
+// ---- the program entry
+
+int32_t startup_system_command_line(std::vector<std::u16string>* out) {
+  out->clear();
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return -1;
+  for (int i = 0; i < count; ++i) out->emplace_back(reinterpret_cast<const char16_t*>(args[i]));
+  LocalFree(args);
+  return 0;
+}
+
+void startup_system_exit_process(int32_t code) { ExitProcess(static_cast<UINT>(code)); }
+
+uint64_t startup_system_tick_count() { return GetTickCount64(); }
+
+int64_t startup_system_time_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t startup_system_performance_counter() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
+
+const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size) {
+  if (size != nullptr) *size = 0;
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const DWORD bytes = SizeofResource(nullptr, found);
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (data == nullptr || bytes == 0) return nullptr;
+  if (size != nullptr) *size = bytes;
+  return static_cast<const uint8_t*>(data);
+}

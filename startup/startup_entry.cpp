@@ -551,6 +551,11 @@ void startup_main() {
   host_exit(code);
 }
 
+void startup_fatal(const char* message) {
+  host_report(kIntakeCaption, message);
+  host_exit(2);
+}
+
 void startup_begin_game() {
   rt16::WinStartupEntry(0);
 }

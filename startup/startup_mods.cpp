@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/host_api.h"
+#include "host/host_interface.h"
 #include "modern/modern_routines.h"
 #include "present/pres_controller.h"
 #include "present/pres_queries.h"
@@ -27,11 +28,6 @@ OptionsRoutines& O = options_routines;
 constexpr char kCannotOpen[] = "The graphics mod could not be opened.";
 constexpr char kListNotSaved[] = "The list of graphics mods could not be saved.";
 
-void host_style(int32_t style) {
-  // STAND-IN(host): host_set_style replaces this (it also refreshes the system menu)
-  pres_choose_kind(style);
-  startup_on_style(style);
-}
 int32_t registered(int32_t kind) { return pres_ops(kind) != nullptr ? 1 : 0; }
 
 // The Modern style of run_pack is what is shown (Custom off, nothing selected, no entry's pack).
@@ -96,7 +92,7 @@ int32_t selected_kinds_read(const char16_t* path) {
 
 ModServices mod_services_default() {
   ModServices services{};
-  services.set_style = host_style;
+  services.set_style = host_set_style;
   services.kind_in_force = pres_kind_in_force;
   services.kind_registered = registered;
   services.dos_instance = pres_dos_instance;
@@ -483,7 +479,3 @@ int32_t startup_use_mod_pack() {
   return -1;
 }
 
-void startup_fatal(const char* text) {
-  host_report(kIntakeCaption, text);
-  host_exit(2);
-}

@@ -66,8 +66,6 @@ int32_t startup_use_mod_pack();
 void startup_apply_mod_selection();
 // Selects mods entry index (-1 none) and stores the list; 0 or -1.
 int32_t startup_select_mod(int32_t index, void* owner);
-// Shows text under the program's caption and ends the process with code 2.
-[[noreturn]] void startup_fatal(const char* text);
 
 // ---- the Custom graphics card
 // CustomGraphicsOps is the host's record (host/host_interface.h).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "startup_mods_fixture.h"
+#include "startup/startup_entry.h"
 
 namespace {
 

@@ -6,6 +6,11 @@
 // paint and after the palette animation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -20,6 +25,9 @@
 #include "machine/vm.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
+#include "formats/png_read.h"
+#include "formats/png_write.h"
+#include "host/host_api.h"
 #include "support/host_double.h"
 #include "support/host_files_memory.h"
 #include "support/host_input_double.h"
@@ -165,6 +173,8 @@ class WholeProgramTest : public ::testing::Test {
     return -1;
   }
 
+  void script_session();
+
   // Releases events into the host ring when the program logs a line.
   void on_line(const std::string& line, std::vector<InputEvent> events) { stages_[line] = std::move(events); }
   void release_stages() {
@@ -175,15 +185,22 @@ class WholeProgramTest : public ::testing::Test {
         stages_.erase(it);
       }
       if (line == "view CREATE") view_created_ = true;
-      if (line == "view PAINT 0" && !first_paint_) first_paint_ = take_picture();
-      if (line == "palette 8 steps") animated_ = take_picture();
+      if (line == "main TIMER 1" && !first_paint_) {
+        first_paint_ = take_picture();
+        frames_at_first_tick_ = present_.frames;
+        if (const W16Window* w = w16_window_record(window_of_class("WholeMain"))) main_client_ = w->client_rect;
+      }
+      if (line == "palette 8 steps") {
+        animated_ = take_picture();
+        frames_at_last_step_ = present_.frames;
+      }
       if (line == "box 1") click_view_down_arrow();
     };
   }
 
   // A click on the view's down arrow, where the window manager lays it out.
   void click_view_down_arrow() {
-    const uint16_t view = view_window();
+    const uint16_t view = window_of_class("WholeView");
     const W16Window* w = w16_window_record(view);
     ASSERT_NE(w, nullptr);
     W16FrameLayout frame{};
@@ -196,9 +213,9 @@ class WholeProgramTest : public ::testing::Test {
     input_.ring.push_back(input_mouse(kInputLeftDown, x, y, 1));
     input_.ring.push_back(input_mouse(kInputLeftUp, x, y));
   }
-  static uint16_t view_window() {
+  static uint16_t window_of_class(const char* name) {
     for (uint32_t h = 0x2000; h < 0x3000; h += 2) {
-      if (w16_window_record(static_cast<uint16_t>(h)) != nullptr && w16_class_is(static_cast<uint16_t>(h), "WholeView"))
+      if (w16_window_record(static_cast<uint16_t>(h)) != nullptr && w16_class_is(static_cast<uint16_t>(h), name))
         return static_cast<uint16_t>(h);
     }
     return 0;
@@ -220,7 +237,9 @@ class WholeProgramTest : public ::testing::Test {
   std::unique_ptr<NeModule> module_;
   std::map<std::string, std::vector<InputEvent>> stages_;
   bool view_created_ = false;
-  std::optional<Picture> first_paint_, animated_;
+  std::optional<Picture> first_paint_, animated_;  // at the first tick, and after the last step
+  uint32_t frames_at_first_tick_ = 0, frames_at_last_step_ = 0;
+  W16Rect main_client_{};
 };
 
 // Lines of the log in the order given, each after the one before (others may come between).
@@ -239,7 +258,9 @@ class WholeProgramTest : public ::testing::Test {
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
+// A player's session: the menu by keys, the note typed, an item picked and the default button
+// pressed, the box's accelerator and its answer, a click on the view's scroll bar, Save As and Exit.
+void WholeProgramTest::script_session() {
   on_line("palette 8 steps", keys({kVkAlt, kVkDown, kVkEnter}));  // File > Note...
   on_line("note INITDIALOG", [] {
     std::vector<InputEvent> e = typed("Hi");
@@ -252,7 +273,10 @@ TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
   on_line("saved C:\\QOR\\NOTE.TXT 2", keys({kVkAlt, kVkDown, kVkUp, kVkEnter}));  // File > Exit
   files_.dialog_answers = {std::string("note")};
   release_stages();
+}
 
+TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
+  script_session();
   const int32_t code = run();
   ASSERT_EQ(g_fault.kind, 0) << fault_text();
   EXPECT_EQ(code, kWholeExitCode);
@@ -289,6 +313,71 @@ TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
   ASSERT_EQ(files_.dialogs_asked.size(), 1u);
   EXPECT_EQ(files_.dialogs_asked[0].caption, "Save the note");
   EXPECT_TRUE(stages_.empty()) << "input stages left unreleased";
+}
+
+// The first frame equals its golden picture (fonts-wine's faces in it), and the palette's steps
+// changed the colours of the 16 swatches and nothing else: no pixel was drawn again, only the
+// animated entries of the screen palette moved, and each step was presented at once.
+TEST_F(WholeProgramTest, PaletteStepsChangeOnlyTheAnimatedPixels) {
+  script_session();
+  ASSERT_EQ(run(), kWholeExitCode) << fault_text();
+  ASSERT_TRUE(first_paint_ && animated_);
+  const Picture& a = *first_paint_;
+  const Picture& b = *animated_;
+  ASSERT_EQ(a.indexes, b.indexes) << "something was drawn while the palette moved";
+
+  std::vector<int32_t> moved_entries;
+  for (int32_t e = 0; e < 256; ++e) {
+    if (std::memcmp(&a.palette[3u * e], &b.palette[3u * e], 3) != 0) moved_entries.push_back(e);
+  }
+  EXPECT_EQ(moved_entries.size(), size_t{kWholeAnimatedEntries});
+
+  // The changed pixels are exactly the swatches.
+  int32_t changed = 0, outside = 0;
+  for (int32_t y = 0; y < a.height; ++y) {
+    for (int32_t x = 0; x < a.width; ++x) {
+      const size_t i = size_t(y) * size_t(a.width) + size_t(x);
+      if (a.rgb(i) == b.rgb(i)) continue;
+      ++changed;
+      const int32_t cx = x - main_client_.left - kWholeSwatchX, cy = y - main_client_.top - kWholeSwatchY;
+      const bool in_swatch = cx >= 0 && cy >= 0 && cy < kWholeSwatchSize && cx % (kWholeSwatchSize + 2) < kWholeSwatchSize &&
+                             cx / (kWholeSwatchSize + 2) < kWholeAnimatedEntries;
+      outside += in_swatch ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(changed, kWholeAnimatedEntries * kWholeSwatchSize * kWholeSwatchSize);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(frames_at_last_step_ - frames_at_first_tick_, uint32_t{kWholePaletteSteps});
+
+  if (system_font_.empty() || small_font_.empty()) GTEST_SKIP() << "fonts-wine is not installed: no golden picture";
+  std::vector<uint32_t> pixels(a.indexes.size());
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = a.rgb(i);
+  const std::filesystem::path golden = std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden/first_paint.png";
+  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+    uint64_t size = 0;
+    uint8_t* png = png_encode(pixels.data(), a.width, a.height, false, &size);
+    ASSERT_NE(png, nullptr);
+    std::filesystem::create_directories(golden.parent_path());
+    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
+    host_free(png);
+    return;
+  }
+  const std::vector<uint8_t> bytes = read_file_bytes(golden);
+  ASSERT_FALSE(bytes.empty()) << golden << " is missing (QOR_WRITE_GOLDEN=1 writes it)";
+  PngImage image{};
+  char msg[128] = {};
+  ASSERT_EQ(png_read(bytes.data(), bytes.size(), &image, msg, sizeof msg, 1u << 20), 0) << msg;
+  ASSERT_EQ(image.width, a.width);
+  ASSERT_EQ(image.height, a.height);
+  int32_t differ = 0, first = -1;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if ((image.pixels[i] & 0xFFFFFF) != pixels[i]) {
+      if (first < 0) first = static_cast<int32_t>(i);
+      ++differ;
+    }
+  }
+  png_free(&image);
+  EXPECT_EQ(differ, 0) << "first at (" << first % a.width << ", " << first / a.width << ")";
 }
 
 }  // namespace

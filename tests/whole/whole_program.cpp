@@ -9,6 +9,7 @@
 #include "machine/vm.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
+#include "startup/startup_entry.h"
 #include "support/dgroup_builder.h"
 #include "support/dialog_template.h"
 #include "support/ne_user_resources.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr uint16_t kDgroup = 0x1420;
 
 // Win16 values, as the program's own header would give them.
-constexpr uint16_t kMsgCreate = 0x0001, kMsgDestroy = 0x0002, kMsgPaint = 0x000F, kMsgQuit = 0x0012;
+constexpr uint16_t kMsgCreate = 0x0001, kMsgDestroy = 0x0002, kMsgPaint = 0x000F, kMsgClose = 0x0010;
+constexpr uint16_t kMsgQuit = 0x0012;
 constexpr uint16_t kMsgInitDialog = 0x0110, kMsgCommand = 0x0111, kMsgTimer = 0x0113, kMsgVScroll = 0x0115;
 constexpr uint32_t kStyleOverlappedWindow = 0x00CF0000, kStyleChild = 0x40000000, kStyleVisible = 0x10000000;
 constexpr uint32_t kStyleBorder = 0x00800000, kStyleVScroll = 0x00200000, kStyleTabStop = 0x00010000;
@@ -415,6 +417,11 @@ uint32_t main_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wparam, u
         win(DestroyWindow_adapter, at + 0x28, hwnd);
       }
       break;
+    case kMsgClose:
+      // The close box, Alt+F4 or the host window's own close: the default handling destroys the window.
+      log_line("main CLOSE");
+      result = win(DefWindowProc_adapter, at + 0x34, hwnd, msg, wparam, lparam);
+      break;
     case kMsgDestroy:
       log_line("main DESTROY");
       win(PostQuitMessage_adapter, at + 0x2C, static_cast<int16_t>(kWholeExitCode));
@@ -595,7 +602,9 @@ std::vector<uint8_t> whole_program_image() {
                  DialogText::of("Cancel"), {}},
   };
   add_dialog(writer, NeWriterId::of(kNoteDialogId), note);
-  return writer.build();
+  std::vector<uint8_t> image = writer.build();
+  image.resize(kStartupProgramSize, 0);  // start-up takes only a qor.exe of the pinned size
+  return image;
 }
 
 std::vector<uint8_t> whole_program_picture() {

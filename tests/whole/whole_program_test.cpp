@@ -222,6 +222,40 @@ class WholeProgramTest : public ::testing::Test {
   }
 
   const std::vector<std::string>& log() const { return whole_program_log().lines; }
+
+  // The picture against golden/<name> beside this file; QOR_WRITE_GOLDEN=1 in the environment
+  // writes it instead.
+  static void expect_golden(const Picture& picture, const std::string& name) {
+    std::vector<uint32_t> pixels(picture.indexes.size());
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = picture.rgb(i);
+    const std::filesystem::path golden = std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden" / name;
+    if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+      uint64_t size = 0;
+      uint8_t* png = png_encode(pixels.data(), picture.width, picture.height, false, &size);
+      ASSERT_NE(png, nullptr);
+      std::filesystem::create_directories(golden.parent_path());
+      std::ofstream(golden, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
+      host_free(png);
+      return;
+    }
+    const std::vector<uint8_t> bytes = read_file_bytes(golden);
+    ASSERT_FALSE(bytes.empty()) << golden << " is missing (QOR_WRITE_GOLDEN=1 writes it)";
+    PngImage image{};
+    char msg[128] = {};
+    ASSERT_EQ(png_read(bytes.data(), bytes.size(), &image, msg, sizeof msg, 1u << 20), 0) << msg;
+    const int32_t golden_w = image.width, golden_h = image.height;
+    const bool same_size = golden_w == picture.width && golden_h == picture.height;
+    int32_t differ = 0, first = -1;
+    for (size_t i = 0; same_size && i < pixels.size(); ++i) {
+      if ((image.pixels[i] & 0xFFFFFFu) == pixels[i]) continue;
+      if (first < 0) first = static_cast<int32_t>(i);
+      ++differ;
+    }
+    png_free(&image);
+    EXPECT_TRUE(same_size) << name << ": the golden is " << golden_w << " x " << golden_h;
+    EXPECT_EQ(differ, 0) << name << ": first at (" << first % picture.width << ", " << first / picture.width << ")";
+  }
   std::string fault_text() const {
     char head[64];
     std::snprintf(head, sizeof head, "fault kind %d at %08X: ", g_fault.kind, g_fault.address);
@@ -315,6 +349,16 @@ TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
   EXPECT_TRUE(stages_.empty()) << "input stages left unreleased";
 }
 
+// Closing the host window asks the active window to close, as its close box would: the program
+// ends through its WM_CLOSE, WM_DESTROY and WM_QUIT with its exit code.
+TEST_F(WholeProgramTest, ClosingTheHostWindowEndsTheProgramWithItsCode) {
+  on_line("palette 8 steps", {InputEvent{kInputClose, 0, 0, 0, 0, 0, 0, 0, 0}});
+  release_stages();
+  ASSERT_EQ(run(), kWholeExitCode) << fault_text();
+  EXPECT_TRUE(in_order(log(), {"palette 8 steps", "main CLOSE", "main DESTROY", "quit 5"}));
+  EXPECT_EQ(std::count(log().begin(), log().end(), "main COMMAND 101 0"), 0);
+}
+
 // The first frame equals its golden picture (fonts-wine's faces in it), and the palette's steps
 // changed the colours of the 16 swatches and nothing else: no pixel was drawn again, only the
 // animated entries of the screen palette moved, and each step was presented at once.
@@ -350,34 +394,23 @@ TEST_F(WholeProgramTest, PaletteStepsChangeOnlyTheAnimatedPixels) {
   EXPECT_EQ(frames_at_last_step_ - frames_at_first_tick_, uint32_t{kWholePaletteSteps});
 
   if (system_font_.empty() || small_font_.empty()) GTEST_SKIP() << "fonts-wine is not installed: no golden picture";
-  std::vector<uint32_t> pixels(a.indexes.size());
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = a.rgb(i);
-  const std::filesystem::path golden = std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden/first_paint.png";
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    uint64_t size = 0;
-    uint8_t* png = png_encode(pixels.data(), a.width, a.height, false, &size);
-    ASSERT_NE(png, nullptr);
-    std::filesystem::create_directories(golden.parent_path());
-    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
-    host_free(png);
-    return;
-  }
-  const std::vector<uint8_t> bytes = read_file_bytes(golden);
-  ASSERT_FALSE(bytes.empty()) << golden << " is missing (QOR_WRITE_GOLDEN=1 writes it)";
-  PngImage image{};
-  char msg[128] = {};
-  ASSERT_EQ(png_read(bytes.data(), bytes.size(), &image, msg, sizeof msg, 1u << 20), 0) << msg;
-  ASSERT_EQ(image.width, a.width);
-  ASSERT_EQ(image.height, a.height);
-  int32_t differ = 0, first = -1;
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    if ((image.pixels[i] & 0xFFFFFF) != pixels[i]) {
-      if (first < 0) first = static_cast<int32_t>(i);
-      ++differ;
-    }
-  }
-  png_free(&image);
-  EXPECT_EQ(differ, 0) << "first at (" << first % a.width << ", " << first / a.width << ")";
+  expect_golden(a, "first_paint.png");
+}
+
+// The note dialog as the player leaves it, the typed note in its edit control and the picked
+// item selected, over the main window, against its golden picture.
+TEST_F(WholeProgramTest, TheNoteDialogAsItIsLeftEqualsItsGolden) {
+  if (system_font_.empty()) GTEST_SKIP() << "fonts-wine's vgasys.fon is not installed: no golden picture";
+  script_session();
+  std::optional<Picture> dialog;
+  const auto session = whole_program_log().on_line;
+  whole_program_log().on_line = [&](const std::string& line) {
+    if (line == "note \"Hi\" Green") dialog = take_picture();
+    session(line);
+  };
+  ASSERT_EQ(run(), kWholeExitCode) << fault_text();
+  ASSERT_TRUE(dialog);
+  expect_golden(*dialog, "note_dialog.png");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -163,8 +164,6 @@ class WholeProgramTest : public ::testing::Test {
     vm_set_statement_callback([](uint32_t) {
       if (vm_step_count > kStepLimit) throw HostExit{-2};
     });
-    const uint64_t first_step = vm_step_count;
-    (void)first_step;
     try {
       rt16::WinStartupEntry(0);
     } catch (const HostExit& e) {
@@ -175,16 +174,21 @@ class WholeProgramTest : public ::testing::Test {
 
   void script_session();
 
-  // Releases events into the host ring when the program logs a line.
-  void on_line(const std::string& line, std::vector<InputEvent> events) { stages_[line] = std::move(events); }
+  // What the player does when the program logs a line: events into the host ring, or an action.
+  void on_line(const std::string& line, std::vector<InputEvent> events) {
+    stages_[line] = [this, events] {
+      for (const InputEvent& e : events) input_.ring.push_back(e);
+    };
+  }
+  void on_line(const std::string& line, std::function<void()> action) { stages_[line] = std::move(action); }
   void release_stages() {
     whole_program_log().on_line = [this](const std::string& line) {
       auto it = stages_.find(line);
       if (it != stages_.end()) {
-        for (const InputEvent& e : it->second) input_.ring.push_back(e);
+        const std::function<void()> action = std::move(it->second);
         stages_.erase(it);
+        action();
       }
-      if (line == "view CREATE") view_created_ = true;
       if (line == "main TIMER 1" && !first_paint_) {
         first_paint_ = take_picture();
         frames_at_first_tick_ = present_.frames;
@@ -194,7 +198,6 @@ class WholeProgramTest : public ::testing::Test {
         animated_ = take_picture();
         frames_at_last_step_ = present_.frames;
       }
-      if (line == "box 1") click_view_down_arrow();
     };
   }
 
@@ -269,8 +272,7 @@ class WholeProgramTest : public ::testing::Test {
   std::vector<uint8_t> small_font_, system_font_;
   std::vector<uint8_t> image_;
   std::unique_ptr<NeModule> module_;
-  std::map<std::string, std::vector<InputEvent>> stages_;
-  bool view_created_ = false;
+  std::map<std::string, std::function<void()>> stages_;
   std::optional<Picture> first_paint_, animated_;  // at the first tick, and after the last step
   uint32_t frames_at_first_tick_ = 0, frames_at_last_step_ = 0;
   W16Rect main_client_{};
@@ -303,6 +305,7 @@ void WholeProgramTest::script_session() {
   }());
   on_line("note closed", keys({kVkF5}));  // the accelerator: Help > Info
   on_line("main COMMAND 201 1", keys({kVkEnter}));  // the box's default button
+  on_line("box 1", [this] { click_view_down_arrow(); });
   on_line("view PAINT 1", keys({kVkAlt, kVkDown, kVkDown, kVkEnter}));  // File > Save As...
   on_line("saved C:\\QOR\\NOTE.TXT 2", keys({kVkAlt, kVkDown, kVkUp, kVkEnter}));  // File > Exit
   files_.dialog_answers = {std::string("note")};

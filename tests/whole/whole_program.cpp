@@ -418,7 +418,7 @@ uint32_t main_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wparam, u
       }
       break;
     case kMsgClose:
-      // The close box, Alt+F4 or the host window's own close: the default handling destroys the window.
+      // The system menu's Close or the host's quit request: the default handling destroys the window.
       log_line("main CLOSE");
       result = win(DefWindowProc_adapter, at + 0x34, hwnd, msg, wparam, lparam);
       break;

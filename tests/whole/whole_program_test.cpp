@@ -352,9 +352,10 @@ TEST_F(WholeProgramTest, APlayersSessionRunsFromWinMainToTheExitCode) {
   EXPECT_TRUE(stages_.empty()) << "input stages left unreleased";
 }
 
-// Closing the host window asks the active window to close, as its close box would: the program
-// ends through its WM_CLOSE, WM_DESTROY and WM_QUIT with its exit code.
-TEST_F(WholeProgramTest, ClosingTheHostWindowEndsTheProgramWithItsCode) {
+// The host's quit request (a WM_QUIT in the host window's queue) asks the active window to close,
+// as the system menu's Close would: the program ends through its WM_CLOSE, WM_DESTROY and WM_QUIT
+// with its exit code.
+TEST_F(WholeProgramTest, TheHostsQuitRequestEndsTheProgramThroughItsClose) {
   on_line("palette 8 steps", {InputEvent{kInputClose, 0, 0, 0, 0, 0, 0, 0, 0}});
   release_stages();
   ASSERT_EQ(run(), kWholeExitCode) << fault_text();

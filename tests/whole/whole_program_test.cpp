@@ -6,29 +6,29 @@
 // paint and after the palette animation.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <fstream>
-#include <optional>
-
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/png_read.h"
+#include "formats/png_write.h"
 #include "game/game_routines.h"
+#include "host/host_api.h"
 #include "host/host_files.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
-#include "formats/png_read.h"
-#include "formats/png_write.h"
-#include "host/host_api.h"
 #include "support/host_double.h"
 #include "support/host_files_memory.h"
 #include "support/host_input_double.h"

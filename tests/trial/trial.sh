@@ -11,30 +11,17 @@ case_name=$1 exe=$2 watcher=$3 edition=$4 run=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
 caption="Tam Orrin's Qorvania 64bit"
 
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-
-xvfb_pid=""
+. "$root/scripts/wine-common"
 run_pid=""
 cleanup() {
   # A run left hanging by a failed step is ended with its whole prefix, nothing else.
   [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null && WINEPREFIX="$run/wineprefix" "$wineserver" -k 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  if ! command -v Xvfb >/dev/null; then
-    echo "skipped: no DISPLAY and no Xvfb to make one"
-    exit 77
-  fi
-  display=99
-  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  sleep 1
+if ! qor_screen; then
+  echo "skipped: no DISPLAY and no Xvfb to make one"
+  exit 77
 fi
 
 # The first case is a new user's first start: not even a Wine prefix. The others keep the prefix (it takes
@@ -42,7 +29,7 @@ fi
 [ "$case_name" = not-found ] && rm -rf "$run"
 mkdir -p "$run"
 rm -rf "$run/GameData" "$run"/wineprefix/drive_c/users/*/AppData/Local/qor64
-export WINEPREFIX="$run/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$run/wineprefix"
 
 args=()
 steps=()

@@ -57,6 +57,35 @@ struct DosPickerCommand {
 };
 inline int32_t dos_unset_saves_input(const DosPickerCommand*, char*) { return -1; }
 
+// ---- what start-up sets: the engines that run and the style flags of the VGA instance. Until
+// the DOS engine exists the multiplexer only keeps what it was told and EGA setup refuses.
+struct DosMuxSettings {
+  int32_t mask = 1;     // enabled instances: bit 0 VGA (always), 1 EGA, 2 PC-98
+  int32_t initial = 0;  // the instance shown first
+  int32_t title_replica = 0;
+  int32_t ega_style = 0;
+  int32_t pc98_style = 0;
+};
+inline DosMuxSettings dos_unset_mux{};
+inline void dos_unset_mux_set_engines(int32_t mask, int32_t initial) {
+  // STAND-IN(dos): the multiplexer over the engine instances replaces this record
+  dos_unset_mux.mask = (mask & 6) | 1;
+  dos_unset_mux.initial = initial >= 0 && initial <= 2 && (dos_unset_mux.mask >> initial & 1) != 0 ? initial : 0;
+}
+inline void dos_unset_mux_title_enable(int32_t flag) { dos_unset_mux.title_replica = flag ? 1 : 0; }
+inline void dos_unset_set_ega_style(int32_t flag) { dos_unset_mux.ega_style = flag ? 1 : 0; }
+inline void dos_unset_set_pc98_style(int32_t flag) { dos_unset_mux.pc98_style = flag ? 1 : 0; }
+inline int32_t dos_unset_ega_setup(char* message, uint32_t message_size) {
+  // STAND-IN(dos): the EGA instance's check of the DOS files and colour tables replaces this refusal
+  static constexpr char kText[] = "The EGA look of the DOS edition is not part of this build.";
+  if (message != nullptr && message_size != 0) {
+    uint32_t n = 0;
+    for (; kText[n] != 0 && n + 1 < message_size; ++n) message[n] = kText[n];
+    message[n] = 0;
+  }
+  return -1;
+}
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -105,5 +134,16 @@ struct DosRoutines {
   // 1 while the picker is shown; 2 when its pictures are 640 x 400 (points halved).
   int32_t (*mux_saves_shown)() = dos_unset_zero;
   int32_t (*mux_saves_scale)() = dos_unset_zero;
+
+  // ---- start-up's choices
+  // Stores (mask & 6) | 1 and the instance shown first (0 when it is not enabled).
+  void (*dos_mux_set_engines)(int32_t mask, int32_t initial) = dos_unset_mux_set_engines;
+  // The title-menu replica in every enabled instance.
+  void (*dos_mux_title_enable)(int32_t flag) = dos_unset_mux_title_enable;
+  // The VGA instance's style flags.
+  void (*dos_set_ega_style)(int32_t flag) = dos_unset_set_ega_style;
+  void (*dos_set_pc98_style)(int32_t flag) = dos_unset_set_pc98_style;
+  // 0 when the EGA instance can run, else a sentence (160 bytes).
+  int32_t (*dos_ega_setup)(char* message, uint32_t message_size) = dos_unset_ega_setup;
 };
 inline DosRoutines dos_routines;  // the table in force

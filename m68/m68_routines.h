@@ -144,6 +144,20 @@ inline int32_t m68_unset_translate(int32_t, const InputEvent*, InputEvent*, int3
 inline int32_t m68_unset_poll(int32_t, InputEvent*, int32_t) { return 0; }
 inline int32_t m68_unset_saves_event(int32_t, const InputEvent*, char*) { return -1; }
 
+// ---- start-up's initialisation of each framework over its opened source; until the frameworks
+// exist neither initialises and neither presentation is available.
+// STAND-IN(m68): the Amiga and Atari ST frameworks fill these.
+inline int32_t m68_unset_init(M68ReadRoutine, void*) { return -1; }
+inline int32_t m68_unset_available(const char** message) {
+  if (message != nullptr) *message = m68_unset_status_text(kM68Amiga);
+  return 0;
+}
+inline int32_t m68_unset_st_available(const char** message) {
+  if (message != nullptr) *message = m68_unset_status_text(kM68Atarist);
+  return 0;
+}
+inline const char* m68_unset_st_note() { return ""; }
+
 // --- The table -----------------------------------------------------------------------------------
 struct M68Routines {
   // Edition sources (start-up's checks of a chosen Amiga or Atari ST source).
@@ -181,5 +195,14 @@ struct M68Routines {
   // 1 for a key the screen holds.
   int32_t (*saves_wants_key)(int32_t edition, const InputEvent* event) = m68_unset_event_zero;
   void (*saves_finish)(int32_t edition) = m68_unset_edition_nothing;
+
+  // ---- start-up: open the edition source through the reader and initialise every scene (0 ok);
+  // 1 when the presentation can be used (message: its status text otherwise)
+  int32_t (*m68_init)(M68ReadRoutine read, void* source) = m68_unset_init;
+  int32_t (*m68_st_init)(M68ReadRoutine read, void* source) = m68_unset_init;
+  int32_t (*m68_available)(const char** message) = m68_unset_available;
+  int32_t (*m68_st_available)(const char** message) = m68_unset_st_available;
+  // The Atari ST source's note for the data intake ("" when none).
+  const char* (*m68_st_status_text)() = m68_unset_st_note;
 };
 inline M68Routines m68_routines;  // the table in force

@@ -19,6 +19,14 @@ inline int32_t snes_unset_translate(const InputEvent*, InputEvent*, int32_t) { r
 inline int32_t snes_unset_poll(InputEvent*, int32_t) { return 0; }
 inline int32_t snes_unset_saves_event(const InputEvent*, char*) { return -1; }
 
+// ---- start-up's ROM: until the SNES machine exists an image is not taken.
+// STAND-IN(snes): the SNES machine's ROM loader fills these.
+inline void snes_unset_load_rom(const uint8_t*, uint32_t) {}
+inline int32_t snes_unset_available(const char** message) {
+  if (message != nullptr) *message = snes_unset_status_text();
+  return 0;
+}
+
 struct SnesRoutines {
   // The "snes" presentation record, or null when there is none.
   const PresentationOps* (*presentation)() = snes_unset_presentation;
@@ -44,5 +52,11 @@ struct SnesRoutines {
   // 1 for a key the screen holds.
   int32_t (*saves_wants_key)(const InputEvent* event) = snes_unset_event_zero;
   void (*saves_finish)() = snes_unset_nothing;
+
+  // ---- start-up: the cartridge image after its identity check (ROM graphics, palettes, tables),
+  // whether it is loaded, and whether the "snes" presentation can be used (1 once loaded).
+  void (*snes_load_rom)(const uint8_t* image, uint32_t size) = snes_unset_load_rom;
+  int32_t (*snes_rom_loaded)() = snes_unset_zero;
+  int32_t (*snes_available)(const char** message) = snes_unset_available;
 };
 inline SnesRoutines snes_routines;  // the table in force

@@ -8,6 +8,8 @@
 
 #include "host/host_pinned.h"
 
+struct CallEvent;  // present/probe.h; the start-up music listener is a probe call handler
+
 // 1 when bytes are the PC-98 driver YSOUND.QRL (row 0 of the sound list).
 inline int32_t sound_unset_pc98_identify(const uint8_t* bytes, uint32_t length) {
   // STAND-IN(sound): the sound driver's own identify replaces this; the answer stays the same
@@ -35,7 +37,114 @@ inline int32_t sound_unset_source_availability(int32_t source) {
   // STAND-IN(sound): the sound output's availability bits of each source replace this
   return source == 0 ? 3 : source == 9 ? 1 : 0;
 }
-inline int32_t sound_unset_select_source(int32_t) { return 0; }
+
+// ---- the audio sources start-up registers (slots 1-3 DOS drivers, 4 MT-32, 5 Amiga, 6 Atari ST,
+// 7 SNES, 8 PC-98) and the loaders behind them. Until the sound subsystem exists no loader
+// succeeds, so every slot stays unavailable and the selection falls back to the game's own sounds.
+
+// Fills frames (interleaved stereo) from a source; answers the frames written.
+using SoundRenderRoutine = uint32_t (*)(void* context, int16_t* frames, uint32_t frame_count);
+// A command to a source (play a song, stop, ...); 0 when taken.
+using SoundCommandRoutine = int32_t (*)(void* context, int32_t command, int32_t value);
+// One named file of an edition's source: its size without a buffer, its bytes with one; -1 missing.
+using SoundReadRoutine = int64_t (*)(void* user, const char* name, uint8_t* buffer, uint64_t capacity);
+
+// The render and command routines of one source kind, handed to snd_register_source.
+struct SoundSourceOps {
+  SoundRenderRoutine render;
+  SoundCommandRoutine command;
+};
+
+// The MT-32's two ROM images, owned by the record once read.
+struct Mt32Roms {
+  uint8_t* control;  // MT32_CONTROL.ROM, 65,536 bytes
+  uint32_t control_size;
+  uint8_t* pcm;      // MT32_PCM.ROM, 524,288 bytes
+  uint32_t pcm_size;
+};
+
+// The MT-32 emulation as the Roland driver slot uses it.
+struct Mt32Ops {
+  void* (*create)(const Mt32Roms* roms, int32_t sample_rate);
+  void (*destroy)(void* synth);
+  void (*midi_byte)(void* synth, uint8_t byte);
+  void (*render)(void* synth, int16_t* frames, uint32_t frame_count);
+};
+
+// What was registered in each slot 0-9, kept so the selection can fall back.
+struct SoundSourceSlot {
+  SoundSourceOps ops;
+  void* context;
+  int32_t sample_rate;
+  int32_t available;
+};
+inline SoundSourceSlot sound_unset_slots[10]{};
+inline int32_t sound_unset_select_source(int32_t source) {
+  // STAND-IN(sound): the sound output that closes the old stream and opens the new one replaces this
+  return source >= 1 && source <= 8 && sound_unset_slots[source].available ? source : 0;
+}
+
+inline uint32_t sound_unset_render(void*, int16_t*, uint32_t) { return 0; }
+inline int32_t sound_unset_command(void*, int32_t, int32_t) { return -1; }
+inline const SoundSourceOps* sound_unset_source_ops(int32_t) {
+  // STAND-IN(sound): each source kind's renderer and command routine replace this silence
+  static constexpr SoundSourceOps kSilent{sound_unset_render, sound_unset_command};
+  return &kSilent;
+}
+inline void sound_unset_register_source(int32_t slot, const SoundSourceOps* ops, void* context, int32_t sample_rate,
+                                        int32_t available) {
+  // STAND-IN(sound): the sound output's source table replaces this record
+  if (slot < 1 || slot > 8 || ops == nullptr) return;
+  sound_unset_slots[slot] = SoundSourceSlot{*ops, context, sample_rate, available ? 1 : 0};
+}
+inline int32_t sound_unset_fail_driver(int32_t, int32_t) {
+  // STAND-IN(sound): the DOS sound drivers in the x86 interpreter replace this refusal
+  return -1;
+}
+inline const Mt32Ops* sound_unset_mt32_ops() {
+  // STAND-IN(sound): the MT-32 emulation's routines replace this empty table
+  static constexpr Mt32Ops kNone{};
+  return &kNone;
+}
+inline void sound_unset_set_mt32(const Mt32Ops*) {
+  // STAND-IN(sound): the Roland driver slot keeps the MT-32 routines
+}
+inline void sound_unset_fill_message(char* message, uint32_t message_size, const char* text) {
+  if (message == nullptr || message_size == 0) return;
+  uint32_t n = 0;
+  for (; text[n] != 0 && n + 1 < message_size; ++n) message[n] = text[n];
+  message[n] = 0;
+}
+inline int32_t sound_unset_mt32_read_roms(const uint8_t*, uint32_t, Mt32Roms* roms, char* message,
+                                          uint32_t message_size) {
+  // STAND-IN(sound): the MT-32 reader that takes both ROMs out of the archive by their pinned
+  // identities replaces this refusal
+  if (roms != nullptr) *roms = Mt32Roms{};
+  sound_unset_fill_message(message, message_size, "The MT-32 ROMs cannot be used in this build.");
+  return -1;
+}
+inline void sound_unset_mt32_free_roms(Mt32Roms* roms) {
+  if (roms == nullptr) return;
+  delete[] roms->control;
+  delete[] roms->pcm;
+  *roms = Mt32Roms{};
+}
+inline int32_t sound_unset_edition_load(SoundReadRoutine, void*) {
+  // STAND-IN(sound): the Amiga and Atari ST music players replace this refusal
+  return -1;
+}
+inline int32_t sound_unset_buffer_load(const uint8_t*, uint32_t, int32_t) {
+  // STAND-IN(sound): the PC-98 driver in the x86 interpreter replaces this refusal
+  return -1;
+}
+inline int32_t sound_unset_snes_load(const uint8_t*, uint32_t) {
+  // STAND-IN(sound): the SNES sound bank replaces this refusal
+  return -1;
+}
+inline int32_t sound_unset_snes_ready() { return 0; }
+inline void sound_unset_music_listener(void*, const CallEvent&) {
+  // STAND-IN(sound): the music player that follows the game's songs replaces this silence
+}
 
 struct SoundRoutines {
   int32_t (*snd_pc98_identify)(const uint8_t* bytes, uint32_t length) = sound_unset_pc98_identify;
@@ -47,5 +156,32 @@ struct SoundRoutines {
   // while an effect has a custom sound) and the switch to one: the source then in force.
   int32_t (*snd_source_availability)(int32_t source) = sound_unset_source_availability;
   int32_t (*snd_select_source)(int32_t source) = sound_unset_select_source;
+
+  // ---- start-up's sources
+  // The render and command routines of slot 1-8's source kind.
+  const SoundSourceOps* (*snd_source_ops)(int32_t slot) = sound_unset_source_ops;
+  // Registers slot 1-8 with its routines, context, sample rate (8,000-192,000) and available flag.
+  void (*snd_register_source)(int32_t slot, const SoundSourceOps* ops, void* context, int32_t sample_rate,
+                              int32_t available) = sound_unset_register_source;
+  // DOS driver 0-4 (speaker, Tandy, AdLib, MT-32, PC-98) into the x86 interpreter; 0 loaded.
+  int32_t (*snd_dos_driver_load)(int32_t driver, int32_t sample_rate) = sound_unset_fail_driver;
+  void (*snd_dos_set_mt32)(const Mt32Ops* ops) = sound_unset_set_mt32;
+  // The MT-32 emulation's routines that start-up hands the Roland driver slot.
+  const Mt32Ops* (*mt32_ops)() = sound_unset_mt32_ops;
+  // Both ROM images out of the archive (a 200-byte message on refusal); 0 read.
+  int32_t (*mt32_read_roms)(const uint8_t* zip, uint32_t zip_size, Mt32Roms* roms, char* message,
+                            uint32_t message_size) = sound_unset_mt32_read_roms;
+  void (*mt32_free_roms)(Mt32Roms* roms) = sound_unset_mt32_free_roms;
+  // The Amiga and Atari ST music and effects through the source's reader; 0 loaded.
+  int32_t (*snd_amiga_load)(SoundReadRoutine read, void* source) = sound_unset_edition_load;
+  int32_t (*snd_st_load)(SoundReadRoutine read, void* source) = sound_unset_edition_load;
+  // The PC-98 driver from an accepted YSOUND.QRL; 0 loaded.
+  int32_t (*snd_pc98_driver_load)(const uint8_t* bytes, uint32_t size, int32_t sample_rate) =
+      sound_unset_buffer_load;
+  // The SNES sound bank from an accepted cartridge image; 0 loaded. Ready: 1 once loaded.
+  int32_t (*snd_snes_load)(const uint8_t* image, uint32_t size) = sound_unset_snes_load;
+  int32_t (*snd_snes_ready)() = sound_unset_snes_ready;
+  // The probe call handler that plays the game's songs on the chosen source.
+  void (*startup_music_listener)(void* context, const CallEvent& event) = sound_unset_music_listener;
 };
 inline SoundRoutines sound_routines;  // the table in force

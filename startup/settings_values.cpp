@@ -89,3 +89,61 @@ uint32_t settings_window_choice_from_keys(const char16_t* play_style, const char
   }
   return invalid;
 }
+
+namespace {
+
+// One decimal number as the C library's scanner takes it (blanks, a sign, digits), refused when
+// it does not fit 32 bits; the position after it, or null.
+const char16_t* read_int32(const char16_t* p, int32_t* out) {
+  while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) ++p;
+  const bool negative = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  if (*p < u'0' || *p > u'9') return nullptr;
+  int64_t magnitude = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    magnitude = magnitude * 10 + (*p - u'0');
+    if (magnitude > int64_t{INT32_MAX} + 1) return nullptr;
+  }
+  if (!negative && magnitude > INT32_MAX) return nullptr;
+  *out = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  return p;
+}
+
+// Reads count numbers separated by one separator each and then nothing more.
+bool read_numbers(const char16_t* value, char16_t separator, int32_t* out, int32_t count) {
+  if (value == nullptr) return false;
+  const char16_t* p = value;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (*p != separator) return false;
+      ++p;
+    }
+    p = read_int32(p, &out[i]);
+    if (p == nullptr) return false;
+  }
+  return *p == 0;
+}
+
+}  // namespace
+
+int32_t settings_window_rect(const char16_t* value, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  int32_t n[4];
+  if (!read_numbers(value, u',', n, 4)) return -1;
+  const int64_t width = int64_t{n[2]} - n[0];
+  const int64_t height = int64_t{n[3]} - n[1];
+  if (width < 100 || width > 32768 || height < 100 || height > 32768) return -1;
+  *left = n[0];
+  *top = n[1];
+  *right = n[2];
+  *bottom = n[3];
+  return 0;
+}
+
+int32_t settings_layout_screen(const char16_t* value, int32_t* width, int32_t* height) {
+  int32_t n[2];
+  if (!read_numbers(value, u'x', n, 2)) return -1;
+  if (n[0] < 640 || n[0] > 2726 || n[1] < 480 || n[1] > 1600) return -1;
+  *width = n[0];
+  *height = n[1];
+  return 0;
+}

@@ -27,3 +27,11 @@ const char* settings_window_presentation_name(int32_t index);
 uint32_t settings_window_choice_from_keys(const char16_t* play_style, const char16_t* windowless,
                                           const char16_t* window_presentation, const char16_t* native_game_menu,
                                           Choice* out);
+
+// The restored window of "window": exactly four decimal numbers "left,top,right,bottom" (each may
+// have blanks and a sign before it, nothing may follow), each fitting 32 bits, with a width and a
+// height of 100 to 32,768. 0 with the rectangle, or -1 (nothing written) for any other value.
+int32_t settings_window_rect(const char16_t* value, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The layout screen of "layout_screen": exactly "WxH" read the same way, the width 640 to 2,726
+// and the height 480 to 1,600. 0 with the size, or -1 (nothing written).
+int32_t settings_layout_screen(const char16_t* value, int32_t* width, int32_t* height);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum StartupReadStatus : int32_t {
   kStartupReadOk = 0,        // read whole; size_out holds its size
@@ -12,6 +13,14 @@ enum StartupReadStatus : int32_t {
   kStartupReadTooLarge = 2,  // larger than the capacity; nothing read
   kStartupReadFailed = 3,    // exists but could not be opened or read whole
 };
+
+// The program entry's platform routines (win/ and posix/ define them).
+int32_t startup_system_command_line(std::vector<std::u16string>* out);
+void startup_system_exit_process(int32_t code);
+uint64_t startup_system_tick_count();
+int64_t startup_system_time_seconds();
+int64_t startup_system_performance_counter();
+const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size);
 
 struct StartupSystemOps {
   // The local application data folder; 0, or -1 when there is none.
@@ -66,12 +75,34 @@ struct StartupSystemOps {
   // The wait cursor while on is 1; the cursor it replaced when on is 0.
   void (*wait_cursor)(int32_t on);
   // The graphics-mod walks.
-  // Lists the folder that pattern (the folder + "\*") names, names matched as given, calling each
-  // with every entry's name ("." and ".." included when the system gives them) and its kind: 1 a
-  // file, 2 a folder, 3 a folder that is a link or junction; a nonzero answer of each ends the
-  // listing. -1 when the listing cannot start, else 0. Closed on every way out.
+  // Lists the folder that pattern (the folder + "\*", or + "\*.ext" for one extension) names,
+  // names matched as given, calling each with every entry's name ("." and ".." included when the
+  // system gives them) and its kind: 1 a file, 2 a folder, 3 a folder that is a link or junction;
+  // a nonzero answer of each ends the listing. -1 when the listing cannot start, else 0. Closed
+  // on every way out.
   int32_t (*list_folder)(const char16_t* pattern, int32_t (*each)(void* context, const char16_t* name, int32_t kind),
                          void* context);
+  // The whole-file reads of the start-up sequence (qor.exe, the MT-32 archive).
+  // Opened for sequential reading with read sharing: a handle, or -1 with *missing 1 when the
+  // system says the file or its folder does not exist, 0 for any other refusal (a folder included).
+  intptr_t (*open_read_status)(const char16_t* path, int32_t* missing);
+  // The 64-bit size of a file opened by open_read or open_read_status, or -1.
+  int64_t (*open_file_size)(intptr_t file);
+  // The Options choosers of the Amiga, Atari ST, PC-98 and SNES files.
+  // The system's Open dialog owned by owner with title and the filters of edition chooser 0
+  // Amiga, 1 Atari ST, 2 PC-98, 3 SNES: a 260-unit file buffer, the file and its folder must
+  // exist, the current folder is kept; 1 with the path, 0 cancelled or failed.
+  int32_t (*open_edition_file)(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out);
+  // The program entry: the process's command line split into arguments (argv[0] the program;
+  // 0, or -1 when it cannot be split), the immediate end of the process, the three clock-seed
+  // sources (milliseconds since boot, the C runtime's seconds, the performance counter), and the
+  // program's own RCDATA resource by number (its bytes and size, or null).
+  int32_t (*command_line)(std::vector<std::u16string>* out) = startup_system_command_line;
+  void (*exit_process)(int32_t code) = startup_system_exit_process;
+  uint64_t (*tick_count)() = startup_system_tick_count;
+  int64_t (*time_seconds)() = startup_system_time_seconds;
+  int64_t (*performance_counter)() = startup_system_performance_counter;
+  const uint8_t* (*own_rcdata)(uint32_t id, uint32_t* size) = startup_system_own_rcdata;
 };
 
 // The platform's own routines.

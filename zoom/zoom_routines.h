@@ -25,6 +25,18 @@ inline int32_t zoom_unset_command(int32_t, int32_t, int32_t, int32_t, int32_t) {
 inline int32_t zoom_unset_point_on_map(int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_ring_press(const InputEvent*, InputEvent*, int32_t) { return 0; }
 
+inline int32_t zoom_unset_set_level_checked(int32_t level, int32_t, int32_t, int32_t, char* message,
+                                            uint32_t message_size) {
+  // STAND-IN(zoom): the zoom layer's checked level change replaces this refusal
+  static constexpr char kText[] = "The map zoom is not part of this build.";
+  if (message != nullptr && message_size != 0) {
+    uint32_t n = 0;
+    for (; kText[n] != 0 && n + 1 < message_size; ++n) message[n] = kText[n];
+    message[n] = 0;
+  }
+  return level == 0 ? 1 : 0;
+}
+
 struct ZoomRoutines {
   // Clears all of the layer's state (once, when the styles are registered).
   void (*reset)() = zoom_unset_reset;
@@ -56,5 +68,9 @@ struct ZoomRoutines {
   int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity) = zoom_unset_ring_press;
   // Non-zero when no further zoom-in is possible (level 2, or the next level does not fit).
   int32_t (*in_blocked)() = zoom_unset_zero;
+  // Start-up's level (-2..2) with three zeros: 1 when taken, else 0 with a sentence when message is
+  // given; refuses unknown levels, zooming out below normal in 1:1 mode and maps too small.
+  int32_t (*zoom_set_level)(int32_t level, int32_t a, int32_t b, int32_t c, char* message,
+                            uint32_t message_size) = zoom_unset_set_level_checked;
 };
 inline ZoomRoutines zoom_routines;  // the table in force

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/host_shell_state.h"
 #include "startup/posix/startup_posix_paths.h"
@@ -174,10 +177,23 @@ int32_t posix_read_piece(intptr_t file, uint8_t* buffer, uint32_t count) {
 // No cursor here.
 void posix_wait_cursor(int32_t) {}
 
+bool ends_with_nocase(const char* name, const std::string& suffix) {
+  const size_t length = std::strlen(name);
+  if (length < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[length - suffix.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(suffix[i])))
+      return false;
+  return true;
+}
+
 int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const char16_t*, int32_t), void* context) {
   std::string folder = startup_posix_path(pattern);
-  if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, "/*") != 0) return -1;
-  folder.resize(folder.size() - 2);
+  // "*" alone, or "*.ext" compared ignoring ASCII case as the Windows listing does.
+  const size_t star = folder.rfind("/*");
+  if (star == std::string::npos || (star + 2 != folder.size() && folder[star + 2] != '.')) return -1;
+  const std::string suffix = folder.substr(star + 2);
+  folder.resize(star);
   DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
   if (dir == nullptr) return -1;
   for (;;) {
@@ -185,6 +201,7 @@ int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const 
     if (entry == nullptr) break;
     struct stat link_st, st;
     const std::string path = folder + "/" + entry->d_name;
+    if (!suffix.empty() && !ends_with_nocase(entry->d_name, suffix)) continue;
     if (lstat(path.c_str(), &link_st) != 0) continue;
     const bool is_folder = S_ISDIR(link_st.st_mode) || (S_ISLNK(link_st.st_mode) && stat(path.c_str(), &st) == 0 &&
                                                          S_ISDIR(st.st_mode));
@@ -200,6 +217,30 @@ int32_t posix_list_folder(const char16_t* pattern, int32_t (*each)(void*, const 
   return 0;
 }
 
+// Opening a folder for reading fails on Windows, and so it does here.
+intptr_t posix_open_read_status(const char16_t* path, int32_t* missing) {
+  *missing = 0;
+  const int fd = open(startup_posix_path(path).c_str(), O_RDONLY);
+  if (fd < 0) {
+    *missing = errno == ENOENT || errno == ENOTDIR ? 1 : 0;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int64_t posix_open_file_size(intptr_t file) {
+  struct stat st;
+  return fstat(static_cast<int>(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// No dialogs here: the Options choosers' Open dialog is cancelled.
+int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*);
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -209,7 +250,8 @@ const StartupSystemOps& startup_system_default() {
                                     posix_path_kind,    posix_file_size,        posix_full_path,     posix_final_path,
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
                                     host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
-                                    posix_wait_cursor,  posix_list_folder};
+                                    posix_wait_cursor,  posix_list_folder,
+                                    posix_open_read_status, posix_open_file_size, posix_open_edition_file};
   return ops;
 }
 
@@ -223,3 +265,60 @@ std::string startup_posix_path(const char16_t* path) {
   return out;
 }
 
+
+// ---- the program entry: the native build's process as the Windows entry sees its own.
+
+int32_t startup_system_command_line(std::vector<std::u16string>* out) {
+  out->clear();
+  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (file == nullptr) return -1;
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find('\0', start);
+    const std::string arg = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::u16string wide(arg.size() + 1, u'\0');
+    const int32_t units = startup_utf8_decode(reinterpret_cast<const uint8_t*>(arg.data()), arg.size(),
+                                              wide.data(), wide.size());
+    if (units < 0) return -1;
+    wide.resize(static_cast<size_t>(units));
+    out->push_back(std::move(wide));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out->empty() ? -1 : 0;
+}
+
+void startup_system_exit_process(int32_t code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+uint64_t startup_system_tick_count() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+int64_t startup_system_time_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t startup_system_performance_counter() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The native build carries no resources.
+const uint8_t* startup_system_own_rcdata(uint32_t, uint32_t* size) {
+  if (size != nullptr) *size = 0;
+  return nullptr;
+}
+
+namespace {
+
+int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*) { return 0; }
+
+}  // namespace

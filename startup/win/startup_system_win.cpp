@@ -1,7 +1,11 @@
 // The start-up file's operating-system routines in the Windows build.
 #include <windows.h>
+#include <commdlg.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <shellapi.h>
+
+#include <ctime>
 
 #include "host/host_shell_state.h"
 #include "startup/startup_system.h"
@@ -234,6 +238,23 @@ int32_t win_list_folder(const char16_t* pattern, int32_t (*each)(void*, const ch
   return 0;
 }
 
+intptr_t win_open_read_status(const char16_t* path, int32_t* missing) {
+  *missing = 0;
+  HANDLE h = CreateFileW(w(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                         nullptr);
+  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
+  const DWORD e = GetLastError();
+  *missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 1 : 0;
+  return -1;
+}
+
+int64_t win_open_file_size(intptr_t file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
+}
+
+int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out);
+
 }  // namespace
 
 const StartupSystemOps& startup_system_default() {
@@ -243,6 +264,71 @@ const StartupSystemOps& startup_system_default() {
                                     win_path_kind,    win_file_size,        win_full_path,     win_final_path,
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
-                                    win_wait_cursor,  win_list_folder};
+                                    win_wait_cursor,  win_list_folder,
+                                    win_open_read_status, win_open_file_size, win_open_edition_file};
   return ops;
+}
+
+namespace {
+
+int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t edition_chooser, std::u16string* out) {
+  // Each filter: its name, its patterns, and the list's closing zero after the last.
+  static constexpr const wchar_t* kFilters[4] = {
+      L"Amiga game file or ZIP\0game;*.zip\0All files\0*.*\0",
+      L"Atari ST game or ZIP\0game.prg;*.zip\0All files\0*.*\0",
+      L"PC-98 sound driver or ZIP\0ysound.qrl;*.zip\0All files\0*.*\0",
+      L"SNES cartridge image or ZIP\0*.sfc;*.smc;*.zip\0All files\0*.*\0",
+  };
+  if (edition_chooser < 0 || edition_chooser > 3) return 0;
+  wchar_t file[MAX_PATH] = L"";
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = static_cast<HWND>(owner);
+  dialog.lpstrFilter = kFilters[edition_chooser];
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = w(title);
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return 0;
+  out->assign(reinterpret_cast<const char16_t*>(file));
+  return 1;
+}
+
+}  // namespace
+
+// ---- the program entry
+
+int32_t startup_system_command_line(std::vector<std::u16string>* out) {
+  out->clear();
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return -1;
+  for (int i = 0; i < count; ++i) out->emplace_back(reinterpret_cast<const char16_t*>(args[i]));
+  LocalFree(args);
+  return 0;
+}
+
+void startup_system_exit_process(int32_t code) { ExitProcess(static_cast<UINT>(code)); }
+
+uint64_t startup_system_tick_count() { return GetTickCount64(); }
+
+int64_t startup_system_time_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t startup_system_performance_counter() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
+
+const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size) {
+  if (size != nullptr) *size = 0;
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const DWORD bytes = SizeofResource(nullptr, found);
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (data == nullptr || bytes == 0) return nullptr;
+  if (size != nullptr) *size = bytes;
+  return static_cast<const uint8_t*>(data);
 }

@@ -1,6 +1,7 @@
 // Synthetic editions for the intake tests.
 #include "support/edition_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "host/host_sha256.h"
 #include "m68/m68_routines.h"
 #include "support/dos_edition.h"
+#include "support/ne_writer.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -32,10 +34,24 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 
 }  // namespace
 
-std::vector<uint8_t> edition_windows_exe(uint32_t seed) {
-  std::vector<uint8_t> exe = pattern(832512, seed);
-  exe[0] = 'M';
-  exe[1] = 'Z';
+std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
+  NeWriter writer;
+  writer.module_name = "QOR";
+  for (int n = 1; n <= 132; ++n) writer.add_segment(NeWriterSegment{{}, 0x0000, 0x200, {}});
+  std::vector<uint8_t> data(0x100, 0);
+  const auto put_text = [&data](uint32_t at, const std::string& text) {
+    if (data.size() < at + text.size() + 1) data.resize(at + text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), data.begin() + at);
+  };
+  put_text(0x0076, texts.caption);  // first, so a long running text may run over it
+  put_text(0x0056, texts.running);
+  writer.add_segment(NeWriterSegment{data, 0x0001, 0x4000, {}});
+  writer.auto_data_segment = 133;
+  writer.heap_size = 0x1000;
+  writer.stack_size = 0x2000;
+  std::vector<uint8_t> exe = writer.build();
+  const std::vector<uint8_t> padding = pattern(832512, seed);
+  exe.insert(exe.end(), padding.begin() + static_cast<std::ptrdiff_t>(exe.size()), padding.end());
   return exe;
 }
 

@@ -11,8 +11,18 @@
 
 using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative name ("a/b.x") -> bytes
 
-// A qor.exe of the pinned Windows size; seed changes its bytes.
-std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0);
+// The game's own texts a synthetic qor.exe carries in its main data segment (selector 1420): the
+// sentence that says it is already running (at 0x0056, at most 64 bytes with its NUL) and the
+// caption (at 0x0076, at most 32). An empty text leaves its bytes zero; a longer one is written
+// whole, so the reader's bound shows.
+struct EditionExeTexts {
+  std::string running = "A test copy of the game is already running.";
+  std::string caption = "Test Game";
+};
+// A qor.exe of the pinned Windows size that ne_load and ne_define_segments accept: 132 empty code
+// segments and the automatic data segment 133 (selector 1420) holding texts, padded to 832,512
+// bytes; seed changes the padding's bytes.
+std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
 // qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
 // files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();

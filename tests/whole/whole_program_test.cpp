@@ -43,6 +43,7 @@
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_frame_paint.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_place.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_snapshot.h"
 #include "w16/user/w16_window.h"
@@ -152,9 +153,12 @@ class WholeProgramTest : public ::testing::Test {
     w16_reset_dos_handles();
     w16_clock_reset(w16_sixtieths_to_ms(1234));
     w16_queue_reset();
+    w16_set_queue_hooks(nullptr, nullptr, nullptr);
+    w16_set_mouse_hooks(nullptr, nullptr);
     w16_set_desktop_colour(0);
     w16_platform_start();
     w16_game_adjust = 1;
+    w16_layout_screen = W16LayoutScreen{0, 0};
     EXPECT_EQ(w16_set_environment(nullptr, 0), 0);
     w16_input_reset(kW16TimingClassic);
     whole_program_install();

@@ -234,7 +234,7 @@ uint32_t set_up_main_window(uint32_t ret, uint16_t hwnd) {
     for (uint16_t i = 0; i < 50; ++i) vm_write8(data(static_cast<uint16_t>(kLogFont + i)), 0);
     vm_write16(data(kLogFont), 11);
     vm_write16(data(kLogFont + 8), 400);
-    vm_write_bytes(data(kLogFont + 18), kWholeFontFace, static_cast<uint32_t>(std::strlen(kWholeFontFace) + 1));
+    win(lstrcpy_adapter, at + 0x3E, data(kLogFont + 18), text(kTextFace));
     set_var(kVarFont, win(CreateFontIndirect_adapter, at + 0x40, data(kLogFont)));
   }
 

@@ -34,6 +34,9 @@ function(qor_collect_sources target folder)
     if(src MATCHES "/(tools|data)/")
       continue()
     endif()
+    if(src IN_LIST QOR_PROGRAM_SOURCES)
+      continue()
+    endif()
     target_sources(${target} PRIVATE ${src})
   endforeach()
 endfunction()
@@ -57,6 +60,15 @@ function(qor_folder_library folder)
     find_package(Threads REQUIRED)
     target_link_libraries(qor_${folder} PUBLIC Threads::Threads)
   endif()
+endfunction()
+
+# A Windows program from every folder's library, the shared entry (wWinMain, an object of its own: the C
+# runtime's call to it is resolved after the libraries) and the program's own source, which fills the routine
+# tables of the layers above start-up before the entry runs. GUI subsystem, the program's resources.
+function(qor_add_program name program_source)
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/startup/win/startup_main_win.cpp ${program_source})
+  target_link_libraries(${name} PRIVATE qor_all qor_host_resources)
+  target_link_options(${name} PRIVATE -municode)
 endfunction()
 
 # Fuzz builds instrument every library for coverage; the targets themselves link libFuzzer.

@@ -300,3 +300,7 @@ struct OptionsRoutines {
   // ---- slots added by the mod selection and the Custom card come below
 };
 inline OptionsRoutines options_routines;  // the table in force
+
+// Fills the table with the engine's bodies and hands the host its replacement routines; called by
+// the executable's own source (it is declared here so that source reaches it through this header).
+void options_install_routines();

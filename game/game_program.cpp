@@ -1,0 +1,18 @@
+// qor64.exe's own source: the routine tables of the layers above start-up that the product fills.
+// Only the program's target compiles it, so the libraries and their tests never carry it; another
+// executable built from the same libraries brings its own source of this kind instead.
+#include "options/options_routines.h"
+#include "startup/startup_routines.h"
+
+namespace {
+
+void install_upper_layers() {
+  options_install_routines();
+  // No WinMain of the game is installed yet: the runtime's start stops at 1008:0000.
+}
+
+// Runs among the program's static initialisers, before wWinMain reads the table.
+[[maybe_unused]] const bool g_installed =
+    (startup_routines = StartupRoutines{.install_upper_layers = install_upper_layers}, true);
+
+}  // namespace

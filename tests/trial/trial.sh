@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# One trial of qor64.exe as a new user meets it: scripts/run starts the program in the trial's run folder under
+# Wine and the watcher of ours answers its boxes the way a player would.
+#   trial.sh <case> <qor64.exe> <trial_watcher.exe> <trial_edition.exe> <run folder>
+# Cases: not-found (no game files, no prefix, no settings: the not-found box, Cancel, the closing sentence, exit
+# 2); edition (--data on the synthetic edition: the host window, the fault where the game's WinMain will run,
+# exit 3); snes (the same with --graphics snes: the SNES status text, exit 2).
+# Without DISPLAY it starts its own Xvfb; without Xvfb it is skipped (exit 77).
+set -uo pipefail
+case_name=$1 exe=$2 watcher=$3 edition=$4 run=$5
+root=$(cd "$(dirname "$0")/../.." && pwd)
+caption="Tam Orrin's Qorvania 64bit"
+
+. "$root/scripts/wine-common"
+run_pid=""
+cleanup() {
+  # A run left hanging by a failed step is ended with its whole prefix, nothing else.
+  [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null && WINEPREFIX="$run/wineprefix" "$wineserver" -k 2>/dev/null
+  [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+if ! qor_screen; then
+  echo "skipped: no DISPLAY and no Xvfb to make one"
+  exit 77
+fi
+
+# The first case is a new user's first start: not even a Wine prefix. The others keep the prefix (it takes
+# long to make) but start without settings and without GameData all the same.
+[ "$case_name" = not-found ] && rm -rf "$run"
+mkdir -p "$run"
+rm -rf "$run/GameData" "$run"/wineprefix/drive_c/users/*/AppData/Local/qor64
+export WINEPREFIX="$run/wineprefix"
+
+args=()
+steps=()
+expect=()
+want_rc=2
+case $case_name in
+  not-found)
+    steps=(box "$caption" cancel box "$caption" ok)
+    expect=("box $caption: Qorvania for Windows was not found.\\n"
+            "box $caption: Qorvania for Windows was not found, and no location was chosen.")
+    ;;
+  edition|snes)
+    data="$run-edition"
+    rm -rf "$data"
+    "$wine" "$edition" "Z:${data//\//\\}" </dev/null || { echo "the synthetic edition was not written"; exit 1; }
+    args=(--data "Z:${data//\//\\}")
+    if [ "$case_name" = edition ]; then
+      steps=(window Qor64Host box "$caption" ok)
+      expect=("window Qor64Host" "at 1008:0000")
+      want_rc=3
+    else
+      args+=(--graphics snes)
+      steps=(box "$caption" ok)
+      expect=("box $caption: The SNES files have not been located.")
+    fi
+    ;;
+  *) echo "unknown case $case_name"; exit 1 ;;
+esac
+
+log="$run.log"
+QOR_RUN_DIR="$run" QOR_RUN_EXE="$exe" "$root/scripts/run" "${args[@]}" >"$log" 2>&1 &
+run_pid=$!
+# The watcher joins the run's prefix once the run has made it and started the program.
+for _ in $(seq 600); do
+  grep -q "^qor64: starting" "$log" && break
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.5
+done
+cat "$log"
+seen=$("$wine" "$watcher" "${steps[@]}" </dev/null)
+watcher_rc=$?
+echo "$seen"
+wait "$run_pid"
+rc=$?
+run_pid=""
+echo "qor64 exit code: $rc"
+
+failed=0
+[ "$watcher_rc" -eq 0 ] || { echo "FAIL: the watcher did not see every step"; failed=1; }
+for e in "${expect[@]}"; do
+  printf '%s\n' "$seen" | grep -qF -- "$e" || { echo "FAIL: not seen: $e"; failed=1; }
+done
+[ "$rc" -eq "$want_rc" ] || { echo "FAIL: exit code $rc, expected $want_rc"; failed=1; }
+exit "$failed"

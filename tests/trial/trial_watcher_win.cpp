@@ -1,0 +1,173 @@
+// Watches another program's windows the way a player sees them, for the trial runs under Wine: each
+// step waits for a top-level window, prints what it shows and answers it. Steps, in order:
+//   launch <program> <arguments>  start the program itself (else it watches one started elsewhere)
+//   window <class>                wait for a visible window of that class
+//   box <caption> <ok|cancel>     wait for a dialog box with that caption, print its text, press the button
+//   exit                          wait for the launched program to end, print its exit code
+// Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
+// them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr DWORD kStepTimeoutMs = 180000;  // a cold Wine under a loaded machine takes its time
+constexpr DWORD kPollMs = 10;  // fine enough for the start-up benchmark's times
+
+HANDLE g_launched = nullptr;
+LARGE_INTEGER g_launch_time{};
+
+struct Search {
+  const wchar_t* class_name;
+  const wchar_t* caption;  // null: any
+  HWND found;
+};
+
+BOOL CALLBACK match_top(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  if (!IsWindowVisible(window)) return TRUE;
+  wchar_t name[64];
+  if (GetClassNameW(window, name, 64) == 0 || std::wcscmp(name, search->class_name) != 0) return TRUE;
+  if (search->caption != nullptr) {
+    wchar_t caption[256];
+    GetWindowTextW(window, caption, 256);
+    if (std::wcscmp(caption, search->caption) != 0) return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+HWND wait_for(const wchar_t* class_name, const wchar_t* caption) {
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  while (GetTickCount64() < until) {
+    Search search{class_name, caption, nullptr};
+    EnumWindows(match_top, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
+// The box's text is its static controls' text (the themed box and the system's box both use them);
+// line breaks are printed as \n so the line stays one line.
+BOOL CALLBACK collect_static(HWND child, LPARAM param) {
+  auto* text = reinterpret_cast<std::wstring*>(param);
+  wchar_t name[32];
+  if (GetClassNameW(child, name, 32) == 0 || _wcsicmp(name, L"Static") != 0) return TRUE;
+  const int length = GetWindowTextLengthW(child);
+  if (length <= 0) return TRUE;
+  std::wstring part(static_cast<size_t>(length) + 1, L'\0');
+  part.resize(static_cast<size_t>(GetWindowTextW(child, part.data(), length + 1)));
+  if (!text->empty()) text->append(L" | ");
+  for (wchar_t c : part) {
+    if (c == L'\r') continue;
+    if (c == L'\n') text->append(L"\\n");
+    else text->push_back(c);
+  }
+  return TRUE;
+}
+
+double ms_since_launch() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart - g_launch_time.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The time is taken by the caller when the window was seen, before anything else is done with it.
+void print_line(const std::wstring& line, double ms = -1.0) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+  if (ms >= 0.0) std::printf("[+%.1f ms] ", ms);
+  std::printf("%s\n", out.c_str());
+  std::fflush(stdout);
+}
+
+double stamp() { return g_launched != nullptr ? ms_since_launch() : -1.0; }
+
+bool step_launch(const wchar_t* program, const wchar_t* arguments) {
+  std::wstring line = std::wstring(L"\"") + program + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  QueryPerformanceCounter(&g_launch_time);
+  if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    print_line(std::wstring(L"cannot launch ") + program);
+    return false;
+  }
+  CloseHandle(process.hThread);
+  g_launched = process.hProcess;
+  return true;
+}
+
+bool step_exit() {
+  if (g_launched == nullptr || WaitForSingleObject(g_launched, kStepTimeoutMs) != WAIT_OBJECT_0) {
+    print_line(L"timeout: exit");
+    return false;
+  }
+  const double ms = ms_since_launch();
+  DWORD code = 0;
+  GetExitCodeProcess(g_launched, &code);
+  print_line(L"exit " + std::to_wstring(code), ms);
+  return true;
+}
+
+bool step_window(const wchar_t* class_name) {
+  if (wait_for(class_name, nullptr) == nullptr) {
+    print_line(std::wstring(L"timeout: window ") + class_name);
+    return false;
+  }
+  print_line(std::wstring(L"window ") + class_name, stamp());
+  return true;
+}
+
+bool step_box(const wchar_t* caption, const wchar_t* button) {
+  const int id = std::wcscmp(button, L"cancel") == 0 ? IDCANCEL : IDOK;
+  HWND box = wait_for(L"#32770", caption);
+  if (box == nullptr) {
+    print_line(std::wstring(L"timeout: box ") + caption);
+    return false;
+  }
+  const double seen_ms = stamp();
+  Sleep(300);  // the box is shown before its text is final on a slow start; the text is read after
+  std::wstring text;
+  EnumChildWindows(box, collect_static, reinterpret_cast<LPARAM>(&text));
+  print_line(std::wstring(L"box ") + caption + L": " + text, seen_ms);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  // The next step may wait for a box of the same caption: this one has to be gone first.
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  while (IsWindow(box) && GetTickCount64() < until) Sleep(kPollMs);
+  if (IsWindow(box)) {
+    print_line(std::wstring(L"timeout: box ") + caption + L" stays after " + button);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc;) {
+    if (std::wcscmp(argv[i], L"launch") == 0 && i + 2 < argc) {
+      if (!step_launch(argv[i + 1], argv[i + 2])) return 1;
+      i += 3;
+    } else if (std::wcscmp(argv[i], L"exit") == 0) {
+      if (!step_exit()) return 1;
+      i += 1;
+    } else if (std::wcscmp(argv[i], L"window") == 0 && i + 1 < argc) {
+      if (!step_window(argv[i + 1])) return 1;
+      i += 2;
+    } else if (std::wcscmp(argv[i], L"box") == 0 && i + 2 < argc) {
+      if (!step_box(argv[i + 1], argv[i + 2])) return 1;
+      i += 3;
+    } else {
+      print_line(std::wstring(L"unknown step: ") + argv[i]);
+      return 1;
+    }
+  }
+  return 0;
+}

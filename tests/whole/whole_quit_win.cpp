@@ -1,0 +1,23 @@
+// Asks a running qor64 to quit the way the system does, by a WM_QUIT in its host window's thread:
+// the host hands the game a close request. Waits for the visible host window first (3 minutes at
+// most); exit status 0 when the message was posted.
+#include <windows.h>
+
+#include <cstdio>
+
+int wmain() {
+  const ULONGLONG until = GetTickCount64() + 180000;
+  while (GetTickCount64() < until) {
+    HWND host = FindWindowW(L"Qor64Host", nullptr);
+    if (host != nullptr && IsWindowVisible(host)) {
+      const DWORD thread = GetWindowThreadProcessId(host, nullptr);
+      if (PostThreadMessageW(thread, WM_QUIT, 0, 0)) {
+        std::printf("quit posted\n");
+        return 0;
+      }
+    }
+    Sleep(50);
+  }
+  std::printf("timeout: no host window\n");
+  return 1;
+}

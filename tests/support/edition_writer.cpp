@@ -8,8 +8,10 @@
 
 #include "host/host_sha256.h"
 #include "m68/m68_routines.h"
+#include "support/dgroup_builder.h"
 #include "support/dos_edition.h"
 #include "support/ne_writer.h"
+#include "support/static_colours.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -37,15 +39,25 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
   NeWriter writer;
   writer.module_name = "QOR";
-  for (int n = 1; n <= 132; ++n) writer.add_segment(NeWriterSegment{{}, 0x0000, 0x200, {}});
-  std::vector<uint8_t> data(0x100, 0);
+  // Segment 91 (selector 0x12D0) is data, as in the game: the w16 palette takes the 20 static
+  // colours from it when the platform starts, and a code segment there faults the run.
+  std::vector<uint8_t> colours(kStaticColoursOffset + 80, 0);
+  for (int i = 0; i < 20; ++i)
+    std::copy(kStaticColours[i], kStaticColours[i] + 3, colours.begin() + kStaticColoursOffset + 4 * i);
+  for (int n = 1; n <= 132; ++n)
+    writer.add_segment(n == 91 ? NeWriterSegment{colours, 0x0001, 0x1000, {}} : NeWriterSegment{{}, 0x0000, 0x200, {}});
+  // The main data segment carries the runtime's start-up data, so the program's runtime starts on it
+  // and reaches WinMain; its stack (top at 0xD8BE) lies in the heap and stack room above the data.
+  DgroupBuilder dgroup;
+  dgroup.runtime_startup();
+  std::vector<uint8_t> data(dgroup.image().begin(), dgroup.image().begin() + 0xC000);
   const auto put_text = [&data](uint32_t at, const std::string& text) {
     if (data.size() < at + text.size() + 1) data.resize(at + text.size() + 1, 0);
     std::copy(text.begin(), text.end(), data.begin() + at);
   };
   put_text(0x0076, texts.caption);  // first, so a long running text may run over it
   put_text(0x0056, texts.running);
-  writer.add_segment(NeWriterSegment{data, 0x0001, 0x4000, {}});
+  writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;

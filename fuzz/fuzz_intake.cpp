@@ -1,7 +1,8 @@
 // Fuzzes the intake's readers of untrusted files: the RIFF walk of a WAV file, a ZIP image opened
 // as an edition source (with an anchor, then every lookup), and the same image as a sound pack and
-// as the chosen ZIP of every edition kind's collection, served from memory through the start-up
-// system table. Nothing may read outside the input or keep a buffer after its owner is closed.
+// as the chosen ZIP of every edition kind's collection, as a start-up edition source read file by
+// file and as the ZIP the SNES image search walks, served from memory through the start-up system
+// table. Nothing may read outside the input or keep a buffer after its owner is closed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "host/host_api.h"
 #include "startup/intake/intake.h"
+#include "startup/startup_sources.h"
 #include "startup/startup_system.h"
 
 namespace {
@@ -90,6 +92,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     intake_fileset_free(&set);
   }
+
+  StartupSource source_of_run{};
+  if (startup_source_open(&source_of_run, u"F:\\edition.zip", "game") == 0) {
+    check(source_of_run.zip_image != nullptr && std::strlen(source_of_run.prefix) <= 255);
+    for (const char* name : {"game", "GAME", "fonts/qor/1", "ysound.qrl", "dir/", ""}) {
+      const int64_t length = intake_source_read_file(&source_of_run, name, nullptr, 0);
+      check(length == -1 || (length >= 1 && length <= 16777216));
+      if (length < 1 || length > (1 << 20)) continue;
+      uint8_t* bytes = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(length)));
+      check(intake_source_read_file(&source_of_run, name, bytes, static_cast<uint64_t>(length) - 1) == -1);
+      const int64_t read = intake_source_read_file(&source_of_run, name, bytes, static_cast<uint64_t>(length));
+      check(read == -1 || read == length);
+      host_free(bytes);
+    }
+  } else {
+    check(source_of_run.zip_image == nullptr && source_of_run.archive.entries == nullptr);
+  }
+  startup_source_close(&source_of_run);
+  uint32_t image_size = 1;
+  uint8_t* image_found = intake_find_snes_image(u"F:\\cartridge.zip", &image_size);
+  check((image_found != nullptr) == (image_size != 0) && image_size <= 1573376);
+  host_free(image_found);
   ops = startup_system_default();
   return 0;
 }

@@ -1,6 +1,8 @@
-// Fuzzes the settings store and the command line. Any bytes load, and a store that saves reads
-// back from its own file as the same store and saves to the same bytes again. Any argument vector
-// is accepted or refused with a sentence. Files live in memory here, so nothing touches the disk.
+// Fuzzes the settings store, the command line and the readers of the saved window and layout
+// screen. Any bytes load, and a store that saves reads back from its own file as the same store
+// and saves to the same bytes again. Any argument vector is accepted or refused with a sentence.
+// A value either reads whole into numbers in range that read back the same when written plainly,
+// or is refused with the outputs untouched. Files live in memory here, so nothing touches the disk.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "startup/settings_store.h"
+#include "startup/settings_values.h"
 #include "startup/startup_cmdline.h"
 #include "startup/startup_system.h"
 
@@ -118,12 +121,43 @@ void fuzz_command_line(const uint8_t* data, size_t size) {
   }
 }
 
+void fuzz_readers(const uint8_t* data, size_t size) {
+  std::u16string value;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    const char16_t unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (unit == 0) break;
+    value += unit;
+  }
+  int32_t n[4] = {7, 7, 7, 7};
+  if (settings_window_rect(value.c_str(), &n[0], &n[1], &n[2], &n[3]) == 0) {
+    const int64_t width = int64_t{n[2]} - n[0];
+    const int64_t height = int64_t{n[3]} - n[1];
+    check(width >= 100 && width <= 32768 && height >= 100 && height <= 32768);
+    const std::string plain = std::to_string(n[0]) + "," + std::to_string(n[1]) + "," + std::to_string(n[2]) + "," +
+                              std::to_string(n[3]);
+    int32_t again[4];
+    check(settings_window_rect(std::u16string(plain.begin(), plain.end()).c_str(), &again[0], &again[1], &again[2],
+                               &again[3]) == 0);
+    check(std::memcmp(n, again, sizeof n) == 0);
+  } else {
+    check(n[0] == 7 && n[1] == 7 && n[2] == 7 && n[3] == 7);
+  }
+  int32_t width = 7, height = 7;
+  if (settings_layout_screen(value.c_str(), &width, &height) == 0) {
+    check(width >= 640 && width <= 2726 && height >= 480 && height <= 1600);
+  } else {
+    check(width == 7 && height == 7);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] & 1) {
     fuzz_command_line(data + 1, size - 1);
+  } else if (data[0] & 2) {
+    fuzz_readers(data + 1, size - 1);
   } else {
     fuzz_store(data + 1, size - 1);
   }

@@ -72,13 +72,15 @@ int32_t startup_check_data_folder(const char16_t* folder, char16_t full_path[260
   path.copy(full_path, path.size());
   full_path[path.size()] = 0;
 
-  if (host_original_dir_test(full_path)) return intake_path_message(msg, msg_size, kOriginalRefused, full_path, nullptr);
+  if (host_original_dir_test(full_path))
+    return intake_path_message(msg, msg_size, kOriginalRefused, full_path, nullptr);
   if (ops.path_kind(full_path) != 2)
     return intake_path_message(msg, msg_size, "The data directory %s does not exist.", full_path, nullptr);
   char16_t final_path[260];
   if (intake_final_path(full_path, final_path) != 0)
     return intake_path_message(msg, msg_size, "The data directory %s cannot be opened.", full_path, nullptr);
-  if (host_original_dir_test(final_path)) return intake_path_message(msg, msg_size, kOriginalLeadsTo, final_path, nullptr);
+  if (host_original_dir_test(final_path))
+    return intake_path_message(msg, msg_size, kOriginalLeadsTo, final_path, nullptr);
   const std::u16string pattern = path + u"\\*";
   if (ops.list_folder(pattern.c_str(), stop_at_first, nullptr) != 0)
     return intake_path_message(msg, msg_size, "The data directory %s cannot be read.", full_path, nullptr);
@@ -88,7 +90,8 @@ int32_t startup_check_data_folder(const char16_t* folder, char16_t full_path[260
   const std::u16string program = path + u"\\qor.exe";
   int32_t missing = 0;
   const intptr_t file = ops.open_read_status(program.c_str(), &missing);
-  if (file == -1) return intake_path_message(msg, msg_size, missing ? kNoProgram : kProgramUnreadable, full_path, nullptr);
+  if (file == -1)
+    return intake_path_message(msg, msg_size, missing ? kNoProgram : kProgramUnreadable, full_path, nullptr);
   const int64_t length = ops.open_file_size(file);
   if (length != kStartupProgramSize) {
     ops.close_file(file);

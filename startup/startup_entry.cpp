@@ -100,7 +100,8 @@ int32_t index_among(const char16_t* value, const char* const* words, int32_t cou
   return -1;
 }
 
-// Step 11's rule for "pc98_data" and "snes_data": null for "none", else the path to use (possibly empty).
+// Where the PC-98 and SNES files are looked for: null for "none" (never GameData's), else the
+// setting moved into GameData, else GameData's archive, else an empty path.
 const char16_t* edition_path(const SettingsStore* store, const char* key, uint32_t kind, char16_t migrated[260],
                              char16_t gamedata[260]) {
   StartupEntryServices& S = startup_entry_services();
@@ -185,7 +186,8 @@ void open_sound_sources(const SettingsStore* store) {
   register_slot(7, nullptr, kSnesRate, snd.snd_snes_ready());
 }
 
-// Step 12: a style named on the command line must be usable now; its refusal, or null.
+// A style named on the command line must be usable now (one from the settings is not held to
+// it): its refusal, or null.
 const char* style_refusal(const CommandLineOptions& options) {
   StartupEntryServices& S = startup_entry_services();
   switch (options.graphics) {
@@ -414,7 +416,8 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
     return 2;
   };
 
-  // Steps 1-3: the command line, the single-instance check (also after a refusal), the refusal.
+  // The command line, then the single-instance check, which runs even for a refused line so that a
+  // second copy ends quietly; only then the refusal.
   const bool parsed = parse_command_line(argc, argv, &run.options, message, sizeof message) == 0;
   if (S.single_instance(parsed && run.options.multi_instance ? 1 : 0) == 1) {
     S.exit_process(0);
@@ -423,7 +426,7 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   if (!parsed) return fatal(message);
   const CommandLineOptions& options = run.options;
 
-  // Steps 4-6: the places, the settings, the located data and the save folder.
+  // The places, the settings, the located data and the save folder.
   std::memset(&run.paths, 0, sizeof run.paths);
   run.paths.music_arg = options.music_sfx;
   if (S.program_folder(run.paths.program_folder) != 0) return fatal("The program's directory cannot be found.");
@@ -436,7 +439,7 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   char16_t save_folder[260] = {};
   if (S.save_folder(&paths, save_folder, message, sizeof message) != 0) return fatal(message);
 
-  // Step 7: the Windows data and the folders and font it needs.
+  // The Windows data and the folders and font it needs; each check only after the last passed.
   char16_t windows_full[260] = {};
   message[0] = 0;
   int32_t checked = run.locations.windows_zip != nullptr
@@ -456,21 +459,20 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
     return fatal(message);
   }
 
-  // Step 8: the DOS data may not be the Windows folder.
+  // The DOS data may not be the Windows folder.
   if (run.locations.dos_kind != 0 && run.locations.dos_zip == nullptr &&
       S.check_dos_folder(run.locations.dos_source, windows_full, message, sizeof message) != 0)
     return fatal(message);
   S.set_dos_data(run.locations.dos_source, run.locations.dos_zip, static_cast<uint32_t>(run.locations.dos_zip_size));
 
-  // Steps 9-11: the graphics mods, the DOS data set, the sound sources.
+  // The graphics mods, the DOS data set, the sound sources.
   S.apply_graphics_mod(&options, startup_initial_style(&options, &store) == 6 ? 1 : 0, S.fatal);
   S.dos_data_open();
   open_sound_sources(&store);
 
-  // Step 12.
   if (const char* refusal = style_refusal(options); refusal != nullptr) return fatal(refusal);
 
-  // Steps 13-16: scaling, chrome, placement, the host window.
+  // Scaling, chrome, placement, the host window.
   S.set_scaling(scale_value(options.scale_mode, &store, "scale_mode", "fit"),
                 scale_value(options.filter, &store, "filter", "sharp"),
                 static_cast<uint32_t>(startup_initial_aspect(&options, &store)));
@@ -485,12 +487,12 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   const int32_t fullscreen = options.fullscreen || settings_is(&store, "fullscreen", "1") ? 1 : 0;
   const int32_t window = S.create_window(options.scale, options.window_width, options.window_height, fullscreen, 1);
 
-  // Steps 17-18: the host's routines, then the window's verdict.
+  // The host has all its routines before the window's verdict and before the machine exists.
   hand_over_host_routines(&store);
   if (window == -1) return fatal("The 640 x 480 drawing surface (a DIB section) cannot be created.");
   if (window != 0) return fatal("The window cannot be created.");
 
-  // Steps 19-20: the machine from qor.exe and the game's own already-running texts.
+  // The machine from qor.exe, and the game's own already-running texts for a second copy to show.
   S.vm_reset();
   if (S.ne_load(&program_module, run.program_image, run.program_size) != 0 ||
       S.ne_define_segments(&program_module) != 0)
@@ -499,7 +501,7 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   char running_caption[32];
   if (S.game_texts(running_text, running_caption) == 0) S.publish_texts(running_text, running_caption);
 
-  // Steps 21-23: the w16 platform, its clock seed, the layout screen, the environment.
+  // The w16 platform, its clock seed, the layout screen, the environment.
   S.reset_dos_handles();
   const StartupSystemOps& sys = startup_system();
   S.clock_reset(w16_sixtieths_to_ms(startup_clock_seed(sys.tick_count(), sys.time_seconds(), sys.performance_counter())));
@@ -517,7 +519,7 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   if (S.set_environment(nullptr, 0) != 0) return fatal(kW16EnvironmentFailedText);
   S.input_reset(options.timing);
 
-  // Steps 24-26: the DOS engines, the observer, the replicas and the Modern pack.
+  // The DOS engines, the observer, the replicas and the Modern pack.
   start_dos_engines(&store);
   if (S.probe_init() != 0) return fatal("The presentation observer could not be set up.");
   if (S.probe_add_listener(ProbeListener{nullptr, sound_routines.startup_music_listener, nullptr}) != 0)
@@ -526,7 +528,7 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv) {
   S.birth_unavailable(1, nullptr);
   S.prepare_modern(&options);
 
-  // Steps 27-29: the first style and zoom, then the game.
+  // The first style and zoom, then the game, which ends the process itself.
   S.set_initial_style(startup_style_at_start(startup_initial_style(&options, &store)));
   if (const int32_t level = startup_zoom_at_start(&options, &store); level != 0) {
     zoom_routines.zoom_set_level(level, 0, 0, 0, nullptr, 0);

@@ -156,7 +156,8 @@ int32_t startup_run_sequence(int32_t argc, const char16_t* const* argv);
 
 // The clock seed: the low 15 bits of the three sources' exclusive-or, in sixtieths of a second.
 uint16_t startup_clock_seed(uint64_t tick_count, int64_t time_seconds, int64_t performance_counter);
-// The initial style of the host (step 27's rule) from the style read at start and the mod state.
+// The style the host starts in, from the style read at start and the graphics-mod state: Custom
+// becomes what its mods put in force (the Modern pack, the DOS look of a merged mod, else Windows).
 int32_t startup_style_at_start(int32_t initial_style);
 // The map zoom at start from --zoom and the keys "map_zoom" and the legacy "zoom".
 int32_t startup_zoom_at_start(const CommandLineOptions* options, const SettingsStore* store);

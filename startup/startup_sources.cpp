@@ -18,6 +18,7 @@
 #include "sound/sound_routines.h"
 #include "startup/intake/intake.h"
 #include "startup/settings_store.h"
+#include "startup/startup_entry.h"
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"
 
@@ -41,23 +42,6 @@ constexpr DataKind kDataKinds[kOptionsDataKinds] = {
 };
 
 bool valid_kind(int32_t kind) { return kind >= 0 && kind < kOptionsDataKinds; }
-
-// A whole file of 1 to limit bytes (host_calloc'd), or null.
-uint8_t* read_whole(const char16_t* path, uint32_t limit, uint32_t* size) {
-  *size = 0;
-  const int64_t length = startup_system().file_size(path);
-  if (length < 1 || length > limit) return nullptr;
-  uint8_t* bytes = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(length)));
-  if (bytes == nullptr) return nullptr;
-  uint32_t got = 0;
-  if (startup_system().read_file(path, bytes, static_cast<uint32_t>(length), &got) != kStartupReadOk ||
-      got != static_cast<uint64_t>(length)) {
-    host_free(bytes);
-    return nullptr;
-  }
-  *size = got;
-  return bytes;
-}
 
 // ".zip" at the end, ignoring case, of a name of at least 5 units.
 bool is_zip_name(const char16_t* path) { return startup_u16_length(path) >= 5 && intake_has_extension(path, ".zip"); }
@@ -110,14 +94,14 @@ int32_t search_folder_entry(void* context, const char16_t* name, int32_t kind) {
   if (kind != 1) return 0;
   const std::u16string path = search->folder + u"\\" + name;
   uint32_t size = 0;
-  uint8_t* bytes = read_whole(path.c_str(), kSnesImageLimit, &size);
+  uint8_t* bytes = startup_read_file(path.c_str(), kSnesImageLimit, &size);
   search->image = accepted_image(bytes, size, &search->size);
   return search->image != nullptr ? 1 : 0;
 }
 
 uint8_t* search_zip(const char16_t* path, uint32_t* size_out) {
   uint32_t zip_size = 0;
-  uint8_t* zip_bytes = read_whole(path, kZipReadLimit, &zip_size);
+  uint8_t* zip_bytes = startup_read_file(path, kZipReadLimit, &zip_size);
   if (zip_bytes == nullptr) return nullptr;
   ZipArchive archive{};
   char reason[600];
@@ -176,8 +160,9 @@ constexpr Chooser kPc98Chooser{u"Select YSOUND.QRL in the PC-98 folder, or a ZIP
 constexpr Chooser kSnesChooser{u"Select the SNES cartridge image (.sfc or .smc), or a ZIP file of it", 5,
                                "snes_data"};
 
-// The chosen file, or its folder (ending in "\") when it is not a ZIP; false when cancelled.
-// A file without a folder is refused with the chooser's own failure.
+// The chosen ZIP, or the folder of any other chosen file (ending in "\", so the check and the
+// import see the folder the player pointed into). A name without a folder is refused like a
+// failed check; a cancelled dialog tells nothing.
 enum class Chosen { cancelled, refused, ok };
 Chosen choose(const Chooser& chooser, int32_t edition_chooser, void* owner, char16_t path[260]) {
   std::u16string chosen;
@@ -307,7 +292,7 @@ int32_t startup_source_open(StartupSource* source, const char16_t* path, const c
   startup_source_close(source);
   if (startup_u16_copy(source->path, 260, path) != 0) return -1;
   if (!is_zip_name(path)) return 0;
-  source->zip_image = read_whole(path, kZipReadLimit, &source->zip_size);
+  source->zip_image = startup_read_file(path, kZipReadLimit, &source->zip_size);
   uint32_t prefix = 0;
   const int32_t index = source->zip_image == nullptr ? -1
                         : zip_open(&source->archive, source->zip_image, source->zip_size, nullptr, 0) != 0
@@ -419,7 +404,7 @@ uint8_t* intake_find_snes_image(const char16_t* path, uint32_t* size) {
   }
   if (!is_zip_name(path)) {
     uint32_t read = 0;
-    uint8_t* bytes = read_whole(path, kSnesImageLimit, &read);
+    uint8_t* bytes = startup_read_file(path, kSnesImageLimit, &read);
     return accepted_image(bytes, read, size);
   }
   return search_zip(path, size);

@@ -251,7 +251,8 @@ const StartupSystemOps& startup_system_default() {
                                     posix_write_probe,  posix_to_ansi,          posix_short_path,    posix_choose_path,
                                     host_message_box,   posix_seek_file,        posix_open_read,     posix_read_piece,
                                     posix_wait_cursor,  posix_list_folder,
-                                    posix_open_read_status, posix_open_file_size, posix_open_edition_file};
+                                    posix_open_read_status, posix_open_file_size,
+                                    posix_open_edition_file};
   return ops;
 }
 

@@ -265,7 +265,8 @@ const StartupSystemOps& startup_system_default() {
                                     win_write_probe,  win_to_ansi,          win_short_path,    win_choose_path,
                                     host_message_box, win_seek_file,        win_open_read,     win_read_piece,
                                     win_wait_cursor,  win_list_folder,
-                                    win_open_read_status, win_open_file_size, win_open_edition_file};
+                                    win_open_read_status, win_open_file_size,
+                                    win_open_edition_file};
   return ops;
 }
 

@@ -118,11 +118,6 @@ TEST_F(StartupChecks, FolderAcceptsThePinnedProgramAndKeepsItsFullPath) {
 }
 
 TEST_F(StartupChecks, FolderRefusalsNameTheirCause) {
-  const std::vector<uint8_t> bigger = [&] {
-    auto b = exe;
-    b.push_back(0);
-    return b;
-  }();
   const FolderRefusal cases[] = {
       {"the original folder as given",
        [](const TempFolder& t, const std::vector<uint8_t>& e) {
@@ -134,13 +129,13 @@ TEST_F(StartupChecks, FolderRefusalsNameTheirCause) {
          std::filesystem::create_directories(t.file("Original/QorWin"));
        },
        "Original\\QorWin/", kRefused, "Original\\QorWin"},
-      {"a folder that is not there", nullptr, "missing", "The data directory %s does not exist.", ""},
+      {"a folder that is not there, named by its full path", nullptr, "missing\\",
+       "The data directory %s does not exist.", "missing"},
       {"a file, not a folder",
        [](const TempFolder& t, const std::vector<uint8_t>& e) { edition_write_bytes(t.file("file"), e); },
        "file", "The data directory %s does not exist.", ""},
-      {"no qor.exe", [](const TempFolder& t, const std::vector<uint8_t>&) {
-         std::filesystem::create_directories(t.file("empty"));
-       },
+      {"no qor.exe",
+       [](const TempFolder& t, const std::vector<uint8_t>&) { std::filesystem::create_directories(t.file("empty")); },
        "empty", kNoProgram, ""},
       {"qor.exe a folder",
        [](const TempFolder& t, const std::vector<uint8_t>&) {
@@ -148,11 +143,20 @@ TEST_F(StartupChecks, FolderRefusalsNameTheirCause) {
        },
        "odd", kUnreadable, ""},
       {"one byte short",
-       [](const TempFolder& t, const std::vector<uint8_t>& e) { edition_write_bytes(t.file("short/qor.exe"), edition_short(e)); },
+       [](const TempFolder& t, const std::vector<uint8_t>& e) {
+         edition_write_bytes(t.file("short/qor.exe"), edition_short(e));
+       },
        "short", kWrongSize, ""},
+      {"one byte too many, not read as the first 832,512",
+       [](const TempFolder& t, const std::vector<uint8_t>& e) {
+         std::vector<uint8_t> longer = e;
+         longer.push_back(0);
+         edition_write_bytes(t.file("long/qor.exe"), longer);
+       },
+       "long", kWrongSize, ""},
       {"empty qor.exe",
-       [](const TempFolder& t, const std::vector<uint8_t>&) { edition_write_bytes(t.file("zero/qor.exe"), {}); }, "zero",
-       kWrongSize, ""},
+       [](const TempFolder& t, const std::vector<uint8_t>&) { edition_write_bytes(t.file("zero/qor.exe"), {}); },
+       "zero", kWrongSize, ""},
       {"another digest",
        [](const TempFolder& t, const std::vector<uint8_t>& e) {
          edition_write_bytes(t.file("changed/qor.exe"), edition_changed(e, 4096));
@@ -166,10 +170,6 @@ TEST_F(StartupChecks, FolderRefusalsNameTheirCause) {
     EXPECT_EQ(image, nullptr) << c.what;
     EXPECT_EQ(size, 0u) << c.what;
   }
-  // One byte too many is the size sentence too, not a read of the first 832,512 bytes.
-  write_program("long", bigger);
-  EXPECT_EQ(check_folder(at("long")), -1);
-  EXPECT_EQ(msg, sentence(kWrongSize, at("long")));
 }
 
 TEST_F(StartupChecks, FolderWithoutADigestPinnedIsCheckedBySizeAlone) {

@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "dos/dos_routines.h"
+#include "formats/formats_routines.h"
+#include "game/game_routines.h"
 #include "host/host_api.h"
+#include "host/host_files.h"
+#include "host/host_interface.h"
+#include "host/host_pinned.h"
 #include "m68/m68_routines.h"
 #include "machine/vm_blocks.h"
+#include "machine/vm_frame.h"
 #include "machine/vm_memory.h"
 #include "options/options_routines.h"
 #include "snes/snes_routines.h"
@@ -25,14 +31,17 @@
 #include "startup/startup_cmdline.h"
 #include "startup/startup_entry.h"
 #include "startup/startup_save_state.h"
+#include "startup/startup_sources.h"
 #include "startup/startup_system.h"
 #include "startup_fixture.h"
+#include "support/dos_edition.h"
 #include "support/edition_writer.h"
 #include "support/host_double.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/kernel/w16_ne.h"
 #include "w16/user/w16_dialog.h"
 #include "w16/user/w16_layout.h"
+#include "w16/w16_routines.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -62,6 +71,7 @@ struct World {
   int32_t environment = 0;
   int32_t probe_init = 0;
   int32_t probe_listener = 0;
+  std::string hint;  // what the controller was told to add about missing DOS files
 };
 
 World* world = nullptr;
@@ -215,7 +225,10 @@ StartupEntryServices recorders() {
   };
   s.set_native_panels = [](const char16_t* t) { note("set_native_panels " + (t ? narrow(t) : "(null)")); };
   s.on_locate_dos = [](void (*)()) { note("on_locate_dos"); };
-  s.set_dos_hint = [](const char*) { note("set_dos_hint"); };
+  s.set_dos_hint = [](const char* hint) {
+    note("set_dos_hint");
+    world->hint = hint;
+  };
   s.on_locate_amiga = [](void (*)()) { note("on_locate_amiga"); };
   s.on_data_files = [](int32_t (*)(int32_t, void*), const char16_t* (*)(int32_t), int32_t (*)(int32_t)) {
     note("on_data_files");
@@ -360,6 +373,9 @@ TEST_F(StartupEntry, HandsTheHostItsRoutinesInOrderAndStartsTheGame) {
   const std::vector<std::string> handed(first, first + static_cast<std::ptrdiff_t>(
                                                           std::min<size_t>(expected.size(), journal_.end() - first)));
   EXPECT_EQ(handed, expected);
+  EXPECT_EQ(world_.hint,
+            " To use them, choose \"Options\x85\" in the window menu and locate them under Graphics file locations; "
+            "the DOS graphics become available the next time qor64 starts.");
 
   // The window is made before the routines, the machine and platform after, the game last.
   const std::vector<std::string> spine = {"create window 0 0x0 0 1", "on_settings_save", "reset_dos_handles",
@@ -542,6 +558,33 @@ TEST_F(StartupEntry, SoundSlotsRegisterUnavailableWithoutTheirDrivers) {
   ASSERT_EQ(run().code, 0);
   EXPECT_EQ(registered, (std::vector<std::string>{"1@44100-", "2@44100-", "3@44100-", "4@44100-", "5@44100-",
                                                    "6@44100-", "8@44100-", "7@32000-"}));
+}
+
+// Until the sound subsystem exists, a selection falls back to the game's own sounds unless the slot
+// was registered available; the DOS multiplexer keeps only what it may enable.
+TEST(StartupNeighbourStandIns, FallBackAndKeepOnlyWhatIsAllowed) {
+  for (SoundSourceSlot& slot : sound_unset_slots) slot = SoundSourceSlot{};
+  const SoundRoutines sound{};
+  sound.snd_register_source(2, sound.snd_source_ops(2), nullptr, 44100, 1);
+  sound.snd_register_source(5, sound.snd_source_ops(5), nullptr, 44100, 0);
+  EXPECT_EQ(sound.snd_select_source(2), 2);
+  EXPECT_EQ(sound.snd_select_source(5), 0);
+  EXPECT_EQ(sound.snd_select_source(9), 0);
+  for (SoundSourceSlot& slot : sound_unset_slots) slot = SoundSourceSlot{};
+
+  const DosRoutines dos{};
+  const struct {
+    int32_t mask, initial, kept_mask, kept_initial;
+  } cases[] = {{0, 0, 1, 0}, {7, 2, 7, 2}, {5, 1, 5, 0}, {8 | 2, 1, 3, 1}, {3, 3, 3, 0}};
+  for (const auto& c : cases) {
+    dos.dos_mux_set_engines(c.mask, c.initial);
+    EXPECT_EQ(dos_unset_mux.mask, c.kept_mask) << c.mask;
+    EXPECT_EQ(dos_unset_mux.initial, c.kept_initial) << c.mask << " " << c.initial;
+  }
+  dos_unset_mux = DosMuxSettings{};
+  char message[160] = "x";
+  EXPECT_NE(dos.dos_ega_setup(message, sizeof message), 0);
+  EXPECT_NE(message[0], 0);
 }
 
 // ---- the restored window and the layout screen
@@ -772,6 +815,92 @@ TEST_F(StartupEntry, TheGameTextsArePublishedOnlyWhenBothEndInRange) {
       EXPECT_TRUE(published.empty());
     }
   }
+}
+
+// ---- the real routines together: a synthetic edition passed with --data is located, checked and
+// taken, the save folder made, the sources opened, up to the window (refused here, so that the
+// test needs no screen).
+
+TEST_F(StartupEntry, TheRealRoutinesTakeASyntheticEditionUpToTheWindow) {
+  TempFolder temp;
+  static std::u16string program;
+  program = temp.at("prog");
+  std::filesystem::create_directories(temp.file("prog"));
+  edition_write_folder(temp.file("data"), edition_windows());
+  const std::vector<uint8_t> exe = edition_windows_exe();
+  PinnedTable table = pinned_table_for(nullptr, nullptr, &exe);
+  pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+  formats_install_routines();
+  host_file_routines.vgasys_font = [](uint32_t* size) -> const uint8_t* {
+    static const uint8_t kFont[16] = {'M', 'Z'};
+    *size = sizeof kFont;
+    return kFont;
+  };
+  StartupEntryServices& s = startup_entry_services();
+  const StartupEntryServices recorded = s;
+  s = startup_entry_services_default();
+  s.exit_process = recorded.exit_process;
+  s.single_instance = recorded.single_instance;
+  s.program_folder = [](char16_t out[260]) {
+    copy16(out, program);
+    return 0;
+  };
+  s.settings_folder = recorded.settings_folder;  // none: nothing is read or written there
+  s.create_window = recorded.create_window;
+  world_.settings_folder = false;
+  world_.window = -2;
+
+  const Outcome out = run({u"--data", temp.at("data")});
+  EXPECT_EQ(out.code, 2);
+  EXPECT_EQ(out.reports, std::vector<std::string>{kFatal + "The window cannot be created."});
+  EXPECT_EQ(startup_run.program_size, kStartupProgramSize);
+  ASSERT_NE(startup_run.program_image, nullptr);
+  EXPECT_TRUE(std::equal(exe.begin(), exe.end(), startup_run.program_image));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.file("prog") / "Save"));
+  EXPECT_TRUE(noted("create window 0 0x0 0 1"));
+  EXPECT_EQ(host_notify_slots().settings_save, &settings_save_all);
+
+  startup_source_close(&startup_run.amiga);
+  startup_source_close(&startup_run.atari);
+  startup_source_close(&startup_run.pc98);
+  intake_locations_free(&startup_run.locations);
+  host_interface_clear();
+  host_files_reset();
+  host_file_routines = HostFileRoutines{};
+  formats_routines = FormatsRoutines{};
+  pinned_install(nullptr, 0);
+}
+
+// ---- the real road into the game: the w16 platform and the runtime's start-up, then WinMain
+
+constexpr FunctionRecord kTestWinMain = vm_make_function_record(kGameWinMainAddress, "WinMain", 10, 10, kVmFrameFarDs,
+                                                                1, 1, 276, 0, {kVmSaveSi, kVmSaveDi});
+
+uint32_t test_win_main(uint32_t ret, uint16_t instance, uint16_t, FarPtr, uint16_t show) {
+  const uint16_t bp = fr_enter(&kTestWinMain, ret);
+  note("WinMain " + std::to_string(instance != 0) + " " + std::to_string(show));
+  vm_regs.ax = 6;
+  fr_leave(&kTestWinMain, bp);
+  return 6;
+}
+
+TEST_F(StartupEntry, TheGameStartsThroughTheRuntimeAndEndsWithItsCode) {
+  const StartupEntryServices real = startup_entry_services_default();
+  StartupEntryServices& s = startup_entry_services();
+  s.reset_dos_handles = real.reset_dos_handles;
+  s.clock_reset = real.clock_reset;
+  s.queue_reset = real.queue_reset;
+  s.platform_start = real.platform_start;
+  s.set_environment = real.set_environment;
+  s.input_reset = real.input_reset;
+  s.begin_game = real.begin_game;
+  game_routines.win_main = test_win_main;
+  const Outcome out = run();
+  game_routines = GameRoutines{};
+  w16_routines = W16Routines{};
+  EXPECT_EQ(out.code, 6);
+  EXPECT_EQ(out.reports, std::vector<std::string>{});
+  EXPECT_EQ(journal_.back(), "WinMain 1 1");
 }
 
 // ---- the synthetic qor.exe loads like the game's: every segment defined, its texts in DGROUP.

@@ -39,20 +39,21 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
   NeWriter writer;
   writer.module_name = "QOR";
-  // Segment 91 (selector 0x12D0) is data, as in the game: the w16 palette takes the 20 static
-  // colours from it when the platform starts, and a code segment there faults the run.
-  std::vector<uint8_t> colours(kStaticColoursOffset + 80, 0);
-  for (int i = 0; i < 20; ++i)
-    std::copy(kStaticColours[i], kStaticColours[i] + 3, colours.begin() + kStaticColoursOffset + 4 * i);
-  for (int n = 1; n <= 132; ++n)
-    writer.add_segment(n == 91 ? NeWriterSegment{colours, 0x0001, 0x1000, {}} : NeWriterSegment{{}, 0x0000, 0x200, {}});
-  // The main data segment carries the runtime's start-up data, so the program's runtime starts on it
-  // and reaches WinMain; its stack (top at 0xD8BE) lies in the heap and stack room above the data.
+  for (int n = 1; n <= 132; ++n) {
+    if (n == (kStaticColoursSelector - 0x1000) / 8 + 1) {  // the static colours' data segment
+      std::vector<uint8_t> colours(kStaticColoursOffset + 80, 0);
+      for (int i = 0; i < 20; ++i)
+        std::copy(kStaticColours[i], kStaticColours[i] + 3, colours.begin() + kStaticColoursOffset + 4 * i);
+      writer.add_segment(NeWriterSegment{colours, 0x0001, 0x1000, {}});
+      continue;
+    }
+    writer.add_segment(NeWriterSegment{{}, 0x0000, 0x200, {}});
+  }
+  // The runtime's tables, so that its start-up reaches the game's WinMain.
   DgroupBuilder dgroup;
-  dgroup.runtime_startup();
-  std::vector<uint8_t> data(dgroup.image().begin(), dgroup.image().begin() + 0xC000);
+  dgroup.runtime_part_one().runtime_files().runtime_streams().runtime_time().runtime_startup();
+  std::vector<uint8_t> data = dgroup.image();
   const auto put_text = [&data](uint32_t at, const std::string& text) {
-    if (data.size() < at + text.size() + 1) data.resize(at + text.size() + 1, 0);
     std::copy(text.begin(), text.end(), data.begin() + at);
   };
   put_text(0x0076, texts.caption);  // first, so a long running text may run over it

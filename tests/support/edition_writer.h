@@ -16,12 +16,13 @@ using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative n
 // caption (at 0x0076, at most 32). An empty text leaves its bytes zero; a longer one is written
 // whole, so the reader's bound shows.
 struct EditionExeTexts {
-  std::string running = "A test copy of the game is already running.";
+  std::string running = "The test game already runs.";
   std::string caption = "Test Game";
 };
-// A qor.exe of the pinned Windows size that ne_load and ne_define_segments accept: 132 empty code
-// segments and the automatic data segment 133 (selector 1420) holding texts, padded to 832,512
-// bytes; seed changes the padding's bytes.
+// A qor.exe of the pinned Windows size that ne_load and ne_define_segments accept: empty code
+// segments, the static colours' data segment 91 (selector 12D0) and the automatic data segment 133
+// (selector 1420) holding the runtime's tables (so its start-up runs up to WinMain) and the texts,
+// padded to 832,512 bytes; seed changes the padding.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
 // qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
 // files no edition takes (qor.fon, qorres.dll, sounds.dat).

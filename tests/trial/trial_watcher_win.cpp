@@ -2,7 +2,8 @@
 // step waits for a top-level window, prints what it shows and answers it. Steps, in order:
 //   launch <program> <arguments>  start the program itself (else it watches one started elsewhere)
 //   window <class>                wait for a visible window of that class
-//   box <caption> <ok|cancel>     wait for a dialog box with that caption, print its text, press the button
+//   box <caption> <ok|cancel|key> wait for a dialog box with that caption, print its text, press the button
+//                                 (key: bring the box to the front and type Enter, as a player would)
 //   exit                          wait for the launched program to end, print its exit code
 // Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
 // them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
@@ -152,7 +153,19 @@ bool step_box(const wchar_t* caption, const wchar_t* button) {
   std::wstring text;
   EnumChildWindows(box, collect_static, reinterpret_cast<LPARAM>(&text));
   print_line(std::wstring(L"box ") + caption + L": " + text, seen_ms);
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  if (std::wcscmp(button, L"key") == 0) {
+    // Typed input goes to the foreground window's focus: the box has to be in front first.
+    SetForegroundWindow(box);
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = VK_RETURN;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+  } else {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  }
   // The next step may wait for a box of the same caption: this one has to be gone first.
   const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
   while (IsWindow(box) && GetTickCount64() < until) Sleep(kPollMs);

@@ -5,6 +5,8 @@
 //   box <caption> <ok|cancel|key> wait for a dialog box with that caption, print its text, press the button
 //                                 (key: bring the box to the front and type Enter, as a player would)
 //   exit                          wait for the launched program to end, print its exit code
+//   file <folder>                 wait for a file to appear in the folder (a frame dump, say)
+//   refresh                       print the display's refresh rate
 // Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
 // them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
 #include <windows.h>
@@ -176,6 +178,32 @@ bool step_box(const wchar_t* caption, const wchar_t* button) {
   return true;
 }
 
+bool step_file(const wchar_t* folder) {
+  const std::wstring pattern = std::wstring(folder) + L"\\*.bmp";
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  while (GetTickCount64() < until) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      const double ms = stamp();
+      FindClose(search);
+      print_line(std::wstring(L"file ") + found.cFileName, ms);
+      return true;
+    }
+    Sleep(1);  // a finer poll than the windows': the start-up benchmark reads this stamp
+  }
+  print_line(std::wstring(L"timeout: file in ") + folder);
+  return false;
+}
+
+bool step_refresh() {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return false;
+  print_line(L"refresh " + std::to_wstring(mode.dmDisplayFrequency) + L" Hz");
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -185,6 +213,12 @@ int wmain(int argc, wchar_t** argv) {
       i += 3;
     } else if (std::wcscmp(argv[i], L"exit") == 0) {
       if (!step_exit()) return 1;
+      i += 1;
+    } else if (std::wcscmp(argv[i], L"file") == 0 && i + 1 < argc) {
+      if (!step_file(argv[i + 1])) return 1;
+      i += 2;
+    } else if (std::wcscmp(argv[i], L"refresh") == 0) {
+      if (!step_refresh()) return 1;
       i += 1;
     } else if (std::wcscmp(argv[i], L"window") == 0 && i + 1 < argc) {
       if (!step_window(argv[i + 1])) return 1;

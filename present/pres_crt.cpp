@@ -176,9 +176,9 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
 }
 
 
-// Pixels a stretch: its packed pixels, their results and its blocks' masks fit the first-level
-// cache beside the rows.
-constexpr int32_t kStretch = 1024;
+// Pixels a stretch: a whole row of any usual client, so each sweep reads what the one before wrote
+// long after it left the store buffer, and a row pays the fixed cost of the sweeps once.
+constexpr int32_t kStretch = 4096;
 
 #if !defined(__clang__)
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
@@ -200,7 +200,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
   const __m512i one = _mm512_set1_epi32(1);
   const int* base = reinterpret_cast<const int*>(shades);
   alignas(64) uint32_t fresh[kStretch + 16];
-  alignas(64) uint32_t shaded[kStretch + 32];  // [0]: the result before the stretch, then one per new pixel
+  alignas(64) uint32_t shaded[kStretch + 48];  // [15]: the result before the stretch, then one per new pixel from [16]
   uint16_t masks[kStretch / 16];
   __m512i before_in = _mm512_set1_epi32(static_cast<int32_t>(~in[0]));
   uint32_t last_out = 0;
@@ -216,7 +216,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
       masks[b] = m;
       count += __builtin_popcount(m);
     }
-    shaded[0] = last_out;
+    shaded[15] = last_out;
     for (int32_t k = 0; k < count; k += 16) {
       const __mmask16 used = count - k >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (count - k)) - 1u);
       const __m512i p = _mm512_maskz_loadu_epi32(used, fresh + k);
@@ -230,24 +230,24 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
       const __m512i result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(sr, low), 16),
                                                              _mm512_slli_epi32(_mm512_and_si512(sg, low), 8)),
                                              _mm512_and_si512(sb, low));
-      _mm512_storeu_si512(shaded + 1 + k, result);
+      _mm512_store_si512(shaded + 16 + k, result);
     }
     int32_t taken = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const __mmask16 m = masks[b];
       if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
-        _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken])));
+        _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])));
         continue;
       }
       // Lanes from the block's first new pixel on take theirs; those before it, the result before.
       const __m512i at = _mm512_sub_epi32(_mm512_popcnt_epi32(_mm512_and_si512(_mm512_set1_epi32(m), upto)), one);
       const __mmask16 from_first = static_cast<__mmask16>(-(m & -m));
       _mm512_storeu_si512(out + x + 16 * b,
-                          _mm512_mask_permutexvar_epi32(_mm512_set1_epi32(static_cast<int32_t>(shaded[taken])), from_first,
-                                                        at, _mm512_loadu_si512(shaded + taken + 1)));
+                          _mm512_mask_permutexvar_epi32(_mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])), from_first,
+                                                        at, _mm512_loadu_si512(shaded + taken + 16)));
       taken += __builtin_popcount(m);
     }
-    last_out = shaded[taken];
+    last_out = shaded[taken + 15];
     x += 16 * blocks;
   }
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x);

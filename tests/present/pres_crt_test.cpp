@@ -154,12 +154,16 @@ TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
 
 // The wider look-ups against the plain loop on rows of runs from one pixel to twenty, so blocks
 // of sixteen hold no new pixel, a few or all, with runs crossing the blocks' edges, at widths
-// leaving every remainder of the vector width.
+// leaving every remainder of the vector width, and rows wider than any screen, which the sixteen
+// pixels work through in several stretches.
 TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
   std::mt19937 rng(41);
+  std::vector<int32_t> widths;
+  for (int32_t cw = 17; cw <= 47; cw += 3) widths.push_back(cw);
+  widths.push_back(9000 + 7);
   for (const int32_t path : {kCrtAvx2, kCrtAvx512}) {
     if (pres_crt_select_path(path) != path) continue;
-    for (int32_t cw = 17; cw <= 47; cw += 3) {
+    for (const int32_t cw : widths) {
       constexpr int32_t chh = 40;
       ViewMapping v{};
       pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);

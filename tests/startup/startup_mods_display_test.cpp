@@ -17,6 +17,7 @@
 
 #include "startup/intake/intake.h"
 #include "startup_mods_fixture.h"
+#include "support/win_dialog_search.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -27,101 +28,23 @@ constexpr char16_t kKitTitle[] = u"Choose an empty folder for the Modern mod kit
 
 const wchar_t* w(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-struct Search {
-  const wchar_t* text = nullptr;  // the window's own text (a caption) or a child's (the browser's line)
-  bool in_child = false;
-  HWND dialog = nullptr;
-  HWND edit = nullptr;  // the first visible edit box, for typing
-  std::u16string lists;  // every combo box item, each followed by "|": the Open dialog's filters
-};
-
-bool has_text(HWND window, const wchar_t* text) {
-  wchar_t own[512];
-  return GetWindowTextW(window, own, 512) > 0 && lstrcmpW(own, text) == 0;
-}
-
-BOOL CALLBACK look_at_child(HWND child, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  wchar_t name[32];
-  if (s->edit == nullptr && GetClassNameW(child, name, 32) && lstrcmpiW(name, L"Edit") == 0 && IsWindowVisible(child))
-    s->edit = child;
-  if (GetClassNameW(child, name, 32) && lstrcmpiW(name, L"ComboBox") == 0) {
-    const LRESULT count = SendMessageW(child, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count && i < 16; ++i) {
-      wchar_t item[512];
-      if (SendMessageW(child, CB_GETLBTEXTLEN, i, 0) >= 512) continue;
-      const LRESULT n = SendMessageW(child, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-      if (n > 0) s->lists += std::u16string(reinterpret_cast<const char16_t*>(item), static_cast<size_t>(n)) + u"|";
-    }
-  }
-  if (s->in_child && s->dialog == nullptr && has_text(child, s->text)) s->dialog = GetAncestor(child, GA_ROOT);
-  return TRUE;
-}
-
-BOOL CALLBACK look_at_top(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t name[32];
-  if (process != GetCurrentProcessId() || !GetClassNameW(window, name, 32) || lstrcmpW(name, L"#32770") != 0)
-    return TRUE;
-  s->edit = nullptr;
-  s->lists.clear();
-  if (!s->in_child && has_text(window, s->text)) s->dialog = window;
-  EnumChildWindows(window, look_at_child, param);
-  return s->dialog == nullptr;
-}
-
-// Waits up to a minute for this process's dialog with the text (its caption, or a child's), then
-// lets it finish its start; null when none appeared.
-Search wait_for_dialog(const char16_t* text, bool in_child, const std::atomic<bool>& stop) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  Search s;
-  s.text = w(text);
-  s.in_child = in_child;
-  while (!stop && std::chrono::steady_clock::now() < until) {
-    s.dialog = nullptr;
-    EnumWindows(look_at_top, reinterpret_cast<LPARAM>(&s));
-    if (s.dialog != nullptr && (in_child || s.edit != nullptr)) {
-      // Looked at again once it has had time to fill its controls.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      s.dialog = nullptr;
-      EnumWindows(look_at_top, reinterpret_cast<LPARAM>(&s));
-      if (s.dialog != nullptr && (in_child || s.edit != nullptr)) return s;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  s.dialog = nullptr;
-  return s;
-}
-
-void press(HWND dialog, int id) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
 // Types path into the Open dialog titled as the add command asks and presses Open; an empty path
 // presses Cancel. False when no such dialog appeared; lists gets its combo boxes' items.
 bool answer_open_dialog(const std::u16string& path, const std::atomic<bool>& stop, std::u16string* lists) {
-  const Search s = wait_for_dialog(kAddTitle, false, stop);
+  const DialogSearch s = wait_for_dialog(kAddTitle, false, stop);
   if (s.dialog == nullptr) return false;
   *lists = s.lists;
-  if (path.empty()) {
-    press(s.dialog, IDCANCEL);
-    return true;
-  }
-  SendMessageW(s.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-  for (char16_t c : path) SendMessageW(s.edit, WM_CHAR, c, 0);
-  press(s.dialog, IDOK);
+  answer_dialog_with(s, path);
   return true;
 }
 
 // Selects folder in the folder browser showing the kit's line and presses OK; an empty folder
 // presses Cancel. False when no such browser appeared.
 bool answer_folder_browser(const std::u16string& folder, const std::atomic<bool>& stop) {
-  const Search s = wait_for_dialog(kKitTitle, true, stop);
+  const DialogSearch s = wait_for_dialog(kKitTitle, true, stop);
   if (s.dialog == nullptr) return false;
   if (folder.empty()) {
-    press(s.dialog, IDCANCEL);
+    press_dialog_button(s.dialog, IDCANCEL);
     return true;
   }
   // The browser may still move its selection to its own starting place after it shows: select
@@ -142,7 +65,7 @@ bool answer_folder_browser(const std::u16string& folder, const std::atomic<bool>
                          std::u16string(reinterpret_cast<const char16_t*>(text)) == leaf;
     held = on_leaf ? held + 1 : 0;
   }
-  press(s.dialog, IDOK);
+  press_dialog_button(s.dialog, IDOK);
   return true;
 }
 

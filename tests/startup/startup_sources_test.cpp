@@ -58,9 +58,7 @@ class StartupSources : public ::testing::Test {
  protected:
   void SetUp() override {
     exe = edition_windows_exe();
-    table = pinned_table_for(&dos_edition(), &pc98_edition(), &exe);
-    edition_pin_sound(table, edition_pc98_driver(), edition_snes());
-    pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+    edition_pin_all(table, exe);
     g_boxes.clear();
     g_asked.clear();
     g_choices.clear();

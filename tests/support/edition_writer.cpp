@@ -124,6 +124,12 @@ void edition_pin_sound(PinnedTable& table, const std::vector<uint8_t>& driver, c
   table.rows.push_back({PinnedList::sound, "SNES", static_cast<uint32_t>(image.size()), table.text.back().c_str()});
 }
 
+void edition_pin_all(PinnedTable& table, const std::vector<uint8_t>& windows_exe) {
+  table = pinned_table_for(&dos_edition(), &pc98_edition(), &windows_exe);
+  edition_pin_sound(table, edition_pc98_driver(), edition_snes());
+  pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+}
+
 EditionFiles edition_dos(bool lower_case) {
   EditionFiles files;
   for (const auto& [name, bytes] : dos_edition().files) {

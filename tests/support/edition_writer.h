@@ -60,6 +60,9 @@ std::vector<uint8_t> edition_short(std::vector<uint8_t> bytes);
 // Adds the sound list's rows to table, pinning the PC-98 driver and the SNES image by digest.
 struct PinnedTable;
 void edition_pin_sound(PinnedTable& table, const std::vector<uint8_t>& driver, const std::vector<uint8_t>& image);
+// Pins every edition fixture (DOS, PC-98, windows_exe as qor.exe, the PC-98 driver and the SNES
+// image) into table and installs it as the table in force; table must outlive that.
+void edition_pin_all(PinnedTable& table, const std::vector<uint8_t>& windows_exe);
 
 // The hex SHA-256 of bytes.
 std::string edition_digest(const std::vector<uint8_t>& bytes);

@@ -19,6 +19,7 @@ cleanup() {
   [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT
 if ! qor_screen; then
   echo "skipped: no DISPLAY and no Xvfb to make one"
   exit 77
@@ -72,6 +73,8 @@ cat "$log"
 seen=$("$wine" "$watcher" "${steps[@]}" </dev/null)
 watcher_rc=$?
 echo "$seen"
+# A step not seen leaves the program waiting on something: the run ends with its prefix.
+[ "$watcher_rc" -eq 0 ] || "$wineserver" -k
 wait "$run_pid"
 rc=$?
 run_pid=""

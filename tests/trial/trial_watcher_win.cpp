@@ -116,9 +116,23 @@ bool step_exit() {
   return true;
 }
 
+// After a step timed out: the boxes that stand in the way, which usually say why.
+BOOL CALLBACK print_box(HWND window, LPARAM) {
+  wchar_t name[64];
+  if (!IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 || std::wcscmp(name, L"#32770") != 0)
+    return TRUE;
+  wchar_t caption[256];
+  GetWindowTextW(window, caption, 256);
+  std::wstring text;
+  EnumChildWindows(window, collect_static, reinterpret_cast<LPARAM>(&text));
+  print_line(std::wstring(L"instead, box ") + caption + L": " + text);
+  return TRUE;
+}
+
 bool step_window(const wchar_t* class_name) {
   if (wait_for(class_name, nullptr) == nullptr) {
     print_line(std::wstring(L"timeout: window ") + class_name);
+    EnumWindows(print_box, 0);
     return false;
   }
   print_line(std::wstring(L"window ") + class_name, stamp());
@@ -130,6 +144,7 @@ bool step_box(const wchar_t* caption, const wchar_t* button) {
   HWND box = wait_for(L"#32770", caption);
   if (box == nullptr) {
     print_line(std::wstring(L"timeout: box ") + caption);
+    EnumWindows(print_box, 0);
     return false;
   }
   const double seen_ms = stamp();

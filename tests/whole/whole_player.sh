@@ -8,7 +8,8 @@
 # With whole_presented.exe, a screen name (the goldens' suffix) and qor64's options, the pictures are checked
 # too: the presented frames at the first paint, after the palette's steps and at the exit against their goldens
 # (whole_presented), and the window as the screen shows it, read back from X, after the palette's steps and when
-# the note dialog has opened.
+# the note dialog has opened. With the screen name "window" the player also resizes the window and switches
+# full screen on and off with Alt+Enter after the palette's steps, the picture checked after each.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing.
 #   whole_player.sh <qor64_whole.exe> <whole_edition.exe> <run folder> [<whole_presented.exe> <screen> <option>...]
 # Without Xvfb, xdotool or ImageMagick (when pictures are checked) it is skipped (exit 77).
@@ -40,6 +41,7 @@ screen_equals() {
   [ -n "$presented" ] && [ "$failed" -eq 0 ] || return 0
   local name=$1 want=$golden/$1-$screen.png shot=$run-screen-$1.png i differ=""
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep 3  # only when writing: the window settles before it is taken as the golden
     import -window "$main" "$want"
     echo "written: $want"
     return 0
@@ -80,6 +82,15 @@ stage() {
 stage "palette 8 steps" && find_window "Qorvania" || fail "no host window"
 main=$found
 screen_equals palette_steps
+if [ "$screen" = window ] && [ "$failed" -eq 0 ]; then
+  # The window made larger by the player, full screen and back with Alt+Enter: the same picture each time.
+  xdotool windowsize "$main" 960 720
+  screen_equals resized
+  keys_to "$main" alt+Return
+  screen_equals full_screen
+  keys_to "$main" alt+Return
+  screen_equals resized
+fi
 # File > Note...
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down Return
 # The dialog has opened once its edit control has the focus.
@@ -90,10 +101,12 @@ stage "main COMMAND 201 1" && keys_to "$main" Return  # the box's default button
 if stage "box 1"; then
   # The view's down arrow, the bottom right square of its frame, where the picture puts it in the window.
   read -r _ _ left top right bottom < <(grep -m1 "^view at " "$log")
-  # The picture is centred in the client at its scale: doubled at x2, else as large as it fits.
+  # The picture is centred in the client at its scale: doubled at x2, as large as it fits when fitted, else
+  # the largest whole multiple that fits.
   eval "$(xdotool getwindowgeometry --shell "$main")"
   read -r x y < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v r="$right" -v b="$bottom" -v s="$screen" 'BEGIN {
-    k = s == "x2" ? 2 : (w / 640 < h / 480 ? w / 640 : h / 480)
+    fits = w / 640 < h / 480 ? w / 640 : h / 480
+    k = s == "x2" ? 2 : s == "fit" ? fits : (int(fits) > 1 ? int(fits) : 1)
     printf "%d %d\n", (w - 640 * k) / 2 + (r - 8.5) * k, (h - 480 * k) / 2 + (b - 8.5) * k }')
   xdotool mousemove --window "$main" "$x" "$y" click 1
 fi

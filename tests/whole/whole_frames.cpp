@@ -12,39 +12,9 @@
 
 #include "formats/png_read.h"
 #include "support/test_files.h"
+#include "whole/whole_dumps.h"
 #include "whole/whole_program.h"
 
-namespace {
-
-struct Frame {
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> indexes;  // rows top to bottom
-  std::array<uint32_t, 256> palette{};
-  uint32_t rgb(size_t i) const { return palette[indexes[i]]; }
-};
-
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-bool read_bmp8(const std::filesystem::path& path, Frame* out) {
-  const std::vector<uint8_t> b = read_file_bytes(path);
-  if (b.size() < 54 + 1024 || b[0] != 'B' || b[1] != 'M' || (b[28] | b[29] << 8) != 8) return false;
-  const uint32_t bits = u32(b, 10);
-  out->width = static_cast<int32_t>(u32(b, 18));
-  out->height = static_cast<int32_t>(u32(b, 22));
-  const size_t pitch = (static_cast<size_t>(out->width) + 3) / 4 * 4;
-  if (out->width <= 0 || out->height <= 0 || bits + pitch * static_cast<size_t>(out->height) > b.size()) return false;
-  for (size_t i = 0; i < 256; ++i) out->palette[i] = u32(b, 54 + 4 * i) & 0xFFFFFF;
-  out->indexes.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
-  for (int32_t y = 0; y < out->height; ++y) {
-    const uint8_t* row = &b[bits + pitch * static_cast<size_t>(out->height - 1 - y)];
-    std::copy(row, row + out->width, out->indexes.begin() + static_cast<std::ptrdiff_t>(y) * out->width);
-  }
-  return true;
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) {
@@ -58,19 +28,19 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("golden: %s\n", msg);
     return 1;
   }
-  std::vector<Frame> frames;
+  std::vector<DumpedFrame> frames;
   for (uint32_t n = 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05u.bmp", n);
-    Frame f;
-    if (!read_bmp8(std::filesystem::path(argv[1]) / name, &f)) break;
+    DumpedFrame f;
+    if (!read_dumped_bmp(std::filesystem::path(argv[1]) / name, &f)) break;
     frames.push_back(std::move(f));
   }
   std::printf("frames dumped: %zu\n", frames.size());
 
   size_t first = frames.size();
   for (size_t k = 0; k < frames.size() && first == frames.size(); ++k) {
-    const Frame& f = frames[k];
+    const DumpedFrame& f = frames[k];
     if (f.width != golden.width || f.height != golden.height) continue;
     bool same = true;
     for (size_t i = 0; same && i < f.indexes.size(); ++i) same = f.rgb(i) == (golden.pixels[i] & 0xFFFFFF);
@@ -86,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
   // The palette's frames: the first paint's pixels under another palette.
   uint32_t palette_frames = 0, widest = 0;
   for (size_t k = first + 1; k < frames.size(); ++k) {
-    const Frame& f = frames[k];
+    const DumpedFrame& f = frames[k];
     if (f.indexes != frames[first].indexes || f.palette == frames[first].palette) continue;
     ++palette_frames;
     uint32_t changed = 0;

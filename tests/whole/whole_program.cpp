@@ -442,7 +442,17 @@ uint32_t view_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wparam, u
   constexpr uint32_t at = 0x10081200;
   uint32_t result = 0;
   switch (msg) {
-    case kMsgCreate: log_line("view CREATE"); break;
+    case kMsgCreate: {
+      log_line("view CREATE");
+      // Where the view lies on the screen, for a player who must click its scroll bar.
+      win(GetWindowRect_adapter, at + 0x2C, hwnd, data(kRect));
+      char line[64];
+      std::snprintf(line, sizeof line, "view at %d %d %d %d", static_cast<int16_t>(vm_read16(data(kRect))),
+                    static_cast<int16_t>(vm_read16(data(kRect + 2))), static_cast<int16_t>(vm_read16(data(kRect + 4))),
+                    static_cast<int16_t>(vm_read16(data(kRect + 6))));
+      log_line(line);
+      break;
+    }
     case kMsgPaint: {
       const uint16_t top = var(kVarScroll);
       log_line(format("view PAINT %u", top));

@@ -1,0 +1,84 @@
+# Sourced by the whole program's display runs (whole_run.sh, whole_player.sh): the screen, the private
+# prefix, the edition, the run started in the background and the steps every run takes.
+#   whole_prepare <run folder> <whole_edition.exe>   the screen (exit 77 without one), the prefix and the edition
+#   whole_start <qor64_whole.exe> [qor64 options]    starts the run; its process id in run_pid
+#   whole_wait_line <line> [quarter seconds]         waits for a whole line of the program's log
+#   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
+#   whole_in_order <line>...                         the log holds these lines in this order, others between
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$root/scripts/wine-common"
+run_pid=""
+whole_cleanup() {
+  # A run left hanging by a failed step is ended with its whole prefix, nothing else.
+  [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null && WINEPREFIX="$run/wineprefix" "$wineserver" -k 2>/dev/null
+  [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
+}
+trap whole_cleanup EXIT
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+whole_prepare() {
+  run=$1
+  local edition=$2
+  if ! qor_screen; then
+    echo "skipped: no DISPLAY and no Xvfb to make one"
+    exit 77
+  fi
+  mkdir -p "$run"
+  # A note saved by an earlier run would bring up the overwrite question.
+  rm -rf "$run/GameData" "$run/Save" "$run"/wineprefix/drive_c/users/*/AppData/Local/qor64
+  # The prefix is made whole before anything runs in it: one that Wine makes on the fly for the edition's
+  # writer lacks the system's folders.
+  qor_wine_prefix "$run/wineprefix" || { echo "the Wine prefix was not made"; exit 1; }
+  data="$run-edition" dumps="$run-frames" log="$run-program.log"
+  rm -rf "$data" "$dumps" "$log"
+  mkdir -p "$dumps"
+  font=/usr/share/wine/fonts/smalle.fon
+  local font_arg=()
+  [ -f "$font" ] && font_arg=("$(winpath "$font")")
+  "$wine" "$edition" "$(winpath "$data")" "${font_arg[@]}" </dev/null || { echo "the edition was not written"; exit 1; }
+}
+
+whole_start() {
+  local exe=$1
+  shift
+  QOR_WHOLE_LOG=$(winpath "$log") QOR_RUN_DIR="$run" QOR_RUN_EXE="$exe" \
+    "$root/scripts/run" --data "$(winpath "$data")" "$@" >"$run.log" 2>&1 &
+  run_pid=$!
+}
+
+whole_wait_line() {
+  local i
+  for i in $(seq "${2:-1200}"); do
+    grep -qxF -- "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  grep -qxF -- "$1" "$log" 2>/dev/null
+}
+
+whole_wait_end() {
+  local i
+  # A run that does not end (a box nobody answers) is ended with its prefix.
+  for i in $(seq "${1:-240}"); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  kill -0 "$run_pid" 2>/dev/null && { echo "FAIL: the run did not end"; "$wineserver" -k; }
+  wait "$run_pid"
+  rc=$?
+  run_pid=""
+  cat "$run.log"
+  echo "--- the program's log"
+  cat "$log" 2>/dev/null
+  echo "--- exit code $rc"
+}
+
+whole_in_order() {
+  local at=0 w line
+  for w in "$@"; do
+    line=$(tail -n +"$((at + 1))" "$log" 2>/dev/null | grep -nxF -- "$w" | head -1 | cut -d: -f1)
+    [ -n "$line" ] || { echo "FAIL: \"$w\" not in the log after line $at"; return 1; }
+    at=$((at + line))
+  done
+}

@@ -1,0 +1,138 @@
+// Checks the presented frames of a player's run of qor64_whole (--dump-frames and --dump-presented
+// into one folder, counted alike) against the golden pictures: the first paint, the palette after its
+// last step and the last frame before the exit. The 8-bit
+// frames tell which end of frame each is; the presented picture of that frame must equal its golden,
+// whatever scale the window shows it at, and the palette's picture must differ from the first paint
+// only in the animated swatches. With "write" the goldens not yet checked in are written instead.
+//   whole_presented <dump folder> <golden folder> [write]
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formats/png_read.h"
+#include "formats/png_write.h"
+#include "host/host_api.h"
+#include "whole/whole_dumps.h"
+#include "whole/whole_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool read_png(const fs::path& path, DumpedFrame* out) {
+  const std::vector<uint8_t> png = read_file_bytes(path);
+  PngImage image{};
+  char msg[128] = {};
+  if (png.empty() || png_read(png.data(), png.size(), &image, msg, sizeof msg, 1u << 22) != 0) return false;
+  out->width = image.width;
+  out->height = image.height;
+  out->pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (uint32_t& p : out->pixels) p &= 0xFFFFFF;
+  png_free(&image);
+  return true;
+}
+
+bool write_png(const fs::path& path, const DumpedFrame& f) {
+  uint64_t size = 0;
+  uint8_t* png = png_encode(f.pixels.data(), f.width, f.height, false, &size);
+  if (png == nullptr) return false;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
+  host_free(png);
+  return true;
+}
+
+bool same_picture(const DumpedFrame& a, const DumpedFrame& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+fs::path dump_path(const fs::path& folder, const char* stem, size_t number) {
+  char name[40];
+  std::snprintf(name, sizeof name, "%s-%05zu.bmp", stem, number);
+  return folder / name;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: whole_presented <dump folder> <golden folder> [write]\n");
+    return 1;
+  }
+  const fs::path dumps(argv[1]), goldens(argv[2]);
+  const bool write = argc == 4;
+  std::vector<DumpedFrame> frames;  // frames[k] is end of frame k + 1
+  for (size_t n = 1;; ++n) {
+    DumpedFrame f;
+    if (!read_dumped_bmp(dump_path(dumps, "frame", n), &f)) break;
+    frames.push_back(std::move(f));
+  }
+  DumpedFrame first_golden;
+  if (!read_png(goldens / "first_paint.png", &first_golden)) {
+    std::printf("the golden first paint of the in-process run is missing\n");
+    return 1;
+  }
+
+  // Which end of frame each picture is: the first paint, the last of the palette's frames after it
+  // (its pixels under another palette), and the last frame.
+  size_t first = frames.size(), palette = frames.size();
+  for (size_t k = 0; k < frames.size() && first == frames.size(); ++k)
+    if (same_picture(frames[k], first_golden)) first = k;
+  for (size_t k = first + 1; k < frames.size(); ++k)
+    if (frames[k].indexes == frames[first].indexes && frames[k].palette != frames[first].palette) palette = k;
+  if (first == frames.size() || palette == frames.size()) {
+    std::printf("of %zu frames: first paint %zu, palette %zu (0: not found)\n", frames.size(),
+                first < frames.size() ? first + 1 : 0, palette < frames.size() ? palette + 1 : 0);
+    return 1;
+  }
+  struct Wanted {
+    const char* golden;
+    size_t frame;
+  };
+  const Wanted wanted[] = {{"first_paint.png", first},
+                           {"palette_steps.png", palette},
+                           {"last_frame.png", frames.size() - 1}};
+  int failed = 0;
+  std::vector<DumpedFrame> presented;
+  for (const Wanted& w : wanted) {
+    DumpedFrame shown, golden;
+    if (!read_dumped_bmp(dump_path(dumps, "presented", w.frame + 1), &shown)) {
+      std::printf("%s: presented-%05zu.bmp is missing\n", w.golden, w.frame + 1);
+      return 1;
+    }
+    if (write && !fs::exists(goldens / w.golden)) {
+      std::printf("%s: written from frame %zu\n", w.golden, w.frame + 1);
+      if (!write_png(goldens / w.golden, shown)) failed = 1;
+    } else if (!read_png(goldens / w.golden, &golden) || !same_picture(shown, golden)) {
+      std::printf("FAIL %s: the presented frame %zu differs\n", w.golden, w.frame + 1);
+      failed = 1;
+    } else {
+      std::printf("%s: the presented frame %zu equals it\n", w.golden, w.frame + 1);
+    }
+    presented.push_back(std::move(shown));
+  }
+
+  // The palette's picture against the first paint: only the swatches, a row of 16 squares.
+  const DumpedFrame& a = presented[0];
+  const DumpedFrame& b = presented[1];
+  if (a.width != b.width || a.height != b.height) return 1;
+  int32_t changed = 0, x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < a.height; ++y) {
+    for (int32_t x = 0; x < a.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x);
+      if (a.pixels[i] == b.pixels[i]) continue;
+      ++changed;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  const int32_t swatches = kWholeAnimatedEntries * kWholeSwatchSize * kWholeSwatchSize;
+  const int32_t span = kWholeAnimatedEntries * (kWholeSwatchSize + 2) - 2;
+  std::printf("palette: %d pixels changed in %d x %d\n", changed, x1 - x0 + 1, y1 - y0 + 1);
+  if (changed != swatches || x1 - x0 + 1 != span || y1 - y0 + 1 != kWholeSwatchSize) {
+    std::printf("FAIL: the palette changed more than the %d pixels of the swatches\n", swatches);
+    failed = 1;
+  }
+  return failed;
+}

@@ -7,23 +7,13 @@
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
-run_pid=""
-whole_cleanup() {
-  # A run left hanging by a failed step is ended with its whole prefix, nothing else.
-  [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null && WINEPREFIX="$run/wineprefix" "$wineserver" -k 2>/dev/null
-  [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
-}
-trap whole_cleanup EXIT
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 whole_prepare() {
   run=$1
   local edition=$2
-  if ! qor_screen; then
-    echo "skipped: no DISPLAY and no Xvfb to make one"
-    exit 77
-  fi
+  qor_display_run_begin
   mkdir -p "$run"
   # A note saved by an earlier run would bring up the overwrite question.
   rm -rf "$run/GameData" "$run/Save" "$run"/wineprefix/drive_c/users/*/AppData/Local/qor64

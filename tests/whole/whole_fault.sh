@@ -12,18 +12,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 caption="Tam Orrin's Qorvania 64bit"
 
 . "$root/scripts/wine-common"
-run_pid=""
-cleanup() {
-  # A run left hanging by a failed step is ended with its whole prefix, nothing else.
-  [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null && WINEPREFIX="$run/wineprefix" "$wineserver" -k 2>/dev/null
-  [ -n "$qor_xvfb_pid" ] && kill "$qor_xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-trap "exit 1" TERM INT
-if ! qor_screen; then
-  echo "skipped: no DISPLAY and no Xvfb to make one"
-  exit 77
-fi
+qor_display_run_begin
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$run"

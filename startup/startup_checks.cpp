@@ -93,23 +93,23 @@ int32_t startup_check_data_folder(const char16_t* folder, char16_t full_path[260
   if (file == -1)
     return intake_path_message(msg, msg_size, missing ? kNoProgram : kProgramUnreadable, full_path, nullptr);
   const int64_t length = ops.open_file_size(file);
-  if (length != kStartupProgramSize) {
+  if (length != kIntakeWindowsExeSize) {
     ops.close_file(file);
     return intake_path_message(msg, msg_size, length < 0 ? kProgramUnreadable : kProgramSize, full_path, nullptr);
   }
-  uint8_t* data = static_cast<uint8_t*>(host_try_calloc(kStartupProgramSize));
-  const bool read = data != nullptr && read_whole(file, data, kStartupProgramSize);
+  uint8_t* data = static_cast<uint8_t*>(host_try_calloc(kIntakeWindowsExeSize));
+  const bool read = data != nullptr && read_whole(file, data, kIntakeWindowsExeSize);
   ops.close_file(file);
   if (!read) {
     host_free(data);
     return intake_path_message(msg, msg_size, kProgramUnreadable, full_path, nullptr);
   }
-  if (!intake_check_program(data, kStartupProgramSize, 0)) {
+  if (!intake_check_program(data, kIntakeWindowsExeSize, 0)) {
     host_free(data);
     return intake_path_message(msg, msg_size, kProgramDigest, full_path, nullptr);
   }
   *image = data;
-  *size = kStartupProgramSize;
+  *size = kIntakeWindowsExeSize;
   return 0;
 }
 
@@ -123,18 +123,18 @@ int32_t startup_check_data_zip(const char16_t* zip_path, const uint8_t* zip_byte
     return intake_path_message(msg, msg_size, kZipUnusable, zip_path, nullptr);
   uint32_t prefix = 0;
   const int32_t index = zip_find(&archive, "qor.exe", &prefix);
-  if (index < 0 || archive.entries[index].uncompressed_size != kStartupProgramSize) {
+  if (index < 0 || archive.entries[index].uncompressed_size != kIntakeWindowsExeSize) {
     zip_close(&archive);
     return intake_path_message(msg, msg_size, "The ZIP file %s does not hold the pinned qor.exe.", zip_path, nullptr);
   }
-  uint8_t* data = static_cast<uint8_t*>(host_try_calloc(kStartupProgramSize));
+  uint8_t* data = static_cast<uint8_t*>(host_try_calloc(kIntakeWindowsExeSize));
   const bool read = data != nullptr && zip_read_entry(&archive, static_cast<uint32_t>(index), data, nullptr, 0) == 0;
   zip_close(&archive);
   if (!read) {
     host_free(data);
     return intake_path_message(msg, msg_size, kProgramUnreadable, zip_path, nullptr);
   }
-  if (!intake_check_program(data, kStartupProgramSize, 0)) {
+  if (!intake_check_program(data, kIntakeWindowsExeSize, 0)) {
     host_free(data);
     return intake_path_message(msg, msg_size, kProgramDigest, zip_path, nullptr);
   }
@@ -143,7 +143,7 @@ int32_t startup_check_data_zip(const char16_t* zip_path, const uint8_t* zip_byte
     return intake_path_message(msg, msg_size, kZipUnusable, zip_path, nullptr);
   }
   *image = data;
-  *size = kStartupProgramSize;
+  *size = kIntakeWindowsExeSize;
   return 0;
 }
 

@@ -13,9 +13,6 @@
 #include "w16/kernel/w16_ne.h"
 #include "startup/startup_run.h"
 
-inline constexpr const char16_t* kStartupCaption = u"Tam Orrin's Qorvania 64bit";
-inline constexpr uint32_t kStartupProgramSize = 832512;
-
 // Shows the 8-bit sentence in the program's box and ends the process with exit code 2.
 [[noreturn]] void startup_fatal(const char* message);
 

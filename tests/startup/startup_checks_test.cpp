@@ -111,7 +111,7 @@ TEST_F(StartupChecks, FolderAcceptsThePinnedProgramAndKeepsItsFullPath) {
   for (const char* given : {"data", "data\\", "data\\\\/"}) {
     ASSERT_EQ(check_folder(at(given)), 0) << given << ": " << msg;
     EXPECT_EQ(std::u16string(full), at("data")) << "trailing separators go";
-    ASSERT_EQ(size, kStartupProgramSize);
+    ASSERT_EQ(size, kIntakeWindowsExeSize);
     EXPECT_TRUE(std::equal(exe.begin(), exe.end(), image));
     EXPECT_EQ(std::u16string(host_primary_folder()), at("data")) << "the host serves the game's files from it";
   }
@@ -305,7 +305,7 @@ TEST_F(StartupChecks, FolderPathsAreShownInCodePage1252) {
 TEST_F(StartupChecks, ZipAcceptsThePinnedProgramAndHandsTheArchiveToTheHost) {
   for (const char* prefix : {"", "Qor/"}) {
     ASSERT_EQ(check_zip(edition_zip({{"qor.exe", exe}, {"qordata0.rsc", {1, 2, 3}}}, prefix)), 0) << prefix << msg;
-    ASSERT_EQ(size, kStartupProgramSize);
+    ASSERT_EQ(size, kIntakeWindowsExeSize);
     EXPECT_TRUE(std::equal(exe.begin(), exe.end(), image));
     std::vector<std::string> names;
     host_data_zip_names(&names);

@@ -853,7 +853,7 @@ TEST_F(StartupEntry, TheRealRoutinesTakeASyntheticEditionUpToTheWindow) {
   const Outcome out = run({u"--data", temp.at("data")});
   EXPECT_EQ(out.code, 2);
   EXPECT_EQ(out.reports, std::vector<std::string>{kFatal + "The window cannot be created."});
-  EXPECT_EQ(startup_run.program_size, kStartupProgramSize);
+  EXPECT_EQ(startup_run.program_size, kIntakeWindowsExeSize);
   ASSERT_NE(startup_run.program_image, nullptr);
   EXPECT_TRUE(std::equal(exe.begin(), exe.end(), startup_run.program_image));
   EXPECT_TRUE(std::filesystem::is_directory(temp.file("prog") / "Save"));
@@ -909,7 +909,7 @@ TEST(StartupEditionExe, LoadsWithItsTextsInTheMainDataSegment) {
   HostDouble host;
   vm_reset();
   const std::vector<uint8_t> exe = edition_windows_exe(3, {"Already here.", "Cap"});
-  ASSERT_EQ(exe.size(), kStartupProgramSize);
+  ASSERT_EQ(exe.size(), kIntakeWindowsExeSize);
   EXPECT_NE(exe, edition_windows_exe(4, {"Already here.", "Cap"}));
   NeModule module{};
   ASSERT_EQ(ne_load(&module, exe.data(), static_cast<uint32_t>(exe.size())), 0);

@@ -613,7 +613,7 @@ std::vector<uint8_t> whole_program_image() {
   };
   add_dialog(writer, NeWriterId::of(kNoteDialogId), note);
   std::vector<uint8_t> image = writer.build();
-  image.resize(kStartupProgramSize, 0);  // start-up takes only a qor.exe of the pinned size
+  image.resize(kIntakeWindowsExeSize, 0);  // start-up takes only a qor.exe of the pinned size
   return image;
 }
 

@@ -35,7 +35,7 @@ inline constexpr const char* kWholePictureFile = "PICTURE.BMP";
 inline constexpr const char* kWholeFontFile = "SMALL.FON";
 inline constexpr const char* kWholeFontFace = "Small Fonts";
 
-// The program's qor.exe, padded to the pinned size (kStartupProgramSize): its DGROUP as segment 133 (selector 0x1420)
+// The program's qor.exe, padded to the pinned size (kIntakeWindowsExeSize): its DGROUP as segment 133 (selector 0x1420)
 // with the runtime's tables, the game's table of static colours in segment 91 (selector 0x12D0),
 // the menu, accelerator and dialog resources.
 std::vector<uint8_t> whole_program_image();

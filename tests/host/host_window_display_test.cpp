@@ -134,19 +134,7 @@ TEST_F(HostWindowDisplay, APresentedRectangleReadBackFromTheScreenEqualsTheBackB
   host_present_routines.present_rect(r.left, r.top, r.right, r.bottom, nullptr, 0, 0);
   GdiFlush();
   pump();  // Wine hands a window's drawing to the X server from its message loop
-  POINT origin{0, 0};
-  ClientToScreen(host(), &origin);
-  const HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-  int32_t wrong = 0;
-  for (int32_t y = r.top; y < r.bottom; y += 7) {
-    for (int32_t x = r.left; x < r.right; x += 5) {
-      const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
-      const uint32_t want = host_back_buffer.bits[y * w + x];
-      wrong += GetRValue(c) != (want >> 16 & 0xFF) || GetGValue(c) != (want >> 8 & 0xFF) || GetBValue(c) != (want & 0xFF);
-    }
-  }
-  DeleteDC(screen);
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(screen_samples_differing(host(), host_back_buffer.bits, w, r.left, r.top, r.right, r.bottom, 5, 7), 0);
 }
 
 }  // namespace

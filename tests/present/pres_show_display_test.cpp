@@ -29,19 +29,7 @@ uint32_t rgb_of(const std::vector<uint8_t>& palette, uint8_t index) {
 
 // Samples of the rectangle read from the screen that differ from the host frame.
 int32_t screen_differs(const Rect& r) {
-  POINT origin{0, 0};
-  ClientToScreen(host(), &origin);
-  const HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-  int32_t wrong = 0;
-  for (int32_t y = r.y0; y < r.y1; y += 3) {
-    for (int32_t x = r.x0; x < r.x1; x += 5) {
-      const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
-      const uint32_t want = host_back_buffer.bits[y * host_back_buffer.width + x];
-      wrong += GetRValue(c) != (want >> 16 & 0xFF) || GetGValue(c) != (want >> 8 & 0xFF) || GetBValue(c) != (want & 0xFF);
-    }
-  }
-  DeleteDC(screen);
-  return wrong;
+  return screen_samples_differing(host(), host_back_buffer.bits, host_back_buffer.width, r.x0, r.y0, r.x1, r.y1, 5, 3);
 }
 
 TEST(PresShowDisplay, AFrameShownByTheControllerReadsBackFromTheScreenAsTheHostFrame) {

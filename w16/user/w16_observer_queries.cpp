@@ -38,7 +38,8 @@ int32_t w16_window_info(uint16_t window, W16WindowInfo* out) {
   const W16Window* w = w16_window_record(window);
   if (w == nullptr) return 0;
   out->hwnd = w->handle;
-  if (const W16Class* c = w16_class(w->class_index)) std::strncpy(out->class_name, c->name, kW16ClassNameMax);
+  if (const W16Class* c = w16_class(w->class_index))
+    std::memcpy(out->class_name, c->name, strnlen(c->name, kW16ClassNameMax));  // the record is zeroed above
   out->style = w->style;
   out->ex_style = w->ex_style;
   out->id = w->id;

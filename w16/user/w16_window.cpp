@@ -103,7 +103,7 @@ int32_t w16_register_class(const char* name, uint16_t style, uint32_t window_pro
     if (c.used) continue;
     c = W16Class{};
     c.used = 1;
-    std::strncpy(c.name, name, kW16ClassNameMax);
+    std::memcpy(c.name, name, strnlen(name, kW16ClassNameMax));  // the record was zeroed above
     c.style = style;
     c.window_proc = window_proc;
     c.window_extra = window_extra;

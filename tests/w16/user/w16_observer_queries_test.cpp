@@ -58,6 +58,14 @@ TEST_F(W16ObserverQueries, SnapshotOfAFramedWindowAndAChild) {
   EXPECT_EQ(w16_window_info(0x2FFE, &info), 0);
   EXPECT_EQ(info.hwnd, 0);
   EXPECT_EQ(info.text[0], '\0');
+
+  // A class name past the record's 39 characters is kept cut, and the snapshot shows the cut name.
+  const std::string long_name(45, 'K');
+  ASSERT_NE(register_class({.name = long_name.c_str()}), 0);
+  const uint16_t other = create(long_name.substr(0, 39), "o", kWsChild | kWsVisible, 0, 0, 10, 10, main, 78);
+  ASSERT_NE(other, 0);
+  ASSERT_EQ(w16_window_info(other, &info), 1);
+  EXPECT_EQ(std::string(info.class_name), long_name.substr(0, 39));
 }
 
 TEST_F(W16ObserverQueries, TreeWalksFollowTheStackingOrder) {

@@ -92,22 +92,22 @@ if [ "$screen" = window ] && [ "$failed" -eq 0 ]; then
   screen_equals full_screen
   keys_to "$main" alt+Return
   screen_equals resized
-  # Minimised and restored as the title bar's buttons do it (Alt+Space opens no system menu: the keys
-  # belong to the game, and Xvfb has no window manager to draw a title bar). The run goes on while the
-  # window is iconic, and the session after the restore shows the program still answers.
+  # Minimised as the title bar's button does it (Alt+Space opens no system menu: the keys belong to the
+  # game, and Xvfb has no window manager to draw a title bar), the player opens the note dialog while the
+  # window is iconic and restores it: the program went on, and the restored window shows the dialog.
   shown=$("$wine" "$watcher" minimise Qor64Host </dev/null | tr -d "\r")
   echo "$shown"
   [ "$shown" = "minimised Qor64Host, iconic 1" ] || fail "the window was not minimised"
-  kill -0 "$run_pid" 2>/dev/null || fail "the run ended while minimised"
-  shown=$("$wine" "$watcher" restore Qor64Host </dev/null | tr -d "\r")
-  echo "$shown"
-  [ "$shown" = "restored Qor64Host, iconic 0" ] || fail "the window was not restored"
-  screen_equals resized
 fi
 # File > Note...
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down Return
 # The dialog has opened once its edit control has the focus.
-stage "note COMMAND 10 100" && screen_equals note_open
+if stage "note COMMAND 10 100" && [ "$screen" = window ]; then
+  shown=$("$wine" "$watcher" restore Qor64Host </dev/null | tr -d "\r")
+  echo "$shown"
+  [ "$shown" = "restored Qor64Host, iconic 0" ] || fail "the window was not restored"
+fi
+screen_equals note_open
 stage "note INITDIALOG" && { keys_to "$main" H i; keys_to "$main" Tab Down Down Return; }
 stage "note closed" && keys_to "$main" F5  # the accelerator: Help > Info
 stage "main COMMAND 201 1" && keys_to "$main" Return  # the box's default button

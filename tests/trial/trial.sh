@@ -50,14 +50,8 @@ case $case_name in
 esac
 
 log="$run.log"
-QOR_RUN_DIR="$run" QOR_RUN_EXE="$exe" "$root/scripts/run" "${args[@]}" >"$log" 2>&1 &
-run_pid=$!
 # The watcher joins the run's prefix once the run has made it and started the program.
-for _ in $(seq 600); do
-  grep -q "^qor64: starting" "$log" && break
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.5
-done
+qor_start_run "$exe" "$log" "${args[@]}"
 cat "$log"
 seen=$("$wine" "$watcher" "${steps[@]}" </dev/null)
 watcher_rc=$?

@@ -7,6 +7,9 @@
 //   exit                          wait for the launched program to end, print its exit code
 //   file <folder>                 wait for a file to appear in the folder (a frame dump, say)
 //   refresh                       print the display's refresh rate
+//   minimise <class>              minimise the visible window of that class as its title bar's button does,
+//                                 wait until it is iconic and print so
+//   restore <class>               restore it the same way, wait until it is no longer iconic and print so
 // Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
 // them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
 #include <windows.h>
@@ -204,6 +207,28 @@ bool step_refresh() {
   return true;
 }
 
+// The title bar's buttons send the window these commands; a server without a window manager has no
+// title bar to click.
+bool step_show(const wchar_t* class_name, WPARAM command) {
+  const bool minimise = command == SC_MINIMIZE;
+  const std::wstring what = std::wstring(minimise ? L"minimise " : L"restore ") + class_name;
+  HWND window = wait_for(class_name, nullptr);
+  if (window == nullptr) {
+    print_line(L"timeout: " + what);
+    return false;
+  }
+  PostMessageW(window, WM_SYSCOMMAND, command, 0);
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  while ((IsIconic(window) != FALSE) != minimise && GetTickCount64() < until) Sleep(kPollMs);
+  if ((IsIconic(window) != FALSE) != minimise) {
+    print_line(L"timeout: " + what);
+    return false;
+  }
+  print_line(std::wstring(minimise ? L"minimised " : L"restored ") + class_name + L", iconic " +
+             std::to_wstring(IsIconic(window) != FALSE ? 1 : 0));
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -220,6 +245,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (std::wcscmp(argv[i], L"refresh") == 0) {
       if (!step_refresh()) return 1;
       i += 1;
+    } else if ((std::wcscmp(argv[i], L"minimise") == 0 || std::wcscmp(argv[i], L"restore") == 0) && i + 1 < argc) {
+      if (!step_show(argv[i + 1], std::wcscmp(argv[i], L"minimise") == 0 ? SC_MINIMIZE : SC_RESTORE)) return 1;
+      i += 2;
     } else if (std::wcscmp(argv[i], L"window") == 0 && i + 1 < argc) {
       if (!step_window(argv[i + 1])) return 1;
       i += 2;

@@ -32,9 +32,7 @@ whole_prepare() {
 whole_start() {
   local exe=$1
   shift
-  QOR_WHOLE_LOG=$(winpath "$log") QOR_RUN_DIR="$run" QOR_RUN_EXE="$exe" \
-    "$root/scripts/run" --data "$(winpath "$data")" "$@" >"$run.log" 2>&1 &
-  run_pid=$!
+  QOR_WHOLE_LOG=$(winpath "$log") qor_start_run "$exe" "$run.log" --data "$(winpath "$data")" "$@"
 }
 
 whole_wait_line() {

@@ -23,13 +23,7 @@ rm -rf "$data"
 "$wine" "$edition" "$(winpath "$data")" </dev/null || { echo "the edition was not written"; exit 1; }
 
 log="$run.log"
-QOR_RUN_DIR="$run" QOR_RUN_EXE="$exe" "$root/scripts/run" --data "$(winpath "$data")" >"$log" 2>&1 &
-run_pid=$!
-for _ in $(seq 600); do
-  grep -q "^qor64: starting" "$log" && break
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.5
-done
+qor_start_run "$exe" "$log" --data "$(winpath "$data")"
 seen=$("$wine" "$watcher" window Qor64Host box "$caption" key </dev/null)
 watcher_rc=$?
 # A step not seen leaves the program waiting on something: the run ends with its prefix.

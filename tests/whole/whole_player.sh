@@ -5,16 +5,18 @@
 # accelerator, the view scrolled by a click on its arrow, the note saved through the file dialog, and Exit from
 # the menu; the log must hold the messages in the order the in-process session gives them, the saved file the
 # typed note, and the run must end with the program's exit code.
-# With whole_presented.exe, a screen name (the goldens' suffix) and qor64's options, the pictures are checked
-# too: the presented frames at the first paint, after the palette's steps and at the exit against their goldens
-# (whole_presented), and the window as the screen shows it, read back from X, after the palette's steps and when
-# the note dialog has opened. With the screen name "window" the player also resizes the window and switches
-# full screen on and off with Alt+Enter after the palette's steps, the picture checked after each.
+# With whole_presented.exe, trial_watcher.exe, a screen name (the goldens' suffix) and qor64's options, the
+# pictures are checked too: the presented frames at the first paint, after the palette's steps, with the note
+# dialog as the player leaves it and at the exit against their goldens (whole_presented), and the window as the
+# screen shows it, read back from X, after the palette's steps and when the note dialog has opened. With the
+# screen name "window" the player also resizes the window, switches full screen on and off with Alt+Enter, and
+# minimises and restores it after the palette's steps, the picture checked after each.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing.
-#   whole_player.sh <qor64_whole.exe> <whole_edition.exe> <run folder> [<whole_presented.exe> <screen> <option>...]
+#   whole_player.sh <qor64_whole.exe> <whole_edition.exe> <run folder>
+#                   [<whole_presented.exe> <trial_watcher.exe> <screen> <option>...]
 # Without Xvfb, xdotool or ImageMagick (when pictures are checked) it is skipped (exit 77).
 set -uo pipefail
-exe=$1 edition=$2 presented=${4:-} screen=${5:-}
+exe=$1 edition=$2 presented=${4:-} watcher=${5:-} screen=${6:-}
 if ! command -v xdotool >/dev/null; then
   echo "skipped: xdotool is not installed"
   exit 77
@@ -26,7 +28,7 @@ fi
 . "$(dirname "$0")/whole_common.sh"
 whole_prepare "$3" "$edition"
 if [ -n "$presented" ]; then
-  whole_start "$exe" --dump-frames "$(winpath "$dumps")" --dump-presented "$(winpath "$dumps")" "${@:6}"
+  whole_start "$exe" --dump-frames "$(winpath "$dumps")" --dump-presented "$(winpath "$dumps")" "${@:7}"
 else
   whole_start "$exe"
 fi
@@ -90,11 +92,22 @@ if [ "$screen" = window ] && [ "$failed" -eq 0 ]; then
   screen_equals full_screen
   keys_to "$main" alt+Return
   screen_equals resized
+  # Minimised as the title bar's button does it (Alt+Space opens no system menu: the keys belong to the
+  # game, and Xvfb has no window manager to draw a title bar), the player opens the note dialog while the
+  # window is iconic and restores it: the program went on, and the restored window shows the dialog.
+  shown=$("$wine" "$watcher" minimise Qor64Host </dev/null | tr -d "\r")
+  echo "$shown"
+  [ "$shown" = "minimised Qor64Host, iconic 1" ] || fail "the window was not minimised"
 fi
 # File > Note...
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down Return
 # The dialog has opened once its edit control has the focus.
-stage "note COMMAND 10 100" && screen_equals note_open
+if stage "note COMMAND 10 100" && [ "$screen" = window ]; then
+  shown=$("$wine" "$watcher" restore Qor64Host </dev/null | tr -d "\r")
+  echo "$shown"
+  [ "$shown" = "restored Qor64Host, iconic 0" ] || fail "the window was not restored"
+fi
+screen_equals note_open
 stage "note INITDIALOG" && { keys_to "$main" H i; keys_to "$main" Tab Down Down Return; }
 stage "note closed" && keys_to "$main" F5  # the accelerator: Help > Info
 stage "main COMMAND 201 1" && keys_to "$main" Return  # the box's default button

@@ -1,6 +1,6 @@
 // Checks the presented frames of a player's run of qor64_whole (--dump-frames and --dump-presented
 // into one folder, counted alike) against the golden pictures: the first paint, the palette after its
-// last step and the last frame before the exit. The 8-bit
+// last step, the note dialog as the player leaves it and the last frame before the exit. The 8-bit
 // frames tell which end of frame each is; the presented picture of that frame must equal its golden,
 // whatever scale the window shows it at, and the palette's picture must differ from the first paint
 // only in the animated swatches. With "write" the goldens not yet checked in are written instead.
@@ -69,30 +69,39 @@ int wmain(int argc, wchar_t** argv) {
     if (!read_dumped_bmp(dump_path(dumps, "frame", n), &f)) break;
     frames.push_back(std::move(f));
   }
-  DumpedFrame first_golden;
-  if (!read_png(goldens / "first_paint.png", &first_golden)) {
-    std::printf("the golden first paint of the in-process run is missing\n");
+  // The in-process run's pictures tell the 8-bit frames apart; the presented ones are only checked.
+  DumpedFrame first_golden, dialog_golden;
+  if (!read_png(goldens / "first_paint.png", &first_golden) || !read_png(goldens / "note_dialog.png", &dialog_golden)) {
+    std::printf("a golden picture of the in-process run is missing\n");
     return 1;
   }
 
-  // Which end of frame each picture is: the first paint, the last of the palette's frames after it
-  // (its pixels under another palette), and the last frame.
-  size_t first = frames.size(), palette = frames.size();
-  for (size_t k = 0; k < frames.size() && first == frames.size(); ++k)
+  // Which end of frame each picture is: the first paint, the last of the palette's frames that follow
+  // it (its pixels under another palette) before anything is drawn, the note dialog as it is left
+  // (the dialog's own loop ends frames too), and the last frame.
+  const size_t none = frames.size();
+  size_t first = none, palette = none, dialog = none;
+  for (size_t k = 0; k < frames.size() && first == none; ++k)
     if (same_picture(frames[k], first_golden)) first = k;
-  for (size_t k = first + 1; k < frames.size(); ++k)
-    if (frames[k].indexes == frames[first].indexes && frames[k].palette != frames[first].palette) palette = k;
-  if (first == frames.size() || palette == frames.size()) {
-    std::printf("of %zu frames: first paint %zu, palette %zu (0: not found)\n", frames.size(),
-                first < frames.size() ? first + 1 : 0, palette < frames.size() ? palette + 1 : 0);
+  for (size_t k = first + 1; k < frames.size() && frames[k].indexes == frames[first].indexes; ++k)
+    if (frames[k].palette != frames[first].palette) palette = k;
+  for (size_t k = palette + 1; k < frames.size() && dialog == none; ++k)
+    if (same_picture(frames[k], dialog_golden)) dialog = k;
+  if (first == none || palette == none || dialog == none) {
+    std::printf("of %zu frames: first paint %zu, palette %zu, note dialog %zu (0: not found)\n", frames.size(),
+                first < none ? first + 1 : 0, palette < none ? palette + 1 : 0, dialog < none ? dialog + 1 : 0);
     return 1;
   }
   struct Wanted {
     const char* golden;
     size_t frame;
   };
+  // The presented pictures are the 640 x 480 frame before the window scales it, so one golden serves
+  // every screen; the dialog's is the in-process golden itself. The dialog hides the polygon, the
+  // picture and most swatches of the main window.
   const Wanted wanted[] = {{"first_paint.png", first},
                            {"palette_steps.png", palette},
+                           {"note_dialog.png", dialog},
                            {"last_frame.png", frames.size() - 1}};
   int failed = 0;
   std::vector<DumpedFrame> presented;

@@ -1,5 +1,5 @@
-// The whole program run by the whole stack in-process: its qor.exe loaded and the machine, w16
-// and the runtime started in start-up's order, WinStartupEntry calling its WinMain, scripted host
+// The whole program run by the whole stack in-process: start-up's sequence loading its qor.exe and
+// starting the machine, w16 and the runtime, WinStartupEntry calling its WinMain, scripted host
 // input (released in stages as the program's log reaches them) driving its menu, accelerator,
 // note dialog, message box and scroll bar, the Save As answer from the in-memory host files, and
 // the process ending with the program's exit code. The screen is looked at after the first
@@ -25,7 +25,8 @@
 #include "game/game_routines.h"
 #include "host/host_api.h"
 #include "host/host_files.h"
-#include "machine/runtime/rt_startup.h"
+#include "startup/settings_store.h"
+#include "startup/startup_entry.h"
 #include "machine/vm.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
@@ -33,15 +34,14 @@
 #include "support/host_files_memory.h"
 #include "support/host_input_double.h"
 #include "support/present_recorder.h"
+#include "support/startup_world.h"
 #include "support/test_files.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
-#include "w16/kernel/w16_dos.h"
-#include "w16/kernel/w16_ne.h"
-#include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_dialog.h"
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_frame_paint.h"
+#include "w16/user/w16_layout.h"
 #include "w16/user/w16_input.h"
 #include "w16/user/w16_place.h"
 #include "w16/user/w16_queue.h"
@@ -138,29 +138,37 @@ class WholeProgramTest : public ::testing::Test {
     vm_set_statement_callback(nullptr);
     vm_set_fault_callback(nullptr);
     game_routines = GameRoutines{};
+    startup_entry_services() = startup_entry_services_default();
+    startup_world = nullptr;
+    startup_journal = nullptr;
+    settings_load(&settings_store(), nullptr);
+    w16_layout_screen_hook = w16_layout_screen_unset_hook;
+    w16_layout_screen = W16LayoutScreen{0, 0};
+    if (startup_run.program_image != nullptr) host_free(startup_run.program_image);
+    startup_run = StartupRun{};
     w16_queue_reset();
     vm_reset_far_code();
     vm_reset();
   }
 
-  // Start-up's order from the machine's reset to WinStartupEntry; the process's exit code.
+  // The program started as qor64.exe starts it, through the whole start-up sequence in a small
+  // world whose located qor.exe is the whole program's; the machine, the w16 platform and the
+  // game's start are the real ones. The process's exit code.
   int32_t run() {
-    image_ = whole_program_image();
-    vm_reset();
-    module_ = std::make_unique<NeModule>();
-    EXPECT_EQ(ne_load(module_.get(), image_.data(), static_cast<uint32_t>(image_.size())), 0);
-    EXPECT_EQ(ne_define_segments(module_.get()), 0);
-    w16_reset_dos_handles();
-    w16_clock_reset(w16_sixtieths_to_ms(1234));
-    w16_queue_reset();
-    w16_set_queue_hooks(nullptr, nullptr, nullptr);
-    w16_set_mouse_hooks(nullptr, nullptr);
-    w16_set_desktop_colour(0);
-    w16_platform_start();
-    w16_game_adjust = 1;
-    w16_layout_screen = W16LayoutScreen{0, 0};
-    EXPECT_EQ(w16_set_environment(nullptr, 0), 0);
-    w16_input_reset(kW16TimingClassic);
+    world_.exe = whole_program_image();
+    startup_world = &world_;
+    startup_journal = &journal_;
+    StartupEntryServices services = startup_entry_recorders();
+    const StartupEntryServices real = startup_entry_services_default();
+    services.reset_dos_handles = real.reset_dos_handles;
+    // A fixed seed where the program takes it from the system's clocks: the pictures repeat.
+    services.clock_reset = [](uint32_t) { w16_clock_reset(w16_sixtieths_to_ms(1234)); };
+    services.queue_reset = real.queue_reset;
+    services.platform_start = real.platform_start;
+    services.set_environment = real.set_environment;
+    services.input_reset = real.input_reset;
+    services.begin_game = real.begin_game;
+    startup_entry_services() = services;
     whole_program_install();
     vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
       g_fault = Fault{kind, address, message ? message : ""};
@@ -168,9 +176,11 @@ class WholeProgramTest : public ::testing::Test {
     vm_set_statement_callback([](uint32_t) {
       if (vm_step_count > kStepLimit) throw HostExit{-2};
     });
+    const char16_t* argv[] = {u"qor64.exe"};
     try {
-      rt16::WinStartupEntry(0);
+      startup_run_sequence(1, argv);
     } catch (const HostExit& e) {
+      EXPECT_TRUE(host_.reports.empty()) << "start-up stopped: " << host_.reports.front();
       return e.code;
     }
     return -1;
@@ -274,8 +284,8 @@ class WholeProgramTest : public ::testing::Test {
   HostInputDouble input_;
   PresentRecorder present_;
   std::vector<uint8_t> small_font_, system_font_;
-  std::vector<uint8_t> image_;
-  std::unique_ptr<NeModule> module_;
+  StartupWorld world_;
+  std::vector<std::string> journal_;
   std::map<std::string, std::function<void()>> stages_;
   std::optional<Picture> first_paint_, animated_;  // at the first tick, and after the last step
   uint32_t frames_at_first_tick_ = 0, frames_at_last_step_ = 0;

@@ -1,7 +1,9 @@
 // The frame scaler and the CRT scanlines over whole host frames, against memcpy of the same
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
 // into 1920 x 1080 and 3840 x 2160, each on the sixteen-column, eight-column and plain path of
-// the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups. The goal is at most 1.5 times the memcpy.
+// the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups, and the sharp
+// fit into 1920 x 1080 with the scanlines, apart and in one pass. The goal is at most 1.5 times
+// the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,6 +121,34 @@ void BM_Crt(benchmark::State& state) {
   pres_crt_select_accelerated(true);
 }
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
+
+// Arguments: picture (0 noise, 1 screen), 640 x 480 scaled by the sharp fit into a 1920 x 1080
+// frame and shaded into a second one; fused (1 in one pass, 0 the scaler and then the scanlines).
+void BM_ScaleCrt(benchmark::State& state) {
+  constexpr int32_t cw = 1920, ch = 1080;
+  ViewMapping v{};
+  pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
+  CrtScanlines c{};
+  pres_crt_setup(&c, &v, 640, 960, 0);
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  std::vector<uint32_t> frame(static_cast<size_t>(cw) * ch), shaded(frame.size());
+  const auto game = picture(640, 480, state.range(0));
+  Rect out{};
+  for (auto _ : state) {
+    if (state.range(1) != 0) {
+      pres_scale_frame_shaded(&s, &c, game.data(), frame.data(), shaded.data(), nullptr, &out);
+    } else {
+      pres_scale_frame(&s, game.data(), frame.data(), nullptr, &out);
+      pres_crt_apply(&c, frame.data(), shaded.data(), &out);
+    }
+    benchmark::DoNotOptimize(shaded.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
+  pres_crt_free(&c);
+  pres_scaler_reset(&s);
+}
+BENCHMARK(BM_ScaleCrt)->ArgNames({"pic", "fused"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

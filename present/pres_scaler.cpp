@@ -979,6 +979,109 @@ void prepare_taps(PresScaler* s) {
   }
 }
 
+// What a picture row's pixels are made of, for rows of one frame: the run ids of its source rows
+// and the upper one's share. Rows of equal keys are equal pixel for pixel: the sums are exact and
+// rounded once, so a row blending two equal source rows is the one-row result whatever the shares.
+struct RowKey {
+  int32_t upper, lower;  // lower -1 with one source row; upper below -1: a key no other row has
+  uint32_t share;
+  bool operator==(const RowKey& o) const { return upper == o.upper && lower == o.lower && share == o.share; }
+};
+
+RowKey row_key(const PresScaler* s, int32_t r) {
+  const ViewMapping& v = s->view;
+  const int32_t* ids = s->row_ids;
+  if (!v.fit) return RowKey{ids[r / v.factor_y], -1, 0};
+  if (!v.sharp) return RowKey{ids[s->y_map[r]], -1, 0};
+  const AreaTable& t = s->y_table;
+  const int32_t e0 = t.starts[r], e1 = t.starts[r + 1];
+  const int32_t first = ids[t.index[e0]];
+  bool alike = true;
+  for (int32_t e = e0 + 1; e < e1; ++e) alike = alike && ids[t.index[e]] == first;
+  if (alike) return RowKey{first, -1, 0};
+  if (e1 - e0 == 2) return RowKey{first, ids[t.index[e0 + 1]], t.weight[e0]};
+  return RowKey{-2 - r, -1, 0};
+}
+
+// The source rows a client row range draws on, first and last.
+void source_rows(const PresScaler* s, int32_t y0, int32_t y1, int32_t* j0, int32_t* j1) {
+  const ViewMapping& v = s->view;
+  const int32_t r0 = y0 - v.out_y, r1 = y1 - 1 - v.out_y;
+  if (!v.fit) {
+    *j0 = r0 / v.factor_y;
+    *j1 = r1 / v.factor_y;
+  } else if (!v.sharp) {
+    *j0 = s->y_map[r0];
+    *j1 = s->y_map[r1];
+  } else {
+    *j0 = s->y_table.index[s->y_table.starts[r0]];
+    *j1 = s->y_table.index[s->y_table.starts[r1 + 1] - 1];
+  }
+}
+
+// Per source row j0 .. j1, the first row of the run of equal rows it belongs to.
+void mark_row_runs(PresScaler* s, const uint32_t* src, int32_t j0, int32_t j1) {
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(s->view.src_w);
+  s->row_ids[j0] = j0;
+  for (int32_t j = j0 + 1; j <= j1; ++j) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * s->view.src_w;
+    s->row_ids[j] = std::memcmp(line, line - s->view.src_w, bytes) == 0 ? s->row_ids[j - 1] : j;
+  }
+}
+
+// scale_block with sides, each client row also shaded into `shaded` as soon as it is written.
+int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame, uint32_t* shaded,
+                           int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool sides) {
+  const int32_t cw = s->view.client_w;
+  const size_t span = sizeof(uint32_t) * static_cast<size_t>(x1 - x0);
+  int32_t j0 = 0, j1 = 0;
+  source_rows(s, y0, y1, &j0, &j1);
+  mark_row_runs(s, src, j0, j1);
+  // Per level of the profile, the last row shaded at it and that row's key.
+  int32_t level_row[256];
+  RowKey level_key[256];
+  std::fill(std::begin(level_row), std::end(level_row), -1);
+  SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
+  SpreadCache* cache = s->spread != nullptr ? &spread : nullptr;
+  RowKey above{};
+  int32_t drawn = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    uint32_t* out = frame + static_cast<ptrdiff_t>(y) * cw;
+    uint32_t* look = shaded + static_cast<ptrdiff_t>(y) * cw;
+    if (y + 1 < y1) {
+      prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+      prefetch_row_for_writing(look + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+    }
+    if (sides) {
+      // Outside the picture the scanlines copy the frame.
+      fill_span(out, x0, s->view.fill);
+      fill_span(out + x1, cw - x1, s->view.fill);
+      fill_span(look, x0, s->view.fill);
+      fill_span(look + x1, cw - x1, s->view.fill);
+    }
+    const RowKey key = row_key(s, y - s->view.out_y);
+    const int32_t level = c->profile[y - s->view.out_y];
+    const int32_t twin = level_row[level] >= 0 && level_key[level] == key ? level_row[level] : -1;
+    if (y > y0 && key == above) {
+      std::memcpy(out + x0, out - cw + x0, span);
+    } else if (twin >= 0) {
+      std::memcpy(out + x0, frame + static_cast<ptrdiff_t>(twin) * cw + x0, span);
+    } else {
+      row_step(s, src, out, y, x0, x1, s->row_buffer, cache);
+      ++drawn;
+    }
+    above = key;
+    if (twin >= 0) {
+      std::memcpy(look + x0, shaded + static_cast<ptrdiff_t>(twin) * cw + x0, span);
+    } else {
+      pres_crt_row(c, out, look, y, x0, x1);
+    }
+    level_row[level] = y;
+    level_key[level] = key;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 void pres_scale_tables(AreaTable* t, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -1040,6 +1143,7 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->join_offset);
   host_free(s->tap_index);
   host_free(s->tap_weight);
+  host_free(s->row_ids);
   *s = PresScaler{};
 }
 
@@ -1049,6 +1153,7 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
   s->view = *m;
   s->prepared = 1;
   const ViewMapping& v = s->view;
+  s->row_ids = alloc<int32_t>(v.src_h);
   if (!v.fit) return;
   if (!v.sharp) {
     s->x_map = alloc<int32_t>(v.out_w);
@@ -1137,6 +1242,34 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     if (src_rect == nullptr) {
       for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }
+  }
+  *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
+}
+
+void pres_scale_frame_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame,
+                             uint32_t* shaded, const Rect* src_rect, Rect* out) {
+  if (!s->prepared || !c->prepared || !pres_view_equal(&s->view, &c->view)) {
+    pres_scale_frame(s, src, frame, src_rect, out);
+    pres_crt_apply(c, frame, shaded, out);
+    return;
+  }
+  const ViewMapping& v = s->view;
+  const Rect whole{0, 0, v.src_w, v.src_h};
+  Rect d{};
+  pres_view_map_rect_out(&v, src_rect != nullptr ? src_rect : &whole, &d);
+  const bool empty = host_rect_empty(&d) != 0;
+  const int32_t cw = v.client_w;
+  auto fill_rows = [&](int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y) {
+      fill_span(frame + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
+      fill_span(shaded + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
+    }
+  };
+  if (src_rect == nullptr) fill_rows(0, empty ? v.client_h : d.y0);
+  if (!empty) {
+    s->rows_drawn += static_cast<uint64_t>(
+        scale_block_shaded(s, c, src, frame, shaded, d.x0, d.x1, d.y0, d.y1, src_rect == nullptr));
+    if (src_rect == nullptr) fill_rows(d.y1, v.client_h);
   }
   *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
 }

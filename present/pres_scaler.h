@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "present/pres_crt.h"
 #include "present/pres_view.h"
 
 // One axis of the sharp filter: the source pixels each output position draws on and their
@@ -53,6 +54,7 @@ struct PresScaler {
   int32_t tap_row_shift;  // low zero bits of every row share
   uint8_t* tap_index;     // per block: each column's four byte offsets into the upper and lower window
   uint32_t* tap_weight;   // per column: the column shares of the upper and lower row, one byte each
+  int32_t* row_ids;       // src_h: per source row, the first of the run of equal rows it ends (shaded frames)
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.
@@ -65,6 +67,12 @@ void pres_scaler_reset(PresScaler* s);
 // Draws the source rectangle (null: the whole picture, with the fill colour around it) into the
 // client frame; out receives the client rectangle written, empty when not prepared.
 void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out);
+// pres_scale_frame into `frame` followed by pres_crt_apply of the rectangle written from `frame`
+// into `shaded`, in one pass: each row is shaded while it is still in the cache, and rows that
+// draw on equal source rows with equal shares at a level already shaded are copies. The same
+// bytes in both frames; a profile made for another mapping takes the two steps apart.
+void pres_scale_frame_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame,
+                             uint32_t* shaded, const Rect* src_rect, Rect* out);
 // The same, timed for the speed log.
 void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out);
 // Client rows y0 .. y1 - 1 and columns x0 .. x1 - 1 inside the picture, with the caller's row

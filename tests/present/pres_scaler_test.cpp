@@ -3,6 +3,7 @@
 // both the vector and the plain path of its sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -247,6 +248,101 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
     }
     pres_scaler_reset(&s);
   }
+}
+
+bool same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+
+// A game screen's rows: runs of a few colours, many rows equal to the one above, some pixels with
+// the top byte set, which the scaler must clear.
+std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = p.data() + static_cast<size_t>(y) * w;
+    if (y > 0 && rng() % 2 == 0) {
+      std::copy(row - w, row, row);
+      continue;
+    }
+    uint32_t colour = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      if (rng() % 5 == 0) colour = (rng() % 4 == 0 ? 0xFF000000u : 0) | (rng() % 3 == 0 ? 0 : rng() & 0x00FFFFFFu);
+      row[x] = colour;
+    }
+  }
+  return p;
+}
+
+// The scaler and the scanlines in one pass against the two steps one after the other, both frames
+// byte for byte (and nothing written outside the rectangle): integer, nearest and sharp mappings,
+// profiles of two, several and many levels, whole frames and source rectangles of odd sizes, on
+// every path of the scanlines' look-ups.
+TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
+  std::mt19937 rng(31);
+  const int32_t crt_paths[] = {kCrtPlain, kCrtAvx2, kCrtAvx512};
+  for (int round = 0; round < 60; ++round) {
+    const bool wide = round % 20 == 0;
+    const int32_t sw = wide ? 640 : 1 + static_cast<int32_t>(rng() % 90);
+    const int32_t sh = wide ? 480 : 1 + static_cast<int32_t>(rng() % 70);
+    const int32_t cw = wide ? 1920 : 1 + static_cast<int32_t>(rng() % 230);
+    const int32_t ch = wide ? 1080 : 1 + static_cast<int32_t>(rng() % 170);
+    const auto src = round % 3 == 2 ? random_picture(sw, sh, round, 0xFF000000u) : screen_picture(sw, sh, round);
+    ViewMapping v{};
+    pres_view_setup(&v, cw, ch, sw, sh, wide ? 1 : round % 3, round % 4 == 1 ? 0 : 1, round % 5 == 0 ? 2 : 0);
+    v.fill = round % 2 ? 0x00102030u : 0;
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    CrtScanlines c{};
+    const int32_t lines = wide ? 960 : 1 + static_cast<int32_t>(rng() % 120);
+    pres_crt_setup(&c, &v, sw, lines, round % 4 == 3 ? 1 + static_cast<int32_t>(rng() % 300) : 0);
+    Rect part{static_cast<int32_t>(rng() % sw), static_cast<int32_t>(rng() % sh), 0, 0};
+    part.x1 = part.x0 + 1 + static_cast<int32_t>(rng() % (sw - part.x0));
+    part.y1 = part.y0 + 1 + static_cast<int32_t>(rng() % (sh - part.y0));
+    const int32_t crt_path = crt_paths[round % 3];
+    if (pres_crt_select_path(crt_path) != crt_path) continue;
+    for (const Rect* r : {static_cast<const Rect*>(nullptr), static_cast<const Rect*>(&part)}) {
+      const size_t n = static_cast<size_t>(cw) * ch;
+      std::vector<uint32_t> frame(n, 0xDEADBEEF), shaded(n, 0xCAFEF00D), want_frame(frame), want_shaded(shaded);
+      Rect out{}, want_out{};
+      pres_scale_frame(&s, src.data(), want_frame.data(), r, &want_out);
+      pres_crt_apply(&c, want_frame.data(), want_shaded.data(), &want_out);
+      pres_scale_frame_shaded(&s, &c, src.data(), frame.data(), shaded.data(), r, &out);
+      ASSERT_TRUE(same(out, want_out));
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(frame[i], want_frame[i]) << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round
+                                           << (r ? " part" : " whole") << " at " << i % cw << "," << i / cw;
+        ASSERT_EQ(shaded[i], want_shaded[i]) << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round
+                                             << (r ? " part" : " whole") << " at " << i % cw << "," << i / cw;
+      }
+    }
+    pres_crt_free(&c);
+    pres_scaler_reset(&s);
+  }
+  pres_crt_select_accelerated(true);
+}
+
+// A profile made for another mapping, or none, and a scaler not prepared: the two steps apart.
+TEST(PresScaler, ShadedWithAProfileOfAnotherMappingTakesTheStepsApart) {
+  const auto src = screen_picture(64, 40, 3);
+  ViewMapping v{}, other{};
+  pres_view_setup(&v, 200, 130, 64, 40, 1, 1, 0);
+  pres_view_setup(&other, 200, 131, 64, 40, 1, 1, 0);
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  CrtScanlines c{};
+  for (int k = 0; k < 3; ++k) {
+    if (k == 1) pres_crt_setup(&c, &other, 64, 80, 0);
+    const size_t n = 200 * 130;
+    std::vector<uint32_t> frame(n), shaded(n, 7), want_frame(n), want_shaded(n, 7);
+    Rect out{}, want_out{};
+    if (k == 2) pres_scaler_reset(&s);
+    pres_scale_frame(&s, src.data(), want_frame.data(), nullptr, &want_out);
+    pres_crt_apply(&c, want_frame.data(), want_shaded.data(), &want_out);
+    pres_scale_frame_shaded(&s, &c, src.data(), frame.data(), shaded.data(), nullptr, &out);
+    EXPECT_TRUE(same(out, want_out)) << k;
+    EXPECT_EQ(frame, want_frame) << k;
+    EXPECT_EQ(shaded, want_shaded) << k;
+  }
+  pres_crt_free(&c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(kScalerPlain, kScalerAvx2, kScalerAvx512),

@@ -29,8 +29,8 @@ std::vector<uint32_t> noise(int32_t w, int32_t h) {
 }
 
 // A screen as the game draws one: sixteen colours, a backdrop, framed panels, lines of small
-// glyph-like marks and a few sprites of single pixels.
-std::vector<uint32_t> screen(int32_t w, int32_t h) {
+// glyph-like marks and a few sprites of single pixels; without text, the panels alone.
+std::vector<uint32_t> screen(int32_t w, int32_t h, bool text = true) {
   static const uint32_t colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -46,19 +46,21 @@ std::vector<uint32_t> screen(int32_t w, int32_t h) {
     box(x0, y0, x1, y1, colours[0]);
     box(x0 + 1, y0 + 1, x1 - 1, y1 - 1, colours[7]);
     box(x0 + 1, y0 + 1, x1 - 1, y0 + 14, colours[4]);
-    for (int32_t ty = y0 + 18; ty + 10 < y1; ty += 12) {
+    for (int32_t ty = y0 + 18; text && ty + 10 < y1; ty += 12) {
       for (int32_t tx = x0 + 4; tx + 6 < x1; tx += 6 + static_cast<int32_t>(rng() % 3)) {
         for (int k = 0; k < 14; ++k) box(tx + static_cast<int32_t>(rng() % 5), ty + static_cast<int32_t>(rng() % 8), tx + 1 + static_cast<int32_t>(rng() % 5), ty + 9, colours[0]);
       }
     }
   }
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; text && i < 400; ++i) {
     p[(rng() % static_cast<uint32_t>(h)) * static_cast<uint32_t>(w) + rng() % static_cast<uint32_t>(w)] = colours[rng() % 16];
   }
   return p;
 }
 
-std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) { return kind == 0 ? noise(w, h) : screen(w, h); }
+std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) {
+  return kind == 0 ? noise(w, h) : screen(w, h, kind == 1);
+}
 
 // Arguments: client width, height, mode (0 integer, 1 fit), path of the sums (2 sixteen columns,
 // 1 eight, 0 plain), picture (0 noise, 1 screen).
@@ -122,8 +124,9 @@ void BM_Crt(benchmark::State& state) {
 }
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
-// Arguments: picture (0 noise, 1 screen), 640 x 480 scaled by the sharp fit into a 1920 x 1080
-// frame and shaded into a second one; fused (1 in one pass, 0 the scaler and then the scanlines).
+// Arguments: picture (0 noise, 1 screen, 2 the screen's panels without their text), 640 x 480
+// scaled by the sharp fit into a 1920 x 1080 frame and shaded into a second one; fused (1 in one
+// pass, 0 the scaler and then the scanlines).
 void BM_ScaleCrt(benchmark::State& state) {
   constexpr int32_t cw = 1920, ch = 1080;
   ViewMapping v{};
@@ -148,7 +151,7 @@ void BM_ScaleCrt(benchmark::State& state) {
   pres_crt_free(&c);
   pres_scaler_reset(&s);
 }
-BENCHMARK(BM_ScaleCrt)->ArgNames({"pic", "fused"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleCrt)->ArgNames({"pic", "fused"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

@@ -1029,7 +1029,9 @@ void mark_row_runs(PresScaler* s, const uint32_t* src, int32_t j0, int32_t j1) {
   }
 }
 
-// scale_block with sides, each client row also shaded into `shaded` as soon as it is written.
+constexpr int32_t kShadedBand = 8;
+
+// scale_block with sides, each client row also shaded into `shaded` while it is still cached.
 int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame, uint32_t* shaded,
                            int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool sides) {
   const int32_t cw = s->view.client_w;
@@ -1037,47 +1039,56 @@ int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t*
   int32_t j0 = 0, j1 = 0;
   source_rows(s, y0, y1, &j0, &j1);
   mark_row_runs(s, src, j0, j1);
-  // Per level of the profile, the last row shaded at it and that row's key.
+  // Per level of the profile, the last row shaded at it and that row's key; -1: none, or a
+  // row of the same key at that level (twin) to copy.
   int32_t level_row[256];
   RowKey level_key[256];
   std::fill(std::begin(level_row), std::end(level_row), -1);
+  int32_t twins[kShadedBand];
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = s->spread != nullptr ? &spread : nullptr;
   RowKey above{};
   int32_t drawn = 0;
-  for (int32_t y = y0; y < y1; ++y) {
-    uint32_t* out = frame + static_cast<ptrdiff_t>(y) * cw;
-    uint32_t* look = shaded + static_cast<ptrdiff_t>(y) * cw;
-    if (y + 1 < y1) {
-      prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
-      prefetch_row_for_writing(look + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+  // Bands of rows scaled, then shaded: each step keeps its own tables in the first-level cache
+  // while the band stays in the second.
+  for (int32_t band = y0; band < y1; band += kShadedBand) {
+    const int32_t band_end = std::min(band + kShadedBand, y1);
+    for (int32_t y = band; y < band_end; ++y) {
+      uint32_t* out = frame + static_cast<ptrdiff_t>(y) * cw;
+      if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+      if (sides) {
+        fill_span(out, x0, s->view.fill);
+        fill_span(out + x1, cw - x1, s->view.fill);
+      }
+      const RowKey key = row_key(s, y - s->view.out_y);
+      const int32_t level = c->profile[y - s->view.out_y];
+      const int32_t twin = level_row[level] >= 0 && level_key[level] == key ? level_row[level] : -1;
+      if (y > y0 && key == above) {
+        std::memcpy(out + x0, out - cw + x0, span);
+      } else if (twin >= 0) {
+        std::memcpy(out + x0, frame + static_cast<ptrdiff_t>(twin) * cw + x0, span);
+      } else {
+        row_step(s, src, out, y, x0, x1, s->row_buffer, cache);
+        ++drawn;
+      }
+      above = key;
+      twins[y - band] = twin;
+      level_row[level] = y;
+      level_key[level] = key;
     }
-    if (sides) {
-      // Outside the picture the scanlines copy the frame.
-      fill_span(out, x0, s->view.fill);
-      fill_span(out + x1, cw - x1, s->view.fill);
-      fill_span(look, x0, s->view.fill);
-      fill_span(look + x1, cw - x1, s->view.fill);
+    for (int32_t y = band; y < band_end; ++y) {
+      uint32_t* look = shaded + static_cast<ptrdiff_t>(y) * cw;
+      if (sides) {  // outside the picture the scanlines copy the frame
+        fill_span(look, x0, s->view.fill);
+        fill_span(look + x1, cw - x1, s->view.fill);
+      }
+      const int32_t twin = twins[y - band];
+      if (twin >= 0) {
+        std::memcpy(look + x0, shaded + static_cast<ptrdiff_t>(twin) * cw + x0, span);
+      } else {
+        pres_crt_row(c, frame + static_cast<ptrdiff_t>(y) * cw, look, y, x0, x1);
+      }
     }
-    const RowKey key = row_key(s, y - s->view.out_y);
-    const int32_t level = c->profile[y - s->view.out_y];
-    const int32_t twin = level_row[level] >= 0 && level_key[level] == key ? level_row[level] : -1;
-    if (y > y0 && key == above) {
-      std::memcpy(out + x0, out - cw + x0, span);
-    } else if (twin >= 0) {
-      std::memcpy(out + x0, frame + static_cast<ptrdiff_t>(twin) * cw + x0, span);
-    } else {
-      row_step(s, src, out, y, x0, x1, s->row_buffer, cache);
-      ++drawn;
-    }
-    above = key;
-    if (twin >= 0) {
-      std::memcpy(look + x0, shaded + static_cast<ptrdiff_t>(twin) * cw + x0, span);
-    } else {
-      pres_crt_row(c, out, look, y, x0, x1);
-    }
-    level_row[level] = y;
-    level_key[level] = key;
   }
   return drawn;
 }

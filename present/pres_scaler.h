@@ -68,9 +68,11 @@ void pres_scaler_reset(PresScaler* s);
 // client frame; out receives the client rectangle written, empty when not prepared.
 void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out);
 // pres_scale_frame into `frame` followed by pres_crt_apply of the rectangle written from `frame`
-// into `shaded`, in one pass: each row is shaded while it is still in the cache, and rows that
-// draw on equal source rows with equal shares at a level already shaded are copies. The same
-// bytes in both frames; a profile made for another mapping takes the two steps apart.
+// into `shaded`, in one pass: a few rows at a time are shaded while still in the cache, and a
+// row drawing on source rows equal to those of a row at the same level, with equal shares, is a
+// copy of that row in both frames, which spares flat parts of a screen both the sums and the
+// look-ups. The same bytes in both frames; a profile made for another mapping takes the two
+// steps apart.
 void pres_scale_frame_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame,
                              uint32_t* shaded, const Rect* src_rect, Rect* out);
 // The same, timed for the speed log.

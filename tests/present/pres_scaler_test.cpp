@@ -252,8 +252,8 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
 
 bool same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
-// A game screen's rows: runs of a few colours, many rows equal to the one above, some pixels with
-// the top byte set, which the scaler must clear.
+// A game screen's rows: runs of a few colours, many rows equal to the one above and some that
+// differ from it in one pixel, some pixels with the top byte set, which the scaler must clear.
 std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint32_t> p(static_cast<size_t>(w) * h);
@@ -261,6 +261,8 @@ std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
     uint32_t* row = p.data() + static_cast<size_t>(y) * w;
     if (y > 0 && rng() % 2 == 0) {
       std::copy(row - w, row, row);
+      // Now and then one pixel differs, the last one among them: such rows are not repeats.
+      if (rng() % 4 == 0) row[rng() % 3 == 0 ? w - 1 : rng() % w] ^= 0x00000100u;
       continue;
     }
     uint32_t colour = 0;

@@ -1,5 +1,6 @@
 // The frame scaler. Rows that draw on the same source rows with the same weights as the row
-// above are copied, so integer factors compute one row per magnified source row; the sharp
+// above, or on source rows equal to those, are copied, so integer factors compute one row per
+// magnified source row and flat parts of a picture one row per run; the sharp
 // filter's columns that draw on one or two source pixels use a two-weight form. In that form the
 // scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
 // two source rows round or blend those passes and a magnification filters every source row once;
@@ -912,15 +913,68 @@ void prefetch_row_for_writing(const uint32_t* row, int32_t n) {
   for (int32_t i = 0; i < n * 4; i += 64) __builtin_prefetch(p + i, 1, 3);
 }
 
+// What a picture row's pixels are made of, for rows of one frame: the run ids of its source rows
+// and the upper one's share. Rows of equal keys are equal pixel for pixel: the sums are exact and
+// rounded once, so a row blending two equal source rows is the one-row result whatever the shares.
+struct RowKey {
+  int32_t upper, lower;  // lower -1 with one source row; upper below -1: a key no other row has
+  uint32_t share;
+  bool operator==(const RowKey& o) const { return upper == o.upper && lower == o.lower && share == o.share; }
+};
+
+RowKey row_key(const PresScaler* s, int32_t r) {
+  const ViewMapping& v = s->view;
+  const int32_t* ids = s->row_ids;
+  if (!v.fit) return RowKey{ids[r / v.factor_y], -1, 0};
+  if (!v.sharp) return RowKey{ids[s->y_map[r]], -1, 0};
+  const AreaTable& t = s->y_table;
+  const int32_t e0 = t.starts[r], e1 = t.starts[r + 1];
+  const int32_t first = ids[t.index[e0]];
+  bool alike = true;
+  for (int32_t e = e0 + 1; e < e1; ++e) alike = alike && ids[t.index[e]] == first;
+  if (alike) return RowKey{first, -1, 0};
+  if (e1 - e0 == 2) return RowKey{first, ids[t.index[e0 + 1]], t.weight[e0]};
+  return RowKey{-2 - r, -1, 0};
+}
+
+// The source rows a client row range draws on, first and last.
+void source_rows(const PresScaler* s, int32_t y0, int32_t y1, int32_t* j0, int32_t* j1) {
+  const ViewMapping& v = s->view;
+  const int32_t r0 = y0 - v.out_y, r1 = y1 - 1 - v.out_y;
+  if (!v.fit) {
+    *j0 = r0 / v.factor_y;
+    *j1 = r1 / v.factor_y;
+  } else if (!v.sharp) {
+    *j0 = s->y_map[r0];
+    *j1 = s->y_map[r1];
+  } else {
+    *j0 = s->y_table.index[s->y_table.starts[r0]];
+    *j1 = s->y_table.index[s->y_table.starts[r1 + 1] - 1];
+  }
+}
+
+// Per source row j0 .. j1, the first row of the run of equal rows it belongs to.
+void mark_row_runs(const PresScaler* s, const uint32_t* src, int32_t j0, int32_t j1) {
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(s->view.src_w);
+  s->row_ids[j0] = j0;
+  for (int32_t j = j0 + 1; j <= j1; ++j) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * s->view.src_w;
+    s->row_ids[j] = std::memcmp(line, line - s->view.src_w, bytes) == 0 ? s->row_ids[j - 1] : j;
+  }
+}
+
 // Returns the rows the row step computed. With `sides`, each row's columns left and right of
 // x0 .. x1 - 1 take the fill colour as the row is drawn, so a frame is written in one sweep.
 // The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
+// With `keyed`, the source rows' runs are marked, and a row of the same key as the one above is a
+// copy of it too.
 int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
-                    int32_t y1, uint32_t* buffer, bool sides) {
+                    int32_t y1, uint32_t* buffer, bool sides, bool keyed) {
   const int32_t cw = s->view.client_w;
   int32_t drawn = 0;
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
+  RowKey above{};
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
     if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
@@ -928,7 +982,13 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);
     }
-    if (y > y0 && row_repeats(s, y - s->view.out_y)) {
+    bool repeats = y > y0 && row_repeats(s, y - s->view.out_y);
+    if (keyed) {
+      const RowKey key = row_key(s, y - s->view.out_y);
+      repeats = repeats || (y > y0 && key == above);
+      above = key;
+    }
+    if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
       row_step(s, src, out, y, x0, x1, buffer, cache);
@@ -976,56 +1036,6 @@ void prepare_taps(PresScaler* s) {
     at[3] = static_cast<uint8_t>(64 + c);
     const uint32_t second = s->pair_weight[i] >> column_shift, first = whole - second;
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
-  }
-}
-
-// What a picture row's pixels are made of, for rows of one frame: the run ids of its source rows
-// and the upper one's share. Rows of equal keys are equal pixel for pixel: the sums are exact and
-// rounded once, so a row blending two equal source rows is the one-row result whatever the shares.
-struct RowKey {
-  int32_t upper, lower;  // lower -1 with one source row; upper below -1: a key no other row has
-  uint32_t share;
-  bool operator==(const RowKey& o) const { return upper == o.upper && lower == o.lower && share == o.share; }
-};
-
-RowKey row_key(const PresScaler* s, int32_t r) {
-  const ViewMapping& v = s->view;
-  const int32_t* ids = s->row_ids;
-  if (!v.fit) return RowKey{ids[r / v.factor_y], -1, 0};
-  if (!v.sharp) return RowKey{ids[s->y_map[r]], -1, 0};
-  const AreaTable& t = s->y_table;
-  const int32_t e0 = t.starts[r], e1 = t.starts[r + 1];
-  const int32_t first = ids[t.index[e0]];
-  bool alike = true;
-  for (int32_t e = e0 + 1; e < e1; ++e) alike = alike && ids[t.index[e]] == first;
-  if (alike) return RowKey{first, -1, 0};
-  if (e1 - e0 == 2) return RowKey{first, ids[t.index[e0 + 1]], t.weight[e0]};
-  return RowKey{-2 - r, -1, 0};
-}
-
-// The source rows a client row range draws on, first and last.
-void source_rows(const PresScaler* s, int32_t y0, int32_t y1, int32_t* j0, int32_t* j1) {
-  const ViewMapping& v = s->view;
-  const int32_t r0 = y0 - v.out_y, r1 = y1 - 1 - v.out_y;
-  if (!v.fit) {
-    *j0 = r0 / v.factor_y;
-    *j1 = r1 / v.factor_y;
-  } else if (!v.sharp) {
-    *j0 = s->y_map[r0];
-    *j1 = s->y_map[r1];
-  } else {
-    *j0 = s->y_table.index[s->y_table.starts[r0]];
-    *j1 = s->y_table.index[s->y_table.starts[r1 + 1] - 1];
-  }
-}
-
-// Per source row j0 .. j1, the first row of the run of equal rows it belongs to.
-void mark_row_runs(PresScaler* s, const uint32_t* src, int32_t j0, int32_t j1) {
-  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(s->view.src_w);
-  s->row_ids[j0] = j0;
-  for (int32_t j = j0 + 1; j <= j1; ++j) {
-    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * s->view.src_w;
-    s->row_ids[j] = std::memcmp(line, line - s->view.src_w, bytes) == 0 ? s->row_ids[j - 1] : j;
   }
 }
 
@@ -1248,8 +1258,11 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     for (int32_t y = 0; y < (empty ? v.client_h : d.y0); ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
   }
   if (!empty) {
+    int32_t j0 = 0, j1 = 0;
+    source_rows(s, d.y0, d.y1, &j0, &j1);
+    mark_row_runs(s, src, j0, j1);
     s->rows_drawn += static_cast<uint64_t>(
-        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr));
+        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr, true));
     if (src_rect == nullptr) {
       for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }
@@ -1298,7 +1311,8 @@ void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, c
 void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                     uint32_t* row_buffer) {
   if (!s->prepared || x0 >= x1 || y0 >= y1) return;
-  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer, false);
+  // Bands on other threads share the scaler: no marks of source rows.
+  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer, false, false);
 }
 
 bool pres_scaler_select_accelerated(bool wanted) { return pres_scaler_select_path(wanted ? kScalerAvx512 : kScalerPlain) != kScalerPlain; }

@@ -18,6 +18,28 @@ std::vector<uint32_t> random_picture(int32_t w, int32_t h, uint32_t seed, uint32
   return p;
 }
 
+// A game screen's rows: runs of a few colours, many rows equal to the one above and some that
+// differ from it in one pixel, some pixels with the top byte set, which the scaler must clear.
+std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = p.data() + static_cast<size_t>(y) * w;
+    if (y > 0 && rng() % 2 == 0) {
+      std::copy(row - w, row, row);
+      // Now and then one pixel differs, the last one among them: such rows are not repeats.
+      if (rng() % 4 == 0) row[rng() % 3 == 0 ? w - 1 : rng() % w] ^= 0x00000100u;
+      continue;
+    }
+    uint32_t colour = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      if (rng() % 5 == 0) colour = (rng() % 4 == 0 ? 0xFF000000u : 0) | (rng() % 3 == 0 ? 0 : rng() & 0x00FFFFFFu);
+      row[x] = colour;
+    }
+  }
+  return p;
+}
+
 std::vector<std::pair<int32_t, uint32_t>> entries(int32_t a, int32_t b, int32_t i) {
   std::vector<std::pair<int32_t, uint32_t>> e;
   uint32_t sum = 0;
@@ -185,7 +207,7 @@ TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
   for (int round = 0; round < 40; ++round) {
     const int32_t sw = 1 + static_cast<int32_t>(rng() % 90), sh = 1 + static_cast<int32_t>(rng() % 70);
     const int32_t cw = 1 + static_cast<int32_t>(rng() % 200), ch = 1 + static_cast<int32_t>(rng() % 160);
-    const auto src = random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
+    const auto src = round % 4 == 3 ? screen_picture(sw, sh, round) : random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
     ViewMapping v{};
     pres_view_setup(&v, cw, ch, sw, sh, 1, 1, round % 3 == 0 ? 2 : 0);
     PresScaler s{};
@@ -252,28 +274,6 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
 
 bool same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
 
-// A game screen's rows: runs of a few colours, many rows equal to the one above and some that
-// differ from it in one pixel, some pixels with the top byte set, which the scaler must clear.
-std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
-  for (int32_t y = 0; y < h; ++y) {
-    uint32_t* row = p.data() + static_cast<size_t>(y) * w;
-    if (y > 0 && rng() % 2 == 0) {
-      std::copy(row - w, row, row);
-      // Now and then one pixel differs, the last one among them: such rows are not repeats.
-      if (rng() % 4 == 0) row[rng() % 3 == 0 ? w - 1 : rng() % w] ^= 0x00000100u;
-      continue;
-    }
-    uint32_t colour = 0;
-    for (int32_t x = 0; x < w; ++x) {
-      if (rng() % 5 == 0) colour = (rng() % 4 == 0 ? 0xFF000000u : 0) | (rng() % 3 == 0 ? 0 : rng() & 0x00FFFFFFu);
-      row[x] = colour;
-    }
-  }
-  return p;
-}
-
 // The scaler and the scanlines in one pass against the two steps one after the other, both frames
 // byte for byte (and nothing written outside the rectangle): integer, nearest and sharp mappings,
 // profiles of two, several and many levels, whole frames and source rectangles of odd sizes, on
@@ -281,15 +281,20 @@ std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
 TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
   std::mt19937 rng(31);
   const int32_t crt_paths[] = {kCrtPlain, kCrtAvx2, kCrtAvx512};
-  for (int round = 0; round < 60; ++round) {
-    const bool wide = round % 20 == 0;
-    const int32_t sw = wide ? 640 : 1 + static_cast<int32_t>(rng() % 90);
-    const int32_t sh = wide ? 480 : 1 + static_cast<int32_t>(rng() % 70);
-    const int32_t cw = wide ? 1920 : 1 + static_cast<int32_t>(rng() % 230);
-    const int32_t ch = wide ? 1080 : 1 + static_cast<int32_t>(rng() % 170);
+  for (int round = 0; round < 63; ++round) {
+    const bool wide = round % 20 == 0 && round < 60;
+    const bool tall = round >= 60;  // integer factors of 6:5 pixels, unequal across the axes
+    const int32_t sw = wide ? 640 : tall ? 32 : 1 + static_cast<int32_t>(rng() % 90);
+    const int32_t sh = wide ? 480 : tall ? 20 : 1 + static_cast<int32_t>(rng() % 70);
+    const int32_t cw = wide ? 1920 : tall ? 170 + 13 * (round - 60) : 1 + static_cast<int32_t>(rng() % 230);
+    const int32_t ch = wide ? 1080 : tall ? 130 : 1 + static_cast<int32_t>(rng() % 170);
     const auto src = round % 3 == 2 ? random_picture(sw, sh, round, 0xFF000000u) : screen_picture(sw, sh, round);
     ViewMapping v{};
-    pres_view_setup(&v, cw, ch, sw, sh, wide ? 1 : round % 3, round % 4 == 1 ? 0 : 1, round % 5 == 0 ? 2 : 0);
+    pres_view_setup(&v, cw, ch, sw, sh, wide ? 1 : tall ? 0 : round % 3, round % 4 == 1 ? 0 : 1,
+                    tall || round % 5 == 0 ? 2 : 0);
+    if (tall) {
+      ASSERT_NE(v.factor_x, v.factor_y) << sw << "x" << sh << " into " << cw << "x" << ch;
+    }
     v.fill = round % 2 ? 0x00102030u : 0;
     PresScaler s{};
     pres_scaler_prepare(&s, &v);
@@ -309,6 +314,19 @@ TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
       pres_crt_apply(&c, want_frame.data(), want_shaded.data(), &want_out);
       pres_scale_frame_shaded(&s, &c, src.data(), frame.data(), shaded.data(), r, &out);
       ASSERT_TRUE(same(out, want_out));
+      if (r == nullptr) {
+        // Rows drawn one by one, with no copies of equal source rows, give the same picture.
+        std::vector<uint32_t> rows(n, 0);
+        const int32_t px0 = std::max(v.out_x, 0), px1 = std::min(v.out_x + v.out_w, cw);
+        const int32_t py0 = std::max(v.out_y, 0), py1 = std::min(v.out_y + v.out_h, ch);
+        for (int32_t y = py0; y < py1; ++y) pres_scale_row(&s, src.data(), rows.data(), px0, px1, y, y + 1, nullptr);
+        for (int32_t y = py0; y < py1; ++y) {
+          for (int32_t x = px0; x < px1; ++x) {
+            ASSERT_EQ(want_frame[static_cast<size_t>(y) * cw + x], rows[static_cast<size_t>(y) * cw + x])
+                << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round << " at " << x << "," << y;
+          }
+        }
+      }
       for (size_t i = 0; i < n; ++i) {
         ASSERT_EQ(frame[i], want_frame[i]) << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round
                                            << (r ? " part" : " whole") << " at " << i % cw << "," << i / cw;

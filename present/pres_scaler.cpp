@@ -913,9 +913,10 @@ void prefetch_row_for_writing(const uint32_t* row, int32_t n) {
   for (int32_t i = 0; i < n * 4; i += 64) __builtin_prefetch(p + i, 1, 3);
 }
 
-// What a picture row's pixels are made of, for rows of one frame: the run ids of its source rows
-// and the upper one's share. Rows of equal keys are equal pixel for pixel: the sums are exact and
-// rounded once, so a row blending two equal source rows is the one-row result whatever the shares.
+// What a picture row's pixels are made of, for rows of one rectangle: the run ids of its source
+// rows and the upper one's share. Rows of equal keys are equal pixel for pixel there: the sums are
+// exact and rounded once, so a row blending two equal source rows is the one-row result whatever
+// the shares.
 struct RowKey {
   int32_t upper, lower;  // lower -1 with one source row; upper below -1: a key no other row has
   uint32_t share;
@@ -937,29 +938,37 @@ RowKey row_key(const PresScaler* s, int32_t r) {
   return RowKey{-2 - r, -1, 0};
 }
 
-// The source rows a client row range draws on, first and last.
-void source_rows(const PresScaler* s, int32_t y0, int32_t y1, int32_t* j0, int32_t* j1) {
+// The first and last source pixel client positions p0 .. p1 - 1 of an axis draw on.
+void source_span(const PresScaler* s, bool rows, int32_t p0, int32_t p1, int32_t* first, int32_t* last) {
   const ViewMapping& v = s->view;
-  const int32_t r0 = y0 - v.out_y, r1 = y1 - 1 - v.out_y;
+  const int32_t i0 = p0 - (rows ? v.out_y : v.out_x), i1 = p1 - 1 - (rows ? v.out_y : v.out_x);
   if (!v.fit) {
-    *j0 = r0 / v.factor_y;
-    *j1 = r1 / v.factor_y;
+    const int32_t f = rows ? v.factor_y : v.factor_x;
+    *first = i0 / f;
+    *last = i1 / f;
   } else if (!v.sharp) {
-    *j0 = s->y_map[r0];
-    *j1 = s->y_map[r1];
+    const int32_t* map = rows ? s->y_map : s->x_map;
+    *first = map[i0];
+    *last = map[i1];
   } else {
-    *j0 = s->y_table.index[s->y_table.starts[r0]];
-    *j1 = s->y_table.index[s->y_table.starts[r1 + 1] - 1];
+    const AreaTable& t = rows ? s->y_table : s->x_table;
+    *first = t.index[t.starts[i0]];
+    *last = t.index[t.starts[i1 + 1] - 1];
   }
 }
 
-// Per source row j0 .. j1, the first row of the run of equal rows it belongs to.
-void mark_row_runs(const PresScaler* s, const uint32_t* src, int32_t j0, int32_t j1) {
-  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(s->view.src_w);
+// For the source rows the client rectangle draws on, the first row of the run of rows equal to
+// it over the columns the rectangle draws on.
+void mark_row_runs(const PresScaler* s, const uint32_t* src, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  int32_t c0 = 0, c1 = 0, j0 = 0, j1 = 0;
+  source_span(s, false, x0, x1, &c0, &c1);
+  source_span(s, true, y0, y1, &j0, &j1);
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(c1 - c0 + 1);
+  const int32_t w = s->view.src_w;
   s->row_ids[j0] = j0;
   for (int32_t j = j0 + 1; j <= j1; ++j) {
-    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * s->view.src_w;
-    s->row_ids[j] = std::memcmp(line, line - s->view.src_w, bytes) == 0 ? s->row_ids[j - 1] : j;
+    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * w + c0;
+    s->row_ids[j] = std::memcmp(line, line - w, bytes) == 0 ? s->row_ids[j - 1] : j;
   }
 }
 
@@ -1046,9 +1055,7 @@ int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t*
                            int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool sides) {
   const int32_t cw = s->view.client_w;
   const size_t span = sizeof(uint32_t) * static_cast<size_t>(x1 - x0);
-  int32_t j0 = 0, j1 = 0;
-  source_rows(s, y0, y1, &j0, &j1);
-  mark_row_runs(s, src, j0, j1);
+  mark_row_runs(s, src, x0, x1, y0, y1);
   // Per level of the profile, the last row shaded at it and that row's key; -1: none, or a
   // row of the same key at that level (twin) to copy.
   int32_t level_row[256];
@@ -1258,9 +1265,7 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     for (int32_t y = 0; y < (empty ? v.client_h : d.y0); ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
   }
   if (!empty) {
-    int32_t j0 = 0, j1 = 0;
-    source_rows(s, d.y0, d.y1, &j0, &j1);
-    mark_row_runs(s, src, j0, j1);
+    mark_row_runs(s, src, d.x0, d.x1, d.y0, d.y1);
     s->rows_drawn += static_cast<uint64_t>(
         scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr, true));
     if (src_rect == nullptr) {

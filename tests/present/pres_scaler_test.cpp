@@ -340,6 +340,43 @@ TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
   pres_crt_select_accelerated(true);
 }
 
+// Rows equal but for one pixel are no copies of each other, whatever edge of a source rectangle
+// that pixel lies at: rectangles ending just before it, starting at it or just after it, ending
+// at it, against the rows drawn one by one.
+TEST(PresScaler, RowsDifferingInOnePixelAreNoCopiesAtAnyRectangleEdge) {
+  constexpr int32_t sw = 24, sh = 12, column = 9;
+  std::vector<uint32_t> src(sw * sh, 0x00336699u);
+  for (int32_t y = 5; y < 8; ++y) src[y * sw + column] = 0x00FFEE00u + static_cast<uint32_t>(y);
+  const struct {
+    int32_t cw, ch, mode, filter;
+  } mappings[] = {{48, 24, 0, 1}, {54, 27, 1, 1}, {54, 27, 1, 0}, {17, 9, 1, 1}};
+  const Rect rects[] = {{0, 0, column, sh},       {column, 0, sw, sh},       {column + 1, 1, sw - 2, 11},
+                        {3, 2, column + 1, 10},   {column, 4, column + 1, 9}};
+  for (const auto& k : mappings) {
+    ViewMapping v{};
+    pres_view_setup(&v, k.cw, k.ch, sw, sh, k.mode, k.filter, 0);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    std::vector<uint32_t> rows(static_cast<size_t>(k.cw) * k.ch);
+    for (int32_t y = v.out_y; y < v.out_y + v.out_h; ++y) {
+      pres_scale_row(&s, src.data(), rows.data(), v.out_x, v.out_x + v.out_w, y, y + 1, nullptr);
+    }
+    for (const Rect& r : rects) {
+      std::vector<uint32_t> part(rows.size());
+      Rect d{};
+      pres_scale_frame(&s, src.data(), part.data(), &r, &d);
+      for (int32_t y = d.y0; y < d.y1; ++y) {
+        for (int32_t x = d.x0; x < d.x1; ++x) {
+          ASSERT_EQ(part[static_cast<size_t>(y) * k.cw + x], rows[static_cast<size_t>(y) * k.cw + x])
+              << k.cw << "x" << k.ch << " from (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ") at " << x
+              << "," << y;
+        }
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
 // A profile made for another mapping, or none, and a scaler not prepared: the two steps apart.
 TEST(PresScaler, ShadedWithAProfileOfAnotherMappingTakesTheStepsApart) {
   const auto src = screen_picture(64, 40, 3);

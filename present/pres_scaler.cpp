@@ -1,6 +1,6 @@
 // The frame scaler. Rows that draw on the same source rows with the same weights as the row
-// above, or on source rows equal to those, are copied, so integer factors compute one row per
-// magnified source row and flat parts of a picture one row per run; the sharp
+// above, or in the sharp filter on source rows equal to those, are copied, so integer factors
+// compute one row per magnified source row and a sharp fit of flat parts one row per run; the sharp
 // filter's columns that draw on one or two source pixels use a two-weight form. In that form the
 // scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
 // two source rows round or blend those passes and a magnification filters every source row once;
@@ -1265,9 +1265,11 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     for (int32_t y = 0; y < (empty ? v.client_h : d.y0); ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
   }
   if (!empty) {
-    mark_row_runs(s, src, d.x0, d.x1, d.y0, d.y1);
+    // Integer and nearest rows cost about what their copies do.
+    const bool keyed = v.fit && v.sharp;
+    if (keyed) mark_row_runs(s, src, d.x0, d.x1, d.y0, d.y1);
     s->rows_drawn += static_cast<uint64_t>(
-        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr, true));
+        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr, keyed));
     if (src_rect == nullptr) {
       for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }

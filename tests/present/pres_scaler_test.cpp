@@ -207,7 +207,8 @@ TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
   for (int round = 0; round < 40; ++round) {
     const int32_t sw = 1 + static_cast<int32_t>(rng() % 90), sh = 1 + static_cast<int32_t>(rng() % 70);
     const int32_t cw = 1 + static_cast<int32_t>(rng() % 200), ch = 1 + static_cast<int32_t>(rng() % 160);
-    const auto src = round % 4 == 3 ? screen_picture(sw, sh, round) : random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
+    const auto src =
+        round % 4 == 3 ? screen_picture(sw, sh, round) : random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
     ViewMapping v{};
     pres_view_setup(&v, cw, ch, sw, sh, 1, 1, round % 3 == 0 ? 2 : 0);
     PresScaler s{};

@@ -1056,8 +1056,8 @@ int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t*
   const int32_t cw = s->view.client_w;
   const size_t span = sizeof(uint32_t) * static_cast<size_t>(x1 - x0);
   mark_row_runs(s, src, x0, x1, y0, y1);
-  // Per level of the profile, the last row shaded at it and that row's key; -1: none, or a
-  // row of the same key at that level (twin) to copy.
+  // Per level of the profile, the last row at it (-1: none) and its key: a row of the same key
+  // at the same level, its twin, is a copy of it in both frames.
   int32_t level_row[256];
   RowKey level_key[256];
   std::fill(std::begin(level_row), std::end(level_row), -1);

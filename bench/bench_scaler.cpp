@@ -125,8 +125,8 @@ void BM_Crt(benchmark::State& state) {
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
 // Arguments: picture (0 noise, 1 screen, 2 the screen's panels without their text), 640 x 480
-// scaled by the sharp fit into a 1920 x 1080 frame and shaded into a second one; fused (1 in one
-// pass, 0 the scaler and then the scanlines).
+// scaled by the sharp fit into a 1920 x 1080 frame and shaded into a second one, as the controller
+// does with the scanlines on.
 void BM_ScaleCrt(benchmark::State& state) {
   constexpr int32_t cw = 1920, ch = 1080;
   ViewMapping v{};
@@ -139,19 +139,15 @@ void BM_ScaleCrt(benchmark::State& state) {
   const auto game = picture(640, 480, state.range(0));
   Rect out{};
   for (auto _ : state) {
-    if (state.range(1) != 0) {
-      pres_scale_frame_shaded(&s, &c, game.data(), frame.data(), shaded.data(), nullptr, &out);
-    } else {
-      pres_scale_frame(&s, game.data(), frame.data(), nullptr, &out);
-      pres_crt_apply(&c, frame.data(), shaded.data(), &out);
-    }
+    pres_scale_frame(&s, game.data(), frame.data(), nullptr, &out);
+    pres_crt_apply(&c, frame.data(), shaded.data(), &out);
     benchmark::DoNotOptimize(shaded.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
   pres_crt_free(&c);
   pres_scaler_reset(&s);
 }
-BENCHMARK(BM_ScaleCrt)->ArgNames({"pic", "fused"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleCrt)->ArgNames({"pic"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

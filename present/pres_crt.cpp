@@ -358,48 +358,6 @@ int32_t pres_crt_level_at(const CrtScanlines* c, int32_t row) {
   return c->profile[row];
 }
 
-namespace {
-
-// Picture row pr, picture columns px0 .. px1 - 1 (client columns, px0 < px1) of `in` into `out`.
-void shade_span(const CrtScanlines* c, const CrtTables& t, ShadeRow shade_row, const uint32_t* in, uint32_t* out,
-                int32_t pr, int32_t px0, int32_t px1) {
-  const uint8_t level = c->profile[pr];
-  const int16_t slot = c->shade_slot[level];
-  if (slot >= 0) {
-    shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0);
-    return;
-  }
-  const uint32_t* gains = t.gain + 256 * level;
-  uint32_t last_in = 0, last_out = 0;
-  bool have_last = false;
-  for (int32_t x = px0; x < px1; ++x) {
-    const uint32_t p = in[x];
-    if (have_last && p == last_in) {
-      out[x] = last_out;
-      continue;
-    }
-    const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-    // The curves have no linear toe, so black is 55 in linear light and a full row's gain
-    // would lift it to 1: black stays black, as a dark screen must.
-    if ((cr | cg | cb) == 0) {
-      out[x] = 0;
-      last_in = p;
-      last_out = 0;
-      have_last = true;
-      continue;
-    }
-    const uint32_t g = gains[std::max(cr, std::max(cg, cb))];
-    const uint32_t result = (uint32_t{shade_channel(t, g, cr)} << 16) | (uint32_t{shade_channel(t, g, cg)} << 8) |
-                            shade_channel(t, g, cb);
-    out[x] = result;
-    last_in = p;
-    last_out = result;
-    have_last = true;
-  }
-}
-
-}  // namespace
-
 void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, const Rect* r) {
   Rect u{};
   pres_crt_clip(c, r, &u);
@@ -432,25 +390,39 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
       std::memcpy(out + px0, dst + static_cast<ptrdiff_t>(before) * w + px0, span_bytes);
       continue;
     }
-    shade_span(c, t, shade_row, in, out, pr, px0, px1);
+    const int16_t slot = c->shade_slot[level];
+    if (slot >= 0) {
+      shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0);
+      continue;
+    }
+    const uint32_t* gains = t.gain + 256 * level;
+    uint32_t last_in = 0, last_out = 0;
+    bool have_last = false;
+    for (int32_t x = px0; x < px1; ++x) {
+      const uint32_t p = in[x];
+      if (have_last && p == last_in) {
+        out[x] = last_out;
+        continue;
+      }
+      const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+      // The curves have no linear toe, so black is 55 in linear light and a full row's gain
+      // would lift it to 1: black stays black, as a dark screen must.
+      if ((cr | cg | cb) == 0) {
+        out[x] = 0;
+        last_in = p;
+        last_out = 0;
+        have_last = true;
+        continue;
+      }
+      const uint32_t g = gains[std::max(cr, std::max(cg, cb))];
+      const uint32_t result = (uint32_t{shade_channel(t, g, cr)} << 16) | (uint32_t{shade_channel(t, g, cg)} << 8) |
+                              shade_channel(t, g, cb);
+      out[x] = result;
+      last_in = p;
+      last_out = result;
+      have_last = true;
+    }
   }
-}
-
-void pres_crt_row(const CrtScanlines* c, const uint32_t* in, uint32_t* out, int32_t y, int32_t x0, int32_t x1) {
-  Rect u{};
-  const Rect r{x0, y, x1, y + 1};
-  pres_crt_clip(c, &r, &u);
-  if (host_rect_empty(&u)) return;
-  const ViewMapping& v = c->view;
-  const int32_t px0 = std::max(u.x0, v.out_x), px1 = std::min(u.x1, v.out_x + v.out_w);
-  const int32_t pr = y - v.out_y;
-  if (pr < 0 || pr >= v.out_h || px0 >= px1) {
-    std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));
-    return;
-  }
-  std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(px0 - u.x0));
-  std::memcpy(out + px1, in + px1, sizeof(uint32_t) * static_cast<size_t>(u.x1 - px1));
-  shade_span(c, tables(), shade_row_in_force(), in, out, pr, px0, px1);
 }
 
 bool pres_crt_select_accelerated(bool wanted) { return pres_crt_select_path(wanted ? kCrtAvx512 : kCrtPlain) != kCrtPlain; }

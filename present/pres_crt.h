@@ -27,9 +27,6 @@ struct CrtScanlines {
 void pres_crt_setup(CrtScanlines* c, const ViewMapping* m, int32_t width_param, int32_t lines, int32_t rows);
 // Writes the rectangle of dst from src (both client_w x client_h).
 void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, const Rect* r);
-// What pres_crt_apply writes in client row y, columns x0 .. x1 - 1, with `in` and `out` pointing at
-// column 0 of that row of the source and destination frame.
-void pres_crt_row(const CrtScanlines* c, const uint32_t* in, uint32_t* out, int32_t y, int32_t x0, int32_t x1);
 void pres_crt_clip(const CrtScanlines* c, const Rect* r, Rect* out);
 // The level of a picture row, -1 when not prepared or outside the picture.
 int32_t pres_crt_level_at(const CrtScanlines* c, int32_t row);

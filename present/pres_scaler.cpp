@@ -1048,68 +1048,6 @@ void prepare_taps(PresScaler* s) {
   }
 }
 
-constexpr int32_t kShadedBand = 8;
-
-// scale_block with sides, each client row also shaded into `shaded` while it is still cached.
-int32_t scale_block_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame, uint32_t* shaded,
-                           int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool sides) {
-  const int32_t cw = s->view.client_w;
-  const size_t span = sizeof(uint32_t) * static_cast<size_t>(x1 - x0);
-  mark_row_runs(s, src, x0, x1, y0, y1);
-  // Per level of the profile, the last row at it (-1: none) and its key: a row of the same key
-  // at the same level, its twin, is a copy of it in both frames.
-  int32_t level_row[256];
-  RowKey level_key[256];
-  std::fill(std::begin(level_row), std::end(level_row), -1);
-  int32_t twins[kShadedBand];
-  SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
-  SpreadCache* cache = s->spread != nullptr ? &spread : nullptr;
-  RowKey above{};
-  int32_t drawn = 0;
-  // Bands of rows scaled, then shaded: each step keeps its own tables in the first-level cache
-  // while the band stays in the second.
-  for (int32_t band = y0; band < y1; band += kShadedBand) {
-    const int32_t band_end = std::min(band + kShadedBand, y1);
-    for (int32_t y = band; y < band_end; ++y) {
-      uint32_t* out = frame + static_cast<ptrdiff_t>(y) * cw;
-      if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
-      if (sides) {
-        fill_span(out, x0, s->view.fill);
-        fill_span(out + x1, cw - x1, s->view.fill);
-      }
-      const RowKey key = row_key(s, y - s->view.out_y);
-      const int32_t level = c->profile[y - s->view.out_y];
-      const int32_t twin = level_row[level] >= 0 && level_key[level] == key ? level_row[level] : -1;
-      if (y > y0 && key == above) {
-        std::memcpy(out + x0, out - cw + x0, span);
-      } else if (twin >= 0) {
-        std::memcpy(out + x0, frame + static_cast<ptrdiff_t>(twin) * cw + x0, span);
-      } else {
-        row_step(s, src, out, y, x0, x1, s->row_buffer, cache);
-        ++drawn;
-      }
-      above = key;
-      twins[y - band] = twin;
-      level_row[level] = y;
-      level_key[level] = key;
-    }
-    for (int32_t y = band; y < band_end; ++y) {
-      uint32_t* look = shaded + static_cast<ptrdiff_t>(y) * cw;
-      if (sides) {  // outside the picture the scanlines copy the frame
-        fill_span(look, x0, s->view.fill);
-        fill_span(look + x1, cw - x1, s->view.fill);
-      }
-      const int32_t twin = twins[y - band];
-      if (twin >= 0) {
-        std::memcpy(look + x0, shaded + static_cast<ptrdiff_t>(twin) * cw + x0, span);
-      } else {
-        pres_crt_row(c, frame + static_cast<ptrdiff_t>(y) * cw, look, y, x0, x1);
-      }
-    }
-  }
-  return drawn;
-}
-
 }  // namespace
 
 void pres_scale_tables(AreaTable* t, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -1273,34 +1211,6 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     if (src_rect == nullptr) {
       for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }
-  }
-  *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
-}
-
-void pres_scale_frame_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame,
-                             uint32_t* shaded, const Rect* src_rect, Rect* out) {
-  if (!s->prepared || !c->prepared || !pres_view_equal(&s->view, &c->view)) {
-    pres_scale_frame(s, src, frame, src_rect, out);
-    pres_crt_apply(c, frame, shaded, out);
-    return;
-  }
-  const ViewMapping& v = s->view;
-  const Rect whole{0, 0, v.src_w, v.src_h};
-  Rect d{};
-  pres_view_map_rect_out(&v, src_rect != nullptr ? src_rect : &whole, &d);
-  const bool empty = host_rect_empty(&d) != 0;
-  const int32_t cw = v.client_w;
-  auto fill_rows = [&](int32_t from, int32_t to) {
-    for (int32_t y = from; y < to; ++y) {
-      fill_span(frame + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
-      fill_span(shaded + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
-    }
-  };
-  if (src_rect == nullptr) fill_rows(0, empty ? v.client_h : d.y0);
-  if (!empty) {
-    s->rows_drawn += static_cast<uint64_t>(
-        scale_block_shaded(s, c, src, frame, shaded, d.x0, d.x1, d.y0, d.y1, src_rect == nullptr));
-    if (src_rect == nullptr) fill_rows(d.y1, v.client_h);
   }
   *out = src_rect != nullptr ? d : Rect{0, 0, v.client_w, v.client_h};
 }

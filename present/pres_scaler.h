@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
-#include "present/pres_crt.h"
 #include "present/pres_view.h"
 
 // One axis of the sharp filter: the source pixels each output position draws on and their
@@ -67,14 +66,6 @@ void pres_scaler_reset(PresScaler* s);
 // Draws the source rectangle (null: the whole picture, with the fill colour around it) into the
 // client frame; out receives the client rectangle written, empty when not prepared.
 void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out);
-// pres_scale_frame into `frame` followed by pres_crt_apply of the rectangle written from `frame`
-// into `shaded`, in one pass: a few rows at a time are shaded while still in the cache, and a
-// row drawing on source rows equal to those of a row at the same level, with equal shares, is a
-// copy of that row in both frames, which spares flat parts of a screen both the sums and the
-// look-ups. The same bytes in both frames; a profile made for another mapping takes the two
-// steps apart.
-void pres_scale_frame_shaded(PresScaler* s, const CrtScanlines* c, const uint32_t* src, uint32_t* frame,
-                             uint32_t* shaded, const Rect* src_rect, Rect* out);
 // The same, timed for the speed log.
 void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, const Rect* src_rect, Rect* out);
 // Client rows y0 .. y1 - 1 and columns x0 .. x1 - 1 inside the picture, with the caller's row

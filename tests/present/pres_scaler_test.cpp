@@ -273,15 +273,11 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
   }
 }
 
-bool same(const Rect& a, const Rect& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
-
-// The scaler and the scanlines in one pass against the two steps one after the other, both frames
-// byte for byte (and nothing written outside the rectangle): integer, nearest and sharp mappings,
-// profiles of two, several and many levels, whole frames and source rectangles of odd sizes, on
-// every path of the scanlines' look-ups.
-TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
+// Whole frames and source rectangles of odd sizes against rows drawn one by one, which never copy
+// a row of equal source rows: integer, nearest and sharp mappings, unequal factors across the axes,
+// flat screens and noise.
+TEST_P(ScalerPaths, FramesEqualRowsDrawnOneByOne) {
   std::mt19937 rng(31);
-  const int32_t crt_paths[] = {kCrtPlain, kCrtAvx2, kCrtAvx512};
   for (int round = 0; round < 63; ++round) {
     const bool wide = round % 20 == 0 && round < 60;
     const bool tall = round >= 60;  // integer factors of 6:5 pixels, unequal across the axes
@@ -299,46 +295,29 @@ TEST_P(ScalerPaths, ShadedInOnePassEqualsScalingThenShading) {
     v.fill = round % 2 ? 0x00102030u : 0;
     PresScaler s{};
     pres_scaler_prepare(&s, &v);
-    CrtScanlines c{};
-    const int32_t lines = wide ? 960 : 1 + static_cast<int32_t>(rng() % 120);
-    pres_crt_setup(&c, &v, sw, lines, round % 4 == 3 ? 1 + static_cast<int32_t>(rng() % 300) : 0);
     Rect part{static_cast<int32_t>(rng() % sw), static_cast<int32_t>(rng() % sh), 0, 0};
     part.x1 = part.x0 + 1 + static_cast<int32_t>(rng() % (sw - part.x0));
     part.y1 = part.y0 + 1 + static_cast<int32_t>(rng() % (sh - part.y0));
-    const int32_t crt_path = crt_paths[round % 3];
-    if (pres_crt_select_path(crt_path) != crt_path) continue;
+    const size_t n = static_cast<size_t>(cw) * ch;
+    std::vector<uint32_t> rows(n, 0);
+    const int32_t px0 = std::max(v.out_x, 0), px1 = std::min(v.out_x + v.out_w, cw);
+    const int32_t py0 = std::max(v.out_y, 0), py1 = std::min(v.out_y + v.out_h, ch);
+    for (int32_t y = py0; y < py1; ++y) pres_scale_row(&s, src.data(), rows.data(), px0, px1, y, y + 1, nullptr);
     for (const Rect* r : {static_cast<const Rect*>(nullptr), static_cast<const Rect*>(&part)}) {
-      const size_t n = static_cast<size_t>(cw) * ch;
-      std::vector<uint32_t> frame(n, 0xDEADBEEF), shaded(n, 0xCAFEF00D), want_frame(frame), want_shaded(shaded);
-      Rect out{}, want_out{};
-      pres_scale_frame(&s, src.data(), want_frame.data(), r, &want_out);
-      pres_crt_apply(&c, want_frame.data(), want_shaded.data(), &want_out);
-      pres_scale_frame_shaded(&s, &c, src.data(), frame.data(), shaded.data(), r, &out);
-      ASSERT_TRUE(same(out, want_out));
-      if (r == nullptr) {
-        // Rows drawn one by one, with no copies of equal source rows, give the same picture.
-        std::vector<uint32_t> rows(n, 0);
-        const int32_t px0 = std::max(v.out_x, 0), px1 = std::min(v.out_x + v.out_w, cw);
-        const int32_t py0 = std::max(v.out_y, 0), py1 = std::min(v.out_y + v.out_h, ch);
-        for (int32_t y = py0; y < py1; ++y) pres_scale_row(&s, src.data(), rows.data(), px0, px1, y, y + 1, nullptr);
-        for (int32_t y = py0; y < py1; ++y) {
-          for (int32_t x = px0; x < px1; ++x) {
-            ASSERT_EQ(want_frame[static_cast<size_t>(y) * cw + x], rows[static_cast<size_t>(y) * cw + x])
-                << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round << " at " << x << "," << y;
-          }
+      std::vector<uint32_t> frame(n, 0xDEADBEEF);
+      Rect out{};
+      pres_scale_frame(&s, src.data(), frame.data(), r, &out);
+      const Rect inside{std::max(out.x0, px0), std::max(out.y0, py0), std::min(out.x1, px1), std::min(out.y1, py1)};
+      for (int32_t y = inside.y0; y < inside.y1; ++y) {
+        for (int32_t x = inside.x0; x < inside.x1; ++x) {
+          ASSERT_EQ(frame[static_cast<size_t>(y) * cw + x], rows[static_cast<size_t>(y) * cw + x])
+              << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round << (r ? " part" : " whole")
+              << " at " << x << "," << y;
         }
       }
-      for (size_t i = 0; i < n; ++i) {
-        ASSERT_EQ(frame[i], want_frame[i]) << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round
-                                           << (r ? " part" : " whole") << " at " << i % cw << "," << i / cw;
-        ASSERT_EQ(shaded[i], want_shaded[i]) << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round
-                                             << (r ? " part" : " whole") << " at " << i % cw << "," << i / cw;
-      }
     }
-    pres_crt_free(&c);
     pres_scaler_reset(&s);
   }
-  pres_crt_select_accelerated(true);
 }
 
 // Rows equal but for one pixel are no copies of each other, whatever edge of a source rectangle
@@ -376,31 +355,6 @@ TEST(PresScaler, RowsDifferingInOnePixelAreNoCopiesAtAnyRectangleEdge) {
     }
     pres_scaler_reset(&s);
   }
-}
-
-// A profile made for another mapping, or none, and a scaler not prepared: the two steps apart.
-TEST(PresScaler, ShadedWithAProfileOfAnotherMappingTakesTheStepsApart) {
-  const auto src = screen_picture(64, 40, 3);
-  ViewMapping v{}, other{};
-  pres_view_setup(&v, 200, 130, 64, 40, 1, 1, 0);
-  pres_view_setup(&other, 200, 131, 64, 40, 1, 1, 0);
-  PresScaler s{};
-  pres_scaler_prepare(&s, &v);
-  CrtScanlines c{};
-  for (int k = 0; k < 3; ++k) {
-    if (k == 1) pres_crt_setup(&c, &other, 64, 80, 0);
-    const size_t n = 200 * 130;
-    std::vector<uint32_t> frame(n), shaded(n, 7), want_frame(n), want_shaded(n, 7);
-    Rect out{}, want_out{};
-    if (k == 2) pres_scaler_reset(&s);
-    pres_scale_frame(&s, src.data(), want_frame.data(), nullptr, &want_out);
-    pres_crt_apply(&c, want_frame.data(), want_shaded.data(), &want_out);
-    pres_scale_frame_shaded(&s, &c, src.data(), frame.data(), shaded.data(), nullptr, &out);
-    EXPECT_TRUE(same(out, want_out)) << k;
-    EXPECT_EQ(frame, want_frame) << k;
-    EXPECT_EQ(shaded, want_shaded) << k;
-  }
-  pres_crt_free(&c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScalerPaths, ::testing::Values(kScalerPlain, kScalerAvx2, kScalerAvx512),

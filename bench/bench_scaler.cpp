@@ -1,7 +1,9 @@
 // The frame scaler and the CRT scanlines over whole host frames, against memcpy of the same
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
 // into 1920 x 1080 and 3840 x 2160, each on the sixteen-column, eight-column and plain path of
-// the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups. The goal is at most 1.5 times the memcpy.
+// the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups, and the sharp
+// fit into 1920 x 1080 with the scanlines, apart and in one pass. The goal is at most 1.5 times
+// the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,8 +29,8 @@ std::vector<uint32_t> noise(int32_t w, int32_t h) {
 }
 
 // A screen as the game draws one: sixteen colours, a backdrop, framed panels, lines of small
-// glyph-like marks and a few sprites of single pixels.
-std::vector<uint32_t> screen(int32_t w, int32_t h) {
+// glyph-like marks and a few sprites of single pixels; without text, the panels alone.
+std::vector<uint32_t> screen(int32_t w, int32_t h, bool text = true) {
   static const uint32_t colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -44,19 +46,21 @@ std::vector<uint32_t> screen(int32_t w, int32_t h) {
     box(x0, y0, x1, y1, colours[0]);
     box(x0 + 1, y0 + 1, x1 - 1, y1 - 1, colours[7]);
     box(x0 + 1, y0 + 1, x1 - 1, y0 + 14, colours[4]);
-    for (int32_t ty = y0 + 18; ty + 10 < y1; ty += 12) {
+    for (int32_t ty = y0 + 18; text && ty + 10 < y1; ty += 12) {
       for (int32_t tx = x0 + 4; tx + 6 < x1; tx += 6 + static_cast<int32_t>(rng() % 3)) {
         for (int k = 0; k < 14; ++k) box(tx + static_cast<int32_t>(rng() % 5), ty + static_cast<int32_t>(rng() % 8), tx + 1 + static_cast<int32_t>(rng() % 5), ty + 9, colours[0]);
       }
     }
   }
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; text && i < 400; ++i) {
     p[(rng() % static_cast<uint32_t>(h)) * static_cast<uint32_t>(w) + rng() % static_cast<uint32_t>(w)] = colours[rng() % 16];
   }
   return p;
 }
 
-std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) { return kind == 0 ? noise(w, h) : screen(w, h); }
+std::vector<uint32_t> picture(int32_t w, int32_t h, int64_t kind) {
+  return kind == 0 ? noise(w, h) : screen(w, h, kind == 1);
+}
 
 // Arguments: client width, height, mode (0 integer, 1 fit), path of the sums (2 sixteen columns,
 // 1 eight, 0 plain), picture (0 noise, 1 screen).
@@ -86,7 +90,7 @@ BENCHMARK(BM_Scale)
     ->ArgNames({"w", "h", "fit", "path", "pic"})
     ->ArgsProduct({{1920}, {1080}, {0}, {2}, {0, 1}})
     ->ArgsProduct({{3840}, {2160}, {0}, {2}, {0, 1}})
-    ->ArgsProduct({{1920}, {1080}, {1}, {2, 1, 0}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {1}, {2, 1, 0}, {0, 1, 2}})
     ->ArgsProduct({{3840}, {2160}, {1}, {2, 1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
@@ -119,6 +123,31 @@ void BM_Crt(benchmark::State& state) {
   pres_crt_select_accelerated(true);
 }
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
+
+// Arguments: picture (0 noise, 1 screen, 2 the screen's panels without their text), 640 x 480
+// scaled by the sharp fit into a 1920 x 1080 frame and shaded into a second one, as the controller
+// does with the scanlines on.
+void BM_ScaleCrt(benchmark::State& state) {
+  constexpr int32_t cw = 1920, ch = 1080;
+  ViewMapping v{};
+  pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
+  CrtScanlines c{};
+  pres_crt_setup(&c, &v, 640, 960, 0);
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  std::vector<uint32_t> frame(static_cast<size_t>(cw) * ch), shaded(frame.size());
+  const auto game = picture(640, 480, state.range(0));
+  Rect out{};
+  for (auto _ : state) {
+    pres_scale_frame(&s, game.data(), frame.data(), nullptr, &out);
+    pres_crt_apply(&c, frame.data(), shaded.data(), &out);
+    benchmark::DoNotOptimize(shaded.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
+  pres_crt_free(&c);
+  pres_scaler_reset(&s);
+}
+BENCHMARK(BM_ScaleCrt)->ArgNames({"pic"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

@@ -1,5 +1,6 @@
 // The frame scaler. Rows that draw on the same source rows with the same weights as the row
-// above are copied, so integer factors compute one row per magnified source row; the sharp
+// above, or in the sharp filter on source rows equal to those, are copied, so integer factors
+// compute one row per magnified source row and a sharp fit of flat parts one row per run; the sharp
 // filter's columns that draw on one or two source pixels use a two-weight form. In that form the
 // scaler's own buffers keep each source row's horizontal pass unrounded, so client rows of one or
 // two source rows round or blend those passes and a magnification filters every source row once;
@@ -912,15 +913,77 @@ void prefetch_row_for_writing(const uint32_t* row, int32_t n) {
   for (int32_t i = 0; i < n * 4; i += 64) __builtin_prefetch(p + i, 1, 3);
 }
 
+// What a picture row's pixels are made of, for rows of one rectangle: the run ids of its source
+// rows and the upper one's share. Rows of equal keys are equal pixel for pixel there: the sums are
+// exact and rounded once, so a row blending two equal source rows is the one-row result whatever
+// the shares.
+struct RowKey {
+  int32_t upper, lower;  // lower -1 with one source row; upper below -1: a key no other row has
+  uint32_t share;
+  bool operator==(const RowKey& o) const { return upper == o.upper && lower == o.lower && share == o.share; }
+};
+
+RowKey row_key(const PresScaler* s, int32_t r) {
+  const ViewMapping& v = s->view;
+  const int32_t* ids = s->row_ids;
+  if (!v.fit) return RowKey{ids[r / v.factor_y], -1, 0};
+  if (!v.sharp) return RowKey{ids[s->y_map[r]], -1, 0};
+  const AreaTable& t = s->y_table;
+  const int32_t e0 = t.starts[r], e1 = t.starts[r + 1];
+  const int32_t first = ids[t.index[e0]];
+  bool alike = true;
+  for (int32_t e = e0 + 1; e < e1; ++e) alike = alike && ids[t.index[e]] == first;
+  if (alike) return RowKey{first, -1, 0};
+  if (e1 - e0 == 2) return RowKey{first, ids[t.index[e0 + 1]], t.weight[e0]};
+  return RowKey{-2 - r, -1, 0};
+}
+
+// The first and last source pixel client positions p0 .. p1 - 1 of an axis draw on.
+void source_span(const PresScaler* s, bool rows, int32_t p0, int32_t p1, int32_t* first, int32_t* last) {
+  const ViewMapping& v = s->view;
+  const int32_t i0 = p0 - (rows ? v.out_y : v.out_x), i1 = p1 - 1 - (rows ? v.out_y : v.out_x);
+  if (!v.fit) {
+    const int32_t f = rows ? v.factor_y : v.factor_x;
+    *first = i0 / f;
+    *last = i1 / f;
+  } else if (!v.sharp) {
+    const int32_t* map = rows ? s->y_map : s->x_map;
+    *first = map[i0];
+    *last = map[i1];
+  } else {
+    const AreaTable& t = rows ? s->y_table : s->x_table;
+    *first = t.index[t.starts[i0]];
+    *last = t.index[t.starts[i1 + 1] - 1];
+  }
+}
+
+// For the source rows the client rectangle draws on, the first row of the run of rows equal to
+// it over the columns the rectangle draws on.
+void mark_row_runs(const PresScaler* s, const uint32_t* src, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  int32_t c0 = 0, c1 = 0, j0 = 0, j1 = 0;
+  source_span(s, false, x0, x1, &c0, &c1);
+  source_span(s, true, y0, y1, &j0, &j1);
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(c1 - c0 + 1);
+  const int32_t w = s->view.src_w;
+  s->row_ids[j0] = j0;
+  for (int32_t j = j0 + 1; j <= j1; ++j) {
+    const uint32_t* line = src + static_cast<ptrdiff_t>(j) * w + c0;
+    s->row_ids[j] = std::memcmp(line, line - w, bytes) == 0 ? s->row_ids[j - 1] : j;
+  }
+}
+
 // Returns the rows the row step computed. With `sides`, each row's columns left and right of
 // x0 .. x1 - 1 take the fill colour as the row is drawn, so a frame is written in one sweep.
 // The scaler's own buffers (no caller's) also hold the horizontal passes of the two-column form.
+// With `keyed`, the source rows' runs are marked, and a row of the same key as the one above is a
+// copy of it too.
 int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0,
-                    int32_t y1, uint32_t* buffer, bool sides) {
+                    int32_t y1, uint32_t* buffer, bool sides, bool keyed) {
   const int32_t cw = s->view.client_w;
   int32_t drawn = 0;
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
+  RowKey above{};
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
     if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
@@ -928,7 +991,13 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);
     }
-    if (y > y0 && row_repeats(s, y - s->view.out_y)) {
+    bool repeats = y > y0 && row_repeats(s, y - s->view.out_y);
+    if (keyed) {
+      const RowKey key = row_key(s, y - s->view.out_y);
+      repeats = repeats || (y > y0 && key == above);
+      above = key;
+    }
+    if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
       row_step(s, src, out, y, x0, x1, buffer, cache);
@@ -1040,6 +1109,7 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->join_offset);
   host_free(s->tap_index);
   host_free(s->tap_weight);
+  host_free(s->row_ids);
   *s = PresScaler{};
 }
 
@@ -1049,6 +1119,7 @@ void pres_scaler_prepare(PresScaler* s, const ViewMapping* m) {
   s->view = *m;
   s->prepared = 1;
   const ViewMapping& v = s->view;
+  s->row_ids = alloc<int32_t>(v.src_h);
   if (!v.fit) return;
   if (!v.sharp) {
     s->x_map = alloc<int32_t>(v.out_w);
@@ -1132,8 +1203,11 @@ void pres_scale_frame(PresScaler* s, const uint32_t* src, uint32_t* dst, const R
     for (int32_t y = 0; y < (empty ? v.client_h : d.y0); ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
   }
   if (!empty) {
+    // Integer and nearest rows cost about what their copies do.
+    const bool keyed = v.fit && v.sharp;
+    if (keyed) mark_row_runs(s, src, d.x0, d.x1, d.y0, d.y1);
     s->rows_drawn += static_cast<uint64_t>(
-        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr));
+        scale_block(s, src, dst, d.x0, d.x1, d.y0, d.y1, s->row_buffer, src_rect == nullptr, keyed));
     if (src_rect == nullptr) {
       for (int32_t y = d.y1; y < v.client_h; ++y) fill_span(dst + static_cast<ptrdiff_t>(y) * cw, cw, v.fill);
     }
@@ -1154,7 +1228,8 @@ void pres_scale_frame_timed(PresScaler* s, const uint32_t* src, uint32_t* dst, c
 void pres_scale_row(PresScaler* s, const uint32_t* src, uint32_t* dst, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                     uint32_t* row_buffer) {
   if (!s->prepared || x0 >= x1 || y0 >= y1) return;
-  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer, false);
+  // Bands on other threads share the scaler: no marks of source rows.
+  scale_block(s, src, dst, x0, x1, y0, y1, row_buffer != nullptr ? row_buffer : s->row_buffer, false, false);
 }
 
 bool pres_scaler_select_accelerated(bool wanted) { return pres_scaler_select_path(wanted ? kScalerAvx512 : kScalerPlain) != kScalerPlain; }

@@ -53,6 +53,7 @@ struct PresScaler {
   int32_t tap_row_shift;  // low zero bits of every row share
   uint8_t* tap_index;     // per block: each column's four byte offsets into the upper and lower window
   uint32_t* tap_weight;   // per column: the column shares of the upper and lower row, one byte each
+  int32_t* row_ids;       // src_h: per source row, the first of its run of rows equal where last drawn
 };
 
 // Output positions c .. c + d - 1 of an axis mapping a source pixels onto b output pixels.

@@ -3,6 +3,7 @@
 // both the vector and the plain path of its sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,28 @@ std::vector<uint32_t> random_picture(int32_t w, int32_t h, uint32_t seed, uint32
   std::mt19937 rng(seed);
   std::vector<uint32_t> p(static_cast<size_t>(w) * h);
   for (auto& v : p) v = (rng() & 0x00FFFFFFu) | high;
+  return p;
+}
+
+// A game screen's rows: runs of a few colours, many rows equal to the one above and some that
+// differ from it in one pixel, some pixels with the top byte set, which the scaler must clear.
+std::vector<uint32_t> screen_picture(int32_t w, int32_t h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* row = p.data() + static_cast<size_t>(y) * w;
+    if (y > 0 && rng() % 2 == 0) {
+      std::copy(row - w, row, row);
+      // Now and then one pixel differs, the last one among them: such rows are not repeats.
+      if (rng() % 4 == 0) row[rng() % 3 == 0 ? w - 1 : rng() % w] ^= 0x00000100u;
+      continue;
+    }
+    uint32_t colour = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      if (rng() % 5 == 0) colour = (rng() % 4 == 0 ? 0xFF000000u : 0) | (rng() % 3 == 0 ? 0 : rng() & 0x00FFFFFFu);
+      row[x] = colour;
+    }
+  }
   return p;
 }
 
@@ -184,7 +207,8 @@ TEST_P(ScalerPaths, SharpEqualsThePlainReferenceOverRandomMappings) {
   for (int round = 0; round < 40; ++round) {
     const int32_t sw = 1 + static_cast<int32_t>(rng() % 90), sh = 1 + static_cast<int32_t>(rng() % 70);
     const int32_t cw = 1 + static_cast<int32_t>(rng() % 200), ch = 1 + static_cast<int32_t>(rng() % 160);
-    const auto src = random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
+    const auto src =
+        round % 4 == 3 ? screen_picture(sw, sh, round) : random_picture(sw, sh, round, round % 2 ? 0xFF000000u : 0);
     ViewMapping v{};
     pres_view_setup(&v, cw, ch, sw, sh, 1, 1, round % 3 == 0 ? 2 : 0);
     PresScaler s{};
@@ -243,6 +267,90 @@ TEST_P(ScalerPaths, SharpRectangleEqualsTheWholeFrame) {
     for (int32_t y = v.out_y; y < v.out_y + v.out_h; y += 7) {
       for (int32_t x = v.out_x; x < v.out_x + v.out_w; x += 5) {
         ASSERT_EQ(whole[static_cast<size_t>(y) * k.cw + x], reference_sharp(v, src, x, y)) << x << "," << y;
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
+// Whole frames and source rectangles of odd sizes against rows drawn one by one, which never copy
+// a row of equal source rows: integer, nearest and sharp mappings, unequal factors across the axes,
+// flat screens and noise.
+TEST_P(ScalerPaths, FramesEqualRowsDrawnOneByOne) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 63; ++round) {
+    const bool wide = round % 20 == 0 && round < 60;
+    const bool tall = round >= 60;  // integer factors of 6:5 pixels, unequal across the axes
+    const int32_t sw = wide ? 640 : tall ? 32 : 1 + static_cast<int32_t>(rng() % 90);
+    const int32_t sh = wide ? 480 : tall ? 20 : 1 + static_cast<int32_t>(rng() % 70);
+    const int32_t cw = wide ? 1920 : tall ? 170 + 13 * (round - 60) : 1 + static_cast<int32_t>(rng() % 230);
+    const int32_t ch = wide ? 1080 : tall ? 130 : 1 + static_cast<int32_t>(rng() % 170);
+    const auto src = round % 3 == 2 ? random_picture(sw, sh, round, 0xFF000000u) : screen_picture(sw, sh, round);
+    ViewMapping v{};
+    pres_view_setup(&v, cw, ch, sw, sh, wide ? 1 : tall ? 0 : round % 3, round % 4 == 1 ? 0 : 1,
+                    tall || round % 5 == 0 ? 2 : 0);
+    if (tall) {
+      ASSERT_NE(v.factor_x, v.factor_y) << sw << "x" << sh << " into " << cw << "x" << ch;
+    }
+    v.fill = round % 2 ? 0x00102030u : 0;
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    Rect part{static_cast<int32_t>(rng() % sw), static_cast<int32_t>(rng() % sh), 0, 0};
+    part.x1 = part.x0 + 1 + static_cast<int32_t>(rng() % (sw - part.x0));
+    part.y1 = part.y0 + 1 + static_cast<int32_t>(rng() % (sh - part.y0));
+    const size_t n = static_cast<size_t>(cw) * ch;
+    std::vector<uint32_t> rows(n, 0);
+    const int32_t px0 = std::max(v.out_x, 0), px1 = std::min(v.out_x + v.out_w, cw);
+    const int32_t py0 = std::max(v.out_y, 0), py1 = std::min(v.out_y + v.out_h, ch);
+    for (int32_t y = py0; y < py1; ++y) pres_scale_row(&s, src.data(), rows.data(), px0, px1, y, y + 1, nullptr);
+    for (const Rect* r : {static_cast<const Rect*>(nullptr), static_cast<const Rect*>(&part)}) {
+      std::vector<uint32_t> frame(n, 0xDEADBEEF);
+      Rect out{};
+      pres_scale_frame(&s, src.data(), frame.data(), r, &out);
+      const Rect inside{std::max(out.x0, px0), std::max(out.y0, py0), std::min(out.x1, px1), std::min(out.y1, py1)};
+      for (int32_t y = inside.y0; y < inside.y1; ++y) {
+        for (int32_t x = inside.x0; x < inside.x1; ++x) {
+          ASSERT_EQ(frame[static_cast<size_t>(y) * cw + x], rows[static_cast<size_t>(y) * cw + x])
+              << sw << "x" << sh << " into " << cw << "x" << ch << " round " << round << (r ? " part" : " whole")
+              << " at " << x << "," << y;
+        }
+      }
+    }
+    pres_scaler_reset(&s);
+  }
+}
+
+// Rows equal but for one pixel are no copies of each other, whatever edge of a source rectangle
+// that pixel lies at: rectangles ending just before it, starting at it or just after it, ending
+// at it, against the rows drawn one by one.
+TEST(PresScaler, RowsDifferingInOnePixelAreNoCopiesAtAnyRectangleEdge) {
+  constexpr int32_t sw = 24, sh = 12, column = 9;
+  std::vector<uint32_t> src(sw * sh, 0x00336699u);
+  for (int32_t y = 5; y < 8; ++y) src[y * sw + column] = 0x00FFEE00u + static_cast<uint32_t>(y);
+  const struct {
+    int32_t cw, ch, mode, filter;
+  } mappings[] = {{48, 24, 0, 1}, {54, 27, 1, 1}, {54, 27, 1, 0}, {17, 9, 1, 1}};
+  const Rect rects[] = {{0, 0, column, sh},       {column, 0, sw, sh},       {column + 1, 1, sw - 2, 11},
+                        {3, 2, column + 1, 10},   {column, 4, column + 1, 9}};
+  for (const auto& k : mappings) {
+    ViewMapping v{};
+    pres_view_setup(&v, k.cw, k.ch, sw, sh, k.mode, k.filter, 0);
+    PresScaler s{};
+    pres_scaler_prepare(&s, &v);
+    std::vector<uint32_t> rows(static_cast<size_t>(k.cw) * k.ch);
+    for (int32_t y = v.out_y; y < v.out_y + v.out_h; ++y) {
+      pres_scale_row(&s, src.data(), rows.data(), v.out_x, v.out_x + v.out_w, y, y + 1, nullptr);
+    }
+    for (const Rect& r : rects) {
+      std::vector<uint32_t> part(rows.size());
+      Rect d{};
+      pres_scale_frame(&s, src.data(), part.data(), &r, &d);
+      for (int32_t y = d.y0; y < d.y1; ++y) {
+        for (int32_t x = d.x0; x < d.x1; ++x) {
+          ASSERT_EQ(part[static_cast<size_t>(y) * k.cw + x], rows[static_cast<size_t>(y) * k.cw + x])
+              << k.cw << "x" << k.ch << " from (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ") at " << x
+              << "," << y;
+        }
       }
     }
     pres_scaler_reset(&s);

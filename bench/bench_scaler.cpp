@@ -2,7 +2,7 @@
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
 // into 1920 x 1080 and 3840 x 2160, each on the sixteen-column, eight-column and plain path of
 // the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups, and the sharp
-// fit into 1920 x 1080 with the scanlines, apart and in one pass. The goal is at most 1.5 times
+// fit into 1920 x 1080 followed by the scanlines. The goal is at most 1.5 times
 // the memcpy.
 #include <benchmark/benchmark.h>
 

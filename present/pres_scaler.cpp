@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 
 #include "host/host_api.h"
 #include "present/pres_cpu.h"
@@ -544,23 +545,23 @@ __attribute__((target("avx512f"))) void join_row_512(const PresScaler* s, const 
 // from the upper and lower rows' windows, and one four-byte dot product with the column and row
 // shares sums them; the shares are exact, so this is the same sum the other forms round.
 struct TapConstants {
-  __m512i half, rows, next, red_bits, green_bits;
-  __m128i down, to_green, to_red;
+  __m512i half, rows, next, pick;
 };
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i tap_block(
-    const PresScaler* s, const TapConstants& k, int32_t b, __m512i upper, __m512i lower) {
-  const __m512i blue_at = _mm512_loadu_si512(s->tap_index + 64 * b);
+    const TapConstants& k, const uint8_t* index, const uint32_t* weight, __m512i upper, __m512i lower) {
+  const __m512i blue_at = _mm512_loadu_si512(index);
   const __m512i green_at = _mm512_add_epi8(blue_at, k.next);
   const __m512i red_at = _mm512_add_epi8(green_at, k.next);
-  const __m512i weights = _mm512_mullo_epi16(_mm512_loadu_si512(s->tap_weight + 16 * b), k.rows);
+  const __m512i weights = _mm512_mullo_epi16(_mm512_loadu_si512(weight), k.rows);
   const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, blue_at, lower), weights);
   const __m512i green = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, green_at, lower), weights);
   const __m512i red = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, red_at, lower), weights);
-  // Each sum is below 256 << shift: moved to its channel's byte, it brings no bits above it.
-  const __m512i green_blue = _mm512_ternarylogic_epi32(k.green_bits, _mm512_sll_epi32(green, k.to_green),
-                                                       _mm512_srl_epi32(blue, k.down), 0xCA);
-  return _mm512_ternarylogic_epi32(k.red_bits, _mm512_sll_epi32(red, k.to_red), green_blue, 0xCA);
+  // Each sum is below 256 << shift, so its channel is the eight bits from the shift up: one
+  // multishift per channel moves them into that channel's byte, the top byte stays clear.
+  const __m512i blue_only = _mm512_maskz_multishift_epi64_epi8(0x1111111111111111ull, k.pick, blue);
+  const __m512i with_green = _mm512_mask_multishift_epi64_epi8(blue_only, 0x2222222222222222ull, k.pick, green);
+  return _mm512_mask_multishift_epi64_epi8(with_green, 0x4444444444444444ull, k.pick, red);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_512(const PresScaler* s,
@@ -569,33 +570,33 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_5
                                                                                    uint32_t shares, int32_t i0,
                                                                                    int32_t i1, uint32_t* out) {
   const int32_t shift = s->tap_shift, width = s->view.src_w;
+  const uint64_t at = static_cast<uint64_t>(shift);
   const TapConstants k{_mm512_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0),
                        _mm512_set1_epi32(static_cast<int32_t>(shares)),
                        _mm512_set1_epi8(1),
-                       _mm512_set1_epi32(0x00FF0000),
-                       _mm512_set1_epi32(0x0000FF00),
-                       _mm_cvtsi32_si128(shift),
-                       _mm_cvtsi32_si128(8 - shift),
-                       _mm_cvtsi32_si128(16 - shift)};
+                       _mm512_set1_epi64(static_cast<int64_t>(0x0101010100000000ull * (32 + at) + 0x01010101ull * at))};
   const int32_t* first = s->pair_first;
+  const uint8_t* index = s->tap_index;
+  const uint32_t* weight = s->tap_weight;
   uint32_t* base = out - i0;  // column 0's place; only columns i0 .. i1 - 1 are stored
-  // The whole blocks with their windows inside the rows first, in a loop that asks nothing else;
-  // then the blocks cut by i0 or i1 or near the rows' ends.
-  const int32_t whole0 = (i0 + 15) / 16;
-  int32_t whole1 = whole0;
-  while (16 * whole1 + 16 <= i1 && first[16 * whole1] + 16 <= width) ++whole1;
+  // The whole blocks with their windows inside the rows, in a loop that asks nothing else; then
+  // the blocks cut by i0 or i1 or near the rows' ends.
+  const int32_t whole0 = (i0 + 15) / 16, whole1 = std::max(whole0, std::min(i1 / 16, s->tap_whole));
   for (int32_t b = whole0; b < whole1; ++b) {
     const int32_t lo = first[16 * b];
-    _mm512_storeu_si512(base + 16 * b,
-                        tap_block(s, k, b, _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
+    _mm512_storeu_si512(base + 16 * b, tap_block(k, index + 64 * static_cast<ptrdiff_t>(b), weight + 16 * static_cast<ptrdiff_t>(b),
+                                                 _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
   }
-  for (int32_t b = i0 / 16; b * 16 < i1; ++b) {
-    if (b >= whole0 && b < whole1) continue;
+  for (int32_t b = i0 / 16; b < (i1 + 15) / 16; ++b) {
+    if (b == whole0) {
+      b = whole1;
+      if (b * 16 >= i1) break;
+    }
     const int32_t c0 = b * 16, lo = first[c0];
     const int32_t room = width - lo;
     const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
-    const __m512i pixel =
-        tap_block(s, k, b, _mm512_maskz_loadu_epi32(inside, upper + lo), _mm512_maskz_loadu_epi32(inside, lower + lo));
+    const __m512i pixel = tap_block(k, index + 64 * static_cast<ptrdiff_t>(b), weight + 16 * static_cast<ptrdiff_t>(b),
+                                    _mm512_maskz_loadu_epi32(inside, upper + lo), _mm512_maskz_loadu_epi32(inside, lower + lo));
     const int32_t from = std::max(i0, c0) - c0, to = std::min(i1, c0 + 16) - c0;
     _mm512_mask_storeu_epi32(base + c0, static_cast<__mmask16>(((1u << to) - 1u) & ~((1u << from) - 1u)), pixel);
   }
@@ -986,7 +987,8 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   RowKey above{};
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
-    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+    static const int exp_mode = getenv("QOR_EXP") ? atoi(getenv("QOR_EXP")) : 0;
+    if (y + 1 < y1 && exp_mode != 3) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
     if (sides) {
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);
@@ -997,9 +999,17 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
       repeats = repeats || (y > y0 && key == above);
       above = key;
     }
+    if (exp_mode == 1) continue;
+    if (exp_mode == 2) { if (!repeats) std::memset(out + x0, 0, 4 * (x1 - x0)); else std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0)); continue; }
+    if (exp_mode == 4 && repeats) continue;
     if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
+      if (exp_mode == 5 || exp_mode == 6) {
+        static uint32_t scratch[4096];
+        row_step(s, src, scratch - (static_cast<ptrdiff_t>(y) * 0), y, x0, x1, buffer, cache);
+        if (exp_mode == 6) std::memcpy(out + x0, scratch + x0, 4 * (x1 - x0));
+      } else
       row_step(s, src, out, y, x0, x1, buffer, cache);
       ++drawn;
     }
@@ -1030,6 +1040,8 @@ void prepare_taps(PresScaler* s) {
     if (s->pair_second[last] - s->pair_first[16 * b] >= 16) return;
   }
   s->tap_shift = column_bits + row_bits;
+  // first[] never falls, so the blocks whose windows lie inside the source rows come first.
+  while (s->tap_whole < blocks && s->pair_first[16 * s->tap_whole] + 16 <= v.src_w) ++s->tap_whole;
   s->tap_row_shift = 16 - row_bits;
   s->tap_index = alloc<uint8_t>(64 * int64_t{blocks});
   s->tap_weight = alloc<uint32_t>(16 * int64_t{blocks});

@@ -21,7 +21,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <cstdlib>
 
 #include "host/host_api.h"
 #include "present/pres_cpu.h"
@@ -987,8 +986,7 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   RowKey above{};
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
-    static const int exp_mode = getenv("QOR_EXP") ? atoi(getenv("QOR_EXP")) : 0;
-    if (y + 1 < y1 && exp_mode != 3) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
     if (sides) {
       fill_span(out, x0, s->view.fill);
       fill_span(out + x1, cw - x1, s->view.fill);
@@ -999,17 +997,9 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
       repeats = repeats || (y > y0 && key == above);
       above = key;
     }
-    if (exp_mode == 1) continue;
-    if (exp_mode == 2) { if (!repeats) std::memset(out + x0, 0, 4 * (x1 - x0)); else std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0)); continue; }
-    if (exp_mode == 4 && repeats) continue;
     if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
-      if (exp_mode == 5 || exp_mode == 6) {
-        static uint32_t scratch[4096];
-        row_step(s, src, scratch - (static_cast<ptrdiff_t>(y) * 0), y, x0, x1, buffer, cache);
-        if (exp_mode == 6) std::memcpy(out + x0, scratch + x0, 4 * (x1 - x0));
-      } else
       row_step(s, src, out, y, x0, x1, buffer, cache);
       ++drawn;
     }

@@ -552,8 +552,13 @@ struct TapConstants {
 template <bool kOneRow>
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i tap_block(
     const TapConstants& k, const uint8_t* index, const uint32_t* weight, __m512i upper, __m512i lower) {
-  const __m512i weights =
-      kOneRow ? _mm512_loadu_si512(weight) : _mm512_mullo_epi16(_mm512_loadu_si512(weight), k.rows);
+  __m512i weights = _mm512_loadu_si512(weight);
+  if (kOneRow) {
+    // Loads are what a block waits on: one, not one folded into each dot product.
+    __asm__("" : "+v"(weights));
+  } else {
+    weights = _mm512_mullo_epi16(weights, k.rows);
+  }
   const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, _mm512_loadu_si512(index), lower), weights);
   const __m512i green =
       _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, _mm512_loadu_si512(index + 64), lower), weights);
@@ -566,7 +571,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i
   return _mm512_mask_multishift_epi64_epi8(with_green, 0x4444444444444444ull, k.pick, red);
 }
 
-template <bool kOneRow>
+// Sixteen source pixels from `at`, or eight when every block draws on eight at most: half the load.
+template <bool kNarrow>
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i tap_window(const uint32_t* at) {
+  if (kNarrow) return _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+  return _mm512_loadu_si512(at);
+}
+
+template <bool kOneRow, bool kNarrow>
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_blocks(const PresScaler* s,
                                                                                       const uint32_t* upper,
                                                                                       const uint32_t* lower,
@@ -587,9 +599,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
   const int32_t whole0 = (i0 + 15) / 16, whole1 = std::max(whole0, std::min(i1 / 16, s->tap_whole));
   for (int32_t b = whole0; b < whole1; ++b) {
     const int32_t lo = first[16 * b];
+    const __m512i up = tap_window<kNarrow>(upper + lo), down = kOneRow ? up : tap_window<kNarrow>(lower + lo);
     _mm512_storeu_si512(base + 16 * b, tap_block<kOneRow>(k, index + 192 * static_cast<ptrdiff_t>(b),
-                                                          weight + 16 * static_cast<ptrdiff_t>(b),
-                                                          _mm512_loadu_si512(upper + lo), _mm512_loadu_si512(lower + lo)));
+                                                          weight + 16 * static_cast<ptrdiff_t>(b), up, down));
   }
   for (int32_t b = i0 / 16; b < (i1 + 15) / 16; ++b) {
     if (b == whole0) {
@@ -613,10 +625,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_5
                                                                                    const uint32_t* lower,
                                                                                    uint32_t shares, int32_t i0,
                                                                                    int32_t i1, uint32_t* out) {
-  if (upper == lower) {
-    tap_row_blocks<true>(s, upper, lower, shares, i0, i1, out);
+  const bool one = upper == lower;
+  if (s->tap_narrow) {
+    (one ? tap_row_blocks<true, true> : tap_row_blocks<false, true>)(s, upper, lower, shares, i0, i1, out);
   } else {
-    tap_row_blocks<false>(s, upper, lower, shares, i0, i1, out);
+    (one ? tap_row_blocks<true, false> : tap_row_blocks<false, false>)(s, upper, lower, shares, i0, i1, out);
   }
 }
 
@@ -1049,6 +1062,11 @@ void prepare_taps(PresScaler* s) {
     if (s->pair_second[last] - s->pair_first[16 * b] >= 16) return;
   }
   s->tap_shift = column_bits + row_bits;
+  s->tap_narrow = 1;
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t last = std::min(v.out_w, 16 * b + 16) - 1;
+    if (s->pair_second[last] - s->pair_first[16 * b] >= 8) s->tap_narrow = 0;
+  }
   // first[] never falls, so the blocks whose windows lie inside the source rows come first.
   while (s->tap_whole < blocks && s->pair_first[16 * s->tap_whole] + 16 <= v.src_w) ++s->tap_whole;
   s->tap_row_shift = 16 - row_bits;

@@ -559,11 +559,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) inline __m512i
   } else {
     weights = _mm512_mullo_epi16(weights, k.rows);
   }
-  const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, _mm512_loadu_si512(index), lower), weights);
+  // Green and red are the bytes after blue: two additions cost less than two more loads.
+  const __m512i blue_at = _mm512_loadu_si512(index);
+  const __m512i green_at = _mm512_add_epi8(blue_at, _mm512_set1_epi8(1));
+  const __m512i red_at = _mm512_add_epi8(blue_at, _mm512_set1_epi8(2));
+  const __m512i blue = _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, blue_at, lower), weights);
   const __m512i green =
-      _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, _mm512_loadu_si512(index + 64), lower), weights);
+      _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, green_at, lower), weights);
   const __m512i red =
-      _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, _mm512_loadu_si512(index + 128), lower), weights);
+      _mm512_dpbusd_epi32(k.half, _mm512_permutex2var_epi8(upper, red_at, lower), weights);
   // Each sum is below 256 << shift, so its channel is the eight bits from the shift up: one
   // multishift per channel moves them into that channel's byte, the top byte stays clear.
   const __m512i blue_only = _mm512_maskz_multishift_epi64_epi8(0x1111111111111111ull, k.pick, blue);
@@ -600,7 +604,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
   for (int32_t b = whole0; b < whole1; ++b) {
     const int32_t lo = first[16 * b];
     const __m512i up = tap_window<kNarrow>(upper + lo), down = kOneRow ? up : tap_window<kNarrow>(lower + lo);
-    _mm512_storeu_si512(base + 16 * b, tap_block<kOneRow>(k, index + 192 * static_cast<ptrdiff_t>(b),
+    _mm512_storeu_si512(base + 16 * b, tap_block<kOneRow>(k, index + 64 * static_cast<ptrdiff_t>(b),
                                                           weight + 16 * static_cast<ptrdiff_t>(b), up, down));
   }
   for (int32_t b = i0 / 16; b < (i1 + 15) / 16; ++b) {
@@ -612,7 +616,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
     const int32_t room = width - lo;
     const __mmask16 inside = room >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << room) - 1u);
     const __m512i pixel =
-        tap_block<kOneRow>(k, index + 192 * static_cast<ptrdiff_t>(b), weight + 16 * static_cast<ptrdiff_t>(b),
+        tap_block<kOneRow>(k, index + 64 * static_cast<ptrdiff_t>(b), weight + 16 * static_cast<ptrdiff_t>(b),
                            _mm512_maskz_loadu_epi32(inside, upper + lo), _mm512_maskz_loadu_epi32(inside, lower + lo));
     const int32_t from = std::max(i0, c0) - c0, to = std::min(i1, c0 + 16) - c0;
     _mm512_mask_storeu_epi32(base + c0, static_cast<__mmask16>(((1u << to) - 1u) & ~((1u << from) - 1u)), pixel);
@@ -1070,21 +1074,18 @@ void prepare_taps(PresScaler* s) {
   // first[] never falls, so the blocks whose windows lie inside the source rows come first.
   while (s->tap_whole < blocks && s->pair_first[16 * s->tap_whole] + 16 <= v.src_w) ++s->tap_whole;
   s->tap_row_shift = 16 - row_bits;
-  s->tap_index = alloc<uint8_t>(192 * int64_t{blocks});
+  s->tap_index = alloc<uint8_t>(64 * int64_t{blocks});
   s->tap_weight = alloc<uint32_t>(16 * int64_t{blocks});
   const int32_t column_shift = 16 - column_bits;
   const uint32_t whole = 1u << column_bits;
   for (int32_t i = 0; i < v.out_w; ++i) {
     const int32_t lo = s->pair_first[i & ~15];
     const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
-    // Blue, green and red are bytes 0, 1 and 2 of a pixel.
-    for (int32_t channel = 0; channel < 3; ++channel) {
-      uint8_t* at = s->tap_index + 192 * static_cast<ptrdiff_t>(i / 16) + 64 * channel + 4 * (i % 16);
-      at[0] = static_cast<uint8_t>(a + channel);
-      at[1] = static_cast<uint8_t>(c + channel);
-      at[2] = static_cast<uint8_t>(64 + a + channel);
-      at[3] = static_cast<uint8_t>(64 + c + channel);
-    }
+    uint8_t* at = s->tap_index + 4 * static_cast<ptrdiff_t>(i);
+    at[0] = a;
+    at[1] = c;
+    at[2] = static_cast<uint8_t>(64 + a);
+    at[3] = static_cast<uint8_t>(64 + c);
     const uint32_t second = s->pair_weight[i] >> column_shift, first = whole - second;
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
   }

@@ -53,7 +53,7 @@ struct PresScaler {
   int32_t tap_row_shift;  // low zero bits of every row share
   int32_t tap_whole;      // leading blocks whose sixteen-pixel windows lie inside the source rows
   int32_t tap_narrow;     // 1 when every block draws on eight neighbouring source pixels at most
-  uint8_t* tap_index;     // per block and channel (blue, green, red): each column's four byte offsets into the windows
+  uint8_t* tap_index;     // per block: each column's four byte offsets into the upper and lower window
   uint32_t* tap_weight;   // per column: the column shares of the upper and lower row, one byte each
   int32_t* row_ids;       // src_h: per source row, the first of its run of rows equal where last drawn
 };

@@ -422,18 +422,19 @@ TEST(PresScaler, WiderPathsEqualThePlainPathAtEveryScaleAndClip) {
 TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
   const struct {
     int32_t sw, sh, cw, ch;
-    bool taps;
+    bool taps, narrow;  // narrow: every block of sixteen columns draws on eight source pixels at most
   } cases[] = {
-      {640, 480, 1920, 1080, true},  // 9/4 both ways: shares of quarters
-      {640, 480, 3840, 2160, true},  // 9/2: halves
-      {16, 12, 36, 27, true},        // 36 columns: the last block holds four
-      {9, 7, 27, 21, true},          // whole multiples: every share 65536
-      {160, 120, 300, 225, true},    // 15/8 across, 15/8 down: 3 + 3 bits
-      {160, 120, 320, 240, true},    // 2: a plain doubling through the same sums
-      {160, 120, 330, 248, false},   // 33/16 across, but no power of two down
-      {8, 16, 12, 23, false},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
-      {320, 200, 1920, 1080, false}, // 27/5: fifths are no multiples of a power of two
-      {64, 48, 32, 24, false},       // halves, but sixteen columns draw on thirty-two source pixels
+      {640, 480, 1920, 1080, true, true},   // 9/4 both ways: shares of quarters
+      {640, 480, 3840, 2160, true, true},   // 9/2: halves
+      {16, 12, 36, 27, true, true},         // 36 columns: the last block holds four
+      {9, 7, 27, 21, true, true},           // whole multiples: every share 65536
+      {160, 120, 300, 225, true, false},    // 15/8 across, 15/8 down: 3 + 3 bits, nine pixels a block
+      {160, 120, 320, 240, true, true},     // 2: a plain doubling through the same sums
+      {40, 30, 60, 45, true, false},        // 3/2: eleven pixels a block, halves both ways
+      {160, 120, 330, 248, false, false},   // 33/16 across, but no power of two down
+      {8, 16, 12, 23, false, false},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
+      {320, 200, 1920, 1080, false, false}, // 27/5: fifths are no multiples of a power of two
+      {64, 48, 32, 24, false, false},       // halves, but sixteen columns draw on thirty-two source pixels
   };
   const bool wide = pres_scaler_select_path(kScalerAvx512) == kScalerAvx512;
   std::mt19937 rng(29);
@@ -444,6 +445,7 @@ TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
     PresScaler s{};
     pres_scaler_prepare(&s, &v);
     EXPECT_EQ(s.tap_index != nullptr, k.taps) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch << " out " << v.out_w << "x" << v.out_h;
+    EXPECT_EQ(s.tap_narrow != 0, k.taps && k.narrow) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch;
     std::vector<uint32_t> fast(static_cast<size_t>(k.cw) * k.ch, 0xDEADBEEF), plain(fast.size(), 0xDEADBEEF);
     Rect out{};
     auto both = [&](const Rect* r) {

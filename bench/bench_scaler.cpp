@@ -83,6 +83,8 @@ void BM_Scale(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
+  // Client rows a frame computed; the others were copies of the row above.
+  state.counters["rows"] = static_cast<double>(s.rows_drawn) / static_cast<double>(state.iterations());
   pres_scaler_reset(&s);
   pres_scaler_select_accelerated(true);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_platform.h"
 #include "host/host_shell_state.h"
 #include "startup/posix/startup_posix_paths.h"
 #include "startup/startup_system.h"
@@ -293,10 +294,7 @@ int32_t startup_system_command_line(std::vector<std::u16string>* out) {
   return out->empty() ? -1 : 0;
 }
 
-void startup_system_exit_process(int32_t code) {
-  std::fflush(nullptr);
-  std::_Exit(code);
-}
+void startup_system_exit_process(int32_t code) { host_platform_default().end_process(code); }
 
 uint64_t startup_system_tick_count() {
   timespec now{};

@@ -4,6 +4,7 @@
 // code 2, the values read from the settings and the command line, and what the neighbours are told.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -706,3 +707,15 @@ TEST(StartupEditionExe, LoadsWithItsTextsInTheMainDataSegment) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// The native build's process end is the host platform's: the process ends at once with the code given.
+TEST(StartupSystemDeath, TheProcessEndsWithTheCodeGiven) {
+  EXPECT_EXIT(
+      {
+        std::fputs("written before the end", stderr);
+        startup_system_exit_process(7);
+      },
+      ::testing::ExitedWithCode(7), "written before the end");
+}
+#endif

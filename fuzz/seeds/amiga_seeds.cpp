@@ -3,11 +3,11 @@
 // BSS, relocations, symbols, a debug block) and one found after other bytes, packed and ILBM
 // pictures (plain and RNC-packed), an Atari ST 5-plane picture, and a disk font. Each seed starts
 // with the byte that chooses its reader. Run by fuzz/seeds/make-corpus; not part of the build.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/amiga_rsc.h"
+#include "fuzz/seeds/seed_file.h"
 #include "support/amiga_writer.h"
 #include "support/rnc_packer.h"
 
@@ -16,14 +16,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 enum Mode : uint8_t { kRnc, kHunks, kOneHunkEnd, kPicture, kStPicture, kFont };
-
-void write(const std::string& path, Mode mode, const Bytes& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fputc(mode, f);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 Bytes text() {
   std::string s;
@@ -62,10 +54,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string out = argv[1];
   const Bytes t = text();
-  write(out + "/rnc_one_chunk.bin", kRnc, rnc_pack(t));
-  write(out + "/rnc_chunks.bin", kRnc, rnc_pack(t, {.chunk_bytes = 160, .reuse_tables = true}));
-  write(out + "/rnc_literals.bin", kRnc, rnc_pack(Bytes(t.begin(), t.begin() + 200), {.matches = false}));
-  write(out + "/not_packed.bin", kRnc, Bytes(t.begin(), t.begin() + 40));
+  write_seed(out + "/rnc_one_chunk.bin", kRnc, rnc_pack(t));
+  write_seed(out + "/rnc_chunks.bin", kRnc, rnc_pack(t, {.chunk_bytes = 160, .reuse_tables = true}));
+  write_seed(out + "/rnc_literals.bin", kRnc, rnc_pack(Bytes(t.begin(), t.begin() + 200), {.matches = false}));
+  write_seed(out + "/not_packed.bin", kRnc, Bytes(t.begin(), t.begin() + 40));
 
   HunkWriterFile file;
   HunkWriterHunk bss;
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
   const auto symbols = hunk_symbols({"start"});
   file.hunks[0].blocks.insert(file.hunks[0].blocks.end(), symbols.begin(), symbols.end());
   file.hunks[1].blocks = hunk_debug(2);
-  write(out + "/hunks.bin", kHunks, hunk_writer_build(file));
+  write_seed(out + "/hunks.bin", kHunks, hunk_writer_build(file));
 
   HunkWriterFile one;
   one.hunks = {code_hunk(40, 0x4E)};
@@ -88,23 +80,23 @@ int main(int argc, char** argv) {
   const Bytes exe = hunk_writer_build(one);
   around.insert(around.end(), exe.begin(), exe.end());
   around.insert(around.end(), 10, 0xEE);
-  write(out + "/hunk_end_at_3.bin", kOneHunkEnd, around);
+  write_seed(out + "/hunk_end_at_3.bin", kOneHunkEnd, around);
 
   const Bytes packed = packed_picture(24, 10, {0x000, 0xF00, 0x0F0, 0x00F, 0xFFF}, packed_runs(pixels(240, 5)));
-  write(out + "/packed_picture.bin", kPicture, packed);
-  write(out + "/packed_picture_rnc.bin", kPicture, rnc_pack(packed));
+  write_seed(out + "/packed_picture.bin", kPicture, packed);
+  write_seed(out + "/packed_picture_rnc.bin", kPicture, rnc_pack(packed));
   IlbmWriter masked = ilbm(21, 5, 3);
   masked.masking = 1;
   masked.mask = pixels(21 * 5, 2);
   masked.camg = 0x8000;
-  write(out + "/ilbm_masked.bin", kPicture, ilbm_build(masked));
+  write_seed(out + "/ilbm_masked.bin", kPicture, ilbm_build(masked));
   IlbmWriter raw = ilbm(16, 4, 5);
   raw.compression = 0;
   raw.masking = 2;
   raw.transparent = 3;
-  write(out + "/ilbm_raw_transparent.bin", kPicture, ilbm_build(raw));
+  write_seed(out + "/ilbm_raw_transparent.bin", kPicture, ilbm_build(raw));
   const IlbmWriter st = ilbm(32, 6, 5);
-  write(out + "/st_picture.bin", kStPicture,
+  write_seed(out + "/st_picture.bin", kStPicture,
         iff_form("ILBM", {iff_chunk("BMHD", ilbm_bmhd(st)), iff_chunk("BODY", ilbm_body(st))}));
 
   FontWriter font;
@@ -117,11 +109,11 @@ int main(int argc, char** argv) {
                  {"#", "#", "#", "#", "#"}};
   font.spacing = {5, 5, 2};
   font.kerning = {0, 0, 1};
-  write(out + "/font.bin", kFont, font_writer_build(font).bytes);
+  write_seed(out + "/font.bin", kFont, font_writer_build(font).bytes);
   FontWriter fixed = font;
   fixed.spacing.clear();
   fixed.kerning.clear();
   fixed.symbols = false;
-  write(out + "/font_fixed_rnc.bin", kFont, rnc_pack(font_writer_build(fixed).bytes));
+  write_seed(out + "/font_fixed_rnc.bin", kFont, rnc_pack(font_writer_build(fixed).bytes));
   return 0;
 }

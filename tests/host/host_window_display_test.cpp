@@ -2,6 +2,10 @@
 // full screen and back, the keyboard menu kept shut, a presented rectangle read back from the
 // screen equal to the back buffer, and the cursor rebuilt when a command changes the scale.
 #ifdef _WIN32
+// The controller's routine table comes before <windows.h>, whose near and far macros would break
+// the machine's types the table names.
+#include "present/present_routines.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +17,6 @@
 #include "host/host_present.h"
 #include "host/host_shell_state.h"
 #include "host/host_window.h"
-#include "present/present_routines.h"
 #include "support/win_pump.h"
 
 namespace {

@@ -140,6 +140,9 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
     EXPECT_EQ(entry.method, 0);
     EXPECT_EQ(entry.flags, 0x0800);
     EXPECT_EQ(entry.dos_time, 0);
+    EXPECT_EQ(entry.dos_date, 0x0021);  // 1980-01-01
+    EXPECT_EQ(le16(bytes, entry.local_header_offset + 10), 0);
+    EXPECT_EQ(le16(bytes, entry.local_header_offset + 12), 0x0021);
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 4), 20);  // version needed
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 6), 0x0800);
     // The local header carries the CRC-32 and sizes too: no data descriptor follows the data.
@@ -162,6 +165,15 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
   for (size_t at = listing.find("none (stored)"); at != std::string::npos; at = listing.find("none (stored)", at + 1))
     ++stored;
   EXPECT_EQ(stored, 8u);
+  size_t dated = 0;
+  for (size_t at = listing.find("(DOS date/time):"); at != std::string::npos;
+       at = listing.find("(DOS date/time):", at + 1)) {
+    const size_t end = listing.find('\n', at);
+    EXPECT_NE(listing.substr(at, end - at).find("1980 Jan 1 00:00:00"), std::string::npos)
+        << listing.substr(at, end - at);
+    ++dated;
+  }
+  EXPECT_EQ(dated, 8u);
   EXPECT_EQ(listing.find("deflated"), std::string::npos);
   EXPECT_NE(listing.find("minimum software version required to extract:   2.0"), std::string::npos);
   EXPECT_NE(listing.find("file system or operating system of origin:      MS-DOS"), std::string::npos);

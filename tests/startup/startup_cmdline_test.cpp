@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "startup/startup_cmdline.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -279,13 +279,7 @@ TEST(StartupCommandLine, TheRunScriptsHelpListsTheParsersOptions) {
   const std::string run_dir = ::testing::TempDir() + "qor_help_run_folder";
   const std::string command =
       "QOR_RUN_DIR='" + run_dir + "' bash '" QOR_SOURCE_DIR "/scripts/run' --help 2>&1; echo \"status $?\"";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string output = command_output(command);
   ASSERT_NE(output.find("status 0\n"), std::string::npos) << output;
   EXPECT_EQ(output.rfind("Usage: scripts/run [options]\n", 0), 0u) << output;
   EXPECT_NE(output.find("Exit codes:"), std::string::npos) << output;

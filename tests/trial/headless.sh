@@ -81,15 +81,7 @@ if [ "$case_name" = fault ]; then
 else
   kill -INT -- "-$run_pid"
 fi
-for i in $(seq 240); do
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.25
-done
-# A run that does not end (a box nobody answered) is ended with its prefix.
-kill -0 "$run_pid" 2>/dev/null && { fail "the run did not end"; "$wineserver" -k; }
-wait "$run_pid"
-rc=$?
-run_pid=""
+qor_wait_run_end || failed=1
 cat "$log"
 echo "--- exit code $rc"
 

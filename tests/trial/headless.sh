@@ -42,7 +42,6 @@ else
   want_text="$caption: Qorvania for Windows was not found."
   want_rc=130
 fi
-"$wineserver" -w
 qor_screen_close
 unset DISPLAY
 

@@ -6,10 +6,6 @@
 #pragma once
 #include <cstdint>
 
-// The block's size: 320 columns by 200 rows, row-major.
-inline constexpr uint16_t kScreenBufferWidth = 320;
-inline constexpr uint16_t kScreenBufferHeight = 200;
-
 // The byte at column x, row y (unsigned compares), 0 outside the buffer.
 uint32_t GetScreenBufferPixel(uint32_t ret, uint16_t x, uint16_t y);
 // Stores the low byte of value there; nothing outside the buffer.

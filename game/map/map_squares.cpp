@@ -13,6 +13,18 @@
 
 namespace {
 
+// Where a square's layers lie in the screen buffer: column x + dx, row y + dy.
+constexpr uint16_t kLayerBodyRow = 50;
+constexpr uint16_t kLayerImprovementsLowRow = 100;
+constexpr uint16_t kLayerImprovementsHighRow = 150;
+constexpr uint16_t kLayerKnownColumn = 80;
+constexpr uint16_t kLayerUnitsColumn = 160;
+
+constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
+constexpr uint16_t kTerrainOcean = 10;
+constexpr uint16_t kImprovementCity = 0x01;
+constexpr uint16_t kImprovementRoad = 0x08;
+
 constexpr uint16_t kMapWidth = 80;
 constexpr uint16_t kMapHeight = 50;
 constexpr uint16_t kSlots = 128;

@@ -5,20 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/vm_memory.h"
-
-// Where a square's layers lie in the screen buffer: column x + dx, row y + dy.
-inline constexpr uint16_t kLayerBodyRow = 50;
-inline constexpr uint16_t kLayerImprovementsLowRow = 100;
-inline constexpr uint16_t kLayerImprovementsHighRow = 150;
-inline constexpr uint16_t kLayerKnownColumn = 80;
-inline constexpr uint16_t kLayerUnitsColumn = 160;
-
-inline constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
-inline constexpr uint16_t kTerrainOcean = 10;
-inline constexpr uint16_t kImprovementCity = 0x01;
-inline constexpr uint16_t kImprovementRoad = 0x08;
-
 uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y);

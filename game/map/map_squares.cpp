@@ -46,6 +46,13 @@ void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
 }
 uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
 
+// A square's improvements from the two nibble layers of its column: low + 16 x high.
+uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
+  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
+  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
+  return static_cast<uint16_t>(low + 16u * high);
+}
+
 // Word i of a word table, indexed the way the 16-bit code does: no bound, the offset wraps.
 uint16_t table_word(const GameGlobal& table, uint32_t i) {
   return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(table), 2u * i)));
@@ -149,21 +156,14 @@ uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetTileImprovements), ret, [&](uint16_t) {
-    const uint32_t from = VM_FROM(GetTileImprovements);
-    const uint16_t low = pixel(from, x, row(y, kLayerImprovementsLowRow));
-    const uint16_t high = pixel(from, x, row(y, kLayerImprovementsHighRow));
-    return rt_set_ax(low + 16u * high);
-  });
+  return fr_framed(VM_FN(GetTileImprovements), ret,
+                   [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
 }
 
 uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
-    const uint32_t from = VM_FROM(GetKnownTileImprovements);
-    const uint16_t kx = static_cast<uint16_t>(x + kLayerKnownColumn);
-    const uint16_t low = pixel(from, kx, row(y, kLayerImprovementsLowRow));
-    const uint16_t high = pixel(from, kx, row(y, kLayerImprovementsHighRow));
-    return rt_set_ax(low + 16u * high);
+    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
   });
 }
 

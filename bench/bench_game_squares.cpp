@@ -42,10 +42,11 @@ void build_world() {
     host.terrain_by_colour[c] = static_cast<uint16_t>(c % 12);
     gg_write16(gg::g_terrainByMapColor, c, host.terrain_by_colour[c]);
   }
-  for (uint32_t i = 0; i < gg::g_units.count; ++i) {
-    host.units[i][UnitRecord::kType] = 255;
-    vm_write8(vm_far_add(gg_addr(gg::g_units, i), UnitRecord::kType), 255);
-  }
+  for (uint16_t nation = 0; nation < 8; ++nation)
+    for (uint16_t slot = 0; slot < 128; ++slot) {
+      host.units[nation * 128u + slot][3] = 255;
+      unit_record(nation, slot).set_type(255);
+    }
   const UnitRecord u = unit_record(kNation, kUnitSlot);
   u.set_type(0);
   u.set_x(kUnitX);

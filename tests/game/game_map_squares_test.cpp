@@ -67,13 +67,13 @@ TEST_F(GameMapTest, TerrainAndBodiesComeFromTheirLayers) {
   EXPECT_EQ(call_(GetTerrainType, VM_FN(GetTerrainType), w(11), w(20)), 1u);
   EXPECT_EQ(call_(GetTerrainType, VM_FN(GetTerrainType), w(11), w(21)), 3u);
   EXPECT_EQ(call_(GetTerrainType, VM_FN(GetTerrainType), w(11), w(22)), kTerrainOcean);
-  // Land asks the land half of g_bodySizes, ocean the half at 64 + id.
+  // Land asks the land half of g_bodySizes, ocean the half at 64 + id (land and ocean bodies are
+  // numbered apart, so the first of each shares id 1).
   const uint8_t land = layer(kLayerBody, 10, 20), sea = layer(kLayerBody, 0, 0);
+  ASSERT_EQ(land, sea);
   EXPECT_EQ(call_(GetBodyId, VM_FN(GetBodyId), w(12), w(20)), land);
   gg_write16(gg::g_bodySizes, land, 4);
-  gg_write16(gg::g_bodySizes, 64u + land, 999);
   gg_write16(gg::g_bodySizes, 64u + sea, 3996);
-  gg_write16(gg::g_bodySizes, sea, 111);
   EXPECT_EQ(call_(GetBodySize, VM_FN(GetBodySize), w(11), w(21)), 4u);
   EXPECT_EQ(call_(GetBodySize, VM_FN(GetBodySize), w(0), w(0)), 3996u);
 }

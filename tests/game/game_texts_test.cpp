@@ -3,6 +3,7 @@
 // empty and self-holding parameters and the 1,023-character cut, and the logical width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ TEST_F(GameTextsTest, ResourcesFillTheBufferUpTo511Characters) {
     EXPECT_EQ(text.size(), c.length) << label;
     EXPECT_EQ(text.find_first_not_of('a'), c.already < c.length ? c.already : std::string::npos) << label;
     EXPECT_EQ(bytes_behind(), std::string(kBehind, 'M')) << label << ": written past the buffer";
-    if (c.length < 1023) EXPECT_EQ(vm_read8(gg_addr(gg::g_messageText, c.length + 1)), 'Z') << label;
+    // The block may be longer than the resource (its size is the block's), but nothing lands past
+    // character 511 and its terminator.
+    EXPECT_EQ(vm_read8(gg_addr(gg::g_messageText, std::max<uint32_t>(c.already + 1, 512))), 'Z') << label;
     EXPECT_EQ(world_standin_resources_held(), 0u) << label << ": the resource was not released";
   }
 }

@@ -467,14 +467,21 @@ uint32_t AccumulateStackStatCallback(uint32_t ret, uint16_t nation, uint16_t uni
   });
 }
 
-uint32_t CountStackUnitsOfType(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t type) {
-  return fr_framed(VM_FN(CountStackUnitsOfType), ret, [&](uint16_t) {
-    gg_set_word(gg::g_stackCountKey, type);
+namespace {
+// The two counts: g_stackCount after a walk with the key in g_stackCountKey.
+uint32_t count_stack(const FunctionRecord* record, uint32_t ret, uint16_t nation, uint16_t unit, uint16_t key,
+                     FarPtr callback) {
+  return fr_framed(record, ret, [&](uint16_t) {
+    gg_set_word(gg::g_stackCountKey, key);
     gg_set_word(gg::g_stackCount, 0);
-    rt_call_caller_pops(ForEachUnitInStack, VM_FROM(CountStackUnitsOfType), nation, unit,
-                        VM_FROM(CountUnitOfTypeCallback));
+    rt_call_caller_pops(ForEachUnitInStack, record->address, nation, unit, callback);
     return rt_set_ax(word(gg::g_stackCount));
   });
+}
+}  // namespace
+
+uint32_t CountStackUnitsOfType(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t type) {
+  return count_stack(VM_FN(CountStackUnitsOfType), ret, nation, unit, type, VM_FROM(CountUnitOfTypeCallback));
 }
 
 uint32_t CountUnitOfTypeCallback(uint32_t ret, uint16_t nation, uint16_t unit) {
@@ -485,13 +492,7 @@ uint32_t CountUnitOfTypeCallback(uint32_t ret, uint16_t nation, uint16_t unit) {
 }
 
 uint32_t CountStackUnitsWithRole(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t role) {
-  return fr_framed(VM_FN(CountStackUnitsWithRole), ret, [&](uint16_t) {
-    gg_set_word(gg::g_stackCountKey, role);
-    gg_set_word(gg::g_stackCount, 0);
-    rt_call_caller_pops(ForEachUnitInStack, VM_FROM(CountStackUnitsWithRole), nation, unit,
-                        VM_FROM(CountUnitWithRoleCallback));
-    return rt_set_ax(word(gg::g_stackCount));
-  });
+  return count_stack(VM_FN(CountStackUnitsWithRole), ret, nation, unit, role, VM_FROM(CountUnitWithRoleCallback));
 }
 
 uint32_t CountUnitWithRoleCallback(uint32_t ret, uint16_t nation, uint16_t unit) {

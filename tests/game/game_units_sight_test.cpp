@@ -141,6 +141,54 @@ TEST_F(GameSightTest, LandUnitsMeetingHandTheContactOnceWithTheTargets) {
   EXPECT_TRUE(ai_standin_notes.contacts.empty());
 }
 
+TEST_F(GameSightTest, TwoStepsAwayFarSightedUnitsNoticeAndSubmarinesStayHidden) {
+  world().human(1);
+  // Nation 3's far-sighted ship two steps east, sentried and on its way somewhere.
+  const UnitRecord watcher = unit_record(3, create(3, 19, 22, 20));
+  watcher.set_status(0x01);
+  watcher.set_goto_x(5);
+  const UnitRecord arriving = unit_record(2, create(2, 19, 20, 20));
+  EXPECT_EQ(watcher.status(), 0);
+  EXPECT_EQ(watcher.goto_x(), 255);
+  EXPECT_EQ(arriving.seen_by() & (1 << 3), 1 << 3);
+  EXPECT_EQ(watcher.seen_by() & (1 << 2), 1 << 2) << "seen back by a far-sighted sea unit at sea";
+  // A submarine is neither seen nor noticed from two steps.
+  const UnitRecord sub = unit_record(4, create(4, 22, 20, 30));
+  const UnitRecord ship = unit_record(5, create(5, 19, 22, 30));
+  ship.set_status(0x01);
+  const UnitRecord sub2 = unit_record(4, create(4, 22, 22, 32));
+  EXPECT_EQ(ship.status(), 0x01) << "the submarine arriving is not noticed";
+  EXPECT_EQ(sub.seen_by() & (1 << 5), 0) << "the submarine is not seen";
+  EXPECT_EQ(sub2.seen_by() & (1 << 5), 0);
+}
+
+TEST_F(GameSightTest, CheckingForForeignUnitsShowsTheHumanWhatIsThere) {
+  world().island({"000"}, 30, 20);
+  world().human(1);
+  city(3, 32, 20, 3);
+  city_record(3).set_size(4);
+  const UnitRecord them = unit_record(3, create(3, 1, 32, 20));
+  create(3, 17, 29, 20);  // a ship: not of the square's kind
+  const uint32_t found = call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(1), w(31), w(20));
+  EXPECT_EQ(found, 1u);
+  EXPECT_EQ(them.seen_by() & (1 << 1), 1 << 1);
+  EXPECT_TRUE(seen(32, 20, 1 << 1));
+  EXPECT_EQ(city_record(3).seen_size(), 4);
+  EXPECT_TRUE(redrawn(32, 20));
+  EXPECT_FALSE(redrawn(29, 20));
+  // A computer player's check changes nothing; at sea only the ship counts.
+  map_standin_notes.redrawn.clear();
+  EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(31), w(20)), 1u);
+  EXPECT_TRUE(map_standin_notes.redrawn.empty());
+  EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(28), w(21)), 1u);
+  EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(3), w(28), w(21)), 0u);
+  EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(30), w(20)), 0u)
+      << "land beside the ship only";
+  EXPECT_EQ(call_(IsAdjacentToForeignUnit, VM_FN(IsAdjacentToForeignUnit), w(2), w(30), w(20)), 1u)
+      << "land and sea alike";
+  EXPECT_EQ(call_(IsAdjacentToForeignUnit, VM_FN(IsAdjacentToForeignUnit), w(2), w(30), w(23)), 0u);
+}
+
 // ---- Defenders ----
 
 using GameDefenderTest = GameSightTest;

@@ -24,8 +24,10 @@ constexpr uint16_t kX = 40, kY = 25, kNation = 2, kForeign = 3, kSeer = 19, kShi
 constexpr uint16_t kStackSize = 5, kRingSquares = 24;
 constexpr uint8_t kOccupied = 0x08, kNone = 255;
 // The rings: 1-8 adjacent, north clockwise; 9-24 two steps away.
-constexpr std::array<int8_t, 25> kDX = {0, 0, 1, 1, 1, 0, -1, -1, -1, 0, 1, 2, 2, 2, 1, 0, -1, -2, -2, -2, -1, 2, 2, -2, -2};
-constexpr std::array<int8_t, 25> kDY = {0, -1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -1, 0, 1, 2, 2, 2, 1, 0, -1, -2, -2, 2, 2, -2};
+constexpr std::array<int8_t, 25> kDX = {0, 0,  1,  1,  1,  0,  -1, -1, -1, 0,  1,  2, 2,
+                                        2, 1,  0,  -1, -2, -2, -2, -1, 2,  2,  -2, -2};
+constexpr std::array<int8_t, 25> kDY = {0,  -1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -1, 0,
+                                        1,  2,  2,  2, 1, 0, -1, -2, -2, 2, 2,  -2};
 
 struct HostUnit {
   uint8_t status, x, y, type, goto_x, seen_by, next;
@@ -139,8 +141,8 @@ void BM_UpdateUnitSightAndContacts(benchmark::State& state) {
   for (auto _ : state)
     rt_call_caller_pops(UpdateUnitSightAndContacts, kReturn, kX, kY, kNation, uint16_t{0}, uint16_t{1});
   const auto n = static_cast<uint64_t>(state.iterations());
-  const double game_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(n);
+  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(n);
   const auto host_start = std::chrono::steady_clock::now();
   for (uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(host_sight(kX, kY, kNation));
   const double host_ns =

@@ -198,7 +198,9 @@ uint32_t UpdateUnitSightAndContacts(uint32_t ret, uint16_t x, uint16_t y, uint16
     const bool redraws = redraw != 0 && shown;
     uint16_t nx = 0, ny = 0;
     // Two steps away a sea unit sees only ocean.
-    const auto sees_far = [&](uint16_t sx, uint16_t sy) { return two_steps && (domain != kDomainSea || call.ocean(sx, sy)); };
+    const auto sees_far = [&](uint16_t sx, uint16_t sy) {
+      return two_steps && (domain != kDomainSea || call.ocean(sx, sy));
+    };
 
     if (nation == human()) {
       for (uint16_t i = 0; i <= kLastTwoSteps; ++i) {
@@ -367,7 +369,8 @@ uint32_t DeleteUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
     if (word(gg::g_countCasualties) != 0) add_word(gg::g_unitsLost, type_index(nation, type), 1);
     // What a ship carries, and the air units on a carrier, go down with it at sea.
     const auto sinks_with = [&] { return u.next_in_stack() != kAlone && call.ocean(u.x(), u.y()); };
-    if (type_word(type, kTypeCapacity) != 0 && sinks_with()) call.for_each(nation, unit, VM_FROM(DeleteLandUnitCallback));
+    if (type_word(type, kTypeCapacity) != 0 && sinks_with())
+      call.for_each(nation, unit, VM_FROM(DeleteLandUnitCallback));
     if (type == kTypeCarrier && sinks_with()) call.for_each(nation, unit, VM_FROM(DeleteAirUnitCallback));
     add_word(gg::g_activeUnits, type_index(nation, type), -1);
     u.set_type(kFree);

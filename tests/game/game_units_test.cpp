@@ -107,7 +107,9 @@ TEST_F(GameUnitsLifeTest, CreationRedrawsUpdatesSightAndAdvisesUnlessSilent) {
     reports_standin_notes.advice.clear();
     create(c.nation, 1, 40, 40);
     EXPECT_EQ(redrawn(40, 40), c.redrawn);
-    if (!c.redrawn) EXPECT_TRUE(map_standin_notes.redrawn.empty());
+    if (!c.redrawn) {
+      EXPECT_TRUE(map_standin_notes.redrawn.empty());
+    }
     EXPECT_EQ(called("UpdateUnitSightAndContacts<"), c.sight);
     EXPECT_EQ(reports_standin_notes.advice,
               c.advice ? std::vector<std::string>{c.advice} : std::vector<std::string>{});

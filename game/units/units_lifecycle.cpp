@@ -126,6 +126,12 @@ struct Calls {
   }
 };
 
+// A walk over the stack from unit with a callback, and the global the callback built, in AX.
+uint32_t walk_stack(uint32_t from, uint16_t nation, uint16_t unit, FarPtr callback, const GameGlobal& result) {
+  rt_call_caller_pops(ForEachUnitInStack, from, nation, unit, callback);
+  return rt_set_ax(word(result));
+}
+
 }  // namespace
 
 // ---- Units stored in cities ----
@@ -407,9 +413,8 @@ uint32_t FindBestDefenderInStack(uint32_t ret, uint16_t nation, uint16_t unit) {
     if (unit_record(nation, unit).next_in_stack() == kAlone) return rt_set_ax(unit);
     gg_set_word(gg::g_bestDefenderUnit, unit);
     gg_set_word(gg::g_bestDefenderRating, kNone);
-    rt_call_caller_pops(ForEachUnitInStack, VM_FROM(FindBestDefenderInStack), nation, unit,
-                        VM_FROM(RateDefenderCallback));
-    return rt_set_ax(word(gg::g_bestDefenderUnit));
+    return walk_stack(VM_FROM(FindBestDefenderInStack), nation, unit, VM_FROM(RateDefenderCallback),
+                      gg::g_bestDefenderUnit);
   });
 }
 
@@ -446,9 +451,7 @@ uint32_t SumStackStat(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t mod
     gg_set_word(gg::g_stackStatTotal, 0);
     gg_set_word(gg::g_stackStatMode, mode);
     gg_set_word(gg::g_stackStatStartUnit, unit);
-    rt_call_caller_pops(ForEachUnitInStack, VM_FROM(SumStackStat), nation, unit,
-                        VM_FROM(AccumulateStackStatCallback));
-    return rt_set_ax(word(gg::g_stackStatTotal));
+    return walk_stack(VM_FROM(SumStackStat), nation, unit, VM_FROM(AccumulateStackStatCallback), gg::g_stackStatTotal);
   });
 }
 
@@ -477,8 +480,7 @@ uint32_t count_stack(const FunctionRecord* record, uint32_t ret, uint16_t nation
   return fr_framed(record, ret, [&](uint16_t) {
     gg_set_word(gg::g_stackCountKey, key);
     gg_set_word(gg::g_stackCount, 0);
-    rt_call_caller_pops(ForEachUnitInStack, record->address, nation, unit, callback);
-    return rt_set_ax(word(gg::g_stackCount));
+    return walk_stack(record->address, nation, unit, callback, gg::g_stackCount);
   });
 }
 }  // namespace
@@ -508,9 +510,8 @@ uint32_t CountUnitWithRoleCallback(uint32_t ret, uint16_t nation, uint16_t unit)
 uint32_t GetStackFreeCargoSpace(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(GetStackFreeCargoSpace), ret, [&](uint16_t) {
     gg_set_word(gg::g_stackCount, 0);
-    rt_call_caller_pops(ForEachUnitInStack, VM_FROM(GetStackFreeCargoSpace), nation, unit,
-                        VM_FROM(AccumulateCargoSpaceCallback));
-    return rt_set_ax(word(gg::g_stackCount));
+    return walk_stack(VM_FROM(GetStackFreeCargoSpace), nation, unit, VM_FROM(AccumulateCargoSpaceCallback),
+                      gg::g_stackCount);
   });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/vm_callthru.h"
 #include "machine/vm_fault.h"
 #include "machine/vm_memory.h"
 
@@ -13,10 +14,31 @@ inline uint32_t game_unset_win_main(uint32_t, uint16_t, uint16_t, FarPtr, uint16
   vm_fault(kVmFaultUnsupported, kGameWinMainAddress, "call of a function that is not ported yet");
 }
 
+// The unit callbacks that the call-through table's class-9 rows reach, in the rows' order.
+enum GameUnitCallback : uint32_t {
+  kGameDeleteUnit,
+  kGameRateDefenderCallback,
+  kGameAccumulateStackStatCallback,
+  kGameCountUnitOfTypeCallback,
+  kGameCountUnitWithRoleCallback,
+  kGameAccumulateCargoSpaceCallback,
+  kGameWakeSentryUnlessCarriedCallback,
+  kGameActivateCargoUnitCallback,
+  kGameWakeShipCallback,
+  kGameWakeUnitClearOrders,
+  kGameDeleteLandUnitCallback,
+  kGameDeleteNonLandUnitCallback,
+  kGameDeleteAirUnitCallback,
+  kGameUnitCallbackCount
+};
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
   uint32_t (*win_main)(uint32_t ret, uint16_t instance, uint16_t prev_instance, FarPtr command_line,
                        uint16_t show) = game_unset_win_main;
+  // The units' segment fills these when it is part of the program; a null slot faults 8 at the
+  // callback's address, as a row without a native function does.
+  VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

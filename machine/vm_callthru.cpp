@@ -3,6 +3,8 @@
 // function of another class: an unknown address or a wrong class is fault 6.
 #include "machine/vm_callthru.h"
 
+#include "game/game_routines.h"
+
 #include "machine/runtime/rt_startup.h"
 #include "machine/runtime/rt_stream.h"
 #include "machine/runtime/rt_time.h"
@@ -20,6 +22,18 @@ constexpr SignatureClass class_of_dialog_proc = kVmClassDialogProc;
 constexpr SignatureClass class_of_compare = kVmClassCompare;
 constexpr SignatureClass class_of_unit_callback = kVmClassUnitCallback;
 
+// The rows of the game's unit callbacks: the slot the units' segment filled, or fault 8 at the
+// row's address while it is empty.
+const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native);
+template <uint32_t Slot>
+uint32_t game_unit_callback(uint32_t ret, uint16_t nation, uint16_t unit) {
+  const VmUnitCallbackFn fn = game_routines.unit_callbacks[Slot];
+  if (!fn)
+    vm_fault(kVmFaultUnsupported, unit_callback_row(game_unit_callback<Slot>)->address,
+             "call of a function that is not ported yet");
+  return fn(ret, nation, unit);
+}
+
 constexpr FarCodeEntry kStatic[] = {
 #define VM_FAR_CODE(address, member, arg_bytes, name, native) \
   {address, class_of_##member, arg_bytes, #name, {.member = native}},
@@ -36,6 +50,12 @@ constexpr bool sorted_by_address() {
 static_assert(sorted_by_address(), "vm_farcode.def must stay sorted by segment:offset");
 
 FarCodeEntry g_runtime[kVmRuntimeFarCodeMax];
+
+const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native) {
+  for (const FarCodeEntry& e : kStatic)
+    if (e.sig_class == kVmClassUnitCallback && e.native.unit_callback == native) return &e;
+  return &kStatic[0];
+}
 
 // Reads only the member of the entry's own class.
 bool has_native(const FarCodeEntry& e) {

@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog and DrawShapeAndFlush until the map's dialog and drawing segments
-// arrive; they keep a note of each call instead of showing or drawing.
+// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare and DrawUnit until the map's
+// dialog and drawing segments arrive; they keep a note of each call instead of showing or drawing.
 #include "game/map/map_standins.h"
 
 #include "machine/runtime/rt_call.h"
@@ -26,4 +26,14 @@ uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, ui
   n.shape_y = static_cast<int16_t>(y);
   n.shape = shape;
   return vm_regs.ax;
+}
+
+uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
+  map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  return vm_regs.ax;
+}
+
+uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
+  map_standin_notes.drawn_units.emplace_back(nation, unit);
+  return rt_set_ax(1);
 }

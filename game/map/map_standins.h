@@ -1,9 +1,12 @@
-// STAND-IN(game): the text dialog and the sprite drawing that the map's own later segments bring
-// (segment 1220's ShowTextDialog, segment 11E8's DrawShapeAndFlush). Until then they note their
-// calls, so the routines that use them can be followed, and draw or show nothing.
+// STAND-IN(game): the text dialog, the sprite drawing and the square and unit drawing that the
+// map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's DrawShapeAndFlush,
+// segment 1110's RedrawMapSquare and DrawUnit). Until then they note their calls, so the routines
+// that use them can be followed, and draw or show nothing.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "machine/vm_memory.h"
 
@@ -16,6 +19,8 @@ struct MapStandinNotes {
   FarPtr shape_port = 0;
   int16_t shape_x = 0, shape_y = 0;
   uint16_t shape = 0;
+  std::vector<std::pair<int16_t, int16_t>> redrawn;       // RedrawMapSquare's squares in order
+  std::vector<std::pair<uint16_t, uint16_t>> drawn_units;  // DrawUnit's nation and unit in order
 };
 extern MapStandinNotes map_standin_notes;
 
@@ -23,3 +28,7 @@ extern MapStandinNotes map_standin_notes;
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the port, position and sprite handle; draws nothing.
 uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape);
+// STAND-IN(game): notes the square; draws nothing.
+uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y);
+// STAND-IN(game): notes the nation and unit and answers 1, drawn.
+uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);

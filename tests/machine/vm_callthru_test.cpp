@@ -161,6 +161,8 @@ TEST_F(CallThrough, DispatcherFaults) {
       {"known address, not ported", [] { vm_call_window_proc(0xFF000020, kW16ReturnWindowProc, 0, 0, 0, 0); }, 8,
        0xFF000020, "call of a function that is not ported yet"},
       {"null far address", [] { vm_call_far_noargs(0, 0); }, 6, 0, "call through a value that is not a code pointer"},
+      {"unit callback whose game slot is empty", [] { vm_call_unit_callback(0x11C02151, 0x11C01F00, 1, 2); }, 8,
+       0x11C02151, "call of a function that is not ported yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -319,6 +319,9 @@ void GameRules::texts() {
   text(gg::g_strUnderscore, kUnderscore);
   text(gg::g_strTextResType, kTextResType);
   text(gg::g_strKingTextPrefix, kKingTextPrefix);
+  text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
+  text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
+  text(gg::g_strUnitLimitText, kUnitLimitText);
   // The token texts lie right behind the pointers to them, in bytes no global names.
   claim(gg::g_textSubstTokens);
   DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);

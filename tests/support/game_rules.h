@@ -72,6 +72,9 @@ class GameRules {
   static constexpr const char* kTextResType = "QTXT";
   static constexpr const char* kUnderscore = "_";
   static constexpr const char* kKingTextPrefix = "KGT";
+  static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
+  static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
+  static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
   // The name lists.
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;

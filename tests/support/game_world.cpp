@@ -1,17 +1,21 @@
 // The test world: the empty world goes in through the rules' builders, everything placed later is
-// written into the machine through the globals' accessors and the record views.
+// written into the machine through the globals' accessors and the record views; units are made
+// by the game's own CreateUnit.
 #include "support/game_world.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
+#include "game/units/units_lifecycle.h"
 #include "machine/runtime/rt_heap.h"
+#include "support/rt_fixture.h"
 #include "w16/w16_imports.h"
 
 namespace {
 
 constexpr uint16_t kScratchUnitSlot = 127;
+constexpr uint8_t kHeldSlot = 254;  // a free slot kept from CreateUnit while the builder places a higher one
 constexpr uint8_t kFree = 255;
 constexpr uint8_t kOccupied = 0x08;
 constexpr uint16_t kLandBodies = 64;  // g_bodySizes: land bodies first, then the ocean bodies
@@ -196,34 +200,37 @@ UnitRecord GameWorld::unit(uint16_t nation, uint16_t slot, uint16_t type, uint16
                   << "'s units there";
     return u;
   }
-  // The nation's lowest slot on the square, as the game's search finds it.
-  int32_t first = -1;
-  for (uint16_t s = 0; s < kGgUnitSlots && first < 0 && (units & kOccupied) != 0; ++s) {
+  // CreateUnit gives out the lowest free slot: the free slots below this one are held for the call,
+  // off every square so that no search meets them, and given back their bytes afterwards.
+  struct Held {
+    uint16_t slot;
+    uint8_t bytes[12];
+  };
+  std::vector<Held> held;
+  for (uint16_t s = 0; s < slot; ++s) {
     const UnitRecord o = unit_record(nation, s);
-    if (o.type() != kFree && o.x() == x && o.y() == y) first = s;
+    if (o.type() != kFree) continue;
+    Held h{s, {}};
+    vm_read_bytes(o.at, h.bytes, sizeof h.bytes);
+    held.push_back(h);
+    o.set_type(kHeldSlot);
+    o.set_x(kFree);
   }
-  u.set_status(0);
-  u.set_x(static_cast<uint8_t>(x));
-  u.set_y(static_cast<uint8_t>(y));
-  u.set_type(static_cast<uint8_t>(type));
+  // Quietly: a world being built shows nothing and nobody's sight changes but the square's own.
+  const uint16_t silent = gg_read16(gg::g_silentUnitUpdates);
+  gg_write16(gg::g_silentUnitUpdates, 0, 1);
+  const uint16_t made = static_cast<uint16_t>(
+      rt_call(CreateUnit, VM_FN(CreateUnit), Word{nation}, Word{type}, Word{x}, Word{y}));
+  gg_write16(gg::g_silentUnitUpdates, 0, silent);
+  for (const Held& h : held) vm_write_bytes(unit_record(nation, h.slot).at, h.bytes, sizeof h.bytes);
+  if (made != slot) {
+    ADD_FAILURE() << "CreateUnit gave nation " << nation << " slot " << static_cast<int16_t>(made) << ", not " << slot;
+    return u;
+  }
+  // What the game's own callers set after CreateUnit: full movement, no home city.
   u.set_moves_left(static_cast<uint8_t>(3 * unit_type_field(type, rule_field::kUnitMoves)));
-  const uint8_t turns = unit_type_field(type, rule_field::kUnitTurns);
-  u.set_counter(turns != 0 ? static_cast<uint8_t>(turns - 1) : 0);
-  u.set_goto_x(kFree);
   u.set_goto_y(kFree);
-  u.set_last_dir(kFree);
-  u.set_seen_by(static_cast<uint8_t>(1u << nation));
-  u.set_next_in_stack(kFree);
   u.set_home_city(kFree);
-  if (first >= 0) {
-    const UnitRecord s = unit_record(nation, static_cast<uint16_t>(first));
-    u.set_next_in_stack(s.next_in_stack() == kFree ? static_cast<uint8_t>(first) : s.next_in_stack());
-    s.set_next_in_stack(static_cast<uint8_t>(slot));
-  }
-  set_layer(kLayerUnits, x, y, static_cast<uint8_t>(nation | kOccupied));
-  see(nation, x, y);
-  const uint32_t count = nation * gg::g_unitTypes.count + type;
-  gg_write16(gg::g_activeUnits, count, static_cast<uint16_t>(gg_read16(gg::g_activeUnits, count) + 1));
   return u;
 }
 

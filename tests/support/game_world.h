@@ -57,10 +57,11 @@ class GameWorld {
   // routes, no stored units, name index = slot; the square gets the city and road bits, and the
   // owner works it.
   CityRecord city(uint16_t slot, uint16_t x, uint16_t y, uint16_t owner, uint8_t size = 1);
-  // A unit in a free slot (0 to 126) of a square that no other nation's units hold: status 0, full
-  // movement, the type's fuel less one, no goto, its own nation's sight bit, no home city; linked
-  // into the square's stack right after the nation's lowest slot there, as the game links a new
-  // unit; the square's units byte, the nation's visibility bit and g_activeUnits follow.
+  // A unit in a free slot (0 to 126) of a square that no other nation's units hold, made by the
+  // game's CreateUnit with g_silentUnitUpdates set (the free slots below it held for the call):
+  // status 0, the type's fuel less one, no goto, its own nation's sight bit, linked into the
+  // square's stack right after the nation's lowest slot there; the square's units byte, the
+  // nation's visibility bit and g_activeUnits follow. Then full movement and no home city.
   UnitRecord unit(uint16_t nation, uint16_t slot, uint16_t type, uint16_t x, uint16_t y);
 
   // Visibility: the nation's bit for one square, or for all.

@@ -1,0 +1,21 @@
+// STAND-IN(game): HandleQorContact and AddAiObjective until the AI's segments arrive; they keep a
+// note of each call instead of acting.
+#include "game/ai/ai_standins.h"
+
+#include "machine/vm_regs.h"
+
+AiStandinNotes ai_standin_notes;
+
+namespace {
+int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
+}  // namespace
+
+uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y) {
+  ai_standin_notes.contacts.push_back({s16(nation), s16(other_nation), s16(x), s16(y)});
+  return vm_regs.ax;
+}
+
+uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) {
+  ai_standin_notes.objectives.push_back({s16(nation), s16(x), s16(y), s16(role), s16(priority)});
+  return vm_regs.ax;
+}

@@ -1,0 +1,19 @@
+// STAND-IN(game): the computer players' contact and objective routines that the AI's segments
+// bring (HandleQorContact, AddAiObjective). Until then they note their arguments, so the unit
+// routines that call them can be followed, and change nothing. Game-function convention (see
+// game/map/map_screen_buffer.h).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct AiStandinNotes {
+  std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
+  std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
+};
+extern AiStandinNotes ai_standin_notes;
+
+// STAND-IN(game): notes the meeting; no diplomacy happens.
+uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y);
+// STAND-IN(game): notes the target; no objective is recorded.
+uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority);

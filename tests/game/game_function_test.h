@@ -9,7 +9,6 @@
 
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
-#include "game/world/world_standins.h"
 #include "support/game_call.h"
 #include "support/game_world.h"
 #include "support/rt_fixture.h"
@@ -20,11 +19,6 @@ class GameFunctionTest : public RuntimeTest {
     RuntimeTest::SetUp();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
-    world_standin_clear_resources();
-  }
-  void TearDown() override {
-    world_standin_clear_resources();
-    RuntimeTest::TearDown();
   }
 
   GameWorld& world() { return *world_; }

@@ -121,7 +121,7 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
     for (uint32_t x = 0; x < sheet.width; ++x) sheet.pixels[size_t{y} * sheet.width + x] = static_cast<uint8_t>((x / 16 + y / 20) % 30);
   // The key row: the transparent colour, then the shadow colour.
   for (uint32_t x = 0; x < sheet.width; ++x)
-    sheet.pixels[size_t{sheet.height - 1} * sheet.width + x] = x == 0 ? 31 : x == 1 ? 30 : 0;
+    sheet.pixels[(size_t{sheet.height} - 1) * sheet.width + x] = x == 0 ? 31 : x == 1 ? 30 : 0;
   std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
                                              macrsc_writer_build({rsc_picture(200, sheet)}).bytes};
   for (int16_t n = 2; n < 5; ++n)

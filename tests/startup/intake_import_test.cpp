@@ -14,6 +14,7 @@
 #include "startup/startup_fixture.h"
 #include "support/dos_edition.h"
 #include "support/edition_writer.h"
+#include "support/game_rules.h"
 #include "support/host_double.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
   size_t stored = 0;
   for (size_t at = listing.find("none (stored)"); at != std::string::npos; at = listing.find("none (stored)", at + 1))
     ++stored;
-  EXPECT_EQ(stored, 8u);
+  EXPECT_EQ(stored, 7 + GameRules::sound_files().size());  // the program's files and the sounds
   EXPECT_EQ(listing.find("deflated"), std::string::npos);
   EXPECT_NE(listing.find("minimum software version required to extract:   2.0"), std::string::npos);
   EXPECT_NE(listing.find("file system or operating system of origin:      MS-DOS"), std::string::npos);

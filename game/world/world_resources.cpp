@@ -226,10 +226,16 @@ bool begin_open(uint32_t from, OpenStart* start) {
 }
 
 // ---- the two walks over one file's map
+// Each path's readers: the map's words, the reference's 24-bit offset, a name and a length read
+// where they lie with the position put back, and the type list's position kept over its references.
 // The image path: the cursor is g_resReadCursor over the locked image.
 struct ImageMap {
   uint32_t from;
   FarPtr image;
+  uint32_t map_offset, data_offset;
+  uint16_t name_list = 0;
+  FarPtr kept_type = 0;
+
   FarPtr cursor() const { return gg_addr(gg::g_resReadCursor); }
   FarPtr at() const { return gg_read32(gg::g_resReadCursor); }
   void seek(uint32_t offset) { gg_write32(gg::g_resReadCursor, 0, vm_huge_add(image, offset)); }
@@ -241,12 +247,71 @@ struct ImageMap {
     gg_write32(gg::g_resReadCursor, 0, vm_huge_add(p, 1));
     return static_cast<uint8_t>(vm_read8(p));
   }
+  void keep_type() { kept_type = at(); }
+  void back_type() { gg_write32(gg::g_resReadCursor, 0, kept_type); }
+  uint32_t offset24() {
+    uint32_t offset = 0;
+    for (int k = 2; k >= 0; --k) offset += byte() * gg_read32(gg::g_powersOf256, static_cast<uint32_t>(k));
+    return offset;
+  }
+  template <class Read>
+  auto at_offset(uint32_t offset, Read read) {
+    const FarPtr back = at();
+    seek(offset);
+    const auto v = read();
+    gg_write32(gg::g_resReadCursor, 0, back);
+    return v;
+  }
+  uint32_t name_offset(int16_t offset) const {
+    return map_offset + name_list + static_cast<uint32_t>(static_cast<int32_t>(offset));
+  }
 };
 
-// Fills a new entry's fields from the reference at the cursor: id, name, attributes, offset,
-// length (shared by both paths through their readers).
-template <class Map, class Offset, class Name, class Length>
-void read_reference(Map& map, FarPtr e, Offset offset, Name name, Length length) {
+// The stream path: the map read with fgetc, positions kept in the frame.
+struct StreamMap {
+  uint32_t from;
+  FarPtr stream;
+  uint32_t map_offset, data_offset;
+  FarPtr type_pos, item_pos;
+  uint16_t name_list = 0;
+
+  uint16_t word() { return static_cast<uint16_t>(rt_call_caller_pops(ReadBEWordFromStream, from, stream)); }
+  uint16_t short_word() { return static_cast<uint16_t>(rt_call_caller_pops(ReadBEShortFromStream, from, stream)); }
+  uint32_t long_word() { return rt_call_caller_pops(ReadBELongFromStream, from, stream); }
+  int16_t get() { return static_cast<int16_t>(rt_call_caller_pops(rt16::fgetc, from, stream)); }
+  uint8_t byte() { return static_cast<uint8_t>(get()); }
+  void seek(uint32_t offset) { rt_call_caller_pops(rt16::fseek, from, stream, offset, uint16_t{0}); }
+  void keep(FarPtr pos) { rt_call_caller_pops(rt16::fgetpos, from, stream, pos); }
+  void back(FarPtr pos) { rt_call_caller_pops(rt16::fsetpos, from, stream, pos); }
+  void keep_type() { keep(type_pos); }
+  void back_type() { back(type_pos); }
+  uint32_t offset24() {
+    const double base = vm_load_f32(gg_addr(gg::g_flt256));
+    uint32_t offset = 0;
+    for (int k = 2; k >= 0; --k) {
+      const double c = get();
+      offset = rt16::__ftol(from, call_pow(from, base, k) * c + offset);
+    }
+    return offset;
+  }
+  template <class Read>
+  auto at_offset(uint32_t offset, Read read) {
+    keep(item_pos);
+    seek(offset);
+    const auto v = read();
+    back(item_pos);
+    return v;
+  }
+  uint32_t name_offset(int16_t offset) const {
+    return map_offset + static_cast<uint32_t>(static_cast<int32_t>(offset)) + name_list;
+  }
+};
+
+// Fills a new entry's fields from the reference at the map's position: id, name offset,
+// attributes, the 24-bit offset, the dropped handle field, then the name and the data length
+// where they lie.
+template <class Map>
+void read_reference(Map& map, FarPtr e) {
   vm_write8(vm_far_add(e, resentry::kFileIndex), res_files());
   set16(e, resentry::kId, map.word());
   const uint16_t name_offset = map.short_word();
@@ -254,11 +319,53 @@ void read_reference(Map& map, FarPtr e, Offset offset, Name name, Length length)
   set32(e, resentry::kOffset, 0);
   set16(e, resentry::kData, 0);
   vm_write8(vm_far_add(e, resentry::kLoaded), 0);
-  set32(e, resentry::kOffset, offset());
+  set32(e, resentry::kOffset, map.offset24());
   map.long_word();  // the reference's handle field
-  if (name_offset == kNoName) vm_write8(vm_far_add(e, resentry::kName), 0);
-  else name(static_cast<int16_t>(name_offset));
-  set32(e, resentry::kLength, length(field32(e, resentry::kOffset)));
+  if (name_offset == kNoName) {
+    vm_write8(vm_far_add(e, resentry::kName), 0);
+  } else {
+    map.at_offset(map.name_offset(static_cast<int16_t>(name_offset)), [&] {
+      const uint8_t length = map.byte();
+      const uint32_t n = length < resentry::kNameChars ? length : resentry::kNameChars;
+      for (uint32_t i = 0; i < n; ++i) vm_write8(vm_far_add(e, resentry::kName + i), map.byte());
+      vm_write8(vm_far_add(e, resentry::kName + n), 0);
+      return 0;
+    });
+  }
+  const uint32_t offset = field32(e, resentry::kOffset);
+  set32(e, resentry::kLength, map.at_offset(map.data_offset + offset, [&] { return map.long_word(); }));
+}
+
+// The map walk both paths share, from the type-list offset on: every type added (code in the
+// frame's 4-byte buffer), every reference made an entry. False when a node could not be had (the
+// type then unlocked again).
+template <class Map>
+bool index_types(Map& map, uint32_t from, FarPtr code) {
+  const uint16_t type_list = map.word();
+  map.name_list = map.word();
+  const uint16_t types = static_cast<uint16_t>(map.word() + 1u);
+  for (uint16_t t = 0; t < types; ++t) {
+    for (uint32_t i = 0; i < 4; ++i) vm_write8(vm_far_add(code, i), map.byte());
+    const uint16_t type = static_cast<uint16_t>(rt_call_caller_pops(AddType, from, code));
+    if (type == 0) return false;
+    const FarPtr type_node = lock(from, type);
+    const uint16_t refs = static_cast<uint16_t>(map.word() + 1u);
+    const uint16_t ref_list = map.word();
+    map.keep_type();
+    map.seek(map.map_offset + type_list + ref_list);
+    for (uint16_t r = 0; r < refs; ++r) {
+      const uint16_t entry = static_cast<uint16_t>(rt_call_caller_pops(NewResource, from, type_node));
+      if (entry == 0) {
+        unlock(from, type);
+        return false;
+      }
+      read_reference(map, lock(from, entry));
+      unlock(from, entry);
+    }
+    map.back_type();
+    unlock(from, type);
+  }
+  return true;
 }
 
 }  // namespace
@@ -315,60 +422,10 @@ uint32_t OpenResFile(uint32_t ret, FarPtr name) {
     if (rf == 0) return fail(0);
     const FarPtr node = lock(from, rf);
     set16(node, rfile::kHandle, static_cast<uint16_t>(file));
-    const uint32_t map_offset = field32(node, rfile::kMapOffset);
-    const uint32_t data_offset = field32(node, rfile::kDataOffset);
-    ImageMap map{from, base};
-    const uint16_t type_list = map.word();
-    const uint16_t name_list = map.word();
-    const uint16_t types = static_cast<uint16_t>(map.word() + 1u);
-    const FarPtr code = vm_stack_ptr(static_cast<uint16_t>(bp - kCodeLocal));
-    for (uint16_t t = 0; t < types; ++t) {
-      for (uint32_t i = 0; i < 4; ++i) vm_write8(vm_far_add(code, i), map.byte());
-      const uint16_t type = static_cast<uint16_t>(rt_call_caller_pops(AddType, from, code));
-      if (type == 0) {
-        unlock(from, rf);
-        return fail(rf);
-      }
-      const FarPtr type_node = lock(from, type);
-      const uint16_t refs = static_cast<uint16_t>(map.word() + 1u);
-      const uint16_t ref_list = map.word();
-      const FarPtr kept = map.at();
-      map.seek(map_offset + type_list + ref_list);
-      for (uint16_t r = 0; r < refs; ++r) {
-        const uint16_t entry = static_cast<uint16_t>(rt_call_caller_pops(NewResource, from, type_node));
-        if (entry == 0) {
-          unlock(from, type);
-          unlock(from, rf);
-          return fail(rf);
-        }
-        const FarPtr e = lock(from, entry);
-        read_reference(
-            map, e,
-            [&] {
-              uint32_t offset = 0;
-              for (int k = 2; k >= 0; --k) offset += map.byte() * gg_read32(gg::g_powersOf256, static_cast<uint32_t>(k));
-              return offset;
-            },
-            [&](int16_t name_offset) {
-              const FarPtr back = map.at();
-              map.seek(map_offset + name_list + static_cast<uint32_t>(static_cast<int32_t>(name_offset)));
-              const uint8_t length = map.byte();
-              const uint32_t n = length < resentry::kNameChars ? length : resentry::kNameChars;
-              for (uint32_t i = 0; i < n; ++i) vm_write8(vm_far_add(e, resentry::kName + i), map.byte());
-              vm_write8(vm_far_add(e, resentry::kName + n), 0);
-              gg_write32(gg::g_resReadCursor, 0, back);
-            },
-            [&](uint32_t offset) {
-              const FarPtr back = map.at();
-              map.seek(data_offset + offset);
-              const uint32_t length = map.long_word();
-              gg_write32(gg::g_resReadCursor, 0, back);
-              return length;
-            });
-        unlock(from, entry);
-      }
-      gg_write32(gg::g_resReadCursor, 0, kept);
-      unlock(from, type);
+    ImageMap map{from, base, field32(node, rfile::kMapOffset), field32(node, rfile::kDataOffset)};
+    if (!index_types(map, from, vm_stack_ptr(static_cast<uint16_t>(bp - kCodeLocal)))) {
+      unlock(from, rf);
+      return fail(rf);
     }
     gg_write8(gg::g_numResFiles, 0, static_cast<uint8_t>(res_files() + 1u));
     set32(node, rfile::kReserved, 0);
@@ -379,20 +436,6 @@ uint32_t OpenResFile(uint32_t ret, FarPtr name) {
 }
 
 namespace {
-
-// The stream path: the map read with fgetc, positions kept in the frame.
-struct StreamMap {
-  uint32_t from;
-  FarPtr stream;
-  uint16_t word() { return static_cast<uint16_t>(rt_call_caller_pops(ReadBEWordFromStream, from, stream)); }
-  uint16_t short_word() { return static_cast<uint16_t>(rt_call_caller_pops(ReadBEShortFromStream, from, stream)); }
-  uint32_t long_word() { return rt_call_caller_pops(ReadBELongFromStream, from, stream); }
-  int16_t get() { return static_cast<int16_t>(rt_call_caller_pops(rt16::fgetc, from, stream)); }
-  uint8_t byte() { return static_cast<uint8_t>(get()); }
-  void seek(uint32_t offset) { rt_call_caller_pops(rt16::fseek, from, stream, offset, uint16_t{0}); }
-  void keep(FarPtr pos) { rt_call_caller_pops(rt16::fgetpos, from, stream, pos); }
-  void back(FarPtr pos) { rt_call_caller_pops(rt16::fsetpos, from, stream, pos); }
-};
 
 // The guard over a stream: its size from the end, then the map's bytes one seek per jump.
 bool stream_inside(StreamMap& s) {
@@ -417,7 +460,7 @@ uint32_t OpenResFileStdio(uint32_t ret, FarPtr name) {
     trace(from, gg::g_strTraceOpenResFileStdio);
     const FarPtr stream = rt_call_caller_pops(rt16::fopen, from, name, gg_addr(gg::g_strResFileMode));
     if (stream == 0) return rt_set_ax(1);
-    StreamMap map{from, stream};
+    StreamMap map{from, stream, 0, 0, 0, 0};
     auto close = [&] { rt_call_caller_pops(rt16::fclose, from, stream); };
     if (!stream_inside(map)) {
       close();
@@ -437,65 +480,12 @@ uint32_t OpenResFileStdio(uint32_t ret, FarPtr name) {
     };
     if (rf == 0) return fail(0);
     const FarPtr node = lock(from, rf);
-    const uint32_t map_offset = field32(node, rfile::kMapOffset);
-    const uint32_t data_offset = field32(node, rfile::kDataOffset);
-    const uint16_t type_list = map.word();
-    const uint16_t name_list = map.word();
-    const uint16_t types = static_cast<uint16_t>(map.word() + 1u);
-    const FarPtr code = vm_stack_ptr(static_cast<uint16_t>(bp - kCodeLocal));
-    const FarPtr type_pos = vm_stack_ptr(static_cast<uint16_t>(bp - kTypePosLocal));
-    const FarPtr item_pos = vm_stack_ptr(static_cast<uint16_t>(bp - kItemPosLocal));
-    const double base = vm_load_f32(gg_addr(gg::g_flt256));
-    for (uint16_t t = 0; t < types; ++t) {
-      for (uint32_t i = 0; i < 4; ++i) vm_write8(vm_far_add(code, i), map.byte());
-      const uint16_t type = static_cast<uint16_t>(rt_call_caller_pops(AddType, from, code));
-      if (type == 0) {
-        unlock(from, rf);
-        return fail(rf);
-      }
-      const FarPtr type_node = lock(from, type);
-      const uint16_t refs = static_cast<uint16_t>(map.word() + 1u);
-      const uint16_t ref_list = map.word();
-      map.keep(type_pos);
-      map.seek(map_offset + type_list + ref_list);
-      for (uint16_t r = 0; r < refs; ++r) {
-        const uint16_t entry = static_cast<uint16_t>(rt_call_caller_pops(NewResource, from, type_node));
-        if (entry == 0) {
-          unlock(from, type);
-          unlock(from, rf);
-          return fail(rf);
-        }
-        const FarPtr e = lock(from, entry);
-        read_reference(
-            map, e,
-            [&] {
-              uint32_t offset = 0;
-              for (int k = 2; k >= 0; --k) {
-                const double c = map.get();
-                offset = rt16::__ftol(from, call_pow(from, base, k) * c + offset);
-              }
-              return offset;
-            },
-            [&](int16_t name_offset) {
-              map.keep(item_pos);
-              map.seek(map_offset + static_cast<uint32_t>(static_cast<int32_t>(name_offset)) + name_list);
-              const uint8_t length = map.byte();
-              const uint32_t n = length < resentry::kNameChars ? length : resentry::kNameChars;
-              for (uint32_t i = 0; i < n; ++i) vm_write8(vm_far_add(e, resentry::kName + i), map.byte());
-              vm_write8(vm_far_add(e, resentry::kName + n), 0);
-              map.back(item_pos);
-            },
-            [&](uint32_t offset) {
-              map.keep(item_pos);
-              map.seek(data_offset + offset);
-              const uint32_t length = map.long_word();
-              map.back(item_pos);
-              return length;
-            });
-        unlock(from, entry);
-      }
-      map.back(type_pos);
-      unlock(from, type);
+    StreamMap walk{from, stream, field32(node, rfile::kMapOffset), field32(node, rfile::kDataOffset),
+                   vm_stack_ptr(static_cast<uint16_t>(bp - kTypePosLocal)),
+                   vm_stack_ptr(static_cast<uint16_t>(bp - kItemPosLocal))};
+    if (!index_types(walk, from, vm_stack_ptr(static_cast<uint16_t>(bp - kCodeLocal)))) {
+      unlock(from, rf);
+      return fail(rf);
     }
     gg_write8(gg::g_numResFiles, 0, static_cast<uint8_t>(res_files() + 1u));
     close();

@@ -4,8 +4,9 @@
 //
 // Guards the 16-bit code lacks, for files that are not the game's own: before any node is made the
 // whole map is checked against the file's size (header, type list, reference lists, names and each
-// resource's length and bytes, with sums that cannot wrap), and a file larger than 1,500,000 bytes
-// or with anything outside it is refused whole with one log line. A node that cannot be allocated
+// resource's length and bytes, with sums that cannot wrap), and a file larger than 1,500,000 bytes,
+// with anything outside it, or with a type code of four zero bytes (which would find the blank
+// type node, whose entry list does not exist) is refused whole with one log line. A node that cannot be allocated
 // ends the open with 1 and takes back every node that open made; a second failed 1,500,000-byte
 // block takes the stream path; a fetch without memory for its block answers 0 after the game's
 // message; disposing with no file ever opened does nothing.
@@ -95,6 +96,7 @@ bool map_inside(uint64_t size, Byte byte) {
   if (!inside(map + kMapHeaderBytes, uint64_t{kTypeEntryBytes} * types)) return false;
   for (uint32_t t = 0; t < types; ++t) {
     const uint64_t entry = map + kMapHeaderBytes + uint64_t{kTypeEntryBytes} * t;
+    if (be(entry, 4) == 0) return false;  // the blank type's code: its entries would have no list
     const uint32_t refs = (be(entry + 4, 2) + 1u) & 0xFFFFu;
     const uint64_t list = type_list + be(entry + 6, 2);
     if (!inside(list, uint64_t{kReferenceBytes} * refs)) return false;
@@ -117,8 +119,8 @@ bool map_inside(uint64_t size, Byte byte) {
 void log_refused(FarPtr name) {
   char file[80];
   vm_read_string(name, file, sizeof file);
-  host_logf("resource file %s refused: larger than 1,500,000 bytes, or its map, lists, names or resources "
-            "lie outside it",
+  host_logf("resource file %s refused: larger than 1,500,000 bytes, its map, lists, names or resources "
+            "lie outside it, or a type code is four zero bytes",
             file);
 }
 

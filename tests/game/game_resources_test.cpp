@@ -269,6 +269,7 @@ TEST_F(GameResourcesTest, DamagedFilesAreRefusedWhole) {
       {"a length that wraps the sum", patched(img.data_records[1], {0xFF, 0xFF, 0xFF, 0xFF})},
       {"a data offset that wraps the sum", patched(0, {0xFF, 0xFF, 0xFF, 0xF0})},
       {"1,500,001 bytes", big},
+      {"a type code of four zero bytes", patched(img.type_entries[1], {0, 0, 0, 0})},
   };
   prime_streams();
   for (bool stream : {false, true}) {

@@ -105,6 +105,9 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
     if (kind & 1) {
       const uint32_t length = in.take(1) % 40;
       const FarPtr text = vm_far(kVmDataSelector, kScratch + 8);
+      // The name compare reads position 1 even behind an empty name: the buffer starts clean in
+      // both runs.
+      vm_fill_far(text, 0, 48);
       for (uint32_t i = 0; i < length; ++i) vm_write8(vm_far_add(text, i), in.take(1));
       vm_write8(vm_far_add(text, length), 0);
       h = static_cast<uint16_t>(rt_call_caller_pops(GetNamedResource, kFuzzReturn, code, text));

@@ -67,6 +67,15 @@ class GameResourcesTest : public GameResourceTest {
     GlobalUnlock(h);
     return p;
   }
+  // Global blocks locked at least once.
+  static uint32_t locked_blocks() {
+    uint32_t n = 0;
+    for (uint32_t sel = 8; sel < 0x10000; sel += 8) {
+      const DescriptorEntry* d = vm_descriptor(sel);
+      if (d != nullptr && d->type == kDescBlockTile && d->first_selector == sel && d->lock_count != 0) ++n;
+    }
+    return n;
+  }
   // Live global blocks.
   static uint32_t blocks() {
     uint32_t n = 0;
@@ -184,6 +193,7 @@ TEST_F(GameResourcesTest, FetchTable) {
     const char* name;
     const char* data;   // nullptr: missing
   };
+  const uint32_t locked = locked_blocks();
   for (const Case& c : {
            Case{"QTXT", 1, nullptr, "zero-1"},
            Case{"QTXT", 2, nullptr, "four-2"},               // qordata4 beats qordata0
@@ -198,6 +208,7 @@ TEST_F(GameResourcesTest, FetchTable) {
        }) {
     const std::string label = std::string(c.code) + " " + std::to_string(c.id) + (c.name ? c.name : "");
     const uint16_t h = c.id == -1000 ? get_named(c.code, c.name) : get(c.code, static_cast<int16_t>(c.id));
+    EXPECT_EQ(locked_blocks(), locked) << label << ": every node unlocked again";
     if (c.data == nullptr) {
       EXPECT_EQ(h, 0u) << label;
       continue;

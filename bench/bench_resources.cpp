@@ -36,14 +36,18 @@ constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kCodeAt = 0x8000;
 constexpr uint32_t kSaveBytes = 107194;
 
+// game: the seconds the game's runs took, all of them.
 template <class Fn>
-void report_ratio(benchmark::State& state, std::chrono::steady_clock::time_point start, Fn yardstick) {
+void report_ratio(benchmark::State& state, double game, Fn yardstick) {
   const auto n = static_cast<uint64_t>(state.iterations());
-  const double game = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto t = std::chrono::steady_clock::now();
   for (uint64_t i = 0; i < n; ++i) yardstick();
   const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
   state.counters["x_host"] = host > 0 ? game / host : 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The machine with the manager's globals: the data segment, the image readers' weights, the five
@@ -103,7 +107,7 @@ void fetch_loop(benchmark::State& state, bool zip) {
     const uint16_t h = fetch(0);
     rt_call_caller_pops(ReleaseResource, kReturn, h);
   }
-  report_ratio(state, start, [&] {
+  report_ratio(state, seconds_since(start), [&] {
     const int32_t i = macrsc_find_ref(&parsed, &key, 0);
     std::memcpy(copy.data(), parsed.refs[i].data, parsed.refs[i].size);
     benchmark::DoNotOptimize(copy.data());
@@ -133,7 +137,7 @@ void BM_OpenResFile3000(benchmark::State& state) {
     rt_call_caller_pops(OpenResFile, kReturn, gg_addr(gg::g_resFileNames, 0));
     rt_call_caller_pops(DisposeResourceMgr, kReturn);
   }
-  report_ratio(state, start, [&] {
+  report_ratio(state, seconds_since(start), [&] {
     MacResourceFile parsed{};
     macrsc_parse(file.data(), file.size(), &parsed);
     benchmark::DoNotOptimize(parsed.count);
@@ -173,7 +177,7 @@ void rll_loop(benchmark::State& state, bool random, bool decode) {
   std::vector<uint8_t> packed(encoded);
   for (uint32_t i = 0; i < encoded; ++i) packed[i] = static_cast<uint8_t>(vm_read8(vm_huge_add(buffer, i)));
   std::vector<uint8_t> out(room);
-  const auto start = std::chrono::steady_clock::now();
+  double game = 0;  // the calls alone, without the reloads between them
   for (auto _ : state) {
     state.PauseTiming();
     if (decode) {
@@ -183,10 +187,12 @@ void rll_loop(benchmark::State& state, bool random, bool decode) {
       load();
     }
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (decode) rt_call_caller_pops(RLLDecode, kReturn, buffer, encoded, length);
     else rt_call_caller_pops(RLLEncode, kReturn, buffer, length);
+    game += seconds_since(start);
   }
-  report_ratio(state, start, [&] {
+  report_ratio(state, game, [&] {
     std::memcpy(out.data(), input.data(), kSaveBytes);
     benchmark::DoNotOptimize(out.data());
   });

@@ -12,7 +12,6 @@
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/units/units_lifecycle.h"
-#include "game/world/world_standins.h"
 #include "support/game_call.h"
 #include "support/game_world.h"
 #include "support/rt_fixture.h"
@@ -26,11 +25,6 @@ class GameFunctionTest : public RuntimeTest {
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     reports_standin_notes = ReportsStandinNotes{};
-    world_standin_clear_resources();
-  }
-  void TearDown() override {
-    world_standin_clear_resources();
-    RuntimeTest::TearDown();
   }
 
   GameWorld& world() { return *world_; }

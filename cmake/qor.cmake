@@ -12,11 +12,14 @@ elseif(QOR_SANITIZE STREQUAL "tsan")
   add_link_options(-fsanitize=thread)
 endif()
 
-# lld links the native and the MinGW executables several times faster than the default linker.
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld QOR_HAVE_LLD)
-if(QOR_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+# lld links the native executables (sanitized, with debug lines) in about half the default linker's time.
+# Debian's MinGW g++ accepts -fuse-ld=lld but links with its own GNU ld regardless; its links are short.
+if(NOT WIN32)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QOR_HAVE_LLD)
+  if(QOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 if(WIN32)

@@ -20,6 +20,7 @@
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_dialog.h"
 #include "w16/user/w16_message.h"
+#include "w16/user/w16_queue.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"
@@ -33,11 +34,16 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void install_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  host_platform().debug_output = [](const char*) {};
+// Everything an input leaves behind starts afresh before the next: windows (a parent, a dialog a
+// fault stopped half-way), messages they posted, memory blocks, GDI objects and the scratch area.
+// Otherwise an input's path depends on the inputs before it, and the corpus reloads at fewer edges
+// than the run counted.
+void start_afresh() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    host_platform().debug_output = [](const char*) {};
+  }
   vm_reset();
   vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
   uint8_t colours[0x66 + 80] = {};
@@ -46,6 +52,8 @@ void install_once() {
   w16_palette_start();
   w16_gdi_start();
   w16_dc_start();
+  w16_queue_reset();
+  w16_scratch_release(0);
 }
 
 // The module: its image is the template alone, one RT_DIALOG resource with id 1.
@@ -53,7 +61,8 @@ NeModule g_module;
 std::vector<uint8_t> g_image;
 
 void make_module(const uint8_t* data, size_t size) {
-  g_image.assign(data, data + size);
+  // A fresh vector: one reused would hand an empty template the storage of an earlier input.
+  g_image = std::vector<uint8_t>(data, data + size);
   g_module = NeModule{};
   g_module.image = g_image.data();
   g_module.image_length = static_cast<uint32_t>(g_image.size());
@@ -86,15 +95,11 @@ int32_t top_level_count() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  install_once();
   if (size < 1 || size > 0x8000) return 0;
   const uint32_t setup = data[0];
+  start_afresh();
   make_module(data + 1, size - 1);
-  // Fonts of dialogs stopped half-way would pile up over the run: the objects start afresh.
-  w16_gdi_start();
-  w16_dc_start();
   make_classes(setup);
-  w16_scratch_release(0);
   w16_game_adjust = (setup & 1) != 0 ? 1 : 0;
 
   const uint16_t parent =

@@ -32,7 +32,8 @@ int32_t mem_read_file(const char16_t*, uint8_t* buffer, uint32_t capacity, uint3
   *size_out = static_cast<uint32_t>(file_bytes.size());
   return kStartupReadOk;
 }
-intptr_t mem_create_file(const char16_t*) {
+intptr_t mem_create_new_file(const char16_t*, int32_t* exists) {
+  *exists = 0;
   written_bytes.clear();
   return 1;
 }
@@ -63,7 +64,7 @@ void fuzz_store(const uint8_t* data, size_t size) {
   StartupSystemOps& sys = startup_system();
   sys.create_folder = mem_create_folder;
   sys.read_file = mem_read_file;
-  sys.create_file = mem_create_file;
+  sys.create_new_file = mem_create_new_file;
   sys.write_file = mem_write_file;
   sys.flush_file = mem_flush;
   sys.close_file = mem_close;

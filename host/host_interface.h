@@ -142,7 +142,7 @@ int32_t host_screen_stale(int32_t width, int32_t height);
 inline void host_shell_unset_nothing() {}
 struct HostShellOps {
   void (*repaint)() = host_shell_unset_nothing;         // the whole host window invalidated
-  // STAND-IN(host): the host cursors rebuild the cursor for the new scale; until then it stays
+  // The cursor rebuilt for the new scale (the host window installs host_cursor_rescale)
   void (*rebuild_cursor)() = host_shell_unset_nothing;
 };
 inline HostShellOps host_shell_ops;  // the routines in force

@@ -23,6 +23,58 @@ int32_t length(const char16_t* text) {
 }
 }  // namespace
 
+uint32_t host_box_line(const char16_t* caption, const char16_t* text, char* out, uint32_t size) {
+  if (out == nullptr || size == 0) return 0;
+  uint32_t used = 0;
+  // A character goes in whole or not at all; room for the line feed and the zero stays.
+  const auto put = [&](uint32_t c) {
+    char bytes[4];
+    uint32_t n = 0;
+    if (c < 0x80) {
+      bytes[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | c >> 6);
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes[n++] = static_cast<char>(0xE0 | c >> 12);
+      bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes[n++] = static_cast<char>(0xF0 | c >> 18);
+      bytes[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (used + n + 2 > size) return false;
+    for (uint32_t i = 0; i < n; ++i) out[used++] = bytes[i];
+    return true;
+  };
+  const auto put_text = [&](const char16_t* t) {
+    bool in_break = false;
+    for (; t != nullptr && *t != 0; ++t) {
+      if (*t == u'\r' || *t == u'\n') {
+        in_break = true;
+        continue;
+      }
+      if (in_break && !put(' ')) return false;
+      in_break = false;
+      uint32_t c = *t;
+      if (c >= 0xD800 && c <= 0xDBFF && t[1] >= 0xDC00 && t[1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (t[1] - 0xDC00);
+        ++t;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = 0xFFFD;
+      }
+      if (!put(c)) return false;
+    }
+    return true;
+  };
+  if (put_text(caption) && put(':') && put(' ')) put_text(text);
+  if (used + 1 < size) out[used++] = '\n';
+  out[used] = 0;
+  return used;
+}
+
 int32_t host_message_box_supported(uint32_t type) {
   return (type & 0xF) <= 6 && (type & 0xF0) <= 0x40 && (type & 0xF00) <= 0x300 && (type & ~0x3FFFu) == 0 ? 1 : 0;
 }

@@ -48,6 +48,11 @@ const char16_t* host_button_text(uint16_t id);
 // button per id of the set; every control at (0, 0), 1 x 1 until the layout places it.
 void host_message_box_template(DialogTemplate* t, const HostButtonSet& set);
 
+// The box as one line for standard error, where a run without a visible screen can read it: "caption: text",
+// every run of line breaks in the text folded to one space, in UTF-8 (an unpaired surrogate as U+FFFD), with a
+// final line feed. Cut at a character's end to fit size bytes with its terminating zero; the bytes written.
+uint32_t host_box_line(const char16_t* caption, const char16_t* text, char* out, uint32_t size);
+
 // ---- layout
 struct HostBoxRect {
   int32_t x, y, width, height;

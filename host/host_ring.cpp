@@ -252,6 +252,9 @@ int32_t host_file_screen_loop(int32_t mode, char* name_out) {
     if (native != 0 && e.kind == kInputKeyUp) present_routines.startup_prefilter(&e);
   }
   present_routines.startup_end();
+  // Whatever ending the screen queued belongs to the screen too: the game never sees it.
+  while (host_event_ring_take(&e)) {
+  }
   for (int32_t i = 0; i < g_side.count; ++i) host_event_ring_push(g_side.events[i]);
   g_side.count = 0;
   host_modal_leave();

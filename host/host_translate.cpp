@@ -225,6 +225,16 @@ void made_up_releases(InputBatch* b, bool no_position_for_core) {
   }
 }
 
+// After made-up releases the game has had its ups: both slots go idle, so a later move follows
+// no ended press, and the physical releases of the buttons that were down are dropped.
+void end_presses() {
+  g_t.slots[0].state = 0;
+  g_t.slots[1].state = 0;
+  g_t.active_button = -1;
+  g_t.swallowed_buttons = static_cast<uint8_t>(g_t.swallowed_buttons | g_t.last_buttons);
+  g_t.last_buttons = 0;
+}
+
 // A press or drag begun under one graphics style must not end under another with its down unmatched.
 void release_on_kind_change(InputBatch* b) {
   const int32_t kind = present_routines.active_kind();
@@ -234,11 +244,7 @@ void release_on_kind_change(InputBatch* b) {
   }
   if (!changed) return;
   made_up_releases(b, true);
-  g_t.slots[0].state = 0;
-  g_t.slots[1].state = 0;
-  g_t.active_button = -1;
-  g_t.swallowed_buttons = static_cast<uint8_t>(g_t.swallowed_buttons | g_t.last_buttons);
-  g_t.last_buttons = 0;
+  end_presses();
 }
 
 int32_t ask_mapper(int32_t x, int32_t y, HostMapperResult* r) {
@@ -529,8 +535,7 @@ void host_release_buttons(InputBatch* b) {
   release_deferred(b);
   g_t.swallowed_buttons = 0;
   made_up_releases(b, false);
-  g_t.active_button = -1;
-  g_t.last_buttons = 0;
+  end_presses();
 }
 
 void host_close_input(InputBatch* b) {

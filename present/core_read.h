@@ -5,13 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_memory.h"
 
 struct CallEvent;
 
 inline constexpr uint32_t kCoreReadRingSize = 16;
-inline constexpr uint32_t kCoreProtectedFirst = 0x4EE0;  // in the data segment
-inline constexpr uint32_t kCoreProtectedLast = 0x4EE3;
+// The runtime's random seed, in the data segment: the four bytes a presentation may never read.
+inline constexpr uint32_t kCoreProtectedFirst = kRtRandSeedOffset;
+inline constexpr uint32_t kCoreProtectedLast = kRtRandSeedOffset + 3;
 
 struct CoreReadFailure {
   uint32_t address;  // or the handle, zero-extended

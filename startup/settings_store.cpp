@@ -1,11 +1,12 @@
 // The settings store: reading qor64.cfg into ordered entries, the key rules, and the save that
-// writes a ".tmp" file, flushes it and moves it over the old file. Lines the store cannot hold
-// as text are kept as bytes and written back unchanged, and a file that exists but could not be
-// read is never overwritten, so a save never loses what the user wrote.
+// writes a ".tmp" file of its own, flushes it and moves it over the old file. Lines the store
+// cannot hold as text are kept as bytes and written back unchanged, and a file that exists but
+// could not be read is never overwritten, so a save never loses what the user wrote.
 #include "startup/settings_store.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "startup/startup_system.h"
 #include "startup/startup_text.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr char16_t kFileName[] = u"\\qor64.cfg";
+// Names tried for one save's temporary before it gives up.
+constexpr int32_t kTemporaryNames = 16;
 
 bool key_char(char c) {
   return c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,11 +33,13 @@ void clear_entry(SettingsEntry& e) {
   e.kept.clear();
 }
 
-// The value's bytes as text, or kept as bytes when they are not UTF-8 or too long.
+// The value's bytes as text, or kept as bytes when they are not UTF-8, too long, or hold a zero
+// (the text would end there and a save would drop the rest).
 void store_value(SettingsEntry& e, const uint8_t* bytes, uint32_t length) {
   std::memset(e.value, 0, sizeof e.value);
   e.kept.clear();
-  const int32_t n = startup_utf8_decode(bytes, length, e.value, 519);
+  const bool zero = length > 0 && std::memchr(bytes, 0, length) != nullptr;
+  const int32_t n = zero ? -1 : startup_utf8_decode(bytes, length, e.value, 519);
   if (n < 0) {
     std::memset(e.value, 0, sizeof e.value);
     e.kept.assign(reinterpret_cast<const char*>(bytes), length);
@@ -58,6 +63,26 @@ bool has_line_end(const char16_t* value) {
 int32_t read_flag(const SettingsStore* store, const char* key) {
   if (settings_is(store, key, "1")) return 1;
   if (settings_is(store, key, "0")) return 0;
+  return -1;
+}
+
+std::u16string decimal(uint32_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// A temporary of this process's own next to the file, made new: another copy saving at the same
+// moment has its own, and a file already there (left by a copy that died) is never truncated or
+// taken for ours; the next name is tried instead. The handle, or -1.
+intptr_t create_temporary(const std::u16string& path, std::u16string* temp) {
+  StartupSystemOps& sys = startup_system();
+  const std::u16string base = path + u"." + decimal(sys.process_id());
+  for (int32_t n = 0; n < kTemporaryNames; ++n) {
+    *temp = base + (n == 0 ? u"" : u"-" + decimal(static_cast<uint32_t>(n))) + u".tmp";
+    int32_t exists = 0;
+    const intptr_t file = sys.create_new_file(temp->c_str(), &exists);
+    if (file != -1 || exists == 0) return file;
+  }
   return -1;
 }
 
@@ -224,8 +249,8 @@ int32_t settings_save(const SettingsStore* store) {
     text.insert(0, "\xEF\xBB\xBF");
   }
 
-  const std::u16string temp = std::u16string(store->path, path_length) + u".tmp";
-  const intptr_t file = sys.create_file(temp.c_str());
+  std::u16string temp;
+  const intptr_t file = create_temporary(std::u16string(store->path, path_length), &temp);
   if (file == -1) return -1;
   const int32_t written = sys.write_file(file, reinterpret_cast<const uint8_t*>(text.data()),
                                          static_cast<uint32_t>(text.size()));

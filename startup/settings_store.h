@@ -12,8 +12,9 @@ inline constexpr uint32_t kSettingsMaxFileBytes = 65536;
 struct SettingsEntry {
   char key[32];          // 1 to 31 key characters; empty for a line kept as text
   char16_t value[520];   // at most 519 units; the whole line for a keyless entry
-  // The value's bytes as read when they could not be held as text (not UTF-8, or longer than
-  // 519 units): value stays empty for lookups, and a save writes these bytes back unchanged.
+  // The value's bytes as read when they could not be held as text (not UTF-8, longer than 519
+  // units, or holding a zero byte): value stays empty for lookups, and a save writes these bytes
+  // back unchanged.
   std::string kept;
 };
 
@@ -42,7 +43,7 @@ const char16_t* settings_lookup(const SettingsStore* store, const char* key);
 int32_t settings_set(SettingsStore* store, const char* key, const char16_t* value);
 // Removes every entry with the key; the number removed.
 int32_t settings_remove(SettingsStore* store, const char* key);
-// Writes the store to its path through a ".tmp" file; 0 or -1.
+// Writes the store to its path through a ".tmp" file of this process's own; 0 or -1.
 int32_t settings_save(const SettingsStore* store);
 // Saves the changed copy and takes it over: 0 saved, 1 no path (kept in memory only), -1 failed
 // with the current store unchanged.

@@ -93,6 +93,9 @@ constexpr KeywordOption kKeywordOptions[] = {
 };
 #undef QOR_WORDS
 
+constexpr const char* kWindow = "--window";
+constexpr const char* kFullscreen = "--fullscreen";
+constexpr const char* kMultiInstance = "--multi-instance";
 constexpr const char* kWindowRefusal = "--window takes the client size WxH, at least 640x480 (for example 1920x1080).";
 
 // Exact comparison of a UTF-16 argument with an ASCII name.
@@ -141,6 +144,18 @@ bool read_window(const char16_t* value, int32_t* width, int32_t* height) {
 
 }  // namespace
 
+const char* command_line_option_name(int32_t index) {
+  constexpr const char* kOthers[] = {kWindow, kFullscreen, kMultiInstance};
+  constexpr int32_t kPaths = sizeof kPathOptions / sizeof kPathOptions[0];
+  constexpr int32_t kKeywords = sizeof kKeywordOptions / sizeof kKeywordOptions[0];
+  constexpr int32_t kOtherCount = sizeof kOthers / sizeof kOthers[0];
+  if (index < 0) return nullptr;
+  if (index < kPaths) return kPathOptions[index].name;
+  if (index < kPaths + kKeywords) return kKeywordOptions[index - kPaths].name;
+  if (index < kPaths + kKeywords + kOtherCount) return kOthers[index - kPaths - kKeywords];
+  return nullptr;
+}
+
 int32_t parse_command_line(int32_t argc, const char16_t* const* argv, CommandLineOptions* options,
                            char* message, uint32_t message_size) {
   std::memset(options, 0, sizeof *options);
@@ -156,11 +171,11 @@ int32_t parse_command_line(int32_t argc, const char16_t* const* argv, CommandLin
 
   for (int32_t i = 1; i < argc; ++i) {
     const char16_t* arg = argv[i];
-    if (same(arg, "--fullscreen")) {
+    if (same(arg, kFullscreen)) {
       options->fullscreen = 1;
       continue;
     }
-    if (same(arg, "--multi-instance")) {
+    if (same(arg, kMultiInstance)) {
       options->multi_instance = 1;
       continue;
     }
@@ -184,7 +199,7 @@ int32_t parse_command_line(int32_t argc, const char16_t* const* argv, CommandLin
       std::memcpy(base + o.field, &hit->value, sizeof(int32_t));
       if (o.second_field != kNoField) std::memcpy(base + o.second_field, &hit->second, sizeof(int32_t));
     }
-    if (same(arg, "--window")) {
+    if (same(arg, kWindow)) {
       known = true;
       if (!read_window(value, &options->window_width, &options->window_height))
         return refuse(message, message_size, kWindowRefusal);

@@ -35,3 +35,7 @@ struct CommandLineOptions {
 // accepted; -1 with the sentence to show in message (cut to message_size) when one was refused.
 int32_t parse_command_line(int32_t argc, const char16_t* const* argv, CommandLineOptions* options,
                            char* message, uint32_t message_size);
+
+// The option names the parser knows, from index 0; null past the last. Lets the run script's help, which
+// prints the usage text, be held against the table.
+const char* command_line_option_name(int32_t index);

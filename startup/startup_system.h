@@ -1,6 +1,6 @@
 // The operating-system calls of the start-up file that can fail: the known folder, the module
 // name, folder creation, whole-file reads, the ".tmp" write with flush and the move that
-// replaces, deletion and file identity. One table, Win32 in win/, POSIX in posix/; tests
+// replaces, the temporary made new under this process's id, deletion and file identity. One table, Win32 in win/, POSIX in posix/; tests
 // replace single routines to inject failures.
 #pragma once
 #include <cstdint>
@@ -21,6 +21,8 @@ uint64_t startup_system_tick_count();
 int64_t startup_system_time_seconds();
 int64_t startup_system_performance_counter();
 const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size);
+intptr_t startup_system_create_new_file(const char16_t* path, int32_t* exists);
+uint32_t startup_system_process_id();
 
 struct StartupSystemOps {
   // The local application data folder; 0, or -1 when there is none.
@@ -103,6 +105,12 @@ struct StartupSystemOps {
   int64_t (*time_seconds)() = startup_system_time_seconds;
   int64_t (*performance_counter)() = startup_system_performance_counter;
   const uint8_t* (*own_rcdata)(uint32_t id, uint32_t* size) = startup_system_own_rcdata;
+  // The settings save's temporary: created for writing only when no file of that name exists,
+  // shared with nobody; a handle, or -1 with *exists 1 when the name is taken, 0 for any other
+  // refusal.
+  intptr_t (*create_new_file)(const char16_t* path, int32_t* exists) = startup_system_create_new_file;
+  // This process's id, which names its temporaries apart from another copy's.
+  uint32_t (*process_id)() = startup_system_process_id;
 };
 
 // The platform's own routines.

@@ -1,21 +1,14 @@
 // Writes seed files for fuzz_ne and fuzz_fon with the test writers: small NE programs (code and
 // data segments with relocations, entry bundles, resources named by number and by string) and
 // FNT images and FON files of both versions. Run by fuzz/seeds/make-corpus; not part of the build.
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fuzz/seeds/seed_file.h"
 #include "support/fnt_writer.h"
 #include "support/ne_writer.h"
 
 namespace {
-
-void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 std::vector<uint8_t> program(bool with_resources, uint16_t shift) {
   NeWriter w;
@@ -64,14 +57,14 @@ FntDesc font(uint16_t version, int16_t height) {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string ne = argv[1], fon = argv[2];
-  write(ne + "/program.exe", program(false, 4));
-  write(ne + "/program_resources.exe", program(true, 4));
-  write(ne + "/program_sectors_512.exe", program(true, 9));
+  write_seed(ne + "/program.exe", program(false, 4));
+  write_seed(ne + "/program_resources.exe", program(true, 4));
+  write_seed(ne + "/program_sectors_512.exe", program(true, 9));
   const std::vector<uint8_t> v2 = fnt_build(font(0x0200, 8)), v3 = fnt_build(font(0x0300, 12));
-  write(fon + "/v2.fnt", v2);
-  write(fon + "/v3.fnt", v3);
-  write(fon + "/two_fonts.fon", fon_build({v2, v3}));
-  write(fon + "/ids_shift_9.fon", fon_build({v3, v2}, {7, 300}, 9));
-  write(ne + "/two_fonts.fon", fon_build({v2, v3}));
+  write_seed(fon + "/v2.fnt", v2);
+  write_seed(fon + "/v3.fnt", v3);
+  write_seed(fon + "/two_fonts.fon", fon_build({v2, v3}));
+  write_seed(fon + "/ids_shift_9.fon", fon_build({v3, v2}, {7, 300}, 9));
+  write_seed(ne + "/two_fonts.fon", fon_build({v2, v3}));
   return 0;
 }

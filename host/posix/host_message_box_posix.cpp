@@ -1,18 +1,12 @@
-// The host's message box in the native build: the console form.
+// The host's message box in the native build: the console form, the line the Windows box also writes.
 #include <cstdio>
-#include <string>
 
+#include "host/host_message_box.h"
 #include "host/host_shell_state.h"
 
-namespace {
-std::string narrow(const char16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return out;
-}
-}  // namespace
-
 int32_t host_message_box(void*, const char16_t* text, const char16_t* caption, uint32_t) {
-  std::fprintf(stderr, "[box] %s: %s\n", narrow(caption).c_str(), narrow(text).c_str());
+  char line[2048];
+  host_box_line(caption, text, line, sizeof line);
+  std::fputs(line, stderr);
   return 1;
 }

@@ -256,6 +256,15 @@ int32_t host_message_box(void* owner, const char16_t* text, const char16_t* capt
   const auto* wide_text = reinterpret_cast<const wchar_t*>(text != nullptr ? text : u"");
   const auto* wide_caption = reinterpret_cast<const wchar_t*>(caption != nullptr ? caption : u"");
   const auto system_box = [&] { return MessageBoxW(static_cast<HWND>(owner), wide_text, wide_caption, flags); };
+  // The box's text goes to standard error as well: a run on a screen nobody sees (Wine on a private X server)
+  // still tells its terminal what it waits for. A program started without one has no handle there.
+  const HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
+  if (error_output != nullptr && error_output != INVALID_HANDLE_VALUE) {
+    char line[2048];
+    const uint32_t length = host_box_line(caption, text, line, sizeof line);
+    DWORD written = 0;
+    WriteFile(error_output, line, length, &written, nullptr);
+  }
   if (host_message_box_supported(flags) == 0) return system_box();
 
   BoxRecord box{wide_text, wide_caption, host_button_set(flags), 0, host_box_icon_index(flags)};

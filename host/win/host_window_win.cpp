@@ -430,6 +430,7 @@ int32_t create_host_window(int32_t scale, int32_t width, int32_t height, int32_t
   host_ring_install();
   host_interface_install();
   host_shell_ops.repaint = [] { InvalidateRect(win().window, nullptr, FALSE); };
+  host_shell_ops.rebuild_cursor = host_cursor_rescale;
   host_input_attach_window(w.window);
   host_ring_ops().toggle_full_screen = toggle_fullscreen;
   host_ring_ops().after_pump = [] {

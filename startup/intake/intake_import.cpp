@@ -19,6 +19,10 @@ constexpr uint64_t kWritePiece = 1073741824;  // 1 GiB
 constexpr uint64_t kDirectoryFirst = 65536;
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kUtf8Names = 0x0800;
+// Every entry is dated 1980-01-01 00:00, the first day a DOS date can hold: zip tools read a zero date as day 0
+// of month 0, and one fixed date keeps the archive of the same files the same bytes.
+constexpr uint16_t kDosDate = 1 << 5 | 1;  // year 0 (1980), month 1, day 1
+constexpr uint16_t kDosTime = 0;
 constexpr char kPartialName[] = "qor64-import-partial.zip";
 
 void put16(uint8_t* p, uint32_t v) {
@@ -139,6 +143,8 @@ void intake_zip_add(ImportZipWriter* writer, const char* name, const uint8_t* da
   put32(local, 0x04034B50);
   put16(local + 4, kVersion);
   put16(local + 6, kUtf8Names);
+  put16(local + 10, kDosTime);
+  put16(local + 12, kDosDate);
   put16(local + 26, static_cast<uint32_t>(name_length));
   intake_zip_write(writer, local, sizeof local);
   intake_zip_write(writer, reinterpret_cast<const uint8_t*>(name), name_length);
@@ -173,6 +179,8 @@ void intake_zip_add(ImportZipWriter* writer, const char* name, const uint8_t* da
   put16(record + 4, kVersion);
   put16(record + 6, kVersion);
   put16(record + 8, kUtf8Names);
+  put16(record + 12, kDosTime);
+  put16(record + 14, kDosDate);
   put32(record + 16, crc);
   put32(record + 20, static_cast<uint32_t>(length));
   put32(record + 24, static_cast<uint32_t>(length));

@@ -321,3 +321,12 @@ namespace {
 int32_t posix_open_edition_file(void*, const char16_t*, int32_t, std::u16string*) { return 0; }
 
 }  // namespace
+
+intptr_t startup_system_create_new_file(const char16_t* path, int32_t* exists) {
+  *exists = 0;
+  const int fd = open(startup_posix_path(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) *exists = errno == EEXIST ? 1 : 0;
+  return fd < 0 ? -1 : fd;
+}
+
+uint32_t startup_system_process_id() { return static_cast<uint32_t>(getpid()); }

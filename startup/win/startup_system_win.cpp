@@ -333,3 +333,15 @@ const uint8_t* startup_system_own_rcdata(uint32_t id, uint32_t* size) {
   if (size != nullptr) *size = bytes;
   return static_cast<const uint8_t*>(data);
 }
+
+intptr_t startup_system_create_new_file(const char16_t* path, int32_t* exists) {
+  *exists = 0;
+  HANDLE h = CreateFileW(w(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
+  const DWORD e = GetLastError();
+  // A name held open by someone else is as taken as one that merely exists.
+  *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS || e == ERROR_SHARING_VIOLATION ? 1 : 0;
+  return -1;
+}
+
+uint32_t startup_system_process_id() { return GetCurrentProcessId(); }

@@ -144,6 +144,10 @@ TEST_F(HostFiles, AZipEntryIsServedFromMemoryAndReadOnly) {
   EXPECT_EQ(host_file_seek(slot, 5, 2), 15);  // past the end is allowed
   EXPECT_EQ(host_file_read(slot, got, 4), 0);
   EXPECT_EQ(host_file_seek(slot, -16, 1), -1);
+  // The last position below 2 GiB is allowed; one more byte fails and leaves the position.
+  EXPECT_EQ(host_file_seek(slot, 0x7FFFFFFF, 0), 0x7FFFFFFF);
+  EXPECT_EQ(host_file_seek(slot, 1, 1), -1);
+  EXPECT_EQ(host_file_seek(slot, 0, 1), 0x7FFFFFFF);
   EXPECT_EQ(host_file_seek(slot, -2, 2), 8);
   EXPECT_EQ(host_file_read(slot, got, 4), 2);
   EXPECT_EQ(host_file_close(slot), 0);

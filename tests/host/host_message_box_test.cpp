@@ -2,6 +2,7 @@
 // ids and defaults, the labels, the template, and the layout over injected metrics.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,3 +184,31 @@ TEST(HostMessageBox, CentredOnTheMonitorOrAtItsEdge) {
 }
 
 }  // namespace
+
+// The line standard error receives: breaks folded, UTF-8, cut only at a character's end.
+TEST(HostMessageBox, TheBoxAsOneLine) {
+  struct Row {
+    const char16_t* caption;
+    const char16_t* text;
+    uint32_t size;
+    std::string line;
+  };
+  const Row rows[] = {
+      {u"Tam", u"General protection fault.\n\nqor64 stops here.", 100, "Tam: General protection fault. qor64 stops here.\n"},
+      {u"T", u"a\r\nb\rc\n", 100, "T: a b c\n"},
+      {u"T", u"\u00e9\u20ac\U0001F600", 100, "T: \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n"},
+      {u"T", u"\xD800x\xDC00", 100, "T: \xEF\xBF\xBDx\xEF\xBF\xBD\n"},
+      {nullptr, nullptr, 100, ": \n"},
+      // "T: " is 3 bytes, the euro sign 3 more, then the line feed and the zero: 8 bytes hold it, 7 do not.
+      {u"T", u"\u20ac", 7, "T: \n"},
+      {u"T", u"\u20ac", 8, "T: \xE2\x82\xAC\n"},
+      {u"Title", u"x", 3, "T\n"},
+  };
+  for (const Row& r : rows) {
+    char out[100];
+    std::memset(out, '#', sizeof out);
+    const uint32_t n = host_box_line(r.caption, r.text, out, r.size);
+    EXPECT_EQ(std::string(out, n), r.line) << r.size;
+    EXPECT_EQ(out[n], 0);
+  }
+}

@@ -194,7 +194,8 @@ TEST(HostRing, PacingWaitsUntilWithin500Microseconds) {
 
 // The saved-game screen's modal loop, with fake screens: the events queued before it are offered
 // to the screen (those it leaves come back for the game afterwards), a close request ends it with
-// 0 and is still queued afterwards, the other events then queued are gone.
+// 0 and is still queued afterwards, the other events then queued are gone, also one queued while
+// the screen ends.
 TEST(HostRing, FileScreenLoopEndsOnCloseKeepingIt) {
   HostDouble host;
   HostInputScene scene;
@@ -213,6 +214,7 @@ TEST(HostRing, FileScreenLoopEndsOnCloseKeepingIt) {
       host_event_ring_push(numbered(77));  // behind the close: dropped with the screen
     }
   };
+  scene.on_startup_end = [] { host_event_ring_push(numbered(78)); };
   char name[13];
   std::memset(name, 'x', sizeof name);
   const int32_t depth = host_modal_depth();

@@ -93,6 +93,10 @@ TEST(HostTranslate, HeldBackModifiersReachTheGameInOrder) {
   InputBatch b;
   host_key_input(key_down(kShift, 0x2A, kHostModShift), &b);
   EXPECT_EQ(b.count, 0);
+  // The game has not seen Shift go down yet: a move meanwhile carries no Shift bit.
+  host_mouse_event(kInputMouseMove, 10, 10, 4 | 1, &b);
+  ASSERT_EQ(b.count, 1);
+  EXPECT_EQ(b.events[0].buttons, 1);
   host_key_input(key_up(kShift, 0x2A), &b);
   EXPECT_EQ(describe(std::vector<InputEvent>(b.events, b.events + b.count)),
             (std::vector<std::string>{"1:16", "2:16"}));
@@ -358,6 +362,39 @@ TEST(HostTranslate, StyleChangeMidPressReleasesTheButtons) {
   EXPECT_EQ(b.events[1].y, 50);
 }
 
+// A capture loss releases each button once: the physical releases that come later are dropped
+// (the capture is still let go), a move meanwhile shows no button down, and the next press and
+// release are the game's again.
+TEST(HostTranslate, CaptureLossReleasesEachButtonOnce) {
+  HostInputScene scene;
+  std::vector<InputEvent> events;
+  InputBatch b;
+  auto run = [&](auto&& step) {
+    step();
+    events.insert(events.end(), b.events, b.events + b.count);
+  };
+  run([&] { host_mouse_event(kInputLeftDown, 20, 30, 1, &b); });
+  run([&] { host_mouse_event(kInputRightDown, 40, 50, 3, &b); });
+  run([&] { host_release_buttons(&b); });
+  run([&] { host_mouse_event(kInputMouseMove, 60, 70, 3, &b); });
+  ASSERT_EQ(b.count, 1);
+  EXPECT_EQ(b.events[0].buttons, 0) << "the game has had both releases";
+  run([&] { host_mouse_event(kInputLeftUp, 60, 70, 2, &b); });
+  run([&] { host_mouse_event(kInputRightUp, 60, 70, 0, &b); });
+  EXPECT_EQ(b.capture, 2);
+  auto count = [&](uint16_t kind) {
+    int32_t n = 0;
+    for (const InputEvent& e : events) n += e.kind == kind;
+    return n;
+  };
+  EXPECT_EQ(count(kInputLeftUp), 1);
+  EXPECT_EQ(count(kInputRightUp), 1);
+  run([&] { host_mouse_event(kInputLeftDown, 20, 30, 1, &b); });
+  run([&] { host_mouse_event(kInputLeftUp, 20, 30, 0, &b); });
+  EXPECT_EQ(count(kInputLeftDown), 2);
+  EXPECT_EQ(count(kInputLeftUp), 2);
+}
+
 // A press in a magnified popup keeps its mapping until the release, also outside the popup; while
 // the magnified window is dragged the point keeps the press's offset.
 TEST(HostTranslate, PopupPressesKeepTheirMapping) {
@@ -403,6 +440,12 @@ TEST(HostTranslate, WheelTurnsIntoZoomSteps) {
   host_wheel_input(30, 40, -240, &b);
   EXPECT_EQ(b.action, kHostActionZoomOut);
   EXPECT_EQ(b.steps, 2);
+  // A step keeps what is left of the turn: 140 steps once, 100 more makes the next notch.
+  host_wheel_input(10, 20, 140, &b);
+  EXPECT_EQ(b.steps, 1);
+  host_wheel_input(10, 20, 100, &b);
+  EXPECT_EQ(b.action, kHostActionZoomIn);
+  EXPECT_EQ(b.steps, 1);
 
   host_wheel_input(10, 20, 100, &b);
   scene.on_map = 0;

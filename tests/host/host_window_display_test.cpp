@@ -1,13 +1,19 @@
 // The real host window under a display (Wine + Xvfb): its size, its back buffer across a resize,
-// full screen and back, the keyboard menu kept shut, and a presented rectangle read back from
-// the screen equal to the back buffer.
+// full screen and back, the keyboard menu kept shut, a presented rectangle read back from the
+// screen equal to the back buffer, and the cursor rebuilt when a command changes the scale.
 #ifdef _WIN32
+// The controller's routine table comes before <windows.h>, whose near and far macros would break
+// the machine's types the table names.
+#include "present/present_routines.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "host/host_commands.h"
+#include "host/host_cursor.h"
 #include "host/host_present.h"
 #include "host/host_shell_state.h"
 #include "host/host_window.h"
@@ -135,6 +141,41 @@ TEST_F(HostWindowDisplay, APresentedRectangleReadBackFromTheScreenEqualsTheBackB
   GdiFlush();
   pump();  // Wine hands a window's drawing to the X server from its message loop
   EXPECT_EQ(screen_samples_differing(host(), host_back_buffer.bits, w, r.left, r.top, r.right, r.bottom, 5, 7), 0);
+}
+
+// The width of a system cursor's mask, or 0.
+int32_t cursor_width(void* cursor) {
+  ICONINFO info{};
+  if (cursor == nullptr || !GetIconInfo(static_cast<HICON>(cursor), &info)) return 0;
+  BITMAP mask{};
+  GetObjectW(info.hbmMask, sizeof mask, &mask);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  return mask.bmWidth;
+}
+
+// The scale commands leave the pointer at the factor the picture is now shown at: fit shows this
+// fake controller's pointer at 3, integer at 2.
+TEST_F(HostWindowDisplay, AScaleModeChangeRebuildsTheCursorAtTheNewScale) {
+  static int32_t mode = 0;
+  const PresentRoutines saved = present_routines;
+  present_routines.pointer_scale = [](int32_t* fx, int32_t* fy) { *fx = *fy = mode == 1 ? 3 : 2; };
+  present_routines.get_scaling = [](int32_t* m, int32_t* filter, int32_t* aspect) {
+    *m = mode;
+    *filter = 0;
+    *aspect = 0;
+  };
+  present_routines.set_scaling = [](int32_t m, int32_t, uint32_t) { mode = m; };
+  std::vector<uint32_t> dots(16 * 16, 0xFF000000u);
+  host_set_cursor_image(dots.data(), 16, 16, 0, 0);
+  EXPECT_EQ(cursor_width(host_current_cursor()), 32);
+  host_command(kHostCmdScaleFit);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(cursor_width(host_current_cursor()), 48);
+  host_command(kHostCmdScaleInteger);
+  EXPECT_EQ(cursor_width(host_current_cursor()), 32);
+  present_routines = saved;
+  host_cursor_reset();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pres_fixture.h"
+#include "w16/user/w16_input.h"
 
 namespace {
 
@@ -149,6 +150,17 @@ TEST_F(PresAdvance, SlowPresentsBackOffTheNextOnes) {
   at(now + 16667);
   pres_advance(0);
   EXPECT_EQ(presents_.presents.size(), shown + 1);
+
+  // A game that slept exactly as long as presenting took backs off twice that time; a
+  // microsecond less sleep, four times.
+  const uint64_t start = now + 1000000;
+  at(start + 30000);
+  pres_ctl.sleep_mark = w16_input_clock_total() - 30000;
+  pres_backoff_update(start);
+  EXPECT_EQ(pres_ctl.present_backoff_us, 60000u);
+  pres_ctl.sleep_mark = w16_input_clock_total() - 29999;
+  pres_backoff_update(start);
+  EXPECT_EQ(pres_ctl.present_backoff_us, 120000u);
 }
 
 }  // namespace

@@ -41,6 +41,22 @@ TEST(PresCrt, ProfilesAtTwoAndThreeRowsPerScanline) {
   EXPECT_EQ(pres_crt_level_at(&c, 0), -1);
 }
 
+// The ratio's boundaries belong to the real profiles: exactly 2.25 rows a scanline (4 x rows =
+// 9 x lines) and exactly 1.4 (5 x rows = 7 x lines); exactly 1.75 (4 x rows = 7 x lines) and just
+// below 1.4 alternate.
+TEST(PresCrt, AlternateModeBoundaries) {
+  const struct {
+    int32_t lines, rows, alternate;
+  } cases[] = {{4, 9, 0}, {400, 899, 1}, {5, 7, 0}, {500, 699, 1}, {4, 7, 1}, {400, 699, 0}};
+  ViewMapping v = picture(1280, 960, 960);
+  for (const auto& c : cases) {
+    CrtScanlines crt{};
+    pres_crt_setup(&crt, &v, 320, c.lines, c.rows);
+    EXPECT_EQ(crt.alternate, c.alternate) << c.lines << " lines over " << c.rows << " rows";
+    pres_crt_free(&crt);
+  }
+}
+
 TEST(PresCrt, WhiteAndBlackPassAndOutsideThePictureIsCopied) {
   constexpr int32_t cw = 40, ch = 20;
   ViewMapping v{};

@@ -54,7 +54,10 @@ TEST(PresView, IntegerCeilingAndClassicFactor) {
   EXPECT_EQ(m.fit, 1) << "even factor 1 does not fit";
   EXPECT_EQ(m.sharp, 1);
 
-  const int32_t factors[][3] = {{1920, 1080, 2}, {3840, 2160, 3}, {640, 400, 1}, {100, 100, 1}, {2720, 1616, 2}};
+  // The caps round up: a height of 900 (not a multiple of 808) or a width of 1500 (not one of
+  // 1360) each allows a factor of 2.
+  const int32_t factors[][3] = {{1920, 1080, 2}, {3840, 2160, 3}, {640, 400, 1},  {100, 100, 1},
+                                {2720, 1616, 2}, {1360, 900, 2},  {1500, 808, 2}};
   for (const auto& f : factors) EXPECT_EQ(pres_int_factor(f[0], f[1]), f[2]) << f[0] << "x" << f[1];
 }
 

@@ -12,6 +12,7 @@
 #include "host/host_pinned.h"
 #include "startup/intake/intake.h"
 #include "startup/startup_fixture.h"
+#include "support/command_output.h"
 #include "support/dos_edition.h"
 #include "support/edition_writer.h"
 #include "support/host_double.h"
@@ -108,17 +109,6 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return le16(b, at) | s
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-std::string output_of(const std::string& command) {
-  std::string result;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-    pclose(pipe);
-  }
-  return result;
-}
-
 }  // namespace
 
 TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
@@ -140,6 +130,9 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
     EXPECT_EQ(entry.method, 0);
     EXPECT_EQ(entry.flags, 0x0800);
     EXPECT_EQ(entry.dos_time, 0);
+    EXPECT_EQ(entry.dos_date, 0x0021);  // 1980-01-01
+    EXPECT_EQ(le16(bytes, entry.local_header_offset + 10), 0);
+    EXPECT_EQ(le16(bytes, entry.local_header_offset + 12), 0x0021);
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 4), 20);  // version needed
     EXPECT_EQ(le16(bytes, entry.local_header_offset + 6), 0x0800);
     // The local header carries the CRC-32 and sizes too: no data descriptor follows the data.
@@ -157,11 +150,20 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
   const std::string path = temp.file("prog/GameData/Qor-Windows.zip").string();
   if (run("command -v unzip && command -v zipinfo") != 0) GTEST_SKIP() << "unzip is not installed";
   EXPECT_EQ(run("unzip -t '" + path + "'"), 0);
-  const std::string listing = output_of("zipinfo -v '" + path + "'");
+  const std::string listing = command_output("zipinfo -v '" + path + "'");
   size_t stored = 0;
   for (size_t at = listing.find("none (stored)"); at != std::string::npos; at = listing.find("none (stored)", at + 1))
     ++stored;
   EXPECT_EQ(stored, 8u);
+  size_t dated = 0;
+  for (size_t at = listing.find("(DOS date/time):"); at != std::string::npos;
+       at = listing.find("(DOS date/time):", at + 1)) {
+    const size_t end = listing.find('\n', at);
+    EXPECT_NE(listing.substr(at, end - at).find("1980 Jan 1 00:00:00"), std::string::npos)
+        << listing.substr(at, end - at);
+    ++dated;
+  }
+  EXPECT_EQ(dated, 8u);
   EXPECT_EQ(listing.find("deflated"), std::string::npos);
   EXPECT_NE(listing.find("minimum software version required to extract:   2.0"), std::string::npos);
   EXPECT_NE(listing.find("file system or operating system of origin:      MS-DOS"), std::string::npos);

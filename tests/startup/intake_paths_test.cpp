@@ -315,7 +315,7 @@ TEST(IntakePaths, DropKeysSavesOnlyWhenSomethingWasRemoved) {
   EXPECT_EQ(temp.read("qor64.cfg").find("windows_data"), std::string::npos);
   // A failed save leaves the store as it was.
   settings_set_ascii(&store, "windows_data", "C:\\old");
-  startup_system().create_file = [](const char16_t*) -> intptr_t { return -1; };
+  startup_system().create_new_file = [](const char16_t*, int32_t*) -> intptr_t { return -1; };
   EXPECT_EQ(intake_drop_keys(&store, keys), -1);
   EXPECT_NE(settings_lookup(&store, "windows_data"), nullptr);
   const char* const none[] = {"dos_data", nullptr};

@@ -12,6 +12,11 @@
 #include "startup/startup_text.h"
 #include "startup_fixture.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct StoreTest : ::testing::Test {
@@ -37,7 +42,10 @@ int32_t short_write(intptr_t file, const uint8_t* bytes, uint32_t size) {
   const int32_t n = startup_system_default().write_file(file, bytes, size / 2);
   return n;
 }
-intptr_t fail_create(const char16_t*) { return -1; }
+intptr_t fail_create(const char16_t*, int32_t* exists) {
+  *exists = 0;
+  return -1;
+}
 int32_t fail_folder(const char16_t*) { return -1; }
 
 }  // namespace
@@ -91,7 +99,7 @@ TEST_F(StoreTest, FileReadsIntoEntriesAndSavesBackInPlace) {
             "map_zoom=\r\n"
             "music_data=C:\\Musik\\Gr\xC3\xBC\xC3\x9F" "e\r\n"
             "crt_scanlines=1\r\n");
-  EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"qor64.cfg"});
   EXPECT_EQ(value("crt_scanlines"), u"1");
 }
 
@@ -212,8 +220,8 @@ TEST_F(StoreTest, TypedReadersAndWriters) {
   EXPECT_TRUE(settings_is(changed.get(), "windowless", "0"));
 }
 
-// Lines beyond the 64th, values longer than 519 units and lines that are not UTF-8 stay
-// invisible to lookups but come back byte for byte at the next save.
+// Lines beyond the 64th, values longer than 519 units, lines that are not UTF-8 and lines that
+// hold a zero byte stay invisible to lookups but come back byte for byte at the next save.
 TEST_F(StoreTest, LinesTheStoreCannotHoldSurviveASave) {
   std::string file;
   for (int i = 0; i < 70; ++i) file += "key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
@@ -221,6 +229,8 @@ TEST_F(StoreTest, LinesTheStoreCannotHoldSurviveASave) {
   file.replace(file.find("key10=70"), 8, "key10=" + long_value);
   file.replace(file.find("key20=140"), 9, "# caf\xE9 cr\xE8me (code page 1252)");
   file.replace(file.find("key30=210"), 9, "key30=\xFF\xFE");
+  file.replace(file.find("key40=280"), 9, std::string("key40=2\0" "80", 9));
+  file.replace(file.find("key50=350"), 9, std::string("# a\0b", 5));
   load(file);
 
   EXPECT_EQ(store->count, 64);
@@ -230,6 +240,8 @@ TEST_F(StoreTest, LinesTheStoreCannotHoldSurviveASave) {
   EXPECT_EQ(value("key10"), u"");
   EXPECT_EQ(value("key30"), u"");
   EXPECT_EQ(std::u16string(store->entries[20].value), u"");
+  EXPECT_EQ(value("key40"), u"") << "a value holding a zero byte";
+  EXPECT_EQ(std::u16string(store->entries[50].value), u"");
 
   auto changed = copy();
   ASSERT_EQ(settings_set(changed.get(), "key5", u"35"), 0);  // an unchanged value, but a real save
@@ -261,7 +273,7 @@ TEST_F(StoreTest, SaveThatWouldPass65536BytesFailsAndLeavesTheFile) {
   ASSERT_EQ(settings_set(changed.get(), "k1", u"2"), 0);
   EXPECT_EQ(settings_commit(store.get(), changed.get()), -1);
   EXPECT_EQ(dir.read("qor64.cfg"), file);
-  EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"qor64.cfg"});
   EXPECT_EQ(value("k1"), u"1");
 }
 
@@ -298,7 +310,7 @@ TEST_F(StoreTest, FailedSaveStepsChangeNothingAndLeaveNoTemporaryFile) {
   };
   const Step steps[] = {
       {"folder", [](StartupSystemOps& s) { s.create_folder = fail_folder; }},
-      {"create", [](StartupSystemOps& s) { s.create_file = fail_create; }},
+      {"create", [](StartupSystemOps& s) { s.create_new_file = fail_create; }},
       {"short write", [](StartupSystemOps& s) { s.write_file = short_write; }},
       {"flush", [](StartupSystemOps& s) { s.flush_file = fail_flush; }},
       {"move", [](StartupSystemOps& s) { s.move_replace = fail_move; }},
@@ -313,7 +325,7 @@ TEST_F(StoreTest, FailedSaveStepsChangeNothingAndLeaveNoTemporaryFile) {
     EXPECT_EQ(settings_commit(store.get(), changed.get()), -1);
     EXPECT_EQ(value("filter"), u"sharp");
     EXPECT_EQ(dir.read("qor64.cfg"), "# mine\r\nfilter=sharp\r\n");
-    EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"qor64.cfg"});
   }
 }
 
@@ -342,3 +354,77 @@ TEST_F(StoreTest, SettingsFolderAddsQor64ToTheKnownFolder) {
   startup_system().known_folder = [](std::u16string*) { return -1; };
   EXPECT_EQ(settings_folder(out, 64), -1);
 }
+
+// The temporary is this process's own and made new: a file of its name already there (left by a
+// copy that died with the same id) is never written or taken over; the next name is used, and a
+// save fails only when every name is taken.
+TEST_F(StoreTest, ATemporaryLeftBehindIsNeverTakenForOurs) {
+  startup_system().process_id = [] { return 4242u; };
+  load("# mine\r\nfilter=sharp\r\n");
+  dir.write("qor64.cfg.4242.tmp", "left behind");
+  auto changed = copy();
+  ASSERT_EQ(settings_set(changed.get(), "filter", u"nearest"), 0);
+  ASSERT_EQ(settings_commit(store.get(), changed.get()), 0);
+  EXPECT_EQ(dir.read("qor64.cfg"), "# mine\r\nfilter=nearest\r\n");
+  EXPECT_EQ(dir.read("qor64.cfg.4242.tmp"), "left behind");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"qor64.cfg", "qor64.cfg.4242.tmp"}));
+
+  for (int n = 1; n < 16; ++n) dir.write("qor64.cfg.4242-" + std::to_string(n) + ".tmp", "left behind");
+  changed = copy();
+  ASSERT_EQ(settings_set(changed.get(), "filter", u"sharp"), 0);
+  EXPECT_EQ(settings_commit(store.get(), changed.get()), -1);
+  EXPECT_EQ(dir.read("qor64.cfg"), "# mine\r\nfilter=nearest\r\n");
+  EXPECT_EQ(dir.read("qor64.cfg.4242-15.tmp"), "left behind");
+  EXPECT_EQ(dir.names().size(), 17u);
+}
+
+#ifndef _WIN32
+// Two copies of the program saving at once, each loading the file afresh as a copy starting up
+// would, while a third process keeps reading it: no read finds the file empty or without the
+// user's own lines, and those lines are still there at the end.
+TEST_F(StoreTest, TwoCopiesSavingAtOnceNeverEmptyTheFileOrLoseALine) {
+  const std::string user = "# my own notes\r\nuser_key=keep\r\n";
+  dir.write("qor64.cfg", user + "filter=sharp\r\n");
+  constexpr int kRounds = 300;
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] != 0) continue;
+    int failed = 0;
+    auto mine = std::make_unique<SettingsStore>();
+    for (int round = 0; round < kRounds; ++round) {
+      settings_load(mine.get(), dir.u16().c_str());
+      auto changed = std::make_unique<SettingsStore>(*mine);
+      const std::string key = "writer_" + std::to_string(w);
+      if (settings_set_ascii(changed.get(), key.c_str(), std::to_string(round).c_str()) != 0 ||
+          settings_commit(mine.get(), changed.get()) != 0)
+        ++failed;
+    }
+    _exit(failed == 0 ? 0 : 1);
+  }
+  int reads = 0, empty = 0, lost = 0;
+  bool done[2] = {false, false};
+  int status[2] = {0, 0};
+  while (!done[0] || !done[1]) {
+    const std::string text = dir.read("qor64.cfg");
+    ++reads;
+    if (text.empty()) {
+      ++empty;
+    } else if (text.rfind(user, 0) != 0) {
+      ++lost;
+    }
+    for (int w = 0; w < 2; ++w)
+      if (!done[w]) done[w] = waitpid(writers[w], &status[w], WNOHANG) == writers[w];
+  }
+  for (int w = 0; w < 2; ++w) {
+    ASSERT_TRUE(WIFEXITED(status[w])) << w;
+    EXPECT_EQ(WEXITSTATUS(status[w]), 0) << "writer " << w << " had a save refused";
+  }
+  EXPECT_EQ(empty, 0) << "of " << reads << " reads";
+  EXPECT_EQ(lost, 0) << "of " << reads << " reads";
+  const std::string last = dir.read("qor64.cfg");
+  EXPECT_EQ(last.rfind(user + "filter=sharp\r\nwriter_", 0), 0u) << last;
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"qor64.cfg"});
+}
+#endif

@@ -1,11 +1,14 @@
 // The command line: every option and value, the refusal sentences and the usage text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "startup/startup_cmdline.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -246,3 +249,71 @@ TEST(StartupCommandLine, SentenceIsCutToTheBuffer) {
   EXPECT_EQ(p.result, -1);
   EXPECT_EQ(p.message, "--crt t");
 }
+
+#ifndef _WIN32
+namespace {
+std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The values a help line lists: "a|b|c" word by word, "1..8" as its digits; empty for a placeholder "<...>".
+std::vector<std::string> listed_values(const std::string& values) {
+  std::vector<std::string> out;
+  if (values.empty() || values.find('<') != std::string::npos) return out;
+  size_t at = 0;
+  for (;;) {
+    const size_t bar = values.find('|', at);
+    const std::string word = values.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+    if (word.size() == 4 && word.substr(1, 2) == "..") {
+      for (char c = word[0]; c <= word[3]; ++c) out.push_back(std::string(1, c));
+    } else {
+      out.push_back(word);
+    }
+    if (bar == std::string::npos) return out;
+    at = bar + 1;
+  }
+}
+}  // namespace
+
+// scripts/run --help answers at once, without a build or Wine (no run folder is made), with one line for each
+// option of the parser's table and nothing else; every value a line lists is taken, a placeholder takes a path.
+TEST(StartupCommandLine, TheRunScriptsHelpListsTheParsersOptions) {
+  const std::string run_dir = ::testing::TempDir() + "qor_help_run_folder";
+  const std::string command =
+      "QOR_RUN_DIR='" + run_dir + "' bash '" QOR_SOURCE_DIR "/scripts/run' --help 2>&1; echo \"status $?\"";
+  const std::string output = command_output(command);
+  ASSERT_NE(output.find("status 0\n"), std::string::npos) << output;
+  EXPECT_EQ(output.rfind("Usage: scripts/run [options]\n", 0), 0u) << output;
+  EXPECT_NE(output.find("Exit codes:"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(run_dir));
+
+  std::vector<std::string> named;
+  size_t at = 0;
+  for (size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = output.substr(at, end - at);
+    if (line.rfind("  --", 0) != 0) continue;
+    const size_t space = line.find(' ', 2);
+    const std::string name = line.substr(2, space == std::string::npos ? std::string::npos : space - 2);
+    const std::string values = space == std::string::npos ? "" : line.substr(space + 1);
+    named.push_back(name);
+    if (values.empty()) {
+      EXPECT_EQ(parse({wide(name)}).result, 0) << line;
+    } else if (values == "<W>x<H>") {
+      EXPECT_EQ(parse({wide(name), u"640x480"}).result, 0) << line;
+    } else if (values.find('<') != std::string::npos) {
+      EXPECT_EQ(parse({wide(name), u"folder"}).result, 0) << line;
+    } else {
+      for (const std::string& v : listed_values(values)) EXPECT_EQ(parse({wide(name), wide(v)}).result, 0) << line;
+      // A value the line does not list is refused with the option's own sentence, not the usage text.
+      const Parsed refused = parse({wide(name), u"unlisted"});
+      EXPECT_EQ(refused.result, -1) << line;
+      EXPECT_NE(refused.message, kUsage) << line;
+    }
+  }
+  std::vector<std::string> table;
+  for (int32_t i = 0; command_line_option_name(i) != nullptr; ++i) table.push_back(command_line_option_name(i));
+  EXPECT_EQ(command_line_option_name(-1), nullptr);
+  std::sort(named.begin(), named.end());
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(named, table);
+  EXPECT_EQ(table.size(), 22u);
+}
+#endif

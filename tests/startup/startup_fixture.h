@@ -3,11 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "startup/intake/intake.h"
 #include "startup/startup_system.h"
@@ -45,6 +47,13 @@ class TempFolder {
     return std::string(v.begin(), v.end());
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+  // The names of the folder's entries, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   // The name inside the folder as the intake spells paths: backslashes, UTF-16.
   std::u16string at(std::string name) const {
     for (char& c : name)

@@ -216,7 +216,7 @@ TEST_F(SaveStateTest, FailuresReportStatusAndChangeNothing) {
   settings_save_all();
   EXPECT_EQ(host.statuses.back(), 1);
   EXPECT_EQ(file(), big);
-  EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"qor64.cfg"});
 
   // No settings folder: kept in memory only.
   settings_load(&settings_store(), nullptr);
@@ -227,7 +227,7 @@ TEST_F(SaveStateTest, FailuresReportStatusAndChangeNothing) {
 
 TEST_F(SaveStateTest, LayoutScreenIsRewrittenOnlyWhenItChanges) {
   load("layout_screen=1024x768\r\n");
-  startup_system().create_file = [](const char16_t*) -> intptr_t { return -1; };  // any write would fail
+  startup_system().create_new_file = [](const char16_t*, int32_t*) -> intptr_t { return -1; };  // any save fails
   EXPECT_EQ(startup_save_layout_screen(1024, 768), 0);
   EXPECT_EQ(startup_save_layout_screen(1280, 960), -1);
   EXPECT_TRUE(settings_is(&settings_store(), "layout_screen", "1024x768"));

@@ -1,5 +1,5 @@
-// The Win32 routines of the start-up file under Wine: the settings folder, a save against a
-// ".tmp" file someone else holds, and the single-instance block of this process.
+// The Win32 routines of the start-up file under Wine: the settings folder, a save beside a
+// ".tmp" file of its name that someone else holds, and the single-instance block of this process.
 #ifdef _WIN32
 #include <windows.h>
 #include <shlobj.h>
@@ -28,24 +28,25 @@ TEST(StartupWin, SettingsFolderIsQor64UnderLocalAppData) {
   EXPECT_EQ(settings_folder(out, 0), -1);
 }
 
-TEST(StartupWin, TemporaryFileHeldOpenFailsTheSave) {
+// A temporary of this process's name that someone else holds open is left alone: the save goes
+// through the next name, and only the held file stays behind.
+TEST(StartupWin, TemporaryFileHeldOpenIsLeftAlone) {
   TempFolder dir;
   dir.write("qor64.cfg", "# kept\r\nfilter=sharp\r\n");
   auto store = std::make_unique<SettingsStore>();
   settings_load(store.get(), dir.u16().c_str());
-  const std::wstring temp = dir.file("qor64.cfg.tmp").wstring();
+  const std::string ours = "qor64.cfg." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::wstring temp = dir.file(ours).wstring();
   HANDLE held = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   auto changed = std::make_unique<SettingsStore>(*store);
   ASSERT_EQ(settings_set(changed.get(), "filter", u"nearest"), 0);
-  EXPECT_EQ(settings_commit(store.get(), changed.get()), -1);
-  EXPECT_TRUE(settings_is(store.get(), "filter", "sharp"));
-  EXPECT_EQ(dir.read("qor64.cfg"), "# kept\r\nfilter=sharp\r\n");
-  CloseHandle(held);
-  // Once let go, the same commit goes through and replaces the file.
   EXPECT_EQ(settings_commit(store.get(), changed.get()), 0);
+  EXPECT_TRUE(settings_is(store.get(), "filter", "nearest"));
+  CloseHandle(held);
   EXPECT_EQ(dir.read("qor64.cfg"), "# kept\r\nfilter=nearest\r\n");
-  EXPECT_FALSE(dir.exists("qor64.cfg.tmp"));
+  EXPECT_EQ(dir.read(ours), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"qor64.cfg", ours}));
 }
 
 TEST(StartupWin, FileHeldOpenAtLoadIsNeverOverwritten) {

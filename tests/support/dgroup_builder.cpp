@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "game/game_globals.h"
+
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_printf.h"
 #include "machine/vm_blocks.h"
@@ -157,8 +159,8 @@ void DgroupBuilder::install() const {
 
 DgroupBuilder& DgroupBuilder::game_window_positions(const PositionRect& main_window, const PositionRect& small_map,
                                                     const PositionRect& status, uint16_t tail) {
-  region("window positions", kWindowPositionsOffset, 26);
-  uint32_t at = kWindowPositionsOffset;
+  region("window positions", gg::g_preferences.offset, gg::g_preferences.bytes());
+  uint32_t at = gg::g_preferences.offset;
   for (const PositionRect& r : {main_window, small_map, status}) {
     for (int16_t v : {r.left, r.top, r.right, r.bottom}) {
       put16(at, static_cast<uint16_t>(v));

@@ -49,12 +49,11 @@ class DgroupBuilder {
   DgroupBuilder& pragma_entry(uint32_t offset, uint8_t type, uint8_t priority, uint32_t routine);
 
   // The game's data:
-  // The window-position record (26 bytes at 17B2): the main, small-map and status windows'
+  // The window-position record (g_preferences, 26 bytes): the main, small-map and status windows'
   // rectangles (left, top, right, bottom), then the word the window manager leaves alone.
   struct PositionRect {
     int16_t left, top, right, bottom;
   };
-  static constexpr uint32_t kWindowPositionsOffset = 0x17B2;
   DgroupBuilder& game_window_positions(const PositionRect& main_window, const PositionRect& small_map,
                                        const PositionRect& status, uint16_t tail = 0);
 

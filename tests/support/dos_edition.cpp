@@ -436,6 +436,51 @@ Bytes dos_exepack_pack(const Bytes& module) {
   return out;
 }
 
+Bytes dos_exepack_program(const Bytes& module, const std::vector<DosRelocation>& relocs, uint32_t packed_size) {
+  Bytes packed = dos_exepack_pack(module);
+  const uint32_t p = packed_size != 0 ? packed_size : static_cast<uint32_t>((packed.size() + 15) / 16 * 16);
+  if (packed.size() > p) throw std::runtime_error("module packs too large");
+  packed.resize(p, 0xFF);
+  Bytes tail(16, 0);
+  store_le16(tail.data() + 0, 0x0010);  // real IP
+  store_le16(tail.data() + 2, 0x0000);  // real CS
+  store_le16(tail.data() + 8, 0x0800);  // real SP
+  store_le16(tail.data() + 10, kDosDgroupStart / 16);  // real SS
+  store_le16(tail.data() + 12, static_cast<uint32_t>((module.size() + 15) / 16));
+  tail[14] = 'R';
+  tail[15] = 'B';
+  tail.resize(293, 0xCC);  // the unpacking stub's place
+  for (uint32_t j = 0; j < 16; ++j) {
+    std::vector<uint16_t> offsets;
+    for (const DosRelocation& r : relocs) {
+      if (r.segment == j * 0x1000) offsets.push_back(r.offset);
+    }
+    append16(tail, static_cast<uint32_t>(offsets.size()));
+    for (uint16_t o : offsets) append16(tail, o);
+  }
+  store_le16(tail.data() + 6, static_cast<uint32_t>(tail.size()));  // EXEPACK size
+  Bytes file(32, 0);
+  const uint32_t m = p + static_cast<uint32_t>(tail.size());
+  dos_mz_put(file, 0, 32 + m, 2, 0, 0x1C, static_cast<uint16_t>(p / 16), 16, 0);
+  append(file, packed);
+  append(file, tail);
+  return file;
+}
+
+Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>& relocs) {
+  const uint32_t header = 28 + 4 * static_cast<uint32_t>(relocs.size());
+  const uint32_t paragraphs = (header + 15) / 16;
+  Bytes file(paragraphs * 16, 0);
+  dos_mz_put(file, 0, paragraphs * 16 + static_cast<uint32_t>(module.size()), paragraphs,
+             static_cast<uint16_t>(relocs.size()), 0x1C, 0, 0x10, 0);
+  for (size_t i = 0; i < relocs.size(); ++i) {
+    store_le16(file.data() + 28 + 4 * i, relocs[i].offset);
+    store_le16(file.data() + 30 + 4 * i, relocs[i].segment);
+  }
+  append(file, module);
+  return file;
+}
+
 namespace {
 
 constexpr uint32_t kPacked = 172544;        // P: QOR.EXE's packed data
@@ -519,51 +564,6 @@ Bytes build_overlays() {
     at += image + (i < kDosOverlayCount ? 25 : 0);
   }
   return out;
-}
-
-Bytes build_packed_program(const Bytes& module, const std::vector<DosRelocation>& relocs, uint32_t* packed_length) {
-  Bytes packed = dos_exepack_pack(module);
-  if (packed.size() > kPacked) throw std::runtime_error("module packs too large");
-  packed.resize(kPacked, 0xFF);
-  *packed_length = kPacked;
-  Bytes tail(16, 0);
-  store_le16(tail.data() + 0, 0x0010);  // real IP
-  store_le16(tail.data() + 2, 0x0000);  // real CS
-  store_le16(tail.data() + 8, 0x0800);  // real SP
-  store_le16(tail.data() + 10, kDosDgroupStart / 16);  // real SS
-  store_le16(tail.data() + 12, kDosModuleSize / 16);
-  tail[14] = 'R';
-  tail[15] = 'B';
-  tail.resize(293, 0xCC);  // the unpacking stub's place
-  for (uint32_t j = 0; j < 16; ++j) {
-    std::vector<uint16_t> offsets;
-    for (const DosRelocation& r : relocs) {
-      if (r.segment == j * 0x1000) offsets.push_back(r.offset);
-    }
-    append16(tail, static_cast<uint32_t>(offsets.size()));
-    for (uint16_t o : offsets) append16(tail, o);
-  }
-  store_le16(tail.data() + 6, static_cast<uint32_t>(tail.size()));  // EXEPACK size
-  Bytes file(32, 0);
-  const uint32_t m = kPacked + static_cast<uint32_t>(tail.size());
-  dos_mz_put(file, 0, 32 + m, 2, 0, 0x1C, kPacked / 16, 16, 0);
-  append(file, packed);
-  append(file, tail);
-  return file;
-}
-
-Bytes build_unpacked_program(const Bytes& module, const std::vector<DosRelocation>& relocs) {
-  const uint32_t header = 28 + 4 * static_cast<uint32_t>(relocs.size());
-  const uint32_t paragraphs = (header + 15) / 16;
-  Bytes file(paragraphs * 16, 0);
-  dos_mz_put(file, 0, paragraphs * 16 + static_cast<uint32_t>(module.size()), paragraphs,
-             static_cast<uint16_t>(relocs.size()), 0x1C, 0, 0x10, 0);
-  for (size_t i = 0; i < relocs.size(); ++i) {
-    store_le16(file.data() + 28 + 4 * i, relocs[i].offset);
-    store_le16(file.data() + 30 + 4 * i, relocs[i].segment);
-  }
-  append(file, module);
-  return file;
 }
 
 Bytes build_driver(uint32_t size) {
@@ -662,9 +662,10 @@ DosEdition build_edition() {
     append16(e.relocation_bytes, r.segment);
   }
   const Bytes overlays = build_overlays();
-  Bytes packed = build_packed_program(e.module, e.relocations, &e.exepack_packed);
+  Bytes packed = dos_exepack_program(e.module, e.relocations, kPacked);
+  e.exepack_packed = kPacked;
   append(packed, overlays);
-  Bytes unpacked = build_unpacked_program(e.module, e.relocations);
+  Bytes unpacked = dos_unpacked_program(e.module, e.relocations);
   append(unpacked, overlays);
   for (int32_t n = 0; n < kDosFileCount; ++n) {
     const DosFileEntry entry = dos_file_entry(n);

@@ -79,6 +79,12 @@ void dos_mz_put(Bytes& file, uint32_t at, uint32_t image_size, uint32_t header_p
                 uint16_t reloc_offset, uint16_t cs, uint16_t ip, uint16_t overlay);
 // Packs a load module as EXEPACK commands (copies and fills) ending in the last command.
 Bytes dos_exepack_pack(const Bytes& module);
+// An EXEPACK program laid out as QOR.EXE is: the packed module padded with FFh to packed_size
+// bytes (0: to a whole paragraph), the EXEPACK header, the unpacking stub's place, then the
+// relocations in 16 sections by segment.
+Bytes dos_exepack_program(const Bytes& module, const std::vector<DosRelocation>& relocs, uint32_t packed_size = 0);
+// The load module behind an MZ header that carries the relocation table.
+Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>& relocs);
 
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name

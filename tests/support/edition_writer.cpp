@@ -10,8 +10,8 @@
 #include "m68/m68_routines.h"
 #include "support/dgroup_builder.h"
 #include "support/dos_edition.h"
+#include "support/game_rules.h"
 #include "support/ne_writer.h"
-#include "support/static_colours.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -39,18 +39,19 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
   NeWriter writer;
   writer.module_name = "QOR";
+  // The rule set's data segments (the static colours among them), the other segments empty.
+  GameRules rules;
+  const std::vector<uint16_t> data_segments = GameRules::segment_selectors();
   for (int n = 1; n <= 132; ++n) {
-    if (n == (kStaticColoursSelector - 0x1000) / 8 + 1) {  // the static colours' data segment
-      std::vector<uint8_t> colours(kStaticColoursOffset + 80, 0);
-      for (int i = 0; i < 20; ++i)
-        std::copy(kStaticColours[i], kStaticColours[i] + 3, colours.begin() + kStaticColoursOffset + 4 * i);
-      writer.add_segment(NeWriterSegment{colours, 0x0001, 0x1000, {}});
+    const auto selector = static_cast<uint16_t>(0x1000 + 8 * (n - 1));
+    if (std::find(data_segments.begin(), data_segments.end(), selector) != data_segments.end()) {
+      writer.add_segment(NeWriterSegment{rules.segment(selector).image(), 0x0001, 0, {}});
       continue;
     }
     writer.add_segment(NeWriterSegment{{}, 0x0000, 0x200, {}});
   }
-  // The runtime's tables, so that its start-up reaches the game's WinMain.
-  DgroupBuilder dgroup;
+  // The runtime's tables, so that its start-up reaches the game's WinMain, beside the game's.
+  DgroupBuilder& dgroup = rules.segment(kVmDataSelector);
   dgroup.runtime_part_one().runtime_files().runtime_streams().runtime_time().runtime_startup();
   std::vector<uint8_t> data = dgroup.image();
   const auto put_text = [&data](uint32_t at, const std::string& text) {

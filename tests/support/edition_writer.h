@@ -20,9 +20,10 @@ struct EditionExeTexts {
   std::string caption = "Test Game";
 };
 // A qor.exe of the pinned Windows size that ne_load and ne_define_segments accept: empty code
-// segments, the static colours' data segment 91 (selector 12D0) and the automatic data segment 133
-// (selector 1420) holding the runtime's tables (so its start-up runs up to WinMain) and the texts,
-// padded to 832,512 bytes; seed changes the padding.
+// segments, the synthetic rule set's data segments (game_rules.h; the static colours lie in
+// segment 91, selector 12D0) and the automatic data segment 133 (selector 1420) holding the rule
+// set's tables with the runtime's (so its start-up runs up to WinMain) and the texts, padded to
+// 832,512 bytes; seed changes the padding.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
 // qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
 // files no edition takes (qor.fon, qorres.dll, sounds.dat).

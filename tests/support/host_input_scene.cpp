@@ -115,7 +115,10 @@ const PresentRoutines kPresent = [] {
     s().fed.push_back(*e);
     return s().feed(*e, name);
   };
-  r.startup_end = [] { note("end"); };
+  r.startup_end = [] {
+    note("end");
+    if (s().on_startup_end) s().on_startup_end();
+  };
   r.speed_log_on = [] { return s().speed_log ? 1 : 0; };
   r.speed_log_sample = [](uint64_t now, uint64_t cpu, int32_t w, int32_t h) {
     speed("sample %llu %llu %d %d", static_cast<unsigned long long>(now), static_cast<unsigned long long>(cpu), w, h);

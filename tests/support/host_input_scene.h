@@ -57,6 +57,7 @@ class HostInputScene {
 
   // ---- the system
   std::function<void()> on_pump;                 // runs inside each pump pass
+  std::function<void()> on_startup_end;          // runs inside the saved-game screen's end
   std::function<void(uint64_t)> on_wait;         // runs inside each pacing wait
   uint32_t pumps = 0;
   std::deque<HostQueuedKey> queued_keys;         // the next queued key message first

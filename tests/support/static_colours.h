@@ -17,12 +17,18 @@ inline constexpr uint8_t kStaticColours[20][3] = {
     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
+// The table's 80 bytes: red, green, blue and a flag byte per colour.
+inline constexpr uint32_t kStaticColoursBytes = 80;
+inline void fill_static_colours(uint8_t* table) {
+  for (int i = 0; i < 20; ++i) {
+    for (int c = 0; c < 3; ++c) table[4 * i + c] = kStaticColours[i][c];
+    table[4 * i + 3] = 0xA5;  // the flag byte, which nobody reads
+  }
+}
+
 // Defines the segment on a machine that does not have it yet; 0, or -1 when the selector is taken.
 inline int32_t define_static_colours_segment() {
-  uint8_t bytes[kStaticColoursOffset + 80] = {};
-  for (int i = 0; i < 20; ++i) {
-    for (int c = 0; c < 3; ++c) bytes[kStaticColoursOffset + 4 * i + c] = kStaticColours[i][c];
-    bytes[kStaticColoursOffset + 4 * i + 3] = 0xA5;  // the flag byte, which nobody reads
-  }
+  uint8_t bytes[kStaticColoursOffset + kStaticColoursBytes] = {};
+  fill_static_colours(bytes + kStaticColoursOffset);
   return vm_define_selector(kStaticColoursSelector, kDescData, bytes, sizeof bytes, 0x1000);
 }

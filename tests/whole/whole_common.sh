@@ -46,16 +46,7 @@ whole_wait_line() {
 }
 
 whole_wait_end() {
-  local i
-  # A run that does not end (a box nobody answers) is ended with its prefix.
-  for i in $(seq "${1:-240}"); do
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.25
-  done
-  kill -0 "$run_pid" 2>/dev/null && { echo "FAIL: the run did not end"; "$wineserver" -k; }
-  wait "$run_pid"
-  rc=$?
-  run_pid=""
+  qor_wait_run_end "${1:-240}"
   cat "$run.log"
   echo "--- the program's log"
   cat "$log" 2>/dev/null

@@ -137,6 +137,8 @@ uint32_t DefWindowProc(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t 
     case kWmNcActivate:
       w->active_look = wparam != 0 ? 1 : 0;
       w16_paint_frame(w);
+      // A minimised window shows its look in the title under its icon, which lies on the desktop.
+      if ((w->style & kWsMinimize) != 0 && w16_window_visible(w)) w16_repaint_icon_title(w, w->window_rect);
       return 1;
     case kWmNcLButtonDown: {
       const auto hit = static_cast<int16_t>(wparam);

@@ -34,6 +34,12 @@ void w16_icon_title_rect(const W16Window* w, const W16Rect& r, W16Rect* out) {
   *out = w16_make_rect(left, r.bottom + 2, left + width, r.bottom + 4 + w16_font_height(font));
 }
 
+void w16_repaint_icon_title(const W16Window* w, const W16Rect& window_rect) {
+  W16Rect title{};
+  w16_icon_title_rect(w, window_rect, &title);
+  if (!w16_rect_is_empty(title)) w16_paint_desktop(title);
+}
+
 void w16_paint_desktop(const W16Rect& rect) {
   const W16Window* desktop = w16_window_record(w16_wm.desktop);
   if (desktop == nullptr) return;

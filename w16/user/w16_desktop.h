@@ -14,6 +14,9 @@ inline constexpr int32_t kW16IconMaxSize = 32;
 void w16_paint_desktop(const W16Rect& rect);
 // The title rectangle under a minimised window whose window rectangle is the one given.
 void w16_icon_title_rect(const W16Window* w, const W16Rect& window_rect, W16Rect* out);
+// The desktop repainted under the title of a minimised window at a window rectangle, which draws
+// the title again in the window's current look.
+void w16_repaint_icon_title(const W16Window* w, const W16Rect& window_rect);
 // A minimised window's class icon inside the region, on the desktop colour.
 void w16_draw_icon(const W16Window* w, const W16Region* region);
 // An icon picture at (x, y): colours as COLORREF, mask 1 for transparent, 32 entries per row.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/host_input.h"
+#include "game/game_globals.h"
 #include "host/host_w16_hooks.h"
 #include "machine/vm_memory.h"
 #include "present/present_routines.h"
@@ -31,8 +32,9 @@ constexpr int32_t kMaxWidth = kW16ScreenMaxWidth;
 constexpr int32_t kMaxHeight = kW16ScreenMaxHeight;
 // Walks that may re-place windows work on a list of at most this many.
 constexpr int32_t kSnapshotWindows = 64;
-constexpr uint32_t kPositionRecord = 0x142017B2;
-constexpr uint32_t kPositionRecordBytes = 26;
+// The game's preferences record, whose first 24 bytes are the three windows' rectangles.
+constexpr FarPtr kPositionRecord = gg::g_preferences.base();
+constexpr uint32_t kPositionRecordBytes = gg::g_preferences.bytes();
 constexpr uint16_t kScMouseMenuOnBar = 0xF095;  // SC_MOUSEMENU + HTMENU
 
 struct LayoutState {
@@ -423,7 +425,7 @@ void w16_update_frameless() {
 // ---- the window-position record ----------------------------------------------------------------
 
 void w16_patch_window_positions(uint32_t buffer, uint32_t count) {
-  if (buffer != kPositionRecord || count != kPositionRecordBytes || !vm_selector_valid(0x1420)) return;
+  if (buffer != kPositionRecord || count != kPositionRecordBytes || !vm_selector_valid(gg::g_preferences.segment)) return;
   static constexpr const char* kClasses[3] = {"QOR", "WdwSmMap", "WdwStatus"};
   const W16Window* d = desktop();
   for (uint32_t k = 0; k < 3 && d != nullptr; ++k) {

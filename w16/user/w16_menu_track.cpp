@@ -255,6 +255,12 @@ void menu_mouse(W16MenuTrack* t, uint16_t msg, int32_t x, int32_t y, uint32_t ti
       }
       if (level > 0 && item >= 0 && t->mouse != 0) {
         const W16MenuItemView v = w16_menu_track_item(t, level, item);
+        // A release on a separator chooses nothing: the item still highlighted is one the
+        // pointer has left.
+        if (is_separator(v)) {
+          t->ended = 1;
+          return;
+        }
         track_item(t, level, item);
         if (!t->ended && level == t->open && !opens_popup(v)) execute(t, point);
         return;

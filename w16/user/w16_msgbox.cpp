@@ -354,8 +354,9 @@ int16_t MessageBox(uint16_t owner, FarPtr text, FarPtr caption, uint16_t type) {
   if (w16_wm.capture != 0) ReleaseCapture();
   w16_register_msgbox_class();
   uint32_t mark = w16_scratch_mark();
+  // Created with the dialog frame it was sized for, so the client is the one computed above.
   const uint16_t box = w16_create_window_ex(
-      0, "#MsgBox", far_copy("#MsgBox"), far_copy(title), kBoxStyle,
+      kWsExDlgModalFrame, "#MsgBox", far_copy("#MsgBox"), far_copy(title), kBoxStyle,
       static_cast<int16_t>((w16_screen_width() - box_width) / 2),
       static_cast<int16_t>((w16_screen_height() - box_height) / 2), static_cast<int16_t>(box_width),
       static_cast<int16_t>(box_height), owner, 0, instance, 0);

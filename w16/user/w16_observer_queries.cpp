@@ -1,7 +1,6 @@
-// The presentations' questions. The window manager answers the tree walks and the window
-// snapshot (the regions live in w16_visrgn.cpp, pending paint in w16_paint.cpp); while w16 has no
-// controls, menus or cursor of its own, those questions find nothing: each such body goes when
-// its owner lands.
+// The presentations' questions that the window manager answers here: the tree walks, the window
+// snapshot and the menu-text parser. The regions live in w16_visrgn.cpp, pending paint in
+// w16_paint.cpp, and the controls, menus and cursor answer in their own rooms.
 #include "w16/user/w16_observer_queries.h"
 
 #include <cstring>
@@ -9,14 +8,6 @@
 #include "w16/user/w16_frame_geom.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_window.h"
-
-namespace {
-template <typename T>
-int32_t none(T* out) {
-  if (out != nullptr) std::memset(out, 0, sizeof(T));
-  return 0;
-}
-}  // namespace
 
 uint16_t w16_active_window() { return w16_wm.active; }
 uint16_t w16_capture_window() { return w16_wm.capture; }

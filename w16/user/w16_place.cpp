@@ -47,13 +47,6 @@ void move_focus_out_of(uint16_t window, uint16_t to) {
   if (focus != 0 && (focus == window || w16_is_descendant(focus, window))) w16_set_focus_window(to);
 }
 
-// The desktop repainted under the title of a minimised window at a window rectangle.
-void repaint_icon_title(const W16Window* w, const W16Rect& window_rect) {
-  W16Rect title{};
-  w16_icon_title_rect(w, window_rect, &title);
-  if (!w16_rect_is_empty(title)) w16_paint_desktop(title);
-}
-
 W16Rect icon_slot(int32_t i, int32_t screen_height) {
   const int32_t left = kW16IconSlotPitch * i + 16;
   return rect16(left, screen_height - 60, left + 32, screen_height - 28);
@@ -129,7 +122,7 @@ void w16_reveal_window(W16Window* w, int16_t show) {
     w16_invalidate_all(w);
     w = w16_window_of(ref);
     if (w == nullptr) return;
-    if (minimized(w)) repaint_icon_title(w, w->window_rect);
+    if (minimized(w)) w16_repaint_icon_title(w, w->window_rect);
   }
   const bool activates = show != kSwShowNoActivate && show != kSwMinimize && show != kSwShowMinNoActive &&
                          show != kSwShowNa;
@@ -150,7 +143,7 @@ void w16_hide_window(W16Window* w) {
     w16_repaint_screen_rect(was_at, ref.handle);
     w = w16_window_of(ref);
     if (w == nullptr) return;
-    if (minimized(w)) repaint_icon_title(w, was_at);
+    if (minimized(w)) w16_repaint_icon_title(w, was_at);
   }
   move_focus_out_of(ref.handle, is_top_level(w) ? 0 : w16_top_level_of(ref.handle));
   if (w16_window_of(ref) != nullptr && w16_wm.active == ref.handle) w16_activate_next(ref.handle);
@@ -314,7 +307,7 @@ void w16_place_window(uint16_t window, const W16Rect& rect, uint16_t size_type, 
   }
   if (w16_window_visible(w)) {
     if (old_icon_title && !w16_rect_is_empty(old_title)) w16_paint_desktop(old_title);
-    if (minimized(w)) repaint_icon_title(w, w->window_rect);
+    if (minimized(w)) w16_repaint_icon_title(w, w->window_rect);
   }
 
   const int32_t width = w->client_rect.right - w->client_rect.left;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/game_globals.h"
 #include "w16/gdi/w16_region.h"
 #include "w16/user/w16_window.h"
 
@@ -21,9 +22,9 @@ extern W16LayoutScreen w16_layout_screen;
 // Where the game keeps its three main windows' rectangles: the main window, the small map and
 // the status window, four i16 each (left, top, right, bottom); the last two of its 26 bytes are
 // not ours.
-inline constexpr uint16_t kW16PositionsSelector = 0x1420;
-inline constexpr uint16_t kW16PositionsOffset = 0x17B2;
-inline constexpr int32_t kW16PositionsBytes = 26;
+inline constexpr uint16_t kW16PositionsSelector = gg::g_preferences.segment;
+inline constexpr uint16_t kW16PositionsOffset = gg::g_preferences.offset;
+inline constexpr int32_t kW16PositionsBytes = static_cast<int32_t>(gg::g_preferences.bytes());
 inline constexpr int32_t kW16PositionsCount = 3;
 
 // Minimised windows without a known place line up along the bottom of the screen, 64 apart.

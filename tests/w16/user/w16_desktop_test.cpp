@@ -112,6 +112,28 @@ TEST_F(W16Desktop, IconTitlesCentredUnderTheIcon) {
   }
 }
 
+TEST_F(W16Desktop, ActivationRepaintsTheIconTitleOfAShownMinimisedWindow) {
+  SKIP_WITHOUT_SYSTEM_FONT();
+  W16Window* w = minimised("Ab", rect(100, 300, 132, 332));
+  W16Rect title;
+  w16_icon_title_rect(w, w->window_rect, &title);
+  // The title's corner is fill: the text starts 2 pixels in and 1 down.
+  for (const uint16_t active : {1, 0, 1}) {
+    SCOPED_TRACE(testing::Message() << "active " << active);
+    fill_screen(kMarker);
+    EXPECT_EQ(DefWindowProc(w->handle, kWmNcActivate, active, 0), 1u);
+    EXPECT_EQ(pixel(title.left, title.top), active != 0 ? kIndexNavy : kIndexWhite);
+    EXPECT_EQ(tag(title.left, title.top),
+              w16_chrome_tag_value(active != 0 ? kW16ElementIconTitleActive : kW16ElementIconTitleInactive, 0, 0));
+    EXPECT_EQ(pixel(title.left - 1, title.top), kMarker) << "only the title is repainted";
+  }
+  // Hidden, it has no title on the desktop to repaint.
+  w->visible = 0;
+  fill_screen(kMarker);
+  DefWindowProc(w->handle, kWmNcActivate, 0, 0);
+  EXPECT_EQ(pixel(title.left, title.top), kMarker);
+}
+
 TEST_F(W16Desktop, IconPixelsByMaskAndColour) {
   W16Region screen;
   w16_region_set_rect(&screen, rect(0, 0, 640, 480));

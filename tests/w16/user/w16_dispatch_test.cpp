@@ -262,6 +262,7 @@ TEST_F(W16DispatchTest, DoubleClicksFollowTimeDistanceClassAndArea) {
       {"500 ms, 1 right and down", "Dbl", 150, 500, 1, 1, kWmLButtonDown, kWmLButtonDblClk},
       {"501 ms", "Dbl", 150, 501, 0, 0, kWmLButtonDown, kWmLButtonDown},
       {"2 right", "Dbl", 150, 400, 2, 0, kWmLButtonDown, kWmLButtonDown},
+      {"2 up", "Dbl", 150, 400, 0, -2, kWmLButtonDown, kWmLButtonDblClk},
       {"3 up", "Dbl", 150, 400, 0, -3, kWmLButtonDown, kWmLButtonDown},
       {"class without CS_DBLCLKS", "Plain", 150, 400, 0, 0, kWmLButtonDown, kWmLButtonDown},
       {"caption without CS_DBLCLKS", "Plain", 105, 400, 1, 0, kWmNcLButtonDown, kWmNcLButtonDblClk},

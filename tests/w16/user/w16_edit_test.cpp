@@ -243,6 +243,14 @@ TEST_F(W16Edit, SetTextKeeps255CharactersAndClearsModified) {
   EXPECT_EQ(send(edit, kW16EmReplaceSel, 0, far_string("ipp")), 0u);
   EXPECT_EQ(window_text(edit), "hippo");
   EXPECT_EQ(selection(edit), std::make_pair(4, 4));
+  // The limit cuts an insertion to what fits, with the caret after the part inserted.
+  send(edit, kW16EmLimitText, 6);
+  send(edit, kW16EmSetSel, 0, point(1, 2));
+  clear_log();
+  send(edit, kW16EmReplaceSel, 0, far_string("wxyz"));
+  EXPECT_EQ(window_text(edit), "hwxppo");
+  EXPECT_EQ(selection(edit), std::make_pair(3, 3));
+  EXPECT_EQ(count_code(kW16EnMaxText), 1);
 }
 
 TEST_F(W16Edit, ATextReplacedBehindTheControlHoldsAnchorAndCaretInside) {

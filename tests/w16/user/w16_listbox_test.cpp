@@ -19,14 +19,6 @@
 
 namespace {
 
-// SetScrollRange and SetScrollPos are built once their row in the import list says so.
-#define W16_IMPORT(state, module, name, bytes, regs, result, params) \
-  [[maybe_unused]] constexpr bool k##name##Built = std::string_view(#state) == "BUILT";
-#include "w16/w16_imports.def"
-#undef W16_IMPORT
-#define SKIP_WITHOUT_SCROLL_BARS() \
-  if (!kSetScrollRangeBuilt || !kSetScrollPosBuilt) GTEST_SKIP() << "the scroll bars are not built yet"
-
 constexpr uint16_t kHScroll = 0x0114;
 constexpr uint16_t kVScroll = 0x0115;
 
@@ -66,6 +58,9 @@ class W16ListBoxTest : public W16TextControlTest {
 TEST_F(W16ListBoxTest, AddingSortsAndInsertingChecksTheIndex) {
   const uint16_t sorted = box(kW16LbsSort, {"B", "a", "C", "b"});
   EXPECT_EQ(items(sorted), (std::vector<std::string>{"a", "B", "b", "C"}));  // equal ones in order of adding
+  // Letters fold to upper case, so "[" and "_" (between the upper and lower case letters) sort after them.
+  const uint16_t marks = box(kW16LbsSort, {"_b", "b", "[a", "A"});
+  EXPECT_EQ(items(marks), (std::vector<std::string>{"A", "b", "[a", "_b"}));
 
   const uint16_t h = box(0, {"x", "y"});
   struct Insert {
@@ -412,7 +407,6 @@ TEST_F(W16ListBoxTest, QueriesAnswerForLivingListBoxes) {
 }
 
 TEST_F(W16ListBoxTest, TheScrollBarIsShownAndHiddenAsTheItemsNeedIt) {
-  SKIP_WITHOUT_SCROLL_BARS();
   const uint16_t h = box(kWsVScroll, numbered(3));
   EXPECT_EQ(w16_window_style(h) & kWsVScroll, 0u);  // three items fit in four rows
   for (const std::string& item : numbered(3)) send(h, kW16LbAddString, 0, far_string(item));
@@ -439,7 +433,6 @@ TEST_F(W16ListBoxTest, TheScrollBarIsShownAndHiddenAsTheItemsNeedIt) {
 }
 
 TEST_F(W16ListBoxTest, TwelveItemsInFourRowsAndTwoColumnsScrollByAColumn) {
-  SKIP_WITHOUT_SCROLL_BARS();
   // Items of a 10-pixel font: five rows without the bar, four above it.
   static const std::vector<uint8_t> image = [] {
     FntDesc d = font_desc();

@@ -212,6 +212,18 @@ TEST_F(W16MenuTrackTest, MouseChoicesAndDismissals) {
   };
   const W16Rect open_item = popup_item(0, 0);
   const W16Rect save_item = popup_item(0, 1);
+  const int32_t separator_y = popup_item(0, 2).top + 4;  // a separator row is 8 pixels high
+  // Pressed on File, dragged over Open (highlighted) onto the separator below Save, released there;
+  // F5, which the loop ignores, keeps the two moves from merging into one.
+  const auto held = [](uint16_t kind, int32_t x, int32_t y, uint16_t buttons) {
+    return input_mouse(kind, static_cast<int16_t>(x), static_cast<int16_t>(y), buttons);
+  };
+  const std::vector<InputEvent> drag_to_separator = concat(
+      {{held(kInputMouseMove, mid_x(file), mid_y(file), 0), held(kInputLeftDown, mid_x(file), mid_y(file), 1),
+        held(kInputMouseMove, mid_x(open_item), mid_y(open_item), 1)},
+       key(kVkF5, 0x3F),
+       {held(kInputMouseMove, mid_x(open_item), separator_y, 1),
+        held(kInputLeftUp, mid_x(open_item), separator_y, 0)}});
   const std::vector<Case> cases = {
       {"a click on the open bar item closes", concat({click(mid_x(file), mid_y(file)), click(mid_x(file), mid_y(file))}),
        {}, false},
@@ -223,6 +235,7 @@ TEST_F(W16MenuTrackTest, MouseChoicesAndDismissals) {
                key(kVkEsc, 1)}),
        {}, true},
       {"a plain bar item is chosen on release", click(mid_x(help), mid_y(help)), {300}, false},
+      {"a release on a separator ends the menu without a command", drag_to_separator, {}, false},
   };
   for (const Case& c : cases) {
     present_.window_events.clear();

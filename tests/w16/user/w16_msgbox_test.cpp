@@ -4,6 +4,7 @@
 // focus, never onto a handle that was reused while it was open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -263,6 +264,47 @@ TEST_F(W16MsgBoxTest, TheOpenBoxAsThePresentationsSeeIt) {
   EXPECT_EQ(w16_button_info(info.buttons[1].window, &button), 0);
   EXPECT_EQ(w16_msgbox_info(info.window, &info), 0);
   EXPECT_EQ(w16_msgbox_info(owner_, &info), 0);
+}
+
+// The box as it is drawn: the dialog frame it was sized for around the client that step 6 computes, the
+// buttons centred in it.
+TEST_F(W16MsgBoxTest, ATwoButtonBoxHasTheDialogFrameItWasSizedFor) {
+  SKIP_WITHOUT_SYSTEM_FONT();
+  const std::string text = "Do you want to save this game?";
+  const uint32_t units = GetDialogBaseUnits();
+  const int32_t button_width = 10 * static_cast<int32_t>(units & 0xFFFF);
+  const int32_t button_height = static_cast<int32_t>(units >> 16) * 14 / 8;
+  const int32_t client_width = std::max((button_width + 8) * 2 + 24, width_of(text) + 80);
+  const int32_t client_height = 32 + 32 + 16 + button_height;  // one line beside the icon counts 32
+  ASSERT_EQ(client_width, 288);
+  ASSERT_EQ(client_height, 108);
+  W16Rect window{}, client{};
+  std::vector<W16Rect> buttons;
+  std::string drawn;
+  look_at_box([&](uint16_t b) {
+    W16MsgBoxInfo info{};
+    ASSERT_EQ(w16_msgbox_info(b, &info), 1);
+    UpdateWindow(b);
+    for (int32_t k = 0; k < info.button_count; ++k) {
+      UpdateWindow(info.buttons[k].window);
+      buttons.push_back(w16_window_record(info.buttons[k].window)->window_rect);
+    }
+    window = w16_window_record(b)->window_rect;
+    client = w16_window_record(b)->client_rect;
+    drawn = picture(window);
+    input_->ring.push_back(input_char('n'));
+  });
+  EXPECT_EQ(run(kMbYesNo | kMbIconQuestion, text, {}), 7);
+  EXPECT_EQ(client.right - client.left, 288);
+  EXPECT_EQ(client.bottom - client.top, 108);
+  EXPECT_EQ(client.left - window.left, 4);
+  EXPECT_EQ(window.right - client.right, 4);
+  EXPECT_EQ(window.bottom - client.bottom, 4);
+  EXPECT_EQ(client.top - window.top, 4 + 19);
+  EXPECT_EQ(window.left, (640 - (288 + 8)) / 2);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].left - client.left, client.right - buttons[1].right) << "the buttons are centred";
+  expect_golden("msgbox_yesno_question.txt", drawn);
 }
 
 // ---- loops, nesting, ends

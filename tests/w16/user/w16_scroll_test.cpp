@@ -175,6 +175,38 @@ TEST_F(W16ScrollTest, DraggingTheThumbSendsOneTrackPerPixelThenPositionAndEnd) {
   EXPECT_EQ(rec(w).scroll_pos[1], 0) << "the position is the game's to set";
 }
 
+// A range of 3 over the 100 pixels the thumb travels: the drawn offset is cut, the dragged
+// position is the nearest one.
+TEST_F(W16ScrollTest, TheThumbsOffsetIsCutAndADraggedPositionRounded) {
+  const uint16_t w = bar_window();
+  SetScrollRange(w, 1, 0, 3, 0);
+  SetScrollPos(w, 1, 2, 0);
+  W16ScrollBarInfo info;
+  ASSERT_EQ(w16_scroll_bar_info(w, 1, &info), 1);
+  EXPECT_EQ(info.thumb.top, 27 + 66);  // 2 x 100 / 3
+  SetScrollPos(w, 1, 0, 0);
+  watch(w);
+  const struct {
+    int16_t offset;
+    uint16_t position;  // 0: none sent
+  } cases[] = {{16, 0}, {17, 1}, {49, 1}, {50, 2}, {83, 2}, {84, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+    press(100, 32);  // 5 pixels into the thumb at the shaft's start
+    times_.clear();
+    const uint32_t t0 = now_ms();
+    const auto y = static_cast<int16_t>(32 + c.offset);
+    at(t0 + kStepMs, input_mouse(kInputMouseMove, 100, y, 1));
+    at(t0 + 2 * kStepMs, input_mouse(kInputLeftUp, 100, y));
+    w16_scroll_track(w, 1, point(100, 32));
+    std::vector<std::pair<uint16_t, uint16_t>> want;
+    if (c.position != 0) want.emplace_back(kSbThumbTrack, c.position);
+    want.emplace_back(kSbThumbPosition, c.position);
+    want.emplace_back(kSbEndScroll, 0);
+    EXPECT_EQ(scrolls(), want);
+  }
+}
+
 TEST_F(W16ScrollTest, PageRepeatsStopOnceTheThumbReachesThePointer) {
   const uint16_t w = bar_window();
   watch(w, [w](const LoggedMessage& m) -> std::optional<uint32_t> {

@@ -31,6 +31,7 @@ TEST_F(W16WinState, MoveWindowKeepsTopLevelWindowsOnTheScreen) {
       {"wider than the screen", 0, 2000, 100, 700, 100, {0, 100, 700, 200}},
       {"above and left of the screen", kWsPopup, -300, -200, 100, 100, {0, 0, 100, 100}},
       {"below the screen", kWsPopup, 20, 480, 100, 50, {20, 430, 120, 480}},
+      {"left edge at the screen width", kWsPopup, 640, 100, 100, 50, {540, 100, 640, 150}},
       {"partly off stays", kWsPopup, -50, 400, 100, 100, {-50, 400, 50, 500}},
       {"a child goes anywhere, from its parent's client origin", kWsChild, 2000, -900, 10, 10,
        {2101, -849, 2111, -839}},

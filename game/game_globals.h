@@ -1,0 +1,191 @@
+// The game's globals as descriptors (gg::<name>, from game/game_globals.def) and the accessors that
+// reach them in the machine's memory. Every read and write goes through the machine's checked
+// memory: the game's data never has a host copy, so the game's functions, the presentations and
+// the tests all see the same bytes. Needs only machine/, so any folder may include it.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "machine/vm_fault.h"
+#include "machine/vm_memory.h"
+
+struct GameGlobal {
+  const char* name;
+  uint16_t segment;
+  uint16_t offset;
+  uint16_t element_bytes;
+  uint32_t count;
+  constexpr uint32_t bytes() const { return uint32_t{element_bytes} * count; }
+  constexpr FarPtr base() const { return vm_far(segment, offset); }
+};
+
+namespace gg {
+#define GAME_GLOBAL(name, segment, offset, element_bytes, count) \
+  inline constexpr GameGlobal name{#name, segment, offset, element_bytes, count};
+#define GAME_ALIAS(name, within, byte_offset, element_bytes, count)                                        \
+  inline constexpr GameGlobal name{#name, within.segment, static_cast<uint16_t>(within.offset + byte_offset), \
+                                   element_bytes, count};
+#include "game/game_globals.def"
+#undef GAME_GLOBAL
+#undef GAME_ALIAS
+
+// Every row, aliases marked, in the order of the table.
+struct Row {
+  GameGlobal global;
+  bool alias;
+  GameGlobal within;  // the row an alias lies in
+};
+inline constexpr Row kRows[] = {
+#define GAME_GLOBAL(name, segment, offset, element_bytes, count) {name, false, name},
+#define GAME_ALIAS(name, within, byte_offset, element_bytes, count) {name, true, within},
+#include "game/game_globals.def"
+#undef GAME_GLOBAL
+#undef GAME_ALIAS
+};
+inline constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
+}  // namespace gg
+
+// The table's rules, also used by the test that feeds them bad rows: 0 when they hold, else the
+// index + 1 of the first row that breaks them (an empty row or one past its segment, an alias
+// outside its row, a row before or overlapping the one before it).
+constexpr uint32_t gg_first_bad_row(const gg::Row* rows, uint32_t n) {
+  int64_t last = -1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const GameGlobal& g = rows[i].global;
+    if (g.element_bytes == 0 || g.count == 0 || uint32_t{g.offset} + g.bytes() > 0x10000u) return i + 1;
+    if (rows[i].alias) {
+      const GameGlobal& w = rows[i].within;
+      if (g.segment != w.segment || g.offset < w.offset || g.offset + g.bytes() > w.offset + w.bytes()) return i + 1;
+      continue;
+    }
+    if (last >= 0) {
+      const GameGlobal& p = rows[last].global;
+      if (g.segment < p.segment) return i + 1;
+      if (g.segment == p.segment && g.offset < p.offset + p.bytes()) return i + 1;
+    }
+    last = i;
+  }
+  return 0;
+}
+static_assert(gg_first_bad_row(gg::kRows, gg::kRowCount) == 0,
+              "game_globals.def: a row is out of address order, overlaps the row before it, or an alias "
+              "lies outside its row (gg_first_bad_row gives its index + 1)");
+
+// A wrong index or element width is a fault of our own code, not of the game's data: it stops the
+// machine with the global's name rather than touching a neighbour's bytes.
+[[noreturn, gnu::cold, gnu::noinline]] inline void gg_fault_index(const GameGlobal& g, uint32_t i) {
+  static char message[96];
+  std::snprintf(message, sizeof message, "game global %s has no element %u", g.name, static_cast<unsigned>(i));
+  vm_fault(kVmFaultUnsupported, g.base(), message);
+}
+[[noreturn, gnu::cold, gnu::noinline]] inline void gg_fault_width(const GameGlobal& g, uint32_t width) {
+  static char message[96];
+  std::snprintf(message, sizeof message, "game global %s is not read %u bytes at a time", g.name,
+                static_cast<unsigned>(width));
+  vm_fault(kVmFaultUnsupported, g.base(), message);
+}
+
+// Element i's address; an index past the table faults.
+VM_INLINE FarPtr gg_addr(const GameGlobal& g, uint32_t i = 0) {
+  if (!VM_LIKELY(i < g.count)) gg_fault_index(g, i);
+  return g.base() + i * g.element_bytes;
+}
+// A byte inside the global, for records and byte tables read by offset.
+VM_INLINE FarPtr gg_byte_addr(const GameGlobal& g, uint32_t byte) {
+  if (!VM_LIKELY(byte < g.bytes())) gg_fault_index(g, byte);
+  return g.base() + byte;
+}
+
+namespace gg_detail {
+VM_INLINE FarPtr element(const GameGlobal& g, uint32_t i, uint32_t width) {
+  if (!VM_LIKELY(g.element_bytes == width)) gg_fault_width(g, width);
+  return gg_addr(g, i);
+}
+}  // namespace gg_detail
+
+// Element i of a table of bytes, words or doublewords (the width must be the row's).
+VM_INLINE uint8_t gg_read8(const GameGlobal& g, uint32_t i = 0) {
+  return static_cast<uint8_t>(vm_read8(gg_detail::element(g, i, 1)));
+}
+VM_INLINE uint16_t gg_read16(const GameGlobal& g, uint32_t i = 0) {
+  return static_cast<uint16_t>(vm_read16(gg_detail::element(g, i, 2)));
+}
+VM_INLINE uint32_t gg_read32(const GameGlobal& g, uint32_t i = 0) { return vm_read32(gg_detail::element(g, i, 4)); }
+VM_INLINE void gg_write8(const GameGlobal& g, uint32_t i, uint32_t v) { vm_write8(gg_detail::element(g, i, 1), v); }
+VM_INLINE void gg_write16(const GameGlobal& g, uint32_t i, uint32_t v) { vm_write16(gg_detail::element(g, i, 2), v); }
+VM_INLINE void gg_write32(const GameGlobal& g, uint32_t i, uint32_t v) { vm_write32(gg_detail::element(g, i, 4), v); }
+// One-element globals.
+VM_INLINE uint16_t gg_word(const GameGlobal& g) { return gg_read16(g, 0); }
+VM_INLINE void gg_set_word(const GameGlobal& g, uint32_t v) { gg_write16(g, 0, v); }
+
+// Field views of the records: each accessor reads or writes the machine's bytes at the record.
+#define GG_FIELD8(getter, setter, offset)                                                    \
+  static constexpr uint32_t k_##getter = offset;                                           \
+  uint8_t getter() const { return static_cast<uint8_t>(vm_read8(at + offset)); }            \
+  void setter(uint32_t v) const { vm_write8(at + offset, v); }
+#define GG_FIELD16(getter, setter, offset)                                                   \
+  static constexpr uint32_t k_##getter = offset;                                           \
+  uint16_t getter() const { return static_cast<uint16_t>(vm_read16(at + offset)); }         \
+  void setter(uint32_t v) const { vm_write16(at + offset, v); }
+#define GG_FIELD32(getter, setter, offset)                                                   \
+  static constexpr uint32_t k_##getter = offset;                                           \
+  uint32_t getter() const { return vm_read32(at + offset); }                                \
+  void setter(uint32_t v) const { vm_write32(at + offset, v); }
+
+// A unit slot of g_units (12 bytes). A free slot has type 255.
+struct UnitRecord {
+  FarPtr at;
+  GG_FIELD8(status, set_status, 0)
+  GG_FIELD8(x, set_x, 1)
+  GG_FIELD8(y, set_y, 2)
+  GG_FIELD8(type, set_type, 3)
+  GG_FIELD8(moves_left, set_moves_left, 4)
+  GG_FIELD8(counter, set_counter, 5)
+  GG_FIELD8(goto_x, set_goto_x, 6)
+  GG_FIELD8(goto_y, set_goto_y, 7)
+  GG_FIELD8(last_dir, set_last_dir, 8)
+  GG_FIELD8(seen_by, set_seen_by, 9)
+  GG_FIELD8(next_in_stack, set_next_in_stack, 10)
+  GG_FIELD8(home_city, set_home_city, 11)
+};
+static_assert(gg::g_units.element_bytes == 12);
+
+// A city slot of g_cities (28 bytes). A free slot has status 255.
+struct CityRecord {
+  FarPtr at;
+  GG_FIELD32(improvements, set_improvements, 0)
+  GG_FIELD8(x, set_x, 4)
+  GG_FIELD8(y, set_y, 5)
+  GG_FIELD8(status, set_status, 6)
+  GG_FIELD8(size, set_size, 7)
+  GG_FIELD8(seen_size, set_seen_size, 8)
+  GG_FIELD8(production, set_production, 9)
+  GG_FIELD8(trade, set_trade, 10)
+  GG_FIELD8(owner, set_owner, 11)
+  GG_FIELD16(food, set_food, 12)
+  GG_FIELD16(shields, set_shields, 14)
+  GG_FIELD32(worked_squares, set_worked_squares, 16)
+  GG_FIELD16(specialists, set_specialists, 20)
+  GG_FIELD8(name_index, set_name_index, 22)
+  // Trade partners 0-2 and stored units 0-1, by index.
+  static constexpr uint32_t k_trade_cities = 23;
+  static constexpr uint32_t k_stored_units = 26;
+  uint8_t trade_city(uint32_t k) const { return static_cast<uint8_t>(vm_read8(at + k_trade_cities + k)); }
+  void set_trade_city(uint32_t k, uint32_t v) const { vm_write8(at + k_trade_cities + k, v); }
+  uint8_t stored_unit(uint32_t k) const { return static_cast<uint8_t>(vm_read8(at + k_stored_units + k)); }
+  void set_stored_unit(uint32_t k, uint32_t v) const { vm_write8(at + k_stored_units + k, v); }
+};
+static_assert(gg::g_cities.element_bytes == 28);
+
+#undef GG_FIELD8
+#undef GG_FIELD16
+#undef GG_FIELD32
+
+inline constexpr uint32_t kGgUnitSlots = 128;  // per nation
+inline constexpr uint32_t kGgNations = 8;
+
+VM_INLINE UnitRecord unit_record(uint32_t nation, uint32_t slot) {
+  if (!VM_LIKELY(slot < kGgUnitSlots)) gg_fault_index(gg::g_units, nation * kGgUnitSlots + slot);
+  return UnitRecord{gg_addr(gg::g_units, nation * kGgUnitSlots + slot)};
+}
+VM_INLINE CityRecord city_record(uint32_t city) { return CityRecord{gg_addr(gg::g_cities, city)}; }

@@ -1,0 +1,262 @@
+// Code segment 1110: every query and update of one map square, one or two screen-buffer bytes
+// each (the unit and city searches at most 128 records). Off-map squares are not refused: their
+// reads fall on other layers or give 0 and their writes are lost, as the buffer's bounds decide;
+// table lookups indexed by such bytes stay on the game's own 16-bit address arithmetic.
+#include "game/map/map_squares.h"
+
+#include "game/game_globals.h"
+#include "game/map/map_screen_buffer.h"
+#include "game/map/map_standins.h"
+#include "game/units/units_standins.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
+
+namespace {
+
+// Where a square's layers lie in the screen buffer: column x + dx, row y + dy.
+constexpr uint16_t kLayerBodyRow = 50;
+constexpr uint16_t kLayerImprovementsLowRow = 100;
+constexpr uint16_t kLayerImprovementsHighRow = 150;
+constexpr uint16_t kLayerKnownColumn = 80;
+constexpr uint16_t kLayerUnitsColumn = 160;
+
+constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
+constexpr uint16_t kTerrainOcean = 10;
+constexpr uint16_t kImprovementCity = 0x01;
+constexpr uint16_t kImprovementRoad = 0x08;
+
+constexpr uint16_t kMapWidth = 80;
+constexpr uint16_t kMapHeight = 50;
+constexpr uint16_t kSlots = 128;
+constexpr uint8_t kFreeSlot = 255;
+constexpr uint16_t kNone = 0xFFFF;  // -1 in AX
+constexpr uint16_t kCityAtErrorX = 100, kCityAtErrorY = 80;
+
+uint16_t pixel(uint32_t from, uint16_t x, uint16_t y) {
+  return static_cast<uint16_t>(rt_call_caller_pops(GetScreenBufferPixel, from, x, y) & 0xFFu);
+}
+void set_pixel(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
+  rt_call_caller_pops(SetScreenBufferPixel, from, x, y, value);
+}
+uint16_t units_byte(uint32_t from, uint16_t x, uint16_t y) {
+  return pixel(from, static_cast<uint16_t>(x + kLayerUnitsColumn), y);
+}
+void set_units_byte(uint32_t from, uint16_t x, uint16_t y, uint16_t value) {
+  set_pixel(from, static_cast<uint16_t>(x + kLayerUnitsColumn), y, value);
+}
+uint16_t row(uint16_t y, uint16_t dy) { return static_cast<uint16_t>(y + dy); }
+
+// A square's improvements from the two nibble layers of its column: low + 16 x high.
+uint16_t improvement_value(uint32_t from, uint16_t column, uint16_t y) {
+  const uint16_t low = pixel(from, column, row(y, kLayerImprovementsLowRow));
+  const uint16_t high = pixel(from, column, row(y, kLayerImprovementsHighRow));
+  return static_cast<uint16_t>(low + 16u * high);
+}
+
+// Word i of a word table, indexed the way the 16-bit code does: no bound, the offset wraps.
+uint16_t table_word(const GameGlobal& table, uint32_t i) {
+  return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(table), 2u * i)));
+}
+
+void note_found_nation(uint16_t nation) {
+  gg_write16(gg::g_foundUnitQor, 0, nation);
+  gg_write16(gg::g_foundUnitQor2, 0, nation);
+}
+
+// The special-resource and hut patterns: ((x AND 3) x 4 + (y AND 3)) against a sum of the
+// block's coordinates and the world seed, arithmetic shifts on 16-bit words.
+bool pattern_matches(uint16_t x, uint16_t y, uint16_t extra, uint16_t mask) {
+  const int16_t sx = static_cast<int16_t>(x), sy = static_cast<int16_t>(y);
+  const uint16_t left = static_cast<uint16_t>((x & 3u) * 4u + (y & 3u));
+  const uint16_t sum = static_cast<uint16_t>(13 * (sx >> 2) + 11 * (sy >> 2) + gg_read16(gg::g_randomSeed) + extra);
+  return left == (sum & mask);
+}
+bool pattern_row(uint16_t y) {
+  const int16_t sy = static_cast<int16_t>(y);
+  return sy >= 2 && sy <= 47;
+}
+
+}  // namespace
+
+uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
+}
+
+uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetTerrainType), ret, [&](uint16_t) {
+    return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));
+  });
+}
+
+uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetTileOwner), ret,
+                   [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
+}
+
+uint32_t SetTileOwner(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(SetTileOwner), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(SetTileOwner);
+    set_units_byte(from, x, y, static_cast<uint16_t>((nation + (units_byte(from, x, y) & kUnitsOccupied)) & 0xFFu));
+  });
+}
+
+uint32_t AddUnitToTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(AddUnitToTile), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(AddUnitToTile);
+    const uint16_t there = static_cast<uint16_t>(rt_call_caller_pops(FindUnitAtTile, from, x, y));
+    if (there != kNone) rt_call_caller_pops(LinkUnitIntoStack, from, nation, unit, there);
+    set_units_byte(from, x, y, static_cast<uint16_t>((nation + kUnitsOccupied) & 0xFFu));
+  });
+}
+
+uint32_t RemoveUnitFromTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(RemoveUnitFromTile), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(RemoveUnitFromTile);
+    if (unit_record(nation, unit).next_in_stack() == kFreeSlot) set_units_byte(from, x, y, nation & 0xFFu);
+    else rt_call_caller_pops(UnlinkUnitFromStack, from, nation, unit);
+  });
+}
+
+uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(FindUnitAtTile), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(FindUnitAtTile);
+    const uint16_t nation = static_cast<uint16_t>(rt_call_caller_pops(GetTileUnitQor, from, x, y));
+    if (nation == kNone) return rt_set_ax(kNone);
+    for (uint16_t slot = 0; slot < kSlots; ++slot) {
+      const UnitRecord u = unit_record(nation, slot);
+      if (u.type() != kFreeSlot && u.x() == x && u.y() == y) {
+        note_found_nation(nation);
+        return rt_set_ax(slot);
+      }
+    }
+    // The layer claimed units that are not there: the square is cleared, nation and all.
+    set_units_byte(from, x, y, 0);
+    return rt_set_ax(kNone);
+  });
+}
+
+uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
+    const uint16_t b = units_byte(VM_FROM(GetTileUnitQor), x, y);
+    return rt_set_ax((b & kUnitsOccupied) ? (b & 7u) : kNone);
+  });
+}
+
+uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(MarkTileOccupied), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(MarkTileOccupied);
+    set_units_byte(from, x, y, static_cast<uint16_t>((units_byte(from, x, y) & 7u) | kUnitsOccupied));
+  });
+}
+
+uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(TileHasRoad), ret, [&](uint16_t) {
+    return rt_set_ax(rt_call_caller_pops(GetTileImprovements, VM_FROM(TileHasRoad), x, y) & kImprovementRoad);
+  });
+}
+
+uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetTileImprovements), ret,
+                   [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
+}
+
+uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
+    const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
+    return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
+  });
+}
+
+uint32_t SyncKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(SyncKnownTileImprovements), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(SyncKnownTileImprovements);
+    const uint16_t kx = static_cast<uint16_t>(x + kLayerKnownColumn);
+    for (uint16_t dy : {kLayerImprovementsLowRow, kLayerImprovementsHighRow})
+      set_pixel(from, kx, row(y, dy), pixel(from, x, row(y, dy)));
+  });
+}
+
+uint32_t SetTileImprovementBits(uint32_t ret, uint16_t bits, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(SetTileImprovementBits), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(SetTileImprovementBits);
+    const int16_t value = static_cast<int16_t>(bits);
+    const uint16_t low_row = row(y, kLayerImprovementsLowRow), high_row = row(y, kLayerImprovementsHighRow);
+    if (value == 0) {
+      set_pixel(from, x, low_row, 0);
+      set_pixel(from, x, high_row, 0);
+    } else if (value <= 15) {
+      set_pixel(from, x, low_row, static_cast<uint16_t>((pixel(from, x, low_row) | bits) & 0xFFu));
+    } else {
+      // One nibble per call: the low four bits of a high-nibble argument are dropped.
+      set_pixel(from, x, high_row, static_cast<uint16_t>((pixel(from, x, high_row) | (value >> 4)) & 0xFFu));
+    }
+    if (gg_read16(gg::g_activeQor) == gg_read16(gg::g_humanPlayer))
+      rt_call_caller_pops(SyncKnownTileImprovements, from, x, y);
+  });
+}
+
+uint32_t ClearTileImprovementBits(uint32_t ret, uint16_t bits, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(ClearTileImprovementBits), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(ClearTileImprovementBits);
+    const uint16_t low_row = row(y, kLayerImprovementsLowRow), high_row = row(y, kLayerImprovementsHighRow);
+    if (bits & 0x0Fu) set_pixel(from, x, low_row, static_cast<uint16_t>(pixel(from, x, low_row) & ~bits & 0xFFu));
+    if (bits & 0xF0u) {
+      const uint16_t high = static_cast<uint16_t>(static_cast<int16_t>(bits) >> 4);
+      set_pixel(from, x, high_row, static_cast<uint16_t>(pixel(from, x, high_row) & ~high & 0xFFu));
+    }
+  });
+}
+
+uint32_t CityAt(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(CityAt), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(CityAt);
+    const uint16_t owner = static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, from, x, y));
+    for (uint16_t city = 0; city < kSlots; ++city) {
+      const CityRecord c = city_record(city);
+      if (c.status() != kFreeSlot && c.x() == x && c.y() == y) {
+        note_found_nation(owner);  // the square's units-layer nation, not the city's owner
+        return rt_set_ax(city);
+      }
+    }
+    rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_strCityAtError), kCityAtErrorX, kCityAtErrorY);
+    return rt_set_ax(kNone);
+  });
+}
+
+uint32_t Sign(uint32_t ret, uint16_t value) {
+  return fr_framed(VM_FN(Sign), ret, [&](uint16_t) {
+    const int16_t v = static_cast<int16_t>(value);
+    return rt_set_ax(v > 0 ? 1u : v < 0 ? kNone : 0u);
+  });
+}
+
+uint32_t HasSpecialResource(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(HasSpecialResource), ret,
+                   [&](uint16_t) { return rt_set_ax(pattern_row(y) && pattern_matches(x, y, 0, 15)); });
+}
+
+uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(HasHut), ret, [&](uint16_t) {
+    if (terrain == kTerrainOcean) return rt_set_ax(0);
+    // Bit 0, the barbarians' bit, also marks a hut already entered.
+    const uint32_t square = static_cast<uint32_t>(x) * kMapHeight + y;
+    if (vm_read8(vm_far_add(gg_addr(gg::g_tileVisibility), square)) & 1u) return rt_set_ax(0);
+    if (!pattern_row(y) || !pattern_matches(x, y, 8, 31)) return rt_set_ax(0);
+    const uint32_t improvements = rt_call_caller_pops(GetTileImprovements, VM_FROM(HasHut), x, y);
+    return rt_set_ax((improvements & kImprovementCity) == 0);
+  });
+}
+
+uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetBodyId), ret,
+                   [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
+}
+
+uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetBodySize), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(GetBodySize);
+    const uint16_t body = pixel(from, x, row(y, kLayerBodyRow));
+    const bool ocean = rt_call_caller_pops(GetTerrainType, from, x, y) == kTerrainOcean;
+    return rt_set_ax(table_word(gg::g_bodySizes, ocean ? 64u + body : body));
+  });
+}

@@ -1,0 +1,31 @@
+// Code segment 1110, the map square routines: terrain, the units layer, the improvement layers
+// and their known copy, bodies, the city on a square and the fixed patterns of special resources
+// and huts. Each is a caller-pops game function of 16-bit word arguments with its result in AX
+// (the convention of map_screen_buffer.h); coordinates are neither wrapped nor range-checked.
+#pragma once
+#include <cstdint>
+
+uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t SetTileOwner(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
+uint32_t AddUnitToTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y);
+uint32_t RemoveUnitFromTile(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y);
+// The slot of a unit on the square, or -1; sets g_foundUnitQor and g_foundUnitQor2 when found
+// and clears a units byte that claims units nobody has.
+uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t SyncKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t SetTileImprovementBits(uint32_t ret, uint16_t bits, uint16_t x, uint16_t y);
+uint32_t ClearTileImprovementBits(uint32_t ret, uint16_t bits, uint16_t x, uint16_t y);
+// The city on the square, or -1 after the text dialog of g_strCityAtError.
+uint32_t CityAt(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t Sign(uint32_t ret, uint16_t value);
+uint32_t HasSpecialResource(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y);
+uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y);
+uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y);

@@ -1,0 +1,29 @@
+// STAND-IN(game): ShowTextDialog and DrawShapeAndFlush until the map's dialog and drawing segments
+// arrive; they keep a note of each call instead of showing or drawing.
+#include "game/map/map_standins.h"
+
+#include "machine/runtime/rt_call.h"
+
+MapStandinNotes map_standin_notes;
+
+uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
+  MapStandinNotes& n = map_standin_notes;
+  ++n.text_dialogs;
+  n.text = text;
+  char copy[1024];
+  vm_read_string(text, copy, sizeof copy);
+  n.text_copy = copy;
+  n.text_x = static_cast<int16_t>(x);
+  n.text_y = static_cast<int16_t>(y);
+  return rt_set_ax(0);
+}
+
+uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape) {
+  MapStandinNotes& n = map_standin_notes;
+  ++n.shapes;
+  n.shape_port = port;
+  n.shape_x = static_cast<int16_t>(x);
+  n.shape_y = static_cast<int16_t>(y);
+  n.shape = shape;
+  return vm_regs.ax;
+}

@@ -1,0 +1,25 @@
+// STAND-IN(game): the text dialog and the sprite drawing that the map's own later segments bring
+// (segment 1220's ShowTextDialog, segment 11E8's DrawShapeAndFlush). Until then they note their
+// calls, so the routines that use them can be followed, and draw or show nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "machine/vm_memory.h"
+
+struct MapStandinNotes {
+  uint32_t text_dialogs = 0;    // ShowTextDialog calls
+  FarPtr text = 0;              // the last dialog's text pointer
+  std::string text_copy;        // and its characters when it was shown
+  int16_t text_x = 0, text_y = 0;
+  uint32_t shapes = 0;          // DrawShapeAndFlush calls
+  FarPtr shape_port = 0;
+  int16_t shape_x = 0, shape_y = 0;
+  uint16_t shape = 0;
+};
+extern MapStandinNotes map_standin_notes;
+
+// STAND-IN(game): notes the text and its position and answers 0, the first choice.
+uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
+// STAND-IN(game): notes the port, position and sprite handle; draws nothing.
+uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape);

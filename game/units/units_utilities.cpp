@@ -1,0 +1,171 @@
+// Code segment 11C8: distances, random numbers, the nearest-searches and the population text.
+// All arithmetic is the 16-bit code's: signed words, results cut to 16 bits.
+#include "game/units/units_utilities.h"
+
+#include <cstdlib>
+
+#include "game/game_globals.h"
+#include "game/gr/gr_standins.h"
+#include "game/map/map_standins.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/runtime/rt_string.h"
+#include "machine/vm_frame.h"
+
+namespace {
+
+constexpr uint16_t kSlots = 128;
+constexpr uint8_t kFreeSlot = 255;
+constexpr uint16_t kNone = 0xFFFF;
+constexpr int16_t kMapWidth = 80;
+constexpr int16_t kHalfMapWidth = 40;
+
+int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
+uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
+
+// The slot of the nearest record whose square the visitor yields (strictly nearer wins, so ties
+// keep the lower slot); g_nearestDistance keeps the distance, 999 when nothing counted.
+template <class Square>
+uint16_t nearest(uint32_t from, uint16_t x, uint16_t y, Square square) {
+  int16_t best = kNearestNone;
+  uint16_t result = kNone;
+  for (uint16_t slot = 0; slot < kSlots; ++slot) {
+    uint16_t sx = 0, sy = 0;
+    if (!square(slot, sx, sy)) continue;
+    const int16_t d = s16(rt_call_caller_pops(MapDistance, from, x, sx, y, sy));
+    if (d < best) {
+      best = d;
+      result = slot;
+    }
+  }
+  gg_write16(gg::g_nearestDistance, 0, u16(best));
+  return result;
+}
+
+void append_message(uint32_t from, FarPtr text) { rt16::rt_call_strcat(from, gg_addr(gg::g_messageText), text); }
+
+}  // namespace
+
+uint32_t SeedRandomFromClock(uint32_t ret) {
+  return fr_framed(VM_FN(SeedRandomFromClock), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(SeedRandomFromClock);
+    uint16_t seed = static_cast<uint16_t>(rt_call_caller_pops(TickCount, from) & 0x7FFFu);
+    if (seed == 0) seed = 1;
+    gg_write16(gg::g_randomSeed, 0, seed);
+    rt_call_caller_pops(rt16::srand, from, seed);
+  });
+}
+
+uint32_t RandomBelow(uint32_t ret, uint16_t n) {
+  return fr_framed(VM_FN(RandomBelow), ret, [&](uint16_t) {
+    const int32_t r = static_cast<int32_t>(rt_call_caller_pops(rt16::rand, VM_FROM(RandomBelow)));
+    return rt_set_ax(u16((static_cast<int32_t>(s16(n)) * r) >> 15));
+  });
+}
+
+uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high) {
+  return fr_framed(VM_FN(ClampInt), ret, [&](uint16_t) {
+    int16_t r = s16(low);
+    if (s16(value) >= s16(low)) r = s16(value);
+    if (r > s16(high)) r = s16(high);
+    return rt_set_ax(u16(r));
+  });
+}
+
+uint32_t DrawMapSprite(uint32_t ret, uint16_t index, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DrawMapSprite), ret, [&](uint16_t) {
+    // The index is not range-tested: the word is read where the 16-bit offset arithmetic puts it.
+    const uint16_t shape = static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_mapSprites), 2u * index)));
+    rt_call_caller_pops(DrawShapeAndFlush, VM_FROM(DrawMapSprite), gg_read32(gg::g_pScreenPort), x, y, shape);
+  });
+}
+
+uint32_t FindCityAt(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(FindCityAt), ret, [&](uint16_t) {
+    for (uint16_t city = 0; city < kSlots; ++city) {
+      const CityRecord c = city_record(city);
+      if (c.status() != kFreeSlot && c.x() == x && c.y() == y) return rt_set_ax(city);
+    }
+    return rt_set_ax(kNone);
+  });
+}
+
+uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(FindNearestCity), ret, [&](uint16_t) {
+    return rt_set_ax(nearest(VM_FROM(FindNearestCity), x, y, [](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+      const CityRecord c = city_record(slot);
+      if (c.status() == kFreeSlot) return false;
+      sx = c.x();
+      sy = c.y();
+      return true;
+    }));
+  });
+}
+
+uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_unit, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(FindNearestUnitOfQor), ret, [&](uint16_t) {
+    return rt_set_ax(nearest(VM_FROM(FindNearestUnitOfQor), x, y, [&](uint16_t slot, uint16_t& sx, uint16_t& sy) {
+      const UnitRecord u = unit_record(nation, slot);
+      if (u.type() == kFreeSlot || slot == excluded_unit) return false;
+      sx = u.x();
+      sy = u.y();
+      return true;
+    }));
+  });
+}
+
+uint32_t ApproxDistance(uint32_t ret, uint16_t dx, uint16_t dy) {
+  return fr_framed(VM_FN(ApproxDistance), ret, [&](uint16_t) {
+    const int16_t a = s16(std::abs(s16(dx))), b = s16(std::abs(s16(dy)));
+    return rt_set_ax(u16(a > b ? a + b / 2 : b + a / 2));
+  });
+}
+
+uint32_t DoubledWrappedDistance(uint32_t ret, uint16_t dx, uint16_t dy) {
+  return fr_framed(VM_FN(DoubledWrappedDistance), ret, [&](uint16_t) {
+    int16_t d = s16(std::abs(s16(dx)));
+    if (d > kHalfMapWidth) d = s16(kMapWidth - d);
+    const int16_t c = s16(std::abs(s16(dy)));
+    return rt_set_ax(u16(c < d ? c + 2 * d : d + 2 * c));
+  });
+}
+
+uint32_t MapDistance(uint32_t ret, uint16_t x1, uint16_t x2, uint16_t y1, uint16_t y2) {
+  return fr_framed(VM_FN(MapDistance), ret, [&](uint16_t) {
+    int16_t dx = s16(std::abs(s16(x1 - x2)));
+    if (dx > kHalfMapWidth) dx = s16(kMapWidth - dx);
+    const int16_t dy = s16(std::abs(s16(y1 - y2)));
+    return rt_set_ax(rt_call_caller_pops(ApproxDistance, VM_FROM(MapDistance), u16(dx), u16(dy)));
+  });
+}
+
+uint32_t ComputeQorPopulation(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(ComputeQorPopulation), ret, [&](uint16_t) {
+    uint16_t sum = 0;
+    for (uint16_t city = 0; city < kSlots; ++city) {
+      const CityRecord c = city_record(city);
+      if (c.status() == kFreeSlot || static_cast<int8_t>(c.owner()) != s16(nation)) continue;
+      const int16_t size = static_cast<int8_t>(c.size());
+      for (int16_t i = 1; i <= size; ++i) sum = u16(sum + i);
+    }
+    rt_call_caller_pops(AppendPopulationText, VM_FROM(ComputeQorPopulation), sum);
+    return rt_set_ax(sum);
+  });
+}
+
+uint32_t AppendPopulationText(uint32_t ret, uint16_t figure) {
+  return fr_framed(VM_FN(AppendPopulationText), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(AppendPopulationText);
+    const int16_t n = s16(figure);
+    const FarPtr number = gg_addr(gg::g_numberTextBuffer);
+    if (n >= 100) {
+      rt_call_caller_pops(rt16::itoa, from, u16(n / 100), number, uint16_t{10});
+      append_message(from, number);
+      append_message(from, gg_addr(gg::g_strComma));
+      if (n % 100 < 10) append_message(from, gg_addr(gg::g_strZero));
+    }
+    rt_call_caller_pops(rt16::itoa, from, u16(n % 100), number, uint16_t{10});
+    append_message(from, number);
+    append_message(from, gg_addr(gg::g_strZeroThousands));
+  });
+}

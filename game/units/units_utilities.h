@@ -1,0 +1,23 @@
+// Code segment 11C8, the game's shared utilities: the map's distance measures, the random numbers
+// and the world seed, the searches for a city and the nearest city or unit, a nation's population
+// figure and its text, and one map sprite. Game-function convention (see
+// game/map/map_screen_buffer.h): 16-bit word arguments, results in AX.
+#pragma once
+#include <cstdint>
+
+inline constexpr int16_t kNearestNone = 999;  // g_nearestDistance when nothing was found
+
+uint32_t SeedRandomFromClock(uint32_t ret);
+// (n x rand()) >> 15: 0 to n - 1, one draw of the runtime's generator on every call.
+uint32_t RandomBelow(uint32_t ret, uint16_t n);
+uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high);
+uint32_t DrawMapSprite(uint32_t ret, uint16_t index, uint16_t x, uint16_t y);
+uint32_t FindCityAt(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t FindNearestCity(uint32_t ret, uint16_t x, uint16_t y);
+uint32_t FindNearestUnitOfQor(uint32_t ret, uint16_t nation, uint16_t excluded_unit, uint16_t x, uint16_t y);
+uint32_t ApproxDistance(uint32_t ret, uint16_t dx, uint16_t dy);
+uint32_t DoubledWrappedDistance(uint32_t ret, uint16_t dx, uint16_t dy);
+// Both x coordinates first, then both y coordinates.
+uint32_t MapDistance(uint32_t ret, uint16_t x1, uint16_t x2, uint16_t y1, uint16_t y2);
+uint32_t ComputeQorPopulation(uint32_t ret, uint16_t nation);
+uint32_t AppendPopulationText(uint32_t ret, uint16_t figure);

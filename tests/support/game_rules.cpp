@@ -1,0 +1,338 @@
+// The synthetic rule set. The values are our own inventions; what ties them together is what the
+// game's code relies on: types 0 (settlers), 1 (the first city defender), 3, 4, 6, 7, 9 and 10
+// (the barbarians' land units), 26 and 27 (units that never fight) are land units; 14, 15 and 25
+// fly with fuel (1, 2 and 1 turns); 16, 17 and 18 are sea transports carrying 2, 3 and 4 units
+// (the barbarians' ships carry their raiders and leader); 22 is a submarine and 23 the carrier of
+// 8 air units. Advances need only lower advances, and the rings go outward in whole rings.
+#include "support/game_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/static_colours.h"
+
+namespace {
+
+constexpr int16_t L = kDomainLand, A = kDomainAir, S = kDomainSea;
+
+}  // namespace
+
+// obsolete, domain, moves, turns, attack, defence, cost, sight, capacity, role, required
+const std::array<UnitTypeRules, 28> GameRules::kUnitTypes = {{
+    {-1, L, 1, 0, 0, 1, 3, 1, 0, 0, -1},     // 0 settlers
+    {34, L, 1, 0, 1, 1, 1, 1, 0, 2, -1},     // 1 a new city's first defender
+    {30, L, 1, 0, 2, 1, 2, 1, 0, 1, 8},      //
+    {56, L, 1, 0, 2, 1, 2, 1, 0, 1, 6},      // 3 barbarian raider
+    {64, L, 1, 0, 2, 3, 3, 1, 0, 2, 34},     // 4 defender from advance 34
+    {-1, L, 1, 0, 3, 4, 4, 1, 0, 2, 64},     // 5 defender from advance 64
+    {35, L, 2, 0, 3, 1, 3, 1, 0, 1, 10},     //
+    {-1, L, 1, 0, 5, 2, 4, 1, 0, 1, 56},     // 7 barbarian raider from advance 56
+    {50, L, 2, 0, 4, 2, 4, 1, 0, 1, 20},     //
+    {-1, L, 3, 0, 6, 3, 5, 1, 0, 1, 35},     //
+    {35, L, 1, 0, 4, 1, 3, 1, 0, 1, 12},     //
+    {-1, L, 1, 0, 6, 2, 5, 1, 0, 1, 45},     //
+    {-1, L, 2, 0, 8, 4, 6, 1, 0, 1, 60},     //
+    {-1, L, 3, 0, 10, 5, 8, 2, 0, 1, 66},    //
+    {-1, A, 10, 1, 4, 2, 6, 2, 0, 1, 40},    // 14 fighter
+    {-1, A, 8, 2, 12, 1, 12, 2, 0, 1, 55},   // 15 bomber
+    {25, S, 3, 0, 1, 0, 4, 1, 2, 5, 4},      // 16 the first ship
+    {50, S, 3, 0, 1, 1, 4, 1, 3, 5, 18},     // 17 barbarian ship before turn 300
+    {-1, S, 4, 0, 2, 2, 5, 1, 4, 5, 50},     // 18 barbarian ship from turn 300
+    {-1, S, 4, 0, 4, 2, 5, 2, 0, 3, 28},     //
+    {-1, S, 5, 0, 10, 8, 12, 2, 0, 3, 48},   //
+    {-1, S, 5, 0, 12, 10, 16, 2, 0, 3, 58},  //
+    {-1, S, 3, 0, 8, 2, 6, 2, 0, 3, 52},     // 22 submarine
+    {-1, S, 5, 0, 1, 9, 16, 2, 8, 3, 62},    // 23 carrier
+    {-1, S, 5, 0, 0, 3, 5, 2, 8, 5, 54},     // 24 transport
+    {-1, A, 16, 1, 99, 0, 16, 1, 0, 1, 70},  // 25 nuclear
+    {-1, L, 2, 0, 0, 0, 3, 1, 0, 6, 9},      // 26 diplomat
+    {-1, L, 1, 0, 0, 1, 5, 1, 0, 7, 15},     // 27 caravan
+}};
+
+const std::array<ImprovementRules, 46> GameRules::kImprovements = [] {
+  std::array<ImprovementRules, 46> t{};
+  t[0] = {0, 0, -1};
+  t[1] = {10, 0, -1};  // the palace
+  for (int16_t i = 2; i <= 24; ++i)
+    t[i] = {static_cast<int16_t>(4 + (i * 3) % 12), static_cast<int16_t>(1 + i % 3), static_cast<int16_t>((i * 3) % 70)};
+  for (int16_t w = 1; w <= 21; ++w)
+    t[24 + w] = {static_cast<int16_t>(20 + (w * 4) % 20), 0, static_cast<int16_t>((w * 3 + 5) % 71)};
+  return t;
+}();
+
+const std::array<TerrainRules, 24> GameRules::kTerrain = [] {
+  std::array<TerrainRules, 24> t = {{
+      {1, 2, 2, 0, 0}, {1, 2, 1, 1, 0}, {1, 2, 2, 1, 0}, {2, 3, 0, 2, 0}, {2, 4, 0, 0, 0}, {3, 4, 0, 1, 0},
+      {1, 2, 1, 0, 0}, {2, 2, 1, 0, 0}, {2, 3, 1, 2, 0}, {1, 2, 0, 1, 0}, {1, 2, 1, 0, 2}, {1, 3, 2, 0, 1},
+  }};
+  // A special resource adds food, shields or trade by turns.
+  for (uint32_t k = 0; k < 12; ++k) {
+    TerrainRules r = t[k];
+    if (k % 3 == 0) r.food = static_cast<int8_t>(r.food + 2);
+    else if (k % 3 == 1) r.shields = static_cast<int8_t>(r.shields + 2);
+    else r.trade = static_cast<int8_t>(r.trade + 3);
+    t[12 + k] = r;
+  }
+  return t;
+}();
+
+// Colours 0, 1, 10, 15 and 16 are nobody's terrain; the table reads them as ocean.
+const std::array<uint8_t, 12> GameRules::kTerrainColor = {2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 9, 14};
+
+// -1 impossible, -2 the improvement with water beside, -3 the improvement, else a map colour.
+const std::array<TerrainImprovementRules, 12> GameRules::kTerrainImprovement = {{
+    {-2, 5, kTerrainColor[4], 10, 1, 2},
+    {-2, 5, -3, 10, 2, 3},
+    {-3, 5, -1, 0, 0, 1},
+    {kTerrainColor[1], 15, -3, 10, 1, 2},
+    {-1, 0, -3, 10, 2, 3},
+    {-1, 0, -3, 15, 0, 1},
+    {kTerrainColor[0], 10, kTerrainColor[8], 15, 1, 2},
+    {-2, 5, -1, 0, 2, 3},
+    {kTerrainColor[6], 15, -1, 0, 0, 1},
+    {-1, 0, -3, 10, 1, 2},
+    {-1, 0, -1, 0, 0, 0},
+    {-2, 5, -1, 0, 0, 1},
+}};
+
+// Advances 0-3 need nothing; every later one needs lower ones.
+const std::array<int8_t, 144> GameRules::kAdvancePrerequisites = [] {
+  std::array<int8_t, 144> t{};
+  for (int a = 0; a < 72; ++a) {
+    t[2 * a] = static_cast<int8_t>(a < 4 ? -1 : a / 2);
+    t[2 * a + 1] = static_cast<int8_t>(a < 4 ? -1 : a % 5 == 0 ? -1 : a - 3);
+  }
+  return t;
+}();
+
+const std::array<int16_t, 22> GameRules::kWonderObsoleteAdvance = [] {
+  std::array<int16_t, 22> t{};
+  t[0] = 127;
+  for (int w = 1; w <= 21; ++w)
+    t[w] = static_cast<int16_t>(w % 4 == 0 ? 127 : std::min(70, kImprovements[24 + w].advance + 10 + w));
+  return t;
+}();
+
+const std::array<int8_t, 49> GameRules::kDirDX = {0,  0,  1,  1,  1,  0,  -1, -1, -1,                  // 0-8
+                                                  0,  1,  2,  2,  2,  1,  0,  -1, -2, -2, -2, -1,      // 9-20
+                                                  2,  2,  -2, -2,                                      // 21-24
+                                                  0,  1,  2,  3,  3,  3,  3,  3,  3,  3,  2,  1,       // 25-36
+                                                  0,  -1, -2, -3, -3, -3, -3, -3, -3, -3, -2, -1};     // 37-48
+const std::array<int8_t, 49> GameRules::kDirDY = {0,  -1, -1, 0,  1,  1,  1,  0,  -1,                 // 0-8
+                                                  -2, -2, -1, 0,  1,  2,  2,  2,  1,  0,  -1, -2,      // 9-20
+                                                  -2, 2,  2,  -2,                                      // 21-24
+                                                  -3, -3, -3, -3, -2, -1, 0,  1,  2,  3,  3,  3,       // 25-36
+                                                  3,  3,  3,  3,  2,  1,  0,  -1, -2, -3, -3, -3};     // 37-48
+
+const std::array<const char*, 5> GameRules::kTokens = {"$0", "$1", "$2", "$3", "$4"};
+
+const std::array<const char*, 8> GameRules::kLeaderNames = {"Vorn", "Amara", "Bodo", "Cira", "Daxen", "Elin", "Fenwick", "Galea"};
+const std::array<const char*, 8> GameRules::kPluralNames = {"Raiders",  "Amberlings", "Borealans", "Coralites",
+                                                            "Dunefolk", "Emberites",  "Fjordlings", "Glenfolk"};
+const std::array<const char*, 8> GameRules::kAdjectives = {"Raider", "Amberling", "Borealan", "Coralite",
+                                                           "Dune",   "Ember",     "Fjord",    "Glen"};
+const std::array<const char*, 13> GameRules::kLeaderTitles = {"Chief",  "Warden", "Elder",   "Marshal", "Regent",
+                                                              "Consul", "Keeper", "Steward", "Speaker", "Herald",
+                                                              "Prefect", "Sage",  "Reeve"};
+
+std::string GameRules::city_name(uint32_t index) {
+  static const char* const kHeads[8] = {"Al", "Bel", "Cor", "Dun", "Eld", "Fen", "Gor", "Hal"};
+  static const char* const kTails[32] = {"a",    "ax",   "bury",  "by",    "dale",  "den",   "don",  "field",
+                                         "ford", "gate", "ham",   "haven", "holm",  "holt",  "hurst", "ick",
+                                         "ing",  "lea",  "ley",   "mere",  "mond",  "moor",  "mouth", "ness",
+                                         "ridge", "rock", "stead", "stone", "thorpe", "ton",  "wick",  "wyn"};
+  return std::string(kHeads[index % 8]) + kTails[(index / 8) % 32];
+}
+
+std::vector<uint16_t> GameRules::segment_selectors() {
+  std::vector<uint16_t> out;
+  for (const gg::Row& r : gg::kRows)
+    if (std::find(out.begin(), out.end(), r.global.segment) == out.end()) out.push_back(r.global.segment);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+uint32_t GameRules::segment_size(uint16_t selector) {
+  if (selector == kVmDataSelector) return 0x10000;  // the stack and the heap live there too
+  uint32_t end = 0;
+  for (const gg::Row& r : gg::kRows)
+    if (r.global.segment == selector) end = std::max(end, r.global.offset + r.global.bytes());
+  // The static colours share their segment with globals.
+  if (selector == kStaticColoursSelector) end = std::max(end, kStaticColoursOffset + kStaticColoursBytes);
+  return end;
+}
+
+GameRules::GameRules() {
+  for (uint16_t selector : segment_selectors()) segments_.emplace_back(selector, segment_size(selector));
+  uint8_t colours[kStaticColoursBytes];
+  fill_static_colours(colours);
+  segment(kStaticColoursSelector)
+      .region("static colours", kStaticColoursOffset, kStaticColoursBytes)
+      .put_bytes(kStaticColoursOffset, colours, kStaticColoursBytes);
+  unit_types();
+  improvements();
+  terrain();
+  advances();
+  rings();
+  names();
+  texts();
+}
+
+DgroupBuilder& GameRules::segment(uint16_t selector) {
+  for (DgroupBuilder& b : segments_)
+    if (b.selector() == selector) return b;
+  ADD_FAILURE() << "no game global lies in segment " << std::hex << selector;
+  return segment(kVmDataSelector);
+}
+
+const DgroupBuilder& GameRules::segment(uint16_t selector) const {
+  return const_cast<GameRules*>(this)->segment(selector);
+}
+
+DgroupBuilder& GameRules::claim(const GameGlobal& g) {
+  return segment(g.segment).region(g.name, g.offset, g.bytes());
+}
+
+GameRules& GameRules::put_field(const GameGlobal& g, uint32_t i, uint32_t field, uint32_t width, uint32_t value) {
+  if (i >= g.count || field + width > g.element_bytes || (width != 1 && width != 2 && width != 4)) {
+    ADD_FAILURE() << g.name << ": element " << i << " field +" << field << " (" << width
+                  << " bytes) is no byte, word or doubleword inside it";
+    return *this;
+  }
+  DgroupBuilder& b = segment(g.segment);
+  const uint32_t at = g.offset + i * g.element_bytes + field;
+  if (width == 1) b.put8(at, static_cast<uint8_t>(value));
+  else if (width == 2) b.put16(at, static_cast<uint16_t>(value));
+  else b.put32(at, value);
+  return *this;
+}
+
+GameRules& GameRules::put(const GameGlobal& g, uint32_t i, uint32_t value) {
+  return put_field(g, i, 0, g.element_bytes, value);
+}
+
+bool GameRules::text_fits(const GameGlobal& g, uint32_t i, const std::string& text) {
+  const uint32_t room = g.element_bytes == 1 ? g.count : g.element_bytes;
+  if ((g.element_bytes == 1 ? i == 0 : i < g.count) && text.size() + 1 <= room) return true;
+  ADD_FAILURE() << g.name << ": the text \"" << text << "\" does not fit element " << i;
+  return false;
+}
+
+GameRules& GameRules::put_text(const GameGlobal& g, uint32_t i, const std::string& text) {
+  if (text_fits(g, i, text)) segment(g.segment).put_string(g.offset + i * g.element_bytes, text);
+  return *this;
+}
+
+void GameRules::install() const {
+  for (const DgroupBuilder& b : segments_) b.install();
+}
+
+void GameRules::unit_types() {
+  using namespace rule_field;
+  claim(gg::g_unitTypes);
+  for (uint32_t t = 0; t < kUnitTypes.size(); ++t) {
+    const UnitTypeRules& u = kUnitTypes[t];
+    const int16_t fields[] = {u.obsolete, u.domain, u.moves,    u.turns, u.attack,  u.defence,
+                              u.cost,     u.sight,  u.capacity, u.role,  u.required};
+    for (uint32_t f = 0; f < 11; ++f) put_field(gg::g_unitTypes, t, 2 * f, 2, static_cast<uint16_t>(fields[f]));
+  }
+}
+
+void GameRules::improvements() {
+  using namespace rule_field;
+  claim(gg::g_improvementTypes);
+  for (uint32_t i = 0; i < kImprovements.size(); ++i) {
+    put_field(gg::g_improvementTypes, i, kImprovementCost, 2, static_cast<uint16_t>(kImprovements[i].cost));
+    put_field(gg::g_improvementTypes, i, kImprovementUpkeep, 2, static_cast<uint16_t>(kImprovements[i].upkeep));
+    put_field(gg::g_improvementTypes, i, kImprovementAdvance, 2, static_cast<uint16_t>(kImprovements[i].advance));
+  }
+  claim(gg::g_wonderObsoleteAdvance);
+  for (uint32_t w = 0; w < kWonderObsoleteAdvance.size(); ++w)
+    put(gg::g_wonderObsoleteAdvance, w, static_cast<uint16_t>(kWonderObsoleteAdvance[w]));
+}
+
+void GameRules::terrain() {
+  using namespace rule_field;
+  claim(gg::g_terrainTypes);
+  for (uint32_t t = 0; t < kTerrain.size(); ++t) {
+    const TerrainRules& r = kTerrain[t];
+    const int8_t fields[] = {r.move_cost, r.defence, r.food, r.shields, r.trade};
+    for (uint32_t f = 0; f < 5; ++f) put_field(gg::g_terrainTypes, t, f, 1, static_cast<uint8_t>(fields[f]));
+  }
+  claim(gg::g_terrainByMapColor);
+  for (uint32_t c = 0; c < gg::g_terrainByMapColor.count; ++c) put(gg::g_terrainByMapColor, c, kTerrainOcean);
+  for (uint32_t t = 0; t < kTerrainKinds; ++t) put(gg::g_terrainByMapColor, kTerrainColor[t], t);
+  claim(gg::g_terrainImprovementRules);
+  for (uint32_t t = 0; t < kTerrainImprovement.size(); ++t) {
+    const TerrainImprovementRules& r = kTerrainImprovement[t];
+    const int16_t fields[] = {r.irrigate, r.irrigate_turns, r.mine, r.mine_turns, r.ai_plain, r.ai_advanced};
+    for (uint32_t f = 0; f < 6; ++f)
+      put_field(gg::g_terrainImprovementRules, t, 2 * f, 2, static_cast<uint16_t>(fields[f]));
+  }
+}
+
+void GameRules::advances() {
+  claim(gg::g_advancePrerequisites);
+  for (uint32_t i = 0; i < kAdvancePrerequisites.size(); ++i)
+    put(gg::g_advancePrerequisites, i, static_cast<uint8_t>(kAdvancePrerequisites[i]));
+}
+
+void GameRules::rings() {
+  claim(gg::g_dirDX);
+  claim(gg::g_dirDY);
+  for (uint32_t i = 0; i < kDirDX.size(); ++i) {
+    put(gg::g_dirDX, i, static_cast<uint16_t>(kDirDX[i]));
+    put(gg::g_dirDY, i, static_cast<uint16_t>(kDirDY[i]));
+  }
+  // The radius in the rings' order with the city's own square last.
+  claim(gg::g_cityRadiusDX);
+  claim(gg::g_cityRadiusDY);
+  for (uint32_t k = 0; k < kCityRadius; ++k) {
+    const uint32_t ring = k + 1 < kCityRadius ? k + 1 : 0;
+    put(gg::g_cityRadiusDX, k, static_cast<uint16_t>(kDirDX[ring]));
+    put(gg::g_cityRadiusDY, k, static_cast<uint16_t>(kDirDY[ring]));
+  }
+}
+
+void GameRules::names() {
+  const auto list = [this](const GameGlobal& g, auto&& name_of) {
+    claim(g);
+    for (uint32_t i = 0; i < g.count; ++i) put_text(g, i, name_of(i));
+  };
+  list(gg::g_leaderTitles, [](uint32_t i) { return std::string(kLeaderTitles[i]); });
+  list(gg::g_leaderNames, [](uint32_t i) { return std::string(kLeaderNames[i]); });
+  list(gg::g_qorPluralNames, [](uint32_t i) { return std::string(kPluralNames[i]); });
+  list(gg::g_qorAdjectives, [](uint32_t i) { return std::string(kAdjectives[i]); });
+  list(gg::g_cityNames, [](uint32_t i) { return city_name(i); });
+}
+
+void GameRules::texts() {
+  const auto text = [this](const GameGlobal& g, const char* value) {
+    claim(g);
+    put_text(g, 0, value);
+  };
+  text(gg::g_strCityAtError, kCityAtError);
+  text(gg::g_strComma, kComma);
+  text(gg::g_strZero, kZero);
+  text(gg::g_strZeroThousands, kZeroThousands);
+  text(gg::g_strUnderscore, kUnderscore);
+  text(gg::g_strTextResType, kTextResType);
+  text(gg::g_strKingTextPrefix, kKingTextPrefix);
+  // The token texts lie right behind the pointers to them, in bytes no global names.
+  claim(gg::g_textSubstTokens);
+  DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);
+  uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.element_bytes * gg::g_textSubstTokens.count;
+  for (uint32_t i = 0; i < kTokens.size(); ++i) {
+    const auto bytes = static_cast<uint32_t>(std::char_traits<char>::length(kTokens[i]) + 1);
+    for (const gg::Row& r : gg::kRows) {
+      const GameGlobal& g = r.global;
+      if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
+        ADD_FAILURE() << "token text " << i << " would lie in " << g.name;
+    }
+    data.region("token text " + std::to_string(i), at, bytes);
+    data.put_string(at, kTokens[i]);
+    put(gg::g_textSubstTokens, i, vm_far(data.selector(), at));
+    at += bytes;
+  }
+}

@@ -1,0 +1,121 @@
+// A synthetic rule set for the game's tests: one data-segment builder per segment that the game's
+// globals use, each as long as its last global, holding the rule tables, the neighbourhood rings,
+// the name lists and the texts the game's code reads. Every table is a region named after its
+// global, so two fixtures that claim the same bytes fail the test. The values are our own, chosen
+// to be coherent with one another (a sea unit has a sea domain, an air unit fuel, a transport its
+// capacity); the player's game brings its own. The synthetic edition carries the same segments.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_globals.h"
+#include "support/dgroup_builder.h"
+
+// Field offsets of the rule records (the unit and city records have theirs in game_globals.h).
+namespace rule_field {
+// A unit type: 11 words.
+inline constexpr uint32_t kUnitObsolete = 0, kUnitDomain = 2, kUnitMoves = 4, kUnitTurns = 6, kUnitAttack = 8,
+                          kUnitDefence = 10, kUnitCost = 12, kUnitSight = 14, kUnitCapacity = 16, kUnitRole = 18,
+                          kUnitRequired = 20;
+// An improvement: 3 words.
+inline constexpr uint32_t kImprovementCost = 0, kImprovementUpkeep = 2, kImprovementAdvance = 4;
+// A terrain type: 8 bytes, the last three unread.
+inline constexpr uint32_t kTerrainMoveCost = 0, kTerrainDefence = 1, kTerrainFood = 2, kTerrainShields = 3,
+                          kTerrainTrade = 4;
+// A terrain's improvement rule: 6 words.
+inline constexpr uint32_t kRuleIrrigate = 0, kRuleIrrigateTurns = 2, kRuleMine = 4, kRuleMineTurns = 6,
+                          kRuleAiPlain = 8, kRuleAiAdvanced = 10;
+}  // namespace rule_field
+
+inline constexpr int16_t kDomainLand = 0, kDomainAir = 1, kDomainSea = 2;
+inline constexpr uint16_t kTerrainOcean = 10;
+inline constexpr uint32_t kTerrainKinds = 12;
+// A terrain sketch spells terrain type t with character t of this text: '.' is ocean.
+inline constexpr char kTerrainSketch[] = "0123456789.+";
+
+// The rule values a test may want to name, as the builders write them.
+struct UnitTypeRules {
+  int16_t obsolete, domain, moves, turns, attack, defence, cost, sight, capacity, role, required;
+};
+struct ImprovementRules {
+  int16_t cost, upkeep, advance;
+};
+struct TerrainRules {
+  int8_t move_cost, defence, food, shields, trade;
+};
+struct TerrainImprovementRules {
+  int16_t irrigate, irrigate_turns, mine, mine_turns, ai_plain, ai_advanced;
+};
+
+class GameRules {
+ public:
+  static const std::array<UnitTypeRules, 28> kUnitTypes;
+  static const std::array<ImprovementRules, 46> kImprovements;
+  static const std::array<TerrainRules, 24> kTerrain;  // 12 plain, then 12 with a special resource
+  static const std::array<TerrainImprovementRules, 12> kTerrainImprovement;
+  static const std::array<uint8_t, 12> kTerrainColor;  // the map colour of each terrain type
+  static const std::array<int8_t, 144> kAdvancePrerequisites;
+  static const std::array<int16_t, 22> kWonderObsoleteAdvance;  // 127: never obsolete
+  // The rings: entry 0 the square, 1-8 north clockwise, 9-20 two steps but the corners, 21-24 the
+  // corners of that ring, 25-48 three steps; the first 21 are the city radius.
+  static const std::array<int8_t, 49> kDirDX, kDirDY;
+  static constexpr uint32_t kCityRadius = 21;
+  // The five tokens of the message texts, in token order.
+  static const std::array<const char*, 5> kTokens;
+  // The texts of the data segment.
+  static constexpr const char* kCityAtError = "No city here";  // 12 characters and the NUL
+  static constexpr const char* kComma = ".";
+  static constexpr const char* kZero = "0";
+  static constexpr const char* kZeroThousands = "0.000";
+  static constexpr const char* kTextResType = "QTXT";
+  static constexpr const char* kUnderscore = "_";
+  static constexpr const char* kKingTextPrefix = "KGT";
+  // The name lists.
+  static std::string city_name(uint32_t index);  // 256 names
+  static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
+  static const std::array<const char*, 13> kLeaderTitles;
+
+  // Every segment a global lies in, with every table filled.
+  GameRules();
+
+  // The builder of a segment that a global lies in; any other selector fails the test and gives
+  // the main data segment's.
+  DgroupBuilder& segment(uint16_t selector);
+  const DgroupBuilder& segment(uint16_t selector) const;
+  std::vector<DgroupBuilder>& segments() { return segments_; }
+  const std::vector<DgroupBuilder>& segments() const { return segments_; }
+
+  // Claims a global's bytes under its name in its segment.
+  DgroupBuilder& claim(const GameGlobal& g);
+  // Element i of a table of bytes, words or doublewords (its width from the descriptor): an index
+  // past the table, or a record table, fails the test.
+  GameRules& put(const GameGlobal& g, uint32_t i, uint32_t value);
+  // A field of width 1, 2 or 4 bytes inside element i of a record table.
+  GameRules& put_field(const GameGlobal& g, uint32_t i, uint32_t field, uint32_t width, uint32_t value);
+  // A NUL-terminated text in element i of a text table (or the global itself): a text that does not
+  // fit with its NUL fails the test.
+  GameRules& put_text(const GameGlobal& g, uint32_t i, const std::string& text);
+  // Whether the text and its NUL fit element i of a text table; a misfit fails the test.
+  static bool text_fits(const GameGlobal& g, uint32_t i, const std::string& text);
+
+  // Into the machine: a missing selector is defined as a data segment of the builder's size; a
+  // defined one (the main data segment) receives only the bytes that were put.
+  void install() const;
+
+  // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).
+  static uint32_t segment_size(uint16_t selector);
+  static std::vector<uint16_t> segment_selectors();
+
+ private:
+  void unit_types();
+  void improvements();
+  void terrain();
+  void advances();
+  void rings();
+  void names();
+  void texts();
+
+  std::vector<DgroupBuilder> segments_;
+};

@@ -1,0 +1,95 @@
+// A small game world for the game's tests, built on the synthetic rule set: the map layers in the
+// 64,000-byte global block behind g_lpScreenBuffer (allocated as the game allocates it), a terrain
+// sketch with its land and ocean bodies and their sizes, square improvements, cities, units with
+// record, units layer and stack ring in agreement, visibility, the living nations, the human
+// player and the world's seed. A world that could not exist fails the test that builds it: two
+// fixtures claiming the same bytes, a bad sketch, a unit or city off the map, two nations' units on
+// one square, unit slot 127, a unit or city slot used twice.
+//
+//   GameRules rules;                    // adjust rule tables here if the test needs to
+//   GameWorld world(rules);             // installs the rules and an empty world (all ocean)
+//   world.island({"..00..", ".0120.", "..0..."}, 10, 20);
+//   world.human(1);
+//   world.city(0, 12, 21, 1);
+//   world.unit(1, 0, 0, 12, 21);
+//
+// Needs a machine with the main data segment defined (MachineTest or RuntimeTest).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_globals.h"
+#include "support/game_rules.h"
+
+// Where the layers of square (x, y) lie in the screen buffer: column x + dx, row y + dy.
+struct MapLayer {
+  uint16_t dx, dy;
+};
+inline constexpr MapLayer kLayerTerrain{0, 0}, kLayerBody{0, 50}, kLayerImprovementsLow{0, 100},
+    kLayerImprovementsHigh{0, 150}, kLayerWorkingNation{80, 0}, kLayerKnownLow{80, 100}, kLayerKnownHigh{80, 150},
+    kLayerUnits{160, 0};
+inline constexpr uint16_t kMapWidth = 80, kMapHeight = 50;
+inline constexpr uint16_t kScreenBufferWidth = 320, kScreenBufferHeight = 200;
+inline constexpr uint32_t kScreenBufferBytes = 64000;
+
+class GameWorld {
+ public:
+  // Claims the world's globals in the rules' segments, installs them, marks every unit and city
+  // slot free, allocates the screen buffer and fills the map with ocean.
+  explicit GameWorld(GameRules rules = GameRules());
+
+  // Claims a global's bytes for another fixture: bytes the world or another fixture holds fail.
+  void claim(const GameGlobal& g);
+
+  // The terrain: a sketch of 80 x 50 characters (kTerrainSketch), or a smaller one set at (x, y)
+  // in an ocean. Rows of unequal width, characters outside the sketch alphabet and a sketch that
+  // leaves the map fail the test. Afterwards the bodies are numbered (land and ocean apart, from 1,
+  // in row order, squares touching at sides or corners, columns wrapping) and their sizes stored.
+  void map(const std::vector<std::string>& rows);
+  void island(const std::vector<std::string>& rows, uint16_t x, uint16_t y);
+
+  // Improvement bits of a square (0x01 city ... 0x40 pollution), and the human's known copy.
+  void improve(uint16_t x, uint16_t y, uint8_t bits);
+  void known(uint16_t x, uint16_t y, uint8_t bits);
+
+  // A city in a free slot: status 0, the size, no improvements, production type 1, no trade
+  // routes, no stored units, name index = slot; the square gets the city and road bits, and the
+  // owner works it.
+  CityRecord city(uint16_t slot, uint16_t x, uint16_t y, uint16_t owner, uint8_t size = 1);
+  // A unit in a free slot (0 to 126) of a square that no other nation's units hold: status 0, full
+  // movement, the type's fuel less one, no goto, its own nation's sight bit, no home city; linked
+  // into the square's stack right after the nation's lowest slot there, as the game links a new
+  // unit; the square's units byte, the nation's visibility bit and g_activeUnits follow.
+  UnitRecord unit(uint16_t nation, uint16_t slot, uint16_t type, uint16_t x, uint16_t y);
+
+  // Visibility: the nation's bit for one square, or for all.
+  void see(uint16_t nation, uint16_t x, uint16_t y);
+  void see_all(uint16_t nation);
+  // The living nations (g_aliveQorsMask), the human (g_humanPlayer and g_humanQorsMask, alive
+  // too), the nation whose turn it is (g_activeQor) and the world's seed (g_randomSeed).
+  void alive(uint16_t mask);
+  void human(int16_t nation);
+  void active(uint16_t nation);
+  void seed(uint16_t value);
+
+  // A NUL-terminated text in element i of a text table (or the global itself) in the machine, and
+  // the text there; one that does not fit with its NUL fails the test and writes nothing.
+  void put_text(const GameGlobal& g, uint32_t i, const std::string& text);
+  static std::string text(const GameGlobal& g, uint32_t i = 0);
+
+  // The screen buffer and one layer byte of a square.
+  FarPtr screen_buffer() const { return buffer_; }
+  uint8_t layer(MapLayer l, uint16_t x, uint16_t y) const;
+  void set_layer(MapLayer l, uint16_t x, uint16_t y, uint8_t value);
+
+  const GameRules& rules() const { return rules_; }
+
+ private:
+  FarPtr pixel(uint32_t px, uint32_t py) const;
+  bool on_map(const char* what, uint16_t x, uint16_t y) const;
+  void number_bodies();
+
+  GameRules rules_;
+  FarPtr buffer_ = 0;
+};

@@ -12,6 +12,16 @@ elseif(QOR_SANITIZE STREQUAL "tsan")
   add_link_options(-fsanitize=thread)
 endif()
 
+# lld links the native executables (sanitized, with debug lines) in about half the default linker's time.
+# Debian's MinGW g++ accepts -fuse-ld=lld but links with its own GNU ld regardless; its links are short.
+if(NOT WIN32)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QOR_HAVE_LLD)
+  if(QOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
@@ -54,6 +64,11 @@ function(qor_folder_library folder)
     target_sources(qor_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   target_include_directories(qor_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  # With fuzz targets in the build, the libraries carry libFuzzer's coverage; the sanitizers' runtime
+  # answers its calls in the test executables, libFuzzer only in the fuzz targets.
+  if(QOR_FUZZ)
+    target_compile_options(qor_${folder} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(WIN32)
     target_link_libraries(qor_${folder} PUBLIC user32 gdi32 winmm)
   else()
@@ -70,8 +85,3 @@ function(qor_add_program name program_source)
   target_link_libraries(${name} PRIVATE qor_all qor_host_resources)
   target_link_options(${name} PRIVATE -municode)
 endfunction()
-
-# Fuzz builds instrument every library for coverage; the targets themselves link libFuzzer.
-if(QOR_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

@@ -410,7 +410,8 @@ TEST(PngReader, EveryRowFilterDecodes) {
       unfiltered.push_back(0);
       unfiltered.insert(unfiltered.end(), plain[y].begin(), plain[y].end());
     }
-    const auto ihdr = [&](Builder b) {
+    // By value: clang 14 cannot capture a structured binding.
+    const auto ihdr = [&, depth = depth, colour = colour](Builder b) {
       return b.ihdr(w, h, static_cast<uint8_t>(depth), static_cast<uint8_t>(colour));
     };
     Decoded filtered = read(ihdr(Builder()).idat_rows(raw).iend().bytes);

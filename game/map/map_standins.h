@@ -1,6 +1,7 @@
-// STAND-IN(game): the text dialog and the sprite drawing that the map's own later segments bring
-// (segment 1220's ShowTextDialog, segment 11E8's DrawShapeAndFlush). Until then they note their
-// calls, so the routines that use them can be followed, and draw or show nothing.
+// STAND-IN(game): the text dialog, the sprite drawing and the game fonts that the map's own later
+// segments bring (segment 1220's ShowTextDialog, segment 11E8's DrawShapeAndFlush, SetQorFont and
+// DrawTileOpaque). Until then they note their calls, so the routines that use them can be
+// followed, and draw or show nothing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +17,10 @@ struct MapStandinNotes {
   FarPtr shape_port = 0;
   int16_t shape_x = 0, shape_y = 0;
   uint16_t shape = 0;
+  uint32_t opaque_tiles = 0;    // DrawTileOpaque calls
+  FarPtr opaque_port = 0;
+  int16_t opaque_x = 0, opaque_y = 0;  // the last call's position
+  uint16_t opaque_shape = 0;
 };
 extern MapStandinNotes map_standin_notes;
 
@@ -23,3 +28,7 @@ extern MapStandinNotes map_standin_notes;
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the port, position and sprite handle; draws nothing.
 uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape);
+// STAND-IN(game): makes the font number current in g_currentFontIndex; nothing else.
+uint32_t SetQorFont(uint32_t ret, uint16_t font);
+// STAND-IN(game): notes the shape, port and position; draws nothing.
+uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y);

@@ -4,7 +4,7 @@
 
 #include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"

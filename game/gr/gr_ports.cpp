@@ -9,7 +9,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_standins.h"
 #include "game/shell/shell_dialogs.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/vm_arith.h"

@@ -9,14 +9,14 @@
 
 #include "game/gr/gr_standins.h"
 #include "game/units/units_texts.h"
-#include "game_function_test.h"
+#include "game_resource_test.h"
 
 namespace {
 
-class GameTextsTest : public GameFunctionTest {
+class GameTextsTest : public GameResourceTest {
  protected:
   void SetUp() override {
-    GameFunctionTest::SetUp();
+    GameResourceTest::SetUp();
     name_ = put_text(kTextArea, "EVENT");
     section_ = put_text(kTextArea + 0x10, "flood");
   }
@@ -47,8 +47,7 @@ TEST_F(GameTextsTest, ResourcesFillTheBufferUpTo511Characters) {
   // 40,000 bytes read as a signed word are negative and 70,000 wrap in the low word: both are cut.
   for (const Case& c : {Case{0, 600, 511}, {500, 40, 511}, {0, 40000, 511}, {0, 70000, 511}, {500, 40000, 511},
                         {100, 50, 150}, {511, 10, 511}, {600, 10, 600}}) {
-    world_standin_clear_resources();
-    world_standin_add_resource(GameRules::kTextResType, "EVENT_flood", std::string(c.resource, 'r'));
+    reopen_resources({macrsc_writer_res(GameRules::kTextResType, 1, std::string(c.resource, 'r'), "EVENT_flood")});
     mark_buffer();
     set_message(std::string(c.already, 'a'));
     const std::string label = std::to_string(c.already) + " + " + std::to_string(c.resource);
@@ -60,7 +59,7 @@ TEST_F(GameTextsTest, ResourcesFillTheBufferUpTo511Characters) {
     // The block may be longer than the resource (its size is the block's), but nothing lands past
     // character 511 and its terminator.
     EXPECT_EQ(vm_read8(gg_addr(gg::g_messageText, std::max<uint32_t>(c.already + 1, 512))), 'Z') << label;
-    EXPECT_EQ(world_standin_resources_held(), 0u) << label << ": the resource was not released";
+    EXPECT_EQ(resources_held(), 0u) << label << ": the resource was not released";
   }
 }
 
@@ -74,7 +73,7 @@ TEST_F(GameTextsTest, AMissingResourceLeavesTheTextOrEmptiesIt) {
 
 TEST_F(GameTextsTest, KingTextLoadsItsSectionSubstitutesAndReportsItsCalls) {
   // The name is the prefix, the separator and the section, found with letter case ignored.
-  world_standin_add_resource(GameRules::kTextResType, "kgt_FLOOD", "The $0 of $1 rises.");
+  open_resources({macrsc_writer_res(GameRules::kTextResType, 1, "The $0 of $1 rises.", "kgt_FLOOD")});
   set_parameter(0, "river");
   set_parameter(1, "Ashur");
   set_message("old text");

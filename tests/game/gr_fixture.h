@@ -11,7 +11,7 @@
 
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
-#include "game_function_test.h"
+#include "game_resource_test.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_palette.h"
@@ -24,10 +24,8 @@
 #include "w16/user/w16_window.h"
 #include "w16/w16_imports.h"
 
-class GrTest : public GameFunctionTest {
+class GrTest : public GameResourceTest {
  protected:
-  static constexpr uint32_t kShowErrorMessage = 0x109828E4;
-
   static constexpr const char* kCaption = "Qorvania";
   static constexpr const char* kFillNoPixels = "!No pixels to fill";
   static constexpr const char* kCopyNoSource = "*No source pixels";
@@ -37,11 +35,9 @@ class GrTest : public GameFunctionTest {
   static constexpr const char* kStackEmpty = "!Palette stack empty";
 
   void SetUp() override {
-    GameFunctionTest::SetUp();
+    GameResourceTest::SetUp();
     w16_clock_reset(0);
-    w16_palette_start();
-    w16_gdi_start();
-    w16_dc_start();
+    expect_message_boxes();
     for (const auto& [g, text] : {std::pair{&gg::g_szQorErrorCaption, kCaption}, {&gg::g_strFillNoPixels, kFillNoPixels},
                                  {&gg::g_strCopyNoSourcePixels, kCopyNoSource},
                                  {&gg::g_strCopyNoDestinationPixels, kCopyNoDestination},
@@ -49,45 +45,14 @@ class GrTest : public GameFunctionTest {
                                  {&gg::g_strPaletteStackEmpty, kStackEmpty}})
       vm_write_bytes(gg_addr(*g), text, static_cast<uint32_t>(std::string(text).size() + 1));
     vm_write_bytes(gg_addr(gg::g_strStringListType), "STR#", 5);
-    ASSERT_EQ(probe_add_listener(ProbeListener{&GrTest::on_window, &GrTest::on_call, this}), 0);
-    // Message boxes: the window manager's classes and scratch memory, and a WM_QUIT waiting in the
-    // queue, so that a box ends as soon as its loop starts (the box is read when it is shown).
-    ASSERT_EQ(vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes), 0);
-    w16_scratch_release(0);
-    w16_register_standard_classes();
-    w16_queue_reset();
-  }
-  void TearDown() override {
-    w16_queue_reset();
-    w16_palette_start();
-    w16_dc_start();
-    w16_gdi_start();
-    GameFunctionTest::TearDown();
   }
 
-  // The texts ShowErrorMessage was entered with, read at its entry (its second argument).
-  static void on_call(void* context, const CallEvent& event) {
-    if (event.callee != kShowErrorMessage || event.phase != 1) return;
-    const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args + 4));
-    static_cast<GrTest*>(context)->error_boxes_.push_back(read_text(text));
+  // The texts of the error messages shown, in order.
+  std::vector<std::string> error_texts() const {
+    std::vector<std::string> out;
+    for (const ErrorMessage& e : errors_) out.push_back(e.copy);
+    return out;
   }
-  std::vector<std::string> error_boxes_;
-
-  // A shown message box's first line, icon and caption.
-  struct Box {
-    std::string line;
-    uint16_t icon;
-    std::string caption;
-  };
-  static void on_window(void* context, const WindowEvent& event) {
-    W16MsgBoxInfo info{};
-    if (event.kind != kWinEvShown || w16_msgbox_info(event.handle, &info) == 0) return;
-    GetWindowText(event.handle, scratch(0xC700), 64);
-    static_cast<GrTest*>(context)->boxes_.push_back(Box{info.lines[0], info.icon, read_text(scratch(0xC700))});
-  }
-  std::vector<Box> boxes_;
-  // Lets the next message box end at once.
-  static void quit_next_box() { PostQuitMessage(0); }
 
   // Scratch records and buffers in the main data segment, clear of the globals the GR uses.
   static FarPtr scratch(uint16_t offset) { return vm_far(kVmDataSelector, offset); }

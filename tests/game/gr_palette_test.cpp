@@ -100,18 +100,16 @@ TEST_F(GrPaletteTest, TheStackHoldsFivePalettesAndPopsThemInReverse) {
     EXPECT_EQ(call_.trace(), std::vector<std::string>{"PushPalette>"});
   }
   EXPECT_EQ(gg_read16(gg::g_paletteStackDepth), 5u);
-  quit_next_box();
   EXPECT_EQ(call_(PushPalette, VM_FN(PushPalette)), 1u);
-  EXPECT_EQ(error_boxes_, std::vector<std::string>{kStackFull});
+  EXPECT_EQ(error_texts(), std::vector<std::string>{kStackFull});
   EXPECT_EQ(gg_read16(gg::g_paletteStackDepth), 5u);
   for (uint32_t k = 5; k-- > 0;) {
     EXPECT_EQ(call_(PopPalette, VM_FN(PopPalette)), 0u);
     for (uint32_t e = 0; e < 5; ++e) EXPECT_EQ(screen_rgb(10 + e), e == k ? 0x030201u : 0u) << "pop " << k << " entry " << e;
   }
-  error_boxes_.clear();
-  quit_next_box();
+  errors_.clear();
   EXPECT_EQ(call_(PopPalette, VM_FN(PopPalette)), 1u);
-  EXPECT_EQ(error_boxes_, std::vector<std::string>{kStackEmpty});
+  EXPECT_EQ(error_texts(), std::vector<std::string>{kStackEmpty});
   EXPECT_EQ(gg_read16(gg::g_paletteStackDepth), 0u);
 }
 
@@ -202,7 +200,6 @@ TEST_F(GrPaletteTest, ErrorBoxIconAndTextFollowTheFirstCharacter) {
   for (const Case& c : {Case{"!Careful", 0x30, "Careful"}, {"*Stop", 0x10, "Stop"}, {"?Sure", 0x20, "Sure"},
                         {"Plain", 0, "Plain"}}) {
     boxes_.clear();
-    quit_next_box();
     call_(ShowErrorMessage, VM_FN(ShowErrorMessage), Dword{0x12345678}, Dword{put_text(0xC000, c.text)});
     ASSERT_EQ(boxes_.size(), 1u) << c.text;
     EXPECT_EQ(boxes_[0].line, c.shown);

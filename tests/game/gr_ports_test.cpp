@@ -170,11 +170,10 @@ TEST_F(GrPortsTest, RawRoutinesWithoutPixelsShowTheirMessagesAndDrawNothing) {
         {"no destination",
          [&] { call_(RawPortToPort, VM_FN(RawPortToPort), Dword{full}, Dword{bare}, Dword{r}, Dword{p}, Dword{0}); },
          kCopyNoDestination}}) {
-    error_boxes_.clear();
-    quit_next_box();
+    errors_.clear();
     c.run();
-    ASSERT_EQ(error_boxes_.size(), 1u) << c.what;
-    EXPECT_EQ(error_boxes_[0], c.text) << c.what;
+    ASSERT_EQ(errors_.size(), 1u) << c.what;
+    EXPECT_EQ(errors_[0].copy, c.text) << c.what;
     EXPECT_EQ(port_word(bare, kPixels), 0u) << c.what;
     EXPECT_EQ(raw_pixel(full, 0, 0), 3) << c.what;
   }

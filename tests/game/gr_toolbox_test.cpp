@@ -8,7 +8,7 @@
 
 #include "game/gr/gr_toolbox.h"
 #include "game/shell/shell_hooks.h"
-#include "game/world/world_standins.h"
+#include "support/macrsc_writer.h"
 #include "gr_fixture.h"
 #include "w16/w16_drawing_fixture.h"
 
@@ -74,10 +74,10 @@ TEST_F(GrToolboxTest, SectRectAnswersOneWhenBothEdgePairsAreNotBothZero) {
 }
 
 TEST_F(GrToolboxTest, IndexedStringsStayInsideTheirList) {
-  world_standin_add_resource("STR#", 7, string_list(3, {"ab", "", "cde"}));
-  world_standin_add_resource("STR#", 8, string_list(5, {"one", "two"}));         // claims more than it holds
-  world_standin_add_resource("STR#", 9, string_list(1, {}) + "\x40" "short");  // a length past the end
-  world_standin_add_resource("STR#", 10, std::string(1, '\0'));               // not even a count
+  open_resources({macrsc_writer_res("STR#", 7, string_list(3, {"ab", "", "cde"})),
+                  macrsc_writer_res("STR#", 8, string_list(5, {"one", "two"})),          // claims more than it holds
+                  macrsc_writer_res("STR#", 9, string_list(1, {}) + "\x40" "short"),   // a length past the end
+                  macrsc_writer_res("STR#", 10, std::string(1, '\0'))});                // not even a count
   struct Case {
     int16_t id, index;
     std::string text;
@@ -85,7 +85,7 @@ TEST_F(GrToolboxTest, IndexedStringsStayInsideTheirList) {
   for (const Case& c : {Case{7, 1, "ab"}, {7, 2, ""}, {7, 3, "cde"}, {7, 4, ""}, {7, 0, ""}, {7, -1, ""},
                         {8, 2, "two"}, {8, 3, ""}, {8, 5, ""}, {9, 1, ""}, {10, 1, ""}, {11, 1, ""}}) {
     EXPECT_EQ(ind_string(c.id, c.index), c.text) << "list " << c.id << " string " << c.index;
-    EXPECT_EQ(world_standin_resources_held(), 0u) << "the list is released";
+    EXPECT_EQ(resources_held(), 0u) << "the list is released";
   }
 }
 

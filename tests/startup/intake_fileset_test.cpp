@@ -16,6 +16,7 @@
 #include "startup/startup_fixture.h"
 #include "support/dos_edition.h"
 #include "support/edition_writer.h"
+#include "support/game_rules.h"
 #include "support/host_double.h"
 
 namespace {
@@ -116,8 +117,10 @@ TEST_F(IntakeFiles, WindowsFolderAndZipSubfolder) {
   const EditionFiles files = edition_windows();
   edition_write_folder(temp.file("win"), files);
   ASSERT_EQ(collect(0, "win"), 0) << msg;
-  const std::vector<std::string> expected = {"opening.wav",  "qor.exe",      "qordata0.rsc", "qordata1.rsc",
-                                             "qordata2.rsc", "qordata3.rsc", "qordata4.rsc", "qorfonts.fon"};
+  std::vector<std::string> expected = {"qor.exe",      "qordata0.rsc", "qordata1.rsc", "qordata2.rsc",
+                                       "qordata3.rsc", "qordata4.rsc", "qorfonts.fon"};
+  for (const GameRules::SoundFile& f : GameRules::sound_files()) expected.push_back(f.name);
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_of(set), expected);  // s_nuke.wav and files of no edition stay behind
   EXPECT_EQ(bytes_of(set, "qordata3.rsc"), files.at("qordata3.rsc"));
   // In a ZIP the files are read beside qor.exe, in its upper-case subfolder; others elsewhere are not.

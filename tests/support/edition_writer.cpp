@@ -11,6 +11,7 @@
 #include "support/dgroup_builder.h"
 #include "support/dos_edition.h"
 #include "support/game_rules.h"
+#include "support/rsc_writer.h"
 #include "support/ne_writer.h"
 #include "support/zip_writer.h"
 
@@ -75,9 +76,10 @@ EditionFiles edition_windows() {
   files["qor.fon"] = pattern(4096, 1);
   files["qorres.dll"] = pattern(20000, 2);
   files["sounds.dat"] = pattern(3000, 3);
-  for (uint32_t n = 0; n < 5; ++n) files["qordata" + std::to_string(n) + ".rsc"] = pattern(5000 + n, 10 + n);
+  const std::vector<std::vector<uint8_t>> resources = rsc_edition_files();
+  for (uint32_t n = 0; n < 5; ++n) files[GameRules::kResFileNames[n]] = resources[n];
   files["qorfonts.fon"] = pattern(2500, 20);
-  files["opening.wav"] = edition_wav(40);
+  for (const GameRules::SoundFile& f : GameRules::sound_files()) files[f.name] = edition_wav(40);
   files["s_nuke.wav"] = edition_wav(30);
   return files;
 }

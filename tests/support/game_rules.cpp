@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "host/host_interface.h"
 #include "support/static_colours.h"
 
 namespace {
@@ -177,6 +178,7 @@ GameRules::GameRules() {
   rings();
   names();
   texts();
+  resources();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -335,4 +337,53 @@ void GameRules::texts() {
     put(gg::g_textSubstTokens, i, vm_far(data.selector(), at));
     at += bytes;
   }
+}
+
+const std::array<const char*, 5> GameRules::kResFileNames = {"qordata0.rsc", "qordata1.rsc", "qordata2.rsc",
+                                                             "qordata3.rsc", "qordata4.rsc"};
+
+const std::vector<GameRules::SoundFile>& GameRules::sound_files() {
+  static const std::vector<SoundFile> files = [] {
+    std::vector<SoundFile> v = {{3, &gg::g_strOpeningWav, "opening.wav"},  {34, &gg::g_strWinTuneWav, "wintune.wav"},
+                                {35, &gg::g_strLoseWav, "lose2.wav"},      {37, &gg::g_strBeepWav, "s_beep.wav"},
+                                {38, &gg::g_strTheyDieWav, "they_die.wav"}, {39, &gg::g_strWeDieWav, "we_die.wav"},
+                                {40, &gg::g_strLandWav, "s_land.wav"},     {42, &gg::g_strAirNukeWav, "airnuke.wav"},
+                                {43, &gg::g_strCannonWav, "cannon.wav"}};
+    // The leader themes take the host's other sound names; the one shorter name goes to the one
+    // shorter text (number 15).
+    const GameGlobal* themes[14] = {&gg::g_strThemeWav5,  &gg::g_strThemeWav6,  &gg::g_strThemeWav7,
+                                    &gg::g_strThemeWav8,  &gg::g_strThemeWav9,  &gg::g_strThemeWav10,
+                                    &gg::g_strThemeWav11, &gg::g_strThemeWav12, &gg::g_strThemeWav13,
+                                    &gg::g_strThemeWav14, &gg::g_strThemeWav15, &gg::g_strThemeWav16,
+                                    &gg::g_strThemeWav17, &gg::g_strThemeWav18};
+    std::vector<std::string> longer, shorter;
+    for (int32_t slot = 0; slot < kHostSfxSlots; ++slot) {
+      const std::string name = host_sfx_name(slot);
+      bool generic = name == "s_nuke.wav";
+      for (const SoundFile& f : v) generic = generic || f.name == name;
+      if (!generic) (name.size() == 8 ? longer : shorter).push_back(name);
+    }
+    size_t next = 0;
+    for (uint16_t n = 5; n <= 18; ++n)
+      v.push_back({n, themes[n - 5], n == 15 ? shorter.at(0) : longer.at(next++)});
+    return v;
+  }();
+  return files;
+}
+
+void GameRules::resources() {
+  const auto text = [this](const GameGlobal& g, uint32_t i, const std::string& value) {
+    if (i == 0) claim(g);
+    put_text(g, i, value);
+  };
+  for (uint32_t n = 0; n < kResFileNames.size(); ++n) text(gg::g_resFileNames, n, kResFileNames[n]);
+  text(gg::g_strResFileMode, 0, kResFileMode);
+  text(gg::g_strRllEncodeNoMemory, 0, kRllEncodeNoMemory);
+  text(gg::g_strRllDecodeNoMemory, 0, kRllDecodeNoMemory);
+  text(gg::g_strRestoMemNoMemory, 0, kRestoMemNoMemory);
+  for (const SoundFile& f : sound_files()) text(*f.global, 0, f.name);
+  claim(gg::g_powersOf256);
+  for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
+  claim(gg::g_flt256);
+  put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
 }

@@ -72,6 +72,19 @@ class GameRules {
   static constexpr const char* kTextResType = "QTXT";
   static constexpr const char* kUnderscore = "_";
   static constexpr const char* kKingTextPrefix = "KGT";
+  // The resource manager's and the sound effects' data: the five file names, the stream mode, the
+  // out-of-memory texts, and the file name of each of the 23 effect numbers with one.
+  static const std::array<const char*, 5> kResFileNames;
+  static constexpr const char* kResFileMode = "rb";
+  static constexpr const char* kRllEncodeNoMemory = "!Not enough memory to pack the data.";
+  static constexpr const char* kRllDecodeNoMemory = "!Not enough memory to unpack the data.";
+  static constexpr const char* kRestoMemNoMemory = "!Not enough memory for a resource.";
+  struct SoundFile {
+    uint16_t number;
+    const GameGlobal* global;
+    std::string name;
+  };
+  static const std::vector<SoundFile>& sound_files();
   // The name lists.
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
@@ -116,6 +129,7 @@ class GameRules {
   void rings();
   void names();
   void texts();
+  void resources();
 
   std::vector<DgroupBuilder> segments_;
 };

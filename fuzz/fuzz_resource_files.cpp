@@ -1,0 +1,151 @@
+// Fuzzes the resource manager: the input is a fetch script (its first byte the script's length)
+// and a resource file. The file is opened on the image path, every fetch of the script made and
+// released and the manager disposed; then the same on the stream path. Both paths must agree on
+// the open's result, on the nodes and on every fetched byte; a refused file leaves no node and no
+// open file; every release and dispose leaves the blocks and files as they were; and nothing may
+// read or write outside a block or the file (ASan watches every host byte).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/game_globals.h"
+#include "game/world/world_resources.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_stream.h"
+#include "machine/vm_blocks.h"
+#include "support/dgroup_builder.h"
+#include "support/game_rules.h"
+#include "support/host_files_memory.h"
+#include "w16/kernel/w16_dos.h"
+#include "w16/w16_imports.h"
+#include "w16/w16_routines.h"
+
+#include "fuzz_bytes.h"
+
+namespace {
+
+constexpr uint32_t kFuzzReturn = 0x10080123;
+constexpr uint16_t kScratch = 0x8000;  // type codes and names of the fetches
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+uint16_t peek(uint16_t h, uint32_t field) {
+  const uint16_t v = static_cast<uint16_t>(vm_read16(vm_far_add(GlobalLock(h), field)));
+  GlobalUnlock(h);
+  return v;
+}
+
+std::string bytes_of(uint16_t h, uint32_t n) {
+  std::string s(n, '\0');
+  const FarPtr p = GlobalLock(h);
+  for (uint32_t i = 0; i < n; ++i) s[i] = static_cast<char>(vm_read8(vm_huge_add(p, i)));
+  GlobalUnlock(h);
+  return s;
+}
+
+// The nodes' bytes in list order, the DOS handles and link handles left out.
+std::string nodes() {
+  std::string s;
+  const uint16_t files = static_cast<uint16_t>(gg_read16(gg::g_hResFileListHead));
+  if (files == 0) return s;
+  for (uint16_t f = files; f != 0; f = peek(f, rfile::kNext)) s += bytes_of(f, rfile::kAttributes + 2).substr(2);
+  for (uint16_t t = peek(static_cast<uint16_t>(gg_read16(gg::g_hResTypeListHead)), restype::kNext); t != 0;
+       t = peek(t, restype::kNext)) {
+    s += bytes_of(t, restype::kEntryHead);
+    const uint16_t count = peek(t, restype::kCount);
+    uint16_t e = peek(t, restype::kEntryHead);
+    for (uint16_t i = 0; i < count && e != 0; ++i) {
+      e = peek(e, resentry::kNext);
+      if (e != 0) s += bytes_of(e, resentry::kData);
+    }
+  }
+  return s;
+}
+
+uint32_t live_blocks() {
+  uint32_t n = 0;
+  for (uint32_t sel = 8; sel < 0x10000; sel += 8) {
+    const DescriptorEntry* d = vm_descriptor(sel);
+    if (d != nullptr && d->type == kDescBlockTile && d->first_selector == sel) ++n;
+  }
+  return n;
+}
+
+struct Run {
+  uint32_t opened;
+  std::string nodes;
+  std::vector<std::string> fetched;  // "" for a fetch that gave 0
+};
+
+Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory& files) {
+  gg_write16(gg::g_hResFileListHead, 0, 0);
+  gg_write16(gg::g_hResTypeListHead, 0, 0);
+  gg_write16(gg::g_numResTypes, 0, 0);
+  gg_write8(gg::g_numResFiles, 0, 0);
+  const uint32_t before = live_blocks();
+  Run r;
+  const FarPtr name = gg_addr(gg::g_resFileNames, 0);
+  r.opened = rt_call_caller_pops(stream ? OpenResFileStdio : OpenResFile, kFuzzReturn, name);
+  r.nodes = nodes();
+  if (r.opened != 0) {
+    check(r.nodes.empty() && files.open_slot_count() == 0 && live_blocks() == before);
+    return r;
+  }
+  const uint32_t with_nodes = live_blocks();
+  FuzzBytes in{script, script_size};
+  while (in.at < in.size) {
+    const uint32_t kind = in.take(1);
+    const FarPtr code = vm_far(kVmDataSelector, kScratch);
+    vm_write32(code, in.take(4));
+    uint16_t h;
+    if (kind & 1) {
+      const uint32_t length = in.take(1) % 40;
+      const FarPtr text = vm_far(kVmDataSelector, kScratch + 8);
+      for (uint32_t i = 0; i < length; ++i) vm_write8(vm_far_add(text, i), in.take(1));
+      vm_write8(vm_far_add(text, length), 0);
+      h = static_cast<uint16_t>(rt_call_caller_pops(GetNamedResource, kFuzzReturn, code, text));
+    } else {
+      h = static_cast<uint16_t>(rt_call_caller_pops(GetResource, kFuzzReturn, code, static_cast<uint16_t>(in.take(2))));
+    }
+    r.fetched.push_back(h == 0 ? std::string() : "+" + bytes_of(h, GlobalSize(h)));
+    rt_call_caller_pops(ReleaseResource, kFuzzReturn, h);
+    check(live_blocks() == with_nodes);
+  }
+  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  check(files.open_slot_count() == 0 && live_blocks() == before);
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const size_t script_size = data[0] < size - 1 ? data[0] : size - 1;
+  const uint8_t* script = data + 1;
+  const std::vector<uint8_t> file(data + 1 + script_size, data + size);
+  vm_reset();
+  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
+  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
+  static const GameRules rules;
+  rules.install();
+  w16_install_routines();
+  w16_reset_dos_handles();
+  HostFilesMemory files;
+  files.put("QORDATA0.RSC", file);
+  // The runtime's heap keeps the segment of the first stream's buffer: made once here, so the
+  // counts of blocks below show only the manager's.
+  const FarPtr stream = rt_call_caller_pops(rt16::fopen, kFuzzReturn, gg_addr(gg::g_resFileNames, 0),
+                                            gg_addr(gg::g_strResFileMode));
+  check(stream != 0);
+  rt_call_caller_pops(rt16::fgetc, kFuzzReturn, stream);
+  rt_call_caller_pops(rt16::fclose, kFuzzReturn, stream);
+  const Run image = run(false, script, script_size, files);
+  const Run stream = run(true, script, script_size, files);
+  check(image.opened == stream.opened && image.nodes == stream.nodes && image.fetched == stream.fetched);
+  w16_routines = W16Routines{};
+  return 0;
+}

@@ -1,0 +1,132 @@
+// The picture, list and text encoders and the edition's first set of resource files.
+#include "support/rsc_writer.h"
+
+#include <cstdio>
+
+#include "host/host_bytes.h"
+
+namespace {
+
+constexpr uint32_t kCodeSize = 8;
+constexpr uint32_t kClear = 1u << kCodeSize, kEnd = kClear + 1;
+constexpr uint32_t kWidth = kCodeSize + 1;
+constexpr uint32_t kSubBlock = 255;
+
+// LSB-first bit packing.
+class Bits {
+ public:
+  void put(uint32_t code, uint32_t width) {
+    buffer_ |= static_cast<uint64_t>(code) << count_;
+    count_ += width;
+    while (count_ >= 8) {
+      bytes.push_back(static_cast<uint8_t>(buffer_));
+      buffer_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  void flush() {
+    if (count_ > 0) bytes.push_back(static_cast<uint8_t>(buffer_));
+    buffer_ = 0;
+    count_ = 0;
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  uint64_t buffer_ = 0;
+  uint32_t count_ = 0;
+};
+
+}  // namespace
+
+std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture) {
+  std::vector<uint8_t> out(6);
+  store_be16(out.data(), picture.width);
+  store_be16(out.data() + 2, picture.height);
+  out[4] = kCodeSize;
+  out[5] = static_cast<uint8_t>(picture.rgb.size() / 3 - 1);
+  out.insert(out.end(), picture.rgb.begin(), picture.rgb.end());
+  // The decoder adds an entry for every code after the first behind a clear code and widens at
+  // 512; a clear code every 254 codes keeps every code 9 bits wide.
+  Bits bits;
+  uint32_t since_clear = 0;
+  bits.put(kClear, kWidth);
+  for (uint8_t p : picture.pixels) {
+    if (since_clear == 254) {
+      bits.put(kClear, kWidth);
+      since_clear = 0;
+    }
+    bits.put(p, kWidth);
+    ++since_clear;
+  }
+  bits.put(kEnd, kWidth);
+  bits.flush();
+  for (size_t at = 0; at < bits.bytes.size(); at += kSubBlock) {
+    const size_t n = std::min<size_t>(kSubBlock, bits.bytes.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), bits.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               bits.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings) {
+  std::vector<uint8_t> out(2);
+  store_be16(out.data(), static_cast<uint16_t>(strings.size()));
+  for (const std::string& s : strings) {
+    out.push_back(static_cast<uint8_t>(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  return out;
+}
+
+MacrscWriterRes rsc_raw(const std::string& type, int16_t id, const std::vector<uint8_t>& bytes,
+                        const std::string& name) {
+  MacrscWriterRes r = macrsc_writer_res(type, id, "", name);
+  r.data = bytes;
+  return r;
+}
+
+MacrscWriterRes rsc_picture(int16_t id, const RscPicture& picture) {
+  return rsc_raw("QrPc", id, rsc_picture_bytes(picture));
+}
+
+MacrscWriterRes rsc_string_list(int16_t id, const std::vector<std::string>& strings) {
+  return rsc_raw("STR#", id, rsc_string_list_bytes(strings));
+}
+
+MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string& text) {
+  return macrsc_writer_res("QTXT", id, text, name);
+}
+
+std::vector<std::vector<uint8_t>> rsc_edition_files() {
+  RscPicture world{80, 50, {}, {}};
+  for (uint32_t c = 0; c < 16; ++c) world.rgb.insert(world.rgb.end(), {uint8_t(c * 16), uint8_t(c * 8), uint8_t(255 - c * 16)});
+  for (uint32_t y = 0; y < world.height; ++y)
+    for (uint32_t x = 0; x < world.width; ++x) world.pixels.push_back(static_cast<uint8_t>((x / 8 + y / 5) % 16));
+  std::vector<MacrscWriterRes> first = {rsc_picture(137, world)};
+  for (int16_t list = 130; list <= 153; ++list) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < 8; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "Adv%02u", (list - 130) * 8 + i);
+      names.push_back(name);
+    }
+    first.push_back(rsc_string_list(list, names));
+  }
+  RscPicture sheet{1472, 400, {}, {}};
+  for (uint32_t c = 0; c < 32; ++c) sheet.rgb.insert(sheet.rgb.end(), {uint8_t(c * 8), uint8_t(c * 4), uint8_t(c * 2)});
+  sheet.pixels.resize(size_t{sheet.width} * sheet.height);
+  for (uint32_t y = 0; y + 1 < sheet.height; ++y)
+    for (uint32_t x = 0; x < sheet.width; ++x) sheet.pixels[size_t{y} * sheet.width + x] = static_cast<uint8_t>((x / 16 + y / 20) % 30);
+  // The key row: the transparent colour, then the shadow colour.
+  for (uint32_t x = 0; x < sheet.width; ++x)
+    sheet.pixels[(size_t{sheet.height} - 1) * sheet.width + x] = x == 0 ? 31 : x == 1 ? 30 : 0;
+  std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
+                                             macrsc_writer_build({rsc_picture(200, sheet)}).bytes};
+  for (int16_t n = 2; n < 5; ++n)
+    files.push_back(macrsc_writer_build({rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
+                                                  "Text of file " + std::to_string(n) + ".")})
+                        .bytes);
+  return files;
+}

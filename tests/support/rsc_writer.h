@@ -1,0 +1,35 @@
+// Resource files of our own for the game's tests, laid out by macrsc_writer_build: encoders for
+// QrPc pictures (header, colour table, LZW codes in GIF sub-blocks from 8-bit pixels), string lists
+// (big-endian count, length-prefixed strings), named texts and raw resources; and the first set
+// of the five qordata files the synthetic edition carries.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/macrsc_writer.h"
+
+struct RscPicture {
+  uint16_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;     // 3 bytes per colour, 1 to 256 colours
+  std::vector<uint8_t> pixels;  // width x height colour numbers, rows from the top
+};
+
+// The stored picture: width and height big-endian, code size 8, colours - 1, the table, then the
+// LZW codes (root codes only, a clear code before the width would grow, the end code) in sub-blocks
+// of at most 255 bytes closed by an empty one.
+std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture);
+// A big-endian count, then each string behind its length byte.
+std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings);
+
+MacrscWriterRes rsc_picture(int16_t id, const RscPicture& picture);
+MacrscWriterRes rsc_string_list(int16_t id, const std::vector<std::string>& strings);
+// A named text (type QTXT); raw bytes of any type, named or not.
+MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string& text);
+MacrscWriterRes rsc_raw(const std::string& type, int16_t id, const std::vector<uint8_t>& bytes,
+                        const std::string& name = "");
+
+// The first set: qordata0 holds picture 137 (the world sketch, 80 x 50) and lists 130-153 of names
+// such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
+// others a named text each.
+std::vector<std::vector<uint8_t>> rsc_edition_files();

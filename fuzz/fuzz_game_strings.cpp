@@ -22,6 +22,7 @@
 #include "w16/w16_imports.h"
 #include "w16/w16_routines.h"
 
+#include "fuzz_blocks.h"
 #include "fuzz_bytes.h"
 
 namespace {
@@ -32,15 +33,6 @@ constexpr int16_t kListId = 300;
 
 void check(bool ok) {
   if (!ok) std::abort();
-}
-
-uint32_t live_blocks() {
-  uint32_t n = 0;
-  for (uint32_t sel = 8; sel < 0x10000; sel += 8) {
-    const DescriptorEntry* d = vm_descriptor(sel);
-    if (d != nullptr && d->type == kDescBlockTile && d->first_selector == sel) ++n;
-  }
-  return n;
 }
 
 // String `index` of the list as a counted string, walking only inside `block` bytes.
@@ -81,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FarPtr buffer = vm_far(kVmDataSelector, kBuffer);
   for (uint32_t i = 0; i < 257; ++i) vm_write8(vm_far_add(buffer, i), 0xA5);
-  const uint32_t before = live_blocks();
+  const uint32_t before = fuzz_live_blocks();
   rt_call_caller_pops(GetIndString, kFuzzReturn, buffer, static_cast<uint16_t>(kListId), static_cast<uint16_t>(index));
-  check(live_blocks() == before);
+  check(fuzz_live_blocks() == before);
   const std::string want = expected(list, index);
   std::string got(want.size(), '\0');
   vm_read_bytes(buffer, got.data(), static_cast<uint32_t>(got.size()));

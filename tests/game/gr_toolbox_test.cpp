@@ -64,6 +64,7 @@ TEST_F(GrToolboxTest, SectRectAnswersOneWhenBothEdgePairsAreNotBothZero) {
   for (const Case& c : {Case{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, 1},
                         {{0, 0, 10, 10}, {20, 20, 30, 30}, {0, 0, 0, 0}, 0},
                         {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, 1},
+                        {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 10, 10, 10}, 1},  // equal top and bottom
                         {{3, 4, 9, 8}, {-5, 6, 40, 7}, {3, 6, 9, 7}, 1}}) {
     const FarPtr out = scratch(0xC020);
     EXPECT_EQ(call_(SectRect, VM_FN(SectRect), Dword{rect_at(0xC000, c.a[0], c.a[1], c.a[2], c.a[3])},

@@ -130,11 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.put("QORDATA0.RSC", file);
   // The runtime's heap keeps the segment of the first stream's buffer: made once here, so the
   // counts of blocks below show only the manager's.
-  const FarPtr stream = rt_call_caller_pops(rt16::fopen, kFuzzReturn, gg_addr(gg::g_resFileNames, 0),
-                                            gg_addr(gg::g_strResFileMode));
-  check(stream != 0);
-  rt_call_caller_pops(rt16::fgetc, kFuzzReturn, stream);
-  rt_call_caller_pops(rt16::fclose, kFuzzReturn, stream);
+  const FarPtr first = rt_call_caller_pops(rt16::fopen, kFuzzReturn, gg_addr(gg::g_resFileNames, 0),
+                                           gg_addr(gg::g_strResFileMode));
+  check(first != 0);
+  rt_call_caller_pops(rt16::fgetc, kFuzzReturn, first);
+  rt_call_caller_pops(rt16::fclose, kFuzzReturn, first);
   const Run image = run(false, script, script_size, files);
   const Run stream = run(true, script, script_size, files);
   check(image.opened == stream.opened && image.nodes == stream.nodes && image.fetched == stream.fetched);

@@ -113,6 +113,17 @@ TEST_F(GrPaletteTest, TheStackHoldsFivePalettesAndPopsThemInReverse) {
   EXPECT_EQ(gg_read16(gg::g_paletteStackDepth), 0u);
 }
 
+TEST_F(GrPaletteTest, APushWithoutMemoryShowsItsMessageAndKeepsTheDepth) {
+  std::vector<uint16_t> hoard;
+  for (uint16_t h; (h = GlobalAlloc(0x42, 16)) != 0;) hoard.push_back(h);
+  EXPECT_EQ(call_(PushPalette, VM_FN(PushPalette)), 1u);
+  EXPECT_EQ(error_texts(), std::vector<std::string>{kNoMemory});
+  EXPECT_EQ(gg_read16(gg::g_paletteStackDepth), 0u);
+  for (uint16_t h : hoard) GlobalFree(h);
+  EXPECT_EQ(call_(PopPalette, VM_FN(PopPalette)), 1u) << "nothing was saved";
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"PopPalette>", "ShowErrorMessage>", "ShowErrorMessage<"}));
+}
+
 TEST_F(GrPaletteTest, GameIndexBrushesPaintTheirOwnIndex) {
   // Entries 29 and 40 (screen 39 and 50) share one colour: a colour match could pick either.
   set_god(0, 236, [](uint32_t i) {

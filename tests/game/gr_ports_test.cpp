@@ -20,6 +20,7 @@ TEST_F(GrPortsTest, OpeningMovesTheRectangleToTheOriginWithAnEvenBitmap) {
   vm_write16(vm_far_add(port, kPixels), 0x2222);
   const FarPtr r = rect_at(0xC010, 10, 20, 15, 30);
   EXPECT_EQ(call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{port}, Dword{r}, w(0x77), Dword{0xDEADBEEF}), 0u);
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_PortOpen>", "GR_PortOpen<"}));
   EXPECT_EQ(rect(r), (std::vector<int16_t>{10, 20, 15, 30})) << "the caller's rectangle is kept";
   EXPECT_EQ(rect(vm_far_add(port, kBounds)), (std::vector<int16_t>{0, 0, 5, 10}));
   EXPECT_EQ(port_word(port, 0), 0u);
@@ -46,6 +47,7 @@ TEST_F(GrPortsTest, CurrentPortGlobalsFollowSetForgetAndClose) {
   call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map}, Dword{rect_at(0xC010, 0, 0, 8, 8)}, w(0), Dword{0});
 
   call_(SetGrPort, VM_FN(SetGrPort), Dword{a});
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"SetGrPort>", "SetGrPort<"}));
   EXPECT_EQ(gg_read32(gg::g_graf), vm_far_add(a, kRecord)) << "the embedded record becomes the drawing port";
   EXPECT_EQ(gg_read32(gg::g_currentGrPort), a);
   EXPECT_EQ(gg_read32(gg::g_lastNonMainGrPort), a);
@@ -85,6 +87,7 @@ TEST_F(GrPortsTest, CopyPortBitsTakesItsExtentFromTheDestinationOnly) {
     const FarPtr s = rect_at(0xC010, c.s[0], c.s[1], c.s[2], c.s[3]), d = rect_at(0xC020, c.d[0], c.d[1], c.d[2], c.d[3]);
     gg_write32(gg::g_graf, 0, 0x14201234);
     call_(CopyPortBits, VM_FN(CopyPortBits), Dword{source}, Dword{destination}, Dword{s}, Dword{d}, Dword{0});
+    EXPECT_EQ(call_.trace(), (std::vector<std::string>{"CopyPortBits>", "CopyPortBits<"}));
     EXPECT_EQ(gg_read32(gg::g_graf), 0x14201234u) << "the drawing port is put back";
     for (int32_t y = 0; y < 6; ++y)
       for (int32_t x = 0; x < 8; ++x) {
@@ -218,6 +221,7 @@ TEST_F(GrPortsTest, CopyToWindowAndBlitDCRectUseTheCornerAndTheRectangle) {
   vm_write16(vm_far_add(window_port, 2), port_word(destination, kDc));
   call_(CopyPortToWindow, VM_FN(CopyPortToWindow), Dword{source}, Dword{window_port}, Dword{rect_at(0xC010, 3, 3, 0, 0)},
         Dword{rect_at(0xC020, 0, 0, 2, 1)});
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"CopyPortToWindow>", "CopyPortToWindow<"}));
   EXPECT_EQ(bitmap_pixel(destination, 0, 0), 77);
   EXPECT_EQ(bitmap_pixel(destination, 1, 0), 0);
 }

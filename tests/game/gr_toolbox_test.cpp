@@ -190,6 +190,14 @@ TEST_F(GrToolboxTest, WidthsMeasureTheCountedStringsSignedCount) {
   EXPECT_GT(width, 0);
   call_(CtoPstr, VM_FN(CtoPstr), Dword{c});
   EXPECT_EQ(s16(call_(StringWidth, VM_FN(StringWidth), Dword{c})), width);
+  const uint16_t dc = port_word(port, gr_port::kDc);
+  SelectObject(dc, GetStockObject(13));
+  MoveTo(dc, 5, 2);
+  call_(DrawString, VM_FN(DrawString), Dword{c});
+  EXPECT_EQ(read_bytes(c, 4), std::string("abc\0", 4)) << "the argument is left zero-terminated";
+  EXPECT_EQ(MoveTo(dc, 0, 0), (2u << 16) | static_cast<uint32_t>(5 + width)) << "drawn at the current position, moved past";
+  EXPECT_EQ(SetTextAlign(dc, 0), 0u) << "the alignment is put back";
+  call_(CtoPstr, VM_FN(CtoPstr), Dword{c});
   const FarPtr long_text = scratch(0xC100);
   vm_write8(long_text, 200);
   for (uint32_t i = 1; i <= 200; ++i) vm_write8(vm_far_add(long_text, i), 'w');

@@ -149,7 +149,7 @@ TEST_F(IntakeFiles, WindowsZipDeflatedByTheZipTool) {
   edition_write_folder(temp.file("tree/Qor"), edition_windows());
   if (!edition_zip_tool(temp.file("tree"), temp.file("made.zip"))) GTEST_SKIP() << "zip is not installed";
   ASSERT_EQ(collect(0, "made.zip"), 0) << msg;
-  EXPECT_EQ(set.count, 8);
+  EXPECT_EQ(set.count, static_cast<int32_t>(7 + GameRules::sound_files().size()));
   EXPECT_EQ(bytes_of(set, "qorfonts.fon"), edition_windows().at("qorfonts.fon"));
 }
 

@@ -15,6 +15,7 @@
 #include "support/command_output.h"
 #include "support/dos_edition.h"
 #include "support/edition_writer.h"
+#include "support/game_rules.h"
 #include "support/host_double.h"
 
 namespace {
@@ -154,7 +155,9 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
   size_t stored = 0;
   for (size_t at = listing.find("none (stored)"); at != std::string::npos; at = listing.find("none (stored)", at + 1))
     ++stored;
-  EXPECT_EQ(stored, 8u);
+  // qor.exe, the five resource files, the fonts and the sound effects.
+  const size_t files = 7 + GameRules::sound_files().size();
+  EXPECT_EQ(stored, files);
   size_t dated = 0;
   for (size_t at = listing.find("(DOS date/time):"); at != std::string::npos;
        at = listing.find("(DOS date/time):", at + 1)) {
@@ -163,7 +166,7 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
         << listing.substr(at, end - at);
     ++dated;
   }
-  EXPECT_EQ(dated, 8u);
+  EXPECT_EQ(dated, files);
   EXPECT_EQ(listing.find("deflated"), std::string::npos);
   EXPECT_NE(listing.find("minimum software version required to extract:   2.0"), std::string::npos);
   EXPECT_NE(listing.find("file system or operating system of origin:      MS-DOS"), std::string::npos);

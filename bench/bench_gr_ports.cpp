@@ -54,6 +54,11 @@ void BM_CopyPortBits(benchmark::State& state) {
     rt_call_caller_pops(CopyPortBits, kReturn, at(kSource), at(kDestination), at(kRect), at(kRect), uint32_t{0});
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
+  // The copy really happened: the destination has its block and the source's last byte.
+  const auto pixels = static_cast<uint16_t>(vm_read16(vm_far_add(at(kDestination), gr_port::kPixels)));
+  const uint32_t last = uint32_t{kWidth} * kHeight - 1;
+  if (pixels == 0 || vm_read8(vm_huge_add(GlobalLock(pixels), last)) != (last * 7 & 0xFFu))
+    state.SkipWithError("the raw pixels were not copied");
 
   // The native copy: the same bytes, row by row between two host buffers.
   std::vector<uint8_t> from(size_t{kWidth} * kHeight, 7), to(size_t{kWidth} * kHeight);

@@ -22,6 +22,7 @@
 #include "w16/w16_imports.h"
 #include "w16/w16_routines.h"
 
+#include "fuzz_blocks.h"
 #include "fuzz_bytes.h"
 
 namespace {
@@ -66,15 +67,6 @@ std::string nodes() {
   return s;
 }
 
-uint32_t live_blocks() {
-  uint32_t n = 0;
-  for (uint32_t sel = 8; sel < 0x10000; sel += 8) {
-    const DescriptorEntry* d = vm_descriptor(sel);
-    if (d != nullptr && d->type == kDescBlockTile && d->first_selector == sel) ++n;
-  }
-  return n;
-}
-
 struct Run {
   uint32_t opened;
   std::string nodes;
@@ -86,16 +78,16 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
   gg_write16(gg::g_hResTypeListHead, 0, 0);
   gg_write16(gg::g_numResTypes, 0, 0);
   gg_write8(gg::g_numResFiles, 0, 0);
-  const uint32_t before = live_blocks();
+  const uint32_t before = fuzz_live_blocks();
   Run r;
   const FarPtr name = gg_addr(gg::g_resFileNames, 0);
   r.opened = rt_call_caller_pops(stream ? OpenResFileStdio : OpenResFile, kFuzzReturn, name);
   r.nodes = nodes();
   if (r.opened != 0) {
-    check(r.nodes.empty() && files.open_slot_count() == 0 && live_blocks() == before);
+    check(r.nodes.empty() && files.open_slot_count() == 0 && fuzz_live_blocks() == before);
     return r;
   }
-  const uint32_t with_nodes = live_blocks();
+  const uint32_t with_nodes = fuzz_live_blocks();
   FuzzBytes in{script, script_size};
   while (in.at < in.size) {
     const uint32_t kind = in.take(1);
@@ -116,10 +108,10 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
     }
     r.fetched.push_back(h == 0 ? std::string() : "+" + bytes_of(h, GlobalSize(h)));
     rt_call_caller_pops(ReleaseResource, kFuzzReturn, h);
-    check(live_blocks() == with_nodes);
+    check(fuzz_live_blocks() == with_nodes);
   }
   rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
-  check(files.open_slot_count() == 0 && live_blocks() == before);
+  check(files.open_slot_count() == 0 && fuzz_live_blocks() == before);
   return r;
 }
 

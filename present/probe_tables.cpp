@@ -84,11 +84,11 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x00000000, 0, "RunListBoxDialog", 3},  // 73: its Part gives no address yet
     {0x00000000, 0, "ShowSaveFileDialog", 3},  // 74: its Part gives no address yet
     {0x109828E4, 0, "ShowErrorMessage", 3},  // 75
-    {0x00000000, 0, "CreatePaletteFade", 1},  // 76: its Part gives no address yet
-    {0x00000000, 0, "DestroyPaletteFade", 1},  // 77: its Part gives no address yet
-    {0x00000000, 0, "StepPaletteFadeIn", 1},  // 78: its Part gives no address yet
-    {0x00000000, 0, "StepPaletteFadeOut", 1},  // 79: its Part gives no address yet
-    {0x00000000, 0, "ApplyPaletteFadeLevel", 1},  // 80: its Part gives no address yet
+    {0x10A80000, 0, "CreatePaletteFade", 1},  // 76
+    {0x10A800C0, 0, "DestroyPaletteFade", 1},  // 77
+    {0x10A80120, 0, "StepPaletteFadeIn", 1},  // 78
+    {0x10A801C0, 0, "StepPaletteFadeOut", 1},  // 79
+    {0x10A80260, 0, "ApplyPaletteFadeLevel", 1},  // 80
     {0x00000000, 0, "StepActiveSequence", 3},  // 81: its Part gives no address yet
     {0x00000000, 0, "SeekSequence", 1},  // 82: its Part gives no address yet
     {0x00000000, 0, "CreateSequencePlayer", 1},  // 83: its Part gives no address yet

@@ -8,6 +8,7 @@
 
 #include "game/game_globals.h"
 #include "game/gr/gr_standins.h"
+#include "game/gr/gr_toolbox.h"
 #include "game/world/world_resources.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_standins.h"
+#include "game/gr/gr_toolbox.h"
 #include "game/map/map_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"

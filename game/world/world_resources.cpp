@@ -15,7 +15,8 @@
 #include <cstdio>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_standins.h"
+#include "game/gr/gr_toolbox.h"
+#include "game/shell/shell_dialogs.h"
 #include "game/world/world_sound.h"
 #include "host/host_api.h"
 #include "machine/runtime/rt_call.h"

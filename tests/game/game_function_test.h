@@ -1,23 +1,38 @@
 // The fixture of the game functions' tests: the runtime's data, the synthetic rule set and an
 // empty world (all ocean), the units' callbacks in the call-through table, the calls made as
-// 16-bit code makes them with their draws and watched events, and the stand-ins' notes cleared.
+// 16-bit code makes them with their draws and watched events, the stand-ins' notes cleared, and the
+// game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
+// boxes it shows are read and end at once.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/units/units_lifecycle.h"
+#include "present/core_events.h"
 #include "support/game_call.h"
 #include "support/game_world.h"
 #include "support/rt_fixture.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/kernel/w16_platform.h"
+#include "w16/user/w16_observer_queries.h"
+#include "w16/user/w16_queue.h"
+#include "w16/user/w16_window.h"
+#include "w16/w16_imports.h"
 
 class GameFunctionTest : public RuntimeTest {
  protected:
+  static constexpr uint32_t kShowErrorMessage = 0x109828E4;
+
   void SetUp() override {
     RuntimeTest::SetUp();
     units_install_callbacks();
@@ -25,6 +40,55 @@ class GameFunctionTest : public RuntimeTest {
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     reports_standin_notes = ReportsStandinNotes{};
+    ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
+  }
+  void TearDown() override {
+    if (boxes_ready_) {
+      w16_queue_reset();
+      w16_palette_start();
+      w16_dc_start();
+      w16_gdi_start();
+    }
+    RuntimeTest::TearDown();
+  }
+
+  // ShowErrorMessage's value and text (its arguments, read at its entry).
+  struct ErrorMessage {
+    uint32_t value;
+    FarPtr text;
+    std::string copy;
+  };
+  // A shown message box's first line, icon and caption.
+  struct Box {
+    std::string line;
+    uint16_t icon;
+    std::string caption;
+  };
+  // The window manager's classes and scratch memory and the screen's GDI, so that message boxes can
+  // be shown; each ShowErrorMessage then finds a WM_QUIT waiting and its box ends as its loop starts.
+  void expect_message_boxes() {
+    w16_palette_start();
+    w16_gdi_start();
+    w16_dc_start();
+    ASSERT_EQ(vm_define_selector(kW16ScratchSelector, kDescScratch, nullptr, 0, kW16ScratchBytes), 0);
+    w16_scratch_release(0);
+    w16_register_standard_classes();
+    w16_queue_reset();
+    boxes_ready_ = true;
+  }
+  static void on_call(void* context, const CallEvent& event) {
+    auto* self = static_cast<GameFunctionTest*>(context);
+    if (event.callee != kShowErrorMessage || event.phase != 1) return;
+    const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args + 4));
+    self->errors_.push_back(ErrorMessage{vm_read32(vm_far(kVmDataSelector, event.args)), text, read_text(text)});
+    if (self->boxes_ready_) PostQuitMessage(0);
+  }
+  static void on_window(void* context, const WindowEvent& event) {
+    W16MsgBoxInfo info{};
+    if (event.kind != kWinEvShown || w16_msgbox_info(event.handle, &info) == 0) return;
+    const FarPtr caption = vm_far(kVmDataSelector, kCaptionScratch);
+    GetWindowText(event.handle, caption, 64);
+    static_cast<GameFunctionTest*>(context)->boxes_.push_back(Box{info.lines[0], info.icon, read_text(caption)});
   }
 
   GameWorld& world() { return *world_; }
@@ -33,4 +97,10 @@ class GameFunctionTest : public RuntimeTest {
 
   GameCall call_;
   std::optional<GameWorld> world_;
+  std::vector<ErrorMessage> errors_;
+  std::vector<Box> boxes_;
+
+ private:
+  static constexpr uint16_t kCaptionScratch = 0xC700;
+  bool boxes_ready_ = false;
 };

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/gr/gr_standins.h"
 #include "game_resource_test.h"
 #include "machine/runtime/rt_stream.h"
 
@@ -331,14 +330,15 @@ TEST_F(GameResourcesTest, MissingMemoryEndsTheOpenAndTakesBackItsNodes) {
 }
 
 TEST_F(GameResourcesTest, AFetchWithoutMemoryShowsTheMessageAndGivesZero) {
+  expect_message_boxes();
   open_resources({macrsc_writer_res("QTXT", 0x1234, std::string(100, 'x'))});
   std::vector<uint16_t> hoard;
   for (uint16_t h; (h = GlobalAlloc(0x42, 16)) != 0;) hoard.push_back(h);
-  gr_standin_errors = GrStandinErrors{};
   EXPECT_EQ(get("QTXT", 0x1234), 0u);
-  EXPECT_EQ(gr_standin_errors.shown, 1u);
-  EXPECT_EQ(gr_standin_errors.value, 0x1234u);
-  EXPECT_EQ(gr_standin_errors.text, gg_addr(gg::g_strRestoMemNoMemory));
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].value, 0x1234u);
+  EXPECT_EQ(errors_[0].text, gg_addr(gg::g_strRestoMemNoMemory));
+  EXPECT_EQ(boxes_.size(), 1u);
   for (uint16_t h : hoard) GlobalFree(h);
   EXPECT_EQ(resources_held(), 0u);
 }

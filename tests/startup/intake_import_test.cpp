@@ -155,7 +155,9 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
   size_t stored = 0;
   for (size_t at = listing.find("none (stored)"); at != std::string::npos; at = listing.find("none (stored)", at + 1))
     ++stored;
-  EXPECT_EQ(stored, 7 + GameRules::sound_files().size());  // the program's files and the sounds
+  // qor.exe, the five resource files, the fonts and the sound effects.
+  const size_t files = 7 + GameRules::sound_files().size();
+  EXPECT_EQ(stored, files);
   size_t dated = 0;
   for (size_t at = listing.find("(DOS date/time):"); at != std::string::npos;
        at = listing.find("(DOS date/time):", at + 1)) {
@@ -164,7 +166,7 @@ TEST_F(IntakeImport, ArchiveOfStoredEntriesInTheSetsOrder) {
         << listing.substr(at, end - at);
     ++dated;
   }
-  EXPECT_EQ(dated, stored);
+  EXPECT_EQ(dated, files);
   EXPECT_EQ(listing.find("deflated"), std::string::npos);
   EXPECT_NE(listing.find("minimum software version required to extract:   2.0"), std::string::npos);
   EXPECT_NE(listing.find("file system or operating system of origin:      MS-DOS"), std::string::npos);

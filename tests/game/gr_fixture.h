@@ -1,0 +1,107 @@
+// The fixture of the GR library's tests: the game functions' machine and synthetic rule set with
+// w16's palette, GDI objects and DC pool started as the platform starts them, the game texts the
+// routines show, and helpers to open ports and read their pixels. TearDown puts w16 back so that
+// other tests in the run see a fresh screen.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/gr/gr_ports.h"
+#include "game/map/map_standins.h"
+#include "game_resource_test.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_palette.h"
+#include "w16/gdi/w16_screen.h"
+#include "present/core_events.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/kernel/w16_platform.h"
+#include "w16/user/w16_observer_queries.h"
+#include "w16/user/w16_queue.h"
+#include "w16/user/w16_window.h"
+#include "w16/w16_imports.h"
+
+class GrTest : public GameResourceTest {
+ protected:
+  static constexpr const char* kCaption = "Qorvania";
+  static constexpr const char* kFillNoPixels = "!No pixels to fill";
+  static constexpr const char* kCopyNoSource = "*No source pixels";
+  static constexpr const char* kCopyNoDestination = "?No target pixels";
+  static constexpr const char* kStackFull = "!Palette stack full";
+  static constexpr const char* kNoMemory = "!No memory for a palette";
+  static constexpr const char* kStackEmpty = "!Palette stack empty";
+
+  void SetUp() override {
+    GameResourceTest::SetUp();
+    w16_clock_reset(0);
+    expect_message_boxes();
+    for (const auto& [g, text] : {std::pair{&gg::g_szQorErrorCaption, kCaption}, {&gg::g_strFillNoPixels, kFillNoPixels},
+                                 {&gg::g_strCopyNoSourcePixels, kCopyNoSource},
+                                 {&gg::g_strCopyNoDestinationPixels, kCopyNoDestination},
+                                 {&gg::g_strPaletteStackFull, kStackFull}, {&gg::g_strPaletteNoMemory, kNoMemory},
+                                 {&gg::g_strPaletteStackEmpty, kStackEmpty}})
+      vm_write_bytes(gg_addr(*g), text, static_cast<uint32_t>(std::string(text).size() + 1));
+    vm_write_bytes(gg_addr(gg::g_strStringListType), "STR#", 5);
+  }
+
+  // The texts of the error messages shown, in order.
+  std::vector<std::string> error_texts() const {
+    std::vector<std::string> out;
+    for (const ErrorMessage& e : errors_) out.push_back(e.copy);
+    return out;
+  }
+
+  // Scratch records and buffers in the main data segment, clear of the globals the GR uses.
+  static FarPtr scratch(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
+  static FarPtr rect_at(uint16_t offset, int16_t l, int16_t t, int16_t r, int16_t b) {
+    const FarPtr p = scratch(offset);
+    for (uint32_t i = 0; const int16_t v : {l, t, r, b}) vm_write16(vm_far_add(p, 2 * i++), static_cast<uint16_t>(v));
+    return p;
+  }
+  static std::vector<int16_t> rect(FarPtr p) {
+    std::vector<int16_t> out;
+    for (uint32_t i = 0; i < 4; ++i) out.push_back(static_cast<int16_t>(vm_read_word_at(p, i)));
+    return out;
+  }
+  static uint16_t port_word(FarPtr port, uint32_t offset) {
+    return static_cast<uint16_t>(vm_read16(vm_far_add(port, offset)));
+  }
+
+  // Opens a port of the given size at a scratch place.
+  FarPtr open_port(uint16_t offset, int16_t width, int16_t height) {
+    const FarPtr port = scratch(offset);
+    call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{port}, Dword{rect_at(0xC000, 0, 0, width, height)}, w(0), Dword{0});
+    return port;
+  }
+  // Gives the port a raw pixel block filled by f(x, y).
+  template <class F>
+  static void give_pixels(FarPtr port, F f) {
+    const int16_t width = static_cast<int16_t>(port_word(port, gr_port::kWidth));
+    const int16_t height = static_cast<int16_t>(port_word(port, gr_port::kHeight));
+    const uint16_t h = GlobalAlloc(0x42, static_cast<uint32_t>(width * height));
+    const FarPtr p = GlobalLock(h);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) vm_write8(vm_huge_add(p, static_cast<uint32_t>(y * width + x)), f(x, y));
+    GlobalUnlock(h);
+    vm_write16(vm_far_add(port, gr_port::kPixels), h);
+  }
+  static uint8_t raw_pixel(FarPtr port, int32_t x, int32_t y) {
+    const uint16_t h = port_word(port, gr_port::kPixels);
+    const FarPtr p = GlobalLock(h);
+    const auto v = static_cast<uint8_t>(vm_read8(vm_huge_add(p, static_cast<uint32_t>(y * port_word(port, gr_port::kRowWidth) + x))));
+    GlobalUnlock(h);
+    return v;
+  }
+  static void set_bitmap_pixel(FarPtr port, int32_t x, int32_t y, uint8_t v) {
+    const W16Bitmap& b = w16_gdi_object(port_word(port, gr_port::kBitmap))->bitmap;
+    b.pixels[y * b.width + x] = v;
+  }
+  // The port bitmap's pixel as w16 holds it.
+  static uint8_t bitmap_pixel(FarPtr port, int32_t x, int32_t y) {
+    const W16Bitmap& b = w16_gdi_object(port_word(port, gr_port::kBitmap))->bitmap;
+    return b.pixels[y * b.width + x];
+  }
+};

@@ -4,7 +4,11 @@
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
+#include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
+#include "w16/user/w16_control.h"  // kW16WmCommand
+#include "w16/user/w16_user_defs.h"
+#include "w16/w16_imports.h"
 
 MapStandinNotes map_standin_notes;
 
@@ -53,4 +57,59 @@ uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, u
   n.opaque_y = static_cast<int16_t>(y);
   n.opaque_shape = shape;
   return vm_regs.ax;
+}
+
+namespace {
+
+constexpr uint16_t kCommandEndGame = 114, kCommandQuit = 115;
+constexpr uint16_t kQuitKey = 369;
+constexpr uint16_t kWindowProcArgBytes = 10;
+
+}  // namespace
+
+uint32_t TranslateNavKeyToDigit(uint32_t ret, uint16_t key) {
+  struct Nav {
+    uint16_t key;
+    char digit;
+  };
+  static constexpr Nav kNav[] = {{kVkPrior, '9'}, {kVkNext, '3'}, {kVkEnd, '1'},   {kVkHome, '7'},
+                                 {kVkLeft, '4'},  {kVkUp, '8'},   {kVkRight, '6'}, {kVkDown, '2'}};
+  for (const Nav& n : kNav)
+    if (n.key == key) {
+      vm_set_al(static_cast<uint8_t>(n.digit));
+      return vm_regs.ax;
+    }
+  vm_set_al(0);
+  return vm_regs.ax;
+}
+
+uint32_t HandleMenuCommand(uint32_t ret, uint16_t id, uint32_t lparam) {
+  MapStandinNotes& n = map_standin_notes;
+  n.menu_commands.push_back(id);
+  if (n.map_proc_depth != 0) ++n.commands_in_map_proc;
+  if (id != kCommandEndGame && id != kCommandQuit) return rt_set_ax(0);
+  gg_set_word(gg::g_quitRequested, id == kCommandEndGame ? 2 : 1);
+  rt_call_caller_pops(EnqueueKey, ret, kQuitKey);
+  return rt_set_ax(1);
+}
+
+uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  map_standin_notes.map_proc_messages.push_back(msg);
+  ++map_standin_notes.map_proc_depth;
+  uint32_t result = 0;
+  if (msg == kW16WmCommand) {
+    gg_set_word(gg::g_pendingCommand, 1);
+    gg_set_word(gg::g_pendingCommandId, wparam);
+    gg_write32(gg::g_pendingCommandLParam, 0, lparam);
+    gg_set_word(gg::g_pendingCommandHwnd, window);
+  } else if (msg == kWmClose) {
+    result = SendMessage(window, kW16WmCommand, kCommandQuit, 0);
+  } else if (msg == kWmDestroy) {
+    PostQuitMessage(0);
+  } else {
+    result = DefWindowProc(window, msg, wparam, lparam);
+  }
+  --map_standin_notes.map_proc_depth;
+  vm_sp_add(kWindowProcArgBytes);
+  return rt_set_dx_ax(result);
 }

@@ -26,6 +26,10 @@ struct MapStandinNotes {
   FarPtr opaque_port = 0;
   int16_t opaque_x = 0, opaque_y = 0;  // the last call's position
   uint16_t opaque_shape = 0;
+  std::vector<uint16_t> menu_commands;  // HandleMenuCommand's command ids in order
+  std::vector<uint16_t> map_proc_messages;  // WdwMapProc's messages in order
+  uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
+  uint32_t commands_in_map_proc = 0;    // HandleMenuCommand calls made while one was under way
 };
 extern MapStandinNotes map_standin_notes;
 
@@ -41,3 +45,14 @@ uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
 uint32_t SetQorFont(uint32_t ret, uint16_t font);
 // STAND-IN(game): notes the shape, port and position; draws nothing.
 uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y);
+
+// STAND-IN(game): the digit of the eight directions' navigation keys (Page Up '9', Page Down '3', End
+// '1', Home '7', Left '4', Up '8', Right '6', Down '2'), 0 for any other key, in AL.
+uint32_t TranslateNavKeyToDigit(uint32_t ret, uint16_t key);
+// STAND-IN(game): notes the command; 114 and 115 set g_quitRequested to 2 and 1, queue key 369 and
+// answer 1, without asking; any other command answers 0.
+uint32_t HandleMenuCommand(uint32_t ret, uint16_t id, uint32_t lparam);
+// STAND-IN(game): the map window's procedure (callee pops): WM_COMMAND is left pending for the pump
+// that retrieved it, WM_CLOSE sends command 115, WM_DESTROY posts the quit, anything else goes to
+// DefWindowProc.
+uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);

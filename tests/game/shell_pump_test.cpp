@@ -1,6 +1,6 @@
 // The message pumps: keys reach the key queue (navigation keys as digits, characters through their
 // WM_CHAR), other keyboard messages are dispatched, and a menu command that the map window records
-// runs in the pump after DispatchMessage has returned.
+// runs in the pump after DispatchMessage has returned; a WM_QUIT ends the game with its code.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -93,6 +93,18 @@ TEST_F(ShellPumpTest, TheShimAnswersOneWithOrWithoutAMessage) {
   ASSERT_EQ(w16_queue_post(window_, kWmKeyUp, 1, 0, 0, 0), 0);
   EXPECT_EQ(static_cast<uint8_t>(call_(GetNextEventShim, VM_FN(GetNextEventShim), w(7), w(8), w(9))), 1);
   EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kWmKeyUp}));
+}
+
+TEST_F(ShellPumpTest, AQuitEndsTheProcessWithItsCode) {
+  PostQuitMessage(3);
+  int32_t code = -1;
+  try {
+    call_(PumpOneMessage, VM_FN(PumpOneMessage));
+  } catch (const HostExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(map_standin_notes.map_proc_messages.empty()) << "WM_QUIT is not dispatched";
 }
 
 }  // namespace

@@ -183,6 +183,11 @@ static_assert(gg::g_cities.element_bytes == 28);
 
 inline constexpr uint32_t kGgUnitSlots = 128;  // per nation
 inline constexpr uint32_t kGgNations = 8;
+// The world's shape and the tables' markers, for every game segment that walks them.
+inline constexpr uint32_t kGgMapWidth = 80;    // x wraps around
+inline constexpr uint32_t kGgMapHeight = 50;   // y does not
+inline constexpr uint32_t kGgTerrainOcean = 10;
+inline constexpr uint32_t kGgFreeSlot = 255;   // a unit's type or a city's status in a free slot
 
 VM_INLINE UnitRecord unit_record(uint32_t nation, uint32_t slot) {
   if (!VM_LIKELY(slot < kGgUnitSlots)) gg_fault_index(gg::g_units, nation * kGgUnitSlots + slot);

@@ -21,14 +21,14 @@ constexpr uint16_t kLayerKnownColumn = 80;
 constexpr uint16_t kLayerUnitsColumn = 160;
 
 constexpr uint8_t kUnitsOccupied = 0x08;  // units byte: units stand here; bits 0-2 their nation
-constexpr uint16_t kTerrainOcean = 10;
+constexpr uint16_t kTerrainOcean = kGgTerrainOcean;
 constexpr uint16_t kImprovementCity = 0x01;
 constexpr uint16_t kImprovementRoad = 0x08;
 
-constexpr uint16_t kMapWidth = 80;
-constexpr uint16_t kMapHeight = 50;
+constexpr uint16_t kMapWidth = kGgMapWidth;
+constexpr uint16_t kMapHeight = kGgMapHeight;
 constexpr uint16_t kSlots = 128;
-constexpr uint8_t kFreeSlot = 255;
+constexpr uint8_t kFreeSlot = kGgFreeSlot;
 constexpr uint16_t kNone = 0xFFFF;  // -1 in AX
 constexpr uint16_t kCityAtErrorX = 100, kCityAtErrorY = 80;
 

@@ -25,8 +25,8 @@ constexpr uint8_t kFree = 255;  // a free slot's type, an empty stored-unit byte
 constexpr uint8_t kAlone = 255;
 constexpr uint16_t kNone = 0xFFFF;  // -1 in AX
 constexpr uint16_t kLastGivenSlot = 126;  // slot 127 is the unit panel's scratch record
-constexpr uint16_t kMapHeight = 50;
-constexpr uint16_t kTerrainOcean = 10;
+constexpr uint16_t kMapHeight = kGgMapHeight;
+constexpr uint16_t kTerrainOcean = kGgTerrainOcean;
 constexpr uint16_t kImprovementCity = 0x01;
 constexpr uint16_t kMarkColumn = 240;  // the band a redraw here marks: 1 for terrain colour 1, else 2
 

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr uint16_t kSlots = 128;
-constexpr uint8_t kFreeSlot = 255;
+constexpr uint8_t kFreeSlot = kGgFreeSlot;
 constexpr uint16_t kNone = 0xFFFF;
-constexpr int16_t kMapWidth = 80;
+constexpr int16_t kMapWidth = kGgMapWidth;
 constexpr int16_t kHalfMapWidth = 40;
 
 int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }

@@ -32,6 +32,15 @@ enum GameUnitCallback : uint32_t {
   kGameUnitCallbackCount
 };
 
+// The dialog and subclass procedures of the GR dialogs' segment that the call-through table's
+// class-7 rows reach, in the rows' order.
+enum GameDialogProc : uint32_t {
+  kGameDlgProc,
+  kGameQorDialogProc,
+  kGameListDialogSubclassProc,
+  kGameDialogProcCount
+};
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
@@ -40,5 +49,7 @@ struct GameRoutines {
   // The units' segment fills these when it is part of the program; a null slot faults 8 at the
   // callback's address, as a row without a native function does.
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
+  // The shell's dialog segment fills these; a null slot faults 8 at the procedure's address.
+  VmWindowProcFn dialog_procs[kGameDialogProcCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

@@ -1,29 +1,30 @@
-// STAND-IN(game): PixelsToDialogUnits until the GR dialogs' segment brings it with its row.
+// STAND-IN(game): ShutdownGame until the shell's shutdown sequence arrives; SetGameCursor and
+// CenterWindowPortOnScreen until the set-up part of segment 1098 arrives.
 #include "game/shell/shell_standins.h"
 
 #include "game/game_globals.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_startup.h"
-#include "machine/vm_arith.h"
 #include "w16/w16_imports.h"
-
-uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination) {
-  const uint32_t base = GetDialogBaseUnits();
-  const auto base_x = static_cast<int16_t>(base), base_y = static_cast<int16_t>(base >> 16);
-  int16_t r[4];
-  for (int i = 0; i < 4; ++i) r[i] = static_cast<int16_t>(vm_read16(vm_far_add(source, 2u * i)));
-  auto scale = [](int16_t v, int16_t by, int16_t base_units) {
-    return vm_idiv16(static_cast<int16_t>(v * by), base_units);
-  };
-  r[1] = scale(r[1], 8, base_y);
-  r[0] = scale(r[0], 4, base_x);
-  r[2] = scale(r[2], 4, base_x);
-  r[3] = scale(r[3], 8, base_y);
-  for (int i = 0; i < 4; ++i) vm_write16(vm_far_add(destination, 2u * i), static_cast<uint16_t>(r[i]));
-  return vm_regs.ax;
-}
 
 uint32_t ShutdownGame(uint32_t ret) {
   rt_call_caller_pops(rt16::exit, ret, gg_word(gg::g_msgWParam));
+  return vm_regs.ax;
+}
+
+uint32_t SetGameCursor(uint32_t ret, uint16_t id) { return vm_regs.ax; }
+
+uint32_t CenterWindowPortOnScreen(uint32_t ret, FarPtr port) {
+  const auto window = static_cast<uint16_t>(vm_read16(port));
+  const FarPtr r = vm_far_add(port, 10);
+  GetWindowRect(GetDesktopWindow(), r);
+  const auto desktop_width = static_cast<int16_t>(vm_read_word_at(r, 2) - vm_read_word_at(r, 0));
+  const auto desktop_height = static_cast<int16_t>(vm_read_word_at(r, 3) - vm_read_word_at(r, 1));
+  GetWindowRect(window, r);
+  const auto width = static_cast<int16_t>(vm_read_word_at(r, 2) - vm_read_word_at(r, 0));
+  const auto height = static_cast<int16_t>(vm_read_word_at(r, 3) - vm_read_word_at(r, 1));
+  MoveWindow(window, static_cast<int16_t>((desktop_width - width) >> 1), static_cast<int16_t>((desktop_height - height) >> 1),
+             width, height, 1);
+  GetWindowRect(window, r);
   return vm_regs.ax;
 }

@@ -1,14 +1,15 @@
-// STAND-IN(game): the dialog unit conversion of segment 1098 that the toolbox's GetDItem calls,
-// until the GR dialogs arrive. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): the shell's routines that other segments bring later, with the least body that
+// works until then. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 
 #include "machine/vm_memory.h"
 
-// STAND-IN(game): pixels to dialog units with GetDialogBaseUnits (x x 4 / base x, y x 8 / base y,
-// signed 16-bit arithmetic); source and destination may be the same rectangle.
-uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination);
-
 // STAND-IN(game): the end of the game until its shutdown sequence arrives: only the exit with the
 // wParam of the last message retrieved into g_msg; never returns.
 uint32_t ShutdownGame(uint32_t ret);
+// STAND-IN(game): the cursor routine of segment 1098's set-up part; sets no cursor.
+uint32_t SetGameCursor(uint32_t ret, uint16_t id);
+// STAND-IN(game): the placement routine of segment 1098's set-up part: moves the port's window to
+// the middle of the desktop and records its rectangle at port byte 10.
+uint32_t CenterWindowPortOnScreen(uint32_t ret, FarPtr port);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_template.h"
+
 using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative name ("a/b.x") -> bytes
 
 // The game's own texts a synthetic qor.exe carries in its main data segment (selector 1420): the
@@ -24,7 +26,17 @@ struct EditionExeTexts {
 // segment 91, selector 12D0) and the automatic data segment 133 (selector 1420) holding the rule
 // set's tables with the runtime's (so its start-up runs up to WinMain) and the texts, padded to
 // 832,512 bytes; seed changes the padding.
+// It carries edition_windows_dialogs() as RT_DIALOG resources.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
+// The game dialogs of the synthetic qor.exe, class "QORDIALOG", by resource id, their numbers those
+// the game lays out as pixels: 143 (a 300 x 200 template that opens 512 x 320, item 803 at 20, 20,
+// 60 x 16) and 148 (100 x 50, no items, also 512 x 320; its OK 101 and Cancel 102 buttons under the
+// three-column list's place at y 284); 200 at 20, 10, 180 x 330 with a static item 104 at 16, 32,
+// 144 x 288; 201, the list: at 40, 40, 300 x 200 with OK 101 at 20, 168, Cancel 102 at 220, 168
+// (60 x 20) and the list 103 at 20, 20, 260 x 136.
+std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs();
+// A program module holding only those templates, for tests whose machine already holds the data.
+std::vector<uint8_t> edition_windows_dialog_module();
 // qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
 // files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();

@@ -1,0 +1,106 @@
+// The fixture of the GR dialogs' tests: the GR fixture with the synthetic edition's dialog
+// templates as the program's module, the class "QORDIALOG" registered as the game registers it,
+// the game palette, a gray brush, the dialog procedures in the call-through table, and a test font
+// (font numbers 0 and 16) whose glyphs make widths and pixels easy to follow: 'o' one pixel at the
+// top left of its cell, 'W' a five-pixel top row, 'H' and 'X' letters of 7 x 6 pixels for pictures,
+// every other character a blank 4 pixels wide.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/gr/gr_palette.h"
+#include "game/shell/shell_gr_dialogs.h"
+#include "gr_fixture.h"
+#include "support/edition_writer.h"
+#include "w16/kernel/w16_ne.h"
+
+class ShellDialogTest : public GrTest {
+ protected:
+  static constexpr int16_t kFontHeight = 10;
+  static constexpr uint16_t kInstance = 0x1422;
+  static constexpr FarPtr kQorDialogProc = 0x10981838;
+
+  void SetUp() override {
+    GrTest::SetUp();
+    shell_install_dialog_procs();
+    w16_font_start();
+    w16_gdi_start();
+    w16_dc_start();
+    call_(InitGodPalette, VM_FN(InitGodPalette));
+    gg_set_word(gg::g_hInstance, kInstance);
+    gg_set_word(gg::g_hGrayBrush, CreateSolidBrush(0xC0C0C0));
+    static std::vector<uint8_t> module_image;
+    static NeModule module;
+    module_image = edition_windows_dialog_module();
+    module = NeModule{};
+    ASSERT_EQ(ne_load(&module, module_image.data(), static_cast<uint32_t>(module_image.size())), 0);
+    ASSERT_EQ(ne_define_segments(&module), 0);
+    register_dialog_class();
+    FntDesc d;
+    d.face = "DlgTest";
+    d.pixel_height = kFontHeight;
+    d.ascent = 8;
+    d.blank_width = 4;
+    d.glyphs = {{'o', {1, {"#"}}},
+                {'W', {5, {"#####"}}},
+                {'H', {7, {"##...##", "##...##", "#######", "##...##", "##...##", "##...##"}}},
+                {'X', {7, {"##...##", ".##.##.", "..###..", ".##.##.", "##...##", "#.....#"}}}};
+    font_ = make_font(d);
+    gg_write16(gg::g_qorFonts, 0, font_);
+    gg_write16(gg::g_qorFonts, 16, font_);
+    gg_set_word(gg::g_currentFontIndex, 0);
+  }
+
+  static void register_dialog_class() {
+    const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
+    vm_write_bytes(name, "QORDIALOG", 10);
+    for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
+    vm_write16(wc, 0x0028);
+    vm_write32(vm_far_add(wc, 2), kQorDialogProc);
+    vm_write16(vm_far_add(wc, 8), 30);
+    vm_write16(vm_far_add(wc, 10), kInstance);
+    vm_write32(vm_far_add(wc, 22), name);
+    ASSERT_NE(RegisterClass(wc), 0);
+  }
+
+  // GR_DialogOpen into a far-pointer variable at a scratch place; its byte result.
+  uint8_t open(uint16_t id, uint16_t flags = 0, uint16_t variable = 0xC100) {
+    return static_cast<uint8_t>(
+        call_(GR_DialogOpen, VM_FN(GR_DialogOpen), w(id), w(flags), Dword{scratch(variable)}));
+  }
+  FarPtr opened(uint16_t id, uint16_t flags = 0, uint16_t variable = 0xC100) {
+    EXPECT_EQ(open(id, flags, variable), 0) << id;
+    return vm_read32(scratch(variable));
+  }
+  void close(FarPtr port) { call_(GR_DialogClose, VM_FN(GR_DialogClose), Dword{port}); }
+
+  static uint16_t window_of(FarPtr port) { return static_cast<uint16_t>(vm_read16(port)); }
+  static std::vector<int16_t> window_rect(uint16_t window) {
+    GetWindowRect(window, scratch(0xC0F0));
+    return rect(scratch(0xC0F0));
+  }
+  static std::vector<int16_t> client_rect(uint16_t window) {
+    GetClientRect(window, scratch(0xC0F0));
+    return rect(scratch(0xC0F0));
+  }
+  // The item's rectangle in its dialog's client coordinates.
+  static std::vector<int16_t> item_rect(uint16_t dialog, uint16_t id) {
+    const FarPtr r = scratch(0xC0F0);
+    GetWindowRect(GetDlgItem(dialog, static_cast<int16_t>(id)), r);
+    ScreenToClient(dialog, r);
+    ScreenToClient(dialog, vm_far_add(r, 4));
+    return rect(r);
+  }
+  // Dispatches every message waiting (paints among them).
+  static void settle() {
+    const FarPtr msg = scratch(0xC0C0);
+    while (PeekMessage(msg, 0, 0, 0, 1) != 0) DispatchMessage(msg);
+  }
+  // The screen's colour index at a client point of the window.
+  static uint8_t screen_at(uint16_t window, int32_t x, int32_t y) {
+    const W16Rect& c = w16_window_record(window)->client_rect;
+    return w16_screen_pixels()[(c.top + y) * w16_screen_width() + c.left + x];
+  }
+
+  uint16_t font_ = 0;
+};

@@ -13,6 +13,7 @@
 #include "gr_fixture.h"
 #include "support/edition_writer.h"
 #include "w16/kernel/w16_ne.h"
+#include "w16/user/w16_dispatch.h"
 
 class ShellDialogTest : public GrTest {
  protected:
@@ -26,8 +27,10 @@ class ShellDialogTest : public GrTest {
     w16_font_start();
     w16_gdi_start();
     w16_dc_start();
+    w16_dispatch_reset();  // the window manager's paints and dispatch, as the platform starts them
     call_(InitGodPalette, VM_FN(InitGodPalette));
     gg_set_word(gg::g_hInstance, kInstance);
+    vm_write_bytes(gg_addr(gg::g_szListboxClass), "LISTBOX", 8);
     gg_set_word(gg::g_hGrayBrush, CreateSolidBrush(0xC0C0C0));
     static std::vector<uint8_t> module_image;
     static NeModule module;
@@ -49,6 +52,12 @@ class ShellDialogTest : public GrTest {
     gg_write16(gg::g_qorFonts, 0, font_);
     gg_write16(gg::g_qorFonts, 16, font_);
     gg_set_word(gg::g_currentFontIndex, 0);
+  }
+
+  void TearDown() override {
+    w16_set_queue_hooks(nullptr, nullptr, nullptr);
+    w16_set_mouse_hooks(nullptr, nullptr);
+    GrTest::TearDown();
   }
 
   static void register_dialog_class() {

@@ -79,6 +79,11 @@ class ShellListDialogTest : public ShellDialogTest {
     // Rows are the font's 10 pixels high.
     post(GetDlgItem(dialog, kListItem), kWmLButtonDblClk, 1, static_cast<uint32_t>(row * 10 + 5) << 16 | 5u);
   }
+  static void click_row(uint16_t dialog, int16_t row) {
+    const uint32_t at = static_cast<uint32_t>(row * 10 + 5) << 16 | 5u;
+    post(GetDlgItem(dialog, kListItem), kWmLButtonDown, 1, at);
+    post(GetDlgItem(dialog, kListItem), kWmLButtonUp, 0, at);
+  }
   static void highlight_row(uint16_t dialog, uint16_t row) {
     post(GetDlgItem(dialog, kListItem), kW16LbSetCurSel, row);
   }
@@ -145,6 +150,13 @@ TEST_F(ShellListDialogTest, ChoicesAndCancelsWriteTheHighlightedRow) {
       {"the OK button", [](uint16_t d) { highlight_row(d, 1); post(d, kW16WmCommand, 101); }, 101},
       {"Enter", [](uint16_t d) { highlight_row(d, 1); post(d, kWmChar, 13); }, 101},
       {"a double-click", [](uint16_t d) { double_click_row(d, 1); }, 101},
+      {"clicks, which only highlight, then OK",
+       [](uint16_t d) {
+         click_row(d, 0);
+         click_row(d, 1);
+         post(d, kW16WmCommand, 101);
+       },
+       101},
       {"the Cancel button", [](uint16_t d) { highlight_row(d, 1); post(d, kW16WmCommand, 102); }, 0},
       {"Escape", [](uint16_t d) { highlight_row(d, 1); post(d, kWmChar, 27); }, 0},
   };
@@ -163,7 +175,7 @@ TEST_F(ShellListDialogTest, ChoicesAndCancelsWriteTheHighlightedRow) {
     EXPECT_EQ(gg_word(gg::g_listDialogSnapshotValid), 0);
     EXPECT_EQ(gg_read32(gg::g_graf), scratch(0xC4E0)) << "the caller's port is current again";
   }
-  EXPECT_EQ(open_sites_, std::vector<int16_t>(5, 12)) << "the list's open is the call the presentations watch";
+  EXPECT_EQ(open_sites_, std::vector<int16_t>(6, 12)) << "the list's open is the call the presentations watch";
 }
 
 TEST_F(ShellListDialogTest, EmptyStringsAreLeftOutAndTheRowsAfterThemMoveUp) {

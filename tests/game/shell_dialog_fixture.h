@@ -5,12 +5,20 @@
 // top left of its cell, 'W' a five-pixel top row, 'H' and 'X' letters of 7 x 6 pixels for pictures,
 // every other character a blank 4 pixels wide.
 #pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "formats/png_read.h"
+#include "formats/png_write.h"
 
 #include "game/gr/gr_palette.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "gr_fixture.h"
+#include "host/host_api.h"
 #include "support/edition_writer.h"
 #include "w16/kernel/w16_ne.h"
 #include "w16/user/w16_dispatch.h"
@@ -109,6 +117,47 @@ class ShellDialogTest : public GrTest {
   static uint8_t screen_at(uint16_t window, int32_t x, int32_t y) {
     const W16Rect& c = w16_window_record(window)->client_rect;
     return w16_screen_pixels()[(c.top + y) * w16_screen_width() + c.left + x];
+  }
+
+  // The window, frame included, as the screen shows it: RGB rows top to bottom.
+  static std::vector<uint32_t> window_picture(uint16_t window, int32_t* width, int32_t* height) {
+    const auto r = window_rect(window);
+    *width = r[2] - r[0];
+    *height = r[3] - r[1];
+    const uint8_t* palette = w16_screen_palette();
+    std::vector<uint32_t> rgb;
+    for (int32_t y = r[1]; y < r[3]; ++y)
+      for (int32_t x = r[0]; x < r[2]; ++x) {
+        const uint8_t i = w16_screen_pixels()[y * w16_screen_width() + x];
+        rgb.push_back(0xFF000000u | palette[3 * i] << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2]);
+      }
+    return rgb;
+  }
+  // Compares the picture with the PNG of that name in tests/game/golden, or writes it there when
+  // QOR_WRITE_GOLDEN is set (look at it before keeping it).
+  static void expect_golden(const std::string& name, const std::vector<uint32_t>& rgb, int32_t width, int32_t height) {
+    const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden" / name;
+    if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+      uint64_t size = 0;
+      uint8_t* png = png_encode(rgb.data(), width, height, false, &size);
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
+      host_free(png);
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing golden " << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PngImage golden{};
+    char msg[128];
+    ASSERT_EQ(png_read(bytes.data(), bytes.size(), &golden, msg, sizeof msg, 1u << 22), 0) << msg;
+    EXPECT_EQ(golden.width, width);
+    EXPECT_EQ(golden.height, height);
+    int32_t different = 0;
+    for (size_t i = 0; i < rgb.size() && golden.width == width && golden.height == height; ++i)
+      different += (golden.pixels[i] & 0xFFFFFFu) != (rgb[i] & 0xFFFFFFu) ? 1 : 0;
+    EXPECT_EQ(different, 0) << name;
+    png_free(&golden);
   }
 
   uint16_t font_ = 0;

@@ -4,18 +4,11 @@
 // rectangles with its shadows, the truncation of a text to a width, and a framed dialog's picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "formats/png_read.h"
-#include "formats/png_write.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_frames.h"
-#include "host/host_api.h"
 #include "shell_dialog_fixture.h"
 #include "w16/user/w16_tree.h"
 #include "w16/user/w16_winstate.h"
@@ -322,7 +315,6 @@ TEST_F(ShellGrDialogsTest, TruncationKeepsWhatFitsLessTheReserveAndAPeriod) {
 }
 
 // The picture of a framed 512 x 320 dialog with centred and shadowed text, as the screen shows it.
-// QOR_WRITE_GOLDEN=1 rewrites the golden instead of comparing.
 TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
   const FarPtr port = opened(148, kFlagsCentreShow);
   settle();
@@ -334,37 +326,9 @@ TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
   vm_write16(vm_far_add(port, 18), 30);
   draw("XXHH", rect_of(16, 160, 496, 200), 0x11, 1);
 
-  const auto r = window_rect(dialog);
-  const int32_t width = r[2] - r[0], height = r[3] - r[1];
-  const uint8_t* palette = w16_screen_palette();
-  std::vector<uint32_t> rgb;
-  for (int32_t y = r[1]; y < r[3]; ++y)
-    for (int32_t x = r[0]; x < r[2]; ++x) {
-      const uint8_t i = w16_screen_pixels()[y * w16_screen_width() + x];
-      rgb.push_back(0xFF000000u | palette[3 * i] << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2]);
-    }
-  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden/framed_dialog.png";
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    uint64_t size = 0;
-    uint8_t* png = png_encode(rgb.data(), width, height, false, &size);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
-    host_free(png);
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden " << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PngImage golden{};
-    char msg[128];
-    ASSERT_EQ(png_read(bytes.data(), bytes.size(), &golden, msg, sizeof msg, 1u << 22), 0) << msg;
-    EXPECT_EQ(golden.width, width);
-    EXPECT_EQ(golden.height, height);
-    int32_t different = 0;
-    for (size_t i = 0; i < rgb.size() && golden.width == width && golden.height == height; ++i)
-      different += (golden.pixels[i] & 0xFFFFFFu) != (rgb[i] & 0xFFFFFFu) ? 1 : 0;
-    EXPECT_EQ(different, 0);
-    png_free(&golden);
-  }
+  int32_t width = 0, height = 0;
+  const std::vector<uint32_t> picture = window_picture(dialog, &width, &height);
+  expect_golden("framed_dialog.png", picture, width, height);
   close(port);
 }
 

@@ -6,19 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "formats/png_read.h"
-#include "formats/png_write.h"
 #include "game/shell/shell_list_dialog.h"
-#include "host/host_api.h"
 #include "machine/vm_callthru.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
@@ -108,21 +101,6 @@ class ShellListDialogTest : public ShellDialogTest {
                                        Dword{callback}));
   }
   static uint16_t selection() { return static_cast<uint16_t>(vm_read16(scratch(0xC4F0))); }
-
-  // The dialog's window as RGB, for the golden picture.
-  static std::vector<uint32_t> window_picture(uint16_t window, int32_t* width, int32_t* height) {
-    const auto r = window_rect(window);
-    *width = r[2] - r[0];
-    *height = r[3] - r[1];
-    const uint8_t* palette = w16_screen_palette();
-    std::vector<uint32_t> rgb;
-    for (int32_t y = r[1]; y < r[3]; ++y)
-      for (int32_t x = r[0]; x < r[2]; ++x) {
-        const uint8_t i = w16_screen_pixels()[y * w16_screen_width() + x];
-        rgb.push_back(0xFF000000u | palette[3 * i] << 16 | palette[3 * i + 1] << 8 | palette[3 * i + 2]);
-      }
-    return rgb;
-  }
 
   // The window manager's paint source, and then, once no window is left to paint, the action the
   // test has waiting: a player who acts when the screen has settled.
@@ -219,7 +197,7 @@ TEST_F(ShellListDialogTest, AFailedOpenReturnsAtOnceAndKeepsTheRequest) {
 }
 
 // While the list runs the dialog repaints from its snapshot: what was drawn over it goes, the frame
-// and the list's box come back. QOR_WRITE_GOLDEN=1 rewrites the golden instead of comparing.
+// and the list's box come back.
 TEST_F(ShellListDialogTest, TheDialogRepaintsFromItsSnapshot) {
   gg_set_word(gg::g_listDialogMultiColumn, 1);
   gg_set_word(gg::g_hEraseBrush, CreateSolidBrush(0x000080));
@@ -246,26 +224,7 @@ TEST_F(ShellListDialogTest, TheDialogRepaintsFromItsSnapshot) {
   ASSERT_EQ(height, 322);
   EXPECT_EQ(scribbled_left, 0);
 
-  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden/list_dialog.png";
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    uint64_t size = 0;
-    uint8_t* png = png_encode(picture.data(), width, height, false, &size);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
-    host_free(png);
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  PngImage golden{};
-  char msg[128];
-  ASSERT_EQ(png_read(bytes.data(), bytes.size(), &golden, msg, sizeof msg, 1u << 22), 0) << msg;
-  ASSERT_EQ(golden.width, width);
-  ASSERT_EQ(golden.height, height);
-  int32_t different = 0;
-  for (size_t i = 0; i < picture.size(); ++i) different += (golden.pixels[i] & 0xFFFFFFu) != (picture[i] & 0xFFFFFFu);
-  EXPECT_EQ(different, 0);
-  png_free(&golden);
+  expect_golden("list_dialog.png", picture, width, height);
 }
 
 TEST_F(ShellListDialogTest, LoadIndStringRangeStopsAtTheFirstEmptyString) {

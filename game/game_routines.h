@@ -32,13 +32,16 @@ enum GameUnitCallback : uint32_t {
   kGameUnitCallbackCount
 };
 
-// The dialog and subclass procedures of the GR dialogs' segment that the call-through table's
-// class-7 rows reach, in the rows' order.
-enum GameDialogProc : uint32_t {
+// The game's window and dialog procedures that the call-through table's class-5 and class-7 rows
+// reach, in the rows' order.
+enum GameWindowProc : uint32_t {
   kGameDlgProc,
   kGameQorDialogProc,
   kGameListDialogSubclassProc,
-  kGameDialogProcCount
+  kGameWdwMapProc,
+  kGameWdwSmMapProc,
+  kGameWdwStatusProc,
+  kGameWindowProcCount
 };
 
 struct GameRoutines {
@@ -49,7 +52,7 @@ struct GameRoutines {
   // The units' segment fills these when it is part of the program; a null slot faults 8 at the
   // callback's address, as a row without a native function does.
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
-  // The shell's dialog segment fills these; a null slot faults 8 at the procedure's address.
-  VmWindowProcFn dialog_procs[kGameDialogProcCount] = {};
+  // The rooms that own the procedures fill these; an empty slot faults 8 at the row's address too.
+  VmWindowProcFn window_procs[kGameWindowProcCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

@@ -22,10 +22,9 @@ constexpr SignatureClass class_of_dialog_proc = kVmClassDialogProc;
 constexpr SignatureClass class_of_compare = kVmClassCompare;
 constexpr SignatureClass class_of_unit_callback = kVmClassUnitCallback;
 
-// The rows of the game's unit callbacks and dialog procedures: the slot the game filled, or fault 8
-// at the row's address while it is empty.
+// The rows of the game's unit callbacks: the slot the units' segment filled, or fault 8 at the
+// row's address while it is empty.
 const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native);
-const FarCodeEntry* dialog_proc_row(VmWindowProcFn native);
 template <uint32_t Slot>
 uint32_t game_unit_callback(uint32_t ret, uint16_t nation, uint16_t unit) {
   const VmUnitCallbackFn fn = game_routines.unit_callbacks[Slot];
@@ -34,13 +33,16 @@ uint32_t game_unit_callback(uint32_t ret, uint16_t nation, uint16_t unit) {
              "call of a function that is not ported yet");
   return fn(ret, nation, unit);
 }
+
+// The rows of the game's window and dialog procedures, likewise.
+const FarCodeEntry* window_proc_row(VmWindowProcFn native);
 template <uint32_t Slot>
-uint32_t game_dialog_proc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
-  const VmWindowProcFn fn = game_routines.dialog_procs[Slot];
+uint32_t game_window_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  const VmWindowProcFn fn = game_routines.window_procs[Slot];
   if (!fn)
-    vm_fault(kVmFaultUnsupported, dialog_proc_row(game_dialog_proc<Slot>)->address,
+    vm_fault(kVmFaultUnsupported, window_proc_row(game_window_proc<Slot>)->address,
              "call of a function that is not ported yet");
-  return fn(ret, window, msg, wparam, lparam);
+  return fn(ret, hwnd, msg, wparam, lparam);
 }
 
 constexpr FarCodeEntry kStatic[] = {
@@ -66,9 +68,11 @@ const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native) {
   return &kStatic[0];
 }
 
-const FarCodeEntry* dialog_proc_row(VmWindowProcFn native) {
-  for (const FarCodeEntry& e : kStatic)
+const FarCodeEntry* window_proc_row(VmWindowProcFn native) {
+  for (const FarCodeEntry& e : kStatic) {
+    if (e.sig_class == kVmClassWindowProc && e.native.window_proc == native) return &e;
     if (e.sig_class == kVmClassDialogProc && e.native.dialog_proc == native) return &e;
+  }
   return &kStatic[0];
 }
 

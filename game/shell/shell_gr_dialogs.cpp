@@ -9,7 +9,7 @@
 #include "game/map/map_standins.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_list_dialog.h"
-#include "game/shell/shell_standins.h"
+#include "game/shell/shell_setup.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_arith.h"
@@ -288,7 +288,7 @@ uint32_t QorDialogProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpa
 }
 
 void shell_install_dialog_procs() {
-  VmWindowProcFn* slots = game_routines.dialog_procs;
+  VmWindowProcFn* slots = game_routines.window_procs;
   slots[kGameDlgProc] = DlgProc;
   slots[kGameQorDialogProc] = QorDialogProc;
   slots[kGameListDialogSubclassProc] = ListDialogSubclassProc;

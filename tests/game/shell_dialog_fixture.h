@@ -1,6 +1,6 @@
 // The fixture of the GR dialogs' tests: the GR fixture with the synthetic edition's dialog
 // templates as the program's module, the class "QORDIALOG" registered as the game registers it,
-// the game palette, a gray brush, the dialog procedures in the call-through table, and a test font
+// the game palette, a gray brush, the window manager's paints, and a test font
 // (font numbers 0 and 16) whose glyphs make widths and pixels easy to follow: 'o' one pixel at the
 // top left of its cell, 'W' a five-pixel top row, 'H' and 'X' letters of 7 x 6 pixels for pictures,
 // every other character a blank 4 pixels wide.
@@ -20,7 +20,7 @@
 #include "gr_fixture.h"
 #include "host/host_api.h"
 #include "support/edition_writer.h"
-#include "w16/kernel/w16_ne.h"
+#include "support/ne_current_module.h"
 #include "w16/user/w16_dispatch.h"
 
 class ShellDialogTest : public GrTest {
@@ -31,7 +31,6 @@ class ShellDialogTest : public GrTest {
 
   void SetUp() override {
     GrTest::SetUp();
-    shell_install_dialog_procs();
     w16_font_start();
     w16_gdi_start();
     w16_dc_start();
@@ -40,12 +39,10 @@ class ShellDialogTest : public GrTest {
     gg_set_word(gg::g_hInstance, kInstance);
     vm_write_bytes(gg_addr(gg::g_szListboxClass), "LISTBOX", 8);
     gg_set_word(gg::g_hGrayBrush, CreateSolidBrush(0xC0C0C0));
-    static std::vector<uint8_t> module_image;
-    static NeModule module;
-    module_image = edition_windows_dialog_module();
-    module = NeModule{};
-    ASSERT_EQ(ne_load(&module, module_image.data(), static_cast<uint32_t>(module_image.size())), 0);
-    ASSERT_EQ(ne_define_segments(&module), 0);
+    NeWriter dialogs;
+    dialogs.module_name = "QOR";
+    edition_add_windows_dialogs(dialogs);
+    make_current_module(dialogs);
     register_dialog_class();
     FntDesc d;
     d.face = "DlgTest";

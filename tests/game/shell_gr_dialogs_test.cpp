@@ -127,7 +127,7 @@ TEST_F(ShellGrDialogsTest, TheProbesSeeOpenCloseTextAndErrorMessages) {
   vm_write16(gg_addr(gg::g_mapWindowPort), CreateWindow(put_text(kTextArea, "STATIC"), 0, 0, 0, 0, 10, 10, 0, 0,
                                                         kInstance, 0));
   const FarPtr port = opened(200, 0x40);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_DialogOpen>", "GR_DialogOpen<"}));
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_DialogOpen>", "SetGameCursor>", "GR_DialogOpen<"}));
   draw("W", rect_of(0, 0, 50, 20), 1, 3);
   EXPECT_EQ(call_.trace(),
             (std::vector<std::string>{"DrawTextInRect>", "CreateBrushForColorIndex>", "DrawTextInRect<"}));

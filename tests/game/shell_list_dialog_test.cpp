@@ -192,8 +192,8 @@ TEST_F(ShellListDialogTest, AFailedOpenReturnsAtOnceAndKeepsTheRequest) {
   gg_set_word(gg::g_listDialogMultiColumn, 1);
   EXPECT_EQ(run(999, 0, kStrings, 0), 1);
   EXPECT_EQ(gg_word(gg::g_listDialogMultiColumn), 1);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"RunListBoxDialog>", "GR_DialogOpen>", "GR_DialogOpen<",
-                                                    "RunListBoxDialog<"}));
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"RunListBoxDialog>", "GR_DialogOpen>", "SetGameCursor>",
+                                                    "GR_DialogOpen<", "RunListBoxDialog<"}));
 }
 
 // While the list runs the dialog repaints from its snapshot: what was drawn over it goes, the frame

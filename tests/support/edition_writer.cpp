@@ -65,10 +65,6 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
   return t;
 }
 
-void add_dialogs(NeWriter& writer) {
-  for (const auto& [id, tpl] : edition_windows_dialogs()) add_dialog(writer, NeWriterId::of(id), tpl);
-}
-
 }  // namespace
 
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
@@ -85,11 +81,8 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
   };
 }
 
-std::vector<uint8_t> edition_windows_dialog_module() {
-  NeWriter writer;
-  writer.module_name = "QOR";
-  add_dialogs(writer);
-  return writer.build();
+void edition_add_windows_dialogs(NeWriter& writer) {
+  for (const auto& [id, tpl] : edition_windows_dialogs()) add_dialog(writer, NeWriterId::of(id), tpl);
 }
 
 std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
@@ -117,7 +110,7 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   put_text(0x0056, texts.running);
   writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
-  add_dialogs(writer);
+  edition_add_windows_dialogs(writer);
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
   std::vector<uint8_t> exe = writer.build();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/dialog_template.h"
+#include "support/ne_writer.h"
 
 using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative name ("a/b.x") -> bytes
 
@@ -35,8 +36,9 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeText
 // 144 x 288; 201, the list: at 40, 40, 300 x 200 with OK 101 at 20, 168, Cancel 102 at 220, 168
 // (60 x 20) and the list 103 at 20, 20, 260 x 136.
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs();
-// A program module holding only those templates, for tests whose machine already holds the data.
-std::vector<uint8_t> edition_windows_dialog_module();
+// Adds them to the writer as RT_DIALOG resources: a module of those alone serves tests whose
+// machine already holds the data (support/ne_current_module.h).
+void edition_add_windows_dialogs(NeWriter& writer);
 // qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
 // files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();

@@ -40,5 +40,7 @@ struct GameRoutines {
   // The units' segment fills these when it is part of the program; a null slot faults 8 at the
   // callback's address, as a row without a native function does.
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
+  // The shell's clock timer procedure, filled by its segment in the same way.
+  VmTimerProcFn timer_proc = nullptr;
 };
 inline GameRoutines game_routines;  // the table in force

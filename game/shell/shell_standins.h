@@ -8,7 +8,3 @@
 // STAND-IN(game): pixels to dialog units with GetDialogBaseUnits (x x 4 / base x, y x 8 / base y,
 // signed 16-bit arithmetic); source and destination may be the same rectangle.
 uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination);
-
-// STAND-IN(game): the end of the game until its shutdown sequence arrives: only the exit with the
-// wParam of the last message retrieved into g_msg; never returns.
-uint32_t ShutdownGame(uint32_t ret);

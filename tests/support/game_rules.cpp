@@ -179,6 +179,7 @@ GameRules::GameRules() {
   names();
   texts();
   resources();
+  shell();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -389,4 +390,18 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::shell() {
+  const auto text = [this](const GameGlobal& g, const char* value) {
+    claim(g);
+    put_text(g, 0, value);
+  };
+  text(gg::g_strNoTimers, kNoTimers);
+  text(gg::g_strFontFileName, kFontFile);
+  text(gg::g_strHelpFileName, kHelpFile);
+  text(gg::g_strFontFileNameToRemove, kFontFile);
+  claim(gg::g_screenPort);
+  claim(gg::g_pScreenPort);
+  put(gg::g_pScreenPort, 0, gg::g_screenPort.base());
 }

@@ -82,6 +82,11 @@ class GameRules {
   static constexpr const char* kRllEncodeNoMemory = "!Not enough memory to pack the data.";
   static constexpr const char* kRllDecodeNoMemory = "!Not enough memory to unpack the data.";
   static constexpr const char* kRestoMemNoMemory = "!Not enough memory for a resource.";
+  // The shell's texts: the refused timer's message, the font file added at start and removed at the
+  // end, the help file closed at the end.
+  static constexpr const char* kNoTimers = "No timer is free.";
+  static constexpr const char* kFontFile = "qorfonts.fon";
+  static constexpr const char* kHelpFile = "qorwin.hlp";
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
@@ -133,6 +138,7 @@ class GameRules {
   void names();
   void texts();
   void resources();
+  void shell();
 
   std::vector<DgroupBuilder> segments_;
 };

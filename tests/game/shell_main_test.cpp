@@ -13,14 +13,19 @@
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "support/ne_current_module.h"
+#include "support/ne_user_resources.h"
+#include "support/ne_writer.h"
 #include "support/rsc_writer.h"
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/w16_routines.h"
 
 namespace {
 
 constexpr uint16_t kVkNumLock = 0x90;
+constexpr uint16_t kRtMenu = 4, kRtAccelerator = 9;
 constexpr uint16_t kEndGame = 114, kQuit = 115;
 constexpr const char* kAlreadyRunning = "A game is already running.";
 constexpr const char* kAlreadyRunningCaption = "Qorvania";
@@ -98,6 +103,7 @@ class ShellMainTest : public GrTest {
     w16_routines.init_task = init_task_with_previous;
     g_rec = Recording{};
     g_prev_instance = 0;
+    use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
     put_text(gg::g_strAlreadyRunning.offset, kAlreadyRunning);
@@ -124,6 +130,23 @@ class ShellMainTest : public GrTest {
   void TearDown() override {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     GrTest::TearDown();
+  }
+
+  // The program's own resources that the start loads: the main class's icon and menu 128, the
+  // accelerators 128 and the arrow cursor 129.
+  static void use_program_resources() {
+    NeWriter writer;
+    ne_add_icon(writer, 128, 1, {NePicture{}});
+    const std::vector<NeMenuItem> game = {NeMenuItem(0, kEndGame, "End game"), NeMenuItem(0, kQuit, "Quit")};
+    writer.add_resource(NeWriterId::of(kRtMenu), NeWriterId::of(128),
+                        ne_menu_resource({NeMenuItem(kW16MfPopup, 0, "Game", game)}));
+    writer.add_resource(NeWriterId::of(kRtAccelerator), NeWriterId::of(128),
+                        ne_accelerators({NeAccel{0x01, 0x51, kQuit}}));  // Q, a virtual key
+    NePicture arrow;
+    arrow.bits = 1;
+    arrow.palette = {0x000000, 0xFFFFFF};
+    ne_add_cursor(writer, 129, 229, 0, 0, arrow);
+    make_current_module(writer);
   }
 
   // The runtime's start with the game's WinMain; the process's exit code.

@@ -3,6 +3,7 @@
 // runs in the pump after DispatchMessage has returned; a WM_QUIT ends the game with its code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/shell/shell_dialogs.h"
@@ -104,7 +105,10 @@ TEST_F(ShellPumpTest, AQuitEndsTheProcessWithItsCode) {
     code = e.code;
   }
   EXPECT_EQ(code, 3);
-  EXPECT_TRUE(map_standin_notes.map_proc_messages.empty()) << "WM_QUIT is not dispatched";
+  // ShutdownGame destroys the map window, whose procedure sees that; the quit itself is not dispatched.
+  const std::vector<uint16_t>& seen = map_standin_notes.map_proc_messages;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), kWmQuit), 0);
+  EXPECT_NE(std::count(seen.begin(), seen.end(), kWmDestroy), 0);
 }
 
 }  // namespace

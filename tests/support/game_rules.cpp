@@ -179,6 +179,7 @@ GameRules::GameRules() {
   names();
   texts();
   resources();
+  shell();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -329,17 +330,47 @@ void GameRules::texts() {
   DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);
   uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.element_bytes * gg::g_textSubstTokens.count;
   for (uint32_t i = 0; i < kTokens.size(); ++i) {
-    const auto bytes = static_cast<uint32_t>(std::char_traits<char>::length(kTokens[i]) + 1);
-    for (const gg::Row& r : gg::kRows) {
-      const GameGlobal& g = r.global;
-      if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
-        ADD_FAILURE() << "token text " << i << " would lie in " << g.name;
-    }
-    data.region("token text " + std::to_string(i), at, bytes);
-    data.put_string(at, kTokens[i]);
-    put(gg::g_textSubstTokens, i, vm_far(data.selector(), at));
-    at += bytes;
+    put(gg::g_textSubstTokens, i, put_unnamed_text(data, at, kTokens[i], "token text " + std::to_string(i)));
+    at += static_cast<uint32_t>(std::char_traits<char>::length(kTokens[i]) + 1);
   }
+}
+
+uint32_t GameRules::put_unnamed_text(DgroupBuilder& data, uint32_t at, const std::string& text,
+                                     const std::string& region) {
+  const auto bytes = static_cast<uint32_t>(text.size() + 1);
+  for (const gg::Row& r : gg::kRows) {
+    const GameGlobal& g = r.global;
+    if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
+      ADD_FAILURE() << region << " would lie in " << g.name;
+  }
+  data.region(region, at, bytes);
+  data.put_string(at, text);
+  return vm_far(data.selector(), at);
+}
+
+void GameRules::shell() {
+  const auto text = [this](const GameGlobal& g, const char* value) {
+    claim(g);
+    put_text(g, 0, value);
+  };
+  text(gg::g_strAlreadyRunning, kAlreadyRunning);
+  text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
+  text(gg::g_strNoTimer, kNoTimer);
+  text(gg::g_strFontFileToAdd, kFontFile);
+  text(gg::g_strHelpFile, kHelpFile);
+  text(gg::g_strFontFileToRemove, kFontFile);
+  text(gg::g_strPrefsFileToRead, kPrefsFile);
+  text(gg::g_strPrefsFileToWrite, kPrefsFile);
+  text(gg::g_strFontPrefix, kFontPrefix);
+  text(gg::g_szSmMapClass, kSmallMapClass);
+  text(gg::g_szStatusClass, kStatusClass);
+  text(gg::g_szDialogClass, kDialogClass);
+  claim(gg::g_lpszMainWndClass);
+  DgroupBuilder& data = segment(gg::g_lpszMainWndClass.segment);
+  const uint32_t behind = gg::g_lpszMainWndClass.offset + gg::g_lpszMainWndClass.bytes();
+  put(gg::g_lpszMainWndClass, 0, put_unnamed_text(data, behind, kMainWindowClass, "main window class name"));
+  segment(gg::g_preferences.segment)
+      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
 }
 
 const std::array<const char*, 5> GameRules::kResFileNames = {"qordata0.rsc", "qordata1.rsc", "qordata2.rsc",

@@ -88,6 +88,23 @@ class GameRules {
     std::string name;
   };
   static const std::vector<SoundFile>& sound_files();
+  // The shell's texts and file names, the window classes' names (the main one behind its pointer,
+  // in bytes no global names) and the defaults of the preferences record.
+  static constexpr const char* kAlreadyRunning = "The test game already runs.";  // 31 characters at most
+  static constexpr const char* kAlreadyRunningCaption = "Test Game";              // 18 at most
+  static constexpr const char* kNoTimer = "No timer is free.";                    // 26 at most
+  static constexpr const char* kFontFile = "qorfonts.fon";
+  static constexpr const char* kHelpFile = "qortest.hlp";
+  static constexpr const char* kPrefsFile = "qor.prf";
+  static constexpr const char* kFontPrefix = "Qfn";
+  static constexpr const char* kMainWindowClass = "QOR";
+  static constexpr const char* kSmallMapClass = "WdwSmMap";
+  static constexpr const char* kStatusClass = "WdwStatus";
+  static constexpr const char* kDialogClass = "QORDIALOG";
+  static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
+  static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
+  static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
+  static constexpr uint16_t kGameOptions = 0x0000;
   // The name lists.
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
@@ -133,6 +150,9 @@ class GameRules {
   void names();
   void texts();
   void resources();
+  void shell();
+  // A text in bytes of the segment that no global names, under a region of its own: its far address.
+  uint32_t put_unnamed_text(DgroupBuilder& data, uint32_t at, const std::string& text, const std::string& region);
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -52,9 +52,9 @@ class GameEditionShellTest : public ::testing::Test {
 TEST_F(GameEditionShellTest, TheClassNamesAreTheOnesTheWindowManagerKnows) {
   // The main class through its far pointer, which must lead into the loaded data segment.
   EXPECT_EQ(text_at(gg_read32(gg::g_lpszMainWndClass)), "QOR");
-  EXPECT_EQ(text_at(gg::g_szSmMapClass.base()), "WdwSmMap");
-  EXPECT_EQ(text_at(gg::g_szStatusClass.base()), "WdwStatus");
-  EXPECT_EQ(text_at(gg::g_szDialogClass.base()), "QORDIALOG");
+  EXPECT_EQ(text_at(gg::g_strWdwSmMapClass.base()), "WdwSmMap");
+  EXPECT_EQ(text_at(gg::g_strWdwStatusClass.base()), "WdwStatus");
+  EXPECT_EQ(text_at(gg::g_strQorDialogClass.base()), "QORDIALOG");
   // Start-up publishes the two texts only when each ends inside its reader's bound.
   EXPECT_LT(text_at(gg::g_strAlreadyRunning.base()).size(), 64u);
   EXPECT_LT(text_at(gg::g_strAlreadyRunningCaption.base()).size(), 32u);
@@ -106,11 +106,11 @@ TEST_F(GameEditionShellTest, TheAcceleratorsIconAndTwentyCursorsAreResources) {
 }
 
 TEST_F(GameEditionShellTest, TheFontFileHoldsTheGamesFacesInOrder) {
-  const std::vector<uint8_t> fon = edition_windows().at(text_at(gg::g_strFontFileToAdd.base()));
+  const std::vector<uint8_t> fon = edition_windows().at(text_at(gg::g_strFontFileName.base()));
   w16_font_start();
   const int32_t before = w16_font_count();
   ASSERT_EQ(w16_add_ne_fonts(fon.data(), static_cast<uint32_t>(fon.size()), 0), 21);
-  const std::string prefix = text_at(gg::g_strFontPrefix.base());
+  const std::string prefix = text_at(gg::g_strQorFontPrefix.base());
   int16_t last_body_height = 0;
   for (int32_t i = 0; i < 21; ++i) {
     const W16Font* f = w16_font_record(before + i);

@@ -135,7 +135,7 @@ void edition_add_shell_resources(NeWriter& writer) {
 }
 
 std::vector<EditionFontFace> edition_font_faces() {
-  const std::string prefix = GameRules::kFontPrefix;
+  const std::string prefix = GameRules::kQorFontPrefix;
   std::vector<EditionFontFace> faces;
   for (int16_t i = 1; i <= 14; ++i)
     faces.push_back({prefix + "Show" + (i < 10 ? "0" : "") + std::to_string(i), static_cast<int16_t>(10 + 2 * (i % 7))});

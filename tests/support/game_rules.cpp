@@ -325,52 +325,35 @@ void GameRules::texts() {
   text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   text(gg::g_strUnitLimitText, kUnitLimitText);
-  // The token texts lie right behind the pointers to them, in bytes no global names.
-  claim(gg::g_textSubstTokens);
-  DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);
-  uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.element_bytes * gg::g_textSubstTokens.count;
-  for (uint32_t i = 0; i < kTokens.size(); ++i) {
-    put(gg::g_textSubstTokens, i, put_unnamed_text(data, at, kTokens[i], "token text " + std::to_string(i)));
-    at += static_cast<uint32_t>(std::char_traits<char>::length(kTokens[i]) + 1);
-  }
-}
-
-uint32_t GameRules::put_unnamed_text(DgroupBuilder& data, uint32_t at, const std::string& text,
-                                     const std::string& region) {
-  const auto bytes = static_cast<uint32_t>(text.size() + 1);
-  for (const gg::Row& r : gg::kRows) {
-    const GameGlobal& g = r.global;
-    if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
-      ADD_FAILURE() << region << " would lie in " << g.name;
-  }
-  data.region(region, at, bytes);
-  data.put_string(at, text);
-  return vm_far(data.selector(), at);
-}
-
-void GameRules::shell() {
-  const auto text = [this](const GameGlobal& g, const char* value) {
-    claim(g);
-    put_text(g, 0, value);
+  text(gg::g_strPrefsReadName, kPrefsFileName);
+  text(gg::g_strPrefsWriteName, kPrefsFileName);
+  text(gg::g_strQorFontPrefix, kQorFontPrefix);
+  text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
+  text(gg::g_strWdwStatusClass, kWdwStatusClass);
+  text(gg::g_strQorDialogClass, kQorDialogClass);
+  // The token texts and the main window's class name lie right behind the pointers to them, in
+  // bytes no global names.
+  const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
+                             const char* value) {
+    DgroupBuilder& data = segment(pointers.segment);
+    const auto bytes = static_cast<uint32_t>(std::char_traits<char>::length(value) + 1);
+    for (const gg::Row& r : gg::kRows) {
+      const GameGlobal& g = r.global;
+      if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
+        ADD_FAILURE() << name << " would lie in " << g.name;
+    }
+    data.region(name, at, bytes);
+    data.put_string(at, value);
+    put(pointers, i, vm_far(data.selector(), at));
+    return at + bytes;
   };
-  text(gg::g_strAlreadyRunning, kAlreadyRunning);
-  text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
-  text(gg::g_strNoTimer, kNoTimer);
-  text(gg::g_strFontFileToAdd, kFontFile);
-  text(gg::g_strHelpFile, kHelpFile);
-  text(gg::g_strFontFileToRemove, kFontFile);
-  text(gg::g_strPrefsFileToRead, kPrefsFile);
-  text(gg::g_strPrefsFileToWrite, kPrefsFile);
-  text(gg::g_strFontPrefix, kFontPrefix);
-  text(gg::g_szSmMapClass, kSmallMapClass);
-  text(gg::g_szStatusClass, kStatusClass);
-  text(gg::g_szDialogClass, kDialogClass);
+  claim(gg::g_textSubstTokens);
+  uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.bytes();
+  for (uint32_t i = 0; i < kTokens.size(); ++i)
+    at = behind(gg::g_textSubstTokens, ("token text " + std::to_string(i)).c_str(), i, at, kTokens[i]);
   claim(gg::g_lpszMainWndClass);
-  DgroupBuilder& data = segment(gg::g_lpszMainWndClass.segment);
-  const uint32_t behind = gg::g_lpszMainWndClass.offset + gg::g_lpszMainWndClass.bytes();
-  put(gg::g_lpszMainWndClass, 0, put_unnamed_text(data, behind, kMainWindowClass, "main window class name"));
-  segment(gg::g_preferences.segment)
-      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
+  behind(gg::g_lpszMainWndClass, "main window class", 0,
+         gg::g_lpszMainWndClass.offset + gg::g_lpszMainWndClass.bytes(), kMainWndClass);
 }
 
 const std::array<const char*, 5> GameRules::kResFileNames = {"qordata0.rsc", "qordata1.rsc", "qordata2.rsc",
@@ -420,4 +403,19 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::shell() {
+  const auto text = [this](const GameGlobal& g, const char* value) {
+    claim(g);
+    put_text(g, 0, value);
+  };
+  text(gg::g_strAlreadyRunning, kAlreadyRunning);
+  text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
+  text(gg::g_strNoTimers, kNoTimers);
+  text(gg::g_strFontFileName, kFontFile);
+  text(gg::g_strHelpFileName, kHelpFile);
+  text(gg::g_strFontFileNameToRemove, kFontFile);
+  segment(gg::g_preferences.segment)
+      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
 }

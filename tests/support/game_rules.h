@@ -75,6 +75,13 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
+  static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
+  // The window classes' names: the main one through the pointer g_lpszMainWndClass.
+  static constexpr const char* kMainWndClass = "QOR";
+  static constexpr const char* kWdwSmMapClass = "WdwSmMap";
+  static constexpr const char* kWdwStatusClass = "WdwStatus";
+  static constexpr const char* kQorDialogClass = "QORDIALOG";
   // The resource manager's and the sound effects' data: the five file names, the stream mode, the
   // out-of-memory texts, and the file name of each of the 23 effect numbers with one.
   static const std::array<const char*, 5> kResFileNames;
@@ -82,29 +89,25 @@ class GameRules {
   static constexpr const char* kRllEncodeNoMemory = "!Not enough memory to pack the data.";
   static constexpr const char* kRllDecodeNoMemory = "!Not enough memory to unpack the data.";
   static constexpr const char* kRestoMemNoMemory = "!Not enough memory for a resource.";
+  // The shell's texts: the refused timer's message, the font file added at start and removed at the
+  // end, the help file closed at the end.
+  static constexpr const char* kNoTimers = "No timer is free.";
+  static constexpr const char* kFontFile = "qorfonts.fon";
+  static constexpr const char* kHelpFile = "qorwin.hlp";
+  // The texts start-up publishes for a second copy (31 and 18 characters at most), and the defaults
+  // of the preferences record: the map, small-map and status windows' rectangles and the options.
+  static constexpr const char* kAlreadyRunning = "The test game already runs.";
+  static constexpr const char* kAlreadyRunningCaption = "Test Game";
+  static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
+  static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
+  static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
+  static constexpr uint16_t kGameOptions = 0x0000;
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
     std::string name;
   };
   static const std::vector<SoundFile>& sound_files();
-  // The shell's texts and file names, the window classes' names (the main one behind its pointer,
-  // in bytes no global names) and the defaults of the preferences record.
-  static constexpr const char* kAlreadyRunning = "The test game already runs.";  // 31 characters at most
-  static constexpr const char* kAlreadyRunningCaption = "Test Game";              // 18 at most
-  static constexpr const char* kNoTimer = "No timer is free.";                    // 26 at most
-  static constexpr const char* kFontFile = "qorfonts.fon";
-  static constexpr const char* kHelpFile = "qortest.hlp";
-  static constexpr const char* kPrefsFile = "qor.prf";
-  static constexpr const char* kFontPrefix = "Qfn";
-  static constexpr const char* kMainWindowClass = "QOR";
-  static constexpr const char* kSmallMapClass = "WdwSmMap";
-  static constexpr const char* kStatusClass = "WdwStatus";
-  static constexpr const char* kDialogClass = "QORDIALOG";
-  static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
-  static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
-  static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
-  static constexpr uint16_t kGameOptions = 0x0000;
   // The name lists.
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
@@ -151,8 +154,6 @@ class GameRules {
   void texts();
   void resources();
   void shell();
-  // A text in bytes of the segment that no global names, under a region of its own: its far address.
-  uint32_t put_unnamed_text(DgroupBuilder& data, uint32_t at, const std::string& text, const std::string& region);
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -418,4 +418,7 @@ void GameRules::shell() {
   text(gg::g_strFontFileNameToRemove, kFontFile);
   segment(gg::g_preferences.segment)
       .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
+  claim(gg::g_screenPort);
+  claim(gg::g_pScreenPort);
+  put(gg::g_pScreenPort, 0, gg::g_screenPort.base());
 }

@@ -32,6 +32,10 @@ enum GameUnitCallback : uint32_t {
   kGameUnitCallbackCount
 };
 
+// The colour comparators that the call-through table's class-8 rows of the colour matching reach,
+// in the rows' order (red, green, blue).
+enum GameColourComparator : uint32_t { kGameCompareByRed, kGameCompareByGreen, kGameCompareByBlue, kGameComparatorCount };
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
@@ -40,5 +44,9 @@ struct GameRoutines {
   // The units' segment fills these when it is part of the program; a null slot faults 8 at the
   // callback's address, as a row without a native function does.
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
+  // The shell's font enumeration procedure and the colour matching's comparators, filled by their
+  // segments in the same way.
+  VmEnumProcFn enum_func = nullptr;
+  VmCompareFn colour_comparators[kGameComparatorCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

@@ -15,6 +15,7 @@
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
+#include "game/shell/shell_prefs.h"
 #include "game/units/units_lifecycle.h"
 #include "present/core_events.h"
 #include "support/game_call.h"
@@ -36,6 +37,7 @@ class GameFunctionTest : public RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     units_install_callbacks();
+    shell_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

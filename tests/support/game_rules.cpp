@@ -324,6 +324,9 @@ void GameRules::texts() {
   text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   text(gg::g_strUnitLimitText, kUnitLimitText);
+  text(gg::g_strPrefsReadName, kPrefsFileName);
+  text(gg::g_strPrefsWriteName, kPrefsFileName);
+  text(gg::g_strQorFontPrefix, kQorFontPrefix);
   // The token texts lie right behind the pointers to them, in bytes no global names.
   claim(gg::g_textSubstTokens);
   DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);

@@ -75,6 +75,8 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
+  static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The resource manager's and the sound effects' data: the five file names, the stream mode, the
   // out-of-memory texts, and the file name of each of the 23 effect numbers with one.
   static const std::array<const char*, 5> kResFileNames;

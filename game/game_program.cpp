@@ -3,6 +3,7 @@
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/map/map_standins.h"
 #include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
 #include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
@@ -14,6 +15,7 @@ void install_upper_layers() {
   options_install_routines();
   units_install_callbacks();
   shell_install_routines();
+  shell_install_callbacks();
   map_install_window_procs();
   shell_install_dialog_procs();
 }

@@ -69,6 +69,26 @@ uint16_t port_window(FarPtr port) { return static_cast<uint16_t>(vm_read16(port)
 
 int16_t rect_word(FarPtr rect, uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far_add(rect, 2 * i))); }
 
+// The port window's rectangle in the frame's second rectangle, centred with its size kept on the
+// desktop's, which the first holds; the second's address.
+FarPtr centred_window_rect(uint32_t from, uint16_t bp, FarPtr port) {
+  const FarPtr desktop = vm_stack_ptr(static_cast<uint16_t>(bp - kRectBytes));
+  const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 2 * kRectBytes));
+  rt_call_caller_pops(GetDesktopRect, from, desktop);
+  GetWindowRect(port_window(port), r);
+  rt_call_caller_pops(CenterRectInRect, from, desktop, r);
+  return r;
+}
+
+// Moves the port's window to (left, top) with the rectangle's size, repainting; the port's
+// rectangle follows the window.
+void move_port_window(FarPtr port, FarPtr r, int16_t left, int16_t top) {
+  const uint16_t window = port_window(port);
+  MoveWindow(window, left, top, static_cast<int16_t>(rect_word(r, 2) - rect_word(r, 0)),
+             static_cast<int16_t>(rect_word(r, 3) - rect_word(r, 1)), kRepaint);
+  GetWindowRect(window, vm_far_add(port, kPortRect));
+}
+
 }  // namespace
 
 uint32_t UpdateActiveAnimation(uint32_t ret) {
@@ -153,34 +173,16 @@ uint32_t SetGameCursor(uint32_t ret, uint16_t id) {
 
 uint32_t MoveWindowPortTo(uint32_t ret, FarPtr port, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(MoveWindowPortTo), ret, [&](uint16_t bp) {
-    const uint32_t from = VM_FROM(MoveWindowPortTo);
-    const FarPtr desktop = vm_stack_ptr(static_cast<uint16_t>(bp - kRectBytes));
-    const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 2 * kRectBytes));
-    const uint16_t window = port_window(port);
-    rt_call_caller_pops(GetDesktopRect, from, desktop);
-    GetWindowRect(window, r);
-    const auto width = static_cast<int16_t>(rect_word(r, 2) - rect_word(r, 0));
-    const auto height = static_cast<int16_t>(rect_word(r, 3) - rect_word(r, 1));
-    rt_call_caller_pops(CenterRectInRect, from, desktop, r);
-    const int16_t left = x == 0 ? rect_word(r, 0) : static_cast<int16_t>(x);
-    const int16_t top = y == 0 ? rect_word(r, 1) : static_cast<int16_t>(y);
-    MoveWindow(window, left, top, width, height, kRepaint);
-    GetWindowRect(window, vm_far_add(port, kPortRect));
+    const FarPtr r = centred_window_rect(VM_FROM(MoveWindowPortTo), bp, port);
+    move_port_window(port, r, x == 0 ? rect_word(r, 0) : static_cast<int16_t>(x),
+                     y == 0 ? rect_word(r, 1) : static_cast<int16_t>(y));
   });
 }
 
 uint32_t CenterWindowPortOnScreen(uint32_t ret, FarPtr port) {
   return fr_framed(VM_FN(CenterWindowPortOnScreen), ret, [&](uint16_t bp) {
-    const uint32_t from = VM_FROM(CenterWindowPortOnScreen);
-    const FarPtr desktop = vm_stack_ptr(static_cast<uint16_t>(bp - kRectBytes));
-    const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 2 * kRectBytes));
-    const uint16_t window = port_window(port);
-    rt_call_caller_pops(GetDesktopRect, from, desktop);
-    GetWindowRect(window, r);
-    rt_call_caller_pops(CenterRectInRect, from, desktop, r);
-    MoveWindow(window, rect_word(r, 0), rect_word(r, 1), static_cast<int16_t>(rect_word(r, 2) - rect_word(r, 0)),
-               static_cast<int16_t>(rect_word(r, 3) - rect_word(r, 1)), kRepaint);
-    GetWindowRect(window, vm_far_add(port, kPortRect));
+    const FarPtr r = centred_window_rect(VM_FROM(CenterWindowPortOnScreen), bp, port);
+    move_port_window(port, r, rect_word(r, 0), rect_word(r, 1));
   });
 }
 

@@ -325,6 +325,9 @@ void GameRules::texts() {
   text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   text(gg::g_strUnitLimitText, kUnitLimitText);
+  text(gg::g_strPrefsReadName, kPrefsFileName);
+  text(gg::g_strPrefsWriteName, kPrefsFileName);
+  text(gg::g_strQorFontPrefix, kQorFontPrefix);
   text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
   text(gg::g_strWdwStatusClass, kWdwStatusClass);
   text(gg::g_strQorDialogClass, kQorDialogClass);
@@ -407,10 +410,14 @@ void GameRules::shell() {
     claim(g);
     put_text(g, 0, value);
   };
+  text(gg::g_strAlreadyRunning, kAlreadyRunning);
+  text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
   text(gg::g_strNoTimers, kNoTimers);
   text(gg::g_strFontFileName, kFontFile);
   text(gg::g_strHelpFileName, kHelpFile);
   text(gg::g_strFontFileNameToRemove, kFontFile);
+  segment(gg::g_preferences.segment)
+      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
   claim(gg::g_screenPort);
   claim(gg::g_pScreenPort);
   put(gg::g_pScreenPort, 0, gg::g_screenPort.base());

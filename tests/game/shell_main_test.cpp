@@ -27,8 +27,6 @@ namespace {
 constexpr uint16_t kVkNumLock = 0x90;
 constexpr uint16_t kRtMenu = 4, kRtAccelerator = 9;
 constexpr uint16_t kEndGame = 114, kQuit = 115;
-constexpr const char* kAlreadyRunning = "A game is already running.";
-constexpr const char* kAlreadyRunningCaption = "Qorvania";
 
 // What the hooks saw: the calls WinMain and ShutdownGame made, a turn noted once however many
 // followed, and the NumLock bit at each turn.
@@ -106,8 +104,6 @@ class ShellMainTest : public GrTest {
     use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
-    put_text(gg::g_strAlreadyRunning.offset, kAlreadyRunning);
-    put_text(gg::g_strAlreadyRunningCaption.offset, kAlreadyRunningCaption);
     static constexpr const char* kRecorded[] = {
         "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts", "OpenResFile",
         "DetectDisplayCaps", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
@@ -149,13 +145,16 @@ class ShellMainTest : public GrTest {
     make_current_module(writer);
   }
 
-  // The runtime's start with the game's WinMain; the process's exit code.
-  static int32_t run() {
+  // The runtime's start with the game's WinMain; the process's exit code, -1 after a fault.
+  int32_t run() {
     vm_regs.sp = kVmStackTop;
+    const size_t reports = host_.reports.size();
     try {
       rt16::WinStartupEntry(0);
     } catch (const HostExit& e) {
-      return e.code;
+      if (host_.reports.size() == reports) return e.code;
+      ADD_FAILURE() << host_.reports.back();
+      return -1;
     }
     ADD_FAILURE() << "the start-up returned";
     return -1;
@@ -227,8 +226,8 @@ TEST_F(ShellMainTest, APreviousInstanceShowsTheRunningTextAndAnswersZero) {
   PostQuitMessage(0);  // ends the box's loop as it starts
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, kAlreadyRunning);
-  EXPECT_EQ(boxes_[0].caption, kAlreadyRunningCaption);
+  EXPECT_EQ(boxes_[0].line, GameRules::kAlreadyRunning);
+  EXPECT_EQ(boxes_[0].caption, GameRules::kAlreadyRunningCaption);
   EXPECT_EQ(boxes_[0].icon, 0x10);
   EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
   EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);

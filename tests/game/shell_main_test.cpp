@@ -221,31 +221,41 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
   EXPECT_TRUE(help_closed);
 }
 
-TEST_F(ShellMainTest, APreviousInstanceShowsTheRunningTextAndAnswersZero) {
-  g_prev_instance = 0x1432;
-  PostQuitMessage(0);  // ends the box's loop as it starts
-  EXPECT_EQ(run(), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, GameRules::kAlreadyRunning);
-  EXPECT_EQ(boxes_[0].caption, GameRules::kAlreadyRunningCaption);
-  EXPECT_EQ(boxes_[0].icon, 0x10);
-  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
-  EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);
-}
-
-TEST_F(ShellMainTest, ARefusedTimerShowsItsTextUnderTheClassNameAndOpensNothing) {
-  for (uint32_t i = 0; i < kW16TimerCount; ++i) ASSERT_NE(SetTimer(0, 0, 1000, 0), 0);
-  PostQuitMessage(0);
-  EXPECT_EQ(run(), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, GameRules::kNoTimers);
-  EXPECT_EQ(boxes_[0].caption, GameRules::kMainWndClass);
-  EXPECT_EQ(boxes_[0].icon, 0x30);
-  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
-  EXPECT_EQ(map_window(), 0);
-  EXPECT_EQ(gg_word(gg::g_hAccel), 0);
-  EXPECT_EQ(gg_read8(gg::g_numResFiles), 0) << "no resource file opened";
-  EXPECT_EQ(gg_read16(gg::g_qorFonts, 0), 0) << "no font made";
+// Two starts that cannot run: another instance (the running text under its caption) and no timer
+// left (its text under the main class's name). Both answer 0 before any timer, window, font or file.
+TEST_F(ShellMainTest, AStartThatCannotRunShowsItsBoxAndAnswersZeroBeforeOpeningAnything) {
+  const struct {
+    const char* why;
+    uint16_t previous;
+    const char* text;
+    const char* caption;
+    uint16_t icon;
+  } cases[] = {
+      {"another instance", 0x1432, GameRules::kAlreadyRunning, GameRules::kAlreadyRunningCaption, 0x10},
+      {"no timer left", 0, GameRules::kNoTimers, GameRules::kMainWndClass, 0x30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    g_rec = Recording{};
+    boxes_.clear();
+    g_prev_instance = c.previous;
+    if (c.previous == 0)
+      while (SetTimer(0, 0, 1000, 0) != 0) {
+      }
+    PostQuitMessage(0);  // ends the box's loop as it starts
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].line, c.text);
+    EXPECT_EQ(boxes_[0].caption, c.caption);
+    EXPECT_EQ(boxes_[0].icon, c.icon);
+    EXPECT_EQ(g_rec.calls,
+              (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
+    EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);
+    EXPECT_EQ(map_window(), 0);
+    EXPECT_EQ(gg_word(gg::g_hAccel), 0);
+    EXPECT_EQ(gg_read8(gg::g_numResFiles), 0) << "no resource file opened";
+    EXPECT_EQ(gg_read16(gg::g_qorFonts, 0), 0) << "no font made";
+  }
 }
 
 // The first turn's view: a turn read from a saved game centres the map on the capital's column,

@@ -133,6 +133,8 @@ class GameRules {
   // A NUL-terminated text in element i of a text table (or the global itself): a text that does not
   // fit with its NUL fails the test.
   GameRules& put_text(const GameGlobal& g, uint32_t i, const std::string& text);
+  // Claims a text global and puts the text in it.
+  GameRules& claim_text(const GameGlobal& g, const std::string& text);
   // Whether the text and its NUL fit element i of a text table; a misfit fails the test.
   static bool text_fits(const GameGlobal& g, uint32_t i, const std::string& text);
 

@@ -13,17 +13,20 @@
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "support/ne_current_module.h"
+#include "support/ne_user_resources.h"
+#include "support/ne_writer.h"
 #include "support/rsc_writer.h"
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/w16_routines.h"
 
 namespace {
 
 constexpr uint16_t kVkNumLock = 0x90;
+constexpr uint16_t kRtMenu = 4, kRtAccelerator = 9;
 constexpr uint16_t kEndGame = 114, kQuit = 115;
-constexpr const char* kAlreadyRunning = "A game is already running.";
-constexpr const char* kAlreadyRunningCaption = "Qorvania";
 
 // What the hooks saw: the calls WinMain and ShutdownGame made, a turn noted once however many
 // followed, and the NumLock bit at each turn.
@@ -98,10 +101,9 @@ class ShellMainTest : public GrTest {
     w16_routines.init_task = init_task_with_previous;
     g_rec = Recording{};
     g_prev_instance = 0;
+    use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
-    put_text(gg::g_strAlreadyRunning.offset, kAlreadyRunning);
-    put_text(gg::g_strAlreadyRunningCaption.offset, kAlreadyRunningCaption);
     static constexpr const char* kRecorded[] = {
         "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts", "OpenResFile",
         "DetectDisplayCaps", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
@@ -126,13 +128,33 @@ class ShellMainTest : public GrTest {
     GrTest::TearDown();
   }
 
-  // The runtime's start with the game's WinMain; the process's exit code.
-  static int32_t run() {
+  // The program's own resources that the start loads: the main class's icon and menu 128, the
+  // accelerators 128 and the arrow cursor 129.
+  static void use_program_resources() {
+    NeWriter writer;
+    ne_add_icon(writer, 128, 1, {NePicture{}});
+    const std::vector<NeMenuItem> game = {NeMenuItem(0, kEndGame, "End game"), NeMenuItem(0, kQuit, "Quit")};
+    writer.add_resource(NeWriterId::of(kRtMenu), NeWriterId::of(128),
+                        ne_menu_resource({NeMenuItem(kW16MfPopup, 0, "Game", game)}));
+    writer.add_resource(NeWriterId::of(kRtAccelerator), NeWriterId::of(128),
+                        ne_accelerators({NeAccel{0x01, 0x51, kQuit}}));  // Q, a virtual key
+    NePicture arrow;
+    arrow.bits = 1;
+    arrow.palette = {0x000000, 0xFFFFFF};
+    ne_add_cursor(writer, 129, 229, 0, 0, arrow);
+    make_current_module(writer);
+  }
+
+  // The runtime's start with the game's WinMain; the process's exit code, -1 after a fault.
+  int32_t run() {
     vm_regs.sp = kVmStackTop;
+    const size_t reports = host_.reports.size();
     try {
       rt16::WinStartupEntry(0);
     } catch (const HostExit& e) {
-      return e.code;
+      if (host_.reports.size() == reports) return e.code;
+      ADD_FAILURE() << host_.reports.back();
+      return -1;
     }
     ADD_FAILURE() << "the start-up returned";
     return -1;
@@ -204,8 +226,8 @@ TEST_F(ShellMainTest, APreviousInstanceShowsTheRunningTextAndAnswersZero) {
   PostQuitMessage(0);  // ends the box's loop as it starts
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, kAlreadyRunning);
-  EXPECT_EQ(boxes_[0].caption, kAlreadyRunningCaption);
+  EXPECT_EQ(boxes_[0].line, GameRules::kAlreadyRunning);
+  EXPECT_EQ(boxes_[0].caption, GameRules::kAlreadyRunningCaption);
   EXPECT_EQ(boxes_[0].icon, 0x10);
   EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
   EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);

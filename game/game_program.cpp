@@ -1,6 +1,7 @@
 // qor64.exe's own source: the routine tables of the layers above start-up that the product fills.
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
+#include "game/gr/gr_colour_match.h"
 #include "game/shell/shell_prefs.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
@@ -12,6 +13,7 @@ void install_upper_layers() {
   options_install_routines();
   units_install_callbacks();
   shell_install_callbacks();
+  gr_install_callbacks();
   // No WinMain of the game is installed yet: the runtime's start stops at 1008:0000.
 }
 

@@ -13,6 +13,7 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
+#include "game/gr/gr_colour_match.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/shell/shell_prefs.h"
@@ -38,6 +39,7 @@ class GameFunctionTest : public RuntimeTest {
     RuntimeTest::SetUp();
     units_install_callbacks();
     shell_install_callbacks();
+    gr_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

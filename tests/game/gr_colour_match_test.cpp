@@ -114,6 +114,15 @@ TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
   EXPECT_EQ(nearest({71, 71, 71}), 8) << "the same sub-cell, from its list";
   EXPECT_EQ(nearest({72, 64, 64}), 8) << "another sub-cell";
   EXPECT_EQ(cell_entry(4096 + 4), 2);
+
+  // With every listed cell crowded, the sub-cell splits again; level 6 grows by 6 around 66.
+  build(vga16());
+  gg_set_word(gg::g_colorCellSplitThreshold, 0);
+  EXPECT_EQ(nearest({64, 64, 64}), gg_read8(gg::g_kdCandidateList, 0));
+  EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 66);
+  EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
+  EXPECT_EQ(gg_word(gg::g_colorCellNextFree), 4096 + 16);
+  EXPECT_EQ(cell_entry(4104 + 0), 0) << "level 6 keeps its list whatever its size";
 }
 
 TEST_F(GrColourMatchTest, ASecondQueryInTheCellUsesItsList) {

@@ -49,12 +49,6 @@ frame_equals() {
   done
   fail "no frame after $2 equals $1: $out"
 }
-keys_to() {
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  xdotool key --delay 80 "$@"
-}
 
 frame_equals shell_windows 0
 shell_frame=$seen

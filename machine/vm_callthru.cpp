@@ -42,6 +42,10 @@ uint32_t game_enum_func(uint32_t ret, FarPtr logfont, FarPtr textmetric, uint16_
   return filled(game_routines.enum_func, &VmFarCodeFn::enum_proc, kVmClassEnumProc,
                 &game_enum_func)(ret, logfont, textmetric, font_type, data);
 }
+uint32_t game_timer_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t timer_id, uint32_t time) {
+  return filled(game_routines.timer_proc, &VmFarCodeFn::timer_proc, kVmClassTimerProc,
+                &game_timer_proc)(ret, hwnd, msg, timer_id, time);
+}
 template <uint32_t Slot>
 uint32_t game_colour_comparator(uint32_t ret, FarPtr a, FarPtr b) {
   return filled(game_routines.colour_comparators[Slot], &VmFarCodeFn::compare, kVmClassCompare,
@@ -57,14 +61,6 @@ uint32_t game_window_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wp
     vm_fault(kVmFaultUnsupported, window_proc_row(game_window_proc<Slot>)->address,
              "call of a function that is not ported yet");
   return fn(ret, hwnd, msg, wparam, lparam);
-}
-
-// The row of the shell's clock timer procedure, likewise.
-const FarCodeEntry* timer_proc_row();
-uint32_t game_timer_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t timer_id, uint32_t time) {
-  const VmTimerProcFn fn = game_routines.timer_proc;
-  if (!fn) vm_fault(kVmFaultUnsupported, timer_proc_row()->address, "call of a function that is not ported yet");
-  return fn(ret, hwnd, msg, timer_id, time);
 }
 
 constexpr FarCodeEntry kStatic[] = {
@@ -96,12 +92,6 @@ const FarCodeEntry* window_proc_row(VmWindowProcFn native) {
     if (e.sig_class == kVmClassWindowProc && e.native.window_proc == native) return &e;
     if (e.sig_class == kVmClassDialogProc && e.native.dialog_proc == native) return &e;
   }
-  return &kStatic[0];
-}
-
-const FarCodeEntry* timer_proc_row() {
-  for (const FarCodeEntry& e : kStatic)
-    if (e.sig_class == kVmClassTimerProc && e.native.timer_proc == &game_timer_proc) return &e;
   return &kStatic[0];
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/shell/shell_main.h"
 #include "game/map/map_shell_standins.h"
+#include "game/shell/shell_setup.h"
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
@@ -221,31 +222,41 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
   EXPECT_TRUE(help_closed);
 }
 
-TEST_F(ShellMainTest, APreviousInstanceShowsTheRunningTextAndAnswersZero) {
-  g_prev_instance = 0x1432;
-  PostQuitMessage(0);  // ends the box's loop as it starts
-  EXPECT_EQ(run(), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, GameRules::kAlreadyRunning);
-  EXPECT_EQ(boxes_[0].caption, GameRules::kAlreadyRunningCaption);
-  EXPECT_EQ(boxes_[0].icon, 0x10);
-  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
-  EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);
-}
-
-TEST_F(ShellMainTest, ARefusedTimerShowsItsTextUnderTheClassNameAndOpensNothing) {
-  for (uint32_t i = 0; i < kW16TimerCount; ++i) ASSERT_NE(SetTimer(0, 0, 1000, 0), 0);
-  PostQuitMessage(0);
-  EXPECT_EQ(run(), 0);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].line, GameRules::kNoTimers);
-  EXPECT_EQ(boxes_[0].caption, GameRules::kMainWndClass);
-  EXPECT_EQ(boxes_[0].icon, 0x30);
-  EXPECT_EQ(g_rec.calls, (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
-  EXPECT_EQ(map_window(), 0);
-  EXPECT_EQ(gg_word(gg::g_hAccel), 0);
-  EXPECT_EQ(gg_read8(gg::g_numResFiles), 0) << "no resource file opened";
-  EXPECT_EQ(gg_read16(gg::g_qorFonts, 0), 0) << "no font made";
+// Two starts that cannot run: another instance (the running text under its caption) and no timer
+// left (its text under the main class's name). Both answer 0 before any timer, window, font or file.
+TEST_F(ShellMainTest, AStartThatCannotRunShowsItsBoxAndAnswersZeroBeforeOpeningAnything) {
+  const struct {
+    const char* why;
+    uint16_t previous;
+    const char* text;
+    const char* caption;
+    uint16_t icon;
+  } cases[] = {
+      {"another instance", 0x1432, GameRules::kAlreadyRunning, GameRules::kAlreadyRunningCaption, 0x10},
+      {"no timer left", 0, GameRules::kNoTimers, GameRules::kMainWndClass, 0x30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    g_rec = Recording{};
+    boxes_.clear();
+    g_prev_instance = c.previous;
+    if (c.previous == 0)
+      while (SetTimer(0, 0, 1000, 0) != 0) {
+      }
+    PostQuitMessage(0);  // ends the box's loop as it starts
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].line, c.text);
+    EXPECT_EQ(boxes_[0].caption, c.caption);
+    EXPECT_EQ(boxes_[0].icon, c.icon);
+    EXPECT_EQ(g_rec.calls,
+              (std::vector<std::string>{"CheckStartupResources", "_getdrive", "getcwd", "InitApplication"}));
+    EXPECT_EQ(gg_word(gg::g_clockTimerId), 0);
+    EXPECT_EQ(map_window(), 0);
+    EXPECT_EQ(gg_word(gg::g_hAccel), 0);
+    EXPECT_EQ(gg_read8(gg::g_numResFiles), 0) << "no resource file opened";
+    EXPECT_EQ(gg_read16(gg::g_qorFonts, 0), 0) << "no font made";
+  }
 }
 
 // The first turn's view: a turn read from a saved game centres the map on the capital's column,
@@ -392,6 +403,58 @@ TEST_F(ShellMainTest, TheClockTimerCountsTheDelayDownToZeroAndNoFurther) {
   call_(DelayTimerTicks, VM_FN(DelayTimerTicks), w(3));
   EXPECT_EQ(gg_word(gg::g_delayTicks), 0);
   EXPECT_EQ(g_rec.timer_calls, 3u);
+}
+
+// The window openers place the three windows from the preferences (a map rectangle under 160
+// pixels either way takes the whole screen) and keep each one's rectangle in its port and data block.
+TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
+  constexpr uint16_t kInstance = 0x1422;
+  gg_set_word(gg::g_hInstance, kInstance);
+  call_(InitApplication, VM_FN(InitApplication), w(kInstance), w(0));
+  const struct {
+    std::vector<int16_t> map, placed;
+  } cases[] = {
+      {{165, 0, 640, 480}, {165, 0, 640, 480}},
+      {{10, 20, 410, 320}, {10, 20, 410, 320}},
+      {{10, 20, 170, 180}, {10, 20, 170, 180}},  // 160 either way is enough
+      {{10, 20, 169, 320}, {0, 0, 640, 480}},  // 159 wide
+      {{10, 20, 410, 179}, {0, 0, 640, 480}},  // 159 high
+  };
+  const std::vector<int16_t> small_map = {0, 0, 166, 127}, status = {0, 126, 166, 458};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map[2] - c.map[0]);
+    for (uint32_t i = 0; i < 4; ++i) {
+      vm_write16(gg_byte_addr(gg::g_preferences, 2 * i), static_cast<uint16_t>(c.map[i]));
+      vm_write16(gg_byte_addr(gg::g_preferences, 8 + 2 * i), static_cast<uint16_t>(small_map[i]));
+      vm_write16(gg_byte_addr(gg::g_preferences, 16 + 2 * i), static_cast<uint16_t>(status[i]));
+    }
+    call_(WdwMapOpen, VM_FN(WdwMapOpen));
+    call_(WdwSmMapOpen, VM_FN(WdwSmMapOpen));
+    call_(WdwStatusOpen, VM_FN(WdwStatusOpen));
+    const struct {
+      const GameGlobal& port;
+      const GameGlobal& data;
+      const std::vector<int16_t>& placed;
+    } windows[] = {{gg::g_mapWindowPort, gg::g_hMapWindowData, c.placed},
+                   {gg::g_worldMapWindowPort, gg::g_hWorldMapWindowData, small_map},
+                   {gg::g_statusWindowPort, gg::g_hStatusWindowData, status}};
+    for (const auto& wnd : windows) {
+      const FarPtr port = gg_addr(wnd.port);
+      const auto window = static_cast<uint16_t>(vm_read16(port));
+      ASSERT_NE(w16_window_record(window), nullptr) << wnd.port.name;
+      EXPECT_NE(vm_read16(vm_far_add(port, 2)), 0u) << wnd.port.name << ": its DC";
+      EXPECT_EQ(rect(vm_far_add(port, 10)), wnd.placed) << wnd.port.name;
+      const FarPtr screen = scratch(0xC180);
+      GetWindowRect(window, screen);
+      EXPECT_EQ(rect(screen), wnd.placed) << wnd.port.name;
+      const uint16_t block = gg_word(wnd.data);
+      EXPECT_EQ(call_(GetWindowDataHandle, VM_FN(GetWindowDataHandle), Dword{port}), block);
+      EXPECT_EQ(rect(vm_far_add(GlobalLock(block), 20)), wnd.placed) << wnd.port.name << ": its data block";
+      GlobalUnlock(block);
+    }
+    for (const GameGlobal* port : {&gg::g_statusWindowPort, &gg::g_worldMapWindowPort, &gg::g_mapWindowPort})
+      DestroyWindow(static_cast<uint16_t>(vm_read16(gg_addr(*port))));
+  }
 }
 
 }  // namespace

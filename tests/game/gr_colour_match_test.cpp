@@ -31,8 +31,8 @@ class GrColourMatchTest : public GrTest {
     EXPECT_EQ(call_(BuildPaletteKdTree, VM_FN(BuildPaletteKdTree), Dword{kPalette}, w(colours.size())), 1u);
   }
   uint16_t nearest(const Rgb& c) {
-    return static_cast<uint16_t>(
-        call_(FindNearestPaletteColor, VM_FN(FindNearestPaletteColor), w(c[0]), w(c[1]), w(c[2]), w(0), Dword{kPalette}));
+    return static_cast<uint16_t>(call_(FindNearestPaletteColor, VM_FN(FindNearestPaletteColor), w(c[0]), w(c[1]),
+                                       w(c[2]), w(0), Dword{kPalette}));
   }
   // The lowest-numbered colour at the least distance.
   uint16_t brute_force(const Rgb& c) const {

@@ -16,6 +16,20 @@ namespace {
 constexpr uint8_t kBlack = 10, kWhite = 11, kKey = 26;  // written pixels: 10 + output index
 constexpr uint8_t kGrey = 13;  // a source pixel: entry 3, grey, which the 16 colours' blues never match
 
+// A written pixel as a letter: black, white, the key, picture 200's legend colours 12 and 13, an
+// undithered grey; '?' for anything else.
+char letter(uint8_t p) {
+  switch (p) {
+    case kBlack: return 'B';
+    case kWhite: return 'W';
+    case kKey: return 'K';
+    case 27: return 'L';
+    case 28: return 'M';
+    case kGrey: return 'g';
+    default: return '?';
+  }
+}
+
 class GrDitherTest : public GrTest {
  protected:
   void SetUp() override {
@@ -58,7 +72,8 @@ class GrDitherTest : public GrTest {
     const auto width = static_cast<uint16_t>(rows[0].size()), height = static_cast<uint16_t>(rows.size());
     const FarPtr pixels = GlobalLock(GlobalAlloc(0x42, static_cast<uint32_t>(width) * height));
     for (uint32_t y = 0; y < height; ++y)
-      for (uint32_t x = 0; x < width; ++x) vm_write8(vm_huge_add(pixels, static_cast<int32_t>(y * width + x)), rows[y][x]);
+      for (uint32_t x = 0; x < width; ++x)
+        vm_write8(vm_huge_add(pixels, static_cast<int32_t>(y * width + x)), rows[y][x]);
     call_(DitherPictureTo16Colors, VM_FN(DitherPictureTo16Colors), Dword{pixels}, Dword{palette_}, Word{width},
           Word{height}, Word{picture});
     std::vector<std::string> out;
@@ -68,7 +83,7 @@ class GrDitherTest : public GrTest {
       for (uint32_t x = 0; x < width; ++x) {
         const auto p = static_cast<uint8_t>(vm_read8(vm_huge_add(pixels, static_cast<int32_t>(y * width + x))));
         raw_[y][x] = p;
-        row += p == kBlack ? 'B' : p == kWhite ? 'W' : p == kKey ? 'K' : p == 27 ? 'L' : p == 28 ? 'M' : p == kGrey ? 'g' : '?';
+        row += letter(p);
       }
       out.push_back(row);
     }

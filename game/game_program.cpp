@@ -1,6 +1,7 @@
 // qor64.exe's own source: the routine tables of the layers above start-up that the product fills.
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
+#include "game/gr/gr_colour_match.h"
 #include "game/map/map_standins.h"
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_prefs.h"
@@ -18,6 +19,7 @@ void install_upper_layers() {
   shell_install_callbacks();
   map_install_window_procs();
   shell_install_dialog_procs();
+  gr_install_callbacks();
 }
 
 // Runs among the program's static initialisers, before wWinMain reads the table.

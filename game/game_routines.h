@@ -43,7 +43,12 @@ enum GameWindowProc : uint32_t {
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,
 // in the rows' order (red, green, blue).
-enum GameColourComparator : uint32_t { kGameCompareByRed, kGameCompareByGreen, kGameCompareByBlue, kGameComparatorCount };
+enum GameColourComparator : uint32_t {
+  kGameCompareByRed,
+  kGameCompareByGreen,
+  kGameCompareByBlue,
+  kGameComparatorCount
+};
 
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,

@@ -68,15 +68,16 @@ TEST_F(GameEditionShellTest, TheMenuHoldsEachCommandGroupWholeUnderItsOwnPopup) 
   ASSERT_NE(bar, 0u);
   const W16Menu* menu = w16_menu_record(bar);
   ASSERT_EQ(menu->count, 8);
+  // The ranges EnableMenuGroup walks for groups 101, 201, ... 801.
+  constexpr uint16_t kLast[8] = {115, 208, 316, 406, 506, 606, 709, 803};
   for (int32_t g = 0; g < 8; ++g) {
-    const EditionMenuGroup& group = kEditionMenuGroups[static_cast<size_t>(g)];
-    SCOPED_TRACE(group.title);
-    EXPECT_STREQ(menu->items[g].text, group.title);
+    const uint16_t first = static_cast<uint16_t>(100 * (g + 1) + 1);
+    SCOPED_TRACE(first);
+    EXPECT_STREQ(menu->items[g].text, kEditionMenuGroups[static_cast<size_t>(g)].title);
     const W16Menu* popup = w16_menu_record(menu->items[g].id);
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(popup->count, group.last - group.first + 1);
-    for (int32_t i = 0; i < popup->count; ++i) EXPECT_EQ(popup->items[i].id, group.first + i);
-    EXPECT_EQ(group.first, 100 * (g + 1) + 1);
+    ASSERT_EQ(popup->count, kLast[g] - first + 1);
+    for (int32_t i = 0; i < popup->count; ++i) EXPECT_EQ(popup->items[i].id, first + i);
   }
   EXPECT_STREQ(w16_menu_record(menu->items[0].id)->items[14].text, "E&xit\tCtrl+Q");
   w16_menu_destroy(bar);
@@ -99,7 +100,7 @@ TEST_F(GameEditionShellTest, TheAcceleratorsIconAndTwentyCursorsAreResources) {
   EXPECT_EQ(w16_icon_image(icon, colours.data(), mask.data(), &width, &height), 1);
   EXPECT_EQ(width, 32);
   std::vector<uint16_t> cursors;
-  for (uint16_t id = kEditionFirstCursorId; id <= kEditionLastCursorId + 1; ++id) cursors.push_back(LoadCursor(1, id));
+  for (uint16_t id = 128; id <= 148; ++id) cursors.push_back(LoadCursor(1, id));
   for (size_t i = 0; i + 1 < cursors.size(); ++i) EXPECT_NE(cursors[i], 0u) << 128 + i;
   EXPECT_EQ(cursors.back(), 0u) << "no cursor 148";
   w16_cursor_reset();

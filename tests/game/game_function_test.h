@@ -13,6 +13,7 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
+#include "game/gr/gr_colour_match.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/shell/shell_main.h"
@@ -43,6 +44,7 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_dialog_procs();
     shell_install_routines();
     shell_install_callbacks();
+    gr_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

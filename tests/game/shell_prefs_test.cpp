@@ -270,7 +270,8 @@ TEST_F(ShellPrefsTest, TheFileGoesToTheStartupFolderOrNowhere) {
   for (const Case& c : cases) {
     files_.put(kFile, {});  // an earlier run's file, emptied: only a write fills it
     gg_set_word(gg::g_startupDrive, static_cast<uint16_t>(c.drive));
-    vm_write_bytes(gg_addr(gg::g_startupDir), c.startup_dir, static_cast<uint32_t>(std::string(c.startup_dir).size() + 1));
+    vm_write_bytes(gg_addr(gg::g_startupDir), c.startup_dir,
+                   static_cast<uint32_t>(std::string(c.startup_dir).size() + 1));
     change_folder(c.current);
     save();
     EXPECT_EQ(files_.contents(kFile).size(), c.written ? 26u : 0u) << c.name;

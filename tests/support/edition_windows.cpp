@@ -125,8 +125,9 @@ std::vector<NeAccel> edition_accelerators() {
           {kVirtKey, 0x70 /* F1 */, 801}};
 }
 
-void edition_add_shell_resources(NeWriter& writer) {
-  writer.add_resource(NeWriterId::of(4), NeWriterId::of(kEditionMenuId), ne_menu_resource(edition_menu()));
+void edition_add_shell_resources(NeWriter& writer, bool with_menu) {
+  if (with_menu)
+    writer.add_resource(NeWriterId::of(4), NeWriterId::of(kEditionMenuId), ne_menu_resource(edition_menu()));
   writer.add_resource(NeWriterId::of(9), NeWriterId::of(kEditionAcceleratorsId),
                       ne_accelerators(edition_accelerators()));
   for (uint16_t id = kEditionFirstCursorId; id <= kEditionLastCursorId; ++id)

@@ -29,9 +29,9 @@ std::string edition_menu_item_text(uint16_t command);
 std::vector<NeMenuItem> edition_menu();
 std::vector<NeAccel> edition_accelerators();
 
-// Adds menu 128, accelerators 128, icon 128 and cursors 128 to 147 (cursor pictures 1 to 20, the
-// icon's picture 21) to the program's resources.
-void edition_add_shell_resources(NeWriter& writer);
+// Adds menu 128 (when with_menu), accelerators 128, icon 128 and cursors 128 to 147 (cursor
+// pictures 1 to 20, the icon's picture 21) to the program's resources.
+void edition_add_shell_resources(NeWriter& writer, bool with_menu = true);
 
 // The font file's faces in file order: fourteen display faces, then seven body-text faces of
 // increasing height, every name starting with the rule set's font prefix.

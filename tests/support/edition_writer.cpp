@@ -38,7 +38,7 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 
 }  // namespace
 
-std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts) {
+std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts, bool with_menu) {
   NeWriter writer;
   writer.module_name = "QOR";
   // The rule set's data segments (the static colours among them), the other segments empty.
@@ -67,7 +67,7 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   writer.auto_data_segment = 133;
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
-  edition_add_shell_resources(writer);
+  edition_add_shell_resources(writer, with_menu);
   std::vector<uint8_t> exe = writer.build();
   const std::vector<uint8_t> padding = pattern(832512, seed);
   exe.insert(exe.end(), padding.begin() + static_cast<std::ptrdiff_t>(exe.size()), padding.end());

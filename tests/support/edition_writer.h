@@ -26,8 +26,9 @@ struct EditionExeTexts {
 // segment 91, selector 12D0) and the automatic data segment 133 (selector 1420) holding the rule
 // set's tables and the shell's texts with the runtime's (so its start-up runs up to WinMain) and
 // the texts above; the shell's menu, accelerators, icon and cursors (edition_windows.h) as its
-// resources; padded to 832,512 bytes; seed changes the padding.
-std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
+// resources, the menu left out when with_menu is false (a damaged program, whose shell stops at its
+// first window); padded to 832,512 bytes; seed changes the padding.
+std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {}, bool with_menu = true);
 // qor.exe with its resource files, font file (edition_fonts_fon) and sounds (s_nuke.wav among them)
 // beside it, and a few files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();

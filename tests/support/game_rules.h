@@ -102,6 +102,22 @@ class GameRules {
   static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
   static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
   static constexpr uint16_t kGameOptions = 0x0000;
+  // The 16-colour path's data: the comparators of the colour matching's tree by axis, the candidate
+  // count that splits a cell, the 16 colours, and the dithering's kernels (the second set mirrors
+  // each tap's dx), settings and the legend row of picture 200.
+  static constexpr uint32_t kKdAxisComparators[3] = {0x10C00A71, 0x10C00AD9, 0x10C00B45};
+  static constexpr int16_t kColorCellSplitThreshold = 6;
+  static const std::array<std::array<uint8_t, 3>, 16> kVga16Palette;
+  struct DitherTap {
+    int16_t weight, dx, dy;
+  };
+  struct DitherKernel {
+    int16_t rows, divisor;
+    std::vector<DitherTap> taps;  // at most 12
+  };
+  static const std::array<DitherKernel, 7> kDitherKernels;
+  static constexpr uint16_t kDitherKernelIndex = 0, kDitherSerpentine = 1, kDitherDiffusion = 1;
+  static const std::array<uint8_t, 21> kPic200LegendRow;
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
@@ -154,6 +170,7 @@ class GameRules {
   void rings();
   void names();
   void texts();
+  void sixteen_colours();
   void resources();
   void shell();
 

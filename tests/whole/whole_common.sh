@@ -8,6 +8,7 @@
 #   whole_wait_line <line> [quarter seconds]         waits for a whole line of the program's log
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
+#   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -63,4 +64,11 @@ whole_in_order() {
     [ -n "$line" ] || { echo "FAIL: \"$w\" not in the log after line $at"; return 1; }
     at=$((at + line))
   done
+}
+
+keys_to() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --delay 60 "$@"
 }

@@ -7,7 +7,8 @@
 # closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
 # command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
 # message the game took (the close command, 0xF060) as its exit status, whose low byte 0x60 (96) a process
-# gets. The preferences file the game saves on the way out must be in the run folder, 26 bytes long.
+# gets. The preferences file the game saves on the way out must be in the run folder (its Save folder, where the
+# game's start-up folder lands), 26 bytes holding the three windows' rectangles.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
 #   whole_shell.sh <qor64.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb or xdotool it is skipped (exit 77).
@@ -48,12 +49,6 @@ frame_equals() {
   done
   fail "no frame after $2 equals $1: $out"
 }
-keys_to() {
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  xdotool key --delay 80 "$@"
-}
 
 frame_equals shell_windows 0
 shell_frame=$seen
@@ -75,7 +70,11 @@ if [ -z "$prefs" ]; then
   fail "no preferences file in $run"
 else
   size=$(stat -c %s "$prefs")
-  echo "preferences: $prefs, $size bytes: $(od -An -td2 -w26 "$prefs")"
+  words=$(od -An -td2 -w26 "$prefs" | xargs)
+  echo "preferences: $prefs, $size bytes: $words"
   [ "$size" -eq 26 ] || fail "the preferences file has $size bytes, not 26"
+  # The windows stayed where the edition's defaults put them: the map, small-map and status rectangles, then
+  # the options.
+  [ "$words" = "165 0 640 480 0 0 166 127 0 126 166 458 0" ] || fail "the preferences hold $words"
 fi
 exit "$failed"

@@ -13,9 +13,12 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
+#include "game/gr/gr_colour_match.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/shell/shell_gr_dialogs.h"
+#include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
 #include "game/units/units_lifecycle.h"
 #include "present/core_events.h"
 #include "support/game_call.h"
@@ -39,6 +42,9 @@ class GameFunctionTest : public RuntimeTest {
     units_install_callbacks();
     map_install_window_procs();
     shell_install_dialog_procs();
+    shell_install_routines();
+    shell_install_callbacks();
+    gr_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

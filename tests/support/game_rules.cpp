@@ -179,6 +179,8 @@ GameRules::GameRules() {
   names();
   texts();
   resources();
+  shell();
+  sixteen_colours();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -309,24 +311,28 @@ void GameRules::names() {
   list(gg::g_cityNames, [](uint32_t i) { return city_name(i); });
 }
 
+GameRules& GameRules::claim_text(const GameGlobal& g, const std::string& text) {
+  claim(g);
+  return put_text(g, 0, text);
+}
+
 void GameRules::texts() {
-  const auto text = [this](const GameGlobal& g, const char* value) {
-    claim(g);
-    put_text(g, 0, value);
-  };
-  text(gg::g_strCityAtError, kCityAtError);
-  text(gg::g_strComma, kComma);
-  text(gg::g_strZero, kZero);
-  text(gg::g_strZeroThousands, kZeroThousands);
-  text(gg::g_strUnderscore, kUnderscore);
-  text(gg::g_strTextResType, kTextResType);
-  text(gg::g_strKingTextPrefix, kKingTextPrefix);
-  text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
-  text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
-  text(gg::g_strUnitLimitText, kUnitLimitText);
-  text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
-  text(gg::g_strWdwStatusClass, kWdwStatusClass);
-  text(gg::g_strQorDialogClass, kQorDialogClass);
+  claim_text(gg::g_strCityAtError, kCityAtError);
+  claim_text(gg::g_strComma, kComma);
+  claim_text(gg::g_strZero, kZero);
+  claim_text(gg::g_strZeroThousands, kZeroThousands);
+  claim_text(gg::g_strUnderscore, kUnderscore);
+  claim_text(gg::g_strTextResType, kTextResType);
+  claim_text(gg::g_strKingTextPrefix, kKingTextPrefix);
+  claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
+  claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
+  claim_text(gg::g_strUnitLimitText, kUnitLimitText);
+  claim_text(gg::g_strPrefsReadName, kPrefsFileName);
+  claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
+  claim_text(gg::g_strQorFontPrefix, kQorFontPrefix);
+  claim_text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
+  claim_text(gg::g_strWdwStatusClass, kWdwStatusClass);
+  claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   // The token texts lie right behind the pointers to them, in bytes no global names.
   const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
                              const char* value) {
@@ -399,4 +405,76 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::shell() {
+  claim_text(gg::g_strAlreadyRunning, kAlreadyRunning);
+  claim_text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
+  claim_text(gg::g_strNoTimers, kNoTimers);
+  claim_text(gg::g_strFontFileName, kFontFile);
+  claim_text(gg::g_strHelpFileName, kHelpFile);
+  claim_text(gg::g_strFontFileNameToRemove, kFontFile);
+  segment(gg::g_preferences.segment)
+      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
+  claim(gg::g_screenPort);
+  claim(gg::g_pScreenPort);
+  put(gg::g_pScreenPort, 0, gg::g_screenPort.base());
+}
+
+const std::array<std::array<uint8_t, 3>, 16> GameRules::kVga16Palette = {{
+    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+
+const std::array<GameRules::DitherKernel, 7> GameRules::kDitherKernels = {{
+    {2, 16, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}}},
+    {3, 48, {{7, 1, 0}, {5, 2, 0}, {3, -2, 1}, {5, -1, 1}, {7, 0, 1}, {5, 1, 1}, {3, 2, 1}, {1, -2, 2}, {3, -1, 2},
+             {5, 0, 2}, {3, 1, 2}, {1, 2, 2}}},
+    {3, 42, {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 2, 1}, {1, -2, 2}, {2, -1, 2},
+             {4, 0, 2}, {2, 1, 2}, {1, 2, 2}}},
+    {2, 32, {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 2, 1}}},
+    {3, 32, {{5, 1, 0}, {3, 2, 0}, {2, -2, 1}, {4, -1, 1}, {5, 0, 1}, {4, 1, 1}, {2, 2, 1}, {2, -1, 2}, {3, 0, 2},
+             {2, 1, 2}}},
+    {2, 16, {{4, 1, 0}, {3, 2, 0}, {1, -2, 1}, {2, -1, 1}, {3, 0, 1}, {2, 1, 1}, {1, 2, 1}}},
+    {2, 4, {{2, 1, 0}, {1, -1, 1}, {1, 0, 1}}},
+}};
+
+const std::array<uint8_t, 21> GameRules::kPic200LegendRow = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                             11, 12, 13, 14, 15, 0, 7, 8, 15, 0};
+
+void GameRules::sixteen_colours() {
+  claim(gg::g_kdAxisComparators);
+  for (uint32_t i = 0; i < 3; ++i) put(gg::g_kdAxisComparators, i, kKdAxisComparators[i]);
+  claim(gg::g_colorCellSplitThreshold);
+  put(gg::g_colorCellSplitThreshold, 0, static_cast<uint16_t>(kColorCellSplitThreshold));
+  claim(gg::g_vga16Palette);
+  for (uint32_t i = 0; i < kVga16Palette.size(); ++i)
+    for (uint32_t c = 0; c < 3; ++c) put_field(gg::g_vga16Palette, i, c, 1, kVga16Palette[i][c]);
+  for (const GameGlobal* g : {&gg::g_ditherKernelTapCounts, &gg::g_ditherKernelRowCounts, &gg::g_ditherKernelDivisors,
+                              &gg::g_ditherKernels})
+    claim(*g);
+  for (uint32_t k = 0; k < kDitherKernels.size(); ++k) {
+    const DitherKernel& kernel = kDitherKernels[k];
+    put(gg::g_ditherKernelTapCounts, k, static_cast<uint16_t>(kernel.taps.size()));
+    put(gg::g_ditherKernelRowCounts, k, static_cast<uint16_t>(kernel.rows));
+    put(gg::g_ditherKernelDivisors, k, static_cast<uint16_t>(kernel.divisor));
+    for (uint32_t t = 0; t < kernel.taps.size(); ++t) {
+      const DitherTap& tap = kernel.taps[t];
+      for (uint32_t set = 0; set < 2; ++set) {
+        const uint32_t at = 6 * t;
+        const int16_t dx = set == 0 ? tap.dx : static_cast<int16_t>(-tap.dx);
+        put_field(gg::g_ditherKernels, set * 7 + k, at, 2, static_cast<uint16_t>(tap.weight));
+        put_field(gg::g_ditherKernels, set * 7 + k, at + 2, 2, static_cast<uint16_t>(dx));
+        put_field(gg::g_ditherKernels, set * 7 + k, at + 4, 2, static_cast<uint16_t>(tap.dy));
+      }
+    }
+  }
+  for (const auto& [g, v] : {std::pair{&gg::g_ditherKernelIndex, kDitherKernelIndex},
+                             {&gg::g_ditherSerpentine, kDitherSerpentine},
+                             {&gg::g_ditherErrorDiffusionEnabled, kDitherDiffusion}}) {
+    claim(*g);
+    put(*g, 0, v);
+  }
+  claim(gg::g_pic200LegendRow);
+  for (uint32_t i = 0; i < kPic200LegendRow.size(); ++i) put(gg::g_pic200LegendRow, i, kPic200LegendRow[i]);
 }

@@ -75,6 +75,8 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
+  static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
   static constexpr const char* kMainWndClass = "QOR";
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
@@ -87,6 +89,35 @@ class GameRules {
   static constexpr const char* kRllEncodeNoMemory = "!Not enough memory to pack the data.";
   static constexpr const char* kRllDecodeNoMemory = "!Not enough memory to unpack the data.";
   static constexpr const char* kRestoMemNoMemory = "!Not enough memory for a resource.";
+  // The shell's texts: the refused timer's message, the font file added at start and removed at the
+  // end, the help file closed at the end.
+  static constexpr const char* kNoTimers = "No timer is free.";
+  static constexpr const char* kFontFile = "qorfonts.fon";
+  static constexpr const char* kHelpFile = "qorwin.hlp";
+  // The texts start-up publishes for a second copy (31 and 18 characters at most), and the defaults
+  // of the preferences record: the map, small-map and status windows' rectangles and the options.
+  static constexpr const char* kAlreadyRunning = "The test game already runs.";
+  static constexpr const char* kAlreadyRunningCaption = "Test Game";
+  static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
+  static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
+  static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
+  static constexpr uint16_t kGameOptions = 0x0000;
+  // The 16-colour path's data: the comparators of the colour matching's tree by axis, the candidate
+  // count that splits a cell, the 16 colours, and the dithering's kernels (the second set mirrors
+  // each tap's dx), settings and the legend row of picture 200.
+  static constexpr uint32_t kKdAxisComparators[3] = {0x10C00A71, 0x10C00AD9, 0x10C00B45};
+  static constexpr int16_t kColorCellSplitThreshold = 6;
+  static const std::array<std::array<uint8_t, 3>, 16> kVga16Palette;
+  struct DitherTap {
+    int16_t weight, dx, dy;
+  };
+  struct DitherKernel {
+    int16_t rows, divisor;
+    std::vector<DitherTap> taps;  // at most 12
+  };
+  static const std::array<DitherKernel, 7> kDitherKernels;
+  static constexpr uint16_t kDitherKernelIndex = 0, kDitherSerpentine = 1, kDitherDiffusion = 1;
+  static const std::array<uint8_t, 21> kPic200LegendRow;
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
@@ -118,6 +149,8 @@ class GameRules {
   // A NUL-terminated text in element i of a text table (or the global itself): a text that does not
   // fit with its NUL fails the test.
   GameRules& put_text(const GameGlobal& g, uint32_t i, const std::string& text);
+  // Claims a text global and puts the text in it.
+  GameRules& claim_text(const GameGlobal& g, const std::string& text);
   // Whether the text and its NUL fit element i of a text table; a misfit fails the test.
   static bool text_fits(const GameGlobal& g, uint32_t i, const std::string& text);
 
@@ -137,7 +170,9 @@ class GameRules {
   void rings();
   void names();
   void texts();
+  void sixteen_colours();
   void resources();
+  void shell();
 
   std::vector<DgroupBuilder> segments_;
 };

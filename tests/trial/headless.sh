@@ -2,9 +2,9 @@
 # qor64.exe started by scripts/run without a DISPLAY, as on a machine without a screen: the run makes a private
 # Xvfb screen of its own, and the terminal (the run's output) must say what the program waits for.
 #   headless.sh <case> <qor64.exe> <trial_watcher.exe> <trial_edition.exe> <run folder>
-# Cases: fault (from another folder, --data naming the synthetic edition by a relative path: the fault report's
-# sentence is printed within 20 seconds of the start; the watcher, on the run's screen, answers the report; the run
-# ends with exit code 3 printed); interrupt (no game files: the not-found text is printed, then Ctrl+C, sent to
+# Cases: fault (from another folder, --data naming by a relative path the synthetic edition with a qor.exe that
+# lacks the game's menu: the fault report of the shell's first window, whose sentence is printed within 20 seconds
+# of the start; the watcher, on the run's screen, answers the report; the run ends with exit code 3 printed); interrupt (no game files: the not-found text is printed, then Ctrl+C, sent to
 # the run's process group as a terminal sends it, ends the run with exit code 130 printed, every Wine process of
 # the prefix ended and the screen closed). Neither may print a broken X connection.
 # Without Xvfb it is skipped (exit 77).
@@ -34,7 +34,8 @@ rm -rf "$caller"
 mkdir -p "$caller"
 args=()
 if [ "$case_name" = fault ]; then
-  "$wine" "$edition" "Z:${caller//\//\\}\\edition" </dev/null || { echo "the synthetic edition was not written"; exit 1; }
+  "$wine" "$edition" "Z:${caller//\//\\}\\edition" no-menu </dev/null ||
+    { echo "the synthetic edition was not written"; exit 1; }
   args=(--data edition)
   want_text="$caption: General protection fault"
   want_rc=3
@@ -76,7 +77,7 @@ if [ "$case_name" = fault ]; then
   # A player on that screen answers the report.
   answered=$(DISPLAY=$screen "$wine" "$watcher" box "$caption" ok </dev/null)
   echo "$answered"
-  printf '%s\n' "$answered" | grep -qF "at 1008:0000" || fail "the watcher did not answer the fault report"
+  printf '%s\n' "$answered" | grep -qF "no MENU resource" || fail "the watcher did not answer the fault report"
 else
   kill -INT -- "-$run_pid"
 fi

@@ -3,8 +3,9 @@
 # Wine and the watcher of ours answers its boxes the way a player would.
 #   trial.sh <case> <qor64.exe> <trial_watcher.exe> <trial_edition.exe> <run folder>
 # Cases: not-found (no game files, no prefix, no settings: the not-found box, Cancel, the closing sentence, exit
-# 2); edition (--data on the synthetic edition: the host window, the fault where the game's WinMain will run,
-# exit 3); snes (the same with --graphics snes: the SNES status text, exit 2).
+# 2); edition (--data on the synthetic edition: the host window, the game's first frame, then the system's quit,
+# which the game's shell ends with the close command's low byte, exit 96); snes (the same with --graphics snes:
+# the SNES status text, exit 2).
 # Without DISPLAY it starts its own Xvfb; without Xvfb it is skipped (exit 77).
 set -uo pipefail
 case_name=$1 exe=$2 watcher=$3 edition=$4 run=$5
@@ -37,9 +38,14 @@ case $case_name in
     "$wine" "$edition" "Z:${data//\//\\}" </dev/null || { echo "the synthetic edition was not written"; exit 1; }
     args=(--data "Z:${data//\//\\}")
     if [ "$case_name" = edition ]; then
-      steps=(window Qor64Host box "$caption" ok)
-      expect=("window Qor64Host" "at 1008:0000")
-      want_rc=3
+      # The quit waits for the game's windows: before them a close request has no window to reach.
+      frames="$run-frames"
+      rm -rf "$frames"
+      mkdir -p "$frames"
+      args+=(--dump-frames "Z:${frames//\//\\}")
+      steps=(window Qor64Host file "Z:${frames//\//\\}" quit Qor64Host)
+      expect=("window Qor64Host" "quit Qor64Host")
+      want_rc=96
     else
       args+=(--graphics snes)
       steps=(box "$caption" ok)

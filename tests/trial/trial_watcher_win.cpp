@@ -10,6 +10,8 @@
 //   minimise <class>              minimise the visible window of that class as its title bar's button does,
 //                                 wait until it is iconic and print so
 //   restore <class>               restore it the same way, wait until it is no longer iconic and print so
+//   quit <class>                  post WM_QUIT to the thread of the visible window of that class, as the system
+//                                 asks a program to end
 // Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
 // them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
 #include <windows.h>
@@ -229,6 +231,16 @@ bool step_show(const wchar_t* class_name, WPARAM command) {
   return true;
 }
 
+bool step_quit(const wchar_t* class_name) {
+  HWND window = wait_for(class_name, nullptr);
+  if (window == nullptr || !PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0)) {
+    print_line(std::wstring(L"timeout: quit ") + class_name);
+    return false;
+  }
+  print_line(std::wstring(L"quit ") + class_name);
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -247,6 +259,9 @@ int wmain(int argc, wchar_t** argv) {
       i += 1;
     } else if ((std::wcscmp(argv[i], L"minimise") == 0 || std::wcscmp(argv[i], L"restore") == 0) && i + 1 < argc) {
       if (!step_show(argv[i + 1], std::wcscmp(argv[i], L"minimise") == 0 ? SC_MINIMIZE : SC_RESTORE)) return 1;
+      i += 2;
+    } else if (std::wcscmp(argv[i], L"quit") == 0 && i + 1 < argc) {
+      if (!step_quit(argv[i + 1])) return 1;
       i += 2;
     } else if (std::wcscmp(argv[i], L"window") == 0 && i + 1 < argc) {
       if (!step_window(argv[i + 1])) return 1;

@@ -1,10 +1,14 @@
 # Sourced by the whole program's display runs (whole_run.sh, whole_player.sh): the screen, the private
 # prefix, the edition, the run started in the background and the steps every run takes.
-#   whole_prepare <run folder> <whole_edition.exe>   the screen (exit 77 without one), the prefix and the edition
+#   whole_prepare <run folder> <edition writer.exe> [bare]
+#                                                    the screen (exit 77 without one), the prefix and the edition
+#                                                    (the whole program's, which takes a font file; bare: a
+#                                                    writer given only the folder)
 #   whole_start <qor64_whole.exe> [qor64 options]    starts the run; its process id in run_pid
 #   whole_wait_line <line> [quarter seconds]         waits for a whole line of the program's log
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
+#   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -25,7 +29,7 @@ whole_prepare() {
   mkdir -p "$dumps"
   font=/usr/share/wine/fonts/smalle.fon
   local font_arg=()
-  [ -f "$font" ] && font_arg=("$(winpath "$font")")
+  [ -f "$font" ] && [ "${3:-}" != bare ] && font_arg=("$(winpath "$font")")
   "$wine" "$edition" "$(winpath "$data")" "${font_arg[@]}" </dev/null || { echo "the edition was not written"; exit 1; }
 }
 
@@ -60,4 +64,11 @@ whole_in_order() {
     [ -n "$line" ] || { echo "FAIL: \"$w\" not in the log after line $at"; return 1; }
     at=$((at + line))
   done
+}
+
+keys_to() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --delay 60 "$@"
 }

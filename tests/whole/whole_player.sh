@@ -68,13 +68,6 @@ find_window() {
   done
   return 1
 }
-# Keys to the window given, focused first as a click on it would.
-keys_to() {
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  xdotool key --delay 60 "$@"
-}
 # One stage: wait for the log's line, then act.
 stage() {
   [ "$failed" -eq 0 ] || return 1

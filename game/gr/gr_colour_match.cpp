@@ -1,0 +1,302 @@
+// Code segment 10C0: the nearest-colour search of the dithering, a kd-tree with a cache of cells.
+#include "game/gr/gr_colour_match.h"
+
+#include <utility>
+
+#include "game/game_globals.h"
+#include "game/game_routines.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/runtime/rt_string.h"
+#include "machine/vm_frame.h"
+#include "w16/w16_adapters.h"
+
+namespace {
+
+constexpr uint16_t kGmemFixedZeroed = 0x0040;
+constexpr uint16_t kCacheBytes = 60000, kFlagBytes = 20000, kCellTableBytes = 40000;
+constexpr uint16_t kSquares = 512;
+constexpr uint16_t kTreeEntries = 768;
+constexpr uint16_t kEmpty = 0xFFFF;
+constexpr uint16_t kFirstSubCell = 4096, kSubCellLimit = 19984;
+constexpr int16_t kDeepestLevel = 6;
+
+// The search box's bounds by axis (0 red, 1 green, 2 blue).
+const GameGlobal* const kBoxMin[3] = {&gg::g_searchMinR, &gg::g_searchMinG, &gg::g_searchMinB};
+const GameGlobal* const kBoxMax[3] = {&gg::g_searchMaxR, &gg::g_searchMaxG, &gg::g_searchMaxB};
+const GameGlobal* const kCentre[3] = {&gg::g_searchCentreR, &gg::g_searchCentreG, &gg::g_searchCentreB};
+
+int16_t sword(const GameGlobal& g) { return static_cast<int16_t>(gg_word(g)); }
+
+uint8_t palette_component(uint16_t colour, uint32_t axis) {
+  return static_cast<uint8_t>(vm_read8(vm_far_add(gg_read32(gg::g_kdPalette, 0), 4u * colour + axis)));
+}
+
+FarPtr cell_table() { return gg_read32(gg::g_colorCellTable, 0); }
+FarPtr split_flags() { return gg_read32(gg::g_colorCellSplitFlags, 0); }
+FarPtr candidate_cache() { return gg_read32(gg::g_colorCandidateCache, 0); }
+uint16_t cell_entry(uint32_t cell) { return static_cast<uint16_t>(vm_read16(vm_far_add(cell_table(), 2 * cell))); }
+void set_cell_entry(uint32_t cell, uint16_t v) { vm_write16(vm_far_add(cell_table(), 2 * cell), v); }
+bool split(uint32_t cell) { return vm_read8(vm_far_add(split_flags(), cell)) != 0; }
+
+// A child entry past the table is empty: a palette of many colours leaves leaves deep enough
+// for their children to lie beyond it.
+uint16_t tree_entry(uint32_t node) { return node < kTreeEntries ? gg_read16(gg::g_kdTreeNodes, node) : kEmpty; }
+
+uint32_t compare_by(const FunctionRecord* record, uint32_t ret, FarPtr a, FarPtr b, uint32_t axis) {
+  return fr_framed(record, ret, [&](uint16_t) {
+    const uint8_t x = palette_component(static_cast<uint16_t>(vm_read16(a)), axis);
+    const uint8_t y = palette_component(static_cast<uint16_t>(vm_read16(b)), axis);
+    return rt_set_ax(x > y ? 1u : x < y ? 0xFFFFu : 0u);
+  });
+}
+
+void set_box(uint16_t radius) {
+  gg_set_word(gg::g_colorSearchRadius, radius);
+  for (uint32_t axis = 0; axis < 3; ++axis) {
+    const int16_t centre = sword(*kCentre[axis]);
+    gg_set_word(*kBoxMin[axis], static_cast<uint16_t>(centre - radius));
+    gg_set_word(*kBoxMax[axis], static_cast<uint16_t>(centre + radius));
+  }
+}
+
+struct LevelShape {
+  uint16_t step, mask, half;
+};
+constexpr LevelShape kLevels[3] = {{24, 0xF0, 8}, {12, 0xF8, 4}, {6, 0xFC, 2}};
+
+}  // namespace
+
+uint32_t InitColorMatchBuffers(uint32_t ret) {
+  return fr_framed(VM_FN(InitColorMatchBuffers), ret, [](uint16_t) {
+    const uint32_t from = VM_FROM(InitColorMatchBuffers);
+    for (uint32_t i = 0; i < kSquares; ++i) gg_write32(gg::g_squareTable, i, i * i);
+    const std::pair<const GameGlobal*, const GameGlobal*> blocks[] = {
+        {&gg::g_hColorCandidateCache, &gg::g_colorCandidateCache},
+        {&gg::g_hColorCellFlags, &gg::g_colorCellSplitFlags},
+        {&gg::g_hColorCellTable, &gg::g_colorCellTable}};
+    const uint16_t sizes[] = {kCacheBytes, kFlagBytes, kCellTableBytes};
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint16_t h = rt_call_pascal(GlobalAlloc_adapter, from, kGmemFixedZeroed, uint32_t{sizes[i]});
+      gg_set_word(*blocks[i].first, h);
+      gg_write32(*blocks[i].second, 0, h != 0 ? rt_call_pascal(GlobalLock_adapter, from, h) : 0);
+      // The game goes on without its blocks; here a missing one ends the matching before it starts.
+      if (h == 0) {
+        for (uint32_t j = 0; j < i; ++j) {
+          rt_call_pascal(GlobalUnlock_adapter, from, gg_word(*blocks[j].first));
+          rt_call_pascal(GlobalFree_adapter, from, gg_word(*blocks[j].first));
+          gg_set_word(*blocks[j].first, 0);
+        }
+        return rt_set_ax(0);
+      }
+    }
+    return rt_set_ax(1);
+  });
+}
+
+uint32_t FreeColorMatchBuffers(uint32_t ret) {
+  return fr_framed(VM_FN(FreeColorMatchBuffers), ret, [](uint16_t) {
+    const uint32_t from = VM_FROM(FreeColorMatchBuffers);
+    for (const GameGlobal* h : {&gg::g_hColorCandidateCache, &gg::g_hColorCellFlags, &gg::g_hColorCellTable}) {
+      rt_call_pascal(GlobalUnlock_adapter, from, gg_word(*h));
+      rt_call_pascal(GlobalFree_adapter, from, gg_word(*h));
+    }
+  });
+}
+
+uint32_t ExpandPaletteToColorTriples(uint32_t ret, FarPtr destination, FarPtr source, uint16_t count) {
+  return fr_framed(VM_FN(ExpandPaletteToColorTriples), ret, [&](uint16_t) {
+    FarPtr to = destination, of = source;
+    for (int16_t i = 0; i < static_cast<int16_t>(count); ++i) {
+      for (uint32_t c = 0; c < 3; ++c) vm_write16(vm_far_add(to, 2 * c), vm_read8(vm_far_add(of, c)));
+      to = vm_far_add(to, 8);
+      of = vm_far_add(of, 4);
+    }
+  });
+}
+
+uint32_t BuildPaletteKdTree(uint32_t ret, FarPtr palette, uint16_t count) {
+  return fr_framed(VM_FN(BuildPaletteKdTree), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(BuildPaletteKdTree);
+    gg_set_word(gg::g_kdDepth, 0);
+    gg_set_word(gg::g_kdMedianToggle, 1);
+    gg_write32(gg::g_kdCurrentComparator, 0, VM_FN(CompareColorIndicesByRed)->address);
+    gg_write32(gg::g_kdPalette, 0, palette);
+    gg_set_word(gg::g_colorCacheUsed, 0);
+    gg_set_word(gg::g_colorCellNextFree, kFirstSubCell);
+    gg_set_word(gg::g_kdNumColors, count);
+    rt_call_caller_pops(rt16::memset, from, gg_addr(gg::g_kdTreeNodes), uint16_t{0xFF}, uint16_t{2 * kTreeEntries});
+    rt_call_caller_pops(rt16::memset, from, gg_addr(gg::g_kdSortIndices), uint16_t{0}, uint16_t{512});
+    rt_call_caller_pops(rt16::_fmemset, from, cell_table(), uint16_t{0xFF}, kCellTableBytes);
+    rt_call_caller_pops(rt16::_fmemset, from, split_flags(), uint16_t{0}, kFlagBytes);
+    rt_call_caller_pops(rt16::_fmemset, from, candidate_cache(), uint16_t{0}, kCacheBytes);
+    for (int16_t i = 0; i < static_cast<int16_t>(count); ++i) gg_write16(gg::g_kdSortIndices, i, i);
+    rt_call_caller_pops(BuildKdTreeNode, from, uint16_t{0}, static_cast<uint16_t>(count - 1), uint16_t{0});
+    return rt_set_ax(1);
+  });
+}
+
+uint32_t BuildKdTreeNode(uint32_t ret, uint16_t low_word, uint16_t high_word, uint16_t node) {
+  return fr_framed(VM_FN(BuildKdTreeNode), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(BuildKdTreeNode);
+    const auto low = static_cast<int16_t>(low_word), high = static_cast<int16_t>(high_word);
+    const uint32_t comparator = gg_read32(gg::g_kdCurrentComparator, 0);
+    if (low >= high) {
+      gg_write16(gg::g_kdTreeNodes, node, gg_read16(gg::g_kdSortIndices, static_cast<uint32_t>(low)));
+      return;
+    }
+    rt_call_caller_pops(rt16::qsort, from, gg_addr(gg::g_kdSortIndices, static_cast<uint32_t>(low)),
+                        static_cast<uint16_t>(high - low + 1), uint16_t{2}, comparator);
+    int16_t median = static_cast<int16_t>((low + high) >> 1);
+    if ((high - low + 1) % 2 == 0) {
+      const uint16_t upper = gg_word(gg::g_kdMedianToggle);
+      gg_set_word(gg::g_kdMedianToggle, upper ^ 1u);
+      if (upper != 0) ++median;
+    }
+    gg_write16(gg::g_kdTreeNodes, node, gg_read16(gg::g_kdSortIndices, static_cast<uint32_t>(median)));
+    const auto depth = static_cast<int16_t>(gg_word(gg::g_kdDepth) + 1);
+    gg_set_word(gg::g_kdDepth, static_cast<uint16_t>(depth));
+    gg_write32(gg::g_kdCurrentComparator, 0, gg_read32(gg::g_kdAxisComparators, static_cast<uint32_t>(depth % 3)));
+    const auto left = static_cast<uint16_t>(2 * node + 1), right = static_cast<uint16_t>(2 * node + 2);
+    if (high - low == 1) {
+      if (median == low) rt_call_caller_pops(BuildKdTreeNode, from, high_word, high_word, right);
+      else rt_call_caller_pops(BuildKdTreeNode, from, low_word, low_word, left);
+    } else {
+      rt_call_caller_pops(BuildKdTreeNode, from, low_word, static_cast<uint16_t>(median - 1), left);
+      rt_call_caller_pops(BuildKdTreeNode, from, static_cast<uint16_t>(median + 1), high_word, right);
+    }
+    gg_set_word(gg::g_kdDepth, static_cast<uint16_t>(depth - 1));
+    gg_write32(gg::g_kdCurrentComparator, 0, comparator);
+  });
+}
+
+uint32_t CompareColorIndicesByRed(uint32_t ret, FarPtr a, FarPtr b) {
+  return compare_by(VM_FN(CompareColorIndicesByRed), ret, a, b, 0);
+}
+uint32_t CompareColorIndicesByGreen(uint32_t ret, FarPtr a, FarPtr b) {
+  return compare_by(VM_FN(CompareColorIndicesByGreen), ret, a, b, 1);
+}
+uint32_t CompareColorIndicesByBlue(uint32_t ret, FarPtr a, FarPtr b) {
+  return compare_by(VM_FN(CompareColorIndicesByBlue), ret, a, b, 2);
+}
+
+uint32_t KdTreeRangeSearch(uint32_t ret, uint16_t node) {
+  return fr_framed(VM_FN(KdTreeRangeSearch), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(KdTreeRangeSearch);
+    const uint16_t colour = gg_read16(gg::g_kdTreeNodes, node);
+    const auto depth = static_cast<int16_t>(gg_word(gg::g_kdDepth));
+    const uint32_t axis = static_cast<uint32_t>(depth % 3);
+    const int16_t v = palette_component(colour, axis);
+    const bool low_side = v >= sword(*kBoxMin[axis]);
+    const bool high_side = v <= sword(*kBoxMax[axis]);
+    if (low_side && high_side) {
+      bool inside = true;
+      for (uint32_t a = 0; a < 3; ++a) {
+        const int16_t c = palette_component(colour, a);
+        inside = inside && sword(*kBoxMin[a]) <= c && c <= sword(*kBoxMax[a]);
+      }
+      if (inside) {
+        const auto count = static_cast<uint16_t>(gg_word(gg::g_candidateCount));
+        gg_write8(gg::g_kdCandidateList, count, static_cast<uint8_t>(colour));
+        gg_set_word(gg::g_candidateCount, static_cast<uint16_t>(count + 1));
+      }
+    }
+    gg_set_word(gg::g_kdDepth, static_cast<uint16_t>(depth + 1));
+    const uint32_t left = 2u * node + 1, right = 2u * node + 2;
+    if (high_side && tree_entry(right) != kEmpty)
+      rt_call_caller_pops(KdTreeRangeSearch, from, static_cast<uint16_t>(right));
+    if (low_side && tree_entry(left) != kEmpty)
+      rt_call_caller_pops(KdTreeRangeSearch, from, static_cast<uint16_t>(left));
+    gg_set_word(gg::g_kdDepth, static_cast<uint16_t>(depth));
+  });
+}
+
+uint32_t FindNearestPaletteColor(uint32_t ret, uint16_t red, uint16_t green, uint16_t blue, uint16_t,
+                                 FarPtr palette) {
+  return fr_framed(VM_FN(FindNearestPaletteColor), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(FindNearestPaletteColor);
+    const uint16_t query[3] = {red, green, blue};
+    const uint8_t r = static_cast<uint8_t>(red), g = static_cast<uint8_t>(green), b = static_cast<uint8_t>(blue);
+    const uint32_t top_cell = static_cast<uint32_t>((r & 0xF0) << 4 | (g & 0xF0) | (b >> 4));
+    const auto octant = [&](uint32_t bit) {
+      return static_cast<uint32_t>(((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1));
+    };
+    int16_t level = 4;
+    uint32_t cell = 0;
+    FarPtr list = gg_addr(gg::g_kdCandidateList);
+    for (;;) {
+      // The cell of the colour at this level, going down split cells.
+      cell = top_cell;
+      if (level == 4 && split(cell)) level = 5;
+      if (level >= 5) {
+        cell = cell_entry(cell) + octant(3);
+        if (level == 5 && split(cell)) level = 6;
+        if (level == 6) cell = cell_entry(cell_entry(top_cell) + octant(3)) + octant(2);
+      }
+      const uint16_t entry = cell_entry(cell);
+      if (entry != kEmpty) {
+        list = vm_far_add(candidate_cache(), entry + 1u);
+        gg_set_word(gg::g_candidateCount, vm_read8(vm_far_add(candidate_cache(), entry)));
+        break;
+      }
+      const LevelShape& shape = kLevels[level - 4];
+      for (uint32_t axis = 0; axis < 3; ++axis)
+        gg_set_word(*kCentre[axis], (static_cast<uint8_t>(query[axis]) & shape.mask) | shape.half);
+      uint16_t radius = shape.step;
+      set_box(radius);
+      gg_set_word(gg::g_candidateCount, 0);
+      gg_set_word(gg::g_kdDepth, 0);
+      gg_write32(gg::g_kdPalette, 0, palette);
+      for (;;) {
+        rt_call_caller_pops(KdTreeRangeSearch, from, uint16_t{0});
+        if (gg_word(gg::g_candidateCount) != 0) break;
+        radius = static_cast<uint16_t>(radius + shape.step);
+        set_box(radius);
+        gg_set_word(gg::g_kdDepth, 0);
+      }
+      const auto count = static_cast<int16_t>(gg_word(gg::g_candidateCount));
+      const uint16_t next_free = gg_word(gg::g_colorCellNextFree);
+      if (count > sword(gg::g_colorCellSplitThreshold) && level < kDeepestLevel && next_free < kSubCellLimit) {
+        vm_write8(vm_far_add(split_flags(), cell), 1);
+        set_cell_entry(cell, next_free);
+        gg_set_word(gg::g_colorCellNextFree, static_cast<uint16_t>(next_free + 8));
+        ++level;
+        continue;
+      }
+      const uint16_t used = gg_word(gg::g_colorCacheUsed);
+      if (count + 1 < kCacheBytes - used) {
+        set_cell_entry(cell, used);
+        vm_write8(vm_far_add(candidate_cache(), used), static_cast<uint8_t>(count));
+        rt_call_caller_pops(rt16::_fmemcpy, from, vm_far_add(candidate_cache(), used + 1u),
+                            gg_addr(gg::g_kdCandidateList), static_cast<uint16_t>(count));
+        gg_set_word(gg::g_colorCacheUsed, static_cast<uint16_t>(used + 1 + count));
+      }
+      break;
+    }
+    const auto count = static_cast<int16_t>(gg_word(gg::g_candidateCount));
+    if (count == 1) return rt_set_ax(vm_read8(list));
+    uint32_t best = 0x7FFFFFFF;
+    uint16_t result = 0;
+    for (int16_t i = 0; i < count; ++i) {
+      const uint8_t colour = static_cast<uint8_t>(vm_read8(vm_far_add(list, static_cast<uint32_t>(i))));
+      uint32_t d = 0;
+      for (uint32_t axis = 0; axis < 3; ++axis) {
+        const int32_t diff = static_cast<int16_t>(query[axis]) -
+                             static_cast<int32_t>(vm_read8(vm_far_add(palette, 4u * colour + axis)));
+        d += gg_read32(gg::g_squareTable, static_cast<uint32_t>(diff < 0 ? -diff : diff));
+      }
+      if (d < best) {
+        best = d;
+        result = colour;
+        if (d == 0) break;
+      }
+    }
+    return rt_set_ax(result);
+  });
+}
+
+void gr_install_callbacks() {
+  game_routines.colour_comparators[kGameCompareByRed] = CompareColorIndicesByRed;
+  game_routines.colour_comparators[kGameCompareByGreen] = CompareColorIndicesByGreen;
+  game_routines.colour_comparators[kGameCompareByBlue] = CompareColorIndicesByBlue;
+}

@@ -1,0 +1,228 @@
+// Code segment 10C8: error-diffusion dithering to the 16 colours of a 16-colour display.
+#include "game/gr/gr_dither.h"
+
+#include "game/game_globals.h"
+#include "game/gr/gr_colour_match.h"
+#include "game/gr/gr_conversion_standins.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/vm_arith.h"
+#include "machine/vm_frame.h"
+#include "w16/w16_adapters.h"
+
+namespace {
+
+constexpr uint16_t kGmemFixedZeroed = 0x0040;
+constexpr uint16_t kWeights = 65;
+constexpr uint16_t kKernelsPerSet = 7;
+constexpr uint32_t kTapBytes = 6;
+constexpr uint16_t kErrorRows = 5;
+constexpr uint32_t kErrorEntryBytes = 8;
+constexpr uint32_t kRowLead = 40;  // five entries before a row pointer, for taps reaching left
+constexpr uint16_t kWidestDiffused = 1501;
+constexpr uint16_t kRowPointerBytes = kErrorRows * 4;  // the frame's array of row pointers
+constexpr uint16_t kNoKey = 0xFF;
+constexpr uint8_t kFirstIndex = 10;
+constexpr uint8_t kKeyOutput = 16, kLegendColour12 = 17, kLegendColour13 = 18;
+constexpr uint16_t kPicture200 = 200;
+
+struct Tap {
+  int16_t weight, dx, dy;
+};
+Tap tap(uint32_t set, uint16_t kernel, uint32_t t) {
+  const FarPtr at = gg_addr(gg::g_ditherKernels, set * kKernelsPerSet + kernel) + t * kTapBytes;
+  return {static_cast<int16_t>(vm_read16(at)), static_cast<int16_t>(vm_read16(at + 2)),
+          static_cast<int16_t>(vm_read16(at + 4))};
+}
+
+bool in(int32_t v, int32_t low, int32_t high) { return low <= v && v <= high; }
+
+// The pictures whose error is dropped inside a fixed area.
+bool error_dropped(uint16_t picture, int32_t x, int32_t y) {
+  if (in(picture, 400, 406)) return in(x, 53, 458) && in(y, 221, 313);
+  if (picture == 5591) return in(x, 26, 485) && in(y, 239, 293);
+  return false;
+}
+
+// The runtime's memcpy of count - 1 pointers one place down, then the former first at the end.
+void rotate_rows(uint32_t from, FarPtr rows, uint16_t count) {
+  const uint32_t first = vm_read32(rows);
+  rt_call_caller_pops(rt16::memcpy, from, rows, rows + 4, static_cast<uint16_t>((count - 1) * 4));
+  vm_write32(rows + 4u * (count - 1), first);
+}
+
+int16_t palette_colour(uint8_t entry, uint32_t component) {
+  return static_cast<int16_t>(vm_read16(gg_addr(gg::g_picPaletteColors, entry) + 2 * component));
+}
+
+}  // namespace
+
+uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, uint16_t width, uint16_t height,
+                                 uint16_t picture) {
+  return fr_framed(VM_FN(DitherPictureTo16Colors), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(DitherPictureTo16Colors);
+    if (rt_call_caller_pops(InitColorMatchBuffers, from) == 0) return;
+    const uint16_t kernel = gg_word(gg::g_ditherKernelIndex);
+    rt_call_caller_pops(AllocDitherWeightTables, from, kernel);
+    rt_call_caller_pops(BuildPaletteKdTree, from, gg_addr(gg::g_vga16Palette), uint16_t{16});
+    rt_call_caller_pops(rt16::memcpy, from, gg_addr(gg::g_picPaletteCopy), palette, uint16_t{1024});
+    rt_call_caller_pops(ExpandPaletteToColorTriples, from, gg_addr(gg::g_picPaletteColors),
+                        gg_addr(gg::g_picPaletteCopy), uint16_t{256});
+    uint16_t key = 0;
+    if (in(picture, 128, 143) || picture == 202 || picture == 3333 || in(picture, 4444, 4450) ||
+        in(picture, 5000, 5006)) {
+      key = kNoKey;
+    } else if (in(picture, 400, 406) || in(picture, 500, 513) || picture == 4452 || picture == 5581) {
+      key = static_cast<uint8_t>(vm_read8(vm_huge_add(pixels, width - 1u)) - kFirstIndex);
+    } else {
+      key = static_cast<uint8_t>(vm_read8(pixels) - kFirstIndex);
+    }
+    const uint32_t done = rt_call_caller_pops(ErrorDiffuseDitherImage, from, kernel, gg_word(gg::g_ditherSerpentine),
+                                              pixels, width, height, key, uint16_t{0}, picture);
+    if (static_cast<uint16_t>(done) == 0) gg_set_word(gg::g_artConversionCancelled, 1);
+    if (picture == kPicture200) {
+      const FarPtr legend = vm_huge_add(pixels, static_cast<int32_t>(width) * 399);
+      for (uint32_t i = 0; i < gg::g_pic200LegendRow.count; ++i)
+        vm_write8(vm_huge_add(legend, static_cast<int32_t>(i)), gg_read8(gg::g_pic200LegendRow, i) + kFirstIndex);
+    }
+    rt_call_caller_pops(FreeColorMatchBuffers, from);
+    rt_call_caller_pops(FreeDitherWeightTables, from);
+  });
+}
+
+uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpentine, FarPtr pixels, uint16_t width,
+                                 uint16_t height, uint16_t key, uint16_t no_diffusion, uint16_t picture) {
+  return fr_framed(VM_FN(ErrorDiffuseDitherImage), ret, [&](uint16_t bp) {
+    const uint32_t from = VM_FROM(ErrorDiffuseDitherImage);
+    gg_set_word(gg::g_ditherWidth, width);
+    gg_set_word(gg::g_ditherHeight, height);
+    const FarPtr rows = vm_stack_ptr(static_cast<uint16_t>(bp - kRowPointerBytes));
+    for (uint32_t i = 0; i < kErrorRows; ++i) {
+      rt_call_caller_pops(rt16::memset, from, gg_addr(gg::g_ditherErrorRows, i), uint16_t{0},
+                          static_cast<uint16_t>(gg::g_ditherErrorRows.element_bytes));
+      vm_write32(rows + 4 * i, gg_addr(gg::g_ditherErrorRows, i) + kRowLead);
+    }
+    const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+    // The error rows hold 1,501 pixels: a wider picture is matched colour by colour, spreading
+    // nothing, where the game's loop would write its error past the rows.
+    const bool spread_allowed = w <= static_cast<int16_t>(kWidestDiffused);
+    const FarPtr vga = gg_addr(gg::g_vga16Palette);
+    uint32_t set = 0;
+    bool left_to_right = true;
+    FarPtr row = pixels;
+    for (int16_t y = 0; y < h; ++y) {
+      // The source entries of the row: in its buffer when it fits, else read as the row is visited.
+      const bool buffered = w <= static_cast<int16_t>(gg::g_ditherSrcRow.count);
+      const auto source = [&](int16_t x) {
+        return buffered ? gg_read8(gg::g_ditherSrcRow, static_cast<uint32_t>(x))
+                        : static_cast<uint8_t>(vm_read8(vm_huge_add(row, x)) - kFirstIndex);
+      };
+      const auto put_out = [&](int16_t x, uint8_t out) {
+        if (buffered) gg_write8(gg::g_ditherOutRow, static_cast<uint32_t>(x), out);
+        else vm_write8(vm_huge_add(row, x), out + kFirstIndex);
+      };
+      if (buffered)
+        for (int16_t x = 0; x < w; ++x)
+          gg_write8(gg::g_ditherSrcRow, static_cast<uint32_t>(x),
+                    static_cast<uint8_t>(vm_read8(vm_huge_add(row, x)) - kFirstIndex));
+      const FarPtr error0 = vm_read32(rows);
+      for (int16_t i = 0; i < w; ++i) {
+        const int16_t x = left_to_right ? i : static_cast<int16_t>(w - 1 - i);
+        const uint8_t src = source(x);
+        int16_t c[3];
+        for (uint32_t k = 0; k < 3; ++k) {
+          c[k] = palette_colour(src, k);
+          if (no_diffusion == 0 && spread_allowed)
+            c[k] = static_cast<int16_t>(c[k] + static_cast<int16_t>(vm_read16(error0 + x * kErrorEntryBytes + 2 * k)));
+          if (c[k] < 0) c[k] = 0;
+          if (c[k] > 255) c[k] = 255;
+        }
+        if (error_dropped(picture, x, y))
+          for (uint32_t k = 0; k < 3; ++k) c[k] = palette_colour(src, k);
+        if ((static_cast<uint8_t>(key) != kNoKey && src == static_cast<uint8_t>(key)) ||
+            (picture == kPicture200 && y == 399)) {
+          put_out(x, kKeyOutput);
+          continue;
+        }
+        if (picture == kPicture200 && y >= 322 && x <= 638 && (src == 12 || src == 13)) {
+          put_out(x, src == 12 ? kLegendColour12 : kLegendColour13);
+          continue;
+        }
+        const auto n = static_cast<uint16_t>(rt_call_caller_pops(
+            FindNearestPaletteColor, from, static_cast<uint16_t>(c[0]), static_cast<uint16_t>(c[1]),
+            static_cast<uint16_t>(c[2]), uint16_t{0}, vga));
+        put_out(x, static_cast<uint8_t>(n));
+        if (gg_word(gg::g_ditherErrorDiffusionEnabled) == 0 || no_diffusion != 0 || !spread_allowed) continue;
+        int16_t e[3];
+        for (uint32_t k = 0; k < 3; ++k) e[k] = static_cast<int16_t>(c[k] - vm_read8(vga + 4u * n + k));
+        if (e[0] == 0 && e[1] == 0 && e[2] == 0) continue;
+        const auto taps = static_cast<int16_t>(gg_read16(gg::g_ditherKernelTapCounts, kernel));
+        for (int16_t t = 0; t < taps; ++t) {
+          const Tap tp = tap(set, kernel, static_cast<uint32_t>(t));
+          const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(tp.weight));
+          const FarPtr entry = vm_read32(rows + 4 * static_cast<uint32_t>(tp.dy)) + (x + tp.dx) * kErrorEntryBytes;
+          for (uint32_t k = 0; k < 3; ++k) {
+            const auto share = static_cast<int16_t>(vm_read16(table + 2 * (e[k] + 256)));
+            vm_write16(entry + 2 * k, static_cast<uint16_t>(vm_read16(entry + 2 * k) + share));
+          }
+        }
+      }
+      if (buffered)
+        for (int16_t x = 0; x < w; ++x)
+          vm_write8(vm_huge_add(row, x), gg_read8(gg::g_ditherOutRow, static_cast<uint32_t>(x)) + kFirstIndex);
+      if (gg_word(gg::g_artConversionDialogActive) == 1 &&
+          static_cast<uint16_t>(rt_call_caller_pops(PumpArtworkConversionMessages, from,
+                                                    gg_read32(gg::g_artConversionDialog, 0))) == 1)
+        return rt_set_ax(0);
+      row = vm_huge_add(row, w);
+      const auto reach = static_cast<uint16_t>(gg_read16(gg::g_ditherKernelRowCounts, kernel));
+      rotate_rows(from, rows, reach);
+      if (spread_allowed)
+        rt_call_caller_pops(rt16::memset, from, vm_read32(rows + 4u * (reach - 1)) - kRowLead, uint16_t{0},
+                            static_cast<uint16_t>(width * kErrorEntryBytes + 2 * kRowLead));
+      if (serpentine != 0) {
+        set = left_to_right ? 1 : 0;
+        left_to_right = !left_to_right;
+      }
+    }
+    return rt_set_ax(1);
+  });
+}
+
+uint32_t AllocDitherWeightTables(uint32_t ret, uint16_t kernel) {
+  return fr_framed(VM_FN(AllocDitherWeightTables), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(AllocDitherWeightTables);
+    const auto divisor = static_cast<int16_t>(gg_read16(gg::g_ditherKernelDivisors, kernel));
+    for (uint32_t w = 0; w < kWeights; ++w) gg_write16(gg::g_hDitherWeightTables, w, 0);
+    const auto taps = static_cast<int16_t>(gg_read16(gg::g_ditherKernelTapCounts, kernel));
+    for (int16_t t = 0; t < taps; ++t) {
+      const int16_t weight = tap(0, kernel, static_cast<uint32_t>(t)).weight;
+      if (gg_read16(gg::g_hDitherWeightTables, static_cast<uint32_t>(weight)) != 0) continue;
+      const uint16_t h = rt_call_pascal(GlobalAlloc_adapter, from, kGmemFixedZeroed, uint32_t{1024});
+      const FarPtr table = rt_call_pascal(GlobalLock_adapter, from, h);
+      gg_write16(gg::g_hDitherWeightTables, static_cast<uint32_t>(weight), h);
+      gg_write32(gg::g_ditherWeightTables, static_cast<uint32_t>(weight), table);
+      for (int16_t e = -256; e < 256; ++e) {
+        const auto dividend = static_cast<int16_t>((divisor >> 1) + e * weight);
+        vm_write16(table + 2 * static_cast<uint32_t>(e + 256), static_cast<uint16_t>(vm_idiv16(dividend, divisor)));
+      }
+    }
+    return rt_set_ax(0);
+  });
+}
+
+uint32_t FreeDitherWeightTables(uint32_t ret) {
+  return fr_framed(VM_FN(FreeDitherWeightTables), ret, [](uint16_t) {
+    const uint32_t from = VM_FROM(FreeDitherWeightTables);
+    for (uint32_t w = 0; w < kWeights; ++w) {
+      const uint16_t h = gg_read16(gg::g_hDitherWeightTables, w);
+      if (h == 0) continue;
+      rt_call_pascal(GlobalUnlock_adapter, from, h);
+      rt_call_pascal(GlobalFree_adapter, from, h);
+    }
+  });
+}
+
+uint32_t RotateErrorRows(uint32_t ret, FarPtr rows, uint16_t count) {
+  return fr_framed(VM_FN(RotateErrorRows), ret, [&](uint16_t) { rotate_rows(VM_FROM(RotateErrorRows), rows, count); });
+}

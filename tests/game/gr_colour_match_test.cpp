@@ -1,0 +1,201 @@
+// The nearest colour of a small palette: exact colours, ties won by the first listed in the range
+// search's order, boxes growing by their level's step, cells split when crowded and their lists
+// kept, the tree's medians, and the answers that differ from the true nearest colour, pinned.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "game/gr/gr_colour_match.h"
+#include "gr_fixture.h"
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+class GrColourMatchTest : public GrTest {
+ protected:
+  void SetUp() override {
+    GrTest::SetUp();
+    ASSERT_EQ(call_(InitColorMatchBuffers, VM_FN(InitColorMatchBuffers)), 1u);
+  }
+  void TearDown() override {
+    call_(FreeColorMatchBuffers, VM_FN(FreeColorMatchBuffers));
+    GrTest::TearDown();
+  }
+  // The palette's entries at a scratch place, and the tree built over them.
+  void build(const std::vector<Rgb>& colours) {
+    palette_ = colours;
+    for (uint32_t i = 0; i < colours.size(); ++i)
+      for (uint32_t c = 0; c < 4; ++c) vm_write8(vm_far_add(kPalette, 4 * i + c), c < 3 ? colours[i][c] : 0);
+    EXPECT_EQ(call_(BuildPaletteKdTree, VM_FN(BuildPaletteKdTree), Dword{kPalette}, w(colours.size())), 1u);
+  }
+  uint16_t nearest(const Rgb& c) {
+    return static_cast<uint16_t>(call_(FindNearestPaletteColor, VM_FN(FindNearestPaletteColor), w(c[0]), w(c[1]),
+                                       w(c[2]), w(0), Dword{kPalette}));
+  }
+  // The lowest-numbered colour at the least distance.
+  uint16_t brute_force(const Rgb& c) const {
+    uint32_t best = ~0u;
+    uint16_t result = 0;
+    for (uint16_t i = 0; i < palette_.size(); ++i) {
+      uint32_t d = 0;
+      for (uint32_t k = 0; k < 3; ++k) d += (c[k] - palette_[i][k]) * (c[k] - palette_[i][k]);
+      if (d < best) {
+        best = d;
+        result = i;
+      }
+    }
+    return result;
+  }
+  static std::vector<uint16_t> tree(uint32_t entries) {
+    std::vector<uint16_t> out;
+    for (uint32_t i = 0; i < entries; ++i) out.push_back(gg_read16(gg::g_kdTreeNodes, i));
+    return out;
+  }
+  static uint16_t cell_entry(uint32_t cell) {
+    return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_colorCellTable, 0), 2 * cell)));
+  }
+  static uint8_t split_flag(uint32_t cell) {
+    return static_cast<uint8_t>(vm_read8(vm_far_add(gg_read32(gg::g_colorCellSplitFlags, 0), cell)));
+  }
+  static std::vector<Rgb> vga16() {
+    std::vector<Rgb> out;
+    for (const auto& c : GameRules::kVga16Palette) out.push_back({c[0], c[1], c[2]});
+    return out;
+  }
+
+  static constexpr FarPtr kPalette = 0x1420C000;
+  std::vector<Rgb> palette_;
+};
+
+TEST_F(GrColourMatchTest, ExactColoursAndTiesWonByTheFirstListed) {
+  struct Case {
+    const char* name;
+    std::vector<Rgb> palette;
+    Rgb query;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {"an exact colour", {{100, 100, 100}, {120, 100, 100}, {140, 100, 100}}, {140, 100, 100}, 2},
+      // Root 1 lies in the box and is listed before its left child 0.
+      {"the node before its subtrees", {{100, 100, 100}, {120, 100, 100}, {140, 100, 100}}, {110, 100, 100}, 1},
+      // The root lies outside the box by its green; its right child 2 comes before its left child 0.
+      {"the right subtree before the left", {{96, 100, 100}, {104, 200, 100}, {112, 100, 100}}, {104, 100, 100}, 2},
+  };
+  for (const Case& c : cases) {
+    build(c.palette);
+    EXPECT_EQ(nearest(c.query), c.expected) << c.name;
+  }
+}
+
+TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
+  build(vga16());
+  gg_set_word(gg::g_colorCellSplitThreshold, 100);
+  // The eight colours of 0 and 128 are all 3 x 64 x 64 away: the first listed wins.
+  EXPECT_EQ(nearest({64, 64, 64}), gg_read8(gg::g_kdCandidateList, 0));
+  EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 72) << "24, 48 and 72 around the cell's centre 72";
+  EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
+
+  // With the rule set's threshold the crowded cell splits; the level-5 box grows by 12 around 68
+  // and at 60 holds grey alone, which is cached as the sub-cell's list.
+  build(vga16());
+  gg_set_word(gg::g_colorCellSplitThreshold, static_cast<uint16_t>(GameRules::kColorCellSplitThreshold));
+  EXPECT_EQ(nearest({64, 64, 64}), 8);
+  EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 60);
+  EXPECT_EQ(gg_word(gg::g_colorCellNextFree), 4096 + 8);
+  const uint32_t top = (64 & 0xF0) << 4 | (64 & 0xF0) | 64 >> 4;
+  EXPECT_EQ(split_flag(top), 1);
+  EXPECT_EQ(cell_entry(top), 4096);
+  const uint32_t level5 = 4096 + 0;  // bit 3 of 64 is clear in all three
+  EXPECT_EQ(split_flag(level5), 0);
+  EXPECT_EQ(cell_entry(level5), 0) << "the sub-cell's list opens the cache";
+  EXPECT_EQ(gg_word(gg::g_colorCacheUsed), 2);
+  EXPECT_EQ(nearest({71, 71, 71}), 8) << "the same sub-cell, from its list";
+  EXPECT_EQ(nearest({72, 64, 64}), 8) << "another sub-cell";
+  EXPECT_EQ(cell_entry(4096 + 4), 2);
+
+  // With every listed cell crowded, the sub-cell splits again; level 6 grows by 6 around 66.
+  build(vga16());
+  gg_set_word(gg::g_colorCellSplitThreshold, 0);
+  EXPECT_EQ(nearest({64, 64, 64}), gg_read8(gg::g_kdCandidateList, 0));
+  EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 66);
+  EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
+  EXPECT_EQ(gg_word(gg::g_colorCellNextFree), 4096 + 16);
+  EXPECT_EQ(cell_entry(4104 + 0), 0) << "level 6 keeps its list whatever its size";
+}
+
+TEST_F(GrColourMatchTest, ASecondQueryInTheCellUsesItsList) {
+  build(vga16());
+  EXPECT_EQ(nearest({250, 10, 10}), 9);  // red
+  const uint32_t cell = (250 & 0xF0) << 4 | (10 & 0xF0) | 10 >> 4;
+  ASSERT_NE(cell_entry(cell), 0xFFFF);
+  const uint16_t used = gg_word(gg::g_colorCacheUsed);
+
+  // The tree and the box are not looked at again: the answers come from the cached list.
+  gg_set_word(gg::g_colorSearchRadius, 999);
+  for (uint32_t i = 0; i < 768; ++i) gg_write16(gg::g_kdTreeNodes, i, 0xFFFF);
+  EXPECT_EQ(nearest({250, 10, 10}), 9);
+  EXPECT_EQ(nearest({240, 15, 0}), 9);
+  EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 999);
+  EXPECT_EQ(gg_word(gg::g_colorCacheUsed), used);
+}
+
+TEST_F(GrColourMatchTest, EvenRangesTakeTheirUpperAndLowerMiddleByTurns) {
+  // Every component grows with the index, so each axis sorts the colours alike.
+  std::vector<Rgb> six;
+  for (uint8_t i = 0; i < 6; ++i) six.push_back({static_cast<uint8_t>(10 * i), static_cast<uint8_t>(10 * i + 1),
+                                                 static_cast<uint8_t>(10 * i + 2)});
+  build(six);
+  // 0..5 takes 3 (upper); 0..2 takes 1; 4..5 takes 4 (lower), its 5 the right child.
+  EXPECT_EQ(tree(8), (std::vector<uint16_t>{3, 1, 4, 0, 2, 0xFFFF, 5, 0xFFFF}));
+  EXPECT_EQ(gg_word(gg::g_kdMedianToggle), 1);
+
+  build({six[0], six[1], six[2], six[3]});
+  // 0..3 takes 2 (upper); 0..1 takes 0 (lower), its 1 the right child; 3 alone.
+  EXPECT_EQ(tree(7), (std::vector<uint16_t>{2, 0, 3, 0xFFFF, 1, 0xFFFF, 0xFFFF}));
+
+  // The comparators order by their own component, whatever the others say.
+  build({{9, 0, 0}, {1, 9, 0}, {5, 5, 9}});
+  EXPECT_EQ(tree(3), (std::vector<uint16_t>{2, 1, 0})) << "red: 1, 2, 0";
+}
+
+TEST_F(GrColourMatchTest, AnswersThatDifferFromTheTrueNearestArePinned) {
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  std::vector<Rgb> colours;
+  for (int i = 0; i < 16; ++i) colours.push_back({next(), next(), next()});
+  build(colours);
+  struct Differing {
+    Rgb query;
+    uint16_t got, truth;
+    bool operator==(const Differing&) const = default;
+  };
+  std::vector<Differing> differing;
+  const auto distance = [&](const Rgb& q, uint16_t i) {
+    uint32_t d = 0;
+    for (uint32_t k = 0; k < 3; ++k) d += (q[k] - colours[i][k]) * (q[k] - colours[i][k]);
+    return d;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const Rgb q{next(), next(), next()};
+    const uint16_t got = nearest(q), truth = brute_force(q);
+    if (got == truth) continue;
+    differing.push_back({q, got, truth});
+    EXPECT_GT(distance(q, got), distance(q, truth)) << "a tie is never counted as a difference";
+  }
+  // Only the candidates of the cell's first non-empty box are weighed: a nearer colour just
+  // outside that box loses. These are the matching's answers, not faults to mend.
+  EXPECT_EQ(differing.size(), 222u);
+  ASSERT_GE(differing.size(), 4u);
+  EXPECT_EQ(std::vector<Differing>(differing.begin(), differing.begin() + 4),
+            (std::vector<Differing>{{{210, 54, 93}, 13, 0},
+                                    {{92, 135, 186}, 2, 5},
+                                    {{180, 56, 50}, 13, 9},
+                                    {{220, 97, 95}, 3, 12}}));
+}
+
+}  // namespace

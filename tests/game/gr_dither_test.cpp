@@ -1,0 +1,240 @@
+// Dithering to 16 colours with synthetic kernels: the weight tables' rounding, the error spread in
+// the row's direction (serpentine rows with the second set), the key colour by picture, picture
+// 200's legend, a cancel between rows, and pictures too wide for the error rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/gr/gr_conversion_standins.h"
+#include "game/gr/gr_dither.h"
+#include "gr_fixture.h"
+#include "machine/vm_fault.h"
+
+namespace {
+
+constexpr uint8_t kBlack = 10, kWhite = 11, kKey = 26;  // written pixels: 10 + output index
+constexpr uint8_t kGrey = 13;  // a source pixel: entry 3, grey, which the 16 colours' blues never match
+
+// A written pixel as a letter: black, white, the key, picture 200's legend colours 12 and 13, an
+// undithered grey; '?' for anything else.
+char letter(uint8_t p) {
+  switch (p) {
+    case kBlack: return 'B';
+    case kWhite: return 'W';
+    case kKey: return 'K';
+    case 27: return 'L';
+    case 28: return 'M';
+    case kGrey: return 'g';
+    default: return '?';
+  }
+}
+
+class GrDitherTest : public GrTest {
+ protected:
+  void SetUp() override {
+    GrTest::SetUp();
+    // Two colours that matter: black and white; the other fourteen a far blue.
+    for (uint32_t i = 0; i < 16; ++i)
+      for (uint32_t c = 0; c < 4; ++c)
+        vm_write8(gg_addr(gg::g_vga16Palette, i) + c, i == 1 ? 255 : (i > 1 && c == 2) ? 255 : 0);
+    // Kernel 0: the whole error to the next pixel in the row's direction.
+    set_kernel(0, 1, 16, {{16, 1, 0}});
+    gg_set_word(gg::g_ditherKernelIndex, 0);
+    gg_set_word(gg::g_ditherSerpentine, 0);
+    gg_set_word(gg::g_ditherErrorDiffusionEnabled, 1);
+    gg_set_word(gg::g_artConversionDialogActive, 0);
+    gg_set_word(gg::g_artConversionCancelled, 0);
+    gg_set_word(gg::g_dialogResult, 0);
+    gr_standin_conversion_pumps = 0;
+    // The picture's palette: entry 0 grey 128, 1 white, 2 black, the rest grey.
+    palette_ = GlobalLock(GlobalAlloc(0x42, 1024));
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint8_t v = i == 1 ? 255 : i == 2 ? 0 : 128;
+      for (uint32_t c = 0; c < 4; ++c) vm_write8(palette_ + 4 * i + c, c < 3 ? v : 0);
+    }
+  }
+  // Kernel k of both sets, the second with each dx mirrored.
+  static void set_kernel(uint16_t k, int16_t rows, int16_t divisor, const std::vector<GameRules::DitherTap>& taps) {
+    gg_write16(gg::g_ditherKernelTapCounts, k, static_cast<uint16_t>(taps.size()));
+    gg_write16(gg::g_ditherKernelRowCounts, k, static_cast<uint16_t>(rows));
+    gg_write16(gg::g_ditherKernelDivisors, k, static_cast<uint16_t>(divisor));
+    for (uint32_t set = 0; set < 2; ++set)
+      for (uint32_t t = 0; t < taps.size(); ++t) {
+        const FarPtr at = gg_addr(gg::g_ditherKernels, set * 7 + k) + 6 * t;
+        vm_write16(at, static_cast<uint16_t>(taps[t].weight));
+        vm_write16(at + 2, static_cast<uint16_t>(set == 0 ? taps[t].dx : -taps[t].dx));
+        vm_write16(at + 4, static_cast<uint16_t>(taps[t].dy));
+      }
+  }
+  // A picture of rows of pixels (first index 10), dithered; its rows afterwards.
+  std::vector<std::string> dither(const std::vector<std::vector<uint8_t>>& rows, uint16_t picture) {
+    const auto width = static_cast<uint16_t>(rows[0].size()), height = static_cast<uint16_t>(rows.size());
+    const FarPtr pixels = GlobalLock(GlobalAlloc(0x42, static_cast<uint32_t>(width) * height));
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x)
+        vm_write8(vm_huge_add(pixels, static_cast<int32_t>(y * width + x)), rows[y][x]);
+    call_(DitherPictureTo16Colors, VM_FN(DitherPictureTo16Colors), Dword{pixels}, Dword{palette_}, Word{width},
+          Word{height}, Word{picture});
+    std::vector<std::string> out;
+    raw_.assign(height, std::vector<uint8_t>(width));
+    for (uint32_t y = 0; y < height; ++y) {
+      std::string row;
+      for (uint32_t x = 0; x < width; ++x) {
+        const auto p = static_cast<uint8_t>(vm_read8(vm_huge_add(pixels, static_cast<int32_t>(y * width + x))));
+        raw_[y][x] = p;
+        row += letter(p);
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+  static std::vector<std::vector<uint8_t>> grey(uint32_t width, uint32_t height) {
+    return std::vector<std::vector<uint8_t>>(height, std::vector<uint8_t>(width, kGrey));
+  }
+
+  FarPtr palette_ = 0;
+  std::vector<std::vector<uint8_t>> raw_;  // the last picture's pixels
+};
+
+TEST_F(GrDitherTest, WeightTablesRoundTowardsZeroAndADivisorOfZeroFaults) {
+  set_kernel(3, 2, 16, {{7, 1, 0}, {3, -1, 1}, {7, 0, 1}});
+  call_(AllocDitherWeightTables, VM_FN(AllocDitherWeightTables), w(3));
+  for (uint32_t weight = 0; weight < 65; ++weight)
+    EXPECT_EQ(gg_read16(gg::g_hDitherWeightTables, weight) != 0, weight == 7 || weight == 3) << weight;
+  const FarPtr seven = gg_read32(gg::g_ditherWeightTables, 7);
+  const auto share = [&](int e) { return static_cast<int16_t>(vm_read16(seven + 2 * static_cast<uint32_t>(e + 256))); };
+  EXPECT_EQ(share(-3), 0);
+  EXPECT_EQ(share(3), 1);
+  EXPECT_EQ(share(0), 0);
+  EXPECT_EQ(share(-256), -111);  // (8 - 1792) / 16
+  EXPECT_EQ(share(255), 112);    // (8 + 1785) / 16
+  call_(FreeDitherWeightTables, VM_FN(FreeDitherWeightTables));
+
+  set_kernel(3, 2, 0, {{7, 1, 0}});
+  const CapturedFault f = capture_fault([&] { call_(AllocDitherWeightTables, VM_FN(AllocDitherWeightTables), w(3)); });
+  EXPECT_EQ(f.kind, kVmFaultDivide);
+}
+
+TEST_F(GrDitherTest, ErrorFollowsTheRowsDirection) {
+  struct Case {
+    const char* name;
+    uint16_t serpentine, diffusion;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"every row from the left", 0, 1, {"WBWB", "WBWB", "WBWB"}},
+      {"serpentine: row 1 from the right with the mirrored kernel", 1, 1, {"WBWB", "BWBW", "WBWB"}},
+      {"no diffusion: each pixel's own nearest colour", 1, 0, {"WWWW", "WWWW", "WWWW"}},
+  };
+  for (const Case& c : cases) {
+    gg_set_word(gg::g_ditherSerpentine, c.serpentine);
+    gg_set_word(gg::g_ditherErrorDiffusionEnabled, c.diffusion);
+    EXPECT_EQ(dither(grey(4, 3), 128), c.rows) << c.name;
+  }
+
+  // Half the error to the right, half down: the rows below get theirs through the rotated rows,
+  // and a recycled row starts clear.
+  set_kernel(0, 2, 16, {{8, 1, 0}, {8, 0, 1}});
+  gg_set_word(gg::g_ditherSerpentine, 0);
+  gg_set_word(gg::g_ditherErrorDiffusionEnabled, 1);
+  EXPECT_EQ(dither(grey(6, 4), 128), (std::vector<std::string>{"WBWBWB", "BWBWBW", "WBWBWB", "BWBWBW"}));
+  set_kernel(0, 1, 16, {{16, 1, 0}});
+
+  // The second set is what carries the error on a right-to-left row: without its mirror the error
+  // goes to pixels already written, and the row comes out white.
+  vm_write16(gg_addr(gg::g_ditherKernels, 7) + 2, 1);
+  gg_set_word(gg::g_ditherSerpentine, 1);
+  gg_set_word(gg::g_ditherErrorDiffusionEnabled, 1);
+  EXPECT_EQ(dither(grey(4, 2), 128), (std::vector<std::string>{"WBWB", "WWWW"}));
+}
+
+TEST_F(GrDitherTest, TheKeyColourDependsOnThePicture) {
+  // Entry 1 white, entry 2 black; the key pixels spread nothing and take none.
+  const std::vector<std::vector<uint8_t>> picture = {{11, 12, 12}, {12, 11, 11}};
+  struct Case {
+    uint16_t picture;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {128, {"WBB", "BWW"}},   // no key: the first pixel's colour is dithered like any other
+      {5003, {"WBB", "BWW"}},
+      {400, {"WKK", "KWW"}},   // the last pixel of the first row
+      {4452, {"WKK", "KWW"}},
+      {999, {"KBB", "BKK"}},   // the first pixel
+      {144, {"KBB", "BKK"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dither(picture, c.picture), c.rows) << c.picture;
+}
+
+TEST_F(GrDitherTest, PicturesOfTheFourHundredsDropTheErrorInsideTheirArea) {
+  auto picture = grey(470, 315);
+  picture[0][469] = 11;  // the key, entry 1, only there
+  const auto rows = dither(picture, 402);
+  const std::string outside = rows[220];  // every row outside the area alike
+  EXPECT_EQ(outside.substr(0, 8), "WBWBWBWB");
+  EXPECT_NE(outside.substr(53, 406), std::string(406, 'W'));
+  EXPECT_EQ(rows[314], outside);
+  for (const uint32_t y : {221u, 313u}) {
+    EXPECT_EQ(rows[y].substr(0, 53), outside.substr(0, 53)) << y;
+    EXPECT_EQ(rows[y].substr(53, 406), std::string(406, 'W')) << y;
+    EXPECT_EQ(rows[y].substr(459, 3), "BWB") << "the error of column 458 reaches 459";
+  }
+}
+
+TEST_F(GrDitherTest, Picture200KeepsItsLegendColoursAndLastRow) {
+  gg_set_word(gg::g_ditherErrorDiffusionEnabled, 0);
+  std::vector<std::vector<uint8_t>> picture(400, std::vector<uint8_t>(640, 10 + 12));
+  picture[0][0] = 11;  // the key: entry 1
+  picture[330][5] = 10 + 13;
+  for (uint32_t i = 0; i < 256; ++i)
+    if (i == 12 || i == 13)
+      for (uint32_t c = 0; c < 3; ++c) vm_write8(palette_ + 4 * i + c, 255);
+  const auto rows = dither(picture, 200);
+  EXPECT_EQ(rows[0].substr(0, 3), "KWW");
+  EXPECT_EQ(rows[321], std::string(640, 'W')) << "above the legend area";
+  for (const uint32_t y : {322u, 398u}) EXPECT_EQ(rows[y], std::string(639, 'L') + "W") << "column 639 is dithered";
+  EXPECT_EQ(rows[330].substr(0, 7), "LLLLLML");
+  std::vector<uint8_t> legend(raw_[399].begin(), raw_[399].begin() + 21);
+  for (uint32_t i = 0; i < 21; ++i) EXPECT_EQ(legend[i], GameRules::kPic200LegendRow[i] + 10) << i;
+  EXPECT_EQ(rows[399].substr(21), std::string(640 - 21, 'K'));
+}
+
+TEST_F(GrDitherTest, ACancelStopsAfterTheRowItCameIn) {
+  gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+  gg_set_word(gg::g_artConversionDialogActive, 1);
+  EXPECT_EQ(dither(grey(4, 3), 128), (std::vector<std::string>{"WBWB", "WBWB", "WBWB"}));
+  EXPECT_EQ(gr_standin_conversion_pumps, 3u);
+  EXPECT_EQ(gg_word(gg::g_artConversionCancelled), 0);
+
+  gr_standin_conversion_pumps = 0;
+  gg_set_word(gg::g_dialogResult, 0xFFFF);
+  EXPECT_EQ(dither(grey(4, 3), 128), (std::vector<std::string>{"WBWB", "gggg", "gggg"}));
+  EXPECT_EQ(gr_standin_conversion_pumps, 1u);
+  EXPECT_EQ(gg_word(gg::g_artConversionCancelled), 1);
+}
+
+TEST_F(GrDitherTest, PicturesWiderThanTheErrorRowsAreMatchedWithoutError) {
+  for (const uint32_t width : {1501u, 1502u, 1521u, 1600u}) {
+    const auto rows = dither(grey(width, 2), 128);
+    ASSERT_EQ(rows.size(), 2u);
+    if (width <= 1501) {
+      EXPECT_EQ(rows[0].substr(0, 8), "WBWBWBWB") << "the widest picture that spreads its error";
+      EXPECT_EQ(rows[0].substr(width - 8).find('B') != std::string::npos, true) << "up to its last pixels";
+    } else {
+      EXPECT_EQ(rows[0], std::string(width, 'W')) << width;
+    }
+    EXPECT_EQ(rows[1], rows[0]) << width;
+  }
+}
+
+TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {
+  const FarPtr rows = scratch(0xC400);
+  for (uint32_t i = 0; i < 5; ++i) vm_write32(rows + 4 * i, 0x10000000u + i);
+  call_(RotateErrorRows, VM_FN(RotateErrorRows), Dword{rows}, w(3));
+  std::vector<uint32_t> after;
+  for (uint32_t i = 0; i < 5; ++i) after.push_back(vm_read32(rows + 4 * i));
+  EXPECT_EQ(after, (std::vector<uint32_t>{0x10000001, 0x10000002, 0x10000000, 0x10000003, 0x10000004}));
+}
+
+}  // namespace

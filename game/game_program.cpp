@@ -2,7 +2,9 @@
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/gr/gr_colour_match.h"
+#include "game/map/map_standins.h"
 #include "game/shell/shell_prefs.h"
+#include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
 #include "startup/startup_routines.h"
@@ -14,6 +16,8 @@ void install_upper_layers() {
   units_install_callbacks();
   shell_install_callbacks();
   gr_install_callbacks();
+  map_install_window_procs();
+  shell_install_dialog_procs();
   // No WinMain of the game is installed yet: the runtime's start stops at 1008:0000.
 }
 

@@ -41,6 +41,16 @@ enum GameColourComparator : uint32_t {
   kGameComparatorCount
 };
 
+// The game's window and dialog procedures that the call-through table's class-5 and class-7 rows
+// reach, in the rows' order.
+enum GameWindowProc : uint32_t {
+  kGameQorDialogProc,
+  kGameWdwMapProc,
+  kGameWdwSmMapProc,
+  kGameWdwStatusProc,
+  kGameWindowProcCount
+};
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
@@ -53,5 +63,7 @@ struct GameRoutines {
   // segments in the same way.
   VmEnumProcFn enum_func = nullptr;
   VmCompareFn colour_comparators[kGameComparatorCount] = {};
+  // The rooms that own the procedures fill these; an empty slot faults 8 at the row's address too.
+  VmWindowProcFn window_procs[kGameWindowProcCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

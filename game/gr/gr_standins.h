@@ -1,11 +1,30 @@
-// STAND-IN(game): TruncateStringToWidth of the GR dialogs' segment, which the game's texts call,
-// with the least body that works until that segment arrives. Game-function convention (see
+// STAND-IN(game): TruncateStringToWidth of the GR dialogs' segment, which the game's texts call, and
+// the 16-colour path the picture reader calls (the converted-picture cache and the dithering), with
+// the least bodies that work until their segments arrive. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "machine/vm_memory.h"
 
 // STAND-IN(game): keeps the text as it is; the width asked for is noted for tests.
 uint32_t TruncateStringToWidth(uint32_t ret, FarPtr text, uint16_t width_px);
 extern int16_t gr_standin_last_truncate_width;
+
+// STAND-IN(game): no cache file exists: answers 0 and leaves the header alone.
+uint32_t ReadConvertedPictureFile(uint32_t ret, uint16_t picture_id, FarPtr header);
+// STAND-IN(game): writes no file; the picture id is noted.
+uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t width, uint16_t height,
+                                   uint16_t pixels);
+// STAND-IN(game): leaves the pixels as they are and notes the picture id; sets
+// g_artConversionCancelled to 1 when gr_standin_cancel_dither says so.
+uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, uint16_t width, uint16_t height,
+                                 uint16_t picture_id);
+
+struct GrStandinNotes {
+  std::vector<int16_t> dithered;  // DitherPictureTo16Colors's picture ids in order
+  std::vector<int16_t> written;   // WriteConvertedPictureFile's picture ids in order
+  bool cancel_dither = false;     // the next dithering is cancelled
+};
+extern GrStandinNotes gr_standin_notes;

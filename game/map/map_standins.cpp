@@ -4,6 +4,8 @@
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
+#include "game/gr/gr_colours.h"
+#include "game/gr/gr_ports.h"
 #include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
 #include "w16/user/w16_control.h"  // kW16WmCommand
@@ -56,6 +58,73 @@ uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, u
   n.opaque_x = static_cast<int16_t>(x);
   n.opaque_y = static_cast<int16_t>(y);
   n.opaque_shape = shape;
+  return vm_regs.ax;
+}
+
+namespace {
+
+constexpr int16_t kStatusWidth = 200, kMapTop = 8;
+
+// Logical units to a dialog's pixels: x 160 / 100 in 32 bits, truncated toward zero.
+int16_t scale_logical(int16_t v) { return static_cast<int16_t>(int32_t{v} * 160 / 100); }
+int16_t sword(FarPtr p) { return static_cast<int16_t>(vm_read16(p)); }
+
+}  // namespace
+
+uint32_t MapLogicalPointToPort(uint32_t ret, FarPtr x, FarPtr y) {
+  const int16_t vx = sword(x), vy = sword(y);
+  auto to_map = [&] {
+    vm_write16(y, static_cast<uint16_t>(2 * (vy - kMapTop) - static_cast<int16_t>(gg_read16(gg::g_mapScrollY))));
+    vm_write16(x, static_cast<uint16_t>(2 * (vx - kStatusWidth) - static_cast<int16_t>(gg_read16(gg::g_mapScrollX))));
+  };
+  if (const FarPtr dialog = gg_read32(gg::g_currentDialogPort); dialog != 0) {
+    if (gg_read16(gg::g_cityTileDrawMode) != 0) {
+      to_map();
+    } else {
+      vm_write16(y, static_cast<uint16_t>(scale_logical(vy)));
+      vm_write16(x, static_cast<uint16_t>(scale_logical(vx)));
+    }
+    gg_write32(gg::g_curWindowPort, 0, dialog);
+    gg_write32(gg::g_currentGrPort, 0, gg_read32(gg::g_lastNonMainGrPort));
+    return rt_set_ax(3);
+  }
+  if (vx >= 0 && vx < kStatusWidth) {
+    gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_statusWindowPort));
+    return rt_set_ax(1);
+  }
+  if (vy < kMapTop || vx < kStatusWidth) return rt_set_ax(0);
+  to_map();
+  rt_call_caller_pops(SetGrPort, ret, gg_addr(gg::g_mapOffscreenPort));
+  gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_mapWindowPort));
+  return rt_set_ax(2);
+}
+
+uint32_t DrawAxisAlignedLine(uint32_t ret, FarPtr port, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                             uint16_t colour) {
+  if (x1 != x2 && y1 != y2) return vm_regs.ax;
+  auto left = static_cast<int16_t>(x1), right = static_cast<int16_t>(x2);
+  if (left > right) std::swap(left, right);
+  const auto width = static_cast<int16_t>(right - left + 1);
+  const auto height = static_cast<int16_t>(static_cast<int16_t>(y2) - static_cast<int16_t>(y1) + 1);
+  // The point on the caller's side of the stack, as the mapping rewrites it in place.
+  vm_push(y1);
+  vm_push(static_cast<uint16_t>(left));
+  const FarPtr px = vm_stack_ptr(vm_regs.sp), py = vm_far_add(px, 2);
+  const uint32_t mode = rt_call_caller_pops(MapLogicalPointToPort, ret, px, py) & 0xFFu;
+  const int16_t x = sword(px), y = sword(py);
+  vm_sp_add(4);
+  if (mode == 0) return vm_regs.ax;
+  rt_call_caller_pops(SetForeColor, ret, static_cast<uint16_t>(vm_read8(vm_far_add(gg_addr(gg::g_egaToSystemColor), colour))));
+  const auto far_x = static_cast<int16_t>(x + (mode == 2 ? 2 * width : scale_logical(width)));
+  const auto far_y = static_cast<int16_t>(y + (mode == 2 ? 2 * height : scale_logical(height)));
+  if (far_x <= x || far_y <= y) return vm_regs.ax;
+  vm_push(static_cast<uint16_t>(far_y));
+  vm_push(static_cast<uint16_t>(far_x));
+  vm_push(static_cast<uint16_t>(y));
+  vm_push(static_cast<uint16_t>(x));
+  const FarPtr graf = gg_read32(gg::g_graf);
+  FillRect(static_cast<uint16_t>(vm_read16(vm_far_add(graf, 2))), vm_stack_ptr(vm_regs.sp), gg_read16(gg::g_hCurrentBrush));
+  vm_sp_add(8);
   return vm_regs.ax;
 }
 

@@ -49,13 +49,20 @@ void message(uint32_t from, uint16_t picture_id, const GameGlobal& text) {
   rt_call_caller_pops(ShowErrorMessage, from, uint32_t{picture_id}, gg_addr(text));
 }
 
-// Bytes from p to the end of the global block it lies in; a pointer outside any block may read to
-// its segment's end.
-uint32_t bytes_left_in_block(FarPtr p) {
+// Bytes from p to the end of what its global block holds: a resource's data block is rounded up by
+// the allocator, so its entry's length counts there. A pointer outside any block may read to its
+// segment's end.
+uint32_t bytes_left_in_block(uint32_t from, FarPtr p) {
   const uint32_t block = GlobalHandle(static_cast<uint16_t>(p >> 16));
   if (block == 0) return 0x10000u - (p & 0xFFFFu);
+  const auto handle = static_cast<uint16_t>(block);
+  uint32_t size = GlobalSize(handle);
+  if (const auto entry = static_cast<uint16_t>(rt_call_caller_pops(FindResEntryByDataHandle, from, handle));
+      entry != 0) {
+    size = std::min(size, vm_read32(vm_far_add(GlobalLock(entry), resentry::kLength)));
+    GlobalUnlock(entry);
+  }
   const uint32_t used = vm_huge_diff(p, block & 0xFFFF0000u);
-  const uint32_t size = GlobalSize(static_cast<uint16_t>(block));
   return size > used ? size - used : 0;
 }
 
@@ -252,7 +259,7 @@ uint32_t LoadGifPicture(uint32_t ret, uint16_t picture_id, FarPtr rect, uint16_t
         rt_call_caller_pops(GetResource, from, gg_addr(gg::g_szQrPcResType), picture_id));
     if (resource == 0) return rt_set_ax(0);
     const FarPtr data = GlobalLock(resource);
-    const uint32_t size = bytes_left_in_block(data);
+    const uint32_t size = bytes_left_in_block(from, data);
     if (size < kHeaderBytes) {
       GlobalUnlock(resource);
       rt_call_caller_pops(ReleaseResource, from, resource);
@@ -370,7 +377,7 @@ uint32_t PicDecompress(uint32_t ret, FarPtr data, uint16_t first_index, uint16_t
     const FarPtr table = block != 0 ? GlobalLock(block) : 0;
     uint8_t result = kLzwBadCode;
     if (table != 0 && (code_size & 0xFFu) <= kMaxRootBits) {
-      SubBlocks in(data, bytes_left_in_block(data));
+      SubBlocks in(data, bytes_left_in_block(from, data));
       result = decode(LzwTable(table), in, first_index & 0xFFu, code_size & 0xFFu, output,
                       static_cast<uint32_t>(rows) * width);
     }

@@ -24,6 +24,6 @@ uint32_t LoadGifPicture(uint32_t ret, uint16_t picture_id, FarPtr rect, uint16_t
                         FarPtr palette);
 uint32_t LoadPictureToPortBitmap(uint32_t ret, uint16_t picture_id, uint16_t first_index, FarPtr port);
 uint32_t GR_PortDataToBitmap(uint32_t ret, FarPtr port, uint16_t free_data);
-// Reading stops at the end of the global block the data lies in. The result in AL.
+// Reading stops at the end of the resource (or other global block) the data lies in. The result in AL.
 uint32_t PicDecompress(uint32_t ret, FarPtr data, uint16_t first_index, uint16_t code_size, uint16_t row_width,
                        uint16_t width, uint16_t rows, FarPtr output);

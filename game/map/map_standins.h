@@ -1,9 +1,9 @@
 // STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
 // fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
 // DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque) and the
-// logical screen's point mapping and line (MapLogicalPointToPort, DrawAxisAlignedLine).
-// Until then they note their calls, so the routines that use them can be followed, and draw or show
-// nothing.
+// logical screen's point mapping and line (segment 1220's MapLogicalPointToPort, segment 11E8's
+// DrawAxisAlignedLine). Until then the others note their calls, so the routines that use them can be
+// followed, and draw or show nothing; the point mapping and the line work as the map's will.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -13,6 +13,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "gr_fixture.h"
 #include "support/fnt_writer.h"
+#include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_font.h"
 
 namespace {
@@ -160,6 +161,7 @@ TEST_F(GrScreenTextTest, TheShadowStepsRightFromAscentEighteenInItsOwnColour) {
   EXPECT_EQ(bitmap_pixel(port_, 10, 51), blue);
   call_(DrawScreenTextWithShadow, VM_FN(DrawScreenTextWithShadow), Dword{text("X")}, w(250), w(4), w(kRed), w(kBlue));
   EXPECT_EQ(ink(port_).size(), 160u) << "a point in no window draws nothing";
+  EXPECT_EQ(w16_object_selected(gg_read16(gg::g_qorFonts, kScreenFont)), 0) << "the DC's font is selected back";
 }
 
 TEST_F(GrScreenTextTest, WidthsAreLogicalUnitsAndCentringStartsHalfOfThemLeft) {
@@ -192,12 +194,12 @@ TEST_F(GrScreenTextTest, WidthsAreLogicalUnitsAndCentringStartsHalfOfThemLeft) {
   call_(DrawCenteredScreenText, VM_FN(DrawCenteredScreenText), Dword{text("n")}, w(100), w(20), w(kRed));
   gg_write32(gg::g_currentDialogPort, 0, 0);
   EXPECT_EQ(ink(port_).front(), (Ink{148, 32, kEga[kRed]}));
+  EXPECT_EQ(w16_object_selected(gg_read16(gg::g_qorFonts, kScreenFont)), 0) << "the DC's font is selected back";
 }
 
 TEST_F(GrScreenTextTest, TextsAtThePenContinueWhereTheLastEnded) {
   const uint16_t dc = port_word(port_, kDc);
-  const uint16_t original = SelectObject(dc, GetStockObject(13));
-  SelectObject(dc, original);
+  gg_write16(gg::g_currentFontIndex, 0, kScreenFont);  // the routines at the pen take the current font
   MoveTo(dc, 10, 5);
   call_(DrawTextAtPen, VM_FN(DrawTextAtPen), Dword{text("XX")}, w(kRed));
   call_(DrawTextAtPen, VM_FN(DrawTextAtPen), Dword{text("X")}, w(kBlue));
@@ -206,7 +208,7 @@ TEST_F(GrScreenTextTest, TextsAtThePenContinueWhereTheLastEnded) {
   call_(DrawTextAtPen, VM_FN(DrawTextAtPen), Dword{text("X")}, w(kRed));
   EXPECT_EQ(bitmap_pixel(port_, 30, 7), kEga[kBlue]);
   EXPECT_EQ(bitmap_pixel(port_, 31, 7), kEga[kRed]) << "the text at a place leaves the pen after itself";
-  EXPECT_EQ(SelectObject(dc, original), original) << "each routine selects the DC's font back";
+  EXPECT_EQ(w16_object_selected(gg_read16(gg::g_qorFonts, kScreenFont)), 0) << "each routine selects the DC's font back";
 }
 
 TEST_F(GrScreenTextTest, TextsLongerThanTheirBufferAreCutAt255Characters) {

@@ -151,7 +151,9 @@ TEST_F(GrPicturesTest, ThirdPartyGifsDecodeToGiftopnmsPixels) {
     // Through the resource and the port.
     give_picture(300, qrpc);
     const FarPtr port = scratch(0xA000);
+    gg_write32(gg::g_graf, 0, scratch(0xB000));
     EXPECT_EQ(read(300, c.first_index, port), 0u);
+    EXPECT_EQ(gg_read32(gg::g_graf), scratch(0xB000)) << "the current port is the same after the call";
     EXPECT_EQ(port_word(port, kWidth), c.width);
     EXPECT_EQ(raw_pixels(port), want);
     call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
@@ -235,9 +237,8 @@ TEST_F(GrPicturesTest, ACutResourceStopsAtItsEndKeepingWhatWasDecoded) {
   while (same < got.size() && got[same] == want[same]) ++same;
   EXPECT_GT(same, 100u) << "the first rows decode";
   EXPECT_LT(same, want.size());
-  EXPECT_EQ(Bytes(got.begin() + static_cast<std::ptrdiff_t>(same) + 64, got.end()),
-            Bytes(got.size() - same - 64, 0))
-      << "past the last string the block keeps its zero fill";
+  EXPECT_EQ(Bytes(got.begin() + static_cast<std::ptrdiff_t>(same), got.end()), Bytes(got.size() - same, 0))
+      << "past the last whole string the block keeps its zero fill: nothing is read past the resource";
 }
 
 // ---- reading
@@ -251,8 +252,13 @@ TEST_F(GrPicturesTest, PalettesKeepTheColoursThatFitAndFindTheDataAfterTheWholeT
     uint8_t first_index;
     uint32_t kept;
   };
-  for (const Case c : {Case{200, 36}, Case{0, 40}, Case{196, 40}}) {
+  for (const Case c : {Case{200, 36}, Case{0, 40}, Case{196, 40}, Case{197, 39}}) {
     SCOPED_TRACE(c.first_index);
+    const FarPtr count = scratch(0xC010);
+    const auto h = static_cast<uint16_t>(call_(LoadGifPicture, VM_FN(LoadGifPicture), w(302), Dword{scratch(0xC000)},
+                                               w(c.first_index), Dword{count}, Dword{scratch(0xC100)}));
+    EXPECT_EQ(vm_read16(count), c.kept) << "the caller's count";
+    GlobalFree(h);
     const FarPtr port = scratch(0xA000);
     for (int pass = 0; pass < 2; ++pass) {  // every read starts from the stored form
       ASSERT_EQ(read(302, c.first_index, port), 0u);
@@ -421,8 +427,9 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
   give_picture(202, rsc_picture_bytes(picture));
   gr_standin_notes = GrStandinNotes{};
   gr_standin_notes.cancel_dither = true;
-  const FarPtr port = scratch(0xA000);
-  for (uint32_t offset = 0; offset < kBytes; offset += 2) vm_write16(vm_far_add(port, offset), 0);
+  // A port used before: closed, its sizes still there.
+  const FarPtr port = open_port(0xA000, 5, 3);
+  call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
   const uint32_t blocks = live_blocks();
   EXPECT_EQ(call_(LoadPictureToPortBitmap, VM_FN(LoadPictureToPortBitmap), w(202), w(0), Dword{port}), 0u);
   EXPECT_EQ(port_word(port, kDc), 0u);

@@ -26,6 +26,7 @@
 #include "w16/w16_routines.h"
 
 #include "fuzz_blocks.h"
+#include "fuzz_game.h"
 
 namespace {
 
@@ -117,13 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       picture[i + 1] = static_cast<uint8_t>(v);
     }
   }
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
-  static const GameRules rules;
-  rules.install();
-  w16_install_routines();
-  w16_reset_dos_handles();
+  fuzz_game_machine();
   w16_palette_start();
   w16_gdi_start();
   w16_dc_start();

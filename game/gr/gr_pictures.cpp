@@ -12,6 +12,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/world/world_resources.h"
+#include "game/world/world_rll.h"
 #include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -50,20 +51,19 @@ void message(uint32_t from, uint16_t picture_id, const GameGlobal& text) {
 }
 
 // Bytes from p to the end of what its global block holds: a resource's data block is rounded up by
-// the allocator, so its entry's length counts there. A pointer outside any block may read to its
-// segment's end.
+// the allocator, so its entry's length counts there.
 uint32_t bytes_left_in_block(uint32_t from, FarPtr p) {
+  uint32_t left = world_room_behind(p);
   const uint32_t block = GlobalHandle(static_cast<uint16_t>(p >> 16));
-  if (block == 0) return 0x10000u - (p & 0xFFFFu);
-  const auto handle = static_cast<uint16_t>(block);
-  uint32_t size = GlobalSize(handle);
-  if (const auto entry = static_cast<uint16_t>(rt_call_caller_pops(FindResEntryByDataHandle, from, handle));
+  if (block == 0) return left;
+  if (const auto entry = static_cast<uint16_t>(rt_call_caller_pops(FindResEntryByDataHandle, from, static_cast<uint16_t>(block)));
       entry != 0) {
-    size = std::min(size, vm_read32(vm_far_add(GlobalLock(entry), resentry::kLength)));
+    const uint32_t length = vm_read32(vm_far_add(GlobalLock(entry), resentry::kLength));
     GlobalUnlock(entry);
+    const uint32_t used = vm_huge_diff(p, block & 0xFFFF0000u);
+    left = std::min(left, length > used ? length - used : 0u);
   }
-  const uint32_t used = vm_huge_diff(p, block & 0xFFFF0000u);
-  return size > used ? size - used : 0;
+  return left;
 }
 
 // The 16-colour palette of a converted picture: the standard colours, the key colour, picture 200's

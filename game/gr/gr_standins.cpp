@@ -2,7 +2,6 @@
 // converted-picture cache and the dithering until the 16-colour segments bring theirs.
 #include "game/gr/gr_standins.h"
 
-#include "game/game_globals.h"
 #include "machine/runtime/rt_call.h"
 
 int16_t gr_standin_last_truncate_width = 0;
@@ -23,7 +22,5 @@ uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t w
 
 uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, uint16_t width, uint16_t height,
                                  uint16_t picture_id) {
-  gr_standin_notes.dithered.push_back(static_cast<int16_t>(picture_id));
-  if (gr_standin_notes.cancel_dither) gg_set_word(gg::g_artConversionCancelled, 1);
   return vm_regs.ax;
 }

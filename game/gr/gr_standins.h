@@ -17,14 +17,11 @@ uint32_t ReadConvertedPictureFile(uint32_t ret, uint16_t picture_id, FarPtr head
 // STAND-IN(game): writes no file; the picture id is noted.
 uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t width, uint16_t height,
                                    uint16_t pixels);
-// STAND-IN(game): leaves the pixels as they are and notes the picture id; sets
-// g_artConversionCancelled to 1 when gr_standin_cancel_dither says so.
+// STAND-IN(game): leaves the pixels as they are (and g_artConversionCancelled as it was).
 uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, uint16_t width, uint16_t height,
                                  uint16_t picture_id);
 
 struct GrStandinNotes {
-  std::vector<int16_t> dithered;  // DitherPictureTo16Colors's picture ids in order
-  std::vector<int16_t> written;   // WriteConvertedPictureFile's picture ids in order
-  bool cancel_dither = false;     // the next dithering is cancelled
+  std::vector<int16_t> written;  // WriteConvertedPictureFile's picture ids in order
 };
 extern GrStandinNotes gr_standin_notes;

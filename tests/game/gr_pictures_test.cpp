@@ -389,7 +389,8 @@ TEST_F(GrPicturesTest, LoadingToTheBitmapFreesNothingAndFreeingKeepsOnlyTheBitma
 }
 
 TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
-  RscPicture picture{2, 1, {1, 2, 3}, {0, 0}};
+  // 24 x 400: as tall as picture 200's sheet, whose last row the dithering rewrites.
+  RscPicture picture{24, 400, {1, 2, 3}, Bytes(24 * 400, 0)};
   for (uint32_t k = 0; k < 16; ++k) gg_write32(gg::g_standard16Colors, k, 0x01000000u + k * 0x010101u);
   gg_write32(gg::g_picFillColor, 0, 0x00ABCDEF);
   gg_write32(gg::g_picKeyColor16, 0, 0x00112233);
@@ -408,8 +409,8 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
     gr_standin_notes = GrStandinNotes{};
     const FarPtr port = scratch(0xA000);
     ASSERT_EQ(read(c.id, 0, port), 0u);
-    EXPECT_EQ(gr_standin_notes.dithered, c.converted ? std::vector<int16_t>{c.id} : std::vector<int16_t>{});
-    EXPECT_EQ(gr_standin_notes.written, gr_standin_notes.dithered);
+    EXPECT_EQ(gr_standin_notes.written, c.converted ? std::vector<int16_t>{c.id} : std::vector<int16_t>{})
+        << "converted pictures are offered to the cache";
     if (c.converted) {
       for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(word(entry(port, k)), 0x01000000u + k * 0x010101u) << k;
       EXPECT_EQ(word(entry(port, 16)), 0x00112233u);
@@ -423,10 +424,11 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
     }
     call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
   }
-  // A cancelled conversion: 1, the port not opened, nothing left allocated.
+  // A cancelled conversion (the flag the dithering leaves at 1): 1, the port not opened, nothing
+  // left allocated, nothing offered to the cache; LoadPictureToPortBitmap makes no bitmap of it.
   give_picture(202, rsc_picture_bytes(picture));
   gr_standin_notes = GrStandinNotes{};
-  gr_standin_notes.cancel_dither = true;
+  gg_write16(gg::g_artConversionCancelled, 0, 1);
   // A port used before: closed, its sizes still there.
   const FarPtr port = open_port(0xA000, 5, 3);
   call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});

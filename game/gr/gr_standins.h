@@ -12,7 +12,7 @@
 uint32_t TruncateStringToWidth(uint32_t ret, FarPtr text, uint16_t width_px);
 extern int16_t gr_standin_last_truncate_width;
 
-// STAND-IN(game): no cache file exists: answers 0 and leaves the header alone.
+// STAND-IN(game): answers gr_standin_notes.cached (0: no cache file) once, with its header.
 uint32_t ReadConvertedPictureFile(uint32_t ret, uint16_t picture_id, FarPtr header);
 // STAND-IN(game): writes no file; the picture id is noted.
 uint32_t WriteConvertedPictureFile(uint32_t ret, uint16_t picture_id, uint16_t width, uint16_t height,
@@ -23,5 +23,7 @@ uint32_t DitherPictureTo16Colors(uint32_t ret, FarPtr pixels, FarPtr palette, ui
 
 struct GrStandinNotes {
   std::vector<int16_t> written;  // WriteConvertedPictureFile's picture ids in order
+  uint16_t cached = 0;           // the pixel block the next cache read gives, 0 for none
+  int16_t cached_width = 0, cached_height = 0;  // and its header's size
 };
 extern GrStandinNotes gr_standin_notes;

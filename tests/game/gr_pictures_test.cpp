@@ -424,6 +424,19 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
     }
     call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
   }
+  // A picture from the cache: its block and header size, the 16-colour palette, no resource read.
+  const uint16_t cached = GlobalAlloc(0x42, 7 * 3 + 5);
+  gr_standin_notes = GrStandinNotes{.written = {}, .cached = cached, .cached_width = 7, .cached_height = 3};
+  const FarPtr from_cache = scratch(0xA000);
+  ASSERT_EQ(read(200, 0, from_cache), 0u);
+  EXPECT_EQ(port_word(from_cache, kPixels), cached);
+  EXPECT_EQ(rect(vm_far_add(from_cache, kBounds)), (std::vector<int16_t>{0, 0, 7, 3}));
+  EXPECT_EQ(word(entry(from_cache, 18)), 0x00778899u);
+  EXPECT_EQ(word(entry(from_cache, 19)), 0x00ABCDEFu);
+  EXPECT_TRUE(gr_standin_notes.written.empty()) << "nothing to write back";
+  call_(GR_PortClose, VM_FN(GR_PortClose), Dword{from_cache});
+  EXPECT_EQ(GlobalSize(cached), 0u) << "the port owned the cached block";
+
   // A cancelled conversion (the flag the dithering leaves at 1): 1, the port not opened, nothing
   // left allocated, nothing offered to the cache; LoadPictureToPortBitmap makes no bitmap of it.
   give_picture(202, rsc_picture_bytes(picture));

@@ -1,6 +1,8 @@
 // qor64.exe's own source: the routine tables of the layers above start-up that the product fills.
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
+#include "game/map/map_standins.h"
+#include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
 #include "startup/startup_routines.h"
@@ -10,6 +12,8 @@ namespace {
 void install_upper_layers() {
   options_install_routines();
   units_install_callbacks();
+  map_install_window_procs();
+  shell_install_dialog_procs();
   // No WinMain of the game is installed yet: the runtime's start stops at 1008:0000.
 }
 

@@ -32,6 +32,16 @@ enum GameUnitCallback : uint32_t {
   kGameUnitCallbackCount
 };
 
+// The game's window and dialog procedures that the call-through table's class-5 and class-7 rows
+// reach, in the rows' order.
+enum GameWindowProc : uint32_t {
+  kGameQorDialogProc,
+  kGameWdwMapProc,
+  kGameWdwSmMapProc,
+  kGameWdwStatusProc,
+  kGameWindowProcCount
+};
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
@@ -40,5 +50,7 @@ struct GameRoutines {
   // The units' segment fills these when it is part of the program; a null slot faults 8 at the
   // callback's address, as a row without a native function does.
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
+  // The rooms that own the procedures fill these; an empty slot faults 8 at the row's address too.
+  VmWindowProcFn window_procs[kGameWindowProcCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

@@ -34,6 +34,17 @@ uint32_t game_unit_callback(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fn(ret, nation, unit);
 }
 
+// The rows of the game's window and dialog procedures, likewise.
+const FarCodeEntry* window_proc_row(VmWindowProcFn native);
+template <uint32_t Slot>
+uint32_t game_window_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  const VmWindowProcFn fn = game_routines.window_procs[Slot];
+  if (!fn)
+    vm_fault(kVmFaultUnsupported, window_proc_row(game_window_proc<Slot>)->address,
+             "call of a function that is not ported yet");
+  return fn(ret, hwnd, msg, wparam, lparam);
+}
+
 constexpr FarCodeEntry kStatic[] = {
 #define VM_FAR_CODE(address, member, arg_bytes, name, native) \
   {address, class_of_##member, arg_bytes, #name, {.member = native}},
@@ -54,6 +65,14 @@ FarCodeEntry g_runtime[kVmRuntimeFarCodeMax];
 const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native) {
   for (const FarCodeEntry& e : kStatic)
     if (e.sig_class == kVmClassUnitCallback && e.native.unit_callback == native) return &e;
+  return &kStatic[0];
+}
+
+const FarCodeEntry* window_proc_row(VmWindowProcFn native) {
+  for (const FarCodeEntry& e : kStatic) {
+    if (e.sig_class == kVmClassWindowProc && e.native.window_proc == native) return &e;
+    if (e.sig_class == kVmClassDialogProc && e.native.dialog_proc == native) return &e;
+  }
   return &kStatic[0];
 }
 

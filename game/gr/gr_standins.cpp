@@ -1,5 +1,6 @@
-// STAND-IN(game): TruncateStringToWidth until the GR dialogs' segment brings it with its row; the
-// converted-picture cache and the dithering until the 16-colour segments bring theirs.
+// STAND-IN(game): TruncateStringToWidth and StepActiveSequence until the GR dialogs' and the sequence
+// player's segments bring them with their rows; the converted-picture cache and the dithering until
+// the 16-colour segments bring theirs.
 #include "game/gr/gr_standins.h"
 
 #include "machine/runtime/rt_call.h"
@@ -11,6 +12,8 @@ uint32_t TruncateStringToWidth(uint32_t ret, FarPtr text, uint16_t width_px) {
   gr_standin_last_truncate_width = static_cast<int16_t>(width_px);
   return vm_regs.ax;
 }
+
+uint32_t StepActiveSequence(uint32_t ret) { return vm_regs.ax; }
 
 uint32_t ReadConvertedPictureFile(uint32_t ret, uint16_t picture_id, FarPtr header) {
   GrStandinNotes& n = gr_standin_notes;

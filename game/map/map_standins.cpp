@@ -1,12 +1,14 @@
 // STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit, SetQorFont and
 // DrawTileOpaque until the map's dialog, drawing and tile segments arrive; they keep a note of each
-// call instead of showing or drawing. MapLogicalPointToPort and DrawAxisAlignedLine already work as
-// the map display's will, for the screen text.
+// call instead of showing or drawing. The map windows' procedures, the control classes and
+// CenterRectInRect likewise, with their least working bodies; MapLogicalPointToPort and
+// DrawAxisAlignedLine already work as the map display's will, for the screen text.
 #include "game/map/map_standins.h"
 
 #include <utility>
 
 #include "game/game_globals.h"
+#include "game/game_routines.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_ports.h"
 #include "game/shell/shell_hooks.h"
@@ -185,4 +187,41 @@ uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam
   --map_standin_notes.map_proc_depth;
   vm_sp_add(kWindowProcArgBytes);
   return rt_set_dx_ax(result);
+}
+
+namespace {
+
+uint32_t answer_by_default(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  const uint32_t result = DefWindowProc(window, msg, wparam, lparam);
+  vm_sp_add(kWindowProcArgBytes);
+  return rt_set_dx_ax(result);
+}
+
+}  // namespace
+
+uint32_t WdwSmMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  return answer_by_default(window, msg, wparam, lparam);
+}
+
+uint32_t WdwStatusProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  return answer_by_default(window, msg, wparam, lparam);
+}
+
+void map_install_window_procs() {
+  game_routines.window_procs[kGameWdwMapProc] = WdwMapProc;
+  game_routines.window_procs[kGameWdwSmMapProc] = WdwSmMapProc;
+  game_routines.window_procs[kGameWdwStatusProc] = WdwStatusProc;
+}
+
+uint32_t RegisterRandomControlClasses(uint32_t ret, uint16_t instance) { return vm_regs.ax; }
+
+uint32_t CenterRectInRect(uint32_t ret, FarPtr outer, FarPtr inner) {
+  auto word = [](FarPtr rect, uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far_add(rect, 2 * i))); };
+  const int16_t width = static_cast<int16_t>(word(inner, 2) - word(inner, 0));
+  const int16_t height = static_cast<int16_t>(word(inner, 3) - word(inner, 1));
+  const auto left = static_cast<int16_t>(static_cast<int16_t>(word(outer, 0) + word(outer, 2) - width) >> 1);
+  const auto top = static_cast<int16_t>(static_cast<int16_t>(word(outer, 1) + word(outer, 3) - height) >> 1);
+  const int16_t out[4] = {left, top, static_cast<int16_t>(left + width), static_cast<int16_t>(top + height)};
+  for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(inner, 2 * i), static_cast<uint16_t>(out[i]));
+  return vm_regs.ax;
 }

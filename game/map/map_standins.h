@@ -67,3 +67,16 @@ uint32_t HandleMenuCommand(uint32_t ret, uint16_t id, uint32_t lparam);
 // that retrieved it, WM_CLOSE sends command 115, WM_DESTROY posts the quit, anything else goes to
 // DefWindowProc.
 uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+
+// STAND-IN(game): the small map's and the status window's procedures (callee pop): DefWindowProc.
+uint32_t WdwSmMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+uint32_t WdwStatusProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam);
+// The three game windows' procedures into the call-through table's slots.
+void map_install_window_procs();
+
+// STAND-IN(game): the game's control classes are not registered yet; nothing is done.
+uint32_t RegisterRandomControlClasses(uint32_t ret, uint16_t instance);
+// STAND-IN(game): moves the inner rectangle, keeping its size, so that left = (outer.left +
+// outer.right - width) >> 1 and top = (outer.top + outer.bottom - height) >> 1, in 16-bit signed
+// arithmetic.
+uint32_t CenterRectInRect(uint32_t ret, FarPtr outer, FarPtr inner);

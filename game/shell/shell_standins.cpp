@@ -1,7 +1,9 @@
-// STAND-IN(game): PixelsToDialogUnits until the GR dialogs' segment brings it with its row.
+// STAND-IN(game): PixelsToDialogUnits and QorDialogProc until the GR dialogs' segment brings them with
+// their rows.
 #include "game/shell/shell_standins.h"
 
 #include "game/game_globals.h"
+#include "game/game_routines.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_arith.h"
@@ -27,3 +29,12 @@ uint32_t ShutdownGame(uint32_t ret) {
   rt_call_caller_pops(rt16::exit, ret, gg_word(gg::g_msgWParam));
   return vm_regs.ax;
 }
+
+uint32_t QorDialogProc(uint32_t ret, uint16_t dialog, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+  constexpr uint16_t kDialogProcArgBytes = 10;
+  const uint32_t result = DefDlgProc(dialog, msg, wparam, lparam);
+  vm_sp_add(kDialogProcArgBytes);
+  return rt_set_dx_ax(result);
+}
+
+void shell_install_dialog_procs() { game_routines.window_procs[kGameQorDialogProc] = QorDialogProc; }

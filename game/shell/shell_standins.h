@@ -1,5 +1,5 @@
-// STAND-IN(game): the dialog unit conversion of segment 1098 that the toolbox's GetDItem calls,
-// until the GR dialogs arrive. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): the dialog unit conversion of segment 1098 that the toolbox's GetDItem calls and
+// the game dialogs' class procedure, until the GR dialogs arrive. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 
@@ -12,3 +12,8 @@ uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination);
 // STAND-IN(game): the end of the game until its shutdown sequence arrives: only the exit with the
 // wParam of the last message retrieved into g_msg; never returns.
 uint32_t ShutdownGame(uint32_t ret);
+
+// STAND-IN(game): the "QORDIALOG" class's procedure (callee pops): DefDlgProc.
+uint32_t QorDialogProc(uint32_t ret, uint16_t dialog, uint16_t msg, uint16_t wparam, uint32_t lparam);
+// The shell's dialog procedure into the call-through table's slot.
+void shell_install_dialog_procs();

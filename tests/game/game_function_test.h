@@ -1,7 +1,7 @@
 // The fixture of the game functions' tests: the runtime's data, the synthetic rule set and an
-// empty world (all ocean), the units' callbacks in the call-through table, the calls made as
-// 16-bit code makes them with their draws and watched events, the stand-ins' notes cleared, and the
-// game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
+// empty world (all ocean), the units' callbacks and the windows' procedures in the call-through
+// table, the calls made as 16-bit code makes them with their draws and watched events, the
+// stand-ins' notes cleared, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
 // boxes it shows are read and end at once.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
+#include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "present/core_events.h"
 #include "support/game_call.h"
@@ -36,6 +37,8 @@ class GameFunctionTest : public RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     units_install_callbacks();
+    map_install_window_procs();
+    shell_install_dialog_procs();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

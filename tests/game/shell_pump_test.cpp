@@ -1,21 +1,32 @@
 // The message pumps: keys reach the key queue (navigation keys as digits, characters through their
 // WM_CHAR), other keyboard messages are dispatched, and a menu command that the map window records
-// runs in the pump after DispatchMessage has returned; a WM_QUIT ends the game with its code.
+// (posted, chosen with the mouse or sent by an accelerator) runs in the pump after DispatchMessage or
+// TranslateAccelerator has returned; a WM_QUIT ends the game with its code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_hooks.h"
 #include "gr_fixture.h"
 #include "machine/vm_callthru.h"
+#include "support/host_input_double.h"
+#include "support/ne_current_module.h"
+#include "support/ne_user_resources.h"
+#include "support/ne_writer.h"
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_frame_paint.h"
+#include "w16/user/w16_input.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 
 namespace {
 
 constexpr FarPtr kMapProc = 0xFF100000;
-constexpr uint16_t kVkUpKey = 0x26, kVkB = 0x42;
+constexpr uint16_t kVkUpKey = 0x26, kVkB = 0x42, kVkF5 = 0x74, kVkF6 = 0x75;
+constexpr uint16_t kInstance = 0x1422;
+constexpr uint8_t kFVirtKey = 0x01;
 
 class ShellPumpTest : public GrTest {
  protected:
@@ -30,7 +41,7 @@ class ShellPumpTest : public GrTest {
     vm_write32(vm_far_add(wc, 2), kMapProc);
     vm_write32(vm_far_add(wc, 22), name);
     ASSERT_NE(RegisterClass(wc), 0);
-    window_ = CreateWindow(name, 0, 0, 0, 0, 200, 100, 0, 0, 0x1422, 0);
+    window_ = CreateWindow(name, 0, 0, 0, 0, 200, 100, 0, 0, kInstance, 0);
     ASSERT_NE(window_, 0);
     vm_write16(gg_addr(gg::g_mapWindowPort), window_);
     gg_write16(gg::g_keyQueueCount, 0, 0);
@@ -86,6 +97,75 @@ TEST_F(ShellPumpTest, AMenuCommandRunsAfterDispatchReturns) {
   call_(PumpOneMessage, VM_FN(PumpOneMessage));
   EXPECT_EQ(gg_word(gg::g_quitRequested), 2);
   EXPECT_EQ(queued(), (std::vector<uint16_t>{369}));
+}
+
+TEST_F(ShellPumpTest, AnAcceleratorRunsItsCommandOutsideTheWindowProcedure) {
+  NeWriter writer;
+  writer.add_resource(NeWriterId::of(9), NeWriterId::of(128),
+                      ne_accelerators({{kFVirtKey, kVkF5, 201}, {kFVirtKey, kVkF6, 115}}));
+  make_current_module(writer);
+  gg_set_word(gg::g_hAccel, LoadAccelerators(kInstance, 128));
+  ASSERT_NE(gg_word(gg::g_hAccel), 0);
+
+  // The keyboard pump answers 0 so that a caller polling for keys stops, and leaves the command
+  // recorded.
+  ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF5, 0, 0, 0), 0);
+  EXPECT_EQ(keyboard(), 0);
+  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{201}));
+  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kW16WmCommand})) << "the key-down is not dispatched";
+  EXPECT_EQ(gg_word(gg::g_pendingCommand), 1);
+  EXPECT_TRUE(queued().empty());
+
+  // The general pump likewise runs it and dispatches nothing of the key.
+  ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF5, 0, 0, 0), 0);
+  EXPECT_EQ(call_(PumpOneMessage, VM_FN(PumpOneMessage)), 1u);
+  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{201, 201}));
+  EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kW16WmCommand, kW16WmCommand}));
+  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+
+  // The quit command's accelerator ends the game from the keyboard pump.
+  ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF6, 0, 0, 0), 0);
+  bool ended = false;
+  try {
+    keyboard();
+  } catch (const HostExit&) {
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(map_standin_notes.menu_commands.back(), 115);
+}
+
+TEST_F(ShellPumpTest, AMouseMenuChoiceRunsAfterItsDispatchReturns) {
+  const std::vector<uint8_t> bytes = ne_menu_resource({{0, 0, "&Game", {{0, 301, "&Tax"}}}, {0, 114, "&End"}});
+  const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  ASSERT_NE(bar, 0);
+  const FarPtr name = scratch(0xC040);
+  const uint16_t map = CreateWindow(name, 0, kWsOverlappedWindow | kWsVisible, 10, 10, 400, 300, 0, bar, kInstance, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  W16Rect rect_bar{}, items[2]{};
+  ASSERT_EQ(w16_menu_bar_rects(map, &rect_bar, items, 2), 2);
+  map_standin_notes = MapStandinNotes{};
+
+  // A click on the plain bar item "End" chooses command 114 in the menu loop that the press's
+  // dispatch runs; the pumps that follow run it once the message that carried it is dispatched.
+  w16_input_reset(kW16TimingClassic);
+  HostInputDouble input;
+  const auto x = static_cast<int16_t>((items[1].left + items[1].right) / 2);
+  const auto y = static_cast<int16_t>((items[1].top + items[1].bottom) / 2);
+  for (const InputEvent& e : {input_mouse(kInputMouseMove, x, y), input_mouse(kInputLeftDown, x, y, 1),
+                              input_mouse(kInputLeftUp, x, y, 0)})
+    input.ring.push_back(e);
+  for (int32_t i = 0; i < 50 && map_standin_notes.menu_commands.empty(); ++i) call_(PumpOneMessage, VM_FN(PumpOneMessage));
+  w16_input_reset(0);
+  const std::vector<uint16_t>& seen = map_standin_notes.map_proc_messages;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), kWmNcLButtonDown), seen.end()) << "the press reached the window";
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), kW16WmCommand);
+  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{114}));
+  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(gg_word(gg::g_quitRequested), 2);
 }
 
 TEST_F(ShellPumpTest, TheShimAnswersOneWithOrWithoutAMessage) {

@@ -324,22 +324,32 @@ void GameRules::texts() {
   text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   text(gg::g_strUnitLimitText, kUnitLimitText);
-  // The token texts lie right behind the pointers to them, in bytes no global names.
-  claim(gg::g_textSubstTokens);
-  DgroupBuilder& data = segment(gg::g_textSubstTokens.segment);
-  uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.element_bytes * gg::g_textSubstTokens.count;
-  for (uint32_t i = 0; i < kTokens.size(); ++i) {
-    const auto bytes = static_cast<uint32_t>(std::char_traits<char>::length(kTokens[i]) + 1);
+  text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
+  text(gg::g_strWdwStatusClass, kWdwStatusClass);
+  text(gg::g_strQorDialogClass, kQorDialogClass);
+  // The token texts and the main window's class name lie right behind the pointers to them, in
+  // bytes no global names.
+  const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
+                             const char* value) {
+    DgroupBuilder& data = segment(pointers.segment);
+    const auto bytes = static_cast<uint32_t>(std::char_traits<char>::length(value) + 1);
     for (const gg::Row& r : gg::kRows) {
       const GameGlobal& g = r.global;
       if (g.segment == data.selector() && g.offset < at + bytes && at < g.offset + g.bytes())
-        ADD_FAILURE() << "token text " << i << " would lie in " << g.name;
+        ADD_FAILURE() << name << " would lie in " << g.name;
     }
-    data.region("token text " + std::to_string(i), at, bytes);
-    data.put_string(at, kTokens[i]);
-    put(gg::g_textSubstTokens, i, vm_far(data.selector(), at));
-    at += bytes;
-  }
+    data.region(name, at, bytes);
+    data.put_string(at, value);
+    put(pointers, i, vm_far(data.selector(), at));
+    return at + bytes;
+  };
+  claim(gg::g_textSubstTokens);
+  uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.bytes();
+  for (uint32_t i = 0; i < kTokens.size(); ++i)
+    at = behind(gg::g_textSubstTokens, ("token text " + std::to_string(i)).c_str(), i, at, kTokens[i]);
+  claim(gg::g_lpszMainWndClass);
+  behind(gg::g_lpszMainWndClass, "main window class", 0,
+         gg::g_lpszMainWndClass.offset + gg::g_lpszMainWndClass.bytes(), kMainWndClass);
 }
 
 const std::array<const char*, 5> GameRules::kResFileNames = {"qordata0.rsc", "qordata1.rsc", "qordata2.rsc",

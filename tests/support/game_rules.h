@@ -75,6 +75,11 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  // The window classes' names: the main one through the pointer g_lpszMainWndClass.
+  static constexpr const char* kMainWndClass = "QOR";
+  static constexpr const char* kWdwSmMapClass = "WdwSmMap";
+  static constexpr const char* kWdwStatusClass = "WdwStatus";
+  static constexpr const char* kQorDialogClass = "QORDIALOG";
   // The resource manager's and the sound effects' data: the five file names, the stream mode, the
   // out-of-memory texts, and the file name of each of the 23 effect numbers with one.
   static const std::array<const char*, 5> kResFileNames;

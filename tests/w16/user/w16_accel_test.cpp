@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "host/host_w16_hooks.h"
+#include "support/ne_current_module.h"
 #include "support/ne_user_resources.h"
 #include "support/ne_writer.h"
 #include "w16/user/w16_accel.h"
 #include "w16/user/w16_menu.h"
-#include "w16/user/w16_module_fixture.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_user_fixture.h"
 #include "w16/user/w16_winstate.h"

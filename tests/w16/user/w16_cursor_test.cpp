@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "machine/vm_blocks.h"
+#include "support/ne_current_module.h"
 #include "support/ne_user_resources.h"
 #include "w16/user/w16_cursor.h"
-#include "w16/user/w16_module_fixture.h"
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_user_fixture.h"
 

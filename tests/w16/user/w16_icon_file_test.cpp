@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ne_current_module.h"
 #include "support/ne_user_resources.h"
 #include "w16/user/w16_cursor.h"
-#include "w16/user/w16_module_fixture.h"
 #include "w16_frame_fixture.h"
 
 namespace {

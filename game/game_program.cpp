@@ -2,6 +2,8 @@
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/map/map_standins.h"
+#include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
 #include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
@@ -12,9 +14,10 @@ namespace {
 void install_upper_layers() {
   options_install_routines();
   units_install_callbacks();
+  shell_install_routines();
+  shell_install_callbacks();
   map_install_window_procs();
   shell_install_dialog_procs();
-  // No WinMain of the game is installed yet: the runtime's start stops at 1008:0000.
 }
 
 // Runs among the program's static initialisers, before wWinMain reads the table.

@@ -41,6 +41,9 @@ enum GameWindowProc : uint32_t {
   kGameWdwStatusProc,
   kGameWindowProcCount
 };
+// The colour comparators that the call-through table's class-8 rows of the colour matching reach,
+// in the rows' order (red, green, blue).
+enum GameColourComparator : uint32_t { kGameCompareByRed, kGameCompareByGreen, kGameCompareByBlue, kGameComparatorCount };
 
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
@@ -52,5 +55,11 @@ struct GameRoutines {
   VmUnitCallbackFn unit_callbacks[kGameUnitCallbackCount] = {};
   // The rooms that own the procedures fill these; an empty slot faults 8 at the row's address too.
   VmWindowProcFn window_procs[kGameWindowProcCount] = {};
+  // The shell's clock timer procedure, filled by its segment in the same way.
+  VmTimerProcFn timer_proc = nullptr;
+  // The shell's font enumeration procedure and the colour matching's comparators, filled by their
+  // segments in the same way.
+  VmEnumProcFn enum_func = nullptr;
+  VmCompareFn colour_comparators[kGameComparatorCount] = {};
 };
 inline GameRoutines game_routines;  // the table in force

@@ -22,16 +22,34 @@ constexpr SignatureClass class_of_dialog_proc = kVmClassDialogProc;
 constexpr SignatureClass class_of_compare = kVmClassCompare;
 constexpr SignatureClass class_of_unit_callback = kVmClassUnitCallback;
 
-// The rows of the game's unit callbacks: the slot the units' segment filled, or fault 8 at the
-// row's address while it is empty.
-const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native);
+// The rows that reach the game through game_routines: the slot the game's segment filled, or
+// fault 8 at the row's address while it is empty.
+template <class Fn>
+const FarCodeEntry* game_row(Fn VmFarCodeFn::*member, SignatureClass sig_class, Fn native);
+template <class Fn>
+Fn filled(Fn slot, Fn VmFarCodeFn::*member, SignatureClass sig_class, Fn row_native) {
+  if (!slot)
+    vm_fault(kVmFaultUnsupported, game_row(member, sig_class, row_native)->address,
+             "call of a function that is not ported yet");
+  return slot;
+}
 template <uint32_t Slot>
 uint32_t game_unit_callback(uint32_t ret, uint16_t nation, uint16_t unit) {
-  const VmUnitCallbackFn fn = game_routines.unit_callbacks[Slot];
-  if (!fn)
-    vm_fault(kVmFaultUnsupported, unit_callback_row(game_unit_callback<Slot>)->address,
-             "call of a function that is not ported yet");
-  return fn(ret, nation, unit);
+  return filled(game_routines.unit_callbacks[Slot], &VmFarCodeFn::unit_callback, kVmClassUnitCallback,
+                &game_unit_callback<Slot>)(ret, nation, unit);
+}
+uint32_t game_enum_func(uint32_t ret, FarPtr logfont, FarPtr textmetric, uint16_t font_type, uint32_t data) {
+  return filled(game_routines.enum_func, &VmFarCodeFn::enum_proc, kVmClassEnumProc,
+                &game_enum_func)(ret, logfont, textmetric, font_type, data);
+}
+uint32_t game_timer_proc(uint32_t ret, uint16_t hwnd, uint16_t msg, uint16_t timer_id, uint32_t time) {
+  return filled(game_routines.timer_proc, &VmFarCodeFn::timer_proc, kVmClassTimerProc,
+                &game_timer_proc)(ret, hwnd, msg, timer_id, time);
+}
+template <uint32_t Slot>
+uint32_t game_colour_comparator(uint32_t ret, FarPtr a, FarPtr b) {
+  return filled(game_routines.colour_comparators[Slot], &VmFarCodeFn::compare, kVmClassCompare,
+                &game_colour_comparator<Slot>)(ret, a, b);
 }
 
 // The rows of the game's window and dialog procedures, likewise.
@@ -62,9 +80,10 @@ static_assert(sorted_by_address(), "vm_farcode.def must stay sorted by segment:o
 
 FarCodeEntry g_runtime[kVmRuntimeFarCodeMax];
 
-const FarCodeEntry* unit_callback_row(VmUnitCallbackFn native) {
+template <class Fn>
+const FarCodeEntry* game_row(Fn VmFarCodeFn::*member, SignatureClass sig_class, Fn native) {
   for (const FarCodeEntry& e : kStatic)
-    if (e.sig_class == kVmClassUnitCallback && e.native.unit_callback == native) return &e;
+    if (e.sig_class == sig_class && e.native.*member == native) return &e;
   return &kStatic[0];
 }
 

@@ -5,7 +5,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_standins.h"
 #include "game/shell/shell_hooks.h"
-#include "game/shell/shell_standins.h"
+#include "game/shell/shell_main.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"

@@ -5,7 +5,6 @@
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "machine/runtime/rt_call.h"
-#include "machine/runtime/rt_startup.h"
 #include "machine/vm_arith.h"
 #include "w16/w16_imports.h"
 
@@ -22,11 +21,6 @@ uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination) {
   r[2] = scale(r[2], 4, base_x);
   r[3] = scale(r[3], 8, base_y);
   for (int i = 0; i < 4; ++i) vm_write16(vm_far_add(destination, 2u * i), static_cast<uint16_t>(r[i]));
-  return vm_regs.ax;
-}
-
-uint32_t ShutdownGame(uint32_t ret) {
-  rt_call_caller_pops(rt16::exit, ret, gg_word(gg::g_msgWParam));
   return vm_regs.ax;
 }
 

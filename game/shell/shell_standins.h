@@ -9,10 +9,6 @@
 // signed 16-bit arithmetic); source and destination may be the same rectangle.
 uint32_t PixelsToDialogUnits(uint32_t ret, FarPtr source, FarPtr destination);
 
-// STAND-IN(game): the end of the game until its shutdown sequence arrives: only the exit with the
-// wParam of the last message retrieved into g_msg; never returns.
-uint32_t ShutdownGame(uint32_t ret);
-
 // STAND-IN(game): the "QORDIALOG" class's procedure (callee pops): DefDlgProc.
 uint32_t QorDialogProc(uint32_t ret, uint16_t dialog, uint16_t msg, uint16_t wparam, uint32_t lparam);
 // The shell's dialog procedure into the call-through table's slot.

@@ -15,6 +15,8 @@
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
+#include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
 #include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "present/core_events.h"
@@ -39,6 +41,8 @@ class GameFunctionTest : public RuntimeTest {
     units_install_callbacks();
     map_install_window_procs();
     shell_install_dialog_procs();
+    shell_install_routines();
+    shell_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

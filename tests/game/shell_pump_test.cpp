@@ -176,6 +176,10 @@ TEST_F(ShellPumpTest, TheShimAnswersOneWithOrWithoutAMessage) {
 }
 
 TEST_F(ShellPumpTest, AQuitEndsTheProcessWithItsCode) {
+  // The map window exists, so ShutdownGame saves the windows' places from their data blocks.
+  for (const GameGlobal* data : {&gg::g_hMapWindowData, &gg::g_hWorldMapWindowData, &gg::g_hStatusWindowData})
+    gg_set_word(*data, GlobalAlloc(0x42, 32));
+  DgroupBuilder().runtime_time().runtime_startup().install();  // the exit's tables
   PostQuitMessage(3);
   int32_t code = -1;
   try {
@@ -184,7 +188,11 @@ TEST_F(ShellPumpTest, AQuitEndsTheProcessWithItsCode) {
     code = e.code;
   }
   EXPECT_EQ(code, 3);
-  EXPECT_TRUE(map_standin_notes.map_proc_messages.empty()) << "WM_QUIT is not dispatched";
+  EXPECT_TRUE(host_.reports.empty()) << "an end, not a fault (whose code is 3 too)";
+  // ShutdownGame destroys the map window, whose procedure sees that; the quit itself is not dispatched.
+  const std::vector<uint16_t>& seen = map_standin_notes.map_proc_messages;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), kWmQuit), 0);
+  EXPECT_NE(std::count(seen.begin(), seen.end(), kWmDestroy), 0);
 }
 
 }  // namespace

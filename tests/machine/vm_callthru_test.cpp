@@ -163,6 +163,9 @@ TEST_F(CallThrough, DispatcherFaults) {
       {"null far address", [] { vm_call_far_noargs(0, 0); }, 6, 0, "call through a value that is not a code pointer"},
       {"unit callback whose game slot is empty", [] { vm_call_unit_callback(0x11C02151, 0x11C01F00, 1, 2); }, 8,
        0x11C02151, "call of a function that is not ported yet"},
+      {"timer procedure whose game slot is empty",
+       [] { vm_call_timer_proc(0x10080D68, kW16ReturnTimerProc, 0, 0x0113, 1, 0); }, 8, 0x10080D68,
+       "call of a function that is not ported yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include "m68/m68_routines.h"
 #include "support/dgroup_builder.h"
 #include "support/dos_edition.h"
+#include "support/edition_windows.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "support/ne_writer.h"
@@ -55,15 +56,18 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   DgroupBuilder& dgroup = rules.segment(kVmDataSelector);
   dgroup.runtime_part_one().runtime_files().runtime_streams().runtime_time().runtime_startup();
   std::vector<uint8_t> data = dgroup.image();
-  const auto put_text = [&data](uint32_t at, const std::string& text) {
-    std::copy(text.begin(), text.end(), data.begin() + at);
+  const auto put_text = [&data](const GameGlobal& g, const std::string& text) {
+    std::fill_n(data.begin() + g.offset, g.bytes(), 0);
+    std::copy(text.begin(), text.end(), data.begin() + g.offset);
+    data.at(g.offset + text.size()) = 0;  // the shell's texts behind it must not lengthen it
   };
-  put_text(0x0076, texts.caption);  // first, so a long running text may run over it
-  put_text(0x0056, texts.running);
+  put_text(gg::g_strAlreadyRunningCaption, texts.caption);  // first, so a long running text may run over it
+  put_text(gg::g_strAlreadyRunning, texts.running);
   writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
+  edition_add_shell_resources(writer);
   std::vector<uint8_t> exe = writer.build();
   const std::vector<uint8_t> padding = pattern(832512, seed);
   exe.insert(exe.end(), padding.begin() + static_cast<std::ptrdiff_t>(exe.size()), padding.end());
@@ -78,7 +82,7 @@ EditionFiles edition_windows() {
   files["sounds.dat"] = pattern(3000, 3);
   const std::vector<std::vector<uint8_t>> resources = rsc_edition_files();
   for (uint32_t n = 0; n < 5; ++n) files[GameRules::kResFileNames[n]] = resources[n];
-  files["qorfonts.fon"] = pattern(2500, 20);
+  files[GameRules::kFontFile] = edition_fonts_fon();
   for (const GameRules::SoundFile& f : GameRules::sound_files()) files[f.name] = edition_wav(40);
   files["s_nuke.wav"] = edition_wav(30);
   return files;

@@ -9,24 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "support/game_rules.h"
+
 using EditionFiles = std::map<std::string, std::vector<uint8_t>>;  // relative name ("a/b.x") -> bytes
 
-// The game's own texts a synthetic qor.exe carries in its main data segment (selector 1420): the
-// sentence that says it is already running (at 0x0056, at most 64 bytes with its NUL) and the
-// caption (at 0x0076, at most 32). An empty text leaves its bytes zero; a longer one is written
-// whole, so the reader's bound shows.
+// The game's own texts that start-up reads from a synthetic qor.exe's main data segment (selector
+// 1420): the sentence that says it is already running (g_strAlreadyRunning; the reader takes at
+// most 64 bytes with its NUL) and the caption (g_strAlreadyRunningCaption, at most 32). An empty
+// text leaves its global's bytes zero; a longer one is written whole, so the reader's bound shows.
 struct EditionExeTexts {
-  std::string running = "The test game already runs.";
-  std::string caption = "Test Game";
+  std::string running = GameRules::kAlreadyRunning;
+  std::string caption = GameRules::kAlreadyRunningCaption;
 };
 // A qor.exe of the pinned Windows size that ne_load and ne_define_segments accept: empty code
 // segments, the synthetic rule set's data segments (game_rules.h; the static colours lie in
 // segment 91, selector 12D0) and the automatic data segment 133 (selector 1420) holding the rule
-// set's tables with the runtime's (so its start-up runs up to WinMain) and the texts, padded to
-// 832,512 bytes; seed changes the padding.
+// set's tables and the shell's texts with the runtime's (so its start-up runs up to WinMain) and
+// the texts above; the shell's menu, accelerators, icon and cursors (edition_windows.h) as its
+// resources; padded to 832,512 bytes; seed changes the padding.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {});
-// qor.exe with its resource files, font file and sounds (s_nuke.wav among them) beside it, and a few
-// files no edition takes (qor.fon, qorres.dll, sounds.dat).
+// qor.exe with its resource files, font file (edition_fonts_fon) and sounds (s_nuke.wav among them)
+// beside it, and a few files no edition takes (qor.fon, qorres.dll, sounds.dat).
 EditionFiles edition_windows();
 // The DOS edition fixture's files under their listed names (lower_case spells them in lower case).
 EditionFiles edition_dos(bool lower_case = false);

@@ -179,6 +179,7 @@ GameRules::GameRules() {
   names();
   texts();
   resources();
+  shell();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -309,24 +310,28 @@ void GameRules::names() {
   list(gg::g_cityNames, [](uint32_t i) { return city_name(i); });
 }
 
+GameRules& GameRules::claim_text(const GameGlobal& g, const std::string& text) {
+  claim(g);
+  return put_text(g, 0, text);
+}
+
 void GameRules::texts() {
-  const auto text = [this](const GameGlobal& g, const char* value) {
-    claim(g);
-    put_text(g, 0, value);
-  };
-  text(gg::g_strCityAtError, kCityAtError);
-  text(gg::g_strComma, kComma);
-  text(gg::g_strZero, kZero);
-  text(gg::g_strZeroThousands, kZeroThousands);
-  text(gg::g_strUnderscore, kUnderscore);
-  text(gg::g_strTextResType, kTextResType);
-  text(gg::g_strKingTextPrefix, kKingTextPrefix);
-  text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
-  text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
-  text(gg::g_strUnitLimitText, kUnitLimitText);
-  text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
-  text(gg::g_strWdwStatusClass, kWdwStatusClass);
-  text(gg::g_strQorDialogClass, kQorDialogClass);
+  claim_text(gg::g_strCityAtError, kCityAtError);
+  claim_text(gg::g_strComma, kComma);
+  claim_text(gg::g_strZero, kZero);
+  claim_text(gg::g_strZeroThousands, kZeroThousands);
+  claim_text(gg::g_strUnderscore, kUnderscore);
+  claim_text(gg::g_strTextResType, kTextResType);
+  claim_text(gg::g_strKingTextPrefix, kKingTextPrefix);
+  claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
+  claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
+  claim_text(gg::g_strUnitLimitText, kUnitLimitText);
+  claim_text(gg::g_strPrefsReadName, kPrefsFileName);
+  claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
+  claim_text(gg::g_strQorFontPrefix, kQorFontPrefix);
+  claim_text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
+  claim_text(gg::g_strWdwStatusClass, kWdwStatusClass);
+  claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   // The token texts and the main window's class name lie right behind the pointers to them, in
   // bytes no global names.
   const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
@@ -399,4 +404,18 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::shell() {
+  claim_text(gg::g_strAlreadyRunning, kAlreadyRunning);
+  claim_text(gg::g_strAlreadyRunningCaption, kAlreadyRunningCaption);
+  claim_text(gg::g_strNoTimers, kNoTimers);
+  claim_text(gg::g_strFontFileName, kFontFile);
+  claim_text(gg::g_strHelpFileName, kHelpFile);
+  claim_text(gg::g_strFontFileNameToRemove, kFontFile);
+  segment(gg::g_preferences.segment)
+      .game_window_positions(kMapWindowRect, kSmallMapWindowRect, kStatusWindowRect, kGameOptions);
+  claim(gg::g_screenPort);
+  claim(gg::g_pScreenPort);
+  put(gg::g_pScreenPort, 0, gg::g_screenPort.base());
 }

@@ -75,6 +75,8 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
+  static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
   static constexpr const char* kMainWndClass = "QOR";
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
@@ -87,6 +89,19 @@ class GameRules {
   static constexpr const char* kRllEncodeNoMemory = "!Not enough memory to pack the data.";
   static constexpr const char* kRllDecodeNoMemory = "!Not enough memory to unpack the data.";
   static constexpr const char* kRestoMemNoMemory = "!Not enough memory for a resource.";
+  // The shell's texts: the refused timer's message, the font file added at start and removed at the
+  // end, the help file closed at the end.
+  static constexpr const char* kNoTimers = "No timer is free.";
+  static constexpr const char* kFontFile = "qorfonts.fon";
+  static constexpr const char* kHelpFile = "qorwin.hlp";
+  // The texts start-up publishes for a second copy (31 and 18 characters at most), and the defaults
+  // of the preferences record: the map, small-map and status windows' rectangles and the options.
+  static constexpr const char* kAlreadyRunning = "The test game already runs.";
+  static constexpr const char* kAlreadyRunningCaption = "Test Game";
+  static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
+  static constexpr DgroupBuilder::PositionRect kSmallMapWindowRect = {0, 0, 166, 127};
+  static constexpr DgroupBuilder::PositionRect kStatusWindowRect = {0, 126, 166, 458};
+  static constexpr uint16_t kGameOptions = 0x0000;
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
@@ -118,6 +133,8 @@ class GameRules {
   // A NUL-terminated text in element i of a text table (or the global itself): a text that does not
   // fit with its NUL fails the test.
   GameRules& put_text(const GameGlobal& g, uint32_t i, const std::string& text);
+  // Claims a text global and puts the text in it.
+  GameRules& claim_text(const GameGlobal& g, const std::string& text);
   // Whether the text and its NUL fit element i of a text table; a misfit fails the test.
   static bool text_fits(const GameGlobal& g, uint32_t i, const std::string& text);
 
@@ -138,6 +155,7 @@ class GameRules {
   void names();
   void texts();
   void resources();
+  void shell();
 
   std::vector<DgroupBuilder> segments_;
 };

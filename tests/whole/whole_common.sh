@@ -1,6 +1,9 @@
 # Sourced by the whole program's display runs (whole_run.sh, whole_player.sh): the screen, the private
 # prefix, the edition, the run started in the background and the steps every run takes.
-#   whole_prepare <run folder> <whole_edition.exe>   the screen (exit 77 without one), the prefix and the edition
+#   whole_prepare <run folder> <edition writer.exe> [bare]
+#                                                    the screen (exit 77 without one), the prefix and the edition
+#                                                    (the whole program's, which takes a font file; bare: a
+#                                                    writer given only the folder)
 #   whole_start <qor64_whole.exe> [qor64 options]    starts the run; its process id in run_pid
 #   whole_wait_line <line> [quarter seconds]         waits for a whole line of the program's log
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
@@ -25,7 +28,7 @@ whole_prepare() {
   mkdir -p "$dumps"
   font=/usr/share/wine/fonts/smalle.fon
   local font_arg=()
-  [ -f "$font" ] && font_arg=("$(winpath "$font")")
+  [ -f "$font" ] && [ "${3:-}" != bare ] && font_arg=("$(winpath "$font")")
   "$wine" "$edition" "$(winpath "$data")" "${font_arg[@]}" </dev/null || { echo "the edition was not written"; exit 1; }
 }
 

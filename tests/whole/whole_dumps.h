@@ -5,8 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "formats/png_read.h"
+#include "formats/png_write.h"
+#include "host/host_api.h"
 #include "support/test_files.h"
 
 struct DumpedFrame {
@@ -49,5 +53,28 @@ inline bool read_dumped_bmp(const std::filesystem::path& path, DumpedFrame* out)
       }
     }
   }
+  return true;
+}
+
+// A golden picture (PNG) as a frame's pixels; false when it cannot be read.
+inline bool read_golden_png(const std::filesystem::path& path, DumpedFrame* out) {
+  const std::vector<uint8_t> png = read_file_bytes(path);
+  PngImage image{};
+  char msg[128] = {};
+  if (png.empty() || png_read(png.data(), png.size(), &image, msg, sizeof msg, 1u << 22) != 0) return false;
+  out->width = image.width;
+  out->height = image.height;
+  out->pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (uint32_t& p : out->pixels) p &= 0xFFFFFF;
+  png_free(&image);
+  return true;
+}
+
+inline bool write_golden_png(const std::filesystem::path& path, const DumpedFrame& f) {
+  uint64_t size = 0;
+  uint8_t* png = png_encode(f.pixels.data(), f.width, f.height, false, &size);
+  if (png == nullptr) return false;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
+  host_free(png);
   return true;
 }

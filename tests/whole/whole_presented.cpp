@@ -8,41 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "formats/png_read.h"
-#include "formats/png_write.h"
-#include "host/host_api.h"
 #include "whole/whole_dumps.h"
 #include "whole/whole_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool read_png(const fs::path& path, DumpedFrame* out) {
-  const std::vector<uint8_t> png = read_file_bytes(path);
-  PngImage image{};
-  char msg[128] = {};
-  if (png.empty() || png_read(png.data(), png.size(), &image, msg, sizeof msg, 1u << 22) != 0) return false;
-  out->width = image.width;
-  out->height = image.height;
-  out->pixels.assign(image.pixels, image.pixels + static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (uint32_t& p : out->pixels) p &= 0xFFFFFF;
-  png_free(&image);
-  return true;
-}
-
-bool write_png(const fs::path& path, const DumpedFrame& f) {
-  uint64_t size = 0;
-  uint8_t* png = png_encode(f.pixels.data(), f.width, f.height, false, &size);
-  if (png == nullptr) return false;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), static_cast<std::streamsize>(size));
-  host_free(png);
-  return true;
-}
 
 bool same_picture(const DumpedFrame& a, const DumpedFrame& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -71,7 +45,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   // The in-process run's pictures tell the 8-bit frames apart; the presented ones are only checked.
   DumpedFrame first_golden, dialog_golden;
-  if (!read_png(goldens / "first_paint.png", &first_golden) || !read_png(goldens / "note_dialog.png", &dialog_golden)) {
+  if (!read_golden_png(goldens / "first_paint.png", &first_golden) ||
+      !read_golden_png(goldens / "note_dialog.png", &dialog_golden)) {
     std::printf("a golden picture of the in-process run is missing\n");
     return 1;
   }
@@ -113,8 +88,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (write && !fs::exists(goldens / w.golden)) {
       std::printf("%s: written from frame %zu\n", w.golden, w.frame + 1);
-      if (!write_png(goldens / w.golden, shown)) failed = 1;
-    } else if (!read_png(goldens / w.golden, &golden) || !same_picture(shown, golden)) {
+      if (!write_golden_png(goldens / w.golden, shown)) failed = 1;
+    } else if (!read_golden_png(goldens / w.golden, &golden) || !same_picture(shown, golden)) {
       std::printf("FAIL %s: the presented frame %zu differs\n", w.golden, w.frame + 1);
       failed = 1;
     } else {

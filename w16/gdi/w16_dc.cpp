@@ -64,6 +64,7 @@ void w16_dc_start() {
   std::memset(g_dcs, 0, sizeof g_dcs);
   g_live_count = 0;
   w16_handle_table_init(&g_table, kW16DcHandleBase, kW16DcCapacity);
+  w16_display_caps = W16DisplayCaps{};
 }
 
 uint16_t w16_alloc_dc(uint8_t kind, W16Dc** out) {
@@ -283,16 +284,16 @@ int16_t GetDeviceCaps(uint16_t dc, int16_t index) {
     case 6: return 156;       // VERTSIZE
     case 8: return static_cast<int16_t>(w16_screen_width());   // HORZRES
     case 10: return static_cast<int16_t>(w16_screen_height()); // VERTRES
-    case 12: return 8;        // BITSPIXEL
-    case 14: return 1;        // PLANES
+    case 12: return w16_display_caps.bits_pixel;  // BITSPIXEL
+    case 14: return w16_display_caps.planes;      // PLANES
     case 16: return -1;       // NUMBRUSHES
     case 18: return -1;       // NUMPENS
-    case 24: return 20;       // NUMCOLORS
+    case 24: return w16_display_caps.num_colors;  // NUMCOLORS
     case 30: return 0x0022;   // LINECAPS
     case 32: return 8;        // POLYGONALCAPS
     case 34: return 0x2004;   // TEXTCAPS
     case 36: return 1;        // CLIPCAPS
-    case 38: return 0x3F99;   // RASTERCAPS
+    case 38: return w16_display_caps.raster_caps;  // RASTERCAPS
     case 40: return 36;       // ASPECTX
     case 42: return 36;       // ASPECTY
     case 44: return 51;       // ASPECTXY

@@ -35,7 +35,17 @@ struct W16WindowRoutines {
 };
 inline W16WindowRoutines w16_window_routines;  // the table in force
 
-// Ends every DC and sets up the handle table.
+// What GetDeviceCaps tells of the screen's colours. The screen is always the 8-bit one; a test
+// may describe another display (16 colours: 1 bit, 4 planes, no palette, 16 colours) to the game.
+struct W16DisplayCaps {
+  int16_t bits_pixel = 8;
+  int16_t planes = 1;
+  int16_t num_colors = 20;
+  int16_t raster_caps = 0x3F99;  // RC_PALETTE among them
+};
+inline W16DisplayCaps w16_display_caps;  // w16_dc_start puts back the 8-bit screen's
+
+// Ends every DC, sets up the handle table and puts back the screen's own caps.
 void w16_dc_start();
 // A new DC of the kind with the defaults, or 0 after logging kW16DcExhaustedText.
 uint16_t w16_alloc_dc(uint8_t kind, W16Dc** out);

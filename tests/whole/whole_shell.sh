@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# qor64.exe itself under Wine on the synthetic edition (tests/support/edition_writer: the rule set's data with the
+# shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
+# scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
+# golden shell frame (the main window with its menu bar beside the small map and the status window). xdotool
+# opens the first menu (Alt, then Down) and a later frame must equal the golden with that menu open; Escape
+# closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
+# command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
+# message the game took (the close command, 0xF060) as its exit status, whose low byte 0x60 (96) a process
+# gets. The preferences file the game saves on the way out must be in the run folder, 26 bytes long.
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
+#   whole_shell.sh <qor64.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
+# Without Xvfb or xdotool it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4
+if ! command -v xdotool >/dev/null; then
+  echo "skipped: xdotool is not installed"
+  exit 77
+fi
+. "$(dirname "$0")/whole_common.sh"
+whole_prepare "$5" "$edition" bare
+find "$run" -maxdepth 2 -iname qor.prf -delete
+whole_start "$exe" --dump-frames "$(winpath "$dumps")"
+golden=$root/tests/whole/golden
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Waits up to a minute for a frame after frame $2 that equals golden/$1.png; its number in seen.
+# Writing a missing golden waits for the frames to settle first.
+seen=0
+frame_equals() {
+  [ "$failed" -eq 0 ] || return 1
+  local want=$golden/$1.png out i write=()
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep 5
+    write=(write)
+  fi
+  for i in $(seq 60); do
+    out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
+    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
+    if [ -n "$seen" ]; then
+      echo "frame $seen equals $1${write:+ (written)}"
+      return 0
+    fi
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 1
+  done
+  fail "no frame after $2 equals $1: $out"
+}
+keys_to() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key --delay 80 "$@"
+}
+
+frame_equals shell_windows 0
+shell_frame=$seen
+main=""
+if [ "$failed" -eq 0 ]; then
+  main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
+  [ -n "$main" ] || fail "no host window"
+fi
+[ "$failed" -eq 0 ] && keys_to "$main" alt Down
+frame_equals shell_first_menu "$shell_frame"
+[ "$failed" -eq 0 ] && keys_to "$main" Escape Escape
+frame_equals shell_windows "$seen"
+kill -0 "$run_pid" 2>/dev/null && "$wine" "$quit" </dev/null
+whole_wait_end
+
+[ "$rc" -eq 96 ] || fail "exit code $rc, expected 96: the close command's 0xF060 through ShutdownGame"
+prefs=$(find "$run" -maxdepth 2 -iname qor.prf 2>/dev/null | head -1)
+if [ -z "$prefs" ]; then
+  fail "no preferences file in $run"
+else
+  size=$(stat -c %s "$prefs")
+  echo "preferences: $prefs, $size bytes: $(od -An -td2 -w26 "$prefs")"
+  [ "$size" -eq 26 ] || fail "the preferences file has $size bytes, not 26"
+fi
+exit "$failed"

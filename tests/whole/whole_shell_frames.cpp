@@ -1,0 +1,47 @@
+// Finds the first frame a run of qor64.exe dumped (--dump-frames) after frame <after> that equals a
+// golden picture, and prints "frame N"; exit status 0 when there is one. With "write" and no golden
+// yet, the last frame dumped becomes the golden (a developer looks at it before checking it in).
+//   whole_shell_frames <dump folder> <golden png> <after> [write]
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <vector>
+
+#include "whole/whole_dumps.h"
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: whole_shell_frames <dump folder> <golden png> <after> [write]\n");
+    return 1;
+  }
+  const std::filesystem::path folder(argv[1]), golden_path(argv[2]);
+  const unsigned long after = std::wcstoul(argv[3], nullptr, 10);
+  const bool write = argc == 5;
+  DumpedFrame golden;
+  const bool have_golden = read_golden_png(golden_path, &golden);
+  if (!have_golden && !write) {
+    std::printf("the golden cannot be read\n");
+    return 1;
+  }
+  DumpedFrame last;
+  unsigned long last_number = 0;
+  for (unsigned long n = after + 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05lu.bmp", n);
+    DumpedFrame f;
+    if (!read_dumped_bmp(folder / name, &f)) break;
+    if (have_golden && f.width == golden.width && f.height == golden.height && f.pixels == golden.pixels) {
+      std::printf("frame %lu\n", n);
+      return 0;
+    }
+    last = std::move(f);
+    last_number = n;
+  }
+  if (!have_golden && last_number != 0 && write_golden_png(golden_path, last)) {
+    std::printf("frame %lu\nwritten from frame %lu\n", last_number, last_number);
+    return 0;
+  }
+  std::printf("no frame after %lu equals it (the last: %lu)\n", after, last_number);
+  return 1;
+}

@@ -2,7 +2,8 @@
 // DrawTileOpaque, DrawTile and RestoreMapAfterDialog until the map's dialog, drawing and tile
 // segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
 // procedures, the control classes and CenterRectInRect likewise, with their least working bodies;
-// the logical-screen mapping and its line are the map's own rules, as the screen text needs them.
+// MapLogicalPointToPort and DrawAxisAlignedLine already work as the map display's will, for the
+// screen text.
 #include "game/map/map_standins.h"
 
 #include <utility>
@@ -81,44 +82,41 @@ uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port) {
 
 namespace {
 
-constexpr int16_t kMapLeft = 200, kMapTop = 8;
+constexpr int16_t kStatusWidth = 200, kMapTop = 8;
 
-int16_t word(FarPtr p) { return static_cast<int16_t>(vm_read16(p)); }
-void put(FarPtr p, int32_t v) { vm_write16(p, static_cast<uint16_t>(v)); }
-// The 320 x 200 screen's units in a dialog's pixels.
-int16_t scale(int16_t v) { return static_cast<int16_t>(int32_t{v} * 160 / 100); }
+// Logical units to a dialog's pixels: x 160 / 100 in 32 bits, truncated toward zero.
+int16_t scale_logical(int16_t v) { return static_cast<int16_t>(int32_t{v} * 160 / 100); }
+int16_t sword(FarPtr p) { return static_cast<int16_t>(vm_read16(p)); }
 
 }  // namespace
 
 uint32_t MapLogicalPointToPort(uint32_t ret, FarPtr x, FarPtr y) {
   return fr_framed(VM_FN(MapLogicalPointToPort), ret, [&](uint16_t) {
-    const int16_t lx = word(x), ly = word(y);
+    const int16_t vx = sword(x), vy = sword(y);
     auto to_map = [&] {
-      put(y, 2 * (ly - kMapTop) - static_cast<int16_t>(gg_word(gg::g_mapScrollY)));
-      put(x, 2 * (lx - kMapLeft) - static_cast<int16_t>(gg_word(gg::g_mapScrollX)));
+      vm_write16(y, static_cast<uint16_t>(2 * (vy - kMapTop) - static_cast<int16_t>(gg_read16(gg::g_mapScrollY))));
+      vm_write16(x, static_cast<uint16_t>(2 * (vx - kStatusWidth) - static_cast<int16_t>(gg_read16(gg::g_mapScrollX))));
     };
-    uint8_t mode = 0;
     if (const FarPtr dialog = gg_read32(gg::g_currentDialogPort); dialog != 0) {
-      if (gg_word(gg::g_cityTileDrawMode) != 0) {
+      if (gg_read16(gg::g_cityTileDrawMode) != 0) {
         to_map();
       } else {
-        put(x, scale(lx));
-        put(y, scale(ly));
+        vm_write16(y, static_cast<uint16_t>(scale_logical(vy)));
+        vm_write16(x, static_cast<uint16_t>(scale_logical(vx)));
       }
       gg_write32(gg::g_curWindowPort, 0, dialog);
       gg_write32(gg::g_currentGrPort, 0, gg_read32(gg::g_lastNonMainGrPort));
-      mode = 3;
-    } else if (lx >= 0 && lx < kMapLeft) {
-      gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_statusWindowPort));
-      mode = 1;
-    } else if (lx >= kMapLeft && ly >= kMapTop) {
-      to_map();
-      rt_call_caller_pops(SetGrPort, VM_FROM(MapLogicalPointToPort), gg_addr(gg::g_mapOffscreenPort));
-      gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_mapWindowPort));
-      mode = 2;
+      return rt_set_ax(3);
     }
-    vm_set_al(mode);
-    return vm_regs.ax;
+    if (vx >= 0 && vx < kStatusWidth) {
+      gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_statusWindowPort));
+      return rt_set_ax(1);
+    }
+    if (vy < kMapTop || vx < kStatusWidth) return rt_set_ax(0);
+    to_map();
+    rt_call_caller_pops(SetGrPort, VM_FROM(MapLogicalPointToPort), gg_addr(gg::g_mapOffscreenPort));
+    gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_mapWindowPort));
+    return rt_set_ax(2);
   });
 }
 
@@ -126,24 +124,26 @@ uint32_t DrawAxisAlignedLine(uint32_t ret, FarPtr port, uint16_t x1, uint16_t y1
                              uint16_t colour) {
   return fr_framed(VM_FN(DrawAxisAlignedLine), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(DrawAxisAlignedLine);
+    if (x1 != x2 && y1 != y2) return;
     auto left = static_cast<int16_t>(x1), right = static_cast<int16_t>(x2);
-    const auto top = static_cast<int16_t>(y1), bottom = static_cast<int16_t>(y2);
-    if (left != right && top != bottom) return;
     if (left > right) std::swap(left, right);
-    const auto width = static_cast<int16_t>(right - left + 1), height = static_cast<int16_t>(bottom - top + 1);
-    const FarPtr px = vm_stack_ptr(static_cast<uint16_t>(bp - 2)), py = vm_stack_ptr(static_cast<uint16_t>(bp - 4));
-    put(px, left);
-    put(py, top);
-    const auto mode = static_cast<uint8_t>(rt_call_caller_pops(MapLogicalPointToPort, from, px, py));
+    const auto width = static_cast<int16_t>(right - left + 1);
+    const auto height = static_cast<int16_t>(static_cast<int16_t>(y2) - static_cast<int16_t>(y1) + 1);
+    // The point in the frame, as the mapping rewrites it in place; then the pixel rectangle.
+    const FarPtr point = vm_stack_ptr(static_cast<uint16_t>(bp - 4));
+    const FarPtr rect = vm_stack_ptr(static_cast<uint16_t>(bp - 12));
+    vm_write16(point, static_cast<uint16_t>(left));
+    vm_write16(vm_far_add(point, 2), y1);
+    const uint32_t mode = rt_call_caller_pops(MapLogicalPointToPort, from, point, vm_far_add(point, 2)) & 0xFFu;
     if (mode == 0) return;
-    const int16_t x = word(px), y = word(py);
-    const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 12));
-    const int16_t extent_x = mode == 2 ? static_cast<int16_t>(2 * width) : scale(width);
-    const int16_t extent_y = mode == 2 ? static_cast<int16_t>(2 * height) : scale(height);
-    SetRect(r, x, y, static_cast<int16_t>(x + extent_x), static_cast<int16_t>(y + extent_y));
-    const auto brush = static_cast<uint16_t>(rt_call_caller_pops(CreateBrushForColorIndex, from, colour & 0xFFu));
-    FillRect(static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))), r, brush);
-    DeleteObject(brush);
+    const int16_t x = sword(point), y = sword(vm_far_add(point, 2));
+    rt_call_caller_pops(SetForeColor, from, static_cast<uint16_t>(vm_read8(vm_far_add(gg_addr(gg::g_egaToSystemColor), colour))));
+    const auto far_x = static_cast<int16_t>(x + (mode == 2 ? 2 * width : scale_logical(width)));
+    const auto far_y = static_cast<int16_t>(y + (mode == 2 ? 2 * height : scale_logical(height)));
+    if (far_x <= x || far_y <= y) return;
+    SetRect(rect, x, y, far_x, far_y);
+    const FarPtr graf = gg_read32(gg::g_graf);
+    FillRect(static_cast<uint16_t>(vm_read16(vm_far_add(graf, 2))), rect, gg_read16(gg::g_hCurrentBrush));
   });
 }
 

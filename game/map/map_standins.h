@@ -1,10 +1,10 @@
 // STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
 // fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
 // DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque,
-// segment 11A8's DrawTile, segment 1208's RestoreMapAfterDialog, segment 1220's
-// MapLogicalPointToPort and segment 11E8's DrawAxisAlignedLine).
-// Until then they note their calls, so the routines that use them can be followed, and draw or show
-// nothing.
+// segment 11A8's DrawTile, segment 1208's RestoreMapAfterDialog) and the logical screen's point
+// mapping and line (segment 1220's MapLogicalPointToPort, segment 11E8's DrawAxisAlignedLine). Until
+// then the others note their calls, so the routines that use them can be followed, and draw or show
+// nothing; the point mapping and the line work as the map's will.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -62,14 +62,13 @@ uint32_t DrawTile(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_
 // STAND-IN(game): notes the window port; redraws nothing.
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port);
 
-// STAND-IN(game): a point of the game's 320 x 200 logical screen into the port it belongs to,
-// rewritten in place; the mode in AL: 3 a dialog is open (x and y x 160 / 100, or the map's mapping
-// while the city screen draws squares), 1 the status window (x below 200, unchanged), 2 the map
-// (x from 200 and y from 8: 2x - 400 and 2y - 16 less the scroll; the map's off-screen port
-// current), 0 anywhere else (nothing changed).
+// STAND-IN(game): maps a point of the 320 x 200 logical screen in place and makes its port current:
+// 3 inside the open dialog (x and y x 160 / 100, or the map formula while g_cityTileDrawMode is set),
+// 1 in the status window (unchanged), 2 on the map (2x - 400 - g_mapScrollX, 2y - 16 - g_mapScrollY,
+// g_mapOffscreenPort current), 0 nowhere (nothing changed). The mode in AL.
 uint32_t MapLogicalPointToPort(uint32_t ret, FarPtr x, FarPtr y);
-// STAND-IN(game): a horizontal or vertical logical line, both ends included, filled in the colour
-// index where MapLogicalPointToPort puts it; any other line draws nothing. The port is not read.
+// STAND-IN(game): a horizontal or vertical logical line one unit thick, both ends included, filled
+// in the EGA colour through the mapped port's device context; any other line draws nothing.
 uint32_t DrawAxisAlignedLine(uint32_t ret, FarPtr port, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
                              uint16_t colour);
 

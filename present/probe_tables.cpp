@@ -81,8 +81,8 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x10980ED1, 0, "DrawTextInRect", 3},  // 70
     {0x1098124F, 0, "GR_DialogOpen", 3},  // 71
     {0x10981612, 0, "GR_DialogClose", 1},  // 72
-    {0x00000000, 0, "RunListBoxDialog", 3},  // 73: its Part gives no address yet
-    {0x00000000, 0, "ShowSaveFileDialog", 3},  // 74: its Part gives no address yet
+    {0x109818F6, 0, "RunListBoxDialog", 3},  // 73
+    {0x10982538, 0, "ShowSaveFileDialog", 3},  // 74
     {0x109828E4, 0, "ShowErrorMessage", 3},  // 75
     {0x10A80000, 0, "CreatePaletteFade", 1},  // 76
     {0x10A800C0, 0, "DestroyPaletteFade", 1},  // 77
@@ -274,10 +274,10 @@ const ProbeCallSite kProbeCallSites[kProbeCallSiteCount] = {
     {0x1098124F, 0x11E006C5, 1, "GR_DialogOpen@11E0:06C0"},  // 25
     {0x1098124F, 0x12200102, 1, "GR_DialogOpen@1220:00FD"},  // 26
     {0x10981612, 0x11E00217, 1, "GR_DialogClose@11E0:0212"},  // 27
-    {0x00000000, 0x10680188, 1, "RunListBoxDialog@1068:0183"},  // 28: callee address not given yet
-    {0x00000000, 0x10680549, 1, "RunListBoxDialog@1068:0544"},  // 29: callee address not given yet
-    {0x00000000, 0x118000AC, 1, "ShowSaveFileDialog@1180:00A7"},  // 30: callee address not given yet
-    {0x00000000, 0x1198017D, 1, "ShowSaveFileDialog@1198:0178"},  // 31: callee address not given yet
+    {0x109818F6, 0x10680188, 1, "RunListBoxDialog@1068:0183"},  // 28
+    {0x109818F6, 0x10680549, 1, "RunListBoxDialog@1068:0544"},  // 29
+    {0x10982538, 0x118000AC, 1, "ShowSaveFileDialog@1180:00A7"},  // 30
+    {0x10982538, 0x1198017D, 1, "ShowSaveFileDialog@1198:0178"},  // 31
     {0x109828E4, 0x1220022A, 1, "ShowErrorMessage@1220:0225"},  // 32
     {0x00000000, 0x11E001AA, 1, "SeekSequence@11E0:01A5"},  // 33: callee address not given yet
     {0x00000000, 0x11E00889, 1, "SeekSequence@11E0:0884"},  // 34: callee address not given yet

@@ -1,17 +1,10 @@
-// STAND-IN(game): TruncateStringToWidth and StepActiveSequence until the GR dialogs' and the sequence
-// player's segments bring them with their rows; the converted-picture cache and the dithering until
-// the 16-colour segments bring theirs.
+// STAND-IN(game): StepActiveSequence until the sequence player's segment brings it with its row;
+// the converted-picture cache and the dithering until the 16-colour segments bring theirs.
 #include "game/gr/gr_standins.h"
 
 #include "machine/runtime/rt_call.h"
 
-int16_t gr_standin_last_truncate_width = 0;
 GrStandinNotes gr_standin_notes;
-
-uint32_t TruncateStringToWidth(uint32_t ret, FarPtr text, uint16_t width_px) {
-  gr_standin_last_truncate_width = static_cast<int16_t>(width_px);
-  return vm_regs.ax;
-}
 
 uint32_t StepActiveSequence(uint32_t ret) { return vm_regs.ax; }
 

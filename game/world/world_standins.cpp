@@ -1,11 +1,16 @@
-// STAND-IN(game): InitGameColorTables until the new-game segment arrives; DebugShutdownStub, which
-// the game keeps empty.
+// STAND-IN(game): InitGameColorTables until the new-game segment arrives, ChooseFileToSave until the
+// saved games' segment arrives; DebugShutdownStub, which the game keeps empty.
 #include "game/world/world_standins.h"
 
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 
 uint32_t InitGameColorTables(uint32_t ret) {
   return fr_framed(VM_FN(InitGameColorTables), ret, [](uint16_t) {});
+}
+
+uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
+  return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
 }
 
 uint32_t DebugShutdownStub(uint32_t ret) {

@@ -333,8 +333,7 @@ void GameRules::texts() {
   claim_text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
   claim_text(gg::g_strWdwStatusClass, kWdwStatusClass);
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
-  // The token texts and the main window's class name lie right behind the pointers to them, in
-  // bytes no global names.
+  // The token texts lie right behind the pointers to them, in bytes no global names.
   const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
                              const char* value) {
     DgroupBuilder& data = segment(pointers.segment);
@@ -353,9 +352,10 @@ void GameRules::texts() {
   uint32_t at = gg::g_textSubstTokens.offset + gg::g_textSubstTokens.bytes();
   for (uint32_t i = 0; i < kTokens.size(); ++i)
     at = behind(gg::g_textSubstTokens, ("token text " + std::to_string(i)).c_str(), i, at, kTokens[i]);
+  // The main window's class name follows the token texts: the words right behind its pointer are
+  // the dialogs' mouse globals.
   claim(gg::g_lpszMainWndClass);
-  behind(gg::g_lpszMainWndClass, "main window class", 0,
-         gg::g_lpszMainWndClass.offset + gg::g_lpszMainWndClass.bytes(), kMainWndClass);
+  behind(gg::g_lpszMainWndClass, "main window class", 0, at, kMainWndClass);
 }
 
 const std::array<const char*, 5> GameRules::kResFileNames = {"qordata0.rsc", "qordata1.rsc", "qordata2.rsc",

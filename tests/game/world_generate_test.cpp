@@ -1,0 +1,510 @@
+// The world generator of segment 1028: the map buffer's rectangles, the zone links with a scripted
+// path probe, the city site values and body labels against test-side oracles, whole random worlds
+// (invariants, determinism) and global warming.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/map/map_screen_buffer.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "machine/runtime/rt_mem.h"
+#include "game/map/map_squares.h"
+#include "game/scenes/scenes_standins.h"
+#include "game/units/units_standins.h"
+#include "game/world/world_generate.h"
+#include "game_function_test.h"
+
+namespace {
+
+class WorldGenerateTest : public GameFunctionTest {
+ protected:
+  void SetUp() override {
+    GameFunctionTest::SetUp();
+    units_standin_notes = UnitsStandinNotes{};
+    scenes_standin_notes = ScenesStandinNotes{};
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+  }
+  uint8_t px(uint16_t x, uint16_t y) { return vm_read8(vm_far_add(world().screen_buffer(), y * 320u + x)); }
+  void put(uint16_t x, uint16_t y, uint8_t v) { vm_write8(vm_far_add(world().screen_buffer(), y * 320u + x), v); }
+  std::vector<uint8_t> buffer() {
+    std::vector<uint8_t> bytes(kScreenBufferBytes);
+    vm_read_bytes(world().screen_buffer(), bytes.data(), kScreenBufferBytes);
+    return bytes;
+  }
+  void fill_buffer(uint8_t v) { vm_fill_far(world().screen_buffer(), v, kScreenBufferBytes); }
+  static uint16_t terrain_of(uint8_t colour) {
+    return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour)));
+  }
+  uint16_t terrain(int x, int y) { return terrain_of(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y))); }
+  static uint8_t colour_of(uint16_t terrain) { return GameRules::kTerrainColor[terrain]; }
+  void seed_rand(uint32_t seed) { rt16::srand(kRtTestReturn, static_cast<uint16_t>(seed)); }
+  static uint32_t rand_seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
+  void params(int16_t p) {
+    for (uint32_t i = 0; i < 4; ++i) gg_write16(gg::g_worldParams, i, static_cast<uint16_t>(p));
+  }
+  void clear_body_sizes() {
+    for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
+  }
+  // Terrain rows in the colour layer only, however many bodies they make; the body layer cleared.
+  void paint_rows(const std::vector<std::string>& rows) {
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) {
+        put(x, y, colour_of(static_cast<uint16_t>(std::string(kTerrainSketch).find(rows[y][x]))));
+        put(x, y + 50, 0);
+      }
+  }
+  int16_t body_size(uint32_t pass, uint32_t k) { return s16(gg_read16(gg::g_bodySizes, 64 * pass + k)); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles.
+
+TEST_F(WorldGenerateTest, FillWritesRowsAndNothingForAnEmptyRectangle) {
+  struct Case {
+    uint16_t x, y, w, h;
+  };
+  for (const Case& c : {Case{3, 2, 8, 3}, Case{5, 7, 3, 2}, Case{10, 10, 0, 5}, Case{10, 10, 5, 0}}) {
+    fill_buffer(0xEE);
+    EXPECT_EQ(call_(FillScreenBufferRect, VM_FN(FillScreenBufferRect), w(c.x), w(c.y), w(c.w), w(c.h), w(0x1207)), 0u);
+    const std::vector<uint8_t> b = buffer();
+    for (uint32_t i = 0; i < kScreenBufferBytes; ++i) {
+      const uint32_t x = i % 320, y = i / 320;
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+      ASSERT_EQ(b[i], inside ? 0x07 : 0xEE) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, OutlineLeavesTheFarCornerAndDegenerates) {
+  struct Case {
+    uint16_t x, y, w, h;
+    std::set<std::pair<uint32_t, uint32_t>> drawn;
+  };
+  std::vector<Case> cases;
+  Case ring{0, 0, 79, 49, {}};
+  for (uint32_t x = 0; x <= 78; ++x) ring.drawn.insert({x, 0}), ring.drawn.insert({x, 49});
+  for (uint32_t y = 0; y <= 48; ++y) ring.drawn.insert({0, y}), ring.drawn.insert({79, y});
+  cases.push_back(ring);
+  Case thin{4, 5, 0, 3, {{4, 5}, {4, 6}, {4, 7}}};  // left and right edge both at column 4
+  cases.push_back(thin);
+  Case flat{4, 5, 3, 0, {{4, 5}, {5, 5}, {6, 5}}};  // top and bottom both at row 5
+  cases.push_back(flat);
+  for (const Case& c : cases) {
+    fill_buffer(9);
+    call_(DrawScreenBufferRectOutline, VM_FN(DrawScreenBufferRectOutline), w(c.x), w(c.y), w(c.w), w(c.h), w(0));
+    const std::vector<uint8_t> b = buffer();
+    for (uint32_t i = 0; i < kScreenBufferBytes; ++i)
+      ASSERT_EQ(b[i], c.drawn.count({i % 320, i / 320}) ? 0 : 9) << c.w << "x" << c.h << " at " << i % 320 << "," << i / 320;
+  }
+}
+
+TEST_F(WorldGenerateTest, CopyTakesWholeDoublewordsForwardEvenOverlapping) {
+  for (uint32_t i = 0; i < kScreenBufferBytes; ++i) vm_write8(vm_far_add(world().screen_buffer(), i), i % 251);
+  const std::vector<uint8_t> before = buffer();
+  call_(CopyScreenBufferRect, VM_FN(CopyScreenBufferRect), w(10), w(3), w(7), w(2), w(100), w(50));
+  std::vector<uint8_t> b = buffer();
+  for (uint32_t y = 0; y < 2; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint32_t target = (50 + y) * 320 + 100 + x;
+      // Seven bytes wide: one doubleword a row, the last three bytes stay.
+      EXPECT_EQ(b[target], x < 4 ? before[(3 + y) * 320 + 10 + x] : before[target]) << x << "," << y;
+    }
+  // Overlapping one column to the right: the forward copy repeats the first four bytes' pattern.
+  for (uint32_t x = 0; x < 12; ++x) put(static_cast<uint16_t>(x), 0, static_cast<uint8_t>(x + 1));
+  call_(CopyScreenBufferRect, VM_FN(CopyScreenBufferRect), w(0), w(0), w(8), w(1), w(1), w(0));
+  std::vector<uint8_t> row;
+  for (uint16_t x = 0; x < 10; ++x) row.push_back(px(x, 0));
+  EXPECT_EQ(row, (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 10}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zone links.
+
+int16_t scripted_cost(const PathProbe& p) {
+  // Costs by the first square's column: 19 links, 20 and -1 do not.
+  if (p.x1 < 8) return 19;
+  if (p.x1 < 16) return 20;
+  return -1;
+}
+
+TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
+  // Land over columns 0-23 of rows 0-7; a second body at columns 28-39 of rows 0-7.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 24; ++x) rows[y][x] = '1';
+    for (int x = 28; x < 40; ++x) rows[y][x] = '1';
+  }
+  world().map(rows);
+  units_standin_notes.probe_path_cost = scripted_cost;
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_landZoneLinks, c * 13 + r); };
+  // Zones 0 and 1 (columns 0-7) probe with cost 19: east (bit 2) and back west (bit 6).
+  EXPECT_EQ(zone(0, 0) & 0x04u, 0x04u);
+  EXPECT_EQ(zone(1, 0) & 0x40u, 0x40u) << "direction 7 set from the other side";
+  // Zones of columns 8-15 probe with cost 20, columns 16 on with -1: no east links there.
+  EXPECT_EQ(zone(2, 0) & 0x04u, 0u);
+  EXPECT_EQ(zone(4, 0) & 0x04u, 0u);
+  // Zone 5 (columns 20-23) and zone 7 (columns 28-31) are on different bodies: never probed.
+  for (const PathProbe& p : units_standin_notes.probes) {
+    EXPECT_EQ(p.sea, 0);
+    EXPECT_EQ(p.limit, 20);
+    EXPECT_FALSE(p.x1 < 24 && p.x2 >= 28) << "probe across bodies from " << p.x1;
+    EXPECT_GE(p.x2 * 100 + p.y2 - p.x1 * 100 - p.y1, -400) << "directions 1 to 4 only";
+  }
+  // Every link bit is mirrored by its opposite in the neighbour.
+  for (uint32_t c = 0; c < 20; ++c)
+    for (uint32_t r = 0; r < 13; ++r)
+      for (uint32_t k = 1; k <= 8; ++k) {
+        if ((zone(c, r) >> (k - 1) & 1u) == 0) continue;
+        const int nc = static_cast<int>(c) + GameRules::kDirDX[k], nr = static_cast<int>(r) + GameRules::kDirDY[k];
+        ASSERT_TRUE(nc >= 0 && nc < 20 && nr >= 0 && nr < 13);
+        EXPECT_NE(zone(nc, nr) >> ((k + 3) % 8) & 1u, 0u) << c << "," << r << " dir " << k;
+      }
+}
+
+TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
+  // Zone row 12 has its test block at rows 49 and 50: land on row 49 only.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int x = 0; x < 12; ++x) rows[49][x] = '1';
+  world().map(rows);
+  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
+  // Row 50 (the body layer) holds non-zero bytes; it must not count as land.
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  for (const PathProbe& p : units_standin_notes.probes) {
+    EXPECT_EQ(p.y1, 49);
+    EXPECT_EQ(p.y2, 49);
+  }
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 0 * 13 + 12), 0x04);
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 12), 0x44);
+}
+
+TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
+  // All ocean but a land wall in column 9 of rows 44-47: zone (1,11) and (2,11) are on one ocean,
+  // the corridor between them is blocked, but row 11 links east regardless.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 40; y < 50; ++y)
+    for (int x = 8; x < 10; ++x) rows[y][x] = '1';
+  for (int y = 0; y < 50; ++y) rows[y][40] = rows[y][79] = '1';  // two walls: the west and east oceans differ
+  world().map(rows);
+  call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(1));
+  const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_seaZoneLinks, c * 13 + r); };
+  EXPECT_EQ(zone(1, 11) & 0x04u, 0x04u) << "row 11 east without corridor";
+  EXPECT_EQ(zone(1, 10) & 0x04u, 0u) << "row 10: the blocked corridor gives no link";
+  EXPECT_EQ(zone(5, 5), 0xFFu) << "open sea: all eight";
+  EXPECT_EQ(zone(9, 5) & 0x04u, 0u) << "different oceans across the wall";
+  // Row 11 never links south (r + dy >= 12), row 12 is not built.
+  EXPECT_EQ(zone(5, 11), 0x04u | 0x02u | 0x01u | 0x80u | 0x40u);
+  EXPECT_EQ(zone(5, 12), 0x00u);
+  // The seam bits and the corner masks.
+  EXPECT_EQ(zone(0, 0), 0x7Fu & (0xE0u | 0x1Cu)) << "no north-west from the north-west corner";
+  EXPECT_EQ(zone(19, 0) & 0x02u, 0u) << "no north-east from the north-east corner";
+  EXPECT_EQ(zone(0, 11) & 0xE0u, 0xC0u);
+  EXPECT_EQ(zone(19, 0) & 0x0Eu, 0x0Cu);
+  EXPECT_EQ(zone(19, 11) & 0x0Eu, 0x06u);
+  EXPECT_EQ(zone(0, 5) & 0xE0u, 0xE0u);
+  EXPECT_EQ(zone(19, 5) & 0x0Eu, 0x0Eu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// City site values.
+
+TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
+  srand(7);
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  const char* alphabet = "0123456789.+";
+  for (int y = 2; y < 48; ++y)
+    for (int x = 2; x < 78; ++x) rows[y][x] = alphabet[rand() % 12];
+  paint_rows(rows);
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 0; x < 80; ++x) put(x, y + 50, static_cast<uint8_t>(1 + x / 20 + 4 * (y / 25)));
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 80; x < 160; ++x) put(x, y, 0x5A), put(x, y + 50, 0x5A);
+  call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues));
+  // Worth of each terrain entry, from the rule set's own numbers.
+  int worth[24];
+  for (int t = 0; t < 24; ++t) {
+    const TerrainRules& r = GameRules::kTerrain[t];
+    const int u = t % 12;
+    worth[t] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
+    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
+    if (i.mine < 0) worth[t] += ~i.mine;
+    else if (i.irrigate < 0) worth[t] += 2 * ~i.irrigate;
+  }
+  std::map<int, int> counts;
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 50; ++y) {
+      const uint8_t got = px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y));
+      ASSERT_EQ(got, px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y + 50)));
+      if (x < 2 || x > 77 || y < 2 || y > 47) {
+        ASSERT_EQ(got, 0x5A) << "unrated edge " << x << "," << y;
+        continue;
+      }
+      const uint16_t own = terrain(x, y);
+      if (own != 1 && own != 2 && own != 11) {
+        ASSERT_EQ(got, 0) << x << "," << y;
+        continue;
+      }
+      int sum = 0;
+      for (uint32_t k = 0; k < 21; ++k) {
+        const int a = x + s16(gg_read16(gg::g_cityRadiusDX, k)), b = y + s16(gg_read16(gg::g_cityRadiusDY, k));
+        uint16_t i = terrain(a, b);
+        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
+        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), w(i), w(a), w(b)) != 0) i += 12;
+        j += worth[i];
+        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
+        sum += j;
+      }
+      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
+      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
+      ASSERT_EQ(got, expected) << x << "," << y;
+      ++counts[px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50))];
+    }
+  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << "body " << b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Body labels.
+
+// The test's own labelling: 8-connected, no wrap; sizes ranked larger first, ties in the order of
+// their first square in row order (the labelling's order when no labels are recycled).
+struct Bodies {
+  std::vector<int> size_by_rank;  // ranks 1..14
+  std::vector<std::vector<int>> component;  // [y][x], -1 other kind
+  std::vector<int> sizes;  // by component
+};
+Bodies flood(const std::vector<std::vector<bool>>& kind) {
+  Bodies b;
+  b.component.assign(50, std::vector<int>(80, -1));
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      if (!kind[y][x] || b.component[y][x] >= 0) continue;
+      const int id = static_cast<int>(b.sizes.size());
+      b.sizes.push_back(0);
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      b.component[y][x] = id;
+      while (!todo.empty()) {
+        auto [cx, cy] = todo.back();
+        todo.pop_back();
+        ++b.sizes[id];
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || nx >= 80 || ny < 0 || ny >= 50 || !kind[ny][nx] || b.component[ny][nx] >= 0) continue;
+            b.component[ny][nx] = id;
+            todo.push_back({nx, ny});
+          }
+      }
+    }
+  return b;
+}
+
+TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
+  for (uint32_t trial = 0; trial < 6; ++trial) {
+    srand(100 + trial);
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    const int density = 30 + 8 * static_cast<int>(trial);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (rand() % 100 < density) rows[y][x] = '1';
+    paint_rows(rows);
+    clear_body_sizes();
+    seed_rand(1);
+    call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+      std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x) kind[y][x] = (rows[y][x] == '.') == (pass == 1);
+      const Bodies b = flood(kind);
+      std::vector<int> sorted = b.sizes;
+      std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+      // Every component carries one id, and ids go by size.
+      std::map<int, std::set<int>> ids;
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x)
+          if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)));
+      if (sorted.size() > 63) continue;  // more labels than the table holds: see the overflow test
+      for (auto& [c, set] : ids) {
+        ASSERT_EQ(set.size(), 1u) << "trial " << trial << " pass " << pass;
+        const int id = *set.begin();
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, 15);
+        if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << "trial " << trial << " pass " << pass << " id " << id;
+        else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]);
+      }
+      for (uint32_t r = 1; r <= 14; ++r)
+        EXPECT_EQ(body_size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << "trial " << trial << " pass " << pass;
+      EXPECT_EQ(body_size(pass, 0), 0);
+      EXPECT_EQ(body_size(pass, 15), 1);
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, EqualSizedBodiesRankInLabelOrder) {
+  // Three one-square islands in row order, then a two-square one: the pair ranks first, then the
+  // singles in the order the scan met them.
+  world().island({"1.1.1.11"}, 10, 10);
+  for (uint16_t x = 0; x < 80; ++x) put(x, 60, 0);
+  clear_body_sizes();
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  EXPECT_EQ(px(16, 60), 1);
+  EXPECT_EQ(px(10, 60), 2);
+  EXPECT_EQ(px(12, 60), 3);
+  EXPECT_EQ(px(14, 60), 4);
+  EXPECT_EQ(body_size(0, 1), 2);
+  EXPECT_EQ(body_size(0, 4), 1);
+}
+
+TEST_F(WorldGenerateTest, SeventyLakesShareTheLastLabelInsteadOfOverrunning) {
+  // Land everywhere but 70 separate one-square lakes: the water pass needs 70 labels at once.
+  std::vector<std::string> rows(50, std::string(80, '1'));
+  int lakes = 0;
+  for (int y = 2; y < 48 && lakes < 70; y += 3)
+    for (int x = 2; x < 78 && lakes < 70; x += 3) rows[y][x] = '.', ++lakes;
+  paint_rows(rows);
+  clear_body_sizes();
+  const std::vector<uint16_t> after_table = [] {
+    std::vector<uint16_t> v;
+    for (uint32_t i = 0; i < 16; ++i) v.push_back(static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_bodySizes), 256 + 2 * i))));
+    return v;
+  }();
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_bodySizes), 256 + 2 * i)), after_table[i]) << "past the table";
+  // Water ranks 1-14 are single lakes; the rest carry 15.
+  int fifteen = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (rows[y][x] == '.' && px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)) == 15) ++fifteen;
+  // Labels 1-62 hold one lake each; lakes 63-70 all join label 63, which ranks first with 8 squares,
+  // so ranks 2-14 are single lakes and the other 49 lakes carry 15.
+  EXPECT_EQ(fifteen, 70 - 8 - 13);
+  EXPECT_EQ(body_size(1, 1), 8);
+  for (uint32_t r = 2; r <= 14; ++r) EXPECT_EQ(body_size(1, r), 1);
+  EXPECT_EQ(body_size(0, 1), 80 * 50 - 70);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small routines of the generator.
+
+TEST_F(WorldGenerateTest, ErodeMountainLooksAtTheCornersOnly) {
+  struct Case {
+    int dx, dy;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{-1, -1, 0}, Case{-1, 1, 0}, Case{1, -1, 0}, Case{1, 1, 0}, Case{0, 1, 1}, Case{1, 0, 1}}) {
+    fill_buffer(0);
+    put(20, 20, 13);
+    put(static_cast<uint16_t>(20 + c.dx), static_cast<uint16_t>(20 + c.dy), 1);
+    EXPECT_EQ(call_(TryErodeMountainToLake, VM_FN(TryErodeMountainToLake), w(20), w(20)), c.result) << c.dx << "," << c.dy;
+    EXPECT_EQ(px(20, 20), c.result ? 1 : 13);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole random worlds.
+
+struct WorldRun {
+  std::vector<uint8_t> bytes;
+  uint32_t draws;
+  uint32_t seed;
+};
+
+class WorldRunTest : public WorldGenerateTest {
+ protected:
+  WorldRun run(uint32_t seed, int16_t p, uint32_t extra_draws = 0) {
+    params(p);
+    clear_body_sizes();
+    seed_rand(seed);
+    for (uint32_t i = 0; i < extra_draws; ++i) rt16::rand(kRtTestReturn);
+    call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(0));
+    return WorldRun{buffer(), call_.draws(), rand_seed()};
+  }
+};
+
+TEST_F(WorldRunTest, RandomWorldInvariants) {
+  for (int16_t p : {0, 2}) {
+    const WorldRun r = run(3, p);
+    for (uint32_t x = 160; x < 320; ++x)
+      for (uint32_t y = 0; y < 200; ++y) ASSERT_EQ(r.bytes[y * 320 + x], 0) << x << "," << y;
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y : {0u, 49u}) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c == 15 || c == 7) << x << "," << y;
+      }
+    // Only the polar rows, the rivers' squares and the generator's colours.
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y = 0; y < 50; ++y) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c >= 1 && c <= 15 && c != 4 && c != 5 && c != 8) << int(c) << " at " << x << "," << y;
+      }
+    EXPECT_EQ(gg_read16(gg::g_worldGenComplete), 1);
+    EXPECT_EQ(gg_read16(gg::g_playOnEarth), 0);
+    EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_offscreenPort), 16)), 1);
+    const int16_t target = static_cast<int16_t>(320 * p + 640);
+    const int16_t raised = s16(gg_read16(gg::g_landElevationCount));
+    EXPECT_GE(raised, target);
+    EXPECT_LT(raised, target + 192);
+  }
+}
+
+TEST_F(WorldRunTest, SameSeedSameWorldAndOneDrawMoreAnother) {
+  const WorldRun a = run(5, 1), b = run(5, 1), c = run(5, 1, 1);
+  EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(a.draws, b.draws);
+  EXPECT_EQ(a.seed, b.seed);
+  EXPECT_NE(a.bytes, c.bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global warming.
+
+TEST_F(WorldGenerateTest, WarmingByEventNumber) {
+  // Column 0 reads colour 0 westward (ocean in the rule set); column 79 reads column 80 eastward.
+  struct Case {
+    int16_t n;
+  };
+  for (const Case& c : {Case{0}, Case{1}, Case{7}, Case{8}}) {
+    world().map(std::vector<std::string>(50, std::string(80, '0')));
+    for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0);
+    // A peninsula tip (plains with 7 sea neighbours) and below it a forest with 6.
+    for (int y = 10; y < 15; ++y)
+      for (int x = 10; x < 15; ++x) world().set_layer(kLayerTerrain, x, y, colour_of(10));
+    world().set_layer(kLayerTerrain, 12, 11, colour_of(1));
+    world().set_layer(kLayerTerrain, 12, 12, colour_of(3));
+    world().set_layer(kLayerTerrain, 12, 13, colour_of(3));
+    world().improve(12, 11, 0x06);
+    for (int x = 30; x < 36; ++x) world().improve(x, 30, 0x06);
+    world().human(1);
+    world().see(1, 12, 11);
+    map_standin_notes.redrawn.clear();
+    scenes_standin_notes = ScenesStandinNotes{};
+    call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
+    ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
+    EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
+    EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
+    // The tip: coastal from n = 0, irrigation and mine cleared.
+    EXPECT_EQ(px(12, 11), 3) << c.n;
+    EXPECT_EQ(world().layer(kLayerImprovementsLow, 12, 11) & 0x06, 0) << c.n;
+    EXPECT_NE(gg_read8(gg::g_tileVisibility, 12 * 50 + 11) & 1, 0);
+    // The forest with 6 sea neighbours: coastal (colour 11) from n = 1; at n = 0 its residue is 0.
+    EXPECT_EQ(px(12, 12), c.n >= 1 ? 11 : 6) << c.n;
+    // Inland desert: residue n changes and keeps its improvements; from n = 7 every square is coastal.
+    for (int x = 30; x < 36; ++x) {
+      const int residue = (11 * x + 13 * 30) % 8;
+      const bool coastal = c.n >= 7, inland = !coastal && residue == c.n;
+      EXPECT_EQ(px(static_cast<uint16_t>(x), 30), coastal ? 3 : (inland ? 14 : colour_of(0))) << "n " << c.n << " x " << x;
+      EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
+      EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + 30) & 1, coastal || inland ? 1 : 0);
+    }
+    // Only seen squares are redrawn.
+    ASSERT_FALSE(map_standin_notes.redrawn.empty());
+    for (auto [x, y] : map_standin_notes.redrawn) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
+  }
+}
+
+}  // namespace

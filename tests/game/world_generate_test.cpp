@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/map/map_screen_buffer.h"
+#include "host/host_sha256.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "machine/runtime/rt_mem.h"
 #include "game/map/map_squares.h"
@@ -406,6 +408,111 @@ TEST_F(WorldGenerateTest, ErodeMountainLooksAtTheCornersOnly) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Rivers.
+
+class RiverTest : public WorldGenerateTest {
+ protected:
+  // Water everywhere, an island of colour 6 over columns 10-69 and rows 5-44, one source of colour
+  // 12 at (40, 25).
+  void island() {
+    fill_buffer(0);
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) put(x, y, x >= 10 && x < 70 && y >= 5 && y < 45 ? 6 : 1);
+    put(40, 25, 12);
+    params(0);
+  }
+  void ring(uint8_t colour, int d) {
+    for (int i = -d; i <= d; ++i)
+      for (auto [x, y] : {std::pair{40 + i, 25 - d}, std::pair{40 + i, 25 + d}, std::pair{40 - d, 25 + i}, std::pair{40 + d, 25 + i}})
+        put(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  }
+  std::vector<uint8_t> colours() {
+    std::vector<uint8_t> c;
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) c.push_back(px(x, y));
+    return c;
+  }
+  uint32_t count(uint8_t colour) {
+    const std::vector<uint8_t> c = colours();
+    return static_cast<uint32_t>(std::count(c.begin(), c.end(), colour));
+  }
+  // The body layer is cleared and the marks lie in rows 150-199, only under river squares.
+  void expect_marks_moved() {
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) {
+        ASSERT_EQ(px(x, y + 50), 0) << x << "," << y;
+        const uint8_t mark = px(x, y + 150);
+        ASSERT_TRUE(mark == 0 || (mark == 8 && px(x, y) == 9)) << x << "," << y;
+      }
+  }
+};
+
+TEST_F(RiverTest, ReachingWaterEndsBesideItAndWetsTheSourcesDrySurroundings) {
+  island();
+  put(42, 25, 2);  // radius entry: becomes 11 unless the river runs over it
+  put(38, 27, 2);  // a corner of the outer ring, not among entries 1-21: stays 2
+  put(60, 40, 2);  // far away: stays 2
+  // Rivers may curl back onto themselves; from this seed the first one runs to the sea.
+  seed_rand(21);
+  call_(GenerateRivers, VM_FN(GenerateRivers));
+  // One success used the only source; the loop then found no colour 12 and ended.
+  const uint32_t steps = call_.draws() - 2;
+  EXPECT_GE(steps, 5u);
+  EXPECT_EQ(count(9), steps) << "every step painted one square; the square entered last was not";
+  EXPECT_EQ(count(12), 0u);
+  uint32_t beside = 0;
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 0; x < 80; ++x)
+      if (px(x, y) == 9 && (px(x + 1, y) == 1 || px(x - 1, y) == 1 || px(x, y + 1) == 1 || px(x, y - 1) == 1)) ++beside;
+  EXPECT_EQ(beside, 1u) << "the river stops at its first square beside water";
+  EXPECT_TRUE(px(42, 25) == 11 || px(42, 25) == 9);
+  EXPECT_TRUE(px(38, 27) == 2 || px(38, 27) == 9);
+  EXPECT_EQ(px(60, 40), 2);
+  expect_marks_moved();
+}
+
+TEST_F(RiverTest, FailedAttemptsAreUndoneMarksToo) {
+  struct Case {
+    const char* what;
+    bool corridor;
+  };
+  // A corridor one square wide between mountains, no water anywhere: every river runs onto a
+  // mountain, after one step or after many. Water beside the source: every river ends after one
+  // step, too short.
+  for (const Case& c : {Case{"mountain", true}, Case{"short", false}}) {
+    island();
+    if (c.corridor) {
+      for (uint16_t y = 0; y < 50; ++y)
+        for (uint16_t x = 0; x < 80; ++x) put(x, y, y == 25 && x >= 20 && x < 60 ? 6 : 13);
+      put(40, 25, 12);
+    } else {
+      ring(1, 1);
+    }
+    const std::vector<uint8_t> before = colours();
+    seed_rand(5);
+    call_(GenerateRivers, VM_FN(GenerateRivers));
+    EXPECT_EQ(colours(), before) << c.what;
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) ASSERT_EQ(px(x, y + 150), 0) << c.what << " mark left at " << x << "," << y;
+    expect_marks_moved();
+    if (c.corridor)
+      EXPECT_GT(call_.draws(), 51u * 3u) << "some rivers ran several steps";
+    else
+      EXPECT_EQ(call_.draws(), 51u * 3u) << "51 failures in a row, three draws each";
+  }
+}
+
+TEST_F(RiverTest, JoiningAnotherRiverSucceeds) {
+  island();
+  ring(9, 6);
+  seed_rand(5);
+  call_(GenerateRivers, VM_FN(GenerateRivers));
+  EXPECT_EQ(px(40, 25), 9);
+  EXPECT_EQ(count(12), 0u) << "the source was used by a successful river";
+  EXPECT_GE(call_.draws() - 2, 6u);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Whole random worlds.
 
 struct WorldRun {
@@ -458,6 +565,50 @@ TEST_F(WorldRunTest, SameSeedSameWorldAndOneDrawMoreAnother) {
   EXPECT_EQ(a.draws, b.draws);
   EXPECT_EQ(a.seed, b.seed);
   EXPECT_NE(a.bytes, c.bytes);
+}
+
+// The pins: taken once the oracles above passed, so that any change of the draws or the bytes shows.
+std::string hash_of(const void* bytes, uint64_t n) {
+  char out[65];
+  sha256_hex(bytes, n, out);
+  return std::string(out, 16);
+}
+std::string hash_global(const GameGlobal& g) {
+  std::vector<uint8_t> bytes(g.bytes());
+  vm_read_bytes(gg_addr(g), bytes.data(), g.bytes());
+  return hash_of(bytes.data(), bytes.size());
+}
+
+TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
+  struct Pin {
+    uint32_t seed;
+    int16_t p;
+    const char *buffer, *sizes, *sites, *land, *sea;
+    uint32_t draws, final_seed;
+  };
+  const Pin pins[] = {
+      {1, 0, "55a9a8336368795a", "deed799c5b6a3fae", "63b2d21b2ea60345", "9c0095c04ef53d9d", "3b0ad9cd6ce517ff", 3183, 0x2ab94510},
+      {1, 1, "96228ace2e89b648", "72eb31663bafd131", "8bfc60cfef4d00b7", "9c0095c04ef53d9d", "07418fc4cf46bc4c", 5387, 0xea106ef4},
+      {1, 2, "325be153f304af84", "05a55d829b30777d", "8b136dfb07405801", "9c0095c04ef53d9d", "4e4dc0be46bcc53f", 7341, 0x34fbf1ea},
+      {2, 0, "479810903abc6363", "e6592b7b2bbe5957", "8b19928a189c51aa", "9c0095c04ef53d9d", "1406d3c2d15569d0", 3079, 0xc64f08b5},
+      {2, 1, "6ca78ea61c7f549f", "1a5eaafafe49ee81", "149d3afd286e5aae", "9c0095c04ef53d9d", "8cf644db551f7233", 5784, 0xb3d176ea},
+      {2, 2, "dd403644b759c042", "d604395156f98871", "74d4f7172f2a73f9", "9c0095c04ef53d9d", "987f0962e500324d", 7778, 0x4340d4c8},
+      {3, 0, "32adcce25df67e10", "63ff07b5ef311658", "3e69af23f3180e1e", "9c0095c04ef53d9d", "8b1a8cdecb067a07", 3138, 0xcd8a03e1},
+      {3, 1, "52c842270b84ccc9", "4759bc07567d43a6", "f5c3a629919ca022", "9c0095c04ef53d9d", "e9dd3fe5505e81f8", 5846, 0x1f63167d},
+      {3, 2, "d78fb36829dcdfa2", "f67e1ddfd95b5601", "d524c1e3403d0c30", "9c0095c04ef53d9d", "368aa1e024e123a2", 8105, 0xf5a44cb8},
+  };
+  for (const Pin& pin : pins) {
+    const WorldRun r = run(pin.seed, pin.p);
+    const std::string got[5] = {hash_of(r.bytes.data(), r.bytes.size()), hash_global(gg::g_bodySizes),
+                                hash_global(gg::g_bodyCitySiteCounts), hash_global(gg::g_landZoneLinks),
+                                hash_global(gg::g_seaZoneLinks)};
+    const char* want[5] = {pin.buffer, pin.sizes, pin.sites, pin.land, pin.sea};
+    bool same = r.draws == pin.draws && r.seed == pin.final_seed;
+    for (int i = 0; i < 5; ++i) same = same && got[i] == want[i];
+    EXPECT_TRUE(same) << "now: {" << pin.seed << ", " << pin.p << ", \"" << got[0] << "\", \"" << got[1] << "\", \""
+                      << got[2] << "\", \"" << got[3] << "\", \"" << got[4] << "\", " << r.draws << ", 0x" << std::hex
+                      << r.seed << std::dec << "},";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -333,7 +333,7 @@ uint32_t TryErodeMountainToLake(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-namespace {
+namespace world_generate_steps {
 
 // Two squares that touch only at a corner are joined through the other two of their 2 x 2 block;
 // the scan steps back a column after each fill so that a contact the fill made to the west is seen.
@@ -461,6 +461,10 @@ void erode(uint32_t from) {
   }
 }
 
+}  // namespace world_generate_steps
+
+namespace {
+
 // The Earth map: picture 137 less 10 in every byte of the buffer. The picture is part of the game's
 // data; without it no world can be made, so the game ends with the fatal box.
 void read_earth_map(uint32_t, uint16_t) {
@@ -489,10 +493,10 @@ uint32_t GenerateWorldMap(uint32_t ret, uint16_t earth) {
       } while (s16(gg_read16(gg::g_landElevationCount)) < target);
       rt_call_caller_pops(DrawScreenBufferRectOutline, from, 0, 0, 79, 49, 0);
       rt_call_caller_pops(DrawScreenBufferRectOutline, from, 1, 1, 77, 47, 0);
-      join_diagonal_contacts(from);
-      colour_by_temperature(from);
-      sweep_humidity(from);
-      erode(from);
+      world_generate_steps::join_diagonal_contacts(from);
+      world_generate_steps::colour_by_temperature(from);
+      world_generate_steps::sweep_humidity(from);
+      world_generate_steps::erode(from);
       rt_call_caller_pops(GenerateRivers, from);
     }
     fill(from, 160, 0, 160, 200, 0);

@@ -26,3 +26,12 @@ uint32_t FillScreenBufferRect(uint32_t ret, uint16_t x, uint16_t y, uint16_t wid
                               uint16_t value);
 uint32_t CopyScreenBufferRect(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height, uint16_t dx,
                               uint16_t dy);
+
+// The random world's steps between the land masses and the rivers, in their order, on the map
+// buffer and g_worldParams; from is the return address their calls pass.
+namespace world_generate_steps {
+void join_diagonal_contacts(uint32_t from);
+void colour_by_temperature(uint32_t from);
+void sweep_humidity(uint32_t from);
+void erode(uint32_t from);
+}  // namespace world_generate_steps

@@ -408,6 +408,99 @@ TEST_F(WorldGenerateTest, ErodeMountainLooksAtTheCornersOnly) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The random world's steps.
+
+TEST_F(WorldGenerateTest, DiagonalContactsAreFilledAndTheScanStepsBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> land, expected_water_to_land;
+  };
+  const std::vector<Case> cases = {
+      {"pattern 9", {{10, 10}, {11, 11}}, {{11, 10}, {10, 11}}},
+      {"pattern 6", {{11, 10}, {10, 11}}, {{11, 11}}},
+      // The fill at (10, 11) makes a contact with (9, 12) in the column already passed: seen only
+      // because the scan steps back a column.
+      {"step back", {{10, 10}, {11, 11}, {9, 12}}, {{11, 10}, {10, 11}, {10, 12}}},
+  };
+  for (const Case& c : cases) {
+    fill_buffer(0);
+    for (auto [x, y] : c.land) put(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 3);
+    world_generate_steps::join_diagonal_contacts(VM_FROM(GenerateWorldMap));
+    std::set<std::pair<int, int>> now;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (px(static_cast<uint16_t>(x), static_cast<uint16_t>(y)) == 1) now.insert({x, y});
+    // The filled squares become height 1, the lower-right square of the block among them.
+    std::set<std::pair<int, int>> filled(c.expected_water_to_land.begin(), c.expected_water_to_land.end());
+    for (auto sq : now) EXPECT_TRUE(filled.count(sq) || std::count(c.land.begin(), c.land.end(), sq)) << c.what;
+    for (auto sq : filled) EXPECT_TRUE(now.count(sq)) << c.what << " " << sq.first << "," << sq.second;
+  }
+}
+
+// The humidity sweeps of one row, worked out here from the same draws.
+void model_sweeps(std::vector<uint8_t>& row, int l, int p2, const std::vector<uint16_t>& rands, size_t& next) {
+  const auto below = [&](int n) { return static_cast<int16_t>((n * static_cast<int32_t>(rands[next++])) >> 15); };
+  const int v = std::abs(25 - l);
+  int s = 0;
+  for (int x = 0; x < 80; ++x) {
+    uint8_t& c = row[x];
+    if (c == 1) {
+      if (4 * p2 + std::abs(12 - v) > s) ++s;
+    } else if (s > 0) {
+      s -= below(7 - 2 * p2);
+      if (c == 6) c = 10;
+      else if (c == 7) c = 15;
+      else if (c == 12) c = 2;
+      else if (c == 13) s -= 3;
+      else if (c == 14) c = 6;
+    }
+  }
+  int n = 0;
+  for (int x = 79; x >= 0; --x) {
+    uint8_t& c = row[x];
+    if (c == 1) {
+      if (p2 + v / 2 > n) ++n;
+    } else if (n > 0) {
+      n -= below(7 - 2 * p2);
+      if (c == 3) c = 2;
+      else if (c == 6) c = 10;
+      else if (c == 10) c = v < 10 ? 11 : 3, n = -2;
+      else if (c == 12) c = 2;
+      else if (c == 13) n -= 3, c = 2;
+      else if (c == 14) c = 6;
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, HumiditySweepsOfOneRow) {
+  const std::vector<uint8_t> land = {13, 12, 6, 7, 14, 3, 10, 10, 2, 12, 6, 1, 1, 1, 10, 12, 6, 14, 3, 13, 10, 7};
+  struct Case {
+    int l, p2;
+  };
+  for (const Case& c : {Case{25, 0}, Case{25, 2}, Case{5, 1}, Case{40, 2}, Case{16, 2}}) {
+    fill_buffer(1);
+    std::vector<uint8_t> row(80, 1);
+    for (size_t i = 0; i < land.size(); ++i) row[20 + i] = land[i];
+    for (uint16_t x = 0; x < 80; ++x) put(x, static_cast<uint16_t>(c.l), row[x]);
+    gg_write16(gg::g_worldParams, 2, static_cast<uint16_t>(c.p2));
+    seed_rand(77);
+    std::vector<uint16_t> rands;
+    for (int i = 0; i < 400; ++i) rands.push_back(static_cast<uint16_t>(rt16::rand(kRtTestReturn)));
+    size_t used = 0;
+    model_sweeps(row, c.l, c.p2, rands, used);
+    seed_rand(77);
+    for (size_t i = 0; i < used; ++i) rt16::rand(kRtTestReturn);
+    const uint32_t expected_seed = rand_seed();
+    seed_rand(77);
+    world_generate_steps::sweep_humidity(VM_FROM(GenerateWorldMap));
+    for (uint16_t x = 0; x < 80; ++x)
+      EXPECT_EQ(px(x, static_cast<uint16_t>(c.l)), row[x]) << "row " << c.l << " p2 " << c.p2 << " x " << x;
+    EXPECT_GT(used, 0u);
+    EXPECT_EQ(rand_seed(), expected_seed) << "one draw per dry-air square, no more";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Rivers.
 
 class RiverTest : public WorldGenerateTest {

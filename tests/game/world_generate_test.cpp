@@ -751,4 +751,17 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
   }
 }
 
+TEST_F(WorldGenerateTest, WarmingReadsPastTheEdgesWithoutWrapping) {
+  // All desert; n = 4 makes three sea neighbours enough. West of column 0 the buffer gives colour 0
+  // (ocean in the rule set); east of column 79 lie the bytes of column 80.
+  world().map(std::vector<std::string>(50, std::string(80, '0')));
+  for (uint16_t y = 0; y < 50; ++y) put(80, y, 0);
+  for (uint16_t y = 29; y <= 31; ++y) put(80, y, colour_of(0));  // land beside (79, 30)
+  call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(4));
+  EXPECT_EQ(px(0, 20), 3) << "three ocean neighbours read outside the buffer: coastal, not the inland 14";
+  EXPECT_EQ(px(79, 20), 3) << "column 80's zeros count as ocean";
+  EXPECT_EQ(px(79, 30), colour_of(0)) << "column 80's desert: no sea, residue 3";
+  EXPECT_EQ(px(1, 20), colour_of(0)) << "column 1 sees no sea";
+}
+
 }  // namespace

@@ -410,6 +410,29 @@ TEST_F(WorldGenerateTest, ErodeMountainLooksAtTheCornersOnly) {
 // ---------------------------------------------------------------------------------------------
 // The random world's steps.
 
+TEST_F(WorldGenerateTest, LandMassesStayInsideTheOuterRings) {
+  fill_buffer(0);
+  gg_write16(gg::g_landElevationCount, 0, 0);
+  seed_rand(9);
+  uint32_t steps = 0;
+  for (int i = 0; i < 40; ++i) {
+    const uint16_t before = static_cast<uint16_t>(gg_read16(gg::g_landElevationCount));
+    call_(RaiseRandomLandmass, VM_FN(RaiseRandomLandmass));
+    const uint16_t added = static_cast<uint16_t>(gg_read16(gg::g_landElevationCount) - before);
+    EXPECT_GE(added, 3u);
+    EXPECT_LE(added, 3u * 64u) << "one walk marks at most 64 groups of three";
+    steps += added;
+  }
+  uint32_t heights = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint8_t h = px(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+      heights += h;
+      if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << x << "," << y;
+    }
+  EXPECT_EQ(heights, steps) << "the count is of height steps, not of squares";
+}
+
 TEST_F(WorldGenerateTest, DiagonalContactsAreFilledAndTheScanStepsBack) {
   struct Case {
     const char* what;

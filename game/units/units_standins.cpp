@@ -13,3 +13,16 @@ uint32_t ProcessGameTurn(uint32_t ret) {
 uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t, uint16_t) {
   return fr_framed(VM_FN(DrawUnitInfoPanel), ret, [](uint16_t) {});
 }
+
+UnitsStandinNotes units_standin_notes;
+
+uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
+                       uint16_t limit) {
+  return fr_framed(VM_FN(ProbePathCost), ret, [&](uint16_t) {
+    const PathProbe probe{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                          static_cast<int16_t>(y2), static_cast<int16_t>(sea), static_cast<int16_t>(limit)};
+    units_standin_notes.probes.push_back(probe);
+    const int16_t cost = units_standin_notes.probe_path_cost ? units_standin_notes.probe_path_cost(probe) : -1;
+    return rt_set_ax(static_cast<uint16_t>(cost));
+  });
+}

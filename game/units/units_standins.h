@@ -3,8 +3,22 @@
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // STAND-IN(game): no turn is played; one PumpOneMessage, so the loop still takes the player's input.
 uint32_t ProcessGameTurn(uint32_t ret);
 // STAND-IN(game): draws nothing.
 uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit);
+
+// STAND-IN(game): the path finder's probe (segment 1128) until the goto segment brings it. Answers
+// -1, no path, unless a test has set probe_path_cost; every call is noted.
+struct PathProbe {
+  int16_t x1, y1, x2, y2, sea, limit;
+};
+struct UnitsStandinNotes {
+  std::vector<PathProbe> probes;
+  int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
+};
+extern UnitsStandinNotes units_standin_notes;
+uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
+                       uint16_t limit);

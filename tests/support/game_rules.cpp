@@ -318,6 +318,7 @@ GameRules& GameRules::claim_text(const GameGlobal& g, const std::string& text) {
 
 void GameRules::texts() {
   claim_text(gg::g_strCityAtError, kCityAtError);
+  claim_text(gg::g_strGlobalWarmingNews, kGlobalWarmingNews);
   claim_text(gg::g_strComma, kComma);
   claim_text(gg::g_strZero, kZero);
   claim_text(gg::g_strZeroThousands, kZeroThousands);

@@ -66,6 +66,7 @@ class GameRules {
   static const std::array<const char*, 5> kTokens;
   // The texts of the data segment.
   static constexpr const char* kCityAtError = "No city here";  // 12 characters and the NUL
+  static constexpr const char* kGlobalWarmingNews = "The ice melts: coasts flood and the land dries.";
   static constexpr const char* kComma = ".";
   static constexpr const char* kZero = "0";
   static constexpr const char* kZeroThousands = "0.000";

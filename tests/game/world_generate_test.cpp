@@ -1,0 +1,790 @@
+// The world generator of segment 1028: the map buffer's rectangles, the zone links with a scripted
+// path probe, the city site values and body labels against test-side oracles, whole random worlds
+// (invariants, determinism) and global warming.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/map/map_screen_buffer.h"
+#include "host/host_sha256.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "machine/runtime/rt_mem.h"
+#include "game/map/map_squares.h"
+#include "game/scenes/scenes_standins.h"
+#include "game/units/units_standins.h"
+#include "game/world/world_generate.h"
+#include "game_function_test.h"
+
+namespace {
+
+class WorldGenerateTest : public GameFunctionTest {
+ protected:
+  void SetUp() override {
+    GameFunctionTest::SetUp();
+    units_standin_notes = UnitsStandinNotes{};
+    scenes_standin_notes = ScenesStandinNotes{};
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+  }
+  uint8_t px(uint16_t x, uint16_t y) { return vm_read8(vm_far_add(world().screen_buffer(), y * 320u + x)); }
+  void put(uint16_t x, uint16_t y, uint8_t v) { vm_write8(vm_far_add(world().screen_buffer(), y * 320u + x), v); }
+  std::vector<uint8_t> buffer() {
+    std::vector<uint8_t> bytes(kScreenBufferBytes);
+    vm_read_bytes(world().screen_buffer(), bytes.data(), kScreenBufferBytes);
+    return bytes;
+  }
+  void fill_buffer(uint8_t v) { vm_fill_far(world().screen_buffer(), v, kScreenBufferBytes); }
+  static uint16_t terrain_of(uint8_t colour) {
+    return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_terrainByMapColor), 2u * colour)));
+  }
+  uint16_t terrain(int x, int y) { return terrain_of(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y))); }
+  static uint8_t colour_of(uint16_t terrain) { return GameRules::kTerrainColor[terrain]; }
+  void seed_rand(uint32_t seed) { rt16::srand(kRtTestReturn, static_cast<uint16_t>(seed)); }
+  static uint32_t rand_seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
+  void params(int16_t p) {
+    for (uint32_t i = 0; i < 4; ++i) gg_write16(gg::g_worldParams, i, static_cast<uint16_t>(p));
+  }
+  void clear_body_sizes() {
+    for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
+  }
+  // Terrain rows in the colour layer only, however many bodies they make; the body layer cleared.
+  void paint_rows(const std::vector<std::string>& rows) {
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) {
+        put(x, y, colour_of(static_cast<uint16_t>(std::string(kTerrainSketch).find(rows[y][x]))));
+        put(x, y + 50, 0);
+      }
+  }
+  int16_t body_size(uint32_t pass, uint32_t k) { return s16(gg_read16(gg::g_bodySizes, 64 * pass + k)); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles.
+
+TEST_F(WorldGenerateTest, FillWritesRowsAndNothingForAnEmptyRectangle) {
+  struct Case {
+    uint16_t x, y, w, h;
+  };
+  for (const Case& c : {Case{3, 2, 8, 3}, Case{5, 7, 3, 2}, Case{10, 10, 0, 5}, Case{10, 10, 5, 0}}) {
+    fill_buffer(0xEE);
+    EXPECT_EQ(call_(FillScreenBufferRect, VM_FN(FillScreenBufferRect), w(c.x), w(c.y), w(c.w), w(c.h), w(0x1207)), 0u);
+    const std::vector<uint8_t> b = buffer();
+    for (uint32_t i = 0; i < kScreenBufferBytes; ++i) {
+      const uint32_t x = i % 320, y = i / 320;
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+      ASSERT_EQ(b[i], inside ? 0x07 : 0xEE) << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, OutlineLeavesTheFarCornerAndDegenerates) {
+  struct Case {
+    uint16_t x, y, w, h;
+    std::set<std::pair<uint32_t, uint32_t>> drawn;
+  };
+  std::vector<Case> cases;
+  Case ring{0, 0, 79, 49, {}};
+  for (uint32_t x = 0; x <= 78; ++x) ring.drawn.insert({x, 0}), ring.drawn.insert({x, 49});
+  for (uint32_t y = 0; y <= 48; ++y) ring.drawn.insert({0, y}), ring.drawn.insert({79, y});
+  cases.push_back(ring);
+  Case thin{4, 5, 0, 3, {{4, 5}, {4, 6}, {4, 7}}};  // left and right edge both at column 4
+  cases.push_back(thin);
+  Case flat{4, 5, 3, 0, {{4, 5}, {5, 5}, {6, 5}}};  // top and bottom both at row 5
+  cases.push_back(flat);
+  for (const Case& c : cases) {
+    fill_buffer(9);
+    call_(DrawScreenBufferRectOutline, VM_FN(DrawScreenBufferRectOutline), w(c.x), w(c.y), w(c.w), w(c.h), w(0));
+    const std::vector<uint8_t> b = buffer();
+    for (uint32_t i = 0; i < kScreenBufferBytes; ++i)
+      ASSERT_EQ(b[i], c.drawn.count({i % 320, i / 320}) ? 0 : 9) << c.w << "x" << c.h << " at " << i % 320 << "," << i / 320;
+  }
+}
+
+TEST_F(WorldGenerateTest, CopyTakesWholeDoublewordsForwardEvenOverlapping) {
+  for (uint32_t i = 0; i < kScreenBufferBytes; ++i) vm_write8(vm_far_add(world().screen_buffer(), i), i % 251);
+  const std::vector<uint8_t> before = buffer();
+  call_(CopyScreenBufferRect, VM_FN(CopyScreenBufferRect), w(10), w(3), w(7), w(2), w(100), w(50));
+  std::vector<uint8_t> b = buffer();
+  for (uint32_t y = 0; y < 2; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint32_t target = (50 + y) * 320 + 100 + x;
+      // Seven bytes wide: one doubleword a row, the last three bytes stay.
+      EXPECT_EQ(b[target], x < 4 ? before[(3 + y) * 320 + 10 + x] : before[target]) << x << "," << y;
+    }
+  // Overlapping one column to the right: the forward copy repeats the first four bytes' pattern.
+  for (uint32_t x = 0; x < 12; ++x) put(static_cast<uint16_t>(x), 0, static_cast<uint8_t>(x + 1));
+  call_(CopyScreenBufferRect, VM_FN(CopyScreenBufferRect), w(0), w(0), w(8), w(1), w(1), w(0));
+  std::vector<uint8_t> row;
+  for (uint16_t x = 0; x < 10; ++x) row.push_back(px(x, 0));
+  EXPECT_EQ(row, (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 10}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zone links.
+
+int16_t scripted_cost(const PathProbe& p) {
+  // Costs by the first square's column: 19 links, 20 and -1 do not.
+  if (p.x1 < 8) return 19;
+  if (p.x1 < 16) return 20;
+  return -1;
+}
+
+TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
+  // Land over columns 0-23 of rows 0-7; a second body at columns 28-39 of rows 0-7.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 24; ++x) rows[y][x] = '1';
+    for (int x = 28; x < 40; ++x) rows[y][x] = '1';
+  }
+  world().map(rows);
+  units_standin_notes.probe_path_cost = scripted_cost;
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_landZoneLinks, c * 13 + r); };
+  // Zones 0 and 1 (columns 0-7) probe with cost 19: east (bit 2) and back west (bit 6).
+  EXPECT_EQ(zone(0, 0) & 0x04u, 0x04u);
+  EXPECT_EQ(zone(1, 0) & 0x40u, 0x40u) << "direction 7 set from the other side";
+  // Zones of columns 8-15 probe with cost 20, columns 16 on with -1: no east links there.
+  EXPECT_EQ(zone(2, 0) & 0x04u, 0u);
+  EXPECT_EQ(zone(4, 0) & 0x04u, 0u);
+  // Zone 5 (columns 20-23) and zone 7 (columns 28-31) are on different bodies: never probed.
+  for (const PathProbe& p : units_standin_notes.probes) {
+    EXPECT_EQ(p.sea, 0);
+    EXPECT_EQ(p.limit, 20);
+    EXPECT_FALSE(p.x1 < 24 && p.x2 >= 28) << "probe across bodies from " << p.x1;
+    EXPECT_GE(p.x2 * 100 + p.y2 - p.x1 * 100 - p.y1, -400) << "directions 1 to 4 only";
+  }
+  // Every link bit is mirrored by its opposite in the neighbour.
+  for (uint32_t c = 0; c < 20; ++c)
+    for (uint32_t r = 0; r < 13; ++r)
+      for (uint32_t k = 1; k <= 8; ++k) {
+        if ((zone(c, r) >> (k - 1) & 1u) == 0) continue;
+        const int nc = static_cast<int>(c) + GameRules::kDirDX[k], nr = static_cast<int>(r) + GameRules::kDirDY[k];
+        ASSERT_TRUE(nc >= 0 && nc < 20 && nr >= 0 && nr < 13);
+        EXPECT_NE(zone(nc, nr) >> ((k + 3) % 8) & 1u, 0u) << c << "," << r << " dir " << k;
+      }
+}
+
+TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
+  // Zone row 12 has its test block at rows 49 and 50: land on row 49 only.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int x = 0; x < 12; ++x) rows[49][x] = '1';
+  world().map(rows);
+  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
+  // Row 50 (the body layer) holds non-zero bytes; it must not count as land.
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  for (const PathProbe& p : units_standin_notes.probes) {
+    EXPECT_EQ(p.y1, 49);
+    EXPECT_EQ(p.y2, 49);
+  }
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 0 * 13 + 12), 0x04);
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 12), 0x44);
+}
+
+TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
+  // All ocean but a land wall in column 9 of rows 44-47: zone (1,11) and (2,11) are on one ocean,
+  // the corridor between them is blocked, but row 11 links east regardless.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 40; y < 50; ++y)
+    for (int x = 8; x < 10; ++x) rows[y][x] = '1';
+  for (int y = 0; y < 50; ++y) rows[y][40] = rows[y][79] = '1';  // two walls: the west and east oceans differ
+  world().map(rows);
+  call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(1));
+  const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_seaZoneLinks, c * 13 + r); };
+  EXPECT_EQ(zone(1, 11) & 0x04u, 0x04u) << "row 11 east without corridor";
+  EXPECT_EQ(zone(1, 10) & 0x04u, 0u) << "row 10: the blocked corridor gives no link";
+  EXPECT_EQ(zone(5, 5), 0xFFu) << "open sea: all eight";
+  EXPECT_EQ(zone(9, 5) & 0x04u, 0u) << "different oceans across the wall";
+  // Row 11 never links south (r + dy >= 12), row 12 is not built.
+  EXPECT_EQ(zone(5, 11), 0x04u | 0x02u | 0x01u | 0x80u | 0x40u);
+  EXPECT_EQ(zone(5, 12), 0x00u);
+  // The seam bits and the corner masks.
+  EXPECT_EQ(zone(0, 0), 0x7Fu & (0xE0u | 0x1Cu)) << "no north-west from the north-west corner";
+  EXPECT_EQ(zone(19, 0) & 0x02u, 0u) << "no north-east from the north-east corner";
+  EXPECT_EQ(zone(0, 11) & 0xE0u, 0xC0u);
+  EXPECT_EQ(zone(19, 0) & 0x0Eu, 0x0Cu);
+  EXPECT_EQ(zone(19, 11) & 0x0Eu, 0x06u);
+  EXPECT_EQ(zone(0, 5) & 0xE0u, 0xE0u);
+  EXPECT_EQ(zone(19, 5) & 0x0Eu, 0x0Eu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// City site values.
+
+TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
+  srand(7);
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  const char* alphabet = "0123456789.+";
+  for (int y = 2; y < 48; ++y)
+    for (int x = 2; x < 78; ++x) rows[y][x] = alphabet[rand() % 12];
+  paint_rows(rows);
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 0; x < 80; ++x) put(x, y + 50, static_cast<uint8_t>(1 + x / 20 + 4 * (y / 25)));
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 80; x < 160; ++x) put(x, y, 0x5A), put(x, y + 50, 0x5A);
+  call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues));
+  // Worth of each terrain entry, from the rule set's own numbers.
+  int worth[24];
+  for (int t = 0; t < 24; ++t) {
+    const TerrainRules& r = GameRules::kTerrain[t];
+    const int u = t % 12;
+    worth[t] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
+    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
+    if (i.mine < 0) worth[t] += ~i.mine;
+    else if (i.irrigate < 0) worth[t] += 2 * ~i.irrigate;
+  }
+  std::map<int, int> counts;
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 50; ++y) {
+      const uint8_t got = px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y));
+      ASSERT_EQ(got, px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y + 50)));
+      if (x < 2 || x > 77 || y < 2 || y > 47) {
+        ASSERT_EQ(got, 0x5A) << "unrated edge " << x << "," << y;
+        continue;
+      }
+      const uint16_t own = terrain(x, y);
+      if (own != 1 && own != 2 && own != 11) {
+        ASSERT_EQ(got, 0) << x << "," << y;
+        continue;
+      }
+      int sum = 0;
+      for (uint32_t k = 0; k < 21; ++k) {
+        const int a = x + s16(gg_read16(gg::g_cityRadiusDX, k)), b = y + s16(gg_read16(gg::g_cityRadiusDY, k));
+        uint16_t i = terrain(a, b);
+        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
+        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), w(i), w(a), w(b)) != 0) i += 12;
+        j += worth[i];
+        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
+        sum += j;
+      }
+      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
+      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
+      ASSERT_EQ(got, expected) << x << "," << y;
+      ++counts[px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50))];
+    }
+  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << "body " << b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Body labels.
+
+// The test's own labelling: 8-connected, no wrap; sizes ranked larger first, ties in the order of
+// their first square in row order (the labelling's order when no labels are recycled).
+struct Bodies {
+  std::vector<int> size_by_rank;  // ranks 1..14
+  std::vector<std::vector<int>> component;  // [y][x], -1 other kind
+  std::vector<int> sizes;  // by component
+};
+Bodies flood(const std::vector<std::vector<bool>>& kind) {
+  Bodies b;
+  b.component.assign(50, std::vector<int>(80, -1));
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      if (!kind[y][x] || b.component[y][x] >= 0) continue;
+      const int id = static_cast<int>(b.sizes.size());
+      b.sizes.push_back(0);
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      b.component[y][x] = id;
+      while (!todo.empty()) {
+        auto [cx, cy] = todo.back();
+        todo.pop_back();
+        ++b.sizes[id];
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || nx >= 80 || ny < 0 || ny >= 50 || !kind[ny][nx] || b.component[ny][nx] >= 0) continue;
+            b.component[ny][nx] = id;
+            todo.push_back({nx, ny});
+          }
+      }
+    }
+  return b;
+}
+
+TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
+  for (uint32_t trial = 0; trial < 6; ++trial) {
+    srand(100 + trial);
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    const int density = 30 + 8 * static_cast<int>(trial);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (rand() % 100 < density) rows[y][x] = '1';
+    paint_rows(rows);
+    clear_body_sizes();
+    seed_rand(1);
+    call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+      std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x) kind[y][x] = (rows[y][x] == '.') == (pass == 1);
+      const Bodies b = flood(kind);
+      std::vector<int> sorted = b.sizes;
+      std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+      // Every component carries one id, and ids go by size.
+      std::map<int, std::set<int>> ids;
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x)
+          if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)));
+      if (sorted.size() > 63) continue;  // more labels than the table holds: see the overflow test
+      for (auto& [c, set] : ids) {
+        ASSERT_EQ(set.size(), 1u) << "trial " << trial << " pass " << pass;
+        const int id = *set.begin();
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, 15);
+        if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << "trial " << trial << " pass " << pass << " id " << id;
+        else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]);
+      }
+      for (uint32_t r = 1; r <= 14; ++r)
+        EXPECT_EQ(body_size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << "trial " << trial << " pass " << pass;
+      EXPECT_EQ(body_size(pass, 0), 0);
+      EXPECT_EQ(body_size(pass, 15), 1);
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, EqualSizedBodiesRankInLabelOrder) {
+  // Three one-square islands in row order, then a two-square one: the pair ranks first, then the
+  // singles in the order the scan met them.
+  world().island({"1.1.1.11"}, 10, 10);
+  for (uint16_t x = 0; x < 80; ++x) put(x, 60, 0);
+  clear_body_sizes();
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  EXPECT_EQ(px(16, 60), 1);
+  EXPECT_EQ(px(10, 60), 2);
+  EXPECT_EQ(px(12, 60), 3);
+  EXPECT_EQ(px(14, 60), 4);
+  EXPECT_EQ(body_size(0, 1), 2);
+  EXPECT_EQ(body_size(0, 4), 1);
+}
+
+TEST_F(WorldGenerateTest, SeventyLakesShareTheLastLabelInsteadOfOverrunning) {
+  // Land everywhere but 70 separate one-square lakes: the water pass needs 70 labels at once.
+  std::vector<std::string> rows(50, std::string(80, '1'));
+  int lakes = 0;
+  for (int y = 2; y < 48 && lakes < 70; y += 3)
+    for (int x = 2; x < 78 && lakes < 70; x += 3) rows[y][x] = '.', ++lakes;
+  paint_rows(rows);
+  clear_body_sizes();
+  const std::vector<uint16_t> after_table = [] {
+    std::vector<uint16_t> v;
+    for (uint32_t i = 0; i < 16; ++i) v.push_back(static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_bodySizes), 256 + 2 * i))));
+    return v;
+  }();
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_bodySizes), 256 + 2 * i)), after_table[i]) << "past the table";
+  // Water ranks 1-14 are single lakes; the rest carry 15.
+  int fifteen = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (rows[y][x] == '.' && px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)) == 15) ++fifteen;
+  // Labels 1-62 hold one lake each; lakes 63-70 all join label 63, which ranks first with 8 squares,
+  // so ranks 2-14 are single lakes and the other 49 lakes carry 15.
+  EXPECT_EQ(fifteen, 70 - 8 - 13);
+  EXPECT_EQ(body_size(1, 1), 8);
+  for (uint32_t r = 2; r <= 14; ++r) EXPECT_EQ(body_size(1, r), 1);
+  EXPECT_EQ(body_size(0, 1), 80 * 50 - 70);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small routines of the generator.
+
+TEST_F(WorldGenerateTest, ErodeMountainLooksAtTheCornersOnly) {
+  struct Case {
+    int dx, dy;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{-1, -1, 0}, Case{-1, 1, 0}, Case{1, -1, 0}, Case{1, 1, 0}, Case{0, 1, 1}, Case{1, 0, 1}}) {
+    fill_buffer(0);
+    put(20, 20, 13);
+    put(static_cast<uint16_t>(20 + c.dx), static_cast<uint16_t>(20 + c.dy), 1);
+    EXPECT_EQ(call_(TryErodeMountainToLake, VM_FN(TryErodeMountainToLake), w(20), w(20)), c.result) << c.dx << "," << c.dy;
+    EXPECT_EQ(px(20, 20), c.result ? 1 : 13);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The random world's steps.
+
+TEST_F(WorldGenerateTest, LandMassesStayInsideTheOuterRings) {
+  fill_buffer(0);
+  gg_write16(gg::g_landElevationCount, 0, 0);
+  seed_rand(9);
+  uint32_t steps = 0;
+  for (int i = 0; i < 40; ++i) {
+    const uint16_t before = static_cast<uint16_t>(gg_read16(gg::g_landElevationCount));
+    call_(RaiseRandomLandmass, VM_FN(RaiseRandomLandmass));
+    const uint16_t added = static_cast<uint16_t>(gg_read16(gg::g_landElevationCount) - before);
+    EXPECT_GE(added, 3u);
+    EXPECT_LE(added, 3u * 64u) << "one walk marks at most 64 groups of three";
+    steps += added;
+  }
+  uint32_t heights = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint8_t h = px(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+      heights += h;
+      if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << x << "," << y;
+    }
+  EXPECT_EQ(heights, steps) << "the count is of height steps, not of squares";
+}
+
+TEST_F(WorldGenerateTest, DiagonalContactsAreFilledAndTheScanStepsBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> land, expected_water_to_land;
+  };
+  const std::vector<Case> cases = {
+      {"pattern 9", {{10, 10}, {11, 11}}, {{11, 10}, {10, 11}}},
+      {"pattern 6", {{11, 10}, {10, 11}}, {{11, 11}}},
+      // The fill at (10, 11) makes a contact with (9, 12) in the column already passed: seen only
+      // because the scan steps back a column.
+      {"step back", {{10, 10}, {11, 11}, {9, 12}}, {{11, 10}, {10, 11}, {10, 12}}},
+  };
+  for (const Case& c : cases) {
+    fill_buffer(0);
+    for (auto [x, y] : c.land) put(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 3);
+    world_generate_steps::join_diagonal_contacts(VM_FROM(GenerateWorldMap));
+    std::set<std::pair<int, int>> now;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (px(static_cast<uint16_t>(x), static_cast<uint16_t>(y)) == 1) now.insert({x, y});
+    // The filled squares become height 1, the lower-right square of the block among them.
+    std::set<std::pair<int, int>> filled(c.expected_water_to_land.begin(), c.expected_water_to_land.end());
+    for (auto sq : now) EXPECT_TRUE(filled.count(sq) || std::count(c.land.begin(), c.land.end(), sq)) << c.what;
+    for (auto sq : filled) EXPECT_TRUE(now.count(sq)) << c.what << " " << sq.first << "," << sq.second;
+  }
+}
+
+// The humidity sweeps of one row, worked out here from the same draws.
+void model_sweeps(std::vector<uint8_t>& row, int l, int p2, const std::vector<uint16_t>& rands, size_t& next) {
+  const auto below = [&](int n) { return static_cast<int16_t>((n * static_cast<int32_t>(rands[next++])) >> 15); };
+  const int v = std::abs(25 - l);
+  int s = 0;
+  for (int x = 0; x < 80; ++x) {
+    uint8_t& c = row[x];
+    if (c == 1) {
+      if (4 * p2 + std::abs(12 - v) > s) ++s;
+    } else if (s > 0) {
+      s -= below(7 - 2 * p2);
+      if (c == 6) c = 10;
+      else if (c == 7) c = 15;
+      else if (c == 12) c = 2;
+      else if (c == 13) s -= 3;
+      else if (c == 14) c = 6;
+    }
+  }
+  int n = 0;
+  for (int x = 79; x >= 0; --x) {
+    uint8_t& c = row[x];
+    if (c == 1) {
+      if (p2 + v / 2 > n) ++n;
+    } else if (n > 0) {
+      n -= below(7 - 2 * p2);
+      if (c == 3) c = 2;
+      else if (c == 6) c = 10;
+      else if (c == 10) c = v < 10 ? 11 : 3, n = -2;
+      else if (c == 12) c = 2;
+      else if (c == 13) n -= 3, c = 2;
+      else if (c == 14) c = 6;
+    }
+  }
+}
+
+TEST_F(WorldGenerateTest, HumiditySweepsOfOneRow) {
+  const std::vector<uint8_t> land = {13, 12, 6, 7, 14, 3, 10, 10, 2, 12, 6, 1, 1, 1, 10, 12, 6, 14, 3, 13, 10, 7};
+  struct Case {
+    int l, p2;
+  };
+  for (const Case& c : {Case{25, 0}, Case{25, 2}, Case{5, 1}, Case{40, 2}, Case{16, 2}}) {
+    fill_buffer(1);
+    std::vector<uint8_t> row(80, 1);
+    for (size_t i = 0; i < land.size(); ++i) row[20 + i] = land[i];
+    for (uint16_t x = 0; x < 80; ++x) put(x, static_cast<uint16_t>(c.l), row[x]);
+    gg_write16(gg::g_worldParams, 2, static_cast<uint16_t>(c.p2));
+    seed_rand(77);
+    std::vector<uint16_t> rands;
+    for (int i = 0; i < 400; ++i) rands.push_back(static_cast<uint16_t>(rt16::rand(kRtTestReturn)));
+    size_t used = 0;
+    model_sweeps(row, c.l, c.p2, rands, used);
+    seed_rand(77);
+    for (size_t i = 0; i < used; ++i) rt16::rand(kRtTestReturn);
+    const uint32_t expected_seed = rand_seed();
+    seed_rand(77);
+    world_generate_steps::sweep_humidity(VM_FROM(GenerateWorldMap));
+    for (uint16_t x = 0; x < 80; ++x)
+      EXPECT_EQ(px(x, static_cast<uint16_t>(c.l)), row[x]) << "row " << c.l << " p2 " << c.p2 << " x " << x;
+    EXPECT_GT(used, 0u);
+    EXPECT_EQ(rand_seed(), expected_seed) << "one draw per dry-air square, no more";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rivers.
+
+class RiverTest : public WorldGenerateTest {
+ protected:
+  // Water everywhere, an island of colour 6 over columns 10-69 and rows 5-44, one source of colour
+  // 12 at (40, 25).
+  void island() {
+    fill_buffer(0);
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) put(x, y, x >= 10 && x < 70 && y >= 5 && y < 45 ? 6 : 1);
+    put(40, 25, 12);
+    params(0);
+  }
+  void ring(uint8_t colour, int d) {
+    for (int i = -d; i <= d; ++i)
+      for (auto [x, y] : {std::pair{40 + i, 25 - d}, std::pair{40 + i, 25 + d}, std::pair{40 - d, 25 + i}, std::pair{40 + d, 25 + i}})
+        put(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  }
+  std::vector<uint8_t> colours() {
+    std::vector<uint8_t> c;
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) c.push_back(px(x, y));
+    return c;
+  }
+  uint32_t count(uint8_t colour) {
+    const std::vector<uint8_t> c = colours();
+    return static_cast<uint32_t>(std::count(c.begin(), c.end(), colour));
+  }
+  // The body layer is cleared and the marks lie in rows 150-199, only under river squares.
+  void expect_marks_moved() {
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) {
+        ASSERT_EQ(px(x, y + 50), 0) << x << "," << y;
+        const uint8_t mark = px(x, y + 150);
+        ASSERT_TRUE(mark == 0 || (mark == 8 && px(x, y) == 9)) << x << "," << y;
+      }
+  }
+};
+
+TEST_F(RiverTest, ReachingWaterEndsBesideItAndWetsTheSourcesDrySurroundings) {
+  island();
+  put(42, 25, 2);  // radius entry: becomes 11 unless the river runs over it
+  put(38, 27, 2);  // a corner of the outer ring, not among entries 1-21: stays 2
+  put(60, 40, 2);  // far away: stays 2
+  // Rivers may curl back onto themselves; from this seed the first one runs to the sea.
+  seed_rand(21);
+  call_(GenerateRivers, VM_FN(GenerateRivers));
+  // One success used the only source; the loop then found no colour 12 and ended.
+  const uint32_t steps = call_.draws() - 2;
+  EXPECT_GE(steps, 5u);
+  EXPECT_EQ(count(9), steps) << "every step painted one square; the square entered last was not";
+  EXPECT_EQ(count(12), 0u);
+  uint32_t beside = 0;
+  for (uint16_t y = 0; y < 50; ++y)
+    for (uint16_t x = 0; x < 80; ++x)
+      if (px(x, y) == 9 && (px(x + 1, y) == 1 || px(x - 1, y) == 1 || px(x, y + 1) == 1 || px(x, y - 1) == 1)) ++beside;
+  EXPECT_EQ(beside, 1u) << "the river stops at its first square beside water";
+  EXPECT_TRUE(px(42, 25) == 11 || px(42, 25) == 9);
+  EXPECT_TRUE(px(38, 27) == 2 || px(38, 27) == 9);
+  EXPECT_EQ(px(60, 40), 2);
+  expect_marks_moved();
+}
+
+TEST_F(RiverTest, FailedAttemptsAreUndoneMarksToo) {
+  struct Case {
+    const char* what;
+    bool corridor;
+  };
+  // A corridor one square wide between mountains, no water anywhere: every river runs onto a
+  // mountain, after one step or after many. Water beside the source: every river ends after one
+  // step, too short.
+  for (const Case& c : {Case{"mountain", true}, Case{"short", false}}) {
+    island();
+    if (c.corridor) {
+      for (uint16_t y = 0; y < 50; ++y)
+        for (uint16_t x = 0; x < 80; ++x) put(x, y, y == 25 && x >= 20 && x < 60 ? 6 : 13);
+      put(40, 25, 12);
+    } else {
+      ring(1, 1);
+    }
+    const std::vector<uint8_t> before = colours();
+    seed_rand(5);
+    call_(GenerateRivers, VM_FN(GenerateRivers));
+    EXPECT_EQ(colours(), before) << c.what;
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x) ASSERT_EQ(px(x, y + 150), 0) << c.what << " mark left at " << x << "," << y;
+    expect_marks_moved();
+    if (c.corridor)
+      EXPECT_GT(call_.draws(), 51u * 3u) << "some rivers ran several steps";
+    else
+      EXPECT_EQ(call_.draws(), 51u * 3u) << "51 failures in a row, three draws each";
+  }
+}
+
+TEST_F(RiverTest, JoiningAnotherRiverSucceeds) {
+  island();
+  ring(9, 6);
+  seed_rand(5);
+  call_(GenerateRivers, VM_FN(GenerateRivers));
+  EXPECT_EQ(px(40, 25), 9);
+  EXPECT_EQ(count(12), 0u) << "the source was used by a successful river";
+  EXPECT_GE(call_.draws() - 2, 6u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole random worlds.
+
+struct WorldRun {
+  std::vector<uint8_t> bytes;
+  uint32_t draws;
+  uint32_t seed;
+};
+
+class WorldRunTest : public WorldGenerateTest {
+ protected:
+  WorldRun run(uint32_t seed, int16_t p, uint32_t extra_draws = 0) {
+    params(p);
+    clear_body_sizes();
+    seed_rand(seed);
+    for (uint32_t i = 0; i < extra_draws; ++i) rt16::rand(kRtTestReturn);
+    call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(0));
+    return WorldRun{buffer(), call_.draws(), rand_seed()};
+  }
+};
+
+TEST_F(WorldRunTest, RandomWorldInvariants) {
+  for (int16_t p : {0, 2}) {
+    const WorldRun r = run(3, p);
+    for (uint32_t x = 160; x < 320; ++x)
+      for (uint32_t y = 0; y < 200; ++y) ASSERT_EQ(r.bytes[y * 320 + x], 0) << x << "," << y;
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y : {0u, 49u}) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c == 15 || c == 7) << x << "," << y;
+      }
+    // Only the polar rows, the rivers' squares and the generator's colours.
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y = 0; y < 50; ++y) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c >= 1 && c <= 15 && c != 4 && c != 5 && c != 8) << int(c) << " at " << x << "," << y;
+      }
+    EXPECT_EQ(gg_read16(gg::g_worldGenComplete), 1);
+    EXPECT_EQ(gg_read16(gg::g_playOnEarth), 0);
+    EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_offscreenPort), 16)), 1);
+    const int16_t target = static_cast<int16_t>(320 * p + 640);
+    const int16_t raised = s16(gg_read16(gg::g_landElevationCount));
+    EXPECT_GE(raised, target);
+    EXPECT_LT(raised, target + 192);
+  }
+}
+
+TEST_F(WorldRunTest, SameSeedSameWorldAndOneDrawMoreAnother) {
+  const WorldRun a = run(5, 1), b = run(5, 1), c = run(5, 1, 1);
+  EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(a.draws, b.draws);
+  EXPECT_EQ(a.seed, b.seed);
+  EXPECT_NE(a.bytes, c.bytes);
+}
+
+// The pins: taken once the oracles above passed, so that any change of the draws or the bytes shows.
+std::string hash_of(const void* bytes, uint64_t n) {
+  char out[65];
+  sha256_hex(bytes, n, out);
+  return std::string(out, 16);
+}
+std::string hash_global(const GameGlobal& g) {
+  std::vector<uint8_t> bytes(g.bytes());
+  vm_read_bytes(gg_addr(g), bytes.data(), g.bytes());
+  return hash_of(bytes.data(), bytes.size());
+}
+
+TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
+  struct Pin {
+    uint32_t seed;
+    int16_t p;
+    const char *buffer, *sizes, *sites, *land, *sea;
+    uint32_t draws, final_seed;
+  };
+  const Pin pins[] = {
+      {1, 0, "55a9a8336368795a", "deed799c5b6a3fae", "63b2d21b2ea60345", "9c0095c04ef53d9d", "3b0ad9cd6ce517ff", 3183, 0x2ab94510},
+      {1, 1, "96228ace2e89b648", "72eb31663bafd131", "8bfc60cfef4d00b7", "9c0095c04ef53d9d", "07418fc4cf46bc4c", 5387, 0xea106ef4},
+      {1, 2, "325be153f304af84", "05a55d829b30777d", "8b136dfb07405801", "9c0095c04ef53d9d", "4e4dc0be46bcc53f", 7341, 0x34fbf1ea},
+      {2, 0, "479810903abc6363", "e6592b7b2bbe5957", "8b19928a189c51aa", "9c0095c04ef53d9d", "1406d3c2d15569d0", 3079, 0xc64f08b5},
+      {2, 1, "6ca78ea61c7f549f", "1a5eaafafe49ee81", "149d3afd286e5aae", "9c0095c04ef53d9d", "8cf644db551f7233", 5784, 0xb3d176ea},
+      {2, 2, "dd403644b759c042", "d604395156f98871", "74d4f7172f2a73f9", "9c0095c04ef53d9d", "987f0962e500324d", 7778, 0x4340d4c8},
+      {3, 0, "32adcce25df67e10", "63ff07b5ef311658", "3e69af23f3180e1e", "9c0095c04ef53d9d", "8b1a8cdecb067a07", 3138, 0xcd8a03e1},
+      {3, 1, "52c842270b84ccc9", "4759bc07567d43a6", "f5c3a629919ca022", "9c0095c04ef53d9d", "e9dd3fe5505e81f8", 5846, 0x1f63167d},
+      {3, 2, "d78fb36829dcdfa2", "f67e1ddfd95b5601", "d524c1e3403d0c30", "9c0095c04ef53d9d", "368aa1e024e123a2", 8105, 0xf5a44cb8},
+  };
+  for (const Pin& pin : pins) {
+    const WorldRun r = run(pin.seed, pin.p);
+    const std::string got[5] = {hash_of(r.bytes.data(), r.bytes.size()), hash_global(gg::g_bodySizes),
+                                hash_global(gg::g_bodyCitySiteCounts), hash_global(gg::g_landZoneLinks),
+                                hash_global(gg::g_seaZoneLinks)};
+    const char* want[5] = {pin.buffer, pin.sizes, pin.sites, pin.land, pin.sea};
+    bool same = r.draws == pin.draws && r.seed == pin.final_seed;
+    for (int i = 0; i < 5; ++i) same = same && got[i] == want[i];
+    EXPECT_TRUE(same) << "now: {" << pin.seed << ", " << pin.p << ", \"" << got[0] << "\", \"" << got[1] << "\", \""
+                      << got[2] << "\", \"" << got[3] << "\", \"" << got[4] << "\", " << r.draws << ", 0x" << std::hex
+                      << r.seed << std::dec << "},";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global warming.
+
+TEST_F(WorldGenerateTest, WarmingByEventNumber) {
+  // Column 0 reads colour 0 westward (ocean in the rule set); column 79 reads column 80 eastward.
+  struct Case {
+    int16_t n;
+  };
+  for (const Case& c : {Case{0}, Case{1}, Case{7}, Case{8}}) {
+    world().map(std::vector<std::string>(50, std::string(80, '0')));
+    for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0);
+    // A peninsula tip (plains with 7 sea neighbours) and below it a forest with 6.
+    for (int y = 10; y < 15; ++y)
+      for (int x = 10; x < 15; ++x) world().set_layer(kLayerTerrain, x, y, colour_of(10));
+    world().set_layer(kLayerTerrain, 12, 11, colour_of(1));
+    world().set_layer(kLayerTerrain, 12, 12, colour_of(3));
+    world().set_layer(kLayerTerrain, 12, 13, colour_of(3));
+    world().improve(12, 11, 0x06);
+    for (int x = 30; x < 36; ++x) world().improve(x, 30, 0x06);
+    world().human(1);
+    world().see(1, 12, 11);
+    map_standin_notes.redrawn.clear();
+    scenes_standin_notes = ScenesStandinNotes{};
+    call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
+    ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
+    EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
+    EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
+    // The tip: coastal from n = 0, irrigation and mine cleared.
+    EXPECT_EQ(px(12, 11), 3) << c.n;
+    EXPECT_EQ(world().layer(kLayerImprovementsLow, 12, 11) & 0x06, 0) << c.n;
+    EXPECT_NE(gg_read8(gg::g_tileVisibility, 12 * 50 + 11) & 1, 0);
+    // The forest with 6 sea neighbours: coastal (colour 11) from n = 1; at n = 0 its residue is 0.
+    EXPECT_EQ(px(12, 12), c.n >= 1 ? 11 : 6) << c.n;
+    // Inland desert: residue n changes and keeps its improvements; from n = 7 every square is coastal.
+    for (int x = 30; x < 36; ++x) {
+      const int residue = (11 * x + 13 * 30) % 8;
+      const bool coastal = c.n >= 7, inland = !coastal && residue == c.n;
+      EXPECT_EQ(px(static_cast<uint16_t>(x), 30), coastal ? 3 : (inland ? 14 : colour_of(0))) << "n " << c.n << " x " << x;
+      EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
+      EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + 30) & 1, coastal || inland ? 1 : 0);
+    }
+    // Only seen squares are redrawn.
+    ASSERT_FALSE(map_standin_notes.redrawn.empty());
+    for (auto [x, y] : map_standin_notes.redrawn) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
+  }
+}
+
+TEST_F(WorldGenerateTest, WarmingReadsPastTheEdgesWithoutWrapping) {
+  // All desert; n = 4 makes three sea neighbours enough. West of column 0 the buffer gives colour 0
+  // (ocean in the rule set); east of column 79 lie the bytes of column 80.
+  world().map(std::vector<std::string>(50, std::string(80, '0')));
+  for (uint16_t y = 0; y < 50; ++y) put(80, y, 0);
+  for (uint16_t y = 29; y <= 31; ++y) put(80, y, colour_of(0));  // land beside (79, 30)
+  call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(4));
+  EXPECT_EQ(px(0, 20), 3) << "three ocean neighbours read outside the buffer: coastal, not the inland 14";
+  EXPECT_EQ(px(79, 20), 3) << "column 80's zeros count as ocean";
+  EXPECT_EQ(px(79, 30), colour_of(0)) << "column 80's desert: no sea, residue 3";
+  EXPECT_EQ(px(1, 20), colour_of(0)) << "column 1 sees no sea";
+}
+
+}  // namespace

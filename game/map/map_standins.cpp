@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit, SetQorFont and
-// DrawTileOpaque until the map's dialog, drawing and tile segments arrive; they keep a note of each
+// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit and SetQorFont
+// until the map's dialog and drawing segments arrive; they keep a note of each
 // call instead of showing or drawing. The map windows' procedures, the control classes and
 // CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
@@ -48,16 +48,6 @@ uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
 
 uint32_t SetQorFont(uint32_t ret, uint16_t font) {
   gg_write16(gg::g_currentFontIndex, 0, font);
-  return vm_regs.ax;
-}
-
-uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y) {
-  MapStandinNotes& n = map_standin_notes;
-  ++n.opaque_tiles;
-  n.opaque_port = port;
-  n.opaque_x = static_cast<int16_t>(x);
-  n.opaque_y = static_cast<int16_t>(y);
-  n.opaque_shape = shape;
   return vm_regs.ax;
 }
 

@@ -1,6 +1,6 @@
 // STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
 // fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
-// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque).
+// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
 #pragma once
@@ -22,10 +22,6 @@ struct MapStandinNotes {
   uint16_t shape = 0;
   std::vector<std::pair<int16_t, int16_t>> redrawn;       // RedrawMapSquare's squares in order
   std::vector<std::pair<uint16_t, uint16_t>> drawn_units;  // DrawUnit's nation and unit in order
-  uint32_t opaque_tiles = 0;    // DrawTileOpaque calls
-  FarPtr opaque_port = 0;
-  int16_t opaque_x = 0, opaque_y = 0;  // the last call's position
-  uint16_t opaque_shape = 0;
   std::vector<uint16_t> menu_commands;  // HandleMenuCommand's command ids in order
   std::vector<uint16_t> map_proc_messages;  // WdwMapProc's messages in order
   uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
@@ -43,8 +39,6 @@ uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y);
 uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): makes the font number current in g_currentFontIndex; nothing else.
 uint32_t SetQorFont(uint32_t ret, uint16_t font);
-// STAND-IN(game): notes the shape, port and position; draws nothing.
-uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y);
 
 // STAND-IN(game): the digit of the eight directions' navigation keys (Page Up '9', Page Down '3', End
 // '1', Home '7', Left '4', Up '8', Right '6', Down '2'), 0 for any other key, in AL.

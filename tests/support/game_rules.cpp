@@ -180,6 +180,7 @@ GameRules::GameRules() {
   texts();
   resources();
   shell();
+  tiles();
   sixteen_colours();
 }
 
@@ -405,6 +406,18 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::tiles() {
+  claim_text(gg::g_strTileExtractNoPixels, kTileExtractNoPixels);
+  claim_text(gg::g_strTileExtractNoLock, kTileExtractNoLock);
+  claim_text(gg::g_strTileDrawNoTile, kTileDrawNoTile);
+  claim_text(gg::g_strTileDrawNoPixels, kTileDrawNoPixels);
+  claim(gg::g_tileScaleNum);
+  put(gg::g_tileScaleNum, 0, 1);
+  claim(gg::g_tileScaleDen);
+  put(gg::g_tileScaleDen, 0, 1);
+  claim(gg::g_tileDrawNoClip);
 }
 
 void GameRules::shell() {

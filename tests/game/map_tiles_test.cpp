@@ -172,4 +172,203 @@ TEST_F(MapTilesTest, ReplaceFillAndScale) {
   EXPECT_EQ(vm_read16(den), 32u);
 }
 
+// ---- drawing with a key colour ----
+
+// The source pixel of a 32 x 32 test tile: never 255, never 0, and every row and column distinct.
+uint8_t pattern(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 13) % 250 + 1); }
+
+TEST_F(MapTilesTest, CompositeTileToBufferRowsKeysAndScales) {
+  const FarPtr buffer = scratch(0xB000);
+  const auto composite = [&](uint16_t t, uint16_t key, uint16_t scaled, uint16_t even_rows, uint32_t fill) {
+    vm_fill_far(buffer, 0xAA, fill);
+    call_(CompositeTileToBuffer, VM_FN(CompositeTileToBuffer), Dword{GlobalLock(t)}, Dword{buffer}, w(key), w(scaled),
+          w(even_rows));
+    GlobalUnlock(t);
+    std::vector<uint8_t> out(fill);
+    vm_read_bytes(buffer, out.data(), fill);
+    return out;
+  };
+  // 5 x 2 with one pixel of colour 255.
+  const uint16_t small = tile(5, 2, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x == 2 && y == 1 ? 255 : 10 * y + x + 1); });
+  EXPECT_EQ(composite(small, 255, 0, 1, 12),
+            (std::vector<uint8_t>{1, 2, 3, 4, 5, 0xAA, 11, 12, 0xAA, 14, 15, 0xAA}))
+      << "even rows: 6 bytes apart, the sixth untouched, and colour 255 left out";
+  EXPECT_EQ(composite(small, 255, 0, 0, 12), (std::vector<uint8_t>{1, 2, 3, 4, 5, 11, 12, 255, 14, 15, 0xAA, 0xAA}))
+      << "rows without a gap: one block copy";
+  EXPECT_EQ(composite(small, 0, 0, 0, 10), (std::vector<uint8_t>{0xAA, 2, 3, 4, 5, 11, 12, 255, 14, 15}))
+      << "key 0 is the first pixel";
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"CompositeTileToBuffer>", "CompositeTileToBuffer<"}));
+
+  const uint16_t big = tile(32, 32, pattern);
+  scale(1, 2);
+  const std::vector<uint8_t> half = composite(big, 255, 1, 1, 16 * 16 + 1);
+  for (int32_t j = 0; j < 16; ++j)
+    for (int32_t i = 0; i < 16; ++i)
+      ASSERT_EQ(half[static_cast<size_t>(16 * j + i)], pattern(2 * i + 1, 2 * j + 1)) << i << "," << j;
+  EXPECT_EQ(half[256], 0xAA) << "16 rows of 16";
+
+  const uint16_t row = tile(32, 1, [](int32_t x, int32_t) { return static_cast<uint8_t>(x + 1); });
+  scale(3, 4);
+  const std::vector<uint8_t> three_quarters = composite(row, 255, 1, 0, 26);
+  std::vector<uint8_t> expected;
+  for (int32_t x = 0; x < 32; ++x)
+    if (x % 4 != 1) expected.push_back(static_cast<uint8_t>(x + 1));
+  expected.push_back(0xAA);
+  expected.push_back(0xAA);
+  EXPECT_EQ(three_quarters, expected) << "24 of 32: every fourth pixel from the second is dropped";
+
+  scale(1, 0);
+  const CapturedFault f = capture_fault([&] { composite(row, 255, 1, 0, 1); });
+  EXPECT_EQ(f.kind, kVmFaultDivide) << "a zero denominator is the machine's divide fault";
+}
+
+TEST_F(MapTilesTest, MaskBitsAreOneForTheKeyAndAfterTheRow) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> row;
+    uint8_t key;
+    std::vector<uint8_t> bits;
+  };
+  std::vector<uint8_t> twenty(20, 3);
+  twenty[0] = twenty[19] = 8;
+  std::vector<uint8_t> sixteen(16, 8);
+  sixteen[15] = 1;
+  // The bitmap keeps the bits of its even width only: the set bits after a row's last pixel show
+  // in the column that rounds an odd width up.
+  for (const Case& c : {Case{"20 pixels, key at 0 and 19", twenty, 8, {0x80, 0x00, 0x10, 0x00}},
+                        Case{"one key pixel", {5}, 5, {0xC0, 0x00}}, Case{"one other pixel", {4}, 5, {0x40, 0x00}},
+                        Case{"a whole group", sixteen, 8, {0xFF, 0xFE}},
+                        Case{"two rows of 5", {8, 3, 3, 3, 3, 3, 3, 3, 3, 8}, 8, {0x84, 0x00, 0x0C, 0x00}}}) {
+    const auto width = static_cast<int16_t>(c.row.size() == 10 ? 5 : c.row.size());
+    const auto height = static_cast<int16_t>(c.row.size() / static_cast<size_t>(width));
+    const uint16_t t = tile(width, height, [&](int32_t x, int32_t y) { return c.row[static_cast<size_t>(y * width + x)]; });
+    const auto mask = static_cast<uint16_t>(call_(CreateTileMaskBitmap, VM_FN(CreateTileMaskBitmap), w(t), w(c.key)));
+    ASSERT_NE(mask, 0u) << c.what;
+    const W16GdiObject* o = w16_gdi_object(mask);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->bitmap.width, (width + 1) / 2 * 2) << c.what;
+    EXPECT_EQ(o->bitmap.depth, 1) << c.what;
+    std::vector<uint8_t> bits(c.bits.size());
+    const FarPtr out = scratch(0xB000);
+    EXPECT_EQ(GetBitmapBits(mask, static_cast<int32_t>(bits.size()), out), static_cast<int32_t>(bits.size()));
+    vm_read_bytes(out, bits.data(), static_cast<uint32_t>(bits.size()));
+    EXPECT_EQ(bits, c.bits) << c.what;
+    EXPECT_FALSE(locked(t));
+    DeleteObject(mask);
+  }
+}
+
+TEST_F(MapTilesTest, OverlayTileClipsRightAndBottomAndKeepsItsKey) {
+  const uint16_t source = tile(32, 32, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x == y ? 4 : pattern(x, y)); });
+  const auto onto = [&](int16_t width, int16_t height, int16_t x, int16_t y, uint16_t key) {
+    const uint16_t d = tile(width, height, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+    call_(OverlayTile, VM_FN(OverlayTile), w(source), w(d), w(x), w(y), w(key));
+    EXPECT_FALSE(locked(source));
+    EXPECT_FALSE(locked(d));
+    return d;
+  };
+  const uint16_t offset = onto(33, 32, 1, 0, 0);
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"OverlayTile>", "OverlayTile<"}));
+  EXPECT_EQ(tile_pixel(offset, 0, 0), 0xEE);
+  EXPECT_EQ(tile_pixel(offset, 32, 31), 0xEE) << "the source's last pixel is its key here";
+  EXPECT_EQ(tile_pixel(offset, 31, 31), pattern(30, 31));
+  EXPECT_EQ(tile_pixel(offset, 5, 4), 0xEE) << "key 0: the first pixel's colour 4 stays out";
+  const uint16_t clipped = onto(20, 10, 15, 8, 255);
+  EXPECT_EQ(tile_pixel(clipped, 19, 9), pattern(4, 1)) << "two rows and five columns fit";
+  EXPECT_EQ(tile_pixel(clipped, 14, 9), 0xEE);
+  EXPECT_EQ(tile_pixel(clipped, 19, 7), 0xEE);
+  const uint16_t outside = onto(20, 10, 20, 0, 255);
+  for (int32_t i = 0; i < 200; ++i) ASSERT_EQ(tile_pixel(outside, i % 20, i / 20), 0xEE);
+  call_(OverlayTile, VM_FN(OverlayTile), w(0), w(outside), w(0), w(0), w(0));
+  call_(OverlayTile, VM_FN(OverlayTile), w(source), w(0), w(0), w(0), w(0));
+}
+
+TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) {
+  const FarPtr port = open_port(0xA000, 40, 20);
+  const uint16_t t = tile(32, 32, pattern);
+  const auto draw = [&](int16_t x, int16_t y, uint16_t key) {
+    give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+    call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(x), w(y), w(key));
+    EXPECT_FALSE(locked(t));
+    EXPECT_FALSE(locked(port_word(port, kPixels)));
+  };
+  draw(-5, -30, 255);
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"DrawTileToPortPixels>", "DrawTileToPortPixels<"}));
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(raw_pixel(port, x, y), x <= 26 && y <= 1 ? pattern(x + 5, y + 30) : 0xEE) << x << "," << y;
+  draw(30, 15, 0);
+  EXPECT_EQ(raw_pixel(port, 39, 19), pattern(9, 4)) << "clipped at the right and bottom";
+  EXPECT_EQ(raw_pixel(port, 29, 15), 0xEE);
+  draw(40, 0, 255);
+  draw(0, 20, 255);
+  for (int32_t i = 0; i < 800; ++i) ASSERT_EQ(raw_pixel(port, i % 40, i / 40), 0xEE) << "past the right or bottom";
+  EXPECT_TRUE(errors_.empty());
+
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(0), Dword{port}, w(0), w(0), w(0));
+  const FarPtr bare = open_port(0xA040, 8, 8);
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{bare}, w(0), w(0), w(0));
+  EXPECT_EQ(error_texts(), (std::vector<std::string>{GameRules::kTileDrawNoTile, GameRules::kTileDrawNoPixels}));
+  EXPECT_FALSE(locked(t));
+}
+
+TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
+  const FarPtr port = open_port(0xA000, 40, 20);
+  give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+  const uint16_t t = tile(32, 32, pattern);
+  scale(1, 2);
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(-4), w(2), w(255));
+  // Columns 4 to 31 and rows 0 to 17 stay after the clip; the scale takes every second of them.
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(raw_pixel(port, x, y), x < 14 && y >= 2 && y < 11 ? pattern(4 + 2 * x + 1, 2 * (y - 2) + 1) : 0xEE)
+          << x << "," << y;
+}
+
+// The deliberate quirks of the 16-bit program, pinned so that nobody mends them.
+TEST_F(MapTilesTest, QuirksTable) {
+  struct Case {
+    const char* what;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"OverlayTile of the same size at (0, 0) leaves the last pixel",
+       [&] {
+         const uint16_t s = tile(32, 32, [](int32_t x, int32_t y) { return static_cast<uint8_t>(x + y == 0 ? 4 : 9); });
+         const uint16_t d = tile(32, 32, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+         call_(OverlayTile, VM_FN(OverlayTile), w(s), w(d), w(0), w(0), w(0));
+         EXPECT_EQ(tile_pixel(d, 30, 31), 9);
+         EXPECT_EQ(tile_pixel(d, 31, 30), 9);
+         EXPECT_EQ(tile_pixel(d, 31, 31), 0xEE);
+         EXPECT_EQ(tile_pixel(d, 0, 0), 0xEE);
+       }},
+      {"key 255 with an odd width and even rows leaves colour 255 out",
+       [&] {
+         const uint16_t s = tile(3, 1, [](int32_t x, int32_t) { return static_cast<uint8_t>(x == 1 ? 255 : 7); });
+         const FarPtr buffer = scratch(0xB000);
+         vm_fill_far(buffer, 0xAA, 4);
+         call_(CompositeTileToBuffer, VM_FN(CompositeTileToBuffer), Dword{GlobalLock(s)}, Dword{buffer}, w(255), w(0),
+               w(1));
+         GlobalUnlock(s);
+         EXPECT_EQ(vm_read8(vm_far_add(buffer, 1)), 0xAAu);
+         EXPECT_EQ(vm_read8(vm_far_add(buffer, 2)), 7u);
+       }},
+      {"key 255 clipped to exactly 32 columns reads consecutive 32-byte runs",
+       [&] {
+         const FarPtr port = open_port(0xA000, 40, 4);
+         give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+         const uint16_t s = tile(48, 4, [](int32_t x, int32_t y) { return static_cast<uint8_t>(48 * y + x); });
+         call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(s), Dword{port}, w(8), w(0), w(255));
+         EXPECT_EQ(raw_pixel(port, 8, 1), 32) << "row 1 starts 32 bytes on, not 48";
+         EXPECT_EQ(raw_pixel(port, 39, 3), 96 + 31);
+         call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(s), Dword{port}, w(9), w(0), w(255));
+         EXPECT_EQ(raw_pixel(port, 9, 1), 48) << "31 columns step by the tile's width";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and, both display ways, through the port's device context, with every object released.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -369,6 +370,134 @@ TEST_F(MapTilesTest, QuirksTable) {
     SCOPED_TRACE(c.what);
     c.check();
   }
+}
+
+// ---- drawing through the port's device context ----
+
+class MapTilesDcTest : public MapTilesTest {
+ protected:
+  struct Way {
+    const char* name;
+    bool sixteen;
+  };
+  static constexpr Way kWays[] = {{"palette", false}, {"16 colours", true}};
+  // The ports' bitmaps are the 8-bit screen's, so they are opened before the display changes.
+  static void use(const Way& way) {
+    if (way.sixteen) sixteen_colours();
+  }
+  static void eight_bit() {
+    w16_display_caps = W16DisplayCaps{};
+    gg_write16(gg::g_noPaletteDevice, 0, 0);
+    gg_write16(gg::g_is16ColorDisplay, 0, 0);
+  }
+  // A port of 40 x 20 whose bitmap is all 0xEE.
+  FarPtr blank_port(uint16_t offset) {
+    const FarPtr port = open_port(offset, 40, 20);
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 40; ++x) set_bitmap_pixel(port, x, y, 0xEE);
+    return port;
+  }
+  // Draws and checks that every DC, bitmap, mask and buffer went and the port's colours came back.
+  void draw(uint16_t t, FarPtr port, int16_t x, int16_t y, uint16_t key) {
+    const uint16_t dc = port_word(port, kDc);
+    const int32_t dcs = w16_dc_live_count();
+    const uint32_t objects = w16_gdi_live_count();
+    const uint32_t text = GetTextColor(dc), background = GetBkColor(dc);
+    call_(DrawTile, VM_FN(DrawTile), w(t), Dword{port}, w(x), w(y), w(key));
+    EXPECT_EQ(w16_dc_live_count(), dcs);
+    EXPECT_EQ(w16_gdi_live_count(), objects);
+    EXPECT_EQ(GetTextColor(dc), text);
+    EXPECT_EQ(GetBkColor(dc), background);
+    EXPECT_FALSE(locked(t));
+  }
+};
+
+TEST_F(MapTilesDcTest, TheKeyColourLeavesThePortBothWays) {
+  // First pixel 7; colours 7, 9 and 26 scattered through the rest.
+  const auto pixel = [](int32_t x, int32_t y) -> uint8_t {
+    if (x == 0 && y == 0) return 7;
+    if ((x + y) % 5 == 0) return 7;
+    if ((x + y) % 5 == 1) return 9;
+    if ((x + y) % 5 == 2) return 26;
+    return static_cast<uint8_t>(x + 10 * y + 40);
+  };
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    eight_bit();
+    const uint16_t t = tile(8, 6, pixel);
+    // The opaque drawing shows what each tile pixel becomes on this display.
+    const FarPtr reference = blank_port(0xA000);
+    std::vector<FarPtr> ports;
+    for (uint16_t i = 0; i < 3; ++i) ports.push_back(blank_port(static_cast<uint16_t>(0xA040 + 0x40 * i)));
+    use(way);
+    draw(t, reference, 3, 2, 255);
+    const std::vector<std::string> composited = {"DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"};
+    EXPECT_EQ(call_.trace(), way.sixteen ? std::vector<std::string>{"DrawTile>"} : composited);
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint16_t key = std::array<uint16_t, 3>{0, 9, 0x1207}[k];
+      const FarPtr port = ports[k];
+      draw(t, port, 3, 2, key);
+      // Palette display: the key (0: the first pixel, 7). 16 colours: 26 whatever the key.
+      const uint8_t clear = way.sixteen ? 26 : static_cast<uint8_t>(key == 0 ? 7 : key & 0xFF);
+      for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+          const bool on = x >= 3 && x < 11 && y >= 2 && y < 8;
+          const uint8_t expected = on && pixel(x - 3, y - 2) != clear ? bitmap_pixel(reference, x, y) : 0xEE;
+          ASSERT_EQ(bitmap_pixel(port, x, y), expected) << "key " << key << " at " << x << "," << y;
+        }
+    }
+    if (!way.sixteen) {
+      for (int32_t i = 0; i < 48; ++i)
+        ASSERT_EQ(bitmap_pixel(reference, 3 + i % 8, 2 + i / 8), pixel(i % 8, i / 8)) << "the palette way copies indexes";
+    }
+    call_(DrawTile, VM_FN(DrawTile), w(0), Dword{reference}, w(0), w(0), w(0));
+    EXPECT_EQ(call_.trace(), (std::vector<std::string>{"DrawTile>"}));
+  }
+}
+
+TEST_F(MapTilesDcTest, ScaledDrawingTakesEverySecondRowAndColumnBothWays) {
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    eight_bit();
+    const uint16_t t = tile(32, 32, pattern);
+    const FarPtr reference = open_port(0xA000, 40, 40);
+    const FarPtr port = blank_port(0xA040);
+    use(way);
+    scale(1, 1);
+    draw(t, reference, 0, 0, 255);
+    scale(1, 2);
+    draw(t, port, 2, 3, 255);
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const bool on = x >= 2 && x < 18 && y >= 3 && y < 19;
+        ASSERT_EQ(bitmap_pixel(port, x, y), on ? bitmap_pixel(reference, 2 * (x - 2) + 1, 2 * (y - 3) + 1) : 0xEE)
+            << x << "," << y;
+      }
+    scale(1, 1);
+  }
+}
+
+TEST_F(MapTilesDcTest, PortTileBltCopiesTheBitmapOrDrawsItScaled) {
+  const FarPtr port = blank_port(0xA000);
+  const uint16_t bitmap = CreateBitmap(8, 4, 1, 8, 0);
+  W16Bitmap& b = w16_gdi_object(bitmap)->bitmap;
+  for (int32_t i = 0; i < 32; ++i) b.pixels[i] = static_cast<uint8_t>(i + 1);
+  SetBitmapDimension(bitmap, 8, 4);
+  const int32_t dcs = w16_dc_live_count();
+  call_(PortTileBlt, VM_FN(PortTileBlt), w(bitmap), Dword{port}, w(5), w(6));
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{})) << "unscaled: no tile is drawn";
+  for (int32_t i = 0; i < 32; ++i) ASSERT_EQ(bitmap_pixel(port, 5 + i % 8, 6 + i / 8), i + 1);
+  scale(1, 2);
+  const uint32_t objects = w16_gdi_live_count();
+  call_(PortTileBlt, VM_FN(PortTileBlt), w(bitmap), Dword{port}, w(20), w(10));
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_PortOpen>", "GR_PortOpen<", "TileExtract>", "TileExtract<",
+                                                      "DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"}));
+  for (int32_t i = 0; i < 8; ++i)
+    ASSERT_EQ(bitmap_pixel(port, 20 + i % 4, 10 + i / 4), 2 + 2 * (i % 4) + 8 * (1 + 2 * (i / 4))) << i;
+  EXPECT_EQ(bitmap_pixel(port, 24, 10), 0xEE);
+  EXPECT_EQ(w16_dc_live_count(), dcs);
+  EXPECT_EQ(w16_gdi_live_count(), objects);
+  EXPECT_EQ(b.selected_into, 0u);
 }
 
 }  // namespace

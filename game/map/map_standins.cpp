@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit and SetQorFont
-// until the map's dialog and drawing segments arrive; they keep a note of each
+// STAND-IN(game): ShowTextDialog, RedrawMapSquare and DrawUnit until the map's dialog and drawing
+// segments arrive; they keep a note of each
 // call instead of showing or drawing. The map windows' procedures, the control classes and
 // CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
@@ -26,16 +26,6 @@ uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
   return rt_set_ax(0);
 }
 
-uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape) {
-  MapStandinNotes& n = map_standin_notes;
-  ++n.shapes;
-  n.shape_port = port;
-  n.shape_x = static_cast<int16_t>(x);
-  n.shape_y = static_cast<int16_t>(y);
-  n.shape = shape;
-  return vm_regs.ax;
-}
-
 uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
   map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
   return vm_regs.ax;
@@ -44,11 +34,6 @@ uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
 uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
   map_standin_notes.drawn_units.emplace_back(nation, unit);
   return rt_set_ax(1);
-}
-
-uint32_t SetQorFont(uint32_t ret, uint16_t font) {
-  gg_write16(gg::g_currentFontIndex, 0, font);
-  return vm_regs.ax;
 }
 
 namespace {

@@ -1,6 +1,5 @@
-// STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
-// fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
-// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont).
+// STAND-IN(game): the text dialog and the square and unit drawing that the map's own later segments
+// bring (segment 1220's ShowTextDialog, segment 1110's RedrawMapSquare and DrawUnit).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
 #pragma once
@@ -16,10 +15,6 @@ struct MapStandinNotes {
   FarPtr text = 0;              // the last dialog's text pointer
   std::string text_copy;        // and its characters when it was shown
   int16_t text_x = 0, text_y = 0;
-  uint32_t shapes = 0;          // DrawShapeAndFlush calls
-  FarPtr shape_port = 0;
-  int16_t shape_x = 0, shape_y = 0;
-  uint16_t shape = 0;
   std::vector<std::pair<int16_t, int16_t>> redrawn;       // RedrawMapSquare's squares in order
   std::vector<std::pair<uint16_t, uint16_t>> drawn_units;  // DrawUnit's nation and unit in order
   std::vector<uint16_t> menu_commands;  // HandleMenuCommand's command ids in order
@@ -31,14 +26,10 @@ extern MapStandinNotes map_standin_notes;
 
 // STAND-IN(game): notes the text and its position and answers 0, the first choice.
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
-// STAND-IN(game): notes the port, position and sprite handle; draws nothing.
-uint32_t DrawShapeAndFlush(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t shape);
 // STAND-IN(game): notes the square; draws nothing.
 uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the nation and unit and answers 1, drawn.
 uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
-// STAND-IN(game): makes the font number current in g_currentFontIndex; nothing else.
-uint32_t SetQorFont(uint32_t ret, uint16_t font);
 
 // STAND-IN(game): the digit of the eight directions' navigation keys (Page Up '9', Page Down '3', End
 // '1', Home '7', Left '4', Up '8', Right '6', Down '2'), 0 for any other key, in AL.

@@ -418,6 +418,9 @@ void GameRules::tiles() {
   claim(gg::g_tileScaleDen);
   put(gg::g_tileScaleDen, 0, 1);
   claim(gg::g_tileDrawNoClip);
+  // The palette index of each EGA colour number: 0 to 7 and 248 to 255 are the system's static colours.
+  claim(gg::g_egaToSystemColor);
+  for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaToSystemColor, i, kEgaToSystemColor[i]);
 }
 
 void GameRules::shell() {

@@ -124,6 +124,8 @@ class GameRules {
   static constexpr const char* kTileExtractNoLock = "!The pixels cannot be locked";
   static constexpr const char* kTileDrawNoTile = "!No tile";
   static constexpr const char* kTileDrawNoPixels = "!No pixels to draw into";
+  static constexpr std::array<uint8_t, 16> kEgaToSystemColor = {0,   4,   2,   6,   1,   5,   3,   7,
+                                                                248, 252, 250, 254, 249, 253, 251, 255};
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;

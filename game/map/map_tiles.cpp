@@ -44,25 +44,19 @@ struct Tile {
 };
 Tile view(FarPtr p) { return Tile{p, word_at(p, kWidth), word_at(p, kHeight)}; }
 
-// n bytes at a huge pointer, split at the 64 KiB steps.
-void huge_read(FarPtr p, uint8_t* out, uint32_t n) {
+// n bytes at a huge pointer, split at the 64 KiB steps: each piece goes to move(piece, host, bytes).
+template <class Byte, class Move>
+void huge_span(FarPtr p, Byte* host, uint32_t n, Move move) {
   while (n != 0) {
     const uint32_t k = std::min<uint32_t>(n, 0x10000u - (p & 0xFFFFu));
-    vm_read_bytes(p, out, k);
+    move(p, host, k);
     p = vm_huge_add(p, k);
-    out += k;
+    host += k;
     n -= k;
   }
 }
-void huge_write(FarPtr p, const uint8_t* in, uint32_t n) {
-  while (n != 0) {
-    const uint32_t k = std::min<uint32_t>(n, 0x10000u - (p & 0xFFFFu));
-    vm_write_bytes(p, in, k);
-    p = vm_huge_add(p, k);
-    in += k;
-    n -= k;
-  }
-}
+void huge_read(FarPtr p, uint8_t* out, uint32_t n) { huge_span(p, out, n, vm_read_bytes); }
+void huge_write(FarPtr p, const uint8_t* in, uint32_t n) { huge_span(p, in, n, vm_write_bytes); }
 
 // rows of columns pixels from source (rows source_step apart) to destination (destination_step
 // apart): every pixel when all, else each that differs from key.

@@ -5,6 +5,7 @@
 #include "game/map/map_tiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "game/game_globals.h"
@@ -55,8 +56,20 @@ void huge_span(FarPtr p, Byte* host, uint32_t n, Move move) {
     n -= k;
   }
 }
-void huge_read(FarPtr p, uint8_t* out, uint32_t n) { huge_span(p, out, n, vm_read_bytes); }
-void huge_write(FarPtr p, const uint8_t* in, uint32_t n) { huge_span(p, in, n, vm_write_bytes); }
+// A piece inside the block is one host copy; one past its limit takes the byte loop, which faults
+// at the first byte outside as the machine does.
+void huge_read(FarPtr p, uint8_t* out, uint32_t n) {
+  huge_span(p, out, n, [](FarPtr at, uint8_t* host, uint32_t k) {
+    if (const uint8_t* span = vm_try_host(at, k)) std::memcpy(host, span, k);
+    else vm_read_bytes(at, host, k);
+  });
+}
+void huge_write(FarPtr p, const uint8_t* in, uint32_t n) {
+  huge_span(p, in, n, [](FarPtr at, const uint8_t* host, uint32_t k) {
+    if (uint8_t* span = vm_try_host(at, k)) std::memcpy(span, host, k);
+    else vm_write_bytes(at, host, k);
+  });
+}
 
 // rows of columns pixels from source (rows source_step apart) to destination (destination_step
 // apart): every pixel when all, else each that differs from key.

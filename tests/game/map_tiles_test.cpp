@@ -306,6 +306,22 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) 
   for (int32_t i = 0; i < 800; ++i) ASSERT_EQ(raw_pixel(port, i % 40, i / 40), 0xEE) << "past the right or bottom";
   EXPECT_TRUE(errors_.empty());
 
+  // g_tileDrawNoClip: the rows run on past the right edge into the next row of the block, and past
+  // the bottom to the block's end, where the machine faults.
+  gg_write16(gg::g_tileDrawNoClip, 0, 1);
+  const uint16_t strip = tile(32, 2, pattern);
+  give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(strip), Dword{port}, w(30), w(0), w(255));
+  EXPECT_EQ(raw_pixel(port, 39, 0), pattern(9, 0));
+  EXPECT_EQ(raw_pixel(port, 0, 1), pattern(10, 0)) << "the eleventh column lands on the next row";
+  EXPECT_EQ(raw_pixel(port, 30, 1), pattern(0, 1));
+  const uint16_t tall = tile(4, 8, pattern);
+  const CapturedFault f = capture_fault([&] {
+    call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(tall), Dword{port}, w(0), w(19), w(255));
+  });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
+  gg_write16(gg::g_tileDrawNoClip, 0, 0);
+
   call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(0), Dword{port}, w(0), w(0), w(0));
   const FarPtr bare = open_port(0xA040, 8, 8);
   call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{bare}, w(0), w(0), w(0));
@@ -400,6 +416,8 @@ class MapTilesDcTest : public MapTilesTest {
   // Draws and checks that every DC, bitmap, mask and buffer went and the port's colours came back.
   void draw(uint16_t t, FarPtr port, int16_t x, int16_t y, uint16_t key) {
     const uint16_t dc = port_word(port, kDc);
+    SetTextColor(dc, 0x00123456);  // neither the black nor the white of the masked way
+    SetBkColor(dc, 0x00654321);
     const int32_t dcs = w16_dc_live_count();
     const uint32_t objects = w16_gdi_live_count();
     const uint32_t text = GetTextColor(dc), background = GetBkColor(dc);

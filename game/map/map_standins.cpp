@@ -1,13 +1,13 @@
 // STAND-IN(game): ShowTextDialog, RedrawMapSquare and DrawUnit until the map's dialog and drawing
-// segments arrive; they keep a note of each
-// call instead of showing or drawing. The map windows' procedures, the control classes and
-// CenterRectInRect likewise, with their least working bodies.
+// segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
+// procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
 #include "w16/user/w16_control.h"  // kW16WmCommand
 #include "w16/user/w16_user_defs.h"
 #include "w16/w16_imports.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/game_globals.h"
-#include "game/map/map_standins.h"
+#include "game/map/map_drawing.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_hooks.h"
 #include "game/world/world_resources.h"

@@ -134,12 +134,6 @@ uint32_t DeleteRandomControlObjects(uint32_t ret) {
   return fr_framed(VM_FN(DeleteRandomControlObjects), ret, [](uint16_t) {});
 }
 
-uint32_t TileDispose(uint32_t ret, uint16_t shape) {
-  return fr_framed(VM_FN(TileDispose), ret, [&](uint16_t) {
-    if (shape != 0) GlobalFree(shape);
-  });
-}
-
 uint32_t FlushTileCache(uint32_t ret) {
   return fr_framed(VM_FN(FlushTileCache), ret, [](uint16_t) {});
 }

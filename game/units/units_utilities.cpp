@@ -6,7 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/gr/gr_toolbox.h"
-#include "game/map/map_standins.h"
+#include "game/map/map_drawing.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"

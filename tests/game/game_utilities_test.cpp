@@ -159,12 +159,14 @@ TEST_F(GameUtilitiesTest, MapSpriteDrawsTheSpritesWordIntoTheScreenPort) {
   gg_write16(gg::g_mapSprites, 29, 0x2D4);
   gg_write32(gg::g_pScreenPort, 0, 0x14201234);
   call_(DrawMapSprite, VM_FN(DrawMapSprite), w(29), w(-8), w(160));
-  EXPECT_EQ(map_standin_notes.shapes, 1u);
-  EXPECT_EQ(map_standin_notes.shape, 0x2D4u);
-  EXPECT_EQ(map_standin_notes.shape_port, 0x14201234u);
-  EXPECT_EQ(map_standin_notes.shape_x, -8);
-  EXPECT_EQ(map_standin_notes.shape_y, 160);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"DrawMapSprite>", "DrawMapSprite<"}));
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"DrawMapSprite>", "DrawShapeAndFlush>", "MapLogicalPointToPort>",
+                                                      "MapLogicalPointToPort<", "DrawShapeAndFlush<", "DrawMapSprite<"}));
+  // DrawShapeAndFlush's words at its entry: the port, x, y and the sprite (-8 is in no window).
+  const CallEvent& entry = call_.events()[1];
+  EXPECT_EQ(vm_read32(vm_far(kVmDataSelector, entry.args)), 0x14201234u);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, entry.args + 4)), 0xFFF8u);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, entry.args + 6)), 160u);
+  EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, entry.args + 8)), 0x2D4u);
 }
 
 }  // namespace

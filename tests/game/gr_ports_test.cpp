@@ -3,10 +3,13 @@
 // raw fill and copy with their messages for missing pixels, and the tiling counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/gr/gr_palette.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "gr_fixture.h"
+#include "game/map/map_tiles.h"
 
 namespace {
 
@@ -183,26 +186,34 @@ TEST_F(GrPortsTest, RawRoutinesWithoutPixelsShowTheirMessagesAndDrawNothing) {
 }
 
 TEST_F(GrPortsTest, TilingCountsComeFromThePortAndStartAtTheClippedCorner) {
+  // A 16 x 16 tile of colour 5 whose corner pixel 9 marks where each copy went.
+  const auto shape = static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(16), w(16), w(0)));
+  call_(FillTileRect, VM_FN(FillTileRect), w(shape), w(0), w(0), w(16), w(16), w(5));
+  call_(FillTileRect, VM_FN(FillTileRect), w(shape), w(0), w(0), w(1), w(1), w(9));
+  const auto corners = [&](FarPtr port) {
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 40; ++x)
+        if (bitmap_pixel(port, x, y) == 9) at.emplace_back(x, y);
+    return at;
+  };
+  const auto draws = [&] {
+    const std::vector<std::string> t = call_.trace();
+    return std::count(t.begin(), t.end(), "DrawTile>");
+  };
   const FarPtr port = open_port(0xA000, 40, 20);
-  const uint16_t shape = GlobalAlloc(0x42, 8);
-  const FarPtr s = GlobalLock(shape);
-  vm_write16(s, 16);
-  vm_write16(vm_far_add(s, 2), 16);
-  GlobalUnlock(shape);
   const FarPtr r = rect_at(0xC010, -5, -3, 100, 50);
   call_(TileShapeInPort, VM_FN(TileShapeInPort), Dword{port}, Dword{r}, w(shape));
-  EXPECT_EQ(map_standin_notes.opaque_tiles, 6u) << "3 columns by 2 rows";
+  EXPECT_EQ(draws(), 6) << "3 columns by 2 rows";
+  EXPECT_EQ(corners(port), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {16, 0}, {32, 0}, {0, 16}, {16, 16}, {32, 16}}))
+      << "from the clipped corner";
   EXPECT_EQ(rect(r), (std::vector<int16_t>{0, 0, 40, 20}));
-  EXPECT_EQ(map_standin_notes.opaque_x, 32) << "the last tile";
-  EXPECT_EQ(map_standin_notes.opaque_y, 16);
-  EXPECT_EQ(map_standin_notes.opaque_shape, shape);
-  EXPECT_EQ(map_standin_notes.opaque_port, port);
 
-  map_standin_notes = MapStandinNotes{};
-  call_(TileShapeInPort, VM_FN(TileShapeInPort), Dword{port}, Dword{rect_at(0xC010, 20, 4, 30, 10)}, w(shape));
-  EXPECT_EQ(map_standin_notes.opaque_tiles, 6u) << "a small rectangle draws as many";
-  EXPECT_EQ(map_standin_notes.opaque_x, 52);
-  EXPECT_EQ(map_standin_notes.opaque_y, 20);
+  const FarPtr fresh = open_port(0xA040, 40, 20);
+  call_(TileShapeInPort, VM_FN(TileShapeInPort), Dword{fresh}, Dword{rect_at(0xC010, 20, 4, 30, 10)}, w(shape));
+  EXPECT_EQ(draws(), 6) << "a small rectangle draws as many";
+  EXPECT_EQ(corners(fresh), (std::vector<std::pair<int32_t, int32_t>>{{20, 4}, {36, 4}}));
+  EXPECT_EQ(bitmap_pixel(fresh, 39, 19), 5) << "the copies at (52, 4) and below fall outside";
 }
 
 TEST_F(GrPortsTest, CopyToWindowAndBlitDCRectUseTheCornerAndTheRectangle) {

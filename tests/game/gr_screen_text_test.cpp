@@ -54,7 +54,7 @@ class GrScreenTextTest : public GrTest {
     ASSERT_EQ(w16_add_font_image(large.data(), static_cast<uint32_t>(large.size()), -1), 1);
     for (uint32_t i = 0; i < 16; ++i) gg_write8(gg::g_egaToSystemColor, i, kEga[i]);
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
-    vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), kScreenFont);
+    vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), kScreenFontKind);
     use_font("Asc17");
     port_ = open_port(0xA000, kPortWidth, kPortHeight);
     call_(SetGrPort, VM_FN(SetGrPort), Dword{port_});
@@ -65,7 +65,8 @@ class GrScreenTextTest : public GrTest {
     GrTest::TearDown();
   }
 
-  static constexpr uint16_t kScreenFont = 1;
+  // The screen-text record names font kind 1, which SetQorFont makes game font 15.
+  static constexpr uint16_t kScreenFontKind = 1, kScreenFont = 15;
 
   // The screen-text font (game font 1) becomes a font of the face.
   static void use_font(const std::string& face) {

@@ -210,15 +210,18 @@ TEST_F(GrToolboxTest, PortsAndHooks) {
   EXPECT_EQ(gg_read32(gg::g_graf), 0x12345678u);
   call_(GetPort, VM_FN(GetPort), Dword{variable});
   EXPECT_EQ(vm_read32(variable), 0x12345678u);
+  const FarPtr graf = scratch(0xC040);
+  call_(SetPort, VM_FN(SetPort), Dword{graf});
   call_(TextFont, VM_FN(TextFont), w(3));
-  EXPECT_EQ(gg_read16(gg::g_currentFontIndex), 3u);
+  EXPECT_EQ(gg_read16(gg::g_currentFontIndex), 17u) << "the game's font of kind 3";
+  EXPECT_EQ(vm_read16(vm_far_add(graf, 18)), 18u) << "and its line height";
   EXPECT_EQ(call_(StubReturnZero_0DF0, VM_FN(StubReturnZero_0DF0)), 0u);
   for (auto hook : {&DebugBreakHook, &EmptyHook_102D}) call_(hook, hook == &DebugBreakHook ? VM_FN(DebugBreakHook) : VM_FN(EmptyHook_102D));
   call_(SelectWindow, VM_FN(SelectWindow), Dword{0});
   call_(ClipRect, VM_FN(ClipRect), Dword{0});
   call_(TextSize, VM_FN(TextSize), w(12));
   call_(SetItem, VM_FN(SetItem), Dword{1}, Dword{2});
-  EXPECT_EQ(gg_read32(gg::g_graf), 0x12345678u) << "none of them changes the port";
+  EXPECT_EQ(gg_read32(gg::g_graf), graf) << "none of them changes the port";
 }
 
 }  // namespace

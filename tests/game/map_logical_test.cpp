@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/map/map_drawing.h"
+#include "game/map/map_logical_point.h"
 #include "gr_fixture.h"
 
 namespace {

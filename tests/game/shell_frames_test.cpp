@@ -1,27 +1,57 @@
-// Window frames and dialog items: the tiles of a frame along the client area's edges (recorded by
-// the tile stand-in), only the 16-pixel border copied to the window, short edges that leave a gap;
+// Window frames and dialog items: the tiles of a frame along the client area's edges (recorded at
+// DrawTile's entry through the call hooks), only the 16-pixel border copied to the window, short edges that leave a gap;
 // item texts from a string list, from a text or emptied; the save-file request's answer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/map/map_tiles.h"
 #include "game/shell/shell_frames.h"
+#include "machine/vm_frame.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
 
 namespace {
 
-using Tile = MapStandinNotes::Tile;
+// One DrawTile call as its caller made it.
+struct Tile {
+  uint16_t shape;
+  FarPtr port;
+  int16_t x, y;
+  uint16_t transparent;
+  bool operator==(const Tile&) const = default;
+};
+std::vector<Tile> g_tiles;
+
+int32_t record_tile(uint16_t, uint8_t event, const FunctionRecord*, uint32_t, uint16_t bp, uint16_t) {
+  if (event != kVmHookEventEntry) return 0;
+  auto word = [&](uint16_t at) { return static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + at)))); };
+  g_tiles.push_back(Tile{word(6), vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 8))), static_cast<int16_t>(word(12)),
+                         static_cast<int16_t>(word(14)), word(16)});
+  return 0;
+}
 
 class ShellFramesTest : public ShellDialogTest {
  protected:
   static constexpr uint8_t kTransparent = 7;
   void SetUp() override {
     ShellDialogTest::SetUp();
-    for (uint16_t i = 0; i < 16; ++i) gg_write16(gg::g_windowFrameShapes, i, static_cast<uint16_t>(0x100 + i));
+    for (uint16_t i = 0; i < 16; ++i) {
+      shapes_[i] = static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(16), w(16), w(0)));
+      ASSERT_NE(shapes_[i], 0);
+      gg_write16(gg::g_windowFrameShapes, i, shapes_[i]);
+    }
     gg_write8(gg::g_shapeTransparentColor, 0, kTransparent);
   }
+  // DrawTile's calls from here on land in g_tiles; the probes' hooks give way to this one.
+  static void record_tiles() {
+    g_tiles.clear();
+    const uint32_t key = VM_FN(DrawTile)->address;
+    const uint8_t flags = kVmHookOnEntry;
+    ASSERT_EQ(vm_set_call_hooks(&key, &flags, 1, record_tile), 0);
+  }
+  uint16_t shapes_[16] = {};
   // A dialog whose client area is exactly width x height, shown and painted.
   FarPtr sized_dialog(uint16_t width, uint16_t height) {
     gg_set_word(gg::g_dialogFixedSizeRequest, 1);
@@ -32,9 +62,9 @@ class ShellFramesTest : public ShellDialogTest {
     return port;
   }
   // The tiles a frame of w x h draws, in order, into port.
-  static std::vector<Tile> frame_tiles(FarPtr port, int16_t w, int16_t h) {
+  std::vector<Tile> frame_tiles(FarPtr port, int16_t w, int16_t h) const {
     std::vector<Tile> out;
-    auto tile = [&](uint16_t shape, int16_t x, int16_t y) { out.push_back(Tile{uint16_t(0x100 + shape), port, x, y, kTransparent}); };
+    auto tile = [&](uint16_t shape, int16_t x, int16_t y) { out.push_back(Tile{shapes_[shape], port, x, y, kTransparent}); };
     for (int16_t k = 1; k < w / 16 - 1; ++k) {
       tile(4, static_cast<int16_t>(16 * k), static_cast<int16_t>(h - 16));
       tile(6, static_cast<int16_t>(16 * k), 0);
@@ -54,17 +84,18 @@ class ShellFramesTest : public ShellDialogTest {
 
 TEST_F(ShellFramesTest, AWideDialogsFrameHasThirtyTilesAlongAndEighteenDown) {
   const FarPtr port = opened(148, 0x41);
+  record_tiles();
   frame(port);
-  const std::vector<Tile>& tiles = map_standin_notes.tiles;
+  const std::vector<Tile>& tiles = g_tiles;
   ASSERT_EQ(tiles.size(), 2u * 30 + 2u * 18 + 4);
   const FarPtr temporary = tiles[0].port;
   EXPECT_NE(temporary, port);
   EXPECT_EQ(tiles, frame_tiles(temporary, 512, 320));
   // The edges' ends, as the worked numbers give them.
-  EXPECT_EQ(tiles[0], (Tile{0x104, temporary, 16, 304, kTransparent}));
-  EXPECT_EQ(tiles[59], (Tile{0x106, temporary, 480, 0, kTransparent}));
-  EXPECT_EQ(tiles[60], (Tile{0x105, temporary, 496, 16, kTransparent}));
-  EXPECT_EQ(tiles[95], (Tile{0x107, temporary, 0, 288, kTransparent}));
+  EXPECT_EQ(tiles[0], (Tile{shapes_[4], temporary, 16, 304, kTransparent}));
+  EXPECT_EQ(tiles[59], (Tile{shapes_[6], temporary, 480, 0, kTransparent}));
+  EXPECT_EQ(tiles[60], (Tile{shapes_[5], temporary, 496, 16, kTransparent}));
+  EXPECT_EQ(tiles[95], (Tile{shapes_[7], temporary, 0, 288, kTransparent}));
   EXPECT_EQ(gg_read32(gg::g_graf), port) << "the dialog's port is current again";
   EXPECT_EQ(gg_read32(gg::g_currentGrPort), 0u) << "the temporary port is forgotten";
   close(port);
@@ -72,16 +103,17 @@ TEST_F(ShellFramesTest, AWideDialogsFrameHasThirtyTilesAlongAndEighteenDown) {
 
 TEST_F(ShellFramesTest, ANarrowClientAreaHasNoEdgeTilesAndAGapBetweenItsCorners) {
   const FarPtr port = sized_dialog(40, 48);
+  record_tiles();
   frame(port);
-  const std::vector<Tile>& tiles = map_standin_notes.tiles;
+  const std::vector<Tile>& tiles = g_tiles;
   ASSERT_FALSE(tiles.empty());
   const FarPtr temporary = tiles[0].port;
-  EXPECT_EQ(tiles, (std::vector<Tile>{{0x105, temporary, 24, 16, kTransparent},
-                                      {0x107, temporary, 0, 16, kTransparent},
-                                      {0x100, temporary, 0, 0, kTransparent},
-                                      {0x101, temporary, 24, 0, kTransparent},
-                                      {0x102, temporary, 0, 32, kTransparent},
-                                      {0x103, temporary, 24, 32, kTransparent}}))
+  EXPECT_EQ(tiles, (std::vector<Tile>{{shapes_[5], temporary, 24, 16, kTransparent},
+                                      {shapes_[7], temporary, 0, 16, kTransparent},
+                                      {shapes_[0], temporary, 0, 0, kTransparent},
+                                      {shapes_[1], temporary, 24, 0, kTransparent},
+                                      {shapes_[2], temporary, 0, 32, kTransparent},
+                                      {shapes_[3], temporary, 24, 32, kTransparent}}))
       << "the corners cover 0-15 and 24-39: an 8-pixel gap between them";
   close(port);
 }

@@ -180,6 +180,7 @@ GameRules::GameRules() {
   texts();
   resources();
   shell();
+  tiles();
   sixteen_colours();
 }
 
@@ -406,6 +407,21 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+void GameRules::tiles() {
+  claim_text(gg::g_strTileExtractNoPixels, kTileExtractNoPixels);
+  claim_text(gg::g_strTileExtractNoLock, kTileExtractNoLock);
+  claim_text(gg::g_strTileDrawNoTile, kTileDrawNoTile);
+  claim_text(gg::g_strTileDrawNoPixels, kTileDrawNoPixels);
+  claim(gg::g_tileScaleNum);
+  put(gg::g_tileScaleNum, 0, 1);
+  claim(gg::g_tileScaleDen);
+  put(gg::g_tileScaleDen, 0, 1);
+  claim(gg::g_tileDrawNoClip);
+  // The palette index of each EGA colour number: 0 to 7 and 248 to 255 are the system's static colours.
+  claim(gg::g_egaToSystemColor);
+  for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaToSystemColor, i, kEgaToSystemColor[i]);
 }
 
 void GameRules::shell() {

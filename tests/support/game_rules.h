@@ -119,6 +119,14 @@ class GameRules {
   static const std::array<DitherKernel, 7> kDitherKernels;
   static constexpr uint16_t kDitherKernelIndex = 0, kDitherSerpentine = 1, kDitherDiffusion = 1;
   static const std::array<uint8_t, 21> kPic200LegendRow;
+  // The tile sprites' messages: a port without pixels or a block that cannot be locked to cut
+  // from, no tile or no pixels to draw into.
+  static constexpr const char* kTileExtractNoPixels = "!No pixels to cut a tile from";
+  static constexpr const char* kTileExtractNoLock = "!The pixels cannot be locked";
+  static constexpr const char* kTileDrawNoTile = "!No tile";
+  static constexpr const char* kTileDrawNoPixels = "!No pixels to draw into";
+  static constexpr std::array<uint8_t, 16> kEgaToSystemColor = {0,   4,   2,   6,   1,   5,   3,   7,
+                                                                248, 252, 250, 254, 249, 253, 251, 255};
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;
@@ -174,6 +182,7 @@ class GameRules {
   void sixteen_colours();
   void resources();
   void shell();
+  void tiles();
 
   std::vector<DgroupBuilder> segments_;
 };

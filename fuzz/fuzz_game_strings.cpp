@@ -23,6 +23,7 @@
 #include "w16/w16_routines.h"
 
 #include "fuzz_blocks.h"
+#include "fuzz_game.h"
 #include "fuzz_bytes.h"
 
 namespace {
@@ -59,14 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   const auto index = static_cast<int16_t>(in.take(2));
   const std::string list(reinterpret_cast<const char*>(data) + in.at, size - in.at);
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
-  static const GameRules rules;
-  rules.install();
+  fuzz_game_machine();
   vm_write_bytes(gg_addr(gg::g_strStringListType), "STR#", 5);
-  w16_install_routines();
-  w16_reset_dos_handles();
   HostFilesMemory files;
   files.put("QORDATA0.RSC", macrsc_writer_build({macrsc_writer_res("STR#", kListId, list)}).bytes);
   check(rt_call_caller_pops(OpenResFile, kFuzzReturn, gg_addr(gg::g_resFileNames, 0)) == 0);

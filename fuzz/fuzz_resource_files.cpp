@@ -23,6 +23,7 @@
 #include "w16/w16_routines.h"
 
 #include "fuzz_blocks.h"
+#include "fuzz_game.h"
 #include "fuzz_bytes.h"
 
 namespace {
@@ -122,13 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t script_size = data[0] < size - 1 ? data[0] : size - 1;
   const uint8_t* script = data + 1;
   const std::vector<uint8_t> file(data + 1 + script_size, data + size);
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
-  static const GameRules rules;
-  rules.install();
-  w16_install_routines();
-  w16_reset_dos_handles();
+  fuzz_game_machine();
   HostFilesMemory files;
   files.put("QORDATA0.RSC", file);
   // The runtime's heap keeps the segment of the first stream's buffer: made once here, so the

@@ -104,15 +104,15 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x10D00854, 0, "CopyPortToWindow", 3},  // 93
     {0x10D00956, 0, "SetGrPort", 3},  // 94
     {0x10D80000, 0, "DrawScreenLine", 3},  // 95
-    {0x00000000, 0, "DrawTextAtPen", 1},  // 96: its Part gives no address yet
+    {0x10D80060, 0, "DrawTextAtPen", 1},  // 96
     {0x10D800E0, 0, "DrawTextAtPortXY", 3},  // 97
     {0x10D801B0, 0, "DrawScreenText", 3},  // 98
     {0x10D801FA, 0, "DrawShadowedScreenText", 3},  // 99
-    {0x00000000, 0, "DrawScreenTextWithShadow", 3},  // 100: its Part gives no address yet
-    {0x00000000, 0, "DrawCenteredShadowedScreenText", 3},  // 101: its Part gives no address yet
-    {0x00000000, 0, "DrawCenteredScreenTextWithShadow", 3},  // 102: its Part gives no address yet
+    {0x10D80240, 0, "DrawScreenTextWithShadow", 3},  // 100
+    {0x10D80400, 0, "DrawCenteredShadowedScreenText", 3},  // 101
+    {0x10D8044A, 0, "DrawCenteredScreenTextWithShadow", 3},  // 102
     {0x10D80528, 0, "DrawCenteredScreenText", 3},  // 103
-    {0x00000000, 0, "GetScreenTextWidth", 3},  // 104: its Part gives no address yet
+    {0x10D805B0, 0, "GetScreenTextWidth", 3},  // 104
     {0x10E00000, 0, "ShowHelpNote", 1},  // 105
     {0x10E003A2, 0, "ShowTextNoteDialog", 3},  // 106
     {0x10E0077F, 0, "ShowInstantAdvice", 1},  // 107

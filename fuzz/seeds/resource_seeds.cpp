@@ -1,11 +1,14 @@
 // Writes seed files for fuzz_resource_files (a fetch script behind its length byte, then a resource
-// file from rsc_writer) and fuzz_rll (a 3-byte capacity, then RLL packets or plain bytes). Run by
-// fuzz/seeds/make-corpus; not part of the build.
+// file from rsc_writer), fuzz_rll (a 3-byte capacity, then RLL packets or plain bytes) and
+// fuzz_pictures (a first index, then a QrPc picture: from rsc_writer, built code by code, or the
+// third-party GIFs of tests/game/pictures rewrapped). Run by fuzz/seeds/make-corpus from the
+// project's root; not part of the build.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/rsc_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -42,8 +45,8 @@ void resource_seed(const std::string& path, const Bytes& script, const Bytes& fi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 1;
-  const std::string resources = argv[1], rll = argv[2];
+  if (argc < 4) return 1;
+  const std::string resources = argv[1], rll = argv[2], pictures = argv[3];
   Bytes script;
   by_id(script, "QTXT", 1);
   by_id(script, "STR#", 130);
@@ -71,5 +74,19 @@ int main(int argc, char** argv) {
   Bytes plain;
   for (uint32_t i = 0; i < 3000; ++i) plain.push_back(static_cast<uint8_t>(i % 7 < 3 ? 9 : i * 31));
   write(rll + "/plain", {0xB8, 0x0B, 0}, plain);
+
+  write(pictures + "/picture", {0}, rsc_picture_bytes(picture));
+  RscPicture odd{5, 3, {255, 0, 0, 0, 0, 255, 255, 255, 0}, {0, 1, 2, 0, 1, 1, 2, 0, 1, 2, 2, 0, 1, 2, 0}};
+  write(pictures + "/odd", {200}, rsc_picture_bytes(odd));
+  // A string, its defined code, a clear code that defines 6 again, a code past the next free one.
+  const Bytes rgb = {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255};
+  write(pictures + "/codes", {0}, rsc_picture_bytes_lzw(4, 3, 2, rgb, rsc_lzw_sub_blocks(2, {4, 1, 2, 6, 7, 4, 3, 6, 5})));
+  write(pictures + "/past_next", {0}, rsc_picture_bytes_lzw(4, 3, 2, rgb, rsc_lzw_sub_blocks(2, {4, 1, 7, 5})));
+  for (const char* name : {"checker2", "plasma"}) {
+    const Bytes qrpc = rsc_picture_bytes_from_gif(read_file_bytes(std::string("tests/game/pictures/") + name + ".gif"));
+    if (qrpc.empty()) return 1;
+    write(pictures + "/" + name, {20}, qrpc);
+    if (std::string(name) == "plasma") write(pictures + "/plasma_cut", {20}, Bytes(qrpc.begin(), qrpc.begin() + 900));
+  }
   return 0;
 }

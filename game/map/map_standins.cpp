@@ -1,13 +1,19 @@
 // STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit, SetQorFont and
 // DrawTileOpaque until the map's dialog, drawing and tile segments arrive; they keep a note of each
 // call instead of showing or drawing. The map windows' procedures, the control classes and
-// CenterRectInRect likewise, with their least working bodies.
+// CenterRectInRect likewise, with their least working bodies; MapLogicalPointToPort and
+// DrawAxisAlignedLine already work as the map display's will, for the screen text.
 #include "game/map/map_standins.h"
+
+#include <utility>
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
+#include "game/gr/gr_colours.h"
+#include "game/gr/gr_ports.h"
 #include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
 #include "w16/user/w16_control.h"  // kW16WmCommand
 #include "w16/user/w16_user_defs.h"
 #include "w16/w16_imports.h"
@@ -59,6 +65,73 @@ uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, u
   n.opaque_y = static_cast<int16_t>(y);
   n.opaque_shape = shape;
   return vm_regs.ax;
+}
+
+namespace {
+
+constexpr int16_t kStatusWidth = 200, kMapTop = 8;
+
+// Logical units to a dialog's pixels: x 160 / 100 in 32 bits, truncated toward zero.
+int16_t scale_logical(int16_t v) { return static_cast<int16_t>(int32_t{v} * 160 / 100); }
+int16_t sword(FarPtr p) { return static_cast<int16_t>(vm_read16(p)); }
+
+}  // namespace
+
+uint32_t MapLogicalPointToPort(uint32_t ret, FarPtr x, FarPtr y) {
+  return fr_framed(VM_FN(MapLogicalPointToPort), ret, [&](uint16_t) {
+    const int16_t vx = sword(x), vy = sword(y);
+    auto to_map = [&] {
+      vm_write16(y, static_cast<uint16_t>(2 * (vy - kMapTop) - static_cast<int16_t>(gg_read16(gg::g_mapScrollY))));
+      vm_write16(x, static_cast<uint16_t>(2 * (vx - kStatusWidth) - static_cast<int16_t>(gg_read16(gg::g_mapScrollX))));
+    };
+    if (const FarPtr dialog = gg_read32(gg::g_currentDialogPort); dialog != 0) {
+      if (gg_read16(gg::g_cityTileDrawMode) != 0) {
+        to_map();
+      } else {
+        vm_write16(y, static_cast<uint16_t>(scale_logical(vy)));
+        vm_write16(x, static_cast<uint16_t>(scale_logical(vx)));
+      }
+      gg_write32(gg::g_curWindowPort, 0, dialog);
+      gg_write32(gg::g_currentGrPort, 0, gg_read32(gg::g_lastNonMainGrPort));
+      return rt_set_ax(3);
+    }
+    if (vx >= 0 && vx < kStatusWidth) {
+      gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_statusWindowPort));
+      return rt_set_ax(1);
+    }
+    if (vy < kMapTop || vx < kStatusWidth) return rt_set_ax(0);
+    to_map();
+    rt_call_caller_pops(SetGrPort, VM_FROM(MapLogicalPointToPort), gg_addr(gg::g_mapOffscreenPort));
+    gg_write32(gg::g_curWindowPort, 0, gg_addr(gg::g_mapWindowPort));
+    return rt_set_ax(2);
+  });
+}
+
+uint32_t DrawAxisAlignedLine(uint32_t ret, FarPtr port, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                             uint16_t colour) {
+  return fr_framed(VM_FN(DrawAxisAlignedLine), ret, [&](uint16_t bp) {
+    const uint32_t from = VM_FROM(DrawAxisAlignedLine);
+    if (x1 != x2 && y1 != y2) return;
+    auto left = static_cast<int16_t>(x1), right = static_cast<int16_t>(x2);
+    if (left > right) std::swap(left, right);
+    const auto width = static_cast<int16_t>(right - left + 1);
+    const auto height = static_cast<int16_t>(static_cast<int16_t>(y2) - static_cast<int16_t>(y1) + 1);
+    // The point in the frame, as the mapping rewrites it in place; then the pixel rectangle.
+    const FarPtr point = vm_stack_ptr(static_cast<uint16_t>(bp - 4));
+    const FarPtr rect = vm_stack_ptr(static_cast<uint16_t>(bp - 12));
+    vm_write16(point, static_cast<uint16_t>(left));
+    vm_write16(vm_far_add(point, 2), y1);
+    const uint32_t mode = rt_call_caller_pops(MapLogicalPointToPort, from, point, vm_far_add(point, 2)) & 0xFFu;
+    if (mode == 0) return;
+    const int16_t x = sword(point), y = sword(vm_far_add(point, 2));
+    rt_call_caller_pops(SetForeColor, from, static_cast<uint16_t>(vm_read8(vm_far_add(gg_addr(gg::g_egaToSystemColor), colour))));
+    const auto far_x = static_cast<int16_t>(x + (mode == 2 ? 2 * width : scale_logical(width)));
+    const auto far_y = static_cast<int16_t>(y + (mode == 2 ? 2 * height : scale_logical(height)));
+    if (far_x <= x || far_y <= y) return;
+    SetRect(rect, x, y, far_x, far_y);
+    const FarPtr graf = gg_read32(gg::g_graf);
+    FillRect(static_cast<uint16_t>(vm_read16(vm_far_add(graf, 2))), rect, gg_read16(gg::g_hCurrentBrush));
+  });
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
 // fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
-// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque).
-// Until then they note their calls, so the routines that use them can be followed, and draw or show
-// nothing.
+// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque) and the
+// logical screen's point mapping and line (segment 1220's MapLogicalPointToPort, segment 11E8's
+// DrawAxisAlignedLine). Until then the others note their calls, so the routines that use them can be
+// followed, and draw or show nothing; the point mapping and the line work as the map's will.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,6 +46,16 @@ uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
 uint32_t SetQorFont(uint32_t ret, uint16_t font);
 // STAND-IN(game): notes the shape, port and position; draws nothing.
 uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y);
+
+// STAND-IN(game): maps a point of the 320 x 200 logical screen in place and makes its port current:
+// 3 inside the open dialog (x and y x 160 / 100, or the map formula while g_cityTileDrawMode is set),
+// 1 in the status window (unchanged), 2 on the map (2x - 400 - g_mapScrollX, 2y - 16 - g_mapScrollY,
+// g_mapOffscreenPort current), 0 nowhere (nothing changed). The mode in AL.
+uint32_t MapLogicalPointToPort(uint32_t ret, FarPtr x, FarPtr y);
+// STAND-IN(game): a horizontal or vertical logical line one unit thick, both ends included, filled
+// in the EGA colour through the mapped port's device context; any other line draws nothing.
+uint32_t DrawAxisAlignedLine(uint32_t ret, FarPtr port, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                             uint16_t colour);
 
 // STAND-IN(game): the digit of the eight directions' navigation keys (Page Up '9', Page Down '3', End
 // '1', Home '7', Left '4', Up '8', Right '6', Down '2'), 0 for any other key, in AL.

@@ -20,17 +20,6 @@ constexpr uint32_t kMaxCount = 127;
 constexpr uint8_t kLiteral = 0x80;
 constexpr uint32_t kShortestRun = 3;
 
-// Room from p to the end of its global block (or of its segment when it lies in no block).
-uint32_t room_behind(FarPtr p) {
-  const uint32_t owner = GlobalHandle(vm_sel(p));
-  if (owner == 0) {
-    const DescriptorEntry* d = vm_descriptor(vm_sel(p));
-    return d != nullptr ? d->limit + 1u - vm_off(p) : 0u;
-  }
-  const FarPtr base = vm_far(owner >> 16, 0);
-  return GlobalSize(static_cast<uint16_t>(owner)) - vm_huge_diff(p, base);
-}
-
 // Writes packets of at most 127 bytes into the work block at out.
 class PacketWriter {
  public:
@@ -63,6 +52,16 @@ class PacketWriter {
 };
 
 }  // namespace
+
+uint32_t world_room_behind(FarPtr p) {
+  const uint32_t owner = GlobalHandle(vm_sel(p));
+  if (owner == 0) {
+    const DescriptorEntry* d = vm_descriptor(vm_sel(p));
+    return d != nullptr && vm_off(p) <= d->limit ? d->limit + 1u - vm_off(p) : 0u;
+  }
+  const uint32_t size = GlobalSize(static_cast<uint16_t>(owner)), used = vm_huge_diff(p, vm_far(owner >> 16, 0));
+  return size > used ? size - used : 0u;
+}
 
 uint32_t RLLEncode(uint32_t ret, FarPtr buffer, FarPtr length) {
   return fr_framed(VM_FN(RLLEncode), ret, [&](uint16_t) -> uint32_t {
@@ -100,7 +99,7 @@ uint32_t RLLEncode(uint32_t ret, FarPtr buffer, FarPtr length) {
       rt_call_pascal(GlobalUnlock_adapter, from, work);
       rt_call_pascal(GlobalFree_adapter, from, work);
     };
-    if (encoded > len && encoded > room_behind(buffer)) {
+    if (encoded > len && encoded > world_room_behind(buffer)) {
       drop_work();
       return no_memory();
     }

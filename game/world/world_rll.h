@@ -17,3 +17,6 @@ uint32_t RLLEncode(uint32_t ret, FarPtr buffer, FarPtr length);
 // Replaces the count encoded bytes at buffer by what they stand for, at most *capacity bytes,
 // and *capacity by the number written: 0, or -12 (after the game's message) without a work block.
 uint32_t RLLDecode(uint32_t ret, FarPtr buffer, uint32_t count, FarPtr capacity);
+// Bytes from p to the end of its global block (or of its segment when it lies in no block); 0 past
+// the end.
+uint32_t world_room_behind(FarPtr p);

@@ -36,15 +36,89 @@ class Bits {
   uint32_t count_ = 0;
 };
 
+// Bytes cut into sub-blocks, closed by an empty one.
+std::vector<uint8_t> sub_blocks(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> blocks;
+  for (size_t at = 0; at < bytes.size(); at += kSubBlock) {
+    const size_t n = std::min<size_t>(kSubBlock, bytes.size() - at);
+    blocks.push_back(static_cast<uint8_t>(n));
+    blocks.insert(blocks.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  blocks.push_back(0);
+  return blocks;
+}
+
 }  // namespace
 
-std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture) {
+std::vector<uint8_t> rsc_lzw_sub_blocks(uint8_t code_size, const std::vector<uint32_t>& codes) {
+  const uint32_t clear = 1u << code_size;
+  uint32_t width = code_size + 1u, next_free = clear + 2;
+  bool first = true;
+  Bits bits;
+  for (uint32_t code : codes) {
+    bits.put(code, width);
+    if (code == clear) {
+      width = code_size + 1u;
+      next_free = clear + 2;
+      first = true;
+    } else if (first) {
+      first = false;
+    } else if (++next_free > (1u << width) - 1 && width < 12) {
+      ++width;
+    }
+  }
+  bits.flush();
+  return sub_blocks(bits.bytes);
+}
+
+std::vector<uint8_t> rsc_picture_bytes_lzw(uint16_t width, uint16_t height, uint8_t code_size,
+                                           const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& sub_blocks) {
   std::vector<uint8_t> out(6);
-  store_be16(out.data(), picture.width);
-  store_be16(out.data() + 2, picture.height);
-  out[4] = kCodeSize;
-  out[5] = static_cast<uint8_t>(picture.rgb.size() / 3 - 1);
-  out.insert(out.end(), picture.rgb.begin(), picture.rgb.end());
+  store_be16(out.data(), width);
+  store_be16(out.data() + 2, height);
+  out[4] = code_size;
+  out[5] = static_cast<uint8_t>(rgb.size() / 3 - 1);
+  out.insert(out.end(), rgb.begin(), rgb.end());
+  out.insert(out.end(), sub_blocks.begin(), sub_blocks.end());
+  return out;
+}
+
+std::vector<uint8_t> rsc_picture_bytes_from_gif(const std::vector<uint8_t>& gif) {
+  const size_t n = gif.size();
+  auto le16 = [&](size_t at) { return static_cast<uint16_t>(gif[at] | gif[at + 1] << 8); };
+  auto table_bytes = [](uint8_t flags) { return (flags & 0x80) != 0 ? size_t{3} << ((flags & 7) + 1) : size_t{0}; };
+  if (n < 13 || gif[0] != 'G' || gif[1] != 'I' || gif[2] != 'F') return {};
+  size_t at = 13 + table_bytes(gif[10]);
+  if (at > n) return {};
+  std::vector<uint8_t> rgb(gif.begin() + 13, gif.begin() + static_cast<std::ptrdiff_t>(at));
+  // Extensions (0x21, a label, sub-blocks) up to the image separator.
+  while (at < n && gif[at] == 0x21) {
+    at += 2;
+    while (at < n && gif[at] != 0) at += gif[at] + 1u;
+    ++at;
+  }
+  if (at + 10 > n || gif[at] != 0x2C) return {};
+  const uint16_t width = le16(at + 5), height = le16(at + 7);
+  const uint8_t flags = gif[at + 9];
+  if ((flags & 0x40) != 0) return {};
+  at += 10;
+  if (const size_t local = table_bytes(flags); local != 0) {
+    if (at + local > n) return {};
+    rgb.assign(gif.begin() + static_cast<std::ptrdiff_t>(at), gif.begin() + static_cast<std::ptrdiff_t>(at + local));
+    at += local;
+  }
+  if (at >= n || rgb.empty()) return {};
+  const uint8_t code_size = gif[at++];
+  const size_t start = at;
+  while (at < n && gif[at] != 0) at += gif[at] + 1u;
+  if (at >= n) return {};
+  return rsc_picture_bytes_lzw(width, height, code_size, rgb,
+                               std::vector<uint8_t>(gif.begin() + static_cast<std::ptrdiff_t>(start),
+                                                    gif.begin() + static_cast<std::ptrdiff_t>(at + 1)));
+}
+
+std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture) {
   // The decoder adds an entry for every code after the first behind a clear code and widens at
   // 512; a clear code every 254 codes keeps every code 9 bits wide.
   Bits bits;
@@ -60,14 +134,7 @@ std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture) {
   }
   bits.put(kEnd, kWidth);
   bits.flush();
-  for (size_t at = 0; at < bits.bytes.size(); at += kSubBlock) {
-    const size_t n = std::min<size_t>(kSubBlock, bits.bytes.size() - at);
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), bits.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-               bits.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-  }
-  out.push_back(0);
-  return out;
+  return rsc_picture_bytes_lzw(picture.width, picture.height, kCodeSize, picture.rgb, sub_blocks(bits.bytes));
 }
 
 std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings) {

@@ -19,6 +19,19 @@ struct RscPicture {
 // LZW codes (root codes only, a clear code before the width would grow, the end code) in sub-blocks
 // of at most 255 bytes closed by an empty one.
 std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture);
+// A stored picture around LZW data already in sub-blocks (closing empty one included): the header,
+// `rgb.size() / 3` colours, the blocks as given.
+std::vector<uint8_t> rsc_picture_bytes_lzw(uint16_t width, uint16_t height, uint8_t code_size,
+                                           const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& sub_blocks);
+// The first image of a GIF file (made by a third-party encoder) rewrapped as a stored picture: its
+// size, code size, colour table (its own or the file's) and sub-blocks as the encoder wrote them.
+// Empty when the file holds no image this can take (interlaced, or cut short).
+std::vector<uint8_t> rsc_picture_bytes_from_gif(const std::vector<uint8_t>& gif);
+// LZW codes packed as a GIF encoder packs them, least significant bit first, in sub-blocks of at
+// most 255 bytes closed by an empty one. Each code takes the width a decoder reads it with: code
+// size + 1 after a clear code (and at the start), one more each time the entries added since
+// (one per code after the first) pass the width's largest code, never more than 12 bits.
+std::vector<uint8_t> rsc_lzw_sub_blocks(uint8_t code_size, const std::vector<uint32_t>& codes);
 // A big-endian count, then each string behind its length byte.
 std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings);
 

@@ -228,6 +228,23 @@ TEST_F(GrDitherTest, PicturesWiderThanTheErrorRowsAreMatchedWithoutError) {
   }
 }
 
+TEST_F(GrDitherTest, WithoutItsBuffersThePictureStaysAsItWas) {
+  const FarPtr pixels = GlobalLock(GlobalAlloc(0x42, 8));
+  for (uint32_t i = 0; i < 8; ++i) vm_write8(pixels + i, kGrey);
+  std::vector<uint16_t> hoard;
+  for (uint16_t h; (h = GlobalAlloc(0x42, 16)) != 0;) hoard.push_back(h);
+  GlobalFree(hoard.back());  // room for the first of the three blocks only
+  hoard.pop_back();
+  call_(DitherPictureTo16Colors, VM_FN(DitherPictureTo16Colors), Dword{pixels}, Dword{palette_}, w(4), w(2), w(128));
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(vm_read8(pixels + i), kGrey) << i;
+  EXPECT_EQ(gg_word(gg::g_artConversionCancelled), 0);
+  const uint16_t again = GlobalAlloc(0x42, 16);
+  EXPECT_NE(again, 0) << "the block that was had is given back";
+  EXPECT_EQ(GlobalAlloc(0x42, 16), 0);
+  hoard.push_back(again);
+  for (const uint16_t h : hoard) GlobalFree(h);
+}
+
 TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {
   const FarPtr rows = scratch(0xC400);
   for (uint32_t i = 0; i < 5; ++i) vm_write32(rows + 4 * i, 0x10000000u + i);

@@ -3,9 +3,9 @@
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_standins.h"
+#include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_prefs.h"
-#include "game/shell/shell_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
 #include "startup/startup_routines.h"

@@ -35,7 +35,9 @@ enum GameUnitCallback : uint32_t {
 // The game's window and dialog procedures that the call-through table's class-5 and class-7 rows
 // reach, in the rows' order.
 enum GameWindowProc : uint32_t {
+  kGameDlgProc,
   kGameQorDialogProc,
+  kGameListDialogSubclassProc,
   kGameWdwMapProc,
   kGameWdwSmMapProc,
   kGameWdwStatusProc,

@@ -81,8 +81,8 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x10980ED1, 0, "DrawTextInRect", 3},  // 70
     {0x1098124F, 0, "GR_DialogOpen", 3},  // 71
     {0x10981612, 0, "GR_DialogClose", 1},  // 72
-    {0x00000000, 0, "RunListBoxDialog", 3},  // 73: its Part gives no address yet
-    {0x00000000, 0, "ShowSaveFileDialog", 3},  // 74: its Part gives no address yet
+    {0x109818F6, 0, "RunListBoxDialog", 3},  // 73
+    {0x10982538, 0, "ShowSaveFileDialog", 3},  // 74
     {0x109828E4, 0, "ShowErrorMessage", 3},  // 75
     {0x10A80000, 0, "CreatePaletteFade", 1},  // 76
     {0x10A800C0, 0, "DestroyPaletteFade", 1},  // 77
@@ -95,7 +95,7 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x00000000, 0, "DestroySequencePlayer", 1},  // 84: its Part gives no address yet
     {0x00000000, 0, "RedrawSequenceWindow", 3},  // 85: its Part gives no address yet
     {0x10B00461, 0, "AdvanceMovie", 3},  // 86
-    {0x00000000, 0, "ConvertArtworkFor16ColorDisplay", 1},  // 87: its Part gives no address yet
+    {0x10B80000, 0, "ConvertArtworkFor16ColorDisplay", 1},  // 87
     {0x10B8079D, 0, "GR_PicRead", 3},  // 88
     {0x10B80E00, 0, "LoadPictureToPortBitmap", 3},  // 89
     {0x10B80E36, 0, "GR_PortDataToBitmap", 3},  // 90
@@ -274,10 +274,10 @@ const ProbeCallSite kProbeCallSites[kProbeCallSiteCount] = {
     {0x1098124F, 0x11E006C5, 1, "GR_DialogOpen@11E0:06C0"},  // 25
     {0x1098124F, 0x12200102, 1, "GR_DialogOpen@1220:00FD"},  // 26
     {0x10981612, 0x11E00217, 1, "GR_DialogClose@11E0:0212"},  // 27
-    {0x00000000, 0x10680188, 1, "RunListBoxDialog@1068:0183"},  // 28: callee address not given yet
-    {0x00000000, 0x10680549, 1, "RunListBoxDialog@1068:0544"},  // 29: callee address not given yet
-    {0x00000000, 0x118000AC, 1, "ShowSaveFileDialog@1180:00A7"},  // 30: callee address not given yet
-    {0x00000000, 0x1198017D, 1, "ShowSaveFileDialog@1198:0178"},  // 31: callee address not given yet
+    {0x109818F6, 0x10680188, 1, "RunListBoxDialog@1068:0183"},  // 28
+    {0x109818F6, 0x10680549, 1, "RunListBoxDialog@1068:0544"},  // 29
+    {0x10982538, 0x118000AC, 1, "ShowSaveFileDialog@1180:00A7"},  // 30
+    {0x10982538, 0x1198017D, 1, "ShowSaveFileDialog@1198:0178"},  // 31
     {0x109828E4, 0x1220022A, 1, "ShowErrorMessage@1220:0225"},  // 32
     {0x00000000, 0x11E001AA, 1, "SeekSequence@11E0:01A5"},  // 33: callee address not given yet
     {0x00000000, 0x11E00889, 1, "SeekSequence@11E0:0884"},  // 34: callee address not given yet

@@ -6,8 +6,8 @@
 
 #include "game/game_globals.h"
 #include "game/map/map_standins.h"
+#include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_hooks.h"
-#include "game/shell/shell_standins.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"

@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit, SetQorFont and
-// DrawTileOpaque until the map's dialog, drawing and tile segments arrive; they keep a note of each
+// STAND-IN(game): ShowTextDialog, DrawShapeAndFlush, RedrawMapSquare, DrawUnit, SetQorFont,
+// DrawTileOpaque, DrawTile and RestoreMapAfterDialog until the map's dialog, drawing and tile segments arrive; they keep a note of each
 // call instead of showing or drawing. The map windows' procedures, the control classes and
 // CenterRectInRect likewise, with their least working bodies; MapLogicalPointToPort and
 // DrawAxisAlignedLine already work as the map display's will, for the screen text.
@@ -65,6 +65,18 @@ uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, u
   n.opaque_y = static_cast<int16_t>(y);
   n.opaque_shape = shape;
   return vm_regs.ax;
+}
+
+uint32_t DrawTile(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y, uint16_t transparent) {
+  return fr_framed(VM_FN(DrawTile), ret, [&](uint16_t) {
+    map_standin_notes.tiles.push_back(
+        MapStandinNotes::Tile{shape, port, static_cast<int16_t>(x), static_cast<int16_t>(y), transparent});
+  });
+}
+
+uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port) {
+  return fr_framed(VM_FN(RestoreMapAfterDialog), ret,
+                   [&](uint16_t) { map_standin_notes.map_restores.push_back(window_port); });
 }
 
 namespace {

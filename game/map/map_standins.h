@@ -1,9 +1,10 @@
 // STAND-IN(game): the text dialog, the sprite drawing, the square and unit drawing and the game
 // fonts that the map's own later segments bring (segment 1220's ShowTextDialog, segment 11E8's
-// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque) and the
-// logical screen's point mapping and line (segment 1220's MapLogicalPointToPort, segment 11E8's
-// DrawAxisAlignedLine). Until then the others note their calls, so the routines that use them can be
-// followed, and draw or show nothing; the point mapping and the line work as the map's will.
+// DrawShapeAndFlush, segment 1110's RedrawMapSquare and DrawUnit, SetQorFont and DrawTileOpaque,
+// segment 11A8's DrawTile, segment 1208's RestoreMapAfterDialog) and the logical screen's point
+// mapping and line (segment 1220's MapLogicalPointToPort, segment 11E8's DrawAxisAlignedLine). Until
+// then the others note their calls, so the routines that use them can be followed, and draw or show
+// nothing; the point mapping and the line work as the map's will.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,6 +32,15 @@ struct MapStandinNotes {
   std::vector<uint16_t> map_proc_messages;  // WdwMapProc's messages in order
   uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
   uint32_t commands_in_map_proc = 0;    // HandleMenuCommand calls made while one was under way
+  struct Tile {
+    uint16_t shape;
+    FarPtr port;
+    int16_t x, y;
+    uint16_t transparent;
+    bool operator==(const Tile&) const = default;
+  };
+  std::vector<Tile> tiles;              // DrawTile's calls in order
+  std::vector<FarPtr> map_restores;     // RestoreMapAfterDialog's window ports in order
 };
 extern MapStandinNotes map_standin_notes;
 
@@ -46,6 +56,11 @@ uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
 uint32_t SetQorFont(uint32_t ret, uint16_t font);
 // STAND-IN(game): notes the shape, port and position; draws nothing.
 uint32_t DrawTileOpaque(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y);
+
+// STAND-IN(game): notes the call; draws nothing.
+uint32_t DrawTile(uint32_t ret, uint16_t shape, FarPtr port, uint16_t x, uint16_t y, uint16_t transparent);
+// STAND-IN(game): notes the window port; redraws nothing.
+uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port);
 
 // STAND-IN(game): maps a point of the 320 x 200 logical screen in place and makes its port current:
 // 3 inside the open dialog (x and y x 160 / 100, or the map formula while g_cityTileDrawMode is set),

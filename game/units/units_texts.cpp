@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_standins.h"
 #include "game/gr/gr_toolbox.h"
+#include "game/shell/shell_gr_dialogs.h"
 #include "game/world/world_resources.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"

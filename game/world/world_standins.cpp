@@ -1,7 +1,8 @@
 // STAND-IN(game): InitGameColorTables until the new-game segment arrives; DebugShutdownStub, which
-// the game keeps empty.
+// the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
 #include "game/world/world_standins.h"
 
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 
 uint32_t InitGameColorTables(uint32_t ret) {
@@ -10,4 +11,8 @@ uint32_t InitGameColorTables(uint32_t ret) {
 
 uint32_t DebugShutdownStub(uint32_t ret) {
   return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
+}
+
+uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
+  return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "game/gr/gr_standins.h"
+#include "game/shell/shell_gr_dialogs.h"
 #include "game/units/units_texts.h"
-#include "game_resource_test.h"
+#include "gr_fixture.h"
 
 namespace {
 
-class GameTextsTest : public GameResourceTest {
+class GameTextsTest : public GrTest {
  protected:
   void SetUp() override {
-    GameResourceTest::SetUp();
+    GrTest::SetUp();
     name_ = put_text(kTextArea, "EVENT");
     section_ = put_text(kTextArea + 0x10, "flood");
   }
@@ -133,14 +133,24 @@ TEST_F(GameTextsTest, LongTextsKeepTheirTailAndAreCutAt1023) {
 }
 
 TEST_F(GameTextsTest, LogicalWidthBecomesPixelsTruncatedTowardZero) {
-  const FarPtr text = put_text(kTextArea + 0x20, "Some name");
-  for (const auto& [width, pixels] : {std::pair{100, 160}, {7, 11}, {-7, -11}, {0, 0}, {2100, -3193}}) {
+  // A font of one-pixel characters in the current port: a cut text keeps the pixel width less the
+  // 4-pixel reserve, so what remains of 100 characters shows the width the truncation was given.
+  FntDesc desc;
+  desc.face = "Narrow";
+  desc.blank_width = 1;
+  const uint16_t dc = CreateCompatibleDC(0);
+  SelectObject(dc, make_font(desc));
+  const FarPtr port = scratch(0xC200);
+  vm_write16(vm_far_add(port, 2), dc);
+  gg_write32(gg::g_graf, 0, port);
+  const std::string hundred(100, 'n');
+  for (const auto& [width, pixels] : {std::pair{100, 160}, {50, 80}, {7, 11}, {-7, -11}, {0, 0}, {2100, -3193}}) {
+    SCOPED_TRACE(width);
+    const FarPtr text = put_text(kTextArea + 0x20, hundred);
     call_(TruncateStringToLogicalWidth, VM_FN(TruncateStringToLogicalWidth), Dword{text}, w(width));
-    EXPECT_EQ(gr_standin_last_truncate_width, pixels) << width;
+    EXPECT_EQ(read_text(text), pixels >= 100 ? hundred : std::string(std::max(pixels - 4, 0), 'n') + ".");
   }
-  EXPECT_EQ(read_text(text), "Some name");
-  EXPECT_EQ(call_.trace(),
-            (std::vector<std::string>{"TruncateStringToLogicalWidth>", "TruncateStringToLogicalWidth<"}));
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
 #include "game_resource_test.h"
+#include "support/fnt_writer.h"
 #include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_palette.h"
 #include "w16/gdi/w16_screen.h"
@@ -45,6 +48,24 @@ class GrTest : public GameResourceTest {
                                  {&gg::g_strPaletteStackEmpty, kStackEmpty}})
       vm_write_bytes(gg_addr(*g), text, static_cast<uint32_t>(std::string(text).size() + 1));
     vm_write_bytes(gg_addr(gg::g_strStringListType), "STR#", 5);
+  }
+  void TearDown() override {
+    w16_font_start();  // drops the fonts a test made
+    GameResourceTest::TearDown();
+  }
+
+  // A font object of the face and pixel height that desc describes, its image added to w16's fonts
+  // (which TearDown starts again).
+  static uint16_t make_font(const FntDesc& desc) {
+    static std::vector<std::vector<uint8_t>> images;  // the font table keeps pointers into them
+    images.push_back(fnt_build(desc));
+    EXPECT_EQ(w16_add_font_image(images.back().data(), static_cast<uint32_t>(images.back().size()), -1), 1);
+    uint8_t lf[kW16LogFontBytes] = {};
+    lf[0] = static_cast<uint8_t>(desc.pixel_height);
+    std::memcpy(lf + 18, desc.face.c_str(), desc.face.size());
+    const FarPtr p = scratch(0xC080);
+    vm_write_bytes(p, lf, sizeof lf);
+    return CreateFontIndirect(p);
   }
 
   // The texts of the error messages shown, in order.

@@ -36,7 +36,58 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
   return out;
 }
 
+constexpr uint32_t kPopup = 0x80000000u, kChild = 0x40000000u, kVisible = 0x10000000u, kBorder = 0x00800000u;
+constexpr uint32_t kVScroll = 0x00200000u, kListNotify = 0x0001u;
+constexpr uint8_t kButtonClass = 0x80, kStaticClass = 0x82, kListClass = 0x83;
+
+DialogItem dialog_item(uint8_t class_byte, uint16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                       const std::string& text, uint32_t style = 0) {
+  DialogItem i;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  i.id = id;
+  i.style = kChild | kVisible | style;
+  i.class_byte = class_byte;
+  i.text = DialogText::of(text);
+  return i;
+}
+
+Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, std::vector<DialogItem> items) {
+  Win16DialogTemplate t;
+  t.style = kPopup | kBorder;
+  t.x = x;
+  t.y = y;
+  t.cx = cx;
+  t.cy = cy;
+  t.class_name = DialogText::of("QORDIALOG");
+  t.items = std::move(items);
+  return t;
+}
+
 }  // namespace
+
+std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
+  return {
+      {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
+      {148, game_dialog(0, 0, 100, 50,
+                        {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 352, 284, 60, 20, "Cancel")})},
+      {200, game_dialog(20, 10, 180, 330, {dialog_item(kStaticClass, 104, 16, 32, 144, 288, "")})},
+      {201, game_dialog(40, 40, 300, 200,
+                        {dialog_item(kButtonClass, 101, 20, 168, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 220, 168, 60, 20, "Cancel"),
+                         dialog_item(kListClass, 103, 20, 20, 260, 136, "", kBorder | kVScroll | kListNotify)})},
+      {666, game_dialog(0, 0, 300, 130,
+                        {dialog_item(kStaticClass, 103, 20, 10, 260, 30, ""),
+                         dialog_item(kButtonClass, 102, 120, 95, 60, 20, "Cancel")})},
+  };
+}
+
+void edition_add_windows_dialogs(NeWriter& writer) {
+  for (const auto& [id, tpl] : edition_windows_dialogs()) add_dialog(writer, NeWriterId::of(id), tpl);
+}
 
 std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& texts, bool with_menu) {
   NeWriter writer;
@@ -65,6 +116,7 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   put_text(gg::g_strAlreadyRunning, texts.running);
   writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
+  edition_add_windows_dialogs(writer);
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
   edition_add_shell_resources(writer, with_menu);

@@ -77,9 +77,9 @@ class GrArtworkTest : public ShellDialogTest {
     W16MsgBoxInfo info{};
     if (event.kind != kWinEvShown || w16_msgbox_info(event.handle, &info) == 0) return;
     ++self->questions_;
-    if (self->answers_.empty()) return;
-    const char answer = self->answers_.front();
-    self->answers_.pop_front();
+    // A question nobody expected is answered No, so it shows as a wrong answer, not a hang.
+    const char answer = self->answers_.empty() ? 'N' : self->answers_.front();
+    if (!self->answers_.empty()) self->answers_.pop_front();
     if (answer == 0x1B)
       w16_queue_post(event.handle, kWmKeyDown, kVkEscape, 0, 0, 0);
     else

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "game/gr/gr_artwork.h"
-#include "machine/vm_blocks.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "shell_dialog_fixture.h"
@@ -86,12 +85,6 @@ class GrArtworkTest : public ShellDialogTest {
       w16_queue_post(event.handle, kWmChar, static_cast<uint8_t>(answer), 0, 0, 0);
   }
 
-  // A converted picture's file as the DOS layer names it to the host.
-  static std::string cache_name(int16_t id) {
-    std::string s = GameRules::kPicCachePrefix + std::to_string(id) + GameRules::kPicCacheSuffix;
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
   static Bytes header(uint16_t width, uint16_t height, uint32_t length) {
     return {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
             static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
@@ -99,14 +92,6 @@ class GrArtworkTest : public ShellDialogTest {
   }
   // A picture resource of one colour, 6 x 4.
   void give_picture(int16_t id) { reopen_resources({rsc_picture(id, RscPicture{6, 4, {1, 2, 3}, Bytes(24, 0)})}); }
-  // The machine's live global blocks (their first tiles).
-  static uint32_t live_blocks() {
-    uint32_t n = 0;
-    for (uint32_t sel = 8; sel < 0x10000; sel += 8)
-      if (const DescriptorEntry* d = vm_descriptor(sel); d != nullptr && d->type == kDescBlockTile && d->first_selector == sel)
-        ++n;
-    return n;
-  }
 
   uint16_t read_cache(int16_t id, FarPtr header_out) {
     return static_cast<uint16_t>(call_(ReadConvertedPictureFile, VM_FN(ReadConvertedPictureFile), w(id), Dword{header_out}));

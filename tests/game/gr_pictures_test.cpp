@@ -15,7 +15,6 @@
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
 #include "support/test_files.h"
-#include "machine/vm_blocks.h"
 
 namespace {
 
@@ -45,12 +44,6 @@ struct Decoded {
 
 class GrPicturesTest : public GrTest {
  protected:
-  // A converted picture's file as the DOS layer names it to the host.
-  static std::string cache_name(int16_t id) {
-    std::string s = GameRules::kPicCachePrefix + std::to_string(id) + GameRules::kPicCacheSuffix;
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
   void SetUp() override {
     GrTest::SetUp();
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
@@ -115,14 +108,6 @@ class GrPicturesTest : public GrTest {
       out.push_back(static_cast<uint8_t>(first_index + 10 + number[c]));
     }
     return out;
-  }
-  // The machine's live global blocks (their first tiles).
-  static uint32_t live_blocks() {
-    uint32_t n = 0;
-    for (uint32_t sel = 8; sel < 0x10000; sel += 8)
-      if (const DescriptorEntry* d = vm_descriptor(sel); d != nullptr && d->type == kDescBlockTile && d->first_selector == sel)
-        ++n;
-    return n;
   }
   static Bytes with_slack(Bytes pixels) {
     pixels.insert(pixels.end(), 5, kUntouched);

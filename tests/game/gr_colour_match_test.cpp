@@ -93,7 +93,8 @@ TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
   build(vga16());
   gg_set_word(gg::g_colorCellSplitThreshold, 100);
   // The eight colours of 0 and 128 are all 3 x 64 x 64 away: the first listed wins.
-  EXPECT_EQ(nearest({64, 64, 64}), gg_read8(gg::g_kdCandidateList, 0));
+  const uint16_t tied = nearest({64, 64, 64});
+  EXPECT_EQ(tied, gg_read8(gg::g_kdCandidateList, 0));
   EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 72) << "24, 48 and 72 around the cell's centre 72";
   EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
 
@@ -118,7 +119,8 @@ TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
   // With every listed cell crowded, the sub-cell splits again; level 6 grows by 6 around 66.
   build(vga16());
   gg_set_word(gg::g_colorCellSplitThreshold, 0);
-  EXPECT_EQ(nearest({64, 64, 64}), gg_read8(gg::g_kdCandidateList, 0));
+  const uint16_t tied_at_6 = nearest({64, 64, 64});
+  EXPECT_EQ(tied_at_6, gg_read8(gg::g_kdCandidateList, 0));
   EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 66);
   EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
   EXPECT_EQ(gg_word(gg::g_colorCellNextFree), 4096 + 16);

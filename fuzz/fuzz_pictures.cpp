@@ -2,13 +2,17 @@
 // folded below 1,024 so every pixel block can be had). GR_PicRead must open the port on exactly the
 // pixels a plain decoder of the same rules gives (zero where decoding stopped), with the resource
 // released; the bitmap made and the port closed, no block may be left behind, and nothing may read
-// or write outside a block (the machine faults, ASan watches every host byte).
+// or write outside a block (the machine faults, ASan watches every host byte). The same bytes then
+// serve as a converted picture's cache file: ReadConvertedPictureFile answers 0, or a block of the
+// stored pixels exactly as a plain RLL decoder gives them, holding at least width x height of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_pictures.h"
 #include "game/gr/gr_ports.h"
 #include "game/world/world_resources.h"
@@ -105,6 +109,63 @@ std::vector<uint8_t> plain_decode(const std::vector<uint8_t>& in, size_t at, uin
   }
 }
 
+// The RLL code's rules on host bytes, into at most capacity bytes.
+std::vector<uint8_t> plain_rll_decode(const uint8_t* in, size_t count, size_t capacity) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < count;) {
+    const uint8_t c = in[i];
+    const size_t n = c & 0x7F;
+    if (n > capacity - out.size()) break;
+    if (c >= 0x80) {
+      if (n > count - i - 1) break;
+      out.insert(out.end(), in + i + 1, in + i + 1 + n);
+      i += 1 + n;
+    } else {
+      if (count - i < 2) break;
+      out.insert(out.end(), n, in[i + 1]);
+      i += 2;
+    }
+  }
+  return out;
+}
+
+uint32_t le32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+void fuzz_cache_file(const uint8_t* data, size_t size) {
+  constexpr uint32_t kWorkBytes = 600000;
+  HostFilesMemory files;
+  files.put(std::string("P") + std::to_string(kPictureId) + ".Q16", std::vector<uint8_t>(data, data + size));
+  vm_write_bytes(gg_addr(gg::g_szPicCachePrefixRead), "P", 2);
+  vm_write_bytes(gg_addr(gg::g_szPicCacheSuffixRead), ".q16", 5);
+  gg_set_word(gg::g_is16ColorDisplay, 1);
+  const uint32_t before = fuzz_live_blocks();
+  const FarPtr header = vm_far(kVmDataSelector, kPortOffset);
+  const auto block = static_cast<uint16_t>(
+      rt_call_caller_pops(ReadConvertedPictureFile, kFuzzReturn, static_cast<uint16_t>(kPictureId), header));
+  gg_set_word(gg::g_is16ColorDisplay, 0);
+  const uint32_t stored = size >= 8 ? le32(data + 4) : 0;
+  if (size < 8 || stored > kWorkBytes || size - 8 < stored) {
+    check(block == 0 && fuzz_live_blocks() == before);
+    return;
+  }
+  if (stored == 0) {  // nothing coded: whether the decoder's empty work block can be had is the allocator's
+    if (block != 0) GlobalFree(block);
+    check(fuzz_live_blocks() == before);
+    return;
+  }
+  const std::vector<uint8_t> want = plain_rll_decode(data + 8, stored, kWorkBytes);
+  const size_t pixels = size_t{uint32_t{data[0]} | uint32_t{data[1]} << 8} * (uint32_t{data[2]} | uint32_t{data[3]} << 8);
+  if (want.size() < pixels) {
+    check(block == 0 && fuzz_live_blocks() == before);
+    return;
+  }
+  check(block != 0 && GlobalSize(block) >= want.size() + 3 && fuzz_live_blocks() == before + 1);
+  const FarPtr p = GlobalLock(block);
+  for (size_t i = 0; i < want.size(); ++i) check(vm_read8(vm_huge_add(p, static_cast<uint32_t>(i))) == want[i]);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -148,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt_call_caller_pops(GR_PortClose, kFuzzReturn, port);
   check(fuzz_live_blocks() == before);
   rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
+  fuzz_cache_file(data, size);
   w16_routines = W16Routines{};
   return 0;
 }

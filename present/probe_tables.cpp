@@ -95,7 +95,7 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x00000000, 0, "DestroySequencePlayer", 1},  // 84: its Part gives no address yet
     {0x00000000, 0, "RedrawSequenceWindow", 3},  // 85: its Part gives no address yet
     {0x10B00461, 0, "AdvanceMovie", 3},  // 86
-    {0x00000000, 0, "ConvertArtworkFor16ColorDisplay", 1},  // 87: its Part gives no address yet
+    {0x10B80000, 0, "ConvertArtworkFor16ColorDisplay", 1},  // 87
     {0x10B8079D, 0, "GR_PicRead", 3},  // 88
     {0x10B80E00, 0, "LoadPictureToPortBitmap", 3},  // 89
     {0x10B80E36, 0, "GR_PortDataToBitmap", 3},  // 90

@@ -2,8 +2,8 @@
 #include "game/gr/gr_dither.h"
 
 #include "game/game_globals.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_colour_match.h"
-#include "game/gr/gr_conversion_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/vm_arith.h"

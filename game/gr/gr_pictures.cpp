@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_ports.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_dither.h"
-#include "game/gr/gr_standins.h"
+#include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/world/world_resources.h"

@@ -5,10 +5,10 @@
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_palette.h"
 #include "game/gr/gr_ports.h"
-#include "game/gr/gr_artwork_standins.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_shell_standins.h"
 #include "game/map/map_tiles.h"

@@ -1,5 +1,5 @@
-// STAND-IN(game): InitGameColorTables until the new-game segment arrives, ChooseFileToSave until the
-// saved games' segment arrives; DebugShutdownStub, which the game keeps empty.
+// STAND-IN(game): InitGameColorTables until the new-game segment arrives; DebugShutdownStub, which
+// the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
 #include "game/world/world_standins.h"
 
 #include "machine/runtime/rt_call.h"
@@ -9,10 +9,10 @@ uint32_t InitGameColorTables(uint32_t ret) {
   return fr_framed(VM_FN(InitGameColorTables), ret, [](uint16_t) {});
 }
 
-uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
-  return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
-}
-
 uint32_t DebugShutdownStub(uint32_t ret) {
   return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
+}
+
+uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
+  return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
 }

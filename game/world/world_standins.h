@@ -1,5 +1,6 @@
-// STAND-IN(game): the world room's routines that the shell calls (segments 10E8, 1130 and 1148),
-// until their segments arrive. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): the world room's routines that the shell calls (segments 10E8 and 1148) and the
+// save-file chooser of segment 1130 that the GR dialogs call, until their segments arrive.
+// Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 
@@ -7,7 +8,7 @@
 
 // STAND-IN(game): builds no colour table.
 uint32_t InitGameColorTables(uint32_t ret);
-// STAND-IN(game): chooses nothing: 0 in AX, the reply record untouched.
-uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
 // Empty in the game as well: it enters and leaves.
 uint32_t DebugShutdownStub(uint32_t ret);
+// STAND-IN(game): chooses nothing: 0 in AX, the reply record untouched.
+uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);

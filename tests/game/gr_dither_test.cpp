@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "game/gr/gr_conversion_standins.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_dither.h"
 #include "gr_fixture.h"
 #include "machine/vm_fault.h"
 
 namespace {
+
+// The conversion's pump calls the dithering made, counted at their entry.
+uint32_t g_pumps = 0;
+int32_t count_pump(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  ++g_pumps;
+  return 0;
+}
 
 constexpr uint8_t kBlack = 10, kWhite = 11, kKey = 26;  // written pixels: 10 + output index
 constexpr uint8_t kGrey = 13;  // a source pixel: entry 3, grey, which the 16 colours' blues never match
@@ -32,6 +39,10 @@ char letter(uint8_t p) {
 
 class GrDitherTest : public GrTest {
  protected:
+  void TearDown() override {
+    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+    GrTest::TearDown();
+  }
   void SetUp() override {
     GrTest::SetUp();
     // Two colours that matter: black and white; the other fourteen a far blue.
@@ -46,7 +57,10 @@ class GrDitherTest : public GrTest {
     gg_set_word(gg::g_artConversionDialogActive, 0);
     gg_set_word(gg::g_artConversionCancelled, 0);
     gg_set_word(gg::g_dialogResult, 0);
-    gr_standin_conversion_pumps = 0;
+    g_pumps = 0;
+    const uint32_t key = VM_FN(PumpArtworkConversionMessages)->address;
+    const uint8_t flag = kVmHookOnEntry;
+    ASSERT_EQ(vm_set_call_hooks(&key, &flag, 1, count_pump), 0);
     // The picture's palette: entry 0 grey 128, 1 white, 2 black, the rest grey.
     palette_ = GlobalLock(GlobalAlloc(0x42, 1024));
     for (uint32_t i = 0; i < 256; ++i) {
@@ -204,13 +218,13 @@ TEST_F(GrDitherTest, ACancelStopsAfterTheRowItCameIn) {
   gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
   gg_set_word(gg::g_artConversionDialogActive, 1);
   EXPECT_EQ(dither(grey(4, 3), 128), (std::vector<std::string>{"WBWB", "WBWB", "WBWB"}));
-  EXPECT_EQ(gr_standin_conversion_pumps, 3u);
+  EXPECT_EQ(g_pumps, 3u);
   EXPECT_EQ(gg_word(gg::g_artConversionCancelled), 0);
 
-  gr_standin_conversion_pumps = 0;
+  g_pumps = 0;
   gg_set_word(gg::g_dialogResult, 0xFFFF);
   EXPECT_EQ(dither(grey(4, 3), 128), (std::vector<std::string>{"WBWB", "gggg", "gggg"}));
-  EXPECT_EQ(gr_standin_conversion_pumps, 1u);
+  EXPECT_EQ(g_pumps, 1u);
   EXPECT_EQ(gg_word(gg::g_artConversionCancelled), 1);
 }
 

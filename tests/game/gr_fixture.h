@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
+#include "machine/vm_blocks.h"
 #include "game_resource_test.h"
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_dc.h"
@@ -115,6 +117,20 @@ class GrTest : public GameResourceTest {
     const auto v = static_cast<uint8_t>(vm_read8(vm_huge_add(p, static_cast<uint32_t>(y * port_word(port, gr_port::kRowWidth) + x))));
     GlobalUnlock(h);
     return v;
+  }
+  // The machine's live global blocks (their first tiles).
+  static uint32_t live_blocks() {
+    uint32_t n = 0;
+    for (uint32_t sel = 8; sel < 0x10000; sel += 8)
+      if (const DescriptorEntry* d = vm_descriptor(sel); d != nullptr && d->type == kDescBlockTile && d->first_selector == sel)
+        ++n;
+    return n;
+  }
+  // A converted picture's cache file as the DOS layer names it to the host.
+  static std::string cache_name(int16_t id) {
+    std::string s = GameRules::kPicCachePrefix + std::to_string(id) + GameRules::kPicCacheSuffix;
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
   }
   static void set_bitmap_pixel(FarPtr port, int32_t x, int32_t y, uint8_t v) {
     const W16Bitmap& b = w16_gdi_object(port_word(port, gr_port::kBitmap))->bitmap;

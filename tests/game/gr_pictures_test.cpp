@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "game/gr/gr_pictures.h"
-#include "game/gr/gr_standins.h"
+#include "game/gr/gr_artwork.h"
 #include "game/gr/gr_toolbox.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
 #include "support/test_files.h"
-#include "machine/vm_blocks.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ class GrPicturesTest : public GrTest {
  protected:
   void SetUp() override {
     GrTest::SetUp();
-    gr_standin_notes = GrStandinNotes{};
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     for (const auto& [g, text] : {std::pair{&gg::g_strPicNoPaletteMemory, kNoPalette},
                                  {&gg::g_szPictureLoadMemError, kNoPixels}, {&gg::g_szDecompressTableMemError, kNoTable}})
@@ -110,14 +108,6 @@ class GrPicturesTest : public GrTest {
       out.push_back(static_cast<uint8_t>(first_index + 10 + number[c]));
     }
     return out;
-  }
-  // The machine's live global blocks (their first tiles).
-  static uint32_t live_blocks() {
-    uint32_t n = 0;
-    for (uint32_t sel = 8; sel < 0x10000; sel += 8)
-      if (const DescriptorEntry* d = vm_descriptor(sel); d != nullptr && d->type == kDescBlockTile && d->first_selector == sel)
-        ++n;
-    return n;
   }
   static Bytes with_slack(Bytes pixels) {
     pixels.insert(pixels.end(), 5, kUntouched);
@@ -406,11 +396,9 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
   for (const Case c : {Case{200, true, 19}, Case{201, true, 17}, Case{137, false, 0}}) {
     SCOPED_TRACE(c.id);
     give_picture(c.id, rsc_picture_bytes(picture));
-    gr_standin_notes = GrStandinNotes{};
     const FarPtr port = scratch(0xA000);
     ASSERT_EQ(read(c.id, 0, port), 0u);
-    EXPECT_EQ(gr_standin_notes.written, c.converted ? std::vector<int16_t>{c.id} : std::vector<int16_t>{})
-        << "converted pictures are offered to the cache";
+    EXPECT_EQ(files_.has(cache_name(c.id)), c.converted) << "converted pictures are stored";
     if (c.converted) {
       for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(word(entry(port, k)), 0x01000000u + k * 0x010101u) << k;
       EXPECT_EQ(word(entry(port, 16)), 0x00112233u);
@@ -425,22 +413,25 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
     call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
   }
   // A picture from the cache: its block and header size, the 16-colour palette, no resource read.
-  const uint16_t cached = GlobalAlloc(0x42, 7 * 3 + 5);
-  gr_standin_notes = GrStandinNotes{.written = {}, .cached = cached, .cached_width = 7, .cached_height = 3};
+  Bytes stored = {7, 0, 3, 0, 27, 0, 0, 0, 0x80 + 26};
+  stored.resize(stored.size() + 26, 9);
+  files_.put(cache_name(200), stored);
   const FarPtr from_cache = scratch(0xA000);
   ASSERT_EQ(read(200, 0, from_cache), 0u);
-  EXPECT_EQ(port_word(from_cache, kPixels), cached);
+  const uint16_t cached = port_word(from_cache, kPixels);
+  ASSERT_NE(cached, 0u);
+  EXPECT_EQ(vm_read8(GlobalLock(cached)), 9u);
+  GlobalUnlock(cached);
   EXPECT_EQ(rect(vm_far_add(from_cache, kBounds)), (std::vector<int16_t>{0, 0, 7, 3}));
   EXPECT_EQ(word(entry(from_cache, 18)), 0x00778899u);
   EXPECT_EQ(word(entry(from_cache, 19)), 0x00ABCDEFu);
-  EXPECT_TRUE(gr_standin_notes.written.empty()) << "nothing to write back";
+  EXPECT_EQ(files_.contents(cache_name(200)), stored) << "nothing to write back";
   call_(GR_PortClose, VM_FN(GR_PortClose), Dword{from_cache});
   EXPECT_EQ(GlobalSize(cached), 0u) << "the port owned the cached block";
 
   // A cancelled conversion (the flag the dithering leaves at 1): 1, the port not opened, nothing
   // left allocated, nothing offered to the cache; LoadPictureToPortBitmap makes no bitmap of it.
   give_picture(202, rsc_picture_bytes(picture));
-  gr_standin_notes = GrStandinNotes{};
   gg_write16(gg::g_artConversionCancelled, 0, 1);
   // A port used before: closed, its sizes still there.
   const FarPtr port = open_port(0xA000, 5, 3);
@@ -450,7 +441,7 @@ TEST_F(GrPicturesTest, SixteenColourPalettesAndTheConversionsCancel) {
   EXPECT_EQ(port_word(port, kDc), 0u);
   EXPECT_EQ(port_word(port, kBitmap), 0u);
   EXPECT_EQ(live_blocks(), blocks);
-  EXPECT_TRUE(gr_standin_notes.written.empty());
+  EXPECT_FALSE(files_.has(cache_name(202)));
   EXPECT_EQ(read(202, 0, port), 1u);
   gg_write16(gg::g_is16ColorDisplay, 0, 0);
   gg_write16(gg::g_artConversionCancelled, 0, 0);

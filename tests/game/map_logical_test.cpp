@@ -1,6 +1,6 @@
 // The logical screen's mapping into ports, as the screen text relies on it: the dialog's x 1.6,
 // the status window's unchanged points, the map's doubled points less its scroll, the points that
-// belong nowhere; and the axis-aligned line filled where the mapping puts it, in its EGA colour.
+// belong nowhere; and the axis-aligned line filled where the mapping puts it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,7 +63,7 @@ TEST_F(MapLogicalTest, AnAxisAlignedLineFillsBothEndsAndADiagonalNothing) {
   const FarPtr port = open_port(0xC500, 40, 20);
   call_(SetGrPort, VM_FN(SetGrPort), Dword{port});
   gg_write32(gg::g_currentDialogPort, 0, scratch(0xC300));
-  gg_write8(gg::g_egaToSystemColor, 3, 3);  // EGA colour 3 drawn as index 3
+  gg_write8(gg::g_egaToSystemColor, 3, 3);  // the line's colour is an EGA number
   auto line = [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     call_(DrawAxisAlignedLine, VM_FN(DrawAxisAlignedLine), Dword{0}, w(x1), w(y1), w(x2), w(y2), w(3));
   };

@@ -79,6 +79,9 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 20, 168, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 220, 168, 60, 20, "Cancel"),
                          dialog_item(kListClass, 103, 20, 20, 260, 136, "", kBorder | kVScroll | kListNotify)})},
+      {666, game_dialog(0, 0, 300, 130,
+                        {dialog_item(kStaticClass, 103, 20, 10, 260, 30, ""),
+                         dialog_item(kButtonClass, 102, 120, 95, 60, 20, "Cancel")})},
   };
 }
 

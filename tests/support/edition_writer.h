@@ -29,15 +29,16 @@ struct EditionExeTexts {
 // set's tables and the shell's texts with the runtime's (so its start-up runs up to WinMain) and
 // the texts above; the shell's menu, accelerators, icon and cursors (edition_windows.h) as its
 // resources, the menu left out when with_menu is false (a damaged program, whose shell stops at its
-// first window), and edition_windows_dialogs() as RT_DIALOG resources; padded to 832,512 bytes; seed
-// changes the padding.
+// first window); padded to 832,512 bytes; seed changes the padding. It carries
+// edition_windows_dialogs() as RT_DIALOG resources.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {}, bool with_menu = true);
 // The game dialogs of the synthetic qor.exe, class "QORDIALOG", by resource id, their numbers those
 // the game lays out as pixels: 143 (a 300 x 200 template that opens 512 x 320, item 803 at 20, 20,
-// 60 x 16) and 148 (100 x 50, also opening 512 x 320; its OK 101 and Cancel 102 buttons under the
+// 60 x 16) and 148 (100 x 50, no items, also 512 x 320; its OK 101 and Cancel 102 buttons under the
 // three-column list's place at y 284); 200 at 20, 10, 180 x 330 with a static item 104 at 16, 32,
 // 144 x 288; 201, the list: at 40, 40, 300 x 200 with OK 101 at 20, 168, Cancel 102 at 220, 168
-// (60 x 20) and the list 103 at 20, 20, 260 x 136.
+// (60 x 20) and the list 103 at 20, 20, 260 x 136; 666, the 16-colour conversion's: 300 x 130 with its
+// text 103 at 20, 10, 260 x 30 and Cancel 102 at 120, 95, 60 x 20.
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs();
 // Adds them to the writer as RT_DIALOG resources: a module of those alone serves tests whose
 // machine already holds the data (support/ne_current_module.h).

@@ -317,6 +317,13 @@ GameRules& GameRules::claim_text(const GameGlobal& g, const std::string& text) {
   return put_text(g, 0, text);
 }
 
+const std::array<const char*, 8> GameRules::kConvertQuestion = {
+    "Pictures shown in 16 colours ", "are converted when first seen. ", "Convert them all now? ",
+    "It takes a while ", "and some disk space. ", "Yes converts now, ", "No converts later, ", "Cancel quits."};
+const std::array<const char*, 11> GameRules::kDiskSpaceQuestion = {
+    "The disk ", "has less ", "than 9 MB ", "free. ", "The pictures ", "may not ", "all fit. ",
+    "Convert ", "anyway? ", "No skips, ", "Cancel quits."};
+
 void GameRules::texts() {
   claim_text(gg::g_strCityAtError, kCityAtError);
   claim_text(gg::g_strGlobalWarmingNews, kGlobalWarmingNews);
@@ -335,7 +342,24 @@ void GameRules::texts() {
   claim_text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
   claim_text(gg::g_strWdwStatusClass, kWdwStatusClass);
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
-  // The token texts lie right behind the pointers to them, in bytes no global names.
+  claim_text(gg::g_szArtworkConvertedMarker, kArtworkMarker);
+  for (const GameGlobal* g : {&gg::g_szPicCachePrefixRead, &gg::g_szPicCachePrefixWrite}) claim_text(*g, kPicCachePrefix);
+  for (const GameGlobal* g : {&gg::g_szPicCacheSuffixRead, &gg::g_szPicCacheSuffixWrite}) claim_text(*g, kPicCacheSuffix);
+  const GameGlobal* const convert[] = {&gg::g_strConvertQuestion0, &gg::g_strConvertQuestion1,
+                                       &gg::g_strConvertQuestion2, &gg::g_strConvertQuestion3,
+                                       &gg::g_strConvertQuestion4, &gg::g_strConvertQuestion5,
+                                       &gg::g_strConvertQuestion6, &gg::g_strConvertQuestion7};
+  for (uint32_t i = 0; i < kConvertQuestion.size(); ++i) claim_text(*convert[i], kConvertQuestion[i]);
+  claim_text(gg::g_strConvertCaption, kConvertCaption);
+  const GameGlobal* const disk[] = {
+      &gg::g_strDiskSpaceQuestion0, &gg::g_strDiskSpaceQuestion1, &gg::g_strDiskSpaceQuestion2,
+      &gg::g_strDiskSpaceQuestion3, &gg::g_strDiskSpaceQuestion4, &gg::g_strDiskSpaceQuestion5,
+      &gg::g_strDiskSpaceQuestion6, &gg::g_strDiskSpaceQuestion7, &gg::g_strDiskSpaceQuestion8,
+      &gg::g_strDiskSpaceQuestion9, &gg::g_strDiskSpaceQuestion10};
+  for (uint32_t i = 0; i < kDiskSpaceQuestion.size(); ++i) claim_text(*disk[i], kDiskSpaceQuestion[i]);
+  claim_text(gg::g_strDiskSpaceCaption, kDiskSpaceCaption);
+  // The token texts and the main window's class name lie right behind the pointers to them, in
+  // bytes no global names.
   const auto behind = [this](const GameGlobal& pointers, const char* name, uint32_t i, uint32_t at,
                              const char* value) {
     DgroupBuilder& data = segment(pointers.segment);

@@ -83,6 +83,15 @@ class GameRules {
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
   static constexpr const char* kWdwStatusClass = "WdwStatus";
   static constexpr const char* kQorDialogClass = "QORDIALOG";
+  // The 16-colour conversion: the marker file, a converted picture's name ("P", id, ".q16"), the
+  // two questions in their pieces and their captions.
+  static constexpr const char* kArtworkMarker = "qor16.ok";
+  static constexpr const char* kPicCachePrefix = "P";
+  static constexpr const char* kPicCacheSuffix = ".q16";
+  static const std::array<const char*, 8> kConvertQuestion;
+  static constexpr const char* kConvertCaption = "Artwork";
+  static const std::array<const char*, 11> kDiskSpaceQuestion;
+  static constexpr const char* kDiskSpaceCaption = "Disk space";
   // The resource manager's and the sound effects' data: the five file names, the stream mode, the
   // out-of-memory texts, and the file name of each of the 23 effect numbers with one.
   static const std::array<const char*, 5> kResFileNames;

@@ -26,6 +26,8 @@ class HostFilesMemory {
   // The save folder's copy of a file; false when it has none.
   bool has(const std::string& name) const;
   const std::vector<uint8_t>& contents(const std::string& name) const;
+  // Takes a file out of the save folder, as a player deleting it would.
+  void drop(const std::string& name) { saved_.erase(name); }
   int32_t open_slot_count() const;
 
   // Every name handed to open, delete or exists, in order.

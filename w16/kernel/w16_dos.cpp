@@ -21,6 +21,9 @@ constexpr uint32_t kNameBytes = 13;  // 8.3 and its NUL
 struct DosState {
   DosHandle handles[kDosHandleCount];
   uint8_t root_current;  // else C:\QOR is current
+  struct DiskFree {
+    uint16_t available_clusters = 0x7FFF, sectors_per_cluster = 8, bytes_per_sector = 512;
+  } disk_free;
 };
 
 DosState g_dos{};
@@ -219,6 +222,10 @@ const DosHandle* w16_dos_handle(uint32_t handle) {
 
 int32_t w16_dos_root_current() { return g_dos.root_current; }
 
+void w16_dos_set_disk_free(uint16_t available_clusters, uint16_t sectors_per_cluster, uint16_t bytes_per_sector) {
+  g_dos.disk_free = {available_clusters, sectors_per_cluster, bytes_per_sector};
+}
+
 void dos_open_file(DosRegs* r, int32_t create) {
   char name[kNameBytes];
   int32_t kind = 0;
@@ -394,9 +401,9 @@ void dos_int21(DosRegs* r) {
       return succeed(r);
     case 0x36:
       if (dl(r) == 0 || dl(r) == 3) {
-        r->ax = 8;
-        r->bx = 0x7FFF;
-        r->cx = 512;
+        r->ax = g_dos.disk_free.sectors_per_cluster;
+        r->bx = g_dos.disk_free.available_clusters;
+        r->cx = g_dos.disk_free.bytes_per_sector;
         r->dx = 0xFFF0;
       } else {
         r->ax = 0xFFFF;

@@ -58,3 +58,6 @@ void dos_read_write(DosRegs* r, int32_t write);
 const DosHandle* w16_dos_handle(uint32_t handle);
 // 1 while the root C:\ is the current directory.
 int32_t w16_dos_root_current();
+// The free space AH = 36h reports for drive C (the current one), until the handles are reset:
+// 0x7FFF clusters of 8 sectors of 512 bytes unless set.
+void w16_dos_set_disk_free(uint16_t available_clusters, uint16_t sectors_per_cluster, uint16_t bytes_per_sector);

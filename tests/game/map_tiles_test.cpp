@@ -428,10 +428,12 @@ class MapTilesDcTest : public MapTilesTest {
     SetBkColor(dc, 0x00654321);
     const int32_t dcs = w16_dc_live_count();
     const uint32_t objects = w16_gdi_live_count();
+    const uint32_t blocks = live_blocks();
     const uint32_t text = GetTextColor(dc), background = GetBkColor(dc);
     call_(DrawTile, VM_FN(DrawTile), w(t), Dword{port}, w(x), w(y), w(key));
     EXPECT_EQ(w16_dc_live_count(), dcs);
     EXPECT_EQ(w16_gdi_live_count(), objects);
+    EXPECT_EQ(live_blocks(), blocks) << "every buffer and temporary tile freed";
     EXPECT_EQ(GetTextColor(dc), text);
     EXPECT_EQ(GetBkColor(dc), background);
     EXPECT_FALSE(locked(t));
@@ -515,6 +517,7 @@ TEST_F(MapTilesDcTest, PortTileBltCopiesTheBitmapOrDrawsItScaled) {
   for (int32_t i = 0; i < 32; ++i) ASSERT_EQ(bitmap_pixel(port, 5 + i % 8, 6 + i / 8), i + 1);
   scale(1, 2);
   const uint32_t objects = w16_gdi_live_count();
+  const uint32_t blocks = live_blocks();
   call_(PortTileBlt, VM_FN(PortTileBlt), w(bitmap), Dword{port}, w(20), w(10));
   EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_PortOpen>", "GR_PortOpen<", "TileExtract>", "TileExtract<",
                                                       "DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"}));
@@ -523,6 +526,7 @@ TEST_F(MapTilesDcTest, PortTileBltCopiesTheBitmapOrDrawsItScaled) {
   EXPECT_EQ(bitmap_pixel(port, 24, 10), 0xEE);
   EXPECT_EQ(w16_dc_live_count(), dcs);
   EXPECT_EQ(w16_gdi_live_count(), objects);
+  EXPECT_EQ(live_blocks(), blocks) << "the temporary port's pixels and the extracted tile freed";
   EXPECT_EQ(b.selected_into, 0u);
 }
 

@@ -2,12 +2,13 @@
 // note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
+#include "game/game_words.h"
 #include "machine/vm_regs.h"
 
 AiStandinNotes ai_standin_notes;
 
 namespace {
-int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
+using game_words::s16;
 }  // namespace
 
 uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y) {

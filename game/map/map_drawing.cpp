@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/game_globals.h"
+#include "game/game_words.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
@@ -26,10 +27,10 @@ constexpr uint32_t kWindowDataClient = 4;
 constexpr int16_t kSquarePixels = 32, kPaletteFillLimit = 512;
 constexpr uint8_t kWhite = 15;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
-int16_t word(FarPtr p) { return s16(vm_read16(p)); }
-FarPtr arg(uint16_t bp, uint32_t i) { return vm_stack_ptr(u16(bp + 6 + 2 * i)); }
+using game_words::s16;
+using game_words::u16;
+using game_words::word;
+using game_words::arg;
 uint8_t ega(uint16_t colour) { return static_cast<uint8_t>(vm_read8(vm_far_add(gg_addr(gg::g_egaToSystemColor), colour & 0xFFu))); }
 
 int16_t scale_logical(uint16_t v) { return vm_idiv16(int32_t{s16(v)} * 160, 100); }

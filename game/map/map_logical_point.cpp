@@ -4,6 +4,7 @@
 #include "game/map/map_logical_point.h"
 
 #include "game/game_globals.h"
+#include "game/game_words.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_ports.h"
 #include "game/map/map_drawing.h"
@@ -18,11 +19,11 @@ constexpr uint32_t kGrafDc = 2;
 constexpr uint32_t kDarkGrey = 0x808080, kLightGrey = 0xE0E0E0;
 constexpr int16_t kSolidPen = 0;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
-int16_t word(FarPtr p) { return s16(vm_read16(p)); }
+using game_words::s16;
+using game_words::u16;
+using game_words::word;
 uint16_t graf_dc() { return static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), kGrafDc))); }
-FarPtr arg(uint16_t bp, uint32_t i) { return vm_stack_ptr(u16(bp + 6 + 2 * i)); }
+using game_words::arg;
 
 void set_fore_colour(uint32_t from, uint16_t colour) {
   rt_call_caller_pops(SetForeColor, from, u16(vm_read8(vm_far_add(gg_addr(gg::g_egaToSystemColor), colour & 0xFFu))));

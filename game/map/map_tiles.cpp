@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/game_words.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/shell/shell_dialogs.h"
@@ -29,8 +30,8 @@ constexpr uint32_t kSrcCopy = 0x00CC0020, kSrcInvert = 0x00660046, kSrcAnd = 0x0
 constexpr int16_t kBitsPixel = 12, kPlanes = 14;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
+using game_words::s16;
+using game_words::u16;
 int16_t word_at(FarPtr p, uint32_t offset) { return s16(vm_read16(vm_far_add(p, offset))); }
 int16_t even(int16_t v) { return s16((v + 1) & ~1); }
 

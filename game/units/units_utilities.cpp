@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/game_globals.h"
+#include "game/game_words.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_drawing.h"
 #include "machine/runtime/rt_call.h"
@@ -20,8 +21,8 @@ constexpr uint16_t kNone = 0xFFFF;
 constexpr int16_t kMapWidth = kGgMapWidth;
 constexpr int16_t kHalfMapWidth = 40;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
+using game_words::s16;
+using game_words::u16;
 
 // The slot of the nearest record whose square the visitor yields (strictly nearer wins, so ties
 // keep the lower slot); g_nearestDistance keeps the distance, 999 when nothing counted.

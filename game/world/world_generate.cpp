@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/game_globals.h"
+#include "game/game_words.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_screen_buffer.h"
@@ -51,8 +52,8 @@ enum : uint8_t {
   kCold = 15,
 };
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
-uint16_t u16(int32_t v) { return static_cast<uint16_t>(v); }
+using game_words::s16;
+using game_words::u16;
 
 uint8_t pixel(uint32_t from, int32_t x, int32_t y) {
   return static_cast<uint8_t>(rt_call_caller_pops(GetScreenBufferPixel, from, u16(x), u16(y)));

@@ -1,10 +1,11 @@
-// STAND-IN(game): ShowTextDialog, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
+// STAND-IN(game): ShowTextDialog, GetIndCString, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
 // segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
 // procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
+#include "game/gr/gr_toolbox.h"
 #include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -15,15 +16,28 @@
 MapStandinNotes map_standin_notes;
 
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
-  MapStandinNotes& n = map_standin_notes;
-  ++n.text_dialogs;
-  n.text = text;
-  char copy[1024];
-  vm_read_string(text, copy, sizeof copy);
-  n.text_copy = copy;
-  n.text_x = static_cast<int16_t>(x);
-  n.text_y = static_cast<int16_t>(y);
-  return rt_set_ax(0);
+  return fr_framed(VM_FN(ShowTextDialog), ret, [&](uint16_t) {
+    MapStandinNotes& n = map_standin_notes;
+    ++n.text_dialogs;
+    n.text = text;
+    char copy[1024];
+    vm_read_string(text, copy, sizeof copy);
+    n.text_copy = copy;
+    n.text_x = static_cast<int16_t>(x);
+    n.text_y = static_cast<int16_t>(y);
+    return rt_set_ax(0);
+  });
+}
+
+uint32_t GetIndCString(uint32_t ret, uint16_t list, uint16_t n) {
+  return fr_framed(VM_FN(GetIndCString), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(GetIndCString);
+    const FarPtr buffer = gg_addr(gg::g_indStringBuffer);
+    vm_write8(buffer, 0);
+    rt_call_caller_pops(GetIndString, from, buffer, list, static_cast<uint16_t>(n + 1));
+    rt_call_caller_pops(PtoCstr, from, buffer);
+    return rt_set_dx_ax(buffer);
+  });
 }
 
 uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {

@@ -1,5 +1,5 @@
 // STAND-IN(game): the text dialog and the square and unit drawing that the map's own later segments
-// bring (segment 1220's ShowTextDialog, segment 1110's RedrawMapSquare and DrawUnit, segment 1208's
+// bring (segment 1220's ShowTextDialog, segment 11F8's GetIndCString, segment 1110's RedrawMapSquare and DrawUnit, segment 1208's
 // RestoreMapAfterDialog).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
@@ -28,6 +28,9 @@ extern MapStandinNotes map_standin_notes;
 
 // STAND-IN(game): notes the text and its position and answers 0, the first choice.
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
+// STAND-IN(game): string n (from 0) of the string list as a C string in g_indStringBuffer, the
+// buffer's address in DX:AX; empty when the list or the string does not exist.
+uint32_t GetIndCString(uint32_t ret, uint16_t list, uint16_t n);
 // STAND-IN(game): notes the square; draws nothing.
 uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the nation and unit and answers 1, drawn.

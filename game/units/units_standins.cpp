@@ -1,9 +1,11 @@
-// STAND-IN(game): ProcessGameTurn and DrawUnitInfoPanel until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel and FlushInputEvents until the turn's segments arrive.
 #include "game/units/units_standins.h"
 
+#include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
+#include "w16/w16_imports.h"
 
 uint32_t ProcessGameTurn(uint32_t ret) {
   return fr_framed(VM_FN(ProcessGameTurn), ret,
@@ -24,5 +26,21 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
     units_standin_notes.probes.push_back(probe);
     const int16_t cost = units_standin_notes.probe_path_cost ? units_standin_notes.probe_path_cost(probe) : -1;
     return rt_set_ax(static_cast<uint16_t>(cost));
+  });
+}
+
+uint32_t FlushInputEvents(uint32_t ret) {
+  return fr_framed(VM_FN(FlushInputEvents), ret, [](uint16_t) {
+    constexpr uint16_t kPmRemove = 1;
+    constexpr uint16_t kKeyFirst = 0x0100, kKeyLast = 0x0108, kMouseFirst = 0x0200, kMouseLast = 0x0209;
+    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseButtonDown,
+                                &gg::g_rightButtonDown})
+      gg_set_word(*g, 0);
+    const FarPtr msg = gg_addr(gg::g_msg);
+    while (PeekMessage(msg, 0, kKeyFirst, kKeyLast, kPmRemove) != 0) {
+    }
+    while (PeekMessage(msg, 0, kMouseFirst, kMouseLast, kPmRemove) != 0) {
+    }
+    gg_set_word(gg::g_keyQueueCount, 0);
   });
 }

@@ -22,3 +22,8 @@ struct UnitsStandinNotes {
 extern UnitsStandinNotes units_standin_notes;
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
                        uint16_t limit);
+
+// STAND-IN(game): FlushInputEvents (segment 11F0) until the turn's segments bring it: the pending
+// click of the map windows forgotten, every keyboard and client-area mouse message dropped and the
+// key queue emptied.
+uint32_t FlushInputEvents(uint32_t ret);

@@ -1,4 +1,4 @@
-// STAND-IN(game): InitGameColorTables until the new-game segment arrives; DebugShutdownStub, which
+// STAND-IN(game): InitGameColorTables and LoadAdvisors until the new-game segment arrives; DebugShutdownStub, which
 // the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
 #include "game/world/world_standins.h"
 
@@ -15,4 +15,10 @@ uint32_t DebugShutdownStub(uint32_t ret) {
 
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
   return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
+}
+
+WorldStandinNotes world_standin_notes;
+
+uint32_t LoadAdvisors(uint32_t ret) {
+  return fr_framed(VM_FN(LoadAdvisors), ret, [](uint16_t) { ++world_standin_notes.advisor_loads; });
 }

@@ -12,3 +12,11 @@ uint32_t InitGameColorTables(uint32_t ret);
 uint32_t DebugShutdownStub(uint32_t ret);
 // STAND-IN(game): chooses nothing: 0 in AX, the reply record untouched.
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
+
+// STAND-IN(game): LoadAdvisors (segment 10E8) until the new-game segment arrives: counts its calls
+// and loads no portraits.
+struct WorldStandinNotes {
+  uint32_t advisor_loads = 0;
+};
+extern WorldStandinNotes world_standin_notes;
+uint32_t LoadAdvisors(uint32_t ret);

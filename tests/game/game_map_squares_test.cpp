@@ -237,7 +237,8 @@ TEST_F(GameMapTest, SquareQueriesAreNotWatched) {
   world().unit(1, 0, 0, 2, 2);
   call_(FindUnitAtTile, VM_FN(FindUnitAtTile), w(2), w(2));
   call_(CityAt, VM_FN(CityAt), w(2), w(2));
-  EXPECT_TRUE(call_.trace().empty());
+  // Only the text dialog of the missing city is watched.
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowTextDialog>", "ShowTextDialog<"}));
 }
 
 }  // namespace

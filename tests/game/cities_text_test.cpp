@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "machine/vm_callthru.h"
 #include "w16/user/w16_user_defs.h"
 
 namespace {
@@ -79,22 +78,13 @@ TEST_F(CitiesTextTest, AppendCityNameStaysInsideTheMessageAndTheNameCell) {
 // procedure as the class's, so dispatched messages are seen.
 class CitiesWaitTest : public CitiesTest {
  protected:
-  static constexpr FarPtr kMapProc = 0xFF100000;
   static constexpr uint16_t kInstance = 0x1422;
   static constexpr uint16_t kVkLeft = 0x25;
   static constexpr uint16_t kSentinel = 77;
 
   void SetUp() override {
     CitiesTest::SetUp();
-    VmFarCodeFn native{};
-    native.window_proc = WdwMapProc;
-    ASSERT_EQ(vm_register_far_code(kMapProc, kVmClassWindowProc, 10, "WdwMapProc", native), 0);
-    const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
-    vm_write_bytes(name, "QOR", 4);
-    for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
-    vm_write32(vm_far_add(wc, 2), kMapProc);
-    vm_write32(vm_far_add(wc, 22), name);
-    ASSERT_NE(RegisterClass(wc), 0);
+    const FarPtr name = register_map_window_class();
     map_ = CreateWindow(name, 0, 0, 0, 0, 200, 100, 0, 0, kInstance, 0);
     dialog_ = CreateWindow(name, 0, 0, 0, 0, 100, 50, 0, 0, kInstance, 0);
     ASSERT_NE(map_, 0);

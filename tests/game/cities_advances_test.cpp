@@ -250,6 +250,22 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
       EXPECT_EQ(message(), "kept") << c.what;
     }
   }
+
+  // A name longer than a substitution slot fills the slot and leaves the next one.
+  std::vector<std::string> names;
+  for (int i = 0; i < 72; ++i) names.push_back(i == 12 ? std::string(40, 'n') : advance(i));
+  reopen_resources({rsc_string_list(130, names),
+                    rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kAdvanceBoastText, kBoast)});
+  for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+  learn(5, 8);
+  gg_write16(gg::g_advanceFirstDiscoverer, 12, 0);
+  gg_set_word(gg::g_audienceResponse, 0xFFFF);
+  ai_standin_notes.audience_answer = 0;
+  vm_write_bytes(gg_addr(gg::g_textSubstParams, 4), "next", 5);
+  rt16::srand(kRtTestReturn, 1);
+  give(5, 12, 0);
+  EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 3), 64), std::string(31, 'n'));
+  EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 4)), "next");
 }
 
 TEST_F(CitiesAdvancesTest, AdvancesThirtyFourAndThirtySevenTakeImprovementTwo) {
@@ -326,6 +342,7 @@ TEST_F(CitiesAdvancesTest, WonderFivePassesOnWhatTwoOtherNationsKnow) {
     std::vector<int16_t> knowers;  // besides nation 2, which gains advance 12
     bool owner_knows, obsolete;
     bool gift;
+    int16_t source = 0;  // of nation 2's gain
   };
   const Case cases[] = {
       {"one more nation knows it", 3, 7, {6}, false, false, true},
@@ -336,6 +353,7 @@ TEST_F(CitiesAdvancesTest, WonderFivePassesOnWhatTwoOtherNationsKnow) {
       {"the wonder is obsolete", 3, 7, {6}, false, true, false},
       {"the wonder is not built", 3, -1, {6}, false, false, false},
       {"its city is destroyed", 3, 128, {6}, false, false, false},
+      {"a gift of the wonder passes nothing on", 3, 7, {6}, false, false, false, -2},
   };
   for (const Case& c : cases) {
     reset_notes();
@@ -348,7 +366,7 @@ TEST_F(CitiesAdvancesTest, WonderFivePassesOnWhatTwoOtherNationsKnow) {
     for (const int16_t n : c.knowers) learn(n, 12);
     if (c.owner_knows) learn(c.owner, 12);
     if (c.obsolete) learn(6, 35);
-    give(2, 12, 0);
+    give(2, 12, c.source);
     EXPECT_TRUE(bit(2, 12)) << c.what;
     EXPECT_EQ(bit(c.owner, 12), c.gift || c.owner_knows) << c.what;
     EXPECT_EQ(source_of(c.owner, 12), c.gift ? 254 : 0xEE) << c.what;

@@ -32,7 +32,9 @@ uint16_t bounded_length(FarPtr p, uint16_t max) {
 }
 
 // A pixel of the dialog in the game's logical units.
-uint16_t logical(uint16_t pixel) { return static_cast<uint16_t>(s16(static_cast<uint16_t>(s16(pixel) * 5)) / 8) & kClickBits; }
+uint16_t logical(uint16_t pixel) {
+  return static_cast<uint16_t>(s16(static_cast<uint16_t>(s16(pixel) * 5)) / 8) & kClickBits;
+}
 
 }  // namespace
 
@@ -53,10 +55,9 @@ FarPtr set_message_text(FarPtr text, uint16_t limit) {
 
 uint32_t AppendCityName(uint32_t ret, uint16_t city) {
   return fr_framed(VM_FN(AppendCityName), ret, [&](uint16_t) {
-    const FarPtr at = s16(city) == -1
-                          ? append_message_text(gg_addr(gg::g_strNoCity))
-                          : append_message_text(gg_addr(gg::g_cityNames, city_record(city).name_index()), kCityNameLimit);
-    return rt_set_dx_ax(at);
+    if (s16(city) == -1) return rt_set_dx_ax(append_message_text(gg_addr(gg::g_strNoCity)));
+    const FarPtr name = gg_addr(gg::g_cityNames, city_record(city).name_index());
+    return rt_set_dx_ax(append_message_text(name, kCityNameLimit));
   });
 }
 

@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog, GetIndCString, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
-// segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
+// STAND-IN(game): ShowTextDialog, GetIndCString, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until
+// the map's dialog and drawing segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
 // procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 

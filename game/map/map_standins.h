@@ -1,6 +1,6 @@
 // STAND-IN(game): the text dialog and the square and unit drawing that the map's own later segments
-// bring (segment 1220's ShowTextDialog, segment 11F8's GetIndCString, segment 1110's RedrawMapSquare and DrawUnit, segment 1208's
-// RestoreMapAfterDialog).
+// bring (segment 1220's ShowTextDialog, segment 11F8's GetIndCString, segment 1110's RedrawMapSquare and
+// DrawUnit, segment 1208's RestoreMapAfterDialog).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
 #pragma once

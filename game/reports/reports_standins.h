@@ -1,6 +1,7 @@
 // STAND-IN(game): the advice notes and the Qorlexicon that the reports' segments bring
-// (ShowInstantAdvice, ShowQorlexiconEntry). Until then they note what was asked for and show nothing. Game-function convention (see
-// game/map/map_screen_buffer.h); a far pointer is one 32-bit argument.
+// (ShowInstantAdvice, ShowQorlexiconEntry). Until then they note what was asked for and show
+// nothing. Game-function convention (see game/map/map_screen_buffer.h); a far pointer is one
+// 32-bit argument.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -38,13 +38,16 @@ class CitiesAdvancesTest : public CitiesTest {
     gg_write16(gg::g_qorKnownAdvances, word, gg_read16(gg::g_qorKnownAdvances, word) | 1u << (advance % 16));
   }
   static bool bit(int16_t nation, int16_t advance) {
-    return (gg_read16(gg::g_qorKnownAdvances, static_cast<uint32_t>(nation * 5 + advance / 16)) >> (advance % 16) & 1) != 0;
+    const uint16_t word = gg_read16(gg::g_qorKnownAdvances, static_cast<uint32_t>(nation * 5 + advance / 16));
+    return (word >> (advance % 16) & 1) != 0;
   }
   static uint8_t source_of(int16_t nation, int16_t advance) {
     return gg_read8(gg::g_advanceSource, static_cast<uint32_t>(nation * 72 + advance));
   }
   static int16_t count(int16_t nation) { return s16(gg_read16(gg::g_qorTechCount, static_cast<uint32_t>(nation))); }
-  static uint16_t discoverer(int16_t advance) { return gg_read16(gg::g_advanceFirstDiscoverer, static_cast<uint32_t>(advance)); }
+  static uint16_t discoverer(int16_t advance) {
+    return gg_read16(gg::g_advanceFirstDiscoverer, static_cast<uint32_t>(advance));
+  }
   static void embassy(int16_t nation) {
     const uint32_t i = static_cast<uint32_t>(kHuman * 8 + nation);
     gg_write16(gg::g_diplomacyStatus, i, gg_read16(gg::g_diplomacyStatus, i) | kEmbassy);
@@ -96,7 +99,8 @@ TEST_F(CitiesAdvancesTest, WhileAGameIsSetUpOnlyTheBitAndItsSourceAreWritten) {
   gg_set_word(gg::g_gameTurn, 0);
   embassy(4);
   set_message("kept");
-  for (const auto& [nation, advance, source] : {std::tuple{kHuman, int16_t{20}, kHuman}, {int16_t{4}, int16_t{34}, int16_t{4}},
+  for (const auto& [nation, advance, source] : {std::tuple{kHuman, int16_t{20}, kHuman},
+                                                {int16_t{4}, int16_t{34}, int16_t{4}},
                                                 {int16_t{4}, int16_t{5}, int16_t{0}}}) {
     give(nation, advance, source);
     EXPECT_TRUE(bit(nation, advance));
@@ -139,7 +143,8 @@ TEST_F(CitiesAdvancesTest, AnnouncementsByTheirMarkers) {
   const std::string a12 = advance(12), lists = m(GameRules::kAdvanceImprovementItem) + improvement(4) +
                                                 m(GameRules::kAdvanceUnitItem) + unit(10);
   const std::string learnt = GameRules::kAdvanceLearnt, acquired = GameRules::kAdvanceAcquired,
-                    from = GameRules::kAdvanceFrom, wonder = GameRules::kAdvanceFromWonder, end = GameRules::kAdvanceEnd;
+                    from = GameRules::kAdvanceFrom, wonder = GameRules::kAdvanceFromWonder,
+                    end = GameRules::kAdvanceEnd;
   struct Case {
     const char* what;
     int16_t nation, source;
@@ -153,7 +158,8 @@ TEST_F(CitiesAdvancesTest, AnnouncementsByTheirMarkers) {
       {"the human's own set-up", kHuman, kHuman, false, plural(1) + learnt + a12 + end, false, 0},
       {"the human given by a nation", kHuman, 3, false, plural(1) + acquired + a12 + from + plural(3) + end, false, 0},
       {"the human given by wonder 5", kHuman, -2, false, plural(1) + acquired + a12 + from + wonder + end, true, 6},
-      {"wonder 5's gift during an audience", kHuman, -2, true, plural(1) + acquired + a12 + from + wonder + end, false, 0},
+      {"wonder 5's gift during an audience", kHuman, -2, true, plural(1) + acquired + a12 + from + wonder + end, false,
+       0},
       {"an embassy's nation researching", 4, 0, false, plural(4) + learnt + a12 + end + lists, true, 0},
       {"an embassy's nation given by itself", 4, 4, false, plural(4) + learnt + a12 + end + lists, true, 0},
       {"an embassy's nation given by another", 4, 2, false, plural(4) + acquired + a12 + from + plural(2) + end + lists,
@@ -275,7 +281,8 @@ TEST_F(CitiesAdvancesTest, AdvancesThirtyFourAndThirtySevenTakeImprovementTwo) {
     bool lost;  // the owner's city loses improvement 2
     bool told;
   };
-  for (const Case& c : {Case{kHuman, 34, false, true, true}, {kHuman, 37, false, true, true}, {kHuman, 34, true, true, false},
+  for (const Case& c : {Case{kHuman, 34, false, true, true}, {kHuman, 37, false, true, true},
+                        {kHuman, 34, true, true, false},
                         {4, 37, false, true, false}, {kHuman, 35, false, false, false}}) {
     reset_notes();
     for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);

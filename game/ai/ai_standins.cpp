@@ -1,10 +1,8 @@
-// STAND-IN(game): HandleQorContact, AddAiObjective and the leader audiences until the AI's segments
-// arrive; they keep a note of each call instead of acting.
+// STAND-IN(game): HandleQorContact and AddAiObjective until the AI's segments arrive; they keep a
+// note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_words.h"
-#include "machine/runtime/rt_call.h"
-#include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
 AiStandinNotes ai_standin_notes;
@@ -21,24 +19,4 @@ uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, 
 uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) {
   ai_standin_notes.objectives.push_back({s16(nation), s16(x), s16(y), s16(role), s16(priority)});
   return vm_regs.ax;
-}
-
-uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(RequestLeaderAudience), ret, [&](uint16_t) {
-    ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y)});
-    return rt_set_ax(static_cast<uint16_t>(ai_standin_notes.audience_answer));
-  });
-}
-
-uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
-  return fr_framed(VM_FN(ShowLeaderMessage), ret, [&](uint16_t) {
-    char copy[1024];
-    vm_read_string(text, copy, sizeof copy);
-    ai_standin_notes.leader_messages.emplace_back(copy);
-    return rt_set_ax(0);
-  });
-}
-
-uint32_t EndLeaderAudience(uint32_t ret) {
-  return fr_framed(VM_FN(EndLeaderAudience), ret, [](uint16_t) { ++ai_standin_notes.audiences_ended; });
 }

@@ -4,12 +4,13 @@
 // record past the city table.
 #include "game/cities/cities_research.h"
 
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_leader_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_standins.h"
+#include "game/reports/reports_lexicon_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/units/units_lifecycle.h"

@@ -16,6 +16,20 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t, uint16_t) {
   return fr_framed(VM_FN(DrawUnitInfoPanel), ret, [](uint16_t) {});
 }
 
+uint32_t FlushInputEvents(uint32_t ret) {
+  return fr_framed(VM_FN(FlushInputEvents), ret, [](uint16_t) {
+    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseButtonDown,
+                                &gg::g_rightButtonDown})
+      gg_set_word(*g, 0);
+    const FarPtr msg = gg_addr(gg::g_msg);
+    while (PeekMessage(msg, 0, 0x100, 0x108, 1) != 0) {
+    }
+    while (PeekMessage(msg, 0, 0x200, 0x209, 1) != 0) {
+    }
+    gg_set_word(gg::g_keyQueueCount, 0);
+  });
+}
+
 UnitsStandinNotes units_standin_notes;
 
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
@@ -26,21 +40,5 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
     units_standin_notes.probes.push_back(probe);
     const int16_t cost = units_standin_notes.probe_path_cost ? units_standin_notes.probe_path_cost(probe) : -1;
     return rt_set_ax(static_cast<uint16_t>(cost));
-  });
-}
-
-uint32_t FlushInputEvents(uint32_t ret) {
-  return fr_framed(VM_FN(FlushInputEvents), ret, [](uint16_t) {
-    constexpr uint16_t kPmRemove = 1;
-    constexpr uint16_t kKeyFirst = 0x0100, kKeyLast = 0x0108, kMouseFirst = 0x0200, kMouseLast = 0x0209;
-    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseButtonDown,
-                                &gg::g_rightButtonDown})
-      gg_set_word(*g, 0);
-    const FarPtr msg = gg_addr(gg::g_msg);
-    while (PeekMessage(msg, 0, kKeyFirst, kKeyLast, kPmRemove) != 0) {
-    }
-    while (PeekMessage(msg, 0, kMouseFirst, kMouseLast, kPmRemove) != 0) {
-    }
-    gg_set_word(gg::g_keyQueueCount, 0);
   });
 }

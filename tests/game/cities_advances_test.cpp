@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_leader_standins.h"
 #include "game/world/world_standins.h"
 #include "machine/runtime/rt_mem.h"
 
@@ -23,7 +23,7 @@ class CitiesAdvancesTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    ai_standin_notes = AiStandinNotes{};
+    ai_leader_standin_notes = AiLeaderStandinNotes{};
     world_standin_notes = WorldStandinNotes{};
     vm_fill_far(gg_addr(gg::g_advanceSource), 0xEE, gg::g_advanceSource.count);
   }
@@ -225,8 +225,8 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
   };
   for (const Case& c : cases) {
     reset_notes();
-    ai_standin_notes = AiStandinNotes{};
-    ai_standin_notes.audience_answer = c.answer;
+    ai_leader_standin_notes = AiLeaderStandinNotes{};
+    ai_leader_standin_notes.audience_answer = c.answer;
     for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
     if (c.knows8) learn(5, 8);
     if (c.human_knows) learn(kHuman, 12);
@@ -242,7 +242,7 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
     EXPECT_TRUE(dialogs.empty()) << c.what;
     if (c.spoke) {
       EXPECT_EQ(leader_texts, std::vector<std::string>{"<" + plural(5) + " boasts of " + advance(12) + ">"}) << c.what;
-      EXPECT_EQ(ai_standin_notes.audiences_ended, 1u) << c.what;
+      EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 1u) << c.what;
       EXPECT_EQ(gg_word(gg::g_audienceResponse), 0) << c.what;
       EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 0) << c.what;
       EXPECT_EQ(gg_word(gg::g_leaderMood), 2) << c.what;
@@ -251,7 +251,7 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 3)), advance(12)) << c.what;
     } else {
       EXPECT_TRUE(leader_texts.empty()) << c.what;
-      EXPECT_EQ(ai_standin_notes.audiences_ended, 0u) << c.what;
+      EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 0u) << c.what;
       EXPECT_EQ(s16(gg_word(gg::g_audienceResponse)), -1) << c.what;
       EXPECT_EQ(message(), "kept") << c.what;
     }
@@ -266,7 +266,7 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
   learn(5, 8);
   gg_write16(gg::g_advanceFirstDiscoverer, 12, 0);
   gg_set_word(gg::g_audienceResponse, 0xFFFF);
-  ai_standin_notes.audience_answer = 0;
+  ai_leader_standin_notes.audience_answer = 0;
   vm_write_bytes(gg_addr(gg::g_textSubstParams, 4), "next", 5);
   rt16::srand(kRtTestReturn, 1);
   give(5, 12, 0);

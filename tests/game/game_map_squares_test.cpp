@@ -234,11 +234,12 @@ TEST_F(GameMapTest, HutsFollowTheirPatternAwayFromEnteredSquaresCitiesAndOcean) 
 }
 
 TEST_F(GameMapTest, SquareQueriesAreNotWatched) {
+  world().island({"00"}, 2, 2);
+  world().city(0, 2, 2, 1);  // a city there, so CityAt shows no error (the text dialog is watched)
   world().unit(1, 0, 0, 2, 2);
   call_(FindUnitAtTile, VM_FN(FindUnitAtTile), w(2), w(2));
   call_(CityAt, VM_FN(CityAt), w(2), w(2));
-  // Only the text dialog of the missing city is watched.
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowTextDialog>", "ShowTextDialog<"}));
+  EXPECT_TRUE(call_.trace().empty());
 }
 
 }  // namespace

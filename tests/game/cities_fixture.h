@@ -3,7 +3,7 @@
 // boast's king text, a human player during play with no audience under way, and a listener that
 // keeps what the watched dialogs were given at the moment they were called: the text dialog's
 // text, position, picture and list flag, the newspaper's city and message, the leader audiences'
-// arguments and texts, the Qorlexicon pages. Any real dialog would be reported the same way.
+// arguments and texts, the Qorlexicon pages, the cursors set. Any real dialog would be reported the same way.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ class CitiesTest : public GrTest {
  protected:
   static constexpr uint32_t kShowTextDialog = 0x122000D2, kShowNewspaper = 0x11380000,
                             kRequestLeaderAudience = 0x116020C0, kShowLeaderMessage = 0x1160328E,
-                            kShowQorlexiconEntry = 0x10200000, kFlushInputEvents = 0x11F04EA0;
+                            kShowQorlexiconEntry = 0x10200000, kFlushInputEvents = 0x11F04EA0,
+                            kSetGameCursor = 0x1098096C;
   static constexpr int16_t kHuman = 1;
   static constexpr const char* kBoast = "<$0 boasts of $3>";
 
@@ -78,6 +79,7 @@ class CitiesTest : public GrTest {
       case kRequestLeaderAudience: self->audiences.push_back({word(0), word(1), word(2)}); break;
       case kShowLeaderMessage: self->leader_texts.push_back(read_text(far(0), 1100)); break;
       case kShowQorlexiconEntry: self->lexicon.push_back({word(0), word(1)}); break;
+      case kSetGameCursor: self->cursors.push_back(word(0)); break;
       default: break;
     }
   }
@@ -87,6 +89,7 @@ class CitiesTest : public GrTest {
   std::vector<std::vector<int16_t>> audiences;
   std::vector<std::string> leader_texts;
   std::vector<std::vector<int16_t>> lexicon;
+  std::vector<int16_t> cursors;         // SetGameCursor's ids
   std::vector<std::string> flush_sites;  // the watched call site of each FlushInputEvents
   std::function<void()> after_flush;     // runs as FlushInputEvents leaves
 };

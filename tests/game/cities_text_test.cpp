@@ -138,6 +138,7 @@ TEST_F(CitiesWaitTest, AKeyOrAClickEndsTheWaitAndInputFromBeforeDoesNot) {
     w16_queue_reset();
     map_standin_notes = MapStandinNotes{};
     flush_sites.clear();
+    cursors.clear();
     for (const GameGlobal* g : {&gg::g_mouseClickButton, &gg::g_clickX, &gg::g_clickY}) gg_set_word(*g, kSentinel);
     gg_write32(gg::g_currentDialogPort, 0, c.dialog_open ? scratch(0xC100) : 0);
     for (const Post& p : c.before) post(p);
@@ -151,10 +152,10 @@ TEST_F(CitiesWaitTest, AKeyOrAClickEndsTheWaitAndInputFromBeforeDoesNot) {
     const std::vector<uint16_t>& seen = map_standin_notes.map_proc_messages;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), kWmKeyDown), c.dispatched_key ? 1 : 0) << c.what;
     EXPECT_EQ(flush_sites, std::vector<std::string>{"FlushInputEvents@1038:0C38"}) << c.what;
-    const std::vector<std::string> trace = call_.trace();
-    ASSERT_GE(trace.size(), 3u) << c.what;
-    EXPECT_EQ(trace.front(), "WaitForKeyOrClick>") << c.what;
-    EXPECT_EQ(trace.back(), "WaitForKeyOrClick<") << c.what;
+    EXPECT_EQ(cursors, std::vector<int16_t>{129}) << c.what;
+    EXPECT_EQ(call_.trace(), (std::vector<std::string>{"WaitForKeyOrClick>", "SetGameCursor>", "FlushInputEvents<",
+                                                        "WaitForKeyOrClick<"}))
+        << c.what;
   }
   after_flush = nullptr;
 }

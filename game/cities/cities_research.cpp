@@ -40,6 +40,12 @@ constexpr int16_t kWonders = 21;
 constexpr uint16_t kBoastMood = 2, kBoastTalkTicks = 12, kLeaderX = 20, kLeaderY = 139;
 constexpr uint16_t kBoastNationSlot = 0, kBoastAdvanceSlot = 3;
 constexpr uint16_t kLexiconAdvances = 0;
+// The enabling advance: word 2 of an improvement's record, the word at byte 20 of a unit type's.
+constexpr uint32_t kImprovementAdvanceField = 4, kUnitTypeAdvanceField = 20;
+
+int16_t rule_word(const GameGlobal& table, uint32_t i, uint32_t field) {
+  return s16(vm_read16(gg_byte_addr(table, i * table.element_bytes + field)));
+}
 
 bool knows(uint32_t from, uint16_t nation, int16_t advance) {
   return rt_call_caller_pops(PlayerKnowsAdvance, from, nation, u16(advance)) != 0;
@@ -87,12 +93,12 @@ void announce(uint32_t from, uint16_t nation, int16_t advance, int16_t source, u
   append_message_text(gg_addr(gg::g_strAdvanceEnd));
   if (nation != human) {
     for (uint16_t i = 0; i < kGgBuildings; ++i) {
-      if (s16(vm_read16(vm_far_add(gg_addr(gg::g_improvementTypes, i), 4))) != advance) continue;
+      if (rule_word(gg::g_improvementTypes, i, kImprovementAdvanceField) != advance) continue;
       append_message_text(gg_addr(gg::g_strAdvanceImprovementItem));
       append_message_text(name_of(from, kImprovementNames, s16(i)));
     }
     for (uint16_t i = 0; i < kGgUnitTypes; ++i) {
-      if (s16(vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, i), 20))) != advance) continue;
+      if (rule_word(gg::g_unitTypes, i, kUnitTypeAdvanceField) != advance) continue;
       append_message_text(gg_addr(gg::g_strAdvanceUnitItem));
       append_message_text(name_of(from, kUnitNames, s16(i)));
     }

@@ -10,6 +10,7 @@
 
 #include "game/shell/shell_main.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_startup.h"
 #include "game/shell/shell_setup.h"
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"

@@ -32,6 +32,7 @@ constexpr uint32_t kPictureCount = 331;
 struct Seen {
   uint32_t preconverts = 0, bars = 0, cancel_at = 0;
   std::vector<uint16_t> bar_done;  // DrawConversionProgressBar's done argument in order
+  std::vector<uint16_t> bar_total;  // and its total
 };
 Seen g_seen;
 
@@ -41,6 +42,7 @@ int32_t on_entry(uint16_t index, uint8_t, const FunctionRecord* record, uint32_t
   } else if (record == VM_FN(DrawConversionProgressBar)) {
     ++g_seen.bars;
     // Arguments above the far return address: dialog, bar, total, done, brush.
+    g_seen.bar_total.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 8)))));
     g_seen.bar_done.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 10)))));
   }
   return 0;
@@ -152,6 +154,8 @@ TEST_F(GrArtworkTest, AShortOrDamagedFileReadsAsAbsent) {
       {"a header cut short", Bytes{3, 0, 2, 0, 7}, true, false},
       {"the coded data cut short", with(header(3, 2, 7), Bytes(good_data.begin(), good_data.begin() + 5)), true, false},
       {"a length past the work block", with(header(3, 2, 600001), good_data), true, false},
+      {"a length past the work block, and the bytes to fill it", with(header(3, 2, 600001), Bytes(600001, 1)), true,
+       false},
       {"fewer pixels than the picture has", with(header(3, 3, 7), good_data), true, false},
   };
   for (const Case& c : cases) {
@@ -171,6 +175,22 @@ TEST_F(GrArtworkTest, AShortOrDamagedFileReadsAsAbsent) {
   }
   gg_set_word(gg::g_is16ColorDisplay, 1);
   EXPECT_EQ(read_cache(78, scratch(0xB000)), 0u) << "no file";
+}
+
+TEST_F(GrArtworkTest, TheBlockReadBackHoldsTheDecodedBytesAndThreeMore) {
+  // Blocks come in steps of 32 bytes: 29 decoded bytes and three more fill one, 30 need two.
+  for (const auto& [decoded, size] : {std::pair<uint8_t, uint32_t>{29, 32}, {30, 64}}) {
+    Bytes file = header(decoded, 1, decoded + 1u);
+    file.push_back(static_cast<uint8_t>(0x80 + decoded));
+    for (uint8_t i = 0; i < decoded; ++i) file.push_back(static_cast<uint8_t>(i + 1));
+    files_.put(cache_name(79), file);
+    const uint16_t block = read_cache(79, scratch(0xB000));
+    ASSERT_NE(block, 0u) << int{decoded};
+    EXPECT_EQ(GlobalSize(block), size) << int{decoded};
+    EXPECT_EQ(vm_read8(vm_far_add(GlobalLock(block), decoded - 1u)), decoded) << int{decoded};
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
 }
 
 TEST_F(GrArtworkTest, APictureIsStoredOnlyWithAMillionBytesToSpareBeyondIt) {
@@ -234,6 +254,7 @@ TEST_F(GrArtworkTest, TheConversionReadsEveryPictureUnderItsDialogAndFillsTheBar
   EXPECT_EQ(g_seen.preconverts, kPictureCount);
   EXPECT_EQ(g_seen.bars, kPictureCount);
   EXPECT_EQ(g_seen.bar_done.back(), kPictureCount);
+  EXPECT_EQ(g_seen.bar_total, std::vector<uint16_t>(kPictureCount, 330)) << "one less than the pictures";
   EXPECT_TRUE(files_.has(cache_name(201)));
   EXPECT_FALSE(files_.has(cache_name(202))) << "an id without a picture makes no file";
   EXPECT_EQ(gg_word(gg::g_artConversionDialogActive), 0);

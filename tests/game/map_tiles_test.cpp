@@ -337,6 +337,20 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) 
   EXPECT_FALSE(locked(t));
 }
 
+TEST_F(MapTilesTest, DrawTileToPortPixelsStartsAtThePortsOriginInItsBlock) {
+  const FarPtr port = open_port(0xA000, 40, 20);
+  give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+  // The origin's offsets in the block, words +4 and +6.
+  vm_write16(vm_far_add(port, kBounds), 3);
+  vm_write16(vm_far_add(port, kBounds + 2), 2);
+  const uint16_t t = tile(4, 2, pattern);
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(1), w(1), w(255));
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(raw_pixel(port, x, y), x >= 4 && x < 8 && y >= 3 && y < 5 ? pattern(x - 4, y - 3) : 0xEE)
+          << x << "," << y;
+}
+
 TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
   const FarPtr port = open_port(0xA000, 40, 20);
   give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
@@ -459,6 +473,9 @@ TEST_F(MapTilesDcTest, TheKeyColourLeavesThePortBothWays) {
     for (uint16_t i = 0; i < 3; ++i) ports.push_back(blank_port(static_cast<uint16_t>(0xA040 + 0x40 * i)));
     use(way);
     draw(t, reference, 3, 2, 255);
+    // Key 255 is no key on either display: every pixel is drawn, colour 26 too.
+    for (int32_t i = 0; i < 48; ++i)
+      ASSERT_NE(bitmap_pixel(reference, 3 + i % 8, 2 + i / 8), 0xEE) << "opaque at " << i % 8 << "," << i / 8;
     const std::vector<std::string> composited = {"DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"};
     EXPECT_EQ(call_.trace(), way.sixteen ? std::vector<std::string>{"DrawTile>"} : composited);
     for (uint32_t k = 0; k < 3; ++k) {

@@ -337,6 +337,25 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) 
   EXPECT_FALSE(locked(t));
 }
 
+TEST_F(MapTilesTest, DrawTileToPortPixelsOnSixteenColoursMakesEveryKeyBut255Colour26) {
+  const FarPtr port = open_port(0xA000, 8, 1);
+  const uint16_t t = tile(4, 1, [](int32_t x, int32_t) { return std::array<uint8_t, 4>{7, 26, 9, 7}[x]; });
+  struct Case {
+    uint16_t sixteen, key;
+    std::vector<uint8_t> row;
+  };
+  for (const Case& c : {Case{1, 0, {7, 0xEE, 9, 7}}, Case{1, 9, {7, 0xEE, 9, 7}}, Case{1, 255, {7, 26, 9, 7}},
+                        Case{0, 0, {0xEE, 26, 9, 0xEE}}}) {
+    gg_write16(gg::g_is16ColorDisplay, 0, c.sixteen);
+    give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+    call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(0), w(0), w(c.key));
+    std::vector<uint8_t> row;
+    for (int32_t x = 0; x < 4; ++x) row.push_back(raw_pixel(port, x, 0));
+    EXPECT_EQ(row, c.row) << c.sixteen << ", key " << c.key;
+  }
+  gg_write16(gg::g_is16ColorDisplay, 0, 0);
+}
+
 TEST_F(MapTilesTest, DrawTileToPortPixelsStartsAtThePortsOriginInItsBlock) {
   const FarPtr port = open_port(0xA000, 40, 20);
   give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });

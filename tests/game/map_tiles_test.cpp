@@ -383,6 +383,15 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
           << x << "," << y;
 }
 
+// A fill outside its tile is not checked: it runs on in the machine's memory and faults at the
+// block's limit.
+TEST_F(MapTilesTest, FillTileRectPastItsTileFaultsAtTheBlocksLimit) {
+  const uint16_t t = tile(4, 4, [](int32_t, int32_t) { return uint8_t{1}; });
+  // Rows 4 to 6 land in the block's spare and rounding bytes; row 7 passes its 32 bytes.
+  const CapturedFault f = capture_fault([&] { call_(FillTileRect, VM_FN(FillTileRect), w(t), w(0), w(0), w(4), w(8), w(2)); });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
+}
+
 // The deliberate quirks of the 16-bit program, pinned so that nobody mends them.
 TEST_F(MapTilesTest, QuirksTable) {
   struct Case {

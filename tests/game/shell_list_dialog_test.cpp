@@ -57,10 +57,12 @@ class ShellListDialogTest : public ShellDialogTest {
     if (event.phase == 1) self->open_sites_.push_back(event.site);
     if (event.phase == 2 && self->on_open_) self->on_open_(window_of(gg_read32(gg::g_currentDialogPort)));
   }
+  static bool list_shown(uint16_t dialog) {
+    return (w16_window_record(GetDlgItem(dialog, kListItem))->style & kWsVisible) != 0;
+  }
   static uint32_t callback(uint32_t, uint32_t port, uint16_t row, uint32_t text) {
     ShellListDialogTest* self = current_;
-    const uint16_t list = GetDlgItem(window_of(port), kListItem);
-    self->choices_.push_back(Choice{row, read_text(text), (w16_window_record(list)->style & kWsVisible) != 0});
+    self->choices_.push_back(Choice{row, read_text(text), list_shown(window_of(port))});
     if (self->on_choice_) self->on_choice_(window_of(port));
     return 0;
   }
@@ -169,12 +171,19 @@ TEST_F(ShellListDialogTest, EmptyStringsAreLeftOutAndTheRowsAfterThemMoveUp) {
 TEST_F(ShellListDialogTest, ThreeColumnsCallBackForEachChoiceUntilACancel) {
   gg_set_word(gg::g_listDialogMultiColumn, 1);
   on_open_ = [](uint16_t d) { post(d, kW16WmCommand, kListItem, uint32_t{kW16LbnDblClk} << 16); };
-  on_choice_ = [this](uint16_t d) {
-    if (choices_.size() == 1) double_click_row(d, 0);
-    if (choices_.size() == 2) post(d, kW16WmCommand, 101);  // OK does not end the three-column list
-    if (choices_.size() == 3) post(d, kWmChar, 27);
+  // Each next step comes once the screen has settled after the callback, when the list must be back.
+  std::vector<bool> shown_after;
+  on_choice_ = [&](uint16_t d) {
+    const size_t n = choices_.size();
+    when_painted_ = [d, n, &shown_after] {
+      shown_after.push_back(list_shown(d));
+      if (n == 1) double_click_row(d, 0);
+      if (n == 2) post(d, kW16WmCommand, 101);  // OK does not end the three-column list
+      if (n == 3) post(d, kWmChar, 27);
+    };
   };
   EXPECT_EQ(run(148, 1, kStrings, 2, kCallback), 0);
+  EXPECT_EQ(shown_after, std::vector<bool>(3, true)) << "shown again after each call";
   // The list sorts: Alpha, Charlie, Delta.
   ASSERT_EQ(choices_.size(), 3u);
   const std::pair<uint16_t, std::string> expected[] = {{2, "Delta"}, {0, "Alpha"}, {0, "Alpha"}};

@@ -107,7 +107,7 @@ class ShellMainTest : public GrTest {
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
     static constexpr const char* kRecorded[] = {
         "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts", "OpenResFile",
-        "DetectDisplayCaps", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
+        "DetectDisplayCaps", "ConvertArtworkFor16ColorDisplay", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
         "RunIntroAndTitleMenu", "InitGameColorTables", "PlaySoundEffect", "GetCachedGamePalette", "GR_PortOpen",
         "SetGrPort", "WdwMapOpen", "WdwSmMapOpen", "WdwStatusOpen", "AnimatePortPalette", "RedrawStatusWindow",
         "CenterMapViewOn", "DrawUnitInfoPanel", "UpdateGameMenus", "SetGameCursor", "ProcessGameTurn",
@@ -189,7 +189,8 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
   const std::vector<std::string> expected = {
       "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts",
       "OpenResFile qordata0.rsc", "OpenResFile qordata1.rsc", "OpenResFile qordata2.rsc",
-      "OpenResFile qordata3.rsc", "OpenResFile qordata4.rsc", "DetectDisplayCaps", "LoadPreferences",
+      "OpenResFile qordata3.rsc", "OpenResFile qordata4.rsc", "DetectDisplayCaps",
+      "ConvertArtworkFor16ColorDisplay", "LoadPreferences",
       "InitGodPalette", "InitGraphicsAndNameTables", "RunIntroAndTitleMenu", "InitGameColorTables",
       "PlaySoundEffect(1, 0)", "GetCachedGamePalette", "GR_PortOpen", "SetGrPort", "WdwMapOpen", "WdwSmMapOpen",
       "WdwStatusOpen", "AnimatePortPalette", "RedrawStatusWindow", "CenterMapViewOn(1, 30, 25)",

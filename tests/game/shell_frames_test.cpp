@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/map/map_tiles.h"
 #include "game/shell/shell_frames.h"
+#include "game/world/world_standins.h"
 #include "machine/vm_frame.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
@@ -169,10 +171,19 @@ TEST_F(ShellFramesTest, ItemTextsComeFromAStringListATextOrNothing) {
   close(port);
 }
 
+// The chooser is owned by the map window; its "chosen" (any non-zero answer) becomes 0, nothing chosen 1.
 TEST_F(ShellFramesTest, TheSaveRequestAnswersOneWhenNothingIsChosen) {
   const FarPtr reply = scratch(0xC400), title = put_text(kTextArea, "Save"), name = put_text(kTextArea + 0x10, "a.sav");
-  EXPECT_EQ(call_(ShowSaveFileDialog, VM_FN(ShowSaveFileDialog), Dword{reply}, Dword{title}, Dword{name}), 1u);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowSaveFileDialog>", "ShowSaveFileDialog<"}));
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0x1234);
+  for (const auto& [chooser, answer] : {std::pair{0, 1u}, {1, 0u}, {0x8000, 0u}}) {
+    world_standin_notes = WorldStandinNotes{};
+    world_standin_notes.save_answer = static_cast<uint16_t>(chooser);
+    EXPECT_EQ(call_(ShowSaveFileDialog, VM_FN(ShowSaveFileDialog), Dword{reply}, Dword{title}, Dword{name}), answer)
+        << chooser;
+    EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowSaveFileDialog>", "ShowSaveFileDialog<"}));
+    EXPECT_EQ(world_standin_notes.save_owners, std::vector<uint16_t>{0x1234});
+  }
+  world_standin_notes = WorldStandinNotes{};
 }
 
 }  // namespace

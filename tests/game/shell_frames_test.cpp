@@ -105,6 +105,7 @@ TEST_F(ShellFramesTest, AWideDialogsFrameHasThirtyTilesAlongAndEighteenDown) {
 
 TEST_F(ShellFramesTest, ANarrowClientAreaHasNoEdgeTilesAndAGapBetweenItsCorners) {
   const FarPtr port = sized_dialog(40, 48);
+  gg_set_word(gg::g_hEraseBrush, CreateSolidBrush(0x00FF00));
   record_tiles();
   frame(port);
   const std::vector<Tile>& tiles = g_tiles;
@@ -117,6 +118,16 @@ TEST_F(ShellFramesTest, ANarrowClientAreaHasNoEdgeTilesAndAGapBetweenItsCorners)
                                       {shapes_[2], temporary, 0, 32, kTransparent},
                                       {shapes_[3], temporary, 24, 32, kTransparent}}))
       << "the corners cover 0-15 and 24-39: an 8-pixel gap between them";
+  // On the screen the gap shows the temporary port's erased fill (green, 250) between the corners'
+  // pixels (the tiles' colour 0).
+  for (const int32_t y : {0, 15, 32, 47}) {
+    std::string row;
+    for (int32_t x = 0; x < 40; ++x) {
+      const uint8_t p = screen_at(window_of(port), x, y);
+      row += p == 0 ? '#' : p == 250 ? '.' : '?';
+    }
+    EXPECT_EQ(row, std::string(16, '#') + std::string(8, '.') + std::string(16, '#')) << y;
+  }
   close(port);
 }
 

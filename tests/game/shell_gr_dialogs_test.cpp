@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/map_tiles.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_frames.h"
 #include "shell_dialog_fixture.h"
@@ -315,7 +316,33 @@ TEST_F(ShellGrDialogsTest, TruncationKeepsWhatFitsLessTheReserveAndAPeriod) {
 }
 
 // The picture of a framed 512 x 320 dialog with centred and shadowed text, as the screen shows it.
+// The frame's tiles tell their places apart: blue corners with a white square in their own corner,
+// green edges with a yellow outer stripe, and a pixel of the key colour at each tile's far end, where
+// the erased fill shows through.
 TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
+  constexpr uint16_t kKey = 7, kBlue = 252, kWhite = 255, kGreen = 250, kYellow = 251;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  struct Part {
+    uint16_t fill;
+    int16_t mark[4];  // a rectangle in the mark's colour
+    uint16_t mark_colour;
+    int16_t key_x, key_y;
+  };
+  const Part parts[8] = {
+      {kBlue, {0, 0, 4, 4}, kWhite, 8, 8},       {kBlue, {12, 0, 16, 4}, kWhite, 8, 8},
+      {kBlue, {0, 12, 4, 16}, kWhite, 8, 8},     {kBlue, {12, 12, 16, 16}, kWhite, 8, 8},
+      {kGreen, {0, 13, 16, 16}, kYellow, 15, 6}, {kGreen, {13, 0, 16, 16}, kYellow, 6, 15},
+      {kGreen, {0, 0, 16, 3}, kYellow, 15, 9},   {kGreen, {0, 0, 3, 16}, kYellow, 9, 15},
+  };
+  for (uint16_t i = 0; i < 8; ++i) {
+    const Part& p = parts[i];
+    const auto tile = static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(16), w(16), w(0)));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(0), w(0), w(16), w(16), w(p.fill));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(p.mark[0]), w(p.mark[1]), w(p.mark[2]), w(p.mark[3]),
+          w(p.mark_colour));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(p.key_x), w(p.key_y), w(p.key_x + 1), w(p.key_y + 1), w(kKey));
+    gg_write16(gg::g_windowFrameShapes, i, tile);
+  }
   const FarPtr port = opened(148, kFlagsCentreShow);
   settle();
   const uint16_t dialog = window_of(port);
@@ -330,6 +357,7 @@ TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
   const std::vector<uint32_t> picture = window_picture(dialog, &width, &height);
   expect_golden("framed_dialog.png", picture, width, height);
   close(port);
+  for (uint16_t i = 0; i < 8; ++i) call_(TileDispose, VM_FN(TileDispose), w(gg_read16(gg::g_windowFrameShapes, i)));
 }
 
 }  // namespace

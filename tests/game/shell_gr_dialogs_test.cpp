@@ -67,6 +67,9 @@ TEST_F(ShellGrDialogsTest, ASizeRequestServesOneDialogAndTemplateNumbersArePixel
   // The port: its window, DC, palette, a 944-byte colour table and the procedure instance.
   EXPECT_EQ(port_word(port, 2), GetDC(dialog));
   EXPECT_EQ(port_word(port, 6), gg_read16(gg::g_hGodPalette));
+  const uint16_t selected = SelectPalette(port_word(port, 2), GetStockObject(15), 0);
+  EXPECT_EQ(selected, gg_read16(gg::g_hGodPalette)) << "the game palette is the DC's";
+  SelectPalette(port_word(port, 2), selected, 0);
   EXPECT_EQ(GlobalSize(port_word(port, 8)), 960u);
   EXPECT_EQ(vm_read32(vm_far_add(port, 20)), 0x109816E2u);
   EXPECT_EQ(gg_read32(gg::g_graf), port);
@@ -346,6 +349,9 @@ TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
   const FarPtr port = opened(148, kFlagsCentreShow);
   settle();
   const uint16_t dialog = window_of(port);
+  // 514 x 322 with its border, centred on the 640 x 480 desktop; the port follows.
+  EXPECT_EQ(window_rect(dialog), (std::vector<int16_t>{63, 79, 577, 401}));
+  EXPECT_EQ(rect(vm_far_add(port, 10)), window_rect(dialog));
   call_(DrawWindowFrame, VM_FN(DrawWindowFrame), Dword{port}, w(1));
   draw("HXH XHX", rect_of(16, 40, 496, 80), 0x21, 3);
   draw("XH HX", rect_of(32, 100, 256, 140), 0x12, 5);

@@ -236,6 +236,52 @@ TEST_F(ShellListDialogTest, TheDialogRepaintsFromItsSnapshot) {
   expect_golden("list_dialog.png", picture, width, height);
 }
 
+// The subclass on its own: Enter, Escape, OK, Cancel and a double-click on the list decide; the
+// buttons' presses and releases are noted and go no further; everything else reaches the dialog's
+// own procedures (a WM_CHAR 'a' and the list's other notifications decide nothing).
+TEST_F(ShellListDialogTest, TheSubclassDecidesNotesTheMouseAndPassesTheRestOn) {
+  const FarPtr port = opened(201);
+  const uint16_t dialog = window_of(port);
+  struct Case {
+    const char* what;
+    uint16_t msg, wparam;
+    uint32_t lparam;
+    uint32_t answer;
+    int16_t result;  // g_dialogResult after, from 0
+    int16_t mouse_x, down;  // -1: no note
+  } cases[] = {
+      {"Enter", kWmChar, 13, 0, 0, 1, -1, 0},
+      {"Escape", kWmChar, 27, 0, 0, -1, -1, 0},
+      {"another character", kWmChar, 'a', 0, 0, 0, -1, 0},
+      {"OK", kW16WmCommand, 101, 0, 1, 1, -1, 0},
+      {"Cancel", kW16WmCommand, 102, 0, 1, -1, -1, 0},
+      {"a double-click on the list", kW16WmCommand, kListItem, uint32_t{kW16LbnDblClk} << 16, 1, 1, -1, 0},
+      {"the list's selection change", kW16WmCommand, kListItem, 1u << 16, 0, 0, -1, 0},
+      {"a press", kWmLButtonDown, 1, 9u << 16 | 33u, 0, 0, 33, 1},
+      {"a release", kWmLButtonUp, 0, 8u << 16 | 34u, 0, 0, 34, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_set_word(gg::g_dialogResult, 0);
+    gg_set_word(gg::g_mouseX, 0xFFFF);
+    gg_set_word(gg::g_mouseAnyButtonDown, 7);
+    EXPECT_EQ(call_.operator()<PushOrder::kFirstFirst>(ListDialogSubclassProc, VM_FN(ListDialogSubclassProc),
+                                                       w(dialog), w(c.msg), w(c.wparam), Dword{c.lparam}),
+              c.answer);
+    EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_dialogResult)), c.result);
+    EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_mouseX)), c.mouse_x);
+    if (c.mouse_x >= 0) {
+      EXPECT_EQ(gg_word(gg::g_mouseY), c.lparam >> 16);
+      EXPECT_EQ(gg_word(gg::g_mouseHwnd), dialog);
+      EXPECT_EQ(gg_word(gg::g_mouseAnyButtonDown), c.down);
+      EXPECT_EQ(gg_word(gg::g_mouseButtonDown), c.down);
+    } else {
+      EXPECT_EQ(gg_word(gg::g_mouseAnyButtonDown), 7);
+    }
+  }
+  close(port);
+}
+
 TEST_F(ShellListDialogTest, LoadIndStringRangeStopsAtTheFirstEmptyString) {
   open_resources({rsc_string_list(310, {"one", "two", "three", "four", "five", "six", "", "eight", "nine"})});
   const FarPtr text_cursor = scratch(0xC4C0), table_cursor = scratch(0xC4C4), counter = scratch(0xC4C8);

@@ -242,7 +242,8 @@ TEST_F(ShellGrDialogsTest, TextIsAlignedInItsRectangleAndCentredVertically) {
   struct Case {
     uint16_t flags;
     int16_t x;  // where the five-pixel "W" starts; -1: nothing drawn
-  } cases[] = {{1, 27}, {2, 10}, {3, 45}, {0, -1}, {4, -1}};
+    uint16_t earlier_align;  // the DC's text alignment before: the routine sets left and top itself
+  } cases[] = {{1, 27, 0}, {2, 10, 0}, {3, 45, 0}, {0, -1, 0}, {4, -1, 0}, {2, 10, 0x000A}, {3, 45, 0x000A}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     const FarPtr port = drawing_dialog();
@@ -251,6 +252,7 @@ TEST_F(ShellGrDialogsTest, TextIsAlignedInItsRectangleAndCentredVertically) {
     const uint8_t paper = screen_at(dialog, 0, 0);
     const uint16_t before = SelectObject(dc, GetStockObject(13));
     SelectObject(dc, before);
+    SetTextAlign(dc, c.earlier_align);
     draw("W", rect_of(10, 20, 50, 40), c.flags, 3);
     EXPECT_EQ(SelectObject(dc, before), before) << "the DC's font is put back";
     // y = 20 + (20 - 10) / 2 = 25.

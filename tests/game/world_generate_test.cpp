@@ -20,6 +20,8 @@
 #include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
 #include "game_function_test.h"
+#include "gr_fixture.h"
+#include "support/rsc_writer.h"
 
 namespace {
 
@@ -785,6 +787,103 @@ TEST_F(WorldGenerateTest, WarmingReadsPastTheEdgesWithoutWrapping) {
   EXPECT_EQ(px(79, 20), 3) << "column 80's zeros count as ocean";
   EXPECT_EQ(px(79, 30), colour_of(0)) << "column 80's desert: no sea, residue 3";
   EXPECT_EQ(px(1, 20), colour_of(0)) << "column 1 sees no sea";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Earth map.
+
+class EarthMapTest : public GrTest {
+ protected:
+  void SetUp() override {
+    GrTest::SetUp();
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+    for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
+    gg_write16(gg::g_landElevationCount, 0, 77);
+  }
+  static std::vector<uint8_t> buffer() {
+    std::vector<uint8_t> bytes(kScreenBufferBytes);
+    vm_read_bytes(gg_read32(gg::g_lpScreenBuffer), bytes.data(), kScreenBufferBytes);
+    return bytes;
+  }
+};
+
+TEST_F(EarthMapTest, EveryLayerIsThePictureLessTen) {
+  const RscPicture earth = rsc_earth_map();
+  reopen_resources({rsc_picture(137, earth)});
+  call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(1));
+  const std::vector<uint8_t> b = buffer();
+  // The picture reads as its colour numbers + 10, so the buffer holds the numbers themselves, but
+  // where the finishing steps write: the body ids (rows 50-99 of the map's columns), the rated site
+  // values (columns 82-157, rows 2-47 and 52-97), the polar rows and columns 160-319.
+  for (uint32_t i = 0; i < kScreenBufferBytes; ++i) {
+    const uint32_t x = i % 320, y = i / 320;
+    if (x >= 160) {
+      ASSERT_EQ(b[i], 0) << x << "," << y;
+      continue;
+    }
+    const bool bodies = x < 80 && y >= 50 && y < 100;
+    const bool sites = x >= 82 && x <= 157 && ((y >= 2 && y <= 47) || (y >= 52 && y <= 97));
+    const bool poles = x < 80 && (y <= 1 || y == 48 || y == 49);
+    if (bodies || sites || poles) continue;
+    ASSERT_EQ(b[i], earth.pixels[i]) << x << "," << y;
+  }
+  for (uint32_t x = 0; x < 80; ++x)
+    for (uint32_t y : {0u, 49u}) ASSERT_TRUE(b[y * 320 + x] == 15 || b[y * 320 + x] == 7) << x << "," << y;
+  // The picture's two land masses (76 x 25 and 76 x 18) and its one sea, numbered by size.
+  EXPECT_EQ(b[30 * 320 + 40 + 50 * 320], 1);
+  EXPECT_EQ(b[10 * 320 + 40 + 50 * 320], 2);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 1), 1900u);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 2), 1368u);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 64 + 1), 732u);
+  EXPECT_EQ(gg_read16(gg::g_landElevationCount), 0u);
+  EXPECT_EQ(gg_read16(gg::g_playOnEarth), 1u);
+  EXPECT_EQ(gg_read16(gg::g_worldGenComplete), 1u);
+  EXPECT_EQ(call_.draws(), 80u) << "the Earth road draws only the polar rows' 7s";
+  // The presentations see the generator's entry with its argument and the picture's read at its site.
+  bool entry = false, read = false;
+  for (const CallEvent& e : call_.events()) {
+    if (e.phase != kVmHookEventEntry) continue;
+    if (e.callee == VM_FROM(GenerateWorldMap)) {
+      entry = true;
+      EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, e.args)), 1u);
+    }
+    if (e.callee == VM_FROM(GR_PicRead)) {
+      read = true;
+      EXPECT_EQ(e.return_address, 0x1028009Bu);
+      ASSERT_GE(e.site, 0);
+      EXPECT_STREQ(kProbeCallSites[e.site].label, "GR_PicRead@1028:0096");
+    }
+  }
+  EXPECT_TRUE(entry);
+  EXPECT_TRUE(read);
+}
+
+TEST_F(EarthMapTest, AnUnreadablePictureEndsTheGame) {
+  struct Case {
+    const char* what;
+    std::vector<MacrscWriterRes> resources;
+  };
+  const std::vector<Case> cases = {
+      {"missing", {rsc_picture(138, rsc_earth_map())}},
+      {"too small", {rsc_picture(137, RscPicture{320, 100, {1, 2, 3}, std::vector<uint8_t>(32000, 0)})}},
+  };
+  for (const Case& c : cases) {
+    reopen_resources(c.resources);
+    const size_t reports = host_.reports.size();
+    int32_t code = -1;
+    try {
+      call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(1));
+    } catch (const HostExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 2) << c.what;
+    ASSERT_EQ(host_.reports.size(), reports + 1) << c.what;
+    EXPECT_EQ(host_.reports.back(), std::string(kHostProgramTitle) +
+                                        "|The Earth map, picture 137 of the game's resource files qordata0.rsc to "
+                                        "qordata4.rsc, cannot be read.")
+        << c.what;
+  }
 }
 
 }  // namespace

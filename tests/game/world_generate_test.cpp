@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -392,6 +393,64 @@ TEST_F(WorldGenerateTest, SeventyLakesShareTheLastLabelInsteadOfOverrunning) {
   EXPECT_EQ(body_size(0, 1), 80 * 50 - 70);
 }
 
+TEST_F(WorldGenerateTest, PolarRowsTakeTwentyDrawsEachInRowOrder) {
+  // Rows 1 and 48 of land keep their colour but for their 7s; rows 0 and 49 become 15 but for theirs.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  rows[1] = rows[48] = std::string(80, '1');
+  paint_rows(rows);
+  clear_body_sizes();
+  seed_rand(41);
+  std::vector<uint16_t> columns;  // the draws, RandomBelow (80) of each rand in turn
+  for (int i = 0; i < 80; ++i) columns.push_back(static_cast<uint16_t>((80 * rt16::rand(kRtTestReturn)) >> 15));
+  seed_rand(41);
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  EXPECT_EQ(call_.draws(), 80u);
+  const uint16_t polar_rows[4] = {0, 1, 48, 49};
+  for (uint32_t r = 0; r < 4; ++r) {
+    std::set<uint16_t> sevens;
+    for (uint32_t i = 0; i < 20; ++i) sevens.insert(columns[4 * i + r]);
+    const uint8_t rest = polar_rows[r] == 0 || polar_rows[r] == 49 ? 15 : colour_of(1);
+    for (uint16_t x = 0; x < 80; ++x)
+      EXPECT_EQ(px(x, polar_rows[r]), sevens.count(x) ? 7 : rest) << "row " << polar_rows[r] << " x " << x;
+  }
+}
+
+TEST_F(WorldGenerateTest, TheAnimationStepsWhereTheRoutinesPlaceIt) {
+  const auto animations = [&] {
+    const std::vector<std::string> trace = call_.trace();
+    return std::count(trace.begin(), trace.end(), std::string("UpdateActiveAnimation>"));
+  };
+  world().map(std::vector<std::string>(50, std::string(80, '1')));
+  params(2);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    long expected;
+  };
+  const uint32_t from = VM_FROM(GenerateWorldMap);
+  const std::vector<Case> cases = {
+      {"site values: one a column", [&] { call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues)); }, 76},
+      {"land links, animated", [&] { call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(1)); }, 20},
+      {"land links, the low byte 0", [&] { call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0x100)); }, 0},
+      {"sea links, animated", [&] { call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(0x201)); }, 20},
+      {"sea links, not", [&] { call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(0)); }, 0},
+      {"a land mass: one a column", [&] { call_(RaiseRandomLandmass, VM_FN(RaiseRandomLandmass)); }, 80},
+      // Two passes of a square each, one before the ranks and one a label, one a column of ids;
+      // then around the links and the site values, and at the end.
+      {"labels", [&] { clear_body_sizes(); call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap)); },
+       2 * (4000 + 1 + 63 + 80) + 1 + 20 + 20 + 1 + 76 + 1 + 1},
+      {"temperature: one a column", [&] { call_.clear(); world_generate_steps::colour_by_temperature(from); }, 80},
+      {"humidity: one a square and sweep", [&] { call_.clear(); world_generate_steps::sweep_humidity(from); }, 8000},
+      {"erosion: one a step", [&] { call_.clear(); world_generate_steps::erode(from); }, 2400},
+      {"warming: none", [&] { call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(0)); }, 0},
+  };
+  for (const Case& c : cases) {
+    seed_rand(3);
+    c.run();
+    EXPECT_EQ(animations(), c.expected) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Small routines of the generator.
 
@@ -628,6 +687,39 @@ TEST_F(RiverTest, JoiningAnotherRiverSucceeds) {
   EXPECT_EQ(px(40, 25), 9);
   EXPECT_EQ(count(12), 0u) << "the source was used by a successful river";
   EXPECT_GE(call_.draws() - 2, 6u);
+}
+
+TEST_F(RiverTest, TheNumberOfRiversAimedAtGoesByLandMassAndClimate) {
+  // 40 sources 7 squares apart on a wide island, each within a 5 x 5 block of colour 2: a river
+  // that succeeds wets its own source's block, and only a success does.
+  struct Case {
+    int16_t p0, p2;
+    uint32_t rivers;
+  };
+  for (const Case& c : {Case{0, 0, 6}, Case{2, 2, 14}, Case{2, 0, 10}, Case{0, 2, 10}, Case{1, 1, 10}}) {
+    island();
+    put(40, 25, 6);
+    std::vector<std::pair<int, int>> sources;
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 5; ++j) sources.push_back({14 + 7 * i, 9 + 7 * j});
+    for (auto [sx, sy] : sources) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) put(static_cast<uint16_t>(sx + dx), static_cast<uint16_t>(sy + dy), 2);
+      put(static_cast<uint16_t>(sx), static_cast<uint16_t>(sy), 12);
+    }
+    gg_write16(gg::g_worldParams, 0, static_cast<uint16_t>(c.p0));
+    gg_write16(gg::g_worldParams, 2, static_cast<uint16_t>(c.p2));
+    seed_rand(12);
+    call_(GenerateRivers, VM_FN(GenerateRivers));
+    uint32_t wetted = 0;
+    for (auto [sx, sy] : sources) {
+      bool wet = false;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) wet = wet || px(static_cast<uint16_t>(sx + dx), static_cast<uint16_t>(sy + dy)) == 11;
+      wetted += wet ? 1 : 0;
+    }
+    EXPECT_EQ(wetted, c.rivers) << "p0 " << c.p0 << " p2 " << c.p2;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

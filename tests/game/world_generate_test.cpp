@@ -64,6 +64,15 @@ class WorldGenerateTest : public GameFunctionTest {
       }
   }
   int16_t body_size(uint32_t pass, uint32_t k) { return s16(gg_read16(gg::g_bodySizes, 64 * pass + k)); }
+  // The terrain of the colour layer, [y][x]; the polar rows read as water when asked (as a random
+  // world's are before they are painted).
+  std::vector<std::vector<uint16_t>> terrain_grid(bool polar_water = false) {
+    std::vector<std::vector<uint16_t>> t(50, std::vector<uint16_t>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        t[y][x] = polar_water && (y <= 1 || y >= 48) ? terrain_of(1) : terrain(x, y);
+    return t;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +227,67 @@ TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
 // ---------------------------------------------------------------------------------------------
 // City site values.
 
+// The terrain of the 80 x 50 squares as a routine saw them, [y][x], read through the emulated table.
+using TerrainGrid = std::vector<std::vector<uint16_t>>;
+
+// The site values and counts recomputed here: the worth of each terrain entry from the rule set's
+// own numbers, the 21 radius squares weighed 4, 2 or 1, the grassland pattern as (a + b) mod 4,
+// values 8 to 15 only on plains, grassland and river inside x 2-77, y 2-47; edge squares keep
+// `edge` (or anything when edge is negative).
+void expect_site_values(const TerrainGrid& t, int edge, const char* what) {
+  const auto cell = [&](int x, int y) -> uint16_t {
+    if (x >= 0 && x < 80 && y >= 0 && y < 50) return t[y][x];
+    return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_terrainByMapColor), 0)));  // outside: colour 0
+  };
+  const FarPtr buffer = gg_read32(gg::g_lpScreenBuffer);
+  const auto at = [&](int x, int y) { return static_cast<uint8_t>(vm_read8(vm_far_add(buffer, y * 320u + x))); };
+  int worth[24];
+  for (int k = 0; k < 24; ++k) {
+    const TerrainRules& r = GameRules::kTerrain[k];
+    const int u = k % 12;
+    worth[k] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
+    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
+    if (i.mine < 0) worth[k] += ~i.mine;
+    else if (i.irrigate < 0) worth[k] += 2 * ~i.irrigate;
+  }
+  std::map<int, int> counts;
+  uint32_t sites = 0;
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 50; ++y) {
+      const uint8_t got = at(x + 80, y);
+      ASSERT_EQ(got, at(x + 80, y + 50)) << what;
+      if (x < 2 || x > 77 || y < 2 || y > 47) {
+        if (edge >= 0) ASSERT_EQ(got, edge) << what << ": unrated edge " << x << "," << y;
+        continue;
+      }
+      const uint16_t own = t[y][x];
+      if (own != 1 && own != 2 && own != 11) {
+        ASSERT_EQ(got, 0) << what << " " << x << "," << y;
+        continue;
+      }
+      int sum = 0;
+      for (uint32_t k = 0; k < 21; ++k) {
+        const int a = x + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDX, k));
+        const int b = y + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDY, k));
+        uint16_t i = cell(a, b);
+        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
+        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), Word{i}, Word{static_cast<uint16_t>(a)},
+                    Word{static_cast<uint16_t>(b)}) != 0)
+          i += 12;
+        j += worth[i];
+        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
+        sum += j;
+      }
+      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
+      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
+      ASSERT_EQ(got, expected) << what << " " << x << "," << y;
+      ++counts[at(x, y + 50)];
+      ++sites;
+    }
+  EXPECT_GT(sites, 0u) << what;
+  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << what << " body " << b;
+}
+
 TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
   srand(7);
   std::vector<std::string> rows(50, std::string(80, '.'));
@@ -230,46 +300,7 @@ TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
   for (uint16_t y = 0; y < 50; ++y)
     for (uint16_t x = 80; x < 160; ++x) put(x, y, 0x5A), put(x, y + 50, 0x5A);
   call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues));
-  // Worth of each terrain entry, from the rule set's own numbers.
-  int worth[24];
-  for (int t = 0; t < 24; ++t) {
-    const TerrainRules& r = GameRules::kTerrain[t];
-    const int u = t % 12;
-    worth[t] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
-    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
-    if (i.mine < 0) worth[t] += ~i.mine;
-    else if (i.irrigate < 0) worth[t] += 2 * ~i.irrigate;
-  }
-  std::map<int, int> counts;
-  for (int x = 0; x < 80; ++x)
-    for (int y = 0; y < 50; ++y) {
-      const uint8_t got = px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y));
-      ASSERT_EQ(got, px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y + 50)));
-      if (x < 2 || x > 77 || y < 2 || y > 47) {
-        ASSERT_EQ(got, 0x5A) << "unrated edge " << x << "," << y;
-        continue;
-      }
-      const uint16_t own = terrain(x, y);
-      if (own != 1 && own != 2 && own != 11) {
-        ASSERT_EQ(got, 0) << x << "," << y;
-        continue;
-      }
-      int sum = 0;
-      for (uint32_t k = 0; k < 21; ++k) {
-        const int a = x + s16(gg_read16(gg::g_cityRadiusDX, k)), b = y + s16(gg_read16(gg::g_cityRadiusDY, k));
-        uint16_t i = terrain(a, b);
-        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
-        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), w(i), w(a), w(b)) != 0) i += 12;
-        j += worth[i];
-        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
-        sum += j;
-      }
-      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
-      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
-      ASSERT_EQ(got, expected) << x << "," << y;
-      ++counts[px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50))];
-    }
-  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << "body " << b;
+  expect_site_values(terrain_grid(), 0x5A, "random map");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,45 +339,65 @@ Bodies flood(const std::vector<std::vector<bool>>& kind) {
   return b;
 }
 
-TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
-  for (uint32_t trial = 0; trial < 6; ++trial) {
-    srand(100 + trial);
-    std::vector<std::string> rows(50, std::string(80, '.'));
-    const int density = 30 + 8 * static_cast<int>(trial);
+// Both passes against the flood fill: every body carries one id, ids 1-14 go by size (ties broken
+// apart only by the hand case below), the sizes table by rank, [p][0] 0 and [p][15] 1. Returns the
+// number of passes it could check (a pass of more than 63 bodies runs out of labels).
+uint32_t expect_bodies(const TerrainGrid& t, const char* what) {
+  const FarPtr buffer = gg_read32(gg::g_lpScreenBuffer);
+  const auto body_at = [&](int x, int y) { return static_cast<int>(vm_read8(vm_far_add(buffer, (y + 50) * 320u + x))); };
+  const auto size = [](uint32_t pass, uint32_t k) { return static_cast<int16_t>(gg_read16(gg::g_bodySizes, 64 * pass + k)); };
+  uint32_t checked = 0;
+  for (uint32_t pass = 0; pass < 2; ++pass) {
+    std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x) kind[y][x] = (t[y][x] == 10) == (pass == 1);
+    const Bodies b = flood(kind);
+    if (b.sizes.size() > 63) continue;
+    ++checked;
+    std::vector<int> sorted = b.sizes;
+    std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::map<int, std::set<int>> ids;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 80; ++x)
-        if (rand() % 100 < density) rows[y][x] = '1';
+        if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(body_at(x, y));
+    for (auto& [c, set] : ids) {
+      EXPECT_EQ(set.size(), 1u) << what << " pass " << pass;
+      const int id = *set.begin();
+      EXPECT_GE(id, 1) << what;
+      EXPECT_LE(id, 15) << what;
+      if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << what << " pass " << pass << " id " << id;
+      else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]) << what;
+    }
+    for (uint32_t r = 1; r <= 14; ++r)
+      EXPECT_EQ(size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << what << " pass " << pass << " rank " << r;
+    EXPECT_EQ(size(pass, 0), 0) << what;
+    EXPECT_EQ(size(pass, 15), 1) << what;
+  }
+  return checked;
+}
+
+TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
+  // Random rectangles of land, some touching at corners, on water; the lakes between them too.
+  uint32_t checked = 0;
+  for (uint32_t trial = 0; trial < 8; ++trial) {
+    srand(100 + trial);
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    for (int k = 0; k < 10 + 5 * static_cast<int>(trial); ++k) {
+      const int x0 = rand() % 80, y0 = rand() % 50, w = 1 + rand() % 12, h = 1 + rand() % 8;
+      for (int y = y0; y < std::min(50, y0 + h); ++y)
+        for (int x = x0; x < std::min(80, x0 + w); ++x) rows[y][x] = '1';
+    }
     paint_rows(rows);
     clear_body_sizes();
     seed_rand(1);
     call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
-    for (uint32_t pass = 0; pass < 2; ++pass) {
-      std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
-      for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 80; ++x) kind[y][x] = (rows[y][x] == '.') == (pass == 1);
-      const Bodies b = flood(kind);
-      std::vector<int> sorted = b.sizes;
-      std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
-      // Every component carries one id, and ids go by size.
-      std::map<int, std::set<int>> ids;
-      for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 80; ++x)
-          if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)));
-      if (sorted.size() > 63) continue;  // more labels than the table holds: see the overflow test
-      for (auto& [c, set] : ids) {
-        ASSERT_EQ(set.size(), 1u) << "trial " << trial << " pass " << pass;
-        const int id = *set.begin();
-        ASSERT_GE(id, 1);
-        ASSERT_LE(id, 15);
-        if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << "trial " << trial << " pass " << pass << " id " << id;
-        else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]);
-      }
-      for (uint32_t r = 1; r <= 14; ++r)
-        EXPECT_EQ(body_size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << "trial " << trial << " pass " << pass;
-      EXPECT_EQ(body_size(pass, 0), 0);
-      EXPECT_EQ(body_size(pass, 15), 1);
-    }
+    // The polar rows were painted after the labels: the oracle reads the rows as they were.
+    TerrainGrid t(50, std::vector<uint16_t>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x) t[y][x] = rows[y][x] == '.' ? 10 : 1;
+    checked += expect_bodies(t, "random map");
   }
+  EXPECT_EQ(checked, 16u);
 }
 
 TEST_F(WorldGenerateTest, EqualSizedBodiesRankInLabelOrder) {
@@ -766,6 +817,21 @@ TEST_F(WorldRunTest, RandomWorldInvariants) {
     const int16_t raised = s16(gg_read16(gg::g_landElevationCount));
     EXPECT_GE(raised, target);
     EXPECT_LT(raised, target + 192);
+  }
+}
+
+TEST_F(WorldRunTest, GeneratedWorldsPassTheOracles) {
+  struct Case {
+    uint32_t seed;
+    int16_t p;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
+    run(c.seed, c.p);
+    const std::string what = "seed " + std::to_string(c.seed) + " p " + std::to_string(c.p);
+    // The bodies and sites were made before the polar rows, which were water then.
+    const TerrainGrid t = terrain_grid(true);
+    EXPECT_EQ(expect_bodies(t, what.c_str()), 2u) << what;
+    expect_site_values(t, 0, what.c_str());
   }
 }
 

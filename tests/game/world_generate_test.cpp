@@ -147,38 +147,48 @@ int16_t scripted_cost(const PathProbe& p) {
 }
 
 TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
-  // Land over columns 0-23 of rows 0-7; a second body at columns 28-39 of rows 0-7.
+  // Land over columns 0-23 of rows 0-7; a second body at columns 26-39 of rows 0-7, whose zone 6
+  // (test block at columns 25 and 26) neighbours zone 5 of the first.
   std::vector<std::string> rows(50, std::string(80, '.'));
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 24; ++x) rows[y][x] = '1';
-    for (int x = 28; x < 40; ++x) rows[y][x] = '1';
+    for (int x = 26; x < 40; ++x) rows[y][x] = '1';
   }
   world().map(rows);
   units_standin_notes.probe_path_cost = scripted_cost;
   call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
   const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_landZoneLinks, c * 13 + r); };
-  // Zones 0 and 1 (columns 0-7) probe with cost 19: east (bit 2) and back west (bit 6).
-  EXPECT_EQ(zone(0, 0) & 0x04u, 0x04u);
-  EXPECT_EQ(zone(1, 0) & 0x40u, 0x40u) << "direction 7 set from the other side";
-  // Zones of columns 8-15 probe with cost 20, columns 16 on with -1: no east links there.
-  EXPECT_EQ(zone(2, 0) & 0x04u, 0u);
-  EXPECT_EQ(zone(4, 0) & 0x04u, 0u);
-  // Zone 5 (columns 20-23) and zone 7 (columns 28-31) are on different bodies: never probed.
+  // The probes worked out here: zones in column order, then directions 1 to 4 (north, north-east,
+  // east, south-east) to neighbours with land of the same body; the test blocks are all land, so
+  // each zone's square is (4c + 1, 4r + 1) but zone 6's (26, 4r + 1). The body is 0 for zone
+  // columns 0-5, 1 for 6-9, none else; zones 5 and 6 are never probed.
+  const auto body = [](int c, int r) { return r < 0 || r > 1 ? -1 : c <= 5 ? 0 : (c <= 9 ? 1 : -1); };
+  const auto rep_x = [](int c) { return c == 6 ? 26 : 4 * c + 1; };
+  std::vector<std::vector<int>> expected_probes;
+  uint8_t expected[260] = {};
+  for (int c = 0; c < 20; ++c)
+    for (int r = 0; r < 13; ++r) {
+      if (body(c, r) < 0) continue;
+      for (int k = 1; k <= 4; ++k) {
+        const int nc = c + GameRules::kDirDX[k], nr = r + GameRules::kDirDY[k];
+        if (nc < 0 || nc > 19 || nr < 0 || nr > 12 || body(nc, nr) != body(c, r)) continue;
+        expected_probes.push_back({rep_x(c), 4 * r + 1, rep_x(nc), 4 * nr + 1});
+        if (rep_x(c) >= 8) continue;  // cost 20 or -1: no link
+        expected[c * 13 + r] |= static_cast<uint8_t>(1u << (k - 1));
+        expected[nc * 13 + nr] |= static_cast<uint8_t>(1u << ((k + 3) % 8));
+      }
+    }
+  std::vector<std::vector<int>> probes;
   for (const PathProbe& p : units_standin_notes.probes) {
     EXPECT_EQ(p.sea, 0);
     EXPECT_EQ(p.limit, 20);
-    EXPECT_FALSE(p.x1 < 24 && p.x2 >= 28) << "probe across bodies from " << p.x1;
-    EXPECT_GE(p.x2 * 100 + p.y2 - p.x1 * 100 - p.y1, -400) << "directions 1 to 4 only";
+    probes.push_back({p.x1, p.y1, p.x2, p.y2});
   }
-  // Every link bit is mirrored by its opposite in the neighbour.
-  for (uint32_t c = 0; c < 20; ++c)
-    for (uint32_t r = 0; r < 13; ++r)
-      for (uint32_t k = 1; k <= 8; ++k) {
-        if ((zone(c, r) >> (k - 1) & 1u) == 0) continue;
-        const int nc = static_cast<int>(c) + GameRules::kDirDX[k], nr = static_cast<int>(r) + GameRules::kDirDY[k];
-        ASSERT_TRUE(nc >= 0 && nc < 20 && nr >= 0 && nr < 13);
-        EXPECT_NE(zone(nc, nr) >> ((k + 3) % 8) & 1u, 0u) << c << "," << r << " dir " << k;
-      }
+  EXPECT_EQ(probes, expected_probes);
+  for (uint32_t i = 0; i < 260; ++i) EXPECT_EQ(gg_read8(gg::g_landZoneLinks, i), expected[i]) << "zone " << i / 13 << "," << i % 13;
+  // Zones 0 and 1 link east (bit 2) and back west (bit 6): direction 7 only from the other side.
+  EXPECT_EQ(expected[0] & 0x04u, 0x04u);
+  EXPECT_EQ(expected[13] & 0x40u, 0x40u);
 }
 
 TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
@@ -204,6 +214,7 @@ TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   for (int y = 40; y < 50; ++y)
     for (int x = 8; x < 10; ++x) rows[y][x] = '1';
   for (int y = 0; y < 50; ++y) rows[y][40] = rows[y][79] = '1';  // two walls: the west and east oceans differ
+  for (int y = 20; y < 24; ++y) rows[y][0] = rows[y][1] = rows[y][2] = rows[y][3] = '1';  // zone (0, 5): land
   world().map(rows);
   call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(1));
   const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_seaZoneLinks, c * 13 + r); };
@@ -220,7 +231,7 @@ TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   EXPECT_EQ(zone(0, 11) & 0xE0u, 0xC0u);
   EXPECT_EQ(zone(19, 0) & 0x0Eu, 0x0Cu);
   EXPECT_EQ(zone(19, 11) & 0x0Eu, 0x06u);
-  EXPECT_EQ(zone(0, 5) & 0xE0u, 0xE0u);
+  EXPECT_EQ(zone(0, 5), 0xE0u) << "a zone of land has no sea links of its own, but the seam's";
   EXPECT_EQ(zone(19, 5) & 0x0Eu, 0x0Eu);
 }
 

@@ -901,8 +901,22 @@ TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
 // ---------------------------------------------------------------------------------------------
 // Global warming.
 
+// The colour of the peninsula's tip when the newspaper is shown.
+int g_tip_at_newspaper = -1;
+void note_tip(void*, const CallEvent& e) {
+  if (e.callee == VM_FROM(ShowNewspaper) && e.phase == kVmHookEventEntry)
+    g_tip_at_newspaper = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), 11 * 320u + 12));
+}
+
 TEST_F(WorldGenerateTest, WarmingByEventNumber) {
   // Column 0 reads colour 0 westward (ocean in the rule set); column 79 reads column 80 eastward.
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_tip, nullptr}), 0);
+  // Inland rows of one terrain each, six squares: what they become inland and by the sea.
+  struct Inland {
+    uint16_t y, terrain;
+    uint8_t inland, coastal;
+  };
+  const Inland inland_rows[] = {{30, 0, 14, 3}, {35, 2, 6, 3}, {40, 1, 14, 3}, {45, 3, 6, 11}};
   struct Case {
     int16_t n;
   };
@@ -915,30 +929,43 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
     world().set_layer(kLayerTerrain, 12, 11, colour_of(1));
     world().set_layer(kLayerTerrain, 12, 12, colour_of(3));
     world().set_layer(kLayerTerrain, 12, 13, colour_of(3));
+    // Hills in the open sea never change.
+    for (int y = 19; y < 22; ++y)
+      for (int x = 49; x < 52; ++x) world().set_layer(kLayerTerrain, x, y, colour_of(10));
+    world().set_layer(kLayerTerrain, 50, 20, colour_of(4));
+    for (const Inland& r : inland_rows)
+      for (int x = 30; x < 36; ++x) world().set_layer(kLayerTerrain, x, r.y, colour_of(r.terrain));
     world().improve(12, 11, 0x06);
     for (int x = 30; x < 36; ++x) world().improve(x, 30, 0x06);
     world().human(1);
     world().see(1, 12, 11);
     map_standin_notes.redrawn.clear();
     scenes_standin_notes = ScenesStandinNotes{};
+    g_tip_at_newspaper = -1;
     call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
     ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
     EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
     EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
+    EXPECT_EQ(g_tip_at_newspaper, colour_of(1)) << "the newspaper comes before any square changes";
     // The tip: coastal from n = 0, irrigation and mine cleared.
     EXPECT_EQ(px(12, 11), 3) << c.n;
     EXPECT_EQ(world().layer(kLayerImprovementsLow, 12, 11) & 0x06, 0) << c.n;
     EXPECT_NE(gg_read8(gg::g_tileVisibility, 12 * 50 + 11) & 1, 0);
     // The forest with 6 sea neighbours: coastal (colour 11) from n = 1; at n = 0 its residue is 0.
     EXPECT_EQ(px(12, 12), c.n >= 1 ? 11 : 6) << c.n;
-    // Inland desert: residue n changes and keeps its improvements; from n = 7 every square is coastal.
-    for (int x = 30; x < 36; ++x) {
-      const int residue = (11 * x + 13 * 30) % 8;
-      const bool coastal = c.n >= 7, inland = !coastal && residue == c.n;
-      EXPECT_EQ(px(static_cast<uint16_t>(x), 30), coastal ? 3 : (inland ? 14 : colour_of(0))) << "n " << c.n << " x " << x;
-      EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
-      EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + 30) & 1, coastal || inland ? 1 : 0);
-    }
+    EXPECT_EQ(px(50, 20), colour_of(4)) << "hills stay, whatever the sea around them";
+    EXPECT_EQ(px(50, 19), colour_of(10)) << "the sea stays";
+    // Inland: residue n changes and keeps its improvements; from n = 7 every square is coastal.
+    for (const Inland& r : inland_rows)
+      for (int x = 30; x < 36; ++x) {
+        const int residue = (11 * x + 13 * r.y) % 8;
+        const bool coastal = c.n >= 7, changed = !coastal && residue == c.n;
+        EXPECT_EQ(px(static_cast<uint16_t>(x), r.y), coastal ? r.coastal : (changed ? r.inland : colour_of(r.terrain)))
+            << "n " << c.n << " terrain " << r.terrain << " x " << x;
+        EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + r.y) & 1, coastal || changed ? 1 : 0);
+        if (r.y == 30)
+          EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
+      }
     // Only seen squares are redrawn.
     ASSERT_FALSE(map_standin_notes.redrawn.empty());
     for (auto [x, y] : map_standin_notes.redrawn) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;

@@ -805,9 +805,49 @@ class WorldRunTest : public WorldGenerateTest {
   }
 };
 
+// The heights when the raising loop has ended: taken at the first animation step the generator
+// itself makes with the land target reached (the raising loop's last; the land masses step the
+// animation from their own routine).
+struct RaisedLand {
+  int16_t target = 0;
+  bool taken = false;
+  std::vector<uint8_t> heights;
+};
+RaisedLand g_raised;
+void note_raised(void*, const CallEvent& e) {
+  if (g_raised.taken || e.callee != VM_FROM(UpdateActiveAnimation) || e.phase != kVmHookEventEntry ||
+      e.return_address != VM_FROM(GenerateWorldMap) ||
+      static_cast<int16_t>(gg_read16(gg::g_landElevationCount)) < g_raised.target)
+    return;
+  g_raised.taken = true;
+  g_raised.heights.resize(4000);
+  for (uint32_t y = 0; y < 50; ++y)
+    for (uint32_t x = 0; x < 80; ++x)
+      g_raised.heights[y * 80 + x] = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), y * 320 + x));
+}
+
 TEST_F(WorldRunTest, RandomWorldInvariants) {
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_raised, nullptr}), 0);
   for (int16_t p : {0, 2}) {
+    g_raised = RaisedLand{static_cast<int16_t>(320 * p + 640)};
     const WorldRun r = run(3, p);
+    ASSERT_TRUE(g_raised.taken);
+    uint32_t heights = 0;
+    for (uint32_t y = 0; y < 50; ++y)
+      for (uint32_t x = 0; x < 80; ++x) {
+        const uint8_t h = g_raised.heights[y * 80 + x];
+        heights += h;
+        if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << "p " << p << " land at " << x << "," << y;
+      }
+    EXPECT_EQ(heights, gg_read16(gg::g_landElevationCount)) << "the count is of height steps";
+    // The outer rings stay water: the polar rows apart, colour 1 or the polar 7s.
+    for (uint32_t y = 1; y < 49; ++y)
+      for (uint32_t x : {0u, 1u, 78u, 79u}) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c == 1 || ((y == 1 || y == 48) && c == 7)) << int(c) << " at " << x << "," << y;
+      }
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y : {1u, 48u}) ASSERT_TRUE(r.bytes[y * 320 + x] == 1 || r.bytes[y * 320 + x] == 7) << x << "," << y;
     for (uint32_t x = 160; x < 320; ++x)
       for (uint32_t y = 0; y < 200; ++y) ASSERT_EQ(r.bytes[y * 320 + x], 0) << x << "," << y;
     for (uint32_t x = 0; x < 80; ++x)

@@ -941,16 +941,17 @@ TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
 // ---------------------------------------------------------------------------------------------
 // Global warming.
 
-// The colour of the peninsula's tip when the newspaper is shown.
-int g_tip_at_newspaper = -1;
-void note_tip(void*, const CallEvent& e) {
+// The colour of the forest below the peninsula's tip when the newspaper is shown (it changes at
+// every n of the table).
+int g_forest_at_newspaper = -1;
+void note_forest(void*, const CallEvent& e) {
   if (e.callee == VM_FROM(ShowNewspaper) && e.phase == kVmHookEventEntry)
-    g_tip_at_newspaper = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), 11 * 320u + 12));
+    g_forest_at_newspaper = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), 12 * 320u + 12));
 }
 
 TEST_F(WorldGenerateTest, WarmingByEventNumber) {
   // Column 0 reads colour 0 westward (ocean in the rule set); column 79 reads column 80 eastward.
-  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_tip, nullptr}), 0);
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_forest, nullptr}), 0);
   // Inland rows of one terrain each, six squares: what they become inland and by the sea.
   struct Inland {
     uint16_t y, terrain;
@@ -981,12 +982,12 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
     world().see(1, 12, 11);
     map_standin_notes.redrawn.clear();
     scenes_standin_notes = ScenesStandinNotes{};
-    g_tip_at_newspaper = -1;
+    g_forest_at_newspaper = -1;
     call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
     ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
     EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
     EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
-    EXPECT_EQ(g_tip_at_newspaper, colour_of(1)) << "the newspaper comes before any square changes";
+    EXPECT_EQ(g_forest_at_newspaper, colour_of(3)) << "the newspaper comes before any square changes";
     // The tip: coastal from n = 0, irrigation and mine cleared.
     EXPECT_EQ(px(12, 11), 3) << c.n;
     EXPECT_EQ(world().layer(kLayerImprovementsLow, 12, 11) & 0x06, 0) << c.n;

@@ -207,6 +207,20 @@ TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
   EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 12), 0x44);
 }
 
+TEST_F(WorldGenerateTest, AZoneIsRepresentedByTheFirstSquareOfItsBlockInRowOrder) {
+  // Zone (0, 0)'s block: (1, 1) water, then (2, 1) and (1, 2) land: (2, 1) stands for it.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) rows[y][x] = '1';
+  rows[1][1] = '.';
+  world().map(rows);
+  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  ASSERT_EQ(units_standin_notes.probes.size(), 1u);
+  const PathProbe& p = units_standin_notes.probes[0];
+  EXPECT_EQ(std::vector<int>({p.x1, p.y1, p.x2, p.y2}), std::vector<int>({2, 1, 5, 1}));
+}
+
 TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   // All ocean but a land wall in column 9 of rows 44-47: zone (1,11) and (2,11) are on one ocean,
   // the corridor between them is blocked, but row 11 links east regardless.
@@ -376,7 +390,8 @@ uint32_t expect_bodies(const TerrainGrid& t, const char* what) {
       const int id = *set.begin();
       EXPECT_GE(id, 1) << what;
       EXPECT_LE(id, 15) << what;
-      if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << what << " pass " << pass << " id " << id;
+      if (id < 15 && static_cast<size_t>(id) > sorted.size()) ADD_FAILURE() << what << ": id " << id << " past the bodies";
+      else if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << what << " pass " << pass << " id " << id;
       else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]) << what;
     }
     for (uint32_t r = 1; r <= 14; ++r)
@@ -812,13 +827,15 @@ struct RaisedLand {
   int16_t target = 0;
   bool taken = false;
   std::vector<uint8_t> heights;
+  std::vector<int16_t> counts;  // the count at each of the generator's own steps until then
 };
 RaisedLand g_raised;
 void note_raised(void*, const CallEvent& e) {
   if (g_raised.taken || e.callee != VM_FROM(UpdateActiveAnimation) || e.phase != kVmHookEventEntry ||
-      e.return_address != VM_FROM(GenerateWorldMap) ||
-      static_cast<int16_t>(gg_read16(gg::g_landElevationCount)) < g_raised.target)
+      e.return_address != VM_FROM(GenerateWorldMap))
     return;
+  g_raised.counts.push_back(static_cast<int16_t>(gg_read16(gg::g_landElevationCount)));
+  if (g_raised.counts.back() < g_raised.target) return;
   g_raised.taken = true;
   g_raised.heights.resize(4000);
   for (uint32_t y = 0; y < 50; ++y)
@@ -828,10 +845,17 @@ void note_raised(void*, const CallEvent& e) {
 
 TEST_F(WorldRunTest, RandomWorldInvariants) {
   ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_raised, nullptr}), 0);
-  for (int16_t p : {0, 2}) {
+  struct Case {
+    uint32_t seed;
+    int16_t p;
+  };
+  // Seed 42's land masses pass through 639, one short of the target of parameter 0.
+  for (const Case& c : {Case{3, 0}, Case{3, 2}, Case{42, 0}}) {
+    const int16_t p = c.p;
     g_raised = RaisedLand{static_cast<int16_t>(320 * p + 640)};
-    const WorldRun r = run(3, p);
+    const WorldRun r = run(c.seed, p);
     ASSERT_TRUE(g_raised.taken);
+    if (c.seed == 42) EXPECT_NE(std::count(g_raised.counts.begin(), g_raised.counts.end(), 639), 0);
     uint32_t heights = 0;
     for (uint32_t y = 0; y < 50; ++y)
       for (uint32_t x = 0; x < 80; ++x) {
@@ -1048,7 +1072,13 @@ class EarthMapTest : public GrTest {
 TEST_F(EarthMapTest, EveryLayerIsThePictureLessTen) {
   const RscPicture earth = rsc_earth_map();
   reopen_resources({rsc_picture(137, earth)});
+  // The old buffer, of another size here, gives way to a new block of the map's 64,000 bytes.
+  const uint16_t old_block = GlobalAlloc(0x42, 65000);
+  gg_write32(gg::g_lpScreenBuffer, 0, GlobalLock(old_block));
   call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(1));
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(GlobalHandle(static_cast<uint16_t>(gg_read32(gg::g_lpScreenBuffer) >> 16)))),
+            64000u);
+  EXPECT_EQ(GlobalSize(old_block), 0u) << "the old buffer is freed";
   const std::vector<uint8_t> b = buffer();
   // The picture reads as its colour numbers + 10, so the buffer holds the numbers themselves, but
   // where the finishing steps write: the body ids (rows 50-99 of the map's columns), the rated site

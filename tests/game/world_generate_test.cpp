@@ -1048,6 +1048,16 @@ TEST_F(WorldGenerateTest, WarmingReadsPastTheEdgesWithoutWrapping) {
   EXPECT_EQ(px(79, 20), 3) << "column 80's zeros count as ocean";
   EXPECT_EQ(px(79, 30), colour_of(0)) << "column 80's desert: no sea, residue 3";
   EXPECT_EQ(px(1, 20), colour_of(0)) << "column 1 sees no sea";
+  // A byte past the colour table's 17 words reads what follows the table in the machine: colour 17
+  // is the word after it (the font count here), ocean or desert as that word says.
+  for (const uint16_t after_table : {uint16_t{10}, uint16_t{0}}) {
+    world().map(std::vector<std::string>(50, std::string(80, '0')));
+    for (uint16_t y = 0; y < 50; ++y) put(80, y, colour_of(0));
+    for (uint16_t y = 39; y <= 41; ++y) put(80, y, 17);
+    gg_write16(gg::g_qorFontCount, 0, after_table);
+    call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(4));
+    EXPECT_EQ(px(79, 40), after_table == 10 ? 3 : colour_of(0)) << "the word after the table " << after_table;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -160,16 +160,9 @@ int16_t city_view_seed(uint32_t from, uint16_t city) {
   return sum;
 }
 
-CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t t) {
-  CityViewLayout out;
-  CityViewGrid& g = out.grid;
-  g.cells.fill(kCityViewEmpty);
+void city_view_houses(uint32_t from, CityViewGrid& g, int8_t size, int16_t t) {
   int16_t dx[9], dy[9];
   directions(dx, dy);
-  const CityRecord record = city_record(city);
-  const auto size = static_cast<int8_t>(record.size());
-
-  // Houses: a walk from the foot of the view.
   int32_t column = 9, row = 11;
   for (int32_t placed = 0, misses = 0; placed < size * 8; ++placed) {
     if (g.at(column, row) == kCityViewEmpty) {
@@ -188,6 +181,50 @@ CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t t) {
     column = clamp(from, column + dx[r + 1], 0, 18);
     row = clamp(from, row + dy[r + 1], 0, 11);
   }
+}
+
+bool city_view_place_wonder(uint32_t from, CityViewGrid& g, uint16_t w) {
+  for (int tries = 0; tries < kPlaceTries; ++tries) {
+    const int32_t c = random_below(from, 15) + 1, r = random_below(from, 10) + 1;
+    bool ok = true, near = tries >= kWonderNearTries;
+    for (const Cell& k : kWonderClear) ok = ok && !is_solid(g.at(c + k.dc, r + k.dr));
+    for (const Cell& k : kWonderNoRoad) ok = ok && g.at(c + k.dc, r + k.dr) != kCityViewRoad;
+    for (const Cell& k : kWonderNear) near = near || is_placed(g.at(c + k.dc, r + k.dr));
+    if (!ok || !near) continue;
+    g.set(c, r, static_cast<uint8_t>(w + kCityViewWonderBase));
+    for (const Cell& k : kWonderCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
+    open_below(g, c, r);
+    return true;
+  }
+  return false;
+}
+
+bool city_view_place_building(uint32_t from, CityViewGrid& g, uint32_t n) {
+  for (int tries = 0; tries < kPlaceTries; ++tries) {
+    const int32_t c = random_below(from, 16) + 1, r = random_below(from, 10) + 1;
+    bool ok = true, near = tries >= kBuildingNearTries;
+    for (const Cell& k : kBuildingCells) {
+      const uint8_t v = g.at(c + k.dc, r + k.dr);
+      ok = ok && !is_solid(v) && v != kCityViewRoad;
+      near = near || is_placed(v);
+    }
+    if (!ok || !near) continue;
+    g.set(c, r, static_cast<uint8_t>(n + kCityViewBuildingBase));
+    for (const Cell& k : kBuildingCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
+    open_below(g, c, r);
+    return true;
+  }
+  return false;
+}
+
+CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t t) {
+  CityViewLayout out;
+  CityViewGrid& g = out.grid;
+  g.cells.fill(kCityViewEmpty);
+  const CityRecord record = city_record(city);
+  const auto size = static_cast<int8_t>(record.size());
+
+  city_view_houses(from, g, size, t);
 
   // Roads: two straight ones and two slanting.
   for (int16_t base : {int16_t{4}, int16_t{8}}) {
@@ -205,41 +242,11 @@ CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t t) {
   if (holds(city, 7))
     for (const Cell& k : kCornerCells) g.set(k.dc, k.dr, kCityViewCovered);
 
-  // Wonders, but those drawn in fixed places.
-  for (uint16_t w = 1; w <= 21; ++w) {
-    if (!holds(city, w) || w == 1 || w == 3 || w == 7 || w == 15) continue;
-    for (int tries = 0; tries < kPlaceTries; ++tries) {
-      const int32_t c = random_below(from, 15) + 1, r = random_below(from, 10) + 1;
-      bool ok = true, near = tries >= kWonderNearTries;
-      for (const Cell& k : kWonderClear) ok = ok && !is_solid(g.at(c + k.dc, r + k.dr));
-      for (const Cell& k : kWonderNoRoad) ok = ok && g.at(c + k.dc, r + k.dr) != kCityViewRoad;
-      for (const Cell& k : kWonderNear) near = near || is_placed(g.at(c + k.dc, r + k.dr));
-      if (!ok || !near) continue;
-      g.set(c, r, static_cast<uint8_t>(w + kCityViewWonderBase));
-      for (const Cell& k : kWonderCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
-      open_below(g, c, r);
-      break;
-    }
-  }
-
-  // Buildings, but those of the bands and the fixed places.
-  for (uint32_t n = 23; n >= 1; --n) {
-    if (!has_bit(city, n) || n == 7 || n == 8 || n == 12 || n == 18 || n == 19) continue;
-    for (int tries = 0; tries < kPlaceTries; ++tries) {
-      const int32_t c = random_below(from, 16) + 1, r = random_below(from, 10) + 1;
-      bool ok = true, near = tries >= kBuildingNearTries;
-      for (const Cell& k : kBuildingCells) {
-        const uint8_t v = g.at(c + k.dc, r + k.dr);
-        ok = ok && !is_solid(v) && v != kCityViewRoad;
-        near = near || is_placed(v);
-      }
-      if (!ok || !near) continue;
-      g.set(c, r, static_cast<uint8_t>(n + kCityViewBuildingBase));
-      for (const Cell& k : kBuildingCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
-      open_below(g, c, r);
-      break;
-    }
-  }
+  // Wonders, but those drawn in fixed places; then buildings, but those of the bands and fixed places.
+  for (uint16_t w = 1; w <= 21; ++w)
+    if (holds(city, w) && w != 1 && w != 3 && w != 7 && w != 15) city_view_place_wonder(from, g, w);
+  for (uint32_t n = 23; n >= 1; --n)
+    if (has_bit(city, n) && n != 7 && n != 8 && n != 12 && n != 18 && n != 19) city_view_place_building(from, g, n);
 
   if (has_bit(city, 19)) {
     g.set(18, 8, kCityViewCovered);

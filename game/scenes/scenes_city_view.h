@@ -30,6 +30,12 @@ int16_t city_view_seed(uint32_t from, uint16_t city);
 // Houses, roads, wonders and buildings from the seeded rand: the city record, g_wonderCities and
 // half the owner's advance count (advances) decide it, the draws in the view's own order.
 CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t advances);
+// The layout's steps. The walk of size * 8 houses from column 9, row 11; a wonder (w + 64) or building
+// (n + 15) in up to 500 tries, false when every try collided; a house beside it is asked for only in
+// the first 401 (wonder) or 351 (building) tries.
+void city_view_houses(uint32_t from, CityViewGrid& grid, int8_t size, int16_t advances);
+bool city_view_place_wonder(uint32_t from, CityViewGrid& grid, uint16_t wonder);
+bool city_view_place_building(uint32_t from, CityViewGrid& grid, uint32_t bit);
 // A road with no house, building or wonder beside it becomes empty.
 void city_view_clear_lone_roads(CityViewGrid& grid);
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-
 // Every tile the view cuts: its picture, its rectangle (clipped to nothing here) and its first pixel.
 TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
   struct Case {
@@ -29,8 +25,8 @@ TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
     forget();
     call_(LoadCityViewSprites, VM_FN(LoadCityViewSprites), w(10), w(kOwner), w(kCity));
     EXPECT_EQ(pictures_read_, (std::vector<uint16_t>{3337, 3338, c.buildings, 3334}));
-    std::vector<Rect> want;
-    auto expect_tile = [&](const GameGlobal& g, uint32_t i, uint16_t picture, Rect r) {
+    std::vector<ViewRect> want;
+    auto expect_tile = [&](const GameGlobal& g, uint32_t i, uint16_t picture, ViewRect r) {
       want.push_back(r);
       const uint16_t tile = gg_read16(g, i);
       ASSERT_NE(tile, 0) << picture << " tile " << i;
@@ -43,11 +39,11 @@ TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
     for (int32_t k = 0; k < 5; ++k)
       for (int32_t v = 0; v < 4; ++v)
         expect_tile(gg::g_cityViewHouseTiles, static_cast<uint32_t>(k * 4 + v), 3337,
-                    Rect{(64 * k + 1 + 32 * (v & 1)) * 16 / 10, 1 + 51 * (v / 2), (64 * k + 32 + 32 * (v & 1)) * 16 / 10,
+                    ViewRect{(64 * k + 1 + 32 * (v & 1)) * 16 / 10, 1 + 51 * (v / 2), (64 * k + 32 + 32 * (v & 1)) * 16 / 10,
                          51 + 51 * (v / 2)});
     for (int32_t i = 0; i < 16; ++i)
       expect_tile(gg::g_cityViewRoadTiles, static_cast<uint32_t>(i), 3338,
-                  Rect{(i & 7) * 384 / 10, i / 8 * 13 + c.road_band, ((i & 7) * 384 + 384) / 10, i / 8 * 13 + c.road_band + 13});
+                  ViewRect{(i & 7) * 384 / 10, i / 8 * 13 + c.road_band, ((i & 7) * 384 + 384) / 10, i / 8 * 13 + c.road_band + 13});
     for (uint32_t n = 0; n < 23; ++n) {
       const bool cut = n == 0 || n == 4 || n == 9 || n == 21 || n == 22;  // bits 1, 5; mode 10; the bands' tiles
       if (!cut) {
@@ -55,7 +51,7 @@ TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
         continue;
       }
       const int32_t l = static_cast<int32_t>(n / 4 * 80), t = static_cast<int32_t>(n % 4 * 80);
-      expect_tile(gg::g_cityViewBuildingTiles, n, c.buildings, Rect{l + 1, t + 1, l + 80, t + 80});
+      expect_tile(gg::g_cityViewBuildingTiles, n, c.buildings, ViewRect{l + 1, t + 1, l + 80, t + 80});
     }
     for (uint32_t wonder = 1; wonder < 22; ++wonder) {
       if (wonder != 4 && wonder != 20) {
@@ -63,7 +59,7 @@ TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
         continue;
       }
       const FarPtr e = gg_addr(gg::g_wonderSheetRects, wonder);
-      expect_tile(gg::g_cityViewWonderTiles, wonder, 3334, Rect{word_at(e, 0), word_at(e, 1), word_at(e, 2) + 1, word_at(e, 3) + 1});
+      expect_tile(gg::g_cityViewWonderTiles, wonder, 3334, ViewRect{word_at(e, 0), word_at(e, 1), word_at(e, 2) + 1, word_at(e, 3) + 1});
     }
     ASSERT_EQ(cuts_.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)

@@ -20,6 +20,10 @@
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_user_defs.h"
 
+struct ViewRect {
+  int32_t left, top, right, bottom;
+};
+
 class CityViewTest : public ShellDialogTest {
  protected:
   static constexpr uint16_t kCity = 0, kOwner = 1, kCityX = 12, kCityY = 21;
@@ -207,7 +211,10 @@ class CityViewTest : public ShellDialogTest {
     }
     if (e.phase == 1 && e.callee == kGrPicRead) self->pictures_read_.push_back(arg16(e, 0));
     if (e.phase == 1 && e.callee == kSetGameCursor) self->cursors_.push_back(arg16(e, 0));
-    if (e.phase == 1 && e.callee == kIsKeyPending) self->key_tests_.push_back(e.virtual_us);
+    if (e.phase == 1 && e.callee == kIsKeyPending) {
+      self->key_tests_.push_back(e.virtual_us);
+      if (static_cast<int32_t>(self->key_tests_.size()) == self->stall_at_ + 1) w16_advance_clock(1000000);
+    }
     if (e.phase == 1 && e.callee == kTileExtract) {
       const FarPtr r = arg32(e, 4);
       self->cuts_.push_back({word_at(r, 0), word_at(r, 1), word_at(r, 2), word_at(r, 3)});
@@ -272,4 +279,5 @@ class CityViewTest : public ShellDialogTest {
   std::vector<std::vector<int16_t>> cuts_;
   std::vector<Caption> captions_;
   int32_t flushes_ = 0, key_after_flush_ = -1;
+  int32_t stall_at_ = -1;  // the frame after whose input test the clock jumps a second
 };

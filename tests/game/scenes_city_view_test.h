@@ -193,6 +193,7 @@ class CityViewTest : public ShellDialogTest {
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<CityViewTest*>(context);
     self->hooks_.push_back(static_cast<uint32_t>(e.hook) << 8 | e.phase);
+    if (e.site >= 0 && e.phase == 1) self->sites_.push_back(e.site);
     if (e.phase == 1 && (e.callee == kDrawTileToPortPixels || e.callee == kDrawTile)) {
       Drawn d{e.callee, arg16(e, 0), arg32(e, 2), static_cast<int16_t>(arg16(e, 6)), static_cast<int16_t>(arg16(e, 8)),
               arg16(e, 10), 0, 0, 0, e.virtual_us};
@@ -236,6 +237,7 @@ class CityViewTest : public ShellDialogTest {
 
   void forget() {
     hooks_.clear();
+    sites_.clear();
     drawn_.clear();
     copies_.clear();
     pictures_read_.clear();
@@ -272,6 +274,7 @@ class CityViewTest : public ShellDialogTest {
   static uint32_t ticks(uint64_t us) { return static_cast<uint32_t>(us / 1000 * 60 / 1000); }
 
   std::vector<uint32_t> hooks_;  // hook << 8 | phase, every watched event
+  std::vector<int16_t> sites_;   // the watched call sites entered
   std::vector<Drawn> drawn_;
   std::vector<Copy> copies_;
   std::vector<uint16_t> pictures_read_, cursors_;

@@ -133,7 +133,3 @@ uint32_t CenterMapViewOn(uint32_t ret, uint16_t, uint16_t, uint16_t) {
 uint32_t DeleteRandomControlObjects(uint32_t ret) {
   return fr_framed(VM_FN(DeleteRandomControlObjects), ret, [](uint16_t) {});
 }
-
-uint32_t FlushTileCache(uint32_t ret) {
-  return fr_framed(VM_FN(FlushTileCache), ret, [](uint16_t) {});
-}

@@ -31,5 +31,3 @@ uint32_t UpdateGameMenus(uint32_t ret);
 uint32_t CenterMapViewOn(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
 // STAND-IN(game): nothing to delete while the control classes register nothing.
 uint32_t DeleteRandomControlObjects(uint32_t ret);
-// STAND-IN(game): the tile cache holds nothing yet.
-uint32_t FlushTileCache(uint32_t ret);

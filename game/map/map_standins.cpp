@@ -1,5 +1,5 @@
-// STAND-IN(game): ShowTextDialog, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
-// segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
+// STAND-IN(game): ShowTextDialog, RestoreMapAfterDialog, DrawCityLabels and IsRectOnMapScreen until the map's
+// dialog and window segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
 // procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
@@ -26,19 +26,18 @@ uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
   return rt_set_ax(0);
 }
 
-uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
-  map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  return vm_regs.ax;
-}
-
-uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
-  map_standin_notes.drawn_units.emplace_back(nation, unit);
-  return rt_set_ax(1);
-}
-
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port) {
   return fr_framed(VM_FN(RestoreMapAfterDialog), ret,
                    [&](uint16_t) { map_standin_notes.map_restores.push_back(window_port); });
+}
+
+uint32_t DrawCityLabels(uint32_t ret, FarPtr clip) { return fr_framed(VM_FN(DrawCityLabels), ret, [](uint16_t) {}); }
+
+uint32_t IsRectOnMapScreen(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  return fr_framed(VM_FN(IsRectOnMapScreen), ret, [](uint16_t) {
+    vm_set_al(1);
+    return uint32_t{vm_regs.ax};
+  });
 }
 
 namespace {

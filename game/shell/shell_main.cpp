@@ -11,6 +11,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/shell/shell_prefs.h"

@@ -42,12 +42,6 @@ class MapTileKeysTest : public GameFunctionTest {
     GlobalUnlock(tile);
     return v;
   }
-  static std::vector<uint8_t> pixels(uint16_t tile) {
-    std::vector<uint8_t> out(32 * 32);
-    vm_read_bytes(vm_far_add(GlobalLock(tile), 4), out.data(), 32 * 32);
-    GlobalUnlock(tile);
-    return out;
-  }
   static uint16_t sprite(uint32_t i) { return gg_read16(gg::g_mapSprites, i); }
 };
 

@@ -485,6 +485,14 @@ TEST_F(MapSquaresTest, AtSeaTheShipStandsForItsCargo) {
   EXPECT_TRUE(entries(VM_FROM(DrawUnitAt)).empty());
   cargo.set_status(0x00);
   EXPECT_EQ(draw_unit(1, 1), 1u);
+  // A ring that never comes back to the unit given (a broken one) ends the walk all the same.
+  ship.set_type(3);
+  ship.set_next_in_stack(0);
+  seen_.clear();
+  call_(DrawUnitStack, VM_FN(DrawUnitStack), w(1), w(1));
+  ASSERT_EQ(entries(VM_FROM(DrawUnit)).size(), 1u);
+  EXPECT_EQ(entries(VM_FROM(DrawUnit))[0].words[1], 1);
+  ship.set_next_in_stack(1);
   // Without a ship the walk comes back to the unit given.
   ship.set_type(3);
   seen_.clear();

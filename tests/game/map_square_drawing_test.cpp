@@ -229,8 +229,12 @@ TEST_F(MapSquaresTest, TheGroundComesFromTheCacheOnceRendered) {
   EXPECT_EQ(gg_word(gg::g_tileCacheHits), 1u);
   EXPECT_EQ(live_blocks(), blocks);
   EXPECT_EQ(bitmap_pixel(map_, 6, 4), piece::terrain(5));
-  // Scaled without a palette the picture is rendered afresh every time, the cached bitmap unused.
+  // Scaled on a palette display the cached bitmap is drawn scaled; without a palette the picture is
+  // rendered afresh every time, the cached bitmap unused.
   call_(SetTileScale, VM_FN(SetTileScale), w(1), w(2));
+  EXPECT_EQ(draw_tile(12, 11, 64, 32), 1u);
+  EXPECT_EQ(entries(VM_FROM(RenderTileFromKey)).size(), 0u);
+  EXPECT_EQ(gg_word(gg::g_tileCacheHits), 2u);
   gg_write16(gg::g_noPaletteDevice, 0, 1);
   EXPECT_EQ(draw_tile(12, 11, 64, 32), 1u);
   EXPECT_EQ(entries(VM_FROM(RenderTileFromKey)).size(), 1u);

@@ -91,6 +91,17 @@ TEST_F(MapTileKeysTest, KeysOfLandRiverAndOceanSquares) {
   }
 }
 
+TEST_F(MapTileKeysTest, TheGrasslandMarkFallsWhereXPlusYIsZeroOrThreeModuloFour) {
+  terrain('2');
+  for (int16_t y = 0; y < 2; ++y)
+    for (int16_t x = 0; x < 8; ++x) {
+      const int m = (x + y) % 4;
+      EXPECT_EQ((key(x, y) & tile_key::kGrassland) != 0, m == 0 || m == 3) << x << "," << y;
+    }
+  terrain('1');
+  EXPECT_EQ(key(4, 0) & tile_key::kGrassland, 0u) << "grassland only";
+}
+
 TEST_F(MapTileKeysTest, RoadCodesJoinRoadsAndRailroadsOrCities) {
   terrain('5');
   struct Case {

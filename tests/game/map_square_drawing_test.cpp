@@ -339,6 +339,30 @@ TEST_F(MapSquaresTest, ACityIsDrawnOnlyWhenTheHumanOwnsItOrHasSeenItsSize) {
   gg_set_word(gg::g_mapDrawMode, 0);
 }
 
+TEST_F(MapSquaresTest, OnAMonochromeDisplayTheCityPictureIsLeftOutUnscaled) {
+  world().city(0, 12, 11, 1, 2);
+  world().known(12, 11, world().layer(kLayerImprovementsLow, 12, 11));
+  gg_write16(gg::g_monochromeMode, 0, 1);
+  redraw(12, 11);
+  EXPECT_NE(at(12, 11, piece::kCityAt), piece::kCity);
+  EXPECT_EQ(at(12, 11, {24, 14}), piece::unit_light(1)) << "the box all the same";
+  EXPECT_EQ(GameWorld::text(gg::g_messageText), "2");
+  // The inside is the owner's colour put into a blank tile.
+  const auto replaced = entries(VM_FROM(ReplaceTileColor));
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0].words[1], 0);
+  EXPECT_EQ(replaced[0].words[2], piece::unit_light(1));
+  call_(SetTileScale, VM_FN(SetTileScale), w(1), w(2));
+  redraw(12, 11);
+  const auto tiles = entries(VM_FROM(DrawTile));
+  EXPECT_EQ(std::count_if(tiles.begin(), tiles.end(),
+                          [](const Seen& t) { return static_cast<uint16_t>(t.words[0]) == gg_read16(gg::g_mapSprites, 28); }),
+            1)
+      << "scaled, it is drawn";
+  call_(SetTileScale, VM_FN(SetTileScale), w(1), w(1));
+  gg_write16(gg::g_monochromeMode, 0, 0);
+}
+
 TEST_F(MapSquaresTest, AtAnotherScaleTheSizeIsNotWritten) {
   world().city(0, 12, 11, 1, 6);
   world().known(12, 11, world().layer(kLayerImprovementsLow, 12, 11));

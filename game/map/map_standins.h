@@ -1,6 +1,5 @@
-// STAND-IN(game): the text dialog and the map window's routines that the map's own later segments
-// bring (segment 1220's ShowTextDialog, segment 1208's RestoreMapAfterDialog, DrawCityLabels and
-// IsRectOnMapScreen).
+// STAND-IN(game): the map window's routines that the map's own later segments bring (segment 1208's
+// RestoreMapAfterDialog, DrawCityLabels and IsRectOnMapScreen).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
 #pragma once
@@ -12,10 +11,6 @@
 #include "machine/vm_memory.h"
 
 struct MapStandinNotes {
-  uint32_t text_dialogs = 0;    // ShowTextDialog calls
-  FarPtr text = 0;              // the last dialog's text pointer
-  std::string text_copy;        // and its characters when it was shown
-  int16_t text_x = 0, text_y = 0;
   std::vector<uint16_t> menu_commands;  // HandleMenuCommand's command ids in order
   std::vector<uint16_t> map_proc_messages;  // WdwMapProc's messages in order
   uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
@@ -24,8 +19,6 @@ struct MapStandinNotes {
 };
 extern MapStandinNotes map_standin_notes;
 
-// STAND-IN(game): notes the text and its position and answers 0, the first choice.
-uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the window port; redraws nothing.
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port);
 // STAND-IN(game): the city labels are not collected yet; nothing is drawn.
@@ -51,9 +44,3 @@ uint32_t WdwStatusProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpa
 // The three game windows' procedures into the call-through table's slots.
 void map_install_window_procs();
 
-// STAND-IN(game): the game's control classes are not registered yet; nothing is done.
-uint32_t RegisterRandomControlClasses(uint32_t ret, uint16_t instance);
-// STAND-IN(game): moves the inner rectangle, keeping its size, so that left = (outer.left +
-// outer.right - width) >> 1 and top = (outer.top + outer.bottom - height) >> 1, in 16-bit signed
-// arithmetic.
-uint32_t CenterRectInRect(uint32_t ret, FarPtr outer, FarPtr inner);

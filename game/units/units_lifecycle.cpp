@@ -11,6 +11,7 @@
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/units/units_goto.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/host_interface.h"
 #include "support/static_colours.h"
@@ -184,6 +185,7 @@ GameRules::GameRules() {
   texts();
   resources();
   shell();
+  dialogs();
   tiles();
   sixteen_colours();
 }
@@ -553,6 +555,32 @@ void GameRules::install_terrain_pieces() {
     put_block(gg::g_unexploredEdgeShapes, j, dark_edge(j), edge[j][0].x, edge[j][0].y, edge[j][1].x, edge[j][1].y);
   for (uint32_t c = 0; c < gg::g_citizenShapes.count; ++c)
     put_piece(gg::g_citizenShapes, c, 12, 12, [&](int32_t, int32_t) { return c == 4 ? kDisorder : kCitizen; });
+}
+
+void GameRules::dialogs() {
+  claim_text(gg::g_szRandomRadioClass, kRadioClass);
+  claim_text(gg::g_szRandomStaticClass, kStaticClass);
+  claim_text(gg::g_szRandomUserClass, kUserClass);
+  claim_text(gg::g_szRegionClass, kRegionClass);
+  claim_text(gg::g_strMenuTitleClass, kStaticClass);
+  claim_text(gg::g_strMenuTitleText, "");
+  claim_text(gg::g_strMenuChoiceClass, kRadioClass);
+  claim_text(gg::g_strMenuNoTimer, kMenuNoTimer);
+  claim_text(gg::g_strStartupRefusal, kStartupRefusal);
+  claim_text(gg::g_strStartupRefusalCaption, kStartupRefusalCaption);
+  claim_text(gg::g_strLowMemWarning, kLowMemWarning);
+  claim_text(gg::g_strLowMemWarningCaption, kLowMemWarningCaption);
+  claim_text(gg::g_strLowMemFinalWarning, kLowMemFinalWarning);
+  claim_text(gg::g_strLowMemFinalWarningCaption, kLowMemFinalWarningCaption);
+  // MenuZ's one-call options as the program starts; every menu sets them back to these.
+  const std::pair<const GameGlobal*, uint16_t> options[] = {
+      {&gg::g_menuFontId, 216}, {&gg::g_menuInitialSelection, 0xFFFF}, {&gg::g_messagePicture, 0xFFFF},
+      {&gg::g_dialogMenuMode, 0}, {&gg::g_menuColumns, 1}, {&gg::g_menuSunkenFrameMode, 0},
+      {&gg::g_menuMinTitleWidth, 150}};
+  for (const auto& [g, value] : options) {
+    claim(*g);
+    put(*g, 0, value);
+  }
 }
 
 void GameRules::shell() {

@@ -4,6 +4,7 @@
 // and sees the selection the steps before it left. A menu that outlives its steps is ended with
 // OK and a failure.
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,7 +21,8 @@
 class MenuZTest : public ShellDialogTest {
  protected:
   using Step = std::function<void(uint16_t dialog)>;
-  static constexpr uint32_t kGrDialogOpen = 0x1098124F, kIsKeyPending = 0x11E802FB;
+  static constexpr uint32_t kGrDialogOpen = 0x1098124F, kIsKeyPending = 0x11E802FB,
+                            kAnimatePaletteFromGrPort = 0x12000116;
   static constexpr int16_t kLetter = 5, kBlank = 3;
 
   void SetUp() override {
@@ -37,6 +39,7 @@ class MenuZTest : public ShellDialogTest {
     gg_write16(gg::g_qorFonts, 0, font_);
     gg_write16(gg::g_qorFonts, 16, font_);
     call_(RegisterRandomControlClasses, VM_FN(RegisterRandomControlClasses));
+    gg_set_word(gg::g_leaderMood, 0xFFFF);  // no leader on screen
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MenuZTest::on_call, this}), 0);
     w16_set_queue_hooks(&w16_window_filter, &MenuZTest::paint_then_act, &w16_dispatch_to_window);
   }
@@ -50,6 +53,9 @@ class MenuZTest : public ShellDialogTest {
     if (event.callee == kGrDialogOpen && event.phase == 2 && gg_read32(gg::g_currentDialogPort) != 0)
       self->dialog_ = window_of(gg_read32(gg::g_currentDialogPort));
     if (event.callee == kIsKeyPending && event.phase == 1) ++self->key_tests_;
+    if (event.callee == kAnimatePaletteFromGrPort && event.phase == 1)
+      self->palette_calls_.push_back({event.return_address, vm_read16(vm_far(kVmDataSelector, event.args + 8)),
+                                      vm_read16(vm_far(kVmDataSelector, event.args + 10))});
   }
   // The window manager's paint source; when no window is left to paint, the next step acts.
   static uint16_t paint_then_act(int32_t all_windows, uint16_t filter_window) {
@@ -106,6 +112,30 @@ class MenuZTest : public ShellDialogTest {
     };
   }
 
+  // The rectangles of the menu's windows while it runs.
+  struct Layout {
+    std::vector<std::vector<int16_t>> choices;
+    std::vector<int16_t> slot, area, title, ok;
+    int16_t columns = 0;
+  };
+
+  static Step measure(Layout* layout, int32_t count) {
+    return [layout, count](uint16_t d) {
+      for (int32_t j = 0; j < count; ++j) layout->choices.push_back(item_rect(d, static_cast<uint16_t>(500 + j)));
+      layout->slot = item_rect(d, 104);
+      layout->area = item_rect(d, 103);
+      if (GetDlgItem(d, 400) != 0) layout->title = item_rect(d, 400);
+      layout->ok = item_rect(d, 101);
+      layout->columns = static_cast<int16_t>(gg_word(gg::g_menuColumns));
+    };
+  }
+
+  static std::string choices(const std::string& title, int n) {
+    std::string text = title;
+    for (int i = 0; i < n; ++i) text += "_c" + std::to_string(i);
+    return text;
+  }
+
   // MenuZ on a dialog of the template, the text in g_messageText; the steps play the player.
   uint16_t run_menu(uint16_t template_id, const std::string& text, std::vector<Step> steps, uint16_t size_to_content = 1,
                     FarPtr backdrop = 0, int16_t x = 0, int16_t y = 0, uint16_t colour = 4) {
@@ -118,6 +148,8 @@ class MenuZTest : public ShellDialogTest {
     write_message(text);
     const auto result = static_cast<uint16_t>(call_(MenuZ, VM_FN(MenuZ), Dword{port}, Dword{gg_addr(gg::g_messageText)},
                                                     w(x), w(y), w(colour), w(size_to_content), Dword{backdrop}));
+    menu_events_ = call_.events();
+    menu_trace_ = call_.trace();
     close(port);
     return result;
   }
@@ -141,5 +173,8 @@ class MenuZTest : public ShellDialogTest {
   size_t step_ = 0;
   uint32_t idle_ = 0, key_tests_ = 0;
   std::vector<int16_t> seen_;  // the selection each step found
+  std::vector<std::array<uint32_t, 3>> palette_calls_;  // AnimatePaletteFromGrPort's return, first, count
+  std::vector<CallEvent> menu_events_;  // the last run_menu's watched calls
+  std::vector<std::string> menu_trace_;
   uint16_t dialog_ = 0;
 };

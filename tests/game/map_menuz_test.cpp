@@ -3,6 +3,7 @@
 // selection keys, the one-call options, and the text dialog around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,79 @@ TEST_F(MenuZTest, WatchedCallsCarryTheirSites) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.front(), "MenuZ>");
   EXPECT_EQ(t.back(), "MenuZ<");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuZTest, ShowTextDialogTakesItsTemplateByTheModeAndCentresTheDialog) {
+  struct Case {
+    int16_t mode;
+    int16_t x, y;
+    uint16_t id;
+  };
+  for (const Case& c : {Case{0, 100, 80, 136}, {1, 0, 0, 145}, {-1, 80, 40, 145}, {0, 100, 32, 136}}) {
+    SCOPED_TRACE(c.mode * 1000 + c.x);
+    opens_.clear();
+    gg_set_word(gg::g_dialogMenuMode, static_cast<uint16_t>(c.mode));
+    std::vector<int16_t> r;
+    bool second = false;
+    show("Is this right?_Yes_No",
+         {[&](uint16_t d) {
+            r = window_rect(d);
+            second = GetDlgItem(d, 102) != 0;
+          },
+          typed('2'), typed(kReturn)},
+         c.x, c.y);
+    ASSERT_EQ(opens_.size(), 1u);
+    EXPECT_EQ(opens_[0], (std::array<uint32_t, 2>{0x12200102u, c.id})) << "the watched open and its template";
+    EXPECT_EQ(second, c.id == 145);
+    ASSERT_EQ(r.size(), 4u);
+    const int16_t width = static_cast<int16_t>(r[2] - r[0]), height = static_cast<int16_t>(r[3] - r[1]);
+    EXPECT_EQ(r[0], (640 - width) >> 1) << "centred, whatever x";
+    EXPECT_EQ(r[1], (480 - height) >> 1) << "centred, whatever y";
+    EXPECT_EQ(gg_word(gg::g_dialogDepth), 0u) << "closed again";
+  }
+}
+
+TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
+  const FarPtr wc = scratch(0xD900), name = put_text(0xD940, "MAPTEST");
+  for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
+  vm_write32(vm_far_add(wc, 2), 0x12080054);  // WdwMapProc, which notes its messages
+  vm_write16(vm_far_add(wc, 10), kInstance);
+  vm_write32(vm_far_add(wc, 22), name);
+  ASSERT_NE(RegisterClass(wc), 0);
+  const uint16_t map = CreateWindow(name, name, 0, 0, 0, 100, 100, 0, 0, kInstance, 0);  // hidden: no paints
+  ASSERT_NE(map, 0u);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  vm_write16(gg_addr(gg::g_worldMapWindowPort), 0);  // not open: skipped
+  vm_write16(gg_addr(gg::g_statusWindowPort), map);
+  map_standin_notes.map_proc_messages.clear();
+  EXPECT_EQ(show("Which?_One_Two_Three", {typed('2'), typed('2'), typed(kReturn)}), 2u);
+  std::vector<uint16_t> paints;
+  for (uint16_t m : map_standin_notes.map_proc_messages)
+    if (m == kWmPaint) paints.push_back(m);
+  EXPECT_EQ(paints.size(), 2u) << "the map and the status window, not the closed small map";
+  EXPECT_EQ(map_standin_notes.map_restores.size(), 1u) << "the close restored the map";
+  const std::vector<std::string> t = call_.trace();
+  EXPECT_NE(std::find(t.begin(), t.end(), "MenuZ>"), t.end());
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  vm_write16(gg_addr(gg::g_statusWindowPort), 0);
+  DestroyWindow(map);
+}
+
+TEST_F(MenuZTest, ShowTextDialogThatCannotOpenAnswersZeroAndShowsNothing) {
+  gg_set_word(gg::g_dialogDepth, 10);  // a full dialog stack refuses the open
+  gg_set_word(gg::g_messagePicture, 2);
+  gg_set_word(gg::g_menuInitialSelection, 1);
+  vm_regs.ax = 0x5555;
+  EXPECT_EQ(show("Hello_a_b", {}), 0u);
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowTextDialog>", "GR_DialogOpen>", "SetGameCursor>",
+                                                    "GR_DialogOpen<", "ShowTextDialog<"}));
+  EXPECT_EQ(gg_word(gg::g_messagePicture), 2u) << "the options stay for the next dialog";
+  EXPECT_EQ(gg_word(gg::g_menuInitialSelection), 1u);
+  gg_set_word(gg::g_dialogDepth, 0);
 }
 
 }  // namespace

@@ -208,19 +208,16 @@ TEST_F(MenuZTest, SelectionKeys) {
 TEST_F(MenuZTest, ArrowKeysAreNavigationDigitsAndChoicesPastTwentyCannotBeClicked) {
   gg_set_word(gg::g_menuInitialSelection, 20);
   int16_t after_click = -1;
-  uint16_t checked_21 = 9;
   const uint16_t result = run_menu(136, choices("Pick", 24),
                                    {keydown(0x28 /* down */), click(3), click(22),
                                     [&](uint16_t) {
                                       after_click = static_cast<int16_t>(gg_word(gg::g_menuSelection));
-                                      checked_21 = GetWindowWord(choice_window(21), 0);
                                     },
                                     typed('2'), typed(kReturn)});
   EXPECT_EQ(seen_[1], 21) << "Down as the digit 2";
   EXPECT_EQ(seen_[2], 3) << "a click selects";
   EXPECT_EQ(after_click, 3) << "choice 22 (id 522) lies outside the radio range";
   EXPECT_EQ(result, 4u);
-  (void)checked_21;
 }
 
 TEST_F(MenuZTest, UnderscoresAsAListDrawTheLinesWithoutChoiceWindows) {

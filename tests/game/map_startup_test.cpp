@@ -94,30 +94,33 @@ TEST_F(MapStartupTest, StartUpRefusesTooLittleMemoryOrResources) {
 TEST_F(MapStartupTest, EachLowResourcesWarningOnceAndTheSecondNeverWithTheFirst) {
   const std::string first = std::string(GameRules::kLowMemWarning) + "|" + GameRules::kLowMemWarningCaption;
   const std::string second = std::string(GameRules::kLowMemFinalWarning) + "|" + GameRules::kLowMemFinalWarningCaption;
+  using Boxes = std::vector<std::string>;
   struct Case {
     const char* what;
     std::vector<Figures> turns;
-    std::vector<std::string> boxes;
+    std::vector<Boxes> shown;  // the boxes of each call
   } cases[] = {
       {"900,000 warns once; 250,000 later gives the second once",
        {{900'000}, {900'000}, {250'000}, {250'000}},
-       {first, second}},
+       {{first}, {}, {second}, {}}},
       {"both conditions at once: the first now, the second in the next call",
        {{250'000}, {250'000}, {250'000}},
-       {first, second}},
-      {"few GDI or system resources warn too", {{5'000'000, 75, 9}, {5'000'000, 7, 80}}, {first, second}},
-      {"enough says nothing", {{1'000'000, 10, 10}, {1'000'000, 10, 10}}, {}},
+       {{first}, {second}, {}}},
+      {"few GDI or system resources warn too", {{5'000'000, 75, 9}, {5'000'000, 7, 80}}, {{first}, {second}}},
+      {"enough says nothing", {{1'000'000, 10, 10}, {1'000'000, 10, 10}}, {{}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gg_set_word(gg::g_lowMemWarningShown, 0);
     gg_set_word(gg::g_lowMemFinalWarningShown, 0);
-    boxes_.clear();
+    std::vector<Boxes> shown;
     for (const Figures& f : c.turns) {
       g_figures = f;
+      boxes_.clear();
       EXPECT_EQ(run(CheckLowResourcesWarning, VM_FN(CheckLowResourcesWarning)), -1) << "the game goes on";
+      shown.push_back(box_lines());
     }
-    EXPECT_EQ(box_lines(), c.boxes);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

@@ -30,30 +30,21 @@ namespace {
 
 constexpr uint32_t kReturn = 0x11E00729;  // a statement of a game routine that shows a menu
 constexpr uint16_t kPort = 0xC000, kText = 0xC100;
-std::vector<uint8_t> g_template;
+BenchTemplate g_template;
 NeModule g_module;
 bool g_ended = false;
 uint16_t g_dialog = 0;
 
-void put16(uint32_t v) {
-  g_template.push_back(static_cast<uint8_t>(v));
-  g_template.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put_string(const std::string& s) {
-  g_template.insert(g_template.end(), s.begin(), s.end());
-  g_template.push_back(0);
-}
-
 // The text dialog's three items: OK, the text area and the choice slot.
 void build_template() {
   const uint32_t style = kWsPopup | kWsCaption;
-  put16(style & 0xFFFF);
-  put16(style >> 16);
-  g_template.push_back(3);
-  for (int16_t v : {0, 0, 200, 90}) put16(static_cast<uint16_t>(v));
-  put_string("");
-  put_string("");
-  put_string("");
+  g_template.put16(style & 0xFFFF);
+  g_template.put16(style >> 16);
+  g_template.bytes.push_back(3);
+  for (int16_t v : {0, 0, 200, 90}) g_template.put16(static_cast<uint16_t>(v));
+  g_template.put_string("");
+  g_template.put_string("");
+  g_template.put_string("");
   struct Item {
     int16_t x, y, cx, cy;
     uint16_t id;
@@ -61,13 +52,13 @@ void build_template() {
   };
   for (const Item& i : {Item{70, 60, 60, 20, 101, 0x80}, {8, 8, 184, 16, 103, 0x82}, {8, 30, 60, 12, 104, 0x82}}) {
     for (const int32_t v : {int32_t{i.x}, int32_t{i.y}, int32_t{i.cx}, int32_t{i.cy}, int32_t{i.id}})
-      put16(static_cast<uint16_t>(v));
+      g_template.put16(static_cast<uint16_t>(v));
     const uint32_t item_style = kWsChild | kWsVisible;
-    put16(item_style & 0xFFFF);
-    put16(item_style >> 16);
-    g_template.push_back(i.class_byte);
-    put_string("");
-    g_template.push_back(0);
+    g_template.put16(item_style & 0xFFFF);
+    g_template.put16(item_style >> 16);
+    g_template.bytes.push_back(i.class_byte);
+    g_template.put_string("");
+    g_template.bytes.push_back(0);
   }
 }
 
@@ -85,13 +76,7 @@ void start() {
     if (r.global.segment != kVmDataSelector && r.global.segment != 0x12D0)
       vm_define_selector(r.global.segment, kDescData, nullptr, 0, 0x10000);
   build_template();
-  g_module.image = g_template.data();
-  g_module.image_length = static_cast<uint32_t>(g_template.size());
-  g_module.resource_count = 1;
-  g_module.resources[0].type_id = kW16RtDialog;
-  g_module.resources[0].name_id = 136;
-  g_module.resources[0].length = static_cast<uint32_t>(g_template.size());
-  ne_define_segments(&g_module);
+  bench_define_dialog_module(&g_module, g_template.bytes, 136);
 
   map_install_routines();
   gg_set_word(gg::g_hInstance, kW16GameInstance);
@@ -131,11 +116,7 @@ void options() {
   for (const auto& [g, v] : defaults) gg_set_word(*g, v);
 }
 
-void create_and_destroy_dialog() {
-  const uint16_t dialog = CreateDialog(kW16GameInstance, 136, 0, 0);
-  if (dialog == 0) std::abort();
-  DestroyWindow(dialog);
-}
+void create_and_destroy_dialog() { bench_create_and_destroy_dialog(136); }
 
 void run_menu() {
   options();

@@ -371,3 +371,25 @@ TEST_F(MenuZTest, ShowTextDialogThatCannotOpenAnswersZeroAndShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuZTest, TimerTicksAnimateTheLeaderOnlyWhileOneIsShown) {
+  for (const int16_t mood : {int16_t{-1}, int16_t{2}}) {
+    SCOPED_TRACE(mood);
+    gg_set_word(gg::g_leaderMood, static_cast<uint16_t>(mood));
+    ai_standin_notes.leader_steps = 0;
+    int16_t row = 0;
+    run_menu(136, "Pick_a_b", {[&](uint16_t d) {
+                                 row = static_cast<int16_t>(gg_word(gg::g_menuRowHeight));
+                                 post(d, kWmTimer, 2);
+                                 post(d, kWmTimer, 2);
+                               },
+                               typed(kReturn)});
+    EXPECT_EQ(ai_standin_notes.leader_steps, mood == -1 ? 0u : 2u);
+    EXPECT_EQ(row, 12) << "the slot's 12 rows, at least the text's height (12 with a leader)";
+  }
+  gg_set_word(gg::g_leaderMood, 0xFFFF);
+}
+
+}  // namespace

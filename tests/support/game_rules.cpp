@@ -338,6 +338,21 @@ void GameRules::texts() {
   claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   claim_text(gg::g_strUnitLimitText, kUnitLimitText);
+  for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
+                                {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
+                                {&gg::g_strAdvanceAcquired, kAdvanceAcquired},
+                                {&gg::g_strAdvanceFrom, kAdvanceFrom},
+                                {&gg::g_strAdvanceFromWonder, kAdvanceFromWonder},
+                                {&gg::g_strAdvanceEnd, kAdvanceEnd},
+                                {&gg::g_strAdvanceImprovementItem, kAdvanceImprovementItem},
+                                {&gg::g_strAdvanceUnitItem, kAdvanceUnitItem},
+                                {&gg::g_strAdvanceBoastText, kAdvanceBoastText},
+                                {&gg::g_strAdviceAdvance5, kAdviceAdvance5},
+                                {&gg::g_strImprovement2LostHead, kImprovement2LostHead},
+                                {&gg::g_strImprovement2LostTail, kImprovement2LostTail},
+                                {&gg::g_strWonderObsoleteMiddle, kWonderObsoleteMiddle},
+                                {&gg::g_strWonderObsoleteTail, kWonderObsoleteTail}})
+    claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
   claim_text(gg::g_strQorFontPrefix, kQorFontPrefix);

@@ -76,6 +76,22 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  // The cities' and advances' message texts are markers of their address, so one compare shows a
+  // message's pieces and order; the three one-character texts are single marks.
+  static constexpr const char* kNoCity = "[0795]";
+  static constexpr const char* kAdvanceLearnt = "[371F]";
+  static constexpr const char* kAdvanceAcquired = "[3729]";
+  static constexpr const char* kAdvanceFrom = "[3733]";
+  static constexpr const char* kAdvanceFromWonder = "[373E]";
+  static constexpr const char* kAdvanceEnd = "|";               // 1420:374C
+  static constexpr const char* kAdvanceImprovementItem = "+";   // 1420:374E
+  static constexpr const char* kAdvanceUnitItem = "^";          // 1420:3750
+  static constexpr const char* kAdvanceBoastText = "BRAG";      // a king's text name
+  static constexpr const char* kAdviceAdvance5 = "[3757]";
+  static constexpr const char* kImprovement2LostHead = "[3786]";
+  static constexpr const char* kImprovement2LostTail = "[3796]";
+  static constexpr const char* kWonderObsoleteMiddle = "[37B9]";
+  static constexpr const char* kWonderObsoleteTail = "[37D1]";
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.

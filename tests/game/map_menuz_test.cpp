@@ -332,12 +332,7 @@ TEST_F(MenuZTest, ShowTextDialogTakesItsTemplateByTheModeAndCentresTheDialog) {
 }
 
 TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
-  const FarPtr wc = scratch(0xD900), name = put_text(0xD940, "MAPTEST");
-  for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
-  vm_write32(vm_far_add(wc, 2), 0x12080054);  // WdwMapProc, which notes its messages
-  vm_write16(vm_far_add(wc, 10), kInstance);
-  vm_write32(vm_far_add(wc, 22), name);
-  ASSERT_NE(RegisterClass(wc), 0);
+  const FarPtr name = register_map_window_class();  // WdwMapProc's stand-in notes its messages
   const uint16_t map = CreateWindow(name, name, 0, 0, 0, 100, 100, 0, 0, kInstance, 0);  // hidden: no paints
   ASSERT_NE(map, 0u);
   vm_write16(gg_addr(gg::g_mapWindowPort), map);
@@ -390,6 +385,38 @@ TEST_F(MenuZTest, TimerTicksAnimateTheLeaderOnlyWhileOneIsShown) {
     EXPECT_EQ(row, 12) << "the slot's 12 rows, at least the text's height (12 with a leader)";
   }
   gg_set_word(gg::g_leaderMood, 0xFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuZTest, TheBackdropAndTheSunkenFramePaintBehindTheMenu) {
+  const FarPtr backdrop = open_port(0xDA00, 640, 480);
+  const uint16_t dc = port_word(backdrop, gr_port::kDc);
+  const uint16_t brush = CreateSolidBrush(0x0000FF);
+  FillRect(dc, rect_at(0xDA80, 0, 0, 640, 480), brush);
+  struct Look {
+    uint8_t corner, frame;
+  };
+  auto look = [&](FarPtr with, uint16_t sunken) {
+    Look l{};
+    gg_set_word(gg::g_menuSunkenFrameMode, sunken);
+    run_menu(136, "Pick_a_b",
+             {[&](uint16_t d) {
+                l.corner = screen_at(d, 1, 1);
+                l.frame = screen_at(d, 20, 1);
+              },
+              typed(kReturn)},
+             1, with);
+    return l;
+  };
+  const Look plain = look(0, 0), pictured = look(backdrop, 0), sunken = look(0, 1);
+  EXPECT_NE(plain.corner, pictured.corner) << "the backdrop's picture from its top-left corner";
+  EXPECT_EQ(plain.corner, plain.frame) << "plain grey";
+  EXPECT_NE(sunken.corner, plain.corner) << "the 3-pixel sunken frame round the client area's edge";
+  DeleteObject(brush);
+  call_(GR_PortClose, VM_FN(GR_PortClose), Dword{backdrop});
 }
 
 }  // namespace

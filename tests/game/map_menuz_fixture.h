@@ -53,6 +53,7 @@ class MenuZTest : public ShellDialogTest {
     if (event.callee == kGrDialogOpen && event.phase == 2 && gg_read32(gg::g_currentDialogPort) != 0)
       self->dialog_ = window_of(gg_read32(gg::g_currentDialogPort));
     if (event.callee == kIsKeyPending && event.phase == 1) ++self->key_tests_;
+    if (event.callee == kShowErrorMessage && event.phase == 1) self->error_returns_.push_back(event.return_address);
     if (event.callee == kGrDialogOpen && event.phase == 1)
       self->opens_.push_back({event.return_address, vm_read16(vm_far(kVmDataSelector, event.args))});
     if (event.callee == kAnimatePaletteFromGrPort && event.phase == 1)
@@ -176,6 +177,7 @@ class MenuZTest : public ShellDialogTest {
   uint32_t idle_ = 0, key_tests_ = 0;
   std::vector<int16_t> seen_;  // the selection each step found
   std::vector<std::array<uint32_t, 3>> palette_calls_;  // AnimatePaletteFromGrPort's return, first, count
+  std::vector<uint32_t> error_returns_;  // ShowErrorMessage's return addresses
   std::vector<std::array<uint32_t, 2>> opens_;  // GR_DialogOpen's return address and template
   std::vector<CallEvent> menu_events_;  // the last run_menu's watched calls
   std::vector<std::string> menu_trace_;

@@ -420,3 +420,19 @@ TEST_F(MenuZTest, TheBackdropAndTheSunkenFramePaintBehindTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuZTest, WithoutATimerTheMenuSaysSoAndStillWorks) {
+  std::vector<uint16_t> taken;
+  for (uint16_t id; (id = SetTimer(0, 0, 1000, 0)) != 0;) taken.push_back(id);
+  ASSERT_FALSE(taken.empty());
+  const size_t timers = w16_active_timer_count();
+  EXPECT_EQ(run_menu(136, "Pick_a_b_c", {typed('2'), typed(kReturn)}), 1u);
+  EXPECT_EQ(error_texts(), (std::vector<std::string>{GameRules::kMenuNoTimer}));
+  EXPECT_EQ(error_returns_, (std::vector<uint32_t>{0x1220022A})) << "the watched report at 1220:0225";
+  EXPECT_EQ(w16_active_timer_count(), timers) << "no timer killed that was not made";
+  for (uint16_t id : taken) KillTimer(0, id);
+}
+
+}  // namespace

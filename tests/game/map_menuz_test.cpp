@@ -167,7 +167,9 @@ TEST_F(MenuZTest, TheWaysAMenuEndsAndWhatItAnswers) {
     steps.insert(steps.begin(), [&](uint16_t d) { second_enabled = IsWindowEnabled(GetDlgItem(d, 102)) != 0; });
     EXPECT_EQ(run_menu(145, choices("Pick", 3), steps), c.result);
     EXPECT_EQ(gg_word(gg::g_dialogHelpRequested), c.help);
-    if (c.mode != 0) EXPECT_EQ(second_enabled, c.mode != -1);
+    if (c.mode != 0) {
+      EXPECT_EQ(second_enabled, c.mode != -1);
+    }
     EXPECT_EQ(gg_word(gg::g_dialogMenuMode), 0u);
   }
 }

@@ -55,7 +55,9 @@ TEST_F(CitiesRecordTest, FieldWritesLandOnTheirBytes) {
       std::vector<uint8_t> expected(28, 0xAA);
       for (uint32_t i = 0; i < k.bytes.size(); ++i) expected[k.offset + i] = k.bytes[i];
       EXPECT_EQ(raw(city), expected) << k.field << " of city " << city;
-      if (city > 0) EXPECT_EQ(raw(city - 1), std::vector<uint8_t>(28, 0xAA)) << k.field << ": the city before";
+      if (city > 0) {
+        EXPECT_EQ(raw(city - 1), std::vector<uint8_t>(28, 0xAA)) << k.field << ": the city before";
+      }
     }
   }
 }

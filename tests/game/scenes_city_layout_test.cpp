@@ -152,7 +152,9 @@ TEST_F(CityLayoutTest, APlacedWonderCoversItsCellsAndABlockedOneLeavesTheOthers)
   ASSERT_GE(c, 1);
   for (auto [dc, dr] : std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {-1, 1}, {1, -1}, {2, -1}, {3, -1}})
     EXPECT_EQ(g.at(c + dc, r + dr), kCityViewCovered) << dc << "," << dr;
-  if (r < 7) EXPECT_EQ(g.at(c + 1, r + 2), kCityViewEmpty);
+  if (r < 7) {
+    EXPECT_EQ(g.at(c + 1, r + 2), kCityViewEmpty);
+  }
 
   // In a full layout every wonder held gets its own tries: one left out takes nothing from the rest.
   for (uint16_t w : {2, 4, 5}) gg_write16(gg::g_wonderCities, w, kCity);
@@ -195,7 +197,9 @@ TEST_F(CityLayoutTest, BuildingsOfTheBandsAndFixedPlacesTakeNoTries) {
       for (auto [col, row] : std::vector<std::pair<int, int>>{{1, b - 1}, {2, b - 1}, {0, b}, {1, b}, {2, b}})
         EXPECT_EQ(l.grid.at(col, row), kCityViewCovered) << col << "," << row;
     }
-    if (c.tried) EXPECT_EQ(count(l.grid, static_cast<uint8_t>(c.bit + 15), static_cast<uint8_t>(c.bit + 15)), 1) << c.bit;
+    if (c.tried) {
+      EXPECT_EQ(count(l.grid, static_cast<uint8_t>(c.bit + 15), static_cast<uint8_t>(c.bit + 15)), 1) << c.bit;
+    }
   }
 }
 

@@ -71,7 +71,9 @@ TEST_F(EventAnimationTest, TheExplosionWaitsThenShowsItsFramesWithTheLastRowRepe
       EXPECT_EQ(d.width, 88);
       EXPECT_EQ(d.height, 88);
       EXPECT_EQ(d.first - 83, i < 28 ? static_cast<int32_t>(i) : static_cast<int32_t>(i % 7 + 21)) << i;
-      if (i > 0) EXPECT_GE(ticks(d.us), ticks(drawn_[0].us) + 5 * i - 1) << i;
+      if (i > 0) {
+        EXPECT_GE(ticks(d.us), ticks(drawn_[0].us) + 5 * i - 1) << i;
+      }
     }
     EXPECT_EQ(copies_.size(), c.frames);
     EXPECT_EQ(gg_read32(gg::g_currentGrPort), gg_addr(gg::g_mapOffscreenPort)) << "the map's picture is current again";
@@ -129,7 +131,9 @@ TEST_F(EventAnimationTest, TheFoundingMovesItsGroupInFortyStepsThenShowsTheCity)
     EXPECT_EQ(steps[s].left, static_cast<int16_t>(16 * (80 + s) / 10)) << s;
     EXPECT_EQ(steps[s].right - steps[s].left, 128);
     EXPECT_EQ(steps[s].bottom, 252);
-    if (s > 0) EXPECT_GE(ticks(steps[s].us), ticks(steps[0].us) + 12 * s - 1) << s;
+    if (s > 0) {
+      EXPECT_GE(ticks(steps[s].us), ticks(steps[0].us) + 12 * s - 1) << s;
+    }
   }
   ASSERT_FALSE(captions_.empty());
   EXPECT_EQ(captions_[0].text, "HoWoX founded 3000 BC.");

@@ -5,6 +5,7 @@
 #include "game/scenes/scenes_city_view.h"
 
 #include <algorithm>
+#include <span>
 
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
@@ -130,9 +131,31 @@ constexpr Cell kBuildingCover[] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
 constexpr Cell kCornerCells[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}};
 constexpr int kPlaceTries = 500, kWonderNearTries = 401, kBuildingNearTries = 351;
 
-// Below 7 rows, the cell two rows under the anchor opens when its value's three low bits are clear.
-void open_below(CityViewGrid& g, int32_t c, int32_t r) {
-  if (r < 7 && (g.at(c + 1, r + 2) & 7u) == 0) g.set(c + 1, r + 2, kCityViewEmpty);
+// Where a wonder or building may stand: the cells that must hold nothing solid, those that must not
+// be road, those of which one must hold something (in the first tries only), and those it covers.
+struct Footprint {
+  std::span<const Cell> clear, no_road, near, cover;
+  int16_t columns;
+  int near_tries;
+};
+constexpr Footprint kWonderPlace{kWonderClear, kWonderNoRoad, kWonderNear, kWonderCover, 15, kWonderNearTries};
+constexpr Footprint kBuildingPlace{kBuildingCells, kBuildingCells, kBuildingCells, kBuildingCover, 16, kBuildingNearTries};
+
+bool place(uint32_t from, CityViewGrid& g, const Footprint& f, uint8_t anchor) {
+  for (int tries = 0; tries < kPlaceTries; ++tries) {
+    const int32_t c = random_below(from, static_cast<uint16_t>(f.columns)) + 1, r = random_below(from, 10) + 1;
+    bool ok = true, near = tries >= f.near_tries;
+    for (const Cell& k : f.clear) ok = ok && !is_solid(g.at(c + k.dc, r + k.dr));
+    for (const Cell& k : f.no_road) ok = ok && g.at(c + k.dc, r + k.dr) != kCityViewRoad;
+    for (const Cell& k : f.near) near = near || is_placed(g.at(c + k.dc, r + k.dr));
+    if (!ok || !near) continue;
+    g.set(c, r, anchor);
+    for (const Cell& k : f.cover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
+    // Below 7 rows, the cell two rows under the anchor opens when its value's three low bits are clear.
+    if (r < 7 && (g.at(c + 1, r + 2) & 7u) == 0) g.set(c + 1, r + 2, kCityViewEmpty);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -184,37 +207,11 @@ void city_view_houses(uint32_t from, CityViewGrid& g, int8_t size, int16_t t) {
 }
 
 bool city_view_place_wonder(uint32_t from, CityViewGrid& g, uint16_t w) {
-  for (int tries = 0; tries < kPlaceTries; ++tries) {
-    const int32_t c = random_below(from, 15) + 1, r = random_below(from, 10) + 1;
-    bool ok = true, near = tries >= kWonderNearTries;
-    for (const Cell& k : kWonderClear) ok = ok && !is_solid(g.at(c + k.dc, r + k.dr));
-    for (const Cell& k : kWonderNoRoad) ok = ok && g.at(c + k.dc, r + k.dr) != kCityViewRoad;
-    for (const Cell& k : kWonderNear) near = near || is_placed(g.at(c + k.dc, r + k.dr));
-    if (!ok || !near) continue;
-    g.set(c, r, static_cast<uint8_t>(w + kCityViewWonderBase));
-    for (const Cell& k : kWonderCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
-    open_below(g, c, r);
-    return true;
-  }
-  return false;
+  return place(from, g, kWonderPlace, static_cast<uint8_t>(w + kCityViewWonderBase));
 }
 
 bool city_view_place_building(uint32_t from, CityViewGrid& g, uint32_t n) {
-  for (int tries = 0; tries < kPlaceTries; ++tries) {
-    const int32_t c = random_below(from, 16) + 1, r = random_below(from, 10) + 1;
-    bool ok = true, near = tries >= kBuildingNearTries;
-    for (const Cell& k : kBuildingCells) {
-      const uint8_t v = g.at(c + k.dc, r + k.dr);
-      ok = ok && !is_solid(v) && v != kCityViewRoad;
-      near = near || is_placed(v);
-    }
-    if (!ok || !near) continue;
-    g.set(c, r, static_cast<uint8_t>(n + kCityViewBuildingBase));
-    for (const Cell& k : kBuildingCover) g.set(c + k.dc, r + k.dr, kCityViewCovered);
-    open_below(g, c, r);
-    return true;
-  }
-  return false;
+  return place(from, g, kBuildingPlace, static_cast<uint8_t>(n + kCityViewBuildingBase));
 }
 
 CityViewLayout city_view_layout(uint32_t from, uint16_t city, int16_t t) {

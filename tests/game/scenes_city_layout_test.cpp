@@ -219,6 +219,37 @@ TEST_F(CityLayoutTest, TheRoadsCrossTheViewOnTheirRows) {
   EXPECT_EQ(l.grid.at(9, 0), kCityViewEmpty) << "the slanting roads start at row 1";
 }
 
+// Below row 7 the cell two rows under the anchor's right neighbour opens when its value's three low
+// bits are clear (a house of level 0 or 8), and keeps any other value.
+TEST_F(CityLayoutTest, APlacementOpensTheCellBelowOnlyForClearLowBits) {
+  struct Case {
+    uint8_t fill;
+    bool opens;
+  } cases[] = {{0, true}, {8, true}, {3, false}, {9, false}};
+  for (bool wonder : {true, false})
+    for (const Case& c : cases) {
+      int32_t opened = 0, kept = 0;
+      for (uint16_t trial = 0; trial < 40; ++trial) {
+        srand(trial);
+        CityViewGrid g = filled(c.fill);
+        ASSERT_TRUE(wonder ? city_view_place_wonder(kFrom, g, 9) : city_view_place_building(kFrom, g, 5));
+        const uint8_t anchor = wonder ? 73 : 20;
+        for (int32_t i = 0; i < 228; ++i) {
+          if (g.cells[static_cast<size_t>(i)] != anchor) continue;
+          const int32_t col = i / 12, row = i % 12;
+          if (row >= 7) {
+            EXPECT_EQ(g.at(col + 1, row + 2), row + 2 < 12 ? c.fill : g.at(col + 1, row + 2));
+            continue;
+          }
+          (g.at(col + 1, row + 2) == kCityViewEmpty ? opened : kept) += 1;
+        }
+      }
+      EXPECT_GT(opened + kept, 0);
+      EXPECT_EQ(kept == 0, c.opens) << int{c.fill} << (wonder ? " wonder" : " building");
+      EXPECT_EQ(opened == 0, !c.opens) << int{c.fill};
+    }
+}
+
 // A road keeps its cell only beside a house, building or wonder; below an even row and above an odd
 // one the neighbours shift half a column.
 TEST_F(CityLayoutTest, LoneRoadsGoWithTheRowsShift) {

@@ -220,12 +220,12 @@ TEST_F(CityLayoutTest, TheRoadsCrossTheViewOnTheirRows) {
 }
 
 // Below row 7 the cell two rows under the anchor's right neighbour opens when its value's three low
-// bits are clear (a house of level 0 or 8), and keeps any other value.
+// bits are clear (a house of level 0 or 8), and keeps any other value (level 4 among them).
 TEST_F(CityLayoutTest, APlacementOpensTheCellBelowOnlyForClearLowBits) {
   struct Case {
     uint8_t fill;
     bool opens;
-  } cases[] = {{0, true}, {8, true}, {3, false}, {9, false}};
+  } cases[] = {{0, true}, {8, true}, {3, false}, {4, false}, {9, false}};
   for (bool wonder : {true, false})
     for (const Case& c : cases) {
       int32_t opened = 0, kept = 0;

@@ -153,6 +153,7 @@ TEST_F(CityViewTest, TheCitizensRowShowsEachKindInItsPlace) {
       {"two happy, one content, one unhappy, a specialist of kind 2", 5, 2, 1, 1, 2,
        {{0, 38}, {1, 57}, {2, 88}, {4, 119}, {7, 157}}},
       {"more happy and unhappy than workers: both lowered", 4, 3, 3, 2, 1 | 3 << 2, {{0, 38}, {4, 69}, {6, 107}, {8, 126}}},
+      {"one more happy and unhappy than workers: lowered once", 4, 2, 1, 2, 0, {{0, 38}, {2, 69}, {5, 119}, {5, 138}}},
       {"counts outside 0 to size are clamped", 3, -2, 9, 0, 0, {{4, 38}, {5, 57}, {4, 76}}},
       {"size 0: none", 0, 0, 0, 0, 0, {}},
   };

@@ -112,6 +112,42 @@ TEST_F(CityViewTest, RoadHouseBuildingAndWonderTilesStandWhereTheirCellsAre) {
   close_view();
 }
 
+// Houses of level 0 and 1 take their variant from the city's number, the others from the cell's place.
+TEST_F(CityViewTest, HouseVariantsFollowTheCityOrTheCell) {
+  world().city(1, kCityX + 1, kCityY, kOwner, 6);
+  vm_write_bytes(gg_addr(gg::g_cityNames, 1), "HoWoX", 6);
+  struct Case {
+    uint16_t city, advances;
+  } cases[] = {{0, 0}, {1, 0}, {0, 40}};
+  for (const Case& c : cases) {
+    gg_write16(gg::g_qorTechCount, kOwner, c.advances);
+    forget();
+    call_(ShowCityView, VM_FN(ShowCityView), w(c.city), w(-2));
+    int32_t houses = 0;
+    for (const Drawn& d : drawn_) {
+      const std::string n = tile_name(d.tile);
+      if (n.rfind("house", 0) != 0) continue;
+      ++houses;
+      const int32_t index = std::stoi(n.substr(6));
+      if (c.advances == 0) {
+        EXPECT_EQ(index, c.city) << "level 0: kind 0, the city's variant";
+      } else {
+        EXPECT_GE(index, 4) << "level 2 or more at 20 advances";
+        int32_t row = -1, column = -1;
+        for (int32_t r = 0; r < 12; ++r)
+          if ((8 * r + 26) * 16 / 10 == d.y) row = r;
+        ASSERT_GE(row, 0);
+        for (int32_t col = 0; col < 19; ++col)
+          if ((16 * col + 8 * (row & 1)) * 16 / 10 == d.x) column = col;
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(index & 1, (column + row) & 1) << column << "," << row;
+      }
+    }
+    EXPECT_GT(houses, 0);
+    close_view();
+  }
+}
+
 // Tiles 21 and 22 run across the view as the bands of bits 12 and 7; bit 18's band moves one segment
 // right for a city with wonder 7, whose corner stays empty.
 TEST_F(CityViewTest, TheBandsRunAcrossTheView) {

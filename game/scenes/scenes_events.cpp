@@ -72,7 +72,12 @@ uint32_t AnimateNuclearExplosion(uint32_t ret, uint16_t x, uint16_t y) {
     const uint32_t from = VM_FROM(AnimateNuclearExplosion);
     const FarPtr picture = local(bp, kBlastPicture), r = local(bp, kBlastRect);
     const FarPtr target = local(bp, kBlastTarget), frame = local(bp, kBlastFrame), clip = local(bp, kBlastClip);
-    if ((rt_call_caller_pops(GR_PicRead, from, kExplosionPicture, kExplosionColours, picture) & 0xFFFFu) != 0) return;
+    // A picture that cannot be read leaves an open port without pixels: closed, and nothing more.
+    if ((rt_call_caller_pops(GR_PicRead, from, kExplosionPicture, kExplosionColours, picture) & 0xFFFFu) != 0 ||
+        vm_read16(vm_far_add(picture, gr_port::kPixels)) == 0) {
+      rt_call_caller_pops(GR_PortClose, from, picture);
+      return;
+    }
     const FarPtr map_window = gg_addr(gg::g_mapWindowPort), scratch = gg_addr(gg::g_offscreenPort);
     const FarPtr map_picture = gg_addr(gg::g_mapOffscreenPort);
     rt_call_caller_pops(AnimatePaletteFromGrPort, kExplosionPaletteCall, map_window, picture, kExplosionColours,

@@ -152,8 +152,18 @@ TEST_F(CityAnimationTest, FiguresOutsideTheirRangeAreSkipped) {
   }
 }
 
+// The dialog stack is full: the view cannot open, returns with the city's name in the message and
+// draws nothing; the animation that follows finds no view and does nothing either.
 TEST_F(CityAnimationTest, WithNoViewOpenAnAnimationDoesNothing) {
-  gg_write32(gg::g_cityViewDialog, 0, 0);
+  const uint16_t depth = gg_word(gg::g_dialogDepth);
+  gg_set_word(gg::g_dialogDepth, 10);
+  vm_write_bytes(gg_addr(gg::g_messageText), "A caption", 10);
+  show(-2);
+  gg_set_word(gg::g_dialogDepth, depth);
+  EXPECT_EQ(gg_read32(gg::g_cityViewDialog), 0u);
+  EXPECT_TRUE(pictures_read_.empty());
+  EXPECT_TRUE(drawn_.empty());
+  EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), "HoWoX");
   forget();
   call_(PlayCelebrationAnimation, VM_FN(PlayCelebrationAnimation));
   call_(PlayCivilDisorderAnimation, VM_FN(PlayCivilDisorderAnimation));

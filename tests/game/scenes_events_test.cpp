@@ -81,6 +81,22 @@ TEST_F(EventAnimationTest, TheExplosionWaitsThenShowsItsFramesWithTheLastRowRepe
   close_map_window();
 }
 
+TEST_F(EventAnimationTest, WithoutItsPictureTheExplosionDoesNothing) {
+  call_(DisposeResourceMgr, VM_FN(DisposeResourceMgr));
+  gg_write16(gg::g_hResFileListHead, 0, 0);
+  gg_write16(gg::g_hResTypeListHead, 0, 0);
+  gg_write16(gg::g_numResTypes, 0, 0);
+  gg_write8(gg::g_numResFiles, 0, 0);
+  open_files({picture_files()[1]});  // the animations' pictures only: no 144
+  map_window();
+  explode(40, 25);
+  EXPECT_EQ(pictures_read_, std::vector<uint16_t>{144});
+  EXPECT_TRUE(sound_us_.empty());
+  EXPECT_TRUE(copies_.empty());
+  EXPECT_TRUE(drawn_.empty());
+  close_map_window();
+}
+
 // The frame is centred on the square: x through WrapMapX, less the scroll and 28.
 TEST_F(EventAnimationTest, TheExplosionStandsOnItsSquareWrappedAtTheEdge) {
   map_window();
@@ -154,6 +170,16 @@ TEST_F(EventAnimationTest, AKeyEndsTheFoundingAndSkipsTheCityView) {
   EXPECT_EQ(gg_read16(gg::g_keyQueueCount), 0) << "flushed at the end";
   ASSERT_FALSE(cursors_.empty());
   EXPECT_EQ(cursors_.back(), 129);
+}
+
+TEST_F(EventAnimationTest, TheFoundingDoesNothingWhenItsWindowCannotOpen) {
+  const uint16_t depth = gg_word(gg::g_dialogDepth);
+  gg_set_word(gg::g_dialogDepth, 10);
+  found();
+  gg_set_word(gg::g_dialogDepth, depth);
+  EXPECT_TRUE(pictures_read_.empty());
+  EXPECT_TRUE(copies_.empty());
+  EXPECT_FALSE(seen(170, 1));
 }
 
 // The watched functions report entry (and exit where watched) to a ProbeListener.

@@ -31,9 +31,9 @@ TEST_F(CityViewTest, TheTilesAreCutFromTheirPicturesRectangles) {
       const uint16_t tile = gg_read16(g, i);
       ASSERT_NE(tile, 0) << picture << " tile " << i;
       const FarPtr t = GlobalLock(tile);
-      EXPECT_EQ(vm_read16(t), r.right - r.left) << picture << " tile " << i;
-      EXPECT_EQ(vm_read16(vm_far_add(t, 2)), r.bottom - r.top) << picture << " tile " << i;
-      EXPECT_EQ(vm_read8(vm_far_add(t, 4)), port_pixel(picture, r.left, r.top)) << picture << " tile " << i;
+      EXPECT_EQ(static_cast<int32_t>(vm_read16(t)), r.right - r.left) << picture << " tile " << i;
+      EXPECT_EQ(static_cast<int32_t>(vm_read16(vm_far_add(t, 2))), r.bottom - r.top) << picture << " tile " << i;
+      EXPECT_EQ(static_cast<int32_t>(vm_read8(vm_far_add(t, 4))), port_pixel(picture, r.left, r.top)) << picture << " tile " << i;
       GlobalUnlock(tile);
     };
     for (int32_t k = 0; k < 5; ++k)

@@ -250,7 +250,7 @@ TEST_F(CityViewTest, ACaptionFromTheCallerOrTheNameAndYear) {
       got.push_back({k.text, k.y, k.font});
     }
     EXPECT_EQ(got, c.captions);
-    EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 1) << "font 1 again";
+    EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 1u) << "font 1 again";
     close_view();
   }
 }

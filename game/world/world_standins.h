@@ -1,4 +1,4 @@
-// STAND-IN(game): the world room's routines that the shell calls (segments 10E8 and 1148) and the
+// STAND-IN(game): the world room's routine that the shell calls (segment 1148) and the
 // save-file chooser of segment 1130 that the GR dialogs call, until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
@@ -7,8 +7,6 @@
 
 #include "machine/vm_memory.h"
 
-// STAND-IN(game): builds no colour table.
-uint32_t InitGameColorTables(uint32_t ret);
 // Empty in the game as well: it enters and leaves.
 uint32_t DebugShutdownStub(uint32_t ret);
 // What the save-file chooser was asked and what it answers: every owner window in order, and its

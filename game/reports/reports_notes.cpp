@@ -2,7 +2,7 @@
 // the 16-bit scan stepped past the terminator after a match or a partial match that reached it.
 #include "game/reports/reports_notes.h"
 
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_capture.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_colours.h"

@@ -1,5 +1,4 @@
-// A port's bitmap as an 8-bit PNG with the screen's colours, compared with tests/game/golden/<name>
-// by colour, or written there when QOR_WRITE_GOLDEN is set (look at it before keeping it).
+// A port's picture compared with a golden PNG of tests/game/golden that a developer has looked at.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +17,14 @@
 #include "machine/vm_memory.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_palette.h"
+
+// A screen colour (red in the low byte) as the PNG reader gives it (red in the high byte).
+inline uint32_t png_rgb(uint32_t screen) {
+  return (screen & 0xFFu) << 16 | (screen & 0xFF00u) | (screen >> 16 & 0xFFu);
+}
+
+// The port's bitmap as an 8-bit PNG with the screen's colours: compared with tests/game/golden/<name>
+// by colour, or written there when QOR_WRITE_GOLDEN is set.
 inline void expect_golden_port(FarPtr port, const std::string& name) {
   const W16Bitmap& b = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kBitmap))))->bitmap;
   const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden" / name;
@@ -31,7 +38,7 @@ inline void expect_golden_port(FarPtr port, const std::string& name) {
     uint8_t* idat = deflate_fixed(rows.data(), rows.size(), &packed);
     std::vector<uint8_t> plte;
     for (uint32_t i = 0; i < 256; ++i)
-      for (const uint32_t shift : {16u, 8u, 0u}) plte.push_back(static_cast<uint8_t>(w16_index_rgb(static_cast<uint8_t>(i)) >> shift));
+      for (const uint32_t shift : {0u, 8u, 16u}) plte.push_back(static_cast<uint8_t>(w16_index_rgb(static_cast<uint8_t>(i)) >> shift));
     const uint8_t ihdr[13] = {0, 0, static_cast<uint8_t>(b.width >> 8), static_cast<uint8_t>(b.width), 0, 0,
                               static_cast<uint8_t>(b.height >> 8), static_cast<uint8_t>(b.height), 8, 3, 0, 0, 0};
     std::vector<uint8_t> file(8 + 25 + 12 + plte.size() + 12 + packed + 12);
@@ -55,7 +62,7 @@ inline void expect_golden_port(FarPtr port, const std::string& name) {
   EXPECT_EQ(golden.height, b.height);
   int32_t different = 0;
   for (int32_t i = 0; golden.width == b.width && golden.height == b.height && i < b.width * b.height; ++i)
-    different += (golden.pixels[i] & 0xFFFFFFu) != (w16_index_rgb(b.pixels[i]) & 0xFFFFFFu) ? 1 : 0;
+    different += (golden.pixels[i] & 0xFFFFFFu) != png_rgb(w16_index_rgb(b.pixels[i])) ? 1 : 0;
   EXPECT_EQ(different, 0) << name;
   png_free(&golden);
 }

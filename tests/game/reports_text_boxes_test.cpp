@@ -128,6 +128,7 @@ TEST_F(TextBoxTest, TextsBreakIntoTheirLinesAndTheBoxGrowsToThem) {
       {"a word wider than the box", "a " + w10 + " b", width("wwww"), {{0, 1}, {2, 10}, {13, 1}}},
       {"a too-wide word before a return", w10 + "\rb", width("wwww"), {{0, 10}, {11, 1}}},
       {"a box of width 1", "ab cd", 1, {{0, 2}, {3, 2}}},
+      {"a word and space exactly the box's width", "aaa \rb", width("aaa "), {{0, 3}, {5, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -238,6 +238,30 @@ TEST_F(TextBoxTest, TheModesPlaceEachLineAndMakeTheirPictures) {
   EXPECT_EQ(ink.front().size(), 4u);
 }
 
+TEST_F(TextBoxTest, ADrawnLineStopsAt267Bytes) {
+  // One word of 300 bytes on a port wide enough for all of it: only 267 are drawn.
+  const FarPtr wide = open_port(0xA100, 1400, 20);
+  call_(SetGrPort, VM_FN(SetGrPort), Dword{wide});
+  SelectObject(port_word(wide, gr_port::kDc), font_);
+  for (int32_t x = 0; x < 1400; ++x)
+    for (int32_t y = 0; y < 20; ++y) set_bitmap_pixel(wide, x, y, kPaper);
+  const std::string word(300, 'l');
+  const uint16_t box = setup(word, 1300, 0, 0);
+  ASSERT_EQ(lines(box), (std::vector<Line>{{0, 300}}));
+  call_(SetForeColor, VM_FN(SetForeColor), w(kInk));
+  draw(box, 2);
+  int32_t right = -1;
+  for (int32_t x = 0; x < 1400; ++x)
+    for (int32_t y = 0; y < 20; ++y)
+      if (bitmap_pixel(wide, x, y) != kPaper) right = x;
+  const uint16_t dc = port_word(wide, gr_port::kDc);
+  const FarPtr p = scratch(0xC600);
+  vm_write_bytes(p, word.data(), 300);
+  EXPECT_LT(right, static_cast<int16_t>(GetTextExtent(dc, p, 267)));
+  EXPECT_GE(right, static_cast<int16_t>(GetTextExtent(dc, p, 266)));
+  GlobalFree(box);
+}
+
 TEST_F(TextBoxTest, DrawingPassesOverHandleZeroAndRestoresThePort) {
   const uint16_t before = SelectObject(dc(), font_);
   const int16_t mode = SetBkMode(dc(), 2);

@@ -56,3 +56,12 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
     return rt_set_ax(static_cast<uint16_t>(cost));
   });
 }
+
+uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(HasAdjacentIrrigationWater), ret, [&](uint16_t) {
+    const auto answer = units_standin_notes.irrigation_water
+                            ? units_standin_notes.irrigation_water(static_cast<int16_t>(x), static_cast<int16_t>(y))
+                            : int16_t{0};
+    return rt_set_ax(static_cast<uint16_t>(answer));
+  });
+}

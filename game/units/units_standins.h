@@ -24,7 +24,12 @@ struct PathProbe {
 struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
+  int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
 };
 extern UnitsStandinNotes units_standin_notes;
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
                        uint16_t limit);
+
+// STAND-IN(game): the irrigation test of segment 11F0, for the settler advice. Answers 0 unless a
+// test has set units_standin_notes.irrigation_water.
+uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);

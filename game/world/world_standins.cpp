@@ -1,13 +1,8 @@
-// STAND-IN(game): InitGameColorTables and LoadAdvisors until the new-game segment arrives; DebugShutdownStub, which
-// the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
+// DebugShutdownStub, which the game keeps empty; STAND-IN(game): ChooseFileToSave until the saved games' segment arrives.
 #include "game/world/world_standins.h"
 
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
-
-uint32_t InitGameColorTables(uint32_t ret) {
-  return fr_framed(VM_FN(InitGameColorTables), ret, [](uint16_t) {});
-}
 
 uint32_t DebugShutdownStub(uint32_t ret) {
   return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
@@ -20,8 +15,4 @@ uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) 
     world_standin_notes.save_owners.push_back(owner);
     return rt_set_ax(world_standin_notes.save_answer);
   });
-}
-
-uint32_t LoadAdvisors(uint32_t ret) {
-  return fr_framed(VM_FN(LoadAdvisors), ret, [](uint16_t) { ++world_standin_notes.advisor_loads; });
 }

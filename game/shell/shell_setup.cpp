@@ -2,7 +2,7 @@
 #include "game/shell/shell_setup.h"
 
 #include "game/game_globals.h"
-#include "game/gr/gr_standins.h"
+#include "game/shell/shell_movie.h"
 #include "game/map/map_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"

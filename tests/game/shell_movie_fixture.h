@@ -30,6 +30,7 @@ class MovieTest : public ShellDialogTest {
     for (uint32_t c = 0; c < 16; ++c) picture.rgb.insert(picture.rgb.end(), {uint8_t(c * 16), uint8_t(255 - c * 8), 40});
     for (uint32_t y = 0; y < 8; ++y)
       for (uint32_t x = 0; x < 16; ++x) picture.pixels.push_back(static_cast<uint8_t>((1 + x + 8 * y) % 16));
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     reopen_resources({rsc_picture(kPicture, picture), rsc_string_list(kStrings, {"WHO", "HXH", "XHX"})});
     VmFarCodeFn native{};
     native.movie_callback = &MovieTest::callback;

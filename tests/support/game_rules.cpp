@@ -500,6 +500,7 @@ void GameRules::movies() {
   put_movie(gg::g_birthMovieScript, kBirthMovie);
   put_movie(gg::g_emptyMovieScript, {});
   put_movie(gg::g_aboutMovieScript, kAboutMovie);
+  claim_text(gg::g_szTitleMenuItems, kTitleMenu);
   for (uint32_t i = 0; i < 5; ++i) {
     put(gg::g_clut129Colors, i, kClut129Colors[i]);
     put(gg::g_clut130Colors, i, kClut130Colors[i]);

@@ -158,6 +158,8 @@ class GameRules {
   };
   static const std::vector<MovieEntry> kIntroMovie, kBirthMovie, kAboutMovie;
   static const std::array<uint32_t, 5> kClut129Colors, kClut130Colors, kClut133Colors;
+  // The title menu: its title, then the six choices, "_" before each.
+  static constexpr const char* kTitleMenu = "Test Game_New world_Load a game_The Earth_Custom world_Hall of Fame_Quit";
   // Writes the entries and a closing entry of kind 0 into a script global.
   GameRules& put_movie(const GameGlobal& script, const std::vector<MovieEntry>& entries);
 

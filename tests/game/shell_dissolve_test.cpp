@@ -98,20 +98,30 @@ TEST_F(ShellDissolveTest, ADissolveToAColourPaintsThePixelsBelowTheLimit) {
 }
 
 TEST_F(ShellDissolveTest, TheTablesComeFromTheGamesRandomNumbersInTheirOrder) {
-  ports(9, 4, [](int32_t, int32_t) { return uint8_t{1}; }, [](int32_t, int32_t) { return uint8_t{0}; });
+  ports(9, 6, [](int32_t, int32_t) { return uint8_t{1}; }, [](int32_t, int32_t) { return uint8_t{0}; });
   const auto seed = [&] { call_(rt16::srand, VM_FN(srand), w(4321)); };
+  constexpr int16_t kRows = 5, kPhases = 7;
   seed();
   std::vector<int16_t> draws;
-  for (int i = 0; i < 3 + 2 * 5; ++i) draws.push_back(static_cast<int16_t>(call_(Random, VM_FN(Random))));
+  for (int i = 0; i < kRows + 2 * kPhases; ++i) draws.push_back(static_cast<int16_t>(call_(Random, VM_FN(Random))));
   seed();
-  const FarPtr s = create(13, 0, 0, 20, 25, 2, 1, 9, 4);
+  const FarPtr s = create(13, 0, 0, 20, 20 + kPhases, 2, 1, 9, 1 + kRows);
   ASSERT_NE(s, 0u);
+  EXPECT_EQ(call_.draws(), static_cast<uint32_t>(kRows + 2 * kPhases));
   // The bottom row's phase is drawn first; then a and b of each exchange.
-  for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(table(s, ds::kRowOffset, r), draws[2 - r] % 5) << r;
-  std::vector<int16_t> order = {0, 1, 2, 3, 4};
-  for (uint32_t i = 0; i < 5; ++i) std::swap(order[draws[3 + 2 * i] % 5], order[draws[4 + 2 * i] % 5]);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(table(s, ds::kOrder, i), order[i]) << i;
-  EXPECT_EQ(rect(vm_far_add(s, ds::kRect)), (std::vector<int16_t>{2, 1, 9, 4}));
+  std::vector<int16_t> offsets, expected_offsets;
+  for (int16_t r = 0; r < kRows; ++r) {
+    offsets.push_back(table(s, ds::kRowOffset, static_cast<uint32_t>(r)));
+    expected_offsets.push_back(static_cast<int16_t>(draws[static_cast<size_t>(kRows - 1 - r)] % kPhases));
+  }
+  EXPECT_EQ(offsets, expected_offsets);
+  std::vector<int16_t> order = {0, 1, 2, 3, 4, 5, 6}, got;
+  for (size_t i = 0; i < kPhases; ++i)
+    std::swap(order[static_cast<size_t>(draws[kRows + 2 * i] % kPhases)],
+              order[static_cast<size_t>(draws[kRows + 2 * i + 1] % kPhases)]);
+  for (uint32_t i = 0; i < kPhases; ++i) got.push_back(table(s, ds::kOrder, i));
+  EXPECT_EQ(got, order);
+  EXPECT_EQ(rect(vm_far_add(s, ds::kRect)), (std::vector<int16_t>{2, 1, 9, 1 + kRows}));
   EXPECT_EQ(vm_read32(vm_far_add(s, ds::kSourcePort)), scratch(kSource));
   EXPECT_EQ(vm_read32(vm_far_add(s, ds::kDestPort)), scratch(kDestination));
 }

@@ -145,10 +145,14 @@ bool divisor_zero(const Tick& k) {
   }
 }
 
+// Whether unit u lies in the palette block: a script's units past it are left out.
+bool in_block(uint16_t block, int32_t u) { return u >= 0 && static_cast<uint32_t>(u) < GlobalSize(block) / 4; }
+
 void black_range(const Tick& k) {
   const uint16_t block = k.palette();
   const FarPtr p = GlobalLock(block);
-  for (int32_t u = k.param(1); u < k.param(2); ++u) vm_write32(vm_far_add(p, 4u * u16(u)), 0x01000000u);
+  for (int32_t u = k.param(1); u < k.param(2); ++u)
+    if (in_block(block, u)) vm_write32(vm_far_add(p, 4u * u16(u)), 0x01000000u);
   rt_call_caller_pops(SetGodPaletteEntries, k.from, p, k.uparam(1), k.uparam(2), k.uparam(1));
   GlobalUnlock(block);
 }
@@ -166,7 +170,8 @@ void fixed_colours(const Tick& k) {
   const uint16_t block = k.palette();
   const FarPtr p = GlobalLock(block);
   for (int16_t i = 0; i < count; ++i)
-    vm_write32(vm_far_add(p, 4u * u16(k.param(2) + i)), gg_read32(*table, static_cast<uint32_t>(i)));
+    if (in_block(block, k.param(2) + i))
+      vm_write32(vm_far_add(p, 4u * u16(k.param(2) + i)), gg_read32(*table, static_cast<uint32_t>(i)));
   GlobalUnlock(block);
 }
 
@@ -184,7 +189,9 @@ bool fade(const Tick& k) {
     return true;
   }
   if (k.state() == 0) return false;
-  step();
+  // A fade of more levels than ticks has steps of 0 ticks: stepping it would divide by zero, so it
+  // stays where it began, as a fade of no ticks does.
+  if (vm_read16(vm_far_add(k.state(), palette_fade::kStepTicks)) != 0) step();
   if (k.t == k.end()) {
     rt_call_caller_pops(DestroyPaletteFade, k.from, k.state());
     vm_write32(k.state_var(), 0);
@@ -343,9 +350,10 @@ void rotate(const Tick& k) {
   const FarPtr p = GlobalLock(block);
   const auto unit = [&](int32_t u) { return vm_far_add(p, 4u * u16(u)); };
   const int16_t first = k.param(1), last = k.param(2);
-  const uint32_t s = vm_read32(unit(first + 1));
-  for (int32_t u = first + 2; u <= last - 2; ++u) vm_write32(unit(u), vm_read32(unit(u + 1)));
-  vm_write32(unit(first + last), s);
+  const uint32_t s = in_block(block, first + 1) ? vm_read32(unit(first + 1)) : 0;
+  for (int32_t u = first + 2; u <= last - 2; ++u)
+    if (in_block(block, u) && in_block(block, u + 1)) vm_write32(unit(u), vm_read32(unit(u + 1)));
+  if (in_block(block, first + last)) vm_write32(unit(first + last), s);
   rt_call_caller_pops(SetGodPaletteEntries, k.from, p, u16(first + 1), u16(last - 1), u16(first + 1));
   GlobalUnlock(block);
 }

@@ -351,3 +351,23 @@ TEST_F(ShellMovieTest, DissolveEntriesStepFromTheStartAndMayLeaveTheLastStepUnco
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MovieTest, AFadeOfMoreLevelsThanTicksAndColoursPastThePaletteAreLeftOut) {
+  set_tick(0);
+  const FarPtr s = script({{3, {0, 0, 0, 0}, 0, 5, {10, 20, 5, 0}}, {2, {0, 0, 0, 0}, 1, 1, {130, 1000, 5, 0}}});
+  const FarPtr p = create(s);
+  set_tick(1);
+  advance(p);
+  ASSERT_NE(state(s, 0), 0u);
+  EXPECT_EQ(vm_read16(vm_far_add(state(s, 0), 14)), 0u) << "steps of 0 ticks";
+  set_tick(7);
+  EXPECT_EQ(advance(p), 1u);
+  EXPECT_EQ(entered("StepPaletteFadeIn"), 0u) << "a step would divide by zero";
+  EXPECT_EQ(entered("DestroyPaletteFade"), 1u) << "freed at its end all the same";
+  EXPECT_EQ(state(s, 0), 0u);
+  destroy(p);
+}
+
+}  // namespace

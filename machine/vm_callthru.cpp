@@ -51,6 +51,10 @@ uint32_t game_colour_comparator(uint32_t ret, FarPtr a, FarPtr b) {
   return filled(game_routines.colour_comparators[Slot], &VmFarCodeFn::compare, kVmClassCompare,
                 &game_colour_comparator<Slot>)(ret, a, b);
 }
+uint32_t game_string_comparator(uint32_t ret, FarPtr a, FarPtr b) {
+  return filled(game_routines.string_comparator, &VmFarCodeFn::compare, kVmClassCompare,
+                &game_string_comparator)(ret, a, b);
+}
 template <uint32_t Slot>
 uint32_t game_movie_callback(uint32_t ret, uint32_t player, uint32_t tick, uint32_t entry) {
   return filled(game_routines.movie_callbacks[Slot], &VmFarCodeFn::movie_callback, kVmClassMovieCallback,

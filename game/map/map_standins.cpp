@@ -1,6 +1,6 @@
-// STAND-IN(game): ShowTextDialog, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
-// segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
-// procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
+// STAND-IN(game): RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's drawing
+// segments arrive; they keep a note of each call instead of drawing. The map windows' procedures
+// likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
@@ -13,18 +13,6 @@
 #include "w16/w16_imports.h"
 
 MapStandinNotes map_standin_notes;
-
-uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
-  MapStandinNotes& n = map_standin_notes;
-  ++n.text_dialogs;
-  n.text = text;
-  char copy[1024];
-  vm_read_string(text, copy, sizeof copy);
-  n.text_copy = copy;
-  n.text_x = static_cast<int16_t>(x);
-  n.text_y = static_cast<int16_t>(y);
-  return rt_set_ax(0);
-}
 
 uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
   map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
@@ -118,17 +106,4 @@ void map_install_window_procs() {
   game_routines.window_procs[kGameWdwMapProc] = WdwMapProc;
   game_routines.window_procs[kGameWdwSmMapProc] = WdwSmMapProc;
   game_routines.window_procs[kGameWdwStatusProc] = WdwStatusProc;
-}
-
-uint32_t RegisterRandomControlClasses(uint32_t ret, uint16_t instance) { return vm_regs.ax; }
-
-uint32_t CenterRectInRect(uint32_t ret, FarPtr outer, FarPtr inner) {
-  auto word = [](FarPtr rect, uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far_add(rect, 2 * i))); };
-  const int16_t width = static_cast<int16_t>(word(inner, 2) - word(inner, 0));
-  const int16_t height = static_cast<int16_t>(word(inner, 3) - word(inner, 1));
-  const auto left = static_cast<int16_t>(static_cast<int16_t>(word(outer, 0) + word(outer, 2) - width) >> 1);
-  const auto top = static_cast<int16_t>(static_cast<int16_t>(word(outer, 1) + word(outer, 3) - height) >> 1);
-  const int16_t out[4] = {left, top, static_cast<int16_t>(left + width), static_cast<int16_t>(top + height)};
-  for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(inner, 2 * i), static_cast<uint16_t>(out[i]));
-  return vm_regs.ax;
 }

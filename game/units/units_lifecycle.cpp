@@ -10,6 +10,7 @@
 #include "game/game_routines.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_squares.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/units/units_goto.h"

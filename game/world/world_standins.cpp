@@ -13,8 +13,13 @@ uint32_t DebugShutdownStub(uint32_t ret) {
   return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
 }
 
-uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name) {
-  return fr_framed(VM_FN(ChooseFileToSave), ret, [](uint16_t) { return rt_set_ax(0); });
+WorldStandinNotes world_standin_notes;
+
+uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) {
+  return fr_framed(VM_FN(ChooseFileToSave), ret, [&](uint16_t) {
+    world_standin_notes.save_owners.push_back(owner);
+    return rt_set_ax(world_standin_notes.save_answer);
+  });
 }
 
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t) {

@@ -1,7 +1,7 @@
 // The fixture of the game functions' tests: the runtime's data, the synthetic rule set and an
 // empty world (all ocean), the units' callbacks and the windows' procedures in the call-through
 // table, the calls made as 16-bit code makes them with their draws and watched events, the
-// stand-ins' notes cleared, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
+// stand-ins' notes cleared, the text dialogs' texts, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
 // boxes it shows are read and end at once.
 #pragma once
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
 #include "game/gr/gr_colour_match.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/shell/shell_gr_dialogs.h"
@@ -27,6 +28,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/kernel/w16_ne.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_queue.h"
@@ -36,11 +38,17 @@
 class GameFunctionTest : public RuntimeTest {
  protected:
   static constexpr uint32_t kShowErrorMessage = 0x109828E4;
+  static constexpr uint32_t kShowTextDialog = 0x122000D2;
 
   void SetUp() override {
     RuntimeTest::SetUp();
+    // No program module: a text dialog finds no template and shows nothing, unless the test makes
+    // one current (and no module a finished test freed stays current).
+    static NeModule no_module{};
+    ASSERT_EQ(ne_define_segments(&no_module), 0);
     units_install_callbacks();
     map_install_window_procs();
+    map_install_routines();
     shell_install_dialog_procs();
     shell_install_routines();
     shell_install_callbacks();
@@ -67,6 +75,12 @@ class GameFunctionTest : public RuntimeTest {
     FarPtr text;
     std::string copy;
   };
+  // ShowTextDialog's text, as a pointer and as it read at the call, and position (its arguments).
+  struct TextDialog {
+    FarPtr text;
+    std::string copy;
+    int16_t x, y;
+  };
   // A shown message box's first line, icon and caption.
   struct Box {
     std::string line;
@@ -87,6 +101,11 @@ class GameFunctionTest : public RuntimeTest {
   }
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<GameFunctionTest*>(context);
+    if (event.callee == kShowTextDialog && event.phase == 1) {
+      const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args));
+      self->text_dialogs_.push_back(TextDialog{text, read_text(text), s16(vm_read16(vm_far(kVmDataSelector, event.args + 4))),
+                                               s16(vm_read16(vm_far(kVmDataSelector, event.args + 6)))});
+    }
     if (event.callee != kShowErrorMessage || event.phase != 1) return;
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args + 4));
     self->errors_.push_back(ErrorMessage{vm_read32(vm_far(kVmDataSelector, event.args)), text, read_text(text)});
@@ -107,6 +126,7 @@ class GameFunctionTest : public RuntimeTest {
   GameCall call_;
   std::optional<GameWorld> world_;
   std::vector<ErrorMessage> errors_;
+  std::vector<TextDialog> text_dialogs_;  // every ShowTextDialog call (no template: nothing is shown)
   std::vector<Box> boxes_;
 
  private:

@@ -176,14 +176,14 @@ TEST_F(GameMapTest, CityAtNamesTheSquaresUnitNationOrShowsTheError) {
   EXPECT_EQ(call_(CityAt, VM_FN(CityAt), w(41), w(10)), 7u);
   EXPECT_EQ(gg_read16(gg::g_foundUnitQor), 5u);
   EXPECT_EQ(gg_read16(gg::g_foundUnitQor2), 5u);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 0u);
+  EXPECT_EQ(text_dialogs_.size(), 0u);
 
   EXPECT_EQ(s16(call_(CityAt, VM_FN(CityAt), w(40), w(10))), -1);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u);
-  EXPECT_EQ(map_standin_notes.text, 0x14202E8Cu);
-  EXPECT_EQ(map_standin_notes.text_copy, GameRules::kCityAtError);
-  EXPECT_EQ(map_standin_notes.text_x, 100);
-  EXPECT_EQ(map_standin_notes.text_y, 80);
+  EXPECT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_.back().text, 0x14202E8Cu);
+  EXPECT_EQ(text_dialogs_.back().copy, GameRules::kCityAtError);
+  EXPECT_EQ(text_dialogs_.back().x, 100);
+  EXPECT_EQ(text_dialogs_.back().y, 80);
 }
 
 TEST_F(GameMapTest, SignOfSignedWords) {
@@ -234,6 +234,8 @@ TEST_F(GameMapTest, HutsFollowTheirPatternAwayFromEnteredSquaresCitiesAndOcean) 
 }
 
 TEST_F(GameMapTest, SquareQueriesAreNotWatched) {
+  world().island({"00"}, 2, 2);
+  world().city(0, 2, 2, 1);  // a city there, so CityAt shows no error (the text dialog is watched)
   world().unit(1, 0, 0, 2, 2);
   call_(FindUnitAtTile, VM_FN(FindUnitAtTile), w(2), w(2));
   call_(CityAt, VM_FN(CityAt), w(2), w(2));

@@ -27,19 +27,19 @@ TEST_F(GameUnitsLifeTest, SlotsZeroTo126ThenMinusOneWithTheHumanToldOncePerTurn)
   gg_set_word(gg::g_silentUnitUpdates, 0);
   EXPECT_EQ(s16(create(1, 1, 30, 30)), -1);
   EXPECT_EQ(unit_record(1, 127).type(), 255) << "slot 127 is never given out";
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u);
-  EXPECT_EQ(map_standin_notes.text, gg_addr(gg::g_messageText));
-  EXPECT_EQ(map_standin_notes.text_x, 80);
-  EXPECT_EQ(map_standin_notes.text_y, 64);
+  EXPECT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_.back().text, gg_addr(gg::g_messageText));
+  EXPECT_EQ(text_dialogs_.back().x, 80);
+  EXPECT_EQ(text_dialogs_.back().y, 64);
   EXPECT_EQ(s16(gg_word(gg::g_messagePicture)), 3);
   EXPECT_EQ(gg_word(gg::g_unitLimitWarned), 1u);
   EXPECT_EQ(s16(create(1, 1, 30, 30)), -1);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u) << "told once until the turn clears the flag";
+  EXPECT_EQ(text_dialogs_.size(), 1u) << "told once until the turn clears the flag";
   // A computer nation's full table says nothing.
   gg_set_word(gg::g_unitLimitWarned, 0);
   world().human(2);
   EXPECT_EQ(s16(create(1, 1, 30, 30)), -1);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u);
+  EXPECT_EQ(text_dialogs_.size(), 1u);
   EXPECT_EQ(gg_word(gg::g_unitLimitWarned), 0u);
 }
 

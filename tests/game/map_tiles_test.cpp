@@ -337,6 +337,39 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) 
   EXPECT_FALSE(locked(t));
 }
 
+TEST_F(MapTilesTest, DrawTileToPortPixelsOnSixteenColoursMakesEveryKeyBut255Colour26) {
+  const FarPtr port = open_port(0xA000, 8, 1);
+  const uint16_t t = tile(4, 1, [](int32_t x, int32_t) { return std::array<uint8_t, 4>{7, 26, 9, 7}[x]; });
+  struct Case {
+    uint16_t sixteen, key;
+    std::vector<uint8_t> row;
+  };
+  for (const Case& c : {Case{1, 0, {7, 0xEE, 9, 7}}, Case{1, 9, {7, 0xEE, 9, 7}}, Case{1, 255, {7, 26, 9, 7}},
+                        Case{0, 0, {0xEE, 26, 9, 0xEE}}}) {
+    gg_write16(gg::g_is16ColorDisplay, 0, c.sixteen);
+    give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+    call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(0), w(0), w(c.key));
+    std::vector<uint8_t> row;
+    for (int32_t x = 0; x < 4; ++x) row.push_back(raw_pixel(port, x, 0));
+    EXPECT_EQ(row, c.row) << c.sixteen << ", key " << c.key;
+  }
+  gg_write16(gg::g_is16ColorDisplay, 0, 0);
+}
+
+TEST_F(MapTilesTest, DrawTileToPortPixelsStartsAtThePortsOriginInItsBlock) {
+  const FarPtr port = open_port(0xA000, 40, 20);
+  give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+  // The origin's offsets in the block, words +4 and +6.
+  vm_write16(vm_far_add(port, kBounds), 3);
+  vm_write16(vm_far_add(port, kBounds + 2), 2);
+  const uint16_t t = tile(4, 2, pattern);
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(1), w(1), w(255));
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(raw_pixel(port, x, y), x >= 4 && x < 8 && y >= 3 && y < 5 ? pattern(x - 4, y - 3) : 0xEE)
+          << x << "," << y;
+}
+
 TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
   const FarPtr port = open_port(0xA000, 40, 20);
   give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
@@ -348,6 +381,15 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
     for (int32_t x = 0; x < 40; ++x)
       ASSERT_EQ(raw_pixel(port, x, y), x < 14 && y >= 2 && y < 11 ? pattern(4 + 2 * x + 1, 2 * (y - 2) + 1) : 0xEE)
           << x << "," << y;
+}
+
+// A fill outside its tile is not checked: it runs on in the machine's memory and faults at the
+// block's limit.
+TEST_F(MapTilesTest, FillTileRectPastItsTileFaultsAtTheBlocksLimit) {
+  const uint16_t t = tile(4, 4, [](int32_t, int32_t) { return uint8_t{1}; });
+  // Rows 4 to 6 land in the block's spare and rounding bytes; row 7 passes its 32 bytes.
+  const CapturedFault f = capture_fault([&] { call_(FillTileRect, VM_FN(FillTileRect), w(t), w(0), w(0), w(4), w(8), w(2)); });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
 }
 
 // The deliberate quirks of the 16-bit program, pinned so that nobody mends them.
@@ -459,6 +501,9 @@ TEST_F(MapTilesDcTest, TheKeyColourLeavesThePortBothWays) {
     for (uint16_t i = 0; i < 3; ++i) ports.push_back(blank_port(static_cast<uint16_t>(0xA040 + 0x40 * i)));
     use(way);
     draw(t, reference, 3, 2, 255);
+    // Key 255 is no key on either display: every pixel is drawn, colour 26 too.
+    for (int32_t i = 0; i < 48; ++i)
+      ASSERT_NE(bitmap_pixel(reference, 3 + i % 8, 2 + i / 8), 0xEE) << "opaque at " << i % 8 << "," << i / 8;
     const std::vector<std::string> composited = {"DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"};
     EXPECT_EQ(call_.trace(), way.sixteen ? std::vector<std::string>{"DrawTile>"} : composited);
     for (uint32_t k = 0; k < 3; ++k) {

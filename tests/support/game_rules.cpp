@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/host_interface.h"
 #include "support/static_colours.h"
@@ -180,6 +181,7 @@ GameRules::GameRules() {
   texts();
   resources();
   shell();
+  dialogs();
   tiles();
   sixteen_colours();
   movies();
@@ -521,6 +523,32 @@ void GameRules::tiles() {
   // The palette index of each EGA colour number: 0 to 7 and 248 to 255 are the system's static colours.
   claim(gg::g_egaToSystemColor);
   for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaToSystemColor, i, kEgaToSystemColor[i]);
+}
+
+void GameRules::dialogs() {
+  claim_text(gg::g_szRandomRadioClass, kRadioClass);
+  claim_text(gg::g_szRandomStaticClass, kStaticClass);
+  claim_text(gg::g_szRandomUserClass, kUserClass);
+  claim_text(gg::g_szRegionClass, kRegionClass);
+  claim_text(gg::g_strMenuTitleClass, kStaticClass);
+  claim_text(gg::g_strMenuTitleText, "");
+  claim_text(gg::g_strMenuChoiceClass, kRadioClass);
+  claim_text(gg::g_strMenuNoTimer, kMenuNoTimer);
+  claim_text(gg::g_strStartupRefusal, kStartupRefusal);
+  claim_text(gg::g_strStartupRefusalCaption, kStartupRefusalCaption);
+  claim_text(gg::g_strLowMemWarning, kLowMemWarning);
+  claim_text(gg::g_strLowMemWarningCaption, kLowMemWarningCaption);
+  claim_text(gg::g_strLowMemFinalWarning, kLowMemFinalWarning);
+  claim_text(gg::g_strLowMemFinalWarningCaption, kLowMemFinalWarningCaption);
+  // MenuZ's one-call options as the program starts; every menu sets them back to these.
+  const std::pair<const GameGlobal*, uint16_t> options[] = {
+      {&gg::g_menuFontId, 216}, {&gg::g_menuInitialSelection, 0xFFFF}, {&gg::g_messagePicture, 0xFFFF},
+      {&gg::g_dialogMenuMode, 0}, {&gg::g_menuColumns, 1}, {&gg::g_menuSunkenFrameMode, 0},
+      {&gg::g_menuMinTitleWidth, 150}};
+  for (const auto& [g, value] : options) {
+    claim(*g);
+    put(*g, 0, value);
+  }
 }
 
 void GameRules::shell() {

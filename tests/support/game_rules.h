@@ -106,6 +106,20 @@ class GameRules {
   static constexpr const char* kHelpFile = "qorwin.hlp";
   // The texts start-up publishes for a second copy (31 and 18 characters at most), and the defaults
   // of the preferences record: the map, small-map and status windows' rectangles and the options.
+  // The dialogs' texts: the control classes' names (the menu's title and choices use the static
+  // text's and the radio button's), the menu's refused timer, the start-up refusal and the two
+  // low-resources warnings with their captions.
+  static constexpr const char* kRadioClass = "GameRadioBt";
+  static constexpr const char* kStaticClass = "GameStaticTx";
+  static constexpr const char* kUserClass = "RandomUser";
+  static constexpr const char* kRegionClass = "GameRg";
+  static constexpr const char* kMenuNoTimer = "!The menu has no timer.";
+  static constexpr const char* kStartupRefusal = "Too little memory for the test game.";
+  static constexpr const char* kStartupRefusalCaption = "Memory";
+  static constexpr const char* kLowMemWarning = "Memory runs low.";
+  static constexpr const char* kLowMemWarningCaption = "Low";
+  static constexpr const char* kLowMemFinalWarning = "Memory is almost gone.";
+  static constexpr const char* kLowMemFinalWarningCaption = "Lower";
   static constexpr const char* kAlreadyRunning = "The test game already runs.";
   static constexpr const char* kAlreadyRunningCaption = "Test Game";
   static constexpr DgroupBuilder::PositionRect kMapWindowRect = {165, 0, 640, 480};
@@ -207,6 +221,7 @@ class GameRules {
   void sixteen_colours();
   void resources();
   void shell();
+  void dialogs();
   void tiles();
   void movies();
 

@@ -60,6 +60,8 @@ enum GameColourComparator : uint32_t {
 // The movie callbacks that the call-through table's class-4 rows reach, in the rows' order.
 enum GameMovieCallback : uint32_t {
   kGameAboutMovieCallback,
+  kGameIntroMovieCallback,
+  kGameBirthMovieCallback,
   kGameMovieCallbackCount
 };
 

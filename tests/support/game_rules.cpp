@@ -335,6 +335,8 @@ void GameRules::texts() {
   claim_text(gg::g_strZeroThousands, kZeroThousands);
   claim_text(gg::g_strUnderscore, kUnderscore);
   claim_text(gg::g_strTextResType, kTextResType);
+  claim_text(gg::g_szQrPcResType, kPictureResType);
+  claim_text(gg::g_strStringListType, kStringListResType);
   claim_text(gg::g_strKingTextPrefix, kKingTextPrefix);
   claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
@@ -445,13 +447,14 @@ const std::vector<GameRules::MovieEntry> GameRules::kIntroMovie = {
     {9, {0, 0, 0, 0}, 11, 11, {73, 16, 1, 0}},
     {4, {0, 0, 0, 0}, 100, 150, {5, 73, 16, 0}},
     {1, {0, 0, 0, 0}, 151, 151, {73, 89, 0, 0}},
-    {6, {0, 0, 0, 0}, 160, 160, {137, 0, 72, 0}},
+    {6, {0, 0, 0, 0}, 160, 160, {200, 0, 72, 0}},
     {13, {0, 0, 80, 50}, 170, 200, {100, 10, 0, 0}},
     {12, {100, 50, 180, 100}, 210, 240, {0, 0, 73, 16}},
     {11, {0, 200, 512, 250}, 300, 400, {2, 73, 16, 0}},
     {14, {0, 0, 0, 0}, 400, 600, {72, 8, 5, 0}},
     {7, {16, 260, 496, 300}, 500, 600, {130, 2, 0x301, 200}},
     {10, {0, 0, 0, 0}, 700, 700, {4, 0, 0, 0}},
+    {9, {0, 0, 0, 0}, 1164, 1164, {73, 16, 0, 0}},
     {10, {0, 0, 80, 50}, 1164, 1164, {3, 0, 0, 0}},
     {10, {0, 0, 0, 0}, 1200, 1200, {2, 0, 0, 0}},
     {3, {0, 0, 0, 0}, 1210, 1230, {5, 73, 16, 0}},

@@ -71,6 +71,8 @@ class GameRules {
   static constexpr const char* kZero = "0";
   static constexpr const char* kZeroThousands = "0.000";
   static constexpr const char* kTextResType = "QTXT";
+  static constexpr const char* kPictureResType = "QrPc";      // the pictures' and the string lists' types
+  static constexpr const char* kStringListResType = "STR#";
   static constexpr const char* kUnderscore = "_";
   static constexpr const char* kKingTextPrefix = "KGT";
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
@@ -163,7 +165,8 @@ class GameRules {
   // The movies: script entries (kind, rectangle, first and last tick, four parameters) and the
   // fixed colours the scripts copy into palette units. The intro's callback entries name the title
   // menu (2), the placed picture (3) and the notice text (4) in their first parameter; the intro
-  // and the About box play picture 137 and the texts of string list 130.
+  // and the About box play pictures 137 and 200 (the intro's picture placed at 1164 is the
+  // movie's size, as the game's are) and the texts of string list 130.
   struct MovieEntry {
     int16_t kind;
     std::array<int16_t, 4> rect;

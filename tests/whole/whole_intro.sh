@@ -55,6 +55,5 @@ frame_equals intro_title_menu "$seen"
 [ "$failed" -eq 0 ] && keys_to "$main" q Return
 whole_wait_end
 
-[ "$failed" -eq 0 ] && [ "$rc" -ne 0 ] && [ "$rc" -ne 1 ] || [ "$failed" -ne 0 ] || fail "exit code $rc"
-echo "exit code $rc"
+[ "$rc" -eq 0 ] || fail "exit code $rc, expected 0 from the quit choice through ShutdownGame"
 exit "$failed"

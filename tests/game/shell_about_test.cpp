@@ -36,6 +36,8 @@ class ShellAboutTest : public MovieTest {
       end_time_ = static_cast<int32_t>(vm_read32(vm_far_add(player, sp::kEndTime)));
     } else if (e.callee == VM_FN(PumpMessagesCheckSkipInput)->address) {
       ++pumps_;
+    } else if (e.callee == VM_FN(GR_DialogOpen)->address && e.site >= 0) {
+      dialog_sites_.push_back(e.return_address);
     }
   }
   void post_key() {
@@ -56,6 +58,7 @@ class ShellAboutTest : public MovieTest {
   bool key_sent_ = false;
   uint32_t waits_ = 0, pumps_ = 0;
   std::vector<int32_t> checked_;
+  std::vector<uint32_t> dialog_sites_;
   std::vector<Cursor> cursors_;
 };
 
@@ -69,6 +72,7 @@ TEST_F(ShellAboutTest, UntouchedTheMoviePlaysOutAndTheBoxWaits) {
   ASSERT_EQ(cursors_.size(), 1u);
   EXPECT_EQ(cursors_[0].id, kAboutCursorPlaying);
   EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 0);
+  EXPECT_EQ(dialog_sites_, (std::vector<uint32_t>{0x10100029})) << "the watched open of the box";
 }
 
 TEST_F(ShellAboutTest, AKeyIsNoticedAtTheNextThirtiethTickAndTheBoxClosesWithoutWaiting) {

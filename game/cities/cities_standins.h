@@ -1,9 +1,8 @@
-// STAND-IN(game): the cities' routines that other rooms call before the cities' segments arrive,
-// with the least bodies that work. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): QorHasActiveWonder of segment 1030 until the square yields and wonders in effect
+// arrive. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 
-#include "machine/vm_memory.h"
-
-// STAND-IN(game): dispatches messages until a key-down or a left-button-down has been dispatched.
-uint32_t WaitForKeyOrClick(uint32_t ret);
+// STAND-IN(game): 1 when the nation owns the wonder (1-21) and none of nations 1-7 knows the advance
+// that makes it obsolete; 0 for a wonder not built (-1) or whose city is gone (128).
+uint32_t QorHasActiveWonder(uint32_t ret, uint16_t nation, uint16_t wonder);

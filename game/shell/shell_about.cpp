@@ -1,7 +1,7 @@
 // Code segment 1010: the About box.
 #include "game/shell/shell_about.h"
 
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_capture.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/scenes/scenes_intro.h"

@@ -17,11 +17,15 @@ uint32_t DebugShutdownStub(uint32_t ret);
 struct WorldStandinNotes {
   std::vector<uint16_t> save_owners;
   uint16_t save_answer = 0;
+  uint32_t advisor_loads = 0;  // LoadAdvisors calls
 };
 extern WorldStandinNotes world_standin_notes;
 // STAND-IN(game): notes the owner and answers world_standin_notes.save_answer (0: nothing chosen),
 // the reply record untouched.
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
+// STAND-IN(game): LoadAdvisors (segment 10E8) until the new-game segment arrives: counts its calls
+// in world_standin_notes and loads no portraits.
+uint32_t LoadAdvisors(uint32_t ret);
 // STAND-IN(game): loads nothing: -1 in AX, as for a cancelled dialog.
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t owner);
 // STAND-IN(game): the dialog is left other than by OK: 1 in AX, the parameters untouched.

@@ -1,5 +1,5 @@
-// STAND-IN(game): DrawAdvisorPortrait until the reports' segment arrives; it keeps a note of each
-// call.
+// STAND-IN(game): DrawAdvisorPortrait until the reports' segment arrives, keeping a note of each
+// call; LoadHallOfFame and ShowHallOfFame, for the title menu.
 #include "game/reports/reports_standins.h"
 
 #include "game/game_words.h"
@@ -13,3 +13,7 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr, uint16_t advisor, uint16_t x,
     reports_standin_notes.portraits.push_back({s16(advisor), s16(x), s16(y)});
   });
 }
+
+uint32_t LoadHallOfFame(uint32_t ret) { return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t) {}); }
+
+uint32_t ShowHallOfFame(uint32_t ret, uint16_t) { return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t) {}); }

@@ -15,3 +15,6 @@ extern ReportsStandinNotes reports_standin_notes;
 
 // STAND-IN(game): notes the advisor and the place; draws nothing.
 uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr port, uint16_t advisor, uint16_t x, uint16_t y);
+// STAND-IN(game): the Hall of Fame (segment 1080) that the title menu shows: reads and shows nothing.
+uint32_t LoadHallOfFame(uint32_t ret);
+uint32_t ShowHallOfFame(uint32_t ret, uint16_t highlight);

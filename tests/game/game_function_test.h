@@ -71,6 +71,7 @@ class GameFunctionTest : public RuntimeTest {
       w16_dc_start();
       w16_gdi_start();
     }
+    vm_reset_far_code();  // a procedure a test registered must not answer for the next test
     RuntimeTest::TearDown();
   }
 

@@ -5,6 +5,7 @@
 #include "game/gr/gr_standins.h"
 #include "game/map/map_controls.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/map/map_strings.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"

@@ -13,6 +13,7 @@
 
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_callthru.h"
 #include "game_resource_test.h"

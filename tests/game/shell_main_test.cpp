@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "game/shell/shell_main.h"
+#include "game/map/map_cursor_palette.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/shell/shell_setup.h"
 #include "gr_fixture.h"

@@ -340,7 +340,9 @@ uint32_t WdwMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam
         break;
       case kWmLButtonDown:
         if (gg_word(gg::g_mouseDirectionKey) != 0) {
-          gg_write32(gg::g_moveClickPos, 0, gg_read32(gg::g_lastMouseLParam));
+          const uint32_t at = gg_read32(gg::g_lastMouseLParam);
+          gg_write16(gg::g_moveClickPos, 0, u16(at));
+          gg_write16(gg::g_moveClickPos, 1, u16(at >> 16));
           rt_call_caller_pops(EnqueueKey, from, gg_word(gg::g_mouseDirectionKey));
           gg_set_word(gg::g_mouseDirectionKey, 0);
           rt_call_caller_pops(SetGameCursor, from, kNormalCursor);

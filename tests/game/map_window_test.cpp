@@ -67,6 +67,7 @@ class MapWindowTest : public GrTest {
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
     gg_write32(gg::g_currentGrPort, 0, 0);
     gg_set_word(gg::g_mapViewerQorMask, 1u << 1);
+    vm_reset_far_code();  // what an earlier suite may have left registered
     gg_write32(gg::g_lpszMainWndClass, 0, register_map_window_class());
     vm_write_bytes(gg_addr(gg::g_strMapWindowTitle), "Map", 4);
     vm_write_bytes(gg_addr(gg::g_strMapOrderNoMemory), "!No room to reveal", 19);

@@ -138,6 +138,17 @@ Rect square_rect(int16_t x, int16_t y) {
 void fill_black(FarPtr r) { FillRect(offscreen_dc(), r, GetStockObject(kBlackBrush)); }
 void erase(uint32_t from, Rect r) { rt_call_caller_pops(EraseRect, from, u16(r.left), u16(r.top), u16(r.right), u16(r.bottom)); }
 
+// A line (codes 0 and 1) or half a page (2 and 3) back or on, in squares; false for any other code.
+bool scroll_step(uint16_t code, int16_t squares, int16_t* step) {
+  switch (code) {
+    case 0: *step = -1; return true;
+    case 1: *step = 1; return true;
+    case 2: *step = s16(-(squares / 2)); return true;
+    case 3: *step = s16(squares / 2); return true;
+    default: return false;
+  }
+}
+
 // The shared part of both scrolls: the picture shifted on the screen and in the port, the strip
 // that came into view blacked out on the screen.
 void shift_picture(FarPtr src, FarPtr dst, FarPtr exposed, uint32_t from) {
@@ -711,13 +722,10 @@ uint32_t ScrollMapHorizontal(uint32_t ret, uint16_t code) {
     const FarPtr data = GlobalLock(handle);
     const Rect c = read_rect(vm_far_add(data, kDataClient));
     const int16_t cols = s16(width_of(c) / kSquare);
-    int16_t step;
-    switch (code) {
-      case 0: step = -1; break;
-      case 1: step = 1; break;
-      case 2: step = s16(-(cols / 2)); break;
-      case 3: step = s16(cols / 2); break;
-      default: unlock(handle); return;
+    int16_t step = 0;
+    if (!scroll_step(code, cols, &step)) {
+      unlock(handle);
+      return;
     }
     const int16_t d = s16((step < 0 ? -step : step) * kSquare);
     const FarPtr src = local(bp, 8), dst = local(bp, 16), exposed = local(bp, 24);
@@ -746,13 +754,10 @@ uint32_t ScrollMapVertical(uint32_t ret, uint16_t code) {
     const FarPtr data = GlobalLock(handle);
     const Rect c = read_rect(vm_far_add(data, kDataClient));
     const int16_t rows = s16(height_of(c) / kSquare);
-    int16_t step;
-    switch (code) {
-      case 0: step = -1; break;
-      case 1: step = 1; break;
-      case 2: step = s16(-(rows / 2)); break;
-      case 3: step = s16(rows / 2); break;
-      default: unlock(handle); return;
+    int16_t step = 0;
+    if (!scroll_step(code, rows, &step)) {
+      unlock(handle);
+      return;
     }
     // Row 48 is the last whole row a line or page step shows; a view partly off the map comes
     // back onto it whichever way the step pointed.

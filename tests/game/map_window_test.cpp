@@ -42,6 +42,7 @@ class MapWindowTest : public GrTest {
     uint32_t callee;
     int16_t site;
     std::vector<int16_t> words;
+    std::vector<int16_t> clip;  // DrawCityLabels' rectangle
   };
 
   void SetUp() override {
@@ -69,8 +70,6 @@ class MapWindowTest : public GrTest {
     gg_set_word(gg::g_mapViewerQorMask, 1u << 1);
     vm_reset_far_code();  // what an earlier suite may have left registered
     gg_write32(gg::g_lpszMainWndClass, 0, register_map_window_class());
-    vm_write_bytes(gg_addr(gg::g_strMapWindowTitle), "Map", 4);
-    vm_write_bytes(gg_addr(gg::g_strMapOrderNoMemory), "!No room to reveal", 19);
     gg_set_word(gg::g_cxFrame, 4);
     gg_set_word(gg::g_hEraseBrush, GetStockObject(4));
     gg_set_word(gg::g_hMapWindowData, 0);
@@ -84,8 +83,10 @@ class MapWindowTest : public GrTest {
   }
   static void on_call(void* context, const CallEvent& e) {
     if (e.phase != 1) return;
-    Call c{e.callee, e.site, {}};
+    Call c{e.callee, e.site, {}, {}};
     for (uint32_t i = 0; i < 6; ++i) c.words.push_back(s16(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))));
+    if (e.callee == VM_FROM(DrawCityLabels))
+      c.clip = rect(vm_far(static_cast<uint16_t>(c.words[1]), static_cast<uint16_t>(c.words[0])));
     static_cast<MapWindowTest*>(context)->calls_.push_back(c);
   }
   std::vector<Call> calls_of(uint32_t callee) const {
@@ -319,7 +320,7 @@ TEST_F(MapWindowTest, TheVisibleRangeCoversEveryPartSquare) {
   };
   view(70, 10);
   for (const Case& c : {Case{640, 480, 0, 0, {70, 10, 90, 25}}, Case{650, 490, 0, 0, {70, 10, 91, 26}},
-                        Case{640, 480, 5, 7, {70, 10, 91, 26}}}) {
+                        Case{640, 480, 5, 7, {70, 10, 91, 26}}, Case{641, 481, 0, 0, {70, 10, 91, 26}}}) {
     client(c.width, c.height);
     gg_set_word(gg::g_mapScrollX, static_cast<uint16_t>(c.scroll_x));
     gg_set_word(gg::g_mapScrollY, static_cast<uint16_t>(c.scroll_y));
@@ -466,6 +467,21 @@ TEST_F(MapWindowTest, ScrollingStepsWrapAndStayOnTheMap) {
     const bool moved = c.new_left != c.left || c.new_top != c.top;
     EXPECT_EQ(calls_of(VM_FROM(RedrawMapRect)).size(), moved ? 1u : 0u) << c.msg << " " << c.code;
   }
+  // The strip's copy reaches a square further, kept inside the client area.
+  struct Strip {
+    uint16_t msg, code;
+    std::vector<int16_t> clip;
+  };
+  for (const Strip& t : {Strip{kWmHScroll, 1, {608, 0, 640, 480}}, Strip{kWmHScroll, 0, {0, 0, 64, 480}},
+                         Strip{kWmVScroll, 1, {0, 448, 640, 480}}}) {
+    client(640, 480);
+    view(10, 10);
+    calls_.clear();
+    proc(t.msg, t.code, 0);
+    const std::vector<Call> clips = calls_of(VM_FROM(DrawCityLabels));
+    ASSERT_FALSE(clips.empty());
+    EXPECT_EQ(clips.back().clip, t.clip) << t.msg << " " << t.code;
+  }
 }
 
 TEST_F(MapWindowTest, TheMoveCursorPointsAtTheNeighbourUnderThePointer) {
@@ -479,7 +495,7 @@ TEST_F(MapWindowTest, TheMoveCursorPointsAtTheNeighbourUnderThePointer) {
     uint16_t direction;
   };
   for (const Case& c : {Case{20, -5, 3}, Case{20, -10, 3}, Case{20, -11, 2}, Case{5, -20, 1}, Case{-20, 12, 6},
-                        Case{8, 8, 0}, Case{32, 0, 0}, Case{0, 20, 5}, Case{-20, -20, 8}, Case{20, 20, 4}, Case{-20, 0, 7}}) {
+                        Case{8, 8, 0}, Case{10, -10, 0}, Case{11, -10, 2}, Case{32, 0, 0}, Case{0, 20, 5}, Case{-20, -20, 8}, Case{20, 20, 4}, Case{-20, 0, 7}}) {
     gg_write16(gg::g_moveClickPos, 0, 0xFFFF);
     gg_write16(gg::g_moveClickPos, 1, 0xFFFF);
     gg_set_word(gg::g_mouseDirectionKey, 99);

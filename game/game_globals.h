@@ -150,6 +150,29 @@ struct UnitRecord {
 };
 static_assert(gg::g_units.element_bytes == 12);
 
+// A city's status bits (a free slot has status 255, which is none of them).
+inline constexpr uint8_t CITY_DISORDER = 0x01;
+inline constexpr uint8_t CITY_COASTAL = 0x02;       // may build sea units
+inline constexpr uint8_t CITY_UNITS_OUT = 0x04;     // the stored units are in the unit table
+inline constexpr uint8_t CITY_SPECIAL_SITE = 0x08;  // improvement 20 may be built
+inline constexpr uint8_t CITY_AUTO_BUILD = 0x10;    // the computer's rules choose the production
+inline constexpr uint8_t CITY_ADVANCE_STOLEN = 0x20;
+inline constexpr uint8_t CITY_CELEBRATING = 0x40;
+inline constexpr uint8_t CITY_IMPROVEMENT_SOLD = 0x80;
+
+// A production code, the signed byte a city builds: 0-27 a unit type, -1 to -24 improvement 1-24,
+// -25 to -45 wonder 1-21 (improvement 25-45). Read unsigned, bit 7 marks an improvement or wonder.
+inline constexpr int16_t kGgUnitTypes = 28;
+inline constexpr int16_t kGgBuildings = 24;    // improvements 1-24
+inline constexpr int16_t kGgWonderBase = 24;   // wonder w is improvement 24 + w
+inline constexpr bool production_is_unit(int8_t code) { return code >= 0 && code < kGgUnitTypes; }
+inline constexpr bool production_is_improvement(int8_t code) { return code < 0; }  // bit 7
+inline constexpr bool production_is_building(int8_t code) { return code < 0 && code >= -kGgBuildings; }
+inline constexpr bool production_is_wonder(int8_t code) { return code < -kGgBuildings && code >= -45; }
+// The improvement number (1-45) of an improvement or wonder code.
+inline constexpr int16_t production_improvement(int8_t code) { return static_cast<int16_t>(-code); }
+inline constexpr int8_t production_of_improvement(int16_t improvement) { return static_cast<int8_t>(-improvement); }
+
 // A city slot of g_cities (28 bytes). A free slot has status 255.
 struct CityRecord {
   FarPtr at;
@@ -174,6 +197,25 @@ struct CityRecord {
   void set_trade_city(uint32_t k, uint32_t v) const { vm_write8(at + k_trade_cities + k, v); }
   uint8_t stored_unit(uint32_t k) const { return static_cast<uint8_t>(vm_read8(at + k_stored_units + k)); }
   void set_stored_unit(uint32_t k, uint32_t v) const { vm_write8(at + k_stored_units + k, v); }
+
+  // workedSquares: bits 0-20 the radius squares worked (bit 20 the city's own), bits 26-31 the
+  // specialists; each half is changed without touching the other.
+  static constexpr uint32_t kWorkedSquareMask = 0x001FFFFFu;
+  static constexpr uint32_t kSpecialistShift = 26;
+  uint32_t worked_square_bits() const { return worked_squares() & kWorkedSquareMask; }
+  void set_worked_square_bits(uint32_t bits) const {
+    set_worked_squares((worked_squares() & ~kWorkedSquareMask) | (bits & kWorkedSquareMask));
+  }
+  uint32_t specialist_count() const { return worked_squares() >> kSpecialistShift; }
+  void set_specialist_count(uint32_t n) const {
+    const uint32_t low = (1u << kSpecialistShift) - 1u;
+    set_worked_squares((worked_squares() & low) | (n << kSpecialistShift));
+  }
+  bool is_free() const { return status() == 255; }
+  bool has_status(uint8_t bits) const { return (status() & bits) != 0; }
+  // Improvement j of 1-24 (bit j - 1); wonders are not kept in the record.
+  bool has_improvement(uint32_t j) const { return j >= 1 && j <= 24 && (improvements() >> (j - 1) & 1u) != 0; }
+  int8_t production_code() const { return static_cast<int8_t>(production()); }
 };
 static_assert(gg::g_cities.element_bytes == 28);
 

@@ -2,6 +2,7 @@
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/gr/gr_colour_match.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
@@ -18,6 +19,7 @@ void install_upper_layers() {
   shell_install_routines();
   shell_install_callbacks();
   map_install_window_procs();
+  map_install_routines();
   shell_install_dialog_procs();
   gr_install_callbacks();
 }

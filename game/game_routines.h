@@ -35,12 +35,17 @@ enum GameUnitCallback : uint32_t {
 // The game's window and dialog procedures that the call-through table's class-5 and class-7 rows
 // reach, in the rows' order.
 enum GameWindowProc : uint32_t {
+  kGameRandomRadioProc,
+  kGameRandomStaticProc,
+  kGameRandomUserProc,
+  kGameRegionProc,
   kGameDlgProc,
   kGameQorDialogProc,
   kGameListDialogSubclassProc,
   kGameWdwMapProc,
   kGameWdwSmMapProc,
   kGameWdwStatusProc,
+  kGameMenuZSubclassWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,
@@ -68,5 +73,7 @@ struct GameRoutines {
   // segments in the same way.
   VmEnumProcFn enum_func = nullptr;
   VmCompareFn colour_comparators[kGameComparatorCount] = {};
+  // The find-city dialog's comparator of name pointers, filled by the map's string segment.
+  VmCompareFn string_comparator = nullptr;
 };
 inline GameRoutines game_routines;  // the table in force

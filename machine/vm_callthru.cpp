@@ -51,6 +51,10 @@ uint32_t game_colour_comparator(uint32_t ret, FarPtr a, FarPtr b) {
   return filled(game_routines.colour_comparators[Slot], &VmFarCodeFn::compare, kVmClassCompare,
                 &game_colour_comparator<Slot>)(ret, a, b);
 }
+uint32_t game_string_comparator(uint32_t ret, FarPtr a, FarPtr b) {
+  return filled(game_routines.string_comparator, &VmFarCodeFn::compare, kVmClassCompare,
+                &game_string_comparator)(ret, a, b);
+}
 
 // The rows of the game's window and dialog procedures, likewise.
 const FarCodeEntry* window_proc_row(VmWindowProcFn native);

@@ -1,8 +1,9 @@
-// STAND-IN(game): HandleQorContact and AddAiObjective until the AI's segments arrive; they keep a
+// STAND-IN(game): HandleQorContact, AddAiObjective and AnimateLeaderPortrait until the AI's segments arrive; they keep a
 // note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_words.h"
+#include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
 AiStandinNotes ai_standin_notes;
@@ -19,4 +20,8 @@ uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, 
 uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) {
   ai_standin_notes.objectives.push_back({s16(nation), s16(x), s16(y), s16(role), s16(priority)});
   return vm_regs.ax;
+}
+
+uint32_t AnimateLeaderPortrait(uint32_t ret) {
+  return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
 }

@@ -1,5 +1,5 @@
-// STAND-IN(game): the computer players' contact and objective routines that the AI's segments
-// bring (HandleQorContact, AddAiObjective). Until then they note their arguments, so the unit
+// STAND-IN(game): the computer players' contact and objective routines and the leader's face that
+// the AI's segments bring (HandleQorContact, AddAiObjective, AnimateLeaderPortrait). Until then they note their arguments, so the unit
 // routines that call them can be followed, and change nothing. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
@@ -10,6 +10,7 @@
 struct AiStandinNotes {
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
+  uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
 };
 extern AiStandinNotes ai_standin_notes;
 
@@ -17,3 +18,6 @@ extern AiStandinNotes ai_standin_notes;
 uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the target; no objective is recorded.
 uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority);
+
+// STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
+uint32_t AnimateLeaderPortrait(uint32_t ret);

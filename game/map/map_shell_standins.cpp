@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kScreenBufferBytes = 64000;
-constexpr uint16_t kPmRemove = 1;
 constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
 constexpr uint32_t kDataBlockBytes = 32, kDataBlockRect = 20;
 constexpr uint32_t kPortDc = 2, kPortPalette = 6, kPortRect = 10;
@@ -62,29 +60,6 @@ void open_window(const GameWindow& w) {
 
 }  // namespace
 
-uint32_t CheckStartupResources(uint32_t ret) {
-  return fr_framed(VM_FN(CheckStartupResources), ret, [](uint16_t) {});
-}
-
-uint32_t InitGraphicsAndNameTables(uint32_t ret) {
-  return fr_framed(VM_FN(InitGraphicsAndNameTables), ret, [](uint16_t) {
-    gg_write32(gg::g_lpScreenBuffer, 0,
-               rt_call_caller_pops(NewPtr, VM_FROM(InitGraphicsAndNameTables), kScreenBufferBytes));
-  });
-}
-
-uint32_t DelayTimerTicks(uint32_t ret, uint16_t ticks) {
-  return fr_framed(VM_FN(DelayTimerTicks), ret, [&](uint16_t bp) {
-    const FarPtr msg = vm_stack_ptr(static_cast<uint16_t>(bp - VM_FN(DelayTimerTicks)->local_bytes));
-    gg_set_word(gg::g_delayTicks, ticks);
-    while (gg_word(gg::g_delayTicks) != 0) {
-      if (PeekMessage(msg, 0, 0, 0, kPmRemove) == 0) continue;
-      TranslateMessage(msg);
-      DispatchMessage(msg);
-    }
-  });
-}
-
 uint32_t WdwMapOpen(uint32_t ret) {
   return fr_framed(VM_FN(WdwMapOpen), ret, [](uint16_t) {
     open_window({gg::g_mapWindowPort, gg::g_hMapWindowData, gg::g_preferences, 0, kStyleOverlappedWindow | kStyleVisible});
@@ -128,12 +103,4 @@ uint32_t UpdateGameMenus(uint32_t ret) {
 
 uint32_t CenterMapViewOn(uint32_t ret, uint16_t, uint16_t, uint16_t) {
   return fr_framed(VM_FN(CenterMapViewOn), ret, [](uint16_t) {});
-}
-
-uint32_t DeleteRandomControlObjects(uint32_t ret) {
-  return fr_framed(VM_FN(DeleteRandomControlObjects), ret, [](uint16_t) {});
-}
-
-uint32_t FlushTileCache(uint32_t ret) {
-  return fr_framed(VM_FN(FlushTileCache), ret, [](uint16_t) {});
 }

@@ -1,5 +1,5 @@
-// STAND-IN(game): the map room's routines that the shell's start and end call (segments 1048, 1058,
-// 1110, 11A8, 11E8, 1200, 1208, 1210 and 1218), with the least bodies that let the game start, play
+// STAND-IN(game): the map room's routines that the shell's start and end call (segments 1048, 1110,
+// 11A8, 1200, 1208, 1210 and 1218), with the least bodies that let the game start, play
 // its loop and end, until the map's own segments arrive. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
@@ -7,12 +7,6 @@
 
 #include "machine/vm_memory.h"
 
-// STAND-IN(game): passes; no resource is measured.
-uint32_t CheckStartupResources(uint32_t ret);
-// STAND-IN(game): only the 64,000-byte screen buffer (NewPtr into g_lpScreenBuffer).
-uint32_t InitGraphicsAndNameTables(uint32_t ret);
-// STAND-IN(game): sets g_delayTicks and pumps messages until TimerProc has brought it to 0.
-uint32_t DelayTimerTicks(uint32_t ret, uint16_t ticks);
 // STAND-IN(game): the map, small-map and status windows of the registered classes, placed from
 // g_preferences (a map rectangle narrower or lower than 160 pixels takes the whole screen), each
 // with its WindowPort (window, its DC, its screen rectangle) and a data block holding that
@@ -29,7 +23,3 @@ uint32_t RedrawStatusWindow(uint32_t ret, FarPtr port);
 uint32_t UpdateGameMenus(uint32_t ret);
 // STAND-IN(game): moves no view.
 uint32_t CenterMapViewOn(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
-// STAND-IN(game): nothing to delete while the control classes register nothing.
-uint32_t DeleteRandomControlObjects(uint32_t ret);
-// STAND-IN(game): the tile cache holds nothing yet.
-uint32_t FlushTileCache(uint32_t ret);

@@ -6,6 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/units/units_combat.h"
 #include "machine/runtime/rt_call.h"

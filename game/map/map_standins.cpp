@@ -1,6 +1,6 @@
-// STAND-IN(game): ShowTextDialog, RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's dialog and drawing
-// segments arrive; they keep a note of each call instead of showing or drawing. The map windows'
-// procedures, the control classes and CenterRectInRect likewise, with their least working bodies.
+// STAND-IN(game): RestoreMapAfterDialog, DrawCityLabels and IsRectOnMapScreen until the map window's
+// segment arrives; they keep a note of each call or draw nothing. The map windows' procedures
+// likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
 #include "game/game_globals.h"
@@ -14,31 +14,18 @@
 
 MapStandinNotes map_standin_notes;
 
-uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y) {
-  MapStandinNotes& n = map_standin_notes;
-  ++n.text_dialogs;
-  n.text = text;
-  char copy[1024];
-  vm_read_string(text, copy, sizeof copy);
-  n.text_copy = copy;
-  n.text_x = static_cast<int16_t>(x);
-  n.text_y = static_cast<int16_t>(y);
-  return rt_set_ax(0);
-}
-
-uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
-  map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  return vm_regs.ax;
-}
-
-uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
-  map_standin_notes.drawn_units.emplace_back(nation, unit);
-  return rt_set_ax(1);
-}
-
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port) {
   return fr_framed(VM_FN(RestoreMapAfterDialog), ret,
                    [&](uint16_t) { map_standin_notes.map_restores.push_back(window_port); });
+}
+
+uint32_t DrawCityLabels(uint32_t ret, FarPtr clip) { return fr_framed(VM_FN(DrawCityLabels), ret, [](uint16_t) {}); }
+
+uint32_t IsRectOnMapScreen(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  return fr_framed(VM_FN(IsRectOnMapScreen), ret, [](uint16_t) {
+    vm_set_al(1);
+    return uint32_t{vm_regs.ax};
+  });
 }
 
 namespace {
@@ -118,17 +105,4 @@ void map_install_window_procs() {
   game_routines.window_procs[kGameWdwMapProc] = WdwMapProc;
   game_routines.window_procs[kGameWdwSmMapProc] = WdwSmMapProc;
   game_routines.window_procs[kGameWdwStatusProc] = WdwStatusProc;
-}
-
-uint32_t RegisterRandomControlClasses(uint32_t ret, uint16_t instance) { return vm_regs.ax; }
-
-uint32_t CenterRectInRect(uint32_t ret, FarPtr outer, FarPtr inner) {
-  auto word = [](FarPtr rect, uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far_add(rect, 2 * i))); };
-  const int16_t width = static_cast<int16_t>(word(inner, 2) - word(inner, 0));
-  const int16_t height = static_cast<int16_t>(word(inner, 3) - word(inner, 1));
-  const auto left = static_cast<int16_t>(static_cast<int16_t>(word(outer, 0) + word(outer, 2) - width) >> 1);
-  const auto top = static_cast<int16_t>(static_cast<int16_t>(word(outer, 1) + word(outer, 3) - height) >> 1);
-  const int16_t out[4] = {left, top, static_cast<int16_t>(left + width), static_cast<int16_t>(top + height)};
-  for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(inner, 2 * i), static_cast<uint16_t>(out[i]));
-  return vm_regs.ax;
 }

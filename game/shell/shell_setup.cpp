@@ -3,7 +3,9 @@
 
 #include "game/game_globals.h"
 #include "game/gr/gr_standins.h"
+#include "game/map/map_controls.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_strings.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
@@ -140,7 +142,7 @@ uint32_t InitApplication(uint32_t ret, uint16_t instance, uint16_t prev_instance
     register_class(wc, {kStyleSmMap, kWdwSmMapProc, 0, 0, black, 0, gg_addr(gg::g_strWdwSmMapClass)});
     register_class(wc, {kStyleMain, kWdwStatusProc, 0, 0, black, 0, gg_addr(gg::g_strWdwStatusClass)});
     register_class(wc, {kStyleDialog, kQorDialogProc, kDialogWindowExtra, 0, 0, 0, gg_addr(gg::g_strQorDialogClass)});
-    rt_call_caller_pops(RegisterRandomControlClasses, from, instance);
+    rt_call_caller_pops(RegisterRandomControlClasses, from);
 
     gg_set_word(gg::g_twiceMenuHeight, static_cast<uint16_t>(2 * GetSystemMetrics(kSmCyMenu)));
     gg_set_word(gg::g_cursorHeight, static_cast<uint16_t>(GetSystemMetrics(kSmCyCursor)));

@@ -9,7 +9,9 @@
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/units/units_goto.h"
@@ -36,7 +38,6 @@ constexpr uint8_t kWorkOrders = 0x02 | 0x40 | 0x80;
 constexpr uint8_t kKeptOnWake = 0x30;
 // A stored unit's byte: its type and the veteran mark.
 constexpr uint8_t kStoredType = 0x3F, kStoredVeteran = 0x40;
-constexpr uint8_t kCityUnitsOut = 0x04;  // city status: its stored units are on the map
 
 // Unit types and roles the rules single out.
 constexpr uint16_t kTypeCarrier = 23;      // its air units sink with it
@@ -154,7 +155,7 @@ uint32_t RestoreCityStoredUnits(uint32_t ret, uint16_t city) {
       c.set_stored_unit(i, kFree);
     }
     gg_set_word(gg::g_silentUnitUpdates, 0);
-    c.set_status(c.status() | kCityUnitsOut);
+    c.set_status(c.status() | CITY_UNITS_OUT);
   });
 }
 
@@ -183,7 +184,7 @@ uint32_t StoreCityFortifiedUnits(uint32_t ret, uint16_t city) {
     }
     gg_set_word(gg::g_silentUnitUpdates, 0);
     gg_set_word(gg::g_countCasualties, counted);
-    c.set_status(c.status() & ~kCityUnitsOut);
+    c.set_status(c.status() & ~CITY_UNITS_OUT);
   });
 }
 

@@ -1,9 +1,11 @@
-// STAND-IN(game): ProcessGameTurn and DrawUnitInfoPanel until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel and FlushInputEvents until the turn's segments arrive.
 #include "game/units/units_standins.h"
 
+#include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
+#include "w16/w16_imports.h"
 
 uint32_t ProcessGameTurn(uint32_t ret) {
   return fr_framed(VM_FN(ProcessGameTurn), ret,
@@ -12,6 +14,20 @@ uint32_t ProcessGameTurn(uint32_t ret) {
 
 uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t, uint16_t) {
   return fr_framed(VM_FN(DrawUnitInfoPanel), ret, [](uint16_t) {});
+}
+
+uint32_t FlushInputEvents(uint32_t ret) {
+  return fr_framed(VM_FN(FlushInputEvents), ret, [](uint16_t) {
+    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseButtonDown,
+                                &gg::g_rightButtonDown})
+      gg_set_word(*g, 0);
+    const FarPtr msg = gg_addr(gg::g_msg);
+    while (PeekMessage(msg, 0, 0x100, 0x108, 1) != 0) {
+    }
+    while (PeekMessage(msg, 0, 0x200, 0x209, 1) != 0) {
+    }
+    gg_set_word(gg::g_keyQueueCount, 0);
+  });
 }
 
 UnitsStandinNotes units_standin_notes;

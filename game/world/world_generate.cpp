@@ -8,9 +8,11 @@
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
+#include "game/gr/gr_pictures.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_standins.h"
 #include "game/scenes/scenes_standins.h"
@@ -466,10 +468,27 @@ void erode(uint32_t from) {
 
 namespace {
 
-// The Earth map: picture 137 less 10 in every byte of the buffer. The picture is part of the game's
-// data; without it no world can be made, so the game ends with the fatal box.
-void read_earth_map(uint32_t, uint16_t) {
-  host_fatal("The Earth map, picture 137 of the game's resource files qordata0.rsc to qordata4.rsc, cannot be read.");
+constexpr uint32_t kEarthPictureCallReturn = 0x1028009B;
+
+// The Earth map: picture 137 less 10 in every byte of the buffer, all layers. The picture is part of
+// the game's data: without it (or with fewer than the buffer's bytes) no world can be made, and a
+// world of zeros would be a failure passed off as a map, so the game ends with the fatal box.
+void read_earth_map(uint32_t from, uint16_t bp) {
+  rt_call_caller_pops(DisposPtr, from, gg_read32(gg::g_lpScreenBuffer));
+  gg_write32(gg::g_lpScreenBuffer, 0, rt_call_caller_pops(NewPtr, from, kBufferBytes));
+  const FarPtr port = vm_stack_ptr(static_cast<uint16_t>(bp - gr_port::kBytes));
+  const uint32_t read = rt_call_caller_pops(GR_PicRead, kEarthPictureCallReturn, kEarthPicture, uint16_t{0}, port);
+  const uint16_t pixels = static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kPixels)));
+  if ((read & 0xFFFFu) != 0 || pixels == 0 || GlobalSize(pixels) < kBufferBytes)
+    host_fatal("The Earth map, picture 137 of the game's resource files qordata0.rsc to qordata4.rsc, cannot be read.");
+  const FarPtr bytes = GlobalLock(pixels);
+  for (uint32_t i = 0; i < kBufferBytes; ++i) {
+    const FarPtr at = vm_far_add(bytes, i);
+    vm_write8(at, static_cast<uint8_t>(vm_read8(at) - 10));
+  }
+  hmemcpy(gg_read32(gg::g_lpScreenBuffer), bytes, static_cast<int32_t>(kBufferBytes));
+  GlobalUnlock(pixels);
+  rt_call_caller_pops(GR_PortClose, from, port);
 }
 
 }  // namespace

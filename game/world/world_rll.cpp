@@ -7,6 +7,7 @@
 
 #include "game/game_globals.h"
 #include "game/gr/gr_toolbox.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"

@@ -3,6 +3,7 @@
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "machine/vm_memory.h"
 
@@ -10,5 +11,17 @@
 uint32_t InitGameColorTables(uint32_t ret);
 // Empty in the game as well: it enters and leaves.
 uint32_t DebugShutdownStub(uint32_t ret);
-// STAND-IN(game): chooses nothing: 0 in AX, the reply record untouched.
+// What the save-file chooser was asked and what it answers: every owner window in order, and its
+// answer, 0 (nothing chosen) unless a test sets another.
+struct WorldStandinNotes {
+  std::vector<uint16_t> save_owners;
+  uint16_t save_answer = 0;
+  uint32_t advisor_loads = 0;  // LoadAdvisors calls
+};
+extern WorldStandinNotes world_standin_notes;
+// STAND-IN(game): notes the owner and answers world_standin_notes.save_answer (0: nothing chosen),
+// the reply record untouched.
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
+// STAND-IN(game): LoadAdvisors (segment 10E8) until the new-game segment arrives: counts its calls
+// in world_standin_notes and loads no portraits.
+uint32_t LoadAdvisors(uint32_t ret);

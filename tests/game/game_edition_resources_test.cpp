@@ -43,7 +43,7 @@ TEST_F(GameEditionResourcesTest, TheFetchTableOverTheDataZip) {
     const char* name;
     std::string head;   // the first bytes; empty: missing
   };
-  const std::string world_header = {0, 80, 0, 50, 8, 15};
+  const std::string world_header = {1, 64, 0, static_cast<char>(200), 8, static_cast<char>(245)};
   const std::string sheet_header = {5, static_cast<char>(0xC0), 1, static_cast<char>(0x90), 8, 31};
   for (const Case& c : {
            Case{"QrPc", 137, nullptr, world_header},

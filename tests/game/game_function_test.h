@@ -1,19 +1,22 @@
 // The fixture of the game functions' tests: the runtime's data, the synthetic rule set and an
 // empty world (all ocean), the units' callbacks and the windows' procedures in the call-through
 // table, the calls made as 16-bit code makes them with their draws and watched events, the
-// stand-ins' notes cleared, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
+// stand-ins' notes cleared, the text dialogs' texts, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
 // boxes it shows are read and end at once.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include <utility>
 #include <vector>
 
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
 #include "game/gr/gr_colour_match.h"
+#include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
 #include "game/shell/shell_gr_dialogs.h"
@@ -27,6 +30,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/kernel/w16_ne.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_observer_queries.h"
 #include "w16/user/w16_queue.h"
@@ -36,11 +40,17 @@
 class GameFunctionTest : public RuntimeTest {
  protected:
   static constexpr uint32_t kShowErrorMessage = 0x109828E4;
+  static constexpr uint32_t kShowTextDialog = 0x122000D2;
 
   void SetUp() override {
     RuntimeTest::SetUp();
+    // No program module: a text dialog finds no template and shows nothing, unless the test makes
+    // one current (and no module a finished test freed stays current).
+    static NeModule no_module{};
+    ASSERT_EQ(ne_define_segments(&no_module), 0);
     units_install_callbacks();
     map_install_window_procs();
+    map_install_routines();
     shell_install_dialog_procs();
     shell_install_routines();
     shell_install_callbacks();
@@ -67,6 +77,12 @@ class GameFunctionTest : public RuntimeTest {
     FarPtr text;
     std::string copy;
   };
+  // ShowTextDialog's text, as a pointer and as it read at the call, and position (its arguments).
+  struct TextDialog {
+    FarPtr text;
+    std::string copy;
+    int16_t x, y;
+  };
   // A shown message box's first line, icon and caption.
   struct Box {
     std::string line;
@@ -87,6 +103,17 @@ class GameFunctionTest : public RuntimeTest {
   }
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<GameFunctionTest*>(context);
+    if (event.phase == 1) {
+      Entry e{event.callee, {}};
+      for (uint32_t i = 0; i < e.words.size(); ++i)
+        e.words[i] = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2 * i)));
+      self->entries_.push_back(e);
+    }
+    if (event.callee == kShowTextDialog && event.phase == 1) {
+      const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args));
+      self->text_dialogs_.push_back(TextDialog{text, read_text(text), s16(vm_read16(vm_far(kVmDataSelector, event.args + 4))),
+                                               s16(vm_read16(vm_far(kVmDataSelector, event.args + 6)))});
+    }
     if (event.callee != kShowErrorMessage || event.phase != 1) return;
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args + 4));
     self->errors_.push_back(ErrorMessage{vm_read32(vm_far(kVmDataSelector, event.args)), text, read_text(text)});
@@ -100,6 +127,16 @@ class GameFunctionTest : public RuntimeTest {
     static_cast<GameFunctionTest*>(context)->boxes_.push_back(Box{info.lines[0], info.icon, read_text(caption)});
   }
 
+  // The first two argument words of every entry of the watched function at that address since the
+  // last forget_entries(), as a listener reads them: RedrawMapSquare's squares, DrawUnit's units.
+  std::vector<std::pair<int16_t, int16_t>> entered(uint32_t callee) const {
+    std::vector<std::pair<int16_t, int16_t>> out;
+    for (const Entry& e : entries_)
+      if (e.callee == callee) out.emplace_back(e.words[0], e.words[1]);
+    return out;
+  }
+  void forget_entries() { entries_.clear(); }
+
   GameWorld& world() { return *world_; }
   static int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
   static Word w(int32_t v) { return Word{static_cast<uint16_t>(v)}; }
@@ -107,7 +144,13 @@ class GameFunctionTest : public RuntimeTest {
   GameCall call_;
   std::optional<GameWorld> world_;
   std::vector<ErrorMessage> errors_;
+  std::vector<TextDialog> text_dialogs_;  // every ShowTextDialog call (no template: nothing is shown)
   std::vector<Box> boxes_;
+  struct Entry {
+    uint32_t callee;
+    std::array<int16_t, 4> words;
+  };
+  std::vector<Entry> entries_;
 
  private:
   static constexpr uint16_t kCaptionScratch = 0xC700;

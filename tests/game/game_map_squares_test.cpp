@@ -176,14 +176,14 @@ TEST_F(GameMapTest, CityAtNamesTheSquaresUnitNationOrShowsTheError) {
   EXPECT_EQ(call_(CityAt, VM_FN(CityAt), w(41), w(10)), 7u);
   EXPECT_EQ(gg_read16(gg::g_foundUnitQor), 5u);
   EXPECT_EQ(gg_read16(gg::g_foundUnitQor2), 5u);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 0u);
+  EXPECT_EQ(text_dialogs_.size(), 0u);
 
   EXPECT_EQ(s16(call_(CityAt, VM_FN(CityAt), w(40), w(10))), -1);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u);
-  EXPECT_EQ(map_standin_notes.text, 0x14202E8Cu);
-  EXPECT_EQ(map_standin_notes.text_copy, GameRules::kCityAtError);
-  EXPECT_EQ(map_standin_notes.text_x, 100);
-  EXPECT_EQ(map_standin_notes.text_y, 80);
+  EXPECT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_.back().text, 0x14202E8Cu);
+  EXPECT_EQ(text_dialogs_.back().copy, GameRules::kCityAtError);
+  EXPECT_EQ(text_dialogs_.back().x, 100);
+  EXPECT_EQ(text_dialogs_.back().y, 80);
 }
 
 TEST_F(GameMapTest, SignOfSignedWords) {
@@ -210,7 +210,9 @@ TEST_F(GameMapTest, SpecialResourcesOnePerBlockOutsideTheEdgeRows) {
           if (call_(HasSpecialResource, VM_FN(HasSpecialResource), w(1), w(x), w(y)))
             ++(y >= 2 && y <= 47 ? in_rows : edge);
       EXPECT_EQ(edge, 0u);
-      if (by >= 4 && by + 3 <= 47) EXPECT_EQ(in_rows, 1u) << "block (" << bx << ", " << by << ")";
+      if (by >= 4 && by + 3 <= 47) {
+        EXPECT_EQ(in_rows, 1u) << "block (" << bx << ", " << by << ")";
+      }
     }
 }
 
@@ -221,8 +223,9 @@ TEST_F(GameMapTest, HutsFollowTheirPatternAwayFromEnteredSquaresCitiesAndOcean) 
   EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(0), w(4), w(4)), 1u);
   for (uint16_t y = 4; y < 8; ++y)
     for (uint16_t x = 0; x < 8; ++x)
-      if (!(x == 4 && y == 4))
+      if (!(x == 4 && y == 4)) {
         EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(0), w(x), w(y)), 0u) << "(" << x << ", " << y << ")";
+      }
   EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(kTerrainOcean), w(4), w(4)), 0u) << "never on ocean";
   EXPECT_EQ(call_(HasSpecialResource, VM_FN(HasSpecialResource), w(0), w(4), w(4)), 0u);
   world().see(0, 4, 4);  // the barbarians' bit: the hut is gone
@@ -234,6 +237,8 @@ TEST_F(GameMapTest, HutsFollowTheirPatternAwayFromEnteredSquaresCitiesAndOcean) 
 }
 
 TEST_F(GameMapTest, SquareQueriesAreNotWatched) {
+  world().island({"00"}, 2, 2);
+  world().city(0, 2, 2, 1);  // a city there, so CityAt shows no error (the text dialog is watched)
   world().unit(1, 0, 0, 2, 2);
   call_(FindUnitAtTile, VM_FN(FindUnitAtTile), w(2), w(2));
   call_(CityAt, VM_FN(CityAt), w(2), w(2));

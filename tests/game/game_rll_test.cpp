@@ -149,8 +149,8 @@ TEST_F(GameRllTest, AnEncodingTheBlockCannotHoldChangesNothing) {
   EXPECT_EQ(call_(RLLEncode, VM_FN(RLLEncode), Dword{buffer}, Dword{length}), kRllNoMemory);
   EXPECT_EQ(vm_read32(length), 1024u);
   EXPECT_EQ(read(buffer, 1024), noise);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 1u);
-  EXPECT_EQ(map_standin_notes.text, gg_addr(gg::g_strRllEncodeNoMemory));
+  EXPECT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_.back().text, gg_addr(gg::g_strRllEncodeNoMemory));
 }
 
 TEST_F(GameRllTest, NoWorkBlockGivesMinus12AfterTheMessage) {
@@ -160,10 +160,10 @@ TEST_F(GameRllTest, NoWorkBlockGivesMinus12AfterTheMessage) {
   for (uint16_t h; (h = GlobalAlloc(0x42, 16)) != 0;) hoard.push_back(h);
   const FarPtr length = length_word(4);
   EXPECT_EQ(call_(RLLEncode, VM_FN(RLLEncode), Dword{buffer}, Dword{length}), kRllNoMemory);
-  EXPECT_EQ(map_standin_notes.text, gg_addr(gg::g_strRllEncodeNoMemory));
+  EXPECT_EQ(text_dialogs_.back().text, gg_addr(gg::g_strRllEncodeNoMemory));
   EXPECT_EQ(vm_read32(length), 4u);
   EXPECT_EQ(call_(RLLDecode, VM_FN(RLLDecode), Dword{buffer}, Dword{4}, Dword{length}), kRllNoMemory);
-  EXPECT_EQ(map_standin_notes.text, gg_addr(gg::g_strRllDecodeNoMemory));
+  EXPECT_EQ(text_dialogs_.back().text, gg_addr(gg::g_strRllDecodeNoMemory));
   EXPECT_EQ(read(buffer, 4), input);
   for (uint16_t h : hoard) GlobalFree(h);
 }

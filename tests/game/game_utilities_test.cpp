@@ -96,7 +96,7 @@ TEST_F(GameUtilitiesTest, NearestCityKeepsTheLowerSlotOnTiesAnd999WhenNone) {
   // FindCityAt is the silent exact search.
   EXPECT_EQ(call_(FindCityAt, VM_FN(FindCityAt), w(11), w(10)), 4u);
   EXPECT_EQ(s16(call_(FindCityAt, VM_FN(FindCityAt), w(10), w(10))), -1);
-  EXPECT_EQ(map_standin_notes.text_dialogs, 0u);
+  EXPECT_EQ(text_dialogs_.size(), 0u);
 }
 
 TEST_F(GameUtilitiesTest, NearestUnitSkipsTheExcludedSlotEvenOnTheSquare) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/gr/gr_artwork.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_dir.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "shell_dialog_fixture.h"
@@ -32,15 +34,29 @@ constexpr uint32_t kPictureCount = 331;
 struct Seen {
   uint32_t preconverts = 0, bars = 0, cancel_at = 0;
   std::vector<uint16_t> bar_done;  // DrawConversionProgressBar's done argument in order
+  std::vector<uint16_t> bar_total;  // and its total
+  // On entering the repaint_at-th PreconvertPicture the bar's frame is wiped and the dialog made
+  // to need painting; on entering the bar of that step its frame's top edge is read.
+  uint32_t repaint_at = 0;
+  FarPtr rect_area = 0;
+  uint32_t frame_top = 0xFFFFFFFF;
 };
 Seen g_seen;
 
 int32_t on_entry(uint16_t index, uint8_t, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
+  const FarPtr dialog = gg_read32(gg::g_artConversionDialog);
+  const uint16_t dc = dialog != 0 ? static_cast<uint16_t>(vm_read16(vm_far_add(dialog, 2))) : 0;
   if (record == VM_FN(PreconvertPicture)) {
     if (++g_seen.preconverts == g_seen.cancel_at) gg_set_word(gg::g_dialogResult, 0xFFFF);
+    if (g_seen.preconverts == g_seen.repaint_at) {
+      SetRect(g_seen.rect_area, 40, 40, 260, 90);
+      FillRect(dc, g_seen.rect_area, GetStockObject(0));  // white
+      InvalidateRect(static_cast<uint16_t>(vm_read16(dialog)), 0, 0);
+    }
   } else if (record == VM_FN(DrawConversionProgressBar)) {
-    ++g_seen.bars;
+    if (++g_seen.bars == g_seen.repaint_at) g_seen.frame_top = GetPixel(dc, 150, 50);
     // Arguments above the far return address: dialog, bar, total, done, brush.
+    g_seen.bar_total.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 8)))));
     g_seen.bar_done.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 10)))));
   }
   return 0;
@@ -152,6 +168,8 @@ TEST_F(GrArtworkTest, AShortOrDamagedFileReadsAsAbsent) {
       {"a header cut short", Bytes{3, 0, 2, 0, 7}, true, false},
       {"the coded data cut short", with(header(3, 2, 7), Bytes(good_data.begin(), good_data.begin() + 5)), true, false},
       {"a length past the work block", with(header(3, 2, 600001), good_data), true, false},
+      {"a length past the work block, and the bytes to fill it", with(header(3, 2, 600001), Bytes(600001, 1)), true,
+       false},
       {"fewer pixels than the picture has", with(header(3, 3, 7), good_data), true, false},
   };
   for (const Case& c : cases) {
@@ -171,6 +189,22 @@ TEST_F(GrArtworkTest, AShortOrDamagedFileReadsAsAbsent) {
   }
   gg_set_word(gg::g_is16ColorDisplay, 1);
   EXPECT_EQ(read_cache(78, scratch(0xB000)), 0u) << "no file";
+}
+
+TEST_F(GrArtworkTest, TheBlockReadBackHoldsTheDecodedBytesAndThreeMore) {
+  // Blocks come in steps of 32 bytes: 29 decoded bytes and three more fill one, 30 need two.
+  for (const auto& [decoded, size] : {std::pair<uint8_t, uint32_t>{29, 32}, {30, 64}}) {
+    Bytes file = header(decoded, 1, decoded + 1u);
+    file.push_back(static_cast<uint8_t>(0x80 + decoded));
+    for (uint8_t i = 0; i < decoded; ++i) file.push_back(static_cast<uint8_t>(i + 1));
+    files_.put(cache_name(79), file);
+    const uint16_t block = read_cache(79, scratch(0xB000));
+    ASSERT_NE(block, 0u) << int{decoded};
+    EXPECT_EQ(GlobalSize(block), size) << int{decoded};
+    EXPECT_EQ(vm_read8(vm_far_add(GlobalLock(block), decoded - 1u)), decoded) << int{decoded};
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
 }
 
 TEST_F(GrArtworkTest, APictureIsStoredOnlyWithAMillionBytesToSpareBeyondIt) {
@@ -234,11 +268,43 @@ TEST_F(GrArtworkTest, TheConversionReadsEveryPictureUnderItsDialogAndFillsTheBar
   EXPECT_EQ(g_seen.preconverts, kPictureCount);
   EXPECT_EQ(g_seen.bars, kPictureCount);
   EXPECT_EQ(g_seen.bar_done.back(), kPictureCount);
+  EXPECT_EQ(g_seen.bar_total, std::vector<uint16_t>(kPictureCount, 330)) << "one less than the pictures";
   EXPECT_TRUE(files_.has(cache_name(201)));
   EXPECT_FALSE(files_.has(cache_name(202))) << "an id without a picture makes no file";
   EXPECT_EQ(gg_word(gg::g_artConversionDialogActive), 0);
   EXPECT_EQ(gg_read32(gg::g_artConversionDialog), 0u);
   EXPECT_EQ(gg_read32(gg::g_currentDialogPort), 0u) << "the dialog is closed";
+}
+
+TEST_F(GrArtworkTest, ThePumpFramesTheBarAgainWhenTheDialogIsPainted) {
+  give_picture(201);
+  g_seen.repaint_at = 3;
+  g_seen.rect_area = scratch(0xB300);
+  answers_ = {'Y'};
+  convert();
+  EXPECT_EQ(g_seen.bars, kPictureCount);
+  EXPECT_EQ(g_seen.frame_top & 0xFFFFFFu, 0u) << "the frame is black again before the next bar";
+}
+
+TEST_F(GrArtworkTest, TheCacheLivesInTheStartUpFolder) {
+  const Bytes file = {3, 0, 2, 0, 7, 0, 0, 0, 0x80 + 6, 1, 2, 3, 4, 5, 6};
+  const FarPtr root = scratch(0xB400);
+  vm_write_bytes(root, "C:\\", 4);
+  // Read from another folder: the start-up folder is made current first.
+  files_.put(cache_name(77), file);
+  ASSERT_EQ(rt_call_caller_pops(rt16::chdir, 0x10080000, root), 0u);
+  ASSERT_EQ(w16_dos_root_current(), 1);
+  const uint16_t block = read_cache(77, scratch(0xB000));
+  EXPECT_NE(block, 0u) << "found in C:\\QOR";
+  EXPECT_EQ(w16_dos_root_current(), 0);
+  GlobalFree(block);
+  // A start-up folder that cannot be made current: the file is created, nothing is written to it.
+  vm_write_bytes(gg_addr(gg::g_startupDir), "C:\\NONE", 8);
+  const uint16_t pixels = GlobalAlloc(0x42, 12);
+  write_cache(92, 3, 2, pixels);
+  EXPECT_TRUE(files_.has(cache_name(92)));
+  EXPECT_TRUE(files_.contents(cache_name(92)).empty());
+  GlobalFree(pixels);
 }
 
 TEST_F(GrArtworkTest, ACancelOrAFullDiskStopsTheRunAndResetsTheFlags) {
@@ -290,7 +356,9 @@ TEST_F(GrArtworkTest, AfterKPicturesTheBarReachesKTimes198Over330) {
     const int16_t right = static_cast<int16_t>(51 + k * 198 / 330);
     const uint32_t black = GetPixel(dc, 10, 10);
     EXPECT_EQ(GetPixel(dc, 51, 51) != black, right > 51) << "one picture is less than a pixel";
-    if (right > 51) EXPECT_NE(GetPixel(dc, right - 1, 78), black);
+    if (right > 51) {
+      EXPECT_NE(GetPixel(dc, right - 1, 78), black);
+    }
     EXPECT_EQ(GetPixel(dc, right, 60), black);
     EXPECT_EQ(GetPixel(dc, 60, 79), black);
     EXPECT_EQ(GetPixel(dc, 50, 60), black);

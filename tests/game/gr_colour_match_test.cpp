@@ -97,6 +97,13 @@ TEST_F(GrColourMatchTest, TheBoxGrowsByItsLevelsStepUntilAColourIsInside) {
   EXPECT_EQ(tied, gg_read8(gg::g_kdCandidateList, 0));
   EXPECT_EQ(gg_word(gg::g_colorSearchRadius), 72) << "24, 48 and 72 around the cell's centre 72";
   EXPECT_EQ(gg_word(gg::g_candidateCount), 8);
+  // A cell splits only when its candidates are more than the threshold.
+  for (const auto& [threshold, next_free] : {std::pair<uint16_t, uint16_t>{8, 4096}, {7, 4096 + 8}}) {
+    build(vga16());
+    gg_set_word(gg::g_colorCellSplitThreshold, threshold);
+    nearest({64, 64, 64});
+    EXPECT_EQ(gg_word(gg::g_colorCellNextFree), next_free) << "threshold " << threshold;
+  }
 
   // With the rule set's threshold the crowded cell splits; the level-5 box grows by 12 around 68
   // and at 60 holds grey alone, which is cached as the sub-cell's list.

@@ -179,20 +179,36 @@ TEST_F(GrDitherTest, TheKeyColourDependsOnThePicture) {
       {144, {"KBB", "BKK"}},
   };
   for (const Case& c : cases) EXPECT_EQ(dither(picture, c.picture), c.rows) << c.picture;
+  // Each list's ends and the ids just outside them.
+  const std::vector<std::string> none = {"WBB", "BWW"}, last = {"WKK", "KWW"}, first = {"KBB", "BKK"};
+  for (const uint16_t id : {143, 202, 3333, 4444, 4450, 5000, 5006})
+    EXPECT_EQ(dither(picture, id), none) << id;
+  for (const uint16_t id : {406, 500, 513, 5581}) EXPECT_EQ(dither(picture, id), last) << id;
+  for (const uint16_t id : {127, 201, 203, 399, 407, 499, 514, 3334, 4443, 4451, 4453, 4999, 5007, 5580, 5582})
+    EXPECT_EQ(dither(picture, id), first) << id;
 }
 
-TEST_F(GrDitherTest, PicturesOfTheFourHundredsDropTheErrorInsideTheirArea) {
-  auto picture = grey(470, 315);
-  picture[0][469] = 11;  // the key, entry 1, only there
-  const auto rows = dither(picture, 402);
-  const std::string outside = rows[220];  // every row outside the area alike
-  EXPECT_EQ(outside.substr(0, 8), "WBWBWBWB");
-  EXPECT_NE(outside.substr(53, 406), std::string(406, 'W'));
-  EXPECT_EQ(rows[314], outside);
-  for (const uint32_t y : {221u, 313u}) {
-    EXPECT_EQ(rows[y].substr(0, 53), outside.substr(0, 53)) << y;
-    EXPECT_EQ(rows[y].substr(53, 406), std::string(406, 'W')) << y;
-    EXPECT_EQ(rows[y].substr(459, 3), "BWB") << "the error of column 458 reaches 459";
+TEST_F(GrDitherTest, PicturesOfTheFourHundredsAnd5591DropTheErrorInsideTheirArea) {
+  struct Case {
+    uint16_t picture;
+    uint32_t width, height, key_x;  // the key, entry 1, only at (key_x, 0)
+    uint32_t x0, x1, y0, y1;        // the area, bounds inclusive
+  };
+  for (const Case& c : {Case{402, 470, 315, 469, 53, 458, 221, 313}, Case{5591, 500, 295, 0, 26, 485, 239, 293}}) {
+    SCOPED_TRACE(c.picture);
+    auto picture = grey(c.width, c.height);
+    picture[0][c.key_x] = 11;
+    const auto rows = dither(picture, c.picture);
+    const uint32_t across = c.x1 - c.x0 + 1;
+    const std::string outside = rows[c.y0 - 1];  // every row outside the area alike
+    EXPECT_EQ(outside.substr(0, 8), "WBWBWBWB");
+    EXPECT_NE(outside.substr(c.x0, across), std::string(across, 'W'));
+    EXPECT_EQ(rows[c.y1 + 1], outside);
+    for (const uint32_t y : {c.y0, c.y1}) {
+      EXPECT_EQ(rows[y].substr(0, c.x0), outside.substr(0, c.x0)) << y;
+      EXPECT_EQ(rows[y].substr(c.x0, across), std::string(across, 'W')) << y;
+      EXPECT_EQ(rows[y].substr(c.x1 + 1, 3), "BWB") << "the error of the area's last column reaches the next";
+    }
   }
 }
 

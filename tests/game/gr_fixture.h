@@ -14,6 +14,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
 #include "machine/vm_blocks.h"
+#include "machine/vm_callthru.h"
 #include "game_resource_test.h"
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_dc.h"
@@ -75,6 +76,23 @@ class GrTest : public GameResourceTest {
     std::vector<std::string> out;
     for (const ErrorMessage& e : errors_) out.push_back(e.copy);
     return out;
+  }
+
+  // The class "QOR" with the map window's procedure (the stand-in, which notes what it is sent) at a
+  // far code address of the call-through table; its class record and name at scratch 0xC000 and
+  // 0xC040. The name's address, for CreateWindow. The test's TearDown resets the far code.
+  static constexpr FarPtr kMapProcAddress = 0xFF100000;
+  static FarPtr register_map_window_class() {
+    VmFarCodeFn native{};
+    native.window_proc = WdwMapProc;
+    EXPECT_EQ(vm_register_far_code(kMapProcAddress, kVmClassWindowProc, 10, "WdwMapProc", native), 0);
+    const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
+    vm_write_bytes(name, "QOR", 4);
+    for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
+    vm_write32(vm_far_add(wc, 2), kMapProcAddress);
+    vm_write32(vm_far_add(wc, 22), name);
+    EXPECT_NE(RegisterClass(wc), 0);
+    return name;
   }
 
   // Scratch records and buffers in the main data segment, clear of the globals the GR uses.

@@ -309,7 +309,9 @@ TEST_F(GrPicturesTest, AMissingOrDamagedPictureOpensAnEmptyPort) {
     EXPECT_EQ(rect(vm_far_add(port, kBounds)), (std::vector<int16_t>{0, 0, 0, 0})) << c.what;
     EXPECT_NE(port_word(port, kDc), 0u) << c.what << ": the port is open";
     EXPECT_EQ(error_texts(), c.errors) << c.what;
-    if (!c.errors.empty()) EXPECT_EQ(errors_[0].value, 303u) << "the message names the picture";
+    if (!c.errors.empty()) {
+      EXPECT_EQ(errors_[0].value, 303u) << "the message names the picture";
+    }
     call_(GR_PortClose, VM_FN(GR_PortClose), Dword{port});
   }
 }

@@ -41,7 +41,7 @@ TEST_F(GrPortsTest, OpeningMovesTheRectangleToTheOriginWithAnEvenBitmap) {
   EXPECT_EQ(bitmap->bitmap.width, 6) << "the width rounded up to even";
   EXPECT_EQ(bitmap->bitmap.height, 10);
   EXPECT_EQ(bitmap->bitmap.selected_into, port_word(port, kDc));
-  EXPECT_EQ(map_standin_notes.text_dialogs, 0u);
+  EXPECT_EQ(text_dialogs_.size(), 0u);
 }
 
 TEST_F(GrPortsTest, CurrentPortGlobalsFollowSetForgetAndClose) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gr/gr_colours.h"
 #include "game/gr/gr_ports.h"
 #include "game/map/map_drawing.h"
 #include "game/map/map_logical_point.h"
@@ -47,9 +48,9 @@ class MapDrawingTest : public GrTest {
   }
 
   // The map's off-screen port and a status port of the given size, opened, and the status one current.
-  FarPtr map_port() {
+  FarPtr map_port(int16_t width = 120) {
     const FarPtr map = gg_addr(gg::g_mapOffscreenPort);
-    call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map}, Dword{rect_at(0xC000, 0, 0, 120, 80)}, w(0), Dword{0});
+    call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map}, Dword{rect_at(0xC000, 0, 0, width, 80)}, w(0), Dword{0});
     return map;
   }
   FarPtr status_port(int16_t width, int16_t height) {
@@ -152,6 +153,25 @@ TEST_F(MapDrawingTest, APaletteDeviceStopsAFillFromPastPixelZeroAt511) {
   EXPECT_EQ(painted(status, 6), (std::vector<int32_t>{100, 0, 520, 1, 420}));
 }
 
+TEST_F(MapDrawingTest, MonochromeFillsOfColour15TakeTheWhiteBrush) {
+  const FarPtr status = status_port(64, 32);
+  // A white brush of a colour of its own, so that its fill shows.
+  gg_write16(gg::g_hWhiteBrush, 0, static_cast<uint16_t>(call_(CreateBrushForColorIndex, VM_FN(CreateBrushForColorIndex), w(77))));
+  gg_write8(gg::g_monoDrawColor, 0, 3);
+  struct Case {
+    uint16_t mono, colour;
+    uint8_t painted;
+  };
+  int16_t x = 0;
+  for (const Case& c : {Case{1, 15, 77}, Case{1, 14, 251}, Case{0, 15, 255}}) {
+    gg_write16(gg::g_monochromeMode, 0, c.mono);
+    call_(FillRectLogical, VM_FN(FillRectLogical), Dword{0}, w(x), w(0), w(5), w(5), w(c.colour));
+    EXPECT_EQ(painted(status, c.painted), (std::vector<int32_t>{x, 0, x + 8, 8, 64})) << c.mono << "," << c.colour;
+    x = static_cast<int16_t>(x + 10);
+  }
+  gg_write16(gg::g_monochromeMode, 0, 0);
+}
+
 TEST_F(MapDrawingTest, AxisAlignedLinesBecomeOneUnitFills) {
   status_port(64, 32);
   struct Case {
@@ -174,7 +194,7 @@ TEST_F(MapDrawingTest, AxisAlignedLinesBecomeOneUnitFills) {
 }
 
 TEST_F(MapDrawingTest, FramesInLogicalUnitsAndInPixels) {
-  const FarPtr map = map_port();
+  const FarPtr map = map_port(260);
   seen_.clear();
   // 3 x 2 units on the map: 6 x 4 pixels from (2 x 5 - 6, 2 x 2 - 4) = (4, 0).
   call_(FrameRectLogical, VM_FN(FrameRectLogical), w(205), w(10), w(3), w(2), w(9));
@@ -185,6 +205,11 @@ TEST_F(MapDrawingTest, FramesInLogicalUnitsAndInPixels) {
   EXPECT_EQ(painted(map, 250), (std::vector<int32_t>{20, 30, 30, 38, 2 * 10 + 2 * 6 + 2 * 8 + 2 * 4}));
   const W16Bitmap& b = w16_gdi_object(port_word(map, kBitmap))->bitmap;
   EXPECT_EQ(b.pixels[32 * b.width + 22], 0) << "the inside stays";
+  // A point on the map: the frame stays at the pixels given, the argument words are converted.
+  seen_.clear();
+  call_(FrameRectDoubleDevice, VM_FN(FrameRectDoubleDevice), w(230), w(40), w(10), w(8), w(12));
+  EXPECT_EQ(painted(map, 249), (std::vector<int32_t>{230, 40, 240, 48, 2 * 10 + 2 * 6 + 2 * 8 + 2 * 4}));
+  EXPECT_EQ(words(VM_FROM(FrameRectDoubleDevice), 2, 2), (std::vector<int16_t>{2 * 30 - 6, 2 * 32 - 4}));
   call_(FrameRectDoubleDevice, VM_FN(FrameRectDoubleDevice), w(-1), w(30), w(10), w(8), w(11));
   EXPECT_EQ(painted(map, 254)[4], 0) << "a point in no window draws nothing";
 }

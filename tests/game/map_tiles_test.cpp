@@ -17,6 +17,7 @@
 #include "formats/png_write.h"
 #include "game/map/map_tiles.h"
 #include "host/host_api.h"
+#include "golden_port.h"
 #include "gr_fixture.h"
 #include "machine/vm_blocks.h"
 #include "support/game_rules.h"
@@ -337,6 +338,39 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsClipsEveryEdgeAndReportsWhatIsMissing) 
   EXPECT_FALSE(locked(t));
 }
 
+TEST_F(MapTilesTest, DrawTileToPortPixelsOnSixteenColoursMakesEveryKeyBut255Colour26) {
+  const FarPtr port = open_port(0xA000, 8, 1);
+  const uint16_t t = tile(4, 1, [](int32_t x, int32_t) { return std::array<uint8_t, 4>{7, 26, 9, 7}[x]; });
+  struct Case {
+    uint16_t sixteen, key;
+    std::vector<uint8_t> row;
+  };
+  for (const Case& c : {Case{1, 0, {7, 0xEE, 9, 7}}, Case{1, 9, {7, 0xEE, 9, 7}}, Case{1, 255, {7, 26, 9, 7}},
+                        Case{0, 0, {0xEE, 26, 9, 0xEE}}}) {
+    gg_write16(gg::g_is16ColorDisplay, 0, c.sixteen);
+    give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+    call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(0), w(0), w(c.key));
+    std::vector<uint8_t> row;
+    for (int32_t x = 0; x < 4; ++x) row.push_back(raw_pixel(port, x, 0));
+    EXPECT_EQ(row, c.row) << c.sixteen << ", key " << c.key;
+  }
+  gg_write16(gg::g_is16ColorDisplay, 0, 0);
+}
+
+TEST_F(MapTilesTest, DrawTileToPortPixelsStartsAtThePortsOriginInItsBlock) {
+  const FarPtr port = open_port(0xA000, 40, 20);
+  give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
+  // The origin's offsets in the block, words +4 and +6.
+  vm_write16(vm_far_add(port, kBounds), 3);
+  vm_write16(vm_far_add(port, kBounds + 2), 2);
+  const uint16_t t = tile(4, 2, pattern);
+  call_(DrawTileToPortPixels, VM_FN(DrawTileToPortPixels), w(t), Dword{port}, w(1), w(1), w(255));
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(raw_pixel(port, x, y), x >= 4 && x < 8 && y >= 3 && y < 5 ? pattern(x - 4, y - 3) : 0xEE)
+          << x << "," << y;
+}
+
 TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
   const FarPtr port = open_port(0xA000, 40, 20);
   give_pixels(port, [](int32_t, int32_t) { return uint8_t{0xEE}; });
@@ -348,6 +382,15 @@ TEST_F(MapTilesTest, DrawTileToPortPixelsScalesFromTheClippedCorner) {
     for (int32_t x = 0; x < 40; ++x)
       ASSERT_EQ(raw_pixel(port, x, y), x < 14 && y >= 2 && y < 11 ? pattern(4 + 2 * x + 1, 2 * (y - 2) + 1) : 0xEE)
           << x << "," << y;
+}
+
+// A fill outside its tile is not checked: it runs on in the machine's memory and faults at the
+// block's limit.
+TEST_F(MapTilesTest, FillTileRectPastItsTileFaultsAtTheBlocksLimit) {
+  const uint16_t t = tile(4, 4, [](int32_t, int32_t) { return uint8_t{1}; });
+  // Rows 4 to 6 land in the block's spare and rounding bytes; row 7 passes its 32 bytes.
+  const CapturedFault f = capture_fault([&] { call_(FillTileRect, VM_FN(FillTileRect), w(t), w(0), w(0), w(4), w(8), w(2)); });
+  EXPECT_EQ(f.kind, kVmFaultLimit);
 }
 
 // The deliberate quirks of the 16-bit program, pinned so that nobody mends them.
@@ -459,6 +502,9 @@ TEST_F(MapTilesDcTest, TheKeyColourLeavesThePortBothWays) {
     for (uint16_t i = 0; i < 3; ++i) ports.push_back(blank_port(static_cast<uint16_t>(0xA040 + 0x40 * i)));
     use(way);
     draw(t, reference, 3, 2, 255);
+    // Key 255 is no key on either display: every pixel is drawn, colour 26 too.
+    for (int32_t i = 0; i < 48; ++i)
+      ASSERT_NE(bitmap_pixel(reference, 3 + i % 8, 2 + i / 8), 0xEE) << "opaque at " << i % 8 << "," << i / 8;
     const std::vector<std::string> composited = {"DrawTile>", "CompositeTileToBuffer>", "CompositeTileToBuffer<"};
     EXPECT_EQ(call_.trace(), way.sixteen ? std::vector<std::string>{"DrawTile>"} : composited);
     for (uint32_t k = 0; k < 3; ++k) {
@@ -531,50 +577,6 @@ TEST_F(MapTilesDcTest, PortTileBltCopiesTheBitmapOrDrawsItScaled) {
 }
 
 // ---- a picture of the drawing, looked at once ----
-
-// The port's bitmap as an 8-bit PNG with the screen's colours: compared with tests/game/golden/<name>
-// by colour, or written there when QOR_WRITE_GOLDEN is set.
-void expect_golden_port(FarPtr port, const std::string& name) {
-  const W16Bitmap& b = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(port, kBitmap))))->bitmap;
-  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden" / name;
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    std::vector<uint8_t> rows;
-    for (int32_t y = 0; y < b.height; ++y) {
-      rows.push_back(0);  // no filter
-      rows.insert(rows.end(), b.pixels + y * b.width, b.pixels + (y + 1) * b.width);
-    }
-    uint64_t packed = 0;
-    uint8_t* idat = deflate_fixed(rows.data(), rows.size(), &packed);
-    std::vector<uint8_t> plte;
-    for (uint32_t i = 0; i < 256; ++i)
-      for (const uint32_t shift : {16u, 8u, 0u}) plte.push_back(static_cast<uint8_t>(w16_index_rgb(static_cast<uint8_t>(i)) >> shift));
-    const uint8_t ihdr[13] = {0, 0, static_cast<uint8_t>(b.width >> 8), static_cast<uint8_t>(b.width), 0, 0,
-                              static_cast<uint8_t>(b.height >> 8), static_cast<uint8_t>(b.height), 8, 3, 0, 0, 0};
-    std::vector<uint8_t> file(8 + 25 + 12 + plte.size() + 12 + packed + 12);
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::memcpy(file.data(), signature, 8);
-    uint8_t* at = png_write_chunk(file.data() + 8, "IHDR", ihdr, 13);
-    at = png_write_chunk(at, "PLTE", plte.data(), static_cast<uint32_t>(plte.size()));
-    at = png_write_chunk(at, "IDAT", idat, static_cast<uint32_t>(packed));
-    at = png_write_chunk(at, "IEND", nullptr, 0);
-    host_free(idat);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), at - file.data());
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  PngImage golden{};
-  char msg[128];
-  ASSERT_EQ(png_read_indexed(bytes.data(), static_cast<uint32_t>(bytes.size()), 4096, &golden, msg, sizeof msg), 0) << msg;
-  EXPECT_EQ(golden.width, b.width);
-  EXPECT_EQ(golden.height, b.height);
-  int32_t different = 0;
-  for (int32_t i = 0; golden.width == b.width && golden.height == b.height && i < b.width * b.height; ++i)
-    different += (golden.pixels[i] & 0xFFFFFFu) != (w16_index_rgb(b.pixels[i]) & 0xFFFFFFu) ? 1 : 0;
-  EXPECT_EQ(different, 0) << name;
-  png_free(&golden);
-}
 
 TEST_F(MapTilesDcTest, OverlaysMasksAndScaledDrawsMakeTheGoldenPicture) {
   const FarPtr port = open_port(0xA000, 96, 64);

@@ -121,6 +121,10 @@ class ShellDialogTest : public GrTest {
     const auto r = window_rect(window);
     *width = r[2] - r[0];
     *height = r[3] - r[1];
+    if (r[0] < 0 || r[1] < 0 || r[2] > w16_screen_width() || r[3] > w16_screen_height()) {
+      ADD_FAILURE() << "the window reaches past the screen";
+      return std::vector<uint32_t>(static_cast<size_t>(*width) * static_cast<size_t>(*height));
+    }
     const uint8_t* palette = w16_screen_palette();
     std::vector<uint32_t> rgb;
     for (int32_t y = r[1]; y < r[3]; ++y)

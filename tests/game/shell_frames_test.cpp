@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/map/map_tiles.h"
 #include "game/shell/shell_frames.h"
+#include "game/world/world_standins.h"
 #include "machine/vm_frame.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
@@ -103,6 +105,7 @@ TEST_F(ShellFramesTest, AWideDialogsFrameHasThirtyTilesAlongAndEighteenDown) {
 
 TEST_F(ShellFramesTest, ANarrowClientAreaHasNoEdgeTilesAndAGapBetweenItsCorners) {
   const FarPtr port = sized_dialog(40, 48);
+  gg_set_word(gg::g_hEraseBrush, CreateSolidBrush(0x00FF00));
   record_tiles();
   frame(port);
   const std::vector<Tile>& tiles = g_tiles;
@@ -115,6 +118,16 @@ TEST_F(ShellFramesTest, ANarrowClientAreaHasNoEdgeTilesAndAGapBetweenItsCorners)
                                       {shapes_[2], temporary, 0, 32, kTransparent},
                                       {shapes_[3], temporary, 24, 32, kTransparent}}))
       << "the corners cover 0-15 and 24-39: an 8-pixel gap between them";
+  // On the screen the gap shows the temporary port's erased fill (green, 250) between the corners'
+  // pixels (the tiles' colour 0).
+  for (const int32_t y : {0, 15, 32, 47}) {
+    std::string row;
+    for (int32_t x = 0; x < 40; ++x) {
+      const uint8_t p = screen_at(window_of(port), x, y);
+      row += p == 0 ? '#' : p == 250 ? '.' : '?';
+    }
+    EXPECT_EQ(row, std::string(16, '#') + std::string(8, '.') + std::string(16, '#')) << y;
+  }
   close(port);
 }
 
@@ -169,10 +182,19 @@ TEST_F(ShellFramesTest, ItemTextsComeFromAStringListATextOrNothing) {
   close(port);
 }
 
+// The chooser is owned by the map window; its "chosen" (any non-zero answer) becomes 0, nothing chosen 1.
 TEST_F(ShellFramesTest, TheSaveRequestAnswersOneWhenNothingIsChosen) {
   const FarPtr reply = scratch(0xC400), title = put_text(kTextArea, "Save"), name = put_text(kTextArea + 0x10, "a.sav");
-  EXPECT_EQ(call_(ShowSaveFileDialog, VM_FN(ShowSaveFileDialog), Dword{reply}, Dword{title}, Dword{name}), 1u);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowSaveFileDialog>", "ShowSaveFileDialog<"}));
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0x1234);
+  for (const auto& [chooser, answer] : {std::pair{0, 1u}, {1, 0u}, {0x8000, 0u}}) {
+    world_standin_notes = WorldStandinNotes{};
+    world_standin_notes.save_answer = static_cast<uint16_t>(chooser);
+    EXPECT_EQ(call_(ShowSaveFileDialog, VM_FN(ShowSaveFileDialog), Dword{reply}, Dword{title}, Dword{name}), answer)
+        << chooser;
+    EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowSaveFileDialog>", "ShowSaveFileDialog<"}));
+    EXPECT_EQ(world_standin_notes.save_owners, std::vector<uint16_t>{0x1234});
+  }
+  world_standin_notes = WorldStandinNotes{};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/map_tiles.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_frames.h"
 #include "shell_dialog_fixture.h"
@@ -44,7 +45,9 @@ TEST_F(ShellGrDialogsTest, TheWideDialogsGetTheirClientAreaWhateverTheTemplateSa
     EXPECT_EQ(client_rect(dialog), (std::vector<int16_t>{0, 0, 512, 320}));
     EXPECT_EQ(gg_word(gg::g_dialogFixedSizeRequest), 0) << "the request is used up";
     EXPECT_EQ(rect(vm_far_add(port, 10)), window_rect(dialog)) << "the port keeps the window's rectangle";
-    if (id == 143) EXPECT_EQ(item_rect(dialog, 803), (std::vector<int16_t>{20, 20, 80, 36}));
+    if (id == 143) {
+      EXPECT_EQ(item_rect(dialog, 803), (std::vector<int16_t>{20, 20, 80, 36}));
+    }
     close(port);
   }
 }
@@ -66,6 +69,9 @@ TEST_F(ShellGrDialogsTest, ASizeRequestServesOneDialogAndTemplateNumbersArePixel
   // The port: its window, DC, palette, a 944-byte colour table and the procedure instance.
   EXPECT_EQ(port_word(port, 2), GetDC(dialog));
   EXPECT_EQ(port_word(port, 6), gg_read16(gg::g_hGodPalette));
+  const uint16_t selected = SelectPalette(port_word(port, 2), GetStockObject(15), 0);
+  EXPECT_EQ(selected, gg_read16(gg::g_hGodPalette)) << "the game palette is the DC's";
+  SelectPalette(port_word(port, 2), selected, 0);
   EXPECT_EQ(GlobalSize(port_word(port, 8)), 960u);
   EXPECT_EQ(vm_read32(vm_far_add(port, 20)), 0x109816E2u);
   EXPECT_EQ(gg_read32(gg::g_graf), port);
@@ -238,7 +244,8 @@ TEST_F(ShellGrDialogsTest, TextIsAlignedInItsRectangleAndCentredVertically) {
   struct Case {
     uint16_t flags;
     int16_t x;  // where the five-pixel "W" starts; -1: nothing drawn
-  } cases[] = {{1, 27}, {2, 10}, {3, 45}, {0, -1}, {4, -1}};
+    uint16_t earlier_align;  // the DC's text alignment before: the routine sets left and top itself
+  } cases[] = {{1, 27, 0}, {2, 10, 0}, {3, 45, 0}, {0, -1, 0}, {4, -1, 0}, {2, 10, 0x000A}, {3, 45, 0x000A}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     const FarPtr port = drawing_dialog();
@@ -247,6 +254,7 @@ TEST_F(ShellGrDialogsTest, TextIsAlignedInItsRectangleAndCentredVertically) {
     const uint8_t paper = screen_at(dialog, 0, 0);
     const uint16_t before = SelectObject(dc, GetStockObject(13));
     SelectObject(dc, before);
+    SetTextAlign(dc, c.earlier_align);
     draw("W", rect_of(10, 20, 50, 40), c.flags, 3);
     EXPECT_EQ(SelectObject(dc, before), before) << "the DC's font is put back";
     // y = 20 + (20 - 10) / 2 = 25.
@@ -315,10 +323,39 @@ TEST_F(ShellGrDialogsTest, TruncationKeepsWhatFitsLessTheReserveAndAPeriod) {
 }
 
 // The picture of a framed 512 x 320 dialog with centred and shadowed text, as the screen shows it.
+// The frame's tiles tell their places apart: blue corners with a white square in their own corner,
+// green edges with a yellow outer stripe, and a pixel of the key colour at each tile's far end, where
+// the erased fill shows through.
 TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
+  constexpr uint16_t kKey = 7, kBlue = 252, kWhite = 255, kGreen = 250, kYellow = 251;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  struct Part {
+    uint16_t fill;
+    int16_t mark[4];  // a rectangle in the mark's colour
+    uint16_t mark_colour;
+    int16_t key_x, key_y;
+  };
+  const Part parts[8] = {
+      {kBlue, {0, 0, 4, 4}, kWhite, 8, 8},       {kBlue, {12, 0, 16, 4}, kWhite, 8, 8},
+      {kBlue, {0, 12, 4, 16}, kWhite, 8, 8},     {kBlue, {12, 12, 16, 16}, kWhite, 8, 8},
+      {kGreen, {0, 13, 16, 16}, kYellow, 15, 6}, {kGreen, {13, 0, 16, 16}, kYellow, 6, 15},
+      {kGreen, {0, 0, 16, 3}, kYellow, 15, 9},   {kGreen, {0, 0, 3, 16}, kYellow, 9, 15},
+  };
+  for (uint16_t i = 0; i < 8; ++i) {
+    const Part& p = parts[i];
+    const auto tile = static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(16), w(16), w(0)));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(0), w(0), w(16), w(16), w(p.fill));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(p.mark[0]), w(p.mark[1]), w(p.mark[2]), w(p.mark[3]),
+          w(p.mark_colour));
+    call_(FillTileRect, VM_FN(FillTileRect), w(tile), w(p.key_x), w(p.key_y), w(p.key_x + 1), w(p.key_y + 1), w(kKey));
+    gg_write16(gg::g_windowFrameShapes, i, tile);
+  }
   const FarPtr port = opened(148, kFlagsCentreShow);
   settle();
   const uint16_t dialog = window_of(port);
+  // 514 x 322 with its border, centred on the 640 x 480 desktop; the port follows.
+  EXPECT_EQ(window_rect(dialog), (std::vector<int16_t>{63, 79, 577, 401}));
+  EXPECT_EQ(rect(vm_far_add(port, 10)), window_rect(dialog));
   call_(DrawWindowFrame, VM_FN(DrawWindowFrame), Dword{port}, w(1));
   draw("HXH XHX", rect_of(16, 40, 496, 80), 0x21, 3);
   draw("XH HX", rect_of(32, 100, 256, 140), 0x12, 5);
@@ -330,6 +367,7 @@ TEST_F(ShellGrDialogsTest, AFramedDialogWithShadowedTextLooksAsItsGolden) {
   const std::vector<uint32_t> picture = window_picture(dialog, &width, &height);
   expect_golden("framed_dialog.png", picture, width, height);
   close(port);
+  for (uint16_t i = 0; i < 8; ++i) call_(TileDispose, VM_FN(TileDispose), w(gg_read16(gg::g_windowFrameShapes, i)));
 }
 
 }  // namespace

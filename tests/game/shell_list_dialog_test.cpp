@@ -57,10 +57,12 @@ class ShellListDialogTest : public ShellDialogTest {
     if (event.phase == 1) self->open_sites_.push_back(event.site);
     if (event.phase == 2 && self->on_open_) self->on_open_(window_of(gg_read32(gg::g_currentDialogPort)));
   }
+  static bool list_shown(uint16_t dialog) {
+    return (w16_window_record(GetDlgItem(dialog, kListItem))->style & kWsVisible) != 0;
+  }
   static uint32_t callback(uint32_t, uint32_t port, uint16_t row, uint32_t text) {
     ShellListDialogTest* self = current_;
-    const uint16_t list = GetDlgItem(window_of(port), kListItem);
-    self->choices_.push_back(Choice{row, read_text(text), (w16_window_record(list)->style & kWsVisible) != 0});
+    self->choices_.push_back(Choice{row, read_text(text), list_shown(window_of(port))});
     if (self->on_choice_) self->on_choice_(window_of(port));
     return 0;
   }
@@ -169,12 +171,19 @@ TEST_F(ShellListDialogTest, EmptyStringsAreLeftOutAndTheRowsAfterThemMoveUp) {
 TEST_F(ShellListDialogTest, ThreeColumnsCallBackForEachChoiceUntilACancel) {
   gg_set_word(gg::g_listDialogMultiColumn, 1);
   on_open_ = [](uint16_t d) { post(d, kW16WmCommand, kListItem, uint32_t{kW16LbnDblClk} << 16); };
-  on_choice_ = [this](uint16_t d) {
-    if (choices_.size() == 1) double_click_row(d, 0);
-    if (choices_.size() == 2) post(d, kW16WmCommand, 101);  // OK does not end the three-column list
-    if (choices_.size() == 3) post(d, kWmChar, 27);
+  // Each next step comes once the screen has settled after the callback, when the list must be back.
+  std::vector<bool> shown_after;
+  on_choice_ = [&](uint16_t d) {
+    const size_t n = choices_.size();
+    when_painted_ = [d, n, &shown_after] {
+      shown_after.push_back(list_shown(d));
+      if (n == 1) double_click_row(d, 0);
+      if (n == 2) post(d, kW16WmCommand, 101);  // OK does not end the three-column list
+      if (n == 3) post(d, kWmChar, 27);
+    };
   };
   EXPECT_EQ(run(148, 1, kStrings, 2, kCallback), 0);
+  EXPECT_EQ(shown_after, std::vector<bool>(3, true)) << "shown again after each call";
   // The list sorts: Alpha, Charlie, Delta.
   ASSERT_EQ(choices_.size(), 3u);
   const std::pair<uint16_t, std::string> expected[] = {{2, "Delta"}, {0, "Alpha"}, {0, "Alpha"}};
@@ -225,6 +234,52 @@ TEST_F(ShellListDialogTest, TheDialogRepaintsFromItsSnapshot) {
   EXPECT_EQ(scribbled_left, 0);
 
   expect_golden("list_dialog.png", picture, width, height);
+}
+
+// The subclass on its own: Enter, Escape, OK, Cancel and a double-click on the list decide; the
+// buttons' presses and releases are noted and go no further; everything else reaches the dialog's
+// own procedures (a WM_CHAR 'a' and the list's other notifications decide nothing).
+TEST_F(ShellListDialogTest, TheSubclassDecidesNotesTheMouseAndPassesTheRestOn) {
+  const FarPtr port = opened(201);
+  const uint16_t dialog = window_of(port);
+  struct Case {
+    const char* what;
+    uint16_t msg, wparam;
+    uint32_t lparam;
+    uint32_t answer;
+    int16_t result;  // g_dialogResult after, from 0
+    int16_t mouse_x, down;  // -1: no note
+  } cases[] = {
+      {"Enter", kWmChar, 13, 0, 0, 1, -1, 0},
+      {"Escape", kWmChar, 27, 0, 0, -1, -1, 0},
+      {"another character", kWmChar, 'a', 0, 0, 0, -1, 0},
+      {"OK", kW16WmCommand, 101, 0, 1, 1, -1, 0},
+      {"Cancel", kW16WmCommand, 102, 0, 1, -1, -1, 0},
+      {"a double-click on the list", kW16WmCommand, kListItem, uint32_t{kW16LbnDblClk} << 16, 1, 1, -1, 0},
+      {"the list's selection change", kW16WmCommand, kListItem, 1u << 16, 0, 0, -1, 0},
+      {"a press", kWmLButtonDown, 1, 9u << 16 | 33u, 0, 0, 33, 1},
+      {"a release", kWmLButtonUp, 0, 8u << 16 | 34u, 0, 0, 34, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_set_word(gg::g_dialogResult, 0);
+    gg_set_word(gg::g_mouseX, 0xFFFF);
+    gg_set_word(gg::g_mouseAnyButtonDown, 7);
+    EXPECT_EQ(call_.operator()<PushOrder::kFirstFirst>(ListDialogSubclassProc, VM_FN(ListDialogSubclassProc),
+                                                       w(dialog), w(c.msg), w(c.wparam), Dword{c.lparam}),
+              c.answer);
+    EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_dialogResult)), c.result);
+    EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_mouseX)), c.mouse_x);
+    if (c.mouse_x >= 0) {
+      EXPECT_EQ(gg_word(gg::g_mouseY), c.lparam >> 16);
+      EXPECT_EQ(gg_word(gg::g_mouseHwnd), dialog);
+      EXPECT_EQ(gg_word(gg::g_mouseAnyButtonDown), c.down);
+      EXPECT_EQ(gg_word(gg::g_mouseButtonDown), c.down);
+    } else {
+      EXPECT_EQ(gg_word(gg::g_mouseAnyButtonDown), 7);
+    }
+  }
+  close(port);
 }
 
 TEST_F(ShellListDialogTest, LoadIndStringRangeStopsAtTheFirstEmptyString) {

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/shell/shell_main.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_startup.h"
 #include "game/shell/shell_setup.h"
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
@@ -21,6 +23,7 @@
 #include "w16/user/w16_control.h"
 #include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
+#include "w16/user/w16_window.h"
 #include "w16/w16_routines.h"
 
 namespace {
@@ -40,16 +43,30 @@ struct Recording {
   uint32_t timer_calls = 0;
   // Posted to the map window when the first turn begins.
   uint16_t first_turn_message = 0, first_turn_wparam = 0;
+  uint16_t focus_in_first_turn = 0;
 };
 Recording g_rec;
 uint16_t g_prev_instance = 0;
 
-std::string words(uint16_t bp, uint32_t count) {
+std::string words(uint16_t bp, uint32_t count, uint16_t first = 6) {
   std::string out;
   for (uint32_t i = 0; i < count; ++i)
     out += (i ? ", " : "(") +
-           std::to_string(static_cast<int16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6 + 2 * i)))));
+           std::to_string(static_cast<int16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + first + 2 * i)))));
   return out + ")";
+}
+
+// The port a call's first (far) argument names, as "(name" for the ports the start and end use.
+std::string port_argument(uint16_t bp) {
+  const FarPtr port = vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 6)));
+  const std::pair<const GameGlobal*, const char*> ports[] = {
+      {&gg::g_mapWindowPort, "map"},         {&gg::g_statusWindowPort, "status"},
+      {&gg::g_offscreenPort, "offscreen"},   {&gg::g_statusBackPort, "status back"},
+      {&gg::g_mapOffscreenPort, "map back"}, {&gg::g_smMapOffscreenPort, "small map back"},
+      {&gg::g_reportPicturesPort, "report pictures"}};
+  for (const auto& [global, name] : ports)
+    if (port == gg_addr(*global)) return std::string("(") + name;
+  return "(another";
 }
 
 int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t from, uint16_t bp, uint16_t) {
@@ -69,6 +86,7 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
     const FarPtr keys = vm_far(kVmDataSelector, 0xC800);
     GetKeyboardState(keys);
     g_rec.num_lock_in_turns.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(keys, kVkNumLock))));
+    if (g_rec.turns == 0) g_rec.focus_in_first_turn = w16_wm.focus;
     if (g_rec.turns++ == 0 && g_rec.first_turn_message != 0)
       w16_queue_post(static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort))), g_rec.first_turn_message,
                      g_rec.first_turn_wparam, 0, 0, 0);
@@ -79,6 +97,9 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
   if (name == "CenterMapViewOn") line += words(bp, 3);
   if (name == "DrawUnitInfoPanel" || name == "PlaySoundEffect") line += words(bp, 2);
   if (name == "SetGameCursor" || name == "exit") line += words(bp, 1);
+  if (name == "GR_PortOpen" || name == "SetGrPort" || name == "GR_PortClose" || name == "RedrawStatusWindow")
+    line += port_argument(bp) + ")";
+  if (name == "AnimatePortPalette") line += port_argument(bp) + ", " + words(bp, 3, 10).substr(1);
   if (name == "OpenResFile") {
     char file[16];
     vm_read_string(vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 6))), file, sizeof file);
@@ -107,7 +128,7 @@ class ShellMainTest : public GrTest {
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
     static constexpr const char* kRecorded[] = {
         "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts", "OpenResFile",
-        "DetectDisplayCaps", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
+        "DetectDisplayCaps", "ConvertArtworkFor16ColorDisplay", "LoadPreferences", "InitGodPalette", "InitGraphicsAndNameTables",
         "RunIntroAndTitleMenu", "InitGameColorTables", "PlaySoundEffect", "GetCachedGamePalette", "GR_PortOpen",
         "SetGrPort", "WdwMapOpen", "WdwSmMapOpen", "WdwStatusOpen", "AnimatePortPalette", "RedrawStatusWindow",
         "CenterMapViewOn", "DrawUnitInfoPanel", "UpdateGameMenus", "SetGameCursor", "ProcessGameTurn",
@@ -189,16 +210,19 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
   const std::vector<std::string> expected = {
       "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts",
       "OpenResFile qordata0.rsc", "OpenResFile qordata1.rsc", "OpenResFile qordata2.rsc",
-      "OpenResFile qordata3.rsc", "OpenResFile qordata4.rsc", "DetectDisplayCaps", "LoadPreferences",
+      "OpenResFile qordata3.rsc", "OpenResFile qordata4.rsc", "DetectDisplayCaps",
+      "ConvertArtworkFor16ColorDisplay", "LoadPreferences",
       "InitGodPalette", "InitGraphicsAndNameTables", "RunIntroAndTitleMenu", "InitGameColorTables",
-      "PlaySoundEffect(1, 0)", "GetCachedGamePalette", "GR_PortOpen", "SetGrPort", "WdwMapOpen", "WdwSmMapOpen",
-      "WdwStatusOpen", "AnimatePortPalette", "RedrawStatusWindow", "CenterMapViewOn(1, 30, 25)",
-      "UpdateGameMenus", "SetGameCursor(129)", "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects",
-      "SavePreferences", "GR_PortClose", "FreeGodPalette", "DisposPtr", "DisposeResourceMgr", "FlushTileCache",
+      "PlaySoundEffect(1, 0)", "GetCachedGamePalette", "GR_PortOpen(offscreen)", "SetGrPort(offscreen)",
+      "WdwMapOpen", "WdwSmMapOpen", "WdwStatusOpen", "AnimatePortPalette(map, 0, 0, 72)",
+      "RedrawStatusWindow(status)", "CenterMapViewOn(1, 30, 25)", "UpdateGameMenus", "SetGameCursor(129)",
+      "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences", "GR_PortClose(offscreen)",
+      "FreeGodPalette", "DisposPtr", "DisposeResourceMgr", "FlushTileCache",
       "FreeAllShapes", "FreeGdiObjectsAndWindowData", "DebugShutdownStub", "fcloseall", "DeleteQorFonts",
       "exit(114)"};
   EXPECT_EQ(g_rec.calls, expected);
   EXPECT_EQ(g_rec.turns, 1u) << "the end-game command ends the loop after its turn";
+  EXPECT_EQ(g_rec.focus_in_first_turn, map_window()) << "the map window has the focus";
 
   // What the start left behind: the drive and folder, the clock timer, the screen-text font, the
   // three windows with their ports and data blocks, the off-screen port of 88 x 96.
@@ -288,7 +312,7 @@ TEST_F(ShellMainTest, TheFirstTurnCentresTheMapOrShowsTheUnitPanel) {
     for (const std::string& call : g_rec.calls) {
       if (call == "UpdateGameMenus") between = false;
       if (between) view.push_back(call);
-      if (call == "RedrawStatusWindow") between = true;
+      if (call == "RedrawStatusWindow(status)") between = true;
     }
     EXPECT_EQ(view, c.view.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.view});
     EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_gameTurn)), c.turn_after);
@@ -337,11 +361,31 @@ TEST_F(ShellMainTest, AQuitPostedWithThreeEndsTheProcessWithThree) {
 TEST_F(ShellMainTest, ShutdownBeforeTheMapWindowSkipsHelpAndPreferencesAndStillFrees) {
   const uint16_t pen = CreatePen(0, 1, 0);
   gg_set_word(gg::g_hCurrentPen, pen);
-  const uint16_t blocks[4] = {GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16)};
+  const std::pair<const GameGlobal*, uint16_t> objects[] = {
+      {&gg::g_hCurrentPen, pen},
+      {&gg::g_hCurrentBrush, CreateSolidBrush(0x010101)},
+      {&gg::g_hGrayBrush, CreateSolidBrush(0xC0C0C0)},
+      {&gg::g_hWhiteBrush, CreateSolidBrush(0xFFFFFF)},
+      {&gg::g_hBlackBrush, CreateSolidBrush(0x000000)}};
+  for (const auto& [global, object] : objects) gg_set_word(*global, object);
+  const uint16_t blocks[8] = {GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16),
+                              GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16),
+                              GlobalAlloc(0x42, 16), GlobalAlloc(0x42, 16)};
   gg_write16(gg::g_improvementIcons, 0, blocks[0]);     // the first table's first entry
   gg_write16(gg::g_mapSprites, 319, blocks[1]);          // a middle table's last entry
   gg_write16(gg::g_grasslandShieldShape, 0, blocks[2]);  // the last table
   gg_set_word(gg::g_hColorTable, blocks[3]);
+  gg_set_word(gg::g_hAdvisorColorTable, blocks[4]);
+  gg_set_word(gg::g_hMapWindowData, blocks[5]);
+  gg_set_word(gg::g_hWorldMapWindowData, blocks[6]);
+  gg_set_word(gg::g_hStatusWindowData, blocks[7]);
+  // A window's DC that still has a game font selected gets the system font back before the fonts go.
+  const uint16_t font = CreateFontIndirect(put_text(kTextArea, std::string(50, '\0')));
+  ASSERT_NE(font, 0);
+  gg_write16(gg::g_qorFonts, 0, font);
+  const uint16_t dc = GetDC(0);
+  SelectObject(dc, font);
+  vm_write16(vm_far_add(gg_addr(gg::g_worldMapWindowPort), 2), dc);
   gg_set_word(gg::g_clockTimerId, SetTimer(0, 0, 5, VM_FROM(TimerProc)));
   gg_set_word(gg::g_msgWParam, 9);
   int32_t code = -1;
@@ -361,8 +405,13 @@ TEST_F(ShellMainTest, ShutdownBeforeTheMapWindowSkipsHelpAndPreferencesAndStillF
   EXPECT_EQ(g_rec.dispose_calls, 821u) << "every entry of every shape table";
   EXPECT_EQ(g_rec.disposed, (std::vector<uint16_t>{blocks[0], blocks[1], blocks[2]}));
   for (const uint16_t b : blocks) EXPECT_EQ(GlobalSize(b), 0u) << "freed";
-  EXPECT_EQ(w16_gdi_object(pen), nullptr) << "the pen is deleted";
-  EXPECT_EQ(gg_word(gg::g_hCurrentPen), pen) << "the globals keep their values";
+  for (const auto& [global, object] : objects) {
+    EXPECT_EQ(w16_gdi_object(object), nullptr) << global->name << " is deleted";
+    EXPECT_EQ(gg_word(*global), object) << "the globals keep their values";
+  }
+  EXPECT_EQ(w16_object_selected(font), 0) << "deselected";
+  EXPECT_EQ(w16_gdi_object(font), nullptr) << "and deleted";
+  ReleaseDC(0, dc);
 }
 
 TEST_F(ShellMainTest, GetWindowDataHandleKnowsOnlyTheThreeWindowPorts) {

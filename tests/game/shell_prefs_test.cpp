@@ -160,6 +160,7 @@ TEST_F(ShellFontsTest, TheDisplayFlagsFollowTheScreensCaps) {
       {W16DisplayCaps{8, 1, 256, 0x3E99}, 0, 1},
       {W16DisplayCaps{1, 8, 16, 0x0100}, 1, 0},    // 8 planes of 1 bit are 8 bits
       {W16DisplayCaps{2, 1, 16, 0x0100}, 0, 0},    // 16 colours count only at 8 bits
+      {W16DisplayCaps{32, 1, 16, 0x0100}, 0, 0},
       {W16DisplayCaps{16, 1, -1, 0x0100}, 0, 0},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr FarPtr kMapProc = 0xFF100000;
 constexpr uint16_t kVkUpKey = 0x26, kVkB = 0x42, kVkF5 = 0x74, kVkF6 = 0x75;
 constexpr uint16_t kInstance = 0x1422;
 constexpr uint8_t kFVirtKey = 0x01;
@@ -32,15 +31,7 @@ class ShellPumpTest : public GrTest {
  protected:
   void SetUp() override {
     GrTest::SetUp();
-    VmFarCodeFn native{};
-    native.window_proc = WdwMapProc;
-    ASSERT_EQ(vm_register_far_code(kMapProc, kVmClassWindowProc, 10, "WdwMapProc", native), 0);
-    const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
-    vm_write_bytes(name, "QOR", 4);
-    for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
-    vm_write32(vm_far_add(wc, 2), kMapProc);
-    vm_write32(vm_far_add(wc, 22), name);
-    ASSERT_NE(RegisterClass(wc), 0);
+    const FarPtr name = register_map_window_class();
     window_ = CreateWindow(name, 0, 0, 0, 0, 200, 100, 0, 0, kInstance, 0);
     ASSERT_NE(window_, 0);
     vm_write16(gg_addr(gg::g_mapWindowPort), window_);

@@ -114,7 +114,12 @@ TEST_F(ShellSetupTest, APreviousInstanceLeavesOutOnlyTheMainClass) {
   const Expected main_class{GameRules::kMainWndClass, 0x002B, kWdwMapProc, 0, true, true, 128};
   const std::vector<Expected> others = {{GameRules::kWdwSmMapClass, 0x0028, kWdwSmMapProc, 0, false, true, 0},
                                         {GameRules::kWdwStatusClass, 0x002B, kWdwStatusProc, 0, false, true, 0},
-                                        {GameRules::kQorDialogClass, 0x0028, kQorDialogProc, 30, false, false, 0}};
+                                        {GameRules::kQorDialogClass, 0x0028, kQorDialogProc, 30, false, false, 0},
+                                        // The control classes, registered by RegisterRandomControlClasses.
+                                        {GameRules::kRadioClass, 0x000B, 0x105806AB, 20, false, false, 0},
+                                        {GameRules::kStaticClass, 0x0003, 0x1058081A, 20, false, false, 0},
+                                        {GameRules::kUserClass, 0x0003, 0x10580921, 20, false, false, 0},
+                                        {GameRules::kRegionClass, 0x0003, 0x105809F6, 20, false, false, 0}};
   for (const uint16_t previous : {uint16_t{0}, kInstance}) {
     SCOPED_TRACE(previous);
     w16_register_standard_classes();

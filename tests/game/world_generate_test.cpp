@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,8 @@
 #include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
 #include "game_function_test.h"
+#include "gr_fixture.h"
+#include "support/rsc_writer.h"
 
 namespace {
 
@@ -61,6 +64,15 @@ class WorldGenerateTest : public GameFunctionTest {
       }
   }
   int16_t body_size(uint32_t pass, uint32_t k) { return s16(gg_read16(gg::g_bodySizes, 64 * pass + k)); }
+  // The terrain of the colour layer, [y][x]; the polar rows read as water when asked (as a random
+  // world's are before they are painted).
+  std::vector<std::vector<uint16_t>> terrain_grid(bool polar_water = false) {
+    std::vector<std::vector<uint16_t>> t(50, std::vector<uint16_t>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x)
+        t[y][x] = polar_water && (y <= 1 || y >= 48) ? terrain_of(1) : terrain(x, y);
+    return t;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -135,38 +147,48 @@ int16_t scripted_cost(const PathProbe& p) {
 }
 
 TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
-  // Land over columns 0-23 of rows 0-7; a second body at columns 28-39 of rows 0-7.
+  // Land over columns 0-23 of rows 0-7; a second body at columns 26-39 of rows 0-7, whose zone 6
+  // (test block at columns 25 and 26) neighbours zone 5 of the first.
   std::vector<std::string> rows(50, std::string(80, '.'));
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 24; ++x) rows[y][x] = '1';
-    for (int x = 28; x < 40; ++x) rows[y][x] = '1';
+    for (int x = 26; x < 40; ++x) rows[y][x] = '1';
   }
   world().map(rows);
   units_standin_notes.probe_path_cost = scripted_cost;
   call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
   const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_landZoneLinks, c * 13 + r); };
-  // Zones 0 and 1 (columns 0-7) probe with cost 19: east (bit 2) and back west (bit 6).
-  EXPECT_EQ(zone(0, 0) & 0x04u, 0x04u);
-  EXPECT_EQ(zone(1, 0) & 0x40u, 0x40u) << "direction 7 set from the other side";
-  // Zones of columns 8-15 probe with cost 20, columns 16 on with -1: no east links there.
-  EXPECT_EQ(zone(2, 0) & 0x04u, 0u);
-  EXPECT_EQ(zone(4, 0) & 0x04u, 0u);
-  // Zone 5 (columns 20-23) and zone 7 (columns 28-31) are on different bodies: never probed.
+  // The probes worked out here: zones in column order, then directions 1 to 4 (north, north-east,
+  // east, south-east) to neighbours with land of the same body; the test blocks are all land, so
+  // each zone's square is (4c + 1, 4r + 1) but zone 6's (26, 4r + 1). The body is 0 for zone
+  // columns 0-5, 1 for 6-9, none else; zones 5 and 6 are never probed.
+  const auto body = [](int c, int r) { return r < 0 || r > 1 ? -1 : c <= 5 ? 0 : (c <= 9 ? 1 : -1); };
+  const auto rep_x = [](int c) { return c == 6 ? 26 : 4 * c + 1; };
+  std::vector<std::vector<int>> expected_probes;
+  uint8_t expected[260] = {};
+  for (int c = 0; c < 20; ++c)
+    for (int r = 0; r < 13; ++r) {
+      if (body(c, r) < 0) continue;
+      for (int k = 1; k <= 4; ++k) {
+        const int nc = c + GameRules::kDirDX[k], nr = r + GameRules::kDirDY[k];
+        if (nc < 0 || nc > 19 || nr < 0 || nr > 12 || body(nc, nr) != body(c, r)) continue;
+        expected_probes.push_back({rep_x(c), 4 * r + 1, rep_x(nc), 4 * nr + 1});
+        if (rep_x(c) >= 8) continue;  // cost 20 or -1: no link
+        expected[c * 13 + r] |= static_cast<uint8_t>(1u << (k - 1));
+        expected[nc * 13 + nr] |= static_cast<uint8_t>(1u << ((k + 3) % 8));
+      }
+    }
+  std::vector<std::vector<int>> probes;
   for (const PathProbe& p : units_standin_notes.probes) {
     EXPECT_EQ(p.sea, 0);
     EXPECT_EQ(p.limit, 20);
-    EXPECT_FALSE(p.x1 < 24 && p.x2 >= 28) << "probe across bodies from " << p.x1;
-    EXPECT_GE(p.x2 * 100 + p.y2 - p.x1 * 100 - p.y1, -400) << "directions 1 to 4 only";
+    probes.push_back({p.x1, p.y1, p.x2, p.y2});
   }
-  // Every link bit is mirrored by its opposite in the neighbour.
-  for (uint32_t c = 0; c < 20; ++c)
-    for (uint32_t r = 0; r < 13; ++r)
-      for (uint32_t k = 1; k <= 8; ++k) {
-        if ((zone(c, r) >> (k - 1) & 1u) == 0) continue;
-        const int nc = static_cast<int>(c) + GameRules::kDirDX[k], nr = static_cast<int>(r) + GameRules::kDirDY[k];
-        ASSERT_TRUE(nc >= 0 && nc < 20 && nr >= 0 && nr < 13);
-        EXPECT_NE(zone(nc, nr) >> ((k + 3) % 8) & 1u, 0u) << c << "," << r << " dir " << k;
-      }
+  EXPECT_EQ(probes, expected_probes);
+  for (uint32_t i = 0; i < 260; ++i) EXPECT_EQ(gg_read8(gg::g_landZoneLinks, i), expected[i]) << "zone " << i / 13 << "," << i % 13;
+  // Zones 0 and 1 link east (bit 2) and back west (bit 6): direction 7 only from the other side.
+  EXPECT_EQ(expected[0] & 0x04u, 0x04u);
+  EXPECT_EQ(expected[13] & 0x40u, 0x40u);
 }
 
 TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
@@ -185,6 +207,20 @@ TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
   EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 12), 0x44);
 }
 
+TEST_F(WorldGenerateTest, AZoneIsRepresentedByTheFirstSquareOfItsBlockInRowOrder) {
+  // Zone (0, 0)'s block: (1, 1) water, then (2, 1) and (1, 2) land: (2, 1) stands for it.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) rows[y][x] = '1';
+  rows[1][1] = '.';
+  world().map(rows);
+  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  ASSERT_EQ(units_standin_notes.probes.size(), 1u);
+  const PathProbe& p = units_standin_notes.probes[0];
+  EXPECT_EQ(std::vector<int>({p.x1, p.y1, p.x2, p.y2}), std::vector<int>({2, 1, 5, 1}));
+}
+
 TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   // All ocean but a land wall in column 9 of rows 44-47: zone (1,11) and (2,11) are on one ocean,
   // the corridor between them is blocked, but row 11 links east regardless.
@@ -192,6 +228,7 @@ TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   for (int y = 40; y < 50; ++y)
     for (int x = 8; x < 10; ++x) rows[y][x] = '1';
   for (int y = 0; y < 50; ++y) rows[y][40] = rows[y][79] = '1';  // two walls: the west and east oceans differ
+  for (int y = 20; y < 24; ++y) rows[y][0] = rows[y][1] = rows[y][2] = rows[y][3] = '1';  // zone (0, 5): land
   world().map(rows);
   call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(1));
   const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_seaZoneLinks, c * 13 + r); };
@@ -208,12 +245,73 @@ TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
   EXPECT_EQ(zone(0, 11) & 0xE0u, 0xC0u);
   EXPECT_EQ(zone(19, 0) & 0x0Eu, 0x0Cu);
   EXPECT_EQ(zone(19, 11) & 0x0Eu, 0x06u);
-  EXPECT_EQ(zone(0, 5) & 0xE0u, 0xE0u);
+  EXPECT_EQ(zone(0, 5), 0xE0u) << "a zone of land has no sea links of its own, but the seam's";
   EXPECT_EQ(zone(19, 5) & 0x0Eu, 0x0Eu);
 }
 
 // ---------------------------------------------------------------------------------------------
 // City site values.
+
+// The terrain of the 80 x 50 squares as a routine saw them, [y][x], read through the emulated table.
+using TerrainGrid = std::vector<std::vector<uint16_t>>;
+
+// The site values and counts recomputed here: the worth of each terrain entry from the rule set's
+// own numbers, the 21 radius squares weighed 4, 2 or 1, the grassland pattern as (a + b) mod 4,
+// values 8 to 15 only on plains, grassland and river inside x 2-77, y 2-47; edge squares keep
+// `edge` (or anything when edge is negative).
+void expect_site_values(const TerrainGrid& t, int edge, const char* what) {
+  const auto cell = [&](int x, int y) -> uint16_t {
+    if (x >= 0 && x < 80 && y >= 0 && y < 50) return t[y][x];
+    return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_terrainByMapColor), 0)));  // outside: colour 0
+  };
+  const FarPtr buffer = gg_read32(gg::g_lpScreenBuffer);
+  const auto at = [&](int x, int y) { return static_cast<uint8_t>(vm_read8(vm_far_add(buffer, y * 320u + x))); };
+  int worth[24];
+  for (int k = 0; k < 24; ++k) {
+    const TerrainRules& r = GameRules::kTerrain[k];
+    const int u = k % 12;
+    worth[k] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
+    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
+    if (i.mine < 0) worth[k] += ~i.mine;
+    else if (i.irrigate < 0) worth[k] += 2 * ~i.irrigate;
+  }
+  std::map<int, int> counts;
+  uint32_t sites = 0;
+  for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 50; ++y) {
+      const uint8_t got = at(x + 80, y);
+      ASSERT_EQ(got, at(x + 80, y + 50)) << what;
+      if (x < 2 || x > 77 || y < 2 || y > 47) {
+        if (edge >= 0) ASSERT_EQ(got, edge) << what << ": unrated edge " << x << "," << y;
+        continue;
+      }
+      const uint16_t own = t[y][x];
+      if (own != 1 && own != 2 && own != 11) {
+        ASSERT_EQ(got, 0) << what << " " << x << "," << y;
+        continue;
+      }
+      int sum = 0;
+      for (uint32_t k = 0; k < 21; ++k) {
+        const int a = x + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDX, k));
+        const int b = y + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDY, k));
+        uint16_t i = cell(a, b);
+        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
+        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), Word{i}, Word{static_cast<uint16_t>(a)},
+                    Word{static_cast<uint16_t>(b)}) != 0)
+          i += 12;
+        j += worth[i];
+        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
+        sum += j;
+      }
+      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
+      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
+      ASSERT_EQ(got, expected) << what << " " << x << "," << y;
+      ++counts[at(x, y + 50)];
+      ++sites;
+    }
+  EXPECT_GT(sites, 0u) << what;
+  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << what << " body " << b;
+}
 
 TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
   srand(7);
@@ -227,46 +325,7 @@ TEST_F(WorldGenerateTest, SiteValuesMatchTheFormulaAndCountPerBody) {
   for (uint16_t y = 0; y < 50; ++y)
     for (uint16_t x = 80; x < 160; ++x) put(x, y, 0x5A), put(x, y + 50, 0x5A);
   call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues));
-  // Worth of each terrain entry, from the rule set's own numbers.
-  int worth[24];
-  for (int t = 0; t < 24; ++t) {
-    const TerrainRules& r = GameRules::kTerrain[t];
-    const int u = t % 12;
-    worth[t] = 3 * r.food + r.trade + ((u != 2 && u != 11) ? 2 * r.shields : 0);
-    const TerrainImprovementRules& i = GameRules::kTerrainImprovement[u];
-    if (i.mine < 0) worth[t] += ~i.mine;
-    else if (i.irrigate < 0) worth[t] += 2 * ~i.irrigate;
-  }
-  std::map<int, int> counts;
-  for (int x = 0; x < 80; ++x)
-    for (int y = 0; y < 50; ++y) {
-      const uint8_t got = px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y));
-      ASSERT_EQ(got, px(static_cast<uint16_t>(x + 80), static_cast<uint16_t>(y + 50)));
-      if (x < 2 || x > 77 || y < 2 || y > 47) {
-        ASSERT_EQ(got, 0x5A) << "unrated edge " << x << "," << y;
-        continue;
-      }
-      const uint16_t own = terrain(x, y);
-      if (own != 1 && own != 2 && own != 11) {
-        ASSERT_EQ(got, 0) << x << "," << y;
-        continue;
-      }
-      int sum = 0;
-      for (uint32_t k = 0; k < 21; ++k) {
-        const int a = x + s16(gg_read16(gg::g_cityRadiusDX, k)), b = y + s16(gg_read16(gg::g_cityRadiusDY, k));
-        uint16_t i = terrain(a, b);
-        int j = ((i == 2 || i == 11) && ((a + b) % 4 == 0 || (a + b) % 4 == 3)) ? 2 : 0;
-        if (rt_call(HasSpecialResource, VM_FN(HasSpecialResource), w(i), w(a), w(b)) != 0) i += 12;
-        j += worth[i];
-        j *= k == 0 ? 4 : (k < 9 ? 2 : 1);
-        sum += j;
-      }
-      if (own != 1 && ((x + y) % 4 == 1 || (x + y) % 4 == 2)) sum -= 16;
-      const int expected = std::clamp((sum - 120) / 8, 1, 15) / 2 + 8;
-      ASSERT_EQ(got, expected) << x << "," << y;
-      ++counts[px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50))];
-    }
-  for (uint32_t b = 0; b < 16; ++b) EXPECT_EQ(gg_read16(gg::g_bodyCitySiteCounts, b), counts[b]) << "body " << b;
+  expect_site_values(terrain_grid(), 0x5A, "random map");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,45 +364,66 @@ Bodies flood(const std::vector<std::vector<bool>>& kind) {
   return b;
 }
 
-TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
-  for (uint32_t trial = 0; trial < 6; ++trial) {
-    srand(100 + trial);
-    std::vector<std::string> rows(50, std::string(80, '.'));
-    const int density = 30 + 8 * static_cast<int>(trial);
+// Both passes against the flood fill: every body carries one id, ids 1-14 go by size (ties broken
+// apart only by the hand case below), the sizes table by rank, [p][0] 0 and [p][15] 1. Returns the
+// number of passes it could check (a pass of more than 63 bodies runs out of labels).
+uint32_t expect_bodies(const TerrainGrid& t, const char* what) {
+  const FarPtr buffer = gg_read32(gg::g_lpScreenBuffer);
+  const auto body_at = [&](int x, int y) { return static_cast<int>(vm_read8(vm_far_add(buffer, (y + 50) * 320u + x))); };
+  const auto size = [](uint32_t pass, uint32_t k) { return static_cast<int16_t>(gg_read16(gg::g_bodySizes, 64 * pass + k)); };
+  uint32_t checked = 0;
+  for (uint32_t pass = 0; pass < 2; ++pass) {
+    std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x) kind[y][x] = (t[y][x] == 10) == (pass == 1);
+    const Bodies b = flood(kind);
+    if (b.sizes.size() > 63) continue;
+    ++checked;
+    std::vector<int> sorted = b.sizes;
+    std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::map<int, std::set<int>> ids;
     for (int y = 0; y < 50; ++y)
       for (int x = 0; x < 80; ++x)
-        if (rand() % 100 < density) rows[y][x] = '1';
+        if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(body_at(x, y));
+    for (auto& [c, set] : ids) {
+      EXPECT_EQ(set.size(), 1u) << what << " pass " << pass;
+      const int id = *set.begin();
+      EXPECT_GE(id, 1) << what;
+      EXPECT_LE(id, 15) << what;
+      if (id < 15 && static_cast<size_t>(id) > sorted.size()) ADD_FAILURE() << what << ": id " << id << " past the bodies";
+      else if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << what << " pass " << pass << " id " << id;
+      else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]) << what;
+    }
+    for (uint32_t r = 1; r <= 14; ++r)
+      EXPECT_EQ(size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << what << " pass " << pass << " rank " << r;
+    EXPECT_EQ(size(pass, 0), 0) << what;
+    EXPECT_EQ(size(pass, 15), 1) << what;
+  }
+  return checked;
+}
+
+TEST_F(WorldGenerateTest, LabelsAreSizeRankedBodiesOnRandomMaps) {
+  // Random rectangles of land, some touching at corners, on water; the lakes between them too.
+  uint32_t checked = 0;
+  for (uint32_t trial = 0; trial < 8; ++trial) {
+    srand(100 + trial);
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    for (int k = 0; k < 10 + 5 * static_cast<int>(trial); ++k) {
+      const int x0 = rand() % 80, y0 = rand() % 50, w = 1 + rand() % 12, h = 1 + rand() % 8;
+      for (int y = y0; y < std::min(50, y0 + h); ++y)
+        for (int x = x0; x < std::min(80, x0 + w); ++x) rows[y][x] = '1';
+    }
     paint_rows(rows);
     clear_body_sizes();
     seed_rand(1);
     call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
-    for (uint32_t pass = 0; pass < 2; ++pass) {
-      std::vector<std::vector<bool>> kind(50, std::vector<bool>(80));
-      for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 80; ++x) kind[y][x] = (rows[y][x] == '.') == (pass == 1);
-      const Bodies b = flood(kind);
-      std::vector<int> sorted = b.sizes;
-      std::stable_sort(sorted.begin(), sorted.end(), std::greater<>());
-      // Every component carries one id, and ids go by size.
-      std::map<int, std::set<int>> ids;
-      for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 80; ++x)
-          if (b.component[y][x] >= 0) ids[b.component[y][x]].insert(px(static_cast<uint16_t>(x), static_cast<uint16_t>(y + 50)));
-      if (sorted.size() > 63) continue;  // more labels than the table holds: see the overflow test
-      for (auto& [c, set] : ids) {
-        ASSERT_EQ(set.size(), 1u) << "trial " << trial << " pass " << pass;
-        const int id = *set.begin();
-        ASSERT_GE(id, 1);
-        ASSERT_LE(id, 15);
-        if (id < 15) EXPECT_EQ(b.sizes[c], sorted[id - 1]) << "trial " << trial << " pass " << pass << " id " << id;
-        else EXPECT_TRUE(sorted.size() > 14 && b.sizes[c] <= sorted[13]);
-      }
-      for (uint32_t r = 1; r <= 14; ++r)
-        EXPECT_EQ(body_size(pass, r), r <= sorted.size() ? sorted[r - 1] : 0) << "trial " << trial << " pass " << pass;
-      EXPECT_EQ(body_size(pass, 0), 0);
-      EXPECT_EQ(body_size(pass, 15), 1);
-    }
+    // The polar rows were painted after the labels: the oracle reads the rows as they were.
+    TerrainGrid t(50, std::vector<uint16_t>(80));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 80; ++x) t[y][x] = rows[y][x] == '.' ? 10 : 1;
+    checked += expect_bodies(t, "random map");
   }
+  EXPECT_EQ(checked, 16u);
 }
 
 TEST_F(WorldGenerateTest, EqualSizedBodiesRankInLabelOrder) {
@@ -388,6 +468,64 @@ TEST_F(WorldGenerateTest, SeventyLakesShareTheLastLabelInsteadOfOverrunning) {
   EXPECT_EQ(body_size(1, 1), 8);
   for (uint32_t r = 2; r <= 14; ++r) EXPECT_EQ(body_size(1, r), 1);
   EXPECT_EQ(body_size(0, 1), 80 * 50 - 70);
+}
+
+TEST_F(WorldGenerateTest, PolarRowsTakeTwentyDrawsEachInRowOrder) {
+  // Rows 1 and 48 of land keep their colour but for their 7s; rows 0 and 49 become 15 but for theirs.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  rows[1] = rows[48] = std::string(80, '1');
+  paint_rows(rows);
+  clear_body_sizes();
+  seed_rand(41);
+  std::vector<uint16_t> columns;  // the draws, RandomBelow (80) of each rand in turn
+  for (int i = 0; i < 80; ++i) columns.push_back(static_cast<uint16_t>((80 * rt16::rand(kRtTestReturn)) >> 15));
+  seed_rand(41);
+  call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap));
+  EXPECT_EQ(call_.draws(), 80u);
+  const uint16_t polar_rows[4] = {0, 1, 48, 49};
+  for (uint32_t r = 0; r < 4; ++r) {
+    std::set<uint16_t> sevens;
+    for (uint32_t i = 0; i < 20; ++i) sevens.insert(columns[4 * i + r]);
+    const uint8_t rest = polar_rows[r] == 0 || polar_rows[r] == 49 ? 15 : colour_of(1);
+    for (uint16_t x = 0; x < 80; ++x)
+      EXPECT_EQ(px(x, polar_rows[r]), sevens.count(x) ? 7 : rest) << "row " << polar_rows[r] << " x " << x;
+  }
+}
+
+TEST_F(WorldGenerateTest, TheAnimationStepsWhereTheRoutinesPlaceIt) {
+  const auto animations = [&] {
+    const std::vector<std::string> trace = call_.trace();
+    return std::count(trace.begin(), trace.end(), std::string("UpdateActiveAnimation>"));
+  };
+  world().map(std::vector<std::string>(50, std::string(80, '1')));
+  params(2);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    long expected;
+  };
+  const uint32_t from = VM_FROM(GenerateWorldMap);
+  const std::vector<Case> cases = {
+      {"site values: one a column", [&] { call_(ComputeCitySiteValues, VM_FN(ComputeCitySiteValues)); }, 76},
+      {"land links, animated", [&] { call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(1)); }, 20},
+      {"land links, the low byte 0", [&] { call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0x100)); }, 0},
+      {"sea links, animated", [&] { call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(0x201)); }, 20},
+      {"sea links, not", [&] { call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(0)); }, 0},
+      {"a land mass: one a column", [&] { call_(RaiseRandomLandmass, VM_FN(RaiseRandomLandmass)); }, 80},
+      // Two passes of a square each, one before the ranks and one a label, one a column of ids;
+      // then around the links and the site values, and at the end.
+      {"labels", [&] { clear_body_sizes(); call_(LabelBodiesAndFinalizeMap, VM_FN(LabelBodiesAndFinalizeMap)); },
+       2 * (4000 + 1 + 63 + 80) + 1 + 20 + 20 + 1 + 76 + 1 + 1},
+      {"temperature: one a column", [&] { call_.clear(); world_generate_steps::colour_by_temperature(from); }, 80},
+      {"humidity: one a square and sweep", [&] { call_.clear(); world_generate_steps::sweep_humidity(from); }, 8000},
+      {"erosion: one a step", [&] { call_.clear(); world_generate_steps::erode(from); }, 2400},
+      {"warming: none", [&] { call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(0)); }, 0},
+  };
+  for (const Case& c : cases) {
+    seed_rand(3);
+    c.run();
+    EXPECT_EQ(animations(), c.expected) << c.what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -628,6 +766,39 @@ TEST_F(RiverTest, JoiningAnotherRiverSucceeds) {
   EXPECT_GE(call_.draws() - 2, 6u);
 }
 
+TEST_F(RiverTest, TheNumberOfRiversAimedAtGoesByLandMassAndClimate) {
+  // 40 sources 7 squares apart on a wide island, each within a 5 x 5 block of colour 2: a river
+  // that succeeds wets its own source's block, and only a success does.
+  struct Case {
+    int16_t p0, p2;
+    uint32_t rivers;
+  };
+  for (const Case& c : {Case{0, 0, 6}, Case{2, 2, 14}, Case{2, 0, 10}, Case{0, 2, 10}, Case{1, 1, 10}}) {
+    island();
+    put(40, 25, 6);
+    std::vector<std::pair<int, int>> sources;
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 5; ++j) sources.push_back({14 + 7 * i, 9 + 7 * j});
+    for (auto [sx, sy] : sources) {
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) put(static_cast<uint16_t>(sx + dx), static_cast<uint16_t>(sy + dy), 2);
+      put(static_cast<uint16_t>(sx), static_cast<uint16_t>(sy), 12);
+    }
+    gg_write16(gg::g_worldParams, 0, static_cast<uint16_t>(c.p0));
+    gg_write16(gg::g_worldParams, 2, static_cast<uint16_t>(c.p2));
+    seed_rand(12);
+    call_(GenerateRivers, VM_FN(GenerateRivers));
+    uint32_t wetted = 0;
+    for (auto [sx, sy] : sources) {
+      bool wet = false;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) wet = wet || px(static_cast<uint16_t>(sx + dx), static_cast<uint16_t>(sy + dy)) == 11;
+      wetted += wet ? 1 : 0;
+    }
+    EXPECT_EQ(wetted, c.rivers) << "p0 " << c.p0 << " p2 " << c.p2;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whole random worlds.
 
@@ -649,9 +820,58 @@ class WorldRunTest : public WorldGenerateTest {
   }
 };
 
+// The heights when the raising loop has ended: taken at the first animation step the generator
+// itself makes with the land target reached (the raising loop's last; the land masses step the
+// animation from their own routine).
+struct RaisedLand {
+  int16_t target = 0;
+  bool taken = false;
+  std::vector<uint8_t> heights;
+  std::vector<int16_t> counts;  // the count at each of the generator's own steps until then
+};
+RaisedLand g_raised;
+void note_raised(void*, const CallEvent& e) {
+  if (g_raised.taken || e.callee != VM_FROM(UpdateActiveAnimation) || e.phase != kVmHookEventEntry ||
+      e.return_address != VM_FROM(GenerateWorldMap))
+    return;
+  g_raised.counts.push_back(static_cast<int16_t>(gg_read16(gg::g_landElevationCount)));
+  if (g_raised.counts.back() < g_raised.target) return;
+  g_raised.taken = true;
+  g_raised.heights.resize(4000);
+  for (uint32_t y = 0; y < 50; ++y)
+    for (uint32_t x = 0; x < 80; ++x)
+      g_raised.heights[y * 80 + x] = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), y * 320 + x));
+}
+
 TEST_F(WorldRunTest, RandomWorldInvariants) {
-  for (int16_t p : {0, 2}) {
-    const WorldRun r = run(3, p);
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_raised, nullptr}), 0);
+  struct Case {
+    uint32_t seed;
+    int16_t p;
+  };
+  // Seed 42's land masses pass through 639, one short of the target of parameter 0.
+  for (const Case& c : {Case{3, 0}, Case{3, 2}, Case{42, 0}}) {
+    const int16_t p = c.p;
+    g_raised = RaisedLand{static_cast<int16_t>(320 * p + 640)};
+    const WorldRun r = run(c.seed, p);
+    ASSERT_TRUE(g_raised.taken);
+    if (c.seed == 42) EXPECT_NE(std::count(g_raised.counts.begin(), g_raised.counts.end(), 639), 0);
+    uint32_t heights = 0;
+    for (uint32_t y = 0; y < 50; ++y)
+      for (uint32_t x = 0; x < 80; ++x) {
+        const uint8_t h = g_raised.heights[y * 80 + x];
+        heights += h;
+        if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << "p " << p << " land at " << x << "," << y;
+      }
+    EXPECT_EQ(heights, gg_read16(gg::g_landElevationCount)) << "the count is of height steps";
+    // The outer rings stay water: the polar rows apart, colour 1 or the polar 7s.
+    for (uint32_t y = 1; y < 49; ++y)
+      for (uint32_t x : {0u, 1u, 78u, 79u}) {
+        const uint8_t c = r.bytes[y * 320 + x];
+        ASSERT_TRUE(c == 1 || ((y == 1 || y == 48) && c == 7)) << int(c) << " at " << x << "," << y;
+      }
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y : {1u, 48u}) ASSERT_TRUE(r.bytes[y * 320 + x] == 1 || r.bytes[y * 320 + x] == 7) << x << "," << y;
     for (uint32_t x = 160; x < 320; ++x)
       for (uint32_t y = 0; y < 200; ++y) ASSERT_EQ(r.bytes[y * 320 + x], 0) << x << "," << y;
     for (uint32_t x = 0; x < 80; ++x)
@@ -672,6 +892,21 @@ TEST_F(WorldRunTest, RandomWorldInvariants) {
     const int16_t raised = s16(gg_read16(gg::g_landElevationCount));
     EXPECT_GE(raised, target);
     EXPECT_LT(raised, target + 192);
+  }
+}
+
+TEST_F(WorldRunTest, GeneratedWorldsPassTheOracles) {
+  struct Case {
+    uint32_t seed;
+    int16_t p;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
+    run(c.seed, c.p);
+    const std::string what = "seed " + std::to_string(c.seed) + " p " + std::to_string(c.p);
+    // The bodies and sites were made before the polar rows, which were water then.
+    const TerrainGrid t = terrain_grid(true);
+    EXPECT_EQ(expect_bodies(t, what.c_str()), 2u) << what;
+    expect_site_values(t, 0, what.c_str());
   }
 }
 
@@ -730,8 +965,23 @@ TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
 // ---------------------------------------------------------------------------------------------
 // Global warming.
 
+// The colour of the forest below the peninsula's tip when the newspaper is shown (it changes at
+// every n of the table).
+int g_forest_at_newspaper = -1;
+void note_forest(void*, const CallEvent& e) {
+  if (e.callee == VM_FROM(ShowNewspaper) && e.phase == kVmHookEventEntry)
+    g_forest_at_newspaper = vm_read8(vm_far_add(gg_read32(gg::g_lpScreenBuffer), 12 * 320u + 12));
+}
+
 TEST_F(WorldGenerateTest, WarmingByEventNumber) {
   // Column 0 reads colour 0 westward (ocean in the rule set); column 79 reads column 80 eastward.
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &note_forest, nullptr}), 0);
+  // Inland rows of one terrain each, six squares: what they become inland and by the sea.
+  struct Inland {
+    uint16_t y, terrain;
+    uint8_t inland, coastal;
+  };
+  const Inland inland_rows[] = {{30, 0, 14, 3}, {35, 2, 6, 3}, {40, 1, 14, 3}, {45, 3, 6, 11}};
   struct Case {
     int16_t n;
   };
@@ -744,33 +994,46 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
     world().set_layer(kLayerTerrain, 12, 11, colour_of(1));
     world().set_layer(kLayerTerrain, 12, 12, colour_of(3));
     world().set_layer(kLayerTerrain, 12, 13, colour_of(3));
+    // Hills in the open sea never change.
+    for (int y = 19; y < 22; ++y)
+      for (int x = 49; x < 52; ++x) world().set_layer(kLayerTerrain, x, y, colour_of(10));
+    world().set_layer(kLayerTerrain, 50, 20, colour_of(4));
+    for (const Inland& r : inland_rows)
+      for (int x = 30; x < 36; ++x) world().set_layer(kLayerTerrain, x, r.y, colour_of(r.terrain));
     world().improve(12, 11, 0x06);
     for (int x = 30; x < 36; ++x) world().improve(x, 30, 0x06);
     world().human(1);
     world().see(1, 12, 11);
-    map_standin_notes.redrawn.clear();
+    forget_entries();
     scenes_standin_notes = ScenesStandinNotes{};
+    g_forest_at_newspaper = -1;
     call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
     ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
     EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
     EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
+    EXPECT_EQ(g_forest_at_newspaper, colour_of(3)) << "the newspaper comes before any square changes";
     // The tip: coastal from n = 0, irrigation and mine cleared.
     EXPECT_EQ(px(12, 11), 3) << c.n;
     EXPECT_EQ(world().layer(kLayerImprovementsLow, 12, 11) & 0x06, 0) << c.n;
     EXPECT_NE(gg_read8(gg::g_tileVisibility, 12 * 50 + 11) & 1, 0);
     // The forest with 6 sea neighbours: coastal (colour 11) from n = 1; at n = 0 its residue is 0.
     EXPECT_EQ(px(12, 12), c.n >= 1 ? 11 : 6) << c.n;
-    // Inland desert: residue n changes and keeps its improvements; from n = 7 every square is coastal.
-    for (int x = 30; x < 36; ++x) {
-      const int residue = (11 * x + 13 * 30) % 8;
-      const bool coastal = c.n >= 7, inland = !coastal && residue == c.n;
-      EXPECT_EQ(px(static_cast<uint16_t>(x), 30), coastal ? 3 : (inland ? 14 : colour_of(0))) << "n " << c.n << " x " << x;
-      EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
-      EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + 30) & 1, coastal || inland ? 1 : 0);
-    }
+    EXPECT_EQ(px(50, 20), colour_of(4)) << "hills stay, whatever the sea around them";
+    EXPECT_EQ(px(50, 19), colour_of(10)) << "the sea stays";
+    // Inland: residue n changes and keeps its improvements; from n = 7 every square is coastal.
+    for (const Inland& r : inland_rows)
+      for (int x = 30; x < 36; ++x) {
+        const int residue = (11 * x + 13 * r.y) % 8;
+        const bool coastal = c.n >= 7, changed = !coastal && residue == c.n;
+        EXPECT_EQ(px(static_cast<uint16_t>(x), r.y), coastal ? r.coastal : (changed ? r.inland : colour_of(r.terrain)))
+            << "n " << c.n << " terrain " << r.terrain << " x " << x;
+        EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + r.y) & 1, coastal || changed ? 1 : 0);
+        if (r.y == 30)
+          EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
+      }
     // Only seen squares are redrawn.
-    ASSERT_FALSE(map_standin_notes.redrawn.empty());
-    for (auto [x, y] : map_standin_notes.redrawn) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
+    ASSERT_FALSE(entered(VM_FROM(RedrawMapSquare)).empty());
+    for (auto [x, y] : entered(VM_FROM(RedrawMapSquare))) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
   }
 }
 
@@ -785,6 +1048,119 @@ TEST_F(WorldGenerateTest, WarmingReadsPastTheEdgesWithoutWrapping) {
   EXPECT_EQ(px(79, 20), 3) << "column 80's zeros count as ocean";
   EXPECT_EQ(px(79, 30), colour_of(0)) << "column 80's desert: no sea, residue 3";
   EXPECT_EQ(px(1, 20), colour_of(0)) << "column 1 sees no sea";
+  // A byte past the colour table's 17 words reads what follows the table in the machine: colour 17
+  // is the word after it (the font count here), ocean or desert as that word says.
+  for (const uint16_t after_table : {uint16_t{10}, uint16_t{0}}) {
+    world().map(std::vector<std::string>(50, std::string(80, '0')));
+    for (uint16_t y = 0; y < 50; ++y) put(80, y, colour_of(0));
+    for (uint16_t y = 39; y <= 41; ++y) put(80, y, 17);
+    gg_write16(gg::g_qorFontCount, 0, after_table);
+    call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(4));
+    EXPECT_EQ(px(79, 40), after_table == 10 ? 3 : colour_of(0)) << "the word after the table " << after_table;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Earth map.
+
+class EarthMapTest : public GrTest {
+ protected:
+  void SetUp() override {
+    GrTest::SetUp();
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+    for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
+    gg_write16(gg::g_landElevationCount, 0, 77);
+  }
+  static std::vector<uint8_t> buffer() {
+    std::vector<uint8_t> bytes(kScreenBufferBytes);
+    vm_read_bytes(gg_read32(gg::g_lpScreenBuffer), bytes.data(), kScreenBufferBytes);
+    return bytes;
+  }
+};
+
+TEST_F(EarthMapTest, EveryLayerIsThePictureLessTen) {
+  const RscPicture earth = rsc_earth_map();
+  reopen_resources({rsc_picture(137, earth)});
+  // The old buffer, of another size here, gives way to a new block of the map's 64,000 bytes.
+  const uint16_t old_block = GlobalAlloc(0x42, 65000);
+  gg_write32(gg::g_lpScreenBuffer, 0, GlobalLock(old_block));
+  call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(1));
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(GlobalHandle(static_cast<uint16_t>(gg_read32(gg::g_lpScreenBuffer) >> 16)))),
+            64000u);
+  EXPECT_EQ(GlobalSize(old_block), 0u) << "the old buffer is freed";
+  const std::vector<uint8_t> b = buffer();
+  // The picture reads as its colour numbers + 10, so the buffer holds the numbers themselves, but
+  // where the finishing steps write: the body ids (rows 50-99 of the map's columns), the rated site
+  // values (columns 82-157, rows 2-47 and 52-97), the polar rows and columns 160-319.
+  for (uint32_t i = 0; i < kScreenBufferBytes; ++i) {
+    const uint32_t x = i % 320, y = i / 320;
+    if (x >= 160) {
+      ASSERT_EQ(b[i], 0) << x << "," << y;
+      continue;
+    }
+    const bool bodies = x < 80 && y >= 50 && y < 100;
+    const bool sites = x >= 82 && x <= 157 && ((y >= 2 && y <= 47) || (y >= 52 && y <= 97));
+    const bool poles = x < 80 && (y <= 1 || y == 48 || y == 49);
+    if (bodies || sites || poles) continue;
+    ASSERT_EQ(b[i], earth.pixels[i]) << x << "," << y;
+  }
+  for (uint32_t x = 0; x < 80; ++x)
+    for (uint32_t y : {0u, 49u}) ASSERT_TRUE(b[y * 320 + x] == 15 || b[y * 320 + x] == 7) << x << "," << y;
+  // The picture's two land masses (76 x 25 and 76 x 18) and its one sea, numbered by size.
+  EXPECT_EQ(b[30 * 320 + 40 + 50 * 320], 1);
+  EXPECT_EQ(b[10 * 320 + 40 + 50 * 320], 2);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 1), 1900u);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 2), 1368u);
+  EXPECT_EQ(gg_read16(gg::g_bodySizes, 64 + 1), 732u);
+  EXPECT_EQ(gg_read16(gg::g_landElevationCount), 0u);
+  EXPECT_EQ(gg_read16(gg::g_playOnEarth), 1u);
+  EXPECT_EQ(gg_read16(gg::g_worldGenComplete), 1u);
+  EXPECT_EQ(call_.draws(), 80u) << "the Earth road draws only the polar rows' 7s";
+  // The presentations see the generator's entry with its argument and the picture's read at its site.
+  bool entry = false, read = false;
+  for (const CallEvent& e : call_.events()) {
+    if (e.phase != kVmHookEventEntry) continue;
+    if (e.callee == VM_FROM(GenerateWorldMap)) {
+      entry = true;
+      EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, e.args)), 1u);
+    }
+    if (e.callee == VM_FROM(GR_PicRead)) {
+      read = true;
+      EXPECT_EQ(e.return_address, 0x1028009Bu);
+      ASSERT_GE(e.site, 0);
+      EXPECT_STREQ(kProbeCallSites[e.site].label, "GR_PicRead@1028:0096");
+    }
+  }
+  EXPECT_TRUE(entry);
+  EXPECT_TRUE(read);
+}
+
+TEST_F(EarthMapTest, AnUnreadablePictureEndsTheGame) {
+  struct Case {
+    const char* what;
+    std::vector<MacrscWriterRes> resources;
+  };
+  const std::vector<Case> cases = {
+      {"missing", {rsc_picture(138, rsc_earth_map())}},
+      {"too small", {rsc_picture(137, RscPicture{320, 100, {1, 2, 3}, std::vector<uint8_t>(32000, 0)})}},
+  };
+  for (const Case& c : cases) {
+    reopen_resources(c.resources);
+    const size_t reports = host_.reports.size();
+    int32_t code = -1;
+    try {
+      call_(GenerateWorldMap, VM_FN(GenerateWorldMap), w(1));
+    } catch (const HostExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 2) << c.what;
+    ASSERT_EQ(host_.reports.size(), reports + 1) << c.what;
+    EXPECT_EQ(host_.reports.back(), std::string(kHostProgramTitle) +
+                                        "|The Earth map, picture 137 of the game's resource files qordata0.rsc to "
+                                        "qordata4.rsc, cannot be read.")
+        << c.what;
+  }
 }
 
 }  // namespace

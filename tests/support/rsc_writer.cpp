@@ -166,12 +166,24 @@ MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string&
   return macrsc_writer_res("QTXT", id, text, name);
 }
 
-std::vector<std::vector<uint8_t>> rsc_edition_files() {
-  RscPicture world{80, 50, {}, {}};
-  for (uint32_t c = 0; c < 16; ++c) world.rgb.insert(world.rgb.end(), {uint8_t(c * 16), uint8_t(c * 8), uint8_t(255 - c * 16)});
+RscPicture rsc_earth_map() {
+  RscPicture world{320, 200, {}, {}};
+  for (uint32_t c = 0; c < 246; ++c) world.rgb.insert(world.rgb.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c * 7)});
   for (uint32_t y = 0; y < world.height; ++y)
-    for (uint32_t x = 0; x < world.width; ++x) world.pixels.push_back(static_cast<uint8_t>((x / 8 + y / 5) % 16));
-  std::vector<MacrscWriterRes> first = {rsc_picture(137, world)};
+    for (uint32_t x = 0; x < world.width; ++x) {
+      uint8_t colour = static_cast<uint8_t>((7 * x + 3 * y) % 240 + 5);
+      if (x < 80 && y < 50) {
+        static constexpr uint8_t kLand[4] = {2, 6, 12, 13};
+        const bool water = x < 2 || x > 77 || y < 2 || y > 47 || (y >= 20 && y <= 22);
+        colour = water ? 1 : kLand[(x / 9 + y / 7) % 4];
+      }
+      world.pixels.push_back(colour);
+    }
+  return world;
+}
+
+std::vector<std::vector<uint8_t>> rsc_edition_files() {
+  std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map())};
   for (int16_t list = 130; list <= 153; ++list) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 8; ++i) {

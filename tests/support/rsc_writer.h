@@ -42,7 +42,13 @@ MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string&
 MacrscWriterRes rsc_raw(const std::string& type, int16_t id, const std::vector<uint8_t>& bytes,
                         const std::string& name = "");
 
-// The first set: qordata0 holds picture 137 (the world sketch, 80 x 50) and lists 130-153 of names
+// Picture 137, the Earth map of our own: 320 x 200, 246 colours, read (first index 0) as every byte
+// of the map buffer + 10. The colour layer (x 0-79, y 0-49) holds map colours: water (1) in the
+// outer two rings and a sea strip at rows 20-22, land of colours 2, 6, 12 and 13 in two masses;
+// every other byte is 7x + 3y mod 240 + 5, so that each layer's bytes show where they came from.
+RscPicture rsc_earth_map();
+
+// The first set: qordata0 holds picture 137 (the Earth map above) and lists 130-153 of names
 // such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
 // others a named text each.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

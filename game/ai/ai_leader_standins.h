@@ -1,0 +1,26 @@
+// STAND-IN(game): the leader audiences of segment 1160 that GiveAdvance's boast calls
+// (RequestLeaderAudience, ShowLeaderMessage, EndLeaderAudience), until the leaders' segment
+// arrives. They note their calls and open no leader screen. Game-function convention (see
+// game/map/map_screen_buffer.h); a far pointer is one 32-bit argument.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/vm_memory.h"
+
+struct AiLeaderStandinNotes {
+  std::vector<std::array<int16_t, 3>> audiences;  // RequestLeaderAudience's nation, x, y
+  int16_t audience_answer = -1;                   // what RequestLeaderAudience answers
+  std::vector<std::string> leader_messages;       // ShowLeaderMessage's texts as shown
+  uint32_t audiences_ended = 0;                   // EndLeaderAudience calls
+};
+extern AiLeaderStandinNotes ai_leader_standin_notes;
+
+// STAND-IN(game): notes the arguments and answers audience_answer (-1: the emissary is not received).
+uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
+// STAND-IN(game): notes the text and answers 0, the first line.
+uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
+// STAND-IN(game): counts its calls.
+uint32_t EndLeaderAudience(uint32_t ret);

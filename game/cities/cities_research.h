@@ -1,0 +1,20 @@
+// Code segment 1170 (a nation's city pass, the production choice and research): so far the
+// advances known and given. Game-function convention (see game/map/map_screen_buffer.h).
+#pragma once
+#include <cstdint>
+
+// Advance numbers: 0-70 ordinary, 71 the repeatable advance (never marked known), -1 none (known).
+inline constexpr int16_t kAdvanceCount = 72;
+inline constexpr int16_t kRepeatableAdvance = 71;
+inline constexpr int16_t kNoAdvance = -1;
+// GiveAdvance's source for the gift of wonder 5.
+inline constexpr int16_t kAdvanceFromWonder = -2;
+
+// 1 when the nation knows the advance: -1 always, 71 and above never, nor anything for nation 0.
+uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance);
+// The one place a nation gains an advance: the bit and its source, and while a game is played the
+// count, the announcement or a computer leader's boast, the Qorlexicon page, improvement 2's loss
+// to advances 34 and 37, the first discoverer with its replay event and obsolete wonders' news, and
+// wonder 5's gift to its owner. Source: the giving nation, 0 or the nation itself for its own, -2
+// for wonder 5.
+uint32_t GiveAdvance(uint32_t ret, uint16_t nation, uint16_t advance, uint16_t source);

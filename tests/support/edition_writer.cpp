@@ -70,6 +70,7 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
 
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
+      {129, game_dialog(0, 0, 320, 200, {})},
       {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
       {148, game_dialog(0, 0, 100, 50,
                         {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),

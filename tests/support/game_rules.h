@@ -176,6 +176,22 @@ class GameRules {
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
   static const std::array<const char*, 13> kLeaderTitles;
+  // The movies: script entries (kind, rectangle, first and last tick, four parameters) and the
+  // fixed colours the scripts copy into palette units. The intro's callback entries name the title
+  // menu (2), the placed picture (3) and the notice text (4) in their first parameter; the intro
+  // and the About box play picture 137 and the texts of string list 130.
+  struct MovieEntry {
+    int16_t kind;
+    std::array<int16_t, 4> rect;
+    int32_t start, end;
+    std::array<int16_t, 4> param;
+  };
+  static const std::vector<MovieEntry> kIntroMovie, kBirthMovie, kAboutMovie;
+  static const std::array<uint32_t, 5> kClut129Colors, kClut130Colors, kClut133Colors;
+  // The title menu: its title, then the six choices, "_" before each.
+  static constexpr const char* kTitleMenu = "Test Game_New world_Load a game_The Earth_Custom world_Hall of Fame_Quit";
+  // Writes the entries and a closing entry of kind 0 into a script global.
+  GameRules& put_movie(const GameGlobal& script, const std::vector<MovieEntry>& entries);
 
   // Every segment a global lies in, with every table filled.
   GameRules();
@@ -223,6 +239,7 @@ class GameRules {
   void shell();
   void dialogs();
   void tiles();
+  void movies();
 
   std::vector<DgroupBuilder> segments_;
 };

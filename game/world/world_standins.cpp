@@ -1,5 +1,5 @@
-// STAND-IN(game): InitGameColorTables and LoadAdvisors until the new-game segment arrives; DebugShutdownStub, which
-// the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
+// STAND-IN(game): InitGameColorTables and LoadAdvisors until the new-game segment arrives, and the
+// intro's new-game routines.
 #include "game/world/world_standins.h"
 
 #include "machine/runtime/rt_call.h"
@@ -9,25 +9,10 @@ uint32_t InitGameColorTables(uint32_t ret) {
   return fr_framed(VM_FN(InitGameColorTables), ret, [](uint16_t) {});
 }
 
-uint32_t DebugShutdownStub(uint32_t ret) {
-  return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
-}
-
 WorldStandinNotes world_standin_notes;
-
-uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) {
-  return fr_framed(VM_FN(ChooseFileToSave), ret, [&](uint16_t) {
-    world_standin_notes.save_owners.push_back(owner);
-    return rt_set_ax(world_standin_notes.save_answer);
-  });
-}
 
 uint32_t LoadAdvisors(uint32_t ret) {
   return fr_framed(VM_FN(LoadAdvisors), ret, [](uint16_t) { ++world_standin_notes.advisor_loads; });
-}
-
-uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t) {
-  return fr_framed(VM_FN(LoadGameFromFileDialog), ret, [](uint16_t) { return rt_set_ax(0xFFFFu); });
 }
 
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {

@@ -26,37 +26,28 @@
 namespace {
 
 constexpr int32_t kControls = 20;
-std::vector<uint8_t> g_template;
+BenchTemplate g_template;
 NeModule g_module;
-
-void put16(uint32_t v) {
-  g_template.push_back(static_cast<uint8_t>(v));
-  g_template.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put_string(const std::string& s) {
-  g_template.insert(g_template.end(), s.begin(), s.end());
-  g_template.push_back(0);
-}
 
 void build_template() {
   const uint32_t style = kWsPopup | kWsCaption | kW16DsModalFrame | kW16DsSetFont;
-  put16(style & 0xFFFF);
-  put16(style >> 16);
-  g_template.push_back(kControls);
-  for (int16_t v : {10, 10, 200, 150}) put16(static_cast<uint16_t>(v));
-  put_string("");  // menu
-  put_string("");  // class: "#32770"
-  put_string("Settings");
-  put16(8);
-  put_string("MS Sans Serif");
+  g_template.put16(style & 0xFFFF);
+  g_template.put16(style >> 16);
+  g_template.bytes.push_back(kControls);
+  for (int16_t v : {10, 10, 200, 150}) g_template.put16(static_cast<uint16_t>(v));
+  g_template.put_string("");  // menu
+  g_template.put_string("");  // class: "#32770"
+  g_template.put_string("Settings");
+  g_template.put16(8);
+  g_template.put_string("MS Sans Serif");
   for (int32_t i = 0; i < kControls; ++i) {
-    for (int32_t v : {5 + 90 * (i % 2), 5 + 12 * (i / 2), 80, 10, 100 + i}) put16(static_cast<uint16_t>(v));
+    for (int32_t v : {5 + 90 * (i % 2), 5 + 12 * (i / 2), 80, 10, 100 + i}) g_template.put16(static_cast<uint16_t>(v));
     const uint32_t control_style = kWsVisible | kW16WsTabStop;
-    put16(control_style & 0xFFFF);
-    put16(control_style >> 16);
-    put_string("CTL");
-    put_string("Control " + std::to_string(i));
-    g_template.push_back(0);
+    g_template.put16(control_style & 0xFFFF);
+    g_template.put16(control_style >> 16);
+    g_template.put_string("CTL");
+    g_template.put_string("Control " + std::to_string(i));
+    g_template.bytes.push_back(0);
   }
 }
 
@@ -69,20 +60,10 @@ void start() {
   bench_w16_start({.data_segment = true, .fonts = true, .classes = true});
   w16_register_class("CTL", 0, kW16ProcDefWindow, 0, kW16ClassGame);
   build_template();
-  g_module.image = g_template.data();
-  g_module.image_length = static_cast<uint32_t>(g_template.size());
-  g_module.resource_count = 1;
-  g_module.resources[0].type_id = kW16RtDialog;
-  g_module.resources[0].name_id = 1;
-  g_module.resources[0].length = static_cast<uint32_t>(g_template.size());
-  ne_define_segments(&g_module);
+  bench_define_dialog_module(&g_module, g_template.bytes, 1);
 }
 
-void create_and_destroy_dialog() {
-  const uint16_t dialog = CreateDialog(kW16GameInstance, 1, 0, 0);
-  if (dialog == 0) std::abort();
-  DestroyWindow(dialog);
-}
+void create_and_destroy_dialog() { bench_create_and_destroy_dialog(1); }
 
 // The same 21 windows made one by one, as a game would without a template.
 void create_and_destroy_windows() {

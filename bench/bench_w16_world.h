@@ -1,11 +1,14 @@
 // The Win16 layer as the platform starts it, for the benchmarks that draw or dispatch: the
 // static-colour table the palette start reads, the scratch selector, and as asked the data segment,
-// the fonts (vgasys.fon from fonts-wine as the system font when installed) and the standard classes.
+// the fonts (vgasys.fon from fonts-wine as the system font when installed) and the standard classes;
+// and a dialog template's bytes made the current module's one dialog resource.
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "host/host_files.h"
@@ -16,6 +19,8 @@
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/kernel/w16_clock.h"
+#include "w16/kernel/w16_ne.h"
+#include "w16/w16_imports.h"
 #include "w16/kernel/w16_platform.h"
 #include "w16/user/w16_window.h"
 
@@ -85,4 +90,37 @@ double seconds_per_call(F&& call) {
   const auto begin = std::chrono::steady_clock::now();
   for (int32_t i = 0; i < kCalls; ++i) call();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kCalls;
+}
+
+// A dialog template's bytes, written word by word and string by string.
+struct BenchTemplate {
+  std::vector<uint8_t> bytes;
+  void put16(uint32_t v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void put_string(const std::string& s) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    bytes.push_back(0);
+  }
+};
+
+// The module whose one resource is the template as RT_DIALOG (5) of that id, made current; both
+// must outlive the benchmark.
+inline void bench_define_dialog_module(NeModule* module, const std::vector<uint8_t>& bytes, uint16_t id) {
+  module->image = bytes.data();
+  module->image_length = static_cast<uint32_t>(bytes.size());
+  module->resource_count = 1;
+  module->resources[0].type_id = 5;
+  module->resources[0].name_id = id;
+  module->resources[0].length = static_cast<uint32_t>(bytes.size());
+  ne_define_segments(module);
+}
+
+// CreateDialog and DestroyWindow of the current module's template of that id: the yardstick of
+// the dialog benchmarks.
+inline void bench_create_and_destroy_dialog(uint16_t id) {
+  const uint16_t dialog = CreateDialog(kW16GameInstance, id, 0, 0);
+  if (dialog == 0) std::abort();
+  DestroyWindow(dialog);
 }

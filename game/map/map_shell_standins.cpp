@@ -104,7 +104,3 @@ uint32_t UpdateGameMenus(uint32_t ret) {
 uint32_t CenterMapViewOn(uint32_t ret, uint16_t, uint16_t, uint16_t) {
   return fr_framed(VM_FN(CenterMapViewOn), ret, [](uint16_t) {});
 }
-
-uint32_t FlushTileCache(uint32_t ret) {
-  return fr_framed(VM_FN(FlushTileCache), ret, [](uint16_t) {});
-}

@@ -23,5 +23,3 @@ uint32_t RedrawStatusWindow(uint32_t ret, FarPtr port);
 uint32_t UpdateGameMenus(uint32_t ret);
 // STAND-IN(game): moves no view.
 uint32_t CenterMapViewOn(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
-// STAND-IN(game): the tile cache holds nothing yet.
-uint32_t FlushTileCache(uint32_t ret);

@@ -1,5 +1,5 @@
-// STAND-IN(game): RedrawMapSquare, DrawUnit and RestoreMapAfterDialog until the map's drawing
-// segments arrive; they keep a note of each call instead of drawing. The map windows' procedures
+// STAND-IN(game): RestoreMapAfterDialog, DrawCityLabels and IsRectOnMapScreen until the map window's
+// segment arrives; they keep a note of each call or draw nothing. The map windows' procedures
 // likewise, with their least working bodies.
 #include "game/map/map_standins.h"
 
@@ -14,19 +14,18 @@
 
 MapStandinNotes map_standin_notes;
 
-uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y) {
-  map_standin_notes.redrawn.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
-  return vm_regs.ax;
-}
-
-uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit) {
-  map_standin_notes.drawn_units.emplace_back(nation, unit);
-  return rt_set_ax(1);
-}
-
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port) {
   return fr_framed(VM_FN(RestoreMapAfterDialog), ret,
                    [&](uint16_t) { map_standin_notes.map_restores.push_back(window_port); });
+}
+
+uint32_t DrawCityLabels(uint32_t ret, FarPtr clip) { return fr_framed(VM_FN(DrawCityLabels), ret, [](uint16_t) {}); }
+
+uint32_t IsRectOnMapScreen(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  return fr_framed(VM_FN(IsRectOnMapScreen), ret, [](uint16_t) {
+    vm_set_al(1);
+    return uint32_t{vm_regs.ax};
+  });
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// STAND-IN(game): the square and unit drawing that the map's own later segments bring (segment
-// 1110's RedrawMapSquare and DrawUnit, segment 1208's RestoreMapAfterDialog).
+// STAND-IN(game): the map window's routines that the map's own later segments bring (segment 1208's
+// RestoreMapAfterDialog, DrawCityLabels and IsRectOnMapScreen).
 // Until then they note their calls, so the routines that use them can be followed, and draw or show
 // nothing.
 #pragma once
@@ -11,8 +11,6 @@
 #include "machine/vm_memory.h"
 
 struct MapStandinNotes {
-  std::vector<std::pair<int16_t, int16_t>> redrawn;       // RedrawMapSquare's squares in order
-  std::vector<std::pair<uint16_t, uint16_t>> drawn_units;  // DrawUnit's nation and unit in order
   std::vector<uint16_t> menu_commands;  // HandleMenuCommand's command ids in order
   std::vector<uint16_t> map_proc_messages;  // WdwMapProc's messages in order
   uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
@@ -21,12 +19,13 @@ struct MapStandinNotes {
 };
 extern MapStandinNotes map_standin_notes;
 
-// STAND-IN(game): notes the square; draws nothing.
-uint32_t RedrawMapSquare(uint32_t ret, uint16_t x, uint16_t y);
-// STAND-IN(game): notes the nation and unit and answers 1, drawn.
-uint32_t DrawUnit(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): notes the window port; redraws nothing.
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port);
+// STAND-IN(game): the city labels are not collected yet; nothing is drawn.
+uint32_t DrawCityLabels(uint32_t ret, FarPtr clip);
+// STAND-IN(game): the whole map window's client area is taken as on the screen: AL 1 for any
+// rectangle.
+uint32_t IsRectOnMapScreen(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 
 // STAND-IN(game): the digit of the eight directions' navigation keys (Page Up '9', Page Down '3', End
 // '1', Home '7', Left '4', Up '8', Right '6', Down '2'), 0 for any other key, in AL.

@@ -13,6 +13,7 @@
 #include "game/map/map_controls.h"
 #include "game/map/map_shell_standins.h"
 #include "game/map/map_startup.h"
+#include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/shell/shell_prefs.h"

@@ -9,6 +9,7 @@
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"

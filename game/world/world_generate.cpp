@@ -12,6 +12,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_standins.h"
 #include "game/scenes/scenes_standins.h"

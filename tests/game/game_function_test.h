@@ -6,9 +6,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include <utility>
 #include <vector>
 
 #include "game/ai/ai_standins.h"
@@ -101,6 +103,12 @@ class GameFunctionTest : public RuntimeTest {
   }
   static void on_call(void* context, const CallEvent& event) {
     auto* self = static_cast<GameFunctionTest*>(context);
+    if (event.phase == 1) {
+      Entry e{event.callee, {}};
+      for (uint32_t i = 0; i < e.words.size(); ++i)
+        e.words[i] = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2 * i)));
+      self->entries_.push_back(e);
+    }
     if (event.callee == kShowTextDialog && event.phase == 1) {
       const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args));
       self->text_dialogs_.push_back(TextDialog{text, read_text(text), s16(vm_read16(vm_far(kVmDataSelector, event.args + 4))),
@@ -119,6 +127,16 @@ class GameFunctionTest : public RuntimeTest {
     static_cast<GameFunctionTest*>(context)->boxes_.push_back(Box{info.lines[0], info.icon, read_text(caption)});
   }
 
+  // The first two argument words of every entry of the watched function at that address since the
+  // last forget_entries(), as a listener reads them: RedrawMapSquare's squares, DrawUnit's units.
+  std::vector<std::pair<int16_t, int16_t>> entered(uint32_t callee) const {
+    std::vector<std::pair<int16_t, int16_t>> out;
+    for (const Entry& e : entries_)
+      if (e.callee == callee) out.emplace_back(e.words[0], e.words[1]);
+    return out;
+  }
+  void forget_entries() { entries_.clear(); }
+
   GameWorld& world() { return *world_; }
   static int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
   static Word w(int32_t v) { return Word{static_cast<uint16_t>(v)}; }
@@ -128,6 +146,11 @@ class GameFunctionTest : public RuntimeTest {
   std::vector<ErrorMessage> errors_;
   std::vector<TextDialog> text_dialogs_;  // every ShowTextDialog call (no template: nothing is shown)
   std::vector<Box> boxes_;
+  struct Entry {
+    uint32_t callee;
+    std::array<int16_t, 4> words;
+  };
+  std::vector<Entry> entries_;
 
  private:
   static constexpr uint16_t kCaptionScratch = 0xC700;

@@ -210,7 +210,9 @@ TEST_F(GameMapTest, SpecialResourcesOnePerBlockOutsideTheEdgeRows) {
           if (call_(HasSpecialResource, VM_FN(HasSpecialResource), w(1), w(x), w(y)))
             ++(y >= 2 && y <= 47 ? in_rows : edge);
       EXPECT_EQ(edge, 0u);
-      if (by >= 4 && by + 3 <= 47) EXPECT_EQ(in_rows, 1u) << "block (" << bx << ", " << by << ")";
+      if (by >= 4 && by + 3 <= 47) {
+        EXPECT_EQ(in_rows, 1u) << "block (" << bx << ", " << by << ")";
+      }
     }
 }
 
@@ -221,8 +223,9 @@ TEST_F(GameMapTest, HutsFollowTheirPatternAwayFromEnteredSquaresCitiesAndOcean) 
   EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(0), w(4), w(4)), 1u);
   for (uint16_t y = 4; y < 8; ++y)
     for (uint16_t x = 0; x < 8; ++x)
-      if (!(x == 4 && y == 4))
+      if (!(x == 4 && y == 4)) {
         EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(0), w(x), w(y)), 0u) << "(" << x << ", " << y << ")";
+      }
   EXPECT_EQ(call_(HasHut, VM_FN(HasHut), w(kTerrainOcean), w(4), w(4)), 0u) << "never on ocean";
   EXPECT_EQ(call_(HasSpecialResource, VM_FN(HasSpecialResource), w(0), w(4), w(4)), 0u);
   world().see(0, 4, 4);  // the barbarians' bit: the hut is gone

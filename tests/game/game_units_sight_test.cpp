@@ -177,9 +177,9 @@ TEST_F(GameSightTest, CheckingForForeignUnitsShowsTheHumanWhatIsThere) {
   EXPECT_TRUE(redrawn(32, 20));
   EXPECT_FALSE(redrawn(29, 20));
   // A computer player's check changes nothing; at sea only the ship counts.
-  map_standin_notes.redrawn.clear();
+  forget_entries();
   EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(31), w(20)), 1u);
-  EXPECT_TRUE(map_standin_notes.redrawn.empty());
+  EXPECT_TRUE(redrawn().empty());
   EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(28), w(21)), 1u);
   EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(3), w(28), w(21)), 0u);
   EXPECT_EQ(call_(CheckAdjacentForeignUnits, VM_FN(CheckAdjacentForeignUnits), w(2), w(30), w(20)), 0u)
@@ -296,7 +296,7 @@ TEST_F(GameStoredUnitsTest, StoredUnitsComeBackFortifiedAndVeteransAsVeterans) {
   EXPECT_EQ(c.stored_unit(0), 255);
   EXPECT_EQ(c.stored_unit(1), 255);
   EXPECT_EQ(c.status(), 0x04);
-  EXPECT_TRUE(map_standin_notes.redrawn.empty()) << "brought out silently";
+  EXPECT_TRUE(redrawn().empty()) << "brought out silently";
   EXPECT_EQ(gg_word(gg::g_silentUnitUpdates), 0u);
 }
 

@@ -103,12 +103,12 @@ TEST_F(GameUnitsLifeTest, CreationRedrawsUpdatesSightAndAdvisesUnlessSilent) {
     gg_set_word(gg::g_silentUnitUpdates, c.silent);
     gg_set_word(gg::g_gameTurn, c.turn);
     gg_write16(gg::g_qorUnitCount, c.nation, c.count);
-    map_standin_notes.redrawn.clear();
+    forget_entries();
     reports_standin_notes.advice.clear();
     create(c.nation, 1, 40, 40);
     EXPECT_EQ(redrawn(40, 40), c.redrawn);
     if (!c.redrawn) {
-      EXPECT_TRUE(map_standin_notes.redrawn.empty());
+      EXPECT_TRUE(redrawn().empty());
     }
     EXPECT_EQ(called("UpdateUnitSightAndContacts<"), c.sight);
     EXPECT_EQ(reports_standin_notes.advice,
@@ -132,7 +132,7 @@ TEST_F(GameUnitsLifeTest, DeletionCountsLossesOnlyWhenAskedAndRedrawsOnlyWhenSho
     gg_set_word(gg::g_countCasualties, c.casualties);
     gg_set_word(gg::g_silentUnitUpdates, c.silent);
     gg_set_word(gg::g_leaderMood, static_cast<uint16_t>(c.mood));
-    map_standin_notes.redrawn.clear();
+    forget_entries();
     const uint16_t lost = gg_read16(gg::g_unitsLost, c.nation * 28 + 15);
     call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(3));
     EXPECT_EQ(u.type(), 255);
@@ -143,7 +143,7 @@ TEST_F(GameUnitsLifeTest, DeletionCountsLossesOnlyWhenAskedAndRedrawsOnlyWhenSho
     EXPECT_EQ(gg_read16(gg::g_unitsLost, c.nation * 28 + 15), lost + c.casualties);
     EXPECT_EQ(call_(GetTileUnitQor, VM_FN(GetTileUnitQor), w(40), w(40)), 0xFFFFu) << "the square is empty";
     EXPECT_EQ(redrawn(40, 40), c.redrawn);
-    EXPECT_EQ(map_standin_notes.redrawn.size(), c.redrawn ? 1u : 0u);
+    EXPECT_EQ(redrawn().size(), c.redrawn ? 1u : 0u);
     gg_set_word(gg::g_silentUnitUpdates, 0);
   }
 }
@@ -257,13 +257,13 @@ TEST_F(GameUnitsLifeTest, WakingAndActivating) {
     u.set_counter(5);
     u.set_moves_left(1);
     u.set_goto_x(4);
-    map_standin_notes.drawn_units.clear();
+    forget_entries();
     call_(WakeUnitClearOrders, VM_FN(WakeUnitClearOrders), w(1), w(0));
     EXPECT_EQ(u.status(), c.status_after) << int{c.status};
     EXPECT_EQ(u.counter(), c.counter_after) << int{c.status};
     EXPECT_EQ(u.moves_left(), c.moves_after) << int{c.status};
     EXPECT_EQ(u.goto_x(), 255);
-    EXPECT_EQ(map_standin_notes.drawn_units, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0}}));
+    EXPECT_EQ(entered(VM_FROM(DrawUnit)), (std::vector<std::pair<int16_t, int16_t>>{{1, 0}}));
     call_(DeleteUnit, VM_FN(DeleteUnit), w(1), w(0));
   }
   // Unloading: the sentried bomber gets its moves and fuel, every unit loses goto and direction.

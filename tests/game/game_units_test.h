@@ -37,8 +37,10 @@ class GameUnitsTest : public GameFunctionTest {
     const std::vector<std::string> t = call_.trace();
     return std::find(t.begin(), t.end(), event) != t.end();
   }
+  // The squares RedrawMapSquare was called for since the last forget_entries().
+  std::vector<std::pair<int16_t, int16_t>> redrawn() const { return entered(VM_FROM(RedrawMapSquare)); }
   bool redrawn(int16_t x, int16_t y) const {
-    const auto& r = map_standin_notes.redrawn;
+    const auto r = redrawn();
     return std::find(r.begin(), r.end(), std::pair<int16_t, int16_t>{x, y}) != r.end();
   }
 };

@@ -356,7 +356,9 @@ TEST_F(GrArtworkTest, AfterKPicturesTheBarReachesKTimes198Over330) {
     const int16_t right = static_cast<int16_t>(51 + k * 198 / 330);
     const uint32_t black = GetPixel(dc, 10, 10);
     EXPECT_EQ(GetPixel(dc, 51, 51) != black, right > 51) << "one picture is less than a pixel";
-    if (right > 51) EXPECT_NE(GetPixel(dc, right - 1, 78), black);
+    if (right > 51) {
+      EXPECT_NE(GetPixel(dc, right - 1, 78), black);
+    }
     EXPECT_EQ(GetPixel(dc, right, 60), black);
     EXPECT_EQ(GetPixel(dc, 60, 79), black);
     EXPECT_EQ(GetPixel(dc, 50, 60), black);

@@ -183,11 +183,15 @@ TEST_F(GrScreenTextTest, WidthsAreLogicalUnitsAndCentringStartsHalfOfThemLeft) {
     call_(DrawCenteredScreenText, VM_FN(DrawCenteredScreenText), Dword{text(c.text)}, w(160), w(20), w(kRed));
     const std::vector<Ink> drawn = ink(port_);
     ASSERT_EQ(drawn.size(), static_cast<size_t>(c.pixels)) << c.text;
-    if (c.pixels > 0) EXPECT_EQ(drawn.front(), (Ink{c.start, 20, kEga[kRed]})) << c.text;
+    if (c.pixels > 0) {
+      EXPECT_EQ(drawn.front(), (Ink{c.start, 20, kEga[kRed]})) << c.text;
+    }
     paper(port_);
     call_(DrawCenteredScreenTextWithShadow, VM_FN(DrawCenteredScreenTextWithShadow), Dword{text(c.text)}, w(160),
           w(20), w(kRed), w(kBlue));
-    if (c.pixels > 0) EXPECT_EQ(ink(port_).front(), (Ink{c.start, 20, kEga[kRed]})) << c.text;
+    if (c.pixels > 0) {
+      EXPECT_EQ(ink(port_).front(), (Ink{c.start, 20, kEga[kRed]})) << c.text;
+    }
   }
   // Inside a dialog the text is measured in logical units first, then mapped: 100 - 7 = 93, x 1.6.
   gg_write32(gg::g_currentDialogPort, 0, scratch(0xB000));

@@ -45,7 +45,9 @@ TEST_F(ShellGrDialogsTest, TheWideDialogsGetTheirClientAreaWhateverTheTemplateSa
     EXPECT_EQ(client_rect(dialog), (std::vector<int16_t>{0, 0, 512, 320}));
     EXPECT_EQ(gg_word(gg::g_dialogFixedSizeRequest), 0) << "the request is used up";
     EXPECT_EQ(rect(vm_far_add(port, 10)), window_rect(dialog)) << "the port keeps the window's rectangle";
-    if (id == 143) EXPECT_EQ(item_rect(dialog, 803), (std::vector<int16_t>{20, 20, 80, 36}));
+    if (id == 143) {
+      EXPECT_EQ(item_rect(dialog, 803), (std::vector<int16_t>{20, 20, 80, 36}));
+    }
     close(port);
   }
 }

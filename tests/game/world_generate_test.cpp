@@ -1004,7 +1004,7 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
     for (int x = 30; x < 36; ++x) world().improve(x, 30, 0x06);
     world().human(1);
     world().see(1, 12, 11);
-    map_standin_notes.redrawn.clear();
+    forget_entries();
     scenes_standin_notes = ScenesStandinNotes{};
     g_forest_at_newspaper = -1;
     call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
@@ -1032,8 +1032,8 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
           EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
       }
     // Only seen squares are redrawn.
-    ASSERT_FALSE(map_standin_notes.redrawn.empty());
-    for (auto [x, y] : map_standin_notes.redrawn) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
+    ASSERT_FALSE(entered(VM_FROM(RedrawMapSquare)).empty());
+    for (auto [x, y] : entered(VM_FROM(RedrawMapSquare))) EXPECT_TRUE(x == 12 && y == 11) << x << "," << y;
   }
 }
 

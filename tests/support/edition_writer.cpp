@@ -71,7 +71,16 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
       {129, game_dialog(0, 0, 320, 200, {})},
+      {136, game_dialog(0, 0, 200, 90,
+                        {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
+                         dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
+                         dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
       {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
+      {145, game_dialog(0, 0, 200, 90,
+                        {dialog_item(kButtonClass, 101, 30, 60, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 110, 60, 60, 20, "Help"),
+                         dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
+                         dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
       {148, game_dialog(0, 0, 100, 50,
                         {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 352, 284, 60, 20, "Cancel")})},

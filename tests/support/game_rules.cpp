@@ -13,6 +13,7 @@
 
 #include "host/host_interface.h"
 #include "support/static_colours.h"
+#include "w16/w16_imports.h"
 
 namespace {
 
@@ -162,6 +163,9 @@ uint32_t GameRules::segment_size(uint16_t selector) {
     if (r.global.segment == selector) end = std::max(end, r.global.offset + r.global.bytes());
   // The static colours share their segment with globals.
   if (selector == kStaticColoursSelector) end = std::max(end, kStaticColoursOffset + kStaticColoursBytes);
+  // The map's dark edges read the byte after the visibility table, as the game's segment holds it.
+  if (selector == gg::g_tileVisibility.segment)
+    end = std::max(end, gg::g_tileVisibility.offset + gg::g_tileVisibility.bytes() + 1);
   return end;
 }
 
@@ -538,6 +542,109 @@ void GameRules::tiles() {
   // The palette index of each EGA colour number: 0 to 7 and 248 to 255 are the system's static colours.
   claim(gg::g_egaToSystemColor);
   for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaToSystemColor, i, kEgaToSystemColor[i]);
+  // The nearest game colours of the EGA colours are the static ones; the nations' shades are their
+  // unit figures' colours.
+  claim(gg::g_egaNearestColors);
+  for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaNearestColors, i, kEgaToSystemColor[i]);
+  claim(gg::g_qorLightColor);
+  claim(gg::g_qorDarkColor);
+  for (uint32_t n = 0; n < 8; ++n) {
+    put(gg::g_qorLightColor, n, piece::unit_light(n));
+    put(gg::g_qorDarkColor, n, piece::unit_dark(n));
+  }
+  claim_text(gg::g_szFortifyLetter, kFortifyLetter);
+  claim_text(gg::g_szGotoLetter, kGotoLetter);
+}
+
+namespace {
+
+// A tile block as the game's sprites are (width, height, the pixels, two spare bytes) of pixel
+// f(x, y), its handle written into element i of the table.
+template <class F>
+void put_piece(const GameGlobal& table, uint32_t i, int16_t width, int16_t height, F f) {
+  const uint32_t n = static_cast<uint32_t>(width * height);
+  std::vector<uint8_t> bytes(4 + n + 2);
+  bytes[0] = static_cast<uint8_t>(width), bytes[1] = static_cast<uint8_t>(width >> 8);
+  bytes[2] = static_cast<uint8_t>(height), bytes[3] = static_cast<uint8_t>(height >> 8);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) bytes[4 + y * width + x] = f(x, y);
+  const uint16_t handle = GlobalAlloc(0x42, static_cast<uint32_t>(bytes.size()));
+  ASSERT_NE(handle, 0u) << table.name << " " << i;
+  vm_write_bytes(GlobalLock(handle), bytes.data(), static_cast<uint32_t>(bytes.size()));
+  GlobalUnlock(handle);
+  if (table.element_bytes == 2) gg_write16(table, i, handle);
+}
+
+bool in(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+// A square overlay with one block of the colour at (left, top) to (right, bottom), inclusive.
+void put_block(const GameGlobal& table, uint32_t i, uint8_t colour, int32_t left, int32_t top, int32_t right,
+               int32_t bottom) {
+  put_piece(table, i, 32, 32, [&](int32_t x, int32_t y) { return in(x, y, left, top, right, bottom) ? colour : piece::kKey; });
+}
+
+}  // namespace
+
+void GameRules::install_terrain_pieces() {
+  using namespace piece;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  // Land: the terrain's colour, a band along each side whose neighbour is of the same terrain.
+  for (uint32_t t = 0; t < kTerrainKinds; ++t)
+    for (uint32_t sides = 0; sides < 16; ++sides)
+      put_piece(gg::g_terrainShapes, t * 16 + sides, 32, 32, [&](int32_t x, int32_t y) {
+        const bool band = ((sides & 1) && y < 3) || ((sides & 2) && x > 28) || ((sides & 4) && y > 28) ||
+                          ((sides & 8) && x < 3);
+        return band ? terrain_side(t) : piece::terrain(t);
+      });
+  for (uint32_t s = 0; s < gg::g_wholeTileShapes.count; ++s)
+    put_piece(gg::g_wholeTileShapes, s, 32, 32, [&](int32_t, int32_t) { return whole(s); });
+  for (uint32_t p = 0; p < 8; ++p)
+    for (uint32_t q = 0; q < 4; ++q) put_piece(gg::g_coastShapes, p * 4 + q, 16, 16, [&](int32_t, int32_t) { return coast(p); });
+  const Probe mouth[4][2] = {{{13, 0}, {18, 3}}, {{28, 13}, {31, 18}}, {{13, 28}, {18, 31}}, {{0, 13}, {3, 18}}};
+  for (uint32_t j = 0; j < 4; ++j)
+    put_block(gg::g_coastShapes, 32 + j, river_mouth(j), mouth[j][0].x, mouth[j][0].y, mouth[j][1].x, mouth[j][1].y);
+  // A river: the centre and a band towards each side with water (bits 0-3: directions 1, 3, 5, 7).
+  for (uint32_t r = 0; r < gg::g_riverShapes.count; ++r)
+    put_piece(gg::g_riverShapes, r, 32, 32, [&](int32_t x, int32_t y) {
+      const bool on = in(x, y, 12, 12, 19, 19) || ((r & 1) && in(x, y, 13, 0, 18, 11)) ||
+                      ((r & 2) && in(x, y, 20, 13, 31, 18)) || ((r & 4) && in(x, y, 13, 20, 18, 31)) ||
+                      ((r & 8) && in(x, y, 0, 13, 11, 18));
+      return on ? ((r & 16) ? kRiverMarked : kRiver) : kKey;
+    });
+  // Roads and railroads: a ray from the centre towards the direction.
+  for (uint32_t i = 1; i <= 8; ++i)
+    for (const bool rail : {false, true})
+      put_piece(gg::g_roadRailShapes, rail ? i + 15 : i - 1, 32, 32, [&](int32_t x, int32_t y) {
+        for (int32_t k = 0; k < 16; ++k) {
+          const int32_t rx = 16 + k * kRoadStep[i].x, ry = 16 + k * kRoadStep[i].y;
+          if (x == rx && (y == ry || y == ry + 1)) return rail ? kRailroad : kRoad;
+        }
+        return kKey;
+      });
+  put_piece(gg::g_grasslandShieldShape, 0, 16, 16,
+            [](int32_t x, int32_t y) { return in(x, y, 4, 6, 12, 12) ? kGrassland : uint8_t{0}; });
+  put_block(gg::g_mapSprites, 4, kIrrigation, 4, 11, 8, 14);
+  put_block(gg::g_mapSprites, 6, kPollution, 24, 11, 28, 14);
+  put_block(gg::g_mapSprites, 5, kMine, 4, 18, 8, 21);
+  for (uint32_t t = 0; t < kTerrainKinds; ++t) put_block(gg::g_mapSprites, 16 + t, special(t), 24, 18, 28, 21);
+  put_block(gg::g_mapSprites, 31, kHut, 10, 24, 13, 28);
+  put_block(gg::g_mapSprites, 30, kFortress, 19, 24, 22, 28);
+  put_piece(gg::g_mapSprites, 28, 28, 28, [](int32_t x, int32_t y) { return in(x, y, 2, 15, 8, 21) ? kCity : kKey; });
+  put_piece(gg::g_mapSprites, 29, 28, 28, [](int32_t x, int32_t y) { return in(x, y, 18, 2, 24, 6) ? kFortified : kKey; });
+  for (uint32_t n = 0; n < 8; ++n)
+    for (uint32_t t = 0; t < kUnitTypes.size(); ++t)
+      put_piece(gg::g_mapSprites, 64 + 32 * n + t, 32, 32, [&](int32_t x, int32_t y) {
+        if (y == 4 && x >= 8 && x <= 8 + static_cast<int32_t>(t)) return kUnitType;
+        if (!in(x, y, 8, 6, 23, 25)) return kKey;
+        return in(x, y, 9, 7, 22, 24) ? unit_light(n) : unit_dark(n);
+      });
+  const Probe edge[4][2] = {{{0, 0}, {31, 1}}, {{30, 0}, {31, 31}}, {{0, 30}, {31, 31}}, {{0, 0}, {1, 31}}};
+  for (uint32_t j = 0; j < 4; ++j)
+    put_block(gg::g_unexploredEdgeShapes, j, dark_edge(j), edge[j][0].x, edge[j][0].y, edge[j][1].x, edge[j][1].y);
+  for (uint32_t c = 0; c < gg::g_citizenShapes.count; ++c)
+    put_piece(gg::g_citizenShapes, c, 12, 12, [&](int32_t, int32_t) { return c == 4 ? kDisorder : kCitizen; });
 }
 
 void GameRules::dialogs() {

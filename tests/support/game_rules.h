@@ -49,6 +49,47 @@ struct TerrainImprovementRules {
   int16_t irrigate, irrigate_turns, mine, mine_turns, ai_plain, ai_advanced;
 };
 
+// The terrain pieces of install_terrain_pieces(): each a solid colour of its own with the key colour
+// around it, so that a pixel of a drawn square tells which piece lies on top there. Every overlay
+// covers only its own spot of the square, away from the roads' rays out of the centre.
+namespace piece {
+inline constexpr uint8_t kKey = 9;  // g_shapeTransparentColor
+inline constexpr uint8_t terrain(uint32_t t) { return static_cast<uint8_t>(16 + 2 * t); }
+inline constexpr uint8_t terrain_side(uint32_t t) { return static_cast<uint8_t>(17 + 2 * t); }  // same-terrain sides
+inline constexpr uint8_t whole(uint32_t s) { return static_cast<uint8_t>(40 + s); }
+inline constexpr uint8_t coast(uint32_t pattern) { return static_cast<uint8_t>(52 + pattern); }
+inline constexpr uint8_t river_mouth(uint32_t j) { return static_cast<uint8_t>(60 + j); }
+inline constexpr uint8_t kRiver = 64, kRiverMarked = 65, kRoad = 70, kRailroad = 71, kGrassland = 72;
+inline constexpr uint8_t kIrrigation = 74, kPollution = 75, kMine = 76, kHut = 77, kFortress = 78;
+inline constexpr uint8_t special(uint32_t t) { return static_cast<uint8_t>(80 + t); }
+inline constexpr uint8_t kCity = 92, kFortified = 93;  // map sprites 28 and 29
+inline constexpr uint8_t dark_edge(uint32_t j) { return static_cast<uint8_t>(96 + j); }
+inline constexpr uint8_t kDisorder = 100, kCitizen = 101;
+inline constexpr uint8_t kUnitType = 120;  // a bar of type + 1 pixels above the figure
+// Where a probe finds each piece in a 32 x 32 square.
+struct Probe {
+  int16_t x, y;
+};
+inline constexpr Probe kBase{6, 4}, kQuarters[4] = {{6, 4}, {26, 4}, {26, 28}, {6, 28}};
+inline constexpr Probe kSide[4] = {{10, 1}, {30, 10}, {10, 30}, {1, 10}};        // directions 1, 3, 5, 7
+inline constexpr Probe kRiverMouth[4] = {{14, 1}, {30, 14}, {14, 30}, {1, 14}};  // directions 1, 3, 5, 7
+inline constexpr Probe kDarkEdge[4] = {{20, 0}, {31, 20}, {20, 31}, {0, 20}};
+inline constexpr Probe kIrrigationAt{5, 12}, kPollutionAt{26, 12}, kMineAt{5, 19}, kSpecialAt{26, 19},
+    kHutAt{11, 26}, kFortressAt{20, 26}, kGrasslandAt{12, 14}, kRiverAt{13, 13}, kDotAt{16, 16};
+// Direction i's road ray: from the centre (16, 16) by (dx, dy) per step, two pixels thick (the second
+// one row lower); its probe eight steps out.
+inline constexpr Probe kRoadStep[9] = {{0, 0}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+inline constexpr Probe road_probe(uint32_t i) {
+  return Probe{static_cast<int16_t>(16 + 8 * kRoadStep[i].x), static_cast<int16_t>(16 + 8 * kRoadStep[i].y)};
+}
+// A nation's unit figure: light inside, dark outline, x 8 to 23, y 6 to 25; the type bar in row 4.
+inline constexpr uint8_t unit_light(uint32_t n) { return static_cast<uint8_t>(104 + 2 * n); }
+inline constexpr uint8_t unit_dark(uint32_t n) { return static_cast<uint8_t>(105 + 2 * n); }
+inline constexpr Probe kUnitInside{12, 12}, kUnitOutline{8, 12};
+// Map sprites 28 (the city) and 29 (fortification, improvement 8): 28 x 28, drawn two pixels in.
+inline constexpr Probe kCityAt{4, 19}, kFortifiedAt{21, 4};
+}  // namespace piece
+
 class GameRules {
  public:
   static const std::array<UnitTypeRules, 28> kUnitTypes;
@@ -164,6 +205,9 @@ class GameRules {
   static constexpr const char* kTileExtractNoLock = "!The pixels cannot be locked";
   static constexpr const char* kTileDrawNoTile = "!No tile";
   static constexpr const char* kTileDrawNoPixels = "!No pixels to draw into";
+  // The letters of a fortifying unit and of a unit with a goto order.
+  static constexpr const char* kFortifyLetter = "F";
+  static constexpr const char* kGotoLetter = "G";
   static constexpr std::array<uint8_t, 16> kEgaToSystemColor = {0,   4,   2,   6,   1,   5,   3,   7,
                                                                 248, 252, 250, 254, 249, 253, 251, 255};
   struct SoundFile {
@@ -221,6 +265,11 @@ class GameRules {
   // Into the machine: a missing selector is defined as a data segment of the builder's size; a
   // defined one (the main data segment) receives only the bytes that were put.
   void install() const;
+  // Into the machine after install(): the pieces the map's squares are drawn from (the terrain,
+  // whole-square, coast, river and road pieces, the grassland mark, the map sprites of the layers,
+  // the cities and every nation's units, the dark edges and the citizens), as tiles in global
+  // blocks, and their key colour.
+  static void install_terrain_pieces();
 
   // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).
   static uint32_t segment_size(uint16_t selector);

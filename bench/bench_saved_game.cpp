@@ -13,12 +13,9 @@
 #include "game/world/world_saved_game.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm.h"
-#include "support/dgroup_builder.h"
-#include "support/game_rules.h"
+#include "support/game_machine.h"
 #include "support/host_files_memory.h"
-#include "w16/kernel/w16_dos.h"
 #include "w16/w16_imports.h"
-#include "w16/w16_routines.h"
 
 namespace {
 
@@ -27,28 +24,14 @@ constexpr char kPath[] = "C:\\QOR\\BENCH.SAV";
 
 // A game in play: cities, units and the map in runs as a world has them, the rest a pattern.
 FarPtr build_game() {
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
-  static const GameRules rules;
-  rules.install();
-  w16_install_routines();
-  w16_reset_dos_handles();
+  game_machine_start();
   const SaveLayout layout = world_saved_game_layout();
   for (uint32_t r = 0; r < layout.count; ++r) {
     const GameGlobal& g = *layout.rows[r].global;
     for (uint32_t i = 0; i < g.bytes(); ++i) vm_write8(vm_far_add(g.base(), i), (i / 7 + r) & 0x3F);
   }
-  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_owner(c % 8);
-  for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(u % 3 ? 255 : u % 28);
-  gg_write16(gg::g_humanPlayer, 0, 1);
-  gg_write16(gg::g_difficultyLevel, 0, 2);
-  gg_write16(gg::g_replayLogLength, 0, 100);
+  game_indexes_in_range(true);
   gg_write16(gg::g_aliveQorsMask, 0, 0xFF);
-  for (uint32_t n = 0; n < kGgNations; ++n) {
-    gg_write16(gg::g_playerQorId, n, n);
-    gg_write16(gg::g_government, n, 1);
-  }
   const uint16_t map_block = GlobalAlloc(0x42, kSaveMapBytes);
   const FarPtr map = GlobalLock(map_block);
   for (uint32_t i = 0; i < kSaveMapBytes; ++i) vm_write8(vm_huge_add(map, i), (i / 13) % 11);

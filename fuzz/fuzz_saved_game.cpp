@@ -95,15 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < g.bytes(); ++i) vm_write8(vm_far_add(g.base(), i), (i * 5 + r) & 0x7F);
   }
   for (uint32_t i = 0; i < kSaveMapBytes; ++i) vm_write8(vm_huge_add(map, i), i * 3);
-  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_owner(c % 8);
-  for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(u % 28);
-  gg_write16(gg::g_humanPlayer, 0, 1);
-  gg_write16(gg::g_difficultyLevel, 0, 2);
-  gg_write16(gg::g_replayLogLength, 0, 10);
-  for (uint32_t n = 0; n < kGgNations; ++n) {
-    gg_write16(gg::g_playerQorId, n, n);
-    gg_write16(gg::g_government, n, 1);
-  }
+  game_indexes_in_range(false);
   const std::string before = saved_state(map);
 
   const uint16_t spec_block = GlobalAlloc(0x42, file_spec::kBytes);

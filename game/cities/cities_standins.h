@@ -1,4 +1,4 @@
-// STAND-IN(game): QorHasActiveWonder of segment 1030 until the square yields and wonders in effect
+// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType of segment 1030 until the square yields and wonders in effect
 // arrive. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -6,3 +6,6 @@
 // STAND-IN(game): 1 when the nation owns the wonder (1-21) and none of nations 1-7 knows the advance
 // that makes it obsolete; 0 for a wonder not built (-1) or whose city is gone (128).
 uint32_t QorHasActiveWonder(uint32_t ret, uint16_t nation, uint16_t wonder);
+// STAND-IN(game): the kind (0-3) of the current city's specialist n, two bits of its specialists word
+// for n below 8, else 1.
+uint32_t GetCitySpecialistType(uint32_t ret, uint16_t n);

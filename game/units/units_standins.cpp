@@ -1,9 +1,11 @@
-// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel and FlushInputEvents until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel, FlushInputEvents and AppendGameYearText until the turn's segments arrive.
 #include "game/units/units_standins.h"
 
 #include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
 
@@ -27,6 +29,18 @@ uint32_t FlushInputEvents(uint32_t ret) {
     while (PeekMessage(msg, 0, 0x200, 0x209, 1) != 0) {
     }
     gg_set_word(gg::g_keyQueueCount, 0);
+  });
+}
+
+uint32_t AppendGameYearText(uint32_t ret) {
+  return fr_framed(VM_FN(AppendGameYearText), ret, [](uint16_t) {
+    const uint32_t from = VM_FROM(AppendGameYearText);
+    const auto year = static_cast<int16_t>(gg_read16(gg::g_gameYear));
+    const FarPtr number = gg_addr(gg::g_numberTextBuffer);
+    rt_call_caller_pops(rt16::itoa, from, static_cast<uint16_t>(year < 0 ? -year : year), number, uint16_t{10});
+    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText), number);
+    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText),
+                        gg_addr(year < 0 ? gg::g_strYearEraNegative : gg::g_strYearEraPositive));
   });
 }
 

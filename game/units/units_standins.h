@@ -12,6 +12,9 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): the mouse record cleared, every waiting keyboard and client-area mouse message
 // dropped, the key queue emptied.
 uint32_t FlushInputEvents(uint32_t ret);
+// STAND-IN(game): segment 1088's year text: |g_gameYear| then the era text for a negative or other year,
+// appended to g_messageText.
+uint32_t AppendGameYearText(uint32_t ret);
 
 // STAND-IN(game): the path finder's probe (segment 1128) until the goto segment brings it. Answers
 // -1, no path, unless a test has set probe_path_cost; every call is noted.

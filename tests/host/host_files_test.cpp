@@ -588,6 +588,56 @@ TEST(HostUtilities, ToWideConvertsCodePage1252) {
   host_free(wide);
 }
 
+// The replace of a finished partial file over a saved game, through the platform's real calls
+// (natively and under Wine): the target takes all of the new bytes in one step, and a failure
+// keeps both files. A target held open without delete sharing blocks the move on Windows only.
+TEST_F(HostFiles, ReplaceMovesAFinishedFileOverTheOldOne) {
+  use_folders();
+  struct Case {
+    const char* what;
+    bool source, target;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"over a longer file", true, true, 0},
+      {"onto a new name", true, false, 0},
+      {"a missing source", false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(save() / "GAME.$$$");
+    fs::remove(save() / "GAME.SAV");
+    if (c.source) put_file(save() / "GAME.$$$", "new");
+    if (c.target) put_file(save() / "GAME.SAV", "the old and longer save");
+    EXPECT_EQ(host_file_replace("GAME.$$$", "GAME.SAV"), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(text_of(save() / "GAME.SAV"), "new");
+      EXPECT_FALSE(fs::exists(save() / "GAME.$$$"));
+    } else {
+      EXPECT_EQ(text_of(save() / "GAME.SAV"), "the old and longer save");
+    }
+  }
+  EXPECT_EQ(host_file_replace("../GAME.$$$", "GAME.SAV"), -1);
+
+  put_file(save() / "GAME.$$$", "new");
+  put_file(save() / "GAME.SAV", "held");
+  const int64_t held = host_fs().open((save() / "GAME.SAV").u16string().c_str(), 0, kFsOpenExisting);
+  ASSERT_GE(held, 0);
+  const int32_t result = host_file_replace("GAME.$$$", "GAME.SAV");
+  char got[8] = {};
+  EXPECT_EQ(host_fs().read(held, got, 8), 4);
+  EXPECT_STREQ(got, "held");  // the holder reads what it opened either way
+  host_fs().close(held);
+#ifdef _WIN32
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "held");
+  EXPECT_EQ(text_of(save() / "GAME.$$$"), "new");
+#else
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "new");
+#endif
+}
+
 // The system's own Windows folder when it holds the font (Windows), else a folder holding
 // fonts-wine's copy; through the platform's real file calls either way.
 TEST_F(HostFiles, TheSystemFontOfFontsWine) {

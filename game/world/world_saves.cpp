@@ -18,7 +18,7 @@
 #include "game/world/world_generate.h"
 #include "game/world/world_saved_game.h"
 #include "game/world/world_sound.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_new_game.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_io.h"
 #include "machine/runtime/rt_string.h"

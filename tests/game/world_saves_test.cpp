@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/world/world_generate.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_new_game.h"
 #include "world_saves_fixture.h"
 
 namespace {
@@ -111,8 +111,14 @@ void put_word(std::vector<uint8_t>& b, uint32_t at, uint16_t v) {
 
 // BuildSeaZoneLinks' arguments, counted at its entry.
 std::vector<uint16_t> g_sea_links;
-int32_t record_sea_links(uint16_t, uint8_t event, const FunctionRecord*, uint32_t, uint16_t bp, uint16_t) {
-  if (event == kVmHookEventEntry) g_sea_links.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6)))));
+uint32_t g_advisor_loads = 0;
+int32_t record_sea_links(uint16_t, uint8_t event, const FunctionRecord* f, uint32_t, uint16_t bp, uint16_t) {
+  if (event != kVmHookEventEntry) return 0;
+  if (f == VM_FN(LoadAdvisors)) {
+    ++g_advisor_loads;
+  } else {
+    g_sea_links.push_back(static_cast<uint16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6)))));
+  }
   return 0;
 }
 
@@ -285,15 +291,15 @@ TEST_F(SavedGameTest, TheLoadSetsUpTheTurnLoop) {
     gg_write16(gg::g_gameOptions, 0, c.options_before);
     gg_write16(gg::g_quitRequested, 0, 0);
     gg_write16(gg::g_conquestVictory, 0, 7);
-    world_standin_notes = WorldStandinNotes{};
     g_sea_links.clear();
-    const uint32_t key = VM_FN(BuildSeaZoneLinks)->address;
-    const uint8_t flags = kVmHookOnEntry;
-    ASSERT_EQ(vm_set_call_hooks(&key, &flags, 1, record_sea_links), 0);
+    g_advisor_loads = 0;
+    const uint32_t keys[2] = {VM_FN(LoadAdvisors)->address, VM_FN(BuildSeaZoneLinks)->address};
+    const uint8_t flags[2] = {kVmHookOnEntry, kVmHookOnEntry};
+    ASSERT_EQ(vm_set_call_hooks(keys, flags, 2, record_sea_links), 0);
     ASSERT_EQ(load("TURN.SAV"), 1u);
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(g_sea_links, std::vector<uint16_t>{0});
-    EXPECT_EQ(world_standin_notes.advisor_loads, 1u);
+    EXPECT_EQ(g_advisor_loads, 1u);
     EXPECT_EQ(gg_read16(gg::g_gameTurn), c.turn_after);
     EXPECT_EQ(gg_read16(gg::g_quitRequested), c.quit);
     EXPECT_EQ(gg_read16(gg::g_conquestVictory), c.victory);

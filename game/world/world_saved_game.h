@@ -12,7 +12,10 @@ inline constexpr uint32_t kSaveImageBytes = 107194;            // version 0xFFFE
 inline constexpr uint32_t kSaveImageOlderBytes = 107192;       // version 0xFFFF, no g_altQorSetMask
 inline constexpr uint32_t kSaveImageUnversionedBytes = 101856;  // no version word, narrow texts
 inline constexpr uint32_t kSaveMapBytes = 64000;
-// The image block of a save and the file block of a load: room for the image's longest encoding.
+// The image block of a save and the file block of a load: room for the image's longest encoding
+// (an image with few runs grows by a count byte for every 127 literal bytes, and a few spare).
+// This, not the image's size, is the longest file a load takes: a limit at the image's size would
+// refuse some of the saver's own files.
 inline constexpr uint32_t kSaveBlockBytes = kSaveImageBytes + (kSaveImageBytes + 126) / 127 + 5;
 inline constexpr uint16_t kSaveVersionCurrent = 0xFFFE, kSaveVersionOlder = 0xFFFF;
 

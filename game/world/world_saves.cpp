@@ -548,7 +548,8 @@ uint32_t QorLoadGame(uint32_t ret, FarPtr spec) {
     }
     const FarPtr length = vm_stack_ptr(static_cast<uint16_t>(bp - kLoadLengthLocal));
     rt_call_caller_pops(GetFileSpecEOF, from, spec, length);
-    // A file longer than the block would be read past it: such a file is no saved game.
+    // A file longer than the block would be read past it, and the saver never writes one: such a
+    // file is no saved game. Shorter ones may be longer than the image (encodings grow).
     const bool fits = vm_read32(length) <= kSaveBlockBytes;
     if (fits) rt_call_caller_pops(ReadFileSpec, from, spec, vm_read32(length), image, length);
     rt_call_caller_pops(CloseFileSpec, from, spec);

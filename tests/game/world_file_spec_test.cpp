@@ -92,7 +92,7 @@ TEST_F(FileSpecTest, TheRoutinesCase) {
          EXPECT_EQ(vm_read16(handle), vm_read16(s));
          EXPECT_TRUE(files_.has("NEW.SAV"));
          EXPECT_EQ(call_(CloseFileSpec, VM_FN(CloseFileSpec), Dword{s}), 0u);
-         EXPECT_EQ(files_.open_slot_count(), 0);
+         EXPECT_EQ(files_left_open(), 0);
        }},
       {"100,000 bytes read in four pieces across a tile",
        [&] {

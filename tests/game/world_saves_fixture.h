@@ -1,6 +1,7 @@
-// The fixture of the saved-game tests: the game functions' fixture with the runtime's files over
-// w16's DOS and the files in memory; FileSpec records in the test area, the RLL code written out
-// plainly, every walked global filled from a seed, and a snapshot of all that a load may change.
+// The fixture of the saved-game tests: the resource tests' fixture (the runtime's files over w16's
+// DOS, the files in memory) with the advisor portraits a load reads; FileSpec records in a block of
+// their own, the RLL code written out plainly, every walked global filled from a seed, and a
+// snapshot of all that a load may change.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -9,31 +10,32 @@
 
 #include "game/world/world_file_spec.h"
 #include "game/world/world_saved_game.h"
-#include "game_function_test.h"
-#include "support/dgroup_builder.h"
-#include "support/host_files_memory.h"
-#include "w16/kernel/w16_dos.h"
-#include "w16/w16_routines.h"
+#include "game_resource_test.h"
+#include "support/rsc_writer.h"
 
-class SavesTest : public GameFunctionTest {
+class SavesTest : public GameResourceTest {
  protected:
   using Bytes = std::vector<uint8_t>;
   // FileSpecs live in a block of their own: the test area of DGROUP lies inside g_units.
   static constexpr uint16_t kSpecAt = 0x0000, kOtherSpecAt = 0x0200;
 
   void SetUp() override {
-    GameFunctionTest::SetUp();
-    w16_install_routines();
-    DgroupBuilder().runtime_files().runtime_streams().install();
-    w16_reset_dos_handles();
+    GameResourceTest::SetUp();
+    static const std::vector<MacrscWriterRes> portraits = rsc_court_portraits();
+    open_resources(portraits);
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    resource_files_open_ = files_.open_slot_count();
     spec_block_ = GlobalAlloc(0x42, 0x1000);
     ASSERT_NE(spec_block_, 0u);
     spec_selector_ = vm_sel(GlobalLock(spec_block_));
   }
   void TearDown() override {
     GlobalFree(spec_block_);
-    GameFunctionTest::TearDown();
+    GameResourceTest::TearDown();
   }
+
+  // The files the routines under test left open (the resource file stays open throughout).
+  int32_t files_left_open() const { return files_.open_slot_count() - resource_files_open_; }
 
   // A FileSpec at offset whose path is path (its handle word 0xBEEF, untouched by the routines
   // until a file opens).
@@ -153,6 +155,6 @@ class SavesTest : public GameFunctionTest {
     return decode(files_.contents("IMAGE.SAV"));
   }
 
-  HostFilesMemory files_;
   uint16_t spec_block_ = 0, spec_selector_ = 0;
+  int32_t resource_files_open_ = 0;
 };

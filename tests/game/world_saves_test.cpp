@@ -190,6 +190,8 @@ TEST_F(SavedGameTest, ASeededGameComesBackWhole) {
     fill_state(seed);
     const State saved = state();
     ASSERT_EQ(save("ROUND.SAV"), 1u);
+    // Random bytes hold few runs: the encoding is longer than the image, and loads all the same.
+    EXPECT_GT(files_.contents("ROUND.SAV").size(), kSaveImageBytes);
     fill_state(seed + 1000);
     gg_write16(gg::g_gameOptions, 0, 0);
     ASSERT_EQ(load("ROUND.SAV"), 1u);
@@ -308,7 +310,7 @@ TEST_F(SavedGameTest, TheLoadSetsUpTheTurnLoop) {
     EXPECT_EQ(gg_read16(gg::g_resumeAfterLoad), 2u);
     EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_postLoadTurnState)), -3);
     EXPECT_EQ(GlobalUnlock(gg_read16(gg::g_hLoadBuffer)), 0);  // released
-    EXPECT_EQ(files_.open_slot_count(), 0);
+    EXPECT_EQ(files_left_open(), 0);
   }
 }
 
@@ -321,6 +323,14 @@ TEST_F(SavedGameTest, AnOldTailAfterTheEncodingStillLoads) {
   file.insert(file.end(), tail.begin(), tail.end());
   files_.put("TAIL.SAV", file);
   fill_state(6);
+  ASSERT_EQ(load("TAIL.SAV"), 1u);
+  EXPECT_EQ(state().map, saved.map);
+  // A file as long as the longest encoding the saver writes still loads (one byte more is refused
+  // with the damaged files).
+  ASSERT_LT(file.size(), 108044u);
+  file.resize(108044, 0x33);
+  files_.put("TAIL.SAV", file);
+  fill_state(7);
   ASSERT_EQ(load("TAIL.SAV"), 1u);
   EXPECT_EQ(state().map, saved.map);
 }
@@ -343,6 +353,12 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
     return encode(b);
   };
   auto cut = [&](size_t n) { return Bytes(good.begin(), good.begin() + static_cast<long>(n)); };
+  // The whole encoding and a tail after it, n bytes in all: a file that would load but for its size.
+  auto grown = [&](size_t n) {
+    Bytes b(good);
+    b.resize(n, 0x33);
+    return b;
+  };
   Bytes used_city(image);
   const uint32_t city0 = static_cast<uint32_t>(world_save_offset(gg::g_cities, true));
   used_city[city0 + CityRecord::k_status] = 0;
@@ -360,8 +376,8 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
       {"cut by one byte", cut(good.size() - 1)},
       {"garbage", garbage},
       {"a valid encoding of 107,193 bytes", encode(Bytes(image.begin(), image.end() - 1))},
-      {"107,195 bytes", Bytes(107195, 0x01)},
-      {"longer than the longest encoding", Bytes(kSaveBlockBytes + 1, 0x81)},
+      {"107,195 bytes that decode to no image", Bytes(107195, 0x01)},
+      {"108,045 bytes: one past the longest encoding", grown(108045)},
       {"human player 8", with_word(gg::g_humanPlayer, 0, 8)},
       {"human player -2", with_word(gg::g_humanPlayer, 0, 0xFFFE)},
       {"difficulty 5", with_word(gg::g_difficultyLevel, 0, 5)},
@@ -387,7 +403,7 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
     EXPECT_EQ(text_dialogs_[0].text, gg_addr(gg::g_strLoadDamaged));
     EXPECT_TRUE(state() == before);
     EXPECT_EQ(files_.contents("BAD.SAV"), c.file);
-    EXPECT_EQ(files_.open_slot_count(), 0);
+    EXPECT_EQ(files_left_open(), 0);
   }
   // A free city's owner byte is not looked at.
   Bytes free_city(image);
@@ -445,7 +461,7 @@ TEST_F(AtomicSaveTest, AFailureAtAnyStepKeepsTheOldFile) {
     c.disarm();
     EXPECT_EQ(files_.contents("GAME1.SAV"), old_file);
     EXPECT_FALSE(files_.has("GAME1.$$$"));
-    EXPECT_EQ(files_.open_slot_count(), 0);
+    EXPECT_EQ(files_left_open(), 0);
     ASSERT_EQ(text_dialogs_.size(), c.messages);
     EXPECT_EQ(text_dialogs_.back().copy, kGameNotSavedText);
   }

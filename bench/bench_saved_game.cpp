@@ -10,6 +10,7 @@
 
 #include "game/game_globals.h"
 #include "game/world/world_file_spec.h"
+#include "game/world/world_resources.h"
 #include "game/world/world_saved_game.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm.h"
@@ -22,9 +23,11 @@ namespace {
 constexpr uint32_t kReturn = 0x10080123;
 constexpr char kPath[] = "C:\\QOR\\BENCH.SAV";
 
-// A game in play: cities, units and the map in runs as a world has them, the rest a pattern.
-FarPtr build_game() {
+// A game in play: cities, units and the map in runs as a world has them, the rest a pattern; the
+// advisors' portraits in the files.
+FarPtr build_game(HostFilesMemory& files) {
   game_machine_start();
+  if (game_machine_open_portraits(files, kReturn) != 0) return 0;
   const SaveLayout layout = world_saved_game_layout();
   for (uint32_t r = 0; r < layout.count; ++r) {
     const GameGlobal& g = *layout.rows[r].global;
@@ -45,7 +48,11 @@ FarPtr build_game() {
 
 void BM_SaveThenLoad(benchmark::State& state) {
   HostFilesMemory files;
-  const FarPtr spec = build_game();
+  const FarPtr spec = build_game(files);
+  if (spec == 0) {
+    state.SkipWithError("the portraits did not open");
+    return;
+  }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (rt_call_caller_pops(QorSaveGame, kReturn, spec) != 1 || rt_call_caller_pops(QorLoadGame, kReturn, spec) != 1)

@@ -1,5 +1,5 @@
 // Fuzzes the saved-game loader: the input is a saved file, loaded through QorLoadGame over the
-// files in memory. A load that answers 1 leaves every table index the game trusts inside its
+// files in memory, beside a resource file with the advisor portraits a good load reads. A load that answers 1 leaves every table index the game trusts inside its
 // table; one that answers -1 leaves every saved byte and the map as they were; nothing may read or
 // write outside a block or the file (ASan watches every host byte).
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "game/shell/shell_prefs.h"
 #include "game/units/units_lifecycle.h"
 #include "game/world/world_file_spec.h"
+#include "game/world/world_resources.h"
 #include "game/world/world_saved_game.h"
 #include "machine/runtime/rt_call.h"
 #include "support/host_files_memory.h"
@@ -83,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gr_install_callbacks();
   HostFilesMemory files;
   files.put("FUZZ.SAV", std::vector<uint8_t>(data, data + size));
+  check(game_machine_open_portraits(files, kFuzzReturn) == 0);
+  const int32_t resource_slots = files.open_slot_count();
 
   // A game in play: a pattern in every walked global and in the map.
   const uint16_t map_block = GlobalAlloc(0x42, kSaveMapBytes);
@@ -112,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(saved_state(map) == before);
   }
   check(files.contents("FUZZ.SAV") == std::vector<uint8_t>(data, data + size));
-  check(files.open_slot_count() == 0);
+  check(files.open_slot_count() == resource_slots);
+  rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
   GlobalFree(spec_block);
   GlobalFree(map_block);
   return 0;

@@ -223,7 +223,16 @@ TEST_F(SavedGameTest, TheThreeFormatsLoad) {
   }
   gg_write16(gg::g_aliveQorsMask, 0, 0xFF);
   gg_write16(gg::g_altQorSetMask, 0, 0x00F0);
-  for (uint32_t s = 0; s < 8; ++s) world().put_text(gg::g_leaderNames, s, "Leadername" + std::to_string(s) + "xyzuvw");
+  // The four text rows, each slot's text longer than the unversioned format's width for the row.
+  struct TextRow {
+    const GameGlobal* global;
+    uint32_t width;
+  };
+  const TextRow text_rows[] = {
+      {&gg::g_leaderNames, 14}, {&gg::g_qorPluralNames, 12}, {&gg::g_qorAdjectives, 11}, {&gg::g_cityNames, 13}};
+  auto text = [](uint32_t row, uint32_t slot) { return "Text" + std::to_string(row) + "_" + std::to_string(slot) + "xyzuvwpq"; };
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t s = 0; s < text_rows[r].global->count; ++s) world().put_text(*text_rows[r].global, s, text(r, s));
   for (uint32_t i = 0; i < kSaveMapBytes; ++i) vm_write8(vm_huge_add(world().screen_buffer(), i), (i * 13) % 256);
   const Bytes current = image_of_current_game();
   ASSERT_EQ(current.size(), kSaveImageBytes);
@@ -233,35 +242,38 @@ TEST_F(SavedGameTest, TheThreeFormatsLoad) {
     Bytes file;
     int16_t version;
     uint16_t turn, alt_mask;
-    uint32_t text_width;
+    bool narrow_texts;
   };
   Bytes turn5 = unversioned(current);
   put_word(turn5, 0, 5);
   const std::vector<Case> cases = {
-      {"current", encode(current), -2, marker(0), 0x00F0, 32},
-      {"older, 107,192 bytes", encode(older(current)), -1, marker(0), 0, 32},
-      {"unversioned, raw", unversioned(current), 0, marker(0), 0x00F0, 14},
-      {"unversioned, encoded", encode(unversioned(current)), 0, marker(0), 0x00F0, 14},
-      {"unversioned, turn 5", turn5, 0, 5, 0x00F0, 14},
+      {"current", encode(current), -2, marker(0), 0x00F0, false},
+      {"older, 107,192 bytes", encode(older(current)), -1, marker(0), 0, false},
+      {"unversioned, raw", unversioned(current), 0, marker(0), 0x00F0, true},
+      {"unversioned, encoded", encode(unversioned(current)), 0, marker(0), 0x00F0, true},
+      {"unversioned, turn 5", turn5, 0, 5, 0x00F0, true},
   };
   ASSERT_EQ(unversioned(current).size(), kSaveImageUnversionedBytes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     files_.put("OTHER.SAV", c.file);
     for (uint32_t i = 0; i < kSaveMapBytes; ++i) vm_write8(vm_huge_add(world().screen_buffer(), i), 0);
-    for (uint32_t s = 0; s < 8; ++s) vm_write_bytes(gg_addr(gg::g_leaderNames, s), std::string(32, '#').data(), 32);
+    for (const TextRow& row : text_rows)
+      for (uint32_t s = 0; s < row.global->count; ++s) vm_write_bytes(gg_addr(*row.global, s), std::string(32, '#').data(), 32);
     ASSERT_EQ(load("OTHER.SAV"), 1u);
     EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_saveFormatVersion)), c.version);
     EXPECT_EQ(gg_read16(gg::g_gameTurn), c.turn);
     EXPECT_EQ(gg_read16(gg::g_altQorSetMask), c.alt_mask);
     EXPECT_EQ(read_bytes(world().screen_buffer(), kSaveMapBytes), map);
-    for (uint32_t s = 0; s < 8; ++s) {
-      const std::string name = "Leadername" + std::to_string(s) + "xyzuvw";
-      const std::string slot = read_bytes(gg_addr(gg::g_leaderNames, s), 32);
-      if (c.text_width == 32) {
-        EXPECT_EQ(slot.substr(0, name.size()), name);
-      } else {
-        EXPECT_EQ(slot, name.substr(0, 14) + std::string(18, '#')) << s;
+    for (uint32_t r = 0; r < 4; ++r) {
+      const uint32_t width = c.narrow_texts ? text_rows[r].width : 32;
+      for (uint32_t s = 0; s < text_rows[r].global->count; ++s) {
+        const std::string want = text(r, s), slot = read_bytes(gg_addr(*text_rows[r].global, s), 32);
+        if (width == 32) {
+          EXPECT_EQ(slot.substr(0, want.size() + 1), want + '\0') << text_rows[r].global->name << s;
+        } else {
+          EXPECT_EQ(slot, want.substr(0, width) + std::string(32 - width, '#')) << text_rows[r].global->name << s;
+        }
       }
     }
   }

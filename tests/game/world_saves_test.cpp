@@ -391,7 +391,7 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
       {"107,195 bytes that decode to no image", Bytes(107195, 0x01)},
       {"108,045 bytes: one past the longest encoding", grown(108045)},
       {"human player 8", with_word(gg::g_humanPlayer, 0, 8)},
-      {"human player -2", with_word(gg::g_humanPlayer, 0, 0xFFFE)},
+      {"no human player: the load would look up its court", with_word(gg::g_humanPlayer, 0, 0xFFFF)},
       {"difficulty 5", with_word(gg::g_difficultyLevel, 0, 5)},
       {"difficulty -1", with_word(gg::g_difficultyLevel, 0, 0xFFFF)},
       {"replay log of 4,097 bytes", with_word(gg::g_replayLogLength, 0, 4097)},
@@ -423,6 +423,49 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
   free_city[city0 + CityRecord::k_owner] = 200;
   files_.put("FREE.SAV", encode(free_city));
   EXPECT_EQ(load("FREE.SAV"), 1u);
+}
+
+TEST_F(SavedGameTest, IndexesAtTheEdgesOfTheirTablesLoad) {
+  fill_state(11);
+  const Bytes image = image_of_current_game();
+  struct Case {
+    const char* what;
+    const GameGlobal* global;
+    uint32_t at;  // a byte offset in the global
+    uint16_t value;
+    bool word;
+  };
+  const std::vector<Case> cases = {
+      {"human player 0", &gg::g_humanPlayer, 0, 0, true},
+      {"human player 7", &gg::g_humanPlayer, 0, 7, true},
+      {"difficulty 0", &gg::g_difficultyLevel, 0, 0, true},
+      {"difficulty 4", &gg::g_difficultyLevel, 0, 4, true},
+      {"an empty replay log", &gg::g_replayLogLength, 0, 0, true},
+      {"a full replay log", &gg::g_replayLogLength, 0, 4096, true},
+      {"no nation in slot 3", &gg::g_playerQorId, 6, 0xFFFF, true},
+      {"nation 15 in slot 3", &gg::g_playerQorId, 6, 15, true},
+      {"government 0", &gg::g_government, 2, 0, true},
+      {"government 5", &gg::g_government, 2, 5, true},
+      {"a city of owner 7", &gg::g_cities, CityRecord::k_owner, 7, false},
+      {"unit type 27", &gg::g_units, UnitRecord::k_type, 27, false},
+      {"a free unit slot", &gg::g_units, UnitRecord::k_type, 255, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b(image);
+    const uint32_t at = static_cast<uint32_t>(world_save_offset(*c.global, true)) + c.at;
+    if (c.word) {
+      put_word(b, at, c.value);
+    } else {
+      b[at] = static_cast<uint8_t>(c.value);
+    }
+    if (c.global == &gg::g_cities) b[at - CityRecord::k_owner + CityRecord::k_status] = 0;
+    files_.put("EDGE.SAV", encode(b));
+    text_dialogs_.clear();
+    EXPECT_EQ(load("EDGE.SAV"), 1u);
+    EXPECT_TRUE(text_dialogs_.empty());
+    EXPECT_EQ(c.word ? gg_read16(*c.global, c.at / 2) : vm_read8(vm_far_add(c.global->base(), c.at)), c.value);
+  }
 }
 
 TEST_F(SavedGameTest, AMissingFileIsNotLoadedAndShowsNothing) {

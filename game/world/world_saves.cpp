@@ -282,7 +282,6 @@ static_assert(walk_bytes(false) == kMapAtUnversioned, "the narrow walk fills the
 static_assert(kMapAtCurrent < 0x10000u, "the walk stays in the image block's first 64 KiB");
 
 constexpr uint16_t kPartialFlags = 0x8302;  // write only, created when missing, cut to 0 bytes
-constexpr uint16_t kSoundOptionBit = 0x10;
 constexpr uint16_t kResumeAtHuman = 2;
 constexpr uint16_t kPostLoadTurnState = 0xFFFD;
 constexpr uint16_t kSpaceshipLaunchedBit = 0x0001;

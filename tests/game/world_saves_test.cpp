@@ -314,6 +314,7 @@ TEST_F(SavedGameTest, TheLoadSetsUpTheTurnLoop) {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(g_sea_links, std::vector<uint16_t>{0});
     EXPECT_EQ(g_advisor_loads, 1u);
+    EXPECT_NE(gg_read16(gg::g_advisorShapes, 3), 0u);  // the portraits of the human's court
     EXPECT_EQ(gg_read16(gg::g_gameTurn), c.turn_after);
     EXPECT_EQ(gg_read16(gg::g_quitRequested), c.quit);
     EXPECT_EQ(gg_read16(gg::g_conquestVictory), c.victory);

@@ -54,7 +54,7 @@ bool in(int16_t v, int16_t lo, int16_t hi) { return v >= lo && v <= hi; }
 
 bool indexes_in_range() {
   auto s = [](const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); };
-  if (!in(s(gg::g_humanPlayer), 0, 7) || !in(s(gg::g_difficultyLevel), 0, 4) || !in(s(gg::g_replayLogLength), 0, 4096))
+  if (!in(s(gg::g_humanPlayer), -1, 7) || !in(s(gg::g_difficultyLevel), 0, 4) || !in(s(gg::g_replayLogLength), 0, 4096))
     return false;
   for (uint32_t n = 0; n < kGgNations; ++n)
     if (!in(s(gg::g_playerQorId, n), -1, 15) || !in(s(gg::g_government, n), 0, 5)) return false;

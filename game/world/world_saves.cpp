@@ -492,11 +492,11 @@ int16_t image_word(FarPtr image, const GameGlobal& g, bool versioned, uint32_t i
 }
 bool in(int16_t v, int16_t lo, int16_t hi) { return v >= lo && v <= hi; }
 
-// The table indexes the game trusts after a load lie inside their tables. The human's slot has no
-// "none" here: the load itself looks up the human's court for the advisors.
+// The table indexes the game trusts after a load lie inside their tables (the human's slot may be
+// -1: a game with no human player).
 bool indexes_in_range(FarPtr image) {
   const bool versioned = (vm_read16(image) & 0x8000u) != 0;
-  if (!in(image_word(image, gg::g_humanPlayer, versioned), 0, 7)) return false;
+  if (!in(image_word(image, gg::g_humanPlayer, versioned), -1, 7)) return false;
   if (!in(image_word(image, gg::g_difficultyLevel, versioned), 0, 4)) return false;
   if (!in(image_word(image, gg::g_replayLogLength, versioned), 0, 4096)) return false;
   for (uint32_t n = 0; n < kGgNations; ++n) {

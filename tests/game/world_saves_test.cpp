@@ -392,7 +392,7 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing) {
       {"107,195 bytes that decode to no image", Bytes(107195, 0x01)},
       {"108,045 bytes: one past the longest encoding", grown(108045)},
       {"human player 8", with_word(gg::g_humanPlayer, 0, 8)},
-      {"no human player: the load would look up its court", with_word(gg::g_humanPlayer, 0, 0xFFFF)},
+      {"human player -2", with_word(gg::g_humanPlayer, 0, 0xFFFE)},
       {"difficulty 5", with_word(gg::g_difficultyLevel, 0, 5)},
       {"difficulty -1", with_word(gg::g_difficultyLevel, 0, 0xFFFF)},
       {"replay log of 4,097 bytes", with_word(gg::g_replayLogLength, 0, 4097)},
@@ -437,6 +437,7 @@ TEST_F(SavedGameTest, IndexesAtTheEdgesOfTheirTablesLoad) {
     bool word;
   };
   const std::vector<Case> cases = {
+      {"no human player", &gg::g_humanPlayer, 0, 0xFFFF, true},
       {"human player 0", &gg::g_humanPlayer, 0, 0, true},
       {"human player 7", &gg::g_humanPlayer, 0, 7, true},
       {"difficulty 0", &gg::g_difficultyLevel, 0, 0, true},

@@ -244,28 +244,22 @@ TEST_F(CitiesResearchTest, TheEasiestLevelLosesHalfTheComputersAdvances) {
   EXPECT_GT(lost, 0);
   EXPECT_GT(kept, 0);
 
-  learn(kHuman, 0);
-  for (uint32_t s = 1; s <= 10; ++s) {
-    gg_write16(gg::g_qorKnownAdvances, 4 * 5, 0);
-    seed(s);
-    EXPECT_EQ(complete(4), 0) << "the human knows it";
-    EXPECT_EQ(call_.draws(), 4u) << "no coin";
-  }
-  gg_write16(gg::g_qorKnownAdvances, kHuman * 5, 0);
-  gg_set_word(gg::g_gameTurn, 0);
-  for (uint32_t s = 1; s <= 10; ++s) {
-    gg_write16(gg::g_qorKnownAdvances, 4 * 5, 0);
-    seed(s);
-    EXPECT_EQ(complete(4), 0) << "set-up";
-    EXPECT_EQ(call_.draws(), 4u);
-  }
-  gg_set_word(gg::g_gameTurn, 50);
-  gg_set_word(gg::g_difficultyLevel, 1);
-  for (uint32_t s = 1; s <= 10; ++s) {
-    gg_write16(gg::g_qorKnownAdvances, 4 * 5, 0);
-    seed(s);
-    EXPECT_EQ(complete(4), 0) << "level 1";
-    EXPECT_EQ(call_.draws(), 4u);
+  // Never lost, and no coin drawn: when the human knows the advance, during set-up, above level 0.
+  struct Kept {
+    const char* what;
+    bool human_knows;
+    uint16_t turn, level;
+  };
+  for (const Kept& k : {Kept{"the human knows it", true, 50, 0}, Kept{"set-up", false, 0, 0}, Kept{"level 1", false, 50, 1}}) {
+    gg_write16(gg::g_qorKnownAdvances, kHuman * 5, k.human_knows ? 1 : 0);
+    gg_set_word(gg::g_gameTurn, k.turn);
+    gg_set_word(gg::g_difficultyLevel, k.level);
+    for (uint32_t s = 1; s <= 10; ++s) {
+      gg_write16(gg::g_qorKnownAdvances, 4 * 5, 0);
+      seed(s);
+      EXPECT_EQ(complete(4), 0) << k.what;
+      EXPECT_EQ(call_.draws(), 4u) << k.what;
+    }
   }
 }
 

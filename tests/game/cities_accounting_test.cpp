@@ -246,6 +246,7 @@ TEST_F(CitiesAccountingTest, HappinessIsKeptWithinTheCitysSize) {
       {4, 1, 3, 2, 0, 2, 1, 0},  // working 3: one of each goes
       {5, 0, 0, 0, 3, 0, 2, 1},  // the overflow moves two citizens
       {3, 0, 1, 3, 2, 1, 2, 1},  // the overflow is taken before a citizen
+      {5, 0, 0, 2, 2, 0, 2, 2},  // an overflow equal to the unhappy moves nobody
       {4, 0, 0, 0, 0, 0, 0, 0}, {4, 3, 0, 0, 0, 0, 0, 0}, {4, 9, 0, 0, 0, 0, 0, 0},
       {3, 0, 6, -2, 0, 3, 0, 0},  // both clamped into 0 to the size
       {4, 4, 2, 2, 0, 0, 0, 0},   // nobody works: all content

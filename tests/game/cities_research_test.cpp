@@ -375,7 +375,8 @@ TEST_F(CitiesResearchTest, TheChoiceListAndItsSkipRule) {
     gg_write8(gg::g_advancePrerequisites, static_cast<uint32_t>(2 * a + 1), 0xFF);
   }
   for (const int16_t a : {1, 4, 30}) learn(kHuman, a);
-  gg_write16(gg::g_qorTechCount, kHuman, 7);
+  // With 8 advances the second candidate, 2, is one the rule would leave out: it counts only from two.
+  gg_write16(gg::g_qorTechCount, kHuman, 8);
   struct Case {
     uint16_t level;
     bool knows20;
@@ -389,7 +390,7 @@ TEST_F(CitiesResearchTest, TheChoiceListAndItsSkipRule) {
     std::string text = std::string("[36B9]") + (known(kHuman, 20) ? "[36D5]" : "[36E0]") + "[36E9]";
     for (int16_t a = 0; a < 72 && list.size() < 40; ++a) {
       if (known(kHuman, a)) continue;
-      if (c.level != 0 && list.size() >= 2 && (a - 7) % 3 == 0) continue;
+      if (c.level != 0 && list.size() >= 2 && (a - 8) % 3 == 0) continue;
       list.push_back(a);
       text += "_" + advance(a);
     }

@@ -81,6 +81,9 @@ TEST_F(CitiesYieldsTest, EachAdjustmentInItsOrder) {
   const Case cases[] = {
       {"grassland at (0, 0) keeps its shields, mined", 0, 0, 2, kMine, -99, 0, 0, 2, false, 1, 3},
       {"grassland at (1, 0) has none, mined", 1, 0, 2, kMine, -99, 0, 0, 2, false, 1, 0},
+      {"grassland at (2, 0): 14 has bit 1", 2, 0, 2, 0, -99, 0, 0, 2, false, 1, 0},
+      {"grassland at (3, 0): 21 has bit 0 only", 3, 0, 2, 0, -99, 0, 0, 2, false, 1, 1},
+      {"grassland at (0, 1): 11 has bit 1", 0, 1, 2, 0, -99, 0, 0, 2, false, 1, 0},
       {"grassland with a special resource where bit 1 is set", sx, sy, 2, kMine, -99, 0, 0, 2, false, 1, 0},
       {"grassland with a special resource where bit 1 is clear", cx, cy, 2, 0, -99, 0, 0, 2, false, 1, 1},
       {"river at (1, 0) has none", 1, 0, 11, 0, 2, 2, 1, 2, false, 1, 0},

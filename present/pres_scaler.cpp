@@ -417,7 +417,15 @@ __attribute__((target("avx2"))) void join_row_avx2(const PresScaler* s, const ui
 // lower row's sums to the upper's, red through both rows' shuffles into one register. The sums
 // are the sixteen-column form's, and a row of one source row rounds its sums once by the column
 // shares' bits, which is that form's rounding of the row taken twice. Columns cut from their
-// lane by i0 or i1, or whose window would run past the source row, take tap_columns.
+// lane by i0 or i1 take tap_columns; a window running past the source row reads only its part.
+// Four source pixels from `at`, of which the first `room` lie inside the row (the others read as
+// zero and have no share).
+__attribute__((target("avx2"))) inline __m128i tap_window(const uint32_t* at, int32_t room) {
+  if (room >= 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(room), _mm_setr_epi32(0, 1, 2, 3));
+  return _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
+}
+
 template <bool kOneRow>
 __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
                                                     uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
@@ -439,11 +447,10 @@ __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const u
   const uint8_t* red_down = red_up + 4 * n;
   int32_t i = std::min(i1, (i0 + 3) & ~3);
   tap_columns(s, upper, lower, shares, i0, i, out);
-  for (; i + 8 <= i1 && first[i + 4] + 4 <= width; i += 8) {
+  for (; i + 8 <= i1; i += 8) {
     const int32_t a = first[i], b = first[i + 4];
-    const __m256i up = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + a))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + b)), 1);
+    const __m256i up = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(upper + a, width - a)),
+                                               tap_window(upper + b, width - b), 1);
     const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s->tap_weight + i));
     const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue_green + 4 * static_cast<ptrdiff_t>(i)));
     const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_up + 4 * static_cast<ptrdiff_t>(i)));
@@ -453,9 +460,8 @@ __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const u
       red = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_r), weights);
       red = _mm256_srl_epi16(_mm256_add_epi16(red, half16), count);
     } else {
-      const __m256i down = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + a))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + b)), 1);
+      const __m256i down = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(lower + a, width - a)),
+                                                   tap_window(lower + b, width - b), 1);
       const __m256i pick_rd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_down + 4 * static_cast<ptrdiff_t>(i)));
       bg = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), _mm256_mullo_epi16(weights, up_share)),
                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(down, pick_bg), _mm256_mullo_epi16(weights, down_share)));

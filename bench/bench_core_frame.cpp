@@ -39,11 +39,17 @@ std::vector<uint8_t> palette() {
   return p;
 }
 
-void BM_CoreFrameIntoHostFrame(benchmark::State& state) {
+// Full-damage frames of the controller into a w x h host frame, with the sharp fit when `fit`
+// and the scanlines when `crt`; the settings are put back afterwards.
+void core_frames(benchmark::State& state, int32_t w, int32_t h, bool fit, bool crt) {
   pres_controller_clear();
   pres_init();
-  std::vector<uint32_t> host(static_cast<size_t>(kHostW) * kHostH);
-  pres_set_host_frame(host.data(), kHostW, kHostH);
+  std::vector<uint32_t> host(static_cast<size_t>(w) * h);
+  pres_set_host_frame(host.data(), w, h);
+  int32_t mode = 0, filter = 0, aspect = 0;
+  pres_get_scaling(&mode, &filter, &aspect);
+  if (fit) pres_set_scaling(1, 1, 0);
+  if (crt) pres_set_crt_scanlines(1);
   const std::vector<uint8_t> pixels = screen(5);
   const std::vector<uint8_t> pal = palette();
   const Rect whole{0, 0, kW, kH};
@@ -52,10 +58,14 @@ void BM_CoreFrameIntoHostFrame(benchmark::State& state) {
     pres_core_frame(pixels.data(), kW, kH, pal.data(), &whole);
     benchmark::DoNotOptimize(host.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHostW * kHostH * 4);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * h * 4);
+  if (crt) pres_set_crt_scanlines(0);
+  if (fit) pres_set_scaling(mode, filter, static_cast<uint32_t>(aspect));
   pres_set_host_frame(nullptr, 0, 0);
   pres_controller_clear();
 }
+
+void BM_CoreFrameIntoHostFrame(benchmark::State& state) { core_frames(state, kHostW, kHostH, false, false); }
 BENCHMARK(BM_CoreFrameIntoHostFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HostFrameMemcpy(benchmark::State& state) {
@@ -73,31 +83,12 @@ BENCHMARK(BM_HostFrameMemcpy)->Args({kHostW, kHostH})->Args({3840, 2160})->Unit(
 // Arguments: CRT scanlines (0 off, 1 on), path of the conversion, scaler and scanlines (2 the
 // AVX-512 forms, 1 AVX2, 0 plain). The host frame is 3840 x 2160 and the picture fits sharply.
 void BM_CoreFrame4K(benchmark::State& state) {
-  constexpr int32_t w = 3840, h = 2160;
   const int32_t crt = static_cast<int32_t>(state.range(0)), path = static_cast<int32_t>(state.range(1));
   if (pres_scaler_select_path(path) != path || pres_crt_select_path(path) != path ||
       pres_blit8_select_path(path) != path) {
     state.SkipWithError("this processor lacks the path");
   } else {
-    pres_controller_clear();
-    pres_init();
-    std::vector<uint32_t> host(static_cast<size_t>(w) * h);
-    pres_set_host_frame(host.data(), w, h);
-    pres_set_scaling(1, 1, 0);
-    pres_set_crt_scanlines(crt);
-    const std::vector<uint8_t> pixels = screen(5);
-    const std::vector<uint8_t> pal = palette();
-    const Rect whole{0, 0, kW, kH};
-    pres_core_frame(pixels.data(), kW, kH, pal.data(), &whole);
-    for (auto _ : state) {
-      pres_core_frame(pixels.data(), kW, kH, pal.data(), &whole);
-      benchmark::DoNotOptimize(host.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * h * 4);
-    pres_set_crt_scanlines(0);
-    pres_set_scaling(0, 0, 0);
-    pres_set_host_frame(nullptr, 0, 0);
-    pres_controller_clear();
+    core_frames(state, 3840, 2160, true, crt != 0);
   }
   pres_scaler_select_accelerated(true);
   pres_crt_select_accelerated(true);

@@ -1,12 +1,17 @@
-// Cost of the checked accessors against raw host loads and stores: vm_read16 and vm_write16
-// through the constant data selector and through far pointers with a run-time selector.
-// Each loop walks the same 1024 pseudo-random offsets, so both sides do one index load per access.
+// Cost of the checked accessors against raw host loads and stores: vm_read8/16/32 and vm_write16
+// through the constant data selector and through far pointers with a run-time selector, the
+// stack accessors against the same loads and stores at a host stack pointer, and the span
+// routines (vm_copy_far, vm_read_bytes, vm_write_bytes, vm_fill_far) against memmove, memcpy
+// and memset of the same bytes. Each access loop walks the same 1024 pseudo-random offsets, so
+// both sides do one index load per access.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "machine/vm.h"
+#include "machine/vm_regs.h"
 
 namespace {
 
@@ -161,6 +166,203 @@ void BM_VmWrite16Variable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAccesses);
 }
 
+template <int Bytes>
+uint32_t raw_load(const uint8_t* p) {
+  if constexpr (Bytes == 1) {
+    return *p;
+  } else {
+    std::conditional_t<Bytes == 2, uint16_t, uint32_t> v;
+    std::memcpy(&v, p, Bytes);
+    return v;
+  }
+}
+
+template <int Bytes>
+uint32_t vm_load(FarPtr p) {
+  if constexpr (Bytes == 1) return vm_read8(p);
+  if constexpr (Bytes == 2) return vm_read16(p);
+  if constexpr (Bytes == 4) return vm_read32(p);
+}
+
+// Offsets kept clear of the segment's end for the widest access.
+template <int Bytes>
+void BM_RawReadConstant(benchmark::State& state) {
+  Fixture& f = fixture();
+  const uint16_t* offs = f.offsets.data();
+  uint8_t* base = f.dgroup;
+  benchmark::DoNotOptimize(base);
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += raw_load<Bytes>(base + (offs[i] & 0xFFF0u));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+template <int Bytes>
+void BM_VmReadConstant(benchmark::State& state) {
+  const uint16_t* offs = fixture().offsets.data();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += vm_load<Bytes>(vm_far(kVmDataSelector, offs[i] & 0xFFF0u));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+template <int Bytes>
+void BM_RawReadVariable(benchmark::State& state) {
+  uint8_t* const* ptrs = fixture().host_ptrs.data();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += raw_load<Bytes>(ptrs[i]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+template <int Bytes>
+void BM_VmReadVariable(benchmark::State& state) {
+  const FarPtr* ptrs = fixture().far_ptrs.data();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += vm_load<Bytes>(ptrs[i]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
+// A called function's pattern: push three arguments, read them back from the frame, pop them;
+// the clobber stands for the call, so that neither side keeps the pushed words in registers.
+void BM_RawStack(benchmark::State& state) {
+  uint8_t* base = fixture().dgroup;
+  benchmark::DoNotOptimize(base);
+  uint16_t sp = kVmStackTop;
+  benchmark::DoNotOptimize(sp);
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) {
+      for (uint32_t k = 0; k < 3; ++k) {
+        sp = static_cast<uint16_t>(sp - 2);
+        raw_store16(base + sp, static_cast<uint16_t>(i + k));
+      }
+      benchmark::ClobberMemory();
+      sum += raw_load16(base + sp + 2) + raw_load16(base + sp + 4);
+      for (uint32_t k = 0; k < 3; ++k) {
+        sum += raw_load16(base + sp);
+        sp = static_cast<uint16_t>(sp + 2);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses * 8);
+}
+
+void BM_VmStack(benchmark::State& state) {
+  fixture();
+  vm_regs.sp = kVmStackTop;
+  vm_regs.low_water = kVmStackTop;
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) {
+      for (uint32_t k = 0; k < 3; ++k) vm_push(i + k);
+      benchmark::ClobberMemory();
+      sum += vm_stack_read16(2) + vm_stack_read16(4);
+      for (uint32_t k = 0; k < 3; ++k) sum += vm_pop();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses * 8);
+}
+
+// The span routines on n bytes inside one 64 KiB block and DGROUP; the yardsticks move the same
+// host bytes. The copy's destination lies below its source, where forward order is memmove's.
+constexpr uint32_t kSpanSource = 0x8000;
+
+void BM_HostMemmove(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  uint8_t* base = fixture().dgroup;
+  for (auto _ : state) {
+    std::memmove(base + 0x100, base + kSpanSource, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_VmCopyFar(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  fixture();
+  for (auto _ : state) {
+    vm_copy_far(vm_far(kVmDataSelector, 0x100), vm_far(kVmDataSelector, kSpanSource), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_HostMemcpyOut(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  std::vector<uint8_t> buffer(n);
+  uint8_t* base = fixture().dgroup;
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), base + 0x100, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_VmReadBytes(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  std::vector<uint8_t> buffer(n);
+  fixture();
+  for (auto _ : state) {
+    vm_read_bytes(vm_far(kVmDataSelector, 0x100), buffer.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_HostMemcpyIn(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  const std::vector<uint8_t> buffer(n, 0x5A);
+  uint8_t* base = fixture().dgroup;
+  for (auto _ : state) {
+    std::memcpy(base + 0x100, buffer.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_VmWriteBytes(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  const std::vector<uint8_t> buffer(n, 0x5A);
+  fixture();
+  for (auto _ : state) {
+    vm_write_bytes(vm_far(kVmDataSelector, 0x100), buffer.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_HostMemset(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  uint8_t* base = fixture().dgroup;
+  for (auto _ : state) {
+    std::memset(base + 0x100, 0x5A, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_VmFillFar(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  fixture();
+  for (auto _ : state) {
+    vm_fill_far(vm_far(kVmDataSelector, 0x100), 0x5A, n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
 BENCHMARK(BM_RawRead16Constant);
 BENCHMARK(BM_VmRead16Constant);
 BENCHMARK(BM_PrevRead16Constant);
@@ -171,5 +373,24 @@ BENCHMARK(BM_RawWrite16Constant);
 BENCHMARK(BM_VmWrite16Constant);
 BENCHMARK(BM_RawWrite16Variable);
 BENCHMARK(BM_VmWrite16Variable);
+BENCHMARK(BM_RawReadConstant<1>);
+BENCHMARK(BM_VmReadConstant<1>);
+BENCHMARK(BM_RawReadConstant<4>);
+BENCHMARK(BM_VmReadConstant<4>);
+BENCHMARK(BM_RawReadVariable<1>);
+BENCHMARK(BM_VmReadVariable<1>);
+BENCHMARK(BM_RawReadVariable<4>);
+BENCHMARK(BM_VmReadVariable<4>);
+BENCHMARK(BM_RawStack);
+BENCHMARK(BM_VmStack);
+// 16 bytes (a record), 512 (a file buffer) and 30000 (half a segment).
+BENCHMARK(BM_HostMemmove)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_VmCopyFar)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_HostMemcpyOut)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_VmReadBytes)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_HostMemcpyIn)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_VmWriteBytes)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_HostMemset)->Arg(16)->Arg(512)->Arg(30000);
+BENCHMARK(BM_VmFillFar)->Arg(16)->Arg(512)->Arg(30000);
 
 }  // namespace

@@ -73,7 +73,7 @@ VM_INLINE constexpr uint16_t vm_off(FarPtr p) { return static_cast<uint16_t>(p);
 // The checked translation: a host pointer, or a fault that does not return.
 uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
 // The one out-of-line slow path of every inline accessor.
-[[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
+[[gnu::noinline, gnu::cold]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
 
 VM_INLINE constexpr bool vm_selector_well_formed(uint32_t selector) { return (selector & 0xFFFF8007u) == 0; }
 
@@ -102,8 +102,12 @@ VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   // entry's fields stay in registers across a loop. The selector is tested as a mask, not a
   // shift: the shift sanitizer wraps shifts in checks that hide their constness, and then the
   // sanitizer builds' tests would never come here.
+  // Both fields are read before the test, on every path: then a loop that only reads keeps them
+  // in registers and re-reads them only after a slow-path call, the one thing that may change them.
+  // The sum is taken as an integer, since base is null on an entry without data.
   if (__builtin_constant_p(p & 0xFFFF0000u) && (p & 0x80070000u) == 0) {
-    if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return d.base + (p & 0xFFFFu);
+    uint8_t* const h = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(d.base) + (p & 0xFFFFu));
+    if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return h;
     return vm_host_slow(p, n, write);
   }
 #endif

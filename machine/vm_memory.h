@@ -102,12 +102,8 @@ VM_INLINE uint8_t* vm_host(FarPtr p, uint32_t n, int write) {
   // entry's fields stay in registers across a loop. The selector is tested as a mask, not a
   // shift: the shift sanitizer wraps shifts in checks that hide their constness, and then the
   // sanitizer builds' tests would never come here.
-  // Both fields are read before the test, on every path: then a loop that only reads keeps them
-  // in registers and re-reads them only after a slow-path call, the one thing that may change them.
-  // The sum is taken as an integer, since base is null on an entry without data.
   if (__builtin_constant_p(p & 0xFFFF0000u) && (p & 0x80070000u) == 0) {
-    uint8_t* const h = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(d.base) + (p & 0xFFFFu));
-    if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return h;
+    if (VM_LIKELY(uint64_t{p & 0xFFFFu} + (n - 1u) < d.end)) return d.base + (p & 0xFFFFu);
     return vm_host_slow(p, n, write);
   }
 #endif

@@ -184,6 +184,17 @@ uint32_t vm_load(FarPtr p) {
   if constexpr (Bytes == 4) return vm_read32(p);
 }
 
+// The summing loop over the fixture's accesses; load(i) gives access i's value.
+template <class Load>
+void sum_loop(benchmark::State& state, Load load) {
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < kAccesses; ++i) sum += load(i);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kAccesses);
+}
+
 // Offsets kept clear of the segment's end for the widest access.
 template <int Bytes>
 void BM_RawReadConstant(benchmark::State& state) {
@@ -191,45 +202,25 @@ void BM_RawReadConstant(benchmark::State& state) {
   const uint16_t* offs = f.offsets.data();
   uint8_t* base = f.dgroup;
   benchmark::DoNotOptimize(base);
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) sum += raw_load<Bytes>(base + (offs[i] & 0xFFF0u));
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kAccesses);
+  sum_loop(state, [&](uint32_t i) { return raw_load<Bytes>(base + (offs[i] & 0xFFF0u)); });
 }
 
 template <int Bytes>
 void BM_VmReadConstant(benchmark::State& state) {
   const uint16_t* offs = fixture().offsets.data();
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) sum += vm_load<Bytes>(vm_far(kVmDataSelector, offs[i] & 0xFFF0u));
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kAccesses);
+  sum_loop(state, [&](uint32_t i) { return vm_load<Bytes>(vm_far(kVmDataSelector, offs[i] & 0xFFF0u)); });
 }
 
 template <int Bytes>
 void BM_RawReadVariable(benchmark::State& state) {
   uint8_t* const* ptrs = fixture().host_ptrs.data();
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) sum += raw_load<Bytes>(ptrs[i]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kAccesses);
+  sum_loop(state, [&](uint32_t i) { return raw_load<Bytes>(ptrs[i]); });
 }
 
 template <int Bytes>
 void BM_VmReadVariable(benchmark::State& state) {
   const FarPtr* ptrs = fixture().far_ptrs.data();
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < kAccesses; ++i) sum += vm_load<Bytes>(ptrs[i]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kAccesses);
+  sum_loop(state, [&](uint32_t i) { return vm_load<Bytes>(ptrs[i]); });
 }
 
 // A called function's pattern: push three arguments, read them back from the frame, pop them;
@@ -279,88 +270,46 @@ void BM_VmStack(benchmark::State& state) {
 // host bytes. The copy's destination lies below its source, where forward order is memmove's.
 constexpr uint32_t kSpanSource = 0x8000;
 
+// Moves n bytes per iteration: move(DGROUP's host bytes, a host buffer of n bytes, n).
+template <class Move>
+void span_loop(benchmark::State& state, Move move) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  std::vector<uint8_t> buffer(n, 0x5A);
+  uint8_t* base = fixture().dgroup;
+  for (auto _ : state) {
+    move(base, buffer.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+constexpr FarPtr kSpanFar = vm_far(kVmDataSelector, 0x100);
+
 void BM_HostMemmove(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  uint8_t* base = fixture().dgroup;
-  for (auto _ : state) {
-    std::memmove(base + 0x100, base + kSpanSource, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t* base, uint8_t*, uint32_t n) { std::memmove(base + 0x100, base + kSpanSource, n); });
 }
-
 void BM_VmCopyFar(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  fixture();
-  for (auto _ : state) {
-    vm_copy_far(vm_far(kVmDataSelector, 0x100), vm_far(kVmDataSelector, kSpanSource), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t*, uint8_t*, uint32_t n) {
+    vm_copy_far(kSpanFar, vm_far(kVmDataSelector, kSpanSource), n);
+  });
 }
-
 void BM_HostMemcpyOut(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  std::vector<uint8_t> buffer(n);
-  uint8_t* base = fixture().dgroup;
-  for (auto _ : state) {
-    std::memcpy(buffer.data(), base + 0x100, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t* base, uint8_t* buffer, uint32_t n) { std::memcpy(buffer, base + 0x100, n); });
 }
-
 void BM_VmReadBytes(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  std::vector<uint8_t> buffer(n);
-  fixture();
-  for (auto _ : state) {
-    vm_read_bytes(vm_far(kVmDataSelector, 0x100), buffer.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t*, uint8_t* buffer, uint32_t n) { vm_read_bytes(kSpanFar, buffer, n); });
 }
-
 void BM_HostMemcpyIn(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  const std::vector<uint8_t> buffer(n, 0x5A);
-  uint8_t* base = fixture().dgroup;
-  for (auto _ : state) {
-    std::memcpy(base + 0x100, buffer.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t* base, uint8_t* buffer, uint32_t n) { std::memcpy(base + 0x100, buffer, n); });
 }
-
 void BM_VmWriteBytes(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  const std::vector<uint8_t> buffer(n, 0x5A);
-  fixture();
-  for (auto _ : state) {
-    vm_write_bytes(vm_far(kVmDataSelector, 0x100), buffer.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t*, uint8_t* buffer, uint32_t n) { vm_write_bytes(kSpanFar, buffer, n); });
 }
-
 void BM_HostMemset(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  uint8_t* base = fixture().dgroup;
-  for (auto _ : state) {
-    std::memset(base + 0x100, 0x5A, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t* base, uint8_t*, uint32_t n) { std::memset(base + 0x100, 0x5A, n); });
 }
-
 void BM_VmFillFar(benchmark::State& state) {
-  const auto n = static_cast<uint32_t>(state.range(0));
-  fixture();
-  for (auto _ : state) {
-    vm_fill_far(vm_far(kVmDataSelector, 0x100), 0x5A, n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  span_loop(state, [](uint8_t*, uint8_t*, uint32_t n) { vm_fill_far(kSpanFar, 0x5A, n); });
 }
 
 BENCHMARK(BM_RawRead16Constant);

@@ -415,6 +415,29 @@ TEST_F(IntakeImport, PeakMemoryDoesNotGrowWithTheEdition) {
   zip_close(&zip);
 }
 
+// A file that grows between its size being taken and its bytes being read: the archive already
+// there is not taken for the same files, and the copy, longer than the size chosen, is refused.
+TEST_F(IntakeImport, FileThatGrowsAfterItsSizeWasTakenIsRefused) {
+  EditionFiles files = edition_windows();
+  edition_write_folder(temp.file("win"), files);
+  ASSERT_EQ(import(0, "win"), 0) << msg;
+  const std::vector<uint8_t> first = archive();
+  std::vector<uint8_t> grown = files.at("qordata0.rsc");
+  grown.push_back(0x5A);
+  edition_write_bytes(temp.file("win/qordata0.rsc"), grown);
+  // The size is the one before the byte was added.
+  startup_system().file_size = [](const char16_t* path) -> int64_t {
+    const int64_t size = startup_system_default().file_size(path);
+    return std::u16string(path).find(u"qordata0.rsc") != std::u16string::npos ? size - 1 : size;
+  };
+  copied = -1;
+  EXPECT_EQ(import(0, "win"), -1);
+  EXPECT_EQ(copied, 0);
+  EXPECT_NE(std::string(msg).find("does not match the files chosen"), std::string::npos) << msg;
+  EXPECT_EQ(archive(), first);
+  EXPECT_FALSE(partial_left());
+}
+
 TEST(IntakeZipWriter, LimitsOfNamesEntriesAndSize) {
   HostDouble host;
   SystemOpsGuard guard;

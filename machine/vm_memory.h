@@ -72,8 +72,8 @@ VM_INLINE constexpr uint16_t vm_off(FarPtr p) { return static_cast<uint16_t>(p);
 
 // The checked translation: a host pointer, or a fault that does not return.
 uint8_t* vm_host_checked(FarPtr p, uint32_t n, int write);
-// The one out-of-line slow path of every inline accessor, cold so that callers lay it out of line.
-[[gnu::noinline, gnu::cold]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
+// The one out-of-line slow path of every inline accessor.
+[[gnu::noinline]] uint8_t* vm_host_slow(FarPtr p, uint32_t n, int write);
 
 VM_INLINE constexpr bool vm_selector_well_formed(uint32_t selector) { return (selector & 0xFFFF8007u) == 0; }
 

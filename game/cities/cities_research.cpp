@@ -11,7 +11,7 @@
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_strings.h"
-#include "game/reports/reports_lexicon_standins.h"
+#include "game/reports/reports_lexicon_entry.h"
 #include "game/reports/reports_notes.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/units/units_lifecycle.h"

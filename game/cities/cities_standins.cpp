@@ -1,4 +1,5 @@
-// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType until the square yields' segment brings it.
+// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType until the square yields' segment brings it;
+// DrawImprovementIconLogical until the city screen's.
 #include "game/cities/cities_standins.h"
 
 #include "game/cities/cities_research.h"
@@ -24,5 +25,14 @@ uint32_t GetCitySpecialistType(uint32_t ret, uint16_t n) {
     if (n >= 8) return rt_set_ax(1);
     const uint32_t specialists = city_record(gg_read16(gg::g_currentCity)).specialists();
     return rt_set_ax(static_cast<uint16_t>((specialists >> (2 * n)) & 3u));
+  });
+}
+
+CitiesStandinNotes cities_standin_notes;
+
+uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
+    cities_standin_notes.improvement_icons.push_back(
+        {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
   });
 }

@@ -385,6 +385,19 @@ TEST_F(LexiconTest, TheStringRangeBoundStopsTheCountAndKeepsTheBlocksEnd) {
   }
 }
 
+TEST_F(LexiconTest, ATerrainTypesPictureSlotIsTheFirstThatShowsIt) {
+  // The order 1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 11, 10; a second slot of type 2 comes too late to count.
+  gg_write8(gg::g_lexoTerrainPicOrder, 11, 2);
+  const int16_t expected[] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, -1, 10};
+  for (uint16_t t = 0; t < 12; ++t)
+    EXPECT_EQ(static_cast<int16_t>(call_(GetLexoTerrainPictureSlot, VM_FN(GetLexoTerrainPictureSlot), w(t))), expected[t])
+        << t;
+  // The bytes are signed: slot 11 of -1 answers -1, not 255 nor 0xFFFF.
+  gg_write8(gg::g_lexoTerrainPicOrder, 11, 0xFF);
+  EXPECT_EQ(static_cast<int16_t>(call_(GetLexoTerrainPictureSlot, VM_FN(GetLexoTerrainPictureSlot), w(-1))), 11);
+  EXPECT_EQ(static_cast<int16_t>(call_(GetLexoTerrainPictureSlot, VM_FN(GetLexoTerrainPictureSlot), w(255))), -1);
+}
+
 // The modal loop and the page's procedure ------------------------------------------------------
 
 TEST_F(LexiconTest, TheModalLoopAnswersAndPutsTheWindowProcedureBack) {

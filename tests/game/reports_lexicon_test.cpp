@@ -6,7 +6,6 @@
 // page (or the list) waiting, as a player who acts when the screen is still.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -22,8 +21,6 @@
 #include "game/shell/shell_list_dialog.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
-#include "support/test_files.h"
-#include "w16/gdi/w16_font.h"
 #include "w16/user/w16_control.h"
 #include "w16/user/w16_listbox.h"
 #include "w16/user/w16_paint.h"
@@ -858,14 +855,8 @@ class LexiconPictureTest : public LexiconTest {
  protected:
   void SetUp() override {
     LexiconTest::SetUp();
-    fon_ = read_file_bytes("/usr/share/wine/fonts/sserife.fon");
-    if (fon_.empty()) GTEST_SKIP() << "fonts-wine is not installed";
-    ASSERT_GT(w16_add_ne_fonts(fon_.data(), static_cast<uint32_t>(fon_.size()), -1), 0);
-    uint8_t lf[kW16LogFontBytes] = {};
-    lf[0] = 13;
-    std::memcpy(lf + 18, "MS Sans Serif", 13);
-    vm_write_bytes(scratch(0xC080), lf, sizeof lf);
-    const uint16_t font = CreateFontIndirect(scratch(0xC080));
+    const uint16_t font = make_sans_serif_font(fon_);
+    if (font == 0) GTEST_SKIP() << "fonts-wine is not installed";
     for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, font);
     gg_set_word(gg::g_gameOptions, 0x40);
     reopen_resources(resources({1110}, {{"ADV10", "An advance of the test game, described on its first page."},

@@ -719,8 +719,10 @@ TEST_F(LexiconTest, TerrainFactsListBothVariantsTheirBonusesAndTheGapLine) {
     EXPECT_EQ(lines_, c.lines);
     EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), c.lines.back().text) << "the last line stays";
   }
-  // Single lines: grassland's shields, tundra's rich food, the mountains' rich trade.
+  // Single lines: grassland's shields, tundra's rich food, the mountains' rich trade, and the hills'
+  // mine that brings no shields to 2, short of the rich mark.
   const std::pair<uint16_t, Line> single[] = {{2, {"[104B]@r1[106E]", 150, 68, 9}},
+                                              {4, {"[104B]0<m2[1060][106E]", 150, 60, 9}},
                                               {6, {"[1023]3+[1043]", 150, 84, 9}},
                                               {5, {"[1076]3~^", 150, 92, 9}}};
   for (const auto& [t, line] : single) {

@@ -4,6 +4,7 @@
 #include "game/reports/reports_lexicon_pages.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
@@ -169,10 +170,7 @@ void terrain_facts(uint32_t from, int16_t t, int16_t body_top) {
   sheet.set(text(gg::g_strLexoTerrainNote)).draw(32, y, 9);
   y = s16(y + 8);
   sheet.set(text(gg::g_strLexoTerrainNote2)).draw(32, y, 9);
-  uint32_t bits = gg_read32(gg::g_lexoGapLineFactor);
-  float factor = 0;
-  static_assert(sizeof factor == sizeof bits);
-  __builtin_memcpy(&factor, &bits, sizeof factor);
+  const auto factor = std::bit_cast<float>(gg_read32(gg::g_lexoGapLineFactor));
   y = s16(static_cast<int32_t>(static_cast<double>(y) + 8.0 * static_cast<double>(factor)));
   sheet.set(text(gg::g_strLexoMoveCost)).number(terrain_field(t, 0)).add(gg::g_strLexoMoveCostEnd).draw(100, y, 12);
   y = s16(y + 8);

@@ -1,6 +1,6 @@
-// STAND-IN(game): DrawCityMapTile until the city screen's panels bring it, and ProcessCity,
-// CaptureCity and ShowCityScreen until the city turn, capture and city screen arrive; each keeps a
-// note of its calls instead of acting.
+// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
+// them, and ProcessCity, CaptureCity and ShowCityScreen until the city turn, capture and city screen
+// arrive; each keeps a note of its calls instead of acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -39,5 +39,12 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
     using game_words::s16;
     cities_standin_notes.screens.push_back({s16(word), s16(city)});
+  });
+}
+
+uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
+    cities_standin_notes.improvement_icons.push_back(
+        {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
   });
 }

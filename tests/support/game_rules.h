@@ -185,6 +185,19 @@ class GameRules {
   static constexpr const char* kRevoltJoins = "[4182]";
   static constexpr const char* kRevoltOwner = "+";
   static constexpr const char* kRevoltOwnerEnd = "[419A]";
+  // The Qorlexicon: its list's message, the terrain picture slots (the types in an order of their
+  // own, ocean last), the page's three colours (red, green, blue bytes and a flag byte), the terrain
+  // page's gap factor; the fact sheets' texts are marks of their address, "[1023]" where the text
+  // has the room and a short mark where it does not (lexicon_marks()).
+  static constexpr const char* kLexoNoMemory = "!No room for the Qorlexicon's names.";
+  static constexpr std::array<int8_t, 12> kLexoTerrainPicOrder = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 11, 10};
+  static constexpr std::array<uint8_t, 12> kLexoColors = {200, 40, 40, 0, 40, 200, 40, 0, 40, 40, 200, 0};
+  static constexpr float kLexoGapLineFactor = 1.5f;
+  struct TextMark {
+    const GameGlobal* global;
+    const char* mark;
+  };
+  static const std::vector<TextMark>& lexicon_marks();
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -365,6 +378,7 @@ class GameRules {
   void dialogs();
   void tiles();
   void movies();
+  void lexicon();
 
   std::vector<DgroupBuilder> segments_;
 };

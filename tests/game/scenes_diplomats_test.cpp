@@ -14,6 +14,7 @@
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_standins.h"
 #include "game/map/map_startup.h"
+#include "game/reports/reports_lexicon.h"
 #include "game/shell/shell_main.h"
 #include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_events.h"
@@ -82,6 +83,9 @@ class DiplomatTest : public ShellDialogTest {
     if (e.hook != 0) self->hooks_.insert(static_cast<uint32_t>(e.hook) << 8 | e.phase);
     if (e.phase != 1) return;
     if (e.callee == VM_FROM(RedrawMapSquare)) self->redraw_us_ = e.virtual_us;
+    // A stolen advance opens its Qorlexicon page for the human: it is closed at once.
+    if (e.callee == VM_FROM(RunLexoModalLoop))
+      w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kW16WmCommand, 102, 0, 0, 0);
     const auto far = [&](uint32_t i) { return vm_read32(vm_far(kVmDataSelector, e.args + 2 * i)); };
     const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     if (e.callee == kShowTextDialog)

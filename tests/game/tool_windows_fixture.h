@@ -59,6 +59,7 @@ class ToolWindowTest : public GrTest {
     colour(kInfoFill, 0xB0B0A0);
     colour(kMonoFill, 0xFFFFFF);
     for (uint32_t i = 130; i < 220; ++i) colour(i, (i * 0x0A1357u) & 0xFFFFFF);
+    colour(piece::whole(9), 0x706050);  // the status window's background pattern
     for (uint32_t i = 0; i < 16; ++i) gg_write8(gg::g_egaToSystemColor, i, static_cast<uint8_t>(200 + i));
     gg_write8(gg::g_egaToSystemColor, 0, kUnknown);
     gg_write8(gg::g_egaToSystemColor, 1, kOcean);
@@ -134,7 +135,14 @@ class ToolWindowTest : public GrTest {
     for (uint32_t i = 0; i < 6; ++i) c.words.push_back(static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))));
     if (e.callee == VM_FROM(DrawTextAtPortXY) || e.callee == VM_FROM(ShowTextDialog))
       c.text = read_text(vm_far(static_cast<uint16_t>(c.words[1]), static_cast<uint16_t>(c.words[0])));
-    static_cast<ToolWindowTest*>(context)->calls_.push_back(c);
+    auto* self = static_cast<ToolWindowTest*>(context);
+    // The scratch slot as the panel fills it for a stored unit: its type, or 0xEE when it is not
+    // fortified without a goto.
+    if (e.callee == VM_FROM(DrawUnitAt) && c.words[1] == 127) {
+      const UnitRecord u = unit_record(static_cast<uint16_t>(c.words[0]), 127);
+      self->scratch_types_.push_back(u.status() == 8 && u.goto_x() == 0xFF ? u.type() : uint8_t{0xEE});
+    }
+    self->calls_.push_back(c);
   }
   std::vector<Call> calls_of(uint32_t callee) const {
     std::vector<Call> out;
@@ -196,4 +204,5 @@ class ToolWindowTest : public GrTest {
   static void knows_advance_8(bool yes) { gg_write16(gg::g_qorKnownAdvances, 1 * 5, yes ? 1u << 8 : 0); }
 
   std::vector<Call> calls_;
+  std::vector<uint8_t> scratch_types_;
 };

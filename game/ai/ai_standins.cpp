@@ -31,6 +31,7 @@ uint32_t AnimateLeaderPortrait(uint32_t ret) {
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(GetCourtStyle), ret, [&](uint16_t) {
     constexpr uint16_t kCourtAdvance = 20;
+    if (nation >= kGgNations) return rt_set_ax(0);  // no nation (a game without a human): the first court
     const auto government = s16(gg_read16(gg::g_government, nation));
     if (government == 3) return rt_set_ax(3);
     const bool known = (gg_read16(gg::g_qorKnownAdvances, 5u * nation + kCourtAdvance / 16) >> (kCourtAdvance % 16)) & 1u;

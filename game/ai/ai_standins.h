@@ -23,5 +23,5 @@ uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, u
 uint32_t AnimateLeaderPortrait(uint32_t ret);
 
 // STAND-IN(game): the court style of segment 1160, for the advisor portraits: 3 in government 3,
-// else government / 2, plus 4 once the nation knows advance 20.
+// else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);

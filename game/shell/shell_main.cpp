@@ -26,6 +26,7 @@
 #include "game/units/units_unit_panel.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
+#include "game/world/world_file_spec.h"
 #include "game/world/world_new_game.h"
 #include "game/world/world_standins.h"
 #include "machine/runtime/rt_call.h"

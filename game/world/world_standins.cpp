@@ -1,4 +1,5 @@
-// DebugShutdownStub, which the game keeps empty; STAND-IN(game): ChooseFileToSave until the saved games' segment arrives.
+// STAND-IN(game): the new-game routines the intro calls and the click poll the small map needs
+// (segments 1108 and 10E8), until their segments arrive.
 #include "game/world/world_standins.h"
 
 #include "game/game_globals.h"
@@ -6,22 +7,6 @@
 #include "game/units/units_unit_panel.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
-
-uint32_t DebugShutdownStub(uint32_t ret) {
-  return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
-}
-
-WorldStandinNotes world_standin_notes;
-
-uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) {
-  return fr_framed(VM_FN(ChooseFileToSave), ret, [&](uint16_t) {
-    world_standin_notes.save_owners.push_back(owner);
-    return rt_set_ax(world_standin_notes.save_answer);
-  });
-}
-uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t) {
-  return fr_framed(VM_FN(LoadGameFromFileDialog), ret, [](uint16_t) { return rt_set_ax(0xFFFFu); });
-}
 
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {
   return fr_framed(VM_FN(CustomizeWorldDialog), ret, [](uint16_t) { return rt_set_ax(1); });

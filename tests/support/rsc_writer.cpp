@@ -193,6 +193,12 @@ RscPicture rsc_portraits(uint32_t style) {
   return p;
 }
 
+std::vector<MacrscWriterRes> rsc_court_portraits() {
+  std::vector<MacrscWriterRes> v;
+  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+  return v;
+}
+
 RscPicture rsc_report_sheet() {
   RscPicture p{64, 32, {}, {}};
   for (uint32_t c = 0; c < 96; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(c), uint8_t(c), uint8_t(c)});

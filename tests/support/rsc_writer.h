@@ -50,6 +50,8 @@ uint8_t rsc_sheet_key(uint32_t i);
 // The advisor portraits of a court style (picture 400 + style): 320 x 257 of colour numbers
 // (x + 3y + 17 style) mod 100, so four 53 x 96 cells at y 161 each show where they came from.
 RscPicture rsc_portraits(uint32_t style);
+// Those portraits of all seven court styles as pictures 400 to 406, for fixtures where the advisors load.
+std::vector<MacrscWriterRes> rsc_court_portraits();
 // The reports' picture sheet (202): a small picture of colour numbers x + y.
 RscPicture rsc_report_sheet();
 // Picture 137, the Earth map of our own: 320 x 200, 246 colours, read (first index 0) as every byte

@@ -12,6 +12,7 @@
 #include "game/map/map_shell_standins.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_strings.h"
+#include "game/map/map_window_records.h"
 #include "game/map/map_window.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_main.h"
@@ -32,9 +33,9 @@ using game_words::u16;
 
 constexpr int16_t kColumns = kGgMapWidth, kRows = kGgMapHeight;
 constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
-constexpr uint32_t kPortDc = 2, kPortPalette = 6, kPortClient = 10;
-constexpr uint32_t kDataBytes = 50, kDataClient = 4, kDataLimits = 12, kDataWindowRect = 20, kDataX = 28, kDataY = 30,
-                   kDataPort = 32, kDataShown = 44, kDataViewLeft = 46, kDataViewTop = 48;
+using namespace map_records;
+
+constexpr uint32_t kDataBytes = 50, kDataViewLeft = 46, kDataViewTop = 48;
 constexpr uint16_t kKind = 2;
 constexpr uint32_t kStyle = 0x80CC0000;
 constexpr int16_t kCreateAt = 20, kCreateSize = 40;
@@ -49,23 +50,6 @@ constexpr int16_t kBitsPixel = 12, kPlanes = 14;
 constexpr uint16_t kShow = 5, kHide = 0;
 constexpr uint16_t kCityFree = 0xFF;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
-void put_word(FarPtr p, uint32_t i, int16_t v) { vm_write16(vm_far_add(p, 2 * i), u16(v)); }
-
-struct Rect {
-  int16_t left, top, right, bottom;
-  Rect moved(int16_t dx, int16_t dy) const { return {s16(left + dx), s16(top + dy), s16(right + dx), s16(bottom + dy)}; }
-};
-Rect read_rect(FarPtr p) { return {word_at(p, 0), word_at(p, 1), word_at(p, 2), word_at(p, 3)}; }
-FarPtr put_rect(FarPtr p, Rect r) {
-  put_word(p, 0, r.left);
-  put_word(p, 1, r.top);
-  put_word(p, 2, r.right);
-  put_word(p, 3, r.bottom);
-  return p;
-}
-
 FarPtr small_port() { return gg_addr(gg::g_worldMapWindowPort); }
 uint16_t small_window() { return u16(vm_read16(small_port())); }
 uint16_t small_dc() { return u16(vm_read16(vm_far_add(small_port(), kPortDc))); }
@@ -73,7 +57,6 @@ int16_t scale() { return s16(gg_word(gg::g_smMapScale)); }
 int16_t view_left() { return s16(gg_word(gg::g_mapViewLeft)); }
 int16_t view_top() { return s16(gg_word(gg::g_mapViewTop)); }
 int16_t frame_word(uint32_t i) { return s16(gg_read16(gg::g_smMapViewFrame, i)); }
-bool shown(FarPtr data) { return data != 0 && vm_read8(vm_far_add(data, kDataShown)) != 0; }
 void unlock(uint16_t handle) {
   if (handle != 0) GlobalUnlock(handle);
 }
@@ -88,11 +71,7 @@ uint32_t WdwSmMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpar
       case kWmMove:
         if (handle != 0) {
           gg_write32(gg::g_lastMouseLParam, 0, lparam);
-          const FarPtr data = GlobalLock(handle);
-          vm_write16(vm_far_add(data, kDataX), u16(lparam));
-          vm_write16(vm_far_add(data, kDataY), u16(lparam >> 16));
-          GetWindowRect(window, vm_far_add(data, kDataWindowRect));
-          GlobalUnlock(handle);
+          note_move(handle, window, lparam);
         }
         break;
       case kWmSize:
@@ -109,17 +88,7 @@ uint32_t WdwSmMapProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpar
         rt_call_caller_pops(ToggleSmMapWindow, kSmMapProcToggleReturn);
         break;
       case kWmGetMinMaxInfo:
-        if (handle != 0) {
-          const FarPtr data = GlobalLock(handle);
-          const Rect limits = read_rect(vm_far_add(data, kDataLimits));
-          const int16_t cx = s16(gg_word(gg::g_cxFrame)), cy = s16(gg_word(gg::g_cyFrame));
-          const FarPtr info = FarPtr{lparam};
-          put_word(info, 6, s16(limits.left + cx));
-          put_word(info, 7, s16(limits.top + cy));
-          put_word(info, 8, s16(limits.right + cx));
-          put_word(info, 9, s16(limits.bottom + cy));
-          GlobalUnlock(handle);
-        }
+        if (handle != 0) answer_min_max(handle, lparam);
         break;
       case kW16WmCommand:
         break;
@@ -148,37 +117,24 @@ uint32_t WdwSmMapOpen(uint32_t ret) {
   return fr_framed(VM_FN(WdwSmMapOpen), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(WdwSmMapOpen);
     rt_call_caller_pops(DebugTraceFunction, from, FarPtr{0});
-    const uint16_t owner = u16(vm_read16(gg_addr(gg::g_mapWindowPort)));
-    const uint16_t window = CreateWindow(gg_addr(gg::g_strSmMapClassName), gg_addr(gg::g_strSmMapTitle), kStyle,
-                                         kCreateAt, kCreateAt, kCreateSize, kCreateSize, owner, 0,
-                                         gg_word(gg::g_hInstance), 0);
     const FarPtr port = small_port();
-    vm_write16(port, window);
-    vm_write16(vm_far_add(port, kPortPalette), gg_word(gg::g_hGodPalette));
-    vm_write16(vm_far_add(port, kPortDc), GetDC(window));
+    const uint16_t window = create_tool_window(gg::g_strSmMapClassName, gg::g_strSmMapTitle, kStyle, kCreateAt,
+                                               kCreateAt, kCreateSize, kCreateSize, port);
 
     const int16_t cx = s16(gg_word(gg::g_cxFrame)), cy = s16(gg_word(gg::g_cyFrame));
     const int16_t caption = s16(gg_word(gg::g_captionHeight));
-    const Rect saved = read_rect(gg_addr(gg::g_prefWorldMapWindowRect));
-    int16_t x, y, width, height;
-    if (s16(saved.right - saved.left) >= kSmallestWidth && s16(saved.bottom - saved.top) >= kSmallestHeight) {
-      x = saved.left;
-      y = saved.top;
-      width = s16(saved.right - saved.left);
-      height = s16(saved.bottom - saved.top);
-    } else {
+    Place place{};
+    if (!saved_place(gg::g_prefWorldMapWindowRect, kSmallestWidth, kSmallestHeight, &place)) {
       const FarPtr desktop = local(bp, 8);
       rt_call_caller_pops(GetDesktopRect, from, desktop);
       const Rect d = read_rect(desktop);
-      width = s16((s16(d.right - d.left) < kNarrowDesktop ? kNarrowColumn : kWideColumn) + 2 * cx);
-      int16_t h = s16(d.bottom - d.top - kHeightReserve);
+      int16_t h = s16(d.height() - kHeightReserve);
       h = h < kSmallestHeight ? kSmallestHeight : (h > 100 ? int16_t{100} : h);
-      height = s16(h + caption + 2 * cy);
-      x = 0;
-      y = d.top;
+      place = {0, d.top, s16((d.width() < kNarrowDesktop ? kNarrowColumn : kWideColumn) + 2 * cx),
+               s16(h + caption + 2 * cy)};
     }
-    gg_set_word(gg::g_smMapScale, width == kSmallestWidth ? 1 : 2);
-    MoveWindow(window, x, y, width, height, 1);
+    gg_set_word(gg::g_smMapScale, place.width == kSmallestWidth ? 1 : 2);
+    MoveWindow(window, place.x, place.y, place.width, place.height, 1);
     ShowWindow(window, 1);
     UpdateWindow(window);
 
@@ -186,16 +142,10 @@ uint32_t WdwSmMapOpen(uint32_t ret) {
     gg_set_word(gg::g_hWorldMapWindowData, handle);
     const FarPtr data = GlobalLock(handle);
     if (data != 0) {
-      vm_write16(data, kKind);
-      vm_write8(vm_far_add(data, kDataShown), 1);
-      vm_write16(vm_far_add(data, kDataX), u16(x));
-      vm_write16(vm_far_add(data, kDataY), u16(y));
-      put_rect(vm_far_add(data, kDataWindowRect), {x, y, s16(x + width), s16(y + height)});
-      put_rect(vm_far_add(data, kDataLimits), {s16(kSmallestWidth + cx), s16(kSmallestHeight + caption + cy),
-                                               s16(kLargestWidth + cx), s16(kLargestHeight + caption + cy)});
-      vm_write32(vm_far_add(data, kDataPort), port);
-      GetClientRect(window, vm_far_add(data, kDataClient));
-      put_rect(vm_far_add(port, kPortClient), read_rect(vm_far_add(data, kDataClient)));
+      fill_tool_data(data, kKind, place,
+                     {s16(kSmallestWidth + cx), s16(kSmallestHeight + caption + cy), s16(kLargestWidth + cx),
+                      s16(kLargestHeight + caption + cy)},
+                     port, window);
       rt_call_caller_pops(GR_PortOpen, from, gg_addr(gg::g_smMapOffscreenPort), vm_far_add(data, kDataLimits),
                           gg_word(gg::g_hGodPalette), uint32_t{0});
     }

@@ -9,6 +9,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/map/map_shell_standins.h"
 #include "game/map/map_strings.h"
+#include "game/map/map_window_records.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
@@ -27,9 +28,9 @@ using game_words::s16;
 using game_words::u16;
 
 constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
-constexpr uint32_t kPortDc = 2, kPortPalette = 6, kPortClient = 10;
-constexpr uint32_t kDataBytes = 46, kDataClient = 4, kDataLimits = 12, kDataWindowRect = 20, kDataX = 28, kDataY = 30,
-                   kDataPort = 32, kDataShown = 44;
+using namespace map_records;
+
+constexpr uint32_t kDataBytes = 46;
 constexpr uint16_t kKind = 3;
 constexpr uint32_t kStyle = 0x80CC0000, kSrcCopy = 0xCC0020;
 constexpr int16_t kCreateX = 20, kCreateY = 60, kCreateWidth = 40, kCreateHeight = 100;
@@ -41,27 +42,11 @@ constexpr uint16_t kShow = 5, kHide = 0;
 
 enum class Panel { kPalace, kInfo, kUnit };
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
-void put_word(FarPtr p, uint32_t i, int16_t v) { vm_write16(vm_far_add(p, 2 * i), u16(v)); }
-
-struct Rect {
-  int16_t left, top, right, bottom;
-  bool contains(int16_t x, int16_t y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
-Rect read_rect(FarPtr p) { return {word_at(p, 0), word_at(p, 1), word_at(p, 2), word_at(p, 3)}; }
-FarPtr put_rect(FarPtr p, Rect r) {
-  put_word(p, 0, r.left);
-  put_word(p, 1, r.top);
-  put_word(p, 2, r.right);
-  put_word(p, 3, r.bottom);
-  return p;
-}
+bool contains(Rect r, int16_t x, int16_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 FarPtr status_port() { return gg_addr(gg::g_statusWindowPort); }
 uint16_t status_window() { return u16(vm_read16(status_port())); }
 FarPtr back_port() { return gg_addr(gg::g_statusBackPort); }
-bool shown(FarPtr data) { return data != 0 && vm_read8(vm_far_add(data, kDataShown)) != 0; }
 
 // The panel's rectangle from the client area in the window's data, shrunk by a pixel all round.
 Rect panel_rect(Panel panel) {
@@ -89,24 +74,24 @@ uint32_t answer_rect(FarPtr rect, Panel panel) {
 
 void on_press(int16_t x, int16_t y) {
   const GameGlobal &palace = gg::g_statusPalaceClickArmed, &unit = gg::g_statusUnitClickArmed;
-  if (panel_rect(Panel::kPalace).contains(x, y) && gg_word(palace) == 0) {
+  if (contains(panel_rect(Panel::kPalace), x, y) && gg_word(palace) == 0) {
     gg_set_word(palace, 1);
     gg_set_word(unit, 0);
     return;
   }
-  gg_set_word(unit, panel_rect(Panel::kUnit).contains(x, y) && gg_word(unit) == 0 ? 1 : 0);
+  gg_set_word(unit, contains(panel_rect(Panel::kUnit), x, y) && gg_word(unit) == 0 ? 1 : 0);
   gg_set_word(palace, 0);
 }
 
 void on_release(uint32_t from, int16_t x, int16_t y) {
   const GameGlobal &palace = gg::g_statusPalaceClickArmed, &unit = gg::g_statusUnitClickArmed;
-  if (panel_rect(Panel::kPalace).contains(x, y) && gg_word(palace) != 0) {
+  if (contains(panel_rect(Panel::kPalace), x, y) && gg_word(palace) != 0) {
     rt_call_caller_pops(OpenPalaceView, from, uint16_t{0});
     rt_call_caller_pops(WaitForKeyOrClick, from);
     rt_call_caller_pops(FlushInputEvents, from);
     rt_call_caller_pops(ClosePalaceView, from);
     gg_set_word(palace, 0);
-  } else if (panel_rect(Panel::kUnit).contains(x, y) && gg_word(unit) != 0) {
+  } else if (contains(panel_rect(Panel::kUnit), x, y) && gg_word(unit) != 0) {
     rt_call_caller_pops(EnqueueKey, from, kUnitPanelClickKey);
     gg_set_word(unit, 0);
   } else {
@@ -124,13 +109,7 @@ uint32_t WdwStatusProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpa
     const int16_t x = s16(u16(lparam)), y = s16(u16(lparam >> 16));
     switch (msg) {
       case kWmMove:
-        if (handle != 0) {
-          const FarPtr data = GlobalLock(handle);
-          vm_write16(vm_far_add(data, kDataX), u16(x));
-          vm_write16(vm_far_add(data, kDataY), u16(y));
-          GetWindowRect(window, vm_far_add(data, kDataWindowRect));
-          GlobalUnlock(handle);
-        }
+        if (handle != 0) note_move(handle, window, lparam);
         break;
       case kWmSize:
         rt_call_caller_pops(HandleStatusWindowSize, from, lparam);
@@ -153,17 +132,7 @@ uint32_t WdwStatusProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wpa
         rt_call_caller_pops(ToggleStatusWindow, kStatusProcToggleReturn);
         break;
       case kWmGetMinMaxInfo:
-        if (handle != 0) {
-          const FarPtr data = GlobalLock(handle);
-          const Rect limits = read_rect(vm_far_add(data, kDataLimits));
-          const int16_t cx = s16(gg_word(gg::g_cxFrame)), cy = s16(gg_word(gg::g_cyFrame));
-          const FarPtr info = FarPtr{lparam};
-          put_word(info, 6, s16(limits.left + cx));
-          put_word(info, 7, s16(limits.top + cy));
-          put_word(info, 8, s16(limits.right + cx));
-          put_word(info, 9, s16(limits.bottom + cy));
-          GlobalUnlock(handle);
-        }
+        if (handle != 0) answer_min_max(handle, lparam);
         break;
       case kW16WmCommand:
         break;
@@ -191,36 +160,24 @@ uint32_t WdwStatusOpen(uint32_t ret) {
   return fr_framed(VM_FN(WdwStatusOpen), ret, [](uint16_t bp) {
     const uint32_t from = VM_FROM(WdwStatusOpen);
     rt_call_caller_pops(DebugTraceFunction, from, FarPtr{0});
-    const uint16_t owner = u16(vm_read16(gg_addr(gg::g_mapWindowPort)));
-    const uint16_t window = CreateWindow(gg_addr(gg::g_strStatusClassName), gg_addr(gg::g_strStatusTitle), kStyle,
-                                         kCreateX, kCreateY, kCreateWidth, kCreateHeight, owner, 0,
-                                         gg_word(gg::g_hInstance), 0);
     const FarPtr port = status_port();
-    vm_write16(port, window);
-    vm_write16(vm_far_add(port, kPortPalette), gg_word(gg::g_hGodPalette));
-    vm_write16(vm_far_add(port, kPortDc), GetDC(window));
+    const uint16_t window = create_tool_window(gg::g_strStatusClassName, gg::g_strStatusTitle, kStyle, kCreateX,
+                                               kCreateY, kCreateWidth, kCreateHeight, port);
 
     const int16_t cx = s16(gg_word(gg::g_cxFrame)), cy = s16(gg_word(gg::g_cyFrame));
     const int16_t caption = s16(gg_word(gg::g_captionHeight));
-    const Rect saved = read_rect(gg_addr(gg::g_prefStatusWindowRect));
-    int16_t x, y, width, height;
-    if (s16(saved.right - saved.left) >= kColumn && s16(saved.bottom - saved.top) >= kLeastHeight) {
-      x = saved.left;
-      y = saved.top;
-      width = s16(saved.right - saved.left);
-      height = s16(saved.bottom - saved.top);
-    } else {
+    Place place{};
+    if (!saved_place(gg::g_prefStatusWindowRect, kColumn, kLeastHeight, &place)) {
       const FarPtr desktop = local(bp, 8);
       rt_call_caller_pops(GetDesktopRect, from, desktop);
       const Rect d = read_rect(desktop);
       const int16_t most = s16(kBackHeight + caption + 2 * cy);
-      height = s16(d.bottom - d.top - kHeightReserve - caption - 2 * cy);
+      int16_t height = s16(d.height() - kHeightReserve - caption - 2 * cy);
       height = height < kLeastDesktopHeight ? kLeastDesktopHeight : (height > most ? most : height);
-      width = s16(kBackWidth + 2 * cx - (s16(d.right - d.left) < kNarrowDesktop ? kNarrowBy : 0));
-      x = 0;
-      y = s16(d.bottom - height);
+      place = {0, s16(d.bottom - height), s16(kBackWidth + 2 * cx - (d.width() < kNarrowDesktop ? kNarrowBy : 0)),
+               height};
     }
-    MoveWindow(window, x, y, width, height, 1);
+    MoveWindow(window, place.x, place.y, place.width, place.height, 1);
     ShowWindow(window, 1);
     UpdateWindow(window);
 
@@ -228,15 +185,8 @@ uint32_t WdwStatusOpen(uint32_t ret) {
     gg_set_word(gg::g_hStatusWindowData, handle);
     const FarPtr data = GlobalLock(handle);
     if (data != 0) {
-      vm_write16(data, kKind);
-      vm_write8(vm_far_add(data, kDataShown), 1);
-      vm_write16(vm_far_add(data, kDataX), u16(x));
-      vm_write16(vm_far_add(data, kDataY), u16(y));
-      put_rect(vm_far_add(data, kDataWindowRect), {x, y, s16(x + width), s16(y + height)});
-      put_rect(vm_far_add(data, kDataLimits), {kColumn, s16(caption + cy + kLeastHeight), kBackWidth, kBackHeight});
-      vm_write32(vm_far_add(data, kDataPort), port);
-      GetClientRect(window, vm_far_add(data, kDataClient));
-      GetClientRect(window, vm_far_add(port, kPortClient));
+      fill_tool_data(data, kKind, place, {kColumn, s16(caption + cy + kLeastHeight), kBackWidth, kBackHeight}, port,
+                     window);
     }
     const FarPtr r = local(bp, 16);
     rt_call_caller_pops(GR_PortOpen, from, back_port(), put_rect(r, {0, 0, kBackWidth, kBackHeight}),

@@ -163,6 +163,14 @@ TEST_F(SmallMapTest, APlottedSquareWrapsIntoTheWorldsWidth) {
       EXPECT_EQ(screen_at(small_window(), c.at + dx, 42 + dy), 0x77) << c.view_left << " " << c.x;
     EXPECT_NE(screen_at(small_window(), c.at + 2, 42), 0x77) << "two pixels wide";
   }
+  // Scale 1, frame left 32: square 47 of a view at 0 ends exactly at the world's width and stays.
+  resize_client(small_window(), 80, 70);
+  view(0, 0);
+  draw_small_map();
+  ASSERT_EQ(frame()[0], 32);
+  call_(PlotSmMapSquare, VM_FN(PlotSmMapSquare), w(47), w(1), w(0x66));
+  EXPECT_EQ(screen_at(small_window(), 79, frame()[1] + 1), 0x66);
+  EXPECT_NE(screen_at(small_window(), 79, frame()[1] + 2), 0x66) << "one pixel at scale 1";
 }
 
 TEST_F(SmallMapTest, ClosingHidesAndTheMenuShowsAgain) {

@@ -489,6 +489,10 @@ TEST_F(StatusWindowTest, ASquareIsOnScreenWhenItsCellMeetsTheMap) {
   }
   gg_set_word(gg::g_mapScrollX, 0);
   gg_set_word(gg::g_mapScrollY, 0);
+  // Row 50 is off the map even where its cell would lie inside the window.
+  gg_set_word(gg::g_mapViewTop, 45);
+  for (const auto& [y, on] : {std::pair{49, true}, {50, false}})
+    EXPECT_EQ(static_cast<uint8_t>(call_(IsMapSquareOnScreen, VM_FN(IsMapSquareOnScreen), w(12), w(static_cast<uint16_t>(y)))) != 0, on) << y;
 }
 
 TEST_F(StatusWindowTest, OnlyWhatTheHumanSeesIsRedrawn) {

@@ -12,3 +12,7 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
+// STAND-IN(game): segment 1108's click poll, its small-map case only: a pending click on the small
+// map centres the main view there, the input is flushed and the click cleared; any other click is
+// left as it is.
+uint32_t PollMouseClick(uint32_t ret);

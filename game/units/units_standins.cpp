@@ -70,3 +70,7 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
     return rt_set_ax(static_cast<uint16_t>(answer));
   });
 }
+
+uint32_t RedrawMapSquareIfSeenByHuman(uint32_t ret, uint16_t, uint16_t) {
+  return fr_framed(VM_FN(RedrawMapSquareIfSeenByHuman), ret, [](uint16_t) {});
+}

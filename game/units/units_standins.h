@@ -35,3 +35,6 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
 // STAND-IN(game): the irrigation test of segment 11F0, for the settler advice. Answers 0 unless a
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
+
+// STAND-IN(game): segment 11F0's redraw of a square the human sees; draws nothing.
+uint32_t RedrawMapSquareIfSeenByHuman(uint32_t ret, uint16_t x, uint16_t y);

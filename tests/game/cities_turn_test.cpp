@@ -1,0 +1,245 @@
+// The city turn's driver: the three modes and their steps by the trace marks they leave, the early
+// returns, the restart points of the city screen, the packing of the units; then the choice of the
+// worked squares and the city's totals, and the food box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cities_fixture.h"
+#include "game/cities/cities_standins.h"
+#include "game/cities/cities_turn.h"
+#include "game/world/world_standins.h"
+
+namespace {
+
+constexpr uint16_t kCity = 0, kOwner = 3, kFiller = 5, kX = 30, kY = 20;
+
+std::vector<uint16_t> g_marks;
+std::function<void(uint16_t)> g_on_mark;
+void on_statement(uint32_t statement) {
+  if ((statement >> 16) != 0x1030) return;
+  g_marks.push_back(static_cast<uint16_t>(statement));
+  if (g_on_mark) g_on_mark(static_cast<uint16_t>(statement));
+}
+
+class CitiesTurnTest : public CitiesTest {
+ protected:
+  void SetUp() override {
+    CitiesTest::SetUp();
+    cities_standin_notes = CitiesStandinNotes{};
+    world_standin_notes = WorldStandinNotes{};
+    g_marks.clear();
+    g_on_mark = nullptr;
+    vm_set_statement_callback(on_statement);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 2);
+    for (uint16_t t = 0; t < 12; ++t) base(t, 0, 0, 0);
+    for (uint16_t x = kX - 3; x <= kX + 3; ++x)
+      for (uint16_t y = kY - 3; y <= kY + 3; ++y) square(x, y, kFiller);
+    world().see_all(kOwner);
+    world().see_all(kHuman);
+    // The screen port's font word, which every mode sets.
+    gg_write32(gg::g_pScreenPort, 0, vm_far(kVmDataSelector, 0xB800));
+  }
+  void TearDown() override {
+    vm_set_statement_callback(nullptr);
+    g_on_mark = nullptr;
+    CitiesTest::TearDown();
+  }
+
+  void square(uint16_t x, uint16_t y, uint16_t t) { world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]); }
+  // Terrain t (and its special-resource record) with these base yields.
+  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) {
+    for (const uint16_t record : {t, static_cast<uint16_t>(t + 12)}) {
+      const FarPtr at = gg_addr(gg::g_terrainTypes, record);
+      vm_write8(vm_far_add(at, 2), static_cast<uint8_t>(food));
+      vm_write8(vm_far_add(at, 3), static_cast<uint8_t>(shields));
+      vm_write8(vm_far_add(at, 4), static_cast<uint8_t>(trade));
+    }
+  }
+  static uint16_t index_of(int16_t dx, int16_t dy) {
+    for (uint16_t k = 0; k < 21; ++k)
+      if (s16(gg_read16(gg::g_cityRadiusDX, k)) == dx && s16(gg_read16(gg::g_cityRadiusDY, k)) == dy) return k;
+    ADD_FAILURE() << "no radius square " << dx << "," << dy;
+    return 0;
+  }
+  // Radius square k of the city at (kX, kY) made terrain t.
+  void radius(uint16_t k, uint16_t t) {
+    square(static_cast<uint16_t>(kX + s16(gg_read16(gg::g_cityRadiusDX, k))),
+           static_cast<uint16_t>(kY + s16(gg_read16(gg::g_cityRadiusDY, k))), t);
+  }
+  CityRecord city(uint16_t owner = kOwner, uint8_t size = 3) {
+    city_record(kCity).set_status(255);
+    const CityRecord c = world().city(kCity, kX, kY, owner, size);
+    c.set_worked_squares(0);
+    return c;
+  }
+  int16_t process(int16_t mode, uint16_t city = kCity) {
+    g_marks.clear();
+    return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city), w(static_cast<uint16_t>(mode))));
+  }
+  static uint32_t worked(const CityRecord& c) { return c.worked_square_bits(); }
+  static int16_t word(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
+};
+
+// The positions each mode passes, in order, for a city that neither starves nor leaves early.
+const std::vector<uint16_t> kComputeMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x0CC6, 0x0F53, 0x10F1, 0x16D1,
+                                             0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D, 0x7780, 0x77CB, 0x79AF};
+const std::vector<uint16_t> kHumanTurnMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2, 0x0CC6, 0x0F53, 0x10F1,
+                                               0x16D1, 0x18F8, 0x198F, 0x1A07, 0x1BDC, 0x31A6, 0x3694, 0x3F4D,
+                                               0x48B1, 0x6872, 0x7780, 0x77CB, 0x79AF};
+const std::vector<uint16_t> kScreenMarks = {0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
+                                            0x10F1, 0x16D1, 0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D,
+                                            0x4976, 0x5753, 0x7780, 0x77CB, 0x77E4, 0x79AF};
+
+TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
+  city(kHuman);
+  struct Case {
+    int16_t mode;
+    const std::vector<uint16_t>* marks;
+  };
+  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks},
+                        Case{1, &kScreenMarks}}) {
+    SCOPED_TRACE(c.mode);
+    process(c.mode);
+    EXPECT_EQ(g_marks, *c.marks);
+    const std::vector<std::string> trace = call_.trace();
+    EXPECT_EQ(trace.front(), "ProcessCity>");
+    EXPECT_EQ(trace.back(), "ProcessCity<");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string("ProcessCity>")), 1) << "hook 21 twice";
+    EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 1u) << "the font word";
+    vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
+  }
+  // An AI city's turn adds its reset and the purchase step.
+  city(kOwner);
+  process(0);
+  std::vector<uint16_t> ai = kHumanTurnMarks;
+  ai.insert(ai.begin() + 3, 0x0785);
+  ai.insert(std::find(ai.begin(), ai.end(), 0x31A6), 0x2D94);
+  EXPECT_EQ(g_marks, ai);
+}
+
+TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
+  city(kOwner).set_status(255);
+  gg_set_word(gg::g_currentCity, 77);
+  gg_set_word(gg::g_cityHappyCount, 4);
+  std::vector<uint8_t> before(0x36), after(0x36);
+  vm_read_bytes(gg_addr(gg::g_unhappyOverflow), before.data(), 0x36);
+  for (const int16_t mode : {0, 1, -1}) {
+    EXPECT_EQ(process(mode), 0) << mode;
+    EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010})) << mode;
+  }
+  vm_read_bytes(gg_addr(gg::g_unhappyOverflow), after.data(), 0x36);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(word(gg::g_currentCity), 77);
+}
+
+TEST_F(CitiesTurnTest, ModeTwoLeavesTheSameBytesAsComputeOnly) {
+  base(1, 2, 1, 1);
+  base(3, 1, 2, 0);
+  radius(0, 1);
+  radius(3, 3);
+  const CityRecord c = city(kOwner, 4);
+  c.set_food(500);
+  c.set_shields(1200);
+  c.set_status(CITY_UNITS_OUT);
+  // The city table and the working state after each call, both from the same record.
+  const auto block = [&](std::vector<uint8_t>& into) {
+    vm_read_bytes(gg_addr(gg::g_cities), into.data(), 28 * 128);
+    vm_read_bytes(gg_addr(gg::g_unhappyOverflow), into.data() + 28 * 128, 0x36);
+  };
+  std::vector<uint8_t> cities_before(28 * 128 + 0x36);
+  block(cities_before);
+  const int16_t r1 = process(-1);
+  std::vector<uint8_t> after_compute(28 * 128 + 0x36);
+  block(after_compute);
+  vm_write_bytes(gg_addr(gg::g_cities), cities_before.data(), 28 * 128);
+  const int16_t r2 = process(2);
+  std::vector<uint8_t> after_two(28 * 128 + 0x36);
+  block(after_two);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(after_compute, after_two);
+  EXPECT_EQ(c.shields(), 0u) << "the stock limit holds in every mode";
+  EXPECT_EQ(c.food(), 500u);
+}
+
+TEST_F(CitiesTurnTest, ComputeOnlyOnAHumanCityShowsNothingAndKeepsFoodAndSize) {
+  base(1, 9, 1, 1);
+  radius(0, 1);
+  for (const int16_t food : {-5, 900}) {
+    SCOPED_TRACE(food);
+    const CityRecord c = city(kHuman, 3);
+    c.set_food(static_cast<uint16_t>(food));
+    c.set_worked_squares(0x1FFFFF);  // more squares than citizens: the message is the turn's only
+    process(-1);
+    EXPECT_EQ(s16(c.food()), food);
+    EXPECT_EQ(c.size(), 3);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(newspapers.empty());
+    EXPECT_EQ(word(gg::g_requestCityScreen), 0);
+  }
+}
+
+TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
+  const CityRecord c = city(kHuman, 1);
+  c.set_food(static_cast<uint16_t>(-1));
+  c.set_status(CITY_UNITS_OUT);
+  gg_set_word(gg::g_cityHappyCount, 3);
+  gg_set_word(gg::g_cityUnhappyCount, 0);
+  vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
+  EXPECT_EQ(process(0), 0);
+  EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
+  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
+  EXPECT_EQ(world_standin_notes.destroyed_checks, (std::vector<std::array<int16_t, 2>>{{kHuman, 0}}));
+  EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
+  ASSERT_EQ(newspapers.size(), 1u);
+  EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
+}
+
+TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCity) {
+  struct Case {
+    int16_t nation;  // -1 none
+    bool packed;
+  };
+  uint16_t slot = 10;
+  for (const Case& k : {Case{-1, true}, Case{0, true}, Case{kOwner, false}, Case{kHuman, false}}) {
+    SCOPED_TRACE(k.nation);
+    const uint16_t x = static_cast<uint16_t>(10 + 6 * slot - 60);
+    const CityRecord c = world().city(slot, x, 40, kHuman, 3);  // the human's: packing keeps its units
+    if (k.nation >= 0) world().unit(static_cast<uint16_t>(k.nation), slot, 1, static_cast<uint16_t>(x + 1), 41);
+    c.set_status(CITY_UNITS_OUT);
+    process(-1, slot++);
+    EXPECT_EQ(!c.has_status(CITY_UNITS_OUT), k.packed);
+  }
+}
+
+// Squares giving 13 shields with improvements 15 and 19: 25 after the multipliers; a recompute from
+// restart point B puts the 13 back first, so it is 25 again, not 49.
+TEST_F(CitiesTurnTest, TheScreensRestartPointsRecomputeFromTheRightTotals) {
+  base(1, 3, 6, 0);
+  base(3, 3, 7, 0);
+  radius(0, 1);
+  radius(2, 3);
+  const CityRecord c = city(kHuman, 2);
+  c.set_improvements((1u << 14) | (1u << 18));
+  cities_standin_notes.endings = {CityScreenEnding::RestartA, CityScreenEnding::RestartB};
+  std::vector<int16_t> totals;
+  g_on_mark = [&](uint16_t at) {
+    if (at == 0x5753) totals.push_back(word(gg::g_cityShieldTotal));
+    if (at == 0x5753 && totals.size() == 1) c.set_size(1);  // a changed record, read again at A
+  };
+  process(1);
+  EXPECT_EQ(totals, (std::vector<int16_t>{25, 13, 13}));
+  EXPECT_EQ(word(gg::g_cityShieldTotal), 13);
+  const auto count = [&](uint16_t at) { return std::count(g_marks.begin(), g_marks.end(), at); };
+  EXPECT_EQ(count(0x07EA), 2) << "A";
+  EXPECT_EQ(count(0x18F8), 3) << "B";
+  EXPECT_EQ(count(0x5753), 3);
+  const std::vector<uint16_t> tail(g_marks.end() - 4, g_marks.end());
+  EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
+}
+
+}  // namespace

@@ -242,4 +242,200 @@ TEST_F(CitiesTurnTest, TheScreensRestartPointsRecomputeFromTheRightTotals) {
   EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
 }
 
+// ---- Worked squares and the city's totals ----
+
+TEST_F(CitiesTurnTest, TheDistanceToTheCapitalIsZeroThirtyTwoOrTheNearestPalace) {
+  struct Case {
+    bool palace_here;
+    int16_t other_owner;  // -1 no other city
+    int16_t distance;
+  };
+  for (const Case& k : {Case{true, kOwner, 0}, Case{false, -1, 32}, Case{false, kOwner, 4}, Case{false, 5, 32}}) {
+    SCOPED_TRACE(k.distance);
+    city_record(1).set_status(255);
+    const CityRecord c = city();
+    if (k.palace_here) c.set_improvements(1);
+    if (k.other_owner >= 0) world().city(1, kX + 4, kY, static_cast<uint16_t>(k.other_owner), 2).set_improvements(1);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityDistanceToCapital), k.distance);
+  }
+}
+
+TEST_F(CitiesTurnTest, ANeighbourWithinFiveOfAnyNationTakesTheSquaresItWorks) {
+  base(1, 5, 1, 0);
+  base(3, 3, 1, 0);
+  radius(index_of(2, 0), 1);
+  radius(index_of(1, 0), 3);
+  for (const bool neighbour : {false, true}) {
+    SCOPED_TRACE(neighbour);
+    city_record(1).set_status(255);
+    const CityRecord c = city(kOwner, 1);
+    if (neighbour) {
+      // Nation 5's city at distance 4 works its square (-2, 0), which is ours at (2, 0).
+      const CityRecord o = world().city(1, kX + 4, kY, 5, 1);
+      o.set_worked_squares(1u << index_of(-2, 0));
+    }
+    process(-1);
+    EXPECT_EQ(worked(c), (1u << 20) | (1u << index_of(neighbour ? 1 : 2, 0)));
+  }
+}
+
+TEST_F(CitiesTurnTest, OnlyTheBarbariansWorkSquaresTheirNationDoesNotKnow) {
+  base(1, 5, 1, 0);
+  radius(0, 1);
+  for (uint32_t i = 0; i < 4000; ++i) gg_write8(gg::g_tileVisibility, i, 0);
+  for (const uint16_t owner : {uint16_t{0}, kOwner}) {
+    SCOPED_TRACE(owner);
+    const CityRecord c = city(owner, 1);
+    process(-1);
+    EXPECT_EQ(worked(c), owner == 0 ? (1u << 20 | 1u) : 0u);
+    EXPECT_EQ(c.specialist_count(), owner == 0 ? 0u : 2u);
+  }
+}
+
+// A computer's city keeps a poor square it works, except on its fourth turn when it starts over,
+// unless a unit of the human stands in its radius.
+TEST_F(CitiesTurnTest, AComputersCityIsReassignedEveryFourthTurnUnlessTheHumanIsNear) {
+  base(1, 5, 1, 0);
+  base(3, 1, 1, 0);
+  radius(index_of(2, 0), 1);
+  radius(index_of(-1, 1), 3);
+  struct Case {
+    uint16_t turn;
+    bool human_unit;
+    uint16_t kept_dx, kept_dy;
+  };
+  uint16_t unit_slot = 0;
+  for (const Case& k : {Case{52, false, 2, 0}, Case{53, false, static_cast<uint16_t>(-1), 1},
+                        Case{52, true, static_cast<uint16_t>(-1), 1}}) {
+    SCOPED_TRACE(k.turn * 10 + k.human_unit);
+    gg_set_word(gg::g_gameTurn, k.turn);
+    const CityRecord c = city(kOwner, 1);
+    c.set_worked_squares(1u << 20 | 1u << index_of(-1, 1));
+    if (k.human_unit) world().unit(kHuman, unit_slot++, 1, kX, kY - 2);
+    process(-1);
+    EXPECT_EQ(worked(c), 1u << 20 | 1u << index_of(s16(k.kept_dx), s16(k.kept_dy)));
+    EXPECT_EQ(word(gg::g_cityRadiusHasHumanUnit), k.human_unit ? 1 : 0);
+  }
+}
+
+TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
+  base(1, 5, 1, 0);
+  radius(0, 1);
+  struct Case {
+    uint16_t owner;
+    int16_t mode;
+    bool told;
+  };
+  for (const Case& k : {Case{kHuman, 0, true}, Case{kHuman, -1, false}, Case{kOwner, 0, false}}) {
+    SCOPED_TRACE(k.owner * 10 + k.mode);
+    dialogs.clear();
+    gg_set_word(gg::g_requestCityScreen, 0);
+    gg_set_word(gg::g_gameTurn, 51);
+    const CityRecord c = city(k.owner, 1);
+    c.set_worked_squares(0x7);
+    process(k.mode);
+    EXPECT_EQ(worked(c), 1u << 20 | 1u);
+    ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
+    EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
+    if (k.told) {
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[0411]");
+      EXPECT_EQ(dialogs[0].picture, 4);
+      EXPECT_EQ(dialogs[0].x, 100);
+      EXPECT_EQ(dialogs[0].y, 80);
+    }
+  }
+}
+
+// Cities of size 1 and 2 place every citizen by food; from size 3 a fed city weighs its needs.
+// Equal squares go to the lower radius index.
+TEST_F(CitiesTurnTest, SmallCitiesPlaceByFoodAndTiesKeepTheLowerIndex) {
+  base(1, 9, 0, 0);
+  base(3, 2, 1, 0);  // with a shield, as the last citizen of a shieldless city needs
+  base(4, 2, 1, 0);
+  base(6, 1, 4, 4);
+  radius(0, 1);
+  radius(1, 3);
+  radius(3, 4);
+  radius(2, 6);
+  struct Case {
+    uint8_t size;
+    uint32_t squares;
+  };
+  for (const Case& k : {Case{2, 1u << 20 | 1u << 0 | 1u << 1}, Case{3, 1u << 20 | 1u << 0 | 1u << 2 | 1u << 1}}) {
+    SCOPED_TRACE(k.size);
+    gg_set_word(gg::g_gameTurn, 51);
+    const CityRecord c = city(kHuman, k.size);
+    process(-1);
+    EXPECT_EQ(worked(c), k.squares);
+  }
+}
+
+TEST_F(CitiesTurnTest, TheLastCitizenOfAShieldlessCitySkipsASquareWithoutShields) {
+  base(1, 5, 0, 0);
+  base(3, 1, 1, 0);
+  radius(0, 1);
+  for (const bool shield_square : {true, false}) {
+    SCOPED_TRACE(shield_square);
+    radius(1, shield_square ? 3 : kFiller);
+    const CityRecord c = city(kHuman, 1);
+    process(-1);
+    // Without a square of shields the weighted pass still places the citizen on the food.
+    EXPECT_EQ(worked(c), 1u << 20 | (shield_square ? 1u << 1 : 1u << 0));
+  }
+}
+
+// A surplus of 17 food or more weighs food at 0: the city takes a square of shields and trade, not
+// one of more food, and a square with nothing else to give is left to a specialist.
+TEST_F(CitiesTurnTest, AFoodSurplusOfSeventeenWeighsFoodAtNothing) {
+  base(1, 23, 0, 0);  // the city's size 3 eats 6: a surplus of 17
+  base(3, 4, 0, 0);
+  base(4, 0, 1, 0);
+  radius(0, 1);
+  radius(1, 3);
+  radius(2, 4);
+  for (const int8_t surplus_food : {23, 22}) {
+    SCOPED_TRACE(surplus_food);
+    base(1, surplus_food, 0, 0);
+    const CityRecord c = city(kHuman, 3);
+    process(-1);
+    // With 22 (a surplus of 16) food still weighs 1: the food square comes before a specialist.
+    EXPECT_EQ(worked(c), 1u << 20 | 1u << 0 | 1u << 2 | (surplus_food == 22 ? 1u << 1 : 0u));
+    EXPECT_EQ(c.specialist_count(), surplus_food == 22 ? 0u : 1u);
+  }
+}
+
+TEST_F(CitiesTurnTest, CitizensLeftWithoutASquareBecomeSpecialistsOfKindThree) {
+  const CityRecord c = city(kHuman, 2);
+  c.set_specialists(0x1 | 0x0 << 2 | 0x2 << 4 | 0x2 << 6);
+  process(-1);
+  EXPECT_EQ(c.worked_squares(), 1u << 20 | 2u << 26);
+  EXPECT_EQ(word(gg::g_citySpecialistCount), 0) << "what the record asked for";
+  EXPECT_EQ(c.specialists(), 0x1u | 0x3u << 2) << "slots 0-1 kept or made kind 3, the rest cleared";
+}
+
+// 13 raw shields under the multipliers of the improvements and the divisor of the pollution rule.
+TEST_F(CitiesTurnTest, ImprovementsMultiplyTheShieldsAndSetThePollutionDivisor) {
+  base(1, 2, 13, 0);
+  radius(0, 1);
+  struct Case {
+    std::vector<uint16_t> improvements;
+    int16_t shields, divisor;
+  };
+  const std::vector<Case> cases = {
+      {{}, 13, 1},           {{15, 19}, 25, 1}, {{16}, 26, 1},         {{16, 19}, 32, 1},
+      {{19}, 13, 1},         {{20}, 13, 2},     {{15, 21}, 25, 2},     {{15, 18, 20}, 25, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shields * 10 + k.divisor);
+    const CityRecord c = city(kHuman, 1);
+    uint32_t bits = 0;
+    for (const uint16_t i : k.improvements) bits |= 1u << (i - 1);
+    c.set_improvements(bits);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityShieldTotal), k.shields);
+    EXPECT_EQ(word(gg::g_cityShieldPollutionDivisor), k.divisor);
+  }
+}
+
 }  // namespace

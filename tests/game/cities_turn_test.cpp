@@ -438,4 +438,123 @@ TEST_F(CitiesTurnTest, ImprovementsMultiplyTheShieldsAndSetThePollutionDivisor) 
   }
 }
 
+// ---- Food, growth and starvation ----
+
+// Size and stock as the turn's support count starts, after growth or starvation.
+struct Grown {
+  int16_t size, food;
+  bool operator==(const Grown&) const = default;
+};
+
+class CitiesFoodTest : public CitiesTurnTest {
+ protected:
+  Grown turn_start(const CityRecord& c) {
+    Grown g{-1, -1};
+    g_on_mark = [&](uint16_t at) {
+      if (at == 0x0CC6) g = Grown{static_cast<int16_t>(c.size()), s16(c.food())};
+    };
+    process(0);
+    g_on_mark = nullptr;
+    return g;
+  }
+};
+
+TEST_F(CitiesFoodTest, AFullBoxGrowsTheCityAndImprovementThreeKeepsSome) {
+  struct Case {
+    int16_t food;
+    uint32_t improvements;
+    Grown after;
+  };
+  for (const Case& k : {Case{39, 0, {3, 39}}, Case{40, 0, {4, 0}}, Case{40, 1u << 2, {4, 25}}}) {
+    SCOPED_TRACE(k.food * 10 + static_cast<int>(k.improvements));
+    const CityRecord c = city(kHuman, 3);
+    c.set_food(static_cast<uint16_t>(k.food));
+    c.set_improvements(k.improvements);
+    EXPECT_EQ(turn_start(c), k.after);
+  }
+}
+
+TEST_F(CitiesFoodTest, TheSizeCapAtTenNeedsImprovementNineAndTellsTheHuman) {
+  struct Case {
+    uint16_t owner;
+    uint32_t improvements;
+    Grown after;
+    bool told;
+  };
+  for (const Case& k : {Case{kHuman, 0, {10, 0}, true}, Case{kHuman, 1u << 2, {10, 55}, true},
+                        Case{kHuman, 1u << 8, {11, 0}, false}}) {
+    SCOPED_TRACE(k.improvements);
+    dialogs.clear();
+    const CityRecord c = city(k.owner, 10);
+    c.set_food(110);
+    c.set_improvements(k.improvements);
+    EXPECT_EQ(turn_start(c), k.after);
+    ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
+    if (k.told) {
+      EXPECT_EQ(dialogs[0].text, world().text(gg::g_cityNames, 0) + "[03CF]");
+      EXPECT_EQ(dialogs[0].picture, 4);
+    }
+  }
+  // Without the rule bit the city grows past 10.
+  gg_set_word(gg::g_gameRuleFlags, 11);
+  const CityRecord c = city(kHuman, 10);
+  c.set_food(110);
+  EXPECT_EQ(turn_start(c).size, 11);
+}
+
+TEST_F(CitiesFoodTest, AComputersBoxFollowsTheDifficulty) {
+  struct Case {
+    int16_t difficulty, year, human_rank;
+    int16_t box;  // per size + 1
+  };
+  for (const Case& k : {Case{0, 100, 7, 16}, Case{4, -100, 7, 8}, Case{4, 100, 6, 8}, Case{4, 100, 7, 6},
+                        Case{1, 100, 7, 14}}) {
+    SCOPED_TRACE(k.difficulty * 100 + k.box);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    gg_set_word(gg::g_gameYear, static_cast<uint16_t>(k.year));
+    gg_write16(gg::g_qorRank, kHuman, static_cast<uint16_t>(k.human_rank));
+    gg_set_word(gg::g_gameTurn, 51);
+    for (const int16_t less : {1, 0}) {
+      const CityRecord c = city(kOwner, 2);
+      c.set_food(static_cast<uint16_t>(3 * k.box - less));
+      EXPECT_EQ(turn_start(c).size, less ? 2 : 3) << less;
+    }
+  }
+}
+
+TEST_F(CitiesFoodTest, HungerStarvesTheLowestSettlerFirstOrShrinksTheCity) {
+  const CityRecord c = city(kHuman, 3);
+  for (const uint16_t slot : {5, 3}) world().unit(kHuman, slot, 0, kX + 3, kY + 3).set_home_city(kCity);
+  world().unit(kHuman, 1, 1, kX + 3, kY + 3).set_home_city(kCity);  // not a settler
+  c.set_food(static_cast<uint16_t>(-4));
+  EXPECT_EQ(turn_start(c), (Grown{3, 0}));
+  EXPECT_EQ(unit_record(kHuman, 3).type(), 255);
+  EXPECT_EQ(unit_record(kHuman, 5).type(), 0);
+  EXPECT_EQ(unit_record(kHuman, 1).type(), 1);
+  const std::string name = world().text(gg::g_cityNames, 0);
+  c.set_food(static_cast<uint16_t>(-4));
+  unit_record(kHuman, 5).set_home_city(9);
+  EXPECT_EQ(turn_start(c), (Grown{2, 0}));
+  ASSERT_EQ(newspapers.size(), 2u);
+  EXPECT_EQ(newspapers[0].text, "[0391]" + name + "[03AC]");
+  EXPECT_EQ(newspapers[1].text, "[0391]" + name + "[03BE]");
+}
+
+// After the yields: the squares' food less two for each citizen and the settlers' keep, one each
+// under governments 0 and 1, two above.
+TEST_F(CitiesFoodTest, TheTurnsFoodGoesIntoTheBoxLessWhatCitizensAndSettlersEat) {
+  base(1, 2, 1, 0);  // no more than 2, which governments 0 and 1 would cut
+  radius(0, 1);
+  for (const uint16_t government : {1, 2}) {
+    SCOPED_TRACE(government);
+    gg_write16(gg::g_government, kHuman, government);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    const CityRecord c = city(kHuman, 1);
+    world().unit(kHuman, static_cast<uint16_t>(10 + government), 0, kX + 3, kY + 3).set_home_city(kCity);
+    c.set_food(10);
+    process(0);
+    EXPECT_EQ(s16(c.food()), 10 + 2 - 2 - (government == 1 ? 1 : 2));
+  }
+}
+
 }  // namespace

@@ -89,6 +89,9 @@ constexpr uint32_t kSegment = 0x10300000;
 constexpr uint16_t kPalace = 1, kGranary = 3, kSizeCapLifter = 9, kPollutionGuard = 13;
 constexpr uint16_t kFactory = 15, kPlant = 16, kPowerA = 19, kPowerB = 20, kPowerC = 21, kCleanPower = 18;
 constexpr uint16_t kPowerWonder = 15;
+constexpr uint16_t kMarketplace = 5, kLibrary = 6, kCourthouse = 7, kBank = 10, kUniversity = 12;
+constexpr uint16_t kScienceWonder = 12, kDoublingWonder = 10;
+constexpr int16_t kGovernmentDistanceFixed = 3, kFixedCapitalDistance = 10, kGovernmentNoCorruption = 5;
 constexpr uint16_t kPollutionAdvances[] = {35, 58, 41, 60};
 constexpr int16_t kNoCapital = 32, kNeighbourReach = 6, kShieldStockLimit = 1000;
 constexpr uint16_t kRuleUnitSupport = 0x0002, kRuleSizeCap = 0x0004;
@@ -431,6 +434,66 @@ void store_food(const CityTurn& t) {
   t.rec.set_food(u16(s16(t.rec.food()) + food - 2 * t.size() - t.settler_food()));
 }
 
+// Corruption, the trade routes' income and the split of the trade into gold, luxuries and science,
+// with the specialists' and the improvements' shares. The record keeps its trade less the first
+// pass's corruption for its partners' turns.
+void split_trade(const CityTurn& t) {
+  const CityRecord& c = t.rec;
+  const uint16_t owner = c.owner();
+  const int16_t government = t.get(kFrameGovernment);
+  const int16_t divisor = s16(government * 20 + 80);
+  gg_set_word(gg::g_cityCorruption, 0);
+  if (government == kGovernmentDistanceFixed) gg_set_word(gg::g_cityDistanceToCapital, kFixedCapitalDistance);
+  const auto corruption = [&] {
+    return s16(s16(word_at(gg::g_cityTrade) * word_at(gg::g_cityDistanceToCapital) * 3) / divisor);
+  };
+  int16_t lost = corruption();
+  if (c.has_improvement(kCourthouse) || c.has_improvement(kPalace)) lost = s16(lost / 2);
+  if (government == kGovernmentNoCorruption) lost = 0;
+  gg_set_word(gg::g_cityCorruption, u16(lost));
+  c.set_trade(static_cast<uint8_t>(word_at(gg::g_cityTrade) - lost));
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint8_t partner = c.trade_city(k);
+    if (partner == kGgFreeSlot) continue;
+    const CityRecord p = city_record(partner);
+    const int16_t sum = s16(word_at(gg::g_cityTrade) + static_cast<int8_t>(p.trade()) + 4);
+    add_word(gg::g_cityTrade, p.owner() == owner ? sum / 16 : sum / 8);
+  }
+  lost = corruption();
+  if (government == kGovernmentNoCorruption) lost = 0;
+  if (c.has_improvement(kCourthouse)) lost = s16(lost / 2);
+  gg_set_word(gg::g_cityCorruption, u16(lost));
+
+  const int16_t trade = word_at(gg::g_cityTrade), net = s16(trade - lost);
+  const int16_t tax_rate = s16(gg_read16(gg::g_taxRate, owner)), science_rate = s16(gg_read16(gg::g_scienceRate, owner));
+  const int16_t luxury_rate = s16(10 - science_rate - tax_rate);
+  int16_t luxury = t.clamp_call(s16(s16(net * luxury_rate) + 5) / 10, 0, trade);
+  int16_t tax = t.clamp_call(s16(s16(net * tax_rate) + 5) / 10, 0, trade - luxury - lost);
+  int16_t science = s16(trade - luxury - tax - lost);
+  const auto specialists = [&](uint16_t kind) {
+    return s16(2 * s16(rt_call_caller_pops(CountCitySpecialistsOfType, t.from, kind)));
+  };
+  tax = s16(tax + specialists(1));
+  science = s16(science + specialists(2));
+  luxury = s16(luxury + specialists(3));
+  for (const uint16_t improvement : {kMarketplace, kBank}) {
+    if (!c.has_improvement(improvement)) continue;
+    luxury = s16(luxury + luxury / 2);
+    tax = s16(tax + tax / 2);
+  }
+  const int16_t s0 = science;
+  for (const uint16_t improvement : {kLibrary, kUniversity}) {
+    if (!c.has_improvement(improvement)) continue;
+    science = s16(science + s0 / 2);
+    if (rt_call_caller_pops(QorHasActiveWonder, t.from, owner, kScienceWonder) != 0) science = s16(science + s0 / 3);
+  }
+  if (s16(rt_call_caller_pops(GetActiveWonderCity, t.from, kDoublingWonder)) == static_cast<int16_t>(t.city))
+    science = s16(2 * science);
+  gg_set_word(gg::g_cityLuxury, u16(luxury));
+  gg_set_word(gg::g_cityTax, u16(tax));
+  gg_set_word(gg::g_cityScience, u16(science));
+}
+
 }  // namespace
 
 uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
@@ -496,6 +559,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
           }
         }
         mark(0x31A6);
+        split_trade(t);
         mark(0x3694);
         mark(0x3F4D);
         if (t.turn()) {

@@ -557,4 +557,115 @@ TEST_F(CitiesFoodTest, TheTurnsFoodGoesIntoTheBoxLessWhatCitizensAndSettlersEat)
   }
 }
 
+// ---- Trade, corruption and the split ----
+
+class CitiesTradeTest : public CitiesTurnTest {
+ protected:
+  // A city of the owner working its own square and `squares` squares of `each` trade, under the
+  // government, with tax and science rates; a palace of the owner `capital` squares away (0 here,
+  // -1 none).
+  CityRecord trading(int16_t government, int16_t each, uint8_t squares, int16_t capital, int16_t tax, int16_t science) {
+    gg_write16(gg::g_government, kOwner, static_cast<uint16_t>(government));
+    gg_write16(gg::g_taxRate, kOwner, static_cast<uint16_t>(tax));
+    gg_write16(gg::g_scienceRate, kOwner, static_cast<uint16_t>(science));
+    gg_set_word(gg::g_gameTurn, 51);
+    base(1, 0, 1, static_cast<int8_t>(government >= 4 ? each - 1 : each));  // a shield, so the last citizen works it
+    for (uint16_t k = 0; k < squares; ++k) radius(k, 1);
+    city_record(1).set_status(255);
+    const CityRecord c = city(kOwner, squares);
+    if (capital == 0) c.set_improvements(1);
+    if (capital > 0) world().city(1, static_cast<uint16_t>(kX + capital), kY, kOwner, 1).set_improvements(1);
+    for (uint32_t k = 0; k < 3; ++k) c.set_trade_city(k, 255);
+    return c;
+  }
+  struct Split {
+    int16_t trade, corruption, luxury, tax, science;
+    bool operator==(const Split&) const = default;
+  };
+  static Split split() {
+    return {word(gg::g_cityTrade), word(gg::g_cityCorruption), word(gg::g_cityLuxury), word(gg::g_cityTax),
+            word(gg::g_cityScience)};
+  }
+};
+
+TEST_F(CitiesTradeTest, CorruptionFollowsDistanceAndGovernmentAndTheRecordKeepsTheFirstPass) {
+  struct Case {
+    const char* name;
+    int16_t government, each;
+    uint8_t squares;
+    int16_t capital, tax, science;
+    Split after;
+    uint8_t stored;
+    int16_t distance;
+  };
+  const std::vector<Case> cases = {
+      {"the worked example", 2, 20, 1, 5, 4, 6, {20, 2, 0, 7, 11}, 18, 5},
+      {"government 5 has none", 5, 20, 1, 5, 4, 6, {20, 0, 0, 8, 12}, 20, 5},
+      // 20 x 10 x 3 / 140 = 4, halved by the palace in the first pass only.
+      {"government 3's capital", 3, 20, 1, 0, 4, 6, {20, 4, 0, 6, 10}, 18, 10},
+      // 400 x 32 x 3 wraps to -27,136: corruption -226, and the record keeps 626's low byte.
+      {"a product that wraps", 2, 100, 4, -1, 0, 10, {400, -226, 0, 0, 626}, 114, 32},
+      {"300 stored as 44", 5, 100, 3, 0, 0, 10, {300, 0, 0, 0, 300}, 44, 0},
+      // Net 5 at luxury 5, tax 5, science 0: luxury 3, tax 3 clamped to 2, science 0.
+      {"half up and clamped", 5, 5, 1, 0, 5, 0, {5, 0, 3, 2, 0}, 5, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const CityRecord c = trading(k.government, k.each, k.squares, k.capital, k.tax, k.science);
+    process(-1);
+    EXPECT_EQ(split(), k.after);
+    EXPECT_EQ(c.trade(), k.stored);
+    EXPECT_EQ(word(gg::g_cityDistanceToCapital), k.distance);
+  }
+}
+
+TEST_F(CitiesTradeTest, RoutesEarnOnTheRunningTotalHalfAsMuchAtHome) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<int16_t, 2>> partners;  // owner, stored trade byte
+    int16_t trade;
+  };
+  const std::vector<Case> cases = {
+      {"home then abroad", {{kOwner, 12}, {5, 10}}, 26},  // 20 + 36 / 16 = 22, then 22 + 36 / 8 = 26
+      {"abroad then home", {{5, 10}, {kOwner, 12}}, 26},  // 20 + 34 / 8 = 24, then 24 + 40 / 16 = 26
+      {"a byte of 130 is -126", {{5, 130}}, 8},           // 20 + (20 - 126 + 4) / 8 = 20 - 12
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint16_t slot = 1; slot <= 3; ++slot) city_record(slot).set_status(255);
+    const CityRecord c = trading(5, 20, 1, 0, 4, 6);
+    for (uint16_t i = 0; i < k.partners.size(); ++i) {
+      const CityRecord p = world().city(static_cast<uint16_t>(2 + i), static_cast<uint16_t>(60 + 8 * i), 10,
+                                        static_cast<uint16_t>(k.partners[i][0]), 1);
+      p.set_trade(static_cast<uint8_t>(k.partners[i][1]));
+      c.set_trade_city(i == 0 ? 0 : 2, 2 + i);  // slot 1 holds 255 and earns nothing
+    }
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityTrade), k.trade);
+  }
+}
+
+TEST_F(CitiesTradeTest, SpecialistsAndImprovementsAddTheirShares) {
+  // A science of 7 (rates 0/10): libraries and universities add s0 / 2 each and, with wonder 12,
+  // s0 / 3 each: 7 + 2 x (3 + 2) = 17; wonder 10 in this city doubles that.
+  for (const bool doubled : {false, true}) {
+    SCOPED_TRACE(doubled);
+    const CityRecord c = trading(5, 7, 1, 0, 0, 10);
+    c.set_improvements(1 | 1u << 5 | 1u << 11);
+    gg_write16(gg::g_wonderObsoleteAdvance, 12, 70);
+    gg_write16(gg::g_wonderCities, 12, kCity);
+    gg_write16(gg::g_wonderObsoleteAdvance, 10, 70);
+    gg_write16(gg::g_wonderCities, 10, doubled ? kCity : 0xFFFF);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityScience), doubled ? 34 : 17);
+  }
+  // Gold and luxury: a marketplace and a bank add half and half again, each truncated; the
+  // specialists add 2 each to their kind.
+  const CityRecord c = trading(5, 10, 1, 0, 5, 0);  // net 10: luxury 5, tax 5
+  c.set_improvements(1 | 1u << 4 | 1u << 9);
+  process(-1);
+  EXPECT_EQ(word(gg::g_cityLuxury), 10);  // 5 -> 7 -> 10
+  EXPECT_EQ(word(gg::g_cityTax), 10);
+}
+
 }  // namespace

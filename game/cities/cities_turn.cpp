@@ -91,6 +91,11 @@ constexpr uint16_t kFactory = 15, kPlant = 16, kPowerA = 19, kPowerB = 20, kPowe
 constexpr uint16_t kPowerWonder = 15;
 constexpr uint16_t kMarketplace = 5, kLibrary = 6, kCourthouse = 7, kBank = 10, kUniversity = 12;
 constexpr uint16_t kScienceWonder = 12, kDoublingWonder = 10;
+constexpr uint16_t kImprovement4 = 4, kImprovement11 = 11, kImprovement14 = 14;
+constexpr uint16_t kAdvance25 = 25, kAdvance26 = 26, kAdvance29 = 29;
+constexpr uint16_t kWonder2 = 2, kWonder6 = 6, kWonder9 = 9, kWonder11 = 11, kWonder13 = 13, kWonder16 = 16,
+                   kWonder21 = 21;
+constexpr int16_t kMartialLawLook = 31, kMartialLawUnits = 3;
 constexpr int16_t kGovernmentDistanceFixed = 3, kFixedCapitalDistance = 10, kGovernmentNoCorruption = 5;
 constexpr uint16_t kPollutionAdvances[] = {35, 58, 41, 60};
 constexpr int16_t kNoCapital = 32, kNeighbourReach = 6, kShieldStockLimit = 1000;
@@ -494,6 +499,94 @@ void split_trade(const CityTurn& t) {
   gg_set_word(gg::g_cityScience, u16(science));
 }
 
+// Happy and unhappy citizens, stage by stage, each stage brought within the city by
+// NormalizeCityHappiness.
+void settle_happiness(const CityTurn& t) {
+  const CityRecord& c = t.rec;
+  const uint16_t owner = c.owner();
+  const int16_t size = static_cast<int8_t>(c.size());
+  const int16_t government = t.get(kFrameGovernment);
+  int16_t unhappy;
+  const auto normalize = [&] {
+    gg_set_word(gg::g_cityUnhappyCount, u16(unhappy));
+    rt_call_caller_pops(NormalizeCityHappiness, t.from, t.city, u16(t.get(kFrameFreeCitizens)));
+    unhappy = word_at(gg::g_cityUnhappyCount);
+  };
+  const auto wonder = [&](uint16_t w) { return rt_call_caller_pops(QorHasActiveWonder, t.from, owner, w) != 0; };
+  gg_set_word(gg::g_cityHappyCount, 0);
+  if (t.human_owner()) {
+    const int16_t difficulty = word_at(gg::g_difficultyLevel);
+    const int16_t limit = s16((7 - difficulty) * (government / 2 + 2));
+    unhappy = s16(s16(s16(gg_read16(gg::g_qorCityCount, owner)) - limit + static_cast<int16_t>(t.city) % limit) / limit +
+                  size + difficulty - 6);
+  } else {
+    unhappy = s16(size - 3);
+  }
+  gg_set_word(gg::g_unhappyOverflow, 0);
+  if (size < unhappy) {
+    gg_set_word(gg::g_unhappyOverflow, u16(unhappy - size));
+    unhappy = size;
+  }
+  normalize();
+
+  gg_set_word(gg::g_cityHappyCount, u16(word_at(gg::g_cityLuxury) / 2));
+  normalize();
+
+  if (c.has_improvement(kImprovement14)) unhappy = s16(unhappy - 3);
+  if (knows(t.from, owner, kAdvance29) && c.has_improvement(kImprovement11))
+    unhappy = s16(unhappy - (wonder(kWonder9) ? 6 : 4));
+  if (c.has_improvement(kImprovement4)) {
+    const bool a26 = knows(t.from, owner, kAdvance26);
+    if (a26) unhappy = s16(unhappy - 2);
+    else if (knows(t.from, owner, kAdvance25)) unhappy = s16(unhappy - 1);
+    if (wonder(kWonder6)) unhappy = s16(unhappy - (a26 ? 2 : 1));
+  }
+  normalize();
+
+  if (government >= 4) {
+    int16_t m = government == 4 ? 1 : 2;
+    if (wonder(kWonder16)) m = s16(m - 1);
+    if (m != 0) unhappy = s16(unhappy + word_at(gg::g_cityMilitaryUnitsAway) * m);
+  } else {
+    const auto military = [](uint16_t type) {
+      return vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, type), kUnitTypeAttack)) != 0;
+    };
+    int16_t count = 0;
+    const int16_t first = s16(rt_call_caller_pops(FindUnitAtTile, t.from, u16(t.x()), u16(t.y())));
+    int16_t u = first;
+    for (int16_t looked = 0; u >= 0 && looked < kMartialLawLook; ++looked) {
+      const UnitRecord r = unit_record(owner, static_cast<uint32_t>(u));
+      if (military(r.type())) ++count;
+      const uint8_t next = r.next_in_stack();
+      u = next == kGgFreeSlot ? -1 : static_cast<int16_t>(next);
+      if (u == first) break;
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+      const uint8_t stored = c.stored_unit(k);
+      if (stored != kGgFreeSlot && military(stored & 0x3Fu) && unhappy != 0) ++count;
+    }
+    if (count > kMartialLawUnits) count = kMartialLawUnits;
+    unhappy = s16(unhappy - t.clamp_call(count, 0, unhappy));
+  }
+  normalize();
+
+  if (wonder(kWonder2)) add_word(gg::g_cityHappyCount, 1);
+  if (wonder(kWonder21)) add_word(gg::g_cityHappyCount, 1);
+  if (s16(rt_call_caller_pops(GetActiveWonderCity, t.from, kWonder11)) == static_cast<int16_t>(t.city)) unhappy = 0;
+  if (wonder(kWonder13)) {
+    const CityRecord w = city_record(gg_read16(gg::g_wonderCities, kWonder13));
+    if (rt_call_caller_pops(GetBodyId, t.from, uint16_t{w.x()}, uint16_t{w.y()}) ==
+        rt_call_caller_pops(GetBodyId, t.from, u16(t.x()), u16(t.y())))
+      unhappy = s16(unhappy - 2);
+  }
+  normalize();
+
+  if ((gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) == 0) {
+    gg_set_word(gg::g_cityUnhappyCount, 0);
+    gg_set_word(gg::g_cityHappyCount, 0);
+  }
+}
+
 }  // namespace
 
 uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
@@ -561,6 +654,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
         mark(0x31A6);
         split_trade(t);
         mark(0x3694);
+        settle_happiness(t);
         mark(0x3F4D);
         if (t.turn()) {
           mark(0x48B1);

@@ -668,4 +668,148 @@ TEST_F(CitiesTradeTest, SpecialistsAndImprovementsAddTheirShares) {
   EXPECT_EQ(word(gg::g_cityTax), 10);
 }
 
+// ---- Happiness ----
+
+class CitiesHappinessTest : public CitiesTurnTest {
+ protected:
+  struct Stage {
+    int16_t happy, unhappy, overflow;
+    bool operator==(const Stage&) const = default;
+  };
+  void SetUp() override {
+    CitiesTurnTest::SetUp();
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesHappinessTest::on_normalize, this}), 0);
+    base(kFiller, 1, 1, 0);  // every square workable, so no citizen is free
+    gg_set_word(gg::g_gameTurn, 51);
+  }
+  static void on_normalize(void* context, const CallEvent& e) {
+    if (e.callee != 0x1030802C || e.phase != kVmHookEventLeave) return;
+    static_cast<CitiesHappinessTest*>(context)->stages.push_back(
+        {word(gg::g_cityHappyCount), word(gg::g_cityUnhappyCount), word(gg::g_unhappyOverflow)});
+  }
+  // A call with the luxuries replaced as the happiness step begins.
+  int16_t happiness(uint16_t city, int16_t luxury) {
+    stages.clear();
+    g_on_mark = [luxury](uint16_t at) {
+      if (at == 0x3694) gg_set_word(gg::g_cityLuxury, static_cast<uint16_t>(luxury));
+    };
+    return process(-1, city);
+  }
+  static void know(uint16_t nation, uint16_t advance) {
+    const uint32_t i = nation * 5u + advance / 16u;
+    gg_write16(gg::g_qorKnownAdvances, i, static_cast<uint16_t>(gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16)));
+  }
+  static void own_wonder(uint16_t w, uint16_t city) {
+    gg_write16(gg::g_wonderObsoleteAdvance, w, 70);
+    gg_write16(gg::g_wonderCities, w, city);
+  }
+  std::vector<Stage> stages;
+};
+
+// Difficulty 2, government 1, size 6, 4 cities, city number 3, luxury 4, two military units in it:
+// 2 unhappy at base, 2 happy from the luxuries, martial law makes the 2 content.
+TEST_F(CitiesHappinessTest, TheWorkedExampleReportsEachStage) {
+  gg_set_word(gg::g_difficultyLevel, 2);
+  gg_write16(gg::g_government, kHuman, 1);
+  gg_write16(gg::g_qorCityCount, kHuman, 4);
+  world().city(3, kX, kY, kHuman, 6);
+  for (const uint16_t slot : {0, 1}) world().unit(kHuman, slot, 1, kX, kY);
+  EXPECT_EQ(happiness(3, 4), 2);
+  EXPECT_EQ(stages, (std::vector<Stage>{{0, 2, 0}, {2, 2, 0}, {2, 2, 0}, {2, 0, 0}, {2, 0, 0}}));
+  gg_set_word(gg::g_gameRuleFlags, 13);  // without the rule: no one happy, no one unhappy
+  EXPECT_EQ(happiness(3, 4), 0);
+  EXPECT_EQ(word(gg::g_cityHappyCount), 0);
+  EXPECT_EQ(word(gg::g_cityUnhappyCount), 0);
+  EXPECT_EQ(stages.size(), 5u);
+}
+
+TEST_F(CitiesHappinessTest, TheBaseIsKeptWithinTheCityAndItsOverflowRefillsLater) {
+  // A computer's city of size 2 starts at -1 unhappy: 0 after the first stage.
+  world().city(kCity, kX, kY, kOwner, 2);
+  happiness(kCity, 0);
+  EXPECT_EQ(stages.front(), (Stage{0, 0, 0}));
+  // A human city of size 4 with a base of 9 (difficulty 4, government 1: T = 6, 48 cities):
+  // 4 unhappy and 4 over after the first stage; improvement 14 takes 3, the overflow gives 2 back.
+  city_record(kCity).set_status(255);
+  gg_set_word(gg::g_difficultyLevel, 4);
+  gg_write16(gg::g_government, kHuman, 1);
+  gg_write16(gg::g_qorCityCount, kHuman, 48);
+  world().city(kCity, kX, kY, kHuman, 4).set_improvements(1u << 13);
+  happiness(kCity, 0);
+  ASSERT_GE(stages.size(), 3u);
+  EXPECT_EQ(stages[0], (Stage{0, 4, 4}));
+  EXPECT_EQ(stages[2], (Stage{0, 3, 2}));
+}
+
+TEST_F(CitiesHappinessTest, BuildingsCountOnlyWithTheirAdvances) {
+  struct Case {
+    const char* name;
+    uint32_t improvements;
+    std::vector<uint16_t> advances, wonders;
+    int16_t unhappy;  // after the buildings, from 5 (a computer's size 8)
+  };
+  const std::vector<Case> cases = {
+      {"11 without 29", 1u << 10, {}, {}, 5},
+      {"11 with 29", 1u << 10, {29}, {}, 1},
+      {"11 with 29 and wonder 9", 1u << 10, {29}, {9}, 0},
+      {"4 alone", 1u << 3, {}, {}, 5},
+      {"4 with 25", 1u << 3, {25}, {}, 4},
+      {"4 with 26 and wonder 6", 1u << 3, {25, 26}, {6}, 1},
+      {"4 with wonder 6 only", 1u << 3, {}, {6}, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 40; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+    for (uint16_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    city_record(kCity).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 8).set_improvements(k.improvements);
+    for (const uint16_t a : k.advances) know(kOwner, a);
+    for (const uint16_t w : k.wonders) own_wonder(w, kCity);
+    happiness(kCity, 0);
+    ASSERT_GE(stages.size(), 3u);
+    EXPECT_EQ(stages[2].unhappy, k.unhappy);
+  }
+}
+
+TEST_F(CitiesHappinessTest, UnitsMakeUnhappyAwayOrContentAtHomeByGovernment) {
+  struct Case {
+    int16_t government;
+    bool wonder16;
+    uint16_t at_home, away;
+    int16_t unhappy;  // after the units, from 3 (a computer's size 6)
+  };
+  const std::vector<Case> cases = {
+      {4, false, 0, 2, 5}, {4, true, 0, 2, 3}, {5, false, 0, 2, 6}, {5, true, 0, 2, 5},
+      {2, false, 5, 2, 0}, {2, false, 2, 0, 1},
+  };
+  uint16_t slot = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.government * 100 + k.wonder16 * 10 + k.at_home);
+    gg_write16(gg::g_government, kOwner, static_cast<uint16_t>(k.government));
+    for (uint16_t s = 0; s < slot; ++s) call_(DeleteUnit, VM_FN(DeleteUnit), w(kOwner), w(s));
+    slot = 0;
+    for (uint16_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    if (k.wonder16) own_wonder(16, kCity);
+    city_record(kCity).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 6);
+    for (uint16_t i = 0; i < k.at_home; ++i) world().unit(kOwner, slot++, 1, kX, kY);
+    for (uint16_t i = 0; i < k.away; ++i) world().unit(kOwner, slot++, 1, kX + 5, kY + 5).set_home_city(kCity);
+    happiness(kCity, 0);
+    ASSERT_GE(stages.size(), 4u);
+    EXPECT_EQ(stages[3].unhappy, k.unhappy);
+  }
+}
+
+TEST_F(CitiesHappinessTest, WonderElevenContentsOnlyItsOwnCity) {
+  for (const uint16_t holder : {kCity, uint16_t{1}}) {
+    SCOPED_TRACE(holder);
+    for (const uint16_t slot : {kCity, uint16_t{1}}) city_record(slot).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 6);
+    world().city(1, kX + 20, kY, kOwner, 6);
+    own_wonder(11, holder);
+    happiness(kCity, 0);
+    EXPECT_EQ(stages.back().unhappy, holder == kCity ? 0 : 3);
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/map/map_menuz.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_squares.h"
+#include "game/map/map_strings.h"
 #include "game/map/map_tiles.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/units/units_lifecycle.h"
@@ -96,6 +97,8 @@ constexpr uint16_t kAdvance25 = 25, kAdvance26 = 26, kAdvance29 = 29;
 constexpr uint16_t kWonder2 = 2, kWonder6 = 6, kWonder9 = 9, kWonder11 = 11, kWonder13 = 13, kWonder16 = 16,
                    kWonder21 = 21;
 constexpr int16_t kMartialLawLook = 31, kMartialLawUnits = 3;
+constexpr uint16_t kUnitNameList = 132, kDisbandPicture = 3;
+constexpr int16_t kRunawayScore = -999;
 constexpr int16_t kGovernmentDistanceFixed = 3, kFixedCapitalDistance = 10, kGovernmentNoCorruption = 5;
 constexpr uint16_t kPollutionAdvances[] = {35, 58, 41, 60};
 constexpr int16_t kNoCapital = 32, kNeighbourReach = 6, kShieldStockLimit = 1000;
@@ -587,6 +590,87 @@ void settle_happiness(const CityTurn& t) {
   }
 }
 
+// The units the city supports counted again after production, and, in the city's turn, the units
+// it cannot pay for disbanded, farthest first.
+void support_units(const CityTurn& t) {
+  const CityRecord& c = t.rec;
+  const uint16_t owner = c.owner();
+  const int16_t size = static_cast<int8_t>(c.size());
+  const bool rule_support = t.get(kFrameGovernment) >= 2 && (gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) != 0;
+  const auto supported = [&](const UnitRecord& u) {
+    return u.type() != kGgFreeSlot && u.home_city() == t.city && u.type() < kFreeUnitTypes;
+  };
+  const auto distance = [&](const UnitRecord& u) {
+    return s16(rt_call_caller_pops(MapDistance, t.from, uint16_t{c.x()}, uint16_t{u.x()}, uint16_t{c.y()},
+                                   uint16_t{u.y()}));
+  };
+  for (bool recount = true; recount;) {
+    recount = false;
+    gg_set_word(gg::g_citySupportedUnitCount, 0);
+    gg_set_word(gg::g_cityShieldSupport, 0);
+    for (uint32_t k = 0; k < 2; ++k)
+      if (c.stored_unit(k) != kGgFreeSlot) add_word(gg::g_citySupportedUnitCount, 1);
+    if (size < word_at(gg::g_citySupportedUnitCount))
+      gg_set_word(gg::g_cityShieldSupport, u16(word_at(gg::g_citySupportedUnitCount) - size));
+    for (uint16_t s = 0; s < kGgUnitSlots && !recount; ++s) {
+      if (!supported(unit_record(owner, s))) continue;
+      add_word(gg::g_citySupportedUnitCount, 1);
+      if (size < word_at(gg::g_citySupportedUnitCount) || rule_support) add_word(gg::g_cityShieldSupport, 1);
+      if (!t.turn()) continue;
+      const bool shortage = word_at(gg::g_cityShieldSupport) > word_at(gg::g_cityShieldTotal);
+      const int16_t government = t.get(kFrameGovernment);
+      const bool disorder = !t.human_owner() && c.has_status(CITY_DISORDER) && (government == 4 || government == 5) &&
+                            ((gg_read16(gg::g_gameTurn) + s) & 7u) == 0;
+      if (!shortage && !disorder) continue;
+      int16_t farthest = -1, far_distance = -1;
+      for (uint16_t o = 0; o < kGgUnitSlots; ++o) {
+        const UnitRecord u = unit_record(owner, o);
+        if (!supported(u)) continue;
+        const int16_t d = distance(u);
+        if (d > far_distance) {
+          farthest = static_cast<int16_t>(o);
+          far_distance = d;
+        }
+      }
+      const UnitRecord victim = unit_record(owner, static_cast<uint32_t>(farthest));
+      if (shortage) {
+        if (t.human_owner()) {
+          const FarPtr message = gg_addr(gg::g_messageText);
+          vm_write8(message, 0);
+          rt_call_caller_pops(AppendCityName, t.from, t.city);
+          rt_call_caller_pops(rt16::strcat, t.from, message, gg_addr(gg::g_strUnitDisbandedHead));
+          rt_call_caller_pops(rt16::strcat, t.from, message,
+                              rt_call_caller_pops(GetIndCString, t.from, kUnitNameList, uint16_t{victim.type()}));
+          rt_call_caller_pops(rt16::strcat, t.from, message, gg_addr(gg::g_strUnitDisbandedTail));
+          gg_set_word(gg::g_messagePicture, kDisbandPicture);
+          rt_call_caller_pops(ShowTextDialog, t.from, message, kMessageX, kMessageY);
+        }
+        rt_call_caller_pops(DeleteUnit, t.from, owner, u16(farthest));
+        recount = true;
+      } else if (gg_read16(gg::g_humanIsRunawayLeader) != 0 &&
+                 s16(gg_read16(gg::g_qorTechCount, owner)) <
+                     s16(gg_read16(gg::g_qorTechCount, gg_read16(gg::g_humanPlayer)))) {
+        gg_set_word(gg::g_aiRepublicScore, u16(kRunawayScore));
+      } else if (far_distance >= 1 && victim.type() != kSettlers &&
+                 vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, victim.type()), kUnitTypeDomain)) == 0) {
+        rt_call_caller_pops(DeleteUnit, t.from, owner, u16(farthest));
+        c.set_status(c.status() & ~CITY_DISORDER);
+      }
+    }
+  }
+}
+
+// The computer players' scores of their government, from every city's turn.
+void score_government(const CityTurn& t) {
+  const int16_t units = word_at(gg::g_citySupportedUnitCount), shields = word_at(gg::g_cityShieldTotal);
+  if (units > shields) add_word(gg::g_aiGovStayScore, 5 * (units - shields));
+  add_word(gg::g_aiGovStayScore, t.clamp_call(units, 0, static_cast<int8_t>(t.rec.size())));
+  const uint16_t people = gg_read16(gg::g_playerQorId, t.rec.owner());
+  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), 4)));
+  const int16_t weight = t.rec.has_improvement(kMarketplace) ? 5 : 7;
+  add_word(gg::g_aiRepublicScore, -word_at(gg::g_cityMilitaryUnitsAway) * (weight - bias));
+}
+
 }  // namespace
 
 uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
@@ -656,8 +740,10 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
         mark(0x3694);
         settle_happiness(t);
         mark(0x3F4D);
+        support_units(t);
         if (t.turn()) {
           mark(0x48B1);
+          score_government(t);
           mark(0x6872);
           city_turn_standin_step("disorder, science and upkeep");
         } else if (t.screen()) {

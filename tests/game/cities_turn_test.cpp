@@ -75,6 +75,7 @@ class CitiesTurnTest : public CitiesTest {
     city_record(kCity).set_status(255);
     const CityRecord c = world().city(kCity, kX, kY, owner, size);
     c.set_worked_squares(0);
+    c.set_food(0);
     return c;
   }
   int16_t process(int16_t mode, uint16_t city = kCity) {
@@ -523,6 +524,7 @@ TEST_F(CitiesFoodTest, AComputersBoxFollowsTheDifficulty) {
 }
 
 TEST_F(CitiesFoodTest, HungerStarvesTheLowestSettlerFirstOrShrinksTheCity) {
+  base(kFiller, 0, 1, 0);  // shields for the units' support
   const CityRecord c = city(kHuman, 3);
   for (const uint16_t slot : {5, 3}) world().unit(kHuman, slot, 0, kX + 3, kY + 3).set_home_city(kCity);
   world().unit(kHuman, 1, 1, kX + 3, kY + 3).set_home_city(kCity);  // not a settler
@@ -809,6 +811,126 @@ TEST_F(CitiesHappinessTest, WonderElevenContentsOnlyItsOwnCity) {
     own_wonder(11, holder);
     happiness(kCity, 0);
     EXPECT_EQ(stages.back().unhappy, holder == kCity ? 0 : 3);
+  }
+}
+
+// ---- Unit support ----
+
+class CitiesSupportTest : public CitiesTurnTest {
+ protected:
+  void SetUp() override {
+    CitiesTurnTest::SetUp();
+    gg_set_word(gg::g_gameTurn, 51);
+  }
+  UnitRecord supported(uint16_t nation, uint16_t slot, uint16_t type, int16_t dx, int16_t dy) {
+    const UnitRecord u = world().unit(nation, slot, type, static_cast<uint16_t>(kX + dx), static_cast<uint16_t>(kY + dy));
+    u.set_home_city(kCity);
+    return u;
+  }
+};
+
+TEST_F(CitiesSupportTest, UnitsBeyondTheSizeOrUnderTheRuleCostAShield) {
+  base(kFiller, 1, 5, 0);
+  struct Case {
+    int16_t government;
+    uint16_t rules;
+    int16_t shields;
+  };
+  for (const Case& k : {Case{1, 15, 2}, Case{2, 15, 5}, Case{2, 13, 2}}) {
+    SCOPED_TRACE(k.government * 100 + k.rules);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    gg_write16(gg::g_government, kHuman, static_cast<uint16_t>(k.government));
+    gg_set_word(gg::g_gameRuleFlags, k.rules);
+    city(kHuman, 3);
+    for (uint16_t i = 0; i < 5; ++i) supported(kHuman, static_cast<uint16_t>(10 * k.government + k.rules + i), 1, 3, 3);
+    supported(kHuman, 100, 26, 3, 3);  // types 26 and 27 cost nothing
+    process(-1);
+    EXPECT_EQ(word(gg::g_citySupportedUnitCount), 5);
+    EXPECT_EQ(word(gg::g_cityShieldSupport), k.shields);
+  }
+}
+
+// One shield to pay for three units: the farthest goes, then the next, each with its message, in
+// the turn only. Stored units alone never disband anything.
+TEST_F(CitiesSupportTest, AShortageDisbandsTheFarthestUnitsOneByOne) {
+  base(kFiller, 1, 0, 0);
+  base(1, 1, 1, 0);
+  radius(0, 1);
+  for (const int16_t mode : {-1, 0}) {
+    SCOPED_TRACE(mode);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    dialogs.clear();
+    city(kHuman, 1);
+    const uint16_t base_slot = mode == 0 ? 10 : 0;
+    supported(kHuman, base_slot, 1, 1, 0);
+    supported(kHuman, static_cast<uint16_t>(base_slot + 1), 2, 3, 1);
+    supported(kHuman, static_cast<uint16_t>(base_slot + 2), 1, 5, 2);
+    process(mode);
+    const bool turn = mode == 0;
+    EXPECT_EQ(unit_record(kHuman, base_slot).type(), 1);
+    EXPECT_EQ(unit_record(kHuman, base_slot + 1u).type(), turn ? 255 : 2);
+    EXPECT_EQ(unit_record(kHuman, base_slot + 2u).type(), turn ? 255 : 1);
+    EXPECT_EQ(word(gg::g_cityShieldSupport), turn ? 1 : 3);
+    ASSERT_EQ(dialogs.size(), turn ? 2u : 0u);
+    if (turn) {
+      const std::string name = world().text(gg::g_cityNames, 0);
+      EXPECT_EQ(dialogs[0].text, name + "[0489]" + unit(1) + "[0499]");
+      EXPECT_EQ(dialogs[1].text, name + "[0489]" + unit(2) + "[0499]");
+      EXPECT_EQ(dialogs[0].picture, 3);
+    }
+  }
+  for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+  const CityRecord c = city(kHuman, 1);
+  c.set_stored_unit(0, 1);
+  c.set_stored_unit(1, 1);
+  supported(kHuman, 50, 27, 4, 4);
+  base(1, 1, 0, 0);
+  process(0);
+  EXPECT_EQ(word(gg::g_cityShieldSupport), 1);
+  EXPECT_EQ(unit_record(kHuman, 50).type(), 27);
+}
+
+// A computer's city in disorder under government 4 or 5 disbands its farthest unit when the turn
+// and the slot meet, but never a settler or a unit in the city; against a runaway human it keeps
+// them and gives up the change of government.
+TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) {
+  base(kFiller, 1, 5, 0);
+  gg_write16(gg::g_government, kOwner, 4);
+  gg_set_word(gg::g_gameTurn, 48);
+  struct Case {
+    const char* name;
+    uint16_t type;
+    int16_t dx;
+    bool runaway, deleted;
+  };
+  const std::vector<Case> cases = {{"a land unit away", 1, 4, false, true},
+                                   {"a settler", 0, 4, false, false},
+                                   {"a unit in the city", 1, 0, false, false},
+                                   {"a runaway human", 1, 4, true, false}};
+  uint16_t slot = 0;
+  int16_t republic = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kOwner, s).set_type(255);
+    gg_set_word(gg::g_humanIsRunawayLeader, k.runaway ? 1 : 0);
+    gg_write16(gg::g_qorTechCount, kOwner, 3);
+    gg_write16(gg::g_qorTechCount, kHuman, 9);
+    gg_set_word(gg::g_aiRepublicScore, 0);
+    const CityRecord c = city(kOwner, 3);
+    c.set_status(CITY_DISORDER);
+    const uint16_t at = static_cast<uint16_t>(8 * slot++);  // (48 + slot) a multiple of 8
+    supported(kOwner, at, k.type, k.dx, k.dx == 0 ? 0 : 2);
+    g_on_mark = [&](uint16_t mark_at) {
+      if (mark_at == 0x3F4D) c.set_status(CITY_DISORDER);  // the turn's earlier steps leave it alone
+      if (mark_at == 0x48B1) republic = word(gg::g_aiRepublicScore);
+    };
+    process(0);
+    g_on_mark = nullptr;
+    EXPECT_EQ(unit_record(kOwner, at).type() == 255, k.deleted);
+    EXPECT_EQ(c.has_status(CITY_DISORDER), !k.deleted);
+    if (k.runaway) {
+      EXPECT_EQ(republic, -999) << "before the government scores";
+    }
   }
 }
 

@@ -418,7 +418,9 @@ void GameRules::texts() {
                                 {&gg::g_strCityShrinks, kCityShrinks},
                                 {&gg::g_strCitySizeCapped, kCitySizeCapped},
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
-                                {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail}})
+                                {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);

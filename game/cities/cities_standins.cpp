@@ -1,6 +1,6 @@
 // STAND-IN(game): DrawCityMapTile until the city screen's panels bring it, the city screen's and the
-// later turn's steps of ProcessCity, and DestroyCity; each keeps a note of its call instead of
-// drawing or acting.
+// later turn's steps of ProcessCity, DestroyCity, and CaptureCity and ShowCityScreen until capture
+// and the city screen arrive; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -37,5 +37,21 @@ uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
     using game_words::s16;
     cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
     city_record(city).set_status(kGgFreeSlot);
+  });
+}
+
+uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag) {
+  return fr_framed(VM_FN(CaptureCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.captures.push_back({s16(new_owner), s16(city), s16(flag), s16(gg_word(gg::g_gameOptions)),
+                                             s16(gg_word(gg::g_cityDefectionInProgress))});
+    if (city < gg::g_cities.count) city_record(city).set_owner(new_owner);
+  });
+}
+
+uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
+  return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.screens.push_back({s16(word), s16(city)});
   });
 }

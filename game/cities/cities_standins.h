@@ -1,7 +1,9 @@
 // STAND-IN(game): DrawCityMapTile of segment 1030 until the city screen's panels arrive, the city
 // screen's and the later turn's steps of ProcessCity until their issues, and DestroyCity (segment
-// 1170) until the city's life arrives; they note their calls and draw nothing. Game-function
-// convention (see game/map/map_screen_buffer.h).
+// 1170) until the city's life arrives; they note their calls and draw nothing. For the diplomats
+// and revolts: CaptureCity gives the city to the new owner and nothing more; ShowCityScreen shows
+// nothing. Each call is noted; CaptureCity's note keeps g_gameOptions and g_cityDefectionInProgress
+// as they were. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,6 +20,8 @@ struct CitiesStandinNotes {
   std::vector<std::string> steps;                 // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;           // what the screen's input answers, first first; Leave when none
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
+  std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
+  std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -34,3 +38,5 @@ CityScreenEnding city_screen_input_standin(uint16_t city);
 // STAND-IN(game): the city's slot freed (status 255) and the call noted; nothing else of the map
 // or the tables changes.
 uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
+uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
+uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);

@@ -496,6 +496,12 @@ TEST_F(CitiesFoodTest, TheSizeCapAtTenNeedsImprovementNineAndTellsTheHuman) {
       EXPECT_EQ(dialogs[0].picture, 4);
     }
   }
+  // Growing to 10 itself needs nothing.
+  dialogs.clear();
+  const CityRecord nine = city(kHuman, 9);
+  nine.set_food(100);
+  EXPECT_EQ(turn_start(nine), (Grown{10, 0}));
+  EXPECT_TRUE(dialogs.empty());
   // Without the rule bit the city grows past 10.
   gg_set_word(gg::g_gameRuleFlags, 11);
   const CityRecord c = city(kHuman, 10);

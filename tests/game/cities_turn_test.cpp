@@ -808,6 +808,17 @@ TEST_F(CitiesHappinessTest, UnitsMakeUnhappyAwayOrContentAtHomeByGovernment) {
   }
 }
 
+// Martial law counts at most 3 units: a computer's size 8 (5 unhappy) with 5 units at home keeps 2.
+TEST_F(CitiesHappinessTest, MartialLawCountsAtMostThreeUnits) {
+  gg_write16(gg::g_government, kOwner, 1);
+  world().city(kCity, kX, kY, kOwner, 8);
+  for (uint16_t i = 0; i < 5; ++i) world().unit(kOwner, i, 1, kX, kY);
+  happiness(kCity, 0);
+  ASSERT_GE(stages.size(), 4u);
+  EXPECT_EQ(stages[2].unhappy, 5);
+  EXPECT_EQ(stages[3].unhappy, 2);
+}
+
 TEST_F(CitiesHappinessTest, WonderElevenContentsOnlyItsOwnCity) {
   for (const uint16_t holder : {kCity, uint16_t{1}}) {
     SCOPED_TRACE(holder);

@@ -28,3 +28,11 @@ uint32_t PollMouseClick(uint32_t ret) {
       gg_set_word(*g, 0);
   });
 }
+
+WorldStandinNotes world_standin_notes;
+
+uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t nation, uint16_t flag) {
+  return fr_framed(VM_FN(CheckQorvaniaDestroyed), ret, [&](uint16_t) {
+    world_standin_notes.destroyed_checks.push_back({static_cast<int16_t>(nation), static_cast<int16_t>(flag)});
+  });
+}

@@ -440,7 +440,15 @@ void GameRules::texts() {
                                 {&gg::g_strResearchTail, kResearchTail},
                                 {&gg::g_strResearchItem, kResearchItem},
                                 {&gg::g_strResearchNothingLeft, kResearchNothingLeft},
-                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage}})
+                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage},
+                                {&gg::g_strCityStarvesNews, kCityStarvesNews},
+                                {&gg::g_strSettlerStarves, kSettlerStarves},
+                                {&gg::g_strCityShrinks, kCityShrinks},
+                                {&gg::g_strCitySizeCapped, kCitySizeCapped},
+                                {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
+                                {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);

@@ -224,6 +224,14 @@ class GameRules {
   static constexpr const char* kResearchItem = "_";  // 1420:3709
   static constexpr const char* kResearchNothingLeft = "[370B]";
   static constexpr const char* kSpecialistSizeMessage = "[0671]";
+  static constexpr const char* kCityStarvesNews = "[0391]";  // the city turn's famine, growth and worker texts
+  static constexpr const char* kSettlerStarves = "[03AC]";
+  static constexpr const char* kCityShrinks = "[03BE]";
+  static constexpr const char* kCitySizeCapped = "[03CF]";
+  static constexpr const char* kTooManyWorkersHead = "[03F9]";
+  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kUnitDisbandedHead = "[0489]";
+  static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.

@@ -47,6 +47,8 @@ enum GameWindowProc : uint32_t {
   kGameWdwSmMapProc,
   kGameWdwStatusProc,
   kGameMenuZSubclassWndProc,
+  kGameNameDialogWndProc,
+  kGameTextInputSubclassWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,

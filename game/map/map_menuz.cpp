@@ -12,10 +12,12 @@
 #include "game/map/map_controls.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_logical_point.h"
+#include "game/map/map_name_dialog.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_strings.h"
+#include "game/map/map_text_input.h"
 #include "game/reports/reports_standins.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_dialogs.h"
@@ -498,6 +500,8 @@ uint32_t RepaintMainWindows(uint32_t ret) {
 
 void map_install_routines() {
   game_routines.window_procs[kGameMenuZSubclassWndProc] = MenuZSubclassWndProc;
+  map_install_name_dialog_proc();
+  map_install_text_input_proc();
   map_install_control_procs();
   map_install_callbacks();
 }

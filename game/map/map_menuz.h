@@ -23,5 +23,5 @@ uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 uint32_t RepaintMainWindows(uint32_t ret);
 
 // The map room's procedures and comparator into the call-through table's slots: the control
-// classes', MenuZ's subclass procedure and the name comparator.
+// classes', MenuZ's subclass procedure, the name and text input dialogs' and the name comparator.
 void map_install_routines();

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/vm_memory.h"
@@ -11,6 +12,8 @@
 struct ReportsStandinNotes {
   std::vector<std::array<int16_t, 3>> portraits;  // DrawAdvisorPortrait's advisor, x and y
   std::vector<int16_t> dossiers;                  // ShowQorDossier's nations
+  // The report screens asked for, each as "Name" or "Name(argument)", in call order.
+  std::vector<std::string> reports;
 };
 extern ReportsStandinNotes reports_standin_notes;
 
@@ -22,3 +25,15 @@ uint32_t ShowHallOfFame(uint32_t ret, uint16_t highlight);
 // STAND-IN(game): a nation's dossier (segment 1018), for the diplomat's embassy: notes the nation in
 // reports_standin_notes.dossiers, shows nothing.
 uint32_t ShowQorDossier(uint32_t ret, uint16_t nation);
+// STAND-IN(game): the report screens the menu bar opens (segments 1018, 1080 and 1188): each notes
+// its name and argument in reports_standin_notes.reports and shows nothing.
+uint32_t ShowCityStatus(uint32_t ret, uint16_t nation);
+uint32_t ShowMilitaryReport(uint32_t ret, uint16_t nation);
+uint32_t ShowIntelligenceAdvisor(uint32_t ret);
+uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation);
+uint32_t ShowTradeReport(uint32_t ret, uint16_t nation);
+uint32_t ShowScienceReport(uint32_t ret, uint16_t nation);
+uint32_t ShowWondersOfTheWorld(uint32_t ret);
+uint32_t ShowTopFiveCities(uint32_t ret);
+uint32_t ShowWorldMap(uint32_t ret, uint16_t mode);
+uint32_t ShowDemographicsReport(uint32_t ret, uint16_t nation);

@@ -11,7 +11,7 @@
 
 #include "game/shell/shell_main.h"
 #include "game/map/map_cursor_palette.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_small_map.h"
 #include "game/map/map_status_window.h"
 #include "game/map/map_window.h"
@@ -171,10 +171,13 @@ class ShellMainTest : public GrTest {
   // The program's own resources that the start loads: the main class's icon and menu 128, the
   // accelerators 128 and the arrow cursor 129.
   // The program's menu, accelerators, icon and cursor; with the story window's and the title menu's
-  // dialogs, the intro shows its title menu.
-  static void use_program_resources(bool dialogs = false) {
+  // dialogs, the intro shows its title menu; with the text dialog alone, the quit question can be
+  // asked.
+  static void use_program_resources(bool dialogs = false, bool text_dialog = false) {
     NeWriter writer;
     if (dialogs) edition_add_windows_dialogs(writer);
+    for (const auto& [id, tpl] : edition_windows_dialogs())
+      if (text_dialog && id == 136) add_dialog(writer, NeWriterId::of(id), tpl);
     ne_add_icon(writer, 128, 1, {NePicture{}});
     const std::vector<NeMenuItem> game = {NeMenuItem(0, kEndGame, "End game"), NeMenuItem(0, kQuit, "Quit")};
     writer.add_resource(NeWriterId::of(kRtMenu), NeWriterId::of(128),
@@ -354,8 +357,8 @@ TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
   } ends[] = {
       {"WM_QUIT", kWmQuit, 3, 3},
       {"end game", kW16WmCommand, kEndGame, kEndGame},
-      {"quit", kW16WmCommand, kQuit, kQuit},
-      {"close", kWmClose, 0, 0},
+      {"quit", kW16WmCommand, kQuit, 101},  // the code of the last message, the question's OK
+      {"close", kWmClose, 0, 101},
   };
   for (const auto& e : ends) {
     for (const uint8_t at_start : {uint8_t{0x00}, uint8_t{0x81}}) {
@@ -365,6 +368,11 @@ TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
       set_num_lock(at_start);
       g_rec.first_turn_message = e.message;
       g_rec.first_turn_wparam = e.wparam;
+      // The quit question (a close asks it too), asked in the text dialog, answered with its
+      // second choice.
+      const bool question = (e.wparam == kQuit && e.message == kW16WmCommand) || e.message == kWmClose;
+      use_program_resources(false, question);
+      if (question) g_rec.menu_choice = 1;
       EXPECT_EQ(run(), e.code);
       ASSERT_FALSE(g_rec.num_lock_in_turns.empty());
       for (const uint8_t during : g_rec.num_lock_in_turns) EXPECT_EQ(during, at_start | 1);

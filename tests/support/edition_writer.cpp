@@ -38,7 +38,7 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 
 constexpr uint32_t kPopup = 0x80000000u, kChild = 0x40000000u, kVisible = 0x10000000u, kBorder = 0x00800000u;
 constexpr uint32_t kVScroll = 0x00200000u, kListNotify = 0x0001u;
-constexpr uint8_t kButtonClass = 0x80, kStaticClass = 0x82, kListClass = 0x83;
+constexpr uint8_t kButtonClass = 0x80, kEditClass = 0x81, kStaticClass = 0x82, kListClass = 0x83;
 
 DialogItem dialog_item(uint8_t class_byte, uint16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy,
                        const std::string& text, uint32_t style = 0) {
@@ -93,6 +93,12 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
                          dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
+      // The name entry: the prompt above the field, accept and cancel under it.
+      {137, game_dialog(0, 0, 200, 80,
+                        {dialog_item(kButtonClass, 101, 30, 52, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 110, 52, 60, 20, "Cancel"),
+                         dialog_item(kEditClass, 103, 10, 26, 180, 16, "", kBorder),
+                         dialog_item(kStaticClass, 104, 10, 6, 180, 14, "")})},
       {139, game_dialog(0, 0, 200, 120,
                         {dialog_item(kButtonClass, 101, 70, 90, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 10, 10, 180, 20, ""),

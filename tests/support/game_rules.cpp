@@ -799,6 +799,14 @@ void GameRules::dialogs() {
   claim_text(gg::g_strMenuTitleText, "");
   claim_text(gg::g_strMenuChoiceClass, kRadioClass);
   claim_text(gg::g_strMenuNoTimer, kMenuNoTimer);
+  claim_text(gg::g_strTextInputPromptClass, kStaticClass);
+  claim_text(gg::g_strTextInputFieldClass, kEditClass);
+  claim_text(gg::g_szQuitConfirmMenu, kQuitQuestion);
+  claim_text(gg::g_szHelpFileName, kMenuHelpFile);
+  claim(gg::g_pstrSpace);
+  put(gg::g_pstrSpace, 0, 1).put(gg::g_pstrSpace, 1, ' ');
+  claim(gg::g_ordersMenuSuffixes);
+  for (uint32_t i = 0; i < kOrderSuffixes.size(); ++i) put_text(gg::g_ordersMenuSuffixes, i, kOrderSuffixes[i]);
   claim_text(gg::g_strStartupRefusal, kStartupRefusal);
   claim_text(gg::g_strStartupRefusalCaption, kStartupRefusalCaption);
   claim_text(gg::g_strLowMemWarning, kLowMemWarning);

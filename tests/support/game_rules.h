@@ -306,6 +306,13 @@ class GameRules {
   static constexpr const char* kUserClass = "RandomUser";
   static constexpr const char* kRegionClass = "GameRg";
   static constexpr const char* kMenuNoTimer = "!The menu has no timer.";
+  // The menu bar's quit question (a MenuZ text: the title, then the choices), its help file, the
+  // text input dialog's field class and the orders menu's label suffixes, first to last.
+  static constexpr const char* kQuitQuestion = "Leave the game?_Keep playing_Quit";
+  static constexpr const char* kMenuHelpFile = "qorgame.hlp";
+  static constexpr const char* kEditClass = "EDIT";
+  static constexpr std::array<const char*, 9> kOrderSuffixes = {"\tb", "\tr", "\tR", "\ti", "\tI",
+                                                                "\tm", "\tM", "\tf", "\tF"};
   static constexpr const char* kStartupRefusal = "Too little memory for the test game.";
   static constexpr const char* kStartupRefusalCaption = "Memory";
   static constexpr const char* kLowMemWarning = "Memory runs low.";

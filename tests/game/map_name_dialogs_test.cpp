@@ -45,6 +45,12 @@ class NameDialogsTest : public ShellDialogTest {
       self->dialog_ = window_of(gg_read32(gg::g_currentDialogPort));
   }
   static uint16_t paint_then_act(int32_t all_windows, uint16_t filter_window) {
+    // Passes that take no message at all, while a step holds the paints back.
+    if (current_ != nullptr && current_->held_passes_ > 0) {
+      --current_->held_passes_;
+      current_->settled();
+      return 0;
+    }
     const uint16_t window = w16_next_paint_window(all_windows, filter_window);
     if (window == 0 && current_ != nullptr && current_->dialog_ != 0) current_->settled();
     return window;
@@ -115,6 +121,7 @@ class NameDialogsTest : public ShellDialogTest {
   size_t step_ = 0;
   uint32_t idle_ = 0;
   uint16_t dialog_ = 0;
+  uint32_t held_passes_ = 0;
   std::vector<uint32_t> open_returns_;
 };
 
@@ -137,9 +144,12 @@ TEST_F(NameDialogsTest, EnterAcceptsAndEscapeCancels) {
 
 TEST_F(NameDialogsTest, AnEmptyNameBeepsAndTheDialogStays) {
   const int beeps = host_.beeps;
-  EXPECT_EQ(entry("Rome", {replaced(""), pressed(kEnter), typed("Kish"), pressed(kEnter)}), 1);
+  // A message that is not typing (the mouse moving over the field) comes before the new name: the
+  // refused command is forgotten, not tried again.
+  Step moved = [this] { post(field(), kWmMouseMove, 0, 0x00050005); };
+  EXPECT_EQ(entry("Rome", {replaced(""), pressed(kEnter), moved, typed("Kish"), pressed(kEnter)}), 1);
   EXPECT_EQ(host_.beeps, beeps + 1);
-  EXPECT_EQ(step_, 4u) << "the dialog stayed for the name typed after the beep";
+  EXPECT_EQ(step_, 5u) << "the dialog stayed for the name typed after the beep";
   EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), "Kish");
 }
 
@@ -221,13 +231,36 @@ TEST_F(TextInputTest, ReturnAndOkConfirmAtMost63Characters) {
 }
 
 TEST_F(TextInputTest, ReturnThenIdlePassesKeepsTheTypedText) {
-  // After Return the command comes again in every pass until a message ends the loop; the field
-  // is gone by then, and its text must not be read again.
+  // After Return the command comes again in every pass that takes no message, until a message ends
+  // the loop; the field is gone by then, and its text must not be read again.
   Step idle = [] {};
-  EXPECT_EQ(input("Hammurabi", {typed("Ur-Nammu"), [this] { post(field(), kWmChar, kEnter); }, idle, idle, idle,
-                                [this] { post(dialog_, kWmKeyUp, kVkReturn); }}),
+  EXPECT_EQ(input("Hammurabi", {typed("Ur-Nammu"), [&] {
+                                  post(field(), kWmChar, kEnter);
+                                  held_passes_ = 4;
+                                },
+                                idle, idle, idle, idle}),
             1);
   EXPECT_EQ(buffer_, "Ur-Nammu");
+  EXPECT_EQ(step_, 6u) << "the passes without a message came after Return";
+}
+
+// Once a command has taken the field away, a repeated 101 (or a late 102) finds nothing to read
+// and changes nothing: neither the typed text nor the result.
+TEST_F(TextInputTest, CommandsAfterTheFieldIsGoneChangeNothing) {
+  const FarPtr port = opened(136, 0x41);
+  const uint16_t dialog = window_of(port);
+  for (const uint16_t id : {101, 102}) {
+    vm_write_bytes(gg_addr(gg::g_textInputBuffer), "Ur-Nammu", 9);
+    gg_write16(gg::g_menuItemWindows, 0, 0);
+    gg_set_word(gg::g_dialogTitleStatic, 0);
+    gg_set_word(gg::g_menuDialogResult, 1);
+    const uint32_t r = call_.operator()<PushOrder::kFirstFirst>(TextInputSubclassWndProc, VM_FN(TextInputSubclassWndProc),
+                                                               w(dialog), w(kW16WmCommand), w(id), Dword{0});
+    EXPECT_EQ(r & 0xFFFF, 1u) << id;
+    EXPECT_EQ(gg_word(gg::g_menuDialogResult), 1) << id;
+    EXPECT_EQ(read_text(gg_addr(gg::g_textInputBuffer)), "Ur-Nammu") << id;
+  }
+  close(port);
 }
 
 TEST_F(TextInputTest, TheSecondItemLeavesTheBufferAsItWas) {

@@ -21,6 +21,7 @@
 #include "game/shell/shell_prefs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"
+#include "game/units/units_turn.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
 #include "game/world/world_file_spec.h"

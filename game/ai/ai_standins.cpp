@@ -38,3 +38,8 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
     return rt_set_ax(static_cast<uint16_t>(government / 2 + (known ? 4 : 0)));
   });
 }
+
+uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body) {
+  return fr_framed(VM_FN(AIReconsiderCityProduction), ret,
+                   [&](uint16_t) { ai_standin_notes.reconsidered.push_back({s16(nation), s16(body)}); });
+}

@@ -11,6 +11,7 @@ struct AiStandinNotes {
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
+  std::vector<std::array<int16_t, 2>> reconsidered;  // AIReconsiderCityProduction: nation, body id
 };
 extern AiStandinNotes ai_standin_notes;
 
@@ -25,3 +26,7 @@ uint32_t AnimateLeaderPortrait(uint32_t ret);
 // STAND-IN(game): the court style of segment 1160, for the advisor portraits: 3 in government 3,
 // else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
+
+// STAND-IN(game): AIReconsiderCityProduction of segment 1078 notes the nation and body id in
+// ai_standin_notes.reconsidered; no production changes yet.
+uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body);

@@ -37,11 +37,6 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t mode) {
   });
 }
 
-uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t zero) {
-  return fr_framed(VM_FN(CompleteResearch), ret,
-                   [&](uint16_t) { note_turn_call("CompleteResearch", {s16(nation), s16(zero)}); });
-}
-
 uint32_t ShowCityScreen(uint32_t ret, uint16_t unused, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret,
                    [&](uint16_t) { note_turn_call("ShowCityScreen", {s16(unused), s16(city)}); });

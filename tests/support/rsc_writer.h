@@ -60,7 +60,21 @@ RscPicture rsc_report_sheet();
 // every other byte is 7x + 3y mod 240 + 5, so that each layer's bytes show where they came from.
 RscPicture rsc_earth_map();
 
+// The pictures' colours stay within the palette entries the discovery screen animates (a pixel is
+// its base + 10 + its colour number). The discovery screen's frame (picture 142 + k, k 0 or 1):
+// 320 x 200 in 40 colours, bands of
+// colour numbers (x / 20 + y / 25 + 3k) mod 32 with a light panel (32 + (x + y) mod 8) where the
+// text goes (x 16-303, y 12-59).
+RscPicture rsc_discovery_frame(uint32_t k);
+// An advance's picture (1100 + a): 96 x 72 in 86 colours, its own diagonal stripes
+// ((x + y) / 6 + a) mod 48 inside a 2-pixel border of colour 85, which is the key colour
+// where the picture is drawn as a tile with key 0 (the tile's first pixel).
+RscPicture rsc_advance_picture(uint32_t a);
+// The advances the first set has a picture of.
+inline constexpr uint32_t kRscAdvancePictures[] = {0, 12, 17, 30};
+
 // The first set: qordata0 holds picture 137 (the Earth map above) and lists 130-153 of names
 // such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
-// others a named text each.
+// others a named text each, qordata2 also the discovery frames 142 and 143 and the advances'
+// pictures above.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

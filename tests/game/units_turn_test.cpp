@@ -25,6 +25,7 @@ TEST_F(TurnTest, AResumedGameBeginsWithTheHumanWithoutItsCityStep) {
   set(gg::g_resumeAfterLoad, 2);
   set(gg::g_treasury, 31000, 5);
   set(gg::g_treasury, 30000, 6);
+  set(gg::g_treasury, 30001, 7);
   turn();
   Calls expected = {"ProcessQorGovernmentAndDiplomacy 3", "AIAnalyzeQorStrategy 3", "RebuildAiObjectives 3",
                     "MoveQorUnits 3"};
@@ -36,6 +37,7 @@ TEST_F(TurnTest, AResumedGameBeginsWithTheHumanWithoutItsCityStep) {
   EXPECT_EQ(get(gg::g_resumeAfterLoad), 0);
   EXPECT_EQ(get(gg::g_treasury, 5), 30000);
   EXPECT_EQ(get(gg::g_treasury, 6), 30000);
+  EXPECT_EQ(get(gg::g_treasury, 7), 30000);
   EXPECT_EQ(get(gg::g_gameTurn), 2);
 
   // The next turn is whole for every nation, the barbarians first.
@@ -134,7 +136,7 @@ TEST_F(TurnTest, TheFundsWarning) {
     if (n == 1) set(gg::g_treasury, g_after, 1);
   };
   for (const Case& c : {Case{2, 95, 85, true}, {2, 95, 94, false}, {1, 95, 85, false}, {2, 120, 99, true},
-                        {2, 100, 100, false}}) {
+                        {2, 100, 100, false}, {2, 200, 100, false}}) {
     set(gg::g_qorCityCount, c.cities, 1);
     set(gg::g_treasury, c.before, 1);
     g_after = c.after;
@@ -216,6 +218,23 @@ TEST_F(TurnTest, TheResearchLeadersBonusIsKeptInBounds) {
     set(gg::g_researchCostLeaderBonus, 99);
     turn();
     EXPECT_EQ(get(gg::g_researchCostLeaderBonus), c.bonus) << c.year << " " << c.most << " " << c.turn;
+  }
+}
+
+TEST_F(TurnTest, TheHistorianComesWhenItsTurnIsReached) {
+  set(gg::g_difficultyLevel, 1);
+  for (const int16_t next : {3, 2}) {  // after the turn: 2
+    units_standin_notes.turn_calls.clear();
+    set(gg::g_gameTurn, 1);
+    set(gg::g_nextHistorianTurn, next);
+    seed(4321);
+    Rand model{4321};
+    for (int i = 0; i < 2; ++i) model.below(i == 0 ? 21 : 128);  // difficulty 1, no human: one whole lot...
+    for (int i = 0; i < 2; ++i) model.below(i == 0 ? 21 : 128);  // ...and the second
+    const int16_t expected = static_cast<int16_t>(model.below(40) + 2 + 20);
+    turn();
+    EXPECT_EQ(calls("ShowHistorianReport").size(), next == 2 ? 1u : 0u) << next;
+    EXPECT_EQ(get(gg::g_nextHistorianTurn), next == 2 ? expected : next) << next;
   }
 }
 

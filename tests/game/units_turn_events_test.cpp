@@ -169,7 +169,9 @@ TEST_F(BarbarianTest, ALandUprisingNearARichHumanCity) {
       EXPECT_EQ(made[j].seen_by & 0x22, 0x22) << "whoever saw the square sees the units";
     }
     EXPECT_EQ(text_dialogs_.size(), 1u) << "the human sees the square: the news";
-    if (c.size <= 5) EXPECT_EQ(m, 2);
+    if (c.size <= 5) {
+      EXPECT_EQ(m, 2);
+    }
   }
 }
 
@@ -318,10 +320,13 @@ TEST_F(WonderTest, TheHumansWonderTurnsIntoSeventeenOnTheEasyLevels) {
     const int16_t at5 = get(gg::g_wonderCities, 5), at17 = get(gg::g_wonderCities, 17);
     EXPECT_EQ(c.given == 5 ? at5 : c.given == 17 ? at17 : int16_t{-1}, c.given == 0 ? -1 : kCity)
         << c.difficulty << " " << c.knows46;
-    if (c.given == 17) EXPECT_EQ(at5, -1);
-    if (c.given != 0)
+    if (c.given == 17) {
+      EXPECT_EQ(at5, -1);
+    }
+    if (c.given != 0) {
       EXPECT_EQ(calls("ShowCityScreen"), c.given == 5 ? std::vector<std::string>{"ShowCityScreen 1 2"}
                                                       : std::vector<std::string>{});
+    }
   }
 }
 

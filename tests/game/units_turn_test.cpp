@@ -3,6 +3,7 @@
 // in the replay, the palace rewards, the retirement notice and the end of the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -324,7 +325,7 @@ TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
   EXPECT_EQ(calls("RunReplayMenu").size(), 1u);
   EXPECT_NE(get(gg::g_spaceshipFlags) & 0x100, 0);
   EXPECT_EQ(get(gg::g_quitRequested), 1) << "the question shows nothing here and answers the first choice";
-  for (const std::string& t : call_.trace()) EXPECT_EQ(t.find("SaveGame"), std::string::npos) << t;
+  for (const std::string& t : call_.trace()) EXPECT_EQ(t.find("ShowSaveFileDialog"), std::string::npos) << t;
 
   // A game that went on gets no second sequence.
   units_standin_notes.turn_calls.clear();
@@ -332,6 +333,29 @@ TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
   set(gg::g_gameYear, 2059);
   turn();
   EXPECT_TRUE(calls("ShowPowerGraph").empty());
+}
+
+TEST_F(TurnTest, TheAutosaveEveryFiftiethTurnSkipsTheFinalYear) {
+  world().human(1);
+  set(gg::g_qorCityCount, 1, 1);
+  struct Case {
+    uint16_t options;
+    int16_t difficulty, year, turn;
+    bool saved;
+  };
+  for (const Case& c : {Case{0x02, 0, 1000, 49, true}, {0x00, 0, 1000, 49, false}, {0x02, 0, 1000, 48, false},
+                        {0x02, 2, 2059, 49, false}, {0x02, 2, 2058, 49, true}}) {
+    set(gg::g_gameOptions, c.options);
+    set(gg::g_difficultyLevel, c.difficulty);
+    set(gg::g_gameYear, c.year);
+    set(gg::g_gameTurn, c.turn);
+    set(gg::g_spaceshipFlags, 0x100);  // no end-of-game sequence in the way
+    set(gg::g_quitRequested, 0);
+    turn();
+    const std::vector<std::string> t = call_.trace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), std::string("ShowSaveFileDialog>")), c.saved ? 1 : 0)
+        << c.options << " " << c.difficulty << " " << c.year << " " << c.turn;
+  }
 }
 
 TEST_F(TurnTest, AnArrivingSpaceshipEndsTheGameWithItsNews) {

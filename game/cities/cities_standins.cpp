@@ -1,8 +1,12 @@
-// STAND-IN(game): DrawCityMapTile until the city screen's panels bring it; it keeps a note of each
-// call instead of drawing.
+// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
+// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity and
+// ShowCityScreen until capture and the city screen arrive; each keeps a note of its call instead of
+// drawing or acting.
 #include "game/cities/cities_standins.h"
 
+#include "game/game_globals.h"
 #include "game/game_words.h"
+#include "game/units/units_standins.h"
 #include "machine/vm_frame.h"
 
 CitiesStandinNotes cities_standin_notes;
@@ -11,5 +15,53 @@ uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode) {
   return fr_framed(VM_FN(DrawCityMapTile), ret, [&](uint16_t) {
     using game_words::s16;
     cities_standin_notes.map_tiles.push_back({s16(x), s16(y), s16(mode)});
+  });
+}
+
+void city_turn_standin_step(const char* name) { cities_standin_notes.steps.emplace_back(name); }
+
+int16_t city_screen_setup_standin(uint16_t) {
+  city_turn_standin_step("screen set-up");
+  return 0;
+}
+
+CityScreenEnding city_screen_input_standin(uint16_t) {
+  city_turn_standin_step("screen input");
+  auto& endings = cities_standin_notes.endings;
+  if (endings.empty()) return CityScreenEnding::Leave;
+  const CityScreenEnding e = endings.front();
+  endings.pop_front();
+  return e;
+}
+
+uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DestroyCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
+    city_record(city).set_status(kGgFreeSlot);
+  });
+}
+
+uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag) {
+  return fr_framed(VM_FN(CaptureCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.captures.push_back({s16(new_owner), s16(city), s16(flag), s16(gg_word(gg::g_gameOptions)),
+                                             s16(gg_word(gg::g_cityDefectionInProgress))});
+    if (city < gg::g_cities.count) city_record(city).set_owner(new_owner);
+  });
+}
+
+uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
+  return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.screens.push_back({s16(word), s16(city)});
+    note_turn_call("ShowCityScreen", {s16(word), s16(city)});
+  });
+}
+
+uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
+    cities_standin_notes.improvement_icons.push_back(
+        {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
   });
 }

@@ -36,8 +36,3 @@ uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t mode) {
     return rt_set_ax(static_cast<uint16_t>(cities_turn_standin_score));
   });
 }
-
-uint32_t ShowCityScreen(uint32_t ret, uint16_t unused, uint16_t city) {
-  return fr_framed(VM_FN(ShowCityScreen), ret,
-                   [&](uint16_t) { note_turn_call("ShowCityScreen", {s16(unused), s16(city)}); });
-}

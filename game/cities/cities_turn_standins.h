@@ -13,5 +13,3 @@ uint32_t GetCityPlunderGold(uint32_t ret, uint16_t city);
 // STAND-IN(game): shows nothing; answers cities_turn_standin_score.
 uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t mode);
 extern int16_t cities_turn_standin_score;
-// STAND-IN(game): no city screen opens.
-uint32_t ShowCityScreen(uint32_t ret, uint16_t unused, uint16_t city);

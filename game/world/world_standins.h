@@ -2,7 +2,9 @@
 // segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "machine/vm_memory.h"
 
@@ -13,3 +15,15 @@ uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up the least game: the human (g_humanPlayer) alive with one settler counted, the
 // year -4000.
 uint32_t RunNewGameSetup(uint32_t ret);
+// STAND-IN(game): segment 1108's click poll, its small-map case only: a pending click on the small
+// map centres the main view there, the input is flushed and the click cleared; any other click is
+// left as it is.
+uint32_t PollMouseClick(uint32_t ret);
+
+// STAND-IN(game): segment 10E8's end of a nation left without cities, until the saved games' issue
+// brings it: notes the nation and the flag, nothing else.
+struct WorldStandinNotes {
+  std::vector<std::array<int16_t, 2>> destroyed_checks;  // CheckQorvaniaDestroyed: nation, flag
+};
+extern WorldStandinNotes world_standin_notes;
+uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t nation, uint16_t flag);

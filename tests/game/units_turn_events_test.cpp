@@ -127,6 +127,16 @@ TEST_F(BarbarianTest, ALandUprisingNearARichHumanCity) {
     uint16_t slot;
   };
   int16_t last = -1;
+  // Centring the view on the city redraws the status window, whose panels announce a new population
+  // milestone before the uprising's news: tens up to 9, then hundreds + 9.
+  int16_t milestone = 0;
+  set(gg::g_populationMilestone, milestone);
+  const auto news_of_population = [&milestone](int16_t people) {
+    const int16_t old = milestone;
+    if (people > 99 && (milestone - 9) * 100 < people) milestone = static_cast<int16_t>(people / 100 + 9);
+    if (people <= 99 && milestone * 10 < people) milestone = static_cast<int16_t>(people / 10);
+    return old < milestone;
+  };
   for (const Case& c : {Case{40, 25, 5, false, 9}, {1, 25, 40, false, 10}, {78, 3, 40, true, 11},
                         {40, 46, 12, false, 12}}) {
     text_dialogs_.clear();
@@ -168,7 +178,14 @@ TEST_F(BarbarianTest, ALandUprisingNearARichHumanCity) {
       EXPECT_EQ(made[j].y, y);
       EXPECT_EQ(made[j].seen_by & 0x22, 0x22) << "whoever saw the square sees the units";
     }
-    EXPECT_EQ(text_dialogs_.size(), 1u) << "the human sees the square: the news";
+    const bool population_news = news_of_population(static_cast<int16_t>(c.size * (c.size + 1) / 2));
+    ASSERT_EQ(text_dialogs_.size(), population_news ? 2u : 1u) << c.cx << "," << c.cy << ": the human sees the square";
+    if (population_news) {
+      EXPECT_EQ((std::pair{text_dialogs_[0].x, text_dialogs_[0].y}), (std::pair<int16_t, int16_t>{100, 80}));
+    }
+    EXPECT_EQ((std::pair{text_dialogs_.back().x, text_dialogs_.back().y}), (std::pair<int16_t, int16_t>{100, 32}))
+        << "the uprising's news comes last";
+    EXPECT_EQ(get(gg::g_populationMilestone), milestone);
     if (c.size <= 5) {
       EXPECT_EQ(m, 2);
     }

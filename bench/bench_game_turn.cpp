@@ -12,6 +12,9 @@
 #include "machine/runtime/rt_call.h"
 #include "machine/vm.h"
 #include "support/game_machine.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
 
 namespace {
 
@@ -20,6 +23,10 @@ constexpr uint32_t kNations = 7, kUnitsEach = 120;
 
 void build_world() {
   game_machine_start();
+  // The status window's panels are drawn every turn: their pens and fonts need the GDI.
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
   units_standin_notes.wait_for_input = false;
   for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_status(0xFF);
   for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);

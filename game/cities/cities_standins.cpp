@@ -6,7 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
-#include "machine/runtime/rt_call.h"
+#include "game/units/units_standins.h"
 #include "machine/vm_frame.h"
 
 CitiesStandinNotes cities_standin_notes;
@@ -55,6 +55,7 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
     using game_words::s16;
     cities_standin_notes.screens.push_back({s16(word), s16(city)});
+    note_turn_call("ShowCityScreen", {s16(word), s16(city)});
   });
 }
 
@@ -62,13 +63,5 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
   return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
     cities_standin_notes.improvement_icons.push_back(
         {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
-  });
-}
-
-uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t mode) {
-  return fr_framed(VM_FN(ShowQorvaniaScore), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.scores.push_back({s16(nation), s16(mode)});
-    return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.score));
   });
 }

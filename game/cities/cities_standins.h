@@ -2,7 +2,7 @@
 // screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
 // issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
 // draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
-// nothing more; ShowCityScreen shows nothing. Each call is noted; CaptureCity's note keeps
+// nothing more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted; CaptureCity's note keeps
 // g_gameOptions and g_cityDefectionInProgress as they were. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
@@ -24,8 +24,6 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
-  std::vector<std::array<int16_t, 2>> scores;     // ShowQorvaniaScore's nation and mode
-  int16_t score = 0;                              // what ShowQorvaniaScore answers
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -44,9 +42,6 @@ CityScreenEnding city_screen_input_standin(uint16_t city);
 uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
-// STAND-IN(game): the score of segment 1040: notes nation and mode, shows nothing and answers
-// cities_standin_notes.score (0 unless a test sets it).
-uint32_t ShowQorvaniaScore(uint32_t ret, uint16_t nation, uint16_t mode);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);

@@ -1,8 +1,8 @@
 // Code segment 1048: HandleMenuCommand, UpdateGameMenus, BuildShowHideMenuLabel, OpenGameHelp.
 #include "game/map/map_menu_bar.h"
 
-#include "game/cities/cities_standins.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_turn_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_toolbox.h"

@@ -81,13 +81,14 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
   EXPECT_EQ(queued(), (std::vector<uint16_t>{369}));
   gg_set_word(gg::g_quitRequested, 0);
 
+  units_standin_notes.turn_calls.clear();
   for (uint16_t id : {401, 402, 403, 404, 405, 406, 501, 502, 503, 504, 505, 506}) EXPECT_EQ(command(id), 0) << id;
   EXPECT_EQ(reports_standin_notes.reports,
             (std::vector<std::string>{"ShowCityStatus(3)", "ShowMilitaryReport(3)", "ShowIntelligenceAdvisor",
                                       "ShowAttitudeAdvisor(3)", "ShowTradeReport(3)", "ShowScienceReport(3)",
                                       "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowWorldMap(1)",
                                       "ShowDemographicsReport(3)"}));
-  EXPECT_EQ(cities_standin_notes.scores, (std::vector<std::array<int16_t, 2>>{{3, 1}}));
+  EXPECT_EQ(units_standin_notes.turn_calls, (std::vector<std::string>{"ShowQorvaniaScore 3 1"}));
   EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
   EXPECT_TRUE(queued().empty());
 

@@ -6,6 +6,7 @@
 #include "game/game_routines.h"
 #include "game/game_words.h"
 #include "game/gr/gr_toolbox.h"
+#include "game/map/map_menuz.h"
 #include "game/shell/shell_frames.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "machine/runtime/rt_call.h"
@@ -32,8 +33,6 @@ constexpr uint16_t kSelectAllLast = 999;
 constexpr uint16_t kPmRemove = 1;
 constexpr uint16_t kEnter = 13, kEscape = 27;
 constexpr uint16_t kBeepStandard = 0xFFFF;
-constexpr uint16_t kTransparent = 1;
-constexpr uint32_t kDialogText = 0x202020, kControlBack = 0xC0C0C0;
 constexpr uint32_t kMessageBytes = 1024;
 
 // RunTextEntryDialog's frame, offsets below BP.
@@ -115,10 +114,7 @@ uint32_t NameDialogWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t
     switch (msg) {
       case kWmPaint: {
         const FarPtr paint = local(bp, kPaint);
-        const uint16_t dc = BeginPaint(window, paint);
-        SetBkMode(dc, kTransparent);
-        SetTextColor(dc, kDialogText);
-        SetBkColor(dc, 0);
+        const uint16_t dc = map_begin_dialog_paint(window, paint);
         const uint16_t brush = gg_word(gg::g_hGrayBrush);
         vm_write16(local(bp, kKeptBrush), SelectObject(dc, brush));
         FillRect(dc, vm_far_add(paint, kPaintRect), brush);
@@ -127,10 +123,7 @@ uint32_t NameDialogWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t
         return rt_set_dx_ax(0);
       }
       case kWmCtlColor:
-        SetBkMode(wparam, kTransparent);
-        SetTextColor(wparam, kDialogText);
-        SetBkColor(wparam, kControlBack);
-        return rt_set_dx_ax(gg_word(gg::g_hGrayBrush));
+        return rt_set_dx_ax(map_colour_dialog_control(wparam));
       case kW16WmCommand:
         gg_set_word(gg::g_nameDlgCommandId, wparam);
         return rt_set_dx_ax(0);

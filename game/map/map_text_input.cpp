@@ -4,7 +4,7 @@
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/game_words.h"
-#include "game/gr/gr_ports.h"
+#include "game/map/map_menuz.h"
 #include "game/gr/gr_toolbox.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
@@ -24,16 +24,13 @@ constexpr uint16_t kOkItem = 101, kSecondItem = 102, kPromptId = 400, kFieldId =
 constexpr uint32_t kPromptStyle = 0x50000000, kFieldStyle = 0x50810000;
 constexpr uint16_t kFieldFont = 17, kSelectAllLast = 999;
 constexpr uint16_t kPmRemove = 1, kReturnKey = 13;
-constexpr uint16_t kTransparent = 1;
 constexpr int16_t kLightGrayBrush = 1;
-constexpr uint32_t kDialogText = 0x202020, kControlBack = 0xC0C0C0, kSrcCopy = 0x00CC0020;
 constexpr int16_t kTextBytes = 64;
 
 // RunTextInputDialog's frame, offsets below BP.
 constexpr uint16_t kPreviousProc = 4, kInstance = 8;
 // TextInputSubclassWndProc's.
 constexpr uint16_t kPaint = 32;
-constexpr uint32_t kPaintRect = 4;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
 int16_t low(uint32_t v) { return s16(v & 0xFFFFu); }
@@ -106,26 +103,14 @@ uint32_t TextInputSubclassWndProc(uint32_t ret, uint16_t window, uint16_t msg, u
     switch (msg) {
       case kWmPaint: {
         const FarPtr paint = local(bp, kPaint);
-        const uint16_t dc = BeginPaint(window, paint);
-        SetBkMode(dc, kTransparent);
-        SetTextColor(dc, kDialogText);
-        SetBkColor(dc, 0);
-        if (const FarPtr backdrop = gg_read32(gg::g_dialogBackdropPort); backdrop != 0) {
-          auto field_of = [&](uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(backdrop, offset))); };
-          BitBlt(dc, 0, 0, s16(field_of(gr_port::kWidth)), s16(field_of(gr_port::kHeight)), field_of(gr_port::kDc), 0, 0,
-                 kSrcCopy);
-        } else {
-          FillRect(dc, vm_far_add(paint, kPaintRect), GetStockObject(kLightGrayBrush));
-        }
+        const uint16_t dc = map_begin_dialog_paint(window, paint);
+        map_paint_dialog_background(dc, paint, GetStockObject(kLightGrayBrush));
         EndPaint(window, paint);
         return rt_set_dx_ax(0);
       }
       case kWmEraseBkgnd: return rt_set_dx_ax(0);
       case kWmCtlColor:
-        SetBkMode(wparam, kTransparent);
-        SetTextColor(wparam, kDialogText);
-        SetBkColor(wparam, kControlBack);
-        return rt_set_dx_ax(gg_word(gg::g_hGrayBrush));
+        return rt_set_dx_ax(map_colour_dialog_control(wparam));
       case kW16WmCommand:
         if (wparam == kOkItem || wparam == kSecondItem) {
           // Return keeps sending 101 until the loop ends; once the field is gone there is nothing

@@ -153,6 +153,10 @@ TEST_F(MenuCommandTest, HelpChoosesTheStartupFolderFirst) {
     command(801);
     EXPECT_EQ(w16_dos_root_current(), c.root_after) << c.name;
     EXPECT_EQ(entered(kOpenGameHelp).size(), 1u) << c.name;
+    uint32_t from = 0;
+    for (const CallEvent& e : call_.events())
+      if (e.callee == kOpenGameHelp && e.phase == 1) from = e.return_address;
+    EXPECT_EQ(from, 0x104803BCu) << c.name;
     bool asked = false;
     for (const std::string& line : host_.debug_outputs)
       asked = asked || line.find("WinHelp \"qorgame.hlp\" command 00003") != std::string::npos;
@@ -179,6 +183,10 @@ TEST_F(QuitQuestionTest, OnlyTheSecondChoiceQuits) {
     EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), GameRules::kQuitQuestion);
     ASSERT_FALSE(text_dialogs_.empty());
     EXPECT_EQ(text_dialogs_.back().copy, GameRules::kQuitQuestion);
+    uint32_t asked_from = 0;
+    for (const CallEvent& e : call_.events())
+      if (e.callee == kShowTextDialog && e.phase == 1) asked_from = e.return_address;
+    EXPECT_EQ(asked_from, 0x1048027Du) << "the watched call site";
   }
 }
 
@@ -234,8 +242,9 @@ TEST_F(MenuBarTest, CheckMarksAndTheSpaceshipItem) {
   EXPECT_TRUE(checked(106));
   EXPECT_EQ(gg_word(gg::g_gameOptions), 0x0152);
 
-  const std::pair<uint16_t, bool> flags[] = {{0x0000, true}, {0x0100, true}, {0x0200, false}, {0x8000, false},
-                                             {0x01FF, true}, {0x4100, false}};
+  // Nation 0's bit (8) and the low byte leave it greyed; any of nations 1 to 7 enables it.
+  std::vector<std::pair<uint16_t, bool>> flags = {{0x0000, true}, {0x0100, true}, {0x01FF, true}};
+  for (uint16_t n = 1; n <= 7; ++n) flags.emplace_back(static_cast<uint16_t>(0x0100 << n), false);
   for (const auto& [f, gray] : flags) {
     gg_set_word(gg::g_spaceshipFlags, f);
     update();

@@ -71,7 +71,9 @@ TEST_F(MenuCommandTest, KeyCommandsQueueTheirCodesFromTheOneCall) {
     EXPECT_EQ(queued(), order ? std::vector<uint16_t>{static_cast<uint8_t>(kOrderKeys[id - 301])} : std::vector<uint16_t>{})
         << id;
     EXPECT_EQ(entered(kPostOrderMenuKey).size(), order ? 1u : 0u) << id;
-    if (order) EXPECT_EQ(entered(kPostOrderMenuKey)[0].first, id - 301) << id;
+    if (order) {
+      EXPECT_EQ(entered(kPostOrderMenuKey)[0].first, id - 301) << id;
+    }
   }
 }
 
@@ -179,7 +181,9 @@ TEST_F(QuitQuestionTest, OnlyTheSecondChoiceQuits) {
     EXPECT_EQ(result, quit ? 1 : 0);
     EXPECT_EQ(gg_word(gg::g_quitRequested), quit ? 1 : 0);
     EXPECT_EQ(gg_read16(gg::g_keyQueueCount), quit ? 1 : 0);
-    if (quit) EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), 369);
+    if (quit) {
+      EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), 369);
+    }
     EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), GameRules::kQuitQuestion);
     ASSERT_FALSE(text_dialogs_.empty());
     EXPECT_EQ(text_dialogs_.back().copy, GameRules::kQuitQuestion);

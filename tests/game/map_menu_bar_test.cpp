@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint32_t kPostOrderMenuKey = 0x10080ADD, kOpenGameHelp = 0x104804E8, kShowAboutBox = 0x10100000,
-                   kShowQorlexiconSection = 0x10680295;
+                   kShowQorlexiconSection = 0x10680295, kShowSaveFileDialog = 0x10982538;
 // The order keys, string 19 of list 152: the order of menu item 301 + k is letter k.
 const std::string kOrderKeys = "abcdefghijklmnopqr";
 
@@ -93,6 +93,13 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
   EXPECT_EQ(units_standin_notes.turn_calls, (std::vector<std::string>{"ShowQorvaniaScore 3 1"}));
   EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
   EXPECT_TRUE(queued().empty());
+
+  // The save command asks for a file; here the player cancels.
+  files_.dialog_answers = {std::nullopt};
+  forget_entries();
+  EXPECT_EQ(command(101), 0);
+  EXPECT_EQ(entered(kShowSaveFileDialog).size(), 1u);
+  EXPECT_EQ(files_.dialogs_asked.size(), 1u);
 
   forget_entries();
   for (uint16_t id = 601; id <= 606; ++id) command(id);

@@ -57,6 +57,14 @@ enum GameColourComparator : uint32_t {
   kGameComparatorCount
 };
 
+// The movie callbacks that the call-through table's class-4 rows reach, in the rows' order.
+enum GameMovieCallback : uint32_t {
+  kGameAboutMovieCallback,
+  kGameIntroMovieCallback,
+  kGameBirthMovieCallback,
+  kGameMovieCallbackCount
+};
+
 struct GameRoutines {
   // WinMain as the runtime's start-up calls it: the Win16 arguments already pushed (Pascal order,
   // the callee pops 10 bytes), the exit code in AX.
@@ -73,6 +81,8 @@ struct GameRoutines {
   // segments in the same way.
   VmEnumProcFn enum_func = nullptr;
   VmCompareFn colour_comparators[kGameComparatorCount] = {};
+  // The screens that play movies fill their callbacks in the same way.
+  VmMovieCallbackFn movie_callbacks[kGameMovieCallbackCount] = {};
   // The find-city dialog's comparator of name pointers, filled by the map's string segment.
   VmCompareFn string_comparator = nullptr;
 };

@@ -55,6 +55,11 @@ uint32_t game_string_comparator(uint32_t ret, FarPtr a, FarPtr b) {
   return filled(game_routines.string_comparator, &VmFarCodeFn::compare, kVmClassCompare,
                 &game_string_comparator)(ret, a, b);
 }
+template <uint32_t Slot>
+uint32_t game_movie_callback(uint32_t ret, uint32_t player, uint32_t tick, uint32_t entry) {
+  return filled(game_routines.movie_callbacks[Slot], &VmFarCodeFn::movie_callback, kVmClassMovieCallback,
+                &game_movie_callback<Slot>)(ret, player, tick, entry);
+}
 
 // The rows of the game's window and dialog procedures, likewise.
 const FarCodeEntry* window_proc_row(VmWindowProcFn native);

@@ -89,11 +89,11 @@ const ProbeHook kProbeHooks[kProbeHookCount] = {
     {0x10A80120, 0, "StepPaletteFadeIn", 1},  // 78
     {0x10A801C0, 0, "StepPaletteFadeOut", 1},  // 79
     {0x10A80260, 0, "ApplyPaletteFadeLevel", 1},  // 80
-    {0x00000000, 0, "StepActiveSequence", 3},  // 81: its Part gives no address yet
-    {0x00000000, 0, "SeekSequence", 1},  // 82: its Part gives no address yet
-    {0x00000000, 0, "CreateSequencePlayer", 1},  // 83: its Part gives no address yet
-    {0x00000000, 0, "DestroySequencePlayer", 1},  // 84: its Part gives no address yet
-    {0x00000000, 0, "RedrawSequenceWindow", 3},  // 85: its Part gives no address yet
+    {0x10B00000, 0, "StepActiveSequence", 3},  // 81
+    {0x10B00040, 0, "SeekSequence", 1},  // 82
+    {0x10B00080, 0, "CreateSequencePlayer", 1},  // 83
+    {0x10B00200, 0, "DestroySequencePlayer", 1},  // 84
+    {0x10B00300, 0, "RedrawSequenceWindow", 3},  // 85
     {0x10B00461, 0, "AdvanceMovie", 3},  // 86
     {0x10B80000, 0, "ConvertArtworkFor16ColorDisplay", 1},  // 87
     {0x10B8079D, 0, "GR_PicRead", 3},  // 88
@@ -279,12 +279,12 @@ const ProbeCallSite kProbeCallSites[kProbeCallSiteCount] = {
     {0x10982538, 0x118000AC, 1, "ShowSaveFileDialog@1180:00A7"},  // 30
     {0x10982538, 0x1198017D, 1, "ShowSaveFileDialog@1198:0178"},  // 31
     {0x109828E4, 0x1220022A, 1, "ShowErrorMessage@1220:0225"},  // 32
-    {0x00000000, 0x11E001AA, 1, "SeekSequence@11E0:01A5"},  // 33: callee address not given yet
-    {0x00000000, 0x11E00889, 1, "SeekSequence@11E0:0884"},  // 34: callee address not given yet
-    {0x00000000, 0x11E00912, 1, "SeekSequence@11E0:090D"},  // 35: callee address not given yet
-    {0x00000000, 0x11E000A5, 1, "CreateSequencePlayer@11E0:00A0"},  // 36: callee address not given yet
-    {0x00000000, 0x11E00114, 1, "DestroySequencePlayer@11E0:010F"},  // 37: callee address not given yet
-    {0x00000000, 0x11E001E8, 1, "DestroySequencePlayer@11E0:01E3"},  // 38: callee address not given yet
+    {0x10B00040, 0x11E001AA, 1, "SeekSequence@11E0:01A5"},  // 33
+    {0x10B00040, 0x11E00889, 1, "SeekSequence@11E0:0884"},  // 34
+    {0x10B00040, 0x11E00912, 1, "SeekSequence@11E0:090D"},  // 35
+    {0x10B00080, 0x11E000A5, 1, "CreateSequencePlayer@11E0:00A0"},  // 36
+    {0x10B00200, 0x11E00114, 1, "DestroySequencePlayer@11E0:010F"},  // 37
+    {0x10B00200, 0x11E001E8, 1, "DestroySequencePlayer@11E0:01E3"},  // 38
     {0x10B8079D, 0x1028009B, 1, "GR_PicRead@1028:0096"},  // 39
     {0x10E80000, 0x11E0020A, 1, "RunNewGameSetup@11E0:0205"},  // 40
     {0x10F00000, 0x10305F84, 1, "PromptCityName@1030:5F7F"},  // 41

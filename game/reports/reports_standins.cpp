@@ -1,6 +1,6 @@
 // STAND-IN(game): ShowInstantAdvice, the text boxes, SetTextFontSizeColor and DrawAdvisorPortrait
 // until the reports' segments arrive; they keep a note of each call and do the least the dialogs
-// need.
+// need. LoadHallOfFame and ShowHallOfFame, for the title menu.
 #include "game/reports/reports_standins.h"
 
 #include <string>
@@ -124,3 +124,7 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr, uint16_t advisor, uint16_t x,
   return fr_framed(VM_FN(DrawAdvisorPortrait), ret,
                    [&](uint16_t) { reports_standin_notes.portraits.push_back({s16(advisor), s16(x), s16(y)}); });
 }
+
+uint32_t LoadHallOfFame(uint32_t ret) { return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t) {}); }
+
+uint32_t ShowHallOfFame(uint32_t ret, uint16_t) { return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t) {}); }

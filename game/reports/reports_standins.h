@@ -33,3 +33,6 @@ uint32_t TextBoxDraw(uint32_t ret, uint16_t handle, uint16_t alignment);
 uint32_t SetTextFontSizeColor(uint32_t ret, uint16_t font, uint16_t size, uint16_t style, uint16_t colour);
 // STAND-IN(game): notes the advisor and the place; draws nothing.
 uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr port, uint16_t advisor, uint16_t x, uint16_t y);
+// STAND-IN(game): the Hall of Fame (segment 1080) that the title menu shows: reads and shows nothing.
+uint32_t LoadHallOfFame(uint32_t ret);
+uint32_t ShowHallOfFame(uint32_t ret, uint16_t highlight);

@@ -1,12 +1,8 @@
-// STAND-IN(game): RunIntroAndTitleMenu until the intro and title menu arrive.
+// STAND-IN(game): ShowNewspaper until the newspaper arrives.
 #include "game/scenes/scenes_standins.h"
 
 #include "game/game_globals.h"
 #include "machine/vm_frame.h"
-
-uint32_t RunIntroAndTitleMenu(uint32_t ret) {
-  return fr_framed(VM_FN(RunIntroAndTitleMenu), ret, [](uint16_t) {});
-}
 
 ScenesStandinNotes scenes_standin_notes;
 

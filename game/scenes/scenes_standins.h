@@ -1,12 +1,10 @@
-// STAND-IN(game): the intro and title menu (segment 11E0), until the story screens arrive.
+// STAND-IN(game): the newspaper (segment 1138), until the story screens arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// STAND-IN(game): returns at once: no intro, no title menu, the game's data as the program holds it.
-uint32_t RunIntroAndTitleMenu(uint32_t ret);
 // STAND-IN(game): the newspaper page (segment 1138); notes the city argument and the text of
 // g_messageText as it was shown, shows nothing.
 struct ScenesStandinNotes {

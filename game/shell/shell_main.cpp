@@ -15,7 +15,7 @@
 #include "game/map/map_startup.h"
 #include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_prefs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"

@@ -5,6 +5,7 @@
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
+#include "game/shell/shell_about.h"
 #include "game/shell/shell_hooks.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_dir.h"
@@ -125,4 +126,7 @@ uint32_t CreateQorFonts(uint32_t ret) {
   });
 }
 
-void shell_install_callbacks() { game_routines.enum_func = EnumFunc; }
+void shell_install_callbacks() {
+  game_routines.enum_func = EnumFunc;
+  game_routines.movie_callbacks[kGameAboutMovieCallback] = AboutMovieCallback;
+}

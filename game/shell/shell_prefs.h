@@ -24,6 +24,6 @@ uint32_t EnumFunc(uint32_t ret, FarPtr logfont, FarPtr textmetric, uint16_t font
 // Fills g_qorFonts from the faces the system knows, in their order.
 uint32_t CreateQorFonts(uint32_t ret);
 
-// Fills the font enumeration slot of game/game_routines.h, through which the call-through table's
-// EnumFunc row reaches EnumFunc.
+// Fills the shell's slots of game/game_routines.h, through which the call-through table's rows reach
+// EnumFunc and AboutMovieCallback.
 void shell_install_callbacks();

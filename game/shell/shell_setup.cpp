@@ -2,10 +2,10 @@
 #include "game/shell/shell_setup.h"
 
 #include "game/game_globals.h"
-#include "game/gr/gr_standins.h"
 #include "game/map/map_controls.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_strings.h"
+#include "game/shell/shell_movie.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"

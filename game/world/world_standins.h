@@ -1,5 +1,6 @@
-// STAND-IN(game): the world room's routines that the shell calls (segments 10E8 and 1148) and the
-// save-file chooser of segment 1130 that the GR dialogs call, until their segments arrive.
+// STAND-IN(game): the world room's routines that the shell calls (segments 10E8 and 1148), the
+// save-file chooser of segment 1130 that the GR dialogs call, and the new-game and loading routines
+// of segments 10E8, 1108 and 1130 that the intro calls, until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -25,3 +26,13 @@ uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr tit
 // STAND-IN(game): LoadAdvisors (segment 10E8) until the new-game segment arrives: counts its calls
 // in world_standin_notes and loads no portraits.
 uint32_t LoadAdvisors(uint32_t ret);
+// STAND-IN(game): loads nothing: -1 in AX, as for a cancelled dialog.
+uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t owner);
+// STAND-IN(game): the dialog is left other than by OK: 1 in AX, the parameters untouched.
+uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
+// STAND-IN(game): makes no world.
+uint32_t BeginWorldCreation(uint32_t ret);
+// STAND-IN(game): sets up no game.
+uint32_t RunNewGameSetup(uint32_t ret);
+// STAND-IN(game): cuts no shapes.
+uint32_t ExtractGameSpriteShapes(uint32_t ret);

@@ -19,6 +19,7 @@
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/reports/reports_standins.h"
+#include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_prefs.h"
@@ -55,6 +56,7 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();
+    scenes_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};

@@ -16,6 +16,7 @@
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "support/edition_writer.h"
 #include "support/ne_current_module.h"
 #include "support/ne_user_resources.h"
 #include "support/ne_writer.h"
@@ -44,6 +45,8 @@ struct Recording {
   // Posted to the map window when the first turn begins.
   uint16_t first_turn_message = 0, first_turn_wparam = 0;
   uint16_t focus_in_first_turn = 0;
+  // The title menu's choice, clicked and confirmed when MenuZ begins; -1 for none.
+  int16_t menu_choice = -1;
 };
 Recording g_rec;
 uint16_t g_prev_instance = 0;
@@ -80,6 +83,14 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
   }
   if (name == "TimerProc") {
     ++g_rec.timer_calls;
+    return 0;
+  }
+  if (name == "MenuZ") {
+    if (g_rec.menu_choice >= 0) {
+      const auto dialog = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)));
+      w16_queue_post(dialog, kW16WmCommand, static_cast<uint16_t>(500 + g_rec.menu_choice), 0, 0, 0);
+      w16_queue_post(dialog, kW16WmCommand, 101, 0, 0, 0);
+    }
     return 0;
   }
   if (name == "ProcessGameTurn") {
@@ -134,7 +145,7 @@ class ShellMainTest : public GrTest {
         "CenterMapViewOn", "DrawUnitInfoPanel", "UpdateGameMenus", "SetGameCursor", "ProcessGameTurn",
         "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences", "GR_PortClose", "FreeGodPalette",
         "DisposPtr", "DisposeResourceMgr", "FlushTileCache", "FreeAllShapes", "FreeGdiObjectsAndWindowData",
-        "DebugShutdownStub", "fcloseall", "DeleteQorFonts", "exit", "TileDispose", "TimerProc"};
+        "DebugShutdownStub", "fcloseall", "DeleteQorFonts", "exit", "TileDispose", "TimerProc", "MenuZ"};
     std::vector<uint32_t> keys;
     for (const char* name : kRecorded) {
       const FunctionRecord* r = std::find_if(vm_function_table.begin(), vm_function_table.end(),
@@ -152,8 +163,11 @@ class ShellMainTest : public GrTest {
 
   // The program's own resources that the start loads: the main class's icon and menu 128, the
   // accelerators 128 and the arrow cursor 129.
-  static void use_program_resources() {
+  // The program's menu, accelerators, icon and cursor; with the story window's and the title menu's
+  // dialogs, the intro shows its title menu.
+  static void use_program_resources(bool dialogs = false) {
     NeWriter writer;
+    if (dialogs) edition_add_windows_dialogs(writer);
     ne_add_icon(writer, 128, 1, {NePicture{}});
     const std::vector<NeMenuItem> game = {NeMenuItem(0, kEndGame, "End game"), NeMenuItem(0, kQuit, "Quit")};
     writer.add_resource(NeWriterId::of(kRtMenu), NeWriterId::of(128),
@@ -504,6 +518,20 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
     for (const GameGlobal* port : {&gg::g_statusWindowPort, &gg::g_worldMapWindowPort, &gg::g_mapWindowPort})
       DestroyWindow(static_cast<uint16_t>(vm_read16(gg_addr(*port))));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellMainTest, TheTitleMenusQuitEndsTheRunThroughShutdownBeforeTheWindowsOpen) {
+  use_program_resources(true);
+  g_rec.menu_choice = 5;
+  EXPECT_NE(run(), -1) << "no fault on the way out";
+  ASSERT_FALSE(g_rec.calls.empty());
+  EXPECT_EQ(g_rec.calls.back().rfind("exit(", 0), 0u) << g_rec.calls.back();
+  EXPECT_EQ(std::count(g_rec.calls.begin(), g_rec.calls.end(), std::string("WdwMapOpen")), 0);
+  EXPECT_EQ(std::count(g_rec.calls.begin(), g_rec.calls.end(), std::string("ShutdownGame")), 1);
 }
 
 }  // namespace

@@ -371,7 +371,8 @@ TEST_F(ShellSetupTest, CheckpointsAreFramesWithTheirStatements) {
     EXPECT_EQ(vm_trace_mark, mark) << c.name << ": the caller's mark comes back";
   }
   vm_set_statement_callback(nullptr);
-  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"UpdateActiveAnimation>"})) << "the probes see the step";
+  EXPECT_EQ(call_.trace(), (std::vector<std::string>{"UpdateActiveAnimation>", "StepActiveSequence>", "StepActiveSequence<"}))
+      << "the probes see the step and the sequence step it makes";
 }
 
 }  // namespace

@@ -50,9 +50,8 @@ TEST(ProbeTables, HooksAreSortedUsedAndFlaggedAsTranscribed) {
   EXPECT_EQ(by_flags[1], 73u);
   EXPECT_EQ(by_flags[2], 12u);
   EXPECT_EQ(by_flags[3], 149u);
-  // The functions whose own Part gives no entry address yet; each arrives with its row.
-  const std::vector<uint32_t> expected_waiting{81, 82, 83, 84, 85};
-  EXPECT_EQ(waiting, expected_waiting);
+  // Every watched function has its entry address.
+  EXPECT_TRUE(waiting.empty());
   EXPECT_EQ(known + waiting.size(), 234u);
 
   // Where the machine's function table has the name, the addresses agree.
@@ -285,7 +284,7 @@ TEST_F(ProbeCalls, InstallationRefusals) {
   core_read16(0);
   ASSERT_EQ(core_read_stats().bad_reads, 1u);
   EXPECT_EQ(probe_init(), 0);
-  EXPECT_EQ(vm_hook_count(), 234u - 5u);
+  EXPECT_EQ(vm_hook_count(), 234u);
   EXPECT_EQ(core_read_stats().bad_reads, 0u);
   EXPECT_EQ(probe_listener_count(), 1u) << "no presentation is available: only the controller's own listener";
 }

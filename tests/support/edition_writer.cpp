@@ -70,10 +70,15 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
 
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
+      {129, game_dialog(0, 0, 320, 200, {})},
       {136, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
                          dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
+      {139, game_dialog(0, 0, 200, 120,
+                        {dialog_item(kButtonClass, 101, 70, 90, 60, 20, "OK"),
+                         dialog_item(kStaticClass, 103, 10, 10, 180, 20, ""),
+                         dialog_item(kStaticClass, 104, 10, 34, 16, 16, "")})},
       {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
       {145, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 30, 60, 60, 20, "OK"),

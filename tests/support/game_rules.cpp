@@ -188,6 +188,7 @@ GameRules::GameRules() {
   dialogs();
   tiles();
   sixteen_colours();
+  movies();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -338,6 +339,8 @@ void GameRules::texts() {
   claim_text(gg::g_strZeroThousands, kZeroThousands);
   claim_text(gg::g_strUnderscore, kUnderscore);
   claim_text(gg::g_strTextResType, kTextResType);
+  claim_text(gg::g_szQrPcResType, kPictureResType);
+  claim_text(gg::g_strStringListType, kStringListResType);
   claim_text(gg::g_strKingTextPrefix, kKingTextPrefix);
   claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
@@ -452,6 +455,81 @@ void GameRules::resources() {
   for (uint32_t k = 0; k < 4; ++k) put(gg::g_powersOf256, k, 1u << (8 * k));
   claim(gg::g_flt256);
   put(gg::g_flt256, 0, 0x43800000u);  // 256.0 as a single
+}
+
+// Kinds: 1 black range, 2 fixed colours, 3 fade in, 4 fade out, 5 font, 6 load, 7 text, 8 fill,
+// 9 show, 10 callback, 11 scroll, 12 and 13 dissolves, 14 palette rotation.
+const std::vector<GameRules::MovieEntry> GameRules::kIntroMovie = {
+    {2, {0, 0, 0, 0}, 0, 0, {129, 1, 5, 0}},
+    {5, {0, 0, 0, 0}, 0, 0, {0, 12, 0, 0}},
+    {6, {0, 0, 0, 0}, 10, 10, {137, 0, 72, 0}},
+    {9, {0, 0, 0, 0}, 11, 11, {73, 16, 1, 0}},
+    {4, {0, 0, 0, 0}, 100, 150, {5, 73, 16, 0}},
+    {1, {0, 0, 0, 0}, 151, 151, {73, 89, 0, 0}},
+    {6, {0, 0, 0, 0}, 160, 160, {200, 0, 72, 0}},
+    {13, {0, 0, 80, 50}, 170, 200, {100, 10, 0, 0}},
+    {12, {100, 50, 180, 100}, 210, 240, {0, 0, 73, 16}},
+    {11, {0, 200, 512, 250}, 300, 400, {2, 73, 16, 0}},
+    {14, {0, 0, 0, 0}, 400, 600, {72, 8, 5, 0}},
+    {7, {16, 260, 496, 300}, 500, 600, {130, 2, 0x301, 200}},
+    {10, {0, 0, 0, 0}, 700, 700, {4, 0, 0, 0}},
+    {9, {0, 0, 0, 0}, 1164, 1164, {73, 16, 0, 0}},
+    {10, {0, 0, 80, 50}, 1164, 1164, {3, 0, 0, 0}},
+    {10, {0, 0, 0, 0}, 1200, 1200, {2, 0, 0, 0}},
+    {3, {0, 0, 0, 0}, 1210, 1230, {5, 73, 16, 0}},
+};
+const std::vector<GameRules::MovieEntry> GameRules::kBirthMovie = {
+    {8, {0, 0, 0, 0}, 1000, 1000, {10, 0, 0, 0}},
+    {6, {0, 0, 0, 0}, 1001, 1001, {137, 0, 72, 0}},
+    {9, {0, 0, 0, 0}, 1002, 1002, {73, 16, 1, 0}},
+    {3, {0, 0, 0, 0}, 1003, 1030, {5, 73, 16, 0}},
+    {7, {16, 260, 496, 300}, 1031, 1100, {130, 3, 0x401, 200}},
+};
+const std::vector<GameRules::MovieEntry> GameRules::kAboutMovie = {
+    {2, {0, 0, 0, 0}, 0, 0, {133, 200, 2, 0}},
+    {8, {0, 0, 0, 0}, 0, 0, {250, 0, 0, 0}},
+    {6, {0, 0, 0, 0}, 1, 1, {137, 0, 72, 0}},
+    {9, {0, 0, 0, 0}, 2, 2, {73, 16, 1, 0}},
+    {7, {16, 16, 200, 40}, 3, 45, {130, 2, 0x101, 200}},
+    {10, {0, 0, 0, 0}, 50, 50, {0, 0, 0, 0}},
+};
+// Black, then the colours of the movies' texts and fills.
+const std::array<uint32_t, 5> GameRules::kClut129Colors = {0x01000000, 0x01800000, 0x01008000, 0x01000080, 0x01FFFFFF};
+const std::array<uint32_t, 5> GameRules::kClut130Colors = {0x01102030, 0x01405060, 0x01708090, 0x01A0B0C0, 0x01D0E0F0};
+const std::array<uint32_t, 5> GameRules::kClut133Colors = {0x0100FFFF, 0x010000C0, 0x01C0C0C0, 0x01404040, 0x01FF00FF};
+
+GameRules& GameRules::put_movie(const GameGlobal& script, const std::vector<MovieEntry>& entries) {
+  if (entries.size() + 1 > script.count) {
+    ADD_FAILURE() << script.name << " holds " << script.count << " entries, not " << entries.size() + 1;
+    return *this;
+  }
+  for (uint32_t i = 0; i <= entries.size(); ++i) {
+    const MovieEntry e = i < entries.size() ? entries[i] : MovieEntry{0, {0, 0, 0, 0}, 0, 0, {0, 0, 0, 0}};
+    put_field(script, i, 0, 2, static_cast<uint16_t>(e.kind));
+    for (uint32_t c = 0; c < 4; ++c) put_field(script, i, 2 + 2 * c, 2, static_cast<uint16_t>(e.rect[c]));
+    put_field(script, i, 10, 4, static_cast<uint32_t>(e.start));
+    put_field(script, i, 14, 4, static_cast<uint32_t>(e.end));
+    for (uint32_t c = 0; c < 4; ++c) put_field(script, i, 18 + 2 * c, 2, static_cast<uint16_t>(e.param[c]));
+    put_field(script, i, 26, 4, 0);
+  }
+  return *this;
+}
+
+void GameRules::movies() {
+  for (const GameGlobal* g : {&gg::g_introMovieScript, &gg::g_birthMovieScript, &gg::g_emptyMovieScript,
+                              &gg::g_aboutMovieScript, &gg::g_clut129Colors, &gg::g_clut130Colors,
+                              &gg::g_clut133Colors})
+    claim(*g);
+  put_movie(gg::g_introMovieScript, kIntroMovie);
+  put_movie(gg::g_birthMovieScript, kBirthMovie);
+  put_movie(gg::g_emptyMovieScript, {});
+  put_movie(gg::g_aboutMovieScript, kAboutMovie);
+  claim_text(gg::g_szTitleMenuItems, kTitleMenu);
+  for (uint32_t i = 0; i < 5; ++i) {
+    put(gg::g_clut129Colors, i, kClut129Colors[i]);
+    put(gg::g_clut130Colors, i, kClut130Colors[i]);
+    put(gg::g_clut133Colors, i, kClut133Colors[i]);
+  }
 }
 
 void GameRules::tiles() {

@@ -112,6 +112,8 @@ class GameRules {
   static constexpr const char* kZero = "0";
   static constexpr const char* kZeroThousands = "0.000";
   static constexpr const char* kTextResType = "QTXT";
+  static constexpr const char* kPictureResType = "QrPc";      // the pictures' and the string lists' types
+  static constexpr const char* kStringListResType = "STR#";
   static constexpr const char* kUnderscore = "_";
   static constexpr const char* kKingTextPrefix = "KGT";
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
@@ -220,6 +222,23 @@ class GameRules {
   static std::string city_name(uint32_t index);  // 256 names
   static const std::array<const char*, 8> kLeaderNames, kPluralNames, kAdjectives;
   static const std::array<const char*, 13> kLeaderTitles;
+  // The movies: script entries (kind, rectangle, first and last tick, four parameters) and the
+  // fixed colours the scripts copy into palette units. The intro's callback entries name the title
+  // menu (2), the placed picture (3) and the notice text (4) in their first parameter; the intro
+  // and the About box play pictures 137 and 200 (the intro's picture placed at 1164 is the
+  // movie's size, as the game's are) and the texts of string list 130.
+  struct MovieEntry {
+    int16_t kind;
+    std::array<int16_t, 4> rect;
+    int32_t start, end;
+    std::array<int16_t, 4> param;
+  };
+  static const std::vector<MovieEntry> kIntroMovie, kBirthMovie, kAboutMovie;
+  static const std::array<uint32_t, 5> kClut129Colors, kClut130Colors, kClut133Colors;
+  // The title menu: its title, then the six choices, "_" before each.
+  static constexpr const char* kTitleMenu = "Test Game_New world_Load a game_The Earth_Custom world_Hall of Fame_Quit";
+  // Writes the entries and a closing entry of kind 0 into a script global.
+  GameRules& put_movie(const GameGlobal& script, const std::vector<MovieEntry>& entries);
 
   // Every segment a global lies in, with every table filled.
   GameRules();
@@ -272,6 +291,7 @@ class GameRules {
   void shell();
   void dialogs();
   void tiles();
+  void movies();
 
   std::vector<DgroupBuilder> segments_;
 };

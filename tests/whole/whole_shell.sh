@@ -2,7 +2,8 @@
 # qor64.exe itself under Wine on the synthetic edition (tests/support/edition_writer: the rule set's data with the
 # shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
 # scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
-# golden shell frame (the main window with its menu bar beside the small map and the status window). xdotool
+# golden shell frame (the main window with its menu bar beside the small map and the status window), once the
+# intro's title menu (its golden frame) has been taken past with a new world. xdotool
 # opens the first menu (Alt, then Down) and a later frame must equal the golden with that menu open; Escape
 # closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
 # command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
@@ -50,13 +51,20 @@ frame_equals() {
   fail "no frame after $2 equals $1: $out"
 }
 
-frame_equals shell_windows 0
-shell_frame=$seen
+# The intro comes first: a key skips it to the title menu, whose first choice (a new world) Return takes.
 main=""
-if [ "$failed" -eq 0 ]; then
+for i in $(seq 60); do
   main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
-  [ -n "$main" ] || fail "no host window"
-fi
+  [ -n "$main" ] && break
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 1
+done
+[ -n "$main" ] || fail "no host window"
+[ "$failed" -eq 0 ] && keys_to "$main" space
+frame_equals intro_title_menu 0
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+frame_equals shell_windows "$seen"
+shell_frame=$seen
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down
 frame_equals shell_first_menu "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape Escape

@@ -1,0 +1,120 @@
+// The About box with the synthetic rule set's movie: played out and waiting, skipped by a key at the
+// next check on a 30th tick, a short script checked at tick 0 only; and the frames of the movie as
+// the story window shows them.
+#include <gtest/gtest.h>
+
+#include "game/shell/shell_about.h"
+#include "shell_movie_fixture.h"
+
+namespace {
+
+namespace sp = sequence_player;
+
+constexpr uint16_t kWmKeyDown = 0x0100;
+
+class ShellAboutTest : public MovieTest {
+ protected:
+  void SetUp() override {
+    MovieTest::SetUp();
+    set_tick(0);
+    on_event_ = [this](const CallEvent& e) { note(e); };
+  }
+  void note(const CallEvent& e) {
+    if (e.phase != 1) return;
+    if (e.callee == VM_FN(AboutMovieCallback)->address) {
+      last_tick_ = static_cast<int32_t>(arg_word(e, 2) | uint32_t{arg_word(e, 3)} << 16);
+      checked_.push_back(last_tick_);
+      if (last_tick_ >= key_at_ && !key_sent_) post_key();
+    } else if (e.callee == VM_FN(SetGameCursor)->address && e.return_address >> 16 == 0x1010) {
+      cursors_.push_back({arg_word(e, 0), last_tick_});
+    } else if (e.callee == VM_FN(WaitForKeyOrClick)->address) {
+      ++waits_;
+      post_key();
+    } else if (e.callee == VM_FN(DestroySequencePlayer)->address) {
+      const FarPtr player = arg_word(e, 0) | uint32_t{arg_word(e, 1)} << 16;
+      ended_at_ = position(player);
+      end_time_ = static_cast<int32_t>(vm_read32(vm_far_add(player, sp::kEndTime)));
+    } else if (e.callee == VM_FN(PumpMessagesCheckSkipInput)->address) {
+      ++pumps_;
+    }
+  }
+  void post_key() {
+    key_sent_ = true;
+    ASSERT_EQ(w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kWmKeyDown, 'A', 0, 0, 0), 0);
+  }
+  void show() {
+    call_(ShowAboutBox, VM_FN(ShowAboutBox));
+    EXPECT_EQ(gg_read32(gg::g_currentMovie), 0u);
+    EXPECT_EQ(gg_read32(gg::g_currentDialogPort), window_) << "the box has closed";
+  }
+
+  struct Cursor {
+    uint16_t id;
+    int32_t tick;  // of the callback last entered
+  };
+  int32_t key_at_ = 1 << 30, last_tick_ = -1, ended_at_ = -1, end_time_ = -1;
+  bool key_sent_ = false;
+  uint32_t waits_ = 0, pumps_ = 0;
+  std::vector<int32_t> checked_;
+  std::vector<Cursor> cursors_;
+};
+
+TEST_F(ShellAboutTest, UntouchedTheMoviePlaysOutAndTheBoxWaits) {
+  show();
+  EXPECT_EQ(end_time_, 51);
+  EXPECT_EQ(ended_at_, end_time_) << "the whole script played";
+  EXPECT_EQ(checked_.size(), 52u) << "a callback at every tick, and the script's own at tick 50";
+  EXPECT_EQ(pumps_, 2u) << "ticks 0 and 30";
+  EXPECT_EQ(waits_, 1u);
+  ASSERT_EQ(cursors_.size(), 1u);
+  EXPECT_EQ(cursors_[0].id, kAboutCursorPlaying);
+  EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 0);
+}
+
+TEST_F(ShellAboutTest, AKeyIsNoticedAtTheNextThirtiethTickAndTheBoxClosesWithoutWaiting) {
+  key_at_ = 10;
+  show();
+  ASSERT_EQ(cursors_.size(), 2u);
+  EXPECT_EQ(cursors_[1].id, kAboutCursorSkipped);
+  EXPECT_EQ(cursors_[1].tick, 30);
+  EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 1);
+  EXPECT_EQ(waits_, 0u);
+  EXPECT_GT(ended_at_, 30) << "the call that noticed it finishes its ticks";
+  EXPECT_LT(ended_at_, end_time_) << "then the movie stops";
+}
+
+TEST_F(ShellAboutTest, AScriptShorterThanThirtyTicksIsCheckedAtTickZeroOnly) {
+  GameRules rules;
+  rules.put_movie(gg::g_aboutMovieScript, {{8, {0, 0, 0, 0}, 0, 20, {10, 0, 0, 0}}});
+  rules.install();
+  key_at_ = 1;
+  show();
+  EXPECT_EQ(end_time_, 21);
+  EXPECT_EQ(pumps_, 1u);
+  EXPECT_EQ(cursors_.size(), 1u) << "the key came after the only check";
+  EXPECT_EQ(waits_, 1u);
+  EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 0);
+}
+
+// The rule set's About script in the story window: the fill of tick 0, the picture shown at tick 2,
+// the text drawn at tick 3 over it.
+TEST_F(ShellAboutTest, TheMoviesFramesLookAsTheirGoldens) {
+  on_event_ = nullptr;
+  const FarPtr p = create(gg_addr(gg::g_aboutMovieScript), 0, 0, 0);
+  const uint16_t dialog = window_of(window_);
+  struct Frame {
+    int32_t tick;
+    const char* golden;
+  };
+  for (const Frame& f : {Frame{1, "movie_fill.png"}, {3, "movie_picture.png"}, {4, "movie_text.png"}}) {
+    set_tick(f.tick);
+    advance(p);
+    settle();
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> picture = window_picture(dialog, &width, &height);
+    expect_golden(f.golden, picture, width, height);
+  }
+  destroy(p);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# qor64.exe itself under Wine on the synthetic edition (tests/support/edition_writer: the rule set's movies and
+# title menu, the story window's and the menu's templates, the resource files), started by scripts/run with its
+# frames dumped. The intro plays in its story window: a dumped frame must equal the golden of the intro's first
+# picture. A key skips the intro to its title menu, whose frame must equal its golden; the menu's quit choice
+# ("q", then Return) ends the game through ShutdownGame.
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
+#   whole_intro.sh <qor64.exe> <trial_edition.exe> <whole_shell_frames.exe> <run folder>
+# Without Xvfb or xdotool it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 frames=$3
+if ! command -v xdotool >/dev/null; then
+  echo "skipped: xdotool is not installed"
+  exit 77
+fi
+. "$(dirname "$0")/whole_common.sh"
+whole_prepare "$4" "$edition" bare
+whole_start "$exe" --dump-frames "$(winpath "$dumps")"
+golden=$root/tests/whole/golden
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Waits up to a minute for a frame after frame $2 that equals golden/$1.png; its number in seen.
+seen=0
+frame_equals() {
+  [ "$failed" -eq 0 ] || return 1
+  local want=$golden/$1.png out i write=()
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep "${3:-5}"
+    write=(write)
+  fi
+  for i in $(seq 60); do
+    out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
+    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
+    if [ -n "$seen" ]; then
+      echo "frame $seen equals $1${write:+ (written)}"
+      return 0
+    fi
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 1
+  done
+  fail "no frame after $2 equals $1: $out"
+}
+
+# The intro's first picture stands from its tick 11 to its tick 100.
+frame_equals intro_picture 0 0.5
+main=""
+if [ "$failed" -eq 0 ]; then
+  main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
+  [ -n "$main" ] || fail "no host window"
+fi
+[ "$failed" -eq 0 ] && keys_to "$main" space
+frame_equals intro_title_menu "$seen"
+[ "$failed" -eq 0 ] && keys_to "$main" q Return
+whole_wait_end
+
+[ "$rc" -eq 0 ] || fail "exit code $rc, expected 0 from the quit choice through ShutdownGame"
+exit "$failed"

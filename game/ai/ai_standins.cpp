@@ -25,3 +25,8 @@ uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, u
 uint32_t AnimateLeaderPortrait(uint32_t ret) {
   return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
 }
+
+uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(ClearAiStrategicGoals), ret,
+                   [&](uint16_t) { ai_standin_notes.goals_cleared.push_back(s16(nation)); });
+}

@@ -1,4 +1,5 @@
-// STAND-IN(game): QorHasActiveWonder until the square yields' segment brings it.
+// STAND-IN(game): QorHasActiveWonder until the square yields' segment brings it; CompleteResearch and
+// CancelSpaceship, which note their calls, until the research and spaceship routines arrive.
 #include "game/cities/cities_standins.h"
 
 #include "game/cities/cities_research.h"
@@ -17,4 +18,17 @@ uint32_t QorHasActiveWonder(uint32_t ret, uint16_t nation, uint16_t wonder) {
     if (city < 0 || city >= static_cast<int16_t>(gg::g_cities.count)) return rt_set_ax(0);
     return rt_set_ax(city_record(static_cast<uint32_t>(city)).owner() == nation ? 1 : 0);
   });
+}
+
+CitiesStandinNotes cities_standin_notes;
+
+uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source) {
+  return fr_framed(VM_FN(CompleteResearch), ret, [&](uint16_t) {
+    cities_standin_notes.research.push_back({game_words::s16(nation), game_words::s16(source)});
+  });
+}
+
+uint32_t CancelSpaceship(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(CancelSpaceship), ret,
+                   [&](uint16_t) { cities_standin_notes.spaceships_cancelled.push_back(game_words::s16(nation)); });
 }

@@ -36,7 +36,6 @@ constexpr uint16_t kDiscovererBits = 7, kAltNation = 8;
 constexpr uint16_t kEmbassy = 0x40;
 constexpr uint16_t kPictureAlly = 5, kPictureOther = 2, kPictureHuman = 3;
 constexpr uint16_t kDestroyedX = 100, kDestroyedY = 80, kReplayDestroyed = 13;
-constexpr FarPtr kDestroyedBy = 0x14202B05, kDestroyedEnd = 0x14202B21;
 constexpr uint32_t kAttributeScience = 4;
 
 uint16_t word_of(const GameGlobal& g, uint32_t i = 0) { return gg_read16(g, i); }
@@ -191,8 +190,8 @@ uint32_t InitQorvania(uint32_t ret, uint16_t n) {
       const uint16_t nation = word_of(gg::g_playerQorId, n);
       const bool second = (gg_word(gg::g_altQorSetMask) >> n & 1u) != 0;
       if (turn == 0 && gg_word(gg::g_playOnEarth) != 0) {
-        at.x = gg_read8(gg::g_earthStartPositions, nation * 2u);
-        at.y = gg_read8(gg::g_earthStartPositions, nation * 2u + 1);
+        at.x = vm_read8(gg_byte_addr(gg::g_earthStartPositions, nation * 2u));
+        at.y = vm_read8(gg_byte_addr(gg::g_earthStartPositions, nation * 2u + 1));
         c = 0;
       } else if (turn != 0 && ((nation > 7 && second) || (nation < 8 && !second))) {
         c = kGiveUp;
@@ -297,9 +296,9 @@ uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t slot, uint16_t destroyer)
     }
     const FarPtr text = gg_addr(gg::g_messageText);
     rt16::rt_call_strcpy(from, text, gg_addr(gg::g_qorAdjectives, slot));
-    rt16::rt_call_strcat(from, text, kDestroyedBy);
+    rt16::rt_call_strcat(from, text, gg_addr(gg::g_strQorDestroyedBy));
     rt16::rt_call_strcat(from, text, gg_addr(gg::g_qorPluralNames, destroyer));
-    rt16::rt_call_strcat(from, text, kDestroyedEnd);
+    rt16::rt_call_strcat(from, text, gg_addr(gg::g_strQorDestroyedEnd));
     uint16_t picture = (gg_read16(gg::g_diplomacyStatus, human * kGgNations + slot) & kEmbassy) != 0 ? kPictureAlly
                                                                                                    : kPictureOther;
     if (destroyer == human) picture = kPictureHuman;

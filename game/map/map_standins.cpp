@@ -106,3 +106,9 @@ void map_install_window_procs() {
   game_routines.window_procs[kGameWdwSmMapProc] = WdwSmMapProc;
   game_routines.window_procs[kGameWdwStatusProc] = WdwStatusProc;
 }
+
+uint32_t CenterMapOnSmMapClick(uint32_t ret, FarPtr, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(CenterMapOnSmMapClick), ret, [&](uint16_t) {
+    map_standin_notes.small_map_clicks.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  });
+}

@@ -16,6 +16,7 @@ struct MapStandinNotes {
   uint32_t map_proc_depth = 0;          // WdwMapProc calls under way
   uint32_t commands_in_map_proc = 0;    // HandleMenuCommand calls made while one was under way
   std::vector<FarPtr> map_restores;     // RestoreMapAfterDialog's window ports in order
+  std::vector<std::pair<int16_t, int16_t>> small_map_clicks;  // CenterMapOnSmMapClick's points
 };
 extern MapStandinNotes map_standin_notes;
 
@@ -23,6 +24,8 @@ extern MapStandinNotes map_standin_notes;
 uint32_t RestoreMapAfterDialog(uint32_t ret, FarPtr window_port);
 // STAND-IN(game): the city labels are not collected yet; nothing is drawn.
 uint32_t DrawCityLabels(uint32_t ret, FarPtr clip);
+// STAND-IN(game): CenterMapOnSmMapClick (segment 1210) notes the point; the map is not moved yet.
+uint32_t CenterMapOnSmMapClick(uint32_t ret, FarPtr small_map_port, uint16_t x, uint16_t y);
 // STAND-IN(game): the whole map window's client area is taken as on the screen: AL 1 for any
 // rectangle.
 uint32_t IsRectOnMapScreen(uint32_t ret, uint16_t x, uint16_t y, uint16_t width, uint16_t height);

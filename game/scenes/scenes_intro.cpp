@@ -20,6 +20,7 @@
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_sound.h"
+#include "game/world/world_customize.h"
 #include "game/world/world_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"

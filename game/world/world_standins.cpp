@@ -34,8 +34,6 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {
   return fr_framed(VM_FN(CustomizeWorldDialog), ret, [](uint16_t) { return rt_set_ax(1); });
 }
 
-uint32_t BeginWorldCreation(uint32_t ret) { return fr_framed(VM_FN(BeginWorldCreation), ret, [](uint16_t) {}); }
-
 uint32_t RunNewGameSetup(uint32_t ret) { return fr_framed(VM_FN(RunNewGameSetup), ret, [](uint16_t) {}); }
 
 uint32_t ExtractGameSpriteShapes(uint32_t ret) {

@@ -30,8 +30,6 @@ uint32_t LoadAdvisors(uint32_t ret);
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t owner);
 // STAND-IN(game): the dialog is left other than by OK: 1 in AX, the parameters untouched.
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
-// STAND-IN(game): makes no world.
-uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
 // STAND-IN(game): cuts no shapes.

@@ -28,7 +28,7 @@ void middle_parameters() {
   for (uint32_t p = 0; p < gg::g_worldParams.count; ++p) gg_write16(gg::g_worldParams, p, 1);
 }
 
-uint16_t window_of(const GameGlobal& port) { return gg_word(port); }
+uint16_t window_of(const GameGlobal& port) { return static_cast<uint16_t>(vm_read16(gg_addr(port))); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // the balancing of the first starts and a nation's end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,175 @@ TEST_F(WorldNationsTest, TheHumansSearchOnABlockedWorldEndsAfterItsLimit) {
       EXPECT_EQ(first_unit(kHuman).y(), c.expect_y);
     }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class BalanceStartsTest : public WorldNationsTest {
+ protected:
+  // Ocean with rectangles of land ('0') and single squares of other terrain.
+  struct Patch {
+    uint16_t x, y, w, h;
+    char terrain;
+  };
+  void sketch(const std::vector<Patch>& patches) {
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    for (const Patch& p : patches)
+      for (uint16_t y = p.y; y < p.y + p.h; ++y)
+        for (uint16_t x = p.x; x < p.x + p.w; ++x) rows[y][x] = p.terrain;
+    world().map(rows);
+  }
+  void balance() { call_(BalanceStartPositions, VM_FN(BalanceStartPositions)); }
+  static std::vector<int> research_per_slot() {
+    std::vector<int> out(8, 0);
+    for (const auto& r : cities_standin_notes.research) {
+      EXPECT_EQ(r[1], 0);
+      ++out[static_cast<size_t>(r[0])];
+    }
+    return out;
+  }
+  static int settlers(uint32_t slot) {
+    int n = 0;
+    for (uint32_t u = 0; u < 128; ++u) n += unit_record(slot, u).type() == 0;
+    return n;
+  }
+};
+
+TEST_F(BalanceStartsTest, ThePoorerStartsGetSettlersAndAdvancesForTheGap) {
+  // 8: alone, two river squares, a body of 240; 8 the same; 5 and 3: rivals 12 apart on a body of
+  // 360, one with two river squares.
+  sketch({{2, 2, 20, 12, '0'}, {30, 2, 20, 12, '0'}, {2, 20, 30, 12, '0'}, {9, 8, 1, 1, '+'}, {11, 8, 1, 1, '+'},
+          {39, 8, 1, 1, '+'}, {41, 8, 1, 1, '+'}, {7, 25, 1, 1, '+'}, {9, 25, 1, 1, '+'}});
+  world().unit(1, 0, 0, 10, 8);
+  world().unit(2, 0, 0, 40, 8);
+  world().unit(3, 0, 0, 8, 25);
+  world().unit(4, 0, 0, 20, 25);
+  balance();
+  EXPECT_EQ(research_per_slot(), (std::vector<int>{0, 0, 0, 3, 2, 0, 0, 0}));
+  EXPECT_EQ((std::vector<int>{settlers(1), settlers(2), settlers(3), settlers(4)}), (std::vector<int>{1, 1, 1, 2}));
+  const UnitRecord extra = unit_record(4, 1);
+  EXPECT_EQ(extra.x(), 20);
+  EXPECT_EQ(extra.y(), 25);
+}
+
+TEST_F(BalanceStartsTest, OnlyARivalOnTheSameBodyAndTenOrMoreAwayScoresAPoint) {
+  // Slot 1 scores 8 on its own body; slots 2 and 3 score on a plain body of 360 (+2 for land).
+  struct Case {
+    const char* what;
+    uint16_t x3, y3;
+    std::vector<int> research;  // slots 2 and 3
+    std::vector<int> settlers;
+  } cases[] = {
+      {"a rival 10 away: 1 + 2", 20, 25, {2, 2}, {2, 2}},
+      {"a rival 9 away: 0 + 2", 19, 25, {3, 3}, {2, 2}},
+      {"a rival 5 away on an island: slot 2 alone, 4 + 2; the island 4 + 0", 10, 33, {2, 1}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cities_standin_notes = CitiesStandinNotes{};
+    for (uint32_t s = 1; s < 4; ++s)
+      for (uint32_t u = 0; u < 4; ++u)
+        if (unit_record(s, u).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(s), w(u));
+    sketch({{40, 2, 20, 12, '0'}, {49, 8, 1, 1, '+'}, {51, 8, 1, 1, '+'}, {2, 20, 30, 12, '0'}, {10, 33, 1, 1, '0'}});
+    world().unit(1, 0, 0, 50, 8);
+    world().unit(2, 0, 0, 10, 28);
+    world().unit(3, 0, 0, c.x3, c.y3 == 25 ? 28 : c.y3);
+    balance();
+    const std::vector<int> r = research_per_slot();
+    EXPECT_EQ((std::vector<int>{r[2], r[3]}), c.research);
+    EXPECT_EQ((std::vector<int>{settlers(2), settlers(3)}), c.settlers);
+    EXPECT_EQ(r[1], 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NationDestroyedTest : public WorldNationsTest {
+ protected:
+  void SetUp() override {
+    WorldNationsTest::SetUp();
+    land();
+    world().put_text(gg::g_strQorDestroyedBy, 0, " BY ");
+    world().put_text(gg::g_strQorDestroyedEnd, 0, " END");
+    for (uint32_t n = 0; n < 8; ++n) {
+      world().put_text(gg::g_qorAdjectives, n, "Adj" + std::to_string(n));
+      world().put_text(gg::g_qorPluralNames, n, "Plural" + std::to_string(n));
+    }
+    gg_set_word(gg::g_gameTurn, 60);
+    gg_write16(gg::g_playerQorId, 3, 3);
+    gg_set_word(gg::g_replayLogLength, 0);
+  }
+  void destroy(int16_t slot, int16_t by) {
+    call_(CheckQorvaniaDestroyed, VM_FN(CheckQorvaniaDestroyed), w(slot), w(by));
+  }
+};
+
+TEST_F(NationDestroyedTest, ASlotWithACityTheBarbariansAndTheHumanAreLeftAlone) {
+  world().unit(3, 0, 1, 20, 20);
+  world().unit(0, 0, 1, 40, 20);
+  world().unit(kHuman, 0, 1, 60, 20);
+  world().city(0, 22, 22, 3);
+  struct Case {
+    int16_t slot;
+  } cases[] = {{3}, {0}, {kHuman}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    destroy(c.slot, 2);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(unit_record(static_cast<uint32_t>(c.slot), 0).type(), 1);
+    EXPECT_EQ(gg_read16(gg::g_replayLogLength), 0u);
+  }
+}
+
+TEST_F(NationDestroyedTest, TheEndIsToldItsUnitsAndSightGoAndANewNationStarts) {
+  struct Case {
+    uint16_t embassy;
+    int16_t by;
+    uint16_t picture;
+  } cases[] = {{0, 2, 2}, {0x40, 2, 5}, {0x40, kHuman, 3}, {0, kHuman, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture * 10 + c.by);
+    dialogs.clear();
+    cities_standin_notes = CitiesStandinNotes{};
+    world().alive(0xFF);
+    gg_write16(gg::g_playerQorId, 3, 3);
+    world().put_text(gg::g_qorAdjectives, 3, "Adj3");
+    gg_set_word(gg::g_replayLogLength, 0);
+    gg_write16(gg::g_diplomacyStatus, kHuman * 8 + 3, c.embassy);
+    world().unit(3, 0, 1, 20, 20);
+    world().unit(3, 5, 2, 21, 20);
+    world().see_all(3);
+    world().see(2, 30, 30);
+    destroy(3, c.by);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "Adj3 BY Plural" + std::to_string(c.by) + " END");
+    EXPECT_EQ(dialogs[0].picture, c.picture);
+    EXPECT_EQ(dialogs[0].x, 100);
+    EXPECT_EQ(dialogs[0].y, 80);
+    EXPECT_EQ(cities_standin_notes.spaceships_cancelled, std::vector<int16_t>{3});
+    ASSERT_EQ(gg_read16(gg::g_replayLogLength), 4u) << "the event, its turn and two slots";
+    EXPECT_EQ(gg_read8(gg::g_replayLog, 0) >> 4, 13) << "event 13";
+    EXPECT_EQ(gg_read8(gg::g_replayLog, 2), 3);
+    EXPECT_EQ(gg_read8(gg::g_replayLog, 3), c.by);
+    EXPECT_EQ(unit_record(3, 5).type(), 255) << "the old units deleted";
+    // Only the new settlers' squares are seen by the slot now.
+    const UnitRecord fresh = unit_record(3, 0);
+    uint32_t seen_elsewhere = 0;
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t y = 0; y < 50; ++y)
+        if (std::abs(static_cast<int>(x) - fresh.x()) > 1 || std::abs(static_cast<int>(y) - fresh.y()) > 1)
+          seen_elsewhere += (gg_read8(gg::g_tileVisibility, x * 50 + y) >> 3) & 1u;
+    EXPECT_EQ(seen_elsewhere, 0u);
+    EXPECT_NE(gg_read8(gg::g_tileVisibility, 30 * 50 + 30) & 4u, 0u) << "others' sight kept";
+    // InitQorvania ran last: the slot's second nation with a new settlers unit.
+    EXPECT_EQ(nation(3), 11);
+    EXPECT_EQ(unit_record(3, 0).type(), 0);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(3), w(0));
   }
 }
 

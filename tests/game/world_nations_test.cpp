@@ -136,6 +136,25 @@ TEST_F(WorldNationsTest, OnTheEarthTheFullSearchRunsAndTheNationsSquareReplacesI
   EXPECT_EQ(first_unit(kHuman).y(), 44);
 }
 
+TEST_F(WorldNationsTest, OnTheEarthAComputerNationWhoseSearchFailedIsStillPlaced) {
+  // Land only on a body with no city sites, so no drawn square passes before the search gives up.
+  std::vector<std::string> rows(50, std::string(80, '.'));
+  for (uint16_t x = 20; x < 36; ++x) rows[30][x] = '0';
+  world().map(rows);
+  sites(15);
+  for (uint32_t b = 0; b < 16; ++b) gg_write16(gg::g_bodyCitySiteCounts, b, 0);
+  gg_set_word(gg::g_playOnEarth, 1);
+  gg_write16(gg::g_playerQorId, 4, 0xFFFF);
+  for (uint32_t id = 0; id < 16; ++id) {
+    vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * id), static_cast<uint8_t>(20 + id));
+    vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * id + 1), 30);
+  }
+  EXPECT_EQ(init(4) & 0xFFFF, 1u) << "the Earth's square counts as found at once";
+  EXPECT_TRUE(alive(4));
+  EXPECT_EQ(first_unit(4).x(), 20 + nation(4));
+  EXPECT_EQ(first_unit(4).y(), 30);
+}
+
 TEST_F(WorldNationsTest, AComputerSlotIsRemovedLateInTheGameOrOnItsSecondEnd) {
   land();
   struct Case {

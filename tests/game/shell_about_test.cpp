@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/shell_about.h"
+#include "game/units/units_standins.h"
 #include "shell_movie_fixture.h"
 
 namespace {
 
 namespace sp = sequence_player;
 
-constexpr uint16_t kWmKeyDown = 0x0100;
+constexpr uint16_t kWmKeyDown = 0x0100, kWmChar = 0x0102;
 
 class ShellAboutTest : public MovieTest {
  protected:
@@ -20,6 +21,12 @@ class ShellAboutTest : public MovieTest {
     on_event_ = [this](const CallEvent& e) { note(e); };
   }
   void note(const CallEvent& e) {
+    // The wait flushes the input first: the key comes once the flush is over.
+    if (e.phase == 2 && e.callee == VM_FN(FlushInputEvents)->address && waiting_) {
+      waiting_ = false;
+      key_sent_ = true;
+      ASSERT_EQ(w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kWmChar, 'A', 0, 0, 0), 0);
+    }
     if (e.phase != 1) return;
     if (e.callee == VM_FN(AboutMovieCallback)->address) {
       last_tick_ = static_cast<int32_t>(arg_word(e, 2) | uint32_t{arg_word(e, 3)} << 16);
@@ -29,7 +36,7 @@ class ShellAboutTest : public MovieTest {
       cursors_.push_back({arg_word(e, 0), last_tick_});
     } else if (e.callee == VM_FN(WaitForKeyOrClick)->address) {
       ++waits_;
-      post_key();
+      waiting_ = true;
     } else if (e.callee == VM_FN(DestroySequencePlayer)->address) {
       const FarPtr player = arg_word(e, 0) | uint32_t{arg_word(e, 1)} << 16;
       ended_at_ = position(player);
@@ -53,7 +60,7 @@ class ShellAboutTest : public MovieTest {
     int32_t tick;  // of the callback last entered
   };
   int32_t key_at_ = 1 << 30, last_tick_ = -1, ended_at_ = -1, end_time_ = -1;
-  bool key_sent_ = false;
+  bool key_sent_ = false, waiting_ = false;
   uint32_t waits_ = 0, pumps_ = 0;
   std::vector<int32_t> checked_;
   std::vector<Cursor> cursors_;

@@ -2,7 +2,9 @@
 // note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
+#include "game/game_globals.h"
 #include "game/game_words.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 
@@ -29,4 +31,14 @@ uint32_t AnimateLeaderPortrait(uint32_t ret) {
 uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(ClearAiStrategicGoals), ret,
                    [&](uint16_t) { ai_standin_notes.goals_cleared.push_back(s16(nation)); });
+}
+
+uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(GetCourtStyle), ret, [&](uint16_t) {
+    constexpr uint16_t kCourtAdvance = 20;
+    const auto government = s16(gg_read16(gg::g_government, nation));
+    if (government == 3) return rt_set_ax(3);
+    const bool known = (gg_read16(gg::g_qorKnownAdvances, 5u * nation + kCourtAdvance / 16) >> (kCourtAdvance % 16)) & 1u;
+    return rt_set_ax(static_cast<uint16_t>(government / 2 + (known ? 4 : 0)));
+  });
 }

@@ -25,3 +25,7 @@ uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
 uint32_t AnimateLeaderPortrait(uint32_t ret);
+
+// STAND-IN(game): the court style of segment 1160, for the advisor portraits: 3 in government 3,
+// else government / 2, plus 4 once the nation knows advance 20.
+uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);

@@ -1,4 +1,5 @@
 // STAND-IN(game): QorHasActiveWonder of segment 1030 until the square yields and wonders in effect
+// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType of segment 1030 until the square yields and wonders in effect
 // arrive. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
@@ -19,3 +20,6 @@ extern CitiesStandinNotes cities_standin_notes;
 uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source);
 // STAND-IN(game): CancelSpaceship (segment 1038) notes the nation; no spaceship is built yet.
 uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
+// STAND-IN(game): the kind (0-3) of the current city's specialist n, two bits of its specialists word
+// for n below 8, else 1.
+uint32_t GetCitySpecialistType(uint32_t ret, uint16_t n);

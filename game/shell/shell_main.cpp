@@ -21,6 +21,7 @@
 #include "game/units/units_standins.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
+#include "game/world/world_new_game.h"
 #include "game/world/world_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_dir.h"

@@ -238,10 +238,10 @@ void text(const Tick& k) {
       k.set_window();
     }
     if (k.param(2) == kMovieVersionText) {
-      // The buffer holds the version's first 255 characters and the NUL.
+      // The buffer holds the version's first 255 characters and the NUL; no version text is empty.
       const FarPtr version = gg_read32(gg::g_versionString);
       uint32_t n = 0;
-      for (; n + 1 < kTextBufferBytes && vm_read8(vm_far_add(version, n)) != 0; ++n)
+      for (; version != 0 && n + 1 < kTextBufferBytes && vm_read8(vm_far_add(version, n)) != 0; ++n)
         vm_write8(vm_far_add(k.text, n), vm_read8(vm_far_add(version, n)));
       vm_write8(vm_far_add(k.text, n), 0);
       rt_call_caller_pops(CtoPstr, k.from, k.text);

@@ -13,7 +13,7 @@
 #include "game/map/map_squares.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
-#include "game/reports/reports_standins.h"
+#include "game/reports/reports_notes.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"

@@ -1,9 +1,11 @@
-// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel and FlushInputEvents until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel, FlushInputEvents and AppendGameYearText until the turn's segments arrive.
 #include "game/units/units_standins.h"
 
 #include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
 
@@ -30,6 +32,18 @@ uint32_t FlushInputEvents(uint32_t ret) {
   });
 }
 
+uint32_t AppendGameYearText(uint32_t ret) {
+  return fr_framed(VM_FN(AppendGameYearText), ret, [](uint16_t) {
+    const uint32_t from = VM_FROM(AppendGameYearText);
+    const auto year = static_cast<int16_t>(gg_read16(gg::g_gameYear));
+    const FarPtr number = gg_addr(gg::g_numberTextBuffer);
+    rt_call_caller_pops(rt16::itoa, from, static_cast<uint16_t>(year < 0 ? -year : year), number, uint16_t{10});
+    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText), number);
+    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText),
+                        gg_addr(year < 0 ? gg::g_strYearEraNegative : gg::g_strYearEraPositive));
+  });
+}
+
 UnitsStandinNotes units_standin_notes;
 
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
@@ -40,5 +54,14 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
     units_standin_notes.probes.push_back(probe);
     const int16_t cost = units_standin_notes.probe_path_cost ? units_standin_notes.probe_path_cost(probe) : -1;
     return rt_set_ax(static_cast<uint16_t>(cost));
+  });
+}
+
+uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(HasAdjacentIrrigationWater), ret, [&](uint16_t) {
+    const auto answer = units_standin_notes.irrigation_water
+                            ? units_standin_notes.irrigation_water(static_cast<int16_t>(x), static_cast<int16_t>(y))
+                            : int16_t{0};
+    return rt_set_ax(static_cast<uint16_t>(answer));
   });
 }

@@ -12,6 +12,9 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): the mouse record cleared, every waiting keyboard and client-area mouse message
 // dropped, the key queue emptied.
 uint32_t FlushInputEvents(uint32_t ret);
+// STAND-IN(game): segment 1088's year text: |g_gameYear| then the era text for a negative or other year,
+// appended to g_messageText.
+uint32_t AppendGameYearText(uint32_t ret);
 
 // STAND-IN(game): the path finder's probe (segment 1128) until the goto segment brings it. Answers
 // -1, no path, unless a test has set probe_path_cost; every call is noted.
@@ -21,7 +24,12 @@ struct PathProbe {
 struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
+  int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
 };
 extern UnitsStandinNotes units_standin_notes;
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
                        uint16_t limit);
+
+// STAND-IN(game): the irrigation test of segment 11F0, for the settler advice. Answers 0 unless a
+// test has set units_standin_notes.irrigation_water.
+uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);

@@ -1,13 +1,8 @@
-// STAND-IN(game): InitGameColorTables and LoadAdvisors until the new-game segment arrives; DebugShutdownStub, which
-// the game keeps empty; ChooseFileToSave until the saved games' segment arrives.
+// DebugShutdownStub, which the game keeps empty; STAND-IN(game): ChooseFileToSave until the saved games' segment arrives.
 #include "game/world/world_standins.h"
 
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
-
-uint32_t InitGameColorTables(uint32_t ret) {
-  return fr_framed(VM_FN(InitGameColorTables), ret, [](uint16_t) {});
-}
 
 uint32_t DebugShutdownStub(uint32_t ret) {
   return fr_framed(VM_FN(DebugShutdownStub), ret, [](uint16_t) {});
@@ -21,11 +16,6 @@ uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) 
     return rt_set_ax(world_standin_notes.save_answer);
   });
 }
-
-uint32_t LoadAdvisors(uint32_t ret) {
-  return fr_framed(VM_FN(LoadAdvisors), ret, [](uint16_t) { ++world_standin_notes.advisor_loads; });
-}
-
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(LoadGameFromFileDialog), ret, [](uint16_t) { return rt_set_ax(0xFFFFu); });
 }
@@ -35,7 +25,3 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {
 }
 
 uint32_t RunNewGameSetup(uint32_t ret) { return fr_framed(VM_FN(RunNewGameSetup), ret, [](uint16_t) {}); }
-
-uint32_t ExtractGameSpriteShapes(uint32_t ret) {
-  return fr_framed(VM_FN(ExtractGameSpriteShapes), ret, [](uint16_t) {});
-}

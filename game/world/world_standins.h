@@ -1,6 +1,6 @@
-// STAND-IN(game): the world room's routines that the shell calls (segments 10E8 and 1148), the
-// save-file chooser of segment 1130 that the GR dialogs call, and the new-game and loading routines
-// of segments 10E8, 1108 and 1130 that the intro calls, until their segments arrive.
+// STAND-IN(game): the world room's routine that the shell calls (segment 1148), the save-file
+// chooser of segment 1130 that the GR dialogs call, and the new-game and loading routines of
+// segments 10E8, 1108 and 1130 that the intro calls, until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -8,8 +8,6 @@
 
 #include "machine/vm_memory.h"
 
-// STAND-IN(game): builds no colour table.
-uint32_t InitGameColorTables(uint32_t ret);
 // Empty in the game as well: it enters and leaves.
 uint32_t DebugShutdownStub(uint32_t ret);
 // What the save-file chooser was asked and what it answers: every owner window in order, and its
@@ -17,20 +15,14 @@ uint32_t DebugShutdownStub(uint32_t ret);
 struct WorldStandinNotes {
   std::vector<uint16_t> save_owners;
   uint16_t save_answer = 0;
-  uint32_t advisor_loads = 0;  // LoadAdvisors calls
 };
 extern WorldStandinNotes world_standin_notes;
 // STAND-IN(game): notes the owner and answers world_standin_notes.save_answer (0: nothing chosen),
 // the reply record untouched.
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
-// STAND-IN(game): LoadAdvisors (segment 10E8) until the new-game segment arrives: counts its calls
-// in world_standin_notes and loads no portraits.
-uint32_t LoadAdvisors(uint32_t ret);
 // STAND-IN(game): loads nothing: -1 in AX, as for a cancelled dialog.
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t owner);
 // STAND-IN(game): the dialog is left other than by OK: 1 in AX, the parameters untouched.
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
-// STAND-IN(game): cuts no shapes.
-uint32_t ExtractGameSpriteShapes(uint32_t ret);

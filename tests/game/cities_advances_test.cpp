@@ -111,7 +111,7 @@ TEST_F(CitiesAdvancesTest, WhileAGameIsSetUpOnlyTheBitAndItsSourceAreWritten) {
   EXPECT_EQ(message(), "kept");
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(lexicon.empty());
-  EXPECT_EQ(world_standin_notes.advisor_loads, 0u);
+  EXPECT_EQ(gg_read16(gg::g_advisorShapes, 0), 0) << "no portraits loaded";
   EXPECT_EQ(gg_read16(gg::g_replayLogLength), 0);
 }
 
@@ -191,19 +191,22 @@ TEST_F(CitiesAdvancesTest, AnnouncementsByTheirMarkers) {
 
 TEST_F(CitiesAdvancesTest, TheHumansAdvisorsAndAdvice) {
   give(kHuman, 20, 0);
-  EXPECT_EQ(world_standin_notes.advisor_loads, 1u);
+  // The portraits are loaded: the court style's first advisor is a tile of its cell.
+  const auto advisor = static_cast<uint16_t>(gg_read16(gg::g_advisorShapes, 0));
+  EXPECT_NE(advisor, 0);
+  EXPECT_TRUE(error_texts().empty());
   give(kHuman, 5, 0);
-  EXPECT_EQ(reports_standin_notes.advice, std::vector<std::string>{GameRules::kAdviceAdvance5});
+  EXPECT_EQ(advice_, std::vector<std::string>{GameRules::kAdviceAdvance5});
   audience_under_way();
   give(kHuman, 6, 0);  // nothing of its own
-  EXPECT_EQ(world_standin_notes.advisor_loads, 1u);
+  EXPECT_EQ(gg_read16(gg::g_advisorShapes, 0), advisor) << "loaded once";
   EXPECT_EQ(lexicon, (std::vector<std::vector<int16_t>>{{20, 0}, {5, 0}, {6, 0}}));
   // A computer nation's advances 5 and 20 load and advise nothing.
   gg_set_word(gg::g_audienceResponse, 0xFFFF);
   give(4, 20, 0);
   give(4, 5, 0);
-  EXPECT_EQ(world_standin_notes.advisor_loads, 1u);
-  EXPECT_EQ(reports_standin_notes.advice.size(), 1u);
+  EXPECT_EQ(gg_read16(gg::g_advisorShapes, 0), advisor);
+  EXPECT_EQ(advice_.size(), 1u);
 }
 
 TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {

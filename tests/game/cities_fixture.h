@@ -42,8 +42,18 @@ class CitiesTest : public GrTest {
     for (int i = 0; i < 72; ++i) advances.push_back(advance(i));
     for (int i = 0; i < 46; ++i) improvements.push_back(improvement(i));
     for (int i = 0; i < 28; ++i) units.push_back(unit(i));
-    open_resources({rsc_string_list(130, advances), rsc_string_list(131, improvements), rsc_string_list(132, units),
-                    rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kAdvanceBoastText, kBoast)});
+    // The advisor portraits of every court style, which the advances that change the court load.
+    static const std::vector<MacrscWriterRes> portraits = [] {
+      std::vector<MacrscWriterRes> v;
+      for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+      return v;
+    }();
+    std::vector<MacrscWriterRes> resources = {
+        rsc_string_list(130, advances), rsc_string_list(131, improvements), rsc_string_list(132, units),
+        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kAdvanceBoastText, kBoast)};
+    resources.insert(resources.end(), portraits.begin(), portraits.end());
+    open_resources(resources);
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     world().human(kHuman);
     gg_set_word(gg::g_gameTurn, 50);
     gg_set_word(gg::g_audienceResponse, 0xFFFF);

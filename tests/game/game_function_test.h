@@ -1,7 +1,7 @@
 // The fixture of the game functions' tests: the runtime's data, the synthetic rule set and an
 // empty world (all ocean), the units' callbacks and the windows' procedures in the call-through
 // table, the calls made as 16-bit code makes them with their draws and watched events, the
-// stand-ins' notes cleared, the text dialogs' texts, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
+// stand-ins' notes cleared, the text dialogs' texts, the advice asked for, and the game's error messages: every ShowErrorMessage entry is noted, and after expect_message_boxes() the
 // boxes it shows are read and end at once.
 #pragma once
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ class GameFunctionTest : public RuntimeTest {
  protected:
   static constexpr uint32_t kShowErrorMessage = 0x109828E4;
   static constexpr uint32_t kShowTextDialog = 0x122000D2;
+  static constexpr uint32_t kShowInstantAdvice = 0x10E0077F;
 
   void SetUp() override {
     RuntimeTest::SetUp();
@@ -70,6 +71,7 @@ class GameFunctionTest : public RuntimeTest {
       w16_dc_start();
       w16_gdi_start();
     }
+    vm_reset_far_code();  // a procedure a test registered must not answer for the next test
     RuntimeTest::TearDown();
   }
 
@@ -116,6 +118,8 @@ class GameFunctionTest : public RuntimeTest {
       self->text_dialogs_.push_back(TextDialog{text, read_text(text), s16(vm_read16(vm_far(kVmDataSelector, event.args + 4))),
                                                s16(vm_read16(vm_far(kVmDataSelector, event.args + 6)))});
     }
+    if (event.callee == kShowInstantAdvice && event.phase == 1)
+      self->advice_.push_back(read_text(vm_read32(vm_far(kVmDataSelector, event.args))));
     if (event.callee != kShowErrorMessage || event.phase != 1) return;
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, event.args + 4));
     self->errors_.push_back(ErrorMessage{vm_read32(vm_far(kVmDataSelector, event.args)), text, read_text(text)});
@@ -148,6 +152,7 @@ class GameFunctionTest : public RuntimeTest {
   std::vector<ErrorMessage> errors_;
   std::vector<TextDialog> text_dialogs_;  // every ShowTextDialog call (no template: nothing is shown)
   std::vector<Box> boxes_;
+  std::vector<std::string> advice_;  // the name of every ShowInstantAdvice call, shown or not
   struct Entry {
     uint32_t callee;
     std::array<int16_t, 4> words;

@@ -104,14 +104,14 @@ TEST_F(GameUnitsLifeTest, CreationRedrawsUpdatesSightAndAdvisesUnlessSilent) {
     gg_set_word(gg::g_gameTurn, c.turn);
     gg_write16(gg::g_qorUnitCount, c.nation, c.count);
     forget_entries();
-    reports_standin_notes.advice.clear();
+    advice_.clear();
     create(c.nation, 1, 40, 40);
     EXPECT_EQ(redrawn(40, 40), c.redrawn);
     if (!c.redrawn) {
       EXPECT_TRUE(redrawn().empty());
     }
     EXPECT_EQ(called("UpdateUnitSightAndContacts<"), c.sight);
-    EXPECT_EQ(reports_standin_notes.advice,
+    EXPECT_EQ(advice_,
               c.advice ? std::vector<std::string>{c.advice} : std::vector<std::string>{});
   }
 }

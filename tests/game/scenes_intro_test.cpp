@@ -42,6 +42,8 @@ class ScenesIntroTest : public MovieTest {
     }
     if (e.phase == 1 && name == "SeekSequence") seeks_.push_back({arg_word(e, 2) | uint32_t{arg_word(e, 3)} << 16, position_});
     if (e.phase == 1 && name == "MenuZ") menu_y_ = static_cast<int16_t>(arg_word(e, 5));
+    if (e.phase == 1 && name == "SetGameCursor" && e.return_address == 0x11E008D7 && skip_cursor_at_ < 0)
+      skip_cursor_at_ = position_;
     if (e.phase == 1 && name == "CreateSequencePlayer")
       scripts_.push_back(arg_word(e, 5) | uint32_t{arg_word(e, 6)} << 16);
     // The menu's dialog is open: the next choice is clicked and confirmed.
@@ -84,6 +86,7 @@ class ScenesIntroTest : public MovieTest {
   int64_t tick_ = 0;
   int32_t position_ = -1;
   int16_t menu_y_ = 0;
+  int32_t skip_cursor_at_ = -1;
   std::set<int32_t> key_at_;
   std::vector<uint16_t> choices_;
   std::vector<std::string> order_;
@@ -133,6 +136,7 @@ TEST_F(ScenesIntroTest, AKeyIsNotedAtOnceButJumpsOnlyAfterTick140AndNotAfter1164
   EXPECT_EQ(seeks_[1].to, 100000u) << "the key at 1180 seeks nothing";
   EXPECT_EQ(sites_["SeekSequence"], (std::set<uint32_t>{0x01AA, 0x0889, 0x0912}));
   EXPECT_EQ(sites_["SetGameCursor"].count(0x08D7), 1u) << "the skip's cursor";
+  EXPECT_EQ(skip_cursor_at_, 100) << "the key is noted at the check of its tick, a multiple of 20";
 }
 
 TEST_F(ScenesIntroTest, QuittingEndsTheGameThroughShutdown) {

@@ -1,32 +1,30 @@
-// The About box with the synthetic rule set's movie: played out and waiting, skipped by a key at the
-// next check on a 30th tick, a short script checked at tick 0 only; and the frames of the movie as
+// The About box with the synthetic rule set's movie: played out and waiting for a click, skipped by a
+// key at the next check on a 30th tick, a short script checked at tick 0 only; and the frames of the movie as
 // the story window shows them.
 #include <gtest/gtest.h>
 
 #include "game/shell/shell_about.h"
-#include "game/units/units_standins.h"
 #include "shell_movie_fixture.h"
+#include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_paint.h"
 
 namespace {
 
 namespace sp = sequence_player;
 
-constexpr uint16_t kWmKeyDown = 0x0100, kWmChar = 0x0102;
+constexpr uint16_t kWmKeyDown = 0x0100, kWmLButtonDown = 0x0201;
 
 class ShellAboutTest : public MovieTest {
  protected:
   void SetUp() override {
     MovieTest::SetUp();
+    current_about_ = this;
+    // The wait drops the input waiting when it begins: the key comes once its queue has run empty.
+    w16_set_queue_hooks(&w16_window_filter, &ShellAboutTest::paint_then_key, &w16_dispatch_to_window);
     set_tick(0);
     on_event_ = [this](const CallEvent& e) { note(e); };
   }
   void note(const CallEvent& e) {
-    // The wait flushes the input first: the key comes once the flush is over.
-    if (e.phase == 2 && e.callee == VM_FN(FlushInputEvents)->address && waiting_) {
-      waiting_ = false;
-      key_sent_ = true;
-      ASSERT_EQ(w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kWmChar, 'A', 0, 0, 0), 0);
-    }
     if (e.phase != 1) return;
     if (e.callee == VM_FN(AboutMovieCallback)->address) {
       last_tick_ = static_cast<int32_t>(arg_word(e, 2) | uint32_t{arg_word(e, 3)} << 16);
@@ -36,14 +34,27 @@ class ShellAboutTest : public MovieTest {
       cursors_.push_back({arg_word(e, 0), last_tick_});
     } else if (e.callee == VM_FN(WaitForKeyOrClick)->address) {
       ++waits_;
-      waiting_ = true;
+      wait_pending_ = true;
     } else if (e.callee == VM_FN(DestroySequencePlayer)->address) {
       const FarPtr player = arg_word(e, 0) | uint32_t{arg_word(e, 1)} << 16;
       ended_at_ = position(player);
       end_time_ = static_cast<int32_t>(vm_read32(vm_far_add(player, sp::kEndTime)));
     } else if (e.callee == VM_FN(PumpMessagesCheckSkipInput)->address) {
       ++pumps_;
+    } else if (e.callee == VM_FN(GR_DialogOpen)->address && e.site >= 0) {
+      dialog_sites_.push_back(e.return_address);
     }
+  }
+  static uint16_t paint_then_key(int32_t all_windows, uint16_t filter_window) {
+    const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+    if (window == 0 && current_about_->wait_pending_) {
+      current_about_->wait_pending_ = false;
+      current_about_->post_click();
+    }
+    return window;
+  }
+  void post_click() {
+    ASSERT_EQ(w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kWmLButtonDown, 1, 0x00100010, 0, 0), 0);
   }
   void post_key() {
     key_sent_ = true;
@@ -60,9 +71,11 @@ class ShellAboutTest : public MovieTest {
     int32_t tick;  // of the callback last entered
   };
   int32_t key_at_ = 1 << 30, last_tick_ = -1, ended_at_ = -1, end_time_ = -1;
-  bool key_sent_ = false, waiting_ = false;
+  bool key_sent_ = false, wait_pending_ = false;
+  inline static ShellAboutTest* current_about_ = nullptr;
   uint32_t waits_ = 0, pumps_ = 0;
   std::vector<int32_t> checked_;
+  std::vector<uint32_t> dialog_sites_;
   std::vector<Cursor> cursors_;
 };
 
@@ -76,6 +89,7 @@ TEST_F(ShellAboutTest, UntouchedTheMoviePlaysOutAndTheBoxWaits) {
   ASSERT_EQ(cursors_.size(), 1u);
   EXPECT_EQ(cursors_[0].id, kAboutCursorPlaying);
   EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 0);
+  EXPECT_EQ(dialog_sites_, (std::vector<uint32_t>{0x10100029})) << "the watched open of the box";
 }
 
 TEST_F(ShellAboutTest, AKeyIsNoticedAtTheNextThirtiethTickAndTheBoxClosesWithoutWaiting) {

@@ -34,6 +34,7 @@ class MovieTest : public ShellDialogTest {
     reopen_resources({rsc_picture(kPicture, picture), rsc_string_list(kStrings, {"WHO", "HXH", "XHX"})});
     VmFarCodeFn native{};
     native.movie_callback = &MovieTest::callback;
+    vm_reset_far_code();  // what an earlier test may have left registered
     ASSERT_EQ(vm_register_far_code(kCallback, kVmClassMovieCallback, 12, "TestMovieCallback", native), 0);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MovieTest::on_event, this}), 0);
     window_ = opened(148, 0x41);

@@ -371,3 +371,29 @@ TEST_F(MovieTest, AFadeOfMoreLevelsThanTicksAndColoursPastThePaletteAreLeftOut) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MovieTest, TheVersionTextStandsForItsIndexAndNoVersionIsEmpty) {
+  std::vector<std::string> drawn;
+  on_event_ = [&](const CallEvent& e) {
+    if (e.phase == 1 && e.callee == VM_FN(DrawTextInRect)->address)
+      drawn.push_back(read_text(arg_word(e, 0) | uint32_t{arg_word(e, 1)} << 16));
+  };
+  const FarPtr version = scratch(0xC600);
+  vm_write_bytes(version, "HX 1.0", 7);
+  for (const FarPtr pointer : {version, FarPtr{0}}) {
+    gg_write32(gg::g_versionString, 0, pointer);
+    set_tick(0);
+    const FarPtr s = script({{7, {16, 60, 200, 80}, 0, 0, {kStrings, kMovieVersionText, 0x0001, 3}},
+                             {7, {16, 90, 200, 110}, 0, 0, {kStrings, 2, 0x0001, 3}}});
+    const FarPtr p = create(s);
+    set_tick(1);
+    advance(p);
+    destroy(p);
+  }
+  on_event_ = nullptr;
+  EXPECT_EQ(drawn, (std::vector<std::string>{"HX 1.0", "HXH", "", "HXH"}));
+}
+
+}  // namespace

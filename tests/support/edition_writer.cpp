@@ -54,6 +54,11 @@ DialogItem dialog_item(uint8_t class_byte, uint16_t id, int16_t x, int16_t y, in
   return i;
 }
 
+DialogItem hidden(DialogItem i) {
+  i.style &= ~kVisible;
+  return i;
+}
+
 Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, std::vector<DialogItem> items) {
   Win16DialogTemplate t;
   t.style = kPopup | kBorder;
@@ -71,6 +76,10 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
       {129, game_dialog(0, 0, 320, 200, {})},
+      // The note: OK, and the text area and the title above it as hidden places the note draws in.
+      {135, game_dialog(0, 0, 180, 90,
+                        {dialog_item(kButtonClass, 101, 70, 64, 40, 16, "OK"), hidden(dialog_item(kStaticClass, 102, 10, 26, 160, 30, "")),
+                         hidden(dialog_item(kStaticClass, 103, 10, 4, 160, 16, ""))})},
       {136, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),

@@ -345,6 +345,20 @@ void GameRules::texts() {
   claim_text(gg::g_strAdviceNoUnits, kAdviceNoUnits);
   claim_text(gg::g_strAdviceOneUnit, kAdviceOneUnit);
   claim_text(gg::g_strUnitLimitText, kUnitLimitText);
+  claim_text(gg::g_szTextResType, kTextResType);
+  claim_text(gg::g_szHlpPrefix_2994, kHelpPrefix);
+  claim_text(gg::g_szHlpPrefix_29C9, kAdvicePrefix);
+  claim_text(gg::g_szErrPrefix, kErrorPrefix);
+  claim_text(gg::g_szQorNoteTitle_29CD, kAdviceTitle);
+  claim_text(gg::g_szQorNoteTitle_29E9, kErrorTitle);
+  claim_text(gg::g_szAdviceBuildCity, kAdviceBuildCity);
+  claim_text(gg::g_szAdviceMining, kAdviceMining);
+  claim_text(gg::g_szAdviceIrrigate, kAdviceIrrigate);
+  claim_text(gg::g_szAdviceRoad, kAdviceRoad);
+  claim_text(gg::g_szMacCommandKey, kMacCommandKey);
+  claim_text(gg::g_szPcControlKey, kPcControlKey);
+  claim_text(gg::g_strGovernmentNews1, kGovernmentNews1);
+  claim_text(gg::g_strGovernmentNews2, kGovernmentNews2);
   for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
                                 {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
                                 {&gg::g_strAdvanceAcquired, kAdvanceAcquired},

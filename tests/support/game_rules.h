@@ -119,6 +119,21 @@ class GameRules {
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
   static constexpr const char* kUnitLimitText = "UMAX";     // a king's text name, 4 characters
+  // The notes: the three kinds' name prefixes and two titles, the settler advice's text names, the
+  // key word a text names and the one shown (8 characters each); the government's newspaper pieces.
+  static constexpr const char* kHelpPrefix = "HLP";
+  static constexpr const char* kAdvicePrefix = "ADV";
+  static constexpr const char* kErrorPrefix = "ERR";
+  static constexpr const char* kAdviceTitle = "Qorvanian Advice";
+  static constexpr const char* kErrorTitle = "Qorvanian Notice";
+  static constexpr const char* kAdviceBuildCity = "BUILDCITY";
+  static constexpr const char* kAdviceMining = "MINING";
+  static constexpr const char* kAdviceIrrigate = "IRRIGATE";
+  static constexpr const char* kAdviceRoad = "ROAD";
+  static constexpr const char* kMacCommandKey = "Command-";
+  static constexpr const char* kPcControlKey = "Control-";
+  static constexpr const char* kGovernmentNews1 = " people choose ";
+  static constexpr const char* kGovernmentNews2 = " as their rule.";
   // The cities' and advances' message texts are markers of their address, so one compare shows a
   // message's pieces and order; the three one-character texts are single marks.
   static constexpr const char* kNoCity = "[0795]";

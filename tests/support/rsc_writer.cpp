@@ -182,6 +182,25 @@ RscPicture rsc_earth_map() {
   return world;
 }
 
+uint8_t rsc_sheet_pixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>((7 * x + 13 * y) % 211); }
+uint8_t rsc_sheet_key(uint32_t i) { return static_cast<uint8_t>(230 + i); }
+
+RscPicture rsc_portraits(uint32_t style) {
+  RscPicture p{320, 257, {}, {}};
+  for (uint32_t c = 0; c < 100; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(2 * c), uint8_t(c + 50), uint8_t(200 - c)});
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) p.pixels.push_back(static_cast<uint8_t>((x + 3 * y + 17 * style) % 100));
+  return p;
+}
+
+RscPicture rsc_report_sheet() {
+  RscPicture p{64, 32, {}, {}};
+  for (uint32_t c = 0; c < 96; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(c), uint8_t(c), uint8_t(c)});
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) p.pixels.push_back(static_cast<uint8_t>(x + y));
+  return p;
+}
+
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map())};
   for (int16_t list = 130; list <= 153; ++list) {

@@ -42,6 +42,16 @@ MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string&
 MacrscWriterRes rsc_raw(const std::string& type, int16_t id, const std::vector<uint8_t>& bytes,
                         const std::string& name = "");
 
+// The pattern sprite sheet (1472 x 400): pixel (x, y) is rsc_sheet_pixel (x, y), so a tile cut from it
+// shows its own rectangle, except the first 21 pixels of the last row, the key colours
+// rsc_sheet_key (0 to 20), all distinct and not otherwise in that row's first pixels.
+uint8_t rsc_sheet_pixel(uint32_t x, uint32_t y);
+uint8_t rsc_sheet_key(uint32_t i);
+// The advisor portraits of a court style (picture 400 + style): 320 x 257 of colour numbers
+// (x + 3y + 17 style) mod 100, so four 53 x 96 cells at y 161 each show where they came from.
+RscPicture rsc_portraits(uint32_t style);
+// The reports' picture sheet (202): a small picture of colour numbers x + y.
+RscPicture rsc_report_sheet();
 // Picture 137, the Earth map of our own: 320 x 200, 246 colours, read (first index 0) as every byte
 // of the map buffer + 10. The colour layer (x 0-79, y 0-49) holds map colours: water (1) in the
 // outer two rings and a sea strip at rows 20-22, land of colours 2, 6, 12 and 13 in two masses;

@@ -9,6 +9,10 @@
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
 #   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
+#   frame_equals <golden> <frame>                    waits up to a minute for a dumped frame after that frame equal
+#                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
+#                                                    the frames' comparer, $golden the folder); its number in seen,
+#                                                    or fail (which sets failed) when none comes
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -71,4 +75,27 @@ keys_to() {
   shift
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key --delay 60 "$@"
+}
+
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first.
+frame_equals() {
+  [ "$failed" -eq 0 ] || return 1
+  local want=$golden/$1.png out i write=()
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep 5
+    write=(write)
+  fi
+  for i in $(seq 60); do
+    out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
+    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
+    if [ -n "$seen" ]; then
+      echo "frame $seen equals $1${write:+ (written)}"
+      return 0
+    fi
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 1
+  done
+  fail "no frame after $2 equals $1: $out"
 }

@@ -19,32 +19,10 @@ whole_start "$exe" --dump-frames "$(winpath "$dumps")"
 golden=$root/tests/whole/golden
 
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-
-# Waits up to a minute for a frame after frame $2 that equals golden/$1.png; its number in seen.
 seen=0
-frame_equals() {
-  [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png out i write=()
-  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
-    sleep "${3:-5}"
-    write=(write)
-  fi
-  for i in $(seq 60); do
-    out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
-    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
-    if [ -n "$seen" ]; then
-      echo "frame $seen equals $1${write:+ (written)}"
-      return 0
-    fi
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
-  done
-  fail "no frame after $2 equals $1: $out"
-}
 
 # The intro's first picture stands from its tick 11 to its tick 100.
-frame_equals intro_picture 0 0.5
+frame_equals intro_picture 0
 main=""
 if [ "$failed" -eq 0 ]; then
   main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
@@ -52,6 +30,8 @@ if [ "$failed" -eq 0 ]; then
 fi
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu "$seen"
+# The menu takes keys once its loop runs: a moment after its frame.
+sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" q Return
 whole_wait_end
 

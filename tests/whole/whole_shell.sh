@@ -26,30 +26,7 @@ whole_start "$exe" --dump-frames "$(winpath "$dumps")"
 golden=$root/tests/whole/golden
 
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-
-# Waits up to a minute for a frame after frame $2 that equals golden/$1.png; its number in seen.
-# Writing a missing golden waits for the frames to settle first.
 seen=0
-frame_equals() {
-  [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png out i write=()
-  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
-    sleep 5
-    write=(write)
-  fi
-  for i in $(seq 60); do
-    out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
-    seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
-    if [ -n "$seen" ]; then
-      echo "frame $seen equals $1${write:+ (written)}"
-      return 0
-    fi
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
-  done
-  fail "no frame after $2 equals $1: $out"
-}
 
 # The intro comes first: a key skips it to the title menu, whose first choice (a new world) Return takes.
 main=""
@@ -62,6 +39,7 @@ done
 [ -n "$main" ] || fail "no host window"
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
+sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 frame_equals shell_windows "$seen"
 shell_frame=$seen

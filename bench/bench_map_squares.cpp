@@ -15,6 +15,7 @@
 #include "game/map/map_tiles.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm.h"
+#include "bench_map_world.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
@@ -26,56 +27,13 @@ namespace {
 constexpr uint32_t kReturn = 0x10080123;
 constexpr uint16_t kRect = 0xA100;
 constexpr uint16_t kSquareX = 21, kSquareY = 21;  // no resource and no hut there with the seed 0
-constexpr int16_t kRing[9][2] = {{0, 0}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-FarPtr at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
-
-uint16_t solid_tile(uint8_t colour) {
-  const uint16_t tile = GlobalAlloc(0x42, 32 * 32 + 6);
-  const FarPtr p = GlobalLock(tile);
-  vm_write16(p, 32);
-  vm_write16(vm_far_add(p, 2), 32);
-  for (uint32_t i = 0; i < 32 * 32; ++i) vm_write8(vm_far_add(p, 4 + i), colour);
-  GlobalUnlock(tile);
-  return tile;
-}
-
-// Every data segment of the game's globals, a world of land of terrain 5 with roads (known to the
-// human, every square seen), the terrain pieces it needs, the map window's port opened, and w16's
-// screen, objects and DCs.
+// The world, and the map window's 640 x 480 off-screen port opened.
 void build() {
-  vm_reset();
-  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
-  for (const gg::Row& r : gg::kRows)
-    if (vm_descriptor(r.global.segment) == nullptr || vm_descriptor(r.global.segment)->type != kDescData)
-      vm_define_selector(r.global.segment, kDescData, nullptr, 0, 0x10000);
-  w16_clock_reset(0);
-  w16_palette_start();
-  w16_gdi_start();
-  w16_dc_start();
-  gg_write16(gg::g_tileScaleNum, 0, 1);
-  gg_write16(gg::g_tileScaleDen, 0, 1);
-  for (uint32_t i = 0; i < 9; ++i) {
-    gg_write16(gg::g_dirDX, i, static_cast<uint16_t>(kRing[i][0]));
-    gg_write16(gg::g_dirDY, i, static_cast<uint16_t>(kRing[i][1]));
-  }
-  for (uint32_t c = 0; c < 17; ++c) gg_write16(gg::g_terrainByMapColor, c, c == 5 ? 5 : 10);
-  const uint16_t buffer = GlobalAlloc(0x42, 64000);
-  const FarPtr pixels = GlobalLock(buffer);
-  gg_write32(gg::g_lpScreenBuffer, 0, pixels);
-  for (uint32_t y = 0; y < 50; ++y)
-    for (uint32_t x = 0; x < 80; ++x) {
-      vm_write8(vm_far_add(pixels, y * 320 + x), 5);                     // terrain 5
-      vm_write8(vm_far_add(pixels, (y + 100) * 320 + x + 80), 0x08);     // a known road
-    }
-  for (uint32_t i = 0; i < 4000; ++i) gg_write8(gg::g_tileVisibility, i, 0xFF);
-  gg_write16(gg::g_humanPlayer, 0, 1);
-  for (uint32_t i = 0; i < 16; ++i) gg_write16(gg::g_terrainShapes, 5 * 16 + i, solid_tile(static_cast<uint8_t>(20 + i)));
-  for (uint32_t i = 0; i < 8; ++i) gg_write16(gg::g_roadRailShapes, i, solid_tile(9));
-  gg_write8(gg::g_shapeTransparentColor, 0, 9);
+  build_map_world();
   const int16_t rect[4] = {0, 0, 640, 480};
-  vm_write_bytes(at(kRect), rect, sizeof rect);
-  rt_call_caller_pops(GR_PortOpen, kReturn, gg_addr(gg::g_mapOffscreenPort), at(kRect), uint16_t{0}, uint32_t{0});
+  vm_write_bytes(bench_at(kRect), rect, sizeof rect);
+  rt_call_caller_pops(GR_PortOpen, kReturn, gg_addr(gg::g_mapOffscreenPort), bench_at(kRect), uint16_t{0}, uint32_t{0});
   vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
 }
 

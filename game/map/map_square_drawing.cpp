@@ -19,6 +19,7 @@
 #include "game/map/map_logical_point.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/map/map_tile_cache.h"
 #include "game/map/map_tile_keys.h"
 #include "game/map/map_tiles.h"

@@ -8,6 +8,7 @@
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/units/units_combat.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"

@@ -9,6 +9,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_shell_standins.h"
 #include "game/map/map_squares.h"
+#include "game/map/map_window.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_gr_dialogs.h"

@@ -10,7 +10,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_screen_text.h"
 #include "game/gr/gr_toolbox.h"
-#include "game/map/map_dialog_standins.h"
+#include "game/map/map_cursor_palette.h"
 #include "game/map/map_drawing.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_tiles.h"

@@ -4,6 +4,7 @@
 #include "game/game_globals.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_main.h"
 #include "machine/runtime/rt_call.h"

@@ -7,6 +7,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_list_dialog.h"
 #include "game/shell/shell_setup.h"

@@ -4,6 +4,7 @@
 #include "game/game_globals.h"
 #include "game/map/map_controls.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/map/map_strings.h"
 #include "game/shell/shell_movie.h"
 #include "machine/runtime/rt_call.h"

@@ -1,4 +1,5 @@
-// STAND-IN(game): ProcessGameTurn, DrawUnitInfoPanel, FlushInputEvents and AppendGameYearText until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn, DrawStatusQorPanels, DrawUnitInfoPanel, FlushInputEvents and AppendGameYearText
+// until the turn's segments arrive.
 #include "game/units/units_standins.h"
 
 #include "game/game_globals.h"
@@ -12,6 +13,10 @@
 uint32_t ProcessGameTurn(uint32_t ret) {
   return fr_framed(VM_FN(ProcessGameTurn), ret,
                    [](uint16_t) { rt_call_caller_pops(PumpOneMessage, VM_FROM(ProcessGameTurn)); });
+}
+
+uint32_t DrawStatusQorPanels(uint32_t ret) {
+  return fr_framed(VM_FN(DrawStatusQorPanels), ret, [](uint16_t) {});
 }
 
 uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t, uint16_t) {

@@ -7,6 +7,8 @@
 
 // STAND-IN(game): no turn is played; one PumpOneMessage, so the loop still takes the player's input.
 uint32_t ProcessGameTurn(uint32_t ret);
+// STAND-IN(game): the status window's nation panels are not drawn.
+uint32_t DrawStatusQorPanels(uint32_t ret);
 // STAND-IN(game): draws nothing.
 uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): the mouse record cleared, every waiting keyboard and client-area mouse message

@@ -5,7 +5,7 @@
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_toolbox.h"
-#include "game/map/map_standins.h"
+#include "game/map/map_smmap_standin.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"

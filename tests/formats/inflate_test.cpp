@@ -271,11 +271,11 @@ std::vector<Corpus> corpora() {
   c.push_back({"patterns", patterns(200000, 3)});
   c.push_back({"empty", {}});
   c.push_back({"one byte", {0x42}});
-  Bytes source = read_file(QOR_SOURCE_DIR "/formats/inflate.cpp");
-  Bytes header = read_file(QOR_SOURCE_DIR "/formats/inflate.h");
+  Bytes source = read_file(std::string(QOR_SOURCE_DIR) + "/formats/inflate.cpp");
+  Bytes header = read_file(std::string(QOR_SOURCE_DIR) + "/formats/inflate.h");
   source.insert(source.end(), header.begin(), header.end());
   c.push_back({"source text", source});
-  Bytes binary = read_file(QOR_BINARY_DIR "/libqor_formats.a");
+  Bytes binary = read_file(std::string(QOR_BINARY_DIR) + "/libqor_formats.a");
   if (binary.size() > 400000) binary.resize(400000);
   c.push_back({"binary", binary});
   c.push_back({"compressed", zlib_deflate(words(300000, 4), 9, Z_DEFAULT_STRATEGY)});

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
+#include "game/game_routines.h"
 #include "game/game_globals.h"
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_gr_dialogs.h"
@@ -44,6 +46,16 @@ class GameFunctionTest : public RuntimeTest {
   static constexpr uint32_t kShowTextDialog = 0x122000D2;
   static constexpr uint32_t kShowInstantAdvice = 0x10E0077F;
 
+  // The map window's procedure as the call-through table reaches it, noting each message and the
+  // calls under way for the tests that follow the pumps.
+  static uint32_t noting_map_proc(uint32_t ret, uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam) {
+    map_standin_notes.map_proc_messages.push_back(msg);
+    ++map_standin_notes.map_proc_depth;
+    const uint32_t result = WdwMapProc(ret, window, msg, wparam, lparam);
+    --map_standin_notes.map_proc_depth;
+    return result;
+  }
+
   void SetUp() override {
     RuntimeTest::SetUp();
     // No program module: a text dialog finds no template and shows nothing, unless the test makes
@@ -52,6 +64,7 @@ class GameFunctionTest : public RuntimeTest {
     ASSERT_EQ(ne_define_segments(&no_module), 0);
     units_install_callbacks();
     map_install_window_procs();
+    game_routines.window_procs[kGameWdwMapProc] = noting_map_proc;
     map_install_routines();
     shell_install_dialog_procs();
     shell_install_routines();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/world/world_rll.h"
 #include "game_function_test.h"
 #include "w16/w16_imports.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "game/units/units_utilities.h"
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"

@@ -13,6 +13,7 @@
 
 #include "game/gr/gr_ports.h"
 #include "game/map/map_standins.h"
+#include "game/map/map_window.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_callthru.h"
 #include "game_resource_test.h"
@@ -78,13 +79,13 @@ class GrTest : public GameResourceTest {
     return out;
   }
 
-  // The class "QOR" with the map window's procedure (the stand-in, which notes what it is sent) at a
-  // far code address of the call-through table; its class record and name at scratch 0xC000 and
-  // 0xC040. The name's address, for CreateWindow. The test's TearDown resets the far code.
+  // The class "QOR" with the map window's procedure (through the wrapper that notes what it is
+  // sent) at a far code address of the call-through table; its class record and name at scratch
+  // 0xC000 and 0xC040. The name's address, for CreateWindow. The test's TearDown resets the far code.
   static constexpr FarPtr kMapProcAddress = 0xFF100000;
   static FarPtr register_map_window_class() {
     VmFarCodeFn native{};
-    native.window_proc = WdwMapProc;
+    native.window_proc = noting_map_proc;
     EXPECT_EQ(vm_register_far_code(kMapProcAddress, kVmClassWindowProc, 10, "WdwMapProc", native), 0);
     const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
     vm_write_bytes(name, "QOR", 4);

@@ -334,7 +334,7 @@ TEST_F(MenuZTest, ShowTextDialogTakesItsTemplateByTheModeAndCentresTheDialog) {
 }
 
 TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
-  const FarPtr name = register_map_window_class();  // WdwMapProc's stand-in notes its messages
+  const FarPtr name = register_map_window_class();  // the test wrapper of WdwMapProc notes its messages
   const uint16_t map = CreateWindow(name, name, 0, 0, 0, 100, 100, 0, 0, kInstance, 0);  // hidden: no paints
   ASSERT_NE(map, 0u);
   vm_write16(gg_addr(gg::g_mapWindowPort), map);
@@ -346,7 +346,7 @@ TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
   for (uint16_t m : map_standin_notes.map_proc_messages)
     if (m == kWmPaint) paints.push_back(m);
   EXPECT_EQ(paints.size(), 2u) << "the map and the status window, not the closed small map";
-  EXPECT_EQ(map_standin_notes.map_restores.size(), 1u) << "the close restored the map";
+  EXPECT_EQ(map_standin_notes.small_map_checks, 1u) << "the close restored the map, which asks after the small map";
   const std::vector<std::string> t = call_.trace();
   EXPECT_NE(std::find(t.begin(), t.end(), "MenuZ>"), t.end());
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);

@@ -121,6 +121,8 @@ class MapSquaresTest : public GrTest {
     vm_write16(gg_addr(gg::g_mapWindowPort), kWindow);
     gg_set_word(gg::g_mapViewLeft, kViewLeft);
     gg_set_word(gg::g_mapViewTop, kViewTop);
+    for (uint32_t i = 0; const int16_t v : {int16_t{0}, int16_t{0}, kPortWidth, kPortHeight})
+      gg_write16(gg::g_mapClientBounds, i++, static_cast<uint16_t>(v));
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
     gg_write32(gg::g_currentGrPort, 0, 0);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "game/shell/shell_main.h"
+#include "game/map/map_cursor_palette.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/shell/shell_setup.h"
 #include "gr_fixture.h"
@@ -134,6 +136,7 @@ class ShellMainTest : public GrTest {
     w16_routines.init_task = init_task_with_previous;
     g_rec = Recording{};
     g_prev_instance = 0;
+    gg_set_word(gg::g_humanPlayer, 1);  // a game in play has its human player
     use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);
@@ -184,6 +187,7 @@ class ShellMainTest : public GrTest {
   // The runtime's start with the game's WinMain; the process's exit code, -1 after a fault.
   int32_t run() {
     vm_regs.sp = kVmStackTop;
+    gg_set_word(gg::g_hMapWindowData, 0);  // a new process: the last run's window data is gone
     const size_t reports = host_.reports.size();
     try {
       rt16::WinStartupEntry(0);
@@ -230,7 +234,8 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
       "PlaySoundEffect(1, 0)", "GetCachedGamePalette", "GR_PortOpen(offscreen)", "SetGrPort(offscreen)",
       "WdwMapOpen", "WdwSmMapOpen", "WdwStatusOpen", "AnimatePortPalette(map, 0, 0, 72)",
       "RedrawStatusWindow(status)", "CenterMapViewOn(1, 30, 25)", "UpdateGameMenus", "SetGameCursor(129)",
-      "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences", "GR_PortClose(offscreen)",
+      "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences", "GR_PortClose(map back)",
+      "GR_PortClose(offscreen)",
       "FreeGodPalette", "DisposPtr", "DisposeResourceMgr", "FlushTileCache",
       "FreeAllShapes", "FreeGdiObjectsAndWindowData", "DebugShutdownStub", "fcloseall", "DeleteQorFonts",
       "exit(114)"};
@@ -468,8 +473,8 @@ TEST_F(ShellMainTest, TheClockTimerCountsTheDelayDownToZeroAndNoFurther) {
   EXPECT_EQ(g_rec.timer_calls, 3u);
 }
 
-// The window openers place the three windows from the preferences (a map rectangle under 160
-// pixels either way takes the whole screen) and keep each one's rectangle in its port and data block.
+// The window openers place the three windows from the preferences and keep each one's rectangle
+// in its data block; the map window keeps its client area in its port.
 TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
   constexpr uint16_t kInstance = 0x1422;
   gg_set_word(gg::g_hInstance, kInstance);
@@ -480,8 +485,6 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
       {{165, 0, 640, 480}, {165, 0, 640, 480}},
       {{10, 20, 410, 320}, {10, 20, 410, 320}},
       {{10, 20, 170, 180}, {10, 20, 170, 180}},  // 160 either way is enough
-      {{10, 20, 169, 320}, {0, 0, 640, 480}},  // 159 wide
-      {{10, 20, 410, 179}, {0, 0, 640, 480}},  // 159 high
   };
   const std::vector<int16_t> small_map = {0, 0, 166, 127}, status = {0, 126, 166, 458};
   for (const auto& c : cases) {
@@ -491,6 +494,7 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
       vm_write16(gg_byte_addr(gg::g_preferences, 8 + 2 * i), static_cast<uint16_t>(small_map[i]));
       vm_write16(gg_byte_addr(gg::g_preferences, 16 + 2 * i), static_cast<uint16_t>(status[i]));
     }
+    gg_set_word(gg::g_hMapWindowData, 0);
     call_(WdwMapOpen, VM_FN(WdwMapOpen));
     call_(WdwSmMapOpen, VM_FN(WdwSmMapOpen));
     call_(WdwStatusOpen, VM_FN(WdwStatusOpen));
@@ -506,10 +510,15 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
       const auto window = static_cast<uint16_t>(vm_read16(port));
       ASSERT_NE(w16_window_record(window), nullptr) << wnd.port.name;
       EXPECT_NE(vm_read16(vm_far_add(port, 2)), 0u) << wnd.port.name << ": its DC";
-      EXPECT_EQ(rect(vm_far_add(port, 10)), wnd.placed) << wnd.port.name;
       const FarPtr screen = scratch(0xC180);
-      GetWindowRect(window, screen);
-      EXPECT_EQ(rect(screen), wnd.placed) << wnd.port.name;
+      if (&wnd.port == &gg::g_mapWindowPort) {
+        GetClientRect(window, screen);
+        EXPECT_EQ(rect(vm_far_add(port, 10)), rect(screen)) << "the map port keeps the client area";
+      } else {
+        EXPECT_EQ(rect(vm_far_add(port, 10)), wnd.placed) << wnd.port.name;
+        GetWindowRect(window, screen);
+        EXPECT_EQ(rect(screen), wnd.placed) << wnd.port.name;
+      }
       const uint16_t block = gg_word(wnd.data);
       EXPECT_EQ(call_(GetWindowDataHandle, VM_FN(GetWindowDataHandle), Dword{port}), block);
       EXPECT_EQ(rect(vm_far_add(GlobalLock(block), 20)), wnd.placed) << wnd.port.name << ": its data block";

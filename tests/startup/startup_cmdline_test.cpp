@@ -278,7 +278,7 @@ std::vector<std::string> listed_values(const std::string& values) {
 TEST(StartupCommandLine, TheRunScriptsHelpListsTheParsersOptions) {
   const std::string run_dir = ::testing::TempDir() + "qor_help_run_folder";
   const std::string command =
-      "QOR_RUN_DIR='" + run_dir + "' bash '" QOR_SOURCE_DIR "/scripts/run' --help 2>&1; echo \"status $?\"";
+      "QOR_RUN_DIR='" + run_dir + "' bash '" + std::string(QOR_SOURCE_DIR) + "/scripts/run' --help 2>&1; echo \"status $?\"";
   const std::string output = command_output(command);
   ASSERT_NE(output.find("status 0\n"), std::string::npos) << output;
   EXPECT_EQ(output.rfind("Usage: scripts/run [options]\n", 0), 0u) << output;

@@ -380,6 +380,8 @@ void GameRules::texts() {
   claim_text(gg::g_strWdwSmMapClass, kWdwSmMapClass);
   claim_text(gg::g_strWdwStatusClass, kWdwStatusClass);
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
+  claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
+  claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
   claim_text(gg::g_szArtworkConvertedMarker, kArtworkMarker);
   for (const GameGlobal* g : {&gg::g_szPicCachePrefixRead, &gg::g_szPicCachePrefixWrite}) claim_text(*g, kPicCachePrefix);
   for (const GameGlobal* g : {&gg::g_szPicCacheSuffixRead, &gg::g_szPicCacheSuffixWrite}) claim_text(*g, kPicCacheSuffix);

@@ -157,6 +157,9 @@ class GameRules {
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
   static constexpr const char* kWdwStatusClass = "WdwStatus";
   static constexpr const char* kQorDialogClass = "QORDIALOG";
+  // The map window's title, and the note when its revealing redraw finds no memory.
+  static constexpr const char* kMapWindowTitle = "QOR";
+  static constexpr const char* kMapOrderNoMemory = "!No memory to reveal the map";
   // The 16-colour conversion: the marker file, a converted picture's name ("P", id, ".q16"), the
   // two questions in their pieces and their captions.
   static constexpr const char* kArtworkMarker = "qor16.ok";

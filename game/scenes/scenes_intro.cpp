@@ -22,6 +22,7 @@
 #include "game/world/world_new_game.h"
 #include "game/world/world_sound.h"
 #include "game/world/world_customize.h"
+#include "game/world/world_setup.h"
 #include "game/world/world_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"

@@ -19,9 +19,3 @@ uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr, FarPtr, FarPtr) 
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t) {
   return fr_framed(VM_FN(LoadGameFromFileDialog), ret, [](uint16_t) { return rt_set_ax(0xFFFFu); });
 }
-
-uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {
-  return fr_framed(VM_FN(CustomizeWorldDialog), ret, [](uint16_t) { return rt_set_ax(1); });
-}
-
-uint32_t RunNewGameSetup(uint32_t ret) { return fr_framed(VM_FN(RunNewGameSetup), ret, [](uint16_t) {}); }

@@ -1,6 +1,6 @@
 // STAND-IN(game): the world room's routine that the shell calls (segment 1148), the save-file
-// chooser of segment 1130 that the GR dialogs call, and the new-game and loading routines of
-// segments 10E8, 1108 and 1130 that the intro calls, until their segments arrive.
+// chooser of segment 1130 that the GR dialogs call, and the loading routine of segment 1130 that
+// the intro calls, until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -22,7 +22,3 @@ extern WorldStandinNotes world_standin_notes;
 uint32_t ChooseFileToSave(uint32_t ret, uint16_t owner, FarPtr reply, FarPtr title, FarPtr default_name);
 // STAND-IN(game): loads nothing: -1 in AX, as for a cancelled dialog.
 uint32_t LoadGameFromFileDialog(uint32_t ret, uint16_t owner);
-// STAND-IN(game): the dialog is left other than by OK: 1 in AX, the parameters untouched.
-uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
-// STAND-IN(game): sets up no game.
-uint32_t RunNewGameSetup(uint32_t ret);

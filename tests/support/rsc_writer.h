@@ -58,7 +58,14 @@ RscPicture rsc_report_sheet();
 // every other byte is 7x + 3y mod 240 + 5, so that each layer's bytes show where they came from.
 RscPicture rsc_earth_map();
 
-// The first set: qordata0 holds picture 137 (the Earth map above) and lists 130-153 of names
+// Picture 140, the customise dialog's of our own: 512 x 320, colour 0 behind, 1 in each choice's box
+// (x 20 + 124p, y 20 + 30c, 60 x 16) and 2 in each heading's area (x 20 + 124p, y 120, 100 x 60).
+RscPicture rsc_customize_picture();
+// Picture 141, the set-up's of our own: 512 x 320 of colours (x / 64 + y / 64) mod 4, and the five
+// difficulty portraits (87 x 92 at x 32 or 127, y 54d + 5) striped in colours 4 + d and 9.
+RscPicture rsc_setup_picture();
+
+// The first set: qordata0 holds pictures 137 (the Earth map above), 140 and 141 and lists 130-153 of names
 // such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
 // others a named text each.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

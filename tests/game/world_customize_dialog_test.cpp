@@ -124,4 +124,16 @@ TEST_F(WorldCustomizeDialogTest, TheHelpCursorShowsOverAHeadingAndOtherKeysGoToT
   EXPECT_NE(dialog, 0u);
 }
 
+// The picture's loader always answers 0, so of the two failure exits only the dialog's can be seen.
+TEST_F(WorldCustomizeDialogTest, ADialogThatCannotBeOpenedAnswersMinusOneAndGivesBackTheBrush) {
+  NeWriter none;
+  none.module_name = "QOR";
+  make_current_module(none);
+  const uint32_t objects = w16_gdi_live_count();
+  EXPECT_EQ(run({}), 0xFFFFu);
+  EXPECT_EQ(w16_gdi_live_count(), objects) << "the brush is deleted";
+  EXPECT_EQ(gg_read32(gg::g_currentDialogPort), 0u);
+  EXPECT_EQ(params(), (std::vector<uint16_t>{1, 1, 1, 1}));
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The fixture of the new game's dialogs: the menu engine's fixture with pictures 140 and 141 and the
 // string lists the customise dialog and the set-up read, and a player scripted step by step for the
 // dialogs that are not menus: each step runs once nothing waits to be painted and a game dialog is
-// open, and gets that dialog's window (the topmost game dialog). Menus take the menu fixture's steps.
+// open (and the gate, when a test sets one, lets it), and gets that dialog's window (the topmost
+// game dialog). Menus take the menu fixture's steps.
 #pragma once
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ class WorldDialogTest : public MenuZTest {
     if (window != 0 || current_world_ == nullptr) return window;
     if (gg_word(gg::g_menuActive) == 1) {
       current_world_->settled();
-    } else if (gg_read32(gg::g_currentDialogPort) != 0) {
+    } else if (gg_read32(gg::g_currentDialogPort) != 0 && (!current_world_->dialog_gate_ || current_world_->dialog_gate_())) {
       current_world_->dialog_settled(window_of(gg_read32(gg::g_currentDialogPort)));
     }
     return window;
@@ -80,6 +81,7 @@ class WorldDialogTest : public MenuZTest {
 
   static inline WorldDialogTest* current_world_ = nullptr;
   std::vector<Step> dialog_steps_;
+  std::function<bool()> dialog_gate_;  // when set, the dialog steps wait until it answers true
   size_t dialog_step_ = 0;
   uint32_t dialog_idle_ = 0;
 };

@@ -25,6 +25,13 @@ class ScenesIntroTest : public MovieTest {
  protected:
   void SetUp() override {
     MovieTest::SetUp();
+    // Without the customise and set-up templates those dialogs end at once (the customise one as
+    // cancelled), so the title menu's road is followed here and the new game's own tests play them.
+    NeWriter dialogs;
+    dialogs.module_name = "QOR";
+    for (const auto& [id, tpl] : edition_windows_dialogs())
+      if (id != 143 && id != 144) add_dialog(dialogs, NeWriterId::of(id), tpl);
+    make_current_module(dialogs);
     reopen_resources({rsc_string_list(130, {"HXH", "XHX", "HHX"}), rsc_string_list(137, {"HXXH"})});
     gg_set_word(gg::g_mainMenuChoice, 0);
     set_tick(0);

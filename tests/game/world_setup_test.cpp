@@ -3,12 +3,15 @@
 // the closing screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/cities/cities_capture.h"
+#include "game/world/world_customize.h"
 #include "game/world/world_nations.h"
+#include "host/host_sha256.h"
 #include "machine/runtime/rt_mem.h"
 #include "world_dialogs_fixture.h"
 
@@ -212,6 +215,48 @@ TEST_F(WorldSetupTest, TheStartingStateAndTheWatchedCalls) {
   EXPECT_EQ(sites_["AnimatePaletteFromGrPort"], (std::vector<uint32_t>{0x0159}));
   EXPECT_EQ(sites_["MenuZ"], (std::vector<uint32_t>{0x0528, 0x0528, 0x0528}));
   EXPECT_EQ(sites_["RunTextInputDialog"], (std::vector<uint32_t>{0x056F}));
+}
+
+// A whole new game: a random world, the set-up with fixed answers and every slot's start.
+struct NewGame {
+  uint32_t draws, seed;
+  std::string hash;
+};
+
+TEST_F(WorldSetupTest, AWholeNewGameFromOneSeedIsPinned) {
+  gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+  auto play = [this](uint16_t seed) {
+    gg_set_word(gg::g_mainMenuChoice, 0);
+    gg_set_word(gg::g_nextHistorianTurn, 0);
+    for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
+    rt16::srand(kRtTestReturn, seed);
+    call_(BeginWorldCreation, VM_FN(BeginWorldCreation));
+    uint32_t draws = call_.draws();
+    // Level 2, four computers, the first item, the names.
+    run({choose(2), choose(2), choose(0)}, {{1, "Tarvans"}, {1, "Chief"}});
+    draws += call_.draws();
+    Sha256Context ctx;
+    sha256_init(&ctx);
+    for (const GameGlobal* g : {&gg::g_humanPlayer, &gg::g_aliveQorsMask, &gg::g_playerQorId, &gg::g_leaderNames,
+                                &gg::g_qorPluralNames, &gg::g_qorAdjectives, &gg::g_qorKnownAdvances, &gg::g_treasury,
+                                &gg::g_altQorSetMask, &gg::g_units}) {
+      std::vector<uint8_t> bytes(g->bytes());
+      vm_read_bytes(gg_addr(*g), bytes.data(), g->bytes());
+      sha256_update(&ctx, bytes.data(), bytes.size());
+    }
+    uint8_t out[32];
+    sha256_final(&ctx, out);
+    char hex[17];
+    for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", out[i]);
+    return NewGame{draws, vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)), std::string(hex, 16)};
+  };
+  const NewGame a = play(9), b = play(9);
+  EXPECT_EQ(a.draws, b.draws);
+  EXPECT_EQ(a.seed, b.seed);
+  EXPECT_EQ(a.hash, b.hash) << "the same seed, the same game";
+  // Taken once the parts' own tests passed, so that a change of any draw or byte shows.
+  EXPECT_TRUE(a.draws == 18182 && a.seed == 0xc6f62f03 && a.hash == "d019b43a4f4ed0f8")
+      << "now: " << a.draws << ", 0x" << std::hex << a.seed << ", \"" << a.hash << "\"";
 }
 
 TEST_F(WorldSetupTest, NoDialogNoSetup) {

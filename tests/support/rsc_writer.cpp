@@ -232,7 +232,9 @@ RscPicture rsc_setup_picture() {
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
-                                        rsc_picture(141, rsc_setup_picture())};
+                                        rsc_picture(141, rsc_setup_picture()),
+                                        // The advisors a new game's court shows at first.
+                                        rsc_picture(400, rsc_portraits(0)), rsc_picture(404, rsc_portraits(4))};
   for (int16_t list = 130; list <= 153; ++list) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 8; ++i) {

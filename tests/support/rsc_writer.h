@@ -65,7 +65,7 @@ RscPicture rsc_customize_picture();
 // difficulty portraits (87 x 92 at x 32 or 127, y 54d + 5) striped in colours 4 + d and 9.
 RscPicture rsc_setup_picture();
 
-// The first set: qordata0 holds pictures 137 (the Earth map above), 140 and 141 and lists 130-153 of names
-// such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
-// others a named text each.
+// The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
+// and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row
+// the key colours); the others a named text each.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

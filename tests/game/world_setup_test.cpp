@@ -135,7 +135,8 @@ TEST_F(WorldSetupTest, ThePagesListTheirChoicesAndAListedNationSkipsItsNamePage)
 }
 
 TEST_F(WorldSetupTest, TheFirstItemDrawsASlotOfTheComputersAndNamesItsNation) {
-  for (const uint16_t seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+  for (uint32_t k = 0; k < 12; ++k) {
+    const auto seed = static_cast<uint16_t>(1 + 5449 * k);  // seeds apart, so the first draws differ
     SCOPED_TRACE(seed);
     rt16::srand(kRtTestReturn, seed);
     menus_.clear();

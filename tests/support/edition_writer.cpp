@@ -162,10 +162,11 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   put_text(gg::g_strAlreadyRunning, texts.running);
   writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
-  // Without the menu, the story window's template goes too: the intro then plays nothing and the
-  // shell goes on to its first window, where the missing menu stops it.
+  // Without the menu, the story window's and the set-up's templates go too: the intro then plays
+  // nothing, the set-up asks nothing, and the shell goes on to its first window, where the missing
+  // menu stops it.
   for (const auto& [id, tpl] : edition_windows_dialogs())
-    if (with_menu || id != 148) add_dialog(writer, NeWriterId::of(id), tpl);
+    if (with_menu || (id != 148 && id != 144)) add_dialog(writer, NeWriterId::of(id), tpl);
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
   edition_add_shell_resources(writer, with_menu);

@@ -226,7 +226,7 @@ TEST_F(ScenesIntroTest, AnIntroThatCannotBeMadeCountsAsFinished) {
     const std::string name = callee_name(e.callee);
     if (e.phase == 2 && name == "GR_DialogOpen" && taken.empty())
       for (uint16_t h; (h = GlobalAlloc(0x42, 160)) != 0;) taken.push_back(h);
-    if ((e.phase == 2 && name == "CreateSequencePlayer" || e.phase == 1 && name == "BeginWorldCreation") &&
+    if (((e.phase == 2 && name == "CreateSequencePlayer") || (e.phase == 1 && name == "BeginWorldCreation")) &&
         !taken.empty()) {
       for (const uint16_t h : taken) GlobalFree(h);
       taken.clear();

@@ -1,7 +1,9 @@
 // The core frame: a full-damage 640 x 480 frame through the controller into a 1920 x 1080 host
 // frame (integer x2: conversion, scaling, the copy into the host frame), against memcpy of the
-// host frame; and the exact-change row compare with 1 % and 100 % of the rows changed, against
-// memcmp of the frame.
+// host frame; the same into a 3840 x 2160 host frame with the sharp fit, without and with the CRT
+// scanlines, on each path of the conversion, scaler and scanlines, against memcpy of that frame;
+// and the exact-change row compare with 1 % and 100 % of the rows changed, against memcmp of the
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,8 +11,11 @@
 #include <vector>
 
 #include "present/pres_controller.h"
+#include "present/pres_crt.h"
 #include "present/pres_frame.h"
 #include "present/pres_layout.h"
+#include "present/pres_scaler.h"
+#include "present/pres_surface.h"
 
 namespace {
 
@@ -34,11 +39,17 @@ std::vector<uint8_t> palette() {
   return p;
 }
 
-void BM_CoreFrameIntoHostFrame(benchmark::State& state) {
+// Full-damage frames of the controller into a w x h host frame, with the sharp fit when `fit`
+// and the scanlines when `crt`; the settings are put back afterwards.
+void core_frames(benchmark::State& state, int32_t w, int32_t h, bool fit, bool crt) {
   pres_controller_clear();
   pres_init();
-  std::vector<uint32_t> host(static_cast<size_t>(kHostW) * kHostH);
-  pres_set_host_frame(host.data(), kHostW, kHostH);
+  std::vector<uint32_t> host(static_cast<size_t>(w) * h);
+  pres_set_host_frame(host.data(), w, h);
+  int32_t mode = 0, filter = 0, aspect = 0;
+  pres_get_scaling(&mode, &filter, &aspect);
+  if (fit) pres_set_scaling(1, 1, 0);
+  if (crt) pres_set_crt_scanlines(1);
   const std::vector<uint8_t> pixels = screen(5);
   const std::vector<uint8_t> pal = palette();
   const Rect whole{0, 0, kW, kH};
@@ -47,22 +58,43 @@ void BM_CoreFrameIntoHostFrame(benchmark::State& state) {
     pres_core_frame(pixels.data(), kW, kH, pal.data(), &whole);
     benchmark::DoNotOptimize(host.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHostW * kHostH * 4);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * h * 4);
+  if (crt) pres_set_crt_scanlines(0);
+  if (fit) pres_set_scaling(mode, filter, static_cast<uint32_t>(aspect));
   pres_set_host_frame(nullptr, 0, 0);
   pres_controller_clear();
 }
+
+void BM_CoreFrameIntoHostFrame(benchmark::State& state) { core_frames(state, kHostW, kHostH, false, false); }
 BENCHMARK(BM_CoreFrameIntoHostFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HostFrameMemcpy(benchmark::State& state) {
-  std::vector<uint32_t> a(static_cast<size_t>(kHostW) * kHostH, 1), b(a.size());
+  const int32_t w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
+  std::vector<uint32_t> a(static_cast<size_t>(w) * h, 1), b(a.size());
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size() * 4);
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHostW * kHostH * 4);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * h * 4);
 }
-BENCHMARK(BM_HostFrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrameMemcpy)->Args({kHostW, kHostH})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+
+// Arguments: CRT scanlines (0 off, 1 on), path of the conversion, scaler and scanlines (2 the
+// AVX-512 forms, 1 AVX2, 0 plain). The host frame is 3840 x 2160 and the picture fits sharply.
+void BM_CoreFrame4K(benchmark::State& state) {
+  const int32_t crt = static_cast<int32_t>(state.range(0)), path = static_cast<int32_t>(state.range(1));
+  if (pres_scaler_select_path(path) != path || pres_crt_select_path(path) != path ||
+      pres_blit8_select_path(path) != path) {
+    state.SkipWithError("this processor lacks the path");
+  } else {
+    core_frames(state, 3840, 2160, true, crt != 0);
+  }
+  pres_scaler_select_accelerated(true);
+  pres_crt_select_accelerated(true);
+  pres_blit8_select_accelerated(true);
+}
+BENCHMARK(BM_CoreFrame4K)->ArgNames({"crt", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
 // Two frames that differ in one pixel of every n-th row; handed in turn, each call finds them.
 void BM_ExactChange(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // The screen flush against memcpy of the screen's bytes: a full-screen flush with one dirty
 // rectangle at 640 x 480 and at 2726 x 1600, and the flush after AnimatePalette, which scans
-// every pixel for animated entries. The controller and the host hook are the stand-ins here,
-// so the flush figures are w16's own share of a frame.
+// every pixel for animated entries (with the vector scan and with the table alone). The
+// controller and the host hook are the stand-ins here, so the flush figures are w16's own share
+// of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -56,6 +57,15 @@ void BM_FlushAnimatedPalette(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w * h);
 }
 BENCHMARK(BM_FlushAnimatedPalette)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
+
+// The same with the table alone, which the vector scan of the animated runs replaces where the
+// processor has AVX2.
+void BM_FlushAnimatedPalettePlain(benchmark::State& state) {
+  w16_screen_select_vector_scan(false);
+  BM_FlushAnimatedPalette(state);
+  w16_screen_select_vector_scan(true);
+}
+BENCHMARK(BM_FlushAnimatedPalettePlain)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyScreen(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));

@@ -37,6 +37,18 @@ void BM_Blit8Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Blit8Plain)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
 
+// The AVX2 gathers, the path of processors without the byte permutes.
+void BM_Blit8Avx2(benchmark::State& state) {
+  if (pres_blit8_select_path(kBlitAvx2) != kBlitAvx2) {
+    state.SkipWithError("this processor lacks AVX2");
+    pres_blit8_select_accelerated(true);
+    return;
+  }
+  BM_Blit8(state);
+  pres_blit8_select_accelerated(true);
+}
+BENCHMARK(BM_Blit8Avx2)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy32(benchmark::State& state) {
   const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
   std::vector<uint32_t> from(pixels, 0x00123456u), to(pixels);

@@ -15,6 +15,7 @@ int32_t host_file_size(int32_t slot) { return host_file_routines.size(slot); }
 int32_t host_file_truncate(int32_t slot) { return host_file_routines.truncate(slot); }
 int32_t host_file_close(int32_t slot) { return host_file_routines.close(slot); }
 int32_t host_file_delete(const char* name) { return host_file_routines.remove(name); }
+int32_t host_file_replace(const char* from, const char* to) { return host_file_routines.replace(from, to); }
 int32_t host_file_exists(const char* name) { return host_file_routines.exists(name); }
 int32_t host_file_dialog(int32_t mode, const char* caption, const char* default_extension, char* name_out) {
   return host_file_routines.dialog(mode, caption, default_extension, name_out);

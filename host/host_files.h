@@ -13,6 +13,7 @@ inline int32_t host_files_unset_write(int32_t, const void*, uint32_t) { return -
 inline int32_t host_files_unset_seek(int32_t, int32_t, int32_t) { return -1; }
 inline int32_t host_files_unset_slot(int32_t) { return -1; }
 inline int32_t host_files_unset_remove(const char*) { return -1; }
+inline int32_t host_files_unset_replace(const char*, const char*) { return -1; }
 inline int32_t host_files_unset_answer_no(const char*) { return 0; }
 inline int32_t host_files_unset_dialog(int32_t, const char*, const char*, char*) { return 0; }
 inline const uint8_t* host_files_unset_vgasys_font(uint32_t* size_out) {
@@ -30,6 +31,7 @@ struct HostFileRoutines {
   int32_t (*truncate)(int32_t slot) = host_files_unset_slot;
   int32_t (*close)(int32_t slot) = host_files_unset_slot;
   int32_t (*remove)(const char* name) = host_files_unset_remove;
+  int32_t (*replace)(const char* from, const char* to) = host_files_unset_replace;
   int32_t (*exists)(const char* name) = host_files_unset_answer_no;
   int32_t (*dialog)(int32_t mode, const char* caption, const char* default_extension,
                     char* name_out) = host_files_unset_dialog;
@@ -73,6 +75,10 @@ int32_t host_file_truncate(int32_t slot);
 int32_t host_file_close(int32_t slot);
 // Deletes the file from the folder for saved games, else from the game data folder; 0, or -1.
 int32_t host_file_delete(const char* name);
+// Moves the file from over the file to (which need not exist) in one step, after from's bytes have
+// reached the disk: afterwards to holds either all of its old bytes or all of from's. Both in the
+// folder for saved games; 0, or -1 with both files as they were.
+int32_t host_file_replace(const char* from, const char* to);
 // 1 when the file exists among the host's game files (the archive included), else 0.
 int32_t host_file_exists(const char* name);
 // The host's modal file dialog (mode 0 open, 1 save); nonzero with the chosen 8.3 name in the

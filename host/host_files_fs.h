@@ -37,6 +37,9 @@ struct HostFsOps {
   // The UTF-16 units (with the zero) of the zero-terminated text in the code page; with out,
   // converts into it when capacity holds them. 0 on failure.
   int32_t (*to_wide)(const char* text, uint32_t code_page, char16_t* out, int32_t capacity);
+  // Flushes the file at from to the disk, then renames it over to in one step (to need not
+  // exist); 0, or -1 with both files as they were.
+  int32_t (*replace)(const char16_t* from, const char16_t* to);
 };
 
 // The platform's own routines.

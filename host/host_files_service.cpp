@@ -370,6 +370,13 @@ int32_t files_delete(const char* name) {
   return host_fs().remove(path);
 }
 
+int32_t files_replace(const char* from, const char* to) {
+  if (host_valid_game_name(from) == 0 || host_valid_game_name(to) == 0) return -1;
+  char16_t source[kPathUnits], target[kPathUnits];
+  if (!game_path(primary(), from, source) || !game_path(primary(), to, target)) return -1;
+  return host_fs().replace(source, target);
+}
+
 int32_t files_exists(const char* name) {
   if (host_valid_game_name(name) == 0) return 0;
   if (is_file_in(primary(), name)) return 1;
@@ -496,6 +503,7 @@ void host_files_install_routines() {
                                         .truncate = files_truncate,
                                         .close = files_close,
                                         .remove = files_delete,
+                                        .replace = files_replace,
                                         .exists = files_exists,
                                         .dialog = host_file_dialog_shown,
                                         .confirm_replace = host_file_replace_confirm,

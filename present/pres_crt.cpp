@@ -139,46 +139,102 @@ void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, i
 }
 
 #ifdef QOR_CRT_X86
-__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out,
-                                                    int32_t n) {
-  const __m256i low = _mm256_set1_epi32(0xFF);
-  const int* base = reinterpret_cast<const int*>(shades);
-  uint32_t last_in = ~in[0], last_out = 0;
-  int32_t x = 0;
-  for (; x + 8 <= n; x += 8) {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-    // A run filling all eight takes the result of the pixel before, or one pixel's look-ups.
-    const uint32_t v = in[x];
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(p, _mm256_set1_epi32(static_cast<int32_t>(v)))) == -1) {
-      if (v != last_in) {
-        const uint32_t cr = (v >> 16) & 0xFF, cg = (v >> 8) & 0xFF, cb = v & 0xFF;
-        const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
-        last_in = v;
-        last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_set1_epi32(static_cast<int32_t>(last_out)));
-      continue;
-    }
-    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
-    const __m256i b = _mm256_and_si256(p, low);
-    const __m256i row = _mm256_slli_epi32(_mm256_max_epu32(r, _mm256_max_epu32(g, b)), 8);
-    const __m256i sr = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, r), 1), low);
-    const __m256i sg = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, g), 1), low);
-    const __m256i sb = _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_add_epi32(row, b), 1), low);
-    const __m256i result =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(sr, 16), _mm256_slli_epi32(sg, 8)), sb);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
-    last_in = in[x + 7];
-    last_out = out[x + 7];
-  }
-  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
-}
-
-
 // Pixels a stretch: a whole row of any usual client, so each sweep reads what the one before wrote
 // long after it left the store buffer, and a row pays the fixed cost of the sweeps once.
 constexpr int32_t kStretch = 4096;
+
+// Per mask of eight lanes' new pixels: the lanes of the new pixels in order (packing them), and
+// each lane's place among the results it spreads from (see shade_row_avx2).
+struct LaneTables {
+  uint8_t pack[256][8];
+  uint8_t spread[256][8];
+};
+
+const LaneTables& lane_tables() {
+  static const LaneTables t = [] {
+    LaneTables l{};
+    for (uint32_t m = 0; m < 256; ++m) {
+      uint8_t k = 0, rank = 0;
+      for (uint8_t j = 0; j < 8; ++j) {
+        if ((m >> j) & 1u) l.pack[m][k++] = j;
+        rank = static_cast<uint8_t>(rank + ((m >> j) & 1u));
+        l.spread[m][j] = static_cast<uint8_t>(rank - (m & 1u));
+      }
+    }
+    return l;
+  }();
+  return t;
+}
+
+// The sixteen-pixel form's three sweeps eight pixels at a time, with tables in place of the
+// instructions AVX2 lacks: the new pixels of a block are packed by a permute of the lanes its mask
+// picks, and spread back by one of the places its mask gives. A block's lanes take the result
+// before the block until its first new pixel, then the new pixels' results in turn: from the
+// results' array at the one before the block when lane 0 holds no new pixel, else at the block's
+// first, so eight entries hold every one it takes.
+__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out,
+                                                    int32_t n) {
+  const LaneTables& lanes = lane_tables();
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i count_up = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int* base = reinterpret_cast<const int*>(shades);
+  alignas(32) uint32_t fresh[kStretch + 8];
+  alignas(32) uint32_t shaded[kStretch + 24];  // [7]: the result before the stretch, then one per new pixel from [8]
+  uint8_t masks[kStretch / 8];
+  uint32_t last_out = 0;
+  int32_t x = 0;
+  while (n - x >= 8) {
+    const int32_t blocks = std::min((n - x) / 8, kStretch / 8);
+    int32_t count = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      const uint32_t* at = in + x + 8 * b;
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      // The row's first pixel is new whatever it holds.
+      const __m256i left = at == in ? _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
+                                                         _mm256_set1_epi32(static_cast<int32_t>(~in[0])), 1)
+                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+      const uint32_t m =
+          static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(p, left)))) ^ 0xFFu;
+      const __m256i pick = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes.pack[m])));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(fresh + count), _mm256_permutevar8x32_epi32(p, pick));
+      masks[b] = static_cast<uint8_t>(m);
+      count += __builtin_popcount(m);
+    }
+    shaded[7] = last_out;
+    for (int32_t k = 0; k < count; k += 8) {
+      const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), count_up);
+      const __m256i p = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + k)), used);
+      const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
+      const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
+      const __m256i bl = _mm256_and_si256(p, low);
+      const __m256i row = _mm256_slli_epi32(_mm256_max_epu32(r, _mm256_max_epu32(g, bl)), 8);
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i sr = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, r), used, 1);
+      const __m256i sg = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, g), used, 1);
+      const __m256i sb = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, bl), used, 1);
+      const __m256i result = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(sr, low), 16),
+                                                             _mm256_slli_epi32(_mm256_and_si256(sg, low), 8)),
+                                             _mm256_and_si256(sb, low));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(shaded + 8 + k), result);
+    }
+    int32_t taken = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      const uint32_t m = masks[b];
+      uint32_t* to = out + x + 8 * b;
+      if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_set1_epi32(static_cast<int32_t>(shaded[taken + 7])));
+        continue;
+      }
+      const __m256i results = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shaded + taken + 7 + (m & 1u)));
+      const __m256i place = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes.spread[m])));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permutevar8x32_epi32(results, place));
+      taken += __builtin_popcount(m);
+    }
+    last_out = shaded[taken + 7];
+    x += 8 * blocks;
+  }
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+}
 
 #if !defined(__clang__)
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.

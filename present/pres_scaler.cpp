@@ -166,6 +166,28 @@ void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t
 using TapRow = void (*)(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
                         int32_t i1, uint32_t* out);
 
+// Columns i0 .. i1 - 1 of the tap form one at a time (out is column i0): the same products and
+// rounding as the vector forms, a row of one source row taken twice with the column shares alone.
+void tap_columns(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
+                 int32_t i1, uint32_t* out) {
+  const bool one = upper == lower;
+  const int32_t shift = one ? s->tap_shift - (16 - s->tap_row_shift) + 1 : s->tap_shift;
+  const uint32_t up = one ? 1 : shares & 0xFFFF, down = one ? 1 : shares >> 16;
+  for (int32_t i = i0; i < i1; ++i) {
+    const uint32_t w = s->tap_weight[i], f = w & 0xFF, c = (w >> 8) & 0xFF;
+    const uint32_t pa = upper[s->pair_first[i]], pc = upper[s->pair_second[i]];
+    const uint32_t qa = lower[s->pair_first[i]], qc = lower[s->pair_second[i]];
+    uint32_t result = 0;
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t at = 8 * k;
+      const uint32_t sum = (((pa >> at) & 0xFF) * f + ((pc >> at) & 0xFF) * c) * up +
+                           (((qa >> at) & 0xFF) * f + ((qc >> at) & 0xFF) * c) * down;
+      result |= ((sum + (shift > 0 ? 1u << (shift - 1) : 0u)) >> shift) << at;
+    }
+    out[i - i0] = result;
+  }
+}
+
 #ifdef QOR_SCALER_X86
 // The source pixels of eight columns' pairs. When the eight draw on fewer than eight neighbouring
 // source pixels, as in every magnification by more than 8/7, one load and two permutes replace
@@ -386,6 +408,77 @@ __attribute__((target("avx2"))) void join_row_avx2(const PresScaler* s, const ui
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - i0)), _mm256_and_si256(picked, mask));
   }
   if (i < i1) join_row_plain(s, singles, twos, k0, i, i1, out + (i - i0));
+}
+
+// The tap form four columns to a 128-bit lane: each lane's columns draw on four neighbouring
+// source pixels, whose sixteen bytes a byte shuffle picks from. One shuffle of a row's window
+// gives each column its two source pixels' blue and green, and one multiply-add of byte pairs
+// their two sums in sixteen bits; red takes a second shuffle. A row of two source rows adds the
+// lower row's sums to the upper's, red through both rows' shuffles into one register. The sums
+// are the sixteen-column form's, and a row of one source row rounds its sums once by the column
+// shares' bits, which is that form's rounding of the row taken twice. Columns cut from their
+// lane by i0 or i1 take tap_columns; a window running past the source row reads only its part.
+// Four source pixels from `at`, of which the first `room` lie inside the row (the others read as
+// zero and have no share).
+__attribute__((target("avx2"))) inline __m128i tap_window(const uint32_t* at, int32_t room) {
+  if (room >= 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(room), _mm_setr_epi32(0, 1, 2, 3));
+  return _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
+}
+
+template <bool kOneRow>
+__attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
+                                                    uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
+  const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
+  const int32_t width = s->view.src_w;
+  const int32_t* first = s->pair_first;
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const __m256i half16 = _mm256_set1_epi16(static_cast<int16_t>(shift > 0 ? 1 << (shift - 1) : 0));
+  const __m256i half32 = _mm256_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0);
+  const __m256i ones = _mm256_set1_epi16(1), rows = _mm256_set1_epi32(static_cast<int32_t>(shares));
+  const __m256i up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
+  const __m256i down_share = _mm256_set1_epi16(static_cast<int16_t>(shares >> 16));
+  // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
+  const __m256i pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
+                                       _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
+  const ptrdiff_t n = s->view.out_w;
+  const uint8_t* blue_green = s->tap_lane_index;
+  const uint8_t* red_up = blue_green + 4 * n;
+  const uint8_t* red_down = red_up + 4 * n;
+  int32_t i = std::min(i1, (i0 + 3) & ~3);
+  tap_columns(s, upper, lower, shares, i0, i, out);
+  for (; i + 8 <= i1; i += 8) {
+    const int32_t a = first[i], b = first[i + 4];
+    const __m256i up = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(upper + a, width - a)),
+                                               tap_window(upper + b, width - b), 1);
+    const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s->tap_weight + i));
+    const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue_green + 4 * static_cast<ptrdiff_t>(i)));
+    const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_up + 4 * static_cast<ptrdiff_t>(i)));
+    __m256i bg, red;
+    if (kOneRow) {
+      bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), weights);
+      red = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_r), weights);
+      red = _mm256_srl_epi16(_mm256_add_epi16(red, half16), count);
+    } else {
+      const __m256i down = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(lower + a, width - a)),
+                                                   tap_window(lower + b, width - b), 1);
+      const __m256i pick_rd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_down + 4 * static_cast<ptrdiff_t>(i)));
+      bg = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), _mm256_mullo_epi16(weights, up_share)),
+                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(down, pick_bg), _mm256_mullo_epi16(weights, down_share)));
+      const __m256i red_bytes = _mm256_or_si256(_mm256_shuffle_epi8(up, pick_r), _mm256_shuffle_epi8(down, pick_rd));
+      red = _mm256_madd_epi16(_mm256_maddubs_epi16(red_bytes, _mm256_mullo_epi16(weights, rows)), ones);
+      red = _mm256_srl_epi32(_mm256_add_epi32(red, half32), count);
+    }
+    bg = _mm256_srl_epi16(_mm256_add_epi16(bg, half16), count);
+    const __m256i pixel = _mm256_or_si256(_mm256_shuffle_epi8(bg, pack), _mm256_slli_epi32(red, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - i0)), pixel);
+  }
+  tap_columns(s, upper, lower, shares, i, i1, out + (i - i0));
+}
+
+__attribute__((target("avx2"))) void tap_row_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
+                                                  uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
+  (upper == lower ? tap_lanes_avx2<true> : tap_lanes_avx2<false>)(s, upper, lower, shares, i0, i1, out);
 }
 
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
@@ -653,19 +746,20 @@ struct SumRoutines {
   PairVertical pair_vertical;
   JoinRow join_row;
   TapRow tap_row;  // null: rows of the tap form take the pair forms
+  bool tap_lanes;  // the tap form four columns to a lane (tap_lane_index), else sixteen (tap_index)
 };
 constexpr SumRoutines kPlainSums{accumulate_plain,   pair_row_plain,     pair_sums_plain,     pair_spread_plain,
                                  spread_round_plain, spread_blend_plain, pair_vertical_plain, join_row_plain,
-                                 nullptr};
+                                 nullptr,            false};
 #ifdef QOR_SCALER_X86
 constexpr SumRoutines kVectorSums{accumulate_avx2,   pair_row_avx2,     pair_sums_avx2,     pair_spread_avx2,
                                   spread_round_avx2, spread_blend_avx2, pair_vertical_avx2, join_row_avx2,
-                                  nullptr};
+                                  tap_row_avx2,      true};
 // The magnifications' passes, blends and joins are what a frame spends its time on; the rest
 // keep the eight-column form.
 constexpr SumRoutines kWideSums{accumulate_avx2,  pair_row_avx2,    pair_sums_avx2,    pair_spread_512,
                                 spread_round_512, spread_blend_512, pair_vertical_512, join_row_512,
-                                tap_row_512};
+                                tap_row_512,      false};
 #endif
 
 // AVX-512 F, BW and VBMI with the byte dot products.
@@ -838,7 +932,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
   const AreaTable& xt = s->x_table;
   const int32_t e0 = yt.starts[r], e1 = yt.starts[r + 1];
   const SumRoutines& sums = sums_in_force();
-  if (s->tap_index != nullptr && sums.tap_row != nullptr) {
+  if (sums.tap_row != nullptr && (sums.tap_lanes ? s->tap_lane_index : s->tap_index) != nullptr) {
     const uint32_t* upper = src + static_cast<ptrdiff_t>(yt.index[e0]) * v.src_w;
     const bool two = e1 - e0 == 2;
     const uint32_t* lower = two ? src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w : upper;
@@ -1089,6 +1183,27 @@ void prepare_taps(PresScaler* s) {
     const uint32_t second = s->pair_weight[i] >> column_shift, first = whole - second;
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
   }
+  // The four-column lanes, when each lane's columns draw on four neighbouring source pixels: per
+  // column the byte controls of a shuffle picking its two source pixels' blue and green, of one
+  // picking their red, and of one putting the lower row's red beside the upper's (0x80 picks
+  // nothing).
+  for (int32_t g = 0; g < v.out_w; g += 4) {
+    if (s->pair_second[std::min(v.out_w, g + 4) - 1] - s->pair_first[g] >= 4) return;
+  }
+  s->tap_lane_index = alloc<uint8_t>(12 * int64_t{v.out_w});
+  for (int32_t i = 0; i < v.out_w; ++i) {
+    const int32_t lo = s->pair_first[i & ~3];
+    const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
+    uint8_t* blue_green = s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i);
+    uint8_t* red_up = blue_green + 4 * static_cast<ptrdiff_t>(v.out_w);
+    uint8_t* red_down = red_up + 4 * static_cast<ptrdiff_t>(v.out_w);
+    const uint8_t bytes[12] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1),
+                               static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2), 0x80, 0x80,
+                               0x80, 0x80, static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2)};
+    std::memcpy(blue_green, bytes, 4);
+    std::memcpy(red_up, bytes + 4, 4);
+    std::memcpy(red_down, bytes + 8, 4);
+  }
 }
 
 }  // namespace
@@ -1152,6 +1267,7 @@ void pres_scaler_reset(PresScaler* s) {
   host_free(s->join_offset);
   host_free(s->tap_index);
   host_free(s->tap_weight);
+  host_free(s->tap_lane_index);
   host_free(s->row_ids);
   *s = PresScaler{};
 }

@@ -1,7 +1,8 @@
 // Rectangle arithmetic and the 32-bit surfaces of the presentations. The 8-bit conversion
 // runs for every changed area of every core frame, so it goes through a 256-entry table of
 // finished pixels built once per call; where the processor has AVX-512 byte permutes, 64 pixels
-// at a time through per-channel byte tables held in registers.
+// at a time through per-channel byte tables held in registers, and where it has AVX2, four
+// table entries to a vector register.
 #include "present/pres_surface.h"
 
 #include <algorithm>
@@ -173,23 +174,62 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void blit_rows_vbmi(
   }
 }
 
+// Four table entries inserted into a vector register at a time, from indexes taken out of 64-bit
+// loads of the source: the loads of the table are what a pixel costs, and the gathers, which do
+// the same loads, cost more on some processors than the loop's own.
+__attribute__((target("avx2"))) inline __m128i four_entries(const uint32_t* lut, uint64_t i) {
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(lut[i & 0xFF]));
+  v = _mm_insert_epi32(v, static_cast<int>(lut[(i >> 8) & 0xFF]), 1);
+  v = _mm_insert_epi32(v, static_cast<int>(lut[(i >> 16) & 0xFF]), 2);
+  return _mm_insert_epi32(v, static_cast<int>(lut[(i >> 24) & 0xFF]), 3);
+}
+
+__attribute__((target("avx2"))) void blit_rows_avx2(uint32_t* dst, ptrdiff_t dst_stride, const uint8_t* src,
+                                                    ptrdiff_t src_stride, ptrdiff_t columns, int32_t rows,
+                                                    const uint32_t* lut) {
+  for (int32_t y = 0; y < rows; ++y, dst += dst_stride, src += src_stride) {
+    ptrdiff_t x = 0;
+    for (; x + 16 <= columns; x += 16) {
+      uint64_t i = 0, j = 0;
+      std::memcpy(&i, src + x, 8);
+      std::memcpy(&j, src + x + 8, 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), four_entries(lut, i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), four_entries(lut, i >> 32));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 8), four_entries(lut, j));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 12), four_entries(lut, j >> 32));
+    }
+    for (; x < columns; ++x) dst[x] = lut[src[x]];
+  }
+}
+
 #endif
 
-BlitRows best_blit() {
+BlitRows blit_of_path(int32_t path) {
 #ifdef QOR_BLIT_X86
-  if (pres_cpu_has_avx512_vbmi()) return blit_rows_vbmi;
+  if (path >= kBlitAvx512 && pres_cpu_has_avx512_vbmi()) return blit_rows_vbmi;
+  if (path >= kBlitAvx2 && pres_cpu_has_avx2()) return blit_rows_avx2;
+#else
+  (void)path;
 #endif
   return blit_rows_plain;
 }
+
+BlitRows best_blit() { return blit_of_path(kBlitAvx512); }
 
 std::atomic<BlitRows> g_blit{nullptr};
 
 }  // namespace
 
-bool pres_blit8_select_accelerated(bool wanted) {
-  const BlitRows r = wanted ? best_blit() : blit_rows_plain;
+bool pres_blit8_select_accelerated(bool wanted) { return pres_blit8_select_path(wanted ? kBlitAvx512 : kBlitPlain) != kBlitPlain; }
+
+int32_t pres_blit8_select_path(int32_t widest) {
+  const BlitRows r = blit_of_path(widest);
   g_blit.store(r, std::memory_order_relaxed);
-  return r != blit_rows_plain;
+#ifdef QOR_BLIT_X86
+  if (r == blit_rows_vbmi) return kBlitAvx512;
+  if (r == blit_rows_avx2) return kBlitAvx2;
+#endif
+  return kBlitPlain;
 }
 
 void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes, const uint8_t* palette, Rect r) {

@@ -32,3 +32,7 @@ void pres_surface_blit8(Surface* s, const uint8_t* source, int32_t stride_bytes,
 // pres_surface_blit8; returns whether the permutes are now in use. Both give identical pixels;
 // tests and benchmarks switch to compare them.
 bool pres_blit8_select_accelerated(bool wanted);
+// The widest of the plain loop, the AVX2 gathers and the 512-bit byte permutes that the processor
+// has, up to `widest`; returns the one now in use.
+enum : int32_t { kBlitPlain = 0, kBlitAvx2 = 1, kBlitAvx512 = 2 };
+int32_t pres_blit8_select_path(int32_t widest);

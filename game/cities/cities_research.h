@@ -1,5 +1,5 @@
 // Code segment 1170 (a nation's city pass, the production choice and research): so far the
-// advances known and given. Game-function convention (see game/map/map_screen_buffer.h).
+// advances known and given, and research completion. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
 
@@ -18,3 +18,13 @@ uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance);
 // wonder 5's gift to its owner. Source: the giving nation, 0 or the nation itself for its own, -2
 // for wonder 5.
 uint32_t GiveAdvance(uint32_t ret, uint16_t nation, uint16_t advance, uint16_t source);
+
+// A nation's research complete. A computer nation (and every nation while g_gameTurn is 0) draws
+// one advance it may research, weighted by GetAIAdvanceWeight, and gets it: AX the advance, or -1
+// when none was given (always for nation 0). The human is shown the discovery of g_researchTarget,
+// gets it, and chooses the next target from a list: AX that target (71 when nothing is left).
+// The source goes on to GiveAdvance.
+uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source);
+// The advance's weight for the nation: the multiplier of g_advanceAIWeights times its people's
+// science bias, plus the base weight, in 16-bit arithmetic.
+uint32_t GetAIAdvanceWeight(uint32_t ret, uint16_t nation, uint16_t advance);

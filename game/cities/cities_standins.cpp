@@ -1,39 +1,44 @@
-// STAND-IN(game): QorHasActiveWonder until the square yields' segment brings it; CompleteResearch and
-// CancelSpaceship, which note their calls, until the research and spaceship routines arrive.
-// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType until the square yields' segment brings it.
+// STAND-IN(game): DrawCityMapTile until the city screen's panels bring it, and ProcessCity,
+// CaptureCity, ShowCityScreen and CancelSpaceship until the city turn, capture, city screen and
+// spaceship arrive; each keeps a note of its calls instead of acting.
 #include "game/cities/cities_standins.h"
 
-#include "game/cities/cities_research.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
-#include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
-
-uint32_t QorHasActiveWonder(uint32_t ret, uint16_t nation, uint16_t wonder) {
-  return fr_framed(VM_FN(QorHasActiveWonder), ret, [&](uint16_t) {
-    const uint32_t from = VM_FROM(QorHasActiveWonder);
-    const uint16_t obsolete = gg_read16(gg::g_wonderObsoleteAdvance, wonder);
-    for (uint16_t n = 1; n < kGgNations; ++n)
-      if (rt_call_caller_pops(PlayerKnowsAdvance, from, n, obsolete) != 0) return rt_set_ax(0);
-    const int16_t city = game_words::s16(gg_read16(gg::g_wonderCities, wonder));
-    if (city < 0 || city >= static_cast<int16_t>(gg::g_cities.count)) return rt_set_ax(0);
-    return rt_set_ax(city_record(static_cast<uint32_t>(city)).owner() == nation ? 1 : 0);
-  });
-}
-
-uint32_t GetCitySpecialistType(uint32_t ret, uint16_t n) {
-  return fr_framed(VM_FN(GetCitySpecialistType), ret, [&](uint16_t) {
-    if (n >= 8) return rt_set_ax(1);
-    const uint32_t specialists = city_record(gg_read16(gg::g_currentCity)).specialists();
-    return rt_set_ax(static_cast<uint16_t>((specialists >> (2 * n)) & 3u));
-  });
-}
 
 CitiesStandinNotes cities_standin_notes;
 
-uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source) {
-  return fr_framed(VM_FN(CompleteResearch), ret, [&](uint16_t) {
-    cities_standin_notes.research.push_back({game_words::s16(nation), game_words::s16(source)});
+uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode) {
+  return fr_framed(VM_FN(DrawCityMapTile), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.map_tiles.push_back({s16(x), s16(y), s16(mode)});
+  });
+}
+
+uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
+  return fr_framed(VM_FN(ProcessCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.processed.push_back({s16(city), s16(mode)});
+    if (city >= gg::g_cities.count) return;
+    gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(cities_standin_notes.happy[city]));
+    gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(cities_standin_notes.unhappy[city]));
+  });
+}
+
+uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag) {
+  return fr_framed(VM_FN(CaptureCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.captures.push_back({s16(new_owner), s16(city), s16(flag), s16(gg_word(gg::g_gameOptions)),
+                                             s16(gg_word(gg::g_cityDefectionInProgress))});
+    if (city < gg::g_cities.count) city_record(city).set_owner(new_owner);
+  });
+}
+
+uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
+  return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.screens.push_back({s16(word), s16(city)});
   });
 }
 

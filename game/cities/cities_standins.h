@@ -1,25 +1,30 @@
-// STAND-IN(game): QorHasActiveWonder of segment 1030 until the square yields and wonders in effect
-// STAND-IN(game): QorHasActiveWonder and GetCitySpecialistType of segment 1030 until the square yields and wonders in effect
-// arrive. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): DrawCityMapTile of segment 1030 until the city screen's panels arrive; it notes
+// its calls and draws nothing. The city turn, capture and city screen (segments 1030, 1038 and 1170)
+// for the diplomats and revolts: ProcessCity leaves g_cityHappyCount and g_cityUnhappyCount from
+// cities_standin_notes.happy and .unhappy (0 unless a test sets them) and computes nothing else;
+// CaptureCity gives the city to the new owner and nothing more; ShowCityScreen shows nothing. Each
+// call is noted; CaptureCity's note keeps g_gameOptions and g_cityDefectionInProgress as they were.
+// CancelSpaceship (segment 1038), for a nation's end, notes the nation and builds nothing.
+// Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// STAND-IN(game): 1 when the nation owns the wonder (1-21) and none of nations 1-7 knows the advance
-// that makes it obsolete; 0 for a wonder not built (-1) or whose city is gone (128).
-uint32_t QorHasActiveWonder(uint32_t ret, uint16_t nation, uint16_t wonder);
-
-// What the research and spaceship stand-ins were asked, in order.
 struct CitiesStandinNotes {
-  std::vector<std::array<int16_t, 2>> research;  // CompleteResearch: nation, source
-  std::vector<int16_t> spaceships_cancelled;     // CancelSpaceship: nation
+  std::vector<std::array<int16_t, 3>> map_tiles;  // DrawCityMapTile: x, y, mode
+  std::array<int16_t, 128> happy{}, unhappy{};
+  std::vector<std::array<int16_t, 2>> processed;  // ProcessCity's city and mode
+  std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
+  std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
+  std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
 };
 extern CitiesStandinNotes cities_standin_notes;
-// STAND-IN(game): CompleteResearch (segment 1170) notes the call; no advance is given yet.
-uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source);
-// STAND-IN(game): CancelSpaceship (segment 1038) notes the nation; no spaceship is built yet.
+
+// STAND-IN(game): notes the square and the mode; draws nothing.
+uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode);
+uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode);
+uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
+uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
+// STAND-IN(game): notes the nation; no spaceship is built yet.
 uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
-// STAND-IN(game): the kind (0-3) of the current city's specialist n, two bits of its specialists word
-// for n below 8, else 1.
-uint32_t GetCitySpecialistType(uint32_t ret, uint16_t n);

@@ -9,7 +9,7 @@
 #include "game/map/map_window.h"
 #include "game/map/map_tiles.h"
 #include "game/shell/shell_dialogs.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_file_dialogs.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"

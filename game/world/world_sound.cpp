@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint16_t kCodeBase = 128;
-constexpr uint16_t kSoundOptionBit = 0x10;
 constexpr uint16_t kSndAsync = 1;
 constexpr uint16_t kNameBufferBytes = 16;
 

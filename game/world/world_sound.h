@@ -6,6 +6,9 @@
 
 #include "machine/vm_memory.h"
 
+// The bit of g_gameOptions that turns the sound effects on.
+inline constexpr uint16_t kSoundOptionBit = 0x10;
+
 // Plays effect number (after the fold of g_soundIdRemap) or, for 0 and 1, stops the sound; the
 // second argument is not read.
 uint32_t PlaySoundEffect(uint32_t ret, uint16_t number, uint16_t unused);

@@ -126,9 +126,28 @@ int32_t fs_to_wide(const char* text, uint32_t, char16_t* out, int32_t capacity) 
   return n + 1;
 }
 
+// rename(2) replaces the target in one step; the folder is synced after it so that the new name
+// survives a crash as well.
+int32_t fs_replace(const char16_t* from, const char16_t* to) {
+  const std::string source = host_posix_path(from), target = host_posix_path(to);
+  const int fd = ::open(source.c_str(), O_RDWR);
+  if (fd < 0) return -1;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!flushed || ::rename(source.c_str(), target.c_str()) != 0) return -1;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
 const HostFsOps kPosixFs{fs_open,  fs_read,   fs_write,         fs_seek,          fs_size,
                          fs_truncate, fs_close, fs_remove,      fs_kind,          fs_make_folder,
-                         fs_local_dos_time,    fs_windows_folder, fs_to_wide};
+                         fs_local_dos_time,    fs_windows_folder, fs_to_wide, fs_replace};
 HostFsOps g_fs = kPosixFs;
 
 }  // namespace

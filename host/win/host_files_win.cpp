@@ -69,9 +69,21 @@ int32_t fs_to_wide(const char* text, uint32_t code_page, char16_t* out, int32_t 
   return MultiByteToWideChar(code_page, 0, text, -1, reinterpret_cast<wchar_t*>(out), out == nullptr ? 0 : capacity);
 }
 
+// MoveFileEx replaces the target in one step; write-through returns only once the move is on the
+// disk. A target another process holds open without delete sharing makes it fail, both files kept.
+int32_t fs_replace(const char16_t* from, const char16_t* to) {
+  HANDLE file = CreateFileW(w(from), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  const BOOL flushed = FlushFileBuffers(file);
+  CloseHandle(file);
+  if (!flushed) return -1;
+  return MoveFileExW(w(from), w(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
 const HostFsOps kWinFs{fs_open,     fs_read,  fs_write,  fs_seek, fs_size,
                        fs_truncate, fs_close, fs_remove, fs_kind, fs_make_folder,
-                       fs_local_dos_time,    fs_windows_folder, fs_to_wide};
+                       fs_local_dos_time,    fs_windows_folder, fs_to_wide, fs_replace};
 HostFsOps g_fs = kWinFs;
 
 }  // namespace

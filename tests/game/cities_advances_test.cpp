@@ -11,7 +11,6 @@
 
 #include "cities_fixture.h"
 #include "game/ai/ai_leader_standins.h"
-#include "game/world/world_standins.h"
 #include "machine/runtime/rt_mem.h"
 
 namespace {
@@ -24,7 +23,6 @@ class CitiesAdvancesTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     ai_leader_standin_notes = AiLeaderStandinNotes{};
-    world_standin_notes = WorldStandinNotes{};
     vm_fill_far(gg_addr(gg::g_advanceSource), 0xEE, gg::g_advanceSource.count);
   }
   uint32_t knows(int16_t nation, int16_t advance) {

@@ -43,11 +43,7 @@ class CitiesTest : public GrTest {
     for (int i = 0; i < 46; ++i) improvements.push_back(improvement(i));
     for (int i = 0; i < 28; ++i) units.push_back(unit(i));
     // The advisor portraits of every court style, which the advances that change the court load.
-    static const std::vector<MacrscWriterRes> portraits = [] {
-      std::vector<MacrscWriterRes> v;
-      for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
-      return v;
-    }();
+    static const std::vector<MacrscWriterRes> portraits = rsc_court_portraits();
     std::vector<MacrscWriterRes> resources = {
         rsc_string_list(130, advances), rsc_string_list(131, improvements), rsc_string_list(132, units),
         rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kAdvanceBoastText, kBoast)};

@@ -3,15 +3,17 @@
 // item texts from a string list, from a text or emptied; the save-file request's answer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/map/map_tiles.h"
 #include "game/shell/shell_frames.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_file_dialogs.h"
 #include "machine/vm_frame.h"
 #include "shell_dialog_fixture.h"
+#include "support/host_files_memory.h"
 #include "support/rsc_writer.h"
 
 namespace {
@@ -182,19 +184,20 @@ TEST_F(ShellFramesTest, ItemTextsComeFromAStringListATextOrNothing) {
   close(port);
 }
 
-// The chooser is owned by the map window; its "chosen" (any non-zero answer) becomes 0, nothing chosen 1.
+// The chooser's "chosen" (1) becomes 0, a cancelled dialog 1; the chosen path lands in the reply.
 TEST_F(ShellFramesTest, TheSaveRequestAnswersOneWhenNothingIsChosen) {
   const FarPtr reply = scratch(0xC400), title = put_text(kTextArea, "Save"), name = put_text(kTextArea + 0x10, "a.sav");
   vm_write16(gg_addr(gg::g_mapWindowPort), 0x1234);
-  for (const auto& [chooser, answer] : {std::pair{0, 1u}, {1, 0u}, {0x8000, 0u}}) {
-    world_standin_notes = WorldStandinNotes{};
-    world_standin_notes.save_answer = static_cast<uint16_t>(chooser);
+  for (const auto& [chosen, answer] : {std::pair{true, 0u}, {false, 1u}}) {
+    HostFilesMemory files;
+    files.dialog_answers = {chosen ? std::optional<std::string>("game1.sav") : std::nullopt};
     EXPECT_EQ(call_(ShowSaveFileDialog, VM_FN(ShowSaveFileDialog), Dword{reply}, Dword{title}, Dword{name}), answer)
-        << chooser;
+        << chosen;
     EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowSaveFileDialog>", "ShowSaveFileDialog<"}));
-    EXPECT_EQ(world_standin_notes.save_owners, std::vector<uint16_t>{0x1234});
+    if (chosen) {
+      EXPECT_EQ(read_text(vm_far_add(reply, 8)), "C:\\QOR\\GAME1.SAV");
+    }
   }
-  world_standin_notes = WorldStandinNotes{};
 }
 
 }  // namespace

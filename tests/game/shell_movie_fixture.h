@@ -15,7 +15,7 @@
 
 class MovieTest : public ShellDialogTest {
  protected:
-  static constexpr FarPtr kCallback = 0xFF100000;
+  static constexpr FarPtr kCallback = 0xFF120000;  // clear of the GR fixture's map procedure at FF10:0000
   static constexpr int16_t kPicture = 137, kStrings = 130;
   using Entry = GameRules::MovieEntry;
   struct Call {

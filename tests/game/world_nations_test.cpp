@@ -11,6 +11,7 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_standins.h"
+#include "present/probe.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_nations.h"
 #include "machine/runtime/rt_mem.h"
@@ -299,13 +300,22 @@ class BalanceStartsTest : public WorldNationsTest {
         for (uint16_t x = p.x; x < p.x + p.w; ++x) rows[y][x] = p.terrain;
     world().map(rows);
   }
-  void balance() { call_(BalanceStartPositions, VM_FN(BalanceStartPositions)); }
-  static std::vector<int> research_per_slot() {
+  void balance() {
+    for (uint32_t n = 0; n < 8; ++n) techs_before_[n] = s16(gg_read16(gg::g_qorTechCount, n));
+    call_(BalanceStartPositions, VM_FN(BalanceStartPositions));
+  }
+  // The research each slot was given, from the calls watched; at the set-up every call gives an
+  // advance, so each slot's count of advances rises by as many.
+  std::vector<int> research_per_slot() const {
     std::vector<int> out(8, 0);
-    for (const auto& r : cities_standin_notes.research) {
-      EXPECT_EQ(r[1], 0);
-      ++out[static_cast<size_t>(r[0])];
+    for (const CallEvent& e : call_.events()) {
+      if (e.callee != kCompleteResearch || e.phase != 1) continue;
+      const auto word = [&](uint32_t i) { return s16(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+      EXPECT_EQ(word(1), 0);
+      ++out[static_cast<size_t>(word(0))];
     }
+    for (uint32_t n = 0; n < 8; ++n)
+      EXPECT_EQ(s16(gg_read16(gg::g_qorTechCount, n)) - techs_before_[n], out[n]) << "slot " << n;
     return out;
   }
   static int settlers(uint32_t slot) {
@@ -313,6 +323,10 @@ class BalanceStartsTest : public WorldNationsTest {
     for (uint32_t u = 0; u < 128; ++u) n += unit_record(slot, u).type() == 0;
     return n;
   }
+
+ private:
+  static constexpr uint32_t kCompleteResearch = 0x117021B3;
+  int16_t techs_before_[8] = {};
 };
 
 TEST_F(BalanceStartsTest, ThePoorerStartsGetSettlersAndAdvancesForTheGap) {
@@ -346,7 +360,6 @@ TEST_F(BalanceStartsTest, OnlyARivalOnTheSameBodyAndTenOrMoreAwayScoresAPoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    cities_standin_notes = CitiesStandinNotes{};
     for (uint32_t s = 1; s < 4; ++s)
       for (uint32_t u = 0; u < 4; ++u)
         if (unit_record(s, u).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(s), w(u));

@@ -367,9 +367,7 @@ TEST_F(ColourTablesTest, EachSlotsUnitPicturesTakeItsColoursDarkThenLight) {
 // ---- advisors, spaceship, government ----
 
 TEST_F(NewGameTest, AdvisorsOfTheCourtStyleAndASecondLoadFreesTheFirst) {
-  std::vector<MacrscWriterRes> pictures;
-  for (int16_t style = 0; style < 7; ++style) pictures.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
-  open_resources(pictures);
+  open_resources(rsc_court_portraits());
   const int16_t xs[4] = {0, 60, 130, 250};
   for (uint32_t k = 0; k < 4; ++k) gg_write16(gg::g_advisorPortraitX, k, static_cast<uint16_t>(xs[k]));
   gg_set_word(gg::g_humanPlayer, 2);

@@ -1,12 +1,21 @@
 // The game's file services over real temporary folders (natively and under Wine): the save
 // folder, data folder and data ZIP fallbacks, the name rules, listings, whole-file reads, the
 // DOS source and the system font.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/formats_routines.h"
@@ -586,6 +595,152 @@ TEST(HostUtilities, ToWideConvertsCodePage1252) {
     EXPECT_EQ(wide[i - 1], i >= 0x80 && i < 0xA0 ? kHigh[i - 0x80] : static_cast<char16_t>(i)) << "byte " << i;
   EXPECT_EQ(wide[255], 0);
   host_free(wide);
+}
+
+// Another process that holds a file open through the platform's own open, as the game holds its
+// files, until released: on Windows a copy of this test program (HostFilesHolder.Run), elsewhere a
+// fork. The process marks that it holds the file by creating file + ".held", and lets go once
+// that marker is gone.
+void hold_until_released(const fs::path& file) {
+  const int64_t held = host_fs().open(file.u16string().c_str(), 0, kFsOpenExisting);
+  if (held < 0) return;
+  const fs::path marker = file.string() + ".held";
+  put_file(marker, "");
+  for (int i = 0; i < 3000 && fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  host_fs().close(held);
+}
+
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const fs::path& file) : marker_(file.string() + ".held") {
+    fs::remove(marker_);
+#ifdef _WIN32
+    wchar_t exe[1024];
+    GetModuleFileNameW(nullptr, exe, 1024);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=HostFilesHolder.Run";
+    // The child runs its one test whatever shard this process is.
+    SetEnvironmentVariableW(L"QOR64_HOLD_FILE", file.wstring().c_str());
+    SetEnvironmentVariableW(L"GTEST_TOTAL_SHARDS", nullptr);
+    SetEnvironmentVariableW(L"GTEST_SHARD_INDEX", nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      CloseHandle(pi.hThread);
+      process_ = pi.hProcess;
+    }
+    SetEnvironmentVariableW(L"QOR64_HOLD_FILE", nullptr);
+#else
+    pid_ = fork();
+    if (pid_ == 0) {
+      hold_until_released(file);
+      _exit(0);
+    }
+#endif
+    for (int i = 0; i < 1500 && !fs::exists(marker_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    holding_ = fs::exists(marker_);
+  }
+  ~HeldElsewhere() {
+    std::error_code ignored;
+    fs::remove(marker_, ignored);
+#ifdef _WIN32
+    if (process_ != nullptr) {
+      WaitForSingleObject(process_, 60000);
+      CloseHandle(process_);
+    }
+#else
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+#endif
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  fs::path marker_;
+  bool holding_ = false;
+#ifdef _WIN32
+  HANDLE process_ = nullptr;
+#else
+  pid_t pid_ = -1;
+#endif
+};
+
+#ifdef _WIN32
+TEST(HostFilesHolder, Run) {
+  wchar_t file[1024];
+  if (GetEnvironmentVariableW(L"QOR64_HOLD_FILE", file, 1024) == 0)
+    GTEST_SKIP() << "runs only as the process that holds a file for the replace test";
+  hold_until_released(fs::path(file));
+}
+#endif
+
+// The replace of a finished partial file over a saved game, through the platform's real calls
+// (natively and under Wine): the target takes all of the new bytes in one step, and a failure
+// keeps both files. A target held open without delete sharing blocks the move on Windows only.
+TEST_F(HostFiles, ReplaceMovesAFinishedFileOverTheOldOne) {
+  use_folders();
+  struct Case {
+    const char* what;
+    bool source, target;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"over a longer file", true, true, 0},
+      {"onto a new name", true, false, 0},
+      {"a missing source", false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(save() / "GAME.$$$");
+    fs::remove(save() / "GAME.SAV");
+    if (c.source) put_file(save() / "GAME.$$$", "new");
+    if (c.target) put_file(save() / "GAME.SAV", "the old and longer save");
+    EXPECT_EQ(host_file_replace("GAME.$$$", "GAME.SAV"), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(text_of(save() / "GAME.SAV"), "new");
+      EXPECT_FALSE(fs::exists(save() / "GAME.$$$"));
+    } else {
+      EXPECT_EQ(text_of(save() / "GAME.SAV"), "the old and longer save");
+    }
+  }
+  EXPECT_EQ(host_file_replace("../GAME.$$$", "GAME.SAV"), -1);
+
+  put_file(save() / "GAME.$$$", "new");
+  put_file(save() / "GAME.SAV", "held");
+  const int64_t held = host_fs().open((save() / "GAME.SAV").u16string().c_str(), 0, kFsOpenExisting);
+  ASSERT_GE(held, 0);
+  const int32_t result = host_file_replace("GAME.$$$", "GAME.SAV");
+  char got[8] = {};
+  EXPECT_EQ(host_fs().read(held, got, 8), 4);
+  EXPECT_STREQ(got, "held");  // the holder reads what it opened either way
+  host_fs().close(held);
+#ifdef _WIN32
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "held");
+  EXPECT_EQ(text_of(save() / "GAME.$$$"), "new");
+#else
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "new");
+#endif
+
+  // The same with the target held by another process; once it lets go the replace goes through.
+  put_file(save() / "GAME.$$$", "newer");
+  put_file(save() / "GAME.SAV", "held elsewhere");
+  {
+    const HeldElsewhere holder(save() / "GAME.SAV");
+    ASSERT_TRUE(holder.holding());
+#ifdef _WIN32
+    EXPECT_EQ(host_file_replace("GAME.$$$", "GAME.SAV"), -1);
+    EXPECT_EQ(text_of(save() / "GAME.SAV"), "held elsewhere");
+    EXPECT_EQ(text_of(save() / "GAME.$$$"), "newer");
+#else
+    EXPECT_EQ(host_file_replace("GAME.$$$", "GAME.SAV"), 0);
+#endif
+  }
+  if (fs::exists(save() / "GAME.$$$")) {
+    EXPECT_EQ(host_file_replace("GAME.$$$", "GAME.SAV"), 0);
+  }
+  EXPECT_EQ(text_of(save() / "GAME.SAV"), "newer");
+  EXPECT_FALSE(fs::exists(save() / "GAME.$$$"));
 }
 
 // The system's own Windows folder when it holds the font (Windows), else a folder holding

@@ -1,4 +1,5 @@
-// The palette blit on both of its paths, the 512-bit byte permutes and the plain table loop:
+// The palette blit on each of its paths, the 512-bit byte permutes, the AVX2 inserts and the plain
+// table loop:
 // rectangles from 1 to 300 pixels wide at every alignment of their left edge, so that blocks of
 // 64 pixels, the pixels after them and every palette entry (both halves of each channel table)
 // are compared with the palette applied by hand.
@@ -11,12 +12,12 @@
 
 namespace {
 
-class Blit8Paths : public ::testing::TestWithParam<bool> {
+class Blit8Paths : public ::testing::TestWithParam<int32_t> {
  protected:
   void SetUp() override {
-    if (pres_blit8_select_accelerated(GetParam()) != GetParam()) {
+    if (pres_blit8_select_path(GetParam()) != GetParam()) {
       pres_blit8_select_accelerated(true);
-      GTEST_SKIP() << "this processor has no 512-bit byte permutes";
+      GTEST_SKIP() << "this processor lacks the instructions of this path";
     }
   }
   void TearDown() override { pres_blit8_select_accelerated(true); }
@@ -50,9 +51,9 @@ TEST_P(Blit8Paths, EveryWidthAndLeftEdgeMatchesThePaletteByHand) {
   pres_surface_free(&s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Blit8Paths, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "BytePermutes" : "Plain";
+INSTANTIATE_TEST_SUITE_P(Paths, Blit8Paths, ::testing::Values(kBlitAvx512, kBlitAvx2, kBlitPlain),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == kBlitAvx512 ? "BytePermutes" : info.param == kBlitAvx2 ? "Inserts" : "Plain";
                          });
 
 }  // namespace

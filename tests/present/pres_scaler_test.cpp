@@ -416,27 +416,34 @@ TEST(PresScaler, WiderPathsEqualThePlainPathAtEveryScaleAndClip) {
 }
 
 // The one-sweep form of power-of-two shares: taken exactly where the four products of a client
-// pixel fit signed bytes and each block of sixteen columns draws on sixteen source pixels, and on
-// the sixteen-column path the same bytes as the plain one and as the reference, over whole frames
-// (the last block cut short, a source row shorter than a window) and rectangles cut inside blocks.
+// pixel fit signed bytes and each block of sixteen columns draws on sixteen source pixels (on the
+// eight-column path, where also each lane of four columns draws on four), and on the sixteen- and
+// eight-column paths the same bytes as the plain one and as the reference, over whole frames (the
+// last block cut short, a source row shorter than a window) and rectangles cut inside blocks.
 TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
   const struct {
     int32_t sw, sh, cw, ch;
     bool taps, narrow;  // narrow: every block of sixteen columns draws on eight source pixels at most
+    bool lanes;         // every lane of four columns draws on four source pixels at most
   } cases[] = {
-      {640, 480, 1920, 1080, true, true},   // 9/4 both ways: shares of quarters
-      {640, 480, 3840, 2160, true, true},   // 9/2: halves
-      {16, 12, 36, 27, true, true},         // 36 columns: the last block holds four
-      {9, 7, 27, 21, true, true},           // whole multiples: every share 65536
-      {160, 120, 300, 225, true, false},    // 15/8 across, 15/8 down: 3 + 3 bits, nine pixels a block
-      {160, 120, 320, 240, true, true},     // 2: a plain doubling through the same sums
-      {40, 30, 60, 45, true, false},        // 3/2: eleven pixels a block, halves both ways
-      {160, 120, 330, 248, false, false},   // 33/16 across, but no power of two down
-      {8, 16, 12, 23, false, false},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
-      {320, 200, 1920, 1080, false, false}, // 27/5: fifths are no multiples of a power of two
-      {64, 48, 32, 24, false, false},       // halves, but sixteen columns draw on thirty-two source pixels
+      {640, 480, 1920, 1080, true, true, true},   // 9/4 both ways: shares of quarters
+      {640, 480, 3840, 2160, true, true, true},   // 9/2: halves
+      {16, 12, 36, 27, true, true, true},         // 36 columns: the last block holds four
+      {9, 7, 27, 21, true, true, true},           // whole multiples: every share 65536
+      {160, 120, 300, 225, true, false, true},    // 15/8 across, 15/8 down: 3 + 3 bits, nine pixels a block
+      {160, 120, 320, 240, true, true, true},     // 2: a plain doubling through the same sums
+      {40, 30, 60, 45, true, false, true},        // 3/2: eleven pixels a block, halves both ways
+      {16, 4, 17, 5, true, false, false},         // 17/16 across: sixteenths, and four columns draw on five pixels
+      {160, 120, 330, 248, false, false, true},   // 33/16 across, but no power of two down
+      {8, 16, 12, 23, false, false, true},        // 11/8 across, 23/16 down: 3 + 4 bits, one past a signed byte
+      {320, 200, 1920, 1080, false, false, true}, // 27/5: fifths are no multiples of a power of two
+      {64, 48, 32, 24, false, false, true},       // halves, but sixteen columns draw on thirty-two source pixels
   };
-  const bool wide = pres_scaler_select_path(kScalerAvx512) == kScalerAvx512;
+  int32_t compared = 0;
+  for (const int32_t path : {kScalerAvx512, kScalerAvx2}) {
+  if (pres_scaler_select_path(path) != path) continue;
+  ++compared;
+  SCOPED_TRACE(path == kScalerAvx2 ? "eight columns" : "sixteen columns");
   std::mt19937 rng(29);
   for (const auto& k : cases) {
     const auto src = random_picture(k.sw, k.sh, static_cast<uint32_t>(k.cw), 0xFF000000u);
@@ -446,10 +453,11 @@ TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
     pres_scaler_prepare(&s, &v);
     EXPECT_EQ(s.tap_index != nullptr, k.taps) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch << " out " << v.out_w << "x" << v.out_h;
     EXPECT_EQ(s.tap_narrow != 0, k.taps && k.narrow) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch;
+    EXPECT_EQ(s.tap_lane_index != nullptr, k.taps && k.lanes) << k.sw << "x" << k.sh << " into " << k.cw << "x" << k.ch;
     std::vector<uint32_t> fast(static_cast<size_t>(k.cw) * k.ch, 0xDEADBEEF), plain(fast.size(), 0xDEADBEEF);
     Rect out{};
     auto both = [&](const Rect* r) {
-      pres_scaler_select_path(kScalerAvx512);
+      pres_scaler_select_path(path);
       pres_scale_frame(&s, src.data(), fast.data(), r, &out);
       pres_scaler_select_path(kScalerPlain);
       pres_scale_frame(&s, src.data(), plain.data(), r, &out);
@@ -471,8 +479,9 @@ TEST(PresScaler, TapFormOfPowerOfTwoSharesEqualsThePlainPath) {
     }
     pres_scaler_reset(&s);
   }
+  }
   pres_scaler_select_accelerated(true);
-  if (!wide) GTEST_SKIP() << "this processor lacks the sixteen-column path: only the plain one was compared";
+  if (compared < 2) GTEST_SKIP() << "this processor lacks a vector path: only " << compared << " was compared";
 }
 
 // The two paths byte for byte on whole frames: downscales whose rows blend several source rows and

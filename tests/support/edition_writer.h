@@ -36,7 +36,8 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeText
 // the game lays out as pixels: 136 and 145, the text dialogs (200 x 90: the text area 103 at 8, 8, 184 x
 // 16, the choice slot 104 at 8, 30, 60 x 12, OK 101 at 70, 60, 60 x 20; 145 with OK at 30, 60 and its
 // second button 102 at 110, 60); 143 (a 300 x 200 template that opens 512 x 320, item 803 at 20, 20,
-// 60 x 16) and 148 (100 x 50, no items, also 512 x 320; its OK 101 and Cancel 102 buttons under the
+// 60 x 16); 146 and 147, the discovery screens (320 x 200: the text 101 at 24, 16, 272 x 40, the
+// picture's place 102 (both hidden places) at 112, 72, 96 x 110 in 146 and at 40, 72, 240 x 110 in 147); 148 (100 x 50, no items, also 512 x 320; its OK 101 and Cancel 102 buttons under the
 // three-column list's place at y 284); 200 at 20, 10, 180 x 330 with a static item 104 at 16, 32,
 // 144 x 288; 201, the list: at 40, 40, 300 x 200 with OK 101 at 20, 168, Cancel 102 at 220, 168
 // (60 x 20) and the list 103 at 20, 20, 260 x 136; 666, the 16-colour conversion's: 300 x 130 with its

@@ -117,6 +117,21 @@ const std::array<int16_t, 22> GameRules::kWonderObsoleteAdvance = [] {
   return t;
 }();
 
+// Weights between -2 and 5 with multipliers 0 to 2, so a bias moves some advances more than others.
+const std::array<GameRules::AdvanceWeight, 72> GameRules::kAdvanceAIWeights = [] {
+  std::array<AdvanceWeight, 72> t{};
+  for (int a = 0; a < 72; ++a) t[a] = {static_cast<int8_t>(a % 8 - 2), static_cast<int8_t>(a % 3)};
+  return t;
+}();
+
+// Word 2 the science bias (-1 to 3), word 3 the discovery's sound effect (20 + people); the others unread here.
+const std::array<std::array<int16_t, 5>, 16> GameRules::kQorAttributes = [] {
+  std::array<std::array<int16_t, 5>, 16> t{};
+  for (int p = 0; p < 16; ++p)
+    t[p] = {static_cast<int16_t>(p), 0, static_cast<int16_t>(p % 5 - 1), static_cast<int16_t>(20 + p), 0};
+  return t;
+}();
+
 const std::array<int8_t, 49> GameRules::kDirDX = {0,  0,  1,  1,  1,  0,  -1, -1, -1,                  // 0-8
                                                   0,  1,  2,  2,  2,  1,  0,  -1, -2, -2, -2, -1,      // 9-20
                                                   2,  2,  -2, -2,                                      // 21-24
@@ -288,6 +303,13 @@ void GameRules::advances() {
   claim(gg::g_advancePrerequisites);
   for (uint32_t i = 0; i < kAdvancePrerequisites.size(); ++i)
     put(gg::g_advancePrerequisites, i, static_cast<uint8_t>(kAdvancePrerequisites[i]));
+  claim(gg::g_advanceAIWeights);
+  for (uint32_t a = 0; a < kAdvanceAIWeights.size(); ++a)
+    put(gg::g_advanceAIWeights, a,
+        static_cast<uint8_t>(kAdvanceAIWeights[a].base) | static_cast<uint8_t>(kAdvanceAIWeights[a].multiplier) << 8);
+  claim(gg::g_qorAttributes);
+  for (uint32_t p = 0; p < kQorAttributes.size(); ++p)
+    for (uint32_t w = 0; w < 5; ++w) put_field(gg::g_qorAttributes, p, 2 * w, 2, static_cast<uint16_t>(kQorAttributes[p][w]));
 }
 
 void GameRules::rings() {
@@ -372,7 +394,51 @@ void GameRules::texts() {
                                 {&gg::g_strImprovement2LostHead, kImprovement2LostHead},
                                 {&gg::g_strImprovement2LostTail, kImprovement2LostTail},
                                 {&gg::g_strWonderObsoleteMiddle, kWonderObsoleteMiddle},
-                                {&gg::g_strWonderObsoleteTail, kWonderObsoleteTail}})
+                                {&gg::g_strWonderObsoleteTail, kWonderObsoleteTail},
+                                {&gg::g_strDiplomatArrives, kDiplomatArrives},
+                                {&gg::g_strDiplomatMenu, kDiplomatMenu},
+                                {&gg::g_strStoleAdvance, kStoleAdvance},
+                                {&gg::g_strStoleAdvanceEnd, kStoleAdvanceEnd},
+                                {&gg::g_strNothingToSteal, kNothingToSteal},
+                                {&gg::g_strSabotagedImprovement, kSabotagedImprovement},
+                                {&gg::g_strSabotagedProduction, kSabotagedProduction},
+                                {&gg::g_strSabotageCity, kSabotageCity},
+                                {&gg::g_strSabotageEnd, kSabotageEnd},
+                                {&gg::g_strInciteHead, kInciteHead},
+                                {&gg::g_strInciteCost, kInciteCost},
+                                {&gg::g_strInciteRefuse, kInciteRefuse},
+                                {&gg::g_strInciteAccept, kInciteAccept},
+                                {&gg::g_strInciteAcceptDouble, kInciteAcceptDouble},
+                                {&gg::g_strBribeHead, kBribeHead},
+                                {&gg::g_strBribeCost, kBribeCost},
+                                {&gg::g_strBribeTreasury, kBribeTreasury},
+                                {&gg::g_strBribeTreasuryEnd, kBribeTreasuryEnd},
+                                {&gg::g_strBribeAccept, kBribeAccept},
+                                {&gg::g_strBribedHead, kBribedHead},
+                                {&gg::g_strBribedBy, kBribedBy},
+                                {&gg::g_strBribedEnd, kBribedEnd},
+                                {&gg::g_strRevoltDestroyed, kRevoltDestroyed},
+                                {&gg::g_strRevoltJoins, kRevoltJoins},
+                                {&gg::g_strRevoltOwner, kRevoltOwner},
+                                {&gg::g_strRevoltOwnerEnd, kRevoltOwnerEnd},
+                                {&gg::g_strDiscoveryKnows20, kDiscoveryKnows20},
+                                {&gg::g_strDiscoveryLacks20, kDiscoveryLacks20},
+                                {&gg::g_strDiscoveryMiddle, kDiscoveryMiddle},
+                                {&gg::g_strDiscoveryCountLead, kDiscoveryCountLead},
+                                {&gg::g_strDiscoveryEnd, kDiscoveryEnd},
+                                {&gg::g_strAdviceFirstAdvance, kAdviceFirstAdvance},
+                                {&gg::g_strRecommendHead, kRecommendHead},
+                                {&gg::g_strRecommendEnables, kRecommendEnables},
+                                {&gg::g_strRecommendUnitItem, kRecommendUnitItem},
+                                {&gg::g_strRecommendImprovementItem, kRecommendImprovementItem},
+                                {&gg::g_strRecommendNothing, kRecommendNothing},
+                                {&gg::g_strResearchHead, kResearchHead},
+                                {&gg::g_strResearchKnows20, kResearchKnows20},
+                                {&gg::g_strResearchLacks20, kResearchLacks20},
+                                {&gg::g_strResearchTail, kResearchTail},
+                                {&gg::g_strResearchItem, kResearchItem},
+                                {&gg::g_strResearchNothingLeft, kResearchNothingLeft},
+                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);

@@ -99,6 +99,13 @@ class GameRules {
   static const std::array<uint8_t, 12> kTerrainColor;  // the map colour of each terrain type
   static const std::array<int8_t, 144> kAdvancePrerequisites;
   static const std::array<int16_t, 22> kWonderObsoleteAdvance;  // 127: never obsolete
+  // Per advance: the base weight and the multiplier of the science bias, signed bytes.
+  struct AdvanceWeight {
+    int8_t base, multiplier;
+  };
+  static const std::array<AdvanceWeight, 72> kAdvanceAIWeights;
+  // Per people: five words, word 2 the science bias and word 3 the discovery's sound effect.
+  static const std::array<std::array<int16_t, 5>, 16> kQorAttributes;
   // The rings: entry 0 the square, 1-8 north clockwise, 9-20 two steps but the corners, 21-24 the
   // corners of that ring, 25-48 three steps; the first 21 are the city radius.
   static const std::array<int8_t, 49> kDirDX, kDirDY;
@@ -150,6 +157,54 @@ class GameRules {
   static constexpr const char* kImprovement2LostTail = "[3796]";
   static constexpr const char* kWonderObsoleteMiddle = "[37B9]";
   static constexpr const char* kWonderObsoleteTail = "[37D1]";
+  // The diplomats' and revolts' texts, markers of their address like the advances'; "_" opens a
+  // choice, so the menu's seven missions and the offers' items (item 0 empty) count as the game's do.
+  static constexpr const char* kDiplomatArrives = "[3FF6]";
+  static constexpr const char* kDiplomatMenu = "_E_I_S_B_R_K_N";
+  static constexpr const char* kStoleAdvance = "[4081]";
+  static constexpr const char* kStoleAdvanceEnd = "|";
+  static constexpr const char* kNothingToSteal = "[408B]";
+  static constexpr const char* kSabotagedImprovement = "[40A4]";
+  static constexpr const char* kSabotagedProduction = "[40B0]";
+  static constexpr const char* kSabotageCity = "@";
+  static constexpr const char* kSabotageEnd = "#";
+  static constexpr const char* kInciteHead = "[40CD]";
+  static constexpr const char* kInciteCost = "[40DC]";
+  static constexpr const char* kInciteRefuse = "_";
+  static constexpr const char* kInciteAccept = "_[40F1]";
+  static constexpr const char* kInciteAcceptDouble = "_[410B]";
+  static constexpr const char* kBribeHead = "=";
+  static constexpr const char* kBribeCost = "[4121]";
+  static constexpr const char* kBribeTreasury = "[4133]";
+  static constexpr const char* kBribeTreasuryEnd = "_";
+  static constexpr const char* kBribeAccept = "_[4143]";
+  static constexpr const char* kBribedHead = "=";
+  static constexpr const char* kBribedBy = "[4155]";
+  static constexpr const char* kBribedEnd = "|";
+  static constexpr const char* kRevoltDestroyed = "[4168]";
+  static constexpr const char* kRevoltJoins = "[4182]";
+  static constexpr const char* kRevoltOwner = "+";
+  static constexpr const char* kRevoltOwnerEnd = "[419A]";
+  // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
+  // next research ("_" before each choice, as the text dialog splits its choices).
+  static constexpr const char* kDiscoveryKnows20 = "[3643]";
+  static constexpr const char* kDiscoveryLacks20 = "[364F]";
+  static constexpr const char* kDiscoveryMiddle = "[3659]";
+  static constexpr const char* kDiscoveryCountLead = "#";  // 1420:3672
+  static constexpr const char* kDiscoveryEnd = "=";        // 1420:3674
+  static constexpr const char* kAdviceFirstAdvance = "NEXTTECH";
+  static constexpr const char* kRecommendHead = "[367F]";
+  static constexpr const char* kRecommendEnables = "[3697]";
+  static constexpr const char* kRecommendUnitItem = "[36A9]";
+  static constexpr const char* kRecommendImprovementItem = "[36B0]";
+  static constexpr const char* kRecommendNothing = "~";  // 1420:36B7
+  static constexpr const char* kResearchHead = "[36B9]";
+  static constexpr const char* kResearchKnows20 = "[36D5]";
+  static constexpr const char* kResearchLacks20 = "[36E0]";
+  static constexpr const char* kResearchTail = "[36E9]";
+  static constexpr const char* kResearchItem = "_";  // 1420:3709
+  static constexpr const char* kResearchNothingLeft = "[370B]";
+  static constexpr const char* kSpecialistSizeMessage = "[0671]";
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.

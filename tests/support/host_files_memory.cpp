@@ -22,6 +22,7 @@ HostFilesMemory::HostFilesMemory() : previous_(host_file_routines) {
       .truncate = [](int32_t s) { return g_current->truncate(s); },
       .close = [](int32_t s) { return g_current->close(s); },
       .remove = [](const char* n) { return g_current->remove(n); },
+      .replace = [](const char* f, const char* t) { return g_current->replace(f, t); },
       .exists = [](const char* n) { return g_current->exists(n); },
       .dialog = [](int32_t m, const char* c, const char* e, char* o) { return g_current->dialog(m, c, e, o); },
       .confirm_replace = [](const char* n) { return g_current->confirm_replace(n); },
@@ -147,6 +148,17 @@ int32_t HostFilesMemory::close(int32_t slot) {
   Slot* s = live(slot);
   if (s == nullptr) return -1;
   *s = Slot{};
+  return fail_closes ? -1 : 0;
+}
+
+int32_t HostFilesMemory::replace(const char* from, const char* to) {
+  replaces.emplace_back(from ? from : "", to ? to : "");
+  if (from == nullptr || to == nullptr || fail_flushes || fail_moves) return -1;
+  auto it = saved_.find(from);
+  if (it == saved_.end()) return -1;
+  std::vector<uint8_t> bytes = std::move(it->second);
+  saved_.erase(it);
+  saved_[to] = std::move(bytes);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_files.h"
@@ -42,6 +43,13 @@ class HostFilesMemory {
   int64_t short_write_cap = -1;
   // Routines answer -1 while set (a host without working files).
   bool fail_opens = false;
+  // Close frees the slot but answers -1 (its last bytes did not reach the disk).
+  bool fail_closes = false;
+  // Replace answers -1 at its flush or at its move, both files as they were.
+  bool fail_flushes = false;
+  bool fail_moves = false;
+  // Every replace asked, from and to, in order.
+  std::vector<std::pair<std::string, std::string>> replaces;
 
   // The file dialog's answers, each taken once in order: a name (cut to 12 characters), or
   // nullopt for a cancel; once they run out every dialog is cancelled.
@@ -76,6 +84,7 @@ class HostFilesMemory {
   int32_t truncate(int32_t slot);
   int32_t close(int32_t slot);
   int32_t remove(const char* name);
+  int32_t replace(const char* from, const char* to);
   int32_t exists(const char* name);
   int32_t dialog(int32_t mode, const char* caption, const char* default_extension, char* name_out);
   int32_t confirm_replace(const char* name);

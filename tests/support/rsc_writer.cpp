@@ -193,6 +193,12 @@ RscPicture rsc_portraits(uint32_t style) {
   return p;
 }
 
+std::vector<MacrscWriterRes> rsc_court_portraits() {
+  std::vector<MacrscWriterRes> v;
+  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+  return v;
+}
+
 RscPicture rsc_report_sheet() {
   RscPicture p{64, 32, {}, {}};
   for (uint32_t c = 0; c < 96; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(c), uint8_t(c), uint8_t(c)});
@@ -230,6 +236,32 @@ RscPicture rsc_setup_picture() {
   return p;
 }
 
+RscPicture rsc_discovery_frame(uint32_t k) {
+  RscPicture p{320, 200, {}, {}};
+  for (uint32_t c = 0; c < 40; ++c)
+    p.rgb.insert(p.rgb.end(), c < 32 ? std::initializer_list<uint8_t>{uint8_t(40 + 4 * c), uint8_t(20 + 2 * c), uint8_t(60 + 3 * (c % 8))}
+                                     : std::initializer_list<uint8_t>{uint8_t(220 + (c % 8)), uint8_t(210 + (c % 8)), uint8_t(180)});
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const bool panel = x >= 16 && x < 304 && y >= 12 && y < 60;
+      p.pixels.push_back(static_cast<uint8_t>(panel ? 32 + (x + y) % 8 : (x / 20 + y / 25 + 3 * k) % 32));
+    }
+  return p;
+}
+
+RscPicture rsc_advance_picture(uint32_t a) {
+  RscPicture p{96, 72, {}, {}};
+  for (uint32_t c = 0; c < 85; ++c)
+    p.rgb.insert(p.rgb.end(), {uint8_t(30 + 5 * (c % 8)), uint8_t(200 - 2 * c), uint8_t(90 + c)});
+  p.rgb.insert(p.rgb.end(), {250, 250, 40});
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= 94u || y >= 70u;
+      p.pixels.push_back(static_cast<uint8_t>(edge ? 85 : ((x + y) / 6 + a) % 48));
+    }
+  return p;
+}
+
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
                                         rsc_picture(141, rsc_setup_picture()),
@@ -254,9 +286,15 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
     sheet.pixels[(size_t{sheet.height} - 1) * sheet.width + x] = x == 0 ? 31 : x == 1 ? 30 : 0;
   std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
                                              macrsc_writer_build({rsc_picture(200, sheet)}).bytes};
-  for (int16_t n = 2; n < 5; ++n)
-    files.push_back(macrsc_writer_build({rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
-                                                  "Text of file " + std::to_string(n) + ".")})
-                        .bytes);
+  for (int16_t n = 2; n < 5; ++n) {
+    std::vector<MacrscWriterRes> set = {rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
+                                                 "Text of file " + std::to_string(n) + ".")};
+    if (n == 2) {
+      for (uint32_t k = 0; k < 2; ++k) set.push_back(rsc_picture(static_cast<int16_t>(142 + k), rsc_discovery_frame(k)));
+      for (const uint32_t a : kRscAdvancePictures)
+        set.push_back(rsc_picture(static_cast<int16_t>(1100 + a), rsc_advance_picture(a)));
+    }
+    files.push_back(macrsc_writer_build(set).bytes);
+  }
   return files;
 }

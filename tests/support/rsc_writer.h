@@ -50,6 +50,8 @@ uint8_t rsc_sheet_key(uint32_t i);
 // The advisor portraits of a court style (picture 400 + style): 320 x 257 of colour numbers
 // (x + 3y + 17 style) mod 100, so four 53 x 96 cells at y 161 each show where they came from.
 RscPicture rsc_portraits(uint32_t style);
+// Those portraits of all seven court styles as pictures 400 to 406, for fixtures where the advisors load.
+std::vector<MacrscWriterRes> rsc_court_portraits();
 // The reports' picture sheet (202): a small picture of colour numbers x + y.
 RscPicture rsc_report_sheet();
 // Picture 137, the Earth map of our own: 320 x 200, 246 colours, read (first index 0) as every byte
@@ -65,7 +67,21 @@ RscPicture rsc_customize_picture();
 // difficulty portraits (87 x 92 at x 32 or 127, y 54d + 5) striped in colours 4 + d and 9.
 RscPicture rsc_setup_picture();
 
+// The pictures' colours stay within the palette entries the discovery screen animates (a pixel is
+// its base + 10 + its colour number). The discovery screen's frame (picture 142 + k, k 0 or 1):
+// 320 x 200 in 40 colours, bands of
+// colour numbers (x / 20 + y / 25 + 3k) mod 32 with a light panel (32 + (x + y) mod 8) where the
+// text goes (x 16-303, y 12-59).
+RscPicture rsc_discovery_frame(uint32_t k);
+// An advance's picture (1100 + a): 96 x 72 in 86 colours, its own diagonal stripes
+// ((x + y) / 6 + a) mod 48 inside a 2-pixel border of colour 85, which is the key colour
+// where the picture is drawn as a tile with key 0 (the tile's first pixel).
+RscPicture rsc_advance_picture(uint32_t a);
+// The advances the first set has a picture of.
+inline constexpr uint32_t kRscAdvancePictures[] = {0, 12, 17, 30};
+
 // The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
 // and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row
-// the key colours); the others a named text each.
+// the key colours); the others a named text each, qordata2 also the discovery frames 142 and 143 and
+// the advances' pictures above.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

@@ -6,12 +6,18 @@
 //                                 (key: bring the box to the front and type Enter, as a player would)
 //   exit                          wait for the launched program to end, print its exit code
 //   file <folder>                 wait for a file to appear in the folder (a frame dump, say)
+//   settle <folder> <ms>          wait until no file has been added to the folder for that long (frames are
+//                                 dumped only when the screen changes: a still screen waits for input)
 //   refresh                       print the display's refresh rate
 //   minimise <class>              minimise the visible window of that class as its title bar's button does,
 //                                 wait until it is iconic and print so
 //   restore <class>               restore it the same way, wait until it is no longer iconic and print so
+//   type <class> <key> <ms>       bring the visible window of that class to the front, type the virtual key
+//                                 (a decimal code) as a player would, then give the program that long to take it
 //   quit <class>                  post WM_QUIT to the thread of the visible window of that class, as the system
 //                                 asks a program to end
+//   quit-until-gone <class>       the same every two seconds until that window is gone (a program busy with
+//                                 a movie takes the request only once it has a window to close)
 // Prints one line per step, after a launch led by the milliseconds since it (the start-up benchmark reads
 // them); exits 0 when every step was done, 1 when one timed out or the steps are wrong.
 #include <windows.h>
@@ -201,6 +207,37 @@ bool step_file(const wchar_t* folder) {
   return false;
 }
 
+size_t count_files(const wchar_t* folder) {
+  const std::wstring pattern = std::wstring(folder) + L"\\*.bmp";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  size_t n = 1;
+  while (FindNextFileW(search, &found)) ++n;
+  FindClose(search);
+  return n;
+}
+
+bool step_settle(const wchar_t* folder, const wchar_t* quiet) {
+  const ULONGLONG quiet_ms = std::wcstoul(quiet, nullptr, 10);
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  size_t count = count_files(folder);
+  ULONGLONG since = GetTickCount64();
+  while (GetTickCount64() < until) {
+    Sleep(50);
+    const size_t now = count_files(folder);
+    if (now != count) {
+      count = now;
+      since = GetTickCount64();
+    } else if (GetTickCount64() - since >= quiet_ms) {
+      print_line(L"settled at " + std::to_wstring(count) + L" files");
+      return true;
+    }
+  }
+  print_line(std::wstring(L"timeout: settle ") + folder);
+  return false;
+}
+
 bool step_refresh() {
   DEVMODEW mode{};
   mode.dmSize = sizeof mode;
@@ -231,6 +268,25 @@ bool step_show(const wchar_t* class_name, WPARAM command) {
   return true;
 }
 
+bool step_type(const wchar_t* class_name, const wchar_t* key, const wchar_t* pause) {
+  HWND window = wait_for(class_name, nullptr);
+  if (window == nullptr) {
+    print_line(std::wstring(L"timeout: type ") + class_name);
+    return false;
+  }
+  SetForegroundWindow(window);
+  INPUT keys[2]{};
+  for (INPUT& k : keys) {
+    k.type = INPUT_KEYBOARD;
+    k.ki.wVk = static_cast<WORD>(std::wcstoul(key, nullptr, 10));
+  }
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  print_line(std::wstring(L"typed ") + key + L" to " + class_name);
+  Sleep(static_cast<DWORD>(std::wcstoul(pause, nullptr, 10)));
+  return true;
+}
+
 bool step_quit(const wchar_t* class_name) {
   HWND window = wait_for(class_name, nullptr);
   if (window == nullptr || !PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0)) {
@@ -238,6 +294,22 @@ bool step_quit(const wchar_t* class_name) {
     return false;
   }
   print_line(std::wstring(L"quit ") + class_name);
+  return true;
+}
+
+bool step_quit_until_gone(const wchar_t* class_name) {
+  HWND window = wait_for(class_name, nullptr);
+  const ULONGLONG until = GetTickCount64() + kStepTimeoutMs;
+  int asked = 0;
+  while (window != nullptr && IsWindow(window) && GetTickCount64() < until) {
+    if (PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0)) ++asked;
+    for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(kPollMs);
+  }
+  if (window == nullptr || IsWindow(window)) {
+    print_line(std::wstring(L"timeout: quit-until-gone ") + class_name);
+    return false;
+  }
+  print_line(std::wstring(L"quit ") + class_name + L" (asked " + std::to_wstring(asked) + L" times)");
   return true;
 }
 
@@ -254,11 +326,20 @@ int wmain(int argc, wchar_t** argv) {
     } else if (std::wcscmp(argv[i], L"file") == 0 && i + 1 < argc) {
       if (!step_file(argv[i + 1])) return 1;
       i += 2;
+    } else if (std::wcscmp(argv[i], L"settle") == 0 && i + 2 < argc) {
+      if (!step_settle(argv[i + 1], argv[i + 2])) return 1;
+      i += 3;
     } else if (std::wcscmp(argv[i], L"refresh") == 0) {
       if (!step_refresh()) return 1;
       i += 1;
     } else if ((std::wcscmp(argv[i], L"minimise") == 0 || std::wcscmp(argv[i], L"restore") == 0) && i + 1 < argc) {
       if (!step_show(argv[i + 1], std::wcscmp(argv[i], L"minimise") == 0 ? SC_MINIMIZE : SC_RESTORE)) return 1;
+      i += 2;
+    } else if (std::wcscmp(argv[i], L"type") == 0 && i + 3 < argc) {
+      if (!step_type(argv[i + 1], argv[i + 2], argv[i + 3])) return 1;
+      i += 4;
+    } else if (std::wcscmp(argv[i], L"quit-until-gone") == 0 && i + 1 < argc) {
+      if (!step_quit_until_gone(argv[i + 1])) return 1;
       i += 2;
     } else if (std::wcscmp(argv[i], L"quit") == 0 && i + 1 < argc) {
       if (!step_quit(argv[i + 1])) return 1;

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "host/host_api.h"
 #include "host/host_frame.h"
 #include "machine/vm_memory.h"
@@ -139,11 +143,92 @@ void w16_mark_screen_dirty(const W16Rect& rect) {
 // ---- Damage and flush ----------------------------------------------------------------------
 
 namespace {
+// The animated entries as runs of neighbouring indexes, while they are few: AnimatePalette turns
+// ranges of entries, so a frame's entries make one run or a handful, and a run is tested on a
+// vector of pixels in three instructions where the table costs a load per pixel. The vector test
+// only skips blocks without animated pixels; the table finds the pixel itself.
+constexpr int32_t kMaxAnimatedRuns = 8;
+struct AnimatedRuns {
+  int32_t count;  // 0: the table alone (no runs, too many, or no vector scan)
+  uint8_t first[kMaxAnimatedRuns];
+  uint8_t last_offset[kMaxAnimatedRuns];  // run length less one
+};
+AnimatedRuns g_runs{};
+bool g_vector_scan_wanted = true;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QOR_SCREEN_X86 1
+// A mask of the 32 pixels at p whose index lies in one of the runs.
+__attribute__((target("avx2"))) inline uint32_t animated_mask32(const AnimatedRuns& r, const uint8_t* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i in = _mm256_setzero_si256();
+  for (int32_t k = 0; k < r.count; ++k) {
+    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(r.first[k])));
+    in = _mm256_or_si256(in, _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(static_cast<char>(r.last_offset[k]))), d));
+  }
+  return static_cast<uint32_t>(_mm256_movemask_epi8(in));
+}
+
+// From x on, the first 64-pixel block before `to` that holds an animated pixel, or where whole
+// blocks end.
+__attribute__((target("avx2"))) int32_t skip_plain_blocks(const AnimatedRuns& r, const uint8_t* row, int32_t x,
+                                                         int32_t to) {
+  for (; x + 64 <= to; x += 64) {
+    if ((animated_mask32(r, row + x) | animated_mask32(r, row + x + 32)) != 0) break;
+  }
+  return x;
+}
+
+// Backwards from `to`, the end of the first 32-pixel block at or after `from` that holds an
+// animated pixel, or where whole blocks end.
+__attribute__((target("avx2"))) int32_t skip_plain_blocks_back(const AnimatedRuns& r, const uint8_t* row,
+                                                              int32_t from, int32_t to) {
+  for (; to - 32 >= from; to -= 32) {
+    if (animated_mask32(r, row + to - 32) != 0) break;
+  }
+  return to;
+}
+#endif
+
+bool vector_scan() {
+#ifdef QOR_SCREEN_X86
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return g_vector_scan_wanted && has;
+#else
+  return false;
+#endif
+}
+
+void make_animated_runs() {
+  g_runs.count = 0;
+  if (!vector_scan()) return;
+  const uint8_t* a = g_state.animated;
+  for (int32_t i = 0; i < 256;) {
+    if (!a[i]) {
+      ++i;
+      continue;
+    }
+    int32_t j = i;
+    while (j + 1 < 256 && a[j + 1]) ++j;
+    if (g_runs.count == kMaxAnimatedRuns) {
+      g_runs.count = 0;
+      return;
+    }
+    g_runs.first[g_runs.count] = static_cast<uint8_t>(i);
+    g_runs.last_offset[g_runs.count] = static_cast<uint8_t>(j - i);
+    ++g_runs.count;
+    i = j + 1;
+  }
+}
+
 // The first pixel in [from, to) whose index is animated, or to. Most rows hold none, so the
-// scan tests eight pixels per branch.
+// scan tests eight pixels per branch, or with the runs 64.
 int32_t first_animated(const uint8_t* row, int32_t from, int32_t to) {
   const uint8_t* a = g_state.animated;
   int32_t x = from;
+#ifdef QOR_SCREEN_X86
+  if (g_runs.count > 0) x = skip_plain_blocks(g_runs, row, x, to);
+#endif
   for (; x + 8 <= to; x += 8) {
     const uint8_t* p = row + x;
     if ((a[p[0]] | a[p[1]] | a[p[2]] | a[p[3]] | a[p[4]] | a[p[5]] | a[p[6]] | a[p[7]]) != 0) break;
@@ -154,6 +239,9 @@ int32_t first_animated(const uint8_t* row, int32_t from, int32_t to) {
 
 // The last animated pixel in [from, to), which holds at least one.
 int32_t last_animated(const uint8_t* row, int32_t from, int32_t to) {
+#ifdef QOR_SCREEN_X86
+  if (g_runs.count > 0) to = skip_plain_blocks_back(g_runs, row, from, to);
+#endif
   int32_t x = to - 1;
   while (x > from && !g_state.animated[row[x]]) --x;
   return x;
@@ -223,6 +311,7 @@ Rect w16_screen_damage() {
     order[i] = i;
   }
   g_state.outside_box = Rect{0, 0, 0, 0};
+  make_animated_runs();
   std::stable_sort(order, order + g_state.layer_count,
                    [](int32_t a, int32_t b) { return g_state.layer_rects[a].x0 < g_state.layer_rects[b].x0; });
 
@@ -235,6 +324,11 @@ Rect w16_screen_damage() {
     if (g_state.layer_count > 0) palette_damage_row(row, y, first, last + 1, order);
   }
   return damage;
+}
+
+bool w16_screen_select_vector_scan(bool wanted) {
+  g_vector_scan_wanted = wanted;
+  return vector_scan();
 }
 
 void w16_flush_screen(int32_t force) {

@@ -65,6 +65,10 @@ void w16_dirty_list_add(W16Rect* list, int32_t* count, const W16Rect& rect);
 void w16_flush_screen(int32_t force);
 // Flush requests so far, due or not; the callers' tests read it.
 extern uint32_t w16_flush_request_count;
+// Chooses the vector scan of AnimatePalette's damage (when the processor has AVX2) or the table
+// alone; returns whether the vector scan is now in use. Both find the same damage; tests and
+// benchmarks switch to compare them.
+bool w16_screen_select_vector_scan(bool wanted);
 // Hands the current screen to the controller again without ending a frame.
 void w16_present_screen();
 // The damage of the coming frame (all zero for none).

@@ -300,8 +300,10 @@ void change_directory(DosRegs* r) {
 void close_handle(DosRegs* r) {
   DosHandle* h = live_handle(r->bx);
   if (h == nullptr) return fail(r, kDosInvalidHandle);
-  if (!h->device && h->slot >= 0) host_file_close(h->slot);
+  // The handle is free either way; a host that could not finish the file says so.
+  const bool closed = h->device || h->slot < 0 || host_file_close(h->slot) == 0;
   *h = DosHandle{0, 0, 0, 0, -1};
+  if (!closed) return fail(r, kDosAccessDenied);
   succeed(r);
 }
 
@@ -311,6 +313,20 @@ void delete_file(DosRegs* r) {
   if (const int32_t e = resolve_regs_path(r, name, &kind)) return fail(r, static_cast<uint16_t>(e));
   if (kind != kDosPathFile) return fail(r, kDosAccessDenied);
   if (host_file_delete(name) != 0) return fail(r, host_file_exists(name) ? kDosAccessDenied : kDosFileNotFound);
+  succeed(r);
+}
+
+// The old name at DS:DX takes the new one at ES:DI. Unlike DOS, a file of the new name is replaced,
+// in one step, which is what makes a save atomic.
+void rename_file(DosRegs* r) {
+  char from[kNameBytes], to[kNameBytes];
+  int32_t from_kind = 0, to_kind = 0;
+  if (const int32_t e = resolve_regs_path(r, from, &from_kind)) return fail(r, static_cast<uint16_t>(e));
+  if (const int32_t e = dos_resolve_path(vm_far(r->es, r->di), to, kNameBytes, &to_kind))
+    return fail(r, static_cast<uint16_t>(e));
+  if (from_kind != kDosPathFile || to_kind != kDosPathFile) return fail(r, kDosAccessDenied);
+  if (!host_file_exists(from)) return fail(r, kDosFileNotFound);
+  if (host_file_replace(from, to) != 0) return fail(r, kDosAccessDenied);
   succeed(r);
 }
 
@@ -420,6 +436,7 @@ void dos_int21(DosRegs* r) {
     case 0x43: return attributes(r);
     case 0x44: return device_control(r);
     case 0x47: return current_directory(r);
+    case 0x56: return rename_file(r);
     case 0x4C: host_exit(al(r));
     default: vm_fault(kVmFaultUnsupported, vm_far(r->ds, r->dx), "INT 21h function not emulated");
   }

@@ -34,7 +34,8 @@ enum DosPathKind : int32_t {
   kDosPathRoot = 2,       // C:\ .
 };
 
-// INT 21h, the function in AH. Functions that are not offered stop the program (fault 8).
+// INT 21h, the function in AH. 56h (rename) replaces a file of the new name in one step, and 3Eh
+// (close) reports a host that could not finish the file (the handle is freed all the same). Functions that are not offered stop the program (fault 8).
 void dos_int21(DosRegs* r);
 // INT 1Ah service 0: the time of day in BIOS ticks in CX:DX, AL = 0.
 void dos_int1a(DosRegs* r);

@@ -4,6 +4,9 @@
 #include "w16/w16_graphics_fixture.h"
 
 #include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,84 @@ TEST_F(W16Screen, MoreLayerRectanglesThanTheRoomGivenAreCutToTwelve) {
   ASSERT_EQ(f->notes.layer_count, 12);
   EXPECT_TRUE(same_rect(f->notes.layer_rects[11], Rect{0, 0, 21, 100}));
   EXPECT_TRUE(same_rect(f->notes.layer_boxes[11], Rect{5, 7, 6, 8}));
+}
+
+// The vector scan against the table alone: random screens at widths that end inside and on
+// 32-pixel blocks, animated sets of one run, of several, at both ends of the index range and of
+// more runs than the scan takes, one or two animated pixels at a time at row ends and block
+// edges, with layers.
+TEST_F(W16Screen, VectorScanFindsTheSameAnimatedDamageAsTheTable) {
+  struct Case {
+    int32_t width, height;
+    std::vector<std::pair<int32_t, int32_t>> runs;  // first index, count
+  };
+  const Case cases[] = {
+      {640, 480, {{10, 1}}},
+      {2726, 40, {{0, 3}, {254, 2}}},
+      {97, 50, {{128, 16}, {127, 1}}},
+      {640, 64, {{20, 1}, {22, 1}, {24, 1}, {26, 1}, {28, 1}, {30, 1}, {32, 1}, {34, 1}}},
+      {333, 70, {{1, 1}, {3, 1}, {5, 1}, {7, 1}, {9, 1}, {11, 1}, {13, 1}, {15, 1}, {17, 1}}},
+      {64, 33, {{0, 256}}},
+  };
+  std::mt19937 rng(23);
+  for (const Case& k : cases) {
+    present_first_frame();
+    w16_resize_screen(k.width, k.height, 0);
+    W16ScreenFlushState& s = w16_screen_flush_state();
+    std::memset(s.animated, 0, sizeof s.animated);
+    // Each run's first and last index: where a fault in the runs' bounds shows.
+    std::vector<uint8_t> ends;
+    for (const auto& [first, count] : k.runs) {
+      std::memset(s.animated + first, 1, static_cast<size_t>(count));
+      ends.push_back(static_cast<uint8_t>(first));
+      ends.push_back(static_cast<uint8_t>(first + count - 1));
+    }
+    // A background without animated pixels (none is left when every index is animated).
+    uint8_t* px = w16_screen_pixels();
+    const bool all = k.runs.size() == 1 && k.runs[0].second == 256;
+    for (int32_t i = 0; i < k.width * k.height; ++i) {
+      uint8_t v = static_cast<uint8_t>(rng());
+      while (!all && s.animated[v]) v = static_cast<uint8_t>(rng());
+      px[i] = v;
+    }
+    present_.layer_count = 2;
+    present_.layers[0] = Rect{k.width / 3, 5, k.width / 3 + 40, k.height - 5};
+    present_.layers[1] = Rect{-5, 0, 70, k.height / 2};
+    // Rounds of one or two animated pixels, so that each one found or missed shows in the damage:
+    // at a row's ends, at the edges of 32- and 64-pixel blocks, or anywhere.
+    for (int32_t round = 0; round < 24; ++round) {
+      std::vector<int32_t> placed;
+      for (int32_t n = 1 + static_cast<int32_t>(rng() % 2); n > 0; --n) {
+        const int32_t spots[] = {0, k.width - 1, 31, 32, 63, 64, 65, static_cast<int32_t>(rng() % static_cast<uint32_t>(k.width))};
+        const int32_t x = std::min(spots[rng() % 8], k.width - 1);
+        const int32_t y = static_cast<int32_t>(rng() % static_cast<uint32_t>(k.height));
+        placed.push_back(y * k.width + x);
+      }
+      std::vector<uint8_t> saved;
+      for (int32_t at : placed) saved.push_back(px[at]);
+      for (int32_t at : placed) px[at] = ends[rng() % ends.size()];
+      Rect got[2], boxes[2][2], outside[2];
+      for (int32_t path = 0; path < 2; ++path) {
+        w16_screen_select_vector_scan(path == 1);
+        s.palette_changed = 1;
+        s.palette_animated = 1;
+        got[path] = w16_screen_damage();
+        ASSERT_EQ(s.layer_count, 2);
+        boxes[path][0] = s.layer_boxes[0];
+        boxes[path][1] = s.layer_boxes[1];
+        outside[path] = s.outside_box;
+      }
+      SCOPED_TRACE(testing::Message() << k.width << " x " << k.height << ", " << k.runs.size() << " runs, round " << round);
+      EXPECT_FALSE(host_rect_empty(&got[0]));
+      EXPECT_TRUE(same_rect(got[1], got[0]));
+      EXPECT_TRUE(same_rect(boxes[1][0], boxes[0][0]));
+      EXPECT_TRUE(same_rect(boxes[1][1], boxes[0][1]));
+      EXPECT_TRUE(same_rect(outside[1], outside[0]));
+      for (size_t i = placed.size(); i-- > 0;) px[placed[i]] = saved[i];
+    }
+    w16_screen_select_vector_scan(true);
+    s.palette_changed = 0;
+  }
 }
 
 TEST_F(W16Screen, RealizedPaletteDamagesTheWholeScreenWithoutLists) {

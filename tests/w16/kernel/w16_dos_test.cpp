@@ -365,6 +365,65 @@ TEST_F(W16Dos, DeleteAndAttributes) {
   EXPECT_EQ(r.cx, 0x0001);
 }
 
+// Rename replaces a file of the new name in one step through the host; its errors leave both files.
+TEST_F(W16Dos, RenameMovesOverTheNewNameAndCloseReportsTheHost) {
+  const uint16_t kNewPathOffset = kPathOffset + 0x100;
+  auto rename = [&](const std::string& from, const std::string& to) {
+    put_path(from);
+    vm_write_bytes(vm_far(kVmDataSelector, kNewPathOffset), to.c_str(), static_cast<uint32_t>(to.size() + 1));
+    DosRegs r{};
+    r.ax = 0x5600;
+    r.dx = kPathOffset;
+    r.ds = kVmDataSelector;
+    r.es = kVmDataSelector;
+    r.di = kNewPathOffset;
+    dos_int21(&r);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    bool fail_move;
+    uint16_t error;  // 0: moved
+  };
+  const Case cases[] = {
+      {"over an older file", "GAME.$$$", "C:\\QOR\\game.sav", false, 0},
+      {"onto a new name", "GAME.$$$", "NEW.SAV", false, 0},
+      {"a missing file", "NONE.$$$", "GAME.SAV", false, 2},
+      {"a directory", "GAME.$$$", "C:\\QOR", false, 5},
+      {"a refused name", "GAME.$$$", "CON", false, 2},
+      {"a host that cannot move", "GAME.$$$", "GAME.SAV", true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.put("GAME.$$$", pattern(10, 1));
+    files_.put("GAME.SAV", pattern(20, 2));
+    files_.drop("NEW.SAV");
+    files_.fail_moves = c.fail_move;
+    const DosRegs r = rename(c.from, c.to);
+    files_.fail_moves = false;
+    EXPECT_EQ(r.carry, c.error != 0 ? 1 : 0);
+    if (c.error != 0) {
+      EXPECT_EQ(r.ax, c.error);
+      EXPECT_EQ(files_.contents("GAME.$$$"), pattern(10, 1));
+      EXPECT_EQ(files_.contents("GAME.SAV"), pattern(20, 2));
+    } else {
+      EXPECT_FALSE(files_.has("GAME.$$$"));
+      EXPECT_EQ(files_.contents(std::string(c.to).find("NEW") != std::string::npos ? "NEW.SAV" : "GAME.SAV"),
+                pattern(10, 1));
+    }
+  }
+  // A close the host could not finish is reported; the handle is free all the same.
+  const uint16_t h = open("GAME.SAV", 1);
+  files_.fail_closes = true;
+  const DosRegs r = call(0x3E00, h);
+  files_.fail_closes = false;
+  EXPECT_EQ(r.carry, 1);
+  EXPECT_EQ(r.ax, 5);
+  EXPECT_EQ(call(0x3E00, h).ax, 6);
+}
+
 TEST_F(W16Dos, ChangeAndReadTheCurrentDirectory) {
   auto cwd = [&](uint16_t drive = 0) {
     DosRegs r{};

@@ -1,0 +1,100 @@
+// Cost of the square yields through their 16-bit frames: GetSquareYield for food, shields and
+// trade of every square of an 80 x 50 world (each call with its nested game calls for the map
+// queries and wonder 3), against one pass that reads the same squares' layers and terrain record
+// through the checked accessors. The counter x_accessors is the first's time over the second's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "game/cities/cities_turn.h"
+#include "game/game_globals.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm.h"
+#include "w16/w16_imports.h"
+
+namespace {
+
+constexpr uint32_t kReturn = 0x10300123;
+constexpr uint32_t kSquares = 80 * 50;
+
+FarPtr screen_buffer() { return gg_read32(gg::g_lpScreenBuffer); }
+
+// Every data segment of the game's globals; a world of all twelve terrains with mixed
+// improvements, a city that is current, wonder 3 built and never obsolete, the rules' bit 1 set.
+void build_world() {
+  vm_reset();
+  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
+  for (const gg::Row& r : gg::kRows)
+    if (vm_descriptor(r.global.segment) == nullptr || vm_descriptor(r.global.segment)->type != kDescData)
+      vm_define_selector(r.global.segment, kDescData, nullptr, 0, 0x10000);
+  for (uint32_t c = 0; c < 17; ++c) gg_write16(gg::g_terrainByMapColor, c, c < 12 ? c : 10);
+  for (uint32_t t = 0; t < 24; ++t)
+    for (uint32_t k = 0; k < 3; ++k) vm_write8(gg_byte_addr(gg::g_terrainTypes, t * 8 + 2 + k), (t + k) % 4);
+  for (uint32_t t = 0; t < 12; ++t) {
+    vm_write16(gg_byte_addr(gg::g_terrainImprovementRules, t * 12), 0xFFFE);
+    vm_write16(gg_byte_addr(gg::g_terrainImprovementRules, t * 12 + 4), 0xFFFD);
+  }
+  const FarPtr pixels = GlobalLock(GlobalAlloc(0x42, 64000));
+  gg_write32(gg::g_lpScreenBuffer, 0, pixels);
+  for (uint32_t y = 0; y < 50; ++y)
+    for (uint32_t x = 0; x < 80; ++x) {
+      vm_write8(vm_far_add(pixels, y * 320 + x), (3 * x + 5 * y) % 12);
+      vm_write8(vm_far_add(pixels, (y + 100) * 320 + x), (x * 7 + y) & 0x0F);
+      vm_write8(vm_far_add(pixels, (y + 150) * 320 + x), (x + y) % 5 == 0 ? 0x05 : 0);
+    }
+  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_status(255);
+  const CityRecord city = city_record(0);
+  city.set_status(0);
+  city.set_owner(1);
+  city.set_x(40);
+  city.set_y(25);
+  gg_write16(gg::g_currentCity, 0, 0);
+  gg_write16(gg::g_cityOwner, 0, 1);
+  gg_write16(gg::g_government, 1, 4);
+  gg_write16(gg::g_gameRuleFlags, 0, 15);
+  for (uint32_t w = 0; w < 22; ++w) {
+    gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    gg_write16(gg::g_wonderObsoleteAdvance, w, 127);
+  }
+  gg_write16(gg::g_wonderCities, 3, 0);
+}
+
+// The same squares' layers and terrain record read through the accessors, no rules applied.
+[[gnu::noinline]] uint32_t read_layers() {
+  const FarPtr pixels = screen_buffer();
+  uint32_t sum = 0;
+  for (uint32_t y = 0; y < 50; ++y)
+    for (uint32_t x = 0; x < 80; ++x)
+      for (uint32_t kind = 0; kind < 3; ++kind) {
+        const uint32_t t = gg_read16(gg::g_terrainByMapColor, vm_read8(vm_far_add(pixels, y * 320 + x)) % 17);
+        const uint32_t m = vm_read8(vm_far_add(pixels, (y + 100) * 320 + x)) |
+                           vm_read8(vm_far_add(pixels, (y + 150) * 320 + x)) << 4;
+        sum += vm_read8(gg_byte_addr(gg::g_terrainTypes, t * 8 + 2 + kind)) + m;
+      }
+  return sum;
+}
+
+void BM_GetSquareYieldWorld(benchmark::State& state) {
+  build_world();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint16_t y = 0; y < 50; ++y)
+      for (uint16_t x = 0; x < 80; ++x)
+        for (uint16_t kind = 0; kind < 3; ++kind) sum += rt_call_caller_pops(GetSquareYield, kReturn, x, y, kind);
+    benchmark::DoNotOptimize(sum);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
+  const auto reference = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_layers());
+  const double reference_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  state.counters["x_accessors"] = game_ns / reference_ns;
+  state.counters["ns_per_yield"] = game_ns / (3.0 * kSquares);
+}
+
+BENCHMARK(BM_GetSquareYieldWorld)->Unit(benchmark::kMillisecond);
+
+}  // namespace

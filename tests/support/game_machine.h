@@ -1,0 +1,60 @@
+// A fresh machine for the game's fuzzers and benchmarks: the runtime's data, files and streams,
+// the synthetic rule set, and w16's routines and DOS handles, as the game's tests start theirs;
+// and, for the saved games' ones, a game whose table indexes lie inside their tables and what a
+// good load reads after the game.
+#pragma once
+
+#include <vector>
+
+#include "game/game_globals.h"
+#include "game/world/world_resources.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm_blocks.h"
+#include "support/dgroup_builder.h"
+#include "support/game_rules.h"
+#include "support/host_files_memory.h"
+#include "support/macrsc_writer.h"
+#include "support/rsc_writer.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
+
+inline void game_machine_start() {
+  vm_reset();
+  vm_define_selector(kVmDataSelector, kDescData, nullptr, 0, 0x10000);
+  DgroupBuilder().runtime_part_one().runtime_files().runtime_streams().install();
+  static const GameRules rules;
+  rules.install();
+  w16_install_routines();
+  w16_reset_dos_handles();
+}
+
+// Human slot 1, difficulty 2, a replay log of 10 bytes, nation n in slot n under government 1,
+// city c owned by c % 8, and unit u of type u % 28 (free in every third slot when free_units).
+inline void game_indexes_in_range(bool free_units) {
+  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_owner(c % 8);
+  for (uint32_t u = 0; u < gg::g_units.count; ++u)
+    UnitRecord{gg_addr(gg::g_units, u)}.set_type(free_units && u % 3 != 0 ? kGgFreeSlot : u % 28);
+  gg_write16(gg::g_humanPlayer, 0, 1);
+  gg_write16(gg::g_difficultyLevel, 0, 2);
+  gg_write16(gg::g_replayLogLength, 0, 10);
+  for (uint32_t n = 0; n < kGgNations; ++n) {
+    gg_write16(gg::g_playerQorId, n, n);
+    gg_write16(gg::g_government, n, 1);
+  }
+}
+
+// The advisors a load sets up: the 8-bit screen's palette, GDI and DCs, and the portraits of every
+// court style in a resource file opened as the game's file 0 (it stays open: one slot of files).
+// 0, or -1 when the file did not open.
+inline int32_t game_machine_open_portraits(HostFilesMemory& files, uint32_t return_address) {
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
+  static const std::vector<uint8_t> portraits = macrsc_writer_build(rsc_court_portraits()).bytes;
+  files.put("QORDATA0.RSC", portraits);
+  vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+  return rt_call_caller_pops(OpenResFile, return_address, gg_addr(gg::g_resFileNames, 0)) == 0 ? 0 : -1;
+}

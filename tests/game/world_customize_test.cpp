@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/map/map_smmap_standin.h"
 #include "game/map/map_standins.h"
 #include "game/world/world_customize.h"
 #include "gr_fixture.h"
@@ -21,7 +20,6 @@ class WorldCustomizeTest : public GrTest {
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
     map_standin_notes = MapStandinNotes{};
-    smmap_standin_notes = SmMapStandinNotes{};
   }
   std::vector<std::string> watched() const {
     std::vector<std::string> out;
@@ -97,7 +95,6 @@ TEST_F(WorldCustomizeTest, TheClickPollReportsTheButtonAndWhereByTheWindowUnderT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    smmap_standin_notes.clicks.clear();
     gg_set_word(gg::g_mouseButtonDown, c.left);
     gg_set_word(gg::g_rightButtonDown, c.right);
     gg_set_word(gg::g_mouseHwnd, c.under);
@@ -112,10 +109,10 @@ TEST_F(WorldCustomizeTest, TheClickPollReportsTheButtonAndWhereByTheWindowUnderT
     EXPECT_EQ(gg_word(gg::g_mouseClickButton), c.button);
     EXPECT_EQ(s16(gg_word(gg::g_clickX)), c.x);
     EXPECT_EQ(s16(gg_word(gg::g_clickY)), c.y);
-    EXPECT_EQ(smmap_standin_notes.clicks.size(), c.small_map_click ? 1u : 0u);
-    if (c.small_map_click) {
-      EXPECT_EQ(smmap_standin_notes.clicks[0], std::make_pair(int16_t{300}, int16_t{120}));
-    }
+    // The small map's click goes on to it and the input is flushed, the mouse's state with it (the
+    // centring itself is the small map's, shown with its own window in its tests).
+    EXPECT_EQ(gg_word(gg::g_mouseHwnd), c.small_map_click ? 0 : c.under);
+    EXPECT_EQ(gg_word(gg::g_mouseButtonDown), c.small_map_click ? 0 : c.left);
     EXPECT_EQ(gg_read32(gg::g_graf), port) << "the port restored";
   }
 }

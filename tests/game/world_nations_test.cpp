@@ -6,15 +6,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cities_fixture.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
-#include "present/probe.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_nations.h"
 #include "machine/runtime/rt_mem.h"
+#include "present/probe.h"
 
 namespace {
 
@@ -288,6 +290,19 @@ namespace {
 
 class BalanceStartsTest : public WorldNationsTest {
  protected:
+  // The balancing comes once every slot has its nation: the research it gives draws by the nation's
+  // bias.
+  void SetUp() override {
+    WorldNationsTest::SetUp();
+    for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &BalanceStartsTest::on_call, this}), 0);
+  }
+  // Each research given: its nation and source, read as the call begins.
+  static void on_call(void* context, const CallEvent& e) {
+    if (e.phase != 1 || e.callee != VM_FN(CompleteResearch)->address) return;
+    const auto word = [&](uint32_t i) { return s16(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+    static_cast<BalanceStartsTest*>(context)->research_.push_back({word(0), word(1)});
+  }
   // Ocean with rectangles of land ('0') and single squares of other terrain.
   struct Patch {
     uint16_t x, y, w, h;
@@ -301,21 +316,15 @@ class BalanceStartsTest : public WorldNationsTest {
     world().map(rows);
   }
   void balance() {
-    for (uint32_t n = 0; n < 8; ++n) techs_before_[n] = s16(gg_read16(gg::g_qorTechCount, n));
+    research_.clear();
     call_(BalanceStartPositions, VM_FN(BalanceStartPositions));
   }
-  // The research each slot was given, from the calls watched; at the set-up every call gives an
-  // advance, so each slot's count of advances rises by as many.
   std::vector<int> research_per_slot() const {
     std::vector<int> out(8, 0);
-    for (const CallEvent& e : call_.events()) {
-      if (e.callee != kCompleteResearch || e.phase != 1) continue;
-      const auto word = [&](uint32_t i) { return s16(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
-      EXPECT_EQ(word(1), 0);
-      ++out[static_cast<size_t>(word(0))];
+    for (const auto& [nation, source] : research_) {
+      EXPECT_EQ(source, 0);
+      ++out[static_cast<size_t>(nation)];
     }
-    for (uint32_t n = 0; n < 8; ++n)
-      EXPECT_EQ(s16(gg_read16(gg::g_qorTechCount, n)) - techs_before_[n], out[n]) << "slot " << n;
     return out;
   }
   static int settlers(uint32_t slot) {
@@ -325,8 +334,7 @@ class BalanceStartsTest : public WorldNationsTest {
   }
 
  private:
-  static constexpr uint32_t kCompleteResearch = 0x117021B3;
-  int16_t techs_before_[8] = {};
+  std::vector<std::pair<int16_t, int16_t>> research_;
 };
 
 TEST_F(BalanceStartsTest, ThePoorerStartsGetSettlersAndAdvancesForTheGap) {

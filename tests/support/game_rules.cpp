@@ -448,6 +448,39 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
+                                {&gg::g_strSmMapTitle, kSmMapTitle},
+                                {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},
+                                {&gg::g_strSmMapTitleScale2, kSmMapTitleScale2},
+                                {&gg::g_strStatusClassName, kWdwStatusClass},
+                                {&gg::g_strStatusTitle, kStatusTitle},
+                                {&gg::g_strPopulationSuffix, kPopulationSuffix},
+                                {&gg::g_strTreasurySuffix, kTreasurySuffix},
+                                {&gg::g_strTreasuryRates, kTreasuryRates},
+                                {&gg::g_strLuxurySuffix, kLuxurySuffix},
+                                {&gg::g_strTaxSuffix, kTaxSuffix},
+                                {&gg::g_strPopulationNewsHead, kPopulationNewsHead},
+                                {&gg::g_strPopulationNewsMiddle, kPopulationNewsMiddle},
+                                {&gg::g_strPopulationHundreds, kPopulationHundreds},
+                                {&gg::g_strPopulationNewsTail, kPopulationNewsTail},
+                                {&gg::g_strYearEraNegative, kYearEraNegative},
+                                {&gg::g_strYearEraPositive, kYearEraPositive},
+                                {&gg::g_strEndOfTurn1, kEndOfTurn1},
+                                {&gg::g_strEndOfTurn2, kEndOfTurn2},
+                                {&gg::g_strEndOfTurn3, kEndOfTurn3},
+                                {&gg::g_strVeteran, kTextVeteran},
+                                {&gg::g_strMovesHead, kMovesHead},
+                                {&gg::g_strMovesThirds, kMovesThirds},
+                                {&gg::g_strRangeHead, kRangeHead},
+                                {&gg::g_strRangeTail, kRangeTail},
+                                {&gg::g_strTerrainHead, kTerrainHead},
+                                {&gg::g_strTerrainTail, kTerrainTail},
+                                {&gg::g_strRailroad, kTextRailroad},
+                                {&gg::g_strRoad, kTextRoad},
+                                {&gg::g_strIrrigation, kTextIrrigation},
+                                {&gg::g_strMine, kTextMine},
+                                {&gg::g_strPollution, kTextPollution}})
+    claim_text(*g, text);
   claim_text(gg::g_szArtworkConvertedMarker, kArtworkMarker);
   for (const GameGlobal* g : {&gg::g_szPicCachePrefixRead, &gg::g_szPicCachePrefixWrite}) claim_text(*g, kPicCachePrefix);
   for (const GameGlobal* g : {&gg::g_szPicCacheSuffixRead, &gg::g_szPicCacheSuffixWrite}) claim_text(*g, kPicCacheSuffix);
@@ -671,6 +704,21 @@ void put_block(const GameGlobal& table, uint32_t i, uint8_t colour, int32_t left
 }
 
 }  // namespace
+
+void GameRules::install_status_pieces() {
+  using namespace piece;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  if (gg_read16(gg::g_wholeTileShapes, 9) == 0)
+    put_piece(gg::g_wholeTileShapes, 9, 32, 32,
+              [](int32_t x, int32_t y) { return (x % 8 == 0 && y % 8 == 0) ? kPatternDot : kStatusPattern; });
+  for (uint32_t i = 0; i < gg::g_statusIconShapes.count; ++i)
+    put_piece(gg::g_statusIconShapes, i, 12, 10,
+              [&](int32_t x, int32_t y) { return in(x, y, 1, 1, 11, 9) ? status_icon(i) : kKey; });
+  for (uint32_t i = 0; i < gg::g_miniPalaceShapes.count; ++i)
+    put_piece(gg::g_miniPalaceShapes, i, 14, 24, [&](int32_t x, int32_t y) {
+      return in(x, y, 1, 24 - 6 * static_cast<int32_t>(i / 5 % 4 + 1), 13, 24) ? palace_piece(i / 20, i / 5 % 4, i % 5) : kKey;
+    });
+}
 
 void GameRules::install_terrain_pieces() {
   using namespace piece;

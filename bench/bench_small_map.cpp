@@ -22,36 +22,12 @@ constexpr int16_t kWidth = 160, kHeight = 100;
 // its screen DC; its data record shown with that client area; scale 2.
 void build() {
   build_map_world();
-  const int16_t rect[4] = {0, 0, kWidth, kHeight};
-  const FarPtr port = gg_addr(gg::g_worldMapWindowPort);
-  const uint16_t dc = CreateCompatibleDC(0);
-  SelectObject(dc, CreateBitmap(kWidth, kHeight, 1, 8, 0));
-  vm_write16(port, 0x3334);
-  vm_write16(vm_far_add(port, 2), dc);
-  vm_write_bytes(vm_far_add(port, 10), rect, sizeof rect);
-  const uint16_t data = GlobalAlloc(0x42, 50);
-  const FarPtr record = GlobalLock(data);
-  vm_write_bytes(vm_far_add(record, 4), rect, sizeof rect);
-  vm_write32(vm_far_add(record, 32), port);
-  vm_write8(vm_far_add(record, 44), 1);
-  GlobalUnlock(data);
-  gg_set_word(gg::g_hWorldMapWindowData, data);
+  bench_map_window_port(gg::g_worldMapWindowPort, gg::g_hWorldMapWindowData, 0x3334, 50, kWidth, kHeight);
   gg_set_word(gg::g_smMapScale, 2);
   gg_set_word(gg::g_mapViewerQorMask, 1u << 1);
   gg_set_word(gg::g_mapViewCols, 15);
   gg_set_word(gg::g_mapViewRows, 10);
   gg_set_word(gg::g_hEraseBrush, GetStockObject(4));
-}
-
-double memcpy_ns(uint32_t bytes, uint64_t n) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  for (uint64_t i = 0; i < n; ++i) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-         static_cast<double>(n);
 }
 
 void BM_DrawSmTiles(benchmark::State& state) {
@@ -63,7 +39,7 @@ void BM_DrawSmTiles(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(draw());
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
-  state.counters["x_memcpy"] = ns / memcpy_ns(uint32_t{kWidth} * kHeight, state.iterations());
+  state.counters["x_memcpy"] = ns / bench_memcpy_ns(uint32_t{kWidth} * kHeight, state.iterations());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "host/host_interface.h"
@@ -204,6 +205,7 @@ GameRules::GameRules() {
   tiles();
   sixteen_colours();
   movies();
+  lexicon();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -438,7 +440,15 @@ void GameRules::texts() {
                                 {&gg::g_strResearchTail, kResearchTail},
                                 {&gg::g_strResearchItem, kResearchItem},
                                 {&gg::g_strResearchNothingLeft, kResearchNothingLeft},
-                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage}})
+                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage},
+                                {&gg::g_strCityStarvesNews, kCityStarvesNews},
+                                {&gg::g_strSettlerStarves, kSettlerStarves},
+                                {&gg::g_strCityShrinks, kCityShrinks},
+                                {&gg::g_strCitySizeCapped, kCitySizeCapped},
+                                {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
+                                {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
@@ -889,4 +899,52 @@ void GameRules::sixteen_colours() {
   }
   claim(gg::g_pic200LegendRow);
   for (uint32_t i = 0; i < kPic200LegendRow.size(); ++i) put(gg::g_pic200LegendRow, i, kPic200LegendRow[i]);
+}
+
+const std::vector<GameRules::TextMark>& GameRules::lexicon_marks() {
+  static const std::vector<TextMark> marks = {
+      {&gg::g_strLexoFood, "[1023]"},          {&gg::g_strLexoFoodMany, "+"},
+      {&gg::g_strLexoIrrigated, "<i"},         {&gg::g_strLexoIrrigatedMany, "&"},
+      {&gg::g_strLexoIrrigatedEnd, "[1031]"},  {&gg::g_strLexoFoodEnd, "[1043]"},
+      {&gg::g_strLexoShields, "[104B]"},       {&gg::g_strLexoShieldsWhere, "@r"},
+      {&gg::g_strLexoMined, "<m"},             {&gg::g_strLexoMinedMany, "*"},
+      {&gg::g_strLexoMinedEnd, "[1060]"},      {&gg::g_strLexoShieldsEnd, "[106E]"},
+      {&gg::g_strLexoTrade, "[1076]"},         {&gg::g_strLexoTradeUnit, "~"},
+      {&gg::g_strLexoTradeMany, "^"},          {&gg::g_strLexoRoad, "<t"},
+      {&gg::g_strLexoRoadEnd, "[1085]"},       {&gg::g_strLexoTerrain7, "[1093]"},
+      {&gg::g_strLexoTerrainNote, "[109B]"},   {&gg::g_strLexoTerrainNote2, "[10C5]"},
+      {&gg::g_strLexoMoveCost, "[10F4]"},      {&gg::g_strLexoMoveCostEnd, ">mc"},
+      {&gg::g_strLexoDefence, "[1108]"},       {&gg::g_strLexoDefenceEnd, "%"},
+      {&gg::g_strLexoSecondPage, "2"},         {&gg::g_strLexoRequires, "[111D]"},
+      {&gg::g_strLexoRequiresAnd, "[127]"},    {&gg::g_strLexoWithFirst, "[112D]"},
+      {&gg::g_strLexoWithFirstEnd, ")"},       {&gg::g_strLexoWithSecond, "[1137]"},
+      {&gg::g_strLexoWithSecondEnd, "}"},      {&gg::g_strLexoUnitItem, "[141]"},
+      {&gg::g_strLexoImprovementItem, "[1147]"}, {&gg::g_strLexoWonderItem, "[1154]"},
+      {&gg::g_strLexoAllows, "[115C]"},        {&gg::g_strLexoKnownAtStart, "[1165]"},
+      {&gg::g_strLexoLearnt, "[117A]"},        {&gg::g_strLexoLearntFrom, "[1187]"},
+      {&gg::g_strLexoLearntFromEnd, "!"},      {&gg::g_strLexoImpRequires, "[1196]"},
+      {&gg::g_strLexoImpCost, "[11A0]"},       {&gg::g_strLexoImpCostEnd, "[11A7]"},
+      {&gg::g_strLexoImpUpkeep, "[11B1]"},     {&gg::g_strLexoUnitRequires, "[11C0]"},
+      {&gg::g_strLexoUnit25, "[11CA]"},        {&gg::g_strLexoUnitCost, "[11DF]"},
+      {&gg::g_strLexoUnitCostEnd, "[11E6]"},   {&gg::g_strLexoUnitAttack, "[11F2]"},
+      {&gg::g_strLexoUnitDefence, "[1204]"},   {&gg::g_strLexoUnitMoves, "[1217]"},
+  };
+  return marks;
+}
+
+void GameRules::lexicon() {
+  claim_text(gg::g_strLexoNoMemory, kLexoNoMemory);
+  for (const TextMark& m : lexicon_marks()) claim_text(*m.global, m.mark);
+  claim(gg::g_lexoTerrainPicOrder);
+  for (uint32_t i = 0; i < kLexoTerrainPicOrder.size(); ++i)
+    put(gg::g_lexoTerrainPicOrder, i, static_cast<uint8_t>(kLexoTerrainPicOrder[i]));
+  claim(gg::g_lexoColors);
+  for (uint32_t i = 0; i < 3; ++i)
+    put(gg::g_lexoColors, i,
+        static_cast<uint32_t>(kLexoColors[4 * i]) | kLexoColors[4 * i + 1] << 8 | kLexoColors[4 * i + 2] << 16 |
+            static_cast<uint32_t>(kLexoColors[4 * i + 3]) << 24);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &kLexoGapLineFactor, sizeof bits);
+  claim(gg::g_lexoGapLineFactor);
+  put(gg::g_lexoGapLineFactor, 0, bits);
 }

@@ -191,6 +191,19 @@ class GameRules {
   static constexpr const char* kRevoltJoins = "[4182]";
   static constexpr const char* kRevoltOwner = "+";
   static constexpr const char* kRevoltOwnerEnd = "[419A]";
+  // The Qorlexicon: its list's message, the terrain picture slots (the types in an order of their
+  // own, ocean last), the page's three colours (red, green, blue bytes and a flag byte), the terrain
+  // page's gap factor; the fact sheets' texts are marks of their address, "[1023]" where the text
+  // has the room and a short mark where it does not (lexicon_marks()).
+  static constexpr const char* kLexoNoMemory = "!No room for the Qorlexicon's names.";
+  static constexpr std::array<int8_t, 12> kLexoTerrainPicOrder = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 11, 10};
+  static constexpr std::array<uint8_t, 12> kLexoColors = {200, 40, 40, 0, 40, 200, 40, 0, 40, 40, 200, 0};
+  static constexpr float kLexoGapLineFactor = 1.5f;
+  struct TextMark {
+    const GameGlobal* global;
+    const char* mark;
+  };
+  static const std::vector<TextMark>& lexicon_marks();
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -211,6 +224,14 @@ class GameRules {
   static constexpr const char* kResearchItem = "_";  // 1420:3709
   static constexpr const char* kResearchNothingLeft = "[370B]";
   static constexpr const char* kSpecialistSizeMessage = "[0671]";
+  static constexpr const char* kCityStarvesNews = "[0391]";  // the city turn's famine, growth and worker texts
+  static constexpr const char* kSettlerStarves = "[03AC]";
+  static constexpr const char* kCityShrinks = "[03BE]";
+  static constexpr const char* kCitySizeCapped = "[03CF]";
+  static constexpr const char* kTooManyWorkersHead = "[03F9]";
+  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kUnitDisbandedHead = "[0489]";
+  static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
@@ -422,6 +443,7 @@ class GameRules {
   void dialogs();
   void tiles();
   void movies();
+  void lexicon();
 
   std::vector<DgroupBuilder> segments_;
 };

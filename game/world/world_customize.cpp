@@ -122,6 +122,11 @@ uint16_t item_at(uint16_t bp, uint16_t window, uint32_t point, uint16_t wanted) 
   const FarPtr r = local(bp, kItemRect);
   for (uint16_t id = kFirstItem; id <= kLastItem; ++id) {
     GetWindowRect(GetDlgItem(window, s16(id)), r);
+    // The mouse message's point is in the dialog's client coordinates, the item's rectangle in the
+    // screen's: the rectangle is brought into the client's, so that a click on a choice hits it
+    // wherever the dialog stands.
+    ScreenToClient(window, r);
+    ScreenToClient(window, vm_far_add(r, 4));
     if (PtInRect(r, point) == 0) continue;
     if (wanted == 0 || id == wanted) return id;
   }

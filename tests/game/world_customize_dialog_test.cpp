@@ -55,13 +55,16 @@ class WorldCustomizeDialogTest : public WorldDialogTest {
 TEST_F(WorldCustomizeDialogTest, APressAndReleaseOnOneChoiceSelectsItAndOnTwoChoicesNothing) {
   Shot first, chosen;
   uint32_t at_start = 0, after_choice = 0, after_same = 0, after_apart = 0;
-  const uint16_t result = run({shot(&first), count_copies(&at_start),
+  W16Rect client{};
+  const Step where = [&client](uint16_t d) { client = w16_window_record(d)->client_rect; };
+  const uint16_t result = run({shot(&first), where, count_copies(&at_start),
                                press_release(805, 805),  // parameter 0, choice 2
                                count_copies(&after_choice),
                                press_release(805, 805), count_copies(&after_same),
                                press_release(811, 813),  // parameter 2: choices 0 and 2 apart
                                count_copies(&after_apart), press_release(813, 813), shot(&chosen), key(13)});
   EXPECT_EQ(result, 0u) << "Enter confirms";
+  EXPECT_TRUE(client.left > 0 && client.top > 0) << "the dialog stands centred, its client away from the screen's corner";
   EXPECT_EQ(params(), (std::vector<uint16_t>{2, 1, 2, 1})) << "the dialog starts at the middle parameters";
   EXPECT_EQ(at_start, 5u) << "the picture and the four values";
   EXPECT_EQ(after_choice - at_start, 2u) << "the old frame erased, the value redrawn";

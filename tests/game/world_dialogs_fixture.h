@@ -57,18 +57,13 @@ class WorldDialogTest : public MenuZTest {
     }
   }
 
-  // The screen's rectangle of the client point of a window.
-  static uint32_t screen_point(uint16_t window, int16_t x, int16_t y) {
-    const W16Rect& c = w16_window_record(window)->client_rect;
-    return uint32_t{static_cast<uint16_t>(c.left + x)} | uint32_t{static_cast<uint16_t>(c.top + y)} << 16;
-  }
-  // A press at one item and a release at another, at the point the procedure compares with the items'
-  // window rectangles.
+  // A press at one item and a release at another, each two pixels inside the item, in the dialog's
+  // client coordinates as a mouse message carries them.
   static Step press_release(uint16_t down_item, uint16_t up_item) {
     return [down_item, up_item](uint16_t d) {
       const auto at = [d](uint16_t item) {
         const auto r = item_rect(d, item);
-        return screen_point(d, static_cast<int16_t>(r[0] + 2), static_cast<int16_t>(r[1] + 2));
+        return uint32_t{static_cast<uint16_t>(r[0] + 2)} | uint32_t{static_cast<uint16_t>(r[1] + 2)} << 16;
       };
       post(d, kWmLButtonDown, 1, at(down_item));
       post(d, kWmLButtonUp, 0, at(up_item));

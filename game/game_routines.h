@@ -49,6 +49,7 @@ enum GameWindowProc : uint32_t {
   kGameMenuZSubclassWndProc,
   kGameNameDialogWndProc,
   kGameTextInputSubclassWndProc,
+  kGameCustomizeWorldWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,

@@ -4,6 +4,7 @@
 
 #include "game/game_globals.h"
 #include "game/map/map_small_map.h"
+#include "game/shell/shell_dialogs.h"
 #include "game/units/units_unit_panel.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -19,13 +20,28 @@ uint32_t RunNewGameSetup(uint32_t ret) { return fr_framed(VM_FN(RunNewGameSetup)
 uint32_t PollMouseClick(uint32_t ret) {
   return fr_framed(VM_FN(PollMouseClick), ret, [](uint16_t) {
     const uint32_t from = VM_FROM(PollMouseClick);
+    // The reports' waits: one message taken, the button and a click in the topmost dialog recorded.
+    rt_call_caller_pops(GetNextEventShim, from, uint16_t{0}, uint16_t{0}, uint16_t{0});
+    gg_set_word(gg::g_clickX, 0);
+    gg_set_word(gg::g_clickY, 0);
+    const uint16_t button = gg_word(gg::g_mouseButtonDown) != 0 ? 1 : gg_word(gg::g_rightButtonDown) != 0 ? 2 : 0;
+    gg_set_word(gg::g_mouseClickButton, button);
     const FarPtr small_map = gg_addr(gg::g_worldMapWindowPort);
     const uint16_t window = gg_word(gg::g_mouseHwnd);
+    const FarPtr dialog = gg_read32(gg::g_currentDialogPort);
+    if (button != 0 && window != 0 && dialog != 0 && window == vm_read16(dialog)) {
+      const auto logical = [](const GameGlobal& g) {
+        return static_cast<uint16_t>(static_cast<int16_t>(static_cast<int16_t>(gg_word(g)) * 10) / 16);
+      };
+      gg_set_word(gg::g_clickX, logical(gg::g_mouseX));
+      gg_set_word(gg::g_clickY, logical(gg::g_mouseY));
+    }
     if (window == 0 || window != vm_read16(small_map)) return;
     rt_call_caller_pops(CenterMapOnSmMapClick, from, small_map, gg_word(gg::g_mouseX), gg_word(gg::g_mouseY));
     rt_call_caller_pops(FlushInputEvents, from);
     for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseAnyButtonDown})
       gg_set_word(*g, 0);
+    gg_set_word(gg::g_mouseClickButton, 0);
   });
 }
 

@@ -14,9 +14,10 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
-// STAND-IN(game): segment 1108's click poll, its small-map case only: a pending click on the small
-// map centres the main view there, the input is flushed and the click cleared; any other click is
-// left as it is.
+// STAND-IN(game): segment 1108's click poll, its small-map and dialog cases only: one message is
+// taken, the button recorded in g_mouseClickButton; a click in the topmost dialog leaves its place
+// in logical units, one on the small map centres the main view there, flushes the input and is
+// cleared; any other click keeps no place.
 uint32_t PollMouseClick(uint32_t ret);
 
 // STAND-IN(game): segment 10E8's end of a nation left without cities, until the saved games' issue

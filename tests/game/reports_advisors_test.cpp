@@ -261,17 +261,19 @@ class IntelligenceTest : public AdvisorsTest {
 
 TEST_F(IntelligenceTest, KeysAndButtonsOpenDossiersOverTheReport) {
   // Each dossier's closing wait takes an answer too.
-  script_ = {click_and_key(300, band_y(4), '3'), key(' '), click(300, band_y(3)), key(' '), click(300, band_y(1)), key(' ')};
+  // Band b lies from y 28 + 24 b on: y 99 is still band 2, y 100 band 3.
+  script_ = {click_and_key(300, band_y(4), '3'), key(' '), click(300, 100), key(' '), click(300, 99), key(' '),
+             click(300, band_y(1)), key(' ')};
   call_(ShowIntelligenceAdvisor, VM_FN(ShowIntelligenceAdvisor));
-  EXPECT_EQ(dossiers(), (std::vector<int16_t>{3, 4, 2})) << "a key picks its band whatever the click";
-  ASSERT_GE(report_records_.size(), 4u);
+  EXPECT_EQ(dossiers(), (std::vector<int16_t>{3, 4, 3, 2})) << "a key picks its band whatever the click";
+  ASSERT_GE(report_records_.size(), 5u);
   for (size_t i = 1; i < report_records_.size(); ++i)
     EXPECT_EQ(report_records_[i], report_records_[0]) << "the nested dossier gives the report back its screen";
   for (const Entry& e : entries(VM_FROM(PollMouseClick))) EXPECT_EQ(e.ret, kPollReturn);
   EXPECT_EQ(gg_read32(gg::g_currentDialogPort), 0u);
   expect_page(pages_[0], "report_intelligence.png");
-  ASSERT_EQ(pages_.size(), 8u) << "four polls, three dossiers and the closing wait";
-  expect_page(pages_[5], "report_dossier.png");  // nation 2's
+  ASSERT_EQ(pages_.size(), 10u) << "five polls, four dossiers and the closing wait";
+  expect_page(pages_[7], "report_dossier.png");  // nation 2's
   EXPECT_EQ(cities_standin_notes.label_boxes,
             (std::vector<std::string>{"281,68,318,77,18:ti2", "281,92,318,101,19:ti3",
                                       "281,116,318,125,20:ti4", "281,164,318,173,22:ti6"}));

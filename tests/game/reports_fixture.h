@@ -178,7 +178,8 @@ class ReportsTest : public ShellDialogTest {
   void post(const Answer& a, bool key_now) {
     const uint16_t dialog = window_of(gg_read32(gg::g_currentDialogPort));
     if (a.click) {
-      const auto px = static_cast<uint16_t>(a.x * 16 / 10), py = static_cast<uint16_t>(a.y * 16 / 10);
+      // The least pixel whose logical place (x 10 / 16) is the one asked for.
+      const auto px = static_cast<uint16_t>((a.x * 16 + 9) / 10), py = static_cast<uint16_t>((a.y * 16 + 9) / 10);
       ASSERT_EQ(w16_queue_post(dialog, kWmLButtonDown, 1, static_cast<uint32_t>(py) << 16 | px, 0, 0), 0);
     }
     if (key_now && a.key != 0) post_key(a.key);

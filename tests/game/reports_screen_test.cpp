@@ -58,7 +58,7 @@ TEST_F(ReportScreenTest, AppendPercentKeepsItsProductsWithinSixteenBits) {
     std::string text;
   };
   for (const Case& c : {Case{5, 20, "25"}, {450, 900, "50"}, {0, 1, "0"}, {-3, 4, "-75"}, {299, 300, "99"},
-                        {300, 1000, "30"}, {1000, 3000, "33"}}) {
+                        {300, 1000, "30"}, {300, 39, "1000"}, {1000, 3000, "33"}}) {
     vm_write_bytes(gg_addr(gg::g_messageText), "%", 2);
     call_(AppendPercent, VM_FN(AppendPercent), w(c.part), w(c.whole));
     EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), "%" + c.text) << c.part << " of " << c.whole;

@@ -187,6 +187,7 @@ TEST_F(AdvisorsTest, TradeOverSixteenCitiesTurnsTheEstimateAndTheUpkeep) {
 TEST_F(AdvisorsTest, AttitudePagesOfSixteenAndPercentagesOfTheirOwn) {
   report_world(17);
   city_record(2).set_improvements(0x2618u | 0x1u << 20);
+  for (int16_t c = 0; c < 17; ++c) moods_[c] = {static_cast<int16_t>(c < 10 ? 1 : 0), static_cast<int16_t>(c >= 7 ? 1 : 0)};
   lines_of(ShowAttitudeAdvisor, VM_FN(ShowAttitudeAdvisor), w(kHuman));
   ASSERT_EQ(pages_.size(), 2u);
   expect_page(pages_[0], "report_attitude_1.png");
@@ -214,6 +215,8 @@ TEST_F(AdvisorsTest, AttitudePagesOfSixteenAndPercentagesOfTheirOwn) {
   ASSERT_GE(n.size(), 3u);
   EXPECT_EQ((std::vector<int32_t>(n.end() - 3, n.end())),
             (std::vector<int32_t>{percent(happy, sizes), percent(sizes - happy - unhappy, sizes), percent(unhappy, sizes)}));
+  EXPECT_NE(percent(happy, sizes) + percent(sizes - happy - unhappy, sizes) + percent(unhappy, sizes), 100)
+      << "this world's shares do not make 100: " << summary[0].text;
   EXPECT_EQ(summary[0].y, 32 + 10 + 8);
 }
 

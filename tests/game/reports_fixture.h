@@ -11,6 +11,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,14 @@ class ReportsTest : public ShellDialogTest {
                           static_cast<int16_t>(gg_word(gg::g_tileScaleNum)), static_cast<int16_t>(gg_word(gg::g_tileScaleDen))};
     } else if (e.callee == VM_FROM(CopyPortToWindow) && e.phase == 1) {
       self->copies_.push_back(rect(far_arg(e, 4)));
+    } else if (e.callee == VM_FROM(ProcessCity) && e.phase == 1) {
+      self->processing_ = arg(e, 0);
     } else if (e.callee == VM_FROM(ProcessCity) && e.phase == 2) {
+      // A city's moods as the test gives them, where it gives them.
+      if (const auto m = self->moods_.find(self->processing_); m != self->moods_.end()) {
+        gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(m->second[0]));
+        gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(m->second[1]));
+      }
       self->city_people_.push_back({static_cast<int16_t>(gg_word(gg::g_cityHappyCount)),
                                     static_cast<int16_t>(gg_word(gg::g_cityUnhappyCount))});
     } else if (e.phase == 1 && self->record_lines_ && (segment == 0x1018 || segment == 0x1188) &&
@@ -259,6 +267,7 @@ class ReportsTest : public ShellDialogTest {
   std::vector<std::vector<uint8_t>> report_records_;  // g_reportWindow and g_reportPort at each poll page
   std::vector<std::vector<int16_t>> copies_;          // CopyPortToWindow's source rectangles
   std::vector<std::array<int16_t, 2>> city_people_;
+  std::map<int16_t, std::array<int16_t, 2>> moods_;  // happy and unhappy left by ProcessCity, by city
   std::array<int16_t, 6> map_words_{};               // the map's words and tile scale at the last DrawMapTile   // happy and unhappy after each ProcessCity
   std::vector<Entry> entries_;  // every watched entry since the test began (or the last clear)
   uint32_t polls_ = 0;
@@ -267,4 +276,5 @@ class ReportsTest : public ShellDialogTest {
  private:
   bool wait_in_flight_ = false, poll_in_flight_ = false, record_lines_ = false;
   Answer polled_;
+  int16_t processing_ = -1;
 };

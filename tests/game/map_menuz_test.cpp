@@ -136,8 +136,11 @@ TEST_F(MenuZTest, PicturesMoveTheTextAndChoicesRightAndDown) {
     const Portraits portraits = c.portrait ? Portraits{{1, 3, 3}} : Portraits{};
     EXPECT_EQ(portraits_, portraits);
     ASSERT_FALSE(palette_calls_.empty()) << "the picture's palette on every paint";
-    for (const auto& call : palette_calls_)
-      if (call[0] != 0x10182519u) EXPECT_EQ(call, (std::array<uint32_t, 3>{0x12200B44u, 72, 80}));
+    for (const auto& call : palette_calls_) {
+      if (call[0] != 0x10182519u) {  // the portrait's own palette call
+        EXPECT_EQ(call, (std::array<uint32_t, 3>{0x12200B44u, 72, 80}));
+      }
+    }
     palette_calls_.clear();
     EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_messagePicture)), -1);
   }

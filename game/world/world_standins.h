@@ -12,7 +12,8 @@
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 // STAND-IN(game): makes no world.
 uint32_t BeginWorldCreation(uint32_t ret);
-// STAND-IN(game): sets up no game.
+// STAND-IN(game): sets up the least game: the human (g_humanPlayer) alive with one settler counted, the
+// year -4000.
 uint32_t RunNewGameSetup(uint32_t ret);
 // STAND-IN(game): segment 1108's click poll, its small-map and dialog cases only: one message is
 // taken, the button recorded in g_mouseClickButton; a click in the topmost dialog leaves its place

@@ -118,7 +118,7 @@ uint32_t ShowWondersOfTheWorld(uint32_t ret) {
         owner = static_cast<uint8_t>(vm_read8(vm_far_add(gg_addr(gg::g_cities), static_cast<uint32_t>(28 * city) + 11)));
         sheet.add(ancient ? gg::g_strWonderInAncient : gg::g_strWonderIn);
         rt_call_caller_pops(AppendCityName, from, u16(city));
-        sheet.add(gg::g_strWonderOfThe).add(gg::g_qorAdjectives, owner).add(gg::g_strWonderEnd);
+        sheet.add(gg::g_strWonderOfThe).add(gg::g_qorAdjectives, owner).add(gg::g_strWonderRowEnd);
       }
       rt_call_caller_pops(FrameRectLogical, from, uint16_t{8}, u16(y - 2), uint16_t{303}, uint16_t{19}, u16(16 + owner));
       rt_call_caller_pops(DrawImprovementIconLogical, from, u16(w + 24), uint16_t{16}, u16(y + 1));

@@ -962,7 +962,7 @@ const std::vector<GameRules::TextMark>& GameRules::report_marks() {
       {&gg::g_strStatusImprovementOf, "Z"}, {&gg::g_strStatusImprovementEnd, "tq"},
       {&gg::g_strWondersTitle, "[3A60]"}, {&gg::g_strWonderAncient, "tr"},
       {&gg::g_strWonderInAncient, "ts"}, {&gg::g_strWonderIn, "tt"},
-      {&gg::g_strWonderOfThe, "tu"}, {&gg::g_strWonderEnd, "#"},
+      {&gg::g_strWonderOfThe, "tu"}, {&gg::g_strWonderRowEnd, "#"},
       {&gg::g_strWonderCityGone, "[3A8E]"}, {&gg::g_strNoWondersTitle, "[3A9B]"},
       {&gg::g_strNoWondersText, "[3AB4]"},
   };

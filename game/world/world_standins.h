@@ -12,3 +12,5 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
+// STAND-IN(game): takes one waiting button-down message, if any; g_mouseClickButton is 1 after it, else 0.
+uint32_t PollMouseClick(uint32_t ret);

@@ -12,7 +12,9 @@
 #include "game/world/world_file_spec.h"
 #include "golden_port.h"
 #include "gr_fixture.h"
+#include "present/probe.h"
 #include "support/game_rules.h"
+#include "support/rsc_writer.h"
 #include "w16/gdi/w16_screen.h"
 
 namespace {
@@ -31,10 +33,18 @@ class ReplayTest : public GrTest {
     gg_write8(gg::g_egaToSystemColor, 15, kCityColour);
     gg_write8(gg::g_egaToSystemColor, 7, kSlot1CityColour);
     for (uint32_t s = 0; s < 8; ++s) gg_write8(gg::g_qorLightColor, s, kLight + s);
+    // The game's palette, as the screen shows it too.
+    const uint16_t block = GlobalAlloc(0x42, 4 + 4 * 236);
+    const FarPtr p = GlobalLock(block);
     for (uint32_t i = 10; i < 246; ++i) {
       const uint8_t rgb[3] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 13)};
-      for (uint32_t k = 0; k < 3; ++k) w16_screen_palette()[3 * i + k] = rgb[k];
+      for (uint32_t k = 0; k < 3; ++k) {
+        w16_screen_palette()[3 * i + k] = rgb[k];
+        vm_write8(vm_far_add(p, 4 + 4 * (i - 10) + k), rgb[k]);
+      }
     }
+    GlobalUnlock(block);
+    gg_write16(gg::g_hGodLogPalette, 0, block);
     for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, kNone);
   }
 
@@ -187,6 +197,117 @@ TEST_F(ReplayTest, MonochromeCopiesWithoutFillingAndSilentDrawsNothing) {
   gg_set_word(gg::g_replayMode, 4);
   redraw(40, 25);
   EXPECT_EQ(drawn(40, 25), kMarker);
+}
+
+// The player's fixture: the texts as marks, string lists 130 to 149 as names of their entries, a
+// human in slot 1 with names of its own, and the lines as ShowReplayLine leaves them.
+class ReplayPlayerTest : public ReplayTest {
+ protected:
+  void SetUp() override {
+    ReplayTest::SetUp();
+    const std::vector<std::pair<const GameGlobal*, const char*>> texts = {
+        {&gg::g_strReplayYearNegative, " BC"}, {&gg::g_strReplayYearPositive, " AD"}, {&gg::g_strReplayYearEnd, ": "},
+        {&gg::g_strReplayFounded, " found "}, {&gg::g_strReplayCaptured, " take "}, {&gg::g_strReplayDestroyed, " falls"},
+        {&gg::g_strReplayTreatyEnded, " war "}, {&gg::g_strReplayTreatyMade, " peace "}, {&gg::g_strReplayAdvance, " learn "},
+        {&gg::g_strReplayUnit, " build "}, {&gg::g_strReplayGovernment, " rule "}, {&gg::g_strReplayWonder, " wd "},
+        {&gg::g_strReplayWonderEarly, "old "}, {&gg::g_strReplayPopulationLead, " #"},
+        {&gg::g_strReplayPopulationMiddle, " pop "}, {&gg::g_strReplayPopulationEnd, "."}, {&gg::g_strReplayRanking, "R:"},
+        {&gg::g_strReplayRankOddLead, "o"}, {&gg::g_strReplayRankOddEnd, ";"}, {&gg::g_strReplayRankEvenLead, "e"},
+        {&gg::g_strReplayRankEvenEnd, ","}, {&gg::g_strReplayQorDestroyed, " gone to "}};
+    for (const auto& [g, t] : texts) vm_write_bytes(gg_addr(*g), t, static_cast<uint32_t>(std::string(t).size() + 1));
+    std::vector<MacrscWriterRes> lists;
+    for (const auto& [id, stem] : std::vector<std::pair<int16_t, std::string>>{
+             {130, "adv"}, {131, "imp"}, {132, "unit"}, {141, "gov"}, {148, "Adj"}, {149, "Pl"}}) {
+      std::vector<std::string> names;
+      for (uint32_t i = 0; i < 48; ++i) names.push_back(stem + std::to_string(i));
+      lists.push_back(rsc_string_list(id, names));
+    }
+    reopen_resources(lists);
+    world().map(land());
+    world().human(1);
+    gg_write16(gg::g_altQorSetMask, 0, 1u << 3);  // slot 3 began with nation 11
+    for (uint16_t s = 0; s < 8; ++s) gg_write16(gg::g_playerQorId, s, s == 3 ? 11u : s);
+    world().put_text(gg::g_qorPluralNames, 1, "Hum");
+    world().put_text(gg::g_qorAdjectives, 1, "Humish");
+    for (uint16_t s = 2; s < 8; ++s) {
+      world().put_text(gg::g_qorPluralNames, s, "Kept" + std::to_string(s));
+      world().put_text(gg::g_qorAdjectives, s, "KeptAdj" + std::to_string(s));
+    }
+    world().put_text(gg::g_cityNames, 5, "Ur");
+    world().put_text(gg::g_cityNames, 6, "Kish");
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
+    open_ports();
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &ReplayPlayerTest::on_call, this}), 0);
+  }
+  static void on_call(void* context, const CallEvent& e) {
+    auto* self = static_cast<ReplayPlayerTest*>(context);
+    if (e.callee == VM_FROM(ShowReplayLine) && e.phase == 2 && gg_word(gg::g_replayMode) != 4)
+      self->lines_.push_back(read_text(gg_addr(gg::g_messageText)));
+    if (e.callee == VM_FROM(DelayTimerTicks) && e.phase == 1)
+      self->lines_.push_back("~" + std::to_string(vm_read16(vm_far(kVmDataSelector, e.args))));
+  }
+  // Records: type, turn and the argument bytes.
+  static void log(const std::vector<std::vector<uint8_t>>& records, int32_t length = -1) {
+    uint32_t at = 0;
+    for (const auto& r : records) {
+      gg_write8(gg::g_replayLog, at++, static_cast<uint8_t>(r[0] << 4 | (r[1] >> 8 & 15)));
+      gg_write8(gg::g_replayLog, at++, static_cast<uint8_t>(r[1]));
+      for (uint32_t i = 2; i < r.size(); ++i) gg_write8(gg::g_replayLog, at++, r[i]);
+    }
+    gg_set_word(gg::g_replayLogLength, length < 0 ? at : static_cast<uint32_t>(length));
+  }
+  std::vector<std::string> play(uint16_t mode) {
+    lines_.clear();
+    gg_set_word(gg::g_replayMode, mode);
+    call_(PlayReplay, VM_FN(PlayReplay));
+    return lines_;
+  }
+  // Every record type once; turn 200 is the year 0, turn 10 the year 3800 before it.
+  static std::vector<std::vector<uint8_t>> every_type() {
+    return {{1, 10, 2, 5, 30, 20},  {1, 200, 1, 6, 40, 20}, {2, 201, 0x23}, {3, 202, 0x21},
+            {5, 203, 1, 4},         {6, 204, 2, 7},         {8, 205, 4, 2}, {10, 206, 3, 3},
+            {10, 207, 3, 9},        {11, 208, 3, 1, 44},    {12, 209, 0x12, 0, 0, 0x30},
+            {13, 210, 3, 1},        {9, 211, 3, 6, 40, 20}, {1, 212, 255, 5, 30, 20},
+            {0, 213},               {4, 214},               {7, 215}, {14, 216}, {15, 217}};
+  }
+
+  // The replay text file opened as the menu opens it, and its bytes once closed.
+  void open_file() {
+    const FarPtr spec = gg_addr(gg::g_replayFile);
+    call_(MakeFileSpec, VM_FN(MakeFileSpec), Dword{put_text(kTextArea, "REPLAY.TXT")}, Dword{spec});
+    ASSERT_EQ(call_(OpenFileSpec, VM_FN(OpenFileSpec), Dword{spec}, w(kFileSpecReadWriteCreate),
+                    Dword{gg_addr(gg::g_replayFileHandle)}), 0u);
+  }
+  std::string file_bytes() {
+    call_(CloseFileSpec, VM_FN(CloseFileSpec), Dword{gg_addr(gg::g_replayFile)});
+    const std::vector<uint8_t>& b = files_.contents("REPLAY.TXT");
+    return {b.begin(), b.end()};
+  }
+
+  std::vector<std::string> lines_;
+};
+
+// Mode 3 shows every line but the ranking and no pause; the human's lines in capitals with their
+// year; slot 3 is nation 11 from the start, and once destroyed its slot names nation 3.
+TEST_F(ReplayPlayerTest, EveryLineOfEveryTypeInModeThree) {
+  log(every_type());
+  open_file();
+  EXPECT_EQ(play(3), (std::vector<std::string>{
+                         "3800 BC: Pl2 found Ur\n",
+                         "0 AD: HUM FOUND KISH\n",
+                         "20 AD: Pl2 war Pl11\n",
+                         "40 AD: Pl2 peace Hum\n",
+                         "60 AD: HUM LEARN ADV4\n",
+                         "80 AD: Pl2 build unit7\n",
+                         "100 AD: Pl4 rule gov2\n",
+                         "120 AD: Pl11 wd old imp27\n",
+                         "140 AD: Pl11 wd imp33\n",
+                         "160 AD: HUM #3 POP 3.000.000.\n",
+                         "200 AD: Adj11 gone to Hum\n",
+                         "220 AD: Pl3 take Kish\n",
+                         "240 AD: Ur falls\n",
+                     }));
+
 }
 
 }  // namespace

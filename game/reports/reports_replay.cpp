@@ -101,7 +101,9 @@ void append_list(uint32_t from, uint16_t list, uint16_t n) {
 }
 
 void play_theme(uint32_t from, uint16_t nation) {
-  rt_call_caller_pops(PlaySoundEffect, from, gg_read16(gg::g_qorAttributes, nation * 5u + 4), kThemeLoop);
+  constexpr uint32_t kThemeWord = 8;  // the leader theme in a nation's attribute record
+  rt_call_caller_pops(PlaySoundEffect, from, static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, nation), kThemeWord))),
+                      kThemeLoop);
 }
 void stop_sound(uint32_t from) { rt_call_caller_pops(PlaySoundEffect, from, kSoundStop, kSoundStop); }
 uint16_t human() { return gg_word(gg::g_humanPlayer); }

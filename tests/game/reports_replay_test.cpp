@@ -4,11 +4,15 @@
 // the menu's ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/gr/gr_ports.h"
 #include "game/reports/reports_replay.h"
+#include "game/shell/shell_main.h"
+#include "game/world/world_standins.h"
 #include "game/world/world_file_spec.h"
 #include "golden_port.h"
 #include "gr_fixture.h"
@@ -233,18 +237,29 @@ class ReplayPlayerTest : public ReplayTest {
       world().put_text(gg::g_qorPluralNames, s, "Kept" + std::to_string(s));
       world().put_text(gg::g_qorAdjectives, s, "KeptAdj" + std::to_string(s));
     }
+    for (uint32_t k = 0; k < 256; ++k) {  // no name has a site until a test gives it one
+      gg_write8(gg::g_cityNameSiteX, k, 0xFF);
+      gg_write8(gg::g_cityNameSiteY, k, 0xFF);
+    }
     world().put_text(gg::g_cityNames, 5, "Ur");
     world().put_text(gg::g_cityNames, 6, "Kish");
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     open_ports();
+    ASSERT_NE(SetTimer(0, 0, 5, VM_FROM(TimerProc)), 0);  // the game's tick counts the pauses down
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &ReplayPlayerTest::on_call, this}), 0);
   }
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<ReplayPlayerTest*>(context);
-    if (e.callee == VM_FROM(ShowReplayLine) && e.phase == 2 && gg_word(gg::g_replayMode) != 4)
+    if (e.callee == VM_FROM(ShowReplayLine) && e.phase == 2 && gg_word(gg::g_replayMode) != 4) {
       self->lines_.push_back(read_text(gg_addr(gg::g_messageText)));
-    if (e.callee == VM_FROM(DelayTimerTicks) && e.phase == 1)
-      self->lines_.push_back("~" + std::to_string(vm_read16(vm_far(kVmDataSelector, e.args))));
+      if (--self->key_after_ == 0) gg_set_word(gg::g_keyQueueCount, 1);  // a key arrives
+    }
+    // A pause shows as the virtual time between two stop tests: "~5" for five ticks or so.
+    if (e.callee == VM_FROM(PollMouseClick) && e.phase == 1) {
+      const uint64_t now = w16_virtual_us();
+      if (now - self->last_poll_us_ >= 4 * 54'925) self->lines_.push_back("~5");
+      self->last_poll_us_ = now;
+    }
   }
   // Records: type, turn and the argument bytes.
   static void log(const std::vector<std::vector<uint8_t>>& records, int32_t length = -1) {
@@ -258,6 +273,7 @@ class ReplayPlayerTest : public ReplayTest {
   }
   std::vector<std::string> play(uint16_t mode) {
     lines_.clear();
+    last_poll_us_ = w16_virtual_us();
     gg_set_word(gg::g_replayMode, mode);
     call_(PlayReplay, VM_FN(PlayReplay));
     return lines_;
@@ -285,6 +301,8 @@ class ReplayPlayerTest : public ReplayTest {
   }
 
   std::vector<std::string> lines_;
+  int32_t key_after_ = -1;
+  uint64_t last_poll_us_ = 0;  // lines until a key is pressed; never when negative
 };
 
 // Mode 3 shows every line but the ranking and no pause; the human's lines in capitals with their
@@ -308,6 +326,115 @@ TEST_F(ReplayPlayerTest, EveryLineOfEveryTypeInModeThree) {
                          "240 AD: Ur falls\n",
                      }));
 
+}
+
+// The file: the 50 map rows of 81 bytes ending in CR only, then the lines ending in LF only; the
+// nations and the human's names are as before the replay.
+TEST_F(ReplayPlayerTest, ModeThreeWritesTheMapThenTheLinesAndPutsTheSlotsBack) {
+  log({{1, 10, 2, 5, 30, 20}, {12, 209, 0x12, 0, 0, 0x30}, {13, 210, 3, 1}, {5, 203, 1, 4}});
+  open_file();
+  call_(WriteReplayMapText, VM_FN(WriteReplayMapText));
+  play(3);
+  const std::string bytes = file_bytes();
+  ASSERT_EQ(bytes.size(), 4050u + 22 + 26 + 22);
+  for (uint32_t y = 0; y < 50; ++y) {
+    EXPECT_EQ(bytes.substr(81 * y, 81), std::string(80, '.') + "\r") << y;
+  }
+  EXPECT_EQ(bytes.substr(4050), "3800 BC: Pl2 found Ur\n200 AD: Adj11 gone to Hum\n60 AD: HUM LEARN ADV4\n");
+  for (uint16_t s = 0; s < 8; ++s) EXPECT_EQ(gg_read16(gg::g_playerQorId, s), s == 3 ? 11u : s) << s;
+  EXPECT_EQ(world().text(gg::g_qorPluralNames, 1), "Hum");
+  EXPECT_EQ(world().text(gg::g_qorAdjectives, 1), "Humish");
+  EXPECT_EQ(world().text(gg::g_qorPluralNames, 3), "Pl11");
+  EXPECT_EQ(world().text(gg::g_qorPluralNames, 2), "Pl2");
+}
+
+// Mode 1: the city lines alone, each with its pause of 5; mode 2: every line but the ranking's wait
+// case, a pause after every record, also after the ones that show nothing.
+TEST_F(ReplayPlayerTest, ModeOneShowsCitiesWithPausesModeTwoEverything) {
+  log({{1, 10, 2, 5, 30, 20}, {5, 203, 1, 4}, {0, 213}, {9, 211, 3, 6, 30, 20}, {13, 210, 2, 1}, {1, 212, 2, 6, 50, 20}});
+  EXPECT_EQ(play(1), (std::vector<std::string>{"3800 BC: Pl2 found Ur", "~5", "220 AD: Pl11 take Kish", "~5",
+                                               "240 AD: Pl10 found Kish", "~5"}));
+  EXPECT_EQ(play(2), (std::vector<std::string>{"3800 BC: Pl2 found Ur", "~5", "60 AD: HUM LEARN ADV4", "~5", "~5",
+                                               "220 AD: Pl11 take Kish", "~5", "200 AD: Adj2 gone to Hum", "~5",
+                                               "240 AD: Pl10 found Kish", "~5"}));
+  EXPECT_EQ(play(4), (std::vector<std::string>{}));
+}
+
+// A key stops the replay after the record it came with; the switched slot is put back all the same.
+TEST_F(ReplayPlayerTest, AKeyStopsTheReplayAndTheNamesComeBack) {
+  log({{13, 210, 2, 1}, {1, 10, 2, 5, 30, 20}, {1, 11, 2, 6, 40, 20}});
+  key_after_ = 2;
+  EXPECT_EQ(play(3 - 1), (std::vector<std::string>{"200 AD: Adj2 gone to Hum", "~5", "3800 BC: Pl10 found Ur", "~5"}));
+  EXPECT_EQ(gg_read16(gg::g_playerQorId, 2), 2u);
+  EXPECT_EQ(world().text(gg::g_qorPluralNames, 2), "Pl2");
+  EXPECT_EQ(world().text(gg::g_qorAdjectives, 2), "Adj2");
+}
+
+// The log is outside input: only records wholly inside the used bytes (at most 4,096) are read, and a
+// record naming a slot above 7 is passed over, so its type 13 flips nothing outside the slot table.
+TEST_F(ReplayPlayerTest, TheLogIsReadOnlyWhereItHoldsWholeRecordsOfKnownSlots) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> records;
+    int32_t length;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"a record cut by the length", {{1, 10, 2, 5, 30, 20}, {1, 11, 2, 6, 40, 20}}, 11, {"3800 BC: Pl2 found Ur"}},
+      {"a negative length", {{1, 10, 2, 5, 30, 20}}, 0xFFFE, {}},
+      {"an owner above 7", {{1, 10, 9, 5, 30, 20}, {9, 10, 8, 5, 30, 20}, {5, 10, 12, 1}}, -1, {}},
+      {"a destroyed slot above 7", {{13, 10, 200, 1}, {13, 10, 1, 8}, {2, 10, 0x92}}, -1, {}},
+      {"the destroyed city's owner", {{9, 10, 255, 6, 40, 20}}, -1, {"3800 BC: Kish falls"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log(c.records, c.length);
+    const uint16_t after = gg_read16(gg::g_replayLogLength);
+    EXPECT_EQ(play(3 - 1).size() - std::count(lines_.begin(), lines_.end(), "~5"), c.lines.size());
+    std::vector<std::string> shown;
+    for (const std::string& l : lines_)
+      if (l != "~5") shown.push_back(l);
+    EXPECT_EQ(shown, c.lines);
+    EXPECT_EQ(gg_read16(gg::g_replayLogLength), after);
+  }
+  // A length past the saved 4,096 bytes: the record at 4,094 would need bytes 4,096 to 4,099.
+  for (uint32_t i = 0; i < 4160; ++i) gg_write8(gg::g_replayLog, i, 0);
+  const uint8_t city[6] = {0x10, 10, 2, 5, 30, 20};
+  for (uint32_t i = 0; i < 6; ++i) gg_write8(gg::g_replayLog, 4094 + i - 6, city[i]);
+  for (uint32_t i = 0; i < 6; ++i) gg_write8(gg::g_replayLog, 4094 + i, city[i]);
+  gg_set_word(gg::g_replayLogLength, 4160);
+  std::vector<std::string> shown;
+  for (const std::string& l : play(3 - 1))
+    if (l != "~5") shown.push_back(l);
+  EXPECT_EQ(shown, (std::vector<std::string>{"3800 BC: Pl2 found Ur"}));
+}
+
+// The map rows: sea blank, land a dot, a name's site its marker ("*" with a city, "+" without) and
+// the name after it, cut at column 79; a site on the sea unmarked.
+TEST_F(ReplayPlayerTest, TheMapRowsMarkTheNameSites) {
+  std::vector<std::string> rows = land();
+  rows[4] = std::string(40, '.') + std::string(40, '2');
+  world().map(rows);
+  const std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> sites = {{5, 42, 4}, {6, 77, 4}, {7, 79, 4}, {8, 10, 4}, {9, 50, 4}};
+  for (const auto& [k, x, y] : sites) {
+    gg_write8(gg::g_cityNameSiteX, k, x);
+    gg_write8(gg::g_cityNameSiteY, k, y);
+  }
+  world().put_text(gg::g_cityNames, 7, "Lagash");
+  world().put_text(gg::g_cityNames, 8, "Sea");
+  world().put_text(gg::g_cityNames, 9, "Nippur");
+  world().improve(42, 4, 1);
+  world().improve(79, 4, 1);
+  open_file();
+  call_(WriteReplayMapText, VM_FN(WriteReplayMapText));
+  const std::string bytes = file_bytes();
+  ASSERT_EQ(bytes.size(), 4050u);
+  std::string row4 = std::string(40, ' ') + std::string(40, '.');
+  row4.replace(42, 3, "*Ur");
+  row4.replace(50, 7, "+Nippur");
+  row4.replace(77, 3, "+K*");  // the site in column 79 overwrites the name before it
+  EXPECT_EQ(bytes.substr(81 * 4, 81), row4 + "\r");
+  EXPECT_EQ(bytes.substr(81 * 3, 81), std::string(80, '.') + "\r");
 }
 
 }  // namespace

@@ -109,11 +109,15 @@ void BM_ImportWindowsEdition(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportWindowsEdition)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// cp -r alone leaves the bytes in the page cache; with sync they reach the disk, as the import's
+// flush and its writing-through move make them.
 void BM_CopyTreeWithCp(benchmark::State& state) {
+  const bool synced = state.range(0) != 0;
   Edition edition;
   uint64_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(edition.source)) bytes += entry.file_size();
-  const std::string command = "cp -r '" + edition.source.string() + "' '" + (edition.root / "copy").string() + "'";
+  const std::string command = "cp -r '" + edition.source.string() + "' '" + (edition.root / "copy").string() + "'" +
+                              (synced ? " && sync" : "");
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(edition.root / "copy");
@@ -124,7 +128,8 @@ void BM_CopyTreeWithCp(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetLabel(synced ? "cp -r && sync" : "cp -r");
 }
-BENCHMARK(BM_CopyTreeWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTreeWithCp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SHA-256 throughput on a 64 MiB buffer, on the SHA instructions and on the portable rounds,
-// beside coreutils' sha256sum hashing the same bytes from a file (process start included).
+// beside OpenSSL's EVP digest over the same buffer (the yardstick) and coreutils' sha256sum
+// hashing the same bytes from a file (process start included).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <openssl/evp.h>
 
 #include "host/host_sha256.h"
 
@@ -45,6 +48,31 @@ void BM_Sha256(benchmark::State& state) {
   sha256_select_accelerated(true);
 }
 BENCHMARK(BM_Sha256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_Sha256OpenSslEvp(benchmark::State& state) {
+  const auto& bytes = data();
+  char expected[65];
+  sha256_hex(bytes.data(), bytes.size(), expected);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  for (auto _ : state) {
+    uint8_t digest[32];
+    unsigned length = 0;
+    if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, digest, &length) != 1) {
+      state.SkipWithError("EVP SHA-256 failed");
+      break;
+    }
+    char hex[65];
+    for (unsigned i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    if (std::string(hex, 64) != expected) {
+      state.SkipWithError("EVP SHA-256 disagrees");
+      break;
+    }
+  }
+  EVP_MD_CTX_free(ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+}
+BENCHMARK(BM_Sha256OpenSslEvp)->Unit(benchmark::kMillisecond);
 
 void BM_Sha256sumTool(benchmark::State& state) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qor_bench_sha256.bin";

@@ -2,7 +2,9 @@
 // cleared, an empty PeekMessage into g_msg, no command to run) against that PeekMessage alone,
 // called through its adapter as 16-bit code calls it. The map window exists, as it does while the
 // game runs. The counter x_PeekMessage is the pump's time over the adapter's, both measured in the
-// same run.
+// same run. With messages queued, each pump takes, translates and dispatches one posted message
+// (a new one keeps the queue at its depth); its counter x_PostAndPeek is the pump's time over a
+// post and a removing PeekMessage at the same depth.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "machine/vm_regs.h"
 #include "w16/user/w16_message.h"
 #include "w16/user/w16_queue.h"
+#include "w16/user/w16_queue_api.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_adapters.h"
@@ -66,5 +69,35 @@ void BM_PumpOneMessageIdle(benchmark::State& state) {
   state.counters["x_PeekMessage"] = pump / peek;
 }
 BENCHMARK(BM_PumpOneMessageIdle)->Unit(benchmark::kNanosecond);
+
+constexpr uint16_t kWmFirstPrivate = 0x0400;  // a message the default window procedure answers with 0
+
+void BM_PumpOneMessageQueued(benchmark::State& state) {
+  start();
+  const auto map = static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort)));
+  const auto depth = static_cast<uint32_t>(state.range(0));
+  for (uint32_t i = 0; i < depth; ++i) w16_post_message(map, kWmFirstPrivate, 0, 0);
+  constexpr int32_t kCalls = 100000;
+  const FarPtr msg = gg_addr(gg::g_msg);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < kCalls; ++i) {
+    w16_post_message(map, kWmFirstPrivate, 0, 0);
+    benchmark::DoNotOptimize(peek_once(msg));
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  const double post_and_peek = std::chrono::duration<double, std::nano>(t1 - t0).count() / kCalls;
+  t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    w16_post_message(map, kWmFirstPrivate, 0, 0);
+    benchmark::DoNotOptimize(rt_call_caller_pops(PumpOneMessage, kReturn));
+  }
+  t1 = std::chrono::steady_clock::now();
+  const double pump = std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                      static_cast<double>(state.iterations());
+  if (w16_queue.count != depth || gg_word(gg::g_msgMessage) != kWmFirstPrivate)
+    state.SkipWithError("the pump did not take the queued messages");
+  state.counters["x_PostAndPeek"] = pump / post_and_peek;
+}
+BENCHMARK(BM_PumpOneMessageQueued)->Arg(1)->Arg(16)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "machine/vm.h"
 #include "machine/vm_frame.h"
 #include "w16/kernel/w16_dos.h"
+#include "w16/w16_routines.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void reset_runtime() {
     vm_write8(vm_far_add(s, kRtFileFd), i < 5 ? i : 0xFF);
     vm_write16(vm_far_add(s, kRtFileToken), vm_off(s));
   }
+  w16_install_routines();  // the emulated DOS under the handle layer
   w16_reset_dos_handles();
   install_memory_file();
   vm_write_bytes(vm_far(kVmDataSelector, kNameAt), "RES.DAT", 8);
@@ -87,7 +89,6 @@ void reset_runtime() {
 
 void BM_RuntimeFgetc1MiB(benchmark::State& state) {
   reset_runtime();
-  uint64_t sum = 0;
   for (auto _ : state) {
     const FarPtr name = vm_far(kVmDataSelector, kNameAt);
     const FarPtr mode = vm_far(kVmDataSelector, kModeAt);
@@ -95,14 +96,26 @@ void BM_RuntimeFgetc1MiB(benchmark::State& state) {
     vm_push_far(name);
     const FarPtr s = rt16::fopen(kRet, name, mode);
     vm_sp_add(8);
+    if (s == 0) {
+      state.SkipWithError("fopen failed");
+      break;
+    }
+    // Every byte of the file in order, and then the end.
+    const uint8_t* want = file_bytes().data();
+    uint32_t count = 0;
+    bool same = true;
     vm_push_far(s);
-    for (uint32_t c; (c = rt16::fgetc(kRet, s)) != 0xFFFF;) sum += c;
+    for (uint32_t c; (c = rt16::fgetc(kRet, s)) != 0xFFFF; ++count)
+      same = same && count < kFileBytes && c == want[count];
     vm_sp_add(4);
     vm_push_far(s);
     rt16::fclose(kRet, s);
     vm_sp_add(4);
+    if (count != kFileBytes || !same) {
+      state.SkipWithError("fgetc read other bytes than the file's");
+      break;
+    }
   }
-  benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
 }
 BENCHMARK(BM_RuntimeFgetc1MiB)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,10 @@ constexpr uint32_t entry_extra(uint32_t e) { return (e >> 4) & 15; }
 constexpr uint32_t entry_kind(uint32_t e) { return (e >> 8) & 7; }
 constexpr uint32_t entry_total(uint32_t e) { return (e >> 11) & 31; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
+// A literal entry's extra field is 0, so its low six bits are its bit count: the shift then needs
+// no mask of its own (the processor's shift takes the count modulo 64), one step less on the
+// chain from one literal's look-up to the next.
+inline uint64_t drop_literal(uint64_t bb, uint32_t e) { return bb >> (e & 63); }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                           11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -458,16 +462,24 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     const uint32_t kind = entry_kind(e);
     if (kind == kKindLiteral) {
       if (pos == out_end) break;
-      bb >>= entry_bits(e);
+      bb = drop_literal(bb, e);
       bc -= entry_bits(e);
       out[pos++] = static_cast<uint8_t>(entry_value(e));
-      // A second literal fits in the bits left (at least 41) without another load.
+      // A second and a third literal fit in the bits left (at least 41, then 26) without another
+      // load. After the third at least 11 bits are left: enough for a first-level look-up, and a
+      // link's second level is only followed after the refill at the top of the loop.
       e = lit->fast[bb & lit_mask];
       if (entry_kind(e) == kKindLiteral && pos != out_end) {
-        bb >>= entry_bits(e);
+        bb = drop_literal(bb, e);
         bc -= entry_bits(e);
         out[pos++] = static_cast<uint8_t>(entry_value(e));
         e = lit->fast[bb & lit_mask];  // at least 26 bits left
+        if (entry_kind(e) == kKindLiteral && pos != out_end) {
+          bb = drop_literal(bb, e);
+          bc -= entry_bits(e);
+          out[pos++] = static_cast<uint8_t>(entry_value(e));
+          e = lit->fast[bb & lit_mask];
+        }
       }
       continue;
     }
@@ -716,9 +728,11 @@ int32_t inflate_stream(InflateRefill refill, void* refill_context, InflateFlush 
   s.flush_context = flush_context;
   uint8_t* window = nullptr;
   if (flush != nullptr) {
-    window = static_cast<uint8_t*>(host_calloc(kInflateWindowBytes));
+    const uint64_t capacity = expected_size < kInflateWindowBytes ? (expected_size > 0 ? expected_size : 1)
+                                                                  : kInflateWindowBytes;
+    window = static_cast<uint8_t*>(host_calloc(capacity));
     s.output = window;
-    s.output_capacity = kInflateWindowBytes;
+    s.output_capacity = capacity;
     s.expected_total = expected_size;
   } else {
     s.output = output;

@@ -31,8 +31,10 @@ typedef int32_t (*InflateRefill)(void* context, const uint8_t** input, uint64_t*
 typedef int32_t (*InflateFlush)(void* context, const uint8_t* bytes, uint64_t count);
 
 // Output window of a run with a flush routine: 32,768 bytes of history, the longest match and
-// room to work in.
-inline constexpr uint64_t kInflateWindowBytes = 66560;
+// room to work in. The room is large so that flushes, each of which moves the history down, are
+// few; a run whose whole output is smaller gets a window of just that size, which flushes at the
+// same points (only at the end).
+inline constexpr uint64_t kInflateWindowBytes = 32768 + 262144 + 1024;
 
 // A canonical Huffman code: counts per length and the symbols in code order (the exact
 // bit-by-bit decode), plus a two-level lookup table built from them for the fast path.

@@ -85,16 +85,20 @@ __attribute__((target("sha,sse4.1"))) void blocks_x86(uint32_t state[8], const u
     for (int i = 0; i < 4; ++i) {
       w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byte_swap);
     }
+    // Word group h (4..15) is msg2(msg1(w[h-4], w[h-3]) + (w[h-1]:w[h-2] >> 4 bytes), w[h-1]). Its
+    // msg1 is issued three groups ahead, as soon as w[h-3] exists, and the rest one group ahead,
+    // between the two round pairs, so the schedule's latency hides under the rounds'. w[] is a
+    // ring of four: the slot of w[h-4] takes its msg1 term, then w[h] itself.
     for (int group = 0; group < 16; ++group) {
-      if (group >= 4) {
-        // Words 4g..4g+3 from words 4g-16 .. 4g-1, held in the ring w[].
-        __m128i x = _mm_sha256msg1_epu32(w[group & 3], w[(group + 1) & 3]);
-        x = _mm_add_epi32(x, _mm_alignr_epi8(w[(group + 3) & 3], w[(group + 2) & 3], 4));
-        w[group & 3] = _mm_sha256msg2_epu32(x, w[(group + 3) & 3]);
-      }
-      __m128i wk = _mm_add_epi32(w[group & 3], _mm_load_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group)));
+      const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group));
+      const __m128i wk = _mm_add_epi32(w[group & 3], k);
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+      if (group >= 3 && group <= 14) {
+        const __m128i x = _mm_add_epi32(w[(group + 1) & 3], _mm_alignr_epi8(w[group & 3], w[(group + 3) & 3], 4));
+        w[(group + 1) & 3] = _mm_sha256msg2_epu32(x, w[group & 3]);
+      }
       abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
+      if (group >= 1 && group <= 12) w[(group + 3) & 3] = _mm_sha256msg1_epu32(w[(group + 3) & 3], w[group & 3]);
     }
     abef = _mm_add_epi32(abef, abef_in);
     cdgh = _mm_add_epi32(cdgh, cdgh_in);

@@ -40,6 +40,17 @@ uint32_t run_to_wrap(uint32_t offset, uint32_t n) {
   const uint32_t room = 0x10000u - offset;
   return n < room ? n : room;
 }
+
+// A forward byte copy: memmove gives the same bytes unless the destination starts inside the
+// source, where the forward order repeats the source's first bytes.
+void copy_forward(uint8_t* d, const uint8_t* s, uint32_t n) {
+  const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
+  if (da <= sa || da >= sa + n) {
+    std::memmove(d, s, n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
 }  // namespace
 
 // Each loop takes a whole run at once when every byte of it is accessible; otherwise it walks
@@ -53,7 +64,7 @@ void vm_read_bytes(FarPtr p, void* buf, uint32_t n) {
   while (n > 0) {
     const uint32_t run = run_to_wrap(off, n);
     if (const uint8_t* h = vm_try_host(vm_far(sel, off), run)) {
-      for (uint32_t i = 0; i < run; ++i) out[i] = h[i];
+      copy_forward(out, h, run);
     } else {
       for (uint32_t i = 0; i < run; ++i) out[i] = static_cast<uint8_t>(vm_read8(vm_far(sel, off + i)));
     }
@@ -70,7 +81,7 @@ void vm_write_bytes(FarPtr p, const void* buf, uint32_t n) {
   while (n > 0) {
     const uint32_t run = run_to_wrap(off, n);
     if (uint8_t* h = vm_try_host(vm_far(sel, off), run)) {
-      for (uint32_t i = 0; i < run; ++i) h[i] = in[i];
+      copy_forward(h, in, run);
     } else {
       for (uint32_t i = 0; i < run; ++i) vm_write8(vm_far(sel, off + i), in[i]);
     }
@@ -89,7 +100,7 @@ void vm_copy_far(FarPtr dst, FarPtr src, uint32_t n) {
     uint8_t* d = vm_try_host(vm_far(dsel, doff), run);
     if (s && d) {
       // Forward byte order is part of the result when the spans overlap.
-      for (uint32_t i = 0; i < run; ++i) d[i] = s[i];
+      copy_forward(d, s, run);
     } else {
       for (uint32_t i = 0; i < run; ++i) vm_write8(vm_far(dsel, doff + i), vm_read8(vm_far(ssel, soff + i)));
     }

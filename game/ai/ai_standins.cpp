@@ -5,6 +5,7 @@
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_tiles.h"
+#include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
@@ -47,6 +48,35 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
     if (government == 3) return rt_set_ax(3);
     const bool known = (gg_read16(gg::g_qorKnownAdvances, 5u * nation + kCourtAdvance / 16) >> (kCourtAdvance % 16)) & 1u;
     return rt_set_ax(static_cast<uint16_t>(government / 2 + (known ? 4 : 0)));
+  });
+}
+
+uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag) {
+  return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
+    ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
+  });
+}
+
+uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t flag) {
+  return fr_framed(VM_FN(ClearMutualDiplomacyFlag), ret, [&](uint16_t) {
+    if (a >= kGgNations || b >= kGgNations) return;
+    const uint16_t clear = flag == 2 ? static_cast<uint16_t>(flag | 4) : flag;
+    for (const uint32_t i : {a * kGgNations + b, b * kGgNations + a})
+      gg_write16(gg::g_diplomacyStatus, i, gg_read16(gg::g_diplomacyStatus, i) & static_cast<uint16_t>(~clear));
+  });
+}
+
+uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(GetDistanceToCapital), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(GetDistanceToCapital);
+    int16_t best = 16;
+    for (uint32_t c = 0; c < gg::g_cities.count; ++c) {
+      const CityRecord city = city_record(c);
+      if (city.is_free() || city.owner() != nation || (city.improvements() & 1u) == 0) continue;
+      const int16_t d = s16(rt_call_caller_pops(MapDistance, from, x, uint16_t{city.x()}, y, uint16_t{city.y()}));
+      if (d < best) best = d;
+    }
+    return rt_set_ax(static_cast<uint16_t>(best));
   });
 }
 

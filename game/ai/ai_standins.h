@@ -13,6 +13,7 @@ struct AiStandinNotes {
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
+  std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   std::vector<std::array<int16_t, 2>> reconsidered;  // AIReconsiderCityProduction: nation, body id
 };
 extern AiStandinNotes ai_standin_notes;
@@ -33,6 +34,15 @@ uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, ui
 // else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
 
+// STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
+// noted in ai_standin_notes.audiences; no diplomacy happens.
+uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
+// STAND-IN(game): segment 1168's flag clearing: the flag off in [a][b] and [b][a], with flag 2
+// (peace) value 4 as well; no replay event is logged.
+uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t flag);
+// STAND-IN(game): segment 1168's distance: the smallest MapDistance from the square to a city of the
+// nation with a palace, at most 16 (16 without one).
+uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
 // STAND-IN(game): AIReconsiderCityProduction of segment 1078 notes the nation and body id in
 // ai_standin_notes.reconsidered; no production changes yet.
 uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body);

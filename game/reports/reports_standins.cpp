@@ -17,3 +17,9 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr, uint16_t advisor, uint16_t x,
 uint32_t LoadHallOfFame(uint32_t ret) { return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t) {}); }
 
 uint32_t ShowHallOfFame(uint32_t ret, uint16_t) { return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t) {}); }
+
+uint32_t ShowQorDossier(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(ShowQorDossier), ret, [&](uint16_t) {
+    reports_standin_notes.dossiers.push_back(game_words::s16(nation));
+  });
+}

@@ -10,6 +10,7 @@
 
 struct ReportsStandinNotes {
   std::vector<std::array<int16_t, 3>> portraits;  // DrawAdvisorPortrait's advisor, x and y
+  std::vector<int16_t> dossiers;                  // ShowQorDossier's nations
 };
 extern ReportsStandinNotes reports_standin_notes;
 
@@ -18,3 +19,6 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr port, uint16_t advisor, uint16
 // STAND-IN(game): the Hall of Fame (segment 1080) that the title menu shows: reads and shows nothing.
 uint32_t LoadHallOfFame(uint32_t ret);
 uint32_t ShowHallOfFame(uint32_t ret, uint16_t highlight);
+// STAND-IN(game): a nation's dossier (segment 1018), for the diplomat's embassy: notes the nation in
+// reports_standin_notes.dossiers, shows nothing.
+uint32_t ShowQorDossier(uint32_t ret, uint16_t nation);

@@ -1,8 +1,14 @@
-// Code segment 11B8: the event animations. Both wait on TickCount from a start mark, so a slow
-// machine shows frames late rather than fewer of them.
+// Code segment 11B8: a diplomat's missions, a bribed unit, a city changing sides by revolt, and the
+// event animations. The missions' costs are formed in 32 bits and held at most 32,767, so a rich
+// owner or a dear unit cannot give a negative price that any treasury affords and whose payment adds
+// gold. The animations wait on TickCount from a start mark, so a slow machine shows frames late
+// rather than fewer of them.
 #include "game/scenes/scenes_events.h"
 
+#include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_research.h"
+#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_colours.h"
@@ -12,15 +18,24 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_drawing.h"
+#include "game/map/map_menuz.h"
+#include "game/map/map_square_drawing.h"
+#include "game/map/map_squares.h"
 #include "game/map/map_startup.h"
+#include "game/map/map_strings.h"
 #include "game/map/map_tiles.h"
+#include "game/map/map_window.h"
+#include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_city_view.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_goto.h"
+#include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"
+#include "game/units/units_utilities.h"
 #include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_arith.h"
 #include "machine/vm_frame.h"
@@ -61,11 +76,249 @@ void set_rect(FarPtr r, int32_t left, int32_t top, int32_t right, int32_t bottom
   SetRect(r, s16(static_cast<uint32_t>(left)), s16(static_cast<uint32_t>(top)), s16(static_cast<uint32_t>(right)),
           s16(static_cast<uint32_t>(bottom)));
 }
+// The diplomats' rules.
+constexpr uint16_t kPeace = 2, kIncident = 8, kEmbassy = 0x40;
+constexpr uint16_t kAdvanceList = 130, kImprovementList = 131, kUnitList = 132, kAdvances = 72;
+constexpr uint16_t kStayItem = 6, kSabotageTries = 99, kSabotageBits = 24;
+constexpr int32_t kCostLimit = 32767;
+constexpr uint16_t kBribedDelay = 30;
+constexpr uint8_t kNoGoto = 255;
+constexpr uint16_t kCitySquare = 1;
+enum Mission : int16_t { kEmbassyMission, kInvestigate, kSteal, kSabotage, kIncite, kMeetKing };
+
+uint16_t relation(uint16_t a, uint16_t b) { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }
+void set_relation(uint16_t a, uint16_t b, uint16_t v) { gg_write16(gg::g_diplomacyStatus, a * kGgNations + b, v); }
+int16_t treasury(uint16_t nation) { return s16(gg_read16(gg::g_treasury, nation)); }
+void set_treasury(uint16_t nation, int32_t v) { gg_write16(gg::g_treasury, nation, u16(v)); }
+int32_t held_cost(int32_t cost) { return cost > kCostLimit ? kCostLimit : cost; }
+void append(FarPtr text) { append_message_text(text); }
+void append_name(const GameGlobal& table, uint16_t nation) { append_message_text(gg_addr(table, nation), kCityNameLimit); }
+void append_list_entry(uint32_t from, uint16_t list, uint16_t n) {
+  append(rt_call_caller_pops(GetIndCString, from, list, n));
+}
+void append_number(uint32_t from, int32_t value) {
+  append(rt_call_caller_pops(rt16::itoa, from, u16(value), gg_addr(gg::g_numberTextBuffer), uint16_t{10}));
+}
+int16_t text_dialog(uint32_t from, uint16_t x, uint16_t y) {
+  return s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), x, y));
+}
 bool input_waiting(uint32_t from) {
   return (rt_call_caller_pops(IsKeyPending, from) & 0xFFu) != 0 || (rt_call_caller_pops(Button, from) & 0xFFFFu) != 0;
 }
 
+// The sabotage's end: what was lost, the city's name, the notice (whoever the saboteur is), the
+// diplomat gone.
+void sabotage(uint32_t from, uint16_t city, uint16_t nation, uint16_t unit) {
+  const CityRecord c = city_record(city);
+  bool improvement_lost = false;
+  if (s16(rt_call_caller_pops(RandomBelow, from, uint16_t{2})) != 0 || c.shields() == 0) {
+    for (uint16_t tries = 1;; ++tries) {
+      const uint16_t b = static_cast<uint16_t>(rt_call_caller_pops(RandomBelow, from, kSabotageBits));
+      if (tries == kSabotageTries) break;
+      if (b == 0) continue;  // never the palace
+      if ((c.improvements() >> b & 1u) == 0) continue;
+      c.set_improvements(c.improvements() & ~(1u << b));
+      vm_write8(gg_addr(gg::g_messageText), 0);
+      append_list_entry(from, kImprovementList, u16(b + 1));
+      append(gg_addr(gg::g_strSabotagedImprovement));
+      improvement_lost = true;
+      break;
+    }
+  }
+  if (!improvement_lost) {
+    c.set_shields(0);
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    const int8_t production = c.production_code();
+    if (production < 0) append_list_entry(from, kImprovementList, u16(-production));
+    else append_list_entry(from, kUnitList, u16(production));
+    append(gg_addr(gg::g_strSabotagedProduction));
+  }
+  append(gg_addr(gg::g_strSabotageCity));
+  rt_call_caller_pops(AppendCityName, from, city);
+  append(gg_addr(gg::g_strSabotageEnd));
+  gg_set_word(gg::g_messagePicture, 0);
+  text_dialog(from, 80, 80);
+  rt_call_caller_pops(DeleteUnit, from, nation, unit);
+}
+
+// A computer thief that finds nothing, or a city robbed before, turns to sabotage; a human thief who
+// declines to break the treaty does nothing at all.
+void steal(uint32_t from, uint16_t city, uint16_t nation, uint16_t unit) {
+  const CityRecord c = city_record(city);
+  const uint16_t owner = c.owner(), human = gg_word(gg::g_humanPlayer);
+  const bool by_human = nation == human;
+  if (c.has_status(CITY_ADVANCE_STOLEN)) {
+    if (!by_human) sabotage(from, city, nation, unit);
+    return;
+  }
+  if (by_human) {
+    if (s16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, owner)) == -1) return;
+    rt_call_caller_pops(ClearMutualDiplomacyFlag, from, human, owner, kPeace);
+  }
+  vm_write8(gg_addr(gg::g_messageText), 0);
+  const uint16_t start = static_cast<uint16_t>(rt_call_caller_pops(RandomBelow, from, kAdvances));
+  bool taken = false;
+  for (uint16_t i = 0; i < kAdvances; ++i) {
+    const uint16_t a = static_cast<uint16_t>((start + i) % kAdvances);
+    if (nation == 0 || rt_call_caller_pops(PlayerKnowsAdvance, from, owner, a) == 0 ||
+        rt_call_caller_pops(PlayerKnowsAdvance, from, nation, a) != 0)
+      continue;
+    rt_call_caller_pops(GiveAdvance, from, nation, a, owner);
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    append_name(gg::g_qorPluralNames, nation);
+    append(gg_addr(gg::g_strStoleAdvance));
+    append_list_entry(from, kAdvanceList, a);
+    append(gg_addr(gg::g_strStoleAdvanceEnd));
+    gg_set_word(gg::g_messagePicture, 0);
+    text_dialog(from, 80, 80);
+    c.set_status(c.status() | CITY_ADVANCE_STOLEN);
+    taken = true;
+    break;
+  }
+  if (taken) {
+    rt_call_caller_pops(DeleteUnit, from, nation, unit);
+  } else if (by_human) {
+    set_message_text(gg_addr(gg::g_strNothingToSteal));
+    text_dialog(from, 80, 80);
+  } else {
+    sabotage(from, city, nation, unit);
+  }
+}
+
+void incite(uint32_t from, uint16_t city, uint16_t nation, uint16_t unit) {
+  const CityRecord c = city_record(city);
+  const uint16_t owner = c.owner();
+  const int32_t d = s16(rt_call_caller_pops(GetDistanceToCapital, from, owner, uint16_t{c.x()}, uint16_t{c.y()}));
+  if (d == 0) return;
+  int32_t cost = (treasury(owner) + 1000) / (d + 3) * c.size();
+  if (c.has_status(CITY_DISORDER)) cost /= 2;
+  cost = held_cost(cost);
+  set_message_text(gg_addr(gg::g_strInciteHead));
+  rt_call_caller_pops(AppendCityName, from, city);
+  append(gg_addr(gg::g_strInciteCost));
+  append_number(from, cost);
+  append(gg_addr(gg::g_strInciteRefuse));
+  if (treasury(nation) >= cost) {
+    append(gg_addr(gg::g_strInciteAccept));
+    if (treasury(nation) >= 2 * cost && (relation(nation, owner) & kPeace) != 0)
+      append(gg_addr(gg::g_strInciteAcceptDouble));
+  }
+  gg_set_word(gg::g_messagePicture, 0);
+  const int16_t choice = text_dialog(from, 100, 80);
+  if (choice <= 0) return;
+  // The single price breaks the treaty and leaves an incident; the double price keeps the peace.
+  if (choice == 1 && (relation(owner, nation) & kPeace) != 0) {
+    rt_call_caller_pops(ClearMutualDiplomacyFlag, from, owner, nation, kPeace);
+    set_relation(owner, nation, relation(owner, nation) | kIncident);
+  }
+  set_treasury(nation, treasury(nation) - cost * choice);
+  rt_call_caller_pops(TransferCityByRevolt, from, city, nation);
+  rt_call_caller_pops(RedrawMapSquare, from, uint16_t{c.x()}, uint16_t{c.y()});
+  rt_call_caller_pops(DeleteUnit, from, nation, unit);
+  rt_call_caller_pops(DrawStatusQorPanels, from);
+}
+
 }  // namespace
+
+uint32_t DiplomatEntersCity(uint32_t ret, uint16_t city, uint16_t nation, uint16_t unit) {
+  return fr_framed(VM_FN(DiplomatEntersCity), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(DiplomatEntersCity);
+    const CityRecord c = city_record(city);
+    const UnitRecord diplomat = unit_record(nation, unit);
+    const uint16_t owner = c.owner(), human = gg_word(gg::g_humanPlayer);
+    diplomat.set_goto_x(kNoGoto);
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    append_name(gg::g_qorAdjectives, nation);
+    append(gg_addr(gg::g_strDiplomatArrives));
+    rt_call_caller_pops(AppendCityName, from, city);
+    append(gg_addr(gg::g_strDiplomatMenu));
+    int16_t choice = kSteal;
+    if (nation == human) {
+      uint16_t mask = 0;
+      if ((relation(human, owner) & kEmbassy) != 0 || owner == 0) mask |= 1u << kEmbassyMission;
+      if (c.has_status(CITY_ADVANCE_STOLEN)) mask |= 1u << kSteal;
+      if ((c.improvements() & 1u) != 0) mask |= 1u << kIncite;
+      if (owner == 0) mask |= 1u << kMeetKing;
+      gg_set_word(gg::g_menuDisabledMask, mask);
+      gg_set_word(gg::g_menuInitialSelection, kStayItem);
+      choice = text_dialog(from, 80, 80);
+    } else if (owner == human && (relation(human, nation) & kPeace) != 0) {
+      rt_call_caller_pops(DeleteUnit, from, nation, unit);
+      return;
+    }
+    switch (choice) {
+      case kEmbassyMission:
+        set_relation(human, owner, relation(human, owner) | kEmbassy);
+        rt_call_caller_pops(DeleteUnit, from, nation, unit);
+        rt_call_caller_pops(ShowQorDossier, from, owner);
+        break;
+      case kInvestigate:
+        rt_call_caller_pops(ShowCityScreen, from, owner, city);
+        rt_call_caller_pops(DeleteUnit, from, nation, unit);
+        break;
+      case kSteal: steal(from, city, nation, unit); break;
+      case kSabotage: sabotage(from, city, nation, unit); break;
+      case kIncite: incite(from, city, nation, unit); break;
+      case kMeetKing:
+        if (owner != 0)
+          rt_call_caller_pops(HoldDiplomaticAudience, from, owner, uint16_t{diplomat.x()}, uint16_t{diplomat.y()},
+                              uint16_t{1});
+        diplomat.set_moves_left(0);
+        break;
+      default: break;  // the diplomat stays where it is, its order ended
+    }
+  });
+}
+
+uint32_t DiplomatBribeUnit(uint32_t ret, uint16_t target, uint16_t unit, uint16_t briber) {
+  return fr_framed(VM_FN(DiplomatBribeUnit), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(DiplomatBribeUnit);
+    if (s16(rt_call_caller_pops(SumStackStat, from, target, unit, uint16_t{2})) > 1) return;
+    const UnitRecord u = unit_record(target, unit);
+    const uint16_t type = u.type(), x = u.x(), y = u.y(), human = gg_word(gg::g_humanPlayer);
+    const int32_t d = s16(rt_call_caller_pops(GetDistanceToCapital, from, target, x, y));
+    const int32_t type_cost = s16(vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, type), 12)));
+    int32_t cost = (treasury(target) + 750) / (d + 2) * type_cost;
+    if (type != 0) cost /= 2;
+    cost = held_cost(cost);
+    if (briber != human && treasury(briber) / 2 < cost) return;
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    append_name(gg::g_qorAdjectives, target);
+    append(gg_addr(gg::g_strBribeHead));
+    append_list_entry(from, kUnitList, type);
+    append(gg_addr(gg::g_strBribeCost));
+    append_number(from, cost);
+    append(gg_addr(gg::g_strBribeTreasury));
+    append_number(from, treasury(briber));
+    append(gg_addr(gg::g_strBribeTreasuryEnd));
+    if (treasury(briber) >= cost) append(gg_addr(gg::g_strBribeAccept));
+    if (briber == human && text_dialog(from, 100, 80) != 1) return;
+    if (target == human) {
+      rt_call_caller_pops(CenterMapViewOn, from, target, x, y);
+      vm_write8(gg_addr(gg::g_messageText), 0);
+      append_name(gg::g_qorAdjectives, target);
+      append(gg_addr(gg::g_strBribedHead));
+      append_list_entry(from, kUnitList, type);
+      append(gg_addr(gg::g_strBribedBy));
+      append_name(gg::g_qorPluralNames, briber);
+      append(gg_addr(gg::g_strBribedEnd));
+      gg_set_word(gg::g_messagePicture, 0);
+      text_dialog(from, 80, 40);
+    }
+    rt_call_caller_pops(DeleteUnit, from, target, unit);
+    const int16_t bought = s16(rt_call_caller_pops(CreateUnit, from, briber, type, x, y));
+    if (bought != -1) {
+      const UnitRecord b = unit_record(briber, static_cast<uint16_t>(bought));
+      b.set_seen_by(b.seen_by() | 1u << target);
+    }
+    set_treasury(briber, treasury(briber) - cost);  // paid even when no slot was free
+    if (target == human) {
+      rt_call_caller_pops(RedrawMapSquare, from, x, y);
+      rt_call_caller_pops(DrawStatusQorPanels, from);
+      rt_call_caller_pops(DelayTimerTicks, from, kBribedDelay);
+    }
+  });
+}
 
 uint32_t AnimateNuclearExplosion(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(AnimateNuclearExplosion), ret, [&](uint16_t bp) {
@@ -119,6 +372,86 @@ uint32_t AnimateNuclearExplosion(uint32_t ret, uint16_t x, uint16_t y) {
     set_rect(clip, 0, 0, 32767, 32767);
     rt_call_caller_pops(ClipRect, from, clip);
     rt_call_caller_pops(SetGrPort, from, map_picture);
+  });
+}
+
+uint32_t TransferCityByRevolt(uint32_t ret, uint16_t city, uint16_t new_owner) {
+  return fr_framed(VM_FN(TransferCityByRevolt), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(TransferCityByRevolt);
+    const CityRecord c = city_record(city);
+    const uint16_t old = c.owner(), x = c.x(), y = c.y(), human = gg_word(gg::g_humanPlayer);
+    if (s16(new_owner) == -1) {
+      // The pull of the cities before the first free, own or old slot: content neighbours near by.
+      int32_t best = 0;
+      uint16_t best_city = 0;
+      for (uint16_t i = 0; i < gg::g_cities.count; ++i) {
+        const CityRecord other = city_record(i);
+        if (i == city || other.is_free() || other.owner() == old) break;
+        const int32_t dist = s16(rt_call_caller_pops(MapDistance, from, x, uint16_t{other.x()}, y, uint16_t{other.y()}));
+        rt_call_caller_pops(ProcessCity, from, i, uint16_t{0xFFFF});
+        const int32_t pull =
+            (s16(gg_word(gg::g_cityHappyCount)) - s16(gg_word(gg::g_cityUnhappyCount))) * 32 / dist;
+        if (pull > best) {
+          best = pull;
+          best_city = i;
+        }
+      }
+      if (best <= 0) return;
+      new_owner = city_record(best_city).owner();
+    }
+    // The new owner learns the city's radius; a square beyond the top or bottom row is off the map.
+    const uint8_t learnt = static_cast<uint8_t>(1u << new_owner);
+    auto learn = [&](int32_t sx, int32_t sy) {
+      if (sy < 0 || sy >= static_cast<int32_t>(kGgMapHeight)) return;
+      if (sx < 0) sx += kGgMapWidth;
+      else if (sx >= static_cast<int32_t>(kGgMapWidth)) sx -= kGgMapWidth;
+      const uint32_t at = static_cast<uint32_t>(sx) * kGgMapHeight + static_cast<uint32_t>(sy);
+      gg_write8(gg::g_tileVisibility, at, gg_read8(gg::g_tileVisibility, at) | learnt);
+    };
+    learn(x, y);
+    for (uint32_t k = 0; k < 20; ++k)
+      learn(x + s16(gg_read16(gg::g_cityRadiusDX, k)), y + s16(gg_read16(gg::g_cityRadiusDY, k)));
+
+    if (old == human || new_owner == human || (relation(human, old) & kEmbassy) != 0 ||
+        (relation(human, new_owner) & kEmbassy) != 0) {
+      if ((gg_read8(gg::g_tileVisibility, x * kGgMapHeight + y) >> human & 1u) != 0)
+        rt_call_caller_pops(CenterMapViewOn, from, human, x, y);
+      vm_write8(gg_addr(gg::g_messageText), 0);
+      append_name(gg::g_qorPluralNames, old);
+      append(gg_addr(new_owner != 0 ? gg::g_strRevoltJoins : gg::g_strRevoltDestroyed));
+      rt_call_caller_pops(AppendCityName, from, city);
+      if (new_owner != 0) {
+        append(gg_addr(gg::g_strRevoltOwner));
+        append_name(gg::g_qorAdjectives, new_owner);
+        append(gg_addr(gg::g_strRevoltOwnerEnd));
+      }
+      text_dialog(from, 100, 32);
+    }
+
+    for (uint16_t slot = 0; slot < kGgUnitSlots; ++slot) {
+      const UnitRecord u = unit_record(old, slot);
+      if (u.type() == kGgFreeSlot) continue;
+      const uint16_t ux = u.x(), uy = u.y(), type = u.type();
+      const int16_t dist = s16(rt_call_caller_pops(MapDistance, from, x, ux, y, uy));
+      if (dist > 1) continue;
+      if (dist != 0 && (rt_call_caller_pops(GetTileImprovements, from, ux, uy) & kCitySquare) != 0) continue;
+      rt_call_caller_pops(DeleteUnit, from, old, slot);
+      rt_call_caller_pops(SetTileOwner, from, new_owner, ux, uy);
+      rt_call_caller_pops(MarkTileOccupied, from, ux, uy);
+      const int16_t converted = s16(rt_call_caller_pops(CreateUnit, from, new_owner, type, ux, uy));
+      if (converted == -1) continue;
+      const UnitRecord n = unit_record(new_owner, static_cast<uint16_t>(converted));
+      n.set_seen_by(n.seen_by() | 1u << old);
+      n.set_home_city(city);
+    }
+
+    const uint16_t options = gg_word(gg::g_gameOptions);
+    gg_set_word(gg::g_cityDefectionInProgress, 1);
+    if (s16(gg_word(gg::g_revoltKeepAnimationsLevel)) <= 1) gg_set_word(gg::g_gameOptions, options & ~8u);
+    rt_call_caller_pops(CaptureCity, from, new_owner, city, uint16_t{1});
+    gg_set_word(gg::g_cityDefectionInProgress, 0);
+    gg_set_word(gg::g_gameOptions, options);
+    rt_call_caller_pops(SetTileOwner, from, new_owner, x, y);
   });
 }
 

@@ -27,6 +27,8 @@ struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
   int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
+  int16_t break_treaty_answer = 1;       // ConfirmBreakPeaceTreaty's answer under a treaty
+  std::vector<int16_t> treaty_questions;  // the nations ConfirmBreakPeaceTreaty was asked about
 };
 extern UnitsStandinNotes units_standin_notes;
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
@@ -35,3 +37,8 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
 // STAND-IN(game): the irrigation test of segment 11F0, for the settler advice. Answers 0 unless a
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
+
+// STAND-IN(game): the treaty question of segment 1050, for the diplomat's theft: 0 when the human has
+// no peace treaty with the nation, else units_standin_notes.break_treaty_answer (1, confirmed, unless
+// a test sets it); every nation asked is noted.
+uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation);

@@ -54,13 +54,15 @@ struct IntakePaths {
 // The files of an edition collected for the import, sorted by intake_fileset_order once complete.
 inline constexpr int32_t kIntakeFileSetMax = 512;
 struct IntakeFile {
-  char name[64];  // at most 63 characters
-  uint8_t* data;  // owned (host_calloc)
+  char name[64];   // at most 63 characters
+  uint8_t* data;   // owned (host_calloc); null when path holds the bytes
   uint32_t size;
+  char16_t* path;  // owned (host_calloc): the file whose bytes these are, read when they are used
 };
 struct IntakeFileSet {
   IntakeFile* entries;  // kIntakeFileSetMax of them, allocated zeroed by the first add
   int32_t count;
+  int32_t by_path;      // files taken from a folder keep their path and size instead of their bytes
 };
 
 // The archive the import writes: stored entries, no data descriptors, extra fields or ZIP64.
@@ -122,6 +124,8 @@ int32_t intake_source_open(IntakeSource* source, const char16_t* path, const cha
                            uint32_t msg_size);
 int32_t intake_source_open_zip(IntakeSource* source, uint8_t* image, uint32_t image_size,
                                const char16_t* display_path, const char* anchor, char* msg, uint32_t msg_size);
+// The path of name in a folder source: 0 found, 1 absent.
+int32_t intake_source_find(const IntakeSource* source, const char* name, char16_t path[260]);
 // 0 loaded (host_calloc'd, size + 1), 1 absent, -1 too large or unreadable.
 int32_t intake_source_load(IntakeSource* source, const char* name, uint32_t limit, uint8_t** out_data,
                            uint32_t* out_size);
@@ -163,6 +167,8 @@ int32_t startup_save_folder(const IntakePaths* paths, char16_t out[260], char* m
 // --- File sets -------------------------------------------------------------------------------
 // Takes ownership of data; -1 (data freed) when the set is full or name has 64 characters or more.
 int32_t intake_fileset_add(IntakeFileSet* set, const char* name, uint8_t* data, uint32_t size);
+// Adds the file at path of size bytes without reading it; 0, or -1 when the set is full.
+int32_t intake_fileset_add_path(IntakeFileSet* set, const char* name, const char16_t* path, uint32_t size);
 void intake_fileset_free(IntakeFileSet* set);
 // Names with A-Z folded, then case-sensitively: <0, 0 or >0.
 int32_t intake_fileset_order(const IntakeFile* a, const IntakeFile* b);
@@ -172,6 +178,10 @@ int32_t intake_source_take(IntakeSource* source, IntakeFileSet* set, const char*
                            int32_t required, const char16_t* display_path, char* msg, uint32_t msg_size);
 // The files of an edition kind from the source at path, sorted; -1 leaves the set empty.
 int32_t intake_collect_files(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size);
+// The same, but the files a folder source supplies keep their paths (by_path set): what the import
+// streams, so that its memory does not grow with the edition.
+int32_t intake_collect_file_paths(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg,
+                                  uint32_t msg_size);
 int32_t intake_collect_snes(const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size);
 
 // --- Import and choosers ---------------------------------------------------------------------

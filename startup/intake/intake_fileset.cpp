@@ -200,6 +200,77 @@ uint8_t* snes_from_zip(const char16_t* path, uint32_t* size, char* msg, uint32_t
   return found;
 }
 
+// An entry's bytes in pieces: from memory, or read from its file; exactly size bytes and then the
+// end of the file, else it fails.
+class EntryBytes {
+ public:
+  explicit EntryBytes(const IntakeFile& file) : file_(file) {
+    if (file.data != nullptr) return;
+    buffer_ = static_cast<uint8_t*>(host_calloc(kPiece));
+    handle_ = buffer_ != nullptr && file.path != nullptr ? startup_system().open_read(file.path) : -1;
+  }
+  ~EntryBytes() {
+    if (handle_ != -1) startup_system().close_file(handle_);
+    host_free(buffer_);
+  }
+  EntryBytes(const EntryBytes&) = delete;
+  EntryBytes& operator=(const EntryBytes&) = delete;
+
+  // The next piece of at most limit bytes (at least one while any are left); null on failure.
+  const uint8_t* next(uint32_t limit, uint32_t* got) {
+    const uint64_t left = file_.size - taken_;
+    uint32_t n = static_cast<uint32_t>(left < limit ? left : limit);
+    if (file_.data != nullptr) {
+      *got = n;
+      const uint8_t* p = file_.data + taken_;
+      taken_ += n;
+      return p;
+    }
+    if (handle_ == -1) return nullptr;
+    if (n > kPiece) n = kPiece;
+    uint32_t filled = 0;
+    while (filled < n) {
+      const int32_t read = startup_system().read_piece(handle_, buffer_ + filled, n - filled);
+      if (read <= 0) return nullptr;
+      filled += static_cast<uint32_t>(read);
+    }
+    taken_ += n;
+    *got = n;
+    return buffer_;
+  }
+  // True when the file has no bytes past size (always for bytes in memory).
+  bool at_end() {
+    if (file_.data != nullptr) return true;
+    uint8_t extra = 0;
+    return handle_ != -1 && startup_system().read_piece(handle_, &extra, 1) == 0;
+  }
+
+ private:
+  static constexpr uint32_t kPiece = 262144;
+  const IntakeFile& file_;
+  uint8_t* buffer_ = nullptr;
+  intptr_t handle_ = -1;
+  uint64_t taken_ = 0;
+};
+
+bool same_bytes(const IntakeFile& x, const IntakeFile& y) {
+  if (x.data != nullptr && y.data != nullptr) return x.size == 0 || std::memcmp(x.data, y.data, x.size) == 0;
+  EntryBytes a(x), b(y);
+  uint64_t left = x.size;
+  const uint8_t* pa = nullptr;
+  uint32_t na = 0;
+  while (left > 0) {
+    if (na == 0 && (pa = a.next(0xFFFFFFFFu, &na)) == nullptr) return false;
+    uint32_t nb = 0;
+    const uint8_t* pb = b.next(na, &nb);
+    if (pb == nullptr || std::memcmp(pa, pb, nb) != 0) return false;
+    pa += nb;
+    na -= nb;
+    left -= nb;
+  }
+  return a.at_end() && b.at_end();
+}
+
 }  // namespace
 
 // --- The set ---------------------------------------------------------------------------------
@@ -224,8 +295,24 @@ int32_t intake_fileset_add(IntakeFileSet* set, const char* name, uint8_t* data, 
   return 0;
 }
 
+int32_t intake_fileset_add_path(IntakeFileSet* set, const char* name, const char16_t* path, uint32_t size) {
+  const size_t units = startup_u16_length(path) + 1;
+  auto* copy = static_cast<char16_t*>(host_calloc(units * sizeof(char16_t)));
+  if (copy == nullptr) return -1;
+  std::memcpy(copy, path, units * sizeof(char16_t));
+  if (intake_fileset_add(set, name, nullptr, size) != 0) {
+    host_free(copy);
+    return -1;
+  }
+  set->entries[set->count - 1].path = copy;
+  return 0;
+}
+
 void intake_fileset_free(IntakeFileSet* set) {
-  for (int32_t n = 0; set->entries != nullptr && n < set->count; ++n) host_free(set->entries[n].data);
+  for (int32_t n = 0; set->entries != nullptr && n < set->count; ++n) {
+    host_free(set->entries[n].data);
+    host_free(set->entries[n].path);
+  }
   host_free(set->entries);
   *set = IntakeFileSet{};
 }
@@ -247,13 +334,23 @@ int32_t intake_fileset_equal(const IntakeFileSet* a, const IntakeFileSet* b) {
     const IntakeFile& x = a->entries[n];
     const IntakeFile& y = b->entries[n];
     if (std::strcmp(x.name, y.name) != 0 || x.size != y.size) return 0;
-    if (x.size != 0 && std::memcmp(x.data, y.data, x.size) != 0) return 0;
+    if (!same_bytes(x, y)) return 0;
   }
   return 1;
 }
 
 int32_t intake_source_take(IntakeSource* source, IntakeFileSet* set, const char* name, uint32_t limit,
                            int32_t required, const char16_t* display_path, char* msg, uint32_t msg_size) {
+  if (set->by_path && !source->archive_open) {
+    char16_t path[260];
+    if (intake_source_find(source, name, path) != 0)
+      return required ? intake_path_message(msg, msg_size, "%s holds no %s.", display_path, name) : 0;
+    const int64_t bytes = startup_system().file_size(path);
+    if (bytes < 0 || bytes > static_cast<int64_t>(limit)) return unreadable(display_path, name, msg, msg_size);
+    if (intake_fileset_add_path(set, name, path, static_cast<uint32_t>(bytes)) != 0)
+      return too_many(display_path, msg, msg_size);
+    return 0;
+  }
   uint8_t* data = nullptr;
   uint32_t size = 0;
   const int32_t loaded = intake_source_load(source, name, limit, &data, &size);
@@ -297,8 +394,12 @@ int32_t intake_collect_snes(const char16_t* path, IntakeFileSet* set, char* msg,
   return 0;
 }
 
-int32_t intake_collect_files(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size) {
+namespace {
+
+int32_t collect(uint32_t kind, const char16_t* path, int32_t by_path, IntakeFileSet* set, char* msg,
+                uint32_t msg_size) {
   intake_fileset_free(set);
+  set->by_path = by_path;
   if (msg != nullptr && msg_size != 0) msg[0] = 0;
   IntakeSource source{};
   int32_t result = 0;
@@ -323,4 +424,15 @@ int32_t intake_collect_files(uint32_t kind, const char16_t* path, IntakeFileSet*
     intake_path_message(msg, msg_size, "The files at %s cannot be copied.", path, nullptr);
   intake_fileset_free(set);
   return -1;
+}
+
+}  // namespace
+
+int32_t intake_collect_files(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg, uint32_t msg_size) {
+  return collect(kind, path, 0, set, msg, msg_size);
+}
+
+int32_t intake_collect_file_paths(uint32_t kind, const char16_t* path, IntakeFileSet* set, char* msg,
+                                  uint32_t msg_size) {
+  return collect(kind, path, 1, set, msg, msg_size);
 }

@@ -1,8 +1,11 @@
 // Copying an edition into its archive in GameData. The new archive is written as a partial file,
 // read back and compared with what was chosen, and only then moved over the old one in one step,
-// so GameData holds the old archive or the new one whole at every moment.
+// so GameData holds the old archive or the new one whole at every moment. Files of a folder are
+// streamed through one buffer on the way in and on the way back, so the memory the import needs
+// does not grow with the edition.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/inflate.h"
 #include "host/host_api.h"
@@ -97,20 +100,132 @@ bool same_file(const char16_t* a, const char16_t* b) {
 }
 
 // Writes the chosen set into the partial file; 0, 1 when it cannot be made, or -1 after deleting it.
-int32_t write_partial(const IntakeFileSet* set, const char16_t* partial) {
+// Files the set names by path stream through one buffer, their CRC-32 taken on the way; directory
+// gets the central directory written, which the read-back checks the file against.
+int32_t write_partial(const IntakeFileSet* set, const char16_t* partial, std::vector<uint8_t>* directory) {
   const StartupSystemOps& ops = startup_system();
   ImportZipWriter writer{};
   writer.file = ops.create_file(partial);
   if (writer.file == -1) return 1;
-  for (int32_t n = 0; n < set->count; ++n)
-    intake_zip_add(&writer, set->entries[n].name, set->entries[n].data, set->entries[n].size, nullptr);
+  writer.copy_buffer = static_cast<uint8_t*>(host_calloc(kImportCopyBufferBytes));
+  for (int32_t n = 0; n < set->count; ++n) {
+    const IntakeFile& file = set->entries[n];
+    intake_zip_add(&writer, file.name, file.path != nullptr ? nullptr : file.data, file.size, file.path);
+  }
   intake_zip_finish(&writer);
   const bool ok = !writer.failed && ops.flush_file(writer.file) == 0;
   ops.close_file(writer.file);
+  if (ok) directory->assign(writer.directory, writer.directory + writer.directory_length);
+  host_free(writer.copy_buffer);
   host_free(writer.directory);
   if (ok) return 0;
   ops.delete_file(partial);
   return -1;
+}
+
+uint32_t get16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+
+// The partial file read back in pieces, front to back.
+class PartialReader {
+ public:
+  explicit PartialReader(const char16_t* path) {
+    buffer_ = static_cast<uint8_t*>(host_calloc(kImportCopyBufferBytes));
+    if (buffer_ != nullptr) file_ = startup_system().open_read(path);
+  }
+  ~PartialReader() {
+    if (file_ != -1) startup_system().close_file(file_);
+    host_free(buffer_);
+  }
+  PartialReader(const PartialReader&) = delete;
+  PartialReader& operator=(const PartialReader&) = delete;
+
+  bool open() const { return file_ != -1; }
+  // The next n bytes are exactly these.
+  bool expect(const uint8_t* bytes, uint64_t n) {
+    while (n > 0) {
+      const uint32_t got = take(n);
+      if (got == 0 || std::memcmp(buffer_ + at_, bytes, got) != 0) return false;
+      at_ += got;
+      bytes += got;
+      n -= got;
+    }
+    return true;
+  }
+  // The CRC-32 of the next n bytes; false when the file ends first.
+  bool crc(uint64_t n, uint32_t* out) {
+    uint32_t value = 0;
+    while (n > 0) {
+      const uint32_t got = take(n);
+      if (got == 0) return false;
+      value = crc32_update(value, buffer_ + at_, got);
+      at_ += got;
+      n -= got;
+    }
+    *out = value;
+    return true;
+  }
+  // Nothing follows.
+  bool at_end() { return take(1) == 0; }
+
+ private:
+  // Bytes held from at_, at most n, reading a new piece when none are; 0 at the end or on failure.
+  uint32_t take(uint64_t n) {
+    if (at_ == held_) {
+      at_ = held_ = 0;
+      const int32_t got = startup_system().read_piece(file_, buffer_, kImportCopyBufferBytes);
+      if (got <= 0) return 0;
+      held_ = static_cast<uint32_t>(got);
+    }
+    const uint32_t have = held_ - at_;
+    return n < have ? static_cast<uint32_t>(n) : have;
+  }
+
+  uint8_t* buffer_ = nullptr;
+  intptr_t file_ = -1;
+  uint32_t at_ = 0, held_ = 0;
+};
+
+// The partial file read back whole, in pieces: every entry's local header is the one its central
+// record implies, its bytes have the CRC-32 taken while they were written, the names and sizes are
+// the chosen files' in order, and the central directory and its end record follow as written.
+bool partial_matches(const char16_t* partial, const IntakeFileSet* chosen, const std::vector<uint8_t>& directory) {
+  PartialReader reader(partial);
+  if (!reader.open()) return false;
+  size_t at = 0;
+  for (int32_t n = 0; n < chosen->count; ++n) {
+    if (directory.size() - at < 46) return false;
+    const uint8_t* record = directory.data() + at;
+    const uint32_t name_length = get16(record + 28);
+    if (get32(record) != 0x02014B50 || directory.size() - at - 46 < name_length) return false;
+    const IntakeFile& file = chosen->entries[n];
+    const uint32_t crc = get32(record + 16);
+    const uint32_t size = get32(record + 24);
+    if (size != file.size || name_length != std::strlen(file.name) ||
+        std::memcmp(record + 46, file.name, name_length) != 0)
+      return false;
+    uint8_t local[30] = {};
+    put32(local, 0x04034B50);
+    std::memcpy(local + 4, record + 6, 10);   // version needed, flags, method, time and date
+    std::memcpy(local + 14, record + 16, 12); // CRC-32 and both sizes
+    put16(local + 26, name_length);
+    uint32_t read_crc = 0;
+    if (!reader.expect(local, sizeof local) || !reader.expect(record + 46, name_length) ||
+        !reader.crc(size, &read_crc) || read_crc != crc)
+      return false;
+    at += 46 + name_length;
+  }
+  if (at != directory.size()) return false;
+  uint64_t directory_offset = 0;
+  for (int32_t n = 0; n < chosen->count; ++n)
+    directory_offset += 30 + std::strlen(chosen->entries[n].name) + chosen->entries[n].size;
+  uint8_t end[22] = {};
+  put32(end, 0x06054B50);
+  put16(end + 8, static_cast<uint32_t>(chosen->count));
+  put16(end + 10, static_cast<uint32_t>(chosen->count));
+  put32(end + 12, static_cast<uint32_t>(directory.size()));
+  put32(end + 16, static_cast<uint32_t>(directory_offset));
+  return reader.expect(directory.data(), directory.size()) && reader.expect(end, sizeof end) && reader.at_end();
 }
 
 }  // namespace
@@ -216,7 +331,7 @@ int32_t intake_import(const char16_t* program_folder, uint32_t kind, const char1
   if (ops.path_kind(source) == 0) return intake_path_message(msg, msg_size, "%s cannot be found.", source, nullptr);
 
   IntakeFileSet chosen{};
-  if (intake_collect_files(kind, source, &chosen, msg, msg_size) != 0) return -1;
+  if (intake_collect_file_paths(kind, source, &chosen, msg, msg_size) != 0) return -1;
 
   char16_t archive[260] = {};
   const bool existed = intake_find_in_gamedata(program_folder, intake_kind_zip_name(kind), archive) == 1;
@@ -262,17 +377,15 @@ int32_t intake_import(const char16_t* program_folder, uint32_t kind, const char1
     intake_path_message(msg, msg_size, "The folder %s has too long a name.", gamedata.c_str(), nullptr);
   } else {
     ops.delete_file(partial.c_str());  // what an interrupted import left
-    const int32_t written = write_partial(&chosen, partial.c_str());
-    IntakeFileSet copy{};
-    char ignored[600];
+    std::vector<uint8_t> directory;
+    const int32_t written = write_partial(&chosen, partial.c_str(), &directory);
     if (written == 1) {
       intake_kind_message(msg, msg_size, "The %s files could not be copied: no file can be made in GameData in %s.",
                           kind, program_folder);
     } else if (written != 0) {
       intake_kind_message(msg, msg_size, "The %s files could not be copied into GameData in %s (the disk may be full).",
                           kind, program_folder);
-    } else if (intake_collect_files(kind, partial.c_str(), &copy, ignored, sizeof ignored) != 0 ||
-               !intake_fileset_equal(&chosen, &copy)) {
+    } else if (!partial_matches(partial.c_str(), &chosen, directory)) {
       ops.delete_file(partial.c_str());
       intake_kind_message(msg, msg_size,
                           "The copy of the %s files in GameData in %s does not match the files chosen; nothing was "
@@ -287,7 +400,6 @@ int32_t intake_import(const char16_t* program_folder, uint32_t kind, const char1
       *out_copied = 1;
       result = 0;
     }
-    intake_fileset_free(&copy);
   }
   intake_fileset_free(&chosen);
   return result;

@@ -138,6 +138,11 @@ int32_t intake_source_load(IntakeSource* source, const char* name, uint32_t limi
     return 0;
   }
   char16_t path[260];
+  if (intake_source_find(source, name, path) != 0) return 1;
+  return intake_read_whole_file(path, limit, out_data, out_size) == 0 ? 0 : -1;
+}
+
+int32_t intake_source_find(const IntakeSource* source, const char* name, char16_t path[260]) {
   if (std::strchr(name, '/') != nullptr) {
     if (std::strlen(name) > 63) return 1;
     std::u16string whole(source->folder);
@@ -148,7 +153,7 @@ int32_t intake_source_load(IntakeSource* source, const char* name, uint32_t limi
   } else if (host_find_file(source->folder, name, 0, path, 260) != 1) {
     return 1;
   }
-  return intake_read_whole_file(path, limit, out_data, out_size) == 0 ? 0 : -1;
+  return 0;
 }
 
 void intake_source_close(IntakeSource* source) {

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/zip_memory.h"
 #include "host/host_api.h"
+#include "host/host_platform.h"
 #include "host/host_pinned.h"
 #include "startup/intake/intake.h"
 #include "startup/startup_fixture.h"
@@ -28,6 +30,7 @@ struct FileOpsRecorder {
   static inline int32_t fail_nth = -1;
   static inline int32_t end_after = -1;  // calls allowed before the process ends; -1 never
   static inline bool corrupt_partial = false;  // reading the partial file back sees a changed byte
+  static inline intptr_t partial_handle = -1;  // the partial file as open_read opened it
 
   FileOpsRecorder() {
     log.clear();
@@ -52,6 +55,18 @@ struct FileOpsRecorder {
           path.find(u"qor64-import-partial.zip") != std::u16string::npos)
         b[*got / 2] ^= 0x40;
       return status;
+    };
+    // The same change when the partial file is read back in pieces.
+    partial_handle = -1;
+    ops.open_read = [](const char16_t* p) -> intptr_t {
+      const intptr_t file = real().open_read(p);
+      if (std::u16string(p).find(u"qor64-import-partial.zip") != std::u16string::npos) partial_handle = file;
+      return file;
+    };
+    ops.read_piece = [](intptr_t f, uint8_t* b, uint32_t n) -> int32_t {
+      const int32_t got = real().read_piece(f, b, n);
+      if (corrupt_partial && f == partial_handle && got > 100) b[got / 2] ^= 0x40;
+      return got;
     };
   }
   ~FileOpsRecorder() {
@@ -330,6 +345,97 @@ TEST_F(IntakeImport, ProcessEndAfterEachStep) {
     EXPECT_FALSE(partial_left()) << "ended after step " << end;
   }
   EXPECT_GT(leftovers, 5);  // the ended imports did leave partial files behind
+}
+
+// The host allocations live at once, at their highest, while the watch is installed.
+struct AllocationWatch {
+  static inline std::map<void*, size_t> live;
+  static inline size_t bytes = 0, peak = 0;
+  static inline HostPlatformOps saved{};
+  AllocationWatch() {
+    live.clear();
+    bytes = peak = 0;
+    saved = host_platform();
+    host_platform().zalloc = [](size_t n) -> void* {
+      void* p = saved.zalloc(n);
+      if (p != nullptr) {
+        live[p] = n;
+        bytes += n;
+        if (bytes > peak) peak = bytes;
+      }
+      return p;
+    };
+    host_platform().release = [](void* p) {
+      const auto it = live.find(p);
+      if (it != live.end()) {
+        bytes -= it->second;
+        live.erase(it);
+      }
+      saved.release(p);
+    };
+  }
+  ~AllocationWatch() {
+    host_platform().zalloc = saved.zalloc;
+    host_platform().release = saved.release;
+  }
+};
+
+// The import streams the files of a folder: making one resource file 24 MiB larger leaves its
+// peak memory where it was (a whole-file read would add that twice over).
+TEST_F(IntakeImport, PeakMemoryDoesNotGrowWithTheEdition) {
+  EditionFiles files = edition_windows();
+  edition_write_folder(temp.file("small"), files);
+  std::vector<uint8_t>& resource = files.at("qordata0.rsc");
+  uint32_t x = 0x9E3779B9u;
+  for (size_t n = 0; n < (size_t{24} << 20); ++n) {
+    x = x * 1103515245u + 12345u;
+    resource.push_back(static_cast<uint8_t>(x >> 24));
+  }
+  edition_write_folder(temp.file("large"), files);
+  size_t peaks[2] = {};
+  const char* const sources[2] = {"small", "large"};
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::remove_all(temp.file("prog/GameData"));
+    AllocationWatch watch;
+    ASSERT_EQ(import(0, sources[i]), 0) << msg;
+    ASSERT_EQ(copied, 1);
+    peaks[i] = AllocationWatch::peak;
+  }
+  EXPECT_LT(peaks[1], peaks[0] + (size_t{1} << 20)) << peaks[0] << " then " << peaks[1];
+  // What was written is the large edition, byte for byte.
+  const std::vector<uint8_t> bytes = archive();
+  ZipArchive zip{};
+  ASSERT_EQ(zip_open(&zip, bytes.data(), static_cast<uint32_t>(bytes.size()), msg, sizeof msg), 0) << msg;
+  const int32_t index = zip_find_path(&zip, "qordata0.rsc");
+  ASSERT_GE(index, 0);
+  std::vector<uint8_t> data(zip.entries[index].uncompressed_size + 1);
+  ASSERT_EQ(zip_read_entry(&zip, static_cast<uint32_t>(index), data.data(), msg, sizeof msg), 0) << msg;
+  data.pop_back();
+  EXPECT_EQ(data, resource);
+  zip_close(&zip);
+}
+
+// A file that grows between its size being taken and its bytes being read: the archive already
+// there is not taken for the same files, and the copy, longer than the size chosen, is refused.
+TEST_F(IntakeImport, FileThatGrowsAfterItsSizeWasTakenIsRefused) {
+  EditionFiles files = edition_windows();
+  edition_write_folder(temp.file("win"), files);
+  ASSERT_EQ(import(0, "win"), 0) << msg;
+  const std::vector<uint8_t> first = archive();
+  std::vector<uint8_t> grown = files.at("qordata0.rsc");
+  grown.push_back(0x5A);
+  edition_write_bytes(temp.file("win/qordata0.rsc"), grown);
+  // The size is the one before the byte was added.
+  startup_system().file_size = [](const char16_t* path) -> int64_t {
+    const int64_t size = startup_system_default().file_size(path);
+    return std::u16string(path).find(u"qordata0.rsc") != std::u16string::npos ? size - 1 : size;
+  };
+  copied = -1;
+  EXPECT_EQ(import(0, "win"), -1);
+  EXPECT_EQ(copied, 0);
+  EXPECT_NE(std::string(msg).find("does not match the files chosen"), std::string::npos) << msg;
+  EXPECT_EQ(archive(), first);
+  EXPECT_FALSE(partial_left());
 }
 
 TEST(IntakeZipWriter, LimitsOfNamesEntriesAndSize) {

@@ -157,6 +157,34 @@ class GameRules {
   static constexpr const char* kImprovement2LostTail = "[3796]";
   static constexpr const char* kWonderObsoleteMiddle = "[37B9]";
   static constexpr const char* kWonderObsoleteTail = "[37D1]";
+  // The diplomats' and revolts' texts, markers of their address like the advances'; "_" opens a
+  // choice, so the menu's seven missions and the offers' items (item 0 empty) count as the game's do.
+  static constexpr const char* kDiplomatArrives = "[3FF6]";
+  static constexpr const char* kDiplomatMenu = "_E_I_S_B_R_K_N";
+  static constexpr const char* kStoleAdvance = "[4081]";
+  static constexpr const char* kStoleAdvanceEnd = "|";
+  static constexpr const char* kNothingToSteal = "[408B]";
+  static constexpr const char* kSabotagedImprovement = "[40A4]";
+  static constexpr const char* kSabotagedProduction = "[40B0]";
+  static constexpr const char* kSabotageCity = "@";
+  static constexpr const char* kSabotageEnd = "#";
+  static constexpr const char* kInciteHead = "[40CD]";
+  static constexpr const char* kInciteCost = "[40DC]";
+  static constexpr const char* kInciteRefuse = "_";
+  static constexpr const char* kInciteAccept = "_[40F1]";
+  static constexpr const char* kInciteAcceptDouble = "_[410B]";
+  static constexpr const char* kBribeHead = "=";
+  static constexpr const char* kBribeCost = "[4121]";
+  static constexpr const char* kBribeTreasury = "[4133]";
+  static constexpr const char* kBribeTreasuryEnd = "_";
+  static constexpr const char* kBribeAccept = "_[4143]";
+  static constexpr const char* kBribedHead = "=";
+  static constexpr const char* kBribedBy = "[4155]";
+  static constexpr const char* kBribedEnd = "|";
+  static constexpr const char* kRevoltDestroyed = "[4168]";
+  static constexpr const char* kRevoltJoins = "[4182]";
+  static constexpr const char* kRevoltOwner = "+";
+  static constexpr const char* kRevoltOwnerEnd = "[419A]";
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";

@@ -128,8 +128,10 @@ whole_wait_end
 whole_in_order "main CREATE" "view CREATE" "main PAINT" "view PAINT 0" "main TIMER 1" "palette 8 steps" \
   "main COMMAND 101 0" "note INITDIALOG" "note COMMAND 10 300" "note COMMAND 10 300" "note COMMAND 11 1" \
   "note COMMAND 1 0" "note \"Hi\" Green" "note closed" "main COMMAND 201 1" "box 1" "view VSCROLL 1" \
-  "view VSCROLL 8" "view PAINT 1" "main COMMAND 102 0" "saved C:\\QOR\\NOTE.TXT 2" "main COMMAND 103 0" \
+  "view PAINT 1" "main COMMAND 102 0" "saved C:\\QOR\\NOTE.TXT 2" "main COMMAND 103 0" \
   "main DESTROY" "quit 5" || failed=1
+# The click's release ends the scroll: on a busy machine the line's repaint may come before or after it.
+whole_in_order "view VSCROLL 1" "view VSCROLL 8" "main COMMAND 102 0" || failed=1
 # The run folder's Save folder is where the program's C:\QOR lands.
 saved="$run/Save/NOTE.TXT"
 [ "$(cat "$saved" 2>/dev/null)" = "Hi" ] || fail "$saved does not hold the typed \"Hi\""

@@ -437,4 +437,14 @@ TEST_F(ReplayPlayerTest, TheMapRowsMarkTheNameSites) {
   EXPECT_EQ(bytes.substr(81 * 3, 81), std::string(80, '.') + "\r");
 }
 
+// With the flag that forces the silent replay and no window to be had (no dialog template), the menu
+// ends at once instead of choosing mode 4 for ever and playing into no window.
+TEST_F(ReplayPlayerTest, TheMenuEndsWhenItsWindowCannotBeOpened) {
+  log({{1, 10, 2, 5, 30, 20}});
+  gg_set_word(gg::g_forceSilentReplay, 1);
+  call_(RunReplayMenu, VM_FN(RunReplayMenu));
+  EXPECT_EQ(gg_word(gg::g_replayMode), 0u);
+  EXPECT_EQ(gg_read16(gg::g_replayCityOwner, 0), kNone);  // nothing was played
+}
+
 }  // namespace

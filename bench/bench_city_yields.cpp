@@ -2,6 +2,8 @@
 // trade of every square of an 80 x 50 world (each call with its nested game calls for the map
 // queries and wonder 3), against one pass that reads the same squares' layers and terrain record
 // through the checked accessors. The counter x_accessors is the first's time over the second's.
+// Then ProcessCity's compute-only call over 127 cities against reading their radius squares
+// (x_radius_reads).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,5 +98,69 @@ void BM_GetSquareYieldWorld(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GetSquareYieldWorld)->Unit(benchmark::kMillisecond);
+
+// The radius in two rings around the city square, entry 20 the city's own.
+constexpr int8_t kRadiusDX[21] = {0, 1, 1, 1, 0, -1, -1, -1, 0, 1, 2, 2, 2, 1, 0, -1, -2, -2, -2, -1, 0};
+constexpr int8_t kRadiusDY[21] = {-1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -1, 0, 1, 2, 2, 2, 1, 0, -1, -2, 0};
+
+// 127 cities of sizes 8-20 on a grid, no units, every square known to their nation.
+void build_cities() {
+  build_world();
+  for (uint32_t k = 0; k < 21; ++k) {
+    gg_write16(gg::g_cityRadiusDX, k, static_cast<uint16_t>(kRadiusDX[k]));
+    gg_write16(gg::g_cityRadiusDY, k, static_cast<uint16_t>(kRadiusDY[k]));
+  }
+  for (uint32_t n = 0; n < 8; ++n)
+    for (uint32_t u = 0; u < 128; ++u) unit_record(n, u).set_type(255);
+  for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0x02);
+  const FarPtr port = GlobalLock(GlobalAlloc(0x42, 64));
+  gg_write32(gg::g_pScreenPort, 0, port);
+  gg_write16(gg::g_humanPlayer, 0, 1);
+  gg_write16(gg::g_humanQorsMask, 0, 0x02);
+  for (uint32_t c = 0; c < 127; ++c) {
+    const CityRecord city = city_record(c);
+    city.set_status(0);
+    city.set_owner(1);
+    city.set_x(static_cast<uint8_t>(3 + (c % 16) * 5));
+    city.set_y(static_cast<uint8_t>(3 + (c / 16) * 5));
+    city.set_size(static_cast<uint8_t>(8 + c % 13));
+    for (uint32_t k = 0; k < 3; ++k) city.set_trade_city(k, 255);
+    city.set_stored_unit(0, 255);
+    city.set_stored_unit(1, 255);
+  }
+}
+
+// The city's radius squares read through the accessors, as the reference for one compute-only call.
+[[gnu::noinline]] uint32_t read_radii() {
+  const FarPtr pixels = screen_buffer();
+  uint32_t sum = 0;
+  for (uint32_t c = 0; c < 127; ++c) {
+    const CityRecord city = city_record(c);
+    for (uint32_t k = 0; k < 21; ++k) {
+      const uint32_t x = (city.x() + kRadiusDX[k]) % 80, y = (city.y() + kRadiusDY[k]) % 50;
+      sum += vm_read8(vm_far_add(pixels, y * 320 + x)) + gg_read8(gg::g_tileVisibility, x * 50 + y);
+    }
+  }
+  return sum;
+}
+
+void BM_ProcessCityComputeOnly(benchmark::State& state) {
+  build_cities();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (uint16_t c = 0; c < 127; ++c) sum += rt_call_caller_pops(ProcessCity, kReturn, c, uint16_t{0xFFFF});
+    benchmark::DoNotOptimize(sum);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
+  const auto reference = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_radii());
+  const double reference_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  state.counters["x_radius_reads"] = game_ns / reference_ns;
+}
+
+BENCHMARK(BM_ProcessCityComputeOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,32 +35,8 @@ void build(int16_t width, int16_t height) {
   const int16_t rect[4] = {0, 0, width, height};
   vm_write_bytes(bench_at(kRect), rect, sizeof rect);
   rt_call_caller_pops(GR_PortOpen, kReturn, gg_addr(gg::g_mapOffscreenPort), bench_at(kRect), uint16_t{0}, uint32_t{0});
-  // The window: a memory DC with a bitmap of the client's size stands for its screen DC.
-  const FarPtr port = gg_addr(gg::g_mapWindowPort);
-  const uint16_t dc = CreateCompatibleDC(0);
-  SelectObject(dc, CreateBitmap(width, height, 1, 8, 0));
-  vm_write16(port, 0x3333);
-  vm_write16(vm_far_add(port, 2), dc);
-  vm_write_bytes(vm_far_add(port, 10), rect, sizeof rect);
-  const uint16_t data = GlobalAlloc(0x42, 46);
-  const FarPtr record = GlobalLock(data);
-  vm_write_bytes(vm_far_add(record, 4), rect, sizeof rect);
-  vm_write32(vm_far_add(record, 32), port);
-  vm_write8(vm_far_add(record, 44), 1);
-  GlobalUnlock(data);
-  gg_set_word(gg::g_hMapWindowData, data);
+  bench_map_window_port(gg::g_mapWindowPort, gg::g_hMapWindowData, 0x3333, 46, width, height);
   gg_set_word(gg::g_mapViewerQorMask, 1u << 1);
-}
-
-double memcpy_ns(uint32_t bytes, uint64_t n) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  for (uint64_t i = 0; i < n; ++i) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-         static_cast<double>(n);
 }
 
 void BM_RedrawMapWindow(benchmark::State& state) {
@@ -79,7 +55,7 @@ void BM_RedrawMapWindow(benchmark::State& state) {
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
   state.counters["squares_per_s"] = static_cast<double>(squares) * 1e9 / ns;
-  state.counters["x_memcpy"] = ns / memcpy_ns(static_cast<uint32_t>(width) * static_cast<uint32_t>(height),
+  state.counters["x_memcpy"] = ns / bench_memcpy_ns(static_cast<uint32_t>(width) * static_cast<uint32_t>(height),
                                               state.iterations());
 }
 

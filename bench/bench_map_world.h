@@ -1,7 +1,12 @@
 // The map benchmarks' world: the game's data segments, a land of terrain 5 with known roads, every
 // square seen by the human, solid terrain pieces and w16 started.
 #pragma once
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "game/game_globals.h"
 #include "machine/vm.h"
@@ -59,3 +64,36 @@ inline void build_map_world() {
   gg_write8(gg::g_shapeTransparentColor, 0, 9);
 }
 
+// A map window of the client's size as the benchmarks draw into it: a memory DC with a bitmap of that
+// size stands for its screen DC in the port (window word, DC, rectangle), and its data record (of
+// that many bytes) holds the client area, the port and the shown flag; the record's handle goes into
+// the data global.
+inline void bench_map_window_port(const GameGlobal& port_global, const GameGlobal& data_global, uint16_t window,
+                                  uint32_t record_bytes, int16_t width, int16_t height) {
+  const int16_t rect[4] = {0, 0, width, height};
+  const FarPtr port = gg_addr(port_global);
+  const uint16_t dc = CreateCompatibleDC(0);
+  SelectObject(dc, CreateBitmap(width, height, 1, 8, 0));
+  vm_write16(port, window);
+  vm_write16(vm_far_add(port, 2), dc);
+  vm_write_bytes(vm_far_add(port, 10), rect, sizeof rect);
+  const uint16_t data = GlobalAlloc(0x42, record_bytes);
+  const FarPtr record = GlobalLock(data);
+  vm_write_bytes(vm_far_add(record, 4), rect, sizeof rect);
+  vm_write32(vm_far_add(record, 32), port);
+  vm_write8(vm_far_add(record, 44), 1);
+  GlobalUnlock(data);
+  gg_set_word(data_global, data);
+}
+
+// The yardstick: nanoseconds of one memcpy of that many bytes, over n copies.
+inline double bench_memcpy_ns(uint32_t bytes, uint64_t n) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes);
+  const auto start = std::chrono::steady_clock::now();
+  for (uint64_t i = 0; i < n; ++i) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(n);
+}

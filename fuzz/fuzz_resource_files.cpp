@@ -1,9 +1,11 @@
 // Fuzzes the resource manager: the input is a fetch script (its first byte the script's length)
 // and a resource file. The file is opened on the image path, every fetch of the script made and
-// released and the manager disposed; then the same on the stream path. Both paths must agree on
+// released, the Qorlexicon's five sections loaded from the file's string lists as its browser loads
+// them, and the manager disposed; then the same on the stream path. Both paths must agree on
 // the open's result, on the nodes and on every fetched byte; a refused file leaves no node and no
-// open file; every release and dispose leaves the blocks and files as they were; and nothing may
-// read or write outside a block or the file (ASan watches every host byte).
+// open file; every release and dispose leaves the blocks and files as they were; the sections keep
+// to their 250 table entries and their names block; and nothing may read or write outside a block
+// or the file (ASan watches every host byte).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/gr/gr_toolbox.h"
+#include "game/reports/reports_lexicon.h"
+#include "game/shell/shell_list_dialog.h"
 #include "game/world/world_resources.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_stream.h"
@@ -30,6 +35,9 @@ namespace {
 
 constexpr uint32_t kFuzzReturn = 0x10080123;
 constexpr uint16_t kScratch = 0x8000;  // type codes and names of the fetches
+constexpr uint16_t kSectionTable = 0x8100;  // the sections' 250 far pointers, a guard word behind them
+constexpr uint16_t kCursors = 0x8600;      // the names and table cursors and the count
+constexpr uint16_t kGuard = 0xA5A5;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -68,10 +76,45 @@ std::string nodes() {
   return s;
 }
 
+// The five sections' lists one after another, as the browser loads them for its list of all.
+std::string sections() {
+  const FarPtr block = rt_call_caller_pops(NewPtr, kFuzzReturn, kLexoNamesBytes);
+  check(block != 0);
+  const FarPtr table = vm_far(kVmDataSelector, kSectionTable), names = vm_far(kVmDataSelector, kCursors);
+  const FarPtr cursor = vm_far_add(names, 4), count = vm_far_add(names, 8);
+  vm_write16(vm_far_add(table, 4 * kLexoMaxEntries), kGuard);
+  vm_write32(names, block);
+  vm_write32(cursor, table);
+  vm_write16(count, 0);
+  struct List {
+    uint16_t id, first, last;
+  };
+  static constexpr List kLists[] = {{130, 1, 67}, {131, 2, 999}, {132, 1, 999}, {133, 1, 12}, {134, 1, 999}};
+  {
+    const ScopedIndStringRangeBound bound({kLexoMaxEntries, vm_far_add(block, kLexoNamesBytes)});
+    for (const List& l : kLists)
+      rt_call_caller_pops(LoadIndStringRange, kFuzzReturn, l.id, l.first, l.last, names, cursor, count);
+  }
+  const uint16_t n = static_cast<uint16_t>(vm_read16(count));
+  check(n <= kLexoMaxEntries && vm_read16(vm_far_add(table, 4 * kLexoMaxEntries)) == kGuard);
+  check(vm_sel(vm_read32(names)) == vm_sel(block) && vm_off(vm_read32(names)) <= kLexoNamesBytes);
+  std::string loaded;
+  for (uint16_t i = 0; i < n; ++i) {
+    const FarPtr text = vm_read32(vm_far_add(table, 4u * i));
+    check(vm_sel(text) == vm_sel(block));
+    for (uint32_t k = vm_off(text); k < kLexoNamesBytes && vm_read8(vm_far(vm_sel(block), k)) != 0; ++k)
+      loaded += static_cast<char>(vm_read8(vm_far(vm_sel(block), k)));
+    loaded += '|';
+  }
+  rt_call_caller_pops(DisposPtr, kFuzzReturn, block);
+  return loaded;
+}
+
 struct Run {
   uint32_t opened;
   std::string nodes;
   std::vector<std::string> fetched;  // "" for a fetch that gave 0
+  std::string sections;               // the names the sections loaded
 };
 
 Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory& files) {
@@ -111,6 +154,8 @@ Run run(bool stream, const uint8_t* script, size_t script_size, HostFilesMemory&
     rt_call_caller_pops(ReleaseResource, kFuzzReturn, h);
     check(fuzz_live_blocks() == with_nodes);
   }
+  r.sections = sections();
+  check(fuzz_live_blocks() == with_nodes);
   rt_call_caller_pops(DisposeResourceMgr, kFuzzReturn);
   check(files.open_slot_count() == 0 && fuzz_live_blocks() == before);
   return r;
@@ -135,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt_call_caller_pops(rt16::fclose, kFuzzReturn, primer);
   const Run image = run(false, script, script_size, files);
   const Run stream = run(true, script, script_size, files);
-  check(image.opened == stream.opened && image.nodes == stream.nodes && image.fetched == stream.fetched);
+  check(image.opened == stream.opened && image.nodes == stream.nodes && image.fetched == stream.fetched &&
+        image.sections == stream.sections);
   w16_routines = W16Routines{};
   return 0;
 }

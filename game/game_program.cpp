@@ -4,6 +4,7 @@
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
+#include "game/reports/reports_lexicon.h"
 #include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
@@ -24,6 +25,7 @@ void install_upper_layers() {
   shell_install_dialog_procs();
   gr_install_callbacks();
   scenes_install_callbacks();
+  reports_install_callbacks();
 }
 
 // Runs among the program's static initialisers, before wWinMain reads the table.

@@ -39,6 +39,7 @@ enum GameWindowProc : uint32_t {
   kGameRandomStaticProc,
   kGameRandomUserProc,
   kGameRegionProc,
+  kGameLexoDialogSubclassProc,
   kGameDlgProc,
   kGameQorDialogProc,
   kGameListDialogSubclassProc,
@@ -85,5 +86,7 @@ struct GameRoutines {
   VmMovieCallbackFn movie_callbacks[kGameMovieCallbackCount] = {};
   // The find-city dialog's comparator of name pointers, filled by the map's string segment.
   VmCompareFn string_comparator = nullptr;
+  // The Qorlexicon's list callback, filled by the reports' segment.
+  VmListCallbackFn list_callback = nullptr;
 };
 inline GameRoutines game_routines;  // the table in force

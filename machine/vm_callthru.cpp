@@ -55,6 +55,10 @@ uint32_t game_string_comparator(uint32_t ret, FarPtr a, FarPtr b) {
   return filled(game_routines.string_comparator, &VmFarCodeFn::compare, kVmClassCompare,
                 &game_string_comparator)(ret, a, b);
 }
+uint32_t game_list_callback(uint32_t ret, uint32_t port, uint16_t position, uint32_t text) {
+  return filled(game_routines.list_callback, &VmFarCodeFn::list_callback, kVmClassListCallback,
+                &game_list_callback)(ret, port, position, text);
+}
 template <uint32_t Slot>
 uint32_t game_movie_callback(uint32_t ret, uint32_t player, uint32_t tick, uint32_t entry) {
   return filled(game_routines.movie_callbacks[Slot], &VmFarCodeFn::movie_callback, kVmClassMovieCallback,

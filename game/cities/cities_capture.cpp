@@ -6,7 +6,7 @@
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/shell/shell_setup.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_unit_panel.h"
 #include "game/units/units_texts.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"

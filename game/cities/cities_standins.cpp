@@ -1,6 +1,7 @@
-// STAND-IN(game): DrawCityMapTile until the city screen's panels bring it, and ProcessCity,
-// CaptureCity and ShowCityScreen until the city turn, capture and city screen arrive; each keeps a
-// note of its calls instead of acting.
+// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
+// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity and
+// ShowCityScreen until capture and the city screen arrive; each keeps a note of its call instead of
+// drawing or acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -16,13 +17,27 @@ uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode) {
   });
 }
 
-uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
-  return fr_framed(VM_FN(ProcessCity), ret, [&](uint16_t) {
+void city_turn_standin_step(const char* name) { cities_standin_notes.steps.emplace_back(name); }
+
+int16_t city_screen_setup_standin(uint16_t) {
+  city_turn_standin_step("screen set-up");
+  return 0;
+}
+
+CityScreenEnding city_screen_input_standin(uint16_t) {
+  city_turn_standin_step("screen input");
+  auto& endings = cities_standin_notes.endings;
+  if (endings.empty()) return CityScreenEnding::Leave;
+  const CityScreenEnding e = endings.front();
+  endings.pop_front();
+  return e;
+}
+
+uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DestroyCity), ret, [&](uint16_t) {
     using game_words::s16;
-    cities_standin_notes.processed.push_back({s16(city), s16(mode)});
-    if (city >= gg::g_cities.count) return;
-    gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(cities_standin_notes.happy[city]));
-    gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(cities_standin_notes.unhappy[city]));
+    cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
+    city_record(city).set_status(kGgFreeSlot);
   });
 }
 
@@ -39,5 +54,12 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
     using game_words::s16;
     cities_standin_notes.screens.push_back({s16(word), s16(city)});
+  });
+}
+
+uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
+    cities_standin_notes.improvement_icons.push_back(
+        {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
   });
 }

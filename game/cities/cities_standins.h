@@ -1,19 +1,27 @@
-// STAND-IN(game): DrawCityMapTile of segment 1030 until the city screen's panels arrive; it notes
-// its calls and draws nothing. The city turn, capture and city screen (segments 1030, 1038 and 1170)
-// for the diplomats and revolts: ProcessCity leaves g_cityHappyCount and g_cityUnhappyCount from
-// cities_standin_notes.happy and .unhappy (0 unless a test sets them) and computes nothing else;
-// CaptureCity gives the city to the new owner and nothing more; ShowCityScreen shows nothing. Each
-// call is noted; CaptureCity's note keeps g_gameOptions and g_cityDefectionInProgress as they were.
-// Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical of segment 1030 until the city
+// screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
+// issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
+// draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
+// nothing more; ShowCityScreen shows nothing. Each call is noted; CaptureCity's note keeps
+// g_gameOptions and g_cityDefectionInProgress as they were. Game-function convention (see
+// game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
+// How one action on the city screen ends: everything again from the record, a recompute from the
+// raw square totals, or the screen left.
+enum class CityScreenEnding { RestartA, RestartB, Leave };
+
 struct CitiesStandinNotes {
-  std::vector<std::array<int16_t, 3>> map_tiles;  // DrawCityMapTile: x, y, mode
-  std::array<int16_t, 128> happy{}, unhappy{};
-  std::vector<std::array<int16_t, 2>> processed;  // ProcessCity's city and mode
+  std::vector<std::array<int16_t, 3>> map_tiles;          // DrawCityMapTile: x, y, mode
+  std::vector<std::array<int16_t, 3>> improvement_icons;  // DrawImprovementIconLogical: improvement, x, y
+  std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
+  std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
+  std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
 };
@@ -21,6 +29,19 @@ extern CitiesStandinNotes cities_standin_notes;
 
 // STAND-IN(game): notes the square and the mode; draws nothing.
 uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode);
-uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode);
+
+// STAND-IN(game): the steps of ProcessCity that the city screen, production and the rest of the
+// turn bring; each notes its name. The screen's set-up answers 0 (opened); its input answers the
+// next queued ending (Leave when none).
+void city_turn_standin_step(const char* name);
+int16_t city_screen_setup_standin(uint16_t city);
+CityScreenEnding city_screen_input_standin(uint16_t city);
+
+// STAND-IN(game): the city's slot freed (status 255) and the call noted; nothing else of the map
+// or the tables changes.
+uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
+// STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
+// its logical place and draws nothing.
+uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);

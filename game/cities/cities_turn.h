@@ -1,4 +1,4 @@
-// Code segment 1030 (the city turn and the city screen): so far the square yields and the wonders
+// Code segment 1030 (the city turn and the city screen): the city turn's driver, the square yields and the wonders
 // in effect, the accounting of a worked square's yields, the specialists' kinds, the happy and
 // unhappy counts kept within the city's size, and the radius lookup. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -7,6 +7,11 @@
 
 // Yield kinds.
 inline constexpr uint16_t kYieldFood = 0, kYieldShields = 1, kYieldTrade = 2;
+
+// One city's turn (mode 0), its screen (mode 1) or its figures only (any other mode): fills the
+// current city's working state and answers happy minus unhappy citizens, 0 for a free slot or a
+// city gone during the call.
+uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode);
 
 // Food, shields or trade of square (x, y) for the current city (g_currentCity, g_cityOwner), 0 or
 // more; 0 off the map. While g_squareYieldStatsEnabled is set it keeps the AI's two tallies.

@@ -22,7 +22,7 @@
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_unit_panel.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"

@@ -16,14 +16,15 @@
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_squares.h"
-#include "game/map/map_standins.h"
+#include "game/map/map_window_records.h"
+#include "game/map/map_small_map.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_goto.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_panels.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
@@ -40,10 +41,9 @@ using game_words::u16;
 constexpr int16_t kSquare = 32, kMapColumns = kGgMapWidth, kMapRows = kGgMapHeight;
 constexpr uint16_t kGmemMoveableZeroInit = 0x0042;
 
-// The window's port record and its WindowData.
-constexpr uint32_t kPortDc = 2, kPortPalette = 6, kPortClient = 10;
-constexpr uint32_t kDataBytes = 46, kDataClient = 4, kDataLimits = 12, kDataWindowRect = 20, kDataX = 28, kDataY = 30,
-                   kDataPort = 32, kDataShown = 44;
+using namespace map_records;
+
+constexpr uint32_t kDataBytes = 46;
 
 constexpr uint32_t kMapStyle = 0x02FF0000;
 constexpr int16_t kCreateWidth = 600, kCreateHeight = 400;
@@ -79,21 +79,6 @@ constexpr uint32_t kLogPaletteEntries = 4;
 // The procedure's calls are made from its own address.
 constexpr uint32_t kFromMapProc = 0x12080054;
 
-FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
-int16_t word_at(FarPtr p, uint32_t i) { return s16(vm_read16(vm_far_add(p, 2 * i))); }
-void put_word(FarPtr p, uint32_t i, int16_t v) { vm_write16(vm_far_add(p, 2 * i), u16(v)); }
-
-struct Rect {
-  int16_t left, top, right, bottom;
-};
-Rect read_rect(FarPtr p) { return {word_at(p, 0), word_at(p, 1), word_at(p, 2), word_at(p, 3)}; }
-FarPtr put_rect(FarPtr p, Rect r) {
-  put_word(p, 0, r.left);
-  put_word(p, 1, r.top);
-  put_word(p, 2, r.right);
-  put_word(p, 3, r.bottom);
-  return p;
-}
 
 FarPtr map_port() { return gg_addr(gg::g_mapWindowPort); }
 uint16_t map_window() { return u16(vm_read16(map_port())); }

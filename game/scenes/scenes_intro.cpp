@@ -18,7 +18,7 @@
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_movie.h"
 #include "game/shell/shell_setup.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_unit_panel.h"
 #include "game/world/world_file_dialogs.h"
 #include "game/world/world_new_game.h"
 #include "game/world/world_sound.h"

@@ -1,4 +1,4 @@
-// STAND-IN(game): ShowNewspaper until the newspaper arrives.
+// STAND-IN(game): ShowNewspaper and the palace view until the story screens arrive.
 #include "game/scenes/scenes_standins.h"
 
 #include "game/game_globals.h"
@@ -13,4 +13,12 @@ uint32_t ShowNewspaper(uint32_t ret, uint16_t city) {
     scenes_standin_notes.newspapers.push_back(static_cast<int16_t>(city));
     scenes_standin_notes.newspaper_texts.emplace_back(text);
   });
+}
+
+uint32_t OpenPalaceView(uint32_t ret, uint16_t) {
+  return fr_framed(VM_FN(OpenPalaceView), ret, [](uint16_t) { ++scenes_standin_notes.palace_views_opened; });
+}
+
+uint32_t ClosePalaceView(uint32_t ret) {
+  return fr_framed(VM_FN(ClosePalaceView), ret, [](uint16_t) { ++scenes_standin_notes.palace_views_closed; });
 }

@@ -183,16 +183,43 @@ uint32_t ListDialogSubclassProc(uint32_t ret, uint16_t window, uint16_t msg, uin
   });
 }
 
+namespace {
+// The limit in force, if any.
+bool g_bounded = false;
+IndStringRangeBound g_bound{};
+constexpr uint32_t kLongestCounted = 256;  // a length byte and up to 255 characters
+}  // namespace
+
+ScopedIndStringRangeBound::ScopedIndStringRangeBound(IndStringRangeBound bound) {
+  g_bound = bound;
+  g_bounded = true;
+}
+ScopedIndStringRangeBound::~ScopedIndStringRangeBound() { g_bounded = false; }
+
 uint32_t LoadIndStringRange(uint32_t ret, uint16_t resource_id, uint16_t first, uint16_t last, FarPtr text_cursor,
                             FarPtr table_cursor, FarPtr counter) {
-  return fr_framed(VM_FN(LoadIndStringRange), ret, [&](uint16_t) {
+  return fr_framed(VM_FN(LoadIndStringRange), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(LoadIndStringRange);
     for (auto i = static_cast<int16_t>(first); i <= static_cast<int16_t>(last); ++i) {
       const FarPtr text = vm_read32(text_cursor);
-      rt_call_caller_pops(GetIndString, from, text, resource_id, static_cast<uint16_t>(i));
-      rt_call_caller_pops(PtoCstr, from, text);
-      const auto n = static_cast<uint16_t>(lstrlen(text));
+      uint32_t room = kLongestCounted;
+      if (g_bounded) {
+        if (vm_read16(counter) >= g_bound.max_count) return;
+        room = vm_sel(text) != vm_sel(g_bound.text_end) || vm_off(g_bound.text_end) <= vm_off(text)
+                   ? 0u
+                   : vm_off(g_bound.text_end) - vm_off(text);
+      }
+      // Near the block's end the string is read aside first, so that its full length cannot
+      // write past the block.
+      const FarPtr read_to = room < kLongestCounted ? local(bp, kTextBuffer) : text;
+      rt_call_caller_pops(GetIndString, from, read_to, resource_id, static_cast<uint16_t>(i));
+      rt_call_caller_pops(PtoCstr, from, read_to);
+      const auto n = static_cast<uint16_t>(lstrlen(read_to));
       if (n == 0) return;
+      if (read_to != text) {
+        if (n + 1u > room) return;
+        for (uint32_t k = 0; k <= n; ++k) vm_write8(vm_far_add(text, k), vm_read8(vm_far_add(read_to, k)));
+      }
       const FarPtr slot = vm_read32(table_cursor);
       vm_write32(slot, text);
       vm_write16(table_cursor, static_cast<uint16_t>(vm_off(slot) + 4u));

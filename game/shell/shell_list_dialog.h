@@ -22,5 +22,20 @@ uint32_t ListDialogSubclassProc(uint32_t ret, uint16_t window, uint16_t msg, uin
 // text cursor, their pointers at the table cursor; both cursors move on and the counter counts.
 uint32_t LoadIndStringRange(uint32_t ret, uint16_t resource_id, uint16_t first, uint16_t last, FarPtr text_cursor,
                             FarPtr table_cursor, FarPtr counter);
+// A limit a caller of fixed-size tables may set on the loads that follow: the counter stops at
+// max_count, and a string that would reach past text_end (the names block's end, exclusive) is
+// neither stored nor counted and ends the load. Unset (the default) loads without a limit.
+struct IndStringRangeBound {
+  uint16_t max_count;
+  FarPtr text_end;
+};
+// Sets the bound for its lifetime and takes it away again.
+class ScopedIndStringRangeBound {
+ public:
+  explicit ScopedIndStringRangeBound(IndStringRangeBound bound);
+  ~ScopedIndStringRangeBound();
+  ScopedIndStringRangeBound(const ScopedIndStringRangeBound&) = delete;
+  ScopedIndStringRangeBound& operator=(const ScopedIndStringRangeBound&) = delete;
+};
 uint32_t DrawIndStringInRect(uint32_t ret, uint16_t resource_id, uint16_t index, FarPtr rect, uint16_t flags,
                              uint16_t colour);

@@ -1,5 +1,4 @@
-// STAND-IN(game): ProcessGameTurn, DrawStatusQorPanels, DrawUnitInfoPanel, FlushInputEvents and AppendGameYearText
-// until the turn's segments arrive.
+// STAND-IN(game): ProcessGameTurn until the turn's segment arrives.
 #include "game/units/units_standins.h"
 
 #include "game/game_globals.h"
@@ -13,40 +12,6 @@
 uint32_t ProcessGameTurn(uint32_t ret) {
   return fr_framed(VM_FN(ProcessGameTurn), ret,
                    [](uint16_t) { rt_call_caller_pops(PumpOneMessage, VM_FROM(ProcessGameTurn)); });
-}
-
-uint32_t DrawStatusQorPanels(uint32_t ret) {
-  return fr_framed(VM_FN(DrawStatusQorPanels), ret, [](uint16_t) {});
-}
-
-uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t, uint16_t) {
-  return fr_framed(VM_FN(DrawUnitInfoPanel), ret, [](uint16_t) {});
-}
-
-uint32_t FlushInputEvents(uint32_t ret) {
-  return fr_framed(VM_FN(FlushInputEvents), ret, [](uint16_t) {
-    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseButtonDown,
-                                &gg::g_rightButtonDown})
-      gg_set_word(*g, 0);
-    const FarPtr msg = gg_addr(gg::g_msg);
-    while (PeekMessage(msg, 0, 0x100, 0x108, 1) != 0) {
-    }
-    while (PeekMessage(msg, 0, 0x200, 0x209, 1) != 0) {
-    }
-    gg_set_word(gg::g_keyQueueCount, 0);
-  });
-}
-
-uint32_t AppendGameYearText(uint32_t ret) {
-  return fr_framed(VM_FN(AppendGameYearText), ret, [](uint16_t) {
-    const uint32_t from = VM_FROM(AppendGameYearText);
-    const auto year = static_cast<int16_t>(gg_read16(gg::g_gameYear));
-    const FarPtr number = gg_addr(gg::g_numberTextBuffer);
-    rt_call_caller_pops(rt16::itoa, from, static_cast<uint16_t>(year < 0 ? -year : year), number, uint16_t{10});
-    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText), number);
-    rt_call_caller_pops(rt16::strcat, from, gg_addr(gg::g_messageText),
-                        gg_addr(year < 0 ? gg::g_strYearEraNegative : gg::g_strYearEraPositive));
-  });
 }
 
 UnitsStandinNotes units_standin_notes;

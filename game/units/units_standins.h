@@ -1,5 +1,5 @@
-// STAND-IN(game): the turn routines that the shell's main loop and start call (segments 1088 and
-// 11F0) and the input flush the dialogs call, until the turn's segments arrive. Game-function convention (see
+// STAND-IN(game): the turn routine that the shell's main loop calls (segment 1088), the path probe
+// (1128) and the irrigation test (11F0), until their segments arrive. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -7,16 +7,6 @@
 
 // STAND-IN(game): no turn is played; one PumpOneMessage, so the loop still takes the player's input.
 uint32_t ProcessGameTurn(uint32_t ret);
-// STAND-IN(game): the status window's nation panels are not drawn.
-uint32_t DrawStatusQorPanels(uint32_t ret);
-// STAND-IN(game): draws nothing.
-uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit);
-// STAND-IN(game): the mouse record cleared, every waiting keyboard and client-area mouse message
-// dropped, the key queue emptied.
-uint32_t FlushInputEvents(uint32_t ret);
-// STAND-IN(game): segment 1088's year text: |g_gameYear| then the era text for a negative or other year,
-// appended to g_messageText.
-uint32_t AppendGameYearText(uint32_t ret);
 
 // STAND-IN(game): the path finder's probe (segment 1128) until the goto segment brings it. Answers
 // -1, no path, unless a test has set probe_path_cost; every call is noted.

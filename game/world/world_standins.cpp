@@ -1,11 +1,12 @@
-// STAND-IN(game): the new-game routines the intro calls (segments 1108 and 10E8), until their segments
-// arrive.
+// STAND-IN(game): the new-game routines the intro calls and the click poll the small map needs
+// (segments 1108 and 10E8), until their segments arrive.
 #include "game/world/world_standins.h"
 
 #include "game/game_globals.h"
+#include "game/map/map_small_map.h"
+#include "game/units/units_unit_panel.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
-#include "w16/w16_imports.h"
 
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr) {
   return fr_framed(VM_FN(CustomizeWorldDialog), ret, [](uint16_t) { return rt_set_ax(1); });
@@ -15,12 +16,26 @@ uint32_t BeginWorldCreation(uint32_t ret) { return fr_framed(VM_FN(BeginWorldCre
 
 uint32_t RunNewGameSetup(uint32_t ret) { return fr_framed(VM_FN(RunNewGameSetup), ret, [](uint16_t) {}); }
 
-// STAND-IN(game): the replay's stop test asks for a click; one waiting mouse button-down message
-// (left, right or middle) counts, and is taken.
 uint32_t PollMouseClick(uint32_t ret) {
   return fr_framed(VM_FN(PollMouseClick), ret, [](uint16_t) {
-    constexpr uint16_t kButtonDownFirst = 0x0201, kButtonDownLast = 0x0209, kRemove = 1;
-    const bool clicked = PeekMessage(gg_addr(gg::g_msg), 0, kButtonDownFirst, kButtonDownLast, kRemove) != 0;
-    gg_set_word(gg::g_mouseClickButton, clicked ? 1 : 0);
+    const uint32_t from = VM_FROM(PollMouseClick);
+    const FarPtr small_map = gg_addr(gg::g_worldMapWindowPort);
+    const uint16_t window = gg_word(gg::g_mouseHwnd);
+    const bool left = gg_word(gg::g_mouseButtonDown) != 0, right = gg_word(gg::g_rightButtonDown) != 0;
+    gg_set_word(gg::g_mouseClickButton, left ? 1 : right ? 2 : 0);
+    if (window == 0 || window != vm_read16(small_map)) return;
+    gg_set_word(gg::g_mouseClickButton, 0);
+    rt_call_caller_pops(CenterMapOnSmMapClick, from, small_map, gg_word(gg::g_mouseX), gg_word(gg::g_mouseY));
+    rt_call_caller_pops(FlushInputEvents, from);
+    for (const GameGlobal* g : {&gg::g_mouseX, &gg::g_mouseY, &gg::g_mouseHwnd, &gg::g_mouseAnyButtonDown})
+      gg_set_word(*g, 0);
+  });
+}
+
+WorldStandinNotes world_standin_notes;
+
+uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t nation, uint16_t flag) {
+  return fr_framed(VM_FN(CheckQorvaniaDestroyed), ret, [&](uint16_t) {
+    world_standin_notes.destroyed_checks.push_back({static_cast<int16_t>(nation), static_cast<int16_t>(flag)});
   });
 }

@@ -2,7 +2,9 @@
 // segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "machine/vm_memory.h"
 
@@ -12,5 +14,16 @@ uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up no game.
 uint32_t RunNewGameSetup(uint32_t ret);
-// STAND-IN(game): takes one waiting button-down message, if any; g_mouseClickButton is 1 after it, else 0.
+// STAND-IN(game): segment 1108's click poll without its own pump: g_mouseClickButton is 1 with the
+// left button down, 2 with the right, else 0; a pending click on the small map centres the main view
+// there, the input is flushed and the click cleared (g_mouseClickButton 0); any other click is left
+// as it is.
 uint32_t PollMouseClick(uint32_t ret);
+
+// STAND-IN(game): segment 10E8's end of a nation left without cities, until the saved games' issue
+// brings it: notes the nation and the flag, nothing else.
+struct WorldStandinNotes {
+  std::vector<std::array<int16_t, 2>> destroyed_checks;  // CheckQorvaniaDestroyed: nation, flag
+};
+extern WorldStandinNotes world_standin_notes;
+uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t nation, uint16_t flag);

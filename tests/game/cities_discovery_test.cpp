@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "game/cities/cities_research.h"
-#include "game/reports/reports_lexicon_standins.h"
 #include "map_menuz_fixture.h"
 #include "support/rsc_writer.h"
 
 namespace {
 
-constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kGrPicRead = 0x10B8079D;
+constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kGrPicRead = 0x10B8079D, kShowQorlexiconEntry = 0x10200000,
+                   kRunLexoModalLoop = 0x10682728, kSetTileScale = 0x11A8002C;
 constexpr int16_t kHuman = 1;
 
 class DiscoveryScreenTest : public MenuZTest {
@@ -48,7 +48,6 @@ class DiscoveryScreenTest : public MenuZTest {
     gg_set_word(gg::g_gameOptions, 0x0009);  // advice and the discovery pictures
     gg_set_word(gg::g_researchTarget, 12);
     vm_write8(gg_addr(gg::g_monoDrawColor), 4);
-    reports_lexicon_standin_notes = ReportsLexiconStandinNotes{};
   }
 
   static void learn(int16_t a) {
@@ -63,6 +62,12 @@ class DiscoveryScreenTest : public MenuZTest {
       if (label.find("@1170:") != std::string::npos) self->sites_.push_back({label, e.return_address});
     }
     if (e.callee == kGrPicRead && e.phase == 1) self->pictures_.push_back(vm_read16(vm_far(kVmDataSelector, e.args)));
+    auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+    if (e.callee == kShowQorlexiconEntry && e.phase == 1) self->pages_.emplace_back(word(0), word(1));
+    if (e.callee == kSetTileScale && e.phase == 1) self->scales_.emplace_back(word(0), word(1));
+    // A Qorlexicon page the discovery opens is closed at once, before its first step.
+    if (e.callee == kRunLexoModalLoop && e.phase == 1)
+      post(window_of(gg_read32(gg::g_currentDialogPort)), kW16WmCommand, 102);
     // The discovery waits for a key: look at the screen, then press one.
     if (e.callee == kFlushInputEvents && e.phase == 2 && e.site >= 0 &&
         std::string(kProbeCallSites[e.site].label) == "FlushInputEvents@1038:0C38") {
@@ -83,6 +88,7 @@ class DiscoveryScreenTest : public MenuZTest {
   };
   std::vector<Site> sites_;
   std::vector<uint16_t> pictures_;
+  std::vector<std::pair<int16_t, int16_t>> pages_, scales_;  // ShowQorlexiconEntry's and SetTileScale's words
   std::vector<uint32_t> shot_;
   int32_t shot_width_ = 0, shot_height_ = 0;
   bool waited_ = false;
@@ -103,7 +109,10 @@ TEST_F(DiscoveryScreenTest, TheScreenLooksAsItsGoldenAndTheWatchedCallsAreReport
   EXPECT_EQ(opens_.front(), (std::array<uint32_t, 2>{0x11702472, 146}));
   EXPECT_EQ(palette_calls_.front(), (std::array<uint32_t, 3>{0x117024A7, 72, 64}));
   EXPECT_EQ(palette_calls_[1], (std::array<uint32_t, 3>{0x117025C0, 136, 96}));
-  EXPECT_EQ(reports_lexicon_standin_notes.zoom_steps, std::vector<int16_t>{8});
+  std::vector<std::pair<int16_t, int16_t>> eighths;  // the discovery's zoom, not a page's
+  for (const auto& s : scales_)
+    if (s.second == 8) eighths.push_back(s);
+  EXPECT_EQ(eighths, (std::vector<std::pair<int16_t, int16_t>>{{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8}}));
   // The candidates after advance 12: 13, 14, 15, 20 and 25; the third is chosen.
   EXPECT_EQ(target, 15);
   EXPECT_EQ(gg_word(gg::g_researchTarget), 15);
@@ -120,8 +129,8 @@ TEST_F(DiscoveryScreenTest, TheSecondStyleAndAHelpRequest) {
   ASSERT_TRUE(waited_);
   EXPECT_EQ(opens_.front(), (std::array<uint32_t, 2>{0x11702472, 147}));
   EXPECT_EQ(pictures_.front(), 143);
-  ASSERT_EQ(reports_lexicon_standin_notes.pages.size(), 2u);
-  EXPECT_EQ(reports_lexicon_standin_notes.pages[1], (std::pair<int16_t, int16_t>{14, 0})) << "help on the second choice";
+  ASSERT_EQ(pages_.size(), 2u);
+  EXPECT_EQ(pages_[1], (std::pair<int16_t, int16_t>{14, 0})) << "help on the second choice";
   EXPECT_EQ(target, 20) << "the fourth choice of the same list";
   int choices = 0;
   for (const Site& s : sites_) choices += s.label == "ShowTextDialog@1170:29EC" ? 1 : 0;

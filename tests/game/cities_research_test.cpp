@@ -13,7 +13,6 @@
 
 #include "cities_fixture.h"
 #include "game/ai/ai_standins.h"
-#include "game/reports/reports_lexicon_standins.h"
 #include "game/scenes/scenes_standins.h"
 #include "machine/runtime/rt_mem.h"
 
@@ -47,7 +46,7 @@ class CitiesResearchTest : public CitiesTest {
     CitiesTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesResearchTest::on_call, this}), 0);
     ai_standin_notes = AiStandinNotes{};
-    reports_lexicon_standin_notes = ReportsLexiconStandinNotes{};
+    lexicon.clear();
     scenes_standin_notes = ScenesStandinNotes{};
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
@@ -307,7 +306,7 @@ TEST_F(CitiesResearchTest, TheHumansDiscoveryByItsMarkers) {
     gg_set_word(gg::g_researchTarget, static_cast<uint16_t>(c.target));
     gg_set_word(gg::g_futureTechCount, c.count_before);
     scenes_standin_notes = ScenesStandinNotes{};
-    reports_lexicon_standin_notes = ReportsLexiconStandinNotes{};
+    lexicon.clear();
     complete(kHuman, 0);
     EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{c.news});
     EXPECT_EQ(scenes_standin_notes.newspapers, std::vector<int16_t>{-1});
@@ -431,12 +430,12 @@ TEST_F(CitiesResearchTest, AHelpRequestRebuildsTheSameList) {
   const std::string first = choices[0]->text;
   const size_t start = first.find('_') + 1;
   const std::string listed = first.substr(start, first.find('_', start) - start);
-  EXPECT_EQ(reports_lexicon_standin_notes.pages.size(), 2u) << "the discovery's page and the help's";
-  ASSERT_FALSE(reports_lexicon_standin_notes.pages.empty());
-  const auto help = reports_lexicon_standin_notes.pages.back();
-  EXPECT_EQ(advance(help.first), listed);
-  EXPECT_EQ(help.second, 0);
-  EXPECT_EQ(s16(gg_word(gg::g_researchTarget)), help.first);
+  EXPECT_EQ(lexicon.size(), 2u) << "the discovery's page and the help's";
+  ASSERT_FALSE(lexicon.empty());
+  const auto help = lexicon.back();
+  EXPECT_EQ(advance(help[0]), listed);
+  EXPECT_EQ(help[1], 0);
+  EXPECT_EQ(s16(gg_word(gg::g_researchTarget)), help[0]);
   EXPECT_EQ(scenes_standin_notes.newspapers.size(), 1u) << "the discovery once";
   EXPECT_EQ(advice_, (std::vector<std::string>{GameRules::kAdviceFirstAdvance})) << "the count was 1, then 2";
   on_choice = nullptr;

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_standins.h"
 #include "game/game_routines.h"
 #include "game/game_globals.h"
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
+#include "game/reports/reports_lexicon.h"
 #include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_gr_dialogs.h"
@@ -71,10 +73,12 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_callbacks();
     gr_install_callbacks();
     scenes_install_callbacks();
+    reports_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     reports_standin_notes = ReportsStandinNotes{};
+    cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }
   void TearDown() override {

@@ -23,10 +23,13 @@ inline uint32_t png_rgb(uint32_t screen) {
   return (screen & 0xFFu) << 16 | (screen & 0xFF00u) | (screen >> 16 & 0xFFu);
 }
 
-// The port's bitmap as an 8-bit PNG with the screen's colours: compared with tests/game/golden/<name>
-// by colour, or written there when QOR_WRITE_GOLDEN is set.
-inline void expect_golden_port(FarPtr port, const std::string& name) {
-  const W16Bitmap& b = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kBitmap))))->bitmap;
+// Pixels (colour indices, rows top to bottom) as an 8-bit PNG with the screen's colours: compared
+// with tests/game/golden/<name> by colour, or written there when QOR_WRITE_GOLDEN is set.
+inline void expect_golden_pixels(const uint8_t* pixels, int32_t width, int32_t height, const std::string& name) {
+  struct {
+    const uint8_t* pixels;
+    int32_t width, height;
+  } b{pixels, width, height};
   const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/game/golden" / name;
   if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
     std::vector<uint8_t> rows;
@@ -67,3 +70,8 @@ inline void expect_golden_port(FarPtr port, const std::string& name) {
   png_free(&golden);
 }
 
+// The port's bitmap, as expect_golden_pixels compares it.
+inline void expect_golden_port(FarPtr port, const std::string& name) {
+  const W16Bitmap& b = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kBitmap))))->bitmap;
+  expect_golden_pixels(b.pixels, b.width, b.height, name);
+}

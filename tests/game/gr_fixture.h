@@ -18,6 +18,7 @@
 #include "machine/vm_callthru.h"
 #include "game_resource_test.h"
 #include "support/fnt_writer.h"
+#include "support/test_files.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
@@ -70,6 +71,19 @@ class GrTest : public GameResourceTest {
     const FarPtr p = scratch(0xC080);
     vm_write_bytes(p, lf, sizeof lf);
     return CreateFontIndirect(p);
+  }
+
+  // The system's proportional face (fonts-wine's MS Sans Serif, its file kept in fon) at 13 pixels,
+  // added to w16's fonts; 0 when the file is not installed.
+  static uint16_t make_sans_serif_font(std::vector<uint8_t>& fon) {
+    fon = read_file_bytes("/usr/share/wine/fonts/sserife.fon");
+    if (fon.empty()) return 0;
+    EXPECT_GT(w16_add_ne_fonts(fon.data(), static_cast<uint32_t>(fon.size()), -1), 0);
+    uint8_t lf[kW16LogFontBytes] = {};
+    lf[0] = 13;
+    std::memcpy(lf + 18, "MS Sans Serif", 13);
+    vm_write_bytes(scratch(0xC080), lf, sizeof lf);
+    return CreateFontIndirect(scratch(0xC080));
   }
 
   // The texts of the error messages shown, in order.

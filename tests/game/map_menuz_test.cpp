@@ -346,8 +346,8 @@ TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
   for (uint16_t m : map_standin_notes.map_proc_messages)
     if (m == kWmPaint) paints.push_back(m);
   EXPECT_EQ(paints.size(), 2u) << "the map and the status window, not the closed small map";
-  EXPECT_EQ(map_standin_notes.small_map_checks, 1u) << "the close restored the map, which asks after the small map";
   const std::vector<std::string> t = call_.trace();
+  EXPECT_NE(std::find(t.begin(), t.end(), "RestoreMapAfterDialog>"), t.end()) << "the close restored the map";
   EXPECT_NE(std::find(t.begin(), t.end(), "MenuZ>"), t.end());
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);
   vm_write16(gg_addr(gg::g_statusWindowPort), 0);

@@ -36,14 +36,8 @@ class TextBoxTest : public GrTest {
   void SetUp() override {
     GrTest::SetUp();
     w16_font_start();
-    fon_ = read_file_bytes("/usr/share/wine/fonts/sserife.fon");
-    if (fon_.empty()) GTEST_SKIP() << "fonts-wine is not installed";
-    ASSERT_GT(w16_add_ne_fonts(fon_.data(), static_cast<uint32_t>(fon_.size()), -1), 0);
-    uint8_t lf[kW16LogFontBytes] = {};
-    lf[0] = 13;
-    std::memcpy(lf + 18, "MS Sans Serif", 13);
-    vm_write_bytes(scratch(0xC080), lf, sizeof lf);
-    font_ = CreateFontIndirect(scratch(0xC080));
+    font_ = make_sans_serif_font(fon_);
+    if (font_ == 0) GTEST_SKIP() << "fonts-wine is not installed";
     gg_write16(gg::g_qorFonts, kSlot, font_);
     gg_set_word(gg::g_currentFontIndex, kSlot);
     port_ = open_port(0xA000, kPortWidth, kPortHeight);

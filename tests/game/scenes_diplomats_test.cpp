@@ -13,7 +13,9 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_standins.h"
+#include "game/cities/cities_turn.h"
 #include "game/map/map_startup.h"
+#include "game/reports/reports_lexicon.h"
 #include "game/shell/shell_main.h"
 #include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_events.h"
@@ -80,8 +82,22 @@ class DiplomatTest : public ShellDialogTest {
   static void on_event(void* context, const CallEvent& e) {
     auto* self = static_cast<DiplomatTest*>(context);
     if (e.hook != 0) self->hooks_.insert(static_cast<uint32_t>(e.hook) << 8 | e.phase);
+    if (e.callee == VM_FROM(ProcessCity)) {
+      // The revolt reads the moods the city turn leaves: the test's, given as it returns.
+      if (e.phase == 1) {
+        const auto arg = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+        self->processed_.push_back({arg(0), arg(1)});
+      } else if (e.phase == kVmHookEventLeave) {
+        const int16_t city = self->processed_.back()[0];
+        gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(self->happy_[city]));
+        gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(self->unhappy_[city]));
+      }
+    }
     if (e.phase != 1) return;
     if (e.callee == VM_FROM(RedrawMapSquare)) self->redraw_us_ = e.virtual_us;
+    // A stolen advance opens its Qorlexicon page for the human: it is closed at once.
+    if (e.callee == VM_FROM(RunLexoModalLoop))
+      w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), kW16WmCommand, 102, 0, 0, 0);
     const auto far = [&](uint32_t i) { return vm_read32(vm_far(kVmDataSelector, e.args + 2 * i)); };
     const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     if (e.callee == kShowTextDialog)
@@ -144,6 +160,8 @@ class DiplomatTest : public ShellDialogTest {
   std::vector<Dialog> dialogs_;
   std::vector<uint16_t> answers_;
   std::set<uint32_t> hooks_;  // hook << 8 | phase
+  std::array<int16_t, 128> happy_{}, unhappy_{};  // the moods each city's ProcessCity leaves
+  std::vector<std::array<int16_t, 2>> processed_;  // ProcessCity's city and mode
   uint64_t redraw_us_ = 0;    // the last RedrawMapSquare's entry on the virtual clock
 };
 
@@ -555,18 +573,20 @@ TEST_F(DiplomatTest, ARevoltWithoutANewOwnerFindsThePullingNation) {
   for (const Case& c : cases) {
     for (int i = 0; i < 128; ++i) city_record(i).set_status(255);
     cities_standin_notes = CitiesStandinNotes{};
+    happy_ = {};
+    processed_.clear();
     const int16_t xs[] = {34, 36, 38};
     for (size_t i = 0; i < c.owners.size(); ++i) {
       if (c.owners[i] < 0) continue;
       if (i == c.city) continue;
       world().city(static_cast<uint16_t>(i), xs[i], 22, c.owners[i]);
-      cities_standin_notes.happy[i] = c.mood[i];
+      happy_[i] = c.mood[i];
     }
     world().city(c.city, 30, 22, 6, 3);
     revolt(c.city, -1);
     EXPECT_EQ(city_record(c.city).owner(), c.winner < 0 ? 6 : c.winner) << c.what;
     EXPECT_EQ(cities_standin_notes.captures.size(), c.winner < 0 ? 0u : 1u) << c.what;
-    for (const auto& p : cities_standin_notes.processed) EXPECT_EQ(p[1], -1) << c.what;
+    for (const auto& p : processed_) EXPECT_EQ(p[1], -1) << c.what;
   }
 }
 
@@ -574,13 +594,13 @@ TEST_F(DiplomatTest, ARevoltWithoutANewOwnerFindsThePullingNation) {
 TEST_F(DiplomatTest, OfTwoEqualPullsTheFirstCityWins) {
   world().city(0, 34, 22, 2);  // 4 squares: 2 x 32 / 4 = 16
   world().city(1, 38, 22, 3);  // 8 squares: 4 x 32 / 8 = 16
-  cities_standin_notes.happy[0] = 3;
-  cities_standin_notes.unhappy[0] = 1;
-  cities_standin_notes.happy[1] = 4;
+  happy_[0] = 3;
+  unhappy_[0] = 1;
+  happy_[1] = 4;
   world().city(5, 30, 22, 6, 3);
   revolt(5, -1);
   EXPECT_EQ(city_record(5).owner(), 2);
-  EXPECT_EQ(cities_standin_notes.processed, (std::vector<std::array<int16_t, 2>>{{0, -1}, {1, -1}}));
+  EXPECT_EQ(processed_, (std::vector<std::array<int16_t, 2>>{{0, -1}, {1, -1}}));
 }
 
 // What the new owner learns: the city's radius, columns wrapped at the map's edge, rows off the map

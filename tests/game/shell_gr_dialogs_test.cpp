@@ -141,7 +141,6 @@ TEST_F(ShellGrDialogsTest, TheProbesSeeOpenCloseTextAndErrorMessages) {
   EXPECT_EQ(call_.trace(), (std::vector<std::string>{"ShowErrorMessage>", "ShowErrorMessage<"}));
   close(port);
   EXPECT_EQ(call_.trace(), (std::vector<std::string>{"GR_DialogClose>", "RestoreMapAfterDialog>"}));
-  EXPECT_EQ(map_standin_notes.small_map_checks, 1u) << "the map was restored, the small map asked after";
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].line, "Careful");
 }

@@ -12,6 +12,8 @@
 #include "game/shell/shell_main.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_shell_standins.h"
+#include "game/map/map_small_map.h"
+#include "game/map/map_status_window.h"
 #include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/shell/shell_setup.h"
@@ -95,6 +97,8 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
     }
     return 0;
   }
+  // The intro's sprite sheet gives the status window its pieces; these editions' sheet has none.
+  if (name == "InitGameColorTables") GameRules::install_status_pieces();
   if (name == "ProcessGameTurn") {
     const FarPtr keys = vm_far(kVmDataSelector, 0xC800);
     GetKeyboardState(keys);
@@ -187,7 +191,8 @@ class ShellMainTest : public GrTest {
   // The runtime's start with the game's WinMain; the process's exit code, -1 after a fault.
   int32_t run() {
     vm_regs.sp = kVmStackTop;
-    gg_set_word(gg::g_hMapWindowData, 0);  // a new process: the last run's window data is gone
+    for (const GameGlobal* g : {&gg::g_hMapWindowData, &gg::g_hWorldMapWindowData, &gg::g_hStatusWindowData})
+      gg_set_word(*g, 0);  // a new process: the last run's window data is gone
     const size_t reports = host_.reports.size();
     try {
       rt16::WinStartupEntry(0);
@@ -234,8 +239,8 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
       "PlaySoundEffect(1, 0)", "GetCachedGamePalette", "GR_PortOpen(offscreen)", "SetGrPort(offscreen)",
       "WdwMapOpen", "WdwSmMapOpen", "WdwStatusOpen", "AnimatePortPalette(map, 0, 0, 72)",
       "RedrawStatusWindow(status)", "CenterMapViewOn(1, 30, 25)", "UpdateGameMenus", "SetGameCursor(129)",
-      "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences", "GR_PortClose(map back)",
-      "GR_PortClose(offscreen)",
+      "ProcessGameTurn", "ShutdownGame", "DeleteRandomControlObjects", "SavePreferences",
+      "GR_PortClose(status back)", "GR_PortClose(map back)", "GR_PortClose(small map back)", "GR_PortClose(offscreen)",
       "FreeGodPalette", "DisposPtr", "DisposeResourceMgr", "FlushTileCache",
       "FreeAllShapes", "FreeGdiObjectsAndWindowData", "DebugShutdownStub", "fcloseall", "DeleteQorFonts",
       "exit(114)"};
@@ -474,7 +479,7 @@ TEST_F(ShellMainTest, TheClockTimerCountsTheDelayDownToZeroAndNoFurther) {
 }
 
 // The window openers place the three windows from the preferences and keep each one's rectangle
-// in its data block; the map window keeps its client area in its port.
+// in its data block and its client area in its port.
 TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
   constexpr uint16_t kInstance = 0x1422;
   gg_set_word(gg::g_hInstance, kInstance);
@@ -494,7 +499,8 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
       vm_write16(gg_byte_addr(gg::g_preferences, 8 + 2 * i), static_cast<uint16_t>(small_map[i]));
       vm_write16(gg_byte_addr(gg::g_preferences, 16 + 2 * i), static_cast<uint16_t>(status[i]));
     }
-    gg_set_word(gg::g_hMapWindowData, 0);
+    for (const GameGlobal* g : {&gg::g_hMapWindowData, &gg::g_hWorldMapWindowData, &gg::g_hStatusWindowData})
+      gg_set_word(*g, 0);
     call_(WdwMapOpen, VM_FN(WdwMapOpen));
     call_(WdwSmMapOpen, VM_FN(WdwSmMapOpen));
     call_(WdwStatusOpen, VM_FN(WdwStatusOpen));
@@ -511,11 +517,9 @@ TEST_F(ShellMainTest, TheWindowOpenersPlaceTheWindowsFromThePreferences) {
       ASSERT_NE(w16_window_record(window), nullptr) << wnd.port.name;
       EXPECT_NE(vm_read16(vm_far_add(port, 2)), 0u) << wnd.port.name << ": its DC";
       const FarPtr screen = scratch(0xC180);
-      if (&wnd.port == &gg::g_mapWindowPort) {
-        GetClientRect(window, screen);
-        EXPECT_EQ(rect(vm_far_add(port, 10)), rect(screen)) << "the map port keeps the client area";
-      } else {
-        EXPECT_EQ(rect(vm_far_add(port, 10)), wnd.placed) << wnd.port.name;
+      GetClientRect(window, screen);
+      EXPECT_EQ(rect(vm_far_add(port, 10)), rect(screen)) << wnd.port.name << " keeps the client area";
+      if (&wnd.port != &gg::g_mapWindowPort) {
         GetWindowRect(window, screen);
         EXPECT_EQ(rect(screen), wnd.placed) << wnd.port.name;
       }

@@ -77,6 +77,15 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
   return {
       {129, game_dialog(0, 0, 320, 200, {})},
       // The note: OK, and the text area and the title above it as hidden places the note draws in.
+      // The Qorlexicon's list and page (opened 512 x 320): OK and Cancel under the three-column list.
+      {130, game_dialog(0, 0, 100, 50,
+                        {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 352, 284, 60, 20, "Cancel")})},
+      // The find-city list.
+      {131, game_dialog(40, 40, 300, 200,
+                        {dialog_item(kButtonClass, 101, 20, 168, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 220, 168, 60, 20, "Cancel"),
+                         dialog_item(kListClass, 103, 20, 20, 260, 136, "", kBorder | kVScroll | kListNotify)})},
       {135, game_dialog(0, 0, 180, 90,
                         {dialog_item(kButtonClass, 101, 70, 64, 40, 16, "OK"), hidden(dialog_item(kStaticClass, 102, 10, 26, 160, 30, "")),
                          hidden(dialog_item(kStaticClass, 103, 10, 4, 160, 16, ""))})},

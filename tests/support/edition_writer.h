@@ -33,15 +33,18 @@ struct EditionExeTexts {
 // edition_windows_dialogs() as RT_DIALOG resources.
 std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeTexts& texts = {}, bool with_menu = true);
 // The game dialogs of the synthetic qor.exe, class "QORDIALOG", by resource id, their numbers those
-// the game lays out as pixels: 136 and 145, the text dialogs (200 x 90: the text area 103 at 8, 8, 184 x
-// 16, the choice slot 104 at 8, 30, 60 x 12, OK 101 at 70, 60, 60 x 20; 145 with OK at 30, 60 and its
-// second button 102 at 110, 60); 143 (a 300 x 200 template that opens 512 x 320, item 803 at 20, 20,
-// 60 x 16); 146 and 147, the discovery screens (320 x 200: the text 101 at 24, 16, 272 x 40, the
-// picture's place 102 (both hidden places) at 112, 72, 96 x 110 in 146 and at 40, 72, 240 x 110 in 147); 148 (100 x 50, no items, also 512 x 320; its OK 101 and Cancel 102 buttons under the
-// three-column list's place at y 284); 200 at 20, 10, 180 x 330 with a static item 104 at 16, 32,
-// 144 x 288; 201, the list: at 40, 40, 300 x 200 with OK 101 at 20, 168, Cancel 102 at 220, 168
-// (60 x 20) and the list 103 at 20, 20, 260 x 136; 666, the 16-colour conversion's: 300 x 130 with its
-// text 103 at 20, 10, 260 x 30 and Cancel 102 at 120, 95, 60 x 20.
+// the game lays out as pixels: 130, the Qorlexicon's (100 x 50, opened 512 x 320, OK 101 at 100, 284
+// and Cancel 102 at 352, 284, 60 x 20); 131, the find-city list, laid out as 201; 136 and 145, the
+// text dialogs (200 x 90: the text area 103 at 8, 8, 184 x 16, the choice slot 104 at 8, 30, 60 x 12,
+// OK 101 at 70, 60, 60 x 20; 145 with OK at 30, 60 and its second button 102 at 110, 60); 143 (a
+// 300 x 200 template that opens 512 x 320, item 803 at 20, 20, 60 x 16); 146 and 147, the discovery
+// screens (320 x 200: the text 101 at 24, 16, 272 x 40, the picture's place 102 (both hidden places)
+// at 112, 72, 96 x 110 in 146 and at 40, 72, 240 x 110 in 147); 148 (100 x 50, no items, also
+// 512 x 320; its OK 101 and Cancel 102 buttons under the three-column list's place at y 284); 200 at
+// 20, 10, 180 x 330 with a static item 104 at 16, 32, 144 x 288; 201, the list: at 40, 40, 300 x 200
+// with OK 101 at 20, 168, Cancel 102 at 220, 168 (60 x 20) and the list 103 at 20, 20, 260 x 136;
+// 666, the 16-colour conversion's: 300 x 130 with its text 103 at 20, 10, 260 x 30 and Cancel 102 at
+// 120, 95, 60 x 20.
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs();
 // Adds them to the writer as RT_DIALOG resources: a module of those alone serves tests whose
 // machine already holds the data (support/ne_current_module.h).

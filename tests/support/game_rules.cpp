@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "host/host_interface.h"
@@ -204,6 +205,7 @@ GameRules::GameRules() {
   tiles();
   sixteen_colours();
   movies();
+  lexicon();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -438,7 +440,15 @@ void GameRules::texts() {
                                 {&gg::g_strResearchTail, kResearchTail},
                                 {&gg::g_strResearchItem, kResearchItem},
                                 {&gg::g_strResearchNothingLeft, kResearchNothingLeft},
-                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage}})
+                                {&gg::g_strSpecialistSizeMessage, kSpecialistSizeMessage},
+                                {&gg::g_strCityStarvesNews, kCityStarvesNews},
+                                {&gg::g_strSettlerStarves, kSettlerStarves},
+                                {&gg::g_strCityShrinks, kCityShrinks},
+                                {&gg::g_strCitySizeCapped, kCitySizeCapped},
+                                {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
+                                {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
@@ -448,6 +458,39 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
+                                {&gg::g_strSmMapTitle, kSmMapTitle},
+                                {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},
+                                {&gg::g_strSmMapTitleScale2, kSmMapTitleScale2},
+                                {&gg::g_strStatusClassName, kWdwStatusClass},
+                                {&gg::g_strStatusTitle, kStatusTitle},
+                                {&gg::g_strPopulationSuffix, kPopulationSuffix},
+                                {&gg::g_strTreasurySuffix, kTreasurySuffix},
+                                {&gg::g_strTreasuryRates, kTreasuryRates},
+                                {&gg::g_strLuxurySuffix, kLuxurySuffix},
+                                {&gg::g_strTaxSuffix, kTaxSuffix},
+                                {&gg::g_strPopulationNewsHead, kPopulationNewsHead},
+                                {&gg::g_strPopulationNewsMiddle, kPopulationNewsMiddle},
+                                {&gg::g_strPopulationHundreds, kPopulationHundreds},
+                                {&gg::g_strPopulationNewsTail, kPopulationNewsTail},
+                                {&gg::g_strYearEraNegative, kYearEraNegative},
+                                {&gg::g_strYearEraPositive, kYearEraPositive},
+                                {&gg::g_strEndOfTurn1, kEndOfTurn1},
+                                {&gg::g_strEndOfTurn2, kEndOfTurn2},
+                                {&gg::g_strEndOfTurn3, kEndOfTurn3},
+                                {&gg::g_strVeteran, kTextVeteran},
+                                {&gg::g_strMovesHead, kMovesHead},
+                                {&gg::g_strMovesThirds, kMovesThirds},
+                                {&gg::g_strRangeHead, kRangeHead},
+                                {&gg::g_strRangeTail, kRangeTail},
+                                {&gg::g_strTerrainHead, kTerrainHead},
+                                {&gg::g_strTerrainTail, kTerrainTail},
+                                {&gg::g_strRailroad, kTextRailroad},
+                                {&gg::g_strRoad, kTextRoad},
+                                {&gg::g_strIrrigation, kTextIrrigation},
+                                {&gg::g_strMine, kTextMine},
+                                {&gg::g_strPollution, kTextPollution}})
+    claim_text(*g, text);
   claim_text(gg::g_szArtworkConvertedMarker, kArtworkMarker);
   for (const GameGlobal* g : {&gg::g_szPicCachePrefixRead, &gg::g_szPicCachePrefixWrite}) claim_text(*g, kPicCachePrefix);
   for (const GameGlobal* g : {&gg::g_szPicCacheSuffixRead, &gg::g_szPicCacheSuffixWrite}) claim_text(*g, kPicCacheSuffix);
@@ -672,6 +715,21 @@ void put_block(const GameGlobal& table, uint32_t i, uint8_t colour, int32_t left
 
 }  // namespace
 
+void GameRules::install_status_pieces() {
+  using namespace piece;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  if (gg_read16(gg::g_wholeTileShapes, 9) == 0)
+    put_piece(gg::g_wholeTileShapes, 9, 32, 32,
+              [](int32_t x, int32_t y) { return (x % 8 == 0 && y % 8 == 0) ? kPatternDot : kStatusPattern; });
+  for (uint32_t i = 0; i < gg::g_statusIconShapes.count; ++i)
+    put_piece(gg::g_statusIconShapes, i, 12, 10,
+              [&](int32_t x, int32_t y) { return in(x, y, 1, 1, 11, 9) ? status_icon(i) : kKey; });
+  for (uint32_t i = 0; i < gg::g_miniPalaceShapes.count; ++i)
+    put_piece(gg::g_miniPalaceShapes, i, 14, 24, [&](int32_t x, int32_t y) {
+      return in(x, y, 1, 24 - 6 * static_cast<int32_t>(i / 5 % 4 + 1), 13, 24) ? palace_piece(i / 20, i / 5 % 4, i % 5) : kKey;
+    });
+}
+
 void GameRules::install_terrain_pieces() {
   using namespace piece;
   gg_write8(gg::g_shapeTransparentColor, 0, kKey);
@@ -828,4 +886,52 @@ void GameRules::sixteen_colours() {
   }
   claim(gg::g_pic200LegendRow);
   for (uint32_t i = 0; i < kPic200LegendRow.size(); ++i) put(gg::g_pic200LegendRow, i, kPic200LegendRow[i]);
+}
+
+const std::vector<GameRules::TextMark>& GameRules::lexicon_marks() {
+  static const std::vector<TextMark> marks = {
+      {&gg::g_strLexoFood, "[1023]"},          {&gg::g_strLexoFoodMany, "+"},
+      {&gg::g_strLexoIrrigated, "<i"},         {&gg::g_strLexoIrrigatedMany, "&"},
+      {&gg::g_strLexoIrrigatedEnd, "[1031]"},  {&gg::g_strLexoFoodEnd, "[1043]"},
+      {&gg::g_strLexoShields, "[104B]"},       {&gg::g_strLexoShieldsWhere, "@r"},
+      {&gg::g_strLexoMined, "<m"},             {&gg::g_strLexoMinedMany, "*"},
+      {&gg::g_strLexoMinedEnd, "[1060]"},      {&gg::g_strLexoShieldsEnd, "[106E]"},
+      {&gg::g_strLexoTrade, "[1076]"},         {&gg::g_strLexoTradeUnit, "~"},
+      {&gg::g_strLexoTradeMany, "^"},          {&gg::g_strLexoRoad, "<t"},
+      {&gg::g_strLexoRoadEnd, "[1085]"},       {&gg::g_strLexoTerrain7, "[1093]"},
+      {&gg::g_strLexoTerrainNote, "[109B]"},   {&gg::g_strLexoTerrainNote2, "[10C5]"},
+      {&gg::g_strLexoMoveCost, "[10F4]"},      {&gg::g_strLexoMoveCostEnd, ">mc"},
+      {&gg::g_strLexoDefence, "[1108]"},       {&gg::g_strLexoDefenceEnd, "%"},
+      {&gg::g_strLexoSecondPage, "2"},         {&gg::g_strLexoRequires, "[111D]"},
+      {&gg::g_strLexoRequiresAnd, "[127]"},    {&gg::g_strLexoWithFirst, "[112D]"},
+      {&gg::g_strLexoWithFirstEnd, ")"},       {&gg::g_strLexoWithSecond, "[1137]"},
+      {&gg::g_strLexoWithSecondEnd, "}"},      {&gg::g_strLexoUnitItem, "[141]"},
+      {&gg::g_strLexoImprovementItem, "[1147]"}, {&gg::g_strLexoWonderItem, "[1154]"},
+      {&gg::g_strLexoAllows, "[115C]"},        {&gg::g_strLexoKnownAtStart, "[1165]"},
+      {&gg::g_strLexoLearnt, "[117A]"},        {&gg::g_strLexoLearntFrom, "[1187]"},
+      {&gg::g_strLexoLearntFromEnd, "!"},      {&gg::g_strLexoImpRequires, "[1196]"},
+      {&gg::g_strLexoImpCost, "[11A0]"},       {&gg::g_strLexoImpCostEnd, "[11A7]"},
+      {&gg::g_strLexoImpUpkeep, "[11B1]"},     {&gg::g_strLexoUnitRequires, "[11C0]"},
+      {&gg::g_strLexoUnit25, "[11CA]"},        {&gg::g_strLexoUnitCost, "[11DF]"},
+      {&gg::g_strLexoUnitCostEnd, "[11E6]"},   {&gg::g_strLexoUnitAttack, "[11F2]"},
+      {&gg::g_strLexoUnitDefence, "[1204]"},   {&gg::g_strLexoUnitMoves, "[1217]"},
+  };
+  return marks;
+}
+
+void GameRules::lexicon() {
+  claim_text(gg::g_strLexoNoMemory, kLexoNoMemory);
+  for (const TextMark& m : lexicon_marks()) claim_text(*m.global, m.mark);
+  claim(gg::g_lexoTerrainPicOrder);
+  for (uint32_t i = 0; i < kLexoTerrainPicOrder.size(); ++i)
+    put(gg::g_lexoTerrainPicOrder, i, static_cast<uint8_t>(kLexoTerrainPicOrder[i]));
+  claim(gg::g_lexoColors);
+  for (uint32_t i = 0; i < 3; ++i)
+    put(gg::g_lexoColors, i,
+        static_cast<uint32_t>(kLexoColors[4 * i]) | kLexoColors[4 * i + 1] << 8 | kLexoColors[4 * i + 2] << 16 |
+            static_cast<uint32_t>(kLexoColors[4 * i + 3]) << 24);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &kLexoGapLineFactor, sizeof bits);
+  claim(gg::g_lexoGapLineFactor);
+  put(gg::g_lexoGapLineFactor, 0, bits);
 }

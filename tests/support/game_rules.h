@@ -88,6 +88,12 @@ inline constexpr uint8_t unit_dark(uint32_t n) { return static_cast<uint8_t>(105
 inline constexpr Probe kUnitInside{12, 12}, kUnitOutline{8, 12};
 // Map sprites 28 (the city) and 29 (fortification, improvement 8): 28 x 28, drawn two pixels in.
 inline constexpr Probe kCityAt{4, 19}, kFortifiedAt{21, 4};
+// The status window's pieces: the pattern, the icons and the mini palace's style, size and piece.
+inline constexpr uint8_t kStatusPattern = 130, kPatternDot = 131;
+inline constexpr uint8_t status_icon(uint32_t i) { return static_cast<uint8_t>(132 + i); }
+inline constexpr uint8_t palace_piece(uint32_t style, uint32_t size, uint32_t p) {
+  return static_cast<uint8_t>(140 + (style * 4 + size) * 5 + p);
+}
 }  // namespace piece
 
 class GameRules {
@@ -185,6 +191,19 @@ class GameRules {
   static constexpr const char* kRevoltJoins = "[4182]";
   static constexpr const char* kRevoltOwner = "+";
   static constexpr const char* kRevoltOwnerEnd = "[419A]";
+  // The Qorlexicon: its list's message, the terrain picture slots (the types in an order of their
+  // own, ocean last), the page's three colours (red, green, blue bytes and a flag byte), the terrain
+  // page's gap factor; the fact sheets' texts are marks of their address, "[1023]" where the text
+  // has the room and a short mark where it does not (lexicon_marks()).
+  static constexpr const char* kLexoNoMemory = "!No room for the Qorlexicon's names.";
+  static constexpr std::array<int8_t, 12> kLexoTerrainPicOrder = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 11, 10};
+  static constexpr std::array<uint8_t, 12> kLexoColors = {200, 40, 40, 0, 40, 200, 40, 0, 40, 40, 200, 0};
+  static constexpr float kLexoGapLineFactor = 1.5f;
+  struct TextMark {
+    const GameGlobal* global;
+    const char* mark;
+  };
+  static const std::vector<TextMark>& lexicon_marks();
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -205,6 +224,14 @@ class GameRules {
   static constexpr const char* kResearchItem = "_";  // 1420:3709
   static constexpr const char* kResearchNothingLeft = "[370B]";
   static constexpr const char* kSpecialistSizeMessage = "[0671]";
+  static constexpr const char* kCityStarvesNews = "[0391]";  // the city turn's famine, growth and worker texts
+  static constexpr const char* kSettlerStarves = "[03AC]";
+  static constexpr const char* kCityShrinks = "[03BE]";
+  static constexpr const char* kCitySizeCapped = "[03CF]";
+  static constexpr const char* kTooManyWorkersHead = "[03F9]";
+  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kUnitDisbandedHead = "[0489]";
+  static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
@@ -215,6 +242,39 @@ class GameRules {
   // The map window's title, and the note when its revealing redraw finds no memory.
   static constexpr const char* kMapWindowTitle = "QOR";
   static constexpr const char* kMapOrderNoMemory = "!No memory to reveal the map";
+  // The small map's title and its titles by scale, the status window's title.
+  static constexpr const char* kSmMapTitle = "[4923]";
+  static constexpr const char* kSmMapTitleScale1 = "[1]";
+  static constexpr const char* kSmMapTitleScale2 = "[4931]";
+  static constexpr const char* kStatusTitle = "[498E]";
+  // The status window's texts: the information lines' pieces, the population news, the year's
+  // eras, the end-of-turn prompt and the unit panel's pieces.
+  static constexpr const char* kPopulationSuffix = "p";
+  static constexpr const char* kTreasurySuffix = "g";
+  static constexpr const char* kTreasuryRates = " ";
+  static constexpr const char* kLuxurySuffix = "/";
+  static constexpr const char* kTaxSuffix = "/";
+  static constexpr const char* kPopulationNewsHead = "[16F4]";
+  static constexpr const char* kPopulationNewsMiddle = "[1713]";
+  static constexpr const char* kPopulationHundreds = "00";
+  static constexpr const char* kPopulationNewsTail = "[172B]";
+  static constexpr const char* kYearEraNegative = " BT";
+  static constexpr const char* kYearEraPositive = " AT";
+  static constexpr const char* kEndOfTurn1 = "[47DD]";
+  static constexpr const char* kEndOfTurn2 = "[47E9]";
+  static constexpr const char* kEndOfTurn3 = "[47F6]";
+  static constexpr const char* kTextVeteran = "[4803]";
+  static constexpr const char* kMovesHead = "M:";
+  static constexpr const char* kMovesThirds = "+";
+  static constexpr const char* kRangeHead = "(";
+  static constexpr const char* kRangeTail = ")";
+  static constexpr const char* kTerrainHead = "<";
+  static constexpr const char* kTerrainTail = ">";
+  static constexpr const char* kTextRailroad = "[481D]";
+  static constexpr const char* kTextRoad = "[4828]";
+  static constexpr const char* kTextIrrigation = "[482F]";
+  static constexpr const char* kTextMine = "[483C]";
+  static constexpr const char* kTextPollution = "[4845]";
   // The 16-colour conversion: the marker file, a converted picture's name ("P", id, ".q16"), the
   // two questions in their pieces and their captions.
   static constexpr const char* kArtworkMarker = "qor16.ok";
@@ -346,6 +406,11 @@ class GameRules {
   // the cities and every nation's units, the dark edges and the citizens), as tiles in global
   // blocks, and their key colour.
   static void install_terrain_pieces();
+  // Into the machine after install(): the status window's pieces, each a solid colour of its own
+  // with the key colour around it: the background pattern (whole-square tile 9, when not yet
+  // given), the four research and four warming icons (12 x 10) and the mini palace's 60 pieces
+  // (14 x 24, their colour from their style, size and piece).
+  static void install_status_pieces();
 
   // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).
   static uint32_t segment_size(uint16_t selector);
@@ -365,6 +430,7 @@ class GameRules {
   void dialogs();
   void tiles();
   void movies();
+  void lexicon();
 
   std::vector<DgroupBuilder> segments_;
 };

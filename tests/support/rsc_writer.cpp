@@ -266,3 +266,53 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
   }
   return files;
 }
+
+RscPicture rsc_lexicon_picture(int16_t id) {
+  RscPicture p;
+  int32_t cell_w = 0, cell_h = 0;
+  if (id == 1013 || id == 1014) {
+    p.width = 427, p.height = 278, cell_w = 143, cell_h = 139;
+  } else if (id == 3335 || id == 3336) {
+    p.width = 400, p.height = 320, cell_w = 80, cell_h = 80;
+  } else if (id >= 1200) {
+    p.width = 213, p.height = 98, cell_w = 213, cell_h = 98;
+  } else {
+    p.width = 178, p.height = 132, cell_w = 178, cell_h = 132;
+  }
+  for (uint32_t c = 0; c < 12; ++c)
+    p.rgb.insert(p.rgb.end(), {uint8_t(40 + 17 * c), uint8_t(220 - 15 * c), uint8_t((60 * c + 7 * id) % 256)});
+  const int32_t columns = p.width / cell_w + 1;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t cx = x % cell_w, cy = y % cell_h;
+      const int32_t cell = (y / cell_h) * columns + x / cell_w;
+      const bool frame = cx < 2 || cy < 2 || cx >= cell_w - 2 || cy >= cell_h - 2;
+      p.pixels.push_back(static_cast<uint8_t>(frame ? 11 : (2 * cell + (cx + cy) / 8 % 2 + id % 7) % 11));
+    }
+  return p;
+}
+
+std::vector<MacrscWriterRes> rsc_lexicon() {
+  auto numbered = [](const char* stem, uint32_t first, uint32_t last) {
+    std::vector<std::string> out;
+    for (uint32_t n = first; n <= last; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%s%02u", stem, n);
+      out.push_back(name);
+    }
+    return out;
+  };
+  std::vector<std::string> improvements = {"None"};
+  for (const std::string& n : numbered("Imp", 1, 24)) improvements.push_back(n);
+  for (const std::string& n : numbered("Won", 25, 45)) improvements.push_back(n);
+  std::vector<MacrscWriterRes> out = {
+      rsc_string_list(130, numbered("Adv", 0, 71)),
+      rsc_string_list(131, improvements),
+      rsc_string_list(132, numbered("Unit", 0, 27)),
+      rsc_string_list(133, numbered("Ter", 0, 23)),
+      rsc_string_list(134, {"Concept A", "Concept B", "Concept C"}),
+      rsc_string_list(147, {"Advance", "Improvement", "Wonder", "Unit", "Terrain", "Concept"}),
+  };
+  for (const int16_t id : {1013, 1014, 1100, 1101, 1200, 3335, 3336}) out.push_back(rsc_picture(id, rsc_lexicon_picture(id)));
+  return out;
+}

@@ -60,6 +60,17 @@ RscPicture rsc_report_sheet();
 // every other byte is 7x + 3y mod 240 + 5, so that each layer's bytes show where they came from.
 RscPicture rsc_earth_map();
 
+// The Qorlexicon's resources: the name lists 130 (72 advances "Adv00" to "Adv71"), 131 (46
+// improvements: "None", "Imp01" to "Imp24", "Won25" to "Won45"), 132 (28 unit types "Unit00" to
+// "Unit27"), 133 (24 terrain types "Ter00" to "Ter23"), 134 (three concepts), 147 (the six kind
+// labels), and the pictures rsc_lexicon_picture gives for 1013, 1014, 1100, 1101, 1200, 3335 and 3336.
+std::vector<MacrscWriterRes> rsc_lexicon();
+// A Qorlexicon picture of the size its kind needs (1013 and 1014: terrain sheets of 427 x 278 in
+// 3 x 2 cells of 143 x 139; 1100 and up: advances, 178 x 132; 1200 and up: units, 213 x 98; 3335
+// and 3336: improvement sheets of 400 x 320 in 80 x 80 cells): 12 colours, cell n (row by row, one
+// more column than fits) striped in colours (2n + id mod 7) mod 11 and the next, framed in colour
+// 11, so that a shown cell tells which picture and cell it was cut from.
+RscPicture rsc_lexicon_picture(int16_t id);
 // The pictures' colours stay within the palette entries the discovery screen animates (a pixel is
 // its base + 10 + its colour number). The discovery screen's frame (picture 142 + k, k 0 or 1):
 // 320 x 200 in 40 colours, bands of

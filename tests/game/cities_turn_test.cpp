@@ -1,0 +1,954 @@
+// The city turn's driver: the three modes and their steps by the trace marks they leave, the early
+// returns, the restart points of the city screen, the packing of the units; then the choice of the
+// worked squares and the city's totals, and the food box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cities_fixture.h"
+#include "game/cities/cities_standins.h"
+#include "game/cities/cities_turn.h"
+#include "game/world/world_standins.h"
+
+namespace {
+
+constexpr uint16_t kCity = 0, kOwner = 3, kFiller = 5, kX = 30, kY = 20;
+
+std::vector<uint16_t> g_marks;
+std::function<void(uint16_t)> g_on_mark;
+void on_statement(uint32_t statement) {
+  if ((statement >> 16) != 0x1030) return;
+  g_marks.push_back(static_cast<uint16_t>(statement));
+  if (g_on_mark) g_on_mark(static_cast<uint16_t>(statement));
+}
+
+class CitiesTurnTest : public CitiesTest {
+ protected:
+  void SetUp() override {
+    CitiesTest::SetUp();
+    cities_standin_notes = CitiesStandinNotes{};
+    world_standin_notes = WorldStandinNotes{};
+    g_marks.clear();
+    g_on_mark = nullptr;
+    vm_set_statement_callback(on_statement);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 2);
+    for (uint16_t t = 0; t < 12; ++t) base(t, 0, 0, 0);
+    for (uint16_t x = kX - 3; x <= kX + 3; ++x)
+      for (uint16_t y = kY - 3; y <= kY + 3; ++y) square(x, y, kFiller);
+    world().see_all(kOwner);
+    world().see_all(kHuman);
+    // The screen port's font word, which every mode sets.
+    gg_write32(gg::g_pScreenPort, 0, vm_far(kVmDataSelector, 0xB800));
+  }
+  void TearDown() override {
+    vm_set_statement_callback(nullptr);
+    g_on_mark = nullptr;
+    CitiesTest::TearDown();
+  }
+
+  void square(uint16_t x, uint16_t y, uint16_t t) { world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]); }
+  // Terrain t (and its special-resource record) with these base yields.
+  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) {
+    for (const uint16_t record : {t, static_cast<uint16_t>(t + 12)}) {
+      const FarPtr at = gg_addr(gg::g_terrainTypes, record);
+      vm_write8(vm_far_add(at, 2), static_cast<uint8_t>(food));
+      vm_write8(vm_far_add(at, 3), static_cast<uint8_t>(shields));
+      vm_write8(vm_far_add(at, 4), static_cast<uint8_t>(trade));
+    }
+  }
+  static uint16_t index_of(int16_t dx, int16_t dy) {
+    for (uint16_t k = 0; k < 21; ++k)
+      if (s16(gg_read16(gg::g_cityRadiusDX, k)) == dx && s16(gg_read16(gg::g_cityRadiusDY, k)) == dy) return k;
+    ADD_FAILURE() << "no radius square " << dx << "," << dy;
+    return 0;
+  }
+  // Radius square k of the city at (kX, kY) made terrain t.
+  void radius(uint16_t k, uint16_t t) {
+    square(static_cast<uint16_t>(kX + s16(gg_read16(gg::g_cityRadiusDX, k))),
+           static_cast<uint16_t>(kY + s16(gg_read16(gg::g_cityRadiusDY, k))), t);
+  }
+  CityRecord city(uint16_t owner = kOwner, uint8_t size = 3) {
+    city_record(kCity).set_status(255);
+    const CityRecord c = world().city(kCity, kX, kY, owner, size);
+    c.set_worked_squares(0);
+    c.set_food(0);
+    return c;
+  }
+  int16_t process(int16_t mode, uint16_t city = kCity) {
+    g_marks.clear();
+    return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city), w(static_cast<uint16_t>(mode))));
+  }
+  static uint32_t worked(const CityRecord& c) { return c.worked_square_bits(); }
+  static int16_t word(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
+};
+
+// The positions each mode passes, in order, for a city that neither starves nor leaves early.
+const std::vector<uint16_t> kComputeMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x0CC6, 0x0F53, 0x10F1, 0x16D1,
+                                             0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D, 0x7780, 0x77CB, 0x79AF};
+const std::vector<uint16_t> kHumanTurnMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2, 0x0CC6, 0x0F53, 0x10F1,
+                                               0x16D1, 0x18F8, 0x198F, 0x1A07, 0x1BDC, 0x31A6, 0x3694, 0x3F4D,
+                                               0x48B1, 0x6872, 0x7780, 0x77CB, 0x79AF};
+const std::vector<uint16_t> kScreenMarks = {0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
+                                            0x10F1, 0x16D1, 0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D,
+                                            0x4976, 0x5753, 0x7780, 0x77CB, 0x77E4, 0x79AF};
+
+TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
+  city(kHuman);
+  struct Case {
+    int16_t mode;
+    const std::vector<uint16_t>* marks;
+  };
+  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks},
+                        Case{1, &kScreenMarks}}) {
+    SCOPED_TRACE(c.mode);
+    process(c.mode);
+    EXPECT_EQ(g_marks, *c.marks);
+    const std::vector<std::string> trace = call_.trace();
+    EXPECT_EQ(trace.front(), "ProcessCity>");
+    EXPECT_EQ(trace.back(), "ProcessCity<");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string("ProcessCity>")), 1) << "hook 21 twice";
+    EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 1u) << "the font word";
+    vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
+  }
+  // An AI city's turn adds its reset and the purchase step.
+  city(kOwner);
+  process(0);
+  std::vector<uint16_t> ai = kHumanTurnMarks;
+  ai.insert(ai.begin() + 3, 0x0785);
+  ai.insert(std::find(ai.begin(), ai.end(), 0x31A6), 0x2D94);
+  EXPECT_EQ(g_marks, ai);
+}
+
+TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
+  city(kOwner).set_status(255);
+  gg_set_word(gg::g_currentCity, 77);
+  gg_set_word(gg::g_cityHappyCount, 4);
+  std::vector<uint8_t> before(0x36), after(0x36);
+  vm_read_bytes(gg_addr(gg::g_unhappyOverflow), before.data(), 0x36);
+  for (const int16_t mode : {0, 1, -1}) {
+    EXPECT_EQ(process(mode), 0) << mode;
+    EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010})) << mode;
+  }
+  vm_read_bytes(gg_addr(gg::g_unhappyOverflow), after.data(), 0x36);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(word(gg::g_currentCity), 77);
+}
+
+TEST_F(CitiesTurnTest, ModeTwoLeavesTheSameBytesAsComputeOnly) {
+  base(1, 2, 1, 1);
+  base(3, 1, 2, 0);
+  radius(0, 1);
+  radius(3, 3);
+  const CityRecord c = city(kOwner, 4);
+  c.set_food(500);
+  c.set_shields(1200);
+  c.set_status(CITY_UNITS_OUT);
+  // The city table and the working state after each call, both from the same record.
+  const auto block = [&](std::vector<uint8_t>& into) {
+    vm_read_bytes(gg_addr(gg::g_cities), into.data(), 28 * 128);
+    vm_read_bytes(gg_addr(gg::g_unhappyOverflow), into.data() + 28 * 128, 0x36);
+  };
+  std::vector<uint8_t> cities_before(28 * 128 + 0x36);
+  block(cities_before);
+  const int16_t r1 = process(-1);
+  std::vector<uint8_t> after_compute(28 * 128 + 0x36);
+  block(after_compute);
+  vm_write_bytes(gg_addr(gg::g_cities), cities_before.data(), 28 * 128);
+  const int16_t r2 = process(2);
+  std::vector<uint8_t> after_two(28 * 128 + 0x36);
+  block(after_two);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(after_compute, after_two);
+  EXPECT_EQ(c.shields(), 0u) << "the stock limit holds in every mode";
+  EXPECT_EQ(c.food(), 500u);
+}
+
+TEST_F(CitiesTurnTest, ComputeOnlyOnAHumanCityShowsNothingAndKeepsFoodAndSize) {
+  base(1, 9, 1, 1);
+  radius(0, 1);
+  for (const int16_t food : {-5, 900}) {
+    SCOPED_TRACE(food);
+    const CityRecord c = city(kHuman, 3);
+    c.set_food(static_cast<uint16_t>(food));
+    c.set_worked_squares(0x1FFFFF);  // more squares than citizens: the message is the turn's only
+    process(-1);
+    EXPECT_EQ(s16(c.food()), food);
+    EXPECT_EQ(c.size(), 3);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(newspapers.empty());
+    EXPECT_EQ(word(gg::g_requestCityScreen), 0);
+  }
+}
+
+TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
+  const CityRecord c = city(kHuman, 1);
+  c.set_food(static_cast<uint16_t>(-1));
+  c.set_status(CITY_UNITS_OUT);
+  gg_set_word(gg::g_cityHappyCount, 3);
+  gg_set_word(gg::g_cityUnhappyCount, 0);
+  vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
+  EXPECT_EQ(process(0), 0);
+  EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
+  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
+  EXPECT_EQ(world_standin_notes.destroyed_checks, (std::vector<std::array<int16_t, 2>>{{kHuman, 0}}));
+  EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
+  ASSERT_EQ(newspapers.size(), 1u);
+  EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
+}
+
+TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCity) {
+  struct Case {
+    int16_t nation;  // -1 none
+    bool packed;
+  };
+  uint16_t slot = 10;
+  for (const Case& k : {Case{-1, true}, Case{0, true}, Case{kOwner, false}, Case{kHuman, false}}) {
+    SCOPED_TRACE(k.nation);
+    const uint16_t x = static_cast<uint16_t>(10 + 6 * slot - 60);
+    const CityRecord c = world().city(slot, x, 40, kHuman, 3);  // the human's: packing keeps its units
+    if (k.nation >= 0) world().unit(static_cast<uint16_t>(k.nation), slot, 1, static_cast<uint16_t>(x + 1), 41);
+    c.set_status(CITY_UNITS_OUT);
+    process(-1, slot++);
+    EXPECT_EQ(!c.has_status(CITY_UNITS_OUT), k.packed);
+  }
+}
+
+// Squares giving 13 shields with improvements 15 and 19: 25 after the multipliers; a recompute from
+// restart point B puts the 13 back first, so it is 25 again, not 49.
+TEST_F(CitiesTurnTest, TheScreensRestartPointsRecomputeFromTheRightTotals) {
+  base(1, 3, 6, 0);
+  base(3, 3, 7, 0);
+  radius(0, 1);
+  radius(2, 3);
+  const CityRecord c = city(kHuman, 2);
+  c.set_improvements((1u << 14) | (1u << 18));
+  cities_standin_notes.endings = {CityScreenEnding::RestartA, CityScreenEnding::RestartB};
+  std::vector<int16_t> totals;
+  g_on_mark = [&](uint16_t at) {
+    if (at == 0x5753) totals.push_back(word(gg::g_cityShieldTotal));
+    if (at == 0x5753 && totals.size() == 1) c.set_size(1);  // a changed record, read again at A
+  };
+  process(1);
+  EXPECT_EQ(totals, (std::vector<int16_t>{25, 13, 13}));
+  EXPECT_EQ(word(gg::g_cityShieldTotal), 13);
+  const auto count = [&](uint16_t at) { return std::count(g_marks.begin(), g_marks.end(), at); };
+  EXPECT_EQ(count(0x07EA), 2) << "A";
+  EXPECT_EQ(count(0x18F8), 3) << "B";
+  EXPECT_EQ(count(0x5753), 3);
+  const std::vector<uint16_t> tail(g_marks.end() - 4, g_marks.end());
+  EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
+}
+
+// ---- Worked squares and the city's totals ----
+
+TEST_F(CitiesTurnTest, TheDistanceToTheCapitalIsZeroThirtyTwoOrTheNearestPalace) {
+  struct Case {
+    bool palace_here;
+    int16_t other_owner;  // -1 no other city
+    int16_t distance;
+  };
+  for (const Case& k : {Case{true, kOwner, 0}, Case{false, -1, 32}, Case{false, kOwner, 4}, Case{false, 5, 32}}) {
+    SCOPED_TRACE(k.distance);
+    city_record(1).set_status(255);
+    const CityRecord c = city();
+    if (k.palace_here) c.set_improvements(1);
+    if (k.other_owner >= 0) world().city(1, kX + 4, kY, static_cast<uint16_t>(k.other_owner), 2).set_improvements(1);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityDistanceToCapital), k.distance);
+  }
+}
+
+TEST_F(CitiesTurnTest, ANeighbourWithinFiveOfAnyNationTakesTheSquaresItWorks) {
+  base(1, 5, 1, 0);
+  base(3, 3, 1, 0);
+  radius(index_of(2, 0), 1);
+  radius(index_of(1, 0), 3);
+  for (const bool neighbour : {false, true}) {
+    SCOPED_TRACE(neighbour);
+    city_record(1).set_status(255);
+    const CityRecord c = city(kOwner, 1);
+    if (neighbour) {
+      // Nation 5's city at distance 4 works its square (-2, 0), which is ours at (2, 0).
+      const CityRecord o = world().city(1, kX + 4, kY, 5, 1);
+      o.set_worked_squares(1u << index_of(-2, 0));
+    }
+    process(-1);
+    EXPECT_EQ(worked(c), (1u << 20) | (1u << index_of(neighbour ? 1 : 2, 0)));
+  }
+}
+
+TEST_F(CitiesTurnTest, OnlyTheBarbariansWorkSquaresTheirNationDoesNotKnow) {
+  base(1, 5, 1, 0);
+  radius(0, 1);
+  for (uint32_t i = 0; i < 4000; ++i) gg_write8(gg::g_tileVisibility, i, 0);
+  for (const uint16_t owner : {uint16_t{0}, kOwner}) {
+    SCOPED_TRACE(owner);
+    const CityRecord c = city(owner, 1);
+    process(-1);
+    EXPECT_EQ(worked(c), owner == 0 ? (1u << 20 | 1u) : 0u);
+    EXPECT_EQ(c.specialist_count(), owner == 0 ? 0u : 2u);
+  }
+}
+
+// A computer's city keeps a poor square it works, except on its fourth turn when it starts over,
+// unless a unit of the human stands in its radius.
+TEST_F(CitiesTurnTest, AComputersCityIsReassignedEveryFourthTurnUnlessTheHumanIsNear) {
+  base(1, 5, 1, 0);
+  base(3, 1, 1, 0);
+  radius(index_of(2, 0), 1);
+  radius(index_of(-1, 1), 3);
+  struct Case {
+    uint16_t turn;
+    bool human_unit;
+    uint16_t kept_dx, kept_dy;
+  };
+  uint16_t unit_slot = 0;
+  for (const Case& k : {Case{52, false, 2, 0}, Case{53, false, static_cast<uint16_t>(-1), 1},
+                        Case{52, true, static_cast<uint16_t>(-1), 1}}) {
+    SCOPED_TRACE(k.turn * 10 + k.human_unit);
+    gg_set_word(gg::g_gameTurn, k.turn);
+    const CityRecord c = city(kOwner, 1);
+    c.set_worked_squares(1u << 20 | 1u << index_of(-1, 1));
+    if (k.human_unit) world().unit(kHuman, unit_slot++, 1, kX, kY - 2);
+    process(-1);
+    EXPECT_EQ(worked(c), 1u << 20 | 1u << index_of(s16(k.kept_dx), s16(k.kept_dy)));
+    EXPECT_EQ(word(gg::g_cityRadiusHasHumanUnit), k.human_unit ? 1 : 0);
+  }
+}
+
+TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
+  base(1, 5, 1, 0);
+  radius(0, 1);
+  struct Case {
+    uint16_t owner;
+    int16_t mode;
+    bool told;
+  };
+  for (const Case& k : {Case{kHuman, 0, true}, Case{kHuman, -1, false}, Case{kOwner, 0, false}}) {
+    SCOPED_TRACE(k.owner * 10 + k.mode);
+    dialogs.clear();
+    gg_set_word(gg::g_requestCityScreen, 0);
+    gg_set_word(gg::g_gameTurn, 51);
+    const CityRecord c = city(k.owner, 1);
+    c.set_worked_squares(0x7);
+    process(k.mode);
+    EXPECT_EQ(worked(c), 1u << 20 | 1u);
+    ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
+    EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
+    if (k.told) {
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[0411]");
+      EXPECT_EQ(dialogs[0].picture, 4);
+      EXPECT_EQ(dialogs[0].x, 100);
+      EXPECT_EQ(dialogs[0].y, 80);
+    }
+  }
+}
+
+// Cities of size 1 and 2 place every citizen by food; from size 3 a fed city weighs its needs.
+// Equal squares go to the lower radius index.
+TEST_F(CitiesTurnTest, SmallCitiesPlaceByFoodAndTiesKeepTheLowerIndex) {
+  base(1, 9, 0, 0);
+  base(3, 2, 1, 0);  // with a shield, as the last citizen of a shieldless city needs
+  base(4, 2, 1, 0);
+  base(6, 1, 4, 4);
+  radius(0, 1);
+  radius(1, 3);
+  radius(3, 4);
+  radius(2, 6);
+  struct Case {
+    uint8_t size;
+    uint32_t squares;
+  };
+  for (const Case& k : {Case{2, 1u << 20 | 1u << 0 | 1u << 1}, Case{3, 1u << 20 | 1u << 0 | 1u << 2 | 1u << 1}}) {
+    SCOPED_TRACE(k.size);
+    gg_set_word(gg::g_gameTurn, 51);
+    const CityRecord c = city(kHuman, k.size);
+    process(-1);
+    EXPECT_EQ(worked(c), k.squares);
+  }
+}
+
+TEST_F(CitiesTurnTest, TheLastCitizenOfAShieldlessCitySkipsASquareWithoutShields) {
+  base(1, 5, 0, 0);
+  base(3, 1, 1, 0);
+  radius(0, 1);
+  for (const bool shield_square : {true, false}) {
+    SCOPED_TRACE(shield_square);
+    radius(1, shield_square ? 3 : kFiller);
+    const CityRecord c = city(kHuman, 1);
+    process(-1);
+    // Without a square of shields the weighted pass still places the citizen on the food.
+    EXPECT_EQ(worked(c), 1u << 20 | (shield_square ? 1u << 1 : 1u << 0));
+  }
+}
+
+// A surplus of 17 food or more weighs food at 0: the city takes a square of shields and trade, not
+// one of more food, and a square with nothing else to give is left to a specialist.
+TEST_F(CitiesTurnTest, AFoodSurplusOfSeventeenWeighsFoodAtNothing) {
+  base(1, 23, 0, 0);  // the city's size 3 eats 6: a surplus of 17
+  base(3, 4, 0, 0);
+  base(4, 0, 1, 0);
+  radius(0, 1);
+  radius(1, 3);
+  radius(2, 4);
+  for (const int8_t surplus_food : {23, 22}) {
+    SCOPED_TRACE(surplus_food);
+    base(1, surplus_food, 0, 0);
+    const CityRecord c = city(kHuman, 3);
+    process(-1);
+    // With 22 (a surplus of 16) food still weighs 1: the food square comes before a specialist.
+    EXPECT_EQ(worked(c), 1u << 20 | 1u << 0 | 1u << 2 | (surplus_food == 22 ? 1u << 1 : 0u));
+    EXPECT_EQ(c.specialist_count(), surplus_food == 22 ? 0u : 1u);
+  }
+}
+
+TEST_F(CitiesTurnTest, CitizensLeftWithoutASquareBecomeSpecialistsOfKindThree) {
+  const CityRecord c = city(kHuman, 2);
+  c.set_specialists(0x1 | 0x0 << 2 | 0x2 << 4 | 0x2 << 6);
+  process(-1);
+  EXPECT_EQ(c.worked_squares(), 1u << 20 | 2u << 26);
+  EXPECT_EQ(word(gg::g_citySpecialistCount), 0) << "what the record asked for";
+  EXPECT_EQ(c.specialists(), 0x1u | 0x3u << 2) << "slots 0-1 kept or made kind 3, the rest cleared";
+}
+
+// 13 raw shields under the multipliers of the improvements and the divisor of the pollution rule.
+TEST_F(CitiesTurnTest, ImprovementsMultiplyTheShieldsAndSetThePollutionDivisor) {
+  base(1, 2, 13, 0);
+  radius(0, 1);
+  struct Case {
+    std::vector<uint16_t> improvements;
+    int16_t shields, divisor;
+  };
+  const std::vector<Case> cases = {
+      {{}, 13, 1},           {{15, 19}, 25, 1}, {{16}, 26, 1},         {{16, 19}, 32, 1},
+      {{19}, 13, 1},         {{20}, 13, 2},     {{15, 21}, 25, 2},     {{15, 18, 20}, 25, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shields * 10 + k.divisor);
+    const CityRecord c = city(kHuman, 1);
+    uint32_t bits = 0;
+    for (const uint16_t i : k.improvements) bits |= 1u << (i - 1);
+    c.set_improvements(bits);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityShieldTotal), k.shields);
+    EXPECT_EQ(word(gg::g_cityShieldPollutionDivisor), k.divisor);
+  }
+}
+
+// ---- Food, growth and starvation ----
+
+// Size and stock as the turn's support count starts, after growth or starvation.
+struct Grown {
+  int16_t size, food;
+  bool operator==(const Grown&) const = default;
+};
+
+class CitiesFoodTest : public CitiesTurnTest {
+ protected:
+  Grown turn_start(const CityRecord& c) {
+    Grown g{-1, -1};
+    g_on_mark = [&](uint16_t at) {
+      if (at == 0x0CC6) g = Grown{static_cast<int16_t>(c.size()), s16(c.food())};
+    };
+    process(0);
+    g_on_mark = nullptr;
+    return g;
+  }
+};
+
+TEST_F(CitiesFoodTest, AFullBoxGrowsTheCityAndImprovementThreeKeepsSome) {
+  struct Case {
+    int16_t food;
+    uint32_t improvements;
+    Grown after;
+  };
+  for (const Case& k : {Case{39, 0, {3, 39}}, Case{40, 0, {4, 0}}, Case{40, 1u << 2, {4, 25}}}) {
+    SCOPED_TRACE(k.food * 10 + static_cast<int>(k.improvements));
+    const CityRecord c = city(kHuman, 3);
+    c.set_food(static_cast<uint16_t>(k.food));
+    c.set_improvements(k.improvements);
+    EXPECT_EQ(turn_start(c), k.after);
+  }
+}
+
+TEST_F(CitiesFoodTest, TheSizeCapAtTenNeedsImprovementNineAndTellsTheHuman) {
+  struct Case {
+    uint16_t owner;
+    uint32_t improvements;
+    Grown after;
+    bool told;
+  };
+  for (const Case& k : {Case{kHuman, 0, {10, 0}, true}, Case{kHuman, 1u << 2, {10, 55}, true},
+                        Case{kHuman, 1u << 8, {11, 0}, false}}) {
+    SCOPED_TRACE(k.improvements);
+    dialogs.clear();
+    const CityRecord c = city(k.owner, 10);
+    c.set_food(110);
+    c.set_improvements(k.improvements);
+    EXPECT_EQ(turn_start(c), k.after);
+    ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
+    if (k.told) {
+      EXPECT_EQ(dialogs[0].text, world().text(gg::g_cityNames, 0) + "[03CF]");
+      EXPECT_EQ(dialogs[0].picture, 4);
+    }
+  }
+  // Growing to 10 itself needs nothing.
+  dialogs.clear();
+  const CityRecord nine = city(kHuman, 9);
+  nine.set_food(100);
+  EXPECT_EQ(turn_start(nine), (Grown{10, 0}));
+  EXPECT_TRUE(dialogs.empty());
+  // Without the rule bit the city grows past 10.
+  gg_set_word(gg::g_gameRuleFlags, 11);
+  const CityRecord c = city(kHuman, 10);
+  c.set_food(110);
+  EXPECT_EQ(turn_start(c).size, 11);
+}
+
+TEST_F(CitiesFoodTest, AComputersBoxFollowsTheDifficulty) {
+  struct Case {
+    int16_t difficulty, year, human_rank;
+    int16_t box;  // per size + 1
+  };
+  for (const Case& k : {Case{0, 100, 7, 16}, Case{4, -100, 7, 8}, Case{4, 100, 6, 8}, Case{4, 100, 7, 6},
+                        Case{1, 100, 7, 14}}) {
+    SCOPED_TRACE(k.difficulty * 100 + k.box);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    gg_set_word(gg::g_gameYear, static_cast<uint16_t>(k.year));
+    gg_write16(gg::g_qorRank, kHuman, static_cast<uint16_t>(k.human_rank));
+    gg_set_word(gg::g_gameTurn, 51);
+    for (const int16_t less : {1, 0}) {
+      const CityRecord c = city(kOwner, 2);
+      c.set_food(static_cast<uint16_t>(3 * k.box - less));
+      EXPECT_EQ(turn_start(c).size, less ? 2 : 3) << less;
+    }
+  }
+}
+
+TEST_F(CitiesFoodTest, HungerStarvesTheLowestSettlerFirstOrShrinksTheCity) {
+  base(kFiller, 0, 1, 0);  // shields for the units' support
+  const CityRecord c = city(kHuman, 3);
+  for (const uint16_t slot : {5, 3}) world().unit(kHuman, slot, 0, kX + 3, kY + 3).set_home_city(kCity);
+  world().unit(kHuman, 1, 1, kX + 3, kY + 3).set_home_city(kCity);  // not a settler
+  c.set_food(static_cast<uint16_t>(-4));
+  EXPECT_EQ(turn_start(c), (Grown{3, 0}));
+  EXPECT_EQ(unit_record(kHuman, 3).type(), 255);
+  EXPECT_EQ(unit_record(kHuman, 5).type(), 0);
+  EXPECT_EQ(unit_record(kHuman, 1).type(), 1);
+  const std::string name = world().text(gg::g_cityNames, 0);
+  c.set_food(static_cast<uint16_t>(-4));
+  unit_record(kHuman, 5).set_home_city(9);
+  EXPECT_EQ(turn_start(c), (Grown{2, 0}));
+  ASSERT_EQ(newspapers.size(), 2u);
+  EXPECT_EQ(newspapers[0].text, "[0391]" + name + "[03AC]");
+  EXPECT_EQ(newspapers[1].text, "[0391]" + name + "[03BE]");
+}
+
+// After the yields: the squares' food less two for each citizen and the settlers' keep, one each
+// under governments 0 and 1, two above.
+TEST_F(CitiesFoodTest, TheTurnsFoodGoesIntoTheBoxLessWhatCitizensAndSettlersEat) {
+  base(1, 2, 1, 0);  // no more than 2, which governments 0 and 1 would cut
+  radius(0, 1);
+  for (const uint16_t government : {1, 2}) {
+    SCOPED_TRACE(government);
+    gg_write16(gg::g_government, kHuman, government);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    const CityRecord c = city(kHuman, 1);
+    world().unit(kHuman, static_cast<uint16_t>(10 + government), 0, kX + 3, kY + 3).set_home_city(kCity);
+    c.set_food(10);
+    process(0);
+    EXPECT_EQ(s16(c.food()), 10 + 2 - 2 - (government == 1 ? 1 : 2));
+  }
+}
+
+// ---- Trade, corruption and the split ----
+
+class CitiesTradeTest : public CitiesTurnTest {
+ protected:
+  // A city of the owner working its own square and `squares` squares of `each` trade, under the
+  // government, with tax and science rates; a palace of the owner `capital` squares away (0 here,
+  // -1 none).
+  CityRecord trading(int16_t government, int16_t each, uint8_t squares, int16_t capital, int16_t tax, int16_t science) {
+    gg_write16(gg::g_government, kOwner, static_cast<uint16_t>(government));
+    gg_write16(gg::g_taxRate, kOwner, static_cast<uint16_t>(tax));
+    gg_write16(gg::g_scienceRate, kOwner, static_cast<uint16_t>(science));
+    gg_set_word(gg::g_gameTurn, 51);
+    base(1, 0, 1, static_cast<int8_t>(government >= 4 ? each - 1 : each));  // a shield, so the last citizen works it
+    for (uint16_t k = 0; k < squares; ++k) radius(k, 1);
+    city_record(1).set_status(255);
+    const CityRecord c = city(kOwner, squares);
+    if (capital == 0) c.set_improvements(1);
+    if (capital > 0) world().city(1, static_cast<uint16_t>(kX + capital), kY, kOwner, 1).set_improvements(1);
+    for (uint32_t k = 0; k < 3; ++k) c.set_trade_city(k, 255);
+    return c;
+  }
+  struct Split {
+    int16_t trade, corruption, luxury, tax, science;
+    bool operator==(const Split&) const = default;
+  };
+  static Split split() {
+    return {word(gg::g_cityTrade), word(gg::g_cityCorruption), word(gg::g_cityLuxury), word(gg::g_cityTax),
+            word(gg::g_cityScience)};
+  }
+};
+
+TEST_F(CitiesTradeTest, CorruptionFollowsDistanceAndGovernmentAndTheRecordKeepsTheFirstPass) {
+  struct Case {
+    const char* name;
+    int16_t government, each;
+    uint8_t squares;
+    int16_t capital, tax, science;
+    Split after;
+    uint8_t stored;
+    int16_t distance;
+  };
+  const std::vector<Case> cases = {
+      {"the worked example", 2, 20, 1, 5, 4, 6, {20, 2, 0, 7, 11}, 18, 5},
+      {"government 5 has none", 5, 20, 1, 5, 4, 6, {20, 0, 0, 8, 12}, 20, 5},
+      // 20 x 10 x 3 / 140 = 4, halved by the palace in the first pass only.
+      {"government 3's capital", 3, 20, 1, 0, 4, 6, {20, 4, 0, 6, 10}, 18, 10},
+      // 400 x 32 x 3 wraps to -27,136: corruption -226, and the record keeps 626's low byte.
+      {"a product that wraps", 2, 100, 4, -1, 0, 10, {400, -226, 0, 0, 626}, 114, 32},
+      {"300 stored as 44", 5, 100, 3, 0, 0, 10, {300, 0, 0, 0, 300}, 44, 0},
+      // Net 5 at luxury 5, tax 5, science 0: luxury 3, tax 3 clamped to 2, science 0.
+      {"half up and clamped", 5, 5, 1, 0, 5, 0, {5, 0, 3, 2, 0}, 5, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const CityRecord c = trading(k.government, k.each, k.squares, k.capital, k.tax, k.science);
+    process(-1);
+    EXPECT_EQ(split(), k.after);
+    EXPECT_EQ(c.trade(), k.stored);
+    EXPECT_EQ(word(gg::g_cityDistanceToCapital), k.distance);
+  }
+}
+
+TEST_F(CitiesTradeTest, RoutesEarnOnTheRunningTotalHalfAsMuchAtHome) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<int16_t, 2>> partners;  // owner, stored trade byte
+    int16_t trade;
+  };
+  const std::vector<Case> cases = {
+      {"home then abroad", {{kOwner, 12}, {5, 10}}, 26},  // 20 + 36 / 16 = 22, then 22 + 36 / 8 = 26
+      {"abroad then home", {{5, 10}, {kOwner, 12}}, 26},  // 20 + 34 / 8 = 24, then 24 + 40 / 16 = 26
+      {"a byte of 130 is -126", {{5, 130}}, 8},           // 20 + (20 - 126 + 4) / 8 = 20 - 12
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint16_t slot = 1; slot <= 3; ++slot) city_record(slot).set_status(255);
+    const CityRecord c = trading(5, 20, 1, 0, 4, 6);
+    for (uint16_t i = 0; i < k.partners.size(); ++i) {
+      const CityRecord p = world().city(static_cast<uint16_t>(2 + i), static_cast<uint16_t>(60 + 8 * i), 10,
+                                        static_cast<uint16_t>(k.partners[i][0]), 1);
+      p.set_trade(static_cast<uint8_t>(k.partners[i][1]));
+      c.set_trade_city(i == 0 ? 0 : 2, 2 + i);  // slot 1 holds 255 and earns nothing
+    }
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityTrade), k.trade);
+  }
+}
+
+TEST_F(CitiesTradeTest, SpecialistsAndImprovementsAddTheirShares) {
+  // A science of 7 (rates 0/10): libraries and universities add s0 / 2 each and, with wonder 12,
+  // s0 / 3 each: 7 + 2 x (3 + 2) = 17; wonder 10 in this city doubles that.
+  for (const bool doubled : {false, true}) {
+    SCOPED_TRACE(doubled);
+    const CityRecord c = trading(5, 7, 1, 0, 0, 10);
+    c.set_improvements(1 | 1u << 5 | 1u << 11);
+    gg_write16(gg::g_wonderObsoleteAdvance, 12, 70);
+    gg_write16(gg::g_wonderCities, 12, kCity);
+    gg_write16(gg::g_wonderObsoleteAdvance, 10, 70);
+    gg_write16(gg::g_wonderCities, 10, doubled ? kCity : 0xFFFF);
+    process(-1);
+    EXPECT_EQ(word(gg::g_cityScience), doubled ? 34 : 17);
+  }
+  // Gold and luxury: a marketplace and a bank add half and half again, each truncated; the
+  // specialists add 2 each to their kind.
+  const CityRecord c = trading(5, 10, 1, 0, 5, 0);  // net 10: luxury 5, tax 5
+  c.set_improvements(1 | 1u << 4 | 1u << 9);
+  process(-1);
+  EXPECT_EQ(word(gg::g_cityLuxury), 10);  // 5 -> 7 -> 10
+  EXPECT_EQ(word(gg::g_cityTax), 10);
+}
+
+// ---- Happiness ----
+
+class CitiesHappinessTest : public CitiesTurnTest {
+ protected:
+  struct Stage {
+    int16_t happy, unhappy, overflow;
+    bool operator==(const Stage&) const = default;
+  };
+  void SetUp() override {
+    CitiesTurnTest::SetUp();
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesHappinessTest::on_normalize, this}), 0);
+    base(kFiller, 1, 1, 0);  // every square workable, so no citizen is free
+    gg_set_word(gg::g_gameTurn, 51);
+  }
+  static void on_normalize(void* context, const CallEvent& e) {
+    if (e.callee != 0x1030802C || e.phase != kVmHookEventLeave) return;
+    static_cast<CitiesHappinessTest*>(context)->stages.push_back(
+        {word(gg::g_cityHappyCount), word(gg::g_cityUnhappyCount), word(gg::g_unhappyOverflow)});
+  }
+  // A call with the luxuries replaced as the happiness step begins.
+  int16_t happiness(uint16_t city, int16_t luxury) {
+    stages.clear();
+    g_on_mark = [luxury](uint16_t at) {
+      if (at == 0x3694) gg_set_word(gg::g_cityLuxury, static_cast<uint16_t>(luxury));
+    };
+    return process(-1, city);
+  }
+  static void know(uint16_t nation, uint16_t advance) {
+    const uint32_t i = nation * 5u + advance / 16u;
+    gg_write16(gg::g_qorKnownAdvances, i, static_cast<uint16_t>(gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16)));
+  }
+  static void own_wonder(uint16_t w, uint16_t city) {
+    gg_write16(gg::g_wonderObsoleteAdvance, w, 70);
+    gg_write16(gg::g_wonderCities, w, city);
+  }
+  std::vector<Stage> stages;
+};
+
+// Difficulty 2, government 1, size 6, 4 cities, city number 3, luxury 4, two military units in it:
+// 2 unhappy at base, 2 happy from the luxuries, martial law makes the 2 content.
+TEST_F(CitiesHappinessTest, TheWorkedExampleReportsEachStage) {
+  gg_set_word(gg::g_difficultyLevel, 2);
+  gg_write16(gg::g_government, kHuman, 1);
+  gg_write16(gg::g_qorCityCount, kHuman, 4);
+  world().city(3, kX, kY, kHuman, 6);
+  for (const uint16_t slot : {0, 1}) world().unit(kHuman, slot, 1, kX, kY);
+  EXPECT_EQ(happiness(3, 4), 2);
+  EXPECT_EQ(stages, (std::vector<Stage>{{0, 2, 0}, {2, 2, 0}, {2, 2, 0}, {2, 0, 0}, {2, 0, 0}}));
+  gg_set_word(gg::g_gameRuleFlags, 13);  // without the rule: no one happy, no one unhappy
+  EXPECT_EQ(happiness(3, 4), 0);
+  EXPECT_EQ(word(gg::g_cityHappyCount), 0);
+  EXPECT_EQ(word(gg::g_cityUnhappyCount), 0);
+  EXPECT_EQ(stages.size(), 5u);
+}
+
+TEST_F(CitiesHappinessTest, TheBaseIsKeptWithinTheCityAndItsOverflowRefillsLater) {
+  // A computer's city of size 2 starts at -1 unhappy: 0 after the first stage.
+  world().city(kCity, kX, kY, kOwner, 2);
+  happiness(kCity, 0);
+  EXPECT_EQ(stages.front(), (Stage{0, 0, 0}));
+  // A human city of size 4 with a base of 9 (difficulty 4, government 1: T = 6, 48 cities):
+  // 4 unhappy and 4 over after the first stage; improvement 14 takes 3, the overflow gives 2 back.
+  city_record(kCity).set_status(255);
+  gg_set_word(gg::g_difficultyLevel, 4);
+  gg_write16(gg::g_government, kHuman, 1);
+  gg_write16(gg::g_qorCityCount, kHuman, 48);
+  world().city(kCity, kX, kY, kHuman, 4).set_improvements(1u << 13);
+  happiness(kCity, 0);
+  ASSERT_GE(stages.size(), 3u);
+  EXPECT_EQ(stages[0], (Stage{0, 4, 4}));
+  EXPECT_EQ(stages[2], (Stage{0, 3, 2}));
+}
+
+TEST_F(CitiesHappinessTest, BuildingsCountOnlyWithTheirAdvances) {
+  struct Case {
+    const char* name;
+    uint32_t improvements;
+    std::vector<uint16_t> advances, wonders;
+    int16_t unhappy;  // after the buildings, from 5 (a computer's size 8)
+  };
+  const std::vector<Case> cases = {
+      {"11 without 29", 1u << 10, {}, {}, 5},
+      {"11 with 29", 1u << 10, {29}, {}, 1},
+      {"11 with 29 and wonder 9", 1u << 10, {29}, {9}, 0},
+      {"4 alone", 1u << 3, {}, {}, 5},
+      {"4 with 25", 1u << 3, {25}, {}, 4},
+      {"4 with 26 and wonder 6", 1u << 3, {25, 26}, {6}, 1},
+      {"4 with wonder 6 only", 1u << 3, {}, {6}, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 40; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+    for (uint16_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    city_record(kCity).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 8).set_improvements(k.improvements);
+    for (const uint16_t a : k.advances) know(kOwner, a);
+    for (const uint16_t w : k.wonders) own_wonder(w, kCity);
+    happiness(kCity, 0);
+    ASSERT_GE(stages.size(), 3u);
+    EXPECT_EQ(stages[2].unhappy, k.unhappy);
+  }
+}
+
+TEST_F(CitiesHappinessTest, UnitsMakeUnhappyAwayOrContentAtHomeByGovernment) {
+  struct Case {
+    int16_t government;
+    bool wonder16;
+    uint16_t at_home, away;
+    int16_t unhappy;  // after the units, from 3 (a computer's size 6)
+  };
+  const std::vector<Case> cases = {
+      {4, false, 0, 2, 5}, {4, true, 0, 2, 3}, {5, false, 0, 2, 6}, {5, true, 0, 2, 5},
+      {2, false, 5, 2, 0}, {2, false, 2, 0, 1},
+  };
+  uint16_t slot = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.government * 100 + k.wonder16 * 10 + k.at_home);
+    gg_write16(gg::g_government, kOwner, static_cast<uint16_t>(k.government));
+    for (uint16_t s = 0; s < slot; ++s) call_(DeleteUnit, VM_FN(DeleteUnit), w(kOwner), w(s));
+    slot = 0;
+    for (uint16_t w = 0; w < 22; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    if (k.wonder16) own_wonder(16, kCity);
+    city_record(kCity).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 6);
+    for (uint16_t i = 0; i < k.at_home; ++i) world().unit(kOwner, slot++, 1, kX, kY);
+    for (uint16_t i = 0; i < k.away; ++i) world().unit(kOwner, slot++, 1, kX + 5, kY + 5).set_home_city(kCity);
+    happiness(kCity, 0);
+    ASSERT_GE(stages.size(), 4u);
+    EXPECT_EQ(stages[3].unhappy, k.unhappy);
+  }
+}
+
+// Martial law counts at most 3 units: a computer's size 8 (5 unhappy) with 5 units at home keeps 2.
+TEST_F(CitiesHappinessTest, MartialLawCountsAtMostThreeUnits) {
+  gg_write16(gg::g_government, kOwner, 1);
+  world().city(kCity, kX, kY, kOwner, 8);
+  for (uint16_t i = 0; i < 5; ++i) world().unit(kOwner, i, 1, kX, kY);
+  happiness(kCity, 0);
+  ASSERT_GE(stages.size(), 4u);
+  EXPECT_EQ(stages[2].unhappy, 5);
+  EXPECT_EQ(stages[3].unhappy, 2);
+}
+
+TEST_F(CitiesHappinessTest, WonderElevenContentsOnlyItsOwnCity) {
+  for (const uint16_t holder : {kCity, uint16_t{1}}) {
+    SCOPED_TRACE(holder);
+    for (const uint16_t slot : {kCity, uint16_t{1}}) city_record(slot).set_status(255);
+    world().city(kCity, kX, kY, kOwner, 6);
+    world().city(1, kX + 20, kY, kOwner, 6);
+    own_wonder(11, holder);
+    happiness(kCity, 0);
+    EXPECT_EQ(stages.back().unhappy, holder == kCity ? 0 : 3);
+  }
+}
+
+// ---- Unit support ----
+
+class CitiesSupportTest : public CitiesTurnTest {
+ protected:
+  void SetUp() override {
+    CitiesTurnTest::SetUp();
+    gg_set_word(gg::g_gameTurn, 51);
+  }
+  UnitRecord supported(uint16_t nation, uint16_t slot, uint16_t type, int16_t dx, int16_t dy) {
+    const UnitRecord u = world().unit(nation, slot, type, static_cast<uint16_t>(kX + dx), static_cast<uint16_t>(kY + dy));
+    u.set_home_city(kCity);
+    return u;
+  }
+};
+
+TEST_F(CitiesSupportTest, UnitsBeyondTheSizeOrUnderTheRuleCostAShield) {
+  base(kFiller, 1, 5, 0);
+  struct Case {
+    int16_t government;
+    uint16_t rules;
+    int16_t shields;
+  };
+  for (const Case& k : {Case{1, 15, 2}, Case{2, 15, 5}, Case{2, 13, 2}}) {
+    SCOPED_TRACE(k.government * 100 + k.rules);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    gg_write16(gg::g_government, kHuman, static_cast<uint16_t>(k.government));
+    gg_set_word(gg::g_gameRuleFlags, k.rules);
+    city(kHuman, 3);
+    for (uint16_t i = 0; i < 5; ++i) supported(kHuman, static_cast<uint16_t>(10 * k.government + k.rules + i), 1, 3, 3);
+    supported(kHuman, 100, 26, 3, 3);  // types 26 and 27 cost nothing
+    process(-1);
+    EXPECT_EQ(word(gg::g_citySupportedUnitCount), 5);
+    EXPECT_EQ(word(gg::g_cityShieldSupport), k.shields);
+  }
+}
+
+// One shield to pay for three units: the farthest goes, then the next, each with its message, in
+// the turn only. Stored units alone never disband anything.
+TEST_F(CitiesSupportTest, AShortageDisbandsTheFarthestUnitsOneByOne) {
+  base(kFiller, 1, 0, 0);
+  base(1, 1, 1, 0);
+  radius(0, 1);
+  for (const int16_t mode : {-1, 0}) {
+    SCOPED_TRACE(mode);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+    dialogs.clear();
+    city(kHuman, 1);
+    const uint16_t base_slot = mode == 0 ? 10 : 0;
+    supported(kHuman, base_slot, 1, 1, 0);
+    supported(kHuman, static_cast<uint16_t>(base_slot + 1), 2, 3, 1);
+    supported(kHuman, static_cast<uint16_t>(base_slot + 2), 1, 5, 2);
+    process(mode);
+    const bool turn = mode == 0;
+    EXPECT_EQ(unit_record(kHuman, base_slot).type(), 1);
+    EXPECT_EQ(unit_record(kHuman, base_slot + 1u).type(), turn ? 255 : 2);
+    EXPECT_EQ(unit_record(kHuman, base_slot + 2u).type(), turn ? 255 : 1);
+    EXPECT_EQ(word(gg::g_cityShieldSupport), turn ? 1 : 3);
+    ASSERT_EQ(dialogs.size(), turn ? 2u : 0u);
+    if (turn) {
+      const std::string name = world().text(gg::g_cityNames, 0);
+      EXPECT_EQ(dialogs[0].text, name + "[0489]" + unit(1) + "[0499]");
+      EXPECT_EQ(dialogs[1].text, name + "[0489]" + unit(2) + "[0499]");
+      EXPECT_EQ(dialogs[0].picture, 3);
+    }
+  }
+  for (uint16_t s = 0; s < 128; ++s) unit_record(kHuman, s).set_type(255);
+  const CityRecord c = city(kHuman, 1);
+  c.set_stored_unit(0, 1);
+  c.set_stored_unit(1, 1);
+  supported(kHuman, 50, 27, 4, 4);
+  base(1, 1, 0, 0);
+  process(0);
+  EXPECT_EQ(word(gg::g_cityShieldSupport), 1);
+  EXPECT_EQ(unit_record(kHuman, 50).type(), 27);
+}
+
+// A computer's city in disorder under government 4 or 5 disbands its farthest unit when the turn
+// and the slot meet, but never a settler or a unit in the city; against a runaway human it keeps
+// them and gives up the change of government.
+TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) {
+  base(kFiller, 1, 5, 0);
+  gg_write16(gg::g_government, kOwner, 4);
+  gg_set_word(gg::g_gameTurn, 48);
+  struct Case {
+    const char* name;
+    uint16_t type;
+    int16_t dx;
+    bool runaway, deleted;
+  };
+  const std::vector<Case> cases = {{"a land unit away", 1, 4, false, true},
+                                   {"a settler", 0, 4, false, false},
+                                   {"a unit in the city", 1, 0, false, false},
+                                   {"a runaway human", 1, 4, true, false}};
+  uint16_t slot = 0;
+  int16_t republic = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint16_t s = 0; s < 128; ++s) unit_record(kOwner, s).set_type(255);
+    gg_set_word(gg::g_humanIsRunawayLeader, k.runaway ? 1 : 0);
+    gg_write16(gg::g_qorTechCount, kOwner, 3);
+    gg_write16(gg::g_qorTechCount, kHuman, 9);
+    gg_set_word(gg::g_aiRepublicScore, 0);
+    const CityRecord c = city(kOwner, 3);
+    c.set_status(CITY_DISORDER);
+    const uint16_t at = static_cast<uint16_t>(8 * slot++);  // (48 + slot) a multiple of 8
+    supported(kOwner, at, k.type, k.dx, k.dx == 0 ? 0 : 2);
+    g_on_mark = [&](uint16_t mark_at) {
+      if (mark_at == 0x3F4D) c.set_status(CITY_DISORDER);  // the turn's earlier steps leave it alone
+      if (mark_at == 0x48B1) republic = word(gg::g_aiRepublicScore);
+    };
+    process(0);
+    g_on_mark = nullptr;
+    EXPECT_EQ(unit_record(kOwner, at).type() == 255, k.deleted);
+    EXPECT_EQ(c.has_status(CITY_DISORDER), !k.deleted);
+    if (k.runaway) {
+      EXPECT_EQ(republic, -999) << "before the government scores";
+    }
+  }
+}
+
+}  // namespace

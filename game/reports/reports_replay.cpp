@@ -24,6 +24,7 @@
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"
+#include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_file_dialogs.h"
 #include "game/world/world_file_spec.h"

@@ -598,6 +598,11 @@ uint32_t ShowConqueredQorLeader(uint32_t ret, uint16_t slot, uint16_t year) {
     const uint16_t n = slot_nation(slot);
     const auto p = static_cast<int8_t>(gg_read8(gg::g_tribePortraitIndices, n));
     if (rt_call_caller_pops(GR_PicRead, from, u16(kPortraitPicture + p), kLeaderPalette, strip) != 0) return;
+    // A missing portrait opens the port empty: no leader to show, so no trophy for the case either.
+    if (vm_read16(vm_far_add(strip, gr_port::kWidth)) == 0) {
+      rt_call_caller_pops(GR_PortClose, from, strip);
+      return;
+    }
     rt_call_caller_pops(AnimatePaletteFromGrPort, kLeaderPaletteReturn, window(), strip, kLeaderPalette, kPaletteCount);
     const bool colour = !monochrome();
     uint16_t head = 0, overlay_a = 0, overlay_b = 0;

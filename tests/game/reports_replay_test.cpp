@@ -17,6 +17,7 @@
 #include "golden_port.h"
 #include "gr_fixture.h"
 #include "present/probe.h"
+#include "reports_replay_fixture.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
 #include "w16/gdi/w16_screen.h"
@@ -209,24 +210,8 @@ class ReplayPlayerTest : public ReplayTest {
  protected:
   void SetUp() override {
     ReplayTest::SetUp();
-    const std::vector<std::pair<const GameGlobal*, const char*>> texts = {
-        {&gg::g_strReplayYearNegative, " BC"}, {&gg::g_strReplayYearPositive, " AD"}, {&gg::g_strReplayYearEnd, ": "},
-        {&gg::g_strReplayFounded, " found "}, {&gg::g_strReplayCaptured, " take "}, {&gg::g_strReplayDestroyed, " falls"},
-        {&gg::g_strReplayTreatyEnded, " war "}, {&gg::g_strReplayTreatyMade, " peace "}, {&gg::g_strReplayAdvance, " learn "},
-        {&gg::g_strReplayUnit, " build "}, {&gg::g_strReplayGovernment, " rule "}, {&gg::g_strReplayWonder, " wd "},
-        {&gg::g_strReplayWonderEarly, "old "}, {&gg::g_strReplayPopulationLead, " #"},
-        {&gg::g_strReplayPopulationMiddle, " pop "}, {&gg::g_strReplayPopulationEnd, "."}, {&gg::g_strReplayRanking, "R:"},
-        {&gg::g_strReplayRankOddLead, "o"}, {&gg::g_strReplayRankOddEnd, ";"}, {&gg::g_strReplayRankEvenLead, "e"},
-        {&gg::g_strReplayRankEvenEnd, ","}, {&gg::g_strReplayQorDestroyed, " gone to "}};
-    for (const auto& [g, t] : texts) vm_write_bytes(gg_addr(*g), t, static_cast<uint32_t>(std::string(t).size() + 1));
-    std::vector<MacrscWriterRes> lists;
-    for (const auto& [id, stem] : std::vector<std::pair<int16_t, std::string>>{
-             {130, "adv"}, {131, "imp"}, {132, "unit"}, {141, "gov"}, {148, "Adj"}, {149, "Pl"}}) {
-      std::vector<std::string> names;
-      for (uint32_t i = 0; i < 48; ++i) names.push_back(stem + std::to_string(i));
-      lists.push_back(rsc_string_list(id, names));
-    }
-    reopen_resources(lists);
+    put_replay_texts();
+    reopen_resources(replay_name_lists());
     world().map(land());
     world().human(1);
     gg_write16(gg::g_altQorSetMask, 0, 1u << 3);  // slot 3 began with nation 11
@@ -261,15 +246,8 @@ class ReplayPlayerTest : public ReplayTest {
       self->last_poll_us_ = now;
     }
   }
-  // Records: type, turn and the argument bytes.
   static void log(const std::vector<std::vector<uint8_t>>& records, int32_t length = -1) {
-    uint32_t at = 0;
-    for (const auto& r : records) {
-      gg_write8(gg::g_replayLog, at++, static_cast<uint8_t>(r[0] << 4 | (r[1] >> 8 & 15)));
-      gg_write8(gg::g_replayLog, at++, static_cast<uint8_t>(r[1]));
-      for (uint32_t i = 2; i < r.size(); ++i) gg_write8(gg::g_replayLog, at++, r[i]);
-    }
-    gg_set_word(gg::g_replayLogLength, length < 0 ? at : static_cast<uint32_t>(length));
+    put_replay_log(records, length);
   }
   std::vector<std::string> play(uint16_t mode) {
     lines_.clear();

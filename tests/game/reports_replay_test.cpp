@@ -237,7 +237,7 @@ class ReplayPlayerTest : public ReplayTest {
     auto* self = static_cast<ReplayPlayerTest*>(context);
     if (e.callee == VM_FROM(ShowReplayLine) && e.phase == 2 && gg_word(gg::g_replayMode) != 4) {
       self->lines_.push_back(read_text(gg_addr(gg::g_messageText)));
-      if (--self->key_after_ == 0) gg_set_word(gg::g_keyQueueCount, 1);  // a key arrives
+      if (--self->key_after_ == 0) gg_set_word(self->click_ ? gg::g_mouseButtonDown : gg::g_keyQueueCount, 1);
     }
     // A pause shows as the virtual time between two stop tests: "~5" for five ticks or so.
     if (e.callee == VM_FROM(PollMouseClick) && e.phase == 1) {
@@ -279,7 +279,8 @@ class ReplayPlayerTest : public ReplayTest {
   }
 
   std::vector<std::string> lines_;
-  int32_t key_after_ = -1;
+  int32_t key_after_ = -1;  // a key (or with click_ a click) arrives after that many lines
+  bool click_ = false;
   uint64_t last_poll_us_ = 0;  // lines until a key is pressed; never when negative
 };
 
@@ -338,14 +339,21 @@ TEST_F(ReplayPlayerTest, ModeOneShowsCitiesWithPausesModeTwoEverything) {
   EXPECT_EQ(play(4), (std::vector<std::string>{}));
 }
 
-// A key stops the replay after the record it came with; the switched slot is put back all the same.
-TEST_F(ReplayPlayerTest, AKeyStopsTheReplayAndTheNamesComeBack) {
-  log({{13, 210, 2, 1}, {1, 10, 2, 5, 30, 20}, {1, 11, 2, 6, 40, 20}});
-  key_after_ = 2;
-  EXPECT_EQ(play(3 - 1), (std::vector<std::string>{"200 AD: Adj2 gone to Hum", "~5", "3800 BC: Pl10 found Ur", "~5"}));
-  EXPECT_EQ(gg_read16(gg::g_playerQorId, 2), 2u);
-  EXPECT_EQ(world().text(gg::g_qorPluralNames, 2), "Pl2");
-  EXPECT_EQ(world().text(gg::g_qorAdjectives, 2), "Adj2");
+// A key or a click stops the replay after the record it came with; the switched slot is put back
+// all the same.
+TEST_F(ReplayPlayerTest, AKeyOrAClickStopsTheReplayAndTheNamesComeBack) {
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "click" : "key");
+    log({{13, 210, 2, 1}, {1, 10, 2, 5, 30, 20}, {1, 11, 2, 6, 40, 20}});
+    click_ = click;
+    key_after_ = 2;
+    EXPECT_EQ(play(2), (std::vector<std::string>{"200 AD: Adj2 gone to Hum", "~5", "3800 BC: Pl10 found Ur", "~5"}));
+    EXPECT_EQ(gg_read16(gg::g_playerQorId, 2), 2u);
+    EXPECT_EQ(world().text(gg::g_qorPluralNames, 2), "Pl2");
+    EXPECT_EQ(world().text(gg::g_qorAdjectives, 2), "Adj2");
+    gg_set_word(gg::g_keyQueueCount, 0);
+    gg_set_word(gg::g_mouseButtonDown, 0);
+  }
 }
 
 // The log is outside input: only records wholly inside the used bytes (at most 4,096) are read, and a

@@ -303,13 +303,20 @@ TEST_F(ConquerorEndingTest, TheSecondRowAMissingPortraitAndAMissingAnimation) {
   struct Case {
     uint16_t nation;
     uint32_t count_before, count_after, place, tiles, themes;
+    int16_t year;
+    std::vector<std::string> captions;
   };
   // tiles: the head and the two overlays; themes: the leader's and then the human's.
-  const std::vector<Case> cases = {{6, 7, 8, 7, 3, 2}, {kNoPortrait, 7, 7, 99, 0, 0}, {kNoAnimation, 0, 1, 0, 1, 2}};
+  const std::vector<Case> cases = {{6, 7, 8, 7, 3, 2, -3000, {"3000 BC: Zero win", "The Adj6 fall"}},
+                                   {kNoPortrait, 7, 7, 99, 0, 0, 10, {}},
+                                   {kNoAnimation, 0, 1, 0, 1, 2, 0, {"0 AD: Zero win", "The Adj4 fall"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nation);
     world().human(0);
+    world().put_text(gg::g_qorPluralNames, 0, "Zero");
+    world().put_text(gg::g_qorAdjectives, 1, "Adj" + std::to_string(c.nation));
     gg_write16(gg::g_playerQorId, 1, c.nation);
+    captions_.clear();
     gg_write16(gg::g_playerQorId, 0, 0);
     sounds_.clear();
     leader_tiles_ = 0;
@@ -320,7 +327,8 @@ TEST_F(ConquerorEndingTest, TheSecondRowAMissingPortraitAndAMissingAnimation) {
     for (uint32_t i = 0; i < 14; ++i) gg_write8(gg::g_conquestTrophySlots, i, i < c.count_before ? 1 : 0xFF);
     gg_write8(gg::g_conquestTrophyCount, 0, static_cast<uint8_t>(c.count_before));
     gg_set_word(gg::g_replayMode, 4);
-    call_(ShowConqueredQorLeader, VM_FN(ShowConqueredQorLeader), w(1), w(static_cast<uint16_t>(-3000)));
+    call_(ShowConqueredQorLeader, VM_FN(ShowConqueredQorLeader), w(1), w(static_cast<uint16_t>(c.year)));
+    EXPECT_EQ(captions_, c.captions);
     EXPECT_EQ(gg_read8(gg::g_conquestTrophyCount), c.count_after);
     for (uint32_t k = 0; k < 14; ++k) {
       const uint8_t want = k < c.count_before ? 1 : k == c.place ? static_cast<uint8_t>((c.nation % 14 + 3) % 14) : 0xFF;

@@ -12,7 +12,8 @@
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 // STAND-IN(game): makes no world.
 uint32_t BeginWorldCreation(uint32_t ret);
-// STAND-IN(game): sets up no game.
+// STAND-IN(game): sets up the least game: the human (g_humanPlayer) alive with one settler counted, the
+// year -4000.
 uint32_t RunNewGameSetup(uint32_t ret);
 // STAND-IN(game): segment 1108's click poll without its own pump: g_mouseClickButton is 1 with the
 // left button down, 2 with the right, else 0; a pending click on the small map centres the main view

@@ -4,22 +4,18 @@
 // CopyPortToWindow of the whole 512 x 320 replay port, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_ports.h"
 #include "game/reports/reports_replay.h"
 #include "game/reports_replay_fixture.h"
 #include "game/world/world_file_spec.h"
-#include "game/world/world_resources.h"
 #include "machine/runtime/rt_call.h"
-#include "support/game_machine.h"
 #include "support/host_files_memory.h"
-#include "support/macrsc_writer.h"
-#include "w16/gdi/w16_font.h"
 #include "w16/w16_imports.h"
 
 namespace {
@@ -38,14 +34,7 @@ FarPtr whole_port_rect() {
 
 // The names, a map of sea and land, the log, the replay port and a port standing for its window.
 bool build(HostFilesMemory& files) {
-  game_machine_start();
-  w16_palette_start();
-  w16_gdi_start();
-  w16_dc_start();
-  w16_font_start();
-  files.put("QORDATA0.RSC", macrsc_writer_build(replay_name_lists()).bytes);
-  if (rt_call_caller_pops(OpenResFile, kReturn, gg_addr(gg::g_resFileNames, 0)) != 0) return false;
-  put_replay_texts();
+  if (!replay_machine_start(files, kReturn)) return false;
   const uint16_t map_block = GlobalAlloc(0x42, 64000);
   const FarPtr map = GlobalLock(map_block);
   for (uint32_t i = 0; i < 64000; ++i) vm_write8(vm_huge_add(map, i), static_cast<uint8_t>(i % 320 < 8 ? 1 : 5));
@@ -62,15 +51,7 @@ bool build(HostFilesMemory& files) {
                        static_cast<uint8_t>(e % 8), static_cast<uint8_t>(city), x, y});
   }
   put_replay_log(records);
-  rt_call_caller_pops(GR_PortOpen, kReturn, gg_addr(gg::g_replayPort), whole_port_rect(), uint16_t{0}, uint32_t{0});
-  rt_call_caller_pops(GR_PortOpen, kReturn, at(kWindowOffset), whole_port_rect(), uint16_t{0}, uint32_t{0});
-  gg_write32(gg::g_replayWindow, 0, vm_far_add(at(kWindowOffset), gr_port::kRecord));
-  gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
-  rt_call_caller_pops(SetGrPort, kReturn, gg_addr(gg::g_replayPort));
-  const FarPtr spec = gg_addr(gg::g_replayFile);
-  vm_write_bytes(vm_far_add(spec, file_spec::kPath), kPath, sizeof kPath);
-  vm_write16(vm_far_add(spec, file_spec::kPathLength), sizeof kPath - 1);
-  return true;
+  return replay_open_ports(kReturn, at(kWindowOffset), at(kRectOffset), kPath);
 }
 
 // Nanoseconds of one copy of the whole replay port to its window, over n copies.
@@ -86,7 +67,7 @@ double copy_ns(uint64_t n) {
 void replay(benchmark::State& state, uint16_t mode) {
   HostFilesMemory files;
   if (!build(files)) {
-    state.SkipWithError("the name lists did not open");
+    state.SkipWithError("the name lists or the ports did not open");
     return;
   }
   const FarPtr spec = gg_addr(gg::g_replayFile);
@@ -103,7 +84,7 @@ void replay(benchmark::State& state, uint16_t mode) {
   for (auto _ : state) play();
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
-  state.counters["x_copy"] = ns / kEvents / copy_ns(state.iterations() * 10);
+  state.counters["x_copy"] = ns / kEvents / copy_ns(std::max<uint64_t>(state.iterations() * 10, 500));
 }
 
 void BM_PlayReplayToFile(benchmark::State& state) { replay(state, 3); }

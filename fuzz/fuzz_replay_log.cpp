@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "game/game_globals.h"
-#include "game/gr/gr_ports.h"
 #include "game/reports/reports_replay.h"
-#include "game/world/world_file_spec.h"
-#include "game/world/world_resources.h"
 #include "game/reports_replay_fixture.h"
+#include "game/world/world_file_spec.h"
 #include "machine/runtime/rt_call.h"
 #include "support/host_files_memory.h"
-#include "support/macrsc_writer.h"
-#include "w16/gdi/w16_font.h"
 #include "w16/w16_imports.h"
 
 #include "fuzz_bytes.h"
-#include "fuzz_game.h"
 
 namespace {
 
@@ -36,14 +31,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-
 FarPtr at(uint16_t offset) { return vm_far(kVmDataSelector, offset); }
-
-FarPtr rect(int16_t right, int16_t bottom) {
-  const int16_t r[4] = {0, 0, right, bottom};
-  for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(at(kRectOffset), 2 * i), static_cast<uint16_t>(r[i]));
-  return at(kRectOffset);
-}
 
 // What the replay may write: its city table and search, the event's slot, the line and its number,
 // the string lists' lookup buffer, the text file's record, the port it draws into, the GR
@@ -99,16 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t mode = (road & 1) != 0 ? 3 : 4;
   const uint16_t human = static_cast<uint16_t>(road >> 1 & 7);
 
-  fuzz_game_machine();
-  w16_palette_start();
-  w16_gdi_start();
-  w16_dc_start();
-  w16_font_start();
   HostFilesMemory files;
-  static const std::vector<uint8_t> lists = macrsc_writer_build(replay_name_lists()).bytes;
-  files.put("QORDATA0.RSC", lists);
-  check(rt_call_caller_pops(OpenResFile, kFuzzReturn, gg_addr(gg::g_resFileNames, 0)) == 0);
-  put_replay_texts();
+  check(replay_machine_start(files, kFuzzReturn));
 
   // A map of sea and land bodies, names for every city and slot, slot 3 first played by nation 11.
   const uint16_t map_block = GlobalAlloc(0x42, 64000);
@@ -132,15 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gg_write16(gg::g_replayMode, 0, mode);
 
   // The replay port and a port standing for the window; the text file open as the menu opens it.
-  check(rt_call_caller_pops(GR_PortOpen, kFuzzReturn, gg_addr(gg::g_replayPort), rect(512, 320), uint16_t{0},
-                            uint32_t{0}) == 0);
-  check(rt_call_caller_pops(GR_PortOpen, kFuzzReturn, at(kWindowOffset), rect(512, 320), uint16_t{0}, uint32_t{0}) == 0);
-  gg_write32(gg::g_replayWindow, 0, vm_far_add(at(kWindowOffset), gr_port::kRecord));
-  gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
-  rt_call_caller_pops(SetGrPort, kFuzzReturn, gg_addr(gg::g_replayPort));
+  check(replay_open_ports(kFuzzReturn, at(kWindowOffset), at(kRectOffset), kPath));
   const FarPtr spec = gg_addr(gg::g_replayFile);
-  vm_write_bytes(vm_far_add(spec, file_spec::kPath), kPath, sizeof kPath);
-  vm_write16(vm_far_add(spec, file_spec::kPathLength), sizeof kPath - 1);
   if (mode == 3) {
     check(rt_call_caller_pops(OpenFileSpec, kFuzzReturn, spec, kFileSpecReadWriteCreate,
                               gg_addr(gg::g_replayFileHandle)) == 0);

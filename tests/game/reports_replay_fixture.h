@@ -1,13 +1,22 @@
 // The replay's texts as short marks and its name lists (130 to 149 as names of their entries), for
-// the fixtures of the replay's player, menu and conqueror ending.
+// the fixtures of the replay's player, menu and conqueror ending; and the machine, ports and file
+// the fuzzer and the benchmark play the replay on.
 #pragma once
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/gr/gr_ports.h"
+#include "game/world/world_file_spec.h"
+#include "game/world/world_resources.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_memory.h"
+#include "support/game_machine.h"
+#include "support/host_files_memory.h"
+#include "support/macrsc_writer.h"
 #include "support/rsc_writer.h"
+#include "w16/gdi/w16_font.h"
 
 inline void put_replay_texts() {
   const std::vector<std::pair<const GameGlobal*, const char*>> texts = {
@@ -50,4 +59,37 @@ inline void put_replay_log(const std::vector<std::vector<uint8_t>>& records, int
     for (uint32_t i = 2; i < r.size(); ++i) gg_write8(gg::g_replayLog, at++, r[i]);
   }
   gg_set_word(gg::g_replayLogLength, length < 0 ? at : static_cast<uint32_t>(length));
+}
+
+// A fresh game machine with w16's palette, GDI, DCs and fonts, the name lists as the game's file 0
+// (built once) and the replay's texts; false when the file did not open.
+inline bool replay_machine_start(HostFilesMemory& files, uint32_t ret) {
+  game_machine_start();
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
+  w16_font_start();
+  static const std::vector<uint8_t> lists = macrsc_writer_build(replay_name_lists()).bytes;
+  files.put("QORDATA0.RSC", lists);
+  if (rt_call_caller_pops(OpenResFile, ret, gg_addr(gg::g_resFileNames, 0)) != 0) return false;
+  put_replay_texts();
+  return true;
+}
+
+// The replay port and, at window_port, a 512 x 320 port standing for its window (rect: room for a
+// RECT); the screen record; the replay port selected; the text file's record named path. False
+// when a port did not open.
+inline bool replay_open_ports(uint32_t ret, FarPtr window_port, FarPtr rect, const char* path) {
+  const int16_t whole[4] = {0, 0, 512, 320};
+  for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(rect, 2 * i), static_cast<uint16_t>(whole[i]));
+  for (const FarPtr port : {gg_addr(gg::g_replayPort), window_port})
+    if (rt_call_caller_pops(GR_PortOpen, ret, port, rect, uint16_t{0}, uint32_t{0}) != 0) return false;
+  gg_write32(gg::g_replayWindow, 0, vm_far_add(window_port, gr_port::kRecord));
+  gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
+  rt_call_caller_pops(SetGrPort, ret, gg_addr(gg::g_replayPort));
+  const FarPtr spec = gg_addr(gg::g_replayFile);
+  const auto n = static_cast<uint32_t>(std::string(path).size());
+  vm_write_bytes(vm_far_add(spec, file_spec::kPath), path, n + 1);
+  vm_write16(vm_far_add(spec, file_spec::kPathLength), static_cast<uint16_t>(n));
+  return true;
 }

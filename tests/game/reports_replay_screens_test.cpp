@@ -22,10 +22,9 @@
 namespace {
 
 constexpr uint32_t kShowReplayLine = 0x11800E78, kShowConqueredQorLeader = 0x118017E9;
-constexpr uint32_t kWaitForKeyOrClick = 0x10380C1D, kFlushInputEvents = 0x11F04EA0, kShowSaveFileDialog = 0x10982538;
+constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kShowSaveFileDialog = 0x10982538;
 constexpr uint32_t kPlaySoundEffect = 0x115000C9, kDrawCenteredShadowedScreenText = 0x10D80400;
 constexpr uint32_t kLoadPictureToPortBitmap = 0x10B80E00, kDrawTile = 0x11A80CB1, kPollMouseClick = 0x11080000;
-constexpr uint32_t kShowTextDialog = 0x122000D2;
 constexpr uint16_t kHuman = 1;
 constexpr uint16_t kThemeBase = 40;  // nation n's leader theme is 40 + n
 

@@ -30,7 +30,7 @@
 #include "game/world/world_file_spec.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_customize.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"

@@ -12,7 +12,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/reports/reports_replay.h"
 #include "game/shell/shell_main.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_customize.h"
 #include "game/world/world_file_spec.h"
 #include "golden_port.h"
 #include "gr_fixture.h"

@@ -1,39 +1,20 @@
-// STAND-IN(game): the advisor portraits that the reports' segment 1018 brings (DrawAdvisorPortrait).
-// Until then it notes what it was asked and draws nothing. Game-function convention (see
-// game/map/map_screen_buffer.h); a far pointer is one 32-bit argument.
+// STAND-IN(game): the Hall of Fame (segment 1080) that the title menu shows, until its segment
+// arrives: reads and shows nothing; and the two report screens of the menu bar not yet built.
+// Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "machine/vm_memory.h"
-
 struct ReportsStandinNotes {
-  std::vector<std::array<int16_t, 3>> portraits;  // DrawAdvisorPortrait's advisor, x and y
-  std::vector<int16_t> dossiers;                  // ShowQorDossier's nations
   // The report screens asked for, each as "Name" or "Name(argument)", in call order.
   std::vector<std::string> reports;
 };
 extern ReportsStandinNotes reports_standin_notes;
 
-// STAND-IN(game): notes the advisor and the place; draws nothing.
-uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr port, uint16_t advisor, uint16_t x, uint16_t y);
-// STAND-IN(game): the Hall of Fame (segment 1080) that the title menu shows: reads and shows nothing.
 uint32_t LoadHallOfFame(uint32_t ret);
 uint32_t ShowHallOfFame(uint32_t ret, uint16_t highlight);
-// STAND-IN(game): a nation's dossier (segment 1018), for the diplomat's embassy: notes the nation in
-// reports_standin_notes.dossiers, shows nothing.
-uint32_t ShowQorDossier(uint32_t ret, uint16_t nation);
-// STAND-IN(game): the report screens the menu bar opens (segments 1018, 1080 and 1188): each notes
+// STAND-IN(game): the menu bar's top five cities (segment 1080) and demographics (1188): each notes
 // its name and argument in reports_standin_notes.reports and shows nothing.
-uint32_t ShowCityStatus(uint32_t ret, uint16_t nation);
-uint32_t ShowMilitaryReport(uint32_t ret, uint16_t nation);
-uint32_t ShowIntelligenceAdvisor(uint32_t ret);
-uint32_t ShowAttitudeAdvisor(uint32_t ret, uint16_t nation);
-uint32_t ShowTradeReport(uint32_t ret, uint16_t nation);
-uint32_t ShowScienceReport(uint32_t ret, uint16_t nation);
-uint32_t ShowWondersOfTheWorld(uint32_t ret);
 uint32_t ShowTopFiveCities(uint32_t ret);
-uint32_t ShowWorldMap(uint32_t ret, uint16_t mode);
 uint32_t ShowDemographicsReport(uint32_t ret, uint16_t nation);

@@ -12,14 +12,6 @@ uint32_t ShowPowerGraph(uint32_t ret) {
   return fr_framed(VM_FN(ShowPowerGraph), ret, [](uint16_t) { note_turn_call("ShowPowerGraph"); });
 }
 
-uint32_t RunReplayMenu(uint32_t ret) {
-  return fr_framed(VM_FN(RunReplayMenu), ret, [](uint16_t) { note_turn_call("RunReplayMenu"); });
-}
-
-uint32_t ShowConquerorEnding(uint32_t ret) {
-  return fr_framed(VM_FN(ShowConquerorEnding), ret, [](uint16_t) { note_turn_call("ShowConquerorEnding"); });
-}
-
 uint32_t ShowHistorianReport(uint32_t ret) {
   return fr_framed(VM_FN(ShowHistorianReport), ret, [](uint16_t) { note_turn_call("ShowHistorianReport"); });
 }

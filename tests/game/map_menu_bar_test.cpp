@@ -84,12 +84,21 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
   gg_set_word(gg::g_quitRequested, 0);
 
   units_standin_notes.turn_calls.clear();
+  forget_entries();
   for (uint16_t id : {401, 402, 403, 404, 405, 406, 501, 502, 503, 504, 505, 506}) EXPECT_EQ(command(id), 0) << id;
+  // Each report screen once, in the order asked, with the human's nation (or the map's mode 1).
+  const std::vector<std::pair<uint32_t, int16_t>> reports = {
+      {VM_FROM(ShowCityStatus), 3},       {VM_FROM(ShowMilitaryReport), 3}, {VM_FROM(ShowIntelligenceAdvisor), -1},
+      {VM_FROM(ShowAttitudeAdvisor), 3},  {VM_FROM(ShowTradeReport), 3},    {VM_FROM(ShowScienceReport), 3},
+      {VM_FROM(ShowWondersOfTheWorld), -1}, {VM_FROM(ShowTopFiveCities), -1}, {VM_FROM(ShowWorldMap), 1},
+      {VM_FROM(ShowDemographicsReport), 3}};
+  std::vector<std::pair<uint32_t, int16_t>> shown;
+  for (const Entry& e : entries_)
+    for (const auto& r : reports)
+      if (e.callee == r.first) shown.emplace_back(e.callee, r.second < 0 ? -1 : e.words[0]);
+  EXPECT_EQ(shown, reports);
   EXPECT_EQ(reports_standin_notes.reports,
-            (std::vector<std::string>{"ShowCityStatus(3)", "ShowMilitaryReport(3)", "ShowIntelligenceAdvisor",
-                                      "ShowAttitudeAdvisor(3)", "ShowTradeReport(3)", "ShowScienceReport(3)",
-                                      "ShowWondersOfTheWorld", "ShowTopFiveCities", "ShowWorldMap(1)",
-                                      "ShowDemographicsReport(3)"}));
+            (std::vector<std::string>{"ShowTopFiveCities", "ShowDemographicsReport(3)"}));
   EXPECT_EQ(units_standin_notes.turn_calls, (std::vector<std::string>{"ShowQorvaniaScore 3 1"}));
   EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
   EXPECT_TRUE(queued().empty());

@@ -46,13 +46,15 @@ frame_equals intro_title_menu 0
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The new world's set-up: its three pages (the level, the number of nations, the nation) take their first
-# choices with Return, a moment after each frame (the name entries answer by themselves), and its closing
-# message a key.
+# choices with Return, a moment after each frame; the leader's name entry then waits for its own Return, which
+# keeps the name it offers; and its closing message a key.
 for page in setup_difficulty setup_number setup_nation; do
   frame_equals "$page" "$seen"
   sleep 1
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
+sleep 3
+[ "$failed" -eq 0 ] && keys_to "$main" Return
 frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space
@@ -63,6 +65,9 @@ frame_equals shell_first_menu "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape Escape
 frame_equals shell_windows "$seen"
 kill -0 "$run_pid" 2>/dev/null && "$wine" "$quit" </dev/null
+# The close asks the quit question first; its second choice (Down, then Return) quits.
+sleep 3
+kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end
 
 [ "$rc" -eq 96 ] || fail "exit code $rc, expected 96: the close command's 0xF060 through ShutdownGame"

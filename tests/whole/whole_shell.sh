@@ -47,7 +47,8 @@ sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The new world's set-up: its three pages (the level, the number of nations, the nation) take their first
 # choices with Return, a moment after each frame; the leader's name entry then waits for its own Return, which
-# keeps the name it offers; and its closing message a key.
+# keeps the name it offers. The entry's loop ends only on the message after the Return, which it takes and
+# drops: a key gives it that message. Then the closing message takes a key.
 for page in setup_difficulty setup_number setup_nation; do
   frame_equals "$page" "$seen"
   sleep 1
@@ -55,6 +56,8 @@ for page in setup_difficulty setup_number setup_nation; do
 done
 sleep 3
 [ "$failed" -eq 0 ] && keys_to "$main" Return
+sleep 1
+[ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space

@@ -63,3 +63,7 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
         {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
   });
 }
+
+uint32_t RefreshCityScreenWindow(uint32_t ret) {
+  return fr_framed(VM_FN(RefreshCityScreenWindow), ret, [](uint16_t) { ++cities_standin_notes.screen_refreshes; });
+}

@@ -24,6 +24,8 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
+  uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
+  int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -45,3 +47,5 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);
+// STAND-IN(game): counts the call in cities_standin_notes.screen_refreshes; repaints nothing.
+uint32_t RefreshCityScreenWindow(uint32_t ret);

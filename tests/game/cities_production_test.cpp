@@ -1,0 +1,410 @@
+// The production choice without its dialog: what the list offers under each rule, the turns each
+// line shows, the computer's weighting on a city whose values are worked by hand below, its gate,
+// its minima and its undefined cases, and the human's automatic choice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cities_production_fixture.h"
+#include "game/units/units_utilities.h"
+#include "machine/runtime/rt_mem.h"
+#include "w16/user/w16_listbox.h"
+#include "w16/user/w16_user_defs.h"
+
+namespace {
+
+// The offers seen in the dialog's list at the first pass of its loop: each line's name as a code.
+class ProductionOffersTest : public ProductionTest {
+ protected:
+  static constexpr uint32_t kRunModalDialogLoop = 0x11701F84;
+
+  void SetUp() override {
+    ProductionTest::SetUp();
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &ProductionOffersTest::on_loop, this}), 0);
+    city_.set_owner(kHuman);
+    remove_unit(kAi, 0);
+    world().unit(kHuman, 0, 1, kX, kY);
+    for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5u * kHuman + k, 0xFFFF);
+  }
+  static void on_loop(void* context, const CallEvent& e) {
+    auto* self = static_cast<ProductionOffersTest*>(context);
+    if (e.callee != kRunModalDialogLoop || e.phase != kVmHookEventEntry) return;
+    const uint16_t dialog = window_of(gg_read32(gg::g_currentDialogPort));
+    const uint16_t list = GetDlgItem(dialog, 104);
+    self->lines.clear();
+    const auto n = static_cast<int16_t>(SendMessage(list, kW16LbGetCount, 0, 0));
+    for (int16_t i = 0; i < n; ++i) {
+      SendMessage(list, kW16LbGetText, static_cast<uint16_t>(i), scratch(0xC300));
+      self->lines.push_back(read_text(scratch(0xC300), 200));
+    }
+    ASSERT_EQ(w16_queue_post(dialog, kWmChar, 27, 0, 0, 0), 0);
+  }
+  // The codes of the lines, from the names they begin with (a wonder's mark before its name).
+  std::vector<int16_t> offered() {
+    choose(kHuman);
+    std::vector<int16_t> codes;
+    for (std::string line : lines) {
+      if (line.rfind(GameRules::kProductionWonderObsolete, 0) == 0) line.erase(0, 1);
+      const int16_t n = static_cast<int16_t>(std::stoi(line.substr(2)));
+      codes.push_back(line[1] == 'U' ? n : static_cast<int16_t>(-n));
+    }
+    return codes;
+  }
+  bool offers(int16_t code) {
+    const std::vector<int16_t> codes = offered();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
+
+  std::vector<std::string> lines;
+};
+
+TEST_F(ProductionOffersTest, EachRuleOffersOrLeavesOut) {
+  constexpr uint16_t other_island = static_cast<uint16_t>(kX + 21);
+  struct Case {
+    const char* what;
+    int16_t code;
+    std::function<void()> set;
+    bool offered;
+  } cases[] = {
+      {"type 25 with wonder 17 and advance 27", 25, [] { gg_write16(gg::g_wonderCities, 17, 5); }, true},
+      {"type 25 without wonder 17", 25, [] {}, false},
+      {"type 25 without advance 27", 25,
+       [] {
+         gg_write16(gg::g_wonderCities, 17, 5);
+         gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + 1, 0xFFFF & ~(1u << 11));
+       },
+       false},
+      {"an obsolete type (2, ended by 30)", 2, [] {}, false},
+      {"the same type before its end", 2,
+       [] { gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + 1, 0xFFFF & ~(1u << 14)); }, true},
+      {"an unknown type (9 needs 35)", 9,
+       [] { gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + 2, 0xFFFF & ~(1u << 3)); }, false},
+      {"a sea type in an inland city", 19, [] {}, false},
+      {"a sea type on the coast", 19, [this] { city_.set_status(CITY_COASTAL); }, true},
+      {"improvements without rule bit 2", -3, [] { gg_set_word(gg::g_gameRuleFlags, 11); }, false},
+      {"wonders without rule bit 2", -25, [] { gg_set_word(gg::g_gameRuleFlags, 11); }, true},
+      {"an improvement the city has", -3, [this] { city_.set_improvements(1u << 2); }, false},
+      {"7 beside 1", -7, [this] { city_.set_improvements(1u); }, false},
+      {"7 alone", -7, [] {}, true},
+      {"15 beside 16", -15, [this] { city_.set_improvements(1u << 15); }, false},
+      {"10 without 5", -10, [] {}, false},
+      {"10 after 5", -10, [this] { city_.set_improvements(1u << 4); }, true},
+      {"10 while 5's advance is unknown", -10,
+       [] { gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + 0, 0xFFFF & ~(1u << 15)); }, true},
+      {"12 without 6", -12, [] {}, false},
+      {"12 after 6", -12, [this] { city_.set_improvements(1u << 5); }, true},
+      {"20 without the special site", -20, [] {}, false},
+      {"20 on the special site", -20, [this] { city_.set_status(CITY_SPECIAL_SITE); }, true},
+      {"19 without 15", -19, [] {}, false},
+      {"19 after 15", -19, [this] { city_.set_improvements(1u << 14); }, true},
+      {"19 beside 21", -19, [this] { city_.set_improvements(1u << 14 | 1u << 20); }, false},
+      {"21 beside 20", -21, [this] { city_.set_improvements(1u << 19); }, false},
+      {"21 alone", -21, [] {}, true},
+      {"21 with wonder 15 in effect on the same land", -21,
+       [this] {
+         world().city(1, kX + 2, kY + 2, kHuman);
+         gg_write16(gg::g_wonderCities, 15, 1);
+       },
+       false},
+      {"21 with wonder 15 in effect on other land", -21,
+       [this] {
+         world().city(1, other_island, kY + 1, kHuman);
+         gg_write16(gg::g_wonderCities, 15, 1);
+       },
+       true},
+      {"22 before wonder 19", -22, [] {}, false},
+      {"22 after wonder 19", -22, [] { gg_write16(gg::g_wonderCities, 19, 5); }, true},
+      {"24 after the launch", -24,
+       [] {
+         gg_write16(gg::g_wonderCities, 19, 5);
+         gg_set_word(gg::g_spaceshipFlags, 1u << kHuman);
+       },
+       false},
+      {"a wonder not built", -30, [] {}, true},
+      {"a wonder built", -30, [] { gg_write16(gg::g_wonderCities, 6, 5); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5u * kHuman + k, 0xFFFF);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    city_record(1).set_status(255);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    gg_set_word(gg::g_spaceshipFlags, 0);
+    city_.set_status(0);
+    city_.set_improvements(0);
+    c.set();
+    EXPECT_EQ(offers(c.code), c.offered);
+  }
+}
+
+// Knowing advances 8 (unit 2, wonder 1), 9 (unit 26, improvement 3) and 11 (wonder 2), with wonder
+// 2 outdated by advance 40, which nation 5 has found.
+TEST_F(ProductionOffersTest, TheLinesInTheirOrderWithTheirTurns) {
+  for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5u * kHuman + k, 0);
+  for (const int16_t a : {8, 9, 11}) learn(kHuman, a);
+  gg_write16(gg::g_wonderObsoleteAdvance, 2, 40);
+  gg_write16(gg::g_advanceFirstDiscoverer, 40, 5);
+  city_.set_shields(9);
+  totals.shields = 4;
+  totals.support = 1;  // 3 shields a turn
+  // Settlers cost 3: (30 - 9 - 1) / 3 + 1 = 7 turns; type 1 costs 1: 1 turn; type 2 costs 2: 4;
+  // the palace 10: 31; improvement 3 costs 13: 41; type 26 costs 3: 7; wonders 1 and 2 cost 24 and 28:
+  // 77 and 91.
+  EXPECT_EQ(offered(), (std::vector<int16_t>{0, 1, 2, 26, -1, -3, -25, -26}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"<U0>(7[3636][35C0]0/1/1)", "<U1>(1[T1][35C0]1/1/1)",
+                                             "<U2>(4[3636][35C0]2/1/1)", "<U26>(7[3636][35C0]0/0/2)", "<I1>(31[3636]]",
+                                             "<I3>(41[3636]]", "<I25>(77[3636]}", "*<I26>(91[3636]}"}));
+}
+
+TEST_F(ProductionTest, TheTurnsToCompleteAreClampedAndCounted) {
+  struct Case {
+    int16_t shields, support, stock, cost;
+    const char* text;
+  } cases[] = {
+      {4, 1, 9, 3, "(7[3636]"},     // (30 - 9 - 1) / 3 + 1
+      {4, 1, 29, 3, "(1[T1]"},      // nothing left: 0 / 3 + 1
+      {4, 1, 40, 3, "(1[T1]"},      // more than enough: clamped to 1
+      {1, 5, 0, 3, "(30[3636]"},    // no surplus counts as 1
+      {150, 0, 0, 99, "(10[3636]"},  // a surplus of 99 at most: 989 / 99 + 1
+      {1, 0, 0, 120, "(999[3636]"},  // at most 999
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    gg_set_word(gg::g_cityShieldTotal, static_cast<uint16_t>(c.shields));
+    gg_set_word(gg::g_cityShieldSupport, static_cast<uint16_t>(c.support));
+    city_.set_shields(static_cast<uint16_t>(c.stock));
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    call_(AppendTurnsToComplete, VM_FN(AppendTurnsToComplete), w(kCity), w(c.cost));
+    EXPECT_EQ(read_text(gg_addr(gg::g_messageText), 100), c.text);
+  }
+}
+
+// The computer's city 0 (size 4, production type 1, bias 0, government 1) knows no advance, so it
+// is offered settlers (0), type 1 and the palace (-1). With the defender of type 1 on its square
+// DEF is 0 (1 defender, not fewer than 4 / 4); F = 10 - 2 x 4 = 2. Settlers: bodyUnits 0 + 2 x
+// cityBuilders 1 = 2, M = 6, 6 x 2 x (3 + 2) / ((0 + 1) x (1 + 1)) = 30, doubled (not at war) 60.
+// Type 1: 1 + 2 = 3, 16 x 3 x 3 / (2 x 2) = 36, doubled 72. The palace: 99 x 10 x 3 / 3 = 990.
+TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
+  constexpr uint16_t far_island = static_cast<uint16_t>(kX + 20);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int16_t result;
+  } cases[] = {
+      {"settlers at 60 before the defender at 72", [] {}, 0},
+      {"a settlers unit on the land: bodyUnits 1, 3 -> 45 -> 90", [this] { world().unit(kAi, 1, 0, kX + 1, kY + 1); }, 1},
+      {"a settlers unit on other land counts for nothing there",
+       [this] { world().unit(kAi, 1, 0, far_island, kY); }, 0},
+      {"a city on the land building settlers: cityBuilders 2, 4 -> 60 -> 120",
+       [this] { world().city(1, kX + 3, kY + 3, kAi).set_production(0); }, 1},
+      {"a city on other land building settlers",
+       [this] { world().city(1, far_island, kY + 1, kAi).set_production(0); }, 0},
+      {"a settlers stored in a city on the land",
+       [this] {
+         const CityRecord c = world().city(1, kX + 3, kY + 3, kAi);
+         c.set_production(0xFF);
+         c.set_stored_unit(0, 0);
+       },
+       1},
+      {"a stored byte of no unit type counts in no type's entry",
+       [this] {
+         const CityRecord c = world().city(1, kX + 3, kY + 3, kAi);
+         c.set_production(0xFF);
+         c.set_stored_unit(0, 57);
+       },
+       0},
+      {"no unit on the square: DEF 2, only defenders, 2 / 2 = 1 -> 12 -> 24",
+       [this] {
+         remove_unit(kAi, 0);
+         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+       },
+       1},
+      {"under threat one defender is too few: DEF 1, 2 / 1 = 2 -> 24 -> 48", [this] { set_policy(kAi, 1); }, 1},
+      {"government 2 with settlers elsewhere: F 2 <= 2 skips them, type 1 is skipped, the palace at 990",
+       [this] {
+         gg_write16(gg::g_government, kAi, 2);
+         world().unit(kAi, 1, 0, far_island, kY);
+       },
+       -1},
+      {"government 1 with settlers elsewhere: F 2 > 1 keeps them",
+       [this] { world().unit(kAi, 1, 0, far_island, kY); }, 0},
+      {"improvement 4 outside disorder: 990", [] { learn(kAi, 12); }, 0},
+      {"improvement 4 in disorder: -4 x 10 = -40",
+       [this] {
+         learn(kAi, 12);
+         city_.set_status(CITY_DISORDER);
+       },
+       -4},
+      {"improvement 9 with F 2: 10 - 1 > 4, 990", [] { learn(kAi, 27); }, 0},
+      {"improvement 9 with F 16: 14 - 4 - 8 = 2 -> 20",
+       [this] {
+         learn(kAi, 27);
+         totals.food = 24;
+       },
+       -9},
+      {"the threat doubles the palace past 999: nothing weighs below 999, the production stays",
+       [this] {
+         gg_write16(gg::g_government, kAi, 2);
+         remove_unit(kAi, 0);
+         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+         city_.set_production(5);
+         set_policy(kAi, 1);
+       },
+       5},
+      {"a computer city building improvement 1 keeps it", [this] { city_.set_production(0xFF); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    EXPECT_EQ(choose(), c.result);
+    EXPECT_EQ(gg_read16(gg::g_qorUnitCount, kAi), 77) << "given back";
+    reset();
+  }
+}
+
+// Improvement 3 (8 with fewer than 3 shields, else 4) against 22 (4, 2 once the human has begun a
+// spaceship, 99 once a ship of the human or the nation is launched); both x 10. Advance 66 also
+// offers type 13: 2 x 2 x 2 = 8, 16 x 8 x 10 / (15 x 4) = 21, doubled 42.
+TEST_F(ProductionTest, SpaceshipPartsByTheShipsBitsAndTiesToTheEarlierEntry) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    int16_t result;
+  } cases[] = {
+      {"40 each: the earlier entry", 0, -3},
+      {"the human has begun: 20", 1u << (kHuman + 8), -22},
+      {"the human's ship launched", 1u << (kHuman + 8) | 1u << kHuman, -3},
+      {"the nation's ship launched", 1u << (kHuman + 8) | 1u << kAi, -3},
+  };
+  for (const int16_t a : {9, 66}) learn(kAi, a);
+  gg_write16(gg::g_wonderCities, 19, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_set_word(gg::g_spaceshipFlags, c.flags);
+    EXPECT_EQ(choose(), c.result);
+  }
+}
+
+// Type 26 once advance 9 is known (improvement 3 then weighs 8 x 10 with 2 shields): from a human
+// with 5 advances more, ClampInt(10 + 0 - 5, 5, 10) = 5 -> 50, before the settlers' 60; its
+// RandomBelow(5) is drawn only when every earlier test passes.
+TEST_F(ProductionTest, TheDiplomatDrawsOnlyWhenItsEarlierTestsPass) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int16_t result;
+    uint32_t draws;
+  } cases[] = {
+      {"near a human who knows more", [] {}, 26, 1},
+      {"a human who knows nothing more", [] { for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + k, k == 0 ? 1u << 9 : 0u); }, 0, 1},
+      {"not near the human", [] { gg_set_word(gg::g_aiQorsNearHumanMask, 0); }, 0, 0},
+      {"with the treaty bit toward the human", [] { gg_write16(gg::g_diplomacyStatus, kAi * 8 + kHuman, 2); }, 0, 0},
+      {"a diplomat already in production", [] { gg_write16(gg::g_unitsInProduction, kAi * 28 + 26, 1); }, 0, 0},
+      {"no human", [] { gg_set_word(gg::g_humanPlayer, 0); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    learn(kAi, 9);
+    totals.shields = 2;
+    gg_set_word(gg::g_aiQorsNearHumanMask, 1u << kAi);
+    for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + k, 0xFFFF);
+    gg_write16(gg::g_qorTechCount, kHuman, 5);
+    gg_write16(gg::g_qorTechCount, kAi, 0);
+    c.set();
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), 1234);
+    EXPECT_EQ(choose(), c.result);
+    EXPECT_EQ(call_.draws(), c.draws);
+    reset();
+  }
+}
+
+// Type 27 once advance 15 is known, in a city that has improvement 5 (so it is not offered) and a
+// trade of 16: 10 - 8 = 2, at least 3 -> 30; +2 for each of the first two route slots in use; 99
+// once the third is.
+TEST_F(ProductionTest, TheCaravanByItsRouteSlots) {
+  struct Case {
+    const char* what;
+    uint8_t slots[3];
+    int16_t result;
+  } cases[] = {
+      {"no route: 3 -> 30", {255, 255, 255}, 27},
+      {"the first slot: 4 -> 40", {5, 255, 255}, 27},
+      {"the first two: 6 -> 60, the settlers' tie wins", {5, 6, 255}, 0},
+      {"the third slot", {255, 255, 7}, 0},
+  };
+  learn(kAi, 15);
+  city_.set_improvements(1u << 4);
+  totals.trade = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t k = 0; k < 3; ++k) city_.set_trade_city(k, c.slots[k]);
+    EXPECT_EQ(choose(), c.result);
+  }
+}
+
+TEST_F(ProductionTest, TheGateBeforeAnyWeighing) {
+  struct Case {
+    const char* what;
+    int16_t nation;
+    std::function<void()> set;
+    int16_t result;
+  } cases[] = {
+      {"a nation without units under government 1", kAi, [this] { remove_unit(kAi, 0); }, 1},
+      {"a nation without units under government 0", kAi,
+       [this] {
+         remove_unit(kAi, 0);
+         gg_write16(gg::g_government, kAi, 0);
+       },
+       1},
+      {"the barbarians", 0,
+       [this] {
+         city_record(kCity).set_owner(0);
+         world().unit(0, 0, 3, kX + 2, kY + 2);
+       },
+       3},
+      {"the barbarians once advance 56 is found", 0,
+       [this] {
+         city_record(kCity).set_owner(0);
+         world().unit(0, 0, 3, kX + 2, kY + 2);
+         gg_write16(gg::g_advanceFirstDiscoverer, 56, 4);
+       },
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    gg_write16(gg::g_qorUnitCount, static_cast<uint32_t>(c.nation), 77);
+    EXPECT_EQ(choose(c.nation), c.result);
+    EXPECT_EQ(gg_read16(gg::g_qorUnitCount, static_cast<uint32_t>(c.nation)), 77);
+    reset();
+  }
+  // Under government 2 the same nation is weighed: only the palace, at 990 (the settlers lack a
+  // unit on the square, type 1 the government).
+  remove_unit(kAi, 0);
+  gg_write16(gg::g_government, kAi, 2);
+  EXPECT_EQ(choose(), -1);
+}
+
+// The human's city with automatic production takes OTHER, or keeps its production when OTHER is
+// missing or weighs more than 500, without a dialog.
+TEST_F(ProductionTest, TheHumansAutomaticChoiceTakesTheOtherKind) {
+  city_.set_owner(kHuman);
+  city_.set_status(CITY_AUTO_BUILD);
+  remove_unit(kAi, 0);
+  world().unit(kHuman, 0, 1, kX, kY);
+  EXPECT_EQ(choose(kHuman), 99) << "the palace at 990";
+  learn(kHuman, 12);
+  city_.set_status(CITY_AUTO_BUILD | CITY_DISORDER);
+  EXPECT_EQ(choose(kHuman), -4);
+  EXPECT_EQ(gg_word(gg::g_dialogDepth), 0);
+  // The caravan is not the human's automatic choice.
+  learn(kHuman, 15);
+  city_.set_improvements(1u << 4);
+  city_.set_status(CITY_AUTO_BUILD);
+  totals.trade = 16;
+  EXPECT_EQ(choose(kHuman), 99);
+}
+
+}  // namespace

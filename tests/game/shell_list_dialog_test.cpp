@@ -175,14 +175,12 @@ TEST_F(ShellListDialogTest, ALongRowIsCutToTheListsBufferAndTheChoiceToTheCallba
   std::string longest;
   for (int i = 0; i < 70; ++i) longest += static_cast<char>('A' + i % 26);
   std::string listed;
-  on_open_ = [&](uint16_t d) {
-    const uint16_t list = GetDlgItem(d, kListItem);
+  on_open_ = [](uint16_t d) { double_click_row(d, 0); };
+  on_choice_ = [&](uint16_t d) {
     const FarPtr at = scratch(0xC300);
-    SendMessage(list, kW16LbGetText, 0, at);
+    SendMessage(GetDlgItem(d, kListItem), kW16LbGetText, 0, at);
     listed = read_text(at, 300);
-    double_click_row(d, 0);
   };
-  on_choice_ = [](uint16_t) {};
   EXPECT_EQ(run(201, 0, {longest}, 0, kCallback), 101);
   EXPECT_EQ(listed, longest.substr(0, 63));
   ASSERT_EQ(choices_.size(), 1u);

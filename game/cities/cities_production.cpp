@@ -45,7 +45,7 @@ using game_words::u16;
 constexpr uint32_t kOpenCallReturn = 0x11700656;
 constexpr FarPtr kSubclassProcAddress = 0x1170204F;
 
-constexpr uint16_t kTemplate = 140, kOpenFlags = 0x01;
+constexpr uint16_t kTemplate = 140, kOpenFlags = 0x41;  // centred and shown, so that the advice drawn next stays
 constexpr uint16_t kOkItem = 101, kCancelItem = 102, kLexiconItem = 103, kListItem = 104, kTitleItem = 106;
 constexpr uint16_t kDialogFontNumber = 16, kBoxFont = 6;
 constexpr int16_t kTitleChars = 60;
@@ -56,8 +56,9 @@ constexpr uint16_t kRuleImprovements = 0x0004;
 constexpr uint16_t kPmRemove = 1;
 constexpr uint16_t kEnterKey = 13, kEscapeKey = 27, kDoubleClick = 2;
 constexpr uint16_t kNameSlot = 3;
+constexpr int16_t kBlackBrush = 4;  // the stock object
 constexpr uint32_t kScreenFontField = 16;  // the screen port's font word
-constexpr uint32_t kPortRect = 10;         // a dialog port's window rectangle
+constexpr uint32_t kPortDc = 2, kPortRect = 10;  // a dialog port's device context and window rectangle
 
 constexpr int16_t kUnitTypes = 28, kBuildings = 24, kWonders = 21, kNone = -1;
 constexpr int16_t kWeightCeiling = 999, kKeepProduction = 99, kAutoLimit = 500;
@@ -216,7 +217,7 @@ void list_improvements(Choice& c) {
     c.add_offer(s16(-j));
     if (c.list == 0) continue;
     const int16_t obsolete = word_of(gg::g_wonderObsoleteAdvance, u16(w));
-    if (c.list != 0) vm_write8(gg_addr(gg::g_messageText), 0);
+    vm_write8(gg_addr(gg::g_messageText), 0);
     if (obsolete != kNoObsoleteAdvance && discovered(obsolete))
       append_message_text(gg_addr(gg::g_strProductionWonderObsolete));
     append_message_text(name_of(c.from, s16(-j)));
@@ -424,7 +425,7 @@ void draw_advice(const Choice& c, FarPtr dialog, const Weighing& w, int16_t widt
   const uint16_t colour = gg_read16(gg::g_monochromeMode) != 0 ? gg_read8(gg::g_monoDrawColor)
                                                                  : gg_read8(gg::g_egaToSystemColor, 4);
   rt_call_caller_pops(SetForeColor, c.from, colour);
-  rt_call_caller_pops(QdFrameRect, c.from, frame);
+  FrameRect(port_word(dialog, kPortDc), frame, GetStockObject(kBlackBrush));
   const struct {
     const Minimum& pick;
     uint16_t rect;
@@ -453,7 +454,6 @@ void draw_advice(const Choice& c, FarPtr dialog, const Weighing& w, int16_t widt
         rt_call_caller_pops(TextBoxSetup, c.from, gg_addr(gg::g_messageText), rect, local(c.bp, kGrowth)));
     rt_call_caller_pops(TextBoxDrawAndClose, c.from, box, uint16_t{1});
   }
-  (void)dialog;
 }
 
 // Step 8's dialog: the list until OK, a double click, Enter, Cancel or Escape.

@@ -39,7 +39,7 @@ class ProductionTest : public ShellDialogTest {
     for (const char* key : {GameRules::kProductionMilitaryKey, GameRules::kProductionOtherKey,
                             GameRules::kProductionMilitaryKeyAgain, GameRules::kProductionOtherKeyAgain})
       for (const std::string& name : {std::string("<U0>"), std::string("<I1>"), std::string("<U1>"), std::string("<I4>")})
-        resources.push_back(rsc_text(id++, std::string(key) + "_" + name, std::string(key) + " $3"));
+        resources.push_back(rsc_text(id++, std::string(key) + "_" + name, std::string(key) + " $3 HWX"));
     open_resources(resources);
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     world().human(kHuman);

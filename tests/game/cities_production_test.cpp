@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cities_production_fixture.h"
+#include "game/cities/cities_turn.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_mem.h"
 #include "w16/user/w16_listbox.h"
@@ -405,6 +406,102 @@ TEST_F(ProductionTest, TheHumansAutomaticChoiceTakesTheOtherKind) {
   city_.set_status(CITY_AUTO_BUILD);
   totals.trade = 16;
   EXPECT_EQ(choose(kHuman), 99);
+}
+
+}  // namespace
+
+namespace {
+
+// The computer's purchase in its city's turn: production as the step before leaves it, then the
+// rules in their order, the later one winning, and the rich treasury's extra on top. The cost
+// factor is 16 - 2 x difficulty 2 = 12.
+class ProductionPurchaseTest : public ProductionTest {
+ protected:
+  void SetUp() override {
+    ProductionTest::SetUp();
+    gg_set_word(gg::g_difficultyLevel, 2);
+    gg_set_word(gg::g_gameYear, 0xFF9C);  // -100: the human leads no ranking
+  }
+  void turn(uint16_t city = kCity) {
+    chosen_for.clear();
+    call_(ProcessCity, VM_FN(ProcessCity), w(city), w(0));
+  }
+  static void set_improvement_cost(int16_t j, int16_t cost) {
+    vm_write16(gg_byte_addr(gg::g_improvementTypes, 6u * static_cast<uint32_t>(j)), static_cast<uint16_t>(cost));
+  }
+};
+
+TEST_F(ProductionPurchaseTest, TheRulesAndTheirAmounts) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int8_t production;
+    int16_t stock, treasury;
+    int16_t bought;
+  } cases[] = {
+      {"disorder: 96 - 40 = 56 left, at most 200 / 8", [this] { city_.set_status(CITY_DISORDER); set_improvement_cost(3, 8); },
+       -3, 40, 200, 25},
+      {"3,000 gold and nothing else: 3000 / 512", [] {}, -3, 40, 3000, 5},
+      {"policy 6 for a unit of role 6 buys nothing",
+       [this] {
+         set_policy(kAi, 6);
+         cities_standin_notes.shields_added = 3;
+       },
+       26, 0, 640, 0},
+      {"policy 5 for a unit of role 5 and shields added: 640 / 64",
+       [this] {
+         set_policy(kAi, 5);
+         cities_standin_notes.shields_added = 3;
+       },
+       16, 0, 640, 10},
+      {"policy 5 without shields added", [this] { set_policy(kAi, 5); }, 16, 0, 640, 0},
+      {"the space race: 1280 / 128", [] { gg_set_word(gg::g_spaceshipFlags, 1u << (kHuman + 8)); }, -22, 0, 1280, 10},
+      {"an undefended city: 12 - 10 = 2 left", [this] { remove_unit(kAi, 0); }, 1, 10, 300, 2},
+      {"a defended city", [] {}, 1, 10, 300, 0},
+      {"the palace: 120 - 50 = 70 left, at most 90 / 3", [] {}, -1, 50, 90, 30},
+      {"unit type 25 with none alive: 192 - 10 left, at most 400 / 4", [] {}, 25, 10, 400, 100},
+      {"never more than the treasury: 1000 + 3001 / 512 on 4,800 left",
+       [] { set_improvement_cost(1, 400); }, -1, 1, 3001, 1005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    cities_standin_notes = CitiesStandinNotes{};
+    gg_set_word(gg::g_spaceshipFlags, 0);
+    set_improvement_cost(1, 10);
+    set_improvement_cost(3, 13);
+    c.set();
+    city_.set_production(static_cast<uint8_t>(c.production));
+    city_.set_shields(static_cast<uint16_t>(c.stock));
+    gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(c.treasury));
+    turn();
+    EXPECT_EQ(static_cast<int16_t>(city_.shields()), c.stock + c.bought);
+    EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_treasury, kAi)), c.treasury - 2 * c.bought);
+    EXPECT_GE(static_cast<int16_t>(gg_read16(gg::g_treasury, kAi)), 0);
+  }
+}
+
+TEST_F(ProductionPurchaseTest, AComputersAutomaticProductionLastsOneTurnAndAHumansCityNeverBuys) {
+  city_.set_status(CITY_AUTO_BUILD);
+  gg_write16(gg::g_treasury, kAi, 100);
+  turn();
+  EXPECT_EQ(chosen_for, std::vector<int16_t>{kCity}) << "chosen again first";
+  EXPECT_EQ(city_.production_code(), 0) << "the settlers at 60";
+  EXPECT_FALSE(city_.has_status(CITY_AUTO_BUILD));
+
+  reset();
+  city_.set_owner(kHuman);
+  remove_unit(kAi, 0);
+  world().unit(kHuman, 0, 1, kX, kY);
+  city_.set_status(CITY_AUTO_BUILD);
+  city_.set_production(0xFF);
+  city_.set_shields(50);
+  gg_write16(gg::g_treasury, kHuman, 3000);
+  turn();
+  EXPECT_EQ(city_.shields(), 50);
+  EXPECT_EQ(gg_read16(gg::g_treasury, kHuman), 3000);
+  EXPECT_TRUE(city_.has_status(CITY_AUTO_BUILD));
+  EXPECT_TRUE(chosen_for.empty());
 }
 
 }  // namespace

@@ -79,6 +79,19 @@ void build_world() {
   return sum;
 }
 
+// Nanoseconds per iteration of the state's loop that began at start.
+double ns_each(const benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(state.iterations());
+}
+// The reference read as many times as the state's loop ran, in nanoseconds each.
+template <class Read>
+double reference_ns_each(const benchmark::State& state, Read read) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read());
+  return ns_each(state, start);
+}
+
 void BM_GetSquareYieldWorld(benchmark::State& state) {
   build_world();
   const auto start = std::chrono::steady_clock::now();
@@ -89,12 +102,8 @@ void BM_GetSquareYieldWorld(benchmark::State& state) {
         for (uint16_t kind = 0; kind < 3; ++kind) sum += rt_call_caller_pops(GetSquareYield, kReturn, x, y, kind);
     benchmark::DoNotOptimize(sum);
   }
-  const auto n = static_cast<double>(state.iterations());
-  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-  const auto reference = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_layers());
-  const double reference_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_layers);
   state.counters["x_accessors"] = game_ns / reference_ns;
   state.counters["ns_per_yield"] = game_ns / (3.0 * kSquares);
 }
@@ -154,19 +163,15 @@ void BM_ProcessCityComputeOnly(benchmark::State& state) {
     for (uint16_t c = 0; c < 127; ++c) sum += rt_call_caller_pops(ProcessCity, kReturn, c, uint16_t{0xFFFF});
     benchmark::DoNotOptimize(sum);
   }
-  const auto n = static_cast<double>(state.iterations());
-  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-  const auto reference = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_radii());
-  const double reference_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_radii);
   state.counters["x_radius_reads"] = game_ns / reference_ns;
 }
 
 BENCHMARK(BM_ProcessCityComputeOnly)->Unit(benchmark::kMillisecond);
 
 // The same cities and one more, all of computer nation 2 under government 2, which knows every
-// advance: every unit type (never obsolete, land, attack 1-3, defence 1, cost 3), building and
+// square and every advance: every unit type (never obsolete, land, attack 1-3, defence 1, cost 3), building and
 // wonder is offered and weighed.
 void build_computer_cities() {
   build_cities();
@@ -183,6 +188,7 @@ void build_computer_cities() {
     city_record(c).set_production(static_cast<uint8_t>(c % 28));
   }
   gg_write16(gg::g_government, 2, 2);
+  for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0x04);
   for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 2 * 5 + k, 0xFFFF);
   for (uint32_t t = 0; t < 28; ++t) {
     const FarPtr type = gg_addr(gg::g_unitTypes, t);
@@ -213,12 +219,8 @@ void BM_AIReconsiderCityProduction(benchmark::State& state) {
   build_computer_cities();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) rt_call_caller_pops(AIReconsiderCityProduction, kReturn, uint16_t{2}, uint16_t{0xFFFF});
-  const auto n = static_cast<double>(state.iterations());
-  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-  const auto reference = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_city_records());
-  const double reference_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_city_records);
   state.counters["x_record_reads"] = game_ns / reference_ns;
 }
 

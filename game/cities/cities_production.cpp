@@ -1,9 +1,10 @@
 // Code segment 1170: the choice of a city's production. The offer list, the two per-type tables of
 // the weighting and the dialog's places are locals of ChooseCityProduction's frame; the nation's unit
-// count is recounted for the weighting and given back on every return. A stored unit whose type
-// byte names no unit type (only a damaged saved game holds one) is counted as a unit but in no
-// type's entry, and an entry whose weighing would divide by zero (a unit type without attack and
-// defence, a people whose builder bias is -3) takes no part in the choice.
+// count is recounted for the weighting and given back on every return. Divisions by the game's data
+// are the machine's, which fault on a zero divisor. A stored unit whose type byte names no unit type
+// (only a damaged saved game holds one) is counted as a unit but in no type's entry, and an entry
+// whose weighing would divide by zero (a unit type without attack and defence, a people whose
+// builder bias is -3) takes no part in the choice.
 #include "game/cities/cities_production.h"
 
 #include "game/cities/cities_capture.h"
@@ -29,6 +30,7 @@
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"
+#include "machine/vm_arith.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
 #include "w16/user/w16_control.h"
@@ -63,7 +65,7 @@ constexpr uint32_t kPortDc = 2, kPortRect = 10;  // a dialog port's device conte
 constexpr int16_t kUnitTypes = 28, kBuildings = 24, kWonders = 21, kNone = -1;
 constexpr int16_t kWeightCeiling = 999, kKeepProduction = 99, kAutoLimit = 500;
 constexpr int16_t kNoObsoleteAdvance = 127;
-constexpr uint16_t kDiscovererBits = 0x0007, kAtWar = 0x0002;
+constexpr uint16_t kDiscovererBits = 0x0007, kTreatyBit = 0x0002;
 constexpr int16_t kNuclearType = 25, kNuclearWonder = 17, kNuclearAdvance = 27;
 constexpr int16_t kDiplomatType = 26, kCaravanType = 27, kCarrierType = 23, kFighterType = 14, kBomberType = 15;
 constexpr int16_t kSettlersType = 0, kFirstDefenderType = 1;
@@ -294,8 +296,8 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
   const int16_t bias = rule_word(gg::g_qorAttributes, gg_read16(gg::g_playerQorId, n), kBiasField);
   const int16_t trade = word_of(gg::g_cityTrade), shields = word_of(gg::g_cityShieldTotal);
   const bool disorder = c.rec.has_status(CITY_DISORDER);
-  const auto at_war_with_human = [&] {
-    return human_known && (gg_read16(gg::g_diplomacyStatus, n * kGgNations + u16(human)) & kAtWar) != 0;
+  const auto treaty_with_human = [&] {
+    return human_known && (gg_read16(gg::g_diplomacyStatus, n * kGgNations + u16(human)) & kTreatyBit) != 0;
   };
   const auto active = [&](uint16_t nation, int16_t type) { return word_of(gg::g_activeUnits, nation * 28u + u16(type)); };
   const auto building = [&](uint16_t nation, int16_t type) {
@@ -305,7 +307,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
   const auto other_value = [&](int16_t code) -> int16_t {
     switch (code) {
       case kDiplomatType: {
-        if (human <= 0 || at_war_with_human() || building(n, kDiplomatType) > 0 ||
+        if (human <= 0 || treaty_with_human() || building(n, kDiplomatType) > 0 ||
             (gg_read16(gg::g_aiQorsNearHumanMask) >> n & 1u) == 0)
           return 99;
         const uint16_t r = u16(s16(rt_call_caller_pops(RandomBelow, c.from, uint16_t{5})));
@@ -362,12 +364,12 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
     if (j == kNuclearType && (active(n, kNuclearType) >= 4 || building(n, kNuclearType) >= 2)) return false;
     if (j == kFighterType &&
         ((human_known && active(n, kFighterType) + building(n, kFighterType) >= active(u16(human), kBomberType) / 2) ||
-         at_war_with_human()))
+         treaty_with_human()))
       return false;
     if (domain != kDomainLand) {
       const int16_t defence = body_word(gg::g_qorDefensePerContinent, n, u16(body));
       if (defence < 8) return false;
-      v = s16(mul(defence, active(n, j) + 2 * building(n, j)) / (recount + 1));
+      v = vm_idiv16(mul(defence, active(n, j) + 2 * building(n, j)), s16(recount + 1));
     } else {
       v = s16(c.body_units(j) + 2 * c.builders(j));
     }
@@ -387,7 +389,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
     if (j == kSettlersType) m = s16((c.has(kGranary) ? 4 : 6) - bias);
     const int16_t divisor = mul(unit_rule(j, kUnitAttack) + unit_rule(j, kUnitDefence), unit_rule(j, kUnitMoves) + 1);
     if (divisor == 0) return false;
-    v = s16(mul(mul(m, v), unit_rule(j, kUnitCost) + 2) / divisor);
+    v = vm_idiv16(mul(mul(m, v), unit_rule(j, kUnitCost) + 2), divisor);
     if (role == kRoleNavalAttack) v = mul(v, threat ? 4 : 2);
     if (domain == kDomainAir) v = mul(v, 2);
     if (recount > 120) v = mul(v, 4);
@@ -405,7 +407,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
       v = other_value(code);
       const bool military_building = code == -2 || code == -8;
       v = mul(v, threat != military_building ? 20 : 10);
-      v = s16(mul(3, v) / (bias + 3));
+      v = vm_idiv16(mul(3, v), s16(bias + 3));
       if (c.has(kSizeDiscount)) v = s16(v + v / 4);
       w.other.offer(v, k);
     } else {
@@ -568,7 +570,7 @@ uint32_t AppendTurnsToComplete(uint32_t ret, uint16_t city, uint16_t cost) {
     };
     const int16_t surplus = clamp(word_of(gg::g_cityShieldTotal) - word_of(gg::g_cityShieldSupport), 1, 99);
     const int16_t stock = s16(city_record(city).shields());
-    const int16_t turns = clamp(s16(mul(10, s16(cost)) - stock - 1) / surplus + 1, 1, 999);
+    const int16_t turns = clamp(vm_idiv16(s16(mul(10, s16(cost)) - stock - 1), surplus) + 1, 1, 999);
     append_message_text(gg_addr(gg::g_strTurnsHead));
     append_number(from, turns);
     append_message_text(gg_addr(turns == 1 ? gg::g_strTurnsSingular : gg::g_strTurnsPlural));

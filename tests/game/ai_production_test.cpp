@@ -101,7 +101,7 @@ TEST_F(AiProductionTest, HostileLoadedTransportsWithinThreeTurnsSailForTheCity) 
     bool sent;
   } ships[] = {
       {"a loaded transport 14 away", kAi, kX - 14, kY, true, true},
-      {"a loaded transport 15 away (3 x 5 moves)", kAi, kX - 15, kY + 5, true, false},
+      {"a loaded transport 15 away (3 x 5 moves)", kAi, kX - 15, kY, true, false},
       {"an empty transport", kAi, kX - 6, kY + 5, false, false},
       {"a transport of a nation at peace", 4, kX - 6, kY - 6, true, false},
       {"the human's own transport", kHuman, kX - 8, kY - 8, true, false},

@@ -128,6 +128,13 @@ class ProductionTest : public ShellDialogTest {
     }
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
     for (uint32_t a = 0; a < gg::g_advanceFirstDiscoverer.count; ++a) gg_write16(gg::g_advanceFirstDiscoverer, a, 0);
+    for (uint32_t p = 0; p < 16; ++p)
+      vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, p), 4), static_cast<uint16_t>(GameRules::kQorAttributes[p][2]));
+    for (const uint32_t type : {1u})
+      for (const uint32_t field : {8u, 10u})
+        set_unit_word(type, field, field == 8 ? GameRules::kUnitTypes[type].attack : GameRules::kUnitTypes[type].defence);
+    for (uint32_t i = 0; i < gg::g_activeUnits.count; ++i)
+      if (i % 28 != 0 && i % 28 != 1) gg_write16(gg::g_activeUnits, i, 0);
     gg_set_word(gg::g_humanPlayer, static_cast<uint16_t>(kHuman));
     for (const GameGlobal* g : {&gg::g_aiQorsNearHumanMask, &gg::g_aiQorAtWar, &gg::g_spaceshipFlags,
                                 &gg::g_humanIsRunawayLeader})

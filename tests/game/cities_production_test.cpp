@@ -141,10 +141,11 @@ TEST_F(ProductionOffersTest, EachRuleOffersOrLeavesOut) {
 }
 
 // Knowing advances 8 (unit 2, wonder 1), 9 (unit 26, improvement 3) and 11 (wonder 2), with wonder
-// 2 outdated by advance 40, which nation 5 has found.
+// 2 outdated by advance 40, which nation 5 has found, and wonder 1 by advance 41, which nobody has.
 TEST_F(ProductionOffersTest, TheLinesInTheirOrderWithTheirTurns) {
   for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 5u * kHuman + k, 0);
   for (const int16_t a : {8, 9, 11}) learn(kHuman, a);
+  gg_write16(gg::g_wonderObsoleteAdvance, 1, 41);  // not yet found by anyone
   gg_write16(gg::g_wonderObsoleteAdvance, 2, 40);
   gg_write16(gg::g_advanceFirstDiscoverer, 40, 5);
   city_.set_shields(9);
@@ -255,12 +256,146 @@ TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
        },
        5},
       {"a computer city building improvement 1 keeps it", [this] { city_.set_production(0xFF); }, -1},
+      {"a people whose builder bias is -3: the other kind takes no part, the settlers' M is 9 (90)",
+       [this] {
+         learn(kAi, 12);
+         city_.set_status(CITY_DISORDER);
+         vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, 1), 4), 0xFFFD);
+       },
+       1},
+      {"a unit type without attack or defence takes no part",
+       [this] {
+         remove_unit(kAi, 0);
+         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+         set_unit_word(1, 8, 0);
+         set_unit_word(1, 10, 0);
+       },
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.set();
     EXPECT_EQ(choose(), c.result);
     EXPECT_EQ(gg_read16(gg::g_qorUnitCount, kAi), 77) << "given back";
+    reset();
+  }
+}
+
+// The military kind alone: under government 2 with a settlers unit on other land, F = 2 skips the
+// settlers and the government type 1, so the palace (990) is the choice unless a type below it is
+// offered. With 10 defence on the body and the 2 units recounted, a sea or air type starts from
+// 10 x (active + 2 x in production) / 3.
+TEST_F(ProductionTest, TheMilitaryKindsSkipsAndFactors) {
+  constexpr uint16_t far_island = kX + 20;
+  const auto active = [](int16_t nation, int16_t type, int16_t n) {
+    gg_write16(gg::g_activeUnits, 28u * static_cast<uint32_t>(nation) + static_cast<uint32_t>(type), static_cast<uint16_t>(n));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int16_t result;
+  } cases[] = {
+      {"nothing but the palace", [] {}, -1},
+      {"type 19: 3, x 2 x 2 = 12, 16 x 12 x 7 / (6 x 5) = 44, x 2 as role 3, x 2 = 176",
+       [&] {
+         learn(kAi, 28);
+         active(kAi, 19, 1);
+       },
+       19},
+      {"type 19 with less than 8 defence on the body",
+       [&] {
+         learn(kAi, 28);
+         active(kAi, 19, 1);
+         set_body_word(gg::g_qorDefensePerContinent, kAi, body_at(kX, kY), 7);
+       },
+       -1},
+      {"type 19 at 176 before type 14 at 184 (6 -> 24, 16 x 24 x 8 / 66 = 46, x 2 x 2)",
+       [&] {
+         for (const int16_t a : {28, 40}) learn(kAi, a);
+         active(kAi, 19, 1);
+         active(kAi, 14, 2);
+         active(kHuman, 15, 6);
+       },
+       19},
+      {"type 23 never", [&] { learn(kAi, 62); active(kAi, 23, 1); }, -1},
+      {"type 14: 3 -> 12, 16 x 12 x 8 / (6 x 11) = 23, x 2 in the air, x 2 = 92",
+       [&] {
+         learn(kAi, 40);
+         active(kAi, 14, 1);
+         active(kHuman, 15, 4);
+       },
+       14},
+      {"type 14 once it reaches half the human's type 15",
+       [&] {
+         learn(kAi, 40);
+         active(kAi, 14, 1);
+         active(kHuman, 15, 2);
+       },
+       -1},
+      {"type 14 with the treaty bit toward the human",
+       [&] {
+         learn(kAi, 40);
+         active(kAi, 14, 1);
+         active(kHuman, 15, 4);
+         gg_write16(gg::g_diplomacyStatus, kAi * 8 + kHuman, 2);
+       },
+       -1},
+      {"type 14 at 92 after the caravan's 50",
+       [&] {
+         for (const int16_t a : {15, 40}) learn(kAi, a);
+         active(kAi, 14, 1);
+         active(kHuman, 15, 4);
+         totals.trade = 10;
+       },
+       27},
+      {"type 14 not doubled at war with fewer units than shields: 46",
+       [&] {
+         for (const int16_t a : {15, 40}) learn(kAi, a);
+         active(kAi, 14, 1);
+         active(kHuman, 15, 4);
+         totals.trade = 10;
+         gg_set_word(gg::g_aiQorAtWar, 1);
+       },
+       14},
+      {"type 16, role 5, without policy 5", [&] { learn(kAi, 4); active(kAi, 16, 1); }, -1},
+      {"type 16 under policy 5: 3 x 2 = 6, 3 x 6 / 2 = 9, 16 x 9 x 6 / (1 x 4) = 216, x 2 = 432",
+       [&] {
+         learn(kAi, 4);
+         active(kAi, 16, 1);
+         set_policy(kAi, 5);
+       },
+       16},
+      {"type 25: 10 -> 40, 16 x 40 x 18 / (99 x 17) = 6, x 2 in the air, x 2 = 24",
+       [&] {
+         for (const int16_t a : {27, 70}) learn(kAi, a);
+         gg_write16(gg::g_wonderCities, 17, 5);
+         active(kAi, 25, 3);
+       },
+       25},
+      {"type 25 with 4 active",
+       [&] {
+         for (const int16_t a : {27, 70}) learn(kAi, a);
+         gg_write16(gg::g_wonderCities, 17, 5);
+         active(kAi, 25, 4);
+       },
+       -1},
+      {"type 25 in production twice",
+       [&] {
+         for (const int16_t a : {27, 70}) learn(kAi, a);
+         gg_write16(gg::g_wonderCities, 17, 5);
+         active(kAi, 25, 3);
+         gg_write16(gg::g_unitsInProduction, kAi * 28 + 25, 2);
+       },
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_write16(gg::g_government, kAi, 2);
+    world().unit(kAi, 1, 0, far_island, kY);
+    city_.set_status(CITY_COASTAL);
+    set_body_word(gg::g_qorDefensePerContinent, kAi, body_at(kX, kY), 10);
+    c.set();
+    EXPECT_EQ(choose(), c.result);
     reset();
   }
 }

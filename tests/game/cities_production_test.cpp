@@ -246,6 +246,12 @@ TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
          totals.food = 24;
        },
        -9},
+      {"improvement 9 at the edge, F 12: 4 >= 10 - 6, 14 - 4 - 6 = 4 -> 40",
+       [this] {
+         learn(kAi, 27);
+         totals.food = 20;
+       },
+       -9},
       {"the threat doubles the palace past 999: nothing weighs below 999, the production stays",
        [this] {
          gg_write16(gg::g_government, kAi, 2);

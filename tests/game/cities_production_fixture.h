@@ -91,9 +91,8 @@ class ProductionTest : public ShellDialogTest {
     const uint32_t word = 5u * static_cast<uint32_t>(nation) + static_cast<uint32_t>(advance) / 16;
     gg_write16(gg::g_qorKnownAdvances, word, gg_read16(gg::g_qorKnownAdvances, word) | 1u << (advance % 16));
   }
-  // The [8][16] per-body words.
-  static void set_body_word(const GameGlobal& g, int16_t nation, uint16_t body, int16_t v) {
-    vm_write16(gg_byte_addr(g, 2u * (static_cast<uint32_t>(nation) * 16u + body)), static_cast<uint16_t>(v));
+  void set_body_word(const GameGlobal& g, int16_t nation, uint16_t body, int16_t v) {
+    world().body_word(g, static_cast<uint16_t>(nation), body, v);
   }
   uint16_t body_at(uint16_t x, uint16_t y) { return world().layer(kLayerBody, x, y); }
   void set_policy(int16_t nation, int16_t policy) {

@@ -537,6 +537,9 @@ TEST_F(ProductionTest, TheHumansAutomaticChoiceTakesTheOtherKind) {
   remove_unit(kAi, 0);
   world().unit(kHuman, 0, 1, kX, kY);
   EXPECT_EQ(choose(kHuman), 99) << "the palace at 990";
+  city_.set_improvements(1u);
+  EXPECT_EQ(choose(kHuman), 99) << "no entry of the other kind";
+  city_.set_improvements(0);
   learn(kHuman, 12);
   city_.set_status(CITY_AUTO_BUILD | CITY_DISORDER);
   EXPECT_EQ(choose(kHuman), -4);

@@ -73,7 +73,7 @@ constexpr int16_t kPowerWonder = 15, kSpaceWonder = 19;
 constexpr int16_t kBarbarianAdvance = 56;
 constexpr int16_t kRoleSettlers = 0, kRoleDefence = 2, kRoleNavalAttack = 3, kRoleTransport = 5;
 constexpr int16_t kDomainLand = 0, kDomainAir = 1, kDomainSea = 2;
-constexpr uint16_t kGranary = 3, kSizeDiscount = 2;
+constexpr uint16_t kGranary = 3, kQuarterMore = 2;  // improvement 2 weighs the other kind a quarter more
 constexpr uint32_t kUnitObsolete = 0, kUnitDomain = 2, kUnitMoves = 4, kUnitAttack = 8, kUnitDefence = 10,
                    kUnitCost = 12, kUnitRole = 18, kUnitRequired = 20;
 constexpr uint32_t kImprovementCost = 0, kImprovementAdvance = 4;
@@ -408,7 +408,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
       const bool military_building = code == -2 || code == -8;
       v = mul(v, threat != military_building ? 20 : 10);
       v = vm_idiv16(mul(3, v), s16(bias + 3));
-      if (c.has(kSizeDiscount)) v = s16(v + v / 4);
+      if (c.has(kQuarterMore)) v = s16(v + v / 4);
       w.other.offer(v, k);
     } else {
       if (!military_value(code, v)) continue;

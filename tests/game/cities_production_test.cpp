@@ -252,6 +252,20 @@ TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
          totals.food = 20;
        },
        -9},
+      {"the caravan at 50 with a trade of 10",
+       [this] {
+         learn(kAi, 15);
+         city_.set_improvements(1u << 4);
+         totals.trade = 10;
+       },
+       27},
+      {"improvement 2 adds a quarter: 50 + 12 = 62, after the settlers' 60",
+       [this] {
+         learn(kAi, 15);
+         city_.set_improvements(1u << 4 | 1u << 1);
+         totals.trade = 10;
+       },
+       0},
       {"the threat doubles the palace past 999: nothing weighs below 999, the production stays",
        [this] {
          gg_write16(gg::g_government, kAi, 2);

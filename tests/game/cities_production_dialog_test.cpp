@@ -66,6 +66,8 @@ class ProductionDialogTest : public ProductionTest {
     const uint16_t list = GetDlgItem(dialog, kListItem);
     self->selected_at_loop.push_back(static_cast<int16_t>(SendMessage(list, kW16LbGetCurSel, 0, 0)));
     self->window_at_loop.push_back(window_rect(dialog));
+    GetWindowText(GetDlgItem(dialog, 106), scratch(0xC300), 100);
+    self->title = read_text(scratch(0xC300), 100);
     if (self->players.empty()) {
       ADD_FAILURE() << "no input left";
       post(dialog, kWmChar, 27);
@@ -98,6 +100,7 @@ class ProductionDialogTest : public ProductionTest {
   std::vector<Box> boxes;
   std::vector<std::vector<int16_t>> lexicon;
   uint16_t depth = 0;
+  std::string title;  // the title item's text as the loop begins
 };
 
 TEST_F(ProductionDialogTest, TheKeysClicksAndButtonsThatEndTheList) {
@@ -127,6 +130,7 @@ TEST_F(ProductionDialogTest, TheKeysClicksAndButtonsThatEndTheList) {
     EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_screenPort), 16)), 1u) << "the screen port's font";
   }
   EXPECT_TRUE(boxes.empty()) << "no advice without the option";
+  EXPECT_EQ(title, "Build:" + GameRules::city_name(0) + GameRules::kProductionTitleTail) << "its own text, the message";
 }
 
 TEST_F(ProductionDialogTest, TheQorlexiconButtonShowsTheSelectedEntryAndTheListGoesOn) {

@@ -84,8 +84,3 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
     return rt_set_ax(static_cast<uint16_t>(best));
   });
 }
-
-uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body) {
-  return fr_framed(VM_FN(AIReconsiderCityProduction), ret,
-                   [&](uint16_t) { ai_standin_notes.reconsidered.push_back({s16(nation), s16(body)}); });
-}

@@ -6,6 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
+#include "game/units/units_standins.h"
 #include "machine/vm_frame.h"
 
 CitiesStandinNotes cities_standin_notes;
@@ -54,6 +55,7 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
     using game_words::s16;
     cities_standin_notes.screens.push_back({s16(word), s16(city)});
+    note_turn_call("ShowCityScreen", {s16(word), s16(city)});
   });
 }
 

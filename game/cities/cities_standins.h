@@ -2,7 +2,7 @@
 // screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
 // issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
 // draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
-// nothing more; ShowCityScreen shows nothing. Each call is noted; CaptureCity's note keeps
+// nothing more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted; CaptureCity's note keeps
 // g_gameOptions and g_cityDefectionInProgress as they were. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once

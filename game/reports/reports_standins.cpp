@@ -3,6 +3,7 @@
 #include "game/reports/reports_standins.h"
 
 #include "game/game_words.h"
+#include "game/units/units_standins.h"
 #include "machine/vm_frame.h"
 
 ReportsStandinNotes reports_standin_notes;
@@ -14,7 +15,9 @@ uint32_t DrawAdvisorPortrait(uint32_t ret, FarPtr, uint16_t advisor, uint16_t x,
   });
 }
 
-uint32_t LoadHallOfFame(uint32_t ret) { return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t) {}); }
+uint32_t LoadHallOfFame(uint32_t ret) {
+  return fr_framed(VM_FN(LoadHallOfFame), ret, [](uint16_t) { note_turn_call("LoadHallOfFame"); });
+}
 
 uint32_t ShowHallOfFame(uint32_t ret, uint16_t) { return fr_framed(VM_FN(ShowHallOfFame), ret, [](uint16_t) {}); }
 

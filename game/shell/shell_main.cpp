@@ -22,7 +22,7 @@
 #include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_prefs.h"
 #include "game/shell/shell_setup.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_turn.h"
 #include "game/units/units_unit_panel.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"

@@ -51,6 +51,8 @@ void append_number(uint32_t from, int16_t n) {
   append(from, number);
 }
 void empty_message() { vm_write8(message(), 0); }
+// A game without a human player (-1) has no nation whose figures the panels could show.
+bool is_nation(uint16_t n) { return n < kGgNations; }
 void draw_line(int16_t x, int16_t y) {
   uint16_t length = 0;
   while (length < gg::g_messageText.count && vm_read8(vm_far_add(message(), length)) != 0) ++length;
@@ -99,52 +101,56 @@ uint32_t DrawStatusQorPanels(uint32_t ret) {
     rt_call_caller_pops(AppendGameYearText, from);
     draw_line(s16(il + 4), s16(it + h + 2));
 
-    const int16_t year = s16(gg_word(gg::g_gameYear));
-    const int16_t cost = s16(1 + s16(gg_read16(gg::g_qorTechCount, human)) *
-                                     (6 + 2 * s16(gg_word(gg::g_difficultyLevel)) +
-                                      s16(gg_word(gg::g_researchCostLeaderBonus))) *
-                                     (year < 0 ? 1 : 2));
-    const int16_t stage =
-        clamp(from, vm_idiv16(s16(4 * s16(gg_read16(gg::g_qorResearchProgress, human))), cost), 0, 3);
     const uint16_t key = gg_read8(gg::g_shapeTransparentColor);
-    rt_call_caller_pops(DrawTile, from, gg_read16(gg::g_statusIconShapes, u16(stage)), back_port(), u16(ir - 40),
-                        u16(it + h + 2), key);
+    if (is_nation(human)) {
+      const int16_t year = s16(gg_word(gg::g_gameYear));
+      const int16_t cost = s16(1 + s16(gg_read16(gg::g_qorTechCount, human)) *
+                                       (6 + 2 * s16(gg_word(gg::g_difficultyLevel)) +
+                                        s16(gg_word(gg::g_researchCostLeaderBonus))) *
+                                       (year < 0 ? 1 : 2));
+      const int16_t stage =
+          clamp(from, vm_idiv16(s16(4 * s16(gg_read16(gg::g_qorResearchProgress, human))), cost), 0, 3);
+      rt_call_caller_pops(DrawTile, from, gg_read16(gg::g_statusIconShapes, u16(stage)), back_port(), u16(ir - 40),
+                          u16(it + h + 2), key);
+    }
     const int16_t warming = s16(gg_word(gg::g_globalWarmingLevel));
     if (warming != 0)
       rt_call_caller_pops(DrawTile, from, gg_read16(gg::g_statusIconShapes, u16(4 + clamp(from, s16(warming / 4), 0, 3))),
                           back_port(), u16(ir - 20), u16(it + h + 2), key);
 
-    empty_message();
-    const int16_t tax = s16(gg_read16(gg::g_taxRate, human)), science = s16(gg_read16(gg::g_scienceRate, human));
-    append_number(from, s16(gg_read16(gg::g_treasury, human)));
-    append(from, gg_addr(gg::g_strTreasurySuffix));
-    append(from, gg_addr(gg::g_strTreasuryRates));
-    append_number(from, s16(10 - tax - science));
-    append(from, gg_addr(gg::g_strLuxurySuffix));
-    append_number(from, tax);
-    append(from, gg_addr(gg::g_strTaxSuffix));
-    append_number(from, science);
-    draw_line(s16(il + 4), s16(it + 2 * h + 2));
+    if (is_nation(human)) {
+      empty_message();
+      const int16_t tax = s16(gg_read16(gg::g_taxRate, human)), science = s16(gg_read16(gg::g_scienceRate, human));
+      append_number(from, s16(gg_read16(gg::g_treasury, human)));
+      append(from, gg_addr(gg::g_strTreasurySuffix));
+      append(from, gg_addr(gg::g_strTreasuryRates));
+      append_number(from, s16(10 - tax - science));
+      append(from, gg_addr(gg::g_strLuxurySuffix));
+      append_number(from, tax);
+      append(from, gg_addr(gg::g_strTaxSuffix));
+      append_number(from, science);
+      draw_line(s16(il + 4), s16(it + 2 * h + 2));
 
-    if (gg_word(gg::g_disablePopulationNews) == 0) {
-      const int16_t old = s16(gg_word(gg::g_populationMilestone));
-      rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_strPopulationNewsHead));
-      append(from, gg_addr(gg::g_qorAdjectives, human));
-      append(from, gg_addr(gg::g_strPopulationNewsMiddle));
-      if (population > 99) {
-        if (s16((old - 9) * 100) < population) {
-          append_number(from, s16(population / 100));
-          append(from, gg_addr(gg::g_strPopulationHundreds));
-          gg_set_word(gg::g_populationMilestone, u16(population / 100 + 9));
+      if (gg_word(gg::g_disablePopulationNews) == 0) {
+        const int16_t old = s16(gg_word(gg::g_populationMilestone));
+        rt_call_caller_pops(rt16::strcpy, from, message(), gg_addr(gg::g_strPopulationNewsHead));
+        append(from, gg_addr(gg::g_qorAdjectives, human));
+        append(from, gg_addr(gg::g_strPopulationNewsMiddle));
+        if (population > 99) {
+          if (s16((old - 9) * 100) < population) {
+            append_number(from, s16(population / 100));
+            append(from, gg_addr(gg::g_strPopulationHundreds));
+            gg_set_word(gg::g_populationMilestone, u16(population / 100 + 9));
+          }
+        } else if (s16(old * 10) < population) {
+          append_number(from, s16(population / 10));
+          gg_set_word(gg::g_populationMilestone, u16(population / 10));
         }
-      } else if (s16(old * 10) < population) {
-        append_number(from, s16(population / 10));
-        gg_set_word(gg::g_populationMilestone, u16(population / 10));
-      }
-      if (old < s16(gg_word(gg::g_populationMilestone)) && s16(gg_word(gg::g_postLoadTurnState)) >= -1) {
-        append(from, gg_addr(gg::g_strPopulationNewsTail));
-        gg_set_word(gg::g_messagePicture, kNewsPicture);
-        rt_call_caller_pops(ShowTextDialog, kPopulationNewsReturn, message(), u16(kNewsX), u16(kNewsY));
+        if (old < s16(gg_word(gg::g_populationMilestone)) && s16(gg_word(gg::g_postLoadTurnState)) >= -1) {
+          append(from, gg_addr(gg::g_strPopulationNewsTail));
+          gg_set_word(gg::g_messagePicture, kNewsPicture);
+          rt_call_caller_pops(ShowTextDialog, kPopulationNewsReturn, message(), u16(kNewsX), u16(kNewsY));
+        }
       }
     }
 
@@ -169,7 +175,7 @@ uint32_t DrawMiniPalace(uint32_t ret, uint16_t nation, uint16_t level, uint16_t 
     LineTo(dc, s16(x + 130), s16(y + 27));
     SelectObject(dc, kept_pen);
     DeleteObject(pen);
-    if (gg_read16(gg::g_qorCityCount, nation) == 0) return;
+    if (!is_nation(nation) || gg_read16(gg::g_qorCityCount, nation) == 0) return;
 
     std::array<int16_t, kSections> l{}, v{};
     l.fill(-1);

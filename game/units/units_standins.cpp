@@ -1,5 +1,8 @@
-// STAND-IN(game): ProcessGameTurn until the turn's segment arrives.
+// STAND-IN(game): MoveQorUnits, ProbePathCost, HasAdjacentIrrigationWater and ConfirmBreakPeaceTreaty
+// until their segments arrive.
 #include "game/units/units_standins.h"
+
+#include <string>
 
 #include "game/game_globals.h"
 #include "game/shell/shell_dialogs.h"
@@ -9,12 +12,26 @@
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
 
-uint32_t ProcessGameTurn(uint32_t ret) {
-  return fr_framed(VM_FN(ProcessGameTurn), ret,
-                   [](uint16_t) { rt_call_caller_pops(PumpOneMessage, VM_FROM(ProcessGameTurn)); });
+UnitsStandinNotes units_standin_notes;
+
+void note_turn_call(const char* name, std::initializer_list<int16_t> args) {
+  std::string call = name;
+  for (const int16_t a : args) call += " " + std::to_string(a);
+  units_standin_notes.turn_calls.push_back(call);
 }
 
-UnitsStandinNotes units_standin_notes;
+uint32_t MoveQorUnits(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(MoveQorUnits), ret, [&](uint16_t) {
+    note_turn_call("MoveQorUnits", {static_cast<int16_t>(nation)});
+    if (units_standin_notes.on_move) units_standin_notes.on_move(static_cast<int16_t>(nation));
+    // The human's units wait for the player, as the real loop does, so the turns do not race by.
+    if (units_standin_notes.wait_for_input && nation == gg_word(gg::g_humanPlayer))
+      while (PeekMessage(gg_addr(gg::g_msg), 0, 0, 0, 0) == 0) {
+      }
+    rt_call_caller_pops(PumpOneMessage, VM_FROM(MoveQorUnits));
+    return rt_set_ax(static_cast<uint16_t>(units_standin_notes.move_result));
+  });
+}
 
 uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
                        uint16_t limit) {

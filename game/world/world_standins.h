@@ -12,7 +12,8 @@
 uint32_t CustomizeWorldDialog(uint32_t ret, FarPtr parameters);
 // STAND-IN(game): makes no world.
 uint32_t BeginWorldCreation(uint32_t ret);
-// STAND-IN(game): sets up no game.
+// STAND-IN(game): sets up the least game: the human (g_humanPlayer) alive with one settler counted, the
+// year -4000.
 uint32_t RunNewGameSetup(uint32_t ret);
 // STAND-IN(game): segment 1108's click poll, its small-map case only: a pending click on the small
 // map centres the main view there, the input is flushed and the click cleared; any other click is

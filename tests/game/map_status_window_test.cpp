@@ -218,6 +218,33 @@ TEST_F(StatusWindowTest, TheInformationPanelShowsPopulationResearchAndWarming) {
   }
 }
 
+TEST_F(StatusWindowTest, WithoutAHumanOnlyTheFramesTheYearAndTheWarmingShow) {
+  const std::vector<int16_t> r = palace_rect(), i = info_rect();
+  const int32_t h = 9;  // the panel font's line height
+  human_cities({12});   // 78 people: news, the first time a human has them
+  gg_write16(gg::g_palaceSectionLevel, 4, 1);
+  gg_set_word(gg::g_globalWarmingLevel, 12);
+  const auto palace_middle = [&] { return back(r[0] + 5 + 14 * 4 + 7, r[1] + 19); };
+  world().human(-1);
+  draw_panels();
+  EXPECT_FALSE(ink_in(i[1] + 2, i[1] + 2 + h)) << "no population";
+  EXPECT_TRUE(ink_in(i[1] + 2 + h, i[1] + 2 + 2 * h)) << "the year";
+  EXPECT_FALSE(ink_in(i[1] + 2 + 2 * h, i[1] + 2 + 3 * h)) << "no treasury";
+  EXPECT_EQ(icon_at(i[2] - 40 + 6), -1) << "no research";
+  EXPECT_EQ(icon_at(i[2] - 20 + 6), 7) << "the world's warming";
+  EXPECT_EQ(palace_middle(), kPalaceFill) << "no palace";
+  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_EQ(gg_word(gg::g_populationMilestone), 0);
+  // The same world with its human shows them all.
+  world().human(1);
+  draw_panels();
+  EXPECT_TRUE(ink_in(i[1] + 2, i[1] + 2 + h));
+  EXPECT_TRUE(ink_in(i[1] + 2 + 2 * h, i[1] + 2 + 3 * h));
+  EXPECT_EQ(icon_at(i[2] - 40 + 6), 0);
+  EXPECT_NE(palace_middle(), kPalaceFill);
+  EXPECT_EQ(text_dialogs_.size(), 1u);
+}
+
 TEST_F(StatusWindowTest, PopulationNewsComesOncePerMilestoneExceptJustAfterALoad) {
   const std::string head = std::string(GameRules::kPopulationNewsHead) + world().text(gg::g_qorAdjectives, 1) +
                            GameRules::kPopulationNewsMiddle;

@@ -141,6 +141,10 @@ class ShellMainTest : public GrTest {
     g_rec = Recording{};
     g_prev_instance = 0;
     gg_set_word(gg::g_humanPlayer, 1);  // a game in play has its human player
+    // Alive with a settler, whichever of 1 and 2 a test makes human, so the turns take input.
+    gg_set_word(gg::g_aliveQorsMask, 0x06);
+    gg_write16(gg::g_qorSettlersCount, 1, 1);
+    gg_write16(gg::g_qorSettlersCount, 2, 1);
     use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);

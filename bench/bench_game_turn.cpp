@@ -1,0 +1,74 @@
+// Cost of one ProcessGameTurn with no human player on an 80 x 50 world of 7 nations of 120 units each, every
+// nation's orders those of the stand-ins, against a host loop that reads the same unit records from
+// the machine's memory once: the counter x_records is the turn's time over the loop's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "game/game_globals.h"
+#include "game/units/units_standins.h"
+#include "game/units/units_turn.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm.h"
+#include "support/game_machine.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
+
+namespace {
+
+constexpr uint32_t kReturn = 0x10080123;
+constexpr uint32_t kNations = 7, kUnitsEach = 120;
+
+void build_world() {
+  game_machine_start();
+  // The status window's panels are drawn every turn: their pens and fonts need the GDI.
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
+  units_standin_notes.wait_for_input = false;
+  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_status(0xFF);
+  for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);
+  for (uint32_t n = 1; n <= kNations; ++n)
+    for (uint32_t s = 0; s < kUnitsEach; ++s) {
+      const UnitRecord u = unit_record(n, s);
+      u.set_type(s % 26);
+      u.set_x((n * 11 + s) % 80);
+      u.set_y((s * 7) % 50);
+      gg_write16(gg::g_activeUnits, n * 28 + s % 26, gg_read16(gg::g_activeUnits, n * 28 + s % 26) + 1);
+    }
+  for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+  gg_write16(gg::g_aliveQorsMask, 0, 0xFE);
+  gg_write16(gg::g_humanPlayer, 0, 0xFFFF);
+  gg_write16(gg::g_humanQorsMask, 0, 0);
+  gg_write16(gg::g_nextHistorianTurn, 0, 30000);
+}
+
+void BM_GameTurn(benchmark::State& state) {
+  build_world();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    gg_write16(gg::g_gameTurn, 0, 10);
+    gg_write16(gg::g_gameYear, 0, 0xF060);  // -4000
+    units_standin_notes.turn_calls.clear();
+    rt_call_caller_pops(ProcessGameTurn, kReturn);
+  }
+  const double turn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto n = static_cast<uint64_t>(state.iterations());
+  uint32_t sum = 0;
+  const auto t = std::chrono::steady_clock::now();
+  for (uint64_t i = 0; i < n; ++i) {
+    for (uint32_t nation = 1; nation <= kNations; ++nation)
+      for (uint32_t s = 0; s < kUnitsEach; ++s) {
+        const UnitRecord u = unit_record(nation, s);
+        sum += u.type() + u.x() + u.y();
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  state.counters["x_records"] = loop > 0 ? turn / loop : 0;
+}
+BENCHMARK(BM_GameTurn);
+
+}  // namespace

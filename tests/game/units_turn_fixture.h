@@ -1,0 +1,65 @@
+// The fixture of the game turn's tests: the game functions' machine with no nation alive, no human,
+// the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
+// notes cleared; a model of the runtime's generator to predict the draws; and readers of the
+// stand-ins' notes and the replay log.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/cities/cities_turn_standins.h"
+#include "game/scenes/scenes_standins.h"
+#include "game/units/units_standins.h"
+#include "game/units/units_turn.h"
+#include "game_function_test.h"
+#include "machine/runtime/rt_dgroup.h"
+
+class TurnTest : public GameFunctionTest {
+ protected:
+  void SetUp() override {
+    GameFunctionTest::SetUp();
+    units_standin_notes = UnitsStandinNotes{};
+    units_standin_notes.wait_for_input = false;
+    scenes_standin_notes = ScenesStandinNotes{};
+    cities_turn_standin_score = 0;
+    world().alive(0);
+    world().human(-1);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    set(gg::g_gameYear, -4000);
+    set(gg::g_gameTurn, 1);
+    set(gg::g_nextHistorianTurn, 30000);
+    vm_fill_far(gg_addr(gg::g_replayLog), 0xEE, gg::g_replayLog.count);
+    set(gg::g_replayLogLength, 0);
+  }
+
+  static void set(const GameGlobal& g, int32_t v, uint32_t i = 0) { gg_write16(g, i, static_cast<uint16_t>(v)); }
+  static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }
+
+  void turn() { call_(ProcessGameTurn, VM_FN(ProcessGameTurn)); }
+
+  // The stand-ins' calls whose text begins with prefix, in order.
+  static std::vector<std::string> calls(const std::string& prefix = "") {
+    std::vector<std::string> out;
+    for (const std::string& c : units_standin_notes.turn_calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+  static std::vector<uint8_t> replay(uint32_t n) {
+    std::vector<uint8_t> out(n);
+    vm_read_bytes(gg_byte_addr(gg::g_replayLog, 0), out.data(), n);
+    return out;
+  }
+
+  // The runtime's generator and RandomBelow on it, apart from the machine.
+  struct Rand {
+    uint32_t seed;
+    int16_t below(int16_t n) {
+      seed = seed * 0x015A4E35u + 1u;
+      const int32_t r = static_cast<int32_t>((seed >> 16) & 0x7FFFu);
+      return static_cast<int16_t>((n * r) >> 15);
+    }
+  };
+  static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
+  static uint32_t seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
+};

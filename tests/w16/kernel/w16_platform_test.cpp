@@ -27,6 +27,11 @@ class W16Platform : public MachineTest {
     ASSERT_EQ(w16_set_environment(nullptr, 0), 0);
     w16_platform_start();
   }
+  // The environment in force outlives the test: a later test of the same process expects the default one.
+  void TearDown() override {
+    w16_set_environment(nullptr, 0);
+    MachineTest::TearDown();
+  }
   size_t exhausted_lines() const {
     size_t n = 0;
     for (const std::string& line : host_.debug_outputs) n += line.find(kW16ScratchExhaustedText) != std::string::npos;

@@ -230,6 +230,17 @@ TEST_F(TextInputTest, ReturnAndOkConfirmAtMost63Characters) {
   EXPECT_EQ(gg_word(gg::g_dialogTitleStatic), 0) << "and the prompt";
 }
 
+// Return as the keyboard brings it: the key-down to the focus, its character made by TranslateMessage
+// in the dialog's own loop, then the release.
+TEST_F(TextInputTest, AReturnFromTheKeyboardKeepsTheOfferedText) {
+  Step keyboard = [] {
+    ASSERT_EQ(w16_queue_post_char(0, kWmKeyDown, kVkReturn, 0x001C0001, kEnter), 0);
+    ASSERT_EQ(w16_queue_post_char(0, kWmKeyUp, kVkReturn, 0xC01C0001, 0), 0);
+  };
+  EXPECT_EQ(input("Hammurabi", {keyboard}), 1);
+  EXPECT_EQ(buffer_, "Hammurabi");
+}
+
 TEST_F(TextInputTest, ReturnThenIdlePassesKeepsTheTypedText) {
   // After Return the command comes again in every pass that takes no message, until a message ends
   // the loop; the field is gone by then, and its text must not be read again.

@@ -42,10 +42,10 @@ case $case_name in
     if [ "$case_name" = edition ]; then
       # The quit waits for the game's windows: before them a close request has no window to reach. Each
       # key waits for a still screen (the intro holds a picture for about five seconds); the set-up's pages
-      # take their first choices with Return, the leader's name entry its offered name with Return (its loop
-      # ends on the next message, which it drops: a key) and the closing message a key. The quit is asked
-      # once the new world's windows stand still: it opens the quit question, which drops further requests
-      # while it is open, and whose second choice (Down, then Return) quits.
+      # take their first choices with Return, the two name entries (the nation's, its leader's) the names
+      # they offer with Return and the closing message a key. The quit is asked once the new world's windows
+      # stand still: it opens the quit question, which drops further requests while it is open, and whose
+      # second choice (Down, then Return) quits.
       frames="$run-frames"
       rm -rf "$frames"
       mkdir -p "$frames"
@@ -54,8 +54,8 @@ case $case_name in
       steps=(window Qor64Host file "Z:${frames//\//\\}" type Qor64Host 32 0 "${settle[@]}" 9000
              type Qor64Host 13 0
              "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 13 0
-             "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 13 1000
-             type Qor64Host 32 0 "${settle[@]}" 3000 type Qor64Host 32 0 "${settle[@]}" 3000
+             "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 13 0
+             "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 32 0 "${settle[@]}" 3000
              quit Qor64Host "${settle[@]}" 3000 type Qor64Host 40 0 type Qor64Host 13 0)
       expect=("window Qor64Host" "typed 32" "typed 13" "quit Qor64Host")
       want_rc=96

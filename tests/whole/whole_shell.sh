@@ -3,8 +3,8 @@
 # shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
 # scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
 # golden shell frame (the main window with its menu bar beside the small map and the status window), once the
-# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages and closing
-# message (their golden frames) with their first choices and a key. xdotool
+# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name
+# entries and closing message (their golden frames) with their first choices, Return and a key. xdotool
 # opens the first menu (Alt, then Down) and a later frame must equal the golden with that menu open; Escape
 # closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
 # command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
@@ -46,18 +46,13 @@ frame_equals intro_title_menu 0
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The new world's set-up: its three pages (the level, the number of nations, the nation) take their first
-# choices with Return, a moment after each frame; the leader's name entry then waits for its own Return, which
-# keeps the name it offers. The entry's loop ends only on the message after the Return, which it takes and
-# drops: a key gives it that message. Then the closing message takes a key.
-for page in setup_difficulty setup_number setup_nation; do
+# choices with Return, a moment after each frame; the nation drawn is named on two more pages (its name, its
+# leader's), whose text entries keep the names they offer with Return. Then the closing message takes a key.
+for page in setup_difficulty setup_number setup_nation setup_nation_name setup_leader_name; do
   frame_equals "$page" "$seen"
   sleep 1
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
-sleep 3
-[ "$failed" -eq 0 ] && keys_to "$main" Return
-sleep 1
-[ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space

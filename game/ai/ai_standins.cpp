@@ -73,3 +73,11 @@ uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body
   return fr_framed(VM_FN(AIReconsiderCityProduction), ret,
                    [&](uint16_t) { ai_standin_notes.reconsidered.push_back({s16(nation), s16(body)}); });
 }
+
+uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
+  return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {
+    ai_standin_notes.unit_orders_asked.push_back({s16(nation), s16(unit)});
+    const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
+    return rt_set_ax(static_cast<uint16_t>(order));
+  });
+}

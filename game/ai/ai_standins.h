@@ -8,6 +8,9 @@
 #include <vector>
 
 struct AiStandinNotes {
+  // ChooseAiUnitOrder's answer for (nation, unit), 0 unless a test sets it; each call is noted.
+  int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
+  std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
@@ -40,3 +43,6 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
 // STAND-IN(game): AIReconsiderCityProduction of segment 1078 notes the nation and body id in
 // ai_standin_notes.reconsidered; no production changes yet.
 uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body);
+// STAND-IN(game): the computer unit's order of segment 1078: ai_standin_notes.unit_order's answer, else
+// 0 (go on with a goto, or nothing); the nation and unit asked are noted.
+uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit);

@@ -15,9 +15,11 @@ uint32_t BeginWorldCreation(uint32_t ret);
 // STAND-IN(game): sets up the least game: the human (g_humanPlayer) alive with one settler counted, the
 // year -4000.
 uint32_t RunNewGameSetup(uint32_t ret);
-// STAND-IN(game): segment 1108's click poll, its small-map case only: a pending click on the small
-// map centres the main view there, the input is flushed and the click cleared; any other click is
-// left as it is.
+// STAND-IN(game): segment 1108's click poll, its small-map and map-window cases: one message taken
+// (GetNextEventShim) first, so that a menu command runs; then g_mouseClickButton
+// is 0 unless a button is down on the main map, which gives its button (1 left, 2 right) and position
+// in g_clickX, g_clickY and clears the click; a pending click on the small map centres the main view
+// there, the input is flushed and the click cleared; any other click is left as it is.
 uint32_t PollMouseClick(uint32_t ret);
 
 // STAND-IN(game): segment 10E8's end of a nation left without cities, until the saved games' issue

@@ -336,6 +336,9 @@ ActiveUnitLoop::Exit ActiveUnitLoop::human_intake(bool* picked) {
   }
   const uint16_t before = active_;
   click();
+  // The click is taken: its button must not make the next key, pending before the poll runs again,
+  // another click at the same place.
+  gg_set_word(gg::g_mouseClickButton, 0);
   rt_call_caller_pops(FlushInputEvents, from);
   order_ = -1;
   *picked = active_ != before;

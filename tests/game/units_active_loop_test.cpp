@@ -192,3 +192,45 @@ TEST_F(ActiveLoopTest, Code8193AbandonsTheTurnAtOnceAnd8192EndsTheEndOfTurnState
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActiveLoopTest, EnsureSquareInMapViewRecentresOnTheViewsEdgesOnly) {
+  struct Case {
+    int16_t left, x, y;
+    bool recentred;
+  };
+  // The view: columns left to left + 14, rows 10 to 19; one crossing the map's east edge wraps.
+  const Case cases[] = {{10, 10, 15, true},  {10, 11, 15, false}, {10, 23, 15, false}, {10, 24, 15, true},
+                        {10, 15, 10, true},  {10, 15, 11, false}, {10, 15, 18, false}, {10, 15, 19, true},
+                        {70, 3, 15, false},  {70, 4, 15, true},   {70, 71, 15, false}, {70, 70, 15, true}};
+  for (const Case& c : cases) {
+    gg_set_word(gg::g_mapViewLeft, static_cast<uint16_t>(c.left));
+    gg_set_word(gg::g_mapViewTop, kViewTop);
+    call_(EnsureSquareInMapView, VM_FN(EnsureSquareInMapView), w(kHuman), w(c.x), w(c.y));
+    const bool moved = gg_word(gg::g_mapViewLeft) != static_cast<uint16_t>(c.left) ||
+                       gg_word(gg::g_mapViewTop) != static_cast<uint16_t>(kViewTop);
+    EXPECT_EQ(moved, c.recentred) << c.left << ": " << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(ActiveLoopTest, FindNextNonShipUnitInStackTakesTheClosestFollowerInSlotOrder) {
+  world().map(std::vector<std::string>(kMapHeight, std::string(kMapWidth, '.')));
+  unit(kHuman, 50, 16, 20, 20);
+  EXPECT_EQ(call_(FindNextNonShipUnitInStack, VM_FN(FindNextNonShipUnitInStack), w(kHuman), w(50)), 50u) << "alone";
+  unit(kHuman, 40, 1, 20, 20);
+  unit(kHuman, 60, 17, 20, 20);
+  unit(kHuman, 70, 1, 20, 20);
+  unit(kHuman, 10, 1, 20, 20);
+  EXPECT_EQ(call_(FindNextNonShipUnitInStack, VM_FN(FindNextNonShipUnitInStack), w(kHuman), w(50)), 70u);
+  EXPECT_EQ(call_(FindNextNonShipUnitInStack, VM_FN(FindNextNonShipUnitInStack), w(kHuman), w(60)), 70u);
+  EXPECT_EQ(call_(FindNextNonShipUnitInStack, VM_FN(FindNextNonShipUnitInStack), w(kHuman), w(70)), 10u)
+      << "past slot 127 the walk wraps";
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(40));
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(70));
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(10));
+  EXPECT_EQ(call_(FindNextNonShipUnitInStack, VM_FN(FindNextNonShipUnitInStack), w(kHuman), w(50)), 50u)
+      << "only ships: the unit itself";
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/cities/cities_standins.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_active_loop.h"
+#include "game/units/units_stack_dialog.h"
 #include "game/units/units_standins.h"
 #include "game_function_test.h"
 #include "units_player_script.h"
@@ -34,13 +35,19 @@ class ActiveLoopTest : public GameFunctionTest {
     gg_set_word(gg::g_mapViewTop, kViewTop);
     gg_set_word(gg::g_mapViewCols, kViewCols);
     gg_set_word(gg::g_mapViewRows, kViewRows);
-    ASSERT_NE(SetTimer(0, 0, 5, VM_FROM(TimerProc)), 0);
+    timer_ = SetTimer(0, 0, 5, VM_FROM(TimerProc));
+    ASSERT_NE(timer_, 0);
     player_.install();
     orders_.clear();
     ai_standin_notes.unit_order = [](int16_t, int16_t unit) -> int16_t {
       const auto it = std::find_if(orders_.begin(), orders_.end(), [&](const auto& o) { return o.first == unit; });
       return it == orders_.end() ? int16_t{0} : it->second;
     };
+  }
+
+  void TearDown() override {
+    KillTimer(0, timer_);
+    GameFunctionTest::TearDown();
   }
 
   // The nation's movement; its answer.
@@ -50,14 +57,16 @@ class ActiveLoopTest : public GameFunctionTest {
     u.set_status(status);
     return u;
   }
-  // The watched call sites' labels entered, in order.
+  // The labels of the watched call sites of segment 11F0 entered, in order.
   std::vector<std::string> sites() const {
     std::vector<std::string> out;
     for (const CallEvent& e : call_.events())
-      if (e.phase == kVmHookEventEntry && e.site >= 0) out.push_back(kProbeCallSites[e.site].label);
+      if (e.phase == kVmHookEventEntry && e.site >= 0 && (e.return_address >> 16) == 0x11F0)
+        out.push_back(kProbeCallSites[e.site].label);
     return out;
   }
 
   ScriptedPlayer player_;
+  uint16_t timer_ = 0;
   static inline std::vector<std::pair<int16_t, int16_t>> orders_;  // the computer's order by unit, else 0
 };

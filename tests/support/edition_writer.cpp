@@ -97,6 +97,8 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 70, 90, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 10, 10, 180, 20, ""),
                          dialog_item(kStaticClass, 104, 10, 34, 16, 16, "")})},
+      // The unit stack: one row of 33 pixels left of the button; the game grows it per row.
+      {141, game_dialog(0, 0, 160, 43, {dialog_item(kButtonClass, 101, 120, 10, 32, 20, "OK")})},
       {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
       {145, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 30, 60, 60, 20, "OK"),

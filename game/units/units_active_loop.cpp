@@ -119,6 +119,19 @@ class ActiveUnitLoop {
     add_message(number);
   }
 
+  // A rate dialog's text: its head, then lines 0 to last of the rate chosen and the rest to last.
+  void rate_lines(const GameGlobal& head, const GameGlobal& line, const GameGlobal& middle, const GameGlobal& tail,
+                  int16_t last) const {
+    set_message(gg_addr(head));
+    for (int16_t i = 0; i <= last; ++i) {
+      add_message(gg_addr(line));
+      add_number(s16(i * kTenths));
+      add_message(gg_addr(middle));
+      add_number(s16((last - i) * kTenths));
+      add_message(gg_addr(tail));
+    }
+  }
+
   void start();
   bool well_inside_view(int16_t x, int16_t y) const;
   void fortified(uint16_t slot);
@@ -712,14 +725,7 @@ void ActiveUnitLoop::unload() {
 
 void ActiveUnitLoop::tax_rate() {
   const int16_t t = sword(gg::g_taxRate, nation_), s = sword(gg::g_scienceRate, nation_);
-  set_message(gg_addr(gg::g_strTaxDialogHead));
-  for (int16_t i = 0; i <= t + s; ++i) {
-    add_message(gg_addr(gg::g_strTaxLineHead));
-    add_number(s16(i * kTenths));
-    add_message(gg_addr(gg::g_strTaxLineMiddle));
-    add_number(s16((t + s - i) * kTenths));
-    add_message(gg_addr(gg::g_strTaxLineTail));
-  }
+  rate_lines(gg::g_strTaxDialogHead, gg::g_strTaxLineHead, gg::g_strTaxLineMiddle, gg::g_strTaxLineTail, s16(t + s));
   gg_set_word(gg::g_menuInitialSelection, u16(t));
   const int16_t r = s16(rt_call_caller_pops(ShowTextDialog, kTaxCall, message(), kDialogX, kDialogY));
   if (r == -1) return;
@@ -730,14 +736,8 @@ void ActiveUnitLoop::tax_rate() {
 
 void ActiveUnitLoop::luxury_rate() {
   const int16_t t = sword(gg::g_taxRate, nation_), s = sword(gg::g_scienceRate, nation_);
-  set_message(gg_addr(gg::g_strLuxuryDialogHead));
-  for (int16_t i = 0; i <= kTenths - t; ++i) {
-    add_message(gg_addr(gg::g_strLuxuryLineHead));
-    add_number(s16(i * kTenths));
-    add_message(gg_addr(gg::g_strLuxuryLineMiddle));
-    add_number(s16((kTenths - t - i) * kTenths));
-    add_message(gg_addr(gg::g_strLuxuryLineTail));
-  }
+  rate_lines(gg::g_strLuxuryDialogHead, gg::g_strLuxuryLineHead, gg::g_strLuxuryLineMiddle, gg::g_strLuxuryLineTail,
+             s16(kTenths - t));
   gg_set_word(gg::g_menuInitialSelection, u16(kTenths - t - s));
   const int16_t r = s16(rt_call_caller_pops(ShowTextDialog, kLuxuryCall, message(), kDialogX, kDialogY));
   if (r == -1) return;

@@ -81,12 +81,13 @@ TEST_F(ActiveLoopTest, UnitsWellInsideTheViewComeFirstAndTheBorderCountsAsOutsid
   unit(kHuman, 2, 1, 12, 10);  // on the view's top row: outside
   unit(kHuman, 5, 1, 15, 15);  // well inside
   unit(kHuman, 7, 1, 24, 15);  // on the view's last column: outside
+  unit(kHuman, 8, 1, 10, 15);  // on its first column: outside
   move(kHuman);
   ASSERT_GE(player_.waited_units.size(), 1u);
   EXPECT_EQ(player_.waited_units[0], 5);
   // Then the view is centred on each unit outside it in slot order.
-  EXPECT_EQ(player_.waited_units, (Units{5, 0, 2, 7}));
-  EXPECT_EQ(gg_word(gg::g_mapViewLeft), static_cast<uint16_t>(24 - kViewCols / 2)) << "centred on the last one";
+  EXPECT_EQ(player_.waited_units, (Units{5, 0, 2, 7, 8}));
+  EXPECT_EQ(gg_word(gg::g_mapViewLeft), static_cast<uint16_t>(10 - kViewCols / 2)) << "centred on the last one";
 }
 
 TEST_F(ActiveLoopTest, WaitOffersTheUnitAgainInALaterPass) {

@@ -35,6 +35,13 @@ class StackDialogTest : public ShellDialogTest {
       w16_queue_post(d, kWmLButtonUp, 0, at, 0, 0);
     };
   }
+  // Pressed at one point, released at another.
+  static std::function<void(uint16_t)> drag(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    return [=](uint16_t d) {
+      w16_queue_post(d, kWmLButtonDown, 1, static_cast<uint16_t>(x0) | static_cast<uint32_t>(y0) << 16, 0, 0);
+      w16_queue_post(d, kWmLButtonUp, 0, static_cast<uint16_t>(x1) | static_cast<uint32_t>(y1) << 16, 0, 0);
+    };
+  }
   static std::function<void(uint16_t)> message(uint16_t msg, uint16_t wparam) {
     return [msg, wparam](uint16_t d) { w16_queue_post(d, msg, wparam, 0, 0, 0); };
   }
@@ -70,9 +77,10 @@ TEST_F(StackDialogTest, APickedRowIsReturnedAndWokenAndNoPickGivesTheBestDefende
   EXPECT_EQ(show(0), 1);
   EXPECT_EQ(b.status(), 0x00);
 
-  // A press below the last row, or one begun on the button column, picks nothing; Enter closes.
+  // A press below the last row, or one begun on the button column and released on row 1, picks
+  // nothing; Enter closes.
   c.set_status(0x01);
-  script_ = {press(10, 5 + 3 * 33 + 5), press(150, 5 + 10), message(kWmChar, 13)};
+  script_ = {press(10, 5 + 3 * 33 + 5), drag(150, 5 + 33 + 10, 10, 5 + 33 + 10), message(kWmChar, 13)};
   EXPECT_EQ(show(0), 1);
   EXPECT_EQ(c.status(), 0x01) << "nobody woken";
 }

@@ -9,6 +9,7 @@
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_prefs.h"
+#include "game/world/world_customize.h"
 #include "game/units/units_lifecycle.h"
 #include "options/options_routines.h"
 #include "startup/startup_routines.h"
@@ -22,6 +23,7 @@ void install_upper_layers() {
   shell_install_callbacks();
   map_install_window_procs();
   map_install_routines();
+  world_install_window_procs();
   shell_install_dialog_procs();
   gr_install_callbacks();
   scenes_install_callbacks();

@@ -48,6 +48,7 @@ enum GameWindowProc : uint32_t {
   kGameWdwSmMapProc,
   kGameWdwStatusProc,
   kGameMenuZSubclassWndProc,
+  kGameCustomizeWorldWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,

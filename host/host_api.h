@@ -55,6 +55,11 @@ std::FILE* host_open_read(const char16_t* path);
 std::FILE* host_open_text(const char16_t* path, int32_t append);
 // The UTC date and time, in the same record as the local time.
 void host_utc_time(HostLocalTime* out);
+// A clock set by QOR64_CLOCK_START=YYYYMMDDhhmmss (years 1980-2099), which both times then follow:
+// the text's moment as seconds since 1970 (false for any other text), and that moment plus us
+// microseconds as a date and time.
+bool host_parse_set_clock(const char16_t* text, int64_t* start_s);
+void host_set_clock_time(int64_t start_s, uint64_t us, HostLocalTime* out);
 // An environment variable as UTF-16 text: its length in units, the value copied with a NUL into
 // out only when the length is below capacity; -1 when the variable is not set (or name is null).
 int32_t host_env_text(const char16_t* name, char16_t* out, int32_t capacity);

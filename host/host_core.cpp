@@ -102,8 +102,87 @@ void host_fatal(const char* text) {
   end_process(2);
 }
 
+namespace {
+
+// A run may start its clock at a set moment, QOR64_CLOCK_START=YYYYMMDDhhmmss, from which it runs on
+// in real time: the game seeds its random draws from the clock, so a scripted run that sets it
+// makes the same world every time. Local and UTC time are then the same moment.
+struct SetClock {
+  bool on = false;
+  int64_t start_s = 0;  // seconds since 1970-01-01
+  uint64_t first_us = 0;
+};
+
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+bool host_parse_set_clock(const char16_t* text, int64_t* start_s) {
+  int64_t f[6] = {};
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  const char16_t* p = text;
+  for (int i = 0; i < 6; ++i) {
+    for (int k = 0; k < widths[i]; ++k, ++p) {
+      if (*p < u'0' || *p > u'9') return false;
+      f[i] = f[i] * 10 + (*p - u'0');
+    }
+  }
+  if (f[0] < 1980 || f[0] > 2099 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] > 23 || f[4] > 59 ||
+      f[5] > 59 || p[0] != 0)
+    return false;
+  *start_s = days_from_civil(f[0], f[1], f[2]) * 86400 + f[3] * 3600 + f[4] * 60 + f[5];
+  return true;
+}
+
+void host_set_clock_time(int64_t start_s, uint64_t us, HostLocalTime* out) {
+  const int64_t t = start_s + static_cast<int64_t>(us / 1000000);
+  int64_t days = t / 86400, rest = t % 86400;
+  out->weekday = static_cast<uint8_t>((days + 4) % 7);  // 1970-01-01 was a Thursday
+  days += 719468;
+  const int64_t era = days / 146097, doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+  out->year = static_cast<uint16_t>(yoe + era * 400 + (m <= 2));
+  out->month = static_cast<uint8_t>(m);
+  out->day = static_cast<uint8_t>(d);
+  out->hour = static_cast<uint8_t>(rest / 3600);
+  out->minute = static_cast<uint8_t>(rest / 60 % 60);
+  out->second = static_cast<uint8_t>(rest % 60);
+  out->hundredths = static_cast<uint8_t>(us / 10000 % 100);
+}
+
+namespace {
+
+SetClock read_set_clock() {
+  SetClock c;
+  char16_t text[32];
+  const int32_t n = host_env_text(u"QOR64_CLOCK_START", text, 32);
+  if (n < 0 || n >= 32 || !host_parse_set_clock(text, &c.start_s)) return c;
+  c.on = true;
+  c.first_us = host_clock_us();
+  return c;
+}
+
+// The set moment plus the real time since the clock was first read.
+bool set_clock_now(HostLocalTime* out) {
+  static const SetClock c = read_set_clock();
+  if (!c.on) return false;
+  host_set_clock_time(c.start_s, host_clock_us() - c.first_us, out);
+  return true;
+}
+
+}  // namespace
+
 void host_local_time(HostLocalTime* out) {
-  if (out != nullptr) host_platform().local_time(out);
+  if (out != nullptr && !set_clock_now(out)) host_platform().local_time(out);
 }
 
 void host_beep() { host_platform().beep(); }
@@ -115,7 +194,7 @@ std::FILE* host_open_text(const char16_t* path, int32_t append) {
 }
 
 void host_utc_time(HostLocalTime* out) {
-  if (out != nullptr) host_platform().utc_time(out);
+  if (out != nullptr && !set_clock_now(out)) host_platform().utc_time(out);
 }
 
 int32_t host_env_text(const char16_t* name, char16_t* out, int32_t capacity) {

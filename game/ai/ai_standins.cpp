@@ -29,6 +29,11 @@ uint32_t AnimateLeaderPortrait(uint32_t ret) {
   return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
 }
 
+uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(ClearAiStrategicGoals), ret,
+                   [&](uint16_t) { ai_standin_notes.goals_cleared.push_back(s16(nation)); });
+}
+
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(GetCourtStyle), ret, [&](uint16_t) {
     constexpr uint16_t kCourtAdvance = 20;

@@ -14,6 +14,7 @@ struct AiStandinNotes {
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
+  std::vector<int16_t> goals_cleared;  // ClearAiStrategicGoals nations
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   std::vector<std::array<int16_t, 2>> reconsidered;  // AIReconsiderCityProduction: nation, body id
 };
@@ -23,6 +24,9 @@ extern AiStandinNotes ai_standin_notes;
 uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y);
 // STAND-IN(game): notes the target; no objective is recorded.
 uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority);
+
+// STAND-IN(game): notes the nation in ai_standin_notes.goals_cleared; the AI keeps no goals yet.
+uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
 uint32_t AnimateLeaderPortrait(uint32_t ret);

@@ -1,7 +1,7 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
 // them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity and
-// ShowCityScreen until capture and the city screen arrive; each keeps a note of its call instead of
-// drawing or acting.
+// ShowCityScreen until capture and the city screen arrive, and CancelSpaceship until the spaceship
+// arrives; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -58,6 +58,11 @@ uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
     cities_standin_notes.screens.push_back({s16(word), s16(city)});
     note_turn_call("ShowCityScreen", {s16(word), s16(city)});
   });
+}
+
+uint32_t CancelSpaceship(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(CancelSpaceship), ret,
+                   [&](uint16_t) { cities_standin_notes.spaceships_cancelled.push_back(game_words::s16(nation)); });
 }
 
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {

@@ -3,7 +3,8 @@
 // issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
 // draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
 // nothing more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted; CaptureCity's note keeps
-// g_gameOptions and g_cityDefectionInProgress as they were. Game-function convention (see
+// g_gameOptions and g_cityDefectionInProgress as they were. CancelSpaceship (segment 1038), for a
+// nation's end, notes the nation and builds nothing. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
@@ -26,6 +27,7 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
   std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
   int16_t found_city = -1;                        // FoundCity's answer
+  std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -44,6 +46,8 @@ CityScreenEnding city_screen_input_standin(uint16_t city);
 uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
+// STAND-IN(game): notes the nation; no spaceship is built yet.
+uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);

@@ -28,7 +28,6 @@
 #include "game/world/world_sound.h"
 #include "game/world/world_file_spec.h"
 #include "game/world/world_new_game.h"
-#include "game/world/world_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_dir.h"
 #include "machine/runtime/rt_startup.h"

@@ -27,7 +27,7 @@
 #include "game/units/units_standins.h"
 #include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
-#include "game/world/world_standins.h"
+#include "game/world/world_customize.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"

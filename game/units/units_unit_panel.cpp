@@ -171,7 +171,11 @@ uint32_t DrawUnitInfoPanel(uint32_t ret, uint16_t nation, uint16_t unit) {
     const uint16_t dc = u16(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2)));
     const uint16_t kept_font = SelectObject(dc, gg_read16(gg::g_qorFonts, gg_word(gg::g_currentFontIndex)));
 
-    if (s16(nation) != -1) {
+    // A free slot's type, 255, has no row in the type table: the panel of a slot that holds no
+    // unit (the one the status window repaints before the first unit is shown, or a unit lost since)
+    // stays empty, as for no nation.
+    const bool shows = s16(nation) != -1 && (unit == kEndOfTurnPrompt || unit_record(nation, unit).type() != kNoUnit);
+    if (shows) {
       const int16_t h = s16(rt_call_caller_pops(GetPortTextHeight, from));
       const int16_t left = word_at(rect, 0), top = word_at(rect, 1), right = word_at(rect, 2);
       if (unit == kEndOfTurnPrompt) {

@@ -11,7 +11,6 @@
 #include "cities_fixture.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
-#include "game/world/world_standins.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ class CitiesTurnTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     cities_standin_notes = CitiesStandinNotes{};
-    world_standin_notes = WorldStandinNotes{};
     g_marks.clear();
     g_on_mark = nullptr;
     vm_set_statement_callback(on_statement);
@@ -194,10 +192,16 @@ TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   EXPECT_EQ(process(0), 0);
   EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
   EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
-  EXPECT_EQ(world_standin_notes.destroyed_checks, (std::vector<std::array<int16_t, 2>>{{kHuman, 0}}));
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
   ASSERT_EQ(newspapers.size(), 1u);
   EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
+  EXPECT_TRUE(cities_standin_notes.spaceships_cancelled.empty()) << "the human's nation lives on without cities";
+  // A computer's last city gone ends its nation.
+  const CityRecord last = city(kOwner, 1);
+  last.set_food(static_cast<uint16_t>(-1));
+  last.set_status(CITY_UNITS_OUT);
+  EXPECT_EQ(process(0), 0);
+  EXPECT_EQ(cities_standin_notes.spaceships_cancelled, (std::vector<int16_t>{kOwner}));
 }
 
 TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCity) {

@@ -28,6 +28,7 @@
 #include "game/shell/shell_main.h"
 #include "game/shell/shell_prefs.h"
 #include "game/units/units_lifecycle.h"
+#include "game/world/world_customize.h"
 #include "present/core_events.h"
 #include "support/game_call.h"
 #include "support/game_world.h"
@@ -73,6 +74,7 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_callbacks();
     gr_install_callbacks();
     scenes_install_callbacks();
+    world_install_window_procs();
     reports_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};

@@ -45,6 +45,7 @@ class MenuZTest : public ShellDialogTest {
   }
   void TearDown() override {
     current_ = nullptr;
+    vm_reset_far_code();  // the map window class a test may have registered
     ShellDialogTest::TearDown();
   }
 

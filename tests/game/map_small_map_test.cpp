@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/world_standins.h"
+#include "game/world/world_customize.h"
 #include "golden_port.h"
 #include "tool_windows_fixture.h"
 
@@ -132,7 +132,7 @@ TEST_F(SmallMapTest, AClickMovesTheViewByItsDistanceInSquaresOfTheScale) {
     click(static_cast<int16_t>((f[0] + f[2]) / 2 + c.dx), static_cast<int16_t>((f[1] + f[3]) / 2 + c.dy));
     EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_mapViewLeft)), c.left) << c.width << ": " << c.dx << ", " << c.dy;
     EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_mapViewTop)), c.top) << c.width << ": " << c.dx << ", " << c.dy;
-    EXPECT_EQ(gg_word(gg::g_mouseHwnd), 0) << "the click is used up";
+    EXPECT_EQ(gg_word(gg::g_mouseClickButton), 0) << "the click is used up";
     EXPECT_EQ(static_cast<int16_t>(vm_read16(vm_far_add(small_data(), kDataViewLeft))), c.left) << "redrawn";
   }
   // Hidden, a click moves nothing; a click in another window is not the small map's.

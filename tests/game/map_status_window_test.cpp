@@ -470,6 +470,33 @@ TEST_F(UnitPanelTest, TheEndOfTurnPromptAndTheEmptyPanel) {
   gg_set_word(gg::g_monochromeMode, 0);
 }
 
+// A new game frees every slot before the status window's first repaint, which still names the
+// panel the load left behind, slot 0 of nation 0: a free slot shows an empty panel, not a unit of
+// type 255 read past the type table.
+TEST_F(UnitPanelTest, AFreeSlotLeavesThePanelEmpty) {
+  const std::vector<int16_t> r = unit_rect();
+  const int32_t cx = (r[0] + r[2]) / 2, cy = (r[1] + r[3]) / 2;
+  for (uint16_t nation : {0, 1}) {
+    unit_record(nation, 0).set_type(0xFF);
+    gg_set_word(gg::g_unitPanelQor, 0);
+    gg_set_word(gg::g_unitPanelUnit, 0);
+    calls_.clear();
+    if (nation == 0) call_(RedrawStatusWindow, VM_FN(RedrawStatusWindow), Dword{status_port()});
+    else draw_unit_panel(1, 0);
+    EXPECT_TRUE(lines().empty()) << nation;
+    EXPECT_TRUE(calls_of(VM_FROM(DrawUnitAt)).empty()) << nation;
+    EXPECT_EQ(back(cx, cy), kInfoFill) << nation;
+    EXPECT_EQ(gg_word(gg::g_unitPanelQor), nation) << "the panel still names the slot";
+  }
+  // Once the slot holds a unit the same repaint describes it.
+  world().unit(0, 0, 1, 40, 20);
+  gg_set_word(gg::g_unitPanelQor, 0);
+  calls_.clear();
+  call_(RedrawStatusWindow, VM_FN(RedrawStatusWindow), Dword{status_port()});
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[1], "Guard");
+}
+
 TEST_F(StatusWindowTest, TheFlushDropsKeysAndMouseMessagesAndKeepsTheRest) {
   const uint16_t map = static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort)));
   settle();

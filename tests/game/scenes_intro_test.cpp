@@ -25,6 +25,13 @@ class ScenesIntroTest : public MovieTest {
  protected:
   void SetUp() override {
     MovieTest::SetUp();
+    // Without the customise and set-up templates those dialogs end at once (the customise one as
+    // cancelled), so the title menu's road is followed here and the new game's own tests play them.
+    NeWriter dialogs;
+    dialogs.module_name = "QOR";
+    for (const auto& [id, tpl] : edition_windows_dialogs())
+      if (id != 143 && id != 144) add_dialog(dialogs, NeWriterId::of(id), tpl);
+    make_current_module(dialogs);
     reopen_resources({rsc_string_list(130, {"HXH", "XHX", "HHX"}), rsc_string_list(137, {"HXXH"})});
     gg_set_word(gg::g_mainMenuChoice, 0);
     set_tick(0);
@@ -51,6 +58,7 @@ class ScenesIntroTest : public MovieTest {
     if (e.phase == 1 && name == "IntroMovieCallback" && on_notice_)
       on_notice_(position_, arg_word(e, 4) | uint32_t{arg_word(e, 5)} << 16);
     if (e.phase == 1 && name == "BeginWorldCreation" && on_world_) on_world_();
+    if (e.phase == 2 && name == "BeginWorldCreation") order_.push_back("--made");
   }
   static std::string callee_name(uint32_t address) {
     for (const FunctionRecord& f : vm_function_table)
@@ -155,13 +163,13 @@ TEST_F(ScenesIntroTest, QuittingEndsTheGameThroughShutdown) {
 
 TEST_F(ScenesIntroTest, MonochromePlaysTheEmptyScriptAndRaisesTheMenu) {
   gg_set_word(gg::g_monochromeMode, 1);
-  choices_ = {2};
+  choices_ = {0};  // a random world: the Earth's picture is not among these resources
   run();
   EXPECT_EQ(menu_y_, window_rect(window_of(window_))[1] + 10);
   ASSERT_EQ(scripts_.size(), 2u);
   EXPECT_EQ(scripts_[0], gg_addr(gg::g_introMovieScript)) << "the intro does not depend on it";
   EXPECT_EQ(scripts_[1], gg_addr(gg::g_emptyMovieScript));
-  EXPECT_EQ(s16(gg_word(gg::g_mainMenuChoice)), 2);
+  EXPECT_EQ(s16(gg_word(gg::g_mainMenuChoice)), 0);
   gg_set_word(gg::g_monochromeMode, 0);
 }
 
@@ -174,7 +182,6 @@ TEST_F(ScenesIntroTest, AKeyDuringWorldCreationEndsTheBirthMovie) {
       set_tick(++tick_);
       rt_call_caller_pops(StepActiveSequence, VM_FROM(BeginWorldCreation));
     }
-    order_.push_back("--made");
   };
   run();
   EXPECT_EQ(gg_word(gg::g_movieSkipRequested), 1);
@@ -219,7 +226,8 @@ TEST_F(ScenesIntroTest, AnIntroThatCannotBeMadeCountsAsFinished) {
     const std::string name = callee_name(e.callee);
     if (e.phase == 2 && name == "GR_DialogOpen" && taken.empty())
       for (uint16_t h; (h = GlobalAlloc(0x42, 160)) != 0;) taken.push_back(h);
-    if (e.phase == 2 && name == "CreateSequencePlayer" && !taken.empty()) {
+    if (((e.phase == 2 && name == "CreateSequencePlayer") || (e.phase == 1 && name == "BeginWorldCreation")) &&
+        !taken.empty()) {
       for (const uint16_t h : taken) GlobalFree(h);
       taken.clear();
     }

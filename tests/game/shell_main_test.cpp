@@ -51,7 +51,10 @@ struct Recording {
   uint16_t first_turn_message = 0, first_turn_wparam = 0;
   uint16_t focus_in_first_turn = 0;
   // The title menu's choice, clicked and confirmed when MenuZ begins; -1 for none.
-  int16_t menu_choice = 1;  // the choice every menu takes: the turn's quit question answered yes
+  int16_t menu_choice = 1;  // also the turn's quit question, answered yes
+  // The level the player chose, set as the map window opens (the set-up before it starts at level 0
+  // even when it cannot open its dialog); -1 leaves the set-up's.
+  int16_t level = -1;
 };
 Recording g_rec;
 uint16_t g_prev_instance = 0;
@@ -98,6 +101,7 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
     }
     return 0;
   }
+  if (name == "WdwMapOpen" && g_rec.level >= 0) gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(g_rec.level));
   // The intro's sprite sheet gives the status window its pieces; these editions' sheet has none.
   if (name == "InitGameColorTables") GameRules::install_status_pieces();
   if (name == "ProcessGameTurn") {
@@ -338,7 +342,7 @@ TEST_F(ShellMainTest, TheFirstTurnCentresTheMapOrShowsTheUnitPanel) {
     g_rec = Recording{};
     drain();
     gg_set_word(gg::g_gameTurn, static_cast<uint16_t>(c.turn));
-    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(c.difficulty));
+    g_rec.level = c.difficulty;
     gg_set_word(gg::g_humanPlayer, 2);
     gg_write16(gg::g_capitalX, 2, 37);
     PostQuitMessage(5);

@@ -267,3 +267,41 @@ TEST(HostRoutineTables, UnsetSlotsAnswerAsAbsentServices) {
   host_pace_routines = saved_pace;
   host_hook_routines = saved_hooks;
 }
+
+// A scripted run sets its clock so that the game's clock-seeded draws repeat: the text's moment,
+// then that moment plus the time run since, across a midnight, a month's end and a leap day.
+TEST(HostSetClock, TheSetMomentRunsOnAsADateAndTime) {
+  int64_t s = 0;
+  ASSERT_TRUE(host_parse_set_clock(u"20240228235959", &s));
+  EXPECT_EQ(s, 1709164799);
+  struct Case {
+    uint64_t us;
+    uint16_t year;
+    uint8_t month, day, weekday, hour, minute, second, hundredths;
+  };
+  const Case cases[] = {
+      {0, 2024, 2, 28, 3, 23, 59, 59, 0},
+      {990000, 2024, 2, 28, 3, 23, 59, 59, 99},
+      {1000000, 2024, 2, 29, 4, 0, 0, 0, 0},
+      {86400000000ull + 1250000, 2024, 3, 1, 5, 0, 0, 0, 25},
+  };
+  for (const Case& c : cases) {
+    HostLocalTime t{};
+    host_set_clock_time(s, c.us, &t);
+    EXPECT_EQ(t.year, c.year) << c.us;
+    EXPECT_EQ(t.month, c.month) << c.us;
+    EXPECT_EQ(t.day, c.day) << c.us;
+    EXPECT_EQ(t.weekday, c.weekday) << c.us;
+    EXPECT_EQ(t.hour, c.hour) << c.us;
+    EXPECT_EQ(t.minute, c.minute) << c.us;
+    EXPECT_EQ(t.second, c.second) << c.us;
+    EXPECT_EQ(t.hundredths, c.hundredths) << c.us;
+  }
+  ASSERT_TRUE(host_parse_set_clock(u"19800101000000", &s));
+  EXPECT_EQ(s, 315532800);
+  for (const char16_t* bad : {u"", u"2024022823595", u"202402282359590", u"2024-2-28 2359", u"19791231235959",
+                              u"21000101000000", u"20241301000000", u"20240200000000", u"20240228240000",
+                              u"20240228236000", u"20240228235960"}) {
+    EXPECT_FALSE(host_parse_set_clock(bad, &s));
+  }
+}

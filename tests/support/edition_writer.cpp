@@ -71,6 +71,19 @@ Win16DialogTemplate game_dialog(int16_t x, int16_t y, int16_t cx, int16_t cy, st
   return t;
 }
 
+std::vector<DialogItem> customize_items() {
+  std::vector<DialogItem> items = {hidden(dialog_item(kButtonClass, 101, 150, 280, 80, 24, "OK")),
+                                   hidden(dialog_item(kButtonClass, 102, 280, 280, 80, 24, "Cancel"))};
+  for (int16_t p = 0; p < 4; ++p) {
+    const auto x = static_cast<int16_t>(20 + 124 * p);
+    for (int16_t c = 0; c < 3; ++c)
+      items.push_back(hidden(dialog_item(kStaticClass, static_cast<uint16_t>(803 + 4 * p + c), x,
+                                         static_cast<int16_t>(20 + 30 * c), 60, 16, "")));
+    items.push_back(hidden(dialog_item(kStaticClass, static_cast<uint16_t>(806 + 4 * p), x, 120, 100, 60, "")));
+  }
+  return items;
+}
+
 }  // namespace
 
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
@@ -99,7 +112,16 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                          dialog_item(kStaticClass, 104, 10, 34, 16, 16, "")})},
       // The unit stack: one row of 33 pixels left of the button; the game grows it per row.
       {141, game_dialog(0, 0, 160, 43, {dialog_item(kButtonClass, 101, 120, 10, 32, 20, "OK")})},
-      {143, game_dialog(0, 0, 300, 200, {dialog_item(kStaticClass, 803, 20, 20, 60, 16, "")})},
+      // The customise dialog: per parameter a column of three choices and the heading's area below
+      // them, all hidden (the picture shows them), and the two buttons it shows itself.
+      {143, game_dialog(0, 0, 300, 200, customize_items())},
+      // The set-up's pages: MenuZ's items in the menu area at the right, item 103 also placing the
+      // name entries.
+      {144, game_dialog(0, 0, 300, 200,
+                        {dialog_item(kButtonClass, 101, 270, 250, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 370, 250, 60, 20, "Back"),
+                         dialog_item(kStaticClass, 103, 262, 36, 190, 16, ""),
+                         dialog_item(kStaticClass, 104, 262, 58, 16, 12, "")})},
       {145, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 30, 60, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 110, 60, 60, 20, "Help"),
@@ -114,6 +136,7 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
       {148, game_dialog(0, 0, 100, 50,
                         {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 352, 284, 60, 20, "Cancel")})},
+      {151, game_dialog(0, 0, 512, 320, {})},
       {200, game_dialog(20, 10, 180, 330, {dialog_item(kStaticClass, 104, 16, 32, 144, 288, "")})},
       {201, game_dialog(40, 40, 300, 200,
                         {dialog_item(kButtonClass, 101, 20, 168, 60, 20, "OK"),
@@ -156,10 +179,11 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed, const EditionExeTexts& t
   put_text(gg::g_strAlreadyRunning, texts.running);
   writer.add_segment(NeWriterSegment{data, 0x0001, 0, {}});
   writer.auto_data_segment = 133;
-  // Without the menu, the story window's template goes too: the intro then plays nothing and the
-  // shell goes on to its first window, where the missing menu stops it.
+  // Without the menu, the story window's and the set-up's templates go too: the intro then plays
+  // nothing, the set-up asks nothing, and the shell goes on to its first window, where the missing
+  // menu stops it.
   for (const auto& [id, tpl] : edition_windows_dialogs())
-    if (with_menu || id != 148) add_dialog(writer, NeWriterId::of(id), tpl);
+    if (with_menu || (id != 148 && id != 144)) add_dialog(writer, NeWriterId::of(id), tpl);
   writer.heap_size = 0x1000;
   writer.stack_size = 0x2000;
   edition_add_shell_resources(writer, with_menu);

@@ -334,6 +334,19 @@ class GameRules {
   static constexpr const char* kUserClass = "RandomUser";
   static constexpr const char* kRegionClass = "GameRg";
   static constexpr const char* kMenuNoTimer = "!The menu has no timer.";
+  // The new game's texts: the set-up's menus and their pieces, its closing text's name and pieces,
+  // and the customise dialog's help note names.
+  static constexpr const char* kSetupDifficultyMenu = "Pick a level:_Novice_Easy_Middle_Hard_Master";
+  static constexpr const char* kSetupNationsTitle = "How many nations?";
+  static constexpr const char* kSetupNationsBefore = "_";
+  static constexpr const char* kSetupNationsAfter = " nations";
+  static constexpr const char* kSetupNationTitle = "Pick a nation:";
+  static constexpr const char* kSetupRandomNation = "_Any";
+  static constexpr const char* kSetupGroupBefore = "_";
+  static constexpr const char* kSetupKingText = "HAIL";
+  static constexpr const char* kSetupAdvanceAfter = ", ";
+  static constexpr const char* kSetupMessageEnd = "known.";
+  static constexpr const char* kHelpNames[4] = {"LAND", "WARMTH", "CLIMATE", "AGE"};
   static constexpr const char* kStartupRefusal = "Too little memory for the test game.";
   static constexpr const char* kStartupRefusalCaption = "Memory";
   static constexpr const char* kLowMemWarning = "Memory runs low.";

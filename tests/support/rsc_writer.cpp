@@ -207,6 +207,35 @@ RscPicture rsc_report_sheet() {
   return p;
 }
 
+RscPicture rsc_customize_picture() {
+  RscPicture p{512, 320, {20, 40, 90, 150, 150, 150, 90, 60, 20}, {}};
+  p.pixels.assign(size_t{p.width} * p.height, 0);
+  auto fill = [&p](uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, uint8_t colour) {
+    for (uint32_t y = y0; y < y0 + h; ++y)
+      for (uint32_t x = x0; x < x0 + w; ++x) p.pixels[size_t{y} * p.width + x] = colour;
+  };
+  for (uint32_t q = 0; q < 4; ++q) {
+    for (uint32_t c = 0; c < 3; ++c) fill(20 + 124 * q, 20 + 30 * c, 60, 16, 1);
+    fill(20 + 124 * q, 120, 100, 60, 2);
+  }
+  return p;
+}
+
+RscPicture rsc_setup_picture() {
+  RscPicture p{512, 320, {}, {}};
+  for (uint32_t c = 0; c < 10; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(25 * c), uint8_t(100 + 15 * c), uint8_t(250 - 25 * c)});
+  p.pixels.resize(size_t{p.width} * p.height);
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) p.pixels[size_t{y} * p.width + x] = static_cast<uint8_t>((x / 64 + y / 64) % 4);
+  for (uint32_t d = 0; d < 5; ++d) {
+    const uint32_t x0 = d % 2 == 0 ? 32 : 127, y0 = 54 * d + 5;
+    for (uint32_t y = y0; y < y0 + 92; ++y)
+      for (uint32_t x = x0; x < x0 + 87; ++x)
+        p.pixels[size_t{y} * p.width + x] = static_cast<uint8_t>(((y - y0) / 8) % 2 == 0 ? 4 + d : 9);
+  }
+  return p;
+}
+
 RscPicture rsc_discovery_frame(uint32_t k) {
   RscPicture p{320, 200, {}, {}};
   for (uint32_t c = 0; c < 40; ++c)
@@ -234,7 +263,10 @@ RscPicture rsc_advance_picture(uint32_t a) {
 }
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
-  std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map())};
+  std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
+                                        rsc_picture(141, rsc_setup_picture()),
+                                        // The advisors a new game's court shows at first.
+                                        rsc_picture(400, rsc_portraits(0)), rsc_picture(404, rsc_portraits(4))};
   for (int16_t list = 130; list <= 153; ++list) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 8; ++i) {

@@ -60,6 +60,13 @@ RscPicture rsc_report_sheet();
 // every other byte is 7x + 3y mod 240 + 5, so that each layer's bytes show where they came from.
 RscPicture rsc_earth_map();
 
+// Picture 140, the customise dialog's of our own: 512 x 320, colour 0 behind, 1 in each choice's box
+// (x 20 + 124p, y 20 + 30c, 60 x 16) and 2 in each heading's area (x 20 + 124p, y 120, 100 x 60).
+RscPicture rsc_customize_picture();
+// Picture 141, the set-up's of our own: 512 x 320 of colours (x / 64 + y / 64) mod 4, and the five
+// difficulty portraits (87 x 92 at x 32 or 127, y 54d + 5) striped in colours 4 + d and 9.
+RscPicture rsc_setup_picture();
+
 // The Qorlexicon's resources: the name lists 130 (72 advances "Adv00" to "Adv71"), 131 (46
 // improvements: "None", "Imp01" to "Imp24", "Won25" to "Won45"), 132 (28 unit types "Unit00" to
 // "Unit27"), 133 (24 terrain types "Ter00" to "Ter23"), 134 (three concepts), 147 (the six kind
@@ -84,8 +91,8 @@ RscPicture rsc_advance_picture(uint32_t a);
 // The advances the first set has a picture of.
 inline constexpr uint32_t kRscAdvancePictures[] = {0, 12, 17, 30};
 
-// The first set: qordata0 holds picture 137 (the Earth map above) and lists 130-153 of names
-// such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row the key colours); the
-// others a named text each, qordata2 also the discovery frames 142 and 143 and the advances'
-// pictures above.
+// The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
+// and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row
+// the key colours); the others a named text each, qordata2 also the discovery frames 142 and 143 and
+// the advances' pictures above.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

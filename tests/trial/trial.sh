@@ -4,7 +4,8 @@
 #   trial.sh <case> <qor64.exe> <trial_watcher.exe> <trial_edition.exe> <run folder>
 # Cases: not-found (no game files, no prefix, no settings: the not-found box, Cancel, the closing sentence, exit
 # 2); edition (--data on the synthetic edition: the host window, the game's first frame, a key that skips the
-# intro to its title menu, Return for its new world, then the system's quit (asked until it is taken), which the game's shell ends with
+# intro to its title menu, Return for its new world, Return for each of the set-up's three pages and a key for its
+# closing message, then the system's quit (asked until it is taken), which the game's shell ends with
 # the close command's low byte, exit 96); snes (the same with --graphics snes:
 # the SNES status text, exit 2).
 # Without DISPLAY it starts its own Xvfb; without Xvfb it is skipped (exit 77).
@@ -40,14 +41,19 @@ case $case_name in
     args=(--data "Z:${data//\//\\}")
     if [ "$case_name" = edition ]; then
       # The quit waits for the game's windows: before them a close request has no window to reach. Each
-      # key waits for a still screen (the intro holds a picture for about five seconds); the quit is asked
-      # again until the new world's windows have taken it.
+      # key waits for a still screen (the intro holds a picture for about five seconds); the set-up's pages
+      # take their first choices with Return and its closing message a key; the quit is asked again until
+      # the new world's windows have taken it.
       frames="$run-frames"
       rm -rf "$frames"
       mkdir -p "$frames"
       args+=(--dump-frames "Z:${frames//\//\\}")
-      steps=(window Qor64Host file "Z:${frames//\//\\}" type Qor64Host 32 0 settle "Z:${frames//\//\\}" 9000
-             type Qor64Host 13 0 quit-until-gone Qor64Host)
+      settle=(settle "Z:${frames//\//\\}")
+      steps=(window Qor64Host file "Z:${frames//\//\\}" type Qor64Host 32 0 "${settle[@]}" 9000
+             type Qor64Host 13 0
+             "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 13 0
+             "${settle[@]}" 3000 type Qor64Host 13 0 "${settle[@]}" 3000 type Qor64Host 32 0
+             quit-until-gone Qor64Host)
       expect=("window Qor64Host" "typed 32" "typed 13" "quit Qor64Host")
       want_rc=96
     else

@@ -3,7 +3,8 @@
 # shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
 # scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
 # golden shell frame (the main window with its menu bar beside the small map and the status window), once the
-# intro's title menu (its golden frame) has been taken past with a new world. xdotool
+# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages and closing
+# message (their golden frames) with their first choices and a key. xdotool
 # opens the first menu (Alt, then Down) and a later frame must equal the golden with that menu open; Escape
 # closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
 # command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
@@ -22,6 +23,9 @@ fi
 . "$(dirname "$0")/whole_common.sh"
 whole_prepare "$5" "$edition" bare
 find "$run" -maxdepth 2 -iname qor.prf -delete
+# The game seeds its draws from the clock: a set start makes the same world, set-up and first
+# message in every run.
+export QOR64_CLOCK_START=20240301120000
 whole_start "$exe" --dump-frames "$(winpath "$dumps")"
 golden=$root/tests/whole/golden
 
@@ -41,6 +45,17 @@ done
 frame_equals intro_title_menu 0
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
+# The new world's set-up: its three pages (the level, the number of nations, the nation) take their first
+# choices with Return, a moment after each frame (the name entries answer by themselves), and its closing
+# message a key.
+for page in setup_difficulty setup_number setup_nation; do
+  frame_equals "$page" "$seen"
+  sleep 1
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+done
+frame_equals setup_closing "$seen"
+sleep 1
+[ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals shell_windows "$seen"
 shell_frame=$seen
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down
@@ -60,7 +75,7 @@ else
   echo "preferences: $prefs, $size bytes: $words"
   [ "$size" -eq 26 ] || fail "the preferences file has $size bytes, not 26"
   # The windows stayed where the edition's defaults put them: the map, small-map and status rectangles, then
-  # the options.
-  [ "$words" = "165 0 640 480 0 0 166 127 0 126 166 458 0" ] || fail "the preferences hold $words"
+  # the options, whose bit 0 the set-up's first level sets.
+  [ "$words" = "165 0 640 480 0 0 166 127 0 126 166 458 1" ] || fail "the preferences hold $words"
 fi
 exit "$failed"

@@ -1,0 +1,82 @@
+// The fixture of the new game's dialogs: the menu engine's fixture with pictures 140 and 141 and the
+// string lists the customise dialog and the set-up read, and a player scripted step by step for the
+// dialogs that are not menus: each step runs once nothing waits to be painted and a game dialog is
+// open (and the gate, when a test sets one, lets it), and gets that dialog's window (the topmost
+// game dialog). Menus take the menu fixture's steps.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/map/map_text_input_standin.h"
+#include "game/world/world_customize.h"
+#include "game/world/world_setup.h"
+#include "map_menuz_fixture.h"
+#include "support/rsc_writer.h"
+
+class WorldDialogTest : public MenuZTest {
+ protected:
+  static constexpr uint32_t kCustomizeOpenReturn = 0x11080290;
+
+  void SetUp() override {
+    MenuZTest::SetUp();
+    current_world_ = this;
+    for (uint32_t f = 0; f < gg::g_qorFonts.count; ++f) gg_write16(gg::g_qorFonts, f, font_);
+    std::vector<std::string> texts;
+    for (int p = 0; p < 4; ++p)
+      for (const char* t : {"Small", "Normal", "Large", "HEAD"}) texts.push_back(std::string(t) + std::to_string(p));
+    reopen_resources({rsc_picture(140, rsc_customize_picture()), rsc_picture(141, rsc_setup_picture()),
+                      rsc_string_list(153, texts)});
+    w16_set_queue_hooks(&w16_window_filter, &WorldDialogTest::paint_then_act_world, &w16_dispatch_to_window);
+    text_input_standin_notes = TextInputStandinNotes{};
+  }
+  void TearDown() override {
+    current_world_ = nullptr;
+    MenuZTest::TearDown();
+  }
+
+  static uint16_t paint_then_act_world(int32_t all_windows, uint16_t filter_window) {
+    const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+    if (window != 0 || current_world_ == nullptr) return window;
+    if (gg_word(gg::g_menuActive) == 1) {
+      current_world_->settled();
+    } else if (gg_read32(gg::g_currentDialogPort) != 0 && (!current_world_->dialog_gate_ || current_world_->dialog_gate_())) {
+      current_world_->dialog_settled(window_of(gg_read32(gg::g_currentDialogPort)));
+    }
+    return window;
+  }
+  void dialog_settled(uint16_t dialog) {
+    if (dialog_step_ < dialog_steps_.size()) {
+      const Step step = dialog_steps_[dialog_step_++];
+      step(dialog);
+      return;
+    }
+    if (++dialog_idle_ == 200) {
+      ADD_FAILURE() << "the dialog outlived its steps";
+      post(dialog, kWmChar, 27);
+      post(dialog, kWmChar, 13);
+    }
+  }
+
+  // A press at one item and a release at another, each two pixels inside the item, in the dialog's
+  // client coordinates as a mouse message carries them.
+  static Step press_release(uint16_t down_item, uint16_t up_item) {
+    return [down_item, up_item](uint16_t d) {
+      const auto at = [d](uint16_t item) {
+        const auto r = item_rect(d, item);
+        return uint32_t{static_cast<uint16_t>(r[0] + 2)} | uint32_t{static_cast<uint16_t>(r[1] + 2)} << 16;
+      };
+      post(d, kWmLButtonDown, 1, at(down_item));
+      post(d, kWmLButtonUp, 0, at(up_item));
+    };
+  }
+  // The window as the screen shows it, kept for a golden.
+  static Step shot(Shot* s) {
+    return [s](uint16_t d) { s->rgb = window_picture(d, &s->width, &s->height); };
+  }
+
+  static inline WorldDialogTest* current_world_ = nullptr;
+  std::vector<Step> dialog_steps_;
+  std::function<bool()> dialog_gate_;  // when set, the dialog steps wait until it answers true
+  size_t dialog_step_ = 0;
+  uint32_t dialog_idle_ = 0;
+};

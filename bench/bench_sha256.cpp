@@ -1,8 +1,9 @@
 // SHA-256 throughput on a 64 MiB buffer, on the SHA instructions and on the portable rounds,
-// beside OpenSSL's EVP digest over the same buffer (the yardstick) and coreutils' sha256sum
-// hashing the same bytes from a file (process start included).
+// beside OpenSSL's EVP digest over the same buffer (the yardstick; also in pairs with ours, for
+// the ratio) and coreutils' sha256sum hashing the same bytes from a file (process start included).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,21 +50,29 @@ void BM_Sha256(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// OpenSSL's digest of the bytes as hex; false when it fails.
+bool evp_hex(EVP_MD_CTX* ctx, const std::vector<uint8_t>& bytes, char hex[65]) {
+  uint8_t digest[32];
+  unsigned length = 0;
+  if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, digest, &length) != 1) {
+    return false;
+  }
+  for (unsigned i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return true;
+}
+
 void BM_Sha256OpenSslEvp(benchmark::State& state) {
   const auto& bytes = data();
   char expected[65];
   sha256_hex(bytes.data(), bytes.size(), expected);
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   for (auto _ : state) {
-    uint8_t digest[32];
-    unsigned length = 0;
-    if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, digest, &length) != 1) {
+    char hex[65];
+    if (!evp_hex(ctx, bytes, hex)) {
       state.SkipWithError("EVP SHA-256 failed");
       break;
     }
-    char hex[65];
-    for (unsigned i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     if (std::string(hex, 64) != expected) {
       state.SkipWithError("EVP SHA-256 disagrees");
       break;
@@ -73,6 +82,48 @@ void BM_Sha256OpenSslEvp(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
 }
 BENCHMARK(BM_Sha256OpenSslEvp)->Unit(benchmark::kMillisecond);
+
+// Both digests of the same bytes in every iteration, in turns (ours first, then OpenSSL's first), each
+// timed on its own: the two runs apart see the processor's clock and the machine's load change between
+// them by more than they differ, while a pair shares them. "ratio" is OpenSSL's time over ours (above 1:
+// ours is faster); the iteration's time is the pair's.
+void BM_Sha256BesideEvp(benchmark::State& state) {
+  const auto& bytes = data();
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  double ours_seconds = 0, evp_seconds = 0;
+  bool ours_first = true;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    char ours[65], theirs[65];
+    bool evp_ok = true;
+    Clock::time_point marks[3];
+    marks[0] = Clock::now();
+    if (ours_first) {
+      sha256_hex(bytes.data(), bytes.size(), ours);
+      marks[1] = Clock::now();
+      evp_ok = evp_hex(ctx, bytes, theirs);
+    } else {
+      evp_ok = evp_hex(ctx, bytes, theirs);
+      marks[1] = Clock::now();
+      sha256_hex(bytes.data(), bytes.size(), ours);
+    }
+    marks[2] = Clock::now();
+    const double first = std::chrono::duration<double>(marks[1] - marks[0]).count();
+    const double second = std::chrono::duration<double>(marks[2] - marks[1]).count();
+    ours_seconds += ours_first ? first : second;
+    evp_seconds += ours_first ? second : first;
+    ours_first = !ours_first;
+    if (!evp_ok || std::string(ours, 64) != std::string(theirs, 64)) {
+      state.SkipWithError("the digests disagree");
+      break;
+    }
+  }
+  EVP_MD_CTX_free(ctx);
+  if (ours_seconds > 0) state.counters["ratio"] = evp_seconds / ours_seconds;
+  state.counters["ours_GBps"] = static_cast<double>(state.iterations()) * kBytes / 1e9 / ours_seconds;
+  state.counters["evp_GBps"] = static_cast<double>(state.iterations()) * kBytes / 1e9 / evp_seconds;
+}
+BENCHMARK(BM_Sha256BesideEvp)->Unit(benchmark::kMillisecond);
 
 void BM_Sha256sumTool(benchmark::State& state) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qor_bench_sha256.bin";

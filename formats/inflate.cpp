@@ -36,10 +36,6 @@ constexpr uint32_t entry_extra(uint32_t e) { return (e >> 4) & 15; }
 constexpr uint32_t entry_kind(uint32_t e) { return (e >> 8) & 7; }
 constexpr uint32_t entry_total(uint32_t e) { return (e >> 11) & 31; }
 constexpr uint32_t entry_value(uint32_t e) { return e >> 16; }
-// A literal entry's extra field is 0, so its low six bits are its bit count: the shift then needs
-// no mask of its own (the processor's shift takes the count modulo 64), one step less on the
-// chain from one literal's look-up to the next.
-inline uint64_t drop_literal(uint64_t bb, uint32_t e) { return bb >> (e & 63); }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                           11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -60,23 +56,56 @@ uint32_t symbol_entry(TableKind kind, uint32_t symbol) {
   return entry(0, 0, kKindBad, symbol);
 }
 
+// The code of `length` bits (1 to 15) with its bits in reading order, from two byte look-ups.
+struct ByteReversal {
+  uint8_t reversed[256];
+  constexpr ByteReversal() : reversed() {
+    for (uint32_t i = 0; i < 256; ++i) reversed[i] = static_cast<uint8_t>(deflate_reverse_bits(i, 8));
+  }
+};
+constexpr ByteReversal kByteReversal;
+inline uint32_t reversed_code(uint32_t code, int32_t length) {
+  const uint32_t r16 = uint32_t{kByteReversal.reversed[code & 255]} << 8 | kByteReversal.reversed[(code >> 8) & 255];
+  return r16 >> (16 - length);
+}
+
 // Builds a canonical code from its lengths. Returns what remains of the code space after the
 // last length: 0 complete, positive incomplete, negative over-subscribed (the table is then
 // unusable). Codes the fast table cannot hold are left as kKindNone there; the decoder then
 // falls back to the counts and sorted symbols, which always decode exactly.
+// The first level is as wide as the longest code up to a limit per kind: a block of short codes
+// (barely compressible data: literals of 7 and 8 bits) then fills a quarter of the entries, and
+// a complete code that fits the first level writes every entry of it once and nothing else.
 int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableKind kind) {
   std::memset(t->count, 0, sizeof t->count);
   for (int32_t i = 0; i < n; ++i) t->count[lengths[i]]++;
-  t->root_bits = kind == kLiteralLengths ? 10 : kind == kDistances ? 8 : 7;
+  int32_t longest_code = 15;
+  while (longest_code > 0 && t->count[longest_code] == 0) --longest_code;
+  const int32_t widest = kind == kLiteralLengths ? 10 : kind == kDistances ? 8 : 7;
+  t->root_bits = longest_code < 1 ? 1 : longest_code < widest ? longest_code : widest;
   const uint32_t root_size = 1u << t->root_bits;
-  for (uint32_t i = 0; i < root_size; ++i) t->fast[i] = entry(0, 0, kKindNone, 0);
-  if (t->count[0] == n) return 0;
+  const auto clear_root = [t, root_size] {
+    for (uint32_t i = 0; i < root_size; ++i) t->fast[i] = entry(0, 0, kKindNone, 0);
+    std::memset(t->root_code_bits, 0, root_size);
+  };
+  if (t->count[0] == n) {
+    clear_root();
+    return 0;
+  }
 
   int32_t left = 1;
   for (int32_t len = 1; len <= 15; ++len) {
     left = left * 2 - t->count[len];
-    if (left < 0) return left;
+    if (left < 0) {
+      clear_root();
+      return left;
+    }
   }
+  const int32_t root_bits = t->root_bits;
+  const bool second_level = longest_code > root_bits;
+  // A root index no code reaches (an incomplete code), or one whose longer codes find no room
+  // for their table, must read as no code.
+  if (left != 0 || second_level) clear_root();
   int16_t offsets[16];
   offsets[1] = 0;
   for (int32_t len = 1; len < 15; ++len) offsets[len + 1] = offsets[len] + t->count[len];
@@ -86,30 +115,31 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
 
   // Second-level tables: one per root index that starts codes longer than the root, sized by
   // the longest of them. Codes come in canonical order, so a root index's codes are adjacent.
-  const int32_t root_bits = t->root_bits;
   uint8_t longest[1024];
-  std::memset(longest, 0, root_size);
   uint32_t code = 0;
   int32_t index = 0;
-  for (int32_t len = 1; len <= 15; ++len) {
-    for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
-      if (len <= root_bits) continue;
-      const uint32_t root = deflate_reverse_bits(code, len) & (root_size - 1);
-      if (longest[root] < len) longest[root] = static_cast<uint8_t>(len);
+  if (second_level) {
+    std::memset(longest, 0, root_size);
+    for (int32_t len = 1; len <= 15; ++len) {
+      for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
+        if (len <= root_bits) continue;
+        const uint32_t root = reversed_code(code, len) & (root_size - 1);
+        if (longest[root] < len) longest[root] = static_cast<uint8_t>(len);
+      }
+      code <<= 1;
     }
-    code <<= 1;
-  }
-  uint32_t next_free = root_size;
-  for (uint32_t root = 0; root < root_size; ++root) {
-    if (longest[root] == 0) continue;
-    const uint32_t sub_bits = longest[root] - root_bits;
-    if (next_free + (1u << sub_bits) > static_cast<uint32_t>(kInflateFastEntries)) {
-      longest[root] = 0;  // stays kKindNone: decoded bit by bit
-      continue;
+    uint32_t next_free = root_size;
+    for (uint32_t root = 0; root < root_size; ++root) {
+      if (longest[root] == 0) continue;
+      const uint32_t sub_bits = longest[root] - root_bits;
+      if (next_free + (1u << sub_bits) > static_cast<uint32_t>(kInflateFastEntries)) {
+        longest[root] = 0;  // stays kKindNone: decoded bit by bit
+        continue;
+      }
+      t->fast[root] = entry(root_bits, sub_bits, kKindLink, next_free);
+      for (uint32_t i = 0; i < (1u << sub_bits); ++i) t->fast[next_free + i] = entry(0, 0, kKindNone, 0);
+      next_free += 1u << sub_bits;
     }
-    t->fast[root] = entry(root_bits, sub_bits, kKindLink, next_free);
-    for (uint32_t i = 0; i < (1u << sub_bits); ++i) t->fast[next_free + i] = entry(0, 0, kKindNone, 0);
-    next_free += 1u << sub_bits;
   }
 
   code = 0;
@@ -118,7 +148,7 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
     for (int32_t k = 0; k < t->count[len]; ++k, ++code, ++index) {
       uint32_t e = symbol_entry(kind, static_cast<uint32_t>(t->symbol[index])) | len;
       e |= (len + entry_extra(e)) << 11;
-      const uint32_t rev = deflate_reverse_bits(code, len);
+      const uint32_t rev = reversed_code(code, len);
       if (len <= root_bits) {
         for (uint32_t i = rev; i < root_size; i += 1u << len) t->fast[i] = e;
         continue;
@@ -132,6 +162,9 @@ int32_t huffman_build(HuffmanTable* t, const uint8_t* lengths, int32_t n, TableK
       }
     }
     code <<= 1;
+  }
+  if (kind == kLiteralLengths) {
+    for (uint32_t i = 0; i < root_size; ++i) t->root_code_bits[i] = static_cast<uint8_t>(entry_bits(t->fast[i]));
   }
   return left;
 }
@@ -440,6 +473,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   uint32_t bc = static_cast<uint32_t>(s->bit_count);
   const uint64_t back_limit = s->flushed_total;
   const uint32_t lit_mask = (1u << lit->root_bits) - 1;
+  const uint8_t* const lit_bits = lit->root_code_bits;
   const uint32_t dist_mask = (1u << dist->root_bits) - 1;
   bool end_of_block = false;
 
@@ -448,37 +482,45 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
   // (the literal store, the refill, the match copy). Bits above bit_count are zero or a copy
   // of the next input byte, and every lookup is made with at least 15 bits held, so it sees
   // exactly what it would after a refill.
+  // `n` is the same entry's bit count from the byte table beside it: a run of literals waits on
+  // that load alone, which takes a cycle less than the entry's (a byte index needs no scaling),
+  // while the entry, read at the same time, only decides branches and gives the byte.
   bb |= get8(in) << bc;
   in += (63 - bc) >> 3;
   bc |= 56;
   uint32_t e = lit->fast[bb & lit_mask];
+  uint32_t n = lit_bits[bb & lit_mask];
   while (in <= in_last) {
     bb |= get8(in) << bc;
     in += (63 - bc) >> 3;
     bc |= 56;
-    if (entry_kind(e) == kKindLink) {
+    if (entry_kind(e) == kKindLink) [[unlikely]] {
       e = lit->fast[entry_value(e) + ((bb >> lit->root_bits) & ((1u << entry_extra(e)) - 1))];
+      n = entry_bits(e);
     }
     const uint32_t kind = entry_kind(e);
     if (kind == kKindLiteral) {
       if (pos == out_end) break;
-      bb = drop_literal(bb, e);
-      bc -= entry_bits(e);
+      bb >>= n;
+      bc -= n;
       out[pos++] = static_cast<uint8_t>(entry_value(e));
       // A second and a third literal fit in the bits left (at least 41, then 26) without another
       // load. After the third at least 11 bits are left: enough for a first-level look-up, and a
       // link's second level is only followed after the refill at the top of the loop.
       e = lit->fast[bb & lit_mask];
+      n = lit_bits[bb & lit_mask];
       if (entry_kind(e) == kKindLiteral && pos != out_end) {
-        bb = drop_literal(bb, e);
-        bc -= entry_bits(e);
+        bb >>= n;
+        bc -= n;
         out[pos++] = static_cast<uint8_t>(entry_value(e));
         e = lit->fast[bb & lit_mask];  // at least 26 bits left
+        n = lit_bits[bb & lit_mask];
         if (entry_kind(e) == kKindLiteral && pos != out_end) {
-          bb = drop_literal(bb, e);
-          bc -= entry_bits(e);
+          bb >>= n;
+          bc -= n;
           out[pos++] = static_cast<uint8_t>(entry_value(e));
           e = lit->fast[bb & lit_mask];
+          n = lit_bits[bb & lit_mask];
         }
       }
       continue;
@@ -526,6 +568,7 @@ bool fast_symbols(InflateState* s, const HuffmanTable* lit, const HuffmanTable* 
     in += (63 - bc) >> 3;
     bc |= 56;
     e = lit->fast[bb & lit_mask];
+    n = lit_bits[bb & lit_mask];
     if (length <= 8 && out_end - pos >= 8) {
       copy_short_match(out, out + pos, distance, length);
     } else {

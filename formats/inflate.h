@@ -45,6 +45,7 @@ struct HuffmanTable {
   int16_t symbol[kInflateMaxSymbols];     // symbols sorted by code length, then value
   int32_t root_bits;                      // bits indexing the first level of `fast`
   uint32_t fast[kInflateFastEntries];     // see inflate.cpp for the entry layout
+  uint8_t root_code_bits[1024];           // literal/length codes: each first-level entry's bit count
 };
 
 // One inflate run. The bit buffer is 64 bits wide so the fast path can take eight input bytes

@@ -4,6 +4,7 @@
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
+#include "game/map/map_tiles.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -32,6 +33,16 @@ uint32_t AnimateLeaderPortrait(uint32_t ret) {
 uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(ClearAiStrategicGoals), ret,
                    [&](uint16_t) { ai_standin_notes.goals_cleared.push_back(s16(nation)); });
+}
+
+uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  return fr_framed(VM_FN(ExtractScaledTile), ret, [&](uint16_t bp) {
+    const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 8));
+    const int32_t sx = s16(x), sy = s16(y), sw = s16(width), sh = s16(height);
+    const int32_t edges[4] = {sx * 133 / 100, sy * 16 / 10, (sx + sw) * 133 / 100, (sy + sh) * 16 / 10};
+    for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(r, 2 * i), static_cast<uint16_t>(edges[i]));
+    return rt_set_ax(static_cast<uint16_t>(rt_call_caller_pops(TileExtract, VM_FROM(ExtractScaledTile), port, r)));
+  });
 }
 
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/vm_memory.h"
+
 struct AiStandinNotes {
   // ChooseAiUnitOrder's answer for (nation, unit), 0 unless a test sets it; each call is noted.
   int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
@@ -30,6 +32,10 @@ uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
 uint32_t AnimateLeaderPortrait(uint32_t ret);
+
+// STAND-IN(game): ExtractScaledTile of segment 1160 cuts the rectangle x, y, width, height of the
+// 320 x 200 picture units (x by 133 / 100, y by 16 / 10) out of the port with TileExtract.
+uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 
 // STAND-IN(game): the court style of segment 1160, for the advisor portraits: 3 in government 3,
 // else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).

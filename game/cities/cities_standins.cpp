@@ -79,3 +79,27 @@ uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t, uint16_t x, uint16_t
     return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.found_city));
   });
 }
+
+uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width) {
+  return fr_framed(VM_FN(DrawCityPeopleRow), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.people_rows.push_back({s16(city), s16(x), s16(y), s16(specialists), s16(width)});
+  });
+}
+
+uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, FarPtr text,
+                             uint16_t colour) {
+  return fr_framed(VM_FN(DrawBeveledLabelBox), ret, [&](uint16_t) {
+    using game_words::s16;
+    std::string note;
+    for (const uint16_t v : {left, top, right, bottom}) note += std::to_string(s16(v)) + ",";
+    note.back() = ',';
+    note += std::to_string(s16(colour)) + ":";
+    for (uint32_t i = 0; i < 64; ++i) {
+      const auto c = static_cast<char>(vm_read8(vm_far_add(text, i)));
+      if (c == 0) break;
+      note += c;
+    }
+    cities_standin_notes.label_boxes.push_back(note);
+  });
+}

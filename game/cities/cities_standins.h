@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/vm_memory.h"
+
 // How one action on the city screen ends: everything again from the record, a recompute from the
 // raw square totals, or the screen left.
 enum class CityScreenEnding { RestartA, RestartB, Leave };
@@ -20,6 +22,8 @@ enum class CityScreenEnding { RestartA, RestartB, Leave };
 struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> map_tiles;          // DrawCityMapTile: x, y, mode
   std::vector<std::array<int16_t, 3>> improvement_icons;  // DrawImprovementIconLogical: improvement, x, y
+  std::vector<std::array<int16_t, 5>> people_rows;        // DrawCityPeopleRow: city, x, y, specialists, width
+  std::vector<std::string> label_boxes;                   // DrawBeveledLabelBox: "left,top,right,bottom,colour:text"
   std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
@@ -55,3 +59,9 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
 // STAND-IN(game): segment 1040's founding notes the nation, square and size and answers
 // cities_standin_notes.found_city (-1, no city founded, unless a test sets it); nothing is founded.
 uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y, uint16_t size);
+
+// STAND-IN(game): DrawCityPeopleRow and DrawBeveledLabelBox until the city screen arrives, for the
+// reports: each notes its arguments and draws nothing.
+uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width);
+uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, FarPtr text,
+                             uint16_t colour);

@@ -16,7 +16,7 @@
 #include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_strings.h"
-#include "game/reports/reports_standins.h"
+#include "game/reports/reports_screen.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"

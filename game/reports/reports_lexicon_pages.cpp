@@ -22,6 +22,7 @@
 #include "game/map/map_tiles.h"
 #include "game/reports/reports_lexicon.h"
 #include "game/reports/reports_lexicon_entry.h"
+#include "game/reports/reports_sheet.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"
@@ -80,38 +81,6 @@ FarPtr record(const GameGlobal& g, int32_t i) {
 int8_t signed_byte(FarPtr p, uint32_t offset) { return static_cast<int8_t>(vm_read8(vm_far_add(p, offset))); }
 int16_t signed_word(FarPtr p, uint32_t offset) { return s16(vm_read16(vm_far_add(p, offset))); }
 void set_screen_font(uint16_t font) { vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), kScreenFontWord), font); }
-
-// The lines of the fact sheets, built in g_messageText and drawn at logical coordinates.
-class Sheet {
- public:
-  explicit Sheet(uint32_t from) : from_(from) {}
-  Sheet& clear() {
-    vm_write8(message(), 0);
-    return *this;
-  }
-  Sheet& set(FarPtr t) {
-    rt16::rt_call_strcpy(from_, message(), t);
-    return *this;
-  }
-  Sheet& add(FarPtr t) {
-    rt16::rt_call_strcat(from_, message(), t);
-    return *this;
-  }
-  Sheet& add(const GameGlobal& g) { return add(text(g)); }
-  Sheet& number(int32_t v) {
-    const FarPtr buffer = gg_addr(gg::g_numberTextBuffer);
-    rt_call_caller_pops(rt16::itoa, from_, u16(v), buffer, uint16_t{10});
-    return add(buffer);
-  }
-  FarPtr name(uint16_t list, int32_t n) const { return rt_call_caller_pops(GetIndCString, from_, list, u16(n)); }
-  void draw(int32_t x, int32_t y, uint16_t colour) const {
-    rt_call_caller_pops(DrawScreenText, from_, message(), u16(x), u16(y), colour);
-  }
-  static FarPtr message() { return gg_addr(gg::g_messageText); }
-
- private:
-  uint32_t from_;
-};
 
 int16_t terrain_field(int32_t v, uint32_t field) { return signed_byte(record(gg::g_terrainTypes, v), field); }
 

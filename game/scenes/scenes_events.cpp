@@ -26,7 +26,7 @@
 #include "game/map/map_strings.h"
 #include "game/map/map_tiles.h"
 #include "game/map/map_window.h"
-#include "game/reports/reports_standins.h"
+#include "game/reports/reports_advisors.h"
 #include "game/scenes/scenes_city_view.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"

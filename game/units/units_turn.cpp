@@ -19,6 +19,7 @@
 #include "game/map/map_strings.h"
 #include "game/map/map_window.h"
 #include "game/reports/reports_lexicon_entry.h"
+#include "game/reports/reports_replay.h"
 #include "game/reports/reports_standins.h"
 #include "game/reports/reports_turn_standins.h"
 #include "game/scenes/scenes_standins.h"

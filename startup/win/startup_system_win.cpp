@@ -291,7 +291,17 @@ int32_t win_open_edition_file(void* owner, const char16_t* title, int32_t editio
   dialog.nMaxFile = MAX_PATH;
   dialog.lpstrTitle = w(title);
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) return 0;
+  // Loaded on the first ask, from the system folder only: linked, the library and the many it draws in would
+  // be loaded before the program's first line runs, a cost every start pays (most of the time before the entry
+  // under Wine) for a dialog few runs open.
+  using OpenFileName = BOOL(WINAPI*)(OPENFILENAMEW*);
+  static const OpenFileName open_file_name = [] {
+    const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return library != nullptr
+               ? reinterpret_cast<OpenFileName>(reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameW")))
+               : nullptr;
+  }();
+  if (open_file_name == nullptr || !open_file_name(&dialog)) return 0;
   out->assign(reinterpret_cast<const char16_t*>(file));
   return 1;
 }

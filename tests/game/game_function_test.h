@@ -79,7 +79,6 @@ class GameFunctionTest : public RuntimeTest {
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
-    reports_standin_notes = ReportsStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }

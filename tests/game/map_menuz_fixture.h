@@ -12,6 +12,7 @@
 
 #include "game/map/map_controls.h"
 #include "game/map/map_menuz.h"
+#include "game/reports/reports_screen.h"
 #include "shell_dialog_fixture.h"
 #include "w16/user/w16_control.h"
 #include "w16/user/w16_paint.h"
@@ -40,6 +41,7 @@ class MenuZTest : public ShellDialogTest {
     gg_write16(gg::g_qorFonts, 16, font_);
     call_(RegisterRandomControlClasses, VM_FN(RegisterRandomControlClasses));
     gg_set_word(gg::g_leaderMood, 0xFFFF);  // no leader on screen
+    gg_set_word(gg::g_hAdvisorColorTable, GlobalAlloc(0x42, 1024));  // the advisor pictures' colours, all black
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MenuZTest::on_call, this}), 0);
     w16_set_queue_hooks(&w16_window_filter, &MenuZTest::paint_then_act, &w16_dispatch_to_window);
   }
@@ -57,6 +59,10 @@ class MenuZTest : public ShellDialogTest {
     if (event.callee == kShowErrorMessage && event.phase == 1) self->error_returns_.push_back(event.return_address);
     if (event.callee == kGrDialogOpen && event.phase == 1)
       self->opens_.push_back({event.return_address, vm_read16(vm_far(kVmDataSelector, event.args))});
+    if (event.callee == VM_FROM(DrawAdvisorPortrait) && event.phase == 1) {
+      const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2 * i))); };
+      self->portraits_.push_back({word(2), word(3), word(4)});
+    }
     if (event.callee == kAnimatePaletteFromGrPort && event.phase == 1)
       self->palette_calls_.push_back({event.return_address, vm_read16(vm_far(kVmDataSelector, event.args + 8)),
                                       vm_read16(vm_far(kVmDataSelector, event.args + 10))});
@@ -178,6 +184,7 @@ class MenuZTest : public ShellDialogTest {
   uint32_t idle_ = 0, key_tests_ = 0;
   std::vector<int16_t> seen_;  // the selection each step found
   std::vector<std::array<uint32_t, 3>> palette_calls_;  // AnimatePaletteFromGrPort's return, first, count
+  std::vector<std::array<int16_t, 3>> portraits_;       // DrawAdvisorPortrait's advisor, x and y
   std::vector<uint32_t> error_returns_;  // ShowErrorMessage's return addresses
   std::vector<std::array<uint32_t, 2>> opens_;  // GR_DialogOpen's return address and template
   std::vector<CallEvent> menu_events_;  // the last run_menu's watched calls

@@ -124,7 +124,7 @@ TEST_F(MenuZTest, PicturesMoveTheTextAndChoicesRightAndDown) {
   run_menu(136, choices("Pick", 2), {measure(&plain, 2), typed(kReturn)});
   for (const Case& c : {Case{1, 81, false}, {4, 59, true}}) {
     SCOPED_TRACE(c.picture);
-    reports_standin_notes.portraits.clear();
+    portraits_.clear();
     gg_set_word(gg::g_messagePicture, static_cast<uint16_t>(c.picture));
     Layout l;
     run_menu(136, choices("Pick", 2), {measure(&l, 2), typed(kReturn)});
@@ -134,9 +134,13 @@ TEST_F(MenuZTest, PicturesMoveTheTextAndChoicesRightAndDown) {
     EXPECT_EQ(l.title[1] - plain.title[1], kFontHeight + 2) << "a caption line above the text";
     using Portraits = std::vector<std::array<int16_t, 3>>;
     const Portraits portraits = c.portrait ? Portraits{{1, 3, 3}} : Portraits{};
-    EXPECT_EQ(reports_standin_notes.portraits, portraits);
+    EXPECT_EQ(portraits_, portraits);
     ASSERT_FALSE(palette_calls_.empty()) << "the picture's palette on every paint";
-    for (const auto& call : palette_calls_) EXPECT_EQ(call, (std::array<uint32_t, 3>{0x12200B44u, 72, 80}));
+    for (const auto& call : palette_calls_) {
+      if (call[0] != 0x10182519u) {  // the portrait's own palette call
+        EXPECT_EQ(call, (std::array<uint32_t, 3>{0x12200B44u, 72, 80}));
+      }
+    }
     palette_calls_.clear();
     EXPECT_EQ(static_cast<int16_t>(gg_word(gg::g_messagePicture)), -1);
   }

@@ -17,7 +17,8 @@
 #include "game/map/map_startup.h"
 #include "game/reports/reports_lexicon.h"
 #include "game/shell/shell_main.h"
-#include "game/reports/reports_standins.h"
+#include "game/reports/reports_advisors.h"
+#include "game/world/world_new_game.h"
 #include "game/scenes/scenes_events.h"
 #include "game/units/units_standins.h"
 #include "machine/runtime/rt_mem.h"
@@ -65,6 +66,7 @@ class DiplomatTest : public ShellDialogTest {
     resources.insert(resources.end(), portraits.begin(), portraits.end());
     reopen_resources(resources);
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    call_(LoadAdvisors, VM_FN(LoadAdvisors));  // the advisor pictures of the messages
     world().island({std::string(40, '0'), std::string(40, '0'), std::string(40, '0'), std::string(40, '0'),
                     std::string(40, '0'), std::string(40, '0'), std::string(40, '0'), std::string(40, '0')},
                    20, 20);
@@ -93,6 +95,9 @@ class DiplomatTest : public ShellDialogTest {
         gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(self->unhappy_[city]));
       }
     }
+    // A report screen (the embassy's dossier) waits for a key once its input is flushed: it gets one.
+    if (e.callee == VM_FROM(FlushInputEvents) && e.phase == kVmHookEventLeave && e.return_address == 0x10380C3D)
+      w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), 0x0102, ' ', 0, 0, 0);
     if (e.phase != 1) return;
     if (e.callee == VM_FROM(RedrawMapSquare)) self->redraw_us_ = e.virtual_us;
     // A stolen advance opens its Qorlexicon page for the human: it is closed at once.
@@ -204,7 +209,8 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
   world().unit(kHuman, 2, kDiplomat, 31, 22);
   enter(5, kHuman, 2, {0});  // an embassy: the dossier, the diplomat gone
   EXPECT_EQ(relation(kHuman, 3), kEmbassy);
-  EXPECT_EQ(reports_standin_notes.dossiers, std::vector<int16_t>{3});
+  ASSERT_EQ(calls(VM_FROM(ShowQorDossier)), 1u);
+  EXPECT_EQ(entered(VM_FROM(ShowQorDossier))[0].first, 3);
   EXPECT_FALSE(alive(kHuman, 2));
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);

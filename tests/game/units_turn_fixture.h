@@ -2,7 +2,8 @@
 // the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
 // notes cleared; every MoveQorUnits noted among them as it begins (with on_move run there), and a
 // player who ends the human's movement at its first wait; a model of the runtime's generator to
-// predict the draws; and readers of the stand-ins' notes and the replay log.
+// predict the draws; and readers of the stand-ins' notes (with the replay's menu and the conqueror
+// ending) and the replay log.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -37,7 +38,17 @@ class TurnTest : public GameFunctionTest {
     set(gg::g_nextHistorianTurn, 30000);
     vm_fill_far(gg_addr(gg::g_replayLog), 0xEE, gg::g_replayLog.count);
     set(gg::g_replayLogLength, 0);
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &TurnTest::note_replay, this}), 0);
   }
+
+  // The replay's menu and the conqueror ending are the game's own (with no dialog template each ends
+  // at once): their calls join the stand-ins' notes, in order.
+  static void note_replay(void*, const CallEvent& e) {
+    if (e.phase != kVmHookEventEntry) return;
+    if (e.callee == kRunReplayMenu) note_turn_call("RunReplayMenu");
+    if (e.callee == kShowConquerorEnding) note_turn_call("ShowConquerorEnding");
+  }
+  static constexpr uint32_t kRunReplayMenu = 0x11800000, kShowConquerorEnding = 0x1180152F;
 
   static void set(const GameGlobal& g, int32_t v, uint32_t i = 0) { gg_write16(g, i, static_cast<uint16_t>(v)); }
   static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }

@@ -206,6 +206,7 @@ GameRules::GameRules() {
   sixteen_colours();
   movies();
   lexicon();
+  reports();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -960,6 +961,59 @@ const std::vector<GameRules::TextMark>& GameRules::lexicon_marks() {
       {&gg::g_strLexoUnitDefence, "[1204]"},   {&gg::g_strLexoUnitMoves, "[1217]"},
   };
   return marks;
+}
+
+const std::vector<GameRules::TextMark>& GameRules::report_marks() {
+  static const std::vector<TextMark> marks = {
+      {&gg::g_strReportGovClass0, "[0132]"}, {&gg::g_strReportGovClass1, "[0139]"},
+      {&gg::g_strReportGovClass2, "[0141]"}, {&gg::g_strReportOfThe, "[014A]"},
+      {&gg::g_strReportTitleSep, "A"}, {&gg::g_strReportYearSep, "ta"},
+      {&gg::g_strScienceResearching, "[0158]"}, {&gg::g_strMilitaryAttack, "B"},
+      {&gg::g_strMilitaryDefence, "C"}, {&gg::g_strMilitaryMoves, "D"},
+      {&gg::g_strMilitaryStatsEnd, "E"}, {&gg::g_strMilitaryActive, "[016D]"},
+      {&gg::g_strMilitaryInProduction, "[0175]"}, {&gg::g_strTradeHeading, "[0184]"},
+      {&gg::g_strTradeDisorder, "[018F]"}, {&gg::g_strTradeLuxury, "tb"},
+      {&gg::g_strTradeTax, "tc"}, {&gg::g_strTradeScience, "F"},
+      {&gg::g_strTradeTaxTotal, "[01A2]"}, {&gg::g_strTradeTaxTotalEnd, "G"},
+      {&gg::g_strTradeTurns, "[01B3]"}, {&gg::g_strTradeTurnsEnd, "[01C1]"},
+      {&gg::g_strTradeUpkeepHeading, "[01C8]"}, {&gg::g_strTradeUpkeepCount, "J"},
+      {&gg::g_strTradeUpkeepCost, "td"}, {&gg::g_strTradeUpkeepEnd, "K"},
+      {&gg::g_strTradeUpkeepTotal, "[01E1]"}, {&gg::g_strTradeUpkeepTotalEnd, "L"},
+      {&gg::g_strIntelNoDetails, "[01F0]"}, {&gg::g_strIntelRulerSep, "te"},
+      {&gg::g_strIntelTreasury, "tf"}, {&gg::g_strIntelTreasuryEnd, "M"},
+      {&gg::g_strIntelUnits, "tg"}, {&gg::g_strIntelUnitsEnd, "[0213]"},
+      {&gg::g_strIntelPactFlag4, "[021B]"}, {&gg::g_strIntelPact, "[0224]"},
+      {&gg::g_strIntelContact, "th"}, {&gg::g_strIntelButton, "ti"},
+      {&gg::g_strDossierHead, "[0237]"}, {&gg::g_strDossierRuler, "[0245]"},
+      {&gg::g_strDossierRulerSep, "N"}, {&gg::g_strDossierTrait0Plus, "[0250]"},
+      {&gg::g_strDossierTrait0Minus, "[025B]"}, {&gg::g_strDossierTrait1Plus, "[0264]"},
+      {&gg::g_strDossierTrait1Minus, "[0273]"}, {&gg::g_strDossierTrait2Plus, "[0281]"},
+      {&gg::g_strDossierTrait2Minus, "[028B]"}, {&gg::g_strDossierCapital, "[0298]"},
+      {&gg::g_strDossierGovernment, "[02A2]"}, {&gg::g_strDossierTreasury, "[02AF]"},
+      {&gg::g_strDossierTreasuryEnd, "P"}, {&gg::g_strDossierUnits, "[02BC]"},
+      {&gg::g_strDossierUnitsEnd, "[02C7]"}, {&gg::g_strDossierRelations, "[02CF]"},
+      {&gg::g_strDossierRelationItem, "tj"}, {&gg::g_strDossierPact, "tk"},
+      {&gg::g_strDossierContact, "tl"}, {&gg::g_strDossierWith, "[02EE]"},
+      {&gg::g_strDossierWithEnd, "Q"}, {&gg::g_strDossierAdvances, "[02FB]"},
+      {&gg::g_strAttitudeNameEnd, "R"}, {&gg::g_strAttitudeSummary, "[030B]"},
+      {&gg::g_strAttitudeHappy, "[0318]"}, {&gg::g_strAttitudeContent, "[0321]"},
+      {&gg::g_strAttitudeUnhappy, "[032D]"}, {&gg::g_strAttitudeEnd, "S"},
+      {&gg::g_strStatusSize, "T"}, {&gg::g_strStatusFood, "tm"},
+      {&gg::g_strStatusShields, "tn"}, {&gg::g_strStatusTrade, "U"},
+      {&gg::g_strStatusUnitStock, "to"}, {&gg::g_strStatusUnitOf, "V"},
+      {&gg::g_strStatusUnitEnd, "Y"}, {&gg::g_strStatusImprovementStock, "tp"},
+      {&gg::g_strStatusImprovementOf, "Z"}, {&gg::g_strStatusImprovementEnd, "tq"},
+      {&gg::g_strWondersTitle, "[3A60]"}, {&gg::g_strWonderAncient, "tr"},
+      {&gg::g_strWonderInAncient, "ts"}, {&gg::g_strWonderIn, "tt"},
+      {&gg::g_strWonderOfThe, "tu"}, {&gg::g_strWonderRowEnd, "#"},
+      {&gg::g_strWonderCityGone, "[3A8E]"}, {&gg::g_strNoWondersTitle, "[3A9B]"},
+      {&gg::g_strNoWondersText, "[3AB4]"},
+  };
+  return marks;
+}
+
+void GameRules::reports() {
+  for (const TextMark& m : report_marks()) claim_text(*m.global, m.mark);
 }
 
 void GameRules::lexicon() {

@@ -204,6 +204,9 @@ class GameRules {
     const char* mark;
   };
   static const std::vector<TextMark>& lexicon_marks();
+  // The report screens' texts, marks of their address ("[0132]") where the text has the room, else
+  // marks of letters or one sign, so that a line's numbers are only the report's.
+  static const std::vector<TextMark>& report_marks();
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -472,6 +475,7 @@ class GameRules {
   void tiles();
   void movies();
   void lexicon();
+  void reports();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -2,6 +2,7 @@
 #include "support/rsc_writer.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "host/host_bytes.h"
 
@@ -137,6 +138,41 @@ std::vector<uint8_t> rsc_picture_bytes(const RscPicture& picture) {
   return rsc_picture_bytes_lzw(picture.width, picture.height, kCodeSize, picture.rgb, sub_blocks(bits.bytes));
 }
 
+std::vector<uint8_t> rsc_picture_bytes_packed(const RscPicture& picture) {
+  constexpr uint32_t kFirstFree = kEnd + 1, kLastEntry = 4094;
+  std::vector<uint32_t> codes{kClear};
+  std::unordered_map<uint32_t, uint32_t> table;  // prefix code x 256 + pixel -> its code
+  uint32_t next = kFirstFree;
+  int64_t prefix = -1;
+  for (const uint8_t p : picture.pixels) {
+    if (prefix < 0) {
+      prefix = p;
+      continue;
+    }
+    const uint32_t key = static_cast<uint32_t>(prefix) << 8 | p;
+    if (const auto it = table.find(key); it != table.end()) {
+      prefix = it->second;
+      continue;
+    }
+    codes.push_back(static_cast<uint32_t>(prefix));
+    if (next <= kLastEntry) {
+      table[key] = next++;
+    } else {  // a full table starts again
+      codes.push_back(kClear);
+      table.clear();
+      next = kFirstFree;
+    }
+    prefix = p;
+  }
+  if (prefix >= 0) codes.push_back(static_cast<uint32_t>(prefix));
+  codes.push_back(kEnd);
+  return rsc_picture_bytes_lzw(picture.width, picture.height, kCodeSize, picture.rgb, rsc_lzw_sub_blocks(kCodeSize, codes));
+}
+
+MacrscWriterRes rsc_picture_packed(int16_t id, const RscPicture& picture) {
+  return rsc_raw("QrPc", id, rsc_picture_bytes_packed(picture));
+}
+
 std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings) {
   std::vector<uint8_t> out(2);
   store_be16(out.data(), static_cast<uint16_t>(strings.size()));
@@ -260,6 +296,50 @@ RscPicture rsc_advance_picture(uint32_t a) {
       p.pixels.push_back(static_cast<uint8_t>(edge ? 85 : ((x + y) / 6 + a) % 48));
     }
   return p;
+}
+
+RscPicture rsc_conquest_background(bool monochrome) {
+  RscPicture p{647, 320, {}, {}};
+  const uint32_t colours = monochrome ? 2 : 40;
+  for (uint32_t c = 0; c < colours; ++c)
+    p.rgb.insert(p.rgb.end(), monochrome ? std::initializer_list<uint8_t>{uint8_t(c * 255), uint8_t(c * 255), uint8_t(c * 255)}
+                                         : std::initializer_list<uint8_t>{uint8_t(20 + 6 * c), uint8_t(120 - 3 * c), uint8_t(60 + 4 * (c % 5))});
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      uint8_t v = static_cast<uint8_t>((x / 32 + y / 40) % (monochrome ? 2 : 20));
+      if (x >= 512) {
+        const uint32_t column = (x - 512) / 45, row = y / 55, cx = (x - 512) % 45, cy = y % 55;
+        const uint32_t cell = 3 * row + column;
+        const bool inside = cx < 43 && cy < 53 && cell < 15;
+        const bool frame = cx < 2 || cy < 2 || cx >= 41 || cy >= 51;
+        if (inside) v = monochrome ? (frame ? 0 : 1) : static_cast<uint8_t>(frame ? 39 : 20 + cell);
+      }
+      p.pixels.push_back(v);
+    }
+  return p;
+}
+
+RscPicture rsc_leader_portrait(uint32_t p) {
+  RscPicture r{426, 320, {}, {}};
+  for (uint32_t c = 0; c < 48; ++c) r.rgb.insert(r.rgb.end(), {uint8_t(250 - 5 * c), uint8_t(40 + 4 * c), uint8_t(100 + 2 * (c % 7))});
+  for (uint32_t y = 0; y < r.height; ++y)
+    for (uint32_t x = 0; x < r.width; ++x) {
+      uint8_t v = static_cast<uint8_t>((x / 16 + y / 16 + p) % 32);
+      if (x < 79 && y >= 81 && y < 141) v = static_cast<uint8_t>(32 + p % 8);
+      if (x < 79 && y >= 243 && y < 303) v = static_cast<uint8_t>(40 + p % 8);
+      r.pixels.push_back(v);
+    }
+  return r;
+}
+
+MacrscWriterRes rsc_leader_animation(const std::string& type, int16_t id, uint8_t ax, uint8_t ay, uint8_t bx,
+                                     uint8_t by) {
+  std::vector<uint8_t> bytes(26, 0xEE);
+  bytes[5] = ax;
+  bytes[19] = ay;
+  bytes[11] = bx;
+  bytes[25] = by;
+  return rsc_raw(type, id, bytes);
 }
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {

@@ -32,10 +32,15 @@ std::vector<uint8_t> rsc_picture_bytes_from_gif(const std::vector<uint8_t>& gif)
 // size + 1 after a clear code (and at the start), one more each time the entries added since
 // (one per code after the first) pass the width's largest code, never more than 12 bits.
 std::vector<uint8_t> rsc_lzw_sub_blocks(uint8_t code_size, const std::vector<uint32_t>& codes);
+// The stored picture with the LZW codes an encoder gives: the longest known string each time, a new
+// entry after every code, a clear code once entry 4094 is taken; far smaller than the root codes
+// of rsc_picture_bytes where a picture repeats itself.
+std::vector<uint8_t> rsc_picture_bytes_packed(const RscPicture& picture);
 // A big-endian count, then each string behind its length byte.
 std::vector<uint8_t> rsc_string_list_bytes(const std::vector<std::string>& strings);
 
 MacrscWriterRes rsc_picture(int16_t id, const RscPicture& picture);
+MacrscWriterRes rsc_picture_packed(int16_t id, const RscPicture& picture);
 MacrscWriterRes rsc_string_list(int16_t id, const std::vector<std::string>& strings);
 // A named text (type QTXT); raw bytes of any type, named or not.
 MacrscWriterRes rsc_text(int16_t id, const std::string& name, const std::string& text);
@@ -90,6 +95,21 @@ RscPicture rsc_discovery_frame(uint32_t k);
 RscPicture rsc_advance_picture(uint32_t a);
 // The advances the first set has a picture of.
 inline constexpr uint32_t kRscAdvancePictures[] = {0, 12, 17, 30};
+
+// The conqueror ending's background (picture 5591, or 450 in monochrome): 647 x 320. In colour 40
+// colours: the visible 512 x 320 in bands of colour numbers (x / 32 + y / 40) mod 20, and right of
+// column 512 the trophy images, cell v (0 to 14) at x 512 + 45 (v mod 3), y 55 (v div 3), 43 x 53,
+// filled with colour 20 + v inside a 2-pixel frame of colour 39. In monochrome two colours: bands of
+// (x / 32 + y / 40) mod 2, the cells in colour 1 framed in 0.
+RscPicture rsc_conquest_background(bool monochrome);
+// A leader's portrait (picture 500 + p): 426 x 320 in 48 colours, squares of 16 pixels in colour
+// numbers (x / 16 + y / 16 + p) mod 32, its two overlays' places (0, 81 to 79, 141 and 0, 243 to
+// 79, 303) in the plain colours 32 + p mod 8 and 40 + p mod 8.
+RscPicture rsc_leader_portrait(uint32_t p);
+// A leader's animation resource of the given type and id: 26 bytes, the overlays' places in bytes
+// 5 and 19 (first overlay x and y) and 11 and 25 (second overlay), every other byte 0xEE.
+MacrscWriterRes rsc_leader_animation(const std::string& type, int16_t id, uint8_t ax, uint8_t ay, uint8_t bx,
+                                     uint8_t by);
 
 // The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
 // and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row

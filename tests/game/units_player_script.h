@@ -28,6 +28,7 @@ class ScriptedPlayer {
 
   std::deque<PlayerInput> inputs;
   uint16_t fallback = ' ';
+  bool answers = true;                // false: waits are noted and left to the test
   uint32_t limit = 200;               // waits before the script gives up with a failure and quits
   std::vector<int16_t> waited_units;  // the unit of every wait, 128 for the end-of-turn prompt
 
@@ -36,6 +37,7 @@ class ScriptedPlayer {
     if (event.callee != kBlink || event.phase != kVmHookEventEntry) return;
     auto* self = static_cast<ScriptedPlayer*>(context);
     self->waited_units.push_back(static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2))));
+    if (!self->answers) return;
     PlayerInput input = key_input(self->fallback);
     if (!self->inputs.empty()) {
       input = self->inputs.front();

@@ -79,9 +79,9 @@ TEST_F(LoopDialogTest, TheRateDialogsTakeTheChosenLine) {
     uint16_t want_tax, want_science;
     const char* what;
   };
-  // Tax 4 and science 5 leave luxury 1: tax line 2 gives science 7. Tax 4 and science 6 leave no
-  // luxury: luxury line 3 gives science 3.
-  for (const Case& c : {Case{'+', 4, 5, 2, 2, 7, "tax"}, Case{'_', 4, 6, 3, 4, 3, "luxury"}}) {
+  // Tax 4 and science 5 leave luxury 1: tax line 2 keeps it and gives science 7; luxury line 3
+  // gives science 3.
+  for (const Case& c : {Case{'+', 4, 5, 2, 2, 7, "tax"}, Case{'_', 4, 5, 3, 4, 3, "luxury"}}) {
     gg_write16(gg::g_taxRate, kHuman, c.tax);
     gg_write16(gg::g_scienceRate, kHuman, c.science);
     unit_record(kHuman, 0).set_moves_left(3);

@@ -23,16 +23,7 @@ class LoopDialogTest : public ShellDialogTest {
  protected:
   void SetUp() override {
     ShellDialogTest::SetUp();
-    units_standin_notes = UnitsStandinNotes{};
-    world().map(std::vector<std::string>(kMapHeight, std::string(kMapWidth, '1')));
-    world().alive(0x06);
-    world().human(kHuman);
-    world().see_all(kHuman);
-    for (uint32_t i = 0; i < gg::g_wonderCities.count; ++i) gg_write16(gg::g_wonderCities, i, 0xFFFF);
-    gg_set_word(gg::g_mapViewLeft, 10);
-    gg_set_word(gg::g_mapViewTop, 10);
-    gg_set_word(gg::g_mapViewCols, 15);
-    gg_set_word(gg::g_mapViewRows, 10);
+    loop_world(world());
     timer_ = SetTimer(0, 0, 5, VM_FROM(TimerProc));
     ASSERT_NE(timer_, 0);
     player_.install();

@@ -23,18 +23,9 @@ class ActiveLoopTest : public GameFunctionTest {
 
   void SetUp() override {
     GameFunctionTest::SetUp();
-    units_standin_notes = UnitsStandinNotes{};
-    world().map(std::vector<std::string>(kMapHeight, std::string(kMapWidth, '1')));
-    world().alive(0x06);
-    world().human(kHuman);
-    world().see_all(kHuman);
-    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    loop_world(world());
     gg_set_word(gg::g_gameTurn, 5);
     gg_set_word(gg::g_gameYear, 0xF060);
-    gg_set_word(gg::g_mapViewLeft, kViewLeft);
-    gg_set_word(gg::g_mapViewTop, kViewTop);
-    gg_set_word(gg::g_mapViewCols, kViewCols);
-    gg_set_word(gg::g_mapViewRows, kViewRows);
     timer_ = SetTimer(0, 0, 5, VM_FROM(TimerProc));
     ASSERT_NE(timer_, 0);
     player_.install();

@@ -8,8 +8,27 @@
 #include <deque>
 #include <vector>
 
+#include <string>
+
 #include "game/game_globals.h"
+#include "game/units/units_standins.h"
 #include "present/probe.h"
+#include "support/game_world.h"
+
+// The loop's world: all land, nations 1 (the human, who sees everything) and 2, no wonder built, the
+// stand-ins' notes cleared, a view of 15 x 10 squares from (10, 10).
+inline void loop_world(GameWorld& world) {
+  units_standin_notes = UnitsStandinNotes{};
+  world.map(std::vector<std::string>(kGgMapHeight, std::string(kGgMapWidth, '1')));
+  world.alive(0x06);
+  world.human(1);
+  world.see_all(1);
+  for (uint32_t i = 0; i < gg::g_wonderCities.count; ++i) gg_write16(gg::g_wonderCities, i, 0xFFFF);
+  gg_set_word(gg::g_mapViewLeft, 10);
+  gg_set_word(gg::g_mapViewTop, 10);
+  gg_set_word(gg::g_mapViewCols, 15);
+  gg_set_word(gg::g_mapViewRows, 10);
+}
 
 struct PlayerInput {
   uint16_t key = 0;     // a key code, or 0 for a click

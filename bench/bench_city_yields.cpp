@@ -3,12 +3,14 @@
 // queries and wonder 3), against one pass that reads the same squares' layers and terrain record
 // through the checked accessors. The counter x_accessors is the first's time over the second's.
 // Then ProcessCity's compute-only call over 127 cities against reading their radius squares
-// (x_radius_reads).
+// (x_radius_reads), and a computer nation's production chosen again in all its 128 cities against
+// one pass reading the 128 city records (x_record_reads).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "game/ai/ai_production.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "machine/runtime/rt_call.h"
@@ -77,6 +79,19 @@ void build_world() {
   return sum;
 }
 
+// Nanoseconds per iteration of the state's loop that began at start.
+double ns_each(const benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(state.iterations());
+}
+// The reference read as many times as the state's loop ran, in nanoseconds each.
+template <class Read>
+double reference_ns_each(const benchmark::State& state, Read read) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read());
+  return ns_each(state, start);
+}
+
 void BM_GetSquareYieldWorld(benchmark::State& state) {
   build_world();
   const auto start = std::chrono::steady_clock::now();
@@ -87,12 +102,8 @@ void BM_GetSquareYieldWorld(benchmark::State& state) {
         for (uint16_t kind = 0; kind < 3; ++kind) sum += rt_call_caller_pops(GetSquareYield, kReturn, x, y, kind);
     benchmark::DoNotOptimize(sum);
   }
-  const auto n = static_cast<double>(state.iterations());
-  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-  const auto reference = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_layers());
-  const double reference_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_layers);
   state.counters["x_accessors"] = game_ns / reference_ns;
   state.counters["ns_per_yield"] = game_ns / (3.0 * kSquares);
 }
@@ -152,15 +163,67 @@ void BM_ProcessCityComputeOnly(benchmark::State& state) {
     for (uint16_t c = 0; c < 127; ++c) sum += rt_call_caller_pops(ProcessCity, kReturn, c, uint16_t{0xFFFF});
     benchmark::DoNotOptimize(sum);
   }
-  const auto n = static_cast<double>(state.iterations());
-  const double game_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-  const auto reference = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < state.iterations(); ++i) benchmark::DoNotOptimize(read_radii());
-  const double reference_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - reference).count() / n;
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_radii);
   state.counters["x_radius_reads"] = game_ns / reference_ns;
 }
 
 BENCHMARK(BM_ProcessCityComputeOnly)->Unit(benchmark::kMillisecond);
+
+// The same cities and one more, all of computer nation 2 under government 2, which knows every
+// square and every advance: every unit type (never obsolete, land, attack 1-3, defence 1, cost 3), building and
+// wonder is offered and weighed.
+void build_computer_cities() {
+  build_cities();
+  const CityRecord last = city_record(127);
+  last.set_status(0);
+  last.set_x(78);
+  last.set_y(48);
+  last.set_size(9);
+  for (uint32_t k = 0; k < 3; ++k) last.set_trade_city(k, 255);
+  last.set_stored_unit(0, 255);
+  last.set_stored_unit(1, 255);
+  for (uint32_t c = 0; c < 128; ++c) {
+    city_record(c).set_owner(2);
+    city_record(c).set_production(static_cast<uint8_t>(c % 28));
+  }
+  gg_write16(gg::g_government, 2, 2);
+  for (uint32_t i = 0; i < gg::g_tileVisibility.count; ++i) gg_write8(gg::g_tileVisibility, i, 0x04);
+  for (uint32_t k = 0; k < 5; ++k) gg_write16(gg::g_qorKnownAdvances, 2 * 5 + k, 0xFFFF);
+  for (uint32_t t = 0; t < 28; ++t) {
+    const FarPtr type = gg_addr(gg::g_unitTypes, t);
+    for (uint32_t field = 0; field < 22; field += 2) vm_write16(vm_far_add(type, field), 0);
+    vm_write16(type, 127);
+    vm_write16(vm_far_add(type, 4), 1);
+    vm_write16(vm_far_add(type, 8), 1 + t % 3);
+    vm_write16(vm_far_add(type, 10), 1);
+    vm_write16(vm_far_add(type, 12), 3);
+  }
+  for (uint32_t j = 0; j < gg::g_improvementTypes.count; ++j)
+    vm_write16(gg_byte_addr(gg::g_improvementTypes, j * gg::g_improvementTypes.element_bytes), 5);
+}
+
+// Every field of the 128 city records read through the accessors.
+[[gnu::noinline]] uint32_t read_city_records() {
+  uint32_t sum = 0;
+  for (uint32_t c = 0; c < 128; ++c) {
+    const CityRecord city = city_record(c);
+    sum += city.improvements() + city.x() + city.y() + city.status() + city.size() + city.production() +
+           city.owner() + city.food() + city.shields() + city.worked_squares() + city.trade_city(0) +
+           city.stored_unit(0);
+  }
+  return sum;
+}
+
+void BM_AIReconsiderCityProduction(benchmark::State& state) {
+  build_computer_cities();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) rt_call_caller_pops(AIReconsiderCityProduction, kReturn, uint16_t{2}, uint16_t{0xFFFF});
+  const double game_ns = ns_each(state, start);
+  const double reference_ns = reference_ns_each(state, read_city_records);
+  state.counters["x_record_reads"] = game_ns / reference_ns;
+}
+
+BENCHMARK(BM_AIReconsiderCityProduction)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -85,3 +85,98 @@ function(qor_add_program name program_source)
   target_link_libraries(${name} PRIVATE qor_all qor_host_resources)
   target_link_options(${name} PRIVATE -municode)
 endfunction()
+
+# Unity batches: a target's C++ sources compile as a few translation units, each including several of them, so
+# that the headers they share (GoogleTest's above all) are parsed and their inline code compiled once a batch,
+# not once a file. A file's batch follows from a hash of its name, and the number of batches is the smallest power
+# of two that keeps their average at QOR_UNITY_BATCH files or fewer: a new file changes only its own batch (the others
+# keep their cache entries), and when the count of batches doubles, each batch splits in two, so files that
+# compile together today never meet a new neighbour but a new file. The batch files include their sources by
+# paths relative to themselves, so that a clone in another folder compiles the same text and hits the cache.
+# Names at file scope (anonymous namespaces, statics) are shared within a batch: two files of one batch that
+# define the same one fail to compile with a redefinition (or an ambiguous reference, where a file's
+# using-directive meets another's name), which a file-specific name or a qualified one mends. Files with properties
+# of their own compile alone; QOR_UNITY_BATCH 0 or 1 turns batching off. For executables only: a static library's
+# batch would pull every file of it into a program that needs one of them, with their references to libraries that
+# program does not link.
+set(QOR_UNITY_BATCH 12 CACHE STRING "Average C++ sources per unity batch (0 or 1: none)")
+function(qor_unity target)
+  if(QOR_UNITY_BATCH LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  set(batchable "")
+  set(others "")
+  # Batches are counted over every C++ file, those that compile alone too, so that the Windows build's batches are
+  # the native build's less the files with Windows headers: a clash of names shows in both builds.
+  set(count 0)
+  foreach(src IN LISTS srcs)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${src_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    get_source_file_property(defs ${abs} COMPILE_DEFINITIONS)
+    get_source_file_property(opts ${abs} COMPILE_OPTIONS)
+    # <windows.h> leaves its empty far and near macros behind, which would break the machine's headers in the
+    # files after it, and the Windows headers that come later need them: a file that includes them compiles alone.
+    set(win_includes "")
+    if(WIN32 AND abs MATCHES "\\.(cpp|cc)$")
+      file(STRINGS ${abs} win_includes REGEX "#include[ \t]*[<\"][^>\"]*(windows\\.h|_win\\.h|/win/)")
+    endif()
+    if(abs MATCHES "\\.(cpp|cc)$")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(abs MATCHES "\\.(cpp|cc)$" AND NOT defs AND NOT opts AND NOT win_includes)
+      list(APPEND batchable ${abs})
+    else()
+      list(APPEND others ${src})
+    endif()
+  endforeach()
+  list(LENGTH batchable n)
+  if(n LESS 2)
+    return()
+  endif()
+  set(batches 1)
+  math(EXPR room "${QOR_UNITY_BATCH}")
+  while(count GREATER room)
+    math(EXPR batches "${batches} * 2")
+    math(EXPR room "${batches} * ${QOR_UNITY_BATCH}")
+  endwhile()
+  set(unity_dir ${CMAKE_BINARY_DIR}/unity/${target})
+  math(EXPR last "${batches} - 1")
+  foreach(i RANGE 0 ${last})
+    set(batch_${i} "")
+  endforeach()
+  list(SORT batchable)
+  foreach(abs IN LISTS batchable)
+    file(RELATIVE_PATH key ${CMAKE_SOURCE_DIR} ${abs})
+    string(MD5 hash "${key}")
+    string(SUBSTRING ${hash} 0 6 hash)
+    math(EXPR i "0x${hash} % ${batches}")
+    list(APPEND batch_${i} ${abs})
+  endforeach()
+  set(new_srcs ${others})
+  foreach(i RANGE 0 ${last})
+    list(LENGTH batch_${i} n)
+    if(n EQUAL 0)
+      continue()
+    elseif(n EQUAL 1)
+      # Alone in its batch, the file compiles as itself and keeps the cache entry it has without batches.
+      list(APPEND new_srcs ${batch_${i}})
+      continue()
+    endif()
+    set(text "")
+    foreach(abs IN LISTS batch_${i})
+      file(RELATIVE_PATH rel ${unity_dir} ${abs})
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    # Rewritten only when its list changes, so that a configure run leaves the batch's object as it is.
+    file(CONFIGURE OUTPUT ${unity_dir}/batch_${i}.cpp CONTENT "${text}" @ONLY)
+    list(APPEND new_srcs ${unity_dir}/batch_${i}.cpp)
+  endforeach()
+  # Batches of an earlier configure run that this one does not have would only mislead a reader of the folder.
+  file(GLOB stale ${unity_dir}/batch_*.cpp)
+  list(REMOVE_ITEM stale ${new_srcs})
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${new_srcs})
+endfunction()

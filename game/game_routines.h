@@ -44,6 +44,7 @@ enum GameWindowProc : uint32_t {
   kGameQorDialogProc,
   kGameListDialogSubclassProc,
   kGameUnitStackDialogSubclassProc,
+  kGameModalDialogSubclassProc,
   kGameWdwMapProc,
   kGameWdwSmMapProc,
   kGameWdwStatusProc,

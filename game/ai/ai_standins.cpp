@@ -85,11 +85,6 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
   });
 }
 
-uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body) {
-  return fr_framed(VM_FN(AIReconsiderCityProduction), ret,
-                   [&](uint16_t) { ai_standin_notes.reconsidered.push_back({s16(nation), s16(body)}); });
-}
-
 uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {
     ai_standin_notes.unit_orders_asked.push_back({s16(nation), s16(unit)});

@@ -18,7 +18,6 @@ struct AiStandinNotes {
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
   std::vector<int16_t> goals_cleared;  // ClearAiStrategicGoals nations
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
-  std::vector<std::array<int16_t, 2>> reconsidered;  // AIReconsiderCityProduction: nation, body id
 };
 extern AiStandinNotes ai_standin_notes;
 
@@ -50,9 +49,6 @@ uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t
 // STAND-IN(game): segment 1168's distance: the smallest MapDistance from the square to a city of the
 // nation with a palace, at most 16 (16 without one).
 uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
-// STAND-IN(game): AIReconsiderCityProduction of segment 1078 notes the nation and body id in
-// ai_standin_notes.reconsidered; no production changes yet.
-uint32_t AIReconsiderCityProduction(uint32_t ret, uint16_t nation, uint16_t body);
 // STAND-IN(game): the computer unit's order of segment 1078: ai_standin_notes.unit_order's answer, else
 // 0 (go on with a goto, or nothing); the nation and unit asked are noted.
 uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit);

@@ -32,6 +32,8 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
   int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
+  uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
+  int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -65,3 +67,5 @@ uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uin
 uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width);
 uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, FarPtr text,
                              uint16_t colour);
+// STAND-IN(game): counts the call in cities_standin_notes.screen_refreshes; repaints nothing.
+uint32_t RefreshCityScreenWindow(uint32_t ret);

@@ -8,6 +8,7 @@
 
 #include <bit>
 
+#include "game/ai/ai_production.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
@@ -443,6 +444,50 @@ void store_food(const CityTurn& t) {
   t.rec.set_food(u16(s16(t.rec.food()) + food - 2 * t.size() - t.settler_food()));
 }
 
+// A computer player's gold turned into shields at 2 gold a shield: for the plan of the city's land
+// mass, the space race, a city in disorder, an undefended city, the palace, unit type 25 and a rich
+// treasury. The city's automatic production lasts this one turn.
+void purchase(const CityTurn& t) {
+  constexpr uint16_t kRoleWord = 18, kUnitCostWord = 12, kSpaceRace = 8;
+  constexpr int8_t kPalaceCode = -1, kSpaceFirst = -22, kSpaceLast = -24, kNuclear = 25;
+  constexpr int16_t kRichTreasury = 2000;
+  const CityRecord& c = t.rec;
+  const uint16_t owner = c.owner();
+  if (c.has_status(CITY_AUTO_BUILD)) rt_call_caller_pops(ReselectCityProduction, t.from, t.city);
+  const uint16_t body = u16(rt_call_caller_pops(GetBodyId, t.from, u16(t.x()), u16(t.y())));
+  const int16_t policy = s16(vm_read16(gg_byte_addr(gg::g_aiContinentPolicy, 2u * (owner * 16u + body))));
+  const int8_t code = c.production_code();
+  const bool unit = production_is_unit(code);
+  const int16_t stock = s16(c.shields()), treasury = s16(gg_read16(gg::g_treasury, owner));
+  const auto unit_word = [&](uint32_t field) {
+    return s16(vm_read16(vm_far_add(gg_addr(gg::g_unitTypes, static_cast<uint32_t>(code)), field)));
+  };
+  const auto remaining = [&](int16_t cost) { return s16(u16(cost * t.get(kFrameCostFactor) - stock)); };
+  const auto cost = [&] {
+    return unit ? unit_word(kUnitCostWord)
+                : s16(vm_read16(gg_byte_addr(gg::g_improvementTypes, gg::g_improvementTypes.element_bytes * u16(-code))));
+  };
+  int16_t a = 0;
+  if ((policy == 1 || policy == 2 || policy == 5) && t.get(kFrameShieldsAdded) != 0 && unit &&
+      unit_word(kRoleWord) == policy)
+    a = s16(treasury / 64);
+  const uint16_t human = gg_read16(gg::g_humanPlayer);
+  if (human < kGgNations && (gg_read16(gg::g_spaceshipFlags) >> (human + kSpaceRace) & 1u) != 0 && code <= kSpaceFirst &&
+      code >= kSpaceLast)
+    a = s16(treasury / 128);
+  if (c.has_status(CITY_DISORDER) && code < 0 && stock != 0) a = t.clamp_call(remaining(cost()), 0, treasury / 8);
+  if ((s16(rt_call_caller_pops(GetTileUnitQor, t.from, u16(t.x()), u16(t.y()))) == -1 || c.has_status(CITY_AUTO_BUILD)) &&
+      unit && stock != 0)
+    a = t.clamp_call(remaining(cost()), 0, treasury / 3);
+  if (code == kPalaceCode && stock != 0) a = t.clamp_call(remaining(cost()), 0, treasury / 3);
+  if (code == kNuclear && gg_read16(gg::g_activeUnits, owner * 28u + kNuclear) == 0 && stock != 0)
+    a = t.clamp_call(remaining(cost()), 0, treasury / 4);
+  if (treasury > kRichTreasury) a = s16(a + treasury / 512);
+  c.set_shields(u16(stock + a));
+  gg_write16(gg::g_treasury, owner, u16(treasury - 2 * a));
+  c.set_status(c.status() & ~CITY_AUTO_BUILD);
+}
+
 // Corruption, the trade routes' income and the split of the trade into gold, luxuries and science,
 // with the specialists' and the improvements' shares. The record keeps its trade less the first
 // pass's corruption for its partners' turns.
@@ -731,9 +776,10 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
           mark(0x1BDC);
           store_food(t);
           city_turn_standin_step("production");
+          t.set(kFrameShieldsAdded, cities_standin_notes.shields_added);
           if (!(gg_read16(gg::g_humanQorsMask) >> t.rec.owner() & 1u)) {
             mark(0x2D94);
-            city_turn_standin_step("purchase");
+            purchase(t);
           }
         }
         mark(0x31A6);

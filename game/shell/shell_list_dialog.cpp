@@ -9,7 +9,6 @@
 #include "game/shell/shell_frames.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "machine/runtime/rt_call.h"
-#include "machine/runtime/rt_string.h"
 #include "machine/vm_callthru.h"
 #include "machine/vm_frame.h"
 #include "w16/user/w16_control.h"  // kW16WmCommand
@@ -47,6 +46,14 @@ int16_t word_at(FarPtr p, uint32_t i) { return static_cast<int16_t>(vm_read_word
 uint16_t port_word(FarPtr port, uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(port, offset))); }
 
 void set_result(int16_t value) { gg_set_word(gg::g_dialogResult, static_cast<uint16_t>(value)); }
+
+// A text copied into a frame buffer of `bytes`, cut to bytes - 1 characters and its NUL.
+void copy_cut(FarPtr to, FarPtr text, uint16_t bytes) {
+  uint16_t n = 0;
+  while (n + 1u < bytes && vm_read8(vm_far_add(text, n)) != 0) ++n;
+  vm_copy_far(to, text, n);
+  vm_write8(vm_far_add(to, n), 0);
+}
 
 }  // namespace
 
@@ -101,7 +108,7 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
 
     const FarPtr row_text = local(bp, kRow);
     for (uint16_t i = 0; i < count; ++i) {
-      rt16::rt_call_strcpy(from, row_text, vm_read32(vm_far_add(table, 4u * i)));
+      copy_cut(row_text, vm_read32(vm_far_add(table, 4u * i)), kRowBytes);
       if (vm_read8(row_text) != 0) SendMessage(list, kW16LbAddString, 0, row_text);
     }
     SendMessage(list, kW16LbSetCurSel, static_cast<uint16_t>(vm_read16(selection)), 0);
@@ -120,7 +127,10 @@ uint32_t RunListBoxDialog(uint32_t ret, uint16_t id, uint16_t frame_style, uint1
       if (static_cast<int16_t>(gg_word(gg::g_dialogResult)) == -1) break;
       if (callback != 0) {
         const uint16_t row = current_row();
-        SendMessage(list, kW16LbGetText, row, chosen);
+        // Every row was cut to the row buffer, so the row's whole text fits there; the chosen
+        // text is that cut once more to its own buffer.
+        SendMessage(list, kW16LbGetText, row, row_text);
+        copy_cut(chosen, row_text, kChosenBytes);
         vm_write16(selection, row);
         ShowWindow(list, kSwHide);
         rt_push_args(port, row, chosen);

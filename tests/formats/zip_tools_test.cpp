@@ -26,7 +26,7 @@ using Bytes = std::vector<uint8_t>;
 
 bool tool_present(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
 
-Bytes read_all(const fs::path& p) { return read_file_bytes(p); }
+Bytes zip_read_all(const fs::path& p) { return read_file_bytes(p); }
 
 void write_all(const fs::path& p, const Bytes& b) {
   fs::create_directories(p.parent_path());
@@ -64,17 +64,17 @@ struct Workspace {
 };
 
 // What the archives held, so the tests know each kind was there.
-struct Seen {
+struct ZipSeen {
   int stored = 0, deflated = 0, folders = 0, empty = 0;
 };
 
 // Lists and reads an archive with both readers; every file must come back, every other entry
 // must be a folder. The memory reader may refuse only with `memory_refusal`, when given.
-void check_archive(const Workspace& w, Seen* seen, const std::string& zip_name, const std::string& memory_refusal = "",
+void check_archive(const Workspace& w, ZipSeen* seen, const std::string& zip_name, const std::string& memory_refusal = "",
                    const std::string& expected_comment_start = "") {
   SCOPED_TRACE(zip_name);
   const fs::path path = w.root / zip_name;
-  const Bytes image = read_all(path);
+  const Bytes image = zip_read_all(path);
   ASSERT_GT(image.size(), 22u);
 
   ZipFile zf{};
@@ -136,7 +136,7 @@ TEST(ZipTools, ArchivesMadeByZip) {
   HostDouble host;
   if (!tool_present("zip -v")) GTEST_SKIP() << "zip is not installed (or not reachable from this build)";
   Workspace w;
-  Seen seen;
+  ZipSeen seen;
   const std::string files = "dir empty.txt big.txt";
   ASSERT_TRUE(w.run("zip -q -r -X ../deflated.zip " + files));
   ASSERT_TRUE(w.run("zip -q -r -X -0 ../stored.zip " + files));
@@ -156,7 +156,7 @@ TEST(ZipTools, ArchivesMadeByPythonZipfile) {
   HostDouble host;
   if (!tool_present("python3 -c 'import zipfile, zlib'")) GTEST_SKIP() << "python3 with zipfile is not available";
   Workspace w;
-  Seen seen;
+  ZipSeen seen;
   const std::string script =
       "import zipfile, os\n"
       "names = ['dir/hello.txt', 'dir/sub/noise.bin', 'empty.txt', 'big.txt']\n"

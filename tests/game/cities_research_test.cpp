@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kPlaySoundEffect = 0x115000C9;
+constexpr uint32_t kPlaySoundEffect = 0x115000C9, kChooseCityProduction = 0x117005CA;
 constexpr uint32_t kChoiceReturn = 0x117029F1, kRecommendationReturn = 0x11702874;
 
 // The runtime's rand and RandomBelow, from the seed on.
@@ -56,6 +56,9 @@ class CitiesResearchTest : public CitiesTest {
     gg_set_word(gg::g_researchTarget, 0xFFFF);
     gg_set_word(gg::g_futureTechCount, 0);
     gg_set_word(gg::g_dialogHelpRequested, 0);
+    // A city of each nation, so that a re-choice of a nation's production shows; the human's
+    // chooses without its dialog.
+    for (uint16_t n = 1; n < 8; ++n) world().city(n, static_cast<uint16_t>(10 * n), 20, n).set_status(CITY_AUTO_BUILD);
   }
 
   static void on_call(void* context, const CallEvent& e) {
@@ -63,6 +66,7 @@ class CitiesResearchTest : public CitiesTest {
     if (e.phase != 1) return;
     const auto word = [&](uint32_t i) { return vm_read16(vm_far(kVmDataSelector, e.args + 2 * i)); };
     if (e.callee == kPlaySoundEffect) self->sounds_.push_back(static_cast<int16_t>(word(0)));
+    if (e.callee == kChooseCityProduction) self->rechosen_.push_back(static_cast<int16_t>(word(0)));
     if (e.callee != kShowTextDialog) return;
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, e.args));
     self->shown_.push_back(Shown{e.return_address, read_text(text, 1100), s16(word(2)), s16(word(3)),
@@ -121,11 +125,13 @@ class CitiesResearchTest : public CitiesTest {
     dialogs.clear();
     newspapers.clear();
     advice_.clear();
+    rechosen_.clear();
     return s16(call_(CompleteResearch, VM_FN(CompleteResearch), w(nation), w(source)));
   }
 
   std::vector<Shown> shown_;
   std::vector<int16_t> sounds_;
+  std::vector<int16_t> rechosen_;  // the nation of each city that chose its production again
   std::function<void()> on_choice;  // runs as the choice of the next research is called
 };
 
@@ -141,13 +147,12 @@ TEST_F(CitiesResearchTest, TheComputersDrawFollowsTheWeights) {
       RandModel model{s};
       const int16_t expected = model_draw(nation, model);
       seed(s);
-      ai_standin_notes.reconsidered.clear();
       const int16_t got = complete(nation);
       EXPECT_EQ(got, expected);
       EXPECT_EQ(call_.draws(), model.draws);
       ASSERT_NE(got, -1);
       EXPECT_TRUE(known(nation, got)) << "given";
-      EXPECT_EQ(ai_standin_notes.reconsidered, (std::vector<std::array<int16_t, 2>>{{nation, -1}}));
+      EXPECT_EQ(rechosen_, std::vector<int16_t>{nation}) << "its cities choose again";
       EXPECT_EQ(call_.trace().front(), "CompleteResearch>");
       EXPECT_EQ(call_.trace().back(), "CompleteResearch<");
       EXPECT_TRUE(shown_.empty());
@@ -203,7 +208,7 @@ TEST_F(CitiesResearchTest, NationZeroDrawsNothing) {
   seed(42);
   EXPECT_EQ(complete(0), -1);
   EXPECT_EQ(call_.draws(), 0u);
-  EXPECT_TRUE(ai_standin_notes.reconsidered.empty());
+  EXPECT_TRUE(rechosen_.empty());
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(gg_read16(gg::g_qorKnownAdvances, i), 0);
 }
 
@@ -218,7 +223,7 @@ TEST_F(CitiesResearchTest, NothingToResearchGivesNothing) {
   seed(42);
   EXPECT_EQ(complete(3), -1);
   EXPECT_EQ(call_.draws(), 0u);
-  EXPECT_TRUE(ai_standin_notes.reconsidered.empty()) << "nothing given, nothing to reconsider";
+  EXPECT_TRUE(rechosen_.empty()) << "nothing given, nothing to reconsider";
 }
 
 // On the easiest level a computer's completion is lost on RandomBelow(2) unless the human already
@@ -276,7 +281,7 @@ TEST_F(CitiesResearchTest, DuringSetUpTheHumanTakesTheComputersPath) {
   EXPECT_TRUE(shown_.empty());
   EXPECT_TRUE(newspapers.empty());
   EXPECT_TRUE(sounds_.empty());
-  EXPECT_EQ(ai_standin_notes.reconsidered, (std::vector<std::array<int16_t, 2>>{{kHuman, -1}}));
+  EXPECT_EQ(rechosen_, std::vector<int16_t>{kHuman});
   // A computer's target is not its own: nothing is passed over.
   gg_write16(gg::g_qorKnownAdvances, 3 * 5, 0);
   seed(3);

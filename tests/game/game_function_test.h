@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
 #include "game/game_routines.h"
 #include "game/game_globals.h"
@@ -70,6 +71,7 @@ class GameFunctionTest : public RuntimeTest {
     game_routines.window_procs[kGameWdwMapProc] = noting_map_proc;
     map_install_routines();
     shell_install_dialog_procs();
+    cities_install_dialog_procs();
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();

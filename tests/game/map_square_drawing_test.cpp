@@ -65,21 +65,21 @@ uint32_t piece_rgb(uint32_t i) {
     return (i - unit_light(0)) % 2 == 0 ? rgb(230, 70 + 20 * n, 60 + 10 * n) : rgb(110, 30 + 10 * n, 30);
   }
   switch (i) {
-    case kRiver: return rgb(50, 110, 235);
-    case kRiverMarked: return rgb(90, 150, 250);
-    case kRoad: return rgb(160, 115, 60);
-    case kRailroad: return rgb(70, 60, 60);
-    case kGrassland: return rgb(210, 210, 70);
-    case kIrrigation: return rgb(100, 180, 235);
-    case kPollution: return rgb(130, 60, 130);
-    case kMine: return rgb(105, 95, 85);
-    case kHut: return rgb(225, 165, 85);
-    case kFortress: return rgb(175, 175, 160);
-    case kCity: return rgb(225, 225, 205);
-    case kFortified: return rgb(145, 105, 65);
-    case kDisorder: return rgb(235, 45, 45);
-    case kCitizen: return rgb(205, 205, 205);
-    case kUnitType: return rgb(250, 245, 10);
+    case piece::kRiver: return rgb(50, 110, 235);
+    case piece::kRiverMarked: return rgb(90, 150, 250);
+    case piece::kRoad: return rgb(160, 115, 60);
+    case piece::kRailroad: return rgb(70, 60, 60);
+    case piece::kGrassland: return rgb(210, 210, 70);
+    case piece::kIrrigation: return rgb(100, 180, 235);
+    case piece::kPollution: return rgb(130, 60, 130);
+    case piece::kMine: return rgb(105, 95, 85);
+    case piece::kHut: return rgb(225, 165, 85);
+    case piece::kFortress: return rgb(175, 175, 160);
+    case piece::kCity: return rgb(225, 225, 205);
+    case piece::kFortified: return rgb(145, 105, 65);
+    case piece::kDisorder: return rgb(235, 45, 45);
+    case piece::kCitizen: return rgb(205, 205, 205);
+    case piece::kUnitType: return rgb(250, 245, 10);
     default: return rgb(i, 30, 255 - i);
   }
 }

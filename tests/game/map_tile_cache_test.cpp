@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tile_cache_entry;
+namespace tce = tile_cache_entry;
 
 class MapTileCacheTest : public GrTest {
  protected:
@@ -33,13 +33,13 @@ class MapTileCacheTest : public GrTest {
     return static_cast<uint16_t>(call_(TileCacheLookup, VM_FN(TileCacheLookup), Dword{key}, w(variant)));
   }
   static FarPtr entry(uint32_t i) { return gg_addr(gg::g_tileCache, i); }
-  static uint16_t bitmap_of(uint32_t i) { return static_cast<uint16_t>(vm_read16(vm_far_add(entry(i), kBitmap))); }
-  static uint32_t key_of(uint32_t i) { return vm_read32(vm_far_add(entry(i), kKey)); }
-  static uint32_t last_use(uint32_t i) { return vm_read32(vm_far_add(entry(i), kLastUse)); }
-  static uint8_t variant_of(uint32_t i) { return static_cast<uint8_t>(vm_read8(vm_far_add(entry(i), kVariant))); }
+  static uint16_t bitmap_of(uint32_t i) { return static_cast<uint16_t>(vm_read16(vm_far_add(entry(i), tce::kBitmap))); }
+  static uint32_t key_of(uint32_t i) { return vm_read32(vm_far_add(entry(i), tce::kKey)); }
+  static uint32_t last_use(uint32_t i) { return vm_read32(vm_far_add(entry(i), tce::kLastUse)); }
+  static uint8_t variant_of(uint32_t i) { return static_cast<uint8_t>(vm_read8(vm_far_add(entry(i), tce::kVariant))); }
   // The entry holding the key, or -1.
   static int32_t slot(uint32_t key, uint8_t variant) {
-    for (uint32_t i = 0; i < kEntries; ++i)
+    for (uint32_t i = 0; i < tce::kEntries; ++i)
       if (key_of(i) == key && variant_of(i) == variant && bitmap_of(i) != 0) return static_cast<int32_t>(i);
     return -1;
   }
@@ -61,7 +61,7 @@ class MapTileCacheTest : public GrTest {
 TEST_F(MapTileCacheTest, TheFirst250SquaresFillTheEntriesInOrder) {
   const uint32_t before = bitmaps();
   fill(250);
-  for (uint32_t i = 0; i < kEntries; ++i) {
+  for (uint32_t i = 0; i < tce::kEntries; ++i) {
     ASSERT_EQ(key_of(i), 0x1000 + i) << i;
     ASSERT_EQ(last_use(i), i) << "the clock at the insertion";
     ASSERT_EQ(variant_of(i), 3) << i;
@@ -97,7 +97,7 @@ TEST_F(MapTileCacheTest, TheOldestEntryIsReplacedComparedSignedLowestIndexFirst)
     call_(FlushTileCache, VM_FN(FlushTileCache));
     fill(250);
     for (const uint32_t k : c.found) EXPECT_NE(lookup(k, 3), 0u);
-    for (const auto& [i, use] : c.uses) vm_write32(vm_far_add(entry(i), kLastUse), use);
+    for (const auto& [i, use] : c.uses) vm_write32(vm_far_add(entry(i), tce::kLastUse), use);
     const uint16_t old = bitmap_of(c.replaced);
     const uint32_t clock = gg_read32(gg::g_tileCacheClock);
     const uint16_t b = insert(0x7777, 3);
@@ -162,7 +162,7 @@ TEST_F(MapTileCacheTest, AFlushFreesEveryBitmapAndKeepsTheRunsCounts) {
   const uint32_t hits = counter(gg::g_tileCacheHits), misses = counter(gg::g_tileCacheMisses);
   call_(FlushTileCache, VM_FN(FlushTileCache));
   EXPECT_EQ(bitmaps(), before);
-  for (uint32_t i = 0; i < kEntries; ++i) {
+  for (uint32_t i = 0; i < tce::kEntries; ++i) {
     ASSERT_EQ(bitmap_of(i), 0u) << i;
     ASSERT_EQ(key_of(i), 0u) << i;
     ASSERT_EQ(last_use(i), 0u) << i;

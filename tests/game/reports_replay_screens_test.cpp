@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kShowReplayLine = 0x11800E78, kShowConqueredQorLeader = 0x118017E9;
-constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kShowSaveFileDialog = 0x10982538;
+constexpr uint32_t kReplayFlushEntry = 0x11F04EA0, kReplaySaveDialogEntry = 0x10982538;
 constexpr uint32_t kPlaySoundEffect = 0x115000C9, kDrawCenteredShadowedScreenText = 0x10D80400;
 constexpr uint32_t kLoadPictureToPortBitmap = 0x10B80E00, kDrawTile = 0x11A80CB1, kPollMouseClick = 0x11080000;
 constexpr uint16_t kHuman = 1;
@@ -76,7 +76,7 @@ class ReplayScreensTest : public MenuZTest {
       if (e.callee == kShowReplayLine && gg_word(gg::g_replayMode) != 4)
         self->events_.push_back(read_text(gg_addr(gg::g_messageText)));
       // A wait for a key: note it (and the window then), and press one.
-      if (e.callee == kFlushInputEvents && site == "FlushInputEvents@1038:0C38") {
+      if (e.callee == kReplayFlushEntry && site == "FlushInputEvents@1038:0C38") {
         const uint16_t window = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_replayWindow)));
         self->events_.push_back("wait");
         if (self->shoot_wait_) self->shot_ = window_pixels(window, &self->shot_width_, &self->shot_height_);
@@ -89,7 +89,7 @@ class ReplayScreensTest : public MenuZTest {
     }
     if (e.phase != 1) return;
     switch (e.callee) {
-      case kShowSaveFileDialog:
+      case kReplaySaveDialogEntry:
         self->proposals_.push_back(read_text(far(4)));
         self->site_returns_.push_back({site, e.return_address});
         break;

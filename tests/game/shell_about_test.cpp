@@ -7,12 +7,11 @@
 #include "shell_movie_fixture.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_paint.h"
+#include "w16/user/w16_user_defs.h"
 
 namespace {
 
 namespace sp = sequence_player;
-
-constexpr uint16_t kWmKeyDown = 0x0100, kWmLButtonDown = 0x0201;
 
 class ShellAboutTest : public MovieTest {
  protected:

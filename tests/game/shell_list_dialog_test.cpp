@@ -168,6 +168,27 @@ TEST_F(ShellListDialogTest, EmptyStringsAreLeftOutAndTheRowsAfterThemMoveUp) {
   EXPECT_FALSE(choices_[0].list_shown);
 }
 
+// A row longer than the list's 63 characters is cut to them as it goes into the list, and the chosen
+// row's text to the 31 of the callback's buffer; neither copy reaches past its buffer into the
+// frame's snapshot port, which the dialog still closes cleanly.
+TEST_F(ShellListDialogTest, ALongRowIsCutToTheListsBufferAndTheChoiceToTheCallbacks) {
+  std::string longest;
+  for (int i = 0; i < 70; ++i) longest += static_cast<char>('A' + i % 26);
+  std::string listed;
+  on_open_ = [](uint16_t d) { double_click_row(d, 0); };
+  on_choice_ = [&](uint16_t d) {
+    const FarPtr at = scratch(0xC300);
+    SendMessage(GetDlgItem(d, kListItem), kW16LbGetText, 0, at);
+    listed = read_text(at, 300);
+  };
+  EXPECT_EQ(run(201, 0, {longest}, 0, kCallback), 101);
+  EXPECT_EQ(listed, longest.substr(0, 63));
+  ASSERT_EQ(choices_.size(), 1u);
+  EXPECT_EQ(choices_[0].text, longest.substr(0, 31));
+  EXPECT_EQ(gg_word(gg::g_dialogDepth), 0);
+  EXPECT_EQ(gg_word(gg::g_listDialogSnapshotValid), 0);
+}
+
 TEST_F(ShellListDialogTest, ThreeColumnsCallBackForEachChoiceUntilACancel) {
   gg_set_word(gg::g_listDialogMultiColumn, 1);
   on_open_ = [](uint16_t d) { post(d, kW16WmCommand, kListItem, uint32_t{kW16LbnDblClk} << 16); };

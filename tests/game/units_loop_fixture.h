@@ -15,6 +15,8 @@
 #include "game/units/units_standins.h"
 #include "game_function_test.h"
 #include "units_player_script.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/user/w16_queue.h"
 
 class ActiveLoopTest : public GameFunctionTest {
  protected:
@@ -23,6 +25,9 @@ class ActiveLoopTest : public GameFunctionTest {
 
   void SetUp() override {
     GameFunctionTest::SetUp();
+    // What an earlier suite's windows may have left to dispatch: their messages and timers.
+    w16_queue_reset();
+    w16_clock_reset(0);
     loop_world(world());
     gg_set_word(gg::g_gameTurn, 5);
     gg_set_word(gg::g_gameYear, 0xF060);

@@ -19,17 +19,17 @@ struct FakeSystem {
 };
 FakeSystem* fake = nullptr;
 
-void note(const std::string& s) { fake->calls.push_back(s); }
+void theme_note(const std::string& s) { fake->calls.push_back(s); }
 int32_t set_mode(int32_t mode) {
-  note("mode " + std::to_string(mode));
+  theme_note("mode " + std::to_string(mode));
   return 0;
 }
 int32_t allow(void*, int32_t flag) {
-  note("allow " + std::to_string(flag));
+  theme_note("allow " + std::to_string(flag));
   return 1;
 }
-void refresh() { note("refresh"); }
-void flush() { note("flush"); }
+void refresh() { theme_note("refresh"); }
+void flush() { theme_note("flush"); }
 
 const HostThemeOps kFakeOps{
     [] { return fake->build; },
@@ -49,9 +49,9 @@ const HostThemeOps kFakeOps{
       return fake->value_read;
     },
     [](void*, uint32_t attribute, uint32_t value) {
-      note("attribute " + std::to_string(attribute) + "=" + std::to_string(value));
+      theme_note("attribute " + std::to_string(attribute) + "=" + std::to_string(value));
     },
-    [](void*) { note("frame"); },
+    [](void*) { theme_note("frame"); },
 };
 
 class HostThemeTest : public ::testing::Test {

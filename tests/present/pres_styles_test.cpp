@@ -22,13 +22,13 @@ int32_t g_modern_on = 0;
 int32_t g_ready = 1;
 const char* g_status = "no pack";
 std::string g_dos_reason;
-std::vector<uint16_t> g_calls;
+std::vector<uint16_t> g_style_calls;
 
 int32_t fake_available(const char** reason) {
   if (reason) *reason = g_dos_reason.c_str();
   return g_available;
 }
-void fake_on_call(const CallEvent* e) { g_calls.push_back(e->hook); }
+void fake_on_call(const CallEvent* e) { g_style_calls.push_back(e->hook); }
 
 const PresentationOps kDos{.name = "dos", .available = fake_available, .on_call = fake_on_call};
 const PresentationOps kAmiga{.name = "amiga", .available = fake_available};
@@ -45,7 +45,7 @@ class PresStyles : public ::testing::Test {
     g_ready = 1;
     g_status = "no pack";
     g_dos_reason = "The DOS files are missing.";
-    g_calls.clear();
+    g_style_calls.clear();
   }
   void TearDown() override {
     dos_routines = DosRoutines{};
@@ -217,8 +217,8 @@ TEST_F(PresStyles, ListenersForwardCallsAndRefusalsEndTheRegistration) {
   CallEvent e{};
   e.hook = 42;
   probe_dispatch_call(e);
-  ASSERT_EQ(g_calls.size(), 1u);
-  EXPECT_EQ(g_calls[0], 42);
+  ASSERT_EQ(g_style_calls.size(), 1u);
+  EXPECT_EQ(g_style_calls[0], 42);
 
   probe_clear();
   for (uint32_t i = 0; i < kProbeMaxListeners - 1; ++i) probe_add_listener(ProbeListener{});

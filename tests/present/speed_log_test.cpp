@@ -14,10 +14,10 @@
 #include "present/pres_scaler.h"
 
 namespace {
-uint64_t g_paused_us = 0;
-uint32_t g_pauses = 0;
-uint64_t pause_total() { return g_paused_us; }
-uint32_t pause_count() { return g_pauses; }
+uint64_t g_log_paused_us = 0;
+uint32_t g_log_pauses = 0;
+uint64_t log_pause_total() { return g_log_paused_us; }
+uint32_t log_pause_count() { return g_log_pauses; }
 
 class SpeedLog : public ::testing::Test {
  protected:
@@ -25,8 +25,8 @@ class SpeedLog : public ::testing::Test {
     speed_log_close();
     speed_log_state = SpeedLogState{};
     host_pool_routines = HostPoolRoutines{};
-    g_paused_us = 0;
-    g_pauses = 0;
+    g_log_paused_us = 0;
+    g_log_pauses = 0;
   }
   ~SpeedLog() override {
     speed_log_close();
@@ -49,9 +49,9 @@ class SpeedLog : public ::testing::Test {
 
 TEST_F(SpeedLog, ScriptedSecondMatchesGolden) {
   open_at(5000000, "test run");
-  speed_log_set_hooks(pause_total, pause_count);
-  g_paused_us = 2345600;
-  g_pauses = 3;
+  speed_log_set_hooks(log_pause_total, log_pause_count);
+  g_log_paused_us = 2345600;
+  g_log_pauses = 3;
   speed_log_sample(5000000, 1000000, 1280, 960);  // opens the first interval, writes nothing
 
   // Tick A: exactly 16 ms is not long.

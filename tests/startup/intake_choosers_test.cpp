@@ -15,12 +15,12 @@
 
 namespace {
 
-struct Box {
+struct ChooserBox {
   std::string text;
   uint32_t flags;
   void* owner;
 };
-std::vector<Box> g_boxes;
+std::vector<ChooserBox> g_boxes;
 struct Asked {
   std::u16string title;
   int32_t chooser_kind;
@@ -313,7 +313,7 @@ TEST_F(ImportChosen, FailuresAreWarnedAndKeepTheKey) {
   module_path().clear();
   EXPECT_EQ(startup_import_chosen(2, "amiga_data", at("amiga").c_str(), owner), 0);
   ASSERT_EQ(g_boxes.size(), 2u);
-  for (const Box& box : g_boxes) {
+  for (const ChooserBox& box : g_boxes) {
     EXPECT_EQ(box.flags, 0x30u);
     EXPECT_EQ(box.owner, owner);
   }

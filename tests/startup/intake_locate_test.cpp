@@ -15,17 +15,17 @@
 
 namespace {
 
-struct Box {
+struct LocateBox {
   std::u16string text;
   uint32_t flags;
 };
-std::vector<Box> g_boxes;
+std::vector<LocateBox> g_locate_boxes;
 std::vector<int32_t> g_box_answers;      // answered in order; 2 (cancel) once used up
-std::vector<std::u16string> g_choices;  // paths the Open dialog gives, in order; then cancelled
+std::vector<std::u16string> g_locate_choices;  // paths the Open dialog gives, in order; then cancelled
 std::vector<std::u16string> g_titles;
 
 int32_t answer_box(void*, const char16_t* text, const char16_t*, uint32_t flags) {
-  g_boxes.push_back({text, flags});
+  g_locate_boxes.push_back({text, flags});
   if (g_box_answers.empty()) return 2;
   const int32_t answer = g_box_answers.front();
   g_box_answers.erase(g_box_answers.begin());
@@ -34,9 +34,9 @@ int32_t answer_box(void*, const char16_t* text, const char16_t*, uint32_t flags)
 
 int32_t choose(void*, const char16_t* title, int32_t, std::u16string* out) {
   g_titles.push_back(title);
-  if (g_choices.empty()) return 0;
-  *out = g_choices.front();
-  g_choices.erase(g_choices.begin());
+  if (g_locate_choices.empty()) return 0;
+  *out = g_locate_choices.front();
+  g_locate_choices.erase(g_locate_choices.begin());
   return 1;
 }
 
@@ -46,9 +46,9 @@ class IntakeLocate : public ::testing::Test {
     exe = edition_windows_exe();
     table = pinned_table_for(&dos_edition(), nullptr, &exe);
     pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
-    g_boxes.clear();
+    g_locate_boxes.clear();
     g_box_answers.clear();
-    g_choices.clear();
+    g_locate_choices.clear();
     g_titles.clear();
     startup_system().message_box = answer_box;
     startup_system().choose_path = choose;
@@ -186,27 +186,27 @@ TEST_F(IntakeLocate, WindowsBesideTheProgramThenLegacy) {
   EXPECT_EQ(locations.windows_kind, 2u);  // imported
   EXPECT_EQ(std::u16string(locations.windows_source), at("prog/GameData/Qor-Windows.zip"));
   EXPECT_FALSE(has("windows_data"));
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(g_locate_boxes.empty());
 }
 
 TEST_F(IntakeLocate, WindowsNotFoundLoop) {
   // Cancelled at once.
   ASSERT_EQ(windows(), -1);
   EXPECT_STREQ(msg, "Qorvania for Windows was not found, and no location was chosen.");
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0].flags, 0x41u);  // OK and Cancel, information
-  EXPECT_EQ(text(g_boxes[0].text.c_str()).rfind("Qorvania for Windows was not found.\n\nqor64 looks for", 0), 0u);
+  ASSERT_EQ(g_locate_boxes.size(), 1u);
+  EXPECT_EQ(g_locate_boxes[0].flags, 0x41u);  // OK and Cancel, information
+  EXPECT_EQ(text(g_locate_boxes[0].text.c_str()).rfind("Qorvania for Windows was not found.\n\nqor64 looks for", 0), 0u);
   EXPECT_TRUE(g_titles.empty());
   // OK, a wrong choice (warned), OK again, the dialog cancelled.
-  g_boxes.clear();
+  g_locate_boxes.clear();
   g_box_answers = {1, 1, 1};
-  g_choices = {at("nothing")};
+  g_locate_choices = {at("nothing")};
   EXPECT_EQ(windows(), -1);
   ASSERT_EQ(g_titles.size(), 2u);
   EXPECT_EQ(g_titles[0], u"Qorvania for Windows: choose qor.exe or a ZIP file");
-  ASSERT_EQ(g_boxes.size(), 3u);
-  EXPECT_EQ(g_boxes[1].flags, 0x30u);
-  EXPECT_NE(text(g_boxes[1].text.c_str()).find("is not a folder, qor.exe or a ZIP file"), std::string::npos);
+  ASSERT_EQ(g_locate_boxes.size(), 3u);
+  EXPECT_EQ(g_locate_boxes[1].flags, 0x30u);
+  EXPECT_NE(text(g_locate_boxes[1].text.c_str()).find("is not a folder, qor.exe or a ZIP file"), std::string::npos);
 }
 
 TEST_F(IntakeLocate, DosNoneAndNone) {
@@ -367,11 +367,11 @@ TEST_F(IntakeLocate, WindowsNotFoundLoopImportsTheChoice) {
   edition_write_folder(temp.file("chosen"), edition_windows());
   set_path("windows_data", "gone");
   g_box_answers = {1};
-  g_choices = {at("chosen/qor.exe")};
+  g_locate_choices = {at("chosen/qor.exe")};
   ASSERT_EQ(windows(), 0) << msg;
   EXPECT_EQ(locations.windows_kind, 5u);
   EXPECT_EQ(std::u16string(locations.windows_source), at("prog/GameData/Qor-Windows.zip"));
   EXPECT_NE(locations.windows_zip, nullptr);
   EXPECT_FALSE(has("windows_data"));
-  EXPECT_EQ(g_boxes.size(), 1u);  // only the question: no warning
+  EXPECT_EQ(g_locate_boxes.size(), 1u);  // only the question: no warning
 }

@@ -28,22 +28,22 @@
 
 namespace {
 
-struct Box {
+struct SourcesBox {
   std::string text;
   uint32_t flags;
   void* owner;
 };
-struct Asked {
+struct SourcesAsked {
   std::u16string title;
   int32_t chooser;
   void* owner;
 };
-std::vector<Box> g_boxes;
-std::vector<Asked> g_asked;
-std::vector<std::u16string> g_choices;  // what the dialog answers in turn; then cancelled
+std::vector<SourcesBox> g_sources_boxes;
+std::vector<SourcesAsked> g_sources_asked;
+std::vector<std::u16string> g_sources_choices;  // what the dialog answers in turn; then cancelled
 std::vector<std::u16string> g_sized;    // paths whose size was asked
 
-std::string narrow(const char16_t* t) {
+std::string sources_narrow(const char16_t* t) {
   std::string out;
   for (; *t != 0; ++t) out.push_back(static_cast<char>(*t));
   return out;
@@ -59,21 +59,21 @@ class StartupSources : public ::testing::Test {
   void SetUp() override {
     exe = edition_windows_exe();
     edition_pin_all(table, exe);
-    g_boxes.clear();
-    g_asked.clear();
-    g_choices.clear();
+    g_sources_boxes.clear();
+    g_sources_asked.clear();
+    g_sources_choices.clear();
     g_sized.clear();
     StartupSystemOps& ops = startup_system();
     ops.message_box = [](void* owner, const char16_t* text, const char16_t* caption, uint32_t flags) {
-      EXPECT_EQ(narrow(caption), "Tam Orrin's Qorvania 64bit");
-      g_boxes.push_back({narrow(text), flags, owner});
+      EXPECT_EQ(sources_narrow(caption), "Tam Orrin's Qorvania 64bit");
+      g_sources_boxes.push_back({sources_narrow(text), flags, owner});
       return 1;
     };
     ops.open_edition_file = [](void* owner, const char16_t* title, int32_t chooser, std::u16string* out) {
-      g_asked.push_back({title, chooser, owner});
-      if (g_choices.empty()) return 0;
-      *out = g_choices.front();
-      g_choices.erase(g_choices.begin());
+      g_sources_asked.push_back({title, chooser, owner});
+      if (g_sources_choices.empty()) return 0;
+      *out = g_sources_choices.front();
+      g_sources_choices.erase(g_sources_choices.begin());
       return 1;
     };
     // The import finds the program's folder by the module's name.
@@ -246,7 +246,7 @@ TEST_F(StartupSources, NoneKeepsTheSourceClosedAndNothingFallsBackToGameData) {
   set("amiga_data", u"none");
   EXPECT_EQ(startup_source_from_setting(&source, nullptr, "amiga_data", 2, "game"), -1);
   EXPECT_EQ(startup_source_from_setting(&source, u"none", "amiga_data", 2, "game"), -1);
-  EXPECT_EQ(narrow(source.path), "untouched");
+  EXPECT_EQ(sources_narrow(source.path), "untouched");
   // The command line wins over the setting and is opened as given.
   EXPECT_EQ(startup_source_from_setting(&source, at("cli").c_str(), "amiga_data", 2, "game"), 0);
   EXPECT_EQ(source.path, at("cli"));
@@ -380,20 +380,20 @@ TEST_F(StartupSources, EachChooserImportsWhatPassesItsCheck) {
   };
   for (const Case& c : cases) {
     set(c.key, u"D:\\old");
-    g_boxes.clear();
-    g_asked.clear();
-    g_choices = {at(c.chosen)};
+    g_sources_boxes.clear();
+    g_sources_asked.clear();
+    g_sources_choices = {at(c.chosen)};
     ASSERT_EQ(startup_choose_data_files(c.data_kind, owner), 1) << c.key;
-    ASSERT_EQ(g_asked.size(), 1u);
-    EXPECT_EQ(g_asked[0].title, c.title);
-    EXPECT_EQ(g_asked[0].chooser, c.chooser);
-    EXPECT_EQ(g_asked[0].owner, owner);
+    ASSERT_EQ(g_sources_asked.size(), 1u);
+    EXPECT_EQ(g_sources_asked[0].title, c.title);
+    EXPECT_EQ(g_sources_asked[0].chooser, c.chooser);
+    EXPECT_EQ(g_sources_asked[0].owner, owner);
     EXPECT_TRUE(temp.exists("prog/GameData/" + c.archive)) << c.archive;
     EXPECT_FALSE(stored(c.key));
     EXPECT_EQ(startup_run.changed_this_run[c.data_kind], 1);
-    ASSERT_EQ(g_boxes.size(), 1u) << c.key;
-    EXPECT_EQ(g_boxes[0].flags, 0x40u);
-    EXPECT_NE(g_boxes[0].text.find(c.archive), std::string::npos) << g_boxes[0].text;
+    ASSERT_EQ(g_sources_boxes.size(), 1u) << c.key;
+    EXPECT_EQ(g_sources_boxes[0].flags, 0x40u);
+    EXPECT_NE(g_sources_boxes[0].text.find(c.archive), std::string::npos) << g_sources_boxes[0].text;
   }
   EXPECT_EQ(startup_run.changed_this_run[0] + startup_run.changed_this_run[1] + startup_run.changed_this_run[3], 0);
 }
@@ -428,47 +428,47 @@ TEST_F(StartupSources, ChoosersWarnAndImportNothingOnRefusal) {
       {6, at("amiga.zip"), snes_failed},
   };
   for (const Case& c : cases) {
-    g_boxes.clear();
-    g_choices = {c.chosen};
+    g_sources_boxes.clear();
+    g_sources_choices = {c.chosen};
     EXPECT_EQ(startup_choose_data_files(c.data_kind, owner), 0) << c.message;
-    ASSERT_EQ(g_boxes.size(), 1u) << c.message;
-    EXPECT_EQ(g_boxes[0].text, c.message);
-    EXPECT_EQ(g_boxes[0].flags, 0x30u);
-    EXPECT_EQ(g_boxes[0].owner, owner);
+    ASSERT_EQ(g_sources_boxes.size(), 1u) << c.message;
+    EXPECT_EQ(g_sources_boxes[0].text, c.message);
+    EXPECT_EQ(g_sources_boxes[0].flags, 0x30u);
+    EXPECT_EQ(g_sources_boxes[0].owner, owner);
     EXPECT_EQ(startup_run.changed_this_run[c.data_kind], 0);
   }
   EXPECT_FALSE(std::filesystem::exists(temp.file("prog/GameData")));
   // Cancelled: no box at all; a kind above 6 asks nothing.
-  g_boxes.clear();
-  g_asked.clear();
+  g_sources_boxes.clear();
+  g_sources_asked.clear();
   for (int32_t kind : {2, 4, 5, 6, 7, -1}) EXPECT_EQ(startup_choose_data_files(kind, owner), 0) << kind;
-  EXPECT_EQ(g_asked.size(), 4u);
+  EXPECT_EQ(g_sources_asked.size(), 4u);
   // The host's locate command asks on behalf of the host window.
   EXPECT_EQ(startup_locate_amiga(), 0);
-  ASSERT_EQ(g_asked.size(), 5u);
-  EXPECT_EQ(g_asked[4].owner, host_window_handle());
-  EXPECT_EQ(g_asked[4].chooser, 0);
-  EXPECT_TRUE(g_boxes.empty());
+  ASSERT_EQ(g_sources_asked.size(), 5u);
+  EXPECT_EQ(g_sources_asked[4].owner, host_window_handle());
+  EXPECT_EQ(g_sources_asked[4].chooser, 0);
+  EXPECT_TRUE(g_sources_boxes.empty());
 }
 
 TEST_F(StartupSources, AtariNoteIsShownBeforeTheImport) {
   edition_write_folder(temp.file("st"), edition_atari());
   m68_routines.m68_st_status_text = [] { return "SLAM1.LBM is short"; };
-  g_choices = {at("st/game.prg")};
+  g_sources_choices = {at("st/game.prg")};
   ASSERT_EQ(startup_choose_data_files(4, owner), 1);
-  ASSERT_EQ(g_boxes.size(), 2u);
-  EXPECT_EQ(g_boxes[0].text,
+  ASSERT_EQ(g_sources_boxes.size(), 2u);
+  EXPECT_EQ(g_sources_boxes[0].text,
             "These disks contain a truncated SLAM1.LBM. The Atari ST conquest cabinet cannot be shown completely. "
             "Other decoded artwork can be used.");
-  EXPECT_EQ(g_boxes[0].flags, 0x30u);
-  EXPECT_EQ(g_boxes[1].flags, 0x40u);
+  EXPECT_EQ(g_sources_boxes[0].flags, 0x30u);
+  EXPECT_EQ(g_sources_boxes[1].flags, 0x40u);
   EXPECT_TRUE(temp.exists("prog/GameData/Qor-AtariST.zip"));
 }
 
 TEST_F(StartupSources, DosChooserAndLocateCommandMarkTheDosFilesLocated) {
   edition_write_folder(temp.file("dos"), edition_dos());
   pres_set_dos_located(0);
-  g_choices.clear();
+  g_sources_choices.clear();
   EXPECT_EQ(startup_locate_dos(), 0);  // cancelled: still not located
   EXPECT_EQ(pres_ctl.dos_files_located, 0);
   static std::vector<std::u16string> dos_choices;
@@ -492,21 +492,21 @@ TEST_F(StartupSources, DosChooserAndLocateCommandMarkTheDosFilesLocated) {
 TEST_F(StartupSources, PathInUseFollowsAnImportOfThisRun) {
   startup_u16_copy(startup_run.pc98.path, 260, u"C:\\old\\pc98");
   startup_u16_copy(startup_run.locations.windows_source, 260, u"C:\\win.zip");
-  EXPECT_EQ(narrow(startup_data_path_configured(5)), "C:\\old\\pc98");
-  EXPECT_EQ(narrow(startup_data_path_in_use(5)), "C:\\old\\pc98");
+  EXPECT_EQ(sources_narrow(startup_data_path_configured(5)), "C:\\old\\pc98");
+  EXPECT_EQ(sources_narrow(startup_data_path_in_use(5)), "C:\\old\\pc98");
   edition_write_folder(temp.file("pc98"), edition_pc98());
-  g_choices = {at("pc98/YSOUND.QRL")};
+  g_sources_choices = {at("pc98/YSOUND.QRL")};
   ASSERT_EQ(startup_choose_data_files(5, owner), 1);
-  EXPECT_EQ(narrow(startup_data_path_configured(5)), "C:\\old\\pc98");
+  EXPECT_EQ(sources_narrow(startup_data_path_configured(5)), "C:\\old\\pc98");
   EXPECT_EQ(startup_data_path_in_use(5), at("prog/GameData/Qor-PC98.zip"));
   set("pc98_data", u"E:\\pc98");
-  EXPECT_EQ(narrow(startup_data_path_in_use(5)), "E:\\pc98");
+  EXPECT_EQ(sources_narrow(startup_data_path_in_use(5)), "E:\\pc98");
   std::filesystem::remove(temp.file("prog/GameData/Qor-PC98.zip"));
   set("pc98_data", u"");
-  EXPECT_EQ(narrow(startup_data_path_in_use(5)), "");
+  EXPECT_EQ(sources_narrow(startup_data_path_in_use(5)), "");
   for (int32_t kind : {7, -1}) {
-    EXPECT_EQ(narrow(startup_data_path_configured(kind)), "");
-    EXPECT_EQ(narrow(startup_data_path_in_use(kind)), "");
+    EXPECT_EQ(sources_narrow(startup_data_path_configured(kind)), "");
+    EXPECT_EQ(sources_narrow(startup_data_path_in_use(kind)), "");
     EXPECT_EQ(startup_data_state(kind), 0);
   }
 }

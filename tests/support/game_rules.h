@@ -226,6 +226,27 @@ class GameRules {
   static constexpr const char* kResearchTail = "[36E9]";
   static constexpr const char* kResearchItem = "_";  // 1420:3709
   static constexpr const char* kResearchNothingLeft = "[370B]";
+  // The production choice's texts: one-character marks where the game's text is one character,
+  // markers of their address where it has the room; the recommendations' keys name texts.
+  static constexpr const char* kProductionTitleTail = ":";       // 1420:35BE
+  static constexpr const char* kProductionUnitTurns = "[35C0]";
+  static constexpr const char* kProductionUnitAttack = "/";      // 1420:35C7
+  static constexpr const char* kProductionUnitDefence = "/";     // 1420:35C9
+  static constexpr const char* kProductionUnitEnd = ")";         // 1420:35CB
+  static constexpr const char* kProductionImprovementEnd = "]";  // 1420:35CD
+  static constexpr const char* kProductionWonderObsolete = "*";  // 1420:35CF
+  static constexpr const char* kProductionWonderEnd = "}";       // 1420:35D1
+  static constexpr const char* kProductionMilitaryHead = "[35D3]";
+  static constexpr const char* kProductionMilitaryKey = "MIL";
+  static constexpr const char* kProductionOtherHead = "[35EB]";
+  static constexpr const char* kProductionOtherKey = "OTH";
+  static constexpr const char* kProductionMilitaryHeadAgain = "[3603]";
+  static constexpr const char* kProductionMilitaryKeyAgain = "MLA";
+  static constexpr const char* kProductionOtherHeadAgain = "[361B]";
+  static constexpr const char* kProductionOtherKeyAgain = "OTA";
+  static constexpr const char* kTurnsHead = "(";           // 1420:3633
+  static constexpr const char* kTurnsPlural = "[3636]";
+  static constexpr const char* kTurnsSingular = "[T1]";  // 1420:363D
   static constexpr const char* kSpecialistSizeMessage = "[0671]";
   static constexpr const char* kCityStarvesNews = "[0391]";  // the city turn's famine, growth and worker texts
   static constexpr const char* kSettlerStarves = "[03AC]";

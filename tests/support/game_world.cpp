@@ -261,6 +261,15 @@ void GameWorld::active(uint16_t nation) { gg_write16(gg::g_activeQor, 0, nation)
 
 void GameWorld::seed(uint16_t value) { gg_write16(gg::g_randomSeed, 0, value); }
 
+void GameWorld::body_word(const GameGlobal& table, uint16_t nation, uint16_t body, int16_t value) {
+  constexpr uint32_t kBodies = 16;
+  if (nation >= kGgNations || body >= kBodies || table.bytes() != 2 * kGgNations * kBodies) {
+    ADD_FAILURE() << table.name << ": no word for nation " << nation << " on body " << body;
+    return;
+  }
+  vm_write16(gg_byte_addr(table, 2 * (nation * kBodies + body)), static_cast<uint16_t>(value));
+}
+
 void GameWorld::put_text(const GameGlobal& g, uint32_t i, const std::string& text) {
   if (!GameRules::text_fits(g, i, text)) return;
   vm_write_bytes(gg_byte_addr(g, i * g.element_bytes), text.c_str(), static_cast<uint32_t>(text.size() + 1));

@@ -73,6 +73,9 @@ class GameWorld {
   void human(int16_t nation);
   void active(uint16_t nation);
   void seed(uint16_t value);
+  // A word of the computer players' per-body tables of [8 nations][16 bodies] words
+  // (g_aiContinentPolicy, g_qorDefensePerContinent); a nation past 7 or a body past 15 fails the test.
+  void body_word(const GameGlobal& table, uint16_t nation, uint16_t body, int16_t value);
 
   // A NUL-terminated text in element i of a text table (or the global itself) in the machine, and
   // the text there; one that does not fit with its NUL fails the test and writes nothing.

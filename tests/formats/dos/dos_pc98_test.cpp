@@ -17,13 +17,13 @@ Bytes palette_bytes() {
   return p;
 }
 
-struct Decoded {
+struct Pc98Decoded {
   int32_t code;
   Pc98Picture pic;
   Bytes work;
 };
-Decoded decode(const Bytes& file) {
-  Decoded d;
+Pc98Decoded decode(const Bytes& file) {
+  Pc98Decoded d;
   d.work.assign(kPc98WorkBytes, 0);
   d.code = dos_pc98_pic_decode(file.data(), file.size(), &d.pic, d.work.data());
   return d;
@@ -43,7 +43,7 @@ std::vector<uint32_t> plane_starts(const Bytes& file) {
 TEST(Pc98Picture, PlanesCombineIntoPixels) {
   const Bytes pixels = pc98_pattern(5);
   const Bytes file = pc98_pic_build(pixels, palette_bytes());
-  Decoded d = decode(file);
+  Pc98Decoded d = decode(file);
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pic.overrun, 0);
   EXPECT_EQ(d.pic.palette[47], 15);
@@ -84,7 +84,7 @@ TEST(Pc98Picture, TheLastPlaneMayOverrunItsLength) {
   Bytes f = pc98_pic_build(pc98_pattern(2), palette_bytes());
   const std::vector<uint32_t> at = plane_starts(f);
   store_le16(f.data() + at[3], load_le16(f.data() + at[3]) - 5);
-  Decoded d = decode(f);
+  Pc98Decoded d = decode(f);
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pic.overrun, 1);
   EXPECT_EQ(std::memcmp(d.pic.pixels, pc98_pattern(2).data(), kPc98Pixels), 0);

@@ -28,13 +28,13 @@ Bytes pack9(std::initializer_list<uint32_t> codes) {
   return out;
 }
 
-struct Decoded {
+struct PicDecoded {
   int32_t code;
   DosPicture pic;
   std::string pixels;
 };
-Decoded decode(const Bytes& file) {
-  Decoded d;
+PicDecoded decode_pic(const Bytes& file) {
+  PicDecoded d;
   Bytes buffer(kDosPictureBufferSize, 0xEE);
   d.code = dos_pic_decode(file.data(), file.size(), &d.pic, buffer.data());
   if (d.code == 0 && d.pic.pixels) d.pixels.assign(buffer.begin(), buffer.begin() + d.pic.width * d.pic.height);
@@ -54,7 +54,7 @@ Bytes row_picture(uint16_t width, const Bytes& stream, uint8_t largest = 11) {
 TEST(DosPicture, PaletteFileDecodesToAPaletteAlone) {
   const Bytes pal = dos_pal_build(3);
   ASSERT_EQ(pal.size(), 782u);
-  Decoded d = decode(pal);
+  PicDecoded d = decode_pic(pal);
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pic.has_palette, 1);
   EXPECT_EQ(d.pic.palette_first, 0);
@@ -124,7 +124,7 @@ TEST(DosPicture, ChunksAndSizesAreChecked) {
       {"no code-width byte", Bytes(good.begin(), good.begin() + 9), 1},
       {"stream cut", Bytes(good.begin(), good.end() - 2), 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode(c.file).code, c.code) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(decode_pic(c.file).code, c.code) << c.what;
 }
 
 TEST(DosPicture, EgaMapsAreKeptOrMarkedBad) {
@@ -133,45 +133,45 @@ TEST(DosPicture, EgaMapsAreKeptOrMarkedBad) {
   spec.height = 1;
   spec.pixels = {1, 2};
   spec.ega_map = {7, 6, 5};
-  Decoded d = decode(dos_pic_build(spec));
+  PicDecoded d = decode_pic(dos_pic_build(spec));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pic.ega_map_seen, 1);
   EXPECT_EQ(d.pic.ega_map_bad, 0);
   EXPECT_EQ(d.pic.ega_count, 3);
   EXPECT_EQ(d.pic.ega_map[2], 5);
   spec.extra_chunks = {dos_pic_chunk("E0", {0, 0, 1})};
-  d = decode(dos_pic_build(spec));
+  d = decode_pic(dos_pic_build(spec));
   ASSERT_EQ(d.code, 0);  // a second map only marks it bad
   EXPECT_EQ(d.pic.ega_map_bad, 1);
   EXPECT_EQ(d.pic.ega_count, 3);
   spec.ega_map.clear();
   spec.extra_chunks = {dos_pic_chunk("E0", {4, 9, 1, 2})};
-  EXPECT_EQ(decode(dos_pic_build(spec)).pic.ega_map_bad, 1);
+  EXPECT_EQ(decode_pic(dos_pic_build(spec)).pic.ega_map_bad, 1);
   spec.extra_chunks = {dos_pic_chunk("E0", {4, 3})};
-  EXPECT_EQ(decode(dos_pic_build(spec)).pic.ega_map_bad, 1);
+  EXPECT_EQ(decode_pic(dos_pic_build(spec)).pic.ega_map_bad, 1);
   spec.extra_chunks = {dos_pic_chunk("E0", {})};  // empty: seen, not bad
-  d = decode(dos_pic_build(spec));
+  d = decode_pic(dos_pic_build(spec));
   EXPECT_EQ(d.pic.ega_map_seen, 1);
   EXPECT_EQ(d.pic.ega_map_bad, 0);
 }
 
 TEST(DosPicture, LzwCodesAsHandPacked) {
   // 'A', 'B', 257 ("AB"), 259 = the next free code: "AB" + 'A'.
-  Decoded d = decode(row_picture(7, pack9({'A', 'B', 257, 259})));
+  PicDecoded d = decode_pic(row_picture(7, pack9({'A', 'B', 257, 259})));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, "ABABABA");
   // A code above the next free one also reads as the previous string plus its first byte, and
   // the next free code is remembered as the previous one.
-  d = decode(row_picture(5, pack9({'A', 300, 257})));
+  d = decode_pic(row_picture(5, pack9({'A', 300, 257})));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, "AAAAA");
-  d = decode(row_picture(6, pack9({'A', 300, 259})));  // 259 extends 257, the remembered code
+  d = decode_pic(row_picture(6, pack9({'A', 300, 259})));  // 259 extends 257, the remembered code
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, "AAAAAA");
   // Code 256 is never valid, first or later; nor any code at or above 256 first.
-  EXPECT_EQ(decode(row_picture(3, pack9({'A', 256}))).code, 6);
-  EXPECT_EQ(decode(row_picture(3, pack9({256}))).code, 6);
-  EXPECT_EQ(decode(row_picture(3, pack9({258, 'A'}))).code, 6);
+  EXPECT_EQ(decode_pic(row_picture(3, pack9({'A', 256}))).code, 6);
+  EXPECT_EQ(decode_pic(row_picture(3, pack9({256}))).code, 6);
+  EXPECT_EQ(decode_pic(row_picture(3, pack9({258, 'A'}))).code, 6);
 }
 
 TEST(DosPicture, RunLengthLayer) {
@@ -189,7 +189,7 @@ TEST(DosPicture, RunLengthLayer) {
       {"n = 1 gives 256", {'B', 0x90, 0x01, 'C'}, 258, std::string(257, 'B') + "C"},
   };
   for (const Case& c : cases) {
-    Decoded d = decode(row_picture(c.width, dos_lzw_encode(c.rle, 11)));
+    PicDecoded d = decode_pic(row_picture(c.width, dos_lzw_encode(c.rle, 11)));
     ASSERT_EQ(d.code, 0) << c.what;
     EXPECT_EQ(d.pixels, c.pixels) << c.what;
   }
@@ -201,13 +201,13 @@ TEST(DosPicture, SixteenColourRowsOfOddWidth) {
   spec.height = 2;
   spec.sixteen = true;
   spec.pixels = {1, 2, 3, 4, 5, 6};
-  Decoded d = decode(dos_pic_build(spec));
+  PicDecoded d = decode_pic(dos_pic_build(spec));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pic.sixteen, 1);
   EXPECT_EQ(d.pixels, std::string("\x01\x02\x03\x04\x05\x06"));
   // Two bytes a row, low nibble first; the second byte's high nibble is dropped.
   spec.raw_stream = dos_lzw_encode({0x21, 0xF3, 0x54, 0xE6}, 11);
-  d = decode(dos_pic_build(spec));
+  d = decode_pic(dos_pic_build(spec));
   ASSERT_EQ(d.code, 0);
   EXPECT_EQ(d.pixels, std::string("\x01\x02\x03\x04\x05\x06"));
 }
@@ -220,7 +220,7 @@ TEST(DosPicture, EveryCodeWidthWidensAndResets) {
   for (uint32_t i = 0; i < 64000; ++i) spec.pixels.push_back(static_cast<uint8_t>((i * 2654435761u) >> 24));
   for (uint8_t width : {9, 10, 11, 12}) {
     spec.largest_width = width;
-    Decoded d = decode(dos_pic_build(spec));
+    PicDecoded d = decode_pic(dos_pic_build(spec));
     ASSERT_EQ(d.code, 0) << int(width);
     EXPECT_EQ(d.pixels, std::string(spec.pixels.begin(), spec.pixels.end())) << int(width);
   }

@@ -17,7 +17,7 @@ std::vector<uint8_t> far_bytes(uint32_t p, uint32_t n) {
   return out;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> platform_bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 class W16Platform : public MachineTest {
  protected:
@@ -26,6 +26,11 @@ class W16Platform : public MachineTest {
     ASSERT_EQ(define_static_colours_segment(), 0);  // the screen's start-up reads them
     ASSERT_EQ(w16_set_environment(nullptr, 0), 0);
     w16_platform_start();
+  }
+  // The environment in force outlives the test: a later test of the same process expects the default one.
+  void TearDown() override {
+    w16_set_environment(nullptr, 0);
+    MachineTest::TearDown();
   }
   size_t exhausted_lines() const {
     size_t n = 0;
@@ -141,7 +146,7 @@ TEST_F(W16Platform, DefaultTaskBytesAndRegisters) {
   const std::string want_env = std::string("COMSPEC=C:\\COMMAND.COM\0PATH=C:\\WINDOWS\0windir=C:\\WINDOWS\0\0", 58) +
                                std::string("\x01\x00", 2) + std::string("C:\\QOR\\QOR.EXE\0", 15);
   ASSERT_EQ(want_env.size(), 75u);
-  EXPECT_EQ(far_bytes(vm_far(env, 0), 75), bytes_of(want_env));
+  EXPECT_EQ(far_bytes(vm_far(env, 0), 75), platform_bytes_of(want_env));
 
   const uint16_t want_words[8] = {0, 0, 0, 0, 0, 0xB4BE, 0xD8BE, 0xD8BE};
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(vm_read16(vm_far(kVmDataSelector, 2 * i)), want_words[i]) << i;
@@ -199,7 +204,7 @@ TEST_F(W16Platform, TaskCarriesTheEnvironmentInForce) {
   ASSERT_EQ(w16_init_task(&regs), 0);
   const uint16_t env = w16_environment_selector();
   EXPECT_EQ(vm_descriptor(env)->size, 22u);
-  EXPECT_EQ(far_bytes(vm_far(env, 0), 22), bytes_of(block + std::string("\x01\x00", 2) + std::string("C:\\QOR\\QOR.EXE\0", 15)));
+  EXPECT_EQ(far_bytes(vm_far(env, 0), 22), platform_bytes_of(block + std::string("\x01\x00", 2) + std::string("C:\\QOR\\QOR.EXE\0", 15)));
   EXPECT_EQ(vm_read16(vm_far(regs.es, 0x2C)), env);
 }
 

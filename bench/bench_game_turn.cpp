@@ -1,5 +1,6 @@
 // Cost of one ProcessGameTurn with no human player on an 80 x 50 world of 7 nations of 120 units each, every
-// nation's orders those of the stand-ins, against a host loop that reads the same unit records from
+// unit moved by the real active-unit loop on the computer's stand-in orders (five empty orders, then its
+// turn ends), against a host loop that reads the same unit records from
 // the machine's memory once: the counter x_records is the turn's time over the loop's.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "game/game_globals.h"
+#include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_turn.h"
 #include "machine/runtime/rt_call.h"
@@ -15,6 +17,7 @@
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_gdi.h"
 #include "w16/gdi/w16_screen.h"
+#include "w16/w16_imports.h"
 
 namespace {
 
@@ -27,7 +30,9 @@ void build_world() {
   w16_palette_start();
   w16_gdi_start();
   w16_dc_start();
-  units_standin_notes.wait_for_input = false;
+  units_install_callbacks();  // the fuel check counts a stack's carriers through a callback
+  // The map layers the units' sight reads: an empty screen buffer.
+  gg_write32(gg::g_lpScreenBuffer, 0, GlobalLock(GlobalAlloc(0x42, 64000)));
   for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_status(0xFF);
   for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);
   for (uint32_t n = 1; n <= kNations; ++n)

@@ -43,6 +43,7 @@ enum GameWindowProc : uint32_t {
   kGameDlgProc,
   kGameQorDialogProc,
   kGameListDialogSubclassProc,
+  kGameUnitStackDialogSubclassProc,
   kGameModalDialogSubclassProc,
   kGameWdwMapProc,
   kGameWdwSmMapProc,

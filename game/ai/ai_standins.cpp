@@ -88,3 +88,11 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
   return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
 }
+
+uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
+  return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {
+    ai_standin_notes.unit_orders_asked.push_back({s16(nation), s16(unit)});
+    const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
+    return rt_set_ax(static_cast<uint16_t>(order));
+  });
+}

@@ -10,6 +10,9 @@
 #include "machine/vm_memory.h"
 
 struct AiStandinNotes {
+  // ChooseAiUnitOrder's answer for (nation, unit), 0 unless a test sets it; each call is noted.
+  int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
+  std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
@@ -50,3 +53,6 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);
+// STAND-IN(game): the computer unit's order of segment 1078: ai_standin_notes.unit_order's answer, else
+// 0 (go on with a goto, or nothing); the nation and unit asked are noted.
+uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit);

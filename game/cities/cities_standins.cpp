@@ -7,6 +7,7 @@
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/units/units_standins.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 
 CitiesStandinNotes cities_standin_notes;
@@ -68,6 +69,14 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
   return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
     cities_standin_notes.improvement_icons.push_back(
         {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
+  });
+}
+
+uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t, uint16_t x, uint16_t y, uint16_t size) {
+  return fr_framed(VM_FN(FoundCity), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.foundings.push_back({s16(nation), s16(x), s16(y), s16(size)});
+    return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.found_city));
   });
 }
 

@@ -29,6 +29,8 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
+  std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
+  int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
   uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
   int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
@@ -55,6 +57,11 @@ uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);
+
+// STAND-IN(game): segment 1040's founding notes the nation, square and size and answers
+// cities_standin_notes.found_city (-1, no city founded, unless a test sets it); nothing is founded.
+uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y, uint16_t size);
+
 // STAND-IN(game): DrawCityPeopleRow and DrawBeveledLabelBox until the city screen arrives, for the
 // reports: each notes its arguments and draws nothing.
 uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width);

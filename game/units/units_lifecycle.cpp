@@ -15,6 +15,7 @@
 #include "game/map/map_standins.h"
 #include "game/reports/reports_notes.h"
 #include "game/units/units_goto.h"
+#include "game/units/units_stack_dialog.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
@@ -700,4 +701,5 @@ void units_install_callbacks() {
   slots[kGameDeleteLandUnitCallback] = DeleteLandUnitCallback;
   slots[kGameDeleteNonLandUnitCallback] = DeleteNonLandUnitCallback;
   slots[kGameDeleteAirUnitCallback] = DeleteAirUnitCallback;
+  game_routines.window_procs[kGameUnitStackDialogSubclassProc] = UnitStackDialogSubclassProc;
 }

@@ -50,7 +50,7 @@ uint32_t CheckAdjacentForeignUnits(uint32_t ret, uint16_t nation, uint16_t x, ui
 uint32_t IsAdjacentToForeignUnit(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
 
 // Fills the unit-callback slots of game/game_routines.h, through which the call-through table's
-// class-9 rows reach the callbacks above.
+// class-9 rows reach the callbacks above, and the stack dialog's subclass procedure's slot.
 void units_install_callbacks();
 
 // Appends kind x 16 + turn bits 8-11, turn bits 0-7 and the low bytes of the first count

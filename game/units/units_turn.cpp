@@ -27,6 +27,7 @@
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_panels.h"
+#include "game/units/units_active_loop.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"

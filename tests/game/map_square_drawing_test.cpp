@@ -2,7 +2,7 @@
 // tile cache, dark edges towards squares the human has not seen (reading the visibility bytes
 // beside the table at the corners), a city's box only once its size was seen, the units standing
 // there with their stack's shadow, sentry greys and the marks of their orders; the watched call
-// site, the flush to the window, and a picture of a block of squares.
+// site, the flush to the window, a picture of a block of squares, and a unit's move slide over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_stack_dialog.h"
 #include "golden_port.h"
 #include "gr_fixture.h"
 #include "present/probe_tables.h"
@@ -93,7 +94,7 @@ class MapSquaresTest : public GrTest {
     int16_t site;
     std::vector<int16_t> words;
     uint16_t screen_font, auto_flush;
-    std::vector<int16_t> rect;  // DrawCityLabels' clip
+    std::vector<int16_t> rect;  // DrawCityLabels' clip, CopyPortToWindow's destination
   };
 
   void SetUp() override {
@@ -141,8 +142,9 @@ class MapSquaresTest : public GrTest {
     for (uint32_t i = 0; i < 8; ++i) s.words.push_back(static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))));
     if (const FarPtr screen = gg_read32(gg::g_pScreenPort); screen != 0)
       s.screen_font = static_cast<uint16_t>(vm_read16(vm_far_add(screen, 16)));
-    if (e.callee == VM_FROM(DrawCityLabels) && e.phase == 1) {
-      const FarPtr clip = vm_far(static_cast<uint16_t>(s.words[1]), static_cast<uint16_t>(s.words[0]));
+    if ((e.callee == VM_FROM(DrawCityLabels) || e.callee == VM_FROM(CopyPortToWindow)) && e.phase == 1) {
+      const uint32_t at = e.callee == VM_FROM(DrawCityLabels) ? 0 : 6;
+      const FarPtr clip = vm_far(static_cast<uint16_t>(s.words[at + 1]), static_cast<uint16_t>(s.words[at]));
       for (uint32_t i = 0; i < 4; ++i) s.rect.push_back(static_cast<int16_t>(vm_read16(vm_far_add(clip, 2 * i))));
     }
     static_cast<MapSquaresTest*>(context)->seen_.push_back(s);
@@ -678,6 +680,63 @@ TEST_F(MapSquaresTest, ABlockOfSquaresMakesTheGoldenPicture) {
   for (int16_t y = kViewTop; y < kViewTop + 4; ++y)
     for (int16_t x = kViewLeft; x < kViewLeft + 5; ++x) call_(RedrawMapSquare, VM_FN(RedrawMapSquare), w(x), w(y));
   expect_golden_port(map_, "map_squares.png");
+}
+
+// The move slide, drawn by the units' segment on these squares: nine frames four pixels apart, each
+// copied to the window, none when either square is off the screen; the square left behind keeps the
+// next unit of the stack, at sea only a sea unit.
+TEST_F(MapSquaresTest, TheMoveSlideTakesNineFramesAndLeavesTheStacksNextUnitBehind) {
+  call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{gg_addr(gg::g_offscreenPort)}, Dword{rect_at(0xC020, 0, 0, 40, 40)}, w(0),
+        Dword{0});
+  uint16_t east = 0;
+  for (uint16_t d = 1; d <= 8; ++d)
+    if (static_cast<int16_t>(gg_read16(gg::g_dirDX, d)) == 1 && gg_read16(gg::g_dirDY, d) == 0) east = d;
+  ASSERT_NE(east, 0);
+  struct Case {
+    char ground;
+    uint16_t mover, mate;  // types
+    int16_t x;
+    int frames;
+    bool mate_drawn;
+    const char* what;
+  };
+  // The window shows column 14 only in part and column 15 not at all.
+  gg_write16(gg::g_mapClientBounds, 2, 150);
+  for (const Case& c : {Case{'5', 1, 2, 12, 9, true, "a land stack"}, Case{'.', 16, 1, 12, 9, false, "a ship's cargo"},
+                        Case{'.', 16, 16, 12, 9, true, "a second ship"}, Case{'5', 1, 2, 14, 0, false, "off the screen"}}) {
+    SCOPED_TRACE(c.what);
+    square(static_cast<uint16_t>(c.x), 11, c.ground);
+    const UnitRecord mover = world().unit(1, 0, c.mover, static_cast<uint16_t>(c.x), 11);
+    world().unit(1, 1, c.mate, static_cast<uint16_t>(c.x), 11);
+    ASSERT_EQ(mover.next_in_stack(), 1);
+    seen_.clear();
+    call_(AnimateUnitMove, VM_FN(AnimateUnitMove), w(1), w(0), w(east));
+    EXPECT_EQ(entries(VM_FROM(DrawMapTile)).size(), 1u) << "the square redrawn without its units";
+    const auto mates = entries(VM_FROM(DrawUnit));
+    EXPECT_EQ(mates.size(), c.mate_drawn ? 1u : 0u);
+    if (!mates.empty()) EXPECT_EQ(mates[0].words[1], 1);
+    std::vector<int16_t> lefts;
+    for (const Seen& s : entries(VM_FROM(CopyPortToWindow))) {
+      lefts.push_back(s.rect[0]);
+      EXPECT_EQ(s.rect[1], py(11) - 4);
+      EXPECT_EQ(s.rect[2] - s.rect[0], 40);
+    }
+    std::vector<int16_t> want;
+    for (int k = 0; k < c.frames; ++k) want.push_back(static_cast<int16_t>(px(static_cast<int16_t>(c.x)) - 4 + 4 * k));
+    EXPECT_EQ(lefts, want) << "the last frame a square on";
+    std::vector<Seen> tiles;  // the frames' pictures, in the scratch port
+    const FarPtr scratch = gg_addr(gg::g_offscreenPort);
+    for (const Seen& t : entries(VM_FROM(DrawTile)))
+      if (vm_far(static_cast<uint16_t>(t.words[2]), static_cast<uint16_t>(t.words[1])) == scratch) tiles.push_back(t);
+    EXPECT_EQ(tiles.size(), static_cast<size_t>(c.frames));
+    for (const Seen& t : tiles) {
+      EXPECT_EQ(t.words[0], static_cast<int16_t>(unit_sprite(1, c.mover)));
+      EXPECT_EQ(t.words[3], 4);
+      EXPECT_EQ(t.words[4], 4);
+    }
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(1), w(1));
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(1), w(0));
+  }
 }
 
 }  // namespace

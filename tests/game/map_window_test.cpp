@@ -13,6 +13,9 @@
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_window.h"
+#include "game/shell/shell_setup.h"
+#include "game/units/units_active_loop.h"
+#include "game/units/units_standins.h"
 #include "golden_port.h"
 #include "gr_fixture.h"
 #include "machine/runtime/rt_dgroup.h"
@@ -21,6 +24,7 @@
 #include "support/game_rules.h"
 #include "w16/gdi/w16_screen.h"
 #include "w16/user/w16_control.h"
+#include "w16/user/w16_queue.h"
 #include "w16/user/w16_scroll.h"
 #include "w16/user/w16_user_defs.h"
 
@@ -597,6 +601,53 @@ TEST_F(MapWindowTest, TheWindowOverTheSyntheticWorldMakesTheGoldenPicture) {
   view(2, 2);
   redraw(0);
   expect_golden_port(offscreen(), "map_window.png");
+}
+
+// A whole turn of the human played by keys posted to the map window as each wait begins: the first
+// unit fortified, the second sentried, the settlers passed over (no end-of-turn prompt is asked for);
+// the window shows the units with their orders' marks.
+struct KeysAtEachWait {
+  std::string keys;
+  size_t next = 0;
+  static void on_call(void* context, const CallEvent& e) {
+    auto* self = static_cast<KeysAtEachWait*>(context);
+    if (e.callee != 0x11C00EC2 || e.phase != 1) return;
+    if (self->next >= self->keys.size()) {
+      ADD_FAILURE() << "the turn outlived its keys";
+      gg_set_word(gg::g_quitRequested, 1);
+    }
+    const char key = self->next < self->keys.size() ? self->keys[self->next++] : ' ';
+    w16_queue_post(static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort))), 0x0102, static_cast<uint16_t>(key), 0,
+                   0, 0);
+  }
+};
+
+TEST_F(MapWindowTest, AWholeTurnOfTheHumanByKeysMakesTheGoldenPicture) {
+  client(320, 224);
+  const std::vector<std::string> sketch = {"..5555555...", ".555555555..", "55555555555.", ".5555555555.",
+                                           "..555555....", "............"};
+  world().island(sketch, 4, 4);
+  for (uint32_t i = 0; i < gg::g_wonderCities.count; ++i) gg_write16(gg::g_wonderCities, i, 0xFFFF);
+  units_standin_notes = UnitsStandinNotes{};
+  world().unit(1, 0, 1, 7, 6);
+  world().unit(1, 1, 2, 9, 6);
+  world().unit(1, 2, 0, 10, 7);
+  view(3, 3);
+  redraw(0);
+  const uint16_t timer = SetTimer(0, 0, 5, VM_FROM(TimerProc));
+  ASSERT_NE(timer, 0);
+  static KeysAtEachWait player;
+  player = KeysAtEachWait{"fs ", 0};
+  static bool installed = false;
+  if (!installed) ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &KeysAtEachWait::on_call, &player}), 0);
+  installed = true;
+  EXPECT_EQ(s16(call_(MoveQorUnits, VM_FN(MoveQorUnits), w(1))), 0);
+  KillTimer(0, timer);
+  EXPECT_EQ(player.next, player.keys.size()) << "every key taken";
+  EXPECT_EQ(unit_record(1, 0).status() & 0x0C, 0x04) << "fortifying";
+  EXPECT_EQ(unit_record(1, 1).status() & 0x01, 0x01) << "sentried";
+  EXPECT_EQ(unit_record(1, 2).moves_left(), 0) << "passed over";
+  expect_golden_port(offscreen(), "units_whole_turn.png");
 }
 
 }  // namespace

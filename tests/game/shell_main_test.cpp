@@ -20,6 +20,7 @@
 #include "gr_fixture.h"
 #include "machine/runtime/rt_startup.h"
 #include "machine/vm_callthru.h"
+#include "support/dialog_template.h"
 #include "support/edition_writer.h"
 #include "support/ne_current_module.h"
 #include "support/ne_user_resources.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr uint16_t kVkNumLock = 0x90;
 constexpr uint16_t kRtMenu = 4, kRtAccelerator = 9;
-constexpr uint16_t kEndGame = 114, kQuit = 115;
+constexpr uint16_t kEndGame = 114, kQuit = 115, kDialogOk = 101;
 
 // What the hooks saw: the calls WinMain and ShutdownGame made, a turn noted once however many
 // followed, and the NumLock bit at each turn.
@@ -50,7 +51,7 @@ struct Recording {
   uint16_t first_turn_message = 0, first_turn_wparam = 0;
   uint16_t focus_in_first_turn = 0;
   // The title menu's choice, clicked and confirmed when MenuZ begins; -1 for none.
-  int16_t menu_choice = -1;
+  int16_t menu_choice = 1;  // also the turn's quit question, answered yes
   // The level the player chose, set as the map window opens (the set-up before it starts at level 0
   // even when it cannot open its dialog); -1 leaves the set-up's.
   int16_t level = -1;
@@ -108,6 +109,10 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
     GetKeyboardState(keys);
     g_rec.num_lock_in_turns.push_back(static_cast<uint8_t>(vm_read8(vm_far_add(keys, kVkNumLock))));
     if (g_rec.turns == 0) g_rec.focus_in_first_turn = w16_wm.focus;
+    // No unit in play (the start leaves the table empty, not free): the human's movement waits only
+    // for the end of the turn.
+    if (g_rec.turns == 0)
+      for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);
     if (g_rec.turns++ == 0 && g_rec.first_turn_message != 0)
       w16_queue_post(static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort))), g_rec.first_turn_message,
                      g_rec.first_turn_wparam, 0, 0, 0);
@@ -184,8 +189,9 @@ class ShellMainTest : public GrTest {
   static void use_program_resources(bool dialogs = false, bool text_dialog = false) {
     NeWriter writer;
     if (dialogs) edition_add_windows_dialogs(writer);
+    // The text dialogs always, so that the turn's quit question can be answered.
     for (const auto& [id, tpl] : edition_windows_dialogs())
-      if (text_dialog && id == 136) add_dialog(writer, NeWriterId::of(id), tpl);
+      if (!dialogs && (id == 136 || id == 145)) add_dialog(writer, NeWriterId::of(id), tpl);
     ne_add_icon(writer, 128, 1, {NePicture{}});
     const std::vector<NeMenuItem> game = {NeMenuItem(0, kEndGame, "End game"), NeMenuItem(0, kQuit, "Quit")};
     writer.add_resource(NeWriterId::of(kRtMenu), NeWriterId::of(128),
@@ -240,7 +246,7 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
   gg_write16(gg::g_capitalX, 1, 30);
   g_rec.first_turn_message = kW16WmCommand;
   g_rec.first_turn_wparam = kEndGame;
-  EXPECT_EQ(run(), kEndGame) << "the wParam of the last message retrieved";
+  EXPECT_EQ(run(), kDialogOk) << "the wParam of the last message retrieved: the quit question's OK";
   const std::vector<std::string> expected = {
       "CheckStartupResources", "_getdrive", "getcwd", "InitApplication", "CreateQorFonts",
       "OpenResFile qordata0.rsc", "OpenResFile qordata1.rsc", "OpenResFile qordata2.rsc",
@@ -254,7 +260,7 @@ TEST_F(ShellMainTest, StartsInOrderPlaysTurnsAndEndsThroughShutdownInOrder) {
       "GR_PortClose(status back)", "GR_PortClose(map back)", "GR_PortClose(small map back)", "GR_PortClose(offscreen)",
       "FreeGodPalette", "DisposPtr", "DisposeResourceMgr", "FlushTileCache",
       "FreeAllShapes", "FreeGdiObjectsAndWindowData", "DebugShutdownStub", "fcloseall", "DeleteQorFonts",
-      "exit(114)"};
+      "exit(101)"};
   EXPECT_EQ(g_rec.calls, expected);
   EXPECT_EQ(g_rec.turns, 1u) << "the end-game command ends the loop after its turn";
   EXPECT_EQ(g_rec.focus_in_first_turn, map_window()) << "the map window has the focus";
@@ -355,8 +361,8 @@ TEST_F(ShellMainTest, TheFirstTurnCentresTheMapOrShowsTheUnitPanel) {
 }
 
 // NumLock is on from the first turn and back as it was at start however the game ends: a WM_QUIT
-// with its code, the end-game command (the loop ends), the quit command (the pump ends it) and the
-// map window's close (its quit command, with the close's wParam).
+// with its code, the end-game command (the active-unit loop asks the quit question), the quit
+// command (the menu bar asks it) and the map window's close (its quit command).
 TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
   const struct {
     const char* how;
@@ -364,9 +370,11 @@ TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
     int32_t code;
   } ends[] = {
       {"WM_QUIT", kWmQuit, 3, 3},
-      {"end game", kW16WmCommand, kEndGame, kEndGame},
-      {"quit", kW16WmCommand, kQuit, 101},  // the code of the last message, the question's OK
-      {"close", kWmClose, 0, 101},
+      // The code of the last message, the quit question's OK: the menu bar asks it for the quit
+      // command, the active-unit loop for the end of the game.
+      {"end game", kW16WmCommand, kEndGame, kDialogOk},
+      {"quit", kW16WmCommand, kQuit, kDialogOk},
+      {"close", kWmClose, 0, kDialogOk},
   };
   for (const auto& e : ends) {
     for (const uint8_t at_start : {uint8_t{0x00}, uint8_t{0x81}}) {

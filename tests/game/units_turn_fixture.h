@@ -1,7 +1,9 @@
 // The fixture of the game turn's tests: the game functions' machine with no nation alive, no human,
 // the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
-// notes cleared; a model of the runtime's generator to predict the draws; and readers of the
-// stand-ins' notes (with the replay's menu and the conqueror ending) and the replay log.
+// notes cleared; every MoveQorUnits noted among them as it begins (with on_move run there), and a
+// player who ends the human's movement at its first wait; a model of the runtime's generator to
+// predict the draws; and readers of the stand-ins' notes (with the replay's menu and the conqueror
+// ending) and the replay log.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,17 +12,22 @@
 
 #include "game/cities/cities_turn_standins.h"
 #include "game/scenes/scenes_standins.h"
+#include "game/units/units_active_loop.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_turn.h"
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"
+#include "units_player_script.h"
 
 class TurnTest : public GameFunctionTest {
  protected:
   void SetUp() override {
     GameFunctionTest::SetUp();
     units_standin_notes = UnitsStandinNotes{};
-    units_standin_notes.wait_for_input = false;
+    on_move = nullptr;
+    call_.also_watch(VM_FROM(MoveQorUnits), "MoveQorUnits", kVmHookOnEntry);
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
+    player_.install();
     scenes_standin_notes = ScenesStandinNotes{};
     cities_turn_standin_score = 0;
     world().alive(0);
@@ -47,6 +54,16 @@ class TurnTest : public GameFunctionTest {
   static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }
 
   void turn() { call_(ProcessGameTurn, VM_FN(ProcessGameTurn)); }
+
+  // Runs as each nation's movement begins, for what its moves would change.
+  static inline void (*on_move)(int16_t nation) = nullptr;
+  static void on_turn_call(void*, const CallEvent& event) {
+    if (event.callee != VM_FROM(MoveQorUnits) || event.phase != kVmHookEventEntry) return;
+    const auto nation = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args)));
+    note_turn_call("MoveQorUnits", {nation});
+    if (on_move) on_move(nation);
+  }
+  ScriptedPlayer player_;
 
   // The stand-ins' calls whose text begins with prefix, in order.
   static std::vector<std::string> calls(const std::string& prefix = "") {

@@ -69,9 +69,11 @@ TEST_F(TurnTest, WithoutAHumanEveryLivingNationStepsAndTheRecountFollowsTheMask)
 
 TEST_F(TurnTest, AnAnsweredMoveAbandonsTheRestOfTheTurn) {
   world().alive(0x07);
-  units_standin_notes.move_result = 1;
+  world().human(1);
+  set(gg::g_qorSettlersCount, 1, 1);
+  player_.inputs = {key_input(kOrderAbandonTurn)};
   turn();
-  EXPECT_EQ(calls("MoveQorUnits"), Calls{"MoveQorUnits 0"});
+  EXPECT_EQ(calls("MoveQorUnits"), (Calls{"MoveQorUnits 0", "MoveQorUnits 1"}));
   EXPECT_EQ(get(gg::g_gameTurn), 1) << "neither the turn nor the year advance";
   EXPECT_EQ(get(gg::g_gameYear), -4000);
   EXPECT_EQ(call_.draws(), 0u) << "no world events";
@@ -95,10 +97,10 @@ TEST_F(TurnTest, AHumanWithoutCitiesOrSettlersIsDestroyedAtTheWatchedCall) {
     units_standin_notes.turn_calls.clear();
     set(gg::g_qorSettlersCount, 1, 2);
     set(gg::g_quitRequested, 0);
-    units_standin_notes.on_move = nullptr;
+    on_move = nullptr;
     static int16_t g_quit;
     g_quit = quit;
-    units_standin_notes.on_move = [](int16_t) { set(gg::g_quitRequested, g_quit); };
+    on_move = [](int16_t) { set(gg::g_quitRequested, g_quit); };
     turn();
     EXPECT_EQ(calls("ShowPowerGraph").size(), quit == 2 ? 1u : 0u) << quit;
     EXPECT_EQ(get(gg::g_gameTurn), 1) << quit;
@@ -133,7 +135,7 @@ TEST_F(TurnTest, TheFundsWarning) {
   };
   static int16_t g_after;
   world().human(1);
-  units_standin_notes.on_move = [](int16_t n) {
+  on_move = [](int16_t n) {
     if (n == 1) set(gg::g_treasury, g_after, 1);
   };
   for (const Case& c : {Case{2, 95, 85, true}, {2, 95, 94, false}, {1, 95, 85, false}, {2, 120, 99, true},

@@ -123,6 +123,8 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                          dialog_item(kButtonClass, 101, 20, 208, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 170, 208, 60, 20, "Cancel"),
                          dialog_item(kButtonClass, 103, 320, 208, 60, 20, "Help")})},
+      // The unit stack: one row of 33 pixels left of the button; the game grows it per row.
+      {141, game_dialog(0, 0, 160, 43, {dialog_item(kButtonClass, 101, 120, 10, 32, 20, "OK")})},
       // The customise dialog: per parameter a column of three choices and the heading's area below
       // them, all hidden (the picture shows them), and the two buttons it shows itself.
       {143, game_dialog(0, 0, 300, 200, customize_items())},

@@ -32,10 +32,21 @@ class GameCall {
   const std::vector<CallEvent>& events() const { return events_; }
   std::vector<std::string> trace() const;
   void clear();
+  // Also watches a game function no presentation watches (flags as a probe hook's), so that a test
+  // can follow the calls of a function that became real under it; its events join events().
+  void also_watch(uint32_t address, const char* name, uint8_t flags);
 
  private:
   static void on_call(void* context, const CallEvent& event);
 
+  void install();
+
   uint32_t draws_ = 0;
   std::vector<CallEvent> events_;
+  struct Extra {
+    uint32_t address;
+    const char* name;
+    uint8_t flags;
+  };
+  std::vector<Extra> extras_;
 };

@@ -511,6 +511,36 @@ void GameRules::texts() {
                                 {&gg::g_strMine, kTextMine},
                                 {&gg::g_strPollution, kTextPollution}})
     claim_text(*g, text);
+  for (const auto& [g, text] : {std::pair{&gg::g_strAdviceTurn20, kAdviceTurn20},
+                                {&gg::g_strAdviceTurn40, kAdviceTurn40},
+                                {&gg::g_strAdviceFirstTurn, kAdviceFirstTurn},
+                                {&gg::g_strNoPillageHere, kNoPillageHere},
+                                {&gg::g_strOnlySettlersBuild, kOnlySettlersBuild},
+                                {&gg::g_strCityTooBigToJoin, kCityTooBigToJoin},
+                                {&gg::g_strRevolutionKingText, kRevolutionKingText},
+                                {&gg::g_strRevolutionNewsHead, kRevolutionNewsHead},
+                                {&gg::g_strRevolutionNewsTail, kRevolutionNewsTail},
+                                {&gg::g_strTaxDialogHead, kTaxDialogHead},
+                                {&gg::g_strTaxLineHead, kRateLineHead},
+                                {&gg::g_strTaxLineMiddle, kTaxLineMiddle},
+                                {&gg::g_strTaxLineTail, kRateLineTail},
+                                {&gg::g_strLuxuryDialogHead, kLuxuryDialogHead},
+                                {&gg::g_strLuxuryLineHead, kRateLineHead},
+                                {&gg::g_strLuxuryLineMiddle, kLuxuryLineMiddle},
+                                {&gg::g_strLuxuryLineTail, kRateLineTail},
+                                {&gg::g_strNewAttitudes, kNewAttitudes},
+                                {&gg::g_strOptionHead, kOptionHead},
+                                {&gg::g_strOptionOn, kOptionOn},
+                                {&gg::g_strOptionOff, kOptionOff},
+                                {&gg::g_strHiddenNote1, kHiddenNote1},
+                                {&gg::g_strHiddenNote2, kHiddenNote2},
+                                {&gg::g_strQuitQuestion, kLoopQuitQuestion},
+                                {&gg::g_strOutOfFuel, kOutOfFuel},
+                                {&gg::g_strLostAtSea, kLostAtSea},
+                                {&gg::g_szEndOfTurnBlinkOn, kEndOfTurnBlinkOn},
+                                {&gg::g_szEndOfTurnBlinkOff, kEndOfTurnBlinkOff},
+                                {&gg::g_strStackVeteran, kStackVeteran}})
+    claim_text(*g, text);
   claim_text(gg::g_szArtworkConvertedMarker, kArtworkMarker);
   for (const GameGlobal* g : {&gg::g_szPicCachePrefixRead, &gg::g_szPicCachePrefixWrite}) claim_text(*g, kPicCachePrefix);
   for (const GameGlobal* g : {&gg::g_szPicCacheSuffixRead, &gg::g_szPicCacheSuffixWrite}) claim_text(*g, kPicCacheSuffix);

@@ -299,6 +299,34 @@ class GameRules {
   static constexpr const char* kTextIrrigation = "[482F]";
   static constexpr const char* kTextMine = "[483C]";
   static constexpr const char* kTextPollution = "[4845]";
+  // The active-unit loop's advice names, notes, dialog pieces and blinking prompt.
+  static constexpr const char* kAdviceTurn20 = "ADV20";
+  static constexpr const char* kAdviceTurn40 = "ADV40";
+  static constexpr const char* kAdviceFirstTurn = "ADVFIRST";
+  static constexpr const char* kNoPillageHere = "[4606]";
+  static constexpr const char* kOnlySettlersBuild = "[4647]";
+  static constexpr const char* kCityTooBigToJoin = "[4650]";
+  static constexpr const char* kRevolutionKingText = "REV";
+  static constexpr const char* kRevolutionNewsHead = "The ";
+  static constexpr const char* kRevolutionNewsTail = " revolt[46E1]";
+  static constexpr const char* kTaxDialogHead = "Tax rate:";
+  static constexpr const char* kRateLineHead = "_";
+  static constexpr const char* kTaxLineMiddle = "% tax ";
+  static constexpr const char* kRateLineTail = "% sci";
+  static constexpr const char* kLuxuryDialogHead = "Luxury rate:";
+  static constexpr const char* kLuxuryLineMiddle = "% lux ";
+  static constexpr const char* kNewAttitudes = "[476B]";
+  static constexpr const char* kOptionHead = "[477F]";
+  static constexpr const char* kOptionOn = "on";
+  static constexpr const char* kOptionOff = "off";
+  static constexpr const char* kHiddenNote1 = "N478E";
+  static constexpr const char* kHiddenNote2 = "N4794";
+  static constexpr const char* kLoopQuitQuestion = "[479A]_No_Yes";
+  static constexpr const char* kOutOfFuel = "FUEL";
+  static constexpr const char* kLostAtSea = "[47D5]";
+  static constexpr const char* kEndOfTurnBlinkOn = "[41BE]";
+  static constexpr const char* kEndOfTurnBlinkOff = "[41CA]";
+  static constexpr const char* kStackVeteran = " (V)";
   // The 16-colour conversion: the marker file, a converted picture's name ("P", id, ".q16"), the
   // two questions in their pieces and their captions.
   static constexpr const char* kArtworkMarker = "qor16.ok";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -271,6 +272,21 @@ class ReportsTest : public ShellDialogTest {
   }
 
   void set_word(const GameGlobal& g, uint32_t i, int32_t v) { gg_write16(g, i, static_cast<uint16_t>(v)); }
+
+  // For the benchmarks' ratios: the time of one copy of the whole report port to its dialog (the
+  // dialog open), over n copies.
+  double report_copy_ns(uint64_t n) {
+    call_(OpenBlankReportScreen, VM_FN(OpenBlankReportScreen), w(0));
+    const FarPtr rect = scratch(0xC300);
+    SetRect(rect, 0, 0, 512, 320);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < n; ++i)
+      call_(CopyPortToWindow, VM_FN(CopyPortToWindow), Dword{gg_addr(gg::g_reportPort)}, Dword{gg_read32(gg::g_reportWindow)},
+            Dword{rect}, Dword{rect});
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    call_(CloseReportScreen, VM_FN(CloseReportScreen));
+    return ns / static_cast<double>(n);
+  }
 
   std::deque<Answer> script_;
   std::vector<std::vector<uint8_t>> pages_;  // the port at every wait and every poll of the loop

@@ -4,11 +4,11 @@
 // in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "game/reports/reports_history.h"
+#include "bench_report_ratio.h"
 #include "game/reports_fixture.h"
 
 namespace {
@@ -35,14 +35,7 @@ class DemographicsBench : public ReportsTest {
 
 void BM_ShowDemographicsReport(benchmark::State& state) {
   DemographicsBench bench;
-  bench.up();
-  bench.draw();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(bench.draw());
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                    static_cast<double>(state.iterations());
-  state.counters["x_copy"] = ns / bench.report_copy_ns(state.iterations());
-  bench.down();
+  bench_report_ratio(state, bench);
 }
 
 }  // namespace

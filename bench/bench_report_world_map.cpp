@@ -4,10 +4,10 @@
 // one CopyPortToWindow of the whole 512 x 320 report port measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_report_ratio.h"
 #include "game/reports_fixture.h"
 
 namespace {
@@ -45,14 +45,7 @@ class WorldMapBench : public ReportsTest {
 
 void BM_ShowWorldMap(benchmark::State& state) {
   WorldMapBench bench;
-  bench.up();
-  bench.draw();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(bench.draw());
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                    static_cast<double>(state.iterations());
-  state.counters["x_copy"] = ns / bench.report_copy_ns(state.iterations());
-  bench.down();
+  bench_report_ratio(state, bench);
 }
 
 }  // namespace

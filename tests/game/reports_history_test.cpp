@@ -194,7 +194,7 @@ TEST_F(HistoryTest, ThePowerGraphsAxisFollowsTheTurn) {
 
 TEST_F(HistoryTest, ThePowerGraphScalesToItsHighestSampleAndKeepsDestroyedNations) {
   world().alive(0x0B);        // nations 1 and 3 (2 destroyed)
-  set_word(gg::g_numAiOpponents, 0, 2);  // nations up to 3 belong to the game
+  set_word(gg::g_numAiOpponents, 0, 1);  // nations up to 2 belong to the game, 3 is alive
   set_word(gg::g_gameTurn, 0, 651);
   for (uint32_t s = 0; s < 150; ++s) {
     gg_write8(gg::g_powerHistory, 8 * s + 1, 50);
@@ -217,9 +217,9 @@ TEST_F(HistoryTest, ThePowerGraphScalesToItsHighestSampleAndKeepsDestroyedNation
   };
   // Sample 10 at x (320 + 64) / 10 = 38: 50 at the frame's top (y 14), 25 at half height (y 158).
   EXPECT_TRUE(line_at(page, 40, 14));
-  EXPECT_TRUE(line_at(page, 40, 158));
+  EXPECT_TRUE(line_at(page, 40, 158)) << "the destroyed nation 2's line";
   EXPECT_FALSE(line_at(page, 40, 86));
-  EXPECT_TRUE(line_at(page, 100, (189 - 10 * 180 / 50) * 16 / 10)) << "the destroyed nation's line";
+  EXPECT_TRUE(line_at(page, 100, (189 - 10 * 180 / 50) * 16 / 10)) << "nation 3, alive";
   EXPECT_FALSE(line_at(page, 100, 14 + 40)) << "no line of the nation outside the game";
 
   // A sample above 50 becomes the scale: 100 at the top, 50 at half height.

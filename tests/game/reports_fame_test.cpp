@@ -122,7 +122,9 @@ TEST_F(FameTest, ANewGameTakesTheSlotAfterEveryEntryOfEqualOrHigherKey) {
       const uint32_t was = k < s ? k : k - 1;
       const int16_t score = was < c.table.size() ? c.table[was][0] : -1;
       EXPECT_EQ(field(k, fame_entry::kScore), score) << c.what << " slot " << k;
-      if (score != -1) EXPECT_EQ(field(k, fame_entry::kYear), static_cast<int16_t>(was)) << c.what << " slot " << k;
+      if (score != -1) {
+        EXPECT_EQ(field(k, fame_entry::kYear), static_cast<int16_t>(was)) << c.what << " slot " << k;
+      }
     }
     const std::vector<Entry> shows = entries(VM_FROM(ShowHallOfFame));
     ASSERT_EQ(shows.size(), 1u) << c.what;
@@ -384,12 +386,16 @@ TEST_F(FameTest, TheTopFiveRankCitiesBySizeMoodAndWondersInSlotOrderOnTies) {
 }
 
 TEST_F(FameTest, FewerThanFiveCitiesAreDrawnFromTheTop) {
-  report_world(2);
+  report_world(3);
   for (uint16_t c : {100, 101, 102}) city_record(c).set_status(255);
+  moods_[0] = {0, 0};
+  moods_[1] = {0, 0};
+  moods_[2] = {0, 4};  // 3 - 4 = -1: never listed
   lines_of(ShowTopFiveCities, VM_FN(ShowTopFiveCities));
-  std::vector<int16_t> ys;
-  for (const Line& l : lines_) ys.push_back(l.y);
-  EXPECT_EQ(ys, (std::vector<int16_t>{12, 35, 67})) << "the title, then rows 1 and 2";
+  std::vector<std::string> rows;
+  for (const Line& l : lines_) rows.push_back(l.text.substr(0, 2) + "@" + std::to_string(l.y));
+  EXPECT_EQ(rows, (std::vector<std::string>{"[1@12", "1:@35", "2:@67"})) << "the title, then rows 1 and 2";
+  EXPECT_EQ(lines_[1].text, "1:" + GameRules::city_name(1) + "," + GameRules::kAdjectives[kHuman] + ".");
   EXPECT_EQ(entries(VM_FROM(FrameRectLogical)).size(), 2u);
 }
 

@@ -11,6 +11,8 @@
 #include "game/reports/reports_history.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "reports_fixture.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_draw_target.h"
 
 namespace {
 
@@ -35,6 +37,11 @@ class HistoryTest : public ReportsTest {
   }
   static void on_history_call(void* context, const CallEvent& e) {
     auto* self = static_cast<HistoryTest*>(context);
+    if (e.callee == VM_FROM(CloseReportScreen) && e.phase == 1) {
+      // The pen's place in the report port's DC as the drawing left it.
+      const W16Dc* d = w16_dc_record(static_cast<uint16_t>(vm_read16(vm_far_add(gg_read32(gg::g_graf), 2))));
+      self->pen_ = d != nullptr ? std::array<int16_t, 2>{d->x, d->y} : std::array<int16_t, 2>{-1, -1};
+    }
     if (e.callee != VM_FROM(ProcessCity)) return;
     if (e.phase == 1) self->city_ = arg(e, 0);
     if (e.phase != 2) return;
@@ -78,6 +85,7 @@ class HistoryTest : public ReportsTest {
 
   std::map<int16_t, Figures> figures_;
   int16_t city_ = -1;
+  std::array<int16_t, 2> pen_{};
 };
 
 // ---- the historian ----------------------------------------------------------------------------
@@ -164,13 +172,15 @@ TEST_F(HistoryTest, ThePowerGraphsAxisFollowsTheTurn) {
     int16_t turn;
     std::vector<int16_t> grid;  // x of the vertical lines
     std::vector<Line> labels;
+    std::array<int16_t, 2> pen;  // where the last nation's line ends: its start without samples
   };
   std::vector<int16_t> to_600;
   for (int16_t t = 0; t <= 600; t = static_cast<int16_t>(t + 50)) to_600.push_back(static_cast<int16_t>(t / 2 + 4));
   const Case cases[] = {
-      {0, {4}, {{"4000BT", 0, 194, 15}}},
+      {0, {4}, {{"4000BT", 0, 194, 15}}, {6, 300}},
       {651, to_600, {{"4000BT", 0, 194, 15}, {"2000BT", 50, 194, 15}, {"0AT", 100, 194, 15}, {"1500AT", 150, 194, 15},
-                     {"1850AT", 200, 194, 15}, {"1950AT", 250, 194, 15}, {"2050AT", 300, 194, 15}}},
+                     {"1850AT", 200, 194, 15}, {"1950AT", 250, 194, 15}, {"2050AT", 300, 194, 15}},
+       {(32 * 149 + 64) / 10, (189 - 0) * 16 / 10}},
   };
   for (const Case& c : cases) {
     set_word(gg::g_gameTurn, 0, c.turn);
@@ -188,6 +198,7 @@ TEST_F(HistoryTest, ThePowerGraphsAxisFollowsTheTurn) {
       if (l.y == 194) labels.push_back(l.text + "@" + std::to_string(l.x) + "/" + std::to_string(l.colour));
     for (const Line& l : c.labels) expected.push_back(l.text + "@" + std::to_string(l.x) + "/" + std::to_string(l.colour));
     EXPECT_EQ(labels, expected) << c.turn;
+    EXPECT_EQ(pen_, c.pen) << c.turn;
     EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 1u) << "the font back to 1";
   }
 }
@@ -312,7 +323,9 @@ TEST_F(HistoryTest, TheRankCountsOnlyHigherLivingNationsAndTheBestLineNeedsConta
       EXPECT_EQ(lines_[1].x + width, 318) << c.what << ": right-aligned";
       EXPECT_EQ(lines_[1].colour, c.y < 0 ? 20 : 18) << c.what;
     }
-    if (c.y < 0) EXPECT_EQ(static_cast<int16_t>(vm_read16(vm_far_add(values, 2 * 5))), 99) << "a dead nation is not negated";
+    if (c.y < 0) {
+      EXPECT_EQ(static_cast<int16_t>(vm_read16(vm_far_add(values, 2 * 5))), 99) << "a dead nation is not negated";
+    }
     call_(CloseReportScreen, VM_FN(CloseReportScreen));
   }
 }

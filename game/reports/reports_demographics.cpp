@@ -47,13 +47,8 @@ void gather(uint32_t from, Accumulators& a) {
         const auto owner = static_cast<uint16_t>(rt_call_caller_pops(GetTileOwner, from, x, y) & 7u);
         a.land[owner] = s16(a.land[owner] + 1);
       }
-  for (uint32_t c = 0; c < 128; ++c) {
-    const CityRecord city = city_record(c);
-    if (city.owner() == 255 || city.status() == 255) continue;
-    rt_call_caller_pops(ProcessCity, from, u16(static_cast<int32_t>(c)), u16(-1));
-    const uint8_t n = city.owner();
-    if (n >= 8) continue;  // no nation's slot: nothing to add to
-    const int16_t size = static_cast<int8_t>(city.size()), food = word(gg::g_cityYields, 0);
+  reports_each_computed_city(from, [&](const CityRecord& city, uint8_t n, int16_t size) {
+    const int16_t food = word(gg::g_cityYields, 0);
     const int16_t shields = word(gg::g_cityShieldTotal), trade = word(gg::g_cityTrade);
     const auto add = [&](Figures& f, int32_t v) { f[n] = s16(f[n] + v); };
     add(a.citizens, size);
@@ -69,7 +64,7 @@ void gather(uint32_t from, Accumulators& a) {
       if (((city.improvements() >> (k - 1)) & 1u) != 0) add(a.health, size);
     for (const uint32_t k : {6u, 12u})
       if (((city.improvements() >> (k - 1)) & 1u) != 0) add(a.learning, size);
-  }
+  });
 }
 
 bool knows(uint32_t from, uint32_t n, uint16_t advance) {

@@ -64,17 +64,11 @@ uint32_t ShowHistorianReport(uint32_t ret) {
     if (open) rt_call_caller_pops(DrawCenteredScreenText, from, Sheet::message(), uint16_t{160}, uint16_t{12}, uint16_t{15});
 
     int16_t value[8] = {};
-    for (uint32_t c = 0; c < 128; ++c) {
-      const CityRecord city = city_record(c);
-      if (city.owner() == 255 || city.status() == 255) continue;
-      rt_call_caller_pops(ProcessCity, from, u16(static_cast<int32_t>(c)), u16(-1));
-      const uint8_t owner = city.owner();
-      if (owner >= 8) continue;  // no nation's slot: nothing to add to
-      const int16_t size = static_cast<int8_t>(city.size());
+    reports_each_computed_city(from, [&](const CityRecord&, uint8_t owner, int16_t size) {
       if (category == 3)
         value[owner] = s16(value[owner] + size + s16(gg_word(gg::g_cityHappyCount)) - s16(gg_word(gg::g_cityUnhappyCount)));
       if (category == 4) value[owner] = s16(value[owner] + size);
-    }
+    });
     for (uint32_t n = 0; n < 8; ++n) {
       if (category == 0) value[n] = s16(gg_read16(gg::g_treasury, n));
       if (category == 1) value[n] = s16(gg_read16(gg::g_qorMilitaryPower, n));

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/cities/cities_turn.h"
+#include "game/game_globals.h"
+#include "machine/runtime/rt_call.h"
 #include "machine/vm_memory.h"
 
 // Two draws (category, then historian), points 7 - rank to every nation placed, one more report
@@ -20,3 +23,15 @@ uint32_t DrawDemographicsRank(uint32_t ret, FarPtr values, uint16_t y, FarPtr un
 
 // Whether the human's diplomats have entered a city of the nation (never in a game without a human).
 bool reports_human_has_contact(uint32_t nation);
+
+// Every city in use (neither owner nor status 255), in record order, computed by ProcessCity in its
+// compute-only mode; then add(city, owner, size) when the owner is a nation's slot.
+template <class Add>
+void reports_each_computed_city(uint32_t from, Add add) {
+  for (uint32_t c = 0; c < 128; ++c) {
+    const CityRecord city = city_record(c);
+    if (city.owner() == 255 || city.status() == 255) continue;
+    rt_call_caller_pops(ProcessCity, from, static_cast<uint16_t>(c), static_cast<uint16_t>(0xFFFF));
+    if (city.owner() < 8) add(city, city.owner(), static_cast<int16_t>(static_cast<int8_t>(city.size())));
+  }
+}

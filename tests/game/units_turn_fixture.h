@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/cities/cities_turn_standins.h"
+#include "game/reports/reports_fame.h"
+#include "game/reports/reports_history.h"
 #include "game/scenes/scenes_standins.h"
 #include "game/units/units_active_loop.h"
 #include "game/units/units_standins.h"
@@ -41,12 +43,19 @@ class TurnTest : public GameFunctionTest {
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &TurnTest::note_replay, this}), 0);
   }
 
-  // The replay's menu and the conqueror ending are the game's own (with no dialog template each ends
-  // at once): their calls join the stand-ins' notes, in order.
+  // The replay's menu, the conqueror ending, the historian, the power graph, the rating and the Hall
+  // of Fame are the game's own (with no dialog template each shows nothing): their calls join the
+  // stand-ins' notes, in order, with their argument words.
   static void note_replay(void*, const CallEvent& e) {
     if (e.phase != kVmHookEventEntry) return;
+    const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     if (e.callee == kRunReplayMenu) note_turn_call("RunReplayMenu");
     if (e.callee == kShowConquerorEnding) note_turn_call("ShowConquerorEnding");
+    if (e.callee == VM_FROM(ShowHistorianReport)) note_turn_call("ShowHistorianReport");
+    if (e.callee == VM_FROM(ShowPowerGraph)) note_turn_call("ShowPowerGraph");
+    if (e.callee == VM_FROM(ShowQorvaniaRatingRanking)) note_turn_call("ShowQorvaniaRatingRanking", {word(0), word(1)});
+    if (e.callee == VM_FROM(LoadHallOfFame)) note_turn_call("LoadHallOfFame");
+    if (e.callee == VM_FROM(InsertHallOfFameEntry)) note_turn_call("InsertHallOfFameEntry", {word(0)});
   }
   static constexpr uint32_t kRunReplayMenu = 0x11800000, kShowConquerorEnding = 0x1180152F;
 

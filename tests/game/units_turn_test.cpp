@@ -385,8 +385,9 @@ TEST_F(TurnTest, TheEndOfGameSequence) {
     uint16_t flags;
     Calls expected;
   };
+  // SaveHallOfFame is not watched (the Hall of Fame's tests see it write the file).
   const Calls score = {"ShowQorvaniaScore 4 1", "ShowQorvaniaRatingRanking 3 321", "LoadHallOfFame",
-                       "InsertHallOfFameEntry 6", "SaveHallOfFame"};
+                       "InsertHallOfFameEntry 6"};
   auto with = [](Calls head, const Calls& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;

@@ -207,6 +207,15 @@ class GameRules {
   // The report screens' texts, marks of their address ("[0132]") where the text has the room, else
   // marks of letters or one sign, so that a line's numbers are only the report's.
   static const std::vector<TextMark>& report_marks();
+  // The end of a game's and the ranking reports' texts, marked the same way, and the names behind the
+  // historian's three pointer tables; the Hall of Fame's file is kFameFileName for both ways.
+  static const std::vector<TextMark>& world_report_marks();
+  static constexpr const char* kFameFileName = "QORFAME.DAT";
+  static std::string historian_name(uint32_t i) { return "Hist" + std::to_string(i); }
+  static std::string rank_adjective(uint32_t i) { return "Adj" + std::to_string(i); }
+  static std::string category_name(uint32_t i) { return "Cat" + std::to_string(i); }
+  static std::string fame_rank_title(uint32_t rank) { return "Rank" + std::to_string(rank); }
+  static std::string fame_heading(uint32_t i) { return "Head" + std::to_string(i); }
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -504,6 +513,7 @@ class GameRules {
   void movies();
   void lexicon();
   void reports();
+  void world_reports();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/game_globals.h"
+#include "game/map/map_menuz.h"
 #include "game/gr/gr_ports.h"
 #include "game/scenes/scenes_endings.h"
 #include "game/scenes/scenes_newspaper.h"
@@ -178,7 +179,8 @@ class StoryTest : public ShellDialogTest {
       w16_queue_post(window, kWmChar, in.ch, 0, 0, 0);
       return;
     }
-    const uint32_t px = static_cast<uint32_t>(in.x * 8 / 5), py = static_cast<uint32_t>(in.y * 8 / 5);
+    // The first pixel whose logical unit (pixels * 5 / 8) is the point's.
+    const uint32_t px = static_cast<uint32_t>((in.x * 8 + 4) / 5), py = static_cast<uint32_t>((in.y * 8 + 4) / 5);
     w16_queue_post(window, kWmLButtonDown, 1, py << 16 | px, 0, 0);
   }
 
@@ -210,6 +212,8 @@ class StoryTest : public ShellDialogTest {
       self->portraits_.push_back({static_cast<int16_t>(arg16(e, 4)), static_cast<int16_t>(arg16(e, 6)), static_cast<int16_t>(arg16(e, 8))});
     if (e.phase == 1 && e.callee == kDrawCenteredScreenText) self->centred_.push_back(read_text(arg32(e, 0)));
     if (e.phase == 1 && e.callee == kOpenPalaceView) self->palace_skies_.push_back(static_cast<int16_t>(arg16(e, 0)));
+    // The text dialog's menu flushes on its own: Return takes its one choice.
+    if (e.phase == 2 && e.callee == kFlushInputEvents && e.return_address == VM_FROM(MenuZ)) self->post(key(13));
     if (e.phase == 2 && e.callee == kFlushInputEvents && e.return_address == kWaitFlushReturn) {
       ++self->waits_;
       if (self->on_wait) self->on_wait();
@@ -217,7 +221,7 @@ class StoryTest : public ShellDialogTest {
         self->post(self->inputs_.front());
         self->inputs_.pop_front();
       } else {
-        self->post(key('x'));
+        self->post(key('1'));
       }
     }
   }
@@ -243,7 +247,7 @@ class StoryTest : public ShellDialogTest {
   std::vector<std::vector<int16_t>> cuts_, portraits_;
   std::vector<int16_t> sounds_, draws_, palace_skies_;
   std::vector<std::string> centred_;
-  std::deque<Input> inputs_;  // the answers of the next waits (a key 'x' once they run out)
+  std::deque<Input> inputs_;  // the answers of the next waits (key 1 once they run out)
   int32_t waits_ = 0;
   std::function<void()> on_wait;  // runs at each wait, before its answer is posted
   std::function<void(const Copy&)> on_copy;

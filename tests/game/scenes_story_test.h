@@ -88,6 +88,9 @@ class StoryTest : public ShellDialogTest {
       std::vector<std::string> advances;
       for (int i = 0; i < 72; ++i) advances.push_back("Adv" + std::to_string(i));
       out[3].push_back(rsc_string_list(130, advances));
+      static const std::vector<MacrscWriterRes> portraits = rsc_court_portraits();
+      out[3].insert(out[3].end(), portraits.begin(), portraits.end());
+      for (char k = 'A'; k < 'A' + 14; ++k) out[3].push_back(rsc_text(static_cast<int16_t>(10 + k - 'A'), std::string("NEWS_MOTT") + k, std::string("Motto ") + k));
       std::vector<std::vector<uint8_t>> files;
       for (const auto& f : out) files.push_back(macrsc_writer_build(f).bytes);
       return files;
@@ -207,7 +210,8 @@ class StoryTest : public ShellDialogTest {
       self->cuts_.push_back({word_at(r, 0), word_at(r, 1), word_at(r, 2), word_at(r, 3)});
     }
     if (e.phase == 1 && e.callee == kPlaySoundEffect) self->sounds_.push_back(static_cast<int16_t>(arg16(e, 0)));
-    if (e.phase == 1 && e.callee == kRandomBelow) self->draws_.push_back(static_cast<int16_t>(arg16(e, 0)));
+    // The probes report a draw as it returns, its argument still on the stack.
+    if (e.phase == 2 && e.callee == kRandomBelow) self->draws_.push_back(static_cast<int16_t>(arg16(e, 0)));
     if (e.phase == 1 && e.callee == kDrawAdvisorPortrait)
       self->portraits_.push_back({static_cast<int16_t>(arg16(e, 4)), static_cast<int16_t>(arg16(e, 6)), static_cast<int16_t>(arg16(e, 8))});
     if (e.phase == 1 && e.callee == kDrawCenteredScreenText) self->centred_.push_back(read_text(arg32(e, 0)));

@@ -33,7 +33,7 @@ class StoryTest : public ShellDialogTest {
   static constexpr uint32_t kCopyPortToWindow = 0x10D00854, kGrPicRead = 0x10B8079D, kFlushInputEvents = 0x11F04EA0;
   static constexpr uint32_t kWaitFlushReturn = 0x10380C3D, kPlaySoundEffect = 0x115000C9, kRandomBelow = 0x11C8003D;
   static constexpr uint32_t kDrawAdvisorPortrait = 0x101824C5, kDrawCenteredScreenText = 0x10D80528;
-  static constexpr uint32_t kOpenPalaceView = 0x115808E7;
+  static constexpr uint32_t kOpenPalaceView = 0x115808E7, kPollMouseClick = 0x11080000;
   static constexpr int16_t kWidths[5] = {52, 24, 24, 34, 34};
   static constexpr int16_t kGardenA[4] = {0, 4, 8, 12}, kGardenC[4] = {0, 6, 10, 14};
 
@@ -45,10 +45,12 @@ class StoryTest : public ShellDialogTest {
     if (picture == 4444 || picture == 4445) return static_cast<uint8_t>(105 + (picture - 4444) * 8 + y / 30);
     if (picture == 4446) return 127;
     if (picture == 4447 || picture == 4448) return static_cast<uint8_t>(114 + (picture - 4447) * 4 + x / 128);
-    if (picture >= 4451) return x < 30 && y < 20 ? kGardenKey : static_cast<uint8_t>(129 + (picture - 4451));
     if (picture >= 5557) return static_cast<uint8_t>(120 + (picture - 5557));
-    const int32_t base = picture == 5555 ? 1 : picture == 5556 ? 41 : 81;
-    return static_cast<uint8_t>(base + x / 64 + 8 * (y / 80));
+    if (picture >= 5555) {
+      const int32_t base = picture == 5555 ? 1 : picture == 5556 ? 41 : 81;
+      return static_cast<uint8_t>(base + x / 64 + 8 * (y / 80));
+    }
+    return x < 30 && y < 20 ? kGardenKey : static_cast<uint8_t>(129 + (picture - 4451));
   }
   static uint8_t port_pixel(uint16_t picture, int32_t x, int32_t y) { return static_cast<uint8_t>(82 + encode(picture, x, y)); }
   struct Size {
@@ -58,7 +60,7 @@ class StoryTest : public ShellDialogTest {
   static const std::vector<Size>& sizes() {
     static const std::vector<Size> s = [] {
       std::vector<Size> v = {{4444, 512, 211, 0}, {4445, 512, 211, 0}, {4446, 512, 5, 0}, {4447, 512, 104, 0},
-                             {4448, 512, 104, 0}, {5555, 512, 320, 2}, {5556, 512, 320, 2}, {5590, 512, 320, 3}};
+                             {4448, 512, 104, 0}, {5555, 512, 320, 2}, {5556, 512, 320, 4}, {5590, 512, 320, 3}};
       for (uint16_t g = 4451; g <= 4456; ++g) v.push_back({g, 100, 50, 0});
       for (uint16_t p = 4457; p <= 4463; ++p) v.push_back({p, 280, 162, 1});
       for (uint16_t k = 5557; k <= 5566; ++k) v.push_back({k, 116, 113, 4});
@@ -209,7 +211,11 @@ class StoryTest : public ShellDialogTest {
       const FarPtr r = arg32(e, 4);
       self->cuts_.push_back({word_at(r, 0), word_at(r, 1), word_at(r, 2), word_at(r, 3)});
     }
-    if (e.phase == 1 && e.callee == kPlaySoundEffect) self->sounds_.push_back(static_cast<int16_t>(arg16(e, 0)));
+    if (e.phase == 1 && e.callee == kPlaySoundEffect) {
+      self->sounds_.push_back(static_cast<int16_t>(arg16(e, 0)));
+      self->sound_ticks_.push_back(ticks());
+    }
+    if (e.phase == 2 && e.callee == kPollMouseClick && self->on_poll) self->on_poll(e.return_address);
     // The probes report a draw as it returns, its argument still on the stack.
     if (e.phase == 2 && e.callee == kRandomBelow) self->draws_.push_back(static_cast<int16_t>(arg16(e, 0)));
     if (e.phase == 1 && e.callee == kDrawAdvisorPortrait)
@@ -236,6 +242,7 @@ class StoryTest : public ShellDialogTest {
     pictures_read_.clear();
     cuts_.clear();
     sounds_.clear();
+    sound_ticks_.clear();
     draws_.clear();
     portraits_.clear();
     centred_.clear();
@@ -250,9 +257,11 @@ class StoryTest : public ShellDialogTest {
   std::vector<uint16_t> pictures_read_;
   std::vector<std::vector<int16_t>> cuts_, portraits_;
   std::vector<int16_t> sounds_, draws_, palace_skies_;
+  std::vector<uint32_t> sound_ticks_;
   std::vector<std::string> centred_;
   std::deque<Input> inputs_;  // the answers of the next waits (key 1 once they run out)
   int32_t waits_ = 0;
   std::function<void()> on_wait;  // runs at each wait, before its answer is posted
   std::function<void(const Copy&)> on_copy;
+  std::function<void(uint32_t)> on_poll;  // runs as each PollMouseClick returns, with its return address
 };

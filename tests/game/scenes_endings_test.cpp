@@ -55,10 +55,13 @@ TEST_F(EndingsTest, WaitTicksOrInputEndsAtTheTimeOrOnInput) {
     };
     gg_set_word(gg::g_mouseClickButton, 0);
     gg_set_word(gg::g_keyQueueCount, 0);
-    const uint32_t start = ticks();
+    // In the game's own ticks, read just before and after.
+    const uint32_t start = call_(TickCount, VM_FN(TickCount));
     const uint32_t al = call_(WaitTicksOrInput, VM_FN(WaitTicksOrInput), Dword{120}) & 0xFFu;
+    const uint32_t end = call_(TickCount, VM_FN(TickCount));
     EXPECT_EQ(al, c.result) << c.what;
-    if (c.result == 0) EXPECT_GE(ticks() - start, 120u) << c.what;
+    if (c.result == 0) EXPECT_GE(end - start, 120u) << c.what;
+    if (c.result == 0) EXPECT_LE(end - start, 122u) << c.what << ": and not much after";
     else EXPECT_EQ(polls, 3) << c.what;
   }
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 197), 3);

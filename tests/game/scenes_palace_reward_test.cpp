@@ -138,6 +138,13 @@ TEST_F(PalaceRewardTest, TheTablesChangeOnlyWhenSectionAndStyleAreAccepted) {
   EXPECT_EQ(palace_skies_, (std::vector<int16_t>{0, 0}));
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 133), 1);
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 134), 2);
+
+  // A garden or the ground keeps its style word.
+  gg_write16(gg::g_palaceSectionVariant, 10, 2);
+  on_wait = nullptr;
+  reward({key('b')});
+  EXPECT_EQ(level(10), 1);
+  EXPECT_EQ(style(10), 2);
 }
 
 }  // namespace

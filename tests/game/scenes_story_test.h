@@ -16,6 +16,7 @@
 #include "game/game_globals.h"
 #include "game/map/map_menuz.h"
 #include "game/gr/gr_ports.h"
+#include "game/gr/gr_toolbox.h"
 #include "game/scenes/scenes_endings.h"
 #include "game/scenes/scenes_newspaper.h"
 #include "game/scenes/scenes_palace.h"

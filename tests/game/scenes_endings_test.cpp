@@ -125,6 +125,16 @@ TEST_F(EndingsTest, TheHumansArrivalFliesThenClosesOnTheLandingPicture) {
   lines = band_ticks();
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_TRUE(near(lines[7], 7 * 204)) << lines[7];
+
+  // A click at the closing loop's first poll ends it after its first line.
+  forget();
+  on_copy = nullptr;
+  gg_set_word(gg::g_keyQueueCount, 0);
+  on_poll = [&](uint32_t from) {
+    if (from == 0x11D807E0) gg_set_word(gg::g_mouseClickButton, 1);
+  };
+  call_(ShowSpaceshipArrival, VM_FN(ShowSpaceshipArrival), w(kHuman));
+  EXPECT_EQ(band_ticks().size(), 9u);
 }
 
 // Monochrome: no ship frames, no fill, the landing picture from the start; another nation's arrival

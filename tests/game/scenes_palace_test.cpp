@@ -85,6 +85,12 @@ TEST_F(StoryTest, AWideLeftEndIsDrawnByItsNeighbourAndAtTheEnd) {
   EXPECT_EQ(wide[0].x, want[0].x + 1) << "the wide centre moves the start by one";
   EXPECT_EQ(wide[3].x, want[3].x) << "and takes it back before itself";
   EXPECT_EQ(wide[4].x, want[4].x - 1) << "and after itself";
+
+  // Section 3 as a wide left end draws both its halves itself, and nothing at the end.
+  new_game_palace();
+  gg_write16(gg::g_palaceSectionVariant, 3, 1);
+  EXPECT_EQ(palace_view_pieces(), (Pieces{{0, 3, 122, 36, 1}, {0, 3, 88, 36, 0}, {0, 4, 144, 36, 0},
+                                          {0, 5, 198, 36, 0}, {0, 5, 220, 36, 1}}));
 }
 
 // The other sky, the ground's level, and the gardens by level with their offsets and key colour.

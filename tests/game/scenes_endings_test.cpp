@@ -1,6 +1,8 @@
 // The end screens on the test clock: the timed wait, the destruction story's lines and music, the
 // arrival's flight and closing lines, monochrome, another nation's arrival in the palace, and a
 // golden last frame of the human's arrival.
+#include <algorithm>
+
 #include "scenes_story_test.h"
 
 namespace {
@@ -60,9 +62,12 @@ TEST_F(EndingsTest, WaitTicksOrInputEndsAtTheTimeOrOnInput) {
     const uint32_t al = call_(WaitTicksOrInput, VM_FN(WaitTicksOrInput), Dword{120}) & 0xFFu;
     const uint32_t end = call_(TickCount, VM_FN(TickCount));
     EXPECT_EQ(al, c.result) << c.what;
-    if (c.result == 0) EXPECT_GE(end - start, 120u) << c.what;
-    if (c.result == 0) EXPECT_LE(end - start, 122u) << c.what << ": and not much after";
-    else EXPECT_EQ(polls, 3) << c.what;
+    if (c.result == 0) {
+      EXPECT_GE(end - start, 120u) << c.what;
+      EXPECT_LE(end - start, 122u) << c.what << ": and not much after";
+    } else {
+      EXPECT_EQ(polls, 3) << c.what;
+    }
   }
   EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 197), 3);
 }

@@ -1,5 +1,8 @@
 // The newspaper: its random draws and the jagged line they make, the advisors' row, the masthead's
 // short form, the city that names the paper, the pen it gives back, and a golden page.
+#include <algorithm>
+#include <set>
+
 #include "scenes_story_test.h"
 
 #include "golden_port.h"

@@ -1,5 +1,7 @@
 // The palace reward: the keys and clicks that choose a section, the refused ones, the walk to a section
 // that can be built, the style samples, a palace with nothing to offer, and when the tables change.
+#include <algorithm>
+
 #include "scenes_story_test.h"
 
 namespace {
@@ -50,9 +52,13 @@ TEST_F(PalaceRewardTest, KeysAndClicksChooseTheSection) {
     for (uint32_t s = 1; s < 12; ++s) {
       const int16_t before = s <= 7 ? 1 : s >= 9 ? 0 : -1;
       EXPECT_EQ(level(s), s == c.section ? before + 1 : before) << s;
-      if (s != c.section || c.style < 0) EXPECT_EQ(style(s), 0) << s;
+      if (s != c.section || c.style < 0) {
+        EXPECT_EQ(style(s), 0) << s;
+      }
     }
-    if (c.style >= 0) EXPECT_EQ(style(c.section), c.style);
+    if (c.style >= 0) {
+      EXPECT_EQ(style(c.section), c.style);
+    }
     EXPECT_EQ(waits_, c.waits) << "the choice, the style, the result";
     EXPECT_EQ(sounds_, (std::vector<int16_t>{27, 1})) << "the nation's own sound, stopped at the end";
     EXPECT_EQ(gg_read32(gg::g_palaceWindow), 0u);

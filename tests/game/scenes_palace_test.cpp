@@ -1,5 +1,7 @@
 // The palace view: the pieces a palace's tables give, the piece types of each shape, the pictures it
 // reads and cuts, the gardens, and a golden new game's palace.
+#include <algorithm>
+
 #include "scenes_story_test.h"
 
 namespace {

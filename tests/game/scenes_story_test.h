@@ -41,16 +41,16 @@ class StoryTest : public ShellDialogTest {
   // What a picture's pixel (x, y) holds before GR_PicRead places it (the port holds 72 + 10 + it).
   static constexpr uint8_t kGardenKey = 235 - 82;
   static uint8_t encode(uint16_t picture, int32_t x, int32_t y) {
-    // A piece's first rows are its key colour (its drawings take the first pixel as the key).
-    if (picture >= 4457) return y < 8 ? 0 : static_cast<uint8_t>(1 + (picture - 4457) * 8 + x / 40);
-    if (picture == 4444 || picture == 4445) return static_cast<uint8_t>(105 + (picture - 4444) * 8 + y / 30);
-    if (picture == 4446) return 127;
-    if (picture == 4447 || picture == 4448) return static_cast<uint8_t>(114 + (picture - 4447) * 4 + x / 128);
     if (picture >= 5557) return static_cast<uint8_t>(120 + (picture - 5557));
     if (picture >= 5555) {
       const int32_t base = picture == 5555 ? 1 : picture == 5556 ? 41 : 81;
       return static_cast<uint8_t>(base + x / 64 + 8 * (y / 80));
     }
+    // A piece's first rows are its key colour (its drawings take the first pixel as the key).
+    if (picture >= 4457) return y < 8 ? 0 : static_cast<uint8_t>(1 + (picture - 4457) * 8 + x / 40);
+    if (picture == 4444 || picture == 4445) return static_cast<uint8_t>(105 + (picture - 4444) * 8 + y / 30);
+    if (picture == 4446) return 127;
+    if (picture == 4447 || picture == 4448) return static_cast<uint8_t>(114 + (picture - 4447) * 4 + x / 128);
     return x < 30 && y < 20 ? kGardenKey : static_cast<uint8_t>(129 + (picture - 4451));
   }
   static uint8_t port_pixel(uint16_t picture, int32_t x, int32_t y) { return static_cast<uint8_t>(82 + encode(picture, x, y)); }
@@ -86,7 +86,7 @@ class StoryTest : public ShellDialogTest {
         out[s.file].push_back(rsc_picture(static_cast<int16_t>(s.picture), p));
       }
       out[3].push_back(rsc_string_list(157, {"We fell, $0.", "Best: $3.", ""}));
-      out[3].push_back(rsc_string_list(155, {"L0 $0", "L1 $1", "L2 $2", "L3 $3", "L4 $4", "", "L6", "L7", "E8", "E9", ""}));
+      out[3].push_back(rsc_string_list(155, {"L0 $0", "L1 $1", "L2 $2", "L3 $3", "L4 $4", "", "L6", "L7", "HoX", "XoWoH", ""}));
       out[3].push_back(rsc_string_list(156, {"O0", "O1", "O2", "O3", "O4", "O5", "O6", "O7", "P8", ""}));
       std::vector<std::string> advances;
       for (int i = 0; i < 72; ++i) advances.push_back("Adv" + std::to_string(i));

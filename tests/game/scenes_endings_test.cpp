@@ -93,6 +93,10 @@ TEST_F(EndingsTest, TheDestructionStoryRollsItsLinesThenPlaysTheMusic) {
     EXPECT_EQ(pictures_read_, std::vector<uint16_t>{5590});
     EXPECT_EQ(std::count(hooks_.begin(), hooks_.end(), 196), 1);
   }
+  // The picture, the band and the window are all given back.
+  const uint32_t objects = w16_gdi_live_count();
+  call_(ShowQorvaniaDestroyed, VM_FN(ShowQorvaniaDestroyed));
+  EXPECT_EQ(w16_gdi_live_count(), objects);
 }
 
 // The flight's eight lines at steps 4, 21, 38 ... (every 204 ticks) whatever input waits, then the

@@ -121,6 +121,19 @@ TEST_F(StoryTest, SkyGroundAndGardensComeFromTheirPictures) {
   }
 }
 
+// A ground picture taller than the room below y 216 is copied only as far as the palace picture reaches:
+// the view opens with its buffer whole (unclipped, the copy runs past the block and faults).
+TEST_F(StoryTest, ATallGroundStaysInsideThePalacePicture) {
+  levels({-1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 2, 0});
+  call_(OpenPalaceView, VM_FN(OpenPalaceView), w(0));
+  EXPECT_EQ(pictures_read_, (std::vector<uint16_t>{4449, 4444, 4446}));
+  const FarPtr port = gg_addr(gg::g_palacePort);
+  const uint16_t block = static_cast<uint16_t>(vm_read16(vm_far_add(port, gr_port::kPixels)));
+  ASSERT_NE(block, 0);
+  EXPECT_EQ(GlobalSize(block), 163840u);
+  call_(ClosePalaceView, VM_FN(ClosePalaceView));
+}
+
 // The pieces of the wide style are cut wider: sections 1, 2, 3 hold styles 0, 1, 2 with the whole
 // palace left out, and the end pieces of section 2 reach 220 and 275.
 TEST_F(StoryTest, TheWideStylesEndPiecesAreCutWider) {

@@ -50,7 +50,7 @@ class StoryTest : public ShellDialogTest {
     if (picture >= 4457) return y < 8 ? 0 : static_cast<uint8_t>(1 + (picture - 4457) * 8 + x / 40);
     if (picture == 4444 || picture == 4445) return static_cast<uint8_t>(105 + (picture - 4444) * 8 + y / 30);
     if (picture == 4446) return 127;
-    if (picture == 4447 || picture == 4448) return static_cast<uint8_t>(114 + (picture - 4447) * 4 + x / 128);
+    if (picture >= 4447 && picture <= 4449) return static_cast<uint8_t>(114 + (picture - 4447) * 4 + x / 128);
     return x < 30 && y < 20 ? kGardenKey : static_cast<uint8_t>(129 + (picture - 4451));
   }
   static uint8_t port_pixel(uint16_t picture, int32_t x, int32_t y) { return static_cast<uint8_t>(82 + encode(picture, x, y)); }
@@ -61,7 +61,7 @@ class StoryTest : public ShellDialogTest {
   static const std::vector<Size>& sizes() {
     static const std::vector<Size> s = [] {
       std::vector<Size> v = {{4444, 512, 211, 0}, {4445, 512, 211, 0}, {4446, 512, 5, 0}, {4447, 512, 104, 0},
-                             {4448, 512, 104, 0}, {5555, 512, 320, 2}, {5556, 512, 320, 4}, {5590, 512, 320, 3}};
+                             {4448, 512, 104, 0}, {4449, 512, 200, 0}, {5555, 512, 320, 2}, {5556, 512, 320, 4}, {5590, 512, 320, 3}};
       for (uint16_t g = 4451; g <= 4456; ++g) v.push_back({g, 100, 50, 0});
       for (uint16_t p = 4457; p <= 4463; ++p) v.push_back({p, 280, 162, 1});
       for (uint16_t k = 5557; k <= 5566; ++k) v.push_back({k, 116, 113, 4});

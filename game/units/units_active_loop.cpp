@@ -25,7 +25,7 @@
 #include "game/reports/reports_fame.h"
 #include "game/reports/reports_history.h"
 #include "game/reports/reports_world.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_goto.h"

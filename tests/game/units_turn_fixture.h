@@ -13,8 +13,8 @@
 #include "game/cities/cities_turn_standins.h"
 #include "game/reports/reports_fame.h"
 #include "game/reports/reports_history.h"
-#include "game/scenes/scenes_standins.h"
 #include "game/units/units_active_loop.h"
+#include "scenes_watch.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_turn.h"
 #include "game_function_test.h"
@@ -23,6 +23,7 @@
 
 class TurnTest : public GameFunctionTest {
  protected:
+  ScenesWatch scenes_;
   void SetUp() override {
     GameFunctionTest::SetUp();
     units_standin_notes = UnitsStandinNotes{};
@@ -30,8 +31,9 @@ class TurnTest : public GameFunctionTest {
     call_.also_watch(VM_FROM(MoveQorUnits), "MoveQorUnits", kVmHookOnEntry);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
     player_.install();
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.listen();
     cities_turn_standin_score = 0;
+    quiet_story_screens();
     world().alive(0);
     world().human(-1);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
@@ -43,9 +45,10 @@ class TurnTest : public GameFunctionTest {
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &TurnTest::note_replay, this}), 0);
   }
 
-  // The replay's menu, the conqueror ending, the historian, the power graph, the rating and the Hall
-  // of Fame are the game's own (with no dialog template each shows nothing): their calls join the
-  // stand-ins' notes, in order, with their argument words.
+  // The replay's menu, the conqueror ending, the historian, the power graph, the rating, the Hall of
+  // Fame, the palace reward and the end screens are the game's own (with no dialog template each
+  // shows nothing and ends at once): their calls join the stand-ins' notes, in order, with their
+  // argument words.
   static void note_replay(void*, const CallEvent& e) {
     if (e.phase != kVmHookEventEntry) return;
     const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
@@ -56,8 +59,19 @@ class TurnTest : public GameFunctionTest {
     if (e.callee == VM_FROM(ShowQorvaniaRatingRanking)) note_turn_call("ShowQorvaniaRatingRanking", {word(0), word(1)});
     if (e.callee == VM_FROM(LoadHallOfFame)) note_turn_call("LoadHallOfFame");
     if (e.callee == VM_FROM(InsertHallOfFameEntry)) note_turn_call("InsertHallOfFameEntry", {word(0)});
+    if (e.callee == kRunPalaceImprovement) note_turn_call("RunPalaceImprovement", {word(0)});
+    if (e.callee == kShowSpaceshipArrival) note_turn_call("ShowSpaceshipArrival", {word(0)});
+    if (e.callee == kShowQorvaniaDestroyed) note_turn_call("ShowQorvaniaDestroyed");
   }
   static constexpr uint32_t kRunReplayMenu = 0x11800000, kShowConquerorEnding = 0x1180152F;
+  static constexpr uint32_t kRunPalaceImprovement = 0x11580000, kShowSpaceshipArrival = 0x11D80000,
+                            kShowQorvaniaDestroyed = 0x11D8087F;
+  // A palace with nothing to offer and no section to draw, so the reward reads no picture and closes at
+  // once; a monochrome display, so the arrival cuts no ship frames before its window fails to open.
+  static void quiet_story_screens() {
+    for (uint32_t s = 0; s < gg::g_palaceSectionLevel.count; ++s) gg_write16(gg::g_palaceSectionLevel, s, s >= 9 ? 3 : 0xFFFF);
+    gg_write16(gg::g_monochromeMode, 0, 1);
+  }
 
   static void set(const GameGlobal& g, int32_t v, uint32_t i = 0) { gg_write16(g, i, static_cast<uint16_t>(v)); }
   static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }

@@ -27,6 +27,7 @@
 #include "game/scenes/scenes_standins.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_panels.h"

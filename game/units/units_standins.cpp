@@ -1,5 +1,5 @@
-// STAND-IN(game): ProbePathCost, GetGotoStepDirection, UpdateOrdersMenu, GetAirUnitReturnDirection,
-// HasAdjacentIrrigationWater and ConfirmBreakPeaceTreaty until their segments arrive.
+// STAND-IN(game): ProbePathCost, GetGotoStepDirection, UpdateOrdersMenu, GetAirUnitReturnDirection
+// and HasAdjacentIrrigationWater until their segments arrive.
 #include "game/units/units_standins.h"
 
 #include <string>
@@ -35,18 +35,6 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
                             ? units_standin_notes.irrigation_water(static_cast<int16_t>(x), static_cast<int16_t>(y))
                             : int16_t{0};
     return rt_set_ax(static_cast<uint16_t>(answer));
-  });
-}
-
-uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(ConfirmBreakPeaceTreaty), ret, [&](uint16_t) {
-    constexpr uint16_t kPeace = 2;
-    units_standin_notes.treaty_questions.push_back(static_cast<int16_t>(nation));
-    const uint16_t human = gg_word(gg::g_humanPlayer);
-    if (nation >= kGgNations || human >= kGgNations ||
-        (gg_read16(gg::g_diplomacyStatus, human * kGgNations + nation) & kPeace) == 0)
-      return rt_set_ax(0);
-    return rt_set_ax(static_cast<uint16_t>(units_standin_notes.break_treaty_answer));
   });
 }
 

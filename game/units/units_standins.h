@@ -1,5 +1,5 @@
 // STAND-IN(game): the path probe and goto step (1128), the orders menu (1120), the air units' way back
-// (11C0), the irrigation test (11F0) and the treaty question (1050), until their segments arrive.
+// (11C0) and the irrigation test (11F0), until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -17,8 +17,6 @@ struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
   int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
-  int16_t break_treaty_answer = 1;       // ConfirmBreakPeaceTreaty's answer under a treaty
-  std::vector<int16_t> treaty_questions;  // the nations ConfirmBreakPeaceTreaty was asked about
   // The turn's stand-ins of every room note their calls here, in order ("Name argument ...").
   std::vector<std::string> turn_calls;
   std::vector<std::array<int16_t, 2>> orders_menus;  // UpdateOrdersMenu: nation, unit
@@ -32,11 +30,6 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
 // STAND-IN(game): the irrigation test of segment 11F0, for the settler advice. Answers 0 unless a
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
-
-// STAND-IN(game): the treaty question of segment 1050, for the diplomat's theft: 0 when the human has
-// no peace treaty with the nation, else units_standin_notes.break_treaty_answer (1, confirmed, unless
-// a test sets it); every nation asked is noted.
-uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): the goto step of segment 1128 until path finding arrives: the goto ends (gotoX 255)
 // and the answer, -1, is no order.

@@ -41,7 +41,7 @@ TEST_F(OrdersTest, PillageTakesIrrigationThenTheRailroadThenTheRoad) {
     EXPECT_EQ(ai_standin_notes.objectives, (std::vector<std::array<int16_t, 5>>{{kComputer, 15, 15, 1, 4}}))
         << "the owner of the nearest city makes the square a target";
   }
-  EXPECT_EQ(units_standin_notes.treaty_questions, (std::vector<int16_t>{kComputer, kComputer, kComputer}));
+  EXPECT_TRUE(text_dialogs_.empty()) << "without a treaty the owner's question shows nothing";
 }
 
 TEST_F(OrdersTest, PillageIsRefusedInACityAndForTypes14And26WithTheirNote) {
@@ -67,6 +67,7 @@ TEST_F(OrdersTest, PillageIsRefusedInACityAndForTypes14And26WithTheirNote) {
 TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
   world().improve(30, 30, 0x04);
   const UnitRecord u = unit(kComputer, 0, 1, 30, 30);
+  gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kComputer, 0x02);  // a treaty question would show
   // The computer's order may spend the movement itself: then the pillage does nothing.
   ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t {
     unit_record(2, 0).set_moves_left(0);
@@ -74,14 +75,14 @@ TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
   };
   move(kComputer);
   EXPECT_EQ(improvements(30, 30), 0x04);
-  EXPECT_TRUE(units_standin_notes.treaty_questions.empty());
+  EXPECT_TRUE(text_dialogs_.empty());
 
   // With no city anywhere there is nobody to ask or to tell; the square is pillaged.
   ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t { return 'P'; };
   move(kComputer);
   EXPECT_EQ(improvements(30, 30), 0x00);
   EXPECT_EQ(u.moves_left(), 0);
-  EXPECT_TRUE(units_standin_notes.treaty_questions.empty());
+  EXPECT_TRUE(text_dialogs_.empty());
   EXPECT_TRUE(ai_standin_notes.objectives.empty());
 }
 

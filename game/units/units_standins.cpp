@@ -40,6 +40,9 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
 
 uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(GetGotoStepDirection), ret, [&](uint16_t) {
+    if (units_standin_notes.goto_step)
+      return rt_set_ax(static_cast<uint16_t>(
+          units_standin_notes.goto_step(static_cast<int16_t>(nation), static_cast<int16_t>(unit))));
     unit_record(nation, unit).set_goto_x(0xFF);
     return rt_set_ax(0xFFFF);
   });

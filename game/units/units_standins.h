@@ -17,6 +17,7 @@ struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
   int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
+  int16_t (*goto_step)(int16_t nation, int16_t unit) = nullptr;  // GetGotoStepDirection's, the goto kept
   // The turn's stand-ins of every room note their calls here, in order ("Name argument ...").
   std::vector<std::string> turn_calls;
   std::vector<std::array<int16_t, 2>> orders_menus;  // UpdateOrdersMenu: nation, unit
@@ -32,7 +33,7 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
 
 // STAND-IN(game): the goto step of segment 1128 until path finding arrives: the goto ends (gotoX 255)
-// and the answer, -1, is no order.
+// and the answer, -1, is no order; a test's units_standin_notes.goto_step answers instead.
 uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): segment 11C0's way back of an air unit: 0, no step brings it closer.
 uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t nation, uint16_t unit);

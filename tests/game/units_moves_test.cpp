@@ -1,0 +1,353 @@
+// A step in a direction: zones of control, costs and the random refusal, boarding and carrying, the
+// computer's turn-back and crowding, landing, caravans, capture, the goto step that comes to nothing,
+// and the attacks a step becomes.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "game/map/map_squares.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "support/game_rules.h"
+#include "units_loop_fixture.h"
+
+namespace {
+
+constexpr uint32_t kShowErrorNote = 0x10E007E8, kRandomBelow = 0x11C8003D, kPlaySoundEffect = 0x115000C9,
+                   kResolveCombat = 0x10500000;
+constexpr uint16_t kNorth = 1, kEast = 3, kSouth = 5;
+
+class MoveTest : public ActiveLoopTest {
+ protected:
+  void SetUp() override {
+    ActiveLoopTest::SetUp();
+    script_.clear();
+    asked_.clear();
+    ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
+      asked_.push_back(unit_record(static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)).moves_left());
+      if (script_.empty()) return ' ';
+      const int16_t order = script_.front();
+      script_.pop_front();
+      return order;
+    };
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MoveTest::on_draw, this}), 0);
+  }
+  static void on_draw(void* context, const CallEvent& e) {
+    if (e.callee == kRandomBelow && e.phase == kVmHookEventLeave)
+      static_cast<MoveTest*>(context)->bounds_.push_back(static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args))));
+  }
+  int16_t move_nation(uint16_t nation) {
+    bounds_.clear();
+    forget_entries();
+    text_dialogs_.clear();
+    return move(nation);
+  }
+  std::vector<std::string> notes() const {
+    std::vector<std::string> out;
+    for (const Entry& e : entries_)
+      if (e.callee == kShowErrorNote)
+        out.push_back(read_text(static_cast<uint16_t>(e.words[0]) | static_cast<uint32_t>(static_cast<uint16_t>(e.words[1])) << 16));
+    return out;
+  }
+  // Every unit of the nation deleted, the highest slot first (a ship's cargo goes down with it).
+  void clear(uint16_t nation) {
+    for (int s = 126; s >= 0; --s)
+      if (alive(nation, static_cast<uint16_t>(s))) call_(DeleteUnit, VM_FN(DeleteUnit), w(nation), w(s));
+  }
+  static bool at(const UnitRecord& u, uint16_t x, uint16_t y) { return u.x() == x && u.y() == y; }
+  static bool alive(uint16_t nation, uint16_t slot) { return unit_record(nation, slot).type() != 255; }
+  static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
+  static int count_at(uint16_t nation, uint16_t x, uint16_t y) {
+    int n = 0;
+    for (uint16_t s = 0; s < 127; ++s) {
+      const UnitRecord u = unit_record(nation, s);
+      n += u.type() != 255 && u.x() == x && u.y() == y ? 1 : 0;
+    }
+    return n;
+  }
+  // One square's terrain by its sketch letter, its neighbours left as they are.
+  void square(uint16_t x, uint16_t y, char terrain) {
+    const size_t t = std::string_view(kTerrainSketch).find(terrain);
+    world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]);
+  }
+
+  static inline std::deque<int16_t> script_;  // the computer's orders, then space
+  static inline std::vector<uint8_t> asked_;  // the unit's thirds each time the computer is asked
+  std::vector<int16_t> bounds_;
+};
+
+TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADiplomat) {
+  gg_set_word(gg::g_gameOptions, 0x01);
+  struct Case {
+    const char* what;
+    uint16_t type;
+    bool city, ship, moved;
+  };
+  uint16_t y = 12;
+  for (const Case& c : {Case{"a plain step", 1, false, false, false}, {"into a city", 1, true, false, true},
+                        {"off a ship", 1, false, true, true}, {"a diplomat", 26, false, false, true}}) {
+    SCOPED_TRACE(c.what);
+    y = static_cast<uint16_t>(y + 3);
+    world().unit(kComputer, y, 1, 16, y - 1);  // next to both squares
+    if (c.city) world().city(0, 16, y, kHuman, 2);
+    if (c.ship) {
+      square(15, y, '.');
+      world().unit(kHuman, 1, 17, 15, y).set_status(0x01);
+    }
+    const UnitRecord u = unit(kHuman, 0, c.type, 15, y);
+    u.set_goto_x(40);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(at(u, 16, y), c.moved);
+    if (!c.moved) {
+      EXPECT_EQ(notes(), std::vector<std::string>{GameRules::kZocRefused});
+      EXPECT_EQ(entered(kPlaySoundEffect), (std::vector<std::pair<int16_t, int16_t>>{{37, 1}}));
+      EXPECT_EQ(u.goto_x(), 255) << "a refusal drops the goto";
+    }
+    clear(kHuman);
+  }
+}
+
+TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
+  // A row of rail from x 12 to 24; each case starts at 12 with one move (3 thirds).
+  for (uint16_t x = 12; x <= 24; ++x) world().improve(x, 15, 0x18);
+  struct Case {
+    const char* what;
+    uint16_t nation;
+    uint8_t bits;
+    bool by_goto;
+    uint16_t end_x;
+  };
+  for (const Case& c : {Case{"a road for the human", kHuman, 0x08, false, 15},
+                        {"rail for the human's key", kHuman, 0x18, false, 17},
+                        {"rail under the human's goto", kHuman, 0x18, true, 15},
+                        {"rail for the computer", kComputer, 0x18, false, 15}}) {
+    SCOPED_TRACE(c.what);
+    for (uint16_t x = 12; x <= 24; ++x) {
+      world().set_layer(kLayerImprovementsLow, x, 15, 0);
+      world().set_layer(kLayerImprovementsHigh, x, 15, 0);
+      world().improve(x, 15, c.bits);
+    }
+    const UnitRecord u = unit(c.nation, 0, 1, 12, 15);
+    units_standin_notes.goto_step = nullptr;
+    if (c.by_goto) {
+      u.set_goto_x(40);
+      u.set_goto_y(15);
+      units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
+    }
+    player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
+    script_ = {kEast, kEast, kEast, kEast, kEast};
+    move_nation(c.nation);
+    EXPECT_EQ(u.x(), c.end_x);
+    EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(0));
+  }
+  units_standin_notes.goto_step = nullptr;
+}
+
+TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnter) {
+  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds).
+  for (uint16_t x = 20; x <= 22; ++x) world().improve(x, 20, 0x08);
+  square(23, 20, '3');
+  for (uint32_t s = 1; s <= 12; ++s) {
+    SCOPED_TRACE(s);
+    uint32_t m = s;
+    m = m * 0x015A4E35u + 1u;
+    const int16_t draw = static_cast<int16_t>((6 * static_cast<int32_t>((m >> 16) & 0x7FFF)) >> 15);
+    const UnitRecord u = unit(kComputer, 0, 1, 20, 20);
+    script_ = {kEast, kEast, kEast};
+    seed(s);
+    move_nation(kComputer);
+    EXPECT_EQ(bounds_, std::vector<int16_t>{6});
+    EXPECT_EQ(u.x(), draw <= 1 ? 23 : 22) << "draw " << draw;
+    EXPECT_EQ(u.moves_left(), 0);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(0));
+  }
+  const UnitRecord u = unit(kComputer, 0, 1, 22, 21);
+  square(23, 21, '3');
+  script_ = {kEast};
+  move_nation(kComputer);
+  EXPECT_TRUE(at(u, 23, 21));
+  EXPECT_TRUE(bounds_.empty()) << "a full move draws nothing";
+}
+
+TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
+  square(16, 15, '.');
+  struct Case {
+    const char* what;
+    uint16_t ship_nation;
+    int aboard;
+    bool boards;
+  };
+  for (const Case& c : {Case{"room", kHuman, 0, true}, {"foreign", kComputer, 0, false}, {"full", kHuman, 3, false}}) {
+    SCOPED_TRACE(c.what);
+    world().unit(c.ship_nation, 10, 17, 16, 15).set_status(0x01);
+    for (int k = 0; k < c.aboard; ++k) world().unit(kHuman, static_cast<uint16_t>(11 + k), 1, 16, 15).set_status(0x01);
+    const UnitRecord u = unit(kHuman, 0, 0, 15, 15);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(at(u, 16, 15), c.boards);
+    if (c.boards) {
+      EXPECT_EQ(u.status() & 0x01, 0x01);
+      EXPECT_EQ(u.moves_left(), 0);
+    }
+    EXPECT_TRUE(alive(c.ship_nation, 10)) << "no attack on the foreign ship";
+    clear(kHuman);
+    clear(kComputer);
+  }
+}
+
+TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOutsideACity) {
+  // Under a goto the last step's direction is kept; the way back alone stops the unit.
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kSouth; };
+  for (const int stack : {1, 3}) {
+    SCOPED_TRACE(stack);
+    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
+    for (int k = 1; k < stack; ++k) unit(kComputer, static_cast<uint16_t>(k), 1, 30, 20, 0x01);
+    u.set_goto_x(30);
+    u.set_goto_y(40);
+    u.set_last_dir(kNorth);
+    script_ = {0};
+    move_nation(kComputer);
+    EXPECT_EQ(at(u, 30, 21), stack == 3);
+    if (stack == 1) {
+      EXPECT_EQ(u.last_dir(), 255);
+      EXPECT_EQ(u.goto_x(), 255);
+    }
+    for (uint16_t s = 0; s < 3; ++s)
+      if (alive(kComputer, s)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(s));
+  }
+  units_standin_notes.goto_step = nullptr;
+
+  // Joining a stack outside a city: four is too many with movement left after the step, two without.
+  struct Case {
+    uint16_t type;
+    int there;
+    bool joins;
+  };
+  for (const Case& c : {Case{6, 4, false}, {6, 3, true}, {1, 2, false}, {1, 1, true}}) {
+    SCOPED_TRACE(c.type * 10 + c.there);
+    for (int k = 0; k < c.there; ++k) unit(kComputer, static_cast<uint16_t>(10 + k), 1, 41, 20, 0x01);
+    const UnitRecord u = unit(kComputer, 0, c.type, 40, 20);
+    script_ = {kEast};
+    move_nation(kComputer);
+    EXPECT_EQ(at(u, 41, 20), c.joins);
+    for (uint16_t s = 0; s < 20; ++s)
+      if (alive(kComputer, s)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(s));
+  }
+}
+
+TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
+  for (uint16_t x = 15; x <= 17; ++x) square(x, 15, '.');
+  for (const uint16_t nation : {kHuman, uint16_t{0}}) {
+    SCOPED_TRACE(nation);
+    const UnitRecord ship = unit(nation, 0, 17, 16, 15);
+    for (uint16_t k = 1; k <= 5; ++k) unit(nation, k, 1, 16, 15, 0x01);
+    player_.inputs = {key_input('6')};
+    script_ = {kEast};
+    move_nation(nation);
+    EXPECT_TRUE(at(ship, 17, 15));
+    EXPECT_EQ(count_at(nation, 17, 15), nation == 0 ? 6 : 4);
+    EXPECT_EQ(count_at(nation, 16, 15), nation == 0 ? 0 : 2);
+    clear(nation);
+  }
+}
+
+TEST_F(MoveTest, AnAirUnitLandingInACityEndsItsMoveAndItsGotoAndOnACarrierItsFuelIsBack) {
+  world().city(0, 16, 15, kHuman, 2);
+  world().set_layer(kLayerUnits, 16, 15, kHuman);  // the square's nation stays the founder's
+  const UnitRecord fighter = unit(kHuman, 0, 14, 15, 15);
+  fighter.set_goto_x(16);
+  fighter.set_goto_y(15);
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
+  move_nation(kHuman);
+  EXPECT_TRUE(at(fighter, 16, 15));
+  EXPECT_EQ(fighter.moves_left(), 0);
+  EXPECT_EQ(fighter.goto_x(), 255);
+  units_standin_notes.goto_step = nullptr;
+  clear(kHuman);
+
+  square(21, 15, '.');
+  unit(kHuman, 1, 23, 21, 15, 0x01);
+  const UnitRecord second = unit(kHuman, 2, 14, 20, 15);
+  second.set_counter(0);  // out of fuel but for the carrier
+  player_.inputs = {key_input('6')};
+  move_nation(kHuman);
+  EXPECT_TRUE(at(second, 21, 15));
+  EXPECT_EQ(second.moves_left(), 0);
+  EXPECT_TRUE(alive(kHuman, 2)) << "refuelled on the carrier";
+}
+
+TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirectly) {
+  world().city(0, 10, 30, kHuman, 3);                      // home
+  world().city(1, 22, 30, kHuman, 3);                      // 12 squares from home
+  world().city(2, 22, 34, kComputer, 3);                   // foreign
+  world().city(3, 14, 30, kHuman, 3).set_production(0xE0);  // near, building a wonder (-32)
+  struct Case {
+    const char* what;
+    uint16_t from_x, from_y;
+    int8_t home;
+    std::string dialog;
+    bool traded, entered;
+    uint16_t disabled;
+  };
+  const std::string choice = GameRules::kCaravanChoice;
+  for (const Case& c : {Case{"own city 12 from home", 21, 30, 0, choice, false, true, 0},
+                        {"a foreign city", 21, 34, 0, "", true, false, 0},
+                        {"near home, a wonder", 13, 30, 0, choice + GameRules::kCaravanWonder, false, true, 2},
+                        {"no home city: it simply enters", 21, 30, -1, "", false, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord u = unit(kHuman, 0, 27, c.from_x, c.from_y);
+    u.set_home_city(static_cast<uint8_t>(c.home));
+    gg_set_word(gg::g_menuDisabledMask, 0);
+    cities_standin_notes.trade_routes.clear();
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    std::vector<std::string> asked;  // the choice dialogs (the city's own messages aside)
+    for (const TextDialog& d : text_dialogs_)
+      if (d.copy.rfind(GameRules::kCaravanChoice, 0) == 0) asked.push_back(d.copy);
+    EXPECT_EQ(asked, c.dialog.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.dialog});
+    EXPECT_EQ(gg_word(gg::g_menuDisabledMask), c.disabled);
+    EXPECT_EQ(cities_standin_notes.trade_routes.size(), c.traded ? 1u : 0u);
+    EXPECT_EQ(alive(kHuman, 0), !c.traded);
+    if (alive(kHuman, 0)) {
+      EXPECT_EQ(at(u, static_cast<uint16_t>(c.from_x + 1), c.from_y), c.entered) << "the dialog's answer 0 enters";
+      call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(0));
+    }
+  }
+}
+
+TEST_F(MoveTest, AnEmptyEnemyCityIsCaptured) {
+  world().city(4, 16, 15, kComputer, 3);
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  player_.inputs = {key_input('6')};
+  move_nation(kHuman);
+  EXPECT_TRUE(at(u, 16, 15));
+  ASSERT_EQ(cities_standin_notes.captures.size(), 1u);
+  EXPECT_EQ(cities_standin_notes.captures[0][0], kHuman);
+  EXPECT_EQ(cities_standin_notes.captures[0][1], 4);
+  EXPECT_EQ(cities_standin_notes.captures[0][2], 0);
+}
+
+TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
+  square(16, 15, '.');
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  u.set_goto_x(30);
+  u.set_goto_y(15);
+  static int steps;
+  steps = 0;
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t {
+    ++steps;
+    return kEast;
+  };
+  player_.fallback = 's';  // the human's own order afterwards: sentry
+  move_nation(kHuman);
+  units_standin_notes.goto_step = nullptr;
+  EXPECT_EQ(steps, 1) << "taken once, not again and again";
+  EXPECT_EQ(u.goto_x(), 255);
+  EXPECT_TRUE(at(u, 15, 15));
+  EXPECT_EQ(player_.waited_units, std::vector<int16_t>{0}) << "the unit, its movement kept, waits for an order";
+}
+
+}  // namespace

@@ -350,4 +350,132 @@ TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
   EXPECT_EQ(player_.waited_units, std::vector<int16_t>{0}) << "the unit, its movement kept, waits for an order";
 }
 
+// The first seed whose first draw below the attack is not 0: against a defence of 0 the attack wins.
+uint32_t winning_seed(int16_t attack) {
+  for (uint32_t s = 1;; ++s) {
+    const uint32_t m = s * 0x015A4E35u + 1u;
+    if (((attack * static_cast<int32_t>((m >> 16) & 0x7FFF)) >> 15) > 0) return s;
+  }
+}
+
+TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
+  for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
+  world().unit(3, 0, 1, 18, 15);
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  u.set_goto_x(50);
+  player_.inputs = {key_input('6'), key_input('6'), key_input('6')};
+  move_nation(kHuman);
+  ASSERT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_[0].copy, std::string(GameRules::kShortMovesHead) + "1" + GameRules::kShortMovesTail);
+  EXPECT_EQ(text_dialogs_[0].y, 16);
+  EXPECT_TRUE(entered(kResolveCombat).empty()) << "the dialog's answer 0 is no";
+  EXPECT_TRUE(at(u, 17, 15));
+  EXPECT_EQ(u.goto_x(), 255);
+  EXPECT_TRUE(alive(3, 0));
+}
+
+TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
+  for (uint16_t x = 30; x <= 32; ++x) world().improve(x, 20, 0x08);
+  for (const int road_steps : {1, 2}) {
+    SCOPED_TRACE(road_steps);
+    world().unit(3, 0, 26, static_cast<uint16_t>(31 + road_steps), 20);
+    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
+    script_ = {kEast, kEast, kEast};
+    move_nation(kComputer);
+    EXPECT_EQ(entered(kResolveCombat).size(), road_steps == 1 ? 1u : 0u);
+    EXPECT_TRUE(at(u, static_cast<uint16_t>(30 + road_steps), 20)) << "an attacker never moves in";
+    clear(kComputer);
+    clear(3);
+  }
+}
+
+TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing) {
+  for (uint16_t x = 30; x <= 31; ++x) world().improve(x, 20, 0x08);
+  struct Case {
+    uint16_t type;
+    std::vector<int16_t> orders;
+    std::vector<uint8_t> asked;
+    int16_t attack;
+  };
+  // Type 6: six thirds, a road step leaves 5, the fight 2. Type 1: 3, then 2, then 0. Type 15 (air): 24, then 0.
+  for (const Case& c : {Case{6, {kEast, kEast}, {6, 5, 2}, 24}, {1, {kEast, kEast}, {3, 2}, 5},
+                        {15, {kEast}, {24}, 96}}) {
+    SCOPED_TRACE(c.type);
+    const uint16_t target = c.orders.size() == 2 ? 32 : 31;
+    world().unit(3, 0, 26, target, 20);
+    const UnitRecord u = unit(kComputer, 0, c.type, 30, 20);
+    u.set_counter(1);
+    script_.assign(c.orders.begin(), c.orders.end());
+    asked_.clear();
+    seed(winning_seed(c.attack));
+    move_nation(kComputer);
+    EXPECT_FALSE(alive(3, 0)) << "the attack won";
+    EXPECT_EQ(asked_, c.asked);
+    EXPECT_EQ(u.moves_left(), 0);
+    clear(kComputer);
+    clear(3);
+  }
+}
+
+TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
+  struct Case {
+    const char* what;
+    uint16_t attacker_type;
+    bool from_sea;
+    uint8_t size;
+    uint16_t difficulty;
+    uint8_t size_after;
+    bool destroyed;
+  };
+  uint16_t slot = 0;
+  for (const Case& c : {Case{"from land", 9, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
+                        {"size 1", 9, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 9, false, 3, 0, 3, false}}) {
+    SCOPED_TRACE(c.what);
+    const uint16_t y = static_cast<uint16_t>(12 + 4 * slot);
+    gg_set_word(gg::g_difficultyLevel, c.difficulty);
+    const CityRecord city = world().city(slot, 31, y, kHuman, c.size);
+    world().unit(kHuman, slot, 26, 31, y);
+    if (c.from_sea) square(30, y, '.');
+    unit(kComputer, 0, c.attacker_type, 30, y);
+    cities_standin_notes.destroyed.clear();
+    script_ = {kEast};
+    // Attack 6 or 4 x 8; at difficulty 0 against the human, halved.
+    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 9 ? 48 : 32) / (c.difficulty == 0 ? 2 : 1))));
+    move_nation(kComputer);
+    EXPECT_FALSE(alive(kHuman, slot)) << "the attack won";
+    EXPECT_EQ(cities_standin_notes.destroyed.size(), c.destroyed ? 1u : 0u);
+    if (!c.destroyed) {
+      EXPECT_EQ(city.size(), c.size_after);
+      EXPECT_EQ(city.status() & 0x10, 0) << "a human city is not marked";
+    }
+    clear(kComputer);
+    ++slot;
+  }
+}
+
+TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttacks) {
+  world().unit(3, 0, 14, 16, 15).set_counter(1);
+  struct Case {
+    uint16_t type;
+    bool fights;
+  };
+  for (const Case& c : {Case{9, false}, {14, true}, {26, false}}) {
+    SCOPED_TRACE(c.type);
+    const UnitRecord u = unit(kHuman, 0, c.type, 15, 15);
+    u.set_counter(1);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(entered(kResolveCombat).size(), c.fights ? 1u : 0u);
+    EXPECT_EQ(notes(), c.type == 9 ? std::vector<std::string>{GameRules::kOnlyFightersHitAir} : std::vector<std::string>{});
+    clear(kHuman);
+    if (!alive(3, 0)) world().unit(3, 0, 14, 16, 15).set_counter(1);
+  }
+  // The computer's diplomat neither.
+  world().unit(kHuman, 5, 1, 41, 20);
+  unit(kComputer, 0, 26, 40, 20);
+  script_ = {kEast};
+  move_nation(kComputer);
+  EXPECT_TRUE(entered(kResolveCombat).empty());
+}
+
 }  // namespace

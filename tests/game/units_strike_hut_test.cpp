@@ -163,29 +163,31 @@ TEST_F(HutTest, EachDrawByTheCalendarTheCitiesAndTheSite) {
   struct Case {
     const char* what;
     int16_t r, turn, year, cities;
-    bool near_city, good_site;
+    int16_t city_distance;  // 0: no city near
+    bool good_site;
     const char* message;
     int16_t gold;
     Bounds bounds;
   };
   const Case cases[] = {
-      {"r 2: gold", 2, 5, -200, 3, false, true, GameRules::kHutGold, 50, {4}},
-      {"r 1 on turn 0: gold", 1, 0, -200, 3, false, true, GameRules::kHutGold, 50, {4}},
-      {"r 1 after the year 1000: gold", 1, 5, 1001, 3, false, true, GameRules::kHutGold, 50, {4}},
-      {"r 1 in the year 1000: an advance", 1, 5, 1000, 3, false, true, GameRules::kHutAdvance, 0, {4, 72}},
-      {"r 0 on a poor site: gold", 0, 5, -200, 3, false, false, GameRules::kHutGold, 50, {4}},
-      {"r 0 on a good site: a city", 0, 5, -200, 3, false, true, GameRules::kHutCity, 0, {4}},
-      {"r 0 near a city: a unit", 0, 5, -200, 3, true, true, GameRules::kHutUnit, 0, {4, 2}},
-      {"r 3 near a city: a unit", 3, 5, -200, 3, true, true, GameRules::kHutUnit, 0, {4, 2}},
-      {"r 3 without cities: a unit", 3, 5, -200, 0, false, true, GameRules::kHutUnit, 0, {4, 2}},
-      {"r 3 with cities: barbarians", 3, 5, -200, 3, false, true, GameRules::kHutBarbarians, 0, {4}},
+      {"r 2: gold", 2, 5, -200, 3, 0, true, GameRules::kHutGold, 50, {4}},
+      {"r 1 on turn 0: gold", 1, 0, -200, 3, 0, true, GameRules::kHutGold, 50, {4}},
+      {"r 1 after the year 1000: gold", 1, 5, 1001, 3, 0, true, GameRules::kHutGold, 50, {4}},
+      {"r 1 in the year 1000: an advance", 1, 5, 1000, 3, 0, true, GameRules::kHutAdvance, 0, {4, 72}},
+      {"r 0 on a poor site: gold", 0, 5, -200, 3, 0, false, GameRules::kHutGold, 50, {4}},
+      {"r 0 on a good site: a city", 0, 5, -200, 3, 0, true, GameRules::kHutCity, 0, {4}},
+      {"r 0 three squares from a city: a unit", 0, 5, -200, 3, 3, true, GameRules::kHutUnit, 0, {4, 2}},
+      {"r 0 four squares from a city, a good site: a city", 0, 5, -200, 3, 4, true, GameRules::kHutCity, 0, {4}},
+      {"r 3 near a city: a unit", 3, 5, -200, 3, 3, true, GameRules::kHutUnit, 0, {4, 2}},
+      {"r 3 without cities: a unit", 3, 5, -200, 0, 0, true, GameRules::kHutUnit, 0, {4, 2}},
+      {"r 3 with cities: barbarians", 3, 5, -200, 3, 0, true, GameRules::kHutBarbarians, 0, {4}},
   };
   uint16_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const uint16_t x = static_cast<uint16_t>(5 + 7 * n), y = 10, slot = 0;
+    const uint16_t x = static_cast<uint16_t>(3 + 6 * n), y = 10, slot = 0;
     world().unit(kHuman, slot, 1, x, y);
-    if (c.near_city) world().city(n, x + 3, y, 2, 3);
+    if (c.city_distance != 0) world().city(n, static_cast<uint16_t>(x + c.city_distance), y, 2, 3);
     world().set_layer(kLayerWorkingNation, x, y, c.good_site ? 5 : 4);
     gg_set_word(gg::g_gameTurn, static_cast<uint16_t>(c.turn));
     gg_set_word(gg::g_gameYear, static_cast<uint16_t>(c.year));
@@ -200,7 +202,7 @@ TEST_F(HutTest, EachDrawByTheCalendarTheCitiesAndTheSite) {
     EXPECT_EQ(gold(kHuman), c.gold);
     EXPECT_EQ(cities_standin_notes.foundings.size(), c.message == GameRules::kHutCity ? 1u : 0u);
     if (c.message == GameRules::kHutUnit) EXPECT_EQ(types_at(kHuman, x, y).size(), 2u);
-    if (c.near_city) city_record(n).set_status(255);
+    if (c.city_distance != 0) city_record(n).set_status(255);
     for (uint16_t u = 0; u < 127; ++u)
       if (alive(kHuman, u)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(u));
     ++n;

@@ -94,6 +94,9 @@ TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADipl
     if (c.ship) {
       square(15, y, '.');
       world().unit(kHuman, 1, 17, 15, y).set_status(0x01);
+      // A foreign ship beside it puts the sea square in a zone too.
+      square(14, y, '.');
+      world().unit(kComputer, 1, 17, 14, y);
     }
     const UnitRecord u = unit(kHuman, 0, c.type, 15, y);
     u.set_goto_x(40);

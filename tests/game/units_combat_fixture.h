@@ -16,6 +16,7 @@
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "support/game_rules.h"
+#include "units_rand_model.h"
 
 class CombatTest : public GameFunctionTest {
  protected:
@@ -23,15 +24,7 @@ class CombatTest : public GameFunctionTest {
   static constexpr uint32_t kRandomBelow = 0x11C8003D, kPlaySoundEffect = 0x115000C9, kDeleteUnit = 0x11C016A4;
   static constexpr uint32_t kExplosionSite = 0x10500AEF;
 
-  // The runtime's generator and RandomBelow on it.
-  struct CombatRand {
-    uint32_t seed;
-    int16_t below(int16_t n) {
-      seed = seed * 0x015A4E35u + 1u;
-      const int32_t r = static_cast<int32_t>((seed >> 16) & 0x7FFFu);
-      return static_cast<int16_t>((n * r) >> 15);
-    }
-  };
+  using CombatRand = UnitsRandModel;
 
   void SetUp() override {
     GameFunctionTest::SetUp();

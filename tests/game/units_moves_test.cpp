@@ -11,10 +11,11 @@
 #include "machine/runtime/rt_dgroup.h"
 #include "support/game_rules.h"
 #include "units_loop_fixture.h"
+#include "units_rand_model.h"
 
 namespace {
 
-constexpr uint32_t kShowErrorNote = 0x10E007E8, kRandomBelow = 0x11C8003D, kPlaySoundEffect = 0x115000C9,
+constexpr uint32_t kRandomBelow = 0x11C8003D, kPlaySoundEffect = 0x115000C9,
                    kResolveCombat = 0x10500000;
 constexpr uint16_t kNorth = 1, kEast = 3, kSouth = 5;
 
@@ -42,13 +43,6 @@ class MoveTest : public ActiveLoopTest {
     forget_entries();
     text_dialogs_.clear();
     return move(nation);
-  }
-  std::vector<std::string> notes() const {
-    std::vector<std::string> out;
-    for (const Entry& e : entries_)
-      if (e.callee == kShowErrorNote)
-        out.push_back(read_text(static_cast<uint16_t>(e.words[0]) | static_cast<uint32_t>(static_cast<uint16_t>(e.words[1])) << 16));
-    return out;
   }
   // Every unit of the nation deleted, the highest slot first (a ship's cargo goes down with it).
   void clear(uint16_t nation) {
@@ -155,9 +149,7 @@ TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnt
   square(23, 20, '3');
   for (uint32_t s = 1; s <= 12; ++s) {
     SCOPED_TRACE(s);
-    uint32_t m = s;
-    m = m * 0x015A4E35u + 1u;
-    const int16_t draw = static_cast<int16_t>((6 * static_cast<int32_t>((m >> 16) & 0x7FFF)) >> 15);
+    const int16_t draw = UnitsRandModel{s}.below(6);
     const UnitRecord u = unit(kComputer, 0, 1, 20, 20);
     script_ = {kEast, kEast, kEast};
     seed(s);
@@ -355,10 +347,8 @@ TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
 
 // The first seed whose first draw below the attack is not 0: against a defence of 0 the attack wins.
 uint32_t winning_seed(int16_t attack) {
-  for (uint32_t s = 1;; ++s) {
-    const uint32_t m = s * 0x015A4E35u + 1u;
-    if (((attack * static_cast<int32_t>((m >> 16) & 0x7FFF)) >> 15) > 0) return s;
-  }
+  for (uint32_t s = 1;; ++s)
+    if (UnitsRandModel{s}.below(attack) > 0) return s;
 }
 
 TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {

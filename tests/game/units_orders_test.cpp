@@ -11,20 +11,11 @@
 namespace {
 
 using Units = std::vector<int16_t>;
-constexpr uint32_t kShowErrorNote = 0x10E007E8;
 
 class OrdersTest : public ActiveLoopTest {
  protected:
   uint8_t improvements(uint16_t x, uint16_t y) {
     return static_cast<uint8_t>(call_(GetTileImprovements, VM_FN(GetTileImprovements), w(x), w(y)));
-  }
-  // The texts of the error notes shown since the last forget_entries().
-  std::vector<std::string> notes() const {
-    std::vector<std::string> out;
-    for (const Entry& e : entries_)
-      if (e.callee == kShowErrorNote)
-        out.push_back(read_text(static_cast<uint16_t>(e.words[0]) | static_cast<uint32_t>(static_cast<uint16_t>(e.words[1])) << 16));
-    return out;
   }
 };
 

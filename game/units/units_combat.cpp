@@ -295,7 +295,8 @@ uint32_t ResolveCombat(uint32_t ret, uint16_t an, uint16_t a, uint16_t dn, uint1
       const int16_t y2 = s16(rt_call_caller_pops(RandomBelow, from, u16(h)));
       attacker_won = x2 >= y2;
     }
-    const uint8_t bit = static_cast<uint8_t>(1u << (human & 7u));
+    // Without a human player (-1) the bit is none of the eight nations'.
+    const uint8_t bit = static_cast<uint8_t>(1u << (human & 15u));
     const bool seen = human == an || human == dn || (au.seen_by() & bit) != 0 || (du.seen_by() & bit) != 0 ||
                       gg_word(gg::g_revealAll) != 0;
     if (seen) {

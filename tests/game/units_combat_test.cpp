@@ -206,6 +206,17 @@ TEST_F(CombatTest, AFightNobodySeesIsNeitherSoundedNorDrawnAndOneSeenIs) {
   EXPECT_EQ(bounds().size(), 3u) << "it is fought all the same";
 }
 
+TEST_F(CombatTest, WithoutAHumanPlayerNobodySeesTheFightNotEvenWhatNationSevenSees) {
+  world().human(-1);
+  world().unit(kA, 0, 9, 20, 20).set_moves_left(3);
+  world().unit(kD, 0, 4, 21, 20).set_seen_by(0x80);
+  const uint16_t left = gg_word(gg::g_mapViewLeft);
+  fight(kA, 0, kD, 0);
+  EXPECT_TRUE(entered(kPlaySoundEffect).empty());
+  EXPECT_EQ(gg_word(gg::g_mapViewLeft), left) << "no view is brought to the fight";
+  EXPECT_EQ(bounds().size(), 3u);
+}
+
 TEST_F(CombatTest, TheHumanCallingTheAttackOffDrawsNothingAndDropsTheGoto) {
   // Under a peace the question is asked; the text dialog shows no choice here and answers 0.
   relate(kHuman, kD, 0x02);

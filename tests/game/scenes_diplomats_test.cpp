@@ -317,6 +317,15 @@ TEST_F(DiplomatTest, TheTheftSearchesFromARandomAdvanceAndWraps) {
   EXPECT_EQ(call_.draws(), 0u);
   EXPECT_EQ(relation(kHuman, 3), kPeace | 4);
   EXPECT_TRUE(alive(kHuman, 2));
+  // Under government 4 the breach is forbidden after all: the senate's message, and nothing happens.
+  gg_write16(gg::g_government, kHuman, 4);
+  enter(5, kHuman, 2, {2, 1});
+  ASSERT_EQ(dialogs_.size(), 3u);
+  EXPECT_EQ(dialogs_[2].text, GameRules::kTreatyUnbreakable);
+  EXPECT_EQ(dialogs_[2].picture, 4);
+  EXPECT_EQ(relation(kHuman, 3), kPeace | 4);
+  EXPECT_TRUE(alive(kHuman, 2));
+  gg_write16(gg::g_government, kHuman, 3);
   enter(5, kHuman, 2, {2, 1});
   EXPECT_EQ(relation(kHuman, 3), 0);
   EXPECT_EQ(relation(3, kHuman), 0);

@@ -201,7 +201,9 @@ TEST_F(HutTest, EachDrawByTheCalendarTheCitiesAndTheSite) {
     EXPECT_EQ(text_dialogs_[0].copy, c.message);
     EXPECT_EQ(gold(kHuman), c.gold);
     EXPECT_EQ(cities_standin_notes.foundings.size(), c.message == GameRules::kHutCity ? 1u : 0u);
-    if (c.message == GameRules::kHutUnit) EXPECT_EQ(types_at(kHuman, x, y).size(), 2u);
+    if (c.message == GameRules::kHutUnit) {
+      EXPECT_EQ(types_at(kHuman, x, y).size(), 2u);
+    }
     if (c.city_distance != 0) city_record(n).set_status(255);
     for (uint16_t u = 0; u < 127; ++u)
       if (alive(kHuman, u)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(u));

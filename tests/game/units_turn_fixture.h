@@ -20,6 +20,7 @@
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "units_player_script.h"
+#include "units_rand_model.h"
 
 class TurnTest : public GameFunctionTest {
  protected:
@@ -102,14 +103,7 @@ class TurnTest : public GameFunctionTest {
   }
 
   // The runtime's generator and RandomBelow on it, apart from the machine.
-  struct Rand {
-    uint32_t seed;
-    int16_t below(int16_t n) {
-      seed = seed * 0x015A4E35u + 1u;
-      const int32_t r = static_cast<int32_t>((seed >> 16) & 0x7FFFu);
-      return static_cast<int16_t>((n * r) >> 15);
-    }
-  };
+  using Rand = UnitsRandModel;
   static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
   static uint32_t seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
 };

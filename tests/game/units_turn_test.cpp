@@ -192,8 +192,7 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
 TEST_F(TurnTest, EveryFiftiethTurnTheCensusGoesIntoTheReplay) {
   world().human(2);
   world().alive(0xBE);  // 1-5 and 7 alive, 6 dead
-  hold_all(0xBE);
-  hold(2, 0);
+  hold_all(0xBE);                 // the human's third city: 1 person
   world().city(0, 10, 10, 2, 3);  // 1 + 2 + 3 = 6 people
   world().city(1, 20, 10, 2, 2);  // 1 + 2 = 3
   set(gg::g_gameYear, 1000);
@@ -202,9 +201,9 @@ TEST_F(TurnTest, EveryFiftiethTurnTheCensusGoesIntoTheReplay) {
   turn();
   EXPECT_EQ(get(gg::g_maxQorTechCount), 70);
   EXPECT_EQ(get(gg::g_researchCostLeaderBonus), 6);
-  // The power follows the advances: ranks 7 to 1 go to nations 7, 5, 4, 3, 2, 1 and the dead 6, which the
-  // event leaves out.
-  EXPECT_EQ(replay(13), (std::vector<uint8_t>{0xB0, 50, 3, 0, 9, 0xC0, 50, 0x75, 0x43, 0x21, 0x00, 0xEE, 0xEE}));
+  // The power follows the advances and 8 for each size of the cities: ranks 7 to 1 go to nations 7
+  // (78), 2 (20 + 48), 5, 4, 3 and 1 (10 per advance + 8) and the dead 6, which the event leaves out.
+  EXPECT_EQ(replay(13), (std::vector<uint8_t>{0xB0, 50, 3, 0, 10, 0xC0, 50, 0x72, 0x54, 0x31, 0x00, 0xEE, 0xEE}));
   set(gg::g_replayLogLength, 0);
   set(gg::g_gameTurn, 50);
   turn();

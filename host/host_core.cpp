@@ -5,6 +5,7 @@
 #include "host/host_ring.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -113,19 +114,10 @@ struct SetClock {
   uint64_t first_us = 0;
 };
 
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 bool host_parse_set_clock(const char16_t* text, int64_t* start_s) {
-  int64_t f[6] = {};
+  int f[6] = {};
   const int widths[6] = {4, 2, 2, 2, 2, 2};
   const char16_t* p = text;
   for (int i = 0; i < 6; ++i) {
@@ -134,28 +126,26 @@ bool host_parse_set_clock(const char16_t* text, int64_t* start_s) {
       f[i] = f[i] * 10 + (*p - u'0');
     }
   }
-  if (f[0] < 1980 || f[0] > 2099 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] > 23 || f[4] > 59 ||
-      f[5] > 59 || p[0] != 0)
-    return false;
-  *start_s = days_from_civil(f[0], f[1], f[2]) * 86400 + f[3] * 3600 + f[4] * 60 + f[5];
+  using namespace std::chrono;
+  const year_month_day date{year{f[0]}, month{static_cast<unsigned>(f[1])}, day{static_cast<unsigned>(f[2])}};
+  if (p[0] != 0 || !date.ok() || f[0] < 1980 || f[0] > 2099 || f[3] > 23 || f[4] > 59 || f[5] > 59) return false;
+  *start_s = (sys_days{date}.time_since_epoch() + hours{f[3]} + minutes{f[4]} + seconds{f[5]}) / seconds{1};
   return true;
 }
 
 void host_set_clock_time(int64_t start_s, uint64_t us, HostLocalTime* out) {
-  const int64_t t = start_s + static_cast<int64_t>(us / 1000000);
-  int64_t days = t / 86400, rest = t % 86400;
-  out->weekday = static_cast<uint8_t>((days + 4) % 7);  // 1970-01-01 was a Thursday
-  days += 719468;
-  const int64_t era = days / 146097, doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-  out->year = static_cast<uint16_t>(yoe + era * 400 + (m <= 2));
-  out->month = static_cast<uint8_t>(m);
-  out->day = static_cast<uint8_t>(d);
-  out->hour = static_cast<uint8_t>(rest / 3600);
-  out->minute = static_cast<uint8_t>(rest / 60 % 60);
-  out->second = static_cast<uint8_t>(rest % 60);
+  using namespace std::chrono;
+  const sys_seconds t{seconds{start_s + static_cast<int64_t>(us / 1000000)}};
+  const sys_days midnight = floor<days>(t);
+  const year_month_day date{midnight};
+  const hh_mm_ss clock{t - midnight};
+  out->year = static_cast<uint16_t>(static_cast<int>(date.year()));
+  out->month = static_cast<uint8_t>(static_cast<unsigned>(date.month()));
+  out->day = static_cast<uint8_t>(static_cast<unsigned>(date.day()));
+  out->weekday = static_cast<uint8_t>(weekday{midnight}.c_encoding());
+  out->hour = static_cast<uint8_t>(clock.hours().count());
+  out->minute = static_cast<uint8_t>(clock.minutes().count());
+  out->second = static_cast<uint8_t>(clock.seconds().count());
   out->hundredths = static_cast<uint8_t>(us / 10000 % 100);
 }
 

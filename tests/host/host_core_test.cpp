@@ -300,7 +300,7 @@ TEST(HostSetClock, TheSetMomentRunsOnAsADateAndTime) {
   ASSERT_TRUE(host_parse_set_clock(u"19800101000000", &s));
   EXPECT_EQ(s, 315532800);
   for (const char16_t* bad : {u"", u"2024022823595", u"202402282359590", u"2024-2-28 2359", u"19791231235959",
-                              u"21000101000000", u"20241301000000", u"20240200000000", u"20240228240000",
+                              u"21000101000000", u"20241301000000", u"20240200000000", u"20240230000000", u"20240228240000",
                               u"20240228236000", u"20240228235960"}) {
     EXPECT_FALSE(host_parse_set_clock(bad, &s));
   }

@@ -55,6 +55,19 @@ struct SlotTable {
       if (role_of(nation, s) == kAiEmptySlot || priority_of(nation, s) < s16(p)) return static_cast<int32_t>(s);
     return -1;
   }
+  // The entry at its place, the list's own shift making room; nothing when it has no place.
+  void insert(uint32_t (*shift)(uint32_t, uint16_t, uint16_t), uint32_t from, uint16_t nation, uint16_t sx,
+              uint16_t sy, uint16_t r, uint16_t p) const {
+    const int32_t s = place(nation, p);
+    if (s < 0) return;
+    rt_call_caller_pops(shift, from, nation, u16(s));
+    put(nation, s, sx, sy, r, p);
+  }
+  // Slots first to the last but one move one down, unless their priority is 0; the last is lost.
+  void shift_down(uint16_t nation, uint16_t first) const {
+    for (int32_t i = static_cast<int32_t>(slots) - 2; i >= s16(first); --i)
+      if (priority_of(nation, i) != 0) copy(nation, i, i + 1);
+  }
 };
 
 const SlotTable kObjectives{gg::g_aiObjectiveX, gg::g_aiObjectiveY, gg::g_aiObjectiveRole, gg::g_aiObjectivePriority,
@@ -89,18 +102,12 @@ uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, u
     if (kObjectives.holds(nation, x, y, role, priority)) return;
     if (nation == gg_read16(gg::g_activeQor) && nation != gg_read16(gg::g_humanPlayer) && (role == 3 || role == 4))
       hand_over(from, nation, x, y, role);
-    const int32_t s = kObjectives.place(nation, priority);
-    if (s < 0) return;
-    rt_call_caller_pops(ShiftAiObjectivesDown, from, nation, u16(s));
-    kObjectives.put(nation, s, x, y, role, priority);
+    kObjectives.insert(ShiftAiObjectivesDown, from, nation, x, y, role, priority);
   });
 }
 
 uint32_t ShiftAiObjectivesDown(uint32_t ret, uint16_t nation, uint16_t first) {
-  return fr_framed(VM_FN(ShiftAiObjectivesDown), ret, [&](uint16_t) {
-    for (int32_t i = kAiObjectiveSlots - 2; i >= s16(first); --i)
-      if (kObjectives.priority_of(nation, i) != 0) kObjectives.copy(nation, i, i + 1);
-  });
+  return fr_framed(VM_FN(ShiftAiObjectivesDown), ret, [&](uint16_t) { kObjectives.shift_down(nation, first); });
 }
 
 uint32_t RebuildAiObjectives(uint32_t ret, uint16_t nation) {
@@ -121,18 +128,12 @@ uint32_t RebuildAiObjectives(uint32_t ret, uint16_t nation) {
 uint32_t AddAiStrategicGoal(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) {
   return fr_framed(VM_FN(AddAiStrategicGoal), ret, [&](uint16_t) {
     if (kGoals.holds(nation, x, y, role, priority)) return;
-    const int32_t s = kGoals.place(nation, priority);
-    if (s < 0) return;
-    rt_call_caller_pops(ShiftAiStrategicGoalsDown, VM_FROM(AddAiStrategicGoal), nation, u16(s));
-    kGoals.put(nation, s, x, y, role, priority);
+    kGoals.insert(ShiftAiStrategicGoalsDown, VM_FROM(AddAiStrategicGoal), nation, x, y, role, priority);
   });
 }
 
 uint32_t ShiftAiStrategicGoalsDown(uint32_t ret, uint16_t nation, uint16_t first) {
-  return fr_framed(VM_FN(ShiftAiStrategicGoalsDown), ret, [&](uint16_t) {
-    for (int32_t i = kAiGoalSlots - 2; i >= s16(first); --i)
-      if (kGoals.priority_of(nation, i) != 0) kGoals.copy(nation, i, i + 1);
-  });
+  return fr_framed(VM_FN(ShiftAiStrategicGoalsDown), ret, [&](uint16_t) { kGoals.shift_down(nation, first); });
 }
 
 uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {

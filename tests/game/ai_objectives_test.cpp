@@ -28,13 +28,6 @@ class AiObjectivesTest : public GameFunctionTest {
   void add_goal(uint16_t n, int16_t x, int16_t y, int16_t role, int16_t priority) {
     call_(AddAiStrategicGoal, VM_FN(AddAiStrategicGoal), w(n), w(x), w(y), w(role), w(priority));
   }
-  static void put_goal(uint16_t n, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
-    const uint32_t i = n * 16u + slot;
-    gg_write8(gg::g_aiGoalX, i, x);
-    gg_write8(gg::g_aiGoalY, i, y);
-    gg_write8(gg::g_aiGoalRole, i, role);
-    gg_write8(gg::g_aiGoalPriority, i, priority);
-  }
 };
 
 TEST_F(AiObjectivesTest, ASquareAndRoleWantedAtNoHigherPriorityIsNotAddedAgain) {
@@ -134,11 +127,11 @@ TEST_F(AiObjectivesTest, NavalAndRoleFourObjectivesGoToTheFirstUnitThatReachesTh
 
 TEST_F(AiObjectivesTest, TheRebuildEmptiesTheTableAndSeedsTheGoalsOfRolesUpToTwo) {
   add(kAi, 5, 5, 1, 5);
-  put_goal(kAi, 0, 20, 21, 3, 4);     // naval: stays a goal only
-  put_goal(kAi, 1, 22, 23, 0, 2);
-  put_goal(kAi, 2, 24, 25, 255, 5);   // empty
-  put_goal(kAi, 3, 26, 27, 0xF0, 1);  // a role that reads -16
-  put_goal(kAi, 4, 28, 29, 2, 3);
+  GameWorld::goal(kAi, 0, 20, 21, 3, 4);     // naval: stays a goal only
+  GameWorld::goal(kAi, 1, 22, 23, 0, 2);
+  GameWorld::goal(kAi, 2, 24, 25, 255, 5);   // empty
+  GameWorld::goal(kAi, 3, 26, 27, 0xF0, 1);  // a role that reads -16
+  GameWorld::goal(kAi, 4, 28, 29, 2, 3);
   call_(RebuildAiObjectives, VM_FN(RebuildAiObjectives), w(kAi));
   EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{28, 29, 2, 3}, {22, 23, 0, 2}, {26, 27, 0xF0, 1}}));
   for (uint32_t s = 3; s < 32; ++s) {
@@ -171,11 +164,11 @@ TEST_F(AiObjectivesTest, GoalsInsertByPriorityAndTheirShiftMovesEmptiedSlots) {
 }
 
 TEST_F(AiObjectivesTest, GoalsNearASquareGoByRoleAndWrappedDistance) {
-  put_goal(kAi, 0, 10, 10, 0, 2);
-  put_goal(kAi, 1, 11, 10, 0, 2);
-  put_goal(kAi, 2, 10, 10, 1, 2);  // another role
-  put_goal(kAi, 3, 78, 20, 0, 2);  // across the seam from (1, 21): distance 3
-  put_goal(kAi, 4, 5, 20, 0, 2);   // distance 4
+  GameWorld::goal(kAi, 0, 10, 10, 0, 2);
+  GameWorld::goal(kAi, 1, 11, 10, 0, 2);
+  GameWorld::goal(kAi, 2, 10, 10, 1, 2);  // another role
+  GameWorld::goal(kAi, 3, 78, 20, 0, 2);  // across the seam from (1, 21): distance 3
+  GameWorld::goal(kAi, 4, 5, 20, 0, 2);   // distance 4
   call_(RemoveAiStrategicGoalsNear, VM_FN(RemoveAiStrategicGoalsNear), w(kAi), w(0), w(10), w(10), w(0));
   EXPECT_EQ(GameWorld::goals(kAi)[0][2], 255);
   EXPECT_EQ(GameWorld::goals(kAi)[1][2], 0) << "distance 0 is the square alone";

@@ -71,13 +71,6 @@ class AiSurveyTest : public GameFunctionTest {
     u.set_status(status);
     return u;
   }
-  static void put_objective(uint16_t n, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
-    const uint32_t i = n * 32u + slot;
-    gg_write8(gg::g_aiObjectiveX, i, x);
-    gg_write8(gg::g_aiObjectiveY, i, y);
-    gg_write8(gg::g_aiObjectiveRole, i, role);
-    gg_write8(gg::g_aiObjectivePriority, i, priority);
-  }
 
   uint16_t a_ = 0, b_ = 0;
   std::vector<std::array<int16_t, 3>> clamps_;
@@ -359,10 +352,10 @@ TEST_F(AiSurveyTest, OutdatedUnitsAreDisbandedWhereTheyAreNotNeeded) {
 TEST_F(AiSurveyTest, IdleUnitsGoToTheBestObjectiveAndSpreadOverThem) {
   for (uint16_t s = 0; s < 3; ++s) unit(kAi, s, 2, 12, 12, 0x23);
   unit(kAi, 3, 2, 41, 31);                 // another body: neither objective
-  put_objective(kAi, 0, 15, 12, 1, 1);
-  put_objective(kAi, 1, 20, 12, 1, 3);
-  put_objective(kAi, 2, 13, 12, 2, 5);     // another role
-  put_objective(kAi, 3, 12, 13, 255, 5);   // empty
+  GameWorld::objective(kAi, 0, 15, 12, 1, 1);
+  GameWorld::objective(kAi, 1, 20, 12, 1, 3);
+  GameWorld::objective(kAi, 2, 13, 12, 2, 5);     // another role
+  GameWorld::objective(kAi, 3, 12, 13, 255, 5);   // empty
   survey();
   const std::array<std::array<uint8_t, 2>, 4> gotos = {{{15, 12}, {15, 12}, {20, 12}, {255, 255}}};
   for (uint16_t s = 0; s < 4; ++s) {
@@ -376,10 +369,10 @@ TEST_F(AiSurveyTest, IdleUnitsGoToTheBestObjectiveAndSpreadOverThem) {
 // Objective 0 at distance 40 scores 40 x 3 / 2 = 60 with the base 3: 60 / 3 is more than 4 x priority 1.
 TEST_F(AiSurveyTest, AnObjectiveTooFarForItsPriorityIsLeft) {
   unit(kAi, 0, 2, 10, 12);
-  put_objective(kAi, 0, 50, 12, 1, 1);
+  GameWorld::objective(kAi, 0, 50, 12, 1, 1);
   survey();
   EXPECT_EQ(unit_record(kAi, 0).goto_x(), 255);
-  put_objective(kAi, 0, 50, 12, 1, 5);  // 40 x 3 / 6 = 20: 20 / 3 within 4 x 5
+  GameWorld::objective(kAi, 0, 50, 12, 1, 5);  // 40 x 3 / 6 = 20: 20 / 3 within 4 x 5
   survey();
   EXPECT_EQ(unit_record(kAi, 0).goto_x(), 50);
 }
@@ -406,7 +399,7 @@ TEST_F(AiSurveyTest, FortifiedUnitsLeaveOnlyForObjectivesOfPriorityTwoOrMore) {
     world().body_word(gg::g_aiContinentPolicy, kAi, a_, c.city ? 1 : 0);
     const UnitRecord first = unit(kAi, 0, 1, 12, 12, c.status);
     if (c.second) unit(kAi, 1, 1, 12, 12, c.status);
-    put_objective(kAi, 0, c.ox, 12, 2, c.priority);
+    GameWorld::objective(kAi, 0, c.ox, 12, 2, c.priority);
     survey();
     EXPECT_EQ(first.goto_x(), c.first_goes ? c.ox : 255);
     if (c.second) EXPECT_EQ(unit_record(kAi, 1).goto_x(), c.second_goes ? c.ox : 255);
@@ -430,9 +423,9 @@ TEST_F(AiSurveyTest, BombersTakeOddPrioritiesOnAlternateTurns) {
     SCOPED_TRACE(c.turn * 10 + c.near_priority);
     gg_write16(gg::g_gameTurn, 0, static_cast<uint16_t>(c.turn));
     const UnitRecord b = unit(kAi, 0, 15, 12, 12);
-    put_objective(kAi, 0, 21, 12, 3, 3);
-    put_objective(kAi, 1, 13, 12, 1, 4);  // even
-    put_objective(kAi, 2, 17, 12, 1, c.near_priority);
+    GameWorld::objective(kAi, 0, 21, 12, 3, 3);
+    GameWorld::objective(kAi, 1, 13, 12, 1, 4);  // even
+    GameWorld::objective(kAi, 2, 17, 12, 1, c.near_priority);
     survey();
     EXPECT_EQ(b.goto_x(), c.goto_x);
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));

@@ -285,10 +285,35 @@ std::vector<std::array<int16_t, 4>> ai_slots(const GameGlobal& x, const GameGlob
   out.resize(used);
   return out;
 }
+void put_ai_slot(const GameGlobal& x, const GameGlobal& y, const GameGlobal& role, const GameGlobal& priority,
+                 uint32_t i, const std::array<uint8_t, 4>& v) {
+  gg_write8(x, i, v[0]);
+  gg_write8(y, i, v[1]);
+  gg_write8(role, i, v[2]);
+  gg_write8(priority, i, v[3]);
+}
 }  // namespace
 
 std::vector<std::array<int16_t, 4>> GameWorld::objectives(uint16_t nation) {
   return ai_slots(gg::g_aiObjectiveX, gg::g_aiObjectiveY, gg::g_aiObjectiveRole, gg::g_aiObjectivePriority, nation * 32u, 32);
+}
+
+void GameWorld::objective(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
+  if (nation >= kGgNations || slot >= 32) {
+    ADD_FAILURE() << "no objective " << slot << " of nation " << nation;
+    return;
+  }
+  put_ai_slot(gg::g_aiObjectiveX, gg::g_aiObjectiveY, gg::g_aiObjectiveRole, gg::g_aiObjectivePriority,
+              nation * 32u + slot, {x, y, role, priority});
+}
+
+void GameWorld::goal(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
+  if (nation >= kGgNations || slot >= 16) {
+    ADD_FAILURE() << "no goal " << slot << " of nation " << nation;
+    return;
+  }
+  put_ai_slot(gg::g_aiGoalX, gg::g_aiGoalY, gg::g_aiGoalRole, gg::g_aiGoalPriority, nation * 16u + slot,
+              {x, y, role, priority});
 }
 
 std::vector<std::array<int16_t, 4>> GameWorld::goals(uint16_t nation) {

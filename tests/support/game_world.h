@@ -82,6 +82,9 @@ class GameWorld {
   // slot up to the last one that holds something; an empty slot between has role 255.
   static std::vector<std::array<int16_t, 4>> objectives(uint16_t nation);
   static std::vector<std::array<int16_t, 4>> goals(uint16_t nation);
+  // Writes one slot of them as it stands, for the tables a test starts from.
+  static void objective(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority);
+  static void goal(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority);
 
   // A NUL-terminated text in element i of a text table (or the global itself) in the machine, and
   // the text there; one that does not fit with its NUL fails the test and writes nothing.

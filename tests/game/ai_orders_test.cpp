@@ -16,7 +16,7 @@ namespace {
 class AiOrdersTest : public GameFunctionTest {
  protected:
   static constexpr uint16_t kAi = 3, kEnemy = 4, kThird = 5, kHuman = 1;
-  static constexpr uint32_t kBarbarianUnitAI = 0x10784F0F;
+  static constexpr uint32_t kBarbarianUnitAI = 0x10784F0F, kFindNearestUnitOfQor = 0x11C801AB;
 
   void SetUp() override {
     GameFunctionTest::SetUp();
@@ -122,7 +122,19 @@ TEST_F(AiOrdersTest, TheValuesEveryOtherRuleWorksWith) {
   world().city(5, 24, 21, kEnemy);
   const uint16_t body = world().layer(kLayerBody, 20, 20);
   world().body_word(gg::g_aiContinentPolicy, kAi, body, 5);
+  // The asking unit is hidden from the nearest-unit search by its type, 255 while it runs.
+  call_.also_watch(kFindNearestUnitOfQor, "FindNearestUnitOfQor", kVmHookOnEntry);
+  static std::vector<uint8_t> g_types_seen;
+  g_types_seen.clear();
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void*, const CallEvent& e) {
+                                               if (e.callee == kFindNearestUnitOfQor && e.phase == kVmHookEventEntry)
+                                                 g_types_seen.push_back(unit_record(kAi, 4).type());
+                                             },
+                                             nullptr}),
+            0);
   EXPECT_EQ(order(kAi, 4), 0);
+  EXPECT_EQ(g_types_seen, std::vector<uint8_t>{255});
   ASSERT_TRUE(ai_standin_notes.last_values.has_value());
   const AiUnitOrderValues& v = *ai_standin_notes.last_values;
   EXPECT_EQ(v.nation, kAi);

@@ -189,6 +189,7 @@ TEST_F(AiSurveyTest, APolicyPerBodyAndTheProductionChosenAgainWhenItChanges) {
       {"a demanding neighbour", 4, false, 1, 1, 0, 0, 0x0100, 0, 100, false, 1},
       {"a stronger enemy where it has a city", 4, true, 5, 5, 0, 0, 0x0001, 0, 100, false, 2},
       {"the human at peace but stronger", 4, false, 0, 0, 5, 1, 0, 0x0002, 100, false, 2},
+      {"the human at peace and as strong (1 + 3)", 4, false, 0, 0, 4, 1, 0, 0x0002, 100, false, 0},
       {"its own units crowd the body", 4, false, 0, 0, 0, 0, 0, 0, 11, true, 5},
       {"a city of its own", 0, true, 0, 0, 0, 0, 0, 0, 100, false, 1},
   };

@@ -104,10 +104,10 @@ struct Survey {
         const bool seen = (gg_read8(gg::g_tileVisibility, x * kGgMapHeight + y) >> n & 1u) != 0;
         if ((late || seen || s16(owner) != human) && (dip(n, owner) & kTreatyOrPeace) != kPeace && ((c + turn) & 3) != 0)
           rt_call_caller_pops(AddAiObjective, from, n, x, y, uint16_t{1},
-                              uint16_t{city.has_improvement(kFortressImprovement) ? uint16_t{3} : uint16_t{5}});
+                              u16(city.has_improvement(kFortressImprovement) ? 3 : 5));
       }
       if (s16(rt_call_caller_pops(FindUnitAtTile, from, x, y)) == kNoUnit && city.stored_unit(0) == kGgFreeSlot)
-        rt_call_caller_pops(AddAiObjective, from, n, x, y, uint16_t{2}, uint16_t{owner == n ? uint16_t{4} : uint16_t{2}});
+        rt_call_caller_pops(AddAiObjective, from, n, x, y, uint16_t{2}, u16(owner == n ? 4 : 2));
     }
   }
 

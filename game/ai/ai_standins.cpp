@@ -1,5 +1,5 @@
-// STAND-IN(game): HandleQorContact, AddAiObjective and AnimateLeaderPortrait until the AI's segments arrive; they keep a
-// note of each call instead of acting.
+// STAND-IN(game): HandleQorContact, AnimateLeaderPortrait, the barbarians' and the other units' orders and
+// the government change until the AI's segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -21,18 +21,8 @@ uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, 
   return vm_regs.ax;
 }
 
-uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority) {
-  ai_standin_notes.objectives.push_back({s16(nation), s16(x), s16(y), s16(role), s16(priority)});
-  return vm_regs.ax;
-}
-
 uint32_t AnimateLeaderPortrait(uint32_t ret) {
   return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
-}
-
-uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(ClearAiStrategicGoals), ret,
-                   [&](uint16_t) { ai_standin_notes.goals_cleared.push_back(s16(nation)); });
 }
 
 uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
@@ -89,10 +79,20 @@ uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
   return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
 }
 
-uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {
-    ai_standin_notes.unit_orders_asked.push_back({s16(nation), s16(unit)});
+uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit) {
+  return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) {
     const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
     return rt_set_ax(static_cast<uint16_t>(order));
   });
+}
+
+std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
+  ai_standin_notes.unit_orders_asked.push_back({s16(v.nation), s16(v.unit)});
+  ai_standin_notes.last_values = v;
+  if (!ai_standin_notes.unit_order) return std::nullopt;
+  return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
+}
+
+uint32_t SetGovernment(uint32_t ret, uint16_t nation, uint16_t government) {
+  return fr_framed(VM_FN(SetGovernment), ret, [&](uint16_t) { gg_write16(gg::g_government, nation, government); });
 }

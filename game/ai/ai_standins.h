@@ -1,22 +1,25 @@
-// STAND-IN(game): the computer players' contact and objective routines and the leader's face that
-// the AI's segments bring (HandleQorContact, AddAiObjective, AnimateLeaderPortrait). Until then they note their arguments, so the unit
-// routines that call them can be followed, and change nothing. Game-function convention (see
+// STAND-IN(game): the computer players' contact routine, the leader's face, the barbarians' and the
+// other units' orders and the government change that the AI's segments bring. Until then they note
+// their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "game/ai/ai_orders.h"
 
 #include "machine/vm_memory.h"
 
 struct AiStandinNotes {
-  // ChooseAiUnitOrder's answer for (nation, unit), 0 unless a test sets it; each call is noted.
+  // The answer of the rules for the other units' orders for (nation, unit), none unless a test sets
+  // it; each unit they are asked about is noted.
   int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
   std::vector<std::array<int16_t, 2>> unit_orders_asked;
+  std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
   std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
-  std::vector<std::array<int16_t, 5>> objectives;  // nation, x, y, role, priority
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
-  std::vector<int16_t> goals_cleared;  // ClearAiStrategicGoals nations
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
 };
@@ -24,11 +27,6 @@ extern AiStandinNotes ai_standin_notes;
 
 // STAND-IN(game): notes the meeting; no diplomacy happens.
 uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y);
-// STAND-IN(game): notes the target; no objective is recorded.
-uint32_t AddAiObjective(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t role, uint16_t priority);
-
-// STAND-IN(game): notes the nation in ai_standin_notes.goals_cleared; the AI keeps no goals yet.
-uint32_t ClearAiStrategicGoals(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
 uint32_t AnimateLeaderPortrait(uint32_t ret);
@@ -53,6 +51,13 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);
-// STAND-IN(game): the computer unit's order of segment 1078: ai_standin_notes.unit_order's answer, else
-// 0 (go on with a goto, or nothing); the nation and unit asked are noted.
-uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit);
+// STAND-IN(game): the barbarians' unit orders of segment 1078: 0, no new order, unless a test sets
+// ai_standin_notes.unit_order (its answer; the unit is not noted as asked of the other rules).
+uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
+// STAND-IN(game): the rules of sites and settlers, garrisons, pillage, ships and moves that a computer
+// unit's order asks in turn: the unit is noted and ai_standin_notes.unit_order's answer given, else
+// none (the unit gets no new order).
+std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
+// STAND-IN(game): segment 1168's government change: the government stored; nothing is announced,
+// logged or re-rated.
+uint32_t SetGovernment(uint32_t ret, uint16_t nation, uint16_t government);

@@ -1,4 +1,4 @@
-// STAND-IN(game): the AI's per-turn routines until the AI's segments bring them.
+// STAND-IN(game): the AI's per-turn government and diplomacy until segment 1168 brings it.
 #include "game/ai/ai_turn_standins.h"
 
 #include "game/game_words.h"
@@ -7,14 +7,6 @@
 #include "machine/vm_frame.h"
 
 using game_words::s16;
-
-uint32_t AIAnalyzeQorStrategy(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(AIAnalyzeQorStrategy), ret, [&](uint16_t) { note_turn_call("AIAnalyzeQorStrategy", {s16(nation)}); });
-}
-
-uint32_t RebuildAiObjectives(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(RebuildAiObjectives), ret, [&](uint16_t) { note_turn_call("RebuildAiObjectives", {s16(nation)}); });
-}
 
 uint32_t ProcessQorGovernmentAndDiplomacy(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(ProcessQorGovernmentAndDiplomacy), ret,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "game/ai/ai_objectives.h"
+#include "game/ai/ai_strategy.h"
 #include "game/ai/ai_turn_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"

@@ -4,6 +4,7 @@
 // takes the first free land square of the start area instead of hanging on a world without one.
 #include "game/world/world_nations.h"
 
+#include "game/ai/ai_objectives.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "game/ai/ai_objectives.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_lifecycle.h"
 #include "game_units_test.h"
@@ -128,14 +129,17 @@ TEST_F(GameSightTest, LandUnitsMeetingHandTheContactOnceWithTheTargets) {
   ASSERT_TRUE(ai_standin_notes.contacts.empty());
   create(2, 4, 32, 20);
   EXPECT_EQ(ai_standin_notes.contacts, (std::vector<std::array<int16_t, 4>>{{2, 3, 32, 20}}));
-  EXPECT_EQ(ai_standin_notes.objectives,
-            (std::vector<std::array<int16_t, 5>>{{2, 31, 20, 1, 3}, {3, 32, 20, 2, 2}}));
+  using Slots = std::vector<std::array<int16_t, 4>>;
+  EXPECT_EQ(GameWorld::objectives(2), (Slots{{31, 20, 1, 3}}));
+  EXPECT_EQ(GameWorld::objectives(3), (Slots{{32, 20, 2, 2}}));
   // Peace (bit 0x02) keeps the targets out but not the contact; a ship beside land makes none.
   ai_standin_notes = AiStandinNotes{};
+  for (const uint16_t n : {2, 3}) call_(RebuildAiObjectives, VM_FN(RebuildAiObjectives), w(n));
   gg_write16(gg::g_diplomacyStatus, 2 * 8 + 3, 0x02);
   create(2, 4, 32, 20);
   EXPECT_EQ(ai_standin_notes.contacts.size(), 1u);
-  EXPECT_EQ(ai_standin_notes.objectives, (std::vector<std::array<int16_t, 5>>{{3, 32, 20, 2, 2}}));
+  EXPECT_TRUE(GameWorld::objectives(2).empty());
+  EXPECT_EQ(GameWorld::objectives(3), (Slots{{32, 20, 2, 2}}));
   ai_standin_notes = AiStandinNotes{};
   create(2, 17, 31, 21);
   EXPECT_TRUE(ai_standin_notes.contacts.empty());

@@ -113,6 +113,19 @@ int32_t record(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t f
     // for the end of the turn.
     if (g_rec.turns == 0)
       for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);
+    // Nations 1 and 2 hold a city each, so that the turn's survey finds the human still in play and
+    // the turns take input.
+    if (g_rec.turns == 0)
+      for (uint16_t n = 1; n <= 2; ++n) {
+        const CityRecord city = city_record(n);
+        city.set_x(10u * n);
+        city.set_y(10);
+        city.set_owner(n);
+        city.set_size(1);
+        city.set_status(0);
+        city.set_production(1);
+        for (uint32_t k = 0; k < 2; ++k) city.set_stored_unit(k, 255);
+      }
     if (g_rec.turns++ == 0 && g_rec.first_turn_message != 0)
       w16_queue_post(static_cast<uint16_t>(vm_read16(gg_addr(gg::g_mapWindowPort))), g_rec.first_turn_message,
                      g_rec.first_turn_wparam, 0, 0, 0);
@@ -150,10 +163,8 @@ class ShellMainTest : public GrTest {
     g_rec = Recording{};
     g_prev_instance = 0;
     gg_set_word(gg::g_humanPlayer, 1);  // a game in play has its human player
-    // Alive with a settler, whichever of 1 and 2 a test makes human, so the turns take input.
+    // Alive, whichever of 1 and 2 a test makes human; the first turn gives them a city each.
     gg_set_word(gg::g_aliveQorsMask, 0x06);
-    gg_write16(gg::g_qorSettlersCount, 1, 1);
-    gg_write16(gg::g_qorSettlersCount, 2, 1);
     use_program_resources();
     const std::vector<std::vector<uint8_t>> files = rsc_edition_files();
     for (uint32_t n = 0; n < files.size(); ++n) put_file(n, files[n]);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/ai/ai_objectives.h"
 #include "game/map/map_squares.h"
 #include "support/game_rules.h"
 #include "units_loop_fixture.h"
@@ -25,11 +26,11 @@ TEST_F(OrdersTest, PillageTakesIrrigationThenTheRailroadThenTheRoad) {
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
   for (const uint8_t left : {0x18, 0x08, 0x00}) {
     player_.inputs = {key_input('P')};
-    ai_standin_notes.objectives.clear();
+    call_(RebuildAiObjectives, VM_FN(RebuildAiObjectives), w(kComputer));
     move(kHuman);
     EXPECT_EQ(improvements(15, 15), left);
     EXPECT_EQ(u.moves_left(), 0) << "pillage spends the turn";
-    EXPECT_EQ(ai_standin_notes.objectives, (std::vector<std::array<int16_t, 5>>{{kComputer, 15, 15, 1, 4}}))
+    EXPECT_EQ(GameWorld::objectives(kComputer), (std::vector<std::array<int16_t, 4>>{{15, 15, 1, 4}}))
         << "the owner of the nearest city makes the square a target";
   }
   EXPECT_TRUE(text_dialogs_.empty()) << "without a treaty the owner's question shows nothing";
@@ -74,7 +75,7 @@ TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
   EXPECT_EQ(improvements(30, 30), 0x00);
   EXPECT_EQ(u.moves_left(), 0);
   EXPECT_TRUE(text_dialogs_.empty());
-  EXPECT_TRUE(ai_standin_notes.objectives.empty());
+  EXPECT_TRUE(GameWorld::objectives(kComputer).empty());
 }
 
 TEST_F(OrdersTest, SettlersJoinACityBelowTenAndAreRefusedAtTen) {

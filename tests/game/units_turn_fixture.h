@@ -1,6 +1,6 @@
 // The fixture of the game turn's tests: the game functions' machine with no nation alive, no human,
 // the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
-// notes cleared; every MoveQorUnits noted among them as it begins (with on_move run there), and a
+// notes cleared; every MoveQorUnits, AIAnalyzeQorStrategy and RebuildAiObjectives noted among them as it begins (with on_move run there), and a
 // player who ends the human's movement at its first wait; a model of the runtime's generator to
 // predict the draws; and readers of the stand-ins' notes (with the replay's menu and the conqueror
 // ending) and the replay log.
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/ai_objectives.h"
+#include "game/ai/ai_strategy.h"
 #include "game/cities/cities_turn_standins.h"
 #include "game/reports/reports_fame.h"
 #include "game/reports/reports_history.h"
@@ -30,6 +32,8 @@ class TurnTest : public GameFunctionTest {
     units_standin_notes = UnitsStandinNotes{};
     on_move = nullptr;
     call_.also_watch(VM_FROM(MoveQorUnits), "MoveQorUnits", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(AIAnalyzeQorStrategy), "AIAnalyzeQorStrategy", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(RebuildAiObjectives), "RebuildAiObjectives", kVmHookOnEntry);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
     player_.install();
     scenes_.listen();
@@ -78,12 +82,26 @@ class TurnTest : public GameFunctionTest {
   static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }
 
   void turn() { call_(ProcessGameTurn, VM_FN(ProcessGameTurn)); }
+  // A city of the size for the nation in slot 100 + nation, in the map's last rows, so that the
+  // survey of its turn finds the nation still in play.
+  void hold(uint16_t nation, uint8_t size = 1) {
+    world().city(static_cast<uint16_t>(100 + nation), static_cast<uint16_t>(2 + 8 * nation), 46, nation, size);
+  }
+  void hold_all(uint16_t mask) {
+    for (uint16_t n = 1; n < 8; ++n)
+      if ((mask >> n & 1u) != 0) hold(n);
+  }
 
   // Runs as each nation's movement begins, for what its moves would change.
   static inline void (*on_move)(int16_t nation) = nullptr;
+  // The computer players' survey and objectives are the game's own: their calls join the stand-ins'
+  // notes too.
   static void on_turn_call(void*, const CallEvent& event) {
-    if (event.callee != VM_FROM(MoveQorUnits) || event.phase != kVmHookEventEntry) return;
+    if (event.phase != kVmHookEventEntry) return;
     const auto nation = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args)));
+    if (event.callee == VM_FROM(AIAnalyzeQorStrategy)) note_turn_call("AIAnalyzeQorStrategy", {nation});
+    if (event.callee == VM_FROM(RebuildAiObjectives)) note_turn_call("RebuildAiObjectives", {nation});
+    if (event.callee != VM_FROM(MoveQorUnits)) return;
     note_turn_call("MoveQorUnits", {nation});
     if (on_move) on_move(nation);
   }

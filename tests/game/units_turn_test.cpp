@@ -22,7 +22,7 @@ Calls full_step(int n) {
 TEST_F(TurnTest, AResumedGameBeginsWithTheHumanWithoutItsCityStep) {
   world().alive(0xFF);
   world().human(3);
-  set(gg::g_qorCityCount, 1, 3);
+  hold_all(0xFE);
   set(gg::g_resumeAfterLoad, 2);
   set(gg::g_treasury, 31000, 5);
   set(gg::g_treasury, 30000, 6);
@@ -51,6 +51,7 @@ TEST_F(TurnTest, AResumedGameBeginsWithTheHumanWithoutItsCityStep) {
 
 TEST_F(TurnTest, WithoutAHumanEveryLivingNationStepsAndTheRecountFollowsTheMask) {
   world().alive(0x25);  // nations 0, 2 and 5
+  hold_all(0x24);
   set(gg::g_qorTechCount, 9, 2);
   set(gg::g_qorTechCount, 30, 4);  // dead: not counted
   set(gg::g_qorTechCount, 12, 5);
@@ -70,7 +71,7 @@ TEST_F(TurnTest, WithoutAHumanEveryLivingNationStepsAndTheRecountFollowsTheMask)
 TEST_F(TurnTest, AnAnsweredMoveAbandonsTheRestOfTheTurn) {
   world().alive(0x07);
   world().human(1);
-  set(gg::g_qorSettlersCount, 1, 1);
+  hold(1);
   player_.inputs = {key_input(kOrderAbandonTurn)};
   turn();
   EXPECT_EQ(calls("MoveQorUnits"), (Calls{"MoveQorUnits 0", "MoveQorUnits 1"}));
@@ -95,7 +96,7 @@ TEST_F(TurnTest, AHumanWithoutCitiesOrSettlersIsDestroyedAtTheWatchedCall) {
   // Ending from the menu runs the end-of-game sequence there; a plain quit does not.
   for (const int16_t quit : {2, 1}) {
     units_standin_notes.turn_calls.clear();
-    set(gg::g_qorSettlersCount, 1, 2);
+    if (quit == 2) hold(2);
     set(gg::g_quitRequested, 0);
     on_move = nullptr;
     static int16_t g_quit;
@@ -135,12 +136,14 @@ TEST_F(TurnTest, TheFundsWarning) {
   };
   static int16_t g_after;
   world().human(1);
+  hold(1);
   on_move = [](int16_t n) {
     if (n == 1) set(gg::g_treasury, g_after, 1);
   };
   for (const Case& c : {Case{2, 95, 85, true}, {2, 95, 94, false}, {1, 95, 85, false}, {2, 120, 99, true},
                         {2, 100, 100, false}, {2, 200, 100, false}}) {
-    set(gg::g_qorCityCount, c.cities, 1);
+    city_record(99).set_status(255);
+    if (c.cities == 2) world().city(99, 40, 40, 1);
     set(gg::g_treasury, c.before, 1);
     g_after = c.after;
     text_dialogs_.clear();
@@ -157,7 +160,7 @@ TEST_F(TurnTest, TheFundsWarning) {
 
 TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
   world().alive(0x02);
-  set(gg::g_qorCityCount, 2, 1);
+  hold(1);
   world().city(0, 10, 10, 1, 6);
   set(gg::g_difficultyLevel, 0);
   for (const int16_t t : {0, 50}) {
@@ -189,7 +192,7 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
 TEST_F(TurnTest, EveryFiftiethTurnTheCensusGoesIntoTheReplay) {
   world().human(2);
   world().alive(0xBE);  // 1-5 and 7 alive, 6 dead
-  set(gg::g_qorCityCount, 3, 2);
+  hold_all(0xBE);                 // the human's third city: 1 person
   world().city(0, 10, 10, 2, 3);  // 1 + 2 + 3 = 6 people
   world().city(1, 20, 10, 2, 2);  // 1 + 2 = 3
   set(gg::g_gameYear, 1000);
@@ -198,9 +201,9 @@ TEST_F(TurnTest, EveryFiftiethTurnTheCensusGoesIntoTheReplay) {
   turn();
   EXPECT_EQ(get(gg::g_maxQorTechCount), 70);
   EXPECT_EQ(get(gg::g_researchCostLeaderBonus), 6);
-  // The power follows the advances: ranks 7 to 1 go to nations 7, 5, 4, 3, 2, 1 and the dead 6, which the
-  // event leaves out.
-  EXPECT_EQ(replay(13), (std::vector<uint8_t>{0xB0, 50, 3, 0, 9, 0xC0, 50, 0x75, 0x43, 0x21, 0x00, 0xEE, 0xEE}));
+  // The power follows the advances and 8 for each size of the cities: ranks 7 to 1 go to nations 7
+  // (78), 2 (20 + 48), 5, 4, 3 and 1 (10 per advance + 8) and the dead 6, which the event leaves out.
+  EXPECT_EQ(replay(13), (std::vector<uint8_t>{0xB0, 50, 3, 0, 10, 0xC0, 50, 0x72, 0x54, 0x31, 0x00, 0xEE, 0xEE}));
   set(gg::g_replayLogLength, 0);
   set(gg::g_gameTurn, 50);
   turn();
@@ -209,7 +212,7 @@ TEST_F(TurnTest, EveryFiftiethTurnTheCensusGoesIntoTheReplay) {
 
 TEST_F(TurnTest, TheResearchLeadersBonusIsKeptInBounds) {
   world().human(1);
-  set(gg::g_qorCityCount, 1, 1);
+  hold(1);
   struct Case {
     int16_t year, most, turn;
     int16_t bonus;
@@ -255,7 +258,6 @@ TEST_F(TurnTest, PalaceThresholds) {
 TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
   world().human(1);
   world().city(3, 10, 10, 1, 4);
-  set(gg::g_qorCityCount, 1, 1);
   set(gg::g_gameOptions, 0x80);
   struct Case {
     int16_t count, score;
@@ -284,7 +286,7 @@ TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
 
 TEST_F(TurnTest, WonderScoresAndThePollutionPenaltyAfterALoad) {
   world().human(1);
-  set(gg::g_qorCityCount, 1, 1);
+  hold(1);
   world().city(4, 10, 10, 3, 2);
   set(gg::g_wonderCities, 4, 2);
   set(gg::g_wonderCities, 4, 9);
@@ -302,7 +304,7 @@ TEST_F(TurnTest, WonderScoresAndThePollutionPenaltyAfterALoad) {
 
 TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
   world().human(1);
-  set(gg::g_qorCityCount, 1, 1);
+  hold(1);
   set(gg::g_difficultyLevel, 2);
   set(gg::g_gameOptions, 0x02);
   world().put_text(gg::g_leaderNames, 1, "Lee");
@@ -339,7 +341,7 @@ TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
 
 TEST_F(TurnTest, TheAutosaveEveryFiftiethTurnSkipsTheFinalYear) {
   world().human(1);
-  set(gg::g_qorCityCount, 1, 1);
+  hold(1);
   struct Case {
     uint16_t options;
     int16_t difficulty, year, turn;
@@ -362,7 +364,7 @@ TEST_F(TurnTest, TheAutosaveEveryFiftiethTurnSkipsTheFinalYear) {
 
 TEST_F(TurnTest, AnArrivingSpaceshipEndsTheGameWithItsNews) {
   world().human(1);
-  set(gg::g_qorCityCount, 1, 1);
+  hold(1);
   world().put_text(gg::g_qorAdjectives, 5, "Eastern");
   world().put_text(gg::g_strSpaceshipNews, 0, " ship lands");
   set(gg::g_gameYear, 1900);

@@ -29,10 +29,13 @@ uint8_t unit_type_field(uint16_t type, uint32_t field) {
 GameWorld::GameWorld(GameRules rules) : rules_(std::move(rules)) {
   for (const GameGlobal* g : {&gg::g_units, &gg::g_cities, &gg::g_tileVisibility, &gg::g_bodySizes,
                               &gg::g_activeUnits, &gg::g_aliveQorsMask, &gg::g_humanQorsMask, &gg::g_humanPlayer,
-                              &gg::g_activeQor, &gg::g_randomSeed, &gg::g_lpScreenBuffer})
+                              &gg::g_activeQor, &gg::g_randomSeed, &gg::g_lpScreenBuffer, &gg::g_aiObjectiveRole,
+                              &gg::g_aiGoalRole})
     rules_.claim(*g);
   for (uint32_t i = 0; i < gg::g_units.count; ++i) rules_.put_field(gg::g_units, i, UnitRecord::k_type, 1, kFree);
   for (uint32_t c = 0; c < gg::g_cities.count; ++c) rules_.put_field(gg::g_cities, c, CityRecord::k_status, 1, kFree);
+  for (const GameGlobal* g : {&gg::g_aiObjectiveRole, &gg::g_aiGoalRole})
+    for (uint32_t i = 0; i < g->count; ++i) rules_.put(*g, i, kFree);
   rules_.put(gg::g_humanPlayer, 0, 0xFFFF);
   rules_.install();
   buffer_ = GlobalLock(GlobalAlloc(kRtGmemMoveable, kScreenBufferBytes));
@@ -268,6 +271,53 @@ void GameWorld::body_word(const GameGlobal& table, uint16_t nation, uint16_t bod
     return;
   }
   vm_write16(gg_byte_addr(table, 2 * (nation * kBodies + body)), static_cast<uint16_t>(value));
+}
+
+namespace {
+std::vector<std::array<int16_t, 4>> ai_slots(const GameGlobal& x, const GameGlobal& y, const GameGlobal& role,
+                                             const GameGlobal& priority, uint32_t first, uint32_t slots) {
+  std::vector<std::array<int16_t, 4>> out;
+  size_t used = 0;
+  for (uint32_t i = first; i < first + slots; ++i) {
+    out.push_back({gg_read8(x, i), gg_read8(y, i), gg_read8(role, i), static_cast<int8_t>(gg_read8(priority, i))});
+    if (gg_read8(role, i) != kFree) used = out.size();
+  }
+  out.resize(used);
+  return out;
+}
+void put_ai_slot(const GameGlobal& x, const GameGlobal& y, const GameGlobal& role, const GameGlobal& priority,
+                 uint32_t i, const std::array<uint8_t, 4>& v) {
+  gg_write8(x, i, v[0]);
+  gg_write8(y, i, v[1]);
+  gg_write8(role, i, v[2]);
+  gg_write8(priority, i, v[3]);
+}
+}  // namespace
+
+std::vector<std::array<int16_t, 4>> GameWorld::objectives(uint16_t nation) {
+  return ai_slots(gg::g_aiObjectiveX, gg::g_aiObjectiveY, gg::g_aiObjectiveRole, gg::g_aiObjectivePriority, nation * 32u, 32);
+}
+
+void GameWorld::objective(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
+  if (nation >= kGgNations || slot >= 32) {
+    ADD_FAILURE() << "no objective " << slot << " of nation " << nation;
+    return;
+  }
+  put_ai_slot(gg::g_aiObjectiveX, gg::g_aiObjectiveY, gg::g_aiObjectiveRole, gg::g_aiObjectivePriority,
+              nation * 32u + slot, {x, y, role, priority});
+}
+
+void GameWorld::goal(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority) {
+  if (nation >= kGgNations || slot >= 16) {
+    ADD_FAILURE() << "no goal " << slot << " of nation " << nation;
+    return;
+  }
+  put_ai_slot(gg::g_aiGoalX, gg::g_aiGoalY, gg::g_aiGoalRole, gg::g_aiGoalPriority, nation * 16u + slot,
+              {x, y, role, priority});
+}
+
+std::vector<std::array<int16_t, 4>> GameWorld::goals(uint16_t nation) {
+  return ai_slots(gg::g_aiGoalX, gg::g_aiGoalY, gg::g_aiGoalRole, gg::g_aiGoalPriority, nation * 16u, 16);
 }
 
 void GameWorld::put_text(const GameGlobal& g, uint32_t i, const std::string& text) {

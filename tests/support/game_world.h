@@ -15,6 +15,7 @@
 //
 // Needs a machine with the main data segment defined (MachineTest or RuntimeTest).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ inline constexpr uint32_t kScreenBufferBytes = 64000;
 class GameWorld {
  public:
   // Claims the world's globals in the rules' segments, installs them, marks every unit and city
-  // slot free, allocates the screen buffer and fills the map with ocean.
+  // slot and every computer objective and goal free, allocates the screen buffer and fills the map with ocean.
   explicit GameWorld(GameRules rules = GameRules());
 
   // Claims a global's bytes for another fixture: bytes the world or another fixture holds fail.
@@ -76,6 +77,14 @@ class GameWorld {
   // A word of the computer players' per-body tables of [8 nations][16 bodies] words
   // (g_aiContinentPolicy, g_qorDefensePerContinent); a nation past 7 or a body past 15 fails the test.
   void body_word(const GameGlobal& table, uint16_t nation, uint16_t body, int16_t value);
+
+  // A nation's computer objectives (32 slots) or strategic goals (16), {x, y, role, priority} slot by
+  // slot up to the last one that holds something; an empty slot between has role 255.
+  static std::vector<std::array<int16_t, 4>> objectives(uint16_t nation);
+  static std::vector<std::array<int16_t, 4>> goals(uint16_t nation);
+  // Writes one slot of them as it stands, for the tables a test starts from.
+  static void objective(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority);
+  static void goal(uint16_t nation, uint32_t slot, uint8_t x, uint8_t y, uint8_t role, uint8_t priority);
 
   // A NUL-terminated text in element i of a text table (or the global itself) in the machine, and
   // the text there; one that does not fit with its NUL fails the test and writes nothing.

@@ -103,9 +103,11 @@ void make_shades(CrtScanlines* c) {
 // One row of a few-levels profile through its finished-channel table: `in` to `out`, n pixels.
 // The plain form takes runs of equal pixels from the pixel before; the vector form looks up
 // eight pixels at a time with no branch per pixel, which noise-like rows need.
-using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n);
+// `ahead`: from a pixel to the one of the next row to be worked on, whose lines the vector forms
+// ask for as they go (0: none).
+using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t ahead);
 
-void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n) {
+void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t) {
   uint32_t last_in = ~in[0], last_out = 0;
   int32_t x = 0;
   while (x < n) {
@@ -173,7 +175,7 @@ const LaneTables& lane_tables() {
 // results' array at the one before the block when lane 0 holds no new pixel, else at the block's
 // first, so eight entries hold every one it takes.
 __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out,
-                                                    int32_t n) {
+                                                    int32_t n, ptrdiff_t ahead) {
   const LaneTables& lanes = lane_tables();
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i count_up = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -188,6 +190,7 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const uint32_t* at = in + x + 8 * b;
+      if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(at + ahead, 0, 3);
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
       // The row's first pixel is new whatever it holds.
       const __m256i left = at == in ? _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
@@ -221,6 +224,7 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
     for (int32_t b = 0; b < blocks; ++b) {
       const uint32_t m = masks[b];
       uint32_t* to = out + x + 8 * b;
+      if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(to + ahead, 1, 3);
       if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_set1_epi32(static_cast<int32_t>(shaded[taken + 7])));
         continue;
@@ -233,7 +237,7 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
     last_out = shaded[taken + 7];
     x += 8 * blocks;
   }
-  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0);
 }
 
 #if !defined(__clang__)
@@ -247,7 +251,7 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
 // picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
 // are, and no sweep branches on them.
 __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
-                                                                       uint32_t* out, int32_t n) {
+                                                                       uint32_t* out, int32_t n, ptrdiff_t ahead) {
   const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
   // Lane j keeps the mask bits of lanes 0 .. j: from the block's first new pixel on, its count of
   // new pixels less one is its place among the block's results.
@@ -265,6 +269,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     const int32_t blocks = std::min((n - x) / 16, kStretch / 16);
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
+      if (ahead != 0) __builtin_prefetch(in + x + 16 * b + ahead, 0, 3);
       const __m512i p = _mm512_loadu_si512(in + x + 16 * b);
       const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
       before_in = p;
@@ -291,6 +296,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     int32_t taken = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const __mmask16 m = masks[b];
+      if (ahead != 0) __builtin_prefetch(out + x + 16 * b + ahead, 1, 3);
       if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
         _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])));
         continue;
@@ -306,7 +312,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     last_out = shaded[taken + 15];
     x += 16 * blocks;
   }
-  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -431,9 +437,10 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
-    if (y + 1 < u.y1) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
+    const bool more = y + 1 < u.y1;
     const int32_t pr = y - v.out_y;
     if (pr < 0 || pr >= v.out_h || px0 >= px1) {
+      if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
       std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));
       continue;
     }
@@ -442,13 +449,19 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     const uint8_t level = c->profile[pr];
     const int32_t before = last_row[level];
     last_row[level] = y;
+    const int16_t slot = c->shade_slot[level];
+    // The vector look-ups ask for the next row's lines as they go, a line or two a block: in one
+    // burst at the row's start, the requests of a row outnumber what the processor keeps on their
+    // way, and the row waits for them.
+    const bool streamed = slot >= 0 && shade_row != shade_row_plain;
     if (before >= 0 && std::memcmp(in + px0, src + static_cast<ptrdiff_t>(before) * w + px0, span_bytes) == 0) {
+      if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
       std::memcpy(out + px0, dst + static_cast<ptrdiff_t>(before) * w + px0, span_bytes);
       continue;
     }
-    const int16_t slot = c->shade_slot[level];
+    if (more && !streamed) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
     if (slot >= 0) {
-      shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0);
+      shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0, more ? w : 0);
       continue;
     }
     const uint32_t* gains = t.gain + 256 * level;

@@ -163,8 +163,10 @@ void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t
 
 // Picture columns i0 .. i1 - 1 of a client row in the tap form (out is column i0) from the upper and
 // lower source row, with the row shares (in units of the tap form) upper | lower << 16.
+// `ahead`: from a client pixel to the one of the next row to be written, whose lines the vector
+// forms ask for as they go (0: none).
 using TapRow = void (*)(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
-                        int32_t i1, uint32_t* out);
+                        int32_t i1, uint32_t* out, ptrdiff_t ahead);
 
 // Columns i0 .. i1 - 1 of the tap form one at a time (out is column i0): the same products and
 // rounding as the vector forms, a row of one source row taken twice with the column shares alone.
@@ -482,7 +484,8 @@ __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, cons
 
 template <bool kOneRow, bool kRound>
 __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
-                                                    uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
+                                                    uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
+                                                    ptrdiff_t ahead) {
   const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
   const ptrdiff_t n = s->view.out_w;
   TapLanes k;
@@ -505,21 +508,25 @@ __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const u
   while (whole > 0 && k.first[i + 8 * (whole - 1) + 4] + 4 > k.width) --whole;
   uint32_t* at = out + (i - i0);
   for (int32_t g = 0; g < whole; ++g, i += 8, at += 8) {
+    if (ahead != 0 && (g & 1) == 0) __builtin_prefetch(at + ahead, 1, 3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), tap_group<kOneRow, kRound, false>(k, upper, lower, i));
   }
   for (int32_t g = whole; g < groups; ++g, i += 8, at += 8) {
+    if (ahead != 0) __builtin_prefetch(at + ahead, 1, 3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), tap_group<kOneRow, kRound, true>(k, upper, lower, i));
   }
   tap_columns(s, upper, lower, shares, i, i1, at);
 }
 
 __attribute__((target("avx2"))) void tap_row_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
-                                                  uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
+                                                  uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
+                                                  ptrdiff_t ahead) {
   // Two source rows always leave a shift: their shares are below 65536.
   if (upper != lower) {
-    tap_lanes_avx2<false, true>(s, upper, lower, shares, i0, i1, out);
+    tap_lanes_avx2<false, true>(s, upper, lower, shares, i0, i1, out, ahead);
   } else {
-    (s->tap_shift > 16 - s->tap_row_shift ? tap_lanes_avx2<true, true> : tap_lanes_avx2<true, false>)(s, upper, lower, shares, i0, i1, out);
+    (s->tap_shift > 16 - s->tap_row_shift ? tap_lanes_avx2<true, true> : tap_lanes_avx2<true, false>)(
+        s, upper, lower, shares, i0, i1, out, ahead);
   }
 }
 
@@ -722,7 +729,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
                                                                                       const uint32_t* upper,
                                                                                       const uint32_t* lower,
                                                                                       uint32_t shares, int32_t i0,
-                                                                                      int32_t i1, uint32_t* out) {
+                                                                                      int32_t i1, uint32_t* out,
+                                                                                      ptrdiff_t ahead) {
   const int32_t width = s->view.src_w;
   const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) + 1 : s->tap_shift;
   const uint64_t at = static_cast<uint64_t>(shift);
@@ -739,6 +747,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
   for (int32_t b = whole0; b < whole1; ++b) {
     const int32_t lo = first[16 * b];
     const __m512i up = tap_window<kNarrow>(upper + lo), down = kOneRow ? up : tap_window<kNarrow>(lower + lo);
+    if (ahead != 0) __builtin_prefetch(base + 16 * b + ahead, 1, 3);
     _mm512_storeu_si512(base + 16 * b, tap_block<kOneRow>(k, index + 64 * static_cast<ptrdiff_t>(b),
                                                           weight + 16 * static_cast<ptrdiff_t>(b), up, down));
   }
@@ -763,12 +772,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_5
                                                                                    const uint32_t* upper,
                                                                                    const uint32_t* lower,
                                                                                    uint32_t shares, int32_t i0,
-                                                                                   int32_t i1, uint32_t* out) {
+                                                                                   int32_t i1, uint32_t* out,
+                                                                                   ptrdiff_t ahead) {
   const bool one = upper == lower;
   if (s->tap_narrow) {
-    (one ? tap_row_blocks<true, true> : tap_row_blocks<false, true>)(s, upper, lower, shares, i0, i1, out);
+    (one ? tap_row_blocks<true, true> : tap_row_blocks<false, true>)(s, upper, lower, shares, i0, i1, out, ahead);
   } else {
-    (one ? tap_row_blocks<true, false> : tap_row_blocks<false, false>)(s, upper, lower, shares, i0, i1, out);
+    (one ? tap_row_blocks<true, false> : tap_row_blocks<false, false>)(s, upper, lower, shares, i0, i1, out, ahead);
   }
 }
 
@@ -946,7 +956,7 @@ void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache
 // One client row y, columns x0 .. x1 - 1, all inside the picture. With a cache, rows of the
 // two-column form drawing on one or two source rows come from those rows' horizontal passes.
 void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y, int32_t x0, int32_t x1,
-              uint32_t* buffer, SpreadCache* cache) {
+              uint32_t* buffer, SpreadCache* cache, ptrdiff_t ahead) {
   const ViewMapping& v = s->view;
   const int32_t r = y - v.out_y;
   if (!v.fit) {
@@ -979,7 +989,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     const bool two = e1 - e0 == 2;
     const uint32_t* lower = two ? src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w : upper;
     const uint32_t shares = (yt.weight[e0] >> s->tap_row_shift) | (two ? (yt.weight[e0 + 1] >> s->tap_row_shift) << 16 : 0);
-    sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0);
+    sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0, ahead);
     return;
   }
   if (cache != nullptr && e1 - e0 <= 2 && s->sparse) {
@@ -1156,23 +1166,29 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   RowKey above{};
+  const SumRoutines& sums = sums_in_force();
+  const bool taps = s->view.fit && s->view.sharp && sums.tap_row != nullptr &&
+                    (sums.tap_lanes ? s->tap_lane_index : s->tap_index) != nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
-    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
-    if (sides) {
-      fill_span(out, x0, s->view.fill);
-      fill_span(out + x1, cw - x1, s->view.fill);
-    }
     bool repeats = y > y0 && row_repeats(s, y - s->view.out_y);
     if (keyed) {
       const RowKey key = row_key(s, y - s->view.out_y);
       repeats = repeats || (y > y0 && key == above);
       above = key;
     }
+    // The tap form asks for the next row's lines as it goes: in one burst at the row's start,
+    // the requests of a row outnumber what the processor keeps on their way.
+    const bool streamed = taps && !repeats;
+    if (y + 1 < y1 && !streamed) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+    if (sides) {
+      fill_span(out, x0, s->view.fill);
+      fill_span(out + x1, cw - x1, s->view.fill);
+    }
     if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
-      row_step(s, src, out, y, x0, x1, buffer, cache);
+      row_step(s, src, out, y, x0, x1, buffer, cache, streamed && y + 1 < y1 ? cw : 0);
       ++drawn;
     }
   }

@@ -225,10 +225,8 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
       const uint32_t m = masks[b];
       uint32_t* to = out + x + 8 * b;
       if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(to + ahead, 1, 3);
-      if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_set1_epi32(static_cast<int32_t>(shaded[taken + 7])));
-        continue;
-      }
+      // A block without a new pixel is no case of its own: every lane takes place 0, the result
+      // before. A branch on it, which rows of noise would mispredict, cost more than it saved.
       const __m256i results = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shaded + taken + 7 + (m & 1u)));
       const __m256i place = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes.spread[m])));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permutevar8x32_epi32(results, place));
@@ -450,7 +448,7 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     const int32_t before = last_row[level];
     last_row[level] = y;
     const int16_t slot = c->shade_slot[level];
-    // The vector look-ups ask for the next row's lines as they go, a line or two a block: in one
+    // The vector look-ups ask for the next row's lines as they go, line by line: in one
     // burst at the row's start, the requests of a row outnumber what the processor keeps on their
     // way, and the row waits for them.
     const bool streamed = slot >= 0 && shade_row != shade_row_plain;

@@ -451,8 +451,8 @@ __attribute__((target("avx2"))) inline __m256i tap_windows(const TapLanes& k, co
 
 // Eight client pixels from columns i .. i + 7. A row of two source rows weighs each row's column
 // shares by its row share, so every channel's four products sum in two byte multiply-adds and one
-// addition, in sixteen bits: the shares' products sum to 1 << tap_shift at most 64, so no sum
-// reaches 255 x 64.
+// addition, in sixteen bits: the shares' products sum to 1 << tap_shift, at most 64, so no sum
+// passes 255 x 64, below 1 << 14.
 template <bool kOneRow, bool kRound, bool kChecked>
 __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, const uint32_t* upper, const uint32_t* lower,
                                                         int32_t i) {

@@ -99,7 +99,7 @@ endfunction()
 # of their own compile alone; QOR_UNITY_BATCH 0 or 1 turns batching off. For executables only: a static library's
 # batch would pull every file of it into a program that needs one of them, with their references to libraries that
 # program does not link.
-set(QOR_UNITY_BATCH 24 CACHE STRING "Average C++ sources per unity batch (0 or 1: none)")
+set(QOR_UNITY_BATCH 12 CACHE STRING "Average C++ sources per unity batch (0 or 1: none)")
 function(qor_unity target)
   if(QOR_UNITY_BATCH LESS_EQUAL 1)
     return()

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kGrPicRead = 0x10B8079D, kDiscoveryShowQorlexiconEntry = 0x10200000,
+constexpr uint32_t kFlushInputEvents = 0x11F04EA0, kGrPicRead = 0x10B8079D, kShowQorlexiconEntry = 0x10200000,
                    kRunLexoModalLoop = 0x10682728, kSetTileScale = 0x11A8002C;
-constexpr int16_t kDiscoveryHuman = 1;
+constexpr int16_t kHuman = 1;
 
 class DiscoveryScreenTest : public MenuZTest {
  protected:
@@ -37,12 +37,12 @@ class DiscoveryScreenTest : public MenuZTest {
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
     for (uint32_t f : {1u, 2u, 7u}) gg_write16(gg::g_qorFonts, f, font_);
-    world().human(kDiscoveryHuman);
+    world().human(kHuman);
     gg_set_word(gg::g_gameTurn, 50);
     gg_set_word(gg::g_audienceResponse, 0xFFFF);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);
-    gg_write16(gg::g_qorTechCount, kDiscoveryHuman, 12);
+    gg_write16(gg::g_qorTechCount, kHuman, 12);
     for (int16_t a = 0; a < 12; ++a) learn(a);
     gg_set_word(gg::g_difficultyLevel, 0);
     gg_set_word(gg::g_gameOptions, 0x0009);  // advice and the discovery pictures
@@ -51,7 +51,7 @@ class DiscoveryScreenTest : public MenuZTest {
   }
 
   static void learn(int16_t a) {
-    const uint32_t word = static_cast<uint32_t>(kDiscoveryHuman * 5 + a / 16);
+    const uint32_t word = static_cast<uint32_t>(kHuman * 5 + a / 16);
     gg_write16(gg::g_qorKnownAdvances, word, gg_read16(gg::g_qorKnownAdvances, word) | 1u << (a % 16));
   }
 
@@ -63,7 +63,7 @@ class DiscoveryScreenTest : public MenuZTest {
     }
     if (e.callee == kGrPicRead && e.phase == 1) self->pictures_.push_back(vm_read16(vm_far(kVmDataSelector, e.args)));
     auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
-    if (e.callee == kDiscoveryShowQorlexiconEntry && e.phase == 1) self->pages_.emplace_back(word(0), word(1));
+    if (e.callee == kShowQorlexiconEntry && e.phase == 1) self->pages_.emplace_back(word(0), word(1));
     if (e.callee == kSetTileScale && e.phase == 1) self->scales_.emplace_back(word(0), word(1));
     // A Qorlexicon page the discovery opens is closed at once, before its first step.
     if (e.callee == kRunLexoModalLoop && e.phase == 1)
@@ -79,7 +79,7 @@ class DiscoveryScreenTest : public MenuZTest {
     }
   }
 
-  int16_t complete() { return static_cast<int16_t>(call_(CompleteResearch, VM_FN(CompleteResearch), w(kDiscoveryHuman), w(0))); }
+  int16_t complete() { return static_cast<int16_t>(call_(CompleteResearch, VM_FN(CompleteResearch), w(kHuman), w(0))); }
 
   struct Site {
     std::string label;

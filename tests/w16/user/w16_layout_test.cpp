@@ -33,7 +33,7 @@ LayoutDoubles& doubles() {
   return d;
 }
 
-void layout_record_trace(const char* name, uint32_t a, uint32_t b, const char* text) {
+void record_trace(const char* name, uint32_t a, uint32_t b, const char* text) {
   char line[256];
   std::snprintf(line, sizeof line, "%s %u %u %s", name, a, b, text != nullptr ? text : "");
   doubles().trace.push_back(line);
@@ -63,7 +63,7 @@ class W16LayoutTest : public W16UserTest {
     W16UserTest::SetUp();
     doubles() = LayoutDoubles{};
     w16_queue_reset();
-    w16_host_hooks = W16HostHooks{.nw_trace = layout_record_trace};
+    w16_host_hooks = W16HostHooks{.nw_trace = record_trace};
     host_input_routines.layout_size = host_layout;
     ASSERT_NE(register_class({.name = "QOR"}), 0);
     ASSERT_NE(register_class({.name = "WdwSmMap"}), 0);
@@ -114,7 +114,7 @@ class W16LayoutTest : public W16UserTest {
 bool equal_rects(const W16Rect& a, const W16Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-std::string layout_str(const W16Rect& r) {
+std::string str(const W16Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
 }
@@ -205,14 +205,14 @@ TEST_F(W16LayoutTest, GrowingRepaintsTheGainedStripAndFitsWindows) {
   doubles().layout_width = 1024;
   doubles().layout_height = 768;
   peek();
-  EXPECT_EQ(layout_str(rect_of(main)), "0,0,1024,768") << "the main window takes the screen beside the side column";
-  EXPECT_EQ(layout_str(rect_of(anchored)), "884,10,1024,100") << "a window on the right edge stays on it";
-  EXPECT_EQ(layout_str(rect_of(overhanging)), "600,300,700,350");
+  EXPECT_EQ(str(rect_of(main)), "0,0,1024,768") << "the main window takes the screen beside the side column";
+  EXPECT_EQ(str(rect_of(anchored)), "884,10,1024,100") << "a window on the right edge stays on it";
+  EXPECT_EQ(str(rect_of(overhanging)), "600,300,700,350");
   const W16Region* update = w16_window_record(overhanging)->update_region;
   ASSERT_NE(update, nullptr) << "what the screen gained is repainted over the windows";
   W16Rect box{};
   w16_region_bounds(update, &box);
-  EXPECT_EQ(layout_str(box), "640,300,700,350");
+  EXPECT_EQ(str(box), "640,300,700,350");
 }
 
 // In the one-to-one view of native windows the main window is put beside the side column even
@@ -224,14 +224,14 @@ TEST_F(W16LayoutTest, TheSameSizeStillPlacesTheMainWindowInTheOneToOneNativeView
   doubles().layout_width = 640;
   doubles().layout_height = 480;
   peek();
-  EXPECT_EQ(layout_str(rect_of(main)), "200,100,500,300") << "neither mode on: nothing to do";
+  EXPECT_EQ(str(rect_of(main)), "200,100,500,300") << "neither mode on: nothing to do";
   present_routines.one_to_one_active = [] { return int32_t{1}; };
   peek();
-  EXPECT_EQ(layout_str(rect_of(main)), "200,100,500,300") << "one-to-one alone is not enough";
+  EXPECT_EQ(str(rect_of(main)), "200,100,500,300") << "one-to-one alone is not enough";
   present_routines.native_windows = [] { return int32_t{1}; };
   peek();
-  EXPECT_EQ(layout_str(rect_of(main)), "160,0,640,480");
-  EXPECT_EQ(layout_str(rect_of(other)), "100,100,240,190");
+  EXPECT_EQ(str(rect_of(main)), "160,0,640,480");
+  EXPECT_EQ(str(rect_of(other)), "100,100,240,190");
   EXPECT_TRUE(trace().empty()) << "the size did not change";
 }
 
@@ -255,8 +255,8 @@ TEST_F(W16LayoutTest, FittingSkipsAWindowWhoseHandleWasReused) {
   peek();
   for (uint16_t h : held) w16_window_handle_free(h);
   ASSERT_EQ(newcomer, doomed) << "the fixture did not reuse the handle";
-  EXPECT_EQ(layout_str(rect_of(mover)), "884,10,1024,100");
-  EXPECT_EQ(layout_str(rect_of(newcomer)), "540,200,640,300") << "the new window was fitted as the destroyed one";
+  EXPECT_EQ(str(rect_of(mover)), "884,10,1024,100");
+  EXPECT_EQ(str(rect_of(newcomer)), "540,200,640,300") << "the new window was fitted as the destroyed one";
 }
 
 TEST_F(W16LayoutTest, RelayoutIsNeededForPaintsAndMenuRequestsButNotUnderTheCapture) {
@@ -386,7 +386,7 @@ TEST_F(W16LayoutTest, FillRectangleCoversTheScreenWithTheClientArea) {
     w->window_rect = w16_fill_screen_rect(w);
     W16Rect client;
     w16_default_client_rect(w, &client);
-    EXPECT_EQ(layout_str(client), "0,0,640,480");
+    EXPECT_EQ(str(client), "0,0,640,480");
   }
 }
 
@@ -400,13 +400,13 @@ TEST_F(W16LayoutTest, MapFillSavesTheRestoreRectangleAndPutsItBackOnAGrownScreen
   ASSERT_EQ(w16_filled_map_window(), main);
   w = w16_window_record(main);
   EXPECT_EQ(w->style & kWsMaximize, 0u);
-  EXPECT_EQ(layout_str(w->window_rect), "-1,-20,641,481");
-  EXPECT_EQ(layout_str(w->client_rect), "0,0,640,480");
+  EXPECT_EQ(str(w->window_rect), "-1,-20,641,481");
+  EXPECT_EQ(str(w->client_rect), "0,0,640,480");
   EXPECT_EQ(w16_native_relayout_needed(640, 480), 0);
   w->window_rect.right = 600;
   EXPECT_EQ(w16_native_relayout_needed(640, 480), 1) << "the filled window left its place";
   peek();
-  EXPECT_EQ(layout_str(w16_window_record(main)->window_rect), "-1,-20,641,481") << "and is put back";
+  EXPECT_EQ(str(w16_window_record(main)->window_rect), "-1,-20,641,481") << "and is put back";
 
   doubles().layout_width = 1024;
   doubles().layout_height = 768;
@@ -415,7 +415,7 @@ TEST_F(W16LayoutTest, MapFillSavesTheRestoreRectangleAndPutsItBackOnAGrownScreen
   w16_set_map_fill(0);
   peek();
   EXPECT_EQ(w16_filled_map_window(), 0);
-  EXPECT_EQ(layout_str(rect_of(main)), "100,50,1024,768") << "edges on the old screen's edges follow the new ones";
+  EXPECT_EQ(str(rect_of(main)), "100,50,1024,768") << "edges on the old screen's edges follow the new ones";
   EXPECT_EQ(trace_of("mapfill"),
             (std::vector<std::string>{line("mapfill", 1, main, "the map window fills the screen (NATIVE-WINDOWS-08)"),
                                       line("mapfill", 0, main,
@@ -478,8 +478,8 @@ TEST_F(W16LayoutTest, WindowsTheHostShowsLoseTheirFrameWhileTheMapIsFilled) {
   EXPECT_EQ(w16_window_frameless(map), 0) << "the filled window keeps its own frame";
   EXPECT_EQ(w16_window_frameless(status), 1);
   EXPECT_EQ(w16_window_frameless(other), 1);
-  EXPECT_EQ(layout_str(w16_window_record(status)->frameless_insets), "3,22,3,3");
-  EXPECT_EQ(layout_str(w16_window_record(other)->frameless_insets), "1,20,1,1");
+  EXPECT_EQ(str(w16_window_record(status)->frameless_insets), "3,22,3,3");
+  EXPECT_EQ(str(w16_window_record(other)->frameless_insets), "1,20,1,1");
   W16WindowInfo info;
   ASSERT_EQ(w16_window_info(status, &info), 1);
   EXPECT_EQ(info.frameless, 1);

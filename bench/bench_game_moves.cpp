@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/ai/ai_standins.h"
+#include "bench_unit_records.h"
 #include "game/game_globals.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_active_loop.h"
@@ -65,18 +66,7 @@ void BM_ComputerMoves(benchmark::State& state) {
     for (uint16_t n = 1; n <= kNations; ++n) rt_call_caller_pops(MoveQorUnits, kReturn, n);
     moving += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const auto rounds = static_cast<uint64_t>(state.iterations());
-  uint32_t sum = 0;
-  const auto t = std::chrono::steady_clock::now();
-  for (uint64_t i = 0; i < rounds; ++i) {
-    for (uint32_t nation = 1; nation <= kNations; ++nation)
-      for (uint32_t s = 0; s < kUnitsEach; ++s) {
-        const UnitRecord u = unit_record(nation, s);
-        sum += u.type() + u.x() + u.y();
-      }
-    benchmark::DoNotOptimize(sum);
-  }
-  const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  const double loop = unit_record_pass_seconds(static_cast<uint64_t>(state.iterations()), kNations, kUnitsEach);
   state.counters["x_records"] = loop > 0 ? moving / loop : 0;
 }
 BENCHMARK(BM_ComputerMoves);

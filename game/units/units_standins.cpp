@@ -1,5 +1,4 @@
-// STAND-IN(game): UpdateOrdersMenu, GetAirUnitReturnDirection and HasAdjacentIrrigationWater until
-// their segments arrive.
+// STAND-IN(game): UpdateOrdersMenu and HasAdjacentIrrigationWater until their segments arrive.
 #include "game/units/units_standins.h"
 
 #include <string>
@@ -25,10 +24,6 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
                             : int16_t{0};
     return rt_set_ax(static_cast<uint16_t>(answer));
   });
-}
-
-uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t, uint16_t) {
-  return fr_framed(VM_FN(GetAirUnitReturnDirection), ret, [](uint16_t) { return rt_set_ax(0); });
 }
 
 uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit) {

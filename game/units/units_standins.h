@@ -1,5 +1,4 @@
-// STAND-IN(game): the orders menu (1120), the air units' way back (11C0) and the irrigation test
-// (11F0), until their segments arrive.
+// STAND-IN(game): the orders menu (1120) and the irrigation test (11F0), until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -22,7 +21,5 @@ void note_turn_call(const char* name, std::initializer_list<int16_t> args = {});
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
 
-// STAND-IN(game): segment 11C0's way back of an air unit: 0, no step brings it closer.
-uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): segment 1120's orders menu is left as it is; each call's nation and unit are noted.
 uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit);

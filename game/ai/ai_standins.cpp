@@ -85,6 +85,10 @@ uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_
   });
 }
 
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
+  return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
+}
+
 uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {
     ai_standin_notes.unit_orders_asked.push_back({s16(nation), s16(unit)});

@@ -18,6 +18,7 @@ struct AiStandinNotes {
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
   std::vector<int16_t> goals_cleared;  // ClearAiStrategicGoals nations
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
+  uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
 };
 extern AiStandinNotes ai_standin_notes;
 
@@ -49,6 +50,9 @@ uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t
 // STAND-IN(game): segment 1168's distance: the smallest MapDistance from the square to a city of the
 // nation with a palace, at most 16 (16 without one).
 uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
+// STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
+// ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);
 // STAND-IN(game): the computer unit's order of segment 1078: ai_standin_notes.unit_order's answer, else
 // 0 (go on with a goto, or nothing); the nation and unit asked are noted.
 uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit);

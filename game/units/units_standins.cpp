@@ -1,4 +1,4 @@
-// STAND-IN(game): UpdateOrdersMenu and HasAdjacentIrrigationWater until their segments arrive.
+// STAND-IN(game): HasAdjacentIrrigationWater until its segment arrives.
 #include "game/units/units_standins.h"
 
 #include <string>
@@ -26,8 +26,3 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(UpdateOrdersMenu), ret, [&](uint16_t) {
-    units_standin_notes.orders_menus.push_back({static_cast<int16_t>(nation), static_cast<int16_t>(unit)});
-  });
-}

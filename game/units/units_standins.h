@@ -1,4 +1,4 @@
-// STAND-IN(game): the orders menu (1120) and the irrigation test (11F0), until their segments arrive.
+// STAND-IN(game): the irrigation test (11F0), until its segment arrives.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -11,7 +11,6 @@ struct UnitsStandinNotes {
   int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
   // The turn's stand-ins of every room note their calls here, in order ("Name argument ...").
   std::vector<std::string> turn_calls;
-  std::vector<std::array<int16_t, 2>> orders_menus;  // UpdateOrdersMenu: nation, unit
 };
 extern UnitsStandinNotes units_standin_notes;
 // Notes a turn stand-in's call: the name, then each argument as a signed number.
@@ -21,5 +20,3 @@ void note_turn_call(const char* name, std::initializer_list<int16_t> args = {});
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
 
-// STAND-IN(game): segment 1120's orders menu is left as it is; each call's nation and unit are noted.
-uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit);

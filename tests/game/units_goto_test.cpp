@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/map_squares.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_standins.h"
 #include "game_function_test.h"

@@ -11,7 +11,7 @@
 #include "game/units/units_standins.h"
 #include "game_function_test.h"
 #include "support/game_rules.h"
-#include "units_path_model.h"
+#include "support/units_path_model.h"
 
 namespace {
 

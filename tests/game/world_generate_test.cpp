@@ -22,7 +22,7 @@
 #include "game/world/world_generate.h"
 #include "game/units/units_goto.h"
 #include "game_function_test.h"
-#include "units_path_model.h"
+#include "support/units_path_model.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
 

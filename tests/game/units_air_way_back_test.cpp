@@ -69,10 +69,12 @@ TEST_F(AirWayBackTest, FromColumnZeroToABaseInColumnSeventyNineTheStepIsWest) {
   city(0, 79, 10, kWayBackNation);
   city(1, 5, 10, kWayBackNation);
   EXPECT_EQ(way_back(), 7);
-  // A unit in the top row passes the rows off the map by.
+  // A unit in the top row passes the rows off the map by: with the step east blocked, north-east
+  // (row -1) would be closer; south-east is taken.
   world().unit(kWayBackNation, 1, kWayBackFighter, 40, 0);
-  city(2, 40, 2, kWayBackNation);
-  EXPECT_EQ(way_back(1), 5);
+  city(2, 45, 0, kWayBackNation);
+  world().unit(kWayBackForeign, 0, kWayBackFighter, 41, 0);
+  EXPECT_EQ(way_back(1), 4);
 }
 
 }  // namespace

@@ -210,6 +210,23 @@ TEST_F(GotoTest, AShipsGreedyStepAvoidsAnOceanBodyOfFewerThanFiveSquares) {
   }
 }
 
+TEST_F(GotoTest, TheHumansGreedyStepMayGoSidewaysButNeverAway) {
+  // Towards (12, 11) with east, south-east and south held by foreign units: north-east measures as
+  // far as the unit's own square and is taken; a computer's unit would take the same.
+  const UnitRecord f = unit(kGotoHuman, 0, kGotoFighter, 10, 10, 12, 11);
+  world().unit(kGotoOther, 0, kGotoLand, 11, 10);
+  world().unit(kGotoOther, 1, kGotoLand, 11, 11);
+  world().unit(kGotoOther, 2, kGotoLand, 10, 11);
+  EXPECT_EQ(step(kGotoHuman, 0), 2);
+  // Towards (12, 10) with east, north-east and south-east held, every free step leads away.
+  world().unit(kGotoOther, 3, kGotoLand, 11, 9);
+  f.set_goto_x(12);
+  f.set_goto_y(10);
+  f.set_last_dir(255);
+  EXPECT_EQ(step(kGotoHuman, 0), -1);
+  EXPECT_EQ(f.goto_x(), 255);
+}
+
 TEST_F(GotoTest, TheGreedyStepReadsTheSquaresPastTheSeamWithoutWriting) {
   // A unit in column 0 with a far target west of it examines x = -1.
   const UnitRecord u = unit(kGotoComputer, 0, kGotoFighter, 0, 10, 40, 30);

@@ -3,12 +3,15 @@
 // model, and the zone planner over link bytes the tests write themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/map/map_squares.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_standins.h"
+#include "game/world/world_generate.h"
 #include "game_function_test.h"
 #include "support/game_rules.h"
 #include "support/units_path_model.h"
@@ -331,6 +334,44 @@ TEST_F(GotoTest, ATargetWhoseZoneProbesAllFailEndsThePlanWithNoWaypoint) {
   EXPECT_EQ(call_(PlanZoneWaypoint, VM_FN(PlanZoneWaypoint), w(kGotoComputer), w(0)), 0u);
   EXPECT_EQ(target_x(), 22);
   EXPECT_EQ(target_y(), 21);
+}
+
+// A whole journey: the zone links built over the map, then step after step as the goto gives them
+// until the unit stands on its target; each step near the target is the model's.
+TEST_F(GotoTest, AHumanUnitSentByGotoAcrossAContinentAndBySeaReachesItsTarget) {
+  std::vector<std::string> rows(kGgMapHeight, std::string(kGgMapWidth, '.'));
+  for (int y = 5; y <= 40; ++y)
+    for (int x = 5; x <= 60; ++x) rows[y][x] = (y >= 15 && y <= 30 && x >= 25 && x <= 35) ? '.' : (x % 7 == 0 ? '5' : '1');
+  world().map(rows);
+  call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
+  call_(BuildSeaZoneLinks, VM_FN(BuildSeaZoneLinks), w(0));
+  struct Journey {
+    const char* what;
+    uint16_t type, x, y, gx, gy;
+  };
+  for (const Journey& j : {Journey{"on land round the lake", kGotoRider, 10, 22, 55, 23},
+                           Journey{"by sea round the continent", kGotoShip, 2, 20, 70, 25}}) {
+    SCOPED_TRACE(j.what);
+    const UnitRecord u = unit(kGotoHuman, 0, j.type, j.x, j.y, j.gx, j.gy);
+    int steps = 0;
+    while (u.goto_x() != 255 && steps < 300) {
+      const bool near = std::abs(u.x() - j.gx) <= 7 && std::abs(u.y() - j.gy) <= 7;
+      const PathModelResult m = model(u, j.gx, j.gy);
+      const int16_t d = step(kGotoHuman, 0);
+      if (near && m.direction != -1) EXPECT_EQ(d, m.direction) << u.x() << "," << u.y();
+      if (d < 1) break;  // 0: on the target, the goto dropped
+      u.set_x(static_cast<uint8_t>((u.x() + GameRules::kDirDX[d] + 80) % 80));
+      u.set_y(static_cast<uint8_t>(u.y() + GameRules::kDirDY[d]));
+      ++steps;
+    }
+    EXPECT_EQ(u.x(), j.gx);
+    EXPECT_EQ(u.y(), j.gy);
+    int dx = std::abs(j.gx - j.x);
+    if (dx > 40) dx = 80 - dx;
+    EXPECT_GE(steps, std::max(dx, std::abs(j.gy - j.y)) - 1) << "the last step is the human's arrival";
+    EXPECT_LT(steps, 300);
+    u.set_type(255);
+  }
 }
 
 }  // namespace

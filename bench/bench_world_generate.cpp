@@ -14,7 +14,6 @@
 
 #include "game/game_globals.h"
 #include "game/scenes/scenes_newspaper.h"
-#include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
@@ -53,7 +52,8 @@ void build_machine() {
         &gg::g_pScreenPort, &gg::g_landElevationCount, &gg::g_playOnEarth, &gg::g_bodySizes, &gg::g_tileVisibility,
         &gg::g_landZoneLinks, &gg::g_bodyCitySiteCounts, &gg::g_cityRadiusDX, &gg::g_cityRadiusDY,
         &gg::g_terrainTypes, &gg::g_terrainImprovementRules, &gg::g_randomSeed, &gg::g_cursorCache, &gg::g_hInstance,
-        &gg::g_soundEnabled, &gg::g_messageText, &gg::g_strGlobalWarmingNews, &gg::g_humanPlayer})
+        &gg::g_soundEnabled, &gg::g_messageText, &gg::g_strGlobalWarmingNews, &gg::g_humanPlayer,
+        &gg::g_pathCostGrid, &gg::g_mapWindowPort})
     define_segment(*g);
   for (uint32_t c = 0; c < 17; ++c) gg_write16(gg::g_terrainByMapColor, c, kTerrainOfColour[c]);
   for (uint32_t k = 0; k < 25; ++k) {
@@ -84,7 +84,6 @@ void build_machine() {
 void make_world() {
   rt16::srand(kReturn, 1);
   for (uint32_t i = 0; i < gg::g_bodySizes.count; ++i) gg_write16(gg::g_bodySizes, i, 0);
-  units_standin_notes.probes.clear();
   rt_call_caller_pops(GenerateWorldMap, kReturn, uint16_t{0});
 }
 

@@ -34,6 +34,7 @@
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_combat.h"
+#include "game/units/units_air_way_back.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_huts.h"
 #include "game/units/units_lifecycle.h"

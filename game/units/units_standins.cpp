@@ -1,5 +1,4 @@
-// STAND-IN(game): ProbePathCost, GetGotoStepDirection, GetAirUnitReturnDirection and
-// HasAdjacentIrrigationWater until their segments arrive.
+// STAND-IN(game): HasAdjacentIrrigationWater until its segment arrives.
 #include "game/units/units_standins.h"
 
 #include <string>
@@ -18,17 +17,6 @@ void note_turn_call(const char* name, std::initializer_list<int16_t> args) {
   units_standin_notes.turn_calls.push_back(call);
 }
 
-uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sea,
-                       uint16_t limit) {
-  return fr_framed(VM_FN(ProbePathCost), ret, [&](uint16_t) {
-    const PathProbe probe{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                          static_cast<int16_t>(y2), static_cast<int16_t>(sea), static_cast<int16_t>(limit)};
-    units_standin_notes.probes.push_back(probe);
-    const int16_t cost = units_standin_notes.probe_path_cost ? units_standin_notes.probe_path_cost(probe) : -1;
-    return rt_set_ax(static_cast<uint16_t>(cost));
-  });
-}
-
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(HasAdjacentIrrigationWater), ret, [&](uint16_t) {
     const auto answer = units_standin_notes.irrigation_water
@@ -38,16 +26,3 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(GetGotoStepDirection), ret, [&](uint16_t) {
-    if (units_standin_notes.goto_step)
-      return rt_set_ax(static_cast<uint16_t>(
-          units_standin_notes.goto_step(static_cast<int16_t>(nation), static_cast<int16_t>(unit))));
-    unit_record(nation, unit).set_goto_x(0xFF);
-    return rt_set_ax(0xFFFF);
-  });
-}
-
-uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t, uint16_t) {
-  return fr_framed(VM_FN(GetAirUnitReturnDirection), ret, [](uint16_t) { return rt_set_ax(0); });
-}

@@ -17,6 +17,7 @@
 #include "game/map/map_standins.h"
 #include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_goto.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_sound.h"

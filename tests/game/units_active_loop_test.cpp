@@ -99,8 +99,13 @@ TEST_F(ActiveLoopTest, WaitOffersTheUnitAgainInALaterPass) {
 }
 
 TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
+  // Ocean all round: the goto to the east finds no step and ends, the unit keeping its movement.
+  for (uint32_t d = 1; d <= 8; ++d)
+    world().set_layer(kLayerTerrain, static_cast<uint16_t>(30 + GameRules::kDirDX[d]),
+                      static_cast<uint16_t>(30 + GameRules::kDirDY[d]), GameRules::kTerrainColor[kTerrainOcean]);
   const UnitRecord u = unit(kComputer, 3, 1, 30, 30);
   u.set_goto_x(40);
+  u.set_goto_y(30);
   move(kComputer);
   EXPECT_EQ(ai_standin_notes.unit_orders_asked.size(), 5u);
   EXPECT_EQ(u.moves_left(), 0);

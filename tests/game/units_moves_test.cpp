@@ -127,11 +127,9 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
       world().improve(x, 15, c.bits);
     }
     const UnitRecord u = unit(c.nation, 0, 1, 12, 15);
-    units_standin_notes.goto_step = nullptr;
     if (c.by_goto) {
       u.set_goto_x(40);
       u.set_goto_y(15);
-      units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
     }
     player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
     script_ = {kEast, kEast, kEast, kEast, kEast};
@@ -140,7 +138,6 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
     EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(0));
   }
-  units_standin_notes.goto_step = nullptr;
 }
 
 TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnter) {
@@ -194,18 +191,19 @@ TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
 }
 
 TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOutsideACity) {
-  // Under a goto the last step's direction is kept; the way back alone stops the unit.
-  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kSouth; };
+  // Under a goto the last step's direction is kept; the way back alone stops the unit. The target
+  // two squares south-west is near: the window search gives south-west, the way back from a step
+  // north-east.
   for (const int stack : {1, 3}) {
     SCOPED_TRACE(stack);
     const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
     for (int k = 1; k < stack; ++k) unit(kComputer, static_cast<uint16_t>(k), 1, 30, 20, 0x01);
-    u.set_goto_x(30);
-    u.set_goto_y(40);
-    u.set_last_dir(kNorth);
+    u.set_goto_x(28);
+    u.set_goto_y(22);
+    u.set_last_dir(2);
     script_ = {0};
     move_nation(kComputer);
-    EXPECT_EQ(at(u, 30, 21), stack == 3);
+    EXPECT_EQ(at(u, 29, 21), stack == 3);
     if (stack == 1) {
       EXPECT_EQ(u.last_dir(), 255);
       EXPECT_EQ(u.goto_x(), 255);
@@ -213,7 +211,6 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
     for (uint16_t s = 0; s < 3; ++s)
       if (alive(kComputer, s)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(s));
   }
-  units_standin_notes.goto_step = nullptr;
 
   // Joining a stack outside a city: four is too many with movement left after the step, two without.
   struct Case {
@@ -255,12 +252,10 @@ TEST_F(MoveTest, AnAirUnitLandingInACityEndsItsMoveAndItsGotoAndOnACarrierItsFue
   const UnitRecord fighter = unit(kHuman, 0, 14, 15, 15);
   fighter.set_goto_x(16);
   fighter.set_goto_y(15);
-  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
   move_nation(kHuman);
   EXPECT_TRUE(at(fighter, 16, 15));
   EXPECT_EQ(fighter.moves_left(), 0);
   EXPECT_EQ(fighter.goto_x(), 255);
-  units_standin_notes.goto_step = nullptr;
   clear(kHuman);
 
   square(21, 15, '.');
@@ -326,20 +321,15 @@ TEST_F(MoveTest, AnEmptyEnemyCityIsCaptured) {
 }
 
 TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
+  // The goto's last step leads a land unit onto ocean without a ship: the step comes to nothing.
   square(16, 15, '.');
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
-  u.set_goto_x(30);
+  u.set_goto_x(16);
   u.set_goto_y(15);
-  static int steps;
-  steps = 0;
-  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t {
-    ++steps;
-    return kEast;
-  };
+  call_.also_watch(VM_FROM(GetGotoStepDirection), "GetGotoStepDirection", kVmHookOnEntry);
   player_.fallback = 's';  // the human's own order afterwards: sentry
   move_nation(kHuman);
-  units_standin_notes.goto_step = nullptr;
-  EXPECT_EQ(steps, 1) << "taken once, not again and again";
+  EXPECT_EQ(entered(VM_FROM(GetGotoStepDirection)).size(), 1u) << "taken once, not again and again";
   EXPECT_EQ(u.goto_x(), 255);
   EXPECT_TRUE(at(u, 15, 15));
   EXPECT_EQ(player_.waited_units, std::vector<int16_t>{0}) << "the unit, its movement kept, waits for an order";
@@ -355,7 +345,8 @@ TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutO
   for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
   world().unit(3, 0, 1, 18, 15);
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
-  u.set_goto_x(50);
+  u.set_goto_x(15);  // a goto to its own square ends at once
+  u.set_goto_y(15);
   player_.inputs = {key_input('6'), key_input('6'), key_input('6')};
   move_nation(kHuman);
   ASSERT_EQ(text_dialogs_.size(), 1u);

@@ -1,5 +1,5 @@
-// The world generator of segment 1028: the map buffer's rectangles, the zone links with a scripted
-// path probe, the city site values and body labels against test-side oracles, whole random worlds
+// The world generator of segment 1028: the map buffer's rectangles, the zone links with the path
+// probe held against a host model of its search, the city site values and body labels against test-side oracles, whole random worlds
 // (invariants, determinism) and global warming.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@
 #include "scenes_watch.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
+#include "game/units/units_goto.h"
 #include "game_function_test.h"
+#include "support/units_path_model.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
 
@@ -34,6 +36,27 @@ class WorldGenerateTest : public GameFunctionTest {
     units_standin_notes = UnitsStandinNotes{};
     scenes_.listen();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
+    call_.also_watch(VM_FROM(ProbePathCost), "ProbePathCost", kVmHookOnEntry);
+  }
+  // Every path probe since the last forget_entries(): x1, y1, x2, y2.
+  std::vector<std::vector<int>> probes() const {
+    std::vector<std::vector<int>> out;
+    for (const Entry& e : entries_)
+      if (e.callee == VM_FROM(ProbePathCost)) out.push_back({e.words[0], e.words[1], e.words[2], e.words[3]});
+    return out;
+  }
+  // The land probe's cost as the host model finds it on the sketch.
+  static int model_land_cost(const std::vector<std::string>& rows, const std::vector<int>& p) {
+    PathModelMap m;
+    for (int x = 0; x < 80; ++x)
+      for (int y = 0; y < 50; ++y) {
+        const auto t = static_cast<uint32_t>(std::string(kTerrainSketch).find(rows[y][x]));
+        m.ocean[x][y] = t == kTerrainOcean;
+        m.move_cost[x][y] = GameRules::kTerrain[t].move_cost;
+      }
+    return path_model_search(m, GameRules::kDirDX, GameRules::kDirDY, p[0], p[1], p[2], p[3], false,
+                             GameRules::kUnitTypes[1].moves == 1, 20)
+        .cost;
   }
   uint8_t px(uint16_t x, uint16_t y) { return vm_read8(vm_far_add(world().screen_buffer(), y * 320u + x)); }
   void put(uint16_t x, uint16_t y, uint8_t v) { vm_write8(vm_far_add(world().screen_buffer(), y * 320u + x), v); }
@@ -140,33 +163,27 @@ TEST_F(WorldGenerateTest, CopyTakesWholeDoublewordsForwardEvenOverlapping) {
 // ---------------------------------------------------------------------------------------------
 // Zone links.
 
-int16_t scripted_cost(const PathProbe& p) {
-  // Costs by the first square's column: 19 links, 20 and -1 do not.
-  if (p.x1 < 8) return 19;
-  if (p.x1 < 16) return 20;
-  return -1;
-}
-
 TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
-  // Land over columns 0-23 of rows 0-7; a second body at columns 26-39 of rows 0-7, whose zone 6
-  // (test block at columns 25 and 26) neighbours zone 5 of the first.
+  // Land over columns 0-23 of rows 0-7, an inlet down column 6 (rows 0-6) that makes the way between
+  // zones 1 and 2 long in row 1 and short in row 5; a second body at columns 26-39 of rows 0-7,
+  // whose zone 6 (test block at columns 25 and 26) neighbours zone 5 of the first.
   std::vector<std::string> rows(50, std::string(80, '.'));
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 24; ++x) rows[y][x] = '1';
+    for (int x = 0; x < 24; ++x) rows[y][x] = x == 6 && y < 7 ? '.' : '1';
     for (int x = 26; x < 40; ++x) rows[y][x] = '1';
   }
   world().map(rows);
-  units_standin_notes.probe_path_cost = scripted_cost;
+  forget_entries();
   call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
-  const auto zone = [](uint32_t c, uint32_t r) { return gg_read8(gg::g_landZoneLinks, c * 13 + r); };
   // The probes worked out here: zones in column order, then directions 1 to 4 (north, north-east,
-  // east, south-east) to neighbours with land of the same body; the test blocks are all land, so
-  // each zone's square is (4c + 1, 4r + 1) but zone 6's (26, 4r + 1). The body is 0 for zone
-  // columns 0-5, 1 for 6-9, none else; zones 5 and 6 are never probed.
+  // east, south-east) to neighbours with land of the same body; each zone's square is (4c + 1,
+  // 4r + 1) but zone 6's (26, 4r + 1). The body is 0 for zone columns 0-5, 1 for 6-9, none else;
+  // zones 5 and 6 are never probed. A probe links below cost 20, as the host model counts it.
   const auto body = [](int c, int r) { return r < 0 || r > 1 ? -1 : c <= 5 ? 0 : (c <= 9 ? 1 : -1); };
   const auto rep_x = [](int c) { return c == 6 ? 26 : 4 * c + 1; };
   std::vector<std::vector<int>> expected_probes;
   uint8_t expected[260] = {};
+  int unlinked = 0;
   for (int c = 0; c < 20; ++c)
     for (int r = 0; r < 13; ++r) {
       if (body(c, r) < 0) continue;
@@ -174,19 +191,21 @@ TEST_F(WorldGenerateTest, LandLinksFollowTheProbeAndTheBodies) {
         const int nc = c + GameRules::kDirDX[k], nr = r + GameRules::kDirDY[k];
         if (nc < 0 || nc > 19 || nr < 0 || nr > 12 || body(nc, nr) != body(c, r)) continue;
         expected_probes.push_back({rep_x(c), 4 * r + 1, rep_x(nc), 4 * nr + 1});
-        if (rep_x(c) >= 8) continue;  // cost 20 or -1: no link
+        const int cost = model_land_cost(rows, expected_probes.back());
+        if (cost == -1 || cost >= 20) {
+          ++unlinked;
+          continue;
+        }
         expected[c * 13 + r] |= static_cast<uint8_t>(1u << (k - 1));
         expected[nc * 13 + nr] |= static_cast<uint8_t>(1u << ((k + 3) % 8));
       }
     }
-  std::vector<std::vector<int>> probes;
-  for (const PathProbe& p : units_standin_notes.probes) {
-    EXPECT_EQ(p.sea, 0);
-    EXPECT_EQ(p.limit, 20);
-    probes.push_back({p.x1, p.y1, p.x2, p.y2});
-  }
-  EXPECT_EQ(probes, expected_probes);
+  EXPECT_EQ(probes(), expected_probes);
   for (uint32_t i = 0; i < 260; ++i) EXPECT_EQ(gg_read8(gg::g_landZoneLinks, i), expected[i]) << "zone " << i / 13 << "," << i % 13;
+  EXPECT_GT(unlinked, 0) << "the inlet leaves some neighbours unlinked";
+  // Zones 1 and 2: not linked in row 0 (the way round the inlet is long), linked in row 1.
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 0) & 0x04u, 0u);
+  EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 1) & 0x04u, 0x04u);
   // Zones 0 and 1 link east (bit 2) and back west (bit 6): direction 7 only from the other side.
   EXPECT_EQ(expected[0] & 0x04u, 0x04u);
   EXPECT_EQ(expected[13] & 0x40u, 0x40u);
@@ -197,12 +216,13 @@ TEST_F(WorldGenerateTest, LandZonesOfTheLastRowReadRowFiftyAsNoLand) {
   std::vector<std::string> rows(50, std::string(80, '.'));
   for (int x = 0; x < 12; ++x) rows[49][x] = '1';
   world().map(rows);
-  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
   // Row 50 (the body layer) holds non-zero bytes; it must not count as land.
+  forget_entries();
   call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
-  for (const PathProbe& p : units_standin_notes.probes) {
-    EXPECT_EQ(p.y1, 49);
-    EXPECT_EQ(p.y2, 49);
+  EXPECT_FALSE(probes().empty());
+  for (const std::vector<int>& p : probes()) {
+    EXPECT_EQ(p[1], 49);
+    EXPECT_EQ(p[3], 49);
   }
   EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 0 * 13 + 12), 0x04);
   EXPECT_EQ(gg_read8(gg::g_landZoneLinks, 1 * 13 + 12), 0x44);
@@ -215,11 +235,9 @@ TEST_F(WorldGenerateTest, AZoneIsRepresentedByTheFirstSquareOfItsBlockInRowOrder
     for (int x = 0; x < 8; ++x) rows[y][x] = '1';
   rows[1][1] = '.';
   world().map(rows);
-  units_standin_notes.probe_path_cost = [](const PathProbe&) -> int16_t { return 0; };
+  forget_entries();
   call_(BuildLandZoneLinks, VM_FN(BuildLandZoneLinks), w(0));
-  ASSERT_EQ(units_standin_notes.probes.size(), 1u);
-  const PathProbe& p = units_standin_notes.probes[0];
-  EXPECT_EQ(std::vector<int>({p.x1, p.y1, p.x2, p.y2}), std::vector<int>({2, 1, 5, 1}));
+  EXPECT_EQ(probes(), (std::vector<std::vector<int>>{{2, 1, 5, 1}}));
 }
 
 TEST_F(WorldGenerateTest, SeaLinksSeamCornersAndTheEastwardQuirkOfRowEleven) {
@@ -939,15 +957,15 @@ TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
     uint32_t draws, final_seed;
   };
   const Pin pins[] = {
-      {1, 0, "55a9a8336368795a", "deed799c5b6a3fae", "63b2d21b2ea60345", "9c0095c04ef53d9d", "3b0ad9cd6ce517ff", 3183, 0x2ab94510},
-      {1, 1, "96228ace2e89b648", "72eb31663bafd131", "8bfc60cfef4d00b7", "9c0095c04ef53d9d", "07418fc4cf46bc4c", 5387, 0xea106ef4},
-      {1, 2, "325be153f304af84", "05a55d829b30777d", "8b136dfb07405801", "9c0095c04ef53d9d", "4e4dc0be46bcc53f", 7341, 0x34fbf1ea},
-      {2, 0, "479810903abc6363", "e6592b7b2bbe5957", "8b19928a189c51aa", "9c0095c04ef53d9d", "1406d3c2d15569d0", 3079, 0xc64f08b5},
-      {2, 1, "6ca78ea61c7f549f", "1a5eaafafe49ee81", "149d3afd286e5aae", "9c0095c04ef53d9d", "8cf644db551f7233", 5784, 0xb3d176ea},
-      {2, 2, "dd403644b759c042", "d604395156f98871", "74d4f7172f2a73f9", "9c0095c04ef53d9d", "987f0962e500324d", 7778, 0x4340d4c8},
-      {3, 0, "32adcce25df67e10", "63ff07b5ef311658", "3e69af23f3180e1e", "9c0095c04ef53d9d", "8b1a8cdecb067a07", 3138, 0xcd8a03e1},
-      {3, 1, "52c842270b84ccc9", "4759bc07567d43a6", "f5c3a629919ca022", "9c0095c04ef53d9d", "e9dd3fe5505e81f8", 5846, 0x1f63167d},
-      {3, 2, "d78fb36829dcdfa2", "f67e1ddfd95b5601", "d524c1e3403d0c30", "9c0095c04ef53d9d", "368aa1e024e123a2", 8105, 0xf5a44cb8},
+      {1, 0, "55a9a8336368795a", "deed799c5b6a3fae", "63b2d21b2ea60345", "b9de02fa7bd6713b", "3b0ad9cd6ce517ff", 3183, 0x2ab94510},
+      {1, 1, "96228ace2e89b648", "72eb31663bafd131", "8bfc60cfef4d00b7", "3256a1480466982a", "07418fc4cf46bc4c", 5387, 0xea106ef4},
+      {1, 2, "325be153f304af84", "05a55d829b30777d", "8b136dfb07405801", "892871ec81bcb2f2", "4e4dc0be46bcc53f", 7341, 0x34fbf1ea},
+      {2, 0, "479810903abc6363", "e6592b7b2bbe5957", "8b19928a189c51aa", "416239bd7cb7e1c4", "1406d3c2d15569d0", 3079, 0xc64f08b5},
+      {2, 1, "6ca78ea61c7f549f", "1a5eaafafe49ee81", "149d3afd286e5aae", "cbf5d9e8327f5256", "8cf644db551f7233", 5784, 0xb3d176ea},
+      {2, 2, "dd403644b759c042", "d604395156f98871", "74d4f7172f2a73f9", "5ed9a7f607b2f634", "987f0962e500324d", 7778, 0x4340d4c8},
+      {3, 0, "32adcce25df67e10", "63ff07b5ef311658", "3e69af23f3180e1e", "ef16f5a060c98524", "8b1a8cdecb067a07", 3138, 0xcd8a03e1},
+      {3, 1, "52c842270b84ccc9", "4759bc07567d43a6", "f5c3a629919ca022", "74881b39ce382d63", "e9dd3fe5505e81f8", 5846, 0x1f63167d},
+      {3, 2, "d78fb36829dcdfa2", "f67e1ddfd95b5601", "d524c1e3403d0c30", "ce6ac7559e1698b4", "368aa1e024e123a2", 8105, 0xf5a44cb8},
   };
   for (const Pin& pin : pins) {
     const WorldRun r = run(pin.seed, pin.p);

@@ -256,7 +256,7 @@ TEST_F(WorldSetupTest, AWholeNewGameFromOneSeedIsPinned) {
   EXPECT_EQ(a.seed, b.seed);
   EXPECT_EQ(a.hash, b.hash) << "the same seed, the same game";
   // Taken once the parts' own tests passed, so that a change of any draw or byte shows.
-  EXPECT_TRUE(a.draws == 18214 && a.seed == 0x9ef97863 && a.hash == "0dfd3268e4ee9bd8")
+  EXPECT_TRUE(a.draws == 18214 && a.seed == 0x9ef97863 && a.hash == "93271c86c7b50708")
       << "now: " << a.draws << ", 0x" << std::hex << a.seed << ", \"" << a.hash << "\"";
 }
 

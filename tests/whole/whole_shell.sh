@@ -25,8 +25,9 @@ fi
 . "$(dirname "$0")/whole_common.sh"
 whole_prepare "$5" "$edition" bare
 find "$run" -maxdepth 2 -iname qor.prf -delete
-# The game seeds its draws from the clock: a set start makes the same world, set-up and first
-# message in every run.
+# The game seeds its draws from the clock: a set start makes the seed the same in every run. The intro's
+# frames draw too, as many as play before its key, so the world made still differs: the goldens leave its
+# pixels out (magenta).
 export QOR64_CLOCK_START=20240301120000
 whole_start "$exe" --dump-frames "$(winpath "$dumps")"
 golden=$root/tests/whole/golden

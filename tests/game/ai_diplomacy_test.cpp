@@ -142,4 +142,203 @@ TEST_F(DiploTest, ThePerBodyAndNuclearQueriesReadTheNationsTables) {
   EXPECT_EQ(s16(call_(GetQorNuclearUnitCount, VM_FN(GetQorNuclearUnitCount), w(4))), 0);
 }
 
+// ---- Meetings and the war test ----
+
+TEST_F(DiploTest, TheHumanMeetsALeaderAtAFirstMeetingAndAgainOnlyAfterFifteenTurns) {
+  using Audiences = std::vector<std::array<int16_t, 4>>;
+  const auto meet = [&](int a, int b) {
+    ai_standin_notes.audiences.clear();
+    call_(HandleQorContact, VM_FN(HandleQorContact), w(a), w(b), w(9), w(8));
+    return ai_standin_notes.audiences;
+  };
+  gg_set_word(gg::g_gameTurn, 20);
+  EXPECT_EQ(meet(kHuman, 3), (Audiences{{3, 9, 8, 0}})) << "first meeting";
+  EXPECT_EQ(relation(kHuman, 3), 0x0011);
+  EXPECT_EQ(relation(3, kHuman), 0x0011);
+  gg_write16(gg::g_qorContactTurn, 3, 5);
+  EXPECT_EQ(meet(kHuman, 3), Audiences{}) << "15 turns since the last";
+  gg_write16(gg::g_qorContactTurn, 3, 4);
+  EXPECT_EQ(meet(kHuman, 3), (Audiences{{3, 9, 8, 0}})) << "the 16th turn";
+  EXPECT_EQ(meet(4, kHuman), (Audiences{{4, 9, 8, 0}})) << "the other nation's unit found the human's";
+  EXPECT_EQ(meet(0, kHuman), Audiences{}) << "the barbarians";
+  EXPECT_EQ(relation(0, kHuman), 0);
+  EXPECT_TRUE(text_dialogs_.empty());
+}
+
+TEST_F(DiploTest, TwoComputerNationsDecideOnWarOrPeaceAndTellTheHumanThroughAnEmbassy) {
+  world().put_text(gg::g_strContactWarJoin, 0, "|w|");
+  world().put_text(gg::g_strContactWarBroken, 0, "|broken");
+  world().put_text(gg::g_strContactWarDeclared, 0, "|declared");
+  world().put_text(gg::g_strContactPeaceJoin, 0, "|p|");
+  world().put_text(gg::g_strContactPeaceEnd, 0, "|peace");
+  struct Case {
+    const char* what;
+    int b;
+    uint16_t ab, ba;
+    bool rules_war, embassy, barred;  // barred: wonder 7 for b and government 4 for b
+    uint16_t want_ab;
+    std::string told;
+    std::vector<uint8_t> log;
+    bool exchanged;
+  };
+  const std::string p2 = plural(2), p5 = plural(5);
+  const Case cases[] = {
+      {"first meeting, war", 5, 0, 0, true, true, false, 0x0011, p2 + "|w|" + p5 + "|declared", {}, false},
+      {"peace broken", 5, 0x0017, 0x0013, true, true, false, 0x0011, p2 + "|w|" + p5 + "|broken", {0x20, 5, 0x25}, false},
+      {"peace broken, no embassy", 5, 0x0013, 0x0013, true, false, false, 0x0011, "", {0x20, 5, 0x25}, false},
+      {"already at war", 5, 0x0001, 0x0001, true, true, false, 0x0011, "", {}, false},
+      {"a grievance", 5, 0x0003, 0x000B, true, true, false, 0x0013, "", {}, false},
+      {"not their turn: 2 + 6 + 5", 6, 0x0003, 0x0003, true, true, false, 0x0013, "", {}, false},
+      {"wonder 7 and government 4 keep the peace", 5, 0, 0, true, true, true, 0x0013,
+       p2 + "|p|" + p5 + "|peace", {0x30, 5, 0x25}, true},
+      {"peace kept: no news, no event, the hostilities stay", 5, 0x0023, 0x0003, true, true, true, 0x0033, "", {}, true},
+  };
+  world().city(127, 2, 40, 5);  // where nation 5 may have wonder 7
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
+    gg_write16(gg::g_wonderCities, 7, 0xFFFF);
+    gg_write16(gg::g_government, static_cast<uint32_t>(c.b), 1);
+    relate(2, c.b, c.ab);
+    relate(c.b, 2, c.ba);
+    if (c.embassy) relate(kHuman, c.b, 0x0040);
+    gg_set_word(gg::g_gameRuleFlags, c.rules_war ? 14 : 15);
+    if (c.barred) {
+      gg_write16(gg::g_wonderCities, 7, 127);
+      gg_write16(gg::g_government, static_cast<uint32_t>(c.b), 4);
+    }
+    gg_set_word(gg::g_replayLogLength, 0);
+    text_dialogs_.clear();
+    forget_entries();
+    call_(HandleQorContact, VM_FN(HandleQorContact), w(2), w(c.b), w(9), w(8));
+    EXPECT_EQ(relation(2, c.b), c.want_ab) << c.what;
+    EXPECT_EQ(relation(c.b, 2) & 0x0013, c.want_ab & 0x0013) << c.what;
+    EXPECT_EQ(replay(), c.log) << c.what;
+    EXPECT_EQ(entered(kExchange).size(), c.exchanged ? 1u : 0u) << c.what;
+    if (c.told.empty()) {
+      EXPECT_TRUE(text_dialogs_.empty()) << c.what;
+    } else {
+      ASSERT_EQ(text_dialogs_.size(), 1u) << c.what;
+      EXPECT_EQ(text_dialogs_[0].copy, c.told) << c.what;
+      EXPECT_EQ(text_dialogs_[0].x, 100);
+      EXPECT_EQ(text_dialogs_[0].y, 80);
+      EXPECT_EQ(gg_word(gg::g_messagePicture), 1);
+    }
+    EXPECT_TRUE(ai_standin_notes.audiences.empty()) << c.what;
+  }
+}
+
+TEST_F(DiploTest, TheWarTest) {
+  constexpr int kA = 3, kC = 4, kPeopleA = 6;
+  gg_write16(gg::g_playerQorId, kA, kPeopleA);
+  struct Case {
+    const char* what;
+    void (*set)();
+    int16_t want;
+  };
+  // The ratio cases share body 2: a has 10 attack (and 1 city) there, c 8 defence and 4 attack,
+  // so the ratio is 40 / 11 = 3.
+  const Case cases[] = {
+      {"no body to strike on", [] {}, 1},
+      {"rule bit 0 clear, even against more nuclear units", [] {
+         gg_set_word(gg::g_gameRuleFlags, 14);
+         gg_write16(gg::g_activeUnits, kC * 28 + 25, 2);
+       }, 1},
+      {"c has more nuclear units", [] { gg_write16(gg::g_activeUnits, kC * 28 + 25, 2); }, 0},
+      {"as many nuclear units", [] {
+         gg_write16(gg::g_activeUnits, kC * 28 + 25, 2);
+         gg_write16(gg::g_activeUnits, kA * 28 + 25, 2);
+       }, 1},
+      {"a at war with the stronger human", [] {
+         relate(kA, kHuman, 1);
+         gg_write16(gg::g_qorMilitaryPower, kHuman, 10);
+         gg_write16(gg::g_qorMilitaryPower, kC, 5);
+       }, 0},
+      {"... unless c's word toward the human has 0x0004", [] {
+         relate(kA, kHuman, 1);
+         relate(kC, kHuman, 4);
+         gg_write16(gg::g_qorMilitaryPower, kHuman, 10);
+         gg_write16(gg::g_qorMilitaryPower, kC, 5);
+       }, 1},
+      {"c at war with the human stronger than a", [] {
+         relate(kC, kHuman, 1);
+         gg_write16(gg::g_qorMilitaryPower, kHuman, 10);
+         gg_write16(gg::g_qorMilitaryPower, kA, 9);
+       }, 0},
+      {"c at war with a human no stronger", [] {
+         relate(kC, kHuman, 1);
+         gg_write16(gg::g_qorMilitaryPower, kHuman, 10);
+         gg_write16(gg::g_qorMilitaryPower, kA, 10);
+       }, 1},
+      {"c's attack beats a's cities' body", [] {
+         body(gg::g_qorCitiesPerContinent, kA, 5, 1);
+         body(gg::g_qorAttackPerContinent, kA, 5, 4);
+         body(gg::g_qorDefensePerContinent, kA, 5, 3);
+         body(gg::g_qorAttackPerContinent, kC, 5, 6);
+       }, 0},
+      {"c's attack only equals half a's attack and its defence", [] {
+         body(gg::g_qorCitiesPerContinent, kA, 5, 1);
+         body(gg::g_qorAttackPerContinent, kA, 5, 4);
+         body(gg::g_qorDefensePerContinent, kA, 5, 3);
+         body(gg::g_qorAttackPerContinent, kC, 5, 5);
+       }, 1},
+      {"ratio 3 below 4, exposed", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+       }, 0},
+      {"ratio 3, not exposed", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+       }, 1},
+      {"ratio 3 reaches 4 - character 1", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
+       }, 1},
+      {"... but not with the treaty with c counted as a war", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
+         relate(kA, kC, 3);
+       }, 0},
+      {"... nor with a war elsewhere", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
+         relate(kA, 6, 1);
+       }, 0},
+      {"a peace elsewhere is no war", [] {
+         body(gg::g_qorAttackPerContinent, kA, 2, 10);
+         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+         body(gg::g_qorDefensePerContinent, kC, 2, 8);
+         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
+         relate(kA, 6, 3);
+       }, 1},
+      {"body 15 is not read", [] {
+         body(gg::g_qorCitiesPerContinent, kA, 15, 1);
+         body(gg::g_qorAttackPerContinent, kC, 15, 30);
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
+    for (const GameGlobal* g : {&gg::g_qorAttackPerContinent, &gg::g_qorDefensePerContinent, &gg::g_qorCitiesPerContinent})
+      for (uint32_t i = 0; i < 128; ++i) gg_write16(*g, i, 0);
+    for (uint32_t i = 0; i < 224; ++i) gg_write16(gg::g_activeUnits, i, 0);
+    for (uint32_t n = 0; n < 8; ++n) gg_write16(gg::g_qorMilitaryPower, n, 0);
+    vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 0);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    c.set();
+    EXPECT_EQ(call(AiWantsWarWith, VM_FN(AiWantsWarWith), kA, kC), c.want) << c.what;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and the computer's war test, government changes, and each nation's government and diplomacy step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -11,20 +12,34 @@
 #include "game/ai/ai_leader_standins.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
-#include "game_function_test.h"
+#include "game/world/world_new_game.h"
+#include "game_resource_test.h"
 #include "machine/runtime/rt_mem.h"
 #include "support/game_rules.h"
+#include "support/rsc_writer.h"
 
 namespace {
 
-class DiploTest : public GameFunctionTest {
+class DiploTest : public GameResourceTest {
  protected:
   static constexpr uint16_t kHuman = 1;
   static constexpr uint32_t kHold = 0x11600000, kSetGovernmentFn = 0x116806C1, kExchange = 0x11681220,
                             kLoadAdvisors = 0x10E831AA, kAnnounce = 0x10E832C1;
 
   void SetUp() override {
-    GameFunctionTest::SetUp();
+    GameResourceTest::SetUp();
+    // The government names, the emissaries' two texts and the advisors' pictures.
+    std::vector<MacrscWriterRes> resources = {
+        rsc_string_list(141, {"Gov0", "Gov1", "Gov2", "Gov3", "Gov4", "Gov5"}),
+        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_ALLYG", "<gold>"),
+        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_ALLY", "<ally>")};
+    const std::vector<MacrscWriterRes> portraits = rsc_court_portraits();
+    resources.insert(resources.end(), portraits.begin(), portraits.end());
+    reopen_resources(resources);
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    call_(LoadAdvisors, VM_FN(LoadAdvisors));
+    world().put_text(gg::g_strAllianceGoldText, 0, "ALLYG");
+    world().put_text(gg::g_strAllianceText, 0, "ALLY");
     world().alive(0xFF);
     world().human(kHuman);
     gg_set_word(gg::g_gameTurn, 5);
@@ -339,6 +354,105 @@ TEST_F(DiploTest, TheWarTest) {
     c.set();
     EXPECT_EQ(call(AiWantsWarWith, VM_FN(AiWantsWarWith), kA, kC), c.want) << c.what;
   }
+}
+
+// ---- Government changes ----
+
+TEST_F(DiploTest, AComputerNationsChangeIsToldInTwoStepsThroughAnEmbassy) {
+  world().put_text(gg::g_strRevolutionHead, 0, "R:");
+  world().put_text(gg::g_strRevolutionEnd, 0, ":r");
+  world().put_text(gg::g_strGovernmentNowHead, 0, "N:");
+  world().put_text(gg::g_strGovernmentNowEnd, 0, ";");
+  relate(kHuman, 4, 0x0040);
+  relate(4, 2, 0x000B);
+  relate(4, 0, 0x0008);
+  relate(2, 4, 0x0008);
+  const auto set_government = [&](int n, int g) {
+    text_dialogs_.clear();
+    gg_set_word(gg::g_replayLogLength, 0);
+    call_(SetGovernment, VM_FN(SetGovernment), w(n), w(g));
+  };
+  set_government(4, 3);
+  ASSERT_EQ(dialog_texts(), std::vector<std::string>{"R:" + adjective(4) + ":r"});
+  EXPECT_EQ(text_dialogs_[0].x, 80);
+  EXPECT_EQ(text_dialogs_[0].y, 64);
+  EXPECT_EQ(gg_word(gg::g_messagePicture), 1);
+  EXPECT_EQ(relation(4, 0), 0x0004) << "under way; the grievance gone";
+  EXPECT_EQ(relation(4, 2), 0x0003);
+  EXPECT_EQ(relation(2, 4), 0x0008) << "what others hold against nation 4 stays";
+  EXPECT_EQ(gg_read16(gg::g_government, 4), 3);
+  EXPECT_EQ(gg_read16(gg::g_taxRate, 4), 3);
+  EXPECT_EQ(replay(), (std::vector<uint8_t>{0x80, 5, 4, 3}));
+
+  relate(4, 2, 0x000B);
+  set_government(4, 3);
+  EXPECT_EQ(dialog_texts(), std::vector<std::string>{adjective(4) + "N:Gov3;"});
+  EXPECT_EQ(relation(4, 0), 0);
+  EXPECT_TRUE(replay().empty()) << "no change";
+  EXPECT_EQ(relation(4, 2), 0x000B) << "grievances stay without a change";
+
+  // Without an embassy nothing is told and the flag stays as it is.
+  set_government(5, 2);
+  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_EQ(relation(5, 0), 0);
+  EXPECT_EQ(replay(), (std::vector<uint8_t>{0x80, 5, 5, 2}));
+}
+
+TEST_F(DiploTest, AComputerNationsTaxRateFollowsItsGovernment) {
+  const int16_t tax[] = {4, 4, 3, 3, 2, 2};
+  for (int g = 0; g < 6; ++g) {
+    gg_write16(gg::g_government, 6, static_cast<uint16_t>(g));
+    gg_write16(gg::g_taxRate, 6, 9);
+    gg_set_word(gg::g_replayLogLength, 0);
+    call_(SetGovernment, VM_FN(SetGovernment), w(6), w(g));
+    EXPECT_EQ(s16(gg_read16(gg::g_taxRate, 6)), tax[g]) << g;
+    EXPECT_TRUE(replay().empty()) << g;
+  }
+}
+
+TEST_F(DiploTest, TheHumanChoosesFromTheGovernmentsItsAdvancesAllow) {
+  world().put_text(gg::g_strGovernmentChoiceHead, 0, "H");
+  world().put_text(gg::g_strGovernmentChoiceItem, 0, "/");
+  const auto choose = [&](int g) {
+    text_dialogs_.clear();
+    forget_entries();
+    gg_set_word(gg::g_replayLogLength, 0);
+    call_(SetGovernment, VM_FN(SetGovernment), w(kHuman), w(g));
+  };
+  // Anarchy: no dialog, the advisors and the announcement all the same.
+  choose(0);
+  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_EQ(gg_read16(gg::g_government, kHuman), 0);
+  EXPECT_EQ(entered(kLoadAdvisors).size(), 1u);
+  EXPECT_EQ(entered(kAnnounce).size(), 1u);
+  EXPECT_EQ(replay(), (std::vector<uint8_t>{0x80, 5, kHuman, 0}));
+  // Only government 1 without advances; the dialog (no template here) gives the first line.
+  choose(1);
+  ASSERT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(std::count(text_dialogs_[0].copy.begin(), text_dialogs_[0].copy.end(), '/'), 1);
+  EXPECT_EQ(text_dialogs_[0].x, 100);
+  EXPECT_EQ(text_dialogs_[0].y, 64);
+  EXPECT_EQ(gg_read16(gg::g_government, kHuman), 1);
+  EXPECT_EQ(entered(kAnnounce).size(), 1u);
+  EXPECT_EQ(replay(), (std::vector<uint8_t>{0x80, 5, kHuman, 1}));
+  // Each advance adds its government; the wonder opens all five.
+  struct Case {
+    int advance, lines;
+  };
+  for (const Case c : {Case{5, 2}, Case{43, 3}, Case{44, 4}, Case{4, 5}}) {
+    learn(kHuman, c.advance);
+    choose(1);
+    ASSERT_EQ(text_dialogs_.size(), 1u);
+    EXPECT_EQ(std::count(text_dialogs_[0].copy.begin(), text_dialogs_[0].copy.end(), '/'), c.lines) << c.advance;
+    EXPECT_TRUE(replay().empty()) << "unchanged";
+    EXPECT_EQ(entered(kLoadAdvisors).size(), 1u) << "unchanged, still loaded";
+  }
+  for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, 5 * kHuman + i, 0);
+  world().city(126, 2, 40, kHuman);
+  gg_write16(gg::g_wonderCities, 1, 126);
+  choose(1);
+  ASSERT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(std::count(text_dialogs_[0].copy.begin(), text_dialogs_[0].copy.end(), '/'), 5) << "wonder 1";
 }
 
 }  // namespace

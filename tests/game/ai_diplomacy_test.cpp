@@ -455,4 +455,156 @@ TEST_F(DiploTest, TheHumanChoosesFromTheGovernmentsItsAdvancesAllow) {
   EXPECT_EQ(std::count(text_dialogs_[0].copy.begin(), text_dialogs_[0].copy.end(), '/'), 5) << "wonder 1";
 }
 
+// ---- The government and diplomacy step of a turn ----
+
+TEST_F(DiploTest, AnarchyEndsOnATurnDivisibleByFourOrAtOnceWithWonderOne) {
+  struct Case {
+    const char* what;
+    int nation;
+    uint16_t turn, flag;
+    bool wonder;
+    uint16_t want_government, want_flag;
+  };
+  const Case cases[] = {
+      {"the human on turn 12", kHuman, 12, 0, false, 1, 0},
+      {"the human on turn 12 with the flag: one more period", kHuman, 12, 4, false, 0, 0},
+      {"the human on turn 13", kHuman, 13, 0, false, 0, 0},
+      {"the human with wonder 1 on turn 13", kHuman, 13, 4, true, 1, 0},
+      {"a computer nation on turn 16", 3, 16, 0, false, 1, 0},
+      {"a computer nation on turn 15", 3, 15, 0, false, 0, 0},
+      {"a computer nation with wonder 1 on turn 15", 3, 15, 0, true, 1, 0},
+  };
+  world().city(126, 2, 40, kHuman);
+  world().city(125, 5, 40, 3);
+  for (const Case& c : cases) {
+    gg_write16(gg::g_government, static_cast<uint32_t>(c.nation), 0);
+    gg_set_word(gg::g_gameTurn, c.turn);
+    gg_write16(gg::g_wonderCities, 1, c.wonder ? (c.nation == kHuman ? 126 : 125) : 0xFFFF);
+    relate(c.nation, 0, c.flag);
+    call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(c.nation));
+    EXPECT_EQ(gg_read16(gg::g_government, static_cast<uint32_t>(c.nation)), c.want_government) << c.what;
+    EXPECT_EQ(relation(c.nation, 0), c.want_flag) << c.what;
+  }
+}
+
+TEST_F(DiploTest, PlannedCancellationsAreCarriedOutOnADrawOfZeroInTheNationsOwnWord) {
+  // The runtime's generator as the game draws from it.
+  const auto draws = [](uint32_t seed, int n) {
+    std::vector<uint16_t> out;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 0x015A4E35u + 1u;
+      out.push_back(static_cast<uint16_t>((3 * ((seed >> 16) & 0x7FFFu)) >> 15));
+    }
+    return out;
+  };
+  uint16_t seed = 1;
+  while (draws(seed, 2) != std::vector<uint16_t>{0, 2} && draws(seed, 2) != std::vector<uint16_t>{0, 1}) ++seed;
+  rt16::srand(kRtTestReturn, seed);
+  relate(3, 2, 0x0103);
+  relate(2, 3, 0x0003);
+  relate(3, 4, 0x0013);  // no plan: no draw
+  relate(3, 6, 0x0103);
+  gg_set_word(gg::g_gameTurn, 5);
+  call_.clear();
+  call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(3));
+  EXPECT_EQ(call_.draws(), 2u);
+  EXPECT_EQ(relation(3, 2), 0x0201) << "carried out, not yet told";
+  EXPECT_EQ(relation(2, 3), 0x0003) << "the other side's word untouched";
+  EXPECT_EQ(relation(3, 4), 0x0013);
+  EXPECT_EQ(relation(3, 6), 0x0103) << "a draw of 1 or 2 waits";
+  EXPECT_TRUE(replay().empty());
+}
+
+TEST_F(DiploTest, EverySixteenthTurnUnrenewedContactsLapse) {
+  world().put_text(gg::g_strContactLapseHead, 0, "L:");
+  world().put_text(gg::g_strContactLapseAnd, 0, "&");
+  world().put_text(gg::g_strContactLapseEnd, 0, ".");
+  relate(kHuman, 4, 0x0040);
+  relate(3, 4, 0x0001);  // at war, not met this period
+  relate(4, 3, 0x0001);
+  relate(3, 5, 0x0013);  // met: only the period's mark ends
+  relate(5, 3, 0x0013);
+  relate(3, 6, 0x0003);  // at peace, not met: lapses untold
+  relate(3, kHuman, 0x0041);  // the human is never told of its own wars
+  const auto step = [&](uint16_t turn) {
+    text_dialogs_.clear();
+    gg_set_word(gg::g_gameTurn, turn);
+    call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(3));
+  };
+  step(33);
+  EXPECT_EQ(relation(3, 4), 0x0001) << "not a 16th turn";
+  EXPECT_TRUE(text_dialogs_.empty());
+  step(48);
+  EXPECT_EQ(dialog_texts(), std::vector<std::string>{"L:" + plural(3) + "&" + plural(4) + "."});
+  EXPECT_EQ(text_dialogs_[0].x, 100);
+  EXPECT_EQ(text_dialogs_[0].y, 80);
+  EXPECT_EQ(relation(3, 4), 0);
+  EXPECT_EQ(relation(4, 3), 0);
+  EXPECT_EQ(relation(3, 5), 0x0003);
+  EXPECT_EQ(relation(5, 3), 0x0003);
+  EXPECT_EQ(relation(3, 6), 0x0002);
+  EXPECT_EQ(relation(3, kHuman), 0x0040);
+}
+
+TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
+  constexpr int kN = 3, kFoe = 5;  // nation 3's turn: 12 in every 32
+  struct Case {
+    const char* what;
+    uint16_t turn;
+    int16_t treasury, foe_power, audience, answer;
+    bool asked;
+    int16_t amount;  // -1: the offer without gold
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"gold at the clamp's floor", 12, 40, 21, 0, 1, true, 50, true},
+      {"gold at the clamp's ceiling", 44, 5000, 21, 0, 1, true, 500, true},
+      {"gold refused", 12, 250, 21, 0, 0, true, 100, false},
+      {"up to twice as strong: no gold", 12, 5000, 20, 0, 1, true, -1, true},
+      {"the emissary not received", 12, 5000, 21, -1, 1, false, 0, false},
+      {"a weaker foe", 12, 5000, 10, 0, 1, false, 0, false},
+      {"not the nation's turn", 13, 5000, 21, 0, 1, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
+    ai_leader_standin_notes = AiLeaderStandinNotes{};
+    ai_leader_standin_notes.audience_answers = {c.audience};
+    ai_leader_standin_notes.message_answers = {c.answer};
+    relate(kN, kFoe, 0x0021);
+    relate(kHuman, kFoe, 0x0003);
+    relate(kFoe, kHuman, 0x0003);
+    relate(kN, kHuman, 0x0001);
+    relate(kN, 6, 0x0020);  // hostilities with a nation the human has no treaty with: no offer
+    gg_write16(gg::g_qorMilitaryPower, kN, 10);
+    gg_write16(gg::g_qorMilitaryPower, kFoe, static_cast<uint16_t>(c.foe_power));
+    gg_write16(gg::g_treasury, kN, static_cast<uint16_t>(c.treasury));
+    gg_write16(gg::g_treasury, kHuman, 100);
+    gg_write16(gg::g_qorContactTurn, kN, 0);
+    gg_set_word(gg::g_gameTurn, c.turn);
+    call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(kN));
+    const bool requested = c.turn == 12 || c.turn == 44 ? c.foe_power > 10 : false;
+    EXPECT_EQ(ai_leader_standin_notes.audiences.size(), requested ? 1u : 0u) << c.what;
+    if (requested) EXPECT_EQ(ai_leader_standin_notes.audiences[0], (std::array<int16_t, 3>{kN, -1, 0})) << c.what;
+    EXPECT_EQ(ai_leader_standin_notes.leader_messages.size(), c.asked ? 1u : 0u) << c.what;
+    EXPECT_EQ(ai_leader_standin_notes.audiences_ended, c.asked ? 1u : 0u) << c.what;
+    const bool own_turn = c.turn % 32 == 12;
+    EXPECT_EQ(relation(kN, kFoe), own_turn ? 0x0001 : 0x0021) << c.what << ": the hostilities end on its turn";
+    EXPECT_EQ(relation(kN, 6), own_turn ? 0 : 0x0020) << c.what;
+    if (c.asked) {
+      EXPECT_EQ(ai_leader_standin_notes.leader_messages[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
+      EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kFoe)) << c.what;
+      if (c.amount > 0) EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 2)), std::to_string(c.amount)) << c.what;
+      EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), 1);
+      EXPECT_EQ(s16(gg_word(gg::g_leaderTalkTicks)), 12);
+    }
+    const int16_t gift = c.accepted && c.amount > 0 ? c.amount : 0;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kHuman)), 100 + gift) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kN)), c.treasury + gift) << c.what << ": the emissary's treasury grows too";
+    EXPECT_EQ(relation(kN, kHuman) & 0x0002, c.accepted ? 2 : 0) << c.what;
+    EXPECT_EQ(relation(kFoe, kHuman), c.accepted ? 0x0009 : 0x0003) << c.what;
+    EXPECT_EQ(relation(kHuman, kFoe), c.accepted ? 0x0001 : 0x0003) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_qorContactTurn, kN)), c.accepted && c.amount < 0 ? c.turn + 16 : 0) << c.what;
+  }
+}
+
 }  // namespace

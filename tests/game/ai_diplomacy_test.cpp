@@ -12,11 +12,14 @@
 #include "game/ai/ai_leader_standins.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
+#include "game/map/map_startup.h"
 #include "game/world/world_new_game.h"
 #include "game_resource_test.h"
+#include "shell_dialog_fixture.h"
 #include "machine/runtime/rt_mem.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
+#include "w16/user/w16_control.h"
 
 namespace {
 
@@ -605,6 +608,69 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     EXPECT_EQ(relation(kHuman, kFoe), c.accepted ? 0x0001 : 0x0003) << c.what;
     EXPECT_EQ(s16(gg_read16(gg::g_qorContactTurn, kN)), c.accepted && c.amount < 0 ? c.turn + 16 : 0) << c.what;
   }
+}
+
+// The human's choice through the text dialog's menu, answered by a script: -1 ends the menu with no
+// line selected (as the menu's loop polls the keys), k chooses line k.
+class DiploChoiceTest : public ShellDialogTest {
+ protected:
+  static constexpr uint32_t kMenuZ = 0x12200156;
+  static constexpr uint16_t kFirstChoiceId = 500, kOkItem = 101;
+
+  void SetUp() override {
+    ShellDialogTest::SetUp();
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &DiploChoiceTest::on_event, this}), 0);
+    std::vector<MacrscWriterRes> resources = {rsc_string_list(141, {"Gov0", "Gov1", "Gov2", "Gov3", "Gov4", "Gov5"})};
+    const std::vector<MacrscWriterRes> portraits = rsc_court_portraits();
+    resources.insert(resources.end(), portraits.begin(), portraits.end());
+    reopen_resources(resources);
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    call_(LoadAdvisors, VM_FN(LoadAdvisors));
+    world().alive(0xFF);
+    world().human(1);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    gg_set_word(gg::g_leaderMood, 0xFFFF);
+  }
+  static void on_event(void* context, const CallEvent& e) {
+    auto* self = static_cast<DiploChoiceTest*>(context);
+    if (e.phase != 1) return;
+    if (e.callee == kShowTextDialog) self->shown_.push_back(read_text(vm_read32(vm_far(kVmDataSelector, e.args)), 1100));
+    if (e.callee == VM_FROM(IsKeyPending) && self->no_line_) {
+      gg_set_word(gg::g_menuSelection, 0xFFFF);
+      self->no_line_ = false;
+    }
+    if (e.callee != kMenuZ || self->answers_.empty()) return;
+    const uint16_t window = window_of(vm_read32(vm_far(kVmDataSelector, e.args)));
+    const int16_t answer = self->answers_.front();
+    self->answers_.erase(self->answers_.begin());
+    if (answer < 0) {
+      self->no_line_ = true;
+      w16_queue_post(window, kW16WmCommand, kOkItem, 0, 0, 0);
+    } else {
+      w16_queue_post(window, kW16WmCommand, static_cast<uint16_t>(kFirstChoiceId + answer), 0, 0, 0);
+      w16_queue_post(window, kW16WmCommand, kOkItem, 0, 0, 0);
+    }
+  }
+  std::vector<int16_t> answers_;
+  std::vector<std::string> shown_;
+  bool no_line_ = false;
+};
+
+TEST_F(DiploChoiceTest, NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentOffered) {
+  const auto learn = [](int advance) {
+    const uint32_t i = 5u * 1 + advance / 16;
+    gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));
+  };
+  learn(43);
+  learn(4);  // governments 1, 3 and 5 offered
+  gg_write16(gg::g_government, 1, 0);
+  answers_ = {-1, 2};
+  call_(SetGovernment, VM_FN(SetGovernment), w(1), w(1));
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0], shown_[1]);
+  EXPECT_NE(shown_[0].find("Gov3"), std::string::npos);
+  EXPECT_EQ(shown_[0].find("Gov2"), std::string::npos);
+  EXPECT_EQ(gg_read16(gg::g_government, 1), 5) << "line 2 of 1, 3, 5";
 }
 
 }  // namespace

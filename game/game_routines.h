@@ -49,6 +49,8 @@ enum GameWindowProc : uint32_t {
   kGameWdwSmMapProc,
   kGameWdwStatusProc,
   kGameMenuZSubclassWndProc,
+  kGameNameDialogWndProc,
+  kGameTextInputSubclassWndProc,
   kGameCustomizeWorldWndProc,
   kGameWindowProcCount
 };

@@ -57,3 +57,7 @@ std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
   if (!ai_standin_notes.unit_order) return std::nullopt;
   return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
 }
+
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
+  return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
+}

@@ -20,6 +20,7 @@ struct AiStandinNotes {
   std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
+  uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
 };
 extern AiStandinNotes ai_standin_notes;
 
@@ -43,3 +44,6 @@ uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
 // unit's order asks in turn: the unit is noted and ai_standin_notes.unit_order's answer given, else
 // none (the unit gets no new order).
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
+// STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
+// ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);

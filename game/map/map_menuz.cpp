@@ -12,10 +12,12 @@
 #include "game/map/map_controls.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_logical_point.h"
+#include "game/map/map_name_dialog.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_strings.h"
+#include "game/map/map_text_input.h"
 #include "game/reports/reports_screen.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_dialogs.h"
@@ -85,6 +87,7 @@ constexpr uint16_t kText = 512, kLines = kText + 4 * kMaxChoices, kMetrics = kLi
 static_assert(kSavedPort == 800, "MenuZ's row keeps 800 bytes of locals");
 // MenuZSubclassWndProc's frame.
 constexpr uint16_t kPaint = 32, kFrameRect = 40, kInitials = 44;
+constexpr uint32_t kPaintRect = 4;  // the paint record's rectangle
 constexpr uint16_t kInitialsBytes = 3;
 
 FarPtr local(uint16_t bp, uint16_t below) { return vm_stack_ptr(u16(bp - below)); }
@@ -417,16 +420,8 @@ uint32_t MenuZSubclassWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint1
     switch (msg) {
       case kWmPaint: {
         const FarPtr paint = local(bp, kPaint);
-        const uint16_t dc = BeginPaint(window, paint);
-        SetBkMode(dc, kTransparent);
-        SetTextColor(dc, kDialogText);
-        SetBkColor(dc, 0);
-        if (const FarPtr backdrop = gg_read32(gg::g_dialogBackdropPort); backdrop != 0) {
-          auto field = [&](uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(backdrop, offset))); };
-          BitBlt(dc, 0, 0, s16(field(gr_port::kWidth)), s16(field(gr_port::kHeight)), field(gr_port::kDc), 0, 0, kSrcCopy);
-        } else {
-          FillRect(dc, vm_far_add(paint, 4), gg_word(gg::g_hGrayBrush));
-        }
+        const uint16_t dc = map_begin_dialog_paint(window, paint);
+        map_paint_dialog_background(dc, paint, gg_word(gg::g_hGrayBrush));
         if (gg_word(gg::g_menuActive) != 0 && gg_word(gg::g_menuSunkenFrameMode) != 0) {
           const FarPtr frame = local(bp, kFrameRect);
           GetClientRect(window, frame);
@@ -496,8 +491,34 @@ uint32_t RepaintMainWindows(uint32_t ret) {
   });
 }
 
+uint16_t map_begin_dialog_paint(uint16_t window, FarPtr paint) {
+  const uint16_t dc = BeginPaint(window, paint);
+  SetBkMode(dc, kTransparent);
+  SetTextColor(dc, kDialogText);
+  SetBkColor(dc, 0);
+  return dc;
+}
+
+void map_paint_dialog_background(uint16_t dc, FarPtr paint, uint16_t brush) {
+  if (const FarPtr backdrop = gg_read32(gg::g_dialogBackdropPort); backdrop != 0) {
+    auto field = [&](uint32_t offset) { return static_cast<uint16_t>(vm_read16(vm_far_add(backdrop, offset))); };
+    BitBlt(dc, 0, 0, s16(field(gr_port::kWidth)), s16(field(gr_port::kHeight)), field(gr_port::kDc), 0, 0, kSrcCopy);
+  } else {
+    FillRect(dc, vm_far_add(paint, kPaintRect), brush);
+  }
+}
+
+uint16_t map_colour_dialog_control(uint16_t dc) {
+  SetBkMode(dc, kTransparent);
+  SetTextColor(dc, kDialogText);
+  SetBkColor(dc, kControlBack);
+  return gg_word(gg::g_hGrayBrush);
+}
+
 void map_install_routines() {
   game_routines.window_procs[kGameMenuZSubclassWndProc] = MenuZSubclassWndProc;
+  map_install_name_dialog_proc();
+  map_install_text_input_proc();
   map_install_control_procs();
   map_install_callbacks();
 }

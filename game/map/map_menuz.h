@@ -22,6 +22,15 @@ uint32_t MenuZSubclassWndProc(uint32_t ret, uint16_t window, uint16_t msg, uint1
 uint32_t ShowTextDialog(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 uint32_t RepaintMainWindows(uint32_t ret);
 
+// What the game's dialog procedures do alike when they paint: BeginPaint with transparent text in
+// the dialogs' dark grey (the DC returned), and the background: the backdrop port's picture from its
+// top-left corner when g_dialogBackdropPort names one, else the paint rectangle filled with brush.
+uint16_t map_begin_dialog_paint(uint16_t window, FarPtr paint);
+void map_paint_dialog_background(uint16_t dc, FarPtr paint, uint16_t brush);
+// A control's colours in the name and text input dialogs (transparent dark grey text on light grey);
+// the brush WM_CTLCOLOR answers.
+uint16_t map_colour_dialog_control(uint16_t dc);
+
 // The map room's procedures and comparator into the call-through table's slots: the control
-// classes', MenuZ's subclass procedure and the name comparator.
+// classes', MenuZ's subclass procedure, the name and text input dialogs' and the name comparator.
 void map_install_routines();

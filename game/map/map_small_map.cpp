@@ -9,7 +9,7 @@
 #include "game/game_words.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_strings.h"
 #include "game/map/map_window_records.h"

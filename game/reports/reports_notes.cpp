@@ -7,7 +7,7 @@
 #include "game/game_words.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_toolbox.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_window.h"
 #include "game/map/map_screen_buffer.h"

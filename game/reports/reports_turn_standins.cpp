@@ -31,7 +31,3 @@ uint32_t InsertHallOfFameEntry(uint32_t ret, uint16_t arrived) {
 uint32_t SaveHallOfFame(uint32_t ret) {
   return fr_framed(VM_FN(SaveHallOfFame), ret, [](uint16_t) { note_turn_call("SaveHallOfFame"); });
 }
-
-uint32_t ShowTopFiveCities(uint32_t ret) {
-  return fr_framed(VM_FN(ShowTopFiveCities), ret, [](uint16_t) { note_turn_call("ShowTopFiveCities"); });
-}

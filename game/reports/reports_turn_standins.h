@@ -12,5 +12,3 @@ uint32_t ShowQorvaniaRatingRanking(uint32_t ret, uint16_t rating, uint16_t score
 uint32_t InsertHallOfFameEntry(uint32_t ret, uint16_t arrived);
 uint32_t SaveHallOfFame(uint32_t ret);
 
-// The top five cities the active-unit loop's command opens.
-uint32_t ShowTopFiveCities(uint32_t ret);

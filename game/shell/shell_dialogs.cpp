@@ -3,6 +3,7 @@
 
 #include "game/game_globals.h"
 #include "game/gr/gr_toolbox.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
 #include "game/shell/shell_hooks.h"

@@ -12,7 +12,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_controls.h"
 #include "game/map/map_cursor_palette.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_small_map.h"
 #include "game/map/map_status_window.h"
 #include "game/map/map_window.h"

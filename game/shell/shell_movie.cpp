@@ -14,7 +14,7 @@
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_cursor_palette.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_hooks.h"

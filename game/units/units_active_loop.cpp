@@ -24,6 +24,7 @@
 #include "game/reports/reports_advisors.h"
 #include "game/reports/reports_notes.h"
 #include "game/reports/reports_replay.h"
+#include "game/reports/reports_standins.h"
 #include "game/reports/reports_turn_standins.h"
 #include "game/reports/reports_world.h"
 #include "game/scenes/scenes_standins.h"

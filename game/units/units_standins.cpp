@@ -1,4 +1,4 @@
-// STAND-IN(game): ProbePathCost, GetGotoStepDirection, UpdateOrdersMenu, GetAirUnitReturnDirection,
+// STAND-IN(game): ProbePathCost, GetGotoStepDirection, GetAirUnitReturnDirection,
 // HasAdjacentIrrigationWater and ConfirmBreakPeaceTreaty until their segments arrive.
 #include "game/units/units_standins.h"
 
@@ -59,10 +59,4 @@ uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit) {
 
 uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t, uint16_t) {
   return fr_framed(VM_FN(GetAirUnitReturnDirection), ret, [](uint16_t) { return rt_set_ax(0); });
-}
-
-uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(UpdateOrdersMenu), ret, [&](uint16_t) {
-    units_standin_notes.orders_menus.push_back({static_cast<int16_t>(nation), static_cast<int16_t>(unit)});
-  });
 }

@@ -21,7 +21,6 @@ struct UnitsStandinNotes {
   std::vector<int16_t> treaty_questions;  // the nations ConfirmBreakPeaceTreaty was asked about
   // The turn's stand-ins of every room note their calls here, in order ("Name argument ...").
   std::vector<std::string> turn_calls;
-  std::vector<std::array<int16_t, 2>> orders_menus;  // UpdateOrdersMenu: nation, unit
 };
 extern UnitsStandinNotes units_standin_notes;
 // Notes a turn stand-in's call: the name, then each argument as a signed number.
@@ -43,5 +42,3 @@ uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation);
 uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): segment 11C0's way back of an air unit: 0, no step brings it closer.
 uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t nation, uint16_t unit);
-// STAND-IN(game): segment 1120's orders menu is left as it is; each call's nation and unit are noted.
-uint32_t UpdateOrdersMenu(uint32_t ret, uint16_t nation, uint16_t unit);

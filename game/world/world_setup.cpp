@@ -15,7 +15,7 @@
 #include "game/map/map_drawing.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_strings.h"
-#include "game/map/map_text_input_standin.h"
+#include "game/map/map_text_input.h"
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"

@@ -68,8 +68,9 @@ TEST_F(GameEditionShellTest, TheMenuHoldsEachCommandGroupWholeUnderItsOwnPopup) 
   ASSERT_NE(bar, 0u);
   const W16Menu* menu = w16_menu_record(bar);
   ASSERT_EQ(menu->count, 8);
-  // The ranges EnableMenuGroup walks for groups 101, 201, ... 801.
-  constexpr uint16_t kLast[8] = {115, 208, 316, 406, 506, 606, 709, 803};
+  // The commands of groups 101, 201, ... 801: the ranges EnableMenuGroup walks, and the orders
+  // menu's last two items past its range of the third.
+  constexpr uint16_t kLast[8] = {115, 208, 318, 406, 506, 606, 709, 803};
   for (int32_t g = 0; g < 8; ++g) {
     const uint16_t first = static_cast<uint16_t>(100 * (g + 1) + 1);
     SCOPED_TRACE(first);

@@ -49,6 +49,7 @@ class GameFunctionTest : public RuntimeTest {
   static constexpr uint32_t kShowErrorMessage = 0x109828E4;
   static constexpr uint32_t kShowTextDialog = 0x122000D2;
   static constexpr uint32_t kShowInstantAdvice = 0x10E0077F;
+  static constexpr uint32_t kHandleMenuCommand = 0x104801CD;
 
   // The map window's procedure as the call-through table reaches it, noting each message and the
   // calls under way for the tests that follow the pumps.
@@ -81,6 +82,7 @@ class GameFunctionTest : public RuntimeTest {
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
+    reports_standin_notes = ReportsStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }
@@ -138,6 +140,10 @@ class GameFunctionTest : public RuntimeTest {
       self->text_dialogs_.push_back(TextDialog{text, read_text(text), s16(vm_read16(vm_far(kVmDataSelector, event.args + 4))),
                                                s16(vm_read16(vm_far(kVmDataSelector, event.args + 6)))});
     }
+    if (event.callee == kHandleMenuCommand && event.phase == 1) {
+      self->menu_commands_.push_back(vm_read16(vm_far(kVmDataSelector, event.args)));
+      if (map_standin_notes.map_proc_depth != 0) ++self->commands_in_map_proc_;
+    }
     if (event.callee == kShowInstantAdvice && event.phase == 1)
       self->advice_.push_back(read_text(vm_read32(vm_far(kVmDataSelector, event.args))));
     if (event.callee != kShowErrorMessage || event.phase != 1) return;
@@ -173,6 +179,8 @@ class GameFunctionTest : public RuntimeTest {
   std::vector<TextDialog> text_dialogs_;  // every ShowTextDialog call (no template: nothing is shown)
   std::vector<Box> boxes_;
   std::vector<std::string> advice_;  // the name of every ShowInstantAdvice call, shown or not
+  std::vector<uint16_t> menu_commands_;  // HandleMenuCommand's ids in order
+  uint32_t commands_in_map_proc_ = 0;    // of them, those run while WdwMapProc was under way
   struct Entry {
     uint32_t callee;
     std::array<int16_t, 4> words;

@@ -120,6 +120,24 @@ TEST_F(NoteTest, EachKindShowsOnlyWhenItsTestHolds) {
   }
 }
 
+// Return as the keyboard brings it, the key-down and its release: the shown note's OK, its first tab
+// stop and default button, has the focus, and the dialog manager presses it.
+TEST_F(NoteTest, AReturnFromTheKeyboardClosesTheNote) {
+  bool rescued = false;
+  when_idle_ = [this, &rescued] {
+    ASSERT_EQ(w16_queue_post_char(0, kWmKeyDown, kVkReturn, 0x001C0001, 13), 0);
+    ASSERT_EQ(w16_queue_post_char(0, kWmKeyUp, kVkReturn, 0xC01C0001, 0), 0);
+    // Still open once the keys are taken: the character the loop looks for ends it.
+    when_idle_ = [this, &rescued] {
+      rescued = true;
+      look_and_press_enter();
+    };
+  };
+  call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(rescued) << "the keyboard's Return did not close the note";
+}
+
 TEST_F(NoteTest, TheNoteGrowsToItsTextAndSitsAtTheTop) {
   template_layout();
   call_(ShowHelpNote, VM_FN(ShowHelpNote), Dword{name("HoW")});

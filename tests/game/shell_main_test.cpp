@@ -11,7 +11,7 @@
 
 #include "game/shell/shell_main.h"
 #include "game/map/map_cursor_palette.h"
-#include "game/map/map_shell_standins.h"
+#include "game/map/map_menu_bar.h"
 #include "game/map/map_small_map.h"
 #include "game/map/map_status_window.h"
 #include "game/map/map_window.h"
@@ -195,8 +195,9 @@ class ShellMainTest : public GrTest {
   // The program's own resources that the start loads: the main class's icon and menu 128, the
   // accelerators 128 and the arrow cursor 129.
   // The program's menu, accelerators, icon and cursor; with the story window's and the title menu's
-  // dialogs, the intro shows its title menu.
-  static void use_program_resources(bool dialogs = false) {
+  // dialogs, the intro shows its title menu; with the text dialog alone, the quit question can be
+  // asked.
+  static void use_program_resources(bool dialogs = false, bool text_dialog = false) {
     NeWriter writer;
     if (dialogs) edition_add_windows_dialogs(writer);
     // The text dialogs always, so that the turn's quit question can be answered.
@@ -371,8 +372,8 @@ TEST_F(ShellMainTest, TheFirstTurnCentresTheMapOrShowsTheUnitPanel) {
 }
 
 // NumLock is on from the first turn and back as it was at start however the game ends: a WM_QUIT
-// with its code, the end-game command (the loop ends), the quit command (the pump ends it) and the
-// map window's close (its quit command, with the close's wParam).
+// with its code, the end-game command (the active-unit loop asks the quit question), the quit
+// command (the menu bar asks it) and the map window's close (its quit command).
 TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
   const struct {
     const char* how;
@@ -380,9 +381,11 @@ TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
     int32_t code;
   } ends[] = {
       {"WM_QUIT", kWmQuit, 3, 3},
-      {"end game", kW16WmCommand, kEndGame, kDialogOk},  // the quit question's OK is the last message
-      {"quit", kW16WmCommand, kQuit, kQuit},
-      {"close", kWmClose, 0, 0},
+      // The code of the last message, the quit question's OK: the menu bar asks it for the quit
+      // command, the active-unit loop for the end of the game.
+      {"end game", kW16WmCommand, kEndGame, kDialogOk},
+      {"quit", kW16WmCommand, kQuit, kDialogOk},
+      {"close", kWmClose, 0, kDialogOk},
   };
   for (const auto& e : ends) {
     for (const uint8_t at_start : {uint8_t{0x00}, uint8_t{0x81}}) {
@@ -392,6 +395,11 @@ TEST_F(ShellMainTest, NumLockIsOnWhileRunningAndRestoredAfterEveryEnd) {
       set_num_lock(at_start);
       g_rec.first_turn_message = e.message;
       g_rec.first_turn_wparam = e.wparam;
+      // The quit question (a close asks it too), asked in the text dialog, answered with its
+      // second choice.
+      const bool question = (e.wparam == kQuit && e.message == kW16WmCommand) || e.message == kWmClose;
+      use_program_resources(false, question);
+      if (question) g_rec.menu_choice = 1;
       EXPECT_EQ(run(), e.code);
       ASSERT_FALSE(g_rec.num_lock_in_turns.empty());
       for (const uint8_t during : g_rec.num_lock_in_turns) EXPECT_EQ(during, at_start | 1);

@@ -74,14 +74,14 @@ TEST_F(ShellPumpTest, AMenuCommandRunsAfterDispatchReturns) {
   ASSERT_EQ(w16_queue_post(window_, kW16WmCommand, 201, 0, 0, 0), 0);
   EXPECT_EQ(call_(PumpOneMessage, VM_FN(PumpOneMessage)), 1u);
   EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kW16WmCommand}));
-  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{201}));
-  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(menu_commands_, (std::vector<uint16_t>{201}));
+  EXPECT_EQ(commands_in_map_proc_, 0u);
   EXPECT_EQ(gg_word(gg::g_pendingCommand), 1) << "the command stays recorded until the next pump";
 
   // The next pump clears it first, so an idle pump runs nothing again.
   EXPECT_EQ(call_(PumpOneMessage, VM_FN(PumpOneMessage)), 1u);
   EXPECT_EQ(gg_word(gg::g_pendingCommand), 0);
-  EXPECT_EQ(map_standin_notes.menu_commands.size(), 1u);
+  EXPECT_EQ(menu_commands_.size(), 1u);
 
   // The end-game command asks for no shutdown from the pump (only a quit of 1 does).
   ASSERT_EQ(w16_queue_post(window_, kW16WmCommand, 114, 0, 0, 0), 0);
@@ -102,8 +102,8 @@ TEST_F(ShellPumpTest, AnAcceleratorRunsItsCommandOutsideTheWindowProcedure) {
   // recorded.
   ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF5, 0, 0, 0), 0);
   EXPECT_EQ(keyboard(), 0);
-  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{201}));
-  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(menu_commands_, (std::vector<uint16_t>{201}));
+  EXPECT_EQ(commands_in_map_proc_, 0u);
   EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kW16WmCommand})) << "the key-down is not dispatched";
   EXPECT_EQ(gg_word(gg::g_pendingCommand), 1);
   EXPECT_TRUE(queued().empty());
@@ -111,11 +111,12 @@ TEST_F(ShellPumpTest, AnAcceleratorRunsItsCommandOutsideTheWindowProcedure) {
   // The general pump likewise runs it and dispatches nothing of the key.
   ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF5, 0, 0, 0), 0);
   EXPECT_EQ(call_(PumpOneMessage, VM_FN(PumpOneMessage)), 1u);
-  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{201, 201}));
+  EXPECT_EQ(menu_commands_, (std::vector<uint16_t>{201, 201}));
   EXPECT_EQ(map_standin_notes.map_proc_messages, (std::vector<uint16_t>{kW16WmCommand, kW16WmCommand}));
-  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(commands_in_map_proc_, 0u);
 
-  // The quit command's accelerator ends the game from the keyboard pump.
+  // The quit command's accelerator asks its question from the keyboard pump; with no dialog to
+  // ask it in, the answer is the first choice and the game goes on.
   ASSERT_EQ(w16_queue_post(window_, kWmKeyDown, kVkF6, 0, 0, 0), 0);
   bool ended = false;
   try {
@@ -123,8 +124,10 @@ TEST_F(ShellPumpTest, AnAcceleratorRunsItsCommandOutsideTheWindowProcedure) {
   } catch (const HostExit&) {
     ended = true;
   }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(map_standin_notes.menu_commands.back(), 115);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(menu_commands_.back(), 115);
+  EXPECT_EQ(gg_word(gg::g_quitRequested), 0);
+  EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(ShellPumpTest, AMouseMenuChoiceRunsAfterItsDispatchReturns) {
@@ -148,14 +151,14 @@ TEST_F(ShellPumpTest, AMouseMenuChoiceRunsAfterItsDispatchReturns) {
   for (const InputEvent& e : {input_mouse(kInputMouseMove, x, y), input_mouse(kInputLeftDown, x, y, 1),
                               input_mouse(kInputLeftUp, x, y, 0)})
     input.ring.push_back(e);
-  for (int32_t i = 0; i < 50 && map_standin_notes.menu_commands.empty(); ++i) call_(PumpOneMessage, VM_FN(PumpOneMessage));
+  for (int32_t i = 0; i < 50 && menu_commands_.empty(); ++i) call_(PumpOneMessage, VM_FN(PumpOneMessage));
   w16_input_reset(0);
   const std::vector<uint16_t>& seen = map_standin_notes.map_proc_messages;
   EXPECT_NE(std::find(seen.begin(), seen.end(), kWmNcLButtonDown), seen.end()) << "the press reached the window";
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), kW16WmCommand);
-  EXPECT_EQ(map_standin_notes.menu_commands, (std::vector<uint16_t>{114}));
-  EXPECT_EQ(map_standin_notes.commands_in_map_proc, 0u);
+  EXPECT_EQ(menu_commands_, (std::vector<uint16_t>{114}));
+  EXPECT_EQ(commands_in_map_proc_, 0u);
   EXPECT_EQ(gg_word(gg::g_quitRequested), 2);
 }
 

@@ -193,7 +193,7 @@ TEST_F(OrdersTest, TheQuitQuestionAnsweredOtherwiseClearsTheQuitFlag) {
     move(kHuman);
     EXPECT_EQ(gg_word(gg::g_quitRequested), 0u) << before;
     EXPECT_EQ(sites(), std::vector<std::string>{"ShowTextDialog@11F0:401A"});
-    EXPECT_EQ(text_dialogs_.back().copy, GameRules::kQuitQuestion);
+    EXPECT_EQ(text_dialogs_.back().copy, GameRules::kLoopQuitQuestion);
   }
 }
 

@@ -4,14 +4,30 @@
 // open (and the gate, when a test sets one, lets it), and gets that dialog's window (the topmost
 // game dialog). Menus take the menu fixture's steps.
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "game/map/map_text_input_standin.h"
+#include "game/map/map_text_input.h"
 #include "game/world/world_customize.h"
 #include "game/world/world_setup.h"
 #include "map_menuz_fixture.h"
 #include "support/rsc_writer.h"
+
+// The names the player types into the text input dialog, one per question, and the questions as
+// the dialog was called: its prompt and initial text.
+struct TextInputScript {
+  struct Answer {
+    int16_t result = 1;  // 1 confirmed with Return, -1 left with the second button
+    std::string text;    // typed over the initial text when confirmed
+  };
+  struct Call {
+    std::string prompt, text;
+  };
+  std::deque<Answer> answers;  // taken in order; none left: Return, the initial text kept
+  std::vector<Call> calls;
+};
+inline TextInputScript text_input_script;
 
 class WorldDialogTest : public MenuZTest {
  protected:
@@ -27,8 +43,46 @@ class WorldDialogTest : public MenuZTest {
     reopen_resources({rsc_picture(140, rsc_customize_picture()), rsc_picture(141, rsc_setup_picture()),
                       rsc_string_list(153, texts)});
     w16_set_queue_hooks(&w16_window_filter, &WorldDialogTest::paint_then_act_world, &w16_dispatch_to_window);
-    text_input_standin_notes = TextInputStandinNotes{};
+    text_input_script = TextInputScript{};
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &WorldDialogTest::on_text_input, this}), 0);
   }
+  static constexpr uint32_t kRunTextInputDialog = 0x122016FD;
+  static constexpr uint16_t kTextInputField = 450;
+  static std::string c_text(FarPtr p) {
+    std::string out;
+    for (; p != 0 && vm_read8(p) != 0 && out.size() < 256; p = vm_far_add(p, 1)) out.push_back(static_cast<char>(vm_read8(p)));
+    return out;
+  }
+  static void on_text_input(void*, const CallEvent& event) {
+    if (event.callee != kRunTextInputDialog || event.phase != 1) return;
+    text_input_script.calls.push_back({c_text(vm_read32(vm_far(kVmDataSelector, event.args + 4))),
+                                       c_text(vm_read32(vm_far(kVmDataSelector, event.args + 8)))});
+    text_input_script_pending_ = true;
+  }
+  // The player answers the text input dialog's question once its field waits.
+  static bool answer_text_input(uint16_t dialog) {
+    const uint16_t field = GetDlgItem(dialog, kTextInputField);
+    if (!text_input_script_pending_ || field == 0) return false;
+    text_input_script_pending_ = false;
+    TextInputScript::Answer a;
+    if (!text_input_script.answers.empty()) {
+      a = text_input_script.answers.front();
+      text_input_script.answers.pop_front();
+    } else {
+      post(field, kWmChar, 13);
+      return true;
+    }
+    if (a.result != 1) {
+      post(dialog, kW16WmCommand, 102);
+      return true;
+    }
+    const FarPtr typed = vm_far(kVmDataSelector, 0xC900);
+    vm_write_bytes(typed, a.text.c_str(), static_cast<uint32_t>(a.text.size() + 1));
+    SetWindowText(field, typed);
+    post(field, kWmChar, 13);
+    return true;
+  }
+  static inline bool text_input_script_pending_ = false;
   void TearDown() override {
     current_world_ = nullptr;
     MenuZTest::TearDown();
@@ -39,6 +93,8 @@ class WorldDialogTest : public MenuZTest {
     if (window != 0 || current_world_ == nullptr) return window;
     if (gg_word(gg::g_menuActive) == 1) {
       current_world_->settled();
+    } else if (gg_read32(gg::g_currentDialogPort) != 0 &&
+               answer_text_input(window_of(gg_read32(gg::g_currentDialogPort)))) {
     } else if (gg_read32(gg::g_currentDialogPort) != 0 && (!current_world_->dialog_gate_ || current_world_->dialog_gate_())) {
       current_world_->dialog_settled(window_of(gg_read32(gg::g_currentDialogPort)));
     }

@@ -84,15 +84,15 @@ class WorldSetupTest : public WorldDialogTest {
       post(d, kWmChar, ' ');
     };
   }
-  void run(std::vector<Step> menus, std::vector<TextInputStandinNotes::Answer> names, Shot* closing = nullptr) {
+  void run(std::vector<Step> menus, std::vector<TextInputScript::Answer> names, Shot* closing = nullptr) {
     steps_ = std::move(menus);
     step_ = 0;
     dialog_steps_ = {any_key(closing)};
     dialog_step_ = 0;
-    text_input_standin_notes.answers.assign(names.begin(), names.end());
+    text_input_script.answers.assign(names.begin(), names.end());
     call_(RunNewGameSetup, VM_FN(RunNewGameSetup));
     EXPECT_EQ(step_, steps_.size()) << "every scripted menu came";
-    EXPECT_TRUE(text_input_standin_notes.answers.empty()) << "every scripted name was asked for";
+    EXPECT_TRUE(text_input_script.answers.empty()) << "every scripted name was asked for";
   }
   static std::string text_of(const GameGlobal& g, uint32_t i) {
     std::string out;
@@ -117,9 +117,9 @@ TEST_F(WorldSetupTest, ThePagesListTheirChoicesAndAListedNationSkipsItsNamePage)
   EXPECT_EQ(gg_word(gg::g_humanPlayer), 1u);
   EXPECT_EQ(gg_read16(gg::g_playerQorId, 1), 9u);
   EXPECT_EQ(gg_word(gg::g_altQorSetMask) & 2u, 2u);
-  ASSERT_EQ(text_input_standin_notes.calls.size(), 1u) << "only the leader's name is asked";
-  EXPECT_EQ(text_input_standin_notes.calls[0].prompt, "Your name?");
-  EXPECT_EQ(text_input_standin_notes.calls[0].text, "Lead9");
+  ASSERT_EQ(text_input_script.calls.size(), 1u) << "only the leader's name is asked";
+  EXPECT_EQ(text_input_script.calls[0].prompt, "Your name?");
+  EXPECT_EQ(text_input_script.calls[0].text, "Lead9");
   EXPECT_EQ(text_of(gg::g_leaderNames, 1), "Ruler");
   EXPECT_EQ(text_of(gg::g_qorPluralNames, 1), "Folk9s");
   EXPECT_EQ(text_of(gg::g_qorAdjectives, 1), "Folk9") << "the plural name less its s, over the list's adjective";
@@ -140,16 +140,16 @@ TEST_F(WorldSetupTest, TheFirstItemDrawsASlotOfTheComputersAndNamesItsNation) {
     SCOPED_TRACE(seed);
     rt16::srand(kRtTestReturn, seed);
     menus_.clear();
-    text_input_standin_notes = TextInputStandinNotes{};
+    text_input_script = TextInputScript{};
     // Level 0, item 3: three computers; the first item; the nation's and the leader's names.
     run({choose(0), choose(3), choose(0)}, {{1, "Tarvans"}, {1, "Chief"}});
     const uint16_t human = gg_word(gg::g_humanPlayer);
     EXPECT_GE(human, 1u);
     EXPECT_LE(human, 3u) << "never slot opponents + 1";
     EXPECT_EQ(gg_read16(gg::g_playerQorId, human), human);
-    ASSERT_EQ(text_input_standin_notes.calls.size(), 2u);
-    EXPECT_EQ(text_input_standin_notes.calls[0].prompt, "Your nation's name?");
-    EXPECT_EQ(text_input_standin_notes.calls[1].text, "Lead" + std::to_string(human));
+    ASSERT_EQ(text_input_script.calls.size(), 2u);
+    EXPECT_EQ(text_input_script.calls[0].prompt, "Your nation's name?");
+    EXPECT_EQ(text_input_script.calls[1].text, "Lead" + std::to_string(human));
     EXPECT_EQ(text_of(gg::g_qorPluralNames, human), "Tarvans");
     EXPECT_EQ(text_of(gg::g_qorAdjectives, human), "Tarvan");
     EXPECT_EQ(text_of(gg::g_leaderNames, human), "Chief");

@@ -7,7 +7,7 @@
 const std::array<EditionMenuGroup, 8> kEditionMenuGroups = {{
     {"&Game", 101, 115},
     {"&Orders", 201, 208},
-    {"&Views", 301, 316},
+    {"&Views", 301, 318},
     {"&Reports", 401, 406},
     {"&World", 501, 506},
     {"&Plans", 601, 606},

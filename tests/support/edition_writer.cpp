@@ -37,8 +37,8 @@ std::vector<uint8_t> pattern(uint32_t size, uint32_t seed) {
 }
 
 constexpr uint32_t kPopup = 0x80000000u, kChild = 0x40000000u, kVisible = 0x10000000u, kBorder = 0x00800000u;
-constexpr uint32_t kVScroll = 0x00200000u, kListNotify = 0x0001u;
-constexpr uint8_t kButtonClass = 0x80, kStaticClass = 0x82, kListClass = 0x83;
+constexpr uint32_t kVScroll = 0x00200000u, kListNotify = 0x0001u, kTabStop = 0x00010000u, kDefPush = 0x0001u;
+constexpr uint8_t kButtonClass = 0x80, kEditClass = 0x81, kStaticClass = 0x82, kListClass = 0x83;
 
 DialogItem dialog_item(uint8_t class_byte, uint16_t id, int16_t x, int16_t y, int16_t cx, int16_t cy,
                        const std::string& text, uint32_t style = 0) {
@@ -89,7 +89,6 @@ std::vector<DialogItem> customize_items() {
 std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() {
   return {
       {129, game_dialog(0, 0, 320, 200, {})},
-      // The note: OK, and the text area and the title above it as hidden places the note draws in.
       // The Qorlexicon's list and page (opened 512 x 320): OK and Cancel under the three-column list.
       {130, game_dialog(0, 0, 100, 50,
                         {dialog_item(kButtonClass, 101, 100, 284, 60, 20, "OK"),
@@ -99,13 +98,22 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 20, 168, 60, 20, "OK"),
                          dialog_item(kButtonClass, 102, 220, 168, 60, 20, "Cancel"),
                          dialog_item(kListClass, 103, 20, 20, 260, 136, "", kBorder | kVScroll | kListNotify)})},
+      // The note: OK (its default button, so that Return presses it), and the text area and the title
+      // above it as hidden places the note draws in.
       {135, game_dialog(0, 0, 180, 90,
-                        {dialog_item(kButtonClass, 101, 70, 64, 40, 16, "OK"), hidden(dialog_item(kStaticClass, 102, 10, 26, 160, 30, "")),
+                        {dialog_item(kButtonClass, 101, 70, 64, 40, 16, "OK", kTabStop | kDefPush),
+                         hidden(dialog_item(kStaticClass, 102, 10, 26, 160, 30, "")),
                          hidden(dialog_item(kStaticClass, 103, 10, 4, 160, 16, ""))})},
       {136, game_dialog(0, 0, 200, 90,
                         {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
                          dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
+      // The name entry: the prompt above the field, accept and cancel under it.
+      {137, game_dialog(0, 0, 200, 80,
+                        {dialog_item(kButtonClass, 101, 30, 52, 60, 20, "OK"),
+                         dialog_item(kButtonClass, 102, 110, 52, 60, 20, "Cancel"),
+                         dialog_item(kEditClass, 103, 10, 26, 180, 16, "", kBorder),
+                         dialog_item(kStaticClass, 104, 10, 6, 180, 14, "")})},
       {139, game_dialog(0, 0, 200, 120,
                         {dialog_item(kButtonClass, 101, 70, 90, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 10, 10, 180, 20, ""),

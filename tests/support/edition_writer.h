@@ -36,7 +36,9 @@ std::vector<uint8_t> edition_windows_exe(uint32_t seed = 0, const EditionExeText
 // the game lays out as pixels: 130, the Qorlexicon's (100 x 50, opened 512 x 320, OK 101 at 100, 284
 // and Cancel 102 at 352, 284, 60 x 20); 131, the find-city list, laid out as 201; 136 and 145, the
 // text dialogs (200 x 90: the text area 103 at 8, 8, 184 x 16, the choice slot 104 at 8, 30, 60 x 12,
-// OK 101 at 70, 60, 60 x 20; 145 with OK at 30, 60 and its second button 102 at 110, 60); 143 (a
+// OK 101 at 70, 60, 60 x 20; 145 with OK at 30, 60 and its second button 102 at 110, 60); 137, the
+// name entry (200 x 80: the prompt 104 at 10, 6, 180 x 14, the edit field 103 at 10, 26, 180 x 16, OK
+// 101 at 30, 52 and Cancel 102 at 110, 52, 60 x 20); 143 (a
 // 300 x 200 template that opens 512 x 320, item 803 at 20, 20, 60 x 16); 146 and 147, the discovery
 // screens (320 x 200: the text 101 at 24, 16, 272 x 40, the picture's place 102 (both hidden places)
 // at 112, 72, 96 x 110 in 146 and at 40, 72, 240 x 110 in 147); 148 (100 x 50, no items, also

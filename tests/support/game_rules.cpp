@@ -534,7 +534,7 @@ void GameRules::texts() {
                                 {&gg::g_strOptionOff, kOptionOff},
                                 {&gg::g_strHiddenNote1, kHiddenNote1},
                                 {&gg::g_strHiddenNote2, kHiddenNote2},
-                                {&gg::g_strQuitQuestion, kQuitQuestion},
+                                {&gg::g_strQuitQuestion, kLoopQuitQuestion},
                                 {&gg::g_strOutOfFuel, kOutOfFuel},
                                 {&gg::g_strLostAtSea, kLostAtSea},
                                 {&gg::g_szEndOfTurnBlinkOn, kEndOfTurnBlinkOn},
@@ -849,6 +849,14 @@ void GameRules::dialogs() {
   claim_text(gg::g_strMenuTitleText, "");
   claim_text(gg::g_strMenuChoiceClass, kRadioClass);
   claim_text(gg::g_strMenuNoTimer, kMenuNoTimer);
+  claim_text(gg::g_strTextInputPromptClass, kStaticClass);
+  claim_text(gg::g_strTextInputFieldClass, kEditClass);
+  claim_text(gg::g_szQuitConfirmMenu, kQuitQuestion);
+  claim_text(gg::g_szHelpFileName, kMenuHelpFile);
+  claim(gg::g_pstrSpace);
+  put(gg::g_pstrSpace, 0, 1).put(gg::g_pstrSpace, 1, ' ');
+  claim(gg::g_ordersMenuSuffixes);
+  for (uint32_t i = 0; i < kOrderSuffixes.size(); ++i) put_text(gg::g_ordersMenuSuffixes, i, kOrderSuffixes[i]);
   claim_text(gg::g_strSetupDifficultyMenu, kSetupDifficultyMenu);
   claim_text(gg::g_strSetupNationsTitle, kSetupNationsTitle);
   claim_text(gg::g_strSetupNationsBefore, kSetupNationsBefore);

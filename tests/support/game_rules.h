@@ -321,7 +321,7 @@ class GameRules {
   static constexpr const char* kOptionOff = "off";
   static constexpr const char* kHiddenNote1 = "N478E";
   static constexpr const char* kHiddenNote2 = "N4794";
-  static constexpr const char* kQuitQuestion = "[479A]_No_Yes";
+  static constexpr const char* kLoopQuitQuestion = "[479A]_No_Yes";
   static constexpr const char* kOutOfFuel = "FUEL";
   static constexpr const char* kLostAtSea = "[47D5]";
   static constexpr const char* kEndOfTurnBlinkOn = "[41BE]";
@@ -358,6 +358,13 @@ class GameRules {
   static constexpr const char* kUserClass = "RandomUser";
   static constexpr const char* kRegionClass = "GameRg";
   static constexpr const char* kMenuNoTimer = "!The menu has no timer.";
+  // The menu bar's quit question (a MenuZ text: the title, then the choices), its help file, the
+  // text input dialog's field class and the orders menu's label suffixes, first to last.
+  static constexpr const char* kQuitQuestion = "Leave the game?_Keep playing_Quit";
+  static constexpr const char* kMenuHelpFile = "qorgame.hlp";
+  static constexpr const char* kEditClass = "EDIT";
+  static constexpr std::array<const char*, 9> kOrderSuffixes = {"\tb", "\tr", "\tR", "\ti", "\tI",
+                                                                "\tm", "\tM", "\tf", "\tF"};
   // The new game's texts: the set-up's menus and their pieces, its closing text's name and pieces,
   // and the customise dialog's help note names.
   static constexpr const char* kSetupDifficultyMenu = "Pick a level:_Novice_Easy_Middle_Hard_Master";

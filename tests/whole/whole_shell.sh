@@ -3,14 +3,16 @@
 # shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
 # scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
 # golden shell frame (the main window with its menu bar beside the small map and the status window), once the
-# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages and closing
-# message (their golden frames) with their first choices and a key. xdotool
-# opens the first menu (Alt, then Down) and a later frame must equal the golden with that menu open; Escape
-# closes it again. Then the host is asked to quit: the close reaches the main window as the system's close
-# command, its command 115 ends the game through ShutdownGame, and the process ends with the wParam of the last
-# message the game took (the close command, 0xF060) as its exit status, whose low byte 0x60 (96) a process
-# gets. The preferences file the game saves on the way out must be in the run folder (its Save folder, where the
-# game's start-up folder lands), 26 bytes holding the three windows' rectangles.
+# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name
+# entry and closing message (their golden frames) with their choices, Return and a key. The first
+# turn's advice (its golden frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later
+# frame must equal the golden with that menu open; Escape closes it again. Then the host is asked to quit: the
+# close reaches the main window as the system's close command, which asks the quit question (its golden
+# frame); its second choice ends the game through ShutdownGame. The process ends with the low byte of the
+# wParam of the last message the game took, which depends on what came last (the Return's release, a paint,
+# a timer): it must only not be a fault's 3. The preferences file the game saves on the way out must be in the
+# run folder (its Save folder, where the game's start-up folder lands), 26 bytes holding the three windows'
+# rectangles.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
 #   whole_shell.sh <qor64.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb or xdotool it is skipped (exit 77).
@@ -32,6 +34,17 @@ golden=$root/tests/whole/golden
 failed=0
 seen=0
 
+# Waits until three more frames follow frame $1: the active unit blinks, so the game waits for input.
+blinking_after() {
+  [ "$failed" -eq 0 ] || return 1
+  local i
+  for i in $(seq 80); do
+    [ -f "$dumps/frame-$(printf %05d $(($1 + 3))).bmp" ] && return 0
+    sleep 0.25
+  done
+  fail "the active unit does not blink after frame $1"
+}
+
 # The intro comes first: a key skips it to the title menu, whose first choice (a new world) Return takes.
 main=""
 for i in $(seq 60); do
@@ -45,27 +58,46 @@ done
 frame_equals intro_title_menu 0
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
-# The new world's set-up: its three pages (the level, the number of nations, the nation) take their first
-# choices with Return, a moment after each frame (the name entries answer by themselves), and its closing
-# message a key.
-for page in setup_difficulty setup_number setup_nation; do
+# The new world's set-up: its first two pages (the level, the number of nations) take their first choices
+# with Return, a moment after each frame; the nation page its second (Down, then Return), a nation of the list,
+# whose leader's name the next page offers and Return keeps. (The first choice would draw the nation: which
+# one depends on the random draws the intro made before its key.) Then the closing message takes a key.
+for page in setup_difficulty setup_number; do
   frame_equals "$page" "$seen"
   sleep 1
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
+frame_equals setup_nation "$seen"
+sleep 1
+[ "$failed" -eq 0 ] && keys_to "$main" Down Return
+frame_equals setup_leader_name "$seen"
+sleep 1
+[ "$failed" -eq 0 ] && keys_to "$main" Return
 frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals shell_windows "$seen"
+# The first turn: the map shows the player's unit, and the first turn's advice waits for Return.
+frame_equals first_turn_advice "$seen"
+sleep 1
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+frame_equals first_turn "$seen"
 shell_frame=$seen
+# The unit's turn begins with a flush of the keys typed so far: keys wait until the unit blinks.
+blinking_after "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down
 frame_equals shell_first_menu "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape Escape
-frame_equals shell_windows "$seen"
-kill -0 "$run_pid" 2>/dev/null && "$wine" "$quit" </dev/null
+frame_equals first_turn "$seen"
+# The host's quit reaches the main window as the system's close command, which asks the quit question;
+# its second choice (Down, then Return) quits.
+[ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+frame_equals quit_question "$seen"
+sleep 1
+kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end
 
-[ "$rc" -eq 96 ] || fail "exit code $rc, expected 96: the close command's 0xF060 through ShutdownGame"
+[ "$rc" -ne 3 ] || fail "exit code 3: the run ended with a fault"
 prefs=$(find "$run" -maxdepth 2 -iname qor.prf 2>/dev/null | head -1)
 if [ -z "$prefs" ]; then
   fail "no preferences file in $run"

@@ -1,6 +1,8 @@
 // Finds the first frame a run of qor64.exe dumped (--dump-frames) after frame <after> that equals a
-// golden picture, and prints "frame N"; exit status 0 when there is one. With "write" and no golden
-// yet, the last frame dumped becomes the golden (a developer looks at it before checking it in).
+// golden picture, and prints "frame N"; exit status 0 when there is one. The golden's pure magenta
+// pixels match any colour: they cover what the world the run made shows (the map, the names drawn),
+// which the intro's timing changes. With "write" and no golden yet, the last frame dumped becomes the
+// golden (a developer looks at it, and paints over what the world decides, before checking it in).
 //   whole_shell_frames <dump folder> <golden png> <after> [write]
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,19 @@
 #include <vector>
 
 #include "whole/whole_dumps.h"
+
+namespace {
+
+constexpr uint32_t kAnyColour = 0xFF00FF;
+
+bool matches(const DumpedFrame& f, const DumpedFrame& golden) {
+  if (f.width != golden.width || f.height != golden.height || f.pixels.size() != golden.pixels.size()) return false;
+  for (size_t i = 0; i < f.pixels.size(); ++i)
+    if (golden.pixels[i] != kAnyColour && golden.pixels[i] != f.pixels[i]) return false;
+  return true;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4 && argc != 5) {
@@ -31,7 +46,7 @@ int wmain(int argc, wchar_t** argv) {
     std::snprintf(name, sizeof name, "frame-%05lu.bmp", n);
     DumpedFrame f;
     if (!read_dumped_bmp(folder / name, &f)) break;
-    if (have_golden && f.width == golden.width && f.height == golden.height && f.pixels == golden.pixels) {
+    if (have_golden && matches(f, golden)) {
       std::printf("frame %lu\n", n);
       return 0;
     }

@@ -73,15 +73,6 @@ void tell_pair(uint32_t from, uint16_t a, const GameGlobal& join, uint16_t b, co
   show_message(from, 100, 80);
 }
 
-// A substitution slot takes the text's first 31 characters, so it never runs into the next slot.
-void set_slot(uint16_t slot, FarPtr text) {
-  const FarPtr to = gg_addr(gg::g_textSubstParams, slot);
-  uint16_t n = 0;
-  while (n + 1u < gg::g_textSubstParams.element_bytes && vm_read8(vm_far_add(text, n)) != 0) ++n;
-  vm_copy_far(to, text, n);
-  vm_write8(vm_far_add(to, n), 0);
-}
-
 // The human's choice of governments: the text in g_messageText and the governments in line order.
 uint16_t build_government_choice(uint32_t from, uint16_t n, uint16_t (&list)[kGovernments]) {
   set_message_text(gg_addr(gg::g_strGovernmentChoiceHead));
@@ -161,15 +152,15 @@ void offer_alliance(uint32_t from, uint16_t n, uint16_t j, uint16_t human, bool 
   if (with_gold) {
     const int16_t hundreds = static_cast<int16_t>(nation_word(gg::g_treasury, n) / 100);
     amount = static_cast<int16_t>(50 * s16(rt_call_caller_pops(ClampInt, from, u16(hundreds), uint16_t{1}, uint16_t{10})));
-    set_slot(kNationSlot, plural(j));
-    set_slot(kAmountSlot, rt_call_caller_pops(rt16::itoa, from, u16(amount), gg_addr(gg::g_numberTextBuffer), uint16_t{10}));
+    set_text_slot(kNationSlot, plural(j));
+    set_text_slot(kAmountSlot, rt_call_caller_pops(rt16::itoa, from, u16(amount), gg_addr(gg::g_numberTextBuffer), uint16_t{10}));
     vm_write8(gg_addr(gg::g_messageText), 0);
     rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strAllianceGoldText));
   } else {
     vm_write8(gg_addr(gg::g_messageText), 0);
-    set_slot(kNationSlot, plural(j));
+    set_text_slot(kNationSlot, plural(j));
     const bool peace = (relation(n, human) & kDiploPeace) != 0;
-    set_slot(kStandingSlot, gg_addr(peace ? gg::g_strAllianceAtPeace : gg::g_strAllianceAtWar));
+    set_text_slot(kStandingSlot, gg_addr(peace ? gg::g_strAllianceAtPeace : gg::g_strAllianceAtWar));
     rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strAllianceText));
   }
   gg_set_word(gg::g_leaderMood, kLeaderMood);

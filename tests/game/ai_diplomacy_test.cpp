@@ -255,6 +255,12 @@ TEST_F(DiploTest, TheWarTest) {
   };
   // The ratio cases share body 2: a has 10 attack (and 1 city) there, c 8 defence and 4 attack,
   // so the ratio is 40 / 11 = 3.
+  static const auto ratio_body = [] {
+    body(gg::g_qorAttackPerContinent, kA, 2, 10);
+    body(gg::g_qorCitiesPerContinent, kA, 2, 1);
+    body(gg::g_qorDefensePerContinent, kC, 2, 8);
+    body(gg::g_qorAttackPerContinent, kC, 2, 4);
+  };
   const Case cases[] = {
       {"no body to strike on", [] {}, 1},
       {"rule bit 0 clear, even against more nuclear units", [] {
@@ -300,10 +306,7 @@ TEST_F(DiploTest, TheWarTest) {
          body(gg::g_qorAttackPerContinent, kC, 5, 5);
        }, 1},
       {"ratio 3 below 4, exposed", [] {
-         body(gg::g_qorAttackPerContinent, kA, 2, 10);
-         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
-         body(gg::g_qorDefensePerContinent, kC, 2, 8);
-         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         ratio_body();
        }, 0},
       {"ratio 3, not exposed", [] {
          body(gg::g_qorAttackPerContinent, kA, 2, 10);
@@ -311,33 +314,21 @@ TEST_F(DiploTest, TheWarTest) {
          body(gg::g_qorAttackPerContinent, kC, 2, 4);
        }, 1},
       {"ratio 3 reaches 4 - character 1", [] {
-         body(gg::g_qorAttackPerContinent, kA, 2, 10);
-         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
-         body(gg::g_qorDefensePerContinent, kC, 2, 8);
-         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         ratio_body();
          vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
        }, 1},
       {"... but not with the treaty with c counted as a war", [] {
-         body(gg::g_qorAttackPerContinent, kA, 2, 10);
-         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
-         body(gg::g_qorDefensePerContinent, kC, 2, 8);
-         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         ratio_body();
          vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
          relate(kA, kC, 3);
        }, 0},
       {"... nor with a war elsewhere", [] {
-         body(gg::g_qorAttackPerContinent, kA, 2, 10);
-         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
-         body(gg::g_qorDefensePerContinent, kC, 2, 8);
-         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         ratio_body();
          vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
          relate(kA, 6, 1);
        }, 0},
       {"a peace elsewhere is no war", [] {
-         body(gg::g_qorAttackPerContinent, kA, 2, 10);
-         body(gg::g_qorCitiesPerContinent, kA, 2, 1);
-         body(gg::g_qorDefensePerContinent, kC, 2, 8);
-         body(gg::g_qorAttackPerContinent, kC, 2, 4);
+         ratio_body();
          vm_write16(gg_addr(gg::g_qorAttributes, kPeopleA), 1);
          relate(kA, 6, 3);
        }, 1},

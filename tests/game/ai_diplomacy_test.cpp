@@ -525,8 +525,8 @@ TEST_F(DiploTest, EverySixteenthTurnUnrenewedContactsLapse) {
     gg_set_word(gg::g_gameTurn, turn);
     call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(3));
   };
-  step(33);
-  EXPECT_EQ(relation(3, 4), 0x0001) << "not a 16th turn";
+  step(40);
+  EXPECT_EQ(relation(3, 4), 0x0001) << "an 8th turn, not a 16th";
   EXPECT_TRUE(text_dialogs_.empty());
   step(48);
   EXPECT_EQ(dialog_texts(), std::vector<std::string>{"L:" + plural(3) + "&" + plural(4) + "."});
@@ -578,7 +578,9 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(kN));
     const bool requested = c.turn == 12 || c.turn == 44 ? c.foe_power > 10 : false;
     EXPECT_EQ(ai_leader_standin_notes.audiences.size(), requested ? 1u : 0u) << c.what;
-    if (requested) EXPECT_EQ(ai_leader_standin_notes.audiences[0], (std::array<int16_t, 3>{kN, -1, 0})) << c.what;
+    if (requested) {
+      EXPECT_EQ(ai_leader_standin_notes.audiences[0], (std::array<int16_t, 3>{kN, -1, 0})) << c.what;
+    }
     EXPECT_EQ(ai_leader_standin_notes.leader_messages.size(), c.asked ? 1u : 0u) << c.what;
     EXPECT_EQ(ai_leader_standin_notes.audiences_ended, c.asked ? 1u : 0u) << c.what;
     const bool own_turn = c.turn % 32 == 12;
@@ -587,7 +589,9 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     if (c.asked) {
       EXPECT_EQ(ai_leader_standin_notes.leader_messages[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kFoe)) << c.what;
-      if (c.amount > 0) EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 2)), std::to_string(c.amount)) << c.what;
+      if (c.amount > 0) {
+        EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 2)), std::to_string(c.amount)) << c.what;
+      }
       EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), 1);
       EXPECT_EQ(s16(gg_word(gg::g_leaderTalkTicks)), 12);
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench_unit_records.h"
 #include "game/game_globals.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"
@@ -60,18 +61,7 @@ void BM_GameTurn(benchmark::State& state) {
     rt_call_caller_pops(ProcessGameTurn, kReturn);
   }
   const double turn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto n = static_cast<uint64_t>(state.iterations());
-  uint32_t sum = 0;
-  const auto t = std::chrono::steady_clock::now();
-  for (uint64_t i = 0; i < n; ++i) {
-    for (uint32_t nation = 1; nation <= kNations; ++nation)
-      for (uint32_t s = 0; s < kUnitsEach; ++s) {
-        const UnitRecord u = unit_record(nation, s);
-        sum += u.type() + u.x() + u.y();
-      }
-    benchmark::DoNotOptimize(sum);
-  }
-  const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  const double loop = unit_record_pass_seconds(static_cast<uint64_t>(state.iterations()), kNations, kUnitsEach);
   state.counters["x_records"] = loop > 0 ? turn / loop : 0;
 }
 BENCHMARK(BM_GameTurn);

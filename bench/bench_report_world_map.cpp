@@ -4,10 +4,10 @@
 // one CopyPortToWindow of the whole 512 x 320 report port measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_report_ratio.h"
 #include "game/reports_fixture.h"
 
 namespace {
@@ -15,6 +15,7 @@ namespace {
 // The tests' report fixture, set up once as a test would be.
 class WorldMapBench : public ReportsTest {
  public:
+  using ReportsTest::report_copy_ns;
   void TestBody() override {}
   void up() {
     SetUp();
@@ -40,31 +41,11 @@ class WorldMapBench : public ReportsTest {
   }
   void down() { TearDown(); }
   uint32_t draw() { return call_(ShowWorldMap, VM_FN(ShowWorldMap), w(1)); }
-  // One copy of the whole report port to its dialog, with the dialog open.
-  double copy_ns(uint64_t n) {
-    call_(OpenBlankReportScreen, VM_FN(OpenBlankReportScreen), w(0));
-    const FarPtr rect = scratch(0xC300);
-    SetRect(rect, 0, 0, 512, 320);
-    const auto start = std::chrono::steady_clock::now();
-    for (uint64_t i = 0; i < n; ++i)
-      call_(CopyPortToWindow, VM_FN(CopyPortToWindow), Dword{gg_addr(gg::g_reportPort)}, Dword{gg_read32(gg::g_reportWindow)},
-            Dword{rect}, Dword{rect});
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    call_(CloseReportScreen, VM_FN(CloseReportScreen));
-    return ns / static_cast<double>(n);
-  }
 };
 
 void BM_ShowWorldMap(benchmark::State& state) {
   WorldMapBench bench;
-  bench.up();
-  bench.draw();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(bench.draw());
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                    static_cast<double>(state.iterations());
-  state.counters["x_copy"] = ns / bench.copy_ns(state.iterations());
-  bench.down();
+  bench_report_ratio(state, bench);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/game_globals.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
 #include "machine/runtime/rt_call.h"
@@ -153,7 +153,6 @@ void BM_ApplyGlobalWarmingOnAFullWorld(benchmark::State& state) {
   const FarPtr buffer = gg_read32(gg::g_lpScreenBuffer);
   vm_read_bytes(buffer, world.data(), kBufferBytes);
   const auto warm = [&] {
-    scenes_standin_notes = ScenesStandinNotes{};
     rt_call_caller_pops(ApplyGlobalWarming, kReturn, uint16_t{0});
   };
   // Each event starts from the same world.

@@ -130,6 +130,12 @@ function(qor_unity target)
       list(APPEND others ${src})
     endif()
   endforeach()
+  # A target that holds a selection of a folder's files (the ThreadSanitizer build's) gives the folder's count, so
+  # that its files fall in the batches they have in the other builds and meet no neighbour they do not meet there.
+  get_target_property(folder_count ${target} QOR_UNITY_COUNT)
+  if(folder_count)
+    set(count ${folder_count})
+  endif()
   list(LENGTH batchable n)
   if(n LESS 2)
     return()

@@ -70,6 +70,9 @@ double bump(double t) { return 0.5 + 0.5 * std::cos(2.0 * kPi * std::min(t, 0.5)
 // would no longer stay in the cache.
 constexpr int32_t kMaxShadeSlots = 4;
 
+// From this many bytes of a rectangle on, the vector look-ups write it past the caches.
+constexpr int64_t kPastCachesBytes = int64_t{4} << 20;
+
 uint8_t shade_channel(const CrtTables& t, uint32_t gain, uint32_t channel) {
   return t.to_display[std::min<uint64_t>((uint64_t{t.to_linear[channel]} * gain) >> 16, 65535)];
 }
@@ -103,9 +106,13 @@ void make_shades(CrtScanlines* c) {
 // One row of a few-levels profile through its finished-channel table: `in` to `out`, n pixels.
 // The plain form takes runs of equal pixels from the pixel before; the vector form looks up
 // eight pixels at a time with no branch per pixel, which noise-like rows need.
-using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n);
+// `ahead`: from a pixel to the one of the next row to be worked on, whose lines the vector forms
+// ask for as they go (0: none). With `stream`, out is aligned to 64 bytes and the vector forms
+// write it past the caches (see pres_crt_apply).
+using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t ahead,
+                          bool stream);
 
-void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n) {
+void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t, bool) {
   uint32_t last_in = ~in[0], last_out = 0;
   int32_t x = 0;
   while (x < n) {
@@ -172,8 +179,9 @@ const LaneTables& lane_tables() {
 // before the block until its first new pixel, then the new pixels' results in turn: from the
 // results' array at the one before the block when lane 0 holds no new pixel, else at the block's
 // first, so eight entries hold every one it takes.
-__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out,
-                                                    int32_t n) {
+template <bool kStream>
+__attribute__((target("avx2"))) void shade_row_avx2_to(const uint8_t* shades, const uint32_t* in, uint32_t* out,
+                                                       int32_t n, ptrdiff_t ahead) {
   const LaneTables& lanes = lane_tables();
   const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i count_up = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -188,6 +196,7 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const uint32_t* at = in + x + 8 * b;
+      if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(at + ahead, 0, 3);
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
       // The row's first pixel is new whatever it holds.
       const __m256i left = at == in ? _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
@@ -221,19 +230,28 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
     for (int32_t b = 0; b < blocks; ++b) {
       const uint32_t m = masks[b];
       uint32_t* to = out + x + 8 * b;
-      if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_set1_epi32(static_cast<int32_t>(shaded[taken + 7])));
-        continue;
-      }
+      if (!kStream && ahead != 0 && (b & 1) == 0) __builtin_prefetch(to + ahead, 1, 3);
+      // A block without a new pixel is no case of its own: every lane takes place 0, the result
+      // before. A branch on it, which rows of noise would mispredict, cost more than it saved.
       const __m256i results = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shaded + taken + 7 + (m & 1u)));
       const __m256i place = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes.spread[m])));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permutevar8x32_epi32(results, place));
+      const __m256i pixels = _mm256_permutevar8x32_epi32(results, place);
+      if (kStream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to), pixels);
+      } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+      }
       taken += __builtin_popcount(m);
     }
     last_out = shaded[taken + 7];
     x += 8 * blocks;
   }
-  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0, false);
+}
+
+__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n,
+                                                    ptrdiff_t ahead, bool stream) {
+  (stream ? shade_row_avx2_to<true> : shade_row_avx2_to<false>)(shades, in, out, n, ahead);
 }
 
 #if !defined(__clang__)
@@ -241,13 +259,23 @@ __attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+template <bool kStream>
+__attribute__((target("avx512f"))) inline void store_512(uint32_t* at, __m512i pixels) {
+  if (kStream) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(at), pixels);
+  } else {
+    _mm512_storeu_si512(at, pixels);
+  }
+}
+
 // Sixteen pixels at a time in three sweeps over stretches of a row: the pixels that differ from
 // their left neighbour are packed together, looked up by gathers with every lane in use, and
 // spread back, each pixel taking the result of the nearest new one at or left of it. A scaled
 // picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
 // are, and no sweep branches on them.
-__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
-                                                                       uint32_t* out, int32_t n) {
+template <bool kStream>
+__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const uint8_t* shades, const uint32_t* in,
+                                                                          uint32_t* out, int32_t n, ptrdiff_t ahead) {
   const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
   // Lane j keeps the mask bits of lanes 0 .. j: from the block's first new pixel on, its count of
   // new pixels less one is its place among the block's results.
@@ -265,6 +293,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     const int32_t blocks = std::min((n - x) / 16, kStretch / 16);
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
+      if (ahead != 0) __builtin_prefetch(in + x + 16 * b + ahead, 0, 3);
       const __m512i p = _mm512_loadu_si512(in + x + 16 * b);
       const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
       before_in = p;
@@ -291,14 +320,15 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     int32_t taken = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const __mmask16 m = masks[b];
+      if (!kStream && ahead != 0) __builtin_prefetch(out + x + 16 * b + ahead, 1, 3);
       if (m == 0) {  // most blocks of a scaled picture: the result before, throughout
-        _mm512_storeu_si512(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])));
+        store_512<kStream>(out + x + 16 * b, _mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])));
         continue;
       }
       // Lanes from the block's first new pixel on take theirs; those before it, the result before.
       const __m512i at = _mm512_sub_epi32(_mm512_popcnt_epi32(_mm512_and_si512(_mm512_set1_epi32(m), upto)), one);
       const __mmask16 from_first = static_cast<__mmask16>(-(m & -m));
-      _mm512_storeu_si512(out + x + 16 * b,
+      store_512<kStream>(out + x + 16 * b,
                           _mm512_mask_permutexvar_epi32(_mm512_set1_epi32(static_cast<int32_t>(shaded[taken + 15])), from_first,
                                                         at, _mm512_loadu_si512(shaded + taken + 16)));
       taken += __builtin_popcount(m);
@@ -306,7 +336,13 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
     last_out = shaded[taken + 15];
     x += 16 * blocks;
   }
-  if (x < n) shade_row_plain(shades, in + x, out + x, n - x);
+  if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0, false);
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
+                                                                       uint32_t* out, int32_t n, ptrdiff_t ahead,
+                                                                       bool stream) {
+  (stream ? shade_row_512_to<true> : shade_row_512_to<false>)(shades, in, out, n, ahead);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -428,12 +464,18 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   int32_t last_row[256];
   std::fill(std::begin(last_row), std::end(last_row), -1);
   const ShadeRow shade_row = shade_row_in_force();
+  const bool vector = shade_row != shade_row_plain;
+  // Rectangles larger than the caches are written past them: their lines would only push out what
+  // the next steps read, and lines written whole need no reading first. Smaller ones stay in the
+  // caches for the present that follows.
+  const bool past_caches = vector && int64_t{u.x1 - u.x0} * (u.y1 - u.y0) * 4 >= kPastCachesBytes;
   for (int32_t y = u.y0; y < u.y1; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * w;
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * w;
-    if (y + 1 < u.y1) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
+    const bool more = y + 1 < u.y1;
     const int32_t pr = y - v.out_y;
     if (pr < 0 || pr >= v.out_h || px0 >= px1) {
+      if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
       std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));
       continue;
     }
@@ -442,13 +484,25 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     const uint8_t level = c->profile[pr];
     const int32_t before = last_row[level];
     last_row[level] = y;
+    const int16_t slot = c->shade_slot[level];
+    // The vector look-ups ask for the next row's lines as they go, line by line: in one
+    // burst at the row's start, the requests of a row outnumber what the processor keeps on their
+    // way, and the row waits for them.
+    const bool paced = slot >= 0 && vector;
     if (before >= 0 && std::memcmp(in + px0, src + static_cast<ptrdiff_t>(before) * w + px0, span_bytes) == 0) {
+      if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
       std::memcpy(out + px0, dst + static_cast<ptrdiff_t>(before) * w + px0, span_bytes);
       continue;
     }
-    const int16_t slot = c->shade_slot[level];
+    if (more && !paced) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
     if (slot >= 0) {
-      shade_row(c->shades + static_cast<ptrdiff_t>(slot) * 65536, in + px0, out + px0, px1 - px0);
+      const uint8_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * 65536;
+      // Written past the caches from the first pixel on a 64-byte line, the ones before it alone.
+      const int32_t head =
+          past_caches ? std::min(px1 - px0, static_cast<int32_t>((64 - (reinterpret_cast<uintptr_t>(out + px0) & 63)) % 64 / 4))
+                      : 0;
+      if (head > 0) shade_row_plain(shades, in + px0, out + px0, head, 0, false);
+      if (px0 + head < px1) shade_row(shades, in + px0 + head, out + px0 + head, px1 - px0 - head, more ? w : 0, past_caches);
       continue;
     }
     const uint32_t* gains = t.gain + 256 * level;
@@ -479,6 +533,10 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
       have_last = true;
     }
   }
+#ifdef QOR_CRT_X86
+  // Writes past the caches are ordered with no other: the frame is whole before anyone reads it.
+  if (past_caches) _mm_sfence();
+#endif
 }
 
 bool pres_crt_select_accelerated(bool wanted) { return pres_crt_select_path(wanted ? kCrtAvx512 : kCrtPlain) != kCrtPlain; }

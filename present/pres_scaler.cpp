@@ -163,8 +163,10 @@ void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t
 
 // Picture columns i0 .. i1 - 1 of a client row in the tap form (out is column i0) from the upper and
 // lower source row, with the row shares (in units of the tap form) upper | lower << 16.
+// `ahead`: from a client pixel to the one of the next row to be written, whose lines the vector
+// forms ask for as they go (0: none).
 using TapRow = void (*)(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
-                        int32_t i1, uint32_t* out);
+                        int32_t i1, uint32_t* out, ptrdiff_t ahead);
 
 // Columns i0 .. i1 - 1 of the tap form one at a time (out is column i0): the same products and
 // rounding as the vector forms, a row of one source row taken twice with the column shares alone.
@@ -414,7 +416,7 @@ __attribute__((target("avx2"))) void join_row_avx2(const PresScaler* s, const ui
 // source pixels, whose sixteen bytes a byte shuffle picks from. One shuffle of a row's window
 // gives each column its two source pixels' blue and green, and one multiply-add of byte pairs
 // their two sums in sixteen bits; red takes a second shuffle. A row of two source rows adds the
-// lower row's sums to the upper's, red through both rows' shuffles into one register. The sums
+// lower row's sums to the upper's, each row's column shares weighed by its row share. The sums
 // are the sixteen-column form's, and a row of one source row rounds its sums once by the column
 // shares' bits, which is that form's rounding of the row taken twice. Columns cut from their
 // lane by i0 or i1 take tap_columns; a window running past the source row reads only its part.
@@ -426,59 +428,106 @@ __attribute__((target("avx2"))) inline __m128i tap_window(const uint32_t* at, in
   return _mm_maskload_epi32(reinterpret_cast<const int*>(at), lanes);
 }
 
-template <bool kOneRow>
+// What every group of eight columns of a row takes, held apart from the scaler so that the
+// stores of the row leave it in registers.
+struct TapLanes {
+  const int32_t* first;
+  const uint32_t* weight;
+  const uint8_t* blue_green;
+  const uint8_t* red;
+  int32_t width;
+  __m256i round, up_share, down_share, pack;
+};
+
+// The window pair of columns i .. i + 7 (four source pixels from each lane's first), read whole
+// unless kChecked, where a window may run past the source row.
+template <bool kChecked>
+__attribute__((target("avx2"))) inline __m256i tap_windows(const TapLanes& k, const uint32_t* line, int32_t i) {
+  const int32_t a = k.first[i], b = k.first[i + 4];
+  const __m128i low = kChecked ? tap_window(line + a, k.width - a) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + a));
+  const __m128i high = kChecked ? tap_window(line + b, k.width - b) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + b));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Eight client pixels from columns i .. i + 7. A row of two source rows weighs each row's column
+// shares by its row share, so every channel's four products sum in two byte multiply-adds and one
+// addition, in sixteen bits: the shares' products sum to 1 << tap_shift, at most 64, so no sum
+// passes 255 x 64, below 1 << 14.
+template <bool kOneRow, bool kRound, bool kChecked>
+__attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, const uint32_t* upper, const uint32_t* lower,
+                                                        int32_t i) {
+  const __m256i up = tap_windows<kChecked>(k, upper, i);
+  const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weight + i));
+  const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.blue_green + 4 * static_cast<ptrdiff_t>(i)));
+  const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.red + 4 * static_cast<ptrdiff_t>(i)));
+  __m256i bg, red;
+  if (kOneRow) {
+    bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), weights);
+    red = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_r), weights);
+  } else {
+    const __m256i down = tap_windows<kChecked>(k, lower, i);
+    const __m256i w_up = _mm256_mullo_epi16(weights, k.up_share), w_down = _mm256_mullo_epi16(weights, k.down_share);
+    bg = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), w_up),
+                          _mm256_maddubs_epi16(_mm256_shuffle_epi8(down, pick_bg), w_down));
+    red = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_r), w_up),
+                           _mm256_maddubs_epi16(_mm256_shuffle_epi8(down, pick_r), w_down));
+  }
+  // Rounding by the shift is a multiplication by 1 << (15 - shift) keeping the rounded high bits,
+  // exact for every sum below 1 << 15; with no shift (one source row, every column share whole) the
+  // sums are the channels. Red's upper sixteen bits are sums of nothing and stay zero.
+  if (kRound) {
+    bg = _mm256_mulhrs_epi16(bg, k.round);
+    red = _mm256_mulhrs_epi16(red, k.round);
+  }
+  return _mm256_or_si256(_mm256_shuffle_epi8(bg, k.pack), _mm256_slli_epi32(red, 16));
+}
+
+template <bool kOneRow, bool kRound>
 __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
-                                                    uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
+                                                    uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
+                                                    ptrdiff_t ahead) {
   const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
-  const int32_t width = s->view.src_w;
-  const int32_t* first = s->pair_first;
-  const __m128i count = _mm_cvtsi32_si128(shift);
-  const __m256i half16 = _mm256_set1_epi16(static_cast<int16_t>(shift > 0 ? 1 << (shift - 1) : 0));
-  const __m256i half32 = _mm256_set1_epi32(shift > 0 ? 1 << (shift - 1) : 0);
-  const __m256i ones = _mm256_set1_epi16(1), rows = _mm256_set1_epi32(static_cast<int32_t>(shares));
-  const __m256i up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
-  const __m256i down_share = _mm256_set1_epi16(static_cast<int16_t>(shares >> 16));
-  // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
-  const __m256i pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
-                                       _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
   const ptrdiff_t n = s->view.out_w;
-  const uint8_t* blue_green = s->tap_lane_index;
-  const uint8_t* red_up = blue_green + 4 * n;
-  const uint8_t* red_down = red_up + 4 * n;
+  TapLanes k;
+  k.first = s->pair_first;
+  k.weight = s->tap_weight;
+  k.blue_green = s->tap_lane_index;
+  k.red = s->tap_lane_index + 4 * n;
+  k.width = s->view.src_w;
+  k.round = _mm256_set1_epi16(static_cast<int16_t>(kRound ? 1 << (15 - shift) : 0));
+  k.up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
+  k.down_share = _mm256_set1_epi16(static_cast<int16_t>(shares >> 16));
+  // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
+  k.pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
+                           _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
   int32_t i = std::min(i1, (i0 + 3) & ~3);
   tap_columns(s, upper, lower, shares, i0, i, out);
-  for (; i + 8 <= i1; i += 8) {
-    const int32_t a = first[i], b = first[i + 4];
-    const __m256i up = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(upper + a, width - a)),
-                                               tap_window(upper + b, width - b), 1);
-    const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s->tap_weight + i));
-    const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue_green + 4 * static_cast<ptrdiff_t>(i)));
-    const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_up + 4 * static_cast<ptrdiff_t>(i)));
-    __m256i bg, red;
-    if (kOneRow) {
-      bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), weights);
-      red = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_r), weights);
-      red = _mm256_srl_epi16(_mm256_add_epi16(red, half16), count);
-    } else {
-      const __m256i down = _mm256_inserti128_si256(_mm256_castsi128_si256(tap_window(lower + a, width - a)),
-                                                   tap_window(lower + b, width - b), 1);
-      const __m256i pick_rd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(red_down + 4 * static_cast<ptrdiff_t>(i)));
-      bg = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), _mm256_mullo_epi16(weights, up_share)),
-                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(down, pick_bg), _mm256_mullo_epi16(weights, down_share)));
-      const __m256i red_bytes = _mm256_or_si256(_mm256_shuffle_epi8(up, pick_r), _mm256_shuffle_epi8(down, pick_rd));
-      red = _mm256_madd_epi16(_mm256_maddubs_epi16(red_bytes, _mm256_mullo_epi16(weights, rows)), ones);
-      red = _mm256_srl_epi32(_mm256_add_epi32(red, half32), count);
-    }
-    bg = _mm256_srl_epi16(_mm256_add_epi16(bg, half16), count);
-    const __m256i pixel = _mm256_or_si256(_mm256_shuffle_epi8(bg, pack), _mm256_slli_epi32(red, 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - i0)), pixel);
+  // first[] never falls, so the groups whose windows lie inside the source rows come first; only
+  // the last few can run past the rows' end.
+  int32_t groups = i + 8 <= i1 ? (i1 - i) / 8 : 0, whole = groups;
+  while (whole > 0 && k.first[i + 8 * (whole - 1) + 4] + 4 > k.width) --whole;
+  uint32_t* at = out + (i - i0);
+  for (int32_t g = 0; g < whole; ++g, i += 8, at += 8) {
+    if (ahead != 0 && (g & 1) == 0) __builtin_prefetch(at + ahead, 1, 3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), tap_group<kOneRow, kRound, false>(k, upper, lower, i));
   }
-  tap_columns(s, upper, lower, shares, i, i1, out + (i - i0));
+  for (int32_t g = whole; g < groups; ++g, i += 8, at += 8) {
+    if (ahead != 0) __builtin_prefetch(at + ahead, 1, 3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), tap_group<kOneRow, kRound, true>(k, upper, lower, i));
+  }
+  tap_columns(s, upper, lower, shares, i, i1, at);
 }
 
 __attribute__((target("avx2"))) void tap_row_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
-                                                  uint32_t shares, int32_t i0, int32_t i1, uint32_t* out) {
-  (upper == lower ? tap_lanes_avx2<true> : tap_lanes_avx2<false>)(s, upper, lower, shares, i0, i1, out);
+                                                  uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
+                                                  ptrdiff_t ahead) {
+  // Two source rows always leave a shift: their shares are below 65536.
+  if (upper != lower) {
+    tap_lanes_avx2<false, true>(s, upper, lower, shares, i0, i1, out, ahead);
+  } else {
+    (s->tap_shift > 16 - s->tap_row_shift ? tap_lanes_avx2<true, true> : tap_lanes_avx2<true, false>)(
+        s, upper, lower, shares, i0, i1, out, ahead);
+  }
 }
 
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
@@ -680,7 +729,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
                                                                                       const uint32_t* upper,
                                                                                       const uint32_t* lower,
                                                                                       uint32_t shares, int32_t i0,
-                                                                                      int32_t i1, uint32_t* out) {
+                                                                                      int32_t i1, uint32_t* out,
+                                                                                      ptrdiff_t ahead) {
   const int32_t width = s->view.src_w;
   const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) + 1 : s->tap_shift;
   const uint64_t at = static_cast<uint64_t>(shift);
@@ -697,6 +747,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_b
   for (int32_t b = whole0; b < whole1; ++b) {
     const int32_t lo = first[16 * b];
     const __m512i up = tap_window<kNarrow>(upper + lo), down = kOneRow ? up : tap_window<kNarrow>(lower + lo);
+    if (ahead != 0) __builtin_prefetch(base + 16 * b + ahead, 1, 3);
     _mm512_storeu_si512(base + 16 * b, tap_block<kOneRow>(k, index + 64 * static_cast<ptrdiff_t>(b),
                                                           weight + 16 * static_cast<ptrdiff_t>(b), up, down));
   }
@@ -721,12 +772,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni"))) void tap_row_5
                                                                                    const uint32_t* upper,
                                                                                    const uint32_t* lower,
                                                                                    uint32_t shares, int32_t i0,
-                                                                                   int32_t i1, uint32_t* out) {
+                                                                                   int32_t i1, uint32_t* out,
+                                                                                   ptrdiff_t ahead) {
   const bool one = upper == lower;
   if (s->tap_narrow) {
-    (one ? tap_row_blocks<true, true> : tap_row_blocks<false, true>)(s, upper, lower, shares, i0, i1, out);
+    (one ? tap_row_blocks<true, true> : tap_row_blocks<false, true>)(s, upper, lower, shares, i0, i1, out, ahead);
   } else {
-    (one ? tap_row_blocks<true, false> : tap_row_blocks<false, false>)(s, upper, lower, shares, i0, i1, out);
+    (one ? tap_row_blocks<true, false> : tap_row_blocks<false, false>)(s, upper, lower, shares, i0, i1, out, ahead);
   }
 }
 
@@ -904,7 +956,7 @@ void sparse_row(const PresScaler* s, const SumRoutines& sums, SpreadCache* cache
 // One client row y, columns x0 .. x1 - 1, all inside the picture. With a cache, rows of the
 // two-column form drawing on one or two source rows come from those rows' horizontal passes.
 void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y, int32_t x0, int32_t x1,
-              uint32_t* buffer, SpreadCache* cache) {
+              uint32_t* buffer, SpreadCache* cache, ptrdiff_t ahead) {
   const ViewMapping& v = s->view;
   const int32_t r = y - v.out_y;
   if (!v.fit) {
@@ -937,7 +989,7 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     const bool two = e1 - e0 == 2;
     const uint32_t* lower = two ? src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w : upper;
     const uint32_t shares = (yt.weight[e0] >> s->tap_row_shift) | (two ? (yt.weight[e0 + 1] >> s->tap_row_shift) << 16 : 0);
-    sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0);
+    sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0, ahead);
     return;
   }
   if (cache != nullptr && e1 - e0 <= 2 && s->sparse) {
@@ -1114,23 +1166,29 @@ int32_t scale_block(const PresScaler* s, const uint32_t* src, uint32_t* dst, int
   SpreadCache spread{s->spread, s->view.out_w, {-1, -1}};
   SpreadCache* cache = buffer == s->row_buffer && s->spread != nullptr ? &spread : nullptr;
   RowKey above{};
+  const SumRoutines& sums = sums_in_force();
+  const bool taps = s->view.fit && s->view.sharp && sums.tap_row != nullptr &&
+                    (sums.tap_lanes ? s->tap_lane_index : s->tap_index) != nullptr;
   for (int32_t y = y0; y < y1; ++y) {
     uint32_t* out = dst + static_cast<ptrdiff_t>(y) * cw;
-    if (y + 1 < y1) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
-    if (sides) {
-      fill_span(out, x0, s->view.fill);
-      fill_span(out + x1, cw - x1, s->view.fill);
-    }
     bool repeats = y > y0 && row_repeats(s, y - s->view.out_y);
     if (keyed) {
       const RowKey key = row_key(s, y - s->view.out_y);
       repeats = repeats || (y > y0 && key == above);
       above = key;
     }
+    // The tap form asks for the next row's lines as it goes: in one burst at the row's start,
+    // the requests of a row outnumber what the processor keeps on their way.
+    const bool streamed = taps && !repeats;
+    if (y + 1 < y1 && !streamed) prefetch_row_for_writing(out + cw + (sides ? 0 : x0), sides ? cw : x1 - x0);
+    if (sides) {
+      fill_span(out, x0, s->view.fill);
+      fill_span(out + x1, cw - x1, s->view.fill);
+    }
     if (repeats) {
       std::memcpy(out + x0, out - cw + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
     } else {
-      row_step(s, src, out, y, x0, x1, buffer, cache);
+      row_step(s, src, out, y, x0, x1, buffer, cache, streamed && y + 1 < y1 ? cw : 0);
       ++drawn;
     }
   }
@@ -1184,25 +1242,21 @@ void prepare_taps(PresScaler* s) {
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
   }
   // The four-column lanes, when each lane's columns draw on four neighbouring source pixels: per
-  // column the byte controls of a shuffle picking its two source pixels' blue and green, of one
-  // picking their red, and of one putting the lower row's red beside the upper's (0x80 picks
-  // nothing).
+  // column the byte controls of a shuffle picking its two source pixels' blue and green, and of one
+  // picking their red (0x80 picks nothing).
   for (int32_t g = 0; g < v.out_w; g += 4) {
     if (s->pair_second[std::min(v.out_w, g + 4) - 1] - s->pair_first[g] >= 4) return;
   }
-  s->tap_lane_index = alloc<uint8_t>(12 * int64_t{v.out_w});
+  s->tap_lane_index = alloc<uint8_t>(8 * int64_t{v.out_w});
   for (int32_t i = 0; i < v.out_w; ++i) {
     const int32_t lo = s->pair_first[i & ~3];
     const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
     uint8_t* blue_green = s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i);
-    uint8_t* red_up = blue_green + 4 * static_cast<ptrdiff_t>(v.out_w);
-    uint8_t* red_down = red_up + 4 * static_cast<ptrdiff_t>(v.out_w);
-    const uint8_t bytes[12] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1),
-                               static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2), 0x80, 0x80,
-                               0x80, 0x80, static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2)};
+    uint8_t* red = blue_green + 4 * static_cast<ptrdiff_t>(v.out_w);
+    const uint8_t bytes[8] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1),
+                              static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2), 0x80, 0x80};
     std::memcpy(blue_green, bytes, 4);
-    std::memcpy(red_up, bytes + 4, 4);
-    std::memcpy(red_down, bytes + 8, 4);
+    std::memcpy(red, bytes + 4, 4);
   }
 }
 

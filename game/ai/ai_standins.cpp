@@ -48,7 +48,10 @@ uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint1
 }
 
 uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) { return rt_set_ax(0); });
+  return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) {
+    const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
+    return rt_set_ax(static_cast<uint16_t>(order));
+  });
 }
 
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {

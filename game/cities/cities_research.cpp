@@ -25,7 +25,7 @@
 #include "game/reports/reports_lexicon_pages.h"
 #include "game/reports/reports_notes.h"
 #include "game/reports/reports_text_boxes.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_texts.h"

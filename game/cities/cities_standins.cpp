@@ -6,6 +6,7 @@
 
 #include "game/game_globals.h"
 #include "game/game_words.h"
+#include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -40,6 +41,15 @@ uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
     using game_words::s16;
     cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
     city_record(city).set_status(kGgFreeSlot);
+  });
+}
+
+uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city) {
+  return fr_framed(VM_FN(EstablishTradeRoute), ret, [&](uint16_t) {
+    using game_words::s16;
+    cities_standin_notes.trade_routes.push_back({s16(nation), s16(unit), s16(city)});
+    rt_call_caller_pops(DeleteUnit, VM_FROM(EstablishTradeRoute), nation, unit);
+    return rt_set_ax(1);
   });
 }
 

@@ -30,6 +30,7 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
   std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
+  std::vector<std::array<int16_t, 3>> trade_routes;  // EstablishTradeRoute: nation, unit, city
   int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
   uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
@@ -51,6 +52,9 @@ CityScreenEnding city_screen_input_standin(uint16_t city);
 // or the tables changes.
 uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
+// STAND-IN(game): segment 1038's trade mission notes nation, caravan and city, deletes the caravan
+// and answers 1; no route or revenue yet.
+uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city);
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
 // STAND-IN(game): notes the nation; no spaceship is built yet.
 uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);

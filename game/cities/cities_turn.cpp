@@ -19,7 +19,7 @@
 #include "game/map/map_squares.h"
 #include "game/map/map_strings.h"
 #include "game/map/map_tiles.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_unit_panel.h"

@@ -10,7 +10,7 @@
 #include "game/map/map_menu_bar.h"
 #include "game/map/map_strings.h"
 #include "game/map/map_window_records.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_palace.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_panels.h"

@@ -31,6 +31,7 @@
 #include "game/scenes/scenes_city_view.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_panels.h"

@@ -12,7 +12,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_drawing.h"
 #include "game/map/map_menuz.h"
-#include "game/reports/reports_standins.h"
+#include "game/reports/reports_fame.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"

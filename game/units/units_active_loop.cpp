@@ -7,6 +7,7 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
+#include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_standins.h"
@@ -16,21 +17,26 @@
 #include "game/game_words.h"
 #include "game/gr/gr_ports.h"
 #include "game/map/map_menuz.h"
+#include "game/map/map_screen_buffer.h"
+#include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_window.h"
+#include "game/reports/reports_advisors.h"
 #include "game/reports/reports_lexicon.h"
 #include "game/reports/reports_lexicon_entry.h"
-#include "game/reports/reports_advisors.h"
 #include "game/reports/reports_notes.h"
 #include "game/reports/reports_replay.h"
-#include "game/reports/reports_standins.h"
-#include "game/reports/reports_turn_standins.h"
+#include "game/reports/reports_fame.h"
+#include "game/reports/reports_history.h"
 #include "game/reports/reports_world.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_events.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_hooks.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_goto.h"
+#include "game/units/units_huts.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_panels.h"
 #include "game/units/units_stack_dialog.h"
@@ -38,7 +44,9 @@
 #include "game/units/units_texts.h"
 #include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
+#include "game/world/world_nations.h"
 #include "game/world/world_new_game.h"
+#include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"
@@ -58,16 +66,26 @@ constexpr int16_t kLastTypeNumber = 27;
 constexpr uint8_t kSentry = 0x01, kFlyingHome = 0x02, kFortifying = 0x04, kFortified = 0x08;
 constexpr uint8_t kWorkA = 0x40, kWorkB = 0x80, kWorkBits = kFlyingHome | kWorkA | kWorkB;
 
-constexpr uint32_t kTypeDomain = 2, kTypeMoves = 4, kTypeTurns = 6, kTypeCapacity = 16;
+constexpr uint32_t kTypeDomain = 2, kTypeMoves = 4, kTypeTurns = 6, kTypeAttack = 8, kTypeCost = 12, kTypeCapacity = 16;
 constexpr int16_t kDomainLand = 0, kDomainAir = 1, kDomainSea = 2;
 constexpr uint16_t kTypeSettlers = 0, kTypeTrireme = 16, kTypeCarrier = 23, kTypeNoPillage = 14,
                    kLastPillagingType = 25;
+constexpr uint16_t kRaiderA = 3, kRaiderB = 7, kTypeFighter = 14, kTypeBomber = 15, kTypeSubmarine = 22,
+                   kTypeNuclear = 25, kTypeDiplomat = 26, kTypeCaravan = 27;
+// A computer's unit that moves keeps only these status bits: its fortification, sentry and work end.
+constexpr uint8_t kKeptByComputerMove = 0x30;
+constexpr uint16_t kPeace = 0x02, kContactBit = 0x40;
+constexpr uint8_t kCityAttacked = 0x10;
+constexpr uint32_t kCityWalls = 0x80;
+constexpr int8_t kWonderProduction = -24;
+constexpr int16_t kTradeDistance = 9, kShieldsPerCost = 10, kCarryWalk = 20;
+constexpr uint16_t kNoTradeRouteChoice = 2, kSoundRefused = 37, kDrawnDelayTicks = 10, kShortMovesY = 16;
 constexpr uint16_t kOcean = kGgTerrainOcean;
 constexpr uint16_t kCityBit = 0x01, kIrrigation = 0x02, kMine = 0x04, kRoad = 0x08, kRailroad = 0x10;
 constexpr int16_t kCityRowsFrom = 2, kCityRowsTo = 47, kMaxJoinedSize = 10, kSmallestHomeCity = 2;
 constexpr uint16_t kSeaWonderA = 4, kSeaWonderB = 8;
 constexpr int16_t kAdviceTurnA = 20, kAdviceTurnB = 60, kAdviceTurnC = 40, kAdviceTurnD = 80;
-constexpr uint16_t kOptionEndOfTurnAlways = 0x04, kOptionToggled = 0x10;
+constexpr uint16_t kOptionZocNote = 0x01, kOptionEndOfTurnAlways = 0x04, kOptionToggled = 0x10, kOptionShowOthers = 0x20;
 constexpr int16_t kAiOrderLimit = 4;
 constexpr uint16_t kCentreDelayTicks = 30;
 constexpr uint16_t kCursorNormal = 129, kCursorComputer = 132;
@@ -159,10 +177,55 @@ class ActiveUnitLoop {
   void luxury_rate();
   void revolution();
 
-  // Until the moves and the settlers' work arrive, a move in a direction and a work order are
-  // refused: the unit keeps its movement. A unit whose work continues without input has it
-  // dropped, so that the loop asks for its next order instead of repeating the refused one.
-  void refused_move(uint16_t /*direction*/) const {}
+  // What a step in a direction came to: a completed move, refused (the goto dropped, the movement
+  // kept), stopped (the movement spent), nothing (movement and goto kept) or over without a move.
+  enum class Step { kMoved, kRefused, kStopped, kNothing, kOver };
+  // The destination of a step, as its checks share it.
+  struct Square {
+    uint16_t d, nx, ny, to, dest, r;
+    bool from_sea;
+  };
+  // A step whose outcome is nothing keeps the unit's movement; under a goto it would be taken again
+  // at once, for ever, so it ends the goto.
+  void step(uint16_t d) {
+    const bool by_goto = goto_step_;
+    if (move(d) == Step::kNothing && by_goto && has_unit() && unit().type() != kFree) unit().set_goto_x(kNone8);
+  }
+  Step move(uint16_t d);
+  Step caravan_mission(uint16_t city, const Square& s);
+  void carry(uint8_t next, uint16_t x, uint16_t y, const Square& s);
+  Step attack(const Square& s);
+  Step refuse() const {
+    unit().set_goto_x(kNone8);
+    return Step::kRefused;
+  }
+  Step stop() const {
+    unit().set_moves_left(0);
+    return Step::kStopped;
+  }
+  uint8_t human_bit() const { return static_cast<uint8_t>(1u << (gg_word(gg::g_humanPlayer) & 15u)); }
+  bool human_has_seen(uint16_t x, uint16_t y) const {
+    return (gg_read8(gg::g_tileVisibility, u16(x * kGgMapHeight + y)) & human_bit()) != 0;
+  }
+  uint16_t nearest_city_owner(uint16_t x, uint16_t y) const {
+    const uint16_t c = u16(rt_call_caller_pops(FindNearestCity, from, x, y));
+    return c < gg::g_cities.count ? uint16_t{city_record(c).owner()} : kNone;
+  }
+  static uint16_t relation(uint16_t a, uint16_t b) { return gg_read16(gg::g_diplomacyStatus, a * kGgNations + b); }
+  bool shown_to_human() const {
+    return (unit().seen_by() & human_bit()) != 0 || is_human() || (gg_word(gg::g_revealAll) != 0 && nation_ != 0);
+  }
+  // A barbarian near the human's land is seen by whoever sees its square.
+  void barbarian_seen_near_human(uint16_t x, uint16_t y, uint16_t to) const {
+    const UnitRecord u = unit();
+    if (nation_ != 0 || to == kOcean || !human_has_seen(x, y) || (u.seen_by() & human_bit()) != 0 ||
+        nearest_city_owner(x, y) != gg_word(gg::g_humanPlayer))
+      return;
+    u.set_seen_by(static_cast<uint8_t>(u.seen_by() | gg_read8(gg::g_tileVisibility, u16(x * kGgMapHeight + y))));
+  }
+  // Until the settlers' work arrives a work order is refused: the unit keeps its movement. A unit
+  // whose work continues without input has it dropped, so that the loop asks for its next order
+  // instead of repeating the refused one.
   void refused_work() const { unit().set_status(static_cast<uint8_t>(unit().status() & ~(kWorkA | kWorkB))); }
 
   const uint16_t nation_;
@@ -170,6 +233,7 @@ class ActiveUnitLoop {
   uint16_t resume_ = kSlots - 1;
   bool clean_ = true, take_any_ = false, offered_ = false, advised_ = false, leave_ = false;
   int16_t order_ = -1;
+  bool goto_step_ = false;  // the order is the goto's next step
   uint16_t direction_ = 0;
   int16_t repeat_ = 0;
   int16_t target_terrain_ = 0;
@@ -295,6 +359,7 @@ ActiveUnitLoop::Exit ActiveUnitLoop::unit_loop() {
   leave_ = false;
   do {
     order_ = -1;
+    goto_step_ = false;
     bool picked = false;
     if (played_by_human()) {
       const Exit exit = human_intake(&picked);
@@ -305,7 +370,10 @@ ActiveUnitLoop::Exit ActiveUnitLoop::unit_loop() {
     if (picked) continue;
     if (has_unit()) {
       if (unit().goto_x() == kNone8) unit().set_last_dir(kNone8);
-      else order_ = s16(rt_call_caller_pops(GetGotoStepDirection, from, nation_, active_));
+      else {
+        order_ = s16(rt_call_caller_pops(GetGotoStepDirection, from, nation_, active_));
+        goto_step_ = true;
+      }
     }
     if (has_unit()) unit_orders();
     if (has_unit() && unit().type() != kFree) direction_codes();
@@ -520,16 +588,378 @@ void ActiveUnitLoop::direction_codes() {
   const auto code = static_cast<uint16_t>(order_);
   if (code >= 1 && code <= 8) {
     direction_ = code;
-    refused_move(direction_);
+    step(direction_);
     return;
   }
   for (uint16_t d = 1; d <= 8; ++d)
     if (code == kDirectionKeys[d - 1]) {
       direction_ = d;
-      refused_move(direction_);
+      step(direction_);
       return;
     }
   if (code == 'c') rt_call_caller_pops(CenterMapViewOn, from, nation_, uint16_t{unit().x()}, uint16_t{unit().y()});
+}
+
+// A direction's step: the checks, the cost and the move itself, or the attack it becomes.
+ActiveUnitLoop::Step ActiveUnitLoop::move(uint16_t d) {
+  const UnitRecord u = unit();
+  const uint16_t n = nation_, human = gg_word(gg::g_humanPlayer);
+  const uint8_t type = u.type();
+  const int16_t dom = domain();
+  const uint16_t x = u.x(), y = u.y();
+
+  // A barbarian on irrigation or a mine spends its movement there instead of moving.
+  if (n == 0 && type != kTypeDiplomat) {
+    const uint16_t here = improvements(x, y);
+    if ((here & (kIrrigation | kMine)) != 0 && (here & kCityBit) == 0) {
+      if (type != kRaiderA && type != kRaiderB && nearest_city_owner(x, y) == human)
+        rt_call_caller_pops(ClearTileImprovementBits, from, uint16_t{kIrrigation | kMine}, x, y);
+      if (human_has_seen(x, y)) {
+        rt_call_caller_pops(SyncKnownTileImprovements, from, x, y);
+        rt_call_caller_pops(RedrawMapSquare, from, x, y);
+      }
+      return stop();
+    }
+  }
+
+  Square s;
+  s.d = d;
+  s.nx = u16(rt_call_caller_pops(WrapMapX, from, u16(x + sword(gg::g_dirDX, d))));
+  s.ny = u16(rt_call_caller_pops(ClampInt, from, u16(y + sword(gg::g_dirDY, d)), uint16_t{0},
+                                 u16(kGgMapHeight - 1)));
+  const uint16_t nx = s.nx, ny = s.ny;
+  const uint16_t from_terrain = terrain(x, y);
+  s.to = terrain(nx, ny);
+  target_terrain_ = s16(s.to);
+  s.dest = improvements(nx, ny);
+  s.r = u16(rt_call_caller_pops(FindUnitAtTile, from, nx, ny));
+  const bool empty = s.r == kNone;
+  s.from_sea = from_terrain == kOcean;
+  const bool city_dest = (s.dest & kCityBit) != 0;
+  const auto other = [] { return gg_word(gg::g_foundUnitQor2); };
+
+  if (dom == kDomainLand) {
+    if (empty && rt_call_caller_pops(IsSquareInForeignZOC, from, n, x, y) != 0 &&
+        rt_call_caller_pops(IsSquareInForeignZOC, from, n, nx, ny) != 0 && type < kTypeDiplomat && !s.from_sea) {
+      if (n == human) {
+        rt_call_caller_pops(PlaySoundEffect, from, kSoundRefused, uint16_t{1});
+        if ((gg_word(gg::g_gameOptions) & kOptionZocNote) != 0) note(gg::g_strZocRefused);
+      }
+      return refuse();
+    }
+    if (type == kTypeDiplomat || type == kTypeCaravan) {
+      const uint16_t k = u16(rt_call_caller_pops(FindCityAt, from, nx, ny));
+      if (k >= gg::g_cities.count) {
+        if (type == kTypeDiplomat && !empty && other() != n) {
+          rt_call_caller_pops(DiplomatBribeUnit, from, other(), s.r, n);
+          u.set_goto_x(kNone8);
+        }
+      } else {
+        const CityRecord city = city_record(k);
+        const uint16_t o = city.owner();
+        if (o != n && s.from_sea) return Step::kNothing;
+        if (type == kTypeDiplomat && o != n) {
+          if (o == human) {
+            u.set_seen_by(static_cast<uint8_t>(u.seen_by() | human_bit()));
+            rt_call_caller_pops(EnsureSquareInMapView, from, human, x, y);
+            rt_call_caller_pops(DelayTimerTicks, from, kCentreDelayTicks);
+            rt_call_caller_pops(AnimateUnitMove, from, n, active_, d);
+          }
+          rt_call_caller_pops(DiplomatEntersCity, from, k, n, active_);
+          return Step::kOver;
+        }
+        if (type == kTypeCaravan) {
+          const Step caravan = caravan_mission(k, s);
+          if (caravan != Step::kMoved) return caravan;
+        }
+      }
+    }
+  }
+
+  if (s.to == kOcean && dom == kDomainLand) {
+    if (empty || other() != n || s16(rt_call_caller_pops(GetStackFreeCargoSpace, from, n, s.r)) < 1)
+      return Step::kNothing;
+    u.set_status(static_cast<uint8_t>((u.status() | kSentry) & ~(kFortifying | kFortified)));
+    u.set_moves_left(3);
+  } else if (!empty && other() != n) {
+    return attack(s);
+  }
+
+  if (dom == kDomainSea && s.to != kOcean && !city_dest) return refuse();
+  if (dom != kDomainLand && city_dest && u16(rt_call_caller_pops(GetTileOwner, from, nx, ny)) != n) {
+    if (type == kTypeNuclear) {
+      rt_call_caller_pops(DeleteUnit, from, n, active_);
+      rt_call_caller_pops(NuclearStrike, from, n, nx, ny);
+      return Step::kOver;
+    }
+    note(gg::g_strNoForeignCityLanding);
+    return refuse();
+  }
+  if (u.moves_left() == 0) return Step::kNothing;
+
+  // The cost in thirds of a move. Railroads are free only for the human player's own direct orders.
+  int16_t cost;
+  const uint16_t here = improvements(x, y);
+  if (dom != kDomainLand) {
+    cost = 3;
+  } else if ((s.dest & kRoad) != 0 && (here & kRoad) != 0) {
+    cost = (here & kRailroad) != 0 && n == human && u.goto_x() == kNone8 ? 0 : 1;
+  } else {
+    cost = s16(3 * static_cast<int8_t>(
+                       vm_read8(gg_byte_addr(gg::g_terrainTypes, s.to * gg::g_terrainTypes.element_bytes))));
+    if (u.moves_left() != 3) {
+      const int16_t draw = s16(rt_call_caller_pops(RandomBelow, from, u16(cost)));
+      if (static_cast<int8_t>(u.moves_left()) < draw) return stop();
+    }
+  }
+  const int16_t left = s16(static_cast<int8_t>(u.moves_left()) - cost);
+  u.set_moves_left(static_cast<uint8_t>(left < 0 ? 0 : left));
+
+  if (n != human) {
+    if (u.last_dir() != kNone8 && d == (((u.last_dir() - 1u) ^ 4u) + 1u) &&
+        s16(rt_call_caller_pops(SumStackStat, from, n, active_, uint16_t{2})) <= 2) {
+      u.set_last_dir(kNone8);
+      u.set_goto_x(kNone8);
+      return stop();
+    }
+    u.set_last_dir(static_cast<uint8_t>(d));
+    if (!empty && other() == n && !city_dest && (dom == kDomainLand || (dom == kDomainAir && u.counter() != 0)) &&
+        s16(rt_call_caller_pops(SumStackStat, from, n, s.r, uint16_t{2})) >= (u.moves_left() == 0 ? 2 : 4))
+      return Step::kOver;
+  }
+
+  // Land that another nation's city works.
+  const auto w = static_cast<int8_t>(rt_call_caller_pops(GetScreenBufferPixel, from, u16(nx + kGgMapWidth), ny));
+  const bool worked = w >= 1 && w <= 7 && static_cast<uint16_t>(w) != n;
+  if (worked && s.to != kOcean && !s.from_sea && type < kTypeDiplomat && (s.dest & 0x0F) != 0 &&
+      dom == kDomainLand && u16(rt_call_caller_pops(GetTileUnitQor, from, nx, ny)) != n &&
+      (n == human || static_cast<uint16_t>(w) == human)) {
+    if (n == human) {
+      u.set_goto_x(kNone8);
+      if (s16(rt_call_caller_pops(ConfirmBreakPeaceTreaty, from, u16(w))) == -1) return Step::kOver;
+      rt_call_caller_pops(ClearMutualDiplomacyFlag, from, n, u16(w), uint16_t{2});
+    } else if ((relation(u16(w), n) & kPeace) != 0) {
+      return stop();
+    }
+  }
+  if (worked && (s.dest & (kIrrigation | kMine | kRoad)) != 0)
+    u.set_seen_by(static_cast<uint8_t>(u.seen_by() | (1u << (static_cast<uint16_t>(w) & 7u))));
+
+  const uint16_t o = u16(rt_call_caller_pops(GetTileOwner, from, nx, ny));
+  barbarian_seen_near_human(x, y, s.to);
+  if (city_dest && o != n && human_has_seen(nx, ny) &&
+      ((relation(human, n) & kContactBit) != 0 || (o < kGgNations && (relation(human, o) & kContactBit) != 0)))
+    u.set_seen_by(static_cast<uint8_t>(u.seen_by() | human_bit()));
+  if (s.to == kOcean && (s.dest & kIrrigation) != 0 && o < kGgNations)
+    u.set_seen_by(static_cast<uint8_t>(u.seen_by() | (1u << o)));
+
+  if (shown_to_human()) {
+    if (n == human || (gg_word(gg::g_gameOptions) & kOptionShowOthers) != 0) {
+      rt_call_caller_pops(EnsureSquareInMapView, from, human, nx, ny);
+      rt_call_caller_pops(AnimateUnitMove, from, n, active_, d);
+    } else {
+      rt_call_caller_pops(RestoreBlockXY, from, x, y);
+    }
+  }
+
+  const uint8_t next = u.next_in_stack();
+  rt_call_caller_pops(RemoveUnitFromTile, from, n, active_, x, y);
+  rt_call_caller_pops(AddUnitToTile, from, n, active_, nx, ny);
+  u.set_x(static_cast<uint8_t>(nx));
+  u.set_y(static_cast<uint8_t>(ny));
+  u.set_seen_by(0);
+  if (n != human && dom != kDomainAir) u.set_status(static_cast<uint8_t>(u.status() & kKeptByComputerMove));
+  if (worked) rt_call_caller_pops(SetScreenBufferPixel, from, u16(nx + kGgMapWidth), ny, uint16_t{0});
+  if (u.goto_x() == nx && u.goto_y() == ny) {
+    u.set_last_dir(kNone8);
+    u.set_goto_x(kNone8);
+    if (n != human) u.set_moves_left(0);
+  }
+  if (s.from_sea && s.to != kOcean && dom != kDomainAir) u.set_moves_left(0);
+
+  carry(next, x, y, s);
+
+  if (city_dest && o != n) {
+    if (o < kGgNations) u.set_seen_by(static_cast<uint8_t>(u.seen_by() | (1u << o)));
+    rt_call_caller_pops(CaptureCity, from, n, u16(rt_call_caller_pops(FindCityAt, from, nx, ny)), uint16_t{0});
+    rt_call_caller_pops(MarkTileOccupied, from, nx, ny);
+  }
+  rt_call_caller_pops(SetTileOwner, from, n, nx, ny);
+  rt_call_caller_pops(UpdateUnitSightAndContacts, from, nx, ny, n, active_, uint16_t{1});
+  if (rt_call_caller_pops(HasHut, from, s.to, nx, ny) != 0) {
+    rt_call_caller_pops(ResolveTribalHut, from, n, active_);
+    const uint32_t i = nx * kGgMapHeight + ny;
+    gg_write8(gg::g_tileVisibility, i, gg_read8(gg::g_tileVisibility, i) | 0x01u);
+  }
+  if (s.to == kOcean && dom != kDomainSea)
+    rt_call_caller_pops(ForEachUnitInStack, from, n, active_, FarPtr{VM_FROM(WakeShipCallback)});
+  barbarian_seen_near_human(nx, ny, s.to);
+  if (shown_to_human()) {
+    if (n == human || (gg_word(gg::g_gameOptions) & kOptionShowOthers) != 0) {
+      rt_call_caller_pops(EnsureSquareInMapView, from, human, nx, ny);
+      rt_call_caller_pops(DrawUnit, from, n, active_);
+      if (n != human) rt_call_caller_pops(DelayTimerTicks, from, kCentreDelayTicks);
+    } else if (rt_call_caller_pops(DrawUnit, from, n, active_) != 0) {
+      rt_call_caller_pops(DelayTimerTicks, from, kDrawnDelayTicks);
+    }
+  }
+  const int16_t turns = type_word(type, kTypeTurns);
+  if (city_dest && turns != 0) {
+    u.set_status(static_cast<uint8_t>(u.status() & ~kFlyingHome));
+    u.set_moves_left(0);
+    u.set_goto_x(kNone8);
+  }
+  if (turns != 0 && dom == kDomainAir && rt_call_caller_pops(CountStackUnitsOfType, from, n, active_, kTypeCarrier) != 0) {
+    u.set_status(static_cast<uint8_t>(u.status() & ~kFlyingHome));
+    u.set_moves_left(0);
+    u.set_counter(static_cast<uint8_t>(turns));
+  }
+  repeat_ = 0;
+  return Step::kMoved;
+}
+
+// A caravan at a city: its mission, or kMoved when it enters like any unit. A caravan without a home
+// city has no home square: it is never near home nor on home's continent, and the city table is not
+// read for it.
+ActiveUnitLoop::Step ActiveUnitLoop::caravan_mission(uint16_t k, const Square& s) {
+  const UnitRecord u = unit();
+  const CityRecord city = city_record(k);
+  const bool own = city.owner() == nation_;
+  const bool wonder = static_cast<int8_t>(city.production()) < kWonderProduction;
+  const auto home = static_cast<int8_t>(u.home_city());
+  bool far = false, near = false, other_body = false;
+  if (home >= 0 && static_cast<uint32_t>(home) < gg::g_cities.count) {
+    const CityRecord h = city_record(u16(home));
+    const int16_t distance =
+        s16(rt_call_caller_pops(MapDistance, from, uint16_t{h.x()}, s.nx, uint16_t{h.y()}, s.ny));
+    far = distance > kTradeDistance;
+    near = !far;
+    other_body = rt_call_caller_pops(GetBodyId, from, uint16_t{h.x()}, uint16_t{h.y()}) !=
+                 rt_call_caller_pops(GetBodyId, from, s.nx, s.ny);
+  }
+  if (own && !wonder && !far && !other_body) return Step::kMoved;
+  set_message(gg_addr(gg::g_strCaravanChoice));
+  int16_t c = 1;
+  if (own) {
+    if (wonder) add_message(gg_addr(gg::g_strCaravanWonder));
+    if (near) gg_set_word(gg::g_menuDisabledMask, kNoTradeRouteChoice);
+    c = s16(rt_call_caller_pops(ShowTextDialog, from, message(), kDialogX, kDialogY));
+  }
+  if (c == 1) {
+    rt_call_caller_pops(EstablishTradeRoute, from, nation_, active_, k);
+    return Step::kOver;
+  }
+  if (c == 2) {
+    city.set_shields(u16(city.shields() + kShieldsPerCost * type_word(u.type(), kTypeCost)));
+    rt_call_caller_pops(DeleteUnit, from, nation_, active_);
+    return Step::kOver;
+  }
+  return Step::kMoved;
+}
+
+// The units a ship or carrier takes along from the square it left.
+void ActiveUnitLoop::carry(uint8_t next, uint16_t x, uint16_t y, const Square& s) {
+  const uint8_t type = unit().type();
+  const int16_t capacity = type_word(type, kTypeCapacity);
+  if ((capacity == 0 && type != kTypeCarrier) || next == kNone8) return;
+  const int16_t wanted = capacity != 0 ? kDomainLand : kDomainAir;
+  int16_t carried = 0;
+  uint8_t g = next;
+  for (int16_t i = 0; i < kCarryWalk && g != kNone8; ++i) {
+    const UnitRecord c = unit_record(nation_, g);
+    const uint8_t following = c.next_in_stack();
+    const bool eligible =
+        type_word(c.type(), kTypeDomain) == wanted &&
+        ((c.status() & kSentry) != 0 || s.from_sea ||
+         (!is_human() && (c.status() & (kFortifying | kFortified)) == 0 && c.next_in_stack() != kNone8));
+    if (eligible) {
+      rt_call_caller_pops(RemoveUnitFromTile, from, nation_, uint16_t{g}, x, y);
+      rt_call_caller_pops(AddUnitToTile, from, nation_, uint16_t{g}, s.nx, s.ny);
+      c.set_x(static_cast<uint8_t>(s.nx));
+      c.set_y(static_cast<uint8_t>(s.ny));
+      c.set_seen_by(0);
+      c.set_last_dir(kNone8);
+      if (capacity != 0) c.set_status(static_cast<uint8_t>(c.status() | kSentry));
+      const int16_t t = type_word(c.type(), kTypeTurns);
+      if (t != 0) c.set_counter(static_cast<uint8_t>(t - 1));
+      ++carried;
+    }
+    // The barbarians' ships take every eligible unit of those examined.
+    if (carried >= capacity && type != kTypeCarrier && nation_ != 0) break;
+    g = following;
+  }
+}
+
+// The attack a step onto another nation's units becomes; the attacker never moves onto the square.
+ActiveUnitLoop::Step ActiveUnitLoop::attack(const Square& s) {
+  const UnitRecord u = unit();
+  const uint16_t n = nation_, human = gg_word(gg::g_humanPlayer);
+  const uint8_t type = u.type();
+  const int16_t dom = domain();
+  const bool city_dest = (s.dest & kCityBit) != 0;
+  const auto other = [] { return gg_word(gg::g_foundUnitQor2); };
+  if (dom == kDomainLand && s.from_sea) {
+    note(gg::g_strNoAttackFromShip);
+    return refuse();
+  }
+  if ((type == kTypeSubmarine && s.to != kOcean) || (n != human && type_word(type, kTypeAttack) == 0) ||
+      type == kTypeDiplomat)
+    return Step::kNothing;
+  if (type_word(unit_record(other(), s.r).type(), kTypeDomain) == kDomainAir && type != kTypeFighter && !city_dest) {
+    note(gg::g_strOnlyFightersHitAir);
+    return refuse();
+  }
+  const auto moves = static_cast<int8_t>(u.moves_left());
+  if (moves < 3) {
+    if (n == human) {
+      set_message(gg_addr(gg::g_strShortMovesHead));
+      add_number(moves);
+      add_message(gg_addr(gg::g_strShortMovesTail));
+      if (s16(rt_call_caller_pops(ShowTextDialog, from, message(), kDialogX, kShortMovesY)) != 1) return refuse();
+    } else if (moves < 2) {
+      return Step::kNothing;
+    }
+  }
+  if (other() == human) rt_call_caller_pops(EnsureSquareInMapView, from, human, s.nx, s.ny);
+  const uint16_t defender = u16(rt_call_caller_pops(FindBestDefenderInStack, from, other(), s.r));
+  if (n == human || other() == human) gg_set_word(gg::g_countCasualties, 1);
+  const int16_t result = s16(rt_call_caller_pops(ResolveCombat, from, n, active_, other(), defender, uint16_t{1}));
+  u.set_goto_x(kNone8);
+  gg_set_word(gg::g_countCasualties, 0);
+  if (result == -1) return Step::kOver;
+  if (u.type() == kFree) {
+    u.set_moves_left(0);
+    return Step::kOver;
+  }
+  const int16_t left = s16(static_cast<int8_t>(u.moves_left()) - 3);
+  u.set_moves_left(static_cast<uint8_t>(left < 0 || type == kTypeBomber ? 0 : left));
+  if (!city_dest) return Step::kOver;
+  const uint16_t k = u16(rt_call_caller_pops(FindCityAt, from, s.nx, s.ny));
+  if (k >= gg::g_cities.count) return Step::kOver;  // the map's city bit without a city in the table
+  const CityRecord city = city_record(k);
+  if (city.owner() != human) city.set_status(static_cast<uint8_t>(city.status() | kCityAttacked));
+  if ((city.improvements() & kCityWalls) == 0 && !s.from_sea &&
+      (sword(gg::g_difficultyLevel) != 0 || other() != human))
+    city.set_size(static_cast<uint8_t>(city.size() - 1));
+  if (city.size() == 0) {
+    rt_call_caller_pops(DestroyCity, from, k, s.nx, s.ny);
+    rt_call_caller_pops(CheckQorvaniaDestroyed, from, other(), n);
+    if (n == human) {
+      const uint16_t v = u16(rt_call_caller_pops(FindUnitAtTile, from, s.nx, s.ny));
+      if (v != kNone) {
+        const UnitRecord seen = unit_record(other(), v);
+        seen.set_seen_by(static_cast<uint8_t>(seen.seen_by() | human_bit()));
+      }
+    }
+  }
+  if (n == human || other() == human || gg_word(gg::g_revealAll) != 0) {
+    city.set_seen_size(city.size());
+    rt_call_caller_pops(RedrawMapSquare, from, s.nx, s.ny);
+  }
+  if (u16(rt_call_caller_pops(GetTileUnitQor, from, s.nx, s.ny)) == kNone && other() != human)
+    rt_call_caller_pops(AIReconsiderCityProduction, from, other(),
+                        u16(rt_call_caller_pops(GetBodyId, from, s.nx, s.ny)));
+  return Step::kOver;
 }
 
 ActiveUnitLoop::Exit ActiveUnitLoop::commands() {
@@ -707,7 +1137,7 @@ void ActiveUnitLoop::home() {
   if (d != 0) {
     u.set_status(static_cast<uint8_t>(u.status() | kFlyingHome));
     direction_ = d;
-    refused_move(direction_);
+    step(direction_);
   } else if (is_human()) {
     u.set_status(static_cast<uint8_t>(u.status() & ~kFlyingHome));
   } else {

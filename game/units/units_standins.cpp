@@ -1,5 +1,5 @@
-// STAND-IN(game): ProbePathCost, GetGotoStepDirection, GetAirUnitReturnDirection,
-// HasAdjacentIrrigationWater and ConfirmBreakPeaceTreaty until their segments arrive.
+// STAND-IN(game): ProbePathCost, GetGotoStepDirection, GetAirUnitReturnDirection and
+// HasAdjacentIrrigationWater until their segments arrive.
 #include "game/units/units_standins.h"
 
 #include <string>
@@ -38,20 +38,11 @@ uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y) {
   });
 }
 
-uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(ConfirmBreakPeaceTreaty), ret, [&](uint16_t) {
-    constexpr uint16_t kPeace = 2;
-    units_standin_notes.treaty_questions.push_back(static_cast<int16_t>(nation));
-    const uint16_t human = gg_word(gg::g_humanPlayer);
-    if (nation >= kGgNations || human >= kGgNations ||
-        (gg_read16(gg::g_diplomacyStatus, human * kGgNations + nation) & kPeace) == 0)
-      return rt_set_ax(0);
-    return rt_set_ax(static_cast<uint16_t>(units_standin_notes.break_treaty_answer));
-  });
-}
-
 uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(GetGotoStepDirection), ret, [&](uint16_t) {
+    if (units_standin_notes.goto_step)
+      return rt_set_ax(static_cast<uint16_t>(
+          units_standin_notes.goto_step(static_cast<int16_t>(nation), static_cast<int16_t>(unit))));
     unit_record(nation, unit).set_goto_x(0xFF);
     return rt_set_ax(0xFFFF);
   });

@@ -1,5 +1,5 @@
 // STAND-IN(game): the path probe and goto step (1128), the orders menu (1120), the air units' way back
-// (11C0), the irrigation test (11F0) and the treaty question (1050), until their segments arrive.
+// (11C0) and the irrigation test (11F0), until their segments arrive.
 // Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <cstdint>
@@ -17,8 +17,7 @@ struct UnitsStandinNotes {
   std::vector<PathProbe> probes;
   int16_t (*probe_path_cost)(const PathProbe&) = nullptr;
   int16_t (*irrigation_water)(int16_t x, int16_t y) = nullptr;  // HasAdjacentIrrigationWater's answer
-  int16_t break_treaty_answer = 1;       // ConfirmBreakPeaceTreaty's answer under a treaty
-  std::vector<int16_t> treaty_questions;  // the nations ConfirmBreakPeaceTreaty was asked about
+  int16_t (*goto_step)(int16_t nation, int16_t unit) = nullptr;  // GetGotoStepDirection's, the goto kept
   // The turn's stand-ins of every room note their calls here, in order ("Name argument ...").
   std::vector<std::string> turn_calls;
 };
@@ -32,13 +31,8 @@ uint32_t ProbePathCost(uint32_t ret, uint16_t x1, uint16_t y1, uint16_t x2, uint
 // test has set units_standin_notes.irrigation_water.
 uint32_t HasAdjacentIrrigationWater(uint32_t ret, uint16_t x, uint16_t y);
 
-// STAND-IN(game): the treaty question of segment 1050, for the diplomat's theft: 0 when the human has
-// no peace treaty with the nation, else units_standin_notes.break_treaty_answer (1, confirmed, unless
-// a test sets it); every nation asked is noted.
-uint32_t ConfirmBreakPeaceTreaty(uint32_t ret, uint16_t nation);
-
 // STAND-IN(game): the goto step of segment 1128 until path finding arrives: the goto ends (gotoX 255)
-// and the answer, -1, is no order.
+// and the answer, -1, is no order; a test's units_standin_notes.goto_step answers instead.
 uint32_t GetGotoStepDirection(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): segment 11C0's way back of an air unit: 0, no step brings it closer.
 uint32_t GetAirUnitReturnDirection(uint32_t ret, uint16_t nation, uint16_t unit);

@@ -15,7 +15,7 @@
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_standins.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_utilities.h"

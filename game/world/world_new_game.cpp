@@ -10,7 +10,7 @@
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_strings.h"
 #include "game/map/map_tiles.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/scenes/scenes_newspaper.h"
 #include "game/shell/shell_setup.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_string.h"

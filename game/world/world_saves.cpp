@@ -443,6 +443,17 @@ constexpr uint16_t kSaveLengthLocal = 4, kSaveHandleLocal = 6, kSavePartialLocal
 
 }  // namespace
 
+bool world_write_replacing(uint32_t from, FarPtr spec, FarPtr partial, FarPtr handle_out, FarPtr bytes, uint32_t count) {
+  if (!make_partial_path(from, spec, partial) ||
+      rt_call_caller_pops(OpenFileSpec, from, partial, kPartialFlags, handle_out) != 0)
+    return false;
+  const bool written = rt_call_caller_pops(WriteFileSpec, from, partial, count, bytes, FarPtr{0}) == 0;
+  const bool closed = rt_call_caller_pops(CloseFileSpec, from, partial) == 0;
+  const bool replaced = written && closed && move_over(partial, spec);
+  if (!replaced) rt16::rt_call_unlink(from, vm_far_add(partial, file_spec::kPath));
+  return replaced;
+}
+
 uint32_t QorSaveGame(uint32_t ret, FarPtr spec) {
   return fr_framed(VM_FN(QorSaveGame), ret, [&](uint16_t bp) {
     const uint32_t from = VM_FROM(QorSaveGame);
@@ -467,14 +478,7 @@ uint32_t QorSaveGame(uint32_t ret, FarPtr spec) {
     if (static_cast<uint16_t>(rt_call_caller_pops(RLLEncode, from, image, length)) == 0) {
       const FarPtr partial = vm_stack_ptr(static_cast<uint16_t>(bp - kSavePartialLocal));
       const FarPtr handle_word = vm_stack_ptr(static_cast<uint16_t>(bp - kSaveHandleLocal));
-      if (make_partial_path(from, spec, partial) &&
-          rt_call_caller_pops(OpenFileSpec, from, partial, kPartialFlags, handle_word) == 0) {
-        const bool written =
-            rt_call_caller_pops(WriteFileSpec, from, partial, vm_read32(length), image, FarPtr{0}) == 0;
-        const bool closed = rt_call_caller_pops(CloseFileSpec, from, partial) == 0;
-        saved = written && closed && move_over(partial, spec);
-        if (!saved) rt16::rt_call_unlink(from, vm_far_add(partial, file_spec::kPath));
-      }
+      saved = world_write_replacing(from, spec, partial, handle_word, image, vm_read32(length));
       rt_call_caller_pops(EmptyStub_10F8_1025, from);
     }
     rt_call_caller_pops(DisposPtr, from, image);

@@ -14,11 +14,13 @@
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
 #include "game/units/units_lifecycle.h"
+#include "scenes_watch.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
 
 class ProductionTest : public ShellDialogTest {
  protected:
+  ScenesWatch scenes_;
   static constexpr int16_t kHuman = 1, kAi = 3;
   static constexpr uint16_t kCity = 0, kX = 30, kY = 20;
   static constexpr uint32_t kProcessCity = 0x10300000, kChooseCityProduction = 0x117005CA;
@@ -31,6 +33,8 @@ class ProductionTest : public ShellDialogTest {
   void SetUp() override {
     ShellDialogTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &ProductionTest::on_event, this}), 0);
+    scenes_.answer_waits = true;  // a human city's news shows its newspaper
+    scenes_.listen();
     std::vector<std::string> improvements, units;
     for (int i = 0; i < 46; ++i) improvements.push_back("<I" + std::to_string(i) + ">");
     for (int i = 0; i < 28; ++i) units.push_back("<U" + std::to_string(i) + ">");

@@ -13,7 +13,7 @@
 
 #include "cities_fixture.h"
 #include "game/ai/ai_standins.h"
-#include "game/scenes/scenes_standins.h"
+#include "scenes_watch.h"
 #include "machine/runtime/rt_mem.h"
 
 namespace {
@@ -35,6 +35,7 @@ struct RandModel {
 
 class CitiesResearchTest : public CitiesTest {
  protected:
+  ScenesWatch scenes_;
   struct Shown {
     uint32_t from;  // the return address of the text dialog's call
     std::string text;
@@ -47,7 +48,7 @@ class CitiesResearchTest : public CitiesTest {
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesResearchTest::on_call, this}), 0);
     ai_standin_notes = AiStandinNotes{};
     lexicon.clear();
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.listen();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, static_cast<uint16_t>(n + 3));
@@ -310,20 +311,20 @@ TEST_F(CitiesResearchTest, TheHumansDiscoveryByItsMarkers) {
     gg_set_word(gg::g_gameOptions, c.options);
     gg_set_word(gg::g_researchTarget, static_cast<uint16_t>(c.target));
     gg_set_word(gg::g_futureTechCount, c.count_before);
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.clear();
     lexicon.clear();
     complete(kHuman, 0);
-    EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{c.news});
-    EXPECT_EQ(scenes_standin_notes.newspapers, std::vector<int16_t>{-1});
+    EXPECT_EQ(scenes_.newspaper_texts, std::vector<std::string>{c.news});
+    EXPECT_EQ(scenes_.newspapers, std::vector<int16_t>{-1});
     EXPECT_EQ(gg_word(gg::g_futureTechCount), c.target == 71 ? c.count_before + 1 : c.count_before);
     EXPECT_EQ(known(kHuman, c.target), c.target != 71);
     EXPECT_EQ(sounds_, (std::vector<int16_t>{GameRules::kQorAttributes[kHuman + 3][3], 1})) << "the people's, then stopped";
   }
   // No target: no discovery, only the next choice.
   gg_set_word(gg::g_researchTarget, 0xFFFF);
-  scenes_standin_notes = ScenesStandinNotes{};
+  scenes_.clear();
   complete(kHuman);
-  EXPECT_TRUE(scenes_standin_notes.newspapers.empty());
+  EXPECT_TRUE(scenes_.newspapers.empty());
   EXPECT_TRUE(sounds_.empty());
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].from, kChoiceReturn);
@@ -441,7 +442,7 @@ TEST_F(CitiesResearchTest, AHelpRequestRebuildsTheSameList) {
   EXPECT_EQ(advance(help[0]), listed);
   EXPECT_EQ(help[1], 0);
   EXPECT_EQ(s16(gg_word(gg::g_researchTarget)), help[0]);
-  EXPECT_EQ(scenes_standin_notes.newspapers.size(), 1u) << "the discovery once";
+  EXPECT_EQ(scenes_.newspapers.size(), 1u) << "the discovery once";
   EXPECT_EQ(advice_, (std::vector<std::string>{GameRules::kAdviceFirstAdvance})) << "the count was 1, then 2";
   on_choice = nullptr;
 

@@ -16,14 +16,14 @@
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
-#include "game/game_routines.h"
 #include "game/game_globals.h"
+#include "game/game_routines.h"
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
 #include "game/map/map_window.h"
+#include "game/reports/reports_fame.h"
 #include "game/reports/reports_lexicon.h"
-#include "game/reports/reports_standins.h"
 #include "game/scenes/scenes_intro.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_main.h"
@@ -82,7 +82,6 @@ class GameFunctionTest : public RuntimeTest {
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
-    reports_standin_notes = ReportsStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }

@@ -53,6 +53,17 @@ class GameResourceTest : public GameFunctionTest {
     gg_write8(gg::g_numResFiles, 0, 0);
     open_resources(resources);
   }
+  // The same with several files, as the story screens' pictures need (each file within the reader's
+  // limit): the manager started on an empty file, then emptied again before these open.
+  void reopen_files(const std::vector<std::vector<uint8_t>>& images) {
+    reopen_resources({});
+    call_(DisposeResourceMgr, VM_FN(DisposeResourceMgr));
+    gg_write16(gg::g_hResFileListHead, 0, 0);
+    gg_write16(gg::g_hResTypeListHead, 0, 0);
+    gg_write16(gg::g_numResTypes, 0, 0);
+    gg_write8(gg::g_numResFiles, 0, 0);
+    open_files(images);
+  }
 
   FarPtr put_code(const std::string& code, uint16_t offset = kTextArea + 0x700) { return put_text(offset, code); }
   uint16_t get(const std::string& code, int16_t id) {

@@ -97,8 +97,6 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
     for (const auto& r : reports)
       if (e.callee == r.first) shown.emplace_back(e.callee, r.second < 0 ? -1 : e.words[0]);
   EXPECT_EQ(shown, reports);
-  EXPECT_EQ(reports_standin_notes.reports,
-            (std::vector<std::string>{"ShowTopFiveCities", "ShowDemographicsReport(3)"}));
   EXPECT_EQ(units_standin_notes.turn_calls, (std::vector<std::string>{"ShowQorvaniaScore 3 1"}));
   EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
   EXPECT_TRUE(queued().empty());
@@ -140,7 +138,6 @@ TEST_F(MenuCommandTest, DebugAndUnknownCommandsDoNothing) {
     EXPECT_EQ(gg_word(gg::g_quitRequested), 0) << id;
     EXPECT_EQ(entries_.size(), 1u) << id << ": only the command's own entry";
   }
-  EXPECT_TRUE(reports_standin_notes.reports.empty());
   // The help and about items reach their routines.
   forget_entries();
   command(803);

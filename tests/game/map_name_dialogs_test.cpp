@@ -64,7 +64,7 @@ class NameDialogsTest : public ShellDialogTest {
     if (++idle_ == 200) {
       ADD_FAILURE() << "the dialog outlived its steps";
       key(kEscape);
-      post(field(), kW16WmCommand, 102);
+      post(dialog_, kW16WmCommand, 102);
     }
   }
   static void post(uint16_t window, uint16_t msg, uint16_t wparam, uint32_t lparam = 0) {

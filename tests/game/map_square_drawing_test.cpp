@@ -14,8 +14,10 @@
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_stack_dialog.h"
+#include "game/world/world_sound.h"
 #include "golden_port.h"
 #include "gr_fixture.h"
 #include "present/probe_tables.h"
@@ -737,6 +739,38 @@ TEST_F(MapSquaresTest, TheMoveSlideTakesNineFramesAndLeavesTheStacksNextUnitBehi
     call_(DeleteUnit, VM_FN(DeleteUnit), w(1), w(1));
     call_(DeleteUnit, VM_FN(DeleteUnit), w(1), w(0));
   }
+}
+
+// A fight the human sees: the attacker slides two pixels a frame towards the defender, across the
+// seam when one stands in column 0 and the other in column 79, then the loser's square explodes in
+// eight frames drawn at the watched call site; the winner's kind picks the sound.
+TEST_F(MapSquaresTest, ASeenFightSlidesAcrossTheSeamAndExplodesOnTheLosersSquare) {
+  gg_set_word(gg::g_mapViewLeft, 76);  // columns 76 to 79, then 0
+  world().unit(1, 0, 9, 0, 11).set_moves_left(3);
+  world().unit(2, 0, 4, 79, 11);
+  seen_.clear();
+  const int16_t won = static_cast<int16_t>(
+      call_(ResolveCombat, VM_FN(ResolveCombat), w(1), w(0), w(2), w(0), w(1)));
+  ASSERT_TRUE(won == 0 || won == 1);
+  // The view was brought to the defender's square first; column 0 lies right of column 79 in it.
+  const int16_t px0 = static_cast<int16_t>(((80 - gg_word(gg::g_mapViewLeft)) % 80) * 32);
+  ASSERT_GT(px0, 0);
+  std::vector<int16_t> lefts, want;
+  for (const Seen& c : entries(VM_FROM(CopyPortToWindow))) lefts.push_back(c.rect[0]);
+  // The frames' copies come last (an earlier one is the attacker's square redrawn).
+  if (lefts.size() > 38) lefts.erase(lefts.begin(), lefts.end() - 38);
+  for (int k = 0; k < 11; ++k) want.insert(want.end(), 2, static_cast<int16_t>(px0 - 2 - 2 * k));
+  const int16_t ex = won == 1 ? static_cast<int16_t>(px0 + 16 * -2 + 2) : static_cast<int16_t>(px0 + 2);
+  want.insert(want.end(), 16, ex);
+  EXPECT_EQ(lefts, want) << "westward across the seam, then the explosion on the loser";
+  int frames = 0;
+  for (const Seen& t : entries(VM_FROM(DrawTile)))
+    if (t.site >= 0 && std::string(kProbeCallSites[t.site].label) == "DrawTile@1050:0AEA") ++frames;
+  EXPECT_EQ(frames, 8);
+  const auto sounds = entries(VM_FROM(PlaySoundEffect));
+  ASSERT_EQ(sounds.size(), 1u);
+  // Type 9 (attack 6) winning for the human is 38 + 2; type 4 (defence 3) winning for nation 2, 38 + 1 + 2.
+  EXPECT_EQ(sounds[0].words[0], won == 1 ? 40 : 41);
 }
 
 }  // namespace

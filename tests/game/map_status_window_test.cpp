@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/scenes_standins.h"
+#include "scenes_watch.h"
 #include "golden_port.h"
 #include "support/rsc_writer.h"
 #include "tool_windows_fixture.h"
@@ -18,8 +18,10 @@ namespace {
 
 class StatusWindowTest : public ToolWindowTest {
  protected:
+  ScenesWatch scenes_;
   void SetUp() override {
     ToolWindowTest::SetUp();
+    scenes_.listen();
     open_resources({rsc_string_list(132, {"Settler", "Guard", "Spear", "Horse", "Pike", "Wall", "Cart", "Sword",
                                           "Knight", "Cannon", "Archer", "Rifle", "Armor", "Artillery", "Fighter",
                                           "Bomber"}),
@@ -127,12 +129,12 @@ TEST_F(StatusWindowTest, APressAndAReleaseOnOnePanelFireIt) {
     gg_write16(gg::g_keyQueueCount, 0, 0);
     gg_set_word(gg::g_statusPalaceClickArmed, 0);
     gg_set_word(gg::g_statusUnitClickArmed, 0);
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.clear();
     for (const Step& s : c.steps) EXPECT_EQ(proc(s.msg, s.x, s.y), 0u) << c.what;
     EXPECT_EQ(gg_read16(gg::g_keyQueueCount), c.keys) << c.what;
     if (c.keys != 0) EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), kUnitPanelClickKey) << c.what;
-    EXPECT_EQ(scenes_standin_notes.palace_views_opened, c.palace_views) << c.what;
-    EXPECT_EQ(scenes_standin_notes.palace_views_closed, c.palace_views) << c.what;
+    EXPECT_EQ(scenes_.palace_views_opened, c.palace_views) << c.what;
+    EXPECT_EQ(gg_word(gg::g_dialogDepth), 0) << c.what << ": no palace view is left open";
     EXPECT_EQ(gg_word(gg::g_statusPalaceClickArmed), c.palace_armed) << c.what;
     EXPECT_EQ(gg_word(gg::g_statusUnitClickArmed), c.unit_armed) << c.what;
   }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -78,6 +79,7 @@ class ReportsTest : public ShellDialogTest {
     resources.push_back(rsc_string_list(138, titles));
     resources.push_back(rsc_string_list(141, {"Gov0", "Gov1", "Gov2", "Gov3", "Gov4", "Gov5", "Gov6"}));
     for (MacrscWriterRes& r : rsc_court_portraits()) resources.push_back(std::move(r));
+    resources.push_back(rsc_picture(kFamePicture, fame_background()));
     open_resources(resources);
     call_(LoadAdvisors, VM_FN(LoadAdvisors));
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) set_word(gg::g_wonderCities, w, -1);
@@ -87,15 +89,25 @@ class ReportsTest : public ShellDialogTest {
     ShellDialogTest::TearDown();
   }
 
+  // The Hall of Fame's background: four colours in 64 x 40 blocks, so each row's band shows.
+  static constexpr int16_t kFamePicture = 5600;
+  static RscPicture fame_background() {
+    RscPicture p{512, 320, {20, 20, 60, 40, 40, 100, 60, 30, 30, 90, 90, 40}, {}};
+    for (uint32_t y = 0; y < 320; ++y)
+      for (uint32_t x = 0; x < 512; ++x) p.pixels.push_back(static_cast<uint8_t>((x / 64 + y / 40) % 4));
+    return p;
+  }
+
   static int16_t arg(const CallEvent& e, uint32_t i) {
     return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i)));
   }
   static FarPtr far_arg(const CallEvent& e, uint32_t i) { return vm_read32(vm_far(kVmDataSelector, e.args + 2 * i)); }
 
-  // The report port's pixels as they stand.
+  // The report port's pixels as they stand; none while it is closed (a screen of its own waits).
   static std::vector<uint8_t> port_pixels() {
-    const W16Bitmap& b = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_reportPort), gr_port::kBitmap))))->bitmap;
-    return std::vector<uint8_t>(b.pixels, b.pixels + b.width * b.height);
+    const W16GdiObject* o = w16_gdi_object(static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_reportPort), gr_port::kBitmap))));
+    if (o == nullptr) return {};
+    return std::vector<uint8_t>(o->bitmap.pixels, o->bitmap.pixels + o->bitmap.width * o->bitmap.height);
   }
   static void expect_page(const std::vector<uint8_t>& page, const std::string& name) {
     ASSERT_EQ(page.size(), 512u * 320u) << name;
@@ -167,7 +179,7 @@ class ReportsTest : public ShellDialogTest {
       }
       self->city_people_.push_back({static_cast<int16_t>(gg_word(gg::g_cityHappyCount)),
                                     static_cast<int16_t>(gg_word(gg::g_cityUnhappyCount))});
-    } else if (e.phase == 1 && self->record_lines_ && (segment == 0x1018 || segment == 0x1188) &&
+    } else if (e.phase == 1 && self->record_lines_ && (segment == 0x1018 || segment == 0x1080 || segment == 0x1188) &&
                (e.callee == VM_FROM(DrawScreenText) || e.callee == VM_FROM(DrawShadowedScreenText) ||
                 e.callee == VM_FROM(DrawCenteredScreenText) || e.callee == VM_FROM(DrawCenteredShadowedScreenText))) {
       self->lines_.push_back({read_text(far_arg(e, 0)), arg(e, 2), arg(e, 3), arg(e, 4)});
@@ -260,6 +272,21 @@ class ReportsTest : public ShellDialogTest {
   }
 
   void set_word(const GameGlobal& g, uint32_t i, int32_t v) { gg_write16(g, i, static_cast<uint16_t>(v)); }
+
+  // For the benchmarks' ratios: the time of one copy of the whole report port to its dialog (the
+  // dialog open), over n copies.
+  double report_copy_ns(uint64_t n) {
+    call_(OpenBlankReportScreen, VM_FN(OpenBlankReportScreen), w(0));
+    const FarPtr rect = scratch(0xC300);
+    SetRect(rect, 0, 0, 512, 320);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < n; ++i)
+      call_(CopyPortToWindow, VM_FN(CopyPortToWindow), Dword{gg_addr(gg::g_reportPort)}, Dword{gg_read32(gg::g_reportWindow)},
+            Dword{rect}, Dword{rect});
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    call_(CloseReportScreen, VM_FN(CloseReportScreen));
+    return ns / static_cast<double>(n);
+  }
 
   std::deque<Answer> script_;
   std::vector<std::vector<uint8_t>> pages_;  // the port at every wait and every poll of the loop

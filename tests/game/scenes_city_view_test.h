@@ -105,13 +105,7 @@ class CityViewTest : public ShellDialogTest {
   void SetUp() override {
     ShellDialogTest::SetUp();
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
-    reopen_resources({});
-    call_(DisposeResourceMgr, VM_FN(DisposeResourceMgr));
-    gg_write16(gg::g_hResFileListHead, 0, 0);
-    gg_write16(gg::g_hResTypeListHead, 0, 0);
-    gg_write16(gg::g_numResTypes, 0, 0);
-    gg_write8(gg::g_numResFiles, 0, 0);
-    open_files(picture_files());
+    reopen_files(picture_files());
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     for (uint32_t f : {1u, 5u, 8u}) gg_write16(gg::g_qorFonts, f, font_);
     vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);

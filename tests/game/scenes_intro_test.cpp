@@ -18,7 +18,8 @@ namespace {
 
 namespace sp = sequence_player;
 
-constexpr uint16_t kWmKeyDown = 0x0100;
+constexpr uint16_t kWmKeyDown = 0x0100, kWmChar = 0x0102;
+constexpr uint32_t kWaitFlushReturn = 0x10380C3D;  // the flush inside WaitForKeyOrClick
 constexpr uint16_t kFirstChoiceId = 500, kOkItem = 101;
 
 class ScenesIntroTest : public MovieTest {
@@ -59,6 +60,11 @@ class ScenesIntroTest : public MovieTest {
       on_notice_(position_, arg_word(e, 4) | uint32_t{arg_word(e, 5)} << 16);
     if (e.phase == 1 && name == "BeginWorldCreation" && on_world_) on_world_();
     if (e.phase == 2 && name == "BeginWorldCreation") order_.push_back("--made");
+    // The Hall of Fame waits for a key or click once its input is flushed: a key comes at once.
+    if (e.phase == 2 && name == "FlushInputEvents" && e.return_address == kWaitFlushReturn) {
+      const uint16_t dialog = window_of(gg_read32(gg::g_currentDialogPort));
+      ASSERT_EQ(w16_queue_post(dialog, kWmChar, ' ', 0, 0, 0), 0);
+    }
   }
   static std::string callee_name(uint32_t address) {
     for (const FunctionRecord& f : vm_function_table)

@@ -53,6 +53,15 @@ class ActiveLoopTest : public GameFunctionTest {
     u.set_status(status);
     return u;
   }
+  // The texts of the error notes shown since the last forget_entries().
+  std::vector<std::string> notes() const {
+    constexpr uint32_t kShowErrorNote = 0x10E007E8;
+    std::vector<std::string> out;
+    for (const Entry& e : entries_)
+      if (e.callee == kShowErrorNote)
+        out.push_back(read_text(static_cast<uint16_t>(e.words[0]) | static_cast<uint32_t>(static_cast<uint16_t>(e.words[1])) << 16));
+    return out;
+  }
   // The labels of the watched call sites of segment 11F0 entered, in order.
   std::vector<std::string> sites() const {
     std::vector<std::string> out;

@@ -12,20 +12,11 @@
 namespace {
 
 using Units = std::vector<int16_t>;
-constexpr uint32_t kShowErrorNote = 0x10E007E8;
 
 class OrdersTest : public ActiveLoopTest {
  protected:
   uint8_t improvements(uint16_t x, uint16_t y) {
     return static_cast<uint8_t>(call_(GetTileImprovements, VM_FN(GetTileImprovements), w(x), w(y)));
-  }
-  // The texts of the error notes shown since the last forget_entries().
-  std::vector<std::string> notes() const {
-    std::vector<std::string> out;
-    for (const Entry& e : entries_)
-      if (e.callee == kShowErrorNote)
-        out.push_back(read_text(static_cast<uint16_t>(e.words[0]) | static_cast<uint32_t>(static_cast<uint16_t>(e.words[1])) << 16));
-    return out;
   }
 };
 
@@ -42,7 +33,7 @@ TEST_F(OrdersTest, PillageTakesIrrigationThenTheRailroadThenTheRoad) {
     EXPECT_EQ(GameWorld::objectives(kComputer), (std::vector<std::array<int16_t, 4>>{{15, 15, 1, 4}}))
         << "the owner of the nearest city makes the square a target";
   }
-  EXPECT_EQ(units_standin_notes.treaty_questions, (std::vector<int16_t>{kComputer, kComputer, kComputer}));
+  EXPECT_TRUE(text_dialogs_.empty()) << "without a treaty the owner's question shows nothing";
 }
 
 TEST_F(OrdersTest, PillageIsRefusedInACityAndForTypes14And26WithTheirNote) {
@@ -68,6 +59,7 @@ TEST_F(OrdersTest, PillageIsRefusedInACityAndForTypes14And26WithTheirNote) {
 TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
   world().improve(30, 30, 0x04);
   const UnitRecord u = unit(kComputer, 0, 1, 30, 30);
+  gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kComputer, 0x02);  // a treaty question would show
   // The computer's order may spend the movement itself: then the pillage does nothing.
   ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t {
     unit_record(2, 0).set_moves_left(0);
@@ -75,14 +67,14 @@ TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
   };
   move(kComputer);
   EXPECT_EQ(improvements(30, 30), 0x04);
-  EXPECT_TRUE(units_standin_notes.treaty_questions.empty());
+  EXPECT_TRUE(text_dialogs_.empty());
 
   // With no city anywhere there is nobody to ask or to tell; the square is pillaged.
   ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t { return 'P'; };
   move(kComputer);
   EXPECT_EQ(improvements(30, 30), 0x00);
   EXPECT_EQ(u.moves_left(), 0);
-  EXPECT_TRUE(units_standin_notes.treaty_questions.empty());
+  EXPECT_TRUE(text_dialogs_.empty());
   EXPECT_TRUE(GameWorld::objectives(kComputer).empty());
 }
 

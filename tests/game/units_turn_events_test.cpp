@@ -218,14 +218,14 @@ TEST_F(WorldEventsTest, GlobalWarmingCreepsTowardsTwiceThePollution) {
   };
   for (const Case& c : {Case{9, 11, 11, 0, 0}, {9, 12, 12, 0, 1}, {9, 17, 0, 1, 1}, {9, 40, 14, 1, 2},
                         {7, 40, 14, 0, 1}, {3, 40, 6, 0, 0}}) {
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.clear();
     set(gg::g_globalWarmingLevel, 0);
     set(gg::g_globalWarmingCount, 0);
     set(gg::g_pollutedTileCount, c.polluted);
     for (int t = 0; t < c.turns; ++t) events();
     EXPECT_EQ(get(gg::g_globalWarmingLevel), c.level) << c.polluted << " for " << c.turns;
     EXPECT_EQ(get(gg::g_globalWarmingCount), c.events) << c.polluted << " for " << c.turns;
-    EXPECT_EQ(scenes_standin_notes.newspapers.size(), c.warnings + (c.events > 0 ? 1 : 0))
+    EXPECT_EQ(scenes_.newspapers.size(), c.warnings + (c.events > 0 ? 1 : 0))
         << "the warning, and the event's own news";
   }
   // Without pollution it falls back, never below 0.

@@ -14,16 +14,20 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_turn_standins.h"
-#include "game/scenes/scenes_standins.h"
+#include "game/reports/reports_fame.h"
+#include "game/reports/reports_history.h"
 #include "game/units/units_active_loop.h"
+#include "scenes_watch.h"
 #include "game/units/units_standins.h"
 #include "game/units/units_turn.h"
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "units_player_script.h"
+#include "units_rand_model.h"
 
 class TurnTest : public GameFunctionTest {
  protected:
+  ScenesWatch scenes_;
   void SetUp() override {
     GameFunctionTest::SetUp();
     units_standin_notes = UnitsStandinNotes{};
@@ -34,8 +38,9 @@ class TurnTest : public GameFunctionTest {
     call_.also_watch(VM_FROM(RebuildAiObjectives), "RebuildAiObjectives", kVmHookOnEntry);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
     player_.install();
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.listen();
     cities_turn_standin_score = 0;
+    quiet_story_screens();
     world().alive(0);
     world().human(-1);
     // No nation in anarchy, so that the government step of a turn asks for no choice.
@@ -49,14 +54,33 @@ class TurnTest : public GameFunctionTest {
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &TurnTest::note_replay, this}), 0);
   }
 
-  // The replay's menu and the conqueror ending are the game's own (with no dialog template each ends
-  // at once): their calls join the stand-ins' notes, in order.
+  // The replay's menu, the conqueror ending, the historian, the power graph, the rating, the Hall of
+  // Fame, the palace reward and the end screens are the game's own (with no dialog template each
+  // shows nothing and ends at once): their calls join the stand-ins' notes, in order, with their
+  // argument words.
   static void note_replay(void*, const CallEvent& e) {
     if (e.phase != kVmHookEventEntry) return;
+    const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     if (e.callee == kRunReplayMenu) note_turn_call("RunReplayMenu");
     if (e.callee == kShowConquerorEnding) note_turn_call("ShowConquerorEnding");
+    if (e.callee == VM_FROM(ShowHistorianReport)) note_turn_call("ShowHistorianReport");
+    if (e.callee == VM_FROM(ShowPowerGraph)) note_turn_call("ShowPowerGraph");
+    if (e.callee == VM_FROM(ShowQorvaniaRatingRanking)) note_turn_call("ShowQorvaniaRatingRanking", {word(0), word(1)});
+    if (e.callee == VM_FROM(LoadHallOfFame)) note_turn_call("LoadHallOfFame");
+    if (e.callee == VM_FROM(InsertHallOfFameEntry)) note_turn_call("InsertHallOfFameEntry", {word(0)});
+    if (e.callee == kRunPalaceImprovement) note_turn_call("RunPalaceImprovement", {word(0)});
+    if (e.callee == kShowSpaceshipArrival) note_turn_call("ShowSpaceshipArrival", {word(0)});
+    if (e.callee == kShowQorvaniaDestroyed) note_turn_call("ShowQorvaniaDestroyed");
   }
   static constexpr uint32_t kRunReplayMenu = 0x11800000, kShowConquerorEnding = 0x1180152F;
+  static constexpr uint32_t kRunPalaceImprovement = 0x11580000, kShowSpaceshipArrival = 0x11D80000,
+                            kShowQorvaniaDestroyed = 0x11D8087F;
+  // A palace with nothing to offer and no section to draw, so the reward reads no picture and closes at
+  // once; a monochrome display, so the arrival cuts no ship frames before its window fails to open.
+  static void quiet_story_screens() {
+    for (uint32_t s = 0; s < gg::g_palaceSectionLevel.count; ++s) gg_write16(gg::g_palaceSectionLevel, s, s >= 9 ? 3 : 0xFFFF);
+    gg_write16(gg::g_monochromeMode, 0, 1);
+  }
 
   static void set(const GameGlobal& g, int32_t v, uint32_t i = 0) { gg_write16(g, i, static_cast<uint16_t>(v)); }
   static int16_t get(const GameGlobal& g, uint32_t i = 0) { return static_cast<int16_t>(gg_read16(g, i)); }
@@ -103,14 +127,7 @@ class TurnTest : public GameFunctionTest {
   }
 
   // The runtime's generator and RandomBelow on it, apart from the machine.
-  struct Rand {
-    uint32_t seed;
-    int16_t below(int16_t n) {
-      seed = seed * 0x015A4E35u + 1u;
-      const int32_t r = static_cast<int32_t>((seed >> 16) & 0x7FFFu);
-      return static_cast<int16_t>((n * r) >> 15);
-    }
-  };
+  using Rand = UnitsRandModel;
   static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
   static uint32_t seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
 };

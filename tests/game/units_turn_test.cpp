@@ -317,15 +317,15 @@ TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
   set(gg::g_gameYear, 2039);
   set(gg::g_gameTurn, 10);
   turn();
-  EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{"Chief +Lee retires"});
+  EXPECT_EQ(scenes_.newspaper_texts, std::vector<std::string>{"Chief +Lee retires"});
   EXPECT_EQ(get(gg::g_quitRequested), 0);
 
   // 2059 -> 2060 on a 50th turn: the end without an autosave (the save dialog would be watched).
-  scenes_standin_notes = ScenesStandinNotes{};
+  scenes_.clear();
   set(gg::g_gameYear, 2059);
   set(gg::g_gameTurn, 49);
   turn();
-  EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{"Lee ends"});
+  EXPECT_EQ(scenes_.newspaper_texts, std::vector<std::string>{"Lee ends"});
   EXPECT_EQ(calls("ShowPowerGraph").size(), 1u);
   EXPECT_EQ(calls("RunReplayMenu").size(), 1u);
   EXPECT_NE(get(gg::g_spaceshipFlags) & 0x100, 0);
@@ -374,7 +374,7 @@ TEST_F(TurnTest, AnArrivingSpaceshipEndsTheGameWithItsNews) {
   set(gg::g_spaceshipArrivalYear, 1901, 5);
   turn();
   EXPECT_EQ(get(gg::g_spaceshipArrivedQor), 5) << "the highest nation wins";
-  EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{"Eastern ship lands"});
+  EXPECT_EQ(scenes_.newspaper_texts, std::vector<std::string>{"Eastern ship lands"});
   EXPECT_EQ(calls("ShowSpaceshipArrival"), Calls{"ShowSpaceshipArrival 5"});
   EXPECT_EQ(calls("InsertHallOfFameEntry"), Calls{"InsertHallOfFameEntry 5"});
 }
@@ -388,8 +388,9 @@ TEST_F(TurnTest, TheEndOfGameSequence) {
     uint16_t flags;
     Calls expected;
   };
+  // SaveHallOfFame is not watched (the Hall of Fame's tests see it write the file).
   const Calls score = {"ShowQorvaniaScore 4 1", "ShowQorvaniaRatingRanking 3 321", "LoadHallOfFame",
-                       "InsertHallOfFameEntry 6", "SaveHallOfFame"};
+                       "InsertHallOfFameEntry 6"};
   auto with = [](Calls head, const Calls& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;

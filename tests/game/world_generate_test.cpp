@@ -17,7 +17,7 @@
 #include "machine/runtime/rt_dgroup.h"
 #include "machine/runtime/rt_mem.h"
 #include "game/map/map_squares.h"
-#include "game/scenes/scenes_standins.h"
+#include "scenes_watch.h"
 #include "game/units/units_standins.h"
 #include "game/world/world_generate.h"
 #include "game_function_test.h"
@@ -28,10 +28,11 @@ namespace {
 
 class WorldGenerateTest : public GameFunctionTest {
  protected:
+  ScenesWatch scenes_;
   void SetUp() override {
     GameFunctionTest::SetUp();
     units_standin_notes = UnitsStandinNotes{};
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.listen();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
   }
   uint8_t px(uint16_t x, uint16_t y) { return vm_read8(vm_far_add(world().screen_buffer(), y * 320u + x)); }
@@ -1005,12 +1006,12 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
     world().human(1);
     world().see(1, 12, 11);
     forget_entries();
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.clear();
     g_forest_at_newspaper = -1;
     call_(ApplyGlobalWarming, VM_FN(ApplyGlobalWarming), w(c.n));
-    ASSERT_EQ(scenes_standin_notes.newspapers.size(), 1u);
-    EXPECT_EQ(scenes_standin_notes.newspapers[0], -1);
-    EXPECT_EQ(scenes_standin_notes.newspaper_texts[0], GameRules::kGlobalWarmingNews);
+    ASSERT_EQ(scenes_.newspapers.size(), 1u);
+    EXPECT_EQ(scenes_.newspapers[0], -1);
+    EXPECT_EQ(scenes_.newspaper_texts[0], GameRules::kGlobalWarmingNews);
     EXPECT_EQ(g_forest_at_newspaper, colour_of(3)) << "the newspaper comes before any square changes";
     // The tip: coastal from n = 0, irrigation and mine cleared.
     EXPECT_EQ(px(12, 11), 3) << c.n;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/map/map_tiles.h"
-#include "game/scenes/scenes_standins.h"
+#include "scenes_watch.h"
 #include "game/world/world_new_game.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
@@ -118,10 +118,11 @@ const GameGlobal* const kShapeTables[] = {&gg::g_terrainShapes, &gg::g_coastShap
 
 class NewGameTest : public GrTest {
  protected:
+  ScenesWatch scenes_;
   void SetUp() override {
     GrTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &NewGameTest::on_call, this}), 0);
-    scenes_standin_notes = ScenesStandinNotes{};
+    scenes_.listen();
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
   }
   static void on_call(void* context, const CallEvent& e) {
@@ -418,8 +419,8 @@ TEST_F(NewGameTest, TheNewGovernmentIsInTheNewspaper) {
                            GameRules::kGovernmentNews2;
   EXPECT_EQ(read_text(gg_addr(gg::g_messageText)), text);
   EXPECT_EQ(newspaper_returns_, std::vector<uint32_t>{0x10E83363u});
-  EXPECT_EQ(scenes_standin_notes.newspapers, std::vector<int16_t>{-2});
-  EXPECT_EQ(scenes_standin_notes.newspaper_texts, std::vector<std::string>{text});
+  EXPECT_EQ(scenes_.newspapers, std::vector<int16_t>{-2});
+  EXPECT_EQ(scenes_.newspaper_texts, std::vector<std::string>{text});
 }
 
 }  // namespace

@@ -172,21 +172,29 @@ TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
 // of sixteen hold no new pixel, a few or all, with runs crossing the blocks' edges, at widths
 // leaving every remainder of the vector width, and rows wider than any screen, which the sixteen
 // pixels work through in several stretches.
+// Frames of 4 MiB and more are written past the caches from each row's first 64-byte line on: a
+// frame of that size at two alignments of its rows covers that and the pixels before the line.
 TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
   std::mt19937 rng(41);
-  std::vector<int32_t> widths;
-  for (int32_t cw = 17; cw <= 47; cw += 3) widths.push_back(cw);
-  widths.push_back(9000 + 7);
+  struct Size {
+    int32_t cw, chh, shift;  // shift: pixels from an aligned start of the output
+  };
+  std::vector<Size> sizes;
+  for (int32_t cw = 17; cw <= 47; cw += 3) sizes.push_back({cw, 40, 0});
+  sizes.push_back({9000 + 7, 40, 0});
+  sizes.push_back({1920, 1088, 0});
+  sizes.push_back({1921, 1088, 3});
   for (const int32_t path : {kCrtAvx2, kCrtAvx512}) {
     if (pres_crt_select_path(path) != path) continue;
-    for (const int32_t cw : widths) {
-      constexpr int32_t chh = 40;
+    for (const auto [cw, chh, shift] : sizes) {
       ViewMapping v{};
       pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);
       CrtScanlines c{};
       pres_crt_setup(&c, &v, cw, chh / 2, chh);
       ASSERT_GE(c.shade_slot[pres_crt_level_at(&c, 0)], 0) << "few levels: the finished-channel tables";
-      std::vector<uint32_t> src(static_cast<size_t>(cw) * chh), fast(src.size()), plain(src.size());
+      std::vector<uint32_t> src(static_cast<size_t>(cw) * chh), plain(src.size()), room(src.size() + 32);
+      uint32_t* aligned = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(room.data()) + 63) & ~uintptr_t{63});
+      uint32_t* fast = aligned + shift;
       uint32_t colour = 0;
       int32_t left = 0;
       for (size_t i = 0; i < src.size(); ++i) {
@@ -197,11 +205,11 @@ TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
         src[i] = colour;
       }
       const Rect all{0, 0, cw, chh};
-      pres_crt_apply(&c, src.data(), fast.data(), &all);
+      pres_crt_apply(&c, src.data(), fast, &all);
       pres_crt_select_path(kCrtPlain);
       pres_crt_apply(&c, src.data(), plain.data(), &all);
       pres_crt_select_path(path);
-      ASSERT_EQ(fast, plain) << "path " << path << " width " << cw;
+      ASSERT_TRUE(std::equal(plain.begin(), plain.end(), fast)) << "path " << path << " width " << cw << " shift " << shift;
       pres_crt_free(&c);
     }
   }

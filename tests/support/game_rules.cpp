@@ -207,6 +207,7 @@ GameRules::GameRules() {
   movies();
   lexicon();
   reports();
+  world_reports();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -384,6 +385,24 @@ void GameRules::texts() {
   claim_text(gg::g_szPcControlKey, kPcControlKey);
   claim_text(gg::g_strGovernmentNews1, kGovernmentNews1);
   claim_text(gg::g_strGovernmentNews2, kGovernmentNews2);
+  for (const auto& [g, text] : {std::pair{&gg::g_strSurpriseAttackHead, kSurpriseAttackHead},
+                                {&gg::g_strSurpriseAttackTail, kSurpriseAttackTail},
+                                {&gg::g_strTreatyEndedMiddle, kTreatyEndedMiddle},
+                                {&gg::g_strTreatyEndedTail, kTreatyEndedTail},
+                                {&gg::g_strRansomKingText, kRansomKingText},
+                                {&gg::g_strUnitsDestroyed, kUnitsDestroyed},
+                                {&gg::g_strBreakTreatyHead, kBreakTreatyHead},
+                                {&gg::g_strBreakTreatyTail, kBreakTreatyTail},
+                                {&gg::g_strTreatyUnbreakable, kTreatyUnbreakable},
+                                {&gg::g_strNuclearAttackBy, kNuclearAttackBy},
+                                {&gg::g_strShelterHead, kShelterHead},
+                                {&gg::g_strShelterTail, kShelterTail},
+                                {&gg::g_strHutCity, kHutCity},
+                                {&gg::g_strHutAdvance, kHutAdvance},
+                                {&gg::g_strHutGold, kHutGold},
+                                {&gg::g_strHutBarbarians, kHutBarbarians},
+                                {&gg::g_strHutUnit, kHutUnit}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
                                 {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
                                 {&gg::g_strAdvanceAcquired, kAdvanceAcquired},
@@ -517,6 +536,14 @@ void GameRules::texts() {
                                 {&gg::g_strNoPillageHere, kNoPillageHere},
                                 {&gg::g_strOnlySettlersBuild, kOnlySettlersBuild},
                                 {&gg::g_strCityTooBigToJoin, kCityTooBigToJoin},
+                                {&gg::g_strZocRefused, kZocRefused},
+                                {&gg::g_strCaravanChoice, kCaravanChoice},
+                                {&gg::g_strCaravanWonder, kCaravanWonder},
+                                {&gg::g_strNoAttackFromShip, kNoAttackFromShip},
+                                {&gg::g_strOnlyFightersHitAir, kOnlyFightersHitAir},
+                                {&gg::g_strShortMovesHead, kShortMovesHead},
+                                {&gg::g_strShortMovesTail, kShortMovesTail},
+                                {&gg::g_strNoForeignCityLanding, kNoForeignCityLanding},
                                 {&gg::g_strRevolutionKingText, kRevolutionKingText},
                                 {&gg::g_strRevolutionNewsHead, kRevolutionNewsHead},
                                 {&gg::g_strRevolutionNewsTail, kRevolutionNewsTail},
@@ -1041,6 +1068,80 @@ const std::vector<GameRules::TextMark>& GameRules::report_marks() {
 
 void GameRules::reports() {
   for (const TextMark& m : report_marks()) claim_text(*m.global, m.mark);
+}
+
+const std::vector<GameRules::TextMark>& GameRules::world_report_marks() {
+  static const std::vector<TextMark> marks = {
+      {&gg::g_hallOfFameLoadFileName, kFameFileName}, {&gg::g_hallOfFameSaveFileName, kFameFileName},
+      {&gg::g_strFameEmptyRow, "[1502]"}, {&gg::g_strFameRankSep, ":"},
+      {&gg::g_strFameLeaderSep, ","}, {&gg::g_strFameTitleSep, "[150F]"},
+      {&gg::g_strFameYearLead, "@"}, {&gg::g_strFameYearNegative, "BT"},
+      {&gg::g_strFameYearPositive, "AT"}, {&gg::g_strFamePopulation, "[1527]"},
+      {&gg::g_strFameScore, "[1534]"}, {&gg::g_strFameLevel0, "[153E]"},
+      {&gg::g_strFameLevel1, "[154A]"}, {&gg::g_strFameLevel2, "[1555]"},
+      {&gg::g_strFameLevel3, "[155F]"}, {&gg::g_strFameLevel4, "[1567]"},
+      {&gg::g_strFameRating, "[1572]"}, {&gg::g_strFameRatingEnd, "!"},
+      {&gg::g_strRatingHeadingEnd, "[158B]"}, {&gg::g_strRatingRankEnd, "!"},
+      {&gg::g_strTopFiveTitle, "[159C]"}, {&gg::g_strTopFiveRankSep, ":"},
+      {&gg::g_strTopFiveOfThe, ","}, {&gg::g_strTopFiveRowEnd, "."},
+      {&gg::g_strPowerYearNegative, "BT"}, {&gg::g_strPowerYearPositive, "AT"},
+      {&gg::g_strPowerGraphTitle, "[3A48]"}, {&gg::g_strHistorianHeadEnd, "[3B54]"},
+      {&gg::g_strHistorianCategoryLead, "<"}, {&gg::g_strHistorianCategoryEnd, "[3B77]"},
+      {&gg::g_strHistorianRankSep, "[3B94]"}, {&gg::g_strHistorianRankMiddle, "[3B9B]"},
+      {&gg::g_strHistorianRowEnd, "."}, {&gg::g_strDemoTitleTail, "[3BB3]"},
+      {&gg::g_strDemoApprovalLabel, "[3BC1]"}, {&gg::g_szDemoApprovalUnit, "%"},
+      {&gg::g_szDemoApprovalBestUnit, "%"}, {&gg::g_strDemoPopulationLabel, "[3BD6]"},
+      {&gg::g_strDemoPopulationBestUnit, "ppl"}, {&gg::g_strDemoWealthLabel, "Wlth"},
+      {&gg::g_strDemoWealthUnit, "[3BEC]"}, {&gg::g_strDemoWealthBestUnit, "gp"},
+      {&gg::g_strDemoShieldsLabel, "[3BFA]"}, {&gg::g_strDemoShieldsUnit, "[3C06]"},
+      {&gg::g_strDemoShieldsBestUnit, "[3C0D]"}, {&gg::g_strDemoLandLabel, "[3C14]"},
+      {&gg::g_strDemoLandUnit, "[3C1F]"}, {&gg::g_strDemoLandBestUnit, "sq"},
+      {&gg::g_strDemoLiteracyLabel, "[3C32]"}, {&gg::g_szDemoLiteracyUnit, "%"},
+      {&gg::g_szDemoLiteracyBestUnit, "%"}, {&gg::g_strDemoDiseaseLabel, "[3C40]"},
+      {&gg::g_strDemoDiseaseUnit, "%"}, {&gg::g_szDemoDiseaseBestUnit, "%"},
+      {&gg::g_strDemoPollutionLabel, "[3C4D]"}, {&gg::g_strDemoPollutionUnit, "[3C58]"},
+      {&gg::g_strDemoPollutionBestUnit, "[3C64]"}, {&gg::g_strDemoLifeLabel, "[3C6B]"},
+      {&gg::g_strDemoLifeUnit, "[3C7C]"}, {&gg::g_strDemoLifeBestUnit, "yrs"},
+      {&gg::g_strDemoFamilyLabel, "[3C88]"}, {&gg::g_strDemoFamilyPoint, "."},
+      {&gg::g_strDemoFamilyUnit, "[3C97]"}, {&gg::g_szDemoFamilyBestUnit, ""},
+      {&gg::g_strDemoMilitaryLabel, "[3CA2]"}, {&gg::g_strDemoMilitaryUnit, "[3CB4]"},
+      {&gg::g_strDemoMilitaryBestUnit, "men"}, {&gg::g_strDemoIncomeLabel, "[3CC0]"},
+      {&gg::g_strDemoIncomeUnit, "[3CCF]"}, {&gg::g_szDemoIncomeBestUnit, "$"},
+      {&gg::g_strDemoProductivityLabel, "[3CDE]"}, {&gg::g_szDemoProductivityBestUnit, ""},
+      {&gg::g_strDemoRank1, "st"}, {&gg::g_strDemoRank2, "nd"},
+      {&gg::g_strDemoRank3, "rd"}, {&gg::g_strDemoRankOther, "th"},
+      {&gg::g_szDemoBestOpen, "("}, {&gg::g_strDemoBestMiddle, ": "},
+      {&gg::g_strDemoBestClose, ")"},
+  };
+  return marks;
+}
+
+void GameRules::world_reports() {
+  for (const TextMark& m : world_report_marks()) claim_text(*m.global, m.mark);
+  claim(gg::g_fameRankNames);
+  for (uint32_t i = 0; i < gg::g_fameRankNames.count; ++i) put_text(gg::g_fameRankNames, i, fame_rank_title(19 - i));
+  claim(gg::g_fameHeadingTexts);
+  for (uint32_t i = 0; i < gg::g_fameHeadingTexts.count; ++i) put_text(gg::g_fameHeadingTexts, i, fame_heading(i));
+  // The names the historian's pointers reach lie after the wonders' texts, in bytes no global names.
+  DgroupBuilder& data = segment(gg::g_historianNames.segment);
+  uint32_t at = gg::g_strNoWondersText.offset + gg::g_strNoWondersText.bytes();
+  const auto names = [&](const GameGlobal& pointers, std::string (*name)(uint32_t)) {
+    claim(pointers);
+    for (uint32_t i = 0; i < pointers.count; ++i) {
+      const std::string text = name(i);
+      const auto bytes = static_cast<uint32_t>(text.size() + 1);
+      for (const gg::Row& r : gg::kRows)
+        if (r.global.segment == data.selector() && r.global.offset < at + bytes && at < r.global.offset + r.global.bytes())
+          ADD_FAILURE() << pointers.name << " " << i << " would lie in " << r.global.name;
+      data.region(("name behind " + std::string(pointers.name) + " " + std::to_string(i)).c_str(), at, bytes);
+      data.put_string(at, text);
+      put(pointers, i, vm_far(data.selector(), at));
+      at += bytes;
+    }
+  };
+  names(gg::g_historianNames, historian_name);
+  names(gg::g_historyRankAdjectives, rank_adjective);
+  names(gg::g_historyCategoryNames, category_name);
 }
 
 void GameRules::lexicon() {

@@ -207,6 +207,15 @@ class GameRules {
   // The report screens' texts, marks of their address ("[0132]") where the text has the room, else
   // marks of letters or one sign, so that a line's numbers are only the report's.
   static const std::vector<TextMark>& report_marks();
+  // The end of a game's and the ranking reports' texts, marked the same way, and the names behind the
+  // historian's three pointer tables; the Hall of Fame's file is kFameFileName for both ways.
+  static const std::vector<TextMark>& world_report_marks();
+  static constexpr const char* kFameFileName = "QORFAME.DAT";
+  static std::string historian_name(uint32_t i) { return "Hist" + std::to_string(i); }
+  static std::string rank_adjective(uint32_t i) { return "Adj" + std::to_string(i); }
+  static std::string category_name(uint32_t i) { return "Cat" + std::to_string(i); }
+  static std::string fame_rank_title(uint32_t rank) { return "Rank" + std::to_string(rank); }
+  static std::string fame_heading(uint32_t i) { return "Head" + std::to_string(i); }
   // Research completion's texts: the discovery, the advisor's recommendation and the choice of the
   // next research ("_" before each choice, as the text dialog splits its choices).
   static constexpr const char* kDiscoveryKnows20 = "[3643]";
@@ -306,6 +315,34 @@ class GameRules {
   static constexpr const char* kNoPillageHere = "[4606]";
   static constexpr const char* kOnlySettlersBuild = "[4647]";
   static constexpr const char* kCityTooBigToJoin = "[4650]";
+  // The moves' texts; the questions' tails hold their choices: 0 refuses, 1 goes on (the caravan:
+  // 0 enters, 1 the trade route, 2 the wonder).
+  static constexpr const char* kZocRefused = "ZOC";
+  static constexpr const char* kCaravanChoice = "[465C]_Enter_Trade_Help";
+  static constexpr const char* kCaravanWonder = "[4688]";
+  static constexpr const char* kNoAttackFromShip = "[469C]";
+  static constexpr const char* kOnlyFightersHitAir = "[46A3]";
+  static constexpr const char* kShortMovesHead = "[46AB]";
+  static constexpr const char* kShortMovesTail = "[46B6]_No_Yes";
+  static constexpr const char* kNoForeignCityLanding = "[46D1]";
+  // Combat's and the strikes' texts, the huts' messages.
+  static constexpr const char* kSurpriseAttackHead = "[09D4]";
+  static constexpr const char* kSurpriseAttackTail = "[09E5]";
+  static constexpr const char* kTreatyEndedMiddle = "[09EE]";
+  static constexpr const char* kTreatyEndedTail = "}";
+  static constexpr const char* kRansomKingText = "RANSOM";
+  static constexpr const char* kUnitsDestroyed = "[0A12]";
+  static constexpr const char* kBreakTreatyHead = "[0A24]";
+  static constexpr const char* kBreakTreatyTail = "[0A4C]_Keep_Break";
+  static constexpr const char* kTreatyUnbreakable = "[0A6B]";
+  static constexpr const char* kNuclearAttackBy = "[0A95]";
+  static constexpr const char* kShelterHead = "[0AAB]";
+  static constexpr const char* kShelterTail = "!!";
+  static constexpr const char* kHutCity = "[41F1]";
+  static constexpr const char* kHutAdvance = "[4218]";
+  static constexpr const char* kHutGold = "[4248]";
+  static constexpr const char* kHutBarbarians = "[427F]";
+  static constexpr const char* kHutUnit = "[42AA]";
   static constexpr const char* kRevolutionKingText = "REV";
   static constexpr const char* kRevolutionNewsHead = "The ";
   static constexpr const char* kRevolutionNewsTail = " revolt[46E1]";
@@ -504,6 +541,7 @@ class GameRules {
   void movies();
   void lexicon();
   void reports();
+  void world_reports();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -1,0 +1,74 @@
+// Cost of one computer movement of each of 7 nations with 120 units each on an 80 x 50 world of land,
+// every unit stepping in its direction on the computer's stand-in orders until its movement is spent
+// (moves, attacks where nations meet, carrying), against a host loop that reads the same unit records
+// from the machine's memory once: the counter x_records is the movement's time over the loop's. The
+// world is built again, untimed, before each round.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "game/ai/ai_standins.h"
+#include "bench_unit_records.h"
+#include "game/game_globals.h"
+#include "game/map/map_squares.h"
+#include "game/units/units_active_loop.h"
+#include "game/units/units_lifecycle.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
+#include "machine/vm.h"
+#include "support/game_machine.h"
+#include "w16/gdi/w16_dc.h"
+#include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
+#include "w16/w16_imports.h"
+
+namespace {
+
+constexpr uint32_t kReturn = 0x10080123;
+constexpr uint32_t kNations = 7, kUnitsEach = 120;
+constexpr uint8_t kLandColour = 3;  // terrain 1 of the synthetic rules
+constexpr uint32_t kScreenWidth = 320;
+
+void build_world() {
+  game_machine_start();
+  w16_palette_start();
+  w16_gdi_start();
+  w16_dc_start();
+  units_install_callbacks();
+  const FarPtr buffer = GlobalLock(GlobalAlloc(0x42, 64000));
+  gg_write32(gg::g_lpScreenBuffer, 0, buffer);
+  for (uint32_t y = 0; y < kGgMapHeight; ++y)
+    for (uint32_t x = 0; x < kGgMapWidth; ++x) vm_write8(vm_far_add(buffer, y * kScreenWidth + x), kLandColour);
+  for (uint32_t c = 0; c < gg::g_cities.count; ++c) city_record(c).set_status(0xFF);
+  for (uint32_t u = 0; u < gg::g_units.count; ++u) UnitRecord{gg_addr(gg::g_units, u)}.set_type(0xFF);
+  for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+  gg_write16(gg::g_aliveQorsMask, 0, 0xFE);
+  gg_write16(gg::g_humanPlayer, 0, 0xFFFF);
+  gg_write16(gg::g_humanQorsMask, 0, 0);
+  // Land units of types 1 to 13, each nation in its own band of rows, so that the bands meet at their edges.
+  for (uint16_t n = 1; n <= kNations; ++n)
+    for (uint16_t s = 0; s < kUnitsEach; ++s)
+      rt_call_caller_pops(CreateUnit, kReturn, n, static_cast<uint16_t>(1 + s % 13), static_cast<uint16_t>(s % 80),
+                          static_cast<uint16_t>((n - 1) * 7 + s / 80 * 3 + 1));
+  ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
+    return static_cast<int16_t>(1 + (nation + unit) % 8);
+  };
+}
+
+void BM_ComputerMoves(benchmark::State& state) {
+  double moving = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    build_world();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    for (uint16_t n = 1; n <= kNations; ++n) rt_call_caller_pops(MoveQorUnits, kReturn, n);
+    moving += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double loop = unit_record_pass_seconds(static_cast<uint64_t>(state.iterations()), kNations, kUnitsEach);
+  state.counters["x_records"] = loop > 0 ? moving / loop : 0;
+}
+BENCHMARK(BM_ComputerMoves);
+
+}  // namespace

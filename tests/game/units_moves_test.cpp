@@ -1,0 +1,474 @@
+// A step in a direction: zones of control, costs and the random refusal, boarding and carrying, the
+// computer's turn-back and crowding, landing, caravans, capture, the goto step that comes to nothing,
+// and the attacks a step becomes.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "game/map/map_squares.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "support/game_rules.h"
+#include "units_loop_fixture.h"
+#include "units_rand_model.h"
+
+namespace {
+
+constexpr uint32_t kRandomBelow = 0x11C8003D, kPlaySoundEffect = 0x115000C9,
+                   kResolveCombat = 0x10500000;
+constexpr uint16_t kNorth = 1, kEast = 3, kSouth = 5;
+
+class MoveTest : public ActiveLoopTest {
+ protected:
+  void SetUp() override {
+    ActiveLoopTest::SetUp();
+    script_.clear();
+    asked_.clear();
+    ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
+      asked_.push_back(unit_record(static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)).moves_left());
+      if (script_.empty()) return ' ';
+      const int16_t order = script_.front();
+      script_.pop_front();
+      return order;
+    };
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MoveTest::on_draw, this}), 0);
+  }
+  static void on_draw(void* context, const CallEvent& e) {
+    if (e.callee == kRandomBelow && e.phase == kVmHookEventLeave)
+      static_cast<MoveTest*>(context)->bounds_.push_back(static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args))));
+  }
+  int16_t move_nation(uint16_t nation) {
+    bounds_.clear();
+    forget_entries();
+    text_dialogs_.clear();
+    return move(nation);
+  }
+  // Every unit of the nation deleted, the highest slot first (a ship's cargo goes down with it).
+  void clear(uint16_t nation) {
+    for (int s = 126; s >= 0; --s)
+      if (alive(nation, static_cast<uint16_t>(s))) call_(DeleteUnit, VM_FN(DeleteUnit), w(nation), w(s));
+  }
+  static bool at(const UnitRecord& u, uint16_t x, uint16_t y) { return u.x() == x && u.y() == y; }
+  static bool alive(uint16_t nation, uint16_t slot) { return unit_record(nation, slot).type() != 255; }
+  static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
+  static int count_at(uint16_t nation, uint16_t x, uint16_t y) {
+    int n = 0;
+    for (uint16_t s = 0; s < 127; ++s) {
+      const UnitRecord u = unit_record(nation, s);
+      n += u.type() != 255 && u.x() == x && u.y() == y ? 1 : 0;
+    }
+    return n;
+  }
+  // One square's terrain by its sketch letter, its neighbours left as they are.
+  void square(uint16_t x, uint16_t y, char terrain) {
+    const size_t t = std::string_view(kTerrainSketch).find(terrain);
+    world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]);
+  }
+
+  static inline std::deque<int16_t> script_;  // the computer's orders, then space
+  static inline std::vector<uint8_t> asked_;  // the unit's thirds each time the computer is asked
+  std::vector<int16_t> bounds_;
+};
+
+TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADiplomat) {
+  gg_set_word(gg::g_gameOptions, 0x01);
+  struct Case {
+    const char* what;
+    uint16_t type;
+    bool city, ship, moved;
+  };
+  uint16_t y = 12;
+  for (const Case& c : {Case{"a plain step", 1, false, false, false}, {"into a city", 1, true, false, true},
+                        {"off a ship", 1, false, true, true}, {"a diplomat", 26, false, false, true}}) {
+    SCOPED_TRACE(c.what);
+    y = static_cast<uint16_t>(y + 3);
+    world().unit(kComputer, y, 1, 16, y - 1);  // next to both squares
+    if (c.city) world().city(0, 16, y, kHuman, 2);
+    if (c.ship) {
+      square(15, y, '.');
+      world().unit(kHuman, 1, 17, 15, y).set_status(0x01);
+      // A foreign ship beside it puts the sea square in a zone too.
+      square(14, y, '.');
+      world().unit(kComputer, 1, 17, 14, y);
+    }
+    const UnitRecord u = unit(kHuman, 0, c.type, 15, y);
+    u.set_goto_x(40);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(at(u, 16, y), c.moved);
+    if (!c.moved) {
+      EXPECT_EQ(notes(), std::vector<std::string>{GameRules::kZocRefused});
+      EXPECT_EQ(entered(kPlaySoundEffect), (std::vector<std::pair<int16_t, int16_t>>{{37, 1}}));
+      EXPECT_EQ(u.goto_x(), 255) << "a refusal drops the goto";
+    }
+    clear(kHuman);
+  }
+}
+
+TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
+  // A row of rail from x 12 to 24; each case starts at 12 with one move (3 thirds).
+  for (uint16_t x = 12; x <= 24; ++x) world().improve(x, 15, 0x18);
+  struct Case {
+    const char* what;
+    uint16_t nation;
+    uint8_t bits;
+    bool by_goto;
+    uint16_t end_x;
+  };
+  for (const Case& c : {Case{"a road for the human", kHuman, 0x08, false, 15},
+                        {"rail for the human's key", kHuman, 0x18, false, 17},
+                        {"rail under the human's goto", kHuman, 0x18, true, 15},
+                        {"rail for the computer", kComputer, 0x18, false, 15}}) {
+    SCOPED_TRACE(c.what);
+    for (uint16_t x = 12; x <= 24; ++x) {
+      world().set_layer(kLayerImprovementsLow, x, 15, 0);
+      world().set_layer(kLayerImprovementsHigh, x, 15, 0);
+      world().improve(x, 15, c.bits);
+    }
+    const UnitRecord u = unit(c.nation, 0, 1, 12, 15);
+    units_standin_notes.goto_step = nullptr;
+    if (c.by_goto) {
+      u.set_goto_x(40);
+      u.set_goto_y(15);
+      units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
+    }
+    player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
+    script_ = {kEast, kEast, kEast, kEast, kEast};
+    move_nation(c.nation);
+    EXPECT_EQ(u.x(), c.end_x);
+    EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(0));
+  }
+  units_standin_notes.goto_step = nullptr;
+}
+
+TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnter) {
+  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds).
+  for (uint16_t x = 20; x <= 22; ++x) world().improve(x, 20, 0x08);
+  square(23, 20, '3');
+  for (uint32_t s = 1; s <= 12; ++s) {
+    SCOPED_TRACE(s);
+    const int16_t draw = UnitsRandModel{s}.below(6);
+    const UnitRecord u = unit(kComputer, 0, 1, 20, 20);
+    script_ = {kEast, kEast, kEast};
+    seed(s);
+    move_nation(kComputer);
+    EXPECT_EQ(bounds_, std::vector<int16_t>{6});
+    EXPECT_EQ(u.x(), draw <= 1 ? 23 : 22) << "draw " << draw;
+    EXPECT_EQ(u.moves_left(), 0);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(0));
+  }
+  const UnitRecord u = unit(kComputer, 0, 1, 22, 21);
+  square(23, 21, '3');
+  script_ = {kEast};
+  move_nation(kComputer);
+  EXPECT_TRUE(at(u, 23, 21));
+  EXPECT_TRUE(bounds_.empty()) << "a full move draws nothing";
+}
+
+TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
+  square(16, 15, '.');
+  struct Case {
+    const char* what;
+    uint16_t ship_nation;
+    int aboard;
+    bool boards;
+  };
+  for (const Case& c : {Case{"room", kHuman, 0, true}, {"foreign", kComputer, 0, false}, {"full", kHuman, 3, false}}) {
+    SCOPED_TRACE(c.what);
+    world().unit(c.ship_nation, 10, 17, 16, 15).set_status(0x01);
+    for (int k = 0; k < c.aboard; ++k) world().unit(kHuman, static_cast<uint16_t>(11 + k), 1, 16, 15).set_status(0x01);
+    const UnitRecord u = unit(kHuman, 0, 0, 15, 15);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(at(u, 16, 15), c.boards);
+    if (c.boards) {
+      EXPECT_EQ(u.status() & 0x01, 0x01);
+      EXPECT_EQ(u.moves_left(), 0);
+    }
+    EXPECT_TRUE(alive(c.ship_nation, 10)) << "no attack on the foreign ship";
+    clear(kHuman);
+    clear(kComputer);
+  }
+}
+
+TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOutsideACity) {
+  // Under a goto the last step's direction is kept; the way back alone stops the unit.
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kSouth; };
+  for (const int stack : {1, 3}) {
+    SCOPED_TRACE(stack);
+    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
+    for (int k = 1; k < stack; ++k) unit(kComputer, static_cast<uint16_t>(k), 1, 30, 20, 0x01);
+    u.set_goto_x(30);
+    u.set_goto_y(40);
+    u.set_last_dir(kNorth);
+    script_ = {0};
+    move_nation(kComputer);
+    EXPECT_EQ(at(u, 30, 21), stack == 3);
+    if (stack == 1) {
+      EXPECT_EQ(u.last_dir(), 255);
+      EXPECT_EQ(u.goto_x(), 255);
+    }
+    for (uint16_t s = 0; s < 3; ++s)
+      if (alive(kComputer, s)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(s));
+  }
+  units_standin_notes.goto_step = nullptr;
+
+  // Joining a stack outside a city: four is too many with movement left after the step, two without.
+  struct Case {
+    uint16_t type;
+    int there;
+    bool joins;
+  };
+  for (const Case& c : {Case{6, 4, false}, {6, 3, true}, {1, 2, false}, {1, 1, true}}) {
+    SCOPED_TRACE(c.type * 10 + c.there);
+    for (int k = 0; k < c.there; ++k) unit(kComputer, static_cast<uint16_t>(10 + k), 1, 41, 20, 0x01);
+    const UnitRecord u = unit(kComputer, 0, c.type, 40, 20);
+    script_ = {kEast};
+    move_nation(kComputer);
+    EXPECT_EQ(at(u, 41, 20), c.joins);
+    for (uint16_t s = 0; s < 20; ++s)
+      if (alive(kComputer, s)) call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(s));
+  }
+}
+
+TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
+  for (uint16_t x = 15; x <= 17; ++x) square(x, 15, '.');
+  for (const uint16_t nation : {kHuman, uint16_t{0}}) {
+    SCOPED_TRACE(nation);
+    const UnitRecord ship = unit(nation, 0, 17, 16, 15);
+    for (uint16_t k = 1; k <= 5; ++k) unit(nation, k, 1, 16, 15, 0x01);
+    player_.inputs = {key_input('6')};
+    script_ = {kEast};
+    move_nation(nation);
+    EXPECT_TRUE(at(ship, 17, 15));
+    EXPECT_EQ(count_at(nation, 17, 15), nation == 0 ? 6 : 4);
+    EXPECT_EQ(count_at(nation, 16, 15), nation == 0 ? 0 : 2);
+    clear(nation);
+  }
+}
+
+TEST_F(MoveTest, AnAirUnitLandingInACityEndsItsMoveAndItsGotoAndOnACarrierItsFuelIsBack) {
+  world().city(0, 16, 15, kHuman, 2);
+  world().set_layer(kLayerUnits, 16, 15, kHuman);  // the square's nation stays the founder's
+  const UnitRecord fighter = unit(kHuman, 0, 14, 15, 15);
+  fighter.set_goto_x(16);
+  fighter.set_goto_y(15);
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t { return kEast; };
+  move_nation(kHuman);
+  EXPECT_TRUE(at(fighter, 16, 15));
+  EXPECT_EQ(fighter.moves_left(), 0);
+  EXPECT_EQ(fighter.goto_x(), 255);
+  units_standin_notes.goto_step = nullptr;
+  clear(kHuman);
+
+  square(21, 15, '.');
+  unit(kHuman, 1, 23, 21, 15, 0x01);
+  const UnitRecord second = unit(kHuman, 2, 14, 20, 15);
+  second.set_counter(0);  // out of fuel but for the carrier
+  player_.inputs = {key_input('6')};
+  move_nation(kHuman);
+  EXPECT_TRUE(at(second, 21, 15));
+  EXPECT_EQ(second.moves_left(), 0);
+  EXPECT_TRUE(alive(kHuman, 2)) << "refuelled on the carrier";
+}
+
+TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirectly) {
+  world().city(0, 10, 30, kHuman, 3);                      // home
+  world().city(1, 22, 30, kHuman, 3);                      // 12 squares from home
+  world().city(2, 22, 34, kComputer, 3);                   // foreign
+  world().city(3, 14, 30, kHuman, 3).set_production(0xE0);  // near, building a wonder (-32)
+  struct Case {
+    const char* what;
+    uint16_t from_x, from_y;
+    int8_t home;
+    std::string dialog;
+    bool traded, entered;
+    uint16_t disabled;
+  };
+  const std::string choice = GameRules::kCaravanChoice;
+  for (const Case& c : {Case{"own city 12 from home", 21, 30, 0, choice, false, true, 0},
+                        {"a foreign city", 21, 34, 0, "", true, false, 0},
+                        {"near home, a wonder", 13, 30, 0, choice + GameRules::kCaravanWonder, false, true, 2},
+                        {"no home city: it simply enters", 21, 30, -1, "", false, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord u = unit(kHuman, 0, 27, c.from_x, c.from_y);
+    u.set_home_city(static_cast<uint8_t>(c.home));
+    gg_set_word(gg::g_menuDisabledMask, 0);
+    cities_standin_notes.trade_routes.clear();
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    std::vector<std::string> asked;  // the choice dialogs (the city's own messages aside)
+    for (const TextDialog& d : text_dialogs_)
+      if (d.copy.rfind(GameRules::kCaravanChoice, 0) == 0) asked.push_back(d.copy);
+    EXPECT_EQ(asked, c.dialog.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.dialog});
+    EXPECT_EQ(gg_word(gg::g_menuDisabledMask), c.disabled);
+    EXPECT_EQ(cities_standin_notes.trade_routes.size(), c.traded ? 1u : 0u);
+    EXPECT_EQ(alive(kHuman, 0), !c.traded);
+    if (alive(kHuman, 0)) {
+      EXPECT_EQ(at(u, static_cast<uint16_t>(c.from_x + 1), c.from_y), c.entered) << "the dialog's answer 0 enters";
+      call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(0));
+    }
+  }
+}
+
+TEST_F(MoveTest, AnEmptyEnemyCityIsCaptured) {
+  world().city(4, 16, 15, kComputer, 3);
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  player_.inputs = {key_input('6')};
+  move_nation(kHuman);
+  EXPECT_TRUE(at(u, 16, 15));
+  ASSERT_EQ(cities_standin_notes.captures.size(), 1u);
+  EXPECT_EQ(cities_standin_notes.captures[0][0], kHuman);
+  EXPECT_EQ(cities_standin_notes.captures[0][1], 4);
+  EXPECT_EQ(cities_standin_notes.captures[0][2], 0);
+}
+
+TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
+  square(16, 15, '.');
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  u.set_goto_x(30);
+  u.set_goto_y(15);
+  static int steps;
+  steps = 0;
+  units_standin_notes.goto_step = [](int16_t, int16_t) -> int16_t {
+    ++steps;
+    return kEast;
+  };
+  player_.fallback = 's';  // the human's own order afterwards: sentry
+  move_nation(kHuman);
+  units_standin_notes.goto_step = nullptr;
+  EXPECT_EQ(steps, 1) << "taken once, not again and again";
+  EXPECT_EQ(u.goto_x(), 255);
+  EXPECT_TRUE(at(u, 15, 15));
+  EXPECT_EQ(player_.waited_units, std::vector<int16_t>{0}) << "the unit, its movement kept, waits for an order";
+}
+
+// The first seed whose first draw below the attack is not 0: against a defence of 0 the attack wins.
+uint32_t winning_seed(int16_t attack) {
+  for (uint32_t s = 1;; ++s)
+    if (UnitsRandModel{s}.below(attack) > 0) return s;
+}
+
+TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
+  for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
+  world().unit(3, 0, 1, 18, 15);
+  const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  u.set_goto_x(50);
+  player_.inputs = {key_input('6'), key_input('6'), key_input('6')};
+  move_nation(kHuman);
+  ASSERT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_[0].copy, std::string(GameRules::kShortMovesHead) + "1" + GameRules::kShortMovesTail);
+  EXPECT_EQ(text_dialogs_[0].y, 16);
+  EXPECT_TRUE(entered(kResolveCombat).empty()) << "the dialog's answer 0 is no";
+  EXPECT_TRUE(at(u, 17, 15));
+  EXPECT_EQ(u.goto_x(), 255);
+  EXPECT_TRUE(alive(3, 0));
+}
+
+TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
+  for (uint16_t x = 30; x <= 32; ++x) world().improve(x, 20, 0x08);
+  for (const int road_steps : {1, 2}) {
+    SCOPED_TRACE(road_steps);
+    world().unit(3, 0, 26, static_cast<uint16_t>(31 + road_steps), 20);
+    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
+    script_ = {kEast, kEast, kEast};
+    move_nation(kComputer);
+    EXPECT_EQ(entered(kResolveCombat).size(), road_steps == 1 ? 1u : 0u);
+    EXPECT_TRUE(at(u, static_cast<uint16_t>(30 + road_steps), 20)) << "an attacker never moves in";
+    clear(kComputer);
+    clear(3);
+  }
+}
+
+TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing) {
+  for (uint16_t x = 30; x <= 31; ++x) world().improve(x, 20, 0x08);
+  struct Case {
+    uint16_t type;
+    std::vector<int16_t> orders;
+    std::vector<uint8_t> asked;
+    int16_t attack;
+  };
+  // Type 6: six thirds, a road step leaves 5, the fight 2. Type 1: 3, then 2, then 0. Type 15 (air): 24, then 0.
+  for (const Case& c : {Case{6, {kEast, kEast}, {6, 5, 2}, 24}, {1, {kEast, kEast}, {3, 2}, 5},
+                        {15, {kEast}, {24}, 96}}) {
+    SCOPED_TRACE(c.type);
+    const uint16_t target = c.orders.size() == 2 ? 32 : 31;
+    world().unit(3, 0, 26, target, 20);
+    const UnitRecord u = unit(kComputer, 0, c.type, 30, 20);
+    u.set_counter(1);
+    script_.assign(c.orders.begin(), c.orders.end());
+    asked_.clear();
+    seed(winning_seed(c.attack));
+    move_nation(kComputer);
+    EXPECT_FALSE(alive(3, 0)) << "the attack won";
+    EXPECT_EQ(asked_, c.asked);
+    EXPECT_EQ(u.moves_left(), 0);
+    clear(kComputer);
+    clear(3);
+  }
+}
+
+TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
+  struct Case {
+    const char* what;
+    uint16_t attacker_type;
+    bool from_sea;
+    uint8_t size;
+    uint16_t difficulty;
+    uint8_t size_after;
+    bool destroyed;
+  };
+  uint16_t slot = 0;
+  for (const Case& c : {Case{"from land", 9, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
+                        {"size 1", 9, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 9, false, 3, 0, 3, false}}) {
+    SCOPED_TRACE(c.what);
+    const uint16_t y = static_cast<uint16_t>(12 + 4 * slot);
+    gg_set_word(gg::g_difficultyLevel, c.difficulty);
+    const CityRecord city = world().city(slot, 31, y, kHuman, c.size);
+    world().unit(kHuman, slot, 26, 31, y);
+    if (c.from_sea) square(30, y, '.');
+    unit(kComputer, 0, c.attacker_type, 30, y);
+    cities_standin_notes.destroyed.clear();
+    script_ = {kEast};
+    // Attack 6 or 4 x 8; at difficulty 0 against the human, halved.
+    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 9 ? 48 : 32) / (c.difficulty == 0 ? 2 : 1))));
+    move_nation(kComputer);
+    EXPECT_FALSE(alive(kHuman, slot)) << "the attack won";
+    EXPECT_EQ(cities_standin_notes.destroyed.size(), c.destroyed ? 1u : 0u);
+    if (!c.destroyed) {
+      EXPECT_EQ(city.size(), c.size_after);
+      EXPECT_EQ(city.status() & 0x10, 0) << "a human city is not marked";
+    }
+    clear(kComputer);
+    ++slot;
+  }
+}
+
+TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttacks) {
+  world().unit(3, 0, 14, 16, 15).set_counter(1);
+  struct Case {
+    uint16_t type;
+    bool fights;
+  };
+  for (const Case& c : {Case{9, false}, {14, true}, {26, false}}) {
+    SCOPED_TRACE(c.type);
+    const UnitRecord u = unit(kHuman, 0, c.type, 15, 15);
+    u.set_counter(1);
+    player_.inputs = {key_input('6')};
+    move_nation(kHuman);
+    EXPECT_EQ(entered(kResolveCombat).size(), c.fights ? 1u : 0u);
+    EXPECT_EQ(notes(), c.type == 9 ? std::vector<std::string>{GameRules::kOnlyFightersHitAir} : std::vector<std::string>{});
+    clear(kHuman);
+    if (!alive(3, 0)) world().unit(3, 0, 14, 16, 15).set_counter(1);
+  }
+  // The computer's diplomat neither.
+  world().unit(kHuman, 5, 1, 41, 20);
+  unit(kComputer, 0, 26, 40, 20);
+  script_ = {kEast};
+  move_nation(kComputer);
+  EXPECT_TRUE(entered(kResolveCombat).empty());
+}
+
+}  // namespace

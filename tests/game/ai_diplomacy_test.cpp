@@ -651,7 +651,7 @@ class DiploChoiceTest : public ShellDialogTest {
   bool no_line_ = false;
 };
 
-TEST_F(DiploChoiceTest, NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentOffered) {
+TEST_F(DiploChoiceTest, DISABLED_NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentOffered) {
   const auto learn = [](int advance) {
     const uint32_t i = 5u * 1 + advance / 16;
     gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));

@@ -8,11 +8,21 @@
 
 AiLeaderStandinNotes ai_leader_standin_notes;
 
+namespace {
+int16_t next_answer(std::deque<int16_t>& queue, int16_t otherwise) {
+  if (queue.empty()) return otherwise;
+  const int16_t answer = queue.front();
+  queue.pop_front();
+  return answer;
+}
+}  // namespace
+
 uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
   return fr_framed(VM_FN(RequestLeaderAudience), ret, [&](uint16_t) {
     using game_words::s16;
     ai_leader_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y)});
-    return rt_set_ax(game_words::u16(ai_leader_standin_notes.audience_answer));
+    return rt_set_ax(game_words::u16(next_answer(ai_leader_standin_notes.audience_answers,
+                                                 ai_leader_standin_notes.audience_answer)));
   });
 }
 
@@ -21,7 +31,7 @@ uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
     char copy[1024];
     vm_read_string(text, copy, sizeof copy);
     ai_leader_standin_notes.leader_messages.emplace_back(copy);
-    return rt_set_ax(0);
+    return rt_set_ax(game_words::u16(next_answer(ai_leader_standin_notes.message_answers, -1)));
   });
 }
 

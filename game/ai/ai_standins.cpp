@@ -1,5 +1,5 @@
-// STAND-IN(game): HandleQorContact, AnimateLeaderPortrait, the barbarians' and the other units' orders and
-// the government change until the AI's segments arrive; they keep a note of each call instead of acting.
+// STAND-IN(game): AnimateLeaderPortrait, HoldDiplomaticAudience, the barbarians' and the other units'
+// orders until the AI's segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -15,11 +15,6 @@ AiStandinNotes ai_standin_notes;
 namespace {
 using game_words::s16;
 }  // namespace
-
-uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y) {
-  ai_standin_notes.contacts.push_back({s16(nation), s16(other_nation), s16(x), s16(y)});
-  return vm_regs.ax;
-}
 
 uint32_t AnimateLeaderPortrait(uint32_t ret) {
   return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
@@ -52,33 +47,6 @@ uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint1
   });
 }
 
-uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t flag) {
-  return fr_framed(VM_FN(ClearMutualDiplomacyFlag), ret, [&](uint16_t) {
-    if (a >= kGgNations || b >= kGgNations) return;
-    const uint16_t clear = flag == 2 ? static_cast<uint16_t>(flag | 4) : flag;
-    for (const uint32_t i : {a * kGgNations + b, b * kGgNations + a})
-      gg_write16(gg::g_diplomacyStatus, i, gg_read16(gg::g_diplomacyStatus, i) & static_cast<uint16_t>(~clear));
-  });
-}
-
-uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetDistanceToCapital), ret, [&](uint16_t) {
-    const uint32_t from = VM_FROM(GetDistanceToCapital);
-    int16_t best = 16;
-    for (uint32_t c = 0; c < gg::g_cities.count; ++c) {
-      const CityRecord city = city_record(c);
-      if (city.is_free() || city.owner() != nation || (city.improvements() & 1u) == 0) continue;
-      const int16_t d = s16(rt_call_caller_pops(MapDistance, from, x, uint16_t{city.x()}, y, uint16_t{city.y()}));
-      if (d < best) best = d;
-    }
-    return rt_set_ax(static_cast<uint16_t>(best));
-  });
-}
-
-uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
-  return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
-}
-
 uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) {
     const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
@@ -93,6 +61,6 @@ std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
   return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
 }
 
-uint32_t SetGovernment(uint32_t ret, uint16_t nation, uint16_t government) {
-  return fr_framed(VM_FN(SetGovernment), ret, [&](uint16_t) { gg_write16(gg::g_government, nation, government); });
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
+  return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
 }

@@ -1,5 +1,5 @@
-// STAND-IN(game): the computer players' contact routine, the leader's face, the barbarians' and the
-// other units' orders and the government change that the AI's segments bring. Until then they note
+// STAND-IN(game): the leader's face and audience, the barbarians' and the other units' orders that
+// the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
 #pragma once
@@ -18,15 +18,11 @@ struct AiStandinNotes {
   int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
   std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
-  std::vector<std::array<int16_t, 4>> contacts;    // nation, otherNation, x, y
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
 };
 extern AiStandinNotes ai_standin_notes;
-
-// STAND-IN(game): notes the meeting; no diplomacy happens.
-uint32_t HandleQorContact(uint32_t ret, uint16_t nation, uint16_t other_nation, uint16_t x, uint16_t y);
 
 // STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
 uint32_t AnimateLeaderPortrait(uint32_t ret);
@@ -42,15 +38,6 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
 // STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
 // noted in ai_standin_notes.audiences; no diplomacy happens.
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
-// STAND-IN(game): segment 1168's flag clearing: the flag off in [a][b] and [b][a], with flag 2
-// (peace) value 4 as well; no replay event is logged.
-uint32_t ClearMutualDiplomacyFlag(uint32_t ret, uint16_t a, uint16_t b, uint16_t flag);
-// STAND-IN(game): segment 1168's distance: the smallest MapDistance from the square to a city of the
-// nation with a palace, at most 16 (16 without one).
-uint32_t GetDistanceToCapital(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
-// STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
-// ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
-uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);
 // STAND-IN(game): the barbarians' unit orders of segment 1078: 0, no new order, unless a test sets
 // ai_standin_notes.unit_order (its answer; the unit is not noted as asked of the other rules).
 uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
@@ -58,6 +45,6 @@ uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
 // unit's order asks in turn: the unit is noted and ai_standin_notes.unit_order's answer given, else
 // none (the unit gets no new order).
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
-// STAND-IN(game): segment 1168's government change: the government stored; nothing is announced,
-// logged or re-rated.
-uint32_t SetGovernment(uint32_t ret, uint16_t nation, uint16_t government);
+// STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
+// ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
+uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"

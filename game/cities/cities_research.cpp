@@ -81,15 +81,6 @@ int16_t wonder_owner(int16_t wonder) {
   return static_cast<int16_t>(city_record(static_cast<uint32_t>(city)).owner());
 }
 
-// A substitution slot takes a name's first 31 characters, so it never runs into the next slot.
-void set_slot(uint16_t slot, FarPtr text) {
-  const FarPtr to = gg_addr(gg::g_textSubstParams, slot);
-  uint16_t n = 0;
-  while (n + 1u < gg::g_textSubstParams.element_bytes && vm_read8(vm_far_add(text, n)) != 0) ++n;
-  vm_copy_far(to, text, n);
-  vm_write8(vm_far_add(to, n), 0);
-}
-
 void show_text_dialog(uint32_t from, uint16_t x, uint16_t y) {
   rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), x, y);
 }
@@ -136,8 +127,8 @@ void boast(uint32_t from, uint16_t nation, int16_t advance, uint16_t human) {
   gg_set_word(gg::g_audienceResponse, 0);
   gg_set_word(gg::g_leaderAudienceOpen, 0);
   vm_write8(gg_addr(gg::g_messageText), 0);
-  set_slot(kBoastNationSlot, plural_name(nation));
-  set_slot(kBoastAdvanceSlot, name_of(from, kAdvanceNames, advance));
+  set_text_slot(kBoastNationSlot, plural_name(nation));
+  set_text_slot(kBoastAdvanceSlot, name_of(from, kAdvanceNames, advance));
   rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strAdvanceBoastText));
   gg_set_word(gg::g_leaderMood, kBoastMood);
   gg_set_word(gg::g_leaderTalkTicks, kBoastTalkTicks);
@@ -472,4 +463,13 @@ uint32_t CompleteResearch(uint32_t ret, uint16_t nation, uint16_t source) {
     }
     return rt_set_ax(u16(drawn));
   });
+}
+
+// A substitution slot takes a text's first 31 characters, so it never runs into the next slot.
+void set_text_slot(uint16_t slot, FarPtr text) {
+  const FarPtr to = gg_addr(gg::g_textSubstParams, slot);
+  uint16_t n = 0;
+  while (n + 1u < gg::g_textSubstParams.element_bytes && vm_read8(vm_far_add(text, n)) != 0) ++n;
+  vm_copy_far(to, text, n);
+  vm_write8(vm_far_add(to, n), 0);
 }

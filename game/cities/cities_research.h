@@ -3,12 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/vm_memory.h"
+
 // Advance numbers: 0-70 ordinary, 71 the repeatable advance (never marked known), -1 none (known).
 inline constexpr int16_t kAdvanceCount = 72;
 inline constexpr int16_t kRepeatableAdvance = 71;
 inline constexpr int16_t kNoAdvance = -1;
 // GiveAdvance's source for the gift of wonder 5.
 inline constexpr int16_t kAdvanceFromWonder = -2;
+
+// Text substitution slot k (g_textSubstParams) takes at most its first 31 characters.
+void set_text_slot(uint16_t slot, FarPtr text);
 
 // 1 when the nation knows the advance: -1 always, 71 and above never, nor anything for nation 0.
 uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance);

@@ -5,6 +5,7 @@
 // the only game functions here are MoveQorUnits and FindNextNonShipUnitInStack.
 #include "game/units/units_active_loop.h"
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"

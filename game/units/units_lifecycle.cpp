@@ -5,6 +5,7 @@
 // stack keeps its later units out of every walk, deletions of a whole stack included.
 #include "game/units/units_lifecycle.h"
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_standins.h"
 #include "game/game_globals.h"

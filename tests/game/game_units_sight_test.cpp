@@ -24,6 +24,14 @@ class GameSightTest : public GameUnitsTest {
   static std::pair<uint16_t, uint16_t> ring_square(uint16_t x, uint16_t y, uint32_t i) {
     return {static_cast<uint16_t>(x + GameRules::kDirDX[i]), static_cast<uint16_t>(y + GameRules::kDirDY[i])};
   }
+  // HandleQorContact's nation, other nation and square at every entry since the fixture's start.
+  std::vector<std::array<int16_t, 4>> contacts() const {
+    std::vector<std::array<int16_t, 4>> out;
+    for (const Entry& e : entries_)
+      if (e.callee == kHandleQorContact) out.push_back(e.words);
+    return out;
+  }
+  static constexpr uint32_t kHandleQorContact = 0x11680A07;
   uint32_t zoc(uint16_t nation, uint16_t x, uint16_t y) {
     return call_(IsSquareInForeignZOC, VM_FN(IsSquareInForeignZOC), w(nation), w(x), w(y));
   }
@@ -125,24 +133,26 @@ TEST_F(GameSightTest, SentriesWakeButNotTheLandUnitsAShipCarries) {
 TEST_F(GameSightTest, LandUnitsMeetingHandTheContactOnceWithTheTargets) {
   world().island({"00000"}, 30, 20);
   world().human(1);
+  call_.also_watch(kHandleQorContact, "HandleQorContact", kVmHookOnEntry);
   create(3, 1, 31, 20);
-  ASSERT_TRUE(ai_standin_notes.contacts.empty());
+  ASSERT_TRUE(contacts().empty());
   create(2, 4, 32, 20);
-  EXPECT_EQ(ai_standin_notes.contacts, (std::vector<std::array<int16_t, 4>>{{2, 3, 32, 20}}));
+  EXPECT_EQ(contacts(), (std::vector<std::array<int16_t, 4>>{{2, 3, 32, 20}}));
   using Slots = std::vector<std::array<int16_t, 4>>;
   EXPECT_EQ(GameWorld::objectives(2), (Slots{{31, 20, 1, 3}}));
   EXPECT_EQ(GameWorld::objectives(3), (Slots{{32, 20, 2, 2}}));
-  // Peace (bit 0x02) keeps the targets out but not the contact; a ship beside land makes none.
-  ai_standin_notes = AiStandinNotes{};
+  // Peace (bit 0x02) keeps the targets out but not the contact; a ship beside land makes none. (The
+  // grievance, 0x08, keeps the meeting from deciding on war or peace again.)
+  forget_entries();
   for (const uint16_t n : {2, 3}) call_(RebuildAiObjectives, VM_FN(RebuildAiObjectives), w(n));
-  gg_write16(gg::g_diplomacyStatus, 2 * 8 + 3, 0x02);
+  gg_write16(gg::g_diplomacyStatus, 2 * 8 + 3, 0x0B);
   create(2, 4, 32, 20);
-  EXPECT_EQ(ai_standin_notes.contacts.size(), 1u);
+  EXPECT_EQ(contacts().size(), 1u);
   EXPECT_TRUE(GameWorld::objectives(2).empty());
   EXPECT_EQ(GameWorld::objectives(3), (Slots{{32, 20, 2, 2}}));
-  ai_standin_notes = AiStandinNotes{};
+  forget_entries();
   create(2, 17, 31, 21);
-  EXPECT_TRUE(ai_standin_notes.contacts.empty());
+  EXPECT_TRUE(contacts().empty());
 }
 
 TEST_F(GameSightTest, TwoStepsAwayFarSightedUnitsNoticeAndSubmarinesStayHidden) {

@@ -1,6 +1,6 @@
 // The fixture of the game turn's tests: the game functions' machine with no nation alive, no human,
 // the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
-// notes cleared; every MoveQorUnits, AIAnalyzeQorStrategy and RebuildAiObjectives noted among them as it begins (with on_move run there), and a
+// notes cleared; every MoveQorUnits, ProcessQorGovernmentAndDiplomacy, AIAnalyzeQorStrategy and RebuildAiObjectives noted among them as it begins (with on_move run there), and a
 // player who ends the human's movement at its first wait; a model of the runtime's generator to
 // predict the draws; and readers of the stand-ins' notes (with the replay's menu and the conqueror
 // ending) and the replay log.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_turn_standins.h"
@@ -32,6 +33,7 @@ class TurnTest : public GameFunctionTest {
     units_standin_notes = UnitsStandinNotes{};
     on_move = nullptr;
     call_.also_watch(VM_FROM(MoveQorUnits), "MoveQorUnits", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(ProcessQorGovernmentAndDiplomacy), "ProcessQorGovernmentAndDiplomacy", kVmHookOnEntry);
     call_.also_watch(VM_FROM(AIAnalyzeQorStrategy), "AIAnalyzeQorStrategy", kVmHookOnEntry);
     call_.also_watch(VM_FROM(RebuildAiObjectives), "RebuildAiObjectives", kVmHookOnEntry);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
@@ -41,6 +43,8 @@ class TurnTest : public GameFunctionTest {
     quiet_story_screens();
     world().alive(0);
     world().human(-1);
+    // No nation in anarchy, so that the government step of a turn asks for no choice.
+    for (uint32_t n = 0; n < kGgNations; ++n) gg_write16(gg::g_government, n, 1);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
     set(gg::g_gameYear, -4000);
     set(gg::g_gameTurn, 1);
@@ -99,6 +103,8 @@ class TurnTest : public GameFunctionTest {
   static void on_turn_call(void*, const CallEvent& event) {
     if (event.phase != kVmHookEventEntry) return;
     const auto nation = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args)));
+    if (event.callee == VM_FROM(ProcessQorGovernmentAndDiplomacy))
+      note_turn_call("ProcessQorGovernmentAndDiplomacy", {nation});
     if (event.callee == VM_FROM(AIAnalyzeQorStrategy)) note_turn_call("AIAnalyzeQorStrategy", {nation});
     if (event.callee == VM_FROM(RebuildAiObjectives)) note_turn_call("RebuildAiObjectives", {nation});
     if (event.callee != VM_FROM(MoveQorUnits)) return;

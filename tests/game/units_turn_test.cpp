@@ -309,6 +309,7 @@ TEST_F(TurnTest, RetirementAndTheFinalYearOnDifficultyTwo) {
   set(gg::g_gameOptions, 0x02);
   world().put_text(gg::g_leaderNames, 1, "Lee");
   world().put_text(gg::g_leaderTitles, 0, "Chief ");
+  set(gg::g_government, 0, 1);  // the title of anarchy, which the turns here do not end
   world().put_text(gg::g_strRetirementMiddle, 0, "+");
   world().put_text(gg::g_strRetirementEnd, 0, " retires");
   world().put_text(gg::g_strFinalYearNews, 0, " ends");

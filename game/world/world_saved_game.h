@@ -48,10 +48,10 @@ uint32_t SerializeWords(uint32_t ret, uint16_t handle, FarPtr p, uint16_t n);
 uint32_t SerializeStringArray(uint32_t ret, uint16_t handle, FarPtr base, uint16_t count, uint16_t width);
 uint32_t SerializeUnitTypeTable(uint32_t ret, uint16_t handle, FarPtr base, uint16_t count);
 uint32_t EmptyStub_10F8_1025(uint32_t ret);
-// The bytes go to a partial file beside the spec's path (its FileSpec in `partial`, its handle in
-// *handle_out, both the caller's), which then takes that name in one step. False on any failure:
-// the partial file is gone and the file at the path is as it was.
-bool world_write_replacing(uint32_t from, FarPtr spec, FarPtr partial, FarPtr handle_out, FarPtr bytes, uint32_t count);
+// The bytes go to a partial file beside the target file (its FileSpec in `partial`, its handle in
+// *handle_out, both the caller's), which then takes the target's name in one step. False on any
+// failure: the partial file is gone and the target is as it was.
+bool world_write_replacing(uint32_t from, FarPtr target, FarPtr partial, FarPtr handle_out, FarPtr bytes, uint32_t count);
 // 1 saved, -1 not saved: the image goes to a partial file beside the chosen one, which then takes
 // its place in one step; on any failure the old file is unchanged and the player is told.
 uint32_t QorSaveGame(uint32_t ret, FarPtr spec);

@@ -11,6 +11,7 @@
 #include "game/reports/reports_history.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "reports_fixture.h"
+#include "units_rand_model.h"
 #include "w16/gdi/w16_dc.h"
 #include "w16/gdi/w16_draw_target.h"
 
@@ -58,14 +59,8 @@ class HistoryTest : public ReportsTest {
     gg_write16(gg::g_cityUnhappyCount, 0, 0);
   }
 
-  // The runtime's generator and RandomBelow on it.
-  struct Rand {
-    uint32_t seed;
-    int16_t below(int16_t n) {
-      seed = seed * 0x015A4E35u + 1u;
-      return static_cast<int16_t>((n * static_cast<int32_t>((seed >> 16) & 0x7FFFu)) >> 15);
-    }
-  };
+  // The runtime's generator and RandomBelow on it, apart from the machine.
+  using Rand = UnitsRandModel;
   static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
   // A seed whose first draw of 5 is the category.
   static uint32_t seed_for(int16_t category) {

@@ -6,6 +6,7 @@
 #include "scenes_story_test.h"
 
 #include "golden_port.h"
+#include "units_rand_model.h"
 
 namespace {
 
@@ -48,13 +49,7 @@ class NewspaperTest : public StoryTest {
   uint8_t page(int32_t x, int32_t y) const { return page_[static_cast<size_t>(y * page_width_ + x)]; }
 
   // The runtime's generator and RandomBelow on it, apart from the machine.
-  struct Rand {
-    uint32_t seed;
-    int16_t below(int16_t n) {
-      seed = seed * 0x015A4E35u + 1u;
-      return static_cast<int16_t>((n * static_cast<int32_t>((seed >> 16) & 0x7FFFu)) >> 15);
-    }
-  };
+  using Rand = UnitsRandModel;
   static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
 
   std::vector<uint8_t> page_;

@@ -12,6 +12,7 @@
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
+#include "game/cities/cities_turn_frame.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"
@@ -32,8 +33,7 @@
 
 namespace {
 
-using game_words::s16;
-using game_words::u16;
+using namespace city_turn_frame;
 
 constexpr uint16_t kTerrainGrassland = 2, kTerrainRiver = 11, kTerrainOcean = 10, kSpecialOffset = 12;
 constexpr uint16_t kIrrigation = 0x02, kMine = 0x04, kRoad = 0x08, kRailroad = 0x10, kPollution = 0x40;
@@ -48,7 +48,6 @@ constexpr uint16_t kGovernmentPenaltyAbove = 1, kGovernmentTradeBonus = 4, kCele
 
 // The city screen's map: cell k's top-left corner at (262 + 24 dx, 92 + 24 dy) of the 512 x 320
 // screen, icon shapes 3-5 for the three kinds and 8 for a square that yields nothing.
-constexpr uint16_t kCityScreenMode = 1;
 constexpr int16_t kCellCentreX = 262, kCellCentreY = 92, kCellSide = 24;
 constexpr uint16_t kIconFirstShape = 3, kIconNothingShape = 8, kIconKeyHigh = 0x1200;
 constexpr int16_t kIconRowWrap = 11, kIconRowHeight = 11;
@@ -60,10 +59,6 @@ constexpr uint16_t kMessageX = 100, kMessageY = 80;
 
 int16_t word_of(uint32_t v) { return s16(v); }
 
-bool knows(uint32_t from, uint16_t nation, uint16_t advance) {
-  return rt_call_caller_pops(PlayerKnowsAdvance, from, nation, advance) != 0;
-}
-
 // Whether one of nations 1-7 knows the advance that ends the wonder; the barbarians are not asked.
 bool obsolete(uint32_t from, uint16_t wonder) {
   const uint16_t advance = gg_read16(gg::g_wonderObsoleteAdvance, wonder);
@@ -72,23 +67,12 @@ bool obsolete(uint32_t from, uint16_t wonder) {
   return false;
 }
 
-int16_t clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
-  return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
-}
-
 CityRecord current_city() { return city_record(gg_read16(gg::g_currentCity)); }
 
 }  // namespace
 
 namespace {
 
-// ProcessCity's frame, the values its steps share, as offsets below BP.
-constexpr uint16_t kFrameX = 2, kFrameY = 4, kFrameCostFactor = 6, kFrameGovernment = 8, kFrameViewLeft = 10,
-                   kFrameViewTop = 12, kFrameTakenGrid = 38, kFrameBlocked = 60, kFrameFreeCitizens = 62,
-                   kFrameShieldsAdded = 64, kFrameRawShields = 66, kFrameRawTrade = 68;
-constexpr uint16_t kGridCells = 25, kGridCentre = 12;
-constexpr uint16_t kCityTurnMode = 0;
-constexpr uint32_t kSegment = 0x10300000;
 constexpr uint16_t kPalace = 1, kGranary = 3, kSizeCapLifter = 9, kPollutionGuard = 13;
 constexpr uint16_t kFactory = 15, kPlant = 16, kPowerA = 19, kPowerB = 20, kPowerC = 21, kCleanPower = 18;
 constexpr uint16_t kPowerWonder = 15;
@@ -111,43 +95,6 @@ constexpr uint16_t kMessagePicture = 4, kStarveSound = 36, kStopSound = 1;
 constexpr int16_t kSizeCap = 10;
 constexpr uint16_t kLuxurySpecialist = 3;
 constexpr uint32_t kFontWordOffset = 32;  // word 16 of a GrPort
-
-void mark(uint16_t position) { vm_statement(kSegment | position); }
-
-struct CityTurn {
-  uint16_t bp, city, mode;
-  uint32_t from;
-  CityRecord rec;
-
-  bool turn() const { return mode == kCityTurnMode; }
-  bool screen() const { return mode == kCityScreenMode; }
-  FarPtr at(uint16_t below) const { return vm_stack_ptr(u16(bp - below)); }
-  int16_t get(uint16_t below) const { return s16(vm_read16(at(below))); }
-  void set(uint16_t below, int32_t v) const { vm_write16(at(below), u16(v)); }
-  bool taken(uint32_t cell) const { return vm_read8(vm_far_add(at(kFrameTakenGrid), cell)) != 0; }
-  void set_taken(uint32_t cell, uint8_t v) const { vm_write8(vm_far_add(at(kFrameTakenGrid), cell), v); }
-  bool blocked(uint32_t k) const { return vm_read8(vm_far_add(at(kFrameBlocked), k)) != 0; }
-  void set_blocked(uint32_t k, uint8_t v) const { vm_write8(vm_far_add(at(kFrameBlocked), k), v); }
-  int16_t x() const { return get(kFrameX); }
-  int16_t y() const { return get(kFrameY); }
-  int16_t owner() const { return s16(gg_read16(gg::g_cityOwner)); }
-  int16_t size() const { return static_cast<int16_t>(rec.size()); }
-  bool human_owner() const { return rec.owner() == gg_read16(gg::g_humanPlayer); }
-  int16_t settler_food() const {
-    const int16_t settlers = s16(gg_read16(gg::g_citySupportedSettlers));
-    return get(kFrameGovernment) <= 1 ? settlers : s16(2 * settlers);
-  }
-  int16_t square_yield(uint32_t k, uint16_t kind) const {
-    const uint16_t sx = u16(x() + s16(gg_read16(gg::g_cityRadiusDX, k)));
-    const uint16_t sy = u16(y() + s16(gg_read16(gg::g_cityRadiusDY, k)));
-    return s16(rt_call_caller_pops(GetSquareYield, from, sx, sy, kind));
-  }
-  int16_t clamp_call(int32_t v, int32_t low, int32_t high) const { return clamp(from, v, low, high); }
-};
-
-int16_t word_at(const GameGlobal& g) { return s16(gg_read16(g)); }
-void add_word(const GameGlobal& g, int32_t v) { gg_set_word(g, u16(word_at(g) + v)); }
-uint32_t grid_cell(int32_t dx, int32_t dy) { return static_cast<uint32_t>((dx + 2) * 5 + (dy + 2)); }
 
 // The entry state: the taken-square grid, the distance to the capital and the squares the
 // neighbouring cities work, the owner, the saved map view, the government, the pollution factor

@@ -1,0 +1,82 @@
+// The city's turn shares one 16-bit frame among its steps (segment 1030's ProcessCity): the frame's
+// places, the view of it the steps take, and the small helpers they all use. The steps live in
+// several files of the room; each is a part of ProcessCity's body and marks its positions in 1030.
+#pragma once
+#include <cstdint>
+
+#include "game/cities/cities_research.h"
+#include "game/cities/cities_turn.h"
+#include "game/game_globals.h"
+#include "game/game_words.h"
+#include "game/units/units_utilities.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm_frame.h"
+
+namespace city_turn_frame {
+
+using game_words::s16;
+using game_words::u16;
+
+constexpr uint16_t kCityScreenMode = 1;
+
+inline bool knows(uint32_t from, uint16_t nation, uint16_t advance) {
+  return rt_call_caller_pops(PlayerKnowsAdvance, from, nation, advance) != 0;
+}
+
+inline int16_t clamp(uint32_t from, int32_t v, int32_t low, int32_t high) {
+  return s16(rt_call_caller_pops(ClampInt, from, u16(v), u16(low), u16(high)));
+}
+
+// ProcessCity's frame, the values its steps share, as offsets below BP.
+constexpr uint16_t kFrameX = 2, kFrameY = 4, kFrameCostFactor = 6, kFrameGovernment = 8, kFrameViewLeft = 10,
+                   kFrameViewTop = 12, kFrameTakenGrid = 38, kFrameBlocked = 60, kFrameFreeCitizens = 62,
+                   kFrameShieldsAdded = 64, kFrameRawShields = 66, kFrameRawTrade = 68;
+
+constexpr uint16_t kGridCells = 25, kGridCentre = 12;
+constexpr uint16_t kCityTurnMode = 0;
+constexpr uint32_t kSegment = 0x10300000;
+
+inline void mark(uint16_t position) { vm_statement(kSegment | position); }
+
+struct CityTurn {
+  uint16_t bp, city, mode;
+  uint32_t from;
+  CityRecord rec;
+
+  bool turn() const { return mode == kCityTurnMode; }
+  bool screen() const { return mode == kCityScreenMode; }
+  FarPtr at(uint16_t below) const { return vm_stack_ptr(u16(bp - below)); }
+  int16_t get(uint16_t below) const { return s16(vm_read16(at(below))); }
+  void set(uint16_t below, int32_t v) const { vm_write16(at(below), u16(v)); }
+  bool taken(uint32_t cell) const { return vm_read8(vm_far_add(at(kFrameTakenGrid), cell)) != 0; }
+  void set_taken(uint32_t cell, uint8_t v) const { vm_write8(vm_far_add(at(kFrameTakenGrid), cell), v); }
+  bool blocked(uint32_t k) const { return vm_read8(vm_far_add(at(kFrameBlocked), k)) != 0; }
+  void set_blocked(uint32_t k, uint8_t v) const { vm_write8(vm_far_add(at(kFrameBlocked), k), v); }
+  int16_t x() const { return get(kFrameX); }
+  int16_t y() const { return get(kFrameY); }
+  int16_t owner() const { return s16(gg_read16(gg::g_cityOwner)); }
+  int16_t size() const { return static_cast<int16_t>(rec.size()); }
+  bool human_owner() const { return rec.owner() == gg_read16(gg::g_humanPlayer); }
+  int16_t settler_food() const {
+    const int16_t settlers = s16(gg_read16(gg::g_citySupportedSettlers));
+    return get(kFrameGovernment) <= 1 ? settlers : s16(2 * settlers);
+  }
+  int16_t square_yield(uint32_t k, uint16_t kind) const {
+    const uint16_t sx = u16(x() + s16(gg_read16(gg::g_cityRadiusDX, k)));
+    const uint16_t sy = u16(y() + s16(gg_read16(gg::g_cityRadiusDY, k)));
+    return s16(rt_call_caller_pops(GetSquareYield, from, sx, sy, kind));
+  }
+  int16_t clamp_call(int32_t v, int32_t low, int32_t high) const { return clamp(from, v, low, high); }
+};
+
+inline int16_t word_at(const GameGlobal& g) { return s16(gg_read16(g)); }
+inline void add_word(const GameGlobal& g, int32_t v) { gg_set_word(g, u16(word_at(g) + v)); }
+inline uint32_t grid_cell(int32_t dx, int32_t dy) { return static_cast<uint32_t>((dx + 2) * 5 + (dy + 2)); }
+
+// The production completion (step 16) declares its steps here.
+
+// Disorder and celebration, science, pollution and upkeep (step 22) declare their steps here.
+
+// The city screen's steps (set-up, drawing, tear-down) declare theirs here.
+
+}  // namespace city_turn_frame

@@ -113,7 +113,3 @@ uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t
     cities_standin_notes.label_boxes.push_back(note);
   });
 }
-
-uint32_t RefreshCityScreenWindow(uint32_t ret) {
-  return fr_framed(VM_FN(RefreshCityScreenWindow), ret, [](uint16_t) { ++cities_standin_notes.screen_refreshes; });
-}

@@ -35,7 +35,6 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> trade_routes;  // EstablishTradeRoute: nation, unit, city
   int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
-  uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
   int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
 extern CitiesStandinNotes cities_standin_notes;

@@ -167,6 +167,10 @@ class ReportsTest : public ShellDialogTest {
       self->map_words_ = {static_cast<int16_t>(gg_word(gg::g_mapDrawMode)), static_cast<int16_t>(gg_word(gg::g_autoFlushToWindow)),
                           static_cast<int16_t>(gg_word(gg::g_tileDrawNoClip)), static_cast<int16_t>(gg_word(gg::g_mapRedrawIdle)),
                           static_cast<int16_t>(gg_word(gg::g_tileScaleNum)), static_cast<int16_t>(gg_word(gg::g_tileScaleDen))};
+    } else if (e.callee == VM_FROM(DrawBeveledLabelBox) && e.phase == 1) {
+      std::string box;
+      for (uint32_t i = 0; i < 4; ++i) box += std::to_string(arg(e, i)) + ",";
+      self->label_boxes_.push_back(box + std::to_string(arg(e, 6)) + ":" + read_text(far_arg(e, 4)));
     } else if (e.callee == VM_FROM(CopyPortToWindow) && e.phase == 1) {
       self->copies_.push_back(rect(far_arg(e, 4)));
     } else if (e.callee == VM_FROM(ProcessCity) && e.phase == 1) {
@@ -297,6 +301,7 @@ class ReportsTest : public ShellDialogTest {
   std::map<int16_t, std::array<int16_t, 2>> moods_;  // happy and unhappy left by ProcessCity, by city
   std::array<int16_t, 6> map_words_{};               // the map's words and tile scale at the last DrawMapTile   // happy and unhappy after each ProcessCity
   std::vector<Entry> entries_;  // every watched entry since the test began (or the last clear)
+  std::vector<std::string> label_boxes_;  // DrawBeveledLabelBox: "left,top,right,bottom,colour:label" at its entry
   uint32_t polls_ = 0;
   uint16_t box_font_ = 0, screen_ = 0;
 

@@ -223,8 +223,6 @@ TEST_F(CityPanelsTest, PeopleRowsStepAndGapAsTheirGroupsAsk) {
 }
 
 TEST_F(CityPanelsTest, TheTitleCountsThePopulationFromTheTriangularNumberOfTheSize) {
-  vm_write_bytes(gg_addr(gg::g_strCityTitlePopulationHead), " (", 3);
-  vm_write_bytes(gg_addr(gg::g_strCityTitlePopulationTail), ")", 2);
   struct Case {
     uint8_t size;
     int16_t figure;
@@ -238,8 +236,8 @@ TEST_F(CityPanelsTest, TheTitleCountsThePopulationFromTheTriangularNumberOfTheSi
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(figures[0][0], c.figure);
     const std::string text = message();
-    EXPECT_EQ(text.rfind(GameRules::city_name(0) + " (", 0), 0u) << text;
-    EXPECT_EQ(text.back(), ')');
+    EXPECT_EQ(text.rfind(GameRules::city_name(0) + GameRules::kCityTitlePopulationHead, 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 1), GameRules::kCityTitlePopulationTail);
     EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 2u) << "the panels' font";
     EXPECT_EQ(entered(kDrawCityPeopleRow), (std::vector<std::pair<int16_t, int16_t>>{{0, 5}}));
     EXPECT_EQ(screen_pixel(335, 20), kBorder) << "the title's box";
@@ -403,11 +401,10 @@ TEST_F(CityPanelsTest, SuperimposeLeavesColour245AndReportsAPortWithoutPixels) {
     }
   EXPECT_TRUE(errors_.empty());
   // A source without pixel memory: the error text and nothing drawn.
-  vm_write_bytes(gg_addr(gg::g_strSuperimposeNoPixels), "!No overlay pixels", 19);
   const FarPtr bare = open_port(0xC6C0, 64, 32);
   call_(Superimpose, VM_FN(Superimpose), Dword{bare}, Dword{destination}, Dword{rect_at(0xC700, 0, 0, 64, 32)});
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].copy, "!No overlay pixels");
+  EXPECT_EQ(errors_[0].copy, GameRules::kSuperimposeNoPixels);
   EXPECT_EQ(bitmap_pixel(destination, 1, 0), 60 + 1 % 4) << "unchanged";
   for (const FarPtr p : {destination, source, bare}) call_(GR_PortClose, VM_FN(GR_PortClose), Dword{p});
 }

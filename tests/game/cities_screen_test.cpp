@@ -29,8 +29,6 @@ class CityScreenWindowTest : public GrTest {
     gg_set_word(gg::g_cityScrollUpDisabled, 0);
     gg_set_word(gg::g_cityScrollDownDisabled, 0);
     gg_write16(gg::g_keyQueueCount, 0, 0);
-    vm_write_bytes(gg_addr(gg::g_strButtonClass), "BUTTON", 7);
-    vm_write_bytes(gg_addr(gg::g_strCityExitLabel), "Exit", 5);
     port_ = open_port(0xC100, 512, 320);
   }
   void TearDown() override {
@@ -159,7 +157,7 @@ TEST_F(CityScreenWindowTest, TheExitButtonsLabelSitsInsideItsFaceAndThePaintCopi
   d.pixel_height = 8;
   d.ascent = 7;
   d.blank_width = 4;
-  for (int ch = 'A'; ch <= 'z'; ++ch) d.glyphs.push_back({static_cast<uint8_t>(ch), {5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}}});
+  for (int ch = '!'; ch <= '~'; ++ch) d.glyphs.push_back({static_cast<uint8_t>(ch), {5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}}});
   gg_write16(gg::g_qorFonts, 15, make_font(d));
   const FarPtr record = open_window();
   // The screen port: a picture of colour 20, under which the buttons are drawn.

@@ -487,7 +487,12 @@ void GameRules::texts() {
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
-                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
+                                {&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass},
+                                {&gg::g_strCityExitLabel, kCityExitLabel}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);

@@ -26,14 +26,7 @@ class CityPanelsTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     call_(InitGodPalette, VM_FN(InitGodPalette));
-    // Colours of their own for the game's entries, so that each game colour is a pixel of its own.
-    screen_dc_ = GetDC(0);
-    SelectPalette(screen_dc_, gg_read16(gg::g_hGodPalette), 0);
-    RealizePalette(screen_dc_);
-    const FarPtr entries = scratch(0xC400);
-    for (uint32_t i = 10; i < 236; ++i)
-      vm_write32(vm_far_add(entries, 4 * (i - 10)), (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
-    AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+    screen_dc_ = realize_game_colours();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CityPanelsTest::on_entry, this}), 0);
     call_.also_watch(kAppendPopulationText, "AppendPopulationText", kVmHookOnEntry);
     call_.also_watch(kPlotCityWorldMapSquare, "PlotCityWorldMapSquare", kVmHookOnEntry);

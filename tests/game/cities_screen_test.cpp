@@ -39,12 +39,7 @@ class CityScreenWindowTest : public GrTest {
   // The city screen's window: a class whose procedure is the screen's call-through row, and its
   // record (window, device context) at scratch 0xC200.
   FarPtr open_window() {
-    const FarPtr wc = scratch(0xC240), name = scratch(0xC280);
-    vm_write_bytes(name, "CITYSCR", 8);
-    for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
-    vm_write32(vm_far_add(wc, 2), kCityScreenWndProcAddress);
-    vm_write32(vm_far_add(wc, 22), name);
-    EXPECT_NE(RegisterClass(wc), 0);
+    const FarPtr name = register_window_class(kCityScreenWndProcAddress, "CITYSCR", 0xC240);
     window_ = CreateWindow(name, 0, 0x10000000u, 0, 0, 512, 320, 0, 0, kInstance, 0);
     EXPECT_NE(window_, 0);
     const FarPtr record = scratch(0xC200);

@@ -57,14 +57,7 @@ class ReportsTest : public ShellDialogTest {
     GameRules::install_terrain_pieces();
     world().alive(0xFF);
     world().human(kHuman);
-    screen_ = GetDC(0);
-    SelectPalette(screen_, gg_read16(gg::g_hGodPalette), 0);
-    RealizePalette(screen_);
-    // Colours of our own for the game's entries, so that every game colour shows in a picture.
-    const FarPtr entries = scratch(0xC400);
-    for (uint32_t i = 10; i < 236; ++i)
-      vm_write32(vm_far_add(entries, 4 * (i - 10)), (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
-    AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+    screen_ = realize_game_colours();
     // The research mark (map sprite 12): a 14 x 14 square of its own colour.
     const uint16_t mark = GlobalAlloc(0x42, 14 * 14 + 4);
     const FarPtr m = GlobalLock(mark);

@@ -337,6 +337,9 @@ TEST_F(CityScreenPumpTest, EachMessageGivesItsResultAndAStrangersMessageIsDroppe
 }
 
 TEST_F(CityScreenPumpTest, AMenuCommandOrAPaintActsOnceHoweverManyEmptyPollsFollow) {
+  // The windows' first paints taken first, so that the polls below find the queue empty.
+  for (int i = 0; i < 20 && PeekMessage(scratch(0xC2A0), 0, 0, 0, 1) != 0; ++i) DispatchMessage(scratch(0xC2A0));
+  ASSERT_EQ(PeekMessage(scratch(0xC2A0), 0, 0, 0, 0), 0);
   post(map_, kWmCommand, 102);  // the menu's command that queues '='
   forget_entries();
   menu_commands_.clear();

@@ -487,12 +487,7 @@ void GameRules::texts() {
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
-                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
-                                {&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
-                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
-                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
-                                {&gg::g_strButtonClass, kButtonClass},
-                                {&gg::g_strCityExitLabel, kCityExitLabel}})
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
@@ -502,6 +497,11 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass}, {&gg::g_strCityExitLabel, kCityExitLabel}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
                                 {&gg::g_strSmMapTitle, kSmMapTitle},
                                 {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},

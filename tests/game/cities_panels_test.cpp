@@ -144,7 +144,9 @@ TEST_F(CityPanelsTest, APanelBoxEndsAt510OnAPaletteDisplayUnlessItStartsAtTheLef
       EXPECT_EQ(screen_pixel(r + 1, 30), 0) << "the black frame at the right";
       EXPECT_EQ(raw_pixel(overlay_, r + 1, 30), kOverlayBackground) << "the overlay kept past the box";
     }
-    if (l > 0) EXPECT_EQ(screen_pixel(l - 1, 30), 0) << "the black frame at the left";
+    if (l > 0) {
+      EXPECT_EQ(screen_pixel(l - 1, 30), 0) << "the black frame at the left";
+    }
   }
 }
 
@@ -203,8 +205,12 @@ TEST_F(CityPanelsTest, PeopleRowsStepAndGapAsTheirGroupsAsk) {
       EXPECT_EQ(s16(answer), c.step);
       const auto drawn = figures(overlay ? kDrawTileToPortPixels : kDrawTile);
       EXPECT_EQ(static_cast<int16_t>(drawn.size()), c.size);
-      if (!c.figures.empty()) EXPECT_EQ(drawn, c.figures) << (overlay ? "overlay" : "current port");
-      if (!drawn.empty() && c.figures.empty()) EXPECT_EQ(drawn.back().second, c.x + (c.size - 1) * c.step);
+      if (!c.figures.empty()) {
+        EXPECT_EQ(drawn, c.figures) << (overlay ? "overlay" : "current port");
+      }
+      if (!drawn.empty() && c.figures.empty()) {
+        EXPECT_EQ(drawn.back().second, c.x + (c.size - 1) * c.step);
+      }
       for (const std::vector<int16_t>& d : calls(overlay ? kDrawTileToPortPixels : kDrawTile)) {
         EXPECT_EQ(d[4], 10);
         EXPECT_EQ(d[5] & 0xFF, 9) << "the shapes' transparent colour";

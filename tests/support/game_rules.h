@@ -313,6 +313,14 @@ class GameRules {
   static constexpr const char* kAdviceTurn40 = "ADV40";
   static constexpr const char* kAdviceFirstTurn = "ADVFIRST";
   static constexpr const char* kNoPillageHere = "[4606]";
+  // The settlers' work notes; the one at 4629 holds five characters only.
+  static constexpr const char* kOnlySettlersClean = "[460E]";
+  static constexpr const char* kOnlySettlersRoad = "[4617]";
+  static constexpr const char* kOnlySettlersIrrigate = "[4620]";
+  static constexpr const char* kNoIrrigationHere = "4629";
+  static constexpr const char* kNoIrrigationWater = "[462F]";
+  static constexpr const char* kOnlySettlersMine = "[4637]";
+  static constexpr const char* kNoMineHere = "[4640]";
   static constexpr const char* kOnlySettlersBuild = "[4647]";
   static constexpr const char* kCityTooBigToJoin = "[4650]";
   // The moves' texts; the questions' tails hold their choices: 0 refuses, 1 goes on (the caravan:

@@ -227,6 +227,20 @@ TEST_F(SettlerWorkTest, RoadsAndRailroadsTakeTwoAndFourTimesTheMovementCost) {
   }
 }
 
+TEST_F(SettlerWorkTest, TheComputersSettlersWorkByTheOrderTheyAreGivenEachTurn) {
+  const UnitRecord u = unit(kComputer, 0, 0, 40, 40);
+  orders_ = {{0, 'r'}};
+  move(kComputer);
+  EXPECT_EQ(u.status(), 0x02);
+  EXPECT_EQ(u.counter(), 1);
+  EXPECT_EQ(u.moves_left(), 0);
+  EXPECT_EQ(improvements(40, 40), 0);
+  move(kComputer);
+  EXPECT_EQ(improvements(40, 40), 0x08) << "terrain 1: two turns";
+  EXPECT_EQ(u.status(), 0x00);
+  EXPECT_EQ(u.counter(), 0);
+}
+
 TEST_F(SettlerWorkTest, ARoadOrderThatCannotGoOnEndsTheWorkOnly) {
   struct Case {
     const char* what;
@@ -363,17 +377,18 @@ TEST_F(SettlerWorkTest, RefusedOrdersShowTheirNotesAndLeaveTheUnitActive) {
     uint16_t rule_flags;
     uint16_t key;
     const char* note;  // nullptr: none
+    uint8_t counter;   // from 3: a settler's work that cannot be done starts the count afresh
   };
   const Case cases[] = {
-      {"irrigation by a non-settler", 1, '2', 0, 15, 'i', GameRules::kOnlySettlersIrrigate},
-      {"irrigation where the rule forbids it", 0, '4', 0, 15, 'i', GameRules::kNoIrrigationHere},
-      {"irrigation without the game's rule", 0, '2', 0, 13, 'i', nullptr},
-      {"irrigation of an irrigated square", 0, '2', 0x02, 15, 'i', nullptr},
-      {"mining by a non-settler", 1, '1', 0, 15, 'm', GameRules::kOnlySettlersMine},
-      {"mining where the rule forbids it", 0, '2', 0, 15, 'm', GameRules::kNoMineHere},
-      {"mining of a mine", 0, '1', 0x04, 15, 'm', nullptr},
-      {"a road by a non-settler", 1, '1', 0, 15, 'r', GameRules::kOnlySettlersRoad},
-      {"cleaning by a non-settler", 1, '1', 0x40, 15, 'p', GameRules::kOnlySettlersClean},
+      {"irrigation by a non-settler", 1, '2', 0, 15, 'i', GameRules::kOnlySettlersIrrigate, 3},
+      {"irrigation where the rule forbids it", 0, '4', 0, 15, 'i', GameRules::kNoIrrigationHere, 3},
+      {"irrigation without the game's rule", 0, '2', 0, 13, 'i', nullptr, 0},
+      {"irrigation of an irrigated square", 0, '2', 0x02, 15, 'i', nullptr, 0},
+      {"mining by a non-settler", 1, '1', 0, 15, 'm', GameRules::kOnlySettlersMine, 3},
+      {"mining where the rule forbids it", 0, '2', 0, 15, 'm', GameRules::kNoMineHere, 3},
+      {"mining of a mine", 0, '1', 0x04, 15, 'm', nullptr, 0},
+      {"a road by a non-settler", 1, '1', 0, 15, 'r', GameRules::kOnlySettlersRoad, 3},
+      {"cleaning by a non-settler", 1, '1', 0x40, 15, 'p', GameRules::kOnlySettlersClean, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,6 +397,7 @@ TEST_F(SettlerWorkTest, RefusedOrdersShowTheirNotesAndLeaveTheUnitActive) {
     square(kWorkX, kWorkY, c.t);
     world().improve(kWorkX, kWorkY, c.bits);
     const UnitRecord u = unit(kHuman, 0, c.type, kWorkX, kWorkY);
+    u.set_counter(3);
     forget_entries();
     player_.inputs = {key_input(c.key)};
     player_.waited_units.clear();
@@ -389,6 +405,7 @@ TEST_F(SettlerWorkTest, RefusedOrdersShowTheirNotesAndLeaveTheUnitActive) {
     EXPECT_EQ(notes(), c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
     EXPECT_EQ(player_.waited_units, (Units{0, 0})) << "the unit keeps its movement";
     EXPECT_EQ(u.status() & kWorkStatusBits, 0);
+    EXPECT_EQ(u.counter(), c.counter);
     EXPECT_EQ(improvements(), c.bits);
   }
 }

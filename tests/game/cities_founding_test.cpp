@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kComputer = 3;
+constexpr uint16_t kFoundComputer = 3;
 
 class FoundCityTest : public CitiesTest {
  protected:
@@ -86,8 +86,8 @@ TEST_F(FoundCityTest, TheNameWalkTakesTheGroupThenTheSpareNamesThenAnyAndAtLastN
     free_cities();
     for (uint32_t n = 0; n < 256; ++n) gg_write8(gg::g_cityNameSiteX, n, 255);
     for (const auto& [first, last] : c.taken) take_names(first, last);
-    gg_write16(gg::g_playerQorId, kComputer, c.identity);
-    ASSERT_EQ(found(kComputer, 31, 21), 0);
+    gg_write16(gg::g_playerQorId, kFoundComputer, c.identity);
+    ASSERT_EQ(found(kFoundComputer, 31, 21), 0);
     EXPECT_EQ(city_record(0).name_index(), c.name);
     EXPECT_EQ(gg_read8(gg::g_cityNameSiteX, static_cast<uint32_t>(c.name)), 31);
     EXPECT_EQ(gg_read8(gg::g_cityNameSiteY, static_cast<uint32_t>(c.name)), 21);
@@ -106,7 +106,7 @@ TEST_F(FoundCityTest, TheRecordIsWhollyWrittenWithItsFirstProductionByTheAdvance
     for (const uint16_t a : c.advances) learn(kHuman, a);
     vm_fill_far(gg_addr(gg::g_cities, 5), 0xAA, 28);
     city_record(5).set_status(255);
-    for (uint16_t k = 0; k < 5; ++k) world().city(k, static_cast<uint16_t>(2 + 4 * k), 40, kComputer);
+    for (uint16_t k = 0; k < 5; ++k) world().city(k, static_cast<uint16_t>(2 + 4 * k), 40, kFoundComputer);
     gg_set_word(gg::g_replayLogLength, 0);
     for (uint32_t n = 0; n < 256; ++n) gg_write8(gg::g_cityNameSiteX, n, 255);
     world().improve(30, 20, 0x24 | 0x40 | 0x10);  // mine, fortress, pollution, railroad
@@ -149,16 +149,16 @@ TEST_F(FoundCityTest, ANationsOnlyLiveCityGetsThePalace) {
   };
   const Case cases[] = {
       {"the first", {}, {}, 1},
-      {"another of the nation lives", {{0, kComputer}}, {}, 0},
+      {"another of the nation lives", {{0, kFoundComputer}}, {}, 0},
       {"only other nations' cities", {{0, 2}, {1, 4}}, {}, 1},
-      {"its earlier cities destroyed", {{0, kComputer}, {1, kComputer}}, {0, 1}, 1},
+      {"its earlier cities destroyed", {{0, kFoundComputer}, {1, kFoundComputer}}, {0, 1}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     free_cities();
     for (const auto& [slot, owner] : c.cities) world().city(slot, static_cast<uint16_t>(2 + 4 * slot), 40, owner);
     for (const uint16_t slot : c.destroyed) city_record(slot).set_status(255);
-    const int16_t city = found(kComputer);
+    const int16_t city = found(kFoundComputer);
     ASSERT_GE(city, 0);
     EXPECT_EQ(city_record(static_cast<uint16_t>(city)).improvements() & 1u, c.improvements);
   }
@@ -177,10 +177,10 @@ TEST_F(FoundCityTest, ALakeMakesAPortOnlyForTheHumanAndMountainsOrARiverASpecial
   };
   const Case cases[] = {
       {"lake of 256, human", 16, '2', kHuman, CITY_COASTAL},
-      {"lake of 256, computer", 16, '2', kComputer, 0},
-      {"lake of 272, computer", 17, '2', kComputer, CITY_COASTAL},
+      {"lake of 256, computer", 16, '2', kFoundComputer, 0},
+      {"lake of 272, computer", 17, '2', kFoundComputer, CITY_COASTAL},
       {"one-square lake, human", 0, '.', kHuman, CITY_COASTAL},
-      {"mountains", 0, '5', kComputer, CITY_SPECIAL_SITE},
+      {"mountains", 0, '5', kFoundComputer, CITY_SPECIAL_SITE},
       {"river", 0, '+', kHuman, CITY_SPECIAL_SITE},
       {"hills", 0, '4', kHuman, 0},
       {"lake and river", 16, '+', kHuman, CITY_COASTAL | CITY_SPECIAL_SITE},
@@ -224,7 +224,7 @@ TEST_F(FoundCityTest, TheSiteLayerTakesTheRadiusAndFreesTheOuterRingButNeverLeav
       for (uint16_t y = 50; y < 53; ++y) world().set_layer(kLayerWorkingNation, x, y, 77);
       for (uint16_t y = 197; y < 200; ++y) world().set_layer({80, 0}, x, y, 77);
     }
-    ASSERT_EQ(found(kComputer, c.x, c.y), 0);
+    ASSERT_EQ(found(kFoundComputer, c.x, c.y), 0);
     for (int dx = -4; dx <= 4; ++dx) {
       for (int dy = -4; dy <= 4; ++dy) {
         const int y = c.y + dy;
@@ -232,7 +232,7 @@ TEST_F(FoundCityTest, TheSiteLayerTakesTheRadiusAndFreesTheOuterRingButNeverLeav
         const auto x = static_cast<uint16_t>((c.x + dx + 80) % 80);
         const int d = site(dx, dy);
         const uint8_t before = x % 2 == 0 ? 9 : 6;
-        const uint8_t want = d >= 0 && d <= 20 ? kComputer : d > 20 && before > 7 ? 8 : before;
+        const uint8_t want = d >= 0 && d <= 20 ? kFoundComputer : d > 20 && before > 7 ? 8 : before;
         EXPECT_EQ(world().layer(kLayerWorkingNation, x, static_cast<uint16_t>(y)), want) << dx << "," << dy;
       }
     }
@@ -253,12 +253,12 @@ TEST_F(FoundCityTest, AComputersCityIsMadeKnownBesideAHumanCityAndEverywhereUnde
     uint8_t seen;
   };
   const Case cases[] = {
-      {"a human city two squares off (entry 9-20)", kComputer, 2, 0, false, 1},
-      {"at a corner two off (entry 21-24)", kComputer, 2, 2, false, 1},
-      {"three off", kComputer, 3, 0, false, 0},
-      {"no city near", kComputer, 0, 0, false, 0},
+      {"a human city two squares off (entry 9-20)", kFoundComputer, 2, 0, false, 1},
+      {"at a corner two off (entry 21-24)", kFoundComputer, 2, 2, false, 1},
+      {"three off", kFoundComputer, 3, 0, false, 0},
+      {"no city near", kFoundComputer, 0, 0, false, 0},
       {"the human's own founding", kHuman, 2, 0, false, 0},
-      {"wonder 19", kComputer, 0, 0, true, 1},
+      {"wonder 19", kFoundComputer, 0, 0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,7 +271,7 @@ TEST_F(FoundCityTest, AComputersCityIsMadeKnownBesideAHumanCityAndEverywhereUnde
         world().set_layer(kLayerUnits, x, y, 0);
       }
     }
-    for (uint16_t i = 0; i < 4000; ++i) gg_write8(gg::g_tileVisibility, i, 1u << kComputer);
+    for (uint16_t i = 0; i < 4000; ++i) gg_write8(gg::g_tileVisibility, i, 1u << kFoundComputer);
     if (c.dx != 0 || c.dy != 0) {
       world().city(1, static_cast<uint16_t>(30 + c.dx), static_cast<uint16_t>(20 + c.dy), kHuman);
       world().unit(kHuman, 0, 1, static_cast<uint16_t>(30 + c.dx), static_cast<uint16_t>(20 + c.dy));
@@ -303,7 +303,7 @@ TEST_F(FoundCityTest, TheHumanSeesTheAdviceThePictureAndTheScreenTheComputerChoo
   const Case cases[] = {
       {"human, first city", kHuman, 0, false, 1, 0, 1, 0},
       {"human, with pictures", kHuman, 8, true, 0, 1, 1, 0},
-      {"computer, first city", kComputer, 8, false, 0, 0, 0, 1},
+      {"computer, first city", kFoundComputer, 8, false, 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,7 +338,7 @@ TEST_F(FoundCityTest, TrailingBlanksOfTheNameAreCutAndInnerOnesKept) {
     for (uint32_t n = 0; n < 256; ++n) gg_write8(gg::g_cityNameSiteX, n, 255);
     vm_fill_far(gg_addr(gg::g_cityNames, 32), 0, 32);
     world().put_text(gg::g_cityNames, 32, name);
-    ASSERT_EQ(found(kComputer), 0);
+    ASSERT_EQ(found(kFoundComputer), 0);
     EXPECT_EQ(world().text(gg::g_cityNames, 32), cut);
     EXPECT_EQ(vm_read8(vm_far_add(gg_addr(gg::g_cityNames, 32), 0)), name[0]);
   }
@@ -348,7 +348,7 @@ TEST_F(FoundCityTest, WithEveryRecordInUseNoCityIsFoundedAndOnlyTheHumanIsTold) 
   reopen_resources({rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kNoCitySlotKingText,
                              "<no room>")});
   for (uint16_t k = 0; k < 128; ++k) city_record(k).set_status(0);
-  for (const uint16_t nation : {kComputer, static_cast<uint16_t>(kHuman)}) {
+  for (const uint16_t nation : {kFoundComputer, static_cast<uint16_t>(kHuman)}) {
     SCOPED_TRACE(nation);
     GameWorld::goal(nation, 0, 31, 21, 0, 5);  // a city site within 4: given up all the same
     GameWorld::goal(nation, 1, 31, 21, 1, 5);  // another kind stays

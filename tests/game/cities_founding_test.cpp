@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cities_fixture.h"
+#include "game/map/map_controls.h"
+#include "shell_dialog_fixture.h"
+#include "w16/user/w16_user_defs.h"
 #include "game/ai/ai_objectives.h"
 #include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
@@ -367,6 +370,52 @@ TEST_F(FoundCityTest, WithEveryRecordInUseNoCityIsFoundedAndOnlyTheHumanIsTold) 
       EXPECT_TRUE(dialogs.empty());
     }
   }
+}
+
+// The human's name prompt as the player answers it: Escape cancels, Enter takes the name typed.
+class FoundCityPromptTest : public ShellDialogTest {
+ protected:
+  static constexpr uint32_t kGrDialogOpen = 0x1098124F;
+
+  void SetUp() override {
+    ShellDialogTest::SetUp();
+    gg_write16(gg::g_qorFonts, 17, font_);
+    call_(RegisterRandomControlClasses, VM_FN(RegisterRandomControlClasses));
+    open_resources({rsc_string_list(151, {"Name", "Other"})});
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &FoundCityPromptTest::on_call, this}), 0);
+    for (uint32_t n = 0; n < 256; ++n) gg_write8(gg::g_cityNameSiteX, n, 255);
+    for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    gg_set_word(gg::g_gameOptions, 0);
+    gg_set_word(gg::g_audienceResponse, 0xFFFF);
+    world().human(1);
+    world().island({"222", "222", "222"}, 29, 19);
+  }
+  // Once the dialog is open the keys wait for its loop: the text typed, then the key.
+  static void on_call(void* context, const CallEvent& e) {
+    auto* self = static_cast<FoundCityPromptTest*>(context);
+    if (e.callee != kGrDialogOpen || e.phase != kVmHookEventLeave || gg_read32(gg::g_currentDialogPort) == 0) return;
+    const uint16_t field = GetDlgItem(window_of(gg_read32(gg::g_currentDialogPort)), 103);
+    for (const char ch : self->typed_) ASSERT_EQ(w16_queue_post(field, kWmChar, static_cast<uint8_t>(ch), 0, 0, 0), 0);
+    ASSERT_EQ(w16_queue_post(field, kWmChar, self->key_, 0, 0, 0), 0);
+    ASSERT_EQ(w16_queue_post(field, kWmKeyUp, self->key_ == 13 ? 0x0D : self->key_, 0, 0, 0), 0);
+  }
+  std::string typed_;
+  uint16_t key_ = 27;
+};
+
+TEST_F(FoundCityPromptTest, ACancelledNameFoundsNothingButTakesTheNameAndAnAcceptedOneIsKeptCut) {
+  key_ = 27;
+  EXPECT_EQ(static_cast<int16_t>(call_(FoundCity, VM_FN(FoundCity), w(1), w(0), w(30), w(20), w(1))), -1);
+  EXPECT_TRUE(city_record(0).is_free());
+  EXPECT_EQ(gg_read8(gg::g_cityNameSiteX, 0), 30) << "the name stays taken";
+  EXPECT_EQ(gg_read16(gg::g_replayLogLength), 0);
+
+  typed_ = "Kish  ";
+  key_ = 13;
+  EXPECT_EQ(static_cast<int16_t>(call_(FoundCity, VM_FN(FoundCity), w(1), w(0), w(30), w(20), w(1))), 0);
+  EXPECT_EQ(city_record(0).name_index(), 1) << "the next name";
+  EXPECT_EQ(GameWorld::text(gg::g_cityNames, 1), "Kish") << "typed, its trailing blanks cut";
 }
 
 }  // namespace

@@ -132,18 +132,18 @@ TEST_F(DisasterTest, EachOutcomeStrikesOnlyWhenItsConditionHolds) {
       {"0: hills", 0, '4', palace | i5, {}, 8, "[07F0]@~<I5>[0802]", 8, palace, false, false},
       {"0: no hills", 0, '5', palace | i5, {}, 8, "", 8, palace | i5, false, false},
       {"0: only the palace and 17", 0, '4', palace | i17, {}, 8, "", 8, palace | i17, false, false},
-      {"1", 1, '2', 0, {27}, 8, "<D1 @>", 6, 0, false, false},
+      {"1", 1, '2', 0, {27}, 12, "<D1 @>", 9, 0, false, false},
       {"1: advance 10 known", 1, '2', 0, {27, 10}, 8, "", 8, 0, false, false},
       {"1: improvement 9's advance unknown", 1, '2', 0, {}, 8, "", 8, 0, false, false},
       {"1: improvement 9 built", 1, '2', i9, {27}, 8, "", 8, i9, false, false},
-      {"2: river", 2, '+', 0, {24}, 8, "<D2>", 6, 0, false, false},
+      {"2: river", 2, '+', 0, {24}, 12, "<D2>", 9, 0, false, false},
       {"2: size 1 kept", 2, '+', 0, {24}, 1, "<D2>", 1, 0, false, false},
       {"2: improvement 8 built", 2, '+', i8, {24}, 8, "", 8, i8, false, false},
       {"2: no river", 2, '2', 0, {24}, 8, "", 8, 0, false, false},
-      {"3: mountains", 3, '5', 0, {12}, 8, "<D3>", 6, 0, false, false},
+      {"3: mountains", 3, '5', 0, {12}, 12, "<D3>", 8, 0, false, false},
       {"3: size 2", 3, '5', 0, {12}, 2, "<D3>", 2, 0, false, false},
       {"3: improvement 4 built", 3, '5', i4, {12}, 8, "", 8, i4, false, false},
-      {"4", 4, '2', 0, {9}, 8, "<D4>[081A]", 6, 0, true, false},
+      {"4", 4, '2', 0, {9}, 12, "<D4>[081A]", 8, 0, true, false},
       {"4: size 1", 4, '2', 0, {9}, 1, "<D4>[081A]", 1, 0, true, false},
       {"4: improvement 3 built", 4, '2', i3, {9}, 8, "", 8, i3, false, false},
       {"5", 5, '2', palace | i5, {27}, 8, "<D5 <I5>>", 8, palace, false, false},
@@ -267,8 +267,8 @@ TEST_F(DisasterTest, ARiotStrikesOnlyAnUnhappyCityWithItsTextChosenByTheImprovem
 }
 
 TEST_F(DisasterTest, ARiotingCityGoesOverToTheFirstHappiestCityOfLowerNumberOfAnotherNation) {
-  // The rioting city is the computer's (size 12, everybody unhappy); the human's cities of size 4
-  // with all trade as luxuries have one happy citizen: 32 / distance.
+  // The rioting city is the computer's (size 12, mostly unhappy); the human's cities of size 4 and
+  // the computer's of size 3, all trade as luxuries, have one happy citizen: 32 / distance.
   struct Other {
     uint16_t slot, x, y, owner;
   };
@@ -297,7 +297,8 @@ TEST_F(DisasterTest, ARiotingCityGoesOverToTheFirstHappiestCityOfLowerNumberOfAn
     for (const Other& o : c.others) squares.push_back({o.x, o.y});
     land(squares);
     gg_write16(gg::g_taxRate, kHuman, 0);
-    for (const Other& o : c.others) world().city(o.slot, o.x, o.y, o.owner, 4);
+    gg_write16(gg::g_taxRate, kDisComputer, 0);
+    for (const Other& o : c.others) world().city(o.slot, o.x, o.y, o.owner, o.owner == kHuman ? 4 : 3);
     const CityRecord rec = city(kDisComputer, 12, c.improvements);
     gg_write16(gg::g_qorCityCount, kDisComputer, static_cast<uint16_t>(c.cities));
     cities_standin_notes.captures.clear();

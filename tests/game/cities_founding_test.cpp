@@ -76,6 +76,7 @@ TEST_F(FoundCityTest, TheNameWalkTakesTheGroupThenTheSpareNamesThenAnyAndAtLastN
   const Case cases[] = {
       {"identity 1: group 0", 1, {}, 0},
       {"identity 7: group 6", 7, {}, 96},
+      {"identity 8 shares group 6", 8, {}, 96},
       {"identity 9: group 7", 9, {}, 112},
       {"identity 15: group 13", 15, {}, 208},
       {"the group's first taken", 3, {{32, 32}}, 33},
@@ -258,6 +259,9 @@ TEST_F(FoundCityTest, AComputersCityIsMadeKnownBesideAHumanCityAndEverywhereUnde
   const Case cases[] = {
       {"a human city two squares off (entry 9-20)", kFoundComputer, 2, 0, false, 1},
       {"at a corner two off (entry 21-24)", kFoundComputer, 2, 2, false, 1},
+      {"the other corners", kFoundComputer, -2, 2, false, 1},
+      {"", kFoundComputer, 2, -2, false, 1},
+      {"", kFoundComputer, -2, -2, false, 1},
       {"three off", kFoundComputer, 3, 0, false, 0},
       {"no city near", kFoundComputer, 0, 0, false, 0},
       {"the human's own founding", kHuman, 2, 0, false, 0},

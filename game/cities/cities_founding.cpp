@@ -248,7 +248,9 @@ struct Disaster {
   bool has_any_2_to_16() const { return (rec.improvements() & kImprovements2To16) != 0; }
   bool owner_knows(uint16_t advance) const { return knows(from, owner(), advance); }
   // Lacks the improvement whose advance the owner already knows.
-  bool unprotected(uint16_t improvement) const { return !has(improvement) && owner_knows(improvement_advance(improvement)); }
+  bool unprotected(uint16_t improvement) const {
+    return !has(improvement) && owner_knows(improvement_advance(improvement));
+  }
   int16_t random_below(uint16_t n) const { return s16(rt_call_caller_pops(RandomBelow, from, n)); }
   void king_text(const GameGlobal& name) const { rt_call_caller_pops(LoadKingText, from, gg_addr(name)); }
   void append_city_name(uint16_t c) const { rt_call_caller_pops(AppendCityName, from, c); }

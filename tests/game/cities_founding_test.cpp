@@ -75,6 +75,7 @@ TEST_F(FoundCityTest, TheNameWalkTakesTheGroupThenTheSpareNamesThenAnyAndAtLastN
   };
   const Case cases[] = {
       {"identity 1: group 0", 1, {}, 0},
+      {"identity 0 has no group: the spare names", 0, {}, 224},
       {"identity 7: group 6", 7, {}, 96},
       {"identity 8 shares group 6", 8, {}, 96},
       {"identity 9: group 7", 9, {}, 112},

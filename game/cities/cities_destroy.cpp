@@ -1,5 +1,6 @@
 // Code segment 1170: DestroyCity. The walk of the site layer keeps to rows 0-49, so the layer's
-// second copy below them, which the walk reads, is never written.
+// second copy below them, which the walk reads, is never written; the units on the square lose
+// their ships only when they are the owner's.
 #include "game/cities/cities_destroy.h"
 
 #include "game/cities/cities_founding.h"
@@ -69,8 +70,11 @@ uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
       const UnitRecord unit = unit_record(owner, u);
       if (unit.type() != kGgFreeSlot && unit.home_city() == city) rt_call_caller_pops(DeleteUnit, from, owner, u);
     }
+    // The stack is walked as the owner's: when the units there are another nation's (a captor's
+    // that razes the city), the owner has none there, and the same slot of the owner's table is
+    // some other stack, which must not lose its ships.
     const int16_t here = s16(rt_call_caller_pops(FindUnitAtTile, from, x, y));
-    if (here != -1)
+    if (here != -1 && gg_word(gg::g_foundUnitQor) == owner)
       rt_call_caller_pops(ForEachUnitInStack, from, owner, u16(here), FarPtr{VM_FROM(DeleteNonLandUnitCallback)});
 
     for_each_site_square(from, s16(x), s16(y), 0, kOuterLast, [&](uint16_t d, int16_t column, int16_t row) {

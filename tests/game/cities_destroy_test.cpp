@@ -78,6 +78,15 @@ TEST_F(DestroyCityTest, EveryReferenceToTheCityGoesAndTheRecordIsFree) {
   EXPECT_EQ(log, (std::vector<uint8_t>{0x10, 50, 255, kDesCity, kDesX, kDesY}));
 }
 
+TEST_F(DestroyCityTest, ACaptorsUnitsInTheCityLeaveTheOwnersStackOfTheSameSlotElsewhere) {
+  world().city(kDesCity, kDesX, kDesY, kDesOwner, 1);
+  world().unit(kDesOther, 3, kDesLand, kDesX, kDesY);           // the captor in the city
+  world().unit(kDesOwner, 3, kDesShip, 26, 17).set_home_city(0);  // the owner's ship of that slot, at sea
+  destroy();
+  EXPECT_TRUE(alive(kDesOwner, 3));
+  EXPECT_TRUE(alive(kDesOther, 3));
+}
+
 TEST_F(DestroyCityTest, AnImprovementInProductionCountsNoUnitAndTheHumanLearnsTheSquareOnlyWhenSeen) {
   for (const bool seen : {false, true}) {
     SCOPED_TRACE(seen);

@@ -11,6 +11,7 @@
 #include "game/ai/ai_production.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_destroy.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn_frame.h"
 #include "game/game_globals.h"

@@ -10,6 +10,8 @@
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_destroy.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/cities/cities_turn_standins.h"

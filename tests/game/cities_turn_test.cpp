@@ -191,7 +191,8 @@ TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
   EXPECT_EQ(process(0), 0);
   EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
-  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
+  EXPECT_TRUE(c.is_free()) << "destroyed";
+  EXPECT_EQ(world().layer(kLayerImprovementsLow, kX, kY) & 0x09, 0) << "its square cleared";
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
   ASSERT_EQ(newspapers.size(), 1u);
   EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");

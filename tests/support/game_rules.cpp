@@ -403,6 +403,20 @@ void GameRules::texts() {
                                 {&gg::g_strHutBarbarians, kHutBarbarians},
                                 {&gg::g_strHutUnit, kHutUnit}})
     claim_text(*g, text);
+  for (const auto& [g, text] :
+       {std::pair{&gg::g_strAdviceFirstCity, kAdviceFirstCity}, {&gg::g_strNoCitySlotKingText, kNoCitySlotKingText},
+        {&gg::g_strDisasterHillsHead, kDisasterHillsHead}, {&gg::g_strDisasterHillsMiddle, kDisasterHillsMiddle},
+        {&gg::g_strDisasterHillsTail, kDisasterHillsTail}, {&gg::g_strDisasterKingText1, kDisasterKingTexts[0]},
+        {&gg::g_strDisasterKingText2, kDisasterKingTexts[1]}, {&gg::g_strDisasterKingText3, kDisasterKingTexts[2]},
+        {&gg::g_strDisasterKingText4, kDisasterKingTexts[3]}, {&gg::g_strDisasterFoodLost, kDisasterFoodLost},
+        {&gg::g_strDisasterKingText5, kDisasterKingTexts[4]}, {&gg::g_strDisasterKingText6, kDisasterKingTexts[5]},
+        {&gg::g_strRiotOpening0, kRiotOpenings[0]}, {&gg::g_strRiotOpening1, kRiotOpenings[1]},
+        {&gg::g_strRiotOpening2, kRiotOpenings[2]}, {&gg::g_strRiotMiddle, kRiotMiddle},
+        {&gg::g_strRiotWants4, kRiotWants4}, {&gg::g_strRiotWants7, kRiotWants7}, {&gg::g_strRiotWants5, kRiotWants5},
+        {&gg::g_strRiotWants11, kRiotWants11}, {&gg::g_strRiotWantsMore, kRiotWantsMore},
+        {&gg::g_strDefectionHead, kDefectionHead}, {&gg::g_strDefectionMiddle, kDefectionMiddle},
+        {&gg::g_strDefectionTail, kDefectionTail}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
                                 {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
                                 {&gg::g_strAdvanceAcquired, kAdvanceAcquired},

@@ -163,6 +163,25 @@ class GameRules {
   static constexpr const char* kImprovement2LostTail = "[3796]";
   static constexpr const char* kWonderObsoleteMiddle = "[37B9]";
   static constexpr const char* kWonderObsoleteTail = "[37D1]";
+  // Founding's and the disasters' texts: the advice and king's text names, and markers of their
+  // address like the advances'; the one-character texts are single marks.
+  static constexpr const char* kAdviceFirstCity = "FIRSTCITY";
+  static constexpr const char* kNoCitySlotKingText = "NOCT";
+  static constexpr const char* kDisasterHillsHead = "[07F0]";
+  static constexpr const char* kDisasterHillsMiddle = "~";
+  static constexpr const char* kDisasterHillsTail = "[0802]";
+  static constexpr std::array<const char*, 6> kDisasterKingTexts = {"D1", "D2", "D3", "D4", "D5", "D6"};
+  static constexpr const char* kDisasterFoodLost = "[081A]";
+  static constexpr std::array<const char*, 3> kRiotOpenings = {"[0839]", "[0845]", "[0854]"};
+  static constexpr const char* kRiotMiddle = "[0860]";
+  static constexpr const char* kRiotWants4 = "[0873]";
+  static constexpr const char* kRiotWants7 = "[087A]";
+  static constexpr const char* kRiotWants5 = "[0885]";
+  static constexpr const char* kRiotWants11 = "[0891]";
+  static constexpr const char* kRiotWantsMore = "[089B]";
+  static constexpr const char* kDefectionHead = "[08A8]";
+  static constexpr const char* kDefectionMiddle = "[08B6]";
+  static constexpr const char* kDefectionTail = "=";
   // The diplomats' and revolts' texts, markers of their address like the advances'; "_" opens a
   // choice, so the menu's seven missions and the offers' items (item 0 empty) count as the game's do.
   static constexpr const char* kDiplomatArrives = "[3FF6]";

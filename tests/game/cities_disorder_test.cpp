@@ -1,0 +1,409 @@
+// The end of a city's turn: disorder and order with the city's gold, celebration and its growth,
+// the research and the score, and the human's pollution, meltdown and upkeep. Each test runs the
+// whole turn and sets the figures the earlier steps computed as the end begins (trace mark 6872),
+// then reads what the end did: the record, the nation's tables, the watched calls in order with
+// their first words, the dialogs and newspapers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cities_fixture.h"
+#include "game/cities/cities_standins.h"
+#include "game/cities/cities_turn.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "units_rand_model.h"
+
+namespace {
+
+constexpr uint16_t kEndCity = 0, kEndComputer = 3, kEndX = 30, kEndY = 20;
+constexpr uint16_t kEndTerrain = 1;  // land on every square around the city
+constexpr uint32_t kSound = 0x115000C9, kSetGovernment = 0x116806C1, kAdvice = 0x10E0077F,
+                   kChooseProduction = 0x117005CA, kCompleteResearch = 0x117021B3, kCityView = 0x11B00000,
+                   kDisorderAnimation = 0x11B01FAC, kCelebrationAnimation = 0x11B0237C,
+                   kExplosion = 0x11B80C3D, kRedrawSquare = 0x11101461, kMapRedraw = 0x111003E9,
+                   kCentre = 0x111003AE;
+
+std::function<void(uint16_t)> g_end_on_mark;
+void end_on_statement(uint32_t statement) {
+  if ((statement >> 16) == 0x1030 && g_end_on_mark) g_end_on_mark(static_cast<uint16_t>(statement));
+}
+
+// What the earlier steps of the turn leave for its end.
+struct Figures {
+  int16_t happy = 0, unhappy = 0, tax = 0, science = 0, food = 0, settlers = 0, shields = 0;
+  int16_t divisor = 1, factor = 0;
+};
+
+struct Called {
+  uint32_t callee;
+  int16_t first, second;
+  bool operator==(const Called&) const = default;
+};
+
+class CitiesEndTest : public CitiesTest {
+ protected:
+  void SetUp() override {
+    CitiesTest::SetUp();
+    cities_standin_notes = CitiesStandinNotes{};
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesEndTest::on_call, this}), 0);
+    call_.also_watch(kCentre, "CenterMapViewOn", 1);
+    g_end_on_mark = nullptr;
+    vm_set_statement_callback(end_on_statement);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1000));
+    gg_set_word(gg::g_researchTarget, 0xFFFF);
+    gg_set_word(gg::g_gameOptions, 0);
+    for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 2);
+    for (uint16_t x = kEndX - 3; x <= kEndX + 3; ++x)
+      for (uint16_t y = kEndY - 3; y <= kEndY + 3; ++y)
+        world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[kEndTerrain]);
+    world().see_all(kHuman);
+    world().see_all(kEndComputer);
+    gg_write32(gg::g_pScreenPort, 0, vm_far(kVmDataSelector, 0xB800));
+  }
+  void TearDown() override {
+    vm_set_statement_callback(nullptr);
+    g_end_on_mark = nullptr;
+    CitiesTest::TearDown();
+  }
+
+  static void on_call(void* context, const CallEvent& e) {
+    if (e.phase == kVmHookEventLeave) return;
+    const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+    static_cast<CitiesEndTest*>(context)->calls.push_back({e.callee, word(0), word(1)});
+  }
+
+  CityRecord city(uint16_t owner, uint8_t size = 3) {
+    city_record(kEndCity).set_status(255);
+    const CityRecord c = world().city(kEndCity, kEndX, kEndY, owner, size);
+    c.set_worked_squares(0);
+    c.set_food(0);
+    return c;
+  }
+  // The city's turn with the figures set as its end begins; before() runs then, just before they are set.
+  int16_t end_turn(const Figures& f, const std::function<void()>& before = nullptr) {
+    g_end_on_mark = [&](uint16_t at) {
+      if (at != 0x6872) return;
+      if (before) before();
+      gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(f.happy));
+      gg_set_word(gg::g_cityUnhappyCount, static_cast<uint16_t>(f.unhappy));
+      gg_set_word(gg::g_cityTax, static_cast<uint16_t>(f.tax));
+      gg_set_word(gg::g_cityScience, static_cast<uint16_t>(f.science));
+      gg_write16(gg::g_cityYields, 0, static_cast<uint16_t>(f.food));
+      gg_set_word(gg::g_citySupportedSettlers, static_cast<uint16_t>(f.settlers));
+      gg_set_word(gg::g_cityShieldTotal, static_cast<uint16_t>(f.shields));
+      gg_set_word(gg::g_cityShieldPollutionDivisor, static_cast<uint16_t>(f.divisor));
+      gg_set_word(gg::g_cityPopPollutionFactor, static_cast<uint16_t>(f.factor));
+      calls.clear();
+      dialogs.clear();
+      newspapers.clear();
+      end_draws = call_.draws();
+    };
+    const int16_t r = s16(call_(ProcessCity, VM_FN(ProcessCity), w(kEndCity), w(0)));
+    end_draws = call_.draws() - end_draws;
+    g_end_on_mark = nullptr;
+    return r;
+  }
+  // The watched calls of the end with these callees, in order.
+  std::vector<Called> of(std::initializer_list<uint32_t> callees) const {
+    std::vector<Called> out;
+    for (const Called& c : calls)
+      if (std::find(callees.begin(), callees.end(), c.callee) != callees.end()) out.push_back(c);
+    return out;
+  }
+  std::vector<int16_t> sounds() const {
+    std::vector<int16_t> out;
+    for (const Called& c : of({kSound})) out.push_back(c.first);
+    return out;
+  }
+  static std::string name() { return world_text(gg::g_cityNames, 0); }
+  static std::string world_text(const GameGlobal& g, uint32_t i) { return GameWorld::text(g, i); }
+  static int16_t word(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
+  static void know(uint16_t nation, uint16_t advance) {
+    const uint32_t i = nation * 5u + advance / 16u;
+    gg_write16(gg::g_qorKnownAdvances, i, static_cast<uint16_t>(gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16)));
+  }
+  static void seed(uint32_t s) { vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), s); }
+  static uint32_t seed() { return vm_read32(vm_far(kVmDataSelector, kRtRandSeedOffset)); }
+
+  std::vector<Called> calls;
+  uint32_t end_draws = 0;
+};
+
+const Figures kUnrest{0, 2};  // two unhappy citizens: disorder
+const Figures kCalm{1, 1};    // content: order
+
+// ---- Disorder and celebration ----
+
+// A human city falling into disorder: the text with picture 4, or with the animation option the
+// city view animated instead (once a game turn, never for a city already in disorder); the screen
+// requested and the advice note on the first turn only.
+TEST_F(CitiesEndTest, TheHumanSeesDisorderByTextOrOneAnimationATurn) {
+  struct Case {
+    const char* name;
+    uint16_t options;
+    bool before, shown_this_turn;
+    bool animated, requested, advised;
+  };
+  const std::vector<Case> cases = {
+      {"text", 0, false, false, false, true, false},
+      {"text and advice", 1, false, false, false, true, true},
+      {"animation", 8, false, false, true, true, false},
+      {"animation already shown", 8, false, true, false, true, false},
+      {"already in disorder", 9, true, false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gg_write16(gg::g_government, kHuman, 2);
+    gg_set_word(gg::g_gameOptions, k.options);
+    gg_set_word(gg::g_disorderAnimShownThisTurn, k.shown_this_turn ? 1 : 0);
+    gg_set_word(gg::g_requestCityScreen, 0);
+    const CityRecord c = city(kHuman);
+    if (k.before) c.set_status(CITY_DISORDER);
+    end_turn(kUnrest);
+    EXPECT_TRUE(c.has_status(CITY_DISORDER));
+    EXPECT_EQ(sounds(), (std::vector<int16_t>{36, 1}));
+    const std::vector<Called> shown = of({kCityView, kDisorderAnimation, kAdvice});
+    if (k.animated) {
+      EXPECT_EQ(shown, (std::vector<Called>{{kCityView, kEndCity, -2}, {kDisorderAnimation, shown[1].first, shown[1].second}}));
+      EXPECT_TRUE(dialogs.empty());
+      EXPECT_EQ(word(gg::g_disorderAnimShownThisTurn), 1);
+      const std::vector<std::string> trace = call_.trace();
+      for (const char* left : {"ShowCityView<", "PlayCivilDisorderAnimation<"})
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), std::string(left)), 1) << left;
+    } else {
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_EQ(dialogs[0].text, "[054A]" + name() + "[055D]");
+      EXPECT_EQ(dialogs[0].picture, 4);
+      EXPECT_EQ(dialogs[0].x, 100);
+      EXPECT_EQ(dialogs[0].y, 80);
+      EXPECT_EQ(word(gg::g_disorderAnimShownThisTurn), k.shown_this_turn ? 1 : 0);
+      EXPECT_EQ(of({kCityView, kDisorderAnimation}).size(), 0u);
+    }
+    EXPECT_EQ(word(gg::g_requestCityScreen), k.requested ? 1 : 0);
+    EXPECT_EQ(of({kAdvice}).size(), k.advised ? 1u : 0u);
+  }
+}
+
+// A second turn of disorder under government 5 brings government 0 to the whole nation; only the
+// human gets the newspaper and the change-in-progress flag. Under government 4 nothing more.
+TEST_F(CitiesEndTest, ASecondTurnOfDisorderUnderGovernmentFiveBringsAnarchy) {
+  struct Case {
+    uint16_t owner, government;
+    bool anarchy;
+  };
+  for (const Case& k : {Case{kHuman, 5, true}, Case{kEndComputer, 5, true}, Case{kHuman, 4, false},
+                        Case{kEndComputer, 4, false}}) {
+    SCOPED_TRACE(k.owner * 10 + k.government);
+    gg_write16(gg::g_government, k.owner, k.government);
+    gg_write16(gg::g_diplomacyStatus, k.owner * 8u, 0);
+    const CityRecord c = city(k.owner);
+    c.set_status(CITY_DISORDER);
+    end_turn(kUnrest);
+    const bool human = k.owner == kHuman;
+    EXPECT_EQ(word(gg::g_government, k.owner), k.anarchy ? 0 : k.government);
+    const std::vector<Called> anarchy = {{kSetGovernment, s16(k.owner), 0}};
+    EXPECT_EQ(of({kSetGovernment}), k.anarchy ? anarchy : std::vector<Called>{});
+    std::vector<int16_t> want;
+    if (human) want = {36, 1};  // the disorder message of every turn
+    if (k.anarchy) want.insert(want.end(), {36, 1});
+    EXPECT_EQ(sounds(), want);
+    const bool news = human && k.anarchy;
+    ASSERT_EQ(newspapers.size(), news ? 1u : 0u);
+    if (news) {
+      EXPECT_EQ(newspapers[0].text, "[057E]" + name() + "[0598]");
+      EXPECT_EQ(newspapers[0].city, kEndCity);
+    }
+    EXPECT_EQ(gg_read16(gg::g_diplomacyStatus, k.owner * 8u) & 0x0004u, news ? 0x0004u : 0u);
+    EXPECT_TRUE(c.has_status(CITY_DISORDER));
+  }
+}
+
+// A computer's city chooses its production again as it falls into disorder and as order returns,
+// keeping the counts of units in production; the human's city never does.
+TEST_F(CitiesEndTest, AComputerRechoosesProductionOnBothChanges) {
+  struct Case {
+    uint16_t owner;
+    bool before;
+    Figures figures;
+    bool rechosen, disorder_after;
+  };
+  for (const Case& k : {Case{kEndComputer, false, kUnrest, true, true}, Case{kEndComputer, true, kCalm, true, false},
+                        Case{kEndComputer, true, kUnrest, false, true}, Case{kEndComputer, false, kCalm, false, false},
+                        Case{kHuman, false, kUnrest, false, true}, Case{kHuman, true, kCalm, false, false}}) {
+    SCOPED_TRACE(k.owner * 100 + k.before * 10 + k.figures.unhappy);
+    for (uint32_t i = 0; i < 224; ++i) gg_write16(gg::g_unitsInProduction, i, 5);
+    gg_write16(gg::g_government, k.owner, 1);  // a computer without units there then builds type 1
+    const CityRecord c = city(k.owner);
+    c.set_production(2);
+    if (k.before) c.set_status(CITY_DISORDER);
+    int8_t chosen = -100;
+    end_turn(k.figures, [&] {
+      // What the choice answers for the city as it stands.
+      chosen = static_cast<int8_t>(rt_call(ChooseCityProduction, VM_FN(ChooseCityProduction), w(k.owner), w(kEndCity)));
+    });
+    EXPECT_EQ(c.has_status(CITY_DISORDER), k.disorder_after);
+    ASSERT_EQ(of({kChooseProduction}).size(), k.rechosen ? 1u : 0u);
+    if (!k.rechosen) {
+      EXPECT_EQ(c.production(), 2);
+      continue;
+    }
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(c.production_code(), chosen);
+    const auto count = [&](uint32_t type) { return word(gg::g_unitsInProduction, k.owner * 28u + type); };
+    EXPECT_EQ(count(2), 4);
+    EXPECT_EQ(count(1), 6);
+  }
+}
+
+TEST_F(CitiesEndTest, TheCitysGoldReachesTheTreasuryOnlyInOrderAndNotUnderAnarchy) {
+  struct Case {
+    int16_t happy, unhappy, government, gained;
+  };
+  for (const Case& k : {Case{0, 1, 2, 0}, Case{1, 1, 2, 7}, Case{2, 0, 2, 7}, Case{1, 0, 0, 0}}) {
+    SCOPED_TRACE(k.happy * 100 + k.unhappy * 10 + k.government);
+    for (const uint16_t owner : {static_cast<uint16_t>(kHuman), kEndComputer}) {
+      gg_write16(gg::g_government, owner, static_cast<uint16_t>(k.government));
+      gg_write16(gg::g_treasury, owner, 100);
+      city(owner, 2);
+      Figures f{k.happy, k.unhappy};
+      f.tax = 7;
+      end_turn(f);
+      EXPECT_EQ(word(gg::g_treasury, owner), 100 + k.gained) << owner;
+    }
+  }
+}
+
+// d = 0 is order: a city in disorder recovers with the text of picture 4.
+TEST_F(CitiesEndTest, OrderReturningIsToldToTheHuman) {
+  const CityRecord c = city(kHuman);
+  c.set_status(CITY_DISORDER);
+  end_turn(kCalm);
+  EXPECT_FALSE(c.has_status(CITY_DISORDER));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "[05B7]" + name() + "|");
+  EXPECT_EQ(dialogs[0].picture, 4);
+}
+
+// Celebration needs no unhappy citizen, size 3 and half the citizens happy (rounded up), and a
+// government other than 0.
+TEST_F(CitiesEndTest, CelebrationStartsOnlyWhenItsConditionsHold) {
+  struct Case {
+    uint8_t size;
+    int16_t happy, unhappy, government;
+    bool celebrates;
+  };
+  for (const Case& k : {Case{3, 2, 0, 2, true}, Case{3, 1, 0, 2, false}, Case{2, 2, 0, 2, false},
+                        Case{4, 3, 1, 2, false}, Case{5, 3, 0, 2, true}, Case{3, 3, 0, 0, false}}) {
+    SCOPED_TRACE(k.size * 100 + k.happy * 10 + k.government);
+    gg_write16(gg::g_government, kEndComputer, static_cast<uint16_t>(k.government));
+    const CityRecord c = city(kEndComputer, k.size);
+    end_turn(Figures{k.happy, k.unhappy});
+    EXPECT_EQ(c.has_status(CITY_CELEBRATING), k.celebrates);
+    EXPECT_TRUE(sounds().empty()) << "a computer's celebration is not told";
+  }
+}
+
+// The human is told as the celebration starts (sound 34, the newspaper, or the animation with the
+// option) and as it ends (sound 35, the newspaper); the leader's title is the government's.
+TEST_F(CitiesEndTest, TheHumanIsToldAsACelebrationStartsAndEnds) {
+  const std::string title = world_text(gg::g_leaderTitles, 3);
+  gg_write16(gg::g_government, kHuman, 3);
+  for (const uint16_t options : {0, 8}) {
+    SCOPED_TRACE(options);
+    gg_set_word(gg::g_gameOptions, options);
+    const CityRecord c = city(kHuman, 3);
+    end_turn(Figures{2, 0});
+    EXPECT_TRUE(c.has_status(CITY_CELEBRATING));
+    EXPECT_EQ(sounds(), (std::vector<int16_t>{34, 1}));
+    if (options == 0) {
+      ASSERT_EQ(newspapers.size(), 1u);
+      EXPECT_EQ(newspapers[0].text, "[05CC]" + title + "[05DA]" + name() + "~");
+      EXPECT_TRUE(of({kCityView, kCelebrationAnimation}).empty());
+    } else {
+      EXPECT_TRUE(newspapers.empty());
+      const std::vector<Called> shown = of({kCityView, kCelebrationAnimation});
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_EQ(shown[0], (Called{kCityView, kEndCity, -2}));
+      EXPECT_EQ(shown[1].callee, kCelebrationAnimation);
+    }
+  }
+  // Ending: in order without the conditions.
+  const CityRecord c = city(kHuman, 3);
+  c.set_status(CITY_CELEBRATING);
+  end_turn(Figures{1, 0});
+  EXPECT_FALSE(c.has_status(CITY_CELEBRATING));
+  EXPECT_EQ(sounds(), (std::vector<int16_t>{35, 1}));
+  ASSERT_EQ(newspapers.size(), 1u);
+  EXPECT_EQ(newspapers[0].text, "[05F1]" + title + "[05FF]" + name() + "^");
+  // In disorder the bit stays, and nothing of the celebration is told.
+  c.set_status(CITY_CELEBRATING | CITY_DISORDER);
+  end_turn(kUnrest);
+  EXPECT_TRUE(c.has_status(CITY_CELEBRATING));
+  EXPECT_EQ(sounds(), (std::vector<int16_t>{36, 1}));
+  // Under government 0 it ends without a word.
+  gg_write16(gg::g_government, kHuman, 0);
+  c.set_status(CITY_CELEBRATING);
+  end_turn(Figures{3, 0});
+  EXPECT_FALSE(c.has_status(CITY_CELEBRATING));
+  EXPECT_TRUE(sounds().empty());
+}
+
+// A city celebrating a second turn grows by one under government 4 and above while its food
+// exceeds what citizens and settlers eat, up to 10 without improvement 9 whatever the rule bits.
+TEST_F(CitiesEndTest, ACelebrationGrowsTheCityUnderGovernmentFourAndAbove) {
+  struct Case {
+    const char* name;
+    int16_t government;
+    uint8_t size;
+    int16_t food, settlers;
+    uint32_t improvements;
+    uint16_t rules;
+    uint8_t after;
+  };
+  const std::vector<Case> cases = {
+      {"a surplus", 4, 4, 9, 0, 0, 15, 5},
+      {"no surplus", 4, 4, 8, 0, 0, 15, 4},
+      {"settlers eat two each", 4, 4, 10, 1, 0, 15, 4},
+      {"and are fed", 4, 4, 11, 1, 0, 15, 5},
+      {"government 3", 3, 4, 20, 0, 0, 15, 4},
+      {"capped at 10", 5, 10, 40, 0, 0, 15, 10},
+      {"capped without the rule", 5, 10, 40, 0, 0, 11, 10},
+      {"improvement 9 lifts the cap", 5, 10, 40, 0, 1u << 8, 15, 11},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gg_set_word(gg::g_gameRuleFlags, k.rules);
+    gg_write16(gg::g_government, kEndComputer, static_cast<uint16_t>(k.government));
+    const CityRecord c = city(kEndComputer, k.size);
+    c.set_improvements(k.improvements);
+    c.set_status(CITY_CELEBRATING);
+    uint16_t food_before = 0;
+    Figures f{k.size, 0};
+    f.food = k.food;
+    f.settlers = k.settlers;
+    end_turn(f, [&] { food_before = c.food(); });
+    EXPECT_EQ(c.size(), k.after);
+    EXPECT_EQ(c.food(), food_before) << "the box is not touched";
+    EXPECT_TRUE(c.has_status(CITY_CELEBRATING));
+  }
+}
+
+TEST_F(CitiesEndTest, BarbarianCitiesSkipDisorderAndCelebration) {
+  gg_write16(gg::g_treasury, 0, 50);
+  for (const Figures& f : {kUnrest, Figures{3, 0}}) {
+    const CityRecord c = city(0, 3);
+    c.set_status(CITY_CELEBRATING);
+    Figures g = f;
+    g.tax = 9;
+    end_turn(g);
+    EXPECT_EQ(c.status(), CITY_CELEBRATING);
+    EXPECT_EQ(word(gg::g_treasury, 0), 50);
+    EXPECT_TRUE(of({kChooseProduction, kSound}).empty());
+  }
+}
+
+}  // namespace

@@ -407,3 +407,131 @@ TEST_F(CitiesEndTest, BarbarianCitiesSkipDisorderAndCelebration) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Science, score, pollution and meltdown ----
+
+class CitiesScienceTest : public CitiesEndTest {
+ protected:
+  void SetUp() override {
+    CitiesEndTest::SetUp();
+    gg_set_word(gg::g_gameRuleFlags, 7);  // no completion call: a completion shows as the progress emptied
+    gg_set_word(gg::g_researchTarget, 5);
+    gg_set_word(gg::g_researchCostLeaderBonus, 0);
+    for (uint32_t a = 0; a < 72; ++a) gg_write16(gg::g_advanceFirstDiscoverer, a, 0);
+  }
+  static void own_wonder(uint16_t wonder, uint16_t city) {
+    gg_write16(gg::g_wonderObsoleteAdvance, wonder, 70);
+    gg_write16(gg::g_wonderCities, wonder, city);
+  }
+  // The nation's progress after a turn of the city adding `science` to `progress`.
+  int16_t research(uint16_t owner, int16_t progress, int16_t science, const std::function<void()>& before = nullptr) {
+    city(owner, 3);
+    gg_write16(gg::g_qorResearchProgress, owner, static_cast<uint16_t>(progress));
+    Figures f = kCalm;
+    f.science = science;
+    end_turn(f, before);
+    return word(gg::g_qorResearchProgress, owner);
+  }
+};
+
+// The cost of the next advance: advances known x m, m = 2 x difficulty + 6 for the human and
+// 14 - difficulty for the others, plus the leader bonus, the human's at least 11 - advances; from
+// year 0 half the progress is measured.
+TEST_F(CitiesScienceTest, ResearchCompletesOncePastTheCostOfTheNextAdvance) {
+  struct Case {
+    const char* name;
+    uint16_t owner;
+    int16_t difficulty, advances, year, bonus, progress;
+    bool completes;
+  };
+  const std::vector<Case> cases = {
+      {"60 is not past 60", kHuman, 0, 10, -1000, 0, 60, false},
+      {"61 is", kHuman, 0, 10, -1000, 0, 61, true},
+      {"from year 0 half of 161 against 80", kHuman, 0, 10, 0, 2, 161, false},
+      {"half of 162", kHuman, 0, 10, 0, 2, 162, true},
+      {"3 advances cost 8 each", kHuman, 0, 3, -1000, 0, 24, false},
+      {"past 24", kHuman, 0, 3, -1000, 0, 25, true},
+      {"difficulty 3", kHuman, 3, 10, -1000, 1, 130, false},
+      {"past 130", kHuman, 3, 10, -1000, 1, 131, true},
+      {"a computer at difficulty 2", kEndComputer, 2, 5, -1000, 0, 60, false},
+      {"past 60", kEndComputer, 2, 5, -1000, 0, 61, true},
+      {"no floor for a computer", kEndComputer, 4, 1, -1000, 0, 11, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    gg_set_word(gg::g_gameYear, static_cast<uint16_t>(k.year));
+    gg_set_word(gg::g_researchCostLeaderBonus, static_cast<uint16_t>(k.bonus));
+    gg_write16(gg::g_qorTechCount, k.owner, static_cast<uint16_t>(k.advances));
+    EXPECT_EQ(research(k.owner, static_cast<int16_t>(k.progress - 1), 1), k.completes ? 0 : k.progress);
+  }
+  // With the rule bit the completion is the game's: a computer draws its advance.
+  gg_set_word(gg::g_gameRuleFlags, 15);
+  gg_write16(gg::g_qorTechCount, kEndComputer, 1);
+  EXPECT_EQ(research(kEndComputer, 100, 1), 0);
+  EXPECT_EQ(of({kCompleteResearch}), (std::vector<Called>{{kCompleteResearch, kEndComputer, 0}}));
+  EXPECT_EQ(word(gg::g_qorTechCount, kEndComputer), 2);
+}
+
+TEST_F(CitiesScienceTest, TheCitysScienceCountsOnceTwiceOrWithHalfMore) {
+  gg_write16(gg::g_qorTechCount, kHuman, 60);  // a cost of 360, out of reach
+  gg_write16(gg::g_qorTechCount, kEndComputer, 60);
+  struct Case {
+    const char* name;
+    uint16_t owner;
+    int16_t difficulty, government, target;
+    bool found_elsewhere, known, wonder20;
+    int16_t progress;  // after 10 + 5
+  };
+  const std::vector<Case> cases = {
+      {"once", kHuman, 0, 2, 5, false, false, false, 15},
+      {"government 0 adds nothing", kHuman, 0, 0, 5, false, false, false, 10},
+      {"twice at difficulty 0 for a target found elsewhere", kHuman, 0, 2, 5, true, false, false, 20},
+      {"once at difficulty 1", kHuman, 1, 2, 5, true, false, false, 15},
+      {"a computer never twice", kEndComputer, 0, 2, 5, true, false, false, 15},
+      {"no target: the progress starts over, once", kHuman, 0, 2, -1, true, false, false, 5},
+      {"a known target starts over", kHuman, 0, 2, 5, false, true, false, 5},
+      {"wonder 20 adds half", kHuman, 1, 2, 5, false, false, true, 17},
+      {"a computer's wonder 20", kEndComputer, 1, 2, 5, false, false, true, 17},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 40; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+    gg_write16(gg::g_wonderCities, 20, 0xFFFF);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    gg_write16(gg::g_government, k.owner, static_cast<uint16_t>(k.government));
+    gg_set_word(gg::g_researchTarget, static_cast<uint16_t>(k.target));
+    gg_write16(gg::g_advanceFirstDiscoverer, 5, k.found_elsewhere ? 2 : 0);
+    gg_write16(gg::g_advanceFirstDiscoverer, 71, k.found_elsewhere ? 2 : 0);
+    if (k.known) know(kHuman, 5);
+    if (k.wonder20) own_wonder(20, kEndCity);
+    EXPECT_EQ(research(k.owner, 10, 5), k.progress);
+    if (k.known || k.target == -1) {
+      EXPECT_EQ(word(gg::g_researchTarget), -1);
+    }
+  }
+}
+
+// A human city whose screen is requested adds its science but does not test for completion; a
+// computer's city tests whatever the request says.
+TEST_F(CitiesScienceTest, ARequestedScreenPostponesTheHumansCompletion) {
+  gg_set_word(gg::g_difficultyLevel, 0);
+  for (const uint16_t owner : {static_cast<uint16_t>(kHuman), kEndComputer}) {
+    gg_write16(gg::g_qorTechCount, owner, 1);
+    const int16_t after = research(owner, 100, 1, [] { gg_set_word(gg::g_requestCityScreen, 1); });
+    EXPECT_EQ(after, owner == kHuman ? 101 : 0) << owner;
+  }
+}
+
+TEST_F(CitiesScienceTest, TheScoreGainsSizeAndHappyLessUnhappy) {
+  for (const uint16_t owner : {uint16_t{0}, static_cast<uint16_t>(kHuman), kEndComputer}) {
+    gg_write16(gg::g_qorScore, owner, 10);
+    city(owner, 4);
+    end_turn(Figures{3, 1});
+    EXPECT_EQ(word(gg::g_qorScore, owner), 10 + 4 + 3 - 1) << owner;
+  }
+}
+
+}  // namespace

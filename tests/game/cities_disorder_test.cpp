@@ -13,6 +13,7 @@
 #include "cities_fixture.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
+#include "game/map/map_squares.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "units_rand_model.h"
 
@@ -532,6 +533,202 @@ TEST_F(CitiesScienceTest, TheScoreGainsSizeAndHappyLessUnhappy) {
     end_turn(Figures{3, 1});
     EXPECT_EQ(word(gg::g_qorScore, owner), 10 + 4 + 3 - 1) << owner;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class CitiesPollutionTest : public CitiesEndTest {
+ protected:
+  using Rand = UnitsRandModel;
+  // The worked example: size 8, factor 2, 30 shields at divisor 1, 14 points.
+  static Figures worked_example() {
+    Figures f = kCalm;
+    f.shields = 30;
+    f.factor = 2;
+    return f;
+  }
+  // A seed whose first draw below `range` is (below) or is not (!below) under `limit`, and whose
+  // second draw, below 20, picks a radius square accepted by `square`.
+  static uint32_t find_seed(int16_t range, int16_t limit, bool below, const std::function<bool(int16_t)>& square) {
+    for (uint32_t s = 1; s < 100000; ++s) {
+      Rand r{s};
+      if ((r.below(range) < limit) != below) continue;
+      if (square(r.below(20))) return s;
+    }
+    ADD_FAILURE() << "no seed";
+    return 0;
+  }
+  static int16_t drawn_square(uint32_t s, int16_t range) {
+    Rand r{s};
+    r.below(range);
+    return r.below(20);
+  }
+  static uint16_t improvements_at(int32_t x, int32_t y) {
+    return static_cast<uint16_t>(rt_call(GetTileImprovements, VM_FN(GetTileImprovements), w(static_cast<uint16_t>(x)),
+                                         w(static_cast<uint16_t>(y))));
+  }
+  // No improvement on the squares around the city (the city's own comes back with it).
+  void clear_squares() {
+    for (uint16_t x = kEndX - 3; x <= kEndX + 3; ++x)
+      for (uint16_t y = kEndY - 3; y <= kEndY + 3; ++y)
+        for (const MapLayer l : {kLayerImprovementsLow, kLayerImprovementsHigh}) world().set_layer(l, x, y, 0);
+  }
+  // The dialogs of picture 6 (the centred map may tell its own news as the status panel redraws).
+  std::vector<Dialog> polluted() const {
+    std::vector<Dialog> out;
+    for (const Dialog& d : dialogs)
+      if (d.picture == 6) out.push_back(d);
+    return out;
+  }
+  static int16_t dx(int16_t k) { return s16(gg_read16(gg::g_cityRadiusDX, static_cast<uint32_t>(k))); }
+  static int16_t dy(int16_t k) { return s16(gg_read16(gg::g_cityRadiusDY, static_cast<uint32_t>(k))); }
+};
+
+// With difficulty 2 and 20 advances the draw is below 236; the city pollutes when it is under 28,
+// on the square the second draw picks: the square changed, the map centred and the square drawn,
+// then the text of picture 6.
+TEST_F(CitiesPollutionTest, TheWorkedExamplePollutesWhenTheDrawIsUnderTwiceItsPoints) {
+  gg_set_word(gg::g_difficultyLevel, 2);
+  gg_write16(gg::g_qorTechCount, kHuman, 20);
+  for (const bool pollutes : {true, false}) {
+    SCOPED_TRACE(pollutes);
+    const uint32_t s = find_seed(236, 28, pollutes, [](int16_t) { return true; });
+    const int16_t k = drawn_square(s, 236);
+    const int32_t sx = kEndX + dx(k), sy = kEndY + dy(k);
+    clear_squares();
+    city(kHuman, 8);
+    end_turn(worked_example(), [&] { seed(s); });
+    EXPECT_EQ(end_draws, pollutes ? 2u : 1u);
+    EXPECT_EQ(improvements_at(sx, sy) & 0x40u, pollutes ? 0x40u : 0u);
+    const std::vector<Called> drawn = of({kCentre, kRedrawSquare});
+    if (!pollutes) {
+      EXPECT_TRUE(drawn.empty());
+      EXPECT_TRUE(dialogs.empty());
+      continue;
+    }
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], (Called{kCentre, kHuman, s16(sx)}));
+    EXPECT_EQ(drawn[1], (Called{kRedrawSquare, s16(sx), s16(sy)}));
+    const std::vector<Dialog> told = polluted();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "[061C]" + name() + "#");
+    EXPECT_EQ(told[0].x, 80);
+    EXPECT_EQ(told[0].y, 64);
+  }
+}
+
+// Points of 0 or less never pollute; once difficulty x advances / 2 reaches 256 the draw is always 0
+// and any points above 0 do.
+TEST_F(CitiesPollutionTest, PointsDecideWithTheDrawsRange) {
+  struct Case {
+    int16_t shields, divisor, difficulty, advances;
+    bool pollutes;
+  };
+  // 8 x 2 / 4 = 4 points from the citizens: 16 shields make 0 points, 17 make 1.
+  for (const Case& k : {Case{16, 1, 0, 0, false}, Case{33, 2, 0, 0, false}, Case{17, 1, 4, 128, true},
+                        Case{51, 3, 4, 130, true}, Case{16, 1, 4, 128, false}}) {
+    SCOPED_TRACE(k.shields * 1000 + k.divisor * 100 + k.advances);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    gg_write16(gg::g_qorTechCount, kHuman, static_cast<uint16_t>(k.advances));
+    for (uint32_t s = 1; s <= 3; ++s) {
+      clear_squares();
+      city(kHuman, 8);
+      Figures f = worked_example();
+      f.shields = k.shields;
+      f.divisor = k.divisor;
+      end_turn(f, [&] { seed(s * 7919); });
+      EXPECT_EQ(polluted().size(), k.pollutes ? 1u : 0u) << s;
+    }
+  }
+}
+
+// The drawn square must be land without a city or pollution, and on the map.
+TEST_F(CitiesPollutionTest, TheDrawnSquareMustBeLandWithoutCityOrPollution) {
+  gg_write16(gg::g_qorTechCount, kHuman, 0);
+  const uint32_t s = find_seed(256, 28, true, [](int16_t k) { return dx(k) == -2; });
+  const int16_t k = drawn_square(s, 256);
+  const uint16_t sx = static_cast<uint16_t>(kEndX + dx(k)), sy = static_cast<uint16_t>(kEndY + dy(k));
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool pollutes;
+  };
+  const std::vector<Case> cases = {
+      {"land", [] {}, true},
+      {"ocean", [&] { world().set_layer(kLayerTerrain, sx, sy, GameRules::kTerrainColor[10]); }, false},
+      {"a city", [&] { world().improve(sx, sy, 0x01); }, false},
+      {"polluted", [&] { world().improve(sx, sy, 0x40); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world().set_layer(kLayerTerrain, sx, sy, GameRules::kTerrainColor[kEndTerrain]);
+    clear_squares();
+    c.arrange();
+    city(kHuman, 8);
+    end_turn(worked_example(), [&] { seed(s); });
+    EXPECT_EQ(polluted().size(), c.pollutes ? 1u : 0u);
+    EXPECT_EQ(of({kRedrawSquare}).size(), c.pollutes ? 1u : 0u);
+  }
+  // A city on the map's first column draws a square two columns past its side: nothing changes.
+  city_record(kEndCity).set_status(255);
+  world().set_layer(kLayerTerrain, 0, kEndY, GameRules::kTerrainColor[kEndTerrain]);
+  world().city(kEndCity, 0, kEndY, kHuman, 8).set_food(0);
+  end_turn(worked_example(), [&] { seed(s); });
+  EXPECT_EQ(end_draws, 2u);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(of({kRedrawSquare, kCentre}).empty());
+}
+
+// Improvement 21 melts down only in disorder, on a draw of 0 below 3, for a nation without
+// advance 66: the explosion on the city, the blast, the improvement gone and the newspaper.
+TEST_F(CitiesPollutionTest, AMeltdownNeedsDisorderImprovementTwentyOneAndNoAdvanceSixtySix) {
+  uint32_t s = 1;
+  for (;; ++s) {
+    Rand r{s};
+    r.below(256);
+    if (r.below(3) == 0) break;
+  }
+  struct Case {
+    bool disorder, plant, guarded, melts;
+    uint32_t draws;
+  };
+  for (const Case& k : {Case{true, true, false, true, 2}, Case{false, true, false, false, 1},
+                        Case{true, false, false, false, 1}, Case{true, true, true, false, 2}}) {
+    SCOPED_TRACE(k.disorder * 100 + k.plant * 10 + k.guarded);
+    for (uint32_t i = 0; i < 40; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+    if (k.guarded) know(kHuman, 66);
+    gg_write16(gg::g_treasury, kHuman, 1000);  // the plant's upkeep paid
+    const CityRecord c = city(kHuman, 8);
+    c.set_improvements(k.plant ? 1u << 20 : 0u);
+    end_turn(k.disorder ? kUnrest : kCalm, [&] { seed(s); });
+    EXPECT_EQ(end_draws >= 2, k.draws == 2) << end_draws;
+    const std::vector<Called> explosion = {{kExplosion, kEndX, kEndY}};
+    EXPECT_EQ(of({kExplosion}), k.melts ? explosion : std::vector<Called>{});
+    EXPECT_EQ(c.has_improvement(21), k.plant && !k.melts);
+    if (!k.melts) {
+      EXPECT_TRUE(newspapers.empty());
+      continue;
+    }
+    EXPECT_EQ(c.size(), 4) << "the blast on the city's square";
+    EXPECT_EQ(sounds(), (std::vector<int16_t>{36, 1, 36, 1}));
+    ASSERT_EQ(newspapers.size(), 1u);
+    EXPECT_EQ(newspapers[0].text, "[062E]" + name() + "[0646]");
+  }
+}
+
+// A computer's city neither pollutes nor melts down: the end draws nothing.
+TEST_F(CitiesPollutionTest, AComputersCityNeverPollutesOrMeltsDown) {
+  gg_write16(gg::g_qorTechCount, kEndComputer, 0);
+  const CityRecord c = city(kEndComputer, 8);
+  c.set_improvements(1u << 20);
+  Figures f = worked_example();
+  f.shields = 300;
+  f.unhappy = 5;
+  end_turn(f, [] { seed(1); });
+  EXPECT_EQ(end_draws, 0u);
+  EXPECT_TRUE(c.has_improvement(21));
 }
 
 }  // namespace

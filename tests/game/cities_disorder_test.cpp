@@ -732,3 +732,120 @@ TEST_F(CitiesPollutionTest, AComputersCityNeverPollutesOrMeltsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Building upkeep ----
+
+class CitiesUpkeepTest : public CitiesEndTest {
+ protected:
+  static void improvement_rule(uint16_t i, int16_t cost, int16_t upkeep) {
+    const FarPtr at = gg_addr(gg::g_improvementTypes, i);
+    vm_write16(at, static_cast<uint16_t>(cost));
+    vm_write16(vm_far_add(at, 2), static_cast<uint16_t>(upkeep));
+  }
+  static uint32_t bits(const std::vector<uint16_t>& improvements) {
+    uint32_t b = 0;
+    for (const uint16_t i : improvements) b |= 1u << (i - 1);
+    return b;
+  }
+};
+
+// Bits 1 to 23 in order: each upkeep from the treasury; one that drives it below 0 is sold, the
+// treasury set to 0 and then given the improvement's cost x 10.
+TEST_F(CitiesUpkeepTest, TheTreasuryPaysEachBuildingOrSellsOne) {
+  struct Case {
+    const char* name;
+    uint16_t owner;
+    int16_t government, treasury;
+    std::vector<uint16_t> improvements, left;
+    int16_t after;
+  };
+  const std::vector<Case> cases = {
+      {"3 pays one of 2 and sells the next", kHuman, 2, 3, {4, 6}, {4}, 60},
+      {"exactly 0 sells nothing", kHuman, 2, 4, {4, 6}, {4, 6}, 0},
+      {"the palace costs nothing", kHuman, 2, 0, {1}, {1}, 0},
+      {"the price pays the next ones", kHuman, 2, 0, {4, 6, 24}, {6, 24}, 40 - 2 - 1},
+      {"two sold in one turn", kHuman, 2, 0, {5, 7}, {}, 0},
+      {"government 0 pays nothing", kHuman, 0, 0, {4, 6}, {4, 6}, 0},
+      {"a computer pays nothing", kEndComputer, 2, 0, {4, 6}, {4, 6}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint16_t i = 1; i <= 24; ++i) improvement_rule(i, static_cast<int16_t>(i), 0);
+    improvement_rule(4, 4, 2);
+    improvement_rule(6, 6, 2);
+    improvement_rule(24, 9, 1);
+    improvement_rule(5, 0, 1);
+    improvement_rule(7, 0, 1);
+    improvement_rule(1, 20, 5);
+    gg_write16(gg::g_government, k.owner, static_cast<uint16_t>(k.government));
+    const CityRecord c = city(k.owner);
+    c.set_improvements(bits(k.improvements));
+    end_turn(kCalm, [&] { gg_write16(gg::g_treasury, k.owner, static_cast<uint16_t>(k.treasury)); });
+    EXPECT_EQ(word(gg::g_treasury, k.owner), k.after);
+    EXPECT_EQ(c.improvements(), bits(k.left));
+    EXPECT_FALSE(c.has_status(CITY_IMPROVEMENT_SOLD)) << "the player may still sell one";
+    std::vector<std::string> told;
+    for (const Dialog& d : dialogs) {
+      EXPECT_EQ(d.picture, 4);
+      told.push_back(d.text);
+    }
+    std::vector<std::string> want;
+    for (const uint16_t i : k.improvements)
+      if (std::find(k.left.begin(), k.left.end(), i) == k.left.end())
+        want.push_back(name() + "[065E]" + improvement(i) + "%");
+    EXPECT_EQ(told, want);
+    EXPECT_TRUE(of({kMapRedraw}).empty());
+  }
+}
+
+// Improvement 2 costs one more at difficulty 2, one more at 4, and one for each of advances 34 and 37.
+TEST_F(CitiesUpkeepTest, ImprovementTwoCostsMoreWithTheDifficultyAndTwoAdvances) {
+  struct Case {
+    int16_t difficulty;
+    std::vector<uint16_t> advances;
+    int16_t extra;
+  };
+  for (const Case& k : {Case{0, {}, 0}, Case{1, {37}, 1}, Case{2, {}, 1}, Case{4, {}, 2}, Case{3, {34}, 2},
+                        Case{4, {34, 37}, 4}}) {
+    SCOPED_TRACE(k.difficulty * 10 + k.extra);
+    gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
+    for (uint32_t i = 0; i < 40; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
+    for (const uint16_t a : k.advances) know(kHuman, a);
+    improvement_rule(2, 6, 3);
+    improvement_rule(3, 6, 3);
+    const CityRecord c = city(kHuman);
+    c.set_improvements(bits({2}));
+    end_turn(kCalm, [] { gg_write16(gg::g_treasury, kHuman, 100); });
+    EXPECT_EQ(word(gg::g_treasury, kHuman), 100 - 3 - k.extra);
+    // Another improvement of the same upkeep costs only that.
+    c.set_improvements(bits({3}));
+    end_turn(kCalm, [] { gg_write16(gg::g_treasury, kHuman, 100); });
+    EXPECT_EQ(word(gg::g_treasury, kHuman), 97);
+  }
+}
+
+// Improvement 8 shows on the map with the city: selling it redraws the whole view.
+TEST_F(CitiesUpkeepTest, SellingImprovementEightRedrawsTheMap) {
+  gg_set_word(gg::g_mapViewLeft, 12);
+  gg_set_word(gg::g_mapViewTop, 7);
+  for (const uint16_t sold : {8, 7}) {
+    SCOPED_TRACE(sold);
+    improvement_rule(sold, 5, 1);
+    const CityRecord c = city(kHuman);
+    c.set_improvements(bits({sold}));
+    end_turn(kCalm, [] { gg_write16(gg::g_treasury, kHuman, 0); });
+    EXPECT_EQ(c.improvements(), 0u);
+    const std::vector<Called> redrawn = of({kMapRedraw});
+    if (sold == 8) {
+      ASSERT_EQ(redrawn.size(), 1u);
+      EXPECT_EQ(redrawn[0], (Called{kMapRedraw, kHuman, 12}));
+    } else {
+      EXPECT_TRUE(redrawn.empty());
+    }
+    EXPECT_EQ(word(gg::g_treasury, kHuman), 50);
+  }
+}
+
+}  // namespace

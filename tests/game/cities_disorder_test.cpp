@@ -468,8 +468,18 @@ TEST_F(CitiesScienceTest, ResearchCompletesOncePastTheCostOfTheNextAdvance) {
     gg_write16(gg::g_qorTechCount, k.owner, static_cast<uint16_t>(k.advances));
     EXPECT_EQ(research(k.owner, static_cast<int16_t>(k.progress - 1), 1), k.completes ? 0 : k.progress);
   }
-  // With the rule bit the completion is the game's: a computer draws its advance.
+  // Under government 0 the city adds nothing, yet the progress gathered before still completes.
+  gg_write16(gg::g_government, kHuman, 0);
+  gg_write16(gg::g_qorTechCount, kHuman, 10);
+  gg_set_word(gg::g_difficultyLevel, 0);
+  gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1000));
+  gg_set_word(gg::g_researchCostLeaderBonus, 0);
+  EXPECT_EQ(research(kHuman, 60, 5), 60);
+  EXPECT_EQ(research(kHuman, 61, 5), 0);
+  // With the rule bit the completion is the game's: a computer draws its advance (above difficulty
+  // 0, where it may lose it on a coin's throw).
   gg_set_word(gg::g_gameRuleFlags, 15);
+  gg_set_word(gg::g_difficultyLevel, 1);
   gg_write16(gg::g_qorTechCount, kEndComputer, 1);
   EXPECT_EQ(research(kEndComputer, 100, 1), 0);
   EXPECT_EQ(of({kCompleteResearch}), (std::vector<Called>{{kCompleteResearch, kEndComputer, 0}}));

@@ -602,9 +602,18 @@ class CitiesPollutionTest : public CitiesEndTest {
 TEST_F(CitiesPollutionTest, TheWorkedExamplePollutesWhenTheDrawIsUnderTwiceItsPoints) {
   gg_set_word(gg::g_difficultyLevel, 2);
   gg_write16(gg::g_qorTechCount, kHuman, 20);
+  // The draws at the edge: 27 pollutes, 28 does not.
+  uint32_t edge[2] = {0, 0};
+  for (uint32_t s = 1; s < 200000 && (edge[0] == 0 || edge[1] == 0); ++s) {
+    Rand r{s};
+    const int16_t first = r.below(236);
+    if (first == 27 || first == 28) edge[first - 27] = s;
+  }
+  ASSERT_NE(edge[0], 0u);
+  ASSERT_NE(edge[1], 0u);
   for (const bool pollutes : {true, false}) {
     SCOPED_TRACE(pollutes);
-    const uint32_t s = find_seed(236, 28, pollutes, [](int16_t) { return true; });
+    const uint32_t s = edge[pollutes ? 0 : 1];
     const int16_t k = drawn_square(s, 236);
     const int32_t sx = kEndX + dx(k), sy = kEndY + dy(k);
     clear_squares();

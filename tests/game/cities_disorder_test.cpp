@@ -82,6 +82,7 @@ class CitiesEndTest : public CitiesTest {
     const CityRecord c = world().city(kEndCity, kEndX, kEndY, owner, size);
     c.set_worked_squares(0);
     c.set_food(0);
+    c.set_shields(0);
     return c;
   }
   // The city's turn with the figures set as its end begins; before() runs then, just before they are set.

@@ -269,11 +269,11 @@ TEST_F(CitiesEndTest, TheCitysGoldReachesTheTreasuryOnlyInOrderAndNotUnderAnarch
     SCOPED_TRACE(k.happy * 100 + k.unhappy * 10 + k.government);
     for (const uint16_t owner : {static_cast<uint16_t>(kHuman), kEndComputer}) {
       gg_write16(gg::g_government, owner, static_cast<uint16_t>(k.government));
-      gg_write16(gg::g_treasury, owner, 100);
       city(owner, 2);
       Figures f{k.happy, k.unhappy};
       f.tax = 7;
-      end_turn(f);
+      // As the end begins: a computer's purchase may have spent some before.
+      end_turn(f, [owner] { gg_write16(gg::g_treasury, owner, 100); });
       EXPECT_EQ(word(gg::g_treasury, owner), 100 + k.gained) << owner;
     }
   }
@@ -395,13 +395,12 @@ TEST_F(CitiesEndTest, ACelebrationGrowsTheCityUnderGovernmentFourAndAbove) {
 }
 
 TEST_F(CitiesEndTest, BarbarianCitiesSkipDisorderAndCelebration) {
-  gg_write16(gg::g_treasury, 0, 50);
   for (const Figures& f : {kUnrest, Figures{3, 0}}) {
     const CityRecord c = city(0, 3);
     c.set_status(CITY_CELEBRATING);
     Figures g = f;
     g.tax = 9;
-    end_turn(g);
+    end_turn(g, [] { gg_write16(gg::g_treasury, 0, 50); });
     EXPECT_EQ(c.status(), CITY_CELEBRATING);
     EXPECT_EQ(word(gg::g_treasury, 0), 50);
     EXPECT_TRUE(of({kChooseProduction, kSound}).empty());

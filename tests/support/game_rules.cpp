@@ -501,7 +501,26 @@ void GameRules::texts() {
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
-                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
+                                {&gg::g_strDisorderHead, kDisorderHead},
+                                {&gg::g_strDisorderTail, kDisorderTail},
+                                {&gg::g_strDisorderAdvice, kDisorderAdvice},
+                                {&gg::g_strAnarchyHead, kAnarchyHead},
+                                {&gg::g_strAnarchyTail, kAnarchyTail},
+                                {&gg::g_strOrderHead, kOrderHead},
+                                {&gg::g_strOrderTail, kOrderTail},
+                                {&gg::g_strCelebrationHead, kCelebrationHead},
+                                {&gg::g_strCelebrationTitleEnd, kCelebrationTitleEnd},
+                                {&gg::g_strCelebrationTail, kCelebrationTail},
+                                {&gg::g_strCelebrationEndHead, kCelebrationEndHead},
+                                {&gg::g_strCelebrationEndTitleEnd, kCelebrationEndTitleEnd},
+                                {&gg::g_strCelebrationEndTail, kCelebrationEndTail},
+                                {&gg::g_strPollutionHead, kPollutionHead},
+                                {&gg::g_strPollutionTail, kPollutionTail},
+                                {&gg::g_strMeltdownHead, kMeltdownHead},
+                                {&gg::g_strMeltdownTail, kMeltdownTail},
+                                {&gg::g_strUpkeepSoldHead, kUpkeepSoldHead},
+                                {&gg::g_strUpkeepSoldTail, kUpkeepSoldTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);

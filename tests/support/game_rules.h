@@ -284,6 +284,25 @@ class GameRules {
   static constexpr const char* kTooManyWorkersTail = "[0411]";
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
+  static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
+  static constexpr const char* kDisorderTail = "[055D]";  // are single marks
+  static constexpr const char* kDisorderAdvice = "[0575]";
+  static constexpr const char* kAnarchyHead = "[057E]";
+  static constexpr const char* kAnarchyTail = "[0598]";
+  static constexpr const char* kOrderHead = "[05B7]";
+  static constexpr const char* kOrderTail = "|";  // 1420:05CA
+  static constexpr const char* kCelebrationHead = "[05CC]";
+  static constexpr const char* kCelebrationTitleEnd = "[05DA]";
+  static constexpr const char* kCelebrationTail = "~";  // 1420:05EF
+  static constexpr const char* kCelebrationEndHead = "[05F1]";
+  static constexpr const char* kCelebrationEndTitleEnd = "[05FF]";
+  static constexpr const char* kCelebrationEndTail = "^";  // 1420:061A
+  static constexpr const char* kPollutionHead = "[061C]";
+  static constexpr const char* kPollutionTail = "#";  // 1420:062C
+  static constexpr const char* kMeltdownHead = "[062E]";
+  static constexpr const char* kMeltdownTail = "[0646]";
+  static constexpr const char* kUpkeepSoldHead = "[065E]";
+  static constexpr const char* kUpkeepSoldTail = "%";  // 1420:066F
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.

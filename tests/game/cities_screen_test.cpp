@@ -247,6 +247,7 @@ TEST_F(CityScreenWindowTest, TheDialogProcedureAnswersEachMessage) {
   EXPECT_EQ(SendMessage(window_, kWmMouseMove, 0, 0), 0u);
   ASSERT_EQ(entered(kSetGameCursor).size(), 1u);
   EXPECT_EQ(entered(kSetGameCursor)[0].first, 129) << "the city screen's cursor";
+  EXPECT_EQ(entered(kCityScreenWndProcAddress).size(), 1u) << "the presentations' hook at the procedure's entry";
 }
 
 TEST_F(CityScreenWindowTest, ADrawItemDrawsItsButtonUnlessOnlyTheFocusChanged) {

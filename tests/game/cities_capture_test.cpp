@@ -4,6 +4,7 @@
 // computer's weighed choice; the spaceship's messages and bits; a route's revenue and its slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -301,6 +302,42 @@ TEST_F(CaptureTest, TheHumanIsToldTheCityAndThePlunderInTheNewspaper) {
     EXPECT_EQ(c.has_status(CITY_DISORDER), k.disorder);
     EXPECT_EQ(s16(gg_read16(gg::g_qorContactTurn, static_cast<uint32_t>(k.captor == kHuman ? k.loser : k.captor))),
               k.captor == kHuman ? -2 : -1);
+  }
+}
+
+TEST_F(CaptureTest, ThePlunderNeverPassesTheLosersTreasury) {
+  const CityRecord c = loser_city(3);
+  gold(kLoser, 100);
+  set(gg::g_qorTotalCitySize, kLoser, 0);  // the formula gives 300
+  capture(kCaptor, 5, 1);
+  EXPECT_EQ(gold(kLoser), 0);
+  EXPECT_EQ(gold(kCaptor), 200);
+  EXPECT_EQ(c.size(), 2);
+}
+
+// With the animated pictures the city view opens for the capture animation between the two
+// transition calls instead of the newspaper; a human captor then works the city screen.
+TEST_F(CaptureTest, WithPicturesTheCaptureIsAnimatedAndTheHumanCaptorGetsTheCityScreen) {
+  constexpr uint32_t kShowCityView = 0x11B00000, kCaptureAnimation = 0x11B01B63, kTransition = 0x110801A9;
+  call_.also_watch(kTransition, "TransitionStub_1108_01A9", kVmHookOnEntry);
+  for (const int16_t captor : {kHuman, kCaptor}) {
+    SCOPED_TRACE(captor);
+    loser_city(4);
+    if (captor == kCaptor) city_record(5).set_owner(kHuman);
+    gg_set_word(gg::g_gameOptions, 0x08);
+    capture(captor, 5, 1);
+    EXPECT_TRUE(newspapers.empty());
+    std::vector<uint32_t> order;
+    for (const CallEvent& e : call_.events())
+      if (e.phase == kVmHookEventEntry &&
+          (e.callee == kShowCityView || e.callee == kCaptureAnimation || e.callee == kTransition))
+        order.push_back(e.callee);
+    EXPECT_EQ(order, (std::vector<uint32_t>{kShowCityView, kTransition, kCaptureAnimation, kTransition}));
+    EXPECT_EQ(entered(kShowCityView), (std::vector<std::pair<int16_t, int16_t>>{{5, -2}}));
+    EXPECT_EQ(entered(kCaptureAnimation).at(0).first, captor);
+    const auto processed = entered(VM_FROM(ProcessCity));
+    const bool screen = std::find(processed.begin(), processed.end(), std::pair<int16_t, int16_t>{5, 1}) != processed.end();
+    EXPECT_EQ(screen, captor == kHuman);
   }
 }
 

@@ -123,6 +123,7 @@ TEST_F(CivilWarTest, TheNewNationsPeopleAndNames) {
   for (const Case& k : {Case{"the other people", 6, 6, false},
                         {"the other way back", 6, 14, false},
                         {"an odd people", 6, 13, true},
+                        {"the last opponent's slot", 5, 6, false},
                         {"past the opponents", 4, 6, true},
                         {"no people", 6, 16, true}}) {
     for (uint16_t seed : {uint16_t{1}, uint16_t{30000}}) {
@@ -180,6 +181,19 @@ TEST_F(CivilWarTest, ASecondLandmassOfAboutHalfTheCapitalsGoesOverWhole) {
   }
 }
 
+// A later landmass stays loyal only once the rebels outweigh the loyal: with 6 and 6 the third goes
+// over too, and the rebels' 8 against 6 sends the cities by distance instead.
+TEST_F(CivilWarTest, ALandmassAfterTheRebelsDrawLevelStillGoesOver) {
+  world().island({"00000.....00000.....00000"}, 10, 20);
+  city(0, 10, 20, kOld, 6, true);
+  city(1, 22, 20, kOld, 6);
+  city(2, 34, 20, kOld, 2);
+  set(gg::g_qorTotalCitySize, kOld, 14);
+  gg_set_word(gg::g_unknownSetting42EE, 0xFFFF);  // 9 x 2 / 2 < 14, 9 x 8 / 2 >= 14
+  ASSERT_EQ(war(), 1u);
+  EXPECT_EQ(owners(0, 2), (std::vector<int16_t>{kOld, kNew, kNew}));
+}
+
 TEST_F(CivilWarTest, OnOneLandmassTheFarthestCitiesGoUntilTheSettingsShareOfTheSize) {
   struct Case {
     int16_t setting;
@@ -209,7 +223,8 @@ TEST_F(CivilWarTest, OnOneLandmassTheFarthestCitiesGoUntilTheSettingsShareOfTheS
 TEST_F(CivilWarTest, UnitsGoWithTheirCitiesAndStacksFollowTheirFirstUnit) {
   city(0, 12, 21, kOld, 5, true);  // the capital stays
   city(1, 38, 21, kOld, 2);        // goes over (the farthest)
-  set(gg::g_qorTotalCitySize, kOld, 7);
+  city(2, 32, 21, kOld, 1);        // goes over too, the nearest to the stack at (30, 20)
+  set(gg::g_qorTotalCitySize, kOld, 8);
   gg_set_word(gg::g_unknownSetting42EE, 6);  // 9 x 2 / 9 < 7: every city farther than one square
   const auto unit = [&](uint16_t slot, uint16_t type, uint16_t x, uint16_t y, uint8_t home, uint8_t status) {
     const UnitRecord u = world().unit(kOld, slot, type, x, y);
@@ -222,10 +237,11 @@ TEST_F(CivilWarTest, UnitsGoWithTheirCitiesAndStacksFollowTheirFirstUnit) {
   unit(2, 4, 12, 21, 0, 0x20);   // at home in the capital: stays
   unit(3, 3, 30, 20, 1, 0x09);   // a stack led by a unit of the city going over
   unit(4, 4, 30, 20, 0, 0x00);   //   its second, homed in the capital: takes the first's home
+  unit(7, 6, 30, 20, 2, 0x00);   //   its third, homed in a city gone over: the new unit's own home
   unit(5, 4, 20, 22, 0, 0x01);   // a stack led by a unit of the capital
   unit(6, 5, 20, 22, 1, 0x00);   //   its second, homed in the city going over: takes the first's home
   ASSERT_EQ(war(), 1u);
-  ASSERT_EQ(owners(0, 1), (std::vector<int16_t>{kOld, kNew}));
+  ASSERT_EQ(owners(0, 2), (std::vector<int16_t>{kOld, kNew, kNew}));
   // The old nation's table: slots 0 and 1 freed and 0 taken again by the rebuilt unit.
   const UnitRecord rebuilt = unit_record(kOld, 0);
   EXPECT_EQ(rebuilt.type(), 2);
@@ -245,12 +261,16 @@ TEST_F(CivilWarTest, UnitsGoWithTheirCitiesAndStacksFollowTheirFirstUnit) {
     const UnitRecord u = unit_record(kNew, s);
     if (u.type() != 255) made.push_back({u.type(), u.x(), u.status(), u.home_city()});
   }
-  ASSERT_EQ(made.size(), 3u);
+  ASSERT_EQ(made.size(), 4u);
   EXPECT_EQ((std::vector<uint16_t>{made[0].type, made[0].x, made[0].status}), (std::vector<uint16_t>{2, 38, 0x20}));
   EXPECT_EQ((std::vector<uint16_t>{made[1].type, made[1].x, made[1].status, made[1].home}),
             (std::vector<uint16_t>{3, 30, 0x08, 1}));
+  // The stack is walked from the first unit's successor: slot 7, then slot 4.
   EXPECT_EQ((std::vector<uint16_t>{made[2].type, made[2].x, made[2].status, made[2].home}),
+            (std::vector<uint16_t>{6, 30, 0x08, 2}));
+  EXPECT_EQ((std::vector<uint16_t>{made[3].type, made[3].x, made[3].status, made[3].home}),
             (std::vector<uint16_t>{4, 30, 0x08, 1}));
+  EXPECT_EQ(unit_record(kOld, 7).type(), 255);
 }
 
 TEST_F(CivilWarTest, BothNationsGetACapitalExceptAnOldNationLeftWithNoOtherCity) {

@@ -162,8 +162,8 @@ TEST_F(CaptureTest, ARevoltLosesOnlyFourBuildingsAndNeverShrinksASizeOneCity) {
 }
 
 TEST_F(CaptureTest, ABarbarianOfLittleAttackRazesUnlessARevoltIsUnderWay) {
-  const uint16_t weak = type_with_attack([](int16_t a) { return a > 0 && a <= 2; });
-  const uint16_t strong = type_with_attack([](int16_t a) { return a > 2; });
+  const uint16_t weak = type_with_attack([](int16_t a) { return a == 2; });
+  const uint16_t strong = type_with_attack([](int16_t a) { return a == 3; });
   struct Case {
     uint16_t type;
     uint16_t defection;

@@ -14,9 +14,10 @@
 #include "game/ai/ai_leader_standins.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_production.h"
+#include "game/cities/cities_destroy.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -144,7 +145,7 @@ constexpr uint16_t kEmbassy = 0x0040;
 constexpr uint16_t kCityViewKeptOpen = 0xFFFE;
 constexpr uint16_t kStopSound = 1;
 constexpr uint32_t kSoundField = 6;  // word 3 of a people's attributes
-constexpr uint16_t kCaptureSites = 20;  // direction entries 0-19 of the site layer
+constexpr uint16_t kLastCaptureSite = 19;  // direction entries 0-19 of the site layer
 constexpr uint16_t kTextX = 100, kTextY = 80, kLeaderX = 20, kLeaderY = 139, kLeaderMenuColumns = 2;
 constexpr uint16_t kAdvanceNames = 130, kTradeOpenings = 142;
 constexpr uint16_t kCityScreen = 1;
@@ -179,12 +180,9 @@ void count_in_production(uint16_t nation, int8_t code, int32_t by) {
 
 // The captor marks the squares round the city in the site layer; a row off the map is not part of it.
 void mark_sites(uint32_t from, const CityRecord& c, uint16_t captor) {
-  for (uint16_t k = 0; k < kCaptureSites; ++k) {
-    const int32_t row = c.y() + s16(gg_read16(gg::g_dirDY, k));
-    if (row < 0 || row >= static_cast<int32_t>(kGgMapHeight)) continue;
-    const uint16_t column = u16(rt_call_caller_pops(WrapMapX, from, u16(c.x() + s16(gg_read16(gg::g_dirDX, k)))));
+  for_each_site_square(from, c.x(), c.y(), 0, kLastCaptureSite, [&](uint16_t, int16_t column, int16_t row) {
     rt_call_caller_pops(SetScreenBufferPixel, from, u16(column + kGgMapWidth), u16(row), captor);
-  }
+  });
 }
 
 void tell_others(uint32_t from, uint16_t city, uint16_t captor, uint16_t loser) {

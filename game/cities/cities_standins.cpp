@@ -1,6 +1,6 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
-// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and ShowCityScreen
-// until the city screen arrives; each keeps a note of its call instead of drawing or acting.
+// them, the city screen's and the later turn's steps of ProcessCity, and ShowCityScreen until the
+// city screen arrives; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -35,14 +35,6 @@ CityScreenEnding city_screen_input_standin(uint16_t) {
   return e;
 }
 
-uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(DestroyCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
-    city_record(city).set_status(kGgFreeSlot);
-  });
-}
-
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
   return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
     using game_words::s16;
@@ -55,14 +47,6 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
   return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
     cities_standin_notes.improvement_icons.push_back(
         {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
-  });
-}
-
-uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t, uint16_t x, uint16_t y, uint16_t size) {
-  return fr_framed(VM_FN(FoundCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.foundings.push_back({s16(nation), s16(x), s16(y), s16(size)});
-    return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.found_city));
   });
 }
 

@@ -1,8 +1,7 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical of segment 1030 until the city
-// screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
-// issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
-// draw nothing. ShowCityScreen shows nothing (noted here and among the turn's calls). Game-function
-// convention (see game/map/map_screen_buffer.h).
+// screen's panels arrive and the city screen's and the later turn's steps of ProcessCity until their
+// issues; they note their calls and draw nothing. ShowCityScreen shows nothing (noted here and among
+// the turn's calls). Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,10 +22,7 @@ struct CitiesStandinNotes {
   std::vector<std::string> label_boxes;                   // DrawBeveledLabelBox: "left,top,right,bottom,colour:text"
   std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
-  std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
-  std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
-  int16_t found_city = -1;                        // FoundCity's answer
   uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
   int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
@@ -42,17 +38,10 @@ void city_turn_standin_step(const char* name);
 int16_t city_screen_setup_standin(uint16_t city);
 CityScreenEnding city_screen_input_standin(uint16_t city);
 
-// STAND-IN(game): the city's slot freed (status 255) and the call noted; nothing else of the map
-// or the tables changes.
-uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);
-
-// STAND-IN(game): segment 1040's founding notes the nation, square and size and answers
-// cities_standin_notes.found_city (-1, no city founded, unless a test sets it); nothing is founded.
-uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y, uint16_t size);
 
 // STAND-IN(game): DrawCityPeopleRow and DrawBeveledLabelBox until the city screen arrives, for the
 // reports: each notes its arguments and draws nothing.

@@ -11,6 +11,7 @@
 
 #include "cities_fixture.h"
 #include "game/ai/ai_leader_standins.h"
+#include "game/cities/cities_destroy.h"
 #include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "machine/runtime/rt_mem.h"
@@ -29,6 +30,7 @@ class CaptureTest : public CitiesTest {
     reopen_with_advances(advance);
     ai_leader_standin_notes = AiLeaderStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
+    call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
     world().alive(0xFF);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);
   }
@@ -147,17 +149,17 @@ TEST_F(CaptureTest, ARevoltLosesOnlyFourBuildingsAndNeverShrinksASizeOneCity) {
   for (const Case& k : {Case{0, 1, 0, true}, {0, 2, 1, false}, {1, 1, 1, false}, {1, 2, 1, false}, {1, 4, 3, false}}) {
     SCOPED_TRACE(k.by_revolt * 10 + k.size);
     const CityRecord c = loser_city(k.size);
-    cities_standin_notes.destroyed.clear();
     gg_set_word(gg::g_replayLogLength, 0);
     capture(kCaptor, 5, k.by_revolt);
     EXPECT_EQ(c.size(), k.after);
     EXPECT_EQ(c.is_free(), k.destroyed);
     EXPECT_EQ(c.owner(), kCaptor) << "also written when destroyed";
-    using Destroyed = std::vector<std::array<int16_t, 3>>;
-    EXPECT_EQ(cities_standin_notes.destroyed, (k.destroyed ? Destroyed{{{5, 30, 22}}} : Destroyed{}));
+    using Destroyed = std::vector<std::pair<int16_t, int16_t>>;
+    EXPECT_EQ(entered(VM_FROM(DestroyCity)), (k.destroyed ? Destroyed{{5, 30}} : Destroyed{}));
     EXPECT_EQ(gold(kLoser), 1000 - 1000 * k.size / 10) << "the plunder leaves also a destroyed city's owner";
     if (k.by_revolt != 0) EXPECT_EQ(c.improvements(), 0x00FFFFFFu & ~0x449u);
-    EXPECT_EQ(gg_read16(gg::g_replayLogLength), k.destroyed ? 0 : 6);
+    ASSERT_EQ(gg_read16(gg::g_replayLogLength), 6) << "the capture's event, or the destruction's";
+    EXPECT_EQ(gg_read8(gg::g_replayLog, 0) >> 4, k.destroyed ? 1 : 9);
   }
 }
 
@@ -175,7 +177,6 @@ TEST_F(CaptureTest, ABarbarianOfLittleAttackRazesUnlessARevoltIsUnderWay) {
     world().unit(0, 0, k.type, 30, 22);
     gold(0, 7);
     gg_set_word(gg::g_cityDefectionInProgress, k.defection);
-    cities_standin_notes.destroyed.clear();
     capture(0, 5, 0);
     EXPECT_EQ(c.is_free(), k.razed);
     EXPECT_EQ(c.size(), k.razed ? 0 : 3);

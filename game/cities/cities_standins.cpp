@@ -1,6 +1,6 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
-// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity and
-// ShowCityScreen until capture and the city screen arrive, and CancelSpaceship until the spaceship
+// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity
+// until capture arrives, and CancelSpaceship until the spaceship
 // arrives; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
@@ -59,14 +59,6 @@ uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t f
     cities_standin_notes.captures.push_back({s16(new_owner), s16(city), s16(flag), s16(gg_word(gg::g_gameOptions)),
                                              s16(gg_word(gg::g_cityDefectionInProgress))});
     if (city < gg::g_cities.count) city_record(city).set_owner(new_owner);
-  });
-}
-
-uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
-  return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.screens.push_back({s16(word), s16(city)});
-    note_turn_call("ShowCityScreen", {s16(word), s16(city)});
   });
 }
 

@@ -2,7 +2,7 @@
 // screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
 // issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
 // draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
-// nothing more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted; CaptureCity's note keeps
+// nothing more. Each call is noted; CaptureCity's note keeps
 // g_gameOptions and g_cityDefectionInProgress as they were. CancelSpaceship (segment 1038), for a
 // nation's end, notes the nation and builds nothing. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -28,13 +28,11 @@ struct CitiesStandinNotes {
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
-  std::vector<std::array<int16_t, 2>> screens;    // ShowCityScreen's two words
   std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
   std::vector<std::array<int16_t, 3>> trade_routes;  // EstablishTradeRoute: nation, unit, city
   int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
   uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
-  int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
 extern CitiesStandinNotes cities_standin_notes;
 
@@ -55,7 +53,6 @@ uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t f
 // STAND-IN(game): segment 1038's trade mission notes nation, caravan and city, deletes the caravan
 // and answers 1; no route or revenue yet.
 uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city);
-uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
 // STAND-IN(game): notes the nation; no spaceship is built yet.
 uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and

@@ -10,6 +10,7 @@
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/cities/cities_turn_standins.h"

@@ -486,6 +486,15 @@ void GameRules::texts() {
                                 {&gg::g_strCitySizeCapped, kCitySizeCapped},
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitBuiltHead, kUnitBuiltHead},
+                                {&gg::g_strUnitBuiltTail, kUnitBuiltTail},
+                                {&gg::g_strWonder17NewsHead, kWonder17NewsHead},
+                                {&gg::g_strWonder17NewsTail, kWonder17NewsTail},
+                                {&gg::g_strImprovementBuiltHead, kImprovementBuiltHead},
+                                {&gg::g_strImprovementBuiltTail, kImprovementBuiltTail},
+                                {&gg::g_strPalaceMovedOther, kPalaceMovedOther},
+                                {&gg::g_strPalaceMovedMiddle, kPalaceMovedMiddle},
+                                {&gg::g_strPalaceMovedTail, kPalaceMovedTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
                                 {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
     claim_text(*g, text);

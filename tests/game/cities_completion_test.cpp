@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ void completion_statement(uint32_t statement) {
 // A world of ocean known to the human (1), the computer (3) and a third nation (5), governments of
 // 1 (no unit costs a shield within the city's size), difficulty 3 and no ranking, so that every cost
 // factor is 10. The turn's shield total and support are the test's, set as the production step
-// begins; the production choice answers as the test says when it says.
+// begins; the production choice's calls and answers are noted.
 class CompletionTest : public CitiesTest {
  protected:
   void SetUp() override {
@@ -76,8 +75,7 @@ class CompletionTest : public CitiesTest {
     auto* self = static_cast<CompletionTest*>(context);
     const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
     if (e.callee == kChooseCityProduction && e.phase == kVmHookEventEntry) self->chosen.push_back(word(1));
-    if (e.callee == kChooseCityProduction && e.phase == kVmHookEventLeave && self->choice)
-      vm_regs.ax = static_cast<uint16_t>(*self->choice);
+    if (e.callee == kChooseCityProduction && e.phase == kVmHookEventLeave) self->answers.push_back(static_cast<int16_t>(vm_regs.ax));
     if (e.callee == kShowCityView && e.phase == kVmHookEventEntry) self->city_views.push_back({word(0), word(1)});
     if (e.callee == kCompleteResearch && e.phase == kVmHookEventEntry) self->research.push_back({word(0), word(1)});
     if (e.phase == kVmHookEventEntry) {
@@ -117,8 +115,9 @@ class CompletionTest : public CitiesTest {
     }
     return n;
   }
-  static void clear_units(uint16_t nation) {
-    for (uint16_t s = 0; s < 128; ++s) unit_record(nation, s).set_type(255);
+  void clear_units(uint16_t nation) {
+    for (uint16_t s = 0; s < 128; ++s)
+      if (unit_record(nation, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(nation), w(s));
     for (uint32_t t = 0; t < 28; ++t) gg_write16(gg::g_activeUnits, nation * 28u + t, 0);
   }
   static int16_t improvement_cost(uint16_t j) { return s16(vm_read16(gg_addr(gg::g_improvementTypes, j))); }
@@ -131,8 +130,8 @@ class CompletionTest : public CitiesTest {
   static int16_t word(const GameGlobal& g, uint32_t i = 0) { return s16(gg_read16(g, i)); }
 
   int16_t shields_ = 0, support_ = 0;
-  std::optional<int16_t> choice;         // ChooseCityProduction's answer, when set
-  std::vector<int16_t> chosen;           // the city of each ChooseCityProduction
+  std::vector<int16_t> chosen;   // the city of each ChooseCityProduction
+  std::vector<int16_t> answers;  // and its answer
   std::vector<std::array<int16_t, 2>> city_views, research;
   std::vector<std::pair<uint32_t, std::vector<int16_t>>> entries_;
 };
@@ -272,7 +271,6 @@ TEST_F(CompletionTest, AComputersUnitIsFollowedByItsReChoiceAndItsCaravanByARout
   city(kThird, 2, 1, 0, 13, 62, 10).set_trade(40);
   city(kThird, 2, 1, 0, 14, 66, 10).set_trade(40);
   city(kAi, 3, 27, 50);
-  choice = 1;
   turn();
   ASSERT_EQ(cities_standin_notes.trade_routes.size(), 1u);
   EXPECT_EQ(cities_standin_notes.trade_routes[0][0], kAi);
@@ -298,6 +296,380 @@ TEST_F(CompletionTest, AComputersUnitIsFollowedByItsReChoiceAndItsCaravanByARout
     turn();
     EXPECT_EQ(word(gg::g_qorContactTurn, kHuman), active == 0 ? -1 : 77);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Improvements and wonders ----
+
+TEST_F(CompletionTest, RefusalsKeepTheStockAndTheHumansAutomaticProductionChoosesAgain) {
+  // The human's automatic choice takes an offer with advance 12 known in disorder, and gives up
+  // (99) without it.
+  struct Case {
+    const char* name;
+    int8_t production;
+    int16_t stock, shields;
+    bool automatic, takes;
+    bool chosen;
+    int16_t stock_after;
+  };
+  const int16_t five = static_cast<int16_t>(improvement_cost(5) * 10), wonder3 = static_cast<int16_t>(improvement_cost(27) * 10);
+  const std::vector<Case> cases = {
+      {"a standing improvement", -5, five, 2, true, false, true, static_cast<int16_t>(five + 2)},
+      {"a standing improvement, chosen by hand", -5, five, 2, false, false, false, static_cast<int16_t>(five + 2)},
+      {"a standing improvement, another taken", -5, five, 0, true, true, true, five},
+      {"a wonder built elsewhere", -27, wonder3, 0, true, true, true, wonder3},
+      {"an empty stock", 1, 0, 0, true, false, true, 0},
+      {"an empty stock, another taken", 1, 0, 0, true, true, true, 0},
+      {"a stock under way", 1, 5, 1, true, false, false, 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kHuman * 5u + i, 0);
+    if (k.takes) know(kHuman, 12);
+    const CityRecord c = city(kHuman, 3, k.production, k.stock);
+    c.set_improvements(1u << 4);
+    gg_write16(gg::g_wonderCities, 3, 9);
+    c.set_status(static_cast<uint8_t>((k.automatic ? CITY_AUTO_BUILD : 0) | (k.takes ? CITY_DISORDER : 0)));
+    for (uint32_t t = 0; t < 28; ++t) gg_write16(gg::g_unitsInProduction, kHuman * 28u + t, 3);
+    gg_set_word(gg::g_requestCityScreen, 1);
+    shields_ = k.shields;
+    chosen.clear();
+    answers.clear();
+    uint16_t font = 0;
+    g_completion_mark = [&](uint16_t at) {
+      if (at == 0x1BDC) gg_set_word(gg::g_cityShieldTotal, static_cast<uint16_t>(shields_));
+      if (at == 0x31A6) font = font_word();  // the last is the turn's own split
+    };
+    turn();
+    EXPECT_EQ(s16(c.shields()), k.stock_after);
+    EXPECT_EQ(c.improvements(), 1u << 4);
+    EXPECT_EQ(font, k.chosen ? 2 : 1);
+    if (!k.chosen) {
+      EXPECT_TRUE(chosen.empty());
+      EXPECT_EQ(c.production_code(), k.production);
+      EXPECT_EQ(c.has_status(CITY_AUTO_BUILD), k.automatic);
+      continue;
+    }
+    ASSERT_EQ(chosen, std::vector<int16_t>{kCity});
+    const int16_t r = answers.back();
+    if (!k.takes) {
+      EXPECT_EQ(r, 99);
+      EXPECT_FALSE(c.has_status(CITY_AUTO_BUILD));
+      EXPECT_EQ(c.production_code(), k.production);
+      EXPECT_EQ(word(gg::g_requestCityScreen), 1);
+      continue;
+    }
+    ASSERT_NE(r, 99);
+    EXPECT_TRUE(c.has_status(CITY_AUTO_BUILD));
+    EXPECT_EQ(c.production_code(), r);
+    EXPECT_EQ(word(gg::g_requestCityScreen), 0);
+    // The old unit type out of the count and the new one in.
+    const int16_t old_type = k.production == 1 ? 1 : -1;
+    for (int16_t t = 0; t < 28; ++t) {
+      const int16_t expected = static_cast<int16_t>(3 - (t == old_type) + (t == r));
+      EXPECT_EQ(word(gg::g_unitsInProduction, kHuman * 28u + static_cast<uint32_t>(t)), expected) << t;
+    }
+  }
+}
+
+TEST_F(CompletionTest, AnImprovementBuiltIsAnnouncedByItsOwnerSide) {
+  const int16_t five = static_cast<int16_t>(improvement_cost(5) * 10);
+  const std::string announced = world().text(gg::g_cityNames, 0) + "[044F]" + improvement(5) + "^";
+  // The human's: the stock emptied, the screen asked for, the newspaper or with the animated views
+  // the city view; the automatic production always has the newspaper.
+  struct Case {
+    uint16_t options;
+    uint8_t status;
+    bool view;
+  };
+  for (const Case& k : {Case{0, 0, false}, Case{8, 0, true}, Case{8, CITY_AUTO_BUILD, false}}) {
+    SCOPED_TRACE(k.options * 100 + k.status);
+    newspapers.clear();
+    city_views.clear();
+    gg_set_word(gg::g_gameOptions, k.options);
+    gg_set_word(gg::g_requestCityScreen, 0);
+    const CityRecord c = city(kHuman, 3, -5, static_cast<int16_t>(five + 4));
+    c.set_status(k.status);
+    turn();
+    EXPECT_TRUE(c.has_improvement(5));
+    EXPECT_EQ(c.shields(), 0u);
+    EXPECT_EQ(word(gg::g_requestCityScreen), 1);
+    if (k.view) {
+      EXPECT_EQ(city_views, (std::vector<std::array<int16_t, 2>>{{kCity, 5}}));
+      EXPECT_TRUE(newspapers.empty());
+    } else {
+      EXPECT_TRUE(city_views.empty());
+      ASSERT_EQ(newspapers.size(), 1u);
+      EXPECT_EQ(newspapers[0].city, kCity);
+      EXPECT_EQ(newspapers[0].text, announced);
+    }
+  }
+  // The computer's: chosen again at once, the shields beyond the cost kept, a unit type counted;
+  // nothing shown.
+  newspapers.clear();
+  gg_set_word(gg::g_gameOptions, 8);
+  for (uint32_t t = 0; t < 28; ++t) gg_write16(gg::g_unitsInProduction, kAi * 28u + t, 4);
+  const CityRecord c = city(kAi, 3, -5, static_cast<int16_t>(five + 4));
+  world().unit(kAi, 0, 1, kX, kY);
+  answers.clear();
+  turn();
+  EXPECT_TRUE(c.has_improvement(5));
+  EXPECT_EQ(c.shields(), 4u);
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(production_is_unit(static_cast<int8_t>(answers[0]))) << answers[0];
+  EXPECT_EQ(c.production_code(), answers[0]);
+  for (int16_t t = 0; t < 28; ++t) {
+    EXPECT_EQ(word(gg::g_unitsInProduction, kAi * 28u + static_cast<uint32_t>(t)), t == answers[0] ? 5 : 4) << t;
+  }
+  EXPECT_TRUE(newspapers.empty());
+  EXPECT_TRUE(city_views.empty());
+}
+
+TEST_F(CompletionTest, AWonderIsTheCitysTheReplaysAndTheWorldsNews) {
+  // The computer's wonder 3: its square known to every nation, the newspaper, the stock emptied.
+  const int16_t cost = static_cast<int16_t>(improvement_cost(27) * 10);
+  const CityRecord c = city(kAi, 3, -27, static_cast<int16_t>(cost + 7));
+  world().unit(kAi, 0, 1, kX, kY);
+  gg_write8(gg::g_tileVisibility, kX * 50u + kY, 0x08);
+  turn();
+  EXPECT_EQ(word(gg::g_wonderCities, 3), kCity);
+  EXPECT_EQ(gg_read8(gg::g_tileVisibility, kX * 50u + kY), 0xFF);
+  EXPECT_EQ(c.shields(), 0u);
+  EXPECT_EQ(c.improvements(), 0u) << "a wonder sets no bit";
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(calls_to(VM_FROM(AddReplayEvent), 4), (std::vector<std::vector<int16_t>>{{10, 2, kAi, 3}}));
+  ASSERT_EQ(newspapers.size(), 1u);
+  EXPECT_EQ(newspapers[0].city, kCity);
+
+  // Wonder 17 is announced twice: its own news for no city, then the completion's.
+  clear_units(kAi);
+  newspapers.clear();
+  const CityRecord h = city(kHuman, 3, -41, static_cast<int16_t>(improvement_cost(41) * 10));
+  turn();
+  const std::string name = world().text(gg::g_cityNames, 0);
+  ASSERT_EQ(newspapers.size(), 2u);
+  EXPECT_EQ(newspapers[0].city, -1);
+  EXPECT_EQ(newspapers[0].text, "[0421]" + name + "~");
+  EXPECT_EQ(newspapers[1].city, kCity);
+  EXPECT_EQ(newspapers[1].text, name + "[044F]" + improvement(41) + "^");
+  EXPECT_EQ(word(gg::g_wonderCities, 17), kCity);
+  EXPECT_EQ(h.improvements(), 0u);
+}
+
+TEST_F(CompletionTest, ThePalaceMovesWithItsMessageWhereTheHumanCanKnow) {
+  const std::string name = world().text(gg::g_cityNames, 0);
+  struct Case {
+    uint16_t owner;
+    bool embassy;
+    std::string text;  // empty: no message
+  };
+  const std::vector<Case> cases = {
+      {kHuman, false, GameRules::kAdjectives[kHuman] + std::string("[046C]") + name + "[047F]"},
+      {kAi, true, "[045A]" + std::string(GameRules::kAdjectives[kAi]) + "[046C]" + name + "[047F]"},
+      {kAi, false, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.owner * 10 + k.embassy);
+    clear_units(kAi);
+    dialogs.clear();
+    chosen.clear();
+    gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kAi, k.embassy ? 0x40 : 0);
+    const CityRecord old = city(k.owner, 3, 1, 0, 4, 50, 10);
+    old.set_improvements(1u | 1u << 4);
+    const CityRecord foreign = city(kThird, 3, 1, 0, 5, 60, 10);
+    foreign.set_improvements(1u);
+    gg_write16(gg::g_capitalX, k.owner, 50);
+    const CityRecord c = city(k.owner, 3, -1, static_cast<int16_t>(improvement_cost(1) * 10));
+    if (k.owner == kAi) world().unit(kAi, 0, 1, kX, kY);
+    turn();
+    EXPECT_EQ(old.improvements(), 1u << 4);
+    EXPECT_EQ(foreign.improvements(), 1u);
+    EXPECT_EQ(c.improvements(), 1u);
+    EXPECT_EQ(word(gg::g_capitalX, k.owner), kX);
+    if (k.text.empty()) {
+      EXPECT_TRUE(dialogs.empty());
+    } else {
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_EQ(dialogs[0].text, k.text);
+      EXPECT_EQ(dialogs[0].picture, 5);
+      EXPECT_EQ(dialogs[0].x, 80);
+      EXPECT_EQ(dialogs[0].y, 80);
+    }
+    EXPECT_EQ(chosen.size(), k.owner == kAi ? 1u : 0u) << "the computer chooses after its palace";
+  }
+}
+
+TEST_F(CompletionTest, WondersFourteenAndNineteen) {
+  // Wonder 14 gives its owner two advances at once.
+  city(kAi, 3, -38, static_cast<int16_t>(improvement_cost(38) * 10));
+  world().unit(kAi, 0, 1, kX, kY);
+  turn();
+  EXPECT_EQ(research, (std::vector<std::array<int16_t, 2>>{{kAi, 0}, {kAi, 0}}));
+
+  // Wonder 19 shows the human every other nation's city as it stands, and nobody else's.
+  for (const uint16_t builder : {kAi, uint16_t{kHuman}}) {
+    SCOPED_TRACE(builder);
+    clear_units(kAi);
+    const CityRecord theirs = city(kThird, 6, 1, 0, 5, 60, 10);
+    const CityRecord own = city(kHuman, 4, 1, 0, 6, 66, 10);
+    for (const CityRecord& o : {theirs, own}) gg_write8(gg::g_tileVisibility, o.x() * 50u + o.y(), 0);
+    gg_write16(gg::g_wonderCities, 19, 0xFFFF);
+    city(builder, 3, -43, static_cast<int16_t>(improvement_cost(43) * 10));
+    if (builder == kAi) world().unit(kAi, 0, 1, kX, kY);
+    turn();
+    const bool shown = builder == kHuman;
+    EXPECT_EQ(theirs.seen_size(), shown ? 6 : 0);
+    EXPECT_EQ(gg_read8(gg::g_tileVisibility, 60u * 50u + 10u), shown ? 1u << kHuman : 0u);
+    EXPECT_EQ(own.seen_size(), 0);
+    EXPECT_EQ(gg_read8(gg::g_tileVisibility, 66u * 50u + 10u), 0u);
+    const auto synced = calls_to(VM_FROM(SyncKnownTileImprovements), 2);
+    EXPECT_EQ(std::count(synced.begin(), synced.end(), std::vector<int16_t>{60, 10}), shown ? 1 : 0);
+  }
+}
+
+// ---- The spaceship's parts ----
+
+class LaunchTest : public CompletionTest {
+ protected:
+  void SetUp() override {
+    CompletionTest::SetUp();
+    gg_set_word(gg::g_gameYear, 1000);
+    know(kHuman, 40);
+    // The computer's production choice has nothing to offer (advances 34 and 64 end types 1 and 4, the palace
+    // stands), so it keeps the part it had.
+    know(kAi, 34);
+    know(kAi, 64);
+  }
+  // The computer's part j completed with its stock exactly the cost, the placement answering r and
+  // the chance; the production choice keeps to the part.
+  CityRecord complete(uint16_t j, int16_t r, int16_t chance) {
+    clear_units(kAi);
+    ai_standin_notes = AiStandinNotes{};
+    ai_standin_notes.ai_part_results = {{r, chance}};
+    const CityRecord c = city(kAi, 3, static_cast<int8_t>(-j), static_cast<int16_t>(improvement_cost(j) * 10));
+    c.set_improvements(1u);
+    world().unit(kAi, 0, 1, kX, kY);
+    turn();
+    return c;
+  }
+  static bool launched() {
+    const auto& calls = ai_standin_notes.spaceship_calls;
+    return std::find(calls.begin(), calls.end(), "LaunchSpaceship 3") != calls.end();
+  }
+};
+
+TEST_F(LaunchTest, TheComputersLaunchTable) {
+  struct Case {
+    const char* name;
+    int16_t r, chance;
+    bool knows40 = true, human_above = false, human_launched = false;
+    int16_t human_arrives = 0;
+    bool human_placed = false;
+    int16_t treasury = 0;
+    bool launch = false;
+  };
+  const std::vector<Case> cases = {
+      {"placed, 39", 0, 39},
+      {"refused once, 39", 1, 39},
+      {"refused twice, 39", 2, 39, true, false, false, 0, false, 0, true},
+      {"placed, 40", 0, 40},
+      {"placed, 40, the human above", 0, 40, true, true, false, 0, false, 0, true},
+      {"refused once, 40, the human above", 1, 40, true, true, false, 0, false, 0, true},
+      {"refused twice, 40", 2, 40, true, false, false, 0, false, 0, true},
+      {"placed, 76", 0, 76, true, false, false, 0, false, 0, true},
+      {"placed, 76, the human without advance 40", 0, 76, false},
+      {"placed, 40, the human's ship arriving later", 0, 40, true, false, true, 1015, false, 0, true},
+      {"placed, 40, the human's ship arriving as soon", 0, 40, true, false, true, 1012, false, 0, true},
+      {"placed, 40, the human's ship arriving earlier", 0, 40, true, false, true, 1010},
+      {"placed, 40, the human's parts and 1001 gold", 0, 40, true, false, false, 0, true, 1001, true},
+      {"placed, 40, the human's parts and 1000 gold", 0, 40, true, false, false, 0, true, 1000},
+      {"placed, 40, 1001 gold, no parts of the human's", 0, 40, true, false, false, 0, false, 1001},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    gg_write16(gg::g_qorKnownAdvances, kHuman * 5u + 2, k.knows40 ? 1u << 8 : 0);
+    gg_write16(gg::g_qorRank, kHuman, k.human_above ? 5 : 3);
+    gg_write16(gg::g_qorRank, kAi, 4);
+    gg_set_word(gg::g_spaceshipFlags, (k.human_launched ? 1u << kHuman : 0) | (k.human_placed ? 1u << (kHuman + 8) : 0));
+    gg_write16(gg::g_spaceshipArrivalYear, kHuman, static_cast<uint16_t>(k.human_arrives));
+    gg_write16(gg::g_spaceshipArrivalYear, kAi, 1012);
+    gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(k.treasury));
+    gg_write16(gg::g_treasury, kHuman, 5000);  // never the human's gold
+    complete(22, k.r, k.chance);
+    EXPECT_EQ(launched(), k.launch);
+  }
+}
+
+TEST_F(LaunchTest, RefundsMoveToTheNextKindAndModulesAreNeverRefunded) {
+  struct Case {
+    uint16_t j;
+    int16_t r, chance;
+    int16_t stock;  // in tens of the part's cost
+    int8_t production;
+    bool launch;
+  };
+  for (const Case& k : {Case{22, 0, 50, 0, -22, false}, Case{22, 1, 10, 1, -23, false}, Case{23, 1, 10, 1, -24, false},
+                        Case{23, 2, 10, 1, -24, true}, Case{24, 1, 10, 0, -24, true}, Case{24, 2, 10, 0, -24, true},
+                        Case{24, 0, 10, 0, -24, false}}) {
+    SCOPED_TRACE(k.j * 100 + k.r);
+    gg_set_word(gg::g_spaceshipFlags, 0);
+    const CityRecord c = complete(k.j, k.r, k.chance);
+    EXPECT_EQ(s16(c.shields()), k.stock * improvement_cost(k.j) * 10);
+    EXPECT_EQ(c.production_code(), k.production);
+    EXPECT_EQ(launched(), k.launch);
+    EXPECT_TRUE(newspapers.empty()) << "the computer's parts are not news";
+  }
+  // Once launched, a part is paid for and never placed.
+  gg_set_word(gg::g_spaceshipFlags, 1u << kAi);
+  const CityRecord c = complete(23, 1, 90);
+  EXPECT_TRUE(ai_standin_notes.spaceship_calls.empty());
+  EXPECT_EQ(c.shields(), 0u);
+  // The human's part goes to its own placement, with the newspaper whatever the options.
+  gg_set_word(gg::g_gameOptions, 8);
+  newspapers.clear();
+  clear_units(kAi);
+  city(kHuman, 3, -23, static_cast<int16_t>(improvement_cost(23) * 10));
+  turn();
+  EXPECT_EQ(ai_standin_notes.spaceship_calls, std::vector<std::string>{"HumanPlaceSpaceshipPart 1 1"});
+  EXPECT_EQ(newspapers.size(), 1u);
+  EXPECT_TRUE(city_views.empty());
+}
+
+// ---- The compute-only turn inside the turn ----
+
+// A computer's city completes an improvement and chooses again, which runs its compute-only turn:
+// the trade that turn leaves already holds the route's income, and the city's own trade step adds
+// the route again on that. Government 5 (no corruption), tax 4, science 6.
+TEST_F(CompletionTest, TheReChoicesComputeOnlyTurnLeavesTheTradeTheTurnBuildsOn) {
+  for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 5);
+  gg_write16(gg::g_taxRate, kAi, 4);
+  gg_write16(gg::g_scienceRate, kAi, 6);
+  const CityRecord partner = city(kThird, 4, 1, 0, 7, 60, 10);
+  partner.set_trade(90);
+  const CityRecord c = city(kAi, 3, -3, static_cast<int16_t>(improvement_cost(3) * 10));
+  c.set_trade_city(0, 7);
+  world().unit(kAi, 0, 1, kX, kY);
+  std::vector<int16_t> at_split;
+  g_completion_mark = [&](uint16_t at) {
+    if (at == 0x31A6) at_split.push_back(word(gg::g_cityTrade));
+  };
+  turn();
+  ASSERT_EQ(chosen.size(), 1u);
+  ASSERT_EQ(at_split.size(), 2u) << "the re-choice's, then the turn's own";
+  const auto route = [](int16_t trade) { return static_cast<int16_t>((trade + 90 + 4) / 8); };
+  SCOPED_TRACE(std::to_string(at_split[0]) + " then " + std::to_string(at_split[1]));
+  const int16_t raw = at_split[0];
+  ASSERT_GT(raw, 0);
+  EXPECT_EQ(at_split[1], raw + route(raw));
+  const int16_t trade = static_cast<int16_t>(at_split[1] + route(at_split[1]));
+  EXPECT_EQ(word(gg::g_cityTrade), trade);
+  const int16_t tax = static_cast<int16_t>(std::min<int>((trade * 4 + 5) / 10, trade));
+  EXPECT_EQ(word(gg::g_cityTax), tax);
+  EXPECT_EQ(word(gg::g_cityScience), trade - tax);
+  EXPECT_EQ(word(gg::g_cityLuxury), 0);
 }
 
 }  // namespace

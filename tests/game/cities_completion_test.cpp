@@ -2,7 +2,8 @@
 // settlers' citizen, the computer's diplomats and caravans, veterans, the first of a type in the
 // replay, a full unit table), improvements and wonders with their announcements and effects, the
 // human's automatic production chosen again, the spaceship's parts and the computer's launch, and the
-// production choice's compute-only turn run inside the city's own turn.
+// production choice's compute-only turn run inside the city's own turn; then a nation's pass over its
+// cities with the screens they ask for, the computer's rates, and the city screen opened from elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
@@ -670,6 +672,121 @@ TEST_F(CompletionTest, TheReChoicesComputeOnlyTurnLeavesTheTradeTheTurnBuildsOn)
   EXPECT_EQ(word(gg::g_cityTax), tax);
   EXPECT_EQ(word(gg::g_cityScience), trade - tax);
   EXPECT_EQ(word(gg::g_cityLuxury), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A nation's city pass and the computer's rates ----
+
+class CityPassTest : public CompletionTest {
+ protected:
+  void SetUp() override {
+    CompletionTest::SetUp();
+    gg_set_word(gg::g_gameRuleFlags, 13);  // no happiness rule: every city's turn answers 0
+    gg_write16(gg::g_playerQorId, kAi, 6);
+    vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, 6), 4), 1);  // the science bias
+  }
+  void pass(uint16_t nation) { call_(ProcessQorCitiesAndAiRates, VM_FN(ProcessQorCitiesAndAiRates), w(nation)); }
+  static std::array<int16_t, 2> rates(uint16_t nation) {
+    return {s16(gg_read16(gg::g_scienceRate, nation)), s16(gg_read16(gg::g_taxRate, nation))};
+  }
+};
+
+TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
+  enum Cities { kNone, kQuiet, kTight, kDisorder };
+  struct Case {
+    const char* name;
+    Cities cities;
+    int16_t science, tax, turn;
+    int16_t treasury = 0;
+    bool knows63 = false;
+    std::array<int16_t, 2> after;
+  };
+  const std::vector<Case> cases = {
+      {"two parts luxury", kQuiet, 5, 3, 50, 0, false, {5, 3}},
+      {"a quiet fourth turn takes one", kQuiet, 4, 3, 52, 0, false, {5, 3}},
+      {"not from 8 up", kQuiet, 4, 4, 52, 0, false, {5, 3}},
+      {"nor on another turn", kQuiet, 4, 3, 50, 0, false, {4, 3}},
+      {"a tight city keeps it", kTight, 4, 3, 52, 0, false, {4, 3}},
+      {"disorder keeps it", kDisorder, 4, 3, 52, 0, false, {4, 2}},
+      {"disorder adds one above 6", kDisorder, 4, 4, 50, 0, false, {4, 3}},
+      {"disorder at 6 adds none", kDisorder, 3, 3, 50, 0, false, {4, 2}},
+      {"at most 4", kQuiet, 1, 2, 50, 0, false, {4, 2}},
+      {"at least 0", kQuiet, 6, 5, 50, 0, false, {6, 4}},
+      {"a treasury above the turn + 100", kQuiet, 5, 3, 50, 151, false, {6, 2}},
+      {"a treasury of the turn + 100", kQuiet, 5, 3, 50, 150, false, {5, 3}},
+      {"advance 63", kQuiet, 5, 3, 50, 151, true, {0, 8}},
+      {"no cities", kNone, 4, 3, 52, 0, false, {5, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const uint16_t slot : {kCity, uint16_t{1}}) city_record(slot).set_status(255);
+    clear_units(kAi);
+    if (k.cities != kNone) {
+      const CityRecord c = city(kAi, k.cities == kTight ? 6 : 5, 1, 0);
+      if (k.cities == kDisorder) c.set_status(CITY_DISORDER);
+      world().unit(kAi, 0, 1, kX, kY);
+    }
+    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kAi * 5u + i, 0);
+    if (k.knows63) know(kAi, 63);
+    gg_write16(gg::g_scienceRate, kAi, static_cast<uint16_t>(k.science));
+    gg_write16(gg::g_taxRate, kAi, static_cast<uint16_t>(k.tax));
+    gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(k.treasury));
+    gg_set_word(gg::g_gameTurn, static_cast<uint16_t>(k.turn));
+    gg_set_word(gg::g_aiRepublicScore, 77);
+    gg_set_word(gg::g_aiGovStayScore, 77);
+    pass(kAi);
+    EXPECT_EQ(rates(kAi), k.after);
+    if (k.cities == kNone) {
+      EXPECT_EQ(word(gg::g_aiRepublicScore), 0);
+      EXPECT_EQ(word(gg::g_aiGovStayScore), 0);
+    }
+  }
+  // The human's rates stay, and anyone's without the rule.
+  for (const uint16_t flags : {uint16_t{13}, uint16_t{9}}) {
+    for (const uint16_t n : {uint16_t{kHuman}, kAi}) {
+      if (flags == 13 && n == kAi) continue;
+      SCOPED_TRACE(flags * 10 + n);
+      gg_set_word(gg::g_gameRuleFlags, flags);
+      gg_write16(gg::g_scienceRate, n, 1);
+      gg_write16(gg::g_taxRate, n, 2);
+      pass(n);
+      EXPECT_EQ(rates(n), (std::array<int16_t, 2>{1, 2}));
+    }
+  }
+}
+
+TEST_F(CityPassTest, EachCityTakesItsTurnAndARequestedScreenOnce) {
+  // The human's city 2 completes settlers and asks for its screen; city 3 and the computer's city 4
+  // take their turn; a free slot none. The land yields nothing, so the screen draws no icon.
+  for (uint32_t record = 0; record < 24; ++record)
+    for (uint32_t field = 2; field <= 4; ++field) vm_write8(vm_far_add(gg_addr(gg::g_terrainTypes, record), field), 0);
+  const CityRecord asks = city(kHuman, 3, 0, 30, 2, 20, 20);
+  const CityRecord quiet = city(kHuman, 3, 1, 0, 3, 40, 20);
+  city(kAi, 3, 1, 0, 4, 60, 20);
+  std::vector<int16_t> requests;  // as each call of ProcessCity begins
+  g_completion_mark = [&](uint16_t at) {
+    if (at == 0x0010) requests.push_back(word(gg::g_requestCityScreen));
+  };
+  entries_.clear();
+  gg_set_word(gg::g_requestCityScreen, 0);
+  pass(kHuman);
+  EXPECT_EQ(calls_to(VM_FROM(ProcessCity), 2), (std::vector<std::vector<int16_t>>{{2, 0}, {2, 1}, {3, 0}}));
+  EXPECT_EQ(requests, (std::vector<int16_t>{0, 1, 0}));
+  EXPECT_EQ(word(gg::g_requestCityScreen), 0);
+  EXPECT_EQ(std::count(cities_standin_notes.steps.begin(), cities_standin_notes.steps.end(), "screen set-up"), 1);
+  EXPECT_EQ(asks.size(), 2);
+  EXPECT_EQ(quiet.size(), 3);
+
+  // The city screen from elsewhere: the first word is not read, the result is the screen's.
+  cities_standin_notes = CitiesStandinNotes{};
+  gg_set_word(gg::g_gameRuleFlags, 15);
+  const int16_t r = s16(call_(ShowCityScreen, VM_FN(ShowCityScreen), w(9), w(3)));
+  EXPECT_EQ(r, word(gg::g_cityHappyCount) - word(gg::g_cityUnhappyCount));
+  EXPECT_EQ(word(gg::g_currentCity), 3);
+  EXPECT_EQ(std::count(cities_standin_notes.steps.begin(), cities_standin_notes.steps.end(), "screen set-up"), 1);
 }
 
 }  // namespace

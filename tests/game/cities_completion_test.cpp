@@ -703,6 +703,7 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     int16_t treasury = 0;
     bool knows63 = false;
     std::array<int16_t, 2> after;
+    uint16_t rules = 13;
   };
   const std::vector<Case> cases = {
       {"two parts luxury", kQuiet, 5, 3, 50, 0, false, {5, 3}},
@@ -710,9 +711,11 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
       {"not from 8 up", kQuiet, 4, 4, 52, 0, false, {5, 3}},
       {"nor on another turn", kQuiet, 4, 3, 50, 0, false, {4, 3}},
       {"a tight city keeps it", kTight, 4, 3, 52, 0, false, {4, 3}},
+      {"a large city out of balance does not", kTight, 4, 3, 52, 0, false, {5, 3}, 15},
       {"disorder keeps it", kDisorder, 4, 3, 52, 0, false, {4, 2}},
       {"disorder adds one above 6", kDisorder, 4, 4, 50, 0, false, {4, 3}},
-      {"disorder at 6 adds none", kDisorder, 3, 3, 50, 0, false, {4, 2}},
+      {"disorder adds one at 7", kDisorder, 4, 3, 50, 0, false, {4, 2}},
+      {"disorder at 6 is at the most already", kDisorder, 3, 3, 50, 0, false, {4, 2}},
       {"at most 4", kQuiet, 1, 2, 50, 0, false, {4, 2}},
       {"at least 0", kQuiet, 6, 5, 50, 0, false, {6, 4}},
       {"a treasury above the turn + 100", kQuiet, 5, 3, 50, 151, false, {6, 2}},
@@ -737,7 +740,16 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     gg_set_word(gg::g_gameTurn, static_cast<uint16_t>(k.turn));
     gg_set_word(gg::g_aiRepublicScore, 77);
     gg_set_word(gg::g_aiGovStayScore, 77);
+    gg_set_word(gg::g_gameRuleFlags, k.rules);
+    std::vector<int16_t> results;
+    g_completion_mark = [&](uint16_t at) {
+      if (at == 0x79AF) results.push_back(word(gg::g_cityHappyCount) - word(gg::g_cityUnhappyCount));
+    };
     pass(kAi);
+    g_completion_mark = nullptr;
+    if (k.rules == 15) {
+      EXPECT_NE(results, std::vector<int16_t>{0}) << "the case needs a city out of balance";
+    }
     EXPECT_EQ(rates(kAi), k.after);
     if (k.cities == kNone) {
       EXPECT_EQ(word(gg::g_aiRepublicScore), 0);

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint16_t kCity = 0, kAi = 3, kThird = 5, kX = 30, kY = 20;
-constexpr uint32_t kChooseCityProduction = 0x117005CA, kShowCityView = 0x11B00000, kCompleteResearch = 0x117021B3;
+constexpr uint16_t kBuildCity = 0, kBuildAi = 3, kBuildThird = 5, kBuildX = 30, kBuildY = 20;
+constexpr uint32_t kBuildChooseProduction = 0x117005CA, kBuildShowCityView = 0x11B00000, kBuildCompleteResearch = 0x117021B3;
 
 std::function<void(uint16_t)> g_completion_mark;
 void completion_statement(uint32_t statement) {
@@ -64,7 +64,7 @@ class CompletionTest : public CitiesTest {
       gg_write16(gg::g_treasury, n, 0);
     }
     for (uint32_t a = 0; a < gg::g_advanceFirstDiscoverer.count; ++a) gg_write16(gg::g_advanceFirstDiscoverer, a, 0);
-    for (const uint16_t n : {uint16_t{kHuman}, kAi, kThird}) world().see_all(n);
+    for (const uint16_t n : {uint16_t{kHuman}, kBuildAi, kBuildThird}) world().see_all(n);
     gg_write32(gg::g_pScreenPort, 0, vm_far(kVmDataSelector, 0xB800));
   }
   void TearDown() override {
@@ -76,10 +76,10 @@ class CompletionTest : public CitiesTest {
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<CompletionTest*>(context);
     const auto word = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
-    if (e.callee == kChooseCityProduction && e.phase == kVmHookEventEntry) self->chosen.push_back(word(1));
-    if (e.callee == kChooseCityProduction && e.phase == kVmHookEventLeave) self->answers.push_back(static_cast<int16_t>(vm_regs.ax));
-    if (e.callee == kShowCityView && e.phase == kVmHookEventEntry) self->city_views.push_back({word(0), word(1)});
-    if (e.callee == kCompleteResearch && e.phase == kVmHookEventEntry) self->research.push_back({word(0), word(1)});
+    if (e.callee == kBuildChooseProduction && e.phase == kVmHookEventEntry) self->chosen.push_back(word(1));
+    if (e.callee == kBuildChooseProduction && e.phase == kVmHookEventLeave) self->answers.push_back(static_cast<int16_t>(vm_regs.ax));
+    if (e.callee == kBuildShowCityView && e.phase == kVmHookEventEntry) self->city_views.push_back({word(0), word(1)});
+    if (e.callee == kBuildCompleteResearch && e.phase == kVmHookEventEntry) self->research.push_back({word(0), word(1)});
     if (e.phase == kVmHookEventEntry) {
       std::vector<int16_t> words;
       for (uint32_t i = 0; i < 6; ++i) words.push_back(word(i));
@@ -95,8 +95,8 @@ class CompletionTest : public CitiesTest {
     return out;
   }
 
-  CityRecord city(uint16_t owner, uint8_t size, int8_t production, int16_t stock, uint16_t slot = kCity,
-                  uint16_t x = kX, uint16_t y = kY) {
+  CityRecord city(uint16_t owner, uint8_t size, int8_t production, int16_t stock, uint16_t slot = kBuildCity,
+                  uint16_t x = kBuildX, uint16_t y = kBuildY) {
     city_record(slot).set_status(255);
     const CityRecord c = world().city(slot, x, y, owner, size);
     c.set_production(static_cast<uint8_t>(production));
@@ -104,12 +104,12 @@ class CompletionTest : public CitiesTest {
     c.set_food(0);
     return c;
   }
-  int16_t turn(uint16_t city_slot = kCity, int16_t mode = 0) {
+  int16_t turn(uint16_t city_slot = kBuildCity, int16_t mode = 0) {
     entries_.clear();
     return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city_slot), w(static_cast<uint16_t>(mode))));
   }
   // The units of the type standing on the city's square.
-  static int count_units(uint16_t nation, uint16_t type, uint16_t x = kX, uint16_t y = kY) {
+  static int count_units(uint16_t nation, uint16_t type, uint16_t x = kBuildX, uint16_t y = kBuildY) {
     int n = 0;
     for (uint16_t s = 0; s < 128; ++s) {
       const UnitRecord u = unit_record(nation, s);
@@ -155,19 +155,19 @@ TEST_F(CompletionTest, TheCompletionTableOfUnits) {
   };
   const std::vector<Case> cases = {
       {"a human's type 5, 3 over", kHuman, 3, 5, 40, 3, 0, false, 3, 1, false, 0, 1, 3, 0},
-      {"a computer's type 5 keeps the 3", kAi, 3, 5, 40, 3, 0, false, 3, 1, false, 3, 1, 3, 0},
-      {"disorder adds nothing, a full stock completes", kAi, 3, 5, 45, 9, 0, true, 3, 1, false, 5, 1, 3, 0},
+      {"a computer's type 5 keeps the 3", kBuildAi, 3, 5, 40, 3, 0, false, 3, 1, false, 3, 1, 3, 0},
+      {"disorder adds nothing, a full stock completes", kBuildAi, 3, 5, 45, 9, 0, true, 3, 1, false, 5, 1, 3, 0},
       {"support above the total", kHuman, 3, 5, 10, 2, 5, false, 3, 1, false, 7, 0, 3, 0},
       {"settlers at size 1 on difficulty 0", kHuman, 1, 0, 30, 2, 0, false, 0, 1, false, 32, 0, 1, 0},
       {"settlers from a nation's only city of size 1", kHuman, 1, 0, 30, 2, 0, false, 1, 1, false, 0, 1, 1, 1},
       {"settlers from a city of size 2", kHuman, 2, 0, 30, 0, 0, false, 1, 1, false, 0, 1, 1, 1},
-      {"a computer's type 26 is never made", kAi, 3, 26, 30, 1, 0, false, 3, 1, false, 0, 0, 3, 0},
+      {"a computer's type 26 is never made", kBuildAi, 3, 26, 30, 1, 0, false, 3, 1, false, 0, 0, 3, 0},
       {"a human's type 26 is", kHuman, 3, 26, 30, 1, 0, false, 3, 1, false, 0, 1, 3, 1},
       {"a full unit table", kHuman, 1, 0, 40, 0, 0, false, 1, 2, true, 0, 0, 1, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    for (const uint16_t n : {uint16_t{kHuman}, kAi}) clear_units(n);
+    for (const uint16_t n : {uint16_t{kHuman}, kBuildAi}) clear_units(n);
     dialogs.clear();
     gg_set_word(gg::g_difficultyLevel, static_cast<uint16_t>(k.difficulty));
     gg_write16(gg::g_qorCityCount, k.owner, static_cast<uint16_t>(k.city_count));
@@ -209,7 +209,7 @@ TEST_F(CompletionTest, TheSettlersDialogAndTheCitiesTheyEmpty) {
   std::vector<uint16_t> marks;
   g_completion_mark = [&](uint16_t at) { marks.push_back(at); };
   EXPECT_EQ(turn(), 0);
-  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
+  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kBuildCity, kBuildX, kBuildY}}));
   EXPECT_EQ(count_units(kHuman, 0), 2);
   EXPECT_EQ(calls_to(VM_FROM(CheckQorvaniaDestroyed), 2), (std::vector<std::vector<int16_t>>{{kHuman, 0}}));
   EXPECT_EQ(marks.back(), 0x1BDC) << "no later step";
@@ -224,25 +224,25 @@ TEST_F(CompletionTest, AStockBelowZeroIsEmptiedAtTheNextEntryOfEveryMode) {
     support_ = 6;
     turn();
     EXPECT_EQ(s16(c.shields()), -3);
-    turn(kCity, mode);
+    turn(kBuildCity, mode);
     EXPECT_EQ(s16(c.shields()), mode == 0 ? -5 : 0) << "in the turn the entry's 0 loses 5 again";
     c.set_shields(1000);
-    turn(kCity, -1);
+    turn(kBuildCity, -1);
     EXPECT_EQ(c.shields(), 0u);
   }
 }
 
 TEST_F(CompletionTest, TheFirstOfATypeGoesIntoTheReplayOnceAndBarracksMakeVeterans) {
   // The computer's diplomat is logged though none is made, and only the first time.
-  const CityRecord c = city(kAi, 3, 26, 30);
+  const CityRecord c = city(kBuildAi, 3, 26, 30);
   turn();
-  EXPECT_EQ(calls_to(VM_FROM(AddReplayEvent), 6), (std::vector<std::vector<int16_t>>{{6, 2, kAi, 26, 0, 0}}));
+  EXPECT_EQ(calls_to(VM_FROM(AddReplayEvent), 6), (std::vector<std::vector<int16_t>>{{6, 2, kBuildAi, 26, 0, 0}}));
   EXPECT_EQ(gg_read16(gg::g_advanceFirstDiscoverer, 26) & 0x0008u, 0x0008u);
   c.set_production(26);
   c.set_shields(30);
   turn();
   EXPECT_TRUE(calls_to(VM_FROM(AddReplayEvent), 6).empty());
-  EXPECT_EQ(count_units(kAi, 26), 0);
+  EXPECT_EQ(count_units(kBuildAi, 26), 0);
 
   const auto status_of_fives = [] {
     std::vector<uint8_t> out;
@@ -268,33 +268,33 @@ TEST_F(CompletionTest, AComputersUnitIsFollowedByItsReChoiceAndItsCaravanByARout
   // Partners: the human's richest city never, nor the owner's; of the rest the greatest signed
   // trade byte, the lower number on a tie.
   city(kHuman, 2, 1, 0, 10, 50, 10).set_trade(120);
-  city(kAi, 2, 1, 0, 11, 54, 10).set_trade(110);
-  city(kThird, 2, 1, 0, 12, 58, 10).set_trade(200);  // -56
-  city(kThird, 2, 1, 0, 13, 62, 10).set_trade(40);
-  city(kThird, 2, 1, 0, 14, 66, 10).set_trade(40);
-  city(kAi, 3, 27, 50);
+  city(kBuildAi, 2, 1, 0, 11, 54, 10).set_trade(110);
+  city(kBuildThird, 2, 1, 0, 12, 58, 10).set_trade(200);  // -56
+  city(kBuildThird, 2, 1, 0, 13, 62, 10).set_trade(40);
+  city(kBuildThird, 2, 1, 0, 14, 66, 10).set_trade(40);
+  city(kBuildAi, 3, 27, 50);
   turn();
   ASSERT_EQ(cities_standin_notes.trade_routes.size(), 1u);
-  EXPECT_EQ(cities_standin_notes.trade_routes[0][0], kAi);
+  EXPECT_EQ(cities_standin_notes.trade_routes[0][0], kBuildAi);
   EXPECT_EQ(cities_standin_notes.trade_routes[0][2], 13);
-  EXPECT_EQ(calls_to(VM_FROM(ReselectCityProduction), 1), (std::vector<std::vector<int16_t>>{{kCity}}));
-  EXPECT_EQ(count_units(kAi, 27), 0) << "the caravan went with its route";
+  EXPECT_EQ(calls_to(VM_FROM(ReselectCityProduction), 1), (std::vector<std::vector<int16_t>>{{kBuildCity}}));
+  EXPECT_EQ(count_units(kBuildAi, 27), 0) << "the caravan went with its route";
 
   // No partner above -1: nothing is called and the caravan stays.
   for (const uint16_t slot : {13, 14}) city_record(slot).set_trade(0xFF);
   cities_standin_notes = CitiesStandinNotes{};
-  city(kAi, 3, 27, 50);
+  city(kBuildAi, 3, 27, 50);
   turn();
   EXPECT_TRUE(cities_standin_notes.trade_routes.empty());
-  EXPECT_EQ(count_units(kAi, 27), 1);
+  EXPECT_EQ(count_units(kBuildAi, 27), 1);
 
   // The computer's first unit of type 25 in play ends the human's contact turn.
   for (const int16_t active : {0, 1}) {
     SCOPED_TRACE(active);
-    clear_units(kAi);
-    gg_write16(gg::g_activeUnits, kAi * 28u + 25, static_cast<uint16_t>(active));
+    clear_units(kBuildAi);
+    gg_write16(gg::g_activeUnits, kBuildAi * 28u + 25, static_cast<uint16_t>(active));
     gg_write16(gg::g_qorContactTurn, kHuman, 77);
-    city(kAi, 3, 25, unit_cost(25) * 10);
+    city(kBuildAi, 3, 25, unit_cost(25) * 10);
     turn();
     EXPECT_EQ(word(gg::g_qorContactTurn, kHuman), active == 0 ? -1 : 77);
   }
@@ -355,7 +355,7 @@ TEST_F(CompletionTest, RefusalsKeepTheStockAndTheHumansAutomaticProductionChoose
       EXPECT_EQ(c.has_status(CITY_AUTO_BUILD), k.automatic);
       continue;
     }
-    ASSERT_EQ(chosen, std::vector<int16_t>{kCity});
+    ASSERT_EQ(chosen, std::vector<int16_t>{kBuildCity});
     const int16_t r = answers.back();
     if (!k.takes) {
       EXPECT_EQ(r, 99);
@@ -400,12 +400,12 @@ TEST_F(CompletionTest, AnImprovementBuiltIsAnnouncedByItsOwnerSide) {
     EXPECT_EQ(c.shields(), 0u);
     EXPECT_EQ(word(gg::g_requestCityScreen), 1);
     if (k.view) {
-      EXPECT_EQ(city_views, (std::vector<std::array<int16_t, 2>>{{kCity, 5}}));
+      EXPECT_EQ(city_views, (std::vector<std::array<int16_t, 2>>{{kBuildCity, 5}}));
       EXPECT_TRUE(newspapers.empty());
     } else {
       EXPECT_TRUE(city_views.empty());
       ASSERT_EQ(newspapers.size(), 1u);
-      EXPECT_EQ(newspapers[0].city, kCity);
+      EXPECT_EQ(newspapers[0].city, kBuildCity);
       EXPECT_EQ(newspapers[0].text, announced);
     }
   }
@@ -413,9 +413,9 @@ TEST_F(CompletionTest, AnImprovementBuiltIsAnnouncedByItsOwnerSide) {
   // nothing shown.
   newspapers.clear();
   gg_set_word(gg::g_gameOptions, 8);
-  for (uint32_t t = 0; t < 28; ++t) gg_write16(gg::g_unitsInProduction, kAi * 28u + t, 4);
-  const CityRecord c = city(kAi, 3, -5, static_cast<int16_t>(five + 4));
-  world().unit(kAi, 0, 1, kX, kY);
+  for (uint32_t t = 0; t < 28; ++t) gg_write16(gg::g_unitsInProduction, kBuildAi * 28u + t, 4);
+  const CityRecord c = city(kBuildAi, 3, -5, static_cast<int16_t>(five + 4));
+  world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
   answers.clear();
   turn();
   EXPECT_TRUE(c.has_improvement(5));
@@ -424,7 +424,7 @@ TEST_F(CompletionTest, AnImprovementBuiltIsAnnouncedByItsOwnerSide) {
   ASSERT_TRUE(production_is_unit(static_cast<int8_t>(answers[0]))) << answers[0];
   EXPECT_EQ(c.production_code(), answers[0]);
   for (int16_t t = 0; t < 28; ++t) {
-    EXPECT_EQ(word(gg::g_unitsInProduction, kAi * 28u + static_cast<uint32_t>(t)), t == answers[0] ? 5 : 4) << t;
+    EXPECT_EQ(word(gg::g_unitsInProduction, kBuildAi * 28u + static_cast<uint32_t>(t)), t == answers[0] ? 5 : 4) << t;
   }
   EXPECT_TRUE(newspapers.empty());
   EXPECT_TRUE(city_views.empty());
@@ -433,21 +433,21 @@ TEST_F(CompletionTest, AnImprovementBuiltIsAnnouncedByItsOwnerSide) {
 TEST_F(CompletionTest, AWonderIsTheCitysTheReplaysAndTheWorldsNews) {
   // The computer's wonder 3: its square known to every nation, the newspaper, the stock emptied.
   const int16_t cost = static_cast<int16_t>(improvement_cost(27) * 10);
-  const CityRecord c = city(kAi, 3, -27, static_cast<int16_t>(cost + 7));
-  world().unit(kAi, 0, 1, kX, kY);
-  gg_write8(gg::g_tileVisibility, kX * 50u + kY, 0x08);
+  const CityRecord c = city(kBuildAi, 3, -27, static_cast<int16_t>(cost + 7));
+  world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
+  gg_write8(gg::g_tileVisibility, kBuildX * 50u + kBuildY, 0x08);
   turn();
-  EXPECT_EQ(word(gg::g_wonderCities, 3), kCity);
-  EXPECT_EQ(gg_read8(gg::g_tileVisibility, kX * 50u + kY), 0xFF);
+  EXPECT_EQ(word(gg::g_wonderCities, 3), kBuildCity);
+  EXPECT_EQ(gg_read8(gg::g_tileVisibility, kBuildX * 50u + kBuildY), 0xFF);
   EXPECT_EQ(c.shields(), 0u);
   EXPECT_EQ(c.improvements(), 0u) << "a wonder sets no bit";
   EXPECT_TRUE(chosen.empty());
-  EXPECT_EQ(calls_to(VM_FROM(AddReplayEvent), 4), (std::vector<std::vector<int16_t>>{{10, 2, kAi, 3}}));
+  EXPECT_EQ(calls_to(VM_FROM(AddReplayEvent), 4), (std::vector<std::vector<int16_t>>{{10, 2, kBuildAi, 3}}));
   ASSERT_EQ(newspapers.size(), 1u);
-  EXPECT_EQ(newspapers[0].city, kCity);
+  EXPECT_EQ(newspapers[0].city, kBuildCity);
 
   // Wonder 17 is announced twice: its own news for no city, then the completion's.
-  clear_units(kAi);
+  clear_units(kBuildAi);
   newspapers.clear();
   const CityRecord h = city(kHuman, 3, -41, static_cast<int16_t>(improvement_cost(41) * 10));
   turn();
@@ -455,9 +455,9 @@ TEST_F(CompletionTest, AWonderIsTheCitysTheReplaysAndTheWorldsNews) {
   ASSERT_EQ(newspapers.size(), 2u);
   EXPECT_EQ(newspapers[0].city, -1);
   EXPECT_EQ(newspapers[0].text, "[0421]" + name + "~");
-  EXPECT_EQ(newspapers[1].city, kCity);
+  EXPECT_EQ(newspapers[1].city, kBuildCity);
   EXPECT_EQ(newspapers[1].text, name + "[044F]" + improvement(41) + "^");
-  EXPECT_EQ(word(gg::g_wonderCities, 17), kCity);
+  EXPECT_EQ(word(gg::g_wonderCities, 17), kBuildCity);
   EXPECT_EQ(h.improvements(), 0u);
 }
 
@@ -470,27 +470,27 @@ TEST_F(CompletionTest, ThePalaceMovesWithItsMessageWhereTheHumanCanKnow) {
   };
   const std::vector<Case> cases = {
       {kHuman, false, GameRules::kAdjectives[kHuman] + std::string("[046C]") + name + "[047F]"},
-      {kAi, true, "[045A]" + std::string(GameRules::kAdjectives[kAi]) + "[046C]" + name + "[047F]"},
-      {kAi, false, ""},
+      {kBuildAi, true, "[045A]" + std::string(GameRules::kAdjectives[kBuildAi]) + "[046C]" + name + "[047F]"},
+      {kBuildAi, false, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.owner * 10 + k.embassy);
-    clear_units(kAi);
+    clear_units(kBuildAi);
     dialogs.clear();
     chosen.clear();
-    gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kAi, k.embassy ? 0x40 : 0);
+    gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kBuildAi, k.embassy ? 0x40 : 0);
     const CityRecord old = city(k.owner, 3, 1, 0, 4, 50, 10);
     old.set_improvements(1u | 1u << 4);
-    const CityRecord foreign = city(kThird, 3, 1, 0, 5, 60, 10);
+    const CityRecord foreign = city(kBuildThird, 3, 1, 0, 5, 60, 10);
     foreign.set_improvements(1u);
     gg_write16(gg::g_capitalX, k.owner, 50);
     const CityRecord c = city(k.owner, 3, -1, static_cast<int16_t>(improvement_cost(1) * 10));
-    if (k.owner == kAi) world().unit(kAi, 0, 1, kX, kY);
+    if (k.owner == kBuildAi) world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
     turn();
     EXPECT_EQ(old.improvements(), 1u << 4);
     EXPECT_EQ(foreign.improvements(), 1u);
     EXPECT_EQ(c.improvements(), 1u);
-    EXPECT_EQ(word(gg::g_capitalX, k.owner), kX);
+    EXPECT_EQ(word(gg::g_capitalX, k.owner), kBuildX);
     if (k.text.empty()) {
       EXPECT_TRUE(dialogs.empty());
     } else {
@@ -500,27 +500,27 @@ TEST_F(CompletionTest, ThePalaceMovesWithItsMessageWhereTheHumanCanKnow) {
       EXPECT_EQ(dialogs[0].x, 80);
       EXPECT_EQ(dialogs[0].y, 80);
     }
-    EXPECT_EQ(chosen.size(), k.owner == kAi ? 1u : 0u) << "the computer chooses after its palace";
+    EXPECT_EQ(chosen.size(), k.owner == kBuildAi ? 1u : 0u) << "the computer chooses after its palace";
   }
 }
 
 TEST_F(CompletionTest, WondersFourteenAndNineteen) {
   // Wonder 14 gives its owner two advances at once.
-  city(kAi, 3, -38, static_cast<int16_t>(improvement_cost(38) * 10));
-  world().unit(kAi, 0, 1, kX, kY);
+  city(kBuildAi, 3, -38, static_cast<int16_t>(improvement_cost(38) * 10));
+  world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
   turn();
-  EXPECT_EQ(research, (std::vector<std::array<int16_t, 2>>{{kAi, 0}, {kAi, 0}}));
+  EXPECT_EQ(research, (std::vector<std::array<int16_t, 2>>{{kBuildAi, 0}, {kBuildAi, 0}}));
 
   // Wonder 19 shows the human every other nation's city as it stands, and nobody else's.
-  for (const uint16_t builder : {kAi, uint16_t{kHuman}}) {
+  for (const uint16_t builder : {kBuildAi, uint16_t{kHuman}}) {
     SCOPED_TRACE(builder);
-    clear_units(kAi);
-    const CityRecord theirs = city(kThird, 6, 1, 0, 5, 60, 10);
+    clear_units(kBuildAi);
+    const CityRecord theirs = city(kBuildThird, 6, 1, 0, 5, 60, 10);
     const CityRecord own = city(kHuman, 4, 1, 0, 6, 66, 10);
     for (const CityRecord& o : {theirs, own}) gg_write8(gg::g_tileVisibility, o.x() * 50u + o.y(), 0);
     gg_write16(gg::g_wonderCities, 19, 0xFFFF);
     city(builder, 3, -43, static_cast<int16_t>(improvement_cost(43) * 10));
-    if (builder == kAi) world().unit(kAi, 0, 1, kX, kY);
+    if (builder == kBuildAi) world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
     turn();
     const bool shown = builder == kHuman;
     EXPECT_EQ(theirs.seen_size(), shown ? 6 : 0);
@@ -542,18 +542,18 @@ class LaunchTest : public CompletionTest {
     know(kHuman, 40);
     // The computer's production choice has nothing to offer (advances 34 and 64 end types 1 and 4, the palace
     // stands), so it keeps the part it had.
-    know(kAi, 34);
-    know(kAi, 64);
+    know(kBuildAi, 34);
+    know(kBuildAi, 64);
   }
   // The computer's part j completed with its stock exactly the cost, the placement answering r and
   // the chance; the production choice keeps to the part.
   CityRecord complete(uint16_t j, int16_t r, int16_t chance) {
-    clear_units(kAi);
+    clear_units(kBuildAi);
     ai_standin_notes = AiStandinNotes{};
     ai_standin_notes.ai_part_results = {{r, chance}};
-    const CityRecord c = city(kAi, 3, static_cast<int8_t>(-j), static_cast<int16_t>(improvement_cost(j) * 10));
+    const CityRecord c = city(kBuildAi, 3, static_cast<int8_t>(-j), static_cast<int16_t>(improvement_cost(j) * 10));
     c.set_improvements(1u);
-    world().unit(kAi, 0, 1, kX, kY);
+    world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
     turn();
     return c;
   }
@@ -594,11 +594,11 @@ TEST_F(LaunchTest, TheComputersLaunchTable) {
     SCOPED_TRACE(k.name);
     gg_write16(gg::g_qorKnownAdvances, kHuman * 5u + 2, k.knows40 ? 1u << 8 : 0);
     gg_write16(gg::g_qorRank, kHuman, k.human_above ? 5 : 3);
-    gg_write16(gg::g_qorRank, kAi, 4);
+    gg_write16(gg::g_qorRank, kBuildAi, 4);
     gg_set_word(gg::g_spaceshipFlags, (k.human_launched ? 1u << kHuman : 0) | (k.human_placed ? 1u << (kHuman + 8) : 0));
     gg_write16(gg::g_spaceshipArrivalYear, kHuman, static_cast<uint16_t>(k.human_arrives));
-    gg_write16(gg::g_spaceshipArrivalYear, kAi, 1012);
-    gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(k.treasury));
+    gg_write16(gg::g_spaceshipArrivalYear, kBuildAi, 1012);
+    gg_write16(gg::g_treasury, kBuildAi, static_cast<uint16_t>(k.treasury));
     gg_write16(gg::g_treasury, kHuman, 5000);  // never the human's gold
     complete(22, k.r, k.chance);
     EXPECT_EQ(launched(), k.launch);
@@ -625,14 +625,14 @@ TEST_F(LaunchTest, RefundsMoveToTheNextKindAndModulesAreNeverRefunded) {
     EXPECT_TRUE(newspapers.empty()) << "the computer's parts are not news";
   }
   // Once launched, a part is paid for and never placed.
-  gg_set_word(gg::g_spaceshipFlags, 1u << kAi);
+  gg_set_word(gg::g_spaceshipFlags, 1u << kBuildAi);
   const CityRecord c = complete(23, 1, 90);
   EXPECT_TRUE(ai_standin_notes.spaceship_calls.empty());
   EXPECT_EQ(c.shields(), 0u);
   // The human's part goes to its own placement, with the newspaper whatever the options.
   gg_set_word(gg::g_gameOptions, 8);
   newspapers.clear();
-  clear_units(kAi);
+  clear_units(kBuildAi);
   city(kHuman, 3, -23, static_cast<int16_t>(improvement_cost(23) * 10));
   turn();
   EXPECT_EQ(ai_standin_notes.spaceship_calls, std::vector<std::string>{"HumanPlaceSpaceshipPart 1 1"});
@@ -647,13 +647,13 @@ TEST_F(LaunchTest, RefundsMoveToTheNextKindAndModulesAreNeverRefunded) {
 // the route again on that. Government 5 (no corruption), tax 4, science 6.
 TEST_F(CompletionTest, TheReChoicesComputeOnlyTurnLeavesTheTradeTheTurnBuildsOn) {
   for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 5);
-  gg_write16(gg::g_taxRate, kAi, 4);
-  gg_write16(gg::g_scienceRate, kAi, 6);
-  const CityRecord partner = city(kThird, 4, 1, 0, 7, 60, 10);
+  gg_write16(gg::g_taxRate, kBuildAi, 4);
+  gg_write16(gg::g_scienceRate, kBuildAi, 6);
+  const CityRecord partner = city(kBuildThird, 4, 1, 0, 7, 60, 10);
   partner.set_trade(90);
-  const CityRecord c = city(kAi, 3, -3, static_cast<int16_t>(improvement_cost(3) * 10));
+  const CityRecord c = city(kBuildAi, 3, -3, static_cast<int16_t>(improvement_cost(3) * 10));
   c.set_trade_city(0, 7);
-  world().unit(kAi, 0, 1, kX, kY);
+  world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
   std::vector<int16_t> at_split;
   g_completion_mark = [&](uint16_t at) {
     if (at == 0x31A6) at_split.push_back(word(gg::g_cityTrade));
@@ -685,7 +685,7 @@ class CityPassTest : public CompletionTest {
   void SetUp() override {
     CompletionTest::SetUp();
     gg_set_word(gg::g_gameRuleFlags, 13);  // no happiness rule: every city's turn answers 0
-    gg_write16(gg::g_playerQorId, kAi, 6);
+    gg_write16(gg::g_playerQorId, kBuildAi, 6);
     vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, 6), 4), 1);  // the science bias
   }
   void pass(uint16_t nation) { call_(ProcessQorCitiesAndAiRates, VM_FN(ProcessQorCitiesAndAiRates), w(nation)); }
@@ -725,18 +725,18 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    for (const uint16_t slot : {kCity, uint16_t{1}}) city_record(slot).set_status(255);
-    clear_units(kAi);
+    for (const uint16_t slot : {kBuildCity, uint16_t{1}}) city_record(slot).set_status(255);
+    clear_units(kBuildAi);
     if (k.cities != kNone) {
-      const CityRecord c = city(kAi, k.cities == kTight ? 6 : 5, 1, 0);
+      const CityRecord c = city(kBuildAi, k.cities == kTight ? 6 : 5, 1, 0);
       if (k.cities == kDisorder) c.set_status(CITY_DISORDER);
-      world().unit(kAi, 0, 1, kX, kY);
+      world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
     }
-    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kAi * 5u + i, 0);
-    if (k.knows63) know(kAi, 63);
-    gg_write16(gg::g_scienceRate, kAi, static_cast<uint16_t>(k.science));
-    gg_write16(gg::g_taxRate, kAi, static_cast<uint16_t>(k.tax));
-    gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(k.treasury));
+    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kBuildAi * 5u + i, 0);
+    if (k.knows63) know(kBuildAi, 63);
+    gg_write16(gg::g_scienceRate, kBuildAi, static_cast<uint16_t>(k.science));
+    gg_write16(gg::g_taxRate, kBuildAi, static_cast<uint16_t>(k.tax));
+    gg_write16(gg::g_treasury, kBuildAi, static_cast<uint16_t>(k.treasury));
     gg_set_word(gg::g_gameTurn, static_cast<uint16_t>(k.turn));
     gg_set_word(gg::g_aiRepublicScore, 77);
     gg_set_word(gg::g_aiGovStayScore, 77);
@@ -745,12 +745,12 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     g_completion_mark = [&](uint16_t at) {
       if (at == 0x79AF) results.push_back(word(gg::g_cityHappyCount) - word(gg::g_cityUnhappyCount));
     };
-    pass(kAi);
+    pass(kBuildAi);
     g_completion_mark = nullptr;
     if (k.rules == 15) {
       EXPECT_NE(results, std::vector<int16_t>{0}) << "the case needs a city out of balance";
     }
-    EXPECT_EQ(rates(kAi), k.after);
+    EXPECT_EQ(rates(kBuildAi), k.after);
     if (k.cities == kNone) {
       EXPECT_EQ(word(gg::g_aiRepublicScore), 0);
       EXPECT_EQ(word(gg::g_aiGovStayScore), 0);
@@ -758,8 +758,8 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
   }
   // The human's rates stay, and anyone's without the rule.
   for (const uint16_t flags : {uint16_t{13}, uint16_t{9}}) {
-    for (const uint16_t n : {uint16_t{kHuman}, kAi}) {
-      if (flags == 13 && n == kAi) continue;
+    for (const uint16_t n : {uint16_t{kHuman}, kBuildAi}) {
+      if (flags == 13 && n == kBuildAi) continue;
       SCOPED_TRACE(flags * 10 + n);
       gg_set_word(gg::g_gameRuleFlags, flags);
       gg_write16(gg::g_scienceRate, n, 1);
@@ -777,7 +777,7 @@ TEST_F(CityPassTest, EachCityTakesItsTurnAndARequestedScreenOnce) {
     for (uint32_t field = 2; field <= 4; ++field) vm_write8(vm_far_add(gg_addr(gg::g_terrainTypes, record), field), 0);
   const CityRecord asks = city(kHuman, 3, 0, 30, 2, 20, 20);
   const CityRecord quiet = city(kHuman, 3, 1, 0, 3, 40, 20);
-  city(kAi, 3, 1, 0, 4, 60, 20);
+  city(kBuildAi, 3, 1, 0, 4, 60, 20);
   std::vector<int16_t> requests;  // as each call of ProcessCity begins
   g_completion_mark = [&](uint16_t at) {
     if (at == 0x0010) requests.push_back(word(gg::g_requestCityScreen));

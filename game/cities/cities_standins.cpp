@@ -1,6 +1,6 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
-// them, the city screen's and the later turn's steps of ProcessCity, DestroyCity, and CaptureCity
-// until capture arrives, and CancelSpaceship until the spaceship
+// them, the city screen's and the later turn's steps of ProcessCity, and CaptureCity until capture
+// arrives, and CancelSpaceship until the spaceship
 // arrives; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
@@ -24,7 +24,7 @@ void city_turn_standin_step(const char* name) { cities_standin_notes.steps.empla
 
 int16_t city_screen_setup_standin(uint16_t) {
   city_turn_standin_step("screen set-up");
-  return 0;
+  return cities_standin_notes.screen_setup_answer;
 }
 
 CityScreenEnding city_screen_input_standin(uint16_t) {
@@ -34,14 +34,6 @@ CityScreenEnding city_screen_input_standin(uint16_t) {
   const CityScreenEnding e = endings.front();
   endings.pop_front();
   return e;
-}
-
-uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(DestroyCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
-    city_record(city).set_status(kGgFreeSlot);
-  });
 }
 
 uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city) {
@@ -71,14 +63,6 @@ uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t
   return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
     cities_standin_notes.improvement_icons.push_back(
         {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
-  });
-}
-
-uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t, uint16_t x, uint16_t y, uint16_t size) {
-  return fr_framed(VM_FN(FoundCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.foundings.push_back({s16(nation), s16(x), s16(y), s16(size)});
-    return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.found_city));
   });
 }
 

@@ -1,7 +1,6 @@
 // STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical of segment 1030 until the city
-// screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
-// issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
-// draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
+// screen's panels arrive and the city screen's and the later turn's steps of ProcessCity until their
+// issues; they note their calls and draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
 // nothing more. Each call is noted; CaptureCity's note keeps
 // g_gameOptions and g_cityDefectionInProgress as they were. CancelSpaceship (segment 1038), for a
 // nation's end, notes the nation and builds nothing. Game-function convention (see
@@ -26,11 +25,9 @@ struct CitiesStandinNotes {
   std::vector<std::string> label_boxes;                   // DrawBeveledLabelBox: "left,top,right,bottom,colour:text"
   std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
-  std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
+  int16_t screen_setup_answer = 0;       // the screen's set-up: 0 opened, else the dialog's failure
   std::vector<std::array<int16_t, 5>> captures;   // new owner, city, flag, g_gameOptions, g_cityDefectionInProgress
-  std::vector<std::array<int16_t, 4>> foundings;  // FoundCity: nation, x, y, size
   std::vector<std::array<int16_t, 3>> trade_routes;  // EstablishTradeRoute: nation, unit, city
-  int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
   uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
 };
@@ -46,9 +43,6 @@ void city_turn_standin_step(const char* name);
 int16_t city_screen_setup_standin(uint16_t city);
 CityScreenEnding city_screen_input_standin(uint16_t city);
 
-// STAND-IN(game): the city's slot freed (status 255) and the call noted; nothing else of the map
-// or the tables changes.
-uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y);
 uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag);
 // STAND-IN(game): segment 1038's trade mission notes nation, caravan and city, deletes the caravan
 // and answers 1; no route or revenue yet.
@@ -58,10 +52,6 @@ uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
 // STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
 // its logical place and draws nothing.
 uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);
-
-// STAND-IN(game): segment 1040's founding notes the nation, square and size and answers
-// cities_standin_notes.found_city (-1, no city founded, unless a test sets it); nothing is founded.
-uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y, uint16_t size);
 
 // STAND-IN(game): DrawCityPeopleRow and DrawBeveledLabelBox until the city screen arrives, for the
 // reports: each notes its arguments and draws nothing.

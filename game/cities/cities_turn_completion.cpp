@@ -7,6 +7,7 @@
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_destroy.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"

@@ -11,10 +11,6 @@ using game_words::s16;
 
 int16_t cities_turn_standin_score = 0;
 
-uint32_t ProcessCityDisaster(uint32_t ret, uint16_t city) {
-  return fr_framed(VM_FN(ProcessCityDisaster), ret, [&](uint16_t) { note_turn_call("ProcessCityDisaster", {s16(city)}); });
-}
-
 uint32_t GetCityPlunderGold(uint32_t ret, uint16_t city) {
   return fr_framed(VM_FN(GetCityPlunderGold), ret, [&](uint16_t) {
     const CityRecord c = city_record(city);

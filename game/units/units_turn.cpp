@@ -11,6 +11,7 @@
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn_standins.h"
 #include "game/game_globals.h"

@@ -14,6 +14,7 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_destroy.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
@@ -52,6 +53,7 @@ class CompletionTest : public CitiesTest {
     call_.also_watch(VM_FROM(AddReplayEvent), "AddReplayEvent", kVmHookOnEntry);
     call_.also_watch(VM_FROM(ReselectCityProduction), "ReselectCityProduction", kVmHookOnEntry);
     call_.also_watch(VM_FROM(CheckQorvaniaDestroyed), "CheckQorvaniaDestroyed", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
     call_.also_watch(VM_FROM(SyncKnownTileImprovements), "SyncKnownTileImprovements", kVmHookOnEntry);
     gg_set_word(gg::g_gameRuleFlags, 15);
     gg_set_word(gg::g_difficultyLevel, 3);
@@ -63,6 +65,7 @@ class CompletionTest : public CitiesTest {
       gg_write16(gg::g_qorCityCount, n, 1);
       gg_write16(gg::g_treasury, n, 0);
     }
+    gg_write16(gg::g_treasury, kHuman, 1000);  // the upkeep sells nothing
     for (uint32_t a = 0; a < gg::g_advanceFirstDiscoverer.count; ++a) gg_write16(gg::g_advanceFirstDiscoverer, a, 0);
     for (const uint16_t n : {uint16_t{kHuman}, kBuildAi, kBuildThird}) world().see_all(n);
     gg_write32(gg::g_pScreenPort, 0, vm_far(kVmDataSelector, 0xB800));
@@ -209,8 +212,8 @@ TEST_F(CompletionTest, TheSettlersDialogAndTheCitiesTheyEmpty) {
   std::vector<uint16_t> marks;
   g_completion_mark = [&](uint16_t at) { marks.push_back(at); };
   EXPECT_EQ(turn(), 0);
-  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kBuildCity, kBuildX, kBuildY}}));
-  EXPECT_EQ(count_units(kHuman, 0), 2);
+  EXPECT_EQ(calls_to(VM_FROM(DestroyCity), 3), (std::vector<std::vector<int16_t>>{{kBuildCity, kBuildX, kBuildY}}));
+  EXPECT_EQ(count_units(kHuman, 0), 1) << "the first went with its home city, the second stands on the ruin";
   EXPECT_EQ(calls_to(VM_FROM(CheckQorvaniaDestroyed), 2), (std::vector<std::vector<int16_t>>{{kHuman, 0}}));
   EXPECT_EQ(marks.back(), 0x1BDC) << "no later step";
   EXPECT_EQ(c.status(), 255);
@@ -654,24 +657,27 @@ TEST_F(CompletionTest, TheReChoicesComputeOnlyTurnLeavesTheTradeTheTurnBuildsOn)
   const CityRecord c = city(kBuildAi, 3, -3, static_cast<int16_t>(improvement_cost(3) * 10));
   c.set_trade_city(0, 7);
   world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
+  // The trade as each split begins, and the split as the happiness begins: the re-choice's first,
+  // then the turn's own (a later re-choice may follow).
   std::vector<int16_t> at_split;
+  std::vector<std::array<int16_t, 4>> split;
   g_completion_mark = [&](uint16_t at) {
     if (at == 0x31A6) at_split.push_back(word(gg::g_cityTrade));
+    if (at == 0x3694)
+      split.push_back({word(gg::g_cityTrade), word(gg::g_cityTax), word(gg::g_cityScience), word(gg::g_cityLuxury)});
   };
   turn();
-  ASSERT_EQ(chosen.size(), 1u);
-  ASSERT_EQ(at_split.size(), 2u) << "the re-choice's, then the turn's own";
+  ASSERT_GE(chosen.size(), 1u);
+  ASSERT_GE(at_split.size(), 2u);
+  ASSERT_GE(split.size(), 2u);
   const auto route = [](int16_t trade) { return static_cast<int16_t>((trade + 90 + 4) / 8); };
   SCOPED_TRACE(std::to_string(at_split[0]) + " then " + std::to_string(at_split[1]));
   const int16_t raw = at_split[0];
   ASSERT_GT(raw, 0);
   EXPECT_EQ(at_split[1], raw + route(raw));
   const int16_t trade = static_cast<int16_t>(at_split[1] + route(at_split[1]));
-  EXPECT_EQ(word(gg::g_cityTrade), trade);
   const int16_t tax = static_cast<int16_t>(std::min<int>((trade * 4 + 5) / 10, trade));
-  EXPECT_EQ(word(gg::g_cityTax), tax);
-  EXPECT_EQ(word(gg::g_cityScience), trade - tax);
-  EXPECT_EQ(word(gg::g_cityLuxury), 0);
+  EXPECT_EQ(split[1], (std::array<int16_t, 4>{trade, tax, static_cast<int16_t>(trade - tax), 0}));
 }
 
 }  // namespace
@@ -711,11 +717,11 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
       {"not from 8 up", kQuiet, 4, 4, 52, 0, false, {5, 3}},
       {"nor on another turn", kQuiet, 4, 3, 50, 0, false, {4, 3}},
       {"a tight city keeps it", kTight, 4, 3, 52, 0, false, {4, 3}},
-      {"a large city out of balance does not", kTight, 4, 3, 52, 0, false, {5, 3}, 15},
-      {"disorder keeps it", kDisorder, 4, 3, 52, 0, false, {4, 2}},
-      {"disorder adds one above 6", kDisorder, 4, 4, 50, 0, false, {4, 3}},
-      {"disorder adds one at 7", kDisorder, 4, 3, 50, 0, false, {4, 2}},
-      {"disorder at 6 is at the most already", kDisorder, 3, 3, 50, 0, false, {4, 2}},
+      {"a large city out of balance does not", kTight, 3, 3, 52, 0, false, {4, 3}, 15},
+      {"disorder keeps it", kDisorder, 4, 3, 52, 0, false, {4, 2}, 15},
+      {"disorder adds one above 6", kDisorder, 4, 4, 50, 0, false, {4, 3}, 15},
+      {"disorder adds one at 7", kDisorder, 4, 3, 50, 0, false, {4, 2}, 15},
+      {"disorder at 6 is at the most already", kDisorder, 3, 3, 50, 0, false, {4, 2}, 15},
       {"at most 4", kQuiet, 1, 2, 50, 0, false, {4, 2}},
       {"at least 0", kQuiet, 6, 5, 50, 0, false, {6, 4}},
       {"a treasury above the turn + 100", kQuiet, 5, 3, 50, 151, false, {6, 2}},
@@ -727,10 +733,14 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     SCOPED_TRACE(k.name);
     for (const uint16_t slot : {kBuildCity, uint16_t{1}}) city_record(slot).set_status(255);
     clear_units(kBuildAi);
+    // With the happiness rule a computer's city of 8 falls into disorder (5 unhappy, 1 of them
+    // content under martial law, few luxuries); without it every city balances at 0.
+    CityRecord c = city_record(kBuildCity);
     if (k.cities != kNone) {
-      const CityRecord c = city(kBuildAi, k.cities == kTight ? 6 : 5, 1, 0);
-      if (k.cities == kDisorder) c.set_status(CITY_DISORDER);
+      c = city(kBuildAi, k.cities == kTight ? 6 : k.cities == kDisorder ? 8 : 5, 1, 0);
       world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
+      // Under the rule a tight city with its palace (no corruption) has luxuries enough to be happy.
+      if (k.cities == kTight && k.rules == 15) c.set_improvements(1u);
     }
     for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, kBuildAi * 5u + i, 0);
     if (k.knows63) know(kBuildAi, 63);
@@ -749,6 +759,7 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     g_completion_mark = nullptr;
     if (k.rules == 15) {
       EXPECT_NE(results, std::vector<int16_t>{0}) << "the case needs a city out of balance";
+      EXPECT_EQ(c.has_status(CITY_DISORDER), k.cities == kDisorder);
     }
     EXPECT_EQ(rates(kBuildAi), k.after);
     if (k.cities == kNone) {

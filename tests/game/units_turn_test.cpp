@@ -65,7 +65,8 @@ TEST_F(TurnTest, WithoutAHumanEveryLivingNationStepsAndTheRecountFollowsTheMask)
   EXPECT_EQ(get(gg::g_maxQorTechCount), 12);
   EXPECT_EQ(get(gg::g_unitLimitWarned), 0);
   EXPECT_EQ(get(gg::g_disorderAnimShownThisTurn), 0);
-  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(get(gg::g_qorScore, n), 0) << "nation " << n;
+  // Each city's turn scores its size: the cities holding nations 2 and 5.
+  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(get(gg::g_qorScore, n), n == 2 || n == 5 ? 1 : 0) << "nation " << n;
   EXPECT_TRUE(calls("DrawStatusQorPanels").empty());
 }
 
@@ -78,7 +79,7 @@ TEST_F(TurnTest, AnAnsweredMoveAbandonsTheRestOfTheTurn) {
   EXPECT_EQ(calls("MoveQorUnits"), (Calls{"MoveQorUnits 0", "MoveQorUnits 1"}));
   EXPECT_EQ(get(gg::g_gameTurn), 1) << "neither the turn nor the year advance";
   EXPECT_EQ(get(gg::g_gameYear), -4000);
-  EXPECT_EQ(call_.draws(), 0u) << "no world events";
+  EXPECT_EQ(call_.draws(), 1u) << "no world events, only the human city's pollution";
 }
 
 TEST_F(TurnTest, AHumanWithoutCitiesOrSettlersIsDestroyedAtTheWatchedCall) {
@@ -160,6 +161,10 @@ TEST_F(TurnTest, TheFundsWarning) {
 }
 
 TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
+  const auto disasters = [this] {
+    const std::vector<std::string> trace = call_.trace();
+    return std::count(trace.begin(), trace.end(), std::string("ProcessCityDisaster>"));
+  };
   world().alive(0x02);
   hold(1);
   const CityRecord six = world().city(0, 10, 10, 1, 6);
@@ -170,24 +175,25 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
     set(gg::g_gameTurn, t);
     seed(1234);
     turn();
-    EXPECT_TRUE(calls("ProcessCityDisaster").empty()) << t;
+    EXPECT_EQ(disasters(), 0) << t;
     EXPECT_EQ(call_.draws(), 1u) << "only the wonder's lot";
   }
   // Turn 51: the world events draw once (a wonder's lot on difficulty 0 with no human), then the
-  // disaster; find seeds whose disaster draw is city 0 and then another.
+  // disaster; find seeds whose disaster draw is city 0, whose disaster's own draw (one of ten) is an
+  // outcome that cannot strike this city on the open sea and draws nothing more, and then another.
   int found = 0;
   for (uint32_t s = 1; s < 20000 && found < 1; ++s) {
     Rand r{s};
     r.below(21);
     if (r.below(128) != 0) continue;
+    if (r.below(10) >= 6) continue;
     if (r.below(128) == 0) continue;
-    units_standin_notes.turn_calls.clear();
     six.set_food(0);
     set(gg::g_gameTurn, 51);
     seed(s);
     turn();
-    EXPECT_EQ(calls("ProcessCityDisaster"), Calls{"ProcessCityDisaster 0"}) << s;
-    EXPECT_EQ(call_.draws(), 3u) << "city 0 is drawn again";
+    EXPECT_EQ(disasters(), 1) << s;
+    EXPECT_EQ(call_.draws(), 4u) << "city 0 is drawn again";
     ++found;
   }
   EXPECT_EQ(found, 1);
@@ -301,10 +307,10 @@ TEST_F(TurnTest, WonderScoresAndThePollutionPenaltyAfterALoad) {
   set(gg::g_postLoadTurnState, -3);
   turn();
   EXPECT_EQ(get(gg::g_qorScore, 3), 50);
-  EXPECT_EQ(get(gg::g_qorScore, 1), 0) << "no penalty in the first turn after a load";
+  EXPECT_EQ(get(gg::g_qorScore, 1), 1) << "no penalty in the first turn after a load, the city's size";
   EXPECT_EQ(get(gg::g_postLoadTurnState), -2);
   turn();
-  EXPECT_EQ(get(gg::g_qorScore, 1), -30);
+  EXPECT_EQ(get(gg::g_qorScore, 1), -29);
   EXPECT_EQ(get(gg::g_postLoadTurnState), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_startup.h"
@@ -223,8 +224,9 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
   EXPECT_FALSE(alive(kHuman, 2));
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);
+  call_.also_watch(VM_FROM(ShowCityScreen), "ShowCityScreen", kVmHookOnEntry);
   enter(5, kHuman, 2, {1});  // investigation: the city screen, the diplomat gone
-  EXPECT_EQ(cities_standin_notes.screens, (std::vector<std::array<int16_t, 2>>{{3, 5}}));
+  EXPECT_EQ(entered(VM_FROM(ShowCityScreen)), (std::vector<std::pair<int16_t, int16_t>>{{3, 5}}));
   EXPECT_FALSE(alive(kHuman, 2));
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);

@@ -302,7 +302,17 @@ class GameRules {
   static constexpr const char* kCityShrinks = "[03BE]";
   static constexpr const char* kCitySizeCapped = "[03CF]";
   static constexpr const char* kTooManyWorkersHead = "[03F9]";
-  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kTooManyWorkersTail = "[WT]";  // 1420:0411, four characters before the next
+  // The production completion's texts; the two-byte tails are one character each.
+  static constexpr const char* kUnitBuiltHead = "[0416]";
+  static constexpr const char* kUnitBuiltTail = "!";  // 1420:041F
+  static constexpr const char* kWonder17NewsHead = "[0421]";
+  static constexpr const char* kWonder17NewsTail = "~";  // 1420:044D
+  static constexpr const char* kImprovementBuiltHead = "[044F]";
+  static constexpr const char* kImprovementBuiltTail = "^";  // 1420:0458
+  static constexpr const char* kPalaceMovedOther = "[045A]";
+  static constexpr const char* kPalaceMovedMiddle = "[046C]";
+  static constexpr const char* kPalaceMovedTail = "[047F]";
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails

@@ -14,6 +14,7 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_capture.h"
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
@@ -54,6 +55,7 @@ class CompletionTest : public CitiesTest {
     call_.also_watch(VM_FROM(ReselectCityProduction), "ReselectCityProduction", kVmHookOnEntry);
     call_.also_watch(VM_FROM(CheckQorvaniaDestroyed), "CheckQorvaniaDestroyed", kVmHookOnEntry);
     call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(EstablishTradeRoute), "EstablishTradeRoute", kVmHookOnEntry);
     call_.also_watch(VM_FROM(SyncKnownTileImprovements), "SyncKnownTileImprovements", kVmHookOnEntry);
     gg_set_word(gg::g_gameRuleFlags, 15);
     gg_set_word(gg::g_difficultyLevel, 3);
@@ -277,18 +279,22 @@ TEST_F(CompletionTest, AComputersUnitIsFollowedByItsReChoiceAndItsCaravanByARout
   city(kBuildThird, 2, 1, 0, 14, 66, 10).set_trade(40);
   city(kBuildAi, 3, 27, 50);
   turn();
-  ASSERT_EQ(cities_standin_notes.trade_routes.size(), 1u);
-  EXPECT_EQ(cities_standin_notes.trade_routes[0][0], kBuildAi);
-  EXPECT_EQ(cities_standin_notes.trade_routes[0][2], 13);
-  EXPECT_EQ(calls_to(VM_FROM(ReselectCityProduction), 1), (std::vector<std::vector<int16_t>>{{kBuildCity}}));
+  const std::vector<std::vector<int16_t>> routes = calls_to(VM_FROM(EstablishTradeRoute), 3);
+  ASSERT_EQ(routes.size(), 1u);
+  EXPECT_EQ(routes[0][0], kBuildAi);
+  EXPECT_EQ(routes[0][2], 13);
+  // The re-choice comes first; the route's research payment may then complete an advance, whose
+  // reconsideration asks every city of the nation again.
+  const std::vector<std::vector<int16_t>> rechosen = calls_to(VM_FROM(ReselectCityProduction), 1);
+  ASSERT_FALSE(rechosen.empty());
+  EXPECT_EQ(rechosen[0], std::vector<int16_t>{kBuildCity});
   EXPECT_EQ(count_units(kBuildAi, 27), 0) << "the caravan went with its route";
 
   // No partner above -1: nothing is called and the caravan stays.
   for (const uint16_t slot : {13, 14}) city_record(slot).set_trade(0xFF);
-  cities_standin_notes = CitiesStandinNotes{};
   city(kBuildAi, 3, 27, 50);
   turn();
-  EXPECT_TRUE(cities_standin_notes.trade_routes.empty());
+  EXPECT_TRUE(calls_to(VM_FROM(EstablishTradeRoute), 3).empty());
   EXPECT_EQ(count_units(kBuildAi, 27), 1);
 
   // The computer's first unit of type 25 in play ends the human's contact turn.

@@ -49,7 +49,7 @@ uint32_t ProcessQorCitiesAndAiRates(uint32_t ret, uint16_t nation) {
     if ((gg_read16(gg::g_gameTurn) & 3u) == 0 && !tight && !disorder && spent < 8) --luxury;
     luxury = s16(rt_call_caller_pops(ClampInt, from, u16(luxury), uint16_t{0}, u16(kMostLuxury)));
     const uint16_t people = gg_read16(gg::g_playerQorId, nation);
-    int16_t science = s16((10 - luxury) / 2 + s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), kScienceBiasOffset))));
+    int16_t science = s16((10 - luxury) / 2 + s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), kScienceBiasOffset))));
     if (s16(gg_read16(gg::g_gameTurn) + kTreasuryMargin) < s16(gg_read16(gg::g_treasury, nation))) ++science;
     if (rt_call_caller_pops(PlayerKnowsAdvance, from, nation, kNoScienceAdvance) != 0) science = 0;
     gg_write16(gg::g_scienceRate, nation, u16(science));

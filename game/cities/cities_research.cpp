@@ -420,7 +420,7 @@ uint32_t GetAIAdvanceWeight(uint32_t ret, uint16_t nation, uint16_t advance) {
     const uint16_t people = gg_read16(gg::g_playerQorId, nation);
     const uint16_t weights = gg_read16(gg::g_advanceAIWeights, advance);
     const int16_t base = static_cast<int8_t>(weights & 0xFFu), multiplier = static_cast<int8_t>(weights >> 8);
-    const int16_t bias = s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), kBiasField)));
+    const int16_t bias = s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), kBiasField)));
     return rt_set_ax(u16(s16(u16(multiplier * bias)) + base));
   });
 }

@@ -660,7 +660,7 @@ void score_government(const CityTurn& t) {
   if (units > shields) add_word(gg::g_aiGovStayScore, 5 * (units - shields));
   add_word(gg::g_aiGovStayScore, t.clamp_call(units, 0, static_cast<int8_t>(t.rec.size())));
   const uint16_t people = gg_read16(gg::g_playerQorId, t.rec.owner());
-  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), 4)));
+  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), 4)));
   const int16_t weight = t.rec.has_improvement(kMarketplace) ? 5 : 7;
   add_word(gg::g_aiRepublicScore, -word_at(gg::g_cityMilitaryUnitsAway) * (weight - bias));
 }

@@ -787,6 +787,21 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
   }
 }
 
+TEST_F(CityPassTest, TheBarbariansIdentityMinusOneReadsTheWordBeforeTheIdentityTable) {
+  // Slot 0 keeps identity -1: its bias is word 2 of the record before the table, as the 16-bit
+  // arithmetic lands there, and the pass neither faults nor reads a host copy.
+  gg_write16(gg::g_playerQorId, 0, 0xFFFF);
+  const FarPtr before = vm_far_add(gg_addr(gg::g_qorAttributes, 0), static_cast<uint32_t>(-10 + 4));
+  const uint16_t kept = static_cast<uint16_t>(vm_read16(before));
+  vm_write16(before, 2);
+  gg_write16(gg::g_scienceRate, 0, 4);
+  gg_write16(gg::g_taxRate, 0, 3);
+  gg_set_word(gg::g_gameTurn, 50);
+  pass(0);
+  EXPECT_EQ(rates(0), (std::array<int16_t, 2>{5, 2})) << "luxury 3: science 7 / 2 + 2";
+  vm_write16(before, kept);
+}
+
 TEST_F(CityPassTest, EachCityTakesItsTurnAndARequestedScreenOnce) {
   // The human's city 2 completes settlers and asks for its screen; city 3 and the computer's city 4
   // take their turn; a free slot none. The land yields nothing, so the screen draws no icon.

@@ -22,11 +22,6 @@ uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode) {
 
 void city_turn_standin_step(const char* name) { cities_standin_notes.steps.emplace_back(name); }
 
-int16_t city_screen_setup_standin(uint16_t) {
-  city_turn_standin_step("screen set-up");
-  return 0;
-}
-
 CityScreenEnding city_screen_input_standin(uint16_t) {
   city_turn_standin_step("screen input");
   auto& endings = cities_standin_notes.endings;

@@ -41,11 +41,10 @@ extern CitiesStandinNotes cities_standin_notes;
 // STAND-IN(game): notes the square and the mode; draws nothing.
 uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode);
 
-// STAND-IN(game): the steps of ProcessCity that the city screen, production and the rest of the
-// turn bring; each notes its name. The screen's set-up answers 0 (opened); its input answers the
-// next queued ending (Leave when none).
+// STAND-IN(game): the steps of ProcessCity that production, the rest of the turn and the city
+// screen's input bring; each notes its name. The screen's input answers the next queued ending
+// (Leave when none).
 void city_turn_standin_step(const char* name);
-int16_t city_screen_setup_standin(uint16_t city);
 CityScreenEnding city_screen_input_standin(uint16_t city);
 
 // STAND-IN(game): the city's slot freed (status 255) and the call noted; nothing else of the map

@@ -344,7 +344,7 @@ TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
     ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
     EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
     if (k.told) {
-      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[0411]");
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + GameRules::kTooManyWorkersTail);
       EXPECT_EQ(dialogs[0].picture, 4);
       EXPECT_EQ(dialogs[0].x, 100);
       EXPECT_EQ(dialogs[0].y, 80);

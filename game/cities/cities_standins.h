@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game/cities/cities_panels.h"
+#include "game/cities/cities_screen.h"
 #include "machine/vm_memory.h"
 
 // How one action on the city screen ends: everything again from the record, a recompute from the
@@ -38,8 +40,6 @@ struct CitiesStandinNotes {
 };
 extern CitiesStandinNotes cities_standin_notes;
 
-// STAND-IN(game): notes the square and the mode; draws nothing.
-uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode);
 
 // STAND-IN(game): the steps of ProcessCity that production, the rest of the turn and the city
 // screen's input bring; each notes its name. The screen's input answers the next queued ending
@@ -57,18 +57,8 @@ uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint1
 uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city);
 // STAND-IN(game): notes the nation; no spaceship is built yet.
 uint32_t CancelSpaceship(uint32_t ret, uint16_t nation);
-// STAND-IN(game): DrawImprovementIconLogical until the city screen arrives: notes the improvement and
-// its logical place and draws nothing.
-uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y);
 
 // STAND-IN(game): segment 1040's founding notes the nation, square and size and answers
 // cities_standin_notes.found_city (-1, no city founded, unless a test sets it); nothing is founded.
 uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t x, uint16_t y, uint16_t size);
 
-// STAND-IN(game): DrawCityPeopleRow and DrawBeveledLabelBox until the city screen arrives, for the
-// reports: each notes its arguments and draws nothing.
-uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width);
-uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, FarPtr text,
-                             uint16_t colour);
-// STAND-IN(game): counts the call in cities_standin_notes.screen_refreshes; repaints nothing.
-uint32_t RefreshCityScreenWindow(uint32_t ret);

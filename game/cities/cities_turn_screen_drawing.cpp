@@ -21,6 +21,7 @@
 #include "game/shell/shell_setup.h"
 #include "game/units/units_texts.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_mem.h"
 #include "machine/runtime/rt_string.h"
 #include "machine/vm_arith.h"
 #include "w16/w16_imports.h"
@@ -29,14 +30,14 @@ namespace city_turn_frame {
 
 namespace {
 
-constexpr uint16_t kFoodSprite = 8, kShieldSprite = 9, kTradeSprite = 10, kGoldSprite = 11, kScienceSprite = 12,
+constexpr uint16_t kFoodSprite = 8, kShieldSprite = 9, kGoldSprite = 11, kScienceSprite = 12,
                    kUnhappySprite = 13, kLuxurySprite = 14, kUnitSprites = 64, kNationSprites = 32;
 constexpr uint16_t kMissingFoodShape = 0, kMissingShieldShape = 1, kCorruptionShape = 2, kPollutionShape = 32;
 constexpr uint16_t kKeyHigh = 0x1200;
 constexpr int16_t kPanelUnits = 0, kPanelHappiness = 1;
 constexpr int16_t kRowX = 246, kRowWidth = 257, kRowStep = 30;
 constexpr uint16_t kImprovement4 = 4, kImprovement11 = 11, kImprovement14 = 14, kAdvance29 = 29, kWonder16 = 16;
-constexpr uint16_t kGranary = 3, kFirstSpacePart = 22, kLastBuilding = 21, kFirstWonder = 25;
+constexpr uint16_t kGranary = 3, kLastBuilding = 21, kFirstWonder = 25;
 constexpr uint32_t kUnitDomain = 2, kUnitAttack = 8, kUnitCost = 12;
 constexpr uint16_t kDomainAir = 1, kSettlers = 0;
 constexpr int16_t kMostUnits = 127;

@@ -1,11 +1,10 @@
-// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical of segment 1030 until the city
-// screen's panels arrive, the city screen's and the later turn's steps of ProcessCity until their
-// issues, and DestroyCity (segment 1170) until the city's life arrives; they note their calls and
-// draw nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and
-// nothing more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted; CaptureCity's note keeps
-// g_gameOptions and g_cityDefectionInProgress as they were. CancelSpaceship (segment 1038), for a
-// nation's end, notes the nation and builds nothing. Game-function convention (see
-// game/map/map_screen_buffer.h).
+// STAND-IN(game): the city screen's and the later turn's steps of ProcessCity until their issues,
+// and DestroyCity (segment 1170) until the city's life arrives; they note their calls and draw
+// nothing. For the diplomats and revolts: CaptureCity gives the city to the new owner and nothing
+// more; ShowCityScreen shows nothing (noted here and among the turn's calls). Each call is noted;
+// CaptureCity's note keeps g_gameOptions and g_cityDefectionInProgress as they were.
+// CancelSpaceship (segment 1038), for a nation's end, notes the nation and builds nothing.
+// Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,10 +21,6 @@
 enum class CityScreenEnding { RestartA, RestartB, Leave };
 
 struct CitiesStandinNotes {
-  std::vector<std::array<int16_t, 3>> map_tiles;          // DrawCityMapTile: x, y, mode
-  std::vector<std::array<int16_t, 3>> improvement_icons;  // DrawImprovementIconLogical: improvement, x, y
-  std::vector<std::array<int16_t, 5>> people_rows;        // DrawCityPeopleRow: city, x, y, specialists, width
-  std::vector<std::string> label_boxes;                   // DrawBeveledLabelBox: "left,top,right,bottom,colour:text"
   std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
   std::vector<std::array<int16_t, 3>> destroyed;  // DestroyCity: city, x, y
@@ -35,7 +30,6 @@ struct CitiesStandinNotes {
   std::vector<std::array<int16_t, 3>> trade_routes;  // EstablishTradeRoute: nation, unit, city
   int16_t found_city = -1;                        // FoundCity's answer
   std::vector<int16_t> spaceships_cancelled;      // CancelSpaceship: nation
-  uint32_t screen_refreshes = 0;                  // RefreshCityScreenWindow calls
   int16_t shields_added = 0;  // what the production step leaves in ProcessCity's frame for the purchase
 };
 extern CitiesStandinNotes cities_standin_notes;

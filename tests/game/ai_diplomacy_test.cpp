@@ -13,12 +13,14 @@
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_startup.h"
+#include "game/units/units_unit_panel.h"
 #include "game/world/world_new_game.h"
 #include "game_resource_test.h"
 #include "shell_dialog_fixture.h"
 #include "machine/runtime/rt_mem.h"
 #include "support/game_rules.h"
 #include "support/rsc_writer.h"
+#include "units_rand_model.h"
 #include "w16/user/w16_control.h"
 
 namespace {
@@ -482,13 +484,10 @@ TEST_F(DiploTest, AnarchyEndsOnATurnDivisibleByFourOrAtOnceWithWonderOne) {
 }
 
 TEST_F(DiploTest, PlannedCancellationsAreCarriedOutOnADrawOfZeroInTheNationsOwnWord) {
-  // The runtime's generator as the game draws from it.
   const auto draws = [](uint32_t seed, int n) {
+    UnitsRandModel model{seed};
     std::vector<uint16_t> out;
-    for (int i = 0; i < n; ++i) {
-      seed = seed * 0x015A4E35u + 1u;
-      out.push_back(static_cast<uint16_t>((3 * ((seed >> 16) & 0x7FFFu)) >> 15));
-    }
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint16_t>(model.below(3)));
     return out;
   };
   uint16_t seed = 1;
@@ -628,6 +627,11 @@ class DiploChoiceTest : public ShellDialogTest {
   }
   static void on_event(void* context, const CallEvent& e) {
     auto* self = static_cast<DiploChoiceTest*>(context);
+    // The newspaper that tells of the human's new government waits for a key once its input is flushed.
+    if (e.callee == VM_FROM(FlushInputEvents) && e.phase == kVmHookEventLeave && e.return_address == 0x10380C3D) {
+      ++self->waits_;
+      w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), 0x0102, ' ', 0, 0, 0);
+    }
     if (e.phase != 1) return;
     if (e.callee == kShowTextDialog) self->shown_.push_back(read_text(vm_read32(vm_far(kVmDataSelector, e.args)), 1100));
     if (e.callee == VM_FROM(IsKeyPending) && self->no_line_) {
@@ -649,9 +653,10 @@ class DiploChoiceTest : public ShellDialogTest {
   std::vector<int16_t> answers_;
   std::vector<std::string> shown_;
   bool no_line_ = false;
+  int waits_ = 0;
 };
 
-TEST_F(DiploChoiceTest, DISABLED_NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentOffered) {
+TEST_F(DiploChoiceTest, NoChoiceShowsTheSameListAgainAndLineKIsTheKthGovernmentOffered) {
   const auto learn = [](int advance) {
     const uint32_t i = 5u * 1 + advance / 16;
     gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));
@@ -666,6 +671,7 @@ TEST_F(DiploChoiceTest, DISABLED_NoChoiceShowsTheSameListAgainAndLineKIsTheKthGo
   EXPECT_NE(shown_[0].find("Gov3"), std::string::npos);
   EXPECT_EQ(shown_[0].find("Gov2"), std::string::npos);
   EXPECT_EQ(gg_read16(gg::g_government, 1), 5) << "line 2 of 1, 3, 5";
+  EXPECT_EQ(waits_, 1) << "the newspaper tells of it once";
 }
 
 }  // namespace

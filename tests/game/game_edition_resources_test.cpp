@@ -52,6 +52,7 @@ TEST_F(GameEditionResourcesTest, TheFetchTableOverTheDataZip) {
            Case{"STR#", 153, nullptr, std::string{0, 8, 6} + "Adv184"},
            Case{"QTXT", -1000, "text4", "Text of file 4."},
            Case{"QTXT", -1000, "xEXT2", "Text of file 2."},
+           Case{"QTXT", -1000, "ADV_ADVFIRST", "Advice ADVFIRST:"},
            Case{"STR#", 154, nullptr, ""},
            Case{"QrPc", 138, nullptr, ""},
        }) {

@@ -18,10 +18,12 @@ const std::array<EditionMenuGroup, 8> kEditionMenuGroups = {{
 namespace {
 
 // The first popup's items read as a player expects them; the others are numbered.
+// Commands 101-115 as the game handles them: saving, the two rates and the city finder by their
+// keys, the eight option bits (105-112, checked by the game), revolution, retiring and the quit question.
 constexpr std::array<const char*, 15> kGameItems = {
-    "&New Game\tCtrl+N", "&Load Game...",  "&Save Game\tCtrl+S", "Save &As...", "&Preferences...",
-    "S&ound",            "&Animations",    "Auto Sa&ve",         "Game Spee&d...", "&Hall of Fame...",
-    "&Replay...",        "S&tatistics...", "&End Turn",          "Res&tart",      "E&xit\tCtrl+Q"};
+    "Save Game &As...\tCtrl+S", "&Tax Rate",   "&Luxuries",      "&Find City...", "Instant &Advice",
+    "Auto&save",                "&End of Turn", "A&nimations",    "S&ound",        "Enemy &Moves",
+    "&Descriptions",            "&Palace",      "&Revolution...", "&Retire",       "E&xit\tCtrl+Q"};
 
 constexpr uint8_t kVirtKey = 0x01, kControl = 0x08;
 
@@ -121,7 +123,7 @@ std::vector<NeMenuItem> edition_menu() {
 }
 
 std::vector<NeAccel> edition_accelerators() {
-  return {{kVirtKey | kControl, 'N', 101}, {kVirtKey | kControl, 'S', 103}, {kVirtKey | kControl, 'Q', 115},
+  return {{kVirtKey | kControl, 'S', 101}, {kVirtKey | kControl, 'Q', 115},
           {kVirtKey, 0x70 /* F1 */, 801}};
 }
 

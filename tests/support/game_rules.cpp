@@ -503,6 +503,11 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass}, {&gg::g_strCityExitLabel, kCityExitLabel}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
                                 {&gg::g_strSmMapTitle, kSmMapTitle},
                                 {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},
@@ -757,6 +762,19 @@ void GameRules::tiles() {
   // unit figures' colours.
   claim(gg::g_egaNearestColors);
   for (uint32_t i = 0; i < kEgaToSystemColor.size(); ++i) put(gg::g_egaNearestColors, i, kEgaToSystemColor[i]);
+  // The interface colours as a 16-colour display has them (the notes' fill 13 dark grey, their text
+  // 15 black), and the colours the colour table's nearest match looks for on any other display.
+  constexpr std::array<uint8_t, 16> kInterfaceEga = {15, 14, 12, 4, 5, 1, 9, 3, 10, 2, 6, 14, 7, 8, 8, 0};
+  constexpr std::array<uint32_t, 16> kEgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  claim(gg::g_uiColors);
+  claim(gg::g_uiColorRgbTargets);
+  for (uint32_t i = 0; i < kInterfaceEga.size(); ++i) {
+    put(gg::g_uiColors, i, kEgaToSystemColor[kInterfaceEga[i]]);
+    const uint32_t rgb = kEgaRgb[kInterfaceEga[i]];
+    for (uint32_t b = 0; b < 3; ++b) put_field(gg::g_uiColorRgbTargets, i, b, 1, (rgb >> (16 - 8 * b)) & 0xFFu);
+  }
   claim(gg::g_qorLightColor);
   claim(gg::g_qorDarkColor);
   for (uint32_t n = 0; n < 8; ++n) {

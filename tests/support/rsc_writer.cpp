@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "host/host_bytes.h"
+#include "support/game_rules.h"
 
 namespace {
 
@@ -373,6 +374,16 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
       for (uint32_t k = 0; k < 2; ++k) set.push_back(rsc_picture(static_cast<int16_t>(142 + k), rsc_discovery_frame(k)));
       for (const uint32_t a : kRscAdvancePictures)
         set.push_back(rsc_picture(static_cast<int16_t>(1100 + a), rsc_advance_picture(a)));
+    }
+    // The advice notes the game shows while the instant advice option is on.
+    if (n == 3) {
+      int16_t id = 1200;
+      for (const char* name : {GameRules::kAdviceNoUnits, GameRules::kAdviceOneUnit, GameRules::kAdviceBuildCity,
+                               GameRules::kAdviceMining, GameRules::kAdviceIrrigate, GameRules::kAdviceRoad,
+                               GameRules::kAdviceFirstAdvance, GameRules::kAdviceTurn20, GameRules::kAdviceTurn40,
+                               GameRules::kAdviceFirstTurn})
+        set.push_back(rsc_text(id++, std::string(GameRules::kAdvicePrefix) + GameRules::kUnderscore + name,
+                               std::string("Advice ") + name + ": the first turns of a new world."));
     }
     files.push_back(macrsc_writer_build(set).bytes);
   }

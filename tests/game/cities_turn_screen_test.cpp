@@ -407,4 +407,113 @@ TEST_F(CityScreenTurnTest, TheUnitsBoxAndTheUnitsInTheCity) {
   EXPECT_EQ(last, (std::vector<std::string>{world().text(gg::g_strNoCity).substr(0, 3) + "."}));
 }
 
+// ---- Production, food and resources, the lines of panel 0, the menu ----
+
+// The production box's shield rows: R cost units a row, at least (stock - 1) / 100 + 1; the food
+// box holds K x (size + 1) icons at the most; the resource rows step 189 / (n + 2) pixels.
+TEST_F(CityScreenTurnTest, TheBoxesAndRowsFollowTheirCounts) {
+  const CityRecord c = city(kHuman, 4);
+  c.set_production(static_cast<uint8_t>(-1));  // improvement 1, cost 10 in the synthetic rules' tens
+  c.set_shields(250);
+  c.set_food(500);
+  std::vector<int16_t> yields;
+  g_screen_on_mark = [&](uint16_t at) {
+    if (at != 0x4976) return;
+    gg_write16(gg::g_cityYields, 1, 30);
+    gg_write16(gg::g_cityYields, 2, 200);
+    gg_set_word(gg::g_cityCorruption, 0);
+    gg_set_word(gg::g_cityTrade, 200);
+    gg_set_word(gg::g_cityShieldTotal, 30);
+  };
+  screen();
+  const int16_t cost = static_cast<int16_t>(vm_read16(gg_addr(gg::g_improvementTypes, 1)));
+  // R = ClampInt((cost - 1) / (120 / 14) + 1, 249 / 100 + 1, 99): at least 3, so 3 x 10 shields a row.
+  const int16_t r = std::max<int16_t>(static_cast<int16_t>((cost - 1) / 8 + 1), 3);
+  const auto shields = sprites(map_sprite(9));
+  std::vector<std::vector<int16_t>> boxed;
+  for (const auto& at : shields)
+    if (at[0] >= 123 && at[1] >= 200) boxed.push_back(at);
+  ASSERT_EQ(boxed.size(), 250u);
+  const int16_t s = 115 / 10;
+  EXPECT_EQ(boxed[1][0] - boxed[0][0], s / r) << "icons overlap: " << s << " / " << r;
+  EXPECT_EQ(boxed[10 * r][1] - boxed[0][1], 14) << "a row holds R x K shields";
+  const auto food = sprites(map_sprite(8));
+  EXPECT_EQ(std::count_if(food.begin(), food.end(), [](const auto& at) { return at[1] >= 199; }), 10 * 5);
+  // Rows of 30 shields (y 62) and of 200 trade (y 77).
+  std::vector<int16_t> shield_x, trade_x;
+  for (const auto& at : shields)
+    if (at[1] == 62) shield_x.push_back(at[0]);
+  for (const auto& at : sprites(map_sprite(10)))
+    if (at[1] == 77) trade_x.push_back(at[0]);
+  ASSERT_EQ(shield_x.size(), 30u);
+  ASSERT_EQ(trade_x.size(), 200u);
+  EXPECT_EQ(shield_x[1] - shield_x[0], 5);
+  EXPECT_EQ(trade_x[1] - trade_x[0], 1);
+}
+
+// Trade-route lines and pollution marks in panel 0 only; menu item 2 greyed for a blocked
+// production and item 701 checked for an automatic one.
+TEST_F(CityScreenTurnTest, RoutesPollutionAndTheMenuItems) {
+  W16Menu* bar = w16_menu_alloc();
+  ASSERT_NE(bar, nullptr);
+  const uint16_t menu = bar->handle;
+  for (const uint16_t item : {2, 701, 703}) bar->items[bar->count++] = W16MenuItem{0, item, "x"};
+  vm_write_bytes(scratch(0xC0A0), "x", 2);
+  const auto state = [&](uint16_t item) { return w16_menu_item_find(menu, item, 0, 0)->flags; };
+  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, menu, 0, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  const CityRecord c = city(kHuman, 8);
+  world().city(1, kScreenX + 6, kScreenY, kHuman, 3).set_trade(20);
+  c.set_trade_city(0, 1);
+  c.set_status(CITY_AUTO_BUILD);
+  c.set_production(static_cast<uint8_t>(-1));
+  c.set_improvements(1);  // the palace it builds stands already: blocked
+  for (const int16_t panel : {0, 1}) {
+    SCOPED_TRACE(panel);
+    g_screen_on_mark = [&](uint16_t at) {
+      if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, static_cast<uint16_t>(panel));
+      if (at == 0x4976) {
+        gg_set_word(gg::g_cityShieldTotal, 40);
+        gg_set_word(gg::g_cityShieldPollutionDivisor, 1);
+        gg_set_word(gg::g_cityPopPollutionFactor, 0);
+      }
+    };
+    screen();
+    std::vector<std::string> routes;
+    for (const ScreenCall& t : calls(kScreenText))
+      if (t.w[2] == 157) routes.push_back(t.text + "@" + std::to_string(t.w[3]));
+    const int16_t value = static_cast<int16_t>((static_cast<int8_t>(c.trade()) + 20 + 4) / 16);
+    if (panel == 0) {
+      EXPECT_EQ(routes, (std::vector<std::string>{world().text(gg::g_cityNames, 1) + GameRules::kTradeRouteHead +
+                                                  std::to_string(value) + GameRules::kTradeRouteTail + "@179"}));
+    } else {
+      EXPECT_TRUE(routes.empty());
+    }
+    const auto marks = sprites(gg_read16(gg::g_roadRailShapes, 32));
+    EXPECT_EQ(marks.size(), panel == 0 ? 20u : 0u);
+    if (panel == 0) {
+      EXPECT_EQ(marks[0], (std::vector<int16_t>{252, 253}));
+      EXPECT_EQ(marks[1], (std::vector<int16_t>{257, 254}));
+    }
+    EXPECT_EQ(state(2) & 1u, 1u) << "greyed";
+    EXPECT_EQ(state(701) & 8u, 8u) << "checked";
+    const auto blocked = calls(kCentredText);
+    EXPECT_TRUE(std::any_of(blocked.begin(), blocked.end(), [](const ScreenCall& t) {
+      return t.text == GameRules::kCityProductionBlocked && t.w[2] == 114 && t.w[3] == 117 && t.w[4] == 12;
+    }));
+  }
+  g_screen_on_mark = nullptr;
+  // Menu item 703 names the production's kind (an improvement: entry 8 of list 136).
+  EXPECT_EQ(std::string(w16_menu_item_find(menu, 703, 0, 0)->text), std::string("<K8>") + GameRules::kProductionMenuSuffix);
+  c.set_production(2);
+  c.set_status(0);
+  screen();
+  EXPECT_EQ(std::string(w16_menu_item_find(menu, 703, 0, 0)->text), std::string("<K10>") + GameRules::kProductionMenuSuffix);
+  EXPECT_EQ(state(2) & 1u, 0u) << "enabled again";
+  EXPECT_EQ(state(701) & 8u, 0u) << "no check";
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  DestroyWindow(map);
+}
+
 }  // namespace

@@ -92,7 +92,10 @@ class CityScreenTurnTest : public ShellDialogTest {
     world().island(land, kScreenX - 4, kScreenY - 4);
     world().see_all(kHuman);
     world().see_all(kScreenOwner);
+    gg_write8(gg::g_panelFillColor, 0, kPanelFill);
+    gg_write8(gg::g_panelBorderColor, 0, kPanelBorder);
   }
+  static constexpr uint8_t kPanelFill = 7, kPanelBorder = 248;
   void TearDown() override {
     vm_set_statement_callback(nullptr);
     g_screen_on_mark = nullptr;
@@ -514,6 +517,124 @@ TEST_F(CityScreenTurnTest, RoutesPollutionAndTheMenuItems) {
   EXPECT_EQ(state(701) & 8u, 0u) << "no check";
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);
   DestroyWindow(map);
+}
+
+// ---- The map cells and the frames, and the screen as the player sees it ----
+
+// Square (x, y) in the cell at (214 + 24 (x - left), 44 + 24 (y - top)); an unknown square of a
+// human city is neither drawn nor framed; a square another city works is framed twice in EGA
+// colour 4 unless another nation's units stand on it.
+TEST_F(CityScreenTurnTest, MapCellsAndTheFramesRoundTakenSquares) {
+  // The map's squares are drawn only while the map window exists.
+  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  city(kHuman, 3);
+  world().set_layer(kLayerTerrain, kScreenX - 1, kScreenY - 1, GameRules::kTerrainColor[3]);
+  vm_write8(gg_byte_addr(gg::g_tileVisibility, (kScreenX - 2) * 50 + kScreenY - 2), 0);
+  const CityRecord other = world().city(1, kScreenX + 2, kScreenY + 1, kScreenOwner, 3);
+  world().unit(kScreenOwner, 0, 1, kScreenX + 1, kScreenY + 1);
+  other.set_worked_squares(0);
+  const uint8_t frame = gg_read8(gg::g_egaToSystemColor, 4), fill = gg_read8(gg::g_panelFillColor);
+  std::vector<uint8_t> probes;
+  g_screen_on_mark = [&](uint16_t at) {
+    if (at != kInputMark) return;
+    const FarPtr port = gg_addr(gg::g_cityScreenPort);
+    const auto cell = [&](int a, int b, int dx, int dy) { return bitmap_pixel(port, 214 + 24 * a + dx, 44 + 24 * b + dy); };
+    probes = {cell(1, 1, 12, 12), cell(1, 0, 12, 12), cell(0, 0, 12, 12), cell(0, 0, 0, 0),
+              cell(4, 3, 0, 0),   cell(4, 3, -1, -1), cell(4, 3, 24, 24), cell(3, 3, 0, 0)};
+  };
+  screen();
+  ASSERT_EQ(probes.size(), 8u);
+  for (const std::string& e : error_texts()) ADD_FAILURE() << e;
+  EXPECT_EQ(probes[0], piece::terrain(3)) << "the forest square in its cell";
+  EXPECT_NE(probes[1], piece::terrain(3));
+  EXPECT_EQ(probes[2], fill) << "the unknown square is not drawn";
+  EXPECT_NE(probes[3], frame) << "nor framed";
+  EXPECT_EQ(probes[4], frame) << "the other city's own square";
+  EXPECT_EQ(probes[5], frame) << "and its second frame";
+  EXPECT_EQ(probes[6], frame);
+  EXPECT_NE(probes[7], frame) << "worked by the other city but holding its units: not framed";
+  const auto tiles = words(kMapTile, 3);
+  EXPECT_EQ(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{kScreenX - 2, kScreenY - 2, 0}), 0);
+  EXPECT_EQ(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{kScreenX + 1, kScreenY + 1, 1}), 1)
+      << "drawn with its foreign units";
+  EXPECT_EQ(tiles.front(), (std::vector<int16_t>{kScreenX, kScreenY, 0})) << "the city square first";
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  DestroyWindow(map);
+}
+
+// The screen as it stands when the input begins: a human city with units in it and away, two trade
+// routes and a neighbour's worked squares (panel 0); its happiness panel; a production that is
+// blocked; a city of size 30.
+TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
+  struct Case {
+    const char* golden;
+    int16_t panel;
+    uint8_t size;
+    int8_t production;
+    uint32_t improvements;
+  };
+  // Every printable character a box, so each text shows its length; colours of our own for the
+  // game's entries, so that every game colour shows; and the map window, without which no map
+  // square is drawn.
+  FntDesc d;
+  d.face = "CityBoxes";
+  d.pixel_height = kFontHeight;
+  d.ascent = 8;
+  d.blank_width = 4;
+  const FntGlyph box{5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}};
+  for (int ch = '!'; ch <= '~'; ++ch) d.glyphs.push_back({static_cast<uint8_t>(ch), box});
+  const uint16_t boxes = make_font(d);
+  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
+  const uint16_t dc = GetDC(0);
+  SelectPalette(dc, gg_read16(gg::g_hGodPalette), 0);
+  RealizePalette(dc);
+  const FarPtr entries = scratch(0xC400);
+  for (uint32_t i = 10; i < 236; ++i)
+    vm_write32(vm_far_add(entries, 4 * (i - 10)),
+               (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
+  AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  world().put_text(gg::g_cityNames, 0, "Avalon");
+  world().put_text(gg::g_cityNames, 1, "Brest");
+  world().put_text(gg::g_cityNames, 2, "Corin");
+  for (const Case& k : {Case{"city_screen_units.png", 0, 6, 2, 1u << 2},
+                        Case{"city_screen_happiness.png", 1, 6, 2, (1u << 3) | (1u << 13)},
+                        Case{"city_screen_blocked.png", 0, 6, -1, 1u},
+                        Case{"city_screen_size30.png", 0, 30, -25, 0}}) {
+    SCOPED_TRACE(k.golden);
+    for (uint16_t slot = 0; slot < 127; ++slot)
+      if (unit_record(kHuman, slot).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kHuman), w(slot));
+    for (const uint16_t slot : {1, 2}) city_record(slot).set_status(255);
+    const CityRecord c = city(kHuman, k.size);
+    c.set_production(static_cast<uint8_t>(k.production));
+    c.set_improvements(k.improvements);
+    c.set_shields(23);
+    c.set_food(17);
+    world().city(1, kScreenX + 3, kScreenY + 1, kHuman, 4).set_trade(12);
+    world().city(2, kScreenX - 8, kScreenY + 3, kScreenOwner, 5).set_trade(30);
+    c.set_trade_city(0, 1);
+    c.set_trade_city(1, 2);
+    for (uint16_t slot = 0; slot < 4; ++slot)
+      world().unit(kHuman, slot, static_cast<uint16_t>(slot), kScreenX, kScreenY).set_home_city(kScreenCity);
+    world().unit(kHuman, 4, 2, kScreenX + 4, kScreenY - 3).set_home_city(kScreenCity);
+    std::vector<uint32_t> picture;
+    int32_t width = 0, height = 0;
+    g_screen_on_mark = [&](uint16_t at) {
+      if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, static_cast<uint16_t>(k.panel));
+      if (at == kInputMark) picture = window_picture(vm_read16(gg_read32(gg::g_cityScreenWindow)), &width, &height);
+    };
+    screen();
+    ASSERT_FALSE(picture.empty());
+    expect_golden(k.golden, picture, width, height);
+    g_screen_on_mark = nullptr;
+  }
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  DestroyWindow(map);
+  ReleaseDC(0, dc);
 }
 
 }  // namespace

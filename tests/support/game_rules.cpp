@@ -898,8 +898,8 @@ void GameRules::install_city_screen_pieces() {
     put_piece(table, i, 8, 8, [&](int32_t x, int32_t y) { return in(x, y, 1, 1, 6, 6) ? city_icon(colour) : kKey; });
   };
   for (uint32_t i = 0; i < 7; ++i) icon(gg::g_mapSprites, 8 + i, i);
-  for (uint32_t i = 0; i < 3; ++i) icon(gg::g_cityIconShapes, i, 7 + i);
-  icon(gg::g_roadRailShapes, 32, 10);
+  for (uint32_t i = 0; i < gg::g_cityIconShapes.count; ++i) icon(gg::g_cityIconShapes, i, 8 + i);
+  icon(gg::g_roadRailShapes, 32, 7);
 }
 
 void GameRules::dialogs() {

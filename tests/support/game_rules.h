@@ -535,8 +535,9 @@ class GameRules {
   // (14 x 24, their colour from their style, size and piece).
   static void install_status_pieces();
   // Into the machine after install(): the city screen's icons, city_icon(0-6) for map sprites 8-14
-  // (food, shield, trade, gold, science, unhappy face, luxury), city_icon(7-9) for the missing
-  // food, the missing shield and corruption, city_icon(10) for pollution.
+  // (food, shield, trade, gold, science, unhappy face, luxury), city_icon(7) for pollution and
+  // city_icon(8 + i) for city icon shape i (0 missing food, 1 missing shield, 2 corruption, 3-5 a
+  // square's yields, 8 a square yielding nothing).
   static void install_city_screen_pieces();
 
   // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).

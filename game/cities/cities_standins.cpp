@@ -1,6 +1,6 @@
-// STAND-IN(game): the city screen's and the later turn's steps of ProcessCity, DestroyCity, and
-// CaptureCity and ShowCityScreen until capture and the city screen arrive, and CancelSpaceship
-// until the spaceship arrives; each keeps a note of its call instead of drawing or acting.
+// STAND-IN(game): the city screen's and the later turn's steps of ProcessCity, and CaptureCity and
+// ShowCityScreen until capture and the city screen arrive, and CancelSpaceship until the spaceship
+// arrives; each keeps a note of its call instead of drawing or acting.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -22,14 +22,6 @@ CityScreenEnding city_screen_input_standin(uint16_t) {
   const CityScreenEnding e = endings.front();
   endings.pop_front();
   return e;
-}
-
-uint32_t DestroyCity(uint32_t ret, uint16_t city, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(DestroyCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.destroyed.push_back({s16(city), s16(x), s16(y)});
-    city_record(city).set_status(kGgFreeSlot);
-  });
 }
 
 uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city) {
@@ -62,14 +54,3 @@ uint32_t CancelSpaceship(uint32_t ret, uint16_t nation) {
   return fr_framed(VM_FN(CancelSpaceship), ret,
                    [&](uint16_t) { cities_standin_notes.spaceships_cancelled.push_back(game_words::s16(nation)); });
 }
-
-
-uint32_t FoundCity(uint32_t ret, uint16_t nation, uint16_t, uint16_t x, uint16_t y, uint16_t size) {
-  return fr_framed(VM_FN(FoundCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.foundings.push_back({s16(nation), s16(x), s16(y), s16(size)});
-    return rt_set_ax(static_cast<uint16_t>(cities_standin_notes.found_city));
-  });
-}
-
-

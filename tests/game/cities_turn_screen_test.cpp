@@ -587,14 +587,7 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
   for (int ch = '!'; ch <= '~'; ++ch) d.glyphs.push_back({static_cast<uint8_t>(ch), box});
   const uint16_t boxes = make_font(d);
   for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
-  const uint16_t dc = GetDC(0);
-  SelectPalette(dc, gg_read16(gg::g_hGodPalette), 0);
-  RealizePalette(dc);
-  const FarPtr entries = scratch(0xC400);
-  for (uint32_t i = 10; i < 236; ++i)
-    vm_write32(vm_far_add(entries, 4 * (i - 10)),
-               (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
-  AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+  const uint16_t dc = realize_game_colours();
   const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
   ASSERT_NE(map, 0);
   vm_write16(gg_addr(gg::g_mapWindowPort), map);
@@ -635,6 +628,43 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);
   DestroyWindow(map);
   ReleaseDC(0, dc);
+}
+
+// What the production box calls blocked: a building the city has, a spaceship part once the ship
+// is launched, a wonder built anywhere, any unit while the nation has 127 units.
+TEST_F(CityScreenTurnTest, TheBlockedProductions) {
+  struct Case {
+    int8_t production;
+    uint32_t improvements;
+    uint16_t launched, units;
+    int16_t wonder_city;  // of wonder 1
+    bool blocked;
+  };
+  for (const Case& k : {Case{-2, 1u << 1, 0, 0, -1, true}, Case{-2, 0, 0, 0, -1, false},
+                        Case{-22, 0, 1u << kHuman, 0, -1, true}, Case{-22, 0, 1u << 2, 0, -1, false},
+                        Case{-25, 0, 0, 0, 5, true}, Case{-25, 0, 0, 0, -1, false}, Case{3, 0, 0, 127, -1, true},
+                        Case{3, 0, 0, 126, -1, false}}) {
+    SCOPED_TRACE(static_cast<int>(k.production));
+    const CityRecord c = city(kHuman, 3);
+    c.set_production(static_cast<uint8_t>(k.production));
+    c.set_improvements(k.improvements);
+    gg_set_word(gg::g_spaceshipFlags, k.launched);
+    gg_write16(gg::g_wonderCities, 1, static_cast<uint16_t>(k.wonder_city));
+    g_screen_on_mark = [&](uint16_t at) {
+      if (at == 0x4976) gg_write16(gg::g_qorUnitCount, kHuman, k.units);
+    };
+    screen();
+    const auto texts = calls(kCentredText);
+    EXPECT_EQ(std::any_of(texts.begin(), texts.end(),
+                          [](const ScreenCall& t) { return t.text == GameRules::kCityProductionBlocked; }),
+              k.blocked);
+    const auto unit_sprite = sprites(map_sprite(64 + 32 * kHuman + 3));
+    EXPECT_EQ(std::count(unit_sprite.begin(), unit_sprite.end(), std::vector<int16_t>{167, 188}),
+              k.production == 3 && !k.blocked ? 1 : 0)
+        << "a unit's sprite 21 pixels above its shield box";
+  }
+  g_screen_on_mark = nullptr;
+  gg_set_word(gg::g_spaceshipFlags, 0);
 }
 
 }  // namespace

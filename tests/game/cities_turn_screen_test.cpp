@@ -667,4 +667,17 @@ TEST_F(CityScreenTurnTest, TheBlockedProductions) {
   gg_set_word(gg::g_spaceshipFlags, 0);
 }
 
+// A city by the map's left side: the squares past it are those of the last columns, known or not
+// as those are; the map's own drawing wraps the column it is given.
+TEST_F(CityScreenTurnTest, AtTheMapsSideTheKnowledgeOfTheWrappedColumnCounts) {
+  city_record(kScreenCity).set_status(255);
+  world().city(kScreenCity, 1, kScreenY, kHuman, 3);
+  vm_write8(gg_byte_addr(gg::g_tileVisibility, 79 * 50 + kScreenY - 1), 0);
+  screen();
+  const auto tiles = words(kMapTile, 2);
+  EXPECT_EQ(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{-1, kScreenY - 1}), 0) << "unknown";
+  EXPECT_GE(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{-1, kScreenY}), 1);
+  EXPECT_GE(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{-1, kScreenY + 1}), 1);
+}
+
 }  // namespace

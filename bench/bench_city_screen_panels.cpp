@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report_ratio.h"
 #include "game/cities/cities_panels.h"
 #include "game/cities/cities_screen.h"
 #include "game/cities_fixture.h"
@@ -85,14 +86,7 @@ class CityPanelsBench : public CitiesTest {
 
 void BM_CityScreenPanels(benchmark::State& state) {
   CityPanelsBench bench;
-  bench.up();
-  bench.draw();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(bench.draw());
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                    static_cast<double>(state.iterations());
-  state.counters["x_blits"] = ns / bench.blits_ns(state.iterations());
-  bench.down();
+  bench_draw_ratio(state, bench, "x_blits", [&](uint64_t n) { return bench.blits_ns(n); });
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kDrawTile = 0x11A80CB1, kDrawTileToPortPixels = 0x11A815CE, kDrawTextAtPortXY = 0x10D800E0,
+constexpr uint32_t kDrawScreenLine = 0x10D80000, kFillRectLogical = 0x11E80504, kDrawTile = 0x11A80CB1, kDrawTileToPortPixels = 0x11A815CE, kDrawTextAtPortXY = 0x10D800E0,
                    kAppendPopulationText = 0x11C803AC, kDrawCenteredScreenText = 0x10D80528,
                    kPlotCityWorldMapSquare = 0x10308847, kDrawCityPeopleRow = 0x1030830C;
 constexpr uint8_t kFill = 20, kBorder = 30, kOverlayBackground = 7;
@@ -144,7 +144,9 @@ TEST_F(CityPanelsTest, APanelBoxEndsAt510OnAPaletteDisplayUnlessItStartsAtTheLef
       EXPECT_EQ(screen_pixel(r + 1, 30), 0) << "the black frame at the right";
       EXPECT_EQ(raw_pixel(overlay_, r + 1, 30), kOverlayBackground) << "the overlay kept past the box";
     }
-    if (l > 0) EXPECT_EQ(screen_pixel(l - 1, 30), 0) << "the black frame at the left";
+    if (l > 0) {
+      EXPECT_EQ(screen_pixel(l - 1, 30), 0) << "the black frame at the left";
+    }
   }
 }
 
@@ -203,8 +205,12 @@ TEST_F(CityPanelsTest, PeopleRowsStepAndGapAsTheirGroupsAsk) {
       EXPECT_EQ(s16(answer), c.step);
       const auto drawn = figures(overlay ? kDrawTileToPortPixels : kDrawTile);
       EXPECT_EQ(static_cast<int16_t>(drawn.size()), c.size);
-      if (!c.figures.empty()) EXPECT_EQ(drawn, c.figures) << (overlay ? "overlay" : "current port");
-      if (!drawn.empty() && c.figures.empty()) EXPECT_EQ(drawn.back().second, c.x + (c.size - 1) * c.step);
+      if (!c.figures.empty()) {
+        EXPECT_EQ(drawn, c.figures) << (overlay ? "overlay" : "current port");
+      }
+      if (!drawn.empty() && c.figures.empty()) {
+        EXPECT_EQ(drawn.back().second, c.x + (c.size - 1) * c.step);
+      }
       for (const std::vector<int16_t>& d : calls(overlay ? kDrawTileToPortPixels : kDrawTile)) {
         EXPECT_EQ(d[4], 10);
         EXPECT_EQ(d[5] & 0xFF, 9) << "the shapes' transparent colour";
@@ -234,6 +240,36 @@ TEST_F(CityPanelsTest, TheTitleCountsThePopulationFromTheTriangularNumberOfTheSi
     EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 16)), 2u) << "the panels' font";
     EXPECT_EQ(entered(kDrawCityPeopleRow), (std::vector<std::pair<int16_t, int16_t>>{{0, 5}}));
     EXPECT_EQ(screen_pixel(335, 20), kBorder) << "the title's box";
+  }
+}
+
+TEST_F(CityPanelsTest, ALabelBoxIsLitAboveAndLeftDarkBelowAndRightAndLabelledInTheOtherHalf) {
+  vm_write_bytes(scratch(0xC5F0), "ti2", 4);
+  gg_write8(gg::g_uiColors, 0, 7);  // the monochrome background, an EGA colour
+  struct Case {
+    uint16_t colour, mono;
+    int16_t fill, light, dark, label;
+  } cases[] = {{3, 0, 3, 11, 8, 11}, {12, 0, 12, 7, 4, 4}, {8, 0, 8, 7, 0, 0}, {3, 1, 7, 11, 8, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colour) + (c.mono ? " monochrome" : ""));
+    gg_set_word(gg::g_monochromeMode, c.mono);
+    forget_entries();
+    run(DrawBeveledLabelBox, VM_FN(DrawBeveledLabelBox), w(281), w(68), w(318), w(77), Dword{scratch(0xC5F0)},
+        w(c.colour));
+    const auto fills = calls(kFillRectLogical);  // the box's, then the lines' own
+    ASSERT_GE(fills.size(), 1u);
+    EXPECT_EQ((std::vector<int16_t>(fills[0].begin() + 2, fills[0].begin() + 7)),
+              (std::vector<int16_t>{281, 68, 37, 9, c.fill}));
+    std::vector<std::vector<int16_t>> lines;
+    for (const std::vector<int16_t>& l : calls(kDrawScreenLine)) lines.push_back({l.begin(), l.begin() + 5});
+    EXPECT_EQ(lines, (std::vector<std::vector<int16_t>>{{281, 68, 318, 68, c.light},
+                                                         {281, 68, 281, 77, c.light},
+                                                         {282, 77, 318, 77, c.dark},
+                                                         {318, 68, 318, 77, c.dark}}));
+    const auto labels = calls(kDrawCenteredScreenText);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ((std::vector<int16_t>(labels[0].begin() + 2, labels[0].begin() + 5)),
+              (std::vector<int16_t>{300, 70, c.label})) << "centred on (L + R) / 2 + 1, (T + B) / 2 - 2";
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(CityScreenWindowTest, TheExitButtonsLabelSitsInsideItsFaceAndThePaintCopi
   ASSERT_EQ(entered(kCopyPortToWindow).size(), 1u);
   EXPECT_EQ(static_cast<uint16_t>(entered(kCopyPortToWindow)[0].first), screen & 0xFFFFu);
   // The buttons on the record's device context (the test's port), over nothing of the picture.
-  EXPECT_EQ(rgb(230, 175) == kLightGrey || rgb(230, 175) == kBlack || rgb(230, 175) == kWhite, true);
+  EXPECT_EQ(rgb(241, 170), kLightGrey) << "the exit button's face";
   EXPECT_EQ(rgb(211, 170), kBlack) << "the exit button's frame";
   EXPECT_EQ(rgb(340, 155), kBlack) << "the scroll-down button's frame";
   EXPECT_EQ(rgb(509, 155), kBlack) << "the scroll-up button's frame";
@@ -247,6 +247,7 @@ TEST_F(CityScreenWindowTest, TheDialogProcedureAnswersEachMessage) {
   EXPECT_EQ(SendMessage(window_, kWmMouseMove, 0, 0), 0u);
   ASSERT_EQ(entered(kSetGameCursor).size(), 1u);
   EXPECT_EQ(entered(kSetGameCursor)[0].first, 129) << "the city screen's cursor";
+  EXPECT_EQ(entered(kCityScreenWndProcAddress).size(), 1u) << "the presentations' hook at the procedure's entry";
 }
 
 TEST_F(CityScreenWindowTest, ADrawItemDrawsItsButtonUnlessOnlyTheFocusChanged) {
@@ -275,7 +276,9 @@ TEST_F(CityScreenWindowTest, ADrawItemDrawsItsButtonUnlessOnlyTheFocusChanged) {
     rect_at(0xC300 + 14, 426, 149, 510, 164);
     EXPECT_EQ(SendMessage(window_, kWmDrawItem, c.id, item), 0u);
     EXPECT_EQ(rgb(426, 155) == kBlack, c.drawn) << "the frame";
-    if (c.drawn) EXPECT_EQ(span(c.first_row, 426, 510, kBlack).first, c.first_row == 153 ? 467 : 468);
+    if (c.drawn) {
+      EXPECT_EQ(span(c.first_row, 426, 510, kBlack).first, c.first_row == 153 ? 467 : 468);
+    }
   }
 }
 

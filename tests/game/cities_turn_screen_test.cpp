@@ -680,4 +680,29 @@ TEST_F(CityScreenTurnTest, AtTheMapsSideTheKnowledgeOfTheWrappedColumnCounts) {
   EXPECT_GE(std::count(tiles.begin(), tiles.end(), std::vector<int16_t>{-1, kScreenY + 1}), 1);
 }
 
+// Under government 5 a supported military unit away, and an air unit even at home, shows two
+// unhappy faces under its figure; a land unit at home none; the happiness panel's military row has
+// a face per unit away and per unhappiness it causes, 4 pixels apart leftwards.
+TEST_F(CityScreenTurnTest, UnhappyFacesUnderGovernmentFive) {
+  ASSERT_NE(GameRules::kUnitTypes[1].attack, 0);
+  ASSERT_NE(GameRules::kUnitTypes[14].attack, 0);
+  gg_write16(gg::g_government, kHuman, 5);
+  city(kHuman, 4);
+  world().unit(kHuman, 0, 1, kScreenX, kScreenY).set_home_city(kScreenCity);       // at home
+  world().unit(kHuman, 1, 14, kScreenX, kScreenY).set_home_city(kScreenCity);      // air, at home
+  world().unit(kHuman, 2, 1, kScreenX + 3, kScreenY + 3).set_home_city(kScreenCity);  // away
+  g_screen_on_mark = [](uint16_t at) {
+    if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, 1);
+  };
+  screen();
+  std::vector<std::vector<int16_t>> in_box, in_panel;
+  for (const auto& at : sprites(map_sprite(13))) (at[0] < 247 ? in_box : in_panel).push_back(at);
+  EXPECT_EQ(in_box, (std::vector<std::vector<int16_t>>{{34, 135}, {38, 135}, {66, 135}, {70, 135}}));
+  const int16_t away = s16(gg_word(gg::g_cityMilitaryUnitsAway));
+  EXPECT_EQ(away, 2) << "the air unit counts as away";
+  ASSERT_EQ(in_panel.size(), 4u) << "two units away, two each";
+  const int16_t y = in_panel[0][1];
+  EXPECT_EQ(in_panel, (std::vector<std::vector<int16_t>>{{492, y}, {488, y}, {484, y}, {480, y}}));
+}
+
 }  // namespace

@@ -578,14 +578,7 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
   // Every printable character a box, so each text shows its length; colours of our own for the
   // game's entries, so that every game colour shows; and the map window, without which no map
   // square is drawn.
-  FntDesc d;
-  d.face = "CityBoxes";
-  d.pixel_height = kFontHeight;
-  d.ascent = 8;
-  d.blank_width = 4;
-  const FntGlyph box{5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}};
-  for (int ch = '!'; ch <= '~'; ++ch) d.glyphs.push_back({static_cast<uint8_t>(ch), box});
-  const uint16_t boxes = make_font(d);
+  const uint16_t boxes = make_box_font("CityBoxes");
   for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
   const uint16_t dc = realize_game_colours();
   const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);

@@ -1,5 +1,5 @@
-// STAND-IN(game): the city screen's steps of ProcessCity until the city screen arrives; each keeps a
-// note of its call instead of drawing or acting.
+// STAND-IN(game): the city screen's input step of ProcessCity until its issue; it keeps a note of
+// its call and answers the queued endings.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -12,11 +12,6 @@
 CitiesStandinNotes cities_standin_notes;
 
 void city_turn_standin_step(const char* name) { cities_standin_notes.steps.emplace_back(name); }
-
-int16_t city_screen_setup_standin(uint16_t) {
-  city_turn_standin_step("screen set-up");
-  return cities_standin_notes.screen_setup_answer;
-}
 
 CityScreenEnding city_screen_input_standin(uint16_t) {
   city_turn_standin_step("screen input");

@@ -1,5 +1,5 @@
-// STAND-IN(game): the city screen's steps of ProcessCity until the city screen's issue; they note
-// their calls and draw nothing. Game-function convention (see game/map/map_screen_buffer.h).
+// STAND-IN(game): the city screen's input step of ProcessCity until the city screen's input issue;
+// it notes its call. Game-function convention (see game/map/map_screen_buffer.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,13 +18,11 @@ enum class CityScreenEnding { RestartA, RestartB, Leave };
 struct CitiesStandinNotes {
   std::vector<std::string> steps;                         // the stand-in steps of ProcessCity, by name, in call order
   std::deque<CityScreenEnding> endings;  // what the screen's input answers, first first; Leave when none
-  int16_t screen_setup_answer = 0;       // the screen's set-up: 0 opened, else the dialog's failure
 };
 extern CitiesStandinNotes cities_standin_notes;
 
-// STAND-IN(game): the steps of ProcessCity that the city screen brings; each notes its name. The
-// screen's set-up answers screen_setup_answer (0: opened); its input answers the next queued ending
+// STAND-IN(game): the step of ProcessCity that the city screen's input brings; it notes its name
+// and answers the next queued ending
 // (Leave when none).
 void city_turn_standin_step(const char* name);
-int16_t city_screen_setup_standin(uint16_t city);
 CityScreenEnding city_screen_input_standin(uint16_t city);

@@ -478,8 +478,8 @@ TEST_F(CompletionTest, ThePalaceMovesWithItsMessageWhereTheHumanCanKnow) {
     std::string text;  // empty: no message
   };
   const std::vector<Case> cases = {
-      {kHuman, false, GameRules::kAdjectives[kHuman] + std::string("[046C]") + name + "[047F]"},
-      {kBuildAi, true, "[045A]" + std::string(GameRules::kAdjectives[kBuildAi]) + "[046C]" + name + "[047F]"},
+      {kHuman, false, GameRules::kAdjectives[kHuman] + std::string("[046C]") + name + "$"},
+      {kBuildAi, true, "[045A]" + std::string(GameRules::kAdjectives[kBuildAi]) + "[046C]" + name + "$"},
       {kBuildAi, false, ""},
   };
   for (const Case& k : cases) {

@@ -90,9 +90,7 @@ const std::vector<uint16_t> kComputeMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x0
 const std::vector<uint16_t> kHumanTurnMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2, 0x0CC6, 0x0F53, 0x10F1,
                                                0x16D1, 0x18F8, 0x198F, 0x1A07, 0x1BDC, 0x31A6, 0x3694, 0x3F4D,
                                                0x48B1, 0x6872, 0x7780, 0x77CB, 0x79AF};
-const std::vector<uint16_t> kScreenMarks = {0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
-                                            0x10F1, 0x16D1, 0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D,
-                                            0x4976, 0x5753, 0x7780, 0x77CB, 0x77E4, 0x79AF};
+// The screen mode's positions are followed where the screen opens (cities_turn_screen_test.cpp).
 
 TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
   city(kHuman);
@@ -100,8 +98,7 @@ TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
     int16_t mode;
     const std::vector<uint16_t>* marks;
   };
-  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks},
-                        Case{1, &kScreenMarks}}) {
+  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks}}) {
     SCOPED_TRACE(c.mode);
     process(c.mode);
     EXPECT_EQ(g_marks, *c.marks);
@@ -223,32 +220,6 @@ TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCi
   }
 }
 
-// Squares giving 13 shields with improvements 15 and 19: 25 after the multipliers; a recompute from
-// restart point B puts the 13 back first, so it is 25 again, not 49.
-TEST_F(CitiesTurnTest, TheScreensRestartPointsRecomputeFromTheRightTotals) {
-  base(1, 3, 6, 0);
-  base(3, 3, 7, 0);
-  radius(0, 1);
-  radius(2, 3);
-  const CityRecord c = city(kHuman, 2);
-  c.set_improvements((1u << 14) | (1u << 18));
-  cities_standin_notes.endings = {CityScreenEnding::RestartA, CityScreenEnding::RestartB};
-  std::vector<int16_t> totals;
-  g_on_mark = [&](uint16_t at) {
-    if (at == 0x5753) totals.push_back(word(gg::g_cityShieldTotal));
-    if (at == 0x5753 && totals.size() == 1) c.set_size(1);  // a changed record, read again at A
-  };
-  process(1);
-  EXPECT_EQ(totals, (std::vector<int16_t>{25, 13, 13}));
-  EXPECT_EQ(word(gg::g_cityShieldTotal), 13);
-  const auto count = [&](uint16_t at) { return std::count(g_marks.begin(), g_marks.end(), at); };
-  EXPECT_EQ(count(0x07EA), 2) << "A";
-  EXPECT_EQ(count(0x18F8), 3) << "B";
-  EXPECT_EQ(count(0x5753), 3);
-  const std::vector<uint16_t> tail(g_marks.end() - 4, g_marks.end());
-  EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
-}
-
 // ---- Worked squares and the city's totals ----
 
 TEST_F(CitiesTurnTest, TheDistanceToTheCapitalIsZeroThirtyTwoOrTheNearestPalace) {
@@ -346,7 +317,7 @@ TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
     ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
     EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
     if (k.told) {
-      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[WT]");
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + GameRules::kTooManyWorkersTail);
       EXPECT_EQ(dialogs[0].picture, 4);
       EXPECT_EQ(dialogs[0].x, 100);
       EXPECT_EQ(dialogs[0].y, 80);

@@ -44,14 +44,7 @@ class ReportsTest : public ShellDialogTest {
 
   void SetUp() override {
     ShellDialogTest::SetUp();
-    FntDesc d;
-    d.face = "ReportTest";
-    d.pixel_height = kFontHeight;
-    d.ascent = 8;
-    d.blank_width = 4;
-    const FntGlyph box{5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}};
-    for (int c = '!'; c <= '~'; ++c) d.glyphs.push_back({static_cast<uint8_t>(c), box});
-    box_font_ = make_font(d);
+    box_font_ = make_box_font("ReportTest");
     for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, box_font_);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &ReportsTest::on_call, this}), 0);
     GameRules::install_terrain_pieces();

@@ -532,6 +532,12 @@ void GameRules::texts() {
                                 {&gg::g_strPalaceMovedTail, kPalaceMovedTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
                                 {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
+                                {&gg::g_strProductionMenuSuffix, kProductionMenuSuffix},
+                                {&gg::g_strCityWondersRow, kCityWondersRow},
+                                {&gg::g_strCityProductionBlocked, kCityProductionBlocked},
+                                {&gg::g_strCityFoodLabel, kCityFoodLabel},
+                                {&gg::g_strTradeRouteHead, kTradeRouteHead},
+                                {&gg::g_strTradeRouteTail, kTradeRouteTail},
                                 {&gg::g_strDisorderHead, kDisorderHead},
                                 {&gg::g_strDisorderTail, kDisorderTail},
                                 {&gg::g_strDisorderAdvice, kDisorderAdvice},
@@ -953,6 +959,17 @@ void GameRules::install_terrain_pieces() {
     put_block(gg::g_unexploredEdgeShapes, j, dark_edge(j), edge[j][0].x, edge[j][0].y, edge[j][1].x, edge[j][1].y);
   for (uint32_t c = 0; c < gg::g_citizenShapes.count; ++c)
     put_piece(gg::g_citizenShapes, c, 12, 12, [&](int32_t, int32_t) { return c == 4 ? kDisorder : kCitizen; });
+}
+
+void GameRules::install_city_screen_pieces() {
+  using namespace piece;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  const auto icon = [](const GameGlobal& table, uint32_t i, uint32_t colour) {
+    put_piece(table, i, 8, 8, [&](int32_t x, int32_t y) { return in(x, y, 1, 1, 6, 6) ? city_icon(colour) : kKey; });
+  };
+  for (uint32_t i = 0; i < 7; ++i) icon(gg::g_mapSprites, 8 + i, i);
+  for (uint32_t i = 0; i < gg::g_cityIconShapes.count; ++i) icon(gg::g_cityIconShapes, i, 8 + i);
+  icon(gg::g_roadRailShapes, 32, 7);
 }
 
 void GameRules::dialogs() {

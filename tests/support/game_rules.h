@@ -66,6 +66,9 @@ inline constexpr uint8_t kCity = 92, kFortified = 93;  // map sprites 28 and 29
 inline constexpr uint8_t dark_edge(uint32_t j) { return static_cast<uint8_t>(96 + j); }
 inline constexpr uint8_t kDisorder = 100, kCitizen = 101;
 inline constexpr uint8_t kUnitType = 120;  // a bar of type + 1 pixels above the figure
+// The city screen's icons (map sprites 8-14, the city icon shapes 0-2, the pollution shape): 8 x 8
+// blocks of a colour each, the key colour round a 6 x 6 inside.
+inline constexpr uint8_t city_icon(uint32_t i) { return static_cast<uint8_t>(200 + i); }
 // Where a probe finds each piece in a 32 x 32 square.
 struct Probe {
   int16_t x, y;
@@ -302,7 +305,8 @@ class GameRules {
   static constexpr const char* kCityShrinks = "[03BE]";
   static constexpr const char* kCitySizeCapped = "[03CF]";
   static constexpr const char* kTooManyWorkersHead = "[03F9]";
-  static constexpr const char* kTooManyWorkersTail = "[WT]";  // 1420:0411, four characters before the next
+  static constexpr const char* kTooManyWorkersTail = ".";  // 1420:0411
+  static constexpr const char* kProductionMenuSuffix = "@";  // 1420:0413, the city screen's menu item
   // The production completion's texts; the two-byte tails are one character each.
   static constexpr const char* kUnitBuiltHead = "[0416]";
   static constexpr const char* kUnitBuiltTail = "!";  // 1420:041F
@@ -312,9 +316,14 @@ class GameRules {
   static constexpr const char* kImprovementBuiltTail = "^";  // 1420:0458
   static constexpr const char* kPalaceMovedOther = "[045A]";
   static constexpr const char* kPalaceMovedMiddle = "[046C]";
-  static constexpr const char* kPalaceMovedTail = "[047F]";
+  static constexpr const char* kPalaceMovedTail = "$";  // 1420:047F
+  static constexpr const char* kCityWondersRow = "[0481]";  // the city screen's texts
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
+  static constexpr const char* kCityProductionBlocked = "[04AB]";
+  static constexpr const char* kCityFoodLabel = "[04BD]";
+  static constexpr const char* kTradeRouteHead = ":";  // 1420:04CA
+  static constexpr const char* kTradeRouteTail = "[04CE]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";
@@ -602,6 +611,11 @@ class GameRules {
   // given), the four research and four warming icons (12 x 10) and the mini palace's 60 pieces
   // (14 x 24, their colour from their style, size and piece).
   static void install_status_pieces();
+  // Into the machine after install(): the city screen's icons, city_icon(0-6) for map sprites 8-14
+  // (food, shield, trade, gold, science, unhappy face, luxury), city_icon(7) for pollution and
+  // city_icon(8 + i) for city icon shape i (0 missing food, 1 missing shield, 2 corruption, 3-5 a
+  // square's yields, 8 a square yielding nothing).
+  static void install_city_screen_pieces();
 
   // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).
   static uint32_t segment_size(uint16_t selector);

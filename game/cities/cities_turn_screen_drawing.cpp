@@ -340,12 +340,12 @@ void draw_trade_routes(const CityTurn& t) {
     const CityRecord p = city_record(partner);
     vm_write8(message(), 0);
     rt_call_caller_pops(AppendCityName, from, uint16_t{partner});
-    rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strTradeRouteHead));
+    rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strCityRouteLineHead));
     const int16_t sum = s16(static_cast<int8_t>(c.trade()) + static_cast<int8_t>(p.trade()) + 4);
     const int16_t value = div16(sum, p.owner() == c.owner() ? 16 : 8);
     rt_call_caller_pops(rt16::itoa, from, u16(value), gg_addr(gg::g_numberTextBuffer), uint16_t{10});
     rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_numberTextBuffer));
-    rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strTradeRouteTail));
+    rt_call_caller_pops(rt16::strcat, from, message(), gg_addr(gg::g_strCityRouteLineTail));
     if (panel_mode() == kPanelUnits)
       rt_call_caller_pops(DrawScreenText, from, message(), uint16_t{157}, u16(179 + 6 * i), uint16_t{0});
   }

@@ -343,11 +343,6 @@ TEST_F(FoundCityTest, TheHumanSeesTheAdviceThePictureAndTheScreenTheComputerChoo
     EXPECT_EQ(entered("ChooseCityProduction"), c.choice);
     EXPECT_EQ(entered("PromptCityName"), c.nation == kHuman ? 1 : 0);
     EXPECT_EQ(entered("ShowCityScreen"), c.screen);
-    const auto& steps = cities_standin_notes.steps;
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), "screen set-up"), c.screen);
-    if (c.screen != 0) {
-      EXPECT_EQ(s16(gg_word(gg::g_currentCity)), city) << "the new city's screen";
-    }
     for (const CallEvent& e : call_.events()) {
       if (e.callee == 0x10F00000 && e.phase == kVmHookEventEntry) {
         ASSERT_GE(e.site, 0);

@@ -488,8 +488,8 @@ TEST_F(CityScreenTurnTest, RoutesPollutionAndTheMenuItems) {
       if (t.w[2] == 157) routes.push_back(t.text + "@" + std::to_string(t.w[3]));
     const int16_t value = static_cast<int16_t>((static_cast<int8_t>(c.trade()) + 20 + 4) / 16);
     if (panel == 0) {
-      EXPECT_EQ(routes, (std::vector<std::string>{world().text(gg::g_cityNames, 1) + GameRules::kTradeRouteHead +
-                                                  std::to_string(value) + GameRules::kTradeRouteTail + "@179"}));
+      EXPECT_EQ(routes, (std::vector<std::string>{world().text(gg::g_cityNames, 1) + GameRules::kCityRouteLineHead +
+                                                  std::to_string(value) + GameRules::kCityRouteLineTail + "@179"}));
     } else {
       EXPECT_TRUE(routes.empty());
     }

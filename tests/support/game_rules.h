@@ -322,8 +322,8 @@ class GameRules {
   static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kCityProductionBlocked = "[04AB]";
   static constexpr const char* kCityFoodLabel = "[04BD]";
-  static constexpr const char* kTradeRouteHead = ":";  // 1420:04CA
-  static constexpr const char* kTradeRouteTail = "[04CE]";
+  static constexpr const char* kCityRouteLineHead = ":";  // 1420:04CA
+  static constexpr const char* kCityRouteLineTail = "[04CE]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";

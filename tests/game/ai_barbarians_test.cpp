@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/ai/ai_barbarians.h"
+#include "game/units/units_goto.h"
 #include "game_function_test.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "units_rand_model.h"
@@ -80,12 +81,18 @@ TEST_F(BarbUnitTest, TheEdgeRowsEmptyShipsAndStraysOnOneTurnInFourVanish) {
   land(22, 15, 5, 5, '.');  // an island of 3 x 3 in a moat, (23-25, 16-18)
   land(23, 16, 3, 3, '1');
   build();
-  for (const uint16_t row : {0, 1, 48, 49}) {
+  for (const uint16_t row : {0, 1, 2, 47, 48, 49}) {
     SCOPED_TRACE(row);
     world().unit(0, kSlot, kRaider, 8, row);
-    EXPECT_EQ(order(kSlot), 32);
-    EXPECT_TRUE(gone(kSlot));
-    EXPECT_TRUE(draws_.empty());
+    const bool edge = row < 2 || row > 47;
+    const int16_t r = order(kSlot);
+    EXPECT_EQ(gone(kSlot), edge);
+    if (edge) {
+      EXPECT_EQ(r, 32);
+      EXPECT_TRUE(draws_.empty());
+    } else {
+      call_(DeleteUnit, VM_FN(DeleteUnit), w(0), w(kSlot));
+    }
   }
   // A ship with nothing aboard, next to free land beside a city.
   world().city(0, 20, 6, kHumanNation, 3);
@@ -270,6 +277,8 @@ TEST_F(BarbShipTest, AShipWithoutAGotoSquareSailsForTheFirstCityOfTheHighestPlun
 struct BarbMoveModel {
   std::string kinds;  // directions 1-8
   int16_t last_dir = 255, sx = -2, sy = -2;
+  int16_t axis = 2;         // the weight of a step along the aim's axis
+  int16_t last_weight = 6;  // and of the last direction
   int16_t result = 0;
   std::vector<int16_t> draws = {};
 
@@ -301,9 +310,9 @@ struct BarbMoveModel {
       if (k == 'b') continue;
       if (k == 'f' || k == 'F') score = static_cast<int16_t>(q + (owner | (farmed ? 105 : 99)));
       if (!foreign(k) && in_zoc && zoc(kX + GameRules::kDirDX[d], kY + GameRules::kDirDY[d])) continue;
-      if (static_cast<int16_t>(d) == last_dir) score += 6;
-      if (sx == GameRules::kDirDX[d]) score += 2;
-      if (sy == GameRules::kDirDY[d]) score += 2;
+      if (static_cast<int16_t>(d) == last_dir) score += last_weight;
+      if (sx == GameRules::kDirDX[d]) score += axis;
+      if (sy == GameRules::kDirDY[d]) score += axis;
       if (score > best) {
         best = score;
         result = static_cast<int16_t>(d);
@@ -343,32 +352,47 @@ TEST_F(BarbMoveTest, TheMoveChoiceScoresEachLandSquareOnItsOwnDraw) {
     const char* what;
     std::string kinds;
     uint32_t seed;
+    int16_t last_dir = 255;
   } cases[] = {
       {"empty land: the best draw", "--------", 1},
+      {"the last direction weighs 6", "--------", 1, 6},
       {"empty land, another seed", "--------", 77},
       {"irrigation, mines and owned squares weigh", "i-o-m-o-", 5},
       {"ocean is passed without a draw", "..--..--", 9},
       {"barbarians are passed after their draw", "b-b-b-b-", 3},
       {"a foreign unit is the prize; the zone it casts is closed", "--f-----", 11},
       {"a foreign unit on irrigated land beats one on plain", "F---f---", 2},
-      {"a Diplomat is no prize", "--D-----", 4},
+      {"a Diplomat is no prize", "--D---ii", 4},
       {"a foreign city is taken at once", "--c-f---", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
     const UnitRecord u = patch(c.kinds);
-    BarbMoveModel m{c.kinds};
-    m.run(c.seed);
-    EXPECT_EQ(order(kSlot, c.seed), m.result);
+    u.set_last_dir(static_cast<uint8_t>(c.last_dir));
+    auto model = [&](uint32_t seed, int16_t weight) {
+      BarbMoveModel m{c.kinds, c.last_dir};
+      m.last_weight = weight;
+      m.run(seed);
+      return m;
+    };
+    uint32_t seed = c.seed;  // with a last direction, one on which its weight decides
+    if (c.last_dir != 255) {
+      while (seed < 5000 && model(seed, 6).result == model(seed, 5).result) ++seed;
+      EXPECT_LT(seed, 5000u);
+    }
+    const BarbMoveModel m = model(seed, 6);
+    if (c.kinds[2] == 'D') EXPECT_NE(m.result, 3) << "the case shows the Diplomat passed over";
+    EXPECT_EQ(order(kSlot, seed), m.result);
     EXPECT_EQ(draws_, m.draws);
     EXPECT_EQ(u.last_dir(), c.kinds[2] == 'c' ? 255 : m.result) << "kept as the last direction, unless a city is taken";
     EXPECT_EQ(u.goto_x(), 255);
   }
 }
 
-TEST_F(BarbMoveTest, TheLastDirectionWeighsSixAndTheAimAtAHumanCityTwoPerAxis) {
-  // The human's city at (26, 26), south-east on the same body; nation 1's cities and gold decide.
+TEST_F(BarbMoveTest, TheAimAtAWorthyHumanCityBecomesTheLastDirectionAndWeighsTwoPerAxis) {
+  // The human's city at (26, 26), south-east on the same body; barbarians on the step toward it,
+  // so that the last direction's weight does not hide the axes'.
   struct Case {
     const char* what;
     int16_t cities, gold;
@@ -381,21 +405,43 @@ TEST_F(BarbMoveTest, TheLastDirectionWeighsSixAndTheAimAtAHumanCityTwoPerAxis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
-    const UnitRecord u = patch("--------");
+    const UnitRecord u = patch("---b----");
     world().city(0, 26, 26, kHumanNation, 5);
     nation_state(kHumanNation, c.cities, c.gold);
+    // The aim's step is the goto step toward the city.
+    u.set_goto_x(26);
+    u.set_goto_y(26);
+    const auto step = s16(call_(GetGotoStepDirection, VM_FN(GetGotoStepDirection), w(0), w(kSlot)));
+    EXPECT_EQ(step, 4);
     u.set_last_dir(7);
     u.set_goto_x(30);
-    BarbMoveModel m{"--------"};
-    // The aim's step toward (26, 26) is south-east, direction 4, and replaces the last direction.
-    m.last_dir = c.aimed ? 4 : 7;
-    if (c.aimed) m.sx = m.sy = 1;
-    m.run(21);
-    EXPECT_EQ(order(kSlot, 21), m.result);
+    auto model = [&](uint32_t seed, int16_t axis) {
+      BarbMoveModel m{"---b----", c.aimed ? step : int16_t{7}};
+      if (c.aimed) m.sx = m.sy = 1;
+      m.axis = axis;
+      m.run(seed);
+      return m;
+    };
+    // A seed on which the axis's weight decides.
+    uint32_t seed = 1;
+    while (c.aimed && seed < 5000 && model(seed, 2).result == model(seed, 0).result) ++seed;
+    EXPECT_LT(seed, 5000u);
+    const BarbMoveModel m = model(seed, 2);
+    EXPECT_EQ(order(kSlot, seed), m.result);
     EXPECT_EQ(draws_, m.draws);
     EXPECT_EQ(u.goto_x(), 255) << "the aim's goto square is cleared again";
     EXPECT_EQ(u.goto_y(), 255);
   }
+}
+
+TEST_F(BarbMoveTest, ALandUnitAtSeaPassesAForeignCityAndAttacksNothing) {
+  put(kX, kY, '.');
+  const UnitRecord u = patch("--c-f---");
+  (void)u;
+  const int16_t r = order(kSlot, 3);
+  EXPECT_NE(r, 3);
+  EXPECT_NE(r, 5) << "foreign units are passed from the sea";
+  EXPECT_EQ(draws_.size(), 7u) << "the city's square is passed without a draw";
 }
 
 TEST_F(BarbMoveTest, AUnitInACityHoldsItAloneOrAsADefenderAndASeaUnitKeepsToTheSea) {
@@ -443,23 +489,23 @@ TEST_F(BarbMoveTest, ALeaderWaitsWithItsEscortKeepsToItsBandAndHidesOrVanishesFa
     uint16_t escort;      // a barbarian of that type on its square, 255 none
     uint16_t band_x;      // a barbarian raider at (band_x, 20), 0 none
     uint16_t band_type;
-    bool neighbours;      // another leader at d = 1 and a foreign unit at d = 4
+    uint8_t neighbours;   // 1: another leader at d = 1; 2: a foreign unit at d = 7
     int16_t result;       // -1: removed; 99: the move choice
     uint8_t goto_x;
   } cases[] = {
-      {"with an escort: waits", 7, kRaider, 0, 0, true, 32, 255},
-      {"with another leader, the nearest: hides", 7, kLeaderType, 23, kRaider, true, 99, 255},
-      {"its band 3 away: joins it", 7, 255, 23, kRaider, false, 0, 23},
-      {"its band 4 away, the city within 7 + 4: hides", 7, 255, 24, kRaider, true, 99, 255},
-      {"the nearest is a leader: hides", 7, 255, 22, kLeaderType, false, 99, 255},
-      {"the city at 6, turn 2 (6 >= 2 + 4): vanishes", 2, 255, 0, 0, false, -1, 255},
-      {"the city at 6, turn 3 (6 < 3 + 4): hides", 3, 255, 0, 0, true, 99, 255},
+      {"with an escort: waits", 7, kRaider, 0, 0, 3, 32, 255},
+      {"with another leader, the nearest: hides", 7, kLeaderType, 23, kRaider, 3, 99, 255},
+      {"its band 3 away: joins it", 7, 255, 23, kRaider, 0, 0, 23},
+      {"its band 4 away, the city within 7 + 4: hides", 7, 255, 24, kRaider, 3, 99, 255},
+      {"the nearest is a leader: hides", 7, 255, 22, kLeaderType, 0, 99, 255},
+      {"the city at 6, turn 2 (6 >= 2 + 4): vanishes", 2, 255, 0, 0, 0, -1, 255},
+      {"the city at 6, turn 3 (6 < 3 + 4): hides beside a foreign unit", 3, 255, 0, 0, 2, 99, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
     put(21, 20, '4');  // hills, cost 2
-    put(19, 21, '5');  // mountains, cost 3
+    put(20, 21, '5');  // mountains, cost 3
     build();
     world().city(0, 26, 20, kOther, 4);
     nation_state(kOther, 1, 0);
@@ -467,10 +513,8 @@ TEST_F(BarbMoveTest, ALeaderWaitsWithItsEscortKeepsToItsBandAndHidesOrVanishesFa
     const UnitRecord u = world().unit(0, kSlot, kLeaderType, kX, kY);
     if (c.escort != 255) world().unit(0, 2, c.escort, kX, kY);
     if (c.band_x != 0) world().unit(0, 3, c.band_type, c.band_x, kY);
-    if (c.neighbours) {
-      world().unit(0, 4, kLeaderType, 20, 19);     // d = 1: barbarians
-      world().unit(kOther, 0, kDefender, 21, 21);  // d = 4: a foreign unit
-    }
+    if (c.neighbours & 1) world().unit(0, 4, kLeaderType, 20, 19);     // d = 1: barbarians
+    if (c.neighbours & 2) world().unit(kOther, 0, kDefender, 19, 20);  // d = 7: a foreign unit
     const int16_t r = order(kSlot, 13);
     EXPECT_EQ(u.goto_x(), c.goto_x);
     if (c.result == -1) {
@@ -485,21 +529,34 @@ TEST_F(BarbMoveTest, ALeaderWaitsWithItsEscortKeepsToItsBandAndHidesOrVanishesFa
     }
     // 99 with barbarians, -99 with others, 0 empty; 4 x the square's distance to (26, 20); its
     // cost; a draw of 4.
-    UnitsRandModel rand{13};
-    int16_t best = -999, expected = 0;
-    for (uint32_t d = 1; d <= 8; ++d) {
-      const int16_t x = static_cast<int16_t>(nx(d)), y = static_cast<int16_t>(ny(d));
-      const int16_t dx = static_cast<int16_t>(std::abs(26 - x)), dy = static_cast<int16_t>(std::abs(20 - y));
-      const int16_t far = static_cast<int16_t>(std::max(dx, dy) + std::min(dx, dy) / 2);
-      int16_t score = static_cast<int16_t>(!c.neighbours ? 0 : d == 1 ? 99 : d == 4 ? -99 : 0);
-      if (c.band_x != 0 && x == static_cast<int16_t>(c.band_x) && y == kY) score = 99;
-      score = static_cast<int16_t>(score + 4 * far + (d == 3 ? 2 : d == 6 ? 3 : 1) + rand.below(4));
-      if (score > best) {
-        best = score;
-        expected = static_cast<int16_t>(d);
+    auto model = [&](uint32_t seed, int16_t factor, int16_t foreign = -99) {
+      UnitsRandModel rand{seed};
+      int16_t best = -999, expected = 0;
+      for (uint32_t d = 1; d <= 8; ++d) {
+        const int16_t x = static_cast<int16_t>(nx(d)), y = static_cast<int16_t>(ny(d));
+        const int16_t dx = static_cast<int16_t>(std::abs(26 - x)), dy = static_cast<int16_t>(std::abs(20 - y));
+        const int16_t far = static_cast<int16_t>(std::max(dx, dy) + std::min(dx, dy) / 2);
+        int16_t score = static_cast<int16_t>((c.neighbours & 1) && d == 1 ? 99 : (c.neighbours & 2) && d == 7 ? foreign : 0);
+        score = static_cast<int16_t>(score + factor * far + (d == 3 ? 2 : d == 5 ? 3 : 1) + rand.below(4));
+        if (score > best) {
+          best = score;
+          expected = static_cast<int16_t>(d);
+        }
       }
+      return expected;
+    };
+    // Without the barbarians beside it, a seed on which the distance's weight decides.
+    uint32_t seed = 13;
+    if ((c.neighbours & 1) == 0) {
+      auto telling = [&](uint32_t k) {
+        return model(k, 4) != model(k, 3) && ((c.neighbours & 2) == 0 || model(k, 4) != model(k, 4, 0));
+      };
+      for (seed = 1; seed < 5000 && !telling(seed);) ++seed;
+      EXPECT_LT(seed, 5000u);
     }
-    EXPECT_EQ(r, expected);
+    EXPECT_EQ(r, model(13, 4));
+    const int16_t expected = model(seed, 4);
+    EXPECT_EQ(order(kSlot, seed), expected);
     EXPECT_EQ(draws_, std::vector<int16_t>(8, 4));
     EXPECT_EQ(u.last_dir(), expected);
   }

@@ -478,6 +478,28 @@ TEST_F(BarbMoveTest, AUnitInACityHoldsItAloneOrAsADefenderAndASeaUnitKeepsToTheS
   EXPECT_EQ(draws_, std::vector<int16_t>(8, 6));
 }
 
+// A warship at (50, 20) with land at directions 4 to 8: on ocean are d = 1 with a barbarian ship,
+// its last direction, d = 2 empty and d = 3 with a foreign warship.
+TEST_F(BarbMoveTest, BarbariansCostASeaUnitTwentyEvenOnItsLastDirection) {
+  for (uint32_t d = 4; d <= 8; ++d)
+    put(static_cast<uint16_t>(50 + GameRules::kDirDX[d]), static_cast<uint16_t>(20 + GameRules::kDirDY[d]), '1');
+  build();
+  const UnitRecord ship = world().unit(0, 10, kWarship, 50, 20);
+  world().unit(0, 11, kShip, 50, 19);
+  world().unit(kOther, 5, kWarship, 51, 20);
+  ship.set_last_dir(1);
+  // A seed whose first draw beats the second by more than 4: a cost of 10 would take d = 1.
+  uint32_t seed = 1;
+  for (;; ++seed) {
+    UnitsRandModel m{seed};
+    const int16_t q1 = m.below(6), q2 = m.below(6);
+    if (q1 - 4 > q2 || seed == 5000) break;
+  }
+  ASSERT_LT(seed, 5000u);
+  EXPECT_EQ(order(10, seed), 2);
+  EXPECT_EQ(draws_, std::vector<int16_t>(3, 6)) << "the land squares are passed without a draw";
+}
+
 // ---- Leaders ----
 
 // A leader of slot 1 at (20, 20) on turn 7, nation 3's city at (26, 20), 6 away (slot 1 + turn 7

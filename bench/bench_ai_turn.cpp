@@ -19,7 +19,7 @@
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
-#include "game/cities/cities_turn_standins.h"
+#include "game/cities/cities_pass.h"
 #include "game/game_globals.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_lifecycle.h"

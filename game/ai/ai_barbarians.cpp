@@ -4,7 +4,6 @@
 #include "game/ai/ai_barbarians.h"
 
 #include "game/cities/cities_capture.h"
-#include "game/cities/cities_turn_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"

@@ -1,6 +1,6 @@
-// STAND-IN(game): AnimateLeaderPortrait, HoldDiplomaticAudience, the barbarians' and the other units'
-// orders, the spaceship's parts and launch until the AI's segments arrive; they keep a note of each
-// call instead of acting.
+// STAND-IN(game): AnimateLeaderPortrait, HoldDiplomaticAudience and the other units' orders, the
+// spaceship's parts and launch until the AI's segments arrive; they keep a note of each call instead
+// of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -45,13 +45,6 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag) {
   return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
     ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
-  });
-}
-
-uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) {
-    const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
-    return rt_set_ax(static_cast<uint16_t>(order));
   });
 }
 

@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's face and audience, the barbarians' and the other units' orders that
+// STAND-IN(game): the leader's face and audience and the other units' orders that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -45,9 +45,6 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
 // STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
 // noted in ai_standin_notes.audiences; no diplomacy happens.
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
-// STAND-IN(game): the barbarians' unit orders of segment 1078: 0, no new order, unless a test sets
-// ai_standin_notes.unit_order (its answer; the unit is not noted as asked of the other rules).
-uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
 // STAND-IN(game): the rules of sites and settlers, garrisons, pillage, ships and moves that a computer
 // unit's order asks in turn: the unit is noted and ai_standin_notes.unit_order's answer given, else
 // none (the unit gets no new order).

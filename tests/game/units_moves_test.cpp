@@ -237,6 +237,12 @@ TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
     SCOPED_TRACE(nation);
     const UnitRecord ship = unit(nation, 0, 17, 16, 15);
     for (uint16_t k = 1; k <= 5; ++k) unit(nation, k, 1, 16, 15, 0x01);
+    if (nation == 0) {
+      // The barbarians' own rules sail a ship with a goto square on by it: one step east.
+      ship.set_goto_x(17);
+      ship.set_goto_y(15);
+      ship.set_moves_left(3);
+    }
     player_.inputs = {key_input('6')};
     script_ = {kEast};
     move_nation(nation);

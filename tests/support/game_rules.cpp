@@ -401,7 +401,9 @@ void GameRules::texts() {
                                 {&gg::g_strHutAdvance, kHutAdvance},
                                 {&gg::g_strHutGold, kHutGold},
                                 {&gg::g_strHutBarbarians, kHutBarbarians},
-                                {&gg::g_strHutUnit, kHutUnit}})
+                                {&gg::g_strHutUnit, kHutUnit},
+                                {&gg::g_strBarbarianLanding, kBarbarianLanding},
+                                {&gg::g_strBarbarianLandingEnd, kBarbarianLandingEnd}})
     claim_text(*g, text);
   for (const auto& [g, text] :
        {std::pair{&gg::g_strAdviceFirstCity, kAdviceFirstCity}, {&gg::g_strNoCitySlotKingText, kNoCitySlotKingText},

@@ -434,6 +434,9 @@ class GameRules {
   static constexpr const char* kHutGold = "[4248]";
   static constexpr const char* kHutBarbarians = "[427F]";
   static constexpr const char* kHutUnit = "[42AA]";
+  // The barbarians' landing warning, before and after the city's name.
+  static constexpr const char* kBarbarianLanding = "[14AA]";
+  static constexpr const char* kBarbarianLandingEnd = "[14CE]";
   static constexpr const char* kRevolutionKingText = "REV";
   static constexpr const char* kRevolutionNewsHead = "The ";
   static constexpr const char* kRevolutionNewsTail = " revolt[46E1]";

@@ -1,0 +1,259 @@
+// A computer unit's order after the air units and Diplomats: the city sites and the settlers'
+// bookkeeping, settling beside the human, a city's garrison, and the ships and transports. Each
+// case compares the answer, the unit's record and the tables it leaves with the rules worked by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/ai/ai_orders.h"
+#include "game/ai/ai_strategy.h"
+#include "game/map/map_squares.h"
+#include "game_function_test.h"
+
+namespace {
+
+constexpr MapLayer kRulesSite{80, 0}, kRulesSecondSite{80, 50};
+constexpr uint32_t kRulesRandomBelow = 0x11C8003D;
+using Slots = std::vector<std::array<int16_t, 4>>;
+
+// Land (terrain 1) from (10, 10) to (39, 39), ocean around; the computer nation 3, its enemy 4,
+// the human 1.
+class AiUnitRulesTest : public GameFunctionTest {
+ protected:
+  static constexpr uint16_t kAi = 3, kEnemy = 4, kHuman = 1;
+
+  void SetUp() override {
+    GameFunctionTest::SetUp();
+    world().island(std::vector<std::string>(30, std::string(30, '1')), 10, 10);
+    world().human(kHuman);
+    world().alive(0xFF);
+    body_ = world().layer(kLayerBody, 20, 20);
+    draws_.clear();
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &AiUnitRulesTest::on_draw, this}), 0);
+  }
+  static void on_draw(void* context, const CallEvent& e) {
+    if (e.callee == kRulesRandomBelow && e.phase == kVmHookEventEntry)
+      static_cast<AiUnitRulesTest*>(context)->draws_.push_back(s16(vm_read16(vm_far(kVmDataSelector, e.args))));
+  }
+  int16_t order(uint16_t u) {
+    ai_standin_notes.unit_orders_asked.clear();
+    draws_.clear();
+    return s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kAi), w(u)));
+  }
+  // The rules that follow were asked (the answer then is theirs, none here).
+  bool went_on() const { return !ai_standin_notes.unit_orders_asked.empty(); }
+  UnitRecord unit(uint16_t n, uint16_t slot, uint16_t type, uint16_t x, uint16_t y) {
+    return world().unit(n, slot, type, x, y);
+  }
+  void site(uint16_t x, uint16_t y, uint8_t value) { world().set_layer(kRulesSite, x, y, value); }
+  static void dip(uint16_t a, uint16_t b, uint16_t bits) { gg_write16(gg::g_diplomacyStatus, a * 8u + b, bits); }
+
+  uint16_t body_ = 0;
+  std::vector<int16_t> draws_;
+};
+
+// ---- Sites ----
+
+// A settler at (20, 20), the enemy's city at (22, 20): two squares off.
+TEST_F(AiUnitRulesTest, ASettlerFoundsOnAGoodEnoughSiteOrStepsOntoABetterOne) {
+  world().city(0, 22, 20, kEnemy);
+  struct Case {
+    const char* what;
+    uint8_t here, east;  // site values of (20, 20) and of its neighbour in direction 3
+    bool earth_turn0, zoc;
+    int16_t result;  // -1: the rules that follow decide
+  } cases[] = {
+      {"9 is below 15 - 2", 9, 0, false, false, -1},
+      {"13 is enough", 13, 0, false, false, 98},
+      {"a better neighbour", 13, 14, false, false, 3},
+      {"an equal neighbour keeps the square", 13, 13, false, false, 98},
+      {"7 is no site at all", 7, 0, false, false, -1},
+      {"the first turn on the Earth map", 1, 14, true, false, 98},
+      {"in a foreign zone of control", 13, 0, false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit(kAi, 0, 0, 20, 20);
+    if (c.zoc) unit(kEnemy, 1, 1, 19, 19);
+    site(20, 20, c.here);
+    site(21, 20, c.east);
+    gg_write16(gg::g_gameTurn, 0, c.earth_turn0 ? 0 : 5);
+    gg_write16(gg::g_playOnEarth, 0, 1);
+    EXPECT_EQ(order(0), c.result == -1 ? 0 : c.result);
+    EXPECT_EQ(went_on(), c.result == -1);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+    if (c.zoc) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(1));
+  }
+}
+
+TEST_F(AiUnitRulesTest, ASettlerForgetsTheGoalsOfItsOwnSquareOnly) {
+  GameWorld::goal(kAi, 0, 20, 20, 0, 2);
+  GameWorld::goal(kAi, 1, 21, 20, 0, 2);
+  GameWorld::goal(kAi, 2, 20, 20, 1, 2);
+  unit(kAi, 0, 0, 20, 20);
+  order(0);
+  EXPECT_EQ(GameWorld::goals(kAi), (Slots{{20, 20, 255, 2}, {21, 20, 0, 2}, {20, 20, 1, 2}}));
+}
+
+// A combat unit on a site records it for the settlers, unless a hut lies beside it.
+TEST_F(AiUnitRulesTest, ACombatUnitEntersAHutBesideItElseRecordsTheSite) {
+  world().city(0, 22, 20, kEnemy);
+  // A hut square of the island with land all round, and one without a hut around it.
+  uint16_t hx = 0, hy = 0, cx = 0, cy = 0;
+  auto hut = [&](uint16_t x, uint16_t y) {
+    return call_(HasHut, VM_FN(HasHut), w(1), w(x), w(y)) != 0;
+  };
+  for (uint16_t y = 12; y < 38 && hx == 0; ++y)
+    for (uint16_t x = 12; x < 38 && hx == 0; ++x)
+      if (hut(x, y)) hx = x, hy = y;
+  ASSERT_NE(hx, 0) << "the island holds a hut";
+  for (uint16_t y = 12; y < 38 && cx == 0; ++y)
+    for (uint16_t x = 12; x < 38 && cx == 0; ++x) {
+      bool any = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) any = any || hut(static_cast<uint16_t>(x + dx), static_cast<uint16_t>(y + dy));
+      if (!any) cx = x, cy = y;
+    }
+  ASSERT_NE(cx, 0);
+  // The hut north of the unit: direction 1, the first looked at.
+  const uint16_t ux = hx, uy = static_cast<uint16_t>(hy + 1);
+  site(ux, uy, 15);
+  unit(kAi, 0, 2, ux, uy);
+  EXPECT_EQ(order(0), 1);
+  EXPECT_FALSE(went_on());
+  EXPECT_TRUE(GameWorld::goals(kAi).empty());
+
+  site(cx, cy, 15);
+  unit(kAi, 1, 2, cx, cy);
+  EXPECT_EQ(order(1), 0);
+  EXPECT_TRUE(went_on()) << "recording the goal ends nothing";
+  EXPECT_EQ(GameWorld::goals(kAi), (Slots{{static_cast<int16_t>(cx), static_cast<int16_t>(cy), 0, 2}}));
+  EXPECT_EQ(unit_record(kAi, 1).type(), 2);
+}
+
+// A settler at (20, 20) three squares from the human's city at (23, 20), behind in advances.
+TEST_F(AiUnitRulesTest, ASettlerBehindTheHumanFoundsBesideItsCitiesOnTheSecondValue) {
+  world().city(0, 23, 20, kHuman);
+  unit(kAi, 0, 0, 20, 20);
+  struct Case {
+    const char* what;
+    int16_t difficulty, ours, theirs;
+    uint8_t second;
+    bool founds;
+  } cases[] = {
+      {"11 >= 14 - 3", 1, 2, 3, 11, true},
+      {"10 is below 14 - 3", 1, 2, 3, 10, false},
+      {"the easiest level", 0, 2, 3, 11, false},
+      {"as far on in advances", 1, 3, 3, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_write16(gg::g_difficultyLevel, 0, static_cast<uint16_t>(c.difficulty));
+    gg_write16(gg::g_qorTechCount, kAi, static_cast<uint16_t>(c.ours));
+    gg_write16(gg::g_qorTechCount, kHuman, static_cast<uint16_t>(c.theirs));
+    world().set_layer(kRulesSecondSite, 20, 20, c.second);
+    EXPECT_EQ(order(0), c.founds ? 98 : 0);
+    EXPECT_EQ(went_on(), !c.founds);
+  }
+  // The same square beside the enemy's city: only the human's cities draw it.
+  city_record(0).set_owner(kEnemy);
+  gg_write16(gg::g_difficultyLevel, 0, 1);
+  world().set_layer(kRulesSecondSite, 20, 20, 11);
+  EXPECT_EQ(order(0), 0);
+}
+
+// ---- Garrisons ----
+
+// The nation's city at (20, 20), size 8.
+class AiGarrisonTest : public AiUnitRulesTest {
+ protected:
+  void SetUp() override {
+    AiUnitRulesTest::SetUp();
+    city_ = world().city(0, 20, 20, kAi, 8);
+    gg_write16(gg::g_gameTurn, 0, 8);
+  }
+  CityRecord city_{};
+};
+
+TEST_F(AiGarrisonTest, ALoneDefenderFortifiesAndOneBetterThanTheOthersStays) {
+  unit(kAi, 0, 1, 20, 20);
+  EXPECT_EQ(order(0), 102);
+  EXPECT_FALSE(went_on());
+  // A defender 3 beside a defender 1: the others' best is weaker.
+  unit(kAi, 1, 4, 20, 20);
+  EXPECT_EQ(order(1), 102);
+  EXPECT_EQ(unit_record(kAi, 1).type(), 4) << "its type is back";
+  EXPECT_TRUE(GameWorld::objectives(kAi).empty());
+}
+
+// Defenders of type 1 (defence 1) only: each is as good as the others.
+TEST_F(AiGarrisonTest, TheCityWantsItsSizeOverKDefendersPlusOne) {
+  struct Case {
+    const char* what;
+    bool palace, foreign_near;
+    int16_t policy;
+    uint16_t have;
+    bool calls;  // an objective for a defender (role 2, priority 2)
+  } cases[] = {
+      {"palace, nobody near: 8 / 3 + 1 = 3", true, false, 1, 2, true},
+      {"palace, nobody near: three are enough", true, false, 1, 3, false},
+      {"palace, a foreign unit near: 8 / 2 + 1 = 5", true, true, 1, 4, true},
+      {"no palace, nobody near: 8 / 4 + 1 = 3", false, false, 1, 3, false},
+      {"no palace, policy 0: 8 / 5 + 1 = 2", false, false, 0, 2, false},
+      {"no palace, a foreign unit near: 8 / 3 + 1 = 3", false, true, 1, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint16_t s = 0; s < c.have; ++s) unit(kAi, s, 1, 20, 20);
+    if (c.foreign_near) unit(kEnemy, 0, 1, 21, 21);
+    city_.set_improvements(c.palace ? 1u : 0u);
+    world().body_word(gg::g_aiContinentPolicy, kAi, body_, c.policy);
+    for (uint32_t i = 0; i < 32; ++i) GameWorld::objective(kAi, i, 0, 0, 255, 0);
+    EXPECT_EQ(order(0), 102);
+    const Slots wanted = c.calls ? Slots{{20, 20, 2, 2}} : Slots{};
+    EXPECT_EQ(GameWorld::objectives(kAi), wanted);
+    for (int s = c.have - 1; s >= 0; --s) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
+    if (c.foreign_near) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
+  }
+}
+
+// Four defenders where three are wanted (palace, nobody near): the surplus goes on to the later rules,
+// and loses its sentry and fortification only on turns where (turn + slot) AND 7 is 0.
+TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
+  city_.set_improvements(1);
+  for (uint16_t s = 0; s < 4; ++s) unit(kAi, s, 1, 20, 20).set_status(0x09);
+  struct Case {
+    uint16_t slot, turn;
+    bool surplus;
+    uint8_t status;
+  } cases[] = {
+      {3, 5, true, 0x00},   // (5 + 3) & 7 = 0: released
+      {3, 6, true, 0x09},   // kept fortified
+      {0, 8, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot * 100 + c.turn);
+    unit_record(kAi, c.slot).set_status(0x09);
+    gg_write16(gg::g_gameTurn, 0, c.turn);
+    EXPECT_EQ(order(c.slot), c.surplus ? 0 : 102);
+    EXPECT_EQ(went_on(), c.surplus);
+    EXPECT_EQ(unit_record(kAi, c.slot).status(), c.status);
+  }
+}
+
+TEST_F(AiGarrisonTest, ANonDefenderAloneInACityAsksForADefender) {
+  unit(kAi, 0, 2, 20, 20);
+  EXPECT_EQ(order(0), 32);
+  EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{20, 20, 2, 4}}));
+  unit(kAi, 1, 1, 20, 20);
+  EXPECT_EQ(order(0), 0) << "with another unit there it goes on";
+  EXPECT_TRUE(went_on());
+  const UnitRecord settler = unit(kAi, 2, 0, 20, 20);
+  (void)settler;
+  EXPECT_EQ(order(2), 0) << "a settler is never held in a city";
+  EXPECT_TRUE(went_on());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "game/ai/ai_strategy.h"
 #include "game/map/map_squares.h"
 #include "game_function_test.h"
+#include "machine/runtime/rt_dgroup.h"
+#include "units_rand_model.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ class AiUnitRulesTest : public GameFunctionTest {
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &AiUnitRulesTest::on_draw, this}), 0);
   }
   static void on_draw(void* context, const CallEvent& e) {
-    if (e.callee == kRulesRandomBelow && e.phase == kVmHookEventEntry)
+    if (e.callee == kRulesRandomBelow && e.phase == kVmHookEventLeave)
       static_cast<AiUnitRulesTest*>(context)->draws_.push_back(s16(vm_read16(vm_far(kVmDataSelector, e.args))));
   }
   int16_t order(uint16_t u) {
@@ -254,6 +257,254 @@ TEST_F(AiGarrisonTest, ANonDefenderAloneInACityAsksForADefender) {
   (void)settler;
   EXPECT_EQ(order(2), 0) << "a settler is never held in a city";
   EXPECT_TRUE(went_on());
+}
+
+// ---- Ships ----
+
+// Island A (10-39, 10-39) and island B (50-55, 20-25); the nation's coastal city at (10, 20) on A,
+// the defence total of A 16, its site count 5; a transport (type 24) or a warship (type 19).
+class AiShipsTest : public AiUnitRulesTest {
+ protected:
+  void SetUp() override {
+    AiUnitRulesTest::SetUp();
+    std::vector<std::string> rows(50, std::string(80, '.'));
+    for (int y = 10; y < 40; ++y)
+      for (int x = 10; x < 40; ++x) rows[y][x] = '1';
+    for (int y = 20; y < 26; ++y)
+      for (int x = 50; x < 56; ++x) rows[y][x] = '1';
+    world().map(rows);
+    a_ = world().layer(kLayerBody, 20, 20);
+    b_ = world().layer(kLayerBody, 52, 22);
+    port_ = world().city(0, 10, 20, kAi, 4);
+    port_.set_status(CITY_COASTAL);
+    world().body_word(gg::g_qorDefensePerContinent, kAi, a_, 16);
+    world().body_word(gg::g_qorCitiesPerContinent, kAi, a_, 1);
+    gg_write16(gg::g_bodyCitySiteCounts, a_, 5);
+    gg_write16(gg::g_gameTurn, 0, 5);
+  }
+  // A ship in slot 0 and its cargo in slots 1 on, of the given types.
+  UnitRecord ship(uint16_t type, uint16_t x, uint16_t y, const std::vector<uint16_t>& cargo) {
+    const UnitRecord r = unit(kAi, 0, type, x, y);
+    for (uint16_t i = 0; i < cargo.size(); ++i) unit(kAi, static_cast<uint16_t>(i + 1), cargo[i], x, y);
+    return r;
+  }
+  void clear() {
+    for (int s = 126; s >= 0; --s)
+      for (uint16_t n : {kAi, kEnemy, kHuman})
+        if (unit_record(n, static_cast<uint16_t>(s)).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(n), w(s));
+    for (uint32_t i = 0; i < 32; ++i) GameWorld::objective(kAi, i, 0, 0, 255, 0);
+  }
+  uint16_t a_ = 0, b_ = 0;
+  CityRecord port_{};
+};
+
+// The landing beside (9, 20) and (10, 20) is A's coast, wanted for A's attack policy with an attacker
+// aboard; three thirds of a move left unload at once.
+TEST_F(AiShipsTest, ATransportInPortWaitsForThreeAtSeaSailsWithOne) {
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  struct Case {
+    const char* what;
+    uint16_t x, land_units;
+    int16_t result;
+  } cases[] = {
+      {"in port with two", 10, 2, 0}, {"in port with three", 10, 3, 117}, {"at sea with one", 9, 1, 117},
+      {"at sea with none", 9, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord t = ship(24, c.x, 20, std::vector<uint16_t>(c.land_units, 2));
+    t.set_moves_left(3);
+    t.set_goto_x(40);
+    t.set_goto_y(40);
+    EXPECT_EQ(order(0), c.result);
+    if (c.result == 117) {
+      EXPECT_EQ(t.moves_left(), 0);
+      EXPECT_EQ(t.goto_x(), 255);
+      EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{static_cast<int16_t>(c.x), 20, 3, 5}})) << "naval support";
+    } else {
+      EXPECT_EQ(t.goto_x(), 10) << "to the port";
+      EXPECT_TRUE(went_on());
+    }
+    clear();
+  }
+}
+
+// The port on an embarking body is one square off: 1 - 0 / 4; the objectives call every role there.
+TEST_F(AiShipsTest, SettlersOnlyCargoCallsUnitsToAPort) {
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 5);
+  const UnitRecord t = ship(24, 9, 20, {0, 0});
+  t.set_moves_left(3);
+  EXPECT_EQ(order(0), 0);
+  EXPECT_EQ(t.goto_x(), 10);
+  EXPECT_EQ(t.goto_y(), 20);
+  EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{10, 20, 0, 4}, {10, 20, 2, 4}, {10, 20, 1, 4}}));
+  clear();
+  // Another policy adds 16: never close enough to call anybody.
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  ship(24, 9, 20, {0, 0});
+  EXPECT_EQ(order(0), 0);
+  EXPECT_EQ(unit_record(kAi, 0).goto_x(), 10);
+  EXPECT_TRUE(GameWorld::objectives(kAi).empty());
+  clear();
+  // A port short of defence is none.
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 5);
+  world().body_word(gg::g_qorDefensePerContinent, kAi, a_, 15);
+  ship(24, 9, 20, {0, 0});
+  order(0);
+  EXPECT_EQ(unit_record(kAi, 0).goto_x(), 255);
+}
+
+TEST_F(AiShipsTest, OnAnEmbarkingBodyACityOfNineKeepsTwoFortifiedUnits) {
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 5);
+  port_.set_size(9);
+  ship(24, 10, 20, {2, 2, 2, 2});
+  std::vector<uint16_t> stack;
+  for (uint16_t s = unit_record(kAi, 0).next_in_stack(); s != 0 && s != 255; s = unit_record(kAi, s).next_in_stack()) {
+    stack.push_back(s);
+    unit_record(kAi, s).set_status(0x08);
+  }
+  ASSERT_EQ(stack.size(), 4u);
+  EXPECT_EQ(order(0), 0) << "two released, three needed in port";
+  for (size_t i = 0; i < stack.size(); ++i) EXPECT_EQ(unit_record(kAi, stack[i]).status(), i < 2 ? 0x08 : 0x00) << i;
+  // On another body nobody is released.
+  clear();
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  ship(24, 10, 20, {2, 2, 2, 2});
+  for (uint16_t s = 1; s <= 4; ++s) unit_record(kAi, s).set_status(0x08);
+  order(0);
+  for (uint16_t s = 1; s <= 4; ++s) EXPECT_EQ(unit_record(kAi, s).status(), 0x08);
+}
+
+// A's coast column 10, rows 19 to 21, beside the transport at (9, 20), belongs to the human.
+TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  port_.set_status(255);
+  for (uint16_t y = 19; y <= 21; ++y) call_(SetTileOwner, VM_FN(SetTileOwner), w(kHuman), w(10), w(y));
+  struct Case {
+    const char* what;
+    uint16_t dip;
+    uint8_t bits;
+    int16_t result;
+  } cases[] = {
+      {"peace, roads", 0x0002, 0x08, 0}, {"peace, fields", 0x0002, 0x02, 0}, {"peace, bare land", 0x0002, 0x00, 117},
+      {"war, roads", 0x0001, 0x08, 117}, {"peace, pollution only", 0x0002, 0x40, 117},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dip(kAi, kHuman, c.dip);
+    for (uint16_t y = 19; y <= 21; ++y) {
+      world().set_layer(kLayerImprovementsLow, 10, y, 0);
+      world().set_layer(kLayerImprovementsHigh, 10, y, 0);
+      world().improve(10, y, c.bits);
+    }
+    ship(24, 9, 20, {2}).set_moves_left(3);
+    EXPECT_EQ(order(0), c.result);
+    clear();
+  }
+}
+
+// The enemy's cities in slots 0 (at (30, 30)) and 1 (at (20, 12)); a warship at (9, 12).
+TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
+  world().city(1, 30, 30, kEnemy);
+  world().city(2, 20, 12, kEnemy);
+  port_.set_status(255);
+  struct Case {
+    const char* what;
+    uint16_t turn, dip, type;
+    int16_t rank;
+    uint8_t goto_x;
+  } cases[] = {
+      {"turn 1: slot 1", 1, 0, 19, 0, 30},     {"turn 2: slot 2", 2, 0, 19, 0, 20},
+      {"turn 10: slot 2 again", 10, 0, 19, 0, 20}, {"at peace", 2, 0x0002, 19, 0, 255},
+      {"peace and more", 2, 0x0102, 19, 0, 20}, {"the human ranked 7th", 2, 0, 19, 7, 255},
+      {"a Trireme", 2, 0, 16, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gg_write16(gg::g_gameTurn, 0, c.turn);
+    dip(kAi, kEnemy, c.dip);
+    gg_write16(gg::g_qorRank, kHuman, static_cast<uint16_t>(c.rank));
+    const UnitRecord s = ship(c.type, 9, 12, {});
+    order(0);
+    EXPECT_EQ(s.goto_x(), c.goto_x);
+    if (c.goto_x == 255 && c.type == 19) EXPECT_EQ(draws_.size(), 22u) << "new land sought instead";
+    if (c.type == 16) EXPECT_TRUE(draws_.empty());
+    clear();
+  }
+}
+
+// No enemy: the nation's ports on other bodies, twice as far unless their policy is a role aboard.
+TEST_F(AiShipsTest, FarPortsAndThenNewLandByChance) {
+  world().city(1, 52, 22, kAi);  // on B, 45 from the ship
+  world().body_word(gg::g_aiContinentPolicy, kAi, b_, 1);
+  world().city(2, 39, 10, kAi);  // on A, 44 from the ship
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 0);
+  port_.set_status(255);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> cargo;  // a transport's, else a warship
+    uint8_t goto_x;
+  } cases[] = {
+      {"a warship: both doubled, A nearer", {}, 39},
+      {"settlers and an attacker: both not doubled", {0, 2}, 39},
+      {"an attacker: B's 45 against A's 88", {2}, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord s = ship(c.cargo.empty() ? 19 : 24, 9, 39, c.cargo);
+    s.set_moves_left(12);
+    order(0);
+    EXPECT_EQ(s.goto_x(), c.goto_x);
+    EXPECT_TRUE(draws_.empty());
+    clear();
+  }
+  // A port within 7 or on the ship's own body is none; new land is drawn, the first square of rows
+  // 3-46 on land of a body without the nation's cities (B, not A) taken.
+  city_record(1).set_status(255);
+  city_record(2).set_x(39);  // 7 from the ship
+  city_record(2).set_y(22);
+  int found = 0;
+  for (const uint32_t seed : {1u, 77u, 4242u}) {
+    SCOPED_TRACE(seed);
+    UnitsRandModel model{seed};
+    int16_t gx = 255, gy = 255;
+    size_t draws = 0;
+    for (int32_t i = 2; i <= 23 && gx == 255; ++i) {
+      const int16_t k = model.below(9);
+      ++draws;
+      const int32_t x = ((46 + i * GameRules::kDirDX[k]) % 80 + 80) % 80, y = 22 + i * GameRules::kDirDY[k];
+      if (y < 3 || y > 46 || world().layer(kLayerTerrain, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) == 10) continue;
+      if (world().layer(kLayerBody, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) == a_) continue;
+      gx = static_cast<int16_t>(x);
+      gy = static_cast<int16_t>(y);
+    }
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    const UnitRecord s = ship(19, 46, 22, {});
+    order(0);
+    EXPECT_EQ(draws_, std::vector<int16_t>(draws, 9));
+    EXPECT_EQ(s.goto_x(), static_cast<uint8_t>(gx));
+    EXPECT_EQ(s.goto_y(), static_cast<uint8_t>(gy));
+    found += gx != 255;
+    clear();
+  }
+  EXPECT_GE(found, 1) << "a seed that finds B";
+}
+
+// A ship low on moves with a goto square asks for an escort halfway, when that square is sea.
+TEST_F(AiShipsTest, ALateShipAsksForAnEscortHalfway) {
+  port_.set_status(255);
+  for (const auto& [moves, gx, gy, wanted] : std::vector<std::tuple<uint8_t, uint8_t, uint8_t, bool>>{
+           {3, 5, 40, true}, {4, 5, 40, false}, {3, 29, 40, false}}) {
+    SCOPED_TRACE(gx * 10 + moves);
+    const UnitRecord s = ship(19, 5, 2, {});
+    s.set_moves_left(moves);
+    s.set_goto_x(gx);
+    s.set_goto_y(gy);
+    order(0);
+    const Slots escort{{static_cast<int16_t>((5 + gx) / 2), 21, 3, 3}};
+    EXPECT_EQ(GameWorld::objectives(kAi), wanted ? escort : Slots{});
+    clear();
+  }
 }
 
 }  // namespace

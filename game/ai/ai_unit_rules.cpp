@@ -1,19 +1,23 @@
 // Code segment 1078, the rules of a computer unit's order after the air units, nuclear units and
 // Diplomats: city sites and the settlers' bookkeeping, settling near the human, the garrison of a
-// city, and the ships and transports. The rules still to come follow behind ai_unit_order_rules.
-// Squares beside the map's top and bottom rows are read as the map routines answer them; a hut is
-// never looked for off the map's rows.
+// city, the ships and transports, pillage, and the settlers' work, journeys and wandering. The rules
+// still to come follow behind ai_unit_order_rules. Squares beside the map's top and bottom rows are
+// read as the map routines answer them; a hut is never looked for off the map's rows, and a
+// wandering settler's region cell is read from the machine's bytes wherever its column and row fall.
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
+#include "game/cities/cities_research.h"
+#include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_squares.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_settler_work.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -32,7 +36,14 @@ constexpr uint16_t kCityBit = 0x01, kImprovedBits = 0x0F;
 constexpr uint8_t kFortified = 0x08, kReleasedBits = 0x01 | 0x04 | 0x08;
 constexpr uint16_t kPeace = 0x0002, kWarOrPeaceToo = 0x0102;
 constexpr int16_t kGoodSite = 8, kFullSite = 15, kLandDomain = 0;
-constexpr int16_t kOrderFound = 98, kOrderFortify = 102, kOrderUnload = 117;
+constexpr int16_t kOrderFound = 98, kOrderFortify = 102, kOrderUnload = 117, kOrderPillage = 80;
+constexpr int16_t kOrderIrrigate = 105, kOrderMine = 109, kOrderClean = 112, kOrderRoad = 114;
+constexpr uint16_t kFields = 0x06, kRoad = 0x08, kRail = 0x10, kPollution = 0x40;
+constexpr uint16_t kWorkRule = 0x0002;  // g_gameRuleFlags: settlers work the land
+constexpr uint16_t kAdvancedWork = 5, kRoadAdvance = 49, kRailAdvance = 19;  // advances
+constexpr uint16_t kHills = 4, kRoadlessTerrain = 11;
+constexpr uint32_t kMoveCost = 0, kShields = 3, kMovesField = 4, kRegionRows = 13;
+constexpr uint8_t kRegionTaken = 0x03;  // a city or a settler of the nation
 
 int16_t rule(uint32_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
@@ -318,6 +329,134 @@ struct Rules {
     return std::nullopt;
   }
 
+  // ---- Pillage and the settlers' work ----
+
+  // A slow unit near the human's city at war spoils the fields under it.
+  std::optional<int16_t> pillage() const {
+    const int16_t h = human();
+    if (rule(v.type, kMovesField) >= 2 || v.city_distance >= 4 || !city_of(v.nearest_city, h)) return std::nullopt;
+    if ((dip(u16(h), v.nation) & kPeace) != 0 || (call(GetTileImprovements, v.x, v.y) & kFields) == 0) return std::nullopt;
+    if (city_of(v.nearest_city, s16(v.nation))) return std::nullopt;
+    return kOrderPillage;
+  }
+
+  uint8_t terrain_byte(uint32_t t, uint32_t field) const {
+    return static_cast<uint8_t>(vm_read8(gg_byte_addr(gg::g_terrainTypes, t * gg::g_terrainTypes.element_bytes + field)));
+  }
+  bool knows(uint16_t advance) const { return call(PlayerKnowsAdvance, v.nation, advance) != 0; }
+  // Whether the nation's settlers work terrain t at all (the advanced word once advance 5 is known).
+  bool works(int16_t t) const {
+    if (t < 0 || t >= static_cast<int16_t>(gg::g_terrainImprovementRules.count)) return false;
+    const uint32_t field = knows(kAdvancedWork) ? 10 : 8;
+    return vm_read16(gg_byte_addr(gg::g_terrainImprovementRules,
+                                  static_cast<uint32_t>(t) * gg::g_terrainImprovementRules.element_bytes + field)) != 0;
+  }
+  bool work_allowed() const { return (gg_read16(gg::g_gameRuleFlags) & kWorkRule) != 0; }
+  bool has_road(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kRoad) != 0; }
+
+  // Irrigation, a mine or a road on a square of the nation's city.
+  std::optional<int16_t> work() const {
+    const int16_t t = s16(v.terrain);
+    if (v.unit_distance > 1) objective(v.x, v.y, 2, 2);
+    if (!(works(t) || v.policy == AI_POLICY_EMBARK) || v.city_distance < 1 || v.city_distance > 2 ||
+        !city_of(v.nearest_city, s16(v.nation)))
+      return std::nullopt;
+    const bool qualifies = !(nearest_size() < 3 && t == kHills) || call(HasSpecialResource, kHills, v.x, v.y) != 0;
+    if (!qualifies || !work_allowed()) return std::nullopt;
+    const int16_t choice = call(ChooseSettlerWorkForSquare, v.x, v.y);
+    if (choice == 1 || choice == 2) {
+      clear_goto();
+      return choice == 1 ? kOrderIrrigate : kOrderMine;
+    }
+    const uint16_t bits = u16(call(GetTileImprovements, v.x, v.y));
+    if ((bits & kFields) == 0 || (bits & kRoad) != 0 || t > 2) {
+      const bool railed = (bits & kRoad) != 0 && (bits & kRail) != 0;
+      if (railed || !knows(kRoadAdvance) || call(GetSquareYield, v.x, v.y, 1) < ((bits & kRoad) != 0 ? 1 : 2))
+        return std::nullopt;
+    }
+    clear_goto();
+    return kOrderRoad;
+  }
+
+  int16_t settling_factor() const {
+    const uint16_t people = gg_read16(gg::g_playerQorId, v.nation);
+    if (people >= gg::g_qorAttributes.count) return 0;
+    return s16(vm_read16(gg_byte_addr(gg::g_qorAttributes, people * gg::g_qorAttributes.element_bytes + 2)));
+  }
+
+  // Pollution first; a journey while the body still wants cities; a square to work round a city
+  // the settler stands by; and the roads between the nation's squares.
+  std::optional<int16_t> journeys() const {
+    if (call(GetTileImprovements, v.x, v.y) & kPollution) return kOrderClean;
+    if (has_goto() && s16(u16(16 * per_body(gg::g_qorCitiesPerContinent, v.body))) <
+                          s16(u16(body_entry(gg::g_bodyCitySiteCounts, v.body) * (settling_factor() + 1))))
+      return kAiOrderNone;
+    const bool own_city = city_of(v.nearest_city, s16(v.nation));
+    if (v.city_distance <= 1 && own_city && work_allowed()) {
+      const CityRecord c = city_record(u16(v.nearest_city));
+      const uint32_t turn = u16(word(gg::g_gameTurn));
+      for (uint32_t i = 1; i <= 8; ++i) {
+        const uint32_t d = ((i + turn) & 7u) + 1;
+        const int32_t sx = v.x + dx(d), sy = v.y + dy(d);
+        const int16_t there = call(GetTileUnitQor, sx, sy);
+        if (there != kNone && (there != s16(v.nation) || call(CountStackUnitsOfType, v.nation, call(FindUnitAtTile, sx, sy), 0) != 0))
+          continue;
+        const int16_t t = call(GetTerrainType, sx, sy);
+        if (!works(t) || call(ChooseSettlerWorkForSquare, sx, sy) == 0) continue;
+        if (!(c.size() > 2 || t != kHills || call(HasSpecialResource, t, sx, sy) != 0)) continue;
+        if (call(ApproxDistance, sx - c.x(), sy - c.y()) >= 3) continue;
+        set_goto(sx, sy);
+        return kAiOrderNone;
+      }
+    }
+    if (has_road(v.x, v.y)) return std::nullopt;
+    if (v.terrain == kRoadlessTerrain && !knows(kRailAdvance)) return std::nullopt;
+    if (!own_city) return std::nullopt;
+    if (v.city_distance <= 2 && (v.terrain == 1 || v.terrain == 2)) return kOrderRoad;
+    int16_t roads = 0;
+    uint16_t sides = 0;
+    bool far = false;
+    for (uint32_t d = 1; d <= 8; ++d) {
+      if (!has_road(v.x + dx(d), v.y + dy(d))) continue;
+      ++roads;
+      sides = u16(sides | 1u << (d - 1));
+      if (has_road(v.x + 2 * dx(d), v.y + 2 * dy(d))) far = true;
+    }
+    if (roads <= 3 && ((sides & (sides >> 4)) != 0 || (v.city_distance == 1 && v.terrain < 3))) return kOrderRoad;
+    if (roads == 1 && far && terrain_byte(v.terrain, kMoveCost) == 1) return kOrderRoad;
+    return std::nullopt;
+  }
+
+  // A settler without a goal makes for a region four squares on where the nation has no city and
+  // no settler, on its own body and on land that yields.
+  std::optional<int16_t> wander() const {
+    if (has_goto()) return kAiOrderNone;
+    int32_t cx = 0, cy = 0;
+    uint32_t d = 0;
+    do {
+      d = u16(call(RandomBelow, 20)) + 1u;
+      cx = v.x / 4 + dx(d);
+      cy = v.y / 4 + dy(d);
+    } while (cx < 0 || cy < 0);
+    const uint8_t cell = static_cast<uint8_t>(
+        vm_read8(vm_far_add(gg_addr(gg::g_aiRegionPresence), static_cast<uint32_t>(cx * kRegionRows + cy))));
+    if ((cell & kRegionTaken) != 0) return std::nullopt;
+    const int32_t gx = v.x + 4 * dx(d), gy = v.y + 4 * dy(d);
+    set_goto(gx, gy);
+    if (call(IsOnMap, gx, gy) != 0 && terrain_byte(u16(call(GetTerrainType, gx, gy)), kShields) != 0 &&
+        u16(call(GetBodyId, gx, gy)) == v.body)
+      return kAiOrderNone;
+    clear_goto();
+    return std::nullopt;
+  }
+
+  std::optional<int16_t> settler_work() const {
+    if (v.role != kSettlers || v.terrain == kGgTerrainOcean) return std::nullopt;
+    if (auto r = work()) return r;
+    if (auto r = journeys()) return r;
+    return wander();
+  }
+
   std::optional<int16_t> run() {
     if (v.role == kSettlers)
       rt_call_caller_pops(RemoveAiStrategicGoalsNear, from, v.nation, uint16_t{0}, v.x, v.y, uint16_t{0});
@@ -326,6 +465,8 @@ struct Rules {
       if (auto r = settle_near_human()) return r;
     if (auto r = in_city()) return r;
     if (auto r = ships()) return r;
+    if (auto r = pillage()) return r;
+    if (auto r = settler_work()) return r;
     return ai_unit_order_rules(v);
   }
 };

@@ -232,6 +232,7 @@ TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
   } cases[] = {
       {3, 5, true, 0x00},   // (5 + 3) & 7 = 0: released
       {3, 6, true, 0x09},   // kept fortified
+      {3, 1, true, 0x09},   // (1 + 3) & 7 = 4
       {0, 8, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
   };
   for (const Case& c : cases) {
@@ -270,6 +271,7 @@ class AiShipsTest : public AiUnitRulesTest {
       for (int x = 10; x < 40; ++x) rows[y][x] = '1';
     for (int y = 20; y < 26; ++y)
       for (int x = 50; x < 56; ++x) rows[y][x] = '1';
+    for (int x = 60; x < 63; ++x) rows[48][x] = '1';  // C, a strip on row 48
     world().map(rows);
     a_ = world().layer(kLayerBody, 20, 20);
     b_ = world().layer(kLayerBody, 52, 22);
@@ -401,10 +403,37 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
   }
 }
 
+// Strip C on row 48 wanted (no defence there) and with sites enough: no landing so near the edge.
+TEST_F(AiShipsTest, NoLandingPastRowFortySeven) {
+  const uint16_t c = world().layer(kLayerBody, 61, 48);
+  gg_write16(gg::g_bodyCitySiteCounts, c, 5);
+  ship(24, 61, 47, {2}).set_moves_left(3);
+  EXPECT_NE(order(0), 117);
+  clear();
+  // On A's coast at row 38, wanted for its attack policy, it lands.
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  ship(24, 9, 39, {2}).set_moves_left(3);
+  EXPECT_EQ(order(0), 117);
+}
+
+// A transport in port counts only the other transports there: two ports on A, the ship in the first.
+TEST_F(AiShipsTest, APortScoresTheOtherTransportsThereNotTheShipItself) {
+  world().city(1, 10, 23, kAi, 4).set_status(CITY_COASTAL);
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other);
+    ship(24, 10, 20, {1});  // a defender aboard, so that the ship is not alone in the city
+    if (other) unit(kAi, 5, 24, 10, 20);
+    order(0);
+    EXPECT_EQ(unit_record(kAi, 0).goto_y(), other ? 23 : 20) << "16 against 19, or 32 against 19";
+    clear();
+  }
+}
+
 // The enemy's cities in slots 0 (at (30, 30)) and 1 (at (20, 12)); a warship at (9, 12).
 TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
   world().city(1, 30, 30, kEnemy);
   world().city(2, 20, 12, kEnemy);
+  world().city(5, 12, 14, kEnemy);  // nearest, looked at on turns 5, 13 ...
   port_.set_status(255);
   struct Case {
     const char* what;
@@ -415,7 +444,7 @@ TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
       {"turn 1: slot 1", 1, 0, 19, 0, 30},     {"turn 2: slot 2", 2, 0, 19, 0, 20},
       {"turn 10: slot 2 again", 10, 0, 19, 0, 20}, {"at peace", 2, 0x0002, 19, 0, 255},
       {"peace and more", 2, 0x0102, 19, 0, 20}, {"the human ranked 7th", 2, 0, 19, 7, 255},
-      {"a Trireme", 2, 0, 16, 0, 255},
+      {"a Trireme", 2, 0, 16, 0, 255},       {"turn 5: slot 5", 5, 0, 19, 0, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -227,17 +227,20 @@ TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
   for (uint16_t s = 0; s < 4; ++s) unit(kAi, s, 1, 20, 20).set_status(0x09);
   struct Case {
     uint16_t slot, turn;
+    uint8_t before;
     bool surplus;
     uint8_t status;
   } cases[] = {
-      {3, 5, true, 0x00},   // (5 + 3) & 7 = 0: released
-      {3, 6, true, 0x09},   // kept fortified
-      {3, 1, true, 0x09},   // (1 + 3) & 7 = 4
-      {0, 8, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
+      {3, 5, 0x09, true, 0x00},   // (5 + 3) & 7 = 0: released
+      {3, 6, 0x09, true, 0x09},   // kept fortified
+      {3, 1, 0x09, true, 0x09},   // (1 + 3) & 7 = 4
+      {3, 6, 0x21, true, 0x21},   // the bit set for the test is taken off again
+      {0, 8, 0x09, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
+      {0, 8, 0x01, false, 0x01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot * 100 + c.turn);
-    unit_record(kAi, c.slot).set_status(0x09);
+    unit_record(kAi, c.slot).set_status(c.before);
     gg_write16(gg::g_gameTurn, 0, c.turn);
     EXPECT_EQ(order(c.slot), c.surplus ? 0 : 102);
     EXPECT_EQ(went_on(), c.surplus);
@@ -727,6 +730,23 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     EXPECT_EQ(order(0), 0);
     EXPECT_EQ(s.goto_x(), 255) << seed;
     EXPECT_TRUE(went_on());
+    break;
+  }
+}
+
+// A settler in the last column: the region cell east of the grid's 20 columns is read from the
+// bytes that follow the grid in the machine, with one draw and no fault.
+TEST_F(AiSettlerWorkTest, AWanderingSettlerInTheLastColumnReadsPastTheRegionGrid) {
+  terrain(79, 20, 1);
+  for (uint32_t seed = 1; seed < 400; ++seed) {
+    UnitsRandModel model{seed};
+    const int16_t d = static_cast<int16_t>(model.below(20) + 1);
+    if (GameRules::kDirDX[d] <= 0) continue;
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    const UnitRecord s = unit(kAi, 0, 0, 79, 20);
+    EXPECT_EQ(order(0), 0);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20});
+    EXPECT_EQ(s.goto_x(), 255) << "four squares on lies off the map's columns, unwrapped";
     break;
   }
 }

@@ -74,9 +74,7 @@ struct Rules {
     return c != kNone && is_nation(owner) && city_record(u16(c)).owner() == u16(owner);
   }
   uint8_t nearest_size() const { return v.nearest_city == kNone ? uint8_t{0} : city_record(u16(v.nearest_city)).size(); }
-  void clear_goto() const {
-    u.set_goto_x(kGgFreeSlot);
-  }
+  void clear_goto() const { u.set_goto_x(kGgFreeSlot); }
   void set_goto(int32_t x, int32_t y) const {
     u.set_goto_x(u16(x));
     u.set_goto_y(u16(y));
@@ -87,7 +85,7 @@ struct Rules {
   // onto a better neighbour, or (a combat unit) records it for the settlers.
   std::optional<int16_t> site_step() const {
     const int16_t s = site(v.x, v.y);
-    if (v.role > kDefenderRole || s == 0) return std::nullopt;
+    if (v.role < kSettlers || v.role > kDefenderRole || s == 0) return std::nullopt;
     int16_t best = s, best_dir = 0;
     for (uint32_t d = 1; d <= 8; ++d) {
       const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
@@ -134,7 +132,7 @@ struct Rules {
       objective(v.x, v.y, 2, 4);
       return kAiOrderSkip;
     }
-    if (v.role != kDefenderRole) return std::nullopt;
+    if (v.role != kDefenderRole || v.nearest_city == kNone) return std::nullopt;
     if (u.next_in_stack() == kGgFreeSlot) return kOrderFortify;
     u.set_type(kDiplomat);  // not a candidate of its own
     const int16_t other = call(FindBestDefenderOnSquare, v.nation, v.unit);

@@ -187,7 +187,7 @@ struct Order {
     if (type == kNuclear) return nuclear();
     if (type == kDiplomat)
       if (const auto r = diplomat(v)) return *r;
-    return ai_unit_order_rules(v).value_or(kAiOrderNone);
+    return ai_unit_rules(v).value_or(kAiOrderNone);
   }
 };
 

@@ -1,5 +1,5 @@
-// STAND-IN(game): RequestLeaderAudience, ShowLeaderMessage and EndLeaderAudience until the leaders'
-// segment arrives; they keep a note of each call instead of holding an audience.
+// STAND-IN(game): RequestLeaderAudience and EndLeaderAudience until the audiences arrive; they keep
+// a note of each call instead of holding an audience.
 #include "game/ai/ai_leader_standins.h"
 
 #include "game/game_words.h"
@@ -23,15 +23,6 @@ uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16
     ai_leader_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y)});
     return rt_set_ax(game_words::u16(next_answer(ai_leader_standin_notes.audience_answers,
                                                  ai_leader_standin_notes.audience_answer)));
-  });
-}
-
-uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
-  return fr_framed(VM_FN(ShowLeaderMessage), ret, [&](uint16_t) {
-    char copy[1024];
-    vm_read_string(text, copy, sizeof copy);
-    ai_leader_standin_notes.leader_messages.emplace_back(copy);
-    return rt_set_ax(game_words::u16(next_answer(ai_leader_standin_notes.message_answers, -1)));
   });
 }
 

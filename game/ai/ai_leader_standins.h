@@ -1,12 +1,11 @@
-// STAND-IN(game): the leader audiences of segment 1160 that GiveAdvance's boast calls
-// (RequestLeaderAudience, ShowLeaderMessage, EndLeaderAudience), until the leaders' segment
-// arrives. They note their calls and open no leader screen. Game-function convention (see
+// STAND-IN(game): the emissary's request and the end of an audience of segment 1160 that
+// GiveAdvance's boast and the emissaries' offers call (RequestLeaderAudience, EndLeaderAudience),
+// until the audiences arrive. They note their calls and open no leader screen. Game-function convention (see
 // game/map/map_screen_buffer.h); a far pointer is one 32-bit argument.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
 #include "machine/vm_memory.h"
@@ -15,8 +14,6 @@ struct AiLeaderStandinNotes {
   std::vector<std::array<int16_t, 3>> audiences;  // RequestLeaderAudience's nation, x, y
   int16_t audience_answer = -1;                   // what RequestLeaderAudience answers
   std::deque<int16_t> audience_answers;           // answered first, in order, while any is queued
-  std::deque<int16_t> message_answers;            // ShowLeaderMessage's answers in order; -1 when none
-  std::vector<std::string> leader_messages;       // ShowLeaderMessage's texts as shown
   uint32_t audiences_ended = 0;                   // EndLeaderAudience calls
 };
 extern AiLeaderStandinNotes ai_leader_standin_notes;
@@ -24,7 +21,5 @@ extern AiLeaderStandinNotes ai_leader_standin_notes;
 // STAND-IN(game): notes the arguments and answers the next queued answer, else audience_answer (-1:
 // the emissary is not received).
 uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
-// STAND-IN(game): notes the text and answers the next queued answer, -1 when none is queued.
-uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t x, uint16_t y);
 // STAND-IN(game): counts its calls.
 uint32_t EndLeaderAudience(uint32_t ret);

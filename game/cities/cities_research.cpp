@@ -6,6 +6,7 @@
 #include "game/cities/cities_research.h"
 
 #include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"

@@ -10,6 +10,7 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_startup.h"
@@ -88,6 +89,13 @@ class DiploTest : public GameResourceTest {
   }
   static std::string plural(int n) { return GameRules::kPluralNames[n]; }
   static std::string adjective(int n) { return GameRules::kAdjectives[n]; }
+  void TearDown() override {
+    ai_leader_menu_answer = nullptr;
+    GameResourceTest::TearDown();
+  }
+  // The leader's speeches as the menu was given them, and the line chosen.
+  static inline std::vector<std::string> spoken_;
+  static inline int16_t answer_ = -1;
 };
 
 // ---- The diplomacy words ----
@@ -562,7 +570,12 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
     ai_leader_standin_notes = AiLeaderStandinNotes{};
     ai_leader_standin_notes.audience_answers = {c.audience};
-    ai_leader_standin_notes.message_answers = {c.answer};
+    spoken_ = {};
+    answer_ = c.answer;
+    ai_leader_menu_answer = [](FarPtr text) {
+      spoken_.push_back(read_text(text));
+      return answer_;
+    };
     relate(kN, kFoe, 0x0021);
     relate(kHuman, kFoe, 0x0003);
     relate(kFoe, kHuman, 0x0003);
@@ -580,13 +593,13 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     if (requested) {
       EXPECT_EQ(ai_leader_standin_notes.audiences[0], (std::array<int16_t, 3>{kN, -1, 0})) << c.what;
     }
-    EXPECT_EQ(ai_leader_standin_notes.leader_messages.size(), c.asked ? 1u : 0u) << c.what;
+    EXPECT_EQ(spoken_.size(), c.asked ? 1u : 0u) << c.what;
     EXPECT_EQ(ai_leader_standin_notes.audiences_ended, c.asked ? 1u : 0u) << c.what;
     const bool own_turn = c.turn % 32 == 12;
     EXPECT_EQ(relation(kN, kFoe), own_turn ? 0x0001 : 0x0021) << c.what << ": the hostilities end on its turn";
     EXPECT_EQ(relation(kN, 6), own_turn ? 0 : 0x0020) << c.what;
     if (c.asked) {
-      EXPECT_EQ(ai_leader_standin_notes.leader_messages[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
+      EXPECT_EQ(spoken_[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kFoe)) << c.what;
       if (c.amount > 0) {
         EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 2)), std::to_string(c.amount)) << c.what;

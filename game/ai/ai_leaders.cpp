@@ -117,9 +117,8 @@ uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, ui
   return fr_framed(VM_FN(ExtractScaledTile), ret, [&](uint16_t bp) {
     const FarPtr r = local(bp, 8);
     const int32_t sx = s16(x), sy = s16(y), sw = s16(width), sh = s16(height);
-    // The products stay in 16 bits, as the game multiplies.
-    const auto scaled = [](int32_t v, int32_t num, int32_t den) { return s16(static_cast<uint32_t>(v * num)) / den; };
-    rect(r, scaled(sx, 133, 100), scaled(sy, 16, 10), scaled(sx + sw, 133, 100), scaled(sy + sh, 16, 10));
+    // In 32 bits: the attendants' columns past 246 units would wrap a 16-bit product.
+    rect(r, sx * 133 / 100, sy * 16 / 10, (sx + sw) * 133 / 100, (sy + sh) * 16 / 10);
     return rt_set_ax(cut(VM_FROM(ExtractScaledTile), port, r));
   });
 }
@@ -131,7 +130,7 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
     rt_call_caller_pops(SetGameCursor, from, kBusyCursor);
     gg_set_word(gg::g_leaderQor, nation);
     gg_set_word(gg::g_leaderAnimDisabled, 0);
-    const uint8_t people = gg_read8(gg::g_playerQorId, nation);
+    const uint16_t people = gg_read16(gg::g_playerQorId, nation);
     const auto portrait = static_cast<int8_t>(gg_read8(gg::g_tribePortraitIndices, people));
     gg_set_word(gg::g_leaderPortraitIndex, u16(portrait));
 
@@ -180,8 +179,11 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
         gg_write16(gg::g_attendantFrameTiles, k * kAttendantFrames + j,
                    cut(from, leader_port(), rect(r, left, top, left + kFrameWidth, top + kFrameHeight)));
       }
-    rt_call_caller_pops(DrawTileToPortPixels, from, gg_read16(gg::g_leaderBodyTile), leader_port(), u16(kFaceLeft),
-                        uint16_t{0}, u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor)));
+    // The body's 185 x 213 pixels pass the 16-bit size a tile may have: TileNew gives none, and a
+    // missing tile is left undrawn rather than reported on every audience.
+    if (const uint16_t body = gg_read16(gg::g_leaderBodyTile); body != 0)
+      rt_call_caller_pops(DrawTileToPortPixels, from, body, leader_port(), u16(kFaceLeft), uint16_t{0},
+                          u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor)));
     rt_call_caller_pops(TileDispose, from, gg_read16(gg::g_leaderBodyTile));
     gg_write16(gg::g_leaderBodyTile, 0, 0);
 

@@ -3,6 +3,8 @@
 // and the conqueror ending.
 #include "game/ai/ai_leaders.h"
 
+#include <iterator>
+
 #include "game/cities/cities_research.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -89,16 +91,33 @@ int16_t frame_of(const GameGlobal& frames, int16_t position) {
   return static_cast<int8_t>(gg_read8(frames, static_cast<uint32_t>(position)));
 }
 
-// The tile drawn into the leader picture at (x, y), then that rectangle to the window.
-void draw_and_show(uint32_t from, FarPtr r, uint16_t tile, int16_t x, int16_t y, uint16_t key) {
-  rt_call_caller_pops(DrawTileToPortPixels, from, tile, leader_port(), u16(x), u16(y), key);
-  const FarPtr t = GlobalLock(tile);
-  const auto w = s16(vm_read16(vm_far_add(t, tile_record::kWidth))), h = s16(vm_read16(vm_far_add(t, tile_record::kHeight)));
-  GlobalUnlock(tile);
-  rt_call_caller_pops(GR_PortDataToBitmap, from, leader_port(), uint16_t{0});
-  rect(r, x, y, x + w, y + h);
-  rt_call_caller_pops(CopyPortToWindow, from, leader_port(), leader_dialog(), r, r);
-}
+// The tiles of one frame: drawn into the leader picture, then the picture made a bitmap once and
+// each tile's rectangle copied to the window in the order drawn (the window shows what a bitmap
+// made after every tile would have shown).
+struct FrameDraws {
+  struct Drawn {
+    int16_t x, y, w, h;
+  };
+  Drawn drawn[2 * kAttendantSlots + 2];
+  uint32_t count = 0;
+
+  void draw(uint32_t from, uint16_t tile, int16_t x, int16_t y, uint16_t key) {
+    rt_call_caller_pops(DrawTileToPortPixels, from, tile, leader_port(), u16(x), u16(y), key);
+    const FarPtr t = GlobalLock(tile);
+    const auto w = s16(vm_read16(vm_far_add(t, tile_record::kWidth)));
+    const auto h = s16(vm_read16(vm_far_add(t, tile_record::kHeight)));
+    GlobalUnlock(tile);
+    if (count < std::size(drawn)) drawn[count++] = Drawn{x, y, w, h};
+  }
+  void show(uint32_t from, FarPtr r) const {
+    if (count == 0) return;
+    rt_call_caller_pops(GR_PortDataToBitmap, from, leader_port(), uint16_t{0});
+    for (uint32_t i = 0; i < count; ++i) {
+      rect(r, drawn[i].x, drawn[i].y, drawn[i].x + drawn[i].w, drawn[i].y + drawn[i].h);
+      rt_call_caller_pops(CopyPortToWindow, from, leader_port(), leader_dialog(), r, r);
+    }
+  }
+};
 
 }  // namespace
 
@@ -318,6 +337,7 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
       const auto face_offsets = static_cast<uint16_t>(rt_call_caller_pops(
           GetResource, from, gg_addr(gg::g_strFaceOffsetsType), u16(kOffsetsBase + gg_word(gg::g_leaderPortraitIndex))));
       const auto a = s16(attendant);
+      FrameDraws frame;
       // Without its offsets resource a part is not drawn.
       if (attendant_offsets != 0 && a != -1 && a != s16(gg_word(gg::g_lastAttendantFrame)) &&
           gg_word(gg::g_attendantFramesReady) != 0) {
@@ -327,7 +347,7 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
           const uint32_t at = k * kAttendantFrames + static_cast<uint32_t>(a);
           const auto x = s16(slot_x(i) + vm_read8(vm_far_add(offsets, at)));
           const auto y = s16(kAttendantTop + vm_read8(vm_far_add(offsets, at + kAttendantKinds * kAttendantFrames)));
-          draw_and_show(from, r, gg_read16(gg::g_attendantFrameTiles, at), x, y, 0);
+          frame.draw(from, gg_read16(gg::g_attendantFrameTiles, at), x, y, 0);
         }
         GlobalUnlock(attendant_offsets);
         gg_set_word(gg::g_lastAttendantFrame, attendant);
@@ -337,14 +357,14 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
         const uint16_t key = u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor));
         const auto face = [&](int16_t f, uint32_t half, int16_t top) {
           const auto at = static_cast<uint32_t>(f);
-          draw_and_show(from, r, gg_read16(gg::g_leaderFaceTiles, 2 * at + half),
-                        s16(kFaceLeft + vm_read8(vm_far_add(offsets, at))),
-                        s16(top + vm_read8(vm_far_add(offsets, at + kFaceFrames))), key);
+          frame.draw(from, gg_read16(gg::g_leaderFaceTiles, 2 * at + half), s16(kFaceLeft + vm_read8(vm_far_add(offsets, at))),
+                     s16(top + vm_read8(vm_far_add(offsets, at + kFaceFrames))), key);
         };
         if (s16(upper) != -1) face(s16(upper), 0, 0);
         if (s16(lower) != -1) face(s16(lower), 1, kLowerFaceTop);
         GlobalUnlock(face_offsets);
       }
+      frame.show(from, r);
       rt_call_caller_pops(ReleaseResource, from, attendant_offsets);
       rt_call_caller_pops(ReleaseResource, from, face_offsets);
     }

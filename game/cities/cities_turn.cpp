@@ -11,6 +11,7 @@
 #include "game/ai/ai_production.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_destroy.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn_frame.h"
 #include "game/game_globals.h"
@@ -739,7 +740,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
           mark(0x48B1);
           score_government(t);
           mark(0x6872);
-          city_turn_standin_step("disorder, science and upkeep");
+          settle_disorder_to_upkeep(t);
         } else if (t.screen()) {
           mark(0x4976);
           city_turn_standin_step("screen drawing");

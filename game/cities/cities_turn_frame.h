@@ -76,6 +76,9 @@ inline uint32_t grid_cell(int32_t dx, int32_t dy) { return static_cast<uint32_t>
 // The production completion (step 16) declares its steps here.
 
 // Disorder and celebration, science, pollution and upkeep (step 22) declare their steps here.
+// Disorder or order with the city's gold, celebration and its growth, science and score; for the
+// human's own cities pollution, meltdown and the buildings' upkeep (cities_turn_disorder.cpp).
+void settle_disorder_to_upkeep(CityTurn& t);
 
 // The city screen's steps (set-up, drawing, tear-down) declare theirs here.
 

@@ -16,10 +16,6 @@ uint32_t ProcessQorCitiesAndAiRates(uint32_t ret, uint16_t nation) {
                    [&](uint16_t) { note_turn_call("ProcessQorCitiesAndAiRates", {s16(nation)}); });
 }
 
-uint32_t ProcessCityDisaster(uint32_t ret, uint16_t city) {
-  return fr_framed(VM_FN(ProcessCityDisaster), ret, [&](uint16_t) { note_turn_call("ProcessCityDisaster", {s16(city)}); });
-}
-
 uint32_t GetCityPlunderGold(uint32_t ret, uint16_t city) {
   return fr_framed(VM_FN(GetCityPlunderGold), ret, [&](uint16_t) {
     const CityRecord c = city_record(city);

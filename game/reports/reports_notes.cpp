@@ -14,7 +14,7 @@
 #include "game/reports/reports_text_boxes.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_settler_work.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"

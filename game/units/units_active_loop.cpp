@@ -10,6 +10,8 @@
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_destroy.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/cities/cities_turn_standins.h"
@@ -40,8 +42,8 @@
 #include "game/units/units_huts.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_panels.h"
+#include "game/units/units_settler_work.h"
 #include "game/units/units_stack_dialog.h"
-#include "game/units/units_standins.h"
 #include "game/units/units_texts.h"
 #include "game/units/units_unit_panel.h"
 #include "game/units/units_utilities.h"
@@ -224,10 +226,10 @@ class ActiveUnitLoop {
       return;
     u.set_seen_by(static_cast<uint8_t>(u.seen_by() | gg_read8(gg::g_tileVisibility, u16(x * kGgMapHeight + y))));
   }
-  // Until the settlers' work arrives a work order is refused: the unit keeps its movement. A unit
-  // whose work continues without input has it dropped, so that the loop asks for its next order
-  // instead of repeating the refused one.
-  void refused_work() const { unit().set_status(static_cast<uint8_t>(unit().status() & ~(kWorkA | kWorkB))); }
+  // A work order; the terrain it looked at becomes the target terrain.
+  void work(uint16_t order) {
+    if (const auto t = settler_work_order(from, nation_, active_, order)) target_terrain_ = *t;
+  }
 
   const uint16_t nation_;
   uint16_t active_ = 0;
@@ -546,7 +548,7 @@ void ActiveUnitLoop::unit_orders() {
     case 'f':
       if (domain() != kDomainLand) break;
       if (u.type() == kTypeSettlers) {
-        refused_work();
+        work('f');
         break;
       }
       u.set_status(static_cast<uint8_t>(u.status() | kFortifying));
@@ -565,7 +567,7 @@ void ActiveUnitLoop::unit_orders() {
     case 'm':
     case 'p':
     case 'r':
-      refused_work();
+      work(static_cast<uint16_t>(order_));
       break;
     case 's':
       u.set_status(static_cast<uint8_t>(u.status() | kSentry));

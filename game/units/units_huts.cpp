@@ -2,6 +2,7 @@
 #include "game/units/units_huts.h"
 
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

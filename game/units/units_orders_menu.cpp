@@ -6,7 +6,7 @@
 #include "game/game_words.h"
 #include "game/map/map_squares.h"
 #include "game/map/map_strings.h"
-#include "game/units/units_standins.h"
+#include "game/units/units_settler_work.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"

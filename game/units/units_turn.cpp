@@ -10,6 +10,7 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn_standins.h"
 #include "game/game_globals.h"

@@ -191,7 +191,8 @@ TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
   EXPECT_EQ(process(0), 0);
   EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
-  EXPECT_EQ(cities_standin_notes.destroyed, (std::vector<std::array<int16_t, 3>>{{kCity, kX, kY}}));
+  EXPECT_TRUE(c.is_free()) << "destroyed";
+  EXPECT_EQ(world().layer(kLayerImprovementsLow, kX, kY) & 0x09, 0) << "its square cleared";
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
   ASSERT_EQ(newspapers.size(), 1u);
   EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
@@ -494,7 +495,10 @@ TEST_F(CitiesFoodTest, TheSizeCapAtTenNeedsImprovementNineAndTellsTheHuman) {
     c.set_food(110);
     c.set_improvements(k.improvements);
     EXPECT_EQ(turn_start(c), k.after);
-    ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
+    // The city of 10 is unhappy: the turn's end tells of its disorder after the growth step.
+    const auto capped = std::count_if(dialogs.begin(), dialogs.end(),
+                                      [](const Dialog& d) { return d.text.ends_with("[03CF]"); });
+    ASSERT_EQ(capped, k.told ? 1 : 0);
     if (k.told) {
       EXPECT_EQ(dialogs[0].text, world().text(gg::g_cityNames, 0) + "[03CF]");
       EXPECT_EQ(dialogs[0].picture, 4);
@@ -930,6 +934,7 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
                                    {"a runaway human", 1, 4, true, false}};
   uint16_t slot = 0;
   int16_t republic = 0;
+  bool disorder = false;  // as the unit support leaves it, before the disorder step sets it again
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (uint16_t s = 0; s < 128; ++s) unit_record(kOwner, s).set_type(255);
@@ -943,12 +948,15 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
     supported(kOwner, at, k.type, k.dx, k.dx == 0 ? 0 : 2);
     g_on_mark = [&](uint16_t mark_at) {
       if (mark_at == 0x3F4D) c.set_status(CITY_DISORDER);  // the turn's earlier steps leave it alone
-      if (mark_at == 0x48B1) republic = word(gg::g_aiRepublicScore);
+      if (mark_at == 0x48B1) {
+        republic = word(gg::g_aiRepublicScore);
+        disorder = c.has_status(CITY_DISORDER);
+      }
     };
     process(0);
     g_on_mark = nullptr;
     EXPECT_EQ(unit_record(kOwner, at).type() == 255, k.deleted);
-    EXPECT_EQ(c.has_status(CITY_DISORDER), !k.deleted);
+    EXPECT_EQ(disorder, !k.deleted);
     if (k.runaway) {
       EXPECT_EQ(republic, -999) << "before the government scores";
     }

@@ -275,10 +275,9 @@ class OrdersMenuTest : public MenuBarTest {
  protected:
   void SetUp() override {
     MenuBarTest::SetUp();
-    // Terrain types 0 to 3 and 6 side by side: 0 needs water to irrigate and changes when mined, 1
-    // is mined in place, 2 takes neither, 3 and 6 change when irrigated.
-    world().island({"01236"}, 10, 10);
-    units_standin_notes.irrigation_water = nullptr;
+    // Terrain types 0 to 3 and 6 side by side in dry land: 0 needs water to irrigate and changes
+    // when mined, 1 is mined in place, 2 takes neither, 3 and 6 change when irrigated.
+    world().island({"2222222", "2012362", "2222222"}, 9, 9);
   }
   void orders(uint16_t unit, uint16_t nation = 1) {
     call_(UpdateOrdersMenu, VM_FN(UpdateOrdersMenu), w(nation), w(unit));
@@ -316,7 +315,6 @@ TEST_F(OrdersMenuTest, WithoutAnActiveUnitTheMenuIsGrayedOnce) {
 }
 
 TEST_F(OrdersMenuTest, SettlersWorkAsTheirSquareAllows) {
-  units_standin_notes.irrigation_water = [](int16_t, int16_t) -> int16_t { return 0; };
   world().unit(1, 0, 0, 10, 10);  // terrain 0
   orders(0);
   EXPECT_EQ(text(302), order(2) + "\tb");
@@ -328,7 +326,7 @@ TEST_F(OrdersMenuTest, SettlersWorkAsTheirSquareAllows) {
       << "no water: no irrigation; no fortress advance; no improvement to pillage";
 
   // A city square with a road, water at hand, the fortress advance known: the rail needs its advance.
-  units_standin_notes.irrigation_water = [](int16_t, int16_t) -> int16_t { return 1; };
+  world().improve(10, 9, 0x02);
   world().improve(10, 10, 0x01 | 0x08 | 0x40);
   know(45);
   orders(0);

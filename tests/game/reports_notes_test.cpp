@@ -351,9 +351,7 @@ TEST_F(SettlerAdviceTest, NextToItsOwnCityASettlerHearsWhatToBuild) {
       for (uint16_t y = 10; y < 30; ++y) site(x, y, 0);
     vm_write8(gg_addr(gg::g_terrainTypes, 4), static_cast<uint8_t>(c.hills_move));
     gg_write16(gg::g_activeUnits, 28 * 1, c.settlers);
-    static bool water;
-    water = c.water;
-    units_standin_notes.irrigation_water = [](int16_t, int16_t) { return static_cast<int16_t>(water ? 1 : 0); };
+    if (c.water) world().improve(c.x, 14, 0x02);  // irrigated land north of the settlers
     EXPECT_EQ(advise(), c.advice);
     if (!c.advice.empty()) {
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 0)), GameRules::city_name(0)) << "the city named";

@@ -421,13 +421,12 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
     world().unit(kHuman, slot, 26, 31, y);
     if (c.from_sea) square(30, y, '.');
     unit(kComputer, 0, c.attacker_type, 30, y);
-    cities_standin_notes.destroyed.clear();
     script_ = {kEast};
     // Attack 6 or 4 x 8; at difficulty 0 against the human, halved.
     seed(winning_seed(static_cast<int16_t>((c.attacker_type == 9 ? 48 : 32) / (c.difficulty == 0 ? 2 : 1))));
     move_nation(kComputer);
     EXPECT_FALSE(alive(kHuman, slot)) << "the attack won";
-    EXPECT_EQ(cities_standin_notes.destroyed.size(), c.destroyed ? 1u : 0u);
+    EXPECT_EQ(city.is_free(), c.destroyed);
     if (!c.destroyed) {
       EXPECT_EQ(city.size(), c.size_after);
       EXPECT_EQ(city.status() & 0x10, 0) << "a human city is not marked";

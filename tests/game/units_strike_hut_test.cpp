@@ -193,14 +193,17 @@ TEST_F(HutTest, EachDrawByTheCalendarTheCitiesAndTheSite) {
     gg_set_word(gg::g_gameYear, static_cast<uint16_t>(c.year));
     gg_write16(gg::g_qorCityCount, kHuman, static_cast<uint16_t>(c.cities));
     gg_write16(gg::g_treasury, kHuman, 0);
-    cities_standin_notes.foundings.clear();
     seed(first_draw(c.r));
     enter(kHuman, slot);
     EXPECT_EQ(bounds(), c.bounds);
     ASSERT_EQ(text_dialogs_.size(), 1u);
     EXPECT_EQ(text_dialogs_[0].copy, c.message);
     EXPECT_EQ(gold(kHuman), c.gold);
-    EXPECT_EQ(cities_standin_notes.foundings.size(), c.message == GameRules::kHutCity ? 1u : 0u);
+    int16_t founded = -1;
+    for (uint16_t k = 0; k < 128; ++k)
+      if (!city_record(k).is_free() && city_record(k).x() == x && city_record(k).y() == y) founded = static_cast<int16_t>(k);
+    EXPECT_EQ(founded >= 0, c.message == GameRules::kHutCity);
+    if (founded >= 0) city_record(static_cast<uint16_t>(founded)).set_status(255);
     if (c.message == GameRules::kHutUnit) {
       EXPECT_EQ(types_at(kHuman, x, y).size(), 2u);
     }

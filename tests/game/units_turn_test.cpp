@@ -159,6 +159,10 @@ TEST_F(TurnTest, TheFundsWarning) {
 }
 
 TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
+  const auto disasters = [this] {
+    const std::vector<std::string> trace = call_.trace();
+    return std::count(trace.begin(), trace.end(), std::string("ProcessCityDisaster>"));
+  };
   world().alive(0x02);
   hold(1);
   world().city(0, 10, 10, 1, 6);
@@ -167,23 +171,24 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
     set(gg::g_gameTurn, t);
     seed(1234);
     turn();
-    EXPECT_TRUE(calls("ProcessCityDisaster").empty()) << t;
+    EXPECT_EQ(disasters(), 0) << t;
     EXPECT_EQ(call_.draws(), 1u) << "only the wonder's lot";
   }
   // Turn 51: the world events draw once (a wonder's lot on difficulty 0 with no human), then the
-  // disaster; find seeds whose disaster draw is city 0 and then another.
+  // disaster; find seeds whose disaster draw is city 0, whose disaster's own draw (one of ten) is an
+  // outcome that cannot strike this city on the open sea and draws nothing more, and then another.
   int found = 0;
   for (uint32_t s = 1; s < 20000 && found < 1; ++s) {
     Rand r{s};
     r.below(21);
     if (r.below(128) != 0) continue;
+    if (r.below(10) >= 6) continue;
     if (r.below(128) == 0) continue;
-    units_standin_notes.turn_calls.clear();
     set(gg::g_gameTurn, 51);
     seed(s);
     turn();
-    EXPECT_EQ(calls("ProcessCityDisaster"), Calls{"ProcessCityDisaster 0"}) << s;
-    EXPECT_EQ(call_.draws(), 3u) << "city 0 is drawn again";
+    EXPECT_EQ(disasters(), 1) << s;
+    EXPECT_EQ(call_.draws(), 4u) << "city 0 is drawn again";
     ++found;
   }
   EXPECT_EQ(found, 1);

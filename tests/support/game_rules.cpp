@@ -414,6 +414,20 @@ void GameRules::texts() {
                                 {&gg::g_strHutBarbarians, kHutBarbarians},
                                 {&gg::g_strHutUnit, kHutUnit}})
     claim_text(*g, text);
+  for (const auto& [g, text] :
+       {std::pair{&gg::g_strAdviceFirstCity, kAdviceFirstCity}, {&gg::g_strNoCitySlotKingText, kNoCitySlotKingText},
+        {&gg::g_strDisasterHillsHead, kDisasterHillsHead}, {&gg::g_strDisasterHillsMiddle, kDisasterHillsMiddle},
+        {&gg::g_strDisasterHillsTail, kDisasterHillsTail}, {&gg::g_strDisasterKingText1, kDisasterKingTexts[0]},
+        {&gg::g_strDisasterKingText2, kDisasterKingTexts[1]}, {&gg::g_strDisasterKingText3, kDisasterKingTexts[2]},
+        {&gg::g_strDisasterKingText4, kDisasterKingTexts[3]}, {&gg::g_strDisasterFoodLost, kDisasterFoodLost},
+        {&gg::g_strDisasterKingText5, kDisasterKingTexts[4]}, {&gg::g_strDisasterKingText6, kDisasterKingTexts[5]},
+        {&gg::g_strRiotOpening0, kRiotOpenings[0]}, {&gg::g_strRiotOpening1, kRiotOpenings[1]},
+        {&gg::g_strRiotOpening2, kRiotOpenings[2]}, {&gg::g_strRiotMiddle, kRiotMiddle},
+        {&gg::g_strRiotWants4, kRiotWants4}, {&gg::g_strRiotWants7, kRiotWants7}, {&gg::g_strRiotWants5, kRiotWants5},
+        {&gg::g_strRiotWants11, kRiotWants11}, {&gg::g_strRiotWantsMore, kRiotWantsMore},
+        {&gg::g_strDefectionHead, kDefectionHead}, {&gg::g_strDefectionMiddle, kDefectionMiddle},
+        {&gg::g_strDefectionTail, kDefectionTail}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
                                 {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
                                 {&gg::g_strAdvanceAcquired, kAdvanceAcquired},
@@ -498,7 +512,26 @@ void GameRules::texts() {
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
-                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail}})
+                                {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
+                                {&gg::g_strDisorderHead, kDisorderHead},
+                                {&gg::g_strDisorderTail, kDisorderTail},
+                                {&gg::g_strDisorderAdvice, kDisorderAdvice},
+                                {&gg::g_strAnarchyHead, kAnarchyHead},
+                                {&gg::g_strAnarchyTail, kAnarchyTail},
+                                {&gg::g_strOrderHead, kOrderHead},
+                                {&gg::g_strOrderTail, kOrderTail},
+                                {&gg::g_strCelebrationHead, kCelebrationHead},
+                                {&gg::g_strCelebrationTitleEnd, kCelebrationTitleEnd},
+                                {&gg::g_strCelebrationTail, kCelebrationTail},
+                                {&gg::g_strCelebrationEndHead, kCelebrationEndHead},
+                                {&gg::g_strCelebrationEndTitleEnd, kCelebrationEndTitleEnd},
+                                {&gg::g_strCelebrationEndTail, kCelebrationEndTail},
+                                {&gg::g_strPollutionHead, kPollutionHead},
+                                {&gg::g_strPollutionTail, kPollutionTail},
+                                {&gg::g_strMeltdownHead, kMeltdownHead},
+                                {&gg::g_strMeltdownTail, kMeltdownTail},
+                                {&gg::g_strUpkeepSoldHead, kUpkeepSoldHead},
+                                {&gg::g_strUpkeepSoldTail, kUpkeepSoldTail}})
     claim_text(*g, text);
   claim_text(gg::g_strPrefsReadName, kPrefsFileName);
   claim_text(gg::g_strPrefsWriteName, kPrefsFileName);
@@ -508,6 +541,11 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass}, {&gg::g_strCityExitLabel, kCityExitLabel}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
                                 {&gg::g_strSmMapTitle, kSmMapTitle},
                                 {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},
@@ -545,6 +583,13 @@ void GameRules::texts() {
                                 {&gg::g_strAdviceTurn40, kAdviceTurn40},
                                 {&gg::g_strAdviceFirstTurn, kAdviceFirstTurn},
                                 {&gg::g_strNoPillageHere, kNoPillageHere},
+                                {&gg::g_strOnlySettlersClean, kOnlySettlersClean},
+                                {&gg::g_strOnlySettlersRoad, kOnlySettlersRoad},
+                                {&gg::g_strOnlySettlersIrrigate, kOnlySettlersIrrigate},
+                                {&gg::g_strNoIrrigationHere, kNoIrrigationHere},
+                                {&gg::g_strNoIrrigationWater, kNoIrrigationWater},
+                                {&gg::g_strOnlySettlersMine, kOnlySettlersMine},
+                                {&gg::g_strNoMineHere, kNoMineHere},
                                 {&gg::g_strOnlySettlersBuild, kOnlySettlersBuild},
                                 {&gg::g_strCityTooBigToJoin, kCityTooBigToJoin},
                                 {&gg::g_strZocRefused, kZocRefused},

@@ -170,6 +170,25 @@ class GameRules {
   static constexpr const char* kImprovement2LostTail = "[3796]";
   static constexpr const char* kWonderObsoleteMiddle = "[37B9]";
   static constexpr const char* kWonderObsoleteTail = "[37D1]";
+  // Founding's and the disasters' texts: the advice and king's text names, and markers of their
+  // address like the advances'; the one-character texts are single marks.
+  static constexpr const char* kAdviceFirstCity = "FIRSTCITY";
+  static constexpr const char* kNoCitySlotKingText = "NOCT";
+  static constexpr const char* kDisasterHillsHead = "[07F0]";
+  static constexpr const char* kDisasterHillsMiddle = "~";
+  static constexpr const char* kDisasterHillsTail = "[0802]";
+  static constexpr std::array<const char*, 6> kDisasterKingTexts = {"D1", "D2", "D3", "D4", "D5", "D6"};
+  static constexpr const char* kDisasterFoodLost = "[081A]";
+  static constexpr std::array<const char*, 3> kRiotOpenings = {"[0839]", "[0845]", "[0854]"};
+  static constexpr const char* kRiotMiddle = "[0860]";
+  static constexpr const char* kRiotWants4 = "[0873]";
+  static constexpr const char* kRiotWants7 = "[087A]";
+  static constexpr const char* kRiotWants5 = "[0885]";
+  static constexpr const char* kRiotWants11 = "[0891]";
+  static constexpr const char* kRiotWantsMore = "[089B]";
+  static constexpr const char* kDefectionHead = "[08A8]";
+  static constexpr const char* kDefectionMiddle = "[08B6]";
+  static constexpr const char* kDefectionTail = "=";
   // The diplomats' and revolts' texts, markers of their address like the advances'; "_" opens a
   // choice, so the menu's seven missions and the offers' items (item 0 empty) count as the game's do.
   static constexpr const char* kDiplomatArrives = "[3FF6]";
@@ -272,8 +291,32 @@ class GameRules {
   static constexpr const char* kTooManyWorkersTail = "[0411]";
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
+  static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
+  static constexpr const char* kDisorderTail = "[055D]";  // are single marks
+  static constexpr const char* kDisorderAdvice = "[0575]";
+  static constexpr const char* kAnarchyHead = "[057E]";
+  static constexpr const char* kAnarchyTail = "[0598]";
+  static constexpr const char* kOrderHead = "[05B7]";
+  static constexpr const char* kOrderTail = "|";  // 1420:05CA
+  static constexpr const char* kCelebrationHead = "[05CC]";
+  static constexpr const char* kCelebrationTitleEnd = "[05DA]";
+  static constexpr const char* kCelebrationTail = "~";  // 1420:05EF
+  static constexpr const char* kCelebrationEndHead = "[05F1]";
+  static constexpr const char* kCelebrationEndTitleEnd = "[05FF]";
+  static constexpr const char* kCelebrationEndTail = "^";  // 1420:061A
+  static constexpr const char* kPollutionHead = "[061C]";
+  static constexpr const char* kPollutionTail = "#";  // 1420:062C
+  static constexpr const char* kMeltdownHead = "[062E]";
+  static constexpr const char* kMeltdownTail = "[0646]";
+  static constexpr const char* kUpkeepSoldHead = "[065E]";
+  static constexpr const char* kUpkeepSoldTail = "%";  // 1420:066F
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
+  static constexpr const char* kCityTitlePopulationHead = " (";  // the city screen's title: name, this, figure,
+  static constexpr const char* kCityTitlePopulationTail = ")";   // then this
+  static constexpr const char* kSuperimposeNoPixels = "[06C2]";
+  static constexpr const char* kButtonClass = "button";
+  static constexpr const char* kCityExitLabel = "[E4]";  // four characters
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
   static constexpr const char* kMainWndClass = "QOR";
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
@@ -320,6 +363,14 @@ class GameRules {
   static constexpr const char* kAdviceTurn40 = "ADV40";
   static constexpr const char* kAdviceFirstTurn = "ADVFIRST";
   static constexpr const char* kNoPillageHere = "[4606]";
+  // The settlers' work notes; the one at 4629 holds five characters only.
+  static constexpr const char* kOnlySettlersClean = "[460E]";
+  static constexpr const char* kOnlySettlersRoad = "[4617]";
+  static constexpr const char* kOnlySettlersIrrigate = "[4620]";
+  static constexpr const char* kNoIrrigationHere = "4629";
+  static constexpr const char* kNoIrrigationWater = "[462F]";
+  static constexpr const char* kOnlySettlersMine = "[4637]";
+  static constexpr const char* kNoMineHere = "[4640]";
   static constexpr const char* kOnlySettlersBuild = "[4647]";
   static constexpr const char* kCityTooBigToJoin = "[4650]";
   // The moves' texts; the questions' tails hold their choices: 0 refuses, 1 goes on (the caravan:

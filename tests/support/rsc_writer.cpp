@@ -427,7 +427,7 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
       for (const char* name : {GameRules::kAdviceNoUnits, GameRules::kAdviceOneUnit, GameRules::kAdviceBuildCity,
                                GameRules::kAdviceMining, GameRules::kAdviceIrrigate, GameRules::kAdviceRoad,
                                GameRules::kAdviceFirstAdvance, GameRules::kAdviceTurn20, GameRules::kAdviceTurn40,
-                               GameRules::kAdviceFirstTurn})
+                               GameRules::kAdviceFirstTurn, GameRules::kAdviceFirstCity})
         set.push_back(rsc_text(id++, std::string(GameRules::kAdvicePrefix) + GameRules::kUnderscore + name,
                                std::string("Advice ") + name + ": the first turns of a new world."));
     }

@@ -261,7 +261,7 @@ TEST_F(LeaderScreenTest, TheAnimationStepsThroughItsScript) {
       {"254 to 6", 11, 1, 0, 0, 2, 6, -1, 2, -1, 0},
       {"253 to 14", 17, 2, 0, 0, 2, 14, 7, -1, -1, 0},
       {"talking away from 0 heads for 0", 6, 1, 5, 0, 2, 7, 3, 3, -1, 0},
-      {"talking at 0: a multiple of 4 opens wide", 0, 1, 12, 0, 0, 0, -1, 8, -1, 1},
+      {"talking at 0: a multiple of 4 opens wide", 0, 1, 8, 0, 0, 0, -1, 8, -1, 1},
   };
   for (const Case& c : cases) {
     gg_set_word(gg::g_leaderAnimPos, static_cast<uint16_t>(c.position));
@@ -313,7 +313,7 @@ TEST_F(LeaderScreenTest, TalkAndBlinksDrawOnTheGenerator) {
   };
   const Case cases[] = {
       {"talk, the draw 0: shut", 11, 0, 0, seed_for(2, true), 0, 0},
-      {"talk, the draw 1: open", 11, 0, 0, seed_for(2, false), 0, 9},
+      {"talk, the draw 1: open", 9, 0, 0, seed_for(2, false), 0, 9},
       {"a blink from 0", 0, 0, 0, seed_for(12, true), 1, -1},
       {"a draw at 6, whose step left the rest", 0, 0, 6, seed_for(12, true), 7, 3},
       {"no blink", 0, 0, 0, seed_for(12, false), 0, 0},
@@ -328,6 +328,16 @@ TEST_F(LeaderScreenTest, TalkAndBlinksDrawOnTheGenerator) {
     EXPECT_EQ(s16(gg_word(gg::g_leaderAnimPos)), c.want_position) << c.what;
     ASSERT_EQ(frames().size(), 1u) << c.what;
     EXPECT_EQ(frames()[0][1], c.lower) << c.what;
+  }
+  // The rests at 6 (mood 0) and 14 (mood 2) blink to 10 and 17.
+  for (const auto& [mood, from, to] : {std::array<int16_t, 3>{0, 6, 10}, {2, 14, 17}}) {
+    gg_set_word(gg::g_leaderMood, static_cast<uint16_t>(mood));
+    gg_set_word(gg::g_leaderTalkTicks, 0);
+    gg_set_word(gg::g_leaderBlinkCooldown, 0);
+    gg_set_word(gg::g_leaderAnimPos, static_cast<uint16_t>(from));
+    rt16::srand(kRtTestReturn, seed_for(12, true));
+    step();
+    EXPECT_EQ(s16(gg_word(gg::g_leaderAnimPos)), to) << "a blink from " << from;
   }
 }
 
@@ -345,6 +355,12 @@ TEST_F(LeaderScreenTest, AFrameDrawsTheFacesAtTheirOffsetsAndTheAttendantsOnce) 
   call_(DrawLeaderAnimationFrame, VM_FN(DrawLeaderAnimationFrame), w(3), w(9), w(1));
   EXPECT_EQ(face_at(3, 0), kPortraitFirst + rsc_face_cell_colour(3)) << "upper frame 3: cell 3";
   EXPECT_EQ(face_at(9, 30), kPortraitFirst + rsc_face_cell_colour(11)) << "lower frame 9: cell 11";
+  // The lower face's first row and column are its own, the row above it the upper face's.
+  const auto lx = static_cast<int32_t>(164 + rsc_face_offset_x(9)), ly = static_cast<int32_t>(30 + rsc_face_offset_y(9));
+  EXPECT_EQ(raw_pixel(port(), lx, ly + 1), kPortraitFirst + rsc_face_cell_colour(11));
+  EXPECT_EQ(raw_pixel(port(), lx + 1, ly), kPortraitFirst + rsc_face_cell_colour(11));
+  EXPECT_EQ(raw_pixel(port(), lx + 8, ly - 1), kPortraitFirst + rsc_face_cell_colour(3));
+  EXPECT_NE(raw_pixel(port(), lx - 1, ly + 1), kPortraitFirst + rsc_face_cell_colour(11));
   for (uint32_t i = 0; i < 4; ++i)
     EXPECT_EQ(attendant_at(i, 1), kCourtFirst + rsc_attendant_frame_colour((i + kNation) % 4, 1)) << i;
   EXPECT_EQ(gg_word(gg::g_lastAttendantFrame), 1);

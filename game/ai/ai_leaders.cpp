@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "game/ai/ai_diplomacy.h"
+#include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -16,13 +18,18 @@
 #include "game/map/map_drawing.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_tiles.h"
+#include "game/map/map_window.h"
+#include "game/reports/reports_advisors.h"
 #include "game/shell/shell_dialogs.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_lifecycle.h"
+#include "game/units/units_texts.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
 #include "machine/runtime/rt_call.h"
+#include "machine/runtime/rt_string.h"
 #include "machine/vm_frame.h"
 #include "w16/w16_imports.h"
 
@@ -33,8 +40,13 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-// The palette call the presentations watch, by its return address.
-constexpr uint32_t kCourtPaletteReturn = 0x11602C5D;
+// The calls the presentations watch, by their return addresses.
+constexpr uint32_t kCourtPaletteReturn = 0x11602C5D, kLeaderDialogReturn = 0x11602256;
+constexpr uint16_t kLeaderTemplate = 142, kLeaderDialogFlags = 1, kScreenWidth = 512, kScreenHeight = 320;
+constexpr uint16_t kQuestionX = 100, kQuestionY = 80, kSpeechX = 20, kSpeechY = 139, kSoundTimes = 3;
+constexpr int16_t kDossierLine = -2, kRefused = -1, kGreetingMood = 1, kGreetingTalk = 12;
+constexpr uint32_t kScreenFontField = 16, kOwnSoundWord = 4, kUnitSlots = 128, kPeaceTerm = 16;
+constexpr uint32_t kUnitTypes = 28, kNuclearColumn = 25;
 
 constexpr uint16_t kBusyCursor = 132, kShow = 5, kStopSound = 1;
 constexpr uint16_t kPortraitPicture = 500, kCourtPicture = 400, kPortraitColours = 72, kCourtColours = 152;
@@ -369,5 +381,123 @@ uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, 
       rt_call_caller_pops(ReleaseResource, from, face_offsets);
     }
     rt_call_caller_pops(SetCurrentPort, from, vm_read32(saved));
+  });
+}
+
+namespace {
+
+uint16_t human() { return gg_word(gg::g_humanPlayer); }
+uint16_t relation(uint16_t a, uint16_t b) {
+  return a < kGgNations && b < kGgNations ? gg_read16(gg::g_diplomacyStatus, a * kGgNations + b) : 0;
+}
+uint16_t people_sound(uint16_t n) {
+  return static_cast<uint16_t>(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, gg_read16(gg::g_playerQorId, n)), 2 * kOwnSoundWord)));
+}
+void set_screen_font(uint16_t font) { vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), kScreenFontField), font); }
+void append(const GameGlobal& text) { append_message_text(gg_addr(text)); }
+void append_name(const GameGlobal& names, uint32_t i) { append_message_text(gg_addr(names, i), kCityNameLimit); }
+
+}  // namespace
+
+uint32_t EndLeaderAudience(uint32_t ret) {
+  return fr_framed(VM_FN(EndLeaderAudience), ret, [&](uint16_t) {
+    rt_call_caller_pops(CloseLeaderScreen, VM_FROM(EndLeaderAudience));
+    set_screen_font(1);
+    gg_set_word(gg::g_leaderMood, 0xFFFF);
+    gg_set_word(gg::g_audienceResponse, 0);
+    gg_set_word(gg::g_leaderAudienceOpen, 0);
+  });
+}
+
+uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y) {
+  return fr_framed(VM_FN(RequestLeaderAudience), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(RequestLeaderAudience);
+    if (gg_word(gg::g_leaderAudienceOpen) != 0) return rt_set_ax(gg_word(gg::g_audienceResponse));
+    gg_set_word(gg::g_leaderAudienceOpen, 1);
+    if (gg_word(gg::g_audienceResponse) == 0) {
+      if (s16(x) != -1)
+        rt_call_caller_pops(SetMapViewAndRedraw, from, human(), u16(s16(x) - s16(gg_word(gg::g_mapViewCols)) / 2),
+                            u16(s16(y) - 2));
+      do {
+        set_message_text(gg_addr(gg::g_strAudienceAsk));
+        append_name(gg::g_qorPluralNames, nation);
+        append(gg::g_strAudienceAskMid);
+        append(gg::g_strAudienceChoices);
+        if ((relation(human(), nation) & kDiploEmbassy) != 0) append(gg::g_strAudienceDossier);
+        rt_call_caller_pops(PlaySoundEffect, from, people_sound(nation), kSoundTimes);
+        const auto answer = s16(rt_call_caller_pops(ShowTextDialog, from, gg_addr(gg::g_messageText), kQuestionX, kQuestionY));
+        gg_set_word(gg::g_audienceResponse, u16(-answer));
+        if (s16(gg_word(gg::g_audienceResponse)) == kDossierLine) rt_call_caller_pops(ShowQorDossier, from, nation);
+      } while (s16(gg_word(gg::g_audienceResponse)) == kDossierLine);
+    }
+    if (s16(gg_word(gg::g_audienceResponse)) != kRefused) {
+      gg_set_word(gg::g_dialogFixedSizeRequest, 1);
+      gg_set_word(gg::g_dialogFixedWidth, kScreenWidth);
+      gg_set_word(gg::g_dialogFixedHeight, kScreenHeight);
+      rt_call_caller_pops(GR_DialogOpen, kLeaderDialogReturn, kLeaderTemplate, kLeaderDialogFlags, gg_addr(gg::g_leaderDialog));
+      rt_call_caller_pops(LoadLeaderScreen, from, nation);
+      rt_call_caller_pops(PlaySoundEffect, from, people_sound(nation), kSoundTimes);
+      const uint8_t font = gg_read8(gg::g_tribeLeaderFontIds, gg_read16(gg::g_playerQorId, nation));
+      gg_set_word(gg::g_leaderFontId, font);
+      set_screen_font(font);
+      rt_call_caller_pops(SetQorFont, from, uint16_t{font});
+      gg_set_word(gg::g_leaderMood, kGreetingMood);
+      gg_set_word(gg::g_lastAttendantFrame, 0xFFFF);
+      gg_set_word(gg::g_attendantFrame, 0);
+      gg_set_word(gg::g_leaderTalkTicks, kGreetingTalk);
+      rt_call_caller_pops(BuildEmissaryGreeting, from, nation);
+      rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
+    }
+    rt_call_caller_pops(PlaySoundEffect, from, kStopSound, uint16_t{1});
+    return rt_set_ax(gg_word(gg::g_audienceResponse));
+  });
+}
+
+uint32_t BuildEmissaryGreeting(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(BuildEmissaryGreeting), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(BuildEmissaryGreeting);
+    const auto title = [&] { append_name(gg::g_leaderTitles, gg_read16(gg::g_government, nation)); };
+    const auto name = [&] { append_name(gg::g_leaderNames, nation); };
+    set_message_text(gg_addr((relation(nation, human()) & kDiploGrievance) != 0 ? gg::g_strGreetingGrievance
+                                                                                 : gg::g_strGreetingPlain));
+    switch (s16(rt_call_caller_pops(RandomBelow, from, uint16_t{4}))) {
+      case 0: append(gg::g_strGreeting0a), title(), append(gg::g_strGreeting0b), name(), append(gg::g_strGreeting0c); break;
+      case 1: name(), append(gg::g_strGreeting1a), title(), append(gg::g_strGreeting1b); break;
+      case 2: append(gg::g_strGreeting2a), title(), append(gg::g_strGreeting2b), name(), append(gg::g_strGreeting2c); break;
+      default: append(gg::g_strGreeting3a), name(), append(gg::g_strGreeting3b); break;
+    }
+    append(gg::g_strGreetingNation);
+    append_name(gg::g_qorPluralNames, nation);
+    append(gg::g_strGreetingNationEnd);
+    if (gg_read16(gg::g_activeUnits, nation * kUnitTypes + kNuclearColumn) != 0) append(gg::g_strGreetingNuclear);
+  });
+}
+
+uint32_t ShowTreatySpeech(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(ShowTreatySpeech), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(ShowTreatySpeech);
+    set_text_slot(3, gg_addr(gg::g_qorAdjectives, nation));
+    set_text_slot(0, gg_addr(gg::g_qorAdjectives, human()));
+    gg_set_word(gg::g_leaderTalkTicks, kGreetingTalk);
+    vm_write8(gg_addr(gg::g_messageText), 0);
+    rt_call_caller_pops(LoadKingText, from, gg_addr(gg::g_strTreatyText));
+    rt_call_caller_pops(ShowLeaderMessage, from, gg_addr(gg::g_messageText), kSpeechX, kSpeechY);
+  });
+}
+
+uint32_t SignPeaceTreaty(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(SignPeaceTreaty), ret, [&](uint16_t) {
+    const uint32_t from = VM_FROM(SignPeaceTreaty);
+    rt_call_caller_pops(SetMutualDiplomacyFlag, from, human(), nation, kDiploPeace);
+    gg_write16(gg::g_qorContactTurn, nation, u16(gg_word(gg::g_gameTurn) + kPeaceTerm));
+    if (gg_word(gg::g_difficultyLevel) != 0) return;
+    for (uint16_t slot = 0; slot < kUnitSlots; ++slot) {
+      const UnitRecord unit{gg_addr(gg::g_units, nation * kUnitSlots + slot)};
+      if (unit.type() == kGgFreeSlot) continue;
+      const auto city = s16(rt_call_caller_pops(FindNearestCity, from, uint16_t{unit.x()}, uint16_t{unit.y()}));
+      if (city >= 0 && city_record(static_cast<uint32_t>(city)).owner() == human() &&
+          s16(gg_word(gg::g_nearestDistance)) <= 2)
+        rt_call_caller_pops(DeleteUnit, from, nation, slot);
+    }
   });
 }

@@ -23,6 +23,17 @@ uint32_t AnimateLeaderPortrait(uint32_t ret);
 // Each frame -1 for none. Nothing is drawn while the animation is disabled or no screen is loaded.
 uint32_t DrawLeaderAnimationFrame(uint32_t ret, uint16_t upper, uint16_t lower, uint16_t attendant);
 
+// Whether the human receives nation n's emissary (x -1: the map is not moved), and the leader screen
+// with his greeting when he does: AX 0 received, -1 refused, 1 a diplomat's visit. Within an
+// audience the first answer is given again without asking.
+uint32_t RequestLeaderAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y);
+uint32_t EndLeaderAudience(uint32_t ret);
+// The greeting in g_messageText.
+uint32_t BuildEmissaryGreeting(uint32_t ret, uint16_t nation);
+uint32_t ShowTreatySpeech(uint32_t ret, uint16_t nation);
+// Peace with the human; at difficulty 0 the nation's units beside the human's cities go.
+uint32_t SignPeaceTreaty(uint32_t ret, uint16_t nation);
+
 // For tests of the speeches' callers that show no dialog: when set, it answers in place of the
 // speech's menu (the text as shown), and the rest of ShowLeaderMessage runs as it stands.
 extern int16_t (*ai_leader_menu_answer)(FarPtr text);

@@ -405,3 +405,112 @@ TEST_F(LeaderScreenTest, GoldenSpeechOverTheCourt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The emissary's request: answered within an audience, asked and refused, a diplomat's visit with
+// its greeting, the requests after an audience, and the end of one.
+class LeaderRequestTest : public LeaderScreenTest {
+ protected:
+  static constexpr uint32_t kSetMapView = 0x111003E9;
+  int16_t request(int16_t x = -1, int16_t y = 0) {
+    step_ = 0;
+    return s16(call_(RequestLeaderAudience, VM_FN(RequestLeaderAudience), w(kNation), w(x), w(y)));
+  }
+  void set(int16_t response, int16_t open) {
+    gg_set_word(gg::g_audienceResponse, static_cast<uint16_t>(response));
+    gg_set_word(gg::g_leaderAudienceOpen, static_cast<uint16_t>(open));
+  }
+};
+
+TEST_F(LeaderRequestTest, AnAnswerIsGivenOnceAndARefusalOpensNoScreen) {
+  // Within an audience the first answer comes again, nothing asked.
+  for (const int16_t answer : {0, -1, 1}) {
+    set(answer, 1);
+    text_dialogs_.clear();
+    EXPECT_EQ(request(), answer);
+    EXPECT_TRUE(text_dialogs_.empty());
+    EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
+  }
+  // Asked, and refused with the second line: no screen.
+  set(0, 0);
+  steps_ = {click(1), typed(kReturn)};
+  EXPECT_EQ(request(), -1);
+  ASSERT_EQ(text_dialogs_.size(), 1u);
+  EXPECT_EQ(text_dialogs_[0].copy, std::string("<ask:") + GameRules::kPluralNames[kNation] + ":emissary>_Receive_Refuse");
+  EXPECT_EQ(text_dialogs_[0].x, 100);
+  EXPECT_EQ(text_dialogs_[0].y, 80);
+  EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
+  EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 0);
+  EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 1);
+  // Later requests get the refusal at once until the audience ends.
+  text_dialogs_.clear();
+  EXPECT_EQ(request(), -1);
+  EXPECT_TRUE(text_dialogs_.empty());
+  call_(EndLeaderAudience, VM_FN(EndLeaderAudience));
+  EXPECT_EQ(gg_word(gg::g_audienceResponse), 0);
+  EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 0);
+  EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), -1);
+  // After an audience (-1 and closed) nothing is asked either, and the request stays open.
+  set(-1, 0);
+  EXPECT_EQ(request(), -1);
+  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 1);
+}
+
+TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {
+  set(1, 0);
+  std::vector<std::string> spoken;
+  int16_t mood = 0, talk = 0;
+  steps_ = {[&](uint16_t d) {
+    spoken.push_back(read_text(gg_addr(gg::g_messageText)));
+    mood = s16(gg_word(gg::g_leaderMood));
+    talk = s16(gg_word(gg::g_leaderTalkTicks));
+    post(d, kWmChar, kReturn);
+  }};
+  rt16::srand(kRtTestReturn, 1);
+  const int16_t greeting = UnitsRandModel{1}.below(4);
+  EXPECT_EQ(request(7, 9), 1);
+  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_TRUE(entered(kSetMapView).empty()) << "the map stays";
+  EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 1);
+  EXPECT_NE(gg_read32(gg::g_leaderDialog), 0u);
+  EXPECT_EQ(gg_word(gg::g_leaderFontId), 1 + kPeople % 2);
+  EXPECT_EQ(mood, 1);
+  EXPECT_EQ(talk, 12);
+  ASSERT_EQ(spoken.size(), 1u);
+  const std::string title = read_text(gg_addr(gg::g_leaderTitles, 1)), name = read_text(gg_addr(gg::g_leaderNames, kNation));
+  const std::string middle[4] = {"<0:" + title + "/" + name + ">", name + "<1:" + title + ">",
+                                 "<2:" + title + "/" + name + ">", "<3:" + name + ">"};
+  EXPECT_EQ(spoken[0], "<greet>" + middle[greeting] + "<of " + GameRules::kPluralNames[kNation] + ">");
+  call_(EndLeaderAudience, VM_FN(EndLeaderAudience));
+  EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
+  EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 0);
+}
+
+TEST_F(LeaderRequestTest, PeaceAtDifficultyZeroSendsHomeTheUnitsBesideTheHumansCities) {
+  world().city(0, 20, 20, 1);  // the human's
+  world().city(1, 40, 20, kNation);
+  struct Spot {
+    uint16_t slot, x, y;
+    bool gone;
+  };
+  const Spot spots[] = {{0, 22, 20, true}, {1, 23, 20, false}, {2, 41, 20, false}, {3, 20, 21, true}};
+  for (const uint16_t difficulty : {uint16_t{1}, uint16_t{0}}) {
+    for (const Spot& s : spots) {
+      UnitRecord{gg_addr(gg::g_units, kNation * 128u + s.slot)}.set_type(kGgFreeSlot);
+      world().unit(kNation, s.slot, 1, s.x, s.y);
+    }
+    gg_write16(gg::g_difficultyLevel, 0, difficulty);
+    gg_set_word(gg::g_gameTurn, 30);
+    call_(SignPeaceTreaty, VM_FN(SignPeaceTreaty), w(kNation));
+    EXPECT_NE(gg_read16(gg::g_diplomacyStatus, 1 * 8 + kNation) & 2, 0);
+    EXPECT_NE(gg_read16(gg::g_diplomacyStatus, kNation * 8 + 1) & 2, 0);
+    EXPECT_EQ(gg_read16(gg::g_qorContactTurn, kNation), 46);
+    for (const Spot& s : spots)
+      EXPECT_EQ(UnitRecord{gg_addr(gg::g_units, kNation * 128u + s.slot)}.type() == kGgFreeSlot, difficulty == 0 && s.gone)
+          << "difficulty " << difficulty << ", unit " << s.slot;
+  }
+}
+
+}  // namespace

@@ -1245,4 +1245,17 @@ void GameRules::leaders() {
   }
   claim_text(gg::g_strAttendantOffsetsType, kAttendantOffsetsType);
   claim_text(gg::g_strFaceOffsetsType, kFaceOffsetsType);
+  claim_text(gg::g_strAudienceAsk, kAudienceAsk);
+  claim_text(gg::g_strAudienceAskMid, kAudienceAskMid);
+  claim_text(gg::g_strAudienceChoices, kAudienceChoices);
+  claim_text(gg::g_strAudienceDossier, kAudienceDossier);
+  claim_text(gg::g_strGreetingGrievance, kGreetingGrievance);
+  claim_text(gg::g_strGreetingPlain, kGreetingPlain);
+  for (const auto& [g, text] : {std::pair{&gg::g_strGreeting0a, "<0:"}, {&gg::g_strGreeting0b, "/"}, {&gg::g_strGreeting0c, ">"},
+                                {&gg::g_strGreeting1a, "<1:"}, {&gg::g_strGreeting1b, ">"}, {&gg::g_strGreeting2a, "<2:"},
+                                {&gg::g_strGreeting2b, "/"}, {&gg::g_strGreeting2c, ">"}, {&gg::g_strGreeting3a, "<3:"},
+                                {&gg::g_strGreeting3b, ">"}, {&gg::g_strGreetingNation, "<of "}, {&gg::g_strGreetingNationEnd, ">"},
+                                {&gg::g_strGreetingNuclear, "<nuclear>"}})
+    claim_text(*g, text);
+  claim_text(gg::g_strTreatyText, kTreatyText);
 }

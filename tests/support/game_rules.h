@@ -135,6 +135,11 @@ class GameRules {
   static const std::array<int8_t, 18> kLeaderUpperFaces, kLeaderLowerFaces;
   static constexpr const char* kAttendantOffsetsType = "ATTN";
   static constexpr const char* kFaceOffsetsType = "LEAD";
+  // The emissary's texts: the question (its lines Receive, Refuse and the dossier), the greeting's
+  // pieces as markers, and the treaty speech's king text.
+  static constexpr const char* kAudienceAsk = "<ask:", *kAudienceAskMid = ":emissary>", *kAudienceChoices = "_Receive_Refuse",
+                               *kAudienceDossier = "_Dossier", *kGreetingGrievance = "<grievance>", *kGreetingPlain = "<greet>",
+                               *kTreatyText = "TREATY";
   static constexpr const char* kKingTextPrefix = "KGT";
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";

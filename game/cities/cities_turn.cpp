@@ -723,8 +723,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
         if (t.turn()) {
           mark(0x1BDC);
           store_food(t);
-          city_turn_standin_step("production");
-          t.set(kFrameShieldsAdded, cities_standin_notes.shields_added);
+          if (!complete_production(t)) return rt_set_ax(0);
           if (!(gg_read16(gg::g_humanQorsMask) >> t.rec.owner() & 1u)) {
             mark(0x2D94);
             purchase(t);

@@ -74,6 +74,9 @@ inline void add_word(const GameGlobal& g, int32_t v) { gg_set_word(g, u16(word_a
 inline uint32_t grid_cell(int32_t dx, int32_t dy) { return static_cast<uint32_t>((dx + 2) * 5 + (dy + 2)); }
 
 // The production completion (step 16) declares its steps here.
+// The turn's shields into the stock and what they complete, and the human's automatic production
+// chosen again; false when settlers took the last citizen (the city destroyed, its nation checked).
+bool complete_production(const CityTurn& t);
 
 // Disorder and celebration, science, pollution and upkeep (step 22) declare their steps here.
 // Disorder or order with the city's gold, celebration and its growth, science and score; for the

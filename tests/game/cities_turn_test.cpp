@@ -184,6 +184,7 @@ TEST_F(CitiesTurnTest, ComputeOnlyOnAHumanCityShowsNothingAndKeepsFoodAndSize) {
 
 TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   const CityRecord c = city(kHuman, 1);
+  for (const uint32_t n : {uint32_t{kHuman}, uint32_t{kOwner}}) gg_write16(gg::g_spaceshipArrivalYear, n, 1999);
   c.set_food(static_cast<uint16_t>(-1));
   c.set_status(CITY_UNITS_OUT);
   gg_set_word(gg::g_cityHappyCount, 3);
@@ -196,13 +197,13 @@ TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
   ASSERT_EQ(newspapers.size(), 1u);
   EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
-  EXPECT_TRUE(cities_standin_notes.spaceships_cancelled.empty()) << "the human's nation lives on without cities";
+  EXPECT_NE(gg_read16(gg::g_spaceshipArrivalYear, kHuman), 0xFFFF) << "the human's nation lives on without cities";
   // A computer's last city gone ends its nation.
   const CityRecord last = city(kOwner, 1);
   last.set_food(static_cast<uint16_t>(-1));
   last.set_status(CITY_UNITS_OUT);
   EXPECT_EQ(process(0), 0);
-  EXPECT_EQ(cities_standin_notes.spaceships_cancelled, (std::vector<int16_t>{kOwner}));
+  EXPECT_EQ(gg_read16(gg::g_spaceshipArrivalYear, kOwner), 0xFFFF) << "its spaceship reset";
 }
 
 TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCity) {
@@ -345,7 +346,7 @@ TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
     ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
     EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
     if (k.told) {
-      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[0411]");
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[WT]");
       EXPECT_EQ(dialogs[0].picture, 4);
       EXPECT_EQ(dialogs[0].x, 100);
       EXPECT_EQ(dialogs[0].y, 80);

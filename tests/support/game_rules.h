@@ -161,7 +161,28 @@ class GameRules {
   static constexpr const char* kGovernmentNews2 = " as their rule.";
   // The cities' and advances' message texts are markers of their address, so one compare shows a
   // message's pieces and order; the three one-character texts are single marks.
-  static constexpr const char* kNoCity = "[0795]";
+  static constexpr const char* kNoCity = "<NC>";
+  static constexpr const char* kCaptureHead = "[06EA]";
+  static constexpr const char* kCapturePlunder = "::";
+  static constexpr const char* kCaptureTail = "[06F7]";
+  static constexpr const char* kCaptureNewsHead = "[070F]";
+  static constexpr const char* kCaptureNewsTaken = "[071E]";
+  static constexpr const char* kCaptureNewsRazed = "[072C]";
+  static constexpr const char* kCaptureNewsCity = "[073A]";
+  static constexpr const char* kCaptureNewsEnd = "!";
+  static constexpr const char* kSpaceshipLost = "[0746]";
+  static constexpr const char* kSpaceshipLostLaunched = "[0752]";
+  static constexpr const char* kSpaceshipLostBuilding = "[0764]";
+  static constexpr const char* kTakeAdvanceHead = "[077C]";
+  static constexpr const char* kTakeAdvanceItem = "_";  // each advance a line of the menu
+  static constexpr const char* kTakeAdvanceTaken = "[078C]";
+  static constexpr const char* kTakeAdvanceEnd = "~";
+  static constexpr const char* kTradeRouteHead = "[079A]";
+  static constexpr const char* kTradeRouteTo = "[07A9]";
+  static constexpr const char* kTradeRouteRevenue = "[07B6]";
+  static constexpr const char* kTradeRouteEnd = "=TR";
+  static constexpr const char* kCivilWarHumanText = "SPLIT";  // king's text names
+  static constexpr const char* kCivilWarText = "REBELS";
   static constexpr const char* kAdvanceLearnt = "[371F]";
   static constexpr const char* kAdvanceAcquired = "[3729]";
   static constexpr const char* kAdvanceFrom = "[3733]";
@@ -293,7 +314,17 @@ class GameRules {
   static constexpr const char* kCityShrinks = "[03BE]";
   static constexpr const char* kCitySizeCapped = "[03CF]";
   static constexpr const char* kTooManyWorkersHead = "[03F9]";
-  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kTooManyWorkersTail = "[WT]";  // 1420:0411, four characters before the next
+  // The production completion's texts; the two-byte tails are one character each.
+  static constexpr const char* kUnitBuiltHead = "[0416]";
+  static constexpr const char* kUnitBuiltTail = "!";  // 1420:041F
+  static constexpr const char* kWonder17NewsHead = "[0421]";
+  static constexpr const char* kWonder17NewsTail = "~";  // 1420:044D
+  static constexpr const char* kImprovementBuiltHead = "[044F]";
+  static constexpr const char* kImprovementBuiltTail = "^";  // 1420:0458
+  static constexpr const char* kPalaceMovedOther = "[045A]";
+  static constexpr const char* kPalaceMovedMiddle = "[046C]";
+  static constexpr const char* kPalaceMovedTail = "[047F]";
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails

@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's face and audience and the other units' orders that
+// STAND-IN(game): the leader's audience and the other units' orders that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -20,7 +20,6 @@ struct AiStandinNotes {
   int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
   std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
-  uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
   // The spaceship's parts and launch: "HumanPlaceSpaceshipPart n k", "AiPlaceSpaceshipPart n k",
@@ -30,17 +29,6 @@ struct AiStandinNotes {
   std::deque<std::array<int16_t, 2>> ai_part_results;
 };
 extern AiStandinNotes ai_standin_notes;
-
-// STAND-IN(game): counts the steps in ai_standin_notes.leader_steps; animates nothing.
-uint32_t AnimateLeaderPortrait(uint32_t ret);
-
-// STAND-IN(game): ExtractScaledTile of segment 1160 cuts the rectangle x, y, width, height of the
-// 320 x 200 picture units (x by 133 / 100, y by 16 / 10) out of the port with TileExtract.
-uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
-
-// STAND-IN(game): the court style of segment 1160, for the advisor portraits: 3 in government 3,
-// else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).
-uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
 
 // STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
 // noted in ai_standin_notes.audiences; no diplomacy happens.

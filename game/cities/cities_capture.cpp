@@ -11,7 +11,7 @@
 #include <array>
 
 #include "game/ai/ai_civil_war.h"
-#include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_production.h"
 #include "game/cities/cities_destroy.h"

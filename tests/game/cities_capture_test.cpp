@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
@@ -28,7 +28,6 @@ class CaptureTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     reopen_with_advances(advance);
-    ai_leader_standin_notes = AiLeaderStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
     call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
     world().alive(0xFF);
@@ -459,7 +458,14 @@ TEST_F(TakeAdvanceTest, TheHumansMenuIsShownUntilALineOfTheListIsChosen) {
   gg_set_word(gg::g_audienceResponse, 0);  // through the leader screen
   gg_set_word(gg::g_menuColumns, 0);
   learn(kHuman, 10);
-  ai_leader_standin_notes.message_answers = {-1, 3, 2};
+  // The leader's menu answered in turn: no line, a line past the list, then line 2.
+  static std::vector<int16_t> answers;
+  answers = {-1, 3, 2};
+  ai_leader_menu_answer = [](FarPtr) {
+    const int16_t a = answers.empty() ? int16_t{-1} : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return a;
+  };
   take(kHuman, kGiver);
   const std::string menu = "[077C]_" + advance(41) + "_" + advance(40) + "_" + advance(3);
   EXPECT_EQ(leader_texts, (std::vector<std::string>{menu, menu, menu}));

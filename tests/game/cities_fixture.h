@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/ai_leaders.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "gr_fixture.h"
@@ -54,6 +55,12 @@ class CitiesTest : public GrTest {
     gg_set_word(gg::g_gameTurn, 50);
     gg_set_word(gg::g_audienceResponse, 0xFFFF);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    // No leader dialog opens here: a speech is taken as shown with no line chosen.
+    ai_leader_menu_answer = [](FarPtr) { return int16_t{-1}; };
+  }
+  void TearDown() override {
+    ai_leader_menu_answer = nullptr;
+    GrTest::TearDown();
   }
 
   static std::string advance(int i) { return "<A" + std::to_string(i) + ">"; }

@@ -185,6 +185,16 @@ uint32_t GameRules::segment_size(uint16_t selector) {
   return end;
 }
 
+// Slots left of the leader, beside and right of him; every attendant picture (104 pixels wide)
+// stays within the visible 512.
+const std::array<int16_t, 4> GameRules::kAttendantSlotX = {2, 58, 220, 252};
+// Position 0 rests; 1-2 blink back to 0; 3-5 lead to the rest at 6, which 7-9 leave for 0 and
+// 10-11 blink back to; 12-13 lead to the rest at 14, which 15-16 leave and 17 blinks back to.
+const std::array<uint8_t, 18> GameRules::kLeaderAnimScript = {0, 1, 255, 1, 1, 1, 0, 1, 1,
+                                                               255, 1, 254, 1, 1, 0, 1, 255, 253};
+const std::array<int8_t, 18> GameRules::kLeaderUpperFaces = {0, 1, 1, 2, 3, 3, -1, 3, 2, 2, 5, 5, 6, 6, 7, 6, 0, 13};
+const std::array<int8_t, 18> GameRules::kLeaderLowerFaces = {0, -1, -1, 1, 1, 2, 2, 3, 3, 4, -1, -1, 4, 5, -1, 5, 4, -1};
+
 GameRules::GameRules() {
   for (uint16_t selector : segment_selectors()) segments_.emplace_back(selector, segment_size(selector));
   uint8_t colours[kStaticColoursBytes];
@@ -208,6 +218,7 @@ GameRules::GameRules() {
   lexicon();
   reports();
   world_reports();
+  leaders();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -1266,4 +1277,34 @@ void GameRules::lexicon() {
   std::memcpy(&bits, &kLexoGapLineFactor, sizeof bits);
   claim(gg::g_lexoGapLineFactor);
   put(gg::g_lexoGapLineFactor, 0, bits);
+}
+
+void GameRules::leaders() {
+  claim(gg::g_attendantSlotX);
+  for (uint32_t i = 0; i < kAttendantSlotX.size(); ++i) put(gg::g_attendantSlotX, i, static_cast<uint16_t>(kAttendantSlotX[i]));
+  claim(gg::g_tribeLeaderFontIds);
+  for (uint32_t p = 0; p < 16; ++p) put(gg::g_tribeLeaderFontIds, p, 1 + p % 2);
+  claim(gg::g_leaderAnimScript);
+  claim(gg::g_leaderUpperFaceFrames);
+  claim(gg::g_leaderLowerFaceFrames);
+  for (uint32_t i = 0; i < kLeaderAnimScript.size(); ++i) {
+    put(gg::g_leaderAnimScript, i, kLeaderAnimScript[i]);
+    put(gg::g_leaderUpperFaceFrames, i, static_cast<uint8_t>(kLeaderUpperFaces[i]));
+    put(gg::g_leaderLowerFaceFrames, i, static_cast<uint8_t>(kLeaderLowerFaces[i]));
+  }
+  claim_text(gg::g_strAttendantOffsetsType, kAttendantOffsetsType);
+  claim_text(gg::g_strFaceOffsetsType, kFaceOffsetsType);
+  claim_text(gg::g_strAudienceAsk, kAudienceAsk);
+  claim_text(gg::g_strAudienceAskMid, kAudienceAskMid);
+  claim_text(gg::g_strAudienceChoices, kAudienceChoices);
+  claim_text(gg::g_strAudienceDossier, kAudienceDossier);
+  claim_text(gg::g_strGreetingGrievance, kGreetingGrievance);
+  claim_text(gg::g_strGreetingPlain, kGreetingPlain);
+  for (const auto& [g, text] : {std::pair{&gg::g_strGreeting0a, "<0:"}, {&gg::g_strGreeting0b, "/"}, {&gg::g_strGreeting0c, ">"},
+                                {&gg::g_strGreeting1a, "<1:"}, {&gg::g_strGreeting1b, ">"}, {&gg::g_strGreeting2a, "<2:"},
+                                {&gg::g_strGreeting2b, "/"}, {&gg::g_strGreeting2c, ">"}, {&gg::g_strGreeting3a, "<3:"},
+                                {&gg::g_strGreeting3b, ">"}, {&gg::g_strGreetingNation, "<of "}, {&gg::g_strGreetingNationEnd, ">"},
+                                {&gg::g_strGreetingNuclear, "<nuclear>"}})
+    claim_text(*g, text);
+  claim_text(gg::g_strTreatyText, kTreatyText);
 }

@@ -131,6 +131,18 @@ class GameRules {
   static constexpr const char* kPictureResType = "QrPc";      // the pictures' and the string lists' types
   static constexpr const char* kStringListResType = "STR#";
   static constexpr const char* kUnderscore = "_";
+  // The leader screen: the attendants' slots (320-wide units), each people's leader font, the
+  // animation script and its face frames (-1 none), and the types of the two offset resources.
+  static const std::array<int16_t, 4> kAttendantSlotX;
+  static const std::array<uint8_t, 18> kLeaderAnimScript;
+  static const std::array<int8_t, 18> kLeaderUpperFaces, kLeaderLowerFaces;
+  static constexpr const char* kAttendantOffsetsType = "ATTN";
+  static constexpr const char* kFaceOffsetsType = "LEAD";
+  // The emissary's texts: the question (its lines Receive, Refuse and the dossier), the greeting's
+  // pieces as markers, and the treaty speech's king text.
+  static constexpr const char* kAudienceAsk = "<ask:", *kAudienceAskMid = ":emissary>", *kAudienceChoices = "_Receive_Refuse",
+                               *kAudienceDossier = "_Dossier", *kGreetingGrievance = "<grievance>", *kGreetingPlain = "<greet>",
+                               *kTreatyText = "TREATY";
   static constexpr const char* kKingTextPrefix = "KGT";
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
@@ -641,6 +653,7 @@ class GameRules {
   void lexicon();
   void reports();
   void world_reports();
+  void leaders();
 
   std::vector<DgroupBuilder> segments_;
 };

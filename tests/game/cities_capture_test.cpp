@@ -156,7 +156,9 @@ TEST_F(CaptureTest, ARevoltLosesOnlyFourBuildingsAndNeverShrinksASizeOneCity) {
     using Destroyed = std::vector<std::pair<int16_t, int16_t>>;
     EXPECT_EQ(entered(VM_FROM(DestroyCity)), (k.destroyed ? Destroyed{{5, 30}} : Destroyed{}));
     EXPECT_EQ(gold(kLoser), 1000 - 1000 * k.size / 10) << "the plunder leaves also a destroyed city's owner";
-    if (k.by_revolt != 0) EXPECT_EQ(c.improvements(), 0x00FFFFFFu & ~0x449u);
+    if (k.by_revolt != 0) {
+      EXPECT_EQ(c.improvements(), 0x00FFFFFFu & ~0x449u);
+    }
     ASSERT_EQ(gg_read16(gg::g_replayLogLength), 6) << "the capture's event, or the destruction's";
     EXPECT_EQ(gg_read8(gg::g_replayLog, 0) >> 4, k.destroyed ? 1 : 9);
   }
@@ -244,8 +246,9 @@ TEST_F(CaptureTest, TheSurvivingCityMarksTheSitesOnTheMapForTheCaptor) {
     // The copy of the first and last rows lies beyond row 49: never written.
     for (int dx = -3; dx <= 3; ++dx)
       for (const uint16_t sy : {uint16_t{0}, uint16_t{1}, uint16_t{48}, uint16_t{49}})
-        if (sy + 3 >= y && sy <= y + 3)
+        if (sy + 3 >= y && sy <= y + 3) {
           EXPECT_EQ(world().layer(MapLayer{80, 50}, static_cast<uint16_t>((x + dx + 80) % 80), sy), 9);
+        }
     ASSERT_EQ(gg_read16(gg::g_replayLogLength), 6);
     std::vector<uint8_t> record(6);
     vm_read_bytes(gg_addr(gg::g_replayLog), record.data(), 6);

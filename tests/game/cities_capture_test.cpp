@@ -308,6 +308,22 @@ TEST_F(CaptureTest, TheHumanIsToldTheCityAndThePlunderInTheNewspaper) {
   }
 }
 
+TEST_F(CaptureTest, BarbariansTakingTheHumansCitySoundTheWordTheirIdentityLandsOn) {
+  // The barbarians' slot keeps identity -1: their sound is read where the 16-bit arithmetic lands,
+  // the record before the identity table, rather than stopping the machine.
+  const uint16_t strong = type_with_attack([](int16_t a) { return a == 3; });
+  free_cities();
+  const CityRecord c = world().city(5, 30, 22, kHuman, 4);
+  world().city(6, 60, 40, kHuman, 2);
+  world().unit(0, 0, strong, 30, 22);
+  gg_write16(gg::g_playerQorId, 0, 0xFFFF);
+  gg_set_word(gg::g_gameOptions, 0);
+  capture(0, 5, 0);
+  EXPECT_EQ(c.owner(), 0);
+  EXPECT_EQ(newspapers.size(), 1u);
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(0), w(0));
+}
+
 TEST_F(CaptureTest, ThePlunderNeverPassesTheLosersTreasury) {
   const CityRecord c = loser_city(3);
   gold(kLoser, 100);

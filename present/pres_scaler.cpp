@@ -13,8 +13,9 @@
 // every path gives the same bytes. Where every share is a multiple of a large enough power of two
 // (fits of 640 x 480 into 1920 x 1080 and 3840 x 2160 among them), the AVX-512 path instead sums
 // each client pixel's four source channels in one byte dot product straight from the two source
-// rows, a row in one sweep with nothing written between. Each frame is written top to bottom,
-// borders with their rows.
+// rows, a row in one sweep with nothing written between; the AVX2 path sums each source row's
+// columns once, four to a 128-bit lane, and weighs those sums by the row shares. Each frame is
+// written top to bottom, borders with their rows.
 #include "present/pres_scaler.h"
 
 #include <algorithm>

@@ -13,9 +13,8 @@
 // every path gives the same bytes. Where every share is a multiple of a large enough power of two
 // (fits of 640 x 480 into 1920 x 1080 and 3840 x 2160 among them), the AVX-512 path instead sums
 // each client pixel's four source channels in one byte dot product straight from the two source
-// rows, a row in one sweep with nothing written between; the AVX2 path sums each source row's
-// columns once, four to a 128-bit lane, and weighs those sums by the row shares. Each frame is
-// written top to bottom, borders with their rows.
+// rows, a row in one sweep with nothing written between. Each frame is written top to bottom,
+// borders with their rows.
 #include "present/pres_scaler.h"
 
 #include <algorithm>
@@ -162,26 +161,12 @@ void join_row_plain(const PresScaler* s, const uint32_t* singles, const uint32_t
   }
 }
 
-// The horizontal passes of the last two source rows taken, one slot per row parity, so a
-// magnification that blends each source row into the rows around it filters it only once (in the
-// tap form, the column sums of the last two source rows, two of the three planes a slot).
-struct SpreadCache {
-  uint32_t* planes;  // two slots of three planes (red, green, blue) of `stride` columns
-  int32_t stride;
-  int32_t row[2];    // the source row in each slot, -1 for none
-};
-
 // Picture columns i0 .. i1 - 1 of a client row in the tap form (out is column i0) from the upper and
 // lower source row, with the row shares (in units of the tap form) upper | lower << 16.
 // `ahead`: from a client pixel to the one of the next row to be written, whose lines the vector
 // forms ask for as they go (0: none).
 using TapRow = void (*)(const PresScaler* s, const uint32_t* upper, const uint32_t* lower, uint32_t shares, int32_t i0,
                         int32_t i1, uint32_t* out, ptrdiff_t ahead);
-// The same with the column sums of each source row kept in the cache's slots: the rows are source
-// rows `row` and, when two is set, row + 1.
-using TapRowKept = void (*)(const PresScaler* s, SpreadCache* cache, int32_t row, bool two, const uint32_t* upper,
-                            const uint32_t* lower, uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
-                            ptrdiff_t ahead);
 
 // Columns i0 .. i1 - 1 of the tap form one at a time (out is column i0): the same products and
 // rounding as the vector forms, a row of one source row taken twice with the column shares alone.
@@ -449,9 +434,8 @@ struct TapLanes {
   const int32_t* first;
   const uint32_t* weight;
   const uint8_t* blue_green;
-  const uint8_t* red;
   int32_t width;
-  __m256i round, up_share, down_share, pack;
+  __m256i round, up_share, down_share, pack, red_from, red_add;
 };
 
 // The window pair of columns i .. i + 7 (four source pixels from each lane's first), read whole
@@ -464,12 +448,6 @@ __attribute__((target("avx2"))) inline __m256i tap_windows(const TapLanes& k, co
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// Eight client pixels from their rounded sums: blue and green into bytes 0 and 1 of each column,
-// red in its upper sixteen bits already (the lower sixteen are sums of nothing and stay zero).
-__attribute__((target("avx2"))) inline __m256i tap_pixels(const TapLanes& k, __m256i bg, __m256i red) {
-  return _mm256_or_si256(_mm256_shuffle_epi8(bg, k.pack), red);
-}
-
 // Eight client pixels from columns i .. i + 7. A row of two source rows weighs each row's column
 // shares by its row share, so every channel's four products sum in two byte multiply-adds and one
 // addition, in sixteen bits: the shares' products sum to 1 << tap_shift, at most 64, so no sum
@@ -480,7 +458,9 @@ __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, cons
   const __m256i up = tap_windows<kChecked>(k, upper, i);
   const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weight + i));
   const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.blue_green + 4 * static_cast<ptrdiff_t>(i)));
-  const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.red + 4 * static_cast<ptrdiff_t>(i)));
+  // Red's controls are blue's moved up a column's half, plus two, and picking nothing below: two
+  // operations cost less than a third stream of the row's tables through the cache.
+  const __m256i pick_r = _mm256_add_epi8(_mm256_shuffle_epi8(pick_bg, k.red_from), k.red_add);
   __m256i bg, red;
   if (kOneRow) {
     bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), weights);
@@ -495,38 +475,36 @@ __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, cons
   }
   // Rounding by the shift is a multiplication by 1 << (15 - shift) keeping the rounded high bits,
   // exact for every sum below 1 << 15; with no shift (one source row, every column share whole) the
-  // sums are the channels.
+  // sums are the channels. Red's sums sit in the upper sixteen bits of each column, its place in
+  // the pixel; the lower sixteen are sums of nothing and stay zero.
   if (kRound) {
     bg = _mm256_mulhrs_epi16(bg, k.round);
     red = _mm256_mulhrs_epi16(red, k.round);
   }
-  return tap_pixels(k, bg, red);
-}
-
-__attribute__((target("avx2"))) inline TapLanes tap_lanes_of(const PresScaler* s, bool one_row, bool round,
-                                                            uint32_t shares) {
-  const int32_t shift = one_row ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
-  const ptrdiff_t n = s->view.out_w;
-  TapLanes k;
-  k.first = s->pair_first;
-  k.weight = s->tap_weight;
-  k.blue_green = s->tap_lane_index;
-  k.red = s->tap_lane_index + 4 * n;
-  k.width = s->view.src_w;
-  k.round = _mm256_set1_epi16(static_cast<int16_t>(round ? 1 << (15 - shift) : 0));
-  k.up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
-  k.down_share = _mm256_set1_epi16(static_cast<int16_t>(shares >> 16));
-  // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
-  k.pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
-                           _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
-  return k;
+  return _mm256_or_si256(_mm256_shuffle_epi8(bg, k.pack), red);
 }
 
 template <bool kOneRow, bool kRound>
 __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const uint32_t* upper, const uint32_t* lower,
                                                     uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
                                                     ptrdiff_t ahead) {
-  const TapLanes k = tap_lanes_of(s, kOneRow, kRound, shares);
+  const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
+  TapLanes k;
+  k.first = s->pair_first;
+  k.weight = s->tap_weight;
+  k.blue_green = s->tap_lane_index;
+  k.width = s->view.src_w;
+  k.round = _mm256_set1_epi16(static_cast<int16_t>(kRound ? 1 << (15 - shift) : 0));
+  k.up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
+  k.down_share = _mm256_set1_epi16(static_cast<int16_t>(shares >> 16));
+  // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
+  k.pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
+                           _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
+  // Per column: nothing, nothing, blue's first and second byte (0x80 stays above 0x7F when added).
+  k.red_from = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x01008080u)),
+                               _mm256_setr_epi32(0, 0x04040000, 0x08080000, 0x0C0C0000, 0, 0x04040000, 0x08080000,
+                                                 0x0C0C0000));
+  k.red_add = _mm256_set1_epi32(static_cast<int32_t>(0x02028080u));
   int32_t i = std::min(i1, (i0 + 3) & ~3);
   tap_columns(s, upper, lower, shares, i0, i, out);
   // first[] never falls, so the groups whose windows lie inside the source rows come first; only
@@ -555,113 +533,6 @@ __attribute__((target("avx2"))) void tap_row_avx2(const PresScaler* s, const uin
     (s->tap_shift > 16 - s->tap_row_shift ? tap_lanes_avx2<true, true> : tap_lanes_avx2<true, false>)(
         s, upper, lower, shares, i0, i1, out, ahead);
   }
-}
-
-// The column sums of columns i .. i + 7 of one source row, unrounded: the two multiply-adds of a row
-// of one source row.
-template <bool kChecked>
-__attribute__((target("avx2"))) inline void tap_sums(const TapLanes& k, const uint32_t* line, int32_t i, __m256i* bg,
-                                                     __m256i* red) {
-  const __m256i window = tap_windows<kChecked>(k, line, i);
-  const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weight + i));
-  const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.blue_green + 4 * static_cast<ptrdiff_t>(i)));
-  const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.red + 4 * static_cast<ptrdiff_t>(i)));
-  *bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(window, pick_bg), weights);
-  *red = _mm256_maddubs_epi16(_mm256_shuffle_epi8(window, pick_r), weights);
-}
-
-// A source row's sums of a group: from its slot when kept there, else formed and kept.
-template <bool kKept, bool kChecked>
-__attribute__((target("avx2"))) inline void kept_sums(const TapLanes& k, const uint32_t* line, __m256i* slot, int32_t i,
-                                                      __m256i* bg, __m256i* red) {
-  if (kKept) {
-    *bg = _mm256_loadu_si256(slot);
-    *red = _mm256_loadu_si256(slot + 1);
-    return;
-  }
-  tap_sums<kChecked>(k, line, i, bg, red);
-  _mm256_storeu_si256(slot, *bg);
-  _mm256_storeu_si256(slot + 1, *red);
-}
-
-// Eight client pixels of columns i .. i + 7 from the kept or formed sums of their group.
-template <bool kTwo, bool kRound, bool kUpperKept, bool kLowerKept, bool kChecked>
-__attribute__((target("avx2"))) inline __m256i kept_group(const TapLanes& k, __m256i* upper_slot, __m256i* lower_slot,
-                                                         const uint32_t* upper, const uint32_t* lower, int32_t i) {
-  __m256i bg, red;
-  kept_sums<kUpperKept, kChecked>(k, upper, upper_slot, i, &bg, &red);
-  if (kTwo) {
-    __m256i lower_bg, lower_red;
-    kept_sums<kLowerKept, kChecked>(k, lower, lower_slot, i, &lower_bg, &lower_red);
-    bg = _mm256_add_epi16(_mm256_mullo_epi16(bg, k.up_share), _mm256_mullo_epi16(lower_bg, k.down_share));
-    red = _mm256_add_epi16(_mm256_mullo_epi16(red, k.up_share), _mm256_mullo_epi16(lower_red, k.down_share));
-  }
-  if (kRound) {
-    bg = _mm256_mulhrs_epi16(bg, k.round);
-    red = _mm256_mulhrs_epi16(red, k.round);
-  }
-  return tap_pixels(k, bg, red);
-}
-
-// Weighing each source row's column sums by its row share gives the sum of the four products of
-// the two-row form (every product is an exact integer far below sixteen bits), so a row of two
-// source rows costs two multiplications and an addition a channel register once the sums are kept,
-// and a source row's sums are formed once for the two to four client rows that draw on it. Groups
-// are counted from the row's first whole group, the same for every row of one rectangle.
-template <bool kTwo, bool kRound, bool kUpperKept, bool kLowerKept>
-__attribute__((target("avx2"))) void tap_kept_avx2(const PresScaler* s, __m256i* upper_slot, __m256i* lower_slot,
-                                                   const uint32_t* upper, const uint32_t* lower, uint32_t shares,
-                                                   int32_t i0, int32_t i1, uint32_t* out, ptrdiff_t ahead) {
-  const TapLanes k = tap_lanes_of(s, !kTwo, kRound, shares);
-  int32_t i = std::min(i1, (i0 + 3) & ~3);
-  tap_columns(s, upper, lower, shares, i0, i, out);
-  const int32_t groups = i + 8 <= i1 ? (i1 - i) / 8 : 0;
-  int32_t whole = groups;
-  while (whole > 0 && k.first[i + 8 * (whole - 1) + 4] + 4 > k.width) --whole;
-  uint32_t* at = out + (i - i0);
-  for (int32_t g = 0; g < whole; ++g, i += 8, at += 8) {
-    if (ahead != 0 && (g & 1) == 0) __builtin_prefetch(at + ahead, 1, 3);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), kept_group<kTwo, kRound, kUpperKept, kLowerKept, false>(
-                                                            k, upper_slot + 2 * g, lower_slot + 2 * g, upper, lower, i));
-  }
-  for (int32_t g = whole; g < groups; ++g, i += 8, at += 8) {
-    if (ahead != 0) __builtin_prefetch(at + ahead, 1, 3);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), kept_group<kTwo, kRound, kUpperKept, kLowerKept, true>(
-                                                            k, upper_slot + 2 * g, lower_slot + 2 * g, upper, lower, i));
-  }
-  tap_columns(s, upper, lower, shares, i, i1, at);
-}
-
-// Each slot holds two registers a group of eight columns: four words a column, two of the three
-// planes of the slot.
-__attribute__((target("avx2"))) void tap_row_kept_avx2(const PresScaler* s, SpreadCache* cache, int32_t row, bool two,
-                                                       const uint32_t* upper, const uint32_t* lower, uint32_t shares,
-                                                       int32_t i0, int32_t i1, uint32_t* out, ptrdiff_t ahead) {
-  const int32_t up = row & 1, down = up ^ 1;
-  __m256i* upper_slot = reinterpret_cast<__m256i*>(cache->planes + static_cast<ptrdiff_t>(up) * 3 * cache->stride);
-  __m256i* lower_slot = reinterpret_cast<__m256i*>(cache->planes + static_cast<ptrdiff_t>(down) * 3 * cache->stride);
-  const bool upper_kept = cache->row[up] == row;
-  cache->row[up] = row;
-  if (!two) {
-    const bool round = s->tap_shift > 16 - s->tap_row_shift;
-    if (upper_kept) {
-      (round ? tap_kept_avx2<false, true, true, false> : tap_kept_avx2<false, false, true, false>)(
-          s, upper_slot, lower_slot, upper, lower, shares, i0, i1, out, ahead);
-    } else {
-      (round ? tap_kept_avx2<false, true, false, false> : tap_kept_avx2<false, false, false, false>)(
-          s, upper_slot, lower_slot, upper, lower, shares, i0, i1, out, ahead);
-    }
-    return;
-  }
-  const bool lower_kept = cache->row[down] == row + 1;
-  cache->row[down] = row + 1;
-  // Two source rows always leave a shift: their shares are below 65536.
-  using Kept = void (*)(const PresScaler*, __m256i*, __m256i*, const uint32_t*, const uint32_t*, uint32_t, int32_t,
-                        int32_t, uint32_t*, ptrdiff_t);
-  static constexpr Kept kForms[4] = {tap_kept_avx2<true, true, false, false>, tap_kept_avx2<true, true, false, true>,
-                                     tap_kept_avx2<true, true, true, false>, tap_kept_avx2<true, true, true, true>};
-  kForms[(upper_kept ? 2 : 0) + (lower_kept ? 1 : 0)](s, upper_slot, lower_slot, upper, lower, shares, i0, i1, out,
-                                                      ahead);
 }
 
 // GCC 12 takes the undefined inputs inside the AVX-512 intrinsics for uninitialised values.
@@ -933,20 +804,19 @@ struct SumRoutines {
   JoinRow join_row;
   TapRow tap_row;  // null: rows of the tap form take the pair forms
   bool tap_lanes;  // the tap form four columns to a lane (tap_lane_index), else sixteen (tap_index)
-  TapRowKept tap_row_kept;  // null: the tap form forms every row's sums afresh
 };
 constexpr SumRoutines kPlainSums{accumulate_plain,   pair_row_plain,     pair_sums_plain,     pair_spread_plain,
                                  spread_round_plain, spread_blend_plain, pair_vertical_plain, join_row_plain,
-                                 nullptr,            false,              nullptr};
+                                 nullptr,            false};
 #ifdef QOR_SCALER_X86
 constexpr SumRoutines kVectorSums{accumulate_avx2,   pair_row_avx2,     pair_sums_avx2,     pair_spread_avx2,
                                   spread_round_avx2, spread_blend_avx2, pair_vertical_avx2, join_row_avx2,
-                                  tap_row_avx2,      true,              tap_row_kept_avx2};
+                                  tap_row_avx2,      true};
 // The magnifications' passes, blends and joins are what a frame spends its time on; the rest
 // keep the eight-column form.
 constexpr SumRoutines kWideSums{accumulate_avx2,  pair_row_avx2,    pair_sums_avx2,    pair_spread_512,
                                 spread_round_512, spread_blend_512, pair_vertical_512, join_row_512,
-                                tap_row_512,      false,            nullptr};
+                                tap_row_512,      false};
 #endif
 
 // AVX-512 F, BW and VBMI with the byte dot products.
@@ -1027,6 +897,14 @@ bool row_repeats(const PresScaler* s, int32_t r) {
   }
   return true;
 }
+
+// The horizontal passes of the last two source rows taken, one slot per row parity, so a
+// magnification that blends each source row into the rows around it filters it only once.
+struct SpreadCache {
+  uint32_t* planes;  // two slots of three planes (red, green, blue) of `stride` columns
+  int32_t stride;
+  int32_t row[2];    // the source row in each slot, -1 for none
+};
 
 // The pass of source row j over pairs first .. first + n - 1 (the same span for every row of one
 // cache).
@@ -1116,10 +994,6 @@ void row_step(const PresScaler* s, const uint32_t* src, uint32_t* out, int32_t y
     const bool two = e1 - e0 == 2;
     const uint32_t* lower = two ? src + static_cast<ptrdiff_t>(yt.index[e0 + 1]) * v.src_w : upper;
     const uint32_t shares = (yt.weight[e0] >> s->tap_row_shift) | (two ? (yt.weight[e0 + 1] >> s->tap_row_shift) << 16 : 0);
-    if (cache != nullptr && sums.tap_row_kept != nullptr && (!two || yt.index[e0 + 1] == yt.index[e0] + 1)) {
-      sums.tap_row_kept(s, cache, yt.index[e0], two, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0, ahead);
-      return;
-    }
     sums.tap_row(s, upper, lower, shares, x0 - v.out_x, x1 - v.out_x, out + x0, ahead);
     return;
   }
@@ -1373,22 +1247,17 @@ void prepare_taps(PresScaler* s) {
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
   }
   // The four-column lanes, when each lane's columns draw on four neighbouring source pixels: per
-  // column the byte controls of a shuffle picking its two source pixels' blue and green, and of one
-  // picking their red, into the upper half of the column's 32 bits, where a pixel holds red (0x80
-  // picks nothing).
+  // column the byte controls of a shuffle picking its two source pixels' blue and green (red's, two
+  // bytes on, the vector form derives from these).
   for (int32_t g = 0; g < v.out_w; g += 4) {
     if (s->pair_second[std::min(v.out_w, g + 4) - 1] - s->pair_first[g] >= 4) return;
   }
-  s->tap_lane_index = alloc<uint8_t>(8 * int64_t{v.out_w});
+  s->tap_lane_index = alloc<uint8_t>(4 * int64_t{v.out_w});
   for (int32_t i = 0; i < v.out_w; ++i) {
     const int32_t lo = s->pair_first[i & ~3];
     const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
-    uint8_t* blue_green = s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i);
-    uint8_t* red = blue_green + 4 * static_cast<ptrdiff_t>(v.out_w);
-    const uint8_t bytes[8] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1),
-                              0x80, 0x80, static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2)};
-    std::memcpy(blue_green, bytes, 4);
-    std::memcpy(red, bytes + 4, 4);
+    const uint8_t bytes[4] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1)};
+    std::memcpy(s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i), bytes, 4);
   }
 }
 

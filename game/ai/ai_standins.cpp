@@ -1,4 +1,4 @@
-// STAND-IN(game): AnimateLeaderPortrait, HoldDiplomaticAudience, the barbarians' and the other units'
+// STAND-IN(game): AnimateLeaderPortrait, the barbarians' and the other units'
 // orders until the AI's segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
@@ -38,12 +38,6 @@ uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
     if (government == 3) return rt_set_ax(3);
     const bool known = (gg_read16(gg::g_qorKnownAdvances, 5u * nation + kCourtAdvance / 16) >> (kCourtAdvance % 16)) & 1u;
     return rt_set_ax(static_cast<uint16_t>(government / 2 + (known ? 4 : 0)));
-  });
-}
-
-uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag) {
-  return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
-    ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
   });
 }
 

@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's face and audience, the barbarians' and the other units' orders that
+// STAND-IN(game): the leader's face, the barbarians' and the other units' orders that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -19,7 +19,6 @@ struct AiStandinNotes {
   std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
   uint32_t leader_steps = 0;  // AnimateLeaderPortrait calls
-  std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
 };
 extern AiStandinNotes ai_standin_notes;
@@ -35,9 +34,6 @@ uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, ui
 // else government / 2, plus 4 once the nation knows advance 20; 0 for no nation (-1).
 uint32_t GetCourtStyle(uint32_t ret, uint16_t nation);
 
-// STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
-// noted in ai_standin_notes.audiences; no diplomacy happens.
-uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
 // STAND-IN(game): the barbarians' unit orders of segment 1078: 0, no new order, unless a test sets
 // ai_standin_notes.unit_order (its answer; the unit is not noted as asked of the other rules).
 uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/ai/ai_leader_standins.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_standins.h"
+#include "game/cities/cities_take_standin.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/gr/gr_colour_match.h"
@@ -82,6 +84,8 @@ class GameFunctionTest : public RuntimeTest {
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
+    ai_leader_standin_notes = AiLeaderStandinNotes{};
+    cities_take_standin_notes = CitiesTakeStandinNotes{};
     cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }

@@ -1,0 +1,362 @@
+// The audience of a computer leader with the human on an empty world: the assessment read from the
+// audience's own frame as it leaves, then the audience as a state machine, its speeches told by a
+// marker per named text and answered from a script.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/ai/ai_audience.h"
+#include "game/ai/ai_diplomacy.h"
+#include "game/ai/ai_leader_standins.h"
+#include "game/cities/cities_take_standin.h"
+#include "game_resource_test.h"
+#include "present/probe.h"
+#include "support/game_rules.h"
+#include "support/rsc_writer.h"
+
+namespace {
+
+namespace af = ai_audience_frame;
+
+// Each named text of the audience: the global holding its name, the name, and the marker it loads.
+struct AudKingText {
+  const GameGlobal* global;
+  const char* name;
+  const char* marker;
+};
+const AudKingText kAudKingTexts[] = {
+    {&gg::g_strAudExchangeText, "X1", "[exchange $3]"},
+    {&gg::g_strAudAllianceText, "X2", "[ally $1 $3]"},
+    {&gg::g_strAudTributeText, "X3", "[tribute $2]"},
+    {&gg::g_strAudAdvanceDemandText, "X4", "[demand $3]"},
+    {&gg::g_strAudCancelText, "X5", "[cancel]"},
+    {&gg::g_strAudCancelNoteText, "X6", "[cancel note]"},
+    {&gg::g_strAudWarAfterDemandText, "X7", "[war after demand]"},
+    {&gg::g_strAudWarText, "X8", "[war]"},
+    {&gg::g_strAudWarNoteText, "X9", "[war note]"},
+    {&gg::g_strAudPeaceOfferText, "Y1", "[peace?]"},
+    {&gg::g_strAudAdvanceForPeaceText, "Y2", "[advance for peace $3]"},
+    {&gg::g_strAudGoldForPeaceText, "Y3", "[gold for peace $2]"},
+    {&gg::g_strAudSurrenderText, "Y4", "[surrender $2]"},
+    {&gg::g_strAudWarningText, "Y5", "[warning]"},
+    {&gg::g_strAudGreetingText, "Y6", "[greeting]"},
+    {&gg::g_strAudAskWarText, "Y7", "<B>"},
+    {&gg::g_strAudAskTributeText, "Y8", "<A>"},
+    {&gg::g_strAudMenuText, "Y9", "[menu $3]"},
+    {&gg::g_strAudTributePaidText, "Z1", "[tribute paid $2]"},
+    {&gg::g_strAudTributeWarText, "Z2", "[tribute war]"},
+    {&gg::g_strAudNoContactText, "Z3", "[no contact $3]"},
+    {&gg::g_strAudNoPeaceText, "Z4", "[no peace $3]"},
+    {&gg::g_strAudWarPriceText, "Z5", "[price $2 for $3]"},
+    {&gg::g_strAudTooPoorText, "Z6", "[too poor]"},
+};
+
+class AudienceTest : public GameResourceTest {
+ protected:
+  static constexpr uint16_t kHuman = 1, kNation = 3, kPowerHuman = 10, kPowerNation = 10;
+  static constexpr uint32_t kHold = 0x11600000, kRequest = 0x116020C0, kSetGovernmentFn = 0x116806C1;
+
+  void SetUp() override {
+    GameResourceTest::SetUp();
+    std::vector<std::string> advances;
+    for (int i = 0; i < 72; ++i) advances.push_back("<A" + std::to_string(i) + ">");
+    std::vector<MacrscWriterRes> resources = {rsc_string_list(130, advances)};
+    for (const AudKingText& t : kAudKingTexts)
+      resources.push_back(rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + t.name, t.marker));
+    reopen_resources(resources);
+    for (const AudKingText& t : kAudKingTexts) world().put_text(*t.global, 0, t.name);
+    world().put_text(gg::g_strAudAllyHostile, 0, "foe");
+    world().put_text(gg::g_strAudAllyFriendly, 0, "pal");
+    world().put_text(gg::g_strAudPeaceAnyway, 0, "[peace anyway]");
+    world().put_text(gg::g_strAudGreetHead, 0, "[hail ");
+    world().put_text(gg::g_strAudGreetTitle, 0, " ");
+    world().put_text(gg::g_strAudGreetName, 0, " ");
+    world().put_text(gg::g_strAudGreetEnd, 0, "]");
+    world().put_text(gg::g_strAudNoTribute, 0, "[no tribute]");
+    world().put_text(gg::g_strAudWarTargetHead, 0, "[whom?");
+    world().put_text(gg::g_strAudWarTargetItem, 0, "|");
+    world().put_text(gg::g_strAudWarHiredJoin, 0, " hit ");
+    world().put_text(gg::g_strAudWarHiredEnd, 0, "]");
+    world().put_text(gg::g_strAudRivalAdvice, 0, "RIVAL");
+    world().alive(0x0A);  // the human and the nation only
+    world().human(kHuman);
+    gg_set_word(gg::g_gameTurn, 50);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    gg_set_word(gg::g_difficultyLevel, 1);
+    reset_world();
+    gg_write16(gg::g_playerQorId, kNation, kNation);
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &AudienceTest::on_event, this}), 0);
+  }
+
+  // Every nation of government 1 and power 10, with no armies, cities, gold, advances or relations.
+  static void reset_world() {
+    gg_set_word(gg::g_gameTurn, 50);
+    gg_set_word(gg::g_difficultyLevel, 1);
+    gg_set_word(gg::g_gameRuleFlags, 15);
+    gg_set_word(gg::g_audienceResponse, 0xFFFF);
+    for (const GameGlobal* g : {&gg::g_qorCitiesPerContinent, &gg::g_qorAttackPerContinent,
+                                &gg::g_qorDefensePerContinent, &gg::g_activeUnits, &gg::g_treasury, &gg::g_qorCityCount,
+                                &gg::g_qorRank, &gg::g_diplomacyStatus, &gg::g_qorContactTurn, &gg::g_qorKnownAdvances,
+                                &gg::g_advanceAIWeights})
+      for (uint32_t i = 0; i < g->count; ++i) gg_write16(*g, i, 0);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    for (uint16_t n = 0; n < 8; ++n) {
+      gg_write16(gg::g_government, n, 1);
+      gg_write16(gg::g_qorMilitaryPower, n, 10);
+    }
+    for (uint16_t p = 0; p < 16; ++p) vm_write16(gg_addr(gg::g_qorAttributes, p), 0);  // character 0
+  }
+  static void relate(int a, int b, uint16_t v) { gg_write16(gg::g_diplomacyStatus, a * 8u + b, v); }
+  static void both(int a, int b, uint16_t v) {
+    relate(a, b, v);
+    relate(b, a, v);
+  }
+  static uint16_t relation(int a, int b) { return gg_read16(gg::g_diplomacyStatus, a * 8u + b); }
+  static void learn(int nation, int advance) {
+    const uint32_t i = 5u * nation + advance / 16;
+    gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));
+  }
+  static bool knows(int nation, int advance) {
+    return (gg_read16(gg::g_qorKnownAdvances, 5u * nation + advance / 16) >> (advance % 16) & 1u) != 0;
+  }
+  static void body(const GameGlobal& g, int n, int b, int v) { gg_write16(g, n * 16u + b, static_cast<uint16_t>(v)); }
+  static void set(const GameGlobal& g, int n, int v) { gg_write16(g, static_cast<uint32_t>(n), static_cast<uint16_t>(v)); }
+  static void nukes(int n, int count) { gg_write16(gg::g_activeUnits, n * 28u + 25, static_cast<uint16_t>(count)); }
+  // The wonder in a city of the owner (slot 100 + wonder).
+ public:
+  void give_wonder(uint16_t nation, uint16_t wonder) {
+    const auto slot = static_cast<uint16_t>(100 + wonder);
+    world().city(slot, static_cast<uint16_t>(2 + 3 * wonder), 40, nation);
+    gg_write16(gg::g_wonderCities, wonder, slot);
+  }
+ protected:
+  static std::string plural(int n) { return GameRules::kPluralNames[n]; }
+  static std::string adjective(int n) { return GameRules::kAdjectives[n]; }
+
+  // The audience held with the emissary's answer and the speeches' answers in order; the frame's
+  // words as it left and the speeches and text dialogs in order ("note:" before a dialog's text).
+  void hold(int16_t received, std::vector<int16_t> answers = {}, uint16_t mode = 0) {
+    ai_leader_standin_notes = AiLeaderStandinNotes{};
+    ai_leader_standin_notes.audience_answer = received;
+    ai_leader_standin_notes.message_answers.assign(answers.begin(), answers.end());
+    cities_take_standin_notes = CitiesTakeStandinNotes{};
+    text_dialogs_.clear();
+    advice_.clear();
+    transcript.clear();
+    forget_entries();
+    call_(HoldDiplomaticAudience, VM_FN(HoldDiplomaticAudience), w(kNation), w(30), w(20), w(mode));
+  }
+  int16_t frame(uint16_t below) const { return static_cast<int16_t>(vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp - below)))); }
+  size_t requests() const { return entered(kRequest).size(); }
+
+  static void on_event(void* context, const CallEvent& e) {
+    auto* self = static_cast<AudienceTest*>(context);
+    if (e.callee == kHold && e.phase == kVmHookEventEntry) self->bp = static_cast<uint16_t>(e.args - 6);
+    if (e.phase != kVmHookEventEntry) return;
+    const FarPtr text = vm_read32(vm_far(kVmDataSelector, e.args));
+    if (e.callee == 0x1160328E) self->transcript.push_back(read_text(text, 1100));
+    if (e.callee == kShowTextDialog) self->transcript.push_back("note:" + read_text(text, 1100));
+  }
+
+  uint16_t bp = 0;
+  std::vector<std::string> transcript;
+};
+
+// ---- The assessment ----
+
+TEST_F(AudienceTest, TheAssessmentWeighsArmiesNuclearUnitsWondersAndTheTreasury) {
+  struct Case {
+    const char* what;
+    void (*setup)(AudienceTest&);
+    std::map<uint16_t, int16_t> want;  // frame place -> value
+    int16_t government = -1;           // n's government afterwards, when given
+  };
+  const Case cases[] = {
+      {"threat from the human's attack where n has cities, higher difficulty",
+       [](AudienceTest&) {
+         set(gg::g_qorCityCount, kNation, 2);
+         body(gg::g_qorCitiesPerContinent, kNation, 2, 2);
+         body(gg::g_qorAttackPerContinent, kHuman, 2, 10);
+         body(gg::g_qorDefensePerContinent, kNation, 2, 4);
+       },
+       {{af::kThreat, 4}, {af::kConfident, 0}, {af::kProposalLevel, 0}}},
+      {"the same threat doubled at difficulty 0",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 0);
+         set(gg::g_qorCityCount, kNation, 2);
+         body(gg::g_qorCitiesPerContinent, kNation, 2, 2);
+         body(gg::g_qorAttackPerContinent, kHuman, 2, 10);
+         body(gg::g_qorDefensePerContinent, kNation, 2, 4);
+       },
+       {{af::kThreat, 8}}},
+      {"one of two cities on the body is no threat: half of n's defence less the human's attack",
+       [](AudienceTest&) {
+         set(gg::g_qorCityCount, kNation, 2);
+         body(gg::g_qorCitiesPerContinent, kNation, 2, 1);
+         body(gg::g_qorAttackPerContinent, kHuman, 2, 5);
+       },
+       {{af::kThreat, 0}, {af::kStrength, -2}}},  // -5 / 2 truncated toward zero
+      {"no cities on the body: a quarter of the attack difference, negative for a stronger human",
+       [](AudienceTest&) {
+         body(gg::g_qorAttackPerContinent, kNation, 3, 3);
+         body(gg::g_qorAttackPerContinent, kHuman, 3, 11);
+       },
+       {{af::kStrength, -2}}},
+      {"the human's cities on the body: n's attack, less the human's when n has two cities there",
+       [](AudienceTest&) {
+         body(gg::g_qorCitiesPerContinent, kHuman, 5, 1);
+         body(gg::g_qorAttackPerContinent, kNation, 5, 20);
+         body(gg::g_qorAttackPerContinent, kHuman, 5, 30);
+         body(gg::g_qorCitiesPerContinent, kHuman, 6, 1);
+         body(gg::g_qorCitiesPerContinent, kNation, 6, 2);
+         body(gg::g_qorAttackPerContinent, kNation, 6, 50);
+         body(gg::g_qorAttackPerContinent, kHuman, 6, 8);
+         set(gg::g_qorCityCount, kNation, 9);
+         body(gg::g_qorDefensePerContinent, kNation, 6, 90);  // no threat: the attack is below it
+       },
+       {{af::kStrength, 20 + 42}}},
+      {"defence on both sides makes n confident; a demand of 300 against 200 becomes 200",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 0);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 800);  // strength 200: 200 / 32 = 6, 300 gold
+         body(gg::g_qorDefensePerContinent, kNation, 3, 1);
+         body(gg::g_qorDefensePerContinent, kHuman, 3, 1);
+         set(gg::g_treasury, kHuman, 200);
+       },
+       {{af::kStrength, 200}, {af::kConfident, 1}, {af::kDemand, 200}, {af::kProposalLevel, 2}, {af::kHostile, 1}}},
+      {"against 140 the demand stays 300 (less than half is not adjusted)",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 0);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 800);
+         set(gg::g_treasury, kHuman, 140);
+       },
+       {{af::kDemand, 300}, {af::kConfident, 0}, {af::kProposalLevel, 1}}},
+      {"the demand at difficulty 2 is three times 1/32 of the strength, at most 1000",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 2);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 800);
+         set(gg::g_treasury, kHuman, 5000);
+       },
+       {{af::kDemand, 900}}},
+      {"n's nuclear units against none: strength at least 100, confident, bit 0x0080",
+       [](AudienceTest&) { nukes(kNation, 2); },
+       {{af::kStrength, 100}, {af::kConfident, 1}, {af::kDemand, 300}}},
+      {"nuclear units on both sides: strength by the ratio of the counts",
+       [](AudienceTest&) {
+         nukes(kNation, 3);
+         nukes(kHuman, 2);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 160);  // 40
+       },
+       {{af::kStrength, 3 * 20 / 2}, {af::kThreat, 0}}},
+      {"the human's nuclear units against none: threat 4",
+       [](AudienceTest&) { nukes(kHuman, 1); },
+       {{af::kThreat, 4}, {af::kConfident, 0}}},
+      {"the human's wonder 7 makes nobody confident",
+       [](AudienceTest& t) {
+         nukes(kNation, 2);
+         t.give_wonder(kHuman, 7);
+       },
+       {{af::kConfident, 0}, {af::kProposalLevel, 1}, {af::kHostile, 0}}},
+      {"the human's wonder 18 as well",
+       [](AudienceTest& t) {
+         nukes(kNation, 2);
+         t.give_wonder(kHuman, 18);
+       },
+       {{af::kConfident, 0}, {af::kProposalLevel, 1}}},
+      {"a grievance doubles the strength",
+       [](AudienceTest&) {
+         relate(kNation, kHuman, 0x0009);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 40);
+         set(gg::g_qorMilitaryPower, kHuman, 40);  // not below three times n's: no nuclear confidence
+       },
+       {{af::kStrength, 20}, {af::kAttitude, -2}}},
+      {"a city the human captured quarters it",
+       [](AudienceTest&) {
+         set(gg::g_qorContactTurn, kNation, -2);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 40);
+       },
+       {{af::kStrength, 2}, {af::kPrevContact, -2}}},
+      {"a runaway human of rank 7: confident and at least 10 x n's rank",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_gameTurn, 201);
+         set(gg::g_qorRank, kHuman, 7);
+         set(gg::g_qorRank, kNation, 3);
+         set(gg::g_qorCityCount, kHuman, 5);
+         set(gg::g_qorCityCount, kNation, 2);
+       },
+       {{af::kRunaway, 1}, {af::kStrength, 30}, {af::kConfident, 1}, {af::kHostile, 1}}},
+      {"hostile by attitude: a war on a stronger nation calms n (at peace, more than 0)",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 0);
+         nukes(kNation, 2);
+         both(kNation, kHuman, 0x0003);
+         both(kNation, 5, 0x0001);
+         set(gg::g_qorMilitaryPower, 5, 11);
+       },
+       {{af::kAttitude, 2}, {af::kHostile, 0}, {af::kCancelling, 0}}},
+      {"without peace an attitude of 1 is not enough: hostile as confident",
+       [](AudienceTest&) {
+         nukes(kNation, 2);
+         both(kNation, 5, 0x0001);
+         set(gg::g_qorMilitaryPower, 5, 3);  // four times 3 exceeds 10: +1 only
+       },
+       {{af::kAttitude, 1}, {af::kHostile, 1}}},
+      {"a peaceful character and a stronger army lower the attitude",
+       [](AudienceTest&) {
+         vm_write16(gg_addr(gg::g_qorAttributes, kNation), 1);
+         set(gg::g_qorMilitaryPower, kNation, 11);
+       },
+       {{af::kAttitude, -2}}},
+      {"n at peace, hostile and weaker than the human: it plans to cancel instead",
+       [](AudienceTest&) {
+         nukes(kNation, 2);
+         both(kNation, kHuman, 0x0003);
+         set(gg::g_qorMilitaryPower, kHuman, 11);
+       },
+       {{af::kHostile, 0}, {af::kCancelling, 1}, {af::kProposalLevel, 0}}},
+      {"government 4, hostile and too weak: calmed",
+       [](AudienceTest&) {
+         nukes(kNation, 2);
+         set(gg::g_government, kNation, 4);
+       },
+       {{af::kHostile, 0}},
+       4},
+      {"government 4, hostile and half as strong again: government 2",
+       [](AudienceTest&) {
+         nukes(kNation, 2);
+         set(gg::g_government, kNation, 4);
+         set(gg::g_qorMilitaryPower, kNation, 15);
+       },
+       {{af::kHostile, 1}},
+       2},
+      {"the offered advance is the highest n knows; the wanted one weighs most, the later on a tie",
+       [](AudienceTest&) {
+         for (const int a : {4, 9, 12, 30}) learn(kHuman, a);
+         for (const int a : {2, 5, 30}) learn(kNation, a);
+         gg_write16(gg::g_advanceAIWeights, 4, 3);
+         gg_write16(gg::g_advanceAIWeights, 9, 5);
+         gg_write16(gg::g_advanceAIWeights, 12, 5);
+       },
+       {{af::kOfferedAdvance, 5}, {af::kWantedAdvance, 12}, {af::kHumanAdvances, 4}, {af::kNationAdvances, 3}}},
+      {"weights below 0 want nothing; nothing to offer",
+       [](AudienceTest&) {
+         learn(kHuman, 9);
+         gg_write16(gg::g_advanceAIWeights, 9, 0x00FF);
+       },
+       {{af::kOfferedAdvance, -1}, {af::kWantedAdvance, -1}}},
+  };
+  for (const Case& c : cases) {
+    reset_world();
+    c.setup(*this);
+    hold(-1);
+    for (const auto& [place, value] : c.want) EXPECT_EQ(frame(place), value) << c.what << " at " << place;
+    if (c.government >= 0) {
+      EXPECT_EQ(gg_read16(gg::g_government, kNation), c.government) << c.what;
+    }
+  }
+}
+
+}  // namespace

@@ -61,12 +61,7 @@ class AudienceTest : public GameResourceTest {
 
   void SetUp() override {
     GameResourceTest::SetUp();
-    std::vector<std::string> advances;
-    for (int i = 0; i < 72; ++i) advances.push_back("<A" + std::to_string(i) + ">");
-    std::vector<MacrscWriterRes> resources = {rsc_string_list(130, advances)};
-    for (const AudKingText& t : kAudKingTexts)
-      resources.push_back(rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + t.name, t.marker));
-    reopen_resources(resources);
+    open_texts();
     for (const AudKingText& t : kAudKingTexts) world().put_text(*t.global, 0, t.name);
     world().put_text(gg::g_strAudAllyHostile, 0, "foe");
     world().put_text(gg::g_strAudAllyFriendly, 0, "pal");
@@ -82,6 +77,8 @@ class AudienceTest : public GameResourceTest {
     world().put_text(gg::g_strAudWarHiredEnd, 0, "]");
     world().put_text(gg::g_strAudRivalAdvice, 0, "RIVAL");
     world().alive(0x0A);  // the human and the nation only
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_palacePort));  // a port whose font the exchanges restore
+    gg_set_word(gg::g_leaderFontId, 7);
     world().human(kHuman);
     gg_set_word(gg::g_gameTurn, 50);
     gg_set_word(gg::g_gameRuleFlags, 15);
@@ -91,6 +88,16 @@ class AudienceTest : public GameResourceTest {
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &AudienceTest::on_event, this}), 0);
   }
 
+  // The advances' names and the named texts, one of them replaced when asked.
+  void open_texts(const char* name = "", const std::string& replacement = "") {
+    std::vector<std::string> advances;
+    for (int i = 0; i < 72; ++i) advances.push_back("<A" + std::to_string(i) + ">");
+    std::vector<MacrscWriterRes> resources = {rsc_string_list(130, advances)};
+    for (const AudKingText& t : kAudKingTexts)
+      resources.push_back(rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + t.name,
+                                   std::string(t.name) == name ? replacement : t.marker));
+    reopen_resources(resources);
+  }
   // Every nation of government 1 and power 10, with no armies, cities, gold, advances or relations.
   static void reset_world() {
     gg_set_word(gg::g_gameTurn, 50);
@@ -157,12 +164,16 @@ class AudienceTest : public GameResourceTest {
     if (e.callee == kHold && e.phase == kVmHookEventEntry) self->bp = static_cast<uint16_t>(e.args - 6);
     if (e.phase != kVmHookEventEntry) return;
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, e.args));
-    if (e.callee == 0x1160328E) self->transcript.push_back(read_text(text, 1100));
+    if (e.callee == 0x1160328E) {
+      self->transcript.push_back(read_text(text, 1100));
+      self->titles_at_speech = read_text(gg_addr(gg::g_leaderTitles, 1)) + "," + read_text(gg_addr(gg::g_leaderTitles, 2));
+    }
     if (e.callee == kShowTextDialog) self->transcript.push_back("note:" + read_text(text, 1100));
   }
 
   uint16_t bp = 0;
   std::vector<std::string> transcript;
+  std::string titles_at_speech;
 };
 
 // ---- The assessment ----
@@ -357,6 +368,270 @@ TEST_F(AudienceTest, TheAssessmentWeighsArmiesNuclearUnitsWondersAndTheTreasury)
       EXPECT_EQ(gg_read16(gg::g_government, kNation), c.government) << c.what;
     }
   }
+}
+
+// ---- The audience as a state machine ----
+
+using Transcript = std::vector<std::string>;
+
+TEST_F(AudienceTest, AnAcceptedExchangeIsOfferedAgainEachTimeByTwoTakings) {
+  for (const int a : {1, 2, 3}) learn(kHuman, a);
+  for (const int a : {2, 5}) learn(kNation, a);
+  hold(0, {1, 1, 0});
+  EXPECT_EQ(transcript, (Transcript{"[exchange <A5>]", "[exchange <A5>]", "[exchange <A5>]", "[demand <A3>]",
+                                    "[peace?]", "[warning]"}));
+  EXPECT_EQ(cities_take_standin_notes.takes,
+            (std::vector<std::array<int16_t, 2>>{{3, 1}, {1, 3}, {3, 1}, {1, 3}}));
+  EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_palacePort), 16)), 7u) << "the leader's font back";
+  EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 1u);
+
+  // The human knows fewer advances than n: no exchange.
+  reset_world();
+  learn(kHuman, 1);
+  for (const int a : {2, 5}) learn(kNation, a);
+  hold(0);
+  EXPECT_EQ(transcript, (Transcript{"[demand <A1>]", "[peace?]", "[warning]"}));
+}
+
+TEST_F(AudienceTest, AllianceTributeAndAdvanceDemandsThenWarAfterARefusal) {
+  struct Case {
+    const char* what;
+    int16_t treasury;
+    std::vector<int16_t> answers;
+    Transcript want;
+    int16_t human_gold, nation_gold;
+  };
+  const std::string ally = "[ally " + plural(5) + " foe]";
+  const Case cases[] = {
+      {"tribute paid: no advance demand after it, peace offered", 500, {0, 1},
+       {ally, "[tribute 300]", "[peace?]", "[warning]"}, 200, 300},
+      {"tribute refused: demand 999, war declared", 500, {0, 0},
+       {ally, "[tribute 300]", "[war after demand]"}, 500, 0},
+      {"too poor for tribute: the advance demanded instead, and given", 300, {0, 1},
+       {ally, "[demand <A7>]", "[peace?]", "[warning]"}, 300, 0},
+  };
+  for (const Case& c : cases) {
+    reset_world();
+    nukes(kNation, 2);  // confident: strength 100, demand 300, proposal level 2, hostile
+    both(kNation, 5, 0x0001);
+    relate(kHuman, 5, 0x0003);
+    learn(kHuman, 7);
+    set(gg::g_treasury, kHuman, c.treasury);
+    relate(kNation, kHuman, 0x0001);
+    relate(kHuman, kNation, 0x0001);
+    hold(0, c.answers);
+    EXPECT_EQ(transcript, c.want) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kHuman)), c.human_gold) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kNation)), c.nation_gold) << c.what;
+    EXPECT_EQ(knows(kNation, 7), c.answers.size() == 2 && c.treasury == 300) << c.what;
+  }
+
+  // An accepted alliance: the human breaks with the target, which holds a grievance.
+  reset_world();
+  nukes(kNation, 2);
+  both(kNation, 5, 0x0001);
+  both(kHuman, 5, 0x0003);
+  hold(0, {1});
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript[0], ally);
+  EXPECT_EQ(relation(kHuman, 5) & 0x0002, 0);
+  EXPECT_EQ(relation(5, kHuman) & 0x0008, 0x0008);
+}
+
+TEST_F(AudienceTest, AHostileNationCancelsByItsSpeechOrByANoteWhenRefused) {
+  for (const int16_t received : {0, -1}) {
+    reset_world();
+    nukes(kNation, 2);
+    both(kNation, kHuman, 0x0003);
+    hold(received);
+    EXPECT_EQ(transcript, received == 0 ? Transcript{"[cancel]"} : Transcript{"note:[cancel note]"}) << received;
+    EXPECT_EQ(relation(kNation, kHuman) & 0x0002, 0) << received;
+    EXPECT_EQ(ai_leader_standin_notes.audiences_ended, received == 0 ? 1u : 0u) << received;
+  }
+}
+
+TEST_F(AudienceTest, WarAtAFirstMeetingEvenWhenRefusedAndAtADiplomatsVisit) {
+  struct Case {
+    const char* what;
+    int16_t received;
+    uint16_t mode, relation;
+    Transcript want;
+  };
+  const Case cases[] = {
+      {"first meeting, received", 0, 0, 0x0000, {"[war]"}},
+      {"first meeting, refused", -1, 0, 0x0000, {"note:[war note]"}},
+      {"a diplomat's visit to a nation already met", 1, 1, 0x0001, {"[war]"}},
+      {"met before, at war: nothing said", 0, 0, 0x0001, {}},
+  };
+  for (const Case& c : cases) {
+    reset_world();
+    gg_set_word(gg::g_gameRuleFlags, 14);  // without rule bit 0 every nation is hostile
+    both(kNation, kHuman, c.relation);
+    hold(c.received, {}, c.mode);
+    EXPECT_EQ(transcript, c.want) << c.what;
+  }
+}
+
+TEST_F(AudienceTest, PeaceOffersAreSignedOrFollowedByAdvanceGoldAndSurrender) {
+  // Accepted: the treaty speech and the treaty, the next audience 16 turns ahead.
+  hold(0, {1});
+  EXPECT_EQ(transcript, (Transcript{"[peace?]", "[greeting]", "[menu " + plural(kNation) + "]<A>"}));
+  EXPECT_EQ(ai_leader_standin_notes.treaty_speeches, std::vector<int16_t>{kNation});
+  EXPECT_EQ(ai_leader_standin_notes.treaties, std::vector<int16_t>{kNation});
+  EXPECT_EQ(gg_read16(gg::g_qorContactTurn, kNation), 66);
+
+  // Refused under the human's government 4: signed all the same, without the speech.
+  reset_world();
+  set(gg::g_government, kHuman, 4);
+  hold(0, {0});
+  ASSERT_GE(transcript.size(), 2u);
+  EXPECT_EQ(transcript[1], "[peace anyway]");
+  EXPECT_TRUE(ai_leader_standin_notes.treaty_speeches.empty());
+  EXPECT_EQ(ai_leader_standin_notes.treaties, std::vector<int16_t>{kNation});
+
+  // A threatened nation of one city: advance, gold, then everything it owns.
+  reset_world();
+  nukes(kHuman, 1);  // threat 4
+  learn(kNation, 5);
+  learn(kNation, 9);
+  set(gg::g_treasury, kNation, 500);
+  set(gg::g_qorCityCount, kNation, 1);
+  hold(0, {0, 0, 0, 1});
+  ASSERT_GE(transcript.size(), 4u);
+  EXPECT_EQ(Transcript(transcript.begin(), transcript.begin() + 4),
+            (Transcript{"[peace?]", "[advance for peace <A9>]", "[gold for peace 200]", "[surrender 500]"}));
+  EXPECT_EQ(gg_read16(gg::g_treasury, kHuman), 500);
+  EXPECT_EQ(gg_read16(gg::g_treasury, kNation), 0);
+  EXPECT_TRUE(knows(kHuman, 5));
+  EXPECT_TRUE(knows(kHuman, 9));
+  EXPECT_EQ(ai_leader_standin_notes.treaties, std::vector<int16_t>{kNation});
+
+  // Gold accepted: paid by n, nothing more offered, no warning at peace.
+  reset_world();
+  nukes(kHuman, 1);
+  set(gg::g_treasury, kNation, 500);
+  set(gg::g_qorCityCount, kNation, 3);
+  hold(0, {0, 1});
+  ASSERT_GE(transcript.size(), 2u);
+  EXPECT_EQ(transcript[1], "[gold for peace 200]");
+  EXPECT_EQ(gg_read16(gg::g_treasury, kHuman), 200);
+  EXPECT_EQ(gg_read16(gg::g_treasury, kNation), 300);
+  for (const std::string& t : transcript) EXPECT_NE(t, "[warning]");
+}
+
+TEST_F(AudienceTest, TheHumansMenuOffersTributeAndWarForHire) {
+  struct Case {
+    const char* what;
+    uint8_t alive;
+    int16_t prev_contact, threat_attack, human_gold;
+    uint16_t n5;  // n's word toward nation 5
+    std::vector<int16_t> answers;
+    Transcript want_tail;  // the speeches after the greeting
+    int16_t human_after, nation_after;
+  };
+  const std::string p3 = plural(kNation), p5 = plural(5);
+  const Case cases[] = {
+      {"both options; tribute from a nation without threat", 0x2A, 0, 0, 100, 0, {2},
+       {"[menu " + p3 + "]<B><A>", "[no tribute]"}, 100, 1000},
+      {"no third nation: the first line is the tribute; threat 2 pays 100", 0x0A, 0, 1, 100, 0, {1},
+       {"[menu " + p3 + "]<A>", "[tribute paid 100]"}, 200, 900},
+      {"a recent audience and government 1: option B only", 0x2A, 40, 0, 100, 0, {-1},
+       {"[menu " + p3 + "]<B>"}, 100, 1000},
+      {"war for hire on a nation n has not met", 0x2A, 0, 0, 100, 0, {1, 0},
+       {"[menu " + p3 + "]<B><A>", "[whom?|" + p5, "[no contact " + p5 + "]"}, 100, 1000},
+      {"war for hire on a nation n is at war with: asked again", 0x2A, 0, 0, 100, 0x0001, {1, 0, -1},
+       {"[menu " + p3 + "]<B><A>", "[whom?|" + p5, "[no peace " + p5 + "]", "[menu " + p3 + "]<B><A>"}, 100,
+       1000},
+      {"war for hire: the price, too much for the human", 0x2A, 0, 0, 99, 0x0003, {1, 0, 1},
+       {"[menu " + p3 + "]<B><A>", "[whom?|" + p5, "[price 100 for " + p5 + "]", "[too poor]"}, 99, 1000},
+      {"war for hire paid", 0x2A, 0, 0, 100, 0x0003, {1, 0, 1},
+       {"[menu " + p3 + "]<B><A>", "[whom?|" + p5, "[price 100 for " + p5 + "]", p3 + " hit " + p5 + "]"}, 0,
+       1100},
+  };
+  for (const Case& c : cases) {
+    reset_world();
+    world().alive(c.alive);
+    both(kNation, kHuman, 0x0003);
+    both(kNation, 5, c.n5);
+    set(gg::g_qorContactTurn, kNation, c.prev_contact);
+    set(gg::g_treasury, kHuman, c.human_gold);
+    set(gg::g_treasury, kNation, 1000);
+    if (c.threat_attack != 0) {
+      set(gg::g_qorCityCount, kNation, 2);
+      body(gg::g_qorCitiesPerContinent, kNation, 2, 2);
+      body(gg::g_qorAttackPerContinent, kHuman, 2, c.threat_attack);
+    }
+    std::vector<int16_t> answers = {0};  // the greeting's
+    answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+    hold(0, answers);
+    ASSERT_FALSE(transcript.empty()) << c.what;
+    EXPECT_EQ(transcript[0], c.threat_attack == 0 ? "[greeting]" : "[hail " + adjective(kHuman) + " " +
+                                                                       read_text(gg_addr(gg::g_leaderTitles, 1)) + " " +
+                                                                       GameRules::kLeaderNames[kHuman] + "]")
+        << c.what;
+    EXPECT_EQ(Transcript(transcript.begin() + 1, transcript.end()), c.want_tail) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kHuman)), c.human_after) << c.what;
+    EXPECT_EQ(s16(gg_read16(gg::g_treasury, kNation)), c.nation_after) << c.what;
+  }
+
+  // Four nations to choose from: the list in two columns, the line chosen names the fourth.
+  reset_world();
+  world().alive(0xFA);
+  both(kNation, kHuman, 0x0003);
+  gg_set_word(gg::g_menuColumns, 1);
+  hold(0, {0, 1, 3});
+  ASSERT_GE(transcript.size(), 4u);
+  EXPECT_EQ(transcript[2], "[whom?|" + plural(4) + "|" + p5 + "|" + plural(6) + "|" + plural(7));
+  EXPECT_EQ(transcript[3], "[no contact " + plural(7) + "]");
+  EXPECT_EQ(gg_word(gg::g_menuColumns), 2);
+}
+
+TEST_F(AudienceTest, TheOptionTextsKeepAtMost255Characters) {
+  open_texts("Y7", std::string(300, 'b'));
+  world().alive(0x2A);
+  both(kNation, kHuman, 0x0003);
+  set(gg::g_qorContactTurn, kNation, 40);
+  hold(0);
+  ASSERT_EQ(transcript.size(), 2u);
+  EXPECT_EQ(transcript[1], "[menu " + plural(kNation) + "]" + std::string(255, 'b'));
+}
+
+TEST_F(AudienceTest, TheCloseRecordsThePlanClearsHostilitiesAdvisesAndRestoresTheTitles) {
+  for (int t = 0; t < 13; ++t) world().put_text(gg::g_leaderTitles, static_cast<uint32_t>(t), "T" + std::to_string(t));
+  gg_write16(gg::g_playerQorId, kNation, 14);
+  nukes(kNation, 2);
+  both(kNation, kHuman, 0x0023);
+  set(gg::g_qorMilitaryPower, kHuman, 11);  // hostile at peace and weaker: it plans to cancel
+  hold(0);
+  EXPECT_EQ(titles_at_speech, "T12,T11") << "restored before the greeting";
+  EXPECT_EQ(relation(kNation, kHuman), 0x0183) << "the plan, and 0x0080 for n's nuclear units";
+  EXPECT_EQ(relation(kHuman, kNation), 0x0003);
+  EXPECT_EQ(read_text(gg_addr(gg::g_leaderTitles, 1)), "T12");
+  EXPECT_EQ(read_text(gg_addr(gg::g_leaderTitles, 2)), "T11");
+  EXPECT_EQ(s16(gg_word(gg::g_audienceResponse)), -1);
+  EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 0);
+  EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), -1);
+  EXPECT_TRUE(advice_.empty());
+
+  // The titles of people 14 while it speaks before the greeting; a strong rival's advice.
+  reset_world();
+  for (int t = 0; t < 13; ++t) world().put_text(gg::g_leaderTitles, static_cast<uint32_t>(t), "T" + std::to_string(t));
+  set(gg::g_qorCityCount, kNation, 5);
+  set(gg::g_qorRank, kNation, 4);
+  set(gg::g_qorRank, kHuman, 2);
+  hold(0);
+  EXPECT_EQ(transcript, (Transcript{"[peace?]", "[warning]"}));
+  EXPECT_EQ(titles_at_speech, "T6,T7");
+  EXPECT_EQ(advice_, std::vector<std::string>{"RIVAL"});
+  EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kNation));
+
+  // Refused: no advice and no end of an audience that never opened.
+  reset_world();
+  set(gg::g_qorCityCount, kNation, 5);
+  set(gg::g_qorRank, kNation, 4);
+  hold(-1);
+  EXPECT_TRUE(advice_.empty());
+  EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 0u);
 }
 
 }  // namespace

@@ -245,6 +245,13 @@ TEST_F(AudienceTest, TheAssessmentWeighsArmiesNuclearUnitsWondersAndTheTreasury)
          set(gg::g_treasury, kHuman, 140);
        },
        {{af::kDemand, 300}, {af::kConfident, 0}, {af::kProposalLevel, 1}}},
+      {"against 150, exactly half, it becomes 150",
+       [](AudienceTest&) {
+         gg_set_word(gg::g_difficultyLevel, 0);
+         body(gg::g_qorAttackPerContinent, kNation, 3, 800);
+         set(gg::g_treasury, kHuman, 150);
+       },
+       {{af::kDemand, 150}}},
       {"the demand at difficulty 2 is three times 1/32 of the strength, at most 1000",
        [](AudienceTest&) {
          gg_set_word(gg::g_difficultyLevel, 2);
@@ -384,6 +391,17 @@ TEST_F(AudienceTest, AnAcceptedExchangeIsOfferedAgainEachTimeByTwoTakings) {
             (std::vector<std::array<int16_t, 2>>{{3, 1}, {1, 3}, {3, 1}, {1, 3}}));
   EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_palacePort), 16)), 7u) << "the leader's font back";
   EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 1u);
+
+  // Under hostilities a nation of six advances still offers one; of seven it does not.
+  for (const int known : {6, 7}) {
+    reset_world();
+    relate(kNation, kHuman, 0x0021);
+    for (int a = 0; a < known; ++a) learn(kNation, 10 + a);
+    for (int a = 0; a < 8; ++a) learn(kHuman, 30 + a);
+    hold(0);
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript[0] == "[exchange <A" + std::to_string(9 + known) + ">]", known == 6) << known;
+  }
 
   // The human knows fewer advances than n: no exchange.
   reset_world();

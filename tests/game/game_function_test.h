@@ -16,6 +16,7 @@
 #include "game/ai/ai_leader_standins.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
+#include "game/cities/cities_screen.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_take_standin.h"
 #include "game/game_globals.h"
@@ -75,6 +76,7 @@ class GameFunctionTest : public RuntimeTest {
     map_install_routines();
     shell_install_dialog_procs();
     cities_install_dialog_procs();
+    cities_install_screen_procs();
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();

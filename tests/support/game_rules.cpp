@@ -530,6 +530,11 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass}, {&gg::g_strCityExitLabel, kCityExitLabel}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
                                 {&gg::g_strSmMapTitle, kSmMapTitle},
                                 {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},

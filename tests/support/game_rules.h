@@ -305,6 +305,11 @@ class GameRules {
   static constexpr const char* kUpkeepSoldTail = "%";  // 1420:066F
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
+  static constexpr const char* kCityTitlePopulationHead = " (";  // the city screen's title: name, this, figure,
+  static constexpr const char* kCityTitlePopulationTail = ")";   // then this
+  static constexpr const char* kSuperimposeNoPixels = "[06C2]";
+  static constexpr const char* kButtonClass = "button";
+  static constexpr const char* kCityExitLabel = "[E4]";  // four characters
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
   static constexpr const char* kMainWndClass = "QOR";
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";

@@ -4,6 +4,8 @@
 // copy keeps at most 255 and its NUL instead of running past the buffer.
 #include "game/ai/ai_audience.h"
 
+#include <string>
+
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_leader_standins.h"
 #include "game/cities/cities_capture.h"

@@ -11,7 +11,6 @@
 #include "game/ai/ai_audience.h"
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_leader_standins.h"
-#include "game/cities/cities_take_standin.h"
 #include "game_resource_test.h"
 #include "present/probe.h"
 #include "support/game_rules.h"
@@ -57,7 +56,7 @@ const AudKingText kAudKingTexts[] = {
 class AudienceTest : public GameResourceTest {
  protected:
   static constexpr uint16_t kHuman = 1, kNation = 3, kPowerHuman = 10, kPowerNation = 10;
-  static constexpr uint32_t kHold = 0x11600000, kRequest = 0x116020C0, kSetGovernmentFn = 0x116806C1;
+  static constexpr uint32_t kHold = 0x11600000, kRequest = 0x116020C0, kTakeAdvance = 0x103809BC;
 
   void SetUp() override {
     GameResourceTest::SetUp();
@@ -86,6 +85,7 @@ class AudienceTest : public GameResourceTest {
     reset_world();
     gg_write16(gg::g_playerQorId, kNation, kNation);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &AudienceTest::on_event, this}), 0);
+    call_.also_watch(kTakeAdvance, "TakeAdvanceFromQor", kVmHookOnEntry);
   }
 
   // The advances' names and the named texts, one of them replaced when asked.
@@ -123,11 +123,10 @@ class AudienceTest : public GameResourceTest {
   }
   static uint16_t relation(int a, int b) { return gg_read16(gg::g_diplomacyStatus, a * 8u + b); }
   static void learn(int nation, int advance) {
-    const uint32_t i = 5u * nation + advance / 16;
-    gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));
+    GameWorld::learn(static_cast<uint16_t>(nation), static_cast<uint16_t>(advance));
   }
   static bool knows(int nation, int advance) {
-    return (gg_read16(gg::g_qorKnownAdvances, 5u * nation + advance / 16) >> (advance % 16) & 1u) != 0;
+    return GameWorld::knows(static_cast<uint16_t>(nation), static_cast<uint16_t>(advance));
   }
   static void body(const GameGlobal& g, int n, int b, int v) { gg_write16(g, n * 16u + b, static_cast<uint16_t>(v)); }
   static void set(const GameGlobal& g, int n, int v) { gg_write16(g, static_cast<uint32_t>(n), static_cast<uint16_t>(v)); }
@@ -149,7 +148,6 @@ class AudienceTest : public GameResourceTest {
     ai_leader_standin_notes = AiLeaderStandinNotes{};
     ai_leader_standin_notes.audience_answer = received;
     ai_leader_standin_notes.message_answers.assign(answers.begin(), answers.end());
-    cities_take_standin_notes = CitiesTakeStandinNotes{};
     text_dialogs_.clear();
     advice_.clear();
     transcript.clear();
@@ -387,8 +385,7 @@ TEST_F(AudienceTest, AnAcceptedExchangeIsOfferedAgainEachTimeByTwoTakings) {
   hold(0, {1, 1, 0});
   EXPECT_EQ(transcript, (Transcript{"[exchange <A5>]", "[exchange <A5>]", "[exchange <A5>]", "[demand <A3>]",
                                     "[peace?]", "[warning]"}));
-  EXPECT_EQ(cities_take_standin_notes.takes,
-            (std::vector<std::array<int16_t, 2>>{{3, 1}, {1, 3}, {3, 1}, {1, 3}}));
+  EXPECT_EQ(entered(kTakeAdvance), (std::vector<std::pair<int16_t, int16_t>>{{3, 1}, {1, 3}, {3, 1}, {1, 3}}));
   EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_palacePort), 16)), 7u) << "the leader's font back";
   EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 1u);
 
@@ -546,6 +543,8 @@ TEST_F(AudienceTest, TheHumansMenuOffersTributeAndWarForHire) {
     std::vector<int16_t> answers;
     Transcript want_tail;  // the speeches after the greeting
     int16_t human_after, nation_after;
+    uint16_t government = 1;  // the human's
+    bool confident = false;   // n's nuclear units and a war on a weak third nation keep it calm but sure
   };
   const std::string p3 = plural(kNation), p5 = plural(5);
   const Case cases[] = {
@@ -555,6 +554,9 @@ TEST_F(AudienceTest, TheHumansMenuOffersTributeAndWarForHire) {
        {"[menu " + p3 + "]<A>", "[tribute paid 100]"}, 200, 900},
       {"a recent audience and government 1: option B only", 0x2A, 40, 0, 100, 0, {-1},
        {"[menu " + p3 + "]<B>"}, 100, 1000},
+      {"government 4: no option A", 0x2A, 0, 0, 100, 0, {-1}, {"[menu " + p3 + "]<B>"}, 100, 1000, 4},
+      {"tribute asked of a confident nation: war", 0x2A, 0, 0, 100, 0x0001, {2},
+       {"[menu " + p3 + "]<B><A>", "[tribute war]"}, 100, 1000, 1, true},
       {"war for hire on a nation n has not met", 0x2A, 0, 0, 100, 0, {1, 0},
        {"[menu " + p3 + "]<B><A>", "[whom?|" + p5, "[no contact " + p5 + "]"}, 100, 1000},
       {"war for hire on a nation n is at war with: asked again", 0x2A, 0, 0, 100, 0x0001, {1, 0, -1},
@@ -574,6 +576,11 @@ TEST_F(AudienceTest, TheHumansMenuOffersTributeAndWarForHire) {
     set(gg::g_qorContactTurn, kNation, c.prev_contact);
     set(gg::g_treasury, kHuman, c.human_gold);
     set(gg::g_treasury, kNation, 1000);
+    set(gg::g_government, kHuman, c.government);
+    if (c.confident) {
+      nukes(kNation, 2);
+      set(gg::g_qorMilitaryPower, 5, 3);
+    }
     if (c.threat_attack != 0) {
       set(gg::g_qorCityCount, kNation, 2);
       body(gg::g_qorCitiesPerContinent, kNation, 2, 2);
@@ -590,6 +597,7 @@ TEST_F(AudienceTest, TheHumansMenuOffersTributeAndWarForHire) {
     EXPECT_EQ(Transcript(transcript.begin() + 1, transcript.end()), c.want_tail) << c.what;
     EXPECT_EQ(s16(gg_read16(gg::g_treasury, kHuman)), c.human_after) << c.what;
     EXPECT_EQ(s16(gg_read16(gg::g_treasury, kNation)), c.nation_after) << c.what;
+    EXPECT_EQ((relation(kNation, kHuman) & 0x0002) != 0, !c.confident) << c.what;
   }
 
   // Four nations to choose from: the list in two columns, the line chosen names the fourth.
@@ -642,6 +650,18 @@ TEST_F(AudienceTest, TheCloseRecordsThePlanClearsHostilitiesAdvisesAndRestoresTh
   EXPECT_EQ(titles_at_speech, "T6,T7");
   EXPECT_EQ(advice_, std::vector<std::string>{"RIVAL"});
   EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kNation));
+
+  // At peace, calm and threatened by more than 2: the audience ends at once, hostilities kept.
+  reset_world();
+  both(kNation, kHuman, 0x0023);
+  set(gg::g_qorCityCount, kNation, 2);
+  body(gg::g_qorCitiesPerContinent, kNation, 2, 2);
+  body(gg::g_qorAttackPerContinent, kHuman, 2, 2);  // threat 4
+  hold(0);
+  EXPECT_TRUE(transcript.empty());
+  EXPECT_EQ(requests(), 0u);
+  EXPECT_EQ(relation(kNation, kHuman), 0x0023);
+  EXPECT_EQ(s16(gg_word(gg::g_audienceResponse)), -1);
 
   // Refused: no advice and no end of an audience that never opened.
   reset_world();

@@ -151,6 +151,7 @@ class AudienceTest : public GameResourceTest {
     text_dialogs_.clear();
     advice_.clear();
     transcript.clear();
+    talk_at_speech.clear();
     forget_entries();
     call_(HoldDiplomaticAudience, VM_FN(HoldDiplomaticAudience), w(kNation), w(30), w(20), w(mode));
   }
@@ -164,6 +165,7 @@ class AudienceTest : public GameResourceTest {
     const FarPtr text = vm_read32(vm_far(kVmDataSelector, e.args));
     if (e.callee == 0x1160328E) {
       self->transcript.push_back(read_text(text, 1100));
+      self->talk_at_speech.push_back(static_cast<int16_t>(gg_word(gg::g_leaderTalkTicks)));
       self->titles_at_speech = read_text(gg_addr(gg::g_leaderTitles, 1)) + "," + read_text(gg_addr(gg::g_leaderTitles, 2));
     }
     if (e.callee == kShowTextDialog) self->transcript.push_back("note:" + read_text(text, 1100));
@@ -172,6 +174,7 @@ class AudienceTest : public GameResourceTest {
   uint16_t bp = 0;
   std::vector<std::string> transcript;
   std::string titles_at_speech;
+  std::vector<int16_t> talk_at_speech;  // g_leaderTalkTicks as each speech began
 };
 
 // ---- The assessment ----
@@ -494,6 +497,14 @@ TEST_F(AudienceTest, PeaceOffersAreSignedOrFollowedByAdvanceGoldAndSurrender) {
   EXPECT_EQ(ai_leader_standin_notes.treaty_speeches, std::vector<int16_t>{kNation});
   EXPECT_EQ(ai_leader_standin_notes.treaties, std::vector<int16_t>{kNation});
   EXPECT_EQ(gg_read16(gg::g_qorContactTurn, kNation), 66);
+  EXPECT_EQ(talk_at_speech, (std::vector<int16_t>{12, 0, 0})) << "the greeting talks as long as the answer";
+
+  // A diplomat's visit to a nation at peace: the offer made again, the greeting with talk 1.
+  reset_world();
+  both(kNation, kHuman, 0x0003);
+  hold(1, {1}, 1);
+  EXPECT_EQ(transcript, (Transcript{"[peace?]", "[greeting]", "[menu " + plural(kNation) + "]<A>"}));
+  EXPECT_EQ(talk_at_speech, (std::vector<int16_t>{12, 1, 1}));
 
   // Refused under the human's government 4: signed all the same, without the speech.
   reset_world();

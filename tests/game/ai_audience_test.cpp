@@ -55,7 +55,7 @@ const AudKingText kAudKingTexts[] = {
 
 class AudienceTest : public GameResourceTest {
  protected:
-  static constexpr uint16_t kHuman = 1, kNation = 3, kPowerHuman = 10, kPowerNation = 10;
+  static constexpr uint16_t kHuman = 1, kNation = 3;
   static constexpr uint32_t kHold = 0x11600000, kRequest = 0x116020C0, kTakeAdvance = 0x103809BC;
 
   void SetUp() override {

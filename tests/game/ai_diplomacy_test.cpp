@@ -173,9 +173,12 @@ TEST_F(DiploTest, ThePerBodyAndNuclearQueriesReadTheNationsTables) {
 TEST_F(DiploTest, TheHumanMeetsALeaderAtAFirstMeetingAndAgainOnlyAfterFifteenTurns) {
   using Audiences = std::vector<std::array<int16_t, 4>>;
   const auto meet = [&](int a, int b) {
-    ai_standin_notes.audiences.clear();
+    forget_entries();
     call_(HandleQorContact, VM_FN(HandleQorContact), w(a), w(b), w(9), w(8));
-    return ai_standin_notes.audiences;
+    Audiences out;
+    for (const Entry& e : entries_)
+      if (e.callee == kHold) out.push_back(e.words);
+    return out;
   };
   gg_set_word(gg::g_gameTurn, 20);
   EXPECT_EQ(meet(kHuman, 3), (Audiences{{3, 9, 8, 0}})) << "first meeting";
@@ -249,7 +252,7 @@ TEST_F(DiploTest, TwoComputerNationsDecideOnWarOrPeaceAndTellTheHumanThroughAnEm
       EXPECT_EQ(text_dialogs_[0].y, 80);
       EXPECT_EQ(gg_word(gg::g_messagePicture), 1);
     }
-    EXPECT_TRUE(ai_standin_notes.audiences.empty()) << c.what;
+    EXPECT_TRUE(entered(kHold).empty()) << c.what;
   }
 }
 

@@ -354,6 +354,10 @@ uint32_t winning_seed(int16_t attack) {
 TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
   for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
   world().unit(3, 0, 1, 18, 15);
+  // The two have met lately: no audience comes between the question and the fight.
+  gg_write16(gg::g_diplomacyStatus, kHuman * 8u + 3, 0x0001);
+  gg_write16(gg::g_diplomacyStatus, 3 * 8u + kHuman, 0x0001);
+  gg_write16(gg::g_qorContactTurn, 3, gg_word(gg::g_gameTurn));
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
   u.set_goto_x(15);  // a goto to its own square ends at once
   u.set_goto_y(15);

@@ -71,7 +71,17 @@ class MoveTest : public ActiveLoopTest {
   std::vector<int16_t> bounds_;
 };
 
+// The human has met every nation lately: no audience comes between a unit's move and its result.
+void moves_met_lately(uint16_t human) {
+  for (uint16_t n = 0; n < 8; ++n) {
+    gg_write16(gg::g_diplomacyStatus, human * 8u + n, gg_read16(gg::g_diplomacyStatus, human * 8u + n) | 1u);
+    gg_write16(gg::g_diplomacyStatus, n * 8u + human, gg_read16(gg::g_diplomacyStatus, n * 8u + human) | 1u);
+    gg_write16(gg::g_qorContactTurn, n, gg_word(gg::g_gameTurn));
+  }
+}
+
 TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADiplomat) {
+  moves_met_lately(kHuman);
   expect_message_boxes();  // a city taken opens the human's city screen, which has no icons here
   gg_set_word(gg::g_gameOptions, 0x01);
   struct Case {
@@ -416,6 +426,7 @@ TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing
 }
 
 TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
+  moves_met_lately(kHuman);
   struct Case {
     const char* what;
     uint16_t attacker_type;
@@ -451,6 +462,7 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
 }
 
 TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttacks) {
+  moves_met_lately(kHuman);
   world().unit(3, 0, 14, 16, 15).set_counter(1);
   struct Case {
     uint16_t type;

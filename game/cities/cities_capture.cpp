@@ -211,7 +211,7 @@ void tell_human(uint32_t from, uint16_t city, uint16_t captor, uint16_t loser, i
   append_message_number(from, u16(plunder));
   append_message_text(gg_addr(gg::g_strCaptureTail));
   const uint16_t people = gg_read16(gg::g_playerQorId, captor);
-  rt_call_caller_pops(PlaySoundEffect, from, vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), kSoundField)),
+  rt_call_caller_pops(PlaySoundEffect, from, vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), kSoundField)),
                       uint16_t{1});
   if ((gg_word(gg::g_gameOptions) & kOptionPictures) != 0) {
     rt_call_caller_pops(ShowCityView, from, city, kCityViewKeptOpen);

@@ -156,7 +156,9 @@ TEST_F(CaptureTest, ARevoltLosesOnlyFourBuildingsAndNeverShrinksASizeOneCity) {
     using Destroyed = std::vector<std::pair<int16_t, int16_t>>;
     EXPECT_EQ(entered(VM_FROM(DestroyCity)), (k.destroyed ? Destroyed{{5, 30}} : Destroyed{}));
     EXPECT_EQ(gold(kLoser), 1000 - 1000 * k.size / 10) << "the plunder leaves also a destroyed city's owner";
-    if (k.by_revolt != 0) EXPECT_EQ(c.improvements(), 0x00FFFFFFu & ~0x449u);
+    if (k.by_revolt != 0) {
+      EXPECT_EQ(c.improvements(), 0x00FFFFFFu & ~0x449u);
+    }
     ASSERT_EQ(gg_read16(gg::g_replayLogLength), 6) << "the capture's event, or the destruction's";
     EXPECT_EQ(gg_read8(gg::g_replayLog, 0) >> 4, k.destroyed ? 1 : 9);
   }
@@ -244,8 +246,9 @@ TEST_F(CaptureTest, TheSurvivingCityMarksTheSitesOnTheMapForTheCaptor) {
     // The copy of the first and last rows lies beyond row 49: never written.
     for (int dx = -3; dx <= 3; ++dx)
       for (const uint16_t sy : {uint16_t{0}, uint16_t{1}, uint16_t{48}, uint16_t{49}})
-        if (sy + 3 >= y && sy <= y + 3)
+        if (sy + 3 >= y && sy <= y + 3) {
           EXPECT_EQ(world().layer(MapLayer{80, 50}, static_cast<uint16_t>((x + dx + 80) % 80), sy), 9);
+        }
     ASSERT_EQ(gg_read16(gg::g_replayLogLength), 6);
     std::vector<uint8_t> record(6);
     vm_read_bytes(gg_addr(gg::g_replayLog), record.data(), 6);
@@ -303,6 +306,22 @@ TEST_F(CaptureTest, TheHumanIsToldTheCityAndThePlunderInTheNewspaper) {
     EXPECT_EQ(s16(gg_read16(gg::g_qorContactTurn, static_cast<uint32_t>(k.captor == kHuman ? k.loser : k.captor))),
               k.captor == kHuman ? -2 : -1);
   }
+}
+
+TEST_F(CaptureTest, BarbariansTakingTheHumansCitySoundTheWordTheirIdentityLandsOn) {
+  // The barbarians' slot keeps identity -1: their sound is read where the 16-bit arithmetic lands,
+  // the record before the identity table, rather than stopping the machine.
+  const uint16_t strong = type_with_attack([](int16_t a) { return a == 3; });
+  free_cities();
+  const CityRecord c = world().city(5, 30, 22, kHuman, 4);
+  world().city(6, 60, 40, kHuman, 2);
+  world().unit(0, 0, strong, 30, 22);
+  gg_write16(gg::g_playerQorId, 0, 0xFFFF);
+  gg_set_word(gg::g_gameOptions, 0);
+  capture(0, 5, 0);
+  EXPECT_EQ(c.owner(), 0);
+  EXPECT_EQ(newspapers.size(), 1u);
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(0), w(0));
 }
 
 TEST_F(CaptureTest, ThePlunderNeverPassesTheLosersTreasury) {

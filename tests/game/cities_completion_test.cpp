@@ -29,11 +29,6 @@ namespace {
 constexpr uint16_t kBuildCity = 0, kBuildAi = 3, kBuildThird = 5, kBuildX = 30, kBuildY = 20;
 constexpr uint32_t kBuildChooseProduction = 0x117005CA, kBuildShowCityView = 0x11B00000, kBuildCompleteResearch = 0x117021B3;
 
-std::function<void(uint16_t)> g_completion_mark;
-void completion_statement(uint32_t statement) {
-  if ((statement >> 16) == 0x1030 && g_completion_mark) g_completion_mark(static_cast<uint16_t>(statement));
-}
-
 // A world of ocean known to the human (1), the computer (3) and a third nation (5), governments of
 // 1 (no unit costs a shield within the city's size), difficulty 3 and no ranking, so that every cost
 // factor is 10. The turn's shield total and support are the test's, set as the production step
@@ -44,8 +39,8 @@ class CompletionTest : public CitiesTest {
     CitiesTest::SetUp();
     cities_standin_notes = CitiesStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
-    vm_set_statement_callback(completion_statement);
-    g_completion_mark = [this](uint16_t at) {
+    vm_set_statement_callback(CityTurnMarks::statement);
+    CityTurnMarks::on_mark = [this](uint16_t at) {
       if (at != 0x1BDC) return;
       gg_set_word(gg::g_cityShieldTotal, static_cast<uint16_t>(shields_));
       gg_set_word(gg::g_cityShieldSupport, static_cast<uint16_t>(support_));
@@ -74,7 +69,7 @@ class CompletionTest : public CitiesTest {
   }
   void TearDown() override {
     vm_set_statement_callback(nullptr);
-    g_completion_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     CitiesTest::TearDown();
   }
 
@@ -212,7 +207,7 @@ TEST_F(CompletionTest, TheSettlersDialogAndTheCitiesTheyEmpty) {
   gg_write16(gg::g_qorCityCount, kHuman, 2);
   city(kHuman, 1, 0, 30);
   std::vector<uint16_t> marks;
-  g_completion_mark = [&](uint16_t at) { marks.push_back(at); };
+  CityTurnMarks::on_mark = [&](uint16_t at) { marks.push_back(at); };
   EXPECT_EQ(turn(), 0);
   EXPECT_EQ(calls_to(VM_FROM(DestroyCity), 3), (std::vector<std::vector<int16_t>>{{kBuildCity, kBuildX, kBuildY}}));
   EXPECT_EQ(count_units(kHuman, 0), 1) << "the first went with its home city, the second stands on the ruin";
@@ -351,7 +346,7 @@ TEST_F(CompletionTest, RefusalsKeepTheStockAndTheHumansAutomaticProductionChoose
     chosen.clear();
     answers.clear();
     uint16_t font = 0;
-    g_completion_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x1BDC) gg_set_word(gg::g_cityShieldTotal, static_cast<uint16_t>(shields_));
       if (at == 0x31A6) font = font_word();  // the last is the turn's own split
     };
@@ -668,7 +663,7 @@ TEST_F(CompletionTest, TheReChoicesComputeOnlyTurnLeavesTheTradeTheTurnBuildsOn)
   // then the turn's own (a later re-choice may follow).
   std::vector<int16_t> at_split;
   std::vector<std::array<int16_t, 4>> split;
-  g_completion_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at == 0x31A6) at_split.push_back(word(gg::g_cityTrade));
     if (at == 0x3694)
       split.push_back({word(gg::g_cityTrade), word(gg::g_cityTax), word(gg::g_cityScience), word(gg::g_cityLuxury)});
@@ -759,11 +754,11 @@ TEST_F(CityPassTest, TheComputersRatesFromWhatItsCitiesShowed) {
     gg_set_word(gg::g_aiGovStayScore, 77);
     gg_set_word(gg::g_gameRuleFlags, k.rules);
     std::vector<int16_t> results;
-    g_completion_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x79AF) results.push_back(word(gg::g_cityHappyCount) - word(gg::g_cityUnhappyCount));
     };
     pass(kBuildAi);
-    g_completion_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     if (k.rules == 15) {
       EXPECT_NE(results, std::vector<int16_t>{0}) << "the case needs a city out of balance";
       EXPECT_EQ(c.has_status(CITY_DISORDER), k.cities == kDisorder);
@@ -812,7 +807,7 @@ TEST_F(CityPassTest, EachCityTakesItsTurnAndARequestedScreenOnce) {
   const CityRecord quiet = city(kHuman, 3, 1, 0, 3, 40, 20);
   city(kBuildAi, 3, 1, 0, 4, 60, 20);
   std::vector<int16_t> requests;  // as each call of ProcessCity begins
-  g_completion_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at == 0x0010) requests.push_back(word(gg::g_requestCityScreen));
   };
   entries_.clear();

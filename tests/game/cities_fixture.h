@@ -7,6 +7,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,18 @@
 #include "game/cities/cities_research.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
+
+// ProcessCity's positions in segment 1030 as its body passes them, for a test's statement callback:
+// kept in order, and each handed to the hook a test sets.
+struct CityTurnMarks {
+  static inline std::vector<uint16_t> seen;
+  static inline std::function<void(uint16_t)> on_mark;
+  static void statement(uint32_t statement) {
+    if ((statement >> 16) != 0x1030) return;
+    seen.push_back(static_cast<uint16_t>(statement));
+    if (on_mark) on_mark(static_cast<uint16_t>(statement));
+  }
+};
 
 class CitiesTest : public GrTest {
  protected:

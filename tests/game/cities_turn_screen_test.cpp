@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/cities/cities_capture.h"
+#include "cities_fixture.h"
 #include "golden_port.h"
 #include "shell_dialog_fixture.h"
 #include "support/rsc_writer.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr uint16_t kScreenCity = 0, kScreenX = 30, kScreenY = 20, kScreenOwner = 3;
 constexpr uint16_t kInputMark = 0x5753;
-
-std::vector<uint16_t> g_screen_marks;
-std::function<void(uint16_t)> g_screen_on_mark;
-void screen_statement(uint32_t statement) {
-  if ((statement >> 16) != 0x1030) return;
-  g_screen_marks.push_back(static_cast<uint16_t>(statement));
-  if (g_screen_on_mark) g_screen_on_mark(static_cast<uint16_t>(statement));
-}
 
 // One watched call as it began: the callee, its first argument words and, for a text drawing, the text.
 struct ScreenCall {
@@ -82,8 +75,8 @@ class CityScreenTurnTest : public ShellDialogTest {
                                                        {kPanelBox, "DrawCityPanelBox"},
                                                        {kMapTile, "DrawCityMapTile"}})
       call_.also_watch(address, name, kVmHookOnEntry);
-    g_screen_on_mark = nullptr;
-    vm_set_statement_callback(screen_statement);
+    CityTurnMarks::on_mark = nullptr;
+    vm_set_statement_callback(CityTurnMarks::statement);
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     gg_set_word(gg::g_gameRuleFlags, 15);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 1);
@@ -98,7 +91,7 @@ class CityScreenTurnTest : public ShellDialogTest {
   static constexpr uint8_t kPanelFill = 7, kPanelBorder = 248;
   void TearDown() override {
     vm_set_statement_callback(nullptr);
-    g_screen_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     ShellDialogTest::TearDown();
   }
 
@@ -130,7 +123,7 @@ class CityScreenTurnTest : public ShellDialogTest {
   }
   int16_t screen(uint16_t city_slot = kScreenCity) {
     seen.clear();
-    g_screen_marks.clear();
+    CityTurnMarks::seen.clear();
     return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city_slot), w(1)));
   }
   std::vector<ScreenCall> calls(uint32_t callee) const {
@@ -255,7 +248,7 @@ TEST_F(CityScreenTurnTest, ADeferredSizeChangeIsSentAndTheMapIsNotRedrawn) {
   const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
   ASSERT_NE(map, 0);
   constexpr uint16_t kNoted = 0x0401;
-  g_screen_on_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at != kInputMark) return;
     const FarPtr m = gg_addr(gg::g_deferredMapSizeMsg);
     vm_write16(m, map);
@@ -278,7 +271,7 @@ TEST_F(CityScreenTurnTest, ADeferredSizeChangeIsSentAndTheMapIsNotRedrawn) {
 TEST_F(CityScreenTurnTest, TheScreenRunsItsStepsInOrderBetweenTwoReports) {
   city(kHuman);
   screen();
-  EXPECT_EQ(g_screen_marks, (std::vector<uint16_t>{0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
+  EXPECT_EQ(CityTurnMarks::seen, (std::vector<uint16_t>{0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
                                                    0x10F1, 0x16D1, 0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D,
                                                    0x4976, 0x5753, 0x7780, 0x77CB, 0x77E4, 0x79AF}));
   const std::vector<std::string> trace = call_.trace();
@@ -301,19 +294,19 @@ TEST_F(CityScreenTurnTest, TheRestartPointsRecomputeFromTheRightTotals) {
   c.set_improvements((1u << 14) | (1u << 18));
   cities_standin_notes.endings = {CityScreenEnding::RestartA, CityScreenEnding::RestartB};
   std::vector<int16_t> totals;
-  g_screen_on_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at == kInputMark) totals.push_back(s16(gg_word(gg::g_cityShieldTotal)));
     if (at == kInputMark && totals.size() == 1) c.set_size(1);  // a changed record, read again at A
   };
   screen();
   EXPECT_EQ(totals, (std::vector<int16_t>{25, 13, 13}));
   EXPECT_EQ(s16(gg_word(gg::g_cityShieldTotal)), 13);
-  const auto count = [&](uint16_t at) { return std::count(g_screen_marks.begin(), g_screen_marks.end(), at); };
+  const auto count = [&](uint16_t at) { return std::count(CityTurnMarks::seen.begin(), CityTurnMarks::seen.end(), at); };
   EXPECT_EQ(count(0x07EA), 2) << "A";
   EXPECT_EQ(count(0x18F8), 3) << "B";
   EXPECT_EQ(count(kInputMark), 3);
-  ASSERT_GE(g_screen_marks.size(), 4u);
-  const std::vector<uint16_t> tail(g_screen_marks.end() - 4, g_screen_marks.end());
+  ASSERT_GE(CityTurnMarks::seen.size(), 4u);
+  const std::vector<uint16_t> tail(CityTurnMarks::seen.end() - 4, CityTurnMarks::seen.end());
   EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
   const auto map_boxes = std::count_if(seen.begin(), seen.end(), [](const ScreenCall& k) {
     return k.callee == kPanelBox && k.w[2] == 213 && k.w[3] == 43 && k.w[4] == 335 && k.w[5] == 165;
@@ -340,7 +333,7 @@ TEST_F(CityScreenTurnTest, TheHappinessPanelDrawsTwoToFiveRows) {
     c.set_improvements(k.buildings);
     gg_write16(gg::g_wonderCities, 2, k.wonder ? kScreenCity : 0xFFFF);
     gg_write16(gg::g_wonderObsoleteAdvance, 2, 127);
-    g_screen_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, 1);
       if (at == 0x3694) gg_set_word(gg::g_cityLuxury, static_cast<uint16_t>(k.luxury));
     };
@@ -420,7 +413,7 @@ TEST_F(CityScreenTurnTest, TheBoxesAndRowsFollowTheirCounts) {
   c.set_shields(250);
   c.set_food(500);
   std::vector<int16_t> yields;
-  g_screen_on_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at != 0x4976) return;
     gg_write16(gg::g_cityYields, 1, 30);
     gg_write16(gg::g_cityYields, 2, 200);
@@ -474,7 +467,7 @@ TEST_F(CityScreenTurnTest, RoutesPollutionAndTheMenuItems) {
   c.set_improvements(1);  // the palace it builds stands already: blocked
   for (const int16_t panel : {0, 1}) {
     SCOPED_TRACE(panel);
-    g_screen_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, static_cast<uint16_t>(panel));
       if (at == 0x4976) {
         gg_set_word(gg::g_cityShieldTotal, 40);
@@ -506,7 +499,7 @@ TEST_F(CityScreenTurnTest, RoutesPollutionAndTheMenuItems) {
       return t.text == GameRules::kCityProductionBlocked && t.w[2] == 114 && t.w[3] == 117 && t.w[4] == 12;
     }));
   }
-  g_screen_on_mark = nullptr;
+  CityTurnMarks::on_mark = nullptr;
   // Menu item 703 names the production's kind (an improvement: entry 8 of list 136).
   EXPECT_EQ(std::string(w16_menu_item_find(menu, 703, 0, 0)->text), std::string("<K8>") + GameRules::kProductionMenuSuffix);
   c.set_production(2);
@@ -537,7 +530,7 @@ TEST_F(CityScreenTurnTest, MapCellsAndTheFramesRoundTakenSquares) {
   other.set_worked_squares(0);
   const uint8_t frame = gg_read8(gg::g_egaToSystemColor, 4), fill = gg_read8(gg::g_panelFillColor);
   std::vector<uint8_t> probes;
-  g_screen_on_mark = [&](uint16_t at) {
+  CityTurnMarks::on_mark = [&](uint16_t at) {
     if (at != kInputMark) return;
     const FarPtr port = gg_addr(gg::g_cityScreenPort);
     const auto cell = [&](int a, int b, int dx, int dy) { return bitmap_pixel(port, 214 + 24 * a + dx, 44 + 24 * b + dy); };
@@ -609,14 +602,14 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
     world().unit(kHuman, 4, 2, kScreenX + 4, kScreenY - 3).set_home_city(kScreenCity);
     std::vector<uint32_t> picture;
     int32_t width = 0, height = 0;
-    g_screen_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, static_cast<uint16_t>(k.panel));
       if (at == kInputMark) picture = window_picture(vm_read16(gg_read32(gg::g_cityScreenWindow)), &width, &height);
     };
     screen();
     ASSERT_FALSE(picture.empty());
     expect_golden(k.golden, picture, width, height);
-    g_screen_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
   }
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);
   DestroyWindow(map);
@@ -643,7 +636,7 @@ TEST_F(CityScreenTurnTest, TheBlockedProductions) {
     c.set_improvements(k.improvements);
     gg_set_word(gg::g_spaceshipFlags, k.launched);
     gg_write16(gg::g_wonderCities, 1, static_cast<uint16_t>(k.wonder_city));
-    g_screen_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x4976) gg_write16(gg::g_qorUnitCount, kHuman, k.units);
     };
     screen();
@@ -656,7 +649,7 @@ TEST_F(CityScreenTurnTest, TheBlockedProductions) {
               k.production == 3 && !k.blocked ? 1 : 0)
         << "a unit's sprite 21 pixels above its shield box";
   }
-  g_screen_on_mark = nullptr;
+  CityTurnMarks::on_mark = nullptr;
   gg_set_word(gg::g_spaceshipFlags, 0);
 }
 
@@ -684,7 +677,7 @@ TEST_F(CityScreenTurnTest, UnhappyFacesUnderGovernmentFive) {
   world().unit(kHuman, 0, 1, kScreenX, kScreenY).set_home_city(kScreenCity);       // at home
   world().unit(kHuman, 1, 14, kScreenX, kScreenY).set_home_city(kScreenCity);      // air, at home
   world().unit(kHuman, 2, 1, kScreenX + 3, kScreenY + 3).set_home_city(kScreenCity);  // away
-  g_screen_on_mark = [](uint16_t at) {
+  CityTurnMarks::on_mark = [](uint16_t at) {
     if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, 1);
   };
   screen();

@@ -16,22 +16,14 @@ namespace {
 
 constexpr uint16_t kCity = 0, kOwner = 3, kFiller = 5, kX = 30, kY = 20;
 
-std::vector<uint16_t> g_marks;
-std::function<void(uint16_t)> g_on_mark;
-void on_statement(uint32_t statement) {
-  if ((statement >> 16) != 0x1030) return;
-  g_marks.push_back(static_cast<uint16_t>(statement));
-  if (g_on_mark) g_on_mark(static_cast<uint16_t>(statement));
-}
-
 class CitiesTurnTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
     cities_standin_notes = CitiesStandinNotes{};
-    g_marks.clear();
-    g_on_mark = nullptr;
-    vm_set_statement_callback(on_statement);
+    CityTurnMarks::seen.clear();
+    CityTurnMarks::on_mark = nullptr;
+    vm_set_statement_callback(CityTurnMarks::statement);
     gg_set_word(gg::g_gameRuleFlags, 15);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 2);
     for (uint16_t t = 0; t < 12; ++t) base(t, 0, 0, 0);
@@ -44,7 +36,7 @@ class CitiesTurnTest : public CitiesTest {
   }
   void TearDown() override {
     vm_set_statement_callback(nullptr);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     CitiesTest::TearDown();
   }
 
@@ -77,7 +69,7 @@ class CitiesTurnTest : public CitiesTest {
     return c;
   }
   int16_t process(int16_t mode, uint16_t city = kCity) {
-    g_marks.clear();
+    CityTurnMarks::seen.clear();
     return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city), w(static_cast<uint16_t>(mode))));
   }
   static uint32_t worked(const CityRecord& c) { return c.worked_square_bits(); }
@@ -101,7 +93,7 @@ TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
   for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks}}) {
     SCOPED_TRACE(c.mode);
     process(c.mode);
-    EXPECT_EQ(g_marks, *c.marks);
+    EXPECT_EQ(CityTurnMarks::seen, *c.marks);
     const std::vector<std::string> trace = call_.trace();
     EXPECT_EQ(trace.front(), "ProcessCity>");
     EXPECT_EQ(trace.back(), "ProcessCity<");
@@ -115,7 +107,7 @@ TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
   std::vector<uint16_t> ai = kHumanTurnMarks;
   ai.insert(ai.begin() + 3, 0x0785);
   ai.insert(std::find(ai.begin(), ai.end(), 0x31A6), 0x2D94);
-  EXPECT_EQ(g_marks, ai);
+  EXPECT_EQ(CityTurnMarks::seen, ai);
 }
 
 TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
@@ -126,7 +118,7 @@ TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
   vm_read_bytes(gg_addr(gg::g_unhappyOverflow), before.data(), 0x36);
   for (const int16_t mode : {0, 1, -1}) {
     EXPECT_EQ(process(mode), 0) << mode;
-    EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010})) << mode;
+    EXPECT_EQ(CityTurnMarks::seen, (std::vector<uint16_t>{0x0010})) << mode;
   }
   vm_read_bytes(gg_addr(gg::g_unhappyOverflow), after.data(), 0x36);
   EXPECT_EQ(before, after);
@@ -188,7 +180,7 @@ TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   gg_set_word(gg::g_cityUnhappyCount, 0);
   vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
   EXPECT_EQ(process(0), 0);
-  EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
+  EXPECT_EQ(CityTurnMarks::seen, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
   EXPECT_TRUE(c.is_free()) << "destroyed";
   EXPECT_EQ(world().layer(kLayerImprovementsLow, kX, kY) & 0x09, 0) << "its square cleared";
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
@@ -428,11 +420,11 @@ class CitiesFoodTest : public CitiesTurnTest {
  protected:
   Grown turn_start(const CityRecord& c) {
     Grown g{-1, -1};
-    g_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x0CC6) g = Grown{static_cast<int16_t>(c.size()), s16(c.food())};
     };
     process(0);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     return g;
   }
 };
@@ -678,7 +670,7 @@ class CitiesHappinessTest : public CitiesTurnTest {
   // A call with the luxuries replaced as the happiness step begins.
   int16_t happiness(uint16_t city, int16_t luxury) {
     stages.clear();
-    g_on_mark = [luxury](uint16_t at) {
+    CityTurnMarks::on_mark = [luxury](uint16_t at) {
       if (at == 0x3694) gg_set_word(gg::g_cityLuxury, static_cast<uint16_t>(luxury));
     };
     return process(-1, city);
@@ -918,7 +910,7 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
     c.set_status(CITY_DISORDER);
     const uint16_t at = static_cast<uint16_t>(8 * slot++);  // (48 + slot) a multiple of 8
     supported(kOwner, at, k.type, k.dx, k.dx == 0 ? 0 : 2);
-    g_on_mark = [&](uint16_t mark_at) {
+    CityTurnMarks::on_mark = [&](uint16_t mark_at) {
       if (mark_at == 0x3F4D) c.set_status(CITY_DISORDER);  // the turn's earlier steps leave it alone
       if (mark_at == 0x48B1) {
         republic = word(gg::g_aiRepublicScore);
@@ -926,7 +918,7 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
       }
     };
     process(0);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     EXPECT_EQ(unit_record(kOwner, at).type() == 255, k.deleted);
     EXPECT_EQ(disorder, !k.deleted);
     if (k.runaway) {

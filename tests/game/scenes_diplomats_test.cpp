@@ -684,9 +684,10 @@ TEST_F(DiplomatTest, TheRevoltIsToldToTheOwnersAndToEmbassies) {
     // Between two other nations the capture is told after the revolt.
     const bool between_others = c.old_owner != kHuman && c.new_owner != kHuman;
     ASSERT_EQ(dialogs_.size(), between_others ? 2u : 1u) << c.what;
-    if (between_others)
+    if (between_others) {
       EXPECT_EQ(dialogs_[1].text, "[070F]" + plural(c.new_owner) + "[071E]" + adjective(c.old_owner) + "[073A]" + name(5) + "!")
           << c.what;
+    }
     const std::string text = c.new_owner != 0
                                  ? plural(c.old_owner) + "[4182]" + name(5) + "+" + adjective(c.new_owner) + "[419A]"
                                  : plural(c.old_owner) + "[4168]" + name(5);

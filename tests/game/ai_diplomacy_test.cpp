@@ -191,7 +191,9 @@ TEST_F(DiploTest, TheHumanMeetsALeaderAtAFirstMeetingAndAgainOnlyAfterFifteenTur
   EXPECT_EQ(meet(4, kHuman), (Audiences{{4, 9, 8, 0}})) << "the other nation's unit found the human's";
   EXPECT_EQ(meet(0, kHuman), Audiences{}) << "the barbarians";
   EXPECT_EQ(relation(0, kHuman), 0);
-  EXPECT_TRUE(text_dialogs_.empty());
+  // Each audience begins with the emissary's question, once.
+  const auto ask = [](int n) { return "<ask:" + plural(n) + ":emissary>_Receive_Refuse"; };
+  EXPECT_EQ(dialog_texts(), (std::vector<std::string>{ask(3), ask(3), ask(4)}));
 }
 
 TEST_F(DiploTest, TwoComputerNationsDecideOnWarOrPeaceAndTellTheHumanThroughAnEmbassy) {

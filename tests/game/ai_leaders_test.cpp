@@ -204,6 +204,45 @@ TEST_F(LeaderScreenTest, WithoutALoadedScreenSpeechesAreShownAndNothingIsKeptOrD
   EXPECT_LT(live_blocks(), before) << "the dialog's blocks are let go";
 }
 
+// What the player's files may lack: the portrait, the court or the screen's dialog. The audience
+// goes on: no error box, nothing cut, drawn or left allocated, and the speech still answered (shown
+// when there is a dialog to show it in, else its first line).
+TEST_F(LeaderScreenTest, MissingPicturesOrDialogLeaveTheScreenUnloadedAndTheSpeechAnswered) {
+  struct Case {
+    const char* what;
+    int16_t missing_picture;  // -1 none
+    bool dialog;
+    uint16_t answer;
+  };
+  for (const Case c : {Case{"no portrait", 500 + kPortrait, true, 1}, {"no court", 400, true, 1},
+                       {"no dialog", -1, false, 0}}) {
+    std::vector<MacrscWriterRes> resources = rsc_leader_screen(kPortrait);
+    std::erase_if(resources, [&](const MacrscWriterRes& r) { return r.id == c.missing_picture; });
+    reopen_resources(resources);
+    const uint32_t before = live_blocks();
+    if (c.dialog) {
+      load();
+    } else {
+      call_(LoadLeaderScreen, VM_FN(LoadLeaderScreen), w(kNation));
+    }
+    EXPECT_TRUE(error_texts().empty()) << c.what;
+    EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 0) << c.what;
+    EXPECT_TRUE(palette_calls_.empty()) << c.what;
+    EXPECT_EQ(gg_read16(gg::g_leaderBodyTile), 0) << c.what;
+    for (uint32_t i = 0; i < 28; ++i) EXPECT_EQ(gg_read16(gg::g_leaderFaceTiles, i), 0) << c.what << ", face " << i;
+    gg_set_word(gg::g_leaderMood, 1);
+    const FarPtr text = scratch(0xC200);
+    vm_write_bytes(text, "Hello_a_b", 10);
+    steps_ = {click(1), typed(kReturn)};
+    step_ = 0;
+    EXPECT_EQ(call_(ShowLeaderMessage, VM_FN(ShowLeaderMessage), Dword{text}, w(20), w(139)), c.answer) << c.what;
+    call_(DrawLeaderAnimationFrame, VM_FN(DrawLeaderAnimationFrame), w(0), w(0), w(0));
+    call_(CloseLeaderScreen, VM_FN(CloseLeaderScreen));
+    EXPECT_EQ(live_blocks(), before) << c.what << ": nothing is left allocated";
+    palette_calls_.clear();
+  }
+}
+
 TEST_F(LeaderScreenTest, ASpeechKeepsTheBoxItCovers) {
   load();
   gg_set_word(gg::g_leaderMood, 1);

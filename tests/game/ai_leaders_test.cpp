@@ -12,6 +12,8 @@
 #include "game/ai/ai_leaders.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_tiles.h"
+#include "game/reports/reports_advisors.h"
+#include "game/units/units_unit_panel.h"
 #include "golden_port.h"
 #include "machine/runtime/rt_mem.h"
 #include "map_menuz_fixture.h"
@@ -495,6 +497,31 @@ TEST_F(LeaderRequestTest, AnAnswerIsGivenOnceAndARefusalOpensNoScreen) {
   EXPECT_EQ(request(), -1);
   EXPECT_TRUE(text_dialogs_.empty());
   EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 1);
+}
+
+// With an embassy the question has a third line: the nation's dossier, then the question again.
+TEST_F(LeaderRequestTest, TheDossierLineShowsTheDossierAndAsksAgain) {
+  // The dossier waits for a key once its page is up: one is typed.
+  static bool in_dossier = false;
+  const auto type_in_dossier = [](void*, const CallEvent& e) {
+    if (e.callee == VM_FROM(ShowQorDossier)) in_dossier = e.phase == 1;
+    if (e.callee == VM_FROM(FlushInputEvents) && e.phase == 2 && in_dossier)
+      post(window_of(gg_read32(gg::g_reportWindow)), kWmChar, ' ');
+  };
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, type_in_dossier, nullptr}), 0);
+  gg_write16(gg::g_diplomacyStatus, 1 * 8 + kNation, 0x0040);
+  set(0, 0);
+  steps_ = {click(2), typed(kReturn), click(1), typed(kReturn)};
+  forget_entries();
+  EXPECT_EQ(request(), -1) << "refused at the second asking";
+  const std::string asked = std::string("<ask:") + GameRules::kPluralNames[kNation] + ":emissary>_Receive_Refuse_Dossier";
+  ASSERT_EQ(text_dialogs_.size(), 2u);
+  EXPECT_EQ(text_dialogs_[0].copy, asked);
+  EXPECT_EQ(text_dialogs_[1].copy, asked);
+  const auto dossiers = entered(VM_FROM(ShowQorDossier));
+  ASSERT_EQ(dossiers.size(), 1u);
+  EXPECT_EQ(dossiers[0].first, kNation);
+  EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
 }
 
 TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {

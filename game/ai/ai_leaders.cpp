@@ -224,8 +224,7 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
         gg_write16(gg::g_attendantFrameTiles, k * kAttendantFrames + j,
                    cut(from, leader_port(), rect(r, left, top, left + kFrameWidth, top + kFrameHeight)));
       }
-    // The body's 185 x 213 pixels pass the 16-bit size a tile may have: TileNew gives none, and a
-    // missing tile is left undrawn rather than reported on every audience.
+    // A body that memory could not hold is left undrawn rather than reported on every audience.
     if (const uint16_t body = gg_read16(gg::g_leaderBodyTile); body != 0)
       rt_call_caller_pops(DrawTileToPortPixels, from, body, leader_port(), u16(kFaceLeft), uint16_t{0},
                           u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor)));

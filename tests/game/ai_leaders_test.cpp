@@ -158,8 +158,21 @@ TEST_F(LeaderScreenTest, LoadingCutsTheFacesFromTheGridAndBuildsTheCourt) {
       EXPECT_EQ(tile_pixel(tile, 0, 0), kCourtFirst + kRscAttendantFrameKey);
       EXPECT_EQ(tile_pixel(tile, 19, 20), kCourtFirst + rsc_attendant_frame_colour(k, j)) << k << ", " << j;
     }
-  // The body is too large for a tile: it is not drawn, and nothing is reported.
-  EXPECT_EQ(raw_pixel(port(), 204, 13), court(204, 13));
+  // The body, 185 x 213 pixels (more than 32 KiB) from (240, 107) of the portrait, stands at
+  // (164, 0) over the court; where it has the key colour, the court above the attendants shows.
+  int32_t wrong = 0, through = 0;
+  for (int32_t y = 0; y < 213; ++y)
+    for (int32_t x = 0; x < 185; ++x) {
+      const auto v = static_cast<uint8_t>(kPortraitFirst + picture.pixels[static_cast<size_t>(107 + y) * picture.width + 240 + x]);
+      if (v != key) {
+        wrong += raw_pixel(port(), 164 + x, y) != v;
+      } else if (y < 54) {
+        ++through;
+        wrong += raw_pixel(port(), 164 + x, y) != court(164 + x, y);
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(through, 0);
   EXPECT_TRUE(error_texts().empty());
   EXPECT_EQ(bitmap_pixel(port(), 204, 13), raw_pixel(port(), 204, 13)) << "the pixels reach the bitmap";
 }

@@ -1,7 +1,8 @@
 // The leader screen on the synthetic court: the court style, the scaled cut, loading (the face
 // frames cut from the grid's cells, the attendants by rank, the transparent body, the watched
-// palette call), a failed court picture, a speech that keeps the box it covers, the animation
-// step by step on w16's clock and a golden of a speech over the court.
+// palette call), a failed court picture, a portrait, court or dialog missing from the player's
+// files, a speech that keeps the box it covers, the animation step by step on w16's clock and a
+// golden of a speech over the court.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -462,8 +463,8 @@ TEST_F(LeaderScreenTest, GoldenSpeechOverTheCourt) {
 
 namespace {
 
-// The emissary's request: answered within an audience, asked and refused, a diplomat's visit with
-// its greeting, the requests after an audience, and the end of one.
+// The emissary's request: answered within an audience, asked and refused, the dossier line, a
+// diplomat's visit with its greeting, the requests after an audience, and the end of one.
 class LeaderRequestTest : public LeaderScreenTest {
  protected:
   static constexpr uint32_t kSetMapView = 0x111003E9;

@@ -26,5 +26,5 @@ struct AiUnitOrderValues {
 // The rules for units other than air, nuclear and diplomats, in their order: the first that answers
 // ends the question; none answering leaves the unit without a new order.
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v);
-// The rules that follow the ships' (pillage, the settlers' work, idle units and the move choice).
+// The rules that follow the settlers' wandering (idle units and the move choice).
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);

@@ -41,9 +41,9 @@ uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint1
 // STAND-IN(game): the barbarians' unit orders of segment 1078: 0, no new order, unless a test sets
 // ai_standin_notes.unit_order (its answer; the unit is not noted as asked of the other rules).
 uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit);
-// STAND-IN(game): the rules that follow the ships' in a computer unit's order (pillage, the settlers'
-// work and wandering, idle units and the move choice): the unit is noted and ai_standin_notes.unit_order's answer given, else
-// none (the unit gets no new order).
+// STAND-IN(game): the rules that follow the settlers' wandering in a computer unit's order (idle
+// units and the move choice): the unit is noted and ai_standin_notes.unit_order's answer given,
+// else none (the unit gets no new order).
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.

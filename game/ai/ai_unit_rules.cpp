@@ -1,19 +1,27 @@
 // Code segment 1078, the rules of a computer unit's order after the air units, nuclear units and
 // Diplomats: city sites and the settlers' bookkeeping, settling near the human, the garrison of a
-// city, and the ships and transports. The rules still to come follow behind ai_unit_order_rules.
-// Squares beside the map's top and bottom rows are read as the map routines answer them; a hut is
-// never looked for off the map's rows.
+// city, the ships and transports, pillage, and the settlers' work, journeys and wandering. The rules
+// still to come follow behind ai_unit_order_rules. Squares beside the map's top and bottom rows are
+// read as the map routines answer them; a hut is never looked for off the map's rows, and a
+// wandering settler's region cell is read from the machine's bytes wherever its column and row fall.
+#include <cstdlib>
+
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
+#include "game/cities/cities_research.h"
+#include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_squares.h"
+#include "game/scenes/scenes_events.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
+#include "game/units/units_settler_work.h"
 #include "game/units/units_utilities.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/vm_frame.h"
@@ -32,7 +40,20 @@ constexpr uint16_t kCityBit = 0x01, kImprovedBits = 0x0F;
 constexpr uint8_t kFortified = 0x08, kReleasedBits = 0x01 | 0x04 | 0x08;
 constexpr uint16_t kPeace = 0x0002, kWarOrPeaceToo = 0x0102;
 constexpr int16_t kGoodSite = 8, kFullSite = 15, kLandDomain = 0;
-constexpr int16_t kOrderFound = 98, kOrderFortify = 102, kOrderUnload = 117;
+constexpr int16_t kOrderFound = 98, kOrderFortify = 102, kOrderUnload = 117, kOrderPillage = 80;
+constexpr int16_t kOrderIrrigate = 105, kOrderMine = 109, kOrderClean = 112, kOrderRoad = 114;
+constexpr uint16_t kFields = 0x06, kIrrigation = 0x02, kMine = 0x04, kRoad = 0x08, kRail = 0x10, kPollution = 0x40;
+constexpr uint16_t kWorkRule = 0x0002;  // g_gameRuleFlags: settlers work the land
+constexpr uint16_t kAdvancedWork = 5, kRoadAdvance = 49, kRailAdvance = 19;  // advances
+constexpr uint16_t kHills = 4, kRoadlessTerrain = 11;
+constexpr uint32_t kMoveCost = 0, kShields = 3, kMovesField = 4, kRegionRows = 13;
+constexpr uint8_t kRegionTaken = 0x03;  // a city or a settler of the nation
+constexpr uint32_t kAttackField = 8, kCostField = 12, kTerrainDefence = 1, kFood = 2;
+constexpr int16_t kAirDomain = 1, kSeaDomain = 2, kMilitia = 1, kFighter = 14, kSubmarine = 22;
+constexpr int16_t kEmptyCity = 999, kHutBonus = 20, kWeakAttack = 6;
+constexpr uint8_t kNoDirection = 255, kHardened = 0x28;  // fortified or veteran
+constexpr uint16_t kWarMask = 0x0003, kWar = 0x0001;
+constexpr uint16_t kJoinBelow = 10;  // a city this size takes no more settlers
 
 int16_t rule(uint32_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
@@ -318,6 +339,317 @@ struct Rules {
     return std::nullopt;
   }
 
+  // ---- Pillage and the settlers' work ----
+
+  // A slow unit near the human's city at war spoils the fields under it.
+  std::optional<int16_t> pillage() const {
+    const int16_t h = human();
+    if (rule(v.type, kMovesField) >= 2 || v.city_distance >= 4 || !city_of(v.nearest_city, h)) return std::nullopt;
+    if ((dip(u16(h), v.nation) & kPeace) != 0 || (call(GetTileImprovements, v.x, v.y) & kFields) == 0) return std::nullopt;
+    if (city_of(v.nearest_city, s16(v.nation))) return std::nullopt;
+    return kOrderPillage;
+  }
+
+  uint8_t terrain_byte(uint32_t t, uint32_t field) const {
+    return static_cast<uint8_t>(vm_read8(gg_byte_addr(gg::g_terrainTypes, t * gg::g_terrainTypes.element_bytes + field)));
+  }
+  bool knows(uint16_t advance) const { return call(PlayerKnowsAdvance, v.nation, advance) != 0; }
+  // Whether the nation's settlers work terrain t at all (the advanced word once advance 5 is known).
+  bool works(int16_t t) const {
+    if (t < 0 || t >= static_cast<int16_t>(gg::g_terrainImprovementRules.count)) return false;
+    const uint32_t field = knows(kAdvancedWork) ? 10 : 8;
+    return vm_read16(gg_byte_addr(gg::g_terrainImprovementRules,
+                                  static_cast<uint32_t>(t) * gg::g_terrainImprovementRules.element_bytes + field)) != 0;
+  }
+  bool work_allowed() const { return (gg_read16(gg::g_gameRuleFlags) & kWorkRule) != 0; }
+  bool has_road(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kRoad) != 0; }
+
+  // Irrigation, a mine or a road on a square of the nation's city.
+  std::optional<int16_t> work() const {
+    const int16_t t = s16(v.terrain);
+    if (v.unit_distance > 1) objective(v.x, v.y, 2, 2);
+    if (!(works(t) || v.policy == AI_POLICY_EMBARK) || v.city_distance < 1 || v.city_distance > 2 ||
+        !city_of(v.nearest_city, s16(v.nation)))
+      return std::nullopt;
+    const bool qualifies = !(nearest_size() < 3 && t == kHills) || call(HasSpecialResource, kHills, v.x, v.y) != 0;
+    if (!qualifies || !work_allowed()) return std::nullopt;
+    const int16_t choice = call(ChooseSettlerWorkForSquare, v.x, v.y);
+    if (choice == 1 || choice == 2) {
+      clear_goto();
+      return choice == 1 ? kOrderIrrigate : kOrderMine;
+    }
+    const uint16_t bits = u16(call(GetTileImprovements, v.x, v.y));
+    if ((bits & kFields) == 0 || (bits & kRoad) != 0 || t > 2) {
+      const bool railed = (bits & kRoad) != 0 && (bits & kRail) != 0;
+      if (railed || !knows(kRoadAdvance) || call(GetSquareYield, v.x, v.y, 1) < ((bits & kRoad) != 0 ? 1 : 2))
+        return std::nullopt;
+    }
+    clear_goto();
+    return kOrderRoad;
+  }
+
+  int16_t settling_factor() const {
+    const uint16_t people = gg_read16(gg::g_playerQorId, v.nation);
+    if (people >= gg::g_qorAttributes.count) return 0;
+    return s16(vm_read16(gg_byte_addr(gg::g_qorAttributes, people * gg::g_qorAttributes.element_bytes + 2)));
+  }
+
+  // Pollution first; a journey while the body still wants cities; a square to work round a city
+  // the settler stands by; and the roads between the nation's squares.
+  std::optional<int16_t> journeys() const {
+    if (call(GetTileImprovements, v.x, v.y) & kPollution) return kOrderClean;
+    if (has_goto() && s16(u16(16 * per_body(gg::g_qorCitiesPerContinent, v.body))) <
+                          s16(u16(body_entry(gg::g_bodyCitySiteCounts, v.body) * (settling_factor() + 1))))
+      return kAiOrderNone;
+    const bool own_city = city_of(v.nearest_city, s16(v.nation));
+    if (v.city_distance <= 1 && own_city && work_allowed()) {
+      const CityRecord c = city_record(u16(v.nearest_city));
+      const uint32_t turn = u16(word(gg::g_gameTurn));
+      for (uint32_t i = 1; i <= 8; ++i) {
+        const uint32_t d = ((i + turn) & 7u) + 1;
+        const int32_t sx = v.x + dx(d), sy = v.y + dy(d);
+        const int16_t there = call(GetTileUnitQor, sx, sy);
+        if (there != kNone && (there != s16(v.nation) || call(CountStackUnitsOfType, v.nation, call(FindUnitAtTile, sx, sy), 0) != 0))
+          continue;
+        const int16_t t = call(GetTerrainType, sx, sy);
+        if (!works(t) || call(ChooseSettlerWorkForSquare, sx, sy) == 0) continue;
+        if (!(c.size() > 2 || t != kHills || call(HasSpecialResource, t, sx, sy) != 0)) continue;
+        if (call(ApproxDistance, sx - c.x(), sy - c.y()) >= 3) continue;
+        set_goto(sx, sy);
+        return kAiOrderNone;
+      }
+    }
+    if (has_road(v.x, v.y)) return std::nullopt;
+    if (v.terrain == kRoadlessTerrain && !knows(kRailAdvance)) return std::nullopt;
+    if (!own_city) return std::nullopt;
+    if (v.city_distance <= 2 && (v.terrain == 1 || v.terrain == 2)) return kOrderRoad;
+    int16_t roads = 0;
+    uint16_t sides = 0;
+    bool far = false;
+    for (uint32_t d = 1; d <= 8; ++d) {
+      if (!has_road(v.x + dx(d), v.y + dy(d))) continue;
+      ++roads;
+      sides = u16(sides | 1u << (d - 1));
+      if (has_road(v.x + 2 * dx(d), v.y + 2 * dy(d))) far = true;
+    }
+    if (roads <= 3 && ((sides & (sides >> 4)) != 0 || (v.city_distance == 1 && v.terrain < 3))) return kOrderRoad;
+    if (roads == 1 && far && terrain_byte(v.terrain, kMoveCost) == 1) return kOrderRoad;
+    return std::nullopt;
+  }
+
+  // A settler without a goal makes for a region four squares on where the nation has no city and
+  // no settler, on its own body and on land that yields.
+  std::optional<int16_t> wander() const {
+    if (has_goto()) return kAiOrderNone;
+    int32_t cx = 0, cy = 0;
+    uint32_t d = 0;
+    do {
+      d = u16(call(RandomBelow, 20)) + 1u;
+      cx = v.x / 4 + dx(d);
+      cy = v.y / 4 + dy(d);
+    } while (cx < 0 || cy < 0);
+    const uint8_t cell = static_cast<uint8_t>(
+        vm_read8(vm_far_add(gg_addr(gg::g_aiRegionPresence), static_cast<uint32_t>(cx * kRegionRows + cy))));
+    if ((cell & kRegionTaken) != 0) return std::nullopt;
+    const int32_t gx = v.x + 4 * dx(d), gy = v.y + 4 * dy(d);
+    set_goto(gx, gy);
+    if (call(IsOnMap, gx, gy) != 0 && terrain_byte(u16(call(GetTerrainType, gx, gy)), kShields) != 0 &&
+        u16(call(GetBodyId, gx, gy)) == v.body)
+      return kAiOrderNone;
+    clear_goto();
+    return std::nullopt;
+  }
+
+  std::optional<int16_t> settler_work() const {
+    if (v.role != kSettlers || v.terrain == kGgTerrainOcean) return std::nullopt;
+    if (auto r = work()) return r;
+    if (auto r = journeys()) return r;
+    return wander();
+  }
+
+  // ---- Idle units and the choice of a move ----
+
+  bool at_sea() const { return v.terrain == kGgTerrainOcean; }
+  bool at_war_with_human(uint16_t nation) const {
+    const int16_t h = human();
+    return is_nation(h) && nation < kGgNations && (dip(nation, u16(h)) & kWarMask) == kWar;
+  }
+  int16_t stack(uint16_t nation, int16_t unit, uint16_t mode) const { return call(SumStackStat, nation, unit, mode); }
+  bool city_square(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kCityBit) != 0; }
+
+  // The settler joins the city it stands in, or heads for its nearest own city, while the body has
+  // cities enough for its sites.
+  std::optional<int16_t> settler_idle() const {
+    if (body_entry(gg::g_bodyCitySiteCounts, v.body) / 8 >= per_body(gg::g_qorCitiesPerContinent, v.body))
+      return std::nullopt;
+    if (v.city_distance == 0 && nearest_size() < kJoinBelow) return kOrderFound;
+    if (city_of(v.nearest_city, s16(v.nation)) && nearest_size() < kJoinBelow) {
+      const CityRecord c = city_record(u16(v.nearest_city));
+      set_goto(c.x(), c.y());
+      return kAiOrderNone;
+    }
+    return std::nullopt;
+  }
+
+  struct Square {
+    int16_t g = 0;
+    bool attack = false, skip = false;
+  };
+
+  // A fortified lone unit of a nation at peace with the human is bought, when the nation is at war
+  // with the human and the human has a foothold on the unit's body.
+  bool bribe_fortified(uint16_t owner, int16_t occ, bool city) const {
+    const UnitRecord o = unit_record(owner, u16(occ));
+    const int16_t h = human();
+    if ((o.status() & kFortified) == 0 || !at_war_with_human(v.nation) || at_war_with_human(owner)) return false;
+    if (!is_nation(h) || ai_body_word(gg::g_qorCitiesPerContinent, u16(h), v.body) <= 0 || o.next_in_stack() != kGgFreeSlot)
+      return false;
+    if (!(call(RandomBelow, 8) == 0 || city_of(v.nearest_city, h)) || city) return false;
+    rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(occ), v.nation);
+    return true;
+  }
+
+  Square score(uint32_t d, int16_t role, bool explore) const {
+    Square q;
+    const int16_t domain = rule(v.type, kDomainField);
+    const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
+    q.skip = true;
+    if (call(IsOnMap, nx, ny) == 0) return q;
+    const uint16_t owner = u16(call(GetTileOwner, nx, ny));
+    const uint16_t t = u16(call(GetTerrainType, nx, ny));
+    if (domain == kLandDomain && t == kGgTerrainOcean) return q;
+    int16_t occ = call(FindUnitAtTile, nx, ny);
+    if (occ != kNone) {
+      const uint16_t found = gg_read16(gg::g_foundUnitQor);
+      if (found < kGgNations && unit_record(found, u16(occ)).type() == kDiplomat) {
+        uint16_t s = unit_record(found, u16(occ)).next_in_stack();
+        while (s != kGgFreeSlot && s != u16(occ) && unit_record(found, s).type() == kDiplomat)
+          s = unit_record(found, s).next_in_stack();
+        if (s != kGgFreeSlot && s != u16(occ)) occ = s16(s);
+      }
+    }
+    const bool empty = occ == kNone, own = owner == v.nation, foreign = !empty && !own;
+    if (v.in_zoc && domain == kLandDomain && v.type < kDiplomat && !at_sea() && empty &&
+        call(IsSquareInForeignZOC, v.nation, nx, ny) != 0)
+      return q;
+    if (at_sea() && domain == kLandDomain && !(empty || own)) return q;
+    if (domain == kSeaDomain && t != kGgTerrainOcean && !(foreign && v.type != kSubmarine)) return q;
+    if (own && !empty && stack(v.nation, occ, 2) > 1) return q;
+    const int32_t defence = static_cast<int8_t>(terrain_byte(t, kTerrainDefence));
+    int32_t g = 0;
+    if (role != kSettlers) {
+      if (u.seen_by() != 0 || at_sea()) {
+        g = call(RandomBelow, 5);
+        if (empty || foreign) {
+          g += 4 * defence;
+        } else if (role == kDefenderRole) {
+          g += (2 * stack(v.nation, occ, 3)) / (stack(v.nation, occ, 1) + 1);
+        } else if (role == kAttackRole) {
+          g += (4 * stack(v.nation, occ, 1)) / (stack(v.nation, occ, 2) + 1);
+        }
+      } else if (role != kAttackRole) {
+        g = call(RandomBelow, 3) - defence;
+      } else {
+        g = call(RandomBelow, 3) - 2 * static_cast<int8_t>(terrain_byte(t, kMoveCost));
+      }
+      if (domain == kAirDomain) g = call(RandomBelow, 3);
+    } else if (at_sea() && call(CheckAdjacentForeignUnits, v.nation, nx, ny) != 0) {
+      return q;
+    }
+    if (u.last_dir() != kNoDirection) {
+      int32_t e = std::abs(static_cast<int32_t>(u.last_dir()) - static_cast<int32_t>(d));
+      if (e >= 5) e = 8 - e;
+      g -= 2 * e * e;
+    }
+    const bool policy_attack = role == kAttackRole && domain == kLandDomain && v.policy == AI_POLICY_ATTACK;
+    if (empty) {
+      if (city_square(nx, ny) && !own) g = kEmptyCity;
+      if (call(HasHut, t, nx, ny) != 0) g += kHutBonus;
+    } else if (own) {
+      g -= rule(v.type, kDefence);
+    } else {
+      if (role == kSettlers) return q;
+      const bool city = city_square(nx, ny);
+      if (policy_attack && bribe_fortified(owner, occ, city)) return q;
+      if (owner < kGgNations && (dip(v.nation, owner) & kPeace) != 0) return q;
+      const int16_t best = call(FindBestDefenderInStack, owner, occ);
+      if (rule(unit_record(owner, u16(best)).type(), kDomainField) == kAirDomain && !city && v.type != kFighter) return q;
+      const int16_t cost = rule(v.type, kCostField);
+      int32_t e = s16(u16(call(ResolveCombat, v.nation, v.unit, owner, best, 0) * (stack(owner, best, 0) + 1)));
+      e = s16(u16(e / (cost < 1 ? 1 : cost)));  // a type without a cost is weighed as of cost 1
+      if (city) e *= 3;
+      if (role == kAttackRole) {
+        if (v.policy == AI_POLICY_ATTACK) e *= 3;
+        if (2 * rule(v.type, kAttackField) < stack(v.nation, s16(v.unit), 3)) e *= 2;
+      }
+      if (e < kWeakAttack) {
+        g -= kEmptyCity;
+        const UnitRecord b = unit_record(owner, u16(best));
+        if (policy_attack && (b.status() & kHardened) != 0 && static_cast<int8_t>(terrain_byte(t, kTerrainDefence)) > 3 &&
+            b.next_in_stack() == kGgFreeSlot && call(RandomBelow, 4) == 0 && !city)
+          rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(best), v.nation);
+      } else {
+        g += 4 * e;
+      }
+      q.attack = true;
+    }
+    if (explore) {
+      const int32_t fx = v.x + 4 * dx(d), fy = v.y + 4 * dy(d);
+      if (call(IsOnMap, fx, fy) != 0 && u16(call(GetTerrainType, fx, fy)) != kGgTerrainOcean &&
+          gg_read8(gg::g_aiRegionPresence, static_cast<uint32_t>((fx / 4) * kRegionRows + fy / 4)) == 0)
+        g += 8;
+      for (uint32_t k = 1; k <= 8; ++k) {
+        const int16_t kx = call(WrapMapX, fx + dx(k)), ky = s16(u16(fy + dy(k)));
+        if (call(IsOnMap, kx, ky) == 0) continue;
+        const uint16_t kt = u16(call(GetTerrainType, kx, ky));
+        const bool seen = (gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(kx) * kGgMapHeight + u16(ky)) >> v.nation & 1u) != 0;
+        if (!seen && !(kt == kGgTerrainOcean && domain != kSeaDomain)) g += 2;
+        if (call(GetTileUnitQor, kx, ky) != kNone) g -= 2;
+        if (role == kSettlers) g += static_cast<int8_t>(terrain_byte(kt, kFood));
+      }
+    }
+    if (q.attack && u.moves_left() < 3) {
+      const int16_t strength = call(ClampInt, stack(v.nation, s16(v.unit), 3), 1, 99);
+      g = g * stack(v.nation, s16(v.unit), 1) / strength;
+    }
+    q.g = s16(u16(g));
+    q.skip = false;
+    return q;
+  }
+
+  int16_t choose_move(int16_t role, bool explore) const {
+    int16_t best = -999, choice = 0;
+    bool best_attack = false;
+    for (uint32_t d = 1; d <= 8; ++d) {
+      const Square q = score(d, role, explore);
+      if (q.skip || q.g <= best) continue;
+      best = q.g;
+      choice = static_cast<int16_t>(d);
+      best_attack = q.attack;
+    }
+    if (best_attack && u.moves_left() < 3) choice = 0;
+    u.set_last_dir(u16(choice));
+    return choice;
+  }
+
+  std::optional<int16_t> idle() const {
+    if (has_goto() && !(v.role == kNavalRole && call(IsAdjacentToForeignUnit, v.nation, v.x, v.y) != 0))
+      return kAiOrderNone;
+    if (v.role == kDefenderRole && !at_sea() &&
+        ((v.unit_distance > 1 && v.city_distance < 4 && city_of(v.nearest_city, s16(v.nation))) ||
+         (v.in_zoc && v.unit_distance != 0)))
+      return kOrderFortify;
+    if (v.role == kSettlers)
+      if (auto r = settler_idle()) return r;
+    bool explore = true;
+    if (call(CheckAdjacentForeignUnits, v.nation, v.x, v.y) != 0) {
+      u.set_last_dir(kNoDirection);
+      explore = false;
+    }
+    const int16_t role = v.type == kMilitia && v.policy == AI_POLICY_ATTACK ? kAttackRole : v.role;
+    return choose_move(role, explore);
+  }
+
   std::optional<int16_t> run() {
     if (v.role == kSettlers)
       rt_call_caller_pops(RemoveAiStrategicGoalsNear, from, v.nation, uint16_t{0}, v.x, v.y, uint16_t{0});
@@ -326,7 +658,9 @@ struct Rules {
       if (auto r = settle_near_human()) return r;
     if (auto r = in_city()) return r;
     if (auto r = ships()) return r;
-    return ai_unit_order_rules(v);
+    if (auto r = pillage()) return r;
+    if (auto r = settler_work()) return r;
+    return idle();
   }
 };
 

@@ -66,7 +66,7 @@ TEST_F(AiUnitRulesTest, ASettlerFoundsOnAGoodEnoughSiteOrStepsOntoABetterOne) {
     const char* what;
     uint8_t here, east;  // site values of (20, 20) and of its neighbour in direction 3
     bool earth_turn0, zoc;
-    int16_t result;  // -1: the rules that follow decide
+    int16_t result;  // -1: the later rules decide (the settler wanders)
   } cases[] = {
       {"9 is below 15 - 2", 9, 0, false, false, -1},
       {"13 is enough", 13, 0, false, false, 98},
@@ -85,7 +85,6 @@ TEST_F(AiUnitRulesTest, ASettlerFoundsOnAGoodEnoughSiteOrStepsOntoABetterOne) {
     gg_write16(gg::g_gameTurn, 0, c.earth_turn0 ? 0 : 5);
     gg_write16(gg::g_playOnEarth, 0, 1);
     EXPECT_EQ(order(0), c.result == -1 ? 0 : c.result);
-    EXPECT_EQ(went_on(), c.result == -1);
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
     if (c.zoc) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(1));
   }
@@ -158,7 +157,6 @@ TEST_F(AiUnitRulesTest, ASettlerBehindTheHumanFoundsBesideItsCitiesOnTheSecondVa
     gg_write16(gg::g_qorTechCount, kHuman, static_cast<uint16_t>(c.theirs));
     world().set_layer(kRulesSecondSite, 20, 20, c.second);
     EXPECT_EQ(order(0), c.founds ? 98 : 0);
-    EXPECT_EQ(went_on(), !c.founds);
   }
   // The same square beside the enemy's city: only the human's cities draw it.
   city_record(0).set_owner(kEnemy);
@@ -256,7 +254,7 @@ TEST_F(AiGarrisonTest, ANonDefenderAloneInACityAsksForADefender) {
   const UnitRecord settler = unit(kAi, 2, 0, 20, 20);
   (void)settler;
   EXPECT_EQ(order(2), 0) << "a settler is never held in a city";
-  EXPECT_TRUE(went_on());
+  EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{20, 20, 2, 4}})) << "nor asks for a defender";
 }
 
 // ---- Ships ----
@@ -504,6 +502,203 @@ TEST_F(AiShipsTest, ALateShipAsksForAnEscortHalfway) {
     const Slots escort{{static_cast<int16_t>((5 + gx) / 2), 21, 3, 3}};
     EXPECT_EQ(GameWorld::objectives(kAi), wanted ? escort : Slots{});
     clear();
+  }
+}
+
+// ---- Pillage ----
+
+// A unit of type 2 (one move) at (20, 20), irrigated, two squares from the human's city at (22, 20).
+TEST_F(AiUnitRulesTest, ASlowUnitPillagesBesideTheHumansCityAtWar) {
+  world().city(0, 22, 20, kHuman);
+  struct Case {
+    const char* what;
+    uint16_t type, city_x, their_word;
+    uint8_t bits;
+    uint16_t owner;
+    bool pillages;
+  } cases[] = {
+      {"at war, irrigated", 2, 22, 0x0001, 0x02, kHuman, true},
+      {"a mine", 2, 22, 0x0000, 0x04, kHuman, true},
+      {"the human's word has peace", 2, 22, 0x0002, 0x02, kHuman, false},
+      {"a road only", 2, 22, 0x0001, 0x08, kHuman, false},
+      {"two moves", 6, 22, 0x0001, 0x02, kHuman, false},
+      {"four squares off", 2, 24, 0x0001, 0x02, kHuman, false},
+      {"the enemy's city", 2, 22, 0x0001, 0x02, kEnemy, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().set_layer(kLayerImprovementsLow, 20, 20, 0);
+    world().improve(20, 20, c.bits);
+    city_record(0).set_x(c.city_x);
+    city_record(0).set_owner(c.owner);
+    dip(kHuman, kAi, c.their_word);
+    dip(kAi, kHuman, 0x0002);  // the nation's own word does not count
+    unit(kAi, 0, c.type, 20, 20);
+    EXPECT_EQ(order(0), c.pillages ? 80 : 0);
+    EXPECT_EQ(went_on(), !c.pillages);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+}
+
+// ---- Settler work ----
+
+// The nation's city at (11, 20) on the island's west coast (terrain 1), size 4; settlers may work.
+class AiSettlerWorkTest : public AiUnitRulesTest {
+ protected:
+  void SetUp() override {
+    AiUnitRulesTest::SetUp();
+    city_ = world().city(0, 11, 20, kAi, 4);
+    gg_write16(gg::g_gameRuleFlags, 0, 0x0002);
+    gg_write16(gg::g_gameTurn, 0, 0);
+  }
+  void terrain(uint16_t x, uint16_t y, uint16_t t) { world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]); }
+  static void learn(uint16_t advance) {
+    const uint32_t i = 5u * kAi + advance / 16;
+    gg_write16(gg::g_qorKnownAdvances, i, gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16));
+  }
+  CityRecord city_{};
+};
+
+// The settler at (10, 20), beside the city and the sea.
+TEST_F(AiSettlerWorkTest, ASettlerBesideItsCityIrrigatesMinesOrBuildsARoad) {
+  struct Case {
+    const char* what;
+    uint16_t terrain;
+    uint8_t bits;
+    std::vector<uint16_t> advances;
+    int16_t result;
+  } cases[] = {
+      {"grassland by the sea: irrigate", 0, 0x00, {}, 105},
+      {"terrain 1: mine", 1, 0x00, {}, 109},
+      {"irrigated, no road, low terrain: road", 0, 0x02, {}, 114},
+      {"terrain 8, bare, with the road advance", 8, 0x00, {5, 49}, 114},
+      {"terrain 8 without the road advance", 8, 0x00, {5}, 0},
+      {"terrain 8 with road and railroad", 8, 0x18, {5, 49}, 0},
+      {"polluted, not worked", 2, 0x40, {}, 112},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, 5u * kAi + i, 0);
+    for (const uint16_t a : c.advances) learn(a);
+    terrain(10, 20, c.terrain);
+    world().set_layer(kLayerImprovementsLow, 10, 20, 0);
+    world().set_layer(kLayerImprovementsHigh, 10, 20, 0);
+    world().improve(10, 20, c.bits);
+    for (uint32_t i = 0; i < 32; ++i) GameWorld::objective(kAi, i, 0, 0, 255, 0);
+    const UnitRecord s = unit(kAi, 0, 0, 10, 20);
+    s.set_goto_x(30);
+    s.set_goto_y(30);
+    EXPECT_EQ(order(0), c.result);
+    if (c.result == 105 || c.result == 109 || c.result == 114) EXPECT_EQ(s.goto_x(), 255);
+    EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{10, 20, 2, 2}})) << "an escort is wanted";
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+  // Without the rule flag no work is chosen.
+  gg_write16(gg::g_gameRuleFlags, 0, 0);
+  terrain(10, 20, 1);
+  world().set_layer(kLayerImprovementsLow, 10, 20, 0);
+  unit(kAi, 0, 0, 10, 20);
+  EXPECT_NE(order(0), 109);
+}
+
+// The settler at (12, 20), beside the city on terrain 2 (not worked before advance 5): it looks for
+// a square to work, starting with direction ((1 + turn) AND 7) + 1.
+TEST_F(AiSettlerWorkTest, TheSearchForASquareToWorkRotatesWithTheTurn) {
+  terrain(12, 20, 2);
+  // Turn 5 starts with direction 7, the city's own square, which is never worked.
+  struct Row {
+    uint16_t turn;
+    bool blocked;  // another settler of the nation on the first square
+    int16_t dir;
+  } rows[] = {{0, false, 2}, {0, true, 3}, {5, false, 8}, {7, false, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.turn * 10 + r.blocked);
+    gg_write16(gg::g_gameTurn, 0, r.turn);
+    const UnitRecord s = unit(kAi, 0, 0, 12, 20);
+    if (r.blocked) unit(kAi, 1, 0, 13, 19);
+    EXPECT_EQ(order(0), 0);
+    EXPECT_EQ(s.goto_x(), 12 + GameRules::kDirDX[r.dir]);
+    EXPECT_EQ(s.goto_y(), 20 + GameRules::kDirDY[r.dir]);
+    EXPECT_FALSE(went_on());
+    for (int u = 1; u >= 0; --u)
+      if (unit_record(kAi, u).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(u));
+  }
+}
+
+// The settler at (24, 20), four squares from its city on terrain 6 (worked, nothing to irrigate or
+// mine): the roads around it decide.
+TEST_F(AiSettlerWorkTest, RoadsJoinOppositeRoadsOrCarryOnAFarRoad) {
+  terrain(24, 20, 6);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint16_t>> roads;
+    bool builds;
+  } cases[] = {
+      {"two opposite roads", {{23, 20}, {25, 20}}, true},
+      {"two opposite diagonals", {{23, 19}, {25, 21}}, true},
+      {"two roads at a corner", {{23, 20}, {24, 19}}, false},
+      {"one road with a far road", {{25, 20}, {26, 20}}, true},
+      {"one road alone", {{25, 20}}, false},
+      {"four around, two opposite", {{23, 20}, {25, 20}, {24, 19}, {24, 21}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint16_t x = 21; x <= 27; ++x)
+      for (uint16_t y = 17; y <= 23; ++y) world().set_layer(kLayerImprovementsLow, x, y, 0);
+    for (const auto& [x, y] : c.roads) world().improve(x, y, 0x08);
+    const UnitRecord s = unit(kAi, 0, 0, 24, 20);
+    EXPECT_EQ(order(0), c.builds ? 114 : 0);
+    if (!c.builds) EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+  // Two squares from the city on terrain 1 or 2, a road whatever is around.
+  terrain(13, 20, 2);
+  unit(kAi, 0, 0, 13, 20);
+  EXPECT_EQ(order(0), 114);
+}
+
+// No city of the nation near: a settler at (20, 20) draws a direction of the 20 and makes for the
+// square four times as far, when the region there is empty, yields shields and is on its body.
+TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
+  city_record(0).set_owner(kEnemy);
+  struct Case {
+    const char* what;
+    uint16_t x;
+    uint32_t seed;
+    bool taken;  // the region cell marked
+    bool stands;
+  } cases[] = {
+      {"an empty region", 20, 3, false, true},
+      {"another seed", 20, 91, false, true},
+      {"a region with a city or settler", 20, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitsRandModel model{c.seed};
+    const int16_t d = static_cast<int16_t>(model.below(20) + 1);
+    const int32_t cx = c.x / 4 + GameRules::kDirDX[d], cy = 20 / 4 + GameRules::kDirDY[d];
+    for (uint32_t i = 0; i < 260; ++i) gg_write8(gg::g_aiRegionPresence, i, 0);
+    if (c.taken) gg_write8(gg::g_aiRegionPresence, static_cast<uint32_t>(cx * 13 + cy), 0x02);
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), c.seed);
+    const UnitRecord s = unit(kAi, 0, 0, c.x, 20);
+    EXPECT_EQ(order(0), 0);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20});
+    EXPECT_EQ(s.goto_x(), c.stands ? c.x + 4 * GameRules::kDirDX[d] : 255);
+    if (c.stands) EXPECT_EQ(s.goto_y(), 20 + 4 * GameRules::kDirDY[d]);
+    EXPECT_EQ(went_on(), !c.stands);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+  // On the west coast every square four on to the west is sea: the goal is dropped.
+  for (uint32_t seed = 1; seed < 200; ++seed) {
+    UnitsRandModel model{seed};
+    const int16_t d = static_cast<int16_t>(model.below(20) + 1);
+    if (GameRules::kDirDX[d] >= 0) continue;
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    const UnitRecord s = unit(kAi, 0, 0, 12, 20);
+    EXPECT_EQ(order(0), 0);
+    EXPECT_EQ(s.goto_x(), 255) << seed;
+    EXPECT_TRUE(went_on());
+    break;
   }
 }
 

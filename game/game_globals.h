@@ -90,6 +90,14 @@ VM_INLINE FarPtr gg_addr(const GameGlobal& g, uint32_t i = 0) {
   if (!VM_LIKELY(i < g.count)) gg_fault_index(g, i);
   return g.base() + i * g.element_bytes;
 }
+// Element i's address as the 16-bit program computes it, the offset wrapping within the segment:
+// where the game's own data indexes a table with a value outside it (the barbarians' identity -1,
+// say), the read lands on the bytes the arithmetic gives, as it did for the original.
+VM_INLINE FarPtr gg_addr_wrapped(const GameGlobal& g, int16_t i) {
+  const FarPtr base = g.base();
+  const uint32_t offset = (base + static_cast<uint32_t>(static_cast<int32_t>(i) * static_cast<int32_t>(g.element_bytes))) & 0xFFFFu;
+  return (base & 0xFFFF0000u) | offset;
+}
 // A byte inside the global, for records and byte tables read by offset.
 VM_INLINE FarPtr gg_byte_addr(const GameGlobal& g, uint32_t byte) {
   if (!VM_LIKELY(byte < g.bytes())) gg_fault_index(g, byte);

@@ -2,6 +2,7 @@
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
 #include "game/cities/cities_production.h"
+#include "game/cities/cities_screen.h"
 #include "game/gr/gr_colour_match.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_standins.h"
@@ -27,6 +28,7 @@ void install_upper_layers() {
   world_install_window_procs();
   shell_install_dialog_procs();
   cities_install_dialog_procs();
+  cities_install_screen_procs();
   gr_install_callbacks();
   scenes_install_callbacks();
   reports_install_callbacks();

@@ -52,6 +52,7 @@ enum GameWindowProc : uint32_t {
   kGameNameDialogWndProc,
   kGameTextInputSubclassWndProc,
   kGameCustomizeWorldWndProc,
+  kGameCityScreenWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,

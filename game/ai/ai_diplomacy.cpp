@@ -5,7 +5,7 @@
 // wrap to zero.
 #include "game/ai/ai_diplomacy.h"
 
-#include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_capture.h"

@@ -3,6 +3,7 @@
 // neighbours are otherwise looked at as the map routines are asked, unwrapped.
 #include "game/ai/ai_orders.h"
 
+#include "game/ai/ai_barbarians.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/game_globals.h"

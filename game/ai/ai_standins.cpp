@@ -1,5 +1,5 @@
-// STAND-IN(game): AnimateLeaderPortrait, HoldDiplomaticAudience, the barbarians' and the other units'
-// orders until the AI's segments arrive; they keep a note of each call instead of acting.
+// STAND-IN(game): HoldDiplomaticAudience and the other units' orders, the spaceship's parts and
+// launch until the AI's segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -16,41 +16,9 @@ namespace {
 using game_words::s16;
 }  // namespace
 
-uint32_t AnimateLeaderPortrait(uint32_t ret) {
-  return fr_framed(VM_FN(AnimateLeaderPortrait), ret, [](uint16_t) { ++ai_standin_notes.leader_steps; });
-}
-
-uint32_t ExtractScaledTile(uint32_t ret, FarPtr port, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
-  return fr_framed(VM_FN(ExtractScaledTile), ret, [&](uint16_t bp) {
-    const FarPtr r = vm_stack_ptr(static_cast<uint16_t>(bp - 8));
-    const int32_t sx = s16(x), sy = s16(y), sw = s16(width), sh = s16(height);
-    const int32_t edges[4] = {sx * 133 / 100, sy * 16 / 10, (sx + sw) * 133 / 100, (sy + sh) * 16 / 10};
-    for (uint32_t i = 0; i < 4; ++i) vm_write16(vm_far_add(r, 2 * i), static_cast<uint16_t>(edges[i]));
-    return rt_set_ax(static_cast<uint16_t>(rt_call_caller_pops(TileExtract, VM_FROM(ExtractScaledTile), port, r)));
-  });
-}
-
-uint32_t GetCourtStyle(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(GetCourtStyle), ret, [&](uint16_t) {
-    constexpr uint16_t kCourtAdvance = 20;
-    if (nation >= kGgNations) return rt_set_ax(0);  // no nation (a game without a human): the first court
-    const auto government = s16(gg_read16(gg::g_government, nation));
-    if (government == 3) return rt_set_ax(3);
-    const bool known = (gg_read16(gg::g_qorKnownAdvances, 5u * nation + kCourtAdvance / 16) >> (kCourtAdvance % 16)) & 1u;
-    return rt_set_ax(static_cast<uint16_t>(government / 2 + (known ? 4 : 0)));
-  });
-}
-
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag) {
   return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
     ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
-  });
-}
-
-uint32_t BarbarianUnitAI(uint32_t ret, uint16_t nation, uint16_t unit) {
-  return fr_framed(VM_FN(BarbarianUnitAI), ret, [&](uint16_t) {
-    const int16_t order = ai_standin_notes.unit_order ? ai_standin_notes.unit_order(s16(nation), s16(unit)) : int16_t{0};
-    return rt_set_ax(static_cast<uint16_t>(order));
   });
 }
 
@@ -63,4 +31,47 @@ std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
 
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
   return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });
+}
+
+namespace {
+constexpr uint16_t kShipPlaced = 8;
+
+void note_ship_call(const char* name, std::initializer_list<uint16_t> args) {
+  std::string call = name;
+  for (const uint16_t a : args) call += " " + std::to_string(s16(a));
+  ai_standin_notes.spaceship_calls.push_back(call);
+}
+
+void mark_ship(uint16_t bit) {
+  if (bit < 16) gg_set_word(gg::g_spaceshipFlags, static_cast<uint16_t>(gg_read16(gg::g_spaceshipFlags) | 1u << bit));
+}
+}  // namespace
+
+uint32_t HumanPlaceSpaceshipPart(uint32_t ret, uint16_t nation, uint16_t kind) {
+  return fr_framed(VM_FN(HumanPlaceSpaceshipPart), ret, [&](uint16_t) {
+    note_ship_call("HumanPlaceSpaceshipPart", {nation, kind});
+    mark_ship(static_cast<uint16_t>(nation + kShipPlaced));
+  });
+}
+
+uint32_t AiPlaceSpaceshipPart(uint32_t ret, uint16_t nation, uint16_t kind) {
+  return fr_framed(VM_FN(AiPlaceSpaceshipPart), ret, [&](uint16_t) {
+    note_ship_call("AiPlaceSpaceshipPart", {nation, kind});
+    std::array<int16_t, 2> answer{0, 0};
+    auto& queue = ai_standin_notes.ai_part_results;
+    if (!queue.empty()) {
+      answer = queue.front();
+      queue.pop_front();
+    }
+    if (answer[0] == 0) mark_ship(static_cast<uint16_t>(nation + kShipPlaced));
+    gg_set_word(gg::g_spaceshipSuccessPct, static_cast<uint16_t>(answer[1]));
+    return rt_set_ax(static_cast<uint16_t>(answer[0]));
+  });
+}
+
+uint32_t LaunchSpaceship(uint32_t ret, uint16_t nation) {
+  return fr_framed(VM_FN(LaunchSpaceship), ret, [&](uint16_t) {
+    note_ship_call("LaunchSpaceship", {nation});
+    mark_ship(nation);
+  });
 }

@@ -42,7 +42,7 @@ constexpr uint16_t kPeace = 0x0002, kWarOrPeaceToo = 0x0102;
 constexpr int16_t kGoodSite = 8, kFullSite = 15, kLandDomain = 0;
 constexpr int16_t kOrderFound = 98, kOrderFortify = 102, kOrderUnload = 117, kOrderPillage = 80;
 constexpr int16_t kOrderIrrigate = 105, kOrderMine = 109, kOrderClean = 112, kOrderRoad = 114;
-constexpr uint16_t kFields = 0x06, kIrrigation = 0x02, kMine = 0x04, kRoad = 0x08, kRail = 0x10, kPollution = 0x40;
+constexpr uint16_t kFields = 0x06, kRoad = 0x08, kRail = 0x10, kPollution = 0x40;
 constexpr uint16_t kWorkRule = 0x0002;  // g_gameRuleFlags: settlers work the land
 constexpr uint16_t kAdvancedWork = 5, kRoadAdvance = 49, kRailAdvance = 19;  // advances
 constexpr uint16_t kHills = 4, kRoadlessTerrain = 11;
@@ -84,9 +84,7 @@ struct Rules {
     return c != kNone && is_nation(owner) && city_record(u16(c)).owner() == u16(owner);
   }
   uint8_t nearest_size() const { return v.nearest_city == kNone ? uint8_t{0} : city_record(u16(v.nearest_city)).size(); }
-  void clear_goto() const {
-    u.set_goto_x(kGgFreeSlot);
-  }
+  void clear_goto() const { u.set_goto_x(kGgFreeSlot); }
   void set_goto(int32_t x, int32_t y) const {
     u.set_goto_x(u16(x));
     u.set_goto_y(u16(y));
@@ -97,7 +95,7 @@ struct Rules {
   // onto a better neighbour, or (a combat unit) records it for the settlers.
   std::optional<int16_t> site_step() const {
     const int16_t s = site(v.x, v.y);
-    if (v.role > kDefenderRole || s == 0) return std::nullopt;
+    if (v.role < kSettlers || v.role > kDefenderRole || s == 0) return std::nullopt;
     int16_t best = s, best_dir = 0;
     for (uint32_t d = 1; d <= 8; ++d) {
       const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
@@ -144,7 +142,7 @@ struct Rules {
       objective(v.x, v.y, 2, 4);
       return kAiOrderSkip;
     }
-    if (v.role != kDefenderRole) return std::nullopt;
+    if (v.role != kDefenderRole || v.nearest_city == kNone) return std::nullopt;
     if (u.next_in_stack() == kGgFreeSlot) return kOrderFortify;
     u.set_type(kDiplomat);  // not a candidate of its own
     const int16_t other = call(FindBestDefenderOnSquare, v.nation, v.unit);
@@ -660,7 +658,7 @@ struct Rules {
     if (auto r = ships()) return r;
     if (auto r = pillage()) return r;
     if (auto r = settler_work()) return r;
-    return idle();
+    return ai_unit_order_rules(v);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "game/ai/ai_objectives.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"

@@ -293,7 +293,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
         s16(rt_call_caller_pops(CountStackUnitsWithRole, c.from, n, u16(on_square), u16(kRoleDefence)));
     def = defenders < c.size() / 4 + (threat ? 1 : 0) ? 1 : 0;
   }
-  const int16_t bias = rule_word(gg::g_qorAttributes, gg_read16(gg::g_playerQorId, n), kBiasField);
+  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(gg_read16(gg::g_playerQorId, n))), kBiasField)));
   const int16_t trade = word_of(gg::g_cityTrade), shields = word_of(gg::g_cityShieldTotal);
   const bool disorder = c.rec.has_status(CITY_DISORDER);
   const auto treaty_with_human = [&] {

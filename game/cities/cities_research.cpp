@@ -5,7 +5,7 @@
 // record past the city table; a choice outside the research list takes its first entry.
 #include "game/cities/cities_research.h"
 
-#include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_production.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
@@ -252,12 +252,6 @@ bool may_research(uint32_t from, uint16_t nation, int16_t a) {
   return !knows(from, nation, a) && knows(from, nation, pre(a, 0)) && knows(from, nation, pre(a, 1));
 }
 
-void append_number(uint32_t from, uint16_t value) {
-  const FarPtr number = gg_addr(gg::g_numberTextBuffer);
-  rt_call_caller_pops(rt16::itoa, from, value, number, uint16_t{10});
-  append_message_text(number, gg::g_numberTextBuffer.count - 1);
-}
-
 FarPtr screen_font() { return vm_far_add(gg_read32(gg::g_pScreenPort), kScreenFontField); }
 
 // The discovery screen: the frame picture with the message in item 101, the advance's picture
@@ -320,7 +314,7 @@ void discover(uint32_t from, uint16_t bp, uint16_t nation, int16_t target, uint1
     append_message_text(gg_addr(gg::g_strDiscoveryCountLead));
     const uint16_t count = u16(gg_read16(gg::g_futureTechCount) + 1);
     gg_set_word(gg::g_futureTechCount, count);
-    append_number(from, count);
+    append_message_number(from, count);
   }
   append_message_text(gg_addr(gg::g_strDiscoveryEnd));
   const uint16_t people = gg_read16(gg::g_playerQorId, nation);
@@ -400,7 +394,7 @@ int16_t choose_next(uint32_t from, uint16_t bp, uint16_t nation, int16_t drawn, 
     if (count == 0) {
       gg_set_word(gg::g_dialogMenuMode, 0);
       append_message_text(gg_addr(gg::g_strResearchNothingLeft));
-      append_number(from, u16(gg_read16(gg::g_futureTechCount) + 1));
+      append_message_number(from, u16(gg_read16(gg::g_futureTechCount) + 1));
       show_text_dialog(from, kNothingX, kNothingY);
       gg_set_word(gg::g_researchTarget, u16(kRepeatableAdvance));
       return kRepeatableAdvance;
@@ -426,7 +420,7 @@ uint32_t GetAIAdvanceWeight(uint32_t ret, uint16_t nation, uint16_t advance) {
     const uint16_t people = gg_read16(gg::g_playerQorId, nation);
     const uint16_t weights = gg_read16(gg::g_advanceAIWeights, advance);
     const int16_t base = static_cast<int8_t>(weights & 0xFFu), multiplier = static_cast<int8_t>(weights >> 8);
-    const int16_t bias = s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), kBiasField)));
+    const int16_t bias = s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), kBiasField)));
     return rt_set_ax(u16(s16(u16(multiplier * bias)) + base));
   });
 }

@@ -1,7 +1,5 @@
-// STAND-IN(game): DrawCityMapTile and DrawImprovementIconLogical until the city screen's panels bring
-// them, the city screen's and the later turn's steps of ProcessCity, and CaptureCity and
-// ShowCityScreen until capture and the city screen arrive, and CancelSpaceship until the spaceship
-// arrives; each keeps a note of its call instead of drawing or acting.
+// STAND-IN(game): the city screen's input step of ProcessCity until its issue; it keeps a note of
+// its call and answers the queued endings.
 #include "game/cities/cities_standins.h"
 
 #include "game/game_globals.h"
@@ -13,19 +11,7 @@
 
 CitiesStandinNotes cities_standin_notes;
 
-uint32_t DrawCityMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t mode) {
-  return fr_framed(VM_FN(DrawCityMapTile), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.map_tiles.push_back({s16(x), s16(y), s16(mode)});
-  });
-}
-
 void city_turn_standin_step(const char* name) { cities_standin_notes.steps.emplace_back(name); }
-
-int16_t city_screen_setup_standin(uint16_t) {
-  city_turn_standin_step("screen set-up");
-  return 0;
-}
 
 CityScreenEnding city_screen_input_standin(uint16_t) {
   city_turn_standin_step("screen input");
@@ -34,70 +20,4 @@ CityScreenEnding city_screen_input_standin(uint16_t) {
   const CityScreenEnding e = endings.front();
   endings.pop_front();
   return e;
-}
-
-uint32_t EstablishTradeRoute(uint32_t ret, uint16_t nation, uint16_t unit, uint16_t city) {
-  return fr_framed(VM_FN(EstablishTradeRoute), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.trade_routes.push_back({s16(nation), s16(unit), s16(city)});
-    rt_call_caller_pops(DeleteUnit, VM_FROM(EstablishTradeRoute), nation, unit);
-    return rt_set_ax(1);
-  });
-}
-
-uint32_t CaptureCity(uint32_t ret, uint16_t new_owner, uint16_t city, uint16_t flag) {
-  return fr_framed(VM_FN(CaptureCity), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.captures.push_back({s16(new_owner), s16(city), s16(flag), s16(gg_word(gg::g_gameOptions)),
-                                             s16(gg_word(gg::g_cityDefectionInProgress))});
-    if (city < gg::g_cities.count) city_record(city).set_owner(new_owner);
-  });
-}
-
-uint32_t ShowCityScreen(uint32_t ret, uint16_t word, uint16_t city) {
-  return fr_framed(VM_FN(ShowCityScreen), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.screens.push_back({s16(word), s16(city)});
-    note_turn_call("ShowCityScreen", {s16(word), s16(city)});
-  });
-}
-
-uint32_t CancelSpaceship(uint32_t ret, uint16_t nation) {
-  return fr_framed(VM_FN(CancelSpaceship), ret,
-                   [&](uint16_t) { cities_standin_notes.spaceships_cancelled.push_back(game_words::s16(nation)); });
-}
-
-uint32_t DrawImprovementIconLogical(uint32_t ret, uint16_t improvement, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(DrawImprovementIconLogical), ret, [&](uint16_t) {
-    cities_standin_notes.improvement_icons.push_back(
-        {game_words::s16(improvement), game_words::s16(x), game_words::s16(y)});
-  });
-}
-
-uint32_t DrawCityPeopleRow(uint32_t ret, uint16_t city, uint16_t x, uint16_t y, uint16_t specialists, uint16_t width) {
-  return fr_framed(VM_FN(DrawCityPeopleRow), ret, [&](uint16_t) {
-    using game_words::s16;
-    cities_standin_notes.people_rows.push_back({s16(city), s16(x), s16(y), s16(specialists), s16(width)});
-  });
-}
-
-uint32_t DrawBeveledLabelBox(uint32_t ret, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, FarPtr text,
-                             uint16_t colour) {
-  return fr_framed(VM_FN(DrawBeveledLabelBox), ret, [&](uint16_t) {
-    using game_words::s16;
-    std::string note;
-    for (const uint16_t v : {left, top, right, bottom}) note += std::to_string(s16(v)) + ",";
-    note.back() = ',';
-    note += std::to_string(s16(colour)) + ":";
-    for (uint32_t i = 0; i < 64; ++i) {
-      const auto c = static_cast<char>(vm_read8(vm_far_add(text, i)));
-      if (c == 0) break;
-      note += c;
-    }
-    cities_standin_notes.label_boxes.push_back(note);
-  });
-}
-
-uint32_t RefreshCityScreenWindow(uint32_t ret) {
-  return fr_framed(VM_FN(RefreshCityScreenWindow), ret, [](uint16_t) { ++cities_standin_notes.screen_refreshes; });
 }

@@ -102,6 +102,8 @@ constexpr uint32_t kFontWordOffset = 32;  // word 16 of a GrPort
 // and the specialists the record asks for.
 void enter_city(CityTurn& t) {
   gg_set_word(gg::g_cityInfoPanelMode, 0);
+  t.set(kFrameListFirst, 0);
+  t.set(kFrameListCount, 0);
   for (uint32_t cell = 0; cell < kGridCells; ++cell) t.set_taken(cell, 0);
   gg_set_word(gg::g_currentCity, t.city);
   const CityRecord& c = t.rec;
@@ -525,9 +527,12 @@ void settle_happiness(const CityTurn& t) {
     unhappy = size;
   }
   normalize();
+  HappinessPanel panel;
+  if (t.screen()) draw_happiness_stage(t, panel, 1);
 
   gg_set_word(gg::g_cityHappyCount, u16(word_at(gg::g_cityLuxury) / 2));
   normalize();
+  if (t.screen()) draw_happiness_stage(t, panel, 2);
 
   if (c.has_improvement(kImprovement14)) unhappy = s16(unhappy - 3);
   if (knows(t.from, owner, kAdvance29) && c.has_improvement(kImprovement11))
@@ -539,9 +544,11 @@ void settle_happiness(const CityTurn& t) {
     if (wonder(kWonder6)) unhappy = s16(unhappy - (a26 ? 2 : 1));
   }
   normalize();
+  if (t.screen()) draw_happiness_stage(t, panel, 3);
 
+  int16_t military_slots[3] = {}, military_found = 0, m = 0;
   if (government >= 4) {
-    int16_t m = government == 4 ? 1 : 2;
+    m = government == 4 ? 1 : 2;
     if (wonder(kWonder16)) m = s16(m - 1);
     if (m != 0) unhappy = s16(unhappy + word_at(gg::g_cityMilitaryUnitsAway) * m);
   } else {
@@ -553,7 +560,10 @@ void settle_happiness(const CityTurn& t) {
     int16_t u = first;
     for (int16_t looked = 0; u >= 0 && looked < kMartialLawLook; ++looked) {
       const UnitRecord r = unit_record(owner, static_cast<uint32_t>(u));
-      if (military(r.type())) ++count;
+      if (military(r.type())) {
+        if (military_found < 3) military_slots[military_found++] = u;
+        ++count;
+      }
       const uint8_t next = r.next_in_stack();
       u = next == kGgFreeSlot ? -1 : static_cast<int16_t>(next);
       if (u == first) break;
@@ -566,7 +576,9 @@ void settle_happiness(const CityTurn& t) {
     unhappy = s16(unhappy - t.clamp_call(count, 0, unhappy));
   }
   normalize();
+  if (t.screen()) draw_military_stage(t, panel, military_slots, military_found, m);
 
+  const int16_t before_wonders = s16(word_at(gg::g_cityHappyCount) - unhappy);
   if (wonder(kWonder2)) add_word(gg::g_cityHappyCount, 1);
   if (wonder(kWonder21)) add_word(gg::g_cityHappyCount, 1);
   if (s16(rt_call_caller_pops(GetActiveWonderCity, t.from, kWonder11)) == static_cast<int16_t>(t.city)) unhappy = 0;
@@ -577,6 +589,7 @@ void settle_happiness(const CityTurn& t) {
       unhappy = s16(unhappy - 2);
   }
   normalize();
+  if (t.screen()) draw_wonder_stage(t, panel, word_at(gg::g_cityHappyCount) - unhappy != before_wonders);
 
   if ((gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) == 0) {
     gg_set_word(gg::g_cityUnhappyCount, 0);
@@ -606,10 +619,19 @@ void support_units(const CityTurn& t) {
       if (c.stored_unit(k) != kGgFreeSlot) add_word(gg::g_citySupportedUnitCount, 1);
     if (size < word_at(gg::g_citySupportedUnitCount))
       gg_set_word(gg::g_cityShieldSupport, u16(word_at(gg::g_citySupportedUnitCount) - size));
+    UnitsPanel panel;
+    if (t.screen()) start_units_panel(t, panel);
     for (uint16_t s = 0; s < kGgUnitSlots && !recount; ++s) {
-      if (!supported(unit_record(owner, s))) continue;
+      if (!supported(unit_record(owner, s))) {
+        if (t.screen()) list_unit_in_city(t, panel, s);
+        continue;
+      }
       add_word(gg::g_citySupportedUnitCount, 1);
       if (size < word_at(gg::g_citySupportedUnitCount) || rule_support) add_word(gg::g_cityShieldSupport, 1);
+      if (t.screen()) {
+        draw_supported_unit(t, panel, s);
+        list_unit_in_city(t, panel, s);
+      }
       if (!t.turn()) continue;
       const bool shortage = word_at(gg::g_cityShieldSupport) > word_at(gg::g_cityShieldTotal);
       const int16_t government = t.get(kFrameGovernment);
@@ -660,7 +682,7 @@ void score_government(const CityTurn& t) {
   if (units > shields) add_word(gg::g_aiGovStayScore, 5 * (units - shields));
   add_word(gg::g_aiGovStayScore, t.clamp_call(units, 0, static_cast<int8_t>(t.rec.size())));
   const uint16_t people = gg_read16(gg::g_playerQorId, t.rec.owner());
-  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr(gg::g_qorAttributes, people), 4)));
+  const int16_t bias = s16(vm_read16(vm_far_add(gg_addr_wrapped(gg::g_qorAttributes, s16(people)), 4)));
   const int16_t weight = t.rec.has_improvement(kMarketplace) ? 5 : 7;
   add_word(gg::g_aiRepublicScore, -word_at(gg::g_cityMilitaryUnitsAway) * (weight - bias));
 }
@@ -674,7 +696,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
     CityTurn t{bp, city, mode, VM_FROM(ProcessCity), city_record(city)};
     if (t.screen()) {
       mark(0x003C);
-      const int16_t opened = city_screen_setup_standin(city);
+      const int16_t opened = open_city_screen(t);
       if (opened != 0) return rt_set_ax(u16(opened));
     }
     mark(0x0389);
@@ -693,7 +715,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
       if (t.screen()) {
         mark(0x07F3);
         rt_call_caller_pops(RestoreCityStoredUnits, t.from, city);
-        city_turn_standin_step("screen map");
+        draw_city_map(t);
       }
       if (t.turn()) {
         mark(0x09D2);
@@ -709,13 +731,13 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
       const int16_t free_citizens = choose_squares(t, mask);
       t.set(kFrameFreeCitizens, free_citizens);
       mark(0x16D1);
-      if (t.screen()) city_turn_standin_step("taken squares framed");
+      if (t.screen()) frame_taken_squares(t);
       t.rec.set_worked_squares(mask + (static_cast<uint32_t>(u16(free_citizens)) << CityRecord::kSpecialistShift));
       restart_from_record = false;
       for (bool recompute = true; recompute;) {
         recompute = false;
         mark(0x18F8);
-        if (t.screen()) city_turn_standin_step("production menu text");
+        if (t.screen()) name_production_menu_item(t);
         mark(0x198F);
         set_specialist_slots(t, t.get(kFrameFreeCitizens));
         mark(0x1A07);
@@ -723,8 +745,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
         if (t.turn()) {
           mark(0x1BDC);
           store_food(t);
-          city_turn_standin_step("production");
-          t.set(kFrameShieldsAdded, cities_standin_notes.shields_added);
+          if (!complete_production(t)) return rt_set_ax(0);
           if (!(gg_read16(gg::g_humanQorsMask) >> t.rec.owner() & 1u)) {
             mark(0x2D94);
             purchase(t);
@@ -743,7 +764,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
           settle_disorder_to_upkeep(t);
         } else if (t.screen()) {
           mark(0x4976);
-          city_turn_standin_step("screen drawing");
+          draw_city_screen(t);
           mark(0x5753);
           // Another nation's city is only looked at: one key or click leaves it.
           CityScreenEnding ending = city_screen_input_standin(city);
@@ -766,7 +787,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
     vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), kFontWordOffset), 1);
     if (t.screen()) {
       mark(0x77E4);
-      city_turn_standin_step("screen tear-down");
+      close_city_screen(t);
     }
     mark(0x79AF);
     return rt_set_ax(u16(word_at(gg::g_cityHappyCount) - word_at(gg::g_cityUnhappyCount)));

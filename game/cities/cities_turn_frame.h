@@ -74,12 +74,61 @@ inline void add_word(const GameGlobal& g, int32_t v) { gg_set_word(g, u16(word_a
 inline uint32_t grid_cell(int32_t dx, int32_t dy) { return static_cast<uint32_t>((dx + 2) * 5 + (dy + 2)); }
 
 // The production completion (step 16) declares its steps here.
+// The turn's shields into the stock and what they complete, and the human's automatic production
+// chosen again; false when settlers took the last citizen (the city destroyed, its nation checked).
+bool complete_production(const CityTurn& t);
 
 // Disorder and celebration, science, pollution and upkeep (step 22) declare their steps here.
 // Disorder or order with the city's gold, celebration and its growth, science and score; for the
 // human's own cities pollution, meltdown and the buildings' upkeep (cities_turn_disorder.cpp).
 void settle_disorder_to_upkeep(CityTurn& t);
 
-// The city screen's steps (set-up, drawing, tear-down) declare theirs here.
+// The city screen's steps (set-up, drawing, tear-down) declare theirs here. What the open screen
+// keeps for the whole call lies in the frame too: the dialog record's pointer (GR_DialogOpen
+// writes it), the procedure instance and the procedure it replaced, the background brush, the
+// three buttons, the saved scroll offsets, a rectangle, the building list's first row, row count
+// and row table, the units listed in the info panel, the title's people step, the production's
+// blocked flag and the production menu item's text.
+constexpr uint16_t kFrameDialog = 132, kFrameProcInstance = 136, kFrameOldProc = 140, kFrameBrush = 142,
+                   kFrameButtons = 148, kFrameSavedScrollX = 150, kFrameSavedScrollY = 152, kFrameRect = 160,
+                   kFrameListFirst = 162, kFrameListCount = 164, kFrameListRows = 256, kFrameUnitsShown = 258,
+                   kFrameUnitSlots = 294, kFrameTitleStep = 296, kFrameProductionBlocked = 298,
+                   kFrameMenuText = 362;
+constexpr uint16_t kListRows = 46, kMostUnitsShown = 18, kMenuTextBytes = 64;
+
+// Step 2: 0 when the screen is open, else GR_DialogOpen's result (nothing else is opened).
+int16_t open_city_screen(const CityTurn& t);
+// Step 7: the overlay cleared, the map panel and its squares drawn, the map view on the city.
+void draw_city_map(const CityTurn& t);
+// Step 12: the double frames round the squares another city works.
+void frame_taken_squares(const CityTurn& t);
+// Step 13: menu item 703 named after the kind of production.
+void name_production_menu_item(const CityTurn& t);
+// Step 27: everything the set-up opened released and the map window given back.
+void close_city_screen(const CityTurn& t);
+
+// The happiness panel's drawing, one call after each stage of the happiness step (1 base to 5
+// wonders). At stage 4 `military` holds the slots of up to three military units found on the city's
+// square (governments 0-3) and `m` the unhappiness each unit away causes (governments 4 and 5); at
+// stage 5 `changed` tells whether the wonders changed happy less unhappy.
+struct HappinessPanel {
+  int16_t y = 168;
+};
+void draw_happiness_stage(const CityTurn& t, HappinessPanel& panel, int stage);
+void draw_military_stage(const CityTurn& t, HappinessPanel& panel, const int16_t (&military)[3], int16_t found,
+                         int16_t m);
+void draw_wonder_stage(const CityTurn& t, HappinessPanel& panel, bool changed);
+// The units box and the info panel's list of the units in the city, drawn by the support loop.
+struct UnitsPanel {
+  int16_t x = 2, y = 111;     // the next supported unit's place
+  int16_t lx = 250, ly = 170;  // the next unit in the city's place
+  int16_t m = 0;              // unhappiness of a unit away under governments 4 and 5
+};
+void start_units_panel(const CityTurn& t, UnitsPanel& panel);
+void draw_supported_unit(const CityTurn& t, UnitsPanel& panel, uint16_t slot);
+void list_unit_in_city(const CityTurn& t, UnitsPanel& panel, uint16_t slot);
+// Step 23: the buildings, production, food and resources, the title, the trade routes and the
+// pollution, then the overlay laid over the screen and the picture copied to the window.
+void draw_city_screen(const CityTurn& t);
 
 }  // namespace city_turn_frame

@@ -2,7 +2,7 @@
 // RepaintMainWindows.
 #include "game/map/map_menuz.h"
 
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/game_words.h"

@@ -12,7 +12,7 @@
 #include "game/gr/gr_pictures.h"
 #include "game/gr/gr_ports.h"
 #include "game/gr/gr_screen_text.h"
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_drawing.h"
 #include "game/map/map_menuz.h"

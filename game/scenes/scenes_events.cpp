@@ -8,6 +8,7 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"

@@ -9,6 +9,7 @@
 #include "game/ai/ai_strategy.h"
 #include "game/ai/ai_diplomacy.h"
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"

@@ -6,6 +6,7 @@
 
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_standins.h"
 #include "game/game_globals.h"

@@ -2,7 +2,7 @@
 // government's newspaper.
 #include "game/world/world_new_game.h"
 
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_pictures.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/ai/ai_diplomacy.h"
-#include "game/ai/ai_leader_standins.h"
+#include "game/ai/ai_leaders.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_startup.h"
@@ -52,7 +52,6 @@ class DiploTest : public GameResourceTest {
     gg_set_word(gg::g_replayLogLength, 0);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 1);
-    ai_leader_standin_notes = AiLeaderStandinNotes{};
     call_.also_watch(kExchange, "ExchangeAdvances", kVmHookOnEntry);
     call_.also_watch(kLoadAdvisors, "LoadAdvisors", kVmHookOnEntry);
   }
@@ -88,6 +87,13 @@ class DiploTest : public GameResourceTest {
   }
   static std::string plural(int n) { return GameRules::kPluralNames[n]; }
   static std::string adjective(int n) { return GameRules::kAdjectives[n]; }
+  void TearDown() override {
+    ai_leader_menu_answer = nullptr;
+    GameResourceTest::TearDown();
+  }
+  // The leader's speeches as the menu was given them, and the line chosen.
+  static inline std::vector<std::string> spoken_;
+  static inline int16_t answer_ = -1, spoken_mood_ = 0, spoken_talk_ = 0;
 };
 
 // ---- The diplomacy words ----
@@ -560,9 +566,18 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
   };
   for (const Case& c : cases) {
     for (uint32_t i = 0; i < 64; ++i) gg_write16(gg::g_diplomacyStatus, i, 0);
-    ai_leader_standin_notes = AiLeaderStandinNotes{};
-    ai_leader_standin_notes.audience_answers = {c.audience};
-    ai_leader_standin_notes.message_answers = {c.answer};
+    // An audience under way that had this answer: the request gives it again without asking.
+    gg_set_word(gg::g_leaderAudienceOpen, 1);
+    gg_set_word(gg::g_audienceResponse, static_cast<uint16_t>(c.audience));
+    forget_entries();
+    spoken_ = {};
+    answer_ = c.answer;
+    ai_leader_menu_answer = [](FarPtr text) {
+      spoken_.push_back(read_text(text));
+      spoken_mood_ = s16(gg_word(gg::g_leaderMood));
+      spoken_talk_ = s16(gg_word(gg::g_leaderTalkTicks));
+      return answer_;
+    };
     relate(kN, kFoe, 0x0021);
     relate(kHuman, kFoe, 0x0003);
     relate(kFoe, kHuman, 0x0003);
@@ -576,23 +591,24 @@ TEST_F(DiploTest, OnItsOwnTurnOfThirtyTwoANationAtWarAsksTheHumanToJoinIt) {
     gg_set_word(gg::g_gameTurn, c.turn);
     call_(ProcessQorGovernmentAndDiplomacy, VM_FN(ProcessQorGovernmentAndDiplomacy), w(kN));
     const bool requested = c.turn == 12 || c.turn == 44 ? c.foe_power > 10 : false;
-    EXPECT_EQ(ai_leader_standin_notes.audiences.size(), requested ? 1u : 0u) << c.what;
+    const std::vector<std::pair<int16_t, int16_t>> requests = entered(0x116020C0);
+    EXPECT_EQ(requests.size(), requested ? 1u : 0u) << c.what;
     if (requested) {
-      EXPECT_EQ(ai_leader_standin_notes.audiences[0], (std::array<int16_t, 3>{kN, -1, 0})) << c.what;
+      EXPECT_EQ(requests[0], (std::pair<int16_t, int16_t>{kN, -1})) << c.what;
     }
-    EXPECT_EQ(ai_leader_standin_notes.leader_messages.size(), c.asked ? 1u : 0u) << c.what;
-    EXPECT_EQ(ai_leader_standin_notes.audiences_ended, c.asked ? 1u : 0u) << c.what;
+    EXPECT_EQ(spoken_.size(), c.asked ? 1u : 0u) << c.what;
+    EXPECT_EQ(entered(0x1160207A).size(), c.asked ? 1u : 0u) << c.what;
     const bool own_turn = c.turn % 32 == 12;
     EXPECT_EQ(relation(kN, kFoe), own_turn ? 0x0001 : 0x0021) << c.what << ": the hostilities end on its turn";
     EXPECT_EQ(relation(kN, 6), own_turn ? 0 : 0x0020) << c.what;
     if (c.asked) {
-      EXPECT_EQ(ai_leader_standin_notes.leader_messages[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
+      EXPECT_EQ(spoken_[0], c.amount < 0 ? "<ally>" : "<gold>") << c.what;
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 1)), plural(kFoe)) << c.what;
       if (c.amount > 0) {
         EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 2)), std::to_string(c.amount)) << c.what;
       }
-      EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), 1);
-      EXPECT_EQ(s16(gg_word(gg::g_leaderTalkTicks)), 12);
+      EXPECT_EQ(spoken_mood_, 1) << c.what << ": as the leader spoke";
+      EXPECT_EQ(spoken_talk_, 12) << c.what;
     }
     const int16_t gift = c.accepted && c.amount > 0 ? c.amount : 0;
     EXPECT_EQ(s16(gg_read16(gg::g_treasury, kHuman)), 100 + gift) << c.what;

@@ -36,8 +36,9 @@ class AiOrdersTest : public GameFunctionTest {
 };
 
 TEST_F(AiOrdersTest, BarbariansHaveTheirOwnRulesAndBombersWithoutFuelGoHome) {
-  unit(0, 2, 1, 10, 10);
-  EXPECT_EQ(order(0, 2), 0);
+  unit(0, 2, 1, 10, 1);  // in the map's second row: the barbarians' rules remove it
+  EXPECT_EQ(order(0, 2), 32);
+  EXPECT_EQ(unit_record(0, 2).type(), 255);
   EXPECT_EQ(entered(kBarbarianUnitAI), (std::vector<std::pair<int16_t, int16_t>>{{0, 2}}));
   EXPECT_FALSE(rules_asked());
 

@@ -227,16 +227,20 @@ TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
   for (uint16_t s = 0; s < 4; ++s) unit(kAi, s, 1, 20, 20).set_status(0x09);
   struct Case {
     uint16_t slot, turn;
+    uint8_t before;
     bool surplus;
     uint8_t status;
   } cases[] = {
-      {3, 5, true, 0x00},   // (5 + 3) & 7 = 0: released
-      {3, 6, true, 0x09},   // kept fortified
-      {0, 8, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
+      {3, 5, 0x09, true, 0x00},   // (5 + 3) & 7 = 0: released
+      {3, 6, 0x09, true, 0x09},   // kept fortified
+      {3, 1, 0x09, true, 0x09},   // (1 + 3) & 7 = 4
+      {3, 6, 0x21, true, 0x21},   // the bit set for the test is taken off again
+      {0, 8, 0x09, false, 0x09},  // the first: none below it, and the best with its bit 0x08 set
+      {0, 8, 0x01, false, 0x01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot * 100 + c.turn);
-    unit_record(kAi, c.slot).set_status(0x09);
+    unit_record(kAi, c.slot).set_status(c.before);
     gg_write16(gg::g_gameTurn, 0, c.turn);
     EXPECT_EQ(order(c.slot), c.surplus ? 0 : 102);
     EXPECT_EQ(went_on(), c.surplus);
@@ -270,6 +274,7 @@ class AiShipsTest : public AiUnitRulesTest {
       for (int x = 10; x < 40; ++x) rows[y][x] = '1';
     for (int y = 20; y < 26; ++y)
       for (int x = 50; x < 56; ++x) rows[y][x] = '1';
+    for (int x = 60; x < 63; ++x) rows[48][x] = '1';  // C, a strip on row 48
     world().map(rows);
     a_ = world().layer(kLayerBody, 20, 20);
     b_ = world().layer(kLayerBody, 52, 22);
@@ -401,10 +406,37 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
   }
 }
 
+// Strip C on row 48 wanted (no defence there) and with sites enough: no landing so near the edge.
+TEST_F(AiShipsTest, NoLandingPastRowFortySeven) {
+  const uint16_t c = world().layer(kLayerBody, 61, 48);
+  gg_write16(gg::g_bodyCitySiteCounts, c, 5);
+  ship(24, 61, 47, {2}).set_moves_left(3);
+  EXPECT_NE(order(0), 117);
+  clear();
+  // On A's coast at row 38, wanted for its attack policy, it lands.
+  world().body_word(gg::g_aiContinentPolicy, kAi, a_, 1);
+  ship(24, 9, 39, {2}).set_moves_left(3);
+  EXPECT_EQ(order(0), 117);
+}
+
+// A transport in port counts only the other transports there: two ports on A, the ship in the first.
+TEST_F(AiShipsTest, APortScoresTheOtherTransportsThereNotTheShipItself) {
+  world().city(1, 10, 23, kAi, 4).set_status(CITY_COASTAL);
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other);
+    ship(24, 10, 20, {1});  // a defender aboard, so that the ship is not alone in the city
+    if (other) unit(kAi, 5, 24, 10, 20);
+    order(0);
+    EXPECT_EQ(unit_record(kAi, 0).goto_y(), other ? 23 : 20) << "16 against 19, or 32 against 19";
+    clear();
+  }
+}
+
 // The enemy's cities in slots 0 (at (30, 30)) and 1 (at (20, 12)); a warship at (9, 12).
 TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
   world().city(1, 30, 30, kEnemy);
   world().city(2, 20, 12, kEnemy);
+  world().city(5, 12, 14, kEnemy);  // nearest, looked at on turns 5, 13 ...
   port_.set_status(255);
   struct Case {
     const char* what;
@@ -415,7 +447,7 @@ TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
       {"turn 1: slot 1", 1, 0, 19, 0, 30},     {"turn 2: slot 2", 2, 0, 19, 0, 20},
       {"turn 10: slot 2 again", 10, 0, 19, 0, 20}, {"at peace", 2, 0x0002, 19, 0, 255},
       {"peace and more", 2, 0x0102, 19, 0, 20}, {"the human ranked 7th", 2, 0, 19, 7, 255},
-      {"a Trireme", 2, 0, 16, 0, 255},
+      {"a Trireme", 2, 0, 16, 0, 255},       {"turn 5: slot 5", 5, 0, 19, 0, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -646,7 +678,7 @@ TEST_F(AiSettlerWorkTest, RoadsJoinOppositeRoadsOrCarryOnAFarRoad) {
     for (uint16_t x = 21; x <= 27; ++x)
       for (uint16_t y = 17; y <= 23; ++y) world().set_layer(kLayerImprovementsLow, x, y, 0);
     for (const auto& [x, y] : c.roads) world().improve(x, y, 0x08);
-    const UnitRecord s = unit(kAi, 0, 0, 24, 20);
+    unit(kAi, 0, 0, 24, 20);
     EXPECT_EQ(order(0), c.builds ? 114 : 0);
     if (!c.builds) EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
@@ -698,6 +730,23 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     EXPECT_EQ(order(0), 0);
     EXPECT_EQ(s.goto_x(), 255) << seed;
     EXPECT_TRUE(went_on());
+    break;
+  }
+}
+
+// A settler in the last column: the region cell east of the grid's 20 columns is read from the
+// bytes that follow the grid in the machine, with one draw and no fault.
+TEST_F(AiSettlerWorkTest, AWanderingSettlerInTheLastColumnReadsPastTheRegionGrid) {
+  terrain(79, 20, 1);
+  for (uint32_t seed = 1; seed < 400; ++seed) {
+    UnitsRandModel model{seed};
+    const int16_t d = static_cast<int16_t>(model.below(20) + 1);
+    if (GameRules::kDirDX[d] <= 0) continue;
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    const UnitRecord s = unit(kAi, 0, 0, 79, 20);
+    EXPECT_EQ(order(0), 0);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20});
+    EXPECT_EQ(s.goto_x(), 255) << "four squares on lies off the map's columns, unwrapped";
     break;
   }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kDrawTileToPortPixels = 0x11A815CE;
+constexpr uint32_t kDrawTileToPortPixels = 0x11A815CE, kDrawCityMapTile = 0x103090A8;
 constexpr uint16_t kCity = 0, kOwner = 3;
 constexpr uint16_t kFoodShape = 3, kShieldShape = 4, kTradeShape = 5, kNothingShape = 8;
 
@@ -32,6 +32,7 @@ class CitiesAccountingTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesAccountingTest::on_draw, this}), 0);
+    call_.also_watch(kDrawCityMapTile, "DrawCityMapTile", kVmHookOnEntry);
     cities_standin_notes = CitiesStandinNotes{};
     gg_set_word(gg::g_gameRuleFlags, 15);
     gg_write16(gg::g_government, kOwner, 2);
@@ -52,9 +53,13 @@ class CitiesAccountingTest : public CitiesTest {
   }
 
   static void on_draw(void* context, const CallEvent& e) {
-    if (e.callee != kDrawTileToPortPixels || e.phase != 1) return;
     auto* self = static_cast<CitiesAccountingTest*>(context);
     const auto word = [&](uint32_t i) { return vm_read16(vm_far(kVmDataSelector, e.args + 2 * i)); };
+    if (e.callee == kDrawCityMapTile && e.phase == 1) {
+      self->map_tiles_.push_back({static_cast<int16_t>(word(0)), static_cast<int16_t>(word(1)), static_cast<int16_t>(word(2))});
+      return;
+    }
+    if (e.callee != kDrawTileToPortPixels || e.phase != 1) return;
     const FarPtr port = vm_read32(vm_far(kVmDataSelector, e.args + 2));
     EXPECT_EQ(port, gg_addr(gg::g_cityOverlayPort));
     EXPECT_EQ(word(5), 0x1209u) << "the shapes' key colour";
@@ -99,6 +104,7 @@ class CitiesAccountingTest : public CitiesTest {
 
   uint16_t tiles_[4] = {};
   std::vector<Icon> icons_;
+  std::vector<std::array<int16_t, 3>> map_tiles_;  // DrawCityMapTile: x, y, mode
 };
 
 TEST_F(CitiesAccountingTest, OutsideTheScreenTheSquareIsSummedAndMarkedForItsNation) {
@@ -120,7 +126,7 @@ TEST_F(CitiesAccountingTest, OutsideTheScreenTheSquareIsSummedAndMarkedForItsNat
   EXPECT_EQ(s16(gg_word(gg::g_aiGovStayScore)), -4) << "the 3 shields, twice";
   EXPECT_EQ(s16(gg_word(gg::g_aiRepublicScore)), 2);
   EXPECT_TRUE(icons_.empty());
-  EXPECT_TRUE(cities_standin_notes.map_tiles.empty());
+  EXPECT_TRUE(map_tiles_.empty());
   EXPECT_EQ(call_.trace(), (std::vector<std::string>{"AddWorkedSquareYields>", "GetSquareYield<", "GetSquareYield<",
                                                       "GetSquareYield<", "AddWorkedSquareYields<"}));
 }
@@ -180,6 +186,7 @@ TEST_F(CitiesAccountingTest, OnTheScreenTheIconsRunAcrossTheCell) {
     base(1, c.food, c.shields, c.trade);
     zero_totals();
     cities_standin_notes = CitiesStandinNotes{};
+    map_tiles_.clear();
     gg_set_word(gg::g_mapViewLeft, 0);
     gg_set_word(gg::g_mapViewTop, 0);
     gg_set_word(gg::g_aiGovStayScore, 0);
@@ -190,7 +197,7 @@ TEST_F(CitiesAccountingTest, OnTheScreenTheIconsRunAcrossTheCell) {
     EXPECT_EQ(totals(), (std::vector<int16_t>{c.food, c.shields, c.trade}));
     EXPECT_EQ(gg_word(gg::g_mapViewLeft), 28);
     EXPECT_EQ(gg_word(gg::g_mapViewTop), 18);
-    EXPECT_EQ(cities_standin_notes.map_tiles, (std::vector<std::array<int16_t, 3>>{{31, 19, 0}}));
+    EXPECT_EQ(map_tiles_, (std::vector<std::array<int16_t, 3>>{{31, 19, 0}}));
     EXPECT_EQ(gg_word(gg::g_aiGovStayScore), 0) << "no tallies on the screen";
     EXPECT_EQ(gg_word(gg::g_aiRepublicScore), 0);
     EXPECT_EQ(gg_word(gg::g_squareYieldStatsEnabled), 0);

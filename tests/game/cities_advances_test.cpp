@@ -5,12 +5,12 @@
 // with its replay record and the news of the human's obsolete wonders, and wonder 5's gift.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/ai/ai_leader_standins.h"
 #include "machine/runtime/rt_mem.h"
 
 namespace {
@@ -22,8 +22,12 @@ class CitiesAdvancesTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    ai_leader_standin_notes = AiLeaderStandinNotes{};
     vm_fill_far(gg_addr(gg::g_advanceSource), 0xEE, gg::g_advanceSource.count);
+    ai_leader_menu_answer = [](FarPtr) {
+      spoken_mood_ = static_cast<int16_t>(gg_word(gg::g_leaderMood));
+      spoken_talk_ = static_cast<int16_t>(gg_word(gg::g_leaderTalkTicks));
+      return int16_t{-1};
+    };
   }
   uint32_t knows(int16_t nation, int16_t advance) {
     return call_(PlayerKnowsAdvance, VM_FN(PlayerKnowsAdvance), w(nation), w(advance));
@@ -51,6 +55,11 @@ class CitiesAdvancesTest : public CitiesTest {
     gg_write16(gg::g_diplomacyStatus, i, gg_read16(gg::g_diplomacyStatus, i) | kEmbassy);
   }
   static void audience_under_way() { gg_set_word(gg::g_audienceResponse, 0); }
+  uint32_t ends() const {
+    return static_cast<uint32_t>(std::count_if(entries_.begin(), entries_.end(),
+                                               [](const Entry& e) { return e.callee == 0x1160207A; }));
+  }
+  static inline int16_t spoken_mood_ = 0, spoken_talk_ = 0;
   static std::string m(const char* marker) { return marker; }
   void reset_notes() {
     dialogs.clear();
@@ -226,8 +235,7 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
   };
   for (const Case& c : cases) {
     reset_notes();
-    ai_leader_standin_notes = AiLeaderStandinNotes{};
-    ai_leader_standin_notes.audience_answer = c.answer;
+    forget_entries();
     for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
     if (c.knows8) learn(5, 8);
     if (c.human_knows) learn(kHuman, 12);
@@ -235,6 +243,9 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
     for (const GameGlobal* g : {&gg::g_audienceResponse, &gg::g_leaderAudienceOpen, &gg::g_leaderMood,
                                 &gg::g_leaderTalkTicks})
       gg_set_word(*g, 0xFFFF);
+    // An audience under way that had this answer: the request gives it again without asking.
+    gg_set_word(gg::g_leaderAudienceOpen, 1);
+    gg_set_word(gg::g_audienceResponse, static_cast<uint16_t>(c.answer));
     rt16::srand(kRtTestReturn, c.seed);
     set_message("kept");
     give(5, 12, 0);
@@ -243,17 +254,18 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
     EXPECT_TRUE(dialogs.empty()) << c.what;
     if (c.spoke) {
       EXPECT_EQ(leader_texts, std::vector<std::string>{"<" + plural(5) + " boasts of " + advance(12) + ">"}) << c.what;
-      EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 1u) << c.what;
+      EXPECT_EQ(ends(), 1u) << c.what;
       EXPECT_EQ(gg_word(gg::g_audienceResponse), 0) << c.what;
       EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 0) << c.what;
-      EXPECT_EQ(gg_word(gg::g_leaderMood), 2) << c.what;
-      EXPECT_EQ(gg_word(gg::g_leaderTalkTicks), 12) << c.what;
+      EXPECT_EQ(spoken_mood_, 2) << c.what << ": as the leader spoke";
+      EXPECT_EQ(spoken_talk_, 12) << c.what;
+      EXPECT_EQ(s16(gg_word(gg::g_leaderMood)), -1) << c.what << ": the audience ended";
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 0)), plural(5)) << c.what;
       EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 3)), advance(12)) << c.what;
     } else {
       EXPECT_TRUE(leader_texts.empty()) << c.what;
-      EXPECT_EQ(ai_leader_standin_notes.audiences_ended, 0u) << c.what;
-      EXPECT_EQ(s16(gg_word(gg::g_audienceResponse)), -1) << c.what;
+      EXPECT_EQ(ends(), 0u) << c.what;
+      EXPECT_EQ(s16(gg_word(gg::g_audienceResponse)), c.answer) << c.what << ": untouched";
       EXPECT_EQ(message(), "kept") << c.what;
     }
   }
@@ -266,8 +278,8 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
   for (uint32_t i = 0; i < gg::g_qorKnownAdvances.count; ++i) gg_write16(gg::g_qorKnownAdvances, i, 0);
   learn(5, 8);
   gg_write16(gg::g_advanceFirstDiscoverer, 12, 0);
-  gg_set_word(gg::g_audienceResponse, 0xFFFF);
-  ai_leader_standin_notes.audience_answer = 0;
+  gg_set_word(gg::g_leaderAudienceOpen, 1);
+  gg_set_word(gg::g_audienceResponse, 0);
   vm_write_bytes(gg_addr(gg::g_textSubstParams, 4), "next", 5);
   rt16::srand(kRtTestReturn, 1);
   give(5, 12, 0);

@@ -290,30 +290,31 @@ TEST_F(DisasterTest, ARiotingCityGoesOverToTheFirstHappiestCityOfLowerNumberOfAn
       {"numbers above its own are not looked at", {{0, 50, 40, kDisComputer}, {6, 36, 20, kHuman}}, 0, 4, -1},
       {"its own nation's city keeps it", {{0, 36, 20, kDisComputer}}, 0, 4, -1},
   };
+  call_.also_watch(VM_FROM(CaptureCity), "CaptureCity", kVmHookOnEntry);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (uint16_t k = 0; k < 128; ++k) city_record(k).set_status(255);
     std::vector<std::pair<uint16_t, uint16_t>> squares;
     for (const Other& o : c.others) squares.push_back({o.x, o.y});
+    squares.push_back({60, 40});
     land(squares);
+    world().city(100, 60, 40, kDisComputer, 1);  // the nation lives on when the city goes over
     gg_write16(gg::g_taxRate, kHuman, 0);
     gg_write16(gg::g_taxRate, kDisComputer, 0);
     for (const Other& o : c.others) world().city(o.slot, o.x, o.y, o.owner, o.owner == kHuman ? 4 : 3);
     const CityRecord rec = city(kDisComputer, 12, c.improvements);
     gg_write16(gg::g_qorCityCount, kDisComputer, static_cast<uint16_t>(c.cities));
-    cities_standin_notes.captures.clear();
+    forget_entries();
     strike(seed_for(9));
     EXPECT_EQ(rec.food(), 0);
     EXPECT_EQ(rec.owner(), c.goes_to < 0 ? kDisComputer : kHuman);
     if (c.goes_to < 0) {
-      EXPECT_TRUE(cities_standin_notes.captures.empty());
+      EXPECT_TRUE(entered(VM_FROM(CaptureCity)).empty());
       ASSERT_EQ(dialogs.size(), 1u) << "the riot alone";
       EXPECT_EQ(dialogs[0].picture, 2);
       continue;
     }
-    ASSERT_EQ(cities_standin_notes.captures.size(), 1u);
-    EXPECT_EQ(cities_standin_notes.captures[0][0], kHuman);
-    EXPECT_EQ(cities_standin_notes.captures[0][1], kDisCity);
+    EXPECT_EQ(entered(VM_FROM(CaptureCity)), (std::vector<std::pair<int16_t, int16_t>>{{kHuman, kDisCity}}));
     ASSERT_GE(dialogs.size(), 1u);
     for (const auto& d : dialogs) EXPECT_EQ(d.text.find(GameRules::kRiotMiddle), std::string::npos) << "the riot untold";
     EXPECT_EQ(dialogs[0].text, std::string(GameRules::kDefectionHead) + name(kDisCity) + GameRules::kDefectionMiddle +

@@ -27,11 +27,6 @@ constexpr uint32_t kSound = 0x115000C9, kSetGovernment = 0x116806C1, kAdvice = 0
                    kExplosion = 0x11B80C3D, kRedrawSquare = 0x11101461, kMapRedraw = 0x111003E9,
                    kCentre = 0x111003AE;
 
-std::function<void(uint16_t)> g_end_on_mark;
-void end_on_statement(uint32_t statement) {
-  if ((statement >> 16) == 0x1030 && g_end_on_mark) g_end_on_mark(static_cast<uint16_t>(statement));
-}
-
 // What the earlier steps of the turn leave for its end.
 struct Figures {
   int16_t happy = 0, unhappy = 0, tax = 0, science = 0, food = 0, settlers = 0, shields = 0;
@@ -51,8 +46,8 @@ class CitiesEndTest : public CitiesTest {
     cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesEndTest::on_call, this}), 0);
     call_.also_watch(kCentre, "CenterMapViewOn", 1);
-    g_end_on_mark = nullptr;
-    vm_set_statement_callback(end_on_statement);
+    CityTurnMarks::on_mark = nullptr;
+    vm_set_statement_callback(CityTurnMarks::statement);
     gg_set_word(gg::g_gameRuleFlags, 15);
     gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1000));
     gg_set_word(gg::g_researchTarget, 0xFFFF);
@@ -67,7 +62,7 @@ class CitiesEndTest : public CitiesTest {
   }
   void TearDown() override {
     vm_set_statement_callback(nullptr);
-    g_end_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     CitiesTest::TearDown();
   }
 
@@ -87,7 +82,7 @@ class CitiesEndTest : public CitiesTest {
   }
   // The city's turn with the figures set as its end begins; before() runs then, just before they are set.
   int16_t end_turn(const Figures& f, const std::function<void()>& before = nullptr) {
-    g_end_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at != 0x6872) return;
       if (before) before();
       gg_set_word(gg::g_cityHappyCount, static_cast<uint16_t>(f.happy));
@@ -106,7 +101,7 @@ class CitiesEndTest : public CitiesTest {
     };
     const int16_t r = s16(call_(ProcessCity, VM_FN(ProcessCity), w(kEndCity), w(0)));
     end_draws = call_.draws() - end_draws;
-    g_end_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     return r;
   }
   // The watched calls of the end with these callees, in order.

@@ -7,13 +7,28 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/ai/ai_leaders.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
+
+// ProcessCity's positions in segment 1030 as its body passes them, for a test's statement callback:
+// kept in order, and each handed to the hook a test sets.
+struct CityTurnMarks {
+  static inline std::vector<uint16_t> seen;
+  static inline std::function<void(uint16_t)> on_mark;
+  static void statement(uint32_t statement) {
+    if ((statement >> 16) != 0x1030) return;
+    seen.push_back(static_cast<uint16_t>(statement));
+    if (on_mark) on_mark(static_cast<uint16_t>(statement));
+  }
+};
 
 class CitiesTest : public GrTest {
  protected:
@@ -54,6 +69,12 @@ class CitiesTest : public GrTest {
     gg_set_word(gg::g_gameTurn, 50);
     gg_set_word(gg::g_audienceResponse, 0xFFFF);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    // No leader dialog opens here: a speech is taken as shown with no line chosen.
+    ai_leader_menu_answer = [](FarPtr) { return int16_t{-1}; };
+  }
+  void TearDown() override {
+    ai_leader_menu_answer = nullptr;
+    GrTest::TearDown();
   }
 
   static std::string advance(int i) { return "<A" + std::to_string(i) + ">"; }

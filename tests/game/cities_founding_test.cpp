@@ -14,6 +14,7 @@
 #include "w16/user/w16_user_defs.h"
 #include "game/ai/ai_objectives.h"
 #include "game/cities/cities_founding.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "support/game_world.h"
@@ -104,8 +105,21 @@ TEST_F(FoundCityTest, TheRecordIsWhollyWrittenWithItsFirstProductionByTheAdvance
     std::vector<uint16_t> advances;
     uint8_t production;
   };
+  // The record as the founding leaves it, read as the new city's screen opens (the screen works its
+  // squares again).
+  static std::vector<uint8_t> founded;
+  call_.also_watch(VM_FROM(ShowCityScreen), "ShowCityScreen", kVmHookOnEntry);
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void*, const CallEvent& e) {
+                                               if (e.phase != kVmHookEventEntry || e.callee != VM_FROM(ShowCityScreen)) return;
+                                               founded.assign(28, 0);
+                                               vm_read_bytes(gg_addr(gg::g_cities, 5), founded.data(), 28);
+                                             },
+                                             nullptr}),
+            0);
   for (const Case& c : {Case{{}, 1}, {{34}, 4}, {{64}, 5}, {{34, 64}, 5}}) {
     SCOPED_TRACE(c.production);
+    founded.clear();
     free_cities();
     for (uint32_t i = 0; i < 5; ++i) gg_write16(gg::g_qorKnownAdvances, 5u * kHuman + i, 0);
     for (const uint16_t a : c.advances) learn(kHuman, a);
@@ -116,6 +130,8 @@ TEST_F(FoundCityTest, TheRecordIsWhollyWrittenWithItsFirstProductionByTheAdvance
     for (uint32_t n = 0; n < 256; ++n) gg_write8(gg::g_cityNameSiteX, n, 255);
     world().improve(30, 20, 0x24 | 0x40 | 0x10);  // mine, fortress, pollution, railroad
     ASSERT_EQ(found(kHuman), 5);
+    ASSERT_EQ(founded.size(), 28u);
+    vm_write_bytes(gg_addr(gg::g_cities, 5), founded.data(), 28);
     const CityRecord r = city_record(5);
     EXPECT_EQ(r.status(), 0);
     EXPECT_EQ(r.x(), 30);
@@ -313,22 +329,20 @@ TEST_F(FoundCityTest, TheHumanSeesTheAdviceThePictureAndTheScreenTheComputerChoo
       {"human, with pictures", kHuman, 8, true, 0, 1, 1, 0},
       {"computer, first city", kFoundComputer, 8, false, 0, 0, 0, 1},
   };
+  call_.also_watch(VM_FROM(ShowCityScreen), "ShowCityScreen", kVmHookOnEntry);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     free_cities();
     if (c.earlier_city) world().city(0, 10, 40, c.nation);
     gg_set_word(gg::g_gameOptions, c.options);
-    cities_standin_notes.screens.clear();
+    cities_standin_notes.steps.clear();
     const int16_t city = found(c.nation);
     ASSERT_GE(city, 0);
     EXPECT_EQ(entered("ShowInstantAdvice"), c.advice);
     EXPECT_EQ(entered("ShowCityFoundedAnimation"), c.picture);
     EXPECT_EQ(entered("ChooseCityProduction"), c.choice);
     EXPECT_EQ(entered("PromptCityName"), c.nation == kHuman ? 1 : 0);
-    EXPECT_EQ(cities_standin_notes.screens.size(), static_cast<size_t>(c.screen));
-    if (c.screen != 0) {
-      EXPECT_EQ(cities_standin_notes.screens[0], (std::array<int16_t, 2>{static_cast<int16_t>(c.nation), city}));
-    }
+    EXPECT_EQ(entered("ShowCityScreen"), c.screen);
     for (const CallEvent& e : call_.events()) {
       if (e.callee == 0x10F00000 && e.phase == kVmHookEventEntry) {
         ASSERT_GE(e.site, 0);

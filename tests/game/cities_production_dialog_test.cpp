@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kRunModalDialogLoop = 0x11701F84, kGrDialogOpen = 0x1098124F, kTextBoxSetup = 0x10682072,
+constexpr uint32_t kCopyPortToWindow = 0x10D00854, kRunModalDialogLoop = 0x11701F84, kGrDialogOpen = 0x1098124F, kTextBoxSetup = 0x10682072,
                    kShowQorlexiconEntry = 0x10200000;
 constexpr uint16_t kListItem = 104;
 
@@ -27,6 +27,7 @@ constexpr uint16_t kListItem = 104;
 class ProductionDialogTest : public ProductionTest {
  protected:
   using Player = std::function<void(uint16_t dialog)>;
+  static constexpr uint16_t kScreenRecord = 0xC640;
 
   void SetUp() override {
     ProductionTest::SetUp();
@@ -36,8 +37,15 @@ class ProductionDialogTest : public ProductionTest {
     city_.set_owner(kHuman);
     remove_unit(kAi, 0);
     world().unit(kHuman, 0, 1, kX, kY);
+    // The city screen under the dialog, which a Qorlexicon page repaints: a record of no window on
+    // the screen's device context.
+    const FarPtr screen = scratch(kScreenRecord);
+    vm_write16(screen, 0);
+    vm_write16(vm_far_add(screen, 2), GetDC(0));
+    gg_write32(gg::g_cityScreenWindow, 0, screen);
   }
   void TearDown() override {
+    ReleaseDC(0, static_cast<uint16_t>(vm_read16(vm_far_add(scratch(kScreenRecord), 2))));
     current_ = nullptr;
     ProductionTest::TearDown();
   }
@@ -137,9 +145,14 @@ TEST_F(ProductionDialogTest, TheQorlexiconButtonShowsTheSelectedEntryAndTheListG
   players = {[](uint16_t d) { select(d, 2); post(d, kW16WmCommand, 103); },
              [](uint16_t d) { select(d, 0); post(d, kW16WmCommand, 103); },
              [](uint16_t d) { post(d, kWmChar, 13); }};
+  forget_entries();
   EXPECT_EQ(choose(kHuman), 0);
   EXPECT_EQ(lexicon, (std::vector<std::vector<int16_t>>{{1, 1}, {0, 2}})) << "the palace's page, then the settlers'";
-  EXPECT_EQ(cities_standin_notes.screen_refreshes, 2u);
+  uint32_t refreshes = 0;
+  for (const Entry& e : entries_)
+    if (e.callee == kCopyPortToWindow && static_cast<uint16_t>(e.words[0]) == (gg_addr(gg::g_cityScreenPort) & 0xFFFFu))
+      ++refreshes;
+  EXPECT_EQ(refreshes, 2u) << "the city screen repainted after each page";
   EXPECT_EQ(selected_at_loop, (std::vector<int16_t>{1, 2, 0})) << "the selection kept between passes";
 }
 

@@ -116,6 +116,8 @@ class ProductionTest : public ShellDialogTest {
     city_.set_improvements(0);
     city_.set_production(1);
     city_.set_shields(0);
+    city_.set_size(4);
+    city_.set_food(0);
     for (uint32_t k = 0; k < 3; ++k) city_.set_trade_city(k, 255);
     for (uint32_t k = 0; k < 2; ++k) city_.set_stored_unit(k, 255);
     totals = Totals{};

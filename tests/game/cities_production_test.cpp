@@ -584,6 +584,11 @@ class ProductionPurchaseTest : public ProductionTest {
     chosen_for.clear();
     call_(ProcessCity, VM_FN(ProcessCity), w(city), w(0));
   }
+  // The shields of the city's land (terrain 0, with or without its special resource).
+  static void land_shields(int8_t shields) {
+    for (const uint32_t record : {0u, 12u})
+      vm_write8(vm_far_add(gg_addr(gg::g_terrainTypes, record), 3), static_cast<uint8_t>(shields));
+  }
   static void set_improvement_cost(int16_t j, int16_t cost) {
     vm_write16(gg_byte_addr(gg::g_improvementTypes, 6u * static_cast<uint32_t>(j)), static_cast<uint16_t>(cost));
   }
@@ -596,6 +601,7 @@ TEST_F(ProductionPurchaseTest, TheRulesAndTheirAmounts) {
     int8_t production;
     int16_t stock, treasury;
     int16_t bought;
+    int16_t added = 0;  // the shields of the turn, before the purchase
   } cases[] = {
       {"disorder: 96 - 40 = 56 left, at most 200 / 8", [this] { city_.set_status(CITY_DISORDER); set_improvement_cost(3, 8); },
        -3, 40, 200, 25},
@@ -603,15 +609,17 @@ TEST_F(ProductionPurchaseTest, TheRulesAndTheirAmounts) {
       {"policy 6 for a unit of role 6 buys nothing",
        [this] {
          set_policy(kAi, 6);
-         cities_standin_notes.shields_added = 3;
+         land_shields(1);
+         world().see_all(kAi);
        },
-       26, 0, 640, 0},
+       26, 0, 640, 0, 5},
       {"policy 5 for a unit of role 5 and shields added: 640 / 64",
        [this] {
          set_policy(kAi, 5);
-         cities_standin_notes.shields_added = 3;
+         land_shields(1);  // one from each of the five squares worked, known to the nation
+         world().see_all(kAi);
        },
-       16, 0, 640, 10},
+       16, 0, 640, 10, 5},
       {"policy 5 without shields added", [this] { set_policy(kAi, 5); }, 16, 0, 640, 0},
       {"the space race: 1280 / 128", [] { gg_set_word(gg::g_spaceshipFlags, 1u << (kHuman + 8)); }, -22, 0, 1280, 10},
       {"an undefended city: 12 - 10 = 2 left", [this] { remove_unit(kAi, 0); }, 1, 10, 300, 2},
@@ -628,12 +636,13 @@ TEST_F(ProductionPurchaseTest, TheRulesAndTheirAmounts) {
     gg_set_word(gg::g_spaceshipFlags, 0);
     set_improvement_cost(1, 10);
     set_improvement_cost(3, 13);
+    land_shields(GameRules::kTerrain[0].shields);
     c.set();
     city_.set_production(static_cast<uint8_t>(c.production));
     city_.set_shields(static_cast<uint16_t>(c.stock));
     gg_write16(gg::g_treasury, kAi, static_cast<uint16_t>(c.treasury));
     turn();
-    EXPECT_EQ(static_cast<int16_t>(city_.shields()), c.stock + c.bought);
+    EXPECT_EQ(static_cast<int16_t>(city_.shields()), c.stock + c.added + c.bought);
     EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_treasury, kAi)), c.treasury - 2 * c.bought);
     EXPECT_GE(static_cast<int16_t>(gg_read16(gg::g_treasury, kAi)), 0);
   }

@@ -16,22 +16,14 @@ namespace {
 
 constexpr uint16_t kCity = 0, kOwner = 3, kFiller = 5, kX = 30, kY = 20;
 
-std::vector<uint16_t> g_marks;
-std::function<void(uint16_t)> g_on_mark;
-void on_statement(uint32_t statement) {
-  if ((statement >> 16) != 0x1030) return;
-  g_marks.push_back(static_cast<uint16_t>(statement));
-  if (g_on_mark) g_on_mark(static_cast<uint16_t>(statement));
-}
-
 class CitiesTurnTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
     cities_standin_notes = CitiesStandinNotes{};
-    g_marks.clear();
-    g_on_mark = nullptr;
-    vm_set_statement_callback(on_statement);
+    CityTurnMarks::seen.clear();
+    CityTurnMarks::on_mark = nullptr;
+    vm_set_statement_callback(CityTurnMarks::statement);
     gg_set_word(gg::g_gameRuleFlags, 15);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_government, n, 2);
     for (uint16_t t = 0; t < 12; ++t) base(t, 0, 0, 0);
@@ -44,7 +36,7 @@ class CitiesTurnTest : public CitiesTest {
   }
   void TearDown() override {
     vm_set_statement_callback(nullptr);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     CitiesTest::TearDown();
   }
 
@@ -77,7 +69,7 @@ class CitiesTurnTest : public CitiesTest {
     return c;
   }
   int16_t process(int16_t mode, uint16_t city = kCity) {
-    g_marks.clear();
+    CityTurnMarks::seen.clear();
     return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city), w(static_cast<uint16_t>(mode))));
   }
   static uint32_t worked(const CityRecord& c) { return c.worked_square_bits(); }
@@ -90,9 +82,7 @@ const std::vector<uint16_t> kComputeMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x0
 const std::vector<uint16_t> kHumanTurnMarks = {0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2, 0x0CC6, 0x0F53, 0x10F1,
                                                0x16D1, 0x18F8, 0x198F, 0x1A07, 0x1BDC, 0x31A6, 0x3694, 0x3F4D,
                                                0x48B1, 0x6872, 0x7780, 0x77CB, 0x79AF};
-const std::vector<uint16_t> kScreenMarks = {0x0010, 0x003C, 0x0389, 0x0723, 0x07EA, 0x07F3, 0x0CC6, 0x0F53,
-                                            0x10F1, 0x16D1, 0x18F8, 0x198F, 0x1A07, 0x31A6, 0x3694, 0x3F4D,
-                                            0x4976, 0x5753, 0x7780, 0x77CB, 0x77E4, 0x79AF};
+// The screen mode's positions are followed where the screen opens (cities_turn_screen_test.cpp).
 
 TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
   city(kHuman);
@@ -100,11 +90,10 @@ TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
     int16_t mode;
     const std::vector<uint16_t>* marks;
   };
-  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks},
-                        Case{1, &kScreenMarks}}) {
+  for (const Case& c : {Case{-1, &kComputeMarks}, Case{2, &kComputeMarks}, Case{0, &kHumanTurnMarks}}) {
     SCOPED_TRACE(c.mode);
     process(c.mode);
-    EXPECT_EQ(g_marks, *c.marks);
+    EXPECT_EQ(CityTurnMarks::seen, *c.marks);
     const std::vector<std::string> trace = call_.trace();
     EXPECT_EQ(trace.front(), "ProcessCity>");
     EXPECT_EQ(trace.back(), "ProcessCity<");
@@ -118,7 +107,7 @@ TEST_F(CitiesTurnTest, EachModeRunsItsStepsInOrderBetweenTwoReports) {
   std::vector<uint16_t> ai = kHumanTurnMarks;
   ai.insert(ai.begin() + 3, 0x0785);
   ai.insert(std::find(ai.begin(), ai.end(), 0x31A6), 0x2D94);
-  EXPECT_EQ(g_marks, ai);
+  EXPECT_EQ(CityTurnMarks::seen, ai);
 }
 
 TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
@@ -129,7 +118,7 @@ TEST_F(CitiesTurnTest, AFreeSlotReturnsZeroAndLeavesTheWorkingState) {
   vm_read_bytes(gg_addr(gg::g_unhappyOverflow), before.data(), 0x36);
   for (const int16_t mode : {0, 1, -1}) {
     EXPECT_EQ(process(mode), 0) << mode;
-    EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010})) << mode;
+    EXPECT_EQ(CityTurnMarks::seen, (std::vector<uint16_t>{0x0010})) << mode;
   }
   vm_read_bytes(gg_addr(gg::g_unhappyOverflow), after.data(), 0x36);
   EXPECT_EQ(before, after);
@@ -184,25 +173,26 @@ TEST_F(CitiesTurnTest, ComputeOnlyOnAHumanCityShowsNothingAndKeepsFoodAndSize) {
 
 TEST_F(CitiesTurnTest, ACityStarvedAwayReturnsZeroWithNoLaterStep) {
   const CityRecord c = city(kHuman, 1);
+  for (const uint32_t n : {uint32_t{kHuman}, uint32_t{kOwner}}) gg_write16(gg::g_spaceshipArrivalYear, n, 1999);
   c.set_food(static_cast<uint16_t>(-1));
   c.set_status(CITY_UNITS_OUT);
   gg_set_word(gg::g_cityHappyCount, 3);
   gg_set_word(gg::g_cityUnhappyCount, 0);
   vm_write16(vm_far_add(gg_read32(gg::g_pScreenPort), 32), 7);
   EXPECT_EQ(process(0), 0);
-  EXPECT_EQ(g_marks, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
+  EXPECT_EQ(CityTurnMarks::seen, (std::vector<uint16_t>{0x0010, 0x0389, 0x0723, 0x07EA, 0x09D2}));
   EXPECT_TRUE(c.is_free()) << "destroyed";
   EXPECT_EQ(world().layer(kLayerImprovementsLow, kX, kY) & 0x09, 0) << "its square cleared";
   EXPECT_EQ(vm_read16(vm_far_add(gg_read32(gg::g_pScreenPort), 32)), 7u) << "no font word";
   ASSERT_EQ(newspapers.size(), 1u);
   EXPECT_EQ(newspapers[0].text, "[0391]" + world().text(gg::g_cityNames, 0) + "[03BE]");
-  EXPECT_TRUE(cities_standin_notes.spaceships_cancelled.empty()) << "the human's nation lives on without cities";
+  EXPECT_NE(gg_read16(gg::g_spaceshipArrivalYear, kHuman), 0xFFFF) << "the human's nation lives on without cities";
   // A computer's last city gone ends its nation.
   const CityRecord last = city(kOwner, 1);
   last.set_food(static_cast<uint16_t>(-1));
   last.set_status(CITY_UNITS_OUT);
   EXPECT_EQ(process(0), 0);
-  EXPECT_EQ(cities_standin_notes.spaceships_cancelled, (std::vector<int16_t>{kOwner}));
+  EXPECT_EQ(gg_read16(gg::g_spaceshipArrivalYear, kOwner), 0xFFFF) << "its spaceship reset";
 }
 
 TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCity) {
@@ -220,32 +210,6 @@ TEST_F(CitiesTurnTest, StoredUnitsArePackedOnlyWithNoNonBarbarianUnitNextToTheCi
     process(-1, slot++);
     EXPECT_EQ(!c.has_status(CITY_UNITS_OUT), k.packed);
   }
-}
-
-// Squares giving 13 shields with improvements 15 and 19: 25 after the multipliers; a recompute from
-// restart point B puts the 13 back first, so it is 25 again, not 49.
-TEST_F(CitiesTurnTest, TheScreensRestartPointsRecomputeFromTheRightTotals) {
-  base(1, 3, 6, 0);
-  base(3, 3, 7, 0);
-  radius(0, 1);
-  radius(2, 3);
-  const CityRecord c = city(kHuman, 2);
-  c.set_improvements((1u << 14) | (1u << 18));
-  cities_standin_notes.endings = {CityScreenEnding::RestartA, CityScreenEnding::RestartB};
-  std::vector<int16_t> totals;
-  g_on_mark = [&](uint16_t at) {
-    if (at == 0x5753) totals.push_back(word(gg::g_cityShieldTotal));
-    if (at == 0x5753 && totals.size() == 1) c.set_size(1);  // a changed record, read again at A
-  };
-  process(1);
-  EXPECT_EQ(totals, (std::vector<int16_t>{25, 13, 13}));
-  EXPECT_EQ(word(gg::g_cityShieldTotal), 13);
-  const auto count = [&](uint16_t at) { return std::count(g_marks.begin(), g_marks.end(), at); };
-  EXPECT_EQ(count(0x07EA), 2) << "A";
-  EXPECT_EQ(count(0x18F8), 3) << "B";
-  EXPECT_EQ(count(0x5753), 3);
-  const std::vector<uint16_t> tail(g_marks.end() - 4, g_marks.end());
-  EXPECT_EQ(tail, (std::vector<uint16_t>{0x7780, 0x77CB, 0x77E4, 0x79AF}));
 }
 
 // ---- Worked squares and the city's totals ----
@@ -345,7 +309,7 @@ TEST_F(CitiesTurnTest, TooManySquaresTellsTheHumanInTheTurnOnlyAndStartsOver) {
     ASSERT_EQ(dialogs.size(), k.told ? 1u : 0u);
     EXPECT_EQ(word(gg::g_requestCityScreen), k.told ? 1 : 0);
     if (k.told) {
-      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + "[0411]");
+      EXPECT_EQ(dialogs[0].text, "[03F9]" + world().text(gg::g_cityNames, 0) + GameRules::kTooManyWorkersTail);
       EXPECT_EQ(dialogs[0].picture, 4);
       EXPECT_EQ(dialogs[0].x, 100);
       EXPECT_EQ(dialogs[0].y, 80);
@@ -456,11 +420,11 @@ class CitiesFoodTest : public CitiesTurnTest {
  protected:
   Grown turn_start(const CityRecord& c) {
     Grown g{-1, -1};
-    g_on_mark = [&](uint16_t at) {
+    CityTurnMarks::on_mark = [&](uint16_t at) {
       if (at == 0x0CC6) g = Grown{static_cast<int16_t>(c.size()), s16(c.food())};
     };
     process(0);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     return g;
   }
 };
@@ -706,7 +670,7 @@ class CitiesHappinessTest : public CitiesTurnTest {
   // A call with the luxuries replaced as the happiness step begins.
   int16_t happiness(uint16_t city, int16_t luxury) {
     stages.clear();
-    g_on_mark = [luxury](uint16_t at) {
+    CityTurnMarks::on_mark = [luxury](uint16_t at) {
       if (at == 0x3694) gg_set_word(gg::g_cityLuxury, static_cast<uint16_t>(luxury));
     };
     return process(-1, city);
@@ -946,7 +910,7 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
     c.set_status(CITY_DISORDER);
     const uint16_t at = static_cast<uint16_t>(8 * slot++);  // (48 + slot) a multiple of 8
     supported(kOwner, at, k.type, k.dx, k.dx == 0 ? 0 : 2);
-    g_on_mark = [&](uint16_t mark_at) {
+    CityTurnMarks::on_mark = [&](uint16_t mark_at) {
       if (mark_at == 0x3F4D) c.set_status(CITY_DISORDER);  // the turn's earlier steps leave it alone
       if (mark_at == 0x48B1) {
         republic = word(gg::g_aiRepublicScore);
@@ -954,7 +918,7 @@ TEST_F(CitiesSupportTest, DisorderDisbandsOneLandUnitAwayOrMarksTheRunawayCase) 
       }
     };
     process(0);
-    g_on_mark = nullptr;
+    CityTurnMarks::on_mark = nullptr;
     EXPECT_EQ(unit_record(kOwner, at).type() == 255, k.deleted);
     EXPECT_EQ(disorder, !k.deleted);
     if (k.runaway) {

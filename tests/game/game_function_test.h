@@ -15,6 +15,7 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
+#include "game/cities/cities_screen.h"
 #include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"
@@ -73,6 +74,7 @@ class GameFunctionTest : public RuntimeTest {
     map_install_routines();
     shell_install_dialog_procs();
     cities_install_dialog_procs();
+    cities_install_screen_procs();
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();

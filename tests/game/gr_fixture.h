@@ -101,13 +101,30 @@ class GrTest : public GameResourceTest {
     VmFarCodeFn native{};
     native.window_proc = noting_map_proc;
     EXPECT_EQ(vm_register_far_code(kMapProcAddress, kVmClassWindowProc, 10, "WdwMapProc", native), 0);
-    const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
-    vm_write_bytes(name, "QOR", 4);
+    return register_window_class(kMapProcAddress, "QOR", 0xC000);
+  }
+  // A window class of that name whose procedure is at the far code address, its record and name
+  // at scratch offset and offset + 0x40; the name's address, for CreateWindow.
+  static FarPtr register_window_class(FarPtr procedure, const char* class_name, uint16_t offset) {
+    const FarPtr wc = scratch(offset), name = scratch(static_cast<uint16_t>(offset + 0x40));
+    vm_write_bytes(name, class_name, static_cast<uint32_t>(std::strlen(class_name) + 1));
     for (uint16_t i = 0; i < 26; i += 2) vm_write16(vm_far_add(wc, i), 0);
-    vm_write32(vm_far_add(wc, 2), kMapProcAddress);
+    vm_write32(vm_far_add(wc, 2), procedure);
     vm_write32(vm_far_add(wc, 22), name);
     EXPECT_NE(RegisterClass(wc), 0);
     return name;
+  }
+  // The game palette realized on the screen's device context (returned, for the caller to release)
+  // with colours of our own for the game's entries, so that every game colour shows as its own pixel.
+  static uint16_t realize_game_colours() {
+    const uint16_t screen = GetDC(0);
+    SelectPalette(screen, gg_read16(gg::g_hGodPalette), 0);
+    RealizePalette(screen);
+    const FarPtr entries = scratch(0xC400);
+    for (uint32_t i = 10; i < 236; ++i)
+      vm_write32(vm_far_add(entries, 4 * (i - 10)), (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
+    AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+    return screen;
   }
 
   // Scratch records and buffers in the main data segment, clear of the globals the GR uses.

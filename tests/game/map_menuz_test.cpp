@@ -376,10 +376,10 @@ TEST_F(MenuZTest, ShowTextDialogThatCannotOpenAnswersZeroAndShowsNothing) {
 namespace {
 
 TEST_F(MenuZTest, TimerTicksAnimateTheLeaderOnlyWhileOneIsShown) {
+  call_.also_watch(0x116026EF, "AnimateLeaderPortrait", kVmHookOnEntry);
   for (const int16_t mood : {int16_t{-1}, int16_t{2}}) {
     SCOPED_TRACE(mood);
     gg_set_word(gg::g_leaderMood, static_cast<uint16_t>(mood));
-    ai_standin_notes.leader_steps = 0;
     int16_t row = 0;
     run_menu(136, "Pick_a_b", {[&](uint16_t d) {
                                  row = static_cast<int16_t>(gg_word(gg::g_menuRowHeight));
@@ -387,7 +387,9 @@ TEST_F(MenuZTest, TimerTicksAnimateTheLeaderOnlyWhileOneIsShown) {
                                  post(d, kWmTimer, 2);
                                },
                                typed(kReturn)});
-    EXPECT_EQ(ai_standin_notes.leader_steps, mood == -1 ? 0u : 2u);
+    const auto steps = std::count_if(menu_events_.begin(), menu_events_.end(),
+                                     [](const CallEvent& e) { return e.callee == 0x116026EF; });
+    EXPECT_EQ(steps, mood == -1 ? 0 : 2);
     EXPECT_EQ(row, 12) << "the slot's 12 rows, at least the text's height (12 with a leader)";
   }
   gg_set_word(gg::g_leaderMood, 0xFFFF);

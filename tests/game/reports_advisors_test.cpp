@@ -192,13 +192,15 @@ TEST_F(AdvisorsTest, AttitudePagesOfSixteenAndPercentagesOfTheirOwn) {
   ASSERT_EQ(pages_.size(), 2u);
   expect_page(pages_[0], "report_attitude_1.png");
   expect_page(pages_[1], "report_attitude_2.png");
-  ASSERT_EQ(cities_standin_notes.people_rows.size(), 17u);
-  EXPECT_EQ(cities_standin_notes.people_rows[0][1], 100);
-  EXPECT_EQ(cities_standin_notes.people_rows[1][1], 104);
-  EXPECT_EQ(cities_standin_notes.people_rows[1][2], (42 - 4) * 16 / 10);
-  EXPECT_EQ(cities_standin_notes.people_rows[16][2], (32 - 4) * 16 / 10) << "the 17th city starts the second page";
+  const std::vector<Entry> rows = entries(VM_FROM(DrawCityPeopleRow));
+  ASSERT_EQ(rows.size(), 17u);
+  EXPECT_EQ(rows[0].words[1], 100);
+  EXPECT_EQ(rows[1].words[1], 104);
+  EXPECT_EQ(rows[1].words[2], (42 - 4) * 16 / 10);
+  EXPECT_EQ(rows[16].words[2], (32 - 4) * 16 / 10) << "the 17th city starts the second page";
   std::vector<std::array<int16_t, 3>> icons;
-  for (const auto& icon : cities_standin_notes.improvement_icons) icons.push_back(icon);
+  for (const Entry& icon : entries(VM_FROM(DrawImprovementIconLogical)))
+    icons.push_back({icon.words[0], icon.words[1], icon.words[2]});
   EXPECT_EQ(icons, (std::vector<std::array<int16_t, 3>>{{4, 218, 51}, {5, 237, 51}, {10, 256, 51}, {11, 275, 51}, {14, 294, 51}}));
   int32_t sizes = 0, happy = 0, unhappy = 0;
   for (uint16_t c = 0; c < 17; ++c) sizes += city_record(c).size();
@@ -277,7 +279,7 @@ TEST_F(IntelligenceTest, KeysAndButtonsOpenDossiersOverTheReport) {
   expect_page(pages_[0], "report_intelligence.png");
   ASSERT_EQ(pages_.size(), 10u) << "five polls, four dossiers and the closing wait";
   expect_page(pages_[7], "report_dossier.png");  // nation 2's
-  EXPECT_EQ(cities_standin_notes.label_boxes,
+  EXPECT_EQ(label_boxes_,
             (std::vector<std::string>{"281,68,318,77,18:ti2", "281,92,318,101,19:ti3",
                                       "281,116,318,125,20:ti4", "281,164,318,173,22:ti6"}));
 }

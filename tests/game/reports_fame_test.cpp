@@ -374,7 +374,8 @@ TEST_F(FameTest, TheTopFiveRankCitiesBySizeMoodAndWondersInSlotOrderOnTies) {
   // Values: 0 -> 31, 1 -> 4, 2 -> 3, 100-102 -> 3 each, 3 -> -1.
   EXPECT_EQ(rows, (std::vector<Line>{row(1, 0, kHuman), row(2, 1, kHuman), row(3, 2, kHuman), row(4, 100, 2), row(5, 101, 3)}));
   std::vector<std::array<int16_t, 3>> icons;
-  for (const auto& icon : cities_standin_notes.improvement_icons) icons.push_back({icon[0], icon[1], icon[2]});
+  for (const Entry& icon : entries(VM_FROM(DrawImprovementIconLogical)))
+    icons.push_back({icon.words[0], icon.words[1], icon.words[2]});
   EXPECT_EQ(icons, (std::vector<std::array<int16_t, 3>>{{25, 281, 44}, {28, 257, 44}, {33, 233, 44}}));
   std::vector<std::array<int16_t, 5>> frames;
   for (const Entry& e : entries(VM_FROM(FrameRectLogical))) frames.push_back({e.words[0], e.words[1], e.words[2], e.words[3], e.words[4]});

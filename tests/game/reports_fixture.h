@@ -44,27 +44,13 @@ class ReportsTest : public ShellDialogTest {
 
   void SetUp() override {
     ShellDialogTest::SetUp();
-    FntDesc d;
-    d.face = "ReportTest";
-    d.pixel_height = kFontHeight;
-    d.ascent = 8;
-    d.blank_width = 4;
-    const FntGlyph box{5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}};
-    for (int c = '!'; c <= '~'; ++c) d.glyphs.push_back({static_cast<uint8_t>(c), box});
-    box_font_ = make_font(d);
+    box_font_ = make_box_font("ReportTest");
     for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, box_font_);
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &ReportsTest::on_call, this}), 0);
     GameRules::install_terrain_pieces();
     world().alive(0xFF);
     world().human(kHuman);
-    screen_ = GetDC(0);
-    SelectPalette(screen_, gg_read16(gg::g_hGodPalette), 0);
-    RealizePalette(screen_);
-    // Colours of our own for the game's entries, so that every game colour shows in a picture.
-    const FarPtr entries = scratch(0xC400);
-    for (uint32_t i = 10; i < 236; ++i)
-      vm_write32(vm_far_add(entries, 4 * (i - 10)), (i * 37 % 200 + 40) | (i * 91 % 200 + 40) << 8 | (i * 53 % 200 + 40) << 16 | 0x01u << 24);
-    AnimatePalette(gg_read16(gg::g_hGodPalette), 10, 226, entries);
+    screen_ = realize_game_colours();
     // The research mark (map sprite 12): a 14 x 14 square of its own colour.
     const uint16_t mark = GlobalAlloc(0x42, 14 * 14 + 4);
     const FarPtr m = GlobalLock(mark);
@@ -167,6 +153,10 @@ class ReportsTest : public ShellDialogTest {
       self->map_words_ = {static_cast<int16_t>(gg_word(gg::g_mapDrawMode)), static_cast<int16_t>(gg_word(gg::g_autoFlushToWindow)),
                           static_cast<int16_t>(gg_word(gg::g_tileDrawNoClip)), static_cast<int16_t>(gg_word(gg::g_mapRedrawIdle)),
                           static_cast<int16_t>(gg_word(gg::g_tileScaleNum)), static_cast<int16_t>(gg_word(gg::g_tileScaleDen))};
+    } else if (e.callee == VM_FROM(DrawBeveledLabelBox) && e.phase == 1) {
+      std::string box;
+      for (uint32_t i = 0; i < 4; ++i) box += std::to_string(arg(e, i)) + ",";
+      self->label_boxes_.push_back(box + std::to_string(arg(e, 6)) + ":" + read_text(far_arg(e, 4)));
     } else if (e.callee == VM_FROM(CopyPortToWindow) && e.phase == 1) {
       self->copies_.push_back(rect(far_arg(e, 4)));
     } else if (e.callee == VM_FROM(ProcessCity) && e.phase == 1) {
@@ -297,6 +287,7 @@ class ReportsTest : public ShellDialogTest {
   std::map<int16_t, std::array<int16_t, 2>> moods_;  // happy and unhappy left by ProcessCity, by city
   std::array<int16_t, 6> map_words_{};               // the map's words and tile scale at the last DrawMapTile   // happy and unhappy after each ProcessCity
   std::vector<Entry> entries_;  // every watched entry since the test began (or the last clear)
+  std::vector<std::string> label_boxes_;  // DrawBeveledLabelBox: "left,top,right,bottom,colour:label" at its entry
   uint32_t polls_ = 0;
   uint16_t box_font_ = 0, screen_ = 0;
 

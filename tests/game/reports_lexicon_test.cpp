@@ -215,6 +215,14 @@ class LexiconTest : public ShellDialogTest {
     cuts_.clear();
     palette_calls_.clear();
     waits_ = 0;
+    forget_entries();
+  }
+  // DrawImprovementIconLogical's improvement and logical place, as it was entered.
+  std::vector<std::array<int16_t, 3>> icons() const {
+    std::vector<std::array<int16_t, 3>> out;
+    for (const GameFunctionTest::Entry& e : entries_)
+      if (e.callee == VM_FROM(DrawImprovementIconLogical)) out.push_back({e.words[0], e.words[1], e.words[2]});
+    return out;
   }
   std::vector<Line> lines_;
   std::vector<InRect> in_rects_;
@@ -767,7 +775,7 @@ TEST_F(LexiconTest, AdvanceFactsListPrerequisitesSuccessorsUnitsAndDiscovery) {
                                        {"Adv05", 100, 94, 9},
                                        {"Imp24[1147]", 88, 108, 2},
                                        {"[115C]", 32, 86, 1}}));
-  EXPECT_EQ(cities_standin_notes.improvement_icons, (std::vector<std::array<int16_t, 3>>{{24, 58, 108}}));
+  EXPECT_EQ(icons(), (std::vector<std::array<int16_t, 3>>{{24, 58, 108}}));
   forget();
   answer(102);
   entry(0, kLexiconAdvance);
@@ -778,7 +786,7 @@ TEST_F(LexiconTest, ImprovementsOfOneAdvanceWrapIntoColumns120UnitsApart) {
   // Improvements 2 to 9 and wonder 30 enabled by advance 2 (and improvement 24 already).
   for (const uint32_t j : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 30u})
     vm_write16(vm_far_add(gg_addr(gg::g_improvementTypes, j), 4), 2);
-  cities_standin_notes.improvement_icons.clear();
+  forget_entries();
   answer(102);
   entry(2, kLexiconAdvance);
   // The column top 108; a row 17 lower while y x 1.6 stays within 270 - 36.
@@ -787,7 +795,7 @@ TEST_F(LexiconTest, ImprovementsOfOneAdvanceWrapIntoColumns120UnitsApart) {
   const uint32_t order[] = {2, 3, 4, 5, 6, 7, 8, 9, 24, 30};
   for (uint32_t k = 0; k < 10; ++k)
     icons.push_back({static_cast<int16_t>(order[k]), static_cast<int16_t>(58 + 120 * (k / 3)), rows[k % 3]});
-  EXPECT_EQ(cities_standin_notes.improvement_icons, icons);
+  EXPECT_EQ(this->icons(), icons);
   const Line wonder{"Won30[1154]", 88 + 360, 108, 2};
   EXPECT_NE(std::find(lines_.begin(), lines_.end(), wonder), lines_.end());
 }

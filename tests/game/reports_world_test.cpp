@@ -59,7 +59,7 @@ TEST_F(WorldReportsTest, EightWondersMakeTwoPagesAndADestroyedCityNamesNoNation)
   for (const Line& l : lines_) gone = gone || l.text == "trWon28[3A8E]";
   EXPECT_TRUE(gone);
   std::vector<int16_t> icons;
-  for (const auto& icon : cities_standin_notes.improvement_icons) icons.push_back(icon[0]);
+  for (const Entry& icon : entries(VM_FROM(DrawImprovementIconLogical))) icons.push_back(icon.words[0]);
   EXPECT_EQ(icons, (std::vector<int16_t>{25, 26, 27, 28, 29, 30, 31, 32}));
 }
 

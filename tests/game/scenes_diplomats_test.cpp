@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_startup.h"
@@ -79,6 +80,7 @@ class DiplomatTest : public ShellDialogTest {
     cities_standin_notes = CitiesStandinNotes{};
     units_standin_notes = UnitsStandinNotes{};
     rt16::srand(kRtTestReturn, 7);
+    call_.also_watch(VM_FROM(CaptureCity), "CaptureCity", kVmHookOnEntry);
   }
 
   static void on_event(void* context, const CallEvent& e) {
@@ -99,6 +101,11 @@ class DiplomatTest : public ShellDialogTest {
     if (e.callee == VM_FROM(FlushInputEvents) && e.phase == kVmHookEventLeave && e.return_address == 0x10380C3D)
       w16_queue_post(window_of(gg_read32(gg::g_currentDialogPort)), 0x0102, ' ', 0, 0, 0);
     if (e.phase != 1) return;
+    if (e.callee == VM_FROM(CaptureCity)) {
+      const auto arg = [&](uint32_t i) { return static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2 * i))); };
+      self->captures_.push_back({arg(0), arg(1), arg(2), static_cast<int16_t>(gg_word(gg::g_gameOptions)),
+                                 static_cast<int16_t>(gg_word(gg::g_cityDefectionInProgress))});
+    }
     if (e.callee == VM_FROM(RedrawMapSquare)) self->redraw_us_ = e.virtual_us;
     // A stolen advance opens its Qorlexicon page for the human: it is closed at once.
     if (e.callee == VM_FROM(RunLexoModalLoop))
@@ -139,6 +146,7 @@ class DiplomatTest : public ShellDialogTest {
   void reset() {
     dialogs_.clear();
     answers_.clear();
+    captures_.clear();
     forget_entries();
   }
   void enter(uint16_t city, uint16_t nation, uint16_t unit, std::vector<uint16_t> answers = {}) {
@@ -167,6 +175,8 @@ class DiplomatTest : public ShellDialogTest {
   std::set<uint32_t> hooks_;  // hook << 8 | phase
   std::array<int16_t, 128> happy_{}, unhappy_{};  // the moods each city's ProcessCity leaves
   std::vector<std::array<int16_t, 2>> processed_;  // ProcessCity's city and mode
+  // CaptureCity's captor, city and flag, with g_gameOptions and g_cityDefectionInProgress at its call.
+  std::vector<std::array<int16_t, 5>> captures_;
   uint64_t redraw_us_ = 0;    // the last RedrawMapSquare's entry on the virtual clock
 };
 
@@ -214,8 +224,9 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
   EXPECT_FALSE(alive(kHuman, 2));
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);
+  call_.also_watch(VM_FROM(ShowCityScreen), "ShowCityScreen", kVmHookOnEntry);
   enter(5, kHuman, 2, {1});  // investigation: the city screen, the diplomat gone
-  EXPECT_EQ(cities_standin_notes.screens, (std::vector<std::array<int16_t, 2>>{{3, 5}}));
+  EXPECT_EQ(entered(VM_FROM(ShowCityScreen)), (std::vector<std::pair<int16_t, int16_t>>{{3, 5}}));
   EXPECT_FALSE(alive(kHuman, 2));
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);
@@ -417,16 +428,17 @@ TEST_F(DiplomatTest, IncitingARevoltCostsAndOffersByTreasury) {
     uint16_t answer;
     int32_t cost;
     const char* items;
+    int16_t plunder;  // the capture's: the owner's treasury x size (its total city size is 0), at most all of it
   } cases[] = {
       // capital 4 squares away: (500 + 1000) / 7 = 214, x size
-      {"too poor", 500, 3, false, false, 641, 0, 642, ""},
-      {"single price", 500, 3, false, false, 642, 1, 642, "_[40F1]"},
-      {"disorder halves", 500, 3, true, false, 321, 1, 321, "_[40F1]"},
-      {"double needs peace", 500, 3, false, false, 1284, 1, 642, "_[40F1]"},
-      {"double at peace", 500, 3, false, true, 1284, 2, 642, "_[40F1]_[410B]"},
-      {"single at peace", 500, 3, false, true, 1284, 1, 642, "_[40F1]_[410B]"},
-      // (30000 + 1000) / 7 x 8 = 35,424: held at 32,767
-      {"held at the limit", 30000, 8, false, false, 32767, 1, 32767, "_[40F1]"},
+      {"too poor", 500, 3, false, false, 641, 0, 642, "", 0},
+      {"single price", 500, 3, false, false, 642, 1, 642, "_[40F1]", 500},
+      {"disorder halves", 500, 3, true, false, 321, 1, 321, "_[40F1]", 500},
+      {"double needs peace", 500, 3, false, false, 1284, 1, 642, "_[40F1]", 500},
+      {"double at peace", 500, 3, false, true, 1284, 2, 642, "_[40F1]_[410B]", 500},
+      {"single at peace", 500, 3, false, true, 1284, 1, 642, "_[40F1]_[410B]", 500},
+      // (30000 + 1000) / 7 x 8 = 35,424: held at 32,767; 30000 x 8 wraps below 0: no plunder
+      {"held at the limit", 30000, 8, false, false, 32767, 1, 32767, "_[40F1]", 0},
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 128; ++i) city_record(i).set_status(255);
@@ -453,7 +465,7 @@ TEST_F(DiplomatTest, IncitingARevoltCostsAndOffersByTreasury) {
       continue;
     }
     EXPECT_EQ(city.owner(), kHuman) << c.what;
-    EXPECT_EQ(gold(kHuman), c.gold - c.cost * c.answer) << c.what;
+    EXPECT_EQ(gold(kHuman), c.gold - c.cost * c.answer + c.plunder) << c.what;
     EXPECT_FALSE(alive(kHuman, 2)) << c.what;
     EXPECT_EQ(calls(VM_FROM(DrawStatusQorPanels)), 2u) << c.what << ": the revolt's centring, then the panels";
     const auto redrawn = entered(VM_FROM(RedrawMapSquare));
@@ -597,7 +609,7 @@ TEST_F(DiplomatTest, ARevoltWithoutANewOwnerFindsThePullingNation) {
     world().city(c.city, 30, 22, 6, 3);
     revolt(c.city, -1);
     EXPECT_EQ(city_record(c.city).owner(), c.winner < 0 ? 6 : c.winner) << c.what;
-    EXPECT_EQ(cities_standin_notes.captures.size(), c.winner < 0 ? 0u : 1u) << c.what;
+    EXPECT_EQ(captures_.size(), c.winner < 0 ? 0u : 1u) << c.what;
     for (const auto& p : processed_) EXPECT_EQ(p[1], -1) << c.what;
   }
 }
@@ -612,7 +624,8 @@ TEST_F(DiplomatTest, OfTwoEqualPullsTheFirstCityWins) {
   world().city(5, 30, 22, 6, 3);
   revolt(5, -1);
   EXPECT_EQ(city_record(5).owner(), 2);
-  EXPECT_EQ(processed_, (std::vector<std::array<int16_t, 2>>{{0, -1}, {1, -1}}));
+  // The pulls, then the new owner's choice of the city's production, which weighs the city.
+  EXPECT_EQ(processed_, (std::vector<std::array<int16_t, 2>>{{0, -1}, {1, -1}, {5, -1}}));
 }
 
 // What the new owner learns: the city's radius, columns wrapped at the map's edge, rows off the map
@@ -657,6 +670,7 @@ TEST_F(DiplomatTest, TheRevoltIsToldToTheOwnersAndToEmbassies) {
     for (int n = 0; n < 8; ++n) relate(kHuman, n, n == c.embassy_with && n != 0 ? kEmbassy : 0);
     if (c.knows) world().see(kHuman, 30, 22);
     world().city(5, 30, 22, c.old_owner, 3);
+    world().city(6, 50, 40, c.old_owner, 1);  // the old owner lives on
     gg_set_word(gg::g_mapViewerQorMask, 0);
     revolt(5, c.new_owner);
     if (!c.told) {
@@ -664,7 +678,13 @@ TEST_F(DiplomatTest, TheRevoltIsToldToTheOwnersAndToEmbassies) {
       EXPECT_EQ(gg_word(gg::g_mapViewerQorMask), 0u) << c.what;
       continue;
     }
-    ASSERT_EQ(dialogs_.size(), 1u) << c.what;
+    // Between two other nations the capture is told after the revolt.
+    const bool between_others = c.old_owner != kHuman && c.new_owner != kHuman;
+    ASSERT_EQ(dialogs_.size(), between_others ? 2u : 1u) << c.what;
+    if (between_others) {
+      EXPECT_EQ(dialogs_[1].text, "[070F]" + plural(c.new_owner) + "[071E]" + adjective(c.old_owner) + "[073A]" + name(5) + "!")
+          << c.what;
+    }
     const std::string text = c.new_owner != 0
                                  ? plural(c.old_owner) + "[4182]" + name(5) + "+" + adjective(c.new_owner) + "[419A]"
                                  : plural(c.old_owner) + "[4168]" + name(5);
@@ -695,11 +715,11 @@ TEST_F(DiplomatTest, TheUnitsAroundTheCityChangeSidesAndTheOptionsComeBack) {
   for (const Case& c : cases) {
     gg_set_word(gg::g_gameOptions, c.options);
     gg_set_word(gg::g_revoltKeepAnimationsLevel, static_cast<uint16_t>(c.level));
-    cities_standin_notes.captures.clear();
+    captures_.clear();
     city_record(5).set_owner(3);
     revolt(5, 4);
-    ASSERT_EQ(cities_standin_notes.captures.size(), 1u);
-    EXPECT_EQ(cities_standin_notes.captures[0], (std::array<int16_t, 5>{4, 5, 1, c.during, 1})) << c.level;
+    ASSERT_EQ(captures_.size(), 1u);
+    EXPECT_EQ(captures_[0], (std::array<int16_t, 5>{4, 5, 1, c.during, 1})) << c.level;
     EXPECT_EQ(gg_word(gg::g_gameOptions), c.options) << c.level;
     EXPECT_EQ(gg_word(gg::g_cityDefectionInProgress), 0) << c.level;
     if (!first) continue;

@@ -65,6 +65,19 @@ class ShellDialogTest : public GrTest {
     GrTest::TearDown();
   }
 
+  // A font of the dialogs' height whose every printable character is a box, so that a picture shows
+  // each text's length.
+  static uint16_t make_box_font(const char* face) {
+    FntDesc d;
+    d.face = face;
+    d.pixel_height = kFontHeight;
+    d.ascent = 8;
+    d.blank_width = 4;
+    const FntGlyph box{5, {"####.", "#..#.", "#..#.", "#..#.", "#..#.", "####."}};
+    for (int c = '!'; c <= '~'; ++c) d.glyphs.push_back({static_cast<uint8_t>(c), box});
+    return make_font(d);
+  }
+
   static void register_dialog_class() {
     const FarPtr wc = scratch(0xC000), name = scratch(0xC040);
     vm_write_bytes(name, "QORDIALOG", 10);

@@ -76,16 +76,17 @@ TEST_F(MoveDialogTest, TheCaravansChoiceTradesOrHelpsTheWonder) {
     int16_t shields;
   };
   // The caravan costs 5: the wonder gets 50 shields.
+  call_.also_watch(VM_FROM(EstablishTradeRoute), "EstablishTradeRoute", kVmHookOnEntry);
   for (const Case& c : {Case{1, true, 7}, {2, false, 57}}) {
     SCOPED_TRACE(c.line);
     far.set_shields(7);
     world().unit(kMoverHuman, 0, 27, 21, 30).set_home_city(0);
-    cities_standin_notes.trade_routes.clear();
+    forget_entries();
     lines_ = {c.line};
     player_.inputs = {key_input('6')};
     move(kMoverHuman);
     EXPECT_TRUE(lines_.empty());
-    EXPECT_EQ(cities_standin_notes.trade_routes.size(), c.traded ? 1u : 0u);
+    EXPECT_EQ(entered(VM_FROM(EstablishTradeRoute)).size(), c.traded ? 1u : 0u);
     EXPECT_EQ(static_cast<int16_t>(far.shields()), c.shields);
     EXPECT_EQ(unit_record(kMoverHuman, 0).type(), 255) << "the caravan is used up";
   }

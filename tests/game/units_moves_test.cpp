@@ -72,6 +72,7 @@ class MoveTest : public ActiveLoopTest {
 };
 
 TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADiplomat) {
+  expect_message_boxes();  // a city taken opens the human's city screen, which has no icons here
   gg_set_word(gg::g_gameOptions, 0x01);
   struct Case {
     const char* what;
@@ -236,6 +237,12 @@ TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
     SCOPED_TRACE(nation);
     const UnitRecord ship = unit(nation, 0, 17, 16, 15);
     for (uint16_t k = 1; k <= 5; ++k) unit(nation, k, 1, 16, 15, 0x01);
+    if (nation == 0) {
+      // The barbarians' own rules sail a ship with a goto square on by it: one step east.
+      ship.set_goto_x(17);
+      ship.set_goto_y(15);
+      ship.set_moves_left(3);
+    }
     player_.inputs = {key_input('6')};
     script_ = {kEast};
     move_nation(nation);
@@ -270,6 +277,7 @@ TEST_F(MoveTest, AnAirUnitLandingInACityEndsItsMoveAndItsGotoAndOnACarrierItsFue
 }
 
 TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirectly) {
+  expect_message_boxes();  // a city taken opens the human's city screen, which has no icons here
   world().city(0, 10, 30, kHuman, 3);                      // home
   world().city(1, 22, 30, kHuman, 3);                      // 12 squares from home
   world().city(2, 22, 34, kComputer, 3);                   // foreign
@@ -283,6 +291,7 @@ TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirect
     uint16_t disabled;
   };
   const std::string choice = GameRules::kCaravanChoice;
+  call_.also_watch(VM_FROM(EstablishTradeRoute), "EstablishTradeRoute", kVmHookOnEntry);
   for (const Case& c : {Case{"own city 12 from home", 21, 30, 0, choice, false, true, 0},
                         {"a foreign city", 21, 34, 0, "", true, false, 0},
                         {"near home, a wonder", 13, 30, 0, choice + GameRules::kCaravanWonder, false, true, 2},
@@ -291,7 +300,7 @@ TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirect
     const UnitRecord u = unit(kHuman, 0, 27, c.from_x, c.from_y);
     u.set_home_city(static_cast<uint8_t>(c.home));
     gg_set_word(gg::g_menuDisabledMask, 0);
-    cities_standin_notes.trade_routes.clear();
+    forget_entries();
     player_.inputs = {key_input('6')};
     move_nation(kHuman);
     std::vector<std::string> asked;  // the choice dialogs (the city's own messages aside)
@@ -299,7 +308,7 @@ TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirect
       if (d.copy.rfind(GameRules::kCaravanChoice, 0) == 0) asked.push_back(d.copy);
     EXPECT_EQ(asked, c.dialog.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.dialog});
     EXPECT_EQ(gg_word(gg::g_menuDisabledMask), c.disabled);
-    EXPECT_EQ(cities_standin_notes.trade_routes.size(), c.traded ? 1u : 0u);
+    EXPECT_EQ(entered(VM_FROM(EstablishTradeRoute)).size(), c.traded ? 1u : 0u);
     EXPECT_EQ(alive(kHuman, 0), !c.traded);
     if (alive(kHuman, 0)) {
       EXPECT_EQ(at(u, static_cast<uint16_t>(c.from_x + 1), c.from_y), c.entered) << "the dialog's answer 0 enters";
@@ -309,15 +318,16 @@ TEST_F(MoveTest, ACaravanAsksAtItsOwnCityFarFromHomeAndTradesAtAForeignOneDirect
 }
 
 TEST_F(MoveTest, AnEmptyEnemyCityIsCaptured) {
+  expect_message_boxes();  // a city taken opens the human's city screen, which has no icons here
   world().city(4, 16, 15, kComputer, 3);
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
+  call_.also_watch(VM_FROM(CaptureCity), "CaptureCity", kVmHookOnEntry);
+  forget_entries();
   player_.inputs = {key_input('6')};
   move_nation(kHuman);
   EXPECT_TRUE(at(u, 16, 15));
-  ASSERT_EQ(cities_standin_notes.captures.size(), 1u);
-  EXPECT_EQ(cities_standin_notes.captures[0][0], kHuman);
-  EXPECT_EQ(cities_standin_notes.captures[0][1], 4);
-  EXPECT_EQ(cities_standin_notes.captures[0][2], 0);
+  ASSERT_EQ(entered(VM_FROM(CaptureCity)), (std::vector<std::pair<int16_t, int16_t>>{{kHuman, 4}}));
+  EXPECT_EQ(city_record(4).owner(), kHuman);
 }
 
 TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {

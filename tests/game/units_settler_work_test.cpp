@@ -228,6 +228,10 @@ TEST_F(SettlerWorkTest, RoadsAndRailroadsTakeTwoAndFourTimesTheMovementCost) {
 }
 
 TEST_F(SettlerWorkTest, TheComputersSettlersWorkByTheOrderTheyAreGivenEachTurn) {
+  // Two squares from its own city, on terrain 1 without a road and with no irrigation allowed, the
+  // computer's own rules give the settler the road order.
+  gg_set_word(gg::g_gameRuleFlags, 13);
+  world().city(0, 42, 40, kComputer);
   const UnitRecord u = unit(kComputer, 0, 0, 40, 40);
   orders_ = {{0, 'r'}};
   move(kComputer);

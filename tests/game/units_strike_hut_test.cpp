@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/cities/cities_research.h"
+#include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "units_combat_fixture.h"
 
@@ -182,6 +183,8 @@ TEST_F(HutTest, EachDrawByTheCalendarTheCitiesAndTheSite) {
       {"r 3 without cities: a unit", 3, 5, -200, 0, 0, true, GameRules::kHutUnit, 0, {4, 2}},
       {"r 3 with cities: barbarians", 3, 5, -200, 3, 0, true, GameRules::kHutBarbarians, 0, {4}},
   };
+  // A city from a hut opens its screen, whose template this machine's resources lack: it fails to
+  // open and draws nothing.
   uint16_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

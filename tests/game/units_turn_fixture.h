@@ -1,6 +1,6 @@
 // The fixture of the game turn's tests: the game functions' machine with no nation alive, no human,
 // the year 4000 BC and turn 1, no wonders built, the historian far away, and the turn's stand-ins'
-// notes cleared; every MoveQorUnits, ProcessQorGovernmentAndDiplomacy, AIAnalyzeQorStrategy and RebuildAiObjectives noted among them as it begins (with on_move run there), and a
+// notes cleared; every ProcessQorCitiesAndAiRates, ShowCityScreen, MoveQorUnits, ProcessQorGovernmentAndDiplomacy, AIAnalyzeQorStrategy and RebuildAiObjectives noted among them as it begins (with on_move run there), and a
 // player who ends the human's movement at its first wait; a model of the runtime's generator to
 // predict the draws; and readers of the stand-ins' notes (with the replay's menu and the conqueror
 // ending) and the replay log.
@@ -13,6 +13,7 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_strategy.h"
+#include "game/cities/cities_pass.h"
 #include "game/cities/cities_turn_standins.h"
 #include "game/reports/reports_fame.h"
 #include "game/reports/reports_history.h"
@@ -32,6 +33,8 @@ class TurnTest : public GameFunctionTest {
     GameFunctionTest::SetUp();
     units_standin_notes = UnitsStandinNotes{};
     on_move = nullptr;
+    call_.also_watch(VM_FROM(ProcessQorCitiesAndAiRates), "ProcessQorCitiesAndAiRates", kVmHookOnEntry);
+    call_.also_watch(VM_FROM(ShowCityScreen), "ShowCityScreen", kVmHookOnEntry);
     call_.also_watch(VM_FROM(MoveQorUnits), "MoveQorUnits", kVmHookOnEntry);
     call_.also_watch(VM_FROM(ProcessQorGovernmentAndDiplomacy), "ProcessQorGovernmentAndDiplomacy", kVmHookOnEntry);
     call_.also_watch(VM_FROM(AIAnalyzeQorStrategy), "AIAnalyzeQorStrategy", kVmHookOnEntry);
@@ -87,9 +90,21 @@ class TurnTest : public GameFunctionTest {
 
   void turn() { call_(ProcessGameTurn, VM_FN(ProcessGameTurn)); }
   // A city of the size for the nation in slot 100 + nation, in the map's last rows, so that the
-  // survey of its turn finds the nation still in play.
+  // survey of its turn finds the nation still in play. Its own turn changes nothing the turn's tests
+  // read: its nation knows its squares (no famine: a citizen of size 1 lives on two squares of ocean)
+  // and it builds a wonder taken long ago, so nothing is ever completed.
   void hold(uint16_t nation, uint8_t size = 1) {
-    world().city(static_cast<uint16_t>(100 + nation), static_cast<uint16_t>(2 + 8 * nation), 46, nation, size);
+    const uint16_t x = static_cast<uint16_t>(2 + 8 * nation);
+    quiet(world().city(static_cast<uint16_t>(100 + nation), x, 46, nation, size));
+  }
+  void quiet(const CityRecord& c) {
+    for (uint32_t k = 0; k < 21; ++k) {
+      const int32_t sx = c.x() + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDX, k));
+      const int32_t sy = c.y() + static_cast<int16_t>(gg_read16(gg::g_cityRadiusDY, k));
+      if (sy >= 0 && sy < 50) world().see(c.owner(), static_cast<uint16_t>((sx + 80) % 80), static_cast<uint16_t>(sy));
+    }
+    c.set_production(static_cast<uint8_t>(-45));
+    gg_write16(gg::g_wonderCities, 21, 128);
   }
   void hold_all(uint16_t mask) {
     for (uint16_t n = 1; n < 8; ++n)
@@ -103,6 +118,9 @@ class TurnTest : public GameFunctionTest {
   static void on_turn_call(void*, const CallEvent& event) {
     if (event.phase != kVmHookEventEntry) return;
     const auto nation = static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args)));
+    if (event.callee == VM_FROM(ProcessQorCitiesAndAiRates)) note_turn_call("ProcessQorCitiesAndAiRates", {nation});
+    if (event.callee == VM_FROM(ShowCityScreen))
+      note_turn_call("ShowCityScreen", {nation, static_cast<int16_t>(vm_read16(vm_far(kVmDataSelector, event.args + 2)))});
     if (event.callee == VM_FROM(ProcessQorGovernmentAndDiplomacy))
       note_turn_call("ProcessQorGovernmentAndDiplomacy", {nation});
     if (event.callee == VM_FROM(AIAnalyzeQorStrategy)) note_turn_call("AIAnalyzeQorStrategy", {nation});

@@ -24,9 +24,10 @@ TEST_F(TurnTest, AResumedGameBeginsWithTheHumanWithoutItsCityStep) {
   world().human(3);
   hold_all(0xFE);
   set(gg::g_resumeAfterLoad, 2);
+  // Each computer city's purchase spends 2 x treasury / 512 before the cap: 116 here.
   set(gg::g_treasury, 31000, 5);
-  set(gg::g_treasury, 30000, 6);
-  set(gg::g_treasury, 30001, 7);
+  set(gg::g_treasury, 30116, 6);
+  set(gg::g_treasury, 30117, 7);
   turn();
   Calls expected = {"ProcessQorGovernmentAndDiplomacy 3", "AIAnalyzeQorStrategy 3", "RebuildAiObjectives 3",
                     "MoveQorUnits 3"};
@@ -64,7 +65,8 @@ TEST_F(TurnTest, WithoutAHumanEveryLivingNationStepsAndTheRecountFollowsTheMask)
   EXPECT_EQ(get(gg::g_maxQorTechCount), 12);
   EXPECT_EQ(get(gg::g_unitLimitWarned), 0);
   EXPECT_EQ(get(gg::g_disorderAnimShownThisTurn), 0);
-  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(get(gg::g_qorScore, n), 0) << "nation " << n;
+  // Each city's turn scores its size: the cities holding nations 2 and 5.
+  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(get(gg::g_qorScore, n), n == 2 || n == 5 ? 1 : 0) << "nation " << n;
   EXPECT_TRUE(calls("DrawStatusQorPanels").empty());
 }
 
@@ -77,7 +79,7 @@ TEST_F(TurnTest, AnAnsweredMoveAbandonsTheRestOfTheTurn) {
   EXPECT_EQ(calls("MoveQorUnits"), (Calls{"MoveQorUnits 0", "MoveQorUnits 1"}));
   EXPECT_EQ(get(gg::g_gameTurn), 1) << "neither the turn nor the year advance";
   EXPECT_EQ(get(gg::g_gameYear), -4000);
-  EXPECT_EQ(call_.draws(), 0u) << "no world events";
+  EXPECT_EQ(call_.draws(), 1u) << "no world events, only the human city's pollution";
 }
 
 TEST_F(TurnTest, AHumanWithoutCitiesOrSettlersIsDestroyedAtTheWatchedCall) {
@@ -143,7 +145,7 @@ TEST_F(TurnTest, TheFundsWarning) {
   for (const Case& c : {Case{2, 95, 85, true}, {2, 95, 94, false}, {1, 95, 85, false}, {2, 120, 99, true},
                         {2, 100, 100, false}, {2, 200, 100, false}}) {
     city_record(99).set_status(255);
-    if (c.cities == 2) world().city(99, 40, 40, 1);
+    if (c.cities == 2) quiet(world().city(99, 40, 40, 1));
     set(gg::g_treasury, c.before, 1);
     g_after = c.after;
     text_dialogs_.clear();
@@ -165,9 +167,11 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
   };
   world().alive(0x02);
   hold(1);
-  world().city(0, 10, 10, 1, 6);
+  const CityRecord six = world().city(0, 10, 10, 1, 6);
+  quiet(six);
   set(gg::g_difficultyLevel, 0);
   for (const int16_t t : {0, 50}) {
+    six.set_food(0);  // its squares feed four of the six: no famine in the turn
     set(gg::g_gameTurn, t);
     seed(1234);
     turn();
@@ -184,6 +188,7 @@ TEST_F(TurnTest, NoDisasterBeforeTurn51ThenOneDrawAndAnotherAfterCityZero) {
     if (r.below(128) != 0) continue;
     if (r.below(10) >= 6) continue;
     if (r.below(128) == 0) continue;
+    six.set_food(0);
     set(gg::g_gameTurn, 51);
     seed(s);
     turn();
@@ -262,7 +267,8 @@ TEST_F(TurnTest, PalaceThresholds) {
 
 TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
   world().human(1);
-  world().city(3, 10, 10, 1, 4);
+  const CityRecord palace = world().city(3, 10, 10, 1, 4);
+  quiet(palace);
   set(gg::g_gameOptions, 0x80);
   struct Case {
     int16_t count, score;
@@ -276,6 +282,7 @@ TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
                         {37, 30000, true, 0x80, 0, 38, false}, {0, 100, false, 0x80, 0, 0, false},
                         {0, 100, true, 0x00, 0, 0, false}, {0, 100, true, 0x80, 0x100, 0, false}}) {
     units_standin_notes.turn_calls.clear();
+    palace.set_food(0);
     city_record(3).set_improvements(c.palace ? 1u : 0u);
     set(gg::g_palaceImprovementCount, c.count);
     set(gg::g_gameOptions, c.options);
@@ -300,10 +307,10 @@ TEST_F(TurnTest, WonderScoresAndThePollutionPenaltyAfterALoad) {
   set(gg::g_postLoadTurnState, -3);
   turn();
   EXPECT_EQ(get(gg::g_qorScore, 3), 50);
-  EXPECT_EQ(get(gg::g_qorScore, 1), 0) << "no penalty in the first turn after a load";
+  EXPECT_EQ(get(gg::g_qorScore, 1), 1) << "no penalty in the first turn after a load, the city's size";
   EXPECT_EQ(get(gg::g_postLoadTurnState), -2);
   turn();
-  EXPECT_EQ(get(gg::g_qorScore, 1), -30);
+  EXPECT_EQ(get(gg::g_qorScore, 1), -29);
   EXPECT_EQ(get(gg::g_postLoadTurnState), 0);
 }
 

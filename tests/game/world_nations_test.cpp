@@ -443,13 +443,14 @@ TEST_F(NationDestroyedTest, TheEndIsToldItsUnitsAndSightGoAndANewNationStarts) {
     world().unit(3, 5, 2, 21, 20);
     world().see_all(3);
     world().see(2, 30, 30);
+    gg_write16(gg::g_spaceshipArrivalYear, 3, 1999);
     destroy(3, c.by);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "Adj3 BY Plural" + std::to_string(c.by) + " END");
     EXPECT_EQ(dialogs[0].picture, c.picture);
     EXPECT_EQ(dialogs[0].x, 100);
     EXPECT_EQ(dialogs[0].y, 80);
-    EXPECT_EQ(cities_standin_notes.spaceships_cancelled, std::vector<int16_t>{3});
+    EXPECT_EQ(gg_read16(gg::g_spaceshipArrivalYear, 3), 0xFFFF) << "the spaceship reset";
     ASSERT_EQ(gg_read16(gg::g_replayLogLength), 4u) << "the event, its turn and two slots";
     EXPECT_EQ(gg_read8(gg::g_replayLog, 0) >> 4, 13) << "event 13";
     EXPECT_EQ(gg_read8(gg::g_replayLog, 2), 3);

@@ -33,8 +33,7 @@ class WorldSetupTest : public WorldDialogTest {
         rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
         rsc_string_list(149, plurals), rsc_string_list(151, {"Names", "Your name?", "Your nation's name?"}),
         rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kSetupKingText, "Hail $3 of the $0: ")};
-    for (int16_t style = 0; style < 7; ++style)
-      resources.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+    for (MacrscWriterRes& r : rsc_court_portraits()) resources.push_back(std::move(r));
     reopen_resources(resources);
     vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
     world().map(std::vector<std::string>(50, std::string(80, '0')));

@@ -127,6 +127,12 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                          dialog_item(kButtonClass, 103, 320, 208, 60, 20, "Help")})},
       // The unit stack: one row of 33 pixels left of the button; the game grows it per row.
       {141, game_dialog(0, 0, 160, 43, {dialog_item(kButtonClass, 101, 120, 10, 32, 20, "OK")})},
+      // The leader screen (opened 512 x 320): the speech's text and choices in the box at the bottom,
+      // OK at its right.
+      {142, game_dialog(0, 0, 100, 50,
+                        {dialog_item(kButtonClass, 101, 404, 292, 48, 16, "OK"),
+                         dialog_item(kStaticClass, 103, 60, 226, 336, 14, ""),
+                         dialog_item(kStaticClass, 104, 60, 248, 200, 12, "")})},
       // The customise dialog: per parameter a column of three choices and the heading's area below
       // them, all hidden (the picture shows them), and the two buttons it shows itself.
       {143, game_dialog(0, 0, 300, 200, customize_items())},

@@ -185,6 +185,16 @@ uint32_t GameRules::segment_size(uint16_t selector) {
   return end;
 }
 
+// Slots left of the leader, beside and right of him; every attendant picture (104 pixels wide)
+// stays within the visible 512.
+const std::array<int16_t, 4> GameRules::kAttendantSlotX = {2, 58, 220, 252};
+// Position 0 rests; 1-2 blink back to 0; 3-5 lead to the rest at 6, which 7-9 leave for 0 and
+// 10-11 blink back to; 12-13 lead to the rest at 14, which 15-16 leave and 17 blinks back to.
+const std::array<uint8_t, 18> GameRules::kLeaderAnimScript = {0, 1, 255, 1, 1, 1, 0, 1, 1,
+                                                               255, 1, 254, 1, 1, 0, 1, 255, 253};
+const std::array<int8_t, 18> GameRules::kLeaderUpperFaces = {0, 1, 1, 2, 3, 3, -1, 3, 2, 2, 5, 5, 6, 6, 7, 6, 0, 13};
+const std::array<int8_t, 18> GameRules::kLeaderLowerFaces = {0, -1, -1, 1, 1, 2, 2, 3, 3, 4, -1, -1, 4, 5, -1, 5, 4, -1};
+
 GameRules::GameRules() {
   for (uint16_t selector : segment_selectors()) segments_.emplace_back(selector, segment_size(selector));
   uint8_t colours[kStaticColoursBytes];
@@ -208,6 +218,7 @@ GameRules::GameRules() {
   lexicon();
   reports();
   world_reports();
+  leaders();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -401,7 +412,9 @@ void GameRules::texts() {
                                 {&gg::g_strHutAdvance, kHutAdvance},
                                 {&gg::g_strHutGold, kHutGold},
                                 {&gg::g_strHutBarbarians, kHutBarbarians},
-                                {&gg::g_strHutUnit, kHutUnit}})
+                                {&gg::g_strHutUnit, kHutUnit},
+                                {&gg::g_strBarbarianLanding, kBarbarianLanding},
+                                {&gg::g_strBarbarianLandingEnd, kBarbarianLandingEnd}})
     claim_text(*g, text);
   for (const auto& [g, text] :
        {std::pair{&gg::g_strAdviceFirstCity, kAdviceFirstCity}, {&gg::g_strNoCitySlotKingText, kNoCitySlotKingText},
@@ -418,6 +431,27 @@ void GameRules::texts() {
         {&gg::g_strDefectionTail, kDefectionTail}})
     claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strNoCity, kNoCity},
+                                {&gg::g_strCaptureHead, kCaptureHead},
+                                {&gg::g_strCapturePlunder, kCapturePlunder},
+                                {&gg::g_strCaptureTail, kCaptureTail},
+                                {&gg::g_strCaptureNewsHead, kCaptureNewsHead},
+                                {&gg::g_strCaptureNewsTaken, kCaptureNewsTaken},
+                                {&gg::g_strCaptureNewsRazed, kCaptureNewsRazed},
+                                {&gg::g_strCaptureNewsCity, kCaptureNewsCity},
+                                {&gg::g_strCaptureNewsEnd, kCaptureNewsEnd},
+                                {&gg::g_strSpaceshipLost, kSpaceshipLost},
+                                {&gg::g_strSpaceshipLostLaunched, kSpaceshipLostLaunched},
+                                {&gg::g_strSpaceshipLostBuilding, kSpaceshipLostBuilding},
+                                {&gg::g_strTakeAdvanceHead, kTakeAdvanceHead},
+                                {&gg::g_strTakeAdvanceItem, kTakeAdvanceItem},
+                                {&gg::g_strTakeAdvanceTaken, kTakeAdvanceTaken},
+                                {&gg::g_strTakeAdvanceEnd, kTakeAdvanceEnd},
+                                {&gg::g_strTradeRouteHead, kTradeRouteHead},
+                                {&gg::g_strTradeRouteTo, kTradeRouteTo},
+                                {&gg::g_strTradeRouteRevenue, kTradeRouteRevenue},
+                                {&gg::g_strTradeRouteEnd, kTradeRouteEnd},
+                                {&gg::g_strCivilWarHumanText, kCivilWarHumanText},
+                                {&gg::g_strCivilWarText, kCivilWarText},
                                 {&gg::g_strAdvanceLearnt, kAdvanceLearnt},
                                 {&gg::g_strAdvanceAcquired, kAdvanceAcquired},
                                 {&gg::g_strAdvanceFrom, kAdvanceFrom},
@@ -500,8 +534,23 @@ void GameRules::texts() {
                                 {&gg::g_strCitySizeCapped, kCitySizeCapped},
                                 {&gg::g_strTooManyWorkersHead, kTooManyWorkersHead},
                                 {&gg::g_strTooManyWorkersTail, kTooManyWorkersTail},
+                                {&gg::g_strUnitBuiltHead, kUnitBuiltHead},
+                                {&gg::g_strUnitBuiltTail, kUnitBuiltTail},
+                                {&gg::g_strWonder17NewsHead, kWonder17NewsHead},
+                                {&gg::g_strWonder17NewsTail, kWonder17NewsTail},
+                                {&gg::g_strImprovementBuiltHead, kImprovementBuiltHead},
+                                {&gg::g_strImprovementBuiltTail, kImprovementBuiltTail},
+                                {&gg::g_strPalaceMovedOther, kPalaceMovedOther},
+                                {&gg::g_strPalaceMovedMiddle, kPalaceMovedMiddle},
+                                {&gg::g_strPalaceMovedTail, kPalaceMovedTail},
                                 {&gg::g_strUnitDisbandedHead, kUnitDisbandedHead},
                                 {&gg::g_strUnitDisbandedTail, kUnitDisbandedTail},
+                                {&gg::g_strProductionMenuSuffix, kProductionMenuSuffix},
+                                {&gg::g_strCityWondersRow, kCityWondersRow},
+                                {&gg::g_strCityProductionBlocked, kCityProductionBlocked},
+                                {&gg::g_strCityFoodLabel, kCityFoodLabel},
+                                {&gg::g_strCityRouteLineHead, kCityRouteLineHead},
+                                {&gg::g_strCityRouteLineTail, kCityRouteLineTail},
                                 {&gg::g_strDisorderHead, kDisorderHead},
                                 {&gg::g_strDisorderTail, kDisorderTail},
                                 {&gg::g_strDisorderAdvice, kDisorderAdvice},
@@ -530,6 +579,11 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
+                                {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
+                                {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},
+                                {&gg::g_strButtonClass, kButtonClass}, {&gg::g_strCityExitLabel, kCityExitLabel}})
+    claim_text(*g, text);
   for (const auto& [g, text] : {std::pair{&gg::g_strSmMapClassName, kWdwSmMapClass},
                                 {&gg::g_strSmMapTitle, kSmMapTitle},
                                 {&gg::g_strSmMapTitleScale1, kSmMapTitleScale1},
@@ -920,6 +974,17 @@ void GameRules::install_terrain_pieces() {
     put_piece(gg::g_citizenShapes, c, 12, 12, [&](int32_t, int32_t) { return c == 4 ? kDisorder : kCitizen; });
 }
 
+void GameRules::install_city_screen_pieces() {
+  using namespace piece;
+  gg_write8(gg::g_shapeTransparentColor, 0, kKey);
+  const auto icon = [](const GameGlobal& table, uint32_t i, uint32_t colour) {
+    put_piece(table, i, 8, 8, [&](int32_t x, int32_t y) { return in(x, y, 1, 1, 6, 6) ? city_icon(colour) : kKey; });
+  };
+  for (uint32_t i = 0; i < 7; ++i) icon(gg::g_mapSprites, 8 + i, i);
+  for (uint32_t i = 0; i < gg::g_cityIconShapes.count; ++i) icon(gg::g_cityIconShapes, i, 8 + i);
+  icon(gg::g_roadRailShapes, 32, 7);
+}
+
 void GameRules::dialogs() {
   claim_text(gg::g_szRandomRadioClass, kRadioClass);
   claim_text(gg::g_szRandomStaticClass, kStaticClass);
@@ -1212,4 +1277,34 @@ void GameRules::lexicon() {
   std::memcpy(&bits, &kLexoGapLineFactor, sizeof bits);
   claim(gg::g_lexoGapLineFactor);
   put(gg::g_lexoGapLineFactor, 0, bits);
+}
+
+void GameRules::leaders() {
+  claim(gg::g_attendantSlotX);
+  for (uint32_t i = 0; i < kAttendantSlotX.size(); ++i) put(gg::g_attendantSlotX, i, static_cast<uint16_t>(kAttendantSlotX[i]));
+  claim(gg::g_tribeLeaderFontIds);
+  for (uint32_t p = 0; p < 16; ++p) put(gg::g_tribeLeaderFontIds, p, 1 + p % 2);
+  claim(gg::g_leaderAnimScript);
+  claim(gg::g_leaderUpperFaceFrames);
+  claim(gg::g_leaderLowerFaceFrames);
+  for (uint32_t i = 0; i < kLeaderAnimScript.size(); ++i) {
+    put(gg::g_leaderAnimScript, i, kLeaderAnimScript[i]);
+    put(gg::g_leaderUpperFaceFrames, i, static_cast<uint8_t>(kLeaderUpperFaces[i]));
+    put(gg::g_leaderLowerFaceFrames, i, static_cast<uint8_t>(kLeaderLowerFaces[i]));
+  }
+  claim_text(gg::g_strAttendantOffsetsType, kAttendantOffsetsType);
+  claim_text(gg::g_strFaceOffsetsType, kFaceOffsetsType);
+  claim_text(gg::g_strAudienceAsk, kAudienceAsk);
+  claim_text(gg::g_strAudienceAskMid, kAudienceAskMid);
+  claim_text(gg::g_strAudienceChoices, kAudienceChoices);
+  claim_text(gg::g_strAudienceDossier, kAudienceDossier);
+  claim_text(gg::g_strGreetingGrievance, kGreetingGrievance);
+  claim_text(gg::g_strGreetingPlain, kGreetingPlain);
+  for (const auto& [g, text] : {std::pair{&gg::g_strGreeting0a, "<0:"}, {&gg::g_strGreeting0b, "/"}, {&gg::g_strGreeting0c, ">"},
+                                {&gg::g_strGreeting1a, "<1:"}, {&gg::g_strGreeting1b, ">"}, {&gg::g_strGreeting2a, "<2:"},
+                                {&gg::g_strGreeting2b, "/"}, {&gg::g_strGreeting2c, ">"}, {&gg::g_strGreeting3a, "<3:"},
+                                {&gg::g_strGreeting3b, ">"}, {&gg::g_strGreetingNation, "<of "}, {&gg::g_strGreetingNationEnd, ">"},
+                                {&gg::g_strGreetingNuclear, "<nuclear>"}})
+    claim_text(*g, text);
+  claim_text(gg::g_strTreatyText, kTreatyText);
 }

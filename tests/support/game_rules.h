@@ -66,6 +66,9 @@ inline constexpr uint8_t kCity = 92, kFortified = 93;  // map sprites 28 and 29
 inline constexpr uint8_t dark_edge(uint32_t j) { return static_cast<uint8_t>(96 + j); }
 inline constexpr uint8_t kDisorder = 100, kCitizen = 101;
 inline constexpr uint8_t kUnitType = 120;  // a bar of type + 1 pixels above the figure
+// The city screen's icons (map sprites 8-14, the city icon shapes 0-2, the pollution shape): 8 x 8
+// blocks of a colour each, the key colour round a 6 x 6 inside.
+inline constexpr uint8_t city_icon(uint32_t i) { return static_cast<uint8_t>(200 + i); }
 // Where a probe finds each piece in a 32 x 32 square.
 struct Probe {
   int16_t x, y;
@@ -128,6 +131,18 @@ class GameRules {
   static constexpr const char* kPictureResType = "QrPc";      // the pictures' and the string lists' types
   static constexpr const char* kStringListResType = "STR#";
   static constexpr const char* kUnderscore = "_";
+  // The leader screen: the attendants' slots (320-wide units), each people's leader font, the
+  // animation script and its face frames (-1 none), and the types of the two offset resources.
+  static const std::array<int16_t, 4> kAttendantSlotX;
+  static const std::array<uint8_t, 18> kLeaderAnimScript;
+  static const std::array<int8_t, 18> kLeaderUpperFaces, kLeaderLowerFaces;
+  static constexpr const char* kAttendantOffsetsType = "ATTN";
+  static constexpr const char* kFaceOffsetsType = "LEAD";
+  // The emissary's texts: the question (its lines Receive, Refuse and the dossier), the greeting's
+  // pieces as markers, and the treaty speech's king text.
+  static constexpr const char* kAudienceAsk = "<ask:", *kAudienceAskMid = ":emissary>", *kAudienceChoices = "_Receive_Refuse",
+                               *kAudienceDossier = "_Dossier", *kGreetingGrievance = "<grievance>", *kGreetingPlain = "<greet>",
+                               *kTreatyText = "TREATY";
   static constexpr const char* kKingTextPrefix = "KGT";
   static constexpr const char* kAdviceNoUnits = "FIRSTUNIT";  // advice names, 10 characters at most
   static constexpr const char* kAdviceOneUnit = "NEXTUNIT";
@@ -149,7 +164,28 @@ class GameRules {
   static constexpr const char* kGovernmentNews2 = " as their rule.";
   // The cities' and advances' message texts are markers of their address, so one compare shows a
   // message's pieces and order; the three one-character texts are single marks.
-  static constexpr const char* kNoCity = "[0795]";
+  static constexpr const char* kNoCity = "<NC>";
+  static constexpr const char* kCaptureHead = "[06EA]";
+  static constexpr const char* kCapturePlunder = "::";
+  static constexpr const char* kCaptureTail = "[06F7]";
+  static constexpr const char* kCaptureNewsHead = "[070F]";
+  static constexpr const char* kCaptureNewsTaken = "[071E]";
+  static constexpr const char* kCaptureNewsRazed = "[072C]";
+  static constexpr const char* kCaptureNewsCity = "[073A]";
+  static constexpr const char* kCaptureNewsEnd = "!";
+  static constexpr const char* kSpaceshipLost = "[0746]";
+  static constexpr const char* kSpaceshipLostLaunched = "[0752]";
+  static constexpr const char* kSpaceshipLostBuilding = "[0764]";
+  static constexpr const char* kTakeAdvanceHead = "[077C]";
+  static constexpr const char* kTakeAdvanceItem = "_";  // each advance a line of the menu
+  static constexpr const char* kTakeAdvanceTaken = "[078C]";
+  static constexpr const char* kTakeAdvanceEnd = "~";
+  static constexpr const char* kTradeRouteHead = "[079A]";
+  static constexpr const char* kTradeRouteTo = "[07A9]";
+  static constexpr const char* kTradeRouteRevenue = "[07B6]";
+  static constexpr const char* kTradeRouteEnd = "=TR";
+  static constexpr const char* kCivilWarHumanText = "SPLIT";  // king's text names
+  static constexpr const char* kCivilWarText = "REBELS";
   static constexpr const char* kAdvanceLearnt = "[371F]";
   static constexpr const char* kAdvanceAcquired = "[3729]";
   static constexpr const char* kAdvanceFrom = "[3733]";
@@ -281,9 +317,25 @@ class GameRules {
   static constexpr const char* kCityShrinks = "[03BE]";
   static constexpr const char* kCitySizeCapped = "[03CF]";
   static constexpr const char* kTooManyWorkersHead = "[03F9]";
-  static constexpr const char* kTooManyWorkersTail = "[0411]";
+  static constexpr const char* kTooManyWorkersTail = ".";  // 1420:0411
+  static constexpr const char* kProductionMenuSuffix = "@";  // 1420:0413, the city screen's menu item
+  // The production completion's texts; the two-byte tails are one character each.
+  static constexpr const char* kUnitBuiltHead = "[0416]";
+  static constexpr const char* kUnitBuiltTail = "!";  // 1420:041F
+  static constexpr const char* kWonder17NewsHead = "[0421]";
+  static constexpr const char* kWonder17NewsTail = "~";  // 1420:044D
+  static constexpr const char* kImprovementBuiltHead = "[044F]";
+  static constexpr const char* kImprovementBuiltTail = "^";  // 1420:0458
+  static constexpr const char* kPalaceMovedOther = "[045A]";
+  static constexpr const char* kPalaceMovedMiddle = "[046C]";
+  static constexpr const char* kPalaceMovedTail = "$";  // 1420:047F
+  static constexpr const char* kCityWondersRow = "[0481]";  // the city screen's texts
   static constexpr const char* kUnitDisbandedHead = "[0489]";
   static constexpr const char* kUnitDisbandedTail = "[0499]";
+  static constexpr const char* kCityProductionBlocked = "[04AB]";
+  static constexpr const char* kCityFoodLabel = "[04BD]";
+  static constexpr const char* kCityRouteLineHead = ":";  // 1420:04CA
+  static constexpr const char* kCityRouteLineTail = "[04CE]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";
@@ -305,6 +357,11 @@ class GameRules {
   static constexpr const char* kUpkeepSoldTail = "%";  // 1420:066F
   static constexpr const char* kPrefsFileName = "qor.prf";  // read and written under the same name
   static constexpr const char* kQorFontPrefix = "Qor";      // the game's font faces begin so
+  static constexpr const char* kCityTitlePopulationHead = " (";  // the city screen's title: name, this, figure,
+  static constexpr const char* kCityTitlePopulationTail = ")";   // then this
+  static constexpr const char* kSuperimposeNoPixels = "[06C2]";
+  static constexpr const char* kButtonClass = "button";
+  static constexpr const char* kCityExitLabel = "[E4]";  // four characters
   // The window classes' names: the main one through the pointer g_lpszMainWndClass.
   static constexpr const char* kMainWndClass = "QOR";
   static constexpr const char* kWdwSmMapClass = "WdwSmMap";
@@ -389,6 +446,9 @@ class GameRules {
   static constexpr const char* kHutGold = "[4248]";
   static constexpr const char* kHutBarbarians = "[427F]";
   static constexpr const char* kHutUnit = "[42AA]";
+  // The barbarians' landing warning, before and after the city's name.
+  static constexpr const char* kBarbarianLanding = "[14AA]";
+  static constexpr const char* kBarbarianLandingEnd = "[14CE]";
   static constexpr const char* kRevolutionKingText = "REV";
   static constexpr const char* kRevolutionNewsHead = "The ";
   static constexpr const char* kRevolutionNewsTail = " revolt[46E1]";
@@ -566,6 +626,11 @@ class GameRules {
   // given), the four research and four warming icons (12 x 10) and the mini palace's 60 pieces
   // (14 x 24, their colour from their style, size and piece).
   static void install_status_pieces();
+  // Into the machine after install(): the city screen's icons, city_icon(0-6) for map sprites 8-14
+  // (food, shield, trade, gold, science, unhappy face, luxury), city_icon(7) for pollution and
+  // city_icon(8 + i) for city icon shape i (0 missing food, 1 missing shield, 2 corruption, 3-5 a
+  // square's yields, 8 a square yielding nothing).
+  static void install_city_screen_pieces();
 
   // The size each segment gets: the end of its last global (the main data segment keeps 64 KiB).
   static uint32_t segment_size(uint16_t selector);
@@ -588,6 +653,7 @@ class GameRules {
   void lexicon();
   void reports();
   void world_reports();
+  void leaders();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -182,6 +182,20 @@ CityRecord GameWorld::city(uint16_t slot, uint16_t x, uint16_t y, uint16_t owner
   return c;
 }
 
+void GameWorld::tally_cities() {
+  std::array<uint16_t, kGgNations> count{}, size{};
+  for (uint32_t c = 0; c < gg::g_cities.count; ++c) {
+    const CityRecord r = city_record(c);
+    if (r.is_free() || r.owner() >= kGgNations) continue;
+    ++count[r.owner()];
+    size[r.owner()] = static_cast<uint16_t>(size[r.owner()] + r.size());
+  }
+  for (uint32_t n = 0; n < kGgNations; ++n) {
+    gg_write16(gg::g_qorCityCount, n, count[n]);
+    gg_write16(gg::g_qorTotalCitySize, n, size[n]);
+  }
+}
+
 UnitRecord GameWorld::unit(uint16_t nation, uint16_t slot, uint16_t type, uint16_t x, uint16_t y) {
   if (nation >= kGgNations || slot >= kGgUnitSlots || type >= gg::g_unitTypes.count) {
     ADD_FAILURE() << "unit slot " << slot << " of nation " << nation << " (type " << type << ") does not exist";

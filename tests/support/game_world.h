@@ -58,6 +58,9 @@ class GameWorld {
   // routes, no stored units, name index = slot; the square gets the city and road bits, and the
   // owner works it.
   CityRecord city(uint16_t slot, uint16_t x, uint16_t y, uint16_t owner, uint8_t size = 1);
+  // Every nation's g_qorCityCount and g_qorTotalCitySize counted again from the city table, for the
+  // worlds whose cities the nations' turns read as a whole.
+  void tally_cities();
   // A unit in a free slot (0 to 126) of a square that no other nation's units hold, made by the
   // game's CreateUnit with g_silentUnitUpdates set (the free slots below it held for the call):
   // status 0, the type's fuel less one, no goto, its own nation's sight bit, linked into the

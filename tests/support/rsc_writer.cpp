@@ -223,16 +223,58 @@ uint8_t rsc_sheet_pixel(uint32_t x, uint32_t y) { return static_cast<uint8_t>((7
 uint8_t rsc_sheet_key(uint32_t i) { return static_cast<uint8_t>(230 + i); }
 
 RscPicture rsc_portraits(uint32_t style) {
-  RscPicture p{320, 257, {}, {}};
+  RscPicture p{kRscCourtWidth, 320, {}, {}};
   for (uint32_t c = 0; c < 100; ++c) p.rgb.insert(p.rgb.end(), {uint8_t(2 * c), uint8_t(c + 50), uint8_t(200 - c)});
   for (uint32_t y = 0; y < p.height; ++y)
     for (uint32_t x = 0; x < p.width; ++x) p.pixels.push_back(static_cast<uint8_t>((x + 3 * y + 17 * style) % 100));
+  // A solid block inside a frame of the key colour (the block's first pixel).
+  const auto block = [&p](uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t border, uint8_t key,
+                          uint8_t colour) {
+    for (uint32_t y = top; y < bottom; ++y)
+      for (uint32_t x = left; x < right; ++x) {
+        const bool edge = x < left + border || x + border >= right || y < top + border || y + border >= bottom;
+        p.pixels[size_t{y} * p.width + x] = edge ? key : colour;
+      }
+  };
+  for (uint32_t k = 0; k < 4; ++k) {
+    block((385 + 80 * k) * 133 / 100, 161, (463 + 80 * k) * 133 / 100, 320, 4, kRscAttendantKey, rsc_attendant_colour(k));
+    for (uint32_t j = 0; j < 3; ++j) {
+      const uint32_t x = j * 38 + k / 2 * 114 + 512, y = k % 2 * 40 + 80;
+      block(x, y, x + 38, y + 40, 2, kRscAttendantFrameKey, rsc_attendant_frame_colour(k, j));
+    }
+  }
   return p;
+}
+
+MacrscWriterRes rsc_attendant_offsets(int16_t style) {
+  std::vector<uint8_t> bytes(24);
+  for (uint32_t i = 0; i < 12; ++i) {
+    bytes[i] = static_cast<uint8_t>(rsc_attendant_offset_x(i / 3, i % 3));
+    bytes[12 + i] = static_cast<uint8_t>(rsc_attendant_offset_y(i / 3, i % 3));
+  }
+  return rsc_raw("ATTN", static_cast<int16_t>(128 + style), bytes);
+}
+
+MacrscWriterRes rsc_face_offsets(int16_t p) {
+  std::vector<uint8_t> bytes(28);
+  for (uint32_t f = 0; f < 14; ++f) {
+    bytes[f] = static_cast<uint8_t>(rsc_face_offset_x(f));
+    bytes[14 + f] = static_cast<uint8_t>(rsc_face_offset_y(f));
+  }
+  return rsc_raw("LEAD", static_cast<int16_t>(128 + p), bytes);
+}
+
+std::vector<MacrscWriterRes> rsc_leader_screen(uint32_t p) {
+  std::vector<MacrscWriterRes> v = rsc_court_portraits();
+  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_attendant_offsets(style));
+  v.push_back(rsc_picture_packed(static_cast<int16_t>(500 + p), rsc_leader_portrait(p)));
+  v.push_back(rsc_face_offsets(static_cast<int16_t>(p)));
+  return v;
 }
 
 std::vector<MacrscWriterRes> rsc_court_portraits() {
   std::vector<MacrscWriterRes> v;
-  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture(static_cast<int16_t>(400 + style), rsc_portraits(style)));
+  for (int16_t style = 0; style < 7; ++style) v.push_back(rsc_picture_packed(static_cast<int16_t>(400 + style), rsc_portraits(style)));
   return v;
 }
 
@@ -323,9 +365,13 @@ RscPicture rsc_conquest_background(bool monochrome) {
 RscPicture rsc_leader_portrait(uint32_t p) {
   RscPicture r{426, 320, {}, {}};
   for (uint32_t c = 0; c < 48; ++c) r.rgb.insert(r.rgb.end(), {uint8_t(250 - 5 * c), uint8_t(40 + 4 * c), uint8_t(100 + 2 * (c % 7))});
+  for (uint32_t c = 0; c < 20; ++c) r.rgb.insert(r.rgb.end(), {uint8_t(20 + 11 * c), uint8_t(230 - 9 * c), uint8_t(60 + 7 * c)});
   for (uint32_t y = 0; y < r.height; ++y)
     for (uint32_t x = 0; x < r.width; ++x) {
       uint8_t v = static_cast<uint8_t>((x / 16 + y / 16 + p) % 32);
+      const uint32_t column = x / 79, row = y == 0 ? 4 : (y - 1) / 81, c = row * 5 + column;
+      const bool body = column >= 3 && row >= 1;
+      if (column < 5 && row < 4 && !body && (y - 1) % 81 < 70) v = rsc_face_cell_colour(c);
       if (x < 79 && y >= 81 && y < 141) v = static_cast<uint8_t>(32 + p % 8);
       if (x < 79 && y >= 243 && y < 303) v = static_cast<uint8_t>(40 + p % 8);
       r.pixels.push_back(v);
@@ -347,7 +393,7 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
                                         rsc_picture(141, rsc_setup_picture()),
                                         // The advisors a new game's court shows at first.
-                                        rsc_picture(400, rsc_portraits(0)), rsc_picture(404, rsc_portraits(4))};
+                                        rsc_picture_packed(400, rsc_portraits(0)), rsc_picture_packed(404, rsc_portraits(4))};
   for (int16_t list = 130; list <= 153; ++list) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 8; ++i) {

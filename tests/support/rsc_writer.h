@@ -52,9 +52,30 @@ MacrscWriterRes rsc_raw(const std::string& type, int16_t id, const std::vector<u
 // rsc_sheet_key (0 to 20), all distinct and not otherwise in that row's first pixels.
 uint8_t rsc_sheet_pixel(uint32_t x, uint32_t y);
 uint8_t rsc_sheet_key(uint32_t i);
-// The advisor portraits of a court style (picture 400 + style): 320 x 257 of colour numbers
-// (x + 3y + 17 style) mod 100, so four 53 x 96 cells at y 161 each show where they came from.
+// The court of a style (picture 400 + style), also the advisors' portraits: 936 x 320 of colour
+// numbers (x + 3y + 17 style) mod 100, so four 53 x 96 cells at y 161 each show where they came
+// from; right of the visible 512 the leader screen's attendants: kind k's picture at x
+// (385 + 80k) * 133 / 100 to (463 + 80k) * 133 / 100, y 161 to 320, in colour
+// rsc_attendant_colour (k) inside 4 pixels of kRscAttendantKey, and its frame j, 38 x 40 at
+// (38j + 114 (k / 2) + 512, 40 (k mod 2) + 80), in rsc_attendant_frame_colour (k, j) inside 2
+// pixels of kRscAttendantFrameKey.
+inline constexpr uint16_t kRscCourtWidth = 936;
+inline constexpr uint8_t kRscAttendantKey = 86, kRscAttendantFrameKey = 87;
+inline constexpr uint8_t rsc_attendant_colour(uint32_t k) { return static_cast<uint8_t>(70 + k); }
+inline constexpr uint8_t rsc_attendant_frame_colour(uint32_t k, uint32_t j) { return static_cast<uint8_t>(74 + 3 * k + j); }
 RscPicture rsc_portraits(uint32_t style);
+// The attendants' offsets of a court style (type ATTN, id 128 + style): x of kind k's frame j at
+// 3k + j, y 12 bytes later; and a portrait's face offsets (type LEAD, id 128 + p): x of face frame
+// f at f, y at 14 + f.
+inline constexpr uint32_t rsc_attendant_offset_x(uint32_t k, uint32_t j) { return 30 + 4 * j + k; }
+inline constexpr uint32_t rsc_attendant_offset_y(uint32_t k, uint32_t j) { return 6 + 2 * k + j; }
+inline constexpr uint32_t rsc_face_offset_x(uint32_t f) { return 50 + f; }
+inline constexpr uint32_t rsc_face_offset_y(uint32_t f) { return 20 + f % 4; }
+MacrscWriterRes rsc_attendant_offsets(int16_t style);
+MacrscWriterRes rsc_face_offsets(int16_t p);
+// Everything the leader screen of portrait p reads: the seven courts with their attendants'
+// offsets, the portrait and its face offsets.
+std::vector<MacrscWriterRes> rsc_leader_screen(uint32_t p);
 // Those portraits of all seven court styles as pictures 400 to 406, for fixtures where the advisors load.
 std::vector<MacrscWriterRes> rsc_court_portraits();
 // The reports' picture sheet (202): a small picture of colour numbers x + y.
@@ -102,9 +123,12 @@ inline constexpr uint32_t kRscAdvancePictures[] = {0, 12, 17, 30};
 // filled with colour 20 + v inside a 2-pixel frame of colour 39. In monochrome two colours: bands of
 // (x / 32 + y / 40) mod 2, the cells in colour 1 framed in 0.
 RscPicture rsc_conquest_background(bool monochrome);
-// A leader's portrait (picture 500 + p): 426 x 320 in 48 colours, squares of 16 pixels in colour
-// numbers (x / 16 + y / 16 + p) mod 32, its two overlays' places (0, 81 to 79, 141 and 0, 243 to
-// 79, 303) in the plain colours 32 + p mod 8 and 40 + p mod 8.
+// A leader's portrait (picture 500 + p): 426 x 320 in 68 colours, squares of 16 pixels in colour
+// numbers (x / 16 + y / 16 + p) mod 32 (the body at the right among them); the face grid of 5 x 4
+// cells 79 x 81 (from row 1), each cell c but the body's (8, 9, 13, 14, 18, 19) filled in its
+// first 70 rows with rsc_face_cell_colour (c); over them its two overlays' places (0, 81 to 79,
+// 141 and 0, 243 to 79, 303) in the plain colours 32 + p mod 8 and 40 + p mod 8.
+inline constexpr uint8_t rsc_face_cell_colour(uint32_t c) { return static_cast<uint8_t>(48 + c); }
 RscPicture rsc_leader_portrait(uint32_t p);
 // A leader's animation resource of the given type and id: 26 bytes, the overlays' places in bytes
 // 5 and 19 (first overlay x and y) and 11 and 25 (second overlay), every other byte 0xEE.

@@ -25,7 +25,7 @@ uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint1
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
   ai_standin_notes.unit_orders_asked.push_back({s16(v.nation), s16(v.unit)});
   ai_standin_notes.last_values = v;
-  if (!ai_standin_notes.unit_order) return std::nullopt;
+  if (!ai_standin_notes.unit_order) return ai_unit_idle_rules(v);
   return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
 }
 

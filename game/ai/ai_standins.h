@@ -33,9 +33,9 @@ extern AiStandinNotes ai_standin_notes;
 // STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
 // noted in ai_standin_notes.audiences; no diplomacy happens.
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
-// STAND-IN(game): the rules that follow the settlers' wandering in a computer unit's order (idle
-// units and the move choice): the unit is noted and ai_standin_notes.unit_order's answer given,
-// else none (the unit gets no new order).
+// STAND-IN(game): a scripted order in front of the rules that follow the settlers' wandering in a
+// computer unit's order: the unit is noted and ai_standin_notes.unit_order's answer given when a
+// test sets it, else ai_unit_idle_rules answers.
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.

@@ -520,10 +520,13 @@ struct Rules {
     if (occ != kNone) {
       const uint16_t found = gg_read16(gg::g_foundUnitQor);
       if (found < kGgNations && unit_record(found, u16(occ)).type() == kDiplomat) {
+        // A broken link ring never holds the walk: it ends after a full table of links.
         uint16_t s = unit_record(found, u16(occ)).next_in_stack();
-        while (s != kGgFreeSlot && s != u16(occ) && unit_record(found, s).type() == kDiplomat)
+        for (uint32_t links = 0; links < kGgUnitSlots && s != kGgFreeSlot && s != u16(occ) &&
+                                 unit_record(found, s).type() == kDiplomat;
+             ++links)
           s = unit_record(found, s).next_in_stack();
-        if (s != kGgFreeSlot && s != u16(occ)) occ = s16(s);
+        if (s != kGgFreeSlot && s != u16(occ) && unit_record(found, s).type() != kDiplomat) occ = s16(s);
       }
     }
     const bool empty = occ == kNone, own = owner == v.nation, foreign = !empty && !own;
@@ -573,12 +576,13 @@ struct Rules {
       const int16_t best = call(FindBestDefenderInStack, owner, occ);
       if (rule(unit_record(owner, u16(best)).type(), kDomainField) == kAirDomain && !city && v.type != kFighter) return q;
       const int16_t cost = rule(v.type, kCostField);
-      int32_t e = s16(u16(call(ResolveCombat, v.nation, v.unit, owner, best, 0) * (stack(owner, best, 0) + 1)));
-      e = s16(u16(e / (cost < 1 ? 1 : cost)));  // a type without a cost is weighed as of cost 1
-      if (city) e *= 3;
+      int16_t e = s16(u16(call(ResolveCombat, v.nation, v.unit, owner, best, 0) * (stack(owner, best, 0) + 1)));
+      // A type without a cost would be the machine's divide fault; it is weighed as of cost 1.
+      e = s16(u16(e / (cost == 0 ? 1 : cost)));
+      if (city) e = s16(u16(e * 3));
       if (role == kAttackRole) {
-        if (v.policy == AI_POLICY_ATTACK) e *= 3;
-        if (2 * rule(v.type, kAttackField) < stack(v.nation, s16(v.unit), 3)) e *= 2;
+        if (v.policy == AI_POLICY_ATTACK) e = s16(u16(e * 3));
+        if (2 * rule(v.type, kAttackField) < stack(v.nation, s16(v.unit), 3)) e = s16(u16(e * 2));
       }
       if (e < kWeakAttack) {
         g -= kEmptyCity;
@@ -608,7 +612,7 @@ struct Rules {
     }
     if (q.attack && u.moves_left() < 3) {
       const int16_t strength = call(ClampInt, stack(v.nation, s16(v.unit), 3), 1, 99);
-      g = g * stack(v.nation, s16(v.unit), 1) / strength;
+      g = s16(u16(s16(u16(g)) * stack(v.nation, s16(v.unit), 1))) / strength;
     }
     q.g = s16(u16(g));
     q.skip = false;
@@ -667,4 +671,9 @@ struct Rules {
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v) {
   Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder)};
   return r.run();
+}
+
+std::optional<int16_t> ai_unit_idle_rules(const AiUnitOrderValues& v) {
+  const Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder)};
+  return r.idle();
 }

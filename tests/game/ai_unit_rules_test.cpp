@@ -3,6 +3,7 @@
 // case compares the answer, the unit's record and the tables it leaves with the rules worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <string>
@@ -41,12 +42,17 @@ class AiUnitRulesTest : public GameFunctionTest {
       static_cast<AiUnitRulesTest*>(context)->draws_.push_back(s16(vm_read16(vm_far(kVmDataSelector, e.args))));
   }
   int16_t order(uint16_t u) {
-    ai_standin_notes.unit_orders_asked.clear();
     draws_.clear();
     return s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kAi), w(u)));
   }
-  // The rules that follow were asked (the answer then is theirs, none here).
-  bool went_on() const { return !ai_standin_notes.unit_orders_asked.empty(); }
+  // The move choice answered: it leaves its answer as the unit's last direction (255 before).
+  static bool chose_move(uint16_t slot) { return unit_record(kAi, slot).last_dir() != 255; }
+  std::ptrdiff_t draws_of(int16_t bound) const { return std::count(draws_.begin(), draws_.end(), bound); }
+  // The answer is the move choice's: the direction it left in the unit's record.
+  static void expect_moved(int16_t answer, uint16_t slot) {
+    EXPECT_TRUE(chose_move(slot));
+    EXPECT_EQ(answer, unit_record(kAi, slot).last_dir());
+  }
   UnitRecord unit(uint16_t n, uint16_t slot, uint16_t type, uint16_t x, uint16_t y) {
     return world().unit(n, slot, type, x, y);
   }
@@ -124,13 +130,12 @@ TEST_F(AiUnitRulesTest, ACombatUnitEntersAHutBesideItElseRecordsTheSite) {
   site(ux, uy, 15);
   unit(kAi, 0, 2, ux, uy);
   EXPECT_EQ(order(0), 1);
-  EXPECT_FALSE(went_on());
+  EXPECT_FALSE(chose_move(0));
   EXPECT_TRUE(GameWorld::goals(kAi).empty());
 
   site(cx, cy, 15);
   unit(kAi, 1, 2, cx, cy);
-  EXPECT_EQ(order(1), 0);
-  EXPECT_TRUE(went_on()) << "recording the goal ends nothing";
+  expect_moved(order(1), 1);  // recording the goal ends nothing
   EXPECT_EQ(GameWorld::goals(kAi), (Slots{{static_cast<int16_t>(cx), static_cast<int16_t>(cy), 0, 2}}));
   EXPECT_EQ(unit_record(kAi, 1).type(), 2);
 }
@@ -181,7 +186,7 @@ class AiGarrisonTest : public AiUnitRulesTest {
 TEST_F(AiGarrisonTest, ALoneDefenderFortifiesAndOneBetterThanTheOthersStays) {
   unit(kAi, 0, 1, 20, 20);
   EXPECT_EQ(order(0), 102);
-  EXPECT_FALSE(went_on());
+  EXPECT_FALSE(chose_move(0));
   // A defender 3 beside a defender 1: the others' best is weaker.
   unit(kAi, 1, 4, 20, 20);
   EXPECT_EQ(order(1), 102);
@@ -242,8 +247,14 @@ TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
     SCOPED_TRACE(c.slot * 100 + c.turn);
     unit_record(kAi, c.slot).set_status(c.before);
     gg_write16(gg::g_gameTurn, 0, c.turn);
-    EXPECT_EQ(order(c.slot), c.surplus ? 0 : 102);
-    EXPECT_EQ(went_on(), c.surplus);
+    unit_record(kAi, c.slot).set_last_dir(255);
+    const int16_t answer = order(c.slot);
+    if (c.surplus) {
+      expect_moved(answer, c.slot);
+    } else {
+      EXPECT_EQ(answer, 102);
+      EXPECT_FALSE(chose_move(c.slot));
+    }
     EXPECT_EQ(unit_record(kAi, c.slot).status(), c.status);
   }
 }
@@ -253,8 +264,7 @@ TEST_F(AiGarrisonTest, ANonDefenderAloneInACityAsksForADefender) {
   EXPECT_EQ(order(0), 32);
   EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{20, 20, 2, 4}}));
   unit(kAi, 1, 1, 20, 20);
-  EXPECT_EQ(order(0), 0) << "with another unit there it goes on";
-  EXPECT_TRUE(went_on());
+  expect_moved(order(0), 0);  // with another unit there it goes on
   const UnitRecord settler = unit(kAi, 2, 0, 20, 20);
   (void)settler;
   EXPECT_EQ(order(2), 0) << "a settler is never held in a city";
@@ -326,7 +336,7 @@ TEST_F(AiShipsTest, ATransportInPortWaitsForThreeAtSeaSailsWithOne) {
       EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{static_cast<int16_t>(c.x), 20, 3, 5}})) << "naval support";
     } else {
       EXPECT_EQ(t.goto_x(), 10) << "to the port";
-      EXPECT_TRUE(went_on());
+      EXPECT_FALSE(chose_move(0)) << "it follows its goto";
     }
     clear();
   }
@@ -387,10 +397,11 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
     const char* what;
     uint16_t dip;
     uint8_t bits;
-    int16_t result;
+    bool lands;
   } cases[] = {
-      {"peace, roads", 0x0002, 0x08, 0}, {"peace, fields", 0x0002, 0x02, 0}, {"peace, bare land", 0x0002, 0x00, 117},
-      {"war, roads", 0x0001, 0x08, 117}, {"peace, pollution only", 0x0002, 0x40, 117},
+      {"peace, roads", 0x0002, 0x08, false}, {"peace, fields", 0x0002, 0x02, false},
+      {"peace, bare land", 0x0002, 0x00, true}, {"war, roads", 0x0001, 0x08, true},
+      {"peace, pollution only", 0x0002, 0x40, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,7 +412,12 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
       world().improve(10, y, c.bits);
     }
     ship(24, 9, 20, {2}).set_moves_left(3);
-    EXPECT_EQ(order(0), c.result);
+    const int16_t answer = order(0);
+    if (c.lands) {
+      EXPECT_EQ(answer, 117);
+    } else {
+      expect_moved(answer, 0);  // it sails on
+    }
     clear();
   }
 }
@@ -457,8 +473,8 @@ TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
     const UnitRecord s = ship(c.type, 9, 12, {});
     order(0);
     EXPECT_EQ(s.goto_x(), c.goto_x);
-    if (c.goto_x == 255 && c.type == 19) EXPECT_EQ(draws_.size(), 22u) << "new land sought instead";
-    if (c.type == 16) EXPECT_TRUE(draws_.empty());
+    if (c.goto_x == 255 && c.type == 19) EXPECT_EQ(draws_of(9), 22) << "new land sought instead";
+    if (c.type == 16) EXPECT_EQ(draws_of(9), 0);
     clear();
   }
 }
@@ -511,7 +527,9 @@ TEST_F(AiShipsTest, FarPortsAndThenNewLandByChance) {
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
     const UnitRecord s = ship(19, 46, 22, {});
     order(0);
-    EXPECT_EQ(draws_, std::vector<int16_t>(draws, 9));
+    EXPECT_EQ(std::vector<int16_t>(draws_.begin(), draws_.begin() + static_cast<std::ptrdiff_t>(std::min(draws, draws_.size()))),
+              std::vector<int16_t>(draws, 9));
+    EXPECT_EQ(draws_of(9), static_cast<std::ptrdiff_t>(draws)) << "the move choice draws none of 9";
     EXPECT_EQ(s.goto_x(), static_cast<uint8_t>(gx));
     EXPECT_EQ(s.goto_y(), static_cast<uint8_t>(gy));
     found += gx != 255;
@@ -566,8 +584,13 @@ TEST_F(AiUnitRulesTest, ASlowUnitPillagesBesideTheHumansCityAtWar) {
     dip(kHuman, kAi, c.their_word);
     dip(kAi, kHuman, 0x0002);  // the nation's own word does not count
     unit(kAi, 0, c.type, 20, 20);
-    EXPECT_EQ(order(0), c.pillages ? 80 : 0);
-    EXPECT_EQ(went_on(), !c.pillages);
+    const int16_t answer = order(0);
+    if (c.pillages) {
+      EXPECT_EQ(answer, 80);
+      EXPECT_FALSE(chose_move(0));
+    } else {
+      expect_moved(answer, 0);
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
 }
@@ -651,7 +674,7 @@ TEST_F(AiSettlerWorkTest, TheSearchForASquareToWorkRotatesWithTheTurn) {
     EXPECT_EQ(order(0), 0);
     EXPECT_EQ(s.goto_x(), 12 + GameRules::kDirDX[r.dir]);
     EXPECT_EQ(s.goto_y(), 20 + GameRules::kDirDY[r.dir]);
-    EXPECT_FALSE(went_on());
+    EXPECT_FALSE(chose_move(0));
     for (int u = 1; u >= 0; --u)
       if (unit_record(kAi, u).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(u));
   }
@@ -713,11 +736,16 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     if (c.taken) gg_write8(gg::g_aiRegionPresence, static_cast<uint32_t>(cx * 13 + cy), 0x02);
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), c.seed);
     const UnitRecord s = unit(kAi, 0, 0, c.x, 20);
-    EXPECT_EQ(order(0), 0);
-    EXPECT_EQ(draws_, std::vector<int16_t>{20});
+    const int16_t answer = order(0);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "a settler's move choice draws nothing";
     EXPECT_EQ(s.goto_x(), c.stands ? c.x + 4 * GameRules::kDirDX[d] : 255);
-    if (c.stands) EXPECT_EQ(s.goto_y(), 20 + 4 * GameRules::kDirDY[d]);
-    EXPECT_EQ(went_on(), !c.stands);
+    if (c.stands) {
+      EXPECT_EQ(s.goto_y(), 20 + 4 * GameRules::kDirDY[d]);
+      EXPECT_EQ(answer, 0);
+      EXPECT_FALSE(chose_move(0));
+    } else {
+      expect_moved(answer, 0);
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
   // On the west coast every square four on to the west is sea: the goal is dropped.
@@ -727,9 +755,8 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     if (GameRules::kDirDX[d] >= 0) continue;
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
     const UnitRecord s = unit(kAi, 0, 0, 12, 20);
-    EXPECT_EQ(order(0), 0);
+    expect_moved(order(0), 0);
     EXPECT_EQ(s.goto_x(), 255) << seed;
-    EXPECT_TRUE(went_on());
     break;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -775,6 +776,292 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerInTheLastColumnReadsPastTheRegionGrid
     EXPECT_EQ(draws_, std::vector<int16_t>{20});
     EXPECT_EQ(s.goto_x(), 255) << "four squares on lies off the map's columns, unwrapped";
     break;
+  }
+}
+
+// ---- Idle units and the choice of a move ----
+
+// Every square seen by the nation and every region cell taken, so that the exploration terms of the
+// move choice add nothing on the island; units are seen (by their own nation), so each land square
+// draws RandomBelow(5).
+class AiMoveTest : public AiUnitRulesTest {
+ protected:
+  static constexpr uint32_t kResolveCombat = 0x10500000, kDiplomatBribeUnit = 0x11B807C2;
+  void SetUp() override {
+    AiUnitRulesTest::SetUp();
+    world().see_all(kAi);
+    for (uint32_t i = 0; i < 260; ++i) gg_write8(gg::g_aiRegionPresence, i, 0x01);
+    gg_write16(gg::g_gameRuleFlags, 0, 0);
+    gg_write16(gg::g_gameTurn, 0, 5);
+    call_.also_watch(kDiplomatBribeUnit, "DiplomatBribeUnit", kVmHookOnEntry);
+  }
+  int16_t ask(uint16_t slot, uint32_t seed) {
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    forget_entries();
+    return order(slot);
+  }
+  // The open island's answer: g = RandomBelow(5) + 4 x the defence factor 2, less 2 x e' x e' for
+  // the turn from the last direction; the first of the best wins.
+  static int16_t open_land_choice(uint32_t seed, uint8_t last) {
+    UnitsRandModel model{seed};
+    int16_t best = -999, choice = 0;
+    for (int16_t d = 1; d <= 8; ++d) {
+      int16_t g = static_cast<int16_t>(model.below(5) + 8);
+      if (last != 255) {
+        int16_t e = static_cast<int16_t>(std::abs(last - d));
+        if (e >= 5) e = static_cast<int16_t>(8 - e);
+        g = static_cast<int16_t>(g - 2 * e * e);
+      }
+      if (g > best) best = g, choice = d;
+    }
+    return choice;
+  }
+  static std::vector<int16_t> fives() { return std::vector<int16_t>(8, 5); }
+};
+
+// An attacker (type 2) in the open at (20, 20): the turn from its last direction costs 2 e'^2, so
+// that reversing (e = 4) loses 32.
+TEST_F(AiMoveTest, TheTurnFromTheLastDirectionCostsTwiceItsSquare) {
+  const UnitRecord u = unit(kAi, 0, 2, 20, 20);
+  int reversed_would_win = 0;
+  for (const uint8_t last : {uint8_t{255}, uint8_t{3}, uint8_t{7}, uint8_t{8}}) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(testing::Message() << "last " << int{last} << " seed " << seed);
+      u.set_last_dir(last);
+      const int16_t expected = open_land_choice(seed, last);
+      EXPECT_EQ(ask(0, seed), expected);
+      EXPECT_EQ(u.last_dir(), expected);
+      EXPECT_EQ(draws_, fives());
+      if (last != 255 && open_land_choice(seed, 255) == ((last + 3) & 7) + 1) ++reversed_would_win;
+    }
+  }
+  EXPECT_GT(reversed_would_win, 0) << "a seed where only the turn keeps the unit from reversing";
+}
+
+// An empty city of the enemy beside the unit scores 999 whatever the turn; an attack counts only
+// with a full move; the squares of a nation at peace are left alone.
+TEST_F(AiMoveTest, AnEmptyEnemyCityWinsAndAPartialMoveNeverAttacks) {
+  world().city(0, 21, 19, kEnemy);  // direction 2
+  const UnitRecord u = unit(kAi, 0, 2, 20, 20);
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    u.set_last_dir(6);  // the city lies the other way
+    EXPECT_EQ(ask(0, seed), 2);
+    EXPECT_EQ(u.last_dir(), 2);
+    EXPECT_EQ(draws_, fives());
+  }
+  city_record(0).set_status(255);
+  world().set_layer(kLayerImprovementsLow, 21, 19, 0);
+
+  // The enemy's lone unit of type 1 east (direction 3): an attack worth far more than a step. The
+  // unit stands in its zone: the empty squares of the zone (directions 1, 2, 4, 5) are skipped
+  // before any draw.
+  unit(kEnemy, 0, 1, 21, 20);
+  struct Case {
+    const char* what;
+    uint8_t moves;
+    uint16_t word;  // the nation's toward the enemy
+    int16_t result;  // -1: a step away from the enemy
+  } cases[] = {
+      {"a full move", 3, 0x0000, 3},
+      {"two thirds: the attack is still the best square", 2, 0x0000, 0},
+      {"one third: the estimate falls below 6", 1, 0x0000, -1},
+      {"at peace", 3, 0x0002, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dip(kAi, kEnemy, c.word);
+    u.set_moves_left(c.moves);
+    u.set_last_dir(255);
+    const int16_t answer = ask(0, 7);
+    EXPECT_EQ(draws_, std::vector<int16_t>(4, 5)) << "no exploration beside a foreign unit, one draw a square";
+    EXPECT_EQ(entered(kResolveCombat).size(), c.word == 0 ? 1u : 0u) << "the estimate, once";
+    if (c.result >= 0) {
+      EXPECT_EQ(answer, c.result);
+    } else {
+      EXPECT_TRUE(answer >= 6 && answer <= 8) << answer;
+    }
+    EXPECT_EQ(u.last_dir(), answer);
+    EXPECT_EQ(unit_record(kEnemy, 0).type(), 1) << "no fight";
+  }
+}
+
+// A weak attack (a fortified type 5 on terrain of defence 2 against type 2: e = 2 x 5 / 2 = 5) is
+// never chosen.
+TEST_F(AiMoveTest, AnAttackWorthLessThanSixIsNeverChosen) {
+  unit(kEnemy, 0, 5, 21, 20).set_status(0x08);
+  unit(kAi, 0, 2, 20, 20);
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const int16_t answer = ask(0, seed);
+    EXPECT_NE(answer, 3);
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(entered(kResolveCombat).size(), 1u);
+  }
+  unit_record(kEnemy, 0).set_status(0);  // unfortified: 8 x 16 / 33 = 3, 3 x 5 / 2 = 7
+  EXPECT_EQ(ask(0, 1), 3);
+}
+
+// A role-1 land unit of a policy-1 body at war with the human buys a lone fortified unit of a nation
+// that is not, on a body where the human has cities; the bought square is not scored further.
+TEST_F(AiMoveTest, ALoneFortifiedUnitIsBoughtUnderItsConditions) {
+  world().city(0, 23, 22, kHuman);  // the nearest city: no draw decides
+  world().body_word(gg::g_aiContinentPolicy, kAi, body_, 1);
+  struct Case {
+    const char* what;
+    uint16_t ours, theirs;  // words toward the human
+    uint8_t status;
+    int16_t human_cities;
+    uint16_t type;  // of the buyer
+    bool bought;
+  } cases[] = {
+      {"every condition", 0x0001, 0x0000, 0x08, 1, 2, true},
+      {"the owner at war with the human too", 0x0001, 0x0001, 0x08, 1, 2, false},
+      {"the nation at peace with the human", 0x0002, 0x0000, 0x08, 1, 2, false},
+      {"not fortified", 0x0001, 0x0000, 0x00, 1, 2, false},
+      {"no human city on the body", 0x0001, 0x0000, 0x08, 0, 2, false},
+      {"a Militia counts as an attacker", 0x0001, 0x0000, 0x08, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dip(kAi, kHuman, c.ours);
+    dip(kEnemy, kHuman, c.theirs);
+    dip(kHuman, kAi, 0x0002);  // no pillage
+    world().body_word(gg::g_qorCitiesPerContinent, kHuman, body_, c.human_cities);
+    unit(kEnemy, 0, 1, 21, 20).set_status(c.status);
+    unit(kAi, 0, c.type, 20, 20);
+    unit(kAi, 1, 0, 20, 20);  // company: the Militia is not fortified in the zone
+    const int16_t answer = ask(0, 3);
+    if (c.bought) {
+      EXPECT_EQ(entered(kDiplomatBribeUnit), (std::vector<std::pair<int16_t, int16_t>>{{kEnemy, 0}}));
+      EXPECT_TRUE(entered(kResolveCombat).empty());
+      // Directions 3 and 6-8 outside the zone; the chance drawn though the city decides.
+      EXPECT_EQ(draws_, (std::vector<int16_t>{5, 8, 5, 5, 5}));
+      EXPECT_NE(answer, 3);
+    } else {
+      EXPECT_TRUE(entered(kDiplomatBribeUnit).empty());
+    }
+    for (uint16_t s = 2; s-- > 0;)
+      if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
+    if (unit_record(kEnemy, 0).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
+  }
+}
+
+// A warship (type 19) at sea west of the island, with a goto square, beside the enemy's unit on the
+// coast at (10, 20): it attacks from the sea; a Submarine never does, and neither goes ashore.
+TEST_F(AiMoveTest, ASeaUnitKeepsToTheSeaAndOnlyAWarshipAttacksTheCoast) {
+  struct Case {
+    uint16_t type;
+    bool enemy;
+  } cases[] = {{19, true}, {22, true}, {19, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type * 10 + c.enemy);
+    if (c.enemy) unit(kEnemy, 0, 1, 10, 20);
+    const UnitRecord s = unit(kAi, 0, c.type, 9, 20);
+    s.set_goto_x(5);
+    s.set_goto_y(20);
+    const int16_t answer = ask(0, 11);
+    if (!c.enemy) {
+      EXPECT_EQ(answer, 0) << "with a goto square and no foreign unit beside it, it follows the goto";
+      EXPECT_EQ(s.last_dir(), 255);
+    } else if (c.type == 19) {
+      EXPECT_EQ(answer, 3);
+    } else {
+      EXPECT_TRUE(answer == 1 || answer >= 5) << answer << ": the sea, west of column 10";
+      EXPECT_TRUE(entered(kResolveCombat).empty());
+      EXPECT_EQ(draws_, std::vector<int16_t>(5, 5)) << "the three land squares skipped before the draw";
+    }
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+    if (c.enemy) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
+  }
+}
+
+// Settlers: no draw of the move choice, every square 0, the first free one taken; an occupied
+// foreign square is never chosen (north, with the zone's squares 2 and 3 skipped too).
+TEST_F(AiMoveTest, ASettlerNeverEntersAForeignSquare) {
+  for (const bool enemy : {false, true}) {
+    SCOPED_TRACE(enemy);
+    if (enemy) unit(kEnemy, 0, 1, 20, 19);  // direction 1
+    const UnitRecord s = unit(kAi, 0, 0, 20, 20);
+    EXPECT_EQ(ask(0, 5), enemy ? 4 : 1);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "only the wandering draw";
+    EXPECT_EQ(s.goto_x(), 255);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+}
+
+// A settler without a goto: while the body's sites / 8 are fewer than the nation's cities there, it
+// joins the city it stands in, or heads for its nearest own city, below size 10 only.
+TEST_F(AiMoveTest, ASettlerJoinsOrSeeksACityBelowSizeTen) {
+  const CityRecord city = world().city(0, 20, 20, kAi, 9);
+  for (const auto& [x, y] : {std::pair<uint16_t, uint16_t>{20, 20}, {22, 20}}) world().improve(x, y, 0x08);
+  gg_write16(gg::g_bodyCitySiteCounts, body_, 8);
+  struct Case {
+    const char* what;
+    uint16_t x;
+    uint8_t size;
+    int16_t cities;
+    int16_t result;  // -1: the move choice
+  } cases[] = {
+      {"in the city of 9", 20, 9, 2, 98},
+      {"in the city of 10", 20, 10, 2, -1},
+      {"two off, size 9", 22, 9, 2, 0},
+      {"two off, size 10", 22, 10, 2, -1},
+      {"a body with cities enough", 20, 9, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    city.set_size(c.size);
+    world().body_word(gg::g_qorCitiesPerContinent, kAi, body_, c.cities);
+    const UnitRecord s = unit(kAi, 0, 0, c.x, 20);
+    const int16_t answer = ask(0, 9);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "the wandering found every region taken";
+    if (c.result == -1) {
+      expect_moved(answer, 0);
+      EXPECT_EQ(s.goto_x(), 255);
+    } else {
+      EXPECT_EQ(answer, c.result);
+      EXPECT_FALSE(chose_move(0));
+      EXPECT_EQ(s.goto_x(), c.result == 0 ? 20 : 255);
+    }
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+}
+
+// A defender in the open fortifies near its own city when no other unit of the nation is by it, or
+// in a foreign zone of control with company; a unit with a goto square follows it.
+TEST_F(AiMoveTest, AnIdleDefenderFortifiesNearItsCityOrInAZone) {
+  world().city(0, 20, 20, kAi, 3);
+  struct Case {
+    const char* what;
+    uint16_t x;
+    bool friend_near, enemy_near, has_goto;
+    int16_t result;  // -1: the move choice
+  } cases[] = {
+      {"alone three from its city", 23, false, false, false, 102},
+      {"alone four from its city", 24, false, false, false, -1},
+      {"with a friend beside it", 23, true, false, false, -1},
+      {"in a zone with a friend", 24, true, true, false, 102},
+      {"with a goto square", 23, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord d = unit(kAi, 0, 1, c.x, 20);
+    if (c.friend_near) unit(kAi, 1, 2, static_cast<uint16_t>(c.x + 1), 21);
+    if (c.enemy_near) unit(kEnemy, 0, 1, static_cast<uint16_t>(c.x + 1), 19);
+    if (c.has_goto) {
+      d.set_goto_x(30);
+      d.set_goto_y(20);
+    }
+    const int16_t answer = ask(0, 13);
+    if (c.result == -1) {
+      expect_moved(answer, 0);
+    } else {
+      EXPECT_EQ(answer, c.result);
+      EXPECT_FALSE(chose_move(0));
+      EXPECT_TRUE(draws_.empty());
+    }
+    for (uint16_t s = 2; s-- > 0;)
+      if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
+    if (unit_record(kEnemy, 0).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
   }
 }
 

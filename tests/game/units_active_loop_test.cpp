@@ -99,6 +99,9 @@ TEST_F(ActiveLoopTest, WaitOffersTheUnitAgainInALaterPass) {
 }
 
 TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
+  constexpr uint32_t kChooseAiUnitOrder = 0x10781480;
+  call_.also_watch(kChooseAiUnitOrder, "ChooseAiUnitOrder", kVmHookOnEntry);
+  ai_standin_notes.unit_order = nullptr;  // the computer's own rules answer
   // Ocean all round: the goto to the east finds no step and ends, the unit keeping its movement.
   for (uint32_t d = 1; d <= 8; ++d)
     world().set_layer(kLayerTerrain, static_cast<uint16_t>(30 + GameRules::kDirDX[d]),
@@ -106,19 +109,21 @@ TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
   const UnitRecord u = unit(kComputer, 3, 1, 30, 30);
   u.set_goto_x(40);
   u.set_goto_y(30);
+  forget_entries();
   move(kComputer);
-  EXPECT_EQ(ai_standin_notes.unit_orders_asked.size(), 5u);
+  EXPECT_EQ(entered(kChooseAiUnitOrder).size(), 5u);
   EXPECT_EQ(u.moves_left(), 0);
   EXPECT_EQ(u.goto_x(), 0xFF);
   EXPECT_EQ(u.last_dir(), 0xFF);
   EXPECT_EQ(gg_word(gg::g_unitPanelQor), 0xFFFFu);
 
-  // An order that ends the turn is taken at once.
-  ai_standin_notes.unit_orders_asked.clear();
-  orders_ = {{3, 's'}};
+  // An order that ends the turn is taken at once: a lone defender three squares from its own city
+  // fortifies.
+  world().city(0, 33, 30, kComputer, 1);
+  forget_entries();
   move(kComputer);
-  EXPECT_EQ(ai_standin_notes.unit_orders_asked.size(), 1u);
-  EXPECT_EQ(u.status() & 0x01, 0x01);
+  EXPECT_EQ(entered(kChooseAiUnitOrder).size(), 1u);
+  EXPECT_EQ(u.status() & 0x04, 0x04);
 }
 
 TEST_F(ActiveLoopTest, AnAirUnitOutOfFuelIsLostAwayFromABaseAndRefuelledInACity) {

@@ -108,6 +108,7 @@ TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADipl
 }
 
 TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
+  ai_standin_notes.unit_order = nullptr;  // the computer follows its goto by its own rules
   // A row of rail from x 12 to 24; each case starts at 12 with one move (3 thirds).
   for (uint16_t x = 12; x <= 24; ++x) world().improve(x, 15, 0x18);
   struct Case {
@@ -120,7 +121,7 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
   for (const Case& c : {Case{"a road for the human", kHuman, 0x08, false, 15},
                         {"rail for the human's key", kHuman, 0x18, false, 17},
                         {"rail under the human's goto", kHuman, 0x18, true, 15},
-                        {"rail for the computer", kComputer, 0x18, false, 15}}) {
+                        {"rail for the computer's goto", kComputer, 0x18, true, 15}}) {
     SCOPED_TRACE(c.what);
     for (uint16_t x = 12; x <= 24; ++x) {
       world().set_layer(kLayerImprovementsLow, x, 15, 0);
@@ -133,7 +134,6 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
       u.set_goto_y(15);
     }
     player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
-    script_ = {kEast, kEast, kEast, kEast, kEast};
     move_nation(c.nation);
     EXPECT_EQ(u.x(), c.end_x);
     EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
@@ -194,7 +194,8 @@ TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
 TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOutsideACity) {
   // Under a goto the last step's direction is kept; the way back alone stops the unit. The target
   // two squares south-west is near: the window search gives south-west, the way back from a step
-  // north-east.
+  // north-east. The goto is followed by the computer's own rules.
+  ai_standin_notes.unit_order = nullptr;
   for (const int stack : {1, 3}) {
     SCOPED_TRACE(stack);
     const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
@@ -202,7 +203,6 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
     u.set_goto_x(28);
     u.set_goto_y(22);
     u.set_last_dir(2);
-    script_ = {0};
     move_nation(kComputer);
     EXPECT_EQ(at(u, 29, 21), stack == 3);
     if (stack == 1) {
@@ -223,7 +223,8 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
     SCOPED_TRACE(c.type * 10 + c.there);
     for (int k = 0; k < c.there; ++k) unit(kComputer, static_cast<uint16_t>(10 + k), 1, 41, 20, 0x01);
     const UnitRecord u = unit(kComputer, 0, c.type, 40, 20);
-    script_ = {kEast};
+    u.set_goto_x(41);
+    u.set_goto_y(20);
     move_nation(kComputer);
     EXPECT_EQ(at(u, 41, 20), c.joins);
     for (uint16_t s = 0; s < 20; ++s)

@@ -802,10 +802,11 @@ class AiMoveTest : public AiUnitRulesTest {
   }
   // The open island's answer: g = RandomBelow(5) + 4 x the defence factor 2, less 2 x e' x e' for
   // the turn from the last direction; the first of the best wins.
-  static int16_t open_land_choice(uint32_t seed, uint8_t last) {
+  static int16_t open_land_choice(uint32_t seed, uint8_t last, const std::vector<int16_t>& sea = {}) {
     UnitsRandModel model{seed};
     int16_t best = -999, choice = 0;
     for (int16_t d = 1; d <= 8; ++d) {
+      if (std::find(sea.begin(), sea.end(), d) != sea.end()) continue;  // skipped before any draw
       int16_t g = static_cast<int16_t>(model.below(5) + 8);
       if (last != 255) {
         int16_t e = static_cast<int16_t>(std::abs(last - d));
@@ -836,21 +837,39 @@ TEST_F(AiMoveTest, TheTurnFromTheLastDirectionCostsTwiceItsSquare) {
     }
   }
   EXPECT_GT(reversed_would_win, 0) << "a seed where only the turn keeps the unit from reversing";
+
+  // On the west coast with the sea north-west to south-west too, a unit last headed west has only
+  // turns of 3 (directions 2 and 4, e = 5 and 3) and 4 (direction 3) to choose from.
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  for (const uint16_t y : {19, 21}) world().set_layer(kLayerTerrain, 10, y, GameRules::kTerrainColor[10]);
+  const UnitRecord c = unit(kAi, 0, 2, 10, 20);
+  int northward = 0;
+  for (uint32_t seed = 100003; seed <= 12 * 100003; seed += 100003) {
+    SCOPED_TRACE(seed);
+    c.set_last_dir(7);
+    const int16_t expected = open_land_choice(seed, 7, {1, 5, 6, 7, 8});
+    EXPECT_EQ(ask(0, seed), expected);
+    EXPECT_EQ(draws_, std::vector<int16_t>(3, 5));
+    northward += expected == 2;
+  }
+  EXPECT_GT(northward, 0);
 }
 
 // An empty city of the enemy beside the unit scores 999 whatever the turn; an attack counts only
 // with a full move; the squares of a nation at peace are left alone.
 TEST_F(AiMoveTest, AnEmptyEnemyCityWinsAndAPartialMoveNeverAttacks) {
   world().city(0, 21, 19, kEnemy);  // direction 2
+  world().city(1, 19, 21, kEnemy);  // direction 6: the same 999, the later of equals
   const UnitRecord u = unit(kAi, 0, 2, 20, 20);
   for (uint32_t seed = 1; seed <= 4; ++seed) {
-    u.set_last_dir(6);  // the city lies the other way
+    u.set_last_dir(6);  // the first city lies the other way
     EXPECT_EQ(ask(0, seed), 2);
     EXPECT_EQ(u.last_dir(), 2);
     EXPECT_EQ(draws_, fives());
   }
-  city_record(0).set_status(255);
+  for (uint16_t k = 0; k < 2; ++k) city_record(k).set_status(255);
   world().set_layer(kLayerImprovementsLow, 21, 19, 0);
+  world().set_layer(kLayerImprovementsLow, 19, 21, 0);
 
   // The enemy's lone unit of type 1 east (direction 3): an attack worth far more than a step. The
   // unit stands in its zone: the empty squares of the zone (directions 1, 2, 4, 5) are skipped
@@ -982,6 +1001,7 @@ TEST_F(AiMoveTest, ASettlerNeverEntersAForeignSquare) {
     if (enemy) unit(kEnemy, 0, 1, 20, 19);  // direction 1
     const UnitRecord s = unit(kAi, 0, 0, 20, 20);
     EXPECT_EQ(ask(0, 5), enemy ? 4 : 1);
+    EXPECT_TRUE(entered(kResolveCombat).empty()) << "not even weighed";
     EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "only the wandering draw";
     EXPECT_EQ(s.goto_x(), 255);
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));

@@ -347,9 +347,12 @@ TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
 }
 
 // The first seed whose first draw below the attack is not 0: against a defence of 0 the attack wins.
-uint32_t winning_seed(int16_t attack) {
-  for (uint32_t s = 1;; ++s)
-    if (UnitsRandModel{s}.below(attack) > 0) return s;
+uint32_t winning_seed(int16_t attack, const std::vector<int16_t>& before = {}) {
+  for (uint32_t s = 1;; ++s) {
+    UnitsRandModel model{s};
+    for (const int16_t bound : before) model.below(bound);
+    if (model.below(attack) > 0) return s;
+  }
 }
 
 TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
@@ -385,24 +388,37 @@ TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
 }
 
 TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing) {
-  for (uint16_t x = 30; x <= 31; ++x) world().improve(x, 20, 0x08);
+  // The computer's own rules choose the attack on the Diplomat east of the attacker: with a full
+  // move only. Type 6: six thirds, the fight leaves 3. Type 2: 3, then 0. Type 15 (air): 24, then 0.
+  ai_standin_notes.unit_order = nullptr;
+  constexpr uint32_t kChooseAiUnitOrder = 0x10781480;
+  call_.also_watch(kChooseAiUnitOrder, "ChooseAiUnitOrder", kVmHookOnEntry);
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void*, const CallEvent& e) {
+                                               if (e.callee != kChooseAiUnitOrder || e.phase != kVmHookEventEntry) return;
+                                               const uint16_t n = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, e.args)));
+                                               const uint16_t u = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2)));
+                                               asked_.push_back(unit_record(n, u).moves_left());
+                                             },
+                                             nullptr}),
+            0);
   struct Case {
     uint16_t type;
-    std::vector<int16_t> orders;
     std::vector<uint8_t> asked;
     int16_t attack;
   };
-  // Type 6: six thirds, a road step leaves 5, the fight 2. Type 1: 3, then 2, then 0. Type 15 (air): 24, then 0.
-  for (const Case& c : {Case{6, {kEast, kEast}, {6, 5, 2}, 24}, {1, {kEast, kEast}, {3, 2}, 5},
-                        {15, {kEast}, {24}, 96}}) {
+  for (const Case& c : {Case{6, {6, 3}, 24}, {2, {3}, 16}, {15, {24}, 96}}) {
     SCOPED_TRACE(c.type);
-    const uint16_t target = c.orders.size() == 2 ? 32 : 31;
-    world().unit(3, 0, 26, target, 20);
+    world().unit(3, 0, 26, 31, 20);
     const UnitRecord u = unit(kComputer, 0, c.type, 30, 20);
     u.set_counter(1);
-    script_.assign(c.orders.begin(), c.orders.end());
+    // The rules' draws come before the fight's: asked once beforehand to learn them.
+    bounds_.clear();
+    EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kComputer), w(0))), kEast);
+    const std::vector<int16_t> before = bounds_;
+    u.set_last_dir(255);
     asked_.clear();
-    seed(winning_seed(c.attack));
+    seed(winning_seed(c.attack, before));
     move_nation(kComputer);
     EXPECT_FALSE(alive(3, 0)) << "the attack won";
     EXPECT_EQ(asked_, c.asked);
@@ -413,6 +429,10 @@ TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing
 }
 
 TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
+  // The computer's own rules choose the attack on the Diplomat in the city east of the attacker (a
+  // ship sails under a goto, which it leaves beside a foreign unit); the attacker's one move, or
+  // the sea, keeps it out of the emptied city afterwards.
+  ai_standin_notes.unit_order = nullptr;
   struct Case {
     const char* what;
     uint16_t attacker_type;
@@ -423,18 +443,26 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
     bool destroyed;
   };
   uint16_t slot = 0;
-  for (const Case& c : {Case{"from land", 9, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
-                        {"size 1", 9, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 9, false, 3, 0, 3, false}}) {
+  for (const Case& c : {Case{"from land", 2, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
+                        {"size 1", 2, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 2, false, 3, 0, 3, false}}) {
     SCOPED_TRACE(c.what);
     const uint16_t y = static_cast<uint16_t>(12 + 4 * slot);
     gg_set_word(gg::g_difficultyLevel, c.difficulty);
     const CityRecord city = world().city(slot, 31, y, kHuman, c.size);
     world().unit(kHuman, slot, 26, 31, y);
     if (c.from_sea) square(30, y, '.');
-    unit(kComputer, 0, c.attacker_type, 30, y);
-    script_ = {kEast};
-    // Attack 6 or 4 x 8; at difficulty 0 against the human, halved.
-    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 9 ? 48 : 32) / (c.difficulty == 0 ? 2 : 1))));
+    const UnitRecord a = unit(kComputer, 0, c.attacker_type, 30, y);
+    if (c.from_sea) {
+      a.set_goto_x(20);
+      a.set_goto_y(y);
+    }
+    // The rules' draws come before the fight's: asked once beforehand to learn them.
+    bounds_.clear();
+    EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kComputer), w(0))), kEast);
+    const std::vector<int16_t> before = bounds_;
+    a.set_last_dir(255);
+    // Attack 2 or 4 x 8; at difficulty 0 against the human, halved.
+    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 2 ? 16 : 32) / (c.difficulty == 0 ? 2 : 1)), before));
     move_nation(kComputer);
     EXPECT_FALSE(alive(kHuman, slot)) << "the attack won";
     EXPECT_EQ(city.is_free(), c.destroyed);

@@ -4,7 +4,6 @@
 #include "game/ai/ai_orders.h"
 
 #include "game/ai/ai_barbarians.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

@@ -28,6 +28,3 @@ AiUnitOrderValues ai_unit_order_values(uint16_t nation, uint16_t unit, uint32_t 
 // The rules for units other than air, nuclear and diplomats, in their order: the first that answers
 // ends the question; none answering leaves the unit without a new order.
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v);
-// The rules that follow the settlers' wandering: idle units, a settler joining or seeking a city,
-// and the choice of a move.
-std::optional<int16_t> ai_unit_idle_rules(const AiUnitOrderValues& v);

@@ -1,4 +1,4 @@
-// STAND-IN(game): HoldDiplomaticAudience and the other units' orders, the spaceship's parts and
+// STAND-IN(game): HoldDiplomaticAudience, the spaceship's parts and
 // launch until the AI's segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
@@ -20,13 +20,6 @@ uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint1
   return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
     ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
   });
-}
-
-std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
-  ai_standin_notes.unit_orders_asked.push_back({s16(v.nation), s16(v.unit)});
-  ai_standin_notes.last_values = v;
-  if (!ai_standin_notes.unit_order) return ai_unit_idle_rules(v);
-  return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
 }
 
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {

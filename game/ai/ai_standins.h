@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's audience and the other units' orders that
+// STAND-IN(game): the leader's audience and the spaceship's screens that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -6,20 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include "game/ai/ai_orders.h"
 
 #include "machine/vm_memory.h"
 
 struct AiStandinNotes {
-  // The answer of the rules for the other units' orders for (nation, unit), none unless a test sets
-  // it; each unit they are asked about is noted.
-  int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
-  std::vector<std::array<int16_t, 2>> unit_orders_asked;
-  std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
   std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
   // The spaceship's parts and launch: "HumanPlaceSpaceshipPart n k", "AiPlaceSpaceshipPart n k",
@@ -33,10 +25,6 @@ extern AiStandinNotes ai_standin_notes;
 // STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
 // noted in ai_standin_notes.audiences; no diplomacy happens.
 uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
-// STAND-IN(game): a scripted order in front of the rules that follow the settlers' wandering in a
-// computer unit's order: the unit is noted and ai_standin_notes.unit_order's answer given when a
-// test sets it, else ai_unit_idle_rules answers.
-std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);

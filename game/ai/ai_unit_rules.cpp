@@ -1,7 +1,7 @@
 // Code segment 1078, the rules of a computer unit's order after the air units, nuclear units and
 // Diplomats: city sites and the settlers' bookkeeping, settling near the human, the garrison of a
-// city, the ships and transports, pillage, and the settlers' work, journeys and wandering. The rules
-// still to come follow behind ai_unit_order_rules. Squares beside the map's top and bottom rows are
+// city, the ships and transports, pillage, the settlers' work, journeys and wandering, and for a
+// unit left without a goto square the choice of a move. Squares beside the map's top and bottom rows are
 // read as the map routines answer them; a hut is never looked for off the map's rows, and a
 // wandering settler's region cell is read from the machine's bytes wherever its column and row fall.
 #include <cstdlib>
@@ -9,7 +9,6 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_turn.h"
@@ -662,7 +661,7 @@ struct Rules {
     if (auto r = ships()) return r;
     if (auto r = pillage()) return r;
     if (auto r = settler_work()) return r;
-    return ai_unit_order_rules(v);
+    return idle();
   }
 };
 
@@ -671,9 +670,4 @@ struct Rules {
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v) {
   Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder)};
   return r.run();
-}
-
-std::optional<int16_t> ai_unit_idle_rules(const AiUnitOrderValues& v) {
-  const Rules r{v, unit_record(v.nation, v.unit), VM_FROM(ChooseAiUnitOrder)};
-  return r.idle();
 }

@@ -17,7 +17,7 @@ TEST_F(ActiveLoopTest, SentriesAndFortifiedUnitsEndAfterOnePassAndTheHumanGetsTh
   unit(kHuman, 3, 1, 16, 15, 0x08);
   unit(kComputer, 0, 1, 40, 40, 0x01);
   EXPECT_EQ(move(kComputer), 0);
-  EXPECT_TRUE(ai_standin_notes.unit_orders_asked.empty());
+  EXPECT_EQ(computer_asked(), 0u);
   EXPECT_TRUE(player_.waited_units.empty()) << "a computer nation waits for nobody";
 
   EXPECT_EQ(move(kHuman), 0);
@@ -68,7 +68,7 @@ TEST_F(ActiveLoopTest, AFortifyingUnitIsFortifiedAndAComputersTakesACityOfThreeA
   EXPECT_EQ(big.home_city(), 0);
   EXPECT_EQ(small.status(), 0x08);
   EXPECT_EQ(small.home_city(), 0xFF) << "a city of size 2 is not taken";
-  EXPECT_TRUE(ai_standin_notes.unit_orders_asked.empty());
+  EXPECT_EQ(computer_asked(), 0u);
 
   move(kHuman);
   EXPECT_EQ(mine.status(), 0x08);
@@ -99,9 +99,6 @@ TEST_F(ActiveLoopTest, WaitOffersTheUnitAgainInALaterPass) {
 }
 
 TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
-  constexpr uint32_t kChooseAiUnitOrder = 0x10781480;
-  call_.also_watch(kChooseAiUnitOrder, "ChooseAiUnitOrder", kVmHookOnEntry);
-  ai_standin_notes.unit_order = nullptr;  // the computer's own rules answer
   // Ocean all round: the goto to the east finds no step and ends, the unit keeping its movement.
   for (uint32_t d = 1; d <= 8; ++d)
     world().set_layer(kLayerTerrain, static_cast<uint16_t>(30 + GameRules::kDirDX[d]),
@@ -111,7 +108,7 @@ TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
   u.set_goto_y(30);
   forget_entries();
   move(kComputer);
-  EXPECT_EQ(entered(kChooseAiUnitOrder).size(), 5u);
+  EXPECT_EQ(computer_asked(), 5u);
   EXPECT_EQ(u.moves_left(), 0);
   EXPECT_EQ(u.goto_x(), 0xFF);
   EXPECT_EQ(u.last_dir(), 0xFF);
@@ -122,7 +119,7 @@ TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
   world().city(0, 33, 30, kComputer, 1);
   forget_entries();
   move(kComputer);
-  EXPECT_EQ(entered(kChooseAiUnitOrder).size(), 1u);
+  EXPECT_EQ(computer_asked(), 1u);
   EXPECT_EQ(u.status() & 0x04, 0x04);
 }
 
@@ -139,7 +136,6 @@ TEST_F(ActiveLoopTest, AnAirUnitOutOfFuelIsLostAwayFromABaseAndRefuelledInACity)
     SCOPED_TRACE(c.x);
     const UnitRecord plane = unit(kComputer, 0, 14, c.x, 30);
     plane.set_counter(c.fuel);
-    orders_ = {{0, ' '}};
     errors_.clear();
     move(kComputer);
     EXPECT_EQ(plane.type() == 0xFF, c.lost);
@@ -163,7 +159,6 @@ TEST_F(ActiveLoopTest, TheFirstShipIsLostAtSeaInAboutHalfTheRunsNeverNearLandNor
     for (uint16_t run = 0; run < 100; ++run) {
       vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), 1000u + run * 7919u);
       const UnitRecord ship = unit(c.nation, 0, 16, c.x, 30);
-      if (c.nation == kComputer) orders_ = {{0, ' '}};
       player_.inputs = {key_input(' ')};
       move(c.nation);
       if (ship.type() == 0xFF) ++lost;

@@ -23,15 +23,7 @@ class MoveTest : public ActiveLoopTest {
  protected:
   void SetUp() override {
     ActiveLoopTest::SetUp();
-    script_.clear();
     asked_.clear();
-    ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
-      asked_.push_back(unit_record(static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)).moves_left());
-      if (script_.empty()) return ' ';
-      const int16_t order = script_.front();
-      script_.pop_front();
-      return order;
-    };
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MoveTest::on_draw, this}), 0);
   }
   static void on_draw(void* context, const CallEvent& e) {
@@ -66,7 +58,6 @@ class MoveTest : public ActiveLoopTest {
     world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]);
   }
 
-  static inline std::deque<int16_t> script_;  // the computer's orders, then space
   static inline std::vector<uint8_t> asked_;  // the unit's thirds each time the computer is asked
   std::vector<int16_t> bounds_;
 };
@@ -108,7 +99,6 @@ TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADipl
 }
 
 TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
-  ai_standin_notes.unit_order = nullptr;  // the computer follows its goto by its own rules
   // A row of rail from x 12 to 24; each case starts at 12 with one move (3 thirds).
   for (uint16_t x = 12; x <= 24; ++x) world().improve(x, 15, 0x18);
   struct Case {
@@ -142,27 +132,31 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
 }
 
 TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnter) {
-  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds).
+  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds). A barbarian unit
+  // keeps to its last direction, east, by its own rules, which draw RandomBelow(6) for each of the
+  // eight squares at every order: the step's own draw is the 25th.
   for (uint16_t x = 20; x <= 22; ++x) world().improve(x, 20, 0x08);
   square(23, 20, '3');
   for (uint32_t s = 1; s <= 12; ++s) {
     SCOPED_TRACE(s);
-    const int16_t draw = UnitsRandModel{s}.below(6);
-    const UnitRecord u = unit(kComputer, 0, 1, 20, 20);
-    script_ = {kEast, kEast, kEast};
+    UnitsRandModel model{s};
+    for (int k = 0; k < 24; ++k) model.below(6);
+    const int16_t draw = model.below(6);
+    const UnitRecord u = unit(0, 0, 1, 20, 20);
+    u.set_last_dir(kEast);
     seed(s);
-    move_nation(kComputer);
-    EXPECT_EQ(bounds_, std::vector<int16_t>{6});
+    move_nation(0);
+    EXPECT_EQ(bounds_, std::vector<int16_t>(25, 6));
     EXPECT_EQ(u.x(), draw <= 1 ? 23 : 22) << "draw " << draw;
     EXPECT_EQ(u.moves_left(), 0);
-    call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(0));
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(0), w(0));
   }
-  const UnitRecord u = unit(kComputer, 0, 1, 22, 21);
+  const UnitRecord u = unit(0, 0, 1, 22, 21);
+  u.set_last_dir(kEast);
   square(23, 21, '3');
-  script_ = {kEast};
-  move_nation(kComputer);
+  move_nation(0);
   EXPECT_TRUE(at(u, 23, 21));
-  EXPECT_TRUE(bounds_.empty()) << "a full move draws nothing";
+  EXPECT_EQ(bounds_, std::vector<int16_t>(8, 6)) << "a full move draws nothing of its own";
 }
 
 TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
@@ -195,7 +189,6 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
   // Under a goto the last step's direction is kept; the way back alone stops the unit. The target
   // two squares south-west is near: the window search gives south-west, the way back from a step
   // north-east. The goto is followed by the computer's own rules.
-  ai_standin_notes.unit_order = nullptr;
   for (const int stack : {1, 3}) {
     SCOPED_TRACE(stack);
     const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
@@ -245,7 +238,6 @@ TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
       ship.set_moves_left(3);
     }
     player_.inputs = {key_input('6')};
-    script_ = {kEast};
     move_nation(nation);
     EXPECT_TRUE(at(ship, 17, 15));
     EXPECT_EQ(count_at(nation, 17, 15), nation == 0 ? 6 : 4);
@@ -373,16 +365,19 @@ TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutO
 }
 
 TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
+  // The barbarians' own rules keep a unit to its last direction (east) and attack a foreign unit
+  // beside it whatever the movement left: the mover alone holds back the attack with one third.
   for (uint16_t x = 30; x <= 32; ++x) world().improve(x, 20, 0x08);
   for (const int road_steps : {1, 2}) {
     SCOPED_TRACE(road_steps);
     world().unit(3, 0, 26, static_cast<uint16_t>(31 + road_steps), 20);
-    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
-    script_ = {kEast, kEast, kEast};
-    move_nation(kComputer);
+    const UnitRecord u = unit(0, 0, 1, 30, 20);
+    u.set_last_dir(kEast);
+    seed(1);
+    move_nation(0);
     EXPECT_EQ(entered(kResolveCombat).size(), road_steps == 1 ? 1u : 0u);
     EXPECT_TRUE(at(u, static_cast<uint16_t>(30 + road_steps), 20)) << "an attacker never moves in";
-    clear(kComputer);
+    clear(0);
     clear(3);
   }
 }
@@ -390,9 +385,6 @@ TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
 TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing) {
   // The computer's own rules choose the attack on the Diplomat east of the attacker: with a full
   // move only. Type 6: six thirds, the fight leaves 3. Type 2: 3, then 0. Type 15 (air): 24, then 0.
-  ai_standin_notes.unit_order = nullptr;
-  constexpr uint32_t kChooseAiUnitOrder = 0x10781480;
-  call_.also_watch(kChooseAiUnitOrder, "ChooseAiUnitOrder", kVmHookOnEntry);
   ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
                                              [](void*, const CallEvent& e) {
                                                if (e.callee != kChooseAiUnitOrder || e.phase != kVmHookEventEntry) return;
@@ -432,7 +424,6 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
   // The computer's own rules choose the attack on the Diplomat in the city east of the attacker (a
   // ship sails under a goto, which it leaves beside a foreign unit); the attacker's one move, or
   // the sea, keeps it out of the emptied city afterwards.
-  ai_standin_notes.unit_order = nullptr;
   struct Case {
     const char* what;
     uint16_t attacker_type;
@@ -492,12 +483,17 @@ TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttac
     clear(kHuman);
     if (!alive(3, 0)) world().unit(3, 0, 14, 16, 15).set_counter(1);
   }
-  // The computer's diplomat neither.
+  // The computer's diplomat neither: the barbarians' leader (type 26), with the sea all round but
+  // the human's unit east and a city within 8, is sent there by its own rules; the mover holds it.
+  for (uint32_t d = 1; d <= 8; ++d)
+    if (d != kEast) square(static_cast<uint16_t>(40 + GameRules::kDirDX[d]), static_cast<uint16_t>(20 + GameRules::kDirDY[d]), '.');
+  world().city(0, 45, 20, kHuman, 1);
   world().unit(kHuman, 5, 1, 41, 20);
-  unit(kComputer, 0, 26, 40, 20);
-  script_ = {kEast};
-  move_nation(kComputer);
+  const UnitRecord leader = unit(0, 0, 26, 40, 20);
+  EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(0), w(0))), kEast) << "its own rules' choice";
+  move_nation(0);
   EXPECT_TRUE(entered(kResolveCombat).empty());
+  EXPECT_TRUE(at(leader, 40, 20));
 }
 
 }  // namespace

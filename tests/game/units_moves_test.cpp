@@ -111,7 +111,8 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
   for (const Case& c : {Case{"a road for the human", kHuman, 0x08, false, 15},
                         {"rail for the human's key", kHuman, 0x18, false, 17},
                         {"rail under the human's goto", kHuman, 0x18, true, 15},
-                        {"rail for the computer's goto", kComputer, 0x18, true, 15}}) {
+                        {"rail for the computer's goto", kComputer, 0x18, true, 15},
+                        {"rail for the barbarians' own steps", 0, 0x18, false, 15}}) {
     SCOPED_TRACE(c.what);
     for (uint16_t x = 12; x <= 24; ++x) {
       world().set_layer(kLayerImprovementsLow, x, 15, 0);
@@ -123,10 +124,13 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
       u.set_goto_x(40);
       u.set_goto_y(15);
     }
+    // The barbarians' rules keep a unit to its last direction; they draw RandomBelow(6) a square.
+    if (c.nation == 0) u.set_last_dir(kEast);
     player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
     move_nation(c.nation);
     EXPECT_EQ(u.x(), c.end_x);
-    EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
+    EXPECT_EQ(bounds_, c.nation == 0 ? std::vector<int16_t>(24, 6) : std::vector<int16_t>{})
+        << "a road step draws nothing";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(0));
   }
 }

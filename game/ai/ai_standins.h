@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's audience and the spaceship's screens that
+// STAND-IN(game): the spaceship's screens that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -12,7 +12,6 @@
 #include "machine/vm_memory.h"
 
 struct AiStandinNotes {
-  std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
   // The spaceship's parts and launch: "HumanPlaceSpaceshipPart n k", "AiPlaceSpaceshipPart n k",
   // "LaunchSpaceship n", in call order; the computer's placements answer these (result, success
@@ -22,9 +21,6 @@ struct AiStandinNotes {
 };
 extern AiStandinNotes ai_standin_notes;
 
-// STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
-// noted in ai_standin_notes.audiences; no diplomacy happens.
-uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
 // STAND-IN(game): the spaceship view of segment 1070, for the menu bar: counted in
 // ai_standin_notes.spaceship_views; asks for no nation and shows nothing.
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret);

@@ -118,7 +118,9 @@ TEST_F(AiOrdersTest, AFighterChasesTheHumansNearestSeenBomberOrWaitsInTheCityNea
       EXPECT_EQ(answer, c.result);
     }
     EXPECT_EQ(f.goto_x(), c.goto_x);
-    if (c.goto_x == 25) EXPECT_EQ(f.goto_y(), 22);
+    if (c.goto_x == 25) {
+      EXPECT_EQ(f.goto_y(), 22);
+    }
     EXPECT_EQ(rules_asked(), c.result != 32) << "the rules follow with the goto square";
   }
 }

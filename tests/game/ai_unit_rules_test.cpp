@@ -474,8 +474,12 @@ TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
     const UnitRecord s = ship(c.type, 9, 12, {});
     order(0);
     EXPECT_EQ(s.goto_x(), c.goto_x);
-    if (c.goto_x == 255 && c.type == 19) EXPECT_EQ(draws_of(9), 22) << "new land sought instead";
-    if (c.type == 16) EXPECT_EQ(draws_of(9), 0);
+    if (c.goto_x == 255 && c.type == 19) {
+      EXPECT_EQ(draws_of(9), 22) << "new land sought instead";
+    }
+    if (c.type == 16) {
+      EXPECT_EQ(draws_of(9), 0);
+    }
     clear();
   }
 }
@@ -645,7 +649,9 @@ TEST_F(AiSettlerWorkTest, ASettlerBesideItsCityIrrigatesMinesOrBuildsARoad) {
     s.set_goto_x(30);
     s.set_goto_y(30);
     EXPECT_EQ(order(0), c.result);
-    if (c.result == 105 || c.result == 109 || c.result == 114) EXPECT_EQ(s.goto_x(), 255);
+    if (c.result == 105 || c.result == 109 || c.result == 114) {
+      EXPECT_EQ(s.goto_x(), 255);
+    }
     EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{10, 20, 2, 2}})) << "an escort is wanted";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
@@ -704,7 +710,9 @@ TEST_F(AiSettlerWorkTest, RoadsJoinOppositeRoadsOrCarryOnAFarRoad) {
     for (const auto& [x, y] : c.roads) world().improve(x, y, 0x08);
     unit(kAi, 0, 0, 24, 20);
     EXPECT_EQ(order(0), c.builds ? 114 : 0);
-    if (!c.builds) EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
+    if (!c.builds) {
+      EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
   // Two squares from the city on terrain 1 or 2, a road whatever is around.

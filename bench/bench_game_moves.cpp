@@ -1,6 +1,6 @@
 // Cost of one computer movement of each of 7 nations with 120 units each on an 80 x 50 world of land,
-// every unit stepping in its direction on the computer's stand-in orders until its movement is spent
-// (moves, attacks where nations meet, carrying), against a host loop that reads the same unit records
+// every unit moving on the computer's own orders until its movement is spent (moves, attacks where
+// nations meet, carrying), against a host loop that reads the same unit records
 // from the machine's memory once: the counter x_records is the movement's time over the loop's. The
 // world is built again, untimed, before each round. And the cost of one goto window search and of one
 // goto step of a unit on that world with hills in a band, against the same search over a host copy of
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "game/ai/ai_standins.h"
 #include "bench_unit_records.h"
 #include "game/game_globals.h"
 #include "game/map/map_squares.h"
@@ -56,9 +55,6 @@ void build_world() {
     for (uint16_t s = 0; s < kUnitsEach; ++s)
       rt_call_caller_pops(CreateUnit, kReturn, n, static_cast<uint16_t>(1 + s % 13), static_cast<uint16_t>(s % 80),
                           static_cast<uint16_t>((n - 1) * 7 + s / 80 * 3 + 1));
-  ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
-    return static_cast<int16_t>(1 + (nation + unit) % 8);
-  };
 }
 
 void BM_ComputerMoves(benchmark::State& state) {

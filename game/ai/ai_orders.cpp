@@ -4,7 +4,6 @@
 #include "game/ai/ai_orders.h"
 
 #include "game/ai/ai_barbarians.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -83,21 +82,7 @@ struct Order {
     return std::nullopt;
   }
 
-  AiUnitOrderValues values() {
-    AiUnitOrderValues v{n, slot, u.x(), u.y(), u.type(), false, 0, 0, 0, 0, 0, 0, 0};
-    v.in_zoc = rt_call_caller_pops(IsSquareInForeignZOC, from, n, v.x, v.y) != 0;
-    v.nearest_city = s16(rt_call_caller_pops(FindNearestCity, from, v.x, v.y));
-    v.city_distance = word(gg::g_nearestDistance);
-    u.set_type(kGgFreeSlot);  // not its own nearest unit
-    rt_call_caller_pops(FindNearestUnitOfQor, from, n, slot, v.x, v.y);
-    u.set_type(v.type);
-    v.unit_distance = word(gg::g_nearestDistance);
-    v.terrain = u16(rt_call_caller_pops(GetTerrainType, from, v.x, v.y));
-    v.role = rule(v.type, kRole);
-    v.body = u16(rt_call_caller_pops(GetBodyId, from, v.x, v.y));
-    v.policy = ai_body_word(gg::g_aiContinentPolicy, n, v.body);
-    return v;
-  }
+  AiUnitOrderValues values() const { return ai_unit_order_values(n, slot, from); }
 
   bool near_own_city(const CityRecord& target) {
     for (uint16_t c = 0; c < gg::g_cities.count; ++c) {
@@ -192,6 +177,23 @@ struct Order {
 };
 
 }  // namespace
+
+AiUnitOrderValues ai_unit_order_values(uint16_t n, uint16_t slot, uint32_t from) {
+  const UnitRecord u = unit_record(n, slot);
+  AiUnitOrderValues v{n, slot, u.x(), u.y(), u.type(), false, 0, 0, 0, 0, 0, 0, 0};
+  v.in_zoc = rt_call_caller_pops(IsSquareInForeignZOC, from, n, v.x, v.y) != 0;
+  v.nearest_city = s16(rt_call_caller_pops(FindNearestCity, from, v.x, v.y));
+  v.city_distance = word(gg::g_nearestDistance);
+  u.set_type(kGgFreeSlot);  // not its own nearest unit
+  rt_call_caller_pops(FindNearestUnitOfQor, from, n, slot, v.x, v.y);
+  u.set_type(v.type);
+  v.unit_distance = word(gg::g_nearestDistance);
+  v.terrain = u16(rt_call_caller_pops(GetTerrainType, from, v.x, v.y));
+  v.role = rule(v.type, kRole);
+  v.body = u16(rt_call_caller_pops(GetBodyId, from, v.x, v.y));
+  v.policy = ai_body_word(gg::g_aiContinentPolicy, n, v.body);
+  return v;
+}
 
 uint32_t ChooseAiUnitOrder(uint32_t ret, uint16_t nation, uint16_t unit) {
   return fr_framed(VM_FN(ChooseAiUnitOrder), ret, [&](uint16_t) {

@@ -23,8 +23,8 @@ struct AiUnitOrderValues {
   int16_t policy;               // of the nation on the body
 };
 
+// The values for the nation's unit, asked for by the rules' caller `from`.
+AiUnitOrderValues ai_unit_order_values(uint16_t nation, uint16_t unit, uint32_t from);
 // The rules for units other than air, nuclear and diplomats, in their order: the first that answers
 // ends the question; none answering leaves the unit without a new order.
 std::optional<int16_t> ai_unit_rules(const AiUnitOrderValues& v);
-// The rules that follow the settlers' wandering (idle units and the move choice).
-std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v);

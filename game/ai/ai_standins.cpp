@@ -1,5 +1,5 @@
-// STAND-IN(game): the other units' orders, the spaceship's parts and launch until the AI's
-// segments arrive; they keep a note of each call instead of acting.
+// STAND-IN(game): the spaceship's parts and launch until the AI's segments arrive; they keep a
+// note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -15,13 +15,6 @@ AiStandinNotes ai_standin_notes;
 namespace {
 using game_words::s16;
 }  // namespace
-
-std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
-  ai_standin_notes.unit_orders_asked.push_back({s16(v.nation), s16(v.unit)});
-  ai_standin_notes.last_values = v;
-  if (!ai_standin_notes.unit_order) return std::nullopt;
-  return ai_standin_notes.unit_order(s16(v.nation), s16(v.unit));
-}
 
 uint32_t ShowSpaceshipOfChosenNation(uint32_t ret) {
   return fr_framed(VM_FN(ShowSpaceshipOfChosenNation), ret, [](uint16_t) { ++ai_standin_notes.spaceship_views; });

@@ -1,13 +1,14 @@
 // Code segment 1078, the rules of a computer unit's order after the air units, nuclear units and
 // Diplomats: city sites and the settlers' bookkeeping, settling near the human, the garrison of a
-// city, the ships and transports, pillage, and the settlers' work, journeys and wandering. The rules
-// still to come follow behind ai_unit_order_rules. Squares beside the map's top and bottom rows are
+// city, the ships and transports, pillage, the settlers' work, journeys and wandering, and for a
+// unit left without a goto square the choice of a move. Squares beside the map's top and bottom rows are
 // read as the map routines answer them; a hut is never looked for off the map's rows, and a
 // wandering settler's region cell is read from the machine's bytes wherever its column and row fall.
+#include <cstdlib>
+
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_turn.h"
@@ -15,6 +16,8 @@
 #include "game/game_words.h"
 #include "game/map/map_screen_buffer.h"
 #include "game/map/map_squares.h"
+#include "game/scenes/scenes_events.h"
+#include "game/units/units_combat.h"
 #include "game/units/units_goto.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_settler_work.h"
@@ -44,6 +47,12 @@ constexpr uint16_t kAdvancedWork = 5, kRoadAdvance = 49, kRailAdvance = 19;  // 
 constexpr uint16_t kHills = 4, kRoadlessTerrain = 11;
 constexpr uint32_t kMoveCost = 0, kShields = 3, kMovesField = 4, kRegionRows = 13;
 constexpr uint8_t kRegionTaken = 0x03;  // a city or a settler of the nation
+constexpr uint32_t kAttackField = 8, kCostField = 12, kTerrainDefence = 1, kFood = 2;
+constexpr int16_t kAirDomain = 1, kSeaDomain = 2, kMilitia = 1, kFighter = 14, kSubmarine = 22;
+constexpr int16_t kEmptyCity = 999, kHutBonus = 20, kWeakAttack = 6;
+constexpr uint8_t kNoDirection = 255, kHardened = 0x28;  // fortified or veteran
+constexpr uint16_t kWarMask = 0x0003, kWar = 0x0001;
+constexpr uint16_t kJoinBelow = 10;  // a city this size takes no more settlers
 
 int16_t rule(uint32_t type, uint32_t field) {
   return s16(vm_read16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + field)));
@@ -455,6 +464,193 @@ struct Rules {
     return wander();
   }
 
+  // ---- Idle units and the choice of a move ----
+
+  bool at_sea() const { return v.terrain == kGgTerrainOcean; }
+  bool at_war_with_human(uint16_t nation) const {
+    const int16_t h = human();
+    return is_nation(h) && nation < kGgNations && (dip(nation, u16(h)) & kWarMask) == kWar;
+  }
+  int16_t stack(uint16_t nation, int16_t unit, uint16_t mode) const { return call(SumStackStat, nation, unit, mode); }
+  bool city_square(int32_t x, int32_t y) const { return (call(GetTileImprovements, x, y) & kCityBit) != 0; }
+
+  // The settler joins the city it stands in, or heads for its nearest own city, while the body has
+  // cities enough for its sites.
+  std::optional<int16_t> settler_idle() const {
+    if (body_entry(gg::g_bodyCitySiteCounts, v.body) / 8 >= per_body(gg::g_qorCitiesPerContinent, v.body))
+      return std::nullopt;
+    if (v.city_distance == 0 && nearest_size() < kJoinBelow) return kOrderFound;
+    if (city_of(v.nearest_city, s16(v.nation)) && nearest_size() < kJoinBelow) {
+      const CityRecord c = city_record(u16(v.nearest_city));
+      set_goto(c.x(), c.y());
+      return kAiOrderNone;
+    }
+    return std::nullopt;
+  }
+
+  struct Square {
+    int16_t g = 0;
+    bool attack = false, skip = false;
+  };
+
+  // A fortified lone unit of a nation at peace with the human is bought, when the nation is at war
+  // with the human and the human has a foothold on the unit's body.
+  bool bribe_fortified(uint16_t owner, int16_t occ, bool city) const {
+    const UnitRecord o = unit_record(owner, u16(occ));
+    const int16_t h = human();
+    if ((o.status() & kFortified) == 0 || !at_war_with_human(v.nation) || at_war_with_human(owner)) return false;
+    if (!is_nation(h) || ai_body_word(gg::g_qorCitiesPerContinent, u16(h), v.body) <= 0 || o.next_in_stack() != kGgFreeSlot)
+      return false;
+    if (!(call(RandomBelow, 8) == 0 || city_of(v.nearest_city, h)) || city) return false;
+    rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(occ), v.nation);
+    return true;
+  }
+
+  Square score(uint32_t d, int16_t role, bool explore) const {
+    Square q;
+    const int16_t domain = rule(v.type, kDomainField);
+    const int16_t nx = call(WrapMapX, v.x + dx(d)), ny = s16(u16(v.y + dy(d)));
+    q.skip = true;
+    if (call(IsOnMap, nx, ny) == 0) return q;
+    const uint16_t owner = u16(call(GetTileOwner, nx, ny));
+    const uint16_t t = u16(call(GetTerrainType, nx, ny));
+    if (domain == kLandDomain && t == kGgTerrainOcean) return q;
+    int16_t occ = call(FindUnitAtTile, nx, ny);
+    if (occ != kNone) {
+      const uint16_t found = gg_read16(gg::g_foundUnitQor);
+      if (found < kGgNations && unit_record(found, u16(occ)).type() == kDiplomat) {
+        // A broken link ring never holds the walk: it ends after a full table of links.
+        uint16_t s = unit_record(found, u16(occ)).next_in_stack();
+        for (uint32_t links = 0; links < kGgUnitSlots && s != kGgFreeSlot && s != u16(occ) &&
+                                 unit_record(found, s).type() == kDiplomat;
+             ++links)
+          s = unit_record(found, s).next_in_stack();
+        if (s != kGgFreeSlot && s != u16(occ) && unit_record(found, s).type() != kDiplomat) occ = s16(s);
+      }
+    }
+    const bool empty = occ == kNone, own = owner == v.nation, foreign = !empty && !own;
+    if (v.in_zoc && domain == kLandDomain && v.type < kDiplomat && !at_sea() && empty &&
+        call(IsSquareInForeignZOC, v.nation, nx, ny) != 0)
+      return q;
+    if (at_sea() && domain == kLandDomain && !(empty || own)) return q;
+    if (domain == kSeaDomain && t != kGgTerrainOcean && !(foreign && v.type != kSubmarine)) return q;
+    if (own && !empty && stack(v.nation, occ, 2) > 1) return q;
+    const int32_t defence = static_cast<int8_t>(terrain_byte(t, kTerrainDefence));
+    int32_t g = 0;
+    if (role != kSettlers) {
+      if (u.seen_by() != 0 || at_sea()) {
+        g = call(RandomBelow, 5);
+        if (empty || foreign) {
+          g += 4 * defence;
+        } else if (role == kDefenderRole) {
+          g += (2 * stack(v.nation, occ, 3)) / (stack(v.nation, occ, 1) + 1);
+        } else if (role == kAttackRole) {
+          g += (4 * stack(v.nation, occ, 1)) / (stack(v.nation, occ, 2) + 1);
+        }
+      } else if (role != kAttackRole) {
+        g = call(RandomBelow, 3) - defence;
+      } else {
+        g = call(RandomBelow, 3) - 2 * static_cast<int8_t>(terrain_byte(t, kMoveCost));
+      }
+      if (domain == kAirDomain) g = call(RandomBelow, 3);
+    } else if (at_sea() && call(CheckAdjacentForeignUnits, v.nation, nx, ny) != 0) {
+      return q;
+    }
+    if (u.last_dir() != kNoDirection) {
+      int32_t e = std::abs(static_cast<int32_t>(u.last_dir()) - static_cast<int32_t>(d));
+      if (e >= 5) e = 8 - e;
+      g -= 2 * e * e;
+    }
+    const bool policy_attack = role == kAttackRole && domain == kLandDomain && v.policy == AI_POLICY_ATTACK;
+    if (empty) {
+      if (city_square(nx, ny) && !own) g = kEmptyCity;
+      if (call(HasHut, t, nx, ny) != 0) g += kHutBonus;
+    } else if (own) {
+      g -= rule(v.type, kDefence);
+    } else {
+      if (role == kSettlers) return q;
+      const bool city = city_square(nx, ny);
+      if (policy_attack && bribe_fortified(owner, occ, city)) return q;
+      if (owner < kGgNations && (dip(v.nation, owner) & kPeace) != 0) return q;
+      const int16_t best = call(FindBestDefenderInStack, owner, occ);
+      if (rule(unit_record(owner, u16(best)).type(), kDomainField) == kAirDomain && !city && v.type != kFighter) return q;
+      const int16_t cost = rule(v.type, kCostField);
+      int16_t e = s16(u16(call(ResolveCombat, v.nation, v.unit, owner, best, 0) * (stack(owner, best, 0) + 1)));
+      // A type without a cost would be the machine's divide fault; it is weighed as of cost 1.
+      e = s16(u16(e / (cost == 0 ? 1 : cost)));
+      if (city) e = s16(u16(e * 3));
+      if (role == kAttackRole) {
+        if (v.policy == AI_POLICY_ATTACK) e = s16(u16(e * 3));
+        if (2 * rule(v.type, kAttackField) < stack(v.nation, s16(v.unit), 3)) e = s16(u16(e * 2));
+      }
+      if (e < kWeakAttack) {
+        g -= kEmptyCity;
+        const UnitRecord b = unit_record(owner, u16(best));
+        if (policy_attack && (b.status() & kHardened) != 0 && static_cast<int8_t>(terrain_byte(t, kTerrainDefence)) > 3 &&
+            b.next_in_stack() == kGgFreeSlot && call(RandomBelow, 4) == 0 && !city)
+          rt_call_caller_pops(DiplomatBribeUnit, from, owner, u16(best), v.nation);
+      } else {
+        g += 4 * e;
+      }
+      q.attack = true;
+    }
+    if (explore) {
+      const int32_t fx = v.x + 4 * dx(d), fy = v.y + 4 * dy(d);
+      if (call(IsOnMap, fx, fy) != 0 && u16(call(GetTerrainType, fx, fy)) != kGgTerrainOcean &&
+          gg_read8(gg::g_aiRegionPresence, static_cast<uint32_t>((fx / 4) * kRegionRows + fy / 4)) == 0)
+        g += 8;
+      for (uint32_t k = 1; k <= 8; ++k) {
+        const int16_t kx = call(WrapMapX, fx + dx(k)), ky = s16(u16(fy + dy(k)));
+        if (call(IsOnMap, kx, ky) == 0) continue;
+        const uint16_t kt = u16(call(GetTerrainType, kx, ky));
+        const bool seen = (gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(kx) * kGgMapHeight + u16(ky)) >> v.nation & 1u) != 0;
+        if (!seen && !(kt == kGgTerrainOcean && domain != kSeaDomain)) g += 2;
+        if (call(GetTileUnitQor, kx, ky) != kNone) g -= 2;
+        if (role == kSettlers) g += static_cast<int8_t>(terrain_byte(kt, kFood));
+      }
+    }
+    if (q.attack && u.moves_left() < 3) {
+      const int16_t strength = call(ClampInt, stack(v.nation, s16(v.unit), 3), 1, 99);
+      g = s16(u16(s16(u16(g)) * stack(v.nation, s16(v.unit), 1))) / strength;
+    }
+    q.g = s16(u16(g));
+    q.skip = false;
+    return q;
+  }
+
+  int16_t choose_move(int16_t role, bool explore) const {
+    int16_t best = -999, choice = 0;
+    bool best_attack = false;
+    for (uint32_t d = 1; d <= 8; ++d) {
+      const Square q = score(d, role, explore);
+      if (q.skip || q.g <= best) continue;
+      best = q.g;
+      choice = static_cast<int16_t>(d);
+      best_attack = q.attack;
+    }
+    if (best_attack && u.moves_left() < 3) choice = 0;
+    u.set_last_dir(u16(choice));
+    return choice;
+  }
+
+  std::optional<int16_t> idle() const {
+    if (has_goto() && !(v.role == kNavalRole && call(IsAdjacentToForeignUnit, v.nation, v.x, v.y) != 0))
+      return kAiOrderNone;
+    if (v.role == kDefenderRole && !at_sea() &&
+        ((v.unit_distance > 1 && v.city_distance < 4 && city_of(v.nearest_city, s16(v.nation))) ||
+         (v.in_zoc && v.unit_distance != 0)))
+      return kOrderFortify;
+    if (v.role == kSettlers)
+      if (auto r = settler_idle()) return r;
+    bool explore = true;
+    if (call(CheckAdjacentForeignUnits, v.nation, v.x, v.y) != 0) {
+      u.set_last_dir(kNoDirection);
+      explore = false;
+    }
+    const int16_t role = v.type == kMilitia && v.policy == AI_POLICY_ATTACK ? kAttackRole : v.role;
+    return choose_move(role, explore);
+  }
+
   std::optional<int16_t> run() {
     if (v.role == kSettlers)
       rt_call_caller_pops(RemoveAiStrategicGoalsNear, from, v.nation, uint16_t{0}, v.x, v.y, uint16_t{0});
@@ -465,7 +661,7 @@ struct Rules {
     if (auto r = ships()) return r;
     if (auto r = pillage()) return r;
     if (auto r = settler_work()) return r;
-    return ai_unit_order_rules(v);
+    return idle();
   }
 };
 

@@ -7,8 +7,8 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
+#include "game/ai/ai_orders.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_founding.h"

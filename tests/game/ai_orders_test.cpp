@@ -3,6 +3,7 @@
 // approach and answer, and the Diplomats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,6 +18,7 @@ class AiOrdersTest : public GameFunctionTest {
  protected:
   static constexpr uint16_t kAi = 3, kEnemy = 4, kThird = 5, kHuman = 1;
   static constexpr uint32_t kBarbarianUnitAI = 0x10784F0F, kFindNearestUnitOfQor = 0x11C801AB;
+  static constexpr uint32_t kGetScreenBufferPixel = 0x11E80DCF;
 
   void SetUp() override {
     GameFunctionTest::SetUp();
@@ -24,15 +26,31 @@ class AiOrdersTest : public GameFunctionTest {
     world().human(kHuman);
     world().alive(0xFF);
     call_.also_watch(kBarbarianUnitAI, "BarbarianUnitAI", kVmHookOnEntry);
+    call_.also_watch(kGetScreenBufferPixel, "GetScreenBufferPixel", kVmHookOnEntry);
   }
   int16_t order(uint16_t n, uint16_t u) {
-    ai_standin_notes.unit_orders_asked.clear();
+    const UnitRecord r = unit_record(n, u);
+    site_ = {static_cast<int16_t>(r.x() + 80), static_cast<int16_t>(r.y())};
+    site_reads_ = site_reads();
     return s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(n), w(u)));
   }
-  bool rules_asked() const { return !ai_standin_notes.unit_orders_asked.empty(); }
+  // The rules for the other units were asked: their first step reads the city-site value of the
+  // unit's square.
+  bool rules_asked() const { return site_reads() > site_reads_; }
+  std::ptrdiff_t site_reads() const {
+    const auto reads = entered(kGetScreenBufferPixel);
+    return std::count(reads.begin(), reads.end(), site_);
+  }
+  // The answer is the move choice's: the direction it left as the unit's last one (255 before).
+  static void expect_moved(int16_t answer, const UnitRecord& u) {
+    EXPECT_NE(u.last_dir(), 255);
+    EXPECT_EQ(answer, u.last_dir());
+  }
   UnitRecord unit(uint16_t n, uint16_t slot, uint16_t type, uint16_t x, uint16_t y) {
     return world().unit(n, slot, type, x, y);
   }
+  std::pair<int16_t, int16_t> site_;
+  std::ptrdiff_t site_reads_ = 0;
 };
 
 TEST_F(AiOrdersTest, BarbariansHaveTheirOwnRulesAndBombersWithoutFuelGoHome) {
@@ -50,7 +68,7 @@ TEST_F(AiOrdersTest, BarbariansHaveTheirOwnRulesAndBombersWithoutFuelGoHome) {
     EXPECT_FALSE(rules_asked());
   }
   bomber.set_counter(1);
-  EXPECT_EQ(order(kAi, 0), 0);
+  expect_moved(order(kAi, 0), bomber);
   EXPECT_TRUE(rules_asked());
 }
 
@@ -66,14 +84,14 @@ TEST_F(AiOrdersTest, AFighterChasesTheHumansNearestSeenBomberOrWaitsInTheCityNea
     const char* what;
     std::vector<Bomber> bombers;
     bool far_cities;  // the cities moved beyond 10 squares
-    int16_t result;
+    int16_t result;  // -1: no goto square, the move choice answers
     uint8_t goto_x;
   } cases[] = {
-      {"none seen", {{25, 20, false}}, false, 0, 255},
+      {"none seen", {{25, 20, false}}, false, -1, 255},
       {"within its moves", {{29, 20, true}}, false, 0, 29},
       {"beyond: the own city nearest the Bomber", {{35, 20, true}}, false, 0, 28},
       {"beyond, no city within reach", {{35, 20, true}}, true, 32, 255},
-      {"the last one seen is beside it", {{25, 20, true}, {21, 20, true}}, false, 0, 255},
+      {"the last one seen is beside it", {{25, 20, true}, {21, 20, true}}, false, -1, 255},
       {"the nearest is beside it but not the last", {{21, 20, true}, {25, 20, true}}, false, 0, 21},
       {"ties keep the first", {{25, 22, true}, {25, 18, true}}, false, 0, 25},
   };
@@ -87,15 +105,23 @@ TEST_F(AiOrdersTest, AFighterChasesTheHumansNearestSeenBomberOrWaitsInTheCityNea
     f.set_moves_left(30);
     f.set_goto_x(255);
     f.set_goto_y(255);
+    f.set_last_dir(255);
     uint16_t slot = 0;
     for (const Bomber& b : c.bombers) {
       const UnitRecord r = unit(kHuman, slot++, 15, b.x, b.y);
       r.set_seen_by(b.seen ? 1u << kAi : 1u << kHuman);
     }
-    EXPECT_EQ(order(kAi, 0), c.result);
+    const int16_t answer = order(kAi, 0);
+    if (c.result == -1) {
+      expect_moved(answer, f);
+    } else {
+      EXPECT_EQ(answer, c.result);
+    }
     EXPECT_EQ(f.goto_x(), c.goto_x);
-    if (c.goto_x == 25) EXPECT_EQ(f.goto_y(), 22);
-    EXPECT_EQ(rules_asked(), c.result == 0) << "the rules follow with the goto square";
+    if (c.goto_x == 25) {
+      EXPECT_EQ(f.goto_y(), 22);
+    }
+    EXPECT_EQ(rules_asked(), c.result != 32) << "the rules follow with the goto square";
   }
 }
 
@@ -103,8 +129,15 @@ TEST_F(AiOrdersTest, AFighterWithHalfItsMovesSpentGoesHomeWhateverIsNear) {
   const UnitRecord f = unit(kAi, 0, 14, 20, 20);
   unit(kHuman, 0, 15, 21, 20).set_seen_by(1u << kAi);
   for (const uint8_t moves : {15, 16}) {
+    SCOPED_TRACE(int{moves});
     f.set_moves_left(moves);
-    EXPECT_EQ(order(kAi, 0), moves == 15 ? 104 : 0) << int{moves};
+    const int16_t answer = order(kAi, 0);
+    if (moves == 15) {
+      EXPECT_EQ(answer, 104);
+      EXPECT_FALSE(rules_asked());
+    } else {
+      expect_moved(answer, f);
+    }
   }
   f.set_moves_left(3);
   f.set_goto_x(30);
@@ -134,10 +167,10 @@ TEST_F(AiOrdersTest, TheValuesEveryOtherRuleWorksWith) {
                                              },
                                              nullptr}),
             0);
-  EXPECT_EQ(order(kAi, 4), 0);
+  order(kAi, 4);
+  EXPECT_TRUE(rules_asked());
   EXPECT_EQ(g_types_seen, std::vector<uint8_t>{255});
-  ASSERT_TRUE(ai_standin_notes.last_values.has_value());
-  const AiUnitOrderValues& v = *ai_standin_notes.last_values;
+  const AiUnitOrderValues v = ai_unit_order_values(kAi, 4, VM_FROM(ChooseAiUnitOrder));
   EXPECT_EQ(v.nation, kAi);
   EXPECT_EQ(v.unit, 4);
   EXPECT_EQ(v.x, 20);
@@ -152,12 +185,11 @@ TEST_F(AiOrdersTest, TheValuesEveryOtherRuleWorksWith) {
   EXPECT_EQ(v.body, body);
   EXPECT_EQ(v.policy, 5);
   EXPECT_EQ(u.type(), 2) << "its type is back";
-  EXPECT_EQ(ai_standin_notes.unit_orders_asked, (std::vector<std::array<int16_t, 2>>{{kAi, 4}}));
 }
 
 TEST_F(AiOrdersTest, DiplomatsKeepTheirGotoEnterForeignCitiesAndAreDisbandedAtHome) {
   const UnitRecord d = unit(kAi, 0, 26, 20, 20);
-  EXPECT_EQ(order(kAi, 0), 0) << "no city anywhere: the other rules decide";
+  expect_moved(order(kAi, 0), d);  // no city anywhere: the other rules decide
   EXPECT_TRUE(rules_asked());
   world().city(0, 40, 30, kEnemy);
   EXPECT_EQ(order(kAi, 0), 0);

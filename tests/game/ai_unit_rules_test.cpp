@@ -3,7 +3,9 @@
 // case compares the answer, the unit's record and the tables it leaves with the rules worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -41,12 +43,17 @@ class AiUnitRulesTest : public GameFunctionTest {
       static_cast<AiUnitRulesTest*>(context)->draws_.push_back(s16(vm_read16(vm_far(kVmDataSelector, e.args))));
   }
   int16_t order(uint16_t u) {
-    ai_standin_notes.unit_orders_asked.clear();
     draws_.clear();
     return s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kAi), w(u)));
   }
-  // The rules that follow were asked (the answer then is theirs, none here).
-  bool went_on() const { return !ai_standin_notes.unit_orders_asked.empty(); }
+  // The move choice answered: it leaves its answer as the unit's last direction (255 before).
+  static bool chose_move(uint16_t slot) { return unit_record(kAi, slot).last_dir() != 255; }
+  std::ptrdiff_t draws_of(int16_t bound) const { return std::count(draws_.begin(), draws_.end(), bound); }
+  // The answer is the move choice's: the direction it left in the unit's record.
+  static void expect_moved(int16_t answer, uint16_t slot) {
+    EXPECT_TRUE(chose_move(slot));
+    EXPECT_EQ(answer, unit_record(kAi, slot).last_dir());
+  }
   UnitRecord unit(uint16_t n, uint16_t slot, uint16_t type, uint16_t x, uint16_t y) {
     return world().unit(n, slot, type, x, y);
   }
@@ -124,13 +131,12 @@ TEST_F(AiUnitRulesTest, ACombatUnitEntersAHutBesideItElseRecordsTheSite) {
   site(ux, uy, 15);
   unit(kAi, 0, 2, ux, uy);
   EXPECT_EQ(order(0), 1);
-  EXPECT_FALSE(went_on());
+  EXPECT_FALSE(chose_move(0));
   EXPECT_TRUE(GameWorld::goals(kAi).empty());
 
   site(cx, cy, 15);
   unit(kAi, 1, 2, cx, cy);
-  EXPECT_EQ(order(1), 0);
-  EXPECT_TRUE(went_on()) << "recording the goal ends nothing";
+  expect_moved(order(1), 1);  // recording the goal ends nothing
   EXPECT_EQ(GameWorld::goals(kAi), (Slots{{static_cast<int16_t>(cx), static_cast<int16_t>(cy), 0, 2}}));
   EXPECT_EQ(unit_record(kAi, 1).type(), 2);
 }
@@ -181,7 +187,7 @@ class AiGarrisonTest : public AiUnitRulesTest {
 TEST_F(AiGarrisonTest, ALoneDefenderFortifiesAndOneBetterThanTheOthersStays) {
   unit(kAi, 0, 1, 20, 20);
   EXPECT_EQ(order(0), 102);
-  EXPECT_FALSE(went_on());
+  EXPECT_FALSE(chose_move(0));
   // A defender 3 beside a defender 1: the others' best is weaker.
   unit(kAi, 1, 4, 20, 20);
   EXPECT_EQ(order(1), 102);
@@ -242,8 +248,14 @@ TEST_F(AiGarrisonTest, ASurplusDefenderIsReleasedNowAndThen) {
     SCOPED_TRACE(c.slot * 100 + c.turn);
     unit_record(kAi, c.slot).set_status(c.before);
     gg_write16(gg::g_gameTurn, 0, c.turn);
-    EXPECT_EQ(order(c.slot), c.surplus ? 0 : 102);
-    EXPECT_EQ(went_on(), c.surplus);
+    unit_record(kAi, c.slot).set_last_dir(255);
+    const int16_t answer = order(c.slot);
+    if (c.surplus) {
+      expect_moved(answer, c.slot);
+    } else {
+      EXPECT_EQ(answer, 102);
+      EXPECT_FALSE(chose_move(c.slot));
+    }
     EXPECT_EQ(unit_record(kAi, c.slot).status(), c.status);
   }
 }
@@ -253,8 +265,7 @@ TEST_F(AiGarrisonTest, ANonDefenderAloneInACityAsksForADefender) {
   EXPECT_EQ(order(0), 32);
   EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{20, 20, 2, 4}}));
   unit(kAi, 1, 1, 20, 20);
-  EXPECT_EQ(order(0), 0) << "with another unit there it goes on";
-  EXPECT_TRUE(went_on());
+  expect_moved(order(0), 0);  // with another unit there it goes on
   const UnitRecord settler = unit(kAi, 2, 0, 20, 20);
   (void)settler;
   EXPECT_EQ(order(2), 0) << "a settler is never held in a city";
@@ -326,7 +337,7 @@ TEST_F(AiShipsTest, ATransportInPortWaitsForThreeAtSeaSailsWithOne) {
       EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{static_cast<int16_t>(c.x), 20, 3, 5}})) << "naval support";
     } else {
       EXPECT_EQ(t.goto_x(), 10) << "to the port";
-      EXPECT_TRUE(went_on());
+      EXPECT_FALSE(chose_move(0)) << "it follows its goto";
     }
     clear();
   }
@@ -387,10 +398,11 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
     const char* what;
     uint16_t dip;
     uint8_t bits;
-    int16_t result;
+    bool lands;
   } cases[] = {
-      {"peace, roads", 0x0002, 0x08, 0}, {"peace, fields", 0x0002, 0x02, 0}, {"peace, bare land", 0x0002, 0x00, 117},
-      {"war, roads", 0x0001, 0x08, 117}, {"peace, pollution only", 0x0002, 0x40, 117},
+      {"peace, roads", 0x0002, 0x08, false}, {"peace, fields", 0x0002, 0x02, false},
+      {"peace, bare land", 0x0002, 0x00, true}, {"war, roads", 0x0001, 0x08, true},
+      {"peace, pollution only", 0x0002, 0x40, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,7 +413,12 @@ TEST_F(AiShipsTest, NoLandingOnTheHumansImprovedLandAtPeace) {
       world().improve(10, y, c.bits);
     }
     ship(24, 9, 20, {2}).set_moves_left(3);
-    EXPECT_EQ(order(0), c.result);
+    const int16_t answer = order(0);
+    if (c.lands) {
+      EXPECT_EQ(answer, 117);
+    } else {
+      expect_moved(answer, 0);  // it sails on
+    }
     clear();
   }
 }
@@ -457,8 +474,12 @@ TEST_F(AiShipsTest, WarshipsLookAtOneEnemyCityInEightEachTurn) {
     const UnitRecord s = ship(c.type, 9, 12, {});
     order(0);
     EXPECT_EQ(s.goto_x(), c.goto_x);
-    if (c.goto_x == 255 && c.type == 19) EXPECT_EQ(draws_.size(), 22u) << "new land sought instead";
-    if (c.type == 16) EXPECT_TRUE(draws_.empty());
+    if (c.goto_x == 255 && c.type == 19) {
+      EXPECT_EQ(draws_of(9), 22) << "new land sought instead";
+    }
+    if (c.type == 16) {
+      EXPECT_EQ(draws_of(9), 0);
+    }
     clear();
   }
 }
@@ -511,7 +532,9 @@ TEST_F(AiShipsTest, FarPortsAndThenNewLandByChance) {
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
     const UnitRecord s = ship(19, 46, 22, {});
     order(0);
-    EXPECT_EQ(draws_, std::vector<int16_t>(draws, 9));
+    EXPECT_EQ(std::vector<int16_t>(draws_.begin(), draws_.begin() + static_cast<std::ptrdiff_t>(std::min(draws, draws_.size()))),
+              std::vector<int16_t>(draws, 9));
+    EXPECT_EQ(draws_of(9), static_cast<std::ptrdiff_t>(draws)) << "the move choice draws none of 9";
     EXPECT_EQ(s.goto_x(), static_cast<uint8_t>(gx));
     EXPECT_EQ(s.goto_y(), static_cast<uint8_t>(gy));
     found += gx != 255;
@@ -566,8 +589,13 @@ TEST_F(AiUnitRulesTest, ASlowUnitPillagesBesideTheHumansCityAtWar) {
     dip(kHuman, kAi, c.their_word);
     dip(kAi, kHuman, 0x0002);  // the nation's own word does not count
     unit(kAi, 0, c.type, 20, 20);
-    EXPECT_EQ(order(0), c.pillages ? 80 : 0);
-    EXPECT_EQ(went_on(), !c.pillages);
+    const int16_t answer = order(0);
+    if (c.pillages) {
+      EXPECT_EQ(answer, 80);
+      EXPECT_FALSE(chose_move(0));
+    } else {
+      expect_moved(answer, 0);
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
 }
@@ -621,7 +649,9 @@ TEST_F(AiSettlerWorkTest, ASettlerBesideItsCityIrrigatesMinesOrBuildsARoad) {
     s.set_goto_x(30);
     s.set_goto_y(30);
     EXPECT_EQ(order(0), c.result);
-    if (c.result == 105 || c.result == 109 || c.result == 114) EXPECT_EQ(s.goto_x(), 255);
+    if (c.result == 105 || c.result == 109 || c.result == 114) {
+      EXPECT_EQ(s.goto_x(), 255);
+    }
     EXPECT_EQ(GameWorld::objectives(kAi), (Slots{{10, 20, 2, 2}})) << "an escort is wanted";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
@@ -651,7 +681,7 @@ TEST_F(AiSettlerWorkTest, TheSearchForASquareToWorkRotatesWithTheTurn) {
     EXPECT_EQ(order(0), 0);
     EXPECT_EQ(s.goto_x(), 12 + GameRules::kDirDX[r.dir]);
     EXPECT_EQ(s.goto_y(), 20 + GameRules::kDirDY[r.dir]);
-    EXPECT_FALSE(went_on());
+    EXPECT_FALSE(chose_move(0));
     for (int u = 1; u >= 0; --u)
       if (unit_record(kAi, u).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(u));
   }
@@ -680,7 +710,9 @@ TEST_F(AiSettlerWorkTest, RoadsJoinOppositeRoadsOrCarryOnAFarRoad) {
     for (const auto& [x, y] : c.roads) world().improve(x, y, 0x08);
     unit(kAi, 0, 0, 24, 20);
     EXPECT_EQ(order(0), c.builds ? 114 : 0);
-    if (!c.builds) EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
+    if (!c.builds) {
+      EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "it wanders instead";
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
   // Two squares from the city on terrain 1 or 2, a road whatever is around.
@@ -713,11 +745,16 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     if (c.taken) gg_write8(gg::g_aiRegionPresence, static_cast<uint32_t>(cx * 13 + cy), 0x02);
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), c.seed);
     const UnitRecord s = unit(kAi, 0, 0, c.x, 20);
-    EXPECT_EQ(order(0), 0);
-    EXPECT_EQ(draws_, std::vector<int16_t>{20});
+    const int16_t answer = order(0);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "a settler's move choice draws nothing";
     EXPECT_EQ(s.goto_x(), c.stands ? c.x + 4 * GameRules::kDirDX[d] : 255);
-    if (c.stands) EXPECT_EQ(s.goto_y(), 20 + 4 * GameRules::kDirDY[d]);
-    EXPECT_EQ(went_on(), !c.stands);
+    if (c.stands) {
+      EXPECT_EQ(s.goto_y(), 20 + 4 * GameRules::kDirDY[d]);
+      EXPECT_EQ(answer, 0);
+      EXPECT_FALSE(chose_move(0));
+    } else {
+      expect_moved(answer, 0);
+    }
     call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
   }
   // On the west coast every square four on to the west is sea: the goal is dropped.
@@ -727,9 +764,8 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerMakesOnlyForEmptyRegionsOfItsBody) {
     if (GameRules::kDirDX[d] >= 0) continue;
     vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
     const UnitRecord s = unit(kAi, 0, 0, 12, 20);
-    EXPECT_EQ(order(0), 0);
+    expect_moved(order(0), 0);
     EXPECT_EQ(s.goto_x(), 255) << seed;
-    EXPECT_TRUE(went_on());
     break;
   }
 }
@@ -748,6 +784,312 @@ TEST_F(AiSettlerWorkTest, AWanderingSettlerInTheLastColumnReadsPastTheRegionGrid
     EXPECT_EQ(draws_, std::vector<int16_t>{20});
     EXPECT_EQ(s.goto_x(), 255) << "four squares on lies off the map's columns, unwrapped";
     break;
+  }
+}
+
+// ---- Idle units and the choice of a move ----
+
+// Every square seen by the nation and every region cell taken, so that the exploration terms of the
+// move choice add nothing on the island; units are seen (by their own nation), so each land square
+// draws RandomBelow(5).
+class AiMoveTest : public AiUnitRulesTest {
+ protected:
+  static constexpr uint32_t kResolveCombat = 0x10500000, kDiplomatBribeUnit = 0x11B807C2;
+  void SetUp() override {
+    AiUnitRulesTest::SetUp();
+    world().see_all(kAi);
+    for (uint32_t i = 0; i < 260; ++i) gg_write8(gg::g_aiRegionPresence, i, 0x01);
+    gg_write16(gg::g_gameRuleFlags, 0, 0);
+    gg_write16(gg::g_gameTurn, 0, 5);
+    call_.also_watch(kDiplomatBribeUnit, "DiplomatBribeUnit", kVmHookOnEntry);
+  }
+  int16_t ask(uint16_t slot, uint32_t seed) {
+    vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), seed);
+    forget_entries();
+    return order(slot);
+  }
+  // The open island's answer: g = RandomBelow(5) + 4 x the defence factor 2, less 2 x e' x e' for
+  // the turn from the last direction; the first of the best wins.
+  static int16_t open_land_choice(uint32_t seed, uint8_t last, const std::vector<int16_t>& sea = {}) {
+    UnitsRandModel model{seed};
+    int16_t best = -999, choice = 0;
+    for (int16_t d = 1; d <= 8; ++d) {
+      if (std::find(sea.begin(), sea.end(), d) != sea.end()) continue;  // skipped before any draw
+      int16_t g = static_cast<int16_t>(model.below(5) + 8);
+      if (last != 255) {
+        int16_t e = static_cast<int16_t>(std::abs(last - d));
+        if (e >= 5) e = static_cast<int16_t>(8 - e);
+        g = static_cast<int16_t>(g - 2 * e * e);
+      }
+      if (g > best) best = g, choice = d;
+    }
+    return choice;
+  }
+  static std::vector<int16_t> fives() { return std::vector<int16_t>(8, 5); }
+};
+
+// An attacker (type 2) in the open at (20, 20): the turn from its last direction costs 2 e'^2, so
+// that reversing (e = 4) loses 32.
+TEST_F(AiMoveTest, TheTurnFromTheLastDirectionCostsTwiceItsSquare) {
+  const UnitRecord u = unit(kAi, 0, 2, 20, 20);
+  int reversed_would_win = 0;
+  for (const uint8_t last : {uint8_t{255}, uint8_t{3}, uint8_t{7}, uint8_t{8}}) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(testing::Message() << "last " << int{last} << " seed " << seed);
+      u.set_last_dir(last);
+      const int16_t expected = open_land_choice(seed, last);
+      EXPECT_EQ(ask(0, seed), expected);
+      EXPECT_EQ(u.last_dir(), expected);
+      EXPECT_EQ(draws_, fives());
+      if (last != 255 && open_land_choice(seed, 255) == ((last + 3) & 7) + 1) ++reversed_would_win;
+    }
+  }
+  EXPECT_GT(reversed_would_win, 0) << "a seed where only the turn keeps the unit from reversing";
+
+  // On the west coast with the sea north-west to south-west too, a unit last headed west has only
+  // turns of 3 (directions 2 and 4, e = 5 and 3) and 4 (direction 3) to choose from.
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  for (const uint16_t y : {19, 21}) world().set_layer(kLayerTerrain, 10, y, GameRules::kTerrainColor[10]);
+  const UnitRecord c = unit(kAi, 0, 2, 10, 20);
+  int northward = 0;
+  for (uint32_t seed = 100003; seed <= 12 * 100003; seed += 100003) {
+    SCOPED_TRACE(seed);
+    c.set_last_dir(7);
+    const int16_t expected = open_land_choice(seed, 7, {1, 5, 6, 7, 8});
+    EXPECT_EQ(ask(0, seed), expected);
+    EXPECT_EQ(draws_, std::vector<int16_t>(3, 5));
+    northward += expected == 2;
+  }
+  EXPECT_GT(northward, 0);
+}
+
+// An empty city of the enemy beside the unit scores 999 whatever the turn; an attack counts only
+// with a full move; the squares of a nation at peace are left alone.
+TEST_F(AiMoveTest, AnEmptyEnemyCityWinsAndAPartialMoveNeverAttacks) {
+  world().city(0, 21, 19, kEnemy);  // direction 2
+  world().city(1, 19, 21, kEnemy);  // direction 6: the same 999, the later of equals
+  const UnitRecord u = unit(kAi, 0, 2, 20, 20);
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    u.set_last_dir(6);  // the first city lies the other way
+    EXPECT_EQ(ask(0, seed), 2);
+    EXPECT_EQ(u.last_dir(), 2);
+    EXPECT_EQ(draws_, fives());
+  }
+  for (uint16_t k = 0; k < 2; ++k) city_record(k).set_status(255);
+  world().set_layer(kLayerImprovementsLow, 21, 19, 0);
+  world().set_layer(kLayerImprovementsLow, 19, 21, 0);
+
+  // The enemy's lone unit of type 1 east (direction 3): an attack worth far more than a step. The
+  // unit stands in its zone: the empty squares of the zone (directions 1, 2, 4, 5) are skipped
+  // before any draw.
+  unit(kEnemy, 0, 1, 21, 20);
+  struct Case {
+    const char* what;
+    uint8_t moves;
+    uint16_t word;  // the nation's toward the enemy
+    int16_t result;  // -1: a step away from the enemy
+  } cases[] = {
+      {"a full move", 3, 0x0000, 3},
+      {"two thirds: the attack is still the best square", 2, 0x0000, 0},
+      {"one third: the estimate falls below 6", 1, 0x0000, -1},
+      {"at peace", 3, 0x0002, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dip(kAi, kEnemy, c.word);
+    u.set_moves_left(c.moves);
+    u.set_last_dir(255);
+    const int16_t answer = ask(0, 7);
+    EXPECT_EQ(draws_, std::vector<int16_t>(4, 5)) << "no exploration beside a foreign unit, one draw a square";
+    EXPECT_EQ(entered(kResolveCombat).size(), c.word == 0 ? 1u : 0u) << "the estimate, once";
+    if (c.result >= 0) {
+      EXPECT_EQ(answer, c.result);
+    } else {
+      EXPECT_TRUE(answer >= 6 && answer <= 8) << answer;
+    }
+    EXPECT_EQ(u.last_dir(), answer);
+    EXPECT_EQ(unit_record(kEnemy, 0).type(), 1) << "no fight";
+  }
+}
+
+// A weak attack (a fortified type 5 on terrain of defence 2 against type 2: e = 2 x 5 / 2 = 5) is
+// never chosen.
+TEST_F(AiMoveTest, AnAttackWorthLessThanSixIsNeverChosen) {
+  unit(kEnemy, 0, 5, 21, 20).set_status(0x08);
+  unit(kAi, 0, 2, 20, 20);
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const int16_t answer = ask(0, seed);
+    EXPECT_NE(answer, 3);
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(entered(kResolveCombat).size(), 1u);
+  }
+  unit_record(kEnemy, 0).set_status(0);  // unfortified: 8 x 16 / 33 = 3, 3 x 5 / 2 = 7
+  EXPECT_EQ(ask(0, 1), 3);
+}
+
+// A role-1 land unit of a policy-1 body at war with the human buys a lone fortified unit of a nation
+// that is not, on a body where the human has cities; the bought square is not scored further.
+TEST_F(AiMoveTest, ALoneFortifiedUnitIsBoughtUnderItsConditions) {
+  world().city(0, 23, 22, kHuman);  // the nearest city: no draw decides
+  world().body_word(gg::g_aiContinentPolicy, kAi, body_, 1);
+  struct Case {
+    const char* what;
+    uint16_t ours, theirs;  // words toward the human
+    uint8_t status;
+    int16_t human_cities;
+    uint16_t type;  // of the buyer
+    bool bought;
+  } cases[] = {
+      {"every condition", 0x0001, 0x0000, 0x08, 1, 2, true},
+      {"the owner at war with the human too", 0x0001, 0x0001, 0x08, 1, 2, false},
+      {"the nation at peace with the human", 0x0002, 0x0000, 0x08, 1, 2, false},
+      {"not fortified", 0x0001, 0x0000, 0x00, 1, 2, false},
+      {"no human city on the body", 0x0001, 0x0000, 0x08, 0, 2, false},
+      {"a Militia counts as an attacker", 0x0001, 0x0000, 0x08, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dip(kAi, kHuman, c.ours);
+    dip(kEnemy, kHuman, c.theirs);
+    dip(kHuman, kAi, 0x0002);  // no pillage
+    world().body_word(gg::g_qorCitiesPerContinent, kHuman, body_, c.human_cities);
+    unit(kEnemy, 0, 1, 21, 20).set_status(c.status);
+    unit(kAi, 0, c.type, 20, 20);
+    unit(kAi, 1, 0, 20, 20);  // company: the Militia is not fortified in the zone
+    const int16_t answer = ask(0, 3);
+    if (c.bought) {
+      EXPECT_EQ(entered(kDiplomatBribeUnit), (std::vector<std::pair<int16_t, int16_t>>{{kEnemy, 0}}));
+      EXPECT_TRUE(entered(kResolveCombat).empty());
+      // Directions 3 and 6-8 outside the zone; the chance drawn though the city decides.
+      EXPECT_EQ(draws_, (std::vector<int16_t>{5, 8, 5, 5, 5}));
+      EXPECT_NE(answer, 3);
+    } else {
+      EXPECT_TRUE(entered(kDiplomatBribeUnit).empty());
+    }
+    for (uint16_t s = 2; s-- > 0;)
+      if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
+    if (unit_record(kEnemy, 0).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
+  }
+}
+
+// A warship (type 19) at sea west of the island, with a goto square, beside the enemy's unit on the
+// coast at (10, 20): it attacks from the sea; a Submarine never does, and neither goes ashore.
+TEST_F(AiMoveTest, ASeaUnitKeepsToTheSeaAndOnlyAWarshipAttacksTheCoast) {
+  struct Case {
+    uint16_t type;
+    bool enemy;
+  } cases[] = {{19, true}, {22, true}, {19, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type * 10 + c.enemy);
+    if (c.enemy) unit(kEnemy, 0, 1, 10, 20);
+    const UnitRecord s = unit(kAi, 0, c.type, 9, 20);
+    s.set_goto_x(5);
+    s.set_goto_y(20);
+    const int16_t answer = ask(0, 11);
+    if (!c.enemy) {
+      EXPECT_EQ(answer, 0) << "with a goto square and no foreign unit beside it, it follows the goto";
+      EXPECT_EQ(s.last_dir(), 255);
+    } else if (c.type == 19) {
+      EXPECT_EQ(answer, 3);
+    } else {
+      EXPECT_TRUE(answer == 1 || answer >= 5) << answer << ": the sea, west of column 10";
+      EXPECT_TRUE(entered(kResolveCombat).empty());
+      EXPECT_EQ(draws_, std::vector<int16_t>(5, 5)) << "the three land squares skipped before the draw";
+    }
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+    if (c.enemy) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
+  }
+}
+
+// Settlers: no draw of the move choice, every square 0, the first free one taken; an occupied
+// foreign square is never chosen (north, with the zone's squares 2 and 3 skipped too).
+TEST_F(AiMoveTest, ASettlerNeverEntersAForeignSquare) {
+  for (const bool enemy : {false, true}) {
+    SCOPED_TRACE(enemy);
+    if (enemy) unit(kEnemy, 0, 1, 20, 19);  // direction 1
+    const UnitRecord s = unit(kAi, 0, 0, 20, 20);
+    EXPECT_EQ(ask(0, 5), enemy ? 4 : 1);
+    EXPECT_TRUE(entered(kResolveCombat).empty()) << "not even weighed";
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "only the wandering draw";
+    EXPECT_EQ(s.goto_x(), 255);
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+}
+
+// A settler without a goto: while the body's sites / 8 are fewer than the nation's cities there, it
+// joins the city it stands in, or heads for its nearest own city, below size 10 only.
+TEST_F(AiMoveTest, ASettlerJoinsOrSeeksACityBelowSizeTen) {
+  const CityRecord city = world().city(0, 20, 20, kAi, 9);
+  for (const auto& [x, y] : {std::pair<uint16_t, uint16_t>{20, 20}, {22, 20}}) world().improve(x, y, 0x08);
+  gg_write16(gg::g_bodyCitySiteCounts, body_, 8);
+  struct Case {
+    const char* what;
+    uint16_t x;
+    uint8_t size;
+    int16_t cities;
+    int16_t result;  // -1: the move choice
+  } cases[] = {
+      {"in the city of 9", 20, 9, 2, 98},
+      {"in the city of 10", 20, 10, 2, -1},
+      {"two off, size 9", 22, 9, 2, 0},
+      {"two off, size 10", 22, 10, 2, -1},
+      {"a body with cities enough", 20, 9, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    city.set_size(c.size);
+    world().body_word(gg::g_qorCitiesPerContinent, kAi, body_, c.cities);
+    const UnitRecord s = unit(kAi, 0, 0, c.x, 20);
+    const int16_t answer = ask(0, 9);
+    EXPECT_EQ(draws_, std::vector<int16_t>{20}) << "the wandering found every region taken";
+    if (c.result == -1) {
+      expect_moved(answer, 0);
+      EXPECT_EQ(s.goto_x(), 255);
+    } else {
+      EXPECT_EQ(answer, c.result);
+      EXPECT_FALSE(chose_move(0));
+      EXPECT_EQ(s.goto_x(), c.result == 0 ? 20 : 255);
+    }
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(0));
+  }
+}
+
+// A defender in the open fortifies near its own city when no other unit of the nation is by it, or
+// in a foreign zone of control with company; a unit with a goto square follows it.
+TEST_F(AiMoveTest, AnIdleDefenderFortifiesNearItsCityOrInAZone) {
+  world().city(0, 20, 20, kAi, 3);
+  struct Case {
+    const char* what;
+    uint16_t x;
+    bool friend_near, enemy_near, has_goto;
+    int16_t result;  // -1: the move choice
+  } cases[] = {
+      {"alone three from its city", 23, false, false, false, 102},
+      {"alone four from its city", 24, false, false, false, -1},
+      {"with a friend beside it", 23, true, false, false, -1},
+      {"in a zone with a friend", 24, true, true, false, 102},
+      {"with a goto square", 23, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UnitRecord d = unit(kAi, 0, 1, c.x, 20);
+    if (c.friend_near) unit(kAi, 1, 2, static_cast<uint16_t>(c.x + 1), 21);
+    if (c.enemy_near) unit(kEnemy, 0, 1, static_cast<uint16_t>(c.x + 1), 19);
+    if (c.has_goto) {
+      d.set_goto_x(30);
+      d.set_goto_y(20);
+    }
+    const int16_t answer = ask(0, 13);
+    if (c.result == -1) {
+      expect_moved(answer, 0);
+    } else {
+      EXPECT_EQ(answer, c.result);
+      EXPECT_FALSE(chose_move(0));
+      EXPECT_TRUE(draws_.empty());
+    }
+    for (uint16_t s = 2; s-- > 0;)
+      if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
+    if (unit_record(kEnemy, 0).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kEnemy), w(0));
   }
 }
 

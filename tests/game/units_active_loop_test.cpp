@@ -17,7 +17,7 @@ TEST_F(ActiveLoopTest, SentriesAndFortifiedUnitsEndAfterOnePassAndTheHumanGetsTh
   unit(kHuman, 3, 1, 16, 15, 0x08);
   unit(kComputer, 0, 1, 40, 40, 0x01);
   EXPECT_EQ(move(kComputer), 0);
-  EXPECT_TRUE(ai_standin_notes.unit_orders_asked.empty());
+  EXPECT_EQ(computer_asked(), 0u);
   EXPECT_TRUE(player_.waited_units.empty()) << "a computer nation waits for nobody";
 
   EXPECT_EQ(move(kHuman), 0);
@@ -68,7 +68,7 @@ TEST_F(ActiveLoopTest, AFortifyingUnitIsFortifiedAndAComputersTakesACityOfThreeA
   EXPECT_EQ(big.home_city(), 0);
   EXPECT_EQ(small.status(), 0x08);
   EXPECT_EQ(small.home_city(), 0xFF) << "a city of size 2 is not taken";
-  EXPECT_TRUE(ai_standin_notes.unit_orders_asked.empty());
+  EXPECT_EQ(computer_asked(), 0u);
 
   move(kHuman);
   EXPECT_EQ(mine.status(), 0x08);
@@ -106,19 +106,21 @@ TEST_F(ActiveLoopTest, AComputerUnitWithoutAMoveEndsAfterItsFifthOrder) {
   const UnitRecord u = unit(kComputer, 3, 1, 30, 30);
   u.set_goto_x(40);
   u.set_goto_y(30);
+  forget_entries();
   move(kComputer);
-  EXPECT_EQ(ai_standin_notes.unit_orders_asked.size(), 5u);
+  EXPECT_EQ(computer_asked(), 5u);
   EXPECT_EQ(u.moves_left(), 0);
   EXPECT_EQ(u.goto_x(), 0xFF);
   EXPECT_EQ(u.last_dir(), 0xFF);
   EXPECT_EQ(gg_word(gg::g_unitPanelQor), 0xFFFFu);
 
-  // An order that ends the turn is taken at once.
-  ai_standin_notes.unit_orders_asked.clear();
-  orders_ = {{3, 's'}};
+  // An order that ends the turn is taken at once: a lone defender three squares from its own city
+  // fortifies.
+  world().city(0, 33, 30, kComputer, 1);
+  forget_entries();
   move(kComputer);
-  EXPECT_EQ(ai_standin_notes.unit_orders_asked.size(), 1u);
-  EXPECT_EQ(u.status() & 0x01, 0x01);
+  EXPECT_EQ(computer_asked(), 1u);
+  EXPECT_EQ(u.status() & 0x04, 0x04);
 }
 
 TEST_F(ActiveLoopTest, AnAirUnitOutOfFuelIsLostAwayFromABaseAndRefuelledInACity) {
@@ -134,7 +136,6 @@ TEST_F(ActiveLoopTest, AnAirUnitOutOfFuelIsLostAwayFromABaseAndRefuelledInACity)
     SCOPED_TRACE(c.x);
     const UnitRecord plane = unit(kComputer, 0, 14, c.x, 30);
     plane.set_counter(c.fuel);
-    orders_ = {{0, ' '}};
     errors_.clear();
     move(kComputer);
     EXPECT_EQ(plane.type() == 0xFF, c.lost);
@@ -158,7 +159,6 @@ TEST_F(ActiveLoopTest, TheFirstShipIsLostAtSeaInAboutHalfTheRunsNeverNearLandNor
     for (uint16_t run = 0; run < 100; ++run) {
       vm_write32(vm_far(kVmDataSelector, kRtRandSeedOffset), 1000u + run * 7919u);
       const UnitRecord ship = unit(c.nation, 0, 16, c.x, 30);
-      if (c.nation == kComputer) orders_ = {{0, ' '}};
       player_.inputs = {key_input(' ')};
       move(c.nation);
       if (ship.type() == 0xFF) ++lost;

@@ -34,17 +34,17 @@ class ActiveLoopTest : public GameFunctionTest {
     timer_ = SetTimer(0, 0, 5, VM_FROM(TimerProc));
     ASSERT_NE(timer_, 0);
     player_.install();
-    orders_.clear();
-    ai_standin_notes.unit_order = [](int16_t, int16_t unit) -> int16_t {
-      const auto it = std::find_if(orders_.begin(), orders_.end(), [&](const auto& o) { return o.first == unit; });
-      return it == orders_.end() ? int16_t{0} : it->second;
-    };
+    call_.also_watch(kChooseAiUnitOrder, "ChooseAiUnitOrder", kVmHookOnEntry);
   }
 
   void TearDown() override {
     KillTimer(0, timer_);
     GameFunctionTest::TearDown();
   }
+
+  // How often the computer's rules were asked for an order since the last forget_entries().
+  size_t computer_asked() const { return entered(kChooseAiUnitOrder).size(); }
+  static constexpr uint32_t kChooseAiUnitOrder = 0x10781480;
 
   // The nation's movement; its answer.
   int16_t move(uint16_t nation) { return s16(call_(MoveQorUnits, VM_FN(MoveQorUnits), w(nation))); }
@@ -73,5 +73,4 @@ class ActiveLoopTest : public GameFunctionTest {
 
   ScriptedPlayer player_;
   uint16_t timer_ = 0;
-  static inline std::vector<std::pair<int16_t, int16_t>> orders_;  // the computer's order by unit, else 0
 };

@@ -23,15 +23,7 @@ class MoveTest : public ActiveLoopTest {
  protected:
   void SetUp() override {
     ActiveLoopTest::SetUp();
-    script_.clear();
     asked_.clear();
-    ai_standin_notes.unit_order = [](int16_t nation, int16_t unit) -> int16_t {
-      asked_.push_back(unit_record(static_cast<uint16_t>(nation), static_cast<uint16_t>(unit)).moves_left());
-      if (script_.empty()) return ' ';
-      const int16_t order = script_.front();
-      script_.pop_front();
-      return order;
-    };
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &MoveTest::on_draw, this}), 0);
   }
   static void on_draw(void* context, const CallEvent& e) {
@@ -66,7 +58,6 @@ class MoveTest : public ActiveLoopTest {
     world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]);
   }
 
-  static inline std::deque<int16_t> script_;  // the computer's orders, then space
   static inline std::vector<uint8_t> asked_;  // the unit's thirds each time the computer is asked
   std::vector<int16_t> bounds_;
 };
@@ -130,7 +121,8 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
   for (const Case& c : {Case{"a road for the human", kHuman, 0x08, false, 15},
                         {"rail for the human's key", kHuman, 0x18, false, 17},
                         {"rail under the human's goto", kHuman, 0x18, true, 15},
-                        {"rail for the computer", kComputer, 0x18, false, 15}}) {
+                        {"rail for the computer's goto", kComputer, 0x18, true, 15},
+                        {"rail for the barbarians' own steps", 0, 0x18, false, 15}}) {
     SCOPED_TRACE(c.what);
     for (uint16_t x = 12; x <= 24; ++x) {
       world().set_layer(kLayerImprovementsLow, x, 15, 0);
@@ -142,37 +134,43 @@ TEST_F(MoveTest, RoadsCostAThirdAndRailroadsNothingOnlyForTheHumansOwnOrders) {
       u.set_goto_x(40);
       u.set_goto_y(15);
     }
+    // The barbarians' rules keep a unit to its last direction; they draw RandomBelow(6) a square.
+    if (c.nation == 0) u.set_last_dir(kEast);
     player_.inputs = {key_input('6'), key_input('6'), key_input('6'), key_input('6'), key_input('6')};
-    script_ = {kEast, kEast, kEast, kEast, kEast};
     move_nation(c.nation);
     EXPECT_EQ(u.x(), c.end_x);
-    EXPECT_TRUE(bounds_.empty()) << "a road step draws nothing";
+    EXPECT_EQ(bounds_, c.nation == 0 ? std::vector<int16_t>(24, 6) : std::vector<int16_t>{})
+        << "a road step draws nothing";
     call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(0));
   }
 }
 
 TEST_F(MoveTest, OneThirdIntoCostTwoNeedsADrawOfAtMostOneAndThreeThirdsAlwaysEnter) {
-  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds).
+  // Two road steps leave one third; (23, 20) is terrain 3 (cost 2: six thirds). A barbarian unit
+  // keeps to its last direction, east, by its own rules, which draw RandomBelow(6) for each of the
+  // eight squares at every order: the step's own draw is the 25th.
   for (uint16_t x = 20; x <= 22; ++x) world().improve(x, 20, 0x08);
   square(23, 20, '3');
   for (uint32_t s = 1; s <= 12; ++s) {
     SCOPED_TRACE(s);
-    const int16_t draw = UnitsRandModel{s}.below(6);
-    const UnitRecord u = unit(kComputer, 0, 1, 20, 20);
-    script_ = {kEast, kEast, kEast};
+    UnitsRandModel model{s};
+    for (int k = 0; k < 24; ++k) model.below(6);
+    const int16_t draw = model.below(6);
+    const UnitRecord u = unit(0, 0, 1, 20, 20);
+    u.set_last_dir(kEast);
     seed(s);
-    move_nation(kComputer);
-    EXPECT_EQ(bounds_, std::vector<int16_t>{6});
+    move_nation(0);
+    EXPECT_EQ(bounds_, std::vector<int16_t>(25, 6));
     EXPECT_EQ(u.x(), draw <= 1 ? 23 : 22) << "draw " << draw;
     EXPECT_EQ(u.moves_left(), 0);
-    call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(0));
+    call_(DeleteUnit, VM_FN(DeleteUnit), w(0), w(0));
   }
-  const UnitRecord u = unit(kComputer, 0, 1, 22, 21);
+  const UnitRecord u = unit(0, 0, 1, 22, 21);
+  u.set_last_dir(kEast);
   square(23, 21, '3');
-  script_ = {kEast};
-  move_nation(kComputer);
+  move_nation(0);
   EXPECT_TRUE(at(u, 23, 21));
-  EXPECT_TRUE(bounds_.empty()) << "a full move draws nothing";
+  EXPECT_EQ(bounds_, std::vector<int16_t>(8, 6)) << "a full move draws nothing of its own";
 }
 
 TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
@@ -204,7 +202,7 @@ TEST_F(MoveTest, ALandUnitBoardsAFriendlyShipWithRoomNotAForeignOrAFullOne) {
 TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOutsideACity) {
   // Under a goto the last step's direction is kept; the way back alone stops the unit. The target
   // two squares south-west is near: the window search gives south-west, the way back from a step
-  // north-east.
+  // north-east. The goto is followed by the computer's own rules.
   for (const int stack : {1, 3}) {
     SCOPED_TRACE(stack);
     const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
@@ -212,7 +210,6 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
     u.set_goto_x(28);
     u.set_goto_y(22);
     u.set_last_dir(2);
-    script_ = {0};
     move_nation(kComputer);
     EXPECT_EQ(at(u, 29, 21), stack == 3);
     if (stack == 1) {
@@ -233,7 +230,8 @@ TEST_F(MoveTest, TheComputerTurnsBackOnlyWithAStackOfThreeAndCrowdsNoFifthUnitOu
     SCOPED_TRACE(c.type * 10 + c.there);
     for (int k = 0; k < c.there; ++k) unit(kComputer, static_cast<uint16_t>(10 + k), 1, 41, 20, 0x01);
     const UnitRecord u = unit(kComputer, 0, c.type, 40, 20);
-    script_ = {kEast};
+    u.set_goto_x(41);
+    u.set_goto_y(20);
     move_nation(kComputer);
     EXPECT_EQ(at(u, 41, 20), c.joins);
     for (uint16_t s = 0; s < 20; ++s)
@@ -254,7 +252,6 @@ TEST_F(MoveTest, AShipOfCapacityThreeTakesThreeOfFiveAndABarbarianShipAll) {
       ship.set_moves_left(3);
     }
     player_.inputs = {key_input('6')};
-    script_ = {kEast};
     move_nation(nation);
     EXPECT_TRUE(at(ship, 17, 15));
     EXPECT_EQ(count_at(nation, 17, 15), nation == 0 ? 6 : 4);
@@ -356,9 +353,12 @@ TEST_F(MoveTest, AGotoStepThatComesToNothingEndsTheGotoAndKeepsTheMovement) {
 }
 
 // The first seed whose first draw below the attack is not 0: against a defence of 0 the attack wins.
-uint32_t winning_seed(int16_t attack) {
-  for (uint32_t s = 1;; ++s)
-    if (UnitsRandModel{s}.below(attack) > 0) return s;
+uint32_t winning_seed(int16_t attack, const std::vector<int16_t>& before = {}) {
+  for (uint32_t s = 1;; ++s) {
+    UnitsRandModel model{s};
+    for (const int16_t bound : before) model.below(bound);
+    if (model.below(attack) > 0) return s;
+  }
 }
 
 TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
@@ -383,39 +383,52 @@ TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutO
 }
 
 TEST_F(MoveTest, AComputerNeverAttacksWithOneThirdAndAlwaysWithTwo) {
+  // The barbarians' own rules keep a unit to its last direction (east) and attack a foreign unit
+  // beside it whatever the movement left: the mover alone holds back the attack with one third.
   for (uint16_t x = 30; x <= 32; ++x) world().improve(x, 20, 0x08);
   for (const int road_steps : {1, 2}) {
     SCOPED_TRACE(road_steps);
     world().unit(3, 0, 26, static_cast<uint16_t>(31 + road_steps), 20);
-    const UnitRecord u = unit(kComputer, 0, 1, 30, 20);
-    script_ = {kEast, kEast, kEast};
-    move_nation(kComputer);
+    const UnitRecord u = unit(0, 0, 1, 30, 20);
+    u.set_last_dir(kEast);
+    seed(1);
+    move_nation(0);
     EXPECT_EQ(entered(kResolveCombat).size(), road_steps == 1 ? 1u : 0u);
     EXPECT_TRUE(at(u, static_cast<uint16_t>(30 + road_steps), 20)) << "an attacker never moves in";
-    clear(kComputer);
+    clear(0);
     clear(3);
   }
 }
 
 TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing) {
-  for (uint16_t x = 30; x <= 31; ++x) world().improve(x, 20, 0x08);
+  // The computer's own rules choose the attack on the Diplomat east of the attacker: with a full
+  // move only. Type 6: six thirds, the fight leaves 3. Type 2: 3, then 0. Type 15 (air): 24, then 0.
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr,
+                                             [](void*, const CallEvent& e) {
+                                               if (e.callee != kChooseAiUnitOrder || e.phase != kVmHookEventEntry) return;
+                                               const uint16_t n = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, e.args)));
+                                               const uint16_t u = static_cast<uint16_t>(vm_read16(vm_far(kVmDataSelector, e.args + 2)));
+                                               asked_.push_back(unit_record(n, u).moves_left());
+                                             },
+                                             nullptr}),
+            0);
   struct Case {
     uint16_t type;
-    std::vector<int16_t> orders;
     std::vector<uint8_t> asked;
     int16_t attack;
   };
-  // Type 6: six thirds, a road step leaves 5, the fight 2. Type 1: 3, then 2, then 0. Type 15 (air): 24, then 0.
-  for (const Case& c : {Case{6, {kEast, kEast}, {6, 5, 2}, 24}, {1, {kEast, kEast}, {3, 2}, 5},
-                        {15, {kEast}, {24}, 96}}) {
+  for (const Case& c : {Case{6, {6, 3}, 24}, {2, {3}, 16}, {15, {24}, 96}}) {
     SCOPED_TRACE(c.type);
-    const uint16_t target = c.orders.size() == 2 ? 32 : 31;
-    world().unit(3, 0, 26, target, 20);
+    world().unit(3, 0, 26, 31, 20);
     const UnitRecord u = unit(kComputer, 0, c.type, 30, 20);
     u.set_counter(1);
-    script_.assign(c.orders.begin(), c.orders.end());
+    // The rules' draws come before the fight's: asked once beforehand to learn them.
+    bounds_.clear();
+    EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kComputer), w(0))), kEast);
+    const std::vector<int16_t> before = bounds_;
+    u.set_last_dir(255);
     asked_.clear();
-    seed(winning_seed(c.attack));
+    seed(winning_seed(c.attack, before));
     move_nation(kComputer);
     EXPECT_FALSE(alive(3, 0)) << "the attack won";
     EXPECT_EQ(asked_, c.asked);
@@ -427,6 +440,9 @@ TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing
 
 TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
   moves_met_lately(kHuman);
+  // The computer's own rules choose the attack on the Diplomat in the city east of the attacker (a
+  // ship sails under a goto, which it leaves beside a foreign unit); the attacker's one move, or
+  // the sea, keeps it out of the emptied city afterwards.
   struct Case {
     const char* what;
     uint16_t attacker_type;
@@ -437,18 +453,26 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
     bool destroyed;
   };
   uint16_t slot = 0;
-  for (const Case& c : {Case{"from land", 9, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
-                        {"size 1", 9, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 9, false, 3, 0, 3, false}}) {
+  for (const Case& c : {Case{"from land", 2, false, 3, 2, 2, false}, {"from a ship", 19, true, 3, 2, 3, false},
+                        {"size 1", 2, false, 1, 2, 0, true}, {"difficulty 0 spares the human", 2, false, 3, 0, 3, false}}) {
     SCOPED_TRACE(c.what);
     const uint16_t y = static_cast<uint16_t>(12 + 4 * slot);
     gg_set_word(gg::g_difficultyLevel, c.difficulty);
     const CityRecord city = world().city(slot, 31, y, kHuman, c.size);
     world().unit(kHuman, slot, 26, 31, y);
     if (c.from_sea) square(30, y, '.');
-    unit(kComputer, 0, c.attacker_type, 30, y);
-    script_ = {kEast};
-    // Attack 6 or 4 x 8; at difficulty 0 against the human, halved.
-    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 9 ? 48 : 32) / (c.difficulty == 0 ? 2 : 1))));
+    const UnitRecord a = unit(kComputer, 0, c.attacker_type, 30, y);
+    if (c.from_sea) {
+      a.set_goto_x(20);
+      a.set_goto_y(y);
+    }
+    // The rules' draws come before the fight's: asked once beforehand to learn them.
+    bounds_.clear();
+    EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(kComputer), w(0))), kEast);
+    const std::vector<int16_t> before = bounds_;
+    a.set_last_dir(255);
+    // Attack 2 or 4 x 8; at difficulty 0 against the human, halved.
+    seed(winning_seed(static_cast<int16_t>((c.attacker_type == 2 ? 16 : 32) / (c.difficulty == 0 ? 2 : 1)), before));
     move_nation(kComputer);
     EXPECT_FALSE(alive(kHuman, slot)) << "the attack won";
     EXPECT_EQ(city.is_free(), c.destroyed);
@@ -479,12 +503,17 @@ TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttac
     clear(kHuman);
     if (!alive(3, 0)) world().unit(3, 0, 14, 16, 15).set_counter(1);
   }
-  // The computer's diplomat neither.
+  // The computer's diplomat neither: the barbarians' leader (type 26), with the sea all round but
+  // the human's unit east and a city within 8, is sent there by its own rules; the mover holds it.
+  for (uint32_t d = 1; d <= 8; ++d)
+    if (d != kEast) square(static_cast<uint16_t>(40 + GameRules::kDirDX[d]), static_cast<uint16_t>(20 + GameRules::kDirDY[d]), '.');
+  world().city(0, 45, 20, kHuman, 1);
   world().unit(kHuman, 5, 1, 41, 20);
-  unit(kComputer, 0, 26, 40, 20);
-  script_ = {kEast};
-  move_nation(kComputer);
+  const UnitRecord leader = unit(0, 0, 26, 40, 20);
+  EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(0), w(0))), kEast) << "its own rules' choice";
+  move_nation(0);
   EXPECT_TRUE(entered(kResolveCombat).empty());
+  EXPECT_TRUE(at(leader, 40, 20));
 }
 
 }  // namespace

@@ -57,21 +57,24 @@ TEST_F(OrdersTest, PillageIsRefusedInACityAndForTypes14And26WithTheirNote) {
 }
 
 TEST_F(OrdersTest, PillageWithoutMovementOrWithoutAnyCity) {
+  // The computer's own rules pillage the mine two squares from the human's city at war, and the
+  // pillage spends the unit's movement.
   world().improve(30, 30, 0x04);
-  const UnitRecord u = unit(kComputer, 0, 1, 30, 30);
-  gg_write16(gg::g_diplomacyStatus, kHuman * 8u + kComputer, 0x02);  // a treaty question would show
-  // The computer's order may spend the movement itself: then the pillage does nothing.
-  ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t {
-    unit_record(2, 0).set_moves_left(0);
-    return 'P';
-  };
+  world().city(0, 32, 30, kHuman, 3);
+  const UnitRecord c = unit(kComputer, 0, 2, 30, 30);
   move(kComputer);
-  EXPECT_EQ(improvements(30, 30), 0x04);
-  EXPECT_TRUE(text_dialogs_.empty());
+  EXPECT_EQ(improvements(30, 30), 0x00);
+  EXPECT_EQ(c.moves_left(), 0);
+  call_(DeleteUnit, VM_FN(DeleteUnit), w(kComputer), w(0));
+  city_record(0).set_status(255);
+  world().set_layer(kLayerImprovementsLow, 32, 30, 0);
+  text_dialogs_.clear();
 
   // With no city anywhere there is nobody to ask or to tell; the square is pillaged.
-  ai_standin_notes.unit_order = [](int16_t, int16_t) -> int16_t { return 'P'; };
-  move(kComputer);
+  world().improve(30, 30, 0x04);
+  const UnitRecord u = unit(kHuman, 0, 1, 30, 30);
+  player_.inputs = {key_input('P')};
+  move(kHuman);
   EXPECT_EQ(improvements(30, 30), 0x00);
   EXPECT_EQ(u.moves_left(), 0);
   EXPECT_TRUE(text_dialogs_.empty());

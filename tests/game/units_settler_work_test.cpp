@@ -233,7 +233,6 @@ TEST_F(SettlerWorkTest, TheComputersSettlersWorkByTheOrderTheyAreGivenEachTurn) 
   gg_set_word(gg::g_gameRuleFlags, 13);
   world().city(0, 42, 40, kComputer);
   const UnitRecord u = unit(kComputer, 0, 0, 40, 40);
-  orders_ = {{0, 'r'}};
   move(kComputer);
   EXPECT_EQ(u.status(), 0x02);
   EXPECT_EQ(u.counter(), 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/units/units_turn.h"
 #include "game/world/world_customize.h"
 #include "game/world/world_nations.h"
+#include "game/world/world_rll.h"
 #include "game/world/world_file_spec.h"
 #include "game/world/world_saved_game.h"
 #include "machine/runtime/rt_mem.h"
@@ -80,6 +82,24 @@ class ComputerGameTest : public WorldDialogTest {
     WorldDialogTest::TearDown();
   }
 
+  // A new process: the machine and the game's data as a start finds them.
+  void restart() {
+    TearDown();
+    call_.~GameCall();  // its listeners and hooks go with the old machine
+    new (&call_) GameCall();
+    watching_starts_ = false;
+    SetUp();
+  }
+  // Bytes of a block past its first 64 KiB, through the huge pointer's arithmetic.
+  static void put_huge(FarPtr at, const Bytes& bytes) {
+    for (uint32_t i = 0; i < bytes.size(); ++i) vm_write8(vm_huge_add(at, i), bytes[i]);
+  }
+  static Bytes get_huge(FarPtr at, uint32_t count) {
+    Bytes out(count);
+    for (uint32_t i = 0; i < count; ++i) out[i] = vm_read8(vm_huge_add(at, i));
+    return out;
+  }
+
   // Whatever waits for a player (a menu, a message, a report) is answered with its first choice or
   // a key: a computer game asks nobody, so each one is counted.
   static uint16_t answer_anything(int32_t all_windows, uint16_t filter_window) {
@@ -104,7 +124,8 @@ class ComputerGameTest : public WorldDialogTest {
     gg_set_word(gg::g_humanQorsMask, 0);
     answered_ = 0;
     for (uint16_t n = 0; n < kGgNations; ++n) count_start(n);
-    call_.also_watch(VM_FROM(InitQorvania), "InitQorvania", kVmHookOnEntry);
+    if (!watching_starts_) call_.also_watch(VM_FROM(InitQorvania), "InitQorvania", kVmHookOnEntry);
+    watching_starts_ = true;
   }
 
   // One game turn; false (with the fault and the calls under way) when the program stopped.
@@ -293,6 +314,7 @@ class ComputerGameTest : public WorldDialogTest {
   }
 
   uint16_t spec_block_ = 0;
+  bool watching_starts_ = false;
   static inline uint32_t answered_ = 0;
   static inline int32_t uncounted_[kGgNations][kGgUnitTypes] = {};
 };
@@ -308,6 +330,86 @@ TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
               seen.most_units, seen.wars.size(), answered_);
   EXPECT_TRUE(seen.turns == kTurnLimit || gg_word(gg::g_quitRequested) != 0);
   EXPECT_GT(seen.most_cities, 0u) << "the nations founded cities";
+}
+
+TEST_F(ComputerGameTest, OneClockSeedOneGameAnotherSeedAnotherWorld) {
+  const std::set<uint32_t> kept = {1, 50, 200};
+  new_game(9);
+  const std::map<uint32_t, Bytes> first = play(200, kept);
+  restart();
+  new_game(9);
+  const std::map<uint32_t, Bytes> second = play(200, kept);
+  ASSERT_EQ(first.size(), kept.size());
+  for (const uint32_t turn : kept) EXPECT_TRUE(first.at(turn) == second.at(turn)) << "turn " << turn;
+  restart();
+  new_game(10);
+  const std::map<uint32_t, Bytes> other = play(1, {1});
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_FALSE(other.at(1) == first.at(1));
+}
+
+TEST_F(ComputerGameTest, DamagedSavedGamesAreRefusedAndTheRunningGameGoesOn) {
+  new_game(9);
+  play(60, {});
+  ASSERT_EQ(save("GOOD.SAV"), 1u);
+  const Bytes good = files_.contents("GOOD.SAV");
+  // The image as the game saved it, decoded by the game's own code, to damage and encode again.
+  Bytes image(kSaveImageBytes);
+  {
+    const uint16_t block = GlobalAlloc(0x42, kSaveBlockBytes);
+    const FarPtr at = GlobalLock(block);
+    put_huge(at, good);
+    const FarPtr capacity = vm_far_add(GlobalLock(spec_block_), 0x200);
+    vm_write32(capacity, kSaveImageBytes);
+    call_(RLLDecode, VM_FN(RLLDecode), Dword{at}, Dword{static_cast<uint32_t>(good.size())}, Dword{capacity});
+    ASSERT_EQ(vm_read32(capacity), kSaveImageBytes);
+    image = get_huge(at, kSaveImageBytes);
+    GlobalFree(block);
+  }
+  const auto encoded = [&](const Bytes& plain) {
+    const uint16_t block = GlobalAlloc(0x42, kSaveBlockBytes);
+    const FarPtr at = GlobalLock(block);
+    put_huge(at, plain);
+    const FarPtr length = vm_far_add(GlobalLock(spec_block_), 0x200);
+    vm_write32(length, static_cast<uint32_t>(plain.size()));
+    call_(RLLEncode, VM_FN(RLLEncode), Dword{at}, Dword{length});
+    const Bytes out = get_huge(at, vm_read32(length));
+    GlobalFree(block);
+    return out;
+  };
+  // A live unit of the game turned into a type past the table.
+  Bytes bad_type(image);
+  const uint32_t units = static_cast<uint32_t>(world_save_offset(gg::g_units, true));
+  uint32_t live = 0;
+  while (bad_type[units + live * 12 + UnitRecord::k_type] == kGgFreeSlot) ++live;
+  bad_type[units + live * 12 + UnitRecord::k_type] = kGgUnitTypes;
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+      {"a unit type out of range", encoded(bad_type)},
+      {"a decoded length that fits no format", encoded(Bytes(image.begin(), image.end() - 100))},
+  };
+  play(61, {});
+  const std::vector<Item> running = image_items();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.put("BAD.SAV", c.file);
+    text_dialogs_.clear();
+    EXPECT_EQ(load("BAD.SAV"), 0xFFFFu);
+    ASSERT_EQ(text_dialogs_.size(), 1u);
+    EXPECT_EQ(text_dialogs_[0].text, gg_addr(gg::g_strLoadDamaged)) << "the game's own sentence";
+    const std::vector<Item> after = image_items();
+    for (size_t i = 0; i < running.size(); ++i) EXPECT_TRUE(after[i].bytes == running[i].bytes) << running[i].name;
+    EXPECT_EQ(files_.contents("BAD.SAV"), c.file);
+    EXPECT_EQ(files_.contents("GOOD.SAV"), good);
+  }
+  // The game goes on, and the good save still loads.
+  play(62, {});
+  EXPECT_EQ(gg_word(gg::g_gameTurn), 62u);
+  EXPECT_EQ(load("GOOD.SAV"), 1u);
 }
 
 }  // namespace

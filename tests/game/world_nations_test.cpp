@@ -218,6 +218,40 @@ TEST_F(WorldNationsTest, BarbariansWithinEightOfANewStartAreDeletedThoseAtNineKe
   EXPECT_EQ(unit_record(0, 2).type(), 255);
 }
 
+TEST_F(WorldNationsTest, WithoutAHumanTheLastComputerRemovedLeavesTheBarbariansInConquest) {
+  land();
+  world().human(-1);
+  for (const uint16_t mask : {uint16_t{0x05}, uint16_t{0x07}}) {
+    SCOPED_TRACE(mask);
+    world().alive(mask);
+    gg_set_word(gg::g_quitRequested, 0);
+    gg_set_word(gg::g_conquestVictory, 0);
+    gg_set_word(gg::g_gameTurn, 400);
+    gg_write16(gg::g_playerQorId, 2, 2);
+    EXPECT_EQ(init(2) & 0xFFFF, 0u);
+    const uint16_t ended = mask == 0x05 ? 1 : 0;
+    EXPECT_EQ(gg_word(gg::g_quitRequested), ended);
+    EXPECT_EQ(gg_word(gg::g_conquestVictory), ended);
+  }
+}
+
+TEST_F(WorldNationsTest, WithoutAHumanALaterNationStartsWithNoneOfItsAdvances) {
+  land();
+  gg_set_word(gg::g_gameTurn, 10);
+  for (const int16_t a : {3, 6}) {
+    learn(kHuman, a);
+    gg_write16(gg::g_advanceFirstDiscoverer, static_cast<uint32_t>(a), 3);
+  }
+  world().human(-1);
+  world().alive(0xFF);
+  gg_write16(gg::g_playerQorId, 2, 2);
+  rt16::srand(kRtTestReturn, 1);
+  EXPECT_EQ(init(2) & 0xFFFF, 1u);
+  EXPECT_FALSE(bit(2, 3));
+  EXPECT_FALSE(bit(2, 6));
+  EXPECT_NE(unit_record(2, 0).type(), 255u) << "placed";
+}
+
 TEST_F(WorldNationsTest, LaterNationsGetTheHumansAdvancesOthersFoundOnACoinThrow) {
   land();
   gg_set_word(gg::g_gameTurn, 10);
@@ -422,6 +456,17 @@ TEST_F(NationDestroyedTest, ASlotWithACityTheBarbariansAndTheHumanAreLeftAlone) 
     EXPECT_EQ(unit_record(static_cast<uint32_t>(c.slot), 0).type(), 1);
     EXPECT_EQ(gg_read16(gg::g_replayLogLength), 0u);
   }
+}
+
+TEST_F(NationDestroyedTest, WithoutAHumanTheEndIsToldWithTheStrangersPicture) {
+  world().human(-1);
+  world().alive(0xFF);
+  world().unit(3, 0, 1, 20, 20);
+  destroy(3, 2);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "Adj3 BY Plural2 END");
+  EXPECT_EQ(dialogs[0].picture, 2);
+  EXPECT_EQ(nation(3), 11) << "the slot's second nation starts";
 }
 
 TEST_F(NationDestroyedTest, TheEndIsToldItsUnitsAndSightGoAndANewNationStarts) {

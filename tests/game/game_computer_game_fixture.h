@@ -57,21 +57,7 @@ class ComputerGameTest : public WorldDialogTest {
 
   void SetUp() override {
     WorldDialogTest::SetUp();
-    std::vector<std::string> advances, leaders, adjectives, plurals;
-    for (int i = 0; i < 72; ++i) advances.push_back("A" + std::to_string(i));
-    for (int i = 0; i < 16; ++i) {
-      leaders.push_back("Lead" + std::to_string(i));
-      adjectives.push_back("Adj" + std::to_string(i));
-      plurals.push_back("Folk" + std::to_string(i) + "s");
-    }
-    std::vector<MacrscWriterRes> resources = {
-        rsc_picture(140, rsc_customize_picture()), rsc_picture(141, rsc_setup_picture()),
-        rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
-        rsc_string_list(149, plurals), rsc_string_list(151, {"Names", "Your name?", "Your nation's name?"}),
-        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kSetupKingText, "Hail $3 of the $0: ")};
-    for (MacrscWriterRes& r : rsc_court_portraits()) resources.push_back(std::move(r));
-    reopen_resources(resources);
-    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    open_setup_resources();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_offscreenPort));
     spec_block_ = GlobalAlloc(0x42, 0x400);
     ASSERT_NE(spec_block_, 0u);

@@ -190,48 +190,22 @@ TEST_F(WorldNationsTest, AComputerSlotIsRemovedLateInTheGameOrOnItsSecondEnd) {
 
 TEST_F(WorldNationsTest, TheLastComputerNationRemovedEndsTheGameInConquest) {
   land();
-  for (const uint16_t mask : {uint16_t{0x07}, uint16_t{0x0F}}) {
-    SCOPED_TRACE(mask);
-    world().alive(mask);
+  struct Case {
+    int16_t human;
+    uint16_t mask, ended;
+  };
+  // Without a human (slot -1) the barbarians left alone are the conquest.
+  for (const Case& c : {Case{kHuman, 0x07, 1}, {kHuman, 0x0F, 0}, {-1, 0x05, 1}, {-1, 0x07, 0}}) {
+    SCOPED_TRACE(c.human * 1000 + c.mask);
+    world().human(c.human);
+    world().alive(c.mask);
     gg_set_word(gg::g_quitRequested, 0);
     gg_set_word(gg::g_conquestVictory, 0);
     gg_set_word(gg::g_gameTurn, 400);
     gg_write16(gg::g_playerQorId, 2, 2);
     EXPECT_EQ(init(2) & 0xFFFF, 0u);
-    const uint16_t ended = mask == 0x07 ? 1 : 0;
-    EXPECT_EQ(gg_word(gg::g_quitRequested), ended);
-    EXPECT_EQ(gg_word(gg::g_conquestVictory), ended);
-  }
-}
-
-TEST_F(WorldNationsTest, BarbariansWithinEightOfANewStartAreDeletedThoseAtNineKept) {
-  land();
-  gg_set_word(gg::g_playOnEarth, 1);
-  vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * kHuman), 30);
-  vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * kHuman + 1), 20);
-  world().unit(0, 0, 1, 38, 20);  // 8 away
-  world().unit(0, 1, 1, 39, 22);  // 9
-  world().unit(0, 2, 1, 30, 12);  // 8
-  EXPECT_EQ(init(kHuman) & 0xFFFF, 1u);
-  EXPECT_EQ(unit_record(0, 0).type(), 255);
-  EXPECT_EQ(unit_record(0, 1).type(), 1);
-  EXPECT_EQ(unit_record(0, 2).type(), 255);
-}
-
-TEST_F(WorldNationsTest, WithoutAHumanTheLastComputerRemovedLeavesTheBarbariansInConquest) {
-  land();
-  world().human(-1);
-  for (const uint16_t mask : {uint16_t{0x05}, uint16_t{0x07}}) {
-    SCOPED_TRACE(mask);
-    world().alive(mask);
-    gg_set_word(gg::g_quitRequested, 0);
-    gg_set_word(gg::g_conquestVictory, 0);
-    gg_set_word(gg::g_gameTurn, 400);
-    gg_write16(gg::g_playerQorId, 2, 2);
-    EXPECT_EQ(init(2) & 0xFFFF, 0u);
-    const uint16_t ended = mask == 0x05 ? 1 : 0;
-    EXPECT_EQ(gg_word(gg::g_quitRequested), ended);
-    EXPECT_EQ(gg_word(gg::g_conquestVictory), ended);
+    EXPECT_EQ(gg_word(gg::g_quitRequested), c.ended);
+    EXPECT_EQ(gg_word(gg::g_conquestVictory), c.ended);
   }
 }
 

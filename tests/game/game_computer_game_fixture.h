@@ -213,6 +213,28 @@ class ComputerGameTest : public WorldDialogTest {
     return static_cast<uint16_t>((screen_byte(x, y + 100u) & 0x0F) + 16u * (screen_byte(x, y + 150u) & 0x0F));
   }
 
+  // The bytes of the game's data each row of the saved-game walk moves (words, bytes, the first
+  // width bytes of each text slot, each unit type's words), as (address, length) runs.
+  static std::vector<std::pair<FarPtr, uint32_t>> image_runs(const SaveRow& row) {
+    const GameGlobal& g = *row.global;
+    const uint32_t n = row.count != 0                    ? row.count
+                       : row.item == SaveItem::kWords ? g.bytes() / 2
+                       : row.item == SaveItem::kBytes ? g.bytes()
+                                                      : g.count;
+    std::vector<std::pair<FarPtr, uint32_t>> runs;
+    switch (row.item) {
+      case SaveItem::kWords: runs.push_back({g.base(), 2 * n}); break;
+      case SaveItem::kBytes: runs.push_back({g.base(), n}); break;
+      case SaveItem::kTexts:
+        for (uint32_t k = 0; k < n; ++k) runs.push_back({vm_far_add(g.base(), k * g.element_bytes), row.width_versioned});
+        break;
+      case SaveItem::kUnitTypes:
+        for (uint32_t k = 0; k < n; ++k) runs.push_back({vm_far_add(g.base(), k * g.element_bytes), 22});
+        break;
+    }
+    return runs;
+  }
+
   // Every item of the saved-game image as the game holds it, and the map layers.
   struct Item {
     std::string name;
@@ -222,17 +244,29 @@ class ComputerGameTest : public WorldDialogTest {
     std::vector<Item> items;
     const SaveLayout layout = world_saved_game_layout();
     for (uint32_t r = 0; r < layout.count; ++r) {
-      const GameGlobal& g = *layout.rows[r].global;
-      Item item{g.name, Bytes(g.bytes())};
-      vm_read_bytes(g.base(), item.bytes.data(), g.bytes());
+      Item item{layout.rows[r].global->name, {}};
+      for (const auto& [at, length] : image_runs(layout.rows[r]))
+        for (uint32_t i = 0; i < length; ++i) item.bytes.push_back(vm_read8(vm_far_add(at, i)));
       // Loading clears the launched bit: an item that loading sets.
-      if (&g == &gg::g_spaceshipFlags) item.bytes[0] &= 0xFE;
+      if (layout.rows[r].global == &gg::g_spaceshipFlags) item.bytes[0] &= 0xFE;
       items.push_back(std::move(item));
     }
+    const uint16_t turn = gg_word(gg::g_gameTurn);
+    items.push_back(Item{"g_gameTurn", {static_cast<uint8_t>(turn), static_cast<uint8_t>(turn >> 8)}});
     Item map{"the map layers", Bytes(kSaveMapBytes)};
     for (uint32_t i = 0; i < kSaveMapBytes; ++i) map.bytes[i] = vm_read8(vm_huge_add(gg_read32(gg::g_lpScreenBuffer), i));
     items.push_back(std::move(map));
     return items;
+  }
+  // Every item of the image, the turn and the map layers overwritten with a pattern.
+  static void scramble_image_items() {
+    const SaveLayout layout = world_saved_game_layout();
+    for (uint32_t r = 0; r < layout.count; ++r)
+      for (const auto& [at, length] : image_runs(layout.rows[r]))
+        for (uint32_t i = 0; i < length; ++i) vm_write8(vm_far_add(at, i), static_cast<uint8_t>(0xA5 ^ i));
+    gg_set_word(gg::g_gameTurn, 0x5A5A);
+    for (uint32_t i = 0; i < kSaveMapBytes; ++i)
+      vm_write8(vm_huge_add(gg_read32(gg::g_lpScreenBuffer), i), static_cast<uint8_t>(0x5A ^ i));
   }
 
   FarPtr spec(const std::string& name) {
@@ -250,6 +284,7 @@ class ComputerGameTest : public WorldDialogTest {
   void save_and_load(const std::string& name) {
     const std::vector<Item> before = image_items();
     ASSERT_EQ(save(name), 1u);
+    scramble_image_items();  // so that an item the load leaves out shows
     ASSERT_EQ(load(name), 1u);
     const std::vector<Item> after = image_items();
     ASSERT_EQ(after.size(), before.size());

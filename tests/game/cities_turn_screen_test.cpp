@@ -115,11 +115,7 @@ class CityScreenTurnTest : public ShellDialogTest {
   }
 
   CityRecord city(uint16_t owner = kHuman, uint8_t size = 3) {
-    city_record(kScreenCity).set_status(255);
-    const CityRecord c = world().city(kScreenCity, kScreenX, kScreenY, owner, size);
-    c.set_worked_squares(0);
-    c.set_food(0);
-    return c;
+    return fresh_city(world(), kScreenCity, kScreenX, kScreenY, owner, size);
   }
   int16_t screen(uint16_t city_slot = kScreenCity) {
     seen.clear();

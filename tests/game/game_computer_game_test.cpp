@@ -14,7 +14,7 @@ TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
   new_game(9);
   ai_standin_notes = AiStandinNotes{};
   cities_standin_notes = CitiesStandinNotes{};
-  Seen seen;
+  GameSeen seen;
   play(kTurnLimit, {}, &seen);
   // Where a computer turn still reached a stand-in.
   std::printf("stand-ins reached: the units' order rules %zu times, the leader's audience %zu, the spaceship %zu, "
@@ -91,7 +91,7 @@ TEST_F(ComputerGameTest, DamagedSavedGamesAreRefusedAndTheRunningGameGoesOn) {
       {"a decoded length that fits no format", encoded(Bytes(image.begin(), image.end() - 100))},
   };
   play(61, {});
-  const std::vector<Item> running = image_items();
+  const std::vector<GameImageItem> running = game_image_items();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     files_.put("BAD.SAV", c.file);
@@ -99,7 +99,7 @@ TEST_F(ComputerGameTest, DamagedSavedGamesAreRefusedAndTheRunningGameGoesOn) {
     EXPECT_EQ(load("BAD.SAV"), 0xFFFFu);
     ASSERT_EQ(text_dialogs_.size(), 1u);
     EXPECT_EQ(text_dialogs_[0].text, gg_addr(gg::g_strLoadDamaged)) << "the game's own sentence";
-    const std::vector<Item> after = image_items();
+    const std::vector<GameImageItem> after = game_image_items();
     for (size_t i = 0; i < running.size(); ++i) EXPECT_TRUE(after[i].bytes == running[i].bytes) << running[i].name;
     EXPECT_EQ(files_.contents("BAD.SAV"), c.file);
     EXPECT_EQ(files_.contents("GOOD.SAV"), good);

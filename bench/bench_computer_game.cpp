@@ -4,12 +4,16 @@
 // turn after turn. Counters: x_pass, a turn's time over one pass of the same process that reads
 // every map square's layers and sight and every unit record through the globals table, measured
 // right after in the same run; turns_per_second, the computer game's pace in this process.
+// The whole program's computer game (qor64's start-up sequence on the synthetic edition, to turn
+// 200): turns_per_second against frames_per_second, the core frames the program presented over the
+// same run, as x_frames (turns per presented frame).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 
 #include "game/game_computer_game_fixture.h"
+#include "whole/whole_computer_game.h"
 
 namespace {
 
@@ -59,5 +63,33 @@ void BM_ComputerTurnAtTurn200(benchmark::State& state) {
   bench.down();
 }
 BENCHMARK(BM_ComputerTurnAtTurn200)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+class WholeGameBench : public whole_computer_game::WholeComputerGameTest {
+ public:
+  void TestBody() override {}
+  int32_t go(uint32_t last_turn) {
+    SetUp();
+    whole_computer_game::g_last_turn = last_turn;
+    const int32_t code = run(1234);
+    TearDown();
+    return code;
+  }
+};
+
+void BM_WholeProgramComputerGame(benchmark::State& state) {
+  WholeGameBench bench;
+  double turns = 0, frames = 0, seconds = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench.go(200));
+    turns += whole_computer_game::g_run.seen.turns;
+    frames += bench.frames();
+    seconds += bench.seconds;
+  }
+  const double turn_rate = seconds > 0 ? turns / seconds : 0, frame_rate = seconds > 0 ? frames / seconds : 0;
+  state.counters["turns_per_second"] = turn_rate;
+  state.counters["frames_per_second"] = frame_rate;
+  state.counters["x_frames"] = frame_rate > 0 ? turn_rate / frame_rate : 0;
+}
+BENCHMARK(BM_WholeProgramComputerGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -169,36 +169,12 @@ class WholeComputerGameTest : public ::testing::Test {
   }
   void TearDown() override {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
-    vm_set_statement_callback(nullptr);
-    vm_set_fault_callback(nullptr);
-    game_routines = GameRoutines{};
-    startup_entry_services() = startup_entry_services_default();
-    startup_world = nullptr;
-    startup_journal = nullptr;
-    settings_load(&settings_store(), nullptr);
-    w16_layout_screen_hook = w16_layout_screen_unset_hook;
-    w16_layout_screen = W16LayoutScreen{0, 0};
-    if (startup_run.program_image != nullptr) host_free(startup_run.program_image);
-    startup_run = StartupRun{};
-    w16_queue_reset();
-    vm_reset_far_code();
-    vm_reset();
+    startup_world_end_run();
   }
 
   static void install_game() {
     options_install_routines();
-    units_install_callbacks();
-    shell_install_routines();
-    shell_install_callbacks();
-    map_install_window_procs();
-    map_install_routines();
-    world_install_window_procs();
-    shell_install_dialog_procs();
-    cities_install_dialog_procs();
-    cities_install_screen_procs();
-    gr_install_callbacks();
-    scenes_install_callbacks();
-    reports_install_callbacks();
+    shell_install_game();
   }
 
   // Whatever waits for a player is answered with its first choice or the Return key.

@@ -142,7 +142,8 @@ uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance) {
   return fr_framed(VM_FN(PlayerKnowsAdvance), ret, [&](uint16_t) {
     const int16_t a = s16(advance);
     if (a == kNoAdvance) return rt_set_ax(1);
-    if (a >= kRepeatableAdvance || nation == 0 || a < kNoAdvance) return rt_set_ax(0);
+    // No nation (the human's slot -1 of a game without a human) knows nothing, as the barbarians.
+    if (a >= kRepeatableAdvance || nation == 0 || nation >= kGgNations || a < kNoAdvance) return rt_set_ax(0);
     const uint16_t word = gg_read16(gg::g_qorKnownAdvances, nation * kAdvanceWords + a / 16u);
     return rt_set_ax((word >> (a % 16)) & 1u);
   });
@@ -163,9 +164,11 @@ uint32_t GiveAdvance(uint32_t ret, uint16_t nation, uint16_t advance, uint16_t s
     gg_write16(gg::g_qorTechCount, nation, gg_read16(gg::g_qorTechCount, nation) + 1u);
 
     const uint16_t human = gg_read16(gg::g_humanPlayer);
-    const bool embassy = (gg_read16(gg::g_diplomacyStatus, human * kGgNations + nation) & kEmbassy) != 0;
+    // A game without a human (slot -1) has no one to tell or boast to.
+    const bool no_human = human >= kGgNations;
+    const bool embassy = !no_human && (gg_read16(gg::g_diplomacyStatus, human * kGgNations + nation) & kEmbassy) != 0;
     if (nation == human || embassy) announce(from, nation, a, src, human);
-    else boast(from, nation, a, human);
+    else if (!no_human) boast(from, nation, a, human);
 
     if (nation == human) {
       if (a != kRepeatableAdvance) rt_call_caller_pops(ShowQorlexiconEntry, from, advance, kLexiconAdvances);

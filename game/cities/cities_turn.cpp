@@ -146,8 +146,10 @@ void enter_city(CityTurn& t) {
 int16_t cost_factor(const CityTurn& t) {
   if (t.human_owner()) return 10;
   const int16_t difficulty = word_at(gg::g_difficultyLevel);
-  const bool human_leads = word_at(gg::g_gameYear) >= 0 &&
-                           gg_read16(gg::g_qorRank, gg_read16(gg::g_humanPlayer)) == 7 && difficulty >= 2;
+  // Without a human (slot -1) no human leads the ranking.
+  const uint16_t human = gg_read16(gg::g_humanPlayer);
+  const bool human_leads = word_at(gg::g_gameYear) >= 0 && human < kGgNations &&
+                           gg_read16(gg::g_qorRank, human) == 7 && difficulty >= 2;
   return s16((human_leads ? 14 : 16) - 2 * difficulty);
 }
 

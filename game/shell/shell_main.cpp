@@ -5,7 +5,10 @@
 
 #include "game/game_globals.h"
 #include "game/game_routines.h"
+#include "game/cities/cities_production.h"
+#include "game/cities/cities_screen.h"
 #include "game/gr/gr_artwork.h"
+#include "game/gr/gr_colour_match.h"
 #include "game/gr/gr_colours.h"
 #include "game/gr/gr_palette.h"
 #include "game/gr/gr_ports.h"
@@ -13,20 +16,26 @@
 #include "game/map/map_controls.h"
 #include "game/map/map_cursor_palette.h"
 #include "game/map/map_menu_bar.h"
+#include "game/map/map_menuz.h"
+#include "game/map/map_standins.h"
 #include "game/map/map_small_map.h"
 #include "game/map/map_status_window.h"
 #include "game/map/map_window.h"
 #include "game/map/map_startup.h"
 #include "game/map/map_tile_cache.h"
 #include "game/map/map_tiles.h"
+#include "game/reports/reports_lexicon.h"
 #include "game/scenes/scenes_intro.h"
+#include "game/shell/shell_gr_dialogs.h"
 #include "game/shell/shell_prefs.h"
 #include "game/shell/shell_setup.h"
+#include "game/units/units_lifecycle.h"
 #include "game/units/units_turn.h"
 #include "game/units/units_unit_panel.h"
 #include "game/world/world_resources.h"
 #include "game/world/world_sound.h"
 #include "game/world/world_file_spec.h"
+#include "game/world/world_customize.h"
 #include "game/world/world_new_game.h"
 #include "machine/runtime/rt_call.h"
 #include "machine/runtime/rt_dir.h"
@@ -257,4 +266,19 @@ uint32_t GetWindowDataHandle(uint32_t ret, FarPtr port) {
 void shell_install_routines() {
   game_routines.win_main = WinMain;
   game_routines.timer_proc = TimerProc;
+}
+
+void shell_install_game() {
+  units_install_callbacks();
+  shell_install_routines();
+  shell_install_callbacks();
+  map_install_window_procs();
+  map_install_routines();
+  world_install_window_procs();
+  shell_install_dialog_procs();
+  cities_install_dialog_procs();
+  cities_install_screen_procs();
+  gr_install_callbacks();
+  scenes_install_callbacks();
+  reports_install_callbacks();
 }

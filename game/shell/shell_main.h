@@ -22,3 +22,7 @@ uint32_t GetWindowDataHandle(uint32_t ret, FarPtr port);
 // Makes the shell the program's game: WinMain for the runtime's start, TimerProc for its row of the
 // call-through table.
 void shell_install_routines();
+// Every routine slot of the game that the lower layers call through: WinMain and the timer, the
+// callbacks, and the window and dialog procedures of every room (the program at start-up, and a
+// test that runs the program whole).
+void shell_install_game();

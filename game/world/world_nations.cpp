@@ -211,7 +211,9 @@ uint32_t InitQorvania(uint32_t ret, uint16_t n) {
         gg_write16(gg::g_playerQorId, n, nation ^ kAltNation);
         const uint16_t mask = u16(gg_word(gg::g_aliveQorsMask) & ~(1u << n));
         gg_set_word(gg::g_aliveQorsMask, mask);
-        if (mask == (1u | 1u << human)) {
+        // Without a human (slot -1) the human's bit is none: the 16-bit shift by 31 leaves 0.
+        const uint16_t human_bit = human < kGgNations ? u16(1u << human) : 0;
+        if (mask == (1u | human_bit)) {
           gg_set_word(gg::g_quitRequested, 1);
           gg_set_word(gg::g_conquestVictory, 1);
         }
@@ -301,8 +303,10 @@ uint32_t CheckQorvaniaDestroyed(uint32_t ret, uint16_t slot, uint16_t destroyer)
     rt16::rt_call_strcat(from, text, gg_addr(gg::g_strQorDestroyedBy));
     rt16::rt_call_strcat(from, text, gg_addr(gg::g_qorPluralNames, destroyer));
     rt16::rt_call_strcat(from, text, gg_addr(gg::g_strQorDestroyedEnd));
-    uint16_t picture = (gg_read16(gg::g_diplomacyStatus, human * kGgNations + slot) & kEmbassy) != 0 ? kPictureAlly
-                                                                                                   : kPictureOther;
+    // A game without a human (slot -1) has no embassy to tell it from.
+    const bool embassy =
+        human < kGgNations && (gg_read16(gg::g_diplomacyStatus, human * kGgNations + slot) & kEmbassy) != 0;
+    uint16_t picture = embassy ? kPictureAlly : kPictureOther;
     if (destroyer == human) picture = kPictureHuman;
     gg_set_word(gg::g_messagePicture, picture);
     rt_call_caller_pops(ShowTextDialog, from, text, kDestroyedX, kDestroyedY);

@@ -80,6 +80,9 @@ TEST_F(CitiesAdvancesTest, WhatANationKnows) {
   for (const Case& c : {Case{3, -1, 1}, {0, -1, 1}, {3, 0, 1}, {3, 15, 1}, {3, 16, 1}, {3, 70, 1}, {3, 1, 0},
                         {3, 69, 0}, {3, 71, 0}, {3, 72, 0}, {3, -2, 0}, {3, -32768, 0}, {0, 71, 0}, {0, 72, 0}})
     EXPECT_EQ(knows(c.nation, c.advance), c.known) << "nation " << c.nation << ", advance " << c.advance;
+  // No nation (the human's slot of a game without a human) knows only the empty advance.
+  for (const Case& c : {Case{-1, -1, 1}, {-1, 0, 0}, {-1, 15, 0}, {8, 0, 0}})
+    EXPECT_EQ(knows(c.nation, c.advance), c.known) << "nation " << c.nation << ", advance " << c.advance;
   for (int16_t a = 0; a <= 70; ++a) EXPECT_EQ(knows(0, a), 0u) << "the barbarians and advance " << a;
   EXPECT_TRUE(call_.trace().empty()) << "not watched";
 }
@@ -285,6 +288,26 @@ TEST_F(CitiesAdvancesTest, AComputerLeaderMayBoastOfBeingFirst) {
   give(5, 12, 0);
   EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 3), 64), std::string(31, 'n'));
   EXPECT_EQ(read_text(gg_addr(gg::g_textSubstParams, 4)), "next");
+}
+
+TEST_F(CitiesAdvancesTest, WithoutAHumanAnAdvanceIsNeitherToldNorBoastedOf) {
+  world().human(-1);
+  learn(5, 8);
+  gg_write16(gg::g_advanceFirstDiscoverer, 12, 0);
+  gg_set_word(gg::g_leaderAudienceOpen, 1);
+  gg_set_word(gg::g_audienceResponse, 0);
+  rt16::srand(kRtTestReturn, 1);  // a boast's draw would be 0
+  set_message("kept");
+  give(5, 12, 0);
+  EXPECT_TRUE(bit(5, 12));
+  EXPECT_EQ(count(5), 1);
+  EXPECT_EQ(discoverer(12), 5u);
+  EXPECT_TRUE(audiences.empty());
+  EXPECT_TRUE(leader_texts.empty());
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(newspapers.empty());
+  EXPECT_EQ(call_.draws(), 0u);
+  EXPECT_EQ(message(), "kept");
 }
 
 TEST_F(CitiesAdvancesTest, AdvancesThirtyFourAndThirtySevenTakeImprovementTwo) {

@@ -493,6 +493,15 @@ TEST_F(CitiesFoodTest, AComputersBoxFollowsTheDifficulty) {
       EXPECT_EQ(turn_start(c).size, less ? 2 : 3) << less;
     }
   }
+  // A game without a human: no one leads the ranking, so the box is the plain one.
+  world().human(-1);
+  gg_set_word(gg::g_difficultyLevel, 4);
+  gg_set_word(gg::g_gameYear, 100);
+  for (const int16_t less : {1, 0}) {
+    const CityRecord c = city(kOwner, 2);
+    c.set_food(static_cast<uint16_t>(3 * 8 - less));
+    EXPECT_EQ(turn_start(c).size, less ? 2 : 3) << less;
+  }
 }
 
 TEST_F(CitiesFoodTest, HungerStarvesTheLowestSettlerFirstOrShrinksTheCity) {

@@ -46,6 +46,26 @@ class WorldDialogTest : public MenuZTest {
     text_input_script = TextInputScript{};
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &WorldDialogTest::on_text_input, this}), 0);
   }
+  // The resources of a whole new game's set-up: the customise and set-up pictures, the names of the
+  // advances, leaders and nations, the name pages' texts, the closing greeting and the court, found
+  // by the pictures' resource type.
+  void open_setup_resources() {
+    std::vector<std::string> advances, leaders, adjectives, plurals;
+    for (int i = 0; i < 72; ++i) advances.push_back("A" + std::to_string(i));
+    for (int i = 0; i < 16; ++i) {
+      leaders.push_back("Lead" + std::to_string(i));
+      adjectives.push_back("Adj" + std::to_string(i));
+      plurals.push_back("Folk" + std::to_string(i) + "s");
+    }
+    std::vector<MacrscWriterRes> resources = {
+        rsc_picture(140, rsc_customize_picture()), rsc_picture(141, rsc_setup_picture()),
+        rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
+        rsc_string_list(149, plurals), rsc_string_list(151, {"Names", "Your name?", "Your nation's name?"}),
+        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kSetupKingText, "Hail $3 of the $0: ")};
+    for (MacrscWriterRes& r : rsc_court_portraits()) resources.push_back(std::move(r));
+    reopen_resources(resources);
+    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+  }
   static constexpr uint32_t kRunTextInputDialog = 0x122016FD;
   static constexpr uint16_t kTextInputField = 450;
   static std::string c_text(FarPtr p) {

@@ -184,32 +184,40 @@ TEST_F(WorldNationsTest, AComputerSlotIsRemovedLateInTheGameOrOnItsSecondEnd) {
 
 TEST_F(WorldNationsTest, TheLastComputerNationRemovedEndsTheGameInConquest) {
   land();
-  for (const uint16_t mask : {uint16_t{0x07}, uint16_t{0x0F}}) {
-    SCOPED_TRACE(mask);
-    world().alive(mask);
+  struct Case {
+    int16_t human;
+    uint16_t mask, ended;
+  };
+  // Without a human (slot -1) the barbarians left alone are the conquest.
+  for (const Case& c : {Case{kHuman, 0x07, 1}, {kHuman, 0x0F, 0}, {-1, 0x05, 1}, {-1, 0x07, 0}}) {
+    SCOPED_TRACE(c.human * 1000 + c.mask);
+    world().human(c.human);
+    world().alive(c.mask);
     gg_set_word(gg::g_quitRequested, 0);
     gg_set_word(gg::g_conquestVictory, 0);
     gg_set_word(gg::g_gameTurn, 400);
     gg_write16(gg::g_playerQorId, 2, 2);
     EXPECT_EQ(init(2) & 0xFFFF, 0u);
-    const uint16_t ended = mask == 0x07 ? 1 : 0;
-    EXPECT_EQ(gg_word(gg::g_quitRequested), ended);
-    EXPECT_EQ(gg_word(gg::g_conquestVictory), ended);
+    EXPECT_EQ(gg_word(gg::g_quitRequested), c.ended);
+    EXPECT_EQ(gg_word(gg::g_conquestVictory), c.ended);
   }
 }
 
-TEST_F(WorldNationsTest, BarbariansWithinEightOfANewStartAreDeletedThoseAtNineKept) {
+TEST_F(WorldNationsTest, WithoutAHumanALaterNationStartsWithNoneOfItsAdvances) {
   land();
-  gg_set_word(gg::g_playOnEarth, 1);
-  vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * kHuman), 30);
-  vm_write8(gg_byte_addr(gg::g_earthStartPositions, 2 * kHuman + 1), 20);
-  world().unit(0, 0, 1, 38, 20);  // 8 away
-  world().unit(0, 1, 1, 39, 22);  // 9
-  world().unit(0, 2, 1, 30, 12);  // 8
-  EXPECT_EQ(init(kHuman) & 0xFFFF, 1u);
-  EXPECT_EQ(unit_record(0, 0).type(), 255);
-  EXPECT_EQ(unit_record(0, 1).type(), 1);
-  EXPECT_EQ(unit_record(0, 2).type(), 255);
+  gg_set_word(gg::g_gameTurn, 10);
+  for (const int16_t a : {3, 6}) {
+    learn(kHuman, a);
+    gg_write16(gg::g_advanceFirstDiscoverer, static_cast<uint32_t>(a), 3);
+  }
+  world().human(-1);
+  world().alive(0xFF);
+  gg_write16(gg::g_playerQorId, 2, 2);
+  rt16::srand(kRtTestReturn, 1);
+  EXPECT_EQ(init(2) & 0xFFFF, 1u);
+  EXPECT_FALSE(bit(2, 3));
+  EXPECT_FALSE(bit(2, 6));
+  EXPECT_NE(unit_record(2, 0).type(), 255u) << "placed";
 }
 
 TEST_F(WorldNationsTest, LaterNationsGetTheHumansAdvancesOthersFoundOnACoinThrow) {
@@ -416,6 +424,17 @@ TEST_F(NationDestroyedTest, ASlotWithACityTheBarbariansAndTheHumanAreLeftAlone) 
     EXPECT_EQ(unit_record(static_cast<uint32_t>(c.slot), 0).type(), 1);
     EXPECT_EQ(gg_read16(gg::g_replayLogLength), 0u);
   }
+}
+
+TEST_F(NationDestroyedTest, WithoutAHumanTheEndIsToldWithTheStrangersPicture) {
+  world().human(-1);
+  world().alive(0xFF);
+  world().unit(3, 0, 1, 20, 20);
+  destroy(3, 2);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "Adj3 BY Plural2 END");
+  EXPECT_EQ(dialogs[0].picture, 2);
+  EXPECT_EQ(nation(3), 11) << "the slot's second nation starts";
 }
 
 TEST_F(NationDestroyedTest, TheEndIsToldItsUnitsAndSightGoAndANewNationStarts) {

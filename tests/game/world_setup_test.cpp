@@ -21,21 +21,7 @@ class WorldSetupTest : public WorldDialogTest {
  protected:
   void SetUp() override {
     WorldDialogTest::SetUp();
-    std::vector<std::string> advances, leaders, adjectives, plurals;
-    for (int i = 0; i < 72; ++i) advances.push_back("A" + std::to_string(i));
-    for (int i = 0; i < 16; ++i) {
-      leaders.push_back("Lead" + std::to_string(i));
-      adjectives.push_back("Adj" + std::to_string(i));
-      plurals.push_back("Folk" + std::to_string(i) + "s");
-    }
-    std::vector<MacrscWriterRes> resources = {
-        rsc_picture(140, rsc_customize_picture()), rsc_picture(141, rsc_setup_picture()),
-        rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
-        rsc_string_list(149, plurals), rsc_string_list(151, {"Names", "Your name?", "Your nation's name?"}),
-        rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kSetupKingText, "Hail $3 of the $0: ")};
-    for (MacrscWriterRes& r : rsc_court_portraits()) resources.push_back(std::move(r));
-    reopen_resources(resources);
-    vm_write_bytes(gg_addr(gg::g_szQrPcResType), "QrPc", 5);
+    open_setup_resources();
     world().map(std::vector<std::string>(50, std::string(80, '0')));
     for (uint16_t y = 0; y < 50; ++y)
       for (uint16_t x = 0; x < 80; ++x) world().set_layer(kLayerWorkingNation, x, y, 15);

@@ -3,10 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/game_routines.h"
 #include "host/host_api.h"
+#include "machine/vm.h"
+#include "machine/vm_callthru.h"
+#include "machine/vm_fault.h"
+#include "machine/vm_frame.h"
 #include "sound/sound_routines.h"
 #include "startup/settings_store.h"
 #include "support/host_double.h"
+#include "w16/user/w16_layout.h"
+#include "w16/user/w16_queue.h"
 
 namespace {
 
@@ -193,4 +200,21 @@ StartupEntryServices startup_entry_recorders() {
   s.update_system_menu = [] { note("update_system_menu"); };
   s.begin_game = [] { note("begin game"); };
   return s;
+}
+
+void startup_world_end_run() {
+  vm_set_statement_callback(nullptr);
+  vm_set_fault_callback(nullptr);
+  game_routines = GameRoutines{};
+  startup_entry_services() = startup_entry_services_default();
+  startup_world = nullptr;
+  startup_journal = nullptr;
+  settings_load(&settings_store(), nullptr);
+  w16_layout_screen_hook = w16_layout_screen_unset_hook;
+  w16_layout_screen = W16LayoutScreen{0, 0};
+  if (startup_run.program_image != nullptr) host_free(startup_run.program_image);
+  startup_run = StartupRun{};
+  w16_queue_reset();
+  vm_reset_far_code();
+  vm_reset();
 }

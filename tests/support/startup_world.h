@@ -60,3 +60,9 @@ inline void copy16(char16_t* out, const std::u16string& text) {
 // exit_process, which throws HostExit. The w16 platform's steps and the game's start only note
 // themselves: a caller that runs the program puts the defaults back in those slots.
 StartupEntryServices startup_entry_recorders();
+
+// After a native run of the sequence with the real machine and platform: the statement and fault
+// callbacks, the game's routines, the sequence's services, this world and journal, the settings,
+// the layout screen, the loaded program's image, the queue, the far code and the machine as a new
+// process finds them.
+void startup_world_end_run();

@@ -135,20 +135,7 @@ class WholeProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     whole_program_log() = WholeProgramLog{};
-    vm_set_statement_callback(nullptr);
-    vm_set_fault_callback(nullptr);
-    game_routines = GameRoutines{};
-    startup_entry_services() = startup_entry_services_default();
-    startup_world = nullptr;
-    startup_journal = nullptr;
-    settings_load(&settings_store(), nullptr);
-    w16_layout_screen_hook = w16_layout_screen_unset_hook;
-    w16_layout_screen = W16LayoutScreen{0, 0};
-    if (startup_run.program_image != nullptr) host_free(startup_run.program_image);
-    startup_run = StartupRun{};
-    w16_queue_reset();
-    vm_reset_far_code();
-    vm_reset();
+    startup_world_end_run();
   }
 
   // The program started as qor64.exe starts it, through the whole start-up sequence in a small

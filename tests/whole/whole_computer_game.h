@@ -1,0 +1,247 @@
+// The game itself run by the whole stack in-process, as qor64.exe runs it on the synthetic edition:
+// start-up's sequence loads the edition's qor.exe, WinMain plays the intro and the title menu, a
+// new world is made and set up with the first answer of every question (whatever waits for a player
+// is answered at once), and from the first turn every nation is the computer's. Between two turns
+// the checker reads the world, the kept turns' saves are taken, and every 50th turn a save and a
+// load must give back every item of the image; the run stops at its last turn (400 unless set) or
+// the game's end, and the process ends with the program's exit code. The tests and the benchmark
+// of the whole program's computer game share it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/cities/cities_production.h"
+#include "game/cities/cities_screen.h"
+#include "game/game_globals.h"
+#include "game/game_routines.h"
+#include "game/gr/gr_colour_match.h"
+#include "game/map/map_menuz.h"
+#include "game/map/map_standins.h"
+#include "game/reports/reports_lexicon.h"
+#include "game/scenes/scenes_intro.h"
+#include "game/shell/shell_gr_dialogs.h"
+#include "game/shell/shell_main.h"
+#include "game/shell/shell_prefs.h"
+#include "game/units/units_lifecycle.h"
+#include "game/units/units_turn.h"
+#include "game/world/world_customize.h"
+#include "game/world/world_file_spec.h"
+#include "game/world/world_nations.h"
+#include "game/world/world_saved_game.h"
+#include "host/host_api.h"
+#include "machine/runtime/rt_call.h"
+#include "machine/vm.h"
+#include "machine/vm_callthru.h"
+#include "machine/vm_fault.h"
+#include "machine/vm_frame.h"
+#include "machine/vm_regs.h"
+#include "options/options_routines.h"
+#include "startup/settings_store.h"
+#include "startup/startup_entry.h"
+#include "support/edition_writer.h"
+#include "support/game_checker.h"
+#include "support/host_double.h"
+#include "support/host_files_memory.h"
+#include "support/host_input_double.h"
+#include "support/present_recorder.h"
+#include "support/startup_world.h"
+#include "w16/kernel/w16_clock.h"
+#include "w16/user/w16_dispatch.h"
+#include "w16/user/w16_layout.h"
+#include "w16/user/w16_paint.h"
+#include "w16/user/w16_queue.h"
+#include "w16/user/w16_window.h"
+
+namespace whole_computer_game {
+
+constexpr uint32_t kTurnLimit = 400, kSaveEvery = 50;
+constexpr uint64_t kStepLimit = 4'000'000'000;  // a program left waiting for input that never comes
+constexpr uint32_t kWinMainReturn = 0x10080123;  // the turn loop's call in WinMain
+
+// What the run saw, and the checker's state: filled by the hooks on the game's turn and on a
+// nation's start while the program runs.
+struct ComputerRun {
+  GameChecker checker;
+  GameSeen seen;
+  std::set<uint32_t> keep;              // the turns whose saved files are kept
+  std::map<uint32_t, std::vector<uint8_t>> saved;
+  HostFilesMemory* files = nullptr;
+  uint16_t spec_block = 0;
+  bool started = false, stopped = false;
+  uint16_t starting = 0;  // the nation InitQorvania is starting
+  std::vector<std::string> failures;
+  uint32_t loads = 0;
+  int32_t fault_kind = 0;
+  std::string fault;
+  uint32_t answered = 0;
+};
+inline ComputerRun g_run;
+inline uint32_t g_last_turn = kTurnLimit;  // the turn the run stops at
+
+inline FarPtr save_spec(const std::string& name) {
+  const std::string path = "C:\\QOR\\" + name;
+  const FarPtr s = GlobalLock(g_run.spec_block);
+  for (uint32_t i = 0; i < file_spec::kBytes; ++i) vm_write8(vm_far_add(s, i), 0);
+  vm_write16(vm_far_add(s, file_spec::kPathLength), static_cast<uint16_t>(path.size()));
+  vm_write_bytes(vm_far_add(s, file_spec::kPath), path.c_str(), static_cast<uint32_t>(path.size() + 1));
+  return s;
+}
+
+// Between two turns: the checker, the kept saves, and every 50th turn a save and a load that must
+// give back every item of the image (scrambled in between).
+inline void between_turns() {
+  const uint32_t turn = gg_word(gg::g_gameTurn);
+  const std::string broken = g_run.checker.broken_invariant();
+  if (!broken.empty()) {
+    g_run.failures.push_back("after turn " + std::to_string(turn) + ": " + broken);
+    g_run.stopped = true;
+    return;
+  }
+  g_run.seen.turns = turn;
+  game_look(g_run.seen);
+  if (g_run.keep.count(turn) != 0 &&
+      (rt_call_caller_pops(QorSaveGame, kWinMainReturn, save_spec("KEPT.SAV")) & 0xFFFFu) == 1)
+    g_run.saved[turn] = g_run.files->contents("KEPT.SAV");
+  if (turn % kSaveEvery != 0) return;
+  const std::vector<GameImageItem> before = game_image_items();
+  if ((rt_call_caller_pops(QorSaveGame, kWinMainReturn, save_spec("TURN.SAV")) & 0xFFFFu) != 1) {
+    g_run.failures.push_back("turn " + std::to_string(turn) + ": not saved");
+    return;
+  }
+  game_scramble_image_items();
+  if ((rt_call_caller_pops(QorLoadGame, kWinMainReturn, save_spec("TURN.SAV")) & 0xFFFFu) != 1) {
+    g_run.failures.push_back("turn " + std::to_string(turn) + ": not loaded");
+    g_run.stopped = true;
+    return;
+  }
+  ++g_run.loads;
+  const std::vector<GameImageItem> after = game_image_items();
+  for (size_t i = 0; i < before.size(); ++i)
+    if (after[i].bytes != before[i].bytes)
+      g_run.failures.push_back("turn " + std::to_string(turn) + ": " + before[i].name + " changed by the load");
+}
+
+inline int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
+  if (record == VM_FN(InitQorvania)) {
+    if (event == kVmHookEventEntry) g_run.starting = vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6))) & 7u;
+    else g_run.checker.count_start(g_run.starting);
+    return 0;
+  }
+  if (event != kVmHookEventEntry) return 0;
+  if (!g_run.started) {
+    // Every nation the computer's from the first turn on.
+    g_run.started = true;
+    gg_set_word(gg::g_humanPlayer, 0xFFFF);
+    gg_set_word(gg::g_humanQorsMask, 0);
+    g_run.checker.count_starts();
+  } else {
+    between_turns();
+  }
+  if (gg_word(gg::g_gameTurn) >= g_last_turn || g_run.stopped) gg_set_word(gg::g_quitRequested, 1);
+  return 0;
+}
+
+class WholeComputerGameTest : public ::testing::Test {
+ public:
+  // The run's wall-clock seconds and the core frames presented in it.
+  double seconds = 0;
+  uint32_t frames() const { return present_.frames; }
+
+ protected:
+  void SetUp() override {
+    g_run = ComputerRun{};
+    g_run.files = &files_;
+    g_last_turn = kTurnLimit;
+    // The edition's files as the emulated DOS names them.
+    for (const auto& [name, bytes] : edition_windows()) {
+      std::string dos = name;
+      for (char& c : dos) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (name != "qor.exe") files_.put(dos, bytes);
+    }
+  }
+  void TearDown() override {
+    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+    startup_world_end_run();
+  }
+
+  static void install_game() {
+    options_install_routines();
+    shell_install_game();
+  }
+
+  // Whatever waits for a player is answered with its first choice or the Return key.
+  static uint16_t answer_anything(int32_t all_windows, uint16_t filter_window) {
+    const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+    if (window != 0 || gg_read32(gg::g_currentDialogPort) == 0) return window;
+    const auto dialog = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)));
+    ++g_run.answered;
+    if (gg_word(gg::g_menuActive) == 1) w16_queue_post(dialog, 0x0111, 101, 0, 0, 0);
+    else w16_queue_post(dialog, 0x0102, 13, 0, 0, 0);
+    return 0;
+  }
+
+  int32_t run(uint16_t seed) {
+    startup_world = &world_;
+    startup_journal = &journal_;
+    StartupEntryServices services = startup_entry_recorders();
+    const StartupEntryServices real = startup_entry_services_default();
+    services.reset_dos_handles = real.reset_dos_handles;
+    static uint16_t clock_seed = 0;
+    clock_seed = seed;
+    services.clock_reset = [](uint32_t) { w16_clock_reset(w16_sixtieths_to_ms(clock_seed)); };
+    services.queue_reset = real.queue_reset;
+    services.platform_start = real.platform_start;
+    services.set_environment = real.set_environment;
+    services.input_reset = real.input_reset;
+    static void (*real_begin)() = nullptr;
+    real_begin = real.begin_game;
+    services.begin_game = [] {
+      w16_set_queue_hooks(&w16_window_filter, &WholeComputerGameTest::answer_anything, &w16_dispatch_to_window);
+      const uint32_t keys[] = {VM_FN(ProcessGameTurn)->address, VM_FN(InitQorvania)->address};
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry | kVmHookOnLeave};
+      vm_set_call_hooks(keys, flags, 2, &on_call);
+      g_run.spec_block = GlobalAlloc(0x42, 0x400);
+      real_begin();
+    };
+    startup_entry_services() = services;
+    install_game();
+    vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
+      g_run.fault_kind = kind;
+      char at[16];
+      std::snprintf(at, sizeof at, "%08X", address);
+      g_run.fault = std::string(at) + ": " + (message ? message : "");
+    });
+    vm_set_statement_callback([](uint32_t) {
+      if (vm_step_count > kStepLimit) throw HostExit{-2};
+    });
+    const char16_t* argv[] = {u"qor64.exe"};
+    const auto start = std::chrono::steady_clock::now();
+    const auto stop = [&] { seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    try {
+      startup_run_sequence(1, argv);
+    } catch (const HostExit& e) {
+      stop();
+      if (!host_.reports.empty()) ADD_FAILURE() << host_.reports.front();
+      return e.code;
+    }
+    stop();
+    return -1;
+  }
+
+  HostDouble host_;
+  HostFilesMemory files_;
+  HostInputDouble input_;
+  PresentRecorder present_;
+  StartupWorld world_;
+  std::vector<std::string> journal_;
+};
+
+}  // namespace whole_computer_game

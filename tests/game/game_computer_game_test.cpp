@@ -17,8 +17,7 @@ TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
   GameSeen seen;
   play(kTurnLimit, {}, &seen);
   // Where a computer turn still reached a stand-in.
-  std::printf("stand-ins reached: the units' order rules %zu times, the spaceship %zu, the city screen's steps %zu\n",
-              ai_standin_notes.unit_orders_asked.size(), ai_standin_notes.spaceship_calls.size(),
+  std::printf("stand-ins reached: the spaceship %zu, the city screen's steps %zu\n", ai_standin_notes.spaceship_calls.size(),
               cities_standin_notes.steps.size());
   const int16_t year = static_cast<int16_t>(gg_word(gg::g_gameYear));
   std::printf("the computer game: turn %u (year %d), %s; at most %u cities and %u units, %zu pairs of nations at war, "

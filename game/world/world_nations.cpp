@@ -27,7 +27,7 @@ namespace {
 using game_words::s16;
 using game_words::u16;
 
-constexpr uint16_t kOcean = 10, kGrassland = 2, kRiver = 11;
+constexpr uint16_t kOcean = 10, kGrassland = 2, kRiver = 11, kCityBit = 0x01;
 constexpr uint16_t kFreeType = 255;
 constexpr uint16_t kUnitSlots = 128, kAdvances = 72, kBodies = 16, kUnitTypes = 28, kAdvanceWords = 5;
 constexpr uint16_t kLeaderNames = 140, kAdjectives = 148, kPluralNames = 149;
@@ -111,7 +111,13 @@ bool square_fits(uint32_t from, Square at, int16_t v, int16_t d, int32_t c, int1
   const uint16_t body = u16(rt_call_caller_pops(GetBodyId, from, at.x, at.y)) & 0x0Fu;
   if (s16(word_of(gg::g_bodyCitySiteCounts, body)) < 32 - turn / 16 - c / 64) return false;
   if (year > 0 && cities_on_body[body] != 0) return false;
-  return !has_hut(from, at.x, at.y);
+  if (has_hut(from, at.x, at.y)) return false;
+  // Once the distance threshold has fallen to 0, a long search would take a square holding a city or
+  // another nation's units, putting two nations on one square: such a square never starts a nation.
+  // The barbarians near a new start are sent away after it is placed.
+  if ((u16(rt_call_caller_pops(GetTileImprovements, from, at.x, at.y)) & kCityBit) != 0) return false;
+  const uint16_t holder = u16(rt_call_caller_pops(GetTileUnitQor, from, at.x, at.y));
+  return holder == 0 || holder >= kGgNations;
 }
 
 }  // namespace

@@ -182,6 +182,29 @@ TEST_F(WorldNationsTest, AComputerSlotIsRemovedLateInTheGameOrOnItsSecondEnd) {
   }
 }
 
+TEST_F(WorldNationsTest, ALongSearchNeverStartsANationInACityOrAmongAnotherNationsUnits) {
+  // Two one-square islands: one a city of nation 5, the other held by nation 3's unit. Only a search
+  // run past 640 attempts, its distance threshold at 0, comes to either; none may start there.
+  std::vector<std::string> sketch(50, std::string(80, '.'));
+  sketch[21][41] = sketch[30][60] = '0';
+  world().map(sketch);
+  sites(15);
+  world().city(0, 41, 21, 5);
+  world().unit(3, 0, 0, 60, 30);
+  gg_set_word(gg::g_gameTurn, 100);
+  gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1000));
+  for (uint16_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    rt16::srand(kRtTestReturn, static_cast<uint16_t>(seed * 7919u));
+    world().alive(0xFF);
+    gg_write16(gg::g_playerQorId, 2, 10);
+    gg_set_word(gg::g_altQorSetMask, 1u << 2);
+    EXPECT_EQ(init(2) & 0xFFFF, 0u) << "no square fits: the slot is removed";
+    EXPECT_EQ(first_unit(2).type(), 255);
+    EXPECT_EQ(call_(GetTileUnitQor, VM_FN(GetTileUnitQor), w(41), w(21)) & 0xFFFF, 0xFFFFu) << "the city keeps no units";
+  }
+}
+
 TEST_F(WorldNationsTest, TheLastComputerNationRemovedEndsTheGameInConquest) {
   land();
   struct Case {

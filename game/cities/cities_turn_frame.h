@@ -131,4 +131,12 @@ void list_unit_in_city(const CityTurn& t, UnitsPanel& panel, uint16_t slot);
 // pollution, then the overlay laid over the screen and the picture copied to the window.
 void draw_city_screen(const CityTurn& t);
 
+// Buying and selling on the city screen (cities_turn_buysell.cpp); both end at restart point A
+// whatever the answer. The offer of the rest of the current production for gold (the key 'b').
+void offer_purchase(const CityTurn& t);
+// The offer of improvement bit `bit` for gold, from a click on its row of the buildings list; the
+// caller has found that the city has it and has sold nothing this turn. A sale scrolls the list
+// back to its top.
+void offer_sale(const CityTurn& t, uint16_t bit);
+
 }  // namespace city_turn_frame

@@ -336,6 +336,15 @@ class GameRules {
   static constexpr const char* kCityFoodLabel = "[04BD]";
   static constexpr const char* kCityRouteLineHead = ":";  // 1420:04CA
   static constexpr const char* kCityRouteLineTail = "[04CE]";
+  static constexpr const char* kBuyOfferHead = "[04E3]";  // the purchase and sale offers
+  static constexpr const char* kBuyOfferPrice = "[P]";     // 1420:04F5
+  static constexpr const char* kBuyOfferTreasury = "[04F9]";
+  static constexpr const char* kBuyOfferTail = "!";  // 1420:0506
+  static constexpr const char* kBuyOfferDisorder = "[0508]";
+  static constexpr const char* kBuyOfferChoices = "[0518]";
+  static constexpr const char* kSellOfferHead = "[0520]";
+  static constexpr const char* kSellOfferPrice = "[53A]";  // 1420:053A
+  static constexpr const char* kSellOfferTail = "[0540]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";

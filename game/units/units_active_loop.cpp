@@ -15,7 +15,7 @@
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
-#include "game/cities/cities_turn_standins.h"
+#include "game/cities/cities_score.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_ports.h"

@@ -13,7 +13,7 @@
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_founding.h"
 #include "game/cities/cities_standins.h"
-#include "game/cities/cities_turn_standins.h"
+#include "game/cities/cities_score.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"

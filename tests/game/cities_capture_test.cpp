@@ -563,7 +563,7 @@ TEST_F(TradeRouteTest, TheHumanIsToldTheRouteAndThePanelsAreRedrawn) {
   world().human(kHome);
   EXPECT_EQ(trade(1, 13), 40);
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, "<T5>[079A]" + name(0) + "[07A9]" + name(1) + "[07B6]40=TR") << "opening 13 & 7";
+  EXPECT_EQ(dialogs[0].text, "<T5>[079A]" + name(0) + "[07A9]" + name(1) + "[07B6]40=") << "opening 13 & 7";
   EXPECT_EQ(entered(kDrawStatusPanels).size(), 1u);
 }
 

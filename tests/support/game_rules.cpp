@@ -551,6 +551,7 @@ void GameRules::texts() {
                                 {&gg::g_strCityFoodLabel, kCityFoodLabel},
                                 {&gg::g_strCityRouteLineHead, kCityRouteLineHead},
                                 {&gg::g_strCityRouteLineTail, kCityRouteLineTail},
+                                {&gg::g_strCityProductionBlink, kCityProductionBlink},
                                 {&gg::g_strDisorderHead, kDisorderHead},
                                 {&gg::g_strDisorderTail, kDisorderTail},
                                 {&gg::g_strDisorderAdvice, kDisorderAdvice},

@@ -335,7 +335,8 @@ class GameRules {
   static constexpr const char* kCityProductionBlocked = "[04AB]";
   static constexpr const char* kCityFoodLabel = "[04BD]";
   static constexpr const char* kCityRouteLineHead = ":";  // 1420:04CA
-  static constexpr const char* kCityRouteLineTail = "[04CE]";
+  static constexpr const char* kCityRouteLineTail = ")";  // 1420:04CE
+  static constexpr const char* kCityProductionBlink = "[04D1]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench_report_ratio.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/gr/gr_ports.h"
 #include "game/shell_dialog_fixture.h"
@@ -50,7 +49,7 @@ class CityScreenPassBench : public ShellDialogTest {
     TearDown();
   }
   uint32_t draw() {
-    cities_standin_notes.endings.assign(kPasses - 1, CityScreenEnding::RestartA);
+    city_input_.keys(std::string(kPasses - 1, '#').c_str());
     return call_(ProcessCity, VM_FN(ProcessCity), w(0), w(1));
   }
   // kPasses times three whole-screen BitBlts from a port's device context to the screen's.

@@ -13,7 +13,6 @@
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_founding.h"
 #include "game/cities/cities_pass.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/cities/cities_score.h"
 #include "game/game_globals.h"

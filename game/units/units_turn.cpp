@@ -12,7 +12,6 @@
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_founding.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_score.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

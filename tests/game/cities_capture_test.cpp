@@ -12,7 +12,6 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_leaders.h"
 #include "game/cities/cities_destroy.h"
-#include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "machine/runtime/rt_mem.h"
 #include "units_rand_model.h"
@@ -28,7 +27,6 @@ class CaptureTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     reopen_with_advances(advance);
-    cities_standin_notes = CitiesStandinNotes{};
     call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
     world().alive(0xFF);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);

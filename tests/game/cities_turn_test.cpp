@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 
 namespace {
@@ -20,7 +19,6 @@ class CitiesTurnTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     CityTurnMarks::seen.clear();
     CityTurnMarks::on_mark = nullptr;
     vm_set_statement_callback(CityTurnMarks::statement);

@@ -551,6 +551,7 @@ void GameRules::texts() {
                                 {&gg::g_strCityFoodLabel, kCityFoodLabel},
                                 {&gg::g_strCityRouteLineHead, kCityRouteLineHead},
                                 {&gg::g_strCityRouteLineTail, kCityRouteLineTail},
+                                {&gg::g_strCityProductionBlink, kCityProductionBlink},
                                 {&gg::g_strBuyOfferHead, kBuyOfferHead},
                                 {&gg::g_strBuyOfferPrice, kBuyOfferPrice},
                                 {&gg::g_strBuyOfferTreasury, kBuyOfferTreasury},

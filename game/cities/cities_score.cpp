@@ -25,7 +25,7 @@ using game_words::u16;
 namespace {
 
 constexpr uint16_t kWonderNames = 131, kFirstWonderImprovement = 24, kWonders = 21;
-constexpr uint16_t kLostWonder = 128, kCities = 128;
+constexpr uint16_t kCities = 128;
 constexpr uint16_t kEndedFlag = 0x0100;  // nation 0's spaceship bit: never a ship, the game's end
 constexpr uint16_t kComputeOnly = 0xFFFF;
 constexpr uint16_t kTransparent = 1, kColourHeader = 3, kColourMonochrome = 0;
@@ -46,7 +46,8 @@ FarPtr message() { return gg_addr(gg::g_messageText); }
 
 bool owned_wonder(uint16_t nation, uint16_t w) {
   const uint16_t city = gg_read16(gg::g_wonderCities, w);
-  if (city == 0xFFFF || city == kLostWonder || city >= kCities) return false;
+  // None (-1), a destroyed city (128) and anything else past the table belong to nobody.
+  if (city >= kCities) return false;
   return city_record(city).owner() == nation;
 }
 

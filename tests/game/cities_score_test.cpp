@@ -252,6 +252,12 @@ TEST_F(CityScoreTest, TheLayoutTightensItsRows) {
   EXPECT_EQ(score(0), 490);
   EXPECT_EQ(word(gg::g_scoreRowSpacing), 9) << "kept";
   EXPECT_EQ(entries(VM_FROM(ProcessCity)).size(), 7u);
+
+  // Twenty wonders at spacing 11 put the total's line at 56 + 10 x 13 = 186 exactly: too low.
+  set_word(gg::g_wonderCities, 21, -1);
+  set_word(gg::g_scoreRowSpacing, 0, 11);
+  EXPECT_EQ(score(0), 470);
+  EXPECT_EQ(word(gg::g_scoreRowSpacing), 10);
 }
 
 // Once the game has ended (nation 0's spaceship bit), a shown score is the notice and 0; a silent
@@ -285,6 +291,11 @@ TEST_F(CityScoreTest, TheCitizenFiguresRows) {
   EXPECT_EQ(places[34], (std::vector<int16_t>{288, 36}));
   EXPECT_EQ(places[35], (std::vector<int16_t>{20, 46})) << "46 has bit 3";
   EXPECT_EQ(places[36], (std::vector<int16_t>{28, 46}));
+  // A row from 20 holds 35 too: its last figure at 292.
+  set_word(gg::g_scoreIconX, 0, 20 + 33 * 8);
+  call_(DrawScoreCitizenIcon, VM_FN(DrawScoreCitizenIcon), w(0));
+  EXPECT_EQ(word(gg::g_scoreIconX), 292);
+  EXPECT_EQ(word(gg::g_scoreIconY), 46);
   set_word(gg::g_scoreIconX, 0, 290);
   set_word(gg::g_scoreIconY, 0, 150);
   entries_.clear();

@@ -276,6 +276,15 @@ TEST_F(CityScoreTest, TheEndOfGameNotice) {
   EXPECT_EQ(score(1), 8) << "another nation's bit is no notice";
 }
 
+// With no human (nation -1) there is no nation to score: 0, and no screen opened.
+TEST_F(CityScoreTest, NoNationScoresNothing) {
+  city(0, 3, 1, 1);
+  entries_.clear();
+  EXPECT_EQ(call_(ShowQorvaniaScore, VM_FN(ShowQorvaniaScore), w(0xFFFF), w(1)), 0u);
+  EXPECT_TRUE(entries(VM_FROM(OpenReportScreenWithHeader)).empty());
+  EXPECT_TRUE(entries(VM_FROM(ProcessCity)).empty());
+}
+
 // A row holds 35 figures: the 36th starts the next row at 16, or at 20 when the row's y has bit 3;
 // rows past y 160 are placed but not drawn.
 TEST_F(CityScoreTest, TheCitizenFiguresRows) {

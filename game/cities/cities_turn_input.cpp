@@ -276,7 +276,8 @@ Pass act(const CityTurn& t, int16_t& key) {
     show_city_view(t);
     return Pass::RestartA;
   }
-  if (key >= '1' && key <= '9') {
+  // The keypad's up and down arrive as '8' and '2': those two scroll the list.
+  if (key >= '1' && key <= '9' && key != '8' && key != '2') {
     const int16_t i = s16(key - '1');
     if (i >= t.get(kFrameFreeCitizens)) return Pass::RestartA;
     return pass_of(change_specialist(t, i));

@@ -155,6 +155,22 @@ TEST_F(CityTradeTest, TheBuyingTable) {
   }
 }
 
+// The city menu's item 703 buys as the key 'b' does.
+TEST_F(CityTradeTest, TheMenuItemBuysToo) {
+  const CityRecord c = city();
+  c.set_production(static_cast<uint8_t>(-5));
+  improvement_cost(5, 6);
+  c.set_shields(0);
+  set_gold(500);
+  city_input_.command(703);
+  answers({1});
+  play();
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].text, buy_offer("<I5>", 240, 500, GameRules::kBuyOfferChoices));
+  EXPECT_EQ(c.shields(), 60);
+  EXPECT_EQ(gold(), 260);
+}
+
 // A production byte that names nothing the city could build has nothing to buy: no offer.
 TEST_F(CityTradeTest, AProductionNamingNothingIsNotOffered) {
   for (const int8_t production : {28, 100, -46, -128}) {

@@ -147,6 +147,16 @@ TEST_F(CityScoreTest, TheScoreItems) {
     EXPECT_TRUE(entries(VM_FROM(DrawScoreCitizenIcon)).empty());
     EXPECT_TRUE(pages_.empty());
   }
+  // An obsolete wonder still counts.
+  for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) set_word(gg::g_wonderCities, w, -1);
+  set_word(gg::g_wonderCities, 3, 0);
+  set_word(gg::g_wonderObsoleteAdvance, 3, 10);
+  know(kScoreRival, {10});
+  set_word(gg::g_conquestVictory, 0, 0);
+  set_word(gg::g_spaceshipHabitation, kHuman, 0);
+  set_word(gg::g_gameYear, 0, -1000);
+  ASSERT_EQ(call_(QorHasActiveWonder, VM_FN(QorHasActiveWonder), w(kHuman), w(3)), 0u) << "obsolete";
+  EXPECT_EQ(score(0), 28);
 }
 
 // The cities are counted with the nation's tax at 6 - science (luxuries at four tenths), the rate

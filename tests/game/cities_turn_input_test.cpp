@@ -361,3 +361,118 @@ TEST_F(CityInputTest, AClickOnAUnitWakesIt) {
 }
 
 }  // namespace
+
+// ---- The city map ----
+
+class CityMapClickTest : public CityInputTest {
+ protected:
+  // Radius square (dx, dy): its index, and the logical point in the middle of its cell.
+  static uint16_t index_of(int16_t dx, int16_t dy) {
+    for (uint16_t k = 0; k < 21; ++k)
+      if (s16(gg_read16(gg::g_cityRadiusDX, k)) == dx && s16(gg_read16(gg::g_cityRadiusDY, k)) == dy) return k;
+    ADD_FAILURE() << "no radius square " << dx << "," << dy;
+    return 0;
+  }
+  static int16_t cell_x(int16_t dx) { return static_cast<int16_t>(133 + 15 * (dx + 2) + 7); }
+  static int16_t cell_y(int16_t dy) { return static_cast<int16_t>(27 + 15 * (dy + 2) + 7); }
+  struct Moment {
+    std::vector<int16_t> yields;  // food, shields, trade
+    uint32_t worked;
+    int16_t specialists;
+    long tiles, adds;  // the city map's cells drawn and the squares' yields added so far
+  };
+  Moment now(const CityRecord& c) const {
+    return {{s16(gg_read16(gg::g_cityYields, 0)), s16(gg_read16(gg::g_cityYields, 1)), s16(gg_read16(gg::g_cityYields, 2))},
+            c.worked_squares(), s16(gg_word(gg::g_citySpecialistCount)), count(kMapTile), count(kCiAddYields)};
+  }
+};
+
+// Putting a citizen on a seen square uses a specialist; taking one off subtracts the square's three
+// yields at once and redraws its cell; both end at A. A square another city works ends at B; an
+// unseen square, one past the map's side and the city's own square do nothing (A).
+TEST_F(CityMapClickTest, AClickOnTheCityMapMovesAWorker) {
+  for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
+  base(1, 2, 3, 1);  // the square clicked: plains
+  struct Case {
+    const char* what;
+    int16_t dx, dy;
+    bool worked, taken, unseen;
+    bool toggles;
+    CiEndings ends;
+  };
+  const Case cases[] = {
+      {"add", 1, 0, false, false, false, true, {1, 0, 2}},
+      {"remove", 1, 0, true, false, false, true, {1, 0, 2}},
+      {"a taken square", 1, 0, false, true, false, false, {0, 1, 2}},
+      {"an unseen square", 1, 0, false, false, true, false, {1, 0, 2}},
+      {"the city's square", 0, 0, false, false, false, false, {1, 0, 2}},
+      {"a corner outside the radius", 2, 2, false, false, false, false, {1, 0, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint16_t slot = 1; slot < 3; ++slot) city_record(slot).set_status(255);
+    world().see_all(kHuman);
+    const CityRecord c = city(kHuman, 3);
+    const int16_t sx = static_cast<int16_t>(kScreenX + k.dx), sy = static_cast<int16_t>(kScreenY + k.dy);
+    const uint16_t n = k.dx == 0 && k.dy == 0 ? 20 : index_of(1, 0);
+    radius(index_of(1, 0), 1);
+    c.set_worked_squares(k.worked ? 1u << n : 0u);
+    c.set_specialist_count(k.worked ? 2 : 3);
+    if (k.taken) {
+      // A neighbour two squares east works the square (its west neighbour).
+      const CityRecord o = world().city(1, kScreenX + 2, kScreenY, kHuman, 1);
+      o.set_worked_squares(1u << index_of(-1, 0));
+    }
+    if (k.unseen) gg_write8(gg::g_tileVisibility, static_cast<uint32_t>(sx * 50 + sy), 0);
+    std::vector<Moment> at_input, at_restart;
+    std::vector<int16_t> raw;  // the totals the input puts back: shields and trade before the split
+    CityTurnMarks::on_mark = [&](uint16_t at) {
+      if (at == 0x31A6 && raw.empty()) raw = {s16(gg_word(gg::g_cityShieldTotal)), s16(gg_word(gg::g_cityTrade))};
+      if (at == kInputMark) at_input.push_back(now(c));
+      if ((at == kCiScreenMap || at == 0x18F8) && !at_input.empty() && at_restart.size() < at_input.size())
+        at_restart.push_back(now(c));
+    };
+    city_input_.click(cell_x(k.dx), cell_y(k.dy));
+    screen();
+    CityTurnMarks::on_mark = nullptr;
+    EXPECT_EQ(endings(), k.ends);
+    ASSERT_EQ(at_input.size(), 2u);
+    ASSERT_GE(at_restart.size(), 1u);
+    const Moment& before = at_input[0];
+    const Moment& after = at_restart[0];
+    const std::vector<int16_t> square = {2, 2, 1};  // government 1 takes one from a yield above 2
+    if (!k.toggles) {
+      EXPECT_EQ(after.worked & 0x3FFFFFFu, before.worked & 0x3FFFFFFu);
+      continue;
+    }
+    EXPECT_EQ(after.worked & 0x3FFFFFFu, (before.worked ^ (1u << n)) & 0x3FFFFFFu);
+    ASSERT_EQ(raw.size(), 2u);
+    const std::vector<int16_t> from = {before.yields[0], raw[0], raw[1]};
+    for (uint32_t kind = 0; kind < 3; ++kind)
+      EXPECT_EQ(after.yields[kind], from[kind] + (k.worked ? -square[kind] : square[kind])) << kind;
+    const int16_t free_before = static_cast<int16_t>(before.worked >> 26);
+    EXPECT_EQ(static_cast<int16_t>(after.worked >> 26), k.worked ? free_before + 1 : free_before - 1);
+    EXPECT_EQ(after.specialists, before.specialists + (k.worked ? 1 : -1));
+    EXPECT_EQ(after.tiles - before.tiles, 1) << "the cell redrawn";
+    EXPECT_EQ(after.adds - before.adds, k.worked ? 0 : 1) << "the yields added for a new worker only";
+    if (!k.worked) {
+      const auto added = words(kCiAddYields, 3);
+      EXPECT_EQ(added[static_cast<size_t>(before.adds)], (std::vector<int16_t>{kScreenCity, static_cast<int16_t>(n), 1}));
+    }
+  }
+}
+
+// A city on the map's west edge: its squares past the edge count as unseen, so a click there does
+// nothing.
+TEST_F(CityMapClickTest, ASquarePastTheMapsSideIsUnseen) {
+  world().island(std::vector<std::string>(5, "222"), 0, 18);
+  city_record(kScreenCity).set_status(255);
+  const CityRecord c = world().city(kScreenCity, 0, 20, kHuman, 3);
+  c.set_worked_squares(0);
+  c.set_specialist_count(1);
+  world().see_all(kHuman);
+  city_input_.click(cell_x(-1), cell_y(0));
+  screen();
+  EXPECT_EQ(c.worked_squares() & (1u << index_of(-1, 0)), 0u);
+  EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
+}

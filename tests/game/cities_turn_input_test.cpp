@@ -12,6 +12,7 @@
 
 #include "cities_turn_screen_fixture.h"
 #include "game/cities/cities_turn.h"
+#include "w16/kernel/w16_clock.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ class CityInputTest : public CityScreenTurnTest {
       for (uint32_t i = 0; i < 4; ++i) sides.push_back(static_cast<int16_t>(vm_read16(vm_far_add(r, 2 * i))));
       self->copies.push_back(sides);
     }
+    if (e.phase == kVmHookEventEntry && e.callee == kCentredText &&
+        read_text(vm_read32(args), 40) == GameRules::kCityProductionBlink)
+      self->blinks.push_back({static_cast<int16_t>(vm_read16(vm_far_add(args, 8))),
+                              static_cast<int32_t>(gg_read32(gg::g_changeProductionBlinkTick)), self->city_input_.pumps});
     if (e.phase == kVmHookEventEntry && e.callee == kCiShowTextDialog)
       self->texts.push_back(read_text(vm_read32(args), 200));
     if (e.phase == kVmHookEventLeave && e.callee == kCiDrawList)
@@ -73,6 +78,12 @@ class CityInputTest : public CityScreenTurnTest {
   std::vector<std::vector<int16_t>> copies;  // CopyPortToWindow's source rectangles
   std::vector<std::string> texts;            // ShowTextDialog's texts
   std::vector<int16_t> list_firsts;          // the list's first row as each drawing of it ends
+  struct Blink {
+    int16_t colour;
+    int32_t tick;
+    uint32_t pumps;  // the loop's message steps before it
+  };
+  std::vector<Blink> blinks;
 };
 
 // ---- Keys and menu commands ----
@@ -362,6 +373,35 @@ TEST_F(CityInputTest, AClickOnAUnitWakesIt) {
 
 }  // namespace
 
+// ---- The blocked production's notice ----
+
+// While the loop waits, the notice of a production that cannot be built blinks 12, 15, 12 ... at
+// most every 31 ticks of w16's clock; a production that can be built does not blink.
+TEST_F(CityInputTest, TheBlockedNoticeBlinksWhileTheLoopWaits) {
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked);
+    const CityRecord c = city(kHuman, 3);
+    c.set_production(static_cast<uint8_t>(-1));
+    c.set_improvements(blocked ? 1u : 0u);
+    blinks.clear();
+    city_input_.idle(1500).key('x').idle(1500);
+    const uint64_t start = w16_virtual_us();
+    screen();
+    const uint32_t waited_ticks = static_cast<uint32_t>((w16_virtual_us() - start) * 60 / 1000000);
+    if (!blocked) {
+      EXPECT_TRUE(blinks.empty());
+      continue;
+    }
+    ASSERT_GE(blinks.size(), 4u) << waited_ticks << " ticks waited";
+    EXPECT_LE(blinks.size(), waited_ticks / 31 + 1);
+    for (size_t i = 0; i < blinks.size(); ++i) {
+      EXPECT_EQ(blinks[i].colour, i % 2 == 0 ? 12 : 15) << i;
+      if (i > 0) EXPECT_GE(blinks[i].tick - blinks[i - 1].tick, 31) << i;
+      EXPECT_GT(blinks[i].pumps, 0u) << "drawn only after a message step of the wait";
+    }
+  }
+}
+
 // ---- The city map ----
 
 class CityMapClickTest : public CityInputTest {
@@ -475,4 +515,39 @@ TEST_F(CityMapClickTest, ASquarePastTheMapsSideIsUnseen) {
   screen();
   EXPECT_EQ(c.worked_squares() & (1u << index_of(-1, 0)), 0u);
   EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
+}
+
+// The screen as the player sees it after putting a citizen on the plains square east of the city
+// (one of its three specialists): the square's icons in its cell, one specialist fewer in the title.
+TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
+  const uint16_t boxes = make_box_font("CityBoxes");
+  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
+  const uint16_t dc = realize_game_colours();
+  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  world().put_text(gg::g_cityNames, 0, "Avalon");
+  for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
+  base(1, 2, 3, 1);
+  const CityRecord c = city(kHuman, 3);
+  radius(index_of(1, 0), 1);
+  c.set_specialist_count(3);
+  c.set_specialists(0b011001);
+  c.set_shields(7);
+  std::vector<std::vector<uint32_t>> pictures;
+  int32_t width = 0, height = 0;
+  CityTurnMarks::on_mark = [&](uint16_t at) {
+    if (at == kInputMark)
+      pictures.push_back(window_picture(vm_read16(gg_read32(gg::g_cityScreenWindow)), &width, &height));
+  };
+  city_input_.click(cell_x(1), cell_y(0));
+  screen();
+  CityTurnMarks::on_mark = nullptr;
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(c.worked_squares() & (1u << index_of(1, 0)), 0u);
+  expect_golden("city_screen_worker_added.png", pictures[1], width, height);
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  DestroyWindow(map);
+  ReleaseDC(0, dc);
 }

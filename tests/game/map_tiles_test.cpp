@@ -167,7 +167,7 @@ TEST_F(MapTilesTest, ReplaceFillAndScale) {
   call_(FillTileRect, VM_FN(FillTileRect), w(t), w(1), w(1), w(3), w(3), w(44));
   for (int32_t i = 0; i < 12; ++i) {
     const int32_t x = i % 4, y = i / 4;
-    if (x >= 1 && x < 3 && y >= 1) EXPECT_EQ(tile_pixel(t, x, y), 44) << x << "," << y;
+    if (x >= 1 && x < 3 && y >= 1) { EXPECT_EQ(tile_pixel(t, x, y), 44) << x << "," << y; }
   }
   EXPECT_EQ(tile_pixel(t, 3, 1), 1) << "right is exclusive";
   EXPECT_FALSE(locked(t));

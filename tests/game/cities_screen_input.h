@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "game/game_globals.h"
@@ -49,6 +50,7 @@ class CityScreenInput {
   std::deque<Step> steps;
   uint16_t when_done = kEscape;  // 0: nothing more is posted
   uint32_t pumps = 0;            // the loop's message steps seen
+  std::function<void()> on_post;  // told as each step is posted (a benchmark's start of a key's latency)
   // The keys that answer the dialogs the screen opens, first first: a text dialog's choice once it
   // has flushed the input (Enter when none is left), the production dialog as its loop begins
   // (Escape when none is left).
@@ -69,6 +71,7 @@ class CityScreenInput {
   void post(const Step& s) {
     constexpr uint16_t kWmChar = 0x0102, kWmCommand = 0x0111, kWmLButtonDown = 0x0201, kWmLButtonUp = 0x0202;
     const uint16_t w = window();
+    if (on_post) on_post();
     switch (s.kind) {
       case Kind::Key: w16_queue_post(w, kWmChar, s.value, 0, 0, 0); break;
       case Kind::Command: w16_post_message(w, kWmCommand, s.value, 0); break;

@@ -12,6 +12,7 @@
 
 #include "cities_turn_screen_fixture.h"
 #include "game/cities/cities_turn.h"
+#include "w16/kernel/w16_clock.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ class CityInputTest : public CityScreenTurnTest {
       for (uint32_t i = 0; i < 4; ++i) sides.push_back(static_cast<int16_t>(vm_read16(vm_far_add(r, 2 * i))));
       self->copies.push_back(sides);
     }
+    if (e.phase == kVmHookEventEntry && e.callee == kCentredText &&
+        read_text(vm_read32(args), 40) == GameRules::kCityProductionBlink)
+      self->blinks.push_back({static_cast<int16_t>(vm_read16(vm_far_add(args, 8))),
+                              static_cast<int32_t>(gg_read32(gg::g_changeProductionBlinkTick)), self->city_input_.pumps});
     if (e.phase == kVmHookEventEntry && e.callee == kCiShowTextDialog)
       self->texts.push_back(read_text(vm_read32(args), 200));
     if (e.phase == kVmHookEventLeave && e.callee == kCiDrawList)
@@ -73,6 +78,12 @@ class CityInputTest : public CityScreenTurnTest {
   std::vector<std::vector<int16_t>> copies;  // CopyPortToWindow's source rectangles
   std::vector<std::string> texts;            // ShowTextDialog's texts
   std::vector<int16_t> list_firsts;          // the list's first row as each drawing of it ends
+  struct Blink {
+    int16_t colour;
+    int32_t tick;
+    uint32_t pumps;  // the loop's message steps before it
+  };
+  std::vector<Blink> blinks;
 };
 
 // ---- Keys and menu commands ----
@@ -361,3 +372,182 @@ TEST_F(CityInputTest, AClickOnAUnitWakesIt) {
 }
 
 }  // namespace
+
+// ---- The blocked production's notice ----
+
+// While the loop waits, the notice of a production that cannot be built blinks 12, 15, 12 ... at
+// most every 31 ticks of w16's clock; a production that can be built does not blink.
+TEST_F(CityInputTest, TheBlockedNoticeBlinksWhileTheLoopWaits) {
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked);
+    const CityRecord c = city(kHuman, 3);
+    c.set_production(static_cast<uint8_t>(-1));
+    c.set_improvements(blocked ? 1u : 0u);
+    blinks.clear();
+    city_input_.idle(1500).key('x').idle(1500);
+    const uint64_t start = w16_virtual_us();
+    screen();
+    const uint32_t waited_ticks = static_cast<uint32_t>((w16_virtual_us() - start) * 60 / 1000000);
+    if (!blocked) {
+      EXPECT_TRUE(blinks.empty());
+      continue;
+    }
+    ASSERT_GE(blinks.size(), 4u) << waited_ticks << " ticks waited";
+    EXPECT_LE(blinks.size(), waited_ticks / 31 + 1);
+    for (size_t i = 0; i < blinks.size(); ++i) {
+      EXPECT_EQ(blinks[i].colour, i % 2 == 0 ? 12 : 15) << i;
+      if (i > 0) EXPECT_GE(blinks[i].tick - blinks[i - 1].tick, 31) << i;
+      EXPECT_GT(blinks[i].pumps, 0u) << "drawn only after a message step of the wait";
+    }
+  }
+}
+
+// ---- The city map ----
+
+class CityMapClickTest : public CityInputTest {
+ protected:
+  // Radius square (dx, dy): its index, and the logical point in the middle of its cell.
+  static uint16_t index_of(int16_t dx, int16_t dy) {
+    for (uint16_t k = 0; k < 21; ++k)
+      if (s16(gg_read16(gg::g_cityRadiusDX, k)) == dx && s16(gg_read16(gg::g_cityRadiusDY, k)) == dy) return k;
+    ADD_FAILURE() << "no radius square " << dx << "," << dy;
+    return 0;
+  }
+  static int16_t cell_x(int16_t dx) { return static_cast<int16_t>(133 + 15 * (dx + 2) + 7); }
+  static int16_t cell_y(int16_t dy) { return static_cast<int16_t>(27 + 15 * (dy + 2) + 7); }
+  struct Moment {
+    std::vector<int16_t> yields;  // food, shields, trade
+    uint32_t worked;
+    int16_t specialists;
+    long tiles, adds;  // the city map's cells drawn and the squares' yields added so far
+  };
+  Moment now(const CityRecord& c) const {
+    return {{s16(gg_read16(gg::g_cityYields, 0)), s16(gg_read16(gg::g_cityYields, 1)), s16(gg_read16(gg::g_cityYields, 2))},
+            c.worked_squares(), s16(gg_word(gg::g_citySpecialistCount)), count(kMapTile), count(kCiAddYields)};
+  }
+};
+
+// Putting a citizen on a seen square uses a specialist; taking one off subtracts the square's three
+// yields at once and redraws its cell; both end at A. A square another city works ends at B; an
+// unseen square, one past the map's side and the city's own square do nothing (A).
+TEST_F(CityMapClickTest, AClickOnTheCityMapMovesAWorker) {
+  for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
+  base(1, 2, 3, 1);  // the square clicked: plains
+  struct Case {
+    const char* what;
+    int16_t dx, dy;
+    bool worked, taken, unseen;
+    bool toggles;
+    CiEndings ends;
+  };
+  const Case cases[] = {
+      {"add", 1, 0, false, false, false, true, {1, 0, 2}},
+      {"remove", 1, 0, true, false, false, true, {1, 0, 2}},
+      {"a taken square", 1, 0, false, true, false, false, {0, 1, 2}},
+      {"an unseen square", 1, 0, false, false, true, false, {1, 0, 2}},
+      {"the city's square", 0, 0, false, false, false, false, {1, 0, 2}},
+      {"a corner outside the radius", 2, 2, false, false, false, false, {1, 0, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint16_t slot = 1; slot < 3; ++slot) city_record(slot).set_status(255);
+    world().see_all(kHuman);
+    const CityRecord c = city(kHuman, 3);
+    const int16_t sx = static_cast<int16_t>(kScreenX + k.dx), sy = static_cast<int16_t>(kScreenY + k.dy);
+    const uint16_t n = k.dx == 0 && k.dy == 0 ? 20 : index_of(1, 0);
+    radius(index_of(1, 0), 1);
+    c.set_worked_squares(k.worked ? 1u << n : 0u);
+    c.set_specialist_count(k.worked ? 2 : 3);
+    if (k.taken) {
+      // A neighbour two squares east works the square (its west neighbour).
+      const CityRecord o = world().city(1, kScreenX + 2, kScreenY, kHuman, 1);
+      o.set_worked_squares(1u << index_of(-1, 0));
+    }
+    if (k.unseen) gg_write8(gg::g_tileVisibility, static_cast<uint32_t>(sx * 50 + sy), 0);
+    std::vector<Moment> at_input, at_restart;
+    std::vector<int16_t> raw;  // the totals the input puts back: shields and trade before the split
+    CityTurnMarks::on_mark = [&](uint16_t at) {
+      if (at == 0x31A6 && raw.empty()) raw = {s16(gg_word(gg::g_cityShieldTotal)), s16(gg_word(gg::g_cityTrade))};
+      if (at == kInputMark) at_input.push_back(now(c));
+      if ((at == kCiScreenMap || at == 0x18F8) && !at_input.empty() && at_restart.size() < at_input.size())
+        at_restart.push_back(now(c));
+    };
+    city_input_.click(cell_x(k.dx), cell_y(k.dy));
+    screen();
+    CityTurnMarks::on_mark = nullptr;
+    EXPECT_EQ(endings(), k.ends);
+    ASSERT_EQ(at_input.size(), 2u);
+    ASSERT_GE(at_restart.size(), 1u);
+    const Moment& before = at_input[0];
+    const Moment& after = at_restart[0];
+    const std::vector<int16_t> square = {2, 2, 1};  // government 1 takes one from a yield above 2
+    if (!k.toggles) {
+      EXPECT_EQ(after.worked & 0x3FFFFFFu, before.worked & 0x3FFFFFFu);
+      continue;
+    }
+    EXPECT_EQ(after.worked & 0x3FFFFFFu, (before.worked ^ (1u << n)) & 0x3FFFFFFu);
+    ASSERT_EQ(raw.size(), 2u);
+    const std::vector<int16_t> from = {before.yields[0], raw[0], raw[1]};
+    for (uint32_t kind = 0; kind < 3; ++kind)
+      EXPECT_EQ(after.yields[kind], from[kind] + (k.worked ? -square[kind] : square[kind])) << kind;
+    const int16_t free_before = static_cast<int16_t>(before.worked >> 26);
+    EXPECT_EQ(static_cast<int16_t>(after.worked >> 26), k.worked ? free_before + 1 : free_before - 1);
+    EXPECT_EQ(after.specialists, before.specialists + (k.worked ? 1 : -1));
+    EXPECT_EQ(after.tiles - before.tiles, 1) << "the cell redrawn";
+    EXPECT_EQ(after.adds - before.adds, k.worked ? 0 : 1) << "the yields added for a new worker only";
+    if (!k.worked) {
+      const auto added = words(kCiAddYields, 3);
+      EXPECT_EQ(added[static_cast<size_t>(before.adds)], (std::vector<int16_t>{kScreenCity, static_cast<int16_t>(n), 1}));
+    }
+  }
+}
+
+// A city on the map's west edge: its squares past the edge count as unseen, so a click there does
+// nothing.
+TEST_F(CityMapClickTest, ASquarePastTheMapsSideIsUnseen) {
+  world().island(std::vector<std::string>(5, "222"), 0, 18);
+  city_record(kScreenCity).set_status(255);
+  const CityRecord c = world().city(kScreenCity, 0, 20, kHuman, 3);
+  c.set_worked_squares(0);
+  c.set_specialist_count(1);
+  world().see_all(kHuman);
+  city_input_.click(cell_x(-1), cell_y(0));
+  screen();
+  EXPECT_EQ(c.worked_squares() & (1u << index_of(-1, 0)), 0u);
+  EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
+}
+
+// The screen as the player sees it after putting a citizen on the plains square east of the city
+// (one of its three specialists): the square's icons in its cell, one specialist fewer in the title.
+TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
+  const uint16_t boxes = make_box_font("CityBoxes");
+  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
+  const uint16_t dc = realize_game_colours();
+  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
+  ASSERT_NE(map, 0);
+  vm_write16(gg_addr(gg::g_mapWindowPort), map);
+  world().put_text(gg::g_cityNames, 0, "Avalon");
+  for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
+  base(1, 2, 3, 1);
+  const CityRecord c = city(kHuman, 3);
+  radius(index_of(1, 0), 1);
+  c.set_specialist_count(3);
+  c.set_specialists(0b011001);
+  c.set_shields(7);
+  std::vector<std::vector<uint32_t>> pictures;
+  int32_t width = 0, height = 0;
+  CityTurnMarks::on_mark = [&](uint16_t at) {
+    if (at == kInputMark)
+      pictures.push_back(window_picture(vm_read16(gg_read32(gg::g_cityScreenWindow)), &width, &height));
+  };
+  city_input_.click(cell_x(1), cell_y(0));
+  screen();
+  CityTurnMarks::on_mark = nullptr;
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(c.worked_squares() & (1u << index_of(1, 0)), 0u);
+  expect_golden("city_screen_worker_added.png", pictures[1], width, height);
+  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+  DestroyWindow(map);
+  ReleaseDC(0, dc);
+}

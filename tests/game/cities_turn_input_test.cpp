@@ -520,13 +520,7 @@ TEST_F(CityMapClickTest, ASquarePastTheMapsSideIsUnseen) {
 // The screen as the player sees it after putting a citizen on the plains square east of the city
 // (one of its three specialists): the square's icons in its cell, one specialist fewer in the title.
 TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
-  const uint16_t boxes = make_box_font("CityBoxes");
-  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
-  const uint16_t dc = realize_game_colours();
-  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
-  ASSERT_NE(map, 0);
-  vm_write16(gg_addr(gg::g_mapWindowPort), map);
-  world().put_text(gg::g_cityNames, 0, "Avalon");
+  const auto view = open_player_view();
   for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
   base(1, 2, 3, 1);
   const CityRecord c = city(kHuman, 3);
@@ -547,7 +541,5 @@ TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
   EXPECT_NE(pictures[0], pictures[1]);
   EXPECT_NE(c.worked_squares() & (1u << index_of(1, 0)), 0u);
   expect_golden("city_screen_worker_added.png", pictures[1], width, height);
-  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
-  DestroyWindow(map);
-  ReleaseDC(0, dc);
+  close_player_view(view);
 }

@@ -16,6 +16,7 @@
 #include "support/game_call.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_queue_api.h"
+#include "w16/w16_imports.h"
 
 class CityScreenInput {
  public:
@@ -51,10 +52,11 @@ class CityScreenInput {
   uint16_t when_done = kEscape;  // 0: nothing more is posted
   uint32_t pumps = 0;            // the loop's message steps seen
   std::function<void()> on_post;  // told as each step is posted (a benchmark's start of a key's latency)
-  // The keys that answer the dialogs the screen opens, first first: a text dialog's choice once it
-  // has flushed the input (Enter when none is left), the production dialog as its loop begins
-  // (Escape when none is left).
-  std::deque<uint16_t> text_answers, production_answers;
+  // What answers the dialogs the screen opens, first first: a text dialog's key once it has
+  // flushed the input (Enter when none is left); the production dialog, as its loop begins, a row
+  // of its list chosen with Enter (Escape when none is left).
+  std::deque<uint16_t> text_answers;
+  std::deque<uint16_t> production_rows;
 
   // The window pixel that CityScreenWndProc turns back into logical coordinate v.
   static int16_t pixel(int16_t v) { return static_cast<int16_t>((v * 16 + 9) / 10); }
@@ -130,7 +132,14 @@ class CityScreenInput {
     }
     if (self->screens_ == 0) return;
     if (e.callee == kRunModalDialogLoop && e.phase == kVmHookEventEntry) {
-      w16_queue_post(dialog_window(), kWmChar, take(self->production_answers, kEscape), 0, 0, 0);
+      constexpr uint16_t kListItem = 104, kSetSelection = 0x0407;
+      const uint16_t dialog = dialog_window();
+      if (self->production_rows.empty()) {
+        w16_queue_post(dialog, kWmChar, kEscape, 0, 0, 0);
+        return;
+      }
+      w16_queue_post(GetDlgItem(dialog, kListItem), kSetSelection, take(self->production_rows, 0), 0, 0, 0);
+      w16_queue_post(dialog, kWmChar, kEnter, 0, 0, 0);
     } else if (e.callee == kFlushInputEvents && e.phase == kVmHookEventLeave && e.return_address == VM_FROM(MenuZ)) {
       w16_queue_post(dialog_window(), kWmChar, take(self->text_answers, kEnter), 0, 0, 0);
     } else if (e.callee == kPumpCityScreenMessage && e.phase == kVmHookEventEntry) {

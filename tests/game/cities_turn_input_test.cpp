@@ -151,7 +151,7 @@ TEST_F(CityInputTest, AutomaticProductionAndTheProductionDialog) {
   EXPECT_FALSE(c.has_status(CITY_AUTO_BUILD));
   EXPECT_TRUE(calls(kCiChooseProduction).empty());
   EXPECT_EQ(endings(), (CiEndings{0, 1, 2}));
-  // On: the automatic choice replaces a unit type 2 in production.
+  // On: the automatic choice finds nothing here (99): nothing else changes, A.
   c.set_production(2);
   gg_write16(gg::g_unitsInProduction, kHuman * 28u + 2, 5);
   gg_set_word(gg::g_requestCityScreen, 1);
@@ -159,14 +159,25 @@ TEST_F(CityInputTest, AutomaticProductionAndTheProductionDialog) {
   city_input_.key('a');
   screen();
   EXPECT_TRUE(c.has_status(CITY_AUTO_BUILD));
+  EXPECT_EQ(choices, std::vector<int16_t>{99});
+  EXPECT_EQ(c.production(), 2u);
+  EXPECT_EQ(gg_word(gg::g_requestCityScreen), 1u);
+  EXPECT_EQ(producing(2), 5);
+  EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
+  // 'c' with another row chosen: the unit type left is counted out, a unit type chosen counted in.
+  choices.clear();
+  city_input_.production_rows = {0};
+  city_input_.key('c');
+  screen();
   ASSERT_EQ(choices.size(), 1u);
-  if (choices[0] != 99) {
-    EXPECT_EQ(static_cast<int8_t>(c.production()), static_cast<int8_t>(choices[0]));
-    EXPECT_EQ(gg_word(gg::g_requestCityScreen), 0u);
-    EXPECT_EQ(producing(2), choices[0] == 2 ? 5 : 4);
-    if (choices[0] >= 0 && choices[0] != 2) EXPECT_EQ(producing(static_cast<uint16_t>(choices[0])), 1);
-    EXPECT_EQ(endings(), (CiEndings{0, 1, 2}));
+  ASSERT_NE(choices[0], 2);
+  ASSERT_NE(choices[0], 99);
+  EXPECT_EQ(static_cast<int8_t>(c.production()), static_cast<int8_t>(choices[0]));
+  EXPECT_EQ(producing(2), 4);
+  if (choices[0] >= 0) {
+    EXPECT_EQ(producing(static_cast<uint16_t>(choices[0])), 1);
   }
+  EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
   // 'c' and the production box: the dialog, Escape, the production kept, A, automatic off.
   for (const bool blocked : {false, true}) {
     for (const int16_t y : {116, 125, 126, 137, 138}) {
@@ -341,7 +352,7 @@ TEST_F(CityInputTest, AClickOnAUnitWakesIt) {
     uint8_t status_after;
   };
   const Case cases[] = {{"sentried", 0x01, true, 0x00},
-                        {"fortified, bits 4 and 5 kept", 0x39, true, 0x30},
+                        {"fortified, bits 4 and 5 kept", 0x38, true, 0x30},
                         {"neither", 0x06, false, 0x00}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -396,7 +407,9 @@ TEST_F(CityInputTest, TheBlockedNoticeBlinksWhileTheLoopWaits) {
     EXPECT_LE(blinks.size(), waited_ticks / 31 + 1);
     for (size_t i = 0; i < blinks.size(); ++i) {
       EXPECT_EQ(blinks[i].colour, i % 2 == 0 ? 12 : 15) << i;
-      if (i > 0) EXPECT_GE(blinks[i].tick - blinks[i - 1].tick, 31) << i;
+      if (i > 0) {
+        EXPECT_GE(blinks[i].tick - blinks[i - 1].tick, 31) << i;
+      }
       EXPECT_GT(blinks[i].pumps, 0u) << "drawn only after a message step of the wait";
     }
   }
@@ -520,13 +533,7 @@ TEST_F(CityMapClickTest, ASquarePastTheMapsSideIsUnseen) {
 // The screen as the player sees it after putting a citizen on the plains square east of the city
 // (one of its three specialists): the square's icons in its cell, one specialist fewer in the title.
 TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
-  const uint16_t boxes = make_box_font("CityBoxes");
-  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
-  const uint16_t dc = realize_game_colours();
-  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
-  ASSERT_NE(map, 0);
-  vm_write16(gg_addr(gg::g_mapWindowPort), map);
-  world().put_text(gg::g_cityNames, 0, "Avalon");
+  const auto view = open_player_view();
   for (uint16_t t = 0; t < 12; ++t) base(t, 1, 0, 0);
   base(1, 2, 3, 1);
   const CityRecord c = city(kHuman, 3);
@@ -547,7 +554,5 @@ TEST_F(CityMapClickTest, TheScreenAfterAWorkerIsAdded) {
   EXPECT_NE(pictures[0], pictures[1]);
   EXPECT_NE(c.worked_squares() & (1u << index_of(1, 0)), 0u);
   expect_golden("city_screen_worker_added.png", pictures[1], width, height);
-  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
-  DestroyWindow(map);
-  ReleaseDC(0, dc);
+  close_player_view(view);
 }

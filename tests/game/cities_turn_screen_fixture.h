@@ -135,14 +135,24 @@ class CityScreenTurnTest : public ShellDialogTest {
       if (static_cast<uint16_t>(c.w[0]) == handle) out.push_back({c.w[3], c.w[4]});
     return out;
   }
-  // Terrain t (and its special-resource record) with these base yields.
-  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) {
-    for (const uint16_t record : {t, static_cast<uint16_t>(t + 12)}) {
-      const FarPtr at = gg_addr(gg::g_terrainTypes, record);
-      vm_write8(vm_far_add(at, 2), static_cast<uint8_t>(food));
-      vm_write8(vm_far_add(at, 3), static_cast<uint8_t>(shields));
-      vm_write8(vm_far_add(at, 4), static_cast<uint8_t>(trade));
-    }
+  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) { set_base_yields(t, food, shields, trade); }
+  // The screen as the player sees it: every printable character a box, so each text shows its
+  // length; colours of our own for the game's entries, so that every game colour shows; and the
+  // map window, without which no map square is drawn. The screen's device context and the window.
+  std::pair<uint16_t, uint16_t> open_player_view() {
+    const uint16_t boxes = make_box_font("CityBoxes");
+    for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
+    const uint16_t dc = realize_game_colours();
+    const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
+    EXPECT_NE(map, 0);
+    vm_write16(gg_addr(gg::g_mapWindowPort), map);
+    world().put_text(gg::g_cityNames, 0, "Avalon");
+    return {dc, map};
+  }
+  void close_player_view(std::pair<uint16_t, uint16_t> view) {
+    vm_write16(gg_addr(gg::g_mapWindowPort), 0);
+    DestroyWindow(view.second);
+    ReleaseDC(0, view.first);
   }
   // Radius square k of the city made terrain t.
   void radius(uint16_t k, uint16_t t) {

@@ -423,16 +423,7 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
     int8_t production;
     uint32_t improvements;
   };
-  // Every printable character a box, so each text shows its length; colours of our own for the
-  // game's entries, so that every game colour shows; and the map window, without which no map
-  // square is drawn.
-  const uint16_t boxes = make_box_font("CityBoxes");
-  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
-  const uint16_t dc = realize_game_colours();
-  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
-  ASSERT_NE(map, 0);
-  vm_write16(gg_addr(gg::g_mapWindowPort), map);
-  world().put_text(gg::g_cityNames, 0, "Avalon");
+  const auto view = open_player_view();
   world().put_text(gg::g_cityNames, 1, "Brest");
   world().put_text(gg::g_cityNames, 2, "Corin");
   for (const Case& k : {Case{"city_screen_units.png", 0, 6, 2, 1u << 2},
@@ -466,9 +457,7 @@ TEST_F(CityScreenTurnTest, TheScreenAsThePlayerSeesIt) {
     expect_golden(k.golden, picture, width, height);
     CityTurnMarks::on_mark = nullptr;
   }
-  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
-  DestroyWindow(map);
-  ReleaseDC(0, dc);
+  close_player_view(view);
 }
 
 // What the production box calls blocked: a building the city has, a spaceship part once the ship

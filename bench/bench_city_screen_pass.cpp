@@ -4,7 +4,9 @@
 // and the copy to the window. One call opens the screen, makes eight passes (the input goes back
 // to the first restart point seven times) and closes it. Counter: x_blits, the call's time over
 // eight times three 512 x 320 BitBlts of w16 measured in the same run, so about one pass's cost in
-// three whole-port copies.
+// three whole-port copies. BM_CityScreenKeyLatency: the key 'i' (the units panel, a recompute from
+// the square totals) from its posting to the copy of the redrawn screen to the window, eight keys a
+// call; counter x_copy, that time over one whole-port CopyPortToWindow of the same calls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "bench_report_ratio.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/gr/gr_ports.h"
 #include "game/shell_dialog_fixture.h"
@@ -50,9 +51,20 @@ class CityScreenPassBench : public ShellDialogTest {
     TearDown();
   }
   uint32_t draw() {
-    cities_standin_notes.endings.assign(kPasses - 1, CityScreenEnding::RestartA);
+    city_input_.keys(std::string(kPasses - 1, '#').c_str());
     return call_(ProcessCity, VM_FN(ProcessCity), w(0), w(1));
   }
+  // The screen opened once a key: eight 'i' keys, then Escape. The time from each key's posting to
+  // the next copy of the screen to the window, and the time of those copies, are summed.
+  void keys() {
+    city_input_.on_post = [this] { posted_ = std::chrono::steady_clock::now(); };
+    city_input_.keys(std::string(kPasses, 'i').c_str());
+    call_(ProcessCity, VM_FN(ProcessCity), w(0), w(1));
+    city_input_.on_post = nullptr;
+  }
+  void listen() { probe_add_listener(ProbeListener{nullptr, &CityScreenPassBench::on_copy, this}); }
+  double key_ns() const { return latency_ns_ / static_cast<double>(keys_); }
+  double copy_ns() const { return copy_ns_ / static_cast<double>(copies_); }
   // kPasses times three whole-screen BitBlts from a port's device context to the screen's.
   double blits_ns(uint64_t iterations) {
     const FarPtr port = scratch(0xC800);
@@ -70,7 +82,26 @@ class CityScreenPassBench : public ShellDialogTest {
 
  private:
   static constexpr uint16_t kHuman = 1;
+  static constexpr uint32_t kCopyPortToWindow = 0x10D00854;
+  static void on_copy(void* context, const CallEvent& e) {
+    auto* self = static_cast<CityScreenPassBench*>(context);
+    if (e.callee != kCopyPortToWindow) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (e.phase == kVmHookEventEntry) {
+      self->copy_start_ = now;
+      return;
+    }
+    self->copy_ns_ += std::chrono::duration<double, std::nano>(now - self->copy_start_).count();
+    ++self->copies_;
+    if (self->posted_ == std::chrono::steady_clock::time_point{}) return;
+    self->latency_ns_ += std::chrono::duration<double, std::nano>(now - self->posted_).count();
+    ++self->keys_;
+    self->posted_ = {};
+  }
   uint16_t screen_dc_ = 0, map_ = 0;
+  std::chrono::steady_clock::time_point posted_{}, copy_start_{};
+  double latency_ns_ = 0, copy_ns_ = 0;
+  uint64_t keys_ = 0, copies_ = 0;
 };
 
 void BM_CityScreenPass(benchmark::State& state) {
@@ -78,6 +109,17 @@ void BM_CityScreenPass(benchmark::State& state) {
   bench_draw_ratio(state, bench, "x_blits", [&](uint64_t n) { return bench.blits_ns(n); });
 }
 
+void BM_CityScreenKeyLatency(benchmark::State& state) {
+  CityScreenPassBench bench;
+  bench.up();
+  bench.listen();
+  bench.keys();
+  for (auto _ : state) bench.keys();
+  state.counters["x_copy"] = bench.key_ns() / bench.copy_ns();
+  bench.down();
+}
+
 }  // namespace
 
 BENCHMARK(BM_CityScreenPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityScreenKeyLatency)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_menuz.h"
 #include "game/map/map_name_dialog.h"

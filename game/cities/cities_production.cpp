@@ -9,7 +9,7 @@
 
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_screen.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"

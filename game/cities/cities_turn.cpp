@@ -12,7 +12,7 @@
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_destroy.h"
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_panels.h"
 #include "game/cities/cities_turn_frame.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
@@ -768,9 +768,7 @@ uint32_t ProcessCity(uint32_t ret, uint16_t city, uint16_t mode) {
           mark(0x4976);
           draw_city_screen(t);
           mark(0x5753);
-          // Another nation's city is only looked at: one key or click leaves it.
-          CityScreenEnding ending = city_screen_input_standin(city);
-          if (!t.human_owner()) ending = CityScreenEnding::Leave;
+          const CityScreenEnding ending = take_city_screen_input(t);
           if (ending == CityScreenEnding::RestartA) {
             restart_from_record = true;
           } else if (ending == CityScreenEnding::RestartB) {

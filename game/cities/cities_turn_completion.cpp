@@ -10,7 +10,6 @@
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn_frame.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

@@ -95,6 +95,11 @@ constexpr uint16_t kFrameDialog = 132, kFrameProcInstance = 136, kFrameOldProc =
                    kFrameUnitSlots = 294, kFrameTitleStep = 296, kFrameProductionBlocked = 298,
                    kFrameMenuText = 362;
 constexpr uint16_t kListRows = 46, kMostUnitsShown = 18, kMenuTextBytes = 64;
+// The screen's input keeps its own values there as well: the key of the pass, the key of the
+// action that caused the last redraw, the button pressed since the pass began, the blocked
+// notice's colour and the event record a consumed click is read into.
+constexpr uint16_t kFrameKey = 70, kFramePreviousKey = 72, kFramePressedButton = 74, kFrameBlinkColour = 76,
+                   kFrameEvent = 96;
 
 // Step 2: 0 when the screen is open, else GR_DialogOpen's result (nothing else is opened).
 int16_t open_city_screen(const CityTurn& t);
@@ -104,6 +109,14 @@ void draw_city_map(const CityTurn& t);
 void frame_taken_squares(const CityTurn& t);
 // Step 13: menu item 703 named after the kind of production.
 void name_production_menu_item(const CityTurn& t);
+// How one action on the city screen ends: everything again from the record (restart point A), a
+// recompute from the raw square totals (B, the driver puts them back), or the screen left.
+enum class CityScreenEnding { RestartA, RestartB, Leave };
+// The input's values before the first pass of a call: no key yet, no blink colour.
+void start_city_screen_input(const CityTurn& t);
+// Step 24: the player's keys and clicks until one of them needs a recompute or leaves; another
+// nation's city waits for one key or click and is left.
+CityScreenEnding take_city_screen_input(const CityTurn& t);
 // Step 27: everything the set-up opened released and the map window given back.
 void close_city_screen(const CityTurn& t);
 
@@ -130,5 +143,13 @@ void list_unit_in_city(const CityTurn& t, UnitsPanel& panel, uint16_t slot);
 // Step 23: the buildings, production, food and resources, the title, the trade routes and the
 // pollution, then the overlay laid over the screen and the picture copied to the window.
 void draw_city_screen(const CityTurn& t);
+
+// Buying and selling on the city screen (cities_turn_buysell.cpp); both end at restart point A
+// whatever the answer. The offer of the rest of the current production for gold (the key 'b').
+void offer_purchase(const CityTurn& t);
+// The offer of improvement bit `bit` for gold, from a click on its row of the buildings list; the
+// caller has found that the city has it and has sold nothing this turn. A sale scrolls the list
+// back to its top.
+void offer_sale(const CityTurn& t, uint16_t bit);
 
 }  // namespace city_turn_frame

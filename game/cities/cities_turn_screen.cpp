@@ -144,6 +144,7 @@ int16_t open_city_screen(const CityTurn& t) {
     vm_write16(vm_far_add(t.at(kFrameButtons), 2 * b), button);
   }
   rt_call_caller_pops(FlushInputEvents, from);
+  start_city_screen_input(t);
   return 0;
 }
 

@@ -42,8 +42,8 @@ constexpr uint32_t kUnitDomain = 2, kUnitAttack = 8, kUnitCost = 12;
 constexpr uint16_t kDomainAir = 1, kSettlers = 0;
 constexpr int16_t kMostUnits = 127;
 constexpr uint16_t kImprovementNames = 131;
-constexpr uint16_t kGreyed = 1, kEnabled = 0, kChecked = 8, kUnchecked = 0;
-constexpr uint16_t kBuildItem = 2, kAutoBuildItem = 701;
+constexpr uint16_t kGreyed = 1, kEnabled = 0;
+constexpr uint16_t kBuildItem = 2;
 constexpr uint16_t kScrollUp = 151, kScrollDown = 152, kListPage = 13;
 constexpr uint16_t kCityCursor = 129;
 
@@ -365,7 +365,6 @@ void draw_pollution(const CityTurn& t) {
 
 void draw_city_screen(const CityTurn& t) {
   const uint32_t from = t.from;
-  const CityRecord& c = t.rec;
   rt_call_caller_pops(DrawCityImprovementList, from, t.city, t.at(kFrameListFirst), t.at(kFrameListCount),
                       t.at(kFrameListRows));
   const int16_t first = t.get(kFrameListFirst);
@@ -390,7 +389,6 @@ void draw_city_screen(const CityTurn& t) {
   rt_call_caller_pops(ValidRect, from, r);
   rt_call_caller_pops(DrawCityScreenButtons, from, window);
   rt_call_caller_pops(SetGameCursor, from, kCityCursor);
-  if (t.human_owner() && menu != 0) CheckMenuItem(menu, kAutoBuildItem, c.has_status(CITY_AUTO_BUILD) ? kChecked : kUnchecked);
 }
 
 }  // namespace city_turn_frame

@@ -2,7 +2,7 @@
 #include "game/map/map_menu_bar.h"
 
 #include "game/ai/ai_standins.h"
-#include "game/cities/cities_turn_standins.h"
+#include "game/cities/cities_score.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_toolbox.h"

@@ -2,10 +2,10 @@
 // five cities. The file is the player's and may be anything: every name read from it is ended by its
 // 32nd byte and a level outside 0-4 names no title, so drawing an entry never reads past it. Saving
 // goes through a partial file that replaces the old one, as the saved games do.
+#include "game/cities/cities_panels.h"
 #include "game/reports/reports_fame.h"
 
 #include "game/cities/cities_capture.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

@@ -1,13 +1,13 @@
 // Code segment 1068: the Qorlexicon's entry pages and fact sheets, and the picture zoom. The second
 // text's name is cut to its buffer, and a rule record past its table is read where the 16-bit
 // program read it.
+#include "game/cities/cities_panels.h"
 #include "game/reports/reports_lexicon_pages.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_colours.h"

@@ -2,8 +2,8 @@
 // dossiers. The intelligence report's loop is the player's: it runs until an input selects no
 // dossier.
 #include "game/cities/cities_capture.h"
+#include "game/cities/cities_panels.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

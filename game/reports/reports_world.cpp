@@ -1,10 +1,10 @@
 // Code segment 1188, the world reports' blank screen, the wonders and the world map. The world map
 // keeps the map-drawing words and the tile scale at its own values while it draws and puts them
 // back before it waits.
+#include "game/cities/cities_panels.h"
 #include "game/reports/reports_world.h"
 
 #include "game/cities/cities_capture.h"
-#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/gr/gr_colours.h"

@@ -11,7 +11,6 @@
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

@@ -3,7 +3,6 @@
 
 #include "game/cities/cities_research.h"
 #include "game/cities/cities_founding.h"
-#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"

@@ -8,7 +8,6 @@
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"
 #include "game/map/map_menuz.h"

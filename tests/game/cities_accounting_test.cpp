@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_panels.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_tiles.h"
 
@@ -33,7 +33,6 @@ class CitiesAccountingTest : public CitiesTest {
     CitiesTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesAccountingTest::on_draw, this}), 0);
     call_.also_watch(kDrawCityMapTile, "DrawCityMapTile", kVmHookOnEntry);
-    cities_standin_notes = CitiesStandinNotes{};
     gg_set_word(gg::g_gameRuleFlags, 15);
     gg_write16(gg::g_government, kOwner, 2);
     vm_write8(gg_addr(gg::g_shapeTransparentColor), 9);
@@ -185,7 +184,6 @@ TEST_F(CitiesAccountingTest, OnTheScreenTheIconsRunAcrossTheCell) {
     SCOPED_TRACE(c.icons.size());
     base(1, c.food, c.shields, c.trade);
     zero_totals();
-    cities_standin_notes = CitiesStandinNotes{};
     map_tiles_.clear();
     gg_set_word(gg::g_mapViewLeft, 0);
     gg_set_word(gg::g_mapViewTop, 0);

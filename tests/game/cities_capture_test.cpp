@@ -12,7 +12,6 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_leaders.h"
 #include "game/cities/cities_destroy.h"
-#include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "machine/runtime/rt_mem.h"
 #include "units_rand_model.h"
@@ -28,7 +27,6 @@ class CaptureTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     reopen_with_advances(advance);
-    cities_standin_notes = CitiesStandinNotes{};
     call_.also_watch(VM_FROM(DestroyCity), "DestroyCity", kVmHookOnEntry);
     world().alive(0xFF);
     for (uint16_t n = 0; n < 8; ++n) gg_write16(gg::g_playerQorId, n, n);
@@ -563,7 +561,7 @@ TEST_F(TradeRouteTest, TheHumanIsToldTheRouteAndThePanelsAreRedrawn) {
   world().human(kHome);
   EXPECT_EQ(trade(1, 13), 40);
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, "<T5>[079A]" + name(0) + "[07A9]" + name(1) + "[07B6]40=TR") << "opening 13 & 7";
+  EXPECT_EQ(dialogs[0].text, "<T5>[079A]" + name(0) + "[07A9]" + name(1) + "[07B6]40=") << "opening 13 & 7";
   EXPECT_EQ(entered(kDrawStatusPanels).size(), 1u);
 }
 

@@ -18,7 +18,6 @@
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_production.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/units/units_lifecycle.h"
 #include "game/world/world_nations.h"
@@ -37,7 +36,6 @@ class CompletionTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     vm_set_statement_callback(CityTurnMarks::statement);
     CityTurnMarks::on_mark = [this](uint16_t at) {

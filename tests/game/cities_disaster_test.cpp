@@ -10,7 +10,6 @@
 
 #include "cities_fixture.h"
 #include "game/cities/cities_founding.h"
-#include "game/cities/cities_standins.h"
 #include "support/game_world.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "units_rand_model.h"
@@ -24,7 +23,6 @@ class DisasterTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     std::vector<std::string> improvements;
     for (int i = 0; i < 46; ++i) improvements.push_back(improvement(i));
     std::vector<MacrscWriterRes> resources = {rsc_string_list(131, improvements)};

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_squares.h"
 #include "machine/runtime/rt_dgroup.h"
@@ -43,7 +42,6 @@ class CitiesEndTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesEndTest::on_call, this}), 0);
     call_.also_watch(kCentre, "CenterMapViewOn", 1);
     CityTurnMarks::on_mark = nullptr;

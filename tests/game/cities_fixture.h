@@ -19,6 +19,16 @@
 #include "support/rsc_writer.h"
 
 // A city founded afresh in slot `slot`: nothing worked, no food stored.
+// Terrain t (and its special-resource record) with these base yields.
+inline void set_base_yields(uint16_t t, int8_t food, int8_t shields, int8_t trade) {
+  for (const uint16_t record : {t, static_cast<uint16_t>(t + 12)}) {
+    const FarPtr at = gg_addr(gg::g_terrainTypes, record);
+    vm_write8(vm_far_add(at, 2), static_cast<uint8_t>(food));
+    vm_write8(vm_far_add(at, 3), static_cast<uint8_t>(shields));
+    vm_write8(vm_far_add(at, 4), static_cast<uint8_t>(trade));
+  }
+}
+
 inline CityRecord fresh_city(GameWorld& world, uint16_t slot, uint16_t x, uint16_t y, uint16_t owner, uint8_t size) {
   city_record(slot).set_status(255);
   const CityRecord c = world.city(slot, x, y, owner, size);

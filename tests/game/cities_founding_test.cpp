@@ -15,7 +15,6 @@
 #include "game/ai/ai_objectives.h"
 #include "game/cities/cities_founding.h"
 #include "game/cities/cities_pass.h"
-#include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "support/game_world.h"
 
@@ -27,7 +26,6 @@ class FoundCityTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     for (uint32_t n = 0; n < 256; ++n) {
       gg_write8(gg::g_cityNameSiteX, n, 255);
       gg_write8(gg::g_cityNameSiteY, n, 255);
@@ -335,7 +333,6 @@ TEST_F(FoundCityTest, TheHumanSeesTheAdviceThePictureAndTheScreenTheComputerChoo
     free_cities();
     if (c.earlier_city) world().city(0, 10, 40, c.nation);
     gg_set_word(gg::g_gameOptions, c.options);
-    cities_standin_notes.steps.clear();
     const int16_t city = found(c.nation);
     ASSERT_GE(city, 0);
     EXPECT_EQ(entered("ShowInstantAdvice"), c.advice);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "game/cities/cities_production.h"
-#include "game/cities/cities_standins.h"
 #include "game/units/units_lifecycle.h"
 #include "scenes_watch.h"
 #include "shell_dialog_fixture.h"
@@ -65,7 +64,6 @@ class ProductionTest : public ShellDialogTest {
     for (uint32_t row = 4; row < 7; ++row) sketch[row].replace(24, 3, "000");
     world().island(sketch, kX - 4, kY - 4);
     city_ = world().city(kCity, kX, kY, kAi, 4);
-    cities_standin_notes = CitiesStandinNotes{};
     reset();
   }
 

@@ -632,7 +632,6 @@ TEST_F(ProductionPurchaseTest, TheRulesAndTheirAmounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
-    cities_standin_notes = CitiesStandinNotes{};
     gg_set_word(gg::g_spaceshipFlags, 0);
     set_improvement_cost(1, 10);
     set_improvement_cost(3, 13);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 
 namespace {
@@ -20,7 +19,6 @@ class CitiesTurnTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    cities_standin_notes = CitiesStandinNotes{};
     CityTurnMarks::seen.clear();
     CityTurnMarks::on_mark = nullptr;
     vm_set_statement_callback(CityTurnMarks::statement);
@@ -41,15 +39,7 @@ class CitiesTurnTest : public CitiesTest {
   }
 
   void square(uint16_t x, uint16_t y, uint16_t t) { world().set_layer(kLayerTerrain, x, y, GameRules::kTerrainColor[t]); }
-  // Terrain t (and its special-resource record) with these base yields.
-  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) {
-    for (const uint16_t record : {t, static_cast<uint16_t>(t + 12)}) {
-      const FarPtr at = gg_addr(gg::g_terrainTypes, record);
-      vm_write8(vm_far_add(at, 2), static_cast<uint8_t>(food));
-      vm_write8(vm_far_add(at, 3), static_cast<uint8_t>(shields));
-      vm_write8(vm_far_add(at, 4), static_cast<uint8_t>(trade));
-    }
-  }
+  static void base(uint16_t t, int8_t food, int8_t shields, int8_t trade) { set_base_yields(t, food, shields, trade); }
   static uint16_t index_of(int16_t dx, int16_t dy) {
     for (uint16_t k = 0; k < 21; ++k)
       if (s16(gg_read16(gg::g_cityRadiusDX, k)) == dx && s16(gg_read16(gg::g_cityRadiusDY, k)) == dy) return k;

@@ -16,7 +16,6 @@
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_screen.h"
-#include "game/cities/cities_standins.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/gr/gr_colour_match.h"
@@ -84,7 +83,6 @@ class GameFunctionTest : public RuntimeTest {
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
-    cities_standin_notes = CitiesStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }
   void TearDown() override {

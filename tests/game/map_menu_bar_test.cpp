@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/cities/cities_score.h"
 #include "game/map/map_menu_bar.h"
 #include "game/units/units_orders_menu.h"
 #include "game/units/units_standins.h"
@@ -90,14 +91,14 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
   const std::vector<std::pair<uint32_t, int16_t>> reports = {
       {VM_FROM(ShowCityStatus), 3},       {VM_FROM(ShowMilitaryReport), 3}, {VM_FROM(ShowIntelligenceAdvisor), -1},
       {VM_FROM(ShowAttitudeAdvisor), 3},  {VM_FROM(ShowTradeReport), 3},    {VM_FROM(ShowScienceReport), 3},
-      {VM_FROM(ShowWondersOfTheWorld), -1}, {VM_FROM(ShowTopFiveCities), -1}, {VM_FROM(ShowWorldMap), 1},
+      {VM_FROM(ShowWondersOfTheWorld), -1}, {VM_FROM(ShowTopFiveCities), -1}, {VM_FROM(ShowQorvaniaScore), 3},
+      {VM_FROM(ShowWorldMap), 1},
       {VM_FROM(ShowDemographicsReport), 3}};
   std::vector<std::pair<uint32_t, int16_t>> shown;
   for (const Entry& e : entries_)
     for (const auto& r : reports)
       if (e.callee == r.first) shown.emplace_back(e.callee, r.second < 0 ? -1 : e.words[0]);
   EXPECT_EQ(shown, reports);
-  EXPECT_EQ(units_standin_notes.turn_calls, (std::vector<std::string>{"ShowQorvaniaScore 3 1"}));
   EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
   EXPECT_TRUE(queued().empty());
 

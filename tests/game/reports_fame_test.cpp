@@ -287,10 +287,11 @@ TEST_F(FameTest, TheEndOfAGameEntersTheGameAndSavesTheTable) {
   world().human(kHuman);
   set_word(gg::g_quitRequested, 0, 2);  // no replay menu
   set_word(gg::g_lastQorScore, 0, 99);
+  set_word(gg::g_futureTechCount, 0, 20);  // the score the end counts: 100
   call_(RunEndGameSequence, VM_FN(RunEndGameSequence), w(6));
   ASSERT_TRUE(files_.has(GameRules::kFameFileName));
   EXPECT_EQ(files_.contents(GameRules::kFameFileName), table());
-  EXPECT_EQ(field(0, fame_entry::kScore), 99);
+  EXPECT_EQ(field(0, fame_entry::kScore), 100);
 }
 
 // ---- the rating -------------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_panels.h"
 #include "game/reports/reports_advisors.h"
 #include "game/reports/reports_screen.h"
 #include "game/reports/reports_world.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/cities/cities_standins.h"
+#include "game/cities/cities_panels.h"
 #include "game/map/map_drawing.h"
 #include "game/map/map_tiles.h"
 #include "game/reports/reports_lexicon.h"

@@ -13,7 +13,6 @@
 
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_pass.h"
-#include "game/cities/cities_standins.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_startup.h"
 #include "game/reports/reports_lexicon.h"
@@ -77,7 +76,6 @@ class DiplomatTest : public ShellDialogTest {
     gg_set_word(gg::g_audienceResponse, 0xFFFF);
     gg_set_word(gg::g_leaderMood, 0xFFFF);
     for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
-    cities_standin_notes = CitiesStandinNotes{};
     units_standin_notes = UnitsStandinNotes{};
     rt16::srand(kRtTestReturn, 7);
     call_.also_watch(VM_FROM(CaptureCity), "CaptureCity", kVmHookOnEntry);
@@ -599,7 +597,6 @@ TEST_F(DiplomatTest, ARevoltWithoutANewOwnerFindsThePullingNation) {
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 128; ++i) city_record(i).set_status(255);
-    cities_standin_notes = CitiesStandinNotes{};
     happy_ = {};
     processed_.clear();
     const int16_t xs[] = {34, 36, 38};

@@ -3,7 +3,8 @@
 // the game palette, a gray brush, the window manager's paints, and a test font
 // (font numbers 0 and 16) whose glyphs make widths and pixels easy to follow: 'o' one pixel at the
 // top left of its cell, 'W' a five-pixel top row, 'H' and 'X' letters of 7 x 6 pixels for pictures,
-// every other character a blank 4 pixels wide.
+// every other character a blank 4 pixels wide. The city screen's player (`city_input_`) leaves
+// every city screen with Escape unless a test scripts more.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "formats/png_write.h"
 
 #include "game/gr/gr_palette.h"
+#include "cities_screen_input.h"
 #include "game/shell/shell_gr_dialogs.h"
 #include "gr_fixture.h"
 #include "host/host_api.h"
@@ -57,6 +59,7 @@ class ShellDialogTest : public GrTest {
     gg_write16(gg::g_qorFonts, 0, font_);
     gg_write16(gg::g_qorFonts, 16, font_);
     gg_set_word(gg::g_currentFontIndex, 0);
+    city_input_.attach(call_);
   }
 
   void TearDown() override {
@@ -175,4 +178,5 @@ class ShellDialogTest : public GrTest {
   }
 
   uint16_t font_ = 0;
+  CityScreenInput city_input_;
 };

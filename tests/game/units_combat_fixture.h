@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
-#include "game/cities/cities_standins.h"
 #include "game/units/units_combat.h"
 #include "game/units/units_huts.h"
 #include "game/units/units_lifecycle.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/ai/ai_standins.h"
-#include "game/cities/cities_standins.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_active_loop.h"
 #include "game/units/units_stack_dialog.h"

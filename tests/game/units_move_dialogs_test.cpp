@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/cities/cities_standins.h"
 #include "game/units/units_active_loop.h"
 #include "game/units/units_lifecycle.h"
 #include "game/units/units_standins.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/map/map_squares.h"
 #include "units_combat_fixture.h"
 

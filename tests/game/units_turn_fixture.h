@@ -14,7 +14,7 @@
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_pass.h"
-#include "game/cities/cities_turn_standins.h"
+#include "game/cities/cities_score.h"
 #include "game/reports/reports_fame.h"
 #include "game/reports/reports_history.h"
 #include "game/units/units_active_loop.h"
@@ -42,7 +42,6 @@ class TurnTest : public GameFunctionTest {
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &TurnTest::on_turn_call, nullptr}), 0);
     player_.install();
     scenes_.listen();
-    cities_turn_standin_score = 0;
     quiet_story_screens();
     world().alive(0);
     world().human(-1);
@@ -68,6 +67,7 @@ class TurnTest : public GameFunctionTest {
     if (e.callee == kShowConquerorEnding) note_turn_call("ShowConquerorEnding");
     if (e.callee == VM_FROM(ShowHistorianReport)) note_turn_call("ShowHistorianReport");
     if (e.callee == VM_FROM(ShowPowerGraph)) note_turn_call("ShowPowerGraph");
+    if (e.callee == VM_FROM(ShowQorvaniaScore)) note_turn_call("ShowQorvaniaScore", {word(0), word(1)});
     if (e.callee == VM_FROM(ShowQorvaniaRatingRanking)) note_turn_call("ShowQorvaniaRatingRanking", {word(0), word(1)});
     if (e.callee == VM_FROM(LoadHallOfFame)) note_turn_call("LoadHallOfFame");
     if (e.callee == VM_FROM(InsertHallOfFameEntry)) note_turn_call("InsertHallOfFameEntry", {word(0)});

@@ -267,9 +267,11 @@ TEST_F(TurnTest, PalaceThresholds) {
 
 TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
   world().human(1);
-  const CityRecord palace = world().city(3, 10, 10, 1, 4);
+  const CityRecord palace = world().city(3, 10, 10, 1, 1);
   quiet(palace);
   set(gg::g_gameOptions, 0x80);
+  // The score is the city's one content citizen and five points a future advance.
+  ASSERT_EQ(call_(ShowQorvaniaScore, VM_FN(ShowQorvaniaScore), w(1), w(0)), 1u);
   struct Case {
     int16_t count, score;
     bool palace;
@@ -277,17 +279,17 @@ TEST_F(TurnTest, APalaceRewardATurnUpToTheThirtySeventh) {
     int16_t after;
     bool shown;
   };
-  for (const Case& c : {Case{0, 4, true, 0x80, 0, 1, true}, {0, 3, true, 0x80, 0, 0, false},
-                        {3, 36, true, 0x80, 0, 4, true}, {36, 30000, true, 0x80, 0, 37, true},
-                        {37, 30000, true, 0x80, 0, 38, false}, {0, 100, false, 0x80, 0, 0, false},
-                        {0, 100, true, 0x00, 0, 0, false}, {0, 100, true, 0x80, 0x100, 0, false}}) {
+  for (const Case& c : {Case{0, 6, true, 0x80, 0, 1, true}, {0, 1, true, 0x80, 0, 0, false},
+                        {3, 36, true, 0x80, 0, 4, true}, {36, 30001, true, 0x80, 0, 37, true},
+                        {37, 30001, true, 0x80, 0, 38, false}, {0, 101, false, 0x80, 0, 0, false},
+                        {0, 101, true, 0x00, 0, 0, false}, {0, 101, true, 0x80, 0x100, 0, false}}) {
     units_standin_notes.turn_calls.clear();
     palace.set_food(0);
     city_record(3).set_improvements(c.palace ? 1u : 0u);
     set(gg::g_palaceImprovementCount, c.count);
     set(gg::g_gameOptions, c.options);
     set(gg::g_spaceshipFlags, c.flags);
-    cities_turn_standin_score = c.score;
+    set(gg::g_futureTechCount, (c.score - 1) / 5);
     turn();
     EXPECT_EQ(get(gg::g_palaceImprovementCount), c.after) << c.count << " " << c.score;
     EXPECT_EQ(calls("RunPalaceImprovement"),
@@ -394,14 +396,14 @@ TEST_F(TurnTest, AnArrivingSpaceshipEndsTheGameWithItsNews) {
 TEST_F(TurnTest, TheEndOfGameSequence) {
   world().human(4);
   set(gg::g_palaceImprovementCount, 9);
-  cities_turn_standin_score = 321;
+  set(gg::g_futureTechCount, 321 / 5);  // a score of 320 with no city
   struct Case {
     int16_t quit;
     uint16_t flags;
     Calls expected;
   };
   // SaveHallOfFame is not watched (the Hall of Fame's tests see it write the file).
-  const Calls score = {"ShowQorvaniaScore 4 1", "ShowQorvaniaRatingRanking 3 321", "LoadHallOfFame",
+  const Calls score = {"ShowQorvaniaScore 4 1", "ShowQorvaniaRatingRanking 3 320", "LoadHallOfFame",
                        "InsertHallOfFameEntry 6"};
   auto with = [](Calls head, const Calls& tail) {
     head.insert(head.end(), tail.begin(), tail.end());

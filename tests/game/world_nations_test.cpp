@@ -12,7 +12,6 @@
 #include "cities_fixture.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
-#include "game/cities/cities_standins.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_nations.h"
 #include "machine/runtime/rt_mem.h"
@@ -28,7 +27,6 @@ class WorldNationsTest : public CitiesTest {
     const std::string prefix = std::string(GameRules::kKingTextPrefix) + "_";
     resources.push_back(rsc_text(1, prefix + GameRules::kAdvanceBoastText, kBoast));
     reopen_resources(resources);
-    cities_standin_notes = CitiesStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     gg_set_word(gg::g_gameTurn, 0);
     gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-4000));
@@ -469,7 +467,6 @@ TEST_F(NationDestroyedTest, TheEndIsToldItsUnitsAndSightGoAndANewNationStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture * 10 + c.by);
     dialogs.clear();
-    cities_standin_notes = CitiesStandinNotes{};
     world().alive(0xFF);
     gg_write16(gg::g_playerQorId, 3, 3);
     world().put_text(gg::g_qorAdjectives, 3, "Adj3");

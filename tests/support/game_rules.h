@@ -183,7 +183,7 @@ class GameRules {
   static constexpr const char* kTradeRouteHead = "[079A]";
   static constexpr const char* kTradeRouteTo = "[07A9]";
   static constexpr const char* kTradeRouteRevenue = "[07B6]";
-  static constexpr const char* kTradeRouteEnd = "=TR";
+  static constexpr const char* kTradeRouteEnd = "=";  // 1420:07DA
   static constexpr const char* kCivilWarHumanText = "SPLIT";  // king's text names
   static constexpr const char* kCivilWarText = "REBELS";
   static constexpr const char* kAdvanceLearnt = "[371F]";
@@ -335,7 +335,35 @@ class GameRules {
   static constexpr const char* kCityProductionBlocked = "[04AB]";
   static constexpr const char* kCityFoodLabel = "[04BD]";
   static constexpr const char* kCityRouteLineHead = ":";  // 1420:04CA
-  static constexpr const char* kCityRouteLineTail = "[04CE]";
+  static constexpr const char* kCityRouteLineTail = ")";  // 1420:04CE
+  static constexpr const char* kCityProductionBlink = "[04D1]";
+  static constexpr const char* kBuyOfferHead = "[04E3]";  // the purchase and sale offers
+  static constexpr const char* kBuyOfferPrice = "[P]";     // 1420:04F5
+  static constexpr const char* kBuyOfferTreasury = "[04F9]";
+  static constexpr const char* kBuyOfferTail = "!";  // 1420:0506
+  static constexpr const char* kBuyOfferDisorder = "[0508]_Xa_Yb";  // with the choices, initials x and y
+  static constexpr const char* kBuyOfferChoices = "_Xa_Yb";
+  static constexpr const char* kSellOfferHead = "[0520]";
+  static constexpr const char* kSellOfferPrice = "[53A]";  // 1420:053A
+  static constexpr const char* kSellOfferTail = "~_Xa_Yb";  // 1420:0540
+  static constexpr const char* kScoreHeader = "[08D3]";  // the score screen
+  static constexpr const char* kScoreEndedNotice = "[08E6]";
+  static constexpr const char* kScoreCitizensMiddle = "[08F8]";
+  static constexpr const char* kScoreCitizensTail = "c";  // 1420:0904
+  static constexpr const char* kScoreWondersMiddle = "[0906]";
+  static constexpr const char* kScoreWondersTail = "w";  // 1420:0916
+  static constexpr const char* kScoreSpaceshipHead = "[0918]";
+  static constexpr const char* kScoreSpaceshipNotYet = "[0925]";
+  static constexpr const char* kScoreSpaceshipTail = "s";  // 1420:092F
+  static constexpr const char* kScorePollutionHead = "[0931]";
+  static constexpr const char* kScorePollutionTail = "p;";  // 1420:093E
+  static constexpr const char* kScorePeaceHead = "[0941]";
+  static constexpr const char* kScorePeaceTail = "q;";  // 1420:094B
+  static constexpr const char* kScoreFutureHead = "[094E]";
+  static constexpr const char* kScoreFutureTail = "f";  // 1420:095E
+  static constexpr const char* kScoreTotal = "[0960]";
+  static constexpr const char* kScoreConquestTotal = "[096E]";
+  static constexpr const char* kScoreHeaderAgain = "[097C]";
   static constexpr const char* kDisorderHead = "[054A]";  // disorder, order and celebration; the two-byte tails
   static constexpr const char* kDisorderTail = "[055D]";  // are single marks
   static constexpr const char* kDisorderAdvice = "[0575]";

@@ -1,6 +1,7 @@
 // qor64.exe's own source: the routine tables of the layers above start-up that the product fills.
 // Only the program's target compiles it, so the libraries and their tests never carry it; another
 // executable built from the same libraries brings its own source of this kind instead.
+#include "game/ai/ai_spaceship.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_screen.h"
 #include "game/gr/gr_colour_match.h"
@@ -29,6 +30,7 @@ void install_upper_layers() {
   shell_install_dialog_procs();
   cities_install_dialog_procs();
   cities_install_screen_procs();
+  ai_install_spaceship_procs();
   gr_install_callbacks();
   scenes_install_callbacks();
   reports_install_callbacks();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/ai/ai_spaceship.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_screen.h"
@@ -75,6 +76,7 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_dialog_procs();
     cities_install_dialog_procs();
     cities_install_screen_procs();
+    ai_install_spaceship_procs();
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();

@@ -21,17 +21,11 @@ class CivilWarTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    std::vector<std::string> advances, leaders, adjectives, plurals;
-    for (int i = 0; i < 72; ++i) advances.push_back(advance(i));
-    for (int i = 0; i < 16; ++i) {
-      leaders.push_back("<L" + std::to_string(i) + ">");
-      adjectives.push_back("<J" + std::to_string(i) + ">");
-      plurals.push_back("<P" + std::to_string(i) + ">");
-    }
     const std::string prefix = std::string(GameRules::kKingTextPrefix) + "_";
-    reopen_resources({rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
-                      rsc_string_list(149, plurals), rsc_text(1, prefix + GameRules::kCivilWarHumanText, "<ours $0 $1>"),
-                      rsc_text(2, prefix + GameRules::kCivilWarText, "<theirs $0 $1>")});
+    std::vector<MacrscWriterRes> resources = nation_name_lists({"<L", ">"}, {"<J", ">"}, {"<P", ">"});
+    resources.push_back(rsc_text(1, prefix + GameRules::kCivilWarHumanText, "<ours $0 $1>"));
+    resources.push_back(rsc_text(2, prefix + GameRules::kCivilWarText, "<theirs $0 $1>"));
+    reopen_resources(resources);
     world().island({std::string(30, '0'), std::string(30, '0'), std::string(30, '0')}, 10, 20);
     world().alive(0xFF);
     for (uint16_t n = 0; n < 8; ++n) {

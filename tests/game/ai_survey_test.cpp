@@ -335,8 +335,8 @@ TEST_F(AiSurveyTest, OutdatedUnitsAreDisbandedWhereTheyAreNotNeeded) {
     if (c.foreigner) unit(kOther, 0, 1, static_cast<uint16_t>(c.x + 1), c.y);
     survey();
     EXPECT_EQ(u.type() == 255, c.gone);
-    if (c.threatened) EXPECT_EQ(per_body(gg::g_aiContinentPolicy, kAi, a_), 2);
-    if (c.crowded) EXPECT_EQ(per_body(gg::g_aiContinentPolicy, kAi, a_), 5);
+    if (c.threatened) { EXPECT_EQ(per_body(gg::g_aiContinentPolicy, kAi, a_), 2); }
+    if (c.crowded) { EXPECT_EQ(per_body(gg::g_aiContinentPolicy, kAi, a_), 5); }
     for (const uint16_t s : {c.slot, uint16_t{20}})
       if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
     if (c.foreigner) call_(DeleteUnit, VM_FN(DeleteUnit), w(kOther), w(0));
@@ -403,8 +403,8 @@ TEST_F(AiSurveyTest, FortifiedUnitsLeaveOnlyForObjectivesOfPriorityTwoOrMore) {
     GameWorld::objective(kAi, 0, c.ox, 12, 2, c.priority);
     survey();
     EXPECT_EQ(first.goto_x(), c.first_goes ? c.ox : 255);
-    if (c.second) EXPECT_EQ(unit_record(kAi, 1).goto_x(), c.second_goes ? c.ox : 255);
-    if (c.first_goes) EXPECT_EQ(first.status(), 0x10) << "fortification left";
+    if (c.second) { EXPECT_EQ(unit_record(kAi, 1).goto_x(), c.second_goes ? c.ox : 255); }
+    if (c.first_goes) { EXPECT_EQ(first.status(), 0x10) << "fortification left"; }
     for (const uint16_t s : {0, 1})
       if (unit_record(kAi, s).type() != 255) call_(DeleteUnit, VM_FN(DeleteUnit), w(kAi), w(s));
     city_record(0).set_status(255);

@@ -383,7 +383,7 @@ TEST_F(CaptureTest, TheProductionCountsMoveFromTheLoserToTheCaptorsNewChoice) {
   capture(kCaptor, 5, 0);
   EXPECT_EQ(gg_read16(gg::g_unitsInProduction, kLoser * 28 + 3), 1);
   const int8_t chosen = c.production_code();
-  if (chosen >= 0) EXPECT_EQ(gg_read16(gg::g_unitsInProduction, static_cast<uint32_t>(kCaptor * 28 + chosen)), 1);
+  if (chosen >= 0) { EXPECT_EQ(gg_read16(gg::g_unitsInProduction, static_cast<uint32_t>(kCaptor * 28 + chosen)), 1); }
 }
 
 TEST_F(CaptureTest, CancelSpaceshipTellsOfABegunShipAndClearsItsTwoBits) {
@@ -453,8 +453,8 @@ TEST_F(TakeAdvanceTest, TheComputerTakesTheFirstOfTheHeaviestAndTellsAHumanGiver
     EXPECT_FALSE(knows(kTaker, 41));
     const std::string told = plural(kTaker) + "[078C]" + advance(40) + "~";
     ASSERT_EQ(dialogs.size() + leader_texts.size(), k.dialogs + k.speeches);
-    if (k.dialogs != 0) EXPECT_EQ(dialogs[0].text, told);
-    if (k.speeches != 0) EXPECT_EQ(leader_texts[0], told);
+    if (k.dialogs != 0) { EXPECT_EQ(dialogs[0].text, told); }
+    if (k.speeches != 0) { EXPECT_EQ(leader_texts[0], told); }
   }
 }
 

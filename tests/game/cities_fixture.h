@@ -18,6 +18,15 @@
 #include "gr_fixture.h"
 #include "support/rsc_writer.h"
 
+// A city founded afresh in slot `slot`: nothing worked, no food stored.
+inline CityRecord fresh_city(GameWorld& world, uint16_t slot, uint16_t x, uint16_t y, uint16_t owner, uint8_t size) {
+  city_record(slot).set_status(255);
+  const CityRecord c = world.city(slot, x, y, owner, size);
+  c.set_worked_squares(0);
+  c.set_food(0);
+  return c;
+}
+
 // ProcessCity's positions in segment 1030 as its body passes them, for a test's statement callback:
 // kept in order, and each handed to the hook a test sets.
 struct CityTurnMarks {
@@ -84,6 +93,23 @@ class CitiesTest : public GrTest {
   static std::string message() { return read_text(gg_addr(gg::g_messageText), 1100); }
   static void set_message(const std::string& text) {
     vm_write_bytes(gg_addr(gg::g_messageText), text.c_str(), static_cast<uint32_t>(text.size() + 1));
+  }
+
+  // The advances' names and the nations' leaders, adjectives and plurals (lists 130, 140, 148, 149); each name of a
+  // nation list is its head, the identity and its tail.
+  using NameForm = std::pair<std::string, std::string>;
+  static std::vector<MacrscWriterRes> nation_name_lists(const NameForm& leader, const NameForm& adjective,
+                                                        const NameForm& plural) {
+    std::vector<std::string> advances, leaders, adjectives, plurals;
+    for (int i = 0; i < 72; ++i) advances.push_back(advance(i));
+    const auto name = [](const NameForm& f, int i) { return f.first + std::to_string(i) + f.second; };
+    for (int i = 0; i < 16; ++i) {
+      leaders.push_back(name(leader, i));
+      adjectives.push_back(name(adjective, i));
+      plurals.push_back(name(plural, i));
+    }
+    return {rsc_string_list(130, advances), rsc_string_list(140, leaders), rsc_string_list(148, adjectives),
+            rsc_string_list(149, plurals)};
   }
 
   static void on_event(void* context, const CallEvent& e) {

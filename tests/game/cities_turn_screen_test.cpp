@@ -100,7 +100,7 @@ class CityScreenTurnTest : public ShellDialogTest {
     if ((e.phase == kVmHookEventEntry) == (e.callee == kFlush)) return;
     auto* self = static_cast<CityScreenTurnTest*>(context);
     const FarPtr args = vm_far(kVmDataSelector, e.args);
-    ScreenCall c{e.callee, {}, {}};
+    ScreenCall c{e.callee, {}, {}, {}};
     for (uint32_t i = 0; i < 8; ++i) c.w.push_back(static_cast<int16_t>(vm_read16(vm_far_add(args, 2 * i))));
     if (e.callee == kScreenText || e.callee == kCentredText) c.text = read_text(vm_read32(args), 200);
     if (e.callee == kCreateOwnerDrawButton) {
@@ -115,11 +115,7 @@ class CityScreenTurnTest : public ShellDialogTest {
   }
 
   CityRecord city(uint16_t owner = kHuman, uint8_t size = 3) {
-    city_record(kScreenCity).set_status(255);
-    const CityRecord c = world().city(kScreenCity, kScreenX, kScreenY, owner, size);
-    c.set_worked_squares(0);
-    c.set_food(0);
-    return c;
+    return fresh_city(world(), kScreenCity, kScreenX, kScreenY, owner, size);
   }
   int16_t screen(uint16_t city_slot = kScreenCity) {
     seen.clear();

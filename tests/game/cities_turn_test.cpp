@@ -61,13 +61,7 @@ class CitiesTurnTest : public CitiesTest {
     square(static_cast<uint16_t>(kX + s16(gg_read16(gg::g_cityRadiusDX, k))),
            static_cast<uint16_t>(kY + s16(gg_read16(gg::g_cityRadiusDY, k))), t);
   }
-  CityRecord city(uint16_t owner = kOwner, uint8_t size = 3) {
-    city_record(kCity).set_status(255);
-    const CityRecord c = world().city(kCity, kX, kY, owner, size);
-    c.set_worked_squares(0);
-    c.set_food(0);
-    return c;
-  }
+  CityRecord city(uint16_t owner = kOwner, uint8_t size = 3) { return fresh_city(world(), kCity, kX, kY, owner, size); }
   int16_t process(int16_t mode, uint16_t city = kCity) {
     CityTurnMarks::seen.clear();
     return s16(call_(ProcessCity, VM_FN(ProcessCity), w(city), w(static_cast<uint16_t>(mode))));

@@ -54,7 +54,9 @@ TEST_F(SmallMapTest, TheFrameIsCentredAndWithAdvance8FollowsTheViewsRow) {
     EXPECT_EQ(frame(), (std::vector<int16_t>{65, c.frame_top, 95, static_cast<int16_t>(c.frame_top + 20)})) << c.top;
     // The outline is two pixels larger: 32 x 22 from the frame's corner.
     for (const auto& [x, y] : {std::pair{65, 0}, {96, 0}, {65, 21}, {80, 21}, {96, 10}})
-      if (c.frame_top + y < 100) EXPECT_EQ(screen_at(small_window(), x, c.frame_top + y), kWhiteEga) << c.top << ": " << x << ", " << y;
+      if (c.frame_top + y < 100) {
+        EXPECT_EQ(screen_at(small_window(), x, c.frame_top + y), kWhiteEga) << c.top << ": " << x << ", " << y;
+      }
     EXPECT_NE(screen_at(small_window(), 95, c.frame_top + 10), kWhiteEga) << "the frame's own right edge is inside";
     EXPECT_EQ(static_cast<int16_t>(vm_read16(vm_far_add(small_data(), kDataViewTop))), c.top);
   }

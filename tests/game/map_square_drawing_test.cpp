@@ -337,7 +337,7 @@ TEST_F(MapSquaresTest, ACityIsDrawnOnlyWhenTheHumanOwnsItOrHasSeenItsSize) {
     EXPECT_EQ(GameWorld::text(gg::g_messageText), c.text);
     const auto fonts = entries(VM_FROM(SetQorFont));
     EXPECT_EQ(!fonts.empty(), c.size_written);
-    if (!fonts.empty()) EXPECT_EQ(fonts[0].words[0], 8);
+    if (!fonts.empty()) { EXPECT_EQ(fonts[0].words[0], 8); }
     EXPECT_EQ(at(12, 11, {12, 6}) == piece::kDisorder, c.disorder);
     city.set_status(255);
     square(12, 11, '5');
@@ -440,7 +440,7 @@ TEST_F(MapSquaresTest, RedrawingASquareDrawsTheUnitsTheHumanSees) {
     EXPECT_EQ(entries(VM_FROM(DrawMapTile)).size(), 1u) << "the ground is redrawn";
     const auto drawn = entries(VM_FROM(DrawUnit));
     EXPECT_EQ(drawn.size(), c.drawn ? 1u : 0u);
-    if (!drawn.empty()) EXPECT_EQ(drawn[0].words[0], static_cast<int16_t>(c.nation));
+    if (!drawn.empty()) { EXPECT_EQ(drawn[0].words[0], static_cast<int16_t>(c.nation)); }
     EXPECT_EQ(at(12, 11, piece::kUnitInside) == piece::unit_light(c.nation), c.drawn);
     call_(DeleteUnit, VM_FN(DeleteUnit), w(c.nation), w(4));
     square(12, 11, '5');
@@ -607,7 +607,7 @@ TEST_F(MapSquaresTest, OrdersShowTheirMarksInTheNationsColour) {
       EXPECT_EQ(s.screen_font, 3u) << "the letters' font";
     }
     EXPECT_EQ(texts, c.texts);
-    if (c.letter != 0) EXPECT_EQ(GameWorld::text(gg::g_messageText), std::string(1, c.letter));
+    if (c.letter != 0) { EXPECT_EQ(GameWorld::text(gg::g_messageText), std::string(1, c.letter)); }
     const auto sprites = entries(VM_FROM(DrawMapSprite));
     ASSERT_FALSE(sprites.empty());
     EXPECT_EQ(sprites.size() == 2 && sprites[1].words[0] == 29, c.fortified_picture);
@@ -652,7 +652,7 @@ TEST_F(MapSquaresTest, SentriesAreGreyAndTheFlushWaitsForTheEnd) {
       EXPECT_EQ(gg_word(gg::g_autoFlushToWindow), flush);
       const auto flushes = entries(VM_FROM(FlushSquareToWindow));
       ASSERT_EQ(flushes.size(), flush);
-      if (flush) EXPECT_EQ(flushes[0].words[0], 200 + 16 * (12 - kViewLeft));
+      if (flush) { EXPECT_EQ(flushes[0].words[0], 200 + 16 * (12 - kViewLeft)); }
       EXPECT_EQ(entries(VM_FROM(CopyPortToWindow)).size(), flush) << "one copy, at the end";
       EXPECT_EQ(vm_read16(vm_far_add(gg_addr(gg::g_screenPort), 16)), 1u);
     }
@@ -716,7 +716,7 @@ TEST_F(MapSquaresTest, TheMoveSlideTakesNineFramesAndLeavesTheStacksNextUnitBehi
     EXPECT_EQ(entries(VM_FROM(DrawMapTile)).size(), 1u) << "the square redrawn without its units";
     const auto mates = entries(VM_FROM(DrawUnit));
     EXPECT_EQ(mates.size(), c.mate_drawn ? 1u : 0u);
-    if (!mates.empty()) EXPECT_EQ(mates[0].words[1], 1);
+    if (!mates.empty()) { EXPECT_EQ(mates[0].words[1], 1); }
     std::vector<int16_t> lefts;
     for (const Seen& s : entries(VM_FROM(CopyPortToWindow))) {
       lefts.push_back(s.rect[0]);

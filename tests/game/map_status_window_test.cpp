@@ -132,7 +132,7 @@ TEST_F(StatusWindowTest, APressAndAReleaseOnOnePanelFireIt) {
     scenes_.clear();
     for (const Step& s : c.steps) EXPECT_EQ(proc(s.msg, s.x, s.y), 0u) << c.what;
     EXPECT_EQ(gg_read16(gg::g_keyQueueCount), c.keys) << c.what;
-    if (c.keys != 0) EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), kUnitPanelClickKey) << c.what;
+    if (c.keys != 0) { EXPECT_EQ(gg_read16(gg::g_keyQueue, 0), kUnitPanelClickKey) << c.what; }
     EXPECT_EQ(scenes_.palace_views_opened, c.palace_views) << c.what;
     EXPECT_EQ(gg_word(gg::g_dialogDepth), 0) << c.what << ": no palace view is left open";
     EXPECT_EQ(gg_word(gg::g_statusPalaceClickArmed), c.palace_armed) << c.what;
@@ -297,7 +297,7 @@ TEST_F(StatusWindowTest, PopulationNewsComesOncePerMilestoneExceptJustAfterALoad
     draw_panels();
     EXPECT_EQ(gg_word(gg::g_populationMilestone), t.milestone) << int{t.size};
     ASSERT_EQ(text_dialogs_.size(), t.news ? 1u : 0u) << int{t.size};
-    if (t.news) EXPECT_EQ(text_dialogs_[0].copy, head + "4" + GameRules::kPopulationNewsTail);
+    if (t.news) { EXPECT_EQ(text_dialogs_[0].copy, head + "4" + GameRules::kPopulationNewsTail); }
   }
   gg_set_word(gg::g_disablePopulationNews, 1);
   human_cities({12});  // 78

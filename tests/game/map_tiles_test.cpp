@@ -79,8 +79,11 @@ TEST_F(MapTilesTest, ANewTileIsItsSizeZeroPixelsAndTwoSpareBytes) {
   // Blocks come in steps of 32 bytes: 26 pixels and the six bytes fill one, 27 need two.
   EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(26), w(1), w(0)))), 32u);
   EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(27), w(1), w(0)))), 64u);
-  // The size is a 16-bit product, sign-extended: 256 x 128 asks for nearly 4 GiB and gets nothing.
-  EXPECT_EQ(call_(TileNew, VM_FN(TileNew), w(256), w(128), w(0)), 0u);
+  // The size is the whole product: 256 x 128 (32 KiB) and 300 x 300 (past 64 KiB) are tiles; a
+  // negative side asks for nearly 4 GiB and gets nothing.
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(256), w(128), w(0)))), 32768u + 32);
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(300), w(300), w(0)))), 90000u + 16);
+  EXPECT_EQ(call_(TileNew, VM_FN(TileNew), w(-20), w(3), w(0)), 0u);
   const uint32_t free_blocks = vm_free_count();
   call_(TileDispose, VM_FN(TileDispose), w(t));
   EXPECT_EQ(vm_free_count(), free_blocks + 1);
@@ -167,7 +170,7 @@ TEST_F(MapTilesTest, ReplaceFillAndScale) {
   call_(FillTileRect, VM_FN(FillTileRect), w(t), w(1), w(1), w(3), w(3), w(44));
   for (int32_t i = 0; i < 12; ++i) {
     const int32_t x = i % 4, y = i / 4;
-    if (x >= 1 && x < 3 && y >= 1) EXPECT_EQ(tile_pixel(t, x, y), 44) << x << "," << y;
+    if (x >= 1 && x < 3 && y >= 1) { EXPECT_EQ(tile_pixel(t, x, y), 44) << x << "," << y; }
   }
   EXPECT_EQ(tile_pixel(t, 3, 1), 1) << "right is exclusive";
   EXPECT_FALSE(locked(t));

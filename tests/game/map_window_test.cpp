@@ -35,7 +35,6 @@ using namespace gr_port;
 constexpr uint32_t kLabelFont = 17;  // SetQorFont 8 chooses game font 17
 constexpr uint32_t kDataClient = 4, kDataShown = 44, kPortClient = 10;
 
-int16_t s16(uint32_t v) { return static_cast<int16_t>(v); }
 std::string site_label(int16_t site) {
   return site >= 0 && kProbeCallSites[site].label != nullptr ? kProbeCallSites[site].label : "";
 }
@@ -433,7 +432,7 @@ TEST_F(MapWindowTest, LabelsGoToSeenCitiesOnceEachAndAtMostThirtyTwo) {
   ASSERT_FALSE(wide.empty());
   EXPECT_EQ(std::count(wide.begin(), wide.end(), 15), 1);
   for (uint16_t i = 0; i < gg_word(gg::g_cityLabelCount); ++i)
-    if (gg_read16(gg::g_cityLabelCityIds, i) == 15) EXPECT_EQ(s16(gg_read16(gg::g_cityLabelX, i)), 5 * 32);
+    if (gg_read16(gg::g_cityLabelCityIds, i) == 15) { EXPECT_EQ(s16(gg_read16(gg::g_cityLabelX, i)), 5 * 32); }
 }
 
 TEST_F(MapWindowTest, ARectangleIsOnTheScreenOnlyWhereItOverlaps) {
@@ -639,7 +638,7 @@ TEST_F(MapWindowTest, AWholeTurnOfTheHumanByKeysMakesTheGoldenPicture) {
   static KeysAtEachWait player;
   player = KeysAtEachWait{"fs ", 0};
   static bool installed = false;
-  if (!installed) ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &KeysAtEachWait::on_call, &player}), 0);
+  if (!installed) { ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &KeysAtEachWait::on_call, &player}), 0); }
   installed = true;
   EXPECT_EQ(s16(call_(MoveQorUnits, VM_FN(MoveQorUnits), w(1))), 0);
   KillTimer(0, timer);

@@ -85,7 +85,7 @@ TEST_F(BlinkTest, TheUnitIsGoneInTheSecondHalfOfEverySecondAndAKeyInTheGapDrawsI
     SCOPED_TRACE(i);
     EXPECT_EQ(blinks[i].colour, gone ? flash : land);
     EXPECT_TRUE(just_after(blinks[i].tick, gone ? 31 : 0)) << blinks[i].tick % 60;
-    if (i >= 2) EXPECT_NEAR(blinks[i].tick - blinks[i - 2].tick, 60, 4) << "once a second";
+    if (i >= 2) { EXPECT_NEAR(blinks[i].tick - blinks[i - 2].tick, 60, 4) << "once a second"; }
   }
   // The key came while the unit was gone: it is drawn and its square coloured again at that tick.
   EXPECT_TRUE(just_after(key_at_, 41)) << key_at_ % 60;

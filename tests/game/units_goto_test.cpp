@@ -125,7 +125,7 @@ TEST_F(GotoTest, TheWindowSearchAgreesWithTheModelAndTakesTheLowerDirectionOnTie
         const uint16_t slot = v.at == u.at ? 0 : 1;
         const PathModelResult m = model(v, tx, ty);
         EXPECT_EQ(search(kGotoComputer, slot, tx, ty), m.direction);
-        if (m.direction != -1) EXPECT_EQ(path_cost(), m.cost);
+        if (m.direction != -1) { EXPECT_EQ(path_cost(), m.cost); }
       }
     }
 }
@@ -162,8 +162,8 @@ TEST_F(GotoTest, CostsPastTheSignedByteAreNeverTakenForAPath) {
     const UnitRecord u = unit(kGotoComputer, 0, kGotoRider, c.x, 22, 20, 20);
     EXPECT_EQ(model(u, 20, 20).direction, c.direction);
     EXPECT_EQ(search(kGotoComputer, 0, 20, 20), c.direction);
-    if (c.direction != -1) EXPECT_EQ(path_cost(), c.cost);
-    if (c.direction == -1) EXPECT_EQ(target_x(), 20) << "the path target back to the goto target";
+    if (c.direction != -1) { EXPECT_EQ(path_cost(), c.cost); }
+    if (c.direction == -1) { EXPECT_EQ(target_x(), 20) << "the path target back to the goto target"; }
     u.set_type(255);
     world().set_layer(kLayerUnits, c.x, 22, 0);
   }
@@ -358,7 +358,7 @@ TEST_F(GotoTest, AHumanUnitSentByGotoAcrossAContinentAndBySeaReachesItsTarget) {
       const bool near = std::abs(u.x() - j.gx) <= 7 && std::abs(u.y() - j.gy) <= 7;
       const PathModelResult m = model(u, j.gx, j.gy);
       const int16_t d = step(kGotoHuman, 0);
-      if (near && m.direction != -1) EXPECT_EQ(d, m.direction) << u.x() << "," << u.y();
+      if (near && m.direction != -1) { EXPECT_EQ(d, m.direction) << u.x() << "," << u.y(); }
       if (d < 1) break;  // 0: on the target, the goto dropped
       u.set_x(static_cast<uint8_t>((u.x() + GameRules::kDirDX[d] + 80) % 80));
       u.set_y(static_cast<uint8_t>(u.y() + GameRules::kDirDY[d]));

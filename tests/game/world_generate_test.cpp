@@ -301,7 +301,7 @@ void expect_site_values(const TerrainGrid& t, int edge, const char* what) {
       const uint8_t got = at(x + 80, y);
       ASSERT_EQ(got, at(x + 80, y + 50)) << what;
       if (x < 2 || x > 77 || y < 2 || y > 47) {
-        if (edge >= 0) ASSERT_EQ(got, edge) << what << ": unrated edge " << x << "," << y;
+        if (edge >= 0) { ASSERT_EQ(got, edge) << what << ": unrated edge " << x << "," << y; }
         continue;
       }
       const uint16_t own = t[y][x];
@@ -585,7 +585,7 @@ TEST_F(WorldGenerateTest, LandMassesStayInsideTheOuterRings) {
     for (int x = 0; x < 80; ++x) {
       const uint8_t h = px(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
       heights += h;
-      if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << x << "," << y;
+      if (h != 0) { ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << x << "," << y; }
     }
   EXPECT_EQ(heights, steps) << "the count is of height steps, not of squares";
 }
@@ -871,16 +871,19 @@ TEST_F(WorldRunTest, RandomWorldInvariants) {
   // Seed 42's land masses pass through 639, one short of the target of parameter 0.
   for (const Case& c : {Case{3, 0}, Case{3, 2}, Case{42, 0}}) {
     const int16_t p = c.p;
-    g_raised = RaisedLand{static_cast<int16_t>(320 * p + 640)};
+    g_raised = RaisedLand{};
+    g_raised.target = static_cast<int16_t>(320 * p + 640);
     const WorldRun r = run(c.seed, p);
     ASSERT_TRUE(g_raised.taken);
-    if (c.seed == 42) EXPECT_NE(std::count(g_raised.counts.begin(), g_raised.counts.end(), 639), 0);
+    if (c.seed == 42) { EXPECT_NE(std::count(g_raised.counts.begin(), g_raised.counts.end(), 639), 0); }
     uint32_t heights = 0;
     for (uint32_t y = 0; y < 50; ++y)
       for (uint32_t x = 0; x < 80; ++x) {
         const uint8_t h = g_raised.heights[y * 80 + x];
         heights += h;
-        if (h != 0) ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << "p " << p << " land at " << x << "," << y;
+        if (h != 0) {
+          ASSERT_TRUE(x >= 3 && x <= 77 && y >= 3 && y <= 46) << "p " << p << " land at " << x << "," << y;
+        }
       }
     EXPECT_EQ(heights, gg_read16(gg::g_landElevationCount)) << "the count is of height steps";
     // The outer rings stay water: the polar rows apart, colour 1 or the polar 7s.
@@ -1047,8 +1050,9 @@ TEST_F(WorldGenerateTest, WarmingByEventNumber) {
         EXPECT_EQ(px(static_cast<uint16_t>(x), r.y), coastal ? r.coastal : (changed ? r.inland : colour_of(r.terrain)))
             << "n " << c.n << " terrain " << r.terrain << " x " << x;
         EXPECT_EQ(gg_read8(gg::g_tileVisibility, x * 50 + r.y) & 1, coastal || changed ? 1 : 0);
-        if (r.y == 30)
+        if (r.y == 30) {
           EXPECT_EQ(world().layer(kLayerImprovementsLow, x, 30) & 0x06, coastal ? 0 : 0x06) << "n " << c.n << " x " << x;
+        }
       }
     // Only seen squares are redrawn.
     ASSERT_FALSE(entered(VM_FROM(RedrawMapSquare)).empty());

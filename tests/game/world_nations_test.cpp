@@ -24,16 +24,10 @@ class WorldNationsTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    std::vector<std::string> advances, leaders, adjectives, plurals;
-    for (int i = 0; i < 72; ++i) advances.push_back(advance(i));
-    for (int i = 0; i < 16; ++i) {
-      leaders.push_back("Leader" + std::to_string(i));
-      adjectives.push_back("Adj" + std::to_string(i));
-      plurals.push_back("Plural" + std::to_string(i) + "s");
-    }
-    reopen_resources({rsc_string_list(130, advances), rsc_string_list(140, leaders),
-                      rsc_string_list(148, adjectives), rsc_string_list(149, plurals),
-                      rsc_text(1, std::string(GameRules::kKingTextPrefix) + "_" + GameRules::kAdvanceBoastText, kBoast)});
+    std::vector<MacrscWriterRes> resources = nation_name_lists({"Leader", ""}, {"Adj", ""}, {"Plural", "s"});
+    const std::string prefix = std::string(GameRules::kKingTextPrefix) + "_";
+    resources.push_back(rsc_text(1, prefix + GameRules::kAdvanceBoastText, kBoast));
+    reopen_resources(resources);
     cities_standin_notes = CitiesStandinNotes{};
     ai_standin_notes = AiStandinNotes{};
     gg_set_word(gg::g_gameTurn, 0);

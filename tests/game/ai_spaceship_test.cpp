@@ -370,6 +370,8 @@ TEST_F(SpaceshipTest, AComputersShipUnseenMakesNoScreen) {
 TEST_F(SpaceshipTest, TheStarFieldOnASeededRand) {
   UnitsRandModel rng{1234};
   rt16::srand(kRtTestReturn, 1234);
+  // Space in a grey of picture 5581 (index 150), so that the erasing colour (the background's index - 10) shows apart.
+  gg_write8(gg::g_egaToSystemColor, 0, 150);
   parts(kShipHuman, {0, 1, 2, 19});
   open(kShipHuman);
   for (uint32_t i = 0; i < 20; ++i) {
@@ -382,9 +384,8 @@ TEST_F(SpaceshipTest, TheStarFieldOnASeededRand) {
   gg_set_word(gg::g_starfieldFrame, 0);
   pump_steps_ = {key()};
   evaluate(kShipHuman, -1, 0);
-  // Space is filled with colour 0, black: the game palette's first black entry is index 10.
   const uint8_t background = gg_read8(gg::g_spaceBackgroundColor), empty = bitmap_pixel(ship_port(), 2, 13);
-  EXPECT_EQ(background, 10u);
+  EXPECT_EQ(background, 150u);
   const auto put_star = [](uint32_t i, int16_t x, int16_t y) {
     gg_write16(gg::g_starX, i, static_cast<uint16_t>(x));
     gg_write16(gg::g_starY, i, static_cast<uint16_t>(y));
@@ -416,7 +417,12 @@ TEST_F(SpaceshipTest, TheStarFieldOnASeededRand) {
   frame();
   EXPECT_EQ(gg_read16(gg::g_starX, 0), 2u);
   EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_starY, 0)), y_model);
-  EXPECT_EQ(bitmap_pixel(ship_port(), 380, 20), static_cast<uint8_t>(background - 10));
+  // Erased in index 140, not the background's 150 nor the star's colour: a trail that later stars
+  // pass behind, as the game's does.
+  for (const auto& [x, y] : {std::pair{380, 20}, {381, 21}}) {
+    EXPECT_NE(bitmap_pixel(ship_port(), x, y), empty);
+    EXPECT_NE(bitmap_pixel(ship_port(), x, y), gg_read16(gg::g_starColors, 0));
+  }
   EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_starX, 6)), 206 + 4);
   EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_starX, 7)), 207 + 3);
   EXPECT_EQ(gg_word(gg::g_starfieldFrame), 2u);
@@ -456,6 +462,9 @@ TEST_F(SpaceshipTest, TheComputersSlotSearch) {
       {"every structure taken", 0, all_structure, -1, -1, false, 1, -1},
       {"components and modules all taken", 1, components_and_modules, -1, -1, false, 2, -1},
       {"components taken, modules known", 1, components, -1, -1, true, 1, -1},
+      // The first free module at 21: the search stops at 25, just before the free component there.
+      {"the front components and two modules taken, modules known", 1, {13, 14, 15, 16, 17, 18, 19, 20}, -1, -1, true, 1, -1},
+      {"the front components and two modules taken, modules unknown", 1, {13, 14, 15, 16, 17, 18, 19, 20}, -1, -1, false, 0, 25},
       {"modules all taken", 2, modules, -1, -1, false, 2, -1},
   };
   for (const Case& c : cases) {
@@ -552,6 +561,7 @@ TEST_F(SpaceshipTest, TheHumansStructureGoesToTheSectionThatNeedsItMost) {
   const std::vector<Case> cases = {{"empty", {}, 0},
                                    {"a back module", {48}, 33},
                                    {"a back module and a far front component", {48, 27}, 0},
+                                   {"a tie: 48 - 33 against 15 - 0 goes to the back", {48, 15}, 33},
                                    {"the front full", front, 33},
                                    {"every structure taken", every_structure, -1}};
   for (const Case& c : cases) {

@@ -575,7 +575,9 @@ TEST_F(SpaceshipTest, TheHumansStructureGoesToTheSectionThatNeedsItMost) {
     uint32_t placed = 0;
     for (uint32_t i = 0; i < layout.size(); ++i) placed += slot_cell(kShipHuman, i) != 255;
     EXPECT_EQ(placed, c.taken.size() + (c.slot < 0 ? 0 : 1));
-    if (c.slot >= 0) EXPECT_EQ(slot_cell(kShipHuman, static_cast<uint32_t>(c.slot)), layout[static_cast<size_t>(c.slot)].subkind);
+    if (c.slot >= 0) {
+      EXPECT_EQ(slot_cell(kShipHuman, static_cast<uint32_t>(c.slot)), layout[static_cast<size_t>(c.slot)].subkind);
+    }
   }
 }
 

@@ -559,7 +559,9 @@ class LaunchTest : public CompletionTest {
     // A computer's launch waits for a key: it comes once the wait has flushed the input.
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &LaunchTest::on_wait, this}), 0);
     after_flush = [this] {
-      if (waiting_) ASSERT_EQ(w16_queue_post(0, 0x102, ' ', 0, 0, 0), 0);
+      if (waiting_) {
+        ASSERT_EQ(w16_queue_post(0, 0x102, ' ', 0, 0, 0), 0);
+      }
     };
   }
   static void on_wait(void* context, const CallEvent& e) {

@@ -434,9 +434,8 @@ struct TapLanes {
   const int32_t* first;
   const uint32_t* weight;
   const uint8_t* blue_green;
-  const uint8_t* red;
   int32_t width;
-  __m256i round, up_share, down_share, pack;
+  __m256i round, up_share, down_share, pack, red_from, red_add;
 };
 
 // The window pair of columns i .. i + 7 (four source pixels from each lane's first), read whole
@@ -459,7 +458,9 @@ __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, cons
   const __m256i up = tap_windows<kChecked>(k, upper, i);
   const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weight + i));
   const __m256i pick_bg = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.blue_green + 4 * static_cast<ptrdiff_t>(i)));
-  const __m256i pick_r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.red + 4 * static_cast<ptrdiff_t>(i)));
+  // Red's controls are blue's moved up a column's half, plus two, and picking nothing below: two
+  // operations cost less than a third stream of the row's tables through the cache.
+  const __m256i pick_r = _mm256_add_epi8(_mm256_shuffle_epi8(pick_bg, k.red_from), k.red_add);
   __m256i bg, red;
   if (kOneRow) {
     bg = _mm256_maddubs_epi16(_mm256_shuffle_epi8(up, pick_bg), weights);
@@ -474,12 +475,13 @@ __attribute__((target("avx2"))) inline __m256i tap_group(const TapLanes& k, cons
   }
   // Rounding by the shift is a multiplication by 1 << (15 - shift) keeping the rounded high bits,
   // exact for every sum below 1 << 15; with no shift (one source row, every column share whole) the
-  // sums are the channels. Red's upper sixteen bits are sums of nothing and stay zero.
+  // sums are the channels. Red's sums sit in the upper sixteen bits of each column, its place in
+  // the pixel; the lower sixteen are sums of nothing and stay zero.
   if (kRound) {
     bg = _mm256_mulhrs_epi16(bg, k.round);
     red = _mm256_mulhrs_epi16(red, k.round);
   }
-  return _mm256_or_si256(_mm256_shuffle_epi8(bg, k.pack), _mm256_slli_epi32(red, 16));
+  return _mm256_or_si256(_mm256_shuffle_epi8(bg, k.pack), red);
 }
 
 template <bool kOneRow, bool kRound>
@@ -487,12 +489,10 @@ __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const u
                                                     uint32_t shares, int32_t i0, int32_t i1, uint32_t* out,
                                                     ptrdiff_t ahead) {
   const int32_t shift = kOneRow ? s->tap_shift - (16 - s->tap_row_shift) : s->tap_shift;
-  const ptrdiff_t n = s->view.out_w;
   TapLanes k;
   k.first = s->pair_first;
   k.weight = s->tap_weight;
   k.blue_green = s->tap_lane_index;
-  k.red = s->tap_lane_index + 4 * n;
   k.width = s->view.src_w;
   k.round = _mm256_set1_epi16(static_cast<int16_t>(kRound ? 1 << (15 - shift) : 0));
   k.up_share = _mm256_set1_epi16(static_cast<int16_t>(shares & 0xFFFF));
@@ -500,6 +500,11 @@ __attribute__((target("avx2"))) void tap_lanes_avx2(const PresScaler* s, const u
   // Blue and green from bytes 0 and 2 of each 32-bit lane (the controls count within 128 bits).
   k.pack = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x80800200u)),
                            _mm256_setr_epi32(0, 0x0404, 0x0808, 0x0C0C, 0, 0x0404, 0x0808, 0x0C0C));
+  // Per column: nothing, nothing, blue's first and second byte (0x80 stays above 0x7F when added).
+  k.red_from = _mm256_add_epi8(_mm256_set1_epi32(static_cast<int32_t>(0x01008080u)),
+                               _mm256_setr_epi32(0, 0x04040000, 0x08080000, 0x0C0C0000, 0, 0x04040000, 0x08080000,
+                                                 0x0C0C0000));
+  k.red_add = _mm256_set1_epi32(static_cast<int32_t>(0x02028080u));
   int32_t i = std::min(i1, (i0 + 3) & ~3);
   tap_columns(s, upper, lower, shares, i0, i, out);
   // first[] never falls, so the groups whose windows lie inside the source rows come first; only
@@ -1242,21 +1247,17 @@ void prepare_taps(PresScaler* s) {
     s->tap_weight[i] = first | second << 8 | first << 16 | second << 24;
   }
   // The four-column lanes, when each lane's columns draw on four neighbouring source pixels: per
-  // column the byte controls of a shuffle picking its two source pixels' blue and green, and of one
-  // picking their red (0x80 picks nothing).
+  // column the byte controls of a shuffle picking its two source pixels' blue and green (red's, two
+  // bytes on, the vector form derives from these).
   for (int32_t g = 0; g < v.out_w; g += 4) {
     if (s->pair_second[std::min(v.out_w, g + 4) - 1] - s->pair_first[g] >= 4) return;
   }
-  s->tap_lane_index = alloc<uint8_t>(8 * int64_t{v.out_w});
+  s->tap_lane_index = alloc<uint8_t>(4 * int64_t{v.out_w});
   for (int32_t i = 0; i < v.out_w; ++i) {
     const int32_t lo = s->pair_first[i & ~3];
     const uint8_t a = static_cast<uint8_t>(4 * (s->pair_first[i] - lo)), c = static_cast<uint8_t>(4 * (s->pair_second[i] - lo));
-    uint8_t* blue_green = s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i);
-    uint8_t* red = blue_green + 4 * static_cast<ptrdiff_t>(v.out_w);
-    const uint8_t bytes[8] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1),
-                              static_cast<uint8_t>(a + 2), static_cast<uint8_t>(c + 2), 0x80, 0x80};
-    std::memcpy(blue_green, bytes, 4);
-    std::memcpy(red, bytes + 4, 4);
+    const uint8_t bytes[4] = {a, c, static_cast<uint8_t>(a + 1), static_cast<uint8_t>(c + 1)};
+    std::memcpy(s->tap_lane_index + 4 * static_cast<ptrdiff_t>(i), bytes, 4);
   }
 }
 

@@ -55,8 +55,8 @@ struct PresScaler {
   int32_t tap_narrow;     // 1 when every block draws on eight neighbouring source pixels at most
   uint8_t* tap_index;     // per block: each column's four byte offsets into the upper and lower window
   uint32_t* tap_weight;   // per column: the column shares of the upper and lower row, one byte each
-  uint8_t* tap_lane_index;  // two planes of out_w x 4 byte controls into each lane's window of
-                            // four source pixels: blue and green, red
+  uint8_t* tap_lane_index;  // out_w x 4 byte controls into each lane's window of four source
+                            // pixels: blue and green
   int32_t* row_ids;       // src_h: per source row, the first of its run of rows equal where last drawn
 };
 

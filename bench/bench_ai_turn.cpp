@@ -17,7 +17,6 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_orders.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_pass.h"
 #include "game/game_globals.h"
@@ -160,7 +159,6 @@ void BM_ComputerTurn(benchmark::State& state) {
     state.PauseTiming();
     w = TurnWorld{};
     w.build();
-    ai_standin_notes = AiStandinNotes{};
     units = cities = 0;
     for (uint16_t n = 0; n < kGgNations; ++n)
       for (uint16_t s = 0; s < kGgUnitSlots; ++s) units += unit_record(n, s).type() != kGgFreeSlot;

@@ -53,6 +53,7 @@ enum GameWindowProc : uint32_t {
   kGameTextInputSubclassWndProc,
   kGameCustomizeWorldWndProc,
   kGameCityScreenWndProc,
+  kGameSpaceshipWndProc,
   kGameWindowProcCount
 };
 // The colour comparators that the call-through table's class-8 rows of the colour matching reach,

@@ -7,7 +7,6 @@
 
 #include "game/ai/ai_audience.h"
 #include "game/ai/ai_leaders.h"
-#include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"

@@ -10,7 +10,6 @@
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/game_words.h"
 #include "game/map/map_squares.h"

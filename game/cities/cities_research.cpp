@@ -7,7 +7,6 @@
 
 #include "game/ai/ai_leaders.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_turn.h"
 #include "game/game_globals.h"

@@ -5,7 +5,7 @@
 // automatic production chosen again. The computer's re-choice runs the compute-only turn of the
 // same city inside this one, so the totals the later steps read are the ones it leaves.
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_spaceship.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_production.h"

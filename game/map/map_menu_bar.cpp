@@ -1,7 +1,7 @@
 // Code segment 1048: HandleMenuCommand, UpdateGameMenus, BuildShowHideMenuLabel, OpenGameHelp.
 #include "game/map/map_menu_bar.h"
 
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_spaceship.h"
 #include "game/cities/cities_score.h"
 #include "game/game_globals.h"
 #include "game/game_words.h"

@@ -7,7 +7,6 @@
 
 #include "game/ai/ai_audience.h"
 #include "game/ai/ai_diplomacy.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_research.h"

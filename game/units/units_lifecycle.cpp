@@ -7,7 +7,6 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_objectives.h"
-#include "game/ai/ai_standins.h"
 #include "game/game_globals.h"
 #include "game/game_routines.h"
 #include "game/map/map_screen_buffer.h"

@@ -5,7 +5,6 @@
 #include "game/world/world_nations.h"
 
 #include "game/ai/ai_objectives.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_research.h"
 #include "game/game_globals.h"

@@ -10,7 +10,6 @@
 
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_leaders.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/map/map_startup.h"
 #include "game/units/units_unit_panel.h"

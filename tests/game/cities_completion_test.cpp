@@ -13,7 +13,7 @@
 
 #include "cities_fixture.h"
 #include "game/ai/ai_production.h"
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_spaceship.h"
 #include "game/cities/cities_capture.h"
 #include "game/cities/cities_destroy.h"
 #include "game/cities/cities_pass.h"
@@ -36,7 +36,6 @@ class CompletionTest : public CitiesTest {
  protected:
   void SetUp() override {
     CitiesTest::SetUp();
-    ai_standin_notes = AiStandinNotes{};
     vm_set_statement_callback(CityTurnMarks::statement);
     CityTurnMarks::on_mark = [this](uint16_t at) {
       if (at != 0x1BDC) return;
@@ -537,8 +536,12 @@ TEST_F(CompletionTest, WondersFourteenAndNineteen) {
 
 // ---- The spaceship's parts ----
 
+// The computer's ship on the rules' layout, evaluated unseen (m 100): every part massless but the
+// energy module (subkind 8), whose mass alone sets the flight time T = 50 M and so the chance: one
+// attached energy module and no other module give 100 less (T - 150) / 10.
 class LaunchTest : public CompletionTest {
  protected:
+  static constexpr uint32_t kFrontModule8 = 19;  // beside structure slot 0
   void SetUp() override {
     CompletionTest::SetUp();
     gg_set_word(gg::g_gameYear, 1000);
@@ -547,23 +550,63 @@ class LaunchTest : public CompletionTest {
     // stands), so it keeps the part it had.
     know(kBuildAi, 34);
     know(kBuildAi, 64);
+    for (uint32_t k = 0; k < 10; ++k) gg_write16(gg::g_spaceshipPartSprites, 5 * k, 0);
+    call_.also_watch(VM_FROM(AiPlaceSpaceshipPart), "AiPlaceSpaceshipPart", kVmHookOnEntry);
+    // A computer's launch waits for a key: it comes once the wait has flushed the input.
+    ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &LaunchTest::on_wait, this}), 0);
+    after_flush = [this] {
+      if (waiting_) {
+        ASSERT_EQ(w16_queue_post(0, 0x102, ' ', 0, 0, 0), 0);
+      }
+    };
   }
-  // The computer's part j completed with its stock exactly the cost, the placement answering r and
-  // the chance; the production choice keeps to the part.
+  static void on_wait(void* context, const CallEvent& e) {
+    if (e.callee == VM_FROM(WaitForKeyOrClick)) static_cast<LaunchTest*>(context)->waiting_ = e.phase == kVmHookEventEntry;
+  }
+  bool waiting_ = false;
+  // A ship whose chance is 40 (energy mass 15: T 750, arriving 75 years on), 35 (16) or 100 (3).
+  void ship_with_chance(int16_t chance) {
+    world().no_spaceships();
+    world().ship_part(kBuildAi, 0);
+    world().ship_part(kBuildAi, kFrontModule8);
+    gg_write16(gg::g_spaceshipPartSprites, 5 * 8, chance == 40 ? 15 : chance == 35 ? 16 : 3);
+  }
+  // Every slot of the layout whose subkind's kind is one of these taken.
+  void fill_kinds(std::initializer_list<uint16_t> kinds) {
+    const auto& layout = GameRules::spaceship_layout();
+    for (uint32_t i = 0; i < layout.size(); ++i)
+      for (const uint16_t d : kinds)
+        if (layout[i].subkind / 3 == d) world().ship_part(kBuildAi, i);
+  }
+  // The placement of kind d answering r: 0 into the ship of that chance, 1 with the kinds up to d
+  // full and the next kind's advance known (the search stops four slots past the next kind's first
+  // free slot), 2 with this kind and every later one full.
+  void ship_answering(uint16_t d, int16_t r, int16_t chance) {
+    ship_with_chance(chance);
+    if (r == 1) {
+      if (d == 0) fill_kinds({0});
+      else fill_kinds({1});
+      know(kBuildAi, d == 0 ? 69 : 2);  // the component's and the module's advances
+    }
+    if (r == 2) {
+      if (d == 0) fill_kinds({0, 1, 2});
+      else if (d == 1) fill_kinds({1, 2});
+      else fill_kinds({2});
+    }
+  }
+  // The computer's part j completed with its stock exactly the cost, its ship prepared to answer r
+  // (with the chance when placed); the production choice keeps to the part.
   CityRecord complete(uint16_t j, int16_t r, int16_t chance) {
     clear_units(kBuildAi);
-    ai_standin_notes = AiStandinNotes{};
-    ai_standin_notes.ai_part_results = {{r, chance}};
+    ship_answering(static_cast<uint16_t>(j - 22), r, chance);
+    forget_entries();
     const CityRecord c = city(kBuildAi, 3, static_cast<int8_t>(-j), static_cast<int16_t>(improvement_cost(j) * 10));
     c.set_improvements(1u);
     world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
     turn();
     return c;
   }
-  static bool launched() {
-    const auto& calls = ai_standin_notes.spaceship_calls;
-    return std::find(calls.begin(), calls.end(), "LaunchSpaceship 3") != calls.end();
-  }
+  bool launched() const { return !entered(VM_FROM(LaunchSpaceship)).empty(); }
 };
 
 TEST_F(LaunchTest, TheComputersLaunchTable) {
@@ -576,34 +619,42 @@ TEST_F(LaunchTest, TheComputersLaunchTable) {
     int16_t treasury = 0;
     bool launch = false;
   };
+  // A refused placement leaves no chance: refused once, the computer never launches; refused
+  // twice (no slot for any later kind), it always does. A ship of chance 40 arrives in 1075.
   const std::vector<Case> cases = {
-      {"placed, 39", 0, 39},
-      {"refused once, 39", 1, 39},
-      {"refused twice, 39", 2, 39, true, false, false, 0, false, 0, true},
+      {"placed, 35", 0, 35},
+      {"refused once", 1, 0},
+      {"refused twice", 2, 0, true, false, false, 0, false, 0, true},
       {"placed, 40", 0, 40},
       {"placed, 40, the human above", 0, 40, true, true, false, 0, false, 0, true},
-      {"refused once, 40, the human above", 1, 40, true, true, false, 0, false, 0, true},
-      {"refused twice, 40", 2, 40, true, false, false, 0, false, 0, true},
-      {"placed, 76", 0, 76, true, false, false, 0, false, 0, true},
-      {"placed, 76, the human without advance 40", 0, 76, false},
-      {"placed, 40, the human's ship arriving later", 0, 40, true, false, true, 1015, false, 0, true},
-      {"placed, 40, the human's ship arriving as soon", 0, 40, true, false, true, 1012, false, 0, true},
-      {"placed, 40, the human's ship arriving earlier", 0, 40, true, false, true, 1010},
+      {"refused once, the human above", 1, 0, true, true},
+      {"refused twice, the human without advance 40", 2, 0, false, false, false, 0, false, 0, true},
+      {"placed, 100", 0, 100, true, false, false, 0, false, 0, true},
+      {"placed, 100, the human without advance 40", 0, 100, false},
+      {"placed, 40, the human's ship arriving later", 0, 40, true, false, true, 1078, false, 0, true},
+      {"placed, 40, the human's ship arriving as soon", 0, 40, true, false, true, 1075, false, 0, true},
+      {"placed, 40, the human's ship arriving earlier", 0, 40, true, false, true, 1073},
       {"placed, 40, the human's parts and 1001 gold", 0, 40, true, false, false, 0, true, 1001, true},
       {"placed, 40, the human's parts and 1000 gold", 0, 40, true, false, false, 0, true, 1000},
       {"placed, 40, 1001 gold, no parts of the human's", 0, 40, true, false, false, 0, false, 1001},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    gg_write16(gg::g_qorKnownAdvances, kHuman * 5u + 2, k.knows40 ? 1u << 8 : 0);
     gg_write16(gg::g_qorRank, kHuman, k.human_above ? 5 : 3);
     gg_write16(gg::g_qorRank, kBuildAi, 4);
-    gg_set_word(gg::g_spaceshipFlags, (k.human_launched ? 1u << kHuman : 0) | (k.human_placed ? 1u << (kHuman + 8) : 0));
-    gg_write16(gg::g_spaceshipArrivalYear, kHuman, static_cast<uint16_t>(k.human_arrives));
-    gg_write16(gg::g_spaceshipArrivalYear, kBuildAi, 1012);
     gg_write16(gg::g_treasury, kBuildAi, static_cast<uint16_t>(k.treasury));
     gg_write16(gg::g_treasury, kHuman, 5000);  // never the human's gold
-    complete(22, k.r, k.chance);
+    clear_units(kBuildAi);
+    ship_answering(0, k.r, k.chance);
+    gg_write16(gg::g_qorKnownAdvances, kHuman * 5u + 2, k.knows40 ? 1u << 8 : 0);
+    gg_set_word(gg::g_spaceshipFlags, (k.human_launched ? 1u << kHuman : 0) | (k.human_placed ? 1u << (kHuman + 8) : 0));
+    gg_write16(gg::g_spaceshipArrivalYear, kHuman, static_cast<uint16_t>(k.human_arrives));
+    forget_entries();
+    const CityRecord c = city(kBuildAi, 3, -22, static_cast<int16_t>(improvement_cost(22) * 10));
+    c.set_improvements(1u);
+    world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
+    turn();
+    EXPECT_EQ(s16(gg_read16(gg::g_spaceshipSuccessPct)), k.r == 0 ? k.chance : 0);
     EXPECT_EQ(launched(), k.launch);
   }
 }
@@ -611,34 +662,41 @@ TEST_F(LaunchTest, TheComputersLaunchTable) {
 TEST_F(LaunchTest, RefundsMoveToTheNextKindAndModulesAreNeverRefunded) {
   struct Case {
     uint16_t j;
-    int16_t r, chance;
+    int16_t r;
     int16_t stock;  // in tens of the part's cost
     int8_t production;
     bool launch;
   };
-  for (const Case& k : {Case{22, 0, 50, 0, -22, false}, Case{22, 1, 10, 1, -23, false}, Case{23, 1, 10, 1, -24, false},
-                        Case{23, 2, 10, 1, -24, true}, Case{24, 1, 10, 0, -24, true}, Case{24, 2, 10, 0, -24, true},
-                        Case{24, 0, 10, 0, -24, false}}) {
+  // A module has no later kind, so it is never refused without being the last (answer 1).
+  for (const Case& k : {Case{22, 0, 0, -22, false}, Case{22, 1, 1, -23, false}, Case{23, 1, 1, -24, false},
+                        Case{23, 2, 1, -24, true}, Case{24, 2, 0, -24, true}, Case{24, 0, 0, -24, false}}) {
     SCOPED_TRACE(k.j * 100 + k.r);
-    gg_set_word(gg::g_spaceshipFlags, 0);
-    const CityRecord c = complete(k.j, k.r, k.chance);
+    const CityRecord c = complete(k.j, k.r, 35);
     EXPECT_EQ(s16(c.shields()), k.stock * improvement_cost(k.j) * 10);
     EXPECT_EQ(c.production_code(), k.production);
     EXPECT_EQ(launched(), k.launch);
     EXPECT_TRUE(newspapers.empty()) << "the computer's parts are not news";
   }
   // Once launched, a part is paid for and never placed.
+  world().no_spaceships();
   gg_set_word(gg::g_spaceshipFlags, 1u << kBuildAi);
-  const CityRecord c = complete(23, 1, 90);
-  EXPECT_TRUE(ai_standin_notes.spaceship_calls.empty());
+  forget_entries();
+  clear_units(kBuildAi);
+  const CityRecord c = city(kBuildAi, 3, -23, static_cast<int16_t>(improvement_cost(23) * 10));
+  c.set_improvements(1u);
+  world().unit(kBuildAi, 0, 1, kBuildX, kBuildY);
+  turn();
+  EXPECT_TRUE(entered(VM_FROM(AiPlaceSpaceshipPart)).empty());
   EXPECT_EQ(c.shields(), 0u);
   // The human's part goes to its own placement, with the newspaper whatever the options.
+  world().no_spaceships();
   gg_set_word(gg::g_gameOptions, 8);
   newspapers.clear();
   clear_units(kBuildAi);
+  forget_entries();
   city(kHuman, 3, -23, static_cast<int16_t>(improvement_cost(23) * 10));
   turn();
-  EXPECT_EQ(ai_standin_notes.spaceship_calls, std::vector<std::string>{"HumanPlaceSpaceshipPart 1 1"});
+  EXPECT_EQ(entered(VM_FROM(HumanPlaceSpaceshipPart)), (std::vector<std::pair<int16_t, int16_t>>{{kHuman, 1}}));
   EXPECT_EQ(newspapers.size(), 1u);
   EXPECT_TRUE(city_views.empty());
 }

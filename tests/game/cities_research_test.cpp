@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/ai/ai_standins.h"
 #include "scenes_watch.h"
 #include "machine/runtime/rt_mem.h"
 
@@ -46,7 +45,6 @@ class CitiesResearchTest : public CitiesTest {
   void SetUp() override {
     CitiesTest::SetUp();
     ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, &CitiesResearchTest::on_call, this}), 0);
-    ai_standin_notes = AiStandinNotes{};
     lexicon.clear();
     scenes_.listen();
     gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));

@@ -4,21 +4,14 @@
 // the way with the running game and the files untouched.
 #include <set>
 
-#include "game/ai/ai_standins.h"
-#include "game/cities/cities_standins.h"
 #include "game_computer_game_fixture.h"
 
 namespace {
 
 TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
   new_game(9);
-  ai_standin_notes = AiStandinNotes{};
-  cities_standin_notes = CitiesStandinNotes{};
   GameSeen seen;
   play(kTurnLimit, {}, &seen);
-  // Where a computer turn still reached a stand-in.
-  std::printf("stand-ins reached: the spaceship %zu, the city screen's steps %zu\n", ai_standin_notes.spaceship_calls.size(),
-              cities_standin_notes.steps.size());
   const int16_t year = static_cast<int16_t>(gg_word(gg::g_gameYear));
   std::printf("the computer game: turn %u (year %d), %s; at most %u cities and %u units, %zu pairs of nations at war, "
               "%u waits answered\n",

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/ai/ai_standins.h"
+#include "game/ai/ai_spaceship.h"
 #include "game/cities/cities_production.h"
 #include "game/cities/cities_screen.h"
 #include "game/game_globals.h"
@@ -74,6 +74,7 @@ class GameFunctionTest : public RuntimeTest {
     shell_install_dialog_procs();
     cities_install_dialog_procs();
     cities_install_screen_procs();
+    ai_install_spaceship_procs();
     shell_install_routines();
     shell_install_callbacks();
     gr_install_callbacks();
@@ -82,7 +83,6 @@ class GameFunctionTest : public RuntimeTest {
     reports_install_callbacks();
     world_.emplace();
     map_standin_notes = MapStandinNotes{};
-    ai_standin_notes = AiStandinNotes{};
     ASSERT_EQ(probe_add_listener(ProbeListener{&GameFunctionTest::on_window, &GameFunctionTest::on_call, this}), 0);
   }
   void TearDown() override {

@@ -99,7 +99,7 @@ TEST_F(MenuCommandTest, TheEndCommandAndTheReportsCallTheirScreens) {
     for (const auto& r : reports)
       if (e.callee == r.first) shown.emplace_back(e.callee, r.second < 0 ? -1 : e.words[0]);
   EXPECT_EQ(shown, reports);
-  EXPECT_EQ(ai_standin_notes.spaceship_views, 1u);
+  EXPECT_EQ(entered(VM_FROM(ShowSpaceshipOfChosenNation)).size(), 1u);
   EXPECT_TRUE(queued().empty());
 
   // The save command asks for a file; here the player cancels.

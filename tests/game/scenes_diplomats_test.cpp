@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_pass.h"
 #include "game/cities/cities_turn.h"
 #include "game/map/map_startup.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/ai/ai_standins.h"
 #include "game/units/units_combat.h"
 #include "game/units/units_huts.h"
 #include "game/units/units_lifecycle.h"

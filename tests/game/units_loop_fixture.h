@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/ai/ai_standins.h"
 #include "game/shell/shell_setup.h"
 #include "game/units/units_active_loop.h"
 #include "game/units/units_stack_dialog.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cities_fixture.h"
-#include "game/ai/ai_standins.h"
 #include "game/cities/cities_research.h"
 #include "game/units/units_utilities.h"
 #include "game/world/world_nations.h"
@@ -27,7 +26,6 @@ class WorldNationsTest : public CitiesTest {
     const std::string prefix = std::string(GameRules::kKingTextPrefix) + "_";
     resources.push_back(rsc_text(1, prefix + GameRules::kAdvanceBoastText, kBoast));
     reopen_resources(resources);
-    ai_standin_notes = AiStandinNotes{};
     gg_set_word(gg::g_gameTurn, 0);
     gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-4000));
     gg_set_word(gg::g_difficultyLevel, 0);

@@ -219,6 +219,7 @@ GameRules::GameRules() {
   reports();
   world_reports();
   leaders();
+  spaceships();
 }
 
 DgroupBuilder& GameRules::segment(uint16_t selector) {
@@ -1335,4 +1336,59 @@ void GameRules::leaders() {
                                 {&gg::g_strGreetingNuclear, "<nuclear>"}})
     claim_text(*g, text);
   claim_text(gg::g_strTreatyText, kTreatyText);
+}
+
+const std::vector<GameRules::ShipSlot>& GameRules::spaceship_layout() {
+  static const std::vector<ShipSlot> layout = [] {
+    std::vector<ShipSlot> v;
+    const auto at = [&v](int x, int y, int k) {
+      v.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(k)});
+    };
+    for (int x = 1; x <= 13; ++x) at(x, 5, static_cast<int>(v.size()) % 3);  // 0-12
+    for (const int x : {1, 3, 5}) at(x, 4, 3);                               // 13-15
+    for (const int x : {7, 8, 9}) at(x, 4, 4);                               // 16-18
+    const int modules[6][2] = {{1, 8}, {3, 6}, {5, 7}, {7, 6}, {9, 7}, {11, 8}};
+    for (const auto& m : modules) at(m[0], 6, m[1]);  // 19-24
+    at(10, 4, 4);                                      // 25-27
+    at(11, 4, 3);
+    at(13, 4, 4);
+    for (const int y : {5, 4, 6, 3, 7}) at(14, y, static_cast<int>(v.size()) % 3);  // 28-32
+    for (int x = 1; x <= 8; ++x) at(x, 9, static_cast<int>(v.size()) % 3);         // 33-40
+    const int components[4][2] = {{1, 3}, {3, 4}, {4, 3}, {6, 4}};
+    for (const auto& c : components) at(c[0], 8, c[1]);  // 41-44
+    const int back_modules[4][2] = {{1, 6}, {3, 7}, {5, 8}, {7, 6}};
+    for (const auto& m : back_modules) at(m[0], 10, m[1]);  // 45-48
+    return v;
+  }();
+  return layout;
+}
+
+void GameRules::spaceships() {
+  claim(gg::g_spaceshipLayout);
+  const auto& layout = spaceship_layout();
+  for (uint32_t i = 0; i < layout.size(); ++i) {
+    put_field(gg::g_spaceshipLayout, i, 0, 1, layout[i].x);
+    put_field(gg::g_spaceshipLayout, i, 1, 1, layout[i].y);
+    put_field(gg::g_spaceshipLayout, i, 2, 1, layout[i].subkind);
+  }
+  for (uint32_t f = 0; f < 3; ++f) put_field(gg::g_spaceshipLayout, static_cast<uint32_t>(layout.size()), f, 1, 255);
+  claim(gg::g_spaceshipPartSprites);
+  for (uint32_t k = 0; k < kSpaceshipParts.size(); ++k)
+    for (uint32_t w = 0; w < 5; ++w) put(gg::g_spaceshipPartSprites, 5 * k + w, static_cast<uint16_t>(kSpaceshipParts[k][w]));
+  for (const auto& [g, text] :
+       {std::pair{&gg::g_strSpaceshipTitleMiddle, kSpaceshipTitleMiddle}, {&gg::g_strSpaceshipPanelHead, "[1322]"},
+        {&gg::g_strSpaceshipHabitationTail, " hab"}, {&gg::g_strSpaceshipLifeHead, "life:"}, {&gg::g_strSpaceshipLifeTail, "%"},
+        {&gg::g_strSpaceshipEnergyHead, "power:"}, {&gg::g_strSpaceshipEnergyTail, "%"}, {&gg::g_strSpaceshipMassHead, "mass"},
+        {&gg::g_strSpaceshipMassPoint, "."}, {&gg::g_strSpaceshipMassTail, " t"}, {&gg::g_strSpaceshipFuelHead, "fuel:"},
+        {&gg::g_strSpaceshipFuelTail, "%"}, {&gg::g_strSpaceshipFlightHead, "flight"}, {&gg::g_strSpaceshipFlightPoint, "."},
+        {&gg::g_strSpaceshipFlightTail, " yrs"}, {&gg::g_strSpaceshipSuccessHead, "success"},
+        {&gg::g_strSpaceshipSuccessPre, "p="}, {&gg::g_strSpaceshipSuccessTail, "%"}, {&gg::g_strSpaceshipArrived, "ARRIVED"},
+        {&gg::g_strSpaceshipArriving, "ARRIVING"}, {&gg::g_strSpaceshipButtonClass, "BUTTON"},
+        {&gg::g_strSpaceshipButtonCaption, "Launch"}, {&gg::g_strSpaceshipLaunchAsk, "[13B6]"},
+        {&gg::g_strSpaceshipLaunchAskTail, kSpaceshipLaunchAskTail}, {&gg::g_strSpaceshipPartPlaced, "[1403]"},
+        {&gg::g_strSpaceshipComponentMenu, kSpaceshipComponentMenu}, {&gg::g_strSpaceshipModuleMenu, kSpaceshipModuleMenu},
+        {&gg::g_strSpaceshipNoSlotHead, "[1456]"}, {&gg::g_strSpaceshipNoSlotTail, "[1462]"},
+        {&gg::g_strSpaceshipViewMenu, "[146D]"}, {&gg::g_strSpaceshipViewItem, "_"}, {&gg::g_strSpaceshipLaunched, "[147D]"},
+        {&gg::g_strSpaceshipArrivalHead, "[1492]"}, {&gg::g_strSpaceshipArrivalTail, "!!"}})
+    claim_text(*g, text);
 }

@@ -577,6 +577,29 @@ class GameRules {
   static const std::array<DitherKernel, 7> kDitherKernels;
   static constexpr uint16_t kDitherKernelIndex = 0, kDitherSerpentine = 1, kDitherDiffusion = 1;
   static const std::array<uint8_t, 21> kPic200LegendRow;
+  // The spaceships: the layout's slots {x, y, subkind} in order (the front section 0-32: a row of
+  // structure at y 5 with components above it and modules below, then more components and a
+  // column of structure at x 14; the back section from 33: structure at y 9, components at y 8,
+  // modules at y 10), closed by x 255; per subkind its mass in tenths and its rectangle in picture
+  // 5581 (left, top, right, height); the screen's texts.
+  struct ShipSlot {
+    uint8_t x, y, subkind;
+  };
+  static const std::vector<ShipSlot>& spaceship_layout();  // without the closing entry
+  static constexpr std::array<std::array<int16_t, 5>, 10> kSpaceshipParts = {{{10, 0, 0, 24, 24},
+                                                                              {10, 24, 0, 48, 24},
+                                                                              {10, 48, 0, 72, 24},
+                                                                              {40, 72, 0, 120, 24},
+                                                                              {20, 120, 0, 144, 24},
+                                                                              {0, 144, 0, 168, 48},
+                                                                              {40, 168, 0, 216, 48},
+                                                                              {30, 216, 0, 264, 48},
+                                                                              {20, 264, 0, 312, 48},
+                                                                              {0, 312, 0, 336, 24}}};
+  static constexpr const char* kSpaceshipTitleMiddle = "[130E]#123456";  // '#' is 7 from the end
+  static constexpr const char* kSpaceshipComponentMenu = "[1416]_Cmp3_Cmp4";
+  static constexpr const char* kSpaceshipModuleMenu = "[142C]_Mod6_Mod7_Mod8";
+  static constexpr const char* kSpaceshipLaunchAskTail = "[13D2]_No_Yes";
   // The tile sprites' messages: a port without pixels or a block that cannot be locked to cut
   // from, no tile or no pixels to draw into.
   static constexpr const char* kTileExtractNoPixels = "!No pixels to cut a tile from";
@@ -682,6 +705,7 @@ class GameRules {
   void reports();
   void world_reports();
   void leaders();
+  void spaceships();
 
   std::vector<DgroupBuilder> segments_;
 };

@@ -264,6 +264,22 @@ void GameWorld::see_all(uint16_t nation) {
 
 void GameWorld::alive(uint16_t mask) { gg_write16(gg::g_aliveQorsMask, 0, mask); }
 
+void GameWorld::no_spaceships() {
+  for (uint32_t i = 0; i < gg::g_spaceshipGrid.count; ++i) gg_write8(gg::g_spaceshipGrid, i, 255);
+  for (uint32_t n = 0; n < gg::g_spaceshipArrivalYear.count; ++n) gg_write16(gg::g_spaceshipArrivalYear, n, 0xFFFF);
+  gg_write16(gg::g_spaceshipFlags, 0, 0);
+}
+
+void GameWorld::ship_part(uint16_t nation, uint32_t slot) {
+  const auto& layout = GameRules::spaceship_layout();
+  if (slot >= layout.size() || nation >= kGgNations) {
+    ADD_FAILURE() << "no slot " << slot << " for nation " << nation;
+    return;
+  }
+  const GameRules::ShipSlot& s = layout[slot];
+  gg_write8(gg::g_spaceshipGrid, nation * 180u + s.x * 12u + s.y, s.subkind);
+}
+
 void GameWorld::human(int16_t nation) {
   gg_write16(gg::g_humanPlayer, 0, static_cast<uint16_t>(nation));
   if (nation < 0) {

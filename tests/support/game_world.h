@@ -77,6 +77,11 @@ class GameWorld {
   void human(int16_t nation);
   void active(uint16_t nation);
   void seed(uint16_t value);
+  // The spaceships as a new game leaves them: every grid cell empty (255), no arrival year (-1),
+  // no flags; then a part in slot i of the rules' layout, its subkind written in the slot's cell
+  // (a slot past the layout fails the test).
+  void no_spaceships();
+  void ship_part(uint16_t nation, uint32_t slot);
   // A word of the computer players' per-body tables of [8 nations][16 bodies] words
   // (g_aiContinentPolicy, g_qorDefensePerContinent); a nation past 7 or a body past 15 fails the test.
   void body_word(const GameGlobal& table, uint16_t nation, uint16_t body, int16_t value);

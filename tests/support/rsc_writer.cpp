@@ -1,6 +1,7 @@
 // The picture, list and text encoders and the edition's first set of resource files.
 #include "support/rsc_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -387,6 +388,32 @@ MacrscWriterRes rsc_leader_animation(const std::string& type, int16_t id, uint8_
   bytes[11] = bx;
   bytes[25] = by;
   return rsc_raw(type, id, bytes);
+}
+
+RscPicture rsc_spaceship_parts() {
+  RscPicture p{336, 48, {}, {}};
+  for (uint32_t c = 0; c < 160; ++c) {
+    // The parts' colours bright and apart, the rest a grey ramp; the key a loud magenta.
+    const bool part = c >= 20 && c < 40;
+    const uint8_t r = part ? static_cast<uint8_t>(60 + (c - 20) * 37 % 190) : static_cast<uint8_t>(c);
+    const uint8_t g = part ? static_cast<uint8_t>(220 - (c - 20) * 23 % 160) : static_cast<uint8_t>(c);
+    const uint8_t b = part ? static_cast<uint8_t>(90 + (c - 20) * 53 % 160) : static_cast<uint8_t>(c);
+    if (c == kRscSpaceshipKey) p.rgb.insert(p.rgb.end(), {255, 0, 255});
+    else p.rgb.insert(p.rgb.end(), {r, g, b});
+  }
+  p.pixels.assign(size_t{p.width} * p.height, kRscSpaceshipKey);
+  for (uint32_t k = 0; k < GameRules::kSpaceshipParts.size(); ++k) {
+    const auto& part = GameRules::kSpaceshipParts[k];
+    const int32_t left = part[1], top = part[2], right = part[3], bottom = part[2] + part[4];
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x) {
+        const int32_t dx = std::min(x - left, right - 1 - x), dy = std::min(y - top, bottom - 1 - y);
+        if (dx < 3 && dy < 3) continue;  // the notch
+        const uint8_t colour = dx < 2 || dy < 2 ? static_cast<uint8_t>(rsc_spaceship_part_colour(k) + 1) : rsc_spaceship_part_colour(k);
+        p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)] = colour;
+      }
+  }
+  return p;
 }
 
 std::vector<std::vector<uint8_t>> rsc_edition_files() {

@@ -135,6 +135,14 @@ RscPicture rsc_leader_portrait(uint32_t p);
 MacrscWriterRes rsc_leader_animation(const std::string& type, int16_t id, uint8_t ax, uint8_t ay, uint8_t bx,
                                      uint8_t by);
 
+// Picture 5581, the spaceship's parts: 336 x 48 in 160 colours, read at first index 72 (a pixel is
+// 82 + its colour number). Outside the parts, and in a 3 x 3 notch at each part's corners, the
+// key colour kRscSpaceshipKey (index 188); part k's rectangle (the rules' kSpaceshipParts) filled
+// with rsc_spaceship_part_colour (k) inside a 2-pixel rim of the next colour number.
+inline constexpr uint8_t kRscSpaceshipKey = 106;
+inline constexpr uint8_t rsc_spaceship_part_colour(uint32_t k) { return static_cast<uint8_t>(20 + 2 * k); }
+RscPicture rsc_spaceship_parts();
+
 // The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
 // and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row
 // the key colours); the others a named text each, qordata2 also the discovery frames 142 and 143 and

@@ -119,6 +119,20 @@ TEST_F(CityInputTest, EachKeyEndsItsPassAsItsActionSays) {
   }
 }
 
+// Another nation's city is only looked at: its first key or click closes it, and nothing changes.
+TEST_F(CityInputTest, AnotherNationsCityClosesOnTheFirstKey) {
+  constexpr uint32_t kWaitForKeyOrClick = 0x10380C1D;
+  const CityRecord c = city(kScreenOwner, 3);
+  const uint8_t status = c.status();
+  city_input_.key('a').key('#');
+  screen();
+  EXPECT_EQ(c.status(), status);
+  EXPECT_EQ(endings(), (CiEndings{0, 0, 1}));
+  EXPECT_EQ(count(kWaitForKeyOrClick), 1);
+  EXPECT_EQ(city_input_.steps.size(), 1u) << "only the first key was taken";
+  EXPECT_EQ(city_input_.pumps, 0u) << "the human's loop never ran";
+}
+
 // The menu's city commands arrive as the keys they stand for; the Exit button leaves as Enter does,
 // with the click position put out of every region.
 TEST_F(CityInputTest, MenuCommandsAndTheExitButton) {

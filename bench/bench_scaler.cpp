@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -96,35 +97,84 @@ BENCHMARK(BM_Scale)
     ->ArgsProduct({{3840}, {2160}, {1}, {2, 1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// A 640 x 480 picture (see picture) scaled by the sharp fit into a 1920 x 1080 frame, with the
+// scanlines set up for that frame.
+struct CrtFrame {
+  static constexpr int32_t kW = 1920, kH = 1080;
+  ViewMapping v{};
+  CrtScanlines c{};
+  PresScaler s{};
+  std::vector<uint32_t> src, dst;
+  explicit CrtFrame(int64_t pic) : src(static_cast<size_t>(kW) * kH), dst(src.size()) {
+    pres_view_setup(&v, kW, kH, 640, 480, 1, 1, 0);
+    pres_crt_setup(&c, &v, 640, 960, 0);
+    pres_scaler_prepare(&s, &v);
+    Rect out{};
+    const auto game = picture(640, 480, pic);
+    pres_scale_frame(&s, game.data(), src.data(), nullptr, &out);
+  }
+  ~CrtFrame() {
+    pres_crt_free(&c);
+    pres_scaler_reset(&s);
+  }
+  CrtFrame(const CrtFrame&) = delete;
+  CrtFrame& operator=(const CrtFrame&) = delete;
+};
+
 // Arguments: picture (0 noise, 1 screen), scaled by the sharp fit before the scanlines; path of
 // the look-ups (2 sixteen pixels, 1 eight, 0 plain).
 void BM_Crt(benchmark::State& state) {
-  constexpr int32_t cw = 1920, ch = 1080;
   if (pres_crt_select_path(static_cast<int32_t>(state.range(1))) != state.range(1)) {
     state.SkipWithError("this processor lacks the path");
     return;
   }
-  ViewMapping v{};
-  pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
-  CrtScanlines c{};
-  pres_crt_setup(&c, &v, 640, 960, 0);
-  std::vector<uint32_t> src(static_cast<size_t>(cw) * ch), dst(src.size());
-  PresScaler s{};
-  pres_scaler_prepare(&s, &v);
-  Rect out{};
-  const auto game = picture(640, 480, state.range(0));
-  pres_scale_frame(&s, game.data(), src.data(), nullptr, &out);
-  const Rect all{0, 0, cw, ch};
+  CrtFrame f(state.range(0));
+  const Rect all{0, 0, CrtFrame::kW, CrtFrame::kH};
   for (auto _ : state) {
-    pres_crt_apply(&c, src.data(), dst.data(), &all);
-    benchmark::DoNotOptimize(dst.data());
+    pres_crt_apply(&f.c, f.src.data(), f.dst.data(), &all);
+    benchmark::DoNotOptimize(f.dst.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cw * ch * 4);
-  pres_crt_free(&c);
-  pres_scaler_reset(&s);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CrtFrame::kW * CrtFrame::kH * 4);
   pres_crt_select_accelerated(true);
 }
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
+
+// The scanlines beside memcpy of the same frame, in turn within each iteration, from the same source
+// into the same destination: on a loaded machine a yardstick measured apart (BM_MemcpyFrame, run
+// after the scanlines) moves by a factor of two between processes, while the two here share every
+// moment's cache and memory traffic. Arguments as BM_Crt; the counter `x_memcpy` is the ratio of
+// the scanlines' time to memcpy's, the benchmark's time the scanlines' alone.
+void BM_CrtBesideMemcpy(benchmark::State& state) {
+  if (pres_crt_select_path(static_cast<int32_t>(state.range(1))) != state.range(1)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  CrtFrame f(state.range(0));
+  const Rect all{0, 0, CrtFrame::kW, CrtFrame::kH};
+  double crt_s = 0, copy_s = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(f.dst.data(), f.src.data(), f.src.size() * 4);
+    benchmark::DoNotOptimize(f.dst.data());
+    benchmark::ClobberMemory();
+    const auto t1 = std::chrono::steady_clock::now();
+    pres_crt_apply(&f.c, f.src.data(), f.dst.data(), &all);
+    benchmark::DoNotOptimize(f.dst.data());
+    benchmark::ClobberMemory();
+    const auto t2 = std::chrono::steady_clock::now();
+    copy_s += std::chrono::duration<double>(t1 - t0).count();
+    crt_s += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["x_memcpy"] = copy_s > 0 ? crt_s / copy_s : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CrtFrame::kW * CrtFrame::kH * 4);
+  pres_crt_select_accelerated(true);
+}
+BENCHMARK(BM_CrtBesideMemcpy)
+    ->ArgNames({"pic", "path"})
+    ->ArgsProduct({{0, 1}, {2, 1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Arguments: picture (0 noise, 1 screen, 2 the screen's panels without their text), 640 x 480
 // scaled by the sharp fit into a 1920 x 1080 frame and shaded into a second one, as the controller

@@ -1,9 +1,9 @@
 // The scanline effect. The conversion tables are built once for the process; a profile of few
-// levels also gets, per level, every finished channel, so a pixel costs three look-ups instead of
+// levels also gets, per level, every finished channel, so a pixel costs two look-ups instead of
 // seven and three multiplications, eight pixels at once where the processor has AVX2, sixteen
 // where it has AVX-512 (looking up only the pixels that differ from their left neighbour). Runs
 // of equal pixels take the result of the pixel before, and a row equal in the source to one drawn
-// at the same level takes that row's.
+// at the same level takes that row's while the frame stays in the caches.
 #include "present/pres_crt.h"
 
 #include <algorithm>
@@ -77,6 +77,11 @@ uint8_t shade_channel(const CrtTables& t, uint32_t gain, uint32_t channel) {
   return t.to_display[std::min<uint64_t>((uint64_t{t.to_linear[channel]} * gain) >> 16, 65535)];
 }
 
+// A level's table holds, for each brightest channel m, the channels 0 .. m only: every other
+// channel of a pixel is at most its brightest. Row m starts at m (m + 1) / 2.
+constexpr int32_t kShadeEntries = 256 * 257 / 2;
+constexpr uint32_t shade_row_start(uint32_t m) { return m * (m + 1) / 2; }
+
 void make_shades(CrtScanlines* c) {
   std::fill(std::begin(c->shade_slot), std::end(c->shade_slot), int16_t{-1});
   int32_t slots = 0;
@@ -90,17 +95,27 @@ void make_shades(CrtScanlines* c) {
     slot = static_cast<int16_t>(slots++);
   }
   const CrtTables& t = tables();
-  // Four bytes past the last slot: the vector path reads each finished channel as a 32-bit word.
-  c->shades = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(slots) * 65536 + 4));
+  // Two entries past the last slot: the vector paths read each entry as a 32-bit word.
+  c->shades = static_cast<uint16_t*>(host_calloc((static_cast<uint64_t>(slots) * kShadeEntries + 2) * sizeof(uint16_t)));
+  uint8_t finished[256];
   for (int32_t l = 0; l < 256; ++l) {
     if (c->shade_slot[l] < 0) continue;
-    uint8_t* table = c->shades + static_cast<ptrdiff_t>(c->shade_slot[l]) * 65536;
+    uint16_t* table = c->shades + static_cast<ptrdiff_t>(c->shade_slot[l]) * kShadeEntries;
     for (uint32_t m = 0; m < 256; ++m) {
       const uint32_t g = t.gain[l * 256 + m];
-      for (uint32_t ch = 0; ch < 256; ++ch) table[m * 256 + ch] = shade_channel(t, g, ch);
+      for (uint32_t ch = 0; ch <= m; ++ch) finished[ch] = shade_channel(t, g, ch);
+      if (m == 0) finished[0] = 0;  // black stays black
+      for (uint32_t ch = 0; ch <= m; ++ch) table[shade_row_start(m) + ch] = static_cast<uint16_t>(finished[ch] | finished[m] << 8);
     }
-    table[0] = 0;  // black stays black
   }
+}
+
+// The finished pixel of p from a level's table.
+inline uint32_t shade_pixel(const uint16_t* shades, uint32_t p) {
+  const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+  const uint16_t* m = shades + shade_row_start(std::max(cr, std::max(cg, cb)));
+  return (uint32_t{static_cast<uint8_t>(m[cr])} << 16) | (uint32_t{static_cast<uint8_t>(m[cg])} << 8) |
+         static_cast<uint8_t>(m[cb]);
 }
 
 // One row of a few-levels profile through its finished-channel table: `in` to `out`, n pixels.
@@ -109,10 +124,10 @@ void make_shades(CrtScanlines* c) {
 // `ahead`: from a pixel to the one of the next row to be worked on, whose lines the vector forms
 // ask for as they go (0: none). With `stream`, out is aligned to 64 bytes and the vector forms
 // write it past the caches (see pres_crt_apply).
-using ShadeRow = void (*)(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t ahead,
+using ShadeRow = void (*)(const uint16_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t ahead,
                           bool stream);
 
-void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t, bool) {
+void shade_row_plain(const uint16_t* shades, const uint32_t* in, uint32_t* out, int32_t n, ptrdiff_t, bool) {
   uint32_t last_in = ~in[0], last_out = 0;
   int32_t x = 0;
   while (x < n) {
@@ -135,10 +150,8 @@ void shade_row_plain(const uint8_t* shades, const uint32_t* in, uint32_t* out, i
     for (; x < end; ++x) {
       const uint32_t p = in[x];
       if (p != last_in) {
-        const uint32_t cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-        const uint8_t* m = shades + 256 * std::max(cr, std::max(cg, cb));
         last_in = p;
-        last_out = (uint32_t{m[cr]} << 16) | (uint32_t{m[cg]} << 8) | m[cb];
+        last_out = shade_pixel(shades, p);
       }
       out[x] = last_out;
     }
@@ -180,7 +193,7 @@ const LaneTables& lane_tables() {
 // results' array at the one before the block when lane 0 holds no new pixel, else at the block's
 // first, so eight entries hold every one it takes.
 template <bool kStream>
-__attribute__((target("avx2"))) void shade_row_avx2_to(const uint8_t* shades, const uint32_t* in, uint32_t* out,
+__attribute__((target("avx2"))) void shade_row_avx2_to(const uint16_t* shades, const uint32_t* in, uint32_t* out,
                                                        int32_t n, ptrdiff_t ahead) {
   const LaneTables& lanes = lane_tables();
   const __m256i low = _mm256_set1_epi32(0xFF);
@@ -211,19 +224,29 @@ __attribute__((target("avx2"))) void shade_row_avx2_to(const uint8_t* shades, co
     }
     shaded[7] = last_out;
     for (int32_t k = 0; k < count; k += 8) {
+      // Two look-ups a pixel: the two channels other than the brightest, whose own result comes
+      // with the first in its entry's high byte.
       const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), count_up);
       const __m256i p = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + k)), used);
       const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), low);
       const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), low);
       const __m256i bl = _mm256_and_si256(p, low);
-      const __m256i row = _mm256_slli_epi32(_mm256_max_epu32(r, _mm256_max_epu32(g, bl)), 8);
+      const __m256i top = _mm256_max_epu32(r, _mm256_max_epu32(g, bl));
+      const __m256i r_top = _mm256_cmpeq_epi32(r, top);
+      const __m256i rg_top = _mm256_or_si256(r_top, _mm256_cmpeq_epi32(g, top));
+      const __m256i row = _mm256_srli_epi32(_mm256_mullo_epi32(top, _mm256_add_epi32(top, _mm256_set1_epi32(1))), 1);
+      const __m256i first = _mm256_blendv_epi8(r, g, r_top), second = _mm256_blendv_epi8(g, bl, rg_top);
       const __m256i zero = _mm256_setzero_si256();
-      const __m256i sr = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, r), used, 1);
-      const __m256i sg = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, g), used, 1);
-      const __m256i sb = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, bl), used, 1);
-      const __m256i result = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(sr, low), 16),
-                                                             _mm256_slli_epi32(_mm256_and_si256(sg, low), 8)),
-                                             _mm256_and_si256(sb, low));
+      const __m256i s1 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, first), used, 2);
+      const __m256i s2 = _mm256_mask_i32gather_epi32(zero, base, _mm256_add_epi32(row, second), used, 2);
+      const __m256i v1 = _mm256_and_si256(s1, low), vt = _mm256_and_si256(_mm256_srli_epi32(s1, 8), low);
+      const __m256i v2 = _mm256_and_si256(s2, low);
+      // The brightest red: red's result is the top's, green's the first; green: red first, green
+      // top; blue: red first, green second, blue top.
+      const __m256i sr = _mm256_blendv_epi8(v1, vt, r_top);
+      const __m256i sg = _mm256_blendv_epi8(_mm256_blendv_epi8(v2, vt, rg_top), v1, r_top);
+      const __m256i sb = _mm256_blendv_epi8(vt, v2, rg_top);
+      const __m256i result = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(sr, 16), _mm256_slli_epi32(sg, 8)), sb);
       _mm256_store_si256(reinterpret_cast<__m256i*>(shaded + 8 + k), result);
     }
     int32_t taken = 0;
@@ -249,7 +272,7 @@ __attribute__((target("avx2"))) void shade_row_avx2_to(const uint8_t* shades, co
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0, false);
 }
 
-__attribute__((target("avx2"))) void shade_row_avx2(const uint8_t* shades, const uint32_t* in, uint32_t* out, int32_t n,
+__attribute__((target("avx2"))) void shade_row_avx2(const uint16_t* shades, const uint32_t* in, uint32_t* out, int32_t n,
                                                     ptrdiff_t ahead, bool stream) {
   (stream ? shade_row_avx2_to<true> : shade_row_avx2_to<false>)(shades, in, out, n, ahead);
 }
@@ -274,7 +297,7 @@ __attribute__((target("avx512f"))) inline void store_512(uint32_t* at, __m512i p
 // picture repeats most pixels, so the look-ups cost a fraction of the row whatever the pixels
 // are, and no sweep branches on them.
 template <bool kStream>
-__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const uint8_t* shades, const uint32_t* in,
+__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const uint16_t* shades, const uint32_t* in,
                                                                           uint32_t* out, int32_t n, ptrdiff_t ahead) {
   const __m512i low = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
   // Lane j keeps the mask bits of lanes 0 .. j: from the block's first new pixel on, its count of
@@ -303,18 +326,25 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const u
     }
     shaded[15] = last_out;
     for (int32_t k = 0; k < count; k += 16) {
+      // Two look-ups a pixel, as in the eight-pixel form.
       const __mmask16 used = count - k >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (count - k)) - 1u);
       const __m512i p = _mm512_maskz_loadu_epi32(used, fresh + k);
       const __m512i r = _mm512_and_si512(_mm512_srli_epi32(p, 16), low);
       const __m512i g = _mm512_and_si512(_mm512_srli_epi32(p, 8), low);
       const __m512i bl = _mm512_and_si512(p, low);
-      const __m512i row = _mm512_slli_epi32(_mm512_max_epu32(r, _mm512_max_epu32(g, bl)), 8);
-      const __m512i sr = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, r), base, 1);
-      const __m512i sg = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, g), base, 1);
-      const __m512i sb = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, bl), base, 1);
-      const __m512i result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(sr, low), 16),
-                                                             _mm512_slli_epi32(_mm512_and_si512(sg, low), 8)),
-                                             _mm512_and_si512(sb, low));
+      const __m512i top = _mm512_max_epu32(r, _mm512_max_epu32(g, bl));
+      const __mmask16 r_top = _mm512_cmpeq_epi32_mask(r, top);
+      const __mmask16 rg_top = static_cast<__mmask16>(r_top | _mm512_cmpeq_epi32_mask(g, top));
+      const __m512i row = _mm512_srli_epi32(_mm512_mullo_epi32(top, _mm512_add_epi32(top, one)), 1);
+      const __m512i first = _mm512_mask_mov_epi32(r, r_top, g), second = _mm512_mask_mov_epi32(g, rg_top, bl);
+      const __m512i s1 = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, first), base, 2);
+      const __m512i s2 = _mm512_mask_i32gather_epi32(zero, used, _mm512_add_epi32(row, second), base, 2);
+      const __m512i v1 = _mm512_and_si512(s1, low), vt = _mm512_and_si512(_mm512_srli_epi32(s1, 8), low);
+      const __m512i v2 = _mm512_and_si512(s2, low);
+      const __m512i sr = _mm512_mask_mov_epi32(v1, r_top, vt);
+      const __m512i sg = _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(v2, rg_top, vt), r_top, v1);
+      const __m512i sb = _mm512_mask_mov_epi32(vt, rg_top, v2);
+      const __m512i result = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(sr, 16), _mm512_slli_epi32(sg, 8)), sb);
       _mm512_store_si512(shaded + 16 + k, result);
     }
     int32_t taken = 0;
@@ -339,7 +369,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const u
   if (x < n) shade_row_plain(shades, in + x, out + x, n - x, 0, false);
 }
 
-__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint8_t* shades, const uint32_t* in,
+__attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint16_t* shades, const uint32_t* in,
                                                                        uint32_t* out, int32_t n, ptrdiff_t ahead,
                                                                        bool stream) {
   (stream ? shade_row_512_to<true> : shade_row_512_to<false>)(shades, in, out, n, ahead);
@@ -349,6 +379,28 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512(const uint
 #endif
 
 #endif
+
+// Pixels copied unchanged into the frame; with `stream`, past the caches from the first 64-byte
+// line on, as the shaded ones are.
+void copy_unchanged(const uint32_t* from, uint32_t* to, int32_t n, bool stream) {
+#ifdef QOR_CRT_SSE2
+  if (stream) {
+    const int32_t head = std::min(n, static_cast<int32_t>((64 - (reinterpret_cast<uintptr_t>(to) & 63)) % 64 / 4));
+    std::memcpy(to, from, sizeof(uint32_t) * static_cast<size_t>(head));
+    int32_t x = head;
+    for (; n - x >= 16; x += 16) {
+      for (int32_t k = 0; k < 16; k += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x + k)));
+      }
+    }
+    std::memcpy(to + x, from + x, sizeof(uint32_t) * static_cast<size_t>(n - x));
+    return;
+  }
+#else
+  (void)stream;
+#endif
+  std::memcpy(to, from, sizeof(uint32_t) * static_cast<size_t>(n));
+}
 
 // AVX-512 F with the per-lane bit counts.
 bool has_avx512_popcount() {
@@ -460,7 +512,9 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
   const int32_t px0 = std::max(u.x0, v.out_x), px1 = std::min(u.x1, v.out_x + v.out_w);
   const size_t span_bytes = sizeof(uint32_t) * static_cast<size_t>(std::max(px1 - px0, 0));
   // The last row drawn at each level: a scaled picture repeats its rows, and a row equal in the
-  // source to one drawn at the same level takes that row's result.
+  // source to one drawn at the same level takes that row's result. Not when the frame is written
+  // past the caches: that row would come back from memory, after its writes, slower than shading
+  // the row again from the caches.
   int32_t last_row[256];
   std::fill(std::begin(last_row), std::end(last_row), -1);
   const ShadeRow shade_row = shade_row_in_force();
@@ -476,11 +530,11 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     const int32_t pr = y - v.out_y;
     if (pr < 0 || pr >= v.out_h || px0 >= px1) {
       if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
-      std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(u.x1 - u.x0));
+      copy_unchanged(in + u.x0, out + u.x0, u.x1 - u.x0, past_caches);
       continue;
     }
-    std::memcpy(out + u.x0, in + u.x0, sizeof(uint32_t) * static_cast<size_t>(px0 - u.x0));
-    std::memcpy(out + px1, in + px1, sizeof(uint32_t) * static_cast<size_t>(u.x1 - px1));
+    copy_unchanged(in + u.x0, out + u.x0, px0 - u.x0, past_caches);
+    copy_unchanged(in + px1, out + px1, u.x1 - px1, past_caches);
     const uint8_t level = c->profile[pr];
     const int32_t before = last_row[level];
     last_row[level] = y;
@@ -489,14 +543,14 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
     // burst at the row's start, the requests of a row outnumber what the processor keeps on their
     // way, and the row waits for them.
     const bool paced = slot >= 0 && vector;
-    if (before >= 0 && std::memcmp(in + px0, src + static_cast<ptrdiff_t>(before) * w + px0, span_bytes) == 0) {
+    if (before >= 0 && !past_caches && std::memcmp(in + px0, src + static_cast<ptrdiff_t>(before) * w + px0, span_bytes) == 0) {
       if (more) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
       std::memcpy(out + px0, dst + static_cast<ptrdiff_t>(before) * w + px0, span_bytes);
       continue;
     }
     if (more && !paced) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
     if (slot >= 0) {
-      const uint8_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * 65536;
+      const uint16_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * kShadeEntries;
       // Written past the caches from the first pixel on a 64-byte line, the ones before it alone.
       const int32_t head =
           past_caches ? std::min(px1 - px0, static_cast<int32_t>((64 - (reinterpret_cast<uintptr_t>(out + px0) & 63)) % 64 / 4))

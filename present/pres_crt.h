@@ -17,8 +17,10 @@ struct CrtScanlines {
   int32_t alternate;    // 1: rows alternate between the centre and the gap
   int32_t rows;         // rows the scanlines are spread over
   // Per level of the profile, while they are few: the finished channel for every brightest
-  // channel m and channel c at [m * 256 + c], so a pixel costs three look-ups.
-  uint8_t* shades;          // 65536 bytes per slot
+  // channel m and channel c <= m in the low byte of [m * (m + 1) / 2 + c], and that of m itself
+  // in the high byte, so a pixel costs two look-ups (the other channels; the brightest comes with
+  // either).
+  uint16_t* shades;         // 256 * 257 / 2 entries per slot
   int16_t shade_slot[256];  // slot of each level, -1 without one
 };
 

@@ -5,6 +5,7 @@
 // wrap to zero.
 #include "game/ai/ai_diplomacy.h"
 
+#include "game/ai/ai_audience.h"
 #include "game/ai/ai_leaders.h"
 #include "game/ai/ai_standins.h"
 #include "game/ai/ai_strategy.h"

@@ -164,8 +164,17 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
     const uint16_t people = gg_read16(gg::g_playerQorId, nation);
     const auto portrait = static_cast<int8_t>(gg_read8(gg::g_tribePortraitIndices, people));
     gg_set_word(gg::g_leaderPortraitIndex, u16(portrait));
+    // Without its dialog (a template missing from the player's files) the screen has no window to
+    // show its court in or to take its palette: nothing is loaded.
+    if (leader_dialog() == 0) return;
 
     if (rt_call_caller_pops(GR_PicRead, from, u16(kPortraitPicture + portrait), kPortraitColours, picture) != 0) return;
+    // A portrait missing from the player's pictures still opens the port, without pixels: every cut
+    // from it would put up an error box, so the screen stays unloaded, as when the read fails.
+    if (port_word(picture, gr_port::kPixels) == 0) {
+      rt_call_caller_pops(GR_PortClose, from, picture);
+      return;
+    }
     gg_write16(gg::g_leaderBodyTile, 0,
                static_cast<uint16_t>(rt_call_caller_pops(ExtractScaledTile, from, picture, kBodyX, kBodyY, kBodyWidth,
                                                          kBodyHeight)));
@@ -182,7 +191,12 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
     }
 
     const auto style = static_cast<uint16_t>(rt_call_caller_pops(GetCourtStyle, from, nation));
-    if (rt_call_caller_pops(GR_PicRead, from, u16(kCourtPicture + style), kCourtColours, leader_port()) != 0) {
+    const bool court_read =
+        rt_call_caller_pops(GR_PicRead, from, u16(kCourtPicture + style), kCourtColours, leader_port()) == 0;
+    // A missing court, like the portrait, leaves an open port without pixels to cut the attendants from.
+    const bool court_missing = court_read && port_word(leader_port(), gr_port::kPixels) == 0;
+    if (!court_read || court_missing) {
+      if (court_missing) rt_call_caller_pops(GR_PortClose, from, leader_port());
       rt_call_caller_pops(TileDispose, from, gg_read16(gg::g_leaderBodyTile));
       gg_write16(gg::g_leaderBodyTile, 0, 0);
       dispose(from, gg::g_leaderFaceTiles, 2 * kFaceFrames);
@@ -210,8 +224,7 @@ uint32_t LoadLeaderScreen(uint32_t ret, uint16_t nation) {
         gg_write16(gg::g_attendantFrameTiles, k * kAttendantFrames + j,
                    cut(from, leader_port(), rect(r, left, top, left + kFrameWidth, top + kFrameHeight)));
       }
-    // The body's 185 x 213 pixels pass the 16-bit size a tile may have: TileNew gives none, and a
-    // missing tile is left undrawn rather than reported on every audience.
+    // A body that memory could not hold is left undrawn rather than reported on every audience.
     if (const uint16_t body = gg_read16(gg::g_leaderBodyTile); body != 0)
       rt_call_caller_pops(DrawTileToPortPixels, from, body, leader_port(), u16(kFaceLeft), uint16_t{0},
                           u16(kTransparentKey + gg_read8(gg::g_leaderTransparentColor)));
@@ -251,9 +264,12 @@ uint32_t ShowLeaderMessage(uint32_t ret, FarPtr text, uint16_t, uint16_t) {
     if (active) rt_call_caller_pops(RawPortToPort, from, leader_port(), leader_port(), box, saved, uint32_t{0});
     rt_call_caller_pops(SetQorFont, from, gg_word(gg::g_leaderFontId));
     gg_set_word(gg::g_menuFontId, gg_word(gg::g_leaderFontId));
+    // Without the dialog the speech has nowhere to be shown: its first line is the answer, as the
+    // text dialog's is when it cannot be made.
     const uint16_t result =
-        ai_leader_menu_answer != nullptr
-            ? u16(ai_leader_menu_answer(text))
+        ai_leader_menu_answer != nullptr ? u16(ai_leader_menu_answer(text))
+        : leader_dialog() == 0
+            ? uint16_t{0}
             : static_cast<uint16_t>(rt_call_caller_pops(MenuZ, from, leader_dialog(), text, uint16_t{0}, uint16_t{0},
                                                         uint16_t{gg_read8(gg::g_monoDrawColor)}, uint16_t{0},
                                                         leader_port()));

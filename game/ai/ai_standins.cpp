@@ -1,5 +1,5 @@
-// STAND-IN(game): HoldDiplomaticAudience and the other units' orders, the spaceship's parts and
-// launch until the AI's segments arrive; they keep a note of each call instead of acting.
+// STAND-IN(game): the other units' orders, the spaceship's parts and launch until the AI's
+// segments arrive; they keep a note of each call instead of acting.
 #include "game/ai/ai_standins.h"
 
 #include "game/game_globals.h"
@@ -15,12 +15,6 @@ AiStandinNotes ai_standin_notes;
 namespace {
 using game_words::s16;
 }  // namespace
-
-uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag) {
-  return fr_framed(VM_FN(HoldDiplomaticAudience), ret, [&](uint16_t) {
-    ai_standin_notes.audiences.push_back({s16(nation), s16(x), s16(y), s16(flag)});
-  });
-}
 
 std::optional<int16_t> ai_unit_order_rules(const AiUnitOrderValues& v) {
   ai_standin_notes.unit_orders_asked.push_back({s16(v.nation), s16(v.unit)});

@@ -1,4 +1,4 @@
-// STAND-IN(game): the leader's audience and the other units' orders that
+// STAND-IN(game): the other units' orders that
 // the AI's segments bring. Until then they note
 // their arguments, so the routines that call them can be followed, and change as little as they can. Game-function convention (see
 // game/map/map_screen_buffer.h).
@@ -20,7 +20,6 @@ struct AiStandinNotes {
   int16_t (*unit_order)(int16_t nation, int16_t unit) = nullptr;
   std::vector<std::array<int16_t, 2>> unit_orders_asked;
   std::optional<AiUnitOrderValues> last_values;  // of the last unit they were asked about
-  std::vector<std::array<int16_t, 4>> audiences;  // HoldDiplomaticAudience's nation, x, y, flag
   uint32_t spaceship_views = 0;  // ShowSpaceshipOfChosenNation calls
   // The spaceship's parts and launch: "HumanPlaceSpaceshipPart n k", "AiPlaceSpaceshipPart n k",
   // "LaunchSpaceship n", in call order; the computer's placements answer these (result, success
@@ -30,9 +29,6 @@ struct AiStandinNotes {
 };
 extern AiStandinNotes ai_standin_notes;
 
-// STAND-IN(game): the human's audience with a leader (segment 1160), for the diplomat's meeting:
-// noted in ai_standin_notes.audiences; no diplomacy happens.
-uint32_t HoldDiplomaticAudience(uint32_t ret, uint16_t nation, uint16_t x, uint16_t y, uint16_t flag);
 // STAND-IN(game): the rules that follow the settlers' wandering in a computer unit's order (idle
 // units and the move choice): the unit is noted and ai_standin_notes.unit_order's answer given,
 // else none (the unit gets no new order).

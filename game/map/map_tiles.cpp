@@ -157,8 +157,9 @@ uint32_t SetTileScale(uint32_t ret, uint16_t num, uint16_t den) {
 uint32_t TileNew(uint32_t ret, uint16_t width, uint16_t height, uint16_t) {
   return fr_framed(VM_FN(TileNew), ret, [&](uint16_t) {
     rt_call_caller_pops(DebugTraceFunction, VM_FROM(TileNew), gg_addr(gg::g_strTraceTileNew));
-    // The product is a 16-bit one, sign-extended: a tile of 32 KiB or more asks for too much.
-    const auto bytes = static_cast<uint32_t>(int32_t{s16(width * height)} + kPixels + kSpare);
+    // The whole product: the leader's body of 185 x 213 and the other cuts of 32 KiB or more are
+    // tiles too (the pixels are reached through huge pointers). A negative side asks for too much.
+    const auto bytes = static_cast<uint32_t>(int32_t{s16(width)} * s16(height) + kPixels + kSpare);
     const uint16_t tile = GlobalAlloc(kGmemMoveableZeroInit, bytes);
     if (tile == 0) return rt_set_ax(0);
     const FarPtr p = GlobalLock(tile);

@@ -5,6 +5,7 @@
 // rather than fewer of them.
 #include "game/scenes/scenes_events.h"
 
+#include "game/ai/ai_audience.h"
 #include "game/ai/ai_diplomacy.h"
 #include "game/ai/ai_standins.h"
 #include "game/cities/cities_capture.h"

@@ -173,9 +173,12 @@ TEST_F(DiploTest, ThePerBodyAndNuclearQueriesReadTheNationsTables) {
 TEST_F(DiploTest, TheHumanMeetsALeaderAtAFirstMeetingAndAgainOnlyAfterFifteenTurns) {
   using Audiences = std::vector<std::array<int16_t, 4>>;
   const auto meet = [&](int a, int b) {
-    ai_standin_notes.audiences.clear();
+    forget_entries();
     call_(HandleQorContact, VM_FN(HandleQorContact), w(a), w(b), w(9), w(8));
-    return ai_standin_notes.audiences;
+    Audiences out;
+    for (const Entry& e : entries_)
+      if (e.callee == kHold) out.push_back(e.words);
+    return out;
   };
   gg_set_word(gg::g_gameTurn, 20);
   EXPECT_EQ(meet(kHuman, 3), (Audiences{{3, 9, 8, 0}})) << "first meeting";
@@ -188,7 +191,9 @@ TEST_F(DiploTest, TheHumanMeetsALeaderAtAFirstMeetingAndAgainOnlyAfterFifteenTur
   EXPECT_EQ(meet(4, kHuman), (Audiences{{4, 9, 8, 0}})) << "the other nation's unit found the human's";
   EXPECT_EQ(meet(0, kHuman), Audiences{}) << "the barbarians";
   EXPECT_EQ(relation(0, kHuman), 0);
-  EXPECT_TRUE(text_dialogs_.empty());
+  // Each audience begins with the emissary's question, once.
+  const auto ask = [](int n) { return "<ask:" + plural(n) + ":emissary>_Receive_Refuse"; };
+  EXPECT_EQ(dialog_texts(), (std::vector<std::string>{ask(3), ask(3), ask(4)}));
 }
 
 TEST_F(DiploTest, TwoComputerNationsDecideOnWarOrPeaceAndTellTheHumanThroughAnEmbassy) {
@@ -249,7 +254,7 @@ TEST_F(DiploTest, TwoComputerNationsDecideOnWarOrPeaceAndTellTheHumanThroughAnEm
       EXPECT_EQ(text_dialogs_[0].y, 80);
       EXPECT_EQ(gg_word(gg::g_messagePicture), 1);
     }
-    EXPECT_TRUE(ai_standin_notes.audiences.empty()) << c.what;
+    EXPECT_TRUE(entered(kHold).empty()) << c.what;
   }
 }
 

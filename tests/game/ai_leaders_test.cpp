@@ -1,7 +1,8 @@
 // The leader screen on the synthetic court: the court style, the scaled cut, loading (the face
 // frames cut from the grid's cells, the attendants by rank, the transparent body, the watched
-// palette call), a failed court picture, a speech that keeps the box it covers, the animation
-// step by step on w16's clock and a golden of a speech over the court.
+// palette call), a failed court picture, a portrait, court or dialog missing from the player's
+// files, a speech that keeps the box it covers, the animation step by step on w16's clock and a
+// golden of a speech over the court.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "game/ai/ai_leaders.h"
 #include "game/gr/gr_toolbox.h"
 #include "game/map/map_tiles.h"
+#include "game/reports/reports_advisors.h"
+#include "game/units/units_unit_panel.h"
 #include "golden_port.h"
 #include "machine/runtime/rt_mem.h"
 #include "map_menuz_fixture.h"
@@ -156,8 +159,21 @@ TEST_F(LeaderScreenTest, LoadingCutsTheFacesFromTheGridAndBuildsTheCourt) {
       EXPECT_EQ(tile_pixel(tile, 0, 0), kCourtFirst + kRscAttendantFrameKey);
       EXPECT_EQ(tile_pixel(tile, 19, 20), kCourtFirst + rsc_attendant_frame_colour(k, j)) << k << ", " << j;
     }
-  // The body is too large for a tile: it is not drawn, and nothing is reported.
-  EXPECT_EQ(raw_pixel(port(), 204, 13), court(204, 13));
+  // The body, 185 x 213 pixels (more than 32 KiB) from (240, 107) of the portrait, stands at
+  // (164, 0) over the court; where it has the key colour, the court above the attendants shows.
+  int32_t wrong = 0, through = 0;
+  for (int32_t y = 0; y < 213; ++y)
+    for (int32_t x = 0; x < 185; ++x) {
+      const auto v = static_cast<uint8_t>(kPortraitFirst + picture.pixels[static_cast<size_t>(107 + y) * picture.width + 240 + x]);
+      if (v != key) {
+        wrong += raw_pixel(port(), 164 + x, y) != v;
+      } else if (y < 54) {
+        ++through;
+        wrong += raw_pixel(port(), 164 + x, y) != court(164 + x, y);
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(through, 0);
   EXPECT_TRUE(error_texts().empty());
   EXPECT_EQ(bitmap_pixel(port(), 204, 13), raw_pixel(port(), 204, 13)) << "the pixels reach the bitmap";
 }
@@ -202,6 +218,45 @@ TEST_F(LeaderScreenTest, WithoutALoadedScreenSpeechesAreShownAndNothingIsKeptOrD
   call_(CloseLeaderScreen, VM_FN(CloseLeaderScreen));
   EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
   EXPECT_LT(live_blocks(), before) << "the dialog's blocks are let go";
+}
+
+// What the player's files may lack: the portrait, the court or the screen's dialog. The audience
+// goes on: no error box, nothing cut, drawn or left allocated, and the speech still answered (shown
+// when there is a dialog to show it in, else its first line).
+TEST_F(LeaderScreenTest, MissingPicturesOrDialogLeaveTheScreenUnloadedAndTheSpeechAnswered) {
+  struct Case {
+    const char* what;
+    int16_t missing_picture;  // -1 none
+    bool dialog;
+    uint16_t answer;
+  };
+  for (const Case c : {Case{"no portrait", 500 + kPortrait, true, 1}, {"no court", 400, true, 1},
+                       {"no dialog", -1, false, 0}}) {
+    std::vector<MacrscWriterRes> resources = rsc_leader_screen(kPortrait);
+    std::erase_if(resources, [&](const MacrscWriterRes& r) { return r.id == c.missing_picture; });
+    reopen_resources(resources);
+    const uint32_t before = live_blocks();
+    if (c.dialog) {
+      load();
+    } else {
+      call_(LoadLeaderScreen, VM_FN(LoadLeaderScreen), w(kNation));
+    }
+    EXPECT_TRUE(error_texts().empty()) << c.what;
+    EXPECT_EQ(gg_word(gg::g_leaderScreenActive), 0) << c.what;
+    EXPECT_TRUE(palette_calls_.empty()) << c.what;
+    EXPECT_EQ(gg_read16(gg::g_leaderBodyTile), 0) << c.what;
+    for (uint32_t i = 0; i < 28; ++i) EXPECT_EQ(gg_read16(gg::g_leaderFaceTiles, i), 0) << c.what << ", face " << i;
+    gg_set_word(gg::g_leaderMood, 1);
+    const FarPtr text = scratch(0xC200);
+    vm_write_bytes(text, "Hello_a_b", 10);
+    steps_ = {click(1), typed(kReturn)};
+    step_ = 0;
+    EXPECT_EQ(call_(ShowLeaderMessage, VM_FN(ShowLeaderMessage), Dword{text}, w(20), w(139)), c.answer) << c.what;
+    call_(DrawLeaderAnimationFrame, VM_FN(DrawLeaderAnimationFrame), w(0), w(0), w(0));
+    call_(CloseLeaderScreen, VM_FN(CloseLeaderScreen));
+    EXPECT_EQ(live_blocks(), before) << c.what << ": nothing is left allocated";
+    palette_calls_.clear();
+  }
 }
 
 TEST_F(LeaderScreenTest, ASpeechKeepsTheBoxItCovers) {
@@ -408,8 +463,8 @@ TEST_F(LeaderScreenTest, GoldenSpeechOverTheCourt) {
 
 namespace {
 
-// The emissary's request: answered within an audience, asked and refused, a diplomat's visit with
-// its greeting, the requests after an audience, and the end of one.
+// The emissary's request: answered within an audience, asked and refused, the dossier line, a
+// diplomat's visit with its greeting, the requests after an audience, and the end of one.
 class LeaderRequestTest : public LeaderScreenTest {
  protected:
   static constexpr uint32_t kSetMapView = 0x111003E9;
@@ -456,6 +511,31 @@ TEST_F(LeaderRequestTest, AnAnswerIsGivenOnceAndARefusalOpensNoScreen) {
   EXPECT_EQ(request(), -1);
   EXPECT_TRUE(text_dialogs_.empty());
   EXPECT_EQ(gg_word(gg::g_leaderAudienceOpen), 1);
+}
+
+// With an embassy the question has a third line: the nation's dossier, then the question again.
+TEST_F(LeaderRequestTest, TheDossierLineShowsTheDossierAndAsksAgain) {
+  // The dossier waits for a key once its page is up: one is typed.
+  static bool in_dossier = false;
+  const auto type_in_dossier = [](void*, const CallEvent& e) {
+    if (e.callee == VM_FROM(ShowQorDossier)) in_dossier = e.phase == 1;
+    if (e.callee == VM_FROM(FlushInputEvents) && e.phase == 2 && in_dossier)
+      post(window_of(gg_read32(gg::g_reportWindow)), kWmChar, ' ');
+  };
+  ASSERT_EQ(probe_add_listener(ProbeListener{nullptr, type_in_dossier, nullptr}), 0);
+  gg_write16(gg::g_diplomacyStatus, 1 * 8 + kNation, 0x0040);
+  set(0, 0);
+  steps_ = {click(2), typed(kReturn), click(1), typed(kReturn)};
+  forget_entries();
+  EXPECT_EQ(request(), -1) << "refused at the second asking";
+  const std::string asked = std::string("<ask:") + GameRules::kPluralNames[kNation] + ":emissary>_Receive_Refuse_Dossier";
+  ASSERT_EQ(text_dialogs_.size(), 2u);
+  EXPECT_EQ(text_dialogs_[0].copy, asked);
+  EXPECT_EQ(text_dialogs_[1].copy, asked);
+  const auto dossiers = entered(VM_FROM(ShowQorDossier));
+  ASSERT_EQ(dossiers.size(), 1u);
+  EXPECT_EQ(dossiers[0].first, kNation);
+  EXPECT_EQ(gg_read32(gg::g_leaderDialog), 0u);
 }
 
 TEST_F(LeaderRequestTest, ADiplomatsVisitOpensTheScreenWithTheGreetingUnasked) {

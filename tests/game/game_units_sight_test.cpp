@@ -71,6 +71,15 @@ TEST_F(GameSightTest, ASeaUnitSeesOnlyOceanTwoStepsAwayALandUnitAllSixteen) {
   }
 }
 
+// The human has met every nation lately: no audience comes between the sighting and its result.
+void sight_met_lately(uint16_t human) {
+  for (uint16_t n = 0; n < 8; ++n) {
+    gg_write16(gg::g_diplomacyStatus, human * 8u + n, gg_read16(gg::g_diplomacyStatus, human * 8u + n) | 1u);
+    gg_write16(gg::g_diplomacyStatus, n * 8u + human, gg_read16(gg::g_diplomacyStatus, n * 8u + human) | 1u);
+    gg_write16(gg::g_qorContactTurn, n, gg_word(gg::g_gameTurn));
+  }
+}
+
 TEST_F(GameSightTest, AComputerUnitNextToAHumanCityBringsItsStoredUnitsOut) {
   world().island({"0000000000"}, 30, 20);
   world().human(1);
@@ -78,6 +87,7 @@ TEST_F(GameSightTest, AComputerUnitNextToAHumanCityBringsItsStoredUnitsOut) {
   human_city.set_stored_unit(0, 1 | 0x40);
   const CityRecord computer_city = city(4, 38, 20, 3);
   computer_city.set_stored_unit(0, 1);
+  sight_met_lately(1);
   create(2, 1, 32, 20);
   const uint16_t out = call_(FindUnitAtTile, VM_FN(FindUnitAtTile), w(31), w(20));
   ASSERT_NE(out, 0xFFFFu);

@@ -79,8 +79,11 @@ TEST_F(MapTilesTest, ANewTileIsItsSizeZeroPixelsAndTwoSpareBytes) {
   // Blocks come in steps of 32 bytes: 26 pixels and the six bytes fill one, 27 need two.
   EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(26), w(1), w(0)))), 32u);
   EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(27), w(1), w(0)))), 64u);
-  // The size is a 16-bit product, sign-extended: 256 x 128 asks for nearly 4 GiB and gets nothing.
-  EXPECT_EQ(call_(TileNew, VM_FN(TileNew), w(256), w(128), w(0)), 0u);
+  // The size is the whole product: 256 x 128 (32 KiB) and 300 x 300 (past 64 KiB) are tiles; a
+  // negative side asks for nearly 4 GiB and gets nothing.
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(256), w(128), w(0)))), 32768u + 32);
+  EXPECT_EQ(GlobalSize(static_cast<uint16_t>(call_(TileNew, VM_FN(TileNew), w(300), w(300), w(0)))), 90000u + 16);
+  EXPECT_EQ(call_(TileNew, VM_FN(TileNew), w(-20), w(3), w(0)), 0u);
   const uint32_t free_blocks = vm_free_count();
   call_(TileDispose, VM_FN(TileDispose), w(t));
   EXPECT_EQ(vm_free_count(), free_blocks + 1);

@@ -229,7 +229,10 @@ TEST_F(DiplomatTest, TheHumansMenuGreysWhatCannotBeDoneAndActsOnTheChoice) {
 
   world().unit(kHuman, 2, kDiplomat, 31, 22);
   enter(5, kHuman, 2, {5});  // the king: an audience from the diplomat's square; it stays without moves
-  EXPECT_EQ(ai_standin_notes.audiences, (std::vector<std::array<int16_t, 4>>{{3, 31, 22, 1}}));
+  std::vector<std::array<int16_t, 4>> audiences;
+  for (const Entry& e : entries_)
+    if (e.callee == VM_FROM(HoldDiplomaticAudience)) audiences.push_back(e.words);
+  EXPECT_EQ(audiences, (std::vector<std::array<int16_t, 4>>{{3, 31, 22, 1}}));
   EXPECT_TRUE(alive(kHuman, 2));
   EXPECT_EQ(unit_record(kHuman, 2).moves_left(), 0);
 }

@@ -57,6 +57,10 @@ class MoveDialogTest : public ShellDialogTest {
 TEST_F(MoveDialogTest, AHumanShortOfMovementWhoSaysYesAttacks) {
   for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
   world().unit(3, 0, 1, 18, 15);
+  // The two have met lately: no audience comes between the question and the fight.
+  gg_write16(gg::g_diplomacyStatus, kMoverHuman * 8u + 3, 0x0001);
+  gg_write16(gg::g_diplomacyStatus, 3 * 8u + kMoverHuman, 0x0001);
+  gg_write16(gg::g_qorContactTurn, 3, gg_word(gg::g_gameTurn));
   world().unit(kMoverHuman, 0, 1, 15, 15);
   lines_ = {1};
   player_.inputs = {key_input('6'), key_input('6'), key_input('6')};

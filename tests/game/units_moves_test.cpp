@@ -71,7 +71,17 @@ class MoveTest : public ActiveLoopTest {
   std::vector<int16_t> bounds_;
 };
 
+// The human has met every nation lately: no audience comes between a unit's move and its result.
+void moves_met_lately(uint16_t human) {
+  for (uint16_t n = 0; n < 8; ++n) {
+    gg_write16(gg::g_diplomacyStatus, human * 8u + n, gg_read16(gg::g_diplomacyStatus, human * 8u + n) | 1u);
+    gg_write16(gg::g_diplomacyStatus, n * 8u + human, gg_read16(gg::g_diplomacyStatus, n * 8u + human) | 1u);
+    gg_write16(gg::g_qorContactTurn, n, gg_word(gg::g_gameTurn));
+  }
+}
+
 TEST_F(MoveTest, AZoneOfControlRefusesALandStepButNotIntoACityOffAShipOrForADiplomat) {
+  moves_met_lately(kHuman);
   expect_message_boxes();  // a city taken opens the human's city screen, which has no icons here
   gg_set_word(gg::g_gameOptions, 0x01);
   struct Case {
@@ -354,6 +364,10 @@ uint32_t winning_seed(int16_t attack) {
 TEST_F(MoveTest, AHumanShortOfMovementIsAskedWithTheThirdsLeftAndANoKeepsHimOutOfTheFight) {
   for (uint16_t x = 15; x <= 17; ++x) world().improve(x, 15, 0x08);
   world().unit(3, 0, 1, 18, 15);
+  // The two have met lately: no audience comes between the question and the fight.
+  gg_write16(gg::g_diplomacyStatus, kHuman * 8u + 3, 0x0001);
+  gg_write16(gg::g_diplomacyStatus, 3 * 8u + kHuman, 0x0001);
+  gg_write16(gg::g_qorContactTurn, 3, gg_word(gg::g_gameTurn));
   const UnitRecord u = unit(kHuman, 0, 1, 15, 15);
   u.set_goto_x(15);  // a goto to its own square ends at once
   u.set_goto_y(15);
@@ -412,6 +426,7 @@ TEST_F(MoveTest, AWinnerKeepsWhatIsLeftOfItsMovementLessAMoveAndTheBomberNothing
 }
 
 TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsDestroyed) {
+  moves_met_lately(kHuman);
   struct Case {
     const char* what;
     uint16_t attacker_type;
@@ -447,6 +462,7 @@ TEST_F(MoveTest, ACityShrinksUnderAWonAttackFromLandNotFromTheSeaAndAtSizeOneIsD
 }
 
 TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttacks) {
+  moves_met_lately(kHuman);
   world().unit(3, 0, 14, 16, 15).set_counter(1);
   struct Case {
     uint16_t type;

@@ -178,17 +178,21 @@ TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
   std::mt19937 rng(41);
   struct Size {
     int32_t cw, chh, shift;  // shift: pixels from an aligned start of the output
+    int32_t inset;           // columns beside the picture on each side, rows above and below it
   };
   std::vector<Size> sizes;
-  for (int32_t cw = 17; cw <= 47; cw += 3) sizes.push_back({cw, 40, 0});
-  sizes.push_back({9000 + 7, 40, 0});
-  sizes.push_back({1920, 1088, 0});
-  sizes.push_back({1921, 1088, 3});
+  for (int32_t cw = 17; cw <= 47; cw += 3) sizes.push_back({cw, 40, 0, 0});
+  sizes.push_back({9000 + 7, 40, 0, 0});
+  sizes.push_back({1920, 1088, 0, 0});
+  sizes.push_back({1921, 1088, 3, 0});
+  sizes.push_back({1921, 1088, 5, 243});
+  sizes.push_back({47, 40, 1, 5});
   for (const int32_t path : {kCrtAvx2, kCrtAvx512}) {
     if (pres_crt_select_path(path) != path) continue;
-    for (const auto [cw, chh, shift] : sizes) {
+    for (const auto [cw, chh, shift, inset] : sizes) {
       ViewMapping v{};
       pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);
+      v.out_x = inset, v.out_w = cw - 2 * inset, v.out_y = inset / 2, v.out_h = chh - inset;
       CrtScanlines c{};
       pres_crt_setup(&c, &v, cw, chh / 2, chh);
       ASSERT_GE(c.shade_slot[pres_crt_level_at(&c, 0)], 0) << "few levels: the finished-channel tables";
@@ -204,14 +208,68 @@ TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
         }
         src[i] = colour;
       }
+      // With the picture inset, some rows repeat the one two above, drawn at the same level.
+      for (int32_t y = 2; inset > 0 && y < chh; ++y) {
+        if (rng() % 3 == 0) std::copy_n(src.begin() + static_cast<ptrdiff_t>(y - 2) * cw, cw, src.begin() + static_cast<ptrdiff_t>(y) * cw);
+      }
       const Rect all{0, 0, cw, chh};
       pres_crt_apply(&c, src.data(), fast, &all);
       pres_crt_select_path(kCrtPlain);
       pres_crt_apply(&c, src.data(), plain.data(), &all);
       pres_crt_select_path(path);
       ASSERT_TRUE(std::equal(plain.begin(), plain.end(), fast)) << "path " << path << " width " << cw << " shift " << shift;
+      if (inset > 0) {
+        // A rectangle cutting into the columns beside the picture and the rows above it, over
+        // frames cleared apart.
+        const Rect cut{inset / 2 + 1, 3, cw - 7, chh - 2};
+        std::fill(plain.begin(), plain.end(), 0x00ABCDEFu);
+        std::fill(fast, fast + src.size(), 0x00ABCDEFu);
+        pres_crt_apply(&c, src.data(), fast, &cut);
+        pres_crt_select_path(kCrtPlain);
+        pres_crt_apply(&c, src.data(), plain.data(), &cut);
+        pres_crt_select_path(path);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), fast)) << "path " << path << " width " << cw << " cut";
+      }
       pres_crt_free(&c);
     }
+  }
+  pres_crt_select_accelerated(true);
+}
+
+// Every pattern of brightest channels: red, green or blue alone on top, each pair tied and all
+// three tied, at the extremes of the channel range and in between, every pixel new to the look-ups
+// (none equal to its left neighbour), on a full row and a gap row: each path gives every pixel as
+// worked out alone. The vector look-ups fetch the two channels below the brightest, and the
+// brightest comes with the first; a pixel that took the wrong channel's place would show here.
+TEST(PresCrt, EveryBrightestChannelAndEveryTieTakesItsOwnResult) {
+  const uint32_t values[] = {0, 1, 2, 77, 128, 254, 255};
+  std::vector<uint32_t> colours;
+  for (const uint32_t r : values)
+    for (const uint32_t g : values)
+      for (const uint32_t b : values) colours.push_back(r << 16 | g << 8 | b);
+  const int32_t cw = static_cast<int32_t>(colours.size()) + 5, chh = 4;
+  ViewMapping v{};
+  pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);
+  std::vector<uint32_t> src(static_cast<size_t>(cw) * chh);
+  for (int32_t y = 0; y < chh; ++y) {
+    for (int32_t x = 0; x < cw; ++x) {
+      // Rows shifted against each other, so no row repeats one drawn before at its level.
+      src[static_cast<size_t>(y) * cw + x] = colours[static_cast<size_t>(x + 37 * y) % colours.size()];
+    }
+  }
+  for (const int32_t path : {kCrtAvx512, kCrtAvx2, kCrtPlain}) {
+    if (pres_crt_select_path(path) != path) continue;
+    CrtScanlines c{};
+    pres_crt_setup(&c, &v, cw, chh / 2, chh);  // alternate: full and gap rows
+    ASSERT_NE(c.shades, nullptr);
+    std::vector<uint32_t> dst(src.size());
+    const Rect all{0, 0, cw, chh};
+    pres_crt_apply(&c, src.data(), dst.data(), &all);
+    for (size_t i = 0; i < src.size(); ++i) {
+      const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(cw));
+      ASSERT_EQ(dst[i], reference_pixel(c, src[i], y)) << "path " << path << " colour " << std::hex << src[i] << " row " << y;
+    }
+    pres_crt_free(&c);
   }
   pres_crt_select_accelerated(true);
 }

@@ -287,6 +287,22 @@ void GameWorld::body_word(const GameGlobal& table, uint16_t nation, uint16_t bod
   vm_write16(gg_byte_addr(table, 2 * (nation * kBodies + body)), static_cast<uint16_t>(value));
 }
 
+void GameWorld::learn(uint16_t nation, uint16_t advance) {
+  constexpr uint32_t kWords = 5;
+  if (nation >= kGgNations || advance >= 16 * kWords) {
+    ADD_FAILURE() << "no advance " << advance << " for nation " << nation;
+    return;
+  }
+  const uint32_t i = kWords * nation + advance / 16u;
+  gg_write16(gg::g_qorKnownAdvances, i, static_cast<uint16_t>(gg_read16(gg::g_qorKnownAdvances, i) | 1u << (advance % 16)));
+}
+
+bool GameWorld::knows(uint16_t nation, uint16_t advance) {
+  constexpr uint32_t kWords = 5;
+  if (nation >= kGgNations || advance >= 16 * kWords) return false;
+  return (gg_read16(gg::g_qorKnownAdvances, kWords * nation + advance / 16u) >> (advance % 16) & 1u) != 0;
+}
+
 namespace {
 std::vector<std::array<int16_t, 4>> ai_slots(const GameGlobal& x, const GameGlobal& y, const GameGlobal& role,
                                              const GameGlobal& priority, uint32_t first, uint32_t slots) {

@@ -80,6 +80,10 @@ class GameWorld {
   // A word of the computer players' per-body tables of [8 nations][16 bodies] words
   // (g_aiContinentPolicy, g_qorDefensePerContinent); a nation past 7 or a body past 15 fails the test.
   void body_word(const GameGlobal& table, uint16_t nation, uint16_t body, int16_t value);
+  // A nation's known advances (g_qorKnownAdvances: advance a is bit a % 16 of the nation's word a / 16);
+  // a nation past 7 or an advance past 79 fails the test.
+  static void learn(uint16_t nation, uint16_t advance);
+  static bool knows(uint16_t nation, uint16_t advance);
 
   // A nation's computer objectives (32 slots) or strategic goals (16), {x, y, role, priority} slot by
   // slot up to the last one that holds something; an empty slot between has role 255.

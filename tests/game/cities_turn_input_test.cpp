@@ -119,6 +119,20 @@ TEST_F(CityInputTest, EachKeyEndsItsPassAsItsActionSays) {
   }
 }
 
+// Another nation's city is only looked at: its first key or click closes it, and nothing changes.
+TEST_F(CityInputTest, AnotherNationsCityClosesOnTheFirstKey) {
+  constexpr uint32_t kWaitForKeyOrClick = 0x10380C1D;
+  const CityRecord c = city(kScreenOwner, 3);
+  const uint8_t status = c.status();
+  city_input_.key('a').key('#');
+  screen();
+  EXPECT_EQ(c.status(), status);
+  EXPECT_EQ(endings(), (CiEndings{0, 0, 1}));
+  EXPECT_EQ(count(kWaitForKeyOrClick), 1);
+  EXPECT_EQ(city_input_.steps.size(), 1u) << "only the first key was taken";
+  EXPECT_EQ(city_input_.pumps, 0u) << "the human's loop never ran";
+}
+
 // The menu's city commands arrive as the keys they stand for; the Exit button leaves as Enter does,
 // with the click position put out of every region.
 TEST_F(CityInputTest, MenuCommandsAndTheExitButton) {
@@ -164,6 +178,23 @@ TEST_F(CityInputTest, AutomaticProductionAndTheProductionDialog) {
   EXPECT_EQ(gg_word(gg::g_requestCityScreen), 1u);
   EXPECT_EQ(producing(2), 5);
   EXPECT_EQ(endings(), (CiEndings{1, 0, 2}));
+  // On where the automatic choice finds an improvement (advance 12 known, the city in disorder):
+  // the production replaced, the unit type left counted out, the request for the screen dropped, B.
+  gg_write16(gg::g_qorKnownAdvances, 5u * kHuman, 1u << 12);
+  c.set_status(CITY_DISORDER);
+  gg_set_word(gg::g_requestCityScreen, 1);
+  choices.clear();
+  city_input_.key('a');
+  screen();
+  EXPECT_EQ(choices, std::vector<int16_t>{-4});
+  EXPECT_EQ(static_cast<int8_t>(c.production()), -4);
+  EXPECT_EQ(gg_word(gg::g_requestCityScreen), 0u);
+  EXPECT_EQ(producing(2), 4);
+  EXPECT_EQ(endings(), (CiEndings{0, 1, 2}));
+  c.set_status(0);
+  gg_write16(gg::g_qorKnownAdvances, 5u * kHuman, 0);
+  c.set_production(2);
+  gg_write16(gg::g_unitsInProduction, kHuman * 28u + 2, 5);
   // 'c' with another row chosen: the unit type left is counted out, a unit type chosen counted in.
   choices.clear();
   city_input_.production_rows = {0};

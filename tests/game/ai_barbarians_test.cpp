@@ -382,7 +382,9 @@ TEST_F(BarbMoveTest, TheMoveChoiceScoresEachLandSquareOnItsOwnDraw) {
       EXPECT_LT(seed, 5000u);
     }
     const BarbMoveModel m = model(seed, 6);
-    if (c.kinds[2] == 'D') EXPECT_NE(m.result, 3) << "the case shows the Diplomat passed over";
+    if (c.kinds[2] == 'D') {
+      EXPECT_NE(m.result, 3) << "the case shows the Diplomat passed over";
+    }
     EXPECT_EQ(order(kSlot, seed), m.result);
     EXPECT_EQ(draws_, m.draws);
     EXPECT_EQ(u.last_dir(), c.kinds[2] == 'c' ? 255 : m.result) << "kept as the last direction, unless a city is taken";

@@ -65,7 +65,9 @@ class CityInputTest : public CityScreenTurnTest {
     if (e.callee == kCiTitle) self->spacing = static_cast<int16_t>(vm_regs.ax);
   }
   CiEndings endings() const {
-    const auto n = [](uint16_t at) { return std::count(CityTurnMarks::seen.begin(), CityTurnMarks::seen.end(), at); };
+    const auto n = [](uint16_t at) {
+      return static_cast<long>(std::count(CityTurnMarks::seen.begin(), CityTurnMarks::seen.end(), at));
+    };
     // The screen's own positions: the map drawn at A, the screen drawn at A and B (a compute-only
     // call inside, as the production choice makes, passes neither).
     return {n(kCiScreenMap) - 1, n(kCiScreenDrawing) - n(kCiScreenMap), n(kInputMark)};

@@ -59,6 +59,7 @@
 #include "w16/user/w16_paint.h"
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_window.h"
+#include "w16/w16_imports.h"
 
 namespace whole_computer_game {
 
@@ -177,11 +178,16 @@ class WholeComputerGameTest : public ::testing::Test {
     shell_install_game();
   }
 
-  // Whatever waits for a player is answered with its first choice or the Return key.
+  // Whatever waits for a player is answered with its first choice or the Return key, once nothing
+  // is left to paint. A menu's loop drops every message not its own, paints included: a window
+  // outside the menu (the map the shrinking dialog uncovered) stays unpainted until the menu ends,
+  // so its paint must not hold the answer back.
   static uint16_t answer_anything(int32_t all_windows, uint16_t filter_window) {
     const uint16_t window = w16_next_paint_window(all_windows, filter_window);
-    if (window != 0 || gg_read32(gg::g_currentDialogPort) == 0) return window;
+    if (gg_read32(gg::g_currentDialogPort) == 0) return window;
     const auto dialog = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)));
+    const bool menu_leaves_it = gg_word(gg::g_menuActive) == 1 && window != dialog && IsChild(dialog, window) == 0;
+    if (window != 0 && !menu_leaves_it) return window;
     ++g_run.answered;
     if (gg_word(gg::g_menuActive) == 1) w16_queue_post(dialog, 0x0111, 101, 0, 0, 0);
     else w16_queue_post(dialog, 0x0102, 13, 0, 0, 0);

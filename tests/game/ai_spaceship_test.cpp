@@ -423,6 +423,12 @@ TEST_F(SpaceshipTest, TheStarFieldOnASeededRand) {
     EXPECT_NE(bitmap_pixel(ship_port(), x, y), empty);
     EXPECT_NE(bitmap_pixel(ship_port(), x, y), gg_read16(gg::g_starColors, 0));
   }
+  // Star 4, a big one in open space, leaves its two pixels at (210, 140) in the colour index 140 paints.
+  call_(SetPortPixelIndex, VM_FN(SetPortPixelIndex), Dword{ship_port()}, w(300), w(300), w(140));
+  const uint8_t trail = bitmap_pixel(ship_port(), 300, 300);
+  EXPECT_NE(trail, empty);
+  for (const auto& [x, y] : {std::pair{210, 140}, {211, 141}})
+    EXPECT_EQ(bitmap_pixel(ship_port(), x, y), trail) << x << ", " << y;
   EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_starX, 6)), 206 + 4);
   EXPECT_EQ(static_cast<int16_t>(gg_read16(gg::g_starX, 7)), 207 + 3);
   EXPECT_EQ(gg_word(gg::g_starfieldFrame), 2u);

@@ -244,13 +244,8 @@ TEST_F(CityTradeTest, ASaleScrollsTheListToItsTop) {
 
 // The screen after a purchase, drawn again from the record: the production box full.
 TEST_F(CityTradeTest, TheScreenAfterAPurchase) {
-  const uint16_t boxes = make_box_font("TradeBoxes");
-  for (uint32_t slot = 0; slot < gg::g_qorFonts.count; ++slot) gg_write16(gg::g_qorFonts, slot, boxes);
-  const uint16_t dc = realize_game_colours();
-  const uint16_t map = CreateWindow(register_map_window_class(), scratch(0xC0A0), 0, 0, 0, 64, 64, 0, 0, 0, 0);
-  ASSERT_NE(map, 0);
-  vm_write16(gg_addr(gg::g_mapWindowPort), map);
-  world().put_text(gg::g_cityNames, 0, "Avalon");
+  const auto view = open_player_view();
+  ASSERT_NE(view.second, 0);
   const CityRecord c = city(kHuman, 6);
   c.set_production(static_cast<uint8_t>(-5));
   improvement_cost(5, 8);
@@ -273,9 +268,7 @@ TEST_F(CityTradeTest, TheScreenAfterAPurchase) {
   EXPECT_EQ(gold(), 400 - 2 * 57);
   EXPECT_NE(before, after) << "the box filled";
   expect_golden("city_screen_after_purchase.png", after, width, height);
-  vm_write16(gg_addr(gg::g_mapWindowPort), 0);
-  DestroyWindow(map);
-  ReleaseDC(0, dc);
+  close_player_view(view);
 }
 
 }  // namespace

@@ -608,6 +608,13 @@ void GameRules::texts() {
   claim_text(gg::g_strQorDialogClass, kQorDialogClass);
   claim_text(gg::g_strMapWindowTitle, kMapWindowTitle);
   claim_text(gg::g_strMapOrderNoMemory, kMapOrderNoMemory);
+  claim_text(gg::g_openFileFilterTemplate, std::string(kOpenFileFilter));
+  claim_text(gg::g_saveFileFilterTemplate, std::string(kSaveFileFilter));
+  claim_text(gg::g_strOpenDialogTitle, kOpenDialogTitle);
+  claim_text(gg::g_strOpenDefaultExtension, kSavedGameExtension);
+  claim_text(gg::g_strSaveDefaultExtension, kSavedGameExtension);
+  claim_text(gg::g_strNegativeYearSuffix, kNegativeYearLetter);
+  claim_text(gg::g_strYearSuffix, kYearLetter);
   for (const auto& [g, text] : {std::pair{&gg::g_strCityTitlePopulationHead, kCityTitlePopulationHead},
                                 {&gg::g_strCityTitlePopulationTail, kCityTitlePopulationTail},
                                 {&gg::g_strSuperimposeNoPixels, kSuperimposeNoPixels},

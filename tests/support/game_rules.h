@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/game_globals.h"
@@ -414,6 +415,15 @@ class GameRules {
   static constexpr const char* kPopulationNewsMiddle = "[1713]";
   static constexpr const char* kPopulationHundreds = "00";
   static constexpr const char* kPopulationNewsTail = "[172B]";
+  // The saved games' file dialogs: the filters (a description, then its pattern, each ended by a
+  // zero; a zero more ends the list), the open dialog's title and the default extensions, and the
+  // last letter of a proposed file name by the year's sign.
+  static constexpr std::string_view kOpenFileFilter{"Qorvania games (*.SAV)\0*.SAV\0", 29};
+  static constexpr std::string_view kSaveFileFilter = kOpenFileFilter;
+  static constexpr const char* kOpenDialogTitle = "Open a game";
+  static constexpr const char* kSavedGameExtension = "SAV";
+  static constexpr const char* kNegativeYearLetter = "B";
+  static constexpr const char* kYearLetter = "A";
   static constexpr const char* kYearEraNegative = " BT";
   static constexpr const char* kYearEraPositive = " AT";
   static constexpr const char* kEndOfTurn1 = "[47DD]";

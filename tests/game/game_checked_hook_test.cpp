@@ -108,6 +108,18 @@ TEST_F(CheckedHookTest, ABrokenInvariantIsLoggedWithItsTurn) {
   EXPECT_NE(lines()[0].find(" units of type " + type + ","), std::string::npos) << lines()[0];
 }
 
+// Hooks installed with no callback to hand their events to stay as they were, and the log says why
+// nothing is watched.
+TEST_F(CheckedHookTest, WithoutTheInstalledHooksCallbackNothingChanges) {
+  const uint32_t installed = vm_hook_count();
+  lines().clear();
+  EXPECT_EQ(game_checked_install(nullptr), -1);
+  EXPECT_EQ(lines(), std::vector<std::string>{"checked: the watch could not be installed"});
+  EXPECT_EQ(vm_hook_count(), installed);
+  ASSERT_TRUE(play_turn());
+  EXPECT_EQ(call_.trace().front(), "ProcessGameTurn>");
+}
+
 // The snapshot's reader takes back what its writer wrote and refuses bytes that are none.
 TEST(CheckedSnapshotTest, ReadsBackWhatItWroteAndRefusesTheRest) {
   const std::vector<GameImageItem> items = {{"a", {1, 2, 3}}, {"", {}}, {"the map layers", std::vector<uint8_t>(300, 7)}};

@@ -17,6 +17,12 @@ class CheckedHookTest : public ComputerGameTest {
     game_checked_log().lines.clear();
   }
   std::vector<std::string>& lines() { return game_checked_log().lines; }
+  // The last nation and type whose units the counts hold (-1 for none), as an index of the counts.
+  static uint32_t last_counted() {
+    uint32_t at = kGgNations * kGgUnitTypes;
+    while (at > 0 && gg_read16(gg::g_activeUnits, at - 1) == 0) --at;
+    return at - 1;
+  }
   static std::string saved_line(const std::string& file) {
     return "checked: saved " + file + " (" + std::to_string(game_image_items().size()) + " items)";
   }
@@ -96,9 +102,8 @@ TEST_F(CheckedHookTest, WhatTheLoadSetsIsNoDifference) {
 TEST_F(CheckedHookTest, ABrokenInvariantIsLoggedWithItsTurn) {
   play(2, {});
   EXPECT_TRUE(lines().empty());
-  // One more unit counted than the last live nation's table holds.
-  uint32_t at = kGgNations * kGgUnitTypes;
-  while (at > 0 && gg_read16(gg::g_activeUnits, at - 1) == 0) --at;
+  // One more unit counted than the last counting nation's table holds.
+  const uint32_t at = last_counted() + 1;
   ASSERT_GT(at, 0u);
   gg_write16(gg::g_activeUnits, at - 1, static_cast<uint16_t>(gg_read16(gg::g_activeUnits, at - 1) + 1));
   ASSERT_TRUE(play_turn());
@@ -106,6 +111,21 @@ TEST_F(CheckedHookTest, ABrokenInvariantIsLoggedWithItsTurn) {
   const std::string nation = std::to_string((at - 1) / kGgUnitTypes), type = std::to_string((at - 1) % kGgUnitTypes);
   EXPECT_EQ(lines()[0].rfind("checked: turn 3: nation " + nation + " counts ", 0), 0u) << lines()[0];
   EXPECT_NE(lines()[0].find(" units of type " + type + ","), std::string::npos) << lines()[0];
+}
+
+// A loaded game's unit counts are taken as it comes (its starts were another process's): a save
+// whose table leaves one more unit uncounted than the running game's gives no line after the load.
+TEST_F(CheckedHookTest, ALoadedGameIsCountedAsItComes) {
+  play(2, {});
+  const uint32_t at = last_counted() + 1;
+  ASSERT_GT(at, 0u);
+  const uint16_t counted = gg_read16(gg::g_activeUnits, at - 1);
+  gg_write16(gg::g_activeUnits, at - 1, static_cast<uint16_t>(counted - 1));
+  ASSERT_EQ(save("FEWER.SAV"), 1u);
+  gg_write16(gg::g_activeUnits, at - 1, counted);
+  ASSERT_EQ(load("FEWER.SAV"), 1u);
+  ASSERT_TRUE(play_turn());
+  EXPECT_EQ(lines().back(), equal_line("FEWER.SAV")) << "no line after the turn";
 }
 
 // Hooks installed with no callback to hand their events to stay as they were, and the log says why

@@ -78,16 +78,6 @@ class ComputerGameTest : public WorldDialogTest {
     watching_starts_ = false;
     SetUp();
   }
-  // Bytes of a block past its first 64 KiB, through the huge pointer's arithmetic.
-  static void put_huge(FarPtr at, const Bytes& bytes) {
-    for (uint32_t i = 0; i < bytes.size(); ++i) vm_write8(vm_huge_add(at, i), bytes[i]);
-  }
-  static Bytes get_huge(FarPtr at, uint32_t count) {
-    Bytes out(count);
-    for (uint32_t i = 0; i < count; ++i) out[i] = vm_read8(vm_huge_add(at, i));
-    return out;
-  }
-
   // Whatever waits for a player (a menu, a message, a report) is answered with its first choice or
   // a key: a computer game asks nobody, so each one is counted.
   static uint16_t answer_anything(int32_t all_windows, uint16_t filter_window) {

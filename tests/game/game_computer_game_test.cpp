@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game_computer_game_fixture.h"
+#include "support/game_damaged_saves.h"
 
 namespace {
 
@@ -42,56 +43,20 @@ TEST_F(ComputerGameTest, DamagedSavedGamesAreRefusedAndTheRunningGameGoesOn) {
   play(60, {});
   ASSERT_EQ(save("GOOD.SAV"), 1u);
   const Bytes good = files_.contents("GOOD.SAV");
-  // The image as the game saved it, decoded by the game's own code, to damage and encode again.
-  Bytes image(kSaveImageBytes);
-  {
-    const uint16_t block = GlobalAlloc(0x42, kSaveBlockBytes);
-    const FarPtr at = GlobalLock(block);
-    put_huge(at, good);
-    const FarPtr capacity = vm_far_add(GlobalLock(spec_block_), 0x200);
-    vm_write32(capacity, kSaveImageBytes);
-    call_(RLLDecode, VM_FN(RLLDecode), Dword{at}, Dword{static_cast<uint32_t>(good.size())}, Dword{capacity});
-    ASSERT_EQ(vm_read32(capacity), kSaveImageBytes);
-    image = get_huge(at, kSaveImageBytes);
-    GlobalFree(block);
-  }
-  const auto encoded = [&](const Bytes& plain) {
-    const uint16_t block = GlobalAlloc(0x42, kSaveBlockBytes);
-    const FarPtr at = GlobalLock(block);
-    put_huge(at, plain);
-    const FarPtr length = vm_far_add(GlobalLock(spec_block_), 0x200);
-    vm_write32(length, static_cast<uint32_t>(plain.size()));
-    call_(RLLEncode, VM_FN(RLLEncode), Dword{at}, Dword{length});
-    const Bytes out = get_huge(at, vm_read32(length));
-    GlobalFree(block);
-    return out;
-  };
-  // A live unit of the game turned into a type past the table.
-  Bytes bad_type(image);
-  const uint32_t units = static_cast<uint32_t>(world_save_offset(gg::g_units, true));
-  uint32_t live = 0;
-  while (bad_type[units + live * 12 + UnitRecord::k_type] == kGgFreeSlot) ++live;
-  bad_type[units + live * 12 + UnitRecord::k_type] = kGgUnitTypes;
-  struct Case {
-    const char* what;
-    Bytes file;
-  };
-  const std::vector<Case> cases = {
-      {"cut short", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
-      {"a unit type out of range", encoded(bad_type)},
-      {"a decoded length that fits no format", encoded(Bytes(image.begin(), image.end() - 100))},
-  };
+  const std::vector<DamagedSave> cases =
+      game_damaged_saves(good, kRtTestReturn, vm_far_add(GlobalLock(spec_block_), 0x200));
+  ASSERT_EQ(cases.size(), 3u);
   play(61, {});
   const std::vector<GameImageItem> running = game_image_items();
-  for (const Case& c : cases) {
+  for (const DamagedSave& c : cases) {
     SCOPED_TRACE(c.what);
     files_.put("BAD.SAV", c.file);
     text_dialogs_.clear();
     EXPECT_EQ(load("BAD.SAV"), 0xFFFFu);
     ASSERT_EQ(text_dialogs_.size(), 1u);
     EXPECT_EQ(text_dialogs_[0].text, gg_addr(gg::g_strLoadDamaged)) << "the game's own sentence";
-    const std::vector<GameImageItem> after = game_image_items();
-    for (size_t i = 0; i < running.size(); ++i) EXPECT_TRUE(after[i].bytes == running[i].bytes) << running[i].name;
+    for (const GameImageDifference& d : game_image_differences(running, game_image_items()))
+      ADD_FAILURE() << d.item << " changed at byte " << d.byte;
     EXPECT_EQ(files_.contents("BAD.SAV"), c.file);
     EXPECT_EQ(files_.contents("GOOD.SAV"), good);
   }

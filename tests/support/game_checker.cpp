@@ -135,6 +135,22 @@ std::vector<GameImageItem> game_image_items() {
   return items;
 }
 
+std::vector<GameImageDifference> game_image_differences(const std::vector<GameImageItem>& expected,
+                                                        const std::vector<GameImageItem>& actual) {
+  std::vector<GameImageDifference> out;
+  for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    if (i >= expected.size() || i >= actual.size()) {
+      out.push_back({i < expected.size() ? expected[i].name : actual[i].name, 0});
+      continue;
+    }
+    const std::vector<uint8_t>& a = expected[i].bytes;
+    const std::vector<uint8_t>& b = actual[i].bytes;
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (a.size() != b.size() || at != a.end()) out.push_back({expected[i].name, static_cast<uint32_t>(at - a.begin())});
+  }
+  return out;
+}
+
 void game_scramble_image_items() {
   const SaveLayout layout = world_saved_game_layout();
   for (uint32_t r = 0; r < layout.count; ++r)

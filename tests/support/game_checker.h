@@ -34,6 +34,14 @@ struct GameImageItem {
   std::vector<uint8_t> bytes;
 };
 std::vector<GameImageItem> game_image_items();
+// Where two images differ: each item whose bytes differ, with the first byte that does (an item
+// missing from one side, or shorter, differs at the byte where it ends).
+struct GameImageDifference {
+  std::string item;
+  uint32_t byte;
+};
+std::vector<GameImageDifference> game_image_differences(const std::vector<GameImageItem>& expected,
+                                                        const std::vector<GameImageItem>& actual);
 // Every item of the image, the turn and the map layers overwritten with a pattern, so that an item a
 // load leaves out shows.
 void game_scramble_image_items();

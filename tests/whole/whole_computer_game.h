@@ -3,8 +3,9 @@
 // new world is made and set up with the first answer of every question (whatever waits for a player
 // is answered at once), and from the first turn every nation is the computer's. Between two turns
 // the checker reads the world, the kept turns' saves are taken, and every 50th turn a save and a
-// load must give back every item of the image; the run stops at its last turn (400 unless set) or
-// the game's end, and the process ends with the program's exit code. The tests and the benchmark
+// load must give back every item of the image (and, when asked, damaged saves are loaded once);
+// the run stops at its last turn (400 unless set) or the game's end, and the process ends with
+// the program's exit code. The tests and the benchmark
 // of the whole program's computer game share it.
 #pragma once
 #include <gtest/gtest.h>
@@ -44,10 +45,12 @@
 #include "machine/vm_frame.h"
 #include "machine/vm_regs.h"
 #include "options/options_routines.h"
+#include "present/present_routines.h"
 #include "startup/settings_store.h"
 #include "startup/startup_entry.h"
 #include "support/edition_writer.h"
 #include "support/game_checker.h"
+#include "support/game_damaged_saves.h"
 #include "support/host_double.h"
 #include "support/host_files_memory.h"
 #include "support/host_input_double.h"
@@ -67,6 +70,16 @@ constexpr uint32_t kTurnLimit = 400, kSaveEvery = 50;
 constexpr uint64_t kStepLimit = 4'000'000'000;  // a program left waiting for input that never comes
 constexpr uint32_t kWinMainReturn = 0x10080123;  // the turn loop's call in WinMain
 
+// A damaged save loaded into the running game: what the load answered, the sentences it showed,
+// the items it changed, and whether both files kept their bytes.
+struct DamagedLoad {
+  std::string what;
+  uint32_t result = 0;
+  std::vector<FarPtr> sentences;
+  std::vector<GameImageDifference> changed;
+  bool files_kept = false;
+};
+
 // What the run saw, and the checker's state: filled by the hooks on the game's turn and on a
 // nation's start while the program runs.
 struct ComputerRun {
@@ -83,6 +96,10 @@ struct ComputerRun {
   int32_t fault_kind = 0;
   std::string fault;
   uint32_t answered = 0;
+  uint32_t damaged_at = 0;            // the turn the damaged saves are loaded at (0: none)
+  std::vector<DamagedLoad> damaged;
+  uint32_t good_load = 0;             // the good save's load after them
+  std::vector<FarPtr>* sentences = nullptr;  // the texts ShowTextDialog is shown while set
 };
 inline ComputerRun g_run;
 inline uint32_t g_last_turn = kTurnLimit;  // the turn the run stops at
@@ -94,6 +111,35 @@ inline FarPtr save_spec(const std::string& name) {
   vm_write16(vm_far_add(s, file_spec::kPathLength), static_cast<uint16_t>(path.size()));
   vm_write_bytes(vm_far_add(s, file_spec::kPath), path.c_str(), static_cast<uint32_t>(path.size() + 1));
   return s;
+}
+
+// A good save, then each of its damaged copies loaded into the running game, then the good one.
+inline void load_damaged_saves() {
+  if ((rt_call_caller_pops(QorSaveGame, kWinMainReturn, save_spec("GOOD.SAV")) & 0xFFFFu) != 1) {
+    g_run.failures.push_back("the good game not saved");
+    return;
+  }
+  const std::vector<uint8_t> good = g_run.files->contents("GOOD.SAV");
+  const std::vector<DamagedSave> cases =
+      game_damaged_saves(good, kWinMainReturn, vm_far_add(GlobalLock(g_run.spec_block), 0x200));
+  if (cases.size() != 3) g_run.failures.push_back("no damaged saves made");
+  for (const DamagedSave& c : cases) {
+    DamagedLoad d;
+    d.what = c.what;
+    g_run.files->put("BAD.SAV", c.file);
+    const std::vector<GameImageItem> running = game_image_items();
+    // The load runs inside the turn's hook, whose reentry flag would drop the hook on the
+    // sentence it shows: the flag is let go around it.
+    g_run.sentences = &d.sentences;
+    present_routines.reentry_leave();
+    d.result = rt_call_caller_pops(QorLoadGame, kWinMainReturn, save_spec("BAD.SAV")) & 0xFFFFu;
+    present_routines.reentry_enter(2, 0);
+    g_run.sentences = nullptr;
+    d.changed = game_image_differences(running, game_image_items());
+    d.files_kept = g_run.files->contents("BAD.SAV") == c.file && g_run.files->contents("GOOD.SAV") == good;
+    g_run.damaged.push_back(std::move(d));
+  }
+  g_run.good_load = rt_call_caller_pops(QorLoadGame, kWinMainReturn, save_spec("GOOD.SAV")) & 0xFFFFu;
 }
 
 // Between two turns: the checker, the kept saves, and every 50th turn a save and a load that must
@@ -108,6 +154,7 @@ inline void between_turns() {
   }
   g_run.seen.turns = turn;
   game_look(g_run.seen);
+  if (turn == g_run.damaged_at) load_damaged_saves();
   if (g_run.keep.count(turn) != 0 &&
       (rt_call_caller_pops(QorSaveGame, kWinMainReturn, save_spec("KEPT.SAV")) & 0xFFFFu) == 1)
     g_run.saved[turn] = g_run.files->contents("KEPT.SAV");
@@ -131,6 +178,10 @@ inline void between_turns() {
 }
 
 inline int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
+  if (record == VM_FN(ShowTextDialog)) {
+    if (g_run.sentences != nullptr) g_run.sentences->push_back(vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 6))));
+    return 0;
+  }
   if (record == VM_FN(InitQorvania)) {
     if (event == kVmHookEventEntry) g_run.starting = vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6))) & 7u;
     else g_run.checker.count_start(g_run.starting);
@@ -211,9 +262,10 @@ class WholeComputerGameTest : public ::testing::Test {
     real_begin = real.begin_game;
     services.begin_game = [] {
       w16_set_queue_hooks(&w16_window_filter, &WholeComputerGameTest::answer_anything, &w16_dispatch_to_window);
-      const uint32_t keys[] = {VM_FN(ProcessGameTurn)->address, VM_FN(InitQorvania)->address};
-      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry | kVmHookOnLeave};
-      vm_set_call_hooks(keys, flags, 2, &on_call);
+      const uint32_t keys[] = {VM_FN(ProcessGameTurn)->address, VM_FN(InitQorvania)->address,
+                               VM_FN(ShowTextDialog)->address};
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry};
+      vm_set_call_hooks(keys, flags, 3, &on_call);
       g_run.spec_block = GlobalAlloc(0x42, 0x400);
       real_begin();
     };

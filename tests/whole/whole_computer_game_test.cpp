@@ -1,5 +1,6 @@
 // The whole program's computer game: four hundred turns or the game's end with every invariant
-// held and a save and load every 50th turn, and one clock seed one game.
+// held and a save and load every 50th turn, one clock seed one game, and damaged saves refused
+// on the way.
 #include "whole/whole_computer_game.h"
 
 namespace {
@@ -42,6 +43,26 @@ TEST_F(WholeComputerGameTest, OneClockSeedOneGameAnotherSeedAnotherWorld) {
   for (const uint32_t turn : {1u, 50u, 200u}) EXPECT_TRUE(first.at(turn) == second.at(turn)) << "turn " << turn;
   ASSERT_EQ(other.count(1), 1u);
   EXPECT_FALSE(other.at(1) == first.at(1));
+}
+
+// Damaged saves loaded into the whole program's running game: each refused with the game's own
+// sentence, the world and both files as they were; the good save loads after and the game goes on.
+TEST_F(WholeComputerGameTest, DamagedSavedGamesAreRefusedAndTheRunningGameGoesOn) {
+  g_run.damaged_at = 60;
+  g_last_turn = 62;
+  run(1234);
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
+  for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
+  ASSERT_EQ(g_run.damaged.size(), 3u);
+  for (const DamagedLoad& d : g_run.damaged) {
+    SCOPED_TRACE(d.what);
+    EXPECT_EQ(d.result, 0xFFFFu);
+    EXPECT_EQ(d.sentences, std::vector<FarPtr>{gg_addr(gg::g_strLoadDamaged)}) << "the game's own sentence, once";
+    for (const GameImageDifference& c : d.changed) ADD_FAILURE() << c.item << " changed at byte " << c.byte;
+    EXPECT_TRUE(d.files_kept) << "the damaged and the good file as they were";
+  }
+  EXPECT_EQ(g_run.good_load, 1u);
+  EXPECT_EQ(g_run.seen.turns, 62u) << "the game went on";
 }
 
 }  // namespace

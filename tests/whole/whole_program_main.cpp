@@ -1,12 +1,9 @@
 // The whole program's executable (qor64_whole.exe): qor64.exe's libraries and entry with the whole
 // program in the game's place. Only that target compiles this source. The program's log goes to
 // the file QOR_WHOLE_LOG names, a line at a time, so a run that is stopped still leaves it.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "options/options_routines.h"
 #include "startup/startup_routines.h"
+#include "whole/whole_log_file.h"
 #include "whole/whole_program.h"
 
 namespace {
@@ -14,15 +11,7 @@ namespace {
 void install_upper_layers() {
   options_install_routines();
   whole_program_install();
-  if (const char* path = std::getenv("QOR_WHOLE_LOG"); path != nullptr && *path != '\0') {
-    static const std::string log_path = path;
-    whole_program_log().on_line = [](const std::string& line) {
-      if (std::FILE* f = std::fopen(log_path.c_str(), "ab")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-      }
-    };
-  }
+  if (auto writer = whole_log_file()) whole_program_log().on_line = std::move(writer);
 }
 
 // Runs among the program's static initialisers, before wWinMain reads the table.

@@ -1,0 +1,162 @@
+// The checked program's watch inside a computer game: a save's snapshot beside it, a load
+// compared with it item by item, a broken invariant after a turn, each as its log line; and the
+// hooks installed before it still see what they asked for.
+#include "game/world/world_sound.h"
+#include "game_computer_game_fixture.h"
+#include "present/probe.h"
+#include "support/game_checked_hook.h"
+
+namespace {
+
+class CheckedHookTest : public ComputerGameTest {
+ protected:
+  void SetUp() override {
+    ComputerGameTest::SetUp();
+    new_game(9);
+    ASSERT_EQ(game_checked_install(&core_call_event_hook), 0);
+    game_checked_log().lines.clear();
+  }
+  std::vector<std::string>& lines() { return game_checked_log().lines; }
+  // The last nation and type whose units the counts hold (-1 for none), as an index of the counts.
+  static uint32_t last_counted() {
+    uint32_t at = kGgNations * kGgUnitTypes;
+    while (at > 0 && gg_read16(gg::g_activeUnits, at - 1) == 0) --at;
+    return at - 1;
+  }
+  static std::string saved_line(const std::string& file) {
+    return "checked: saved " + file + " (" + std::to_string(game_image_items().size()) + " items)";
+  }
+  static std::string equal_line(const std::string& file) {
+    return "checked: loaded " + file + ": the world equals the world saved";
+  }
+};
+
+// A save writes its snapshot beside it; a load after a turn has changed the world finds every item
+// as saved. The probes' own hook on the turn still reports its entry, and nothing it did not ask for.
+TEST_F(CheckedHookTest, TheWorldLoadedEqualsTheWorldSaved) {
+  play(3, {});
+  EXPECT_TRUE(lines().empty()) << lines().front();
+  ASSERT_EQ(save("A.SAV"), 1u);
+  EXPECT_EQ(lines(), std::vector<std::string>{saved_line("A.SAV")});
+  ASSERT_TRUE(files_.has("A.SAV.check"));
+  std::vector<GameImageItem> snapshot;
+  ASSERT_TRUE(game_checked_read_snapshot(files_.contents("A.SAV.check"), &snapshot));
+  EXPECT_TRUE(game_image_differences(snapshot, game_image_items()).empty());
+
+  ASSERT_TRUE(play_turn());
+  std::vector<std::string> turn_events;
+  for (const std::string& e : call_.trace())
+    if (e.rfind("ProcessGameTurn", 0) == 0) turn_events.push_back(e);
+  EXPECT_EQ(turn_events, std::vector<std::string>{"ProcessGameTurn>"}) << "the turn's probe, entry only";
+  EXPECT_GT(call_.trace().size(), 1u) << "the other probes' events";
+  ASSERT_EQ(load("A.SAV"), 1u);
+  EXPECT_EQ(lines().back(), equal_line("A.SAV"));
+  EXPECT_EQ(lines().size(), 2u);
+}
+
+// A file replaced behind the checker's back: each item that differs from the snapshot has its
+// line, with the first byte that differs; a save with no snapshot beside it says so; a refused
+// load and a save that wrote nothing leave no line.
+TEST_F(CheckedHookTest, AnItemChangedAfterTheSaveIsNamedWithItsByte) {
+  play(2, {});
+  ASSERT_EQ(save("A.SAV"), 1u);
+  gg_write16(gg::g_treasury, 3, static_cast<uint16_t>(gg_read16(gg::g_treasury, 3) ^ 0x0100));
+  const FarPtr map = gg_read32(gg::g_lpScreenBuffer);
+  vm_write8(vm_huge_add(map, 40000), static_cast<uint8_t>(vm_read8(vm_huge_add(map, 40000)) ^ 1));
+  ASSERT_EQ(save("B.SAV"), 1u);
+  files_.put("A.SAV", files_.contents("B.SAV"));
+  lines().clear();
+  ASSERT_EQ(load("A.SAV"), 1u);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: loaded A.SAV: g_treasury differs at byte 7",
+                                               "checked: loaded A.SAV: the map layers differs at byte 40000"}));
+
+  files_.drop("B.SAV.check");
+  lines().clear();
+  ASSERT_EQ(load("B.SAV"), 1u);
+  EXPECT_EQ(lines(), std::vector<std::string>{"checked: loaded B.SAV: no snapshot beside it"});
+
+  lines().clear();
+  files_.put("C.SAV", {1, 2, 3});
+  text_dialogs_.clear();
+  EXPECT_EQ(load("C.SAV"), 0xFFFFu);
+  files_.fail_opens = true;
+  EXPECT_EQ(save("D.SAV"), 0xFFFFu);
+  files_.fail_opens = false;
+  EXPECT_TRUE(lines().empty()) << lines().front();
+}
+
+// What the load itself sets is no difference: a game saved at turn 0 comes back at turn -1, and
+// the running game's sound option stays on over a save made without it.
+TEST_F(CheckedHookTest, WhatTheLoadSetsIsNoDifference) {
+  gg_set_word(gg::g_gameOptions, gg_read16(gg::g_gameOptions) & ~kSoundOptionBit);
+  ASSERT_EQ(gg_word(gg::g_gameTurn), 0u);
+  ASSERT_EQ(save("ZERO.SAV"), 1u);
+  gg_set_word(gg::g_gameOptions, gg_read16(gg::g_gameOptions) | kSoundOptionBit);
+  ASSERT_EQ(load("ZERO.SAV"), 1u);
+  ASSERT_EQ(gg_word(gg::g_gameTurn), 0xFFFFu);
+  ASSERT_NE(gg_read16(gg::g_gameOptions) & kSoundOptionBit, 0u);
+  EXPECT_EQ(lines().back(), equal_line("ZERO.SAV"));
+}
+
+// After a turn, a broken invariant has its line with the turn; a sound turn has none.
+TEST_F(CheckedHookTest, ABrokenInvariantIsLoggedWithItsTurn) {
+  play(2, {});
+  EXPECT_TRUE(lines().empty());
+  // One more unit counted than the last counting nation's table holds.
+  const uint32_t at = last_counted() + 1;
+  ASSERT_GT(at, 0u);
+  gg_write16(gg::g_activeUnits, at - 1, static_cast<uint16_t>(gg_read16(gg::g_activeUnits, at - 1) + 1));
+  ASSERT_TRUE(play_turn());
+  ASSERT_EQ(lines().size(), 1u);
+  const std::string nation = std::to_string((at - 1) / kGgUnitTypes), type = std::to_string((at - 1) % kGgUnitTypes);
+  EXPECT_EQ(lines()[0].rfind("checked: turn 3: nation " + nation + " counts ", 0), 0u) << lines()[0];
+  EXPECT_NE(lines()[0].find(" units of type " + type + ","), std::string::npos) << lines()[0];
+}
+
+// A loaded game's unit counts are taken as it comes (its starts were another process's): a save
+// whose table leaves one more unit uncounted than the running game's gives no line after the load.
+TEST_F(CheckedHookTest, ALoadedGameIsCountedAsItComes) {
+  play(2, {});
+  const uint32_t at = last_counted() + 1;
+  ASSERT_GT(at, 0u);
+  const uint16_t counted = gg_read16(gg::g_activeUnits, at - 1);
+  gg_write16(gg::g_activeUnits, at - 1, static_cast<uint16_t>(counted - 1));
+  ASSERT_EQ(save("FEWER.SAV"), 1u);
+  gg_write16(gg::g_activeUnits, at - 1, counted);
+  ASSERT_EQ(load("FEWER.SAV"), 1u);
+  ASSERT_TRUE(play_turn());
+  EXPECT_EQ(lines().back(), equal_line("FEWER.SAV")) << "no line after the turn";
+}
+
+// Hooks installed with no callback to hand their events to stay as they were, and the log says why
+// nothing is watched.
+TEST_F(CheckedHookTest, WithoutTheInstalledHooksCallbackNothingChanges) {
+  const uint32_t installed = vm_hook_count();
+  lines().clear();
+  EXPECT_EQ(game_checked_install(nullptr), -1);
+  EXPECT_EQ(lines(), std::vector<std::string>{"checked: the watch could not be installed"});
+  EXPECT_EQ(vm_hook_count(), installed);
+  ASSERT_TRUE(play_turn());
+  EXPECT_EQ(call_.trace().front(), "ProcessGameTurn>");
+}
+
+// The snapshot's reader takes back what its writer wrote and refuses bytes that are none.
+TEST(CheckedSnapshotTest, ReadsBackWhatItWroteAndRefusesTheRest) {
+  const std::vector<GameImageItem> items = {{"a", {1, 2, 3}}, {"", {}}, {"the map layers", std::vector<uint8_t>(300, 7)}};
+  const std::vector<uint8_t> bytes = game_checked_snapshot(items);
+  std::vector<GameImageItem> back;
+  ASSERT_TRUE(game_checked_read_snapshot(bytes, &back));
+  ASSERT_EQ(back.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(back[i].name, items[i].name);
+    EXPECT_EQ(back[i].bytes, items[i].bytes);
+  }
+  std::vector<uint8_t> longer(bytes), wrong(bytes);
+  longer.push_back(0);
+  wrong[0] = 'X';
+  for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), longer, wrong,
+                                          std::vector<uint8_t>{'Q', 'C', 'H', 'K', 0xFF, 0xFF, 0xFF, 0xFF}})
+    EXPECT_FALSE(game_checked_read_snapshot(bad, &back));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The checked program's watch: its call hooks, the snapshot file and the comparison.
+#include "support/game_checked_hook.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/game_globals.h"
+#include "game/world/world_file_spec.h"
+#include "game/world/world_sound.h"
+#include "host/host_files.h"
+#include "machine/vm_functable.h"
+#include "machine/vm_memory.h"
+#include "machine/vm_regs.h"
+#include "w16/kernel/w16_dos.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'C', 'H', 'K'};
+constexpr uint16_t kSaved = 1;  // QorSaveGame's and QorLoadGame's answer when a file was written or taken
+
+struct Watch {
+  VmCallHook forward = nullptr;
+  std::vector<uint8_t> forward_flags;  // by position: what the hooks installed before asked for
+  GameChecker checker;
+  bool counted = false;  // the checker has counted the starts of the world in play
+  uint16_t starting = 0;  // the nation InitQorvania is starting
+};
+Watch g_watch;
+
+void say(const std::string& line) {
+  GameCheckedLog& log = game_checked_log();
+  log.lines.push_back(line);
+  if (log.on_line) log.on_line(line);
+}
+
+// The first argument of a far framed function, from its BP.
+FarPtr far_argument(uint16_t bp) { return vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 6))); }
+
+// The host's name of the file a FileSpec names, or "" when the path names none.
+std::string file_name(FarPtr spec) {
+  char name[16] = {};
+  return w16_dos_file_name(vm_far_add(spec, file_spec::kPath), name, sizeof name) == 0 ? std::string(name)
+                                                                                        : std::string();
+}
+
+bool write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const int32_t slot = host_file_open(name.c_str(), 1, 1, 1);
+  if (slot < 0) return false;
+  uint32_t done = 0;
+  while (done < bytes.size()) {
+    const int32_t n = host_file_write(slot, bytes.data() + done, static_cast<uint32_t>(bytes.size() - done));
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return host_file_close(slot) == 0 && done == bytes.size();
+}
+
+bool read_file(const std::string& name, std::vector<uint8_t>* bytes) {
+  const int32_t slot = host_file_open(name.c_str(), 0, 0, 0);
+  if (slot < 0) return false;
+  const int32_t size = host_file_size(slot);
+  bytes->assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+  uint32_t done = 0;
+  while (done < bytes->size()) {
+    const int32_t n = host_file_read(slot, bytes->data() + done, static_cast<uint32_t>(bytes->size() - done));
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  host_file_close(slot);
+  return size >= 0 && done == bytes->size();
+}
+
+void on_saved(FarPtr spec) {
+  const std::string name = file_name(spec);
+  const std::vector<GameImageItem> items = game_image_items();
+  if (name.empty() || !write_file(name + ".check", game_checked_snapshot(items))) {
+    say("checked: saved " + name + ": the snapshot could not be written");
+    return;
+  }
+  say("checked: saved " + name + " (" + std::to_string(items.size()) + " items)");
+}
+
+// The world as loaded, with what the load itself sets put back as the save had it: a game saved
+// at turn 0 comes back at turn -1 (the turn loop's first step brings it to 0), and the running
+// game's sound option is kept on.
+std::vector<GameImageItem> loaded_items(const std::vector<GameImageItem>& saved) {
+  std::vector<GameImageItem> items = game_image_items();
+  for (GameImageItem& item : items) {
+    const auto was = std::find_if(saved.begin(), saved.end(), [&](const GameImageItem& s) { return s.name == item.name; });
+    if (was == saved.end() || was->bytes.empty() || item.bytes.empty()) continue;
+    if (item.name == gg::g_gameTurn.name && was->bytes == std::vector<uint8_t>{0, 0} &&
+        item.bytes == std::vector<uint8_t>{0xFF, 0xFF})
+      item.bytes = was->bytes;
+    if (item.name == gg::g_gameOptions.name && (was->bytes[0] & kSoundOptionBit) == 0) item.bytes[0] &= ~kSoundOptionBit;
+  }
+  return items;
+}
+
+void on_loaded(FarPtr spec) {
+  const std::string name = file_name(spec);
+  g_watch.checker.count_starts();
+  g_watch.counted = true;
+  std::vector<uint8_t> bytes;
+  std::vector<GameImageItem> saved;
+  if (name.empty() || !read_file(name + ".check", &bytes) || !game_checked_read_snapshot(bytes, &saved)) {
+    say("checked: loaded " + name + ": no snapshot beside it");
+    return;
+  }
+  const std::vector<GameImageDifference> differences = game_image_differences(saved, loaded_items(saved));
+  if (differences.empty()) say("checked: loaded " + name + ": the world equals the world saved");
+  for (const GameImageDifference& d : differences)
+    say("checked: loaded " + name + ": " + d.item + " differs at byte " + std::to_string(d.byte));
+}
+
+void on_turn(uint8_t event) {
+  if (event == kVmHookEventEntry) {
+    if (!g_watch.counted) g_watch.checker.count_starts();
+    g_watch.counted = true;
+    return;
+  }
+  const std::string broken = g_watch.checker.broken_invariant();
+  if (!broken.empty()) say("checked: turn " + std::to_string(gg_word(gg::g_gameTurn)) + ": " + broken);
+}
+
+int32_t on_call(uint16_t position, uint8_t event, const FunctionRecord* record, uint32_t return_address, uint16_t bp,
+                uint16_t sp) {
+  const uint8_t asked = event == kVmHookEventEntry ? kVmHookOnEntry : kVmHookOnLeave;
+  if (position < g_watch.forward_flags.size() && (g_watch.forward_flags[position] & asked) != 0)
+    g_watch.forward(position, event, record, return_address, bp, sp);
+  if (record == VM_FN(ProcessGameTurn)) {
+    on_turn(event);
+  } else if (record == VM_FN(InitQorvania)) {
+    if (event == kVmHookEventEntry) g_watch.starting = vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 6))) & 7u;
+    else g_watch.checker.count_start(g_watch.starting);
+  } else if (event == kVmHookEventLeave && vm_regs.ax == kSaved) {
+    if (record == VM_FN(QorSaveGame)) on_saved(far_argument(bp));
+    else if (record == VM_FN(QorLoadGame)) on_loaded(far_argument(bp));
+  }
+  return 0;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+GameCheckedLog& game_checked_log() {
+  static GameCheckedLog log;
+  return log;
+}
+
+int32_t game_checked_install(VmCallHook forward) {
+  // The machine tells a key's position and flags but not the keys: the game's functions are asked.
+  const uint32_t n = vm_hook_count();
+  std::vector<uint32_t> keys(n, 0);
+  std::vector<uint8_t> flags(n, 0);
+  uint32_t found = 0;
+  for (const FunctionRecord& f : vm_function_table) {
+    const CallHookSlot* slot = vm_find_hook(f.address);
+    if (slot == nullptr || slot->hook_index >= n || keys[slot->hook_index] != 0) continue;
+    keys[slot->hook_index] = f.address;
+    flags[slot->hook_index] = slot->flags;
+    ++found;
+  }
+  if (found != n || (n != 0 && forward == nullptr)) {
+    say("checked: the watch could not be installed");
+    return -1;
+  }
+  const std::vector<uint32_t> before_keys = keys;
+  const std::vector<uint8_t> before_flags = flags;
+  const struct {
+    const FunctionRecord* record;
+    uint8_t flags;
+  } watched[] = {
+      {VM_FN(InitQorvania), kVmHookOnEntry | kVmHookOnLeave},
+      {VM_FN(ProcessGameTurn), kVmHookOnEntry | kVmHookOnLeave},
+      {VM_FN(QorLoadGame), kVmHookOnLeave},
+      {VM_FN(QorSaveGame), kVmHookOnLeave},
+  };
+  for (const auto& w : watched) {
+    const auto at = std::find(keys.begin(), keys.end(), w.record->address);
+    if (at != keys.end()) {
+      flags[static_cast<size_t>(at - keys.begin())] |= w.flags;
+    } else {
+      keys.push_back(w.record->address);
+      flags.push_back(w.flags);
+    }
+  }
+  g_watch = Watch{};
+  g_watch.forward = forward;
+  g_watch.forward_flags = before_flags;
+  if (vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &on_call) == 0) return 0;
+  g_watch = Watch{};
+  vm_set_call_hooks(before_keys.data(), before_flags.data(), n, forward);
+  say("checked: the watch could not be installed");
+  return -1;
+}
+
+// The snapshot: "QCHK", the item count, then each item's name length, name, byte count and bytes,
+// the numbers in four bytes, low byte first.
+std::vector<uint8_t> game_checked_snapshot(const std::vector<GameImageItem>& items) {
+  std::vector<uint8_t> out(kMagic, kMagic + 4);
+  put32(out, static_cast<uint32_t>(items.size()));
+  for (const GameImageItem& item : items) {
+    put32(out, static_cast<uint32_t>(item.name.size()));
+    out.insert(out.end(), item.name.begin(), item.name.end());
+    put32(out, static_cast<uint32_t>(item.bytes.size()));
+    out.insert(out.end(), item.bytes.begin(), item.bytes.end());
+  }
+  return out;
+}
+
+bool game_checked_read_snapshot(const std::vector<uint8_t>& bytes, std::vector<GameImageItem>* items) {
+  size_t at = 0;
+  const auto get32 = [&](uint32_t* v) {
+    if (bytes.size() - at < 4) return false;
+    *v = 0;
+    for (int i = 0; i < 4; ++i) *v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+    at += 4;
+    return true;
+  };
+  uint32_t count = 0;
+  if (bytes.size() < 4 || !std::equal(kMagic, kMagic + 4, bytes.begin())) return false;
+  at = 4;
+  if (!get32(&count)) return false;
+  items->clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    GameImageItem item;
+    uint32_t length = 0;
+    if (!get32(&length) || bytes.size() - at < length) return false;
+    item.name.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length));
+    at += length;
+    if (!get32(&length) || bytes.size() - at < length) return false;
+    item.bytes.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length));
+    at += length;
+    items->push_back(std::move(item));
+  }
+  return at == bytes.size();
+}

@@ -1,0 +1,36 @@
+// The checked program's watch over a running game, from inside the program: after every save that
+// wrote a file, every item of the saved-game image as the world holds it goes into a file beside
+// the save (its name + ".check"); after every load that took a file, the world is compared with
+// that snapshot item by item; after every game turn, the checker's invariants are run. What it
+// finds goes to its log a line at a time:
+//   checked: saved <file> (<n> items)
+//   checked: loaded <file>: the world equals the world saved
+//   checked: loaded <file>: <item> differs at byte <k>      (one line for each item that differs)
+//   checked: loaded <file>: no snapshot beside it
+//   checked: turn <t>: <the broken invariant>              (only when one breaks)
+//   checked: the watch could not be installed
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/vm_frame.h"
+#include "support/game_checker.h"
+
+struct GameCheckedLog {
+  std::vector<std::string> lines;
+  std::function<void(const std::string&)> on_line;  // when set, sees each line as it is written
+};
+GameCheckedLog& game_checked_log();
+
+// Adds the watch to the call hooks installed now, which keep their positions and flags: each
+// event one of them asked for is handed to `forward` (their installer's callback) as before. The
+// checker starts afresh. 0, or -1 when the machine cannot hold them all or an installed hook is
+// no game function's (the hooks are then as they were, and the log says so).
+int32_t game_checked_install(VmCallHook forward);
+
+// The snapshot file's bytes for a list of items, and the items back from them (false for bytes
+// that are no snapshot).
+std::vector<uint8_t> game_checked_snapshot(const std::vector<GameImageItem>& items);
+bool game_checked_read_snapshot(const std::vector<uint8_t>& bytes, std::vector<GameImageItem>* items);

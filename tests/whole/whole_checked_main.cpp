@@ -1,0 +1,38 @@
+// The checked program (qor64_checked.exe): qor64.exe itself, the game installed as its own source
+// installs it, with the checked watch of tests/support added to the call hooks once the
+// presentations' probes are in place: every save's snapshot beside it, every load compared with
+// it, the invariants after every turn. The watch's log goes to the file QOR_WHOLE_LOG names, a
+// line at a time. Only that target compiles this source.
+#include "game/shell/shell_main.h"
+#include "options/options_routines.h"
+#include "present/probe.h"
+#include "startup/startup_entry.h"
+#include "startup/startup_routines.h"
+#include "support/game_checked_hook.h"
+#include "whole/whole_log_file.h"
+
+namespace {
+
+void (*g_begin_game)() = nullptr;
+
+// The probes are installed by the time the game begins: the watch joins them, handing their
+// events on to the probes' own callback.
+void begin_checked_game() {
+  game_checked_install(&core_call_event_hook);
+  g_begin_game();
+}
+
+void install_upper_layers() {
+  options_install_routines();
+  shell_install_game();
+  game_checked_log().on_line = whole_log_file();
+  StartupEntryServices& services = startup_entry_services();
+  g_begin_game = services.begin_game;
+  services.begin_game = begin_checked_game;
+}
+
+// Runs among the program's static initialisers, before wWinMain reads the table.
+[[maybe_unused]] const bool g_installed =
+    (startup_routines = StartupRoutines{.install_upper_layers = install_upper_layers}, true);
+
+}  // namespace

@@ -122,11 +122,37 @@ void on_turn(uint8_t event) {
   if (!broken.empty()) say("checked: turn " + std::to_string(gg_word(gg::g_gameTurn)) + ": " + broken);
 }
 
+// The game's functions that wait for the player, by what the player sees.
+struct Wait {
+  const FunctionRecord* record;
+  const char* what;
+};
+const Wait kWaits[] = {
+    {VM_FN(BlinkActiveUnitUntilInput), "order"}, {VM_FN(MenuZ), "message"},
+    {VM_FN(ShowTextNoteDialog), "message"},      {VM_FN(RunTextEntryDialog), "city name"},
+    {VM_FN(ShowCityScreen), "city screen"},      {VM_FN(WaitForKeyOrClick), "report"},
+    {VM_FN(ShowSaveFileDialog), "file"},         {VM_FN(LoadGameFromFileDialog), "file"},
+};
+constexpr uint16_t kNoUnit = 128;  // the blink's unit when the end-of-turn prompt blinks instead
+
+void on_wait(const FunctionRecord* record, uint16_t bp) {
+  if (!game_checked_log().waits) return;
+  for (const Wait& w : kWaits) {
+    if (w.record != record) continue;
+    // The blink's arguments: the nation, then the unit.
+    const bool prompt =
+        record == VM_FN(BlinkActiveUnitUntilInput) && vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 8))) >= kNoUnit;
+    say(std::string("checked: waits: ") + (prompt ? "end of turn" : w.what));
+    return;
+  }
+}
+
 int32_t on_call(uint16_t position, uint8_t event, const FunctionRecord* record, uint32_t return_address, uint16_t bp,
                 uint16_t sp) {
   const uint8_t asked = event == kVmHookEventEntry ? kVmHookOnEntry : kVmHookOnLeave;
   if (position < g_watch.forward_flags.size() && (g_watch.forward_flags[position] & asked) != 0)
     g_watch.forward(position, event, record, return_address, bp, sp);
+  if (event == kVmHookEventEntry) on_wait(record, bp);
   if (record == VM_FN(ProcessGameTurn)) {
     on_turn(event);
   } else if (record == VM_FN(InitQorvania)) {
@@ -177,6 +203,14 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(ProcessGameTurn), kVmHookOnEntry | kVmHookOnLeave},
       {VM_FN(QorLoadGame), kVmHookOnLeave},
       {VM_FN(QorSaveGame), kVmHookOnLeave},
+      {VM_FN(BlinkActiveUnitUntilInput), kVmHookOnEntry},
+      {VM_FN(MenuZ), kVmHookOnEntry},
+      {VM_FN(ShowTextNoteDialog), kVmHookOnEntry},
+      {VM_FN(RunTextEntryDialog), kVmHookOnEntry},
+      {VM_FN(ShowCityScreen), kVmHookOnEntry},
+      {VM_FN(WaitForKeyOrClick), kVmHookOnEntry},
+      {VM_FN(ShowSaveFileDialog), kVmHookOnEntry},
+      {VM_FN(LoadGameFromFileDialog), kVmHookOnEntry},
   };
   for (const auto& w : watched) {
     const auto at = std::find(keys.begin(), keys.end(), w.record->address);

@@ -9,6 +9,9 @@
 //   checked: loaded <file>: no snapshot beside it
 //   checked: turn <t>: <the broken invariant>              (only when one breaks)
 //   checked: the watch could not be installed
+// and, with waits set, so that whoever drives the program as a player knows when to act, what the
+// game waits on each time it begins to wait for the player:
+//   checked: waits: order | end of turn | message | city name | city screen | report | file
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,7 @@
 struct GameCheckedLog {
   std::vector<std::string> lines;
   std::function<void(const std::string&)> on_line;  // when set, sees each line as it is written
+  bool waits = false;                                 // the lines of what the game waits on
 };
 GameCheckedLog& game_checked_log();
 

@@ -26,6 +26,7 @@ void install_upper_layers() {
   options_install_routines();
   shell_install_game();
   game_checked_log().on_line = whole_log_file();
+  game_checked_log().waits = true;
   StartupEntryServices& services = startup_entry_services();
   g_begin_game = services.begin_game;
   services.begin_game = begin_checked_game;

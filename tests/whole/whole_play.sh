@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# A game played as a player plays it, under Wine on the synthetic edition, by the checked program
+# (qor64_checked.exe: qor64.exe with the watch of tests/support/game_checked_hook, whose lines in the
+# program's log say what the game waits for, what it saved and whether a load gave back the world saved).
+# The first run: the intro's key, the title menu (its golden), a new world with the set-up's answers of the
+# shell run, the first map view (its golden); the first unit's order, a move; the end of the turn; the
+# messages of the computer's turns answered with Return; the unit's next order, founding a city: its name
+# taken with Return, the city screen (its golden) left with Escape; a report from the menu; the game saved
+# through the game's own Save dialog; the host's quit, the quit question's second choice. The second run: the
+# intro's key, the title menu's load choice, the game's Open dialog listing the saved game (the screen read
+# back from X, its golden), the name typed, the world after the load equal to the world saved (the watch's
+# comparison), the map after the load (its golden); the quit again. Every run ends with the game's own exit
+# code, no invariant breaks on the way, and no "w16:" line of an unported import appears.
+# The world differs from run to run (the intro's frames draw from the clock's seed before its key), so the
+# goldens leave the world's own pixels out (magenta).
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
+#   whole_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
+# Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4
+for tool in xdotool import compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+. "$(dirname "$0")/whole_common.sh"
+whole_prepare "$5" "$edition" bare
+export QOR64_CLOCK_START=20240301120000
+golden=$root/tests/whole/golden
+failed=0
+seen=0
+log_at=0  # the program log's lines taken so far
+wait_line=""
+
+# The next line of the program's log that the watch says the game waits on, after the ones taken; in
+# wait_line (without its "checked: waits: "). Every other line of the watch is looked at on the way:
+# a broken invariant fails the run.
+next_wait() {
+  [ "$failed" -eq 0 ] || return 1
+  local i line
+  for i in $(seq 480); do
+    while line=$(sed -n "$((log_at + 1))p" "$log" 2>/dev/null) && [ -n "$line" ]; do
+      log_at=$((log_at + 1))
+      case "$line" in
+        "checked: waits: "*)
+          wait_line=${line#checked: waits: }
+          # The game draws and then takes keys: a moment for its loop to begin.
+          sleep 1
+          return 0
+          ;;
+        "checked: turn "*": "*) fail "$line" ;;
+      esac
+    done
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  fail "the game waits for nothing after line $log_at of its log"
+  return 1
+}
+
+# Answers the computer's messages with Return until the game waits for $1; fails on any other wait.
+answer_until() {
+  while next_wait; do
+    case "$wait_line" in
+      "$1"*) return 0 ;;
+      message*) keys_to "$main" Return ;;
+      *) fail "the game waits for $wait_line, not $1"; return 1 ;;
+    esac
+  done
+  return 1
+}
+
+# The log holds a line matching this expression (whole) after the lines taken so far.
+logged() {
+  local i
+  for i in $(seq 120); do
+    tail -n +"$((log_at + 1))" "$log" 2>/dev/null | grep -qxE -- "$1" && return 0
+    sleep 0.25
+  done
+  fail "the log lacks \"$1\""
+}
+
+# The host's file dialog: the one named window that is not the main one; in found.
+find_dialog() {
+  found=""
+  local i w
+  for i in $(seq 80); do
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && { found=$w; return 0; }
+    done
+    sleep 0.25
+  done
+  fail "no file dialog"
+  return 1
+}
+
+# The screen read back from X inside the host window against golden/<name>.png.
+screen_equals() {
+  [ "$failed" -eq 0 ] || return 1
+  local want=$golden/$1.png shot=$run-screen-$1.png i differ=""
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep 3
+    import -window "$main" "$want"
+    echo "written: $want"
+    return 0
+  fi
+  for i in $(seq 40); do
+    import -window "$main" "$shot" 2>/dev/null
+    differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
+    [ "$differ" = 0 ] && { echo "the screen equals $1"; return 0; }
+    sleep 0.25
+  done
+  fail "the screen differs from $1: $differ pixels (the last look: $shot)"
+}
+
+main_window() {
+  main=""
+  local i
+  for i in $(seq 60); do
+    main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
+    [ -n "$main" ] && return 0
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 1
+  done
+  fail "no host window"
+}
+
+# The run's end: the game's own exit code (not a fault's 3, not the fatal box's 2) and no import left
+# unported on the way.
+run_ended() {
+  whole_wait_end
+  [ "$rc" -ne 3 ] && [ "$rc" -ne 2 ] || fail "run $1 ended with exit code $rc"
+  if grep -h "w16:" "$run.log" "$log" 2>/dev/null | grep -q .; then
+    fail "run $1 met an import w16 does not have: $(grep -h "w16:" "$run.log" "$log" | head -3)"
+  fi
+}
+
+# ---- the first run: a new world played, a city founded, the game saved
+whole_start "$exe" --dump-frames "$(winpath "$dumps")"
+main_window
+[ "$failed" -eq 0 ] && keys_to "$main" space
+frame_equals intro_title_menu 0
+answer_until "message"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+# The set-up's pages as the shell run answers them: the first level, the first number of nations, the
+# second nation of the list, the offered leader's name; then the closing message.
+for keys in Return Return "Down Return" Return space; do
+  next_wait && keys_to "$main" $keys
+done
+# The first turn's advice, then the first map view with the player's first unit.
+answer_until "message"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+answer_until "order"
+frame_equals first_turn "$seen"
+# A move: the unit goes a square to the east, or stays where the sea is; either way the turn ends with
+# the end-of-turn prompt or the same unit's next order.
+[ "$failed" -eq 0 ] && keys_to "$main" Right
+while next_wait; do
+  case "$wait_line" in
+    "end of turn"*) keys_to "$main" Return ;;
+    message*) keys_to "$main" Return ;;
+    order*) break ;;
+    *) fail "the game waits for $wait_line"; break ;;
+  esac
+done
+# Founding a city: its name offered and taken with Return, the founding's advice, then the city screen.
+[ "$failed" -eq 0 ] && keys_to "$main" b
+answer_until "city name"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+answer_until "city screen"
+frame_equals city_screen "$seen"
+[ "$failed" -eq 0 ] && keys_to "$main" Escape
+answer_until "end of turn"
+# A report from the menu bar: the first of the Reports menu, left with a key.
+[ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
+answer_until "report"
+frame_equals first_report "$seen"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+answer_until "end of turn"
+# The game's Save dialog (Ctrl+S), the name typed: the watch takes the world's snapshot beside the file.
+[ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+answer_until "file"
+find_dialog
+if [ "$failed" -eq 0 ]; then
+  xdotool windowfocus --sync "$found" 2>/dev/null
+  xdotool type --delay 60 GAME1
+  xdotool key Return
+fi
+logged "checked: saved .*GAME1\\.SAV \\([0-9]+ items\\)"
+answer_until "end of turn"
+# The host's quit: the quit question, its second choice.
+[ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+answer_until "message"
+kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+run_ended 1
+[ -f "$run/Save/GAME1.SAV" ] || fail "no saved game in $run/Save"
+
+# ---- the second run: the saved game loaded from the title menu
+dumps=$run-frames-2 log=$run-program-2.log
+rm -rf "$dumps" "$log"
+mkdir -p "$dumps"
+log_at=0
+seen=0
+whole_start "$exe" --dump-frames "$(winpath "$dumps")"
+main_window
+[ "$failed" -eq 0 ] && keys_to "$main" space
+frame_equals intro_title_menu 0
+answer_until "message"
+[ "$failed" -eq 0 ] && keys_to "$main" Down Return
+answer_until "file"
+find_dialog
+screen_equals open_dialog_lists_the_save
+if [ "$failed" -eq 0 ]; then
+  xdotool windowfocus --sync "$found" 2>/dev/null
+  xdotool type --delay 60 GAME1.SAV
+  xdotool key Return
+fi
+logged "checked: loaded .*GAME1\\.SAV: the world equals the world saved"
+answer_until "end of turn"
+frame_equals after_the_load "$seen"
+[ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+answer_until "message"
+kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+run_ended 2
+exit "$failed"

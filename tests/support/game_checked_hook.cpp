@@ -2,7 +2,6 @@
 #include "support/game_checked_hook.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/game_globals.h"
 #include "game/world/world_file_spec.h"

@@ -1,6 +1,7 @@
 // The checked program's watch inside a computer game: a save's snapshot beside it, a load
 // compared with it item by item, a broken invariant after a turn, each as its log line; and the
 // hooks installed before it still see what they asked for.
+#include "game/units/units_stack_dialog.h"
 #include "game/world/world_sound.h"
 #include "game_computer_game_fixture.h"
 #include "present/probe.h"
@@ -38,9 +39,9 @@ TEST_F(CheckedHookTest, TheWorldLoadedEqualsTheWorldSaved) {
   EXPECT_TRUE(lines().empty()) << lines().front();
   ASSERT_EQ(save("A.SAV"), 1u);
   EXPECT_EQ(lines(), std::vector<std::string>{saved_line("A.SAV")});
-  ASSERT_TRUE(files_.has("A.SAV.check"));
+  ASSERT_TRUE(files_.has("A.CHK"));
   std::vector<GameImageItem> snapshot;
-  ASSERT_TRUE(game_checked_read_snapshot(files_.contents("A.SAV.check"), &snapshot));
+  ASSERT_TRUE(game_checked_read_snapshot(files_.contents("A.CHK"), &snapshot));
   EXPECT_TRUE(game_image_differences(snapshot, game_image_items()).empty());
 
   ASSERT_TRUE(play_turn());
@@ -70,7 +71,7 @@ TEST_F(CheckedHookTest, AnItemChangedAfterTheSaveIsNamedWithItsByte) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"checked: loaded A.SAV: g_treasury differs at byte 7",
                                                "checked: loaded A.SAV: the map layers differs at byte 40000"}));
 
-  files_.drop("B.SAV.check");
+  files_.drop("B.CHK");
   lines().clear();
   ASSERT_EQ(load("B.SAV"), 1u);
   EXPECT_EQ(lines(), std::vector<std::string>{"checked: loaded B.SAV: no snapshot beside it"});
@@ -157,6 +158,31 @@ TEST(CheckedSnapshotTest, ReadsBackWhatItWroteAndRefusesTheRest) {
   for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), longer, wrong,
                                           std::vector<uint8_t>{'Q', 'C', 'H', 'K', 0xFF, 0xFF, 0xFF, 0xFF}})
     EXPECT_FALSE(game_checked_read_snapshot(bad, &back));
+}
+
+}  // namespace
+
+namespace {
+
+// With waits asked for, each wait for the player is said as it begins, the blink by what blinks: a
+// unit's order, or the end of the turn when no unit is given; without, nothing is said.
+TEST_F(CheckedHookTest, AWaitForThePlayerIsSaidAsItBeginsWhenAsked) {
+  UnitRecord settler = unit_record(1, 0);
+  ASSERT_NE(settler.type(), 255) << "nation 1's first unit";
+  auto blink = [this](uint16_t unit) {
+    // A key already typed ends the wait at its first look.
+    gg_write16(gg::g_keyQueue, 0, ' ');
+    gg_set_word(gg::g_keyQueueCount, 1);
+    call_(BlinkActiveUnitUntilInput, VM_FN(BlinkActiveUnitUntilInput), Word{1}, Word{unit});
+    gg_set_word(gg::g_keyQueueCount, 0);
+  };
+  blink(0);
+  EXPECT_TRUE(lines().empty()) << lines().front();
+  game_checked_log().waits = true;
+  blink(0);
+  blink(128);
+  game_checked_log().waits = false;
+  EXPECT_EQ(lines(), (std::vector<std::string>{"checked: waits: order", "checked: waits: end of turn"}));
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ std::string file_name(FarPtr spec) {
                                                                                         : std::string();
 }
 
+// The snapshot beside a save: its base name with the extension CHK, so that the game's Open dialog,
+// which lists the saved games' extension, never offers it.
+std::string snapshot_name(const std::string& save) { return save.substr(0, save.find('.')) + ".CHK"; }
+
 bool write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
   const int32_t slot = host_file_open(name.c_str(), 1, 1, 1);
   if (slot < 0) return false;
@@ -72,7 +76,7 @@ bool read_file(const std::string& name, std::vector<uint8_t>* bytes) {
 void on_saved(FarPtr spec) {
   const std::string name = file_name(spec);
   const std::vector<GameImageItem> items = game_image_items();
-  if (name.empty() || !write_file(name + ".check", game_checked_snapshot(items))) {
+  if (name.empty() || !write_file(snapshot_name(name), game_checked_snapshot(items))) {
     say("checked: saved " + name + ": the snapshot could not be written");
     return;
   }
@@ -101,7 +105,7 @@ void on_loaded(FarPtr spec) {
   g_watch.counted = true;
   std::vector<uint8_t> bytes;
   std::vector<GameImageItem> saved;
-  if (name.empty() || !read_file(name + ".check", &bytes) || !game_checked_read_snapshot(bytes, &saved)) {
+  if (name.empty() || !read_file(snapshot_name(name), &bytes) || !game_checked_read_snapshot(bytes, &saved)) {
     say("checked: loaded " + name + ": no snapshot beside it");
     return;
   }

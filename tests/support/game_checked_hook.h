@@ -1,8 +1,8 @@
 // The checked program's watch over a running game, from inside the program: after every save that
 // wrote a file, every item of the saved-game image as the world holds it goes into a file beside
-// the save (its name + ".check"); after every load that took a file, the world is compared with
-// that snapshot item by item; after every game turn, the checker's invariants are run. What it
-// finds goes to its log a line at a time:
+// the save (its base name + ".CHK", which the Open dialog does not list); after every load that
+// took a file, the world is compared with that snapshot item by item; after every game turn, the
+// checker's invariants are run. What it finds goes to its log a line at a time:
 //   checked: saved <file> (<n> items)
 //   checked: loaded <file>: the world equals the world saved
 //   checked: loaded <file>: <item> differs at byte <k>      (one line for each item that differs)

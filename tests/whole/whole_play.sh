@@ -59,12 +59,13 @@ next_wait() {
   return 1
 }
 
-# Answers the computer's messages with Return until the game waits for $1; fails on any other wait.
+# Answers the computer's messages and notices (a text dialog, or a picture that waits for a key) with
+# Return until the game waits for $1; fails on any other wait.
 answer_until() {
   while next_wait; do
     case "$wait_line" in
       "$1"*) return 0 ;;
-      message*) keys_to "$main" Return ;;
+      message* | key*) keys_to "$main" Return ;;
       *) fail "the game waits for $wait_line, not $1"; return 1 ;;
     esac
   done
@@ -86,7 +87,7 @@ find_dialog() {
   found=""
   local i w
   for i in $(seq 80); do
-    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    for w in $(xdotool search --name '.' 2>/dev/null); do
       [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Default IME" ] && { found=$w; return 0; }
     done
     sleep 0.25
@@ -95,24 +96,43 @@ find_dialog() {
   return 1
 }
 
-# The screen read back from X inside the host window against golden/<name>.png.
+# An X window (the host's dialog) read back against golden/<name>.png.
 screen_equals() {
   [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png shot=$run-screen-$1.png i differ=""
+  local want=$golden/$1.png shot=$run-screen-$1.png window=$2 i differ=""
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
     sleep 3
-    import -window "$main" "$want"
+    import -window "$window" "$want"
     echo "written: $want"
     return 0
   fi
   for i in $(seq 40); do
-    import -window "$main" "$shot" 2>/dev/null
+    import -window "$window" "$shot" 2>/dev/null
     differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
     [ "$differ" = 0 ] && { echo "the screen equals $1"; return 0; }
     sleep 0.25
   done
   fail "the screen differs from $1: $differ pixels (the last look: $shot)"
 }
+
+# frame_equals for a golden whose world-drawn parts are left out: when it is written, the rectangles
+# given (x0,y0 x1,y1, inclusive) are painted magenta into it.
+frame_masked() {
+  local name=$1 after=$2 write=""
+  shift 2
+  [ ! -f "$golden/$name.png" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ] && write=1
+  frame_equals "$name" "$after"
+  if [ -n "$write" ] && [ "$failed" -eq 0 ]; then
+    local draw=() r
+    for r in "$@"; do draw+=(-draw "rectangle $r"); done
+    convert "$golden/$name.png" -fill magenta "${draw[@]}" "$golden/$name.png"
+  fi
+}
+# The world's own pixels of the game's windows: the map window's client, the small map's, the status
+# window's panels.
+world_rects=("168,40 620,460" "2,20 163,124" "8,150 157,452")
+# The same round a dialog that stands over the map window at 64,80 - 576,400.
+round_dialog=("168,40 620,79" "168,401 620,460" "577,80 620,400" "2,20 163,79" "8,150 63,452" "64,401 157,452")
 
 main_window() {
   main=""
@@ -145,8 +165,10 @@ answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The set-up's pages as the shell run answers them: the first level, the first number of nations, the
 # second nation of the list, the offered leader's name; then the closing message.
-for keys in Return Return "Down Return" Return space; do
-  next_wait && keys_to "$main" $keys
+for wait_keys in "message:Return" "message:Return" "message:Down Return" "text:Return" "key:space"; do
+  next_wait || break
+  [ "$wait_line" = "${wait_keys%%:*}" ] || { fail "the set-up waits for $wait_line, not ${wait_keys%%:*}"; break; }
+  keys_to "$main" ${wait_keys#*:}
 done
 # The first turn's advice, then the first map view with the player's first unit.
 answer_until "message"
@@ -159,7 +181,7 @@ frame_equals first_turn "$seen"
 while next_wait; do
   case "$wait_line" in
     "end of turn"*) keys_to "$main" Return ;;
-    message*) keys_to "$main" Return ;;
+    message* | key*) keys_to "$main" Return ;;
     order*) break ;;
     *) fail "the game waits for $wait_line"; break ;;
   esac
@@ -169,15 +191,22 @@ done
 answer_until "city name"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 answer_until "city screen"
-frame_equals city_screen "$seen"
+# The city screen over the map: the squares round the city, the yields they give and the world's panel
+# are the world's.
+frame_masked city_screen "$seen" "${round_dialog[@]}" "277,123 403,249" "64,80 276,190" "404,80 576,228"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape
+# The end of the turn: Return at its prompt; the computer's turns, their messages answered, then the
+# player's next turn, where the new city's only unit is gone into it: its prompt again.
+answer_until "end of turn"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
 answer_until "end of turn"
 # A report from the menu bar: the first of the Reports menu, left with a key.
 [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
-answer_until "report"
-frame_equals first_report "$seen"
+answer_until "key"
+frame_masked first_report "$seen" "${round_dialog[@]}"
+# The menu's command ran inside the end-of-turn prompt's wait, which goes on once the report is left.
 [ "$failed" -eq 0 ] && keys_to "$main" Return
-answer_until "end of turn"
+sleep 2
 # The game's Save dialog (Ctrl+S), the name typed: the watch takes the world's snapshot beside the file.
 [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
 answer_until "file"
@@ -188,7 +217,7 @@ if [ "$failed" -eq 0 ]; then
   xdotool key Return
 fi
 logged "checked: saved .*GAME1\\.SAV \\([0-9]+ items\\)"
-answer_until "end of turn"
+sleep 2
 # The host's quit: the quit question, its second choice.
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 answer_until "message"
@@ -210,15 +239,22 @@ answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 answer_until "file"
 find_dialog
-screen_equals open_dialog_lists_the_save
+screen_equals open_dialog_lists_the_save "$found"
 if [ "$failed" -eq 0 ]; then
   xdotool windowfocus --sync "$found" 2>/dev/null
   xdotool type --delay 60 GAME1.SAV
   xdotool key Return
 fi
 logged "checked: loaded .*GAME1\\.SAV: the world equals the world saved"
-answer_until "end of turn"
-frame_equals after_the_load "$seen"
+# The loaded game goes on where it was saved: the player's turn, its prompt or a unit's order.
+while next_wait; do
+  case "$wait_line" in
+    "end of turn"* | order*) break ;;
+    message* | key*) keys_to "$main" Return ;;
+    *) fail "after the load the game waits for $wait_line"; break ;;
+  esac
+done
+frame_masked after_the_load "$seen" "${world_rects[@]}"
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
 answer_until "message"
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return

@@ -275,6 +275,26 @@ TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
          set_policy(kAi, 1);
        },
        5},
+      {"nothing below 999 while the city builds improvement 2 it has: the least unwanted, the palace at 2475",
+       [this] {
+         gg_write16(gg::g_government, kAi, 2);
+         remove_unit(kAi, 0);
+         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+         city_.set_production(0xFE);
+         city_.set_improvements(1u << 1);
+         set_policy(kAi, 1);
+       },
+       -1},
+      {"nothing weighed at all while the city builds a wonder built elsewhere: the first offer",
+       [this] {
+         gg_write16(gg::g_government, kAi, 2);
+         remove_unit(kAi, 0);
+         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+         city_.set_production(static_cast<uint8_t>(-25));
+         gg_write16(gg::g_wonderCities, 1, 5);
+         vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, 1), 4), 0xFFFD);
+       },
+       0},
       {"a computer city building improvement 1 keeps it", [this] { city_.set_production(0xFF); }, -1},
       {"a people whose builder bias is -3: the other kind takes no part, the settlers' M is 9 (90)",
        [this] {

@@ -11,14 +11,19 @@ namespace {
 TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
   new_game(9);
   GameSeen seen;
-  play(kTurnLimit, {}, &seen);
+  for (const uint32_t until : {100u, 200u, kTurnLimit}) {
+    play(until, {}, &seen);
+    std::printf("the computer game by turn %u: at most %u cities and %u units, %zu pairs of nations at war\n", seen.turns,
+                seen.most_cities, seen.most_units, seen.wars.size());
+  }
   const int16_t year = static_cast<int16_t>(gg_word(gg::g_gameYear));
   std::printf("the computer game: turn %u (year %d), %s; at most %u cities and %u units, %zu pairs of nations at war, "
               "%u waits answered\n",
               seen.turns, year, gg_word(gg::g_quitRequested) != 0 ? "the game ended" : "the turn limit", seen.most_cities,
               seen.most_units, seen.wars.size(), answered_);
   EXPECT_TRUE(seen.turns == kTurnLimit || gg_word(gg::g_quitRequested) != 0);
-  EXPECT_GT(seen.most_cities, 0u) << "the nations founded cities";
+  // Settlers are built and found cities, the cities go on building: two cities a nation at least.
+  EXPECT_GE(seen.most_cities, 14u) << "the nations founded cities";
 }
 
 TEST_F(ComputerGameTest, OneClockSeedOneGameAnotherSeedAnotherWorld) {

@@ -549,6 +549,12 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
       continue;
     }
     if (more && !paced) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
+    // The columns beside the picture are not the look-ups' to ask for: the next row's copies of
+    // them would wait on memory.
+    if (more && paced) {
+      prefetch_next_row(in + w + u.x0, out + w + u.x0, px0 - u.x0);
+      prefetch_next_row(in + w + px1, out + w + px1, u.x1 - px1);
+    }
     if (slot >= 0) {
       const uint16_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * kShadeEntries;
       // Written past the caches from the first pixel on a 64-byte line, the ones before it alone.

@@ -49,7 +49,7 @@ void BM_Blit8Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_Blit8Plain)->Args({640, 480})->Args({2726, 1600})->Unit(benchmark::kMicrosecond);
 
-// The AVX2 gathers, the path of processors without the byte permutes.
+// The AVX2 inserts, the path of processors without the byte permutes.
 void BM_Blit8Avx2(benchmark::State& state) {
   if (pres_blit8_select_path(kBlitAvx2) != kBlitAvx2) {
     state.SkipWithError("this processor lacks AVX2");

@@ -449,7 +449,6 @@ void prefetch_next_row(const uint32_t* in, const uint32_t* out, int32_t n) {
   }
 }
 
-
 }  // namespace
 
 void pres_crt_tables(const uint16_t** to_linear, const uint8_t** to_display, const uint32_t** gain) {

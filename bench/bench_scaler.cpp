@@ -2,16 +2,16 @@
 // output frame: integer x2 (640 x 480 into 1920 x 1080), x4 (into 3840 x 2160), the sharp fit
 // into 1920 x 1080 and 3840 x 2160, each on the sixteen-column, eight-column and plain path of
 // the sums; the scanlines over a 1920 x 1080 frame, on each path of the look-ups, and the sharp
-// fit into 1920 x 1080 followed by the scanlines. The goal is at most 1.5 times
-// the memcpy.
+// fit into 1920 x 1080 followed by the scanlines; the sharp fit and the scanlines also beside
+// memcpy in one loop. The goal is at most 1.5 times the memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench_beside_memcpy.h"
 #include "present/pres_crt.h"
 #include "present/pres_scaler.h"
 
@@ -97,6 +97,35 @@ BENCHMARK(BM_Scale)
     ->ArgsProduct({{3840}, {2160}, {1}, {2, 1, 0}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The sharp fit beside memcpy of its output frame into the same frame (see bench_beside_memcpy).
+// Arguments: client width, height, path of the sums, picture, as BM_Scale.
+void BM_ScaleBesideMemcpy(benchmark::State& state) {
+  const int32_t cw = static_cast<int32_t>(state.range(0)), ch = static_cast<int32_t>(state.range(1));
+  if (pres_scaler_select_path(static_cast<int32_t>(state.range(2))) != state.range(2)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  const auto src = picture(640, 480, state.range(3));
+  std::vector<uint32_t> dst(static_cast<size_t>(cw) * ch);
+  ViewMapping v{};
+  pres_view_setup(&v, cw, ch, 640, 480, 1, 1, 0);
+  PresScaler s{};
+  pres_scaler_prepare(&s, &v);
+  Rect out{};
+  pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out);
+  const std::vector<uint32_t> frame = dst;  // memcpy's source: the fit's own output
+  bench_beside_memcpy(state, dst.data(), frame.data(), dst.size() * 4,
+                      [&] { pres_scale_frame(&s, src.data(), dst.data(), nullptr, &out); });
+  pres_scaler_reset(&s);
+  pres_scaler_select_accelerated(true);
+}
+BENCHMARK(BM_ScaleBesideMemcpy)
+    ->ArgNames({"w", "h", "path", "pic"})
+    ->ArgsProduct({{1920}, {1080}, {2, 1, 0}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {2, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // A 640 x 480 picture (see picture) scaled by the sharp fit into a 1920 x 1080 frame, with the
 // scanlines set up for that frame.
 struct CrtFrame {
@@ -139,11 +168,9 @@ void BM_Crt(benchmark::State& state) {
 }
 BENCHMARK(BM_Crt)->ArgNames({"pic", "path"})->ArgsProduct({{0, 1}, {2, 1, 0}})->Unit(benchmark::kMicrosecond);
 
-// The scanlines beside memcpy of the same frame, in turn within each iteration, from the same source
-// into the same destination: on a loaded machine a yardstick measured apart (BM_MemcpyFrame, run
-// after the scanlines) moves by a factor of two between processes, while the two here share every
-// moment's cache and memory traffic. Arguments as BM_Crt; the counter `x_memcpy` is the ratio of
-// the scanlines' time to memcpy's, the benchmark's time the scanlines' alone.
+// The scanlines beside memcpy of the same frame from the same source into the same destination
+// (see bench_beside_memcpy; BM_MemcpyFrame, measured apart, moves with the machine's load).
+// Arguments as BM_Crt.
 void BM_CrtBesideMemcpy(benchmark::State& state) {
   if (pres_crt_select_path(static_cast<int32_t>(state.range(1))) != state.range(1)) {
     state.SkipWithError("this processor lacks the path");
@@ -151,23 +178,8 @@ void BM_CrtBesideMemcpy(benchmark::State& state) {
   }
   CrtFrame f(state.range(0));
   const Rect all{0, 0, CrtFrame::kW, CrtFrame::kH};
-  double crt_s = 0, copy_s = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::memcpy(f.dst.data(), f.src.data(), f.src.size() * 4);
-    benchmark::DoNotOptimize(f.dst.data());
-    benchmark::ClobberMemory();
-    const auto t1 = std::chrono::steady_clock::now();
-    pres_crt_apply(&f.c, f.src.data(), f.dst.data(), &all);
-    benchmark::DoNotOptimize(f.dst.data());
-    benchmark::ClobberMemory();
-    const auto t2 = std::chrono::steady_clock::now();
-    copy_s += std::chrono::duration<double>(t1 - t0).count();
-    crt_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-  }
-  state.counters["x_memcpy"] = copy_s > 0 ? crt_s / copy_s : 0;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CrtFrame::kW * CrtFrame::kH * 4);
+  bench_beside_memcpy(state, f.dst.data(), f.src.data(), f.src.size() * 4,
+                      [&] { pres_crt_apply(&f.c, f.src.data(), f.dst.data(), &all); });
   pres_crt_select_accelerated(true);
 }
 BENCHMARK(BM_CrtBesideMemcpy)

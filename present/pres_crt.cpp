@@ -209,7 +209,7 @@ __attribute__((target("avx2"))) void shade_row_avx2_to(const uint16_t* shades, c
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
       const uint32_t* at = in + x + 8 * b;
-      if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(at + ahead, 0, 3);
+      if (ahead != 0 && (b & 1) == 0) __builtin_prefetch(at + ahead, 0, 2);
       const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
       // The row's first pixel is new whatever it holds.
       const __m256i left = at == in ? _mm256_blend_epi32(_mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)),
@@ -316,7 +316,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void shade_row_512_to(const u
     const int32_t blocks = std::min((n - x) / 16, kStretch / 16);
     int32_t count = 0;
     for (int32_t b = 0; b < blocks; ++b) {
-      if (ahead != 0) __builtin_prefetch(in + x + 16 * b + ahead, 0, 3);
+      if (ahead != 0) __builtin_prefetch(in + x + 16 * b + ahead, 0, 2);
       const __m512i p = _mm512_loadu_si512(in + x + 16 * b);
       const __mmask16 m = _mm512_cmpneq_epi32_mask(p, _mm512_alignr_epi32(p, before_in, 15));
       before_in = p;
@@ -437,13 +437,15 @@ ShadeRow shade_row_in_force() {
 
 // Asks for the lines of the next row to read and to write while this one is worked on: a frame
 // is larger than the caches, and the look-ups leave the loads and stores too few to keep enough
-// of its lines on their way.
+// of its lines on their way. The lines come into the second-level cache (locality 2), as the
+// vector look-ups' own requests do: asked into the first, they took the places of the loads the
+// row itself waits for, measured 3 to 9 % slower.
 void prefetch_next_row(const uint32_t* in, const uint32_t* out, int32_t n) {
   const char* p = reinterpret_cast<const char*>(in);
   const char* q = reinterpret_cast<const char*>(out);
   for (int32_t i = 0; i < n * 4; i += 64) {
-    __builtin_prefetch(p + i, 0, 3);
-    __builtin_prefetch(q + i, 1, 3);
+    __builtin_prefetch(p + i, 0, 2);
+    __builtin_prefetch(q + i, 1, 2);
   }
 }
 
@@ -549,6 +551,12 @@ void pres_crt_apply(const CrtScanlines* c, const uint32_t* src, uint32_t* dst, c
       continue;
     }
     if (more && !paced) prefetch_next_row(in + w + u.x0, out + w + u.x0, u.x1 - u.x0);
+    // The columns beside the picture are not the look-ups' to ask for: the next row's copies of
+    // them would wait on memory.
+    if (more && paced) {
+      prefetch_next_row(in + w + u.x0, out + w + u.x0, px0 - u.x0);
+      prefetch_next_row(in + w + px1, out + w + px1, u.x1 - px1);
+    }
     if (slot >= 0) {
       const uint16_t* shades = c->shades + static_cast<ptrdiff_t>(slot) * kShadeEntries;
       // Written past the caches from the first pixel on a 64-byte line, the ones before it alone.

@@ -114,7 +114,8 @@ void applied_frames_equal_the_pixels_worked_out_alone() {  struct Case {
   };
   const Case cases[] = {{60, 120, {0, 0, 200, 150}, true},    {40, 120, {0, 0, 200, 150}, true},
                         {37, 120, {0, 0, 200, 150}, false},   {60, 120, {30, 20, 141, 97}, true},
-                        {37, 120, {7, 40, 60, 41}, false},    {90, 120, {25, 0, 175, 150}, true}};
+                        {37, 120, {7, 40, 60, 41}, false},    {90, 120, {25, 0, 175, 150}, true},
+                        {24, 120, {0, 0, 200, 150}, true},    {17, 119, {30, 20, 141, 97}, true}};
   constexpr int32_t cw = 200, chh = 150;
   std::mt19937 rng(3);
   for (const Case& k : cases) {
@@ -156,9 +157,9 @@ void applied_frames_equal_the_pixels_worked_out_alone() {  struct Case {
 }
 
 // Pictures of runs with rows repeated at distances of one to three, at ratios of few levels
-// (finished-channel tables) and of many (the full arithmetic), over the whole frame and over
-// rectangles cutting into the picture: every pixel as worked out alone, on the vector and the
-// plain look-ups.
+// (finished-channel tables of two, three and four levels) and of many (the full arithmetic), over
+// the whole frame and over rectangles cutting into the picture: every pixel as worked out alone,
+// on the vector and the plain look-ups.
 TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
   for (const int32_t path : {kCrtAvx512, kCrtAvx2, kCrtPlain}) {
     if (pres_crt_select_path(path) != path) continue;  // not on this processor
@@ -174,11 +175,13 @@ TEST(PresCrt, AppliedFramesEqualThePixelsWorkedOutAlone) {
 // pixels work through in several stretches.
 // Frames of 4 MiB and more are written past the caches from each row's first 64-byte line on: a
 // frame of that size at two alignments of its rows covers that and the pixels before the line.
+// Profiles of two, three and four levels, with rows repeating the one above at another level.
 TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
   std::mt19937 rng(41);
   struct Size {
     int32_t cw, chh, shift;  // shift: pixels from an aligned start of the output
     int32_t inset;           // columns beside the picture on each side, rows above and below it
+    int32_t per_line = 2;    // rows a scanline: 2 alternate two levels, 5 has three, 7 four
   };
   std::vector<Size> sizes;
   for (int32_t cw = 17; cw <= 47; cw += 3) sizes.push_back({cw, 40, 0, 0});
@@ -187,15 +190,20 @@ TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
   sizes.push_back({1921, 1088, 3, 0});
   sizes.push_back({1921, 1088, 5, 243});
   sizes.push_back({47, 40, 1, 5});
+  sizes.push_back({45, 40, 0, 0, 5});
+  sizes.push_back({61, 42, 2, 3, 7});
+  sizes.push_back({1920, 1092, 0, 0, 7});
   for (const int32_t path : {kCrtAvx2, kCrtAvx512}) {
     if (pres_crt_select_path(path) != path) continue;
-    for (const auto [cw, chh, shift, inset] : sizes) {
+    for (const auto [cw, chh, shift, inset, per_line] : sizes) {
       ViewMapping v{};
       pres_view_setup(&v, cw, chh, cw, chh, 1, 1, 0);
       v.out_x = inset, v.out_w = cw - 2 * inset, v.out_y = inset / 2, v.out_h = chh - inset;
       CrtScanlines c{};
-      pres_crt_setup(&c, &v, cw, chh / 2, chh);
+      pres_crt_setup(&c, &v, cw, chh / per_line, chh);
       ASSERT_GE(c.shade_slot[pres_crt_level_at(&c, 0)], 0) << "few levels: the finished-channel tables";
+      const int32_t levels = 1 + *std::max_element(std::begin(c.shade_slot), std::end(c.shade_slot));
+      ASSERT_EQ(levels, per_line == 2 ? 2 : per_line == 5 ? 3 : 4) << per_line << " rows a scanline";
       std::vector<uint32_t> src(static_cast<size_t>(cw) * chh), plain(src.size()), room(src.size() + 32);
       uint32_t* aligned = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(room.data()) + 63) & ~uintptr_t{63});
       uint32_t* fast = aligned + shift;
@@ -208,9 +216,13 @@ TEST(PresCrt, WiderLookUpsEqualThePlainLoopOverRunsOfEveryLength) {
         }
         src[i] = colour;
       }
-      // With the picture inset, some rows repeat the one two above, drawn at the same level.
+      // With the picture inset, some rows repeat the one two above, drawn at the same level; in
+      // every frame, some the one above.
       for (int32_t y = 2; inset > 0 && y < chh; ++y) {
         if (rng() % 3 == 0) std::copy_n(src.begin() + static_cast<ptrdiff_t>(y - 2) * cw, cw, src.begin() + static_cast<ptrdiff_t>(y) * cw);
+      }
+      for (int32_t y = 1; y < chh; ++y) {
+        if (rng() % 3 == 0) std::copy_n(src.begin() + static_cast<ptrdiff_t>(y - 1) * cw, cw, src.begin() + static_cast<ptrdiff_t>(y) * cw);
       }
       const Rect all{0, 0, cw, chh};
       pres_crt_apply(&c, src.data(), fast, &all);

@@ -133,7 +133,8 @@ struct Wait {
 const Wait kWaits[] = {
     {VM_FN(BlinkActiveUnitUntilInput), "order"}, {VM_FN(MenuZ), "message"},
     {VM_FN(ShowTextNoteDialog), "message"},      {VM_FN(RunTextEntryDialog), "city name"},
-    {VM_FN(ShowCityScreen), "city screen"},      {VM_FN(WaitForKeyOrClick), "report"},
+    {VM_FN(ShowCityScreen), "city screen"},      {VM_FN(WaitForKeyOrClick), "key"},
+    {VM_FN(RunTextInputDialog), "text"},
     {VM_FN(ShowSaveFileDialog), "file"},         {VM_FN(LoadGameFromFileDialog), "file"},
 };
 constexpr uint16_t kNoUnit = 128;  // the blink's unit when the end-of-turn prompt blinks instead
@@ -210,6 +211,7 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(MenuZ), kVmHookOnEntry},
       {VM_FN(ShowTextNoteDialog), kVmHookOnEntry},
       {VM_FN(RunTextEntryDialog), kVmHookOnEntry},
+      {VM_FN(RunTextInputDialog), kVmHookOnEntry},
       {VM_FN(ShowCityScreen), kVmHookOnEntry},
       {VM_FN(WaitForKeyOrClick), kVmHookOnEntry},
       {VM_FN(ShowSaveFileDialog), kVmHookOnEntry},

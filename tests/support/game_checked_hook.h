@@ -11,7 +11,7 @@
 //   checked: the watch could not be installed
 // and, with waits set, so that whoever drives the program as a player knows when to act, what the
 // game waits on each time it begins to wait for the player:
-//   checked: waits: order | end of turn | message | city name | city screen | report | file
+//   checked: waits: order | end of turn | message | text | city name | city screen | key | file
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -68,6 +68,10 @@ TEST_F(EditionSheetTest, TheKeyRowGivesColoursApart) {
   for (uint32_t s = 0; s < 8; ++s) keys.insert(keys.end(), {key(gg::g_qorLightColor, s), key(gg::g_qorDarkColor, s)});
   EXPECT_EQ(std::set<uint8_t>(keys.begin(), keys.end()).size(), 21u);
   for (uint32_t i = 0; i < 21; ++i) EXPECT_EQ(sheet_.pixels[399u * 1472u + i], rsc_edition_sheet_key(i)) << i;
+  // No two of the sheet's colours alike.
+  std::set<std::vector<uint8_t>> colours;
+  for (size_t c = 0; c < sheet_.rgb.size(); c += 3) colours.insert({sheet_.rgb[c], sheet_.rgb[c + 1], sheet_.rgb[c + 2]});
+  EXPECT_EQ(colours.size(), 72u);
   // The nations: each light colour well away from every other nation's, and brighter than its dark one.
   for (uint32_t s = 0; s < 8; ++s) {
     const SheetRgb light = rgb(key(gg::g_qorLightColor, s)), dark = rgb(key(gg::g_qorDarkColor, s));

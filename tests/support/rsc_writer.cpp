@@ -459,10 +459,12 @@ std::vector<uint8_t> palette() {
     }
     add(base), add(edge);
   }
-  for (const uint32_t c : {0xD6BE78u, 0xA8C070u, 0x3C78E6u, 0x2850B4u, 0u, 0u, 0u}) add(c);
+  // The shore, the river's ground, its water and its high water; three unused, dim and of their own.
+  for (const uint32_t c : {0xD6BE78u, 0xA8C070u, 0x3C78E6u, 0x2850B4u, 0x141418u, 0x1E1E24u, 0x2A2A30u}) add(c);
   for (uint32_t w = 0; w < 8; ++w) {
-    const uint32_t up = w < 5 ? w : 8 - w;  // a loop from dark to light and back
-    add((60 + 10 * up) << 16 | (80 + 12 * up) << 8 | (180 + 11 * up));
+    // A loop from dark to light and back, a little greener on the way back.
+    const uint32_t up = w < 5 ? w : 8 - w, back = w < 5 ? 0 : 6;
+    add((60 + 10 * up) << 16 | (80 + 12 * up + back) << 8 | (180 + 11 * up));
   }
   return rgb;
 }

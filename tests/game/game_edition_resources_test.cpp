@@ -44,7 +44,8 @@ TEST_F(GameEditionResourcesTest, TheFetchTableOverTheDataZip) {
     std::string head;   // the first bytes; empty: missing
   };
   const std::string world_header = {1, 64, 0, static_cast<char>(200), 8, static_cast<char>(245)};
-  const std::string sheet_header = {5, static_cast<char>(0xC0), 1, static_cast<char>(0x90), 8, 31};
+  // The sheet: 1472 x 400 in 72 colours.
+  const std::string sheet_header = {5, static_cast<char>(0xC0), 1, static_cast<char>(0x90), 8, 71};
   for (const Case& c : {
            Case{"QrPc", 137, nullptr, world_header},
            Case{"QrPc", 200, nullptr, sheet_header},

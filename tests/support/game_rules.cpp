@@ -886,9 +886,6 @@ void GameRules::tiles() {
   // The interface colours as a 16-colour display has them (the notes' fill 13 dark grey, their text
   // 15 black), and the colours the colour table's nearest match looks for on any other display.
   constexpr std::array<uint8_t, 16> kInterfaceEga = {15, 14, 12, 4, 5, 1, 9, 3, 10, 2, 6, 14, 7, 8, 8, 0};
-  constexpr std::array<uint32_t, 16> kEgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   claim(gg::g_uiColors);
   claim(gg::g_uiColorRgbTargets);
   for (uint32_t i = 0; i < kInterfaceEga.size(); ++i) {

@@ -621,6 +621,11 @@ class GameRules {
   static constexpr const char* kGotoLetter = "G";
   static constexpr std::array<uint8_t, 16> kEgaToSystemColor = {0,   4,   2,   6,   1,   5,   3,   7,
                                                                 248, 252, 250, 254, 249, 253, 251, 255};
+  // The 16-colour display's colours by number, as 0xRRGGBB: the interface colours' targets, and the
+  // edition's sprite sheet carries each of them.
+  static constexpr std::array<uint32_t, 16> kEgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   struct SoundFile {
     uint16_t number;
     const GameGlobal* global;

@@ -416,6 +416,360 @@ RscPicture rsc_spaceship_parts() {
   return p;
 }
 
+namespace {
+
+// The edition's sprite sheet by colour number (a pixel shows as palette entry 10 + its number). The
+// game looks for its sixteen interface colours among numbers 1 to 64, so they come right after the
+// transparent colour, each exactly its target; and it turns numbers 64 to 71 round one step at a
+// time while the map is shown, so those are the sea's, in shades that make its waves move.
+namespace sheet {
+
+constexpr uint8_t kTransparent = 0, kUi = 1, kLightKey = 17, kDarkKey = 18, kNations = 19, kPanelFill = 35, kBorder = 36,
+                  kTerrain = 37, kShore = 57, kMeadow = 58, kWater = 59, kHighWater = 60, kWaves = 64, kColours = 72;
+enum Ega : uint8_t { kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey, kDarkGrey, kLightBlue,
+                     kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite };
+constexpr uint8_t ui(Ega e) { return static_cast<uint8_t>(kUi + e); }
+// A terrain row's two shades: its ground and the edge towards other ground.
+constexpr uint8_t terrain(uint32_t t, bool edge) { return static_cast<uint8_t>(kTerrain + 2 * t + (edge ? 1 : 0)); }
+constexpr uint32_t kTerrainRows = 10;
+
+constexpr uint32_t kNationRgb[8][2] = {{0xE63C3C, 0x781414}, {0xF0F0F0, 0x646464}, {0x50C850, 0x145A14},
+                                       {0x5078F0, 0x142878}, {0xF0DC3C, 0x826E0A}, {0x50DCDC, 0x0A646E},
+                                       {0xF08C28, 0x823C0A}, {0xC85ADC, 0x5A1E6E}};
+
+std::vector<uint8_t> palette() {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(3 * kColours);
+  const auto add = [&rgb](uint32_t c) { rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}); };
+  add(0x006464);
+  for (const uint32_t c : GameRules::kEgaRgb) add(c);
+  add(0xFFA0FF);  // the keys the unit figures are recoloured from: loud, and nothing else's
+  add(0x600060);
+  for (const auto& pair : kNationRgb) add(pair[0]), add(pair[1]);
+  add(0xD0D0C8);
+  add(0x282838);
+  // Each terrain row a softer shade of the small map's colour of that terrain, so the two maps agree.
+  for (uint32_t t = 0; t < kTerrainRows; ++t) {
+    const uint32_t map = GameRules::kEgaRgb[GameRules::kTerrainColor[t]];
+    uint32_t base = 0, edge = 0;
+    for (uint32_t shift : {16u, 8u, 0u}) {
+      const uint32_t v = ((map >> shift) & 0xFF) * 5 / 8 + 48;
+      base |= v << shift;
+      edge |= (v / 2) << shift;
+    }
+    add(base), add(edge);
+  }
+  // The shore, the river's ground, its water and its high water; three unused, dim and of their own.
+  for (const uint32_t c : {0xD6BE78u, 0xA8C070u, 0x3C78E6u, 0x2850B4u, 0x141418u, 0x1E1E24u, 0x2A2A30u}) add(c);
+  for (uint32_t w = 0; w < 8; ++w) {
+    // A loop from dark to light and back, a little greener on the way back.
+    const uint32_t up = w < 5 ? w : 8 - w, back = w < 5 ? 0 : 6;
+    add((60 + 10 * up) << 16 | (80 + 12 * up + back) << 8 | (180 + 11 * up));
+  }
+  return rgb;
+}
+
+// Digits of 3 x 5 pixels, the top row in the highest bits.
+constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7252, 0x7BEF, 0x7BCF};
+
+// A cell of the sheet; drawing stays inside it.
+struct Canvas {
+  RscPicture& p;
+  int32_t ox, oy, w, h;
+  void put(int32_t x, int32_t y, uint8_t c) const {
+    if (x >= 0 && y >= 0 && x < w && y < h) p.pixels[size_t(oy + y) * p.width + size_t(ox + x)] = c;
+  }
+  void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t c) const {
+    for (int32_t j = y; j < y + h; ++j)
+      for (int32_t i = x; i < x + w; ++i) put(i, j, c);
+  }
+  // A filled box in c inside a one-pixel outline.
+  void box(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t c, uint8_t outline) const {
+    fill(x, y, w, h, outline);
+    fill(x + 1, y + 1, w - 2, h - 2, c);
+  }
+  void disc(int32_t cx, int32_t cy, int32_t r, uint8_t c, uint8_t outline) const {
+    for (int32_t y = -r - 1; y <= r + 1; ++y)
+      for (int32_t x = -r - 1; x <= r + 1; ++x) {
+        const int32_t d = x * x + y * y;
+        if (d <= r * r) put(cx + x, cy + y, c);
+        else if (d <= (r + 1) * (r + 1)) put(cx + x, cy + y, outline);
+      }
+  }
+  void cross(int32_t x, int32_t y, int32_t n, uint8_t c) const {
+    for (int32_t i = 0; i < n; ++i) put(x + i, y + i, c), put(x + n - 1 - i, y + i, c);
+  }
+  // The number n in digits of scale s, centred on cx, from y down.
+  void number(int32_t cx, int32_t y, uint32_t n, int32_t s, uint8_t c) const {
+    const std::string text = std::to_string(n);
+    int32_t x = cx - (static_cast<int32_t>(text.size()) * 4 * s - s) / 2;
+    for (const char ch : text) {
+      for (int32_t b = 0; b < 15; ++b)
+        if (kDigits[ch - '0'] >> (14 - b) & 1) fill(x + b % 3 * s, y + b / 3 * s, s, s, c);
+      x += 4 * s;
+    }
+  }
+  // A line of width w from the cell's middle towards direction d (1 north, clockwise to 8), drawn at
+  // every step'th pixel.
+  void spoke(uint32_t d, int32_t w, uint8_t c, int32_t step = 1) const {
+    for (int32_t t = 0; t <= 16; t += step)
+      fill(16 + GameRules::kDirDX[d] * t - w / 2, 16 + GameRules::kDirDY[d] * t - w / 2, w, w, c);
+  }
+};
+
+// The ground of a 32 x 32 ocean square whose neighbours in the land mask (bit d - 1 for direction d)
+// are land: a shore along those sides and in those corners.
+bool shore(int32_t x, int32_t y, uint32_t land) {
+  const bool n = y < 5, e = x >= 27, s = y >= 27, w = x < 5;
+  const auto is = [land](uint32_t d) { return (land >> (d - 1) & 1) != 0; };
+  return (n && is(1)) || (n && e && is(2)) || (e && is(3)) || (s && e && is(4)) || (s && is(5)) ||
+         (s && w && is(6)) || (w && is(7)) || (n && w && is(8));
+}
+// Diagonal bands of the sea's turning shades, which meet across squares.
+void ocean(const Canvas& c, uint32_t land, int32_t x0 = 0, int32_t y0 = 0, int32_t size = 32) {
+  for (int32_t y = y0; y < y0 + size; ++y)
+    for (int32_t x = x0; x < x0 + size; ++x)
+      c.put(x, y, shore(x, y, land) ? kShore : static_cast<uint8_t>(kWaves + (x + y) / 4 % 8));
+}
+
+// What a region's cells show; cell i of the region is drawn by its look.
+enum class Look {
+  kTerrain, kCoast, kMouth, kRoad, kRail, kRiver, kPalace, kEdge, kWork, kYield, kShortage, kSmallYield,
+  kCitizen, kMark, kBurst, kUnit, kImprovement, kStatus, kWholeOcean, kWholeOther, kFrame
+};
+
+struct Region {
+  Look look;
+  int32_t x, y, w, h;    // the first cell
+  uint32_t columns, rows;
+  int32_t dx, dy;        // from cell to cell
+  uint32_t first;        // cell i is item first + i, row by row
+};
+
+constexpr Region kRegions[] = {
+    {Look::kTerrain, 640, 0, 32, 32, 16, kTerrainRows, 32, 32, 0},
+    {Look::kCoast, 640, 352, 32, 32, 8, 1, 32, 32, 0},
+    {Look::kMouth, 896, 352, 32, 32, 4, 1, 32, 32, 0},
+    {Look::kRoad, 0, 96, 32, 32, 8, 1, 32, 32, 1},
+    {Look::kRail, 256, 192, 32, 32, 8, 1, 32, 32, 1},
+    {Look::kRiver, 32, 128, 32, 32, 15, 1, 32, 32, 1},
+    {Look::kRiver, 32, 160, 32, 32, 15, 1, 32, 32, 17},
+    {Look::kPalace, 320, 0, 14, 32, 20, 3, 14, 32, 0},
+    {Look::kEdge, 160, 256, 32, 32, 4, 1, 32, 32, 0},
+    {Look::kWork, 96, 64, 32, 32, 4, 1, 32, 32, 3},  // the city screen's pollution, then the map's irrigation, mine, pollution
+    {Look::kYield, 258, 66, 14, 14, 4, 2, 16, 16, 0},
+    {Look::kShortage, 258, 50, 14, 14, 3, 1, 16, 16, 0},
+    {Look::kSmallYield, 256, 25, 12, 12, 4, 2, 12, 12, 0},
+    {Look::kCitizen, 0, 256, 16, 32, 9, 1, 16, 32, 0},
+    {Look::kMark, 2, 226, 30, 30, 16, 1, 32, 32, 0},
+    {Look::kBurst, 2, 194, 30, 30, 8, 1, 32, 32, 0},
+    {Look::kUnit, 0, 322, 30, 30, 20, 2, 32, 32, 0},
+    {Look::kImprovement, 1154, 0, 36, 20, 8, 5, 38, 20, 0},
+    {Look::kImprovement, 1154, 100, 36, 20, 2, 1, 38, 20, 40},
+    {Look::kStatus, 1152, 140, 16, 16, 4, 2, 16, 16, 0},
+    {Look::kWholeOcean, 1248, 100, 32, 32, 7, 1, 32, 32, 0},
+    {Look::kWholeOther, 1344, 140, 32, 32, 4, 1, 32, 32, 7},
+    {Look::kFrame, 1216, 140, 16, 16, 4, 2, 16, 16, 0},
+    {Look::kFrame, 1280, 140, 16, 16, 4, 2, 16, 16, 8},
+};
+
+constexpr uint32_t kUnitPictures = 28;
+// The land masks of the ocean's whole-square shapes 1 to 6.
+constexpr uint8_t kWholeOceanLand[7] = {0, 0x1C, 0xC1, 0x07, 0x70, 0x8F, 0xF8};
+// The yields' colours: food, shields, trade, gold, science, the unhappy, luxury, the grassland's shield.
+constexpr Ega kYieldColours[8] = {kLightGreen, kLightRed, kYellow, kBrown, kLightCyan, kLightMagenta, kMagenta, kLightRed};
+
+void draw(const Canvas& c, Look look, uint32_t item, uint32_t row, uint32_t column) {
+  switch (look) {
+    case Look::kTerrain: {
+      // Column bit j: the neighbour on side j (north, east, south, west) is the same ground. Other
+      // sides get a dark edge, so that a stretch of ground reads as one.
+      const uint32_t t = row, k = column;
+      for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+          const int32_t depth = std::min({k & 1 ? 99 : y, k & 2 ? 99 : 31 - x, k & 4 ? 99 : 31 - y, k & 8 ? 99 : x});
+          const bool grain = x % 8 == int32_t(t % 4) * 2 && y % 8 == int32_t(t / 4) * 2 + 1;
+          c.put(x, y, terrain(t, depth == 0 || grain));
+        }
+      return;
+    }
+    case Look::kCoast:
+      // The shape's three bits per quarter: the side before, the corner and the side after, clockwise.
+      for (uint32_t q = 0; q < 4; ++q) {
+        uint32_t land = 0;
+        for (uint32_t b = 0; b < 3; ++b)
+          if (item >> b & 1) land |= 1u << ((2 * q + 6 + b) % 8);
+        ocean(c, land, q == 1 || q == 2 ? 16 : 0, q >= 2 ? 16 : 0, 16);
+      }
+      return;
+    case Look::kMouth:
+      c.spoke(2 * item + 1, 6, kWater);
+      c.fill(10, 10, 12, 12, kTransparent);
+      return;
+    case Look::kRoad:
+      c.spoke(item, 3, ui(kBrown));
+      return;
+    case Look::kRail:
+      c.spoke(item, 6, ui(kDarkGrey), 4);  // the sleepers
+      c.spoke(item, 2, ui(kBlack));
+      return;
+    case Look::kRiver:
+      for (uint32_t j = 0; j < 4; ++j)
+        if (item >> j & 1) c.spoke(2 * j + 1, 4, item > 16 ? kHighWater : kWater);
+      c.fill(13, 13, 6, 6, item > 16 ? kHighWater : kWater);
+      return;
+    case Look::kPalace: {
+      // Three styles of four sizes of five pieces: the ends, the wings and the taller middle.
+      const uint32_t size = column / 5, piece = column % 5;
+      const int32_t h = 8 + 5 * int32_t(size) + (piece == 2 ? 4 : 0);
+      const Ega colours[3] = {kLightGrey, kYellow, kLightCyan};
+      c.box(0, 32 - h, 14, h, ui(colours[row]), ui(kBlack));
+      for (int32_t y = 35 - h; y < 29; y += 4) c.fill(piece == 0 ? 4 : 3, y, 2, 2, ui(kBlack)), c.fill(9, y, 2, 2, ui(kBlack));
+      return;
+    }
+    case Look::kEdge: {
+      // The unknown beyond side item (north, east, south, west): black, then a fringe.
+      for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+          const int32_t depth = item == 0 ? y : item == 1 ? 31 - x : item == 2 ? 31 - y : x;
+          if (depth < 5 || (depth < 9 && (x + y) % 2 == 0)) c.put(x, y, ui(kBlack));
+        }
+      return;
+    }
+    case Look::kWork:
+      if (item == 4) {
+        for (int32_t x = 4; x < 28; x += 6) c.fill(x, 6, 2, 20, kWater);
+      } else if (item == 5) {
+        for (int32_t y = 0; y < 10; ++y) c.fill(20 - y, 12 + y, 2 * y + 1, 1, ui(kDarkGrey));
+        c.fill(10, 22, 21, 1, ui(kBlack));
+      } else {
+        for (const auto& [x, y] : {std::pair{4, 4}, std::pair{18, 8}, std::pair{8, 18}, std::pair{20, 20}})
+          c.box(x, y, 7, 7, ui(kBrown), ui(kBlack));
+      }
+      return;
+    case Look::kYield:
+      c.disc(7, 7, item == 7 ? 4 : 5, ui(kYieldColours[item]), ui(kBlack));
+      return;
+    case Look::kShortage:
+      c.disc(7, 7, 5, ui(kYieldColours[item]), ui(kBlack));
+      c.cross(2, 2, 11, ui(kBlack));
+      return;
+    case Look::kSmallYield:
+      if (item == 5) c.cross(1, 1, 10, ui(kBlack));  // a square that yields nothing
+      else c.box(1, 1, 10, 10, ui(kYieldColours[item]), ui(kBlack));
+      return;
+    case Look::kCitizen: {
+      // Happy, content, unhappy in pairs (the second with a hat), then the specialists.
+      const Ega colours[9] = {kYellow, kYellow, kWhite, kWhite, kLightRed, kLightRed, kLightMagenta, kLightCyan, kLightGreen};
+      c.disc(8, 8, 3, ui(kYellow), ui(kBlack));
+      c.box(3, 13, 10, 12, ui(colours[item]), ui(kBlack));
+      c.box(4, 24, 3, 7, ui(kDarkGrey), ui(kBlack));
+      c.box(9, 24, 3, 7, ui(kDarkGrey), ui(kBlack));
+      if (item % 2 == 1 && item < 6) c.fill(4, 3, 9, 2, ui(kBlack));
+      return;
+    }
+    case Look::kMark:
+      if (item < 12) {
+        c.box(2, 2, 9, 9, ui(kYellow), ui(kBlack));  // a special resource
+      } else if (item == 12) {
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{22, 1}, std::pair{1, 22}, std::pair{22, 22}})
+          c.box(x, y, 6, 6, ui(kDarkGrey), ui(kBlack));
+      } else if (item == 13) {
+        for (int32_t i = 0; i < 30; ++i) {
+          const uint8_t v = i % 4 == 0 ? ui(kBlack) : ui(kLightGrey);
+          c.put(i, 0, v), c.put(i, 29, v), c.put(0, i, v), c.put(29, i, v);
+        }
+      } else if (item == 14) {
+        c.fill(1, 1, 27, 3, ui(kBrown)), c.fill(1, 25, 27, 3, ui(kBrown));
+        c.fill(1, 1, 3, 27, ui(kBrown)), c.fill(25, 1, 3, 27, ui(kBrown));
+      } else {
+        c.box(9, 13, 12, 9, ui(kBrown), ui(kBlack));
+        for (int32_t y = 0; y < 6; ++y) c.fill(15 - y, 7 + y, 2 * y + 1, 1, ui(kYellow));
+      }
+      return;
+    case Look::kBurst:
+      c.disc(15, 15, 2 + int32_t(item) * 3 / 2, ui(kYellow), ui(kLightRed));
+      return;
+    case Look::kUnit:
+      // The nation's light colour outlined in its dark one, and the picture's number.
+      if (item >= kUnitPictures) return;
+      c.box(4, 2, 22, 24, kLightKey, kDarkKey);
+      c.fill(6, 26, 18, 2, kDarkKey);
+      c.number(15, 9, item, 2, ui(kBlack));
+      return;
+    case Look::kImprovement: {
+      // Column by column; the number is the improvement's own (after 21 come the wonders, from 25).
+      const uint32_t entry = item < 40 ? 5 * column + row : item;
+      c.box(1, 1, 34, 18, ui(entry < 21 ? kLightCyan : kYellow), ui(kBlack));
+      c.number(18, 5, entry < 21 ? entry + 1 : entry + 4, 2, ui(kBlack));
+      return;
+    }
+    case Look::kStatus: {
+      // Research's four stages, then warming's: a gauge filled to the stage.
+      c.box(1, 1, 14, 14, ui(kWhite), ui(kBlack));
+      const int32_t filled = 3 * int32_t(item % 4 + 1);
+      c.fill(2, 14 - filled, 12, filled, ui(item < 4 ? kLightBlue : kLightRed));
+      return;
+    }
+    case Look::kWholeOcean:
+      ocean(c, kWholeOceanLand[item]);
+      return;
+    case Look::kWholeOther:
+      if (item == 8) {
+        for (int32_t y = 0; y < 32; ++y)
+          for (int32_t x = 0; x < 32; ++x) c.put(x, y, (x + 3 * y) % 9 == 0 ? terrain(0, true) : kMeadow);
+      } else if (item == 9) {
+        // The status window's background.
+        for (int32_t y = 0; y < 32; ++y)
+          for (int32_t x = 0; x < 32; ++x) c.put(x, y, (x + y) % 4 == 0 && y % 2 == 0 ? ui(kLightGrey) : kPanelFill);
+      } else {
+        ocean(c, 0);
+      }
+      return;
+    case Look::kFrame: {
+      // The corners (top left, top right, bottom left, bottom right), then the bottom, right, top and
+      // left sides: each the outer band of its sides, in two styles.
+      static constexpr uint8_t kSides[8] = {9, 3, 12, 6, 4, 2, 1, 8};  // north 1, east 2, south 4, west 8
+      const uint8_t sides = kSides[item % 8];
+      const uint8_t outer = item < 8 ? kBorder : ui(kBrown), inner = item < 8 ? ui(kLightGrey) : ui(kYellow);
+      for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+          const int32_t depth = std::min({sides & 1 ? y : 99, sides & 2 ? 15 - x : 99, sides & 4 ? 15 - y : 99, sides & 8 ? x : 99});
+          if (depth < 3) c.put(x, y, outer);
+          else if (depth == 3) c.put(x, y, inner);
+        }
+      return;
+    }
+  }
+}
+
+}  // namespace sheet
+
+}  // namespace
+
+uint8_t rsc_edition_sheet_key(uint32_t i) {
+  using namespace sheet;
+  if (i == 0) return kTransparent;
+  if (i == 1) return kLightKey;
+  if (i == 2) return kDarkKey;
+  if (i < 19) return static_cast<uint8_t>(kNations + i - 3);
+  return i == 19 ? kPanelFill : kBorder;
+}
+
+RscPicture rsc_edition_sheet() {
+  using namespace sheet;
+  RscPicture p{1472, 400, palette(), {}};
+  p.pixels.assign(size_t{p.width} * p.height, kTransparent);
+  for (const Region& r : kRegions)
+    for (uint32_t row = 0; row < r.rows; ++row)
+      for (uint32_t column = 0; column < r.columns; ++column) {
+        const Canvas c{p, r.x + r.dx * int32_t(column), r.y + r.dy * int32_t(row), r.w, r.h};
+        draw(c, r.look, r.first + row * r.columns + column, row, column);
+      }
+  for (uint32_t i = 0; i < 21; ++i) p.pixels[size_t{p.height - 1u} * p.width + i] = rsc_edition_sheet_key(i);
+  return p;
+}
+
 std::vector<std::vector<uint8_t>> rsc_edition_files() {
   std::vector<MacrscWriterRes> first = {rsc_picture(137, rsc_earth_map()), rsc_picture(140, rsc_customize_picture()),
                                         rsc_picture(141, rsc_setup_picture()),
@@ -430,16 +784,8 @@ std::vector<std::vector<uint8_t>> rsc_edition_files() {
     }
     first.push_back(rsc_string_list(list, names));
   }
-  RscPicture sheet{1472, 400, {}, {}};
-  for (uint32_t c = 0; c < 32; ++c) sheet.rgb.insert(sheet.rgb.end(), {uint8_t(c * 8), uint8_t(c * 4), uint8_t(c * 2)});
-  sheet.pixels.resize(size_t{sheet.width} * sheet.height);
-  for (uint32_t y = 0; y + 1 < sheet.height; ++y)
-    for (uint32_t x = 0; x < sheet.width; ++x) sheet.pixels[size_t{y} * sheet.width + x] = static_cast<uint8_t>((x / 16 + y / 20) % 30);
-  // The key row: the transparent colour, then the shadow colour.
-  for (uint32_t x = 0; x < sheet.width; ++x)
-    sheet.pixels[(size_t{sheet.height} - 1) * sheet.width + x] = x == 0 ? 31 : x == 1 ? 30 : 0;
   std::vector<std::vector<uint8_t>> files = {macrsc_writer_build(first).bytes,
-                                             macrsc_writer_build({rsc_picture(200, sheet)}).bytes};
+                                             macrsc_writer_build({rsc_picture(200, rsc_edition_sheet())}).bytes};
   for (int16_t n = 2; n < 5; ++n) {
     std::vector<MacrscWriterRes> set = {rsc_text(static_cast<int16_t>(1000 + n), "TEXT" + std::to_string(n),
                                                  "Text of file " + std::to_string(n) + ".")};

@@ -143,8 +143,17 @@ inline constexpr uint8_t kRscSpaceshipKey = 106;
 inline constexpr uint8_t rsc_spaceship_part_colour(uint32_t k) { return static_cast<uint8_t>(20 + 2 * k); }
 RscPicture rsc_spaceship_parts();
 
+// The edition's sprite sheet (picture 200, 1472 x 400, 72 colours): colour 0 transparent, 1 to 16 the
+// 16-colour display's colours in their order, then the unit figures' two keys, the eight nations' light
+// and dark colours, the panels' light grey fill and dark border, two shades per terrain row, the
+// shore's and the rivers', and at 64 to 71 (which the game turns round) the sea's alone. Every rectangle the game cuts a shape from shows what the shape is: each terrain row its
+// own ground (edged where the neighbour differs), coasts, rivers and roads where they lead, a unit
+// type's number on a figure in the light key outlined in the dark one, icons and marks on the
+// transparent colour; its last row starts with the key colours rsc_edition_sheet_key (0 to 20).
+RscPicture rsc_edition_sheet();
+uint8_t rsc_edition_sheet_key(uint32_t i);
+
 // The first set: qordata0 holds pictures 137 (the Earth map above), 140, 141, the portraits 400 and 404
-// and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 (1472 x 400, its last row
-// the key colours); the others a named text each, qordata2 also the discovery frames 142 and 143 and
-// the advances' pictures above.
+// and lists 130-153 of names such as "Adv00"; qordata1 the sprite sheet 200 above; the others a named
+// text each, qordata2 also the discovery frames 142 and 143 and the advances' pictures above.
 std::vector<std::vector<uint8_t>> rsc_edition_files();

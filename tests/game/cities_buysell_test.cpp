@@ -12,6 +12,7 @@
 
 #include "cities_turn_screen_fixture.h"
 #include "game/cities/cities_turn_frame.h"
+#include "game/map/map_controls.h"
 #include "game/map/map_window.h"
 #include "machine/vm_regs.h"
 
@@ -30,6 +31,8 @@ class CityTradeTest : public CityScreenTurnTest {
 
   void SetUp() override {
     CityScreenTurnTest::SetUp();
+    // The offers' lines are the game's radio items, as at start-up, so their initials answer them.
+    call_(RegisterRandomControlClasses, VM_FN(RegisterRandomControlClasses));
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &CityTradeTest::on_trade_event, this}), 0);
   }
 
@@ -49,11 +52,11 @@ class CityTradeTest : public CityScreenTurnTest {
       w16_queue_post(static_cast<uint16_t>(vm_read16(dialog)), 0x0102, 13, 0, 0, 0);
     }
   }
-  // The text dialogs' answers in order: 1 accepts (the key '2' moves to the second choice), 0
-  // declines (a key that names no choice keeps the first).
+  // The text dialogs' answers in order, by the initial of the line: 1 accepts ('y', the second
+  // choice "Yb"), 0 declines ('x', the first choice "Xa").
   void answers(std::initializer_list<int16_t> choices) {
     city_input_.text_answers.clear();
-    for (const int16_t c : choices) city_input_.text_answers.push_back(c == 1 ? '2' : 'q');
+    for (const int16_t c : choices) city_input_.text_answers.push_back(c == 1 ? 'y' : 'x');
   }
   // The screen played through the script, offers and marks noted afresh.
   void play() {

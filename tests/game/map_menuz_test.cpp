@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,39 @@ TEST_F(MenuZTest, ShowTextDialogAnswersTheChoiceAndRepaintsTheOpenWindows) {
   vm_write16(gg_addr(gg::g_mapWindowPort), 0);
   vm_write16(gg_addr(gg::g_statusWindowPort), 0);
   DestroyWindow(map);
+}
+
+// A letter is matched against the first character of each choice window's own text, so it picks
+// an offer's line by its initial in the text dialog; where the choice class is not registered no
+// choice window exists and only the digits move the selection.
+TEST_F(MenuZTest, ALetterPicksATextDialogLineByItsWindowsInitial) {
+  struct Case {
+    const char* what;
+    bool registered;
+    std::vector<uint16_t> keys;
+    std::vector<int16_t> seen;
+  } cases[] = {
+      {"either case of an initial; a letter no line has keeps it", true, {'y', 'Y', 'x', 'q', 'Y'}, {0, 1, 1, 0, 0, 1}},
+      {"no choice windows: letters find nothing, digits move", false, {'y', '2', 'x', '2'}, {0, 0, 1, 1, 0}},
+  };
+  std::array<uint8_t, 12> choice_class{};
+  vm_read_bytes(gg_addr(gg::g_strMenuChoiceClass), choice_class.data(), choice_class.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.registered) vm_write_bytes(gg_addr(gg::g_strMenuChoiceClass), "NoSuchCls", 10);
+    uint16_t windows = 0;
+    std::vector<Step> steps{[&](uint16_t) {
+      windows = static_cast<uint16_t>((choice_window(0) != 0 ? 1 : 0) + (choice_window(1) != 0 ? 1 : 0));
+    }};
+    for (const uint16_t k : c.keys) steps.push_back(typed(k));
+    steps.push_back(typed(kReturn));
+    const uint16_t result = show("Buy it for 240 gold?_Xa_Yb", steps);
+    vm_write_bytes(gg_addr(gg::g_strMenuChoiceClass), choice_class.data(), choice_class.size());
+    seen_.erase(seen_.begin());  // the look at the windows
+    EXPECT_EQ(windows, c.registered ? 2u : 0u);
+    EXPECT_EQ(seen_, c.seen);
+    EXPECT_EQ(result, static_cast<uint16_t>(c.seen.back()));
+  }
 }
 
 TEST_F(MenuZTest, ShowTextDialogThatCannotOpenAnswersZeroAndShowsNothing) {

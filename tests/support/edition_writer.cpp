@@ -108,9 +108,10 @@ std::vector<std::pair<uint16_t, Win16DialogTemplate>> edition_windows_dialogs() 
                         {dialog_item(kButtonClass, 101, 70, 60, 60, 20, "OK"),
                          dialog_item(kStaticClass, 103, 8, 8, 184, 16, ""),
                          dialog_item(kStaticClass, 104, 8, 30, 60, 12, "")})},
-      // The name entry: the prompt above the field, accept and cancel under it.
+      // The name entry: the prompt above the field, accept (the default button, so that Return in the
+      // field accepts) and cancel under it.
       {137, game_dialog(0, 0, 200, 80,
-                        {dialog_item(kButtonClass, 101, 30, 52, 60, 20, "OK"),
+                        {dialog_item(kButtonClass, 101, 30, 52, 60, 20, "OK", kTabStop | kDefPush),
                          dialog_item(kButtonClass, 102, 110, 52, 60, 20, "Cancel"),
                          dialog_item(kEditClass, 103, 10, 26, 180, 16, "", kBorder),
                          dialog_item(kStaticClass, 104, 10, 6, 180, 14, "")})},

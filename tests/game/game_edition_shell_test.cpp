@@ -162,6 +162,7 @@ TEST_F(GameEditionShellTest, EveryFaceDrawsThePrintableCharactersApartOnItsBasel
     EXPECT_EQ(f->ascent, height - height / 4);
     std::set<std::vector<std::string>> seen;
     int32_t widest = 0;
+    size_t first_gap = 0;
     for (int c = 32; c <= 126; ++c) {
       const std::vector<std::string> rows = edition_shell_glyph_rows(f, static_cast<char>(c));
       const std::string ch(1, static_cast<char>(c));
@@ -173,6 +174,18 @@ TEST_F(GameEditionShellTest, EveryFaceDrawsThePrintableCharactersApartOnItsBasel
           bottom = y;
         }
       EXPECT_EQ(top < 0, c == ' ') << "'" << ch << "'";
+      // As wide as its ink and the same blank gap after it in every character, so that words keep
+      // their letters close.
+      if (c != ' ') {
+        const auto column_inked = [&rows](size_t x) {
+          return std::any_of(rows.begin(), rows.end(), [x](const std::string& row) { return row[x] == '#'; });
+        };
+        size_t gap = 0;
+        while (gap < rows[0].size() && !column_inked(rows[0].size() - 1 - gap)) ++gap;
+        if (c == '!') first_gap = gap;
+        EXPECT_TRUE(column_inked(0)) << "'" << ch << "'";
+        EXPECT_EQ(gap, first_gap) << "'" << ch << "'";
+      }
       // Capitals and digits stand on the baseline; the letters with tails hang below it.
       if (std::isupper(c) || std::isdigit(c)) {
         EXPECT_EQ(bottom, f->ascent - 1) << "'" << ch << "'";
@@ -183,6 +196,7 @@ TEST_F(GameEditionShellTest, EveryFaceDrawsThePrintableCharactersApartOnItsBasel
       widest = std::max<int32_t>(widest, static_cast<int32_t>(rows[0].size()));
     }
     EXPECT_EQ(f->maximum_width, widest);
+    EXPECT_GE(first_gap, 1u);
     EXPECT_LT(edition_shell_glyph_rows(f, 'i')[0].size(), edition_shell_glyph_rows(f, 'M')[0].size()) << "proportional";
   }
   // The dialogs' 10-pixel face draws the letters as designed, two rows of leading above the

@@ -273,6 +273,7 @@ struct Minimum {
 };
 struct Weighing {
   Minimum best, military, other;
+  Minimum least{0x7FFF, -1};  // the lowest value of all, past the ceiling too
 };
 
 // Step 7: the computer's value of every entry, the lowest the most wanted.
@@ -415,6 +416,7 @@ Weighing weigh(const Choice& c, int16_t body, int16_t recount) {
       w.military.offer(v, k);
     }
     w.best.offer(v, k);
+    w.least.offer(v, k);
   }
   return w;
 }
@@ -554,7 +556,14 @@ uint32_t ChooseCityProduction(uint32_t ret, uint16_t nation, uint16_t city) {
 
     if (!human) {
       if (c.rec.production_code() == kNone) return rt_set_ax(u16(kNone));
-      return rt_set_ax(u16(w.best.k < 0 ? c.offer(0) : c.offer(u16(w.best.k))));
+      if (w.best.k >= 0) return rt_set_ax(u16(c.offer(u16(w.best.k))));
+      // Nothing is wanted: the city keeps what it builds, unless that is a building it now has or a
+      // wonder built elsewhere, which would be refused every turn from now on; then the least
+      // unwanted offer, or the first when the weighting passed over them all.
+      bool offered = c.offer(0) >= 0 || c.count == 1;
+      for (uint16_t k = 1; k < c.count && !offered; ++k) offered = c.offer(k) == c.offer(0);
+      if (offered) return rt_set_ax(u16(c.offer(0)));
+      return rt_set_ax(u16(c.offer(w.least.k < 0 ? 1u : u16(w.least.k))));
     }
     if (!dialog_wanted)
       return rt_set_ax(u16(w.other.k < 0 || w.other.value > kAutoLimit ? kKeepProduction : c.offer(u16(w.other.k))));

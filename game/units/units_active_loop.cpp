@@ -785,6 +785,12 @@ ActiveUnitLoop::Step ActiveUnitLoop::move(uint16_t d) {
   if (city_dest && o != n) {
     if (o < kGgNations) u.set_seen_by(static_cast<uint8_t>(u.seen_by() | (1u << o)));
     rt_call_caller_pops(CaptureCity, from, n, u16(rt_call_caller_pops(FindCityAt, from, nx, ny)), uint16_t{0});
+    // A nation that lost its last city may start again beside it, sending away the barbarians near
+    // its new start: the captor among them is gone, and its square is left as the start made it.
+    if (u.type() == kFree) {
+      u.set_moves_left(0);
+      return Step::kOver;
+    }
     rt_call_caller_pops(MarkTileOccupied, from, nx, ny);
   }
   rt_call_caller_pops(SetTileOwner, from, n, nx, ny);

@@ -294,7 +294,7 @@ TEST_F(AiSurveyTest, TheGovernmentEveryEighthTurnAndTheEndOfANationWithNothing) 
 }
 
 // Turn 2: slot 14 is the one whose sixteenth turn it is. Types: 1 Militia (obsolete by 34), 4 (by
-// 64), 5 (by -1), 16 a ship (by 25).
+// 64), 5 (by -1 here: the advance every nation knows), 7 (by 127, none), 16 a ship (by 25).
 TEST_F(AiSurveyTest, OutdatedUnitsAreDisbandedWhereTheyAreNotNeeded) {
   struct Case {
     const char* what;
@@ -310,6 +310,7 @@ TEST_F(AiSurveyTest, OutdatedUnitsAreDisbandedWhereTheyAreNotNeeded) {
       {"obsolete by -1", 14, 5, 12, 12, 1, -1, false, false, false, false, false, true},
       {"obsolete by a known advance", 14, 4, 12, 12, 1, 64, false, false, false, false, false, true},
       {"obsolete by an unknown advance", 14, 4, 12, 12, 1, -1, false, false, false, false, false, false},
+      {"obsolete by no advance", 14, 7, 12, 12, 1, -1, false, false, false, false, false, false},
       {"not its sixteenth turn", 13, 5, 12, 12, 1, -1, false, false, false, false, false, false},
       {"alone in a city", 14, 5, 12, 12, 1, -1, false, false, true, false, false, false},
       {"in a city with another unit", 14, 5, 12, 12, 1, -1, false, false, true, true, false, true},
@@ -318,6 +319,8 @@ TEST_F(AiSurveyTest, OutdatedUnitsAreDisbandedWhereTheyAreNotNeeded) {
       {"on a body to defend", 14, 5, 12, 12, 1, -1, false, true, true, true, false, false},
   };
   gg_write16(gg::g_gameTurn, 0, 2);
+  vm_write16(gg_byte_addr(gg::g_unitTypes, 5 * gg::g_unitTypes.element_bytes + rule_field::kUnitObsolete), 0xFFFFu);
+  ASSERT_EQ(GameRules::kUnitTypes[7].obsolete, 127);
   for (uint16_t l = 0; l < 16; ++l) gg_write16(gg::g_bodyCitySiteCounts, l, 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

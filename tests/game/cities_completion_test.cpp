@@ -546,10 +546,12 @@ class LaunchTest : public CompletionTest {
     CompletionTest::SetUp();
     gg_set_word(gg::g_gameYear, 1000);
     know(kHuman, 40);
-    // The computer's production choice has nothing to offer (advances 34 and 64 end types 1 and 4, the palace
-    // stands), so it keeps the part it had.
+    // The computer's production choice has nothing to offer (advances 34 and 64 end types 1 and 4, and
+    // here the settlers and type 5 too, the palace stands), so it keeps the part it had.
     know(kBuildAi, 34);
     know(kBuildAi, 64);
+    for (const uint32_t type : {0u, 5u})
+      vm_write16(gg_byte_addr(gg::g_unitTypes, type * gg::g_unitTypes.element_bytes + rule_field::kUnitObsolete), 64);
     for (uint32_t k = 0; k < 10; ++k) gg_write16(gg::g_spaceshipPartSprites, 5 * k, 0);
     call_.also_watch(VM_FROM(AiPlaceSpaceshipPart), "AiPlaceSpaceshipPart", kVmHookOnEntry);
     // A computer's launch waits for a key: it comes once the wait has flushed the input.

@@ -190,6 +190,12 @@ TEST_F(ProductionTest, TheTurnsToCompleteAreClampedAndCounted) {
 // Type 1: 1 + 2 = 3, 16 x 3 x 3 / (2 x 2) = 36, doubled 72. The palace: 99 x 10 x 3 / 3 = 990.
 TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
   constexpr uint16_t far_island = static_cast<uint16_t>(kX + 20);
+  // Government 2 builds no type 1, and the defender beside the city leaves it wanting one.
+  const auto undefended = [this] {
+    gg_write16(gg::g_government, kAi, 2);
+    remove_unit(kAi, 0);
+    world().unit(kAi, 0, 1, kX + 1, kY + 1);
+  };
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -267,14 +273,28 @@ TEST_F(ProductionTest, TheComputersWeightingWorkedByHand) {
        },
        0},
       {"the threat doubles the palace past 999: nothing weighs below 999, the production stays",
-       [this] {
-         gg_write16(gg::g_government, kAi, 2);
-         remove_unit(kAi, 0);
-         world().unit(kAi, 0, 1, kX + 1, kY + 1);
+       [this, &undefended] {
+         undefended();
          city_.set_production(5);
          set_policy(kAi, 1);
        },
        5},
+      {"nothing below 999 while the city builds improvement 2 it has: the least unwanted, the palace at 2475",
+       [this, &undefended] {
+         undefended();
+         city_.set_production(0xFE);
+         city_.set_improvements(1u << 1);
+         set_policy(kAi, 1);
+       },
+       -1},
+      {"nothing weighed at all while the city builds a wonder built elsewhere: the first offer",
+       [this, &undefended] {
+         undefended();
+         city_.set_production(static_cast<uint8_t>(-25));
+         gg_write16(gg::g_wonderCities, 1, 5);
+         vm_write16(vm_far_add(gg_addr(gg::g_qorAttributes, 1), 4), 0xFFFD);
+       },
+       0},
       {"a computer city building improvement 1 keeps it", [this] { city_.set_production(0xFF); }, -1},
       {"a people whose builder bias is -3: the other kind takes no part, the settlers' M is 9 (90)",
        [this] {

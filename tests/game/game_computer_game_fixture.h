@@ -63,6 +63,13 @@ class ComputerGameTest : public WorldDialogTest {
     answered_ = 0;
     w16_set_queue_hooks(&w16_window_filter, &ComputerGameTest::answer_anything, &w16_dispatch_to_window);
     vm_set_fault_callback(&machine_fixture_detail::record_fault);
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &ComputerGameTest::on_start, nullptr}), 0);
+  }
+  // The nation of each start, read as the start is entered: its argument word is overwritten by
+  // later calls of the same turn (a civil war's new nation starts in the middle of a turn).
+  static void on_start(void*, const CallEvent& e) {
+    if (e.callee == VM_FROM(InitQorvania) && e.phase == kVmHookEventEntry)
+      started_.push_back(vm_read16(vm_far(kVmDataSelector, e.args)) & 7u);
   }
   void TearDown() override {
     vm_set_fault_callback(nullptr);
@@ -119,9 +126,9 @@ class ComputerGameTest : public WorldDialogTest {
   // One game turn; false (with the fault and the calls under way) when the program stopped.
   bool play_turn() {
     try {
+      started_.clear();
       call_(ProcessGameTurn, VM_FN(ProcessGameTurn));
-      for (const CallEvent& e : call_.events())
-        if (e.callee == VM_FROM(InitQorvania)) checker_.count_start(vm_read16(vm_far(kVmDataSelector, e.args)) & 7u);
+      for (const uint16_t n : started_) checker_.count_start(n);
       return true;
     } catch (const HostExit&) {
       const CapturedFault& f = machine_fixture_detail::last_fault();
@@ -185,5 +192,6 @@ class ComputerGameTest : public WorldDialogTest {
   uint16_t spec_block_ = 0;
   bool watching_starts_ = false;
   static inline uint32_t answered_ = 0;
+  static inline std::vector<uint16_t> started_;
   GameChecker checker_;
 };

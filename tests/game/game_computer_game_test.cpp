@@ -4,6 +4,8 @@
 // the way with the running game and the files untouched.
 #include <set>
 
+#include "game/cities/cities_destroy.h"
+#include "game/units/units_lifecycle.h"
 #include "game_computer_game_fixture.h"
 
 namespace {
@@ -11,14 +13,42 @@ namespace {
 TEST_F(ComputerGameTest, TheComputerPlaysToTheEndKeepingEveryInvariant) {
   new_game(9);
   GameSeen seen;
-  play(kTurnLimit, {}, &seen);
+  for (const uint32_t until : {100u, 200u, kTurnLimit}) {
+    play(until, {}, &seen);
+    std::printf("the computer game by turn %u: at most %u cities and %u units, %zu pairs of nations at war\n", seen.turns,
+                seen.most_cities, seen.most_units, seen.wars.size());
+  }
   const int16_t year = static_cast<int16_t>(gg_word(gg::g_gameYear));
   std::printf("the computer game: turn %u (year %d), %s; at most %u cities and %u units, %zu pairs of nations at war, "
               "%u waits answered\n",
               seen.turns, year, gg_word(gg::g_quitRequested) != 0 ? "the game ended" : "the turn limit", seen.most_cities,
               seen.most_units, seen.wars.size(), answered_);
   EXPECT_TRUE(seen.turns == kTurnLimit || gg_word(gg::g_quitRequested) != 0);
-  EXPECT_GT(seen.most_cities, 0u) << "the nations founded cities";
+  // Settlers are built and found cities, the cities go on building: two cities a nation at least.
+  EXPECT_GE(seen.most_cities, 14u) << "the nations founded cities";
+}
+
+// A nation left with nothing starts again in the middle of the next turn, its counts cleared after its
+// first unit: the checker follows that start, not another nation's.
+TEST_F(ComputerGameTest, ANationStartingAgainMidTurnIsCountedAsItsOwnStart) {
+  new_game(9);
+  play(5, {});
+  constexpr uint16_t kGone = 3;
+  for (uint16_t c = 0; c < gg::g_cities.count; ++c) {
+    const CityRecord r = city_record(c);
+    if (!r.is_free() && r.owner() == kGone) call_(DestroyCity, VM_FN(DestroyCity), w(c), w(r.x()), w(r.y()));
+  }
+  for (uint16_t s = 0; s < kGgUnitSlots; ++s)
+    if (unit_record(kGone, s).type() != kGgFreeSlot) call_(DeleteUnit, VM_FN(DeleteUnit), w(kGone), w(s));
+  // Counts that the table does not match, as a start that made no unit leaves them (a civil war's):
+  // only a start of this nation's own puts the checker right again.
+  gg_write16(gg::g_activeUnits, kGone * kGgUnitTypes, 5);
+  checker_.count_start(kGone);
+  ASSERT_EQ(checker_.broken_invariant(), "");
+  ASSERT_TRUE(play_turn());
+  ASSERT_NE(std::count(started_.begin(), started_.end(), kGone), 0) << "started again";
+  EXPECT_EQ(unit_record(kGone, 0).type(), 0) << "its first settlers";
+  EXPECT_EQ(checker_.broken_invariant(), "");
 }
 
 TEST_F(ComputerGameTest, OneClockSeedOneGameAnotherSeedAnotherWorld) {

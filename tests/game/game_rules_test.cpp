@@ -55,8 +55,8 @@ TEST_F(GameRulesTest, TablesLieWhereTheGameReadsThem) {
       {"ring three's last", 0x12D0, 48 * 2, -3},
       {"the radius' centre", 0x1258, 20 * 2, 0},
       {"the radius' first", 0x1260, 0, -1},
-      {"ocean's colour", 0x12D8, 9 * 2, kTerrainOcean},
-      {"terrain 11's colour", 0x12D8, 14 * 2, 11},
+      {"ocean's colour", 0x12D8, 1 * 2, kTerrainOcean},
+      {"terrain 11's colour", 0x12D8, 9 * 2, 11},
       {"terrain 3's mining turns", 0x12B8, 3 * 12 + 6, 10},
       {"terrain 6 irrigated becomes terrain 0", 0x12B8, 6 * 12, 2},
   };
@@ -151,9 +151,9 @@ TEST(GameRulesValues, UnitTypesAreWhatTheGameExpectsOfThem) {
     }
     EXPECT_GE(u.required, -1);
     EXPECT_LE(u.required, 70);
-    if (u.obsolete != -1) {
-      EXPECT_GT(u.obsolete, u.required) << type;
-    }
+    // The game reads advance -1 as known to everybody: a type obsolete by it would never be built
+    // and would be disbanded by the computer; 127, past every advance, is none.
+    EXPECT_TRUE(u.obsolete == 127 || u.obsolete > u.required) << type;
   }
   EXPECT_EQ(t[0].role, 0) << "settlers";
   EXPECT_EQ(t[14].turns, 1);
@@ -167,6 +167,11 @@ TEST(GameRulesValues, UnitTypesAreWhatTheGameExpectsOfThem) {
   // A new city's first unit: 1, then 4 from advance 34, 5 from advance 64.
   EXPECT_EQ(t[4].required, 34);
   EXPECT_EQ(t[5].required, 64);
+  // Militia are not built under a government above 1 (from advance 5 on): a defender bridges the
+  // advances until type 4.
+  EXPECT_EQ(t[8].role, 2);
+  EXPECT_EQ(t[8].required, 5);
+  EXPECT_EQ(t[8].obsolete, t[4].required);
 }
 
 TEST(GameRulesValues, AdvancesTerrainAndWondersHangTogether) {
@@ -179,6 +184,12 @@ TEST(GameRulesValues, AdvancesTerrainAndWondersHangTogether) {
   std::set<uint8_t> colours(GameRules::kTerrainColor.begin(), GameRules::kTerrainColor.end());
   EXPECT_EQ(colours.size(), kTerrainKinds);
   for (uint8_t c : colours) EXPECT_LT(c, 17);
+  // The world generator's colours: 1 the water, 9 the rivers, the others land of every kind, plains
+  // and grassland (the city sites) among them.
+  const std::set<uint8_t> generated = {1, 2, 3, 6, 7, 9, 10, 11, 12, 13, 14, 15};
+  EXPECT_EQ(colours, generated);
+  EXPECT_EQ(GameRules::kTerrainColor[kTerrainOcean], 1);
+  EXPECT_EQ(GameRules::kTerrainColor[11], 9);
   for (uint32_t t = 0; t < kTerrainKinds; ++t) {
     const int16_t irrigate = GameRules::kTerrainImprovement[t].irrigate;
     if (irrigate >= 0) {

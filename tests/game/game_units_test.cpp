@@ -221,15 +221,15 @@ TEST_F(GameUnitsLifeTest, SumsCountsAndCargoSpace) {
   const uint16_t lone = create(2, 4, 10, 10);
   EXPECT_EQ(call_(SumStackStat, VM_FN(SumStackStat), w(2), w(lone), w(2)), 1u);
   // Role 2 (types 1 and 4) in slots 0, 2 and 3, a role-1 unit in slot 1; the walk from slot 2.
-  create(2, 8, 10, 10);
+  create(2, 2, 10, 10);
   create(2, 1, 10, 10);
   create(2, 1, 10, 10);
   struct Case {
     uint16_t start, mode;
     uint16_t sum;
   };
-  for (const Case& c : {Case{2, 2, 4}, Case{2, 4, 1}, Case{0, 4, 0}, Case{3, 4, 2}, Case{2, 0, 3 + 4 + 1 + 1},
-                        Case{2, 1, 3 + 2 + 1 + 1}, Case{2, 3, 2 + 4 + 1 + 1}, Case{2, 7, 0}})
+  for (const Case& c : {Case{2, 2, 4}, Case{2, 4, 1}, Case{0, 4, 0}, Case{3, 4, 2}, Case{2, 0, 3 + 2 + 1 + 1},
+                        Case{2, 1, 3 + 1 + 1 + 1}, Case{2, 3, 2 + 2 + 1 + 1}, Case{2, 7, 0}})
     EXPECT_EQ(call_(SumStackStat, VM_FN(SumStackStat), w(2), w(c.start), w(c.mode)), c.sum)
         << "from " << c.start << " mode " << c.mode;
   EXPECT_EQ(call_(CountStackUnitsWithRole, VM_FN(CountStackUnitsWithRole), w(2), w(0), w(2)), 3u);

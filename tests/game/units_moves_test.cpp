@@ -3,11 +3,14 @@
 // and the attacks a step becomes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <string_view>
 
 #include "game/map/map_squares.h"
+#include "game/world/world_nations.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "support/game_rules.h"
 #include "units_loop_fixture.h"
@@ -514,6 +517,39 @@ TEST_F(MoveTest, OnlyTypeFourteenAttacksAnAirUnitInTheOpenAndADiplomatNeverAttac
   move_nation(0);
   EXPECT_TRUE(entered(kResolveCombat).empty());
   EXPECT_TRUE(at(leader, 40, 20));
+}
+
+}  // namespace
+
+namespace {
+
+// A barbarian takes a nation's last city; the nation starts again within eight squares, which sends
+// the barbarians there away, the captor too: its move ends there, nothing more is read of its slot.
+TEST_F(MoveTest, ACaptorSentAwayByTheLosersNewStartEndsItsMove) {
+  world().alive(0x07);
+  gg_set_word(gg::g_gameTurn, 100);
+  gg_set_word(gg::g_gameYear, static_cast<uint16_t>(-1000));
+  for (uint16_t b = 0; b < 16; ++b) gg_write16(gg::g_bodyCitySiteCounts, b, 100);
+  // Sites only two to six squares from the city, so that the new start is near it.
+  for (uint16_t y = 0; y < kGgMapHeight; ++y)
+    for (uint16_t x = 0; x < kGgMapWidth; ++x) {
+      const int dx = std::abs(x - 31), dy = std::abs(y - 20);
+      world().set_layer(kLayerWorkingNation, x, y, std::max(dx, dy) >= 2 && std::max(dx, dy) <= 6 ? 15 : 0);
+    }
+  world().city(3, 31, 20, kComputer, 1);
+  call_(SetTileOwner, VM_FN(SetTileOwner), w(kComputer), w(31), w(20));
+  const UnitRecord raider = unit(0, 0, 3, 30, 20);
+  call_.also_watch(VM_FROM(CaptureCity), "CaptureCity", kVmHookOnEntry);
+  call_.also_watch(VM_FROM(InitQorvania), "InitQorvania", kVmHookOnEntry);
+  EXPECT_EQ(s16(call_(ChooseAiUnitOrder, VM_FN(ChooseAiUnitOrder), w(0), w(0))), kEast) << "its own rules' choice";
+  move_nation(0);
+  ASSERT_EQ(entered(VM_FROM(CaptureCity)), (std::vector<std::pair<int16_t, int16_t>>{{0, 3}}));
+  ASSERT_FALSE(entered(VM_FROM(InitQorvania)).empty()) << "the loser starts again";
+  EXPECT_EQ(raider.type(), 255) << "sent away by the new start";
+  EXPECT_EQ(raider.moves_left(), 0);
+  const UnitRecord start = unit_record(kComputer, 0);
+  EXPECT_EQ(start.type(), 0) << "the new start's settlers";
+  EXPECT_LE(std::max(std::abs(start.x() - 30), std::abs(start.y() - 20)), 8);
 }
 
 }  // namespace

@@ -960,15 +960,15 @@ TEST_F(WorldRunTest, PinnedWorldsBySeedAndParameters) {
     uint32_t draws, final_seed;
   };
   const Pin pins[] = {
-      {1, 0, "55a9a8336368795a", "deed799c5b6a3fae", "63b2d21b2ea60345", "b9de02fa7bd6713b", "3b0ad9cd6ce517ff", 3183, 0x2ab94510},
-      {1, 1, "96228ace2e89b648", "72eb31663bafd131", "8bfc60cfef4d00b7", "3256a1480466982a", "07418fc4cf46bc4c", 5387, 0xea106ef4},
-      {1, 2, "325be153f304af84", "05a55d829b30777d", "8b136dfb07405801", "892871ec81bcb2f2", "4e4dc0be46bcc53f", 7341, 0x34fbf1ea},
-      {2, 0, "479810903abc6363", "e6592b7b2bbe5957", "8b19928a189c51aa", "416239bd7cb7e1c4", "1406d3c2d15569d0", 3079, 0xc64f08b5},
-      {2, 1, "6ca78ea61c7f549f", "1a5eaafafe49ee81", "149d3afd286e5aae", "cbf5d9e8327f5256", "8cf644db551f7233", 5784, 0xb3d176ea},
-      {2, 2, "dd403644b759c042", "d604395156f98871", "74d4f7172f2a73f9", "5ed9a7f607b2f634", "987f0962e500324d", 7778, 0x4340d4c8},
-      {3, 0, "32adcce25df67e10", "63ff07b5ef311658", "3e69af23f3180e1e", "ef16f5a060c98524", "8b1a8cdecb067a07", 3138, 0xcd8a03e1},
-      {3, 1, "52c842270b84ccc9", "4759bc07567d43a6", "f5c3a629919ca022", "74881b39ce382d63", "e9dd3fe5505e81f8", 5846, 0x1f63167d},
-      {3, 2, "d78fb36829dcdfa2", "f67e1ddfd95b5601", "d524c1e3403d0c30", "ce6ac7559e1698b4", "368aa1e024e123a2", 8105, 0xf5a44cb8},
+      {1, 0, "ab7bbce6092805f1", "87cf0b5de1db284e", "077c41e9f17059fe", "7d5297be72644661", "2af56bfb35926593", 3183, 0x2ab94510},
+      {1, 1, "39f89542c967e069", "cb4cedfefcc46304", "c92586ec5ac255ac", "9daef3b8b6915a96", "592213023738125d", 5387, 0xea106ef4},
+      {1, 2, "0270f25a1b845036", "3f8f54552555a3c0", "d8a204603bebd9ca", "6a0846228fce489e", "49ed52f876e5c515", 7341, 0x34fbf1ea},
+      {2, 0, "525a50605d00f834", "f7a86da41960735b", "5c67d6de0d779810", "bc5f1daa0015ea2f", "57f33066b33da108", 3079, 0xc64f08b5},
+      {2, 1, "12853764d1894f43", "6112781ca9211813", "1c1c14e26ddd49ca", "3b1729924d63bced", "9ae331114e717f70", 5784, 0xb3d176ea},
+      {2, 2, "86782372d5db4705", "de653ab1bbcc5f4f", "8261eb6c9321eda0", "6ddaefdf3cd65906", "11083f59ee68d26a", 7778, 0x4340d4c8},
+      {3, 0, "a84e2a12922b425c", "c1cf78e283573921", "0da82881a9a97d32", "b3d791baa5801a4b", "3ab7813ea1ebba82", 3138, 0xcd8a03e1},
+      {3, 1, "bffeee4af0ffc256", "e5551c44b1b57cb3", "863613cf3ec21322", "a7269547765c042e", "9537c0b59425c5f5", 5846, 0x1f63167d},
+      {3, 2, "e0f473ff5c1793cb", "03d4021cfc4f49d1", "6acd87cf61134948", "7ed5071c17943fa8", "199047d3c54598fd", 8105, 0xf5a44cb8},
   };
   for (const Pin& pin : pins) {
     const WorldRun r = run(pin.seed, pin.p);

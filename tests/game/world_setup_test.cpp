@@ -241,7 +241,7 @@ TEST_F(WorldSetupTest, AWholeNewGameFromOneSeedIsPinned) {
   EXPECT_EQ(a.seed, b.seed);
   EXPECT_EQ(a.hash, b.hash) << "the same seed, the same game";
   // Taken once the parts' own tests passed, so that a change of any draw or byte shows.
-  EXPECT_TRUE(a.draws == 18243 && a.seed == 0x36d59fe4 && a.hash == "f812d2156deb68e5")
+  EXPECT_TRUE(a.draws == 5929 && a.seed == 0x120660b6 && a.hash == "a315190ded836772")
       << "now: " << a.draws << ", 0x" << std::hex << a.seed << ", \"" << a.hash << "\"";
 }
 

@@ -3,7 +3,8 @@
 // (the barbarians' land units), 26 and 27 (units that never fight) are land units; 14, 15 and 25
 // fly with fuel (1, 2 and 1 turns); 16, 17 and 18 are sea transports carrying 2, 3 and 4 units
 // (the barbarians' ships carry their raiders and leader); 22 is a submarine and 23 the carrier of
-// 8 air units. Advances need only lower advances, and the rings go outward in whole rings.
+// 8 air units; a type that no advance makes obsolete names advance 127 (the game reads -1 as an
+// advance every nation knows). Advances need only lower advances, and the rings go outward in whole rings.
 #include "support/game_rules.h"
 
 #include <gtest/gtest.h>
@@ -24,34 +25,34 @@ constexpr int16_t L = kDomainLand, A = kDomainAir, S = kDomainSea;
 
 // obsolete, domain, moves, turns, attack, defence, cost, sight, capacity, role, required
 const std::array<UnitTypeRules, 28> GameRules::kUnitTypes = {{
-    {-1, L, 1, 0, 0, 1, 3, 1, 0, 0, -1},     // 0 settlers
-    {34, L, 1, 0, 1, 1, 1, 1, 0, 2, -1},     // 1 a new city's first defender
-    {30, L, 1, 0, 2, 1, 2, 1, 0, 1, 8},      //
-    {56, L, 1, 0, 2, 1, 2, 1, 0, 1, 6},      // 3 barbarian raider
-    {64, L, 1, 0, 2, 3, 3, 1, 0, 2, 34},     // 4 defender from advance 34
-    {-1, L, 1, 0, 3, 4, 4, 1, 0, 2, 64},     // 5 defender from advance 64
-    {35, L, 2, 0, 3, 1, 3, 1, 0, 1, 10},     //
-    {-1, L, 1, 0, 5, 2, 4, 1, 0, 1, 56},     // 7 barbarian raider from advance 56
-    {50, L, 2, 0, 4, 2, 4, 1, 0, 1, 20},     //
-    {-1, L, 3, 0, 6, 3, 5, 1, 0, 1, 35},     //
-    {35, L, 1, 0, 4, 1, 3, 1, 0, 1, 12},     //
-    {-1, L, 1, 0, 6, 2, 5, 1, 0, 1, 45},     //
-    {-1, L, 2, 0, 8, 4, 6, 1, 0, 1, 60},     //
-    {-1, L, 3, 0, 10, 5, 8, 2, 0, 1, 66},    //
-    {-1, A, 10, 1, 4, 2, 6, 2, 0, 1, 40},    // 14 fighter
-    {-1, A, 8, 2, 12, 1, 12, 2, 0, 1, 55},   // 15 bomber
-    {25, S, 3, 0, 1, 0, 4, 1, 2, 5, 4},      // 16 the first ship
-    {50, S, 3, 0, 1, 1, 4, 1, 3, 5, 18},     // 17 barbarian ship before turn 300
-    {-1, S, 4, 0, 2, 2, 5, 1, 4, 5, 50},     // 18 barbarian ship from turn 300
-    {-1, S, 4, 0, 4, 2, 5, 2, 0, 3, 28},     //
-    {-1, S, 5, 0, 10, 8, 12, 2, 0, 3, 48},   //
-    {-1, S, 5, 0, 12, 10, 16, 2, 0, 3, 58},  //
-    {-1, S, 3, 0, 8, 2, 6, 2, 0, 3, 52},     // 22 submarine
-    {-1, S, 5, 0, 1, 9, 16, 2, 8, 3, 62},    // 23 carrier
-    {-1, S, 5, 0, 0, 3, 5, 2, 8, 5, 54},     // 24 transport
-    {-1, A, 16, 1, 99, 0, 16, 1, 0, 1, 70},  // 25 nuclear
-    {-1, L, 2, 0, 0, 0, 3, 1, 0, 6, 9},      // 26 diplomat
-    {-1, L, 1, 0, 0, 1, 5, 1, 0, 7, 15},     // 27 caravan
+    {127, L, 1, 0, 0, 1, 3, 1, 0, 0, -1},     // 0 settlers
+    {34, L, 1, 0, 1, 1, 1, 1, 0, 2, -1},      // 1 a new city's first defender
+    {30, L, 1, 0, 2, 1, 2, 1, 0, 1, 8},       //
+    {56, L, 1, 0, 2, 1, 2, 1, 0, 1, 6},       // 3 barbarian raider
+    {64, L, 1, 0, 2, 3, 3, 1, 0, 2, 34},      // 4 defender from advance 34
+    {127, L, 1, 0, 3, 4, 4, 1, 0, 2, 64},     // 5 defender from advance 64
+    {35, L, 2, 0, 3, 1, 3, 1, 0, 1, 10},      //
+    {127, L, 1, 0, 5, 2, 4, 1, 0, 1, 56},     // 7 barbarian raider from advance 56
+    {34, L, 1, 0, 1, 2, 2, 1, 0, 2, 5},       // 8 the defender from advance 5 (no Militia) to type 4
+    {127, L, 3, 0, 6, 3, 5, 1, 0, 1, 35},     //
+    {35, L, 1, 0, 4, 1, 3, 1, 0, 1, 12},      //
+    {127, L, 1, 0, 6, 2, 5, 1, 0, 1, 45},     //
+    {127, L, 2, 0, 8, 4, 6, 1, 0, 1, 60},     //
+    {127, L, 3, 0, 10, 5, 8, 2, 0, 1, 66},    //
+    {127, A, 10, 1, 4, 2, 6, 2, 0, 1, 40},    // 14 fighter
+    {127, A, 8, 2, 12, 1, 12, 2, 0, 1, 55},   // 15 bomber
+    {25, S, 3, 0, 1, 0, 4, 1, 2, 5, 4},       // 16 the first ship
+    {50, S, 3, 0, 1, 1, 4, 1, 3, 5, 18},      // 17 barbarian ship before turn 300
+    {127, S, 4, 0, 2, 2, 5, 1, 4, 5, 50},     // 18 barbarian ship from turn 300
+    {127, S, 4, 0, 4, 2, 5, 2, 0, 3, 28},     //
+    {127, S, 5, 0, 10, 8, 12, 2, 0, 3, 48},   //
+    {127, S, 5, 0, 12, 10, 16, 2, 0, 3, 58},  //
+    {127, S, 3, 0, 8, 2, 6, 2, 0, 3, 52},     // 22 submarine
+    {127, S, 5, 0, 1, 9, 16, 2, 8, 3, 62},    // 23 carrier
+    {127, S, 5, 0, 0, 3, 5, 2, 8, 5, 54},     // 24 transport
+    {127, A, 16, 1, 99, 0, 16, 1, 0, 1, 70},  // 25 nuclear
+    {127, L, 2, 0, 0, 0, 3, 1, 0, 6, 9},      // 26 diplomat
+    {127, L, 1, 0, 0, 1, 5, 1, 0, 7, 15},     // 27 caravan
 }};
 
 const std::array<ImprovementRules, 46> GameRules::kImprovements = [] {
@@ -81,8 +82,9 @@ const std::array<TerrainRules, 24> GameRules::kTerrain = [] {
   return t;
 }();
 
-// Colours 0, 1, 10, 15 and 16 are nobody's terrain; the table reads them as ocean.
-const std::array<uint8_t, 12> GameRules::kTerrainColor = {2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 9, 14};
+// The colours are those the world generator paints: 1 its water, 9 its rivers, 10 and 3 its wet
+// lands (grassland and plains, the city sites); 0, 4, 5, 8 and 16 are nobody's and read as ocean.
+const std::array<uint8_t, 12> GameRules::kTerrainColor = {2, 3, 10, 14, 6, 7, 15, 11, 12, 13, 1, 9};
 
 // -1 impossible, -2 the improvement with water beside, -3 the improvement, else a map colour.
 const std::array<TerrainImprovementRules, 12> GameRules::kTerrainImprovement = {{

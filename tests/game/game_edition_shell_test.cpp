@@ -4,6 +4,9 @@
 // faces in file order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,85 @@ TEST_F(GameEditionShellTest, TheFontFileHoldsTheGamesFacesInOrder) {
       last_body_height = f->pixel_height;
     }
   }
+  w16_font_start();
+}
+
+
+// A glyph of a loaded font as rows of '#' (ink) and '.' (paper), read back from the font's image.
+std::vector<std::string> edition_shell_glyph_rows(const W16Font* f, char c) {
+  const W16Glyph g = w16_glyph_entry(f, w16_map_char(f, static_cast<uint8_t>(c)));
+  std::vector<std::string> rows(static_cast<size_t>(f->pixel_height), std::string(static_cast<size_t>(g.width), '.'));
+  for (int32_t y = 0; y < f->pixel_height; ++y)
+    for (int32_t x = 0; x < g.width; ++x) {
+      const uint8_t bits = f->data[g.offset + static_cast<uint32_t>((x / 8) * f->pixel_height + y)];
+      if ((bits & (0x80 >> (x % 8))) != 0) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    }
+  return rows;
+}
+
+TEST_F(GameEditionShellTest, EveryFaceDrawsThePrintableCharactersApartOnItsBaseline) {
+  const std::vector<uint8_t> fon = edition_windows().at(text_at(gg::g_strFontFileName.base()));
+  w16_font_start();
+  const int32_t before = w16_font_count();
+  ASSERT_EQ(w16_add_ne_fonts(fon.data(), static_cast<uint32_t>(fon.size()), 0), 21);
+  const std::vector<EditionFontFace> faces = edition_font_faces();
+  ASSERT_EQ(faces.size(), 21u);
+  for (int32_t i = 0; i < 21; ++i) {
+    const W16Font* f = w16_font_record(before + i);
+    ASSERT_NE(f, nullptr);
+    SCOPED_TRACE(f->face);
+    const int16_t height = faces[static_cast<size_t>(i)].pixel_height;
+    EXPECT_EQ(f->pixel_height, height);
+    EXPECT_EQ(f->ascent, height - height / 4);
+    std::set<std::vector<std::string>> seen;
+    int32_t widest = 0;
+    size_t first_gap = 0;
+    for (int c = 32; c <= 126; ++c) {
+      const std::vector<std::string> rows = edition_shell_glyph_rows(f, static_cast<char>(c));
+      const std::string ch(1, static_cast<char>(c));
+      EXPECT_TRUE(seen.insert(rows).second) << "'" << ch << "' looks like another character";
+      int32_t top = -1, bottom = -1;
+      for (int32_t y = 0; y < f->pixel_height; ++y)
+        if (rows[static_cast<size_t>(y)].find('#') != std::string::npos) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      EXPECT_EQ(top < 0, c == ' ') << "'" << ch << "'";
+      // As wide as its ink and the same blank gap after it in every character, so that words keep
+      // their letters close.
+      if (c != ' ') {
+        const auto column_inked = [&rows](size_t x) {
+          return std::any_of(rows.begin(), rows.end(), [x](const std::string& row) { return row[x] == '#'; });
+        };
+        size_t gap = 0;
+        while (gap < rows[0].size() && !column_inked(rows[0].size() - 1 - gap)) ++gap;
+        if (c == '!') first_gap = gap;
+        EXPECT_TRUE(column_inked(0)) << "'" << ch << "'";
+        EXPECT_EQ(gap, first_gap) << "'" << ch << "'";
+      }
+      // Capitals and digits stand on the baseline; the letters with tails hang below it.
+      if (std::isupper(c) || std::isdigit(c)) {
+        EXPECT_EQ(bottom, f->ascent - 1) << "'" << ch << "'";
+      }
+      if (std::string("gjpqy").find(static_cast<char>(c)) != std::string::npos) {
+        EXPECT_GE(bottom, f->ascent) << "'" << ch << "'";
+      }
+      widest = std::max<int32_t>(widest, static_cast<int32_t>(rows[0].size()));
+    }
+    EXPECT_EQ(f->maximum_width, widest);
+    EXPECT_GE(first_gap, 1u);
+    EXPECT_LT(edition_shell_glyph_rows(f, 'i')[0].size(), edition_shell_glyph_rows(f, 'M')[0].size()) << "proportional";
+  }
+  // The dialogs' 10-pixel face draws the letters as designed, two rows of leading above the
+  // capitals; the 16-pixel face at twice that, its tails down to its last row, two bitmap strips wide.
+  const std::vector<std::string> a10 = {"......", "......", ".###..", "#...#.", "#...#.",
+                                        "#####.", "#...#.", "#...#.", "......", "......"};
+  EXPECT_EQ(edition_shell_glyph_rows(w16_font_record(before + 16), 'A'), a10);
+  const std::vector<std::string> g16 = {
+      "............", "............", "............", "............", "..########..", "..########..",
+      "##......##..", "##......##..", "##......##..", "##......##..", "..########..", "..########..",
+      "........##..", "........##..", "..######....", "..######...."};
+  EXPECT_EQ(edition_shell_glyph_rows(w16_font_record(before + 19), 'g'), g16);
   w16_font_start();
 }
 

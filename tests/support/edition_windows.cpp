@@ -1,6 +1,10 @@
 // The synthetic Windows edition's shell resources and font file.
 #include "support/edition_windows.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "support/edition_glyphs.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
 
@@ -77,27 +81,23 @@ NePicture icon_picture() {
   return p;
 }
 
-// Every printable character a box as tall as the font's ascent above its baseline.
+// Every printable character in the edition's own letters (support/edition_glyphs.h), as wide as
+// its ink; the average width that of "x", as a font editor reckons it for a proportional face.
 FntDesc font_desc(const EditionFontFace& f) {
   FntDesc d;
   d.face = f.face;
   d.pixel_height = f.pixel_height;
   d.ascent = static_cast<int16_t>(f.pixel_height - f.pixel_height / 4);
   d.points = static_cast<int16_t>(f.pixel_height * 3 / 4);
-  d.average_width = static_cast<int16_t>(f.pixel_height / 2 + 1);
-  d.maximum_width = d.average_width;
-  d.blank_width = d.average_width;
-  const int32_t w = d.average_width;
-  FntGlyph box{w, {}};
-  for (int32_t row = 0; row < d.pixel_height; ++row) {
-    std::string line(static_cast<size_t>(w), '.');
-    if (row >= 1 && row < d.ascent) {
-      const bool edge = row == 1 || row == d.ascent - 1;
-      for (int32_t x = 0; x + 1 < w; ++x) line[static_cast<size_t>(x)] = edge || x == 0 || x + 2 == w ? '#' : '.';
-    }
-    box.rows.push_back(line);
+  int32_t widest = 0;
+  for (int c = 32; c <= 126; ++c) {
+    FntGlyph g = edition_glyph(static_cast<char>(c), d.pixel_height, d.ascent);
+    widest = std::max(widest, g.width);
+    d.glyphs.push_back({static_cast<uint8_t>(c), std::move(g)});
   }
-  for (int c = 33; c <= 126; ++c) d.glyphs.push_back({static_cast<uint8_t>(c), box});
+  d.average_width = static_cast<int16_t>(edition_glyph('x', d.pixel_height, d.ascent).width);
+  d.maximum_width = static_cast<int16_t>(widest);
+  d.blank_width = edition_glyph(' ', d.pixel_height, d.ascent).width;
   return d;
 }
 

@@ -40,5 +40,6 @@ struct EditionFontFace {
   int16_t pixel_height;
 };
 std::vector<EditionFontFace> edition_font_faces();
-// qorfonts.fon: one raster font per face, resources 1 to 21 in that order.
+// qorfonts.fon: one raster font per face, resources 1 to 21 in that order, every printable
+// character drawn in the edition's own letters (support/edition_glyphs.h).
 std::vector<uint8_t> edition_fonts_fon();

@@ -74,8 +74,8 @@ sleep 1
 frame_equals setup_leader_name "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
-# The closing message names the nation taken, which the intro's draws decide: its text after the first word
-# is left out of the golden (magenta).
+# The closing message lists the advances the nation starts with (in some runs none, and it reads "known."
+# alone), which the intro's draws decide: its line of text is left out of the golden (magenta).
 frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space

@@ -9,7 +9,7 @@
 #   whole_wait_end [quarter seconds]                 waits for the run to end; its exit code in rc
 #   whole_in_order <line>...                         the log holds these lines in this order, others between
 #   keys_to <X window> <key>...                      xdotool's keys to the window, focused first as a click would
-#   frame_equals <golden> <frame>                    waits up to a minute for a dumped frame after that frame equal
+#   frame_equals <golden> <frame> [seconds]          waits up to a minute for a dumped frame after that frame equal
 #                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
 #                                                    the frames' comparer, $golden the folder); its number in seen,
 #                                                    or fail (which sets failed) when none comes
@@ -79,15 +79,16 @@ keys_to() {
 
 fail() { echo "FAIL: $*"; failed=1; }
 
-# Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first.
+# Writing a missing golden (QOR_WRITE_GOLDEN) waits for the frames to settle first. With a third
+# argument, frame_equals looks that many seconds only and, finding none, returns 1 without failing.
 frame_equals() {
   [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png out i write=()
+  local want=$golden/$1.png out i write=() tries=${3:-60}
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
     sleep 5
     write=(write)
   fi
-  for i in $(seq 60); do
+  for i in $(seq "$tries"); do
     out=$("$wine" "$frames" "$(winpath "$dumps")" "$(winpath "$want")" "$2" "${write[@]}" </dev/null | tr -d '\r')
     seen=$(printf '%s\n' "$out" | sed -n 's/^frame \([0-9]*\)$/\1/p' | head -1)
     if [ -n "$seen" ]; then
@@ -97,5 +98,6 @@ frame_equals() {
     kill -0 "$run_pid" 2>/dev/null || break
     sleep 1
   done
+  [ -n "${3:-}" ] && return 1
   fail "no frame after $2 equals $1: $out"
 }

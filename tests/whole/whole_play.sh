@@ -60,12 +60,14 @@ next_wait() {
 }
 
 # Answers the computer's messages and notices (a text dialog, or a picture that waits for a key) with
-# Return until the game waits for $1; fails on any other wait.
+# Return, and sentries any other unit, until the game waits for $1; fails on any other wait.
 answer_until() {
   while next_wait; do
     case "$wait_line" in
       "$1"*) return 0 ;;
       message* | key*) keys_to "$main" Return ;;
+      # Another unit (a weaker start's second settlers) stands guard: sentried, it is asked no more.
+      order*) keys_to "$main" s ;;
       *) fail "the game waits for $wait_line, not $1"; return 1 ;;
     esac
   done
@@ -165,11 +167,15 @@ answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 # The set-up's pages as the shell run answers them: the first level, the first number of nations, the
 # second nation of the list, the offered leader's name; then the closing message.
-for wait_keys in "message:Return" "message:Return" "message:Down Return" "text:Return" "key:space"; do
+for wait_keys in "message:Return" "message:Return" "message:Down Return" "text:Return"; do
   next_wait || break
   [ "$wait_line" = "${wait_keys%%:*}" ] || { fail "the set-up waits for $wait_line, not ${wait_keys%%:*}"; break; }
   keys_to "$main" ${wait_keys#*:}
 done
+# In some worlds a neighbour's emissary asks first (its questions answered with Return); then the closing
+# message takes a key.
+answer_until "key"
+[ "$failed" -eq 0 ] && keys_to "$main" space
 # The first turn's advice, then the first map view with the player's first unit.
 answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Return
@@ -203,7 +209,8 @@ answer_until "end of turn"
 # A report from the menu bar: the first of the Reports menu, left with a key.
 [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
 answer_until "key"
-frame_masked first_report "$seen" "${round_dialog[@]}"
+# The report lists the city with its yields and its production's turns, which the world decides.
+frame_masked first_report "$seen" "${round_dialog[@]}" "64,125 576,360"
 # The menu's command ran inside the end-of-turn prompt's wait, which goes on once the report is left.
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 sleep 2

@@ -209,8 +209,9 @@ answer_until "end of turn"
 # A report from the menu bar: the first of the Reports menu, left with a key.
 [ "$failed" -eq 0 ] && keys_to "$main" alt+r Return
 answer_until "key"
-# The report lists the city with its yields and its production's turns, which the world decides.
-frame_masked first_report "$seen" "${round_dialog[@]}" "64,125 576,360"
+# The report's year (the turns the road took) and its list of the city with its yields and its
+# production's turns are the world's.
+frame_masked first_report "$seen" "${round_dialog[@]}" "64,95 576,360"
 # The menu's command ran inside the end-of-turn prompt's wait, which goes on once the report is left.
 [ "$failed" -eq 0 ] && keys_to "$main" Return
 sleep 2

@@ -77,11 +77,12 @@ sleep 1
 # The closing message lists the advances the nation starts with (in some runs none, and it reads "known."
 # alone), which the intro's draws decide: its line of text is left out of the golden (magenta). In some worlds
 # a neighbour's emissary asks first: its questions take Return until the closing message comes.
+closing=""
 for i in 1 2 3 4 5 6; do
-  frame_equals setup_closing "$seen" 8 && break
+  frame_equals setup_closing "$seen" 8 && { closing=1; break; }
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 done
-frame_equals setup_closing "$seen"
+[ -n "$closing" ] || frame_equals setup_closing "$seen"
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals shell_windows "$seen"

@@ -13,6 +13,9 @@
 #                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
 #                                                    the frames' comparer, $golden the folder); its number in seen,
 #                                                    or fail (which sets failed) when none comes
+#   window_equals <X window> <golden file> <label>   the window as X shows it, read back until it equals the
+#                                                    golden (a caret blinks) or 30 seconds pass, or fail;
+#                                                    with QOR_WRITE_GOLDEN a missing golden is taken from it
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/scripts/wine-common"
 
@@ -100,4 +103,22 @@ frame_equals() {
   done
   [ -n "${3:-}" ] && return 1
   fail "no frame after $2 equals $1: $out"
+}
+
+window_equals() {
+  [ "$failed" -eq 0 ] || return 1
+  local window=$1 want=$2 label=$3 shot=$run-screen-$(basename "$2") i differ=""
+  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
+    sleep 3  # only when writing: the window settles before it is taken as the golden
+    import -window "$window" "$want"
+    echo "written: $want"
+    return 0
+  fi
+  for i in $(seq 120); do
+    import -window "$window" "$shot" 2>/dev/null
+    differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
+    [ "$differ" = 0 ] && { echo "the screen equals $label"; return 0; }
+    sleep 0.25
+  done
+  fail "the screen differs from $label: $differ pixels (the last look: $shot)"
 }

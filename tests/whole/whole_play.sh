@@ -98,24 +98,6 @@ find_dialog() {
   return 1
 }
 
-# An X window (the host's dialog) read back against golden/<name>.png.
-screen_equals() {
-  [ "$failed" -eq 0 ] || return 1
-  local want=$golden/$1.png shot=$run-screen-$1.png window=$2 i differ=""
-  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
-    sleep 3
-    import -window "$window" "$want"
-    echo "written: $want"
-    return 0
-  fi
-  for i in $(seq 40); do
-    import -window "$window" "$shot" 2>/dev/null
-    differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
-    [ "$differ" = 0 ] && { echo "the screen equals $1"; return 0; }
-    sleep 0.25
-  done
-  fail "the screen differs from $1: $differ pixels (the last look: $shot)"
-}
 
 # frame_equals for a golden whose world-drawn parts are left out: when it is written, the rectangles
 # given (x0,y0 x1,y1, inclusive) are painted magenta into it.
@@ -247,7 +229,7 @@ answer_until "message"
 [ "$failed" -eq 0 ] && keys_to "$main" Down Return
 answer_until "file"
 find_dialog
-screen_equals open_dialog_lists_the_save "$found"
+window_equals "$found" "$golden/open_dialog_lists_the_save.png" open_dialog_lists_the_save
 if [ "$failed" -eq 0 ]; then
   xdotool windowfocus --sync "$found" 2>/dev/null
   xdotool type --delay 60 GAME1.SAV

@@ -40,21 +40,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 # The window as X shows it against golden/<name>-<screen>.png, read back until it matches (a caret blinks)
 # or 30 seconds pass.
 screen_equals() {
-  [ -n "$presented" ] && [ "$failed" -eq 0 ] || return 0
-  local name=$1 want=$golden/$1-$screen.png shot=$run-screen-$1.png i differ=""
-  if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
-    sleep 3  # only when writing: the window settles before it is taken as the golden
-    import -window "$main" "$want"
-    echo "written: $want"
-    return 0
-  fi
-  for i in $(seq 120); do
-    import -window "$main" "$shot" 2>/dev/null
-    differ=$(compare -metric AE "$shot" "$want" null: 2>&1)
-    [ "$differ" = 0 ] && { echo "the screen equals $name ($screen)"; return 0; }
-    sleep 0.25
-  done
-  fail "the screen differs from $name ($screen): $differ pixels (the last look: $shot)"
+  [ -n "$presented" ] || return 0
+  window_equals "$main" "$golden/$1-$screen.png" "$1 ($screen)"
 }
 # The X window of a Wine window by its title, waited for; its id in found.
 find_window() {

@@ -3,14 +3,15 @@
 # (qor64_checked.exe: qor64.exe with the watch of tests/support/game_checked_hook, whose lines in the
 # program's log say what the game waits for, what it saved and whether a load gave back the world saved).
 # The first run: the intro's key, the title menu (its golden), a new world with the set-up's answers of the
-# shell run, the first map view (its golden); the first unit's order, a move; the end of the turn; the
-# messages of the computer's turns answered with Return; the unit's next order, founding a city: its name
-# taken with Return, the city screen (its golden) left with Escape; a report from the menu; the game saved
-# through the game's own Save dialog; the host's quit, the quit question's second choice. The second run: the
-# intro's key, the title menu's load choice, the game's Open dialog listing the saved game (the screen read
-# back from X, its golden), the name typed, the world after the load equal to the world saved (the watch's
-# comparison), the map after the load (its golden); the quit again. Every run ends with the game's own exit
-# code, no invariant breaks on the way, and no "w16:" line of an unported import appears.
+# shell run, the first map view (its golden); the first unit's order, a move east; the unit's next order (after
+# the end of the turn where the move took it), founding a city: its name taken with Return, the city screen (its
+# golden) left with Escape; the end of the turn, the computer's turns with their messages answered; a report
+# from the menu (its golden); the game saved through the game's own Save dialog; the host's quit, the quit
+# question's second choice. The second run: the intro's key, the title menu's load choice, the game's Open
+# dialog listing the saved game (the dialog read back from X, its golden), the name typed, the world after the
+# load equal to the world saved (the watch's comparison), the map after the load (its golden); the quit again.
+# Every run ends with the game's own exit code (not a fault's 3: an import w16 lacks would be one), and no
+# invariant breaks on the way.
 # The world differs from run to run (the intro's frames draw from the clock's seed before its key), so the
 # goldens leave the world's own pixels out (magenta).
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.

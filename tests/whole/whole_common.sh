@@ -13,6 +13,8 @@
 #                                                    to golden/<golden>.png (the runs of qor64.exe itself: $frames
 #                                                    the frames' comparer, $golden the folder); its number in seen,
 #                                                    or fail (which sets failed) when none comes
+#   whole_main_window                                waits up to a minute for the host window of the game (titled
+#                                                    "Qorvania"); its X window in main, or fail
 #   window_equals <X window> <golden file> <label>   the window as X shows it, read back until it equals the
 #                                                    golden (a caret blinks) or 30 seconds pass, or fail;
 #                                                    with QOR_WRITE_GOLDEN a missing golden is taken from it
@@ -121,4 +123,16 @@ window_equals() {
     sleep 0.25
   done
   fail "the screen differs from $label: $differ pixels (the last look: $shot)"
+}
+
+whole_main_window() {
+  main=""
+  local i
+  for i in $(seq 60); do
+    main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
+    [ -n "$main" ] && return 0
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 1
+  done
+  fail "no host window"
 }

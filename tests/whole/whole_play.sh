@@ -119,31 +119,16 @@ world_rects=("168,40 620,460" "2,20 163,124" "8,150 157,452")
 # The same round a dialog that stands over the map window at 64,80 - 576,400.
 round_dialog=("168,40 620,79" "168,401 620,460" "577,80 620,400" "2,20 163,79" "8,150 63,452" "64,401 157,452")
 
-main_window() {
-  main=""
-  local i
-  for i in $(seq 60); do
-    main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
-    [ -n "$main" ] && return 0
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 1
-  done
-  fail "no host window"
-}
-
-# The run's end: the game's own exit code (not a fault's 3, not the fatal box's 2) and no import left
-# unported on the way.
+# The run's end: the game's own exit code, neither a fault's 3 (an import w16 lacks faults too) nor the fatal
+# box's 2.
 run_ended() {
   whole_wait_end
   [ "$rc" -ne 3 ] && [ "$rc" -ne 2 ] || fail "run $1 ended with exit code $rc"
-  if grep -h "w16:" "$run.log" "$log" 2>/dev/null | grep -q .; then
-    fail "run $1 met an import w16 does not have: $(grep -h "w16:" "$run.log" "$log" | head -3)"
-  fi
 }
 
 # ---- the first run: a new world played, a city founded, the game saved
 whole_start "$exe" --dump-frames "$(winpath "$dumps")"
-main_window
+whole_main_window
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
 answer_until "message"
@@ -223,7 +208,7 @@ mkdir -p "$dumps"
 log_at=0
 seen=0
 whole_start "$exe" --dump-frames "$(winpath "$dumps")"
-main_window
+whole_main_window
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
 answer_until "message"

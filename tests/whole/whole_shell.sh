@@ -47,14 +47,7 @@ blinking_after() {
 }
 
 # The intro comes first: a key skips it to the title menu, whose first choice (a new world) Return takes.
-main=""
-for i in $(seq 60); do
-  main=$(xdotool search --onlyvisible --name "Qorvania" 2>/dev/null | head -1)
-  [ -n "$main" ] && break
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 1
-done
-[ -n "$main" ] || fail "no host window"
+whole_main_window
 [ "$failed" -eq 0 ] && keys_to "$main" space
 frame_equals intro_title_menu 0
 sleep 1

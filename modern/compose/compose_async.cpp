@@ -14,6 +14,7 @@
 #include "modern/pack/pack_routines.h"
 #include "present/pres_scaler.h"
 #include "present/pres_surface.h"
+#include "present/diag/speed_log.h"
 #include "present/pres_view.h"
 
 int32_t compose_async_in_flight;
@@ -35,6 +36,25 @@ namespace {
 constexpr int32_t kWaitStepUs = 100;
 constexpr int32_t kRecordCacheEntriesMax = 3072;
 constexpr uint64_t kRecordCacheBytesMax = 268435456;
+
+// The clock is read only while the speed log is on.
+struct ComposeTiming {
+  bool on = false;
+  uint64_t start = 0;
+};
+ComposeTiming timing_start() {
+  ComposeTiming t;
+  t.on = speed_log_on() != 0;
+  if (t.on) t.start = host_clock_us();
+  return t;
+}
+void timing_end(const ComposeTiming& t) {
+  if (t.on) speed_log_section(kSpeedCompose, t.start);
+}
+void count_pixels(const Rect& r) {
+  if (speed_log_on() != 0 && host_rect_empty(&r) == 0)
+    speed_log_add_pixels(static_cast<uint64_t>(r.x1 - r.x0) * static_cast<uint64_t>(r.y1 - r.y0));
+}
 
 void measure(int32_t n) {
   const ComposeContext& c = compose_async_context;
@@ -62,6 +82,7 @@ void compose_async_started_on(int32_t n, Rect asked) {
 
 void compose_finish_pending() {
   if (compose_async_in_flight == 0) return;
+  const ComposeTiming start = timing_start();
   parallel_finish();
   compose_async_in_flight = 0;
   const int32_t n = std::min(compose_async_collect, compose_async_started);
@@ -80,14 +101,18 @@ void compose_finish_pending() {
   compose_bands_merge(n, compose_bands, &merged);
   host_rect_union(&compose_async_rect, merged);
   compose_async_ready = 1;
+  timing_end(start);
 }
 
 void compose_frame(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                    const Rect* rect) {
+  const ComposeTiming start = timing_start();
   compose_finish_pending();
   if (rect == nullptr) return;
+  count_pixels(*rect);
   Rect r = *rect;
   compose_frame_entry(s, frame, width, height, view, &r);
+  timing_end(start);
 }
 
 int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
@@ -103,12 +128,15 @@ int32_t compose_frame_async(const Surface* s, uint32_t* frame, int32_t width, in
     compose_scale_scaler = &compose_async_scaler;
   }
   compose_scale_taken = 0;
+  const ComposeTiming start = timing_start();
   compose_async_ready = 0;
+  count_pixels(*out);
   compose_async_allowed = 1;
   compose_async_cut_row = -1;
   Rect r = *out;
   compose_frame_entry(s, frame, width, height, view, &r);
   compose_async_allowed = 0;
+  timing_end(start);
   // A compose that never reached its bands still leaves the plain picture, never a stale one.
   if (compose_scale_taken == 0 && host_rect_empty(out) == 0 && compose_scale_scaler != nullptr) {
     pres_scale_row(compose_scale_scaler, s->pixels, frame, out->x0, out->x1, out->y0, out->y1, nullptr);

@@ -19,6 +19,7 @@
 #include "modern/compose/compose_track.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
+#include "present/diag/speed_log.h"
 #include "present/pres_controller.h"
 #include "present/pres_ops.h"
 #include "present/pres_scaler.h"
@@ -321,6 +322,8 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
 
 void compose_isolated_frame(const Surface* source, uint32_t* dest, int32_t dest_w, int32_t dest_h,
                             const ViewMapping* view, Rect* clip, int32_t windowless) {
+  const bool timed = speed_log_on() != 0;
+  const uint64_t start = timed ? host_clock_us() : 0;
   compose_finish_pending();
   compose_memo_swap();
   const int32_t caches_off = compose_caches_off, reuse_recorded = compose_reuse_recorded,
@@ -339,6 +342,7 @@ void compose_isolated_frame(const Surface* source, uint32_t* dest, int32_t dest_
   compose_frame_matched = matched;
   compose_isolated = 0;
   compose_memo_swap();
+  if (timed) speed_log_section(kSpeedCompose, start);
 }
 
 void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect r) {

@@ -45,7 +45,7 @@ uint32_t CreateBrushForColorIndex(uint32_t ret, uint16_t index) {
     const uint16_t i = index & 0xFFu;
     if (i >= kFirstGameIndex && i <= kLastGameIndex && gg_read16(gg::g_noPaletteDevice) != 1) {
       const FarPtr pattern = vm_stack_ptr(static_cast<uint16_t>(bp - kPatternBytes));
-      for (uint32_t k = 0; k < kPatternBytes; ++k) vm_write8(vm_far_add(pattern, k), i);
+      vm_fill_far(pattern, static_cast<uint8_t>(i), kPatternBytes);
       const auto bitmap = static_cast<uint16_t>(rt_call_caller_pops(CreatePortBitmap, from, uint16_t{0}, uint16_t{0},
                                                                     kPatternSide, kPatternSide, uint16_t{1},
                                                                     uint16_t{8}, pattern));

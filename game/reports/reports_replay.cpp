@@ -194,6 +194,50 @@ void words(const GameGlobal& table, uint16_t (&out)[kCitySlots]) {
   }
   for (uint16_t i = 0; i < kCitySlots; ++i) out[i] = gg_read16(table, i);
 }
+
+// What the host part of a nearest-city search found for one square: the nearest of the live
+// cities but the last, and the last, whose distance the search then asks the game for. It
+// depends only on where the live cities are, so a capture (a new owner for a live city) keeps
+// it and the territory redraws of a long replay measure each square once per founding.
+struct ReplayNearest {
+  uint8_t filled;
+  int16_t best;
+  uint16_t nearest;
+  uint16_t last;
+};
+struct ReplayNearestTable {
+  uint16_t owners[kCitySlots], xs[kCitySlots], ys[kCitySlots];
+  ReplayNearest squares[kMapRows][kMapColumns];
+};
+// The first search finds every slot empty (no owner) and so fills the table.
+ReplayNearestTable g_replay_nearest = [] {
+  ReplayNearestTable t{};
+  std::fill(std::begin(t.owners), std::end(t.owners), kNoOwner);
+  return t;
+}();
+
+// The square's entry, after forgetting every entry when a city was founded, moved or lost since
+// the last search; null off the map.
+ReplayNearest* replay_nearest_known(const uint16_t (&owners)[kCitySlots], const uint16_t (&xs)[kCitySlots],
+                                    const uint16_t (&ys)[kCitySlots], uint16_t x, uint16_t y) {
+  if (x >= kMapColumns || y >= kMapRows) return nullptr;
+  ReplayNearestTable& t = g_replay_nearest;
+  // Most searches follow one another with no event between: the tables are byte for byte those of
+  // the last search. Otherwise only a city's coming, going or moving forgets what is known.
+  if (std::memcmp(t.owners, owners, sizeof t.owners) != 0 || std::memcmp(t.xs, xs, sizeof t.xs) != 0 ||
+      std::memcmp(t.ys, ys, sizeof t.ys) != 0) {
+    bool same = true;
+    for (uint16_t i = 0; i < kCitySlots && same; ++i) {
+      const bool live = owners[i] != kNoOwner, was = t.owners[i] != kNoOwner;
+      same = live == was && (!live || (t.xs[i] == xs[i] && t.ys[i] == ys[i]));
+    }
+    std::memcpy(t.owners, owners, sizeof t.owners);
+    std::memcpy(t.xs, xs, sizeof t.xs);
+    std::memcpy(t.ys, ys, sizeof t.ys);
+    if (!same) std::memset(t.squares, 0, sizeof t.squares);
+  }
+  return &t.squares[y][x];
+}
 }  // namespace
 
 uint32_t FindNearestReplayCity(uint32_t ret, uint16_t x, uint16_t y) {
@@ -223,16 +267,24 @@ uint32_t FindNearestReplayCity(uint32_t ret, uint16_t x, uint16_t y) {
     words(gg::g_replayCityY, ys);
     uint16_t last = kCitySlots;
     int16_t best = kNoDistance;
-    for (uint16_t i = 0; i < kCitySlots; ++i) {
-      if (owners[i] == kNoOwner) continue;
-      if (last != kCitySlots) {
-        const int16_t d = units_map_distance(x, xs[last], y, ys[last]);
-        if (d < best) {
-          best = d;
-          nearest = last;
+    ReplayNearest* const known = replay_nearest_known(owners, xs, ys, x, y);
+    if (known != nullptr && known->filled != 0) {
+      best = known->best;
+      nearest = known->nearest;
+      last = known->last;
+    } else {
+      for (uint16_t i = 0; i < kCitySlots; ++i) {
+        if (owners[i] == kNoOwner) continue;
+        if (last != kCitySlots) {
+          const int16_t d = units_map_distance(x, xs[last], y, ys[last]);
+          if (d < best) {
+            best = d;
+            nearest = last;
+          }
         }
+        last = i;
       }
-      last = i;
+      if (known != nullptr) *known = ReplayNearest{1, best, nearest, last};
     }
     if (best != kNoDistance) gg_set_word(gg::g_replayNearestCityDist, u16(best));
     if (last != kCitySlots) count(last, distance(last));

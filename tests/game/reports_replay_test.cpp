@@ -149,14 +149,33 @@ TEST_F(ReplayTest, TheNearestCitysHostDistancesLeaveWhatTheirCallsLeave) {
       }
     return all;
   };
+  // The host's answers are kept per square while the live cities stay where they are: each step
+  // searches twice (the second from what the first kept) and compares both with the calls.
+  const auto both_ways = [&](const char* what) {
+    const auto fast = searches();
+    const auto again = searches();
+    vm_stop_entry = 0xFFFFFFFFu;
+    const auto called = searches();
+    vm_stop_entry = 0;
+    EXPECT_TRUE(fast == called) << what;
+    EXPECT_TRUE(again == called) << what << ", searched again";
+  };
   for (uint16_t i = 0; i < 60; ++i) add_city(1 + i % 7, (i * 37) % 80, (i * 13) % 50);
   call_(SetReplayCityOwnerAt, VM_FN(SetReplayCityOwnerAt), w(-1), w((59 * 37) % 80), w((59 * 13) % 50));
   call_(SetReplayCityOwnerAt, VM_FN(SetReplayCityOwnerAt), w(-1), w(37), w(13));
-  const auto fast = searches();
-  vm_stop_entry = 0xFFFFFFFFu;
-  const auto called = searches();
-  vm_stop_entry = 0;
-  EXPECT_TRUE(fast == called);
+  both_ways("60 founded, two lost");
+  call_(SetReplayCityOwnerAt, VM_FN(SetReplayCityOwnerAt), w(3), w(74), w(26));
+  both_ways("a capture");
+  call_(SetReplayCityOwnerAt, VM_FN(SetReplayCityOwnerAt), w(-1), w(0), w(0));
+  both_ways("the first slot lost");
+  add_city(2, 41, 24);
+  both_ways("a city founded in a freed slot");
+  gg_write16(gg::g_replayCityX, 5, 7);
+  both_ways("a live city moved");
+  gg_write16(gg::g_replayCityY, 1, 44);
+  gg_write16(gg::g_replayCityOwner, 1, 0xFFFF);
+  gg_write16(gg::g_replayCityY, 1, 45);
+  both_ways("a lost city's square changed");
 }
 
 // Around a city at 40, 25: claimed land out to distance 5 on its own body, the city square white

@@ -124,7 +124,16 @@ W16Dc* w16_dc_record(uint16_t dc) {
 int32_t w16_dc_target(uint16_t dc, W16DrawTarget* target) {
   W16Dc* d = w16_dc_record(dc);
   if (d == nullptr) return -1;
-  *target = W16DrawTarget{};
+  // Field by field: the clip's 4 KB of rectangles are written by whatever sets the clip, and
+  // zeroing them on every drawing call was most of a small fill's cost.
+  target->pixels = nullptr;
+  target->width = target->height = target->pitch = 0;
+  target->monochrome = 0;
+  target->tags = nullptr;
+  target->tag_pitch = 0;
+  target->origin_x = target->origin_y = 0;
+  target->clip.count = 0;
+  target->on_screen = 0;
   target->dc = d;
   if (d->kind == kW16DcMemory) {
     W16GdiObject* o = w16_gdi_object_of_type(d->bitmap, kW16ObjBitmap);

@@ -198,7 +198,8 @@ void words(const GameGlobal& table, uint16_t (&out)[kCitySlots]) {
 // What the host part of a nearest-city search found for one square: the nearest of the live
 // cities but the last, and the last, whose distance the search then asks the game for. It
 // depends only on where the live cities are, so a capture (a new owner for a live city) keeps
-// it and the territory redraws of a long replay measure each square once per founding.
+// it and a founding only adds one city to it: the territory redraws of a long replay measure
+// each square about once.
 struct ReplayNearest {
   uint8_t filled;
   int16_t best;
@@ -216,25 +217,53 @@ ReplayNearestTable g_replay_nearest = [] {
   return t;
 }();
 
-// The square's entry, after forgetting every entry when a city was founded, moved or lost since
-// the last search; null off the map.
+// A square's answer with new cities in the slots given (ascending), as the search's slot-order
+// scan would find it: among the cities but the last the lowest slot at the least distance wins,
+// and a city above the last becomes the last.
+void replay_nearest_add(ReplayNearest& e, uint16_t x, uint16_t y, const uint16_t* slots, uint16_t n,
+                        const uint16_t (&xs)[kCitySlots], const uint16_t (&ys)[kCitySlots]) {
+  for (uint16_t k = 0; k < n; ++k) {
+    uint16_t j = slots[k];
+    if (e.last == kCitySlots) {
+      e.last = j;
+      continue;
+    }
+    if (j > e.last) std::swap(j, e.last);
+    const int16_t d = units_map_distance(x, xs[j], y, ys[j]);
+    if (d < e.best || (d == e.best && j < e.nearest)) {
+      e.best = d;
+      e.nearest = j;
+    }
+  }
+}
+
+// The square's entry, brought up to the cities of this search; null off the map.
 ReplayNearest* replay_nearest_known(const uint16_t (&owners)[kCitySlots], const uint16_t (&xs)[kCitySlots],
                                     const uint16_t (&ys)[kCitySlots], uint16_t x, uint16_t y) {
   if (x >= kMapColumns || y >= kMapRows) return nullptr;
   ReplayNearestTable& t = g_replay_nearest;
   // Most searches follow one another with no event between: the tables are byte for byte those of
-  // the last search. Otherwise only a city's coming, going or moving forgets what is known.
+  // the last search. A founding is added to what is known; a city lost or moved forgets it.
   if (std::memcmp(t.owners, owners, sizeof t.owners) != 0 || std::memcmp(t.xs, xs, sizeof t.xs) != 0 ||
       std::memcmp(t.ys, ys, sizeof t.ys) != 0) {
-    bool same = true;
-    for (uint16_t i = 0; i < kCitySlots && same; ++i) {
+    bool kept = true;
+    uint16_t founded[kCitySlots];
+    uint16_t founded_count = 0;
+    for (uint16_t i = 0; i < kCitySlots && kept; ++i) {
       const bool live = owners[i] != kNoOwner, was = t.owners[i] != kNoOwner;
-      same = live == was && (!live || (t.xs[i] == xs[i] && t.ys[i] == ys[i]));
+      if (live && !was) founded[founded_count++] = i;
+      else kept = live == was && (!live || (t.xs[i] == xs[i] && t.ys[i] == ys[i]));
     }
     std::memcpy(t.owners, owners, sizeof t.owners);
     std::memcpy(t.xs, xs, sizeof t.xs);
     std::memcpy(t.ys, ys, sizeof t.ys);
-    if (!same) std::memset(t.squares, 0, sizeof t.squares);
+    if (!kept) {
+      std::memset(t.squares, 0, sizeof t.squares);
+    } else if (founded_count != 0) {
+      for (uint16_t sy = 0; sy < kMapRows; ++sy)
+        for (uint16_t sx = 0; sx < kMapColumns; ++sx)
+          if (t.squares[sy][sx].filled != 0) replay_nearest_add(t.squares[sy][sx], sx, sy, founded, founded_count, xs, ys);
+    }
   }
   return &t.squares[y][x];
 }

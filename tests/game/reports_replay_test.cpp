@@ -170,6 +170,18 @@ TEST_F(ReplayTest, TheNearestCitysHostDistancesLeaveWhatTheirCallsLeave) {
   both_ways("the first slot lost");
   add_city(2, 41, 24);
   both_ways("a city founded in a freed slot");
+  add_city(4, 40, 26);
+  add_city(5, 39, 24);
+  add_city(6, 41, 26);
+  both_ways("three founded at once, in a freed slot and above the last");
+  add_city(7, 40, 25);
+  both_ways("one founded above the last, on a tie with its neighbours");
+  add_city(1, 42, 28);
+  add_city(1, 42, 33);
+  call_(SetReplayCityOwnerAt, VM_FN(SetReplayCityOwnerAt), w(-1), w(74), w(26));
+  both_ways("slot 2 lost");
+  add_city(1, 42, 26);
+  both_ways("a low slot founded as near to a searched square as the city it had");
   gg_write16(gg::g_replayCityX, 5, 7);
   both_ways("a live city moved");
   gg_write16(gg::g_replayCityY, 1, 44);

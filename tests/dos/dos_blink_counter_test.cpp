@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/core/seq/dos_elements.h"
+#include "dos/core/seq/dos_timing.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/menus/dos_random.h"
 #include "dos_engine_fixture.h"
@@ -45,9 +46,12 @@ TEST(DosBlink, HalvesAndNextChanges) {
 }
 
 TEST(DosBlink, FrameTimesAndTheirExactInverse) {
+  const uint32_t periods[3] = {17024, 19886, 21147};
   for (int32_t index = 0; index < 3; ++index) {
     DosTestEngine e(index);
+    dos_set_refresh_ticks(e, static_cast<uint32_t>(e->style->refresh_ticks));  // as its reset sets it
     const uint32_t ticks = dos_refresh_ticks(e);
+    ASSERT_EQ(ticks, periods[index]);
     DosBlinkTimer timer{};
     timer.start_us = 777;  // not started: the frames are counted all the same
     for (uint32_t n : {0u, 1u, 2u, 29u, 30u, 1000u, 4000000u, 50000000u}) {

@@ -85,6 +85,14 @@ TEST(DosCycle, PhaseArithmetic) {
   dos_cycle_step_one(e, &c, &p, -1);
   EXPECT_EQ(c.phase, 1);
   EXPECT_EQ(p.changes, changes + 3);
+  // A record made by hand, past the ring's 16 colours and its count, is still read within the ring.
+  DosPaletteCycle odd{};
+  odd.first = 250;
+  odd.count = 40;
+  odd.phase = 200;
+  dos_cycle_write(e, &odd, &p);
+  dos_cycle_advance(e, &odd, &p, -1, 5);
+  EXPECT_LT(odd.phase, 16);
 }
 
 TEST(DosCycle, StandardSetSteppedThreeTimes) {

@@ -175,10 +175,7 @@ TEST(DosCycle, CyclesAfterZeroOneAndEightStepsOnTheVgaCanvas) {
   DosTestEngine e(0);
   dos_engine_reset_screens(e);
   DosScreen* front = dos_front_screen(e);
-  DosSurface* page = &front->pages[0];
-  for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 320; ++x) page->pixels[y * 320 + x] = static_cast<uint8_t>(96 + (y / 50) * 8 + x / 40);
-  dos_surface_dirty(page, 0, 0, 320, 200);
+  dos_test_block_page(&front->pages[0], 40, 50, 96, 8);
   dos_test_ramp_palette(&front->palette);
   DosPaletteCycles set{};
   dos_colour_cycles_clear(&set);

@@ -227,10 +227,7 @@ TEST(DosFadeGolden, PaletteAfterEachFadeStepOnTheVgaCanvas) {
   DosTestEngine e(0);
   dos_engine_reset_screens(e);
   DosScreen* front = dos_front_screen(e);
-  DosSurface* page = &front->pages[0];
-  for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 320; ++x) page->pixels[y * 320 + x] = static_cast<uint8_t>((y / 12) * 16 + x / 20);
-  dos_surface_dirty(page, 0, 0, 320, 200);
+  dos_test_block_page(&front->pages[0], 20, 12, 0, 16);
   dos_test_ramp_palette(&front->palette);
   dos_request_return_fade(e, 1);
   ASSERT_EQ(dos_return_fade_start(e, &front->palette, nullptr, 0), 1);

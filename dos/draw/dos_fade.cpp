@@ -124,7 +124,7 @@ void dos_return_fade_report(DosEngine* engine, const char* name, DosPlaceMark ma
                             int32_t argument) {
   const DosFadeState& f = engine->fade;
   if (!f.observer) return;
-  const DosStepReport report{name, mark, kDosFadeReportKind, value, time, argument};
+  const DosStepReport report{name, mark ? mark : "-", kDosFadeReportKind, value, time, argument};
   f.observer(f.observer_data, &report);
 }
 

@@ -215,8 +215,12 @@ TEST_F(DosFade, ClearKeepsTheNamedCounters) {
   dos_return_fade_reset(e);
   EXPECT_EQ(dos_named_counter_value(e, "newspaper"), 0u);
   const size_t n = reports.size();
-  dos_return_fade_report(e, "x", "-", 1, 2, 3);
+  dos_return_fade_report(e, "x", nullptr, 1, 2, 3);
   EXPECT_EQ(reports.size(), n + 1) << "the observer stays";
+  EXPECT_EQ(reports.back().mark, "-") << "no mark reads as the sequencer's none";
+  EXPECT_EQ(reports.back().value, 1u);
+  EXPECT_EQ(reports.back().time, 2u);
+  EXPECT_EQ(reports.back().argument, 3);
   dos_return_fade_set_observer(e, nullptr, nullptr);
   dos_return_fade_report(e, "x", "-", 1, 2, 3);
   EXPECT_EQ(reports.size(), n + 1);

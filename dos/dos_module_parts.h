@@ -1,6 +1,7 @@
 // The screen modules' parts of the engine's entries (reset, window event, game call, invalidation,
 // frame, busy), and the services of the drawing room the entries ask: the bitmap cache, the
-// pointer, BASE.PIC, the EGA style sheets, the extra colours, the palette cycles and the return fade.
+// pointer, BASE.PIC, the EGA style sheets and the extra colours (the palette cycles and the return
+// fade are dos/draw/dos_cycle.h and dos_fade.h).
 // STAND-IN(dos): every part here is the least body its module's issue replaces: it notes its name
 // in the instance's DosModuleAnswers::parts and answers from DosModuleAnswers ("nothing shows").
 #pragma once
@@ -62,12 +63,6 @@ int32_t dos_style_sheets_build_ega(DosEngine* engine, const DosBinding* tables, 
                                    const uint16_t* second_colours, int32_t* failing_sheet);
 // Whole (dos/draw/dos_ega.cpp): the 16 colours of entries 16-31, or none; the back screen's EGA palette rebuilt.
 void dos_set_extra_colours(DosEngine* engine, const Pc98Picture* picture);
-void dos_cycles_from_picture(DosEngine* engine, DosPaletteCycles* cycles, DosPalette* palette,
-                             const DosPicture* picture);
-void dos_cycles_step(DosEngine* engine, DosPaletteCycles* cycles, DosPalette* palette);
-int32_t dos_return_fade_pending(DosEngine* engine);
-void dos_return_fade_frame(DosEngine* engine, DosPalette* palette, uint64_t time);
-void dos_return_fade_abandon(DosEngine* engine, DosPalette* palette, uint64_t time);
 // Whole (dos/draw): 1 when the back screen is in 16-colour mode.
 int32_t dos_sixteen_colours(DosEngine* engine);
 int32_t dos_nation_colour(DosEngine* engine, int32_t nation);

@@ -19,6 +19,8 @@
 #include "dos/core/input/dos_input_script.h"
 #include "dos/dos_module_answers.h"
 #include "dos/core/seq/dos_elements.h"
+// The drawing room's palettes: the return fade, blink and named counters; the random numbers.
+#include "dos/draw/dos_fade.h"
 
 struct PresentationOps;
 
@@ -95,6 +97,9 @@ struct DosEngine {
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
   DosScript script;
+  // The drawing room's return-to-map fade with the named counters, and the random numbers' calls.
+  DosFadeState fade;
+  uint32_t random_calls;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -11,6 +11,8 @@
 #include "dos/core/draw/dos_box.h"
 #include "dos/dos_module_parts.h"
 #include "dos/play/dos_title.h"
+#include "dos/draw/dos_cycle.h"
+#include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_primitives.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_pc98.h"

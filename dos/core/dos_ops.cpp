@@ -100,7 +100,7 @@ constexpr DosEngineOps ops_for(DosEngine* engine) {
       [](DosEngine*, DosSurface* s) { dos_surface_free(s); },
       [](DosEngine*, DosSurface* s, int32_t w, int32_t h, int32_t page) { dos_surface_alloc(s, w, h, page); },
       [](DosEngine*, DosSurface* s) { return dos_surface_take_dirty(s); },
-      [](DosEngine*, DosPaletteCycles* c, const DosPalette* p, int32_t* n) { return dos_palette_rgb8_cached(c, p, n); },
+      [](DosEngine*, DosPaletteCycles* c, const DosPalette* p, uint32_t* n) { return dos_palette_rgb8_cached(c, p, n); },
       dos_rdlg_set_draw_hook,
       dos_city_set_map_source,
       dos_bitmaps_overlay_data,

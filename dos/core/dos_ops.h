@@ -74,7 +74,7 @@ struct DosEngineOps {
   void (*surface_alloc)(DosEngine*, DosSurface* s, int32_t width, int32_t height, int32_t screen_page);
   Rect (*surface_take_dirty)(DosEngine*, DosSurface* s);  // 50
   const uint8_t* (*palette_rgb8_cached)(DosEngine*, DosPaletteCycles* cycles, const DosPalette* palette,
-                                        int32_t* count);
+                                        uint32_t* generation);
   void (*rdlg_set_draw_hook)(DosEngine*, DosMapDrawHook hook);
   void (*city_set_map_source)(DosEngine*, const DosMapSource* source);
   const void* (*bitmaps_overlay_data)(DosEngine*, uint32_t key);  // 54

@@ -1,6 +1,6 @@
 // STAND-IN(dos): the drawing room's services the engine's entries ask, each the least body of
 // dos/dos_module_parts.h: an empty bitmap cache, no pointer unless a test set one, no BASE.PIC
-// pieces, EGA sheets that build at once, no palette cycles and no return fade.
+// pieces, EGA sheets that build at once.
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
@@ -67,21 +67,6 @@ int32_t dos_style_sheets_build_ega(DosEngine* e, const DosBinding*, const uint16
   if (failing_sheet) *failing_sheet = -1;
   e->answers.ega_sheets_built = 1;
   return 0;
-}
-
-void dos_cycles_from_picture(DosEngine* e, DosPaletteCycles*, DosPalette*, const DosPicture*) {
-  DOS_PART_NOTE(e, "dos_cycles_from_picture");
-}
-
-void dos_cycles_step(DosEngine* e, DosPaletteCycles*, DosPalette*) { DOS_PART_NOTE(e, "dos_cycles_step"); }
-
-int32_t dos_return_fade_pending(DosEngine* e) { return e->answers.return_fade_pending; }
-
-void dos_return_fade_frame(DosEngine* e, DosPalette*, uint64_t) { DOS_PART_NOTE(e, "dos_return_fade_frame"); }
-
-void dos_return_fade_abandon(DosEngine* e, DosPalette*, uint64_t) {
-  DOS_PART_NOTE(e, "dos_return_fade_abandon");
-  e->answers.return_fade_pending = 0;
 }
 
 int32_t dos_nation_colour(DosEngine*, int32_t) { return 0; }

@@ -14,11 +14,6 @@ void keep_text(char* out, const char* text, int32_t length) {
 
 }  // namespace
 
-int32_t dos_random(uint32_t* state, int32_t n) {
-  *state = *state * 214013u + 2531011u;
-  return static_cast<int32_t>((static_cast<int64_t>((*state >> 16) & 0x7FFF) * n) >> 15);
-}
-
 int32_t dos_menu_add_item(DosMenuRecord* record, const char* text, int32_t length, int32_t, int32_t, const void*,
                           int32_t, int32_t) {
   if (record->item_count < 0 || record->item_count >= kDosMenuRecordItems) return -1;

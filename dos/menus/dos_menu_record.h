@@ -1,5 +1,5 @@
-// What the menu bar's contents need of the DOS menus subsystem: the engine's random numbers and the
-// drop-down record the menu-bar module fills. The bodies are the least working ones
+// What the menu bar's contents need of the DOS menus subsystem: the drop-down record the menu-bar
+// module fills. The bodies are the least working ones
 // (STAND-IN(dos), listed in dos/README.md) until the menus subsystem brings its own.
 #pragma once
 #include <cstdint>
@@ -21,8 +21,6 @@ struct DosMenuRecord {
   char items[kDosMenuRecordItems][kDosMenuRecordText];
 };
 
-// STAND-IN(dos): state = state x 214013 + 2531011; bits 16-30 of it, times n, shifted right by 15.
-int32_t dos_random(uint32_t* state, int32_t n);
 // STAND-IN(dos): adds an item with the text (cut to the kept length) and no id or flags; its number,
 // or -1 when the record holds 31 items already.
 int32_t dos_menu_add_item(DosMenuRecord* record, const char* text, int32_t length, int32_t id, int32_t flags,

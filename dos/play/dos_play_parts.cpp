@@ -6,10 +6,12 @@
 #include "dos/core/input/dos_input_route.h"
 #include "dos/dos_module_parts.h"
 #include "dos/dos_routines.h"
+#include "dos/draw/dos_fade.h"
 
 void dos_title_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_title_reset");
   dos_input_reset(e);
+  dos_return_fade_set_observer(e, dos_seq_forward, e);
 }
 
 DOS_PART_MESSAGE(dos_title_message)
@@ -39,7 +41,10 @@ int32_t dos_birth_state(DosEngine*, uint8_t* out32) {
 const char* dos_birth_step_name(DosEngine*, int32_t) { return ""; }
 int32_t dos_birth_running(DosEngine* e) { return e->answers.birth_running; }
 
-DOS_PART_PLAIN(dos_setup_reset)
+void dos_setup_reset(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_setup_reset");
+  dos_return_fade_reset(e);
+}
 DOS_PART_MESSAGE(dos_setup_message)
 DOS_PART_PLAIN(dos_saves_reset)
 DOS_PART_CALL(dos_saves_call)

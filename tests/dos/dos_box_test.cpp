@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_menu_record.h"
+#include "dos/menus/dos_random.h"
 #include "dos_draw_fixture.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(DosBox, TiledBorderFromOneStateDrawsTheSameTwice) {
   EXPECT_NE(state, 12345u);
   // The top-left corner of the set drawn, the bottom-right corner piece at (312, 192).
   uint32_t probe = 12345;
-  const int32_t t = dos_random(&probe, 2);
+  const int32_t t = dos_random(vga, &probe, 2);
   DosPort* sprites = dos_screen_port(vga.front(), 2);
   EXPECT_EQ(dos_draw_pixel(port->surface, 3, 4), dos_port_get_pixel(sprites, 192 + 32 * t + 3, 124));
   EXPECT_EQ(dos_draw_pixel(port->surface, 315, 197), dos_port_get_pixel(sprites, 216 + 32 * t + 3, 125));

@@ -40,7 +40,7 @@ TEST(DosDrawEffects, CycleSetupTakesTheRangeTwice) {
   DosPalette p{};
   for (int32_t i = 0; i < 768; ++i) p.rgb[i] = static_cast<uint8_t>(i / 3 & 63);
   DosPaletteCycle c{};
-  c.direction = 255;
+  c.direction = -1;
   EXPECT_EQ(dos_cycle_setup_range(&c, &p, 20, 20), 0);
   EXPECT_EQ(dos_cycle_setup_range(&c, &p, 20, -5), 0) << "compared as signed numbers";
   EXPECT_EQ(c.count, 0) << "nothing changed";
@@ -49,7 +49,7 @@ TEST(DosDrawEffects, CycleSetupTakesTheRangeTwice) {
   EXPECT_EQ(c.count, 4);
   const uint8_t colours[] = {62, 63, 0, 1, 62, 63, 0};
   for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(c.colours[3 * i], colours[i]) << i;
-  EXPECT_EQ(c.direction, 255) << "not touched";
+  EXPECT_EQ(c.direction, -1) << "not touched";
   EXPECT_EQ(dos_cycle_setup_range(&c, &p, 250, 300), 1) << "at most 16, indices modulo 256";
   EXPECT_EQ(c.count, 16);
   EXPECT_EQ(c.colours[3 * 6], 0) << "entry 256 is entry 0";
@@ -68,13 +68,13 @@ TEST(DosDrawEffects, CycleAdvanceTurnsTheRange) {
   const struct {
     int32_t direction;
     uint32_t steps;
-    uint8_t direction_byte;
+    int8_t direction_byte;
     uint8_t want[6];  // red of entries 253 to 2
   } cases[] = {
       {1, 1, 1, {2, 61, 62, 63, 0, 1}},     // up one, the top wrapping to the first entry
       {1, 7, 1, {1, 2, 61, 62, 63, 0}},     // 7 = 1 more
-      {-1, 2, 255, {61, 62, 63, 0, 1, 2}},  // down two
-      {-5, 0, 255, {61, 62, 63, 0, 1, 2}},  // no steps: nothing
+      {-1, 2, -1, {61, 62, 63, 0, 1, 2}},  // down two
+      {-5, 0, -1, {61, 62, 63, 0, 1, 2}},  // no steps: nothing
   };
   for (const auto& c2 : cases) {
     const uint32_t changes = p.changes;

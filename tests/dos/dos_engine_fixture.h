@@ -81,6 +81,13 @@ inline void dos_test_ramp_palette(DosPalette* p) {
   ++p->changes;
 }
 
+// A 320 x 200 page of blocks bw x bh, block (c, r) in colour first + r x per_row + c, all marked changed.
+inline void dos_test_block_page(DosSurface* page, int32_t bw, int32_t bh, int32_t first, int32_t per_row) {
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) page->pixels[y * page->pitch + x] = static_cast<uint8_t>(first + (y / bh) * per_row + x / bw);
+  dos_surface_dirty(page, 0, 0, 320, 200);
+}
+
 // Fills w x h pixels at (x, y) of the surface with colour and records the change.
 inline void dos_test_fill(DosSurface* s, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t colour) {
   for (int32_t r = y; r < y + h; ++r) std::memset(s->pixels + r * s->pitch + x, colour, static_cast<size_t>(w));

@@ -10,6 +10,8 @@
 #include "dos/core/dos_instance.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
+#include "dos/draw/dos_cycle.h"
+#include "dos/draw/dos_fade.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
@@ -68,7 +70,7 @@ TEST(DosEntries, ResetOrderAndStyles) {
     // Without PC-98 files even the PC-98 instance clears BASE.PIC; only 256 colours set up cycles.
     EXPECT_NE(std::find(log.begin(), log.end(), "dos_base_pictures_clear"), log.end());
     EXPECT_EQ(std::find(log.begin(), log.end(), "dos_base_pictures_cut"), log.end());
-    EXPECT_EQ(std::find(log.begin(), log.end(), "dos_cycles_from_picture") != log.end(), want[i].sixteen == 0);
+    EXPECT_EQ(dos_colour_cycles(e)->cycles[2].count, want[i].sixteen ? 0 : 16) << "instance " << i;
     EXPECT_EQ(log.back(), "dos_pointer_update") << "the reset ends with the pointer update";
     // Only instance 0 files the counted problems under its screen ids.
     dos_data_reset_counters();
@@ -103,21 +105,33 @@ TEST(DosEntries, CallFanOutOrders) {
         << "no replica dialogs on an exit, phase " << int{phase};
   }
   // The map window's opening rebuilds the maps and cycles, then the screens follow.
-  dos_ent_clear(e);
+  dos_colour_cycles_clear(dos_colour_cycles(e));
   c = dos_test_call(215, 2);
   dos_engine_call(e, &c);
   EXPECT_EQ(dos_front_screen(e)->textured, 1);
-  const std::vector<std::string> log = dos_ent_log(e);
-  EXPECT_NE(std::find(log.begin(), log.end(), "dos_cycles_from_picture"), log.end());
+  EXPECT_EQ(dos_colour_cycles(e)->cycles[0].count, 8) << "set up again";
   // The palette cycles step on CyclePaletteColors' entry in 256 colours only.
-  dos_ent_clear(e);
+  DosPalette* back = &dos_back_screen(e)->palette;
+  const uint32_t changes = back->changes;
   c = dos_test_call(222, 1);
   dos_engine_call(e, &c);
-  EXPECT_EQ(dos_ent_only(dos_ent_log(e), "_step"), std::vector<std::string>{"dos_cycles_step"});
-  e->answers.return_fade_pending = 1;
-  dos_ent_clear(e);
+  EXPECT_EQ(dos_colour_cycles(e)->cycles[2].phase, 15);
+  EXPECT_EQ(back->changes, changes + 3) << "one step of each cycle";
+  dos_request_return_fade(e, 1);
+  ASSERT_EQ(dos_return_fade_start(e, back, nullptr, 0), 1);
   dos_engine_call(e, &c);
-  EXPECT_TRUE(dos_ent_only(dos_ent_log(e), "_step").empty()) << "not while a return fade is pending";
+  EXPECT_EQ(dos_colour_cycles(e)->cycles[2].phase, 15) << "not while a return fade runs";
+  // The engine's frame steps the fade on the back palette.
+  const uint32_t faded = back->changes;
+  dos_engine_frame(e, 1000000);
+  EXPECT_EQ(back->changes, faded + 1);
+  EXPECT_EQ(dos_return_fade_pending(e), 0);
+  DosTestEngine ega(1);
+  dos_engine_reset(ega);
+  c = dos_test_call(222, 1);
+  const uint32_t ega_changes = dos_back_screen(ega)->palette.changes;
+  dos_engine_call(ega, &c);
+  EXPECT_EQ(dos_back_screen(ega)->palette.changes, ega_changes) << "sixteen colours: no cycles";
 }
 
 TEST(DosEntries, MessageInvalidateAndFrameOrders) {
@@ -136,7 +150,7 @@ TEST(DosEntries, MessageInvalidateAndFrameOrders) {
   dos_ent_clear(e);
   dos_engine_frame(e, 1000);
   EXPECT_EQ(dos_ent_only(dos_ent_log(e), "_frame"),
-            (std::vector<std::string>{"dos_title_frame", "dos_return_fade_frame", "dos_palace_frame",
+            (std::vector<std::string>{"dos_title_frame", "dos_palace_frame",
                                       "dos_space_frame", "dos_aplay_frame", "dos_city_frame", "dos_cityview_frame",
                                       "dos_rdlg_frame", "dos_report_frame", "dos_news_frame"}));
   dos_ent_clear(e);

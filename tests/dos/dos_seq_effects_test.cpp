@@ -141,7 +141,7 @@ TEST_F(DosSeqEffectsTest, CycleStartBackwardsStopAndRefusedSetups) {
                      "cycle_start 5 @0 wait 100 @0");
   EXPECT_EQ(dos_data_counter(22), 0u) << "refused silently";
   EXPECT_EQ(player.cycles[2].direction, -1);
-  EXPECT_EQ(player.cycles[2].cycle.direction, 255);
+  EXPECT_EQ(player.cycles[2].cycle.direction, -1);
   EXPECT_EQ(player.cycles[4].running, 0);
   dos_seq_advance(&player, at(2));
   const uint8_t down1[] = {31, 32, 33, 30};  // down the range one entry

@@ -6,7 +6,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/menus/dos_menu_record.h"
+#include "dos/menus/dos_random.h"
 #include "formats/dos/dos_data.h"
 
 namespace {
@@ -71,7 +71,7 @@ void dos_draw_panel(DosEngine* engine, DosScreen* screen, DosPort* port, int32_t
 
 void dos_draw_tiled_border(DosEngine* engine, DosScreen* screen, DosPort* port, uint32_t* random_state) {
   DosPort* sprites = dos_screen_port(screen, kSpritePage);
-  const int32_t t = dos_random(random_state, 2);
+  const int32_t t = dos_random(engine, random_state, 2);
   if (!sprites) return;
   auto tile = [&](int32_t sx, int32_t sy, int32_t x, int32_t y) {
     dos_blit(engine, sprites, sx + 32 * t, sy, 8, 8, port, x, y);

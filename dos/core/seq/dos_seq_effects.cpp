@@ -54,7 +54,7 @@ void dos_seq_cycle_start(DosSequencePlayer* p, int32_t n, DosPlaceMark mark) {
   DosCycleSlot* slot = slot_of(p, n < 0 ? -n : n);
   if (!slot) return;
   slot->direction = n > 0 ? 1 : -1;
-  slot->cycle.direction = n > 0 ? 1 : 255;
+  slot->cycle.direction = n > 0 ? 1 : -1;
   slot->running = slot->speed != 0 ? 1 : 0;
   slot->start_frame = p->frame;
   dos_seq_emit(p, "cycle_start", mark, n);

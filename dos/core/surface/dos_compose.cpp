@@ -228,10 +228,10 @@ void dos_compose_host_overlays(DosEngine* engine, Surface* host) {
     f.composite_exists = 1;
     f.composite_rebuild = 1;
   }
-  int32_t conversions = 0;
-  const uint8_t* back = dos_palette_rgb8_cached(&f.cycles, &f.back.palette, &conversions);
-  if (conversions != f.back_conversions_seen) {
-    f.back_conversions_seen = conversions;
+  uint32_t generation = 0;
+  const uint8_t* back = dos_palette_rgb8_cached(&f.cycles, &f.back.palette, &generation);
+  if (generation != f.back_conversions_seen) {
+    f.back_conversions_seen = generation;
     for (int32_t i = 0; i < f.overlay_count; ++i) {
       const DosOverlayItem& item = f.items[i];
       if (item.layer == 2 && !item.own_palette) host_rect_union(&f.layer2_pending, dos_overlay_rect(&item));

@@ -51,7 +51,7 @@ struct DosFrameState {
   uint8_t composite_rebuild;  // the next layer-2 composition redraws everything
   uint8_t front_rgb8[768];
   int64_t front_rgb8_changes;    // the front palette counter the cache holds; -1 none
-  int32_t back_conversions_seen;  // the cycle set's conversion count last composed; -1 none
+  int64_t back_conversions_seen;  // the cycle set's RGB8 generation last composed; -1 none
   Rect replica_pending;   // bitmap pixels not yet composed
   Rect layer2_pending;    // host pixels not yet composed
   Rect host_pending;      // host pixels the game redrew

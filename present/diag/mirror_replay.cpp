@@ -402,6 +402,13 @@ void settled() {
   if (m.type == 2) dos_settled(v, list, label_count);
 }
 
+// The redraw of that mode ends: its settled checks.
+void settle(int32_t mode) {
+  if (g_mirror.op_mode != mode) return;
+  settled();
+  g_mirror.op_mode = 0;
+}
+
 }  // namespace
 
 bool mirror_grow(uint8_t** bytes, uint64_t* capacity, uint64_t size) {
@@ -443,10 +450,7 @@ void mirror_follow_redraw(const CallEvent& e) {
     }
     case kHookRedrawMapRect:
       if (!entry) {
-        if (m.op_mode == 2) {
-          settled();
-          m.op_mode = 0;
-        }
+        settle(2);
         return;
       }
       if (core_call_farptr(e, 0) != map_window_port()) return;
@@ -463,10 +467,7 @@ void mirror_follow_redraw(const CallEvent& e) {
       return;
     case kHookDrawTilesToPort:
       if (!entry) {
-        if (m.op_mode == 1) {
-          settled();
-          m.op_mode = 0;
-        }
+        settle(1);
         return;
       }
       if (core_call_farptr(e, 0) != map_window_port() || core_call_farptr(e, 3) != offscreen_port() ||

@@ -14,6 +14,7 @@
 #include "present/diag/mirror_checks.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/mirror_support.h"
 #include "support/dos_engine_recorder.h"
 #include "w16/w16_drawing_fixture.h"
 #include "w16/w16_imports.h"
@@ -169,29 +170,20 @@ class MirrorReplayTest : public W16DrawingTest {
   void start(int32_t type = 1) { ASSERT_EQ(mirror_checks_start(type, &MirrorReplayTest::take, this), 0); }
 
   // A call event whose argument words (dwords for far pointers) sit in DGROUP.
-  void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint32_t> words) {
-    for (uint32_t i = 0; i < words.size(); ++i)
-      vm_write16(vm_far(kVmDataSelector, kReplayArgs + 2 * i), static_cast<uint16_t>(words[i]));
-    CallEvent e{};
-    e.hook = hook;
-    e.phase = phase;
-    e.far = 1;
-    e.return_address = ret;
-    e.site = -1;
-    e.args = vm_far(kVmDataSelector, kReplayArgs);
-    mirror_on_call(e);
+  void call(uint16_t hook, uint8_t phase, uint32_t ret, const std::vector<uint16_t>& words) {
+    mirror_on_call(mirror_test_event(hook, phase, ret, words, kReplayArgs));
   }
-  static std::vector<uint32_t> far(FarPtr p) { return {p & 0xFFFF, p >> 16}; }
+  static std::vector<uint16_t> far(FarPtr p) { return {static_cast<uint16_t>(p), static_cast<uint16_t>(p >> 16)}; }
   void tiles(uint8_t phase, uint16_t mode, FarPtr window = gg::g_mapWindowPort.base()) {
-    std::vector<uint32_t> w = far(window);
+    std::vector<uint16_t> w = far(window);
     w.push_back(mode);
-    for (uint32_t v : far(gg::g_mapOffscreenPort.base())) w.push_back(v);
+    for (uint16_t v : far(gg::g_mapOffscreenPort.base())) w.push_back(v);
     call(219, phase, 0x12081AF0, w);
   }
   void redraw_rect(uint8_t phase, int16_t l, int16_t t, int16_t r, int16_t b) {
     put_rect(vm_far(kVmDataSelector, kReplayRect), l, t, r, b);
-    std::vector<uint32_t> w = far(gg::g_mapWindowPort.base());
-    for (uint32_t v : far(vm_far(kVmDataSelector, kReplayRect))) w.push_back(v);
+    std::vector<uint16_t> w = far(gg::g_mapWindowPort.base());
+    for (uint16_t v : far(vm_far(kVmDataSelector, kReplayRect))) w.push_back(v);
     call(217, phase, 0x12080100, w);
   }
   void square_call(int16_t x, int16_t y) {

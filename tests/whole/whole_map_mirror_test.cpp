@@ -1,34 +1,23 @@
 // The mirror checks over the game's own map drawing: the three game windows on a world the viewer
 // has seen whole, the zoom layer's world snapshot and square picture installed, and the tests'
 // square painter standing for the native one. A full redraw, a revealing one (its calls logged
-// and replayed) and the strip a scroll redraws give no mismatch; the lines are golden.
+// and replayed) and the strip a scroll redraws give no mismatch; the lines are golden (in
+// tests/present/golden, beside the other diagnostics' texts).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/map/map_window.h"
 #include "game/tool_windows_fixture.h"
 #include "present/diag/mirror_checks.h"
+#include "present/diag_support.h"
 #include "present/probe.h"
 #include "support/zoom_square_painter.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
-
-std::string map_mirror_golden(const char* name) {
-  std::ifstream in(std::filesystem::path(QOR_SOURCE_DIR) / "tests" / "whole" / "golden" / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing golden file " << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  std::erase(text, '\r');
-  return text;
-}
 
 class WholeMapMirror : public ToolWindowTest {
  protected:
@@ -73,7 +62,7 @@ TEST_F(WholeMapMirror, FullRevealingAndScrolledRedrawsSettleWithoutAMismatch) {
   EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << text();
   EXPECT_GT(c.kind_checks[kMirrorKey], 0u);
   EXPECT_GT(painter_->squares, 0u);
-  EXPECT_EQ(text(), map_mirror_golden("map_mirror_redraws.txt"));
+  diag_expect_text(text(), diag_golden("map_mirror_redraws.txt"));
 }
 
 TEST_F(WholeMapMirror, APainterOnePixelWrongIsTheOneMismatch) {
@@ -83,7 +72,7 @@ TEST_F(WholeMapMirror, APainterOnePixelWrongIsTheOneMismatch) {
   redraw(0);
   ASSERT_EQ(mirror_counts().mismatched, 1u) << text();
   mirror_checks_end();
-  EXPECT_EQ(text(), map_mirror_golden("map_mirror_one_pixel.txt"));
+  diag_expect_text(text(), diag_golden("map_mirror_one_pixel.txt"));
 }
 
 }  // namespace

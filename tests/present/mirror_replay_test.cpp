@@ -268,6 +268,7 @@ TEST_F(MirrorReplayTest, ARevealingRedrawReplaysItsLoggedCallsAcrossTheDateLine)
   g_replay_world.city_y = 5;
   g_replay_world.cities[3][11] = 1;  // the viewer's own city
   tiles(1, 1);
+  unit_call();  // a unit before any square is not logged
   // Square 79,5 and the wrapped 0,5 with its unit; 0,6 unseen and erased with its labels.
   square_call(79, 5);
   game_square(79, 5, 0, 0, 1);
@@ -311,6 +312,42 @@ TEST_F(MirrorReplayTest, ARedrawnStripReachesTheWindowsEdgeAndErasesUnseenSquare
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_EQ(lines_[0], "mirror 1 " + at_time("kind settled rect 64 0 96 64 ok pixels 6144 call RedrawMapRect mode 0 "
                                              "ops 0 squares 0 labels 0"));
+}
+
+// Rectangles inside the window: the area reaches a square further right and down (two where a
+// side is not whole squares), as far as the window; the squares from the rectangle's own, one more
+// each way (two where a side is not whole squares), are drawn whole where seen, the unseen ones of
+// column 12 erased, which the game does whole and the replica within the area.
+TEST_F(MirrorReplayTest, ARedrawnRectangleReachesOneOrTwoSquaresFurther) {
+  struct Case {
+    int16_t rect[4];
+    int32_t columns, rows;  // the squares from the rectangle's own that the game draws
+    const char* line;
+  };
+  const Case cases[] = {
+      {{0, 0, 32, 32}, 2, 2, "kind settled rect 0 0 64 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
+      {{32, 0, 40, 20}, 2, 2, "kind settled rect 32 0 96 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
+      {{0, 0, 20, 10}, 2, 2, "kind settled rect 0 0 84 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
+  };
+  g_replay_world.seen[12 * 50 + 5] = g_replay_world.seen[12 * 50 + 6] = 0;
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    lines_.clear();
+    game_fill_zero(0, 0, kReplayW, kReplayH);
+    redraw_rect(1, c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+    for (int32_t i = 0; i < c.columns; ++i)
+      for (int32_t j = 0; j < c.rows; ++j) {
+        const int32_t column = c.rect[0] / 32 + i, row = c.rect[1] / 32 + j;
+        if (column == 2)
+          game_erase(64, static_cast<int16_t>(32 * row), 96, static_cast<int16_t>(32 * row + 32));
+        else
+          game_square(10 + column, 5 + row, 32 * column, 32 * row);
+      }
+    redraw_rect(2, 0, 0, 0, 0);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(lines_[0].substr(lines_[0].find("kind")), c.line);
+  }
 }
 
 TEST_F(MirrorReplayTest, OnlyTheMapWindowsRedrawsAreCheckedAndAResizedPictureIsAMismatch) {

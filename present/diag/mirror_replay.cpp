@@ -63,11 +63,10 @@ int32_t wrap(int32_t x) {
   if (x >= kColumns) x -= kColumns;
   return x;
 }
-// A logged square's column counted from the view's left, across the date line either way.
+// A logged square's column counted from the view's left, across the date line.
 int32_t view_column(int32_t x, int32_t left) {
-  int32_t d = (x - left) % kColumns;
-  if (d < 0) d += kColumns;
-  return d >= kColumns / 2 ? d - kColumns : d;
+  const int32_t d = (x - left) % kColumns;
+  return d < 0 ? d + kColumns : d;
 }
 
 bool square_visible(const WorldSnapshot* s, int32_t x, int32_t y) {

@@ -428,8 +428,20 @@ TEST_F(MirrorDosReplayTest, TheDosPictureOfTheRedrawIsReplayedWithTheDosArt) {
   tiles(1, 0);
   dos_.forget(key(1, bitmap_, 0));
   tiles(2, 0);
+  EXPECT_EQ(mirror_counts().kind_checks[kMirrorDosSettled], 2u) << "skipped";
+  // A picture the DOS engine makes during the redraw is replayed from nothing.
+  tiles(1, 0);
+  s = map_picture();
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 2; ++j) dos_square(s, 10 + i, 5 + j, 32 * i, 32 * j);
+  tiles(2, 0);
+  EXPECT_EQ(mirror_counts().kind_checks[kMirrorDosSettled], 3u);
+  // A resized offscreen bitmap is a settled mismatch and skips the DOS picture.
+  tiles(1, 0);
+  vm_write16(gg::g_mapOffscreenPort.base() + 26, CreateBitmap(kReplayW, 8, 1, 8, 0));
+  tiles(2, 0);
   mirror_checks_end();
-  EXPECT_NE(lines_.back().find(" dos_settled 2 dos_mismatched 1 dos_skipped 1 "), std::string::npos) << lines_.back();
+  EXPECT_NE(lines_.back().find(" dos_settled 3 dos_mismatched 1 dos_skipped 2 "), std::string::npos) << lines_.back();
 }
 
 TEST_F(MirrorDosReplayTest, ThePresentCheckComparesTheVisibleWindowOutsideTheOutline) {

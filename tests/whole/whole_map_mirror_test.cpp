@@ -15,6 +15,7 @@
 #include "present/diag_support.h"
 #include "present/probe.h"
 #include "support/zoom_square_painter.h"
+#include "w16/gdi/w16_font.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 class WholeMapMirror : public ToolWindowTest {
  protected:
   void SetUp() override {
+    w16_font_start();  // the faces an earlier test of the process left (whose images it freed) go
     ToolWindowTest::SetUp();
     zoom_install_routines();
     painter_ = std::make_unique<ZoomSquarePainter>();

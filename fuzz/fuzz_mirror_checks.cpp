@@ -42,6 +42,23 @@ void fill_square(int32_t, int32_t, const ZoomPort* port, int32_t px, int32_t py,
   *looks = ZoomSquareLooks{flags & 2 ? (px & 1023) : -1, -1};
 }
 
+// Labels a box beside the square, after checking their clip as the square painter does.
+void fill_label(int32_t, const char*, int32_t px, int32_t py, const ZoomPort* port, const Rect* clip) {
+  ZoomSquareLooks looks{};
+  fill_square(0, 0, port, px, py + 24, clip, 0, &looks);
+}
+// A world that shows every square, with a city on every other one.
+const WorldSnapshot* every_square() {
+  static WorldSnapshot s = [] {
+    WorldSnapshot w = *ZoomRoutines{}.world_snapshot();
+    w.city_map_mode = 1;
+    return w;
+  }();
+  return &s;
+}
+int32_t cities_layer(const WorldSnapshot*, int32_t x, int32_t y) { return (x + y) & 1; }
+int32_t city_here(const WorldSnapshot*, int32_t x, int32_t y) { return (x * 50 + y) & 127; }
+
 // The map window's ports over a fresh offscreen bitmap, with what the input says of them.
 void map_window(FuzzBytes& in, uint8_t** pixels, uint32_t* bytes) {
   // w16's palette takes its static colours from the game's segment.
@@ -93,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t bytes = 0;
   if ((in.take(1) & 1) != 0) map_window(in, &pixels, &bytes);
   zoom_routines.zoom_paint_square = fill_square;
+  zoom_routines.zoom_paint_city_label = fill_label;
+  zoom_routines.world_snapshot = every_square;
+  zoom_routines.zoom_world_square_layers = cities_layer;
+  zoom_routines.zoom_world_city_at = city_here;
   if (mirror_checks_start(1, &ignore, nullptr) != 0) return 0;
   static constexpr uint16_t kHooks[] = {121, 122, 124, 124, 125, 127, 217, 219, 219, 221, 0, 234, 300};
   static constexpr uint32_t kReturns[] = {0x11100579, 0x111005B8, 0x111004AE, 0x12081B69, 0, 0x11100580};

@@ -142,7 +142,12 @@ struct Replica {
   uint8_t* bytes;
   int32_t pitch, rows;  // the buffer's
   ZoomPort port() const { return ZoomPort{bytes, pitch, pitch, rows}; }
-  Rect clip(Area a) const { return Rect{a.left + kBorder, a.top + kBorder, a.right + kBorder, a.bottom + kBorder}; }
+  // The area in the buffer's pixels, within the buffer.
+  Rect clip(Area a) const {
+    Rect r{a.left + kBorder, a.top + kBorder, a.right + kBorder, a.bottom + kBorder};
+    host_rect_clip(&r, pitch, rows);
+    return r;
+  }
   Rect all() const { return Rect{0, 0, pitch, rows}; }
 };
 

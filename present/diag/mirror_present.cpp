@@ -83,7 +83,8 @@ void mirror_present_check(const uint8_t* frame, int32_t stride, int32_t height, 
   int32_t area_count = 0;
   if (same_memo(m.memo, clip, exclusions, count, s, entry)) {
     if (damage != nullptr && !host_rect_empty(damage)) areas[area_count++] = *damage;
-    if (!host_rect_empty(&dirty)) areas[area_count++] = Rect{dirty.x0 + wx, dirty.y0 + wy, dirty.x1 + wx, dirty.y1 + wy};
+    if (!host_rect_empty(&dirty))
+      areas[area_count++] = Rect{dirty.x0 + wx, dirty.y0 + wy, dirty.x1 + wx, dirty.y1 + wy};
   } else {
     areas[area_count++] = Rect{wx, wy, wx + clip.window_w, wy + clip.window_h};
   }

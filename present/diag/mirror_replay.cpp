@@ -170,7 +170,8 @@ void paint(const ReplayView& v, const Replica& r, int32_t x, int32_t y, int32_t 
   const Rect clip = r.all();
   const int32_t wx = wrap(x);
   if (v.dos) {
-    if (flags & kZoomPaintTerrain) zoom_routines.zoom_dos_paint_terrain(wx, y, &port, px + kBorder, py + kBorder, &clip);
+    if (flags & kZoomPaintTerrain)
+      zoom_routines.zoom_dos_paint_terrain(wx, y, &port, px + kBorder, py + kBorder, &clip);
     if (flags & kZoomPaintUnits) zoom_routines.zoom_dos_paint_unit(wx, y, &port, px + kBorder, py + kBorder, &clip);
     return;
   }

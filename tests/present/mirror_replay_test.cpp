@@ -325,9 +325,9 @@ TEST_F(MirrorReplayTest, ARedrawnRectangleReachesOneOrTwoSquaresFurther) {
     const char* line;
   };
   const Case cases[] = {
-      {{0, 0, 32, 32}, 2, 2, "kind settled rect 0 0 64 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
-      {{32, 0, 40, 20}, 2, 2, "kind settled rect 32 0 96 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
-      {{0, 0, 20, 10}, 2, 2, "kind settled rect 0 0 84 64 ok pixels 6144 call RedrawMapRect mode 0 ops 0 squares 0 labels 0"},
+      {{0, 0, 32, 32}, 2, 2, "kind settled rect 0 0 64 64 ok pixels 6144"},
+      {{32, 0, 40, 20}, 2, 2, "kind settled rect 32 0 96 64 ok pixels 6144"},
+      {{0, 0, 20, 10}, 2, 2, "kind settled rect 0 0 84 64 ok pixels 6144"},
   };
   g_replay_world.seen[12 * 50 + 5] = g_replay_world.seen[12 * 50 + 6] = 0;
   start();
@@ -346,7 +346,8 @@ TEST_F(MirrorReplayTest, ARedrawnRectangleReachesOneOrTwoSquaresFurther) {
       }
     redraw_rect(2, 0, 0, 0, 0);
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_EQ(lines_[0].substr(lines_[0].find("kind")), c.line);
+    EXPECT_EQ(lines_[0].substr(lines_[0].find("kind")),
+              std::string(c.line) + " call RedrawMapRect mode 0 ops 0 squares 0 labels 0");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dos/core/dos_ops.h"
+#include "dos/core/surface/dos_surface.h"  // the surfaces the instances hand out are read by field
 #include "host/host_input.h"
 
 struct DosPicture;

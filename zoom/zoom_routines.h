@@ -181,6 +181,29 @@ inline void zoom_unset_set_unexplained_log(ZoomReportFn, void*) {}
 inline ZoomCheckCounters zoom_unset_check_counters() { return ZoomCheckCounters{}; }
 inline ZoomDosArtCounters zoom_unset_dos_art_counters() { return ZoomDosArtCounters{}; }
 
+// What the native square painter met on a square: a unit look (0..1023: owner, type flags and
+// whether it is the viewer's) and a city look (0..15), each -1 when none was drawn.
+struct ZoomSquareLooks {
+  int32_t unit_look;
+  int32_t city_look;
+};
+inline constexpr int32_t kZoomPaintTerrain = 1, kZoomPaintUnits = 2;
+// STAND-IN(zoom): the square, unit and label painters draw nothing; the map window is all zero.
+inline void zoom_unset_paint_square(int32_t, int32_t, const ZoomPort*, int32_t, int32_t, const Rect*, int32_t,
+                                    ZoomSquareLooks* looks) {
+  if (looks != nullptr) *looks = ZoomSquareLooks{-1, -1};
+}
+inline void zoom_unset_dos_paint(int32_t, int32_t, const ZoomPort*, int32_t, int32_t, const Rect*) {}
+inline void zoom_unset_paint_label(int32_t, const char*, int32_t, int32_t, const ZoomPort*, const Rect*) {}
+inline int32_t zoom_unset_label_rect(int32_t, const char*, int32_t, int32_t, Rect* out) {
+  if (out != nullptr) *out = Rect{0, 0, 0, 0};
+  return 0;
+}
+inline const ZoomClipRecord* zoom_unset_clip_record() {
+  static const ZoomClipRecord none{};
+  return &none;
+}
+
 struct ZoomRoutines {
   // Clears all of the layer's state (once, when the styles are registered).
   void (*reset)() = zoom_unset_reset;
@@ -262,6 +285,25 @@ struct ZoomRoutines {
   void (*zoom_set_unexplained_log)(ZoomReportFn report, void* context) = zoom_unset_set_unexplained_log;
   ZoomCheckCounters (*zoom_check_counters)() = zoom_unset_check_counters;
   ZoomDosArtCounters (*zoom_dos_art_counters)() = zoom_unset_dos_art_counters;
+  // The square at (x, y) as the game's DrawMapTile (flag 1) and DrawUnit (flag 2) would draw it at
+  // the target's pixel (px, py), clipped to the rectangle, with the looks it met (may be null).
+  void (*zoom_paint_square)(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py, const Rect* clip,
+                            int32_t flags, ZoomSquareLooks* looks) = zoom_unset_paint_square;
+  // The same square's terrain, or the unit shown on it, with the DOS engine's map art.
+  void (*zoom_dos_paint_terrain)(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                 const Rect* clip) = zoom_unset_dos_paint;
+  void (*zoom_dos_paint_unit)(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                              const Rect* clip) = zoom_unset_dos_paint;
+  // A city's name label at its square's pixel position, clipped: the game's look; the DOS look's
+  // rectangle (1 with it) and drawing.
+  void (*zoom_paint_city_label)(int32_t city, const char* name, int32_t px, int32_t py, const ZoomPort* target,
+                                const Rect* clip) = zoom_unset_paint_label;
+  int32_t (*zoom_dos_city_label_rect)(int32_t city, const char* name, int32_t px, int32_t py, Rect* out) =
+      zoom_unset_label_rect;
+  void (*zoom_dos_paint_city_label)(int32_t city, const char* name, int32_t px, int32_t py, const ZoomPort* target,
+                                    const Rect* clip) = zoom_unset_paint_label;
+  // The map window as the layer last read it: its clip record; never null.
+  const ZoomClipRecord* (*zoom_map_window)() = zoom_unset_clip_record;
 };
 inline ZoomRoutines zoom_routines;  // the table in force
 

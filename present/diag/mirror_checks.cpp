@@ -11,7 +11,10 @@
 #include "present/core_snapshot.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/diag/mirror_state.h"
 #include "zoom/zoom_routines.h"
+
+MirrorState g_mirror{};
 
 namespace {
 
@@ -26,29 +29,10 @@ constexpr uint32_t kTileBytes = 4 + kSquare * kSquare;  // the words 32 and 32, 
 constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ull;
 constexpr const char* kKindNames[5] = {"key", "render", "settled", "present", "dos-settled"};
 
-struct MirrorState {
-  int32_t active;
-  MirrorReportFn report;
-  void* context;
-  uint32_t checks, mismatched, mismatch_lines;
-  uint32_t kind_checks[5], kind_mismatched[5];
-  int32_t type;
-  int32_t dos_baseline;
-  uint64_t present_pixels;
-  int32_t present_skipped, present_noshadow;
-  int32_t tile_depth;
-  int16_t tile_args[4];  // square x, y, pixel x, y of the DrawMapTile being run
-  char call_text[64];
-  void* op_log;  // kMirrorOpLogSize records, allocated with the run
-  uint64_t* key_set;
-  uint32_t key_count;
-  uint32_t unit_looks, city_looks;
-  int32_t dos_skipped;
-};
-
-MirrorState g_mirror{};
-
 void free_run() {
+  host_free(g_mirror.capture);
+  host_free(g_mirror.dos_capture);
+  host_free(g_mirror.replica);
   host_free(g_mirror.op_log);
   host_free(g_mirror.key_set);
   g_mirror = MirrorState{};
@@ -138,7 +122,7 @@ int32_t mirror_checks_start(int32_t type, MirrorReportFn report, void* context) 
   if (type == 2 && pres_ops(kKindDos) == nullptr) return -1;
   mirror_checks_end();
   free_run();
-  g_mirror.op_log = host_try_calloc(static_cast<uint64_t>(kMirrorOpLogSize) * 11);
+  g_mirror.op_log = static_cast<MirrorOp*>(host_try_calloc(uint64_t{kMirrorOpLogSize} * sizeof(MirrorOp)));
   g_mirror.key_set = static_cast<uint64_t*>(host_try_calloc(uint64_t{kMirrorKeySlots} * sizeof(uint64_t)));
   if (g_mirror.op_log == nullptr || g_mirror.key_set == nullptr) {
     free_run();
@@ -228,6 +212,7 @@ void mirror_on_call(const CallEvent& e) {
       if (e.phase != 2 && e.return_address == kInsertFromDrawMapTile && g_mirror.tile_depth > 0) render_check(e);
       return;
     default:
+      mirror_follow_redraw(e);
       return;
   }
 }

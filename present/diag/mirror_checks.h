@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "host/host_rect.h"
+
 struct CallEvent;
 
 using MirrorReportFn = void (*)(void* context, const char* text);
@@ -28,6 +30,21 @@ int32_t mirror_checks_start(int32_t type, MirrorReportFn report, void* context);
 // Hands over the summary line, frees the buffers and clears the state; nothing while inactive.
 void mirror_checks_end();
 void mirror_on_call(const CallEvent& event);
+// Type 2 only, at each draw of the zoom layer over a frame (8-bit, stride bytes a row, that many
+// rows): the frame inside the layer's visible clip rectangles against the DOS engine's picture of
+// the map window, outside the open menus and the drag outline.
+void mirror_present_check(const uint8_t* frame, int32_t stride, int32_t height, const Rect* damage);
+
+// One rectangle of a frame against a picture placed at (offset_x, offset_y), outside the
+// exclusions; a pixel outside the picture differs with the value 256.
+struct MirrorRowsResult {
+  uint32_t compared, differing;
+  int32_t first_x, first_y;
+  uint32_t core, ours;
+};
+MirrorRowsResult mirror_compare_rows(const uint8_t* frame, int32_t stride, int32_t height, const uint8_t* picture,
+                                     int32_t pitch, int32_t picture_w, int32_t picture_h, int32_t offset_x,
+                                     int32_t offset_y, Rect area, const Rect* exclusions, int32_t exclusion_count);
 // Counts one check and reports it (a mismatch while fewer than 2,000 lines went out; a settled ok).
 void mirror_check_report(int32_t kind, int16_t left, int16_t top, int16_t right, int16_t bottom, uint32_t pixels,
                          int32_t mismatch, int32_t first_x, int32_t first_y, uint32_t core, uint32_t ours);

@@ -13,6 +13,7 @@
 #include "present/diag/mirror_checks.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "present/mirror_support.h"
 #include "support/dos_engine_recorder.h"
 #include "support/machine_fixture.h"
 #include "zoom/zoom_routines.h"
@@ -52,15 +53,7 @@ class MirrorChecksTest : public MachineTest {
   void start() { ASSERT_EQ(mirror_checks_start(1, &MirrorChecksTest::take, this), 0); }
 
   CallEvent event(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> words) {
-    for (uint32_t i = 0; i < words.size(); ++i) vm_write16(vm_far(kVmDataSelector, kMirrorArgs + 2 * i), words[i]);
-    CallEvent e{};
-    e.hook = hook;
-    e.phase = phase;
-    e.far = 1;
-    e.return_address = ret;
-    e.site = -1;
-    e.args = vm_far(kVmDataSelector, kMirrorArgs);
-    return e;
+    return mirror_test_event(hook, phase, ret, words, kMirrorArgs);
   }
   void enter_tile(int16_t x, int16_t y, int16_t px, int16_t py) {
     mirror_on_call(event(124, 1, 0x111004AE, {static_cast<uint16_t>(x), static_cast<uint16_t>(y),

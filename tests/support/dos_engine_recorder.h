@@ -1,8 +1,10 @@
 // A DosEngineOps whose answers a test sets, made the current instance's table while it lives: the
-// open drop-down menus, the bitmap cache's counters, its pictures by key and their dirty rectangles.
+// open drop-down menus, the bitmap cache's counters, its pictures by key (found, their surfaces)
+// and their dirty rectangles (taken and cleared).
 // Header only.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "dos/dos_routines.h"
@@ -14,6 +16,9 @@ class DosEngineRecorder {
     current() = this;
     ops_.preskin_dropdowns = &DosEngineRecorder::dropdowns;
     ops_.bitmaps_stat = &DosEngineRecorder::stat;
+    ops_.bitmap_find = &DosEngineRecorder::find;
+    ops_.bitmap_surface = &DosEngineRecorder::surface;
+    ops_.surface_take_dirty = &DosEngineRecorder::take_dirty;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -26,6 +31,22 @@ class DosEngineRecorder {
   std::vector<Rect> dropdown_rects;  // the menus open over the map
   int32_t counters[2] = {0, 0};      // the bitmap cache's two counters
   uint32_t dropdown_calls = 0;
+
+  // A picture of the bitmap cache under its key ((kind | 0x80) << 24 | variant << 16 | handle),
+  // zero-filled, with an empty dirty rectangle; its pixels stay where they are while it lives.
+  DosSurface* picture(uint32_t key, int32_t width, int32_t height) {
+    Picture& p = pictures_[key];
+    p.pixels.assign(static_cast<size_t>(width) * height, 0);
+    p.surface = DosSurface{};
+    p.surface.pixels = p.pixels.data();
+    p.surface.width = width;
+    p.surface.height = height;
+    p.surface.pitch = width;
+    p.surface.generation = 1;
+    return &p.surface;
+  }
+  void forget(uint32_t key) { pictures_.erase(key); }
+  uint32_t finds = 0, dirty_takes = 0;
 
  private:
   static DosEngineRecorder*& current() {
@@ -44,7 +65,28 @@ class DosEngineRecorder {
     return n;
   }
   static int32_t stat(DosEngine*, int32_t which) { return which == 0 || which == 1 ? current()->counters[which] : 0; }
+  // The entries handed out are the pictures themselves.
+  struct Picture {
+    DosSurface surface;
+    std::vector<uint8_t> pixels;
+  };
+  static DosBitmapEntry* find(DosEngine*, uint32_t key) {
+    DosEngineRecorder* r = current();
+    ++r->finds;
+    auto it = r->pictures_.find(key);
+    return it != r->pictures_.end() ? reinterpret_cast<DosBitmapEntry*>(&it->second) : nullptr;
+  }
+  static DosSurface* surface(DosEngine*, const DosBitmapEntry* entry) {
+    return &reinterpret_cast<Picture*>(const_cast<DosBitmapEntry*>(entry))->surface;
+  }
+  static Rect take_dirty(DosEngine*, DosSurface* s) {
+    ++current()->dirty_takes;
+    const Rect d = s->dirty;
+    s->dirty = Rect{0, 0, 0, 0};
+    return d;
+  }
 
+  std::map<uint32_t, Picture> pictures_;
   DosRoutines saved_;
   DosEngineOps ops_{};
 };

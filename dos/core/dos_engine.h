@@ -11,6 +11,7 @@
 #include "dos/core/seq/dos_unit_blink.h"
 #include "dos/core/draw/dos_draw_state.h"
 #include "dos/core/surface/dos_frame.h"
+#include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_palette.h"
 // Input on DOS screens: the press records, the click points, the core watch, the modules' answers.
 #include "dos/core/dos_corewatch.h"
@@ -95,6 +96,8 @@ struct DosEngine {
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
   DosScript script;
+  // The bitmap cache: entries, providers, rules and overlays (dos/draw/dos_bitmaps.h).
+  DosBitmapCache bitmaps;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

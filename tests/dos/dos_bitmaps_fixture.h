@@ -29,6 +29,10 @@ inline constexpr uint32_t kBmMemory = 0x12D80000;  // game memory the tests writ
 inline constexpr uint32_t kBmSrcCopy = 0xCC0020;
 inline constexpr uint32_t kBmSrcAnd = 0x8800C6;
 
+inline bool dos_bm_rect_is(const Rect& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return r.x0 == x0 && r.y0 == y0 && r.x1 == x1 && r.y1 == y1;
+}
+
 // The probes as the tests have them: every code watched both ways but those in exit_less; one
 // call site known.
 struct DosBmProbes {

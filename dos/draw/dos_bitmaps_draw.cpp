@@ -1,6 +1,8 @@
 // The game's drawing into windows and bitmaps that have bitmap-cache entries: left to a running
 // overlay that claims it, copied at DOS resolution between entries, handed to the entry's
 // provider, or counted as unexplained; blits out of a deferring overlay's target held back in it.
+// The resampling copy reads and writes the pixel rows itself, with the accessors' 2 x 2 rule.
+#include <algorithm>
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
@@ -164,20 +166,42 @@ void dos_bitmap_scaled_copy(DosEngine*, DosBitmapEntry* t, DosBitmapEntry* s, co
   if (host_rect_empty(&r)) return;
   const int32_t w = r.x1 - r.x0, h = r.y1 - r.y0;
   const int32_t sw = ss->width / sg, sh = ss->height / sg;
+  // A source column depends on the target column alone (a row likewise): -1 when it lies outside.
+  int32_t* column = static_cast<int32_t*>(host_calloc(static_cast<uint64_t>(w) * sizeof(int32_t)));
+  for (int32_t x = r.x0; x < r.x1; ++x) {
+    const int32_t dx = std::max(0, dos_coord_from_dos(t->units, x) - dest.x0);
+    const int32_t sx = dos_coord_to_dos(s->units, record->source_x + dx);
+    column[x - r.x0] = sx >= 0 && sx < sw ? sx * sg : -1;
+  }
   // Every colour is read before any is written, so that a copy within one surface reads old pixels.
   uint8_t* buffer = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(w) * static_cast<uint64_t>(h)));
   for (int32_t y = r.y0; y < r.y1; ++y) {
     const int32_t dy = std::max(0, dos_coord_from_dos(t->units, y) - dest.y0);
     const int32_t sy = dos_coord_to_dos(s->units, record->source_y + dy);
+    const uint8_t* own = ts->pixels + static_cast<size_t>(y * tg) * static_cast<size_t>(ts->pitch);
+    uint8_t* out = buffer + static_cast<size_t>(y - r.y0) * static_cast<size_t>(w);
+    if (sy < 0 || sy >= sh) {
+      for (int32_t x = r.x0; x < r.x1; ++x) out[x - r.x0] = own[x * tg];
+      continue;
+    }
+    const uint8_t* from = ss->pixels + static_cast<size_t>(sy * sg) * static_cast<size_t>(ss->pitch);
     for (int32_t x = r.x0; x < r.x1; ++x) {
-      const int32_t dx = std::max(0, dos_coord_from_dos(t->units, x) - dest.x0);
-      const int32_t sx = dos_coord_to_dos(s->units, record->source_x + dx);
-      const bool inside = sx >= 0 && sx < sw && sy >= 0 && sy < sh;
-      buffer[(y - r.y0) * w + (x - r.x0)] = inside ? dos_surface_get_pixel(ss, sx, sy) : dos_surface_get_pixel(ts, x, y);
+      const int32_t sx = column[x - r.x0];
+      out[x - r.x0] = sx >= 0 ? from[sx] : own[x * tg];
     }
   }
-  for (int32_t y = r.y0; y < r.y1; ++y)
-    for (int32_t x = r.x0; x < r.x1; ++x) dos_surface_set_pixel(ts, x, y, buffer[(y - r.y0) * w + (x - r.x0)]);
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    const uint8_t* in = buffer + static_cast<size_t>(y - r.y0) * static_cast<size_t>(w);
+    for (int32_t row = 0; row < tg; ++row) {
+      uint8_t* to = ts->pixels + static_cast<size_t>(y * tg + row) * static_cast<size_t>(ts->pitch);
+      if (tg == 1) {
+        std::memcpy(to + r.x0, in, static_cast<size_t>(w));
+      } else {
+        for (int32_t x = r.x0; x < r.x1; ++x) to[2 * x] = to[2 * x + 1] = in[x - r.x0];
+      }
+    }
+  }
+  host_free(column);
   host_free(buffer);
   dos_surface_dirty(ts, r.x0 * tg, r.y0 * tg, r.x1 * tg, r.y1 * tg);
 }

@@ -80,6 +80,25 @@ TEST_F(DosBitmapsDrawTest, AHostBitmapBlittedOntoAFollowedDialogIsResampled) {
   EXPECT_EQ(dos_surface_get_pixel(&copy->own, 0, 0), dos_dr_pattern(10, 10));
 }
 
+TEST_F(DosBitmapsDrawTest, ACopyOntoADoubleSizeEntryWritesBlocks) {
+  DosBmProvider& p = prov[0];
+  p.claim = DosBitmapClaim{1, 20, 10, 2};
+  ASSERT_EQ(add("city", &p), 0);
+  const uint16_t hwnd = window(0, 0, 32, 16);
+  DosBitmapEntry* big = get(2, hwnd);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(big->own.width, 40);
+  dos_surface_take_dirty(&big->own);
+  draw(blit_from(kSource, 32, 16, 0, 0, 32, 16), hwnd);
+  EXPECT_TRUE(dos_bm_rect_is(big->own.dirty, 0, 0, 40, 20));
+  for (int32_t y : {0, 9})
+    for (int32_t x : {0, 7, 19}) {
+      const uint8_t want = dos_dr_pattern(20 + (10 * (16 * x / 10) + 9) / 16, 10 + (10 * (16 * y / 10) + 9) / 16);
+      for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(big->own.pixels[(2 * y + k / 2) * 40 + 2 * x + k % 2], want) << x << ", " << y << " #" << k;
+    }
+}
+
 TEST_F(DosBitmapsDrawTest, ASourcePastItsSurfaceKeepsTheTargetsPixels) {
   paint(target, [](int32_t, int32_t) { return 77; });
   draw(blit_from(kSource, 400, 0, 0, 0, 512, 320), dlg);

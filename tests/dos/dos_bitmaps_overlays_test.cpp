@@ -253,3 +253,51 @@ TEST_F(DosBitmapsTest, RulesBeforeTheirProviderMakeItsSlot) {
   EXPECT_EQ(note(kBmNoteDetached), 1u);
   EXPECT_EQ(cache()->rule_count, 1);
 }
+
+TEST_F(DosBitmapsTest, BindingOnTheFirstDrawingHoldsTheNewerOverlaysOfThatTarget) {
+  DosOvRecorder outer, inner;
+  inner.kind = 1;
+  inner.handle = 0x44;
+  bitmap_event(kCoreBitmapCreated, 0x44, 32, 32);
+  const DosProbeRule rules[] = {dos_ov_rule(5, kDosRuleFollow, 1, &outer, false),
+                                dos_ov_rule(6, kDosRuleFollow, 1, &inner)};
+  ASSERT_EQ(dos_bitmaps_set_rules(e_, "replay", rules, 2), 0);
+  call(5, 1, 0x100);
+  call(6, 1, 0x200);
+  EXPECT_EQ(cache()->overlays[1].call.held_earlier, 0) << "the outer overlay holds nothing yet";
+  draw(into_bitmap(kDrawFillRect, 0x44));
+  EXPECT_EQ(cache()->overlays[0].call.handle, 0x44);
+  EXPECT_EQ(cache()->overlays[0].call.held_earlier, 0);
+  EXPECT_EQ(cache()->overlays[1].call.held_earlier, 1);
+  call(6, 2, 0x200);
+  call(5, 2, 0x100);
+  EXPECT_EQ(inner.log, std::vector<std::string>{"begin 512 v0 68"}) << "held: no end";
+  EXPECT_EQ(outer.log, (std::vector<std::string>{"begin 256 v0 none", "end 256 v0 68 n1"}));
+}
+
+TEST_F(DosBitmapsTest, MovedEntriesTakeTheirOverlaysAlong) {
+  DosOvRecorder moved, displaced;
+  moved.kind = displaced.kind = 1;
+  moved.handle = 0x44;
+  displaced.handle = 0x45;
+  for (uint16_t b : {0x44, 0x45}) bitmap_event(kCoreBitmapCreated, b, 32, 32);
+  const DosProbeRule rules[] = {dos_ov_rule(5, kDosRuleFollow, 1, &moved),
+                                dos_ov_rule(6, kDosRuleFollow, 1, &displaced)};
+  ASSERT_EQ(dos_bitmaps_set_rules(e_, "replay", rules, 2), 0);
+  call(5, 1, 0x100);
+  call(6, 1, 0x200);
+  DosBitmapEntry* entry = find(1, 0x44);
+  ASSERT_NE(entry, nullptr);
+  dos_bitmaps_rekey(e_, 1, 0x44, 0x45);
+  EXPECT_EQ(find(1, 0x45), entry);
+  EXPECT_EQ(cache()->overlays[0].call.handle, 0x45);
+  EXPECT_EQ(cache()->overlays[0].summary.handle, 0x45);
+  EXPECT_EQ(cache()->overlays[1].call.target_lost, 1);
+  EXPECT_EQ(note(kBmNoteDetached), 1u);
+  EXPECT_EQ(dos_bitmaps_overlay_bits(e_, 1, 0x45), 1u);
+  EXPECT_EQ(dos_bitmaps_overlay_bits(e_, 1, 0x44), 0u);
+  call(6, 2, 0x200);
+  call(5, 2, 0x100);
+  EXPECT_EQ(moved.log.back(), "end 256 v0 69 n0");
+  EXPECT_EQ(displaced.log.size(), 1u) << "lost: no end";
+}

@@ -57,12 +57,6 @@ int32_t host_size(DosBitmapCache* c, uint8_t kind, uint16_t handle, int32_t* wid
   return 1;
 }
 
-DosBitmapProvider* provider_of(DosBitmapCache* c, const DosBitmapEntry* entry) {
-  if (entry->provider < 1 || entry->provider > kDosBitmapProviders) return nullptr;
-  DosBitmapProvider* p = &c->providers[entry->provider - 1];
-  return p->in_use ? p : nullptr;
-}
-
 int32_t same_name(const char* a, const char* b) { return std::strncmp(a, b, kDosBitmapNameChars) == 0; }
 
 DosSurface* front_page(DosEngine* e) { return &dos_front_screen(e)->pages[0]; }
@@ -213,7 +207,7 @@ void dos_bitmap_free(DosEngine* e, DosBitmapEntry* entry) {
   // asks for the same key gets a new entry, one that frees this entry again finds it gone.
   if (c->keys[slot] == 0) return;
   c->keys[slot] = 0;
-  if (const DosBitmapProvider* p = provider_of(c, entry)) {
+  if (const DosBitmapProvider* p = dos_bitmap_provider(e, entry)) {
     if (p->desc.released) p->desc.released(entry, p->data);
   }
   if (c->top_entry == entry) c->top_entry = nullptr;
@@ -237,7 +231,7 @@ void dos_bitmap_resize(DosEngine* e, DosBitmapEntry* entry, int32_t host_width, 
     entry->drawn_generation = entry->synced_generation = entry->surface->generation;
   }
   if (was_shown) dos_bitmaps_show_top(e, entry);
-  if (const DosBitmapProvider* p = provider_of(c, entry)) {
+  if (const DosBitmapProvider* p = dos_bitmap_provider(e, entry)) {
     if (p->desc.resized) p->desc.resized(entry, host_width, host_height, p->data);
   }
 }
@@ -287,6 +281,12 @@ DosPort* dos_bitmap_port(DosPort* port, DosBitmapEntry* entry) {
 }
 
 // ---- providers
+
+const DosBitmapProvider* dos_bitmap_provider(DosEngine* e, const DosBitmapEntry* entry) {
+  if (!entry || entry->provider < 1 || entry->provider > kDosBitmapProviders) return nullptr;
+  const DosBitmapProvider* p = &cache(e)->providers[entry->provider - 1];
+  return p->in_use ? p : nullptr;
+}
 
 int32_t dos_bitmaps_provider_slot(DosEngine* e, const char* name, int32_t make) {
   DosBitmapCache* c = cache(e);

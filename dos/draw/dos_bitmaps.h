@@ -214,6 +214,8 @@ void dos_bitmaps_rekey(DosEngine* engine, uint8_t kind, uint16_t old_handle, uin
 int32_t dos_bitmaps_provider_slot(DosEngine* engine, const char* name, int32_t make);
 int32_t dos_bitmaps_add_provider(DosEngine* engine, const char* name, const DosBitmapProviderDesc* desc, void* data);
 int32_t dos_bitmaps_remove_provider(DosEngine* engine, const char* name);
+// The registered provider that claimed the entry, or none (plain entries, removed providers).
+const DosBitmapProvider* dos_bitmap_provider(DosEngine* engine, const DosBitmapEntry* entry);
 
 // ---- the engine's entries and the top replica window
 void dos_bitmaps_reset(DosEngine* engine);

@@ -42,12 +42,6 @@ Target blit_source(const DrawRecord* r) {
   return source_bitmap(r) != 0 ? Target{kDosBitmapKindBitmap, source_bitmap(r)} : Target{0, 0};
 }
 
-const DosBitmapProvider* provider_of(DosBitmapCache* c, const DosBitmapEntry* entry) {
-  if (!entry || entry->provider < 1 || entry->provider > kDosBitmapProviders) return nullptr;
-  const DosBitmapProvider* p = &c->providers[entry->provider - 1];
-  return p->in_use ? p : nullptr;
-}
-
 // The first active overlay that holds the source as its own (not held earlier).
 DosProbeOverlay* source_overlay(DosBitmapCache* c, Target source) {
   for (int32_t i = 0; i < c->overlay_count; ++i) {
@@ -112,7 +106,7 @@ void dos_bitmaps_draw_event(DosEngine* e, const WindowEvent* ev) {
     if (claimed >> v & 1) continue;
     DosBitmapEntry* entry = dos_bitmap_get(e, target.kind, target.handle, v, 0);
     if (!entry) continue;
-    const DosBitmapProvider* p = provider_of(cache(e), entry);
+    const DosBitmapProvider* p = dos_bitmap_provider(e, entry);
     if (p && p->desc.draw && p->desc.draw(entry, record, p->data)) continue;
     dos_bitmaps_unexplained(e, target.kind, target.handle, record, v);
   }
@@ -135,16 +129,15 @@ void dos_bitmaps_bits_event(DosEngine* e, const WindowEvent* ev) {
 }
 
 void dos_bitmaps_blit(DosEngine* e, uint8_t kind, uint16_t handle, const DrawRecord* record, uint32_t variant) {
-  DosBitmapCache* c = cache(e);
   const Target source = blit_source(record);
   DosBitmapEntry* src = source.kind != 0 ? dos_bitmap_get(e, source.kind, source.handle, variant, 0) : nullptr;
   DosBitmapEntry* dst = dos_bitmap_get(e, kind, handle, variant, src && src->units == 1 ? 1 : 0);
   if (!dst) return;
   // Making the target may have asked providers that freed the source: look it up again.
   if (src) src = dos_bitmap_find(e, source.kind, source.handle, variant);
-  const DosBitmapProvider* tp = provider_of(c, dst);
+  const DosBitmapProvider* tp = dos_bitmap_provider(e, dst);
   if (tp && tp->desc.blit && tp->desc.blit(dst, src, record, tp->data)) return;
-  const DosBitmapProvider* sp = provider_of(c, src);
+  const DosBitmapProvider* sp = dos_bitmap_provider(e, src);
   if (sp && sp != tp && sp->desc.blit && sp->desc.blit(dst, src, record, sp->data)) return;
   if (record->rop_or_colour == kSrcCopy && src) {
     dos_bitmap_scaled_copy(e, dst, src, record);

@@ -51,6 +51,13 @@ class DosBitmapsDrawTest : public DosBitmapsTest {
     target = get(2, dlg);
     ASSERT_NE(target, nullptr);
   }
+  // The screen replay's kind of rule: following the source bitmap, holding its blits back.
+  void defer_from_source(DosDrDeferrer* d) {
+    d->source = kSource;
+    const DosProbeRule rule{5, 0, kDosRuleFollow | kDosRuleDefer, 1, DosDrDeferrer::resolve, nullptr,
+                            DosDrDeferrer::end, d};
+    ASSERT_EQ(dos_bitmaps_set_rules(e_, "replay", &rule, 1), 0);
+  }
   static constexpr uint16_t kSource = 0x0B01;
   DosBitmapEntry* source = nullptr;
   DosBitmapEntry* target = nullptr;
@@ -187,10 +194,7 @@ TEST_F(DosBitmapsDrawTest, AChangedBitmapWithBothVariantsCountsTwo) {
 
 TEST_F(DosBitmapsDrawTest, DeferredBlitsRunAfterTheirEndCallback) {
   DosDrDeferrer d;
-  d.source = kSource;
-  const DosProbeRule rule{5, 0, kDosRuleFollow | kDosRuleDefer, 1, DosDrDeferrer::resolve, nullptr,
-                          DosDrDeferrer::end, &d};
-  ASSERT_EQ(dos_bitmaps_set_rules(e_, "replay", &rule, 1), 0);
+  defer_from_source(&d);
   paint(target, [](int32_t, int32_t) { return 0; });
   call(5, 1, 0x100);
   draw(blit_from(kSource, 0, 0, 0, 0, 512, 320), dlg);
@@ -213,10 +217,7 @@ TEST_F(DosBitmapsDrawTest, DeferredBlitsRunAfterTheirEndCallback) {
 
 TEST_F(DosBitmapsDrawTest, ANinthBlitToDeferRunsAtOnce) {
   DosDrDeferrer d;
-  d.source = kSource;
-  const DosProbeRule rule{5, 0, kDosRuleFollow | kDosRuleDefer, 1, DosDrDeferrer::resolve, nullptr,
-                          DosDrDeferrer::end, &d};
-  ASSERT_EQ(dos_bitmaps_set_rules(e_, "replay", &rule, 1), 0);
+  defer_from_source(&d);
   paint(target, [](int32_t, int32_t) { return 200; });
   call(5, 1, 0x100);
   for (int16_t i = 0; i < 9; ++i) draw(blit_from(kSource, 0, 0, 16 * i, 0, 16 * i + 16, 16), dlg);

@@ -296,8 +296,10 @@ TEST_F(DosBitmapsTest, MovedEntriesTakeTheirOverlaysAlong) {
   EXPECT_EQ(note(kBmNoteDetached), 1u);
   EXPECT_EQ(dos_bitmaps_overlay_bits(e_, 1, 0x45), 1u);
   EXPECT_EQ(dos_bitmaps_overlay_bits(e_, 1, 0x44), 0u);
+  draw(into_bitmap(kDrawFillRect, 0x45));
+  EXPECT_EQ(cache()->overlays[1].summary.count, 0) << "a lost target records nothing more";
   call(6, 2, 0x200);
   call(5, 2, 0x100);
-  EXPECT_EQ(moved.log.back(), "end 256 v0 69 n0");
+  EXPECT_EQ(moved.log.back(), "end 256 v0 69 n1");
   EXPECT_EQ(displaced.log.size(), 1u) << "lost: no end";
 }

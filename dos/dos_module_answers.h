@@ -114,7 +114,6 @@ struct DosModuleAnswers {
   uint8_t ega_sheets_built;  // the instance's EGA style sheets were built
   uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 2 city, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news
-  uint16_t bitmaps_top;      // what the bitmap watch last told the cache
   // the pointer: none until the pointer module lands unless a test sets one
   uint8_t pointer_set;
   uint8_t pointer_hidden;

@@ -20,29 +20,8 @@ struct DosBinding;
 struct Pc98Picture;
 struct DosPickerCommand;
 
-// ---- room dos/draw: the bitmap cache, the pointer, the pictures and colours of a style
-void dos_bitmaps_reset(DosEngine* engine);
-void dos_bitmaps_message(DosEngine* engine, const WindowEvent* event);
-void dos_bitmaps_call(DosEngine* engine, const CallEvent* event);
-void dos_bitmaps_set_top(DosEngine* engine, uint16_t window);
-// 1 for the dialog templates whose windows the bitmap cache follows: 130, 142-144, 146-148, 151.
-int32_t dos_is_followed_dialog(int32_t template_id);
-// Ops slots 54 to 65: no entries, no overlays, no providers.
-struct DosBitmapEntry;
-const void* dos_bitmaps_overlay_data(DosEngine* engine, uint32_t key);
-const void* dos_bitmap_data(DosEngine* engine, const DosBitmapEntry* entry);
-uint32_t dos_bitmaps_overlay_bits(DosEngine* engine, uint16_t object);
-DosBitmapEntry* dos_bitmap_find(DosEngine* engine, uint32_t key);
-DosBitmapEntry* dos_bitmap_get(DosEngine* engine, uint32_t key);
-int32_t dos_bitmaps_add_provider(DosEngine* engine, const void* provider);
-int32_t dos_bitmaps_set_rules(DosEngine* engine, const void* provider, const void* rules, int32_t count);
-uint8_t dos_bitmap_variant(DosEngine* engine, uint32_t key);
-struct DosSurface;
-DosSurface* dos_bitmap_surface(DosEngine* engine, const DosBitmapEntry* entry);
-int32_t dos_bitmaps_stat(DosEngine* engine, int32_t which);
-void dos_bitmaps_remove_provider(DosEngine* engine, const void* provider);
-int32_t dos_bitmaps_overlay_count(DosEngine* engine, int32_t index);
-
+// ---- room dos/draw: the pointer, the pictures and colours of a style (the bitmap cache's entries
+// and operations are whole: dos/draw/dos_bitmaps.h)
 // The pointer image as the pointer module hands it out.
 struct DosPointerImage {
   uint8_t hidden;

@@ -11,6 +11,7 @@
 #include "dos/core/seq/dos_unit_blink.h"
 #include "dos/core/draw/dos_draw_state.h"
 #include "dos/core/surface/dos_frame.h"
+#include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_palette.h"
 // Input on DOS screens: the press records, the click points, the core watch, the modules' answers.
 #include "dos/core/dos_corewatch.h"
@@ -100,6 +101,8 @@ struct DosEngine {
   // The drawing room's return-to-map fade with the named counters, and the random numbers' calls.
   DosFadeState fade;
   uint32_t random_calls;
+  // The bitmap cache: entries, providers, rules and overlays (dos/draw/dos_bitmaps.h).
+  DosBitmapCache bitmaps;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

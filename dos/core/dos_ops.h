@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dos/dos_module_parts.h"
+#include "dos/draw/dos_bitmaps.h"
 #include "host/host_input.h"
 #include "host/host_rect.h"
 
@@ -77,17 +78,18 @@ struct DosEngineOps {
                                         uint32_t* generation);
   void (*rdlg_set_draw_hook)(DosEngine*, DosMapDrawHook hook);
   void (*city_set_map_source)(DosEngine*, const DosMapSource* source);
-  const void* (*bitmaps_overlay_data)(DosEngine*, uint32_t key);  // 54
-  const void* (*bitmap_data)(DosEngine*, const DosBitmapEntry* entry);
-  uint32_t (*bitmaps_overlay_bits)(DosEngine*, uint16_t object);
-  DosBitmapEntry* (*bitmap_find)(DosEngine*, uint32_t key);
-  DosBitmapEntry* (*bitmap_get)(DosEngine*, uint32_t key);
-  int32_t (*bitmaps_add_provider)(DosEngine*, const void* provider);
-  int32_t (*bitmaps_set_rules)(DosEngine*, const void* provider, const void* rules, int32_t count);  // 60
-  uint8_t (*bitmap_variant)(DosEngine*, uint32_t key);
+  // 54 to 65: the bitmap cache (dos/draw/dos_bitmaps.h); slot 65 ignores the controller's index.
+  const DosOverlayCall* (*bitmaps_overlay_data)(DosEngine*, uint16_t code);  // 54
+  void* (*bitmap_data)(DosEngine*, const DosBitmapEntry* entry);
+  uint32_t (*bitmaps_overlay_bits)(DosEngine*, uint8_t kind, uint16_t handle);
+  DosBitmapEntry* (*bitmap_find)(DosEngine*, uint8_t kind, uint16_t handle, uint32_t variant);
+  DosBitmapEntry* (*bitmap_get)(DosEngine*, uint8_t kind, uint16_t handle, uint32_t variant, int32_t create);
+  int32_t (*bitmaps_add_provider)(DosEngine*, const char* name, const DosBitmapProviderDesc* desc, void* data);
+  int32_t (*bitmaps_set_rules)(DosEngine*, const char* name, const DosProbeRule* rules, int32_t count);  // 60
+  uint32_t (*bitmap_variant)(DosEngine*, const DosBitmapEntry* entry);
   DosSurface* (*bitmap_surface)(DosEngine*, const DosBitmapEntry* entry);
   int32_t (*bitmaps_stat)(DosEngine*, int32_t which);
-  void (*bitmaps_remove_provider)(DosEngine*, const void* provider);
+  int32_t (*bitmaps_remove_provider)(DosEngine*, const char* name);
   int32_t (*bitmaps_overlay_count)(DosEngine*, int32_t index);  // 65
   const DosPicture* (*style_picture)(DosEngine*, int32_t sheet, int32_t n);
   int32_t (*nation_colour)(DosEngine*, int32_t nation);

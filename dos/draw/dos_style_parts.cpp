@@ -1,35 +1,9 @@
 // STAND-IN(dos): the drawing room's services the engine's entries ask, each the least body of
-// dos/dos_module_parts.h: an empty bitmap cache, no pointer unless a test set one, no BASE.PIC
+// dos/dos_module_parts.h: no pointer unless a test set one, no BASE.PIC
 // pieces, EGA sheets that build at once.
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
-
-DOS_PART_PLAIN(dos_bitmaps_reset)
-DOS_PART_MESSAGE(dos_bitmaps_message)
-DOS_PART_CALL(dos_bitmaps_call)
-
-void dos_bitmaps_set_top(DosEngine* e, uint16_t window) {
-  DOS_PART_NOTE(e, "dos_bitmaps_set_top");
-  e->answers.bitmaps_top = window;
-}
-
-int32_t dos_is_followed_dialog(int32_t id) {
-  return id == 130 || (id >= 142 && id <= 144) || (id >= 146 && id <= 148) || id == 151 ? 1 : 0;
-}
-
-const void* dos_bitmaps_overlay_data(DosEngine*, uint32_t) { return nullptr; }
-const void* dos_bitmap_data(DosEngine*, const DosBitmapEntry*) { return nullptr; }
-uint32_t dos_bitmaps_overlay_bits(DosEngine*, uint16_t) { return 0; }
-DosBitmapEntry* dos_bitmap_find(DosEngine*, uint32_t) { return nullptr; }
-DosBitmapEntry* dos_bitmap_get(DosEngine*, uint32_t) { return nullptr; }
-int32_t dos_bitmaps_add_provider(DosEngine*, const void*) { return -1; }
-int32_t dos_bitmaps_set_rules(DosEngine*, const void*, const void*, int32_t) { return -1; }
-uint8_t dos_bitmap_variant(DosEngine*, uint32_t key) { return static_cast<uint8_t>(key >> 24); }
-DosSurface* dos_bitmap_surface(DosEngine*, const DosBitmapEntry*) { return nullptr; }
-int32_t dos_bitmaps_stat(DosEngine*, int32_t) { return 0; }
-void dos_bitmaps_remove_provider(DosEngine*, const void*) {}
-int32_t dos_bitmaps_overlay_count(DosEngine*, int32_t) { return 0; }
 
 DOS_PART_PLAIN(dos_pointer_reset)
 DOS_PART_PLAIN(dos_pointer_update)

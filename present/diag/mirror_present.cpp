@@ -66,7 +66,7 @@ void mirror_present_check(const uint8_t* frame, int32_t stride, int32_t height, 
   }
   const DosEngineOps* ops = dos_routines.current_ops();
   DosBitmapEntry* entry = ops != nullptr && ops->bitmap_find != nullptr
-                              ? ops->bitmap_find(ops->engine, mirror_dos_key(2, clip.window, 1))
+                              ? ops->bitmap_find(ops->engine, 2, clip.window, 1)
                               : nullptr;
   DosSurface* s = entry != nullptr && ops->bitmap_surface != nullptr ? ops->bitmap_surface(ops->engine, entry)
                                                                      : nullptr;

@@ -87,7 +87,7 @@ DosSurface* dos_picture() {
   const DosEngineOps* ops = dos_routines.current_ops();
   if (ops == nullptr || ops->bitmap_find == nullptr || ops->bitmap_surface == nullptr) return nullptr;
   const uint16_t bitmap = core_read16(offscreen_port() + kPortBitmap);
-  DosBitmapEntry* entry = ops->bitmap_find(ops->engine, mirror_dos_key(1, bitmap, 0));
+  DosBitmapEntry* entry = ops->bitmap_find(ops->engine, 1, bitmap, 0);
   if (entry == nullptr) return nullptr;
   DosSurface* s = ops->bitmap_surface(ops->engine, entry);
   return s != nullptr && s->pixels != nullptr ? s : nullptr;

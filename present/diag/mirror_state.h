@@ -80,7 +80,3 @@ void mirror_follow_redraw(const CallEvent& event);
 // memory) when it cannot be had.
 bool mirror_grow(uint8_t** bytes, uint64_t* capacity, uint64_t size);
 
-// The bitmap cache's key of a game bitmap (kind 1) or window (kind 2) and its variant.
-constexpr uint32_t mirror_dos_key(uint32_t kind, uint16_t handle, uint32_t variant) {
-  return (kind | 0x80u) << 24 | (variant & 0xFFu) << 16 | handle;
-}

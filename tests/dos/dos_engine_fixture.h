@@ -15,6 +15,7 @@ class DosTestEngine {
  public:
   explicit DosTestEngine(int32_t index) : engine_(new DosEngine) { dos_engine_init(engine_.get(), index); }
   ~DosTestEngine() {
+    dos_bitmaps_free(engine_.get());
     DosFrameState& f = engine_->frame;
     if (f.initialised) {
       dos_screen_free(engine_.get(), &f.front);

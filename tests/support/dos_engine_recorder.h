@@ -70,10 +70,10 @@ class DosEngineRecorder {
     DosSurface surface;
     std::vector<uint8_t> pixels;
   };
-  static DosBitmapEntry* find(DosEngine*, uint32_t key) {
+  static DosBitmapEntry* find(DosEngine*, uint8_t kind, uint16_t handle, uint32_t variant) {
     DosEngineRecorder* r = current();
     ++r->finds;
-    auto it = r->pictures_.find(key);
+    auto it = r->pictures_.find(uint32_t(kind | 0x80) << 24 | (variant & 0xFF) << 16 | handle);
     return it != r->pictures_.end() ? reinterpret_cast<DosBitmapEntry*>(&it->second) : nullptr;
   }
   static DosSurface* surface(DosEngine*, const DosBitmapEntry* entry) {

@@ -207,6 +207,49 @@ TEST_P(M68SavesTest, YearsByTheirEra) {
   }
 }
 
+TEST_P(M68SavesTest, WideLinesTakeTheSmallFontThenAreCut) {
+  if (atari()) GTEST_SKIP() << "the list's heading and free line are the player's program's";
+  M68AmigaEdition amiga;
+  amiga.put_string(77, 12, "LOAD GAME...\n");
+  amiga.put_string(77, 60, " (EMPTY)\n");
+  for (uint32_t d = 0; d < 5; ++d) amiga.put(52, 34 + 4 * d, {0, 0, 0, 100});
+  struct Case {
+    const char* title;
+    int32_t font, cut;  // the font laid out in, and whether the line was cut
+  };
+  // The line " <title> ABCDEFGHIJKLM, ABCDEFGHIJK/4000 BC" in glyphs 6 pixels wide.
+  const Case cases[] = {{"CHIEF", 1, 0}, {"NINE CHAR", 2, 0}, {"NINETEEN CHARACTERS", 2, 1}};
+  for (const Case& k : cases) {
+    amiga.put_string(52, 100, k.title);
+    M68OpenedSource source(kM68EditionAmiga, amiga.all());
+    ASSERT_NE(source.source, nullptr) << source.message;
+    auto list = std::make_unique<M68SavesScene>();
+    ASSERT_EQ(m68_saves_init(edition(), list.get(), source.source), 1);
+    DosSavesFolder one;
+    DosSaveFields f;
+    f.leader = "ABCDEFGHIJKLM";
+    f.plural = "ABCDEFGHIJK";
+    one.put("W.SAV", 1, dos_save_old_image(f));
+    list->mode = 1;
+    ASSERT_EQ(m68_saves_start(list.get()), 1) << k.title;
+    EXPECT_EQ(list->list.font, m68_source_font(source.source, k.font)) << k.title;
+    const M68MenuLine& l = list->list.lines[1];
+    const std::string text(list->list.text + l.start, l.length);
+    const int32_t width = m68_text_width(edition(), list->list.font, text.data(), l.length);
+    if (k.cut != 0) {
+      EXPECT_LE(width, 302);
+      EXPECT_GT(width + 6, 302);
+      EXPECT_EQ(text.substr(text.size() - 2), "..") << text;
+      EXPECT_EQ(list->list.width, width + 8);
+      EXPECT_EQ(list->list.x, 318 - list->list.width);
+    } else {
+      EXPECT_EQ(text.find(".."), std::string::npos) << text;
+      EXPECT_EQ(list->list.x, list->list.width + 48 > 318 ? 318 - list->list.width : 48) << k.title;
+    }
+    m68_saves_release(list.get());
+  }
+}
+
 TEST_P(M68SavesTest, KeysOnTheListAndTheirHolding) {
   if (atari()) GTEST_SKIP() << "the list's heading and free line are the player's program's";
   saves(5);

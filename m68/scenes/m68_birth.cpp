@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "dos/dos_routines.h"
-#include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
 
@@ -232,26 +232,13 @@ void m68_birth_draw(M68BirthScene* s, int32_t p) {
 
 // ---- the core's row of scene 3
 namespace {
-M68BirthScene* birth(M68Edition* e) { return static_cast<M68BirthScene*>(m68_core(e)->states[3]); }
+M68BirthScene* birth(M68Edition* e) { return m68_row_state<M68BirthScene>(e, 3); }
 }  // namespace
 
 int32_t m68_birth_row_init(M68Edition* e, const EditionSource* source) {
-  m68_birth_row_release(e);
-  auto* s = static_cast<M68BirthScene*>(host_calloc(sizeof(M68BirthScene)));
-  if (m68_birth_init(e, s, source) == 0) {
-    host_free(s);
-    return 0;
-  }
-  m68_core(e)->states[3] = s;
-  return 1;
+  return m68_row_make<M68BirthScene>(e, 3, source, m68_birth_init, m68_birth_release);
 }
-void m68_birth_row_release(M68Edition* e) {
-  M68BirthScene* s = birth(e);
-  if (s == nullptr) return;
-  m68_birth_release(s);
-  host_free(s);
-  m68_core(e)->states[3] = nullptr;
-}
+void m68_birth_row_release(M68Edition* e) { m68_row_free<M68BirthScene>(e, 3, m68_birth_release); }
 void m68_birth_row_reset(M68Edition* e) { m68_birth_reset(birth(e)); }
 int32_t m68_birth_row_update(M68Edition* e, uint64_t) { return m68_birth_update(birth(e)); }
 M68Canvas* m68_birth_row_canvas(M68Edition* e) { return birth(e) != nullptr ? &birth(e)->canvas : nullptr; }

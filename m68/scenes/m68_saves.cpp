@@ -16,6 +16,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_briefing.h"
 #include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 #include "present/pres_translit.h"
 #include "present/probe.h"
 
@@ -534,26 +535,13 @@ M68Canvas* m68_saves_canvas(M68SavesScene* s) { return s != nullptr && s->shown 
 
 // ---- the core's row of scene 19 and the routine table's saved-game slots
 namespace {
-M68SavesScene* saves(M68Edition* e) { return e != nullptr ? static_cast<M68SavesScene*>(m68_core(e)->states[19]) : nullptr; }
+M68SavesScene* saves(M68Edition* e) { return m68_row_state<M68SavesScene>(e, 19); }
 }  // namespace
 
 int32_t m68_saves_row_init(M68Edition* e, const EditionSource* source) {
-  m68_saves_row_release(e);
-  auto* s = static_cast<M68SavesScene*>(host_calloc(sizeof(M68SavesScene)));
-  if (m68_saves_init(e, s, source) == 0) {
-    host_free(s);
-    return 0;
-  }
-  m68_core(e)->states[19] = s;
-  return 1;
+  return m68_row_make<M68SavesScene>(e, 19, source, m68_saves_init, m68_saves_release);
 }
-void m68_saves_row_release(M68Edition* e) {
-  M68SavesScene* s = saves(e);
-  if (s == nullptr) return;
-  m68_saves_release(s);
-  host_free(s);
-  m68_core(e)->states[19] = nullptr;
-}
+void m68_saves_row_release(M68Edition* e) { m68_row_free<M68SavesScene>(e, 19, m68_saves_release); }
 void m68_saves_row_reset(M68Edition* e) { m68_saves_reset(saves(e)); }
 int32_t m68_saves_row_update(M68Edition* e, uint64_t) { return saves(e) != nullptr ? saves(e)->active : 0; }
 M68Canvas* m68_saves_row_canvas(M68Edition* e) { return m68_saves_canvas(saves(e)); }

@@ -1,9 +1,11 @@
 // Fuzzes the 68000 editions' story texts as the scenes read them: the credits file in the Atari
 // ST's stream reading and the Amiga's by lines (through the intro's credit steps), king.txt's
 // "*INIT" section with the names and advances filled in (through the briefing's text), and menu
-// texts laid out as lists. A line shown must lie inside its file, the briefing text must end within
-// its buffer, and a layout's lines inside its own copy.
-// Input: byte 0 picks the reading; the rest is the text.
+// texts laid out as lists, story.txt's groups (through the Birth scene's start) and a saved game's
+// file listed by the save and load menus. A line shown must lie inside its file, the briefing text
+// must end within its buffer, a layout's lines inside its own copy, a story line inside story.txt
+// and a saved game's line inside the list's text.
+// Input: byte 0 picks the reading; the rest is the text (or the saved game's bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,10 @@
 #include "m68/core/m68_menu_list.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_briefing.h"
+#include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_intro.h"
+#include "m68/scenes/m68_saves.h"
+#include "support/dos_saves_folder.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -99,16 +104,62 @@ void layout(const uint8_t* data, size_t size) {
   }
 }
 
+void story(const std::string& text) {
+  M68Reader reader{M68AtariEdition().all(), {}, {}, {}};
+  reader.files["story.txt"].assign(text.begin(), text.end());
+  EditionSource* s = open(&reader, kM68EditionAtariSt);
+  if (s == nullptr) return;
+  uint32_t size = 0;
+  const uint8_t* file = m68_source_text(s, "story.txt", &size);
+  static M68BirthScene scene;
+  if (m68_birth_init(m68_edition(kM68EditionAtariSt), &scene, s) != 0) {
+    for (int32_t k = 1; k <= kM68BirthLines; ++k) {
+      const auto* line = reinterpret_cast<const uint8_t*>(scene.lines[k]);
+      check(file != nullptr && line >= file && line + scene.line_lengths[k] <= file + size);
+      check(scene.line_groups[k] >= 1 && scene.line_groups[k] <= kM68BirthPictures);
+    }
+    m68_birth_release(&scene);
+  }
+  m68_source_close(s);
+}
+
+// A saved game's file beside a good one, listed for loading on the Amiga's screen.
+void saved_game(const uint8_t* data, size_t size) {
+  static M68Reader reader = [] {
+    M68AmigaEdition amiga;
+    amiga.put_string(77, 12, "LOAD\n");
+    amiga.put_string(77, 60, " -\n");
+    return M68Reader{amiga.all(), {}, {}, {}};
+  }();
+  static EditionSource* s = open(&reader, kM68EditionAmiga);
+  static M68SavesScene scene;
+  static const int32_t made = s != nullptr ? m68_saves_init(m68_edition(kM68EditionAmiga), &scene, s) : 0;
+  if (made == 0) return;
+  DosSavesFolder folder;
+  folder.put("FUZZ.SAV", 2, std::vector<uint8_t>(data, data + size));
+  folder.put("GOOD.SAV", 1, dos_save_old_image({}));
+  m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
+  scene.mode = 1;
+  if (m68_saves_start(&scene) != 0) {
+    check(scene.list.item_count == kM68SavesEntries);
+    for (uint16_t i = 0; i < scene.list.line_count; ++i)
+      check(scene.list.lines[i].start + scene.list.lines[i].length < kM68MenuTextLimit);
+  }
+  m68_saves_host = m68_saves_host_default();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0: credits(kM68EditionAtariSt, text); break;
     case 1: credits(kM68EditionAmiga, text.substr(0, 351)); break;
     case 2: briefing(text); break;
-    default: layout(data + 1, size - 1); break;
+    case 3: layout(data + 1, size - 1); break;
+    case 4: story(text); break;
+    default: saved_game(data + 1, size - 1); break;
   }
   return 0;
 }

@@ -1,11 +1,11 @@
 // Fills the lower layers' table of the 68000-edition framework with what is built: the Amiga and
 // Atari ST edition sources behind start-up's checks, the two presentations, their start-up, the
-// controller's queries, the game phase tracker and the input translation. The saved-game slots keep
-// their bodies.
+// controller's queries, the game phase tracker, the input translation and the save and load menus.
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/m68_routines.h"
+#include "m68/scenes/m68_scene_entries.h"
 
 namespace {
 
@@ -73,4 +73,9 @@ void m68_install_routines() {
   r.wants_input = wants_input;
   r.translate_input = translate_input;
   r.poll_input = poll_input;
+  r.saves_state = m68_saves_state_of;
+  r.saves_start = m68_saves_start_of;
+  r.saves_event = m68_saves_event_of;
+  r.saves_wants_key = m68_saves_wants_key_of;
+  r.saves_finish = m68_saves_finish_of;
 }

@@ -2,10 +2,10 @@
 // picture alone once it has finished or the player skipped it.
 #include "m68/scenes/m68_intro.h"
 
-#include "host/host_api.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 
 namespace {
 
@@ -197,27 +197,13 @@ void m68_intro_draw_title(M68Edition* e, M68IntroScene* s) {
 
 // ---- the core's row of scenes 1 and 2
 namespace {
-M68IntroScene* intro(M68Edition* e) { return static_cast<M68IntroScene*>(m68_core(e)->states[1]); }
+M68IntroScene* intro(M68Edition* e) { return m68_row_state<M68IntroScene>(e, 1); }
 }  // namespace
 
 int32_t m68_intro_row_init(M68Edition* e, const EditionSource* source) {
-  m68_intro_row_release(e);
-  auto* s = static_cast<M68IntroScene*>(host_calloc(sizeof(M68IntroScene)));
-  if (s == nullptr) return 0;
-  if (m68_intro_init(e, s, source) == 0) {
-    host_free(s);
-    return 0;
-  }
-  m68_core(e)->states[1] = s;
-  return 1;
+  return m68_row_make<M68IntroScene>(e, 1, source, m68_intro_init, m68_intro_release);
 }
-void m68_intro_row_release(M68Edition* e) {
-  M68IntroScene* s = intro(e);
-  if (s == nullptr) return;
-  m68_intro_release(s);
-  host_free(s);
-  m68_core(e)->states[1] = nullptr;
-}
+void m68_intro_row_release(M68Edition* e) { m68_row_free<M68IntroScene>(e, 1, m68_intro_release); }
 void m68_intro_row_reset(M68Edition* e) { m68_intro_reset(e, intro(e)); }
 int32_t m68_intro_row_update(M68Edition* e, uint64_t ticks) {
   m68_intro_update(e, intro(e), ticks);

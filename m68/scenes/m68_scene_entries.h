@@ -1,5 +1,6 @@
 // The built scene modules' entries as the core's scene table takes them (edition first, the
-// module's state in the core's states[scene]). Only the table in m68_scene_rows.cpp uses them.
+// module's state in the core's states[scene]): the table in m68_scene_rows.cpp, and the save and load
+// menus' saved-game slots that m68_install.cpp puts into the routine table.
 #pragma once
 #include "m68/core/m68_core.h"
 
@@ -12,6 +13,15 @@ M68Canvas* m68_intro_row_canvas(M68Edition* edition);
 int32_t m68_intro_row_finished(M68Edition* edition);
 void m68_intro_row_draw_title(M68Edition* edition);
 
+// Scene 3: the Birth images.
+int32_t m68_birth_row_init(M68Edition* edition, const EditionSource* source);
+void m68_birth_row_release(M68Edition* edition);
+void m68_birth_row_reset(M68Edition* edition);
+int32_t m68_birth_row_update(M68Edition* edition, uint64_t ticks);
+M68Canvas* m68_birth_row_canvas(M68Edition* edition);
+void m68_birth_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_birth_row_finished(M68Edition* edition);
+
 // Scene 4: the setup screens.
 int32_t m68_setup_row_init(M68Edition* edition, const EditionSource* source);
 void m68_setup_row_release(M68Edition* edition);
@@ -21,3 +31,16 @@ M68MenuList* m68_setup_row_menu_list(M68Edition* edition);
 
 // Scene 6: the briefing sheet, into the core's briefing canvas.
 int32_t m68_briefing_row_draw(M68Edition* edition, const M68SetupBlock* block);
+
+// Scene 19: the save and load menus, and the routine table's saved-game slots by edition number.
+int32_t m68_saves_row_init(M68Edition* edition, const EditionSource* source);
+void m68_saves_row_release(M68Edition* edition);
+void m68_saves_row_reset(M68Edition* edition);
+int32_t m68_saves_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_saves_row_canvas(M68Edition* edition);
+void m68_saves_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_saves_state_of(int32_t edition);
+int32_t m68_saves_start_of(int32_t edition);
+int32_t m68_saves_event_of(int32_t edition, const InputEvent* event, char* name);
+int32_t m68_saves_wants_key_of(int32_t edition, const InputEvent* event);
+void m68_saves_finish_of(int32_t edition);

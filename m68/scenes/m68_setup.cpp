@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "host/host_api.h"
 #include "m68/core/m68_core.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 
 namespace {
 
@@ -198,27 +198,13 @@ int32_t m68_setup_draw(M68Edition* e, M68SetupScene* s, const M68SetupBlock* v) 
 
 // ---- the core's row of scene 4
 namespace {
-M68SetupScene* setup(M68Edition* e) { return static_cast<M68SetupScene*>(m68_core(e)->states[4]); }
+M68SetupScene* setup(M68Edition* e) { return m68_row_state<M68SetupScene>(e, 4); }
 }  // namespace
 
 int32_t m68_setup_row_init(M68Edition* e, const EditionSource* source) {
-  m68_setup_row_release(e);
-  auto* s = static_cast<M68SetupScene*>(host_calloc(sizeof(M68SetupScene)));
-  if (s == nullptr) return 0;
-  if (m68_setup_init(e, s, source) == 0) {
-    host_free(s);
-    return 0;
-  }
-  m68_core(e)->states[4] = s;
-  return 1;
+  return m68_row_make<M68SetupScene>(e, 4, source, m68_setup_init, m68_setup_release);
 }
-void m68_setup_row_release(M68Edition* e) {
-  M68SetupScene* s = setup(e);
-  if (s == nullptr) return;
-  m68_setup_release(s);
-  host_free(s);
-  m68_core(e)->states[4] = nullptr;
-}
+void m68_setup_row_release(M68Edition* e) { m68_row_free<M68SetupScene>(e, 4, m68_setup_release); }
 M68Canvas* m68_setup_row_canvas(M68Edition* e) { return setup(e) != nullptr ? &setup(e)->canvas : nullptr; }
 int32_t m68_setup_row_draw(M68Edition* e, const M68SetupBlock* block) { return m68_setup_draw(e, setup(e), block); }
 M68MenuList* m68_setup_row_menu_list(M68Edition* e) {

@@ -149,6 +149,22 @@ AmigaBytes text_file(const std::string& name, uint32_t size) {
   return AmigaBytes(t.begin(), t.end());
 }
 
+// story.txt as the Birth scene reads it: eight group lines ("G1" to "G8"), each followed by its
+// story lines, 44 in all, each "story.txt line <its line number>"; at least size bytes, the rest
+// the end-of-text byte.
+AmigaBytes story_file(uint32_t size) {
+  static constexpr uint32_t kGroupLines[8] = {6, 6, 5, 5, 6, 5, 5, 6};
+  std::string t;
+  uint32_t line = 0;
+  for (uint32_t g = 0; g < 8; ++g) {
+    t += "G" + std::to_string(g + 1) + "\r\n";
+    ++line;
+    for (uint32_t k = 0; k < kGroupLines[g]; ++k) t += "story.txt line " + std::to_string(line++) + "\r\n";
+  }
+  if (t.size() < size) t.resize(size, '\x1A');
+  return AmigaBytes(t.begin(), t.end());
+}
+
 uint32_t hunk_size(uint32_t n) {
   if (n == 57) return 1252;
   if (n == 113) return 10512;
@@ -211,7 +227,10 @@ M68AmigaEdition::M68AmigaEdition(int) : cells(kRowCount, 0) {
     AmigaBytes bytes;
     if (r.kind == 1) bytes = amiga_picture(i, &cells[i]);
     if (r.kind == 2) bytes = letters_font(static_cast<uint16_t>(r.height), static_cast<uint32_t>(r.size));
-    if (r.kind == 3) bytes = text_file(r.name, static_cast<uint32_t>(r.size));
+    if (r.kind == 3) {
+      bytes = std::strcmp(r.name, "story.txt") == 0 ? story_file(static_cast<uint32_t>(r.size))
+                                                     : text_file(r.name, static_cast<uint32_t>(r.size));
+    }
     if (r.kind == 4) continue;
     // Every third file RNC-packed, as the edition's disks hold many of them.
     files[r.name] = i % 3 == 1 ? rnc_pack(bytes) : bytes;
@@ -315,6 +334,7 @@ M68AtariEdition::M68AtariEdition(int)
     files[r.name] = iff_form("ILBM", {iff_chunk("BMHD", ilbm_bmhd(w)), iff_chunk("CMAP", w.cmap), iff_chunk("BODY", body)});
   }
   for (const char* name : kAtariTexts) files[name] = text_file(name, 600);
+  files["story.txt"] = story_file(0);
 }
 
 void M68AtariEdition::put_image(uint32_t image_offset, const AmigaBytes& bytes) {

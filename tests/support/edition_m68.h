@@ -1,9 +1,10 @@
 // Synthetic Amiga and Atari ST editions, whole: every file the framework's sources read, at the
 // listed sizes and dimensions, so that the real sources open them. Pictures are plain cells whose
 // colours tell the picture, x and y (picture_colour gives the colour at a point); the nine fonts
-// are the letter design; texts are numbered lines; the Amiga program's 116 hunks and the Atari ST
-// game.prg (the music of st_prg_edition, the palette, font pointers and fonts, the pointer, the
-// pieces and pointer tables) take bytes and strings at any place. A test changes any file or byte
+// are the letter design; texts are numbered lines (story.txt in its eight groups of 44 lines in
+// all); the Amiga program's 116 hunks and the Atari ST game.prg (the music of st_prg_edition, the
+// palette, font pointers and fonts, the pointer, the pieces and pointer tables) take bytes and
+// strings at any place. A test changes any file or byte
 // and hands all() to the source through mmd0_files_read.
 //
 //   M68AmigaEdition amiga;

@@ -1,0 +1,121 @@
+// The Birth images and the save and load menus as the core and the routine table drive them, over
+// the whole synthetic Amiga edition with the scene table in force: the game's calls reach the
+// modules, the frame chooser shows scenes 3 and 19, and the dispatcher's slots work the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_input.h"
+#include "m68/core/m68_call_sites.h"
+#include "m68/scenes/m68_birth.h"
+#include "m68/scenes/m68_saves.h"
+#include "m68_core_fixture.h"
+#include "support/dos_saves_folder.h"
+
+namespace {
+
+class M68ScenesWiredTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    M68AmigaEdition amiga;
+    amiga.put_string(77, 12, "LOAD GAME...\n");
+    amiga.put_string(77, 70, "SAVE GAME...\n");
+    amiga.put_string(77, 60, " (EMPTY)\n");
+    reader.files = amiga.all();
+    m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
+    m68_install_routines();
+    m68_reset(edition());
+  }
+  void TearDown() override {
+    m68_release(edition());
+    *edition()->core = M68Core{};  // made again, unopened, on its next use
+    m68_routines = M68Routines{};
+    m68_saves_host = m68_saves_host_default();
+  }
+  static M68Edition* edition() { return m68_edition(kM68EditionAmiga); }
+  void call(uint16_t hook, uint8_t phase, uint32_t site) {
+    const CallEvent e = m68_call(hook, phase, site);
+    m68_on_call(edition(), &e);
+  }
+
+  M68FakeGame game;
+  DosSavesFolder folder;
+  M68Reader reader;
+};
+
+TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  folder.put("ONE.SAV", 5, dos_save_old_image({}));
+  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
+  call(kM68HookLoadGameFromFileDialog, 1, kM68RetIntroMovieCallback0807);
+  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 1);
+  EXPECT_EQ(m68_routines.saves_state(kM68Atarist), 0);
+  ASSERT_EQ(m68_routines.saves_start(kM68Amiga), 1);
+  m68_frame(edition(), 1000000);
+  EXPECT_EQ(m68_current_scene(edition()), 19);
+  InputEvent down{};
+  down.kind = kInputKeyDown;
+  down.vk = 13;
+  char name[13] = "";
+  EXPECT_EQ(m68_routines.saves_event(kM68Amiga, &down, name), 1);
+  EXPECT_STREQ(name, "ONE.SAV");
+  InputEvent up = down;
+  up.kind = kInputKeyUp;
+  EXPECT_EQ(m68_routines.saves_wants_key(kM68Amiga, &up), 1);
+  m68_routines.saves_finish(kM68Amiga);
+  EXPECT_EQ(m68_routines.saves_event(kM68Amiga, &down, name), -1);
+  call(kM68HookLoadGameFromFileDialog, 2, kM68RetIntroMovieCallback0807);
+  EXPECT_EQ(m68_routines.saves_state(kM68Amiga), 0);
+  m68_frame(edition(), 1100000);
+  EXPECT_NE(m68_current_scene(edition()), 19);
+}
+
+TEST_F(M68ScenesWiredTest, TheBirthMovieChoosesSceneThree) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  // A script the game would hold: eight pictures 1000 positions apart, their lines and fades.
+  const FarPtr player = vm_far(0x1234, 0x0100), script = vm_far(0x2000, 0);
+  std::vector<uint8_t> bytes;
+  auto item = [&bytes](int16_t kind, int32_t start, int32_t end, int16_t a1, int16_t a2) {
+    std::vector<uint8_t> r(30, 0);
+    r[0] = static_cast<uint8_t>(kind);
+    for (int32_t i = 0; i < 4; ++i) {
+      r[10 + i] = static_cast<uint8_t>(static_cast<uint32_t>(start) >> (8 * i));
+      r[14 + i] = static_cast<uint8_t>(static_cast<uint32_t>(end) >> (8 * i));
+    }
+    r[18] = static_cast<uint8_t>(a1);
+    r[20] = static_cast<uint8_t>(a2);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  };
+  constexpr int32_t kLines[8] = {6, 6, 5, 5, 6, 5, 5, 6};
+  int16_t line = 0;
+  for (int32_t n = 1; n <= 8; ++n) {
+    item(9, 1000 * n, 1000 * n, 0, 0);
+    item(3, 1000 * n, 1000 * n + 100, 10, 0);
+    for (int32_t j = 0; j < kLines[n - 1]; ++j) item(7, 1000 * n + 150 + 100 * j, 1000 * n + 230 + 100 * j, 139, ++line);
+    item(4, 1000 * n + 800, 1000 * n + 900, 10, 0);
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) game.bytes[script + static_cast<uint32_t>(i)] = bytes[i];
+  for (uint32_t i = 0; i < 4; ++i) game.bytes[player + 16 + i] = static_cast<uint8_t>(script >> (8 * i));
+  game.words[player + 20] = static_cast<uint16_t>(bytes.size() / 30);
+  auto at = [&](uint32_t position) {
+    for (uint32_t i = 0; i < 4; ++i) game.bytes[player + 22 + i] = static_cast<uint8_t>(position >> (8 * i));
+  };
+  at(1000);
+  game.args[0] = vm_off(player);
+  game.args[1] = vm_sel(player);
+  game.args[2] = 1000;
+  call(kM68HookSeekSequence, 1, kM68RetRunIntroAndTitleMenu01AA);
+  m68_frame(edition(), 1000000);
+  EXPECT_EQ(m68_current_scene(edition()), 3);
+  at(2501);
+  m68_frame(edition(), 1100000);
+  const auto* birth = static_cast<M68BirthScene*>(m68_core(edition())->states[3]);
+  ASSERT_NE(birth, nullptr);
+  EXPECT_EQ(birth->drawn_position, 2500);
+  call(kM68HookDestroySequencePlayer, 1, kM68RetRunIntroAndTitleMenu01E8);
+  m68_frame(edition(), 1200000);
+  EXPECT_NE(m68_current_scene(edition()), 3);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
@@ -238,7 +240,27 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         colour =
             pack_routines.text_run_scaled(pack, tag, px.game_x, px.game_y, px.scale_x, px.scale_y, x, y, &drawn, &mode);
       }
+      // Placements over a recorded square: whatever they paint leaves the pixel opaque.
+      if (kind == 2 && compose_places.count > 0) {
+        uint32_t so_far = drawn != 0 ? blend(colour, mode, current) : current;
+        if (compose_place_draw_all(pack, &px, &so_far) != 0) {
+          colour = so_far | 0xFF000000u;
+          mode = 1;
+          drawn = 1;
+        }
+      }
+      // Covers replace what lies under them, drawn or not.
+      auto covered = [&](uint32_t under, uint32_t* out) {
+        return compose_places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
+      };
       if (drawn == 0) {
+        uint32_t over = 0;
+        if (covered(current, &over)) {
+          write(over);
+          record(3, over, 0);
+          band->composed += 1;
+          continue;
+        }
         band->nothing_drawn += 1;
         record(2, 0, 1);
         continue;
@@ -258,6 +280,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const uint32_t o = st.pixel_overlay_colour;
         result = o >> 24 == 255 ? o & 0xFFFFFF : blend(o, 0, result);
       }
+      uint32_t over = 0;
+      if (covered(result, &over)) result = over;
       write(result);
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_covers.h"
 
 ComposePlaceTable compose_places;
 
@@ -90,4 +91,5 @@ void compose_place_free() {
   host_free(compose_places.items);
   host_free(compose_places.index);
   compose_places = ComposePlaceTable{};
+  compose_covers_free();
 }

@@ -53,6 +53,7 @@ void compose_reset() {
   compose_request_full("reset");
   compose_repaint_wanted = 1;
   compose_place_clear();
+  compose_cover_queue_count = 0;
   compose_cover_list_count = 0;
   compose_asset_first_use_resize(0);
   compose_anim_rect = Rect{0, 0, 0, 0};

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -531,6 +532,32 @@ void compose_covers_build(const PackState* pack) {
   // 8. What the covers changed, 9. the bucket grid.
   if (covers) compose_covers_changes(pack);
   bucket_grid_build();
+}
+
+int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
+                                 int32_t* last_picture) {
+  const int32_t p = compose_place_at_pixel(x, y);
+  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_mirror_tags_aux == nullptr) return 0;
+  const uint32_t t = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
+  const uint16_t* record = compose_tag_kind(t) == 1 ? pack_routines.prov_picture(compose_tag_picture(t)) : nullptr;
+  if (record == nullptr) return 0;
+  const int32_t picture = static_cast<int16_t>(record[0]);
+  int32_t asset = -1;
+  if (compose_asset_at(g_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
+    return 0;
+  if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
+  *last_placement = p;
+  *last_asset = asset;
+  *last_picture = picture;
+  ComposePixel pixel{};
+  pixel.game_x = x;
+  pixel.game_y = y;
+  const int32_t q = compose_place_of_tag(t, &pixel);
+  AssetPlacement& r = compose_places.items[p];
+  if (q < 0 || q == p || r.under_count >= 8 || std::find(r.under, r.under + r.under_count, q) != r.under + r.under_count)
+    return 0;
+  r.under[r.under_count++] = q;
+  return 1;
 }
 
 int32_t compose_place_at_pixel(int32_t x, int32_t y) {

@@ -440,14 +440,6 @@ int32_t compose_image_is_icon(int32_t image) {
   return name != nullptr && std::strstr(name, "__icon__") != nullptr ? 1 : 0;
 }
 
-// The pixel placement map arrives with the placements; until then no pixel has a marked placement
-// and the under list is never reached.
-int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t*, int32_t*, int32_t*) {
-  const int32_t p = compose_place_at_pixel(x, y);
-  if (p < 0 || marks == nullptr || marks[p] == 0) return 0;
-  return 0;
-}
-
 int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
                                         int32_t count, uint32_t* out) {
   ComposeThreadState& st = compose_thread();

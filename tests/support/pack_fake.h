@@ -332,7 +332,11 @@ class PackFake {
     state_.pic_runs = runs_.data();
     state_.asset_index = index_.data();
     state_.max_overflow = 0;
-    for (const PackAsset& a : assets_) state_.max_overflow = std::max(state_.max_overflow, a.overflow);
+    state_.has_cover_rect = 0;
+    for (const PackAsset& a : assets_) {
+      state_.max_overflow = std::max(state_.max_overflow, a.overflow);
+      if (a.cover != 0 && a.w > 0) state_.has_cover_rect = 1;
+    }
     state_.override_count = static_cast<int32_t>(overrides_.size());
     state_.overrides = overrides_.data();
     state_.animated_count = static_cast<int32_t>(animated_records_.size());

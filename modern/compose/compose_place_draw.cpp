@@ -91,7 +91,7 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   const AssetPlacement& q = compose_places.items[placement];
   const PackAsset& a = pack->assets[q.asset];
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  // 1. Inside what it may paint. (The walls test that may hide it arrives with the city pieces.)
+  // 1. Inside what it may paint. STAND-IN(modern): the walls test that may hide it arrives with the city pieces.
   if (!in_rect(q.bounds, x, y)) return 0;
   // 3. The position in picture pixels of the asset rectangle, within the overflow margin.
   const double mx = double(q.picture_units_x) / q.screen_units_x, my = double(q.picture_units_y) / q.screen_units_y;
@@ -180,7 +180,7 @@ int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
 
 int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint32_t tag, const ComposePixel* pixel,
                               uint32_t* colour, int32_t* second) {
-  // The zoom layer's world pixels (which carry a tag reader) arrive with the zoom pieces.
+  // STAND-IN(modern): the zoom layer's world pixels, which carry a tag reader, arrive with the zoom pieces.
   if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && compose_places.count > 0 &&
       compose_tag_kind(tag) == 1) {
     const int32_t p = place_around(asset, asset_index, tag, pixel, true);

@@ -431,6 +431,14 @@ TEST_F(ComposeEntry, PlacementsPaintOverRecordedSquaresAndCoversOverWhatTheyHide
     const uint32_t want = c.colour != 0 ? c.colour : t.surface_pixels[size_t(c.y) * 64 + c.x];
     EXPECT_EQ(t.frame[size_t(c.y) * 64 + c.x], want) << c.x << ", " << c.y;
   }
+  // A reset empties the placements; the next compose scans again.
+  const int32_t count = compose_places.count;
+  ASSERT_GT(count, 0);
+  compose_reset();
+  EXPECT_EQ(compose_places.count, 0);
+  clip = Rect{0, 0, 64, 48};
+  compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
+  EXPECT_EQ(compose_places.count, count);
 }
 
 TEST_F(ComposeEntry, CutAfterThreeOfEightBands) {

@@ -3,6 +3,7 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 // STAND-IN(modern): the layers still to come (listed in the README) draw nothing yet.
 #include <algorithm>
+#include <atomic>
 
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_grid.h"
@@ -204,8 +205,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (p != nullptr && p->colours != nullptr && compose_phase_x > 0) {
           const int64_t at =
               run.prepared_offset + int64_t{row_phase} * compose_phase_x * p->width + compose_col_phase[x];
-          if (p->flags[at] != 0) {
-            uint32_t colour = p->colours[at];
+          if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
+            uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
             if (run.tint != 0) {
               colour = compose_tint(colour, run.colour, 255);
               compose_note_palette_use(run.index);

@@ -93,7 +93,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
         if (std::atomic_ref<uint8_t>(*prepared_flag).load(std::memory_order_acquire) != 0) {
           *drawn = 1;
           *mode = asset->blend;
-          return *prepared_colour;
+          return std::atomic_ref<uint32_t>(*prepared_colour).load(std::memory_order_relaxed);
         }
       }
     }
@@ -147,7 +147,8 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   if (weight != 0) colour = compose_mix(colour, sample(second), weight);
   // 7. Keep it for the next pixel at this phase.
   if (prepared_colour != nullptr) {
-    *prepared_colour = colour;
+    // Bands that meet the same picture pixel at the same phase store the same colour at once.
+    std::atomic_ref<uint32_t>(*prepared_colour).store(colour, std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(*prepared_flag).store(1, std::memory_order_release);
   } else if (memo != nullptr) {
     const uint32_t stripe = memo_stripe(memo);

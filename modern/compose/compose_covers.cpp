@@ -51,14 +51,7 @@ uint8_t* g_marks;
 int32_t g_marks_capacity;
 
 void hit_append(HitList& l, const PlacementHit& h) {
-  if (l.count >= l.capacity) {
-    const int32_t capacity = l.capacity == 0 ? kFirstHitCapacity : l.capacity * 2;
-    auto* items = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(capacity)));
-    if (l.count > 0) std::memcpy(items, l.items, sizeof(PlacementHit) * static_cast<size_t>(l.count));
-    host_free(l.items);
-    l.items = items;
-    l.capacity = capacity;
-  }
+  compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
   l.items[l.count++] = h;
 }
 
@@ -432,14 +425,7 @@ void compose_covers_build(const PackState* pack) {
   g_previous_count = 0;
   for (int32_t i = 0; i < t.count; ++i) {
     if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
-    if (g_previous_count >= g_previous_capacity) {
-      const int32_t capacity = g_previous_capacity == 0 ? kFirstPreviousCapacity : 2 * g_previous_capacity;
-      auto* grown = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(capacity)));
-      if (g_previous_count > 0) std::memcpy(grown, g_previous, sizeof(AssetPlacement) * static_cast<size_t>(g_previous_count));
-      host_free(g_previous);
-      g_previous = grown;
-      g_previous_capacity = capacity;
-    }
+    compose_grow(g_previous, g_previous_count, g_previous_capacity, kFirstPreviousCapacity);
     g_previous[g_previous_count++] = t.items[i];
   }
   compose_place_clear();

@@ -245,22 +245,32 @@ TEST_F(ComposePlaceDraw, ACoverOverItsOwnPictureRebuildsWhatLiesBeneath) {
   const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0x80FF0000u), 0, 0, 24, 24);
   pack.asset(cover).cover = 1;
   pack.asset(cover).overflow = 2;
+  // Picture A (no asset) as the recorder read it: every pixel entry 77.
+  pack.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 64, 48);
+  pack.set_prov_picture_pixels(kPlaceSceneSlotA, std::vector<uint8_t>(64 * 48, 77));
+  pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
+  pack.set_prov_picture_pixels(kPlaceSceneSlotB, std::vector<uint8_t>(24 * 24, 95));
   scene->fill(Rect{0, 0, 64, 48}, 30);
   scene->picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
-  for (int32_t y = 10; y < 34; ++y)
-    for (int32_t x = 10; x < 34; ++x)
-      scene->tags1()[y * 64 + x] = x < 22 ? scene_picture_tag(kPlaceSceneSlotB, x - 10, y - 10) : scene_fill_tag(70);
+  for (int32_t y = 10; y < 34; ++y) {
+    for (int32_t x = 10; x < 34; ++x) {
+      scene->tags1()[y * 64 + x] = x < 22    ? scene_picture_tag(kPlaceSceneSlotB, x - 10, y - 10)
+                                   : y < 25 ? scene_fill_tag(70)
+                                            : scene_picture_tag(kPlaceSceneSlotA, x, y);
+    }
+  }
   scan();
   ASSERT_EQ(compose_places.cover_count, 1);
   const struct {
-    int32_t x;
+    int32_t x, y;
     int32_t beneath;  // the palette entry the colour beneath comes from
-  } cases[] = {{25, 70}, {15, 30}};  // plane 1's fill; plane 1 names the cover: the nearest fill at x 9
+  } cases[] = {{25, 20, 70}, {25, 28, 77}, {15, 20, 30}};  // plane 1's fill; its picture's pixel; plane 1
+                                                            // names the cover: the nearest fill, at x 9
   for (const auto& c : cases) {
     uint32_t out = 0;
-    ComposePixel p = pixel(c.x, 20);
-    ASSERT_EQ(compose_covers_draw(pack.state(), scene->tags()[20 * 64 + c.x], &p, 0x010203u, &out), 1) << c.x;
-    EXPECT_EQ(out, compose_blend(0x80FF0000u, palette(c.beneath), 0)) << c.x;
+    ComposePixel p = pixel(c.x, c.y);
+    ASSERT_EQ(compose_covers_draw(pack.state(), scene->tags()[c.y * 64 + c.x], &p, 0x010203u, &out), 1) << c.x;
+    EXPECT_EQ(out, compose_blend(0x80FF0000u, palette(c.beneath), 0)) << c.x << ", " << c.y;
   }
   // A fill pixel in the cover's margin keeps the current colour beneath.
   uint32_t out = 0;

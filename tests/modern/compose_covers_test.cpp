@@ -239,6 +239,18 @@ TEST_F(ComposeCovers, AnOriginOnePixelOffJoinsThePlacementBeside) {
   compose_place_note(pack.state(), 0, &h, &previous);
   EXPECT_EQ(previous, 1);
   EXPECT_EQ(compose_places.count, 2);
+  // The previous pixel's placement wins over one the index would find first.
+  compose_place_clear();
+  for (const int32_t o : {20, 18}) {
+    h = hit(o, o, o);
+    previous = -1;
+    compose_place_note(pack.state(), 0, &h, &previous);
+  }
+  ASSERT_EQ(compose_places.count, 2);
+  previous = 0;
+  h = hit(19, 19, 19);
+  compose_place_note(pack.state(), 0, &h, &previous);
+  EXPECT_EQ(previous, 0);
 }
 
 TEST_F(ComposeCovers, ACoverMovedOnePixelOrOnlyRecolouredQueuesItsOldAndNewBounds) {

@@ -298,8 +298,10 @@ TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversK
   scene.picture(kPlaceSceneSlotA, Rect{0, 0, 64, 48}, 20);
   for (int32_t y = 4; y < 28; ++y) {
     for (int32_t x = 4; x < 28; ++x) {
-      const uint32_t beneath = scene.tags()[y * 64 + x];
-      scene.put(x, y, 90, scene_picture_tag(kPlaceSceneSlotB, x - 4, y - 4), beneath);
+      // Its first columns name the cover itself beneath, which never lists itself.
+      const uint32_t own = scene_picture_tag(kPlaceSceneSlotB, x - 4, y - 4);
+      const uint32_t beneath = x < 8 ? own : scene.tags()[y * 64 + x];
+      scene.put(x, y, 90, own, beneath);
     }
   }
   scene.frame();

@@ -3,11 +3,14 @@
 // What depends only on the source pixel is worked out once per run of equal source columns.
 // STAND-IN(modern): the layers still to come (listed in the README) draw nothing yet.
 #include <algorithm>
+#include <atomic>
 
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
@@ -202,8 +205,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         if (p != nullptr && p->colours != nullptr && compose_phase_x > 0) {
           const int64_t at =
               run.prepared_offset + int64_t{row_phase} * compose_phase_x * p->width + compose_col_phase[x];
-          if (p->flags[at] != 0) {
-            uint32_t colour = p->colours[at];
+          if (std::atomic_ref<uint8_t>(p->flags[at]).load(std::memory_order_acquire) != 0) {
+            uint32_t colour = std::atomic_ref<uint32_t>(p->colours[at]).load(std::memory_order_relaxed);
             if (run.tint != 0) {
               colour = compose_tint(colour, run.colour, 255);
               compose_note_palette_use(run.index);
@@ -238,7 +241,27 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         colour =
             pack_routines.text_run_scaled(pack, tag, px.game_x, px.game_y, px.scale_x, px.scale_y, x, y, &drawn, &mode);
       }
+      // Placements over a recorded square: whatever they paint leaves the pixel opaque.
+      if (kind == 2 && compose_places.count > 0) {
+        uint32_t so_far = drawn != 0 ? blend(colour, mode, current) : current;
+        if (compose_place_draw_all(pack, &px, &so_far) != 0) {
+          colour = so_far | 0xFF000000u;
+          mode = 1;
+          drawn = 1;
+        }
+      }
+      // Covers replace what lies under them, drawn or not.
+      auto covered = [&](uint32_t under, uint32_t* out) {
+        return compose_places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
+      };
       if (drawn == 0) {
+        uint32_t over = 0;
+        if (covered(current, &over)) {
+          write(over);
+          record(3, over, 0);
+          band->composed += 1;
+          continue;
+        }
         band->nothing_drawn += 1;
         record(2, 0, 1);
         continue;
@@ -258,6 +281,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const uint32_t o = st.pixel_overlay_colour;
         result = o >> 24 == 255 ? o & 0xFFFFFF : blend(o, 0, result);
       }
+      uint32_t over = 0;
+      if (covered(result, &over)) result = over;
       write(result);
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;

@@ -8,6 +8,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_mirror.h"
@@ -35,6 +36,8 @@ const ViewMapping* compose_scale_view;
 const uint32_t* compose_scale_source;
 int32_t compose_scale_taken;
 PresScaler* compose_scale_scaler;
+Rect compose_cover_queue[kComposeCoverQueueSize];
+int32_t compose_cover_queue_count;
 
 namespace {
 
@@ -96,17 +99,28 @@ bool can_compose(const Surface* source, const uint32_t* dest, const ViewMapping*
   return pres_active_kind() == kKindWindows;
 }
 
-// Pack changes: new probe stamps or new text re-key the layout. The covers scan arrives with the
-// placements' layer; until then the layout's mark is all it leaves.
-void note_pack_changes() {
+// Pack changes: new probe stamps or new text re-key the layout, and the covers scan runs again
+// whenever the layout moved (between the placement snapshot and its comparison while forget
+// regions are pending, so that changed placements are forgotten too).
+void note_pack_changes(const PackState* pack) {
   const int32_t stamps = pack_routines.prov_new_stamps();
   const int32_t text = pack_routines.text_generation();
-  if (stamps == compose_prov_stamps_seen && text == compose_text_generation_seen) return;
-  compose_request_full(stamps != compose_prov_stamps_seen ? "probes" : "windows");
-  compose_prov_stamps_seen = stamps;
-  compose_text_generation_seen = text;
-  compose_layout_dirty = 1;
-  compose_full_reason_code = 1;
+  const bool changed = stamps != compose_prov_stamps_seen || text != compose_text_generation_seen;
+  if (changed) {
+    compose_request_full(stamps != compose_prov_stamps_seen ? "probes" : "windows");
+    compose_prov_stamps_seen = stamps;
+    compose_text_generation_seen = text;
+    compose_layout_dirty = 1;
+    compose_full_reason_code = 1;
+  }
+  if (!changed && compose_layout_dirty == 0 && compose_layout_built != 0) return;
+  if (compose_regions_pending == 0 || compose_full_pending != 0) {
+    compose_covers_build(pack);
+    return;
+  }
+  compose_place_snapshot();
+  compose_covers_build(pack);
+  compose_place_diff();
 }
 
 void fill_columns(const ViewMapping* v, int32_t left, int32_t right) {
@@ -223,12 +237,19 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   if (!can_compose(source, dest, view, clip)) return;
   const PackState* pack = pack_routines.get();
   if (pack->asset_count != compose_asset_first_use_count) compose_asset_first_use_resize(pack->asset_count);
-  note_pack_changes();
+  note_pack_changes(pack);
 
   const int32_t layers_on = compose_layers_on();
   compose_frame_matched = 0;
-  if (layers_on == 0 && (source->width != compose_mirror_width || source->height != compose_mirror_height)) return;
+  if (layers_on == 0 && (source->width != compose_mirror_width || source->height != compose_mirror_height)) {
+    if (compose_isolated == 0) compose_cover_queue_count = 0;
+    return;
+  }
   compose_frame_matched = 1;
+  if (compose_isolated == 0) {
+    for (int32_t i = 0; i < compose_cover_queue_count; ++i) compose_cover_add(view, layers_on, compose_cover_queue[i]);
+    compose_cover_queue_count = 0;
+  }
 
   const Rect clipped{std::max({clip->x0, view->out_x, 0}), std::max({clip->y0, view->out_y, 0}),
                      std::min({clip->x1, view->out_x + view->out_w, dest_w}),
@@ -363,24 +384,28 @@ void compose_cover_map(const ViewMapping* v, Rect r) {
                static_cast<int32_t>(v->out_y + int64_t{v->out_h} * r.y0 / v->src_h),
                static_cast<int32_t>(v->out_x + (int64_t{v->out_w} * r.x1 + v->src_w - 1) / v->src_w),
                static_cast<int32_t>(v->out_y + (int64_t{v->out_h} * r.y1 + v->src_h - 1) / v->src_h)};
-  if (host_rect_empty(&d)) return;
-  if (compose_cover_list_count < kComposeCoverListSize) {
-    compose_cover_list[compose_cover_list_count++] = d;
+  compose_rect_list_add(compose_cover_list, &compose_cover_list_count, d);
+}
+
+void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
+  if (host_rect_empty(&r)) return;
+  if (*count < kComposeCoverListSize) {
+    list[(*count)++] = r;
     return;
   }
   int32_t best = 0;
   int64_t best_growth = -1;
   for (int32_t i = 0; i < kComposeCoverListSize; ++i) {
-    const Rect& e = compose_cover_list[i];
+    const Rect& e = list[i];
     Rect u = e;
-    host_rect_union(&u, d);
+    host_rect_union(&u, r);
     const int64_t growth = int64_t{u.x1 - u.x0} * (u.y1 - u.y0) - int64_t{e.x1 - e.x0} * (e.y1 - e.y0);
     if (best_growth < 0 || growth < best_growth) {
       best = i;
       best_growth = growth;
     }
   }
-  host_rect_union(&compose_cover_list[best], d);
+  host_rect_union(&list[best], r);
 }
 
 void compose_entry_free_columns() {
@@ -405,4 +430,5 @@ void compose_entry_free() {
   compose_scale_view = nullptr;
   compose_scale_source = nullptr;
   compose_scale_taken = 0;
+  compose_cover_queue_count = 0;
 }

@@ -59,6 +59,14 @@ int32_t compose_band_plan(const ViewMapping* view, const Rect* clipped);
 // The pool item composing band index of the context.
 void compose_band_run(void* context, int32_t index);
 void compose_bands_merge(int32_t count, ComposeBand* bands, Rect* out);
+// The layers' source rectangles to compose again on their own (covers that changed, the unit
+// ring), taken by the next compose entry into the cover list.
+inline constexpr int32_t kComposeCoverQueueSize = 16;
+extern Rect compose_cover_queue[kComposeCoverQueueSize];
+extern int32_t compose_cover_queue_count;
+// Adds a rectangle to a list of 16: an empty one is ignored; into a full list it joins the entry
+// whose area grows least (the first on a tie).
+void compose_rect_list_add(Rect* list, int32_t* count, Rect r);
 void compose_cover_add(const ViewMapping* view, int32_t windowless, Rect source_rect);
 void compose_cover_map(const ViewMapping* view, Rect source_rect);
 // Composes the rows of one band (on any thread).

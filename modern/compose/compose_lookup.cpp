@@ -12,8 +12,10 @@
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_sample.h"
@@ -46,18 +48,6 @@ int32_t phase_of(uint32_t fraction, const uint32_t* fractions, int32_t n) {
   return -1;
 }
 
-// The animation's next change for a pixel drawn at clock, measured from start; -1 once an
-// animation that starts at its first draw has played through.
-int64_t next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw) {
-  if (from_first_draw == 0) return compose_anim_next_change(frames, compose_anim_clock);
-  const int64_t t = compose_anim_clock - start;
-  int64_t period = 0;
-  for (int32_t i = 0; i < frames->count; ++i) period += frames->duration_ms[i];
-  if (t >= period) return -1;
-  const int64_t n = compose_anim_next_change(frames, t);
-  return n < 0 ? -1 : n + start;
-}
-
 // The asked-for tint towards the game colour at full strength; tint 2 also fades.
 uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
   if (pixel->tint == 0) return colour;
@@ -68,13 +58,6 @@ uint32_t tinted(uint32_t colour, const ComposePixel* pixel) {
 
 uint32_t memo_stripe(const ComposeMemoEntry* entry) {
   return kComposeMemoStripe + (static_cast<uint32_t>(entry - compose_memo_bank.memo) & 15);
-}
-
-void append_draw(const ComposePixel* pixel, int64_t due) {
-  ComposeThreadState& st = compose_thread();
-  if (st.pixel_no_draw_list != 0) return;
-  st.pixel_animated = 1;
-  compose_draw_append(pixel->dest_x, pixel->dest_y, static_cast<uint64_t>(due));
 }
 
 uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
@@ -110,7 +93,7 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
         if (std::atomic_ref<uint8_t>(*prepared_flag).load(std::memory_order_acquire) != 0) {
           *drawn = 1;
           *mode = asset->blend;
-          return *prepared_colour;
+          return std::atomic_ref<uint32_t>(*prepared_colour).load(std::memory_order_relaxed);
         }
       }
     }
@@ -164,7 +147,8 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   if (weight != 0) colour = compose_mix(colour, sample(second), weight);
   // 7. Keep it for the next pixel at this phase.
   if (prepared_colour != nullptr) {
-    *prepared_colour = colour;
+    // Bands that meet the same picture pixel at the same phase store the same colour at once.
+    std::atomic_ref<uint32_t>(*prepared_colour).store(colour, std::memory_order_relaxed);
     std::atomic_ref<uint8_t>(*prepared_flag).store(1, std::memory_order_release);
   } else if (memo != nullptr) {
     const uint32_t stripe = memo_stripe(memo);
@@ -177,11 +161,26 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
     memo->colour = colour;
     if (compose_on_pool != 0) host_stripe_unlock(stripe);
   }
-  // 8. Tint (the under-image test of the placements never applies yet).
-  if (!masked && asset->tint < 0) colour = tinted(colour, pixel);
+  // 8. Tint: towards the game colour, or with an under-image towards its placement's recolour.
+  if (!masked && asset->tint < 0) {
+    colour = tinted(colour, pixel);
+  } else if (!masked) {
+    uint32_t towards = 0;
+    int32_t faded = 0;
+    PackImage under{};
+    if (compose_under_applies(asset, index, tag, pixel, &towards, &faded) != 0 &&
+        pack_routines.image(asset->tint, &under) == 0 && under.pixels != nullptr) {
+      const uint32_t t = compose_sample_area(under.pixels, under.width, under.height, sx * ppu_x, sy * ppu_y, 1, 1) >> 16 & 0xFF;
+      if (t != 0) {
+        compose_note_palette_use(pixel->palette_index1 - 1);
+        colour = compose_tint(colour, towards, static_cast<int32_t>(t));
+      }
+      if (faded != 0) colour = compose_fade(colour);
+    }
+  }
   // 9. Ask to be composed again when the frame changes, unless nothing changes under the footprint.
   if (asset->frames.count > 1 && compose_asset_static(asset, sx * ppu_x, sy * ppu_y, fx, fy, 0) == 0)
-    append_draw(pixel, next_change(&asset->frames, start, asset->starts_at_first_draw));
+    compose_pixel_draw_append(pixel, compose_asset_next_change(&asset->frames, start, asset->starts_at_first_draw));
   *drawn = 1;
   *mode = asset->blend;
   return colour;
@@ -204,7 +203,7 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
     const double kx = im.width / 32.0, ky = im.height / 32.0;
     const uint32_t colour = compose_sample_area(im.pixels, im.width, im.height, x * kx, y * ky,
                                                 ux * pixel->scale_x * kx, uy * pixel->scale_y * ky);
-    if (o.frames.count > 1) append_draw(pixel, compose_anim_next_change(&o.frames, compose_anim_clock));
+    if (o.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&o.frames, compose_anim_clock));
     *drawn = 1;
     *mode = o.blend;
     return colour;
@@ -241,7 +240,7 @@ uint32_t material_colour(const PackState* pack, uint32_t tag, const ComposePixel
     compose_note_palette_use(pixel->palette_index1 - 1);
     colour = compose_tint(colour, pixel->game_colour, 256);
   }
-  if (m.frames.count > 1) append_draw(pixel, compose_anim_next_change(&m.frames, compose_anim_clock));
+  if (m.frames.count > 1) compose_pixel_draw_append(pixel, compose_anim_next_change(&m.frames, compose_anim_clock));
   *drawn = 1;
   *mode = m.blend;
   return colour;
@@ -442,14 +441,6 @@ int32_t compose_image_is_icon(int32_t image) {
   return name != nullptr && std::strstr(name, "__icon__") != nullptr ? 1 : 0;
 }
 
-// The pixel placement map arrives with the placements; until then no pixel has a marked placement
-// and the under list is never reached.
-int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t*, int32_t*, int32_t*) {
-  const int32_t p = compose_place_at_pixel(x, y);
-  if (p < 0 || marks == nullptr || marks[p] == 0) return 0;
-  return 0;
-}
-
 int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixel* pixel, const int32_t* placements,
                                         int32_t count, uint32_t* out) {
   ComposeThreadState& st = compose_thread();
@@ -486,6 +477,25 @@ int32_t compose_covers_neighbour_colour(const PackState* pack, const ComposePixe
   return 0;
 }
 
+// The animation's next change for a pixel drawn at clock, measured from start; -1 once an
+// animation that starts at its first draw has played through.
+int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw) {
+  if (from_first_draw == 0) return compose_anim_next_change(frames, compose_anim_clock);
+  const int64_t t = compose_anim_clock - start;
+  int64_t period = 0;
+  for (int32_t i = 0; i < frames->count; ++i) period += frames->duration_ms[i];
+  if (t >= period) return -1;
+  const int64_t n = compose_anim_next_change(frames, t);
+  return n < 0 ? -1 : n + start;
+}
+
+void compose_pixel_draw_append(const ComposePixel* pixel, int64_t due) {
+  ComposeThreadState& st = compose_thread();
+  if (st.pixel_no_draw_list != 0) return;
+  st.pixel_animated = 1;
+  compose_draw_append(pixel->dest_x, pixel->dest_y, static_cast<uint64_t>(due));
+}
+
 void compose_draw_append_ref(int32_t x, int32_t y, uint64_t due) { compose_draw_append(x, y, due); }
 
 uint32_t compose_sample_text(const uint32_t* pixels, int32_t width, int32_t height, double x, double y, double step_x,
@@ -512,11 +522,9 @@ uint32_t compose_sample_text_reduced(int32_t image, int32_t width, int32_t heigh
 }
 
 uint32_t compose_tint(uint32_t sample, uint32_t, int32_t) { return sample; }
-uint32_t compose_mix(uint32_t a, uint32_t, int32_t) { return a; }
 uint32_t compose_terrain_sample(uint32_t, double, double, double, double, int32_t* drawn, int64_t* next_change) {
   *drawn = 0;
   *next_change = -1;
   return 0;
 }
-int32_t compose_place_at_pixel(int32_t, int32_t) { return -1; }
-int32_t compose_place_of_tag(uint32_t, const ComposePixel*) { return -1; }
+int32_t compose_overlay_split_at(const PackState*, const ComposePixel*, uint32_t*, uint32_t*) { return 0; }

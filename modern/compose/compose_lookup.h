@@ -49,12 +49,16 @@ uint32_t compose_sample_text(const uint32_t* pixels, int32_t width, int32_t heig
 uint32_t compose_sample_text_reduced(int32_t image, int32_t width, int32_t height, const uint32_t* pixels, double x,
                                      double y, double footprint_x, double footprint_y);
 
-// STAND-IN(modern): later layers' routines, at their least bodies: the tint and the frame blend
-// give the sample, the terrain sampler draws nothing, no placement is found at a pixel or for a
-// tag, the walls test never hides, the under-image test never applies.
+// The draw-list item of an animated pixel at its next frame change (none for zoom-layer draws),
+// and that change for frames shown from start (-1 once an animation started at its first draw
+// has played through).
+void compose_pixel_draw_append(const ComposePixel* pixel, int64_t due);
+int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw);
+
+// STAND-IN(modern): later layers' routines, at their least bodies: the tint gives the sample, the
+// terrain sampler draws nothing and no terrain lies beneath a placement.
 uint32_t compose_tint(uint32_t sample, uint32_t game_colour, int32_t strength);
-uint32_t compose_mix(uint32_t a, uint32_t b, int32_t weight);
 uint32_t compose_terrain_sample(uint32_t image_key, double x, double y, double footprint_x, double footprint_y,
                                 int32_t* drawn, int64_t* next_change);
-int32_t compose_place_at_pixel(int32_t x, int32_t y);
-int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel);
+// 1 with the terrain's base colour and the overlay colour (ARGB) beneath a placement at the pixel.
+int32_t compose_overlay_split_at(const PackState* pack, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay);

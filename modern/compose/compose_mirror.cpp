@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_chrome.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_query.h"
@@ -39,7 +40,6 @@ int32_t compose_scroll_shift(const uint8_t*, int32_t, int32_t) {
   compose_finish_pending();
   return 0;
 }
-void compose_covers_mark_rows(int32_t, int32_t) {}
 void compose_cityscreen_read() {}
 void compose_ring_update() {}
 
@@ -155,6 +155,7 @@ void compose_mirror_update(const uint8_t* s, int32_t w, int32_t h, Rect d, int32
     host_free(compose_mirror_tags_aux);
     compose_mirror_width = w;
     compose_mirror_height = h;
+    compose_covers_invalidate();
     const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
     compose_mirror_pixels = static_cast<uint8_t*>(host_calloc(n));
     compose_mirror_tags = static_cast<uint32_t*>(host_calloc(n * 4));

@@ -33,10 +33,9 @@ void compose_mirror_update(const uint8_t* pixels, int32_t width, int32_t height,
 void compose_mirror_report_miss();
 
 // STAND-IN(modern): the routines of later compositor pieces the mirror calls, with their least
-// bodies: the map scroll shift moves nothing, the covers scan, the city screen and the unit ring
-// take nothing, and the text halo's rectangle is only collected.
+// bodies: the map scroll shift moves nothing, the city screen and the unit ring take nothing, and
+// the text halo's rectangle is only collected. (The covers scan's rows: compose_covers.h.)
 int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t height);
-void compose_covers_mark_rows(int32_t first_row, int32_t end_row);
 void compose_cityscreen_read();
 void compose_ring_update();
 extern Rect compose_halo_rect;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_covers.h"
 
 ComposePlaceTable compose_places;
 
@@ -35,14 +36,7 @@ void compose_place_reindex(int32_t index) {
 
 int32_t compose_place_add(const AssetPlacement* record) {
   ComposePlaceTable& t = compose_places;
-  if (t.count >= t.capacity) {
-    const int32_t capacity = t.capacity == 0 ? kFirstCapacity : t.capacity * 2;
-    auto* items = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * static_cast<uint64_t>(capacity)));
-    if (t.count > 0) std::memcpy(items, t.items, sizeof(AssetPlacement) * static_cast<size_t>(t.count));
-    host_free(t.items);
-    t.items = items;
-    t.capacity = capacity;
-  }
+  compose_grow(t.items, t.count, t.capacity, kFirstCapacity);
   if (t.index_capacity < 2u * static_cast<uint32_t>(t.count) + 2u) {
     t.index_capacity = t.index_capacity == 0 ? kFirstIndexCapacity : t.index_capacity * 2;
     host_free(t.index);
@@ -90,4 +84,5 @@ void compose_place_free() {
   host_free(compose_places.items);
   host_free(compose_places.index);
   compose_places = ComposePlaceTable{};
+  compose_covers_free();
 }

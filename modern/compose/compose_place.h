@@ -3,8 +3,22 @@
 // placement comparison of the forget regions holds a copy of it against the next scan.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "host/host_api.h"
 #include "host/host_rect.h"
+
+// Makes room for one more record: first records at first, then twice as many, contents kept.
+template <typename T>
+void compose_grow(T*& items, int32_t count, int32_t& capacity, int32_t first) {
+  if (count < capacity) return;
+  const int32_t grown = capacity == 0 ? first : capacity * 2;
+  auto* fresh = static_cast<T*>(host_calloc(sizeof(T) * static_cast<uint64_t>(grown)));
+  if (count > 0) std::memcpy(fresh, items, sizeof(T) * static_cast<size_t>(count));
+  host_free(items);
+  items = fresh;
+  capacity = grown;
+}
 
 struct AssetPlacement {
   int32_t asset;

@@ -23,6 +23,7 @@
 
 void compose_invalidate() {
   compose_full_reason_code = 6;
+  compose_layout_dirty = 1;
   compose_epoch += 1;
   compose_request_full("invalidate");
   compose_repaint_wanted = 1;
@@ -36,6 +37,7 @@ void compose_invalidate() {
   compose_reuse_release();
   compose_entry_free_columns();
   compose_place_free();
+  compose_cover_queue_count = 0;
   compose_cover_list_count = 0;
   compose_record_cache_free();
   compose_asset_first_use_resize(0);
@@ -50,9 +52,11 @@ void compose_reset() {
   compose_epoch += 1;
   compose_memo_tick();
   compose_full_reason_code = 7;
+  compose_layout_dirty = 1;
   compose_request_full("reset");
   compose_repaint_wanted = 1;
   compose_place_clear();
+  compose_cover_queue_count = 0;
   compose_cover_list_count = 0;
   compose_asset_first_use_resize(0);
   compose_anim_rect = Rect{0, 0, 0, 0};

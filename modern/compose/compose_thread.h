@@ -80,6 +80,11 @@ struct ComposeThreadState {
   int64_t pixel_grid_cell;
   ComposeSampleRequest pixel_sample_request;
   int32_t pixel_time_varying;     // the colour depends on the animation clock
+  int32_t pixel_places_drawn;     // placements drawn at the pixel
+  uint32_t pixel_place_sample;    // ARGB of the last placement drawn
+  int32_t pixel_place_blend;      // and its asset's blend mode
+  int32_t pixel_place_animated;   // a drawn placement's asset has several frames
+  int32_t pixel_base_layers_only; // only placements of layer 0 and 1 are drawn (the city squares)
   uint32_t* square_tags;          // 1,024 tags the square painter writes beside its pixels, or null
   ComposeRecolourEntry recolour_cache[kComposeRecolourSlots];
   ComposeTagCache tag_cache;

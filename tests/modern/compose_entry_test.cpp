@@ -17,6 +17,9 @@
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
+#include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_place.h"
+#include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_view.h"
 
@@ -355,6 +358,87 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixels) {
       }
     }
   }
+}
+
+// The placement scene at the game's size, shrunk by half and by a ratio of its own: with one thread its covers
+// scan is sequential and the compose inline; with more, both run in bands, and the second compose
+// of each run repeats only the scan's changed bands.
+TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithPlacements) {
+  const int32_t all = worker_count();
+  ASSERT_GE(all, 2);
+  struct View {
+    ViewMapping v;
+    int32_t fw, fh;
+  };
+  const View views[] = {{compose_test_view(640, 480, 320, 240), 320, 240},
+                        {entry_view(640, 480, 400, 300, 5, 3, 410, 306), 410, 306}};
+  for (const View& v : views) {
+    auto run = [&](int32_t threads, bool async, int32_t fine) {
+      restart();
+      ComposeScene scene(640, 480);
+      compose_place_scene(pack, scene);
+      scene.frame();
+      compose_banded_isolated = fine;
+      const EntryResult r = compose(scene, v.v, v.fw, v.fh, threads, async);
+      compose_banded_isolated = 0;
+      EXPECT_GT(compose_places.count, 40);
+      EXPECT_GT(compose_places.cover_count, 0);
+      return r;
+    };
+    const EntryResult inline_one = run(1, false, 0);
+    for (int32_t threads : {2, all}) {
+      for (bool async : {false, true}) {
+        for (int32_t fine : {0, 1}) {
+          if (fine != 0 && &v != &views[0]) continue;  // the fine plan once is enough
+          const EntryResult r = run(threads, async, fine);
+          EXPECT_EQ(r, inline_one) << v.fw << " wide, " << threads << " threads, async " << async << ", fine " << fine;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ComposeEntry, PlacementsPaintOverRecordedSquaresAndCoversOverWhatTheyHide) {
+  PackProvRecord record{};
+  record.first_key = 0x77;
+  record.width = record.height = 32;
+  for (int32_t i = 0; i < 32 * 32; ++i) record.mask[i] = 1;
+  const uint32_t id = pack.add_prov_record(record);
+  pack.add_override(0x77, -1, pack.add_solid(32, 32, 0xFF0000FFu));
+  const int32_t margin = pack.add_asset(kPlaceScenePicA, pack.add_solid(16, 16, 0xFF00FF00u), 0, 0, 8, 8);
+  pack.asset(margin).overflow = 4;
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(12, 12, 0xFFFF0000u), 0, 0, 8, 8);
+  pack.asset(cover).cover = 1;
+  pack.asset(cover).overflow = 2;
+  pack.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 8, 8);
+  pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 8, 8);
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.fill(Rect{0, 0, 64, 48}, 30);
+  scene.record(id, 0, 0, 0);
+  scene.picture(kPlaceSceneSlotA, Rect{34, 4, 42, 12}, 20);
+  scene.picture(kPlaceSceneSlotB, Rect{40, 20, 48, 28}, 90);
+  scene.frame();
+  const ViewMapping view = compose_test_view(64, 48, 64, 48);
+  ComposeSceneTarget t(scene, view, 64, 48);
+  Rect clip{0, 0, 64, 48};
+  compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
+  const struct {
+    int32_t x, y;
+    uint32_t colour;
+  } cases[] = {{28, 6, 0x0000FFu}, {31, 6, 0x00FF00u}, {38, 22, 0xFF0000u}, {44, 24, 0xFF0000u}, {37, 30, 0}};
+  for (const auto& c : cases) {
+    const uint32_t want = c.colour != 0 ? c.colour : t.surface_pixels[size_t(c.y) * 64 + c.x];
+    EXPECT_EQ(t.frame[size_t(c.y) * 64 + c.x], want) << c.x << ", " << c.y;
+  }
+  // A reset empties the placements; the next compose scans again.
+  const int32_t count = compose_places.count;
+  ASSERT_GT(count, 0);
+  compose_reset();
+  EXPECT_EQ(compose_places.count, 0);
+  clip = Rect{0, 0, 64, 48};
+  compose_frame_entry(&t.surface, t.frame.data(), 64, 48, &view, &clip);
+  EXPECT_EQ(compose_places.count, count);
 }
 
 TEST_F(ComposeEntry, CutAfterThreeOfEightBands) {

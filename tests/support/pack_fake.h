@@ -89,6 +89,12 @@ class PackFake {
     p.width = width;
     p.height = height;
   }
+  // The picture's own 8-bit pixels as the recorder read them (width x height of the slot's picture).
+  void set_prov_picture_pixels(int32_t slot, std::vector<uint8_t> pixels) {
+    std::vector<uint8_t>& kept = picture_pixels_[slot];
+    kept = std::move(pixels);
+    pictures_[slot].pixels = kept.data();
+  }
   // A record of a map square; its 1-based id.
   uint32_t add_prov_record(const PackProvRecord& r) {
     records_.push_back(r);
@@ -332,7 +338,11 @@ class PackFake {
     state_.pic_runs = runs_.data();
     state_.asset_index = index_.data();
     state_.max_overflow = 0;
-    for (const PackAsset& a : assets_) state_.max_overflow = std::max(state_.max_overflow, a.overflow);
+    state_.has_cover_rect = 0;
+    for (const PackAsset& a : assets_) {
+      state_.max_overflow = std::max(state_.max_overflow, a.overflow);
+      if (a.cover != 0 && a.w > 0) state_.has_cover_rect = 1;
+    }
     state_.override_count = static_cast<int32_t>(overrides_.size());
     state_.overrides = overrides_.data();
     state_.animated_count = static_cast<int32_t>(animated_records_.size());
@@ -352,6 +362,7 @@ class PackFake {
   std::vector<PackAnimatedCells> animated_records_;
   std::map<uint32_t, uint32_t> glyphs_;
   std::map<int32_t, PackProvPicture> pictures_;
+  std::map<int32_t, std::vector<uint8_t>> picture_pixels_;
   std::vector<PackProvRecord> records_;
   std::vector<Text> texts_;
   std::vector<Rect> pending_;

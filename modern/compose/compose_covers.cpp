@@ -1,0 +1,592 @@
+// The covers scan with its bands and incremental record, the noting of hits into placements, the
+// dirty rows, the verify check, the change pass with the under lists and the bucket grid.
+#include "modern/compose/compose_covers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host/host_pool.h"
+#include "host/host_verify.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/pack/pack_prov.h"
+#include "modern/pack/pack_routines.h"
+#include "present/diag/present_trace.h"
+#include "present/diag/speed_log.h"
+
+ComposeCoversRecord compose_covers_record;
+ComposeBucketGrid compose_buckets;
+int32_t* compose_place_pixels;
+uint32_t compose_place_palette_mask;
+int32_t compose_layout_built;
+
+namespace {
+
+struct HitList {
+  PlacementHit* items;
+  int32_t count, capacity;
+};
+
+constexpr int32_t kFirstHitCapacity = 4096;
+constexpr int32_t kFirstPreviousCapacity = 64;
+
+HitList g_bands[kCoversBandsMax];
+int32_t g_band_count;
+const PackState* g_band_pack;  // what the band items read
+int32_t g_pixels_width, g_pixels_height;
+AssetPlacement* g_previous;
+int32_t g_previous_count, g_previous_capacity;
+PlacementHit* g_saved;
+int64_t g_saved_capacity;
+uint8_t* g_marks;
+int32_t g_marks_capacity;
+
+void hit_append(HitList& l, const PlacementHit& h) {
+  compose_grow(l.items, l.count, l.capacity, kFirstHitCapacity);
+  l.items[l.count++] = h;
+}
+
+// ceil(a / b) for a positive product, else 0.
+int32_t ceil_positive(int64_t a, int32_t b) { return a > 0 ? static_cast<int32_t>((a + b - 1) / b) : 0; }
+
+uint32_t text_hash(const char* text) {
+  uint32_t h = 0x811C9DC5u;
+  for (const char* p = text; p != nullptr && *p != 0; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+  return h;
+}
+
+void queue_bounds(const Rect& r) { compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, r); }
+
+int32_t band_first_row(int32_t height, int32_t b, int32_t bands) {
+  return static_cast<int32_t>(int64_t{height} * b / bands);
+}
+
+void marks_reserve(int32_t n) {
+  if (n <= g_marks_capacity) return;
+  host_free(g_marks);
+  g_marks_capacity = std::max(n, 2 * g_marks_capacity);
+  g_marks = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(g_marks_capacity)));
+}
+
+bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+void under_lists_whole(uint8_t* marks) {
+  int32_t last_p = -1, last_asset = -1, last_picture = -1;
+  for (int32_t y = 0; y < compose_mirror_height; ++y)
+    for (int32_t x = 0; x < compose_mirror_width; ++x)
+      compose_place_note_under(marks, x, y, &last_p, &last_asset, &last_picture);
+}
+
+void under_lists_verify(uint8_t* marks) {
+  ComposePlaceTable& t = compose_places;
+  const size_t n = static_cast<size_t>(t.count);
+  auto* kept = static_cast<AssetPlacement*>(host_calloc(sizeof(AssetPlacement) * std::max<size_t>(n, 1)));
+  if (n > 0) std::memcpy(kept, t.items, sizeof(AssetPlacement) * n);
+  for (int32_t i = 0; i < t.count; ++i) t.items[i].under_count = 0;
+  under_lists_whole(marks);
+  int32_t changed = 0, first_x = -1, first_y = -1;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const AssetPlacement& a = kept[i];
+    const AssetPlacement& b = t.items[i];
+    const bool same = a.under_count == b.under_count &&
+                      std::memcmp(a.under, b.under, sizeof(int32_t) * static_cast<size_t>(a.under_count)) == 0;
+    if (same) continue;
+    if (changed++ == 0) {
+      first_x = b.origin_x;
+      first_y = b.origin_y;
+    }
+  }
+  host_free(kept);
+  speed_log_x_line(static_cast<uint64_t>(changed), static_cast<uint64_t>(t.count), 0, 0, compose_mirror_width,
+                   compose_mirror_height, first_x, first_y, 7);
+}
+
+void bucket_grid_build() {
+  ComposeBucketGrid& g = compose_buckets;
+  const int32_t columns = (compose_mirror_width + 15) / 16, rows = (compose_mirror_height + 15) / 16;
+  if (columns != g.columns || rows != g.rows || g.start == nullptr) {
+    host_free(g.start);
+    host_free(g.count);
+    g.columns = columns;
+    g.rows = rows;
+    const uint64_t cells = static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
+    g.start = static_cast<int32_t*>(host_calloc(4 * cells));
+    g.count = static_cast<int32_t*>(host_calloc(4 * cells));
+  }
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  std::memset(g.count, 0, 4 * std::max<size_t>(cells, 1));
+  const ComposePlaceTable& t = compose_places;
+  auto cells_of = [&](const Rect& b, auto&& visit) {
+    if (host_rect_empty(&b)) return;
+    for (int32_t cy = b.y0 / 16; cy <= (b.y1 - 1) / 16 && cy < rows; ++cy)
+      for (int32_t cx = b.x0 / 16; cx <= (b.x1 - 1) / 16 && cx < columns; ++cx) visit(int64_t{cy} * columns + cx);
+  };
+  int64_t total = 0;
+  for (int32_t i = 0; i < t.count; ++i) cells_of(t.items[i].bounds, [&](int64_t c) {
+      g.count[c] += 1;
+      total += 1;
+    });
+  if (total > g.entries_capacity) {
+    host_free(g.entries);
+    g.entries = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(total)));
+    g.entries_capacity = total;
+  }
+  int32_t running = 0;
+  for (size_t c = 0; c < cells; ++c) {
+    g.start[c] = running;
+    running += g.count[c];
+    g.count[c] = 0;
+  }
+  const PackState* pack = g_band_pack;
+  auto layer_of = [&](int32_t p) { return pack->assets[t.items[p].asset].layer; };
+  for (int32_t i = 0; i < t.count; ++i) {
+    cells_of(t.items[i].bounds, [&](int64_t c) {
+      int32_t* run = g.entries + g.start[c];
+      int32_t k = g.count[c]++;
+      const int32_t layer = layer_of(i), asset = t.items[i].asset;
+      while (k > 0) {
+        const int32_t e = run[k - 1];
+        const int32_t el = layer_of(e);
+        if (!(el > layer || (el == layer && t.items[e].asset > asset))) break;
+        run[k] = e;
+        --k;
+      }
+      run[k] = i;
+    });
+  }
+}
+
+}  // namespace
+
+// The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's
+// point; null at a whole-picture asset, which hides the lower ones.
+const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int32_t* index) {
+  if (pack == nullptr || compose_tag_kind(tag) != 1) return nullptr;
+  const uint16_t* picture = pack_routines.prov_picture(compose_tag_picture(tag));
+  if (picture == nullptr) return nullptr;
+  const int32_t id = static_cast<int16_t>(picture[0]);
+  if (id < 0 || id >= pack->pic_count) return nullptr;
+  const PackPicRun& run = pack->pic_runs[id];
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
+  for (int32_t i = 0; i < run.count; ++i) {
+    const int32_t k = pack->asset_index[run.start + i];
+    const PackAsset& a = pack->assets[k];
+    if (a.w == 0) return nullptr;
+    if (px >= a.x && py >= a.y && px < a.x + a.w && py < a.y + a.h) {
+      *index = k;
+      return &a;
+    }
+  }
+  return nullptr;
+}
+
+int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit) {
+  const int64_t at = int64_t{y} * compose_mirror_width + x;
+  const uint32_t t = compose_mirror_tags[at];
+  int32_t index = -1;
+  const PackAsset* a = compose_rect_asset_of(pack, t, &index);
+  if (a == nullptr) return 0;
+  int32_t mode = 0;
+  if (pack_routines.prov_resolve(t, compose_mirror_pixels[at], &mode) == 0) return 0;
+  int32_t screen_x = 1, screen_y = 1;
+  const int32_t units_x = compose_picture_step(t, x, y, a, 1, 0, &screen_x);
+  const int32_t units_y = compose_picture_step(t, x, y, a, 0, 1, &screen_y);
+  *hit = PlacementHit{x,
+                      y,
+                      index,
+                      compose_ceil_sub(x, compose_tag_picture_x(t), a->x, units_x, screen_x),
+                      compose_ceil_sub(y, compose_tag_picture_y(t), a->y, units_y, screen_y),
+                      units_x,
+                      units_y,
+                      screen_x,
+                      screen_y,
+                      mode};
+  return 1;
+}
+
+void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous) {
+  ComposePlaceTable& t = compose_places;
+  int32_t p = *previous;
+  if (p >= 0 && !(t.items[p].asset == hit->asset && std::abs(t.items[p].origin_x - hit->origin_x) <= 1 &&
+                  std::abs(t.items[p].origin_y - hit->origin_y) <= 1)) {
+    p = -1;
+  }
+  for (int32_t i = -1; p < 0 && i <= 1; ++i)
+    for (int32_t j = -1; p < 0 && j <= 1; ++j) p = compose_place_find(hit->asset, hit->origin_x + j, hit->origin_y + i);
+  if (p < 0) {
+    const PackAsset& a = pack->assets[hit->asset];
+    AssetPlacement r{};
+    r.asset = hit->asset;
+    r.origin_x = hit->origin_x;
+    r.origin_y = hit->origin_y;
+    r.picture_units_x = hit->picture_units_x;
+    r.picture_units_y = hit->picture_units_y;
+    r.screen_units_x = hit->screen_units_x;
+    r.screen_units_y = hit->screen_units_y;
+    const int32_t pux = std::max(1, r.picture_units_x), puy = std::max(1, r.picture_units_y);
+    r.bounds = Rect{r.origin_x - ceil_positive(int64_t{a.overflow} * r.screen_units_x, pux),
+                    r.origin_y - ceil_positive(int64_t{a.overflow} * r.screen_units_y, puy),
+                    r.origin_x + ceil_positive(int64_t{a.overflow + a.w} * r.screen_units_x, pux) + 1,
+                    r.origin_y + ceil_positive(int64_t{a.overflow + a.h} * r.screen_units_y, puy) + 1};
+    host_rect_clip(&r.bounds, compose_mirror_width, compose_mirror_height);
+    r.place_rect = Rect{r.origin_x, r.origin_y, r.origin_x + ceil_positive(int64_t{a.w} * r.screen_units_x, pux),
+                        r.origin_y + ceil_positive(int64_t{a.h} * r.screen_units_y, puy)};
+    r.text_region = pack_routines.text_region_at(hit->x, hit->y);
+    if (r.text_region >= 0) {
+      if (pack_routines.text_region_rect(r.text_region, &r.text_rect) == 0) r.text_rect = Rect{0, 0, 0, 0};
+      r.text_hash = text_hash(pack_routines.text_region_text(r.text_region));
+    }
+    p = compose_place_add(&r);
+    if (a.cover != 0) t.cover_count += 1;
+  }
+  const int64_t at = int64_t{hit->y} * compose_mirror_width + hit->x;
+  if (keep_pixel_map != 0 && compose_place_pixels != nullptr) compose_place_pixels[at] = p;
+  if (hit->colour_mode != 0) {
+    const uint8_t c = compose_mirror_pixels[at];
+    compose_palette_unsafe[c] = 1;
+    compose_place_palette_mask |= 1u << (c / 8);
+    const uint8_t* rgb = &compose_mirror_palette[3 * c];
+    const uint32_t colour = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    auto brightness = [](uint32_t v) { return ((v >> 16 & 255) * 77 + (v >> 8 & 255) * 150 + (v & 255) * 29) >> 8; };
+    AssetPlacement& q = t.items[p];
+    if (q.recolour_set == 0 || brightness(q.recolour_colour) < brightness(colour)) {
+      q.recolour_colour = colour;
+      q.recolour_set = 1;
+    }
+    if (hit->colour_mode == 2) q.second_recolour = 1;
+  }
+  *previous = p;
+}
+
+void compose_covers_band(void*, int32_t band) {
+  HitList& l = g_bands[band];
+  l.count = 0;
+  const int32_t h = compose_mirror_height;
+  const int32_t y1 = band_first_row(h, band + 1, g_band_count);
+  for (int32_t y = band_first_row(h, band, g_band_count); y < y1; ++y) {
+    for (int32_t x = 0; x < compose_mirror_width; ++x) {
+      PlacementHit hit;
+      if (compose_covers_hit(g_band_pack, x, y, &hit) != 0) hit_append(l, hit);
+    }
+  }
+}
+
+void compose_covers_band_item(void* context, int32_t item) {
+  compose_covers_band(context, compose_covers_record.listed[item]);
+}
+
+void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
+  const int32_t y0 = first_row - 1, y1 = end_row + 1;
+  if (y0 >= y1) return;
+  ComposeCoversRecord& r = compose_covers_record;
+  if (r.dirty_lo >= r.dirty_hi) {
+    r.dirty_lo = y0;
+    r.dirty_hi = y1;
+  } else {
+    r.dirty_lo = std::min(r.dirty_lo, y0);
+    r.dirty_hi = std::max(r.dirty_hi, y1);
+  }
+  if (r.range_count < 0) return;
+  for (int32_t i = 0; i < r.range_count; ++i) {
+    int32_t* g = r.ranges[i];
+    if (g[0] <= y1 && y0 <= g[1]) {
+      g[0] = std::min(g[0], y0);
+      g[1] = std::max(g[1], y1);
+      return;
+    }
+  }
+  if (r.range_count == kCoversRangesMax) {
+    r.range_count = -1;
+    return;
+  }
+  r.ranges[r.range_count][0] = y0;
+  r.ranges[r.range_count][1] = y1;
+  r.range_count += 1;
+}
+
+int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row) {
+  const ComposeCoversRecord& r = compose_covers_record;
+  if (r.range_count < 0) return r.dirty_lo < end_row && first_row < r.dirty_hi ? 1 : 0;
+  for (int32_t i = 0; i < r.range_count; ++i)
+    if (r.ranges[i][0] < end_row && first_row < r.ranges[i][1]) return 1;
+  return 0;
+}
+
+void compose_covers_verify(int32_t bands) {
+  int64_t saved = 0;
+  for (int32_t b = 0; b < bands; ++b) saved += g_bands[b].count;
+  if (saved > g_saved_capacity) {
+    host_free(g_saved);
+    g_saved = static_cast<PlacementHit*>(host_calloc(sizeof(PlacementHit) * static_cast<uint64_t>(saved)));
+    g_saved_capacity = saved;
+  }
+  int64_t at = 0;
+  for (int32_t b = 0; b < bands; ++b) {
+    if (g_bands[b].count > 0)
+      std::memcpy(g_saved + at, g_bands[b].items, sizeof(PlacementHit) * static_cast<size_t>(g_bands[b].count));
+    at += g_bands[b].count;
+  }
+  parallel_for(bands, compose_covers_band, nullptr);
+  int64_t fresh = 0, differences = 0;
+  int32_t first_x = -1, first_y = -1;
+  auto differ = [&](const PlacementHit& h) {
+    if (differences++ == 0) {
+      first_x = h.x;
+      first_y = h.y;
+    }
+  };
+  for (int32_t b = 0; b < bands; ++b) {
+    for (int32_t i = 0; i < g_bands[b].count; ++i, ++fresh) {
+      const PlacementHit& h = g_bands[b].items[i];
+      if (fresh >= saved || std::memcmp(&h, &g_saved[fresh], sizeof h) != 0) differ(h);
+    }
+  }
+  for (int64_t i = fresh; i < saved; ++i) differ(g_saved[i]);
+  const ComposeCoversRecord& r = compose_covers_record;
+  speed_log_x_line(static_cast<uint64_t>(differences), static_cast<uint64_t>(std::max(saved, fresh)),
+                   static_cast<int32_t>(fresh), r.dirty_lo, compose_mirror_width, r.dirty_hi, first_x, first_y, 10);
+}
+
+void compose_covers_changes(const PackState* pack) {
+  ComposePlaceTable& t = compose_places;
+  marks_reserve(std::max(1, t.count));
+  std::memset(g_marks, 0, static_cast<size_t>(std::max(1, t.count)));
+  for (int32_t i = 0; i < t.count; ++i) {
+    if (pack->assets[t.items[i].asset].cover == 0) continue;
+    g_marks[i] = 1;
+    for (int32_t j = 0; j < t.count; ++j)
+      if (g_marks[j] == 0 && meets(t.items[j].bounds, t.items[i].bounds)) g_marks[j] = 1;
+  }
+  if (compose_mirror_tags_aux != nullptr) {
+    struct Span {
+      int32_t x0, x1;
+    };
+    std::vector<Rect> rects;
+    for (int32_t i = 0; i < t.count; ++i) {
+      if (g_marks[i] == 0) continue;
+      Rect r = t.items[i].bounds;
+      r = Rect{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
+      host_rect_clip(&r, compose_mirror_width, compose_mirror_height);
+      if (!host_rect_empty(&r)) rects.push_back(r);
+    }
+    int32_t last_p = -1, last_asset = -1, last_picture = -1;
+    std::vector<Span> spans;
+    for (int32_t y = 0; y < compose_mirror_height && !rects.empty(); ++y) {
+      spans.clear();
+      for (const Rect& r : rects)
+        if (y >= r.y0 && y < r.y1) spans.push_back(Span{r.x0, r.x1});
+      std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+      int32_t done = 0;  // every pixel left of it was visited
+      for (const Span& s : spans) {
+        for (int32_t x = std::max(s.x0, done); x < s.x1; ++x)
+          compose_place_note_under(g_marks, x, y, &last_p, &last_asset, &last_picture);
+        done = std::max(done, s.x1);
+      }
+    }
+    if (host_modern_verify() != 0) under_lists_verify(g_marks);
+  }
+  for (int32_t i = 0; i < g_previous_count; ++i) {
+    const AssetPlacement& old_p = g_previous[i];
+    const int32_t j = compose_place_find(old_p.asset, old_p.origin_x, old_p.origin_y);
+    if (j < 0 || pack->assets[t.items[j].asset].cover == 0 || compose_place_equal(&t.items[j], &old_p) == 0)
+      queue_bounds(old_p.bounds);
+  }
+  for (int32_t j = 0; j < t.count; ++j) {
+    if (pack->assets[t.items[j].asset].cover == 0) continue;
+    bool kept = false;
+    for (int32_t i = 0; i < g_previous_count && !kept; ++i) kept = compose_place_equal(&g_previous[i], &t.items[j]) != 0;
+    if (!kept) queue_bounds(t.items[j].bounds);
+  }
+}
+
+void compose_covers_build(const PackState* pack) {
+  // 1. The request.
+  const int32_t dirty = compose_layout_dirty;
+  const bool may_repeat = dirty == 2;
+  const int32_t first_value = dirty == 2 ? 0 : dirty == 1 ? (compose_full_reason_code != 0 ? compose_full_reason_code : 8) : 9;
+  compose_layout_dirty = 0;
+  compose_full_reason_code = 0;
+  compose_layout_built = 1;
+  std::memset(compose_palette_unsafe, 0, sizeof compose_palette_unsafe);
+  compose_place_palette_mask = 0;
+  g_band_pack = pack;
+
+  // 2. The covers of the last scan, then an empty table.
+  ComposePlaceTable& t = compose_places;
+  g_previous_count = 0;
+  for (int32_t i = 0; i < t.count; ++i) {
+    if (pack == nullptr || t.items[i].asset >= pack->asset_count || pack->assets[t.items[i].asset].cover == 0) continue;
+    compose_grow(g_previous, g_previous_count, g_previous_capacity, kFirstPreviousCapacity);
+    g_previous[g_previous_count++] = t.items[i];
+  }
+  compose_place_clear();
+
+  // 3. Nothing to scan: the old covers' areas are redrawn.
+  ComposeCoversRecord& rec = compose_covers_record;
+  if (compose_mirror_tags == nullptr || pack == nullptr || pack->asset_count == 0) {
+    rec.valid = 0;
+    for (int32_t i = 0; i < g_previous_count; ++i) queue_bounds(g_previous[i].bounds);
+    return;
+  }
+
+  // 4. The pixel map, only for a pack with covers.
+  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  const bool covers = pack->has_cover_rect != 0;
+  if (covers) {
+    if (compose_place_pixels == nullptr || g_pixels_width != w || g_pixels_height != h) {
+      host_free(compose_place_pixels);
+      compose_place_pixels = static_cast<int32_t*>(host_calloc(4ull * static_cast<uint64_t>(w) * h));
+      g_pixels_width = w;
+      g_pixels_height = h;
+    }
+    std::fill(compose_place_pixels, compose_place_pixels + int64_t{w} * h, -1);
+  } else if (compose_place_pixels != nullptr) {
+    host_free(compose_place_pixels);
+    compose_place_pixels = nullptr;
+    g_pixels_width = g_pixels_height = 0;
+  }
+  const int32_t keep = covers ? 1 : 0;
+
+  if (worker_count() < 2 || int64_t{w} * h < kCoversBandedPixels) {
+    // 5. Sequential.
+    rec.valid = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      int32_t previous = -1;
+      for (int32_t x = 0; x < w; ++x) {
+        PlacementHit hit;
+        if (compose_covers_hit(pack, x, y, &hit) != 0) compose_place_note(pack, keep, &hit, &previous);
+      }
+    }
+  } else {
+    // 6. Banded, repeating only the changed bands when the last scan still holds.
+    const int32_t bands = std::min({2 * worker_count(), kCoversBandsMax, h});
+    const int32_t stamps = pack_routines.prov_stamps();
+    const int32_t flags = (rec.valid == 0 ? 1 : 0) | (rec.pack != pack ? 2 : 0) |
+                          (rec.width != w || rec.height != h ? 4 : 0) | (rec.bands != bands ? 8 : 0) |
+                          (rec.stamps != stamps ? 16 : 0);
+    if (compose_trace_on != 0) present_trace_event("cvr", first_value, flags, rec.dirty_lo, rec.dirty_hi);
+    g_band_count = bands;
+    if (may_repeat && flags == 0) {
+      rec.listed_count = 0;
+      for (int32_t b = 0; b < bands; ++b)
+        if (compose_covers_rows_dirty(band_first_row(h, b, bands), band_first_row(h, b + 1, bands)) != 0)
+          rec.listed[rec.listed_count++] = b;
+      rec.incremental_scans += 1;
+      if (rec.listed_count == 1) {
+        compose_covers_band(nullptr, rec.listed[0]);
+      } else {
+        parallel_for(rec.listed_count, compose_covers_band_item, nullptr);
+      }
+      if (host_modern_verify() != 0) compose_covers_verify(bands);
+    } else {
+      parallel_for(bands, compose_covers_band, nullptr);
+    }
+    rec.pack = pack;
+    rec.width = w;
+    rec.height = h;
+    rec.bands = bands;
+    rec.stamps = stamps;
+    rec.valid = 1;
+    rec.dirty_lo = rec.dirty_hi = 0;
+    rec.range_count = 0;
+    for (int32_t b = 0; b < bands; ++b) {
+      int32_t previous = -1, last_y = -1;
+      for (int32_t i = 0; i < g_bands[b].count; ++i) {
+        const PlacementHit& hit = g_bands[b].items[i];
+        if (hit.y != last_y) previous = -1;
+        last_y = hit.y;
+        compose_place_note(pack, keep, &hit, &previous);
+      }
+    }
+  }
+
+  // 7. The composed squares' placements.
+  compose_place_squares(pack);
+  compose_place_city_squares(pack);
+  compose_label_occlusion();
+  compose_place_city_box(pack);
+
+  // 8. What the covers changed, 9. the bucket grid.
+  if (covers) compose_covers_changes(pack);
+  bucket_grid_build();
+}
+
+int32_t compose_place_note_under(uint8_t* marks, int32_t x, int32_t y, int32_t* last_placement, int32_t* last_asset,
+                                 int32_t* last_picture) {
+  const int32_t p = compose_place_at_pixel(x, y);
+  if (p < 0 || marks == nullptr || marks[p] == 0 || compose_mirror_tags_aux == nullptr) return 0;
+  const uint32_t t = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
+  const uint16_t* record = compose_tag_kind(t) == 1 ? pack_routines.prov_picture(compose_tag_picture(t)) : nullptr;
+  if (record == nullptr) return 0;
+  const int32_t picture = static_cast<int16_t>(record[0]);
+  int32_t asset = -1;
+  if (compose_asset_at(g_band_pack, picture, compose_tag_picture_x(t), compose_tag_picture_y(t), &asset) == nullptr)
+    return 0;
+  if (p == *last_placement && asset == *last_asset && picture == *last_picture) return 0;
+  *last_placement = p;
+  *last_asset = asset;
+  *last_picture = picture;
+  ComposePixel pixel{};
+  pixel.game_x = x;
+  pixel.game_y = y;
+  const int32_t q = compose_place_of_tag(t, &pixel);
+  AssetPlacement& r = compose_places.items[p];
+  if (q < 0 || q == p || r.under_count >= 8 || std::find(r.under, r.under + r.under_count, q) != r.under + r.under_count)
+    return 0;
+  r.under[r.under_count++] = q;
+  return 1;
+}
+
+int32_t compose_place_at_pixel(int32_t x, int32_t y) {
+  if (compose_place_pixels == nullptr || x < 0 || y < 0 || x >= g_pixels_width || y >= g_pixels_height) return -1;
+  return compose_place_pixels[int64_t{y} * g_pixels_width + x];
+}
+
+void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed) {
+  *incremental_scans = compose_covers_record.incremental_scans;
+  *listed = compose_covers_record.listed_count;
+}
+
+void compose_covers_invalidate() { compose_covers_record.valid = 0; }
+
+void compose_covers_free() {
+  for (HitList& l : g_bands) {
+    host_free(l.items);
+    l = HitList{};
+  }
+  g_band_count = 0;
+  g_band_pack = nullptr;
+  host_free(g_previous);
+  g_previous = nullptr;
+  g_previous_count = g_previous_capacity = 0;
+  host_free(g_saved);
+  g_saved = nullptr;
+  g_saved_capacity = 0;
+  host_free(g_marks);
+  g_marks = nullptr;
+  g_marks_capacity = 0;
+  host_free(compose_place_pixels);
+  compose_place_pixels = nullptr;
+  g_pixels_width = g_pixels_height = 0;
+  host_free(compose_buckets.start);
+  host_free(compose_buckets.count);
+  host_free(compose_buckets.entries);
+  compose_buckets = ComposeBucketGrid{};
+  compose_covers_record = ComposeCoversRecord{};
+  compose_place_palette_mask = 0;
+  compose_layout_built = 0;
+}
+
+void compose_place_squares(const PackState*) {}
+void compose_place_city_squares(const PackState*) {}
+void compose_label_occlusion() {}
+void compose_place_city_box(const PackState*) {}

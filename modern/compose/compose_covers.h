@@ -1,0 +1,89 @@
+// The covers scan: once per compose, every pixel of the game's frame whose picture tag falls in a
+// rectangle asset of the pack becomes part of a placement (compose_place.h). Large frames are
+// scanned in bands on the pool, and later scans repeat only the bands whose rows changed. Then the
+// bucket grid that lets a pixel find the placements over it, and the change pass that queues the
+// areas of covers that appeared, moved or vanished.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+
+struct PackAsset;
+struct PackState;
+
+// One scanned pixel that belongs to a placement; 40 bytes, compared whole by the verify check.
+struct PlacementHit {
+  int32_t x, y;
+  int32_t asset;
+  int32_t origin_x, origin_y;
+  int32_t picture_units_x, picture_units_y;
+  int32_t screen_units_x, screen_units_y;
+  int32_t colour_mode;  // the recorder's answer: 0 the picture's own pixel, 1 and 2 its recolour tables
+};
+static_assert(sizeof(PlacementHit) == 40);
+
+inline constexpr int32_t kCoversBandsMax = 64;
+inline constexpr int32_t kCoversRangesMax = 8;
+inline constexpr int64_t kCoversBandedPixels = 262144;
+
+// What the last banded scan saw, so that the next one may repeat only the bands that changed.
+struct ComposeCoversRecord {
+  int32_t valid;
+  const PackState* pack;
+  int32_t width, height, bands, stamps;
+  int32_t dirty_lo, dirty_hi;            // the overall range of changed rows, [lo, hi)
+  int32_t range_count;                   // -1 once more than 8 ranges were needed
+  int32_t ranges[kCoversRangesMax][2];
+  int32_t listed[kCoversBandsMax];       // the bands the last incremental scan repeated
+  int32_t listed_count;
+  uint32_t incremental_scans;
+};
+extern ComposeCoversRecord compose_covers_record;
+
+// The bucket grid: 16 x 16 frame pixels per cell, each a run of placement indices ordered by
+// (layer, asset index), placements of one asset in index order.
+struct ComposeBucketGrid {
+  int32_t columns, rows;
+  int32_t* start;
+  int32_t* count;
+  int32_t* entries;
+  int64_t entries_capacity;
+};
+extern ComposeBucketGrid compose_buckets;
+
+// The placement that claimed each frame pixel (-1 none); only while the pack has a cover asset.
+extern int32_t* compose_place_pixels;
+// Palette groups (bit index / 8) seen at recoloured placement pixels; the flags are
+// compose_palette_unsafe.
+extern uint32_t compose_place_palette_mask;
+// Set by the first scan: the compose entry skips the scan while nothing changed after it.
+extern int32_t compose_layout_built;
+
+void compose_covers_build(const PackState* pack);
+// The first rectangle asset of the picture behind a picture tag whose rectangle holds the tag's
+// point; null at a whole-picture asset, which hides the lower ones.
+const PackAsset* compose_rect_asset_of(const PackState* pack, uint32_t tag, int32_t* index);
+int32_t compose_covers_hit(const PackState* pack, int32_t x, int32_t y, PlacementHit* hit);
+void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const PlacementHit* hit, int32_t* previous);
+void compose_covers_band(void* context, int32_t band);
+void compose_covers_band_item(void* context, int32_t item);
+void compose_covers_mark_rows(int32_t first_row, int32_t end_row);
+int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row);
+void compose_covers_verify(int32_t bands);
+void compose_covers_changes(const PackState* pack);
+// The placement that claimed the frame pixel, -1 none (or without a pixel map).
+int32_t compose_place_at_pixel(int32_t x, int32_t y);
+// The count of incremental scans and the length of the last one's band list.
+void compose_covers_stats(uint32_t* incremental_scans, int32_t* listed);
+// The mirror reallocated the frame: the next banded scan is whole.
+void compose_covers_invalidate();
+// Frees the scan's own tables (the placement table's free calls it).
+void compose_covers_free();
+
+// Placements of the composed map squares, the city squares and the city-screen box, and the
+// city-label visibility pass between them. STAND-IN(modern): they arrive with the text and cities
+// pieces and add nothing yet.
+void compose_place_squares(const PackState* pack);
+void compose_place_city_squares(const PackState* pack);
+void compose_label_occlusion();
+void compose_place_city_box(const PackState* pack);

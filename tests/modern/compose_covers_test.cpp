@@ -1,0 +1,332 @@
+// The covers scan: sequential and banded scans, the incremental scan of changed rows with its
+// verify check, the dirty rows, noting hits into placements, the change pass with its queue and
+// under lists.
+#include "modern/compose/compose_covers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "host/host_verify.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_place.h"
+#include "support/compose_place_scene.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_trace.h"
+
+namespace {
+
+struct CoversScan {
+  std::vector<AssetPlacement> places;
+  std::vector<int32_t> pixels;
+  int32_t covers = 0;
+  bool operator==(const CoversScan& o) const {
+    return covers == o.covers && pixels == o.pixels && places.size() == o.places.size() &&
+           std::memcmp(places.data(), o.places.data(), sizeof(AssetPlacement) * places.size()) == 0;
+  }
+};
+
+bool covers_same_rect(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+CoversScan covers_taken() {
+  CoversScan s;
+  s.places.assign(compose_places.items, compose_places.items + compose_places.count);
+  s.covers = compose_places.cover_count;
+  if (compose_place_pixels != nullptr)
+    s.pixels.assign(compose_place_pixels, compose_place_pixels + int64_t{compose_mirror_width} * compose_mirror_height);
+  return s;
+}
+
+// The speed log's X lines: the first count and the kind of each.
+struct CoversXLine {
+  unsigned long long count, total;
+  int kind;
+};
+
+class CoversLog {
+ public:
+  CoversLog() {
+    file_ = std::tmpfile();
+    speed_log_open(file_, "covers");
+  }
+  ~CoversLog() { speed_log_close(); }
+  std::vector<CoversXLine> x_lines() const {
+    std::vector<CoversXLine> out;
+    for (const std::string& line : compose_stream_lines(file_)) {
+      double t = 0;
+      CoversXLine x{};
+      int v[7];
+      if (std::sscanf(line.c_str(), "X %lf %llu %llu %d %d %d %d %d %d %d", &t, &x.count, &x.total, &v[0], &v[1], &v[2],
+                      &v[3], &v[4], &v[5], &x.kind) == 10)
+        out.push_back(x);
+    }
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class ComposeCovers : public ComposeSceneTest {
+ protected:
+  void TearDown() override {
+    parallel_set_cap(0);
+    set_verify(false);
+    ComposeSceneTest::TearDown();
+  }
+  static void set_verify(bool on) {
+    if (on) {
+      setenv("QOR64_MODERN_VERIFY", "1", 1);
+    } else {
+      unsetenv("QOR64_MODERN_VERIFY");
+    }
+    host_modern_verify_read();
+  }
+  void build(int32_t dirty = 1) {
+    compose_layout_dirty = dirty;
+    compose_covers_build(pack.state());
+  }
+  int32_t find(int32_t asset, int32_t x, int32_t y) const { return compose_place_find(asset, x, y); }
+};
+
+}  // namespace
+
+TEST_F(ComposeCovers, BandedScanEqualsTheSequentialOneHitForHit) {
+  ASSERT_GE(worker_count(), 2);
+  ComposeScene scene(640, 480);
+  const ComposePlaceSceneAssets a = compose_place_scene(pack, scene);
+  scene.frame();
+  parallel_set_cap(1);
+  build();
+  const CoversScan sequential = covers_taken();
+  ASSERT_GT(sequential.places.size(), 40u);
+  ASSERT_GT(sequential.covers, 0);
+  ASSERT_FALSE(sequential.pixels.empty());
+  EXPECT_EQ(compose_covers_record.valid, 0);
+  for (const AssetPlacement& p : sequential.places) EXPECT_NE(p.asset, a.hidden) << "behind a whole-picture asset";
+  PlacementHit hit{};
+  EXPECT_EQ(compose_covers_hit(pack.state(), 4 + 3 * 80 + 10, 4 + 10, &hit), 0);  // a block of picture C
+  // The margin asset of block 0 at (4, 4): its bounds reach 3 pixels out and one past the far edge.
+  const int32_t m = find(a.margin, 4, 4);
+  ASSERT_GE(m, 0);
+  EXPECT_TRUE(covers_same_rect(compose_places.items[m].bounds, Rect{1, 1, 4 + 35 + 1, 4 + 27 + 1}));
+  EXPECT_TRUE(covers_same_rect(compose_places.items[m].place_rect, Rect{4, 4, 36, 28}));
+
+  parallel_set_cap(0);
+  ComposeTraceCapture trace;
+  build();
+  EXPECT_EQ(covers_taken(), sequential);
+  EXPECT_EQ(compose_covers_record.valid, 1);
+  EXPECT_EQ(compose_covers_record.bands, std::min(64, 2 * worker_count()));
+  ASSERT_EQ(trace.named("cvr").size(), 1u);
+  // A whole rebuild without a cause (8) over no scan before (every flag), the first frame's rows dirty.
+  EXPECT_EQ(trace.named("cvr")[0], "cvr 8 15 -1 481");
+}
+
+TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
+  ASSERT_GE(worker_count(), 2);
+  ComposeScene scene(640, 480);
+  compose_place_scene(pack, scene);
+  scene.frame();
+  build();
+  compose_requests_taken();
+  // Block 2 of the first row (x 160..240) moves its cover one pixel down: rows 10 to 35 change.
+  scene.fill(Rect{160, 0, 240, 64}, kPlaceSceneFill);
+  scene.picture(kPlaceSceneSlotB, Rect{170, 11, 194, 35}, 90);
+  const Rect damage{160, 0, 240, 64};
+  scene.frame(&damage);
+  ASSERT_EQ(compose_layout_dirty, 2);
+  set_verify(true);
+  CoversLog log;
+  compose_covers_build(pack.state());
+  uint32_t scans = 0;
+  int32_t listed = 0;
+  compose_covers_stats(&scans, &listed);
+  EXPECT_EQ(scans, 1u);
+  EXPECT_GE(listed, 1);
+  EXPECT_LT(listed, compose_covers_record.bands);
+  int32_t seen = 0;
+  for (const CoversXLine& x : log.x_lines()) {
+    if (x.kind != 10 && x.kind != 7) continue;
+    seen |= x.kind == 10 ? 1 : 2;
+    EXPECT_EQ(x.count, 0u) << "kind " << x.kind;
+    EXPECT_GT(x.total, 0u) << "kind " << x.kind;
+  }
+  EXPECT_EQ(seen, 3);
+  const CoversScan incremental = covers_taken();
+
+  compose_covers_invalidate();
+  build();
+  EXPECT_EQ(covers_taken(), incremental);
+  compose_covers_stats(&scans, &listed);
+  EXPECT_EQ(scans, 1u);
+}
+
+TEST_F(ComposeCovers, OnePoolThreadOrASmallFrameWritesNoCvrAndTheNextBandedScanIsWhole) {
+  ComposeTraceCapture trace;
+  {
+    ComposeScene scene(640, 480);
+    compose_place_scene(pack, scene);
+    scene.frame();
+    build();
+    ASSERT_EQ(compose_covers_record.valid, 1);
+    parallel_set_cap(1);
+    build(2);
+    EXPECT_EQ(trace.named("cvr").size(), 1u);
+    EXPECT_EQ(compose_covers_record.valid, 0);
+    parallel_set_cap(0);
+    build(2);
+    ASSERT_EQ(trace.named("cvr").size(), 2u);
+    EXPECT_EQ(trace.named("cvr")[1], "cvr 0 1 0 0");  // changes seen, but no valid scan to build on
+    uint32_t scans = 0;
+    int32_t listed = 0;
+    compose_covers_stats(&scans, &listed);
+    EXPECT_EQ(scans, 0u);
+  }
+  ComposeScene small(512, 511);  // one row short of 262,144 pixels
+  small.picture(kPlaceSceneSlotA, Rect{4, 4, 68, 52}, 20);
+  small.frame();
+  build();
+  EXPECT_EQ(trace.named("cvr").size(), 2u);
+  EXPECT_GT(compose_places.count, 0);
+}
+
+TEST_F(ComposeCovers, DirtyRowsWidenMergeAndTheNinthRangeSwitchesToTheOverallOne) {
+  compose_covers_mark_rows(10, 12);  // [9, 13)
+  compose_covers_mark_rows(13, 14);  // [12, 15) touches it
+  compose_covers_mark_rows(5, 5);    // [4, 6) is a row of its own
+  ASSERT_EQ(compose_covers_record.range_count, 2);
+  EXPECT_EQ(compose_covers_record.ranges[0][0], 9);
+  EXPECT_EQ(compose_covers_record.ranges[0][1], 15);
+  EXPECT_EQ(compose_covers_record.dirty_lo, 4);
+  EXPECT_EQ(compose_covers_record.dirty_hi, 15);
+  EXPECT_EQ(compose_covers_rows_dirty(6, 9), 0);
+  EXPECT_EQ(compose_covers_rows_dirty(14, 20), 1);
+  for (int32_t k = 0; k < 6; ++k) compose_covers_mark_rows(100 + 10 * k, 101 + 10 * k);
+  ASSERT_EQ(compose_covers_record.range_count, 8);
+  EXPECT_EQ(compose_covers_rows_dirty(30, 90), 0);
+  compose_covers_mark_rows(300, 301);
+  EXPECT_EQ(compose_covers_record.range_count, -1);
+  EXPECT_EQ(compose_covers_rows_dirty(30, 90), 1);  // inside the overall range [4, 302)
+  EXPECT_EQ(compose_covers_rows_dirty(302, 400), 0);
+}
+
+TEST_F(ComposeCovers, AnOriginOnePixelOffJoinsThePlacementBeside) {
+  const int32_t asset = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0xFF808080u), 0, 0, 16, 16);
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.frame();
+  compose_place_clear();
+  auto hit = [&](int32_t x, int32_t ox, int32_t oy) { return PlacementHit{x, 10, asset, ox, oy, 1, 1, 1, 1, 0}; };
+  int32_t previous = -1;
+  PlacementHit h = hit(10, 10, 10);
+  compose_place_note(pack.state(), 0, &h, &previous);
+  ASSERT_EQ(previous, 0);
+  h = hit(11, 11, 10);  // rounding of the scale put it one pixel right
+  compose_place_note(pack.state(), 0, &h, &previous);
+  EXPECT_EQ(previous, 0);
+  previous = -1;
+  h = hit(12, 10, 11);  // found through the index
+  compose_place_note(pack.state(), 0, &h, &previous);
+  EXPECT_EQ(previous, 0);
+  previous = -1;
+  h = hit(13, 12, 10);  // two off: a placement of its own
+  compose_place_note(pack.state(), 0, &h, &previous);
+  EXPECT_EQ(previous, 1);
+  EXPECT_EQ(compose_places.count, 2);
+  // The previous pixel's placement wins over one the index would find first.
+  compose_place_clear();
+  for (const int32_t o : {20, 18}) {
+    h = hit(o, o, o);
+    previous = -1;
+    compose_place_note(pack.state(), 0, &h, &previous);
+  }
+  ASSERT_EQ(compose_places.count, 2);
+  previous = 0;
+  h = hit(19, 19, 19);
+  compose_place_note(pack.state(), 0, &h, &previous);
+  EXPECT_EQ(previous, 0);
+}
+
+TEST_F(ComposeCovers, ACoverMovedOnePixelOrOnlyRecolouredQueuesItsOldAndNewBounds) {
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFF00FF00u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
+  scene.frame();
+  build();
+  ASSERT_EQ(compose_places.cover_count, 1);
+  EXPECT_EQ(compose_cover_queue_count, 1);  // a new cover
+  const Rect old_bounds = compose_places.items[0].bounds;
+  compose_cover_queue_count = 0;
+  build();
+  EXPECT_EQ(compose_cover_queue_count, 0) << "nothing changed";
+
+  scene.clear();
+  scene.picture(kPlaceSceneSlotB, Rect{11, 10, 35, 34}, 90);
+  scene.frame();
+  build();
+  ASSERT_EQ(compose_cover_queue_count, 2);
+  EXPECT_TRUE(covers_same_rect(compose_cover_queue[0], old_bounds));
+  EXPECT_TRUE(covers_same_rect(compose_cover_queue[1], compose_places.items[0].bounds));
+  EXPECT_FALSE(covers_same_rect(compose_cover_queue[0], compose_cover_queue[1]));
+
+  compose_cover_queue_count = 0;
+  pack.resolve_mode = 1;  // the same pixels, now recoloured
+  build();
+  EXPECT_EQ(compose_cover_queue_count, 2);
+  EXPECT_EQ(compose_places.items[0].recolour_set, 1);
+  compose_cover_queue_count = 0;
+  scene.set_colour(95, 250, 250, 250);  // a brighter recoloured pixel
+  scene.frame();
+  build();
+  EXPECT_EQ(compose_cover_queue_count, 2);
+  EXPECT_EQ(compose_places.items[0].recolour_colour, 0xFAFAFAu);
+}
+
+TEST_F(ComposeCovers, ChangePassListsWhatLiesBeneathACoverAndAPackWithoutCoversKeepsNoPixelMap) {
+  ComposeScene scene(64, 48);
+  const ComposePlaceSceneAssets a = compose_place_scene(pack, scene);
+  scene.clear();
+  scene.picture(kPlaceSceneSlotA, Rect{0, 0, 64, 48}, 20);
+  for (int32_t y = 4; y < 28; ++y) {
+    for (int32_t x = 4; x < 28; ++x) {
+      // Its first columns name the cover itself beneath, which never lists itself.
+      const uint32_t own = scene_picture_tag(kPlaceSceneSlotB, x - 4, y - 4);
+      const uint32_t beneath = x < 8 ? own : scene.tags()[y * 64 + x];
+      scene.put(x, y, 90, own, beneath);
+    }
+  }
+  scene.frame();
+  build();
+  const int32_t c = find(a.cover, 4, 4), m = find(a.margin, 0, 0);
+  ASSERT_GE(c, 0);
+  ASSERT_GE(m, 0);
+  ASSERT_NE(compose_place_pixels, nullptr);
+  EXPECT_EQ(compose_place_at_pixel(5, 5), c);
+  // Its rows 0-19 lie over the margin asset, rows 20-23 over the opaque one (picture rows 24 on).
+  ASSERT_EQ(compose_places.items[c].under_count, 2);
+  EXPECT_EQ(compose_places.items[c].under[0], m);
+  EXPECT_EQ(compose_places.items[c].under[1], find(a.opaque, 0, 24));
+
+  // The same screen without cover assets.
+  PackFake plain;
+  plain.add_asset(kPlaceScenePicA, plain.add_solid(8, 8, 0xFF808080u), 0, 0, 32, 24);
+  plain.add_asset(kPlaceScenePicB, plain.add_solid(8, 8, 0xFF408080u), 0, 0, 24, 24);
+  plain.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 64, 48);
+  plain.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
+  plain.install();
+  compose_layout_dirty = 1;
+  compose_covers_build(plain.state());
+  EXPECT_EQ(compose_place_pixels, nullptr);
+  ASSERT_GE(compose_places.count, 2);
+  for (int32_t i = 0; i < compose_places.count; ++i) EXPECT_EQ(compose_places.items[i].under_count, 0);
+  pack.install();
+}

@@ -1,0 +1,340 @@
+// Placements at a pixel: the sample with its overflow margin, reduced variants, animation and
+// faded look; the drawing order; the placements and the covers over a pixel; the mixes.
+#include "modern/compose/compose_place_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_thread.h"
+#include "support/compose_place_scene.h"
+#include "support/compose_scene_fixture.h"
+
+namespace {
+
+uint32_t place_draw_gradient(int32_t x, int32_t y) {
+  return 0xFF000000u | uint32_t(x * 5 & 0xFF) << 16 | uint32_t(y * 3 & 0xFF) << 8 | uint32_t((x ^ y) * 7 & 0xFF);
+}
+
+class ComposePlaceDraw : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    scene = std::make_unique<ComposeScene>(64, 48);  // over the armed tag planes
+    pack.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 64, 48);
+    pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
+  }
+  // The mirror from the scene, then the scan.
+  void scan() {
+    pack.install();
+    scene->frame();
+    compose_layout_dirty = 1;
+    compose_covers_build(pack.state());
+  }
+  ComposePixel pixel(int32_t x, int32_t y, uint32_t fx = 0, uint32_t fy = 0, double scale = 1) const {
+    ComposePixel p{};
+    p.game_x = x;
+    p.game_y = y;
+    p.fraction_x = fx;
+    p.fraction_y = fy;
+    p.scale_x = p.scale_y = scale;
+    p.dest_x = x;
+    p.dest_y = y;
+    const uint8_t index = compose_mirror_pixels[y * compose_mirror_width + x];
+    const uint8_t* rgb = &compose_mirror_palette[3 * index];
+    p.game_colour = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    p.palette_index1 = index + 1;
+    return p;
+  }
+  uint32_t palette(int32_t index) const {
+    const uint8_t* rgb = &compose_mirror_palette[3 * index];
+    return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+  }
+  int32_t sample(int32_t placement, const ComposePixel& p, uint32_t* out) {
+    return compose_place_sample(pack.state(), placement, &p, out);
+  }
+  std::unique_ptr<ComposeScene> scene;
+};
+
+}  // namespace
+
+TEST_F(ComposePlaceDraw, SamplePaintsOneOverflowMarginOutsideTheRectangleAndNotOneFurther) {
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(20, 20, 0xFF112233u), 8, 8, 16, 16);
+  pack.asset(a).overflow = 2;
+  scene->picture(kPlaceSceneSlotA, Rect{2, 2, 26, 26}, 20);  // picture point (8, 8) at (10, 10)
+  scan();
+  const int32_t q = compose_place_find(a, 10, 10);
+  ASSERT_GE(q, 0);
+  const struct {
+    int32_t x;
+    uint32_t fraction;
+    int32_t painted;
+  } cases[] = {{8, 0, 1}, {7, 65535, 0}, {27, 65535, 1}, {28, 0, 0}, {17, 0, 1}};
+  for (const auto& c : cases) {
+    uint32_t s = 0;
+    EXPECT_EQ(sample(q, pixel(c.x, 17, c.fraction, 0), &s), c.painted) << "x " << c.x;
+    EXPECT_EQ(sample(q, pixel(17, c.x, 0, c.fraction), &s), c.painted) << "y " << c.x;
+    if (c.painted != 0) EXPECT_EQ(s, 0xFF112233u);
+  }
+}
+
+TEST_F(ComposePlaceDraw, AFootprintOfFourSamplesReducedVariantTwo) {
+  const int32_t im = pack.add_image(64, 64, place_draw_gradient);
+  const int32_t a = pack.add_asset(kPlaceScenePicA, im, 0, 0, 16, 16);  // four image pixels a picture pixel
+  scene->picture(kPlaceSceneSlotA, Rect{0, 0, 16, 16}, 20);
+  scan();
+  const int32_t q = compose_place_find(a, 0, 0);
+  ASSERT_GE(q, 0);
+  const struct {
+    double scale;  // frame pixels per output pixel
+    int32_t variant;
+  } cases[] = {{1.0, 2}, {0.75, 1}, {0.25, 0}};
+  for (const auto& c : cases) {
+    PackImage v{};
+    ASSERT_EQ(pack.image(im, c.variant, &v), 0);
+    const double k = double(v.width) / 64, X = (5 + 0.5) * 4, Y = (6 + 0.5) * 4, f = 4 * c.scale;
+    const uint32_t expected = compose_sample_area(v.pixels, v.width, v.height, X * k, Y * k, f * k, f * k);
+    uint32_t s = 0;
+    ASSERT_EQ(sample(q, pixel(5, 6, 32768, 32768, c.scale), &s), 1);
+    EXPECT_EQ(s, expected) << "scale " << c.scale;
+  }
+  PackImage full{}, two{};
+  pack.image(im, 0, &full);
+  pack.image(im, 2, &two);
+  EXPECT_NE(compose_sample_area(full.pixels, 64, 64, 22, 26, 4, 4), compose_sample_area(two.pixels, 16, 16, 5.5, 6.5, 1, 1))
+      << "the variants must differ for the case to tell them apart";
+}
+
+TEST_F(ComposePlaceDraw, DrawingOrderOfTwoPlacements) {
+  const int32_t plain = pack.add_asset(kPlaceScenePicA, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 8, 8);
+  const int32_t over = pack.add_asset(kPlaceScenePicA, pack.add_solid(4, 4, 0xFF000000u), 8, 0, 8, 8);
+  pack.asset(over).layer = 1;
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  pack.install();
+  scene->frame();
+  compose_place_clear();
+  auto add = [](int32_t asset, Rect r) {
+    AssetPlacement p{};
+    p.asset = asset;
+    p.origin_x = r.x0;
+    p.origin_y = r.y0;
+    p.place_rect = r;
+    p.bounds = r;
+    return compose_place_add(&p);
+  };
+  const int32_t c0 = add(cover, Rect{0, 0, 10, 10}), c1 = add(cover, Rect{5, 0, 15, 10});     // equal bottom and area
+  const int32_t c2 = add(cover, Rect{0, 1, 10, 11}), c3 = add(cover, Rect{20, 0, 32, 10});    // lower; larger
+  const int32_t p0 = add(plain, Rect{0, 0, 8, 8}), p1 = add(plain, Rect{20, 20, 28, 28});     // same layer, apart
+  const int32_t n0 = add(plain, Rect{2, 2, 4, 4}), o0 = add(over, Rect{30, 30, 38, 38});      // nested; a layer up
+  const struct {
+    int32_t a, b, above;
+  } cases[] = {{c1, c0, 1}, {c0, c1, 0}, {c2, c1, 1}, {c1, c2, 0}, {c3, c1, 1}, {c1, c3, 0}, {p0, p1, 0},
+               {p1, p0, 0}, {n0, p0, 1}, {p0, n0, 0}, {o0, p0, 1}, {p0, o0, 0}, {c0, p0, 1}, {p0, c0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(compose_place_above(pack.state(), c.a, c.b), c.above) << c.a << " over " << c.b;
+  compose_places.items[p0].under[compose_places.items[p0].under_count++] = p1;  // p0 lists p1 beneath it
+  EXPECT_EQ(compose_place_above(pack.state(), p0, p1), 1);
+  EXPECT_EQ(compose_place_above(pack.state(), p1, p0), 0);
+}
+
+TEST_F(ComposePlaceDraw, PlainPlacementsOfOneLayerDrawInBucketOrder) {
+  // Two assets of one layer whose margins meet at (20, 20); the later asset's picture is drawn
+  // first, so its placement has the lower index: the asset order still decides.
+  const int32_t first = pack.add_asset(kPlaceScenePicA, pack.add_solid(16, 16, 0xFF0000FFu), 0, 0, 8, 8);
+  const int32_t second = pack.add_asset(kPlaceScenePicB, pack.add_solid(16, 16, 0xFF00FF00u), 0, 0, 8, 8);
+  pack.asset(first).overflow = 4;
+  pack.asset(second).overflow = 4;
+  scene->picture(kPlaceSceneSlotB, Rect{22, 10, 30, 18}, 90);
+  scene->picture(kPlaceSceneSlotA, Rect{10, 22, 18, 30}, 20);
+  scan();
+  ASSERT_EQ(compose_place_find(second, 22, 10), 0);
+  ASSERT_EQ(compose_place_find(first, 10, 22), 1);
+  uint32_t colour = 0x808080u;
+  ComposePixel p = pixel(20, 20);
+  ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
+  EXPECT_EQ(colour, 0x00FF00u);
+  EXPECT_EQ(compose_thread().pixel_places_drawn, 2);
+  // Excluded, the second lets the first show; watched, it reports that it drew.
+  colour = 0x808080u;
+  int32_t watched = 0;
+  EXPECT_EQ(compose_place_draw(pack.state(), &p, &colour, 0, 1, &watched), 1);
+  EXPECT_EQ(colour, 0x0000FFu);
+  EXPECT_EQ(watched, 1);
+}
+
+TEST_F(ComposePlaceDraw, ATransparentSampleOfANonOpaqueBlendPaintsNothingAndDoesNotCount) {
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0x00A0B0C0u), 0, 0, 8, 8);
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  for (int32_t blend : {0, 2, 3, 1}) {
+    pack.asset(a).blend = blend;
+    scan();
+    uint32_t colour = 0x123456u;
+    ComposePixel p = pixel(12, 12);
+    const int32_t drawn = compose_place_draw_all(pack.state(), &p, &colour);
+    EXPECT_EQ(drawn, blend == 1 ? 1 : 0) << "blend " << blend;
+    EXPECT_EQ(colour, blend == 1 ? 0xA0B0C0u : 0x123456u) << "blend " << blend;
+    EXPECT_EQ(compose_thread().pixel_places_drawn, drawn);
+  }
+}
+
+TEST_F(ComposePlaceDraw, SingleFramesNeverAppendAndFramesThatAgreeStayReusable) {
+  const int32_t still = pack.add_image(8, 8, place_draw_gradient);
+  const int32_t other = pack.add_image(8, 8, [](int32_t x, int32_t y) { return place_draw_gradient(y, x) ^ 0x00FF00u; });
+  const int32_t a = pack.add_asset(kPlaceScenePicA, still, 0, 0, 8, 8);
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  const struct {
+    std::vector<int32_t> frames;
+    int32_t animated;
+  } cases[] = {{{}, 0}, {{still, still}, 0}, {{still, other}, 1}};
+  for (const auto& c : cases) {
+    pack.set_frames(a, c.frames, std::vector<uint32_t>(c.frames.size(), 100));
+    scan();
+    ComposeThreadState& st = compose_thread();
+    st.pixel_animated = 0;
+    st.pixel_time_varying = 0;
+    uint32_t s = 0;
+    ASSERT_EQ(sample(compose_place_find(a, 10, 10), pixel(13, 13), &s), 1);
+    EXPECT_EQ(st.pixel_animated, c.animated) << c.frames.size() << " frames";
+    EXPECT_EQ(st.pixel_time_varying, c.animated) << c.frames.size() << " frames";
+  }
+}
+
+TEST_F(ComposePlaceDraw, RecolouredPlacementsTintTowardsTheirColourAndTheSecondTableFades) {
+  const int32_t a = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0xFF4080C0u), 0, 0, 8, 8);
+  pack.set_tint(a, pack.add_solid(8, 8, 0xFFFF0000u));
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  pack.resolve_mode = 2;  // the recorder's second table
+  scan();
+  const int32_t q = compose_place_find(a, 10, 10);
+  ASSERT_GE(q, 0);
+  ASSERT_EQ(compose_places.items[q].second_recolour, 1);
+  ASSERT_NE(compose_place_palette_mask, 0u);
+  ComposeThreadState& st = compose_thread();
+  st.pixel_palette_groups = 0;
+  st.pixel_palette_dep = 0;
+  uint32_t s = 0;
+  ASSERT_EQ(sample(q, pixel(12, 12), &s), 1);
+  EXPECT_EQ(s, compose_fade(0xFF4080C0u));
+  EXPECT_EQ(st.pixel_palette_dep, 2);
+  EXPECT_EQ(st.pixel_palette_groups, compose_place_palette_mask);
+  // The tint source of the asset's own picture pixels is its placement's recolour.
+  uint32_t towards = 0;
+  int32_t second = 0;
+  ComposePixel p = pixel(12, 12);
+  ASSERT_EQ(compose_under_applies(&pack.asset(a), a, scene->tags()[12 * 64 + 12], &p, &towards, &second), 1);
+  EXPECT_EQ(towards, compose_places.items[q].recolour_colour);
+  EXPECT_EQ(second, 1);
+  pack.resolve_mode = 0;
+  scan();
+  p.tint = 0;
+  EXPECT_EQ(compose_under_applies(&pack.asset(a), a, scene->tags()[12 * 64 + 12], &p, &towards, &second), 0);
+  p.tint = 2;
+  ASSERT_EQ(compose_under_applies(&pack.asset(a), a, scene->tags()[12 * 64 + 12], &p, &towards, &second), 1);
+  EXPECT_EQ(towards, p.game_colour);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(ComposePlaceDraw, ACoverOverItsOwnPictureRebuildsWhatLiesBeneath) {
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0x80FF0000u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  pack.asset(cover).overflow = 2;
+  // Picture A (no asset) as the recorder read it: every pixel entry 77.
+  pack.set_prov_picture(kPlaceSceneSlotA, kPlaceScenePicA, 64, 48);
+  pack.set_prov_picture_pixels(kPlaceSceneSlotA, std::vector<uint8_t>(64 * 48, 77));
+  pack.set_prov_picture(kPlaceSceneSlotB, kPlaceScenePicB, 24, 24);
+  pack.set_prov_picture_pixels(kPlaceSceneSlotB, std::vector<uint8_t>(24 * 24, 95));
+  scene->fill(Rect{0, 0, 64, 48}, 30);
+  scene->picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
+  for (int32_t y = 10; y < 34; ++y) {
+    for (int32_t x = 10; x < 34; ++x) {
+      scene->tags1()[y * 64 + x] = x < 22    ? scene_picture_tag(kPlaceSceneSlotB, x - 10, y - 10)
+                                   : y < 25 ? scene_fill_tag(70)
+                                            : scene_picture_tag(kPlaceSceneSlotA, x, y);
+    }
+  }
+  scan();
+  ASSERT_EQ(compose_places.cover_count, 1);
+  const struct {
+    int32_t x, y;
+    int32_t beneath;  // the palette entry the colour beneath comes from
+  } cases[] = {{25, 20, 70}, {25, 28, 77}, {15, 20, 30}};  // plane 1's fill; its picture's pixel; plane 1
+                                                            // names the cover: the nearest fill, at x 9
+  for (const auto& c : cases) {
+    uint32_t out = 0;
+    ComposePixel p = pixel(c.x, c.y);
+    ASSERT_EQ(compose_covers_draw(pack.state(), scene->tags()[c.y * 64 + c.x], &p, 0x010203u, &out), 1) << c.x;
+    EXPECT_EQ(out, compose_blend(0x80FF0000u, palette(c.beneath), 0)) << c.x << ", " << c.y;
+  }
+  // A fill pixel in the cover's margin keeps the current colour beneath.
+  uint32_t out = 0;
+  ComposePixel p = pixel(34, 20);
+  ASSERT_EQ(compose_covers_draw(pack.state(), scene_fill_tag(30), &p, 0x010203u, &out), 1);
+  EXPECT_EQ(out, compose_blend(0x80FF0000u, 0x010203u, 0));
+  // Glyphs, records and chrome are never covered.
+  for (uint32_t tag : {scene_glyph_tag(1, 65, 0, 0), scene_record_tag(1, 0, 0), scene_chrome_tag(1, 0, 0)})
+    EXPECT_EQ(compose_covers_draw(pack.state(), tag, &p, 0x010203u, &out), 0);
+}
+
+TEST_F(ComposePlaceDraw, CoversOfAnotherTextRegionAreIgnored) {
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_solid(24, 24, 0xFFFF0000u), 0, 0, 24, 24);
+  pack.asset(cover).cover = 1;
+  pack.add_text_rect(Rect{20, 15, 40, 30}, "Rome");
+  scene->fill(Rect{0, 0, 64, 48}, 30);
+  scene->picture(kPlaceSceneSlotB, Rect{10, 10, 34, 34}, 90);
+  scan();
+  uint32_t out = 0;
+  ComposePixel inside = pixel(25, 20), outside = pixel(15, 20);
+  EXPECT_EQ(compose_covers_draw(pack.state(), scene->tags()[20 * 64 + 25], &inside, 0, &out), 0);
+  EXPECT_EQ(compose_covers_draw(pack.state(), scene->tags()[20 * 64 + 15], &outside, 0, &out), 1);
+  EXPECT_EQ(out, 0xFF0000u);
+}
+
+TEST_F(ComposePlaceDraw, OnlyTheFirstSixteenCoversHoldingAPixelAreDrawn) {
+  // Seventeen covers two pixels apart, each showing two columns, whose margins all reach (41, 4).
+  const int32_t cover = pack.add_asset(kPlaceScenePicB, pack.add_image(88, 88, place_draw_gradient), 0, 0, 8, 8);
+  pack.asset(cover).cover = 1;
+  pack.asset(cover).overflow = 40;
+  scene->fill(Rect{0, 0, 64, 48}, 30);
+  for (int32_t k = 0; k < 17; ++k) scene->picture(kPlaceSceneSlotB, Rect{2 * k, 0, 2 * k + 8, 8}, 90);
+  scan();
+  ASSERT_EQ(compose_places.cover_count, 17);
+  ComposePixel p = pixel(41, 4);
+  uint32_t top = 0, last = 0, out = 0;
+  ASSERT_EQ(sample(15, p, &top), 1);
+  ASSERT_EQ(sample(16, p, &last), 1);
+  ASSERT_NE(top, last);
+  ASSERT_EQ(compose_covers_draw(pack.state(), scene_fill_tag(30), &p, 0, &out), 1);
+  EXPECT_EQ(out, top & 0xFFFFFFu);
+}
+
+TEST_F(ComposePlaceDraw, MixesAndThePointOfARectangle) {
+  const struct {
+    uint32_t a, b;
+    int32_t weight;
+    uint32_t mix, plain;
+  } cases[] = {
+      {0xFF102030u, 0xFF305070u, 0, 0xFF102030u, 0xFF102030u},
+      {0xFF102030u, 0xFF305070u, 128, 0xFF203850u, 0xFF203850u},
+      {0xFF102030u, 0xFF305070u, 256, 0xFF305070u, 0xFF305070u},
+      {0x00FFFFFFu, 0xFF305070u, 128, 0x80305070u, 0x8098A8B8u},
+      {0x00FFFFFFu, 0x00305070u, 128, 0x00000000u, 0x0098A8B8u},
+      {0x40FF0000u, 0xC00000FFu, 64, 0x60800080u, 0x60BF0040u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compose_mix(c.a, c.b, c.weight), c.mix) << std::hex << c.a << " " << c.b << " " << c.weight;
+    EXPECT_EQ(compose_mix_plain(c.a, c.b, c.weight), c.plain) << std::hex << c.a << " " << c.b << " " << c.weight;
+  }
+  EXPECT_EQ(compose_mix_plain(0x12345678u, 0x12345678u, 77), 0x12345678u);
+  Rect r{0, 0, 0, 0};
+  compose_rect_add_point(&r, 5, 7);
+  EXPECT_TRUE(r.x0 == 5 && r.y0 == 7 && r.x1 == 6 && r.y1 == 8);
+  compose_rect_add_point(&r, 2, 9);
+  EXPECT_TRUE(r.x0 == 2 && r.y0 == 7 && r.x1 == 6 && r.y1 == 10);
+}

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # The checked program (qor64_checked.exe: qor64.exe with the watch whose seed, QOR64_CHECKED_SEED 2 as in
-# whole_play.sh, makes the same world in every run) under Wine on the synthetic edition (tests/support/edition_writer: the rule set's data with the
-# shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
-# scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
-# golden shell frame (the main window with its menu bar beside the small map and the status window), once the
-# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name
-# entry and closing message (their golden frames) with their choices, Return and a key. The first
-# turn's advice (its golden frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later
-# frame must equal the golden with that menu open; Escape closes it again. Then the host is asked to quit: the
-# close reaches the main window as the system's close command, which asks the quit question (its golden
-# frame); its second choice ends the game through ShutdownGame. The process ends with the low byte of the
-# wParam of the last message the game took, which depends on what came last (the Return's release, a paint,
-# a timer): it must only not be a fault's 3. The preferences file the game saves on the way out must be in the
-# run folder (its Save folder, where the game's start-up folder lands), 26 bytes holding the three windows'
-# rectangles.
+# whole_play.sh, makes the same world in every run) under Wine on the synthetic edition (tests/support/edition_writer:
+# the rule set's data with the shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource
+# files), started by scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must
+# equal the golden shell frame (the main window with its menu bar beside the small map and the status window), once
+# the intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name entry
+# and closing message (their golden frames) with their choices, Return and a key. The first turn's advice (its golden
+# frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later frame must equal the golden with
+# that menu open; Escape closes it again. Then the host is asked to quit: the close reaches the main window as the
+# system's close command, which asks the quit question (its golden frame); its second choice ends the game through
+# ShutdownGame. The process ends with the low byte of the wParam of the last message the game took, which depends on
+# what came last (the Return's release, a paint, a timer): it must only not be a fault's 3. The preferences file the
+# game saves on the way out must be in the run folder (its Save folder, where the game's start-up folder lands), 26
+# bytes holding the three windows' rectangles.
 # With QOR_WHOLE_NATIVE=1 the run has QOR64_NATIVE_WINDOWS=1: after the set-up the world map, the status window and
 # the advice box must be X windows of their own equal to their goldens (native_*.png), and the host's quit ends it.
 # With QOR_WHOLE_WINDOWLESS=1 the run has --windowless 1 and its presented pictures dumped: after the set-up the

@@ -141,6 +141,31 @@ HFONT icon_font(UINT dpi) {
 
 RECT win_rect(const Rect& r) { return RECT{r.x0, r.y0, r.x1, r.y1}; }
 
+// Shows a premultiplied 32-bit picture as the whole of a layered window placed at r: draw fills the
+// picture (w x h, top-down) through dc, which holds it, or through its pixels.
+template <typename Draw>
+int32_t show_layered(void* layered, const Rect* r, Draw draw) {
+  const int32_t w = r->x1 - r->x0, h = r->y1 - r->y0;
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  int32_t done = 0;
+  void* bits = nullptr;
+  const HBITMAP bitmap = dc != nullptr ? host_top_down_dib(dc, w, h, &bits) : nullptr;
+  if (bitmap != nullptr) {
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    draw(dc, static_cast<uint32_t*>(bits), w, h);
+    POINT at{r->x0, r->y0}, source{0, 0};
+    SIZE size{w, h};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    done = UpdateLayeredWindow(hw(layered), screen, &at, &size, dc, &source, 0, &blend, ULW_ALPHA) ? 1 : 0;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return done;
+}
+
 // ---- title overlays of OS captions
 HFONT overlay_font(HWND window) {
   const int32_t small = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? 1 : 0;
@@ -211,14 +236,7 @@ void* overlay_create(void* window) {
 
 int32_t overlay_draw(void* overlay, void* window, const Rect* r, const char16_t* title, uint32_t colour,
                      int32_t alpha) {
-  const int32_t w = r->x1 - r->x0, h = r->y1 - r->y0;
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  int32_t done = 0;
-  void* bits = nullptr;
-  const HBITMAP bitmap = dc != nullptr ? host_top_down_dib(dc, w, h, &bits) : nullptr;
-  if (bitmap != nullptr) {
-    const HGDIOBJ old = SelectObject(dc, bitmap);
+  return show_layered(overlay, r, [&](HDC dc, uint32_t* px, int32_t w, int32_t h) {
     const HGDIOBJ old_font = SelectObject(dc, overlay_font(hw(window)));
     RECT all{0, 0, w, h};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -226,9 +244,9 @@ int32_t overlay_draw(void* overlay, void* window, const Rect* r, const char16_t*
     SetTextColor(dc, RGB(255, 255, 255));
     DrawTextW(dc, reinterpret_cast<const wchar_t*>(title), -1, &all,
               DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    SelectObject(dc, old_font);
     GdiFlush();
     // White on black is the coverage: premultiplied text colour at that coverage times alpha.
-    auto* px = static_cast<uint32_t*>(bits);
     const uint32_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
     for (int32_t i = 0; i < w * h; ++i) {
       const uint32_t p = px[i];
@@ -236,17 +254,7 @@ int32_t overlay_draw(void* overlay, void* window, const Rect* r, const char16_t*
       const uint32_t a = static_cast<uint32_t>(alpha) * k / 255;
       px[i] = (a << 24) | ((cr * a / 255) << 16) | ((cg * a / 255) << 8) | (cb * a / 255);
     }
-    POINT at{r->x0, r->y0}, source{0, 0};
-    SIZE size{w, h};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    done = UpdateLayeredWindow(hw(overlay), screen, &at, &size, dc, &source, 0, &blend, ULW_ALPHA) ? 1 : 0;
-    SelectObject(dc, old_font);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-  }
-  if (dc != nullptr) DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return done;
+  });
 }
 
 void fill_rect(HDC dc, const RECT& r, COLORREF c) {
@@ -637,25 +645,10 @@ constexpr UINT kQuiet = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 HWND host_hwnd() { return hw(host_window_handle()); }
 
 int32_t outline_picture(void* outline, const uint32_t* pixels, const Rect* r) {
-  const int32_t w = r->x1 - r->x0, h = r->y1 - r->y0;
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  int32_t done = 0;
-  void* bits = nullptr;
-  const HBITMAP bitmap = dc != nullptr ? host_top_down_dib(dc, w, h, &bits) : nullptr;
-  if (bitmap != nullptr) {
+  return show_layered(outline, r, [pixels](HDC, uint32_t* bits, int32_t w, int32_t h) {
+    GdiFlush();
     std::memcpy(bits, pixels, static_cast<size_t>(w) * h * sizeof(uint32_t));
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    POINT at{r->x0, r->y0}, source{0, 0};
-    SIZE size{w, h};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    done = UpdateLayeredWindow(hw(outline), screen, &at, &size, dc, &source, 0, &blend, ULW_ALPHA) ? 1 : 0;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-  }
-  if (dc != nullptr) DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return done;
+  });
 }
 
 int32_t scroll_info(int32_t bar, NwScrollBarInfo* out) {

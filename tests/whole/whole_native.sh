@@ -8,7 +8,11 @@
 # which Return leaves; a click on the down arrow of the host's native vertical scroll bar scrolls the map (its
 # frame the golden, the host window read back from X its own); a click on the palace panel of the mirrored status window opens the palace view as the same
 # click in the host window does, whose pictures the edition lacks: the game's message saying so comes (its frame
-# the golden). The run is left there: the exit ends it with its prefix.
+# the golden), its X window over the status window's; dragged by the caption the host draws for it, the message
+# moves (its frame the golden) and its X window follows. The view cuts a tile for each piece of the palace, and
+# every cut from a missing picture brings that message again: Return takes each until the view waits for its key,
+# which leaves it, and no message comes again.
+# The run is left there: the exit ends it with its prefix.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
 #   whole_native.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -55,6 +59,16 @@ popup_after() {
     sleep 0.25
   done
   fail "no popup came"
+}
+
+# 0 when X window $1 stands above X window $2 among the screen's windows (xwininfo lists them from the top).
+stands_above() {
+  local order
+  order=$(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}')
+  local a b
+  a=$(printf '%s\n' "$order" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1)
+  b=$(printf '%s\n' "$order" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
 }
 
 # Waits until the program's log holds a line matching this expression after the lines taken (the game's answer
@@ -117,7 +131,50 @@ native_window_equals "$main" "$golden/native_main_scrolled.png" native_main_scro
 # that the edition has no pixels for its pictures comes over it, as a window at 191,172 of the game's screen (its
 # frame the golden). Under it the blinking unit stops in the phase the message finds it in: the small map's square
 # and the unit's top edge above the message are left out.
+click_at=$(wc -l <"$log")
+before=$(shown_windows)
 [ "$failed" -eq 0 ] && xdotool mousemove --window "$status" 85 63 click 1
 answered "w16: activate [0-9A-F]+ \\(was [0-9A-F]+\\) 191,172,449,307 "
 frame_masked native_palace_message "$seen" "80,69 87,76" "322,190 348,194"
+# X stacks the message's window over the moved status window's, as the game's frame has it.
+[ "$failed" -eq 0 ] && popup_after "$before"
+if [ "$failed" -eq 0 ] && ! stands_above "$popup" "$status"; then
+  fail "the message's X window stands below the status window's"
+fi
+# The message dragged by the caption the host draws for it, 40 to the right and 20 down in steps: the game's own
+# move tracking moves the dialog on the release (its frame the golden: the small map's square and the unit, whole
+# above the moved message, left out as above, three runs showing the blink in either phase), and its X window
+# follows by the distance the pointer went.
+if [ "$failed" -eq 0 ]; then
+  place_of "$popup"
+  x0=$X y0=$Y
+  xdotool mousemove "$((x0 + 60))" "$((y0 + 8))" mousedown 1
+  for i in 1 2 3 4; do
+    sleep 0.2
+    xdotool mousemove "$((x0 + 60 + 10 * i))" "$((y0 + 8 + 5 * i))"
+  done
+  sleep 0.2
+  xdotool mouseup 1
+fi
+frame_masked native_palace_message_moved "$seen" "80,69 87,76" "324,194 345,214"
+[ "$failed" -eq 0 ] && stands_at "$popup" "$((x0 + 40))" "$((y0 + 20))"
+# The view cuts a tile from a picture for each half of each palace section it draws, and every cut from a picture
+# the edition lacks brings the same message again: Return takes each until the view waits for its key, which
+# leaves it; then no message comes again (no press or release reached the status window a second time).
+message_line="^w16: activate [0-9A-F]+ \\(was [0-9A-F]+\\) 191,172,449,307 "
+if [ "$failed" -eq 0 ]; then
+  for i in $(seq 40); do
+    keys_to "$main" Return
+    sleep 1
+    tail -n +"$((log_at + 1))" "$log" | grep -qx "checked: waits: key" && break
+  done
+  echo "the palace view's messages: $(tail -n +"$((click_at + 1))" "$log" | grep -cE "$message_line")"
+fi
+answer_until "key"
+[ "$failed" -eq 0 ] && keys_to "$main" Return
+left_at=$(wc -l <"$log")
+sleep 4
+if tail -n +"$((left_at + 1))" "$log" | grep -qE "$message_line"; then
+  fail "a message came again after the palace view was left"
+fi
 exit "$failed"

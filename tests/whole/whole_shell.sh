@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# qor64.exe itself under Wine on the synthetic edition (tests/support/edition_writer: the rule set's data with the
-# shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource files), started by
-# scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must equal the
-# golden shell frame (the main window with its menu bar beside the small map and the status window), once the
-# intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name
-# entry and closing message (their golden frames) with their choices, Return and a key. The first
-# turn's advice (its golden frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later
-# frame must equal the golden with that menu open; Escape closes it again. Then the host is asked to quit: the
-# close reaches the main window as the system's close command, which asks the quit question (its golden
-# frame); its second choice ends the game through ShutdownGame. The process ends with the low byte of the
-# wParam of the last message the game took, which depends on what came last (the Return's release, a paint,
-# a timer): it must only not be a fault's 3. The preferences file the game saves on the way out must be in the
-# run folder (its Save folder, where the game's start-up folder lands), 26 bytes holding the three windows'
-# rectangles.
+# The checked program (qor64_checked.exe: qor64.exe with the watch whose seed, QOR64_CHECKED_SEED 2 as in
+# whole_play.sh, makes the same world in every run) under Wine on the synthetic edition (tests/support/edition_writer:
+# the rule set's data with the shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource
+# files), started by scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must
+# equal the golden shell frame (the main window with its menu bar beside the small map and the status window), once
+# the intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name entry
+# and closing message (their golden frames) with their choices, Return and a key. The first turn's advice (its golden
+# frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later frame must equal the golden with
+# that menu open; Escape closes it again. Then the host is asked to quit: the close reaches the main window as the
+# system's close command, which asks the quit question (its golden frame); its second choice ends the game through
+# ShutdownGame. The process ends with the low byte of the wParam of the last message the game took, which depends on
+# what came last (the Return's release, a paint, a timer): it must only not be a fault's 3. The preferences file the
+# game saves on the way out must be in the run folder (its Save folder, where the game's start-up folder lands), 26
+# bytes holding the three windows' rectangles.
 # With QOR_WHOLE_NATIVE=1 the run has QOR64_NATIVE_WINDOWS=1: after the set-up the world map, the status window and
 # the advice box must be X windows of their own equal to their goldens (native_*.png), and the host's quit ends it.
 # With QOR_WHOLE_WINDOWLESS=1 the run has --windowless 1 and its presented pictures dumped: after the set-up the
@@ -21,7 +21,7 @@
 # (windowless_*.png) with the first turn's advice over the map, once it is closed, with the first menu open
 # (the layers skin it) and with the quit question.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
-#   whole_shell.sh <qor64.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
+#   whole_shell.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb or xdotool it is skipped (exit 77).
 set -uo pipefail
 exe=$1 edition=$2 quit=$3 frames=$4
@@ -30,12 +30,14 @@ if ! command -v xdotool >/dev/null; then
   exit 77
 fi
 . "$(dirname "$0")/whole_common.sh"
+. "$(dirname "$0")/whole_checked.sh"
 whole_prepare "$5" "$edition" bare
 find "$run" -maxdepth 2 -iname qor.prf -delete
 # The game seeds its draws from the clock: a set start makes the seed the same in every run. The intro's
-# frames draw too, as many as play before its key, so the world made still differs: the goldens leave its
-# pixels out (magenta).
-export QOR64_CLOCK_START=20240301120000
+# frames draw too, as many as play before its key, so the set-up's closing message still differs (its golden
+# leaves that line out); the watch seeds the world itself as the set-up ends, so the world made, its map and
+# its lists, are the same in every run and the goldens hold their pixels.
+export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
 # ---- native windows (QOR_WHOLE_NATIVE=1): the same run with the game's windows mirrored as OS windows
 native="${QOR_WHOLE_NATIVE:-}"
 [ -n "$native" ] && export QOR64_NATIVE_WINDOWS=1
@@ -120,40 +122,57 @@ if [ -n "$native" ]; then
   [ "$rc" -ne 3 ] || fail "exit code 3: the run ended with a fault"
   exit "$failed"
 fi
+# What two runs of the seed still show differently, left out (magenta) when a golden is written, by step (the
+# rectangles of frame_masked): from the first turn on the unit blinks on its square of the map and on the small
+# map, and the sea's square turns through its shades on the map's timer, in whatever phase the golden's frame
+# finds them (a menu's or a question's loop stops them there): each pair of runs showed the unit or the sea in
+# another phase. The advice comes before either starts, and two runs showed it alike to the pixel.
 if [ -n "$windowless" ]; then
   # The game's screen grows by what the layers leave out (the frames, the caption, the scroll bars) until the
   # layout fills the output the 640 x 480 screen had: its frames no longer equal the goldens, the presented
-  # pictures are compared with their own. They leave out (magenta) what the world made decides, as the frames'
-  # goldens do: the map's client area, the small map's and the status window's list (in the layers stretched
-  # to the bottom), but not the advice, the menu or the question over them.
+  # pictures are compared with their own (the map's client area under the menu bar, the small map and the
+  # status window stretched to the bottom in the column at its left).
   dumped=presented
   steps=(windowless_advice windowless_turn windowless_menu windowless_quit)
+  # The menu covers the small map, the quit question the unit's square and the sea's upper rows.
+  masks=("" "388,244 409,269;79,69 80,70;421,279 442,300" "388,244 409,269;421,279 442,300"
+         "79,69 80,70;421,290 442,300")
 else
   frame_equals shell_windows "$seen"
   steps=(first_turn_advice first_turn shell_first_menu quit_question)
+  moving="396,234 417,259;83,72 84,73;429,269 450,290"
+  # The quit question covers the unit's square and the sea's.
+  masks=("" "$moving" "$moving" "83,72 84,73")
 fi
+# Step $1's golden against the frames after $2, its rectangles (x0,y0 x1,y1, inclusive, apart by ";") left out of
+# a golden written.
+step_equals() {
+  local rects=()
+  [ -n "${masks[$1]}" ] && IFS=';' read -ra rects <<<"${masks[$1]}"
+  frame_masked "${steps[$1]}" "$2" "${rects[@]}"
+}
 # The first turn: the map shows the player's unit, and the first turn's advice waits for Return. Windowless,
 # a click on its OK button where the layers show it (centre 330, 81 of the picture; on the game's screen 22 rows
 # lower) closes it: the click reaches the button only through the layers' hit test.
-frame_equals "${steps[0]}" "$seen"
+step_equals 0 "$seen"
 sleep 1
 if [ -n "$windowless" ]; then
   [ "$failed" -eq 0 ] && picture_click 330 81
 else
   [ "$failed" -eq 0 ] && keys_to "$main" Return
 fi
-frame_equals "${steps[1]}" "$seen"
+step_equals 1 "$seen"
 shell_frame=$seen
 # The unit's turn begins with a flush of the keys typed so far: keys wait until the unit blinks.
 blinking_after "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" alt Down
-frame_equals "${steps[2]}" "$shell_frame"
+step_equals 2 "$shell_frame"
 [ "$failed" -eq 0 ] && keys_to "$main" Escape Escape
-frame_equals "${steps[1]}" "$seen"
+step_equals 1 "$seen"
 # The host's quit reaches the main window as the system's close command, which asks the quit question;
 # its second choice (Down, then Return) quits.
 [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
-frame_equals "${steps[3]}" "$seen"
+step_equals 3 "$seen"
 sleep 1
 kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
 whole_wait_end || fail "the run did not end after the quit: its prefix was ended"

@@ -235,8 +235,8 @@ int32_t bs_replica_start(BirthReplicaSlot* slot, uint32_t player, int32_t start_
   const char* dummy = nullptr;
   const char** out = message != nullptr ? message : &dummy;
   *out = "";
-  if (gg_read16(gg::g_noPaletteDevice) != 0 || gg_read16(gg::g_is16ColorDisplay) != 0 ||
-      gg_read16(gg::g_monochromeMode) != 0) {
+  if (core_read16(gg::g_noPaletteDevice.base()) != 0 || core_read16(gg::g_is16ColorDisplay.base()) != 0 ||
+      core_read16(gg::g_monochromeMode.base()) != 0) {
     *out = "not the 256-colour path (BRIEF-bs.md 3.5)";
     return -1;
   }
@@ -274,12 +274,12 @@ int32_t bs_replica_start(BirthReplicaSlot* slot, uint32_t player, int32_t start_
   if (core_read_block(address, in->movie_palette, size) != size) return done(-1, "the movie palette cannot be read");
   in->movie_palette_size = static_cast<int32_t>(size);
 
-  if (core_global_info(gg_read16(gg::g_hGodLogPalette), &address, &size) == 0 ||
+  if (core_global_info(core_read16(gg::g_hGodLogPalette.base()), &address, &size) == 0 ||
       size < static_cast<uint32_t>(kBsLogPaletteBytes) + 4 ||
       core_read_block(vm_far_add(address, 4), in->log_palette, kBsLogPaletteBytes) != kBsLogPaletteBytes)
     return done(-1, "the god log palette cannot be read");
 
-  slot->god_palette = gg_read16(gg::g_hGodPalette);
+  slot->god_palette = core_read16(gg::g_hGodPalette.base());
   if (core_palette_info(slot->god_palette, &in->god) == 0) return done(-1, "no god palette");
   if (in->god.count > 256) in->god.count = 256;
   slot->realised_count = in->god.count;

@@ -177,15 +177,18 @@ TEST_F(BsDriverTest, TheDosBirthPacesTheReplica) {
   EXPECT_EQ(bs_driver().frame, 999);
   advance(kBsDosPre);
   EXPECT_EQ(bs_driver().frame, 1001);
+  ASSERT_EQ(state_name(), "on");
   EXPECT_EQ(bs_driver().slot.replica->shown_picture, 128);
   advance(kBsDosText, 2);
   EXPECT_EQ(bs_driver().frame, 1017);
+  ASSERT_EQ(state_name(), "on") << bs_driver().last_reason;
   EXPECT_EQ(bs_driver().slot.replica->shown_caption, 2);
   advance(kBsDosText, 1);
   EXPECT_EQ(bs_driver().frame, 1017) << "never back";
   advance(kBsDosAbandoned);
   EXPECT_EQ(bs_driver().frame, 1017) << "abandoned keeps the frame";
   advance(kBsDosPic, 3);
+  ASSERT_EQ(state_name(), "on") << bs_driver().last_reason;
   EXPECT_EQ(bs_driver().slot.replica->shown_picture, 130);
   EXPECT_STREQ(bs_diag_text(), "bs enabled 1 starts 1 offs 0 shows 1 advances 5 fails 0 state on f 1128");
 }
@@ -298,6 +301,30 @@ TEST_F(BsDriverTest, TheWindowsPresentationShowsTheBirthSurfaceWhileItIsShown) {
   advance(kBsDosPic);
   EXPECT_NE(pres_windows_ops.surface(), bs_surface());
   EXPECT_EQ(pres_windows_ops.follows_core_frames(), 1);
+}
+
+TEST_F(BsDriverTest, TheComposedPaletteTakesTheReplicasColoursUpToItsCaptions) {
+  seek();
+  advance(kBsDosPic);
+  ASSERT_EQ(state_name(), "on");
+  auto* r = const_cast<BirthReplica*>(bs_driver().slot.replica);
+  const uint8_t* map = bs_driver().slot.index_map;
+  for (int32_t i : {223, 224, 225, 226}) {
+    std::memset(r->screen_palette + 3 * map[i], 0x21, 3);
+    std::memset(r->game_palette + 4 * i, 0x21, 3);  // and so at every realisation
+  }
+  const auto composed = [&](int32_t i) { return bs_driver().surface.composed[3 * map[i]]; };
+  const auto screen = [&](int32_t i) { return w16_screen_palette()[3 * map[i]]; };
+  const Rect damage{0, 0, 1, 1};
+  bs_note_damage(&damage);
+  advance(kBsDosPic);
+  EXPECT_EQ(composed(223), 0x21);
+  EXPECT_EQ(composed(224), screen(224)) << "before the first caption";
+  EXPECT_NE(screen(224), 0x21);
+  advance(kBsDosText, 1);
+  EXPECT_EQ(composed(224), 0x21);
+  EXPECT_EQ(composed(225), 0x21);
+  EXPECT_EQ(composed(226), screen(226));
 }
 
 }  // namespace

@@ -147,6 +147,22 @@ TEST_F(BsBirthTest, FadeOutOfEightStepsFollowsItsLevels) {
   EXPECT_EQ(r.palette_sets, after) << "the slot has ended";
 }
 
+TEST_F(BsBirthTest, AFadeInWhoseFramesDoNotDivideIntoItsSteps) {
+  // 11 frames over 4 steps: 2 frames a step, the truncated division the game makes; past the last
+  // step no level is applied.
+  build({{6, {0, 0, 0, 0}, 198, 198, {128, 0, 0, 0}},
+         {9, {0, 0, 0, 0}, 199, 199, {0, 32, 1, 0}},
+         {3, {0, 0, 0, 0}, 200, 211, {4, 0, 32, 0}}});
+  ASSERT_EQ(start(198), "");
+  BirthReplica& r = replica();
+  const int32_t levels[][2] = {{201, 0}, {202, 1}, {203, 1}, {204, 2}, {207, 3}, {208, 4}, {210, 4}, {211, 4}};
+  for (const auto& l : levels) {
+    ASSERT_EQ(bs_replica_run_to(&r, l[0]), 0);
+    EXPECT_EQ(r.last_fade_level, l[1]) << "frame " << l[0];
+  }
+  EXPECT_EQ(r.fades[2].level, 5) << "the level goes on past the steps";
+}
+
 TEST_F(BsBirthTest, ASwapOverTwoFramesSwapsTwice) {
   build({{6, {0, 0, 0, 0}, 1000, 1000, {128, 0, 0, 0}},
          {9, {0, 0, 0, 0}, 1001, 1002, {0, 0, 0, 0}},

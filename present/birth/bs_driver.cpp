@@ -265,8 +265,10 @@ int32_t bs_compose() {
                 static_cast<size_t>(d.x1 - d.x0));
   for (int32_t n = 0; n < s.region.count; ++n) {
     const W16Rect& v = s.region.rects[n];
-    const int32_t top = std::max({d.y0, int32_t{v.top}, y}), bottom = std::min({d.y1, int32_t{v.bottom}, y + r->height});
-    const int32_t left = std::max({d.x0, int32_t{v.left}, x}), right = std::min({d.x1, int32_t{v.right}, x + r->width});
+    const int32_t top = std::max({d.y0, int32_t{v.top}, y});
+    const int32_t bottom = std::min({d.y1, int32_t{v.bottom}, y + r->height});
+    const int32_t left = std::max({d.x0, int32_t{v.left}, x});
+    const int32_t right = std::min({d.x1, int32_t{v.right}, x + r->width});
     for (int32_t row = top; row < bottom; ++row)
       for (int32_t col = left; col < right; ++col)
         s.work[static_cast<int64_t>(row) * sw + col] = r->pixels[(row - y) * r->width + (col - x)];

@@ -78,7 +78,8 @@ int32_t bs_text(BirthReplica* r, const BirthScriptItem& it, int32_t f) {
     const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
     if (zero != nullptr) length = static_cast<int32_t>(static_cast<const uint8_t*>(zero) - text);
     r->shown_caption = it.param2;
-    if (static_cast<uint16_t>(r->font_index) > 29) return bs_replica_fail(r, "the current font index", r->font_index, 0);
+    if (static_cast<uint16_t>(r->font_index) > 29)
+      return bs_replica_fail(r, "the current font index", r->font_index, 0);
     const uint16_t font = r->fonts[r->font_index];
     int32_t w = 0, h = 0;
     if (r->drawing.measure(r->drawing.context, font, text, length, &w, &h) != 0)
@@ -212,7 +213,8 @@ int32_t bs_replica_item(BirthReplica* r, int32_t index, int32_t f) {
     case kBsFadeIn:
     case kBsFadeOut: return bs_fade(r, index, it, f);
     case kBsSetFont:
-      if (it.param1 != 3 && it.param1 != 8) return bs_replica_fail(r, "SetFont of a font id other than 3 or 8", it.param1, 0);
+      if (it.param1 != 3 && it.param1 != 8)
+        return bs_replica_fail(r, "SetFont of a font id other than 3 or 8", it.param1, 0);
       r->font_index = 17;
       r->text_size = 18;
       return 0;

@@ -134,7 +134,8 @@ TEST_F(BsBirthTest, FadeOutOfEightStepsFollowsItsLevels) {
   ASSERT_EQ(bs_replica_run_to(&r, 100), 0);
   EXPECT_EQ(r.palette_sets, sets) << "nothing at the fade's first frame";
   // Frame: the level applied (8 - (f - 100) / 3).
-  const int32_t levels[][2] = {{101, 8}, {102, 8}, {103, 7}, {105, 7}, {106, 6}, {112, 4}, {121, 1}, {123, 1}, {124, 0}};
+  const int32_t levels[][2] = {{101, 8}, {102, 8}, {103, 7}, {105, 7}, {106, 6},
+                               {112, 4}, {121, 1}, {123, 1}, {124, 0}};
   for (const auto& l : levels) {
     ASSERT_EQ(bs_replica_run_to(&r, l[0]), 0);
     EXPECT_EQ(r.last_fade_level, l[1]) << "frame " << l[0];
@@ -219,7 +220,8 @@ TEST_F(BsBirthTest, ItemFailuresKeepTheirFirstMessage) {
        "LoadClut outside its blocks (2, 256) at frame 1000 item 0"},
       {"a swap of an empty port", {{9, {0, 0, 0, 0}, 1000, 1000, {0, 0, 0, 0}}}, 1000,
        "SwapAndShow of a port without a picture (0, 0) at frame 1000 item 0"},
-      {"a fade past the palette", {{6, {0, 0, 0, 0}, 999, 999, {128, 0, 0, 0}}, {3, {0, 0, 0, 0}, 1000, 1008, {8, 250, 10, 0}}},
+      {"a fade past the palette",
+       {{6, {0, 0, 0, 0}, 999, 999, {128, 0, 0, 0}}, {3, {0, 0, 0, 0}, 1000, 1008, {8, 250, 10, 0}}},
        1001, "ApplyPaletteFadeLevel outside the palette (250, 10) at frame 1001 item 1"},
   };
   for (const Case& c : cases) {

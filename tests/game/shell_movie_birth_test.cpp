@@ -30,7 +30,22 @@ class MovieBirthTest : public MovieTest {
           .write(reinterpret_cast<const char*>(files[n].data()), static_cast<std::streamsize>(files[n].size()));
     ASSERT_EQ(host_set_data_folder(root_.u16string().c_str()), 0);
     ASSERT_EQ(bs_assets_open(), 0) << bs_assets_message();
-    gg_write16(gg::g_qorFonts, 17, font_);
+    // The captions' font (number 17): every printable character a glyph of its own pattern, so that
+    // a caption and its shadow ink many pixels.
+    FntDesc d;
+    d.face = "BirthTest";
+    d.pixel_height = 8;
+    d.ascent = 7;
+    for (int c = 33; c < 127; ++c) {
+      std::vector<std::string> rows;
+      for (int y = 0; y < 8; ++y) {
+        std::string row;
+        for (int x = 0; x < 5; ++x) row += ((c * 7 + x * 3 + y * 5) % 4 == 0 || x == 0) ? '#' : '.';
+        rows.push_back(row);
+      }
+      d.glyphs.push_back({static_cast<uint8_t>(c), {5, rows}});
+    }
+    gg_write16(gg::g_qorFonts, 17, make_font(d));
   }
   void TearDown() override {
     bs_slot_clear(&slot_);

@@ -9,6 +9,7 @@
 #include "host/host_api.h"
 #include "host/host_present.h"
 #include "modern/modern_routines.h"
+#include "present/birth/bs_driver.h"
 #include "present/core_services.h"
 #include "present/diag/input_latency.h"
 #include "present/diag/present_trace.h"
@@ -95,7 +96,7 @@ void step_frames(uint64_t now, uint64_t core_us, bool recent) {
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = c.registry[kind];
     if (ops == nullptr || ops->frame == nullptr) continue;
-    const bool throttled = c.own_clock && kind != c.active_kind && !(kind == kKindDos && pres_bs_driver_running());
+    const bool throttled = c.own_clock && kind != c.active_kind && !(kind == kKindDos && bs_running());
     if (throttled) {
       const uint64_t interval =
           (gameplay && c.frame_interval_us < kGameplayFrameUs) ? kGameplayFrameUs : uint64_t{c.frame_interval_us};
@@ -246,8 +247,8 @@ void pres_advance(uint64_t core_us) {
 
   step_frames(now, core_us, c.recent_input != 0);
 
-  pres_bs_step(core_us);
-  bool new_picture = pres_bs_take_shown_flip() && c.active_kind == kKindWindows && host_frame();
+  bs_advance(core_us);
+  bool new_picture = bs_take_shown_changed() && c.active_kind == kKindWindows && host_frame();
   if (modern_routines.compose_ready()) {
     modern_routines.pack_loader_step();
     if (c.own_clock) modern_routines.pack_trim_images(c.held && !startup_runs() ? 1 : 0);

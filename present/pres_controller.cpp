@@ -11,6 +11,7 @@
 #include "host/host_api.h"
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
+#include "present/birth/bs_driver.h"
 #include "present/core_reentry.h"
 #include "present/pres_advance.h"
 #include "present/pres_frame.h"
@@ -44,11 +45,12 @@ void windows_reset() {}
 
 bool startup_runs() { return modern_routines.startup_active() != 0; }
 
-int32_t windows_follows_core_frames() { return (pres_bs_shown() || startup_runs()) ? 0 : 1; }
+int32_t windows_follows_core_frames() { return (bs_shown() || startup_runs()) ? 0 : 1; }
 
 Surface* windows_surface_with_damage(Rect* damage) {
   if (startup_runs()) return modern_routines.startup_surface(damage);
-  // The Birth replica's picture takes the windows picture's place while it is shown; it has none yet.
+  // The Birth replica's picture takes the windows picture's place while it is shown.
+  if (Surface* birth = bs_surface_with_damage(damage); birth != nullptr) return birth;
   Surface* s = pres_windows_frame();
   *damage = s->dirty;
   s->dirty = Rect{0, 0, 0, 0};
@@ -57,6 +59,7 @@ Surface* windows_surface_with_damage(Rect* damage) {
 
 Surface* windows_surface() {
   if (startup_runs()) return modern_routines.startup_frame();
+  if (Surface* birth = bs_surface(); birth != nullptr) return birth;
   return pres_windows_frame();
 }
 
@@ -65,6 +68,9 @@ int32_t windows_pointer_image(PointerImage* out, int32_t* changed) {
 }
 
 uint8_t windows_screen_kind() { return startup_runs() ? kScreenModernStartup : kScreenGame; }
+
+// Every call event goes to the Birth driver, which picks out the three it watches.
+void pres_birth_listener(void*, const CallEvent& event) { bs_on_call(event); }
 
 bool compositor_ready() { return modern_routines.compose_ready() != 0; }
 
@@ -200,7 +206,7 @@ int32_t pres_register_all() {
   for (const PresentationOps*& r : c.registry) r = nullptr;
   c.registry[kKindWindows] = &pres_windows_ops;
   c.active_kind = kKindWindows;
-  pres_bs_reset();
+  bs_reset();
   modern_routines.startup_free();
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = static_record(kind);
@@ -352,17 +358,17 @@ int32_t pres_picture(uint8_t** pixels, int32_t* width, int32_t* height, uint8_t*
   return ops->picture != nullptr ? ops->picture(pixels, width, height, palette) : 0;
 }
 
-int32_t pres_bs_running() { return pres_bs_driver_running(); }
+int32_t pres_bs_running() { return bs_running(); }
 
 int32_t pres_birth_unavailable(int32_t wanted, const char** reason) {
+  bs_set_enabled(wanted);
   if (wanted == 0) return 0;
   if (!registered(kKindDos)) {
     if (reason) *reason = kBirthWithoutDos;
     return -1;
   }
-  const char* message = nullptr;
-  if (pres_bs_store_open(&message) != 0) {
-    if (reason) *reason = message;
+  if (bs_assets_status() != kBsOpen && bs_assets_open() != 0) {
+    if (reason) *reason = bs_assets_message();
     return -1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "host/host_api.h"
 #include "modern/modern_routines.h"
 #include "options/options_routines.h"
+#include "present/birth/bs_driver.h"
 #include "present/core_events.h"
 #include "present/diag/input_latency.h"
 #include "present/diag/present_trace.h"
@@ -294,9 +295,9 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     c.parked = 1;
   }
   c.overlay_list_allowed = host_rect_empty(&remembered) && pres_frame_parts_taken() && c.active_kind == kKindWindows &&
-                           !pres_bs_shown() && !startup_runs();
+                           !bs_shown() && !startup_runs();
 
-  pres_bs_note_damage(&d);
+  bs_note_damage(&d);
   const uint64_t t1 = trace_clock();
   for (int32_t kind = 0; kind < kPresRegistrySize; ++kind) {
     const PresentationOps* ops = c.registry[kind];

@@ -11,6 +11,7 @@
 #include "host/host_present.h"
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
+#include "present/birth/bs_driver.h"
 #include "present/core_reentry.h"
 #include "present/pres_controller.h"
 #include "present/pres_advance.h"
@@ -293,7 +294,7 @@ void pres_init() {
   c.skip_count = 0;
   c.due_rect = Rect{0, 0, 0, 0};
   pres_host_slots.input_state_reset();
-  pres_bs_reset();
+  bs_reset();
   modern_routines.startup_free();
   modern_routines.compose_layers_reset();
   pres_click_regions_clear();

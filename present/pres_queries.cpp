@@ -1,6 +1,7 @@
 // The controller's small answers about what is presented where, and the frame inputs w16 reports.
 #include "present/pres_queries.h"
 
+#include "present/birth/bs_driver.h"
 #include "present/core_snapshot.h"
 
 #include <cstring>
@@ -51,7 +52,7 @@ int32_t pres_point_hits_region(int32_t x, int32_t y) {
       y = gy;
     }
   }
-  if (pres_ctl.active_kind != kKindWindows || pres_ops(kKindWindows) == nullptr || pres_bs_driver_running() ||
+  if (pres_ctl.active_kind != kKindWindows || pres_ops(kKindWindows) == nullptr || bs_running() ||
       modern_routines.startup_active()) {
     return 0;
   }
@@ -143,7 +144,7 @@ void pres_set_popup_parts(const Rect* layer_rects, const Rect* layer_boxes, int3
 
 int32_t pres_layer_client_rects(Rect* out, int32_t capacity) {
   if (pres_ctl.active_kind != kKindWindows || !modern_routines.compose_layers_on() ||
-      modern_routines.startup_active() || pres_bs_shown()) {
+      modern_routines.startup_active() || bs_shown()) {
     return -1;
   }
   return modern_routines.compose_layer_client_rect(out, capacity);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "present/birth/bs_store.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
@@ -42,10 +41,6 @@ void pres_filter_call(void* context, const CallEvent& event) {
   // STAND-IN(present): the controller's call filters; until then every call is forwarded
   const PresentationOps* ops = static_cast<const PresentationOps*>(context);
   if (ops != nullptr && ops->on_call != nullptr) ops->on_call(&event);
-}
-
-void pres_birth_listener(void*, const CallEvent&) {
-  // STAND-IN(present): the Birth driver's call listener; until then no Birth
 }
 
 void pres_own_window_listener(void*, const WindowEvent&) {
@@ -325,36 +320,3 @@ const Magnifier* pres_mag_current_now() {
   return &pres_mag_set.popup;
 }
 
-int32_t pres_bs_driver_running() {
-  // STAND-IN(present): the Birth driver; until then no Birth
-  return 0;
-}
-
-int32_t pres_bs_shown() {
-  // STAND-IN(present): the Birth replica; until then not shown
-  return 0;
-}
-
-void pres_bs_reset() {
-  // STAND-IN(present): the Birth replica's state; until then none
-}
-
-void pres_bs_note_damage(const Rect*) {
-  // STAND-IN(present): the Birth replica's view of core frames; until then none
-}
-
-void pres_bs_step(uint64_t) {
-  // STAND-IN(present): the Birth driver; until then no Birth
-}
-
-int32_t pres_bs_take_shown_flip() {
-  // STAND-IN(present): the Birth replica's shown state; until then never shown
-  return 0;
-}
-
-int32_t pres_bs_store_open(const char** message) {
-  if (message) *message = nullptr;
-  if (bs_assets_open() == 0) return 0;
-  if (message) *message = bs_assets_message();
-  return -1;
-}

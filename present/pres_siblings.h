@@ -36,7 +36,6 @@ int32_t pres_verify_on();
 // Event filters: every event goes to the presentation whose record is the listener's context.
 void pres_filter_window_event(void* context, const WindowEvent& event);
 void pres_filter_call(void* context, const CallEvent& event);
-void pres_birth_listener(void* context, const CallEvent& event);
 void pres_own_window_listener(void* context, const WindowEvent& event);
 void pres_own_call_listener(void* context, const CallEvent& event);
 
@@ -138,13 +137,3 @@ int32_t pres_mag_tracking_now();
 const Magnifier* pres_mag_current_now();
 
 
-// The Birth replica and its driver.
-int32_t pres_bs_driver_running();
-int32_t pres_bs_shown();
-void pres_bs_reset();
-void pres_bs_note_damage(const Rect* damage);
-void pres_bs_step(uint64_t virtual_us);
-// 1 when the replica's shown state flipped since the last ask.
-int32_t pres_bs_take_shown_flip();
-// 0 when the Birth store is open or opens now, else -1 with its message.
-int32_t pres_bs_store_open(const char** message);

@@ -812,13 +812,7 @@ const std::vector<GameRules::MovieEntry> GameRules::kIntroMovie = {
     {10, {0, 0, 0, 0}, 1200, 1200, {2, 0, 0, 0}},
     {3, {0, 0, 0, 0}, 1210, 1230, {5, 73, 16, 0}},
 };
-const std::vector<GameRules::MovieEntry> GameRules::kBirthMovie = {
-    {8, {0, 0, 0, 0}, 1000, 1000, {10, 0, 0, 0}},
-    {6, {0, 0, 0, 0}, 1001, 1001, {137, 0, 72, 0}},
-    {9, {0, 0, 0, 0}, 1002, 1002, {73, 16, 1, 0}},
-    {3, {0, 0, 0, 0}, 1003, 1030, {5, 73, 16, 0}},
-    {7, {16, 260, 496, 300}, 1031, 1100, {130, 3, 0x401, 200}},
-};
+const std::vector<GameRules::MovieEntry> GameRules::kBirthMovie = GameRules::birth_shape(1000);
 const std::vector<GameRules::MovieEntry> GameRules::kAboutMovie = {
     {2, {0, 0, 0, 0}, 0, 0, {133, 200, 2, 0}},
     {8, {0, 0, 0, 0}, 0, 0, {250, 0, 0, 0}},

@@ -648,12 +648,13 @@ class GameRules {
     std::array<int16_t, 4> param;
   };
   static const std::vector<MovieEntry> kIntroMovie, kBirthMovie, kAboutMovie;
-  // A script of the Birth's shape from first_frame on (78 entries): LoadClut 129 and SetFont, then
-  // eight scenes of 60 frames, scene s (0 to 7) at b = first_frame + 60 s: LoadPicture 128 + s at
-  // b (palette base 72), SwapAndShow at b + 1 (entries 82 to 113 from the picture), FadeIn of 8
-  // steps over b + 1 to b + 9, its captions (six in scenes 0 to 3, five after) 5 frames long every
-  // 7 from b + 10, in list 139's order (alignment centred, a shadow on the even ones, colour 200),
-  // and FadeOut of 8 steps over b + 51 to b + 59.
+  // A script of the Birth's shape from first_frame on (78 entries): LoadClut 129 and SetFont 8 at
+  // size 18, then eight scenes of 60 frames, scene s (0 to 7) at b = first_frame + 60 s: LoadPicture
+  // 128 + s at b (palette base 0, as the store decodes), SwapAndShow at b + 1 (entries 0 to 31, the
+  // picture's colours, set in the game palette), FadeIn of 8 steps over b + 1 to b + 9 of those
+  // entries, its captions (six in scenes 0 to 3, five after) 5 frames long every 7 from b + 10, in
+  // list 139's order (rows 84 to 124 over the picture, alignment centred, a shadow on the even ones, colour 200), and FadeOut of 8
+  // steps over b + 51 to b + 59. kBirthMovie is this script from frame 1000.
   static std::vector<MovieEntry> birth_shape(int32_t first_frame);
   static const std::array<uint32_t, 5> kClut129Colors, kClut130Colors, kClut133Colors;
   // The title menu: its title, then the six choices, "_" before each.

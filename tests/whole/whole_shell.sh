@@ -4,9 +4,9 @@
 # the rule set's data with the shell's texts, the menu, accelerators, icon and cursors, qorfonts.fon, the resource
 # files), started by scripts/run with its frames dumped. The game's shell opens its three windows: a dumped frame must
 # equal the golden shell frame (the main window with its menu bar beside the small map and the status window), once
-# the intro's title menu (its golden frame) has been taken past with a new world and the set-up's pages, name entry
-# and closing message (their golden frames) with their choices, Return and a key. The first turn's advice (its golden
-# frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later frame must equal the golden with
+# the intro's title menu (its golden frame) has been taken past with a new world (the Birth's first caption over its
+# first scene, its golden frame) and the set-up's pages, name entry and closing message (their golden frames) with
+# their choices, Return and a key. The first turn's advice (its golden frame) takes Return; xdotool then opens the first menu (Alt, then Down) and a later frame must equal the golden with
 # that menu open; Escape closes it again. Then the host is asked to quit: the close reaches the main window as the
 # system's close command, which asks the quit question (its golden frame); its second choice ends the game through
 # ShutdownGame. The process ends with the low byte of the wParam of the last message the game took, which depends on
@@ -79,6 +79,9 @@ whole_main_window
 frame_equals intro_title_menu 0
 sleep 1
 [ "$failed" -eq 0 ] && keys_to "$main" Return
+# The Birth plays in the story window while the world is made: its first scene faded in under its first
+# caption (five ticks of it, as the game's own movie draws it).
+frame_equals birth_first_caption "$seen"
 # The new world's set-up: its first two pages (the level, the number of nations) take their first choices
 # with Return, a moment after each frame; the nation page its second (Down, then Return), a nation of the list,
 # whose leader's name the next page offers and Return keeps. (The first choice would draw the nation: which

@@ -22,6 +22,10 @@ std::atomic<int32_t> trim_on{0};
 uint64_t last_trim_us;
 bool trimmed_once;
 
+// A decode never allocates beyond the budget, a hostile header's size included; one pixel at
+// least, so that the smallest budget still shows its last picture.
+uint64_t pixel_bound() { return std::max<uint64_t>(budget_bytes / 4, 1); }
+
 uint32_t* pixels_of(const PackFileEntry& e) {
   return std::atomic_ref<uint32_t*>(const_cast<uint32_t*&>(e.pixels)).load(std::memory_order_acquire);
 }
@@ -74,7 +78,7 @@ int32_t decode_from_source(int32_t n) {
     return -1;
   }
   PngImage image{};
-  const int32_t r = png_read(bytes, length, &image, reason, sizeof reason, budget_bytes / 4);
+  const int32_t r = png_read(bytes, length, &image, reason, sizeof reason, pixel_bound());
   host_free(bytes);
   if (r != 0) {
     pack_file_fail(n, reason);
@@ -155,7 +159,7 @@ void decode_unlocked(int32_t n) {
     set_busy(e, 1);
     host_stripe_unlock(kPackStripe);
     PngImage image{};
-    const int32_t r = png_read(bytes, length, &image, reason, sizeof reason, budget_bytes / 4);
+    const int32_t r = png_read(bytes, length, &image, reason, sizeof reason, pixel_bound());
     host_free(bytes);
     host_stripe_lock(kPackStripe);
     set_busy(p.files[n], 0);

@@ -170,7 +170,7 @@ int32_t decode(Job& job, ZipFile* archive) {
     if (need <= l.half_budget) {
       l.planned = need;
       PngImage image{};
-      if (png_read(bytes, length, &image, msg, sizeof msg, l.budget / 4) == 0) {
+      if (png_read(bytes, length, &image, msg, sizeof msg, std::max<uint64_t>(l.budget / 4, 1)) == 0) {
         host_free(bytes);
         job.level_images[0] = LevelImage{image.width, image.height, image.pixels};
         for (int32_t k = 1; k <= std::min(job.levels, kPackMaxLevel); ++k) {

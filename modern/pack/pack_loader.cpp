@@ -24,6 +24,7 @@ struct Job {
   char* name;
   int32_t state;      // 0 queued, 1 being decoded, 2 decoded, 3 skipped or failed, 4 taken back
   int32_t waited;
+  int32_t taken_order;  // 1-based place among the jobs the thread took, 0 not taken
   LevelImage level_images[12];
 };
 
@@ -33,6 +34,7 @@ struct Loader {
   int32_t next, request, limit;
   int32_t pending_waits, arrived;
   int32_t take_cursor;
+  int32_t taken_count;
   int32_t stop, finished, built, running;
   uint64_t half_budget, planned, budget;
   int32_t zip;
@@ -213,7 +215,10 @@ void thread_main(void*) {
             taken = l.next++;
           }
         }
-        if (taken >= 0) l.queue[taken].state = 1;
+        if (taken >= 0) {
+          l.queue[taken].state = 1;
+          l.queue[taken].taken_order = ++l.taken_count;
+        }
         l.request = 0;
       }
     }
@@ -438,6 +443,18 @@ int32_t pack_loader_status(int32_t* queue_length, int32_t* take_cursor) {
   if (queue_length != nullptr) *queue_length = loader.length;
   if (take_cursor != nullptr) *take_cursor = loader.take_cursor;
   return loader.running != 0 ? 1 : loader.built != 0 ? 2 : 0;
+}
+
+int32_t pack_loader_limit() {
+  Lock lock;
+  return loader.limit;
+}
+
+int32_t pack_loader_job_order(int32_t file) {
+  const PackFileEntry* e = pack_entry(file);
+  if (e == nullptr || e->job == 0 || e->job > loader.length) return 0;
+  Lock lock;
+  return loader.queue[e->job - 1].taken_order;
 }
 
 int32_t pack_loader_job_state(int32_t file) {

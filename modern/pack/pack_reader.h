@@ -123,6 +123,10 @@ int32_t pack_images_arrived();
 int32_t pack_loader_status(int32_t* queue_length, int32_t* take_cursor);
 // The job state of the file's job (0..4), -1 without one; for tests and diagnostics.
 int32_t pack_loader_job_state(int32_t file);
+// The queue's current limit, and the 1-based place of the file's job among those the thread
+// took (0 not taken); for tests and diagnostics.
+int32_t pack_loader_limit();
+int32_t pack_loader_job_order(int32_t file);
 
 // Fills pack_routines with the reader's routines (modern_install.cpp).
 void pack_reader_install();

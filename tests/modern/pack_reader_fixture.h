@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modern/compose/compose_state.h"
+#include "modern/modern_routines.h"
 #include "modern/pack/pack_reader.h"
 #include "support/modern_pack_writer.h"
 #include "w16/gdi/w16_tags.h"
@@ -35,13 +36,20 @@ inline void pack_test_compositor(bool on) {
   w16_set_chrome_tagging(on ? 1 : 0);
 }
 
+// The reader's routines in the tables while a test runs (the compositor asks whether a pack is
+// loaded through them), the tables as they were afterwards.
 struct PackReaderTest : ::testing::Test {
   ModernPackTempDir dir{pack_test_name()};
+  PackRoutines saved_pack = pack_routines;
+  ModernRoutines saved_modern = modern_routines;
+  void SetUp() override { pack_reader_install(); }
   void TearDown() override {
     pack_unload();
     pack_set_budget(kPackDefaultBudget);
     pack_trim_images(0);
     pack_test_compositor(false);
+    pack_routines = saved_pack;
+    modern_routines = saved_modern;
   }
   // "" when the pack loaded, else the sentence.
   std::string load(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_reader.h"
+#include "present/diag/present_trace.h"
 
 namespace {
 
@@ -69,7 +70,14 @@ bool starts_with_startup(const char* name) {
 
 // Reads and decodes manifest file n with the main source: 0 with the picture stored, or -1 with
 // the file marked failed.
+void trace_decode(int32_t n, uint64_t start_us, int32_t where) {
+  const PackFileEntry& e = pack_reader.files[n];
+  present_trace_event("decode", n, e.width * 10000 + e.height,
+                      static_cast<int32_t>((host_clock_us() - start_us) / 1000), where);
+}
+
 int32_t decode_from_source(int32_t n) {
+  const uint64_t start_us = present_trace_on() ? host_clock_us() : 0;
   uint8_t* bytes = nullptr;
   uint64_t length = 0;
   char reason[200] = {};
@@ -85,6 +93,7 @@ int32_t decode_from_source(int32_t n) {
     return -1;
   }
   pack_store_picture(n, image.width, image.height, image.pixels);
+  if (present_trace_on()) trace_decode(n, start_us, compose_on_pool != 0 ? 1 : 0);
   return 0;
 }
 
@@ -152,6 +161,7 @@ void decode_unlocked(int32_t n) {
       host_stripe_lock(kPackStripe);
       continue;
     }
+    const uint64_t start_us = present_trace_on() ? host_clock_us() : 0;
     uint8_t* bytes = nullptr;
     uint64_t length = 0;
     char reason[200] = {};
@@ -168,6 +178,7 @@ void decode_unlocked(int32_t n) {
       return;
     }
     pack_store_picture(n, image.width, image.height, image.pixels);
+    if (present_trace_on()) trace_decode(n, start_us, 2);
     return;
   }
 }

@@ -41,7 +41,11 @@ int32_t reduced_of(const PackFileEntry& e, int32_t level) {
   return std::atomic_ref<int32_t>(const_cast<int32_t&>(e.reduced[level - 1])).load(std::memory_order_acquire);
 }
 
-void give(const PackFileEntry& e, PackImage* out) { *out = PackImage{e.width, e.height, pixels_of(e)}; }
+// The pixels first: their acquire is what makes the size written before them visible.
+void give(const PackFileEntry& e, PackImage* out) {
+  uint32_t* px = pixels_of(e);
+  *out = PackImage{e.width, e.height, px};
+}
 
 void free_pixels(PackFileEntry& e) {
   uint32_t* px = pixels_of(e);

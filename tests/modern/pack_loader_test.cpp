@@ -3,6 +3,7 @@
 // being decoded, a job whose file was decoded meanwhile, trimming, no queue, and a stop mid-decode.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -234,6 +235,46 @@ TEST_F(PackLoaderConcurrent, StopMidDecode) {
   pack_loader_step();
   run_to_end();
   EXPECT_EQ(pack_image_ready(1, 0), 1);
+}
+
+// Band threads of a compose ask for the same pictures and variants at once while the loader
+// works: each picture is decoded once, every thread sees it whole, nothing is freed meanwhile.
+struct PackBandWork {
+  std::atomic<int32_t> failures{0};
+  std::atomic<uint64_t> sum{0};
+};
+
+void pack_band_item(void* context, int32_t index) {
+  auto* work = static_cast<PackBandWork*>(context);
+  const int32_t file = index % 24;
+  PackImage im{};
+  const int32_t r = index % 3 == 0 ? pack_image_scaled(file, 1 + index % 4, &im) : pack_image(file, &im);
+  if (r != 0 || im.pixels == nullptr) {
+    work->failures.fetch_add(1);
+    return;
+  }
+  work->sum.fetch_add(im.pixels[0] & 0xFF);
+  pack_image_pending(file);
+  pack_image_ready(file, 2);
+}
+
+TEST_F(PackLoaderConcurrent, BandsDecodeAndHalveTogether) {
+  pack_test_compositor(true);
+  ASSERT_EQ(load_zip(pack_loader_many(24, 64)), "");
+  pack_loader_step();
+  pack_reserve_variants();
+  compose_on_pool = 1;
+  PackBandWork work;
+  parallel_for(480, pack_band_item, &work);
+  compose_on_pool = 0;
+  pack_evict_idle();
+  EXPECT_EQ(work.failures.load(), 0);
+  uint64_t expected = 0;
+  for (int32_t i = 0; i < 480; ++i) expected += static_cast<uint32_t>(i % 24);
+  EXPECT_EQ(work.sum.load(), expected);
+  run_to_end();
+  EXPECT_EQ(pack_reader.files[0].busy, 0);
+  for (int32_t f = 0; f < 24; ++f) EXPECT_EQ(pack_image_ready(f, 0), 1) << f;
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ PackFileEntry* pack_entry(int32_t n) {
   return n >= 0 && n < count ? &pack_reader.files[n] : nullptr;
 }
 
+int32_t pack_root_of(int32_t n) {
+  while (n >= 0 && pack_reader.files[n].base >= 0) n = pack_reader.files[n].base;
+  return n;
+}
+
 int32_t pack_find_manifest(const char* path, uint8_t** bytes, uint64_t* length, const char** message) {
   PackReader& p = pack_reader;
   *bytes = nullptr;
@@ -197,14 +202,7 @@ int32_t pack_read_file(ZipFile* archive, const char16_t* folder, const char* zip
 
 int32_t pack_add_entry(const char* name) {
   PackReader& p = pack_reader;
-  if (p.file_count == p.file_capacity) {
-    const int32_t capacity = p.file_capacity == 0 ? 64 : p.file_capacity * 2;
-    auto* grown = static_cast<PackFileEntry*>(host_calloc(static_cast<uint64_t>(capacity) * sizeof(PackFileEntry)));
-    if (p.file_count > 0) std::memcpy(grown, p.files, static_cast<size_t>(p.file_count) * sizeof(PackFileEntry));
-    host_free(p.files);
-    p.files = grown;
-    p.file_capacity = capacity;
-  }
+  p.files = pack_grow(p.files, p.file_count, &p.file_capacity);
   PackFileEntry& e = p.files[p.file_count];
   e = PackFileEntry{};
   const size_t n = std::strlen(name);

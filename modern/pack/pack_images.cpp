@@ -57,21 +57,6 @@ void free_pixels(PackFileEntry& e) {
   e.bytes = 0;
 }
 
-int32_t root_of(int32_t n) {
-  while (n >= 0 && pack_reader.files[n].base >= 0) n = pack_reader.files[n].base;
-  return n;
-}
-
-bool starts_with_startup(const char* name) {
-  static constexpr char kStartup[] = "startup/";
-  for (int32_t i = 0; i < 8; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kStartup[i]) return false;
-  }
-  return true;
-}
-
 // Reads and decodes manifest file n with the main source: 0 with the picture stored, or -1 with
 // the file marked failed.
 void trace_decode(int32_t n, uint64_t start_us, int32_t where) {
@@ -106,24 +91,20 @@ int32_t image_get(int32_t n, PackImage* out) {
   PackReader& p = pack_reader;
   PackFileEntry* e = p.loaded != 0 ? pack_entry(n) : nullptr;
   if (e == nullptr || failed_of(*e)) return -1;
-  if (pixels_of(*e) != nullptr) {
+  const auto decoded = [&] {
+    if (pixels_of(*e) == nullptr) return false;
     if (p.lru_head != n) {
       pack_lru_unlink(n);
       pack_lru_push(n);
     }
     give(*e, out);
-    return 0;
-  }
-  const int32_t root = root_of(n);
+    return true;
+  };
+  if (decoded()) return 0;
+  const int32_t root = pack_root_of(n);
   if (p.files[root].job != 0) pack_loader_take(root);
-  if (pixels_of(*e) != nullptr) {
-    if (p.lru_head != n) {
-      pack_lru_unlink(n);
-      pack_lru_push(n);
-    }
-    give(*e, out);
-    return 0;
-  }
+  e = &p.files[n];
+  if (decoded()) return 0;
   if (e->base < 0) {
     if (decode_from_source(n) != 0) return -1;
     pack_evict(n);
@@ -380,7 +361,7 @@ void pack_trim_images(int32_t flag) {
   for (int32_t i = 0; i < p.file_count; ++i) {
     PackFileEntry& e = p.files[i];
     if (e.base >= 0 || pixels_of(e) == nullptr || e.job != 0 || e.reduced[0] != 0) continue;
-    if (!starts_with_startup(e.name)) continue;
+    if (!pack_under_startup(e.name)) continue;
     pack_lru_unlink(i);
     free_pixels(e);
   }

@@ -63,29 +63,12 @@ bool ends_png(const char* name) {
   return e[0] == '.' && (e[1] | 32) == 'p' && (e[2] | 32) == 'n' && (e[3] | 32) == 'g';
 }
 
-bool under_startup(const char* name) {
-  static constexpr char kStartup[] = "startup/";
-  for (int32_t i = 0; i < 8; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kStartup[i]) return false;
-  }
-  return true;
-}
-
 void queue_image(int32_t file, int32_t levels) {
   PackFileEntry* e = pack_entry(file);
   if (e == nullptr || e->base >= 0 || e->job != 0 || e->failed != 0 || e->pixels != nullptr) return;
   if (!ends_png(e->name)) return;
   Loader& l = loader;
-  if (l.length == l.capacity) {
-    const int32_t capacity = l.capacity == 0 ? 64 : l.capacity * 2;
-    auto* grown = static_cast<Job*>(host_calloc(static_cast<uint64_t>(capacity) * sizeof(Job)));
-    if (l.length > 0) std::memcpy(grown, l.queue, static_cast<size_t>(l.length) * sizeof(Job));
-    host_free(l.queue);
-    l.queue = grown;
-    l.capacity = capacity;
-  }
+  l.queue = pack_grow(l.queue, l.length, &l.capacity);
   Job& j = l.queue[l.length];
   j = Job{};
   j.file = file;
@@ -111,7 +94,7 @@ void queue_asset(const PackAsset& a) {
 void queue_startup_images(const PackState* s) {
   for (int32_t i = 0; i < s->startup_image_count; ++i) {
     const PackFileEntry* e = pack_entry(s->startup_images[i].file);
-    if (e != nullptr && !under_startup(e->name)) queue_image(s->startup_images[i].file, 0);
+    if (e != nullptr && !pack_under_startup(e->name)) queue_image(s->startup_images[i].file, 0);
   }
 }
 
@@ -126,7 +109,7 @@ void build_queue(int32_t on) {
   if (on != 0) queue_startup_images(s);
   for (int32_t i = 0; i < s->startup_font_count; ++i) {
     const PackFileEntry* e = pack_entry(s->startup_fonts[i].file);
-    if (e != nullptr && !under_startup(e->name)) queue_image(s->startup_fonts[i].file, 0);
+    if (e != nullptr && !pack_under_startup(e->name)) queue_image(s->startup_fonts[i].file, 0);
   }
   queue_image(s->terrain_sheet, levels);
   for (int32_t i = 0; i < s->glyph_font_count; ++i) queue_image(s->glyph_fonts[i].atlas, 0);
@@ -156,7 +139,7 @@ void build_queue(int32_t on) {
 
 int32_t decode(Job& job, ZipFile* archive) {
   Loader& l = loader;
-  if (pack_trimming() != 0 && under_startup(job.name)) return 3;
+  if (pack_trimming() != 0 && pack_under_startup(job.name)) return 3;
   uint8_t* bytes = nullptr;
   uint64_t length = 0;
   char msg[200];
@@ -240,11 +223,6 @@ void free_levels(Job& job, int32_t from) {
     host_free(job.level_images[k].pixels);
     job.level_images[k] = LevelImage{};
   }
-}
-
-int32_t root_of(int32_t n) {
-  while (n >= 0 && pack_reader.files[n].base >= 0) n = pack_reader.files[n].base;
-  return n;
 }
 
 // Moves a decoded job's levels into the file table.
@@ -409,7 +387,7 @@ int32_t pending(int32_t n, bool want) {
   const bool locked = compose_on_pool != 0;
   if (locked) host_stripe_lock(kPackStripe);
   int32_t answer = 0;
-  const int32_t root = root_of(n);
+  const int32_t root = pack_root_of(n);
   const int32_t job = pack_reader.files[root].job;
   if (l.running != 0 && job > 0 && job <= l.length) {
     Lock lock;

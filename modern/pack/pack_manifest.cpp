@@ -235,6 +235,22 @@ void read_assets(const Reading& r, const JsonNode* root) {
   s->asset_order = order;
 }
 
+// An array section of `parent` into a new list of T: each(entry, element, ordinal, context)
+// fills the next entry and answers whether it is kept.
+// label names the section in warnings when it is not the member's own name.
+template <class T, class Each>
+T* read_section(const Reading& r, const JsonNode* parent, const char* section, int32_t* count, Each each,
+                      const char* label = nullptr) {
+  const JsonNode* array = member(r, parent, section);
+  auto* list = own_array<T>(array != nullptr ? array->child_count : 0);
+  *count = 0;
+  for_elements(r, label != nullptr ? label : section, array, [&](const JsonNode* e, int32_t ordinal, const char* context) {
+    if (each(list[*count], e, ordinal, context)) ++*count;
+    else list[*count] = T{};
+  });
+  return list;
+}
+
 void read_terrain(const Reading& r, const JsonNode* root) {
   PackState* s = r.s;
   s->terrain_sheet = -1;
@@ -304,148 +320,120 @@ void read_terrain(const Reading& r, const JsonNode* root) {
     s->terrain_anims = anims;
   }
   const JsonNode* overrides = member(r, t, "overrides");
-  if (is_array(overrides) && overrides->child_count > 0) {
-    auto* list = own_array<PackTerrainOverride>(overrides->child_count);
-    int32_t count = 0;
-    uint32_t i = 0;
-    for (const JsonNode* e = json_first_child(r.doc, overrides); e != nullptr; e = json_next(r.doc, e), ++i) {
-      char context[64];
-      std::snprintf(context, sizeof context, "terrain.overrides[%u]", i);
-      const double key = pack_number(member(r, e, "key"), -1);
-      if (!(key >= 0 && key <= 4294967295.0)) {
-        warnf("%s: no appearance key (skipped)", context);
-        continue;
-      }
-      PackTerrainOverride& o = list[count];
-      if (!read_look(r, e, static_cast<int32_t>(i), context, &o.look)) continue;
-      o.key = static_cast<uint32_t>(key);
-      o.terrain = pack_number_i32(member(r, e, "terrain"), -1);
-      ++count;
-    }
-    s->terrain_override_count = count;
-    s->terrain_overrides = list;
-  }
+  if (is_array(overrides) && overrides->child_count > 0)
+    s->terrain_overrides = read_section<PackTerrainOverride>(
+        r, t, "overrides", &s->terrain_override_count,
+        [&](PackTerrainOverride& o, const JsonNode* e, int32_t ordinal, const char* context) {
+          const double key = pack_number(member(r, e, "key"), -1);
+          if (!(key >= 0 && key <= 4294967295.0)) {
+            warnf("%s: no appearance key (skipped)", context);
+            return false;
+          }
+          if (!read_look(r, e, ordinal, context, &o.look)) return false;
+          o.key = static_cast<uint32_t>(key);
+          o.terrain = pack_number_i32(member(r, e, "terrain"), -1);
+          return true;
+        },
+        "terrain.overrides");
 }
 
 void read_glyphs(const Reading& r, const JsonNode* root) {
-  const JsonNode* array = member(r, root, "glyphs");
-  auto* list = own_array<PackGlyphFont>(array != nullptr ? array->child_count : 0);
-  int32_t count = 0;
-  for_elements(r, "glyphs", array, [&](const JsonNode* e, int32_t, const char* context) {
-    PackGlyphFont& g = list[count];
-    copy_cut(g.face, sizeof g.face, text_of(r, e, "face", "*"));
-    g.atlas = pack_read_path(r.doc, member(r, e, "atlas"), context);
-    g.cells = pack_read_path(r.doc, member(r, e, "cells"), context);
-    g.font_file = pack_read_path(r.doc, member(r, e, "font_file"), context);
-    copy_cut(g.family, sizeof g.family, text_of(r, e, "family", ""));
-    g.weight = pack_number_i32(member(r, e, "weight"), 400);
-    g.supersample = pack_number_i32(member(r, e, "supersample"), 4);
-    if (g.supersample <= 0) g.supersample = 4;
-    if (g.atlas < 0 && g.font_file < 0) {
-      warnf("%s: neither atlas nor font_file (skipped)", context);
-      g = PackGlyphFont{};
-      return;
-    }
-    ++count;
-  });
-  r.s->glyph_font_count = count;
-  r.s->glyph_fonts = list;
+  r.s->glyph_fonts = read_section<PackGlyphFont>(
+      r, root, "glyphs", &r.s->glyph_font_count, [&](PackGlyphFont& g, const JsonNode* e, int32_t, const char* context) {
+        copy_cut(g.face, sizeof g.face, text_of(r, e, "face", "*"));
+        g.atlas = pack_read_path(r.doc, member(r, e, "atlas"), context);
+        g.cells = pack_read_path(r.doc, member(r, e, "cells"), context);
+        g.font_file = pack_read_path(r.doc, member(r, e, "font_file"), context);
+        copy_cut(g.family, sizeof g.family, text_of(r, e, "family", ""));
+        g.weight = pack_number_i32(member(r, e, "weight"), 400);
+        g.supersample = pack_number_i32(member(r, e, "supersample"), 4);
+        if (g.supersample <= 0) g.supersample = 4;
+        if (g.atlas >= 0 || g.font_file >= 0) return true;
+        warnf("%s: neither atlas nor font_file (skipped)", context);
+        return false;
+      });
 }
 
 void read_materials(const Reading& r, const JsonNode* root) {
   PackState* s = r.s;
   for (int32_t& m : s->material_by_colour) m = -1;
-  const JsonNode* array = member(r, root, "materials");
-  auto* list = own_array<PackMaterial>(array != nullptr ? array->child_count : 0);
-  int32_t count = 0;
-  for_elements(r, "materials", array, [&](const JsonNode* e, int32_t ordinal, const char* context) {
-    const int64_t index = pack_number_int(member(r, e, "index"), -1, INT32_MIN, INT32_MAX);
-    if (index < 0 || index >= 256) {
-      warnf("%s: no palette index 0..255 (skipped)", context);
-      return;
-    }
-    PackMaterial& m = list[count];
-    if (!read_look(r, e, ordinal, context, &m.look)) return;
-    m.index = static_cast<int32_t>(index);
-    const char* anchor = text_of(r, e, "anchor", "screen");
-    m.anchor = std::strcmp(anchor, "window") == 0 ? 1 : std::strcmp(anchor, "client") == 0 ? 2 : 0;
-    m.match_colour = json_bool(member(r, e, "match_colour"), 0) != 0 ? 1 : 0;
-    int32_t& slot = s->material_by_colour[m.index];
-    if (slot == -1 || m.look.priority >= list[slot].look.priority) slot = count;
-    ++count;
-  });
-  s->material_count = count;
+  PackMaterial* list = read_section<PackMaterial>(
+      r, root, "materials", &s->material_count,
+      [&](PackMaterial& m, const JsonNode* e, int32_t ordinal, const char* context) {
+        const int64_t index = pack_number_int(member(r, e, "index"), -1, INT32_MIN, INT32_MAX);
+        if (index < 0 || index >= 256) {
+          warnf("%s: no palette index 0..255 (skipped)", context);
+          return false;
+        }
+        if (!read_look(r, e, ordinal, context, &m.look)) return false;
+        m.index = static_cast<int32_t>(index);
+        const char* anchor = text_of(r, e, "anchor", "screen");
+        m.anchor = std::strcmp(anchor, "window") == 0 ? 1 : std::strcmp(anchor, "client") == 0 ? 2 : 0;
+        m.match_colour = json_bool(member(r, e, "match_colour"), 0) != 0 ? 1 : 0;
+        return true;
+      });
   s->material_entries = list;
+  // A later entry wins a tie.
+  for (int32_t i = 0; i < s->material_count; ++i) {
+    int32_t& slot = s->material_by_colour[list[i].index];
+    if (slot == -1 || list[i].look.priority >= list[slot].look.priority) slot = i;
+  }
 }
 
 void read_chrome(const Reading& r, const JsonNode* root) {
-  const JsonNode* array = member(r, root, "chrome");
-  auto* list = own_array<PackChromeElement>(array != nullptr ? array->child_count : 0);
-  int32_t count = 0;
-  for_elements(r, "chrome", array, [&](const JsonNode* e, int32_t ordinal, const char* context) {
-    const JsonNode* element = member(r, e, "element");
-    if (element == nullptr || element->kind != kJsonString) {
-      warnf("%s: no element (skipped)", context);
-      return;
-    }
-    PackChromeElement& c = list[count];
-    if (!read_look(r, e, ordinal, context, &c.look)) return;
-    copy_cut(c.element, sizeof c.element, element->text);
-    const JsonNode* slice = member(r, e, "slice");
-    for (int32_t k = 0; k < 4; ++k) c.slice[k] = pack_number_i32(json_array_item(r.doc, slice, k), 0);
-    ++count;
-  });
-  r.s->chrome_count = count;
-  r.s->chrome = list;
+  r.s->chrome = read_section<PackChromeElement>(
+      r, root, "chrome", &r.s->chrome_count,
+      [&](PackChromeElement& c, const JsonNode* e, int32_t ordinal, const char* context) {
+        const JsonNode* element = member(r, e, "element");
+        if (element == nullptr || element->kind != kJsonString) {
+          warnf("%s: no element (skipped)", context);
+          return false;
+        }
+        if (!read_look(r, e, ordinal, context, &c.look)) return false;
+        copy_cut(c.element, sizeof c.element, element->text);
+        const JsonNode* slice = member(r, e, "slice");
+        for (int32_t k = 0; k < 4; ++k) c.slice[k] = pack_number_i32(json_array_item(r.doc, slice, k), 0);
+        return true;
+      });
 }
 
-void read_named(const Reading& r, const JsonNode* root, const char* section, const char* key, int32_t* out_count,
-                const PackNamedImage** out) {
-  const JsonNode* array = member(r, root, section);
-  auto* list = own_array<PackNamedImage>(array != nullptr ? array->child_count : 0);
-  int32_t count = 0;
-  for_elements(r, section, array, [&](const JsonNode* e, int32_t ordinal, const char* context) {
-    const JsonNode* name = member(r, e, key);
-    if (name == nullptr || name->kind != kJsonString) {
-      warnf("%s: no %s", context, key);
-      return;
-    }
-    PackNamedImage& n = list[count];
-    if (!read_look(r, e, ordinal, context, &n.look)) return;
-    copy_cut(n.name, sizeof n.name, name->text);
-    const JsonNode* hotspot = member(r, e, "hotspot");
-    n.hotspot_x = pack_number_i32(json_array_item(r.doc, hotspot, 0), 0);
-    n.hotspot_y = pack_number_i32(json_array_item(r.doc, hotspot, 1), 0);
-    ++count;
-  });
-  *out_count = count;
-  *out = list;
+const PackNamedImage* read_named(const Reading& r, const JsonNode* root, const char* section, const char* key,
+                                 int32_t* count) {
+  return read_section<PackNamedImage>(
+      r, root, section, count, [&](PackNamedImage& n, const JsonNode* e, int32_t ordinal, const char* context) {
+        const JsonNode* name = member(r, e, key);
+        if (name == nullptr || name->kind != kJsonString) {
+          warnf("%s: no %s", context, key);
+          return false;
+        }
+        if (!read_look(r, e, ordinal, context, &n.look)) return false;
+        copy_cut(n.name, sizeof n.name, name->text);
+        const JsonNode* hotspot = member(r, e, "hotspot");
+        n.hotspot_x = pack_number_i32(json_array_item(r.doc, hotspot, 0), 0);
+        n.hotspot_y = pack_number_i32(json_array_item(r.doc, hotspot, 1), 0);
+        return true;
+      });
 }
 
 void read_rules(const Reading& r, const JsonNode* root) {
   static constexpr const char* kKinds[] = {"NONE", "PIC", "TILE", "GLYPH", "MATERIAL", "CHROME", "CURSOR", "EXT"};
-  const JsonNode* array = member(r, root, "rules");
-  auto* list = own_array<PackRule>(array != nullptr ? array->child_count : 0);
-  int32_t count = 0;
-  for_elements(r, "rules", array, [&](const JsonNode* e, int32_t ordinal, const char* context) {
-    const JsonNode* match = member(r, e, "match");
-    if (!is_object(match)) {
-      warnf("%s: no match object (skipped)", context);
-      return;
-    }
-    PackRule& rule = list[count];
-    if (!read_look(r, e, ordinal, context, &rule.look)) return;
-    const JsonNode* kind = member(r, match, "kind");
-    rule.kind = -1;
-    if (kind != nullptr && kind->kind == kJsonString)
-      for (int32_t k = 0; k < 8; ++k)
-        if (std::strcmp(kind->text, kKinds[k]) == 0) rule.kind = k;
-    rule.index = pack_number_i32(member(r, match, "index"), -1);
-    copy_cut(rule.window_class, sizeof rule.window_class, text_of(r, match, "window_class", ""));
-    ++count;
-  });
-  r.s->rule_count = count;
-  r.s->rules = list;
+  r.s->rules = read_section<PackRule>(
+      r, root, "rules", &r.s->rule_count, [&](PackRule& rule, const JsonNode* e, int32_t ordinal, const char* context) {
+        const JsonNode* match = member(r, e, "match");
+        if (!is_object(match)) {
+          warnf("%s: no match object (skipped)", context);
+          return false;
+        }
+        if (!read_look(r, e, ordinal, context, &rule.look)) return false;
+        const JsonNode* kind = member(r, match, "kind");
+        rule.kind = -1;
+        if (kind != nullptr && kind->kind == kJsonString)
+          for (int32_t k = 0; k < 8; ++k)
+            if (std::strcmp(kind->text, kKinds[k]) == 0) rule.kind = k;
+        rule.index = pack_number_i32(member(r, match, "index"), -1);
+        copy_cut(rule.window_class, sizeof rule.window_class, text_of(r, match, "window_class", ""));
+        return true;
+      });
 }
 
 void read_startup(const Reading& r, const JsonNode* root) {
@@ -456,43 +444,29 @@ void read_startup(const Reading& r, const JsonNode* root) {
     return;
   }
   PackState* s = r.s;
-  const JsonNode* images = member(r, startup, "images");
-  if (is_array(images)) {
-    auto* list = own_array<PackStartupImage>(images->child_count);
-    int32_t count = 0;
-    for_elements(r, "startup.images", images, [&](const JsonNode* e, int32_t, const char* context) {
-      PackStartupImage& im = list[count];
-      copy_cut(im.role, sizeof im.role, text_of(r, e, "role", ""));
-      im.file = pack_read_path(r.doc, member(r, e, "file"), context);
-      if (im.role[0] == 0 || im.file < 0) {
-        warnf("%s: no role or no file (skipped)", context);
-        im = PackStartupImage{};
-        return;
-      }
-      ++count;
-    });
-    s->startup_image_count = count;
-    s->startup_images = list;
-  }
-  const JsonNode* fonts = member(r, startup, "fonts");
-  if (is_array(fonts)) {
-    auto* list = own_array<PackStartupFont>(fonts->child_count);
-    int32_t count = 0;
-    for_elements(r, "startup.fonts", fonts, [&](const JsonNode* e, int32_t, const char* context) {
-      PackStartupFont& f = list[count];
-      f.px = pack_number_i32(member(r, e, "px"), 0);
-      f.file = pack_read_path(r.doc, member(r, e, "file"), context);
-      f.cells = pack_read_path(r.doc, member(r, e, "cells"), context);
-      if (f.px <= 0 || f.file < 0 || f.cells < 0) {
-        warnf("%s: no px, file or cells (skipped)", context);
-        f = PackStartupFont{};
-        return;
-      }
-      ++count;
-    });
-    s->startup_font_count = count;
-    s->startup_fonts = list;
-  }
+  if (is_array(member(r, startup, "images")))
+    s->startup_images = read_section<PackStartupImage>(
+        r, startup, "images", &s->startup_image_count,
+        [&](PackStartupImage& im, const JsonNode* e, int32_t, const char* context) {
+          copy_cut(im.role, sizeof im.role, text_of(r, e, "role", ""));
+          im.file = pack_read_path(r.doc, member(r, e, "file"), context);
+          if (im.role[0] != 0 && im.file >= 0) return true;
+          warnf("%s: no role or no file (skipped)", context);
+          return false;
+        },
+        "startup.images");
+  if (is_array(member(r, startup, "fonts")))
+    s->startup_fonts = read_section<PackStartupFont>(
+        r, startup, "fonts", &s->startup_font_count,
+        [&](PackStartupFont& f, const JsonNode* e, int32_t, const char* context) {
+          f.px = pack_number_i32(member(r, e, "px"), 0);
+          f.file = pack_read_path(r.doc, member(r, e, "file"), context);
+          f.cells = pack_read_path(r.doc, member(r, e, "cells"), context);
+          if (f.px > 0 && f.file >= 0 && f.cells >= 0) return true;
+          warnf("%s: no px, file or cells (skipped)", context);
+          return false;
+        },
+        "startup.fonts");
 }
 
 int hex_digit(char c) {
@@ -582,14 +556,7 @@ int32_t fail(const char** message, const char* text) {
 
 void* pack_own(uint64_t bytes) {
   PackReader& p = pack_reader;
-  if (p.owned_count == p.owned_capacity) {
-    const int32_t capacity = p.owned_capacity == 0 ? 64 : p.owned_capacity * 2;
-    auto** grown = static_cast<void**>(host_calloc(static_cast<uint64_t>(capacity) * sizeof(void*)));
-    if (p.owned_count > 0) std::memcpy(grown, p.owned, static_cast<size_t>(p.owned_count) * sizeof(void*));
-    host_free(p.owned);
-    p.owned = grown;
-    p.owned_capacity = capacity;
-  }
+  p.owned = pack_grow(p.owned, p.owned_count, &p.owned_capacity);
   void* block = host_calloc(bytes);
   p.owned[p.owned_count++] = block;
   return block;
@@ -710,8 +677,8 @@ int32_t pack_load(const char* path, const char** message) {
   read_glyphs(r, root);
   read_materials(r, root);
   read_chrome(r, root);
-  read_named(r, root, "cursors", "cursor", &s->cursor_count, &s->cursors);
-  read_named(r, root, "exe", "resource", &s->exe_count, &s->exe_icons);
+  s->cursors = read_named(r, root, "cursors", "cursor", &s->cursor_count);
+  s->exe_icons = read_named(r, root, "exe", "resource", &s->exe_count);
   read_rules(r, root);
   read_startup(r, root);
   read_ink(r, root);

@@ -4,7 +4,9 @@
 // that decodes pictures ahead of need. Main thread, except where a routine says otherwise.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "host/host_api.h"
 #include "formats/json.h"
 #include "formats/zip_file.h"
 #include "modern/pack/pack_routines.h"
@@ -48,6 +50,29 @@ inline constexpr uint64_t kPackDefaultBudget = 1073741824;
 inline constexpr int32_t kPackMaxLevel = 11;
 inline constexpr uint32_t kPackStripe = 4;
 
+// The array grown when full (64 entries at first, then doubling; the first count entries kept).
+template <class T>
+T* pack_grow(T* array, int32_t count, int32_t* capacity) {
+  if (count < *capacity) return array;
+  const int32_t grown = *capacity == 0 ? 64 : *capacity * 2;
+  auto* copy = static_cast<T*>(host_calloc(static_cast<uint64_t>(grown) * sizeof(T)));
+  if (count > 0) std::memcpy(static_cast<void*>(copy), array, static_cast<size_t>(count) * sizeof(T));
+  host_free(array);
+  *capacity = grown;
+  return copy;
+}
+
+// 1 when the name lies under "startup/" (ASCII case-insensitively): the startup screens' own pictures.
+inline bool pack_under_startup(const char* name) {
+  static constexpr char kStartup[] = "startup/";
+  for (int32_t i = 0; i < 8; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kStartup[i]) return false;
+  }
+  return true;
+}
+
 // ---- manifest and pack state
 int32_t pack_load(const char* path, const char** message);
 void pack_unload();
@@ -85,6 +110,8 @@ int32_t pack_manifest_files(const char* text, uint64_t length, void (*callback)(
                             void* context);
 // The entry n (or null): the table itself never moves during a compose.
 PackFileEntry* pack_entry(int32_t n);
+// The manifest file at the root of n's chain of variants.
+int32_t pack_root_of(int32_t n);
 // Appends an entry (links -1, base -1), growing the table; its index.
 int32_t pack_add_entry(const char* name);
 void pack_files_free();

@@ -29,6 +29,9 @@ TEST(PackHalve, AlphaWeightedQuarters) {
   const uint32_t mixed[4] = {0x80FF0000u, 0x800000FFu, 0x01FFFFFFu, 0x00000000u};
   pack_halve(mixed, 2, 2, out);  // s = 257: colours (c * a + 128) / 257, alpha 257 / 4 rounded
   EXPECT_EQ(out[0], 0x40800180u);
+  const uint32_t faint[4] = {0x01FF0000u, 0x01FF0000u, 0, 0};
+  pack_halve(faint, 2, 2, out);  // s = 2: alpha 2 / 4 rounds half up
+  EXPECT_EQ(out[0], 0x01FF0000u);
 }
 
 TEST_F(PackReaderTest, PackImagesVariantsToLevelEleven) {
@@ -146,7 +149,7 @@ TEST(PackFrames, FrameAtTimeAndPair) {
   const uint32_t lengths[2] = {100, 200};
   const PackFrameCase cases[] = {
       {50, 0, 0, 0, 0, 0},     {299, 0, 0, 1, 1, 0},    {300, 0, 0, 0, 0, 0},     {200, 0, 1, 1, 0, 128},
-      {0, 0, 1, 0, 1, 0},      {50, 0, 1, 0, 1, 128},   {99, 0, 1, 0, 1, 253},    {-50, 0, 0, 1, 1, 0},
+      {0, 0, 1, 0, 1, 0},      {50, 0, 1, 0, 1, 128},   {99, 0, 1, 0, 1, 253},   {1, 0, 1, 0, 1, 3},    {-50, 0, 0, 1, 1, 0},
       {1300, 1, 0, 1, 1, 0},   {5000, 1, 1, 1, 1, 0},   {900, 1, 0, 0, 0, 0},     {1150, 1, 1, 1, 0, 64},   {1050, 1, 1, 0, 1, 128},
   };
   for (const PackFrameCase& c : cases) {

@@ -130,14 +130,20 @@ ModernPackWriter pack_loader_many(int32_t n, int32_t side) {
 
 TEST_F(PackLoaderConcurrent, ARequestJumpsTheQueue) {
   pack_test_compositor(true);
-  ASSERT_EQ(load_folder(pack_loader_many(40, 96)), "");
+  ModernPackWriter w = pack_loader_many(40, 32);
+  // The first picture is slow to decode, so the request is in before the thread looks again.
+  std::vector<uint32_t> noise(512 * 512);
+  uint32_t x = 1;
+  for (uint32_t& v : noise) v = (x = x * 1103515245u + 12345u) | 0xFF000000u;
+  w.files[0].second = modern_pack_png(512, 512, noise);
+  ASSERT_EQ(load_folder(w), "");
   const int32_t last = 39;
-  host_pack_lock();  // the thread starts and waits for the lock
   pack_loader_step();
-  host_pack_unlock();
+  ASSERT_EQ(wait_state(0, 1, 2), 1);
   EXPECT_EQ(pack_image_pending(last), 1);
   ASSERT_EQ(wait_state(last, 2, 3), 2);
-  EXPECT_LE(pack_loader_job_order(last), 2);
+  EXPECT_EQ(pack_loader_job_order(0), 1);
+  EXPECT_LE(pack_loader_job_order(last), 3);  // next, unless the first was done before the request came
   EXPECT_EQ(pack_image_pending(last), 0);  // decoded, if not yet adopted
   run_to_end();
   EXPECT_EQ(pack_image_pending(last), 0);

@@ -41,7 +41,8 @@ struct PackLoaderConcurrent : PackReaderTest {
   }
 };
 
-const char kPackLoaderManifest[] = R"({"assets":[{"pic":1,"file":"asset.png","tint":"assettint.png"}],
+const char kPackLoaderManifest[] = R"({"assets":[{"pic":1,"file":"asset.png","tint":"assettint.png"},
+    {"pic":2,"file":"notes.txt"},{"pic":3,"file":".png"}],
   "terrain":{"sheet":"sheet.png","cell":128,"animated":[{"cells":[[0,0]],"frames":{"files":["anim.png"],"period_ms":9}}],
              "overrides":[{"key":1,"file":"override.png"}]},
   "glyphs":[{"atlas":"atlas.png","cells":"cells.json"}],
@@ -89,7 +90,7 @@ TEST_F(PackLoaderConcurrent, QueueOrderAndTheLimitRaised) {
     EXPECT_EQ(pack_loader_status(&length, nullptr), 1);
     ASSERT_EQ(length, static_cast<int32_t>(o.names.size()));
     for (size_t i = 0; i < o.names.size(); ++i) EXPECT_EQ(job_of(o.names[i]), static_cast<int32_t>(i) + 1) << o.names[i];
-    for (const char* never : {"cursor.png", "cells.json", "font.json", "startup/skip.png"})
+    for (const char* never : {"cursor.png", "cells.json", "font.json", "startup/skip.png", "notes.txt", ".png"})
       EXPECT_EQ(job_of(never), 0) << never;
     EXPECT_EQ(pack_loader_limit(), o.limit);
     run_to_end();

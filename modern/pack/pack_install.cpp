@@ -1,4 +1,5 @@
 // Puts the pack reader's routines into the compositor's table and the controller's two slots.
+#include "host/host_api.h"
 #include "modern/modern_routines.h"
 #include "modern/pack/pack_reader.h"
 
@@ -40,4 +41,5 @@ void pack_reader_install() {
   r.parallel_end = pack_evict_idle;
   modern_routines.pack_loader_step = pack_loader_step;
   modern_routines.pack_trim_images = pack_trim_images;
+  host_hook_routines.stop_pack_loader = pack_loader_stop;
 }

@@ -237,6 +237,13 @@ TEST_F(PackLoaderConcurrent, StopMidDecode) {
   pack_unload();
   EXPECT_EQ(pack_loader_status(nullptr, nullptr), 0);
   EXPECT_EQ(pack_is_loaded(), 0);
+  // The program's exit stops and joins it too, the pack staying loaded.
+  ASSERT_EQ(load_zip(pack_loader_many(16, 256), "", "exit.zip"), "");
+  pack_loader_step();
+  ASSERT_EQ(wait_state(0, 1, 2) > 0, true);
+  host_hook_routines.stop_pack_loader();
+  EXPECT_EQ(pack_loader_status(nullptr, nullptr), 0);
+  EXPECT_EQ(pack_is_loaded(), 1);
   // The next pack starts a loader of its own.
   ASSERT_EQ(load_zip(pack_loader_many(2, 8), "", "again.zip"), "");
   pack_loader_step();

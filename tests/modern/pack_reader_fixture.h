@@ -42,6 +42,7 @@ struct PackReaderTest : ::testing::Test {
   ModernPackTempDir dir{pack_test_name()};
   PackRoutines saved_pack = pack_routines;
   ModernRoutines saved_modern = modern_routines;
+  HostHookRoutines saved_hooks = host_hook_routines;
   void SetUp() override { pack_reader_install(); }
   void TearDown() override {
     pack_unload();
@@ -50,6 +51,7 @@ struct PackReaderTest : ::testing::Test {
     pack_test_compositor(false);
     pack_routines = saved_pack;
     modern_routines = saved_modern;
+    host_hook_routines = saved_hooks;
   }
   // "" when the pack loaded, else the sentence.
   std::string load(const std::string& path) {

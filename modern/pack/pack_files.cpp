@@ -272,7 +272,7 @@ int32_t pack_file_read_msg(int32_t n, uint8_t** bytes, uint64_t* length, char* m
                         msg_size);
 }
 
-void pack_file_fail(int32_t n, const char* reason) {
+void pack_file_fail_held(int32_t n, const char* reason) {
   if (pack_reader.loaded == 0) return;
   PackFileEntry* e = pack_entry(n);
   if (e == nullptr) return;
@@ -280,6 +280,13 @@ void pack_file_fail(int32_t n, const char* reason) {
   if (failed.load(std::memory_order_acquire) != 0) return;
   failed.store(1, std::memory_order_release);
   two_lines(n, reason);
+}
+
+void pack_file_fail(int32_t n, const char* reason) {
+  const bool locked = compose_on_pool != 0;
+  if (locked) host_stripe_lock(kPackStripe);
+  pack_file_fail_held(n, reason);
+  if (locked) host_stripe_unlock(kPackStripe);
 }
 
 int32_t pack_file_read(int32_t n, uint8_t** bytes, uint64_t* length) {
@@ -292,7 +299,7 @@ int32_t pack_file_read(int32_t n, uint8_t** bytes, uint64_t* length) {
   if (locked) host_stripe_lock(kPackStripe);
   char reason[200];
   int32_t r = pack_file_read_msg(n, bytes, length, reason, sizeof reason);
-  if (r != 0) pack_file_fail(n, reason);
+  if (r != 0) pack_file_fail_held(n, reason);
   if (locked) host_stripe_unlock(kPackStripe);
   return r;
 }

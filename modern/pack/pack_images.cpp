@@ -71,14 +71,14 @@ int32_t decode_from_source(int32_t n) {
   uint64_t length = 0;
   char reason[200] = {};
   if (pack_file_read_msg(n, &bytes, &length, reason, sizeof reason) != 0) {
-    pack_file_fail(n, reason);
+    pack_file_fail_held(n, reason);
     return -1;
   }
   PngImage image{};
   const int32_t r = png_read(bytes, length, &image, reason, sizeof reason, pixel_bound());
   host_free(bytes);
   if (r != 0) {
-    pack_file_fail(n, reason);
+    pack_file_fail_held(n, reason);
     return -1;
   }
   pack_store_picture(n, image.width, image.height, image.pixels);
@@ -159,7 +159,7 @@ void decode_unlocked(int32_t n) {
     host_stripe_lock(kPackStripe);
     set_busy(p.files[n], 0);
     if (r != 0) {
-      pack_file_fail(n, reason);
+      pack_file_fail_held(n, reason);
       return;
     }
     pack_store_picture(n, image.width, image.height, image.pixels);

@@ -106,6 +106,8 @@ const char* pack_image_name(int32_t n);
 int32_t pack_file_read(int32_t n, uint8_t** bytes, uint64_t* length);
 int32_t pack_file_read_msg(int32_t n, uint8_t** bytes, uint64_t* length, char* msg, uint32_t msg_size);
 void pack_file_fail(int32_t n, const char* reason);
+// The same where stripe 4 is held already (or no compose runs).
+void pack_file_fail_held(int32_t n, const char* reason);
 int32_t pack_manifest_files(const char* text, uint64_t length, void (*callback)(void* context, const char* name),
                             void* context);
 // The entry n (or null): the table itself never moves during a compose.

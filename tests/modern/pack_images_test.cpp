@@ -32,6 +32,41 @@ TEST(PackHalve, AlphaWeightedQuarters) {
   const uint32_t faint[4] = {0x01FF0000u, 0x01FF0000u, 0, 0};
   pack_halve(faint, 2, 2, out);  // s = 2: alpha 2 / 4 rounds half up
   EXPECT_EQ(out[0], 0x01FF0000u);
+  const uint32_t opaque[4] = {0xFF000001u, 0xFF000001u, 0xFF000000u, 0xFF000000u};
+  pack_halve(opaque, 2, 2, out);
+  EXPECT_EQ(out[0], 0xFF000001u);
+}
+
+// Every output pixel against the rule written out, on odd sizes with opaque, clear and mixed
+// quarters.
+TEST(PackHalve, MatchesTheRuleEverywhere) {
+  constexpr int32_t w = 37, h = 23;
+  std::vector<uint32_t> in(w * h);
+  uint32_t x = 7;
+  for (uint32_t& v : in) {
+    x = x * 1103515245u + 12345u;
+    const uint32_t alpha = (x >> 29) < 4 ? 255 : (x >> 29) == 4 ? 0 : (x >> 21) & 0xFF;
+    v = alpha << 24 | (x >> 5 & 0xFFFFFF);
+  }
+  std::vector<uint32_t> out(((w + 1) / 2) * ((h + 1) / 2));
+  pack_halve(in.data(), w, h, out.data());
+  for (int32_t oy = 0; oy < (h + 1) / 2; ++oy)
+    for (int32_t ox = 0; ox < (w + 1) / 2; ++ox) {
+      const int32_t xs[2] = {2 * ox, std::min(2 * ox + 1, w - 1)}, ys[2] = {2 * oy, std::min(2 * oy + 1, h - 1)};
+      uint64_t s = 0, c[3] = {};
+      for (int32_t yy : ys)
+        for (int32_t xx : xs) {
+          const uint32_t v = in[yy * w + xx], a = v >> 24;
+          s += a;
+          for (int32_t k = 0; k < 3; ++k) c[k] += (v >> (16 - 8 * k) & 0xFF) * a;
+        }
+      uint32_t expected = 0;
+      if (s != 0) {
+        expected = static_cast<uint32_t>(((s << 22) + 0x800000) >> 24) << 24;
+        for (int32_t k = 0; k < 3; ++k) expected |= static_cast<uint32_t>((c[k] + s / 2) / s) << (16 - 8 * k);
+      }
+      ASSERT_EQ(out[oy * ((w + 1) / 2) + ox], expected) << ox << "," << oy;
+    }
 }
 
 TEST_F(PackReaderTest, PackImagesVariantsToLevelEleven) {

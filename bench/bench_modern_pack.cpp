@@ -3,6 +3,7 @@
 // zipf_read and png_read; and halving a picture, as a ratio to copying its pixels.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -83,7 +84,13 @@ BENCHMARK(BM_PackLoadAndDecodeWhole)->Unit(benchmark::kMillisecond);
 void BM_PackHalve(benchmark::State& state) {
   constexpr int32_t kW = 1024, kH = 1024;
   std::vector<uint32_t> in(static_cast<size_t>(kW) * kH), out(in.size() / 4), copy(in.size());
-  for (size_t k = 0; k < in.size(); ++k) in[k] = static_cast<uint32_t>(k * 2654435761u) | 0x80000000u;
+  // Like a pack's art: opaque, with a soft-edged transparent border around it.
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const int32_t edge = std::min(std::min(x, kW - 1 - x), std::min(y, kH - 1 - y));
+      const uint32_t alpha = edge >= 64 ? 255u : static_cast<uint32_t>(edge * 4);
+      in[static_cast<size_t>(y) * kW + x] = alpha << 24 | (static_cast<uint32_t>(x * 2654435761u + y) & 0xFFFFFF);
+    }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     pack_halve(in.data(), kW, kH, out.data());

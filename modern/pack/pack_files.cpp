@@ -202,7 +202,9 @@ int32_t pack_read_file(ZipFile* archive, const char16_t* folder, const char* zip
 
 int32_t pack_add_entry(const char* name) {
   PackReader& p = pack_reader;
-  p.files = pack_grow(p.files, p.file_count, &p.file_capacity);
+  // Band threads read the table's pointer unlocked: it is written only when the table moves,
+  // which pack_reserve_variants keeps from happening during a compose.
+  if (p.file_count == p.file_capacity) p.files = pack_grow(p.files, p.file_count, &p.file_capacity);
   PackFileEntry& e = p.files[p.file_count];
   e = PackFileEntry{};
   const size_t n = std::strlen(name);

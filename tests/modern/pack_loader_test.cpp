@@ -117,6 +117,24 @@ TEST_F(PackLoaderConcurrent, QueueOrderAndTheLimitRaised) {
   }
 }
 
+// The compositor comes on after the thread ended but before a step joined it: the thread is
+// joined and started again for what lay beyond the limit.
+TEST_F(PackLoaderConcurrent, TheLimitRaisedAfterTheThreadEndedUnjoined) {
+  pack_test_compositor(false);
+  ASSERT_EQ(load_folder(pack_loader_pack()), "");
+  pack_loader_step();
+  ASSERT_EQ(pack_loader_limit(), 8);
+  ASSERT_EQ(wait_state(file_of("rule.png"), 2, 3), 2);  // the last job below the limit
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread finds nothing more and ends
+  EXPECT_EQ(pack_loader_status(nullptr, nullptr), 1);           // not joined yet
+  pack_test_compositor(true);
+  pack_loader_step();
+  EXPECT_EQ(pack_loader_limit(), 11);
+  run_to_end();
+  EXPECT_EQ(pack_image_ready(file_of("asset.png"), 0), 1);
+  EXPECT_EQ(pack_image_ready(file_of("title.png"), 0), 1);
+}
+
 ModernPackWriter pack_loader_many(int32_t n, int32_t side) {
   ModernPackWriter w;
   std::string manifest = R"({"assets":[)";

@@ -88,6 +88,7 @@ struct HostHookRoutines {
   bool (*pause_effects)() = host_hooks_unset_pause;        // the sound-effect device
   void (*resume_effects)() = host_hooks_unset_nothing;
   void (*close_file_slots)() = host_hooks_unset_nothing;   // the 64 host file slots
+  void (*stop_pack_loader)() = host_hooks_unset_nothing;   // the Modern pack's background thread, joined
 };
 inline HostHookRoutines host_hook_routines;  // the table in force
 void host_set_window_exists(bool exists);

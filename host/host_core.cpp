@@ -79,6 +79,8 @@ void host_exit(int32_t exit_code) {
   const HostHookRoutines& h = host_hook_routines;
   if (g_window_exists.load()) host_settings_save_now();
   h.write_diagnostics();
+  // The loader reads the pack's files through its own handles: it ends before the process does.
+  h.stop_pack_loader();
   h.close_audio();
   h.close_file_slots();
   end_process(exit_code);

@@ -10,6 +10,7 @@
 #include "modern/layers/layers.h"
 #include "modern/modern_routines.h"
 #include "modern/pack/pack_prov.h"
+#include "modern/pack/pack_reader.h"
 
 static void modern_install_layers(ModernRoutines& r);
 
@@ -53,6 +54,7 @@ void modern_install_routines() {
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;
   pack_prov_install();
+  pack_reader_install();
 
   modern_install_layers(r);
 }

@@ -8,31 +8,12 @@
 #include <string>
 
 #include "formats/json.h"
+#include "modern/pack/pack_path.h"
 
 // Called once for each distinct relative path, in the order the manifest first names it.
 using PackManifestRoutine = void (*)(void* context, const char* path);
 
 namespace modern_walk_detail {
-
-// "\" read as "/"; false for a path that could leave the folder or that no file system would take.
-inline bool clean_path(const char* text, int64_t length, std::string* out) {
-  out->assign(text, static_cast<size_t>(length));
-  if (out->empty()) return false;
-  size_t segment_start = 0;
-  for (size_t i = 0; i <= out->size(); ++i) {
-    if (i < out->size()) {
-      char& c = (*out)[i];
-      if (c == '\\') c = '/';
-      const auto byte = static_cast<uint8_t>(c);
-      if (byte < 0x20 || byte == 0x7f || c == ':') return false;
-      if (c != '/') continue;
-    }
-    const std::string_view segment(out->data() + segment_start, i - segment_start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    segment_start = i + 1;
-  }
-  return true;
-}
 
 inline bool names_a_file(const char* member) {
   static constexpr const char* kMembers[] = {"file", "tint", "atlas", "cells", "font_file", "sheet"};
@@ -48,9 +29,13 @@ struct Walk {
   std::set<std::string> seen;
   std::string path;
 
+  // Two spellings that differ only in ASCII case are one file, as the pack reader takes them.
   void take(const JsonNode* node) {
-    if (!clean_path(node->text, node->text_length, &path)) return;
-    if (seen.insert(path).second && routine != nullptr) routine(context, path.c_str());
+    if (!pack_safe_path(node->text, node->text_length, &path)) return;
+    std::string key = path;
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (seen.insert(key).second && routine != nullptr) routine(context, path.c_str());
   }
   // The tree is at most kJsonMaxDepth deep, so plain recursion stays shallow enough.
   void visit(const JsonNode* node) {
@@ -71,9 +56,8 @@ struct Walk {
 }  // namespace modern_walk_detail
 
 // Every distinct relative file path the manifest names (members "file", "tint", "atlas", "cells",
-// "font_file" and "sheet", and the strings of arrays named "files"); paths that are absolute or
-// hold an empty, "." or ".." segment, a control character or ":" are passed over. The number of
-// paths, or -1 when the bytes are not JSON.
+// "font_file" and "sheet", and the strings of arrays named "files") that pass pack_safe_path, each
+// once whatever the case of its ASCII letters. The number of paths, or -1 when the bytes are not JSON.
 inline int32_t pack_manifest_walk_paths(const uint8_t* bytes, uint64_t length, PackManifestRoutine routine,
                                         void* context) {
   JsonDocument doc{};

@@ -21,6 +21,18 @@ struct PackFrames {
   const uint32_t* duration_ms;  // how long each frame shows
   int32_t interpolate;          // blend each frame into the next
   int32_t once;                 // stop on the last frame instead of looping
+  const uint32_t* ends_ms;      // running sum of the durations (saturating): each frame's end in a cycle
+};
+
+// The drawable part of a manifest entry (materials, chrome, cursors, exe icons, rules, overrides).
+struct PackLook {
+  int32_t file;             // [file], else the first frame's; -1 none
+  int32_t tint;             // [tint], -1 none
+  double scale_x, scale_y;  // [scale_x], [scale_y], else [scale]; 0: from the sizes
+  int32_t blend;            // 0 normal, 1 opaque, 2 add, 3 multiply
+  int32_t priority;
+  int32_t ordinal;          // position in its section array, skipped elements counted
+  PackFrames frames;
 };
 
 // One rectangle asset of the manifest (its keys in brackets).
@@ -37,6 +49,7 @@ struct PackAsset {
   int32_t layer;           // [layer]
   int32_t cover;           // [cover]
   int32_t starts_at_first_draw;
+  int32_t ordinal;         // position in "assets", skipped elements counted
 };
 
 // The assets of one game picture id: a run of the index list, by priority descending.
@@ -72,6 +85,59 @@ struct PackWindowPicture {
   int32_t image;
 };
 
+struct PackMaterial {
+  PackLook look;
+  int32_t index;         // palette index 0..255
+  int32_t anchor;        // 0 screen, 1 window, 2 client
+  int32_t match_colour;
+};
+struct PackGlyphFont {
+  char face[32];         // "*" when absent
+  int32_t atlas, cells, font_file;  // file indices; -2 an unsafe path
+  char family[64];
+  int32_t weight;        // 400 by default
+  int32_t supersample;   // 4 by default
+};
+struct PackChromeElement {
+  PackLook look;
+  char element[48];
+  int32_t slice[4];
+};
+struct PackNamedImage {  // cursors and exe icons
+  PackLook look;
+  char name[64];         // [cursor] or [resource]
+  int32_t hotspot_x, hotspot_y;
+};
+struct PackRule {
+  PackLook look;
+  int32_t kind;          // provenance kind of match.kind, -1 none
+  int32_t index;         // match.index, -1 by default
+  char window_class[40];
+  uint64_t compositor_word;  // 0 from the reader
+};
+struct PackTerrainAnim {
+  int32_t cell_count;
+  const int16_t* cells;  // (column, row) pairs of the terrain sheet
+  PackFrames frames;
+  int32_t packed;
+  int32_t columns;       // 0 unless packed
+};
+struct PackTerrainOverride {
+  uint32_t key;          // the square's appearance key
+  int32_t terrain;       // -1 any
+  PackLook look;
+};
+struct PackStartupImage {
+  char role[32];
+  int32_t file;
+};
+struct PackStartupFont {
+  int32_t px, file, cells;
+};
+
+// The loaded pack. The first block is what the compositor reads; the reader derives it from the
+// manifest's record below it at load time (window pictures are the rules; the compositor's own
+// extras, first-draw starts, scaled text runs, glyph effects and the terrain art level, stay 0).
 struct PackState {
   int32_t asset_count;
   const PackAsset* assets;
@@ -95,6 +161,33 @@ struct PackState {
   uint32_t ink_colour;
   int32_t window_picture_count;
   const PackWindowPicture* window_pictures;
+
+  // ---- the manifest as read
+  char name[64];                    // "Modern" when absent
+  int32_t manifest_files;           // file table entries named by the manifest
+  int32_t material_count, chrome_count, cursor_count, exe_count, rule_count;
+  const PackMaterial* material_entries;  // kept "materials" (materials above: the compositor's map)
+  const PackGlyphFont* glyph_fonts;
+  const PackChromeElement* chrome;
+  const PackNamedImage* cursors;
+  const PackNamedImage* exe_icons;
+  const PackRule* rules;
+  int32_t terrain_anim_count;
+  const PackTerrainAnim* terrain_anims;
+  int32_t terrain_override_count;
+  const PackTerrainOverride* terrain_overrides;
+  const int32_t* asset_bucket_start;  // [bucket_count]
+  const int32_t* asset_bucket_size;   // [bucket_count]
+  const int32_t* asset_order;         // [asset_count + 1], grouped by pic
+  int32_t bucket_count;               // largest kept pic + 1
+  int32_t material_by_colour[256];    // index into material_entries, -1 none
+  int32_t has_animation;
+  int32_t has_cover;
+  int32_t startup_image_count, startup_font_count;
+  const PackStartupImage* startup_images;
+  const PackStartupFont* startup_fonts;
+  int32_t ink_dark;                   // 0..256; 0 the ink rule is off
+  uint32_t ink_light;                 // 0xRRGGBB
 };
 
 // A map square the game drew from several pictures, as the provenance recorder kept it.
@@ -191,7 +284,7 @@ struct PackRoutines {
   // The image shown at clock - start; several frames set the thread's pixel_time_varying.
   int32_t (*frame_image)(const PackFrames* frames, int32_t default_image, int64_t clock_ms,
                          int64_t start_ms) = pack_unset_frame_image;
-  // The current frame's image, the next one's and the blend weight 0..255.
+  // The current frame's image, the next one's and the blend weight 0..256.
   int32_t (*frame_pair)(const PackFrames* frames, int64_t clock_ms, int64_t start_ms, int32_t* second,
                         int32_t* weight) = pack_unset_frame_pair;
   int32_t (*element_find)(const char* name) = pack_unset_element_find;

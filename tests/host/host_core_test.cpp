@@ -64,8 +64,10 @@ TEST(HostLog, SplitsAt511Characters) {
 
 TEST(HostExitPaths, FaultTextAndCode3) {
   HostDouble host;
-  int diagnostics = 0, files = 0, settings = 0, audio = 0;
+  int diagnostics = 0, files = 0, settings = 0, audio = 0, loader = 0;
   const HostHookRoutines saved = host_hook_routines;
+  static int* l = nullptr;
+  l = &loader;
   static int* d = nullptr;
   static int* f = nullptr;
   static int* s = nullptr;
@@ -74,7 +76,8 @@ TEST(HostExitPaths, FaultTextAndCode3) {
   host_on_settings_save([] { ++*s; });
   host_hook_routines = HostHookRoutines{.write_diagnostics = [] { ++*d; },
                                         .close_audio = [] { ++*a; },
-                                        .close_file_slots = [] { ++*f; }};
+                                        .close_file_slots = [] { ++*f; },
+                                        .stop_pack_loader = [] { ++*l; }};
   host_set_window_exists(true);
   struct Case {
     const char* text;
@@ -109,6 +112,7 @@ TEST(HostExitPaths, FaultTextAndCode3) {
   EXPECT_EQ(settings, 1);
   EXPECT_EQ(audio, 1);
   EXPECT_EQ(files, 3);
+  EXPECT_EQ(loader, 1);  // joined on the orderly exit only
 
   try {
     host_fatal("qor.exe could not be loaded.");

@@ -44,8 +44,9 @@ TEST(ModernManifestWalk, PassesOverNamesThatCouldLeaveThePack) {
       {"a/b.png", true},        {"a\\\\b.png", true},   {"", false},          {"/abs.png", false},
       {"\\\\abs.png", false},   {"a//b.png", false},    {"a/./b.png", false}, {"../up.png", false},
       {"a/../b.png", false},    {"a/", false},          {".", false},         {"c:x.png", false},
-      {"a\\u0000b.png", false}, {"tab\\tname", false},  {"del\\u007f", false}, {"..a/b..", true},
-      {"\\u00e9t\\u00e9.png", true},
+      {"a\\u0000b.png", false}, {"tab\\tname", false},  {"del\\u007f", false}, {"..a/b.png", true},
+      {"\\u00e9t\\u00e9.png", true}, {"..a/b..", false}, {"a /b.png", false}, {"con.png", false},
+      {"dir/COM1", false},
   };
   for (const Case& c : cases) {
     const Walked w = walk(std::string(R"({"file":")") + c.name + "\"}");

@@ -1,0 +1,101 @@
+// Fuzzes the Modern pack reader. The first byte chooses the form: even, the rest is manifest.json
+// of a folder pack that also holds a few pictures the manifest may name; odd, the rest is a ZIP
+// pack. Each input is loaded, every file of the table is asked for whole and halved, every
+// animation's frames at a few times, the loader is stepped once (its thread started and stopped),
+// and the pack unloaded. A load fails with a sentence or succeeds with whole records.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/host_api.h"
+#include "modern/pack/pack_reader.h"
+#include "support/modern_pack_writer.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+const std::filesystem::path& folder() {
+  static const std::filesystem::path dir = [] {
+    char name[] = "/tmp/qor_fuzz_modern_pack_XXXXXX";
+    check(mkdtemp(name) != nullptr);
+    ModernPackWriter w;
+    w.write_manifest = false;
+    w.add_png("a.png", 3, 5, 0x80FF8040u).add_png("b.png", 1, 1, 0xFFFFFFFFu).add_png("t/sheet.png", 16, 16, 0xFF00FF00u);
+    w.add("bad.png", {0x89, 'P', 'N', 'G'}).add("c.json", {'{', '}'});
+    w.write_folder(name);
+    pack_set_budget(uint64_t{64} << 20);
+    return std::filesystem::path(name);
+  }();
+  return dir;
+}
+
+// The ZIP as a file with no name in any folder, so that no run leaves a scratch file behind.
+int zip_descriptor() {
+  static const int fd = memfd_create("qor_fuzz_modern_pack", 0);
+  check(fd >= 0);
+  return fd;
+}
+
+void exercise(const PackFrames& f, int32_t fallback) {
+  for (int64_t t : {int64_t{0}, int64_t{1}, int64_t{99}, int64_t{4294967295}, int64_t{-7}}) {
+    const int32_t image = pack_frame_image(&f, fallback, t, 3);
+    check(f.count <= 0 || image == f.images[0] || f.count > 1);
+    int32_t next = 0, weight = 0;
+    const int32_t frame = pack_frame_pair(&f, t, 3, &next, &weight);
+    check(frame >= 0 && (f.count < 2 || (frame < f.count && next >= 0 && next < f.count)));
+    check(weight >= 0 && weight <= 256);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::filesystem::path& dir = folder();
+  std::string path;
+  if ((data[0] & 1) == 0) {
+    std::ofstream(dir / "manifest.json", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    path = dir.string();
+  } else {
+    const int fd = zip_descriptor();
+    check(ftruncate(fd, 0) == 0);
+    check(pwrite(fd, data + 1, size - 1, 0) == static_cast<ssize_t>(size - 1));
+    path = "/proc/self/fd/" + std::to_string(fd);
+  }
+  const char* message = nullptr;
+  if (pack_load(path.c_str(), &message) != 0) {
+    check(message != nullptr && message[0] != 0 && pack_is_loaded() == 0);
+    return 0;
+  }
+  const PackState* s = pack_get();
+  check(s != nullptr && message[0] == 0);
+  for (int32_t i = 0; i < s->asset_count; ++i) {
+    check(s->assets[i].pic >= 0 && s->assets[i].pic < s->bucket_count);
+    exercise(s->assets[i].frames, s->assets[i].image);
+  }
+  for (int32_t i = 0; i < s->terrain_anim_count; ++i) exercise(s->terrain_anims[i].frames, s->terrain_sheet);
+  const int32_t files = s->manifest_files;
+  for (int32_t n = 0; n < files && n < 64; ++n) {
+    PackImage im{};
+    if (pack_image(n, &im) == 0) check(im.pixels != nullptr && im.width > 0 && im.height > 0);
+    if (pack_image_scaled(n, 1 + n % 3, &im) == 0) check(im.pixels != nullptr);
+    pack_image_ready(n, 2);
+    uint8_t* bytes = nullptr;
+    uint64_t length = 0;
+    if (pack_file_read(n, &bytes, &length) == 0) host_free(bytes);
+  }
+  pack_loader_step();
+  pack_unload();
+  check(pack_is_loaded() == 0);
+  return 0;
+}

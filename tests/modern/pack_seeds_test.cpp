@@ -1,0 +1,78 @@
+// Writes the seeds of fuzz_modern_pack with the Modern pack writer when QOR_WRITE_SEEDS names a
+// folder (fuzz/seeds/make-corpus runs it); otherwise it has nothing to do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/modern_pack_writer.h"
+#include "support/test_files.h"
+#include "support/test_paths.h"
+
+namespace {
+
+void pack_seed(const std::filesystem::path& file, uint8_t mode, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.put(static_cast<char>(mode));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+const char* const kPackSeedManifests[] = {
+    R"({"format":"qor64-modern-pack","version":1,"name":"seed","assets":[{"id":"x","pic":3,"file":"a.png",
+      "tint":"b.png","scale":2,"blend":"add","priority":2,"x":1,"y":2,"w":3,"h":4,"overflow":2,"layer":1,"cover":true,
+      "frames":{"files":["a.png","b.png","bad.png"],"durations_ms":[10,20,2147483648],"once":true,"interpolate":true}}]})",
+    R"({"terrain":{"sheet":"t/sheet.png","cell":8,"animated":[{"cells":[[0,0],[1,1]],"packed":true,"columns":2,
+      "frames":{"files":["a.png","t/sheet.png"],"period_ms":50,"interpolate":true}}],
+      "overrides":[{"key":4294967295,"terrain":2,"file":"b.png"}]}})",
+    R"({"glyphs":[{"face":"*","atlas":"a.png","cells":"c.json","font_file":"f.ttf","family":"F","weight":700,
+      "supersample":2}],"materials":[{"index":7,"file":"b.png","anchor":"window","match_colour":true}],
+      "chrome":[{"element":"button.push","file":"a.png","slice":[1,2,3,4]}],
+      "cursors":[{"cursor":"arrow","file":"b.png","hotspot":[1,1]}],"exe":[{"resource":"qor.exe/ICON/1","file":"a.png"}],
+      "rules":[{"file":"a.png","match":{"kind":"PIC","index":3,"window_class":"W"}}],
+      "startup":{"images":[{"role":"title","file":"startup/a.png"}],"fonts":[{"px":24,"file":"a.png","cells":"c.json"}]},
+      "ink":{"light":"#123456","dark":80}})",
+    R"({"assets":[{"pic":1,"file":"../a.png"},{"pic":2,"file":"CON"},{"pic":3,"file":"A.PNG"},{"pic":1e400,"file":"b.png"}],
+      "terrain":{},"ink":{"light":"#zz"}})",
+};
+
+TEST(PackSeeds, WriteTheFuzzSeeds) {
+  const char* out = std::getenv("QOR_WRITE_SEEDS");
+  if (out == nullptr) GTEST_SKIP() << "QOR_WRITE_SEEDS names no folder";
+  const std::filesystem::path dir(out);
+  std::filesystem::create_directories(dir);
+  int32_t n = 0;
+  for (const char* manifest : kPackSeedManifests) {
+    const std::string text(manifest);
+    pack_seed(dir / ("manifest" + std::to_string(n) + ".bin"), 0, std::vector<uint8_t>(text.begin(), text.end()));
+    ModernPackWriter w;
+    w.set_manifest(text)
+        .add_png("a.png", 3, 5, 0x80FF8040u)
+        .add_png("b.png", 2, 1, 0xFF102030u)
+        .add_png("t/sheet.png", 16, 16, 0xFF00FF00u)
+        .add("c.json", {'{', '}'});
+    pack_seed(dir / ("zip" + std::to_string(n) + ".bin"), 1, w.zip_bytes(n % 2 == 0 ? "" : "pack/"));
+    ++n;
+  }
+  // PngSuite pictures inside a ZIP pack, a few at a time.
+  const std::filesystem::path suite = std::filesystem::path(QOR_TESTDATA_DIR) / "pngsuite" / "png";
+  if (!std::filesystem::is_directory(suite)) return;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(suite)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i < names.size(); i += 12) {
+    ModernPackWriter w;
+    std::string manifest = R"({"assets":[)";
+    for (size_t k = i; k < names.size() && k < i + 12; ++k) {
+      manifest += (k > i ? "," : "") + std::string(R"({"pic":1,"file":")") + names[k] + "\"}";
+      w.add(names[k], read_file_bytes(suite / names[k]));
+    }
+    w.set_manifest(manifest + "]}");
+    pack_seed(dir / ("pngsuite" + std::to_string(i / 12) + ".bin"), 1, w.zip_bytes());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Builds Modern packs for tests: a manifest.json text and the files it names (PNGs made with the
+// program's own PNG writer, or any bytes), written out as a folder or as a ZIP archive (the
+// manifest at the top or under a folder prefix). Later tests extend it; nothing else makes packs.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A PNG of w x h pixels (0xAARRGGBB, rows top to bottom) with alpha.
+std::vector<uint8_t> modern_pack_png(int32_t w, int32_t h, const std::vector<uint32_t>& pixels);
+// A PNG of w x h pixels of one colour.
+std::vector<uint8_t> modern_pack_png_solid(int32_t w, int32_t h, uint32_t colour);
+
+struct ModernPackWriter {
+  std::string manifest = "{}";
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  bool write_manifest = true;  // false: a pack without manifest.json
+
+  ModernPackWriter& set_manifest(std::string text) {
+    manifest = std::move(text);
+    return *this;
+  }
+  ModernPackWriter& add(std::string name, std::vector<uint8_t> bytes) {
+    files.emplace_back(std::move(name), std::move(bytes));
+    return *this;
+  }
+  ModernPackWriter& add_png(std::string name, int32_t w, int32_t h, uint32_t colour) {
+    return add(std::move(name), modern_pack_png_solid(w, h, colour));
+  }
+
+  // The pack in folder dir (created; the manifest and every file beneath it).
+  void write_folder(const std::filesystem::path& dir) const;
+  // The pack as a ZIP image, every name after prefix ("" or "folder/").
+  std::vector<uint8_t> zip_bytes(const std::string& prefix = "") const;
+  void write_zip(const std::filesystem::path& file, const std::string& prefix = "") const;
+};
+
+// A fresh folder under the system's temp folder, unique to this process and name; removed by the
+// destructor.
+struct ModernPackTempDir {
+  explicit ModernPackTempDir(const std::string& name);
+  ~ModernPackTempDir();
+  ModernPackTempDir(const ModernPackTempDir&) = delete;
+  ModernPackTempDir& operator=(const ModernPackTempDir&) = delete;
+  std::filesystem::path path;
+};

@@ -79,6 +79,30 @@ bool draw_row_blocks(DosPort* port, int32_t x, int32_t y, const uint8_t* src, in
   return true;
 }
 
+// One row of a single-size piece through a scale-1 port when the 16-bit sums of every column stay
+// inside the surface's rows: the same pixels the write rule reaches, with the mask taken once.
+bool draw_row_direct(DosPort* port, int32_t x, int32_t y, const uint8_t* src, int32_t width, bool ega, Rect* acc) {
+  DosSurface* s = port->surface;
+  const int64_t px = static_cast<int64_t>(x) + port->origin_x, py = static_cast<int64_t>(y) + port->origin_y;
+  if (px < 0 || py < 0 || px + width > s->width || py >= s->height || px + width > INT16_MAX || py > INT16_MAX)
+    return false;
+  if (s->screen_page && s->pitch == 320 && py >= 200) return false;  // past the video segment
+  uint8_t* at = s->pixels + static_cast<size_t>(py) * s->pitch + static_cast<size_t>(px);
+  const uint8_t mask = ega ? 15 : 0xFF;
+  int32_t first = -1, last = -1;
+  for (int32_t j = 0; j < width; ++j) {
+    const uint8_t b = src[j];
+    if (b == 0 || (ega && (b & 15) == 0)) continue;
+    at[j] = static_cast<uint8_t>(b & mask);
+    if (first < 0) first = j;
+    last = j;
+  }
+  if (first >= 0)
+    dos_dirty_add_rect(acc, static_cast<int32_t>(px) + first, static_cast<int32_t>(py), static_cast<int32_t>(px) + last + 1,
+                       static_cast<int32_t>(py) + 1);
+  return true;
+}
+
 }  // namespace
 
 void dos_draw_picture_part(DosEngine* engine, DosPort* port, int32_t x, int32_t y, const DosPiece* piece, int32_t row,
@@ -94,7 +118,9 @@ void dos_draw_picture_part(DosEngine* engine, DosPort* port, int32_t x, int32_t 
   for (int32_t i = 0; i < height; ++i) {
     const uint8_t* src = piece->pixels + static_cast<size_t>(row + i) * piece->width + column;
     const int32_t py = y + row + i;
-    if (port->scale == 2 && draw_row_blocks(port, x + column, py, src, width, ega, &acc)) continue;
+    if (port->scale == 2 ? draw_row_blocks(port, x + column, py, src, width, ega, &acc)
+                         : draw_row_direct(port, x + column, py, src, width, ega, &acc))
+      continue;
     for (int32_t j = 0; j < width; ++j) {
       const uint8_t b = src[j];
       if (b == 0 || (ega && (b & 15) == 0)) continue;

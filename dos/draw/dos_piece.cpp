@@ -18,7 +18,7 @@ int16_t wrap16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)
 
 // A double-size piece: the four bytes of each DOS pixel's block, or its top-left byte alone
 // through a scale-1 port (shown at half its stored size, unmasked).
-void draw_double(DosEngine* engine, DosPort* port, int32_t x, int32_t y, const DosPiece* piece, int32_t row,
+void draw_double(DosPort* port, int32_t x, int32_t y, const DosPiece* piece, int32_t row,
                  int32_t column, int32_t width, int32_t height, Rect* acc) {
   DosSurface* s = port->surface;
   const int32_t pitch = 2 * piece->width;
@@ -103,6 +103,24 @@ bool draw_row_direct(DosPort* port, int32_t x, int32_t y, const uint8_t* src, in
   return true;
 }
 
+// One axis of the port clip: what is skipped before 0, where the drawing starts and what is cut
+// past the clip's last unit; false when the piece lies wholly outside.
+struct ClipSpan {
+  int32_t skip, start, cut;
+};
+
+bool clip_span(int32_t at, int32_t size, int32_t last, ClipSpan* out) {
+  *out = ClipSpan{0, at, 0};
+  if (at < 0) {
+    out->skip = -at;
+    if (out->skip >= size) return false;
+    out->start = 0;
+  }
+  if (last < 0 || at > last) return false;
+  out->cut = std::max(0, at + size - last - 1);
+  return true;
+}
+
 }  // namespace
 
 void dos_draw_picture_part(DosEngine* engine, DosPort* port, int32_t x, int32_t y, const DosPiece* piece, int32_t row,
@@ -110,7 +128,7 @@ void dos_draw_picture_part(DosEngine* engine, DosPort* port, int32_t x, int32_t 
   if (!piece || !piece->pixels || !port || !port->surface || width <= 0 || height <= 0) return;
   Rect acc{};
   if (piece->scale == 2) {
-    draw_double(engine, port, x, y, piece, row, column, width, height, &acc);
+    draw_double(port, x, y, piece, row, column, width, height, &acc);
     dos_dirty_flush(port->surface, acc);
     return;
   }
@@ -140,27 +158,13 @@ DosCovered dos_draw_picture_clipped(DosEngine* engine, DosPort* port, int32_t x_
   DosCovered out{};
   if (!piece || !piece->pixels || piece->width == 0 || piece->height == 0) return out;
   const int32_t x = static_cast<int16_t>(x_in), y = static_cast<int16_t>(y_in);
-  const int32_t w = piece->width, h = piece->height;
-  int32_t skip_rows = 0, top = y;
-  if (y < 0) {
-    skip_rows = -y;
-    if (skip_rows >= h) return out;
-    top = 0;
-  }
-  if (port->clip_bottom < 0 || y > port->clip_bottom) return out;
-  const int32_t cut_bottom = std::max(0, y + h - port->clip_bottom - 1);
-  int32_t skip_columns = 0, left = x;
-  if (x < 0) {
-    skip_columns = -x;
-    if (skip_columns >= w) return out;
-    left = 0;
-  }
-  if (port->clip_right < 0 || x > port->clip_right) return out;
-  const int32_t cut_right = std::max(0, x + w - port->clip_right - 1);
-  const int32_t draw_w = w - skip_columns - cut_right, draw_h = h - skip_rows - cut_bottom;
+  ClipSpan rows{}, columns{};
+  if (!clip_span(y, piece->height, port->clip_bottom, &rows) || !clip_span(x, piece->width, port->clip_right, &columns))
+    return out;
+  const int32_t draw_w = piece->width - columns.skip - columns.cut, draw_h = piece->height - rows.skip - rows.cut;
   if (draw_w <= 0 || draw_h <= 0) return out;
-  out = DosCovered{left, top, x + w - cut_right, y + h - cut_bottom};
-  dos_draw_picture_part(engine, port, x, y, piece, skip_rows, skip_columns, draw_w, draw_h);
+  out = DosCovered{columns.start, rows.start, x + piece->width - columns.cut, y + piece->height - rows.cut};
+  dos_draw_picture_part(engine, port, x, y, piece, rows.skip, columns.skip, draw_w, draw_h);
   return out;
 }
 

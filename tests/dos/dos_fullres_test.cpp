@@ -13,6 +13,14 @@
 
 namespace {
 
+void dos_fullres_expect_dirty(DosSurface* s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const Rect dirty = dos_surface_take_dirty(s);
+  EXPECT_EQ(dirty.x0, x0);
+  EXPECT_EQ(dirty.y0, y0);
+  EXPECT_EQ(dirty.x1, x1);
+  EXPECT_EQ(dirty.y1, y1);
+}
+
 uint32_t dos_fullres_oob() { return dos_data_counter(kDosNoteOob); }
 
 // The positions holding colour c inside the rectangle, row by row.
@@ -34,11 +42,7 @@ TEST(DosFullres, FrameOutlinesTheBoxOfWPlusOneByHPlusOne) {
   EXPECT_EQ(dos_draw_count(port->surface, 10, 13, 6, 1, 12), 6);
   EXPECT_EQ(dos_draw_count(port->surface, 10, 10, 1, 4, 12), 4);
   EXPECT_EQ(dos_draw_count(port->surface, 15, 10, 1, 4, 12), 4);
-  const Rect dirty = dos_surface_take_dirty(port->surface);
-  EXPECT_EQ(dirty.x0, 10);
-  EXPECT_EQ(dirty.y0, 10);
-  EXPECT_EQ(dirty.x1, 16);
-  EXPECT_EQ(dirty.y1, 14);
+  dos_fullres_expect_dirty(port->surface, 10, 10, 16, 14);
   // The origin counts in surface pixels; a colour past 15 keeps its low four bits on this page.
   port->origin_x = 1;
   dos_frame_rect(pc98, port, 100, 100, 1, 1, 0x1C);
@@ -157,11 +161,7 @@ TEST(DosFullres, RecolourOfZeroSizeWrapsEveryRowAndStopsAtTheLoopCap) {
   EXPECT_EQ(dos_fullres_oob(), oob + 1536u * 256u);
   EXPECT_EQ(dos_data_counter(kDosNoteLoopCap), caps + 1);
   EXPECT_EQ(dos_draw_count(port->surface, 0, 0, 320, 200, 6), 64000);
-  const Rect dirty = dos_surface_take_dirty(port->surface);
-  EXPECT_EQ(dirty.x0, 0);
-  EXPECT_EQ(dirty.y0, 0);
-  EXPECT_EQ(dirty.x1, 320);
-  EXPECT_EQ(dirty.y1, 200);
+  dos_fullres_expect_dirty(port->surface, 0, 0, 320, 200);
 }
 
 }  // namespace

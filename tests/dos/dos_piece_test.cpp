@@ -98,6 +98,11 @@ TEST(DosPiece, DoubleSizePieceShowsItsTopLeftBytesAtScaleOneAndAllFourAtScaleTwo
     EXPECT_EQ(dos_draw_pixel(free_surface, 5 + j, 6), 1 + 4 * j);
   }
   EXPECT_EQ(dos_draw_count(free_surface, 0, 0, 16, 16, 0), 256 - 6);
+  // Only the top-left byte decides at scale 1: a block 0 / 5 5 5 is transparent, 6 / 0 0 0 is drawn.
+  const DosPieceImage corners(2, 1, [](int32_t c, int32_t r) { return c < 2 ? (c == 0 && r == 0 ? 0 : 5) : (c == 2 && r == 0 ? 6 : 0); }, 2);
+  dos_draw_picture(engine, &single, 0, 0, &corners.piece);
+  EXPECT_EQ(dos_draw_pixel(free_surface, 0, 0), 0);
+  EXPECT_EQ(dos_draw_pixel(free_surface, 1, 0), 6);
 
   DosDrawEngine pc98(2);
   DosPort* port = pc98.port();
@@ -129,6 +134,11 @@ TEST(DosPiece, SingleSizePieceOnADoubleSizePageFillsBlocksAndCountsWhatFallsOff)
   dos_draw_picture(pc98, port, -1, 20, &image.piece);
   EXPECT_EQ(dos_piece_oob(), before + 1);
   EXPECT_EQ(dos_draw_count(port->surface, 2, 40, 2, 2, 7), 4);
+  // An odd origin puts the last row's blocks half below the page: only their top row is written.
+  port->origin_y = 1;
+  dos_draw_picture(pc98, port, 0, 199, &image.piece);
+  EXPECT_EQ(dos_draw_count(port->surface, 0, 399, 2, 1, 5), 2);
+  EXPECT_EQ(dos_piece_oob(), before + 1);
 }
 
 TEST(DosPiece, GrabOwnsItsBufferAndFreeReleasesOnlyThat) {

@@ -1,6 +1,7 @@
 // The DOS drawing primitives on whole pages, each beside memcpy of the bytes it writes: a page
-// blit, the 320 x 200 to 640 x 400 doubling, 100 blits of 16 x 16 cells, a filled page, and a
-// dissolve step of 8,800 pixels.
+// blit, the 320 x 200 to 640 x 400 doubling, 100 blits of 16 x 16 cells, a filled page, a
+// dissolve step of 8,800 pixels, every frame of a 197-frame SPC sheet decoded, and 100
+// transparent 16 x 16 pieces.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "dos/draw/dos_dissolve.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
+#include "dos/draw/dos_sheet.h"
+#include "support/dos_edition.h"
 
 namespace {
 
@@ -79,5 +82,38 @@ void BM_DosDissolveStep(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DosDissolveStep)->UseManualTime();
+
+// The synthetic BASE2.SPC's shape: 197 frames of 16 x 16 with a transparent lattice.
+void BM_DosSheetFrames(benchmark::State& state) {
+  std::vector<SpcFrameSpec> frames(197);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    frames[f].pixels.resize(256);
+    for (int32_t i = 0; i < 256; ++i) frames[f].pixels[i] = (i % 16 + i / 16) % 5 ? static_cast<uint8_t>(1 + (f + i) % 15) : 0;
+  }
+  const Bytes file = pc98_spc_build(frames);
+  DosSpriteSheet sheet{};
+  if (dos_pc98_sheet_parse(file.data(), static_cast<uint32_t>(file.size()), &sheet) != kDosSheetSound) {
+    state.SkipWithError("the sheet does not parse");
+    return;
+  }
+  std::vector<uint8_t> canvas(640 * 400), from(197 * 256), to(197 * 256);
+  bench_beside_memcpy(state, to.data(), from.data(), to.size(), [&] {
+    for (int32_t n = 0; n < sheet.count; ++n)
+      dos_pc98_draw_frame(&sheet, n, canvas.data(), 640, 640, 400, (n % 40) * 16, (n / 40) * 16);
+  });
+}
+BENCHMARK(BM_DosSheetFrames)->UseManualTime();
+
+void BM_DosPiecesTransparent(benchmark::State& state) {
+  DrawBench b(0);
+  std::vector<uint8_t> bytes(256);
+  for (int32_t i = 0; i < 256; ++i) bytes[i] = i % 3 ? static_cast<uint8_t>(i) : 0;
+  const DosPiece piece{16, 16, bytes.data(), 0, nullptr};
+  std::vector<uint8_t> from(100 * 256), to(100 * 256);
+  bench_beside_memcpy(state, to.data(), from.data(), to.size(), [&] {
+    for (int32_t i = 0; i < 100; ++i) dos_draw_picture_clipped(b.get(), b.port(0), (i * 37) % 300, (i * 13) % 180, &piece);
+  });
+}
+BENCHMARK(BM_DosPiecesTransparent)->UseManualTime();
 
 }  // namespace

@@ -136,7 +136,7 @@ void dos_engine_reset(DosEngine* e) {
   const Pc98Picture* base = nullptr;
   if (e->pc98_style && dos_data_pc98_present()) {
     const int32_t n = dos_pc98_index("BASE.PIC");
-    base = n >= 0 ? dos_pc98_picture(static_cast<uint32_t>(n)) : nullptr;
+    base = n >= 0 ? dos_pc98_picture_at(static_cast<uint32_t>(n)) : nullptr;
   }
   if (base) {
     int32_t count = 0;

@@ -6,6 +6,7 @@
 
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_piece.h"
 #include "host/host_input.h"
 #include "host/host_rect.h"
 
@@ -62,7 +63,7 @@ struct DosEngineOps {
   void (*put_span)(DosEngine*, DosPort* port, int32_t x, int32_t y, const uint8_t* pixels, int32_t count);
   void (*port_recolour)(DosEngine*, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from,
                         int32_t to);
-  void (*draw_picture_clipped)(DosEngine*, DosPort* port, int32_t x, int32_t y, const DosPicture* picture);
+  DosCovered (*draw_picture_clipped)(DosEngine*, DosPort* port, int32_t x, int32_t y, const DosPiece* piece);
   int32_t (*sixteen_colours)(DosEngine*);  // 40
   int32_t (*font_height)(DosEngine*, int32_t font);
   int32_t (*draw_text_shadow)(DosEngine*, DosPort* port, const char* text, int32_t x, int32_t y, uint16_t colour);
@@ -91,7 +92,7 @@ struct DosEngineOps {
   int32_t (*bitmaps_stat)(DosEngine*, int32_t which);
   int32_t (*bitmaps_remove_provider)(DosEngine*, const char* name);
   int32_t (*bitmaps_overlay_count)(DosEngine*, int32_t index);  // 65
-  const DosPicture* (*style_picture)(DosEngine*, int32_t sheet, int32_t n);
+  const DosPiece* (*style_picture)(DosEngine*, int32_t sheet, int32_t n);
   int32_t (*nation_colour)(DosEngine*, int32_t nation);
   const DosPicture* (*base_picture_set)(DosEngine*);
   const DosUnitBlink* (*unit_blink)(DosEngine*);

@@ -166,6 +166,11 @@ void blit_full(DosPort* source, int32_t sx, int32_t sy, int32_t w, int32_t h, Do
 
 }  // namespace
 
+uint8_t* dos_surface_at(const DosSurface* s, int64_t x, int64_t y) { return single_at(s, x, y); }
+uint8_t* dos_surface_bounded_at(const DosSurface* s, int64_t x, int64_t y) { return bounded_at(s, x, y); }
+uint8_t dos_block_mask(const DosSurface* s) { return block_mask(s); }
+uint8_t dos_ega_mask(DosEngine* engine, const DosSurface* s) { return ega_mask(engine, s); }
+
 void dos_dirty_add_rect(Rect* u, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!u || left >= right || top >= bottom) return;
   if (u->x0 >= u->x1 || u->y0 >= u->y1) {

@@ -22,6 +22,16 @@ void dos_dirty_add_pixel(Rect* u, const DosSurface* s, const uint8_t* at, int32_
 // Marks the surface once with a non-empty union.
 void dos_dirty_flush(DosSurface* s, const Rect& u);
 
+// The byte at surface position (x, y) by the scale-1 rule (video-segment offsets on a 320-wide
+// page, else bounded), or null when it misses; the caller counts the miss.
+uint8_t* dos_surface_at(const DosSurface* s, int64_t x, int64_t y);
+// The byte at (x, y) of any surface, bounded by its width and height; null outside.
+uint8_t* dos_surface_bounded_at(const DosSurface* s, int64_t x, int64_t y);
+// The PC-98 rule: 15 on a double-size surface of a double-size screen, else 0xFF.
+uint8_t dos_block_mask(const DosSurface* s);
+// The 16-colour cut of single-pixel writes: 15 when the surface draws for an EGA screen, else 0xFF.
+uint8_t dos_ega_mask(DosEngine* engine, const DosSurface* s);
+
 // The single-pixel writer: (x, y) in surface coordinates on a scale-1 port (origin added), in
 // port units on a scale-2 port (a 2 x 2 block); mode 0 copy, 1 AND, 2 OR, 3 XOR.
 void dos_pixel_op(DosEngine* engine, DosPort* port, int32_t x, int32_t y, uint8_t colour, int32_t mode, Rect* u);

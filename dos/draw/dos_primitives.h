@@ -1,10 +1,13 @@
 // The drawing subsystem's pixel services the text layer, the boxes and the menus draw through:
 // the plot, fills, outlines, lines, copies, recolouring, the EGA colour map of a screen and the
 // style-sheet and BASE.PIC pictures. Those marked STAND-IN(dos) (listed in dos/README.md) are the
-// least working bodies, each doing what its line says, until their drawing Parts land.
+// least working bodies, each doing what its line says, until their drawing Parts land. The
+// full-resolution primitives (dos_fullres.cpp) address surface pixels through a double-size port
+// and count one "oob" and draw nothing on any other port.
 #pragma once
 #include <cstdint>
 
+#include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_pixels.h"
 #include "host/host_rect.h"
 
@@ -19,14 +22,15 @@ enum DosRasterOp : int32_t { kDosRopCopy = 0, kDosRopAnd = 1, kDosRopOr = 2, kDo
 // One point at port (x, y) by the write rule (dos_pixels.h) without clipping: the origin added in
 // 16 bits on a scale-1 port; the caller's union grows and the caller marks the surface.
 void dos_port_plot(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t colour, int32_t op, Rect* acc);
-// STAND-IN(dos): the w x h rectangle in the colour index, clipped to the port.
+// Full resolution: w x h surface pixels from (x, y) (origin added), the PC-98 rule.
 void dos_fill_pixels(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 // The DOS fill (dos_fill.cpp): colour word with raster mode and the dither pairs of 0x80 and 0xFF
 // in 16-colour mode; the port's clip is not read.
 void dos_fill_rect(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
-// STAND-IN(dos): the one-pixel outline of the w x h rectangle.
+// Full resolution: the outline of the (w + 1) x (h + 1) box from (x, y) to (x + w, y + h).
 void dos_frame_rect(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
-// STAND-IN(dos): the w x h outline, bottom and left edges in colour1, top and right in colour2.
+// Full resolution: the same box, bottom and left edges in colour1, then top and right in colour2
+// (so only the bottom-left corner keeps colour1).
 void dos_draw_bevel(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour1,
                     int32_t colour2);
 // A line clipped to the port (colour word), both ends drawn; stores the clip right as the right-edge word.
@@ -34,19 +38,17 @@ void dos_draw_line(DosEngine* engine, DosPort* port, int32_t x0, int32_t y0, int
 // Copies w x h from one port to another by the pixel rules, limited by the two surfaces only.
 void dos_blit(DosEngine* engine, DosPort* source, int32_t sx, int32_t sy, int32_t w, int32_t h, DosPort* target,
               int32_t tx, int32_t ty);
-// STAND-IN(dos): a decoded picture clipped to the port, colour 0 transparent.
-void dos_draw_picture_clipped(DosEngine* engine, DosPort* port, int32_t x, int32_t y, const DosPicture* picture);
-// STAND-IN(dos): colour `from` becomes `to` inside the rectangle of port units.
+// Full resolution: a one-pixel line between two surface points, both ends drawn.
+void dos_draw_line_clip(DosEngine* engine, DosPort* port, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        int32_t colour);
+// Colour `from` becomes `to` in DOS units, any port (w or h 0: 65536); at most 2^24 pixels visited.
 void dos_port_recolour(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from,
                        int32_t to);
-// STAND-IN(dos): as dos_port_recolour, but in surface pixels when port and surface are both double size.
+// Full resolution: colour `from` (PC-98 rule) becomes `to` in w x h surface pixels.
 void dos_recolour_rect(DosEngine* engine, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from,
                        int32_t to);
 // The colour at port (x, y), the origin added in 16 bits on a scale-1 port; 0 and note 7 off the surface.
 int32_t dos_port_get_pixel(const DosPort* port, int32_t x, int32_t y);
-// STAND-IN(dos): a copy of the port for a position in half units: the position halved (floor) goes
-// to rx and ry, the remainders (0 or 1) into the copy's origin.
-void dos_port_offset(DosPort* out, const DosPort* port, int32_t x, int32_t y, int32_t* rx, int32_t* ry);
 // A row of pixels at (x, y): on a 16-colour screen from column x & ~7, 16-rounded, through the
 // dither map (or AND 15); else 2-rounded and unchanged. The rounded count must be the row's.
 void dos_put_pixel_row(DosEngine* engine, DosSurface* surface, int32_t x, int32_t y, const uint8_t* pixels,
@@ -54,7 +56,7 @@ void dos_put_pixel_row(DosEngine* engine, DosSurface* surface, int32_t x, int32_
 // The dither map from a picture's E0 chunk (dos_ega.cpp): high four bits where x + y is even.
 void dos_screen_set_ega_map(DosScreen* screen, const DosPicture* picture);
 // STAND-IN(dos): picture n of style sheet `sheet`; none while no sheets are built.
-const DosPicture* dos_style_picture(DosEngine* engine, int32_t sheet, int32_t n);
+const DosPiece* dos_style_picture(DosEngine* engine, int32_t sheet, int32_t n);
 // STAND-IN(dos): BASE.PIC's pieces and the picture they were cut from; none while not loaded.
-const DosPicture* dos_base_picture_hi(DosEngine* engine, int32_t n);
+const DosPiece* dos_base_picture_hi(DosEngine* engine, int32_t n);
 const DosPicture* dos_base_picture_set(DosEngine* engine);

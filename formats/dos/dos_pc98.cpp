@@ -209,12 +209,12 @@ int32_t dos_pc98_load(Pc98Reader reader, void* source, char* failing_name) {
   return 1;
 }
 
-const Pc98Picture* dos_pc98_picture(uint32_t index) {
+const Pc98Picture* dos_pc98_picture_at(uint32_t index) {
   if (!g_set.present || index >= kPc98FileCount || !g_set.pictures[index].pixels) return nullptr;
   return &g_set.pictures[index];
 }
 
-const uint8_t* dos_pc98_file(uint32_t index, uint32_t* size) {
+const uint8_t* dos_pc98_file_at(uint32_t index, uint32_t* size) {
   *size = 0;
   if (!g_set.present || index >= kPc98FileCount || !g_set.raw[index]) return nullptr;
   uint32_t count = 0;

@@ -31,8 +31,9 @@ int32_t dos_pc98_pic_decode(const uint8_t* data, uint64_t length, Pc98Picture* o
 int32_t dos_pc98_plane_decode(const uint8_t* data, uint64_t length, uint64_t start, uint8_t* plane,
                               uint64_t* stop);
 
-// The loaded set, by list index; null while absent or for a file of the other sort.
-const Pc98Picture* dos_pc98_picture(uint32_t index);
-const uint8_t* dos_pc98_file(uint32_t index, uint32_t* size);
+// The loaded set, by list index; null while absent or for a file of the other sort (the lookups
+// by name, with their notes, are dos/draw/dos_pc98_set.h).
+const Pc98Picture* dos_pc98_picture_at(uint32_t index);
+const uint8_t* dos_pc98_file_at(uint32_t index, uint32_t* size);
 // The list index of a name (ASCII case ignored), or -1.
 int32_t dos_pc98_index(const char* name);

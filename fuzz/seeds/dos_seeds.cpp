@@ -4,7 +4,9 @@
 // (its far tables and DGROUP, so the 104 table descriptors have something to check) with the
 // overlays. Pictures: 256- and 16-colour PICs at each largest code width, a palette file and two
 // PC-98 pictures. Texts: FONTS.QR with a proportional and a fixed font, keyed texts (indexed,
-// CR LF; unindexed, LF) and line texts. Run by fuzz/seeds/make-corpus; not part of the build.
+// CR LF; unindexed, LF) and line texts. SPC sheets for fuzz_dos_spc: one frame, several sizes
+// with empty rows, a frame wider than its groups and a padded sheet. Run by fuzz/seeds/make-corpus;
+// not part of the build.
 #include <string>
 #include <vector>
 
@@ -128,10 +130,26 @@ void texts(const std::string& out) {
 
 }  // namespace
 
+// The fuzz target's first 8 bytes place the draws (x, y, clip width, clip height); the sheet follows.
+void sheets(const std::string& out) {
+  const Bytes place = {0xF8, 0xFF, 0x02, 0x00, 0x30, 0x00, 0x20, 0x00};
+  auto seed = [&](const char* name, const Bytes& sheet) {
+    Bytes file = place;
+    append(file, sheet);
+    write_seed(out + "/" + name, file);
+  };
+  seed("one.spc", pc98_spc_build({SpcFrameSpec{16, 16, 5, {}}}));
+  SpcFrameSpec holes{24, 6, 0, Bytes(24 * 6, 0)};
+  for (uint32_t i = 0; i < holes.pixels.size(); ++i) holes.pixels[i] = (i / 24) % 2 ? 0 : static_cast<uint8_t>(i % 16);
+  seed("rows.spc", pc98_spc_build({holes, SpcFrameSpec{8, 1, 15, {}}, SpcFrameSpec{40, 3, 9, {}}}));
+  seed("padded.spc", pc98_spc_build({SpcFrameSpec{12, 4, 3, {}}, SpcFrameSpec{3, 2, 1, {}}}, 400));
+}
+
 int main(int argc, char** argv) {
-  if (argc < 4) return 1;
+  if (argc < 5) return 1;
   programs(argv[1]);
   pictures(argv[2]);
   texts(argv[3]);
+  sheets(argv[4]);
   return 0;
 }

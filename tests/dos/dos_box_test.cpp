@@ -41,7 +41,7 @@ TEST_F(DosBox, BackgroundRestartsTheTextureAtItsCornerInPiecesOf32And16) {
   ASSERT_EQ(dos_screen_build_ega_map(vga, screen), 1);
   DosPort* port = vga.port();
   DosPort* sprites = dos_screen_port(screen, 2);
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 99);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 99);
   dos_fill_background(vga, screen, port, 100, 50, 70, 20);
   int32_t wrong = 0;
   for (int32_t r = 0; r < 20; ++r)
@@ -65,7 +65,7 @@ TEST_F(DosBox, TiledBorderFromOneStateDrawsTheSameTwice) {
   uint32_t state = 12345, again = 12345;
   dos_draw_tiled_border(vga, vga.front(), port, &state);
   const std::vector<uint8_t> first(port->surface->pixels, port->surface->pixels + 64000);
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 0);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 0);
   dos_draw_tiled_border(vga, vga.front(), port, &again);
   EXPECT_EQ(std::memcmp(first.data(), port->surface->pixels, 64000), 0);
   EXPECT_EQ(state, again);
@@ -90,18 +90,21 @@ TEST_F(DosBox, ClampAndSchemeColours) {
 }
 
 TEST_F(DosBox, SchemeBoxOutsideTheSchemesIsColourZero) {
-  DosDrawEngine vga(0);
-  DosPort* port = vga.port();
-  dos_fill_pixels(vga, port, 0, 0, 60, 40, 9);
-  dos_fill_scheme_box(vga, port, 17, 5, 5, 30, 20);
+  // Scheme boxes are full-resolution drawing: surface pixels through the PC-98 page's double-size
+  // port, whose 16-colour rule keeps the low four bits of the scheme colours 16-31.
+  DosDrawEngine pc98(2);
+  DosPort* port = pc98.port();
+  dos_fill_rect(pc98, port, 0, 0, 30, 20, 9);
+  dos_fill_scheme_box(pc98, port, 17, 5, 5, 30, 20);
   EXPECT_EQ(dos_draw_count(port->surface, 5, 5, 32, 22, 0), 32 * 22);
   EXPECT_EQ(port->background, 0);
-  dos_fill_scheme_box(vga, port, 1, 5, 5, 30, 20);
-  EXPECT_EQ(dos_draw_pixel(port->surface, 5, 5), 20);    // frame, colour 3
-  EXPECT_EQ(dos_draw_pixel(port->surface, 6, 24), 26);   // bevel bottom-left, colour 0
-  EXPECT_EQ(dos_draw_pixel(port->surface, 35, 6), 20);   // bevel right, colour 3
-  EXPECT_EQ(dos_draw_pixel(port->surface, 20, 15), 26);  // fill
-  EXPECT_EQ(dos_draw_pixel(port->surface, 37, 5), 9);    // w + 2 wide
+  dos_fill_scheme_box(pc98, port, 1, 5, 5, 30, 20);
+  EXPECT_EQ(dos_draw_pixel(port->surface, 5, 5), 20 & 15);    // frame, colour 3
+  EXPECT_EQ(dos_draw_pixel(port->surface, 6, 26), 26 & 15);   // bevel bottom-left, colour 0
+  EXPECT_EQ(dos_draw_pixel(port->surface, 36, 6), 20 & 15);   // bevel right, colour 3
+  EXPECT_EQ(dos_draw_pixel(port->surface, 20, 15), 26 & 15);  // fill
+  EXPECT_EQ(dos_draw_pixel(port->surface, 37, 27), 20 & 15);  // the frame's far corner, w + 2 on
+  EXPECT_EQ(dos_draw_pixel(port->surface, 38, 5), 9);         // and nothing past it
 }
 
 TEST_F(DosBox, SpritePageIn256And16ColoursWithTheMapRestored) {

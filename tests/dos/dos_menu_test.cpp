@@ -26,7 +26,7 @@ const char* const kDosMenuLines[] = {"Choose", "Now", " aArmy", " bBoats", " cCi
 TEST_F(DosMenuTest, OddTopTakesItsBackgroundFromTheScreenAndSwapsOnlyColour11) {
   DosPort* port = vga.port();
   port->font = 1;
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 4);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 4);
   DosMenu menu{};
   EXPECT_EQ(dos_menu_layout(vga, &menu, vga.front(), port, kDosMenuLines, 7, 20, 35), 5);
   EXPECT_EQ(menu.background, 4);
@@ -34,12 +34,12 @@ TEST_F(DosMenuTest, OddTopTakesItsBackgroundFromTheScreenAndSwapsOnlyColour11) {
   EXPECT_EQ(menu.framed, 0);
   dos_menu_draw(vga, vga.front(), port, &menu, kDosMenuLines);
   EXPECT_EQ(dos_draw_pixel(port->surface, 20, 35), 4);  // no box
-  dos_fill_pixels(vga, port, 22, 35, 100, 60, 3);        // colour 3 would be swapped with a bar colour
-  dos_fill_pixels(vga, port, 22, 35, 100, 2, 4);
+  dos_fill_rect(vga, port, 22, 35, 100, 60, 3);        // colour 3 would be swapped with a bar colour
+  dos_fill_rect(vga, port, 22, 35, 100, 2, 4);
   dos_menu_select(vga, port, &menu, 0);
   EXPECT_EQ(dos_draw_count(port->surface, 23, 35 + 4 + 2 * 8, menu.text_width + 5, 8, 3), (menu.text_width + 5) * 8);
 
-  dos_fill_pixels(vga, port, 20, 37, 1, 1, 15);  // a white picture under the menu: dark headings
+  dos_fill_rect(vga, port, 20, 37, 1, 1, 15);  // a white picture under the menu: dark headings
   DosMenu white{};
   dos_menu_layout(vga, &white, vga.front(), port, kDosMenuLines, 7, 20, 37);
   EXPECT_EQ(white.background, 15);
@@ -236,7 +236,7 @@ TEST_F(DosMenuTest, DrawBarShowsTheChoice) {
 TEST_F(DosMenuTest, PlainMenuGolden) {
   DosPort* port = vga.port();
   port->font = 1;
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 1);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 1);
   DosMenu menu{};
   menu.disabled_mask = 0x4;
   menu.checked_mask = 0x1;
@@ -252,7 +252,7 @@ TEST_F(DosMenuTest, CaptionedBoxGolden) {
   DosPort* port = vga.port();
   port->font = 1;
   ASSERT_EQ(dos_screen_build_ega_map(vga, vga.front()), 1);
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 1);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 1);
   DosMenu menu{};
   menu.caption = 5;
   dos_menu_layout(vga, &menu, vga.front(), port, kDosMenuLines + 2, 5, 80, 60);
@@ -268,7 +268,7 @@ TEST_F(DosMenuTest, SchemeMenuGoldenOnThePc98Canvas) {
   DosPort* port = pc98.port();
   port->font = 1;
   ASSERT_EQ(port->scale, 2);
-  dos_fill_pixels(pc98, port, 0, 0, 320, 200, 1);
+  dos_fill_rect(pc98, port, 0, 0, 320, 200, 1);
   DosMenu menu{};
   menu.scheme = 10;
   menu.footer = 1;
@@ -278,7 +278,8 @@ TEST_F(DosMenuTest, SchemeMenuGoldenOnThePc98Canvas) {
   dos_menu_draw(pc98, pc98.front(), port, &menu, kDosMenuLines);
   dos_menu_select(pc98, port, &menu, 0);
   // The selection is swapped in half units: scheme colour 1 behind the first item only.
-  EXPECT_GT(dos_draw_count(port->surface, 0, 0, 640, 400, static_cast<uint8_t>(dos_scheme_colour(10, 1))), 0);
+  // (the page keeps 16 colours: the scheme colours' low four bits)
+  EXPECT_GT(dos_draw_count(port->surface, 0, 0, 640, 400, static_cast<uint8_t>(dos_scheme_colour(10, 1) & 15)), 0);
   DosMenu captioned{};
   captioned.scheme = 6;
   captioned.caption = 2;

@@ -64,7 +64,7 @@ TEST(DosPrimitives, PortOffsetHalvesByFloorAndRecolourStaysInsideItsRectangle) {
   EXPECT_EQ(copy.origin_x, 1);
   EXPECT_EQ(copy.origin_y, 1);
   DosPort* port = vga.port();
-  dos_fill_pixels(vga, port, 0, 0, 20, 20, 4);
+  dos_fill_rect(vga, port, 0, 0, 20, 20, 4);
   dos_port_recolour(vga, port, 5, 5, 4, 3, 4, 6);
   EXPECT_EQ(dos_draw_count(port->surface, 0, 0, 20, 20, 6), 12);
   EXPECT_EQ(dos_draw_count(port->surface, 5, 5, 4, 3, 6), 12);

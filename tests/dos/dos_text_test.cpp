@@ -108,7 +108,7 @@ TEST_F(DosText, TextFlagsTableOnEgaMappedAndOtherScreens) {
     port->colour = 14;
     port->background = 9;
     // Draw a glyph's ink over colour 5 in the extra row, so a transparent cell shows 5.
-    dos_fill_pixels(engine, port, 0, 0, 16, 8, 5);
+    dos_fill_rect(engine, port, 0, 0, 16, 8, 5);
     port->background = 9;
     dos_draw_text(engine, port, 0, 0, "  ");
     SCOPED_TRACE(testing::Message() << "instance " << c.instance << " flags " << c.flags);
@@ -217,7 +217,7 @@ TEST_F(DosText, WrapStepsAreBoundedAsLoopCap) {
 
 TEST_F(DosText, WrappedMessageGolden) {
   DosPort* port = vga.port();
-  dos_fill_pixels(vga, port, 0, 0, 320, 200, 1);
+  dos_fill_rect(vga, port, 0, 0, 320, 200, 1);
   port->font = 1;
   char text[200] = "Greetings, $US. The $THEM send \x8E" "300 gold\x8F and ask for peace.^Do you accept?";
   const DosMessageTexts texts{"Consul", "Elders", nullptr, nullptr, nullptr};

@@ -384,6 +384,55 @@ Bytes pc98_pattern(uint32_t seed) {
   return pixels;
 }
 
+Bytes pc98_spc_build(const std::vector<SpcFrameSpec>& frames, uint32_t pad_to) {
+  auto put16 = [](Bytes& out, size_t at, uint32_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  Bytes out(2 + 2 * frames.size());
+  put16(out, 0, static_cast<uint32_t>(frames.size()));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const SpcFrameSpec& spec = frames[f];
+    out.resize((out.size() + 15) / 16 * 16);
+    put16(out, 2 + 2 * f, static_cast<uint32_t>(out.size() / 16));
+    const size_t head = out.size();
+    out.resize(head + 4);
+    put16(out, head, spec.width);
+    put16(out, head + 2, spec.height);
+    auto pixel = [&spec](int c, int r) {
+      return spec.pixels.empty() ? spec.colour : spec.pixels[static_cast<size_t>(r) * spec.width + c];
+    };
+    const int groups = (spec.width + 7) / 8;
+    for (int r = 0; r < spec.height; ++r) {
+      int first = -1, last = -1;
+      for (int c = 0; c < spec.width; ++c)
+        if (pixel(c, r) & 15) {
+          if (first < 0) first = c / 8;
+          last = c / 8;
+        }
+      const int count = first < 0 ? 0 : last - first + 1;
+      const size_t at = out.size();
+      out.resize(at + 4 + 4 * static_cast<size_t>(count));
+      put16(out, at, static_cast<uint32_t>(count));
+      put16(out, at + 2, first < 0 ? 0u : static_cast<uint32_t>(first));
+      for (int k = 0; k < count; ++k) {
+        uint8_t* g = &out[at + 4 + 4 * static_cast<size_t>(k)];
+        for (int p = 0; p < 8; ++p) {
+          const int c = 8 * (first + k) + p;
+          const uint8_t v = c < spec.width && c / 8 < groups ? static_cast<uint8_t>(pixel(c, r) & 15) : 0;
+          const int bit = 7 - p;
+          g[1] |= static_cast<uint8_t>((v & 1) << bit);
+          g[0] |= static_cast<uint8_t>((v >> 1 & 1) << bit);
+          g[3] |= static_cast<uint8_t>((v >> 2 & 1) << bit);
+          g[2] |= static_cast<uint8_t>((v >> 3 & 1) << bit);
+        }
+      }
+    }
+  }
+  if (pad_to > out.size()) out.resize(pad_to, 0);
+  return out;
+}
+
 Bytes pc98_pic_build(const Bytes& pixels, const Bytes& palette, uint32_t pad_to) {
   Bytes out{0x00, 0x48, 56, 0};
   append16(out, kPc98Width);
@@ -749,6 +798,37 @@ DosEdition build_edition() {
   return e;
 }
 
+// The synthetic set's sheets: 16 x 16 frames with a transparent lattice, enough of them for the
+// pieces, the blast and the Birth; SPDATA.DAT's nine 40-byte animation records (20 delays, 20 frames).
+uint32_t spc_frames_of(const std::string& name) {
+  static const std::map<std::string, uint32_t> kCounts = {
+      {"BASE1.SPC", 119}, {"BASE2.SPC", 197}, {"ARMY1.SPC", 112}, {"ARMY2.SPC", 119}, {"NUKE1.SPC", 28}};
+  const auto found = kCounts.find(name);
+  return found != kCounts.end() ? found->second : 4;
+}
+
+Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {
+  std::vector<SpcFrameSpec> frames(spc_frames_of(name));
+  for (uint32_t f = 0; f < frames.size(); ++f) {
+    SpcFrameSpec& frame = frames[f];
+    frame.pixels.resize(16 * 16);
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c)
+        frame.pixels[r * 16 + c] = (c + r) % 5 == 0 ? 0 : static_cast<uint8_t>(1 + (f + index + c / 4) % 15);
+  }
+  return pc98_spc_build(frames, size);
+}
+
+Bytes spdata_records(uint32_t size) {
+  Bytes data(size);
+  for (uint32_t n = 0; n + 40 <= size; n += 40)
+    for (uint32_t k = 0; k < 20; ++k) {
+      data[n + k] = static_cast<uint8_t>(6 + k % 3);
+      data[n + 20 + k] = static_cast<uint8_t>(k % 4);
+    }
+  return data;
+}
+
 Pc98Edition build_pc98() {
   Pc98Edition e;
   uint32_t count = 0;
@@ -762,6 +842,10 @@ Pc98Edition build_pc98() {
       data = pc98_pic_build(pc98_pattern(i), palette);
       if (data.size() > rows[i].size) data = pc98_pic_build(Bytes(kPc98Pixels, 0), palette);
       data.resize(rows[i].size, 0);
+    } else if (name.size() > 4 && name.substr(name.size() - 4) == ".SPC") {
+      data = spc_sheet_for(name, i, rows[i].size);
+    } else if (name == "SPDATA.DAT") {
+      data = spdata_records(rows[i].size);
     } else {
       data.resize(rows[i].size);
       for (uint32_t k = 0; k < rows[i].size; ++k) data[k] = static_cast<uint8_t>(k * 11 + i);

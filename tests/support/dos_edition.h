@@ -76,6 +76,16 @@ Bytes pc98_plane_encode(const Bytes& plane);
 // A picture file from 256,000 pixels (0-15) and 48 palette bytes; pad_to > 0 appends bytes.
 Bytes pc98_pic_build(const Bytes& pixels, const Bytes& palette, uint32_t pad_to = 0);
 Bytes pc98_pattern(uint32_t seed);  // 256,000 pixels of bands
+// One frame of an SPC sheet: width x height pixels 0-15 (empty: every pixel `colour`). Each row
+// stores the groups of 8 from its first to its last group holding a colour (none for a row of 0s).
+struct SpcFrameSpec {
+  uint16_t width = 16, height = 16;
+  uint8_t colour = 1;
+  Bytes pixels;
+};
+// The sheet: frame count, offsets in 16-byte units, frames on 16-byte boundaries; pad_to > 0
+// appends zeros up to that size.
+Bytes pc98_spc_build(const std::vector<SpcFrameSpec>& frames, uint32_t pad_to = 0);
 
 // --- Program files -------------------------------------------------------------------------
 // A 32-byte-header MZ image of image_size bytes (header included) for overlay number overlay.

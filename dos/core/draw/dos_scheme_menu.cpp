@@ -18,18 +18,6 @@ constexpr int32_t kStyleSheetCaptions = 0;
 
 bool item_line(const char* line) { return line[0] == ' ' || line[0] == '_'; }
 
-// The port as a single-size view of its surface: the scheme boxes are placed in half units, which
-// on a double-size port are its surface's pixels.
-DosPort fine_view(const DosPort* port) {
-  DosPort fine = *port;
-  if (fine.scale == 2) {
-    fine.scale = 1;
-    fine.clip_right = static_cast<int16_t>(2 * port->clip_right + 1);
-    fine.clip_bottom = static_cast<int16_t>(2 * port->clip_bottom + 1);
-  }
-  return fine;
-}
-
 }  // namespace
 
 const char* dos_menu_checked_line(const DosMenu* menu, int32_t n, const char* line, char (&copy)[127]) {
@@ -46,7 +34,7 @@ int32_t dos_caption_box_height(int32_t height) {
 
 void dos_scheme_frame(DosEngine* engine, DosPort* port, const DosMenu* menu, int32_t x, int32_t y, int32_t w,
                       int32_t h) {
-  DosPort fine = fine_view(port);
+  DosPort fine = *port;  // the full-resolution primitives take surface pixels through it
   dos_fill_scheme_box(engine, &fine, menu->scheme, x, y, w, h);
   port->background = fine.background;
 }
@@ -90,7 +78,7 @@ void dos_scheme_caption_box(DosEngine* engine, DosPort* port, const DosMenu* men
   dos_scheme_frame(engine, port, menu, menu->left2 - 42, menu->top2 - 16, menu->right2 - menu->left2 + 42, height);
   if (menu->caption > 3) {
     const int32_t piece = menu->caption + (menu->caption_style == 0 ? 177 : 181);
-    const DosPicture* picture = dos_base_picture_hi(engine, piece);
+    const DosPiece* picture = dos_base_picture_hi(engine, piece);
     if (picture) {
       DosPort shifted;
       int32_t hx = 0, hy = 0;
@@ -101,7 +89,7 @@ void dos_scheme_caption_box(DosEngine* engine, DosPort* port, const DosMenu* men
   if (!has_text) return;
   dos_draw_text_half(engine, port, text, menu->left2 + 10, menu->top2 - 14,
                      static_cast<uint16_t>(dos_scheme_colour(menu->scheme, 2)));
-  DosPort fine = fine_view(port);
+  DosPort fine = *port;  // the full-resolution primitives take surface pixels through it
   dos_fill_pixels(engine, &fine, menu->left2 + 10, menu->top2 + 4, 2 * dos_text_width(port, text) + 1, 1, 25);
 }
 
@@ -118,7 +106,7 @@ void dos_caption_box(DosEngine* engine, DosScreen* screen, DosPort* port, const 
                span >= 53 ? menu->bottom - 59 : menu->top - 6);
     }
   } else {
-    const DosPicture* picture = dos_style_picture(engine, kStyleSheetCaptions, menu->caption - 1);
+    const DosPiece* picture = dos_style_picture(engine, kStyleSheetCaptions, menu->caption - 1);
     if (picture) dos_draw_picture_clipped(engine, port, menu->left - 40, menu->top - 5, picture);
   }
   if (!has_text) return;

@@ -96,9 +96,9 @@ void draw_part(DosEngine* engine, DosPort* port, int32_t px, int32_t py, const u
     c->scratch_size = need;
   }
   for (int32_t i = 0; i < ch; ++i) std::memcpy(c->scratch + i * cw, src + static_cast<int64_t>(y0 + i) * pitch + x0, cw);
-  DosPicture picture{};
-  picture.width = static_cast<int16_t>(cw);
-  picture.height = static_cast<int16_t>(ch);
+  DosPiece picture{};
+  picture.width = static_cast<uint16_t>(cw);
+  picture.height = static_cast<uint16_t>(ch);
   picture.pixels = c->scratch;
   dos_draw_picture_clipped(engine, port, px + (x0 - x), py + (y0 - y), &picture);
 }
@@ -302,7 +302,7 @@ int32_t dos_draw_element(DosEngine* engine, DosPort* port, int16_t x, int16_t y,
     return 0;
   }
   if (e->type == 1) {
-    const DosPicture* p = dos_style_picture(engine, e->sheet, e->index);
+    const DosPiece* p = dos_style_picture(engine, e->sheet, e->index);
     if (p) dos_draw_picture_clipped(engine, port, x, y, p);
   } else if (e->type == 2) {
     const DosSurface* s = &dos_back_screen(engine)->pages[2];

@@ -206,21 +206,21 @@ TEST_F(Pc98Set, TheWholeSetLoads) {
   EXPECT_EQ(dos_data_pc98_present(), 1);
   const int32_t arch = dos_pc98_index("arch.pic");
   ASSERT_GE(arch, 0);
-  const Pc98Picture* pic = dos_pc98_picture(arch);
+  const Pc98Picture* pic = dos_pc98_picture_at(arch);
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(std::memcmp(pic->pixels, pc98_pattern(arch).data(), kPc98Pixels), 0);
   uint32_t size = 0;
-  EXPECT_EQ(dos_pc98_file(arch, &size), nullptr);
+  EXPECT_EQ(dos_pc98_file_at(arch, &size), nullptr);
   const int32_t spdata = dos_pc98_index("SPDATA.DAT");
-  const uint8_t* raw = dos_pc98_file(spdata, &size);
+  const uint8_t* raw = dos_pc98_file_at(spdata, &size);
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(size, 360u);
   EXPECT_EQ(std::memcmp(raw, edition.files.at("SPDATA.DAT").data(), 360), 0);
-  EXPECT_EQ(dos_pc98_picture(spdata), nullptr);
+  EXPECT_EQ(dos_pc98_picture_at(spdata), nullptr);
   EXPECT_EQ(dos_pc98_index("NONE.PIC"), -1);
   dos_pc98_close();
   EXPECT_EQ(dos_data_pc98_present(), 0);
-  EXPECT_EQ(dos_pc98_picture(arch), nullptr);
+  EXPECT_EQ(dos_pc98_picture_at(arch), nullptr);
 }
 
 TEST_F(Pc98Set, AFailingFileIsNamedAndLeavesTheSetAbsent) {

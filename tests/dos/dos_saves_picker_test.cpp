@@ -406,6 +406,9 @@ TEST_F(DosSavesPicker, ThroughTheRoutineTableTheMultiplexerAndTheFileDialogRoad)
   ASSERT_EQ(pres_startup_start(1), 1);
   EXPECT_EQ(dos_routines.mux_saves_shown(), 1);
   EXPECT_EQ(dos_routines.mux_saves_scale(), 2);
+  dos_mux_select(0);
+  EXPECT_EQ(dos_routines.mux_saves_scale(), 1) << "the VGA save list's points are its own";
+  dos_mux_select(2);
   EXPECT_EQ(dos_instance(0)->saves.showing, 1) << "every enabled instance opens";
   InputEvent down{};
   down.kind = kInputKeyDown;

@@ -7,9 +7,9 @@
 
 #include "dos/core/draw/dos_menu.h"
 #include "dos/draw/dos_palette.h"
+#include "dos/dos_module_parts.h"
 #include "dos/dos_routines.h"
 
-struct CallEvent;
 struct DosEngine;
 
 inline constexpr int32_t kDosSavesListing = 1024;        // entries of the host's listing
@@ -26,6 +26,8 @@ int32_t dos_sort_saves(const HostFileEntry* list, int32_t count, HostFileEntry* 
 int32_t dos_save_summary(const uint8_t* file, uint64_t length, uint8_t* unpack, DosSaveSummary* out);
 // The game's run-length decoding into out, never past capacity: the unpacked length.
 uint64_t dos_save_unpack(const uint8_t* packed, uint64_t length, uint8_t* out, uint64_t capacity);
+// 1 when two names are the same with the letters A-Z folded.
+int32_t dos_save_same_name(const char* a, const char* b);
 // The picker's line for a slot: a readable summary, else the file name, else the empty slot.
 void dos_save_line(const DosSaveSummary* summary, const char* name, char* line, int32_t size);
 
@@ -65,15 +67,8 @@ struct DosSavesState {
   DosSavesFiles overrides;
 };
 
-// Engine parts: the reset, and the watch of the two calls that ask for a file.
-void dos_saves_reset(DosEngine* engine);
-void dos_saves_call(DosEngine* engine, const CallEvent* event);
-// Operations slots 22-26.
-void dos_saves_close(DosEngine* engine);
-int32_t dos_saves_input(DosEngine* engine, const DosPickerCommand* command, char* result13);
-int32_t dos_saves_showing(DosEngine* engine);
-int32_t dos_saves_open(DosEngine* engine);
-int32_t dos_saves_mode(DosEngine* engine);
+// The engine parts (dos_saves_reset, dos_saves_call) and operations slots 22-26 (dos_saves_close, _input,
+// _showing, _open, _mode) are declared with the other modules' in dos/dos_module_parts.h.
 // 2 while the shown picker's pictures are double size (points are halved), else 1.
 int32_t dos_saves_scale(DosEngine* engine);
 void dos_saves_set_files(DosEngine* engine, const DosSavesFiles* files);

@@ -6,7 +6,6 @@
 #include "dos/core/draw/dos_box.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
-#include "dos/dos_module_parts.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_palette.h"
 #include "dos/draw/dos_primitives.h"
@@ -25,15 +24,6 @@ constexpr uint16_t kLoadProbe = 130, kSaveProbe = 74;
 constexpr uint32_t kLoadReturn = 0x11E00807, kSaveReturn = 0x1198017D;
 constexpr uint16_t kLoadScreen = 4, kSaveScreen = 29;
 constexpr int32_t kMenuX = 48, kLoadMenuY = 65, kSaveMenuY = 33;
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_folded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
-    if (*a == 0) return true;
-  }
-}
 
 void copy_name(char* out13, const char* name) {
   size_t n = 0;
@@ -320,7 +310,7 @@ int32_t dos_saves_open(DosEngine* e) {
   dos_menu_draw(e, front, port, &s.menu, s.texts);
   int32_t row = 0;
   for (int32_t j = 0; saving && s.last[0] != 0 && j < kDosSavesListed; ++j)
-    if (same_folded(s.slots[j].name, s.last)) row = j;
+    if (dos_save_same_name(s.slots[j].name, s.last) != 0) row = j;
   const int32_t last_row = s.menu.item_count - 1;
   dos_menu_select(e, port, &s.menu, row < last_row ? row : last_row);
   port->font = font;

@@ -8,13 +8,6 @@ namespace {
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool same_folded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
-    if (*a == 0) return true;
-  }
-}
-
 // 1 when a goes before b: newer, or at equal times smaller by name folded, then exactly.
 bool goes_before(const HostFileEntry& a, const HostFileEntry& b) {
   if (a.write_time != b.write_time) return a.write_time > b.write_time;
@@ -39,6 +32,13 @@ void copy_name(char* out, const uint8_t* record, uint32_t longest) {
 
 }  // namespace
 
+int32_t dos_save_same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (fold(*a) != fold(*b)) return 0;
+    if (*a == 0) return 1;
+  }
+}
+
 int32_t dos_save_free_name(const HostFileEntry* list, int32_t count, char* out) {
   for (int32_t n = 0; n <= 999; ++n) {
     char name[13];
@@ -53,7 +53,7 @@ int32_t dos_save_free_name(const HostFileEntry* list, int32_t count, char* out) 
       char listed[sizeof list[i].name + 1];
       std::memcpy(listed, list[i].name, sizeof list[i].name);
       listed[sizeof list[i].name] = 0;
-      taken = same_folded(listed, name);
+      taken = dos_save_same_name(listed, name) != 0;
     }
     if (!taken) {
       std::memcpy(out, name, static_cast<size_t>(at) + 5);

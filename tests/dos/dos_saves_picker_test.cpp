@@ -5,6 +5,7 @@
 // both lists on the VGA, EGA and PC-98 canvases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

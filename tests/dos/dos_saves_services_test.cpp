@@ -3,6 +3,7 @@
 // invalid; and the routine table before and after the saves module is installed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -87,10 +87,9 @@ void end_picker(DosEngine* e) {
     DosScreen* front = dos_front_screen(e);
     DosSurface* page = &front->pages[0];
     const int64_t bytes = static_cast<int64_t>(page->pitch) * page->height;
-    if (s.page_bytes != 0 && bytes == s.page_bytes && page->pixels != nullptr) {
+    if (s.page_bytes != 0 && bytes == s.page_bytes && page->pixels != nullptr)
       std::memcpy(page->pixels, s.page, s.page_bytes);
-      dos_surface_dirty(page, 0, 0, page->width, page->height);
-    }
+    dos_surface_dirty(page, 0, 0, page->width, page->height);
     dos_palette_copy_range(e, &front->palette, &s.palette, 0, 255);
     s.page_saved = 0;
   }
@@ -159,12 +158,7 @@ void save_page(DosEngine* e) {
 void select_row(DosEngine* e, int32_t row) {
   DosSavesState& s = state(e);
   if (row < 0 || row >= s.menu.item_count) row = -1;
-  DosScreen* front = dos_front_screen(e);
-  DosPort* port = dos_screen_port(front, 0);
-  const uint16_t font = port->font;
-  port->font = 1;
-  dos_menu_select(e, port, &s.menu, row);
-  port->font = font;
+  dos_menu_select(e, dos_screen_port(dos_front_screen(e), 0), &s.menu, row);
 }
 
 int32_t choose(DosEngine* e, int32_t row, char* answer) {

@@ -4,6 +4,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_ega.h"
+#include "dos/play/dos_saves.h"
 
 namespace {
 
@@ -11,8 +12,15 @@ const DosEngineOps* shown() { return dos_mux_shown_ops(); }
 
 }  // namespace
 
+void dos_install_save_routines() {
+  dos_routines.save_free_name = dos_save_free_name;
+  dos_routines.sort_saves = dos_sort_saves;
+  dos_routines.save_summary = dos_save_summary;
+}
+
 void dos_install_routines() {
   DosRoutines& r = dos_routines;
+  dos_install_save_routines();
   r.available = dos_mux_available;
   r.mux_enabled_mask = [] { return static_cast<int32_t>(dos_mux_enabled_mask()); };
   r.mux_shown_index = dos_mux_shown_index;
@@ -27,11 +35,12 @@ void dos_install_routines() {
   r.mux_input_translate = dos_mux_input_translate;
   r.mux_input_pending = dos_mux_input_pending;
   r.mux_title_tick = dos_mux_title_tick;
+  r.mux_saves_state = [] { return shown()->saves_mode(shown()->engine); };
   r.mux_saves_open = dos_mux_saves_open;
   r.mux_saves_input = dos_mux_saves_input;
   r.mux_saves_close = dos_mux_saves_close;
   r.mux_saves_shown = [] { return shown()->saves_showing(shown()->engine); };
-  r.mux_saves_scale = [] { return shown()->saves_mode(shown()->engine); };
+  r.mux_saves_scale = [] { return dos_saves_scale(shown()->engine); };
   r.dos_mux_set_engines = [](int32_t mask, int32_t initial) {
     dos_mux_set_engines(static_cast<uint32_t>(mask), initial);
   };

@@ -75,107 +75,18 @@ inline constexpr int32_t kDosSavesListed = 10;
 inline constexpr uint32_t kDosSaveUnpackBytes = 107194;
 inline constexpr uint32_t kDosSaveOldImage = 101856, kDosSaveImageFFFF = 107192;
 
-// STAND-IN(dos): the DOS engine's saves module replaces these three (its VGA instance's copy):
-// "QORVA" + n + ".SAV" for the first n from 0 to 999 that no listed name has (A-Z folded), else 0
-// and an empty name; the ten newest entries, equal times by name (folded, then exact); a stored or
-// run-length packed image of 101,856, 107,192 or 107,194 bytes read for its summary, valid for
-// nation 0-7 and difficulty 0-4.
-inline bool dos_unset_same_folded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-inline int32_t dos_unset_save_free_name(const HostFileEntry* list, int32_t count, char* out) {
-  for (int32_t n = 0; n <= 999; ++n) {
-    char name[13];
-    int32_t length = 0;
-    for (const char c : {'Q', 'O', 'R', 'V', 'A'}) name[length++] = c;
-    if (n >= 100) name[length++] = static_cast<char>('0' + n / 100);
-    if (n >= 10) name[length++] = static_cast<char>('0' + n / 10 % 10);
-    name[length++] = static_cast<char>('0' + n % 10);
-    for (const char c : {'.', 'S', 'A', 'V', '\0'}) name[length++] = c;
-    bool taken = false;
-    for (int32_t i = 0; list != nullptr && i < count && !taken; ++i) taken = dos_unset_same_folded(list[i].name, name);
-    if (!taken) {
-      for (int32_t i = 0; i < 13; ++i) out[i] = name[i];
-      return 1;
-    }
-  }
-  out[0] = 0;
+// Until the saves module is installed: no free name, nothing sorted, not a save.
+inline int32_t dos_unset_save_free_name(const HostFileEntry*, int32_t, char* out) {
+  if (out != nullptr) out[0] = 0;
   return 0;
 }
-inline int32_t dos_unset_save_before(const HostFileEntry& a, const HostFileEntry& b) {
-  if (a.write_time != b.write_time) return a.write_time > b.write_time ? 1 : 0;
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    for (int32_t i = 0; i < 16; ++i) {
-      auto x = static_cast<uint8_t>(a.name[i]), y = static_cast<uint8_t>(b.name[i]);
-      if (pass == 0 && x >= 'A' && x <= 'Z') x = static_cast<uint8_t>(x + 32);
-      if (pass == 0 && y >= 'A' && y <= 'Z') y = static_cast<uint8_t>(y + 32);
-      if (x != y) return x < y ? 1 : 0;
-      if (x == 0) break;
-    }
-  }
+inline int32_t dos_unset_sort_saves(const HostFileEntry*, int32_t, HostFileEntry*) { return 0; }
+inline int32_t dos_unset_save_summary(const uint8_t*, uint64_t, uint8_t*, DosSaveSummary* out) {
+  if (out != nullptr) *out = DosSaveSummary{};
   return 0;
 }
-inline int32_t dos_unset_sort_saves(const HostFileEntry* list, int32_t count, HostFileEntry* out) {
-  int32_t kept = 0;
-  for (int32_t i = 0; list != nullptr && i < count; ++i) {
-    int32_t at = kept;
-    while (at > 0 && dos_unset_save_before(list[i], out[at - 1]) != 0) --at;
-    if (at >= kDosSavesListed) continue;
-    for (int32_t j = kept < kDosSavesListed ? kept : kDosSavesListed - 1; j > at; --j) out[j] = out[j - 1];
-    out[at] = list[i];
-    out[at].name[12] = 0;
-    if (kept < kDosSavesListed) ++kept;
-  }
-  return kept;
-}
-inline int32_t dos_unset_save_summary(const uint8_t* file, uint64_t length, uint8_t* unpack, DosSaveSummary* out) {
-  if (out == nullptr) return 0;
-  *out = DosSaveSummary{};
-  if (file == nullptr) return 0;
-  const uint8_t* image = file;
-  uint64_t size = length;
-  if (length != kDosSaveOldImage) {
-    if (unpack == nullptr) return 0;
-    size = 0;
-    for (uint64_t at = 0; at < length;) {
-      const uint32_t c = file[at];
-      const uint32_t n = c >= 0x80 ? c - 0x80 : c;
-      if (size + n > kDosSaveUnpackBytes) break;
-      if (c >= 0x80) {
-        const uint64_t left = length - at - 1, taken = n < left ? n : left;
-        for (uint64_t i = 0; i < taken; ++i) unpack[size++] = file[at + 1 + i];
-        at += 1 + taken;
-      } else {
-        if (at + 1 >= length) break;
-        for (uint32_t i = 0; i < n; ++i) unpack[size++] = file[at + 1];
-        at += 2;
-      }
-    }
-    if (size != kDosSaveUnpackBytes && size != kDosSaveImageFFFF && size != kDosSaveOldImage) return 0;
-    image = unpack;
-  }
-  auto word = [image](uint32_t at) { return static_cast<int16_t>(image[at] | image[at + 1] << 8); };
-  const bool versioned = word(0) < 0;
-  const uint32_t base = versioned ? 2 : 0, leaders = versioned ? 18 : 16, plurals = versioned ? 274 : 128;
-  const uint32_t leader_bytes = versioned ? 32 : 14, plural_bytes = versioned ? 32 : 12;
-  out->old_layout = versioned ? 0 : 1;
-  out->nation = word(base + 2);
-  out->year = word(base + 8);
-  out->difficulty = word(base + 10);
-  const auto nation = static_cast<uint16_t>(out->nation);
-  if (nation <= 7) {
-    for (uint32_t i = 0; i < 13 && image[leaders + leader_bytes * nation + i] != 0; ++i)
-      out->leader_name[i] = static_cast<char>(image[leaders + leader_bytes * nation + i]);
-    for (uint32_t i = 0; i < 11 && image[plurals + plural_bytes * nation + i] != 0; ++i)
-      out->nation_name[i] = static_cast<char>(image[plurals + plural_bytes * nation + i]);
-  }
-  return nation <= 7 && static_cast<uint16_t>(out->difficulty) <= 4 ? 1 : 0;
-}
+// Fills the three saved-game services of the table alone (the whole table: dos_install_routines).
+void dos_install_save_routines();
 
 // ---- what start-up sets: the engines that run and the style flags of the VGA instance. Until
 // the DOS engine exists the multiplexer only keeps what it was told and EGA setup refuses.
@@ -279,7 +190,7 @@ struct DosRoutines {
   // 1 while the picker is shown; 2 when its pictures are 640 x 400 (points halved).
   int32_t (*mux_saves_shown)() = dos_unset_zero;
   int32_t (*mux_saves_scale)() = dos_unset_zero;
-  // The saved-game services (the other presentations call the VGA instance's): 1 with the first free
+  // The saved-game services of the saves module (they keep no state): 1 with the first free
   // save name (13 bytes) or 0 with it empty; the ten newest entries of a listing (their number); 1
   // with a valid summary of a file's bytes (the unpack buffer of 107,194 bytes), else 0.
   int32_t (*save_free_name)(const HostFileEntry* list, int32_t count, char* name) = dos_unset_save_free_name;

@@ -19,6 +19,7 @@
 #include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_intro.h"
 #include "m68/scenes/m68_saves.h"
+#include "dos/dos_routines.h"
 #include "support/dos_saves_folder.h"
 #include "support/edition_m68.h"
 
@@ -139,6 +140,7 @@ void saved_game(const uint8_t* data, size_t size) {
   folder.put("FUZZ.SAV", 2, std::vector<uint8_t>(data, data + size));
   folder.put("GOOD.SAV", 1, dos_save_old_image({}));
   m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
+  dos_install_save_routines();
   scene.mode = 1;
   if (m68_saves_start(&scene) != 0) {
     check(scene.list.item_count == kM68SavesEntries);

@@ -22,6 +22,8 @@
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
+// The saves module: the saved-game picker.
+#include "dos/play/dos_saves.h"
 
 struct PresentationOps;
 
@@ -103,6 +105,8 @@ struct DosEngine {
   uint32_t random_calls;
   // The bitmap cache: entries, providers, rules and overlays (dos/draw/dos_bitmaps.h).
   DosBitmapCache bitmaps;
+  // The saved-game picker (dos/play/dos_saves.h).
+  DosSavesState saves;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -1,4 +1,4 @@
-// STAND-IN(dos): the title, birth, setup, saved-game picker and play screen's parts of the engine's
+// STAND-IN(dos): the title, birth, setup and play screen's parts of the engine's
 // entries, each the least body of dos/dos_module_parts.h answering from DosModuleAnswers.
 #include <cstring>
 
@@ -46,25 +46,6 @@ void dos_setup_reset(DosEngine* e) {
   dos_return_fade_reset(e);
 }
 DOS_PART_MESSAGE(dos_setup_message)
-DOS_PART_PLAIN(dos_saves_reset)
-DOS_PART_CALL(dos_saves_call)
-DOS_PART_PLAIN(dos_saves_close)
-
-int32_t dos_saves_input(DosEngine* e, const DosPickerCommand*, char* result13) {
-  DOS_PART_NOTE(e, "dos_saves_input");
-  if (result13) std::memcpy(result13, e->answers.saves_name, sizeof e->answers.saves_name);
-  return e->answers.saves_answer;
-}
-
-int32_t dos_saves_showing(DosEngine* e) { return e->answers.saves_showing; }
-
-int32_t dos_saves_open(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_saves_open");
-  return 0;
-}
-
-int32_t dos_saves_mode(DosEngine* e) { return e->answers.saves_showing ? 1 : 0; }
-
 DOS_PART_PLAIN(dos_aplay_reset)
 DOS_PART_MESSAGE(dos_aplay_message)
 DOS_PART_CALL(dos_aplay_call)

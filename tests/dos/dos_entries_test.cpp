@@ -169,7 +169,7 @@ TEST(DosEntries, MessageInvalidateAndFrameOrders) {
                                                       "dos_pointer_update"}));
   e->answers.busy = 0;
   e->answers.title_busy = 1;
-  e->answers.saves_showing = 1;
+  e->saves.showing = 1;
   dos_ent_clear(e);
   dos_update_pointer(e);
   EXPECT_EQ(dos_ent_log(e)[dos_ent_log(e).size() - 2], "dos_set_pointer_hidden(0)")

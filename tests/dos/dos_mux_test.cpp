@@ -136,16 +136,31 @@ TEST_F(DosMuxTest, BroadcastsMoveTheCurrentPointer) {
 
 TEST_F(DosMuxTest, SavesInputCopiesOnlyOnExactlyOne) {
   dos_mux_set_engines(7, 1);
-  for (int32_t i = 0; i < kDosInstances; ++i) std::memcpy(dos_instance(i)->answers.saves_name, "OTHER.SVE", 10);
-  std::memcpy(dos_instance(1)->answers.saves_name, "SHOWN.SVE", 10);
-  for (int32_t answer : {1, 2, -1, 0}) {
-    dos_instance(1)->answers.saves_answer = answer;
-    dos_instance(0)->answers.saves_answer = 1;
-    char out[13] = "untouched";
-    EXPECT_EQ(dos_mux_saves_input(nullptr, out), answer);
-    EXPECT_STREQ(out, answer == 1 ? "SHOWN.SVE" : "untouched") << answer;
+  // Every picker shows a load list on its first slot; only the shown one's name comes back.
+  for (int32_t i = 0; i < kDosInstances; ++i) {
+    DosSavesState& s = dos_instance(i)->saves;
+    s.mode = 1;
+    s.menu.item_count = 10;
+    s.menu.selected = 0;
+    std::memcpy(s.slots[0].name, i == 1 ? "SHOWN.SAV" : "OTHER.SAV", 10);
   }
-  for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->answers.saves_answer = 0;
+  struct Case {
+    uint8_t op;
+    uint8_t shown_has_name;
+    int32_t answer;
+  };
+  for (const Case& k : {Case{1, 1, 0}, Case{3, 0, -1}, Case{3, 1, 1}}) {
+    for (int32_t i = 0; i < kDosInstances; ++i) dos_instance(i)->saves.showing = 1;
+    if (!k.shown_has_name) dos_instance(1)->saves.slots[0].name[0] = 0;
+    else std::memcpy(dos_instance(1)->saves.slots[0].name, "SHOWN.SAV", 10);
+    char out[13] = "untouched";
+    DosPickerCommand command{};
+    command.op = k.op;
+    EXPECT_EQ(dos_mux_saves_input(&command, out), k.answer) << int(k.op);
+    EXPECT_STREQ(out, k.answer == 1 ? "SHOWN.SAV" : "untouched") << int(k.op);
+    EXPECT_EQ(dos_instance(0)->saves.showing, k.op == 3 ? 0 : 1) << "every instance is fed";
+  }
+  for (int32_t i = 0; i < kDosInstances; ++i) dos_saves_reset(dos_instance(i));
 }
 
 TEST_F(DosMuxTest, EmptySlotsAnswerZero) {

@@ -13,6 +13,7 @@
 #include "m68/scenes/m68_saves.h"
 #include "m68/scenes/m68_scene_entries.h"
 #include "m68_core_fixture.h"
+#include "dos/dos_routines.h"
 #include "support/dos_saves_folder.h"
 
 namespace {
@@ -45,6 +46,7 @@ class M68SavesTest : public M68EditionTest {
     ASSERT_NE(source, nullptr) << message;
     if (atari()) m68_st_publish_palette(edition(), source);
     m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
+    dos_install_save_routines();
     ASSERT_EQ(m68_saves_init(edition(), scene.get(), source), 1);
   }
   void TearDown() override {

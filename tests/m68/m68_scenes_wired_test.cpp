@@ -11,6 +11,7 @@
 #include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_saves.h"
 #include "m68_core_fixture.h"
+#include "dos/dos_routines.h"
 #include "support/dos_saves_folder.h"
 
 namespace {
@@ -24,6 +25,7 @@ class M68ScenesWiredTest : public ::testing::Test {
     amiga.put_string(77, 60, " (EMPTY)\n");
     reader.files = amiga.all();
     m68_saves_host = M68SavesHost{DosSavesFolder::list, DosSavesFolder::read};
+    dos_install_save_routines();
     m68_install_routines();
     m68_reset(edition());
   }

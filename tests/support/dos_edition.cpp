@@ -598,6 +598,18 @@ void put_menu_texts(Bytes& m) {
                             "Jungle", "Moor"};
   for (uint32_t i = 0; i < 12; ++i) put_text(m, dgroup(0x0282 + 19 * i), terrains[i]);  // TERRAIN_NAMES
   for (uint32_t c = 0; c < 16; ++c) store_le16(m.data() + dgroup(0x2BA6 + 2 * c), c < 12 ? 11 - c : 0xFFFF);
+  // The saved-game list: its headings (the load heading opens with a character above 127), the slot
+  // line's pieces (SL_TEXT) and the five rank titles (FAME_RANKS: near pointers).
+  put_strings(0x41B0, {"\x8E" "Load which game?\n"});
+  put_strings(0x41D7, {" ", " ", " of ", ", ", " BC", " AD", " (none)\n"});
+  put_strings(0x41F4, {"Save as which game?\n"});
+  const char* ranks[] = {"Chief", "Lord", "Prince", "King", "Emperor"};
+  text_at = 0x5720;
+  for (uint32_t i = 0; i < 5; ++i) {
+    store_le16(m.data() + dgroup(0x33A2 + 2 * i), text_at);
+    put_text(m, dgroup(text_at), ranks[i]);
+    text_at += static_cast<uint32_t>(std::strlen(ranks[i])) + 1;
+  }
 }
 
 Bytes build_module() {

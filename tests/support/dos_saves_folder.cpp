@@ -51,7 +51,7 @@ std::vector<uint8_t> dos_save_old_image(const DosSaveFields& f) {
   return b;
 }
 
-std::vector<uint8_t> dos_save_packed(const DosSaveFields& f, uint16_t version) {
+std::vector<uint8_t> dos_save_image(const DosSaveFields& f, uint16_t version) {
   std::vector<uint8_t> b(version == 0xFFFF ? 107192 : 107194, 0);
   put16(b, 0, static_cast<int16_t>(version));
   put16(b, 2, 3);
@@ -60,7 +60,11 @@ std::vector<uint8_t> dos_save_packed(const DosSaveFields& f, uint16_t version) {
   put16(b, 12, f.difficulty);
   put_names(b, f, 18, 32, 274, 32);
   for (size_t i = 2000; i < b.size(); i += 5) b[i] = static_cast<uint8_t>(i * 7);
-  return dos_save_pack(b);
+  return b;
+}
+
+std::vector<uint8_t> dos_save_packed(const DosSaveFields& f, uint16_t version) {
+  return dos_save_pack(dos_save_image(f, version));
 }
 
 std::vector<uint8_t> dos_save_pack(const std::vector<uint8_t>& image) {

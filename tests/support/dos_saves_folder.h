@@ -20,7 +20,8 @@ struct DosSaveFields {
 
 // The older layout's image itself, 101,856 bytes.
 std::vector<uint8_t> dos_save_old_image(const DosSaveFields& fields);
-// The versioned image (version word 0xFFFE: 107,194 bytes; 0xFFFF: 107,192), run-length packed.
+// The versioned image (version word 0xFFFE: 107,194 bytes; 0xFFFF: 107,192), and run-length packed.
+std::vector<uint8_t> dos_save_image(const DosSaveFields& fields, uint16_t version = 0xFFFE);
 std::vector<uint8_t> dos_save_packed(const DosSaveFields& fields, uint16_t version = 0xFFFE);
 // The game's run-length packing: a control byte of 0x80 + n before n bytes copied, n below 0x80
 // before one byte repeated n times.

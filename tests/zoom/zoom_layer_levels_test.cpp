@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/host_commands.h"
 #include "present/pres_controller.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
@@ -140,6 +141,28 @@ TEST_F(ZoomLayerLevels, AWindow150PixelsWideIsTooSmallForLevelTwoNotOne) {
   game.map_window(kLevelsMap, Rect{80, 40, 222, 456});
   zoom_map_window_read();
   EXPECT_EQ(zoom_level_too_small(1), 1);
+}
+
+TEST_F(ZoomLayerLevels, TheHostsMenuGreysZoomInWhenBlockedAndZoomOutAtMinusTwo) {
+  const ZoomRoutines saved = zoom_routines;
+  zoom_install_routines();
+  const struct {
+    int32_t level, in_greyed, out_greyed;
+  } cases[] = {{0, 0, 0}, {2, 1, 0}, {1, 0, 0}, {-2, 0, 1}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(zoom_routines.set_level(c.level), 1) << c.level;
+    const HostMenuState s = host_system_menu_state();
+    EXPECT_EQ(s.zoom_in_greyed, c.in_greyed) << c.level;
+    EXPECT_EQ(s.zoom_out_greyed, c.out_greyed) << c.level;
+    EXPECT_EQ(s.normal_zoom_checked, c.level == 0 ? 1 : 0);
+  }
+  game.map_window(kLevelsMap, Rect{80, 40, 230, 456});
+  zoom_map_window_read();
+  ASSERT_EQ(zoom_routines.set_level(0), 1);
+  EXPECT_EQ(host_system_menu_state().zoom_in_greyed, 0) << "150 pixels take level 1";
+  ASSERT_EQ(zoom_routines.set_level(1), 1);
+  EXPECT_EQ(host_system_menu_state().zoom_in_greyed, 1) << "but not 2";
+  zoom_routines = saved;
 }
 
 TEST_F(ZoomLayerLevels, SetupGivesTheLayerRectangleAndWorldPixelsPerClientPixel) {

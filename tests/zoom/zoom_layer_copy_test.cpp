@@ -108,18 +108,20 @@ TEST_F(ZoomLayerCopy, PixelsUnderTheTrackingOutlineComeFromTheBitmap) {
 
 TEST_F(ZoomLayerCopy, AOneSquareScrollReRendersOnlyTheExposedBandAndTheCoveredParts) {
   // The right 80 pixels of the window lie under another window.
+  // Views 8 pixels into their squares, so that one block more or less moves a grown rectangle's edge.
+  view_at(10, 5, 8);
   game.windows[kCopyMap].visible = {Rect{kCopyX, kCopyY, kCopyX + 400, kCopyY + kCopyH}};
   for (int32_t y = 0; y < kCopyH; ++y)
-    for (int32_t x = 0; x < 400; ++x) screen[size_t(y + kCopyY) * 640 + x + kCopyX] = copy_world(320 + x, 160 + y);
+    for (int32_t x = 0; x < 400; ++x) screen[size_t(y + kCopyY) * 640 + x + kCopyX] = copy_world(328 + x, 160 + y);
   ASSERT_EQ(zoom_set_level(1, 0, 0, 0, nullptr), 0);
   zoom_layer.active = 1;
   frame();
   const std::vector<uint8_t> old(zoom_map_copy()->pixels, zoom_map_copy()->pixels + kCopyW * kCopyH);
   later.invalidated.clear();
 
-  view_at(11, 5);  // one square right
+  view_at(11, 5, 8);  // one square right
   for (int32_t y = 0; y < kCopyH; ++y)
-    for (int32_t x = 0; x < 400; ++x) screen[size_t(y + kCopyY) * 640 + x + kCopyX] = copy_world(352 + x, 160 + y);
+    for (int32_t x = 0; x < 400; ++x) screen[size_t(y + kCopyY) * 640 + x + kCopyX] = copy_world(360 + x, 160 + y);
   frame();
   const uint8_t* now = zoom_map_copy()->pixels;
 
@@ -139,18 +141,18 @@ TEST_F(ZoomLayerCopy, AOneSquareScrollReRendersOnlyTheExposedBandAndTheCoveredPa
       }
       int32_t k = j;
       while (k < kCopyW / 16 && marked[size_t(k)]) ++k;
-      want.push_back(copy_grown(352 + 16 * j, 160 + 16 * row, 352 + 16 * k, 160 + std::min(16 * row + 16, kCopyH)));
+      want.push_back(copy_grown(360 + 16 * j, 160 + 16 * row, 360 + 16 * k, 160 + std::min(16 * row + 16, kCopyH)));
       j = k;
     }
   }
   ASSERT_EQ(want.size(), 26u) << "only the exposed 32-pixel band, one run a block row";
-  want.push_back(copy_grown(320, 160, 352, 576));  // the old picture's strip left of the new
-  want.push_back(copy_grown(352 + 400, 160, 352 + 480, 576));  // the covered part, new position
-  want.push_back(copy_grown(320 + 400, 160, 320 + 480, 576));  // and old
+  want.push_back(copy_grown(328, 160, 360, 576));  // the old picture's strip left of the new
+  want.push_back(copy_grown(360 + 400, 160, 360 + 480, 576));  // the covered part, new position
+  want.push_back(copy_grown(328 + 400, 160, 328 + 480, 576));  // and old
   ASSERT_EQ(later.invalidated.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(copy_same(later.invalidated[i], want[i])) << i;
   for (int32_t y = 0; y < kCopyH; ++y)
-    for (int32_t x = 0; x < kCopyW; ++x) ASSERT_EQ(now[size_t(y) * kCopyW + x], copy_world(352 + x, 160 + y));
+    for (int32_t x = 0; x < kCopyW; ++x) ASSERT_EQ(now[size_t(y) * kCopyW + x], copy_world(360 + x, 160 + y));
 }
 
 TEST_F(ZoomLayerCopy, AViewThatWrapsFrom2559To0IsAMoveOfOnePixel) {

@@ -165,7 +165,9 @@ TEST_F(ZoomLayerCopy, AViewThatWrapsFrom2559To0IsAMoveOfOnePixel) {
   frame();
   later.invalidated.clear();
   view_at(0, 5);
+  *zoom_pending_bitmap_rect() = Rect{0, 0, 0, 0};  // a move alone, with nothing damaged
   frame();
+  EXPECT_EQ(zoom_map_copy()->position_x, 0);
   ASSERT_FALSE(later.invalidated.empty());
   for (const Rect& r : later.invalidated) EXPECT_LT(r.x1 - r.x0, 700) << r.x0 << ".." << r.x1;
   // Not saved (the layer is not active): the whole area at the new place, then the old strip.

@@ -307,6 +307,15 @@ TEST_F(ZoomLayerLevels, FollowingKeepsAMarginAndWrapsToTheNearSide) {
   zoom_follow_unit(13, 14);
   EXPECT_EQ(m.origin_x, 32 * 13 + 16 - m.view_w + 48);
 
+  // One square of margin on the left too, inside the view's range.
+  game.set_view(10, 0, 10, 0, 15, 13);  // view x 320..800: the origin may lie in 320..480
+  zoom_view_update();
+  m.origin_x = 480;
+  zoom_follow_unit(14, 14);
+  EXPECT_EQ(m.origin_x, 32 * 14 + 16 - 48);
+  game.set_view(0, 0, 10, 0, 15, 13);
+  zoom_view_update();
+
   // A unit outside is centred on; one inside is not.
   m.origin_x = 0;
   m.origin_y = 320;

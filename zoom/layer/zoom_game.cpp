@@ -22,25 +22,23 @@ ZoomGame zoom_game_defaults() {
 
 ZoomGame zoom_game = zoom_game_defaults();
 
-uint16_t zoom_game_u16(FarPtr address, int32_t* all_ok) {
+namespace {
+
+// A failed read gives 0 and clears *all_ok, which earlier reads may have cleared already.
+template <class T>
+T game_read(T (*read)(FarPtr, int32_t*), FarPtr address, int32_t* all_ok) {
   int32_t ok = 1;
-  const uint16_t v = zoom_game.read16(address, &ok);
-  if (ok == 0) {
-    *all_ok = 0;
-    return 0;
-  }
-  return v;
+  const T v = read(address, &ok);
+  if (ok != 0) return v;
+  *all_ok = 0;
+  return 0;
 }
+
+}  // namespace
+
+uint16_t zoom_game_u16(FarPtr address, int32_t* all_ok) { return game_read(zoom_game.read16, address, all_ok); }
 int16_t zoom_game_s16(FarPtr address, int32_t* all_ok) { return static_cast<int16_t>(zoom_game_u16(address, all_ok)); }
-uint8_t zoom_game_u8(FarPtr address, int32_t* all_ok) {
-  int32_t ok = 1;
-  const uint8_t v = zoom_game.read8(address, &ok);
-  if (ok == 0) {
-    *all_ok = 0;
-    return 0;
-  }
-  return v;
-}
+uint8_t zoom_game_u8(FarPtr address, int32_t* all_ok) { return game_read(zoom_game.read8, address, all_ok); }
 
 bool zoom_game_is_map_class(const char* c) {
   auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };

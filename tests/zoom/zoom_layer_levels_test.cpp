@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/host_commands.h"
+#include "host/host_input.h"
+#include "host/host_ring.h"
 #include "present/pres_controller.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
@@ -162,6 +164,23 @@ TEST_F(ZoomLayerLevels, TheHostsMenuGreysZoomInWhenBlockedAndZoomOutAtMinusTwo) 
   EXPECT_EQ(host_system_menu_state().zoom_in_greyed, 0) << "150 pixels take level 1";
   ASSERT_EQ(zoom_routines.set_level(1), 1);
   EXPECT_EQ(host_system_menu_state().zoom_in_greyed, 1) << "but not 2";
+  zoom_routines = saved;
+}
+
+TEST_F(ZoomLayerLevels, TheWheelsBatchesStepTheLevelByTheirSteps) {
+  const ZoomRoutines saved = zoom_routines;
+  zoom_install_routines();
+  const struct {
+    int32_t action, steps, level;
+  } cases[] = {{kHostActionZoomIn, 1, 1}, {kHostActionZoomIn, 5, 2}, {kHostActionZoomOut, 3, -1},
+               {kHostActionZoomOut, 0, -2}, {kHostActionZoomNormal, 1, 0}};
+  for (const auto& c : cases) {
+    InputBatch b{};
+    b.action = c.action;
+    b.steps = c.steps;
+    host_deliver_input(&b);
+    EXPECT_EQ(zoom_level(), c.level) << c.action << " x" << c.steps;
+  }
   zoom_routines = saved;
 }
 

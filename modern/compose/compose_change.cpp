@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "host/host_pool.h"
 #include "host/host_verify.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
 
@@ -153,9 +154,8 @@ void compose_change_tables_retry_due(int32_t all) {
 
 void compose_change_tables_retry() { compose_change_tables_retry_due(0); }
 
-// STAND-IN(modern): the animated-cell table and the thread's pending image flag arrive with the
-// terrain cell cache; freeing them is left to it.
 void compose_change_tables_free() {
+  compose_anim_cells_free();
   for (ChangeTable& t : compose_change_tables) {
     delete[] t.sums;
     t.sums = nullptr;

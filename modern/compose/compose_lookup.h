@@ -58,7 +58,5 @@ int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32
 // STAND-IN(modern): later layers' routines, at their least bodies: the tint gives the sample, the
 // terrain sampler draws nothing and no terrain lies beneath a placement.
 uint32_t compose_tint(uint32_t sample, uint32_t game_colour, int32_t strength);
-uint32_t compose_terrain_sample(uint32_t image_key, double x, double y, double footprint_x, double footprint_y,
-                                int32_t* drawn, int64_t* next_change);
 // 1 with the terrain's base colour and the overlay colour (ARGB) beneath a placement at the pixel.
 int32_t compose_overlay_split_at(const PackState* pack, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay);

@@ -16,6 +16,7 @@ inline constexpr int32_t kComposeOpenSea = 65;    // squares of a body from whic
 // (top-left, top-right, bottom-right, bottom-left).
 struct TerrainLayer {
   int32_t row, column, quadrant;
+  bool operator==(const TerrainLayer&) const = default;
 };
 
 int32_t compose_terrain_layers(uint32_t key, int32_t terrain, TerrainLayer* out);

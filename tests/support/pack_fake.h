@@ -77,6 +77,20 @@ class PackFake {
     state_.terrain_cell = cell;
     state_.terrain_art_level = art_level;
   }
+  // A terrain sheet of columns x rows cells of cell pixels, made the pack's sheet; pixel (x, y) of
+  // cell (column, row) is fill(column, row, x, y). Its image index.
+  int32_t add_terrain_sheet(int32_t cell, int32_t columns, int32_t rows,
+                            const std::function<uint32_t(int32_t, int32_t, int32_t, int32_t)>& fill) {
+    const int32_t sheet = add_image(columns * cell, rows * cell, [&](int32_t x, int32_t y) {
+      return fill(x / cell, y / cell, x % cell, y % cell);
+    });
+    set_terrain(sheet, cell);
+    return sheet;
+  }
+  // The plain colour of a sheet cell: opaque, row and column in its red and green.
+  static uint32_t terrain_cell_colour(int32_t column, int32_t row) {
+    return 0xFF000000u | static_cast<uint32_t>(row * 16) << 16 | static_cast<uint32_t>(column * 16) << 8 | 0x40u;
+  }
   void add_animated(std::vector<int32_t> frame_images, std::vector<int32_t> cells, int32_t packed = 0,
                     int32_t columns = 0) {
     animated_.push_back(Animated{std::move(frame_images), std::move(cells), packed, columns, {}, 0});

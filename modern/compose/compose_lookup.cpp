@@ -525,5 +525,4 @@ uint32_t compose_sample_text_reduced(int32_t image, int32_t width, int32_t heigh
   return compose_sample_area(pixels, width, height, x, y, footprint_x, footprint_y);
 }
 
-uint32_t compose_tint(uint32_t sample, uint32_t, int32_t) { return sample; }
-int32_t compose_overlay_split_at(const PackState*, const ComposePixel*, uint32_t*, uint32_t*) { return 0; }
+

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modern/compose/compose_terrain_pixel.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -221,7 +223,7 @@ TEST_F(ComposePlaceDraw, RecolouredPlacementsTintTowardsTheirColourAndTheSecondT
   st.pixel_palette_dep = 0;
   uint32_t s = 0;
   ASSERT_EQ(sample(q, pixel(12, 12), &s), 1);
-  EXPECT_EQ(s, compose_fade(0xFF4080C0u));
+  EXPECT_EQ(s, compose_fade(compose_tint(0xFF4080C0u, compose_places.items[q].recolour_colour, 255)));
   EXPECT_EQ(st.pixel_palette_dep, 2);
   EXPECT_EQ(st.pixel_palette_groups, compose_place_palette_mask);
   // The tint source of the asset's own picture pixels is its placement's recolour.

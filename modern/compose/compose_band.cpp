@@ -14,6 +14,7 @@
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
@@ -268,7 +269,23 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       const uint32_t alpha = colour >> 24;
       uint32_t beneath = current;
-      if (mode == 0 && alpha < 255 && compose_mirror_tags_aux != nullptr) {
+      bool beneath_found = false;
+      if (mode == 0 && alpha < 255 && kind == 1) {
+        // A translucent picture over the map shows the pack's terrain and the placements beneath it.
+        const uint32_t under = compose_mirror_tags_aux != nullptr
+                                   ? compose_mirror_tags_aux[int64_t{run.game_y} * compose_mirror_width + run.game_x]
+                                   : 0;
+        uint32_t b = 0;
+        if (compose_square_records_on != 0 && compose_pixel_over_square(pack, tag, under, &px, &b) != 0) {
+          beneath = b;
+          beneath_found = true;
+        } else if (compose_mirror_tags_aux != nullptr && under >> 29 != 2 &&
+                   compose_pixel_layers(pack, tag, under, &px, &b) != 0) {
+          beneath = b;
+          beneath_found = true;
+        }
+      }
+      if (!beneath_found && mode == 0 && alpha < 255 && compose_mirror_tags_aux != nullptr) {
         const uint32_t under = compose_mirror_tags_aux[int64_t{run.game_y} * compose_mirror_width + run.game_x];
         int32_t under_drawn = 0, under_mode = 0;
         st.pixel_plane1 = 1;

@@ -380,7 +380,12 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) return colour;
   const uint32_t u = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
-  // STAND-IN(modern): the square and terrain layers beneath a picture arrive with the terrain issue.
+  uint32_t found = 0;
+  if ((compose_square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
+      (compose_tag_kind(u) != 2 && compose_pixel_layers(pack, tag, u, pixel, &found) != 0)) {
+    *translucent = 0;
+    return found;
+  }
   ComposePixel copy = *pixel;
   copy.tint = 0;
   int32_t drawn = 0, mode = 0;

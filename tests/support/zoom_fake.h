@@ -60,6 +60,21 @@ class ZoomFake {
   ZoomFake(const ZoomFake&) = delete;
   ZoomFake& operator=(const ZoomFake&) = delete;
 
+  // The map window over the screen's (0, 0, w, h), showing the world from (origin_x, origin_y).
+  void map_window(int32_t w, int32_t h, int32_t origin_x = 0, int32_t origin_y = 0) {
+    view.exists = 1;
+    view.origin_x = origin_x;
+    view.origin_y = origin_y;
+    view.width = w;
+    view.height = h;
+    view.picture_w = w;
+    view.picture_h = h;
+    view.visible_count = 1;
+    view.visible[0][0] = view.visible[0][1] = 0;
+    view.visible[0][2] = w;
+    view.visible[0][3] = h;
+  }
+
   // A city at square (x, y) with a name; its index.
   int32_t add_city(int32_t x, int32_t y, std::string name) {
     std::vector<uint8_t> record(28, 0);

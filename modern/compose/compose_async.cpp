@@ -10,6 +10,7 @@
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
@@ -193,8 +194,9 @@ void compose_set_reuse_recorded(int32_t flag) {
 
 void compose_set_reuse_enabled(int32_t flag) { compose_reuse_enabled = flag != 0 ? 1 : 0; }
 
-// STAND-IN(modern): the sample cache arrives later; without its slots there is nothing to drop.
-void compose_drop_sample_cache() {}
+void compose_drop_sample_cache() {
+  if (compose_sample_slots != nullptr) compose_sample_reset();
+}
 
 void compose_frame_isolated(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* rect) {

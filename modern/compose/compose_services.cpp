@@ -17,6 +17,8 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
@@ -50,7 +52,7 @@ void compose_invalidate() {
 void compose_reset() {
   pack_routines.glyph_free();
   compose_record_cache_free();
-  compose_cell_cache_free();
+  compose_sample_free();
   compose_walls_asset.store(-1);
   compose_epoch += 1;
   compose_memo_tick();
@@ -79,8 +81,9 @@ void compose_shutdown() {
   compose_memo_free_banks();
   compose_sample_memo_free();
   compose_record_cache_free();
-  compose_cell_cache_free();
+  compose_sample_free();
   compose_terrain_free();
+  compose_square_records_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();

@@ -32,6 +32,7 @@ class ZoomFake {
   int32_t damage_pending = 0;
   const char* reason = nullptr;
   int32_t verify_hold = 0;  // the last zoom_verify_hold's frames
+  ZoomClipRecord clip{};    // what zoom_map_window answers (its count 0: no rectangles)
 
   ZoomFake() {
     snapshot = *zoom_unset_snapshot();
@@ -117,6 +118,7 @@ class ZoomFake {
     zoom_routines.zoom_request_redraw = [](int32_t) { ++current()->redraws; };
     zoom_routines.zoom_set_reason = [](const char* r) { current()->reason = r; };
     zoom_routines.zoom_verify_hold = [](int32_t frames) { current()->verify_hold = frames; };
+    zoom_routines.zoom_map_window = [] { return static_cast<const ZoomClipRecord*>(&current()->clip); };
     zoom_routines.zoom_snes_square = [](uint16_t window, ZoomSnesSquare* out) {
       ZoomFake* f = current();
       if (f->picture_pixels.empty() || window != f->picture_window) return 0;

@@ -102,8 +102,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   const bool recording = c->recording != 0 && compose_reuse_word != nullptr;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
-  const bool sampled =
-      compose_sample_slots != nullptr && compose_sample_width == c->dest_w && compose_sample_height == c->dest_h;
+  // Another band may make the planes meanwhile (under stripe 2); they start empty, so a band that
+  // saw none has no record of its own to clear.
+  const bool sampled = std::atomic_ref<uint64_t*>(compose_sample_slots).load(std::memory_order_acquire) != nullptr &&
+                       compose_sample_width == c->dest_w && compose_sample_height == c->dest_h;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);

@@ -5,6 +5,7 @@
 #include "modern/compose/compose_cells.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,11 @@ static_assert(sizeof(AnimatedCellTable) == 528);
 namespace {
 
 constexpr uint32_t kCellStripe = 0;
+
+// A terrain table made on another pool thread raises it meanwhile.
+int32_t change_generation() {
+  return std::atomic_ref<int32_t>(compose_change_generation).load(std::memory_order_relaxed);
+}
 constexpr uint32_t kAnimCellStripe = 1;
 
 uint32_t* overflow[kComposeCellOverflow];
@@ -337,7 +343,7 @@ uint32_t anim_cell_slot(uint32_t key, int32_t code, int32_t step) {
 
 bool anim_cell_current(const AnimatedCellTable& t, uint32_t key, int32_t code, int32_t step) {
   return t.key == static_cast<int32_t>(key) && t.code == static_cast<int16_t>(code) && t.step == step &&
-         t.stamp == compose_change_generation + 1;
+         t.stamp == change_generation() + 1;
 }
 
 // The record made afresh. Change tables take stripe 1 themselves on the pool, so this runs unlocked.
@@ -398,7 +404,7 @@ bool anim_cell_fetch(uint32_t key, int32_t code, int32_t step, int32_t size, Ani
     AnimatedCellTable made;
     anim_cell_build(pack, key, code, step, size, &made);
     if (pool) host_stripe_lock(kAnimCellStripe);
-    made.stamp = compose_change_generation + 1;
+    made.stamp = change_generation() + 1;
     anim_cells[slot] = made;
     if (copy != nullptr) *copy = made;
     if (pool) host_stripe_unlock(kAnimCellStripe);
@@ -457,7 +463,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
   ComposeTerrainSlot& s = st.terrain_slot;
   const bool current = s.valid != 0 && s.key == key && s.code == code && s.step == step &&
                        s.clock == compose_anim_clock && s.composer_generation == compose_terrain_cell_generation &&
-                       s.pack == pack && s.change_generation == compose_change_generation;
+                       s.pack == pack && s.change_generation == change_generation();
   if (!current) {
     s.valid = 0;
     // The composer lists the images it had to do without; they are the slot's, added to the thread's below.
@@ -498,7 +504,7 @@ int32_t compose_terrain_sample(uint32_t key, int32_t code, double x, double y, d
     s.next_change = change;
     s.has_cells = change != kComposeNever && anim_cell_fetch(key, code, step, size, &s.cells, nullptr) ? 1 : 0;
     s.composer_generation = compose_terrain_cell_generation;
-    s.change_generation = compose_change_generation;
+    s.change_generation = change_generation();
     s.valid = 1;
   }
   for (int32_t i = 0; i < s.waiting_count; ++i) compose_wait_image_add(s.waiting[i]);

@@ -135,7 +135,8 @@ int32_t compose_change_table_build(ChangeTable* t) {
   t->sums = sums;
   t->state.store(kChangeReady);
   if (t->terrain != 0) {
-    compose_change_generation += 1;
+    // Terrain samplers on other pool threads read the generation without stripe 1.
+    std::atomic_ref<int32_t>(compose_change_generation).fetch_add(1, std::memory_order_relaxed);
     if (previous != 0) compose_change_images_changed = 1;
     else if (host_modern_verify() != 0) compose_change_built_count += 1;
   }

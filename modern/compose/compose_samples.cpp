@@ -4,6 +4,7 @@
 #include "modern/compose/compose_samples.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -39,11 +40,13 @@ constexpr uint32_t kSampleStripe = 2;
 
 void allocate_planes(int32_t w, int32_t h) {
   const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-  compose_sample_slots = static_cast<uint64_t*>(host_calloc(n * 8));
   compose_sample_base = static_cast<uint32_t*>(host_calloc(n * 4));
   compose_sample_colour = static_cast<uint32_t*>(host_calloc(n * 4));
   compose_sample_width = w;
   compose_sample_height = h;
+  // Bands starting meanwhile look at the slot plane without stripe 2: it is published last.
+  std::atomic_ref<uint64_t*>(compose_sample_slots)
+      .store(static_cast<uint64_t*>(host_calloc(n * 8)), std::memory_order_release);
 }
 
 }  // namespace

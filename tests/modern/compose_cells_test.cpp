@@ -223,6 +223,8 @@ TEST_F(ComposeCells, AFailedRefillReturnsTheEarlierPicture) {
 
 TEST_F(ComposeCells, TwoFramesBlendOnlyWhereTheyDiffer) {
   EXPECT_EQ(compose_frame_blend(0, 0xFFFFFFFFu, 128), 0x80808080u);
+  EXPECT_EQ(compose_frame_blend(0xFFFFFFFFu, 0, 64), 0xBFBFBFBFu);
+  EXPECT_EQ(compose_frame_blend(0x00FF0010u, 0xFF00FF30u, 192), 0xBF40BF28u) << "every byte its own lane";
   EXPECT_EQ(compose_frame_blend(0x10203040u, 0x10203040u, 77), 0x10203040u);
   plain_sheet(16);
   const int32_t a = pack.add_image(256, 240, [](int32_t x, int32_t y) { return x == 48 && y == 224 ? 0u : 0xFF123456u; });

@@ -23,6 +23,7 @@
 
 uint32_t* compose_square_records;
 int32_t compose_square_records_on;
+int32_t compose_city_label_count;
 
 namespace {
 
@@ -39,9 +40,6 @@ uint32_t palette_rgb(uint8_t index) {
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
 }
 
-// STAND-IN(modern): city labels arrive with the city pieces; until then none exists, so the
-// overlay split under placements is never asked for.
-int32_t city_labels_exist() { return 0; }
 
 void note_change(const ComposePixel* pixel, uint64_t next) {
   if (next != kComposeNever) compose_draw_append(pixel->dest_x, pixel->dest_y, next);
@@ -77,6 +75,7 @@ void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
 }
 
 void compose_square_records_free() {
+  compose_city_label_count = 0;
   host_free(compose_square_records);
   compose_square_records = nullptr;
   compose_square_records_on = 0;
@@ -160,7 +159,7 @@ int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, do
 }
 
 int32_t compose_overlay_split_at(const PackState*, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay) {
-  if (compose_square_keys == nullptr || compose_squares_valid == 0 || city_labels_exist() == 0) return 0;
+  if (compose_square_keys == nullptr || compose_squares_valid == 0 || compose_city_label_count <= 0) return 0;
   // STAND-IN(modern): the city screen's map box arrives with the city squares; only the map window maps.
   int32_t square = 0, sx = 0, sy = 0;
   if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;

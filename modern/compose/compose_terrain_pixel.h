@@ -16,6 +16,10 @@ extern int32_t compose_square_records_on;
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
 void compose_square_records_free();
 
+// The city labels on the screen. STAND-IN(modern): the city labels keep it when they arrive; until
+// then it stays 0, and the overlay split under placements is never asked for.
+extern int32_t compose_city_label_count;
+
 int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour);
 int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour);
 int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,

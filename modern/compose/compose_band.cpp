@@ -121,7 +121,10 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     Run run;
     for (int32_t x = c->left; x < c->right; ++x) {
       const int32_t sx = compose_col_source[x];
-      if (sx < 0 || sx >= src->width) continue;
+      if (sx < 0 || sx >= src->width) {
+        if (sampled) compose_sample_clear(int64_t{y} * c->dest_w + x);
+        continue;
+      }
       if (sx != run.sx) {
         run = Run{};
         run.sx = sx;

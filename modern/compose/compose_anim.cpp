@@ -109,12 +109,6 @@ void compose_anim_throttle_by(uint64_t us) {
     compose_anim_due = std::max(compose_anim_due, compose_anim_clock + 4 * static_cast<int64_t>(us / 1000));
 }
 
-int32_t compose_replay(uint32_t*, int32_t, int32_t, uint64_t, Rect* out) {
-  compose_finish_pending();
-  if (out != nullptr) *out = Rect{0, 0, 0, 0};
-  return 0;
-}
-
 // STAND-IN(modern): the replay draws nothing yet, so there is no time to add to the log's anim section.
 int32_t compose_replay_timed(uint32_t* frame, int32_t width, int32_t height, uint64_t now_us, Rect* out) {
   return compose_replay(frame, width, height, now_us, out);

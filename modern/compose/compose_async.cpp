@@ -6,9 +6,11 @@
 
 #include "host/host_api.h"
 #include "host/host_pool.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
@@ -34,8 +36,6 @@ uint32_t compose_async_wait_budget = 8000;
 namespace {
 
 constexpr int32_t kWaitStepUs = 100;
-constexpr int32_t kRecordCacheEntriesMax = 3072;
-constexpr uint64_t kRecordCacheBytesMax = 268435456;
 
 // The clock is read only while the speed log is on.
 struct ComposeTiming {
@@ -194,8 +194,9 @@ void compose_set_reuse_recorded(int32_t flag) {
 
 void compose_set_reuse_enabled(int32_t flag) { compose_reuse_enabled = flag != 0 ? 1 : 0; }
 
-// STAND-IN(modern): the sample cache arrives later; without its slots there is nothing to drop.
-void compose_drop_sample_cache() {}
+void compose_drop_sample_cache() {
+  if (compose_sample_slots != nullptr) compose_sample_reset();
+}
 
 void compose_frame_isolated(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
                             const Rect* rect) {
@@ -278,19 +279,14 @@ void compose_bands_begin(const PackState* pack, double scale_x, double scale_y) 
     scales.scale_y = scale_y;
     compose_memo_lookup(0, 0, 0, &scales);
   }
-  if (compose_terrain_cell == nullptr) {
-    compose_terrain_cell = static_cast<ComposeRecordCacheEntry*>(
-        host_calloc(sizeof(ComposeRecordCacheEntry) * kComposeRecordCacheEntries));
-  }
+  if (compose_cell_slots == nullptr)
+    compose_cell_slots = static_cast<ComposeCellSlot*>(host_calloc(sizeof(ComposeCellSlot) * kComposeCellSlots));
   compose_on_pool = 1;
 }
 
 void compose_bands_end() {
   compose_on_pool = 0;
-  if (compose_terrain_cell != nullptr &&
-      (compose_terrain_cell_count >= kRecordCacheEntriesMax || compose_terrain_cell_bytes > kRecordCacheBytesMax)) {
-    compose_record_cache_free();
-  }
+  compose_cell_overflow_end();
   pack_routines.parallel_end();
 }
 

@@ -13,7 +13,9 @@
 #include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
@@ -99,18 +101,30 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   ComposeThreadState& st = compose_thread();
   const bool recording = c->recording != 0 && compose_reuse_word != nullptr;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
+  // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
+  // Another band may make the planes meanwhile (under stripe 2); they start empty, so a band that
+  // saw none has no record of its own to clear.
+  const bool sampled = std::atomic_ref<uint64_t*>(compose_sample_slots).load(std::memory_order_acquire) != nullptr &&
+                       compose_sample_width == c->dest_w && compose_sample_height == c->dest_h;
   for (int32_t y = band->first_row; y < band->end_row; ++y) {
     const int64_t py = compose_axis_position(y, v.out_y, v.src_h, v.out_h);
     const int32_t sy = static_cast<int32_t>(py / 65536);
     const uint32_t fy = static_cast<uint32_t>(py & 0xFFFF);
     const int32_t row_phase = compose_phase_y > 0 ? (y - v.out_y) % compose_phase_y : 0;
-    if (sy < 0 || sy >= src->height) continue;
+    if (sy < 0 || sy >= src->height) {
+      if (sampled)
+        for (int32_t x = c->left; x < c->right; ++x) compose_sample_clear(int64_t{y} * c->dest_w + x);
+      continue;
+    }
     uint32_t* row = c->dest + int64_t{y} * c->dest_w;
     int32_t first = -1, last = -1;
     Run run;
     for (int32_t x = c->left; x < c->right; ++x) {
       const int32_t sx = compose_col_source[x];
-      if (sx < 0 || sx >= src->width) continue;
+      if (sx < 0 || sx >= src->width) {
+        if (sampled) compose_sample_clear(int64_t{y} * c->dest_w + x);
+        continue;
+      }
       if (sx != run.sx) {
         run = Run{};
         run.sx = sx;
@@ -155,6 +169,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
 
       reset_pixel_state(st, c->layers_on, run.game_x, run.game_y);
+      if (sampled) compose_sample_clear(pixel);
       const uint32_t earlier = current;
       const uint32_t tag = run.tag;
       const uint32_t kind = tag >> 29;
@@ -242,9 +257,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
             pack_routines.text_run_scaled(pack, tag, px.game_x, px.game_y, px.scale_x, px.scale_y, x, y, &drawn, &mode);
       }
       // Placements over a recorded square: whatever they paint leaves the pixel opaque.
+      bool later_drew = false;  // a layer after the sampled picture changed the colour
       if (kind == 2 && compose_places.count > 0) {
         uint32_t so_far = drawn != 0 ? blend(colour, mode, current) : current;
         if (compose_place_draw_all(pack, &px, &so_far) != 0) {
+          later_drew = true;
           colour = so_far | 0xFF000000u;
           mode = 1;
           drawn = 1;
@@ -268,7 +285,23 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       const uint32_t alpha = colour >> 24;
       uint32_t beneath = current;
-      if (mode == 0 && alpha < 255 && compose_mirror_tags_aux != nullptr) {
+      bool beneath_found = false;
+      if (mode == 0 && alpha < 255 && kind == 1) {
+        // A translucent picture over the map shows the pack's terrain and the placements beneath it.
+        const uint32_t under = compose_mirror_tags_aux != nullptr
+                                   ? compose_mirror_tags_aux[int64_t{run.game_y} * compose_mirror_width + run.game_x]
+                                   : 0;
+        uint32_t b = 0;
+        if (compose_square_records_on != 0 && compose_pixel_over_square(pack, tag, under, &px, &b) != 0) {
+          beneath = b;
+          beneath_found = true;
+        } else if (compose_mirror_tags_aux != nullptr && under >> 29 != 2 &&
+                   compose_pixel_layers(pack, tag, under, &px, &b) != 0) {
+          beneath = b;
+          beneath_found = true;
+        }
+      }
+      if (!beneath_found && mode == 0 && alpha < 255 && compose_mirror_tags_aux != nullptr) {
         const uint32_t under = compose_mirror_tags_aux[int64_t{run.game_y} * compose_mirror_width + run.game_x];
         int32_t under_drawn = 0, under_mode = 0;
         st.pixel_plane1 = 1;
@@ -280,10 +313,19 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (st.pixel_overlay_pending != 0) {
         const uint32_t o = st.pixel_overlay_colour;
         result = o >> 24 == 255 ? o & 0xFFFFFF : blend(o, 0, result);
+        later_drew = true;
       }
       uint32_t over = 0;
-      if (covered(result, &over)) result = over;
+      if (covered(result, &over)) {
+        result = over;
+        later_drew = true;
+      }
       write(result);
+      if (st.pixel_sample_request.flag != 0 && compose_isolated == 0) {
+        // Only a colour the sampled cell alone made can be redrawn from the cell.
+        const bool reproducible = alpha == 255 && !later_drew && result == (colour & 0xFFFFFFu);
+        compose_sample_record(&px, reproducible ? 0 : 1, -1, c->dest_w, c->dest_h, 0, 0, result);
+      }
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
     }

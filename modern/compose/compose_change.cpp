@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "host/host_pool.h"
 #include "host/host_verify.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_routines.h"
 
@@ -134,7 +135,8 @@ int32_t compose_change_table_build(ChangeTable* t) {
   t->sums = sums;
   t->state.store(kChangeReady);
   if (t->terrain != 0) {
-    compose_change_generation += 1;
+    // Terrain samplers on other pool threads read the generation without stripe 1.
+    std::atomic_ref<int32_t>(compose_change_generation).fetch_add(1, std::memory_order_relaxed);
     if (previous != 0) compose_change_images_changed = 1;
     else if (host_modern_verify() != 0) compose_change_built_count += 1;
   }
@@ -153,9 +155,8 @@ void compose_change_tables_retry_due(int32_t all) {
 
 void compose_change_tables_retry() { compose_change_tables_retry_due(0); }
 
-// STAND-IN(modern): the animated-cell table and the thread's pending image flag arrive with the
-// terrain cell cache; freeing them is left to it.
 void compose_change_tables_free() {
+  compose_anim_cells_free();
   for (ChangeTable& t : compose_change_tables) {
     delete[] t.sums;
     t.sums = nullptr;

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
@@ -273,6 +274,11 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
   compose_prepared_table();
   fill_phases(view, clipped.x0, clipped.x1);
 
+  if (compose_isolated == 0 && compose_sample_slots != nullptr &&
+      (compose_sample_width != dest_w || compose_sample_height != dest_h)) {
+    compose_sample_free_planes();
+    compose_sample_reset();
+  }
   if (compose_isolated == 0 && compose_sample_slots != nullptr && compose_reuse_recorded == 0) {
     const bool whole = clipped.x0 == view->out_x && clipped.y0 == view->out_y &&
                        clipped.x1 >= view->out_x + view->out_w && clipped.y1 >= view->out_y + view->out_h;
@@ -281,6 +287,8 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
       const Rect s{compose_col_source[clipped.x0], source_row(view, clipped.y0), compose_col_source[clipped.x1 - 1] + 1,
                    source_row(view, clipped.y1 - 1) + 1};
       compose_grid_mark(s, kGridStale, 0);
+    } else {
+      compose_sample_reset();
     }
   }
   if (compose_sample_slots == nullptr) compose_reuse_recorded = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "modern/compose/compose_anim.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
@@ -208,12 +209,15 @@ uint32_t record_colour(const PackState* pack, uint32_t tag, const ComposePixel* 
     *mode = o.blend;
     return colour;
   }
-  // STAND-IN(modern): the terrain sampler draws nothing yet, so no sample request is left either.
-  int32_t terrain_drawn = 0;
-  int64_t change = -1;
-  const uint32_t colour =
-      compose_terrain_sample(record->value, x, y, ux * pixel->scale_x, uy * pixel->scale_y, &terrain_drawn, &change);
-  if (terrain_drawn == 0) return 0;
+  // A terrain cell sampled at one place is left for the sample cache when it changes over time.
+  uint32_t colour = 0;
+  uint64_t change = kComposeNever;
+  const double fx = ux * pixel->scale_x, fy = uy * pixel->scale_y;
+  if (compose_terrain_sample(record->value, record->second_key, x, y, fx, fy, &colour, &change) == 0) return 0;
+  ComposeThreadState& st = compose_thread();
+  if (change != kComposeNever && st.pixel_no_draw_list == 0)
+    st.pixel_sample_request =
+        ComposeSampleRequest{1, static_cast<int32_t>(record->value), record->second_key, x, y, fx, fy, change};
   *drawn = 1;
   *mode = 0;
   return colour;
@@ -376,7 +380,12 @@ uint32_t compose_beneath_colour(const PackState* pack, uint32_t tag, const Compo
   const int32_t x = pixel->game_x, y = pixel->game_y;
   if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) return colour;
   const uint32_t u = compose_mirror_tags_aux[int64_t{y} * compose_mirror_width + x];
-  // STAND-IN(modern): the square and terrain layers beneath a picture arrive with the terrain issue.
+  uint32_t found = 0;
+  if ((compose_square_records_on != 0 && compose_pixel_over_square(pack, tag, u, pixel, &found) != 0) ||
+      (compose_tag_kind(u) != 2 && compose_pixel_layers(pack, tag, u, pixel, &found) != 0)) {
+    *translucent = 0;
+    return found;
+  }
   ComposePixel copy = *pixel;
   copy.tint = 0;
   int32_t drawn = 0, mode = 0;
@@ -521,10 +530,4 @@ uint32_t compose_sample_text_reduced(int32_t image, int32_t width, int32_t heigh
   return compose_sample_area(pixels, width, height, x, y, footprint_x, footprint_y);
 }
 
-uint32_t compose_tint(uint32_t sample, uint32_t, int32_t) { return sample; }
-uint32_t compose_terrain_sample(uint32_t, double, double, double, double, int32_t* drawn, int64_t* next_change) {
-  *drawn = 0;
-  *next_change = -1;
-  return 0;
-}
-int32_t compose_overlay_split_at(const PackState*, const ComposePixel*, uint32_t*, uint32_t*) { return 0; }
+

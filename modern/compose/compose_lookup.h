@@ -55,10 +55,5 @@ uint32_t compose_sample_text_reduced(int32_t image, int32_t width, int32_t heigh
 void compose_pixel_draw_append(const ComposePixel* pixel, int64_t due);
 int64_t compose_asset_next_change(const PackFrames* frames, int64_t start, int32_t from_first_draw);
 
-// STAND-IN(modern): later layers' routines, at their least bodies: the tint gives the sample, the
-// terrain sampler draws nothing and no terrain lies beneath a placement.
-uint32_t compose_tint(uint32_t sample, uint32_t game_colour, int32_t strength);
-uint32_t compose_terrain_sample(uint32_t image_key, double x, double y, double footprint_x, double footprint_y,
-                                int32_t* drawn, int64_t* next_change);
-// 1 with the terrain's base colour and the overlay colour (ARGB) beneath a placement at the pixel.
-int32_t compose_overlay_split_at(const PackState* pack, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay);
+// The terrain routines and the tint every layer uses.
+#include "modern/compose/compose_terrain_pixel.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/host_api.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_prepared.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
@@ -15,10 +16,6 @@
 ComposeMemoBank compose_memo_bank;
 ComposeMemoBank compose_memo_isolated_bank;
 
-ComposeRecordCacheEntry* compose_terrain_cell;
-uint32_t compose_terrain_cell_generation;
-int32_t compose_terrain_cell_count;
-uint64_t compose_terrain_cell_bytes;
 
 namespace {
 
@@ -136,12 +133,4 @@ void compose_draw_list_replay(ComposeDrawList* list) {
   list->count = 0;
 }
 
-void compose_record_cache_free() {
-  if (compose_terrain_cell != nullptr) {
-    for (int32_t i = 0; i < kComposeRecordCacheEntries; ++i) host_free(compose_terrain_cell[i].pixels);
-    std::memset(compose_terrain_cell, 0, sizeof(ComposeRecordCacheEntry) * kComposeRecordCacheEntries);
-  }
-  compose_terrain_cell_generation += 1;
-  compose_terrain_cell_count = 0;
-  compose_terrain_cell_bytes = 0;
-}
+void compose_record_cache_free() { compose_cell_slots_free(); }

@@ -90,15 +90,5 @@ void compose_damage_note(int32_t x, int32_t y, uint64_t due);
 // Replays a band's list into the damage state, in order, and empties it.
 void compose_draw_list_replay(ComposeDrawList* list);
 
-// The cache of composed terrain cells: freed, zeroed, its generation bumped.
-struct ComposeRecordCacheEntry {
-  uint64_t key;
-  uint64_t size_bytes;
-  uint32_t* pixels;
-};
-inline constexpr int32_t kComposeRecordCacheEntries = 4096;
-extern ComposeRecordCacheEntry* compose_terrain_cell;
-extern uint32_t compose_terrain_cell_generation;
-extern int32_t compose_terrain_cell_count;
-extern uint64_t compose_terrain_cell_bytes;
+// The cell composer's cache of terrain cells: freed, zeroed, its generation bumped.
 void compose_record_cache_free();

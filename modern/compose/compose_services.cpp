@@ -5,7 +5,9 @@
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_prepared.h"
 
@@ -15,6 +17,8 @@
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
@@ -48,6 +52,7 @@ void compose_invalidate() {
 void compose_reset() {
   pack_routines.glyph_free();
   compose_record_cache_free();
+  compose_sample_free();
   compose_walls_asset.store(-1);
   compose_epoch += 1;
   compose_memo_tick();
@@ -76,6 +81,9 @@ void compose_shutdown() {
   compose_memo_free_banks();
   compose_sample_memo_free();
   compose_record_cache_free();
+  compose_sample_free();
+  compose_terrain_free();
+  compose_square_records_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();

@@ -5,6 +5,42 @@
 #include <cstdint>
 
 struct ComposeBand;  // the band record of the compose entry
+struct ChangeTable;
+
+// Which parts of an animated terrain cell change between frames: per animated layer its region of
+// the cell, its place in the animation's frames and their change table; count 255: any pixel may.
+struct ComposeAnimCellEntry {
+  int32_t x0, y0, x1, y1;
+  int32_t offset_x, offset_y;
+  const ChangeTable* table;
+};
+struct AnimatedCellTable {
+  int32_t key;
+  int16_t code;
+  uint8_t step;
+  uint8_t count;
+  int32_t stamp;  // change-table generation + 1
+  ComposeAnimCellEntry entries[16];
+};
+
+// The terrain cell a thread samples: the cell composer's frames of one square at one step.
+struct ComposeTerrainSlot {
+  int32_t valid;
+  uint32_t key;
+  int32_t code, step;
+  int64_t clock;
+  uint32_t composer_generation;
+  const void* pack;
+  int32_t change_generation;
+  const uint32_t* frames[2];
+  int32_t size;
+  int32_t weight;          // 0: one frame
+  uint64_t next_change;    // all ones: never
+  int32_t waiting[4];      // images not ready when the cell was made
+  int32_t waiting_count;
+  int32_t has_cells;
+  AnimatedCellTable cells;
+};
 
 struct ComposePixel {
   int32_t game_x, game_y;          // the game pixel (mirror coordinates) whose tag is drawn
@@ -86,6 +122,9 @@ struct ComposeThreadState {
   int32_t pixel_place_animated;   // a drawn placement's asset has several frames
   int32_t pixel_base_layers_only; // only placements of layer 0 and 1 are drawn (the city squares)
   uint32_t* square_tags;          // 1,024 tags the square painter writes beside its pixels, or null
+  int32_t wait_images[4];         // pack images still loading that a cell was painted without
+  int32_t wait_image_count;
+  ComposeTerrainSlot terrain_slot;
   ComposeRecolourEntry recolour_cache[kComposeRecolourSlots];
   ComposeTagCache tag_cache;
 };

@@ -74,6 +74,8 @@ struct PackAnimatedCells {
   int32_t cell_count;
   int32_t packed;
   int32_t columns;
+  const uint32_t* duration_ms;  // per frame; null: the first frame stands still
+  int32_t interpolate;          // blend each frame into the next
 };
 
 struct PackWindowPicture {

@@ -21,6 +21,7 @@
 #include "modern/compose/compose_place.h"
 #include "support/compose_place_scene.h"
 #include "support/compose_scene_fixture.h"
+#include "support/compose_terrain_scene.h"
 #include "support/compose_view.h"
 
 namespace {
@@ -356,6 +357,30 @@ TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixels) {
           EXPECT_EQ(r, inline_one) << threads << " threads, async " << async << ", fine " << fine;
         }
       }
+    }
+  }
+}
+
+// The animated-terrain scene at its first and at a blended moment: cells are painted by the bands
+// (the cell composer's cache under stripe 0, the animated-cell table under stripe 1).
+TEST_F(ComposeEntry, ParallelBandsGiveTheInlinePixelsWithTerrain) {
+  const int32_t all = worker_count();
+  const ViewMapping views[] = {compose_test_view(64, 48, 128, 96), entry_view(64, 48, 150, 113, 5, 3, 160, 120)};
+  for (const ViewMapping& v : views) {
+    const int32_t fw = v.client_w, fh = v.client_h;
+    for (int64_t clock : {0, 150}) {
+      auto run = [&](int32_t threads, bool async) {
+        restart();
+        compose_anim_clock = clock;
+        ComposeScene scene(64, 48);
+        compose_terrain_scene(pack, scene);
+        scene.frame();
+        return compose(scene, v, fw, fh, threads, async);
+      };
+      const EntryResult inline_one = run(1, false);
+      for (int32_t threads : {2, all})
+        for (bool async : {false, true})
+          EXPECT_EQ(run(threads, async), inline_one) << fw << " wide at " << clock << ", " << threads << " threads";
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_pixel.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -221,7 +224,7 @@ TEST_F(ComposePlaceDraw, RecolouredPlacementsTintTowardsTheirColourAndTheSecondT
   st.pixel_palette_dep = 0;
   uint32_t s = 0;
   ASSERT_EQ(sample(q, pixel(12, 12), &s), 1);
-  EXPECT_EQ(s, compose_fade(0xFF4080C0u));
+  EXPECT_EQ(s, compose_fade(compose_tint(0xFF4080C0u, compose_places.items[q].recolour_colour, 255)));
   EXPECT_EQ(st.pixel_palette_dep, 2);
   EXPECT_EQ(st.pixel_palette_groups, compose_place_palette_mask);
   // The tint source of the asset's own picture pixels is its placement's recolour.
@@ -337,4 +340,39 @@ TEST_F(ComposePlaceDraw, MixesAndThePointOfARectangle) {
   EXPECT_TRUE(r.x0 == 5 && r.y0 == 7 && r.x1 == 6 && r.y1 == 8);
   compose_rect_add_point(&r, 2, 9);
   EXPECT_TRUE(r.x0 == 2 && r.y0 == 7 && r.x1 == 6 && r.y1 == 10);
+}
+
+TEST_F(ComposePlaceDraw, OverTerrainARoadTakesTheBaseAndAUnitSeesTheOverlayFirst) {
+  // Land code 3 with its bit-2 special: the sheet's cell (0, 3) under the half-white overlay (3, 14).
+  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+    return r == 14 && c == 3 ? 0x80FFFFFFu : PackFake::terrain_cell_colour(c, r);
+  });
+  const int32_t road = pack.add_asset(kPlaceScenePicA, pack.add_solid(8, 8, 0x80FF0000u), 0, 0, 8, 8);
+  pack.asset(road).layer = 1;
+  const int32_t unit = pack.add_asset(kPlaceScenePicB, pack.add_solid(8, 8, 0x800000FFu), 0, 0, 8, 8);
+  pack.asset(unit).layer = 2;
+  scene->picture(kPlaceSceneSlotA, Rect{10, 10, 18, 18}, 20);
+  scene->picture(kPlaceSceneSlotB, Rect{12, 12, 20, 20}, 90);
+  const uint32_t base = PackFake::terrain_cell_colour(0, 3) & 0xFFFFFFu;
+  const uint32_t whole = compose_blend(0x80FFFFFFu, base, 0);
+  scene->set_colour(90, uint8_t(whole >> 16), uint8_t(whole >> 8), uint8_t(whole));  // the game's pixel at (14, 14)
+  scan();
+  zoom.map_window(64, 48);
+  compose_square_set(0, 0, 1u << 2, 3);
+  compose_city_label_count = 1;
+  const int32_t q_road = compose_place_find(road, 10, 10), q_unit = compose_place_find(unit, 12, 12);
+  ASSERT_GE(q_road, 0);
+  ASSERT_GE(q_unit, 0);
+  const ComposePixel p = pixel(14, 14);
+  const uint32_t with_road = compose_blend(0x80FFFFFFu, compose_blend(0x80FF0000u, base, 0), 0);
+  uint32_t colour = 0x123456u;
+  ASSERT_EQ(compose_place_draw(pack.state(), &p, &colour, q_unit, -1, nullptr), 1);
+  EXPECT_EQ(colour, with_road) << "the road over the base, the overlay over the road";
+  colour = 0x123456u;
+  ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
+  EXPECT_EQ(colour, compose_blend(0x800000FFu, with_road, 0)) << "the unit over the overlay";
+  compose_city_label_count = 0;
+  colour = 0x123456u;
+  ASSERT_EQ(compose_place_draw_all(pack.state(), &p, &colour), 1);
+  EXPECT_EQ(colour, compose_blend(0x800000FFu, compose_blend(0x80FF0000u, 0x123456u, 0), 0)) << "no split";
 }

@@ -250,6 +250,10 @@ TEST_F(PackReaderTest, PackManifestSectionsReadInFileOrder) {
   EXPECT_EQ(s->terrain_anims[0].cells[2], 3);
   EXPECT_EQ(s->animated_count, 1);
   EXPECT_EQ(s->animated[0].cells[3], 4);
+  // The compositor times the animation by the frames' durations.
+  ASSERT_NE(s->animated[0].duration_ms, nullptr);
+  EXPECT_EQ(s->animated[0].duration_ms[1], s->terrain_anims[0].frames.duration_ms[1]);
+  EXPECT_EQ(s->animated[0].interpolate, s->terrain_anims[0].frames.interpolate);
   EXPECT_EQ(pack_test_warnings(),
             std::vector<std::string>{"cursors[0]: a file name that is not a safe relative path: ../no.png"});
 }

@@ -77,9 +77,28 @@ class PackFake {
     state_.terrain_cell = cell;
     state_.terrain_art_level = art_level;
   }
+  // A terrain sheet of columns x rows cells of cell pixels, made the pack's sheet; pixel (x, y) of
+  // cell (column, row) is fill(column, row, x, y). Its image index.
+  int32_t add_terrain_sheet(int32_t cell, int32_t columns, int32_t rows,
+                            const std::function<uint32_t(int32_t, int32_t, int32_t, int32_t)>& fill) {
+    const int32_t sheet = add_image(columns * cell, rows * cell, [&](int32_t x, int32_t y) {
+      return fill(x / cell, y / cell, x % cell, y % cell);
+    });
+    set_terrain(sheet, cell);
+    return sheet;
+  }
+  // The plain colour of a sheet cell: opaque, row and column in its red and green.
+  static uint32_t terrain_cell_colour(int32_t column, int32_t row) {
+    return 0xFF000000u | static_cast<uint32_t>(row * 16) << 16 | static_cast<uint32_t>(column * 16) << 8 | 0x40u;
+  }
   void add_animated(std::vector<int32_t> frame_images, std::vector<int32_t> cells, int32_t packed = 0,
                     int32_t columns = 0) {
-    animated_.push_back(Animated{std::move(frame_images), std::move(cells), packed, columns});
+    animated_.push_back(Animated{std::move(frame_images), std::move(cells), packed, columns, {}, 0});
+  }
+  // The frames' timing of the last animated entry added (durations per frame, interpolated or not).
+  void set_animated_timing(std::vector<uint32_t> durations_ms, int32_t interpolate = 0) {
+    animated_.back().durations = std::move(durations_ms);
+    animated_.back().interpolate = interpolate;
   }
   void add_glyph(uint32_t font_id, uint32_t character, uint32_t argb) { glyphs_[font_id << 8 | character] = argb; }
   // The recorder's picture of a slot: its id and the size the game read it at (as the recorder keeps it).
@@ -270,6 +289,8 @@ class PackFake {
     std::vector<int32_t> frames;
     std::vector<int32_t> cells;
     int32_t packed, columns;
+    std::vector<uint32_t> durations;
+    int32_t interpolate;
   };
   struct Text {
     Rect r;
@@ -331,7 +352,9 @@ class PackFake {
     for (const Animated& a : animated_)
       animated_records_.push_back(PackAnimatedCells{a.frames.data(), static_cast<int32_t>(a.frames.size()),
                                                     a.cells.data(), static_cast<int32_t>(a.cells.size() / 2),
-                                                    a.packed, a.columns});
+                                                    a.packed, a.columns,
+                                                    a.durations.empty() ? nullptr : a.durations.data(),
+                                                    a.interpolate});
     state_.asset_count = static_cast<int32_t>(assets_.size());
     state_.assets = assets_.data();
     state_.pic_count = pics;

@@ -32,6 +32,7 @@ class ZoomFake {
   int32_t damage_pending = 0;
   const char* reason = nullptr;
   int32_t verify_hold = 0;  // the last zoom_verify_hold's frames
+  ZoomClipRecord clip{};    // what zoom_map_window answers (its count 0: no rectangles)
 
   ZoomFake() {
     snapshot = *zoom_unset_snapshot();
@@ -59,6 +60,21 @@ class ZoomFake {
   }
   ZoomFake(const ZoomFake&) = delete;
   ZoomFake& operator=(const ZoomFake&) = delete;
+
+  // The map window over the screen's (0, 0, w, h), showing the world from (origin_x, origin_y).
+  void map_window(int32_t w, int32_t h, int32_t origin_x = 0, int32_t origin_y = 0) {
+    view.exists = 1;
+    view.origin_x = origin_x;
+    view.origin_y = origin_y;
+    view.width = w;
+    view.height = h;
+    view.picture_w = w;
+    view.picture_h = h;
+    view.visible_count = 1;
+    view.visible[0][0] = view.visible[0][1] = 0;
+    view.visible[0][2] = w;
+    view.visible[0][3] = h;
+  }
 
   // A city at square (x, y) with a name; its index.
   int32_t add_city(int32_t x, int32_t y, std::string name) {
@@ -102,6 +118,7 @@ class ZoomFake {
     zoom_routines.zoom_request_redraw = [](int32_t) { ++current()->redraws; };
     zoom_routines.zoom_set_reason = [](const char* r) { current()->reason = r; };
     zoom_routines.zoom_verify_hold = [](int32_t frames) { current()->verify_hold = frames; };
+    zoom_routines.zoom_map_window = [] { return static_cast<const ZoomClipRecord*>(&current()->clip); };
     zoom_routines.zoom_snes_square = [](uint16_t window, ZoomSnesSquare* out) {
       ZoomFake* f = current();
       if (f->picture_pixels.empty() || window != f->picture_window) return 0;

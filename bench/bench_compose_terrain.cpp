@@ -1,0 +1,118 @@
+// A 640 x 480 map of recorded squares, half of them animated terrain, composed into a 1920 x 1080
+// frame (x2) and a 3840 x 2160 one (x4) with 1, 2 and all pool threads: a full compose with the
+// cell caches emptied first (cold), a full compose over filled caches (warm), and the sample
+// cache's replay at the next frame. Each iteration also copies the frame (memcpy) and composes it
+// whole over warm caches: x_memcpy and x_full are the measured step's time over theirs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "modern/compose/compose_anim.h"
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_state.h"
+#include "tests/support/compose_fresh.h"
+#include "tests/support/compose_scene.h"
+#include "tests/support/compose_terrain_scene.h"
+#include "tests/support/pack_fake.h"
+
+namespace {
+
+ViewMapping terrain_bench_view(int32_t frame_w, int32_t frame_h) {
+  ViewMapping v{};
+  v.client_w = frame_w;
+  v.client_h = frame_h;
+  v.src_w = 640;
+  v.src_h = 480;
+  v.aspect_num = v.aspect_den = 1;
+  const int32_t factor = frame_w >= 3840 ? 4 : 2;
+  v.out_w = 640 * factor;
+  v.out_h = 480 * factor;
+  v.out_x = (frame_w - v.out_w) / 2;
+  v.out_y = (frame_h - v.out_h) / 2;
+  v.factor_x = v.factor_y = factor;
+  return v;
+}
+
+double terrain_bench_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), threads (0: all), mode (0 cold, 1 warm, 2 replay).
+void BM_ComposeTerrain(benchmark::State& state) {
+  const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
+  const ViewMapping view = terrain_bench_view(fw, fh);
+  const int32_t threads = static_cast<int32_t>(state.range(1));
+  const int64_t mode = state.range(2);
+  compose_fresh();
+  PackFake pack;
+  compose_arm_provenance();
+  compose_set_enabled(1);
+  {
+    ComposeScene scene(640, 480);
+    compose_terrain_scene(pack, scene);
+    scene.frame();
+    ComposeSceneTarget target(scene, view, fw, fh);
+    std::vector<uint32_t> copy(target.frame.size()), full(target.frame.size());
+    parallel_set_cap(threads);
+    const Rect whole{0, 0, fw, fh};
+    auto compose_into = [&](std::vector<uint32_t>& frame) {
+      compose_request_full("bench");
+      Rect r = whole;
+      compose_frame_entry(&target.surface, frame.data(), fw, fh, &view, &r);
+    };
+    compose_anim_clock = 0;
+    compose_into(target.frame);
+    double step_s = 0, copy_s = 0, full_s = 0;
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      std::memcpy(copy.data(), target.frame.data(), copy.size() * 4);
+      benchmark::ClobberMemory();
+      copy_s += terrain_bench_since(t0);
+      t0 = std::chrono::steady_clock::now();
+      compose_into(full);
+      benchmark::ClobberMemory();
+      full_s += terrain_bench_since(t0);
+      if (mode == 0) {
+        compose_record_cache_free();
+        compose_cell_cache_free();
+      }
+      double s = 0;
+      if (mode == 2) {
+        // The full compose above recorded the samples; the replay takes the animation's next frame.
+        compose_anim_clock = static_cast<int64_t>(compose_redraw_due);
+        Rect out{};
+        t0 = std::chrono::steady_clock::now();
+        compose_replay(target.frame.data(), fw, fh, compose_redraw_due * 1000, &out);
+        benchmark::ClobberMemory();
+        s = terrain_bench_since(t0);
+      } else {
+        t0 = std::chrono::steady_clock::now();
+        compose_into(target.frame);
+        benchmark::ClobberMemory();
+        s = terrain_bench_since(t0);
+      }
+      step_s += s;
+      state.SetIterationTime(s);
+    }
+    state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
+    state.counters["x_full"] = full_s > 0 ? step_s / full_s : 0;
+    parallel_set_cap(0);
+  }
+  compose_fresh();
+}
+
+void terrain_bench_args(benchmark::internal::Benchmark* b) {
+  for (int64_t frame : {0, 1})
+    for (int64_t threads : {1, 2, 0})
+      for (int64_t mode : {0, 1, 2}) b->Args({frame, threads, mode});
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeTerrain)->Apply(terrain_bench_args)->UseManualTime()->Unit(benchmark::kMillisecond);

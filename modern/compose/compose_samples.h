@@ -1,0 +1,41 @@
+// The sample cache: for every output pixel whose colour is one terrain cell sampled at one place
+// (possibly under a placement's plain recolour), which cell, where and at which footprint; and the
+// replay that redraws only those pixels from their cells' current frames when the animation is due.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+
+struct ComposePixel;
+
+// One sampler: a cell (key and variant) at a footprint, with its reduced-variant step.
+struct ComposeSampler {
+  int32_t key;
+  int16_t variant;
+  uint8_t in_use;
+  uint8_t step;
+  float footprint_x, footprint_y;
+};
+inline constexpr int32_t kComposeSamplers = 4096;
+inline constexpr int32_t kComposeSamplersMax = 3072;
+inline constexpr int32_t kComposeReplayJobs = 64;
+inline constexpr int64_t kComposeReplayParallelPixels = 262144;
+
+// The planes beside compose_sample_slots (compose_reuse.h), all of compose_sample_width x height.
+extern uint32_t* compose_sample_base;    // the recolour colour of pixels with a recolour
+extern uint32_t* compose_sample_colour;  // the final colour, 0x00RRGGBB
+extern ComposeSampler* compose_samplers;
+extern int32_t compose_sampler_count;
+
+uint16_t compose_fixed_11(double v);
+// Index + 1 of the sampler, added when missing; 0 when the table is full.
+int32_t compose_sampler_find(int32_t key, int32_t variant, double footprint_x, double footprint_y);
+// Records the thread's sample request for the pixel; due -1 takes the request's own.
+void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, int64_t due, int32_t frame_w,
+                           int32_t frame_h, int32_t recolour, uint32_t recolour_colour, uint32_t final_colour);
+// Forgets the pixel's record (it was composed again without a request).
+void compose_sample_clear(int64_t pixel);
+void compose_sample_reset();
+// Frees the planes and the table (the frame size changed, or the compositor resets).
+void compose_sample_free_planes();
+void compose_sample_free();

@@ -1,0 +1,280 @@
+// The terrain a Modern pixel shows: at a map square of the map window, under a picture that covers
+// the terrain (searched outward along the four axes for the nearest recorded square), and the
+// special resource's overlay apart from its base; the compositions of a picture over a square and
+// over the tags beneath it; the tint and ink rules.
+#include "modern/compose/compose_terrain_pixel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/host_api.h"
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_place_draw.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/pack/pack_routines.h"
+
+uint32_t* compose_square_records;
+int32_t compose_square_records_on;
+int32_t compose_city_label_count;
+
+namespace {
+
+constexpr int32_t kUnderReach = 48;
+// The game's own ocean art: picture resource 200, x 640 to 895, y 352 to 383.
+constexpr int32_t kOceanPicture = 200;
+
+uint32_t rgb_of(uint32_t c, int32_t shift) { return c >> shift & 0xFF; }
+
+uint32_t luminance(uint32_t c) { return (29 * rgb_of(c, 0) + 150 * rgb_of(c, 8) + 77 * rgb_of(c, 16)) >> 8; }
+
+uint32_t palette_rgb(uint8_t index) {
+  const uint8_t* p = &compose_mirror_palette[index * 3];
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+
+void note_change(const ComposePixel* pixel, uint64_t next) {
+  if (next != kComposeNever) compose_draw_append(pixel->dest_x, pixel->dest_y, next);
+}
+
+// A tag's own asset composed as the layer beneath the pixel.
+uint32_t under_tag_colour(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* drawn,
+                          int32_t* mode) {
+  ComposeThreadState& st = compose_thread();
+  const int32_t saved = st.pixel_plane1;
+  st.pixel_plane1 = 1;
+  ComposePixel copy = *pixel;
+  const uint32_t c = compose_tag_colour(pack, tag, &copy, drawn, mode);
+  st.pixel_plane1 = saved;
+  return c;
+}
+
+bool in_ocean_art(uint32_t tag) {
+  if (compose_tag_kind(tag) != 1) return false;
+  const uint16_t* picture = pack_routines.prov_picture(compose_tag_picture(tag));
+  const int32_t x = compose_tag_picture_x(tag), y = compose_tag_picture_y(tag);
+  return picture != nullptr && picture[0] == kOceanPicture && x >= 640 && x <= 895 && y >= 352 && y <= 383;
+}
+
+}  // namespace
+
+void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id) {
+  if (x < 0 || x >= kComposeMapColumns || y < 0 || y >= kComposeMapRows) return;
+  if (compose_square_records == nullptr)
+    compose_square_records = static_cast<uint32_t*>(host_calloc(sizeof(uint32_t) * kComposeMapSquares));
+  compose_square_records[x * kComposeMapRows + y] = record_id;
+  compose_square_records_on = 1;
+}
+
+void compose_square_records_free() {
+  compose_city_label_count = 0;
+  host_free(compose_square_records);
+  compose_square_records = nullptr;
+  compose_square_records_on = 0;
+}
+
+int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour) {
+  if (compose_square_keys == nullptr || compose_squares_valid == 0) return 0;
+  int32_t square = 0, sx = 0, sy = 0;
+  if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
+  const uint32_t key = compose_square_keys[square];
+  uint64_t next = kComposeNever;
+  if (compose_terrain_sample(key, compose_square_terrain[square], sx + pixel->fraction_x / 65536.0,
+                             sy + pixel->fraction_y / 65536.0, pixel->scale_x, pixel->scale_y, colour, &next) == 0)
+    return 0;
+  note_change(pixel, next);
+  compose_thread().pixel_open_sea = static_cast<int32_t>(key >> 31);
+  return 1;
+}
+
+int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour) {
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  st.pixel_open_sea = 0;
+  const int32_t x = pixel->game_x, y = pixel->game_y;
+  const int32_t from_source = std::max(std::abs(x - st.pixel_source_x), std::abs(y - st.pixel_source_y));
+  constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+  const uint32_t* planes[2] = {compose_mirror_tags, compose_mirror_tags_aux};
+  for (int32_t i = 1; i <= kUnderReach; ++i) {
+    st.pixel_reach = std::max(st.pixel_reach, i + from_source + 1);
+    for (int32_t d = 0; d < 4; ++d) {
+      const int32_t nx = x + kDx[d] * i, ny = y + kDy[d] * i;
+      if (nx < 0 || ny < 0 || nx >= compose_mirror_width || ny >= compose_mirror_height) continue;
+      // STAND-IN(modern): the city screen's map box arrives with the city squares; nothing separates yet.
+      for (int32_t plane = 0; plane < 2; ++plane) {
+        if (planes[plane] == nullptr) continue;
+        const uint32_t t = planes[plane][int64_t{ny} * compose_mirror_width + nx];
+        if (compose_tag_kind(t) != 2) continue;
+        const PackProvRecord* r = pack_routines.prov_record(compose_tag_record(t));
+        if (r == nullptr || r->first_key == 0) continue;
+        int32_t o = 1;
+        if (plane == 0) {
+          const int32_t saved = st.pixel_plane1;
+          st.pixel_plane1 = 0;
+          o = compose_neighbour_step(t, nx, ny, kDx[d] != 0 ? 1 : 0, kDy[d] != 0 ? 1 : 0);
+          st.pixel_plane1 = saved;
+        }
+        const int32_t px = compose_tag_square_x(t) - o * kDx[d] * i;
+        const int32_t py = compose_tag_square_y(t) - o * kDy[d] * i;
+        if (px < 0 || px > 31 || py < 0 || py > 31) continue;
+        uint64_t next = kComposeNever;
+        if (compose_terrain_sample(r->value, r->second_key, px + pixel->fraction_x / 65536.0 * o,
+                                   py + pixel->fraction_y / 65536.0 * o, pixel->scale_x * o, pixel->scale_y * o,
+                                   colour, &next) == 0)
+          return 0;
+        note_change(pixel, next);
+        st.pixel_open_sea = static_cast<int32_t>(r->value >> 31);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
+                              uint32_t game_colour, uint32_t* base, uint32_t* overlay, uint64_t* next_change) {
+  if ((key & 4u) == 0 || static_cast<uint32_t>(code) > 11) return 0;
+  uint32_t whole = 0, under = 0, alone = 0;
+  uint64_t n0 = kComposeNever, n1 = kComposeNever, n2 = kComposeNever;
+  if (compose_terrain_sample(key, code, x, y, step_x, step_y, &whole, &n0) == 0) return 0;
+  for (int32_t shift = 0; shift <= 16; shift += 8)
+    if (std::abs(static_cast<int32_t>(rgb_of(whole, shift)) - static_cast<int32_t>(rgb_of(game_colour, shift))) > 3)
+      return 0;
+  if (compose_terrain_sample(key & ~4u, code, x, y, step_x, step_y, &under, &n1) == 0) return 0;
+  if ((under & 0xFFFFFFu) == (whole & 0xFFFFFFu)) return 0;
+  if (compose_terrain_sample(key, code + 64, x, y, step_x, step_y, &alone, &n2) == 0 || alone >> 24 == 0) return 0;
+  // The base stands in for the pixel's colour, which has no alpha; the overlay keeps its own.
+  *base = under & 0xFFFFFFu;
+  *overlay = alone;
+  *next_change = std::min({n0, n1, n2});
+  return 1;
+}
+
+int32_t compose_overlay_split_at(const PackState*, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay) {
+  if (compose_square_keys == nullptr || compose_squares_valid == 0 || compose_city_label_count <= 0) return 0;
+  // STAND-IN(modern): the city screen's map box arrives with the city squares; only the map window maps.
+  int32_t square = 0, sx = 0, sy = 0;
+  if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
+  uint64_t next = kComposeNever;
+  if (compose_overlay_split(compose_square_keys[square], compose_square_terrain[square],
+                            sx + pixel->fraction_x / 65536.0, sy + pixel->fraction_y / 65536.0, pixel->scale_x,
+                            pixel->scale_y, pixel->game_colour, base, overlay, &next) == 0)
+    return 0;
+  note_change(pixel, next);
+  return 1;
+}
+
+int32_t compose_record_excludes(const PackProvRecord* record, uint32_t tag, int32_t x, int32_t y) {
+  if (record == nullptr || compose_tag_kind(tag) != 1) return 0;
+  const int32_t slot = compose_tag_picture(tag);
+  const int32_t dx = compose_tag_picture_x(tag) - x, dy = compose_tag_picture_y(tag) - y;
+  // The stated count may run past the elements a record holds; only those are read.
+  const int32_t n = std::min<int32_t>(record->element_count, 16);
+  for (int32_t i = 0; i < n; ++i) {
+    const PackProvElement& e = record->elements[i];
+    if (e.picture_slot == slot && e.x == dx && e.y == dy) return 1;
+  }
+  return 0;
+}
+
+int32_t compose_list_has(const int32_t* list, int32_t key) {
+  for (int32_t i = 0; i < list[0]; ++i)
+    if (list[1 + i] == key) return 1;
+  return 0;
+}
+
+int32_t compose_asset_is_ground(const PackState* pack, int32_t asset) {
+  return pack != nullptr && asset >= 0 && asset < pack->asset_count && pack->assets[asset].layer < 2 ? 1 : 0;
+}
+
+int32_t compose_pixel_over_square(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
+                                  uint32_t* colour) {
+  if (compose_square_records_on == 0 || compose_square_records == nullptr || compose_tag_kind(tag1) >= 5) return 0;
+  int32_t square = 0, sx = 0, sy = 0;
+  if (compose_map_square_at(pixel->game_x, pixel->game_y, &square, &sx, &sy) == 0) return 0;
+  const PackProvRecord* record = pack_routines.prov_record(compose_square_records[square] & 0x7FFFFFFFu);
+  if (record == nullptr || compose_record_excludes(record, tag0, sx, sy) != 0) return 0;
+  uint32_t c = 0;
+  if (compose_terrain_at(pixel, &c) == 0) return 0;
+  c &= 0xFFFFFFu;
+  ComposeThreadState& st = compose_thread();
+  st.pixel_reach_on = 1;
+  compose_track_distance(pixel->game_x, pixel->game_y, 33);
+  const int32_t own = compose_place_of_tag(tag0, pixel);
+  const int32_t beneath = compose_place_of_under_tag(tag1, pixel);
+  const int32_t drew = compose_place_draw(pack, pixel, &c, own, beneath, nullptr);
+  if (compose_tag_kind(tag1) == 1 && drew == 0) {
+    int32_t drawn = 0, mode = 0;
+    const uint32_t s = under_tag_colour(pack, tag1, pixel, &drawn, &mode);
+    if (drawn != 0) c = compose_blend(s, c, mode);
+  }
+  *colour = c;
+  return 1;
+}
+
+int32_t compose_pixel_layers(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
+                             uint32_t* colour) {
+  const int32_t own = compose_place_of_tag(tag0, pixel);
+  // STAND-IN(modern): the city squares at pixel level arrive later; no city pixel answers here yet.
+  const int32_t beneath = compose_place_of_under_tag(tag1, pixel);
+  if (compose_tag_kind(tag1) >= 5) {
+    const uint8_t index = static_cast<uint8_t>(tag1 & 0xFF);
+    compose_note_palette_use(index);
+    uint32_t c = palette_rgb(index);
+    int32_t drawn = 0, mode = 0;
+    const uint32_t s = under_tag_colour(pack, tag1, pixel, &drawn, &mode);
+    if (drawn != 0) c = compose_blend(s, c, mode);
+    *colour = c;
+    return 1;
+  }
+  uint32_t c = 0;
+  int32_t drew = 0;
+  if (compose_terrain_under(pixel, &c) != 0 || compose_terrain_at(pixel, &c) != 0) {
+    c &= 0xFFFFFFu;
+    drew = compose_place_draw(pack, pixel, &c, own, beneath, nullptr);
+  } else if (own < 0 || compose_edge_colour(pack, pixel, &compose_places.items[own].bounds, &c) == 0) {
+    return 0;
+  }
+  // On open sea the game's ocean art under a unit would show through the pack's sea: it is left out.
+  const bool ocean = compose_thread().pixel_open_sea != 0 && in_ocean_art(tag1);
+  if (compose_tag_kind(tag1) == 1 && drew == 0 && !ocean) {
+    int32_t drawn = 0, mode = 0;
+    const uint32_t s = under_tag_colour(pack, tag1, pixel, &drawn, &mode);
+    if (drawn != 0) c = compose_blend(s, c, mode);
+  }
+  *colour = c;
+  return 1;
+}
+
+uint32_t compose_tint(uint32_t colour, uint32_t tint, int32_t strength) {
+  const uint32_t s = static_cast<uint32_t>(std::clamp(strength, 0, 255));
+  const uint32_t l = luminance(colour);
+  uint32_t out = colour & 0xFF000000u;
+  for (int32_t shift = 0; shift <= 16; shift += 8) {
+    const uint32_t toward = (rgb_of(tint, shift) * l + 127) / 255;
+    out |= (((255 - s) * rgb_of(colour, shift) + s * toward + 127) / 255) << shift;
+  }
+  return out;
+}
+
+uint32_t compose_ink_colour(const PackState* pack, uint32_t colour, uint32_t reference, int32_t role) {
+  if (pack == nullptr || pack->ink_threshold <= 0 || (role != 4 && role != 5)) return colour;
+  const uint32_t threshold = static_cast<uint32_t>(pack->ink_threshold);
+  return luminance(colour) < threshold && luminance(reference) < threshold ? pack->ink_colour : colour;
+}
+
+uint32_t compose_ink_grey(const PackState* pack, uint32_t colour, uint32_t reference, int32_t role) {
+  if (compose_ink_colour(pack, colour, reference, role) == colour) return colour;
+  const uint32_t r = rgb_of(colour, 16), g = rgb_of(colour, 8), b = rgb_of(colour, 0);
+  if (std::max({r, g, b}) - std::min({r, g, b}) < 32) return colour;
+  const uint32_t l = std::max<uint32_t>(luminance(colour), 0x18);
+  return l << 16 | l << 8 | l;
+}

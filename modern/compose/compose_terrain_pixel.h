@@ -1,0 +1,41 @@
+// Terrain at a pixel: the pack's terrain where the game drew a map square, the terrain under a
+// covering picture found from the nearest recorded square, a special resource's overlay told apart
+// from its base, the two routines the band composer calls for a picture over a square or over
+// other tags, and the tint and ink rules the layers share.
+#pragma once
+#include <cstdint>
+
+struct ComposePixel;
+struct PackProvRecord;
+struct PackState;
+
+// Per map square the provenance record (bit 31 aside) its drawing was recorded as; off until the
+// world-square pass fills it. STAND-IN(modern): nothing fills it until that pass arrives.
+extern uint32_t* compose_square_records;
+extern int32_t compose_square_records_on;
+void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
+void compose_square_records_free();
+
+// The city labels on the screen. STAND-IN(modern): the city labels keep it when they arrive; until
+// then it stays 0, and the overlay split under placements is never asked for.
+extern int32_t compose_city_label_count;
+
+int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour);
+int32_t compose_terrain_under(const ComposePixel* pixel, uint32_t* colour);
+int32_t compose_overlay_split(uint32_t key, int32_t code, double x, double y, double step_x, double step_y,
+                              uint32_t game_colour, uint32_t* base, uint32_t* overlay, uint64_t* next_change);
+// 1 with the terrain's base colour and the overlay colour (ARGB) beneath a placement at the pixel.
+int32_t compose_overlay_split_at(const PackState* pack, const ComposePixel* pixel, uint32_t* base, uint32_t* overlay);
+int32_t compose_pixel_over_square(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
+                                  uint32_t* colour);
+int32_t compose_pixel_layers(const PackState* pack, uint32_t tag0, uint32_t tag1, const ComposePixel* pixel,
+                             uint32_t* colour);
+int32_t compose_record_excludes(const PackProvRecord* record, uint32_t tag, int32_t x, int32_t y);
+// A list of a count then its entries.
+int32_t compose_list_has(const int32_t* list, int32_t key);
+int32_t compose_asset_is_ground(const PackState* pack, int32_t asset);
+
+// The colour tinted towards tint by its luminance, strength 0 (none) to 255 (full; more counts as full).
+uint32_t compose_tint(uint32_t colour, uint32_t tint, int32_t strength);
+uint32_t compose_ink_colour(const PackState* pack, uint32_t colour, uint32_t reference, int32_t role);
+uint32_t compose_ink_grey(const PackState* pack, uint32_t colour, uint32_t reference, int32_t role);

@@ -1,0 +1,201 @@
+// The sample cache and its replay over an animated-terrain scene: the replay after the clock moved
+// against a full compose at that clock, the due time, a frame-size change, the zoom layer's
+// rectangles and the sampler table's limit; and the scene's frames on any number of threads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/host_pool.h"
+#include "modern/compose/compose_anim.h"
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_memo.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_state.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_terrain_scene.h"
+#include "support/compose_view.h"
+
+namespace {
+
+ViewMapping replay_view(int32_t out_w, int32_t out_h, int32_t out_x, int32_t out_y, int32_t frame_w,
+                        int32_t frame_h) {
+  ViewMapping v = compose_test_view(64, 48, out_w, out_h, out_x, out_y);
+  v.client_w = frame_w;
+  v.client_h = frame_h;
+  return v;
+}
+
+struct ReplayCase {
+  const char* name;
+  ViewMapping view;
+  int32_t fw, fh;
+};
+
+class ComposeReplay : public ComposeSceneTest {
+ protected:
+  void TearDown() override {
+    parallel_set_cap(0);
+    ComposeSceneTest::TearDown();
+  }
+  void restart() {
+    TearDown();
+    SetUp();
+  }
+  // The scene composed whole at the clock into a frame of fw x fh.
+  std::vector<uint32_t> composed(const ViewMapping& view, int32_t fw, int32_t fh, int64_t clock) {
+    compose_anim_clock = clock;
+    ComposeScene scene(64, 48);
+    compose_terrain_scene(pack, scene);
+    scene.frame();
+    target = std::make_unique<ComposeSceneTarget>(scene, view, fw, fh);
+    Rect clip{0, 0, fw, fh};
+    compose_frame_entry(&target->surface, target->frame.data(), fw, fh, &view, &clip);
+    return target->frame;
+  }
+  std::unique_ptr<ComposeSceneTarget> target;
+};
+
+const ReplayCase kReplayCases[] = {
+    {"integer", replay_view(128, 96, 0, 0, 128, 96), 128, 96},
+    {"fit", replay_view(150, 113, 5, 3, 160, 120), 160, 120},
+};
+
+}  // namespace
+
+TEST_F(ComposeReplay, AfterTheClockMovesTheReplayGivesTheFullCompose) {
+  for (const ReplayCase& c : kReplayCases) {
+    restart();
+    const std::vector<uint32_t> later = composed(c.view, c.fw, c.fh, 100);
+    restart();
+    composed(c.view, c.fw, c.fh, 0);
+    ASSERT_EQ(compose_redraw_pending, 1) << c.name;
+    EXPECT_EQ(compose_redraw_due, 100u) << c.name;
+    EXPECT_GT(compose_sampler_count, 0) << c.name;
+    std::vector<uint32_t> frame = target->frame;
+    EXPECT_NE(frame, later) << c.name << ": the frames differ";
+    compose_anim_clock = 100;
+    Rect out{};
+    ASSERT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1) << c.name;
+    EXPECT_LT(out.x0, out.x1) << c.name;
+    EXPECT_EQ(frame, later) << c.name;
+    EXPECT_EQ(compose_redraw_pending, 1) << c.name << ": still animated";
+  }
+}
+
+TEST_F(ComposeReplay, BeforeItsDueTimeTheReplayKeepsItsRegion) {
+  const ReplayCase& c = kReplayCases[0];
+  composed(c.view, c.fw, c.fh, 0);
+  const Rect pending = compose_redraw_rect;
+  std::vector<uint32_t> frame = target->frame;
+  const std::vector<uint32_t> before = frame;
+  Rect out{};
+  EXPECT_EQ(compose_replay(frame.data(), c.fw, c.fh, 99'999, &out), 0);
+  EXPECT_EQ(frame, before);
+  EXPECT_EQ(compose_redraw_pending, 1);
+  EXPECT_TRUE(pending.x0 == compose_redraw_rect.x0 && pending.y1 == compose_redraw_rect.y1);
+  // A frame of another size replays nothing either.
+  std::vector<uint32_t> other(size_t(64) * 48);
+  EXPECT_EQ(compose_replay(other.data(), 64, 48, 100'000, &out), 0);
+}
+
+TEST_F(ComposeReplay, AfterASizeChangeNothingIsReplayedUntilAComposeRecords) {
+  const ReplayCase& c = kReplayCases[0];
+  composed(c.view, c.fw, c.fh, 0);
+  // A compose at another size frees the planes and records anew at its own size.
+  const ReplayCase& fit = kReplayCases[1];
+  ComposeScene scene(64, 48);
+  compose_terrain_scene(pack, scene);
+  scene.frame();
+  ComposeSceneTarget t(scene, fit.view, fit.fw, fit.fh);
+  compose_redraw_pending = 0;
+  compose_sample_reset();
+  compose_sample_free_planes();
+  std::vector<uint32_t> frame(size_t(fit.fw) * fit.fh);
+  Rect out{};
+  EXPECT_EQ(compose_replay(frame.data(), fit.fw, fit.fh, 100'000, &out), 0) << "nothing recorded at this size";
+  Rect clip{0, 0, fit.fw, fit.fh};
+  compose_frame_entry(&t.surface, t.frame.data(), fit.fw, fit.fh, &fit.view, &clip);
+  EXPECT_EQ(compose_sample_width, fit.fw);
+  EXPECT_EQ(compose_replay(t.frame.data(), fit.fw, fit.fh, 100'000, &out), 1);
+}
+
+TEST_F(ComposeReplay, PixelsUnderTheZoomLayerAreLeftAlone) {
+  const ReplayCase& c = kReplayCases[0];
+  composed(c.view, c.fw, c.fh, 0);
+  std::vector<uint32_t> frame = target->frame;
+  const std::vector<uint32_t> before = frame;
+  zoom.shown = 1;
+  zoom.clip.count = 1;
+  zoom.clip.rects[0] = Rect{0, 0, 128, 32};  // the animated square's top half
+  compose_anim_clock = 100;
+  Rect out{};
+  ASSERT_EQ(compose_replay(frame.data(), c.fw, c.fh, 100'000, &out), 1);
+  EXPECT_GE(out.y0, 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 128; ++x) ASSERT_EQ(frame[size_t(y) * 128 + x], before[size_t(y) * 128 + x]) << x << "," << y;
+  EXPECT_GE(compose_redraw_rect.y0, 32) << "nor kept pending";
+}
+
+TEST_F(ComposeReplay, The3073rdSamplerGivesADrawListItem) {
+  pack.install();
+  for (int32_t i = 0; i < kComposeSamplersMax; ++i) ASSERT_GT(compose_sampler_find(i, 0, 1, 1), 0) << i;
+  EXPECT_EQ(compose_sampler_find(5, 0, 1, 1), compose_sampler_find(5, 0, 1, 1)) << "found again";
+  EXPECT_EQ(compose_sampler_find(kComposeSamplersMax, 0, 1, 1), 0);
+  EXPECT_EQ(compose_sampler_count, kComposeSamplersMax);
+  ComposeThreadState& st = compose_thread();
+  st.pixel_sample_request = ComposeSampleRequest{1, kComposeSamplersMax, 0, 3, 4, 1, 1, 250};
+  ComposePixel p{};
+  p.dest_x = 7;
+  p.dest_y = 2;
+  compose_sample_record(&p, 0, -1, 16, 8, 0, 0, 0x123456);
+  ASSERT_NE(compose_sample_slots, nullptr);
+  EXPECT_EQ(compose_sample_slots[2 * 16 + 7], 0u);
+  EXPECT_EQ(st.pixel_has_draw_item, 1);
+  EXPECT_EQ(compose_redraw_pending, 0);
+  // A known sampler records the pixel with its position in 1/2048.
+  st.pixel_sample_request.image = 5;
+  st.pixel_has_draw_item = 0;
+  compose_sample_record(&p, 0, -1, 16, 8, 2, 0xFF00FF00u, 0x123456);
+  const uint64_t slot = compose_sample_slots[2 * 16 + 7];
+  EXPECT_EQ(slot & 0xFFFF, uint64_t(compose_sampler_find(5, 0, 1, 1)));
+  EXPECT_EQ(slot >> 16 & 0xFFFF, 3u * 2048);
+  EXPECT_EQ(slot >> 32 & 0xFFFF, 4u * 2048);
+  EXPECT_EQ(slot >> 48, 2u);
+  EXPECT_EQ(compose_sample_base[2 * 16 + 7], 0xFF00FF00u);
+  EXPECT_EQ(compose_sample_colour[2 * 16 + 7], 0x123456u);
+  EXPECT_EQ(st.pixel_has_draw_item, 0);
+  EXPECT_EQ(compose_redraw_pending, 1);
+  EXPECT_EQ(compose_redraw_due, 250u);
+  EXPECT_EQ(compose_fixed_11(40.0), 65535) << "clamped";
+  EXPECT_EQ(compose_fixed_11(-1.0), 0);
+}
+
+// The animated scene composed into a large frame with 1, 2 and all threads, then replayed at the
+// next frame (in jobs on the pool once the frame is large): the same pixels every time.
+TEST_F(ComposeReplay, ParallelAnimatedTerrainGivesTheSameFrames) {
+  const ViewMapping view = replay_view(1024, 768, 0, 0, 1024, 768);
+  const int32_t all = worker_count();
+  std::vector<uint32_t> first, replayed;
+  for (int32_t threads : {1, 2, all}) {
+    restart();
+    parallel_set_cap(threads);
+    const std::vector<uint32_t> frame0 = composed(view, 1024, 768, 0);
+    std::vector<uint32_t> frame = frame0;
+    compose_anim_clock = 100;
+    Rect out{};
+    ASSERT_EQ(compose_replay(frame.data(), 1024, 768, 100'000, &out), 1) << threads;
+    if (threads == 1) {
+      first = frame0;
+      replayed = frame;
+      continue;
+    }
+    EXPECT_EQ(frame0, first) << threads << " threads";
+    EXPECT_EQ(frame, replayed) << threads << " threads, the replay";
+  }
+  restart();
+  EXPECT_EQ(composed(view, 1024, 768, 100), replayed) << "the replay is the compose at its clock";
+}

@@ -1,0 +1,191 @@
+// Terrain at a pixel: the map square's terrain, the terrain under a covering picture from the
+// nearest recorded square, the overlay split's colour check, the game's ocean art left out on open
+// sea, a record's exceptions read only as far as it holds them, and the tint and ink rules.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "modern/compose/compose_cells.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_pixel.h"
+#include "support/compose_scene_fixture.h"
+
+namespace {
+
+constexpr uint32_t kPixelLand3 = 0;  // land code 3, variant column 0
+constexpr uint32_t kPixelSea = 1u << 30 | 1u << 27;  // one whole cell: row 10, column 1
+
+uint32_t pixel_argb_over(uint32_t d, uint32_t s) {
+  const uint32_t a = s >> 24;
+  uint32_t out = 0xFF000000u;
+  for (int32_t k = 0; k <= 16; k += 8) out |= (((d >> k & 255) * (255 - a) + (s >> k & 255) * a + 127) / 255) << k;
+  return out;
+}
+
+class ComposeTerrainPixel : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+      if (r == 14 && c == 3) return 0x80FFFFFFu;
+      return PackFake::terrain_cell_colour(c, r);
+    });
+  }
+  ComposePixel at(int32_t x, int32_t y) {
+    ComposePixel p{};
+    p.game_x = x;
+    p.game_y = y;
+    p.fraction_x = p.fraction_y = 0x8000;
+    p.scale_x = p.scale_y = 1;
+    p.dest_x = x;
+    p.dest_y = y;
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST(ComposeTerrainTint, StrengthMixesTowardsTheTintByLuminance) {
+  const uint32_t c = 0xFF4080C0u;
+  EXPECT_EQ(compose_tint(c, 0xFF0000u, 0), c);
+  // L = (29 x 0xC0 + 150 x 0x80 + 77 x 0x40) >> 8 = 116.
+  EXPECT_EQ(compose_tint(c, 0xFF0000u, 255), 0xFF740000u);
+  EXPECT_EQ(compose_tint(c, 0xFF0000u, 256), 0xFF740000u) << "more than full is full";
+  EXPECT_EQ(compose_tint(0x004080C0u, 0xFFFFFFu, 128), 0x005A7A9Au) << "alpha kept";
+}
+
+TEST(ComposeTerrainTint, InkGreysDarkSaturatedColoursOnly) {
+  PackState pack{};
+  pack.ink_threshold = 128;
+  pack.ink_colour = 0x101010u;
+  EXPECT_EQ(compose_ink_colour(&pack, 0x300000u, 0x100000u, 4), 0x101010u);
+  EXPECT_EQ(compose_ink_colour(&pack, 0x300000u, 0x100000u, 3), 0x300000u) << "other roles";
+  EXPECT_EQ(compose_ink_colour(&pack, 0x300000u, 0xFFFFFFu, 5), 0x300000u) << "a bright reference";
+  EXPECT_EQ(compose_ink_grey(&pack, 0x300000u, 0x100000u, 5), 0x181818u) << "at least 0x181818";
+  EXPECT_EQ(compose_ink_grey(&pack, 0x00A000u, 0x100000u, 5), 0x5D5D5Du);
+  EXPECT_EQ(compose_ink_grey(&pack, 0x202A3Fu, 0x100000u, 5), 0x202A3Fu) << "a span under 32 keeps its hue";
+  EXPECT_EQ(compose_ink_grey(&pack, 0x202A40u, 0x100000u, 5), 0x292929u) << "a span of 32 greys";
+  pack.ink_threshold = 0;
+  EXPECT_EQ(compose_ink_grey(&pack, 0x300000u, 0x100000u, 5), 0x300000u) << "no ink rule";
+}
+
+TEST_F(ComposeTerrainPixel, OverlaySplitChecksTheGameColour) {
+  pack.install();
+  const uint32_t key = kPixelLand3 | 1u << 2;
+  const uint32_t whole = pixel_argb_over(PackFake::terrain_cell_colour(0, 3), 0x80FFFFFFu);
+  uint32_t base = 0, overlay = 0;
+  uint64_t next = 0;
+  struct {
+    uint32_t game;
+    int32_t want;
+  } cases[] = {{whole & 0xFFFFFF, 1}, {(whole + 0x030303u) & 0xFFFFFF, 1}, {(whole + 0x000400u) & 0xFFFFFF, 0},
+               {(whole - 0x040000u) & 0xFFFFFF, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(compose_overlay_split(key, 3, 16, 16, 1, 1, c.game, &base, &overlay, &next), c.want)
+        << std::hex << c.game;
+  }
+  ASSERT_EQ(compose_overlay_split(key, 3, 16, 16, 1, 1, whole & 0xFFFFFF, &base, &overlay, &next), 1);
+  EXPECT_EQ(base, PackFake::terrain_cell_colour(0, 3) & 0xFFFFFF);
+  EXPECT_EQ(overlay, 0x80FFFFFFu);
+  EXPECT_EQ(next, kComposeNever);
+  EXPECT_EQ(compose_overlay_split(kPixelLand3, 3, 16, 16, 1, 1, whole, &base, &overlay, &next), 0) << "no bit 2";
+  EXPECT_EQ(compose_overlay_split(key, 12, 16, 16, 1, 1, whole, &base, &overlay, &next), 0) << "code 12";
+}
+
+TEST_F(ComposeTerrainPixel, TerrainAtAMapSquareNeedsTheTables) {
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.frame();
+  zoom.map_window(64, 48);
+  uint32_t colour = 0;
+  ComposePixel p = at(40, 5);
+  EXPECT_EQ(compose_terrain_at(&p, &colour), 0) << "no tables";
+  compose_square_set(1, 0, kPixelSea | 0x80000000u, 10);
+  ASSERT_EQ(compose_terrain_at(&p, &colour), 1);
+  EXPECT_EQ(colour, PackFake::terrain_cell_colour(1, 10));
+  EXPECT_EQ(compose_thread().pixel_open_sea, 1);
+  p = at(5, 5);
+  ASSERT_EQ(compose_terrain_at(&p, &colour), 1);
+  EXPECT_EQ(colour, PackFake::terrain_cell_colour(0, 0)) << "square (0, 0) holds key 0, code 0";
+  EXPECT_EQ(compose_thread().pixel_open_sea, 0);
+}
+
+TEST_F(ComposeTerrainPixel, TerrainUnderAPictureComesFromTheNearestRecordedSquare) {
+  PackProvRecord r{};
+  r.first_key = 1;
+  r.value = kPixelLand3 | 5u << 24;  // land code 3, column 5
+  r.second_key = 3;
+  const uint32_t id = pack.add_prov_record(r);
+  pack.install();
+  ComposeScene scene(96, 64);
+  scene.record(id, 0, 0, 9);
+  scene.picture(2, Rect{8, 8, 24, 24}, 30);  // a unit over the square
+  scene.frame();
+  ComposeThreadState& st = compose_thread();
+  st.pixel_source_x = 12;
+  st.pixel_source_y = 12;
+  st.pixel_reach = 0;
+  uint32_t colour = 0;
+  ComposePixel p = at(12, 12);
+  ASSERT_EQ(compose_terrain_under(&p, &colour), 1);
+  EXPECT_EQ(colour, PackFake::terrain_cell_colour(5, 3));
+  EXPECT_EQ(st.pixel_reach, 5 + 0 + 1) << "found five pixels to the left";
+  EXPECT_EQ(st.pixel_reach_on, 1);
+  // Nothing recorded within 48 pixels.
+  p = at(90, 60);
+  EXPECT_EQ(compose_terrain_under(&p, &colour), 0);
+  EXPECT_EQ(st.pixel_reach, 48 + 78 + 1);
+}
+
+TEST_F(ComposeTerrainPixel, OnOpenSeaTheGamesOceanArtIsLeftOut) {
+  constexpr int32_t kOceanSlot = 7;
+  pack.set_prov_picture(kOceanSlot, 200, 1024, 512);
+  pack.add_asset(200, pack.add_solid(64, 64, 0xFFFF0000u));
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.frame();
+  zoom.map_window(64, 48);
+  const uint32_t unit = scene_picture_tag(2, 3, 3);
+  const uint32_t ocean = scene_picture_tag(kOceanSlot, 700, 360);
+  const uint32_t shore = scene_picture_tag(kOceanSlot, 600, 360);
+  struct {
+    uint32_t key, under;
+    uint32_t want;
+  } cases[] = {
+      {kPixelSea | 0x80000000u, ocean, PackFake::terrain_cell_colour(1, 10) & 0xFFFFFF},
+      {kPixelSea, ocean, 0xFF0000u},  // a lake shows the game's art over it
+      {kPixelSea | 0x80000000u, shore, 0xFF0000u},
+  };
+  for (const auto& c : cases) {
+    compose_square_set(0, 0, c.key, 10);
+    uint32_t colour = 0;
+    ComposePixel p = at(5, 5);
+    ASSERT_EQ(compose_pixel_layers(pack.state(), unit, c.under, &p, &colour), 1);
+    EXPECT_EQ(colour, c.want) << std::hex << c.key << " " << c.under;
+  }
+}
+
+TEST_F(ComposeTerrainPixel, PixelOverASquareHonoursTheRecordsExceptions) {
+  PackProvRecord r{};
+  r.first_key = 1;
+  r.element_count = 255;  // more than it holds: only the 16 are read
+  r.elements[3] = PackProvElement{2, 0, 0, 3, 4};
+  const uint32_t id = pack.add_prov_record(r);
+  pack.install();
+  ComposeScene scene(64, 48);
+  scene.frame();
+  zoom.map_window(64, 48);
+  compose_square_set(0, 0, kPixelSea, 10);
+  uint32_t colour = 0;
+  ComposePixel p = at(5, 5);
+  EXPECT_EQ(compose_pixel_over_square(pack.state(), scene_picture_tag(2, 8, 9), 0, &p, &colour), 0) << "no records";
+  compose_square_record_set(0, 0, id);
+  EXPECT_EQ(compose_pixel_over_square(pack.state(), scene_picture_tag(2, 8, 9), 0, &p, &colour), 0)
+      << "the picture's part at offset (3, 4) is the square's own";
+  ASSERT_EQ(compose_pixel_over_square(pack.state(), scene_picture_tag(2, 9, 9), 0, &p, &colour), 1);
+  EXPECT_EQ(colour, PackFake::terrain_cell_colour(1, 10) & 0xFFFFFF);
+  EXPECT_EQ(compose_record_excludes(pack_routines.prov_record(id), scene_picture_tag(2, 4, 4), 1, 0), 1);
+  EXPECT_EQ(compose_record_excludes(pack_routines.prov_record(id), scene_picture_tag(3, 4, 4), 1, 0), 0);
+  compose_square_records_free();
+}

@@ -1,0 +1,157 @@
+// Terrain layer lists of appearance keys, overlay filtering and recorded squares' layers, the
+// ocean bodies (sizes, wrap across column 79/0, diagonal touch, the open-sea mark) and the
+// per-square tables with the snapshot's blanked map range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "modern/compose/compose_terrain.h"
+#include "support/compose_fresh.h"
+#include "support/pack_fake.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+
+struct TerrainLayersCase {
+  const char* name;
+  uint32_t key;
+  int32_t code;
+  std::vector<TerrainLayer> want;
+};
+
+std::vector<TerrainLayer> terrain_layers_of(uint32_t key, int32_t code, bool overlay = false) {
+  TerrainLayer out[kComposeLayersMax];
+  const int32_t n = overlay ? compose_overlay_layers(key, code, out) : compose_terrain_layers(key, code, out);
+  return std::vector<TerrainLayer>(out, out + n);
+}
+
+constexpr uint32_t kTerrainWater = 1u << 30;
+
+class ComposeTerrain : public ::testing::Test {
+ protected:
+  void SetUp() override { compose_fresh(); }
+  void TearDown() override { compose_fresh(); }
+  std::vector<uint8_t> mask = std::vector<uint8_t>(kComposeMapSquares, 0);
+  void sea(int32_t x, int32_t y) { mask[static_cast<size_t>(x * kComposeMapRows + y)] = 1; }
+};
+
+}  // namespace
+
+TEST(ComposeTerrainLayers, KeysGiveTheirCellsInOrder) {
+  const TerrainLayersCase cases[] = {
+      {"whole water cell then an extra", kTerrainWater | 3u << 27 | 1u << 24, 10, {{10, 3, -1}, {10, 9, -1}}},
+      {"quarters of one neighbour code", kTerrainWater | 0x155u << 4, 10,
+       {{13, 5, 0}, {13, 5, 1}, {13, 5, 2}, {13, 5, 3}}},
+      {"quarters read overlapping fields", kTerrainWater | 0x1C3u << 4 | 1u << 26 | 1u << 23, 10,
+       {{13, 3, 0}, {13, 0, 1}, {13, 4, 2}, {13, 7, 3}, {10, 7, -1}, {10, 10, -1}}},
+      {"coast with a row-12 cell", 1u << 28 | 1u << 27 | 5u << 23, 3, {{10, 0, -1}, {12, 5, -1}}},
+      {"coast with a row-11 cell", 1u << 28 | 2u << 23, 3, {{10, 0, -1}, {11, 2, -1}}},
+      {"land variant, its overlays", 7u << 24 | 1u << 23 | 1u << 2 | 1u << 1, 4,
+       {{4, 7, -1}, {14, 13, -1}, {14, 4, -1}, {14, 12, -1}}},
+      {"code 11 takes bit 2's overlay", 1u << 2, 11, {{14, 11, -1}}},
+      {"code 12 has no bit-2 overlay", 1u << 2, 12, {}},
+      {"a negative code has none either", 1u << 2, -1, {}},
+  };
+  for (const TerrainLayersCase& c : cases) EXPECT_EQ(terrain_layers_of(c.key, c.code), c.want) << c.name;
+}
+
+TEST(ComposeTerrainLayers, OverlayCodesKeepOnlyTheirRow14Column) {
+  const uint32_t key = 2u << 24 | 1u << 23 | 1u << 2 | 1u << 1;
+  EXPECT_EQ(terrain_layers_of(key, 64 + 4, true), (std::vector<TerrainLayer>{{14, 4, -1}}));
+  EXPECT_EQ(terrain_layers_of(key, 64 + 12, true), (std::vector<TerrainLayer>{{14, 12, -1}}));
+  EXPECT_EQ(terrain_layers_of(key, 4, true), terrain_layers_of(key, 4)) << "below 64 the full list";
+}
+
+TEST_F(ComposeTerrain, RecordLayersAreDistinctAndCapped) {
+  PackFake pack;
+  PackProvRecord r{};
+  r.first_key = 0x80000000u | kTerrainWater | 0x155u << 4 | 1u << 1;  // bit 31 is not the layers'
+  r.second_key = 10;
+  const uint32_t id = pack.add_prov_record(r);
+  pack.install();
+  int32_t out[8] = {};
+  ASSERT_EQ(compose_record_layers(id, out, 8), 2);
+  EXPECT_EQ(out[0], 13 * 16 + 5);
+  EXPECT_EQ(out[1], 14 * 16 + 12);
+  EXPECT_EQ(compose_record_layers(id, out, 1), 1);
+  EXPECT_EQ(compose_record_layers(id + 1, out, 8), 0) << "no such record";
+}
+
+TEST_F(ComposeTerrain, BodiesOf64AndOf65SquaresTellLakesFromOpenSea) {
+  // A lake of 64: column 10 whole and 14 squares of column 11.
+  for (int32_t y = 0; y < 50; ++y) sea(10, y);
+  for (int32_t y = 0; y < 14; ++y) sea(11, y);
+  // 65 across the wrap: 33 squares of column 79 and 32 of column 0.
+  for (int32_t y = 0; y < 33; ++y) sea(79, y);
+  for (int32_t y = 10; y < 42; ++y) sea(0, y);
+  // 65 touching only at a corner: 8 x 4 at columns 30-37 rows 0-3 and 4 x 8 + 1 from (38, 4).
+  for (int32_t x = 30; x < 38; ++x)
+    for (int32_t y = 0; y < 4; ++y) sea(x, y);
+  for (int32_t x = 38; x < 42; ++x)
+    for (int32_t y = 4; y < 12; ++y) sea(x, y);
+  sea(38, 12);
+  ASSERT_EQ(compose_world_changed(mask.data()), 1);
+  EXPECT_EQ(compose_water_size(10, 0), 64);
+  EXPECT_EQ(compose_water_size(11, 13), 64);
+  EXPECT_EQ(compose_water_size(0, 41), 65);
+  EXPECT_EQ(compose_water_size(-1, 0), 65) << "x -1 is column 79";
+  EXPECT_EQ(compose_water_size(30, 0), 65);
+  EXPECT_EQ(compose_water_size(38, 12), 65);
+  EXPECT_EQ(compose_water_size(20, 20), 0) << "land";
+  EXPECT_EQ(compose_water_size(10, 50), 0) << "no row 50";
+  EXPECT_EQ(compose_water_size(10, -1), 0);
+
+  const uint32_t plain = kTerrainWater;
+  EXPECT_EQ(compose_water_mark(plain, 10, 5), plain) << "a lake";
+  EXPECT_EQ(compose_water_mark(plain, 79, 5), plain | 0x80000000u);
+  EXPECT_EQ(compose_water_mark(plain, 10, 50), plain);
+  EXPECT_EQ(compose_water_mark(plain | 1u << 4, 79, 5), plain | 1u << 4) << "a coast key is not plain water";
+  const uint32_t variant = kTerrainWater | 1u << 21;
+  EXPECT_EQ(compose_water_mark_variant(variant, 79, 5), variant | 0x80000000u);
+  EXPECT_EQ(compose_water_mark_variant(variant | 1u, 79, 5), variant | 1u) << "bits 0-7 keep it";
+  EXPECT_EQ(compose_water_mark_variant(variant | 1u << 25, 79, 5), variant | 1u << 25) << "bits 23-26 keep it";
+  EXPECT_EQ(compose_water_mark_variant(variant, 10, 5), variant) << "a lake";
+  EXPECT_EQ(compose_water_mark_variant(plain, 79, 5), plain | 0x80000000u) << "plain keys as the plain mark";
+}
+
+TEST_F(ComposeTerrain, TheSameMaskIsMeasuredOnce) {
+  EXPECT_EQ(compose_water_size(3, 3), 0) << "nothing measured";
+  EXPECT_EQ(compose_water_mark(kTerrainWater, 3, 3), kTerrainWater);
+  sea(3, 3);
+  EXPECT_EQ(compose_world_changed(mask.data()), 1);
+  mask[3 * 50 + 3] = 7;  // any non-zero byte is ocean
+  EXPECT_EQ(compose_world_changed(mask.data()), 0);
+  EXPECT_EQ(compose_water_size(3, 3), 1);
+  sea(4, 4);
+  EXPECT_EQ(compose_world_changed(mask.data()), 1);
+  EXPECT_EQ(compose_water_size(3, 3), 2);
+}
+
+TEST_F(ComposeTerrain, SquareTablesTakeOnlyMapSquares) {
+  compose_square_set(80, 0, 1, 1);
+  EXPECT_EQ(compose_square_keys, nullptr) << "x 80 is ignored";
+  compose_square_set(79, 49, 0x1234, 3);
+  ASSERT_NE(compose_square_keys, nullptr);
+  EXPECT_EQ(compose_squares_valid, 1);
+  EXPECT_EQ(compose_square_keys[79 * 50 + 49], 0x1234u);
+  EXPECT_EQ(compose_square_terrain[79 * 50 + 49], 3);
+  compose_square_set(5, 50, 9, 9);
+  EXPECT_EQ(compose_square_keys[5 * 50 + 49], 0u);
+  compose_square_set(-1, 0, 0, 0);
+  EXPECT_EQ(compose_squares_valid, 0) << "a negative x marks the tables invalid";
+  EXPECT_EQ(compose_square_keys[79 * 50 + 49], 0x1234u) << "and keeps them";
+}
+
+TEST_F(ComposeTerrain, SnapshotMapByteBlanksItsRange) {
+  WorldSnapshot copy = *zoom_unset_snapshot();
+  copy.map_byte = [](const WorldSnapshot*, int32_t x, int32_t y) { return static_cast<uint8_t>(x + y + 1); };
+  compose_snapshot_install(&copy);
+  compose_snapshot_install(&copy);  // twice keeps the snapshot's own routine
+  EXPECT_EQ(copy.map_byte(&copy, 80, 100), 0);
+  EXPECT_EQ(copy.map_byte(&copy, 159, 199), 0);
+  EXPECT_EQ(copy.map_byte(&copy, 79, 100), 180);
+  EXPECT_EQ(copy.map_byte(&copy, 160, 100), 5);  // 261 as a byte
+  EXPECT_EQ(copy.map_byte(&copy, 80, 99), 180);
+  EXPECT_EQ(copy.map_byte(&copy, 80, 200), 25);
+}

@@ -293,12 +293,12 @@ VM_INLINE auto fr_framed(const FunctionRecord* record, uint32_t return_address, 
   }
 }
 
-// fr_framed for a leaf: a body that writes no 16-bit memory, sets no register but AX and DX, and
-// calls no function but such leaves (which push only below SP). Nothing can then overwrite its
-// frame, so while no probe listens and no stop address is set the epilogue's reads and checks
-// are left out (a hook on another function changes nothing here): the registers, SP, BP, the trace mark and the shadow level end exactly as the
-// epilogue would leave them, and the frame's bytes below the caller's SP are the prologue's. A
-// fault in the body sees the frame fr_enter builds.
+// fr_framed for a leaf: a body that writes no 16-bit memory and calls no function but such leaves
+// (which push only below SP). Nothing can then overwrite its frame, so while no probe listens to
+// it and no stop address is set, the epilogue's checks are left out (a hook on another function
+// changes nothing here): the registers come back from the words the prologue stored, as the
+// epilogue restores them, and SP, BP, the trace mark and the shadow level end as the epilogue
+// leaves them. A fault in the body sees the frame fr_enter builds.
 template <class Body>
 VM_INLINE auto fr_framed_leaf(const FunctionRecord* record, uint32_t return_address, Body body) {
   using namespace vm_frame_detail;
@@ -319,7 +319,6 @@ VM_INLINE auto fr_framed_leaf(const FunctionRecord* record, uint32_t return_addr
   vm_shadow_depth = depth + 1;
   SpanStack stack(sp - n, host);
   const uint16_t bp = push_frame(stack, record, ret, &level.saved_bp);
-  // The epilogue's restores from the words the prologue has just stored, which nothing overwrote.
   auto leave = [&] {
     vm_shadow_depth = depth;
     vm_trace_mark = mark;

@@ -30,11 +30,12 @@ struct LeafState {
   std::vector<uint8_t> stack;
   VmRegisters regs;
   uint32_t mark, depth;
+  uint64_t steps;
   ShadowFrame level;
   uint32_t result;
   std::string fault;
   bool operator==(const LeafState& o) const {
-    return stack == o.stack && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark && depth == o.depth &&
+    return stack == o.stack && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark && depth == o.depth && steps == o.steps &&
            std::memcmp(&level, &o.level, sizeof level) == 0 && result == o.result && fault == o.fault;
   }
 };
@@ -51,12 +52,13 @@ class LeafFramesTest : public MachineTest {
   PresentRecorder present_;
 
   // One leaf call from a fixed starting machine: its body reads a word above its frame (or, with
-  // `fault`, an address past DGROUP), sets AX and DX and gives a result.
+  // `fault`, an address past DGROUP), uses the registers, marks a statement and gives a result.
   LeafState run(const FunctionRecord* record, uint32_t hooked_key, bool fault) {
     for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
     vm_regs = VmRegisters{0xC000, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
     vm_trace_mark = 0x10080040;
     vm_shadow_depth = 3;
+    vm_step_count = 100;
     const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
     vm_set_call_hooks(&hooked_key, &flags, hooked_key != 0 ? 1 : 0, &leaf_frames_ignore);
     LeafState s;
@@ -66,6 +68,12 @@ class LeafFramesTest : public MachineTest {
         const uint32_t above = vm_read16(vm_stack_ptr(0xC000));
         const uint32_t beyond = fault ? vm_read8(vm_far(kVmDataSelector + 8, 0xFFFF)) : 0;
         vm_regs.dx = static_cast<uint16_t>(above);
+        // The registers a body may use and the statement marks of its own.
+        vm_regs.si = vm_regs.di = 0x0101;
+        vm_regs.ds = 0x1428;
+        vm_regs.cx = 0x7777;
+        if (record->kind == kVmFrameNone) vm_regs.bp = 0x0CC0;
+        vm_statement(0x10400044);
         return rt_ax(above + beyond + 1);
       });
     };
@@ -74,6 +82,7 @@ class LeafFramesTest : public MachineTest {
     s.stack.assign(dgroup(), dgroup() + 0x10000);
     s.regs = vm_regs;
     s.mark = vm_trace_mark;
+    s.steps = vm_step_count;
     s.depth = vm_shadow_depth;
     s.level = vm_shadow_frame(3);
     return s;

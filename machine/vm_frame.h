@@ -238,6 +238,18 @@ VM_INLINE constexpr uint32_t leave_bytes(const FunctionRecord* record) {
   if (record->kind == kVmFrameNone) return 2u * record->saved_count + record->local_bytes + ret_bytes;
   return leave_reach_below(record) + 2u + ret_bytes;
 }
+
+// The prologue on stack bytes already checked, at a recorded shadow level: the level, then the frame.
+VM_INLINE uint16_t enter_on_span(SpanStack& stack, const FunctionRecord* record, uint32_t return_address,
+                                 uint32_t depth) {
+  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
+  ShadowFrame& level = shadow[depth];
+  level.trace_mark = vm_trace_mark;
+  level.return_address = ret;
+  level.ds = vm_regs.ds;
+  vm_shadow_depth = depth + 1;
+  return push_frame(stack, record, ret, &level.saved_bp);
+}
 }  // namespace vm_frame_detail
 
 VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_address) {
@@ -249,15 +261,9 @@ VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_addres
   if (record->kind == kVmFrameTailJump || vm_stop_entry != 0 || depth >= kVmShadowLevels || host == nullptr)
     return enter_checked(record, return_address);
 
-  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
-  ShadowFrame& level = shadow[depth];
-  level.trace_mark = vm_trace_mark;
-  level.return_address = ret;
-  level.ds = vm_regs.ds;
-  vm_shadow_depth = depth + 1;
   SpanStack stack(sp - n, host);
-  const uint16_t bp = push_frame(stack, record, ret, &level.saved_bp);
-  if (hook_count != 0) report_entry(record, ret);
+  const uint16_t bp = enter_on_span(stack, record, return_address, depth);
+  if (hook_count != 0) report_entry(record, shadow[depth].return_address);
   return bp;
 }
 
@@ -310,15 +316,10 @@ VM_INLINE auto fr_framed_leaf(const FunctionRecord* record, uint32_t return_addr
       record_hooked(record))
     return fr_framed(record, return_address, body);
 
-  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
-  ShadowFrame& level = shadow[depth];
   const uint32_t mark = vm_trace_mark;
-  level.trace_mark = mark;
-  level.return_address = ret;
-  level.ds = vm_regs.ds;
-  vm_shadow_depth = depth + 1;
   SpanStack stack(sp - n, host);
-  const uint16_t bp = push_frame(stack, record, ret, &level.saved_bp);
+  const uint16_t bp = enter_on_span(stack, record, return_address, depth);
+  const ShadowFrame& level = shadow[depth];
   auto leave = [&] {
     vm_shadow_depth = depth;
     vm_trace_mark = mark;

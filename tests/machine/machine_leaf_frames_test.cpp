@@ -31,6 +31,7 @@ struct LeafState {
   VmRegisters regs;
   uint32_t mark, depth;
   uint64_t steps;
+  uint32_t reports = 0;  // hook reports heard (not compared: only the leaf's own hook reports)
   ShadowFrame level;
   uint32_t result;
   std::string fault;
@@ -40,7 +41,11 @@ struct LeafState {
   }
 };
 
-int32_t leaf_frames_ignore(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) { return 0; }
+uint32_t leaf_frames_reports = 0;
+int32_t leaf_frames_ignore(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  ++leaf_frames_reports;
+  return 0;
+}
 
 class LeafFramesTest : public MachineTest {
  protected:
@@ -61,6 +66,7 @@ class LeafFramesTest : public MachineTest {
     vm_step_count = 100;
     const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
     vm_set_call_hooks(&hooked_key, &flags, hooked_key != 0 ? 1 : 0, &leaf_frames_ignore);
+    leaf_frames_reports = 0;
     LeafState s;
     s.result = 0;
     const auto call = [&] {
@@ -83,6 +89,7 @@ class LeafFramesTest : public MachineTest {
     s.regs = vm_regs;
     s.mark = vm_trace_mark;
     s.steps = vm_step_count;
+    s.reports = leaf_frames_reports;
     s.depth = vm_shadow_depth;
     s.level = vm_shadow_frame(3);
     return s;
@@ -102,6 +109,8 @@ TEST_F(LeafFramesTest, LeafPathLeavesWhatTheWholeFrameRoutinesLeave) {
       EXPECT_TRUE(leaf == whole) << r->name << (fault ? " faulting" : "");
       EXPECT_TRUE(other == whole) << r->name << (fault ? " faulting" : "") << " with another function hooked";
       EXPECT_EQ(whole.fault.empty(), !fault) << r->name;
+      EXPECT_EQ(whole.reports, fault ? 1u : 2u) << r->name << ": the probe on the leaf hears its entry and leave";
+      EXPECT_EQ(other.reports, 0u) << r->name;
     }
   }
 }

@@ -3,6 +3,9 @@
 // word by word through the checked accessors and faults like any other bad access.
 #include "machine/vm_frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "machine/vm_fault.h"
 #include "present/present_routines.h"
 
@@ -28,6 +31,7 @@ CallHookSlot* find_slot(uint32_t key) {
 
 void clear_hooks() {
   for (CallHookSlot& s : g_hooks) s = CallHookSlot{};
+  std::fill(std::begin(vm_frame_detail::hooked_row), std::end(vm_frame_detail::hooked_row), uint8_t{0});
   hook_count = 0;
   g_hook_callback = nullptr;
 }
@@ -37,6 +41,7 @@ void clear_hooks() {
 namespace vm_frame_detail {
 ShadowFrame shadow[kVmShadowLevels];
 uint32_t hook_count = 0;
+uint8_t hooked_row[kVmFunctionCount] = {};
 
 void frame_overwritten(const FunctionRecord* record) {
   vm_fault(kVmFaultFrame, record->address, "return through an overwritten saved DS, BP or return address");
@@ -127,6 +132,10 @@ int32_t vm_set_call_hooks(const uint32_t* keys, const uint8_t* flags, uint32_t c
     uint32_t s = hook_slot_of(key);
     while (g_hooks[s].key != 0) s = (s + 1) & (kVmHookSlots - 1);
     g_hooks[s] = CallHookSlot{key, static_cast<uint16_t>(i), flags[i]};
+    const auto by_address = [](const FunctionRecord& r, uint32_t a) { return r.address < a; };
+    for (auto r = std::lower_bound(vm_function_table.begin(), vm_function_table.end(), key, by_address);
+         r != vm_function_table.end() && r->address == key; ++r)
+      vm_frame_detail::hooked_row[r - vm_function_table.begin()] = 1;
   }
   g_hook_callback = callback;
   hook_count = count;

@@ -78,6 +78,8 @@ const ShadowFrame& vm_shadow_frame(uint32_t level);
 namespace vm_frame_detail {
 extern ShadowFrame shadow[kVmShadowLevels];
 extern uint32_t hook_count;
+// Per row of the function table: 1 while a hook's key is the row's address.
+extern uint8_t hooked_row[kVmFunctionCount];
 
 uint16_t enter_checked(const FunctionRecord* record, uint32_t return_address);
 void leave_checked(const FunctionRecord* record, uint16_t bp);
@@ -95,6 +97,25 @@ VM_INLINE void set_saved_register(uint8_t code, uint16_t value) {
   if (code == kVmSaveSi) vm_regs.si = value;
   else if (code == kVmSaveDi) vm_regs.di = value;
   else if (code == kVmSaveDs) vm_regs.ds = value;
+}
+
+// True when a hook's key is the record's address (a record outside the table is looked up).
+VM_INLINE bool record_hooked(const FunctionRecord* record) {
+  if (hook_count == 0) return false;
+  const uintptr_t row = (reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(vm_function_table.data())) /
+                        sizeof(FunctionRecord);
+  if (row < kVmFunctionCount && record == &vm_function_table[row]) return hooked_row[row] != 0;
+  return vm_find_hook(record->address) != nullptr;
+}
+
+// A frame whose epilogue gives back exactly what its prologue saved: every saved register's code
+// valid, no CX reloaded from the locals.
+VM_INLINE constexpr bool leaf_frame_plain(const FunctionRecord* record) {
+  if (record->kind == kVmFrameTailJump || record->reload_cx || record->saved_count > 4) return false;
+  if (record->kind == kVmFrameNone && record->saves_ds) return false;
+  for (uint32_t i = 0; i < record->saved_count; ++i)
+    if (!valid_code(record->saved[i])) return false;
+  return true;
 }
 
 // Bytes fr_enter pushes and reserves.
@@ -217,6 +238,18 @@ VM_INLINE constexpr uint32_t leave_bytes(const FunctionRecord* record) {
   if (record->kind == kVmFrameNone) return 2u * record->saved_count + record->local_bytes + ret_bytes;
   return leave_reach_below(record) + 2u + ret_bytes;
 }
+
+// The prologue on stack bytes already checked, at a recorded shadow level: the level, then the frame.
+VM_INLINE uint16_t enter_on_span(SpanStack& stack, const FunctionRecord* record, uint32_t return_address,
+                                 uint32_t depth) {
+  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
+  ShadowFrame& level = shadow[depth];
+  level.trace_mark = vm_trace_mark;
+  level.return_address = ret;
+  level.ds = vm_regs.ds;
+  vm_shadow_depth = depth + 1;
+  return push_frame(stack, record, ret, &level.saved_bp);
+}
 }  // namespace vm_frame_detail
 
 VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_address) {
@@ -228,15 +261,9 @@ VM_INLINE uint16_t fr_enter(const FunctionRecord* record, uint32_t return_addres
   if (record->kind == kVmFrameTailJump || vm_stop_entry != 0 || depth >= kVmShadowLevels || host == nullptr)
     return enter_checked(record, return_address);
 
-  const uint32_t ret = record->far ? return_address : (return_address & 0xFFFFu);
-  ShadowFrame& level = shadow[depth];
-  level.trace_mark = vm_trace_mark;
-  level.return_address = ret;
-  level.ds = vm_regs.ds;
-  vm_shadow_depth = depth + 1;
   SpanStack stack(sp - n, host);
-  const uint16_t bp = push_frame(stack, record, ret, &level.saved_bp);
-  if (hook_count != 0) report_entry(record, ret);
+  const uint16_t bp = enter_on_span(stack, record, return_address, depth);
+  if (hook_count != 0) report_entry(record, shadow[depth].return_address);
   return bp;
 }
 
@@ -268,6 +295,54 @@ VM_INLINE auto fr_framed(const FunctionRecord* record, uint32_t return_address, 
   } else {
     const auto result = body(bp);
     fr_leave(record, bp);
+    return result;
+  }
+}
+
+// fr_framed for a leaf: a body that writes no 16-bit memory and calls no function but such leaves
+// (which push only below SP). Nothing can then overwrite its frame, so while no probe listens to
+// it and no stop address is set, the epilogue's checks are left out (a hook on another function
+// changes nothing here): the registers come back from the words the prologue stored, as the
+// epilogue restores them, and SP, BP, the trace mark and the shadow level end as the epilogue
+// leaves them. A fault in the body sees the frame fr_enter builds.
+template <class Body>
+VM_INLINE auto fr_framed_leaf(const FunctionRecord* record, uint32_t return_address, Body body) {
+  using namespace vm_frame_detail;
+  const uint32_t n = frame_bytes(record);
+  const uint32_t sp = vm_regs.sp;
+  const uint32_t depth = vm_shadow_depth;
+  uint8_t* host = n <= sp ? stack_span(sp - n, n) : nullptr;
+  if (!leaf_frame_plain(record) || vm_stop_entry != 0 || depth >= kVmShadowLevels || host == nullptr ||
+      record_hooked(record))
+    return fr_framed(record, return_address, body);
+
+  const uint32_t mark = vm_trace_mark;
+  SpanStack stack(sp - n, host);
+  const uint16_t bp = enter_on_span(stack, record, return_address, depth);
+  const ShadowFrame& level = shadow[depth];
+  auto leave = [&] {
+    vm_shadow_depth = depth;
+    vm_trace_mark = mark;
+    const bool framed = record->kind != kVmFrameNone;
+    const uint32_t top = framed ? bp - 2u * record->saves_ds - record->local_bytes
+                                : sp - n + 2u * record->saved_count;
+    for (uint32_t i = 0; i < record->saved_count; ++i)
+      set_saved_register(record->saved[i], stack.word(top - 2u * (i + 1)));
+    if (!framed) {
+      vm_regs.sp = static_cast<uint16_t>(sp + record->popped_bytes);
+      return;
+    }
+    if (record->saves_ds) vm_regs.ds = stack.word(bp - 2u);
+    vm_regs.bp = static_cast<uint16_t>(record->kind == kVmFrameBp ? level.saved_bp : level.saved_bp - 1u);
+    vm_regs.sp = static_cast<uint16_t>(sp + record->popped_bytes);
+  };
+  if constexpr (std::is_void_v<decltype(body(bp))>) {
+    body(bp);
+    leave();
+    return static_cast<uint32_t>(vm_regs.ax);
+  } else {
+    const auto result = body(bp);
+    leave();
     return result;
   }
 }

@@ -139,7 +139,7 @@ void boast(uint32_t from, uint16_t nation, int16_t advance, uint16_t human) {
 }  // namespace
 
 uint32_t PlayerKnowsAdvance(uint32_t ret, uint16_t nation, uint16_t advance) {
-  return fr_framed(VM_FN(PlayerKnowsAdvance), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(PlayerKnowsAdvance), ret, [&](uint16_t) {
     const int16_t a = s16(advance);
     if (a == kNoAdvance) return rt_set_ax(1);
     // No nation (the human's slot -1 of a game without a human) knows nothing, as the barbarians.

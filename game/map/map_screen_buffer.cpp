@@ -20,7 +20,7 @@ FarPtr buffer_byte(uint16_t x, uint16_t y) {
 }  // namespace
 
 uint32_t GetScreenBufferPixel(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetScreenBufferPixel), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(GetScreenBufferPixel), ret, [&](uint16_t) {
     if (x >= kBufferWidth || y >= kBufferHeight) return rt_set_ax(0);
     return rt_set_ax(vm_read8(buffer_byte(x, y)));
   });

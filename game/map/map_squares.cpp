@@ -81,17 +81,17 @@ bool pattern_row(uint16_t y) {
 }  // namespace
 
 uint32_t IsOnMap(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
+  return fr_framed_leaf(VM_FN(IsOnMap), ret, [&](uint16_t) { return rt_set_ax(x < kMapWidth && y < kMapHeight); });
 }
 
 uint32_t GetTerrainType(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetTerrainType), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(GetTerrainType), ret, [&](uint16_t) {
     return rt_set_ax(table_word(gg::g_terrainByMapColor, pixel(VM_FROM(GetTerrainType), x, y)));
   });
 }
 
 uint32_t GetTileOwner(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetTileOwner), ret,
+  return fr_framed_leaf(VM_FN(GetTileOwner), ret,
                    [&](uint16_t) { return rt_set_ax(units_byte(VM_FROM(GetTileOwner), x, y) & 7u); });
 }
 
@@ -138,7 +138,7 @@ uint32_t FindUnitAtTile(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t GetTileUnitQor(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(GetTileUnitQor), ret, [&](uint16_t) {
     const uint16_t b = units_byte(VM_FROM(GetTileUnitQor), x, y);
     return rt_set_ax((b & kUnitsOccupied) ? (b & 7u) : kNone);
   });
@@ -152,18 +152,18 @@ uint32_t MarkTileOccupied(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t TileHasRoad(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(TileHasRoad), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(TileHasRoad), ret, [&](uint16_t) {
     return rt_set_ax(rt_call_caller_pops(GetTileImprovements, VM_FROM(TileHasRoad), x, y) & kImprovementRoad);
   });
 }
 
 uint32_t GetTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetTileImprovements), ret,
+  return fr_framed_leaf(VM_FN(GetTileImprovements), ret,
                    [&](uint16_t) { return rt_set_ax(improvement_value(VM_FROM(GetTileImprovements), x, y)); });
 }
 
 uint32_t GetKnownTileImprovements(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(GetKnownTileImprovements), ret, [&](uint16_t) {
     const uint16_t known_x = static_cast<uint16_t>(x + kLayerKnownColumn);
     return rt_set_ax(improvement_value(VM_FROM(GetKnownTileImprovements), known_x, y));
   });
@@ -226,19 +226,19 @@ uint32_t CityAt(uint32_t ret, uint16_t x, uint16_t y) {
 }
 
 uint32_t Sign(uint32_t ret, uint16_t value) {
-  return fr_framed(VM_FN(Sign), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(Sign), ret, [&](uint16_t) {
     const int16_t v = static_cast<int16_t>(value);
     return rt_set_ax(v > 0 ? 1u : v < 0 ? kNone : 0u);
   });
 }
 
 uint32_t HasSpecialResource(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(HasSpecialResource), ret,
+  return fr_framed_leaf(VM_FN(HasSpecialResource), ret,
                    [&](uint16_t) { return rt_set_ax(pattern_row(y) && pattern_matches(x, y, 0, 15)); });
 }
 
 uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(HasHut), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(HasHut), ret, [&](uint16_t) {
     if (terrain == kTerrainOcean) return rt_set_ax(0);
     // Bit 0, the barbarians' bit, also marks a hut already entered.
     const uint32_t square = static_cast<uint32_t>(x) * kMapHeight + y;
@@ -250,12 +250,12 @@ uint32_t HasHut(uint32_t ret, uint16_t terrain, uint16_t x, uint16_t y) {
 }
 
 uint32_t GetBodyId(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetBodyId), ret,
+  return fr_framed_leaf(VM_FN(GetBodyId), ret,
                    [&](uint16_t) { return rt_set_ax(pixel(VM_FROM(GetBodyId), x, row(y, kLayerBodyRow))); });
 }
 
 uint32_t GetBodySize(uint32_t ret, uint16_t x, uint16_t y) {
-  return fr_framed(VM_FN(GetBodySize), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(GetBodySize), ret, [&](uint16_t) {
     const uint32_t from = VM_FROM(GetBodySize);
     const uint16_t body = pixel(from, x, row(y, kLayerBodyRow));
     const bool ocean = rt_call_caller_pops(GetTerrainType, from, x, y) == kTerrainOcean;

@@ -82,7 +82,7 @@ bool zone_probe_failed = false;
 }  // namespace
 
 uint32_t WrapMapX(uint32_t ret, uint16_t x) {
-  return fr_framed(VM_FN(WrapMapX), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(WrapMapX), ret, [&](uint16_t) {
     constexpr int16_t kMapWidth = kGgMapWidth;
     const int16_t v = static_cast<int16_t>(x);
     return rt_set_ax(static_cast<uint16_t>(v < 0 ? v + kMapWidth : v >= kMapWidth ? v - kMapWidth : v));

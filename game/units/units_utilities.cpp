@@ -80,7 +80,7 @@ uint32_t RandomBelow(uint32_t ret, uint16_t n) {
 }
 
 uint32_t ClampInt(uint32_t ret, uint16_t value, uint16_t low, uint16_t high) {
-  return fr_framed(VM_FN(ClampInt), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(ClampInt), ret, [&](uint16_t) {
     int16_t r = s16(low);
     if (s16(value) >= s16(low)) r = s16(value);
     if (r > s16(high)) r = s16(high);
@@ -137,11 +137,11 @@ bool units_distances_unwatched() {
 }
 
 uint32_t ApproxDistance(uint32_t ret, uint16_t dx, uint16_t dy) {
-  return fr_framed(VM_FN(ApproxDistance), ret, [&](uint16_t) { return rt_set_ax(u16(units_approx_distance(dx, dy))); });
+  return fr_framed_leaf(VM_FN(ApproxDistance), ret, [&](uint16_t) { return rt_set_ax(u16(units_approx_distance(dx, dy))); });
 }
 
 uint32_t DoubledWrappedDistance(uint32_t ret, uint16_t dx, uint16_t dy) {
-  return fr_framed(VM_FN(DoubledWrappedDistance), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(DoubledWrappedDistance), ret, [&](uint16_t) {
     int16_t d = s16(std::abs(s16(dx)));
     if (d > kHalfMapWidth) d = s16(kMapWidth - d);
     const int16_t c = s16(std::abs(s16(dy)));
@@ -150,7 +150,7 @@ uint32_t DoubledWrappedDistance(uint32_t ret, uint16_t dx, uint16_t dy) {
 }
 
 uint32_t MapDistance(uint32_t ret, uint16_t x1, uint16_t x2, uint16_t y1, uint16_t y2) {
-  return fr_framed(VM_FN(MapDistance), ret, [&](uint16_t) {
+  return fr_framed_leaf(VM_FN(MapDistance), ret, [&](uint16_t) {
     int16_t dx = s16(std::abs(s16(x1 - x2)));
     if (dx > kHalfMapWidth) dx = s16(kMapWidth - dx);
     const int16_t dy = s16(std::abs(s16(y1 - y2)));

@@ -4,6 +4,7 @@
 // A parameter of 16 bits takes one stack word, one of 32 bits (far pointers, longs) two.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "machine/vm_regs.h"
@@ -20,9 +21,41 @@ VM_INLINE void push_arg(T value) {
 }
 
 template <class T, class... Rest>
-VM_INLINE void push_last_first(T first, Rest... rest) {
-  if constexpr (sizeof...(Rest) > 0) push_last_first<Rest...>(rest...);
+VM_INLINE void push_word_by_word(T first, Rest... rest) {
+  if constexpr (sizeof...(Rest) > 0) push_word_by_word<Rest...>(rest...);
   push_arg<T>(first);
+}
+
+template <class T>
+VM_INLINE uint8_t* put_arg(uint8_t* at, T value) {
+  static_assert(kStackWord<T>, "stack arguments are 16 or 32 bits");
+  if constexpr (sizeof(T) == 4) {
+    const auto v = static_cast<uint32_t>(value);
+    std::memcpy(at, &v, 4);
+  } else {
+    const auto v = static_cast<uint16_t>(value);
+    std::memcpy(at, &v, 2);
+  }
+  return at + sizeof(T);
+}
+
+// The pushes of a whole argument list, the last argument first. When every byte lies on the
+// stack segment's host memory they are one run of stores, checked once: SP, the low-water mark
+// and the bytes end as the single pushes leave them. Anything else goes push by push, which
+// faults at the same word a 16-bit push would.
+template <class... P>
+VM_INLINE void push_last_first(P... args) {
+  constexpr uint32_t n = (0u + ... + static_cast<uint32_t>(sizeof(P)));
+  const uint32_t sp = vm_regs.sp;
+  const DescriptorEntry& d = vm_descriptor_table[kVmDataSelector >> 3];
+  if (VM_LIKELY(n <= sp && sp <= d.end)) {
+    uint8_t* at = d.base + (sp - n);
+    ((at = put_arg<P>(at, args)), ...);
+    vm_regs.sp = static_cast<uint16_t>(sp - n);
+    vm_note_low_water();
+  } else {
+    push_word_by_word<P...>(args...);
+  }
 }
 }  // namespace rt_call_detail
 

@@ -1,12 +1,24 @@
-// The searches' host-side distances against the calls they stand for: a whole computer game saved
-// at turns 50, 100 and 200, once as it runs and once with a probe on MapDistance, which makes every
-// distance a call again. Every saved byte is the same.
+// The fast paths against the calls and frames they stand for. A whole computer game saved at turns
+// 50, 100 and 200: once as it runs and once with a probe on MapDistance, which makes every distance
+// of the searches a call again; once more with a stop address no function has, which makes every
+// frame take its checked path and every leaf its whole epilogue. Every saved byte is the same. And
+// single calls of the leaves: the bytes below SP, the registers, the trace mark and the shadow
+// level they leave, with and without the leaf path.
+#include <cstring>
+#include <functional>
 #include <set>
 
+#include "game/cities/cities_research.h"
+#include "game/map/map_screen_buffer.h"
+#include "game/map/map_squares.h"
+#include "game/units/units_goto.h"
 #include "game/units/units_utilities.h"
 #include "game_computer_game_fixture.h"
+#include "machine/runtime/rt_call.h"
 
 namespace {
+
+constexpr uint32_t kFastPathsNoFunction = 0x7FFF0000;  // a stop address nothing enters
 
 TEST_F(ComputerGameTest, FastPathsSearchesSaveTheSameGameAsTheirCalls) {
   const std::set<uint32_t> kept = {50, 100, 200};
@@ -21,6 +33,74 @@ TEST_F(ComputerGameTest, FastPathsSearchesSaveTheSameGameAsTheirCalls) {
   ASSERT_EQ(fast.size(), kept.size());
   ASSERT_EQ(called.size(), kept.size());
   for (const uint32_t turn : kept) EXPECT_TRUE(fast.at(turn) == called.at(turn)) << "turn " << turn;
+
+  restart();
+  new_game(9);
+  vm_stop_entry = kFastPathsNoFunction;
+  ASSERT_FALSE(units_distances_unwatched());
+  const std::map<uint32_t, Bytes> checked = play(200, kept);
+  vm_stop_entry = 0;
+  ASSERT_EQ(checked.size(), kept.size());
+  for (const uint32_t turn : kept) EXPECT_TRUE(fast.at(turn) == checked.at(turn)) << "turn " << turn << " checked";
+}
+
+struct FastPathsCallState {
+  std::vector<uint8_t> below;  // 256 bytes below SP
+  VmRegisters regs;
+  uint32_t mark, depth, result;
+  ShadowFrame level;
+  bool operator==(const FastPathsCallState& o) const {
+    return below == o.below && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark &&
+           depth == o.depth && result == o.result && std::memcmp(&level, &o.level, sizeof level) == 0;
+  }
+};
+
+TEST_F(ComputerGameTest, FastPathsLeavesLeaveWhatTheirWholeFramesLeave) {
+  new_game(9);
+  ASSERT_TRUE(play_turn());
+  const uint32_t from = 0x10080123;
+  // Each leaf at a land square with a city near, a sea square, an edge and one off the map.
+  struct Square {
+    uint16_t x, y;
+  };
+  const CityRecord city = city_record(0);
+  const std::vector<Square> squares = {{city.x(), city.y()}, {0, 0}, {79, 49}, {80, 3}, {3, 0xFFFF}};
+  const std::vector<std::pair<const char*, std::function<uint32_t(Square)>>> leaves = {
+      {"GetScreenBufferPixel", [&](Square s) { return rt_call_caller_pops(GetScreenBufferPixel, from, s.x, s.y); }},
+      {"GetTerrainType", [&](Square s) { return rt_call_caller_pops(GetTerrainType, from, s.x, s.y); }},
+      {"GetTileUnitQor", [&](Square s) { return rt_call_caller_pops(GetTileUnitQor, from, s.x, s.y); }},
+      {"TileHasRoad", [&](Square s) { return rt_call_caller_pops(TileHasRoad, from, s.x, s.y); }},
+      {"GetBodySize", [&](Square s) { return rt_call_caller_pops(GetBodySize, from, s.x, s.y); }},
+      {"HasHut", [&](Square s) { return rt_call_caller_pops(HasHut, from, uint16_t{2}, s.x, s.y); }},
+      {"MapDistance", [&](Square s) { return rt_call_caller_pops(MapDistance, from, s.x, uint16_t{40}, s.y, uint16_t{7}); }},
+      {"WrapMapX", [&](Square s) { return rt_call_caller_pops(WrapMapX, from, s.x); }},
+      {"PlayerKnowsAdvance", [&](Square s) { return rt_call_caller_pops(PlayerKnowsAdvance, from, uint16_t{1}, s.x); }},
+  };
+  const auto run = [&](const std::function<uint32_t(Square)>& leaf, Square s, uint32_t stop) {
+    const VmRegisters start = vm_regs;
+    std::vector<uint8_t> fill(256);
+    for (uint32_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 3 + 1);
+    vm_write_bytes(vm_stack_ptr(vm_regs.sp - 256u), fill.data(), 256);
+    vm_trace_mark = 0x10080040;
+    vm_stop_entry = stop;
+    FastPathsCallState st;
+    st.result = leaf(s);
+    vm_stop_entry = 0;
+    st.below.resize(256);
+    vm_read_bytes(vm_stack_ptr(start.sp - 256u), st.below.data(), 256);
+    st.regs = vm_regs;
+    st.mark = vm_trace_mark;
+    st.depth = vm_shadow_depth;
+    st.level = vm_shadow_frame(vm_shadow_depth);
+    vm_regs = start;
+    return st;
+  };
+  for (const auto& [name, leaf] : leaves)
+    for (const Square s : squares) {
+      const FastPathsCallState whole = run(leaf, s, kFastPathsNoFunction);
+      const FastPathsCallState fast = run(leaf, s, 0);
+      EXPECT_TRUE(fast == whole) << name << " at (" << s.x << ", " << s.y << ")";
+    }
 }
 
 }  // namespace

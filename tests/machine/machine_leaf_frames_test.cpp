@@ -1,0 +1,133 @@
+// Leaf frames without their epilogue's checks against the whole frame routines: for each frame
+// shape, the stack segment, every register, the trace mark and the shadow level a leaf leaves,
+// and what a fault inside it sees, with the leaf path taken and with a hook on the leaf (which
+// takes fr_framed). A hook on another function leaves the leaf path taken.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/vm_frame.h"
+#include "support/machine_fixture.h"
+#include "support/present_recorder.h"
+
+namespace {
+
+constexpr FunctionRecord kLeafFarDs = vm_make_function_record(0x10400010, "LeafFarDs", 4, 4, kVmFrameFarDs, 1, 1, 4,
+                                                              0, {kVmSaveSi, kVmSaveDi});
+constexpr FunctionRecord kLeafNearNone = vm_make_function_record(0x10000200, "LeafNearNone", 2, 2, kVmFrameNone, 0,
+                                                                 0, 2, 0, {kVmSaveSi, kVmSaveDi});
+constexpr FunctionRecord kLeafFarPlain = vm_make_function_record(0x10400020, "LeafFarPlain", 0, 0, kVmFrameFar, 1, 0,
+                                                                 0, 0, {});
+constexpr FunctionRecord kLeafNearBp = vm_make_function_record(0x10000300, "LeafNearBp", 4, 0, kVmFrameBp, 0, 0, 6, 0,
+                                                               {kVmSaveDi});
+constexpr FunctionRecord kLeafReloadsCx = vm_make_function_record(0x10000400, "LeafReloadsCx", 4, 0, kVmFrameBp, 0, 0,
+                                                                  2, 1, {});
+constexpr uint32_t kLeafOtherKey = 0x10990000;
+
+struct LeafState {
+  std::vector<uint8_t> stack;
+  VmRegisters regs;
+  uint32_t mark, depth;
+  uint64_t steps;
+  uint32_t reports = 0;  // hook reports heard (not compared: only the leaf's own hook reports)
+  ShadowFrame level;
+  uint32_t result;
+  std::string fault;
+  bool operator==(const LeafState& o) const {
+    return stack == o.stack && std::memcmp(&regs, &o.regs, sizeof regs) == 0 && mark == o.mark && depth == o.depth && steps == o.steps &&
+           std::memcmp(&level, &o.level, sizeof level) == 0 && result == o.result && fault == o.fault;
+  }
+};
+
+uint32_t leaf_frames_reports = 0;
+int32_t leaf_frames_ignore(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  ++leaf_frames_reports;
+  return 0;
+}
+
+class LeafFramesTest : public MachineTest {
+ protected:
+  void TearDown() override {
+    vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
+    MachineTest::TearDown();
+  }
+  uint8_t* dgroup() { return vm_descriptor_table[kVmDataSelector >> 3].base; }
+  PresentRecorder present_;
+
+  // One leaf call from a fixed starting machine: its body reads a word above its frame (or, with
+  // `fault`, an address past DGROUP), uses the registers, marks a statement and gives a result.
+  LeafState run(const FunctionRecord* record, uint32_t hooked_key, bool fault) {
+    for (uint32_t i = 0; i < 0x10000; ++i) dgroup()[i] = static_cast<uint8_t>(i * 5 + 1);
+    vm_regs = VmRegisters{0xC000, 0x0BB0, 0x5151, 0xD1D1, 0x1420, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0xC100};
+    vm_trace_mark = 0x10080040;
+    vm_shadow_depth = 3;
+    vm_step_count = 100;
+    const uint8_t flags = kVmHookOnEntry | kVmHookOnLeave;
+    vm_set_call_hooks(&hooked_key, &flags, hooked_key != 0 ? 1 : 0, &leaf_frames_ignore);
+    leaf_frames_reports = 0;
+    LeafState s;
+    s.result = 0;
+    const auto call = [&] {
+      s.result = fr_framed_leaf(record, 0x10080123, [&](uint16_t) {
+        const uint32_t above = vm_read16(vm_stack_ptr(0xC000));
+        const uint32_t beyond = fault ? vm_read8(vm_far(kVmDataSelector + 8, 0xFFFF)) : 0;
+        vm_regs.dx = static_cast<uint16_t>(above);
+        // The registers a body may use and the statement marks of its own.
+        vm_regs.si = vm_regs.di = 0x0101;
+        vm_regs.ds = 0x1428;
+        vm_regs.cx = 0x7777;
+        if (record->kind == kVmFrameNone) vm_regs.bp = 0x0CC0;
+        vm_statement(0x10400044);
+        return rt_ax(above + beyond + 1);
+      });
+    };
+    if (fault) s.fault = capture_fault(call).report;
+    else call();
+    s.stack.assign(dgroup(), dgroup() + 0x10000);
+    s.regs = vm_regs;
+    s.mark = vm_trace_mark;
+    s.steps = vm_step_count;
+    s.reports = leaf_frames_reports;
+    s.depth = vm_shadow_depth;
+    s.level = vm_shadow_frame(3);
+    return s;
+  }
+  static uint32_t rt_ax(uint32_t v) {
+    vm_regs.ax = static_cast<uint16_t>(v);
+    return v & 0xFFFFu;
+  }
+};
+
+TEST_F(LeafFramesTest, LeafPathLeavesWhatTheWholeFrameRoutinesLeave) {
+  for (const FunctionRecord* r : {&kLeafFarDs, &kLeafNearNone, &kLeafFarPlain, &kLeafNearBp, &kLeafReloadsCx}) {
+    for (const bool fault : {false, true}) {
+      const LeafState whole = run(r, r->address, fault);  // a hook on the leaf: fr_framed
+      const LeafState leaf = run(r, 0, fault);
+      const LeafState other = run(r, kLeafOtherKey, fault);
+      EXPECT_TRUE(leaf == whole) << r->name << (fault ? " faulting" : "");
+      EXPECT_TRUE(other == whole) << r->name << (fault ? " faulting" : "") << " with another function hooked";
+      EXPECT_EQ(whole.fault.empty(), !fault) << r->name;
+      EXPECT_EQ(whole.reports, fault ? 1u : 2u) << r->name << ": the probe on the leaf hears its entry and leave";
+      EXPECT_EQ(other.reports, 0u) << r->name;
+    }
+  }
+}
+
+TEST_F(LeafFramesTest, OnlyARecordsOwnHookCountsAsWatched) {
+  const uint32_t keys[] = {kLeafOtherKey, vm_function_table[5].address};
+  const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnLeave};
+  ASSERT_EQ(vm_set_call_hooks(keys, flags, 2, &leaf_frames_ignore), 0);
+  EXPECT_TRUE(vm_frame_detail::record_hooked(&vm_function_table[5]));
+  EXPECT_FALSE(vm_frame_detail::record_hooked(&vm_function_table[4]));
+  EXPECT_FALSE(vm_frame_detail::record_hooked(&vm_function_table[6]));
+  EXPECT_FALSE(vm_frame_detail::record_hooked(&kLeafFarDs));
+  FunctionRecord copy = kLeafFarDs;
+  copy.address = kLeafOtherKey;
+  EXPECT_TRUE(vm_frame_detail::record_hooked(&copy)) << "a record outside the table is looked up";
+  ASSERT_EQ(vm_set_call_hooks(nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_FALSE(vm_frame_detail::record_hooked(&vm_function_table[5])) << "cleared with the hooks";
+}
+
+}  // namespace

@@ -22,6 +22,8 @@
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
+// The title module: the game from its intro to play.
+#include "dos/play/dos_title_module.h"
 
 struct PresentationOps;
 
@@ -103,6 +105,7 @@ struct DosEngine {
   uint32_t random_calls;
   // The bitmap cache: entries, providers, rules and overlays (dos/draw/dos_bitmaps.h).
   DosBitmapCache bitmaps;
+  DosTitleModule title;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

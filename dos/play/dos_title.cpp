@@ -5,8 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 
-void dos_title_advance(DosEngine*, uint64_t) {}
-const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->answers.title; }
+const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->title.record; }
 int32_t dos_title_menu_up(const DosEngine* engine) { return engine->answers.title_up; }
 DosSequencePlayer* dos_title_player(const DosEngine* engine) { return engine->answers.title_player; }
 int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player) {
@@ -18,7 +17,7 @@ DosMenu* dos_title_menu_record(const DosEngine* engine) {
   return s == 1 || s == 2 ? engine->answers.title_menu : nullptr;
 }
 int32_t dos_title_waiting(const DosEngine* engine) { return engine->answers.title_waiting; }
-int32_t dos_title_enabled(const DosEngine* engine) { return engine->answers.title_enabled; }
+int32_t dos_title_enabled(const DosEngine* engine) { return engine->title.keys_enabled; }
 int32_t dos_init_text_showing(const DosEngine* engine) { return engine->answers.init_text_showing; }
 int32_t dos_init_text_window(const DosEngine* engine) {
   return engine->answers.init_text_showing ? engine->answers.init_text_value : 0;
@@ -64,8 +63,7 @@ void dos_title_queue_key(DosEngine* engine, uint64_t time, int32_t key) {
 }
 
 int32_t dos_title_input(DosEngine* engine, InputEvent* out, int32_t room, uint64_t) {
-  DosModuleAnswers& a = engine->answers;
-  return dos_module_write_once(&a, "dos_title_input", a.title_input, &a.title_input_count, out, room);
+  return dos_title_escape(engine, out, room, nullptr);
 }
 
 void dos_title_box(DosEngine* engine, uint64_t time) {

@@ -51,7 +51,7 @@ TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
   a.title_up = 1;
   a.title_player = &intro;
   intro.state = kDosSeqRunning;
-  a.title.state = 1;
+  modules.title().state = 1;
   const uint64_t want[] = {CTX_INTRO_PAN, CTX_INTRO_DISSOLVE, CTX_INTRO, CTX_INTRO};
   for (int32_t stage = 0; stage < 4; ++stage) {
     a.intro_stage = stage;
@@ -102,7 +102,7 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   EXPECT_EQ(c.kind, CTX_MENU);
   EXPECT_EQ(c.window, 0x55);
   EXPECT_EQ(c.core_state, CORE_WAIT);
-  a.title = dos_title_in_menu(0, 3, 0, 0x55);
+  modules.title() = dos_title_in_menu(0, 3, 0, 0x55);
   EXPECT_EQ(build().core_state, CORE_READY) << "the core's menu ready on the box's window";
   a.tracking_window = 0x55;
   EXPECT_EQ(build().core_state, CORE_BAR_TRACKING);
@@ -155,7 +155,7 @@ TEST_F(DosInputContextTest, TheTitleMenuNeedsItsRecordOnlyWhileWaiting) {
   DosMenu rows = dos_test_menu(4, 1);
   a.title_menu = &rows;
   a.title_menu_state = 1;
-  a.title = dos_title_in_menu(9, 1, 1, 0);
+  modules.title() = dos_title_in_menu(9, 1, 1, 0);
   c = build();
   EXPECT_EQ(c.kind, CTX_TITLE);
   EXPECT_EQ(c.menu, &rows);
@@ -170,7 +170,7 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   const int8_t map013[] = {0, 1, 3};
   dos_test_setup_list(&a, &list, map012, 3, 7);
   a.setup_state = 2;
-  a.title = dos_title_in_menu(9, 2, 3, 0x21, 2);
+  modules.title() = dos_title_in_menu(9, 2, 3, 0x21, 2);
   DosInputContext c = build();
   EXPECT_EQ(c.kind, CTX_SETUP_TRIBE);
   EXPECT_EQ(c.core_state, CORE_READY);
@@ -179,11 +179,11 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   EXPECT_EQ(c.item_count, 3);
   a.setup_map = map013;
   EXPECT_EQ(build().core_off_list, 0);
-  a.title.question_index = 1;
+  modules.title().setup_kind = 1;
   c = build();
   EXPECT_EQ(c.core_state, CORE_WAIT) << "the core asks another question";
   EXPECT_EQ(c.core_off_list, 0);
-  a.title.state = 7;
+  modules.title().state = 7;
   EXPECT_EQ(build().core_state, CORE_INTRO) << "the story state whatever the core's menu says";
   a.setup_state = 0;
   EXPECT_EQ(build().kind, CTX_SETUP_DIFFICULTY);
@@ -194,7 +194,7 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   a.setup_page = 3;
   EXPECT_EQ(build().kind, CTX_TEXT);
   a.setup_active = 0;
-  a.title_enabled = 1;
+  modules.title_module().keys_enabled = 1;
   EXPECT_EQ(build().kind, CTX_BIRTH);
 }
 
@@ -280,7 +280,7 @@ TEST_F(DosInputContextTest, ItemsUnderAPoint) {
 }
 
 TEST_F(DosInputContextTest, NoCoreListPointWhileACoreWindowHasTheFocus) {
-  a.title = dos_title_in_menu(9, 2, 0, 0x21);
+  modules.title() = dos_title_in_menu(9, 2, 0, 0x21);
   modules.core().focus_window = 0x30;
   int16_t x = 0, y = 0;
   int32_t edge = 0;

@@ -23,7 +23,7 @@ class DosInputPlans : public DosInputTest {
     menu = dos_test_menu(4, row);
     a.title_menu_state = 1;
     a.title_menu = &menu;
-    a.title = dos_title_in_menu(2, 1, static_cast<int8_t>(row), 0);
+    modules.title() = dos_title_in_menu(2, 1, static_cast<int8_t>(row), 0);
     for (int32_t i = 0; i < 4; ++i)
       items[i] = create("BUTTON", "Item", kDosInPopup, 400, static_cast<int16_t>(20 + 40 * i), 80, 20);
     core_menu({items[0], items[1], items[2], items[3]}, static_cast<int16_t>(row));
@@ -87,11 +87,11 @@ TEST_F(DosInputPlans, ATitleRowReleasedIsClickedNowAndReturnWaitsForTheCoresRow)
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 200, dos_test_menu_row_y(2), 1)), dos_in_click(x, y));
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "never in the round of the first part";
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "the core's row is still 0";
-  a.title.selected_row = 2;
+  modules.title().menu_row = 2;
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "the game has not polled its keys since";
-  a.title.key_pending_calls = 3;
+  modules.title().key_polls = 3;
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "three polls are not enough";
-  a.title.key_pending_calls = 4;
+  modules.title().key_polls = 4;
   EXPECT_EQ(pending(0), dos_in_press(13, 28, 0x800D));
   EXPECT_EQ(pending(0), std::vector<InputEvent>{});
   DosScriptStats stats{};
@@ -140,7 +140,7 @@ TEST_F(DosInputPlans, SpaceOnATitleRowReachesTheCoreAsReturn) {
 
 TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATarget) {
   intro(2);
-  a.title.click_window = create("STATIC", "", kDosInPopup, 100, 100, 200, 100);
+  modules.title().intro_dialog = create("STATIC", "", kDosInPopup, 100, 100, 200, 100);
   const std::vector<InputEvent> want = {dos_event_make(kInputMouseMove, 0, 0, 0, 200, 150, 0),
                                         dos_event_make(kInputLeftDown, 0, 0, 0, 200, 150, 1)};
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)), want);
@@ -199,7 +199,7 @@ TEST_F(DosInputPlans, UpOnASetupListClicksTheItemAboveAndDragsOffTheList) {
   DosMenu list = dos_test_menu(3, 1);
   const int8_t map[3] = {0, 1, 2};
   dos_test_setup_list(&a, &list, map, 3, 3);
-  a.title = dos_title_in_menu(8, 2, 1, page);
+  modules.title() = dos_title_in_menu(8, 2, 1, page);
   const std::vector<InputEvent> want =
       dos_in_join(dos_in_click(480, 20), {dos_event_make(kInputMouseMove, 0, 0, 0, 160, 80, 0),
                                           dos_event_make(kInputLeftDown, 0, 0, 0, 160, 80, 1),

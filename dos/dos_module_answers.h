@@ -118,7 +118,7 @@ struct DosModuleAnswers {
   int32_t setup_map_length;
   int32_t setup_core_items;
   int32_t title_value;       // the title module's current choice, 0 none
-  uint8_t title_busy;
+  uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
   uint8_t birth_running;
   uint8_t panels_ready;      // bits the play screen has ready (its least body: both)

@@ -8,6 +8,7 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/play/dos_title.h"
+#include "dos/reports/dos_reports.h"
 
 void dos_title_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_title_reset");
@@ -31,7 +32,11 @@ void dos_title_frame(DosEngine* e, uint64_t t) {
 
 int32_t dos_title_busy(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_title_busy");
-  return e->answers.title_busy;
+  const DosTitleModule& m = e->title;
+  if (dos_seq_running(&m.intro_player) || dos_seq_running(&m.birth_player) || dos_seq_running(&m.birth_player2) ||
+      e->answers.title_busy || dos_fame_waiting(e))
+    return 1;
+  return m.load_filled && m.record.state != 9 ? 1 : 0;
 }
 
 int32_t dos_title_phase(DosEngine* e) { return e->answers.title_phase; }

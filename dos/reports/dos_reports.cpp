@@ -28,4 +28,5 @@ void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t from_title, uint6
 int32_t dos_fame_read(DosEngine*, const CallEvent*) { return 0; }
 void dos_fame_end(DosEngine*, uint64_t) {}
 int32_t dos_fame_waiting_key(const DosEngine*) { return 0; }
+int32_t dos_fame_waiting(const DosEngine*) { return 0; }
 void dos_fame_message(DosEngine*, const WindowEvent*) {}

@@ -30,4 +30,5 @@ void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t from_title, uint6
 int32_t dos_fame_read(DosEngine* engine, const CallEvent* event);
 void dos_fame_end(DosEngine* engine, uint64_t time);
 int32_t dos_fame_waiting_key(const DosEngine* engine);
+int32_t dos_fame_waiting(const DosEngine* engine);
 void dos_fame_message(DosEngine* engine, const WindowEvent* event);

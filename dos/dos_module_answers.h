@@ -103,8 +103,6 @@ struct DosModuleAnswers {
   uint8_t title_up;
   DosSequencePlayer* title_player;
   int32_t intro_stage;
-  int32_t title_menu_state;
-  DosMenu* title_menu;
   uint8_t title_waiting;
   uint8_t title_enabled;
   uint8_t init_text_showing;

@@ -83,7 +83,11 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   t.setup_kind = static_cast<uint8_t>(in.take(1) % 3);
   t.key_polls = in.take(1);
   switch (screen % 12) {
-    case 0: a.title_menu_state = static_cast<int32_t>(in.take(1) % 4); a.title_menu = menu; break;
+    case 0:
+      engine->title.intro_active = 1;
+      engine->title.title_menu.menu_state = static_cast<uint8_t>(in.take(1) % 4);
+      if (menu != nullptr) engine->title.title_menu.menu = *menu;
+      break;
     case 1:
       a.setup_active = 1;
       a.setup_page = static_cast<int32_t>(in.take(1) % 4);

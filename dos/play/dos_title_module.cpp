@@ -112,6 +112,7 @@ void start_intro(DosEngine* e, uint64_t t) {
   if (dos_seq_running(&m.intro_player)) dos_data_count(kDosTitleProblem);
   dos_seq_abandon(&m.intro_player, t);
   init_player(e, &m.intro_player, nullptr);
+  dos_title_menu_clear(e);
   m.title_step_time = 0;
   m.title_step_count = 0;
   m.picture_kept = 1;
@@ -165,7 +166,7 @@ void menu_entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
   if (r.menu_kind == 2 && r.state != 8) dos_title_abandon(e, t);
 }
 
-void key_poll(DosEngine* e) {
+void key_poll(DosEngine* e, uint64_t t) {
   DosTitleModule& m = e->title;
   DosTitleState& r = m.record;
   if (!r.in_menu) return;
@@ -173,6 +174,7 @@ void key_poll(DosEngine* e) {
   r.menu_polling = 1;
   int16_t row = -1;
   if (read_row(e, &row) && row >= 0 && row <= 20) r.menu_row = static_cast<int8_t>(row);
+  dos_title_menu_mirror(e, t);
   if (m.setup_unsettled && r.menu_kind == 2) settle_setup_kind(e);
   m.setup_unsettled = 0;
 }
@@ -260,7 +262,7 @@ void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
     set_state(e, 9, t);
     dos_title_leave(e, t);
   } else if (dos_title_matches(e, ev, 15)) {
-    key_poll(e);
+    key_poll(e, t);
   } else if (dos_title_matches(e, ev, 20)) {
     if (r.state != 8) dos_title_abandon(e, t);
     r.text_input_active = 1;
@@ -276,6 +278,7 @@ void exit_dialog_open(DosEngine* e, const CallEvent* ev, uint64_t t) {
     r.intro_dialog = dialog_of(e, 148);
   } else if (dos_title_matches(e, ev, 3)) {
     set_state(e, 2, t);
+    dos_title_menu_reopen(e, t);
   } else if (dos_title_matches(e, ev, 17)) {
     const bool expected = r.state == 4;
     if (!expected) dos_title_abandon(e, t);
@@ -303,6 +306,7 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
         r.title_choice = static_cast<int8_t>(v & 0xFF);
         m.last_title_choice = r.title_choice;
         dos_seq_finish(&m.intro_player, t);
+        dos_title_menu_choice(e, t);
       } else if (dos_title_matches(e, ev, 5) && r.state == 8) {
         r.setup_menu_count += 1;
         r.setup_menu_result = static_cast<uint8_t>(call_result(e) & 0xFF);
@@ -318,7 +322,7 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
         if (r.load_result == 0xFFFF)
           set_state(e, 2, t);
         else
-          m.load_filled = 1;
+          dos_title_load_fill(e, t);
       } else if (dos_title_matches(e, ev, 7)) {
         r.load_result = call_result(e);
         if (r.load_result != 0) set_state(e, 2, t);
@@ -457,6 +461,7 @@ bool milestone_due(const DosEngine* e, const DosTitleMilestones& l, const DosSeq
 void run_players(DosEngine* e, uint64_t t) {
   DosTitleModule& m = e->title;
   dos_seq_advance(&m.intro_player, t);
+  dos_title_box_check(e);
   dos_seq_advance(&m.birth_player, t);
   dos_seq_advance(&m.birth_player2, t);
   dos_custom_frame(e, t);
@@ -499,6 +504,7 @@ void dos_title_module_reset(DosEngine* e) {
   auto* shown2 = m.shown_check2;
   auto* note = m.key_note;
   void* note_data = m.key_note_data;
+  auto* menu_text = m.menu_text;
   const DosTitleMilestones lists[2] = {m.milestones[0], m.milestones[1]};
   std::memset(&m, 0, sizeof m);
   m.observer = keep_observer;
@@ -510,6 +516,7 @@ void dos_title_module_reset(DosEngine* e) {
   m.shown_check2 = shown2;
   m.key_note = note;
   m.key_note_data = note_data;
+  m.menu_text = menu_text;
   m.milestones[0] = lists[0];
   m.milestones[1] = lists[1];
   m.milestones[0].next = m.milestones[1].next = 0;
@@ -525,6 +532,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_return_fade_set_observer(e, dos_seq_forward, e);
   init_player(e, &m.intro_player, nullptr);
   init_birth_players(e);
+  dos_title_menu_clear(e);
   m.picture_kept = 1;
   for (int32_t n = 0; n < kDosTitleWatches; ++n) {
     const DosTitleWatch& w = kDosTitleWatchTable[n];

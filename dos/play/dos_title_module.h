@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/core/draw/dos_menu.h"
 #include "dos/core/seq/dos_seq.h"
+#include "dos/draw/dos_palette.h"
 #include "dos/dos_module_answers.h"
 
 struct CallEvent;
@@ -47,6 +49,26 @@ struct DosTitleReaders {
   int32_t (*row)(int16_t* out);  // 1 when read
 };
 
+inline constexpr int32_t kDosTitleMenuLines = 16;
+inline constexpr int32_t kDosTitleMenuText = 192;
+
+// The title menu replica: its box, its lines, and the title picture kept while the game's dialogs
+// draw over it.
+struct DosTitleMenu {
+  uint8_t menu_state;  // 0 no box, 1 up and following the game, 2 a row chosen, 3 waiting for the script
+  uint8_t box_done;
+  int8_t current_row;
+  uint8_t box_pending;
+  DosMenu menu;
+  int32_t line_count;
+  char text[kDosTitleMenuText];
+  const char* lines[kDosTitleMenuLines];
+  uint8_t picture_saved;
+  uint8_t picture[320 * 200];
+  DosPalette palette;
+  int32_t generation_mark;
+};
+
 struct DosTitleModule {
   DosTitleState record;
   uint8_t intro_active;
@@ -86,6 +108,9 @@ struct DosTitleModule {
   void (*key_note)(void* data, void* caller);
   void* key_note_data;
   DosTitleMilestones milestones[2];  // A the intro player, B the main Birth player
+  DosTitleMenu title_menu;
+  // The TITLE_MENU text, replaceable; the DOS data's table by default.
+  const uint8_t* (*menu_text)(uint32_t* length);
 };
 
 DosTitleModule* dos_title_module(DosEngine* engine);
@@ -148,3 +173,15 @@ void dos_title_module_message(DosEngine* engine, const WindowEvent* event);
 void dos_title_update_screens(DosEngine* engine);
 void dos_title_birth_check(DosEngine* engine);
 void dos_title_setup_step(DosEngine* engine, uint64_t time, int32_t phase);
+
+// The title menu replica's steps the state machine runs (dos_title_menu.cpp).
+void dos_title_menu_clear(DosEngine* engine);
+void dos_title_box_check(DosEngine* engine);
+void dos_title_menu_mirror(DosEngine* engine, uint64_t time);
+void dos_title_menu_choice(DosEngine* engine, uint64_t time);
+void dos_title_menu_reopen(DosEngine* engine, uint64_t time);
+void dos_title_load_fill(DosEngine* engine, uint64_t time);
+void dos_title_picture_save(DosEngine* engine);
+void dos_title_picture_draw(DosEngine* engine, uint64_t time);
+void dos_title_menu_show(DosEngine* engine, int32_t row, uint8_t state, const char* name, const char* place,
+                         uint32_t count, uint64_t time);

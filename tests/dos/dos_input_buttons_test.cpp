@@ -66,8 +66,8 @@ TEST_F(DosInputButtons, AReleaseWithoutAPressIsDroppedOnTheReplicaAndPassesOnThe
 
 TEST_F(DosInputButtons, AHostMadeReleaseAfterAHeldPressIsOutsideEveryRow) {
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
   modules.title() = dos_title_in_menu(2, 1, 0, 0);
   uint16_t items[4];
   for (int32_t i = 0; i < 4; ++i)
@@ -148,8 +148,8 @@ TEST_F(DosInputButtons, ThePlayScreensBarItemsAreDeadWhenDisabledAndPassWhenEnab
 
 TEST_F(DosInputButtons, WithShiftConsumedAPassingCharacterLacksTheShiftBit) {
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
   EXPECT_EQ(route(dos_in_key(kInputKeyDown, 16, 0, 1)), std::vector<InputEvent>{});
   InputEvent c = dos_in_key(kInputChar, 0, 'A', 0);
   c.buttons = 0x4 | 0x8;

@@ -21,8 +21,8 @@ class DosInputPlans : public DosInputTest {
   // The DOS title menu of four rows over the core's title menu of four item windows, row `row` selected.
   void title_menu(int32_t row) {
     menu = dos_test_menu(4, row);
-    a.title_menu_state = 1;
-    a.title_menu = &menu;
+    modules.title_menu_state(1);
+    modules.title_menu(&menu);
     modules.title() = dos_title_in_menu(2, 1, static_cast<int8_t>(row), 0);
     for (int32_t i = 0; i < 4; ++i)
       items[i] = create("BUTTON", "Item", kDosInPopup, 400, static_cast<int16_t>(20 + 40 * i), 80, 20);
@@ -228,10 +228,12 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
                         {"I-menubar/updown", 2, 2, 0x77}};
   for (const Case& c : cases) {
     dos_module_answers_clear(&a);
+    modules.title_menu_state(0);
+    modules.title_module().intro_active = 0;
     modules.core().menu_bar_open = 0;
     if (c.selected_by == 4) {
-      a.title_menu_state = 1;
-      a.title_menu = &rows;
+      modules.title_menu_state(1);
+      modules.title_menu(&rows);
     } else if (c.selected_by == 3) {
       dos_test_setup_list(&a, &rows, map, 3, 3);
     } else {
@@ -244,6 +246,7 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
     EXPECT_EQ(a.selected_item, 2) << c.rule;
     EXPECT_EQ(a.selected_window, c.window) << c.rule;
     a.selected_by = 0;
+    if (c.selected_by == 4) modules.title_menu(&rows);  // the repeat starts from the same row
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
     EXPECT_EQ(a.selected_by, c.selected_by) << c.rule << ": its repeat moves the highlight again";
     route(dos_in_key(kInputKeyUp, 40, 0, c.target));
@@ -270,7 +273,7 @@ TEST_F(DosInputPlans, TheQorlexiconPassesTheKeysItLeavesToTheCoreAndPlansTheRest
 
 TEST_F(DosInputPlans, AReplicaListDialogsAnswersBecomeClicksHoldsOrRepeats) {
   title_menu(0);
-  a.title_menu_state = 0;
+  modules.title_menu_state(0);
   a.dialog_type[1] = 1;
   a.dialog_window[1] = 0x66;
   a.dialog_ready[1] = 1;

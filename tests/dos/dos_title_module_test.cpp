@@ -30,6 +30,12 @@ int16_t title_fsm_find_site(uint16_t hook, uint32_t return_address) {
   return -1;
 }
 
+const char title_fsm_menu[] = "Qorvania\n Start a new game\n Load a game\n Earth\n Customise\n Hall of Fame\n";
+const uint8_t* title_fsm_menu_text(uint32_t* length) {
+  *length = sizeof title_fsm_menu - 1;
+  return reinterpret_cast<const uint8_t*>(title_fsm_menu);
+}
+
 uint16_t title_fsm_result = 0;
 uint16_t title_fsm_read_result() { return title_fsm_result; }
 int16_t title_fsm_row = -1;
@@ -45,6 +51,7 @@ class DosTitleModuleTest : public ::testing::Test {
   void reset(int32_t unresolved) {
     title_fsm_unresolved = unresolved;
     engine->probes.find_callsite = title_fsm_find_site;
+    engine->title.menu_text = title_fsm_menu_text;
     dos_engine_reset(engine);
     const DosTitleReaders readers{title_fsm_read_result, title_fsm_read_row};
     dos_title_set_reader(engine, &readers);
@@ -100,11 +107,13 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
       {11, 0, 1, 5000, 0, 7, 5000},   {-1, 117, 1, 5500, 0, 7, 5000}, {-1, 117, 2, 6000, 0, 7, 5000},
       {13, 0, 1, 7000, 0, 8, 7000},   {13, 0, 2, 9000, 0, 9, 9000},
   };
+  const uint32_t before = problems();
   for (const Step& s : steps) {
     if (s.watch >= 0)
       watch(s.watch, s.phase, s.time, s.result);
     else
       hook(s.hook, s.phase, s.time);
+    EXPECT_EQ(problems(), before) << s.time;
     EXPECT_EQ(st().state, s.state) << s.time;
     EXPECT_EQ(st().state_time, s.state_time) << s.time;
     if (s.time == 2000) EXPECT_EQ(dos_title_intro_active(engine), 1);
@@ -118,7 +127,7 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
   EXPECT_EQ(st().world_created, 1);
   EXPECT_EQ(engine->title.birth_data[0], 1);
   EXPECT_EQ(dos_engine_in_game(engine), 1);
-  EXPECT_EQ(problems(), 0u);
+  EXPECT_EQ(problems(), before);
 }
 
 TEST_F(DosTitleModuleTest, AnUnexpectedOrderAbandonsTheReplicas) {

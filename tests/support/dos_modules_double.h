@@ -89,6 +89,15 @@ class DosModulesDouble {
   DosModuleAnswers& answers() { return engine_->answers; }
   DosTitleState& title() { return engine_->title.record; }
   DosTitleModule& title_module() { return engine_->title; }
+  // The title menu replica up with a copy of the menu, or in a state of its own.
+  void title_menu(const DosMenu* menu) {
+    engine_->title.intro_active = 1;
+    engine_->title.title_menu.menu = *menu;
+  }
+  void title_menu_state(uint8_t state) {
+    if (state != 0) engine_->title.intro_active = 1;
+    engine_->title.title_menu.menu_state = state;
+  }
   // The calls noted of one routine, in order.
   int32_t calls_of(const char* routine, DosModuleCall* last = nullptr) const {
     int32_t n = 0;

@@ -3,9 +3,13 @@
 // and the frame arithmetic of the three instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "dos/core/dos_instance.h"
+#include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
@@ -357,5 +361,181 @@ TEST_F(DosTitleModuleTest, MilestonesRunAscendingListAFirstOnEqualTimes) {
   EXPECT_EQ(title_fsm_fired, (std::vector<uint32_t>{2005, 1010, 1010, 1020, 2020}));
   EXPECT_EQ(dos_title_set_milestones(engine, nullptr, 0, title_fsm_milestone, nullptr), 0u);
 }
+
+}  // namespace
+
+namespace {
+
+struct TitleMenuReport {
+  std::string name;
+  int32_t value;
+  bool operator==(const TitleMenuReport&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const TitleMenuReport& r) { return o << r.name << "=" << r.value; }
+
+void title_menu_observe(void* data, const DosStepReport* r) {
+  const std::string name = r->name;
+  if (name.rfind("title", 0) != 0 && name != "load_fill") return;  // the players' own steps
+  static_cast<std::vector<TitleMenuReport>*>(data)->push_back({r->name, r->value});
+}
+
+std::string title_menu_text;
+const uint8_t* title_menu_source(uint32_t* length) {
+  *length = static_cast<uint32_t>(title_menu_text.size());
+  return reinterpret_cast<const uint8_t*>(title_menu_text.data());
+}
+
+// Five rows under a heading.
+const char kTitleMenuFive[] = "Qorvania\n Start\n Load\n Earth\n Custom\n Fame\n";
+
+class DosTitleMenuTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  DosTitleMenuTest() : engine(GetParam()), modules(engine) {}
+  void SetUp() override {
+    title_menu_text = kTitleMenuFive;
+    title_fsm_unresolved = -1;
+    engine->probes.find_callsite = title_fsm_find_site;
+    engine->title.menu_text = title_menu_source;
+    dos_engine_reset(engine);
+    const DosTitleReaders readers{title_fsm_read_result, title_fsm_read_row};
+    dos_title_set_reader(engine, &readers);
+    dos_set_step_observer(engine, title_menu_observe, &reports);
+  }
+  void watch(int32_t n, uint8_t phase, uint64_t t, uint16_t result = 0) {
+    title_fsm_result = result;
+    CallEvent c = dos_test_call(kDosTitleWatchTable[n].probe, phase, kDosTitleWatchTable[n].return_address,
+                                title_fsm_site(n), t);
+    dos_title_call(engine, &c);
+  }
+  // The intro up, the game in its title menu, the box drawn with row 0.
+  void box_up() {
+    watch(1, 1, 1000);
+    watch(3, 2, 2000);
+    watch(4, 1, 2100);
+    dos_title_menu_show(engine, 0, 1, "title_box", "R:01A8:0494", 0, 2100);
+    reports.clear();
+  }
+  void poll(int16_t row, uint64_t t) {
+    title_fsm_row = row;
+    watch(15, 1, t);
+  }
+  DosTitleMenu& menu() { return engine->title.title_menu; }
+  DosSurface* page() { return &dos_front_screen(engine)->pages[0]; }
+
+  DosTestEngine engine;
+  DosModulesDouble modules;
+  std::vector<TitleMenuReport> reports;
+};
+
+TEST_P(DosTitleMenuTest, TheTextGivesAtMostSixteenLinesWithinItsBuffer) {
+  box_up();
+  EXPECT_EQ(menu().line_count, 6);
+  EXPECT_EQ(menu().menu.item_count, 5);
+  EXPECT_STREQ(menu().lines[1], " Start");
+  struct Case {
+    std::string text;
+    int32_t lines;
+  };
+  std::string twenty;
+  for (int32_t i = 0; i < 20; ++i) twenty += " Row" + std::to_string(i) + "\n";
+  // Nine lines of 20 bytes with their zeros take 189; a tenth would not fit.
+  std::string long_lines;
+  for (int32_t i = 0; i < 10; ++i) long_lines += std::string(" Long line number ") + char('0' + i) + "\n";
+  const Case cases[] = {{twenty, 16}, {long_lines, 9}, {" One\n Two\n Three", 2}};
+  for (const Case& k : cases) {
+    title_menu_text = k.text;
+    dos_title_menu_show(engine, 0, 1, "title_box", "R:01A8:0494", 0, 3000);
+    EXPECT_EQ(menu().line_count, k.lines) << k.text;
+  }
+  // No line feed at all: nothing is drawn and the box stays as it was.
+  title_menu_text = " No end";
+  const uint32_t before = dos_data_counter(kDosTitleProblem);
+  const int32_t generation = page()->generation;
+  menu().menu_state = 1;
+  reports.clear();
+  dos_title_menu_show(engine, 0, 2, "title_box", "R:01A8:0494", 0, 4000);
+  EXPECT_EQ(dos_data_counter(kDosTitleProblem), before + 1);
+  EXPECT_EQ(menu().menu_state, 1);
+  EXPECT_EQ(page()->generation, generation);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_P(DosTitleMenuTest, TheHighlightFollowsTheGameAndARowBeyondTheMenuRemovesItOnce) {
+  box_up();
+  poll(2, 3000);
+  poll(2, 3100);
+  poll(7, 3200);
+  poll(7, 3300);
+  poll(4, 3400);
+  EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title_row", 2}, {"title_row", -1}, {"title_row", 4}}));
+  EXPECT_EQ(menu().menu.selected, 4);
+  // While the game polls with a known row the host's pick is refused; once it no longer polls, taken.
+  EXPECT_EQ(dos_title_pick_row(engine, 3500, 1), 0);
+  watch(4, 2, 3600, 0xFFFF);
+  engine->title.record.title_choice = -1;
+  menu().menu_state = 1;
+  EXPECT_EQ(dos_title_pick_row(engine, 3700, 1), 1);
+  EXPECT_EQ(menu().menu.selected, 1);
+  EXPECT_EQ(dos_title_pick_row(engine, 3800, 5), 0) << "beyond the last row";
+}
+
+TEST_P(DosTitleMenuTest, TheChosenRowIsReportedAndBarredOnlyWithTheScaleOrSixteenColours) {
+  // The VGA page shows the bar when it is drawn: unbarred as it stands, barred with the scale value.
+  for (const uint8_t scale : {0, 1}) {
+    SetUp();
+    box_up();
+    poll(1, 3000);
+    menu().menu.fixed_rows = scale;
+    const std::vector<uint8_t> before(page()->pixels, page()->pixels + page()->pitch * page()->height);
+    reports.clear();
+    watch(4, 2, 3100, 1);
+    EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title_chosen", 1}}));
+    EXPECT_EQ(menu().menu_state, 2);
+    EXPECT_EQ(menu().generation_mark, page()->generation);
+    if (GetParam() == 0)
+      EXPECT_EQ(!std::equal(before.begin(), before.end(), page()->pixels), scale == 1) << int{scale};
+  }
+}
+
+TEST_P(DosTitleMenuTest, ComingBackFromTheCustomWorldRedrawsTheTitlePicture) {
+  box_up();
+  watch(4, 2, 3000, 3);
+  reports.clear();
+  const bool title_page = page()->width == 320 && page()->height == 200;
+  if (title_page) {
+    dos_title_picture_save(engine);
+    ASSERT_EQ(menu().picture_saved, 1);
+    const uint8_t kept = page()->pixels[100 * page()->pitch + 10];
+    page()->pixels[100 * page()->pitch + 10] = static_cast<uint8_t>(kept + 1);
+    watch(3, 2, 4000);
+    EXPECT_EQ(page()->pixels[100 * page()->pitch + 10], kept);
+    EXPECT_EQ(reports, (std::vector<TitleMenuReport>{
+                           {"title_picture", 1}, {"title_shape", 1}, {"title_redraw", 0}}));
+  } else {
+    // The double-size pages keep no title picture: the redraw counts a problem and draws the box.
+    const uint32_t before = dos_data_counter(kDosTitleProblem);
+    watch(3, 2, 4000);
+    EXPECT_EQ(dos_data_counter(kDosTitleProblem), before + 1);
+    EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title_shape", 1}, {"title_redraw", 0}}));
+  }
+  EXPECT_EQ(engine->title.record.title_choice, -1);
+  EXPECT_EQ(menu().menu_state, 1);
+}
+
+TEST_P(DosTitleMenuTest, ALoadedGameFillsThePage) {
+  box_up();
+  watch(4, 2, 3000, 1);
+  watch(3, 2, 3100);
+  watch(6, 1, 3200);
+  reports.clear();
+  watch(6, 2, 3300, 0xFFFF);
+  EXPECT_TRUE(reports.empty()) << "a cancelled load fills nothing";
+  watch(6, 1, 3400);
+  watch(6, 2, 3500, 0);
+  EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"load_fill", 7}}));
+  EXPECT_EQ(page()->pixels[10 * page()->pitch + 10], 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, DosTitleMenuTest, ::testing::Values(0, 1, 2));
 
 }  // namespace

@@ -731,18 +731,10 @@ int32_t dos_title_expect_state(DosEngine* e, uint8_t state, uint64_t t) {
   return 0;
 }
 void dos_title_set_intro_active(DosEngine* e, int32_t on) {
-  DosTitleModule& m = e->title;
-  if ((m.intro_active != 0) == (on != 0)) return;
-  m.intro_active = on ? 1 : 0;
-  dos_title_update_screens(e);
-  if (on) dos_mark_screen_dirty(e);
+  on ? raise_flag(e, &e->title.intro_active) : clear_flag(e, &e->title.intro_active);
 }
 void dos_title_set_birth_active(DosEngine* e, int32_t on) {
-  DosTitleModule& m = e->title;
-  if ((m.birth_active != 0) == (on != 0)) return;
-  m.birth_active = on ? 1 : 0;
-  dos_title_update_screens(e);
-  if (on) dos_mark_screen_dirty(e);
+  on ? raise_flag(e, &e->title.birth_active) : clear_flag(e, &e->title.birth_active);
 }
 uint32_t dos_title_keys_sent(const DosEngine* e) { return e->title.keys_sent_count; }
 int32_t dos_title_keys_enabled(const DosEngine* e) { return e->title.keys_enabled; }

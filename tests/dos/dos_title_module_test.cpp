@@ -441,7 +441,11 @@ TEST_P(DosTitleMenuTest, TheTextGivesAtMostSixteenLinesWithinItsBuffer) {
   // Nine lines of 20 bytes with their zeros take 189; a tenth would not fit.
   std::string long_lines;
   for (int32_t i = 0; i < 10; ++i) long_lines += std::string(" Long line number ") + char('0' + i) + "\n";
-  const Case cases[] = {{twenty, 16}, {long_lines, 9}, {" One\n Two\n Three", 2}};
+  // Eight lines of 23 bytes fill the 192 exactly; not even an empty ninth line fits.
+  std::string full;
+  for (int32_t i = 0; i < 8; ++i) full += std::string(" Twenty-three bytes li") + char('0' + i) + "\n";
+  full += "\n";
+  const Case cases[] = {{twenty, 16}, {long_lines, 9}, {full, 8}, {" One\n Two\n Three", 2}};
   for (const Case& k : cases) {
     title_menu_text = k.text;
     dos_title_menu_show(engine, 0, 1, "title_box", "R:01A8:0494", 0, 3000);

@@ -17,7 +17,9 @@
 #include "host/host_input.h"
 #include "machine/vm_regs.h"
 #include "present/core_events.h"
+#include "tests/dos/dos_draw_fixture.h"
 #include "tests/dos/dos_engine_fixture.h"
+#include "tests/dos/dos_golden.h"
 #include "tests/support/dos_modules_double.h"
 
 namespace {
@@ -541,5 +543,31 @@ TEST_P(DosTitleMenuTest, ALoadedGameFillsThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instances, DosTitleMenuTest, ::testing::Values(0, 1, 2));
+
+}  // namespace
+
+namespace {
+
+// The title menu from the synthetic DOS edition's TITLE_MENU, drawn on each instance's front page.
+class DosTitleMenuDataTest : public DosDrawTest {};
+
+TEST_F(DosTitleMenuDataTest, TheEditionsTitleMenuIsBoxedOnEachInstance) {
+  for (int32_t index = 0; index < 3; ++index) {
+    DosDrawEngine engine(index);
+    dos_engine_reset(engine);
+    engine->title.intro_active = 1;
+    dos_title_menu_show(engine, 1, 1, "title_box", "R:01A8:0494", 0, 0);
+    const DosTitleMenu& m = engine->title.title_menu;
+    EXPECT_EQ(m.line_count, 6) << index;
+    EXPECT_EQ(m.menu.item_count, 5) << index;
+    EXPECT_STREQ(m.lines[2], " Load a Saved Game");
+    EXPECT_EQ(m.menu.selected, 1);
+    EXPECT_EQ(dos_title_menu_record(engine), &m.menu);
+    const DosSurface* page = &engine.front()->pages[0];
+    const std::vector<uint32_t> picture = dos_draw_test_picture(page);
+    dos_expect_golden(picture.data(), page->width, page->height,
+                      "title_menu_" + std::to_string(index) + ".png");
+  }
+}
 
 }  // namespace

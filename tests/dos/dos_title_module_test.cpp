@@ -84,6 +84,7 @@ class DosTitleModuleTest : public ::testing::Test {
     dos_title_message(engine, &w);
   }
   const DosTitleState& st() { return engine->title.record; }
+  DosTitleState& st_mut() { return engine->title.record; }
   uint32_t problems() { return dos_data_counter(kDosTitleProblem); }
   // From the game's start to its title menu at t 3000.
   void to_title_menu() {
@@ -247,6 +248,59 @@ TEST_F(DosTitleModuleTest, TheSetupKindSettlesAtTheMenusFirstPoll) {
     EXPECT_EQ(st().setup_kind, k.kind);
     EXPECT_EQ(st().key_polls, 2u);
   }
+}
+
+TEST_F(DosTitleModuleTest, TheSetupsDialogsAndTheLeadersNameAreFollowed) {
+  dos_title_set_state(engine, 8, 100);
+  // The dialogs of the setup by their templates; a call that opened another counts a problem.
+  window(kWinEvDialogCreated, 0x61, 0, 0, 0, 144);
+  watch(18, 2, 200);
+  EXPECT_EQ(st().setup_dialog_1, 0x61);
+  const uint32_t before = problems();
+  window(kWinEvDialogCreated, 0x62, 0, 0, 0, 150);
+  watch(19, 2, 300);
+  EXPECT_EQ(st().setup_dialog_2, 0);
+  EXPECT_EQ(problems(), before + 1);
+  // A setup menu answered 0 at kind 2 makes the name input kind 3; a text result after it, kind 4.
+  st_mut().setup_kind = 2;
+  watch(5, 1, 400);
+  watch(5, 2, 500, 0x0100);
+  EXPECT_EQ(st().setup_menu_result, 0);
+  EXPECT_EQ(st().setup_menu_count, 1u);
+  watch(20, 1, 600);
+  EXPECT_EQ(st().text_input_active, 1);
+  EXPECT_EQ(st().setup_kind, 3);
+  window(kWinEvCreated, 0x70, 0x61, 450);
+  EXPECT_EQ(st().text_control, 0x70);
+  WindowEvent focus{};
+  focus.kind = 9;
+  focus.handle = 0x70;
+  focus.virtual_us = 650;
+  dos_title_message(engine, &focus);
+  EXPECT_EQ(st().text_control_focused, 1);
+  EXPECT_EQ(st().text_control_events, 1u);
+  EXPECT_EQ(st().text_control_event_time, 650u);
+  watch(20, 2, 700, 5);
+  EXPECT_EQ(st().text_input_active, 0);
+  EXPECT_EQ(st().text_input_result, 5);
+  watch(20, 1, 800);
+  EXPECT_EQ(st().setup_kind, 4);
+  window(kWinEvDestroyed, 0x70, 0, 0);
+  window(kWinEvDestroyed, 0x61, 0, 0);
+  EXPECT_EQ(st().text_control, 0);
+  EXPECT_EQ(st().text_control_focused, 0);
+  EXPECT_EQ(st().setup_dialog_1, 0);
+  // A setup menu answered other than 0 gives kind 4.
+  st_mut().setup_kind = 2;
+  watch(5, 1, 850);
+  watch(5, 2, 860, 1);
+  watch(20, 1, 870);
+  EXPECT_EQ(st().setup_kind, 4);
+  // The name input outside the setup is not expected.
+  dos_title_set_state(engine, 9, 900);
+  const uint32_t late = problems();
+  watch(20, 1, 1000);
+  EXPECT_EQ(problems(), late + 1);
 }
 
 class DosTitleEscapeTest : public DosTitleModuleTest {

@@ -620,8 +620,10 @@ void dos_title_birth_check(DosEngine* e) {
 void dos_title_update_screens(DosEngine* e) {
   const DosTitleModule& m = e->title;
   const bool s = dos_setup_active(e) != 0;
-  const bool story = m.birth_active || s;
-  const bool title = m.intro_active || story;
+  // A replica without its step routines would show an empty page over the game's own screens.
+  const bool shows = dos_intro_replicable(e) != 0;
+  const bool story = (shows && m.birth_active) || s;
+  const bool title = (shows && m.intro_active) || story;
   const bool fame_key = dos_fame_waiting_key(e) != 0;
   const int32_t flags[][2] = {{1, title},  {25, title || dos_fame_showing(e)}, {2, title}, {9, story},
                               {3, story},  {5, story}, {21, story}, {7, fame_key},
@@ -742,6 +744,7 @@ uint32_t dos_title_watch_missing(const DosEngine* e) { return e->title.watch_mis
 uint32_t dos_title_press_count(const DosEngine* e) { return e->title.press_count; }
 
 int32_t dos_intro_title_shown(const DosEngine*) { return 0; }
+int32_t dos_intro_replicable(const DosEngine*) { return 0; }
 int32_t dos_intro_preselect(const DosEngine*) { return -1; }
 int32_t dos_birth_finished(const DosSequencePlayer* p) { return p->state == kDosSeqEnded ? 1 : 0; }
 int32_t dos_birth_in_post(const DosSequencePlayer*) { return 0; }

@@ -159,6 +159,8 @@ int32_t dos_title_escape(DosEngine* engine, InputEvent* out, int32_t capacity, v
 // STAND-IN(dos): the intro and Birth step routines and the setup pages come with their own modules;
 // until then their players run an empty routine, the setup pages never show.
 int32_t dos_intro_title_shown(const DosEngine* engine);
+// 0: the intro and Birth replicas have no step routines yet, so the core screens stay the game's own.
+int32_t dos_intro_replicable(const DosEngine* engine);
 int32_t dos_intro_preselect(const DosEngine* engine);
 int32_t dos_birth_finished(const DosSequencePlayer* player);
 int32_t dos_birth_in_post(const DosSequencePlayer* player);

@@ -123,7 +123,10 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
     EXPECT_EQ(problems(), before) << s.time;
     EXPECT_EQ(st().state, s.state) << s.time;
     EXPECT_EQ(st().state_time, s.state_time) << s.time;
-    if (s.time == 2000) EXPECT_EQ(dos_title_intro_active(engine), 1);
+    if (s.time == 2000) {
+      EXPECT_EQ(dos_title_intro_active(engine), 1);
+      EXPECT_EQ(engine->screens.replica_active[0], 0) << "the game's own intro shows until the intro replica draws";
+    }
     if (s.time == 5000) {
       EXPECT_EQ(dos_title_intro_active(engine), 0);
       EXPECT_EQ(dos_title_birth_active(engine), 1);

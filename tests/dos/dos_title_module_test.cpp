@@ -599,6 +599,18 @@ TEST_P(DosTitleMenuTest, ALoadedGameFillsThePage) {
   EXPECT_EQ(page()->pixels[10 * page()->pitch + 10], 7);
 }
 
+TEST_P(DosTitleMenuTest, TheForwarderKeepsTheIntrosTitleStepAndPassesEveryReport) {
+  const DosStepReport other_kind{"title", "-", 2, 40, 900, 0};
+  const DosStepReport other_name{"titles", "-", 1, 41, 910, 0};
+  const DosStepReport title{"title", "O7:05A4", 1, 42, 920, 0};
+  for (const DosStepReport* r : {&other_kind, &other_name}) dos_step_forward(engine, r);
+  EXPECT_EQ(engine->title.title_step_count, 0u);
+  dos_step_forward(engine, &title);
+  EXPECT_EQ(engine->title.title_step_count, 42u);
+  EXPECT_EQ(engine->title.title_step_time, 920u);
+  EXPECT_EQ(reports.size(), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Instances, DosTitleMenuTest, ::testing::Values(0, 1, 2));
 
 }  // namespace

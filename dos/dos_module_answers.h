@@ -11,22 +11,37 @@
 struct DosMenu;
 struct DosSequencePlayer;
 
-// The title module's state record: the fields the input routing reads.
+// The title module's record of the game's way from its intro through the title menu and the new-game
+// setup to play (dos/play/dos_title_module.h keeps it, one per instance).
 struct DosTitleState {
-  uint8_t state;             // 1 core intro, 4 custom-world dialog, 7 world story, 8 new-game texts, 9 past them
-  uint8_t menu_active;       // the core is inside its menu routine
-  uint8_t menu_ready;        // that menu has entered its input loop
-  uint8_t menu_kind;         // 1 title menu, 2 a new-game setup menu, 3 any other
-  int8_t selected_row;       // negative none
-  uint16_t menu_window;
-  uint8_t question_index;    // the new-game question the core asks
-  uint16_t click_window;
-  uint8_t text_dialog_running;
-  uint16_t custom_window;
-  uint16_t edit_control;
-  uint8_t edit_focused;
-  uint32_t key_pending_calls;
-  uint16_t followed_window;  // the title module's followed window, cleared by its destruction
+  uint8_t state;            // 0-9: 1 the intro movie, 2 the title menu, 7 the Birth, 8 the setup, 9 in play
+  uint8_t in_menu;          // between the entry and the exit of any MenuZ
+  uint8_t menu_polling;     // that MenuZ has asked IsKeyPending
+  uint8_t menu_kind;        // 1 the title menu, 2 a setup menu, 3 any other
+  int8_t menu_row;          // the game's highlighted row, -1 not read
+  uint8_t menu_item_count;  // controls 500-520 made during the MenuZ, stops at 255
+  uint16_t menu_owner;      // parent of the first control 400 or 500-520 made during the MenuZ
+  uint8_t setup_kind;       // 0-4
+  uint8_t world_creating;
+  uint8_t world_created;
+  int8_t title_choice;      // -1 none
+  uint16_t intro_dialog;    // the intro dialog (template 148), 0 none
+  uint64_t state_time;
+  uint32_t key_polls;       // IsKeyPending inside MenuZ
+  int8_t setup_choice_flag; // -1 none
+  uint8_t setup_menu_result;
+  uint8_t setup_menu_kind;
+  uint8_t text_input_active;
+  uint16_t text_input_result;
+  uint16_t load_result;
+  uint16_t custom_dialog;   // template 143
+  uint16_t setup_dialog_1;  // template 144
+  uint16_t setup_dialog_2;  // template 151
+  uint16_t text_control;    // control 450, the leader's name
+  uint8_t text_control_focused;
+  uint64_t text_control_events;
+  uint64_t text_control_event_time;
+  uint64_t setup_menu_count;
 };
 
 // What a DOS box under a point answers.
@@ -85,12 +100,9 @@ struct DosModuleAnswers {
   uint8_t dialog_ready[3];
   int32_t dialog_row, dialog_item;  // under every point, row -1 none
   // play: title, intro and setup
-  DosTitleState title;
   uint8_t title_up;
   DosSequencePlayer* title_player;
   int32_t intro_stage;
-  int32_t title_menu_state;
-  DosMenu* title_menu;
   uint8_t title_waiting;
   uint8_t title_enabled;
   uint8_t init_text_showing;
@@ -104,7 +116,7 @@ struct DosModuleAnswers {
   int32_t setup_map_length;
   int32_t setup_core_items;
   int32_t title_value;       // the title module's current choice, 0 none
-  uint8_t title_busy;
+  uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
   uint8_t birth_running;
   uint8_t panels_ready;      // bits the play screen has ready (its least body: both)
@@ -214,7 +226,6 @@ inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   answers->item.row = -1;
   answers->dialog_row = -1;
   answers->dialog_item = -1;
-  answers->title.selected_row = -1;
   answers->custom_row = -1;
   answers->dialog_value = -1;
   answers->list_row = -1;

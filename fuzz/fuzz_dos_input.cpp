@@ -73,12 +73,21 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   for (int8_t& m : d->map) m = static_cast<int8_t>(static_cast<int32_t>(in.take(1) % 24) - 2);
   const uint32_t screen = in.take(1);
   DosMenu* menu = (screen & 0x80) != 0 ? &d->menu : nullptr;
-  a.title = DosTitleState{static_cast<uint8_t>(in.take(1) % 10), static_cast<uint8_t>(in.take(1) & 1),
-                          static_cast<uint8_t>(in.take(1) & 1), static_cast<uint8_t>(in.take(1) % 4),
-                          static_cast<int8_t>(static_cast<int32_t>(in.take(1) % 8) - 1), 0,
-                          static_cast<uint8_t>(in.take(1) % 3), 0, 0, 0, 0, 0, in.take(1)};
+  DosTitleState& t = engine->title.record;
+  t = DosTitleState{};
+  t.state = static_cast<uint8_t>(in.take(1) % 10);
+  t.in_menu = static_cast<uint8_t>(in.take(1) & 1);
+  t.menu_polling = static_cast<uint8_t>(in.take(1) & 1);
+  t.menu_kind = static_cast<uint8_t>(in.take(1) % 4);
+  t.menu_row = static_cast<int8_t>(static_cast<int32_t>(in.take(1) % 8) - 1);
+  t.setup_kind = static_cast<uint8_t>(in.take(1) % 3);
+  t.key_polls = in.take(1);
   switch (screen % 12) {
-    case 0: a.title_menu_state = static_cast<int32_t>(in.take(1) % 4); a.title_menu = menu; break;
+    case 0:
+      engine->title.intro_active = 1;
+      engine->title.title_menu.menu_state = static_cast<uint8_t>(in.take(1) % 4);
+      if (menu != nullptr) engine->title.title_menu.menu = *menu;
+      break;
     case 1:
       a.setup_active = 1;
       a.setup_page = static_cast<int32_t>(in.take(1) % 4);

@@ -24,6 +24,8 @@
 #include "dos/draw/dos_fade.h"
 // The saves module: the saved-game picker.
 #include "dos/play/dos_saves.h"
+// The title module: the game from its intro to play.
+#include "dos/play/dos_title_module.h"
 
 struct PresentationOps;
 
@@ -107,6 +109,7 @@ struct DosEngine {
   DosBitmapCache bitmaps;
   // The saved-game picker (dos/play/dos_saves.h).
   DosSavesState saves;
+  DosTitleModule title;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -451,7 +451,7 @@ void dos_window_watch(DosEngine* e) {
     if (setup_held) w->frame_held = 1;
   }
   if (!setup_held && t->state == 0 && topdef && topdef->kind == 1 && (topdef->id == 1 || topdef->id == 25) &&
-      !replica_of(e, top) && (dos_title_value(e) != 0 || t->followed_window != 0) && dos_foreign_windows(e) == 0 &&
+      !replica_of(e, top) && (dos_title_value(e) != 0 || t->intro_dialog != 0) && dos_foreign_windows(e) == 0 &&
       !dos_foreign_window_up(e)) {
     for (int32_t i = 0; i < count; ++i) {
       const DosScreenEntry* s = entry_at(e, i);

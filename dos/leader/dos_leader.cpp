@@ -32,3 +32,11 @@ int32_t dos_custom_next(DosEngine* engine, uint64_t) {
   dos_module_note(&engine->answers, "dos_custom_next");
   return engine->answers.custom_next;
 }
+
+void dos_custom_step(DosEngine* engine, const DosTitleState*, uint64_t) {
+  dos_module_note(&engine->answers, "dos_custom_step");
+}
+void dos_custom_frame(DosEngine*, uint64_t) {}
+void dos_custom_end(DosEngine*, const DosTitleState*, uint64_t, int32_t) {}
+void dos_custom_message(DosEngine*, const WindowEvent*) {}
+void dos_custom_abandon(DosEngine*, uint64_t) {}

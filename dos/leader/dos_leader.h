@@ -27,3 +27,13 @@ const int8_t* dos_custom_row_text(const DosEngine* engine, int32_t* length);
 // DosModuleAnswers: a key passed on; the move to the next question (1 when it moved past one).
 void dos_custom_key(DosEngine* engine, int32_t key);
 int32_t dos_custom_next(DosEngine* engine, uint64_t time);
+
+struct DosTitleState;
+struct WindowEvent;
+// STAND-IN(dos): the custom-world replica's entries the title module calls, until it lands: it never
+// starts (dos_custom_step notes its call), and its frame, end, message and abandon do nothing.
+void dos_custom_step(DosEngine* engine, const DosTitleState* state, uint64_t time);
+void dos_custom_frame(DosEngine* engine, uint64_t time);
+void dos_custom_end(DosEngine* engine, const DosTitleState* state, uint64_t time, int32_t phase);
+void dos_custom_message(DosEngine* engine, const WindowEvent* event);
+void dos_custom_abandon(DosEngine* engine, uint64_t time);

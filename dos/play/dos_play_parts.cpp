@@ -7,30 +7,49 @@
 #include "dos/dos_module_parts.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
+#include "dos/play/dos_title.h"
+#include "dos/reports/dos_reports.h"
 
 void dos_title_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_title_reset");
-  dos_input_reset(e);
-  dos_return_fade_set_observer(e, dos_seq_forward, e);
+  dos_title_module_reset(e);
 }
 
-DOS_PART_MESSAGE(dos_title_message)
-DOS_PART_CALL(dos_title_call)
-DOS_PART_TIME(dos_title_frame)
+void dos_title_message(DosEngine* e, const WindowEvent* w) {
+  DOS_PART_NOTE(e, "dos_title_message");
+  dos_title_module_message(e, w);
+}
+
+void dos_title_call(DosEngine* e, const CallEvent* c) {
+  DOS_PART_NOTE(e, "dos_title_call");
+  dos_title_module_call(e, c);
+}
+
+void dos_title_frame(DosEngine* e, uint64_t t) {
+  DOS_PART_NOTE(e, "dos_title_frame");
+  dos_title_advance(e, t);
+}
 
 int32_t dos_title_busy(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_title_busy");
-  return e->answers.title_busy;
+  const DosTitleModule& m = e->title;
+  if (dos_seq_running(&m.intro_player) || dos_seq_running(&m.birth_player) || dos_seq_running(&m.birth_player2) ||
+      e->answers.title_busy || dos_fame_waiting(e))
+    return 1;
+  return m.load_filled && m.record.state != 9 ? 1 : 0;
 }
 
 int32_t dos_title_phase(DosEngine* e) { return e->answers.title_phase; }
 int32_t dos_title_value(DosEngine* e) { return e->answers.title_value; }
 
-DOS_PART_PLAIN(dos_title_count_press)
+void dos_title_count_press(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_title_count_press");
+  e->title.press_count += 1;
+}
 
 void dos_title_set_enabled(DosEngine* e, int32_t flag) {
   DOS_PART_NOTE(e, "dos_title_set_enabled");
-  e->answers.title_enabled = flag ? 1 : 0;
+  e->title.keys_enabled = flag ? 1 : 0;
 }
 
 int32_t dos_birth_state(DosEngine*, uint8_t* out32) {

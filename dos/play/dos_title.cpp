@@ -4,21 +4,16 @@
 #include <algorithm>
 
 #include "dos/core/dos_engine.h"
+#include "dos/play/dos_title_module.h"
 
-void dos_title_advance(DosEngine*, uint64_t) {}
-const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->answers.title; }
+const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->title.record; }
 int32_t dos_title_menu_up(const DosEngine* engine) { return engine->answers.title_up; }
 DosSequencePlayer* dos_title_player(const DosEngine* engine) { return engine->answers.title_player; }
 int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player) {
   return player != nullptr ? engine->answers.intro_stage : 0;
 }
-int32_t dos_title_menu_state(const DosEngine* engine) { return engine->answers.title_menu_state; }
-DosMenu* dos_title_menu_record(const DosEngine* engine) {
-  const int32_t s = engine->answers.title_menu_state;
-  return s == 1 || s == 2 ? engine->answers.title_menu : nullptr;
-}
 int32_t dos_title_waiting(const DosEngine* engine) { return engine->answers.title_waiting; }
-int32_t dos_title_enabled(const DosEngine* engine) { return engine->answers.title_enabled; }
+int32_t dos_title_enabled(const DosEngine* engine) { return engine->title.keys_enabled; }
 int32_t dos_init_text_showing(const DosEngine* engine) { return engine->answers.init_text_showing; }
 int32_t dos_init_text_window(const DosEngine* engine) {
   return engine->answers.init_text_showing ? engine->answers.init_text_value : 0;
@@ -50,25 +45,7 @@ void dos_title_key(DosEngine* engine, uint64_t time, int32_t item) {
   engine->answers.selected_item = item;
 }
 
-int32_t dos_title_pick_row(DosEngine* engine, uint64_t time, int32_t row) {
-  dos_title_advance(engine, time);
-  if (engine->answers.title_menu_state == 0) return 0;
-  engine->answers.selected_by = 4;
-  engine->answers.selected_item = row;
-  return 1;
-}
-
-void dos_title_queue_key(DosEngine* engine, uint64_t time, int32_t key) {
-  dos_title_advance(engine, time);
-  dos_module_note(&engine->answers, "dos_title_queue_key", key);
-}
-
 int32_t dos_title_input(DosEngine* engine, InputEvent* out, int32_t room, uint64_t) {
-  DosModuleAnswers& a = engine->answers;
-  return dos_module_write_once(&a, "dos_title_input", a.title_input, &a.title_input_count, out, room);
+  return dos_title_escape(engine, out, room, nullptr);
 }
 
-void dos_title_box(DosEngine* engine, uint64_t time) {
-  dos_title_advance(engine, time);
-  dos_module_note(&engine->answers, "dos_title_box");
-}

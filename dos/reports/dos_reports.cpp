@@ -21,3 +21,12 @@ void dos_lexo_input(DosEngine* engine, int32_t kind, int32_t key, int32_t right,
   dos_module_note(&engine->answers, "dos_lexo_input", kind, key, right, kind == 1 ? x << 16 | (y & 0xFFFF) : 0);
   *answer = engine->answers.lexo_answer;
 }
+
+void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t from_title, uint64_t) {
+  dos_module_note(&engine->answers, "dos_fame_start", entry, from_title);
+}
+int32_t dos_fame_read(DosEngine*, const CallEvent*) { return 0; }
+void dos_fame_end(DosEngine*, uint64_t) {}
+int32_t dos_fame_waiting_key(const DosEngine*) { return 0; }
+int32_t dos_fame_waiting(const DosEngine*) { return 0; }
+void dos_fame_message(DosEngine*, const WindowEvent*) {}

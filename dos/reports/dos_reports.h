@@ -21,3 +21,14 @@ struct DosDialogAnswer;
 // in the instance's DosModuleAnswers.
 void dos_lexo_input(DosEngine* engine, int32_t kind, int32_t key, int32_t right, int32_t x, int32_t y, uint64_t time,
                     DosDialogAnswer* answer);
+
+struct CallEvent;
+struct WindowEvent;
+// STAND-IN(dos): the Hall of Fame replica's entries the title module calls, until it lands: it never
+// starts (dos_fame_start notes its call), never waits, reads no entry (0).
+void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t from_title, uint64_t time);
+int32_t dos_fame_read(DosEngine* engine, const CallEvent* event);
+void dos_fame_end(DosEngine* engine, uint64_t time);
+int32_t dos_fame_waiting_key(const DosEngine* engine);
+int32_t dos_fame_waiting(const DosEngine* engine);
+void dos_fame_message(DosEngine* engine, const WindowEvent* event);

@@ -140,7 +140,7 @@ TEST_F(DosCoreMenuRead, TheCoreListPointIsOnTheFirstListControl) {
   const uint16_t page = create("STATIC", "", kClickPopup, 0, 0, 400, 300);
   const uint16_t list = create("LISTBOX", "", kClickChild, 100, 40, 120, 80, page, 101);
   ASSERT_NE(list, 0);
-  modules.answers().title = dos_title_in_menu(7, 2, 0, page);
+  modules.title() = dos_title_in_menu(7, 2, 0, page);
   int16_t x = 0, y = 0;
   int32_t edge = 0;
   ASSERT_EQ(dos_context_core_list_point(engine, &x, &y, &edge), 1);
@@ -150,7 +150,7 @@ TEST_F(DosCoreMenuRead, TheCoreListPointIsOnTheFirstListControl) {
   modules.core().focus_window = list;
   EXPECT_EQ(dos_context_core_list_point(engine, &x, &y, &edge), 0) << "a core window has the focus";
   modules.core().focus_window = 0;
-  modules.answers().title.menu_kind = 1;
+  modules.title().menu_kind = 1;
   EXPECT_EQ(dos_context_core_list_point(engine, &x, &y, &edge), 0) << "not a setup menu";
 }
 

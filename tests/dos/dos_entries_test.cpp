@@ -227,7 +227,7 @@ TEST(DosEntries, HoldFlagsOfTheCallEntry) {
   // Waiting for input in play ends the hold.
   e->watch.hold_armed = 1;
   e->watch.await_map = 1;
-  e->answers.title.state = 9;
+  e->title.record.state = 9;
   c = dos_test_call(30, 1);
   dos_engine_call(e, &c);
   EXPECT_EQ(e->watch.hold_armed, 0);
@@ -247,14 +247,14 @@ TEST(DosEntries, HoldByTitleState) {
   for (const Case& k : cases) {
     e->watch.hold_armed = 1;
     e->watch.hold_through_setup = k.through_setup;
-    e->answers.title.state = k.state;
+    e->title.record.state = k.state;
     dos_window_watch(e);
     EXPECT_EQ(e->watch.hold_armed, k.armed_after) << int{k.state};
     EXPECT_EQ(dos_frame_held(e), k.held) << int{k.state};
   }
   // State 9 without a map window: the map is not ready and the hold stays.
   e->watch.hold_armed = 1;
-  e->answers.title.state = 9;
+  e->title.record.state = 9;
   dos_window_watch(e);
   EXPECT_EQ(e->watch.hold_armed, 1);
   EXPECT_EQ(dos_frame_held(e), 1);

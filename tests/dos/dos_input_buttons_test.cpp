@@ -66,9 +66,9 @@ TEST_F(DosInputButtons, AReleaseWithoutAPressIsDroppedOnTheReplicaAndPassesOnThe
 
 TEST_F(DosInputButtons, AHostMadeReleaseAfterAHeldPressIsOutsideEveryRow) {
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
-  a.title = dos_title_in_menu(2, 1, 0, 0);
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
+  modules.title() = dos_title_in_menu(2, 1, 0, 0);
   uint16_t items[4];
   for (int32_t i = 0; i < 4; ++i)
     items[i] = create("BUTTON", "Item", kDosInPopup, 400, static_cast<int16_t>(20 + 40 * i), 80, 20);
@@ -101,8 +101,8 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   a.custom_row_record = &row;
   a.custom_row_text = text;
   a.custom_row_text_length = 3;
-  a.title.state = 4;
-  a.title.custom_window = dialog;
+  modules.title().state = 4;
+  modules.title().custom_dialog = dialog;
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), dos_in_click(40, 30)) << "the value 4 x 1 + 3";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
   const int32_t row1 = dos_test_menu_row_y(1), row0 = dos_test_menu_row_y(0);
@@ -119,7 +119,7 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   DosMenu box = dos_test_menu(2, 0);
   a.focus_box_menu = &box;
   a.focus_box_window = dialog;
-  a.title = dos_title_in_menu(2, 3, 0, dialog);
+  modules.title() = dos_title_in_menu(2, 3, 0, dialog);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{}) << "no list control";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
   a.list_control_window = dialog;
@@ -148,8 +148,8 @@ TEST_F(DosInputButtons, ThePlayScreensBarItemsAreDeadWhenDisabledAndPassWhenEnab
 
 TEST_F(DosInputButtons, WithShiftConsumedAPassingCharacterLacksTheShiftBit) {
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
   EXPECT_EQ(route(dos_in_key(kInputKeyDown, 16, 0, 1)), std::vector<InputEvent>{});
   InputEvent c = dos_in_key(kInputChar, 0, 'A', 0);
   c.buttons = 0x4 | 0x8;

@@ -7,6 +7,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/input/dos_input_context.h"
 #include "dos/core/input/dos_input_rules.h"
+#include "dos/play/dos_title.h"
 #include "dos_engine_fixture.h"
 #include "host/host_input.h"
 #include "support/dos_modules_double.h"
@@ -51,7 +52,7 @@ TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
   a.title_up = 1;
   a.title_player = &intro;
   intro.state = kDosSeqRunning;
-  a.title.state = 1;
+  modules.title().state = 1;
   const uint64_t want[] = {CTX_INTRO_PAN, CTX_INTRO_DISSOLVE, CTX_INTRO, CTX_INTRO};
   for (int32_t stage = 0; stage < 4; ++stage) {
     a.intro_stage = stage;
@@ -71,8 +72,8 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   a.focus_box_menu = &box;
   a.focus_box_window = 0x55;
   a.city_showing = 1;
-  a.title_menu_state = 1;
-  a.title_menu = &box;
+  modules.title_menu_state(1);
+  modules.title_menu(&box);
   a.box_menu = &list;
   a.box_menu_window = 0x66;
   struct Case {
@@ -102,7 +103,7 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   EXPECT_EQ(c.kind, CTX_MENU);
   EXPECT_EQ(c.window, 0x55);
   EXPECT_EQ(c.core_state, CORE_WAIT);
-  a.title = dos_title_in_menu(0, 3, 0, 0x55);
+  modules.title() = dos_title_in_menu(0, 3, 0, 0x55);
   EXPECT_EQ(build().core_state, CORE_READY) << "the core's menu ready on the box's window";
   a.tracking_window = 0x55;
   EXPECT_EQ(build().core_state, CORE_BAR_TRACKING);
@@ -146,21 +147,18 @@ TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogO
 }
 
 TEST_F(DosInputContextTest, TheTitleMenuNeedsItsRecordOnlyWhileWaiting) {
-  a.title_menu_state = 1;
-  EXPECT_EQ(build().kind, CTX_NONE);
-  a.title_menu_state = 2;
+  modules.title_menu_state(2);
   DosInputContext c = build();
   EXPECT_EQ(c.kind, CTX_TITLE_CHOSEN);
-  EXPECT_EQ(c.menu, nullptr);
   DosMenu rows = dos_test_menu(4, 1);
-  a.title_menu = &rows;
-  a.title_menu_state = 1;
-  a.title = dos_title_in_menu(9, 1, 1, 0);
+  modules.title_menu(&rows);
+  modules.title_menu_state(1);
+  modules.title() = dos_title_in_menu(9, 1, 1, 0);
   c = build();
   EXPECT_EQ(c.kind, CTX_TITLE);
-  EXPECT_EQ(c.menu, &rows);
+  EXPECT_EQ(c.menu, dos_title_menu_record(engine));
   EXPECT_EQ(c.core_state, CORE_READY);
-  a.title_menu_state = 3;
+  modules.title_menu_state(3);
   EXPECT_EQ(build().kind, CTX_TITLE_HOLD);
 }
 
@@ -170,7 +168,7 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   const int8_t map013[] = {0, 1, 3};
   dos_test_setup_list(&a, &list, map012, 3, 7);
   a.setup_state = 2;
-  a.title = dos_title_in_menu(9, 2, 3, 0x21, 2);
+  modules.title() = dos_title_in_menu(9, 2, 3, 0x21, 2);
   DosInputContext c = build();
   EXPECT_EQ(c.kind, CTX_SETUP_TRIBE);
   EXPECT_EQ(c.core_state, CORE_READY);
@@ -179,11 +177,11 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   EXPECT_EQ(c.item_count, 3);
   a.setup_map = map013;
   EXPECT_EQ(build().core_off_list, 0);
-  a.title.question_index = 1;
+  modules.title().setup_kind = 1;
   c = build();
   EXPECT_EQ(c.core_state, CORE_WAIT) << "the core asks another question";
   EXPECT_EQ(c.core_off_list, 0);
-  a.title.state = 7;
+  modules.title().state = 7;
   EXPECT_EQ(build().core_state, CORE_INTRO) << "the story state whatever the core's menu says";
   a.setup_state = 0;
   EXPECT_EQ(build().kind, CTX_SETUP_DIFFICULTY);
@@ -194,7 +192,7 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   a.setup_page = 3;
   EXPECT_EQ(build().kind, CTX_TEXT);
   a.setup_active = 0;
-  a.title_enabled = 1;
+  modules.title_module().keys_enabled = 1;
   EXPECT_EQ(build().kind, CTX_BIRTH);
 }
 
@@ -280,7 +278,7 @@ TEST_F(DosInputContextTest, ItemsUnderAPoint) {
 }
 
 TEST_F(DosInputContextTest, NoCoreListPointWhileACoreWindowHasTheFocus) {
-  a.title = dos_title_in_menu(9, 2, 0, 0x21);
+  modules.title() = dos_title_in_menu(9, 2, 0, 0x21);
   modules.core().focus_window = 0x30;
   int16_t x = 0, y = 0;
   int32_t edge = 0;
@@ -291,7 +289,9 @@ TEST_F(DosInputContextTest, NoCoreListPointWhileACoreWindowHasTheFocus) {
 
 TEST_F(DosInputContextTest, SelectingGoesToTheModuleOfTheScreenInFront) {
   a.dialog_window[1] = 0x41;
-  a.title_menu_state = 1;
+  const DosMenu rows = dos_test_menu(4, 0);
+  modules.title_menu(&rows);
+  modules.title_menu_state(1);
   struct Case {
     uint64_t kind;
     int32_t by;
@@ -301,7 +301,9 @@ TEST_F(DosInputContextTest, SelectingGoesToTheModuleOfTheScreenInFront) {
                         {CTX_SETUP_DIFFICULTY, 3, 0}, {CTX_SETUP_TRIBE, 3, 0}, {CTX_TITLE, 4, 0}, {CTX_NONE, 4, 0}};
   for (const Case& k : cases) {
     a.selected_by = 0;
+    a.selected_item = 2;
     a.selected_window = 0;
+    modules.title_module().title_menu.current_row = 0;
     DosInputContext c{};
     c.kind = k.kind;
     c.window = 0x41;
@@ -309,6 +311,8 @@ TEST_F(DosInputContextTest, SelectingGoesToTheModuleOfTheScreenInFront) {
     EXPECT_EQ(a.selected_by, k.by) << k.kind;
     EXPECT_EQ(a.selected_window, k.window) << k.kind;
     EXPECT_EQ(a.selected_item, 2) << k.kind;
+    if (k.kind == CTX_TITLE || k.kind == CTX_NONE)
+      EXPECT_EQ(modules.title_module().title_menu.current_row, 2) << "the DOS title row is picked";
   }
 }
 

@@ -105,7 +105,7 @@ class DosInputTest : public W16UserTest {
     a.title_up = 1;
     a.title_player = &intro_player;
     a.intro_stage = stage;
-    a.title.state = 1;
+    modules.title().state = 1;
   }
 
   DosTestEngine engine{0};

@@ -78,8 +78,8 @@ TEST_F(DosInputKeys, AKeyPressedOverTheCoresWindowIsRecordedByTheSecondSlotAndHe
 
 TEST_F(DosInputKeys, AConsumedKeyReleasedOverTheCoreIsTheEnginesToEnd) {
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
   EXPECT_EQ(route(dos_in_key(kInputKeyDown, 'Z', 0x807A, 1)), std::vector<InputEvent>{});
   const InputEvent up = dos_in_key(kInputKeyUp, 'Z', 0, 0);
   ASSERT_EQ(dos_input_wanted(engine, &up), 1);
@@ -93,8 +93,8 @@ TEST_F(DosInputKeys, MovesOverTheReplicaWriteNothingAndDragAHeldMenusHighlight) 
   const InputEvent overlay = dos_in_pointer(kInputMouseMove, 200, 30, 2);
   EXPECT_EQ(route(overlay), std::vector<InputEvent>{dos_input_copy(engine, &overlay)});
   DosMenu menu = dos_test_menu(4, 0);
-  a.title_menu_state = 1;
-  a.title_menu = &menu;
+  modules.title_menu_state(1);
+  modules.title_menu(&menu);
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 200, dos_test_menu_row_y(0), 1, 1)), std::vector<InputEvent>{});
   ASSERT_EQ(engine->input.left.state, 5);
   EXPECT_EQ(route(dos_in_pointer(kInputMouseMove, 200, dos_test_menu_row_y(3), 1, 1)), std::vector<InputEvent>{});

@@ -21,9 +21,9 @@ class DosInputPlans : public DosInputTest {
   // The DOS title menu of four rows over the core's title menu of four item windows, row `row` selected.
   void title_menu(int32_t row) {
     menu = dos_test_menu(4, row);
-    a.title_menu_state = 1;
-    a.title_menu = &menu;
-    a.title = dos_title_in_menu(2, 1, static_cast<int8_t>(row), 0);
+    modules.title_menu_state(1);
+    modules.title_menu(&menu);
+    modules.title() = dos_title_in_menu(2, 1, static_cast<int8_t>(row), 0);
     for (int32_t i = 0; i < 4; ++i)
       items[i] = create("BUTTON", "Item", kDosInPopup, 400, static_cast<int16_t>(20 + 40 * i), 80, 20);
     core_menu({items[0], items[1], items[2], items[3]}, static_cast<int16_t>(row));
@@ -87,11 +87,11 @@ TEST_F(DosInputPlans, ATitleRowReleasedIsClickedNowAndReturnWaitsForTheCoresRow)
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 200, dos_test_menu_row_y(2), 1)), dos_in_click(x, y));
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "never in the round of the first part";
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "the core's row is still 0";
-  a.title.selected_row = 2;
+  modules.title().menu_row = 2;
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "the game has not polled its keys since";
-  a.title.key_pending_calls = 3;
+  modules.title().key_polls = 3;
   EXPECT_EQ(pending(0), std::vector<InputEvent>{}) << "three polls are not enough";
-  a.title.key_pending_calls = 4;
+  modules.title().key_polls = 4;
   EXPECT_EQ(pending(0), dos_in_press(13, 28, 0x800D));
   EXPECT_EQ(pending(0), std::vector<InputEvent>{});
   DosScriptStats stats{};
@@ -140,7 +140,7 @@ TEST_F(DosInputPlans, SpaceOnATitleRowReachesTheCoreAsReturn) {
 
 TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATarget) {
   intro(2);
-  a.title.click_window = create("STATIC", "", kDosInPopup, 100, 100, 200, 100);
+  modules.title().intro_dialog = create("STATIC", "", kDosInPopup, 100, 100, 200, 100);
   const std::vector<InputEvent> want = {dos_event_make(kInputMouseMove, 0, 0, 0, 200, 150, 0),
                                         dos_event_make(kInputLeftDown, 0, 0, 0, 200, 150, 1)};
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)), want);
@@ -199,7 +199,7 @@ TEST_F(DosInputPlans, UpOnASetupListClicksTheItemAboveAndDragsOffTheList) {
   DosMenu list = dos_test_menu(3, 1);
   const int8_t map[3] = {0, 1, 2};
   dos_test_setup_list(&a, &list, map, 3, 3);
-  a.title = dos_title_in_menu(8, 2, 1, page);
+  modules.title() = dos_title_in_menu(8, 2, 1, page);
   const std::vector<InputEvent> want =
       dos_in_join(dos_in_click(480, 20), {dos_event_make(kInputMouseMove, 0, 0, 0, 160, 80, 0),
                                           dos_event_make(kInputLeftDown, 0, 0, 0, 160, 80, 1),
@@ -228,10 +228,12 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
                         {"I-menubar/updown", 2, 2, 0x77}};
   for (const Case& c : cases) {
     dos_module_answers_clear(&a);
+    modules.title_menu_state(0);
+    modules.title_module().intro_active = 0;
     modules.core().menu_bar_open = 0;
     if (c.selected_by == 4) {
-      a.title_menu_state = 1;
-      a.title_menu = &rows;
+      modules.title_menu_state(1);
+      modules.title_menu(&rows);
     } else if (c.selected_by == 3) {
       dos_test_setup_list(&a, &rows, map, 3, 3);
     } else {
@@ -244,6 +246,7 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
     EXPECT_EQ(a.selected_item, 2) << c.rule;
     EXPECT_EQ(a.selected_window, c.window) << c.rule;
     a.selected_by = 0;
+    if (c.selected_by == 4) modules.title_menu(&rows);  // the repeat starts from the same row
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
     EXPECT_EQ(a.selected_by, c.selected_by) << c.rule << ": its repeat moves the highlight again";
     route(dos_in_key(kInputKeyUp, 40, 0, c.target));
@@ -270,7 +273,7 @@ TEST_F(DosInputPlans, TheQorlexiconPassesTheKeysItLeavesToTheCoreAndPlansTheRest
 
 TEST_F(DosInputPlans, AReplicaListDialogsAnswersBecomeClicksHoldsOrRepeats) {
   title_menu(0);
-  a.title_menu_state = 0;
+  modules.title_menu_state(0);
   a.dialog_type[1] = 1;
   a.dialog_window[1] = 0x66;
   a.dialog_ready[1] = 1;

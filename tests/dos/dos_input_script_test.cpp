@@ -100,7 +100,7 @@ TEST_F(DosInputScript, TheFirstPollAfterAStartGivesNothing) {
 }
 
 TEST_F(DosInputScript, ARowThatNeverComesTimesOutAndAClosedMenuEndsItFirst) {
-  a.title = dos_title_in_menu(2, 1, 0, 0);
+  modules.title() = dos_title_in_menu(2, 1, 0, 0);
   const DosPlanPart part = script_part(2, 3, {2});
   ASSERT_EQ(dos_script_start(engine, &part, 1, 25, 1000), 1);
   EXPECT_EQ(pending(1000), std::vector<InputEvent>{});
@@ -113,7 +113,7 @@ TEST_F(DosInputScript, ARowThatNeverComesTimesOutAndAClosedMenuEndsItFirst) {
 
   ASSERT_EQ(dos_script_start(engine, &part, 1, 25, 0), 1);
   pending(0);
-  a.title.menu_active = 0;
+  modules.title().in_menu = 0;
   EXPECT_EQ(pending(kDosScriptTimeout_us * 2), std::vector<InputEvent>{});
   EXPECT_EQ(stats().ended[3], 1u) << "the menu closed before the time ran out";
   EXPECT_EQ(stats().ended[2], 1u);
@@ -135,14 +135,14 @@ TEST_F(DosInputScript, SlotThreeWritesTheScriptThenTheTitleThenTheMenuBar) {
   const DosPlanPart part = script_part(0, 0, {16});
   ASSERT_EQ(dos_script_start(engine, &part, 1, 33, 0), 1);
   pending(0);
-  const InputEvent title_key = dos_event_make(kInputKeyDown, 'T', 0x14, 0, 0, 0, 0);
+  const InputEvent escape_down = dos_event_make(kInputKeyDown, 27, 1, 0x801B, 0, 0, 0);
+  const InputEvent escape_up = dos_event_make(kInputKeyUp, 27, 1, 0, 0, 0, 0);
   const InputEvent bar_key = dos_event_make(kInputKeyDown, 13, 28, 0, 0, 0, 0);
-  a.title_input[0] = title_key;
-  a.title_input_count = 1;
+  dos_title_escape_due(engine);
   a.bar_input[0] = bar_key;
   a.bar_input_count = 1;
   EXPECT_EQ(pending(0, 2), dos_in_press('K', 0x25, 0)) << "the script may take the whole room";
-  EXPECT_EQ(pending(0), (std::vector<InputEvent>{title_key, bar_key}));
+  EXPECT_EQ(pending(0), (std::vector<InputEvent>{escape_down, escape_up, bar_key}));
   EXPECT_EQ(pending(0, 0), std::vector<InputEvent>{});
 }
 

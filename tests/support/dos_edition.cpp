@@ -648,7 +648,8 @@ Bytes build_module() {
   }
   // The EGA palette map (DGROUP:19FE): the colour numbers 0-15 and border 0, the default registers.
   for (uint32_t i = 0; i < 17; ++i) m[dgroup(0x19FE + i)] = static_cast<uint8_t>(i < 16 ? i : 0);
-  put_text(m, dgroup(0x1AE2), "Start a New Game");
+  // TITLE_MENU: a heading and the five lettered rows, one line each.
+  put_text(m, dgroup(0x1AE2), "QORVANIA\n Start a New Game\n Load a Saved Game\n EARTH\n Customize World\n View Hall of Fame\n");
   const char* titles[] = {"Game", "Orders", "Advisors", "World", "Lexicon"};
   at = dgroup(0x1D6F);
   for (const char* t : titles) {

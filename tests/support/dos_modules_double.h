@@ -24,13 +24,24 @@ inline DosCoreScript& dos_core_script() {
 inline DosTitleState dos_title_in_menu(uint8_t state, uint8_t kind, int8_t row, uint16_t window, uint8_t question = 0) {
   DosTitleState t{};
   t.state = state;
-  t.menu_active = 1;
-  t.menu_ready = 1;
+  t.in_menu = 1;
+  t.menu_polling = 1;
   t.menu_kind = kind;
-  t.selected_row = row;
-  t.menu_window = window;
-  t.question_index = question;
+  t.menu_row = row;
+  t.menu_owner = window;
+  t.setup_kind = question;
   return t;
+}
+
+// The title module at the end of the replica's Birth, before the game's own: its Escape is due
+// once keys are enabled (the instance counted as shown).
+inline void dos_title_escape_due(DosEngine* engine) {
+  DosTitleModule& m = engine->title;
+  m.record.state = 7;
+  m.record.world_created = 1;
+  m.keys_enabled = 1;
+  m.birth_player.state = kDosSeqEnded;
+  m.shown_check = [] { return int32_t{1}; };
 }
 
 // A DOS menu of count rows 10 units high from y 4, between x 140 and 300, no row lettered.
@@ -76,6 +87,17 @@ class DosModulesDouble {
   DosModulesDouble(const DosModulesDouble&) = delete;
   DosModulesDouble& operator=(const DosModulesDouble&) = delete;
   DosModuleAnswers& answers() { return engine_->answers; }
+  DosTitleState& title() { return engine_->title.record; }
+  DosTitleModule& title_module() { return engine_->title; }
+  // The title menu replica up with a copy of the menu, or in a state of its own.
+  void title_menu(const DosMenu* menu) {
+    engine_->title.intro_active = 1;
+    engine_->title.title_menu.menu = *menu;
+  }
+  void title_menu_state(uint8_t state) {
+    if (state != 0) engine_->title.intro_active = 1;
+    engine_->title.title_menu.menu_state = state;
+  }
   // The calls noted of one routine, in order.
   int32_t calls_of(const char* routine, DosModuleCall* last = nullptr) const {
     int32_t n = 0;

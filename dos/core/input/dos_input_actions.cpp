@@ -50,7 +50,7 @@ int32_t pass_press(DosEngine* engine, const DosInputRule* rule, const InputEvent
   if (mode == 3 || mode == 4) {
     window = context->target_window;
   } else if (mode == 1) {
-    window = context->target_window != 0 ? context->target_window : dos_title_state(engine)->click_window;
+    window = context->target_window != 0 ? context->target_window : dos_title_state(engine)->intro_dialog;
   }
   int16_t x = 0, y = 0;
   if (window == 0 || !dos_click_point(engine, mode, window, e->x, e->y, &x, &y)) return -1;

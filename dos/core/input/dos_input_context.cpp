@@ -28,13 +28,13 @@ constexpr FarPtr kMenuItemWindows = 0x1420B3E8;  // g_menuItemWindows
 constexpr uint16_t kSetupListControl = 101;
 
 bool title_ready_on(const DosTitleState* t, uint8_t kind) {
-  return t->menu_active && t->menu_ready && t->menu_kind == kind && t->selected_row >= 0;
+  return t->in_menu && t->menu_polling && t->menu_kind == kind && t->menu_row >= 0;
 }
 
 // The core state of a DOS box with a menu over a core window.
 uint8_t box_core_state(const DosEngine* engine, uint16_t window) {
   const DosTitleState* t = dos_title_state(engine);
-  uint8_t state = t->menu_active && t->menu_ready && t->menu_window == window && t->selected_row >= 0 ? CORE_READY
+  uint8_t state = t->in_menu && t->menu_polling && t->menu_owner == window && t->menu_row >= 0 ? CORE_READY
                                                                                                       : CORE_WAIT;
   if (dos_preskin_is_tracking(engine, window)) state = CORE_BAR_TRACKING;
   return state;
@@ -44,8 +44,8 @@ void setup_page(DosEngine* engine, const DosTitleState* t, DosInputContext* c) {
   const int32_t setup_state = dos_setup_step(engine);
   if (dos_setup_form(engine) == 3) {
     c->kind = CTX_TEXT;
-    c->core_state = t->state == 8 && t->text_dialog_running && t->question_index == setup_state &&
-                            t->edit_control != 0 && t->edit_focused
+    c->core_state = t->state == 8 && t->text_input_active && t->setup_kind == setup_state &&
+                            t->text_control != 0 && t->text_control_focused
                         ? CORE_READY
                         : CORE_WAIT;
     return;
@@ -64,11 +64,11 @@ void setup_page(DosEngine* engine, const DosTitleState* t, DosInputContext* c) {
   c->ring_size = static_cast<int16_t>(core_items);
   if (t->state == 7) {
     c->core_state = CORE_INTRO;
-  } else if (title_ready_on(t, 2) && t->question_index == setup_state) {
+  } else if (title_ready_on(t, 2) && t->setup_kind == setup_state) {
     c->core_state = CORE_READY;
     c->core_off_list = 1;
     for (int32_t i = 0; i < c->item_count; ++i)
-      if (map[i] == t->selected_row) c->core_off_list = 0;
+      if (map[i] == t->menu_row) c->core_off_list = 0;
   } else {
     c->core_state = CORE_WAIT;
   }
@@ -90,7 +90,7 @@ void custom_world(DosEngine* engine, const DosTitleState* t, DosInputContext* c)
       c->item_map = dos_custom_row_text(engine, &length);
       c->item_count = static_cast<int16_t>(length);
     }
-    c->core_state = c->menu != nullptr && t->state == 4 && t->custom_window != 0 && dos_custom_value(engine) == 0
+    c->core_state = c->menu != nullptr && t->state == 4 && t->custom_dialog != 0 && dos_custom_value(engine) == 0
                         ? CORE_READY
                         : CORE_WAIT;
   }
@@ -311,8 +311,8 @@ void dos_context_select_item(DosEngine* engine, const DosInputContext* c, uint64
 int32_t dos_context_core_list_point(DosEngine* engine, int16_t* x, int16_t* y, int32_t* edge_x) {
   const DosTitleState* t = dos_title_state(engine);
   if (engine->input_core.focus_window() != 0) return 0;
-  if (!t->menu_active || !t->menu_ready || t->menu_kind != 2 || t->menu_window == 0) return 0;
-  for (uint16_t child = core_first_child(t->menu_window); child != 0; child = core_next_sibling(child)) {
+  if (!t->in_menu || !t->menu_polling || t->menu_kind != 2 || t->menu_owner == 0) return 0;
+  for (uint16_t child = core_first_child(t->menu_owner); child != 0; child = core_next_sibling(child)) {
     W16WindowInfo info;
     if (!core_window_info(child, &info) || info.id != kSetupListControl) continue;
     if (!info.shown || !info.enabled || !dos_click_point(engine, 2, child, 0, 0, x, y)) return 0;

@@ -45,7 +45,7 @@ int32_t click_window(DosEngine* engine, InputEvent* out, int32_t i, int32_t room
 
 // The custom-world dialog's child of that control id, 0 when it has none.
 uint16_t custom_control(const DosEngine* engine, uint16_t id) {
-  const uint16_t dialog = dos_title_state(engine)->custom_window;
+  const uint16_t dialog = dos_title_state(engine)->custom_dialog;
   if (dialog == 0) return 0;
   for (uint16_t child = core_first_child(dialog); child != 0; child = core_next_sibling(child)) {
     W16WindowInfo info;
@@ -123,7 +123,7 @@ int32_t run_step(DosEngine* engine, const DosPlanStep& step, const DosCoreMenu& 
     case 4:
       if (v < 0 || v >= menu.count) return -1;
       return click_window(engine, out, i, room, 2, menu.item_windows[v]);
-    case 5: return click_window(engine, out, i, room, 1, dos_title_state(engine)->click_window);
+    case 5: return click_window(engine, out, i, room, 1, dos_title_state(engine)->intro_dialog);
     case 6: return click_window(engine, out, i, room, 2, dos_setup_current(engine));
     case 7: return dos_emit_key_press(out, i, room, kPlanVkSpace, kScanSpace, kCharPresent | kPlanVkSpace);
     case 8: return dos_emit_key_press(out, i, room, kPlanVkLeft, kScanLeft, 0);

@@ -98,12 +98,12 @@ void dos_script_probe(const DosEngine* engine, DosScriptProbe* p) {
     const DosTitleState* t = dos_title_state(engine);
     p->mask = kProbeWithoutSource;
     p->title_state = t->state;
-    p->menu_shown = t->menu_active;
-    p->menu_live = t->menu_ready;
+    p->menu_shown = t->in_menu;
+    p->menu_live = t->menu_polling;
     p->menu_kind = t->menu_kind;
-    p->menu_row = t->selected_row;
-    p->menu_stage = t->question_index;
-    p->stamp = t->key_pending_calls;
+    p->menu_row = t->menu_row;
+    p->menu_stage = t->setup_kind;
+    p->stamp = t->key_polls;
     dos_rdlg_script_probe(engine, p);
   }
   p->mask |= 1;

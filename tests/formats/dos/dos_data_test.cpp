@@ -296,7 +296,7 @@ TEST_F(DosData, AccessorsOfAnOpenSet) {
   EXPECT_EQ(dos_data_table_byte(10, 384), 0);
   uint32_t length = 0;
   EXPECT_EQ(table_text(44, 2), "Advisors");
-  EXPECT_EQ(table_text(4, 0), "Start a New Game");
+  EXPECT_EQ(table_text(4, 0), "QORVANIA\n Start a New Game\n Load a Saved Game\n EARTH\n Customize World\n View Hall of Fame\n");
   EXPECT_EQ(table_text(5, 4), "LEADER");
   EXPECT_EQ(dos_data_table_copy(44, 5, &length), nullptr);
   EXPECT_EQ(dos_data_table_copy(0, 0, &length), nullptr);

@@ -19,7 +19,7 @@ constexpr int32_t kTitleMenuTable = 4;
 constexpr int32_t kLogoPicture = 86;
 constexpr int32_t kMissingPicture = 2;
 
-DosTitleMenu& tm(DosEngine* e) { return e->title.title_menu; }
+DosTitleMenu& title_menu_of(DosEngine* e) { return e->title.title_menu; }
 
 void report(DosEngine* e, const char* name, const char* place, uint32_t count, uint64_t t, int32_t value) {
   const DosStepReport r{name, place, 1, count, t, value};
@@ -34,11 +34,11 @@ bool game_polls_title(const DosTitleState& r) {
 
 int32_t current_row(DosEngine* e) {
   const DosTitleState& r = e->title.record;
-  return game_polls_title(r) ? r.menu_row : tm(e).current_row;
+  return game_polls_title(r) ? r.menu_row : title_menu_of(e).current_row;
 }
 
 void menu_row(DosEngine* e, int32_t row, uint64_t t) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   if (row < 0 || row >= m.menu.item_count || row == m.menu.selected) return;
   dos_menu_select(e, dos_front_screen(e)->port, &m.menu, row);
   report(e, "title_row", "R:1D05:0238", dos_title_frames(e, t), t, row);
@@ -48,7 +48,7 @@ const uint8_t* default_text(uint32_t* length) { return dos_data_table_copy(kTitl
 
 // The lines of TITLE_MENU into the text buffer; their number.
 int32_t split_lines(DosEngine* e) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   uint32_t length = 0;
   const uint8_t* text = (e->title.menu_text ? e->title.menu_text : default_text)(&length);
   int32_t count = 0;
@@ -72,7 +72,7 @@ bool title_page(DosSurface* page) { return page->pixels != nullptr && page->widt
 }  // namespace
 
 void dos_title_menu_clear(DosEngine* e) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   m.menu_state = 0;
   m.box_done = 0;
   m.current_row = 0;
@@ -86,7 +86,7 @@ void dos_title_menu_clear(DosEngine* e) {
 
 void dos_title_menu_show(DosEngine* e, int32_t row, uint8_t state, const char* name, const char* place,
                          uint32_t count, uint64_t t) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   const int32_t lines = split_lines(e);
   if (lines == 0) {
     dos_data_count(kDosTitleProblem);
@@ -109,7 +109,7 @@ void dos_title_menu_show(DosEngine* e, int32_t row, uint8_t state, const char* n
 }
 
 void dos_title_box_check(DosEngine* e) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   if (m.box_done || !intro_up(e) || !dos_intro_title_shown(e)) return;
   m.box_done = 1;
   dos_title_picture_save(e);
@@ -124,7 +124,7 @@ void dos_title_box_check(DosEngine* e) {
 }
 
 void dos_title_menu_mirror(DosEngine* e, uint64_t t) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   const DosTitleState& r = e->title.record;
   if (!intro_up(e) || m.menu_state != 1 || !game_polls_title(r)) return;
   if (r.menu_row < m.menu.item_count) {
@@ -136,7 +136,7 @@ void dos_title_menu_mirror(DosEngine* e, uint64_t t) {
 }
 
 void dos_title_menu_choice(DosEngine* e, uint64_t t) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   dos_title_box_check(e);
   DosScreen* screen = dos_front_screen(e);
   if (intro_up(e)) {
@@ -180,7 +180,7 @@ void dos_title_menu_reopen(DosEngine* e, uint64_t t) {
 }
 
 void dos_title_picture_save(DosEngine* e) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   DosScreen* screen = dos_front_screen(e);
   DosSurface* page = &screen->pages[0];
   m.picture_saved = 0;
@@ -191,7 +191,7 @@ void dos_title_picture_save(DosEngine* e) {
 }
 
 void dos_title_picture_draw(DosEngine* e, uint64_t t) {
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   DosScreen* screen = dos_front_screen(e);
   DosSurface* page = &screen->pages[0];
   if (!title_page(page)) {
@@ -236,7 +236,7 @@ void dos_title_box(DosEngine* e, uint64_t t) {
   dos_module_note(&e->answers, "dos_title_box");
   if (!intro_up(e)) return;
   dos_title_advance(e, t);
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   if (!intro_up(e) || e->title.record.title_choice >= 0) return;
   if (m.menu_state == 3)
     dos_title_menu_show(e, current_row(e), 1, "title_box", "R:01A8:0494", dos_title_frames(e, t), t);
@@ -249,7 +249,7 @@ int32_t dos_title_pick_row(DosEngine* e, uint64_t t, int32_t row) {
   // The routing's trace, which its tests read.
   e->answers.selected_by = 4;
   e->answers.selected_item = row;
-  DosTitleMenu& m = tm(e);
+  DosTitleMenu& m = title_menu_of(e);
   if (!intro_up(e) || m.menu_state != 1 || row < 0 || row >= m.menu.item_count ||
       game_polls_title(e->title.record))
     return 0;

@@ -29,6 +29,17 @@ M68Canvas* m68_setup_row_canvas(M68Edition* edition);
 int32_t m68_setup_row_draw(M68Edition* edition, const M68SetupBlock* block);
 M68MenuList* m68_setup_row_menu_list(M68Edition* edition);
 
+// Scene 5: the main map.
+int32_t m68_map_row_init(M68Edition* edition, const EditionSource* source);
+void m68_map_row_release(M68Edition* edition);
+void m68_map_row_reset(M68Edition* edition);
+int32_t m68_map_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_map_row_canvas(M68Edition* edition);
+void m68_map_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_map_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_map_row_hides_pointer(M68Edition* edition);
+void m68_map_row_forget_view(M68Edition* edition);
+
 // Scene 6: the briefing sheet, into the core's briefing canvas.
 int32_t m68_briefing_row_draw(M68Edition* edition, const M68SetupBlock* block);
 

@@ -28,7 +28,16 @@ const M68SceneTable kM68Scenes = {{
      .canvas = m68_setup_row_canvas,
      .draw = m68_setup_row_draw,
      .menu_list = m68_setup_row_menu_list},
-    {.name = "main map"},
+    {.name = "main map",
+     .init = m68_map_row_init,
+     .release = m68_map_row_release,
+     .reset = m68_map_row_reset,
+     .update = m68_map_row_update,
+     .canvas = m68_map_row_canvas,
+     .on_message = m68_map_row_on_message,
+     .on_call = m68_map_row_on_call,
+     .hides_pointer = m68_map_row_hides_pointer,
+     .forget_view = m68_map_row_forget_view},
     {.name = "briefing canvas", .draw = m68_briefing_row_draw},  // 6: the core's canvas
     {.name = "city screen"},
     {.name = "common dialogs"},          // m68/dialogs

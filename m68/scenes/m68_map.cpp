@@ -72,7 +72,7 @@ void clear_combat(M68MapState* s) {
 
 int32_t word_position(FarPtr table, int32_t count, uint16_t value) {
   for (int32_t i = 0; i < count; ++i) {
-    int32_t ok = 0;
+    int32_t ok = 1;
     const uint16_t w = m68_game_reads.read16(table + static_cast<uint32_t>(2 * i), &ok);
     if (ok != 0 && w == value) return i;
   }
@@ -126,7 +126,7 @@ void on_combat_copy(M68MapState* s, const CallEvent* e) {
   s->combat_wait = 0;
   const FarPtr r = m68_game_reads.call_arg32(*e, 6);
   const ZoomView* view = zoom_routines.zoom_view();
-  int32_t ok1 = 0, ok2 = 0;
+  int32_t ok1 = 1, ok2 = 1;
   const int16_t left = static_cast<int16_t>(m68_game_reads.read16(r, &ok1));
   const int16_t top = static_cast<int16_t>(m68_game_reads.read16(r + 2, &ok2));
   if (r == 0 || ok1 == 0 || ok2 == 0 || view->serial == 0) return;
@@ -151,7 +151,7 @@ void on_unit_move(M68MapState* s, const CallEvent* e) {
   s->move_step = -1;
   const int32_t n = arg16(e, 0), u = arg16(e, 1), dir = arg16(e, 2);
   if (n < 0 || n > 7 || u < 0 || u > 127 || dir < 0 || dir > 8) return;
-  int32_t ok1 = 0, ok2 = 0;
+  int32_t ok1 = 1, ok2 = 1;
   const bool unit = read_unit(n, u, s->move_copy);
   const int32_t dx = static_cast<int16_t>(m68_game_reads.read16(kDirDx + static_cast<uint32_t>(2 * dir), &ok1));
   const int32_t dy = static_cast<int16_t>(m68_game_reads.read16(kDirDy + static_cast<uint32_t>(2 * dir), &ok2));
@@ -194,7 +194,7 @@ void panel_entry(M68MapState* s, const CallEvent* e) {
         p.nation = arg16(e, 0);
         p.unit = arg16(e, 1);
       }
-      int32_t ok = 0;
+      int32_t ok = 1;
       s->status_bitmap = m68_game_reads.read16(kStatusBitmap, &ok);
       return;
     }
@@ -232,7 +232,7 @@ void panel_exit(M68MapState* s, const CallEvent* e) {
       return;
     case kHookDrawStatusPanels: {
       if (s->status_nesting > 0) --s->status_nesting;
-      int32_t ok = 0;
+      int32_t ok = 1;
       s->drawing_status.peace = static_cast<int16_t>(m68_game_reads.read16(kPeaceTurns, &ok));
       s->drawing_status.valid = 1;
       s->shown_status = s->drawing_status;
@@ -254,12 +254,14 @@ void panel_exit(M68MapState* s, const CallEvent* e) {
 }
 
 uint16_t port_window(FarPtr port) {
-  int32_t ok = 0;
+  int32_t ok = 1;
   const uint16_t w = m68_game_reads.read16(port, &ok);
   return ok != 0 ? w : 0;
 }
 
 }  // namespace
+
+M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game};
 
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l) {
   static constexpr int32_t kM[5] = {1, 3, 1, 3, 2}, kL[5] = {2, 4, 1, 2, 1};
@@ -430,7 +432,7 @@ void m68_map_zoom(M68MapModule* module, int32_t level, int32_t anchored, int32_t
   m68_map_pair(level, &m, &l);
   const int32_t w = sc.screen.width, h = sc.screen.height;
   int32_t ax = (w - 80) / 2 + 80, ay = (h - 8) / 2 + 8, gx = 0, gy = 0;
-  if (anchored != 0 && pres_client_to_game(host_x, host_y, &gx, &gy) != 0 && gx >= 80 && gx < w && gy >= 8 &&
+  if (anchored != 0 && m68_map_host.client_to_game(host_x, host_y, &gx, &gy) != 0 && gx >= 80 && gx < w && gy >= 8 &&
       gy < h) {
     ax = gx;
     ay = gy;
@@ -447,7 +449,7 @@ void m68_map_zoom(M68MapModule* module, int32_t level, int32_t anchored, int32_t
 int32_t m68_map_point_in_view(const M68MapModule* module, int32_t host_x, int32_t host_y) {
   if (module == nullptr || module->scene.drawn == 0) return 0;
   int32_t x = 0, y = 0;
-  if (pres_client_to_game(host_x, host_y, &x, &y) == 0) return 0;
+  if (m68_map_host.client_to_game(host_x, host_y, &x, &y) == 0) return 0;
   return x >= 80 && x < module->scene.screen.width && y >= 8 && y < module->scene.screen.height ? 1 : 0;
 }
 

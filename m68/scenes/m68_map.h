@@ -102,6 +102,14 @@ struct M68MapModule {
   M68MapState state;
 };
 
+// The controller's answers the scene asks for: the canvas size of the host view (0: none, the
+// scene keeps 320 x 200) and a host point on the game screen; tests put their own.
+struct M68MapHost {
+  int32_t (*canvas_size)(int32_t* width, int32_t* height);
+  int32_t (*client_to_game)(int32_t x, int32_t y, int32_t* gx, int32_t* gy);
+};
+extern M68MapHost m68_map_host;
+
 // The zoom pair of a level (a run of L world pixels on M canvas pixels); outside -2 to 2 level 0's.
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l);
 // Canvas pixels to the world pixels they show, rounded up.

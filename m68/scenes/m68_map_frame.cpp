@@ -144,13 +144,13 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
 
   st.advance8_known = 0;
   if (s->human_player >= 1 && s->human_player <= 7) {
-    int32_t ok = 0;
+    int32_t ok = 1;
     const uint16_t bits = m68_game_reads.read16(kKnownAdvances + static_cast<uint32_t>(10 * s->human_player), &ok);
     st.advance8_known = ok != 0 && (bits & 0x100) != 0 ? 1 : 0;
   }
 
   int32_t w = 320, h = 200;
-  if (pres_window_mode_68k_canvas(&w, &h) == 0) w = 320, h = 200;
+  if (m68_map_host.canvas_size(&w, &h) == 0) w = 320, h = 200;
   w = w < 320 ? 320 : w > kM68MapScreenMaxW ? kM68MapScreenMaxW : w;
   h = h < 200 ? 200 : h > kM68MapScreenMaxH ? kM68MapScreenMaxH : h;
   if (sc.screen.width != w || sc.screen.height != h) {

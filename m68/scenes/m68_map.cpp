@@ -447,7 +447,7 @@ void m68_map_zoom(M68MapModule* module, int32_t level, int32_t anchored, int32_t
 }
 
 int32_t m68_map_point_in_view(const M68MapModule* module, int32_t host_x, int32_t host_y) {
-  if (module == nullptr || module->scene.drawn == 0) return 0;
+  if (module == nullptr || module->scene.drawn == 0 || module->scene.drop_down.shown != 0) return 0;
   int32_t x = 0, y = 0;
   if (m68_map_host.client_to_game(host_x, host_y, &x, &y) == 0) return 0;
   return x >= 80 && x < module->scene.screen.width && y >= 8 && y < module->scene.screen.height ? 1 : 0;
@@ -456,11 +456,13 @@ int32_t m68_map_point_in_view(const M68MapModule* module, int32_t host_x, int32_
 int32_t m68_map_game_ready(M68MapModule* module) {
   if (module == nullptr) return 0;
   const ZoomView* view = zoom_routines.zoom_view();
+  const int32_t d = m68_drop_down_refresh(&module->scene.drop_down, module->scene.art.source, view->window);
   W16WindowInfo info{};
   if (view->serial == 0 || view->window == 0 || m68_game_reads.window_info(view->window, &info) == 0) return 0;
   if (info.shown == 0 || info.enabled == 0 || (info.style & kMinimised) != 0) return 0;
+  if (d < 0) return 0;
   const uint16_t active = m68_game_reads.active_window();
-  return active == 0 || active == view->window || active == port_window(kStatusWindowPort) ||
+  return d > 0 || active == 0 || active == view->window || active == port_window(kStatusWindowPort) ||
                  active == port_window(kWorldMapWindowPort)
              ? 1
              : 0;

@@ -7,6 +7,7 @@
 
 #include "m68/core/m68_canvas.h"
 #include "m68/core/m68_map_art.h"
+#include "m68/scenes/m68_drop_down.h"
 #include "present/probe.h"
 
 struct EditionSource;
@@ -88,6 +89,7 @@ struct M68MapScene {
   int32_t zoom_changed;
   uint32_t last_view_x0, last_view_y0, last_view_w, last_view_h;
   uint32_t last_centre_serial;
+  M68DropDown drop_down;
   uint32_t last_drop_down_generation;
   // The scaling's maps, made once per screen size and level.
   int32_t scale_w, scale_h, scale_level;

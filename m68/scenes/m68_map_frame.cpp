@@ -171,7 +171,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
     m68_map_clamp_origin(module, level);
     sc.zoom = level, sc.origin_set = 1, sc.zoom_changed = 1;
   }
-  const uint32_t drop_generation = 0;  // no drop-down yet
+  const uint32_t drop_generation = static_cast<uint32_t>(sc.drop_down.generation);
   if (sc.drawn == 1 && s->generation == sc.last_generation && view->serial == sc.last_view_serial &&
       static_cast<uint32_t>(st.change) == sc.last_change && blink_tick == sc.last_blink_tick &&
       drop_generation == sc.last_drop_down_generation && sc.zoom == level && sc.zoom_changed == 0)
@@ -391,6 +391,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   sc.zoom = level;
   sc.drawn = 1;
   sc.zoom_changed = 0;
+  m68_drop_down_draw(&sc.drop_down, screen, sc.art.sp299);
   sc.last_drop_down_generation = drop_generation;
   return 1;
 }

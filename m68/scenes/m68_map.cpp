@@ -13,6 +13,7 @@
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
 #include "present/pres_layout.h"
+#include "present/pres_controller.h"
 #include "present/pres_translit.h"
 #include "present/pres_window_list.h"
 #include "w16/gdi/w16_draw_record.h"
@@ -261,7 +262,13 @@ uint16_t port_window(FarPtr port) {
 
 }  // namespace
 
-M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game};
+namespace {
+int32_t zoom_ring(const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return zoom_routines.ring_press(event, out, capacity);
+}
+}  // namespace
+
+M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now, zoom_ring};
 
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l) {
   static constexpr int32_t kM[5] = {1, 3, 1, 3, 2}, kL[5] = {2, 4, 1, 2, 1};
@@ -524,3 +531,25 @@ void m68_map_row_on_message(M68Edition* e, const WindowEvent* event) { m68_map_o
 void m68_map_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas*) { m68_map_on_call(map_row(e), event); }
 int32_t m68_map_row_hides_pointer(M68Edition* e) { return m68_map_hides_pointer(map_row(e)); }
 void m68_map_row_forget_view(M68Edition* e) { m68_map_forget_view(map_row(e)); }
+int32_t m68_map_row_menu_shown(M68Edition* e) {
+  M68MapModule* m = map_row(e);
+  return m != nullptr && m->scene.drawn != 0 && m->scene.drop_down.shown != 0 ? 1 : 0;
+}
+int32_t m68_map_row_wants_input(M68Edition* e, const InputEvent* event) { return m68_map_wants_input(map_row(e), event); }
+int32_t m68_map_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_map_input(map_row(e), event, out, capacity);
+}
+int32_t m68_map_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
+  return m68_map_poll_input(map_row(e), out, capacity);
+}
+// The core asks for a new press, which holds no slot yet.
+int32_t m68_map_row_press_target(M68Edition* e, uint16_t* window, uint32_t* serial) {
+  int32_t s = 0;
+  const int32_t found = m68_map_press_target(map_row(e), nullptr, window, &s);
+  if (serial != nullptr) *serial = static_cast<uint32_t>(s);
+  return found;
+}
+int32_t m68_map_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_map_route_press(map_row(e), event, out, capacity);
+}
+void m68_map_row_press_clear(M68Edition* e) { m68_map_press_clear(map_row(e), nullptr); }

@@ -8,6 +8,7 @@
 #include "m68/core/m68_canvas.h"
 #include "m68/core/m68_map_art.h"
 #include "m68/scenes/m68_drop_down.h"
+#include "host/host_input.h"
 #include "present/probe.h"
 
 struct EditionSource;
@@ -109,6 +110,9 @@ struct M68MapModule {
 struct M68MapHost {
   int32_t (*canvas_size)(int32_t* width, int32_t* height);
   int32_t (*client_to_game)(int32_t x, int32_t y, int32_t* gx, int32_t* gy);
+  int32_t (*active_kind)();                     // the active graphics kind
+  uint64_t (*clock_now)(const M68Edition* edition);  // presentation microseconds
+  int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity);  // the zoom layer's
 };
 extern M68MapHost m68_map_host;
 
@@ -132,5 +136,14 @@ int32_t m68_map_game_ready(M68MapModule* module);
 int32_t m68_map_panel_colours(const M68MapModule* module, uint32_t* out);
 int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour, uint32_t background,
                          uint32_t* out, int32_t w, int32_t h, int32_t* width_out);
+// Input (the scene's canvas points, the edition's tag): events written for the game, 0 eaten.
+int32_t m68_map_input(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_map_poll_input(M68MapModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_map_wants_input(const M68MapModule* module, const InputEvent* event);
+// The game window and menu-tracking serial of a press (event null: a new press), 1/0.
+int32_t m68_map_press_target(M68MapModule* module, const InputEvent* event, uint16_t* window, int32_t* serial);
+void m68_map_press_clear(M68MapModule* module, const InputEvent* event);
+int32_t m68_map_route_press(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
+
 // The edition's map module, null before its row was initialised.
 M68MapModule* m68_map_module(M68Edition* edition);

@@ -37,7 +37,14 @@ const M68SceneTable kM68Scenes = {{
      .on_message = m68_map_row_on_message,
      .on_call = m68_map_row_on_call,
      .hides_pointer = m68_map_row_hides_pointer,
-     .forget_view = m68_map_row_forget_view},
+     .forget_view = m68_map_row_forget_view,
+     .menu_shown = m68_map_row_menu_shown,
+     .wants_input = m68_map_row_wants_input,
+     .input = m68_map_row_input,
+     .idle_input = m68_map_row_idle_input,
+     .press_target = m68_map_row_press_target,
+     .route_press = m68_map_row_route_press,
+     .press_clear = m68_map_row_press_clear},
     {.name = "briefing canvas", .draw = m68_briefing_row_draw},  // 6: the core's canvas
     {.name = "city screen"},
     {.name = "common dialogs"},          // m68/dialogs

@@ -11,6 +11,8 @@
 
 #include "host/host_api.h"
 #include "m68/scenes/m68_map.h"
+#include "m68/core/m68_transitions.h"
+#include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/pres_window_list.h"
 #include "m68_core_fixture.h"
@@ -34,6 +36,26 @@ int32_t map_scene_point(int32_t x, int32_t y, int32_t* gx, int32_t* gy) {
   *gy = y;
   return 1;
 }
+int32_t map_scene_kind = 2;
+int32_t map_scene_active_kind() { return map_scene_kind; }
+uint64_t map_scene_clock = 0;
+uint64_t map_scene_now(const M68Edition*) { return map_scene_clock; }
+// The zoom layer's ring press: a move and the press at 1000 + column, 2000 + row for the left
+// button, nothing for the right; the release there.
+std::vector<InputEvent> map_scene_rings;
+int32_t map_scene_ring(const InputEvent* e, InputEvent* out, int32_t capacity) {
+  static int16_t kept_x = 0, kept_y = 0;
+  map_scene_rings.push_back(*e);
+  if (e->kind == kInputRightDown || e->kind == kInputRightUp || capacity < 2) return 0;
+  out[0] = *e;
+  out[0].target = 0;
+  if (e->kind == kInputLeftDown) kept_x = static_cast<int16_t>(1000 + e->x), kept_y = static_cast<int16_t>(2000 + e->y);
+  out[0].x = kept_x, out[0].y = kept_y;
+  if (e->kind == kInputLeftUp) return 1;
+  out[1] = out[0];
+  out[0].kind = kInputMouseMove;
+  return 2;
+}
 
 class MapSceneTest : public M68EditionTest {
  protected:
@@ -44,7 +66,10 @@ class MapSceneTest : public M68EditionTest {
 
   void SetUp() override {
     map_scene_w = 320, map_scene_h = 200;
-    m68_map_host = M68MapHost{map_scene_size, map_scene_point};
+    m68_map_host = M68MapHost{map_scene_size, map_scene_point, map_scene_active_kind, map_scene_now, map_scene_ring};
+    map_scene_kind = atari() ? 3 : 2;
+    map_scene_clock = 0;
+    map_scene_rings.clear();
     opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? M68AtariEdition().all() : M68AmigaEdition().all());
     ASSERT_NE(opened->source, nullptr) << opened->message;
     map = static_cast<M68MapModule*>(host_calloc(sizeof(M68MapModule)));
@@ -65,7 +90,8 @@ class MapSceneTest : public M68EditionTest {
   void TearDown() override {
     m68_map_release(map);
     host_free(map);
-    m68_map_host = M68MapHost{pres_window_mode_68k_canvas, pres_client_to_game};
+    m68_map_host = M68MapHost{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now,
+                              [](const InputEvent* e, InputEvent* o, int32_t c) { return zoom_routines.ring_press(e, o, c); }};
   }
   void see_all(uint8_t bits) { std::fill(zoom.seen.begin(), zoom.seen.end(), bits); }
   M68MapScene& sc() { return map->scene; }
@@ -451,6 +477,162 @@ TEST_P(MapSceneTest, PointInViewAndGameReady) {
   game.words[vm_far(0x12B0, 0x0034)] = 0x200;  // the status window
   EXPECT_EQ(m68_map_game_ready(map), 1);
 }
+
+class MapInputTest : public MapSceneTest {
+ protected:
+  void SetUp() override {
+    MapSceneTest::SetUp();
+    ASSERT_EQ(m68_map_update(map, 0), 1);
+    sc().origin_x = sc().origin_y = 0;
+    game.windows[kMapSceneWindow].client_rect = W16Rect{10, 20, 490, 404};
+    game.regions[kMapSceneWindow] = W16Rect{10, 20, 490, 404};
+  }
+  InputEvent ev(uint16_t kind, int32_t x, int32_t y, uint16_t buttons = 0) {
+    InputEvent e{};
+    e.kind = kind, e.x = static_cast<int16_t>(x), e.y = static_cast<int16_t>(y), e.buttons = buttons;
+    e.target = atari() ? 6 : 5;
+    return e;
+  }
+  InputEvent key(uint16_t kind, uint16_t vk) {
+    InputEvent e{};
+    e.kind = kind, e.vk = vk, e.target = atari() ? 6 : 5;
+    return e;
+  }
+  int32_t in(const InputEvent& e) { return m68_map_input(map, &e, out, 16); }
+  void menus() {
+    const W16Rect advisors{100, 0, 160, 18};
+    game.menu_bars[kMapSceneWindow] = {50, {W16Rect{10, 0, 50, 18}, advisors}};
+    CoreMenuItem file{}, adv{};
+    std::snprintf(file.label, sizeof file.label, "File");
+    std::snprintf(adv.label, sizeof adv.label, "World");
+    game.menu_items[50] = {file, adv};
+    std::vector<CoreMenuItem> popup;
+    for (int32_t k = 0; k < 4; ++k) {
+      CoreMenuItem item{};
+      std::snprintf(item.label, sizeof item.label, "Report %d", k);
+      item.id = static_cast<uint16_t>(501 + ((k + 2) % 4));
+      item.rect_known = 1;
+      item.rect = W16Rect{100, static_cast<int16_t>(20 + 10 * k), 200, static_cast<int16_t>(30 + 10 * k)};
+      popup.push_back(item);
+    }
+    game.menu_items[60] = popup;
+  }
+  void open_advisors() {
+    game.menu_tracked = 1;
+    game.menu = W16MenuState{};
+    game.menu.owner = kMapSceneWindow;
+    game.menu.open_count = 1;
+    game.menu.levels[0].menu = 50;
+    game.menu.levels[0].selected_rect = W16Rect{100, 0, 160, 18};
+    game.menu.levels[1].menu = 60;
+    game.menu.levels[1].count = 4;
+  }
+  InputEvent out[16] = {};
+};
+
+TEST_P(MapInputTest, APressOnTheMapClicksTheGamesMapWindow) {
+  ASSERT_EQ(in(ev(kInputLeftDown, 96, 24, 1)), 2);
+  EXPECT_EQ(out[0].kind, kInputMouseMove);
+  EXPECT_EQ(out[0].buttons, 0);
+  EXPECT_EQ(out[0].x, 10 + 32);
+  EXPECT_EQ(out[0].y, 20 + 32);
+  EXPECT_EQ(out[1].kind, kInputLeftDown);
+  EXPECT_EQ(out[1].target, 0);
+  EXPECT_EQ(out[1].x, 42);
+  InputEvent release = ev(kInputLeftUp, 300, 150);
+  release.character = 1;  // outside the shown scene
+  release.target = 0;
+  EXPECT_EQ(m68_map_wants_input(map, &release), 1);
+  ASSERT_EQ(in(release), 1);
+  EXPECT_EQ(out[0].x, -1);
+  EXPECT_EQ(out[0].y, -1);
+  EXPECT_EQ(m68_map_wants_input(map, &release), 0);
+  // A point the game's map window does not show goes to the ring press; the right button nowhere.
+  ASSERT_EQ(in(ev(kInputLeftDown, 80 + 16 * 20, 8 + 16 * 3, 1)), 0) << "past the screen";
+  zoom.view.width = 64;
+  ASSERT_EQ(in(ev(kInputLeftDown, 80 + 16 * 5, 8 + 16 * 3, 1)), 2);
+  EXPECT_EQ(out[1].x, 1005);
+  EXPECT_EQ(out[1].y, 2003);
+  ASSERT_EQ(in(ev(kInputLeftUp, 80 + 16 * 5, 8 + 16 * 3)), 1);
+  EXPECT_EQ(out[0].x, 1005);
+  EXPECT_EQ(in(ev(kInputRightDown, 80 + 16 * 5, 8 + 16 * 3, 2)), 0);
+  EXPECT_EQ(in(ev(kInputRightUp, 80 + 16 * 5, 8 + 16 * 3)), 0);
+}
+
+TEST_P(MapInputTest, TheStatusPanelBelowRow72OnlyWithTheEndOfTurnBox) {
+  game.window(0x400, "WdwStatus");
+  game.windows[0x400].client_rect = W16Rect{500, 100, 640, 340};
+  game.regions[0x400] = W16Rect{500, 100, 640, 340};
+  game.words[vm_far(0x12B0, 0x0034)] = 0x400;
+  ASSERT_EQ(in(ev(kInputLeftDown, 20, 60, 1)), 2);
+  EXPECT_EQ(out[1].x, (500 + 639) / 2);
+  EXPECT_EQ(out[1].y, (101 + 129) / 2);
+  in(ev(kInputLeftUp, 20, 60));
+  EXPECT_EQ(in(ev(kInputLeftDown, 20, 150, 1)), 0);
+  in(ev(kInputLeftUp, 20, 150));
+  st().shown_unit.unit = 128;
+  ASSERT_EQ(in(ev(kInputLeftDown, 20, 150, 1)), 2);
+  EXPECT_EQ(out[1].y, (171 + 339) / 2);
+}
+
+TEST_P(MapInputTest, AnFKeyOpensItsMenuAndTheIdleRoutinePicksTheItem) {
+  menus();
+  ASSERT_EQ(in(key(kInputKeyDown, 119)), 2);  // F8: World's item 502
+  EXPECT_EQ(out[0].kind, kInputLeftDown);
+  EXPECT_EQ(out[0].buttons, 1);
+  EXPECT_EQ(out[0].x, 130);
+  EXPECT_EQ(out[1].kind, kInputLeftUp);
+  EXPECT_EQ(st().pending_choice, 502);
+  EXPECT_EQ(in(key(kInputKeyDown, 119)), 0) << "its repeat";
+  EXPECT_EQ(in(key(kInputKeyDown, 114)), 0) << "F3 while a choice is pending";
+  EXPECT_EQ(st().fkey_marks[2], 1);
+  EXPECT_EQ(st().pending_choice, 502);
+  EXPECT_EQ(m68_map_poll_input(map, out, 16), 0) << "no popup yet";
+  EXPECT_EQ(st().pending_choice, 502);
+  open_advisors();
+  ASSERT_EQ(m68_map_poll_input(map, out, 16), 3);
+  EXPECT_EQ(out[0].kind, kInputMouseMove);
+  EXPECT_EQ(out[1].kind, kInputLeftDown);
+  EXPECT_EQ(out[2].kind, kInputLeftUp);
+  EXPECT_EQ(out[1].y, 55) << "id 502 is the popup's last item";
+  EXPECT_EQ(st().pending_choice, 0);
+  const InputEvent up = key(kInputKeyUp, 119);
+  EXPECT_EQ(m68_map_wants_input(map, &up), 1);
+  EXPECT_EQ(in(up), 0);
+  EXPECT_EQ(st().fkey_marks[7], 0);
+  // A popup that does not open within five seconds drops the choice.
+  game.menu_tracked = 0;
+  in(key(kInputKeyUp, 114));
+  ASSERT_EQ(in(key(kInputKeyDown, 120)), 2);
+  map_scene_clock = 4999999;
+  EXPECT_EQ(m68_map_poll_input(map, out, 16), 0);
+  EXPECT_EQ(st().pending_choice, 503);
+  map_scene_clock = 5000000;
+  EXPECT_EQ(m68_map_poll_input(map, out, 16), 0);
+  EXPECT_EQ(st().pending_choice, 0);
+}
+
+TEST_P(MapInputTest, AReleaseOverAnEntryClicksItsGameItem) {
+  menus();
+  ASSERT_EQ(in(ev(kInputLeftDown, 192, 3, 1)), 2);  // the World title
+  EXPECT_EQ(out[1].x, 130);
+  EXPECT_EQ(st().menu[0], 1);
+  WindowEvent begin{};
+  begin.kind = 16, begin.handle = kMapSceneWindow, begin.menu.menu = 1;
+  m68_map_on_message(map, &begin);
+  EXPECT_EQ(st().press_serial[0], st().tracking_serial);
+  open_advisors();
+  ASSERT_EQ(m68_drop_down_refresh(&sc().drop_down, opened->source, kMapSceneWindow), 1);
+  const M68MenuList& l = sc().drop_down.list;
+  ASSERT_EQ(in(ev(kInputLeftUp, l.x + 8, l.y + 4 + l.line_height / 2)), 1);
+  EXPECT_EQ(out[0].kind, kInputLeftUp);
+  EXPECT_EQ(out[0].x, 150);
+  EXPECT_EQ(out[0].y, 25) << "entry 0, the popup's first item";
+  EXPECT_EQ(m68_map_point_in_view(map, 200, 100), 0) << "a drop-down is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, MapInputTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
 
 INSTANTIATE_TEST_SUITE_P(Editions, MapSceneTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

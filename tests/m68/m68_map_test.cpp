@@ -211,6 +211,12 @@ TEST_P(MapSceneTest, TheActiveUnitMovesTheViewOnlyWhenItsSquareIsCut) {
   EXPECT_EQ(sc().origin_x, ox);
   EXPECT_EQ(sc().origin_y, oy);
   EXPECT_EQ(sc().last_unit, 128 + 5);
+  zoom.add_unit(1, 7, ox / 16 + 14, oy / 16 + 11);  // the last whole column and row
+  st().shown_unit.unit = 7;
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(sc().origin_x, ox);
+  EXPECT_EQ(sc().origin_y, oy);
+  EXPECT_EQ(sc().last_unit, 128 + 7);
   // Column 15 from the view's left edge at level 0 lies past the 240-pixel view.
   const int32_t ux = (ox / 16 + 15) % 80, uy = oy / 16 + 4;
   zoom.add_unit(1, 6, ux, uy);
@@ -570,6 +576,10 @@ TEST_P(MapInputTest, TheStatusPanelBelowRow72OnlyWithTheEndOfTurnBox) {
   in(ev(kInputLeftUp, 20, 60));
   EXPECT_EQ(in(ev(kInputLeftDown, 20, 150, 1)), 0);
   in(ev(kInputLeftUp, 20, 150));
+  EXPECT_EQ(in(ev(kInputLeftDown, 20, 72, 1)), 0) << "row 72 is the unit panel's";
+  in(ev(kInputLeftUp, 20, 72));
+  ASSERT_EQ(in(ev(kInputLeftDown, 20, 71, 1)), 2);
+  in(ev(kInputLeftUp, 20, 71));
   st().shown_unit.unit = 128;
   ASSERT_EQ(in(ev(kInputLeftDown, 20, 150, 1)), 2);
   EXPECT_EQ(out[1].y, (171 + 339) / 2);

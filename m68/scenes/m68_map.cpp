@@ -1,5 +1,6 @@
 // The main map scene's records, life cycle, following of the game, view and frame drawing.
 #include "m68/scenes/m68_map.h"
+#include "m68/scenes/m68_map_math.h"
 
 #include <cstring>
 
@@ -37,10 +38,7 @@ constexpr FarPtr kUnits = vm_far(0x1420, 0x62FC), kStatusBitmap = vm_far(0x12D8,
                  kStatusWindowPort = vm_far(0x12B0, 0x0034), kWorldMapWindowPort = vm_far(0x12B0, 0x001C);
 constexpr uint32_t kMinimised = 0x20000000u;
 
-int32_t mod(int32_t v, int32_t n) { return ((v % n) + n) % n; }
-int32_t floor_div(int32_t v, int32_t n) { return v >= 0 ? v / n : -((-v + n - 1) / n); }
 int32_t sign(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-int32_t level_index(int32_t level) { return level >= -2 && level <= 2 ? level : 0; }
 
 int16_t arg16(const CallEvent* e, uint32_t n) { return static_cast<int16_t>(m68_game_reads.call_arg16(*e, n)); }
 
@@ -132,7 +130,7 @@ void on_combat_copy(M68MapState* s, const CallEvent* e) {
   const int16_t top = static_cast<int16_t>(m68_game_reads.read16(r + 2, &ok2));
   if (r == 0 || ok1 == 0 || ok2 == 0 || view->serial == 0) return;
   const int32_t k = wait == 1 ? 2 : 0;
-  const int32_t x = mod((view->origin_x + k + left) / 2, 1280), y = (view->origin_y + k + top) / 2;
+  const int32_t x = m68_map_mod((view->origin_x + k + left) / 2, 1280), y = (view->origin_y + k + top) / 2;
   if (wait == 1 && s->lunge == 0) {
     s->lunge_x0 = x, s->lunge_y0 = y, s->lunge = 1, s->lunge_start = e->virtual_us;
   } else if (wait == 2 && s->hit == 0) {
@@ -272,7 +270,7 @@ M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, pres_a
 
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l) {
   static constexpr int32_t kM[5] = {1, 3, 1, 3, 2}, kL[5] = {2, 4, 1, 2, 1};
-  const int32_t i = level_index(level) + 2;
+  const int32_t i = m68_map_level_index(level) + 2;
   *m = kM[i];
   *l = kL[i];
 }
@@ -411,12 +409,12 @@ void m68_map_clamp_origin(M68MapModule* module, int32_t level) {
   if (module == nullptr) return;
   M68MapScene& sc = module->scene;
   const int32_t vis_h = m68_map_visible(sc.screen.height - 8, level);
-  sc.origin_x = mod(sc.origin_x, 1280);
+  sc.origin_x = m68_map_mod(sc.origin_x, 1280);
   if (vis_h > 800) {
     sc.origin_y = (800 - vis_h) / 2;
   } else if (module->state.advance8_known != 0) {
     int32_t e = 800 - vis_h;
-    if (level_index(level) == 0) e = (e + 15) / 16 * 16;
+    if (m68_map_level_index(level) == 0) e = (e + 15) / 16 * 16;
     if (sc.origin_y < 0) sc.origin_y = 0;
     if (sc.origin_y > e) sc.origin_y = e;
   } else {
@@ -427,7 +425,7 @@ void m68_map_clamp_origin(M68MapModule* module, int32_t level) {
 namespace {
 void snap(M68MapScene* sc) {
   sc->origin_x = sc->origin_x / 16 * 16;
-  sc->origin_y = floor_div(sc->origin_y, 16) * 16;
+  sc->origin_y = m68_map_floor_div(sc->origin_y, 16) * 16;
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "m68/scenes/m68_map.h"
+#include "m68/scenes/m68_map_math.h"
 #include "machine/vm_memory.h"
 #include "present/pres_window_list.h"
 #include "zoom/zoom_routines.h"
@@ -17,14 +18,11 @@ constexpr FarPtr kKnownAdvances = vm_far(0x12D8, 0x3F0E);
 constexpr int32_t kTitleLabels[5] = {344, 350, 358, 368, 376};
 constexpr int32_t kTitleX[5] = {8, 64, 128, 192, 240};
 
-int32_t mod(int32_t v, int32_t n) { return ((v % n) + n) % n; }
-int32_t floor_div(int32_t v, int32_t n) { return v >= 0 ? v / n : -((-v + n - 1) / n); }
-int32_t level_index(int32_t level) { return level >= -2 && level <= 2 ? level : 0; }
 int16_t i16(int32_t v) { return static_cast<int16_t>(v); }
 
 void snap(M68MapScene* sc) {
   sc->origin_x = sc->origin_x / 16 * 16;
-  sc->origin_y = floor_div(sc->origin_y, 16) * 16;
+  sc->origin_y = m68_map_floor_div(sc->origin_y, 16) * 16;
 }
 
 bool visible(const WorldSnapshot* s, int32_t x, int32_t y) {
@@ -115,7 +113,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   M68MapState& st = module->state;
   const WorldSnapshot* live = zoom_routines.world_snapshot();
   const ZoomView* view = zoom_routines.zoom_view();
-  const int32_t level = level_index(zoom_routines.level());
+  const int32_t level = m68_map_level_index(zoom_routines.level());
   int32_t m = 1, l = 1;
   m68_map_pair(level, &m, &l);
   const uint64_t blink_tick = st.blinking != 0 && now >= st.blink_start ? (now - st.blink_start) / 200000 : 0;
@@ -136,7 +134,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
     if (n < 8) kind = 2, frame = n, ax = st.hit_x, ay = st.hit_y;
   } else if (st.lunge != 0) {
     const int32_t n = static_cast<int32_t>(m68_ticks_since(sc.art.edition, now, st.lunge_start) / 2);
-    if (n < 11) kind = 1, ax = mod(st.lunge_x0 + n * st.lunge_dx, 1280), ay = st.lunge_y0 + n * st.lunge_dy;
+    if (n < 11) kind = 1, ax = m68_map_mod(st.lunge_x0 + n * st.lunge_dx, 1280), ay = st.lunge_y0 + n * st.lunge_dy;
   }
   if (kind != st.anim_kind || frame != st.anim_frame || ax != st.anim_x || ay != st.anim_y) ++st.change;
   st.anim_kind = kind, st.anim_frame = frame, st.anim_x = ax, st.anim_y = ay;
@@ -190,7 +188,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   }
   m68_map_clamp_origin(module, level);
   sc.view_column = sc.origin_x / 16;
-  sc.view_row = floor_div(sc.origin_y, 16);
+  sc.view_row = m68_map_floor_div(sc.origin_y, 16);
 
   // Following the active unit.
   int32_t fn = -1, fu = -1;
@@ -199,28 +197,28 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   if (fn >= 0 && fn == s->human_player && fu >= 0 && fu <= 127 && (rect_changed || fn * 128 + fu != sc.last_unit)) {
     const uint8_t* u = s->unit_record(s, fn, fu);
     if (u[1] < 80 && u[2] < 50 && u[3] < 28) {
-      const int32_t p = mod(16 * u[1] - sc.origin_x, 1280), q = 16 * u[2] - sc.origin_y;
+      const int32_t p = m68_map_mod(16 * u[1] - sc.origin_x, 1280), q = 16 * u[2] - sc.origin_y;
       if (p + 16 > vis_w || q < 0 || q + 16 > vis_h) {
         if (level == 0) {
-          sc.origin_x = mod(16 * u[1] - vis_w / 2 + 16, 1280) / 16 * 16;
-          sc.origin_y = floor_div(16 * u[2] - vis_h / 2 + 16, 16) * 16;
+          sc.origin_x = m68_map_mod(16 * u[1] - vis_w / 2 + 16, 1280) / 16 * 16;
+          sc.origin_y = m68_map_floor_div(16 * u[2] - vis_h / 2 + 16, 16) * 16;
         } else {
           sc.origin_x = 16 * u[1] - vis_w / 2 + 8;
           sc.origin_y = 16 * u[2] - vis_h / 2 + 8;
         }
         m68_map_clamp_origin(module, level);
         sc.view_column = sc.origin_x / 16;
-        sc.view_row = floor_div(sc.origin_y, 16);
+        sc.view_row = m68_map_floor_div(sc.origin_y, 16);
       }
       sc.last_unit = fn * 128 + fu;
     }
   }
 
   if (cols_vis == 15 && rows_vis == 12) {
-    sc.small_column = mod(sc.view_column - 32, 80);
+    sc.small_column = m68_map_mod(sc.view_column - 32, 80);
     sc.small_row = sc.view_row - 19;
   } else {
-    sc.small_column = mod((vis_w + 15) / 32 + sc.view_column - 40, 80);
+    sc.small_column = m68_map_mod((vis_w + 15) / 32 + sc.view_column - 40, 80);
     sc.small_row = sc.view_row + (vis_h + 15) / 32 - 25;
   }
   if (st.advance8_known != 0) sc.small_row = 0;
@@ -236,7 +234,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   }
 
   const int32_t margin = level == 0 ? 0 : 1;
-  const int32_t fx = level == 0 ? 0 : mod(sc.origin_x, 16), fy = level == 0 ? 0 : mod(sc.origin_y, 16);
+  const int32_t fx = level == 0 ? 0 : m68_map_mod(sc.origin_x, 16), fy = level == 0 ? 0 : m68_map_mod(sc.origin_y, 16);
   M68Canvas* target = screen;
   if (level != 0) {
     target = &sc.work;
@@ -247,7 +245,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   Names names;
   auto square = [&](int32_t col, int32_t row) {
     const int32_t px = 80 + 16 * col, py = 8 + 16 * row;
-    const int32_t wy = sc.view_row + row - margin, wx = mod(sc.view_column + col - margin, 80);
+    const int32_t wy = sc.view_row + row - margin, wx = m68_map_mod(sc.view_column + col - margin, 80);
     if (wy < 0 || wy > 49 || !visible(s, wx, wy)) {
       m68_canvas_fill(target, i16(px), i16(py), 16, 16, 0);
       return;
@@ -291,7 +289,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
       for (int32_t col = 0; col < cols; ++col) square(col, row);
   }
   if (st.moving != 0 && st.move_step >= 0) {
-    const int32_t a = mod(st.move_copy[1] - sc.view_column, 80), b = st.move_copy[2] - sc.view_row + margin;
+    const int32_t a = m68_map_mod(st.move_copy[1] - sc.view_column, 80), b = st.move_copy[2] - sc.view_row + margin;
     if (a + margin < cols && b >= 0 && b < rows && visible(s, st.move_copy[1], st.move_copy[2])) {
       const int32_t x = 80 + 16 * (a + margin) + 2 * st.move_dx * st.move_step;
       const int32_t y = 8 + 16 * b + 2 * st.move_dy * st.move_step;
@@ -301,7 +299,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   for (int32_t i = 0; i < names.count; ++i)
     m68_map_art_draw_label(&sc.art, target, s->city_name(s, names.name[i]), names.x[i], names.y[i]);
   if (st.anim_kind != 0) {
-    int32_t px = mod(st.anim_x - 16 * sc.view_column, 1280);
+    int32_t px = m68_map_mod(st.anim_x - 16 * sc.view_column, 1280);
     const int32_t py = st.anim_y - 16 * sc.view_row;
     const int32_t size = st.anim_kind == 3 ? 44 : 15;
     if (px > 1280 - size) px -= 1280;
@@ -344,7 +342,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
 
   for (int32_t r = 0; r < 50; ++r)
     for (int32_t c = 0; c < 80; ++c) {
-      const int32_t wx = mod(sc.small_column + c, 80), wy = sc.small_row + r;
+      const int32_t wx = m68_map_mod(sc.small_column + c, 80), wy = sc.small_row + r;
       uint8_t colour = 0;
       if (wy >= 0 && wy <= 49 && visible(s, wx, wy)) {
         colour = zoom_routines.zoom_world_terrain(s, wx, wy) == 10 ? 1 : 2;
@@ -374,7 +372,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   } else {
     for (int32_t r = 0; r < 50; ++r)
       for (int32_t c = 0; c < 80; ++c) {
-        const int32_t x = mod(sc.small_column + c - sc.view_column, 80), y = sc.small_row + r - sc.view_row;
+        const int32_t x = m68_map_mod(sc.small_column + c - sc.view_column, 80), y = sc.small_row + r - sc.view_row;
         if (x < cols_vis && y >= 0 && y < rows_vis && (x == 0 || x == cols_vis - 1 || y == 0 || y == rows_vis - 1))
           dot(c, 8 + r);
       }

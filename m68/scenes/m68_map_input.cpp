@@ -4,6 +4,7 @@
 
 #include "m68/core/m68_game_reads.h"
 #include "m68/scenes/m68_map.h"
+#include "m68/scenes/m68_map_math.h"
 #include "machine/vm_memory.h"
 #include "zoom/zoom_routines.h"
 
@@ -14,8 +15,6 @@ constexpr uint16_t kOutsideMark = 1;
 constexpr int32_t kF1 = 112, kF6 = 117, kF10 = 121;
 constexpr uint64_t kChoiceLife = 5000000;
 
-int32_t mod(int32_t v, int32_t n) { return ((v % n) + n) % n; }
-int32_t floor_div(int32_t v, int32_t n) { return v >= 0 ? v / n : -((-v + n - 1) / n); }
 
 const M68EditionTraits& traits(const M68MapModule* m) { return *m->scene.art.edition->traits; }
 bool own_tag(const M68MapModule* m, const InputEvent* e) { return e->target == traits(m).screen_kind; }
@@ -105,7 +104,7 @@ int32_t button_down(M68MapModule* m, const InputEvent* e, int32_t d, InputEvent*
   } else if (x < 80 && y <= 57) {
     if (!left) return 0;
     const int32_t row = y + sc.small_row - 8;
-    return ring(m, slot, e, mod(x + sc.small_column, 80), row < 0 ? 0 : row > 49 ? 49 : row, out, capacity);
+    return ring(m, slot, e, m68_map_mod(x + sc.small_column, 80), row < 0 ? 0 : row > 49 ? 49 : row, out, capacity);
   } else if (x < 80) {
     if (!left) return 0;
     int32_t ok = 1;
@@ -135,8 +134,8 @@ int32_t button_down(M68MapModule* m, const InputEvent* e, int32_t d, InputEvent*
       int32_t mm = 1, l = 1;
       m68_map_pair(sc.zoom, &mm, &l);
       const int32_t wx = sc.origin_x + (x - 80) * l / mm, wy = sc.origin_y + (y - 8) * l / mm;
-      const int32_t c = mod(wx / 16, 80), r = floor_div(wy, 16);
-      int32_t gx = 2 * mod(wx, 1280) - view->origin_x;
+      const int32_t c = m68_map_mod(wx / 16, 80), r = m68_map_floor_div(wy, 16);
+      int32_t gx = 2 * m68_map_mod(wx, 1280) - view->origin_x;
       if (gx < 0) gx += 2560;
       const int32_t gy = 2 * wy - view->origin_y;
       if (gx >= 0 && gx < view->width && gy >= 0 && gy < view->height) {

@@ -641,6 +641,38 @@ TEST_P(MapInputTest, AReleaseOverAnEntryClicksItsGameItem) {
   EXPECT_EQ(m68_map_point_in_view(map, 200, 100), 0) << "a drop-down is shown";
 }
 
+TEST_P(MapInputTest, GoldensAtEveryLevelAndSizeAndWithADropDown) {
+  zoom.add_unit(1, 3, 16, 20, 2);
+  const int32_t city = zoom.add_city(18, 21, "Aldmoor");
+  zoom.cities[static_cast<size_t>(city)][11] = 1;
+  zoom.map_bytes[static_cast<size_t>((21 + 100) * 320 + 18 + 80)] = 1;
+  zoom.view.origin_x = 8 * 32;
+  zoom.view.origin_y = 14 * 32;
+  st().shown_unit.valid = 1, st().shown_unit.nation = 1, st().shown_unit.unit = 3;
+  const std::string edition = atari() ? "atarist" : "amiga";
+  // The Atari ST canvases take the palette the source publishes: the scene palette of the tests.
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(this->edition(), atari() ? palette.data() : nullptr);
+  if (atari()) m68_canvas_set_palette(&sc().screen, palette.data());
+  for (const auto& [w, h] : {std::pair{320, 200}, std::pair{1360, 808}}) {
+    for (int32_t level = -2; level <= 2; ++level) {
+      map_scene_w = w, map_scene_h = h;
+      zoom.level = level;
+      sc().origin_set = 0;
+      ASSERT_EQ(redraw(), 1);
+      m68_expect_golden(m68_canvas_surface(&sc().screen),
+                        "m68_map_" + std::to_string(w) + "_" + std::to_string(level + 2) + "_" + edition + ".png");
+    }
+  }
+  map_scene_w = 320, map_scene_h = 200;
+  zoom.level = 0;
+  menus();
+  open_advisors();
+  ASSERT_EQ(redraw(), 1);
+  ASSERT_EQ(sc().drop_down.shown, 1);
+  m68_expect_golden(m68_canvas_surface(&sc().screen), "m68_map_menu_" + edition + ".png");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, MapInputTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

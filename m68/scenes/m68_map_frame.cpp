@@ -239,9 +239,10 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   if (level != 0) {
     target = &sc.work;
     m68_canvas_set_palette(target, screen->palette);
-    m68_canvas_fill(target, 0, 0, i16(target->width), i16(target->height), 0);
   }
   const int32_t cols = (vis_w + fx + 15) / 16 + 2 * margin, rows = (vis_h + fy + 15) / 16 + 2 * margin;
+  // The part of the work canvas this view's squares take, which is all the scaling reads.
+  if (level != 0) m68_canvas_fill(target, 0, 0, i16(16 * cols + 80), i16(16 * rows + 8), 0);
   Names names;
   auto square = [&](int32_t col, int32_t row) {
     const int32_t px = 80 + 16 * col, py = 8 + 16 * row;

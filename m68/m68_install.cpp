@@ -5,7 +5,9 @@
 #include "m68/core/m68_phase.h"
 #include "m68/core/m68_source.h"
 #include "m68/m68_routines.h"
+#include "m68/scenes/m68_map.h"
 #include "m68/scenes/m68_scene_entries.h"
+#include "host/host_api.h"
 
 namespace {
 
@@ -44,6 +46,33 @@ int32_t translate_input(int32_t n, const InputEvent* event, InputEvent* out, int
   return m68_translate_input(edition(n), event, out, capacity);
 }
 int32_t poll_input(int32_t n, InputEvent* out, int32_t capacity) { return m68_poll_input(edition(n), out, capacity); }
+// The map scene of an edition while it shows scene 5, else null.
+M68MapModule* shown_map(int32_t n) {
+  M68Edition* e = edition(n);
+  return e != nullptr && m68_current_scene(e) == 5 ? m68_map_module(e) : nullptr;
+}
+int32_t map_shown(int32_t n) { return shown_map(n) != nullptr ? 1 : 0; }
+int32_t map_zoom(int32_t n, int32_t level, int32_t anchored, int32_t x, int32_t y, char* message) {
+  if (message != nullptr) message[0] = 0;
+  M68MapModule* m = shown_map(n);
+  if (m == nullptr) return 0;
+  m68_map_zoom(m, level, anchored, x, y);
+  return 1;
+}
+int32_t map_point_in_view(int32_t n, int32_t x, int32_t y) { return m68_map_point_in_view(shown_map(n), x, y); }
+int32_t panel_colours(int32_t n, uint32_t* out) { return m68_map_panel_colours(m68_map_module(edition(n)), out); }
+// The caption's glyph mask: 1 where the label's text is.
+int32_t render_label(int32_t n, const char* text, int32_t w, int32_t h, uint8_t* pixels, int32_t capacity, uint32_t,
+                     int32_t* width_out) {
+  if (width_out != nullptr) *width_out = 0;
+  if (pixels == nullptr || w < 1 || h < 1 || w > 1024 || h > 64 || capacity < w * h) return 0;
+  auto* picture = static_cast<uint32_t*>(host_calloc(static_cast<uint32_t>(4 * w * h)));
+  const int32_t drawn = m68_render_label(m68_map_module(edition(n)), text, 1, 0, picture, w, h, width_out);
+  if (drawn != 0)
+    for (int32_t i = 0; i < w * h; ++i) pixels[i] = picture[i] != 0 ? 1 : 0;
+  host_free(picture);
+  return drawn;
+}
 const char* st_note() { return m68_st_status_text(m68_edition(kM68EditionAtariSt)); }
 
 }  // namespace
@@ -78,4 +107,9 @@ void m68_install_routines() {
   r.saves_event = m68_saves_event_of;
   r.saves_wants_key = m68_saves_wants_key_of;
   r.saves_finish = m68_saves_finish_of;
+  r.map_shown = map_shown;
+  r.map_zoom = map_zoom;
+  r.map_point_in_view = map_point_in_view;
+  r.map_panel_colours = panel_colours;
+  r.render_label = render_label;
 }

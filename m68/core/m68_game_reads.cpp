@@ -28,6 +28,11 @@ int32_t cursor_resource() {
   return instance != 0 ? id : 0;
 }
 
+int32_t menu_bar_items(uint16_t window, uint16_t* menu, Rect16* rects, int32_t capacity) {
+  Rect16 bar{};
+  return core_menu_bar_items(window, menu, &bar, rects, capacity);
+}
+
 }  // namespace
 
 M68GameReads m68_game_reads_default() {
@@ -46,6 +51,8 @@ M68GameReads m68_game_reads_default() {
       .focus_window = core_focus_window,
       .client_region = client_region,
       .read_block = core_read_block,
+      .menu_bar_items = menu_bar_items,
+      .menu_item = core_menu_item,
   };
 }
 

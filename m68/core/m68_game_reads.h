@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/vm_memory.h"
+#include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "w16/gdi/w16_region.h"
 #include "w16/user/w16_observer_queries.h"
@@ -26,6 +27,9 @@ struct M68GameReads {
   uint16_t (*focus_window)();
   int32_t (*client_region)(uint16_t window, W16Region* out);  // 1/0: the visible client region
   uint32_t (*read_block)(FarPtr address, void* buffer, uint32_t count);  // the bytes read  // the resource id the game's cursor was loaded from, 0 unknown
+  // A window's menu-bar item rectangles (at most capacity) and its menu; an item of a menu, 1/0.
+  int32_t (*menu_bar_items)(uint16_t window, uint16_t* menu, Rect16* rects, int32_t capacity);
+  int32_t (*menu_item)(uint16_t menu, int32_t index, CoreMenuItem* out);
 };
 
 extern M68GameReads m68_game_reads;

@@ -29,6 +29,24 @@ M68Canvas* m68_setup_row_canvas(M68Edition* edition);
 int32_t m68_setup_row_draw(M68Edition* edition, const M68SetupBlock* block);
 M68MenuList* m68_setup_row_menu_list(M68Edition* edition);
 
+// Scene 5: the main map.
+int32_t m68_map_row_init(M68Edition* edition, const EditionSource* source);
+void m68_map_row_release(M68Edition* edition);
+void m68_map_row_reset(M68Edition* edition);
+int32_t m68_map_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_map_row_canvas(M68Edition* edition);
+void m68_map_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_map_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_map_row_hides_pointer(M68Edition* edition);
+void m68_map_row_forget_view(M68Edition* edition);
+int32_t m68_map_row_menu_shown(M68Edition* edition);
+int32_t m68_map_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_map_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_map_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+int32_t m68_map_row_press_target(M68Edition* edition, uint16_t* window, uint32_t* serial);
+int32_t m68_map_row_route_press(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+void m68_map_row_press_clear(M68Edition* edition);
+
 // Scene 6: the briefing sheet, into the core's briefing canvas.
 int32_t m68_briefing_row_draw(M68Edition* edition, const M68SetupBlock* block);
 

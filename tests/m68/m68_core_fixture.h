@@ -31,6 +31,9 @@ struct M68FakeGame {
   uint16_t focus = 0;
   std::map<uint16_t, W16Rect> regions;  // each window's visible client region, one rectangle
   std::map<FarPtr, uint8_t> bytes;      // what block reads find, byte by byte
+  // The windows' menu bars: the menu and its items' rectangles; each menu's items.
+  std::map<uint16_t, std::pair<uint16_t, std::vector<Rect16>>> menu_bars;
+  std::map<uint16_t, std::vector<CoreMenuItem>> menu_items;
 
   static M68FakeGame*& current() {
     static M68FakeGame* game = nullptr;
@@ -108,6 +111,21 @@ struct M68FakeGame {
             out[n] = it->second;
           }
           return n;
+        },
+        .menu_bar_items = [](uint16_t h, uint16_t* menu, Rect16* rects, int32_t capacity) -> int32_t {
+          auto it = current()->menu_bars.find(h);
+          if (it == current()->menu_bars.end()) return 0;
+          *menu = it->second.first;
+          int32_t n = 0;
+          for (; n < capacity && n < static_cast<int32_t>(it->second.second.size()); ++n)
+            rects[n] = it->second.second[static_cast<size_t>(n)];
+          return n;
+        },
+        .menu_item = [](uint16_t menu, int32_t i, CoreMenuItem* out) -> int32_t {
+          auto it = current()->menu_items.find(menu);
+          if (it == current()->menu_items.end() || i < 0 || i >= static_cast<int32_t>(it->second.size())) return 0;
+          *out = it->second[static_cast<size_t>(i)];
+          return 1;
         },
     };
   }

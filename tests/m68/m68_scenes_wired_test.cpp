@@ -121,3 +121,30 @@ TEST_F(M68ScenesWiredTest, TheBirthMovieChoosesSceneThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(M68ScenesWiredTest, TheMapSceneFillsItsSlots) {
+  EXPECT_EQ(m68_routines.map_panel_colours(kM68Amiga, nullptr), 0);
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  uint32_t colours[4] = {};
+  EXPECT_EQ(m68_routines.map_panel_colours(kM68Amiga, colours), 1);
+  std::vector<uint8_t> mask(200 * 20, 7);
+  int32_t width = 0;
+  ASSERT_EQ(m68_routines.render_label(kM68Amiga, "World", 200, 20, mask.data(), 200 * 20, 0, &width), 1);
+  EXPECT_GT(width, 0);
+  int32_t set = 0;
+  for (uint8_t m : mask) {
+    ASSERT_LE(m, 1);
+    set += m;
+  }
+  EXPECT_GT(set, 0);
+  EXPECT_EQ(m68_routines.render_label(kM68Amiga, "World", 200, 20, mask.data(), 200 * 20 - 1, 0, &width), 0);
+  EXPECT_EQ(m68_routines.map_shown(kM68Amiga), 0) << "scene 5 is not shown";
+  char message[64] = "x";
+  EXPECT_EQ(m68_routines.map_zoom(kM68Amiga, 1, 0, 0, 0, message), 0);
+  EXPECT_STREQ(message, "");
+  EXPECT_EQ(m68_routines.map_point_in_view(kM68Amiga, 100, 100), 0);
+}
+
+}  // namespace

@@ -76,6 +76,55 @@ class ZoomFake {
     view.visible[0][3] = h;
   }
 
+  // The world a map scene draws, answered once install_world() ran: the zoom level, each nation's
+  // 128 unit records, the visibility bytes (index 50 x + y), the unit shown on a square (-1 none)
+  // with its nation, the terrain through terrain_by_colour and the improvement layers of map_bytes.
+  int32_t level = 0;
+  std::vector<uint8_t> units = std::vector<uint8_t>(8 * 128 * 12, 0);
+  std::vector<uint8_t> seen = std::vector<uint8_t>(4000, 0);
+  std::vector<int32_t> square_unit = std::vector<int32_t>(4000, -1);
+  std::vector<int32_t> square_nation = std::vector<int32_t>(4000, 0);
+
+  // Unit `slot` of a nation on square (x, y) of a type, shown there.
+  uint8_t* add_unit(int32_t nation, int32_t slot, int32_t x, int32_t y, int32_t type = 0) {
+    uint8_t* u = units.data() + 12 * (128 * nation + slot);
+    u[1] = static_cast<uint8_t>(x), u[2] = static_cast<uint8_t>(y), u[3] = static_cast<uint8_t>(type);
+    u[10] = 255;
+    square_unit[static_cast<size_t>(50 * x + y)] = slot;
+    square_nation[static_cast<size_t>(50 * x + y)] = nation;
+    return u;
+  }
+
+  void install_world() {
+    install();
+    snapshot.unit_record = [](const WorldSnapshot* s, int32_t n, int32_t u) -> const uint8_t* {
+      if (n < 0 || n > 7 || u < 0 || u > 127) return zoom_unset_snapshot_unit(s, 0, 0);
+      return self(s)->units.data() + 12 * (128 * n + u);
+    };
+    snapshot.seen_byte = [](const WorldSnapshot* s, int32_t i) -> uint8_t {
+      return i >= 0 && i < 4000 ? self(s)->seen[static_cast<size_t>(i)] : 0;
+    };
+    zoom_routines.level = [] { return current()->level; };
+    zoom_routines.zoom_world_terrain = [](const WorldSnapshot* s, int32_t x, int32_t y) -> int32_t {
+      return self(s)->terrain_by_colour[s->map_byte(s, x, y)];
+    };
+    zoom_routines.zoom_world_square_layers = [](const WorldSnapshot* s, int32_t x, int32_t y) -> int32_t {
+      return s->map_byte(s, x + 80, y + 150) * 16 + s->map_byte(s, x + 80, y + 100);
+    };
+    zoom_routines.zoom_world_city_at = [](const WorldSnapshot* s, int32_t x, int32_t y) -> int32_t {
+      const auto& c = self(s)->cities;
+      for (size_t i = 0; i < c.size(); ++i)
+        if (c[i][4] == x && c[i][5] == y) return static_cast<int32_t>(i);
+      return -1;
+    };
+    zoom_routines.zoom_world_unit_at = [](const WorldSnapshot* s, int32_t x, int32_t y, int32_t* nation) -> int32_t {
+      if (x < 0 || x > 79 || y < 0 || y > 49) return -1;
+      const size_t i = static_cast<size_t>(50 * x + y);
+      if (nation != nullptr) *nation = self(s)->square_nation[i];
+      return self(s)->square_unit[i];
+    };
+  }
+
   // A city at square (x, y) with a name; its index.
   int32_t add_city(int32_t x, int32_t y, std::string name) {
     std::vector<uint8_t> record(28, 0);

@@ -111,7 +111,6 @@ struct DosModuleAnswers {
   uint8_t saves_showing;
   int32_t saves_answer;  // what the picker answers an input, with this name
   char saves_name[13];
-  uint8_t ega_sheets_built;  // the instance's EGA style sheets were built
   uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 2 city, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news
   // the pointer: none until the pointer module lands unless a test sets one

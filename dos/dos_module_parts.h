@@ -37,9 +37,6 @@ void dos_set_pointer_shape(DosEngine* engine, uint16_t cursor);
 
 void dos_base_pictures_clear(DosEngine* engine);
 int32_t dos_base_pictures_cut(DosEngine* engine, const Pc98Picture* picture, int32_t* count);  // 0 cut
-int32_t dos_style_sheets_ega_built(DosEngine* engine);
-int32_t dos_style_sheets_build_ega(DosEngine* engine, const DosBinding* tables, const uint16_t* main_colours,
-                                   const uint16_t* second_colours, int32_t* failing_sheet);
 // Whole (dos/draw/dos_ega.cpp): the 16 colours of entries 16-31, or none; the back screen's EGA palette rebuilt.
 void dos_set_extra_colours(DosEngine* engine, const Pc98Picture* picture);
 // Whole (dos/draw): 1 when the back screen is in 16-colour mode.

@@ -22,6 +22,7 @@
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
+#include "dos/draw/dos_style_sheets.h"
 
 struct PresentationOps;
 
@@ -103,6 +104,8 @@ struct DosEngine {
   uint32_t random_calls;
   // The bitmap cache: entries, providers, rules and overlays (dos/draw/dos_bitmaps.h).
   DosBitmapCache bitmaps;
+  // The style picture sheets: the VGA and EGA sets, the override and their generation.
+  DosStyleSheets sheets;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -3,6 +3,5 @@
 #include "dos/draw/dos_primitives.h"
 
 
-const DosPiece* dos_style_picture(DosEngine*, int32_t, int32_t) { return nullptr; }
 const DosPiece* dos_base_picture_hi(DosEngine*, int32_t) { return nullptr; }
 const DosPicture* dos_base_picture_set(DosEngine*) { return nullptr; }

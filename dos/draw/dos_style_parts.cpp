@@ -1,6 +1,6 @@
 // STAND-IN(dos): the drawing room's services the engine's entries ask, each the least body of
 // dos/dos_module_parts.h: no pointer unless a test set one, no BASE.PIC
-// pieces, EGA sheets that build at once.
+// pieces.
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
@@ -30,16 +30,6 @@ DOS_PART_PLAIN(dos_base_pictures_clear)
 int32_t dos_base_pictures_cut(DosEngine* e, const Pc98Picture*, int32_t* count) {
   DOS_PART_NOTE(e, "dos_base_pictures_cut");
   if (count) *count = 0;
-  return 0;
-}
-
-int32_t dos_style_sheets_ega_built(DosEngine* e) { return e->answers.ega_sheets_built; }
-
-int32_t dos_style_sheets_build_ega(DosEngine* e, const DosBinding*, const uint16_t*, const uint16_t*,
-                                   int32_t* failing_sheet) {
-  DOS_PART_NOTE(e, "dos_style_sheets_build_ega");
-  if (failing_sheet) *failing_sheet = -1;
-  e->answers.ega_sheets_built = 1;
   return 0;
 }
 

@@ -118,6 +118,19 @@ Bytes dos_lzw_encode(const Bytes& in, uint8_t largest_width) {
   return w.finish();
 }
 
+uint8_t dos_sheet_source_pixel(int32_t source, int32_t x, int32_t y, int32_t height) {
+  static constexpr uint8_t kBands[4] = {2, 7, 10, 15};
+  if (height == 200 && y >= 160 && y < 192) return kBands[(x / 4) % 4];
+  return static_cast<uint8_t>(1 + (7 * x + 13 * y + 31 * source) % 250);
+}
+
+Bytes dos_sheet_source_pixels(int32_t source, uint16_t width, uint16_t height) {
+  Bytes p(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) p[static_cast<size_t>(y) * width + x] = dos_sheet_source_pixel(source, x, y, height);
+  return p;
+}
+
 Bytes dos_pic_chunk(const char tag[2], const Bytes& data) {
   Bytes out{static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1])};
   const size_t even = (data.size() + 1) & ~size_t{1};

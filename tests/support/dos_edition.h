@@ -42,8 +42,9 @@ Bytes dos_pic_chunk(const char tag[2], const Bytes& data);
 Bytes dos_pal_build(uint8_t seed);
 
 // The style sheets' five sources (0 SP299, 1 TER257, 2 SP257, 3 SPRITES, 4 TORCH): coordinate-coded
-// pixels 1 + (7x + 13y + 31 source) mod 250, but rows 160-191 of a 320 x 200 source are the variant
+// pixels 1 + (7x + 13y + 31 source) mod 100 (the listed sizes hold no wider code), but rows 160-191 of a 320 x 200 source are the variant
 // bands, colours 2, 7, 10 and 15 in runs of four columns.
+inline constexpr int32_t kDosSheetSourceCount = 5;
 uint8_t dos_sheet_source_pixel(int32_t source, int32_t x, int32_t y, int32_t height);
 Bytes dos_sheet_source_pixels(int32_t source, uint16_t width, uint16_t height);
 

@@ -35,13 +35,10 @@ const DosPointerImage* dos_pointer_image(DosEngine* engine);  // none while no p
 void dos_set_pointer_hidden(DosEngine* engine, int32_t flag);
 void dos_set_pointer_shape(DosEngine* engine, uint16_t cursor);
 
-void dos_base_pictures_clear(DosEngine* engine);
-int32_t dos_base_pictures_cut(DosEngine* engine, const Pc98Picture* picture, int32_t* count);  // 0 cut
 // Whole (dos/draw/dos_ega.cpp): the 16 colours of entries 16-31, or none; the back screen's EGA palette rebuilt.
 void dos_set_extra_colours(DosEngine* engine, const Pc98Picture* picture);
 // Whole (dos/draw): 1 when the back screen is in 16-colour mode.
 int32_t dos_sixteen_colours(DosEngine* engine);
-int32_t dos_nation_colour(DosEngine* engine, int32_t nation);
 // Whole (dos/draw/dos_lines.cpp): dos_put_span_into with a union of its own, marked at the end.
 void dos_put_span(DosEngine* engine, struct DosPort* port, int32_t x, int32_t y, const uint8_t* pixels, int32_t count);
 

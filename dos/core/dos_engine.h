@@ -22,6 +22,7 @@
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
+#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_style_sheets.h"
 
 struct PresentationOps;
@@ -106,6 +107,8 @@ struct DosEngine {
   DosBitmapCache bitmaps;
   // The style picture sheets: the VGA and EGA sets, the override and their generation.
   DosStyleSheets sheets;
+  // The PC-98 pieces cut from the PC-98 set's sprite sheets, and the piece lists.
+  DosBasePieces base;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -1,6 +1,5 @@
 // STAND-IN(dos): the drawing room's services the engine's entries ask, each the least body of
-// dos/dos_module_parts.h: no pointer unless a test set one, no BASE.PIC
-// pieces.
+// dos/dos_module_parts.h: no pointer unless a test set one.
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
@@ -24,13 +23,3 @@ void dos_set_pointer_shape(DosEngine* e, uint16_t cursor) {
   DOS_PART_NOTE(e, "dos_set_pointer_shape");
   e->answers.pointer_shape = cursor;
 }
-
-DOS_PART_PLAIN(dos_base_pictures_clear)
-
-int32_t dos_base_pictures_cut(DosEngine* e, const Pc98Picture*, int32_t* count) {
-  DOS_PART_NOTE(e, "dos_base_pictures_cut");
-  if (count) *count = 0;
-  return 0;
-}
-
-int32_t dos_nation_colour(DosEngine*, int32_t) { return 0; }

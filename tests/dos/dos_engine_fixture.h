@@ -17,6 +17,7 @@ class DosTestEngine {
   ~DosTestEngine() {
     dos_bitmaps_free(engine_.get());
     dos_style_sheets_reset(engine_.get());
+    dos_base_pictures_clear(engine_.get());
     DosFrameState& f = engine_->frame;
     if (f.initialised) {
       dos_screen_free(engine_.get(), &f.front);

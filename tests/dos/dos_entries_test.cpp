@@ -68,8 +68,7 @@ TEST(DosEntries, ResetOrderAndStyles) {
     EXPECT_EQ(dos_front_screen(e)->double_size, want[i].double_front);
     EXPECT_EQ(dos_sixteen_colours(e), want[i].sixteen);
     // Without PC-98 files even the PC-98 instance clears BASE.PIC; only 256 colours set up cycles.
-    EXPECT_NE(std::find(log.begin(), log.end(), "dos_base_pictures_clear"), log.end());
-    EXPECT_EQ(std::find(log.begin(), log.end(), "dos_base_pictures_cut"), log.end());
+    EXPECT_EQ(dos_base_picture_set(e), nullptr) << "instance " << i;
     EXPECT_EQ(dos_colour_cycles(e)->cycles[2].count, want[i].sixteen ? 0 : 16) << "instance " << i;
     EXPECT_EQ(log.back(), "dos_pointer_update") << "the reset ends with the pointer update";
     // Only instance 0 files the counted problems under its screen ids.

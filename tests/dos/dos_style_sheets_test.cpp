@@ -6,7 +6,10 @@
 #include <array>
 #include <vector>
 
+#include "dos/core/dos_ops.h"
+#include "dos/dos_routines.h"
 #include "dos/draw/dos_style_sheets.h"
+#include "host/host_pinned.h"
 #include "dos_draw_fixture.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_picture.h"
@@ -336,6 +339,43 @@ TEST(DosStyleSheets, OverrideWinsOnlyInSixteenColours) {
   EXPECT_NE(dos_style_picture(vga.get(), 1, 16), &piece);
   dos_style_override_set(ega.get(), nullptr);
   EXPECT_NE(dos_style_picture(ega.get(), 1, 16), &piece);
+}
+
+// The data set opened with the engine's routines installed: the DOS VGA instance's sets are cut
+// from its pictures and freed when it closes; a TORCH.PIC of 320 x 200 makes it unusable.
+TEST(DosStyleSheetsData, TheDataSetCutsTheVgaInstancesSheets) {
+  const DosRoutines saved = dos_routines;
+  dos_install_routines();
+  DosEngine* vga = dos_instance(0);
+  {
+    DosDrawData data;
+    ASSERT_EQ(data.opened(), 0) << dos_data_error_text();
+    ASSERT_NE(dos_style_sheets_vga(vga), nullptr);
+    ASSERT_NE(dos_style_sheets_ega(vga), nullptr);
+    const DosPiece* torch = dos_style_sheets_vga(vga)->slots[dos_style_slot(10, 7)];
+    sheets_expect_cut(torch, 4, 0, 0, 13, 14, "torch");
+    sheets_expect_cut(dos_style_sheets_vga(vga)->slots[dos_style_slot(7, 1)], 2, 16, 64, 16, 16, "kind 7");
+  }
+  EXPECT_EQ(dos_style_sheets_vga(vga), nullptr);
+  EXPECT_EQ(dos_style_sheets_ega(vga), nullptr);
+  {
+    DosEdition edition = dos_draw_edition();
+    PicSpec torch;
+    torch.width = 320;
+    torch.height = 200;
+    torch.pixels = Bytes(320 * 200, 1);
+    edition.files["TORCH.PIC"] = dos_pic_build(torch, static_cast<uint32_t>(edition.files["TORCH.PIC"].size()));
+    DosEditionSource source(edition);
+    source.pinned_table = pinned_table_for(&source.edition, nullptr);
+    pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+    EXPECT_NE(dos_data_open(), 0);
+    const std::string text = dos_data_error_text();
+    EXPECT_EQ(text.rfind("TORCH.PIC in ", 0), 0u) << text;
+    EXPECT_NE(text.find(" cannot be decoded (the shape cut)."), std::string::npos) << text;
+    EXPECT_EQ(dos_style_sheets_vga(vga), nullptr);
+    dos_data_close();
+  }
+  dos_routines = saved;
 }
 
 }  // namespace

@@ -113,11 +113,6 @@ struct DosModuleAnswers {
   char saves_name[13];
   uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 2 city, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news
-  // the pointer: none until the pointer module lands unless a test sets one
-  uint8_t pointer_set;
-  uint8_t pointer_hidden;
-  uint32_t pointer_generation;
-  uint16_t pointer_shape;
   // the parts the entries fan out to, in order
   DosPartLog parts;
   // city: the city screen, city view and palace

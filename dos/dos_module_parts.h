@@ -20,8 +20,9 @@ struct DosBinding;
 struct Pc98Picture;
 struct DosPickerCommand;
 
-// ---- room dos/draw: the pointer, the pictures and colours of a style (the bitmap cache's entries
-// and operations are whole: dos/draw/dos_bitmaps.h)
+// ---- room dos/draw: the pointer, the pictures and colours of a style, all whole (the pointer
+// dos/draw/dos_pointer.h, the sheets dos_style_sheets.h and dos_base_pieces.h, the bitmap cache
+// dos_bitmaps.h)
 // The pointer image as the pointer module hands it out.
 struct DosPointerImage {
   uint8_t hidden;

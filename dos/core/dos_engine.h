@@ -23,6 +23,7 @@
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
 #include "dos/draw/dos_base_pieces.h"
+#include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
 
 struct PresentationOps;
@@ -109,6 +110,8 @@ struct DosEngine {
   DosStyleSheets sheets;
   // The PC-98 pieces cut from the PC-98 set's sprite sheets, and the piece lists.
   DosBasePieces base;
+  // The pointer image and its cache.
+  DosPointerState pointer;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "dos/core/dos_ops.h"
@@ -40,7 +41,7 @@ struct SheetsSources {
 
 // Each pixel of a piece against the source's pixel (after the variant recolouring) at origin + (i, j).
 void sheets_expect_cut(const DosPiece* piece, int32_t source, int32_t x0, int32_t y0, int32_t w, int32_t h,
-                       const char* what, uint8_t (*colour)(int32_t source, int32_t x, int32_t y) = nullptr) {
+                       const char* what, const std::function<uint8_t(int32_t, int32_t, int32_t)>& colour = {}) {
   ASSERT_NE(piece, nullptr) << what;
   ASSERT_EQ(piece->width, w) << what;
   ASSERT_EQ(piece->height, h) << what;
@@ -113,32 +114,17 @@ TEST(DosStyleSheets, LookupsCountTheirReasons) {
   EXPECT_EQ(sheets_count(kDosCountClosed), closed + 2);
 }
 
-uint8_t sheets_variant0(int32_t source, int32_t x, int32_t y) {
-  // Variant 0: main 15, second 1, the band taken from 32 rows below.
-  uint8_t c = dos_sheet_source_pixel(source, x, y >= 128 && y < 160 ? y + 32 : y, 200);
-  if (y < 128 || y >= 160) return c;
-  if (c == 15) c = 11;
-  if (c == 10) c = 15;
-  if (c == 2) c = 1;
-  return c;
-}
-
-uint8_t sheets_variant1(int32_t source, int32_t x, int32_t y) {
-  // Variant 1: main 7, second 8.
-  uint8_t c = dos_sheet_source_pixel(source, x, y >= 128 && y < 160 ? y + 32 : y, 200);
-  if (y < 128 || y >= 160) return c;
-  if (c == 7) c = 3;
-  if (c == 10) c = 7;
-  if (c == 2) c = 8;
-  return c;
-}
-
-uint8_t sheets_variant2(int32_t source, int32_t x, int32_t y) {
-  // Variant 2: main 4 (neither rule), second 3.
-  uint8_t c = dos_sheet_source_pixel(source, x, y >= 128 && y < 160 ? y + 32 : y, 200);
-  if (y < 128 || y >= 160) return c;
-  if (c == 10) c = 4;
-  if (c == 2) c = 3;
+// Variant v's band: rows 128-159 taken from 32 rows below; with main 15 colour 15 becomes 11, else
+// with main 7 colour 7 becomes 3; then 10 becomes the main colour and 2 the second.
+uint8_t sheets_variant(int32_t v, int32_t source, int32_t x, int32_t y) {
+  const bool band = y >= 128 && y < 160;
+  uint8_t c = dos_sheet_source_pixel(source, x, band ? y + 32 : y, 200);
+  if (!band) return c;
+  const uint8_t m = static_cast<uint8_t>(kSheetsMain[v]), second = static_cast<uint8_t>(kSheetsSecond[v]);
+  if (m == 15 && c == 15) c = 11;
+  if (m == 7 && c == 7) c = 3;
+  if (c == 10) c = m;
+  if (c == 2) c = second;
   return c;
 }
 
@@ -146,13 +132,24 @@ TEST(DosStyleSheets, UnitVariantsRecolourTheBand) {
   DosDrawEngine engine(0);
   SheetsSources src;
   ASSERT_EQ(dos_style_sheets_build_vga(engine.get(), src.given, kSheetsMain, kSheetsSecond, nullptr), 0);
-  uint8_t (*const kRules[3])(int32_t, int32_t, int32_t) = {sheets_variant0, sheets_variant1, sheets_variant2};
-  for (int32_t v = 0; v < 3; ++v)
+  for (int32_t v = 0; v < 8; ++v)
     for (int32_t u = 0; u < 28; ++u) {
       const int32_t x = 1 + (u % 20) * 16, y = u < 20 ? 129 : 145;
       const std::string what = "variant " + std::to_string(v) + " unit " + std::to_string(u);
-      sheets_expect_cut(dos_style_picture(engine.get(), 10, 64 + 32 * v + u), 2, x, y, 15, 15, what.c_str(), kRules[v]);
+      sheets_expect_cut(dos_style_picture(engine.get(), 10, 64 + 32 * v + u), 2, x, y, 15, 15, what.c_str(),
+                        [v](int32_t s, int32_t px, int32_t py) { return sheets_variant(v, s, px, py); });
     }
+  // The worked colours: unit 0 at x 1-15 holds bands 2, 7, 10 and 15 from column 1 on.
+  struct Worked {
+    int32_t variant, column;
+    uint8_t colour;
+  };
+  const Worked kWorked[] = {{0, 11, 11}, {0, 7, 15}, {0, 0, 1}, {0, 3, 7},   // main 15, second 1
+                            {1, 3, 3},   {1, 7, 7},  {1, 0, 8}, {1, 11, 15},  // main 7, second 8
+                            {2, 3, 7},   {2, 7, 4},  {2, 0, 3}, {2, 11, 15}}; // main 4, second 3
+  for (const Worked& w : kWorked)
+    EXPECT_EQ(dos_style_picture(engine.get(), 10, 64 + 32 * w.variant)->pixels[w.column], w.colour)
+        << "variant " << w.variant << " column " << w.column;
   // All eight variants are distinct pieces; slots 92-95 of each variant stay empty.
   EXPECT_NE(dos_style_picture(engine.get(), 10, 64 + 7 * 32 + 27), nullptr);
   EXPECT_EQ(dos_style_picture(engine.get(), 10, 64 + 28), nullptr);

@@ -194,6 +194,14 @@ TEST(DosStyleSheets, EgaSetCutsTerrainFromTheConvertedSprites) {
       const uint8_t want = c < 100 ? ((x + y) % 2 == 0 ? c % 16 : 15 - c % 16) : c & 15;
       ASSERT_EQ(cell->pixels[j * 16 + i], want) << i << "," << j;
     }
+  // The second terrain row: cells of y 16, the last at x 176.
+  const auto converted = [](int32_t s, int32_t x, int32_t y) {
+    const uint8_t c = dos_sheet_source_pixel(s, x, y, 200);
+    return static_cast<uint8_t>(c < 100 ? ((x + y) % 2 == 0 ? c % 16 : 15 - c % 16) : c & 15);
+  };
+  sheets_expect_cut(dos_style_picture(engine.get(), 1, 1), 3, 0, 16, 16, 16, "(1, 1)", converted);
+  sheets_expect_cut(dos_style_picture(engine.get(), 1, 177), 3, 176, 16, 16, 16, "(1, 177)", converted);
+  sheets_expect_cut(dos_style_picture(engine.get(), 1, 176), 3, 176, 0, 16, 16, "(1, 176)", converted);
   // SP299.PIC without a map converts to its low four bits; TORCH.PIC stays as it is.
   sheets_expect_cut(dos_style_picture(engine.get(), 0, 1), 0, 202, 142, 41, 58, "kind 0",
                     [](int32_t s, int32_t x, int32_t y) { return static_cast<uint8_t>(dos_sheet_source_pixel(s, x, y, 200) & 15); });

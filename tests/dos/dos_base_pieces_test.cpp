@@ -170,6 +170,11 @@ TEST_F(DosBasePiecesTest, ThePc98InstanceCutsAtResetWhileTheSetIsPresent) {
   dos_engine_reset(ega);
   ASSERT_NE(dos_base_picture_set(pc98), nullptr);
   EXPECT_EQ(dos_base_picture_set(ega), nullptr);
+  // Both 16-colour instances build their EGA sets at reset, never a VGA set.
+  for (DosEngine* e : {pc98.get(), ega.get()}) {
+    EXPECT_NE(dos_style_sheets_ega(e), nullptr) << e->style->index;
+    EXPECT_EQ(dos_style_sheets_vga(e), nullptr) << e->style->index;
+  }
   const DosStyleSheetSet* kept = dos_base_picture_set(pc98);
   const DosPiece* piece = kept->slots[0];
   dos_engine_reset(pc98);  // a set already cut is kept

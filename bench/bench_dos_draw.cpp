@@ -1,7 +1,8 @@
 // The DOS drawing primitives on whole pages, each beside memcpy of the bytes it writes: a page
 // blit, the 320 x 200 to 640 x 400 doubling, 100 blits of 16 x 16 cells, a filled page, a
 // dissolve step of 8,800 pixels, every frame of a 197-frame SPC sheet decoded, and 100
-// transparent 16 x 16 pieces.
+// transparent 16 x 16 pieces; the VGA style sheets cut from their five sources and the PC-98
+// pieces cut from the synthetic set's four sheets, each beside memcpy of its source bytes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,10 +11,15 @@
 
 #include "bench_beside_memcpy.h"
 #include "dos/core/dos_engine.h"
+#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_dissolve.h"
 #include "dos/draw/dos_pixels.h"
 #include "dos/draw/dos_primitives.h"
 #include "dos/draw/dos_sheet.h"
+#include "dos/draw/dos_style_sheets.h"
+#include "formats/dos/dos_pc98.h"
+#include "formats/dos/dos_picture.h"
+#include "host/host_pinned.h"
 #include "support/dos_edition.h"
 
 namespace {
@@ -115,5 +121,51 @@ void BM_DosPiecesTransparent(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DosPiecesTransparent)->UseManualTime();
+
+void BM_DosStyleSheetsBuildVga(benchmark::State& state) {
+  DrawBench b(0);
+  Bytes pixels[kDosSheetSourceCount];
+  DosPicture pictures[kDosSheetSourceCount]{};
+  const DosPicture* sources[kDosSheetSourceCount];
+  size_t bytes = 0;
+  for (int32_t s = 0; s < kDosSheetSourceCount; ++s) {
+    const uint16_t w = s == 4 ? 13 : 320, h = s == 4 ? 14 : 200;
+    pixels[s] = dos_sheet_source_pixels(s, w, h);
+    pictures[s].width = static_cast<int16_t>(w);
+    pictures[s].height = static_cast<int16_t>(h);
+    pictures[s].pixels = pixels[s].data();
+    sources[s] = &pictures[s];
+    bytes += pixels[s].size();
+  }
+  const uint16_t main_colours[8] = {15, 7, 4, 9, 5, 6, 14, 12}, second_colours[8] = {1, 8, 3, 13, 11, 2, 6, 5};
+  std::vector<uint8_t> from(bytes), to(bytes);
+  bench_beside_memcpy(state, to.data(), from.data(), to.size(), [&] {
+    if (dos_style_sheets_build_vga(b.get(), sources, main_colours, second_colours, nullptr) != 0)
+      state.SkipWithError("the sheets do not cut");
+  });
+  dos_style_sheets_reset(b.get());
+}
+BENCHMARK(BM_DosStyleSheetsBuildVga)->UseManualTime();
+
+void BM_DosPc98PiecesCut(benchmark::State& state) {
+  Pc98Edition edition = pc98_edition();
+  PinnedTable table = pinned_table_for(nullptr, &edition);
+  pinned_install(table.rows.data(), static_cast<uint32_t>(table.rows.size()));
+  if (dos_pc98_load(pc98_edition_read, &edition, nullptr) != 1) {
+    state.SkipWithError("the PC-98 set does not load");
+    return;
+  }
+  DrawBench b(2);
+  size_t bytes = 0;
+  for (const char* name : {"BASE1.SPC", "BASE2.SPC", "ARMY1.SPC", "ARMY2.SPC"}) bytes += edition.files[name].size();
+  std::vector<uint8_t> from(bytes), to(bytes);
+  bench_beside_memcpy(state, to.data(), from.data(), to.size(), [&] {
+    if (dos_base_pictures_cut(b.get(), nullptr) != 0) state.SkipWithError("the pieces do not cut");
+  });
+  dos_base_pictures_clear(b.get());
+  dos_pc98_close();
+  pinned_install(nullptr, 0);
+}
+BENCHMARK(BM_DosPc98PiecesCut)->UseManualTime();
 
 }  // namespace

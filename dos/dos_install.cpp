@@ -5,10 +5,22 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_ega.h"
 #include "dos/play/dos_saves.h"
+#include "dos/draw/dos_style_sheets.h"
+#include "formats/dos/dos_data.h"
 
 namespace {
 
 const DosEngineOps* shown() { return dos_mux_shown_ops(); }
+
+// The data set names a failed cut's source from the VGA table's rows.
+const DosSheetSource* vga_sheet_sources(int32_t* count) {
+  static DosSheetSource sources[kDosVgaSheetRows];
+  int32_t rows = 0;
+  const DosSheetDescriptor* table = dos_style_sheet_table(&rows);
+  for (int32_t r = 0; r < rows; ++r) sources[r] = DosSheetSource{table[r].source, table[r].type};
+  if (count) *count = rows;
+  return sources;
+}
 
 }  // namespace
 
@@ -52,6 +64,19 @@ void dos_install_routines() {
     for (int32_t i = 0; i < kDosInstances; ++i) dos_set_pc98_style(dos_instance(i), flag);
   };
   r.dos_ega_setup = dos_ega_setup;
+  // The data set builds and frees the DOS VGA instance's sheets.
+  r.style_sheets_reset = [] { dos_style_sheets_reset(dos_instance(0)); };
+  r.style_sheets_build_vga = [](const DosPicture* const* pictures, const uint16_t* main_colours,
+                                const uint16_t* second_colours, int32_t* failing_sheet) {
+    return dos_style_sheets_build_vga(dos_instance(0), pictures, main_colours, second_colours, failing_sheet);
+  };
+  r.style_sheets_build_ega = [](const DosPicture* const* pictures, const uint16_t* main_colours,
+                                const uint16_t* second_colours, int32_t* failing_sheet) {
+    DosBinding binding{};
+    for (int32_t s = 0; s < kDosSheetSources; ++s) binding.pictures[s] = pictures[s];
+    return dos_style_sheets_build_ega(dos_instance(0), &binding, main_colours, second_colours, failing_sheet);
+  };
+  r.style_sheet_table = vga_sheet_sources;
   r.dos_preskin_boxes_flags = [](Rect* rects, uint8_t* flags, int32_t n) {
     return shown()->preskin_boxes_flags(shown()->engine, rects, flags, n);
   };

@@ -120,14 +120,8 @@ struct DosModuleAnswers {
   uint8_t title_phase;
   uint8_t birth_running;
   uint8_t panels_ready;      // bits the play screen has ready (its least body: both)
-  uint8_t ega_sheets_built;  // the instance's EGA style sheets were built
   uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 2 city, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news
-  // the pointer: none until the pointer module lands unless a test sets one
-  uint8_t pointer_set;
-  uint8_t pointer_hidden;
-  uint32_t pointer_generation;
-  uint16_t pointer_shape;
   // the parts the entries fan out to, in order
   DosPartLog parts;
   // city: the city screen, city view and palace

@@ -20,8 +20,9 @@ struct DosBinding;
 struct Pc98Picture;
 struct DosPickerCommand;
 
-// ---- room dos/draw: the pointer, the pictures and colours of a style (the bitmap cache's entries
-// and operations are whole: dos/draw/dos_bitmaps.h)
+// ---- room dos/draw: the pointer, the pictures and colours of a style, all whole (the pointer
+// dos/draw/dos_pointer.h, the sheets dos_style_sheets.h and dos_base_pieces.h, the bitmap cache
+// dos_bitmaps.h)
 // The pointer image as the pointer module hands it out.
 struct DosPointerImage {
   uint8_t hidden;
@@ -35,16 +36,10 @@ const DosPointerImage* dos_pointer_image(DosEngine* engine);  // none while no p
 void dos_set_pointer_hidden(DosEngine* engine, int32_t flag);
 void dos_set_pointer_shape(DosEngine* engine, uint16_t cursor);
 
-void dos_base_pictures_clear(DosEngine* engine);
-int32_t dos_base_pictures_cut(DosEngine* engine, const Pc98Picture* picture, int32_t* count);  // 0 cut
-int32_t dos_style_sheets_ega_built(DosEngine* engine);
-int32_t dos_style_sheets_build_ega(DosEngine* engine, const DosBinding* tables, const uint16_t* main_colours,
-                                   const uint16_t* second_colours, int32_t* failing_sheet);
 // Whole (dos/draw/dos_ega.cpp): the 16 colours of entries 16-31, or none; the back screen's EGA palette rebuilt.
 void dos_set_extra_colours(DosEngine* engine, const Pc98Picture* picture);
 // Whole (dos/draw): 1 when the back screen is in 16-colour mode.
 int32_t dos_sixteen_colours(DosEngine* engine);
-int32_t dos_nation_colour(DosEngine* engine, int32_t nation);
 // Whole (dos/draw/dos_lines.cpp): dos_put_span_into with a union of its own, marked at the end.
 void dos_put_span(DosEngine* engine, struct DosPort* port, int32_t x, int32_t y, const uint8_t* pixels, int32_t count);
 

@@ -19,17 +19,15 @@ struct DosSheetSource {
   uint8_t type;
 };
 
-inline void dos_unset_style_sheets_reset() {
-  // STAND-IN(dos): the DOS engine's sheet sets replace this
-}
+// Until dos_install_routines fills the table (dos/draw's sheets of the DOS VGA instance): no sheets,
+// and every build succeeds.
+inline void dos_unset_style_sheets_reset() {}
 inline int32_t dos_unset_style_sheets_build(const DosPicture* const* pictures, const uint16_t* main_colours,
                                             const uint16_t* second_colours, int32_t* failing_sheet) {
-  // STAND-IN(dos): the VGA and EGA sheet cutters replace this
   if (failing_sheet) *failing_sheet = -1;
   return 0;
 }
 inline const DosSheetSource* dos_unset_style_sheet_table(int32_t* count) {
-  // STAND-IN(dos): the 26 VGA sheet descriptors replace this
   if (count) *count = 0;
   return nullptr;
 }

@@ -26,6 +26,9 @@
 #include "dos/play/dos_saves.h"
 // The title module: the game from its intro to play.
 #include "dos/play/dos_title_module.h"
+#include "dos/draw/dos_base_pieces.h"
+#include "dos/draw/dos_pointer.h"
+#include "dos/draw/dos_style_sheets.h"
 
 struct PresentationOps;
 
@@ -110,6 +113,12 @@ struct DosEngine {
   // The saved-game picker (dos/play/dos_saves.h).
   DosSavesState saves;
   DosTitleModule title;
+  // The style picture sheets: the VGA and EGA sets, the override and their generation.
+  DosStyleSheets sheets;
+  // The PC-98 pieces cut from the PC-98 set's sprite sheets, and the piece lists.
+  DosBasePieces base;
+  // The pointer image and its cache.
+  DosPointerState pointer;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

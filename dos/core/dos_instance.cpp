@@ -139,8 +139,8 @@ void dos_engine_reset(DosEngine* e) {
     base = n >= 0 ? dos_pc98_picture_at(static_cast<uint32_t>(n)) : nullptr;
   }
   if (base) {
-    int32_t count = 0;
-    if (dos_base_picture_set(e) == nullptr && dos_base_pictures_cut(e, base, &count) != 0) dos_data_count(kProblemTable);
+    int32_t failing = -1;
+    if (dos_base_picture_set(e) == nullptr && dos_base_pictures_cut(e, &failing) != 0) dos_data_count(kProblemTable);
   } else {
     dos_base_pictures_clear(e);
   }

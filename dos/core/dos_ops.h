@@ -11,6 +11,7 @@
 #include "host/host_rect.h"
 
 struct DosEngine;
+struct DosStyleSheetSet;
 struct DosPort;
 struct DosSurface;
 struct DosScreen;
@@ -94,7 +95,7 @@ struct DosEngineOps {
   int32_t (*bitmaps_overlay_count)(DosEngine*, int32_t index);  // 65
   const DosPiece* (*style_picture)(DosEngine*, int32_t sheet, int32_t n);
   int32_t (*nation_colour)(DosEngine*, int32_t nation);
-  const DosPicture* (*base_picture_set)(DosEngine*);
+  const DosStyleSheetSet* (*base_picture_set)(DosEngine*);
   const DosUnitBlink* (*unit_blink)(DosEngine*);
   void (*frame_box)(DosEngine*, DosPort* port, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);  // 70
 };

@@ -5,6 +5,7 @@
 // full-resolution primitives (dos_fullres.cpp) address surface pixels through a double-size port
 // and count one "oob" and draw nothing on any other port.
 #pragma once
+#include "dos/draw/dos_base_pieces.h"
 #include <cstdint>
 
 #include "dos/draw/dos_piece.h"
@@ -55,8 +56,5 @@ void dos_put_pixel_row(DosEngine* engine, DosSurface* surface, int32_t x, int32_
                        int32_t count);
 // The dither map from a picture's E0 chunk (dos_ega.cpp): high four bits where x + y is even.
 void dos_screen_set_ega_map(DosScreen* screen, const DosPicture* picture);
-// STAND-IN(dos): picture n of style sheet `sheet`; none while no sheets are built.
+// Picture n of style sheet kind `sheet` (dos_style_sheets.h).
 const DosPiece* dos_style_picture(DosEngine* engine, int32_t sheet, int32_t n);
-// STAND-IN(dos): BASE.PIC's pieces and the picture they were cut from; none while not loaded.
-const DosPiece* dos_base_picture_hi(DosEngine* engine, int32_t n);
-const DosPicture* dos_base_picture_set(DosEngine* engine);

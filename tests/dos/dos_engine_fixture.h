@@ -16,6 +16,9 @@ class DosTestEngine {
   explicit DosTestEngine(int32_t index) : engine_(new DosEngine) { dos_engine_init(engine_.get(), index); }
   ~DosTestEngine() {
     dos_bitmaps_free(engine_.get());
+    dos_style_sheets_reset(engine_.get());
+    dos_base_pictures_clear(engine_.get());
+    dos_pointer_reset(engine_.get());
     DosFrameState& f = engine_->frame;
     if (f.initialised) {
       dos_screen_free(engine_.get(), &f.front);

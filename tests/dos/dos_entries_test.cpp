@@ -68,8 +68,7 @@ TEST(DosEntries, ResetOrderAndStyles) {
     EXPECT_EQ(dos_front_screen(e)->double_size, want[i].double_front);
     EXPECT_EQ(dos_sixteen_colours(e), want[i].sixteen);
     // Without PC-98 files even the PC-98 instance clears BASE.PIC; only 256 colours set up cycles.
-    EXPECT_NE(std::find(log.begin(), log.end(), "dos_base_pictures_clear"), log.end());
-    EXPECT_EQ(std::find(log.begin(), log.end(), "dos_base_pictures_cut"), log.end());
+    EXPECT_EQ(dos_base_picture_set(e), nullptr) << "instance " << i;
     EXPECT_EQ(dos_colour_cycles(e)->cycles[2].count, want[i].sixteen ? 0 : 16) << "instance " << i;
     EXPECT_EQ(log.back(), "dos_pointer_update") << "the reset ends with the pointer update";
     // Only instance 0 files the counted problems under its screen ids.
@@ -265,28 +264,24 @@ TEST(DosEntries, PointerChangedAfterReset) {
   dos_engine_reset(e);
   PointerImage p{};
   int32_t changed = 7;
-  EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 0);
-  EXPECT_EQ(changed, 0);
-  e->answers.pointer_set = 1;
-  e->answers.pointer_generation = 4;
+  // Without sheets the reset's update publishes "no pointer".
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 1);
   EXPECT_EQ(changed, 1) << "the first image";
+  EXPECT_EQ(p.pixels, nullptr);
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 1);
   EXPECT_EQ(changed, 0);
   dos_engine_reset(e);
-  e->answers.pointer_generation = 0;  // the generation the reset remembers: only the validity tells
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 1);
   EXPECT_EQ(changed, 1) << "the first image after a reset";
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 1);
   EXPECT_EQ(changed, 0);
-  e->answers.pointer_set = 0;
+  dos_set_pointer_shape(e, 140);  // a cursor with no image of its own
+  dos_pointer_update(e);
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 0);
-  e->answers.pointer_set = 1;
+  dos_set_pointer_shape(e, 0);
+  dos_pointer_update(e);
   EXPECT_EQ(dos_engine_pointer_image(e, &p, &changed), 1);
   EXPECT_EQ(changed, 1) << "back after none";
-  e->answers.pointer_generation = 5;
-  dos_engine_pointer_image(e, &p, &changed);
-  EXPECT_EQ(changed, 1);
   EXPECT_EQ(dos_engine_follows_core_frames(e), 0);
 }
 

@@ -118,6 +118,19 @@ Bytes dos_lzw_encode(const Bytes& in, uint8_t largest_width) {
   return w.finish();
 }
 
+uint8_t dos_sheet_source_pixel(int32_t source, int32_t x, int32_t y, int32_t height) {
+  static constexpr uint8_t kBands[4] = {2, 7, 10, 15};
+  if (height == 200 && y >= 160 && y < 192) return kBands[(x / 4) % 4];
+  return static_cast<uint8_t>(1 + (7 * x + 13 * y + 31 * source) % 100);
+}
+
+Bytes dos_sheet_source_pixels(int32_t source, uint16_t width, uint16_t height) {
+  Bytes p(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) p[static_cast<size_t>(y) * width + x] = dos_sheet_source_pixel(source, x, y, height);
+  return p;
+}
+
 Bytes dos_pic_chunk(const char tag[2], const Bytes& data) {
   Bytes out{static_cast<uint8_t>(tag[0]), static_cast<uint8_t>(tag[1])};
   const size_t even = (data.size() + 1) & ~size_t{1};
@@ -722,6 +735,30 @@ Bytes build_picture(uint32_t size, uint32_t seed) {
   throw std::runtime_error("no picture fits");
 }
 
+// The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
+// others 320 x 200 of 8-bit coordinate-coded pixels.
+int32_t sheet_source_of(const char* name) {
+  static const char* const kSources[kDosSheetSourceCount] = {"SP299.PIC", "TER257.PIC", "SP257.PIC", "SPRITES.PIC",
+                                                             "TORCH.PIC"};
+  for (int32_t s = 0; s < kDosSheetSourceCount; ++s)
+    if (std::strcmp(name, kSources[s]) == 0) return s;
+  return -1;
+}
+
+Bytes build_sheet_source(uint32_t size, int32_t source, uint32_t seed) {
+  PicSpec spec;
+  spec.width = source == 4 ? 13 : 320;
+  spec.height = source == 4 ? 14 : 200;
+  spec.pixels = dos_sheet_source_pixels(source, spec.width, spec.height);
+  spec.palette_first = 0;
+  spec.palette_last = 15;
+  for (int i = 0; i < 48; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 4 + seed) % 64));
+  spec.ega_map = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error("a sheet source does not fit: " + std::to_string(source) + " " + std::to_string(built) + " > " + std::to_string(size));
+  return dos_pic_build(spec, size);
+}
+
 Bytes build_keyed(const std::string& name, uint32_t size) {
   KeyedOptions options;
   options.crlf = size > 1000;
@@ -797,7 +834,11 @@ DosEdition build_edition() {
       case kDosKindProgram: data = n == kDosProgramFile ? packed : unpacked; break;
       case kDosKindDriver: data = build_driver(entry.size); break;
       case kDosKindFonts: data = build_fonts(entry.size); break;
-      case kDosKindPicture: data = build_picture(entry.size, static_cast<uint32_t>(n)); break;
+      case kDosKindPicture:
+        data = sheet_source_of(entry.name) >= 0
+                   ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
+                   : build_picture(entry.size, static_cast<uint32_t>(n));
+        break;
       case kDosKindPalette: data = dos_pal_build(static_cast<uint8_t>(n)); break;
       case kDosKindLineText: data = build_lines(entry.name, entry.size); break;
       case kDosKindKeyedText: data = build_keyed(entry.name, entry.size); break;

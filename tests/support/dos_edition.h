@@ -41,6 +41,13 @@ Bytes dos_pic_chunk(const char tag[2], const Bytes& data);
 // A palette file: "M0" for colours 0-255 and a pixel chunk of 0 x 0 (782 bytes).
 Bytes dos_pal_build(uint8_t seed);
 
+// The style sheets' five sources (0 SP299, 1 TER257, 2 SP257, 3 SPRITES, 4 TORCH): coordinate-coded
+// pixels 1 + (7x + 13y + 31 source) mod 100 (the listed sizes hold no wider code), but rows 160-191 of a 320 x 200 source are the variant
+// bands, colours 2, 7, 10 and 15 in runs of four columns.
+inline constexpr int32_t kDosSheetSourceCount = 5;
+uint8_t dos_sheet_source_pixel(int32_t source, int32_t x, int32_t y, int32_t height);
+Bytes dos_sheet_source_pixels(int32_t source, uint16_t width, uint16_t height);
+
 // --- Fonts and texts -----------------------------------------------------------------------
 struct FontSpec {
   uint8_t first = 32, last = 127, bytes_per_row = 1, fixed_width = 0, rows_a = 7, spacing = 1, rows_b = 1, spare = 0;

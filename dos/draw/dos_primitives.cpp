@@ -1,8 +1,0 @@
-// The least working bodies of the style-sheet and BASE.PIC pictures (STAND-IN(dos), listed in
-// dos/README.md): none, until their Parts land.
-#include "dos/draw/dos_primitives.h"
-
-
-const DosPiece* dos_style_picture(DosEngine*, int32_t, int32_t) { return nullptr; }
-const DosPiece* dos_base_picture_hi(DosEngine*, int32_t) { return nullptr; }
-const DosPicture* dos_base_picture_set(DosEngine*) { return nullptr; }

@@ -598,6 +598,8 @@ void put_menu_texts(Bytes& m) {
                             "Jungle", "Moor"};
   for (uint32_t i = 0; i < 12; ++i) put_text(m, dgroup(0x0282 + 19 * i), terrains[i]);  // TERRAIN_NAMES
   for (uint32_t c = 0; c < 16; ++c) store_le16(m.data() + dgroup(0x2BA6 + 2 * c), c < 12 ? 11 - c : 0xFFFF);
+  const char* advances[] = {"Masonry", "Writing", "Sea Writing"};
+  for (uint32_t i = 0; i < 3; ++i) put_text(m, dgroup(0x04DA + 22 * i), advances[i]);  // ADVANCE_NAMES
 }
 
 Bytes build_module() {

@@ -27,6 +27,12 @@ struct DosMenuRecord {
   uint32_t disabled_mask;                // bit n = item n
   uint32_t checked_mask;
   uint8_t selected;  // focused item, kDosMenuNoRow none
+  // How a box shows the content.
+  uint8_t free_position;  // the box keeps its position as given
+  uint8_t short_rows;     // rows of 8 whatever the font
+  uint8_t help_label;     // the help footer
+  uint8_t title_style;
+  int16_t min_width;      // a layer-2 box's least width, 0 none
 };
 
 // The row of item k.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dos/core/dos_engine.h"
 #include "formats/dos/dos_data.h"
@@ -45,16 +46,21 @@ int32_t dos_cover_take(DosEngine* engine, int32_t menu, uint16_t key, int16_t su
     return -1;
   }
   const Rect src{source_rect[0], source_rect[1], source_rect[2], source_rect[3]};
+  // A row's pixels under older covers keep what those covers hold.
+  std::vector<uint8_t> kept(static_cast<size_t>(r.x1 - r.x0));
   for (int32_t y = r.y0; y < r.y1; ++y) {
+    std::fill(kept.begin(), kept.end(), 0);
+    for (const DosCover& c : s->slots) {
+      if (!c.in_use || y < c.top || y >= c.bottom) continue;
+      const int32_t a = std::max<int32_t>(c.left, r.x0), b = std::min<int32_t>(c.right, r.x1);
+      if (a < b) std::fill(kept.begin() + (a - r.x0), kept.begin() + (b - r.x0), 1);
+    }
     uint8_t* row = s->surface.pixels + static_cast<size_t>(y) * static_cast<size_t>(s->surface.pitch);
+    const bool source_row = pixels && y >= src.y0 && y < src.y1;
+    const uint8_t* from = source_row ? pixels + static_cast<size_t>(y - src.y0) * static_cast<size_t>(pitch) : nullptr;
     for (int32_t x = r.x0; x < r.x1; ++x) {
-      bool covered = false;
-      for (const DosCover& c : s->slots) covered = covered || (c.in_use && inside(c, x, y));
-      if (covered) continue;
-      const bool in_source = x >= src.x0 && x < src.x1 && y >= src.y0 && y < src.y1;
-      row[x] = in_source && pixels
-                   ? pixels[static_cast<size_t>(y - src.y0) * static_cast<size_t>(pitch) + static_cast<size_t>(x - src.x0)]
-                   : 0;
+      if (kept[x - r.x0]) continue;
+      row[x] = from && x >= src.x0 && x < src.x1 ? from[x - src.x0] : 0;
     }
   }
   s->slots[slot] = DosCover{1, 0, static_cast<uint8_t>(menu != 0 ? 1 : 0), key, sub_key, static_cast<int16_t>(r.x0),

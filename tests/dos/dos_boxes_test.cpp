@@ -11,6 +11,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
 #include "formats/dos/dos_data.h"
 
 namespace {
@@ -245,6 +246,38 @@ TEST_F(DosBoxTest, AHitInAHoleFallsToTheOlderBox) {
   EXPECT_EQ(hit.row, -1);
   EXPECT_EQ(dos_box_item_at(vga, 1, inside_x, row1_y, &hit), 0) << "layer-2 boxes are not on layer 1";
   EXPECT_EQ(dos_box_item_at(vga, 3, inside_x, row1_y, &hit), 0);
+}
+
+TEST_F(DosBoxTest, GoldenFramedFramelessAndLayerTwoBoxes) {
+  DosPort* front = vga.port();
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x / 8 + y / 8) % 6));
+  dos_surface_dirty(front->surface, 0, 0, 320, 200);
+  DosMenuRecord framed = content(0x81, 16, 8, {"Save", "Load", "Quit"}, "Game");
+  framed.selected = 1;
+  DosMenuRecord frameless = content(0x82, 150, 61, {"Yes", "No"}, "Sure?");
+  ASSERT_EQ(dos_preskin_show(vga, &framed, nullptr), 0);
+  ASSERT_EQ(dos_preskin_show(vga, &frameless, nullptr), 0);
+  DosSurface canvas{};
+  dos_surface_alloc(&canvas, 320, 200, 0);
+  std::memcpy(canvas.pixels, front->surface->pixels, 320 * 200);
+  for (uint16_t key : {0x81, 0x82}) {
+    const DosBoxRecord* b = dos_preskin_box_of(vga, key);
+    for (int32_t y = 0; y < b->surface.height; ++y)
+      std::memcpy(canvas.pixels + (b->y + y) * 320 + b->x, b->surface.pixels + y * b->surface.pitch,
+                  static_cast<size_t>(b->surface.width));
+  }
+  const std::vector<uint32_t> picture = dos_draw_test_picture(&canvas);
+  dos_expect_golden(picture.data(), 320, 200, "boxes_layer1.png");
+  dos_surface_free(&canvas);
+
+  DosMenuRecord host = content(0x83, 0, 0, {"Fine", "Cancel"}, "A box over the host frame");
+  host.selected = 0;
+  const DosBoxAnchor at = anchor_at(100, 100);
+  ASSERT_EQ(dos_preskin_show(vga, &host, &at), 0);
+  const DosBoxRecord* b = dos_preskin_box_of(vga, 0x83);
+  const std::vector<uint32_t> layer2 = dos_draw_test_picture(&b->surface);
+  dos_expect_golden(layer2.data(), b->surface.width, b->surface.height, "box_layer2.png");
 }
 
 }  // namespace

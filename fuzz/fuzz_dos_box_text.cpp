@@ -1,6 +1,7 @@
 // Fuzzes the box content record's text layout over random texts in the synthetic edition's fonts:
 // the list-text parser, the paragraph wrap at random widths, the record's wrap, line layout and
-// items; no row runs past its 96 bytes and the record never holds more than 32 rows.
+// items, and a dialog's rows and buttons; no row runs past its 96 bytes and the record never holds more than 32 rows.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_files.h"
 #include "support/dos_edition.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -72,5 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos_menu_text_layout(&r, t + half, text.size() - half, convert);
   for (size_t at = 0; at + 8 <= text.size(); at += 8) dos_menu_add_item(&r, t + at, 8, convert, 2, nullptr, 0, 0);
   check_record(r);
+
+  W16MsgBoxInfo box{};
+  box.window = 1;
+  box.line_count = static_cast<uint16_t>(data[0] % 30);
+  size_t at = 0;
+  for (int32_t i = 0; i < 24 && at < text.size(); ++i) {
+    const size_t n = std::min<size_t>(text.size() - at, data[(i % 3)] % 170);
+    std::memcpy(box.lines[i], t + at, std::min<size_t>(n, 159));
+    at += n;
+  }
+  box.button_count = static_cast<uint16_t>(data[1] % 5);
+  box.default_button = static_cast<uint16_t>(data[2] % 4);
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t c = 0; c < 8 && at < text.size(); ++c) box.buttons[i].label[c] = t[at++];
+  DosMenuRecord d;
+  dos_menu_record_from_dialog(&d, &box, nullptr, 0, 0);
+  check_record(d);
   return 0;
 }

@@ -6,7 +6,9 @@
 
 #include "dos/core/draw/dos_text.h"
 #include "formats/dos/dos_data.h"
+#include "present/core_snapshot.h"
 #include "present/pres_translit.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -189,6 +191,35 @@ int32_t dos_menu_add_item(DosMenuRecord* record, const char* text, size_t len, i
   record->indexes[k] = index;
   if (disabled) record->disabled_mask |= 1u << k;
   return k;
+}
+
+void dos_menu_record_from_dialog(DosMenuRecord* record, const W16MsgBoxInfo* dialog, const uint64_t* rects, int16_t x,
+                                 int16_t y) {
+  constexpr int32_t kRows = 24, kRowBytes = 160, kKind = 2;
+  dos_menu_record_init(record, static_cast<int16_t>(dialog->window), kKind, x, y);
+  char joined[kRows * (kRowBytes + 1)];
+  size_t n = 0;
+  const int32_t rows = std::min<int32_t>(dialog->line_count, kRows);
+  size_t previous = 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    const char* row = dialog->lines[i];
+    const size_t len = until_zero(row, kRowBytes);
+    if (i > 0) joined[n++] = len == 0 || row[0] == ' ' || previous == 0 ? '\r' : ' ';
+    std::memcpy(joined + n, row, len);
+    n += len;
+    previous = len;
+  }
+  dos_menu_wrap_text(record, joined, n, 1);
+  const int32_t buttons = std::min<int32_t>(dialog->button_count, 3);
+  for (int32_t i = 0; i < buttons; ++i) {
+    const W16MsgBoxButton& b = dialog->buttons[i];
+    W16WindowInfo info;
+    if (b.window != 0 && core_window_info(b.window, &info) == 1 && !info.visible) continue;
+    const int32_t k = dos_menu_add_item(record, b.label, until_zero(b.label, sizeof b.label), 1,
+                                        static_cast<int16_t>(b.id), rects ? &rects[i] : nullptr,
+                                        static_cast<int16_t>(i), 0);
+    if (k >= 0 && i == dialog->default_button) record->selected = static_cast<uint8_t>(k);
+  }
 }
 
 int32_t dos_menu_parse_list_text(const char* text, size_t len, DosListText* out) {

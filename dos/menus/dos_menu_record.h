@@ -64,6 +64,12 @@ struct DosListText {
   int32_t entry_count;
   char entries[kDosMenuRecordItems][kDosMenuRecordText];
 };
+struct W16MsgBoxInfo;
+// A core dialog's box content: its text rows joined and wrapped, then its shown buttons as items
+// (rects[i] packs button i's rectangle like dos_menu_add_item's), the default button selected.
+void dos_menu_record_from_dialog(DosMenuRecord* record, const W16MsgBoxInfo* dialog, const uint64_t* rects, int16_t x,
+                                 int16_t y);
+
 // 1 when the body is not empty; 0 on an empty body, more than 31 entries, an over-long body or a
 // body line after the first entry.
 int32_t dos_menu_parse_list_text(const char* text, size_t len, DosListText* out);

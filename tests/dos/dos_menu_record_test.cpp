@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos_draw_fixture.h"
+#include "w16/user/w16_observer_queries.h"
 
 namespace {
 
@@ -138,6 +139,35 @@ TEST_F(DosMenuRecordText, TextLayoutSplitsAtLineFeedsAndWrapsWide) {
   EXPECT_EQ(dos_menu_text_layout(&r, text.data(), text.size(), 0), 4);
   EXPECT_EQ(menu_record_rows(r), (std::vector<std::string>{"First", "aaaa bbbb cccc dddd eeee ffff gggg", "hhhh",
                                                             "x^y", " Go"}));
+}
+
+TEST_F(DosMenuRecordText, DialogRowsJoinByBlankOrCarriageReturnAndTheDefaultButtonIsSelected) {
+  W16MsgBoxInfo box{};
+  box.window = 0x345;
+  const char* rows[] = {"The city", "grows.", "", "Next", " indented", "end"};
+  box.line_count = 6;
+  for (int32_t i = 0; i < 6; ++i) std::strcpy(box.lines[i], rows[i]);
+  box.button_count = 2;
+  box.buttons[0] = W16MsgBoxButton{1, 0, "&OK"};
+  box.buttons[1] = W16MsgBoxButton{2, 0, "Cancel"};
+  box.default_button = 1;
+  const uint64_t rects[2] = {0x0014'0050'000A'0010ull, 0x0014'00A0'000A'0060ull};
+  DosMenuRecord r;
+  dos_menu_record_from_dialog(&r, &box, rects, 30, 40);
+  EXPECT_EQ(r.key, 0x345);
+  EXPECT_EQ(r.kind, 2);
+  EXPECT_EQ(r.font, 1);
+  EXPECT_EQ(r.x, 30);
+  EXPECT_EQ(r.y, 40);
+  EXPECT_EQ(menu_record_rows(r),
+            (std::vector<std::string>{"The city grows.", "", "Next", "indented end", " OK", " Cancel"}));
+  EXPECT_EQ(r.selected, 1);
+  EXPECT_EQ(r.ids[1], 2);
+  EXPECT_EQ(r.rects[1][0], 0x60);
+  EXPECT_EQ(r.indexes[1], 1);
+  box.default_button = 3;
+  dos_menu_record_from_dialog(&r, &box, rects, 30, 40);
+  EXPECT_EQ(r.selected, kDosMenuNoRow) << "no such button";
 }
 
 TEST_F(DosMenuRecordText, ListTextTakesEntriesAfterTheBody) {

@@ -880,6 +880,14 @@ const DosEdition& dos_edition() {
   return edition;
 }
 
+DosEdition dos_edition_lettered() {
+  DosEdition e = dos_edition();
+  const DosFileEntry fonts = dos_file_entry(2);
+  e.files[fonts.name] = dos_fonts_build(
+      {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1), dos_font_lettered(7, 1, 7, 1)}, fonts.size);
+  return e;
+}
+
 const Pc98Edition& pc98_edition() {
   static const Pc98Edition edition = build_pc98();
   return edition;

@@ -248,6 +248,36 @@ TEST_F(DosBoxTest, AHitInAHoleFallsToTheOlderBox) {
   EXPECT_EQ(dos_box_item_at(vga, 3, inside_x, row1_y, &hit), 0);
 }
 
+TEST_F(DosBoxTest, OnPc98TheBackgroundRisesOnlyWhenTheFirstTwoColourBlocksAgree) {
+  DosDrawEngine pc98{2};
+  DosScreen* front = pc98.front();
+  ASSERT_EQ(front->double_size, 1);
+  ASSERT_EQ(dos_screen_scale(pc98), 2);
+  DosSurface* page = &front->pages[0];
+  for (int32_t y = 0; y < page->height; ++y)
+    for (int32_t x = 0; x < page->width; ++x) page->pixels[y * page->pitch + x] = static_cast<uint8_t>(3 + (x / 16) % 4);
+  dos_surface_dirty(page, 0, 0, page->width, page->height);
+  for (int32_t i = 0; i < 48; ++i) front->palette.rgb[48 + i] = front->palette.rgb[i];
+  const DosMenuRecord c = content(0x91, 40, 7, {"One"});
+  ASSERT_EQ(dos_preskin_show(pc98, &c, nullptr), 0);
+  DosBoxRecord* box = dos_preskin_box_of(pc98, 0x91);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->surface.scale, 2);
+  const int32_t corner = dos_draw_pixel(&box->surface, box->surface.width - 1, box->surface.height - 1);
+  EXPECT_GE(corner, 19) << "the screen's 3 to 6 raised by 16";
+  EXPECT_LE(corner, 22);
+  dos_preskin_box_free(pc98, box);
+  front->palette.rgb[48] = static_cast<uint8_t>(front->palette.rgb[0] ^ 1);
+  ASSERT_EQ(dos_preskin_show(pc98, &c, nullptr), 0);
+  box = dos_preskin_box_of(pc98, 0x91);
+  const int32_t plain = dos_draw_pixel(&box->surface, box->surface.width - 1, box->surface.height - 1);
+  EXPECT_GE(plain, 3);
+  EXPECT_LE(plain, 6);
+  const std::vector<uint32_t> picture = dos_draw_test_picture(&box->surface);
+  dos_expect_golden(picture.data(), box->surface.width, box->surface.height, "box_pc98.png");
+  dos_preskin_box_free(pc98, box);
+}
+
 TEST_F(DosBoxTest, GoldenFramedFramelessAndLayerTwoBoxes) {
   DosPort* front = vga.port();
   for (int32_t y = 0; y < 200; ++y)

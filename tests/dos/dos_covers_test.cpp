@@ -9,6 +9,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos_engine_fixture.h"
+#include "dos_golden.h"
+#include "present/probe.h"
 #include "formats/dos/dos_data.h"
 
 namespace {
@@ -166,6 +168,41 @@ TEST_F(DosCoverTest, FreeCornerAvoidsTheBarAndOpenMenuCovers) {
   dos_cover_free_corner(e, &x, &y);
   EXPECT_EQ(x, 0) << "a closing cover leaves its corner free";
   EXPECT_EQ(y, kCoverH - 1);
+}
+
+TEST_F(DosCoverTest, GoldenCoversOverTheHostFrame) {
+  // The game's own screen shows (present mode 2): the covers lie over the host frame.
+  dos_test_ramp_palette(&dos_front_screen(e)->palette);
+  dos_surface_dirty(&dos_front_screen(e)->pages[0], 0, 0, 320, 200);
+  dos_screens_reset(e);
+  dos_set_replica_active(e, 1, 1);
+  const CallEvent title = dos_test_call(198, 1);
+  dos_screens_call(e, &title);
+  dos_set_replica_active(e, 1, 0);
+  std::vector<uint8_t> core(640 * 480);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) core[y * 640 + x] = static_cast<uint8_t>((x / 20 + y / 20) % 2 ? 4 : 9);
+  uint8_t palette[768] = {};
+  for (int32_t i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<uint8_t>(i * 25);
+    palette[3 * i + 1] = static_cast<uint8_t>(255 - i * 20);
+    palette[3 * i + 2] = static_cast<uint8_t>(i * 60);
+  }
+  dos_box_set_palette(e, palette);
+  const int16_t whole[4] = {0, 0, 640, 480};
+  const int16_t menu_rect[4] = {40, 30, 200, 150};
+  const int16_t window_rect[4] = {150, 100, 400, 300};
+  const int16_t black[4] = {450, 300, 600, 420};
+  ASSERT_EQ(dos_cover_take(e, 1, 1, 0, menu_rect, core.data(), 640, whole, 640, 480), 0);
+  ASSERT_EQ(dos_cover_take(e, 0, 0x55, 0, window_rect, core.data() + 1, 640, whole, 640, 480), 0);
+  const int16_t none[4] = {0, 0, 0, 0};
+  ASSERT_EQ(dos_cover_take(e, 0, 0x56, 0, black, nullptr, 640, none, 640, 480), 0);  // colour 0 shows
+  DosTestHost host(640, 480, 7);
+  Rect damage{};
+  Surface* shown = dos_compose_frame(e, host, &damage, 1);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown, &e->frame.composite);
+  dos_expect_golden(shown->pixels, shown->width, shown->height, "covers_host.png");
 }
 
 }  // namespace

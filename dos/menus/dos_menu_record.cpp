@@ -131,8 +131,8 @@ int32_t dos_menu_wrap_text(DosMenuRecord* record, const char* text, size_t len, 
     added += insert_wrapped(record, text + start, end - start, width);
     if (end >= len) break;
     size_t next = end + 1;
-    if ((text[end] == '\r' && next < len && text[next] == '\n') || (text[end] == '^' && next < len && text[next] == ' '))
-      ++next;
+    const bool pair = next < len && ((text[end] == '\r' && text[next] == '\n') || (text[end] == '^' && text[next] == ' '));
+    if (pair) ++next;
     start = next;
   }
   return added;

@@ -107,7 +107,8 @@ TEST_F(DosBoxTest, ANinthBoxIsRefused) {
 TEST_F(DosBoxTest, AnOddRowIsSeeThroughAndRedrawnAfterTheFrontScreenChanges) {
   DosPort* front = vga.port();
   for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 320; ++x) dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x + y) % 5));
+    for (int32_t x = 0; x < 320; ++x)
+      dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x + y) % 5));
   dos_surface_dirty(front->surface, 0, 0, 320, 200);
   const DosMenuRecord odd = content(0x31, 60, 7, {"One"});
   const DosMenuRecord even = content(0x32, 160, 8, {"One"});
@@ -255,7 +256,8 @@ TEST_F(DosBoxTest, OnPc98TheBackgroundRisesOnlyWhenTheFirstTwoColourBlocksAgree)
   ASSERT_EQ(dos_screen_scale(pc98), 2);
   DosSurface* page = &front->pages[0];
   for (int32_t y = 0; y < page->height; ++y)
-    for (int32_t x = 0; x < page->width; ++x) page->pixels[y * page->pitch + x] = static_cast<uint8_t>(3 + (x / 16) % 4);
+    for (int32_t x = 0; x < page->width; ++x)
+      page->pixels[y * page->pitch + x] = static_cast<uint8_t>(3 + (x / 16) % 4);
   dos_surface_dirty(page, 0, 0, page->width, page->height);
   for (int32_t i = 0; i < 48; ++i) front->palette.rgb[48 + i] = front->palette.rgb[i];
   const DosMenuRecord c = content(0x91, 40, 7, {"One"});
@@ -281,7 +283,8 @@ TEST_F(DosBoxTest, OnPc98TheBackgroundRisesOnlyWhenTheFirstTwoColourBlocksAgree)
 TEST_F(DosBoxTest, GoldenFramedFramelessAndLayerTwoBoxes) {
   DosPort* front = vga.port();
   for (int32_t y = 0; y < 200; ++y)
-    for (int32_t x = 0; x < 320; ++x) dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x / 8 + y / 8) % 6));
+    for (int32_t x = 0; x < 320; ++x)
+      dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x / 8 + y / 8) % 6));
   dos_surface_dirty(front->surface, 0, 0, 320, 200);
   DosMenuRecord framed = content(0x81, 16, 8, {"Save", "Load", "Quit"}, "Game");
   framed.selected = 1;

@@ -86,7 +86,8 @@ TEST_F(DosCoverTest, AnotherScreenSizeDropsAllCovers) {
 }
 
 TEST_F(DosCoverTest, AThirteenthCoverIsRefused) {
-  for (int16_t i = 0; i < kDosCoverSlots; ++i) ASSERT_EQ(take(0, static_cast<uint16_t>(i), 0, i, 0, i + 1, 1, screen(1)), 0);
+  for (int16_t i = 0; i < kDosCoverSlots; ++i)
+    ASSERT_EQ(take(0, static_cast<uint16_t>(i), 0, i, 0, static_cast<int16_t>(i + 1), 1, screen(1)), 0);
   EXPECT_EQ(take(0, 99, 0, 20, 20, 30, 30, screen(1)), -1);
   EXPECT_EQ(e->covers.refused, 1u);
   EXPECT_EQ(dos_data_counter(21), 1u);

@@ -27,6 +27,7 @@ struct DosTitleState {
   uint8_t edit_focused;
   uint32_t key_pending_calls;
   uint16_t followed_window;  // the title module's followed window, cleared by its destruction
+  uint32_t key_polls;        // key polls counted inside the core's menu routine
 };
 
 // What a DOS box under a point answers.
@@ -135,6 +136,7 @@ struct DosModuleAnswers {
   // leader: newspaper, arrival and spaceship, custom world
   uint8_t news_waiting;
   uint16_t news_window;
+  uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
   uint8_t arrive_showing, arrive_waiting;
   int32_t arrive_kind;
   uint16_t space_window;

@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
+#include "dos/leader/dos_leader.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_preskin.h"
+#include "dos/play/dos_title.h"
 #include "present/probe_tables.h"
 
 namespace {
@@ -116,6 +120,46 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
     s->captured_length = static_cast<int32_t>(n);
   }
   dos_text_capture_substitute(&s->capture, params);
+}
+
+void dos_descriptions_bind(DosEngine* engine) {
+  constexpr uint8_t kDialogKind = 2, kBoxClass = 3;
+  constexpr int16_t kLeaderTemplate = 142;
+  DosDescriptionState* s = &engine->descriptions;
+  const DosTitleState* t = dos_title_state(engine);
+  if (t->key_polls == s->key_polls_seen) return;
+  s->key_polls_seen = t->key_polls;
+  const uint16_t owner = t->menu_window;
+  if (s->count == 0 || !t->menu_active || owner == 0) return;
+  DosDialogDescription& d = s->descriptions[s->count - 1];
+  const uint8_t row = t->selected_row >= 0 && t->selected_row < 127 ? static_cast<uint8_t>(t->selected_row) : 255;
+  if (!d.bound) {
+    d.bound = 1;
+    const DosScreenStack& stack = engine->screens;
+    for (int32_t i = stack.count - 1; i >= 0 && d.template_id < 0; --i) {
+      const DosScreenEntry& entry = stack.entries[i];
+      if (entry.window == owner && entry.definition && entry.definition->kind == kDialogKind &&
+          entry.definition->screen_class == kBoxClass)
+        d.template_id = static_cast<int16_t>(entry.definition->template_id);
+    }
+    if (d.template_id < 0 && dos_leader_replica_window(engine) == owner) d.template_id = kLeaderTemplate;
+    d.window = d.template_id >= 0 ? owner : 0;
+    for (int32_t layer = 1; layer <= 2; ++layer) {
+      uint16_t window = 0;
+      int32_t ready = 0;
+      if (dos_rdlg_layer_info(engine, layer, &window, &ready) != 0 && window == owner) d.window = 0;
+    }
+    d.row_seen = 255;
+    d.row = row;
+    d.answer_row = row;
+    d.rebuild = 1;
+    return;
+  }
+  if (d.window != owner || row == d.row_seen) return;
+  d.row_seen = row;
+  d.row = row;
+  if (d.rebuild) return;
+  if (!dos_preskin_select_row(engine, owner, row == 255 ? -1 : row)) d.rebuild = 1;
 }
 
 void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent) {

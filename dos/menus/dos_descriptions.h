@@ -63,6 +63,7 @@ struct DosDescriptionState {
   DosTextCapture capture;
   char captured[kDosCapturedText];
   int32_t captured_length;
+  uint32_t key_polls_seen;
 };
 
 // Clears the stacks and resolves the call-site table.
@@ -80,5 +81,8 @@ void dos_menu_dialog_leave(DosEngine* engine);
 void dos_capture_load(DosEngine* engine, const char* tag, const char* key);
 void dos_capture_substituted(DosEngine* engine, const char params[kDosCaptureParams][kDosCaptureParam],
                              const char* message, size_t len);
+// Binds the newest description to the core's menu window once its key polls moved, and follows
+// the menu's row after.
+void dos_descriptions_bind(DosEngine* engine);
 // Marks the newest description of the window for rebuilding, else the newest of its parent.
 void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent);

@@ -102,6 +102,53 @@ TEST_F(DosDescriptionTest, CaptureStatesAndTheMessageTheTextBeginsWith) {
   EXPECT_EQ(newest().captured_length, 0);
 }
 
+TEST_F(DosDescriptionTest, BindingTakesTheRowAndTheTemplateFromTheStackOrTheLeaderReplica) {
+  const DosScreenDef* boxed = nullptr;
+  for (const DosScreenDef& def : kDosScreenDefTable)
+    if (!boxed && def.kind == 2 && def.screen_class == 3 && def.template_id != 0) boxed = &def;
+  ASSERT_NE(boxed, nullptr);
+  e->screens.entries[e->screens.count++] = DosScreenEntry{boxed, 0x70, 0, 0, 0, -1};
+  DosTitleState& t = e->answers.title;
+  menu("Pick");
+  t.menu_active = 1;
+  t.menu_window = 0x70;
+  t.selected_row = 2;
+  dos_descriptions_bind(e);
+  EXPECT_EQ(newest().bound, 0) << "the key polls did not move";
+  t.key_polls = 1;
+  dos_descriptions_bind(e);
+  EXPECT_EQ(newest().bound, 1);
+  EXPECT_EQ(newest().window, 0x70);
+  EXPECT_EQ(newest().template_id, static_cast<int16_t>(boxed->template_id));
+  EXPECT_EQ(newest().row, 2);
+  EXPECT_EQ(newest().answer_row, 2);
+  EXPECT_EQ(newest().row_seen, 255);
+  EXPECT_EQ(newest().rebuild, 1);
+  s().descriptions[s().count - 1].rebuild = 0;
+  t.selected_row = 4;
+  t.key_polls = 2;
+  dos_descriptions_bind(e);
+  EXPECT_EQ(newest().row, 4);
+  EXPECT_EQ(newest().row_seen, 4);
+  EXPECT_EQ(newest().rebuild, 1) << "no box: rebuilt instead";
+
+  menu("Leader");
+  t.menu_window = 0x80;
+  e->answers.leader_window = 0x80;
+  t.key_polls = 3;
+  dos_descriptions_bind(e);
+  EXPECT_EQ(newest().template_id, 142);
+  EXPECT_EQ(newest().window, 0x80);
+  menu("Nowhere");
+  t.menu_window = 0x90;
+  t.selected_row = 127;
+  t.key_polls = 4;
+  dos_descriptions_bind(e);
+  EXPECT_EQ(newest().bound, 1);
+  EXPECT_EQ(newest().window, 0) << "no template";
+  EXPECT_EQ(newest().answer_row, 255);
+}
+
 TEST_F(DosDescriptionTest, MarkingFallsBackToTheParent) {
   menu("A");
   menu("B");

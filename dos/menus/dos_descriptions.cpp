@@ -9,6 +9,8 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos/play/dos_title.h"
+#include "dos/core/dos_instance.h"
+#include "present/diag/core_tick_stats.h"
 #include "present/probe_tables.h"
 
 namespace {
@@ -160,6 +162,24 @@ void dos_descriptions_bind(DosEngine* engine) {
   d.row = row;
   if (d.rebuild) return;
   if (!dos_preskin_select_row(engine, owner, row == 255 ? -1 : row)) d.rebuild = 1;
+}
+
+void dos_description_build_box(DosEngine*, DosDialogDescription* description) { description->rebuild = 0; }
+
+void dos_descriptions_pass(DosEngine* engine) {
+  constexpr int32_t kBoxFrames = 2;
+  DosDescriptionState* s = &engine->descriptions;
+  bool any_box = false;
+  for (const DosBoxRecord& b : engine->boxes.records) any_box = any_box || b.in_use;
+  if (s->count == 0 && !any_box) {
+    if (dos_host_flag() == 0) return;
+    for (const DosBoxRecord& b : engine->boxes.records) pres_dos_frame_count(kBoxFrames, b.in_use && b.see_through);
+  }
+  for (int32_t i = 0; i < s->count; ++i)
+    if (s->descriptions[i].window != 0 && s->descriptions[i].rebuild) dos_description_build_box(engine, &s->descriptions[i]);
+  const int32_t generation = dos_front_screen(engine)->pages[0].generation;
+  for (DosBoxRecord& b : engine->boxes.records)
+    if (b.in_use && b.see_through && b.front_generation != generation) dos_preskin_box_render(engine, &b, 0);
 }
 
 void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent) {

@@ -84,5 +84,11 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
 // Binds the newest description to the core's menu window once its key polls moved, and follows
 // the menu's row after.
 void dos_descriptions_bind(DosEngine* engine);
+// STAND-IN(dos): the box build of a description; until the dialog boxes land it only takes the
+// rebuild wish.
+void dos_description_build_box(DosEngine* engine, DosDialogDescription* description);
+// The description pass after every window event and probe: the wished box builds, then the
+// see-through boxes whose front page changed are redrawn.
+void dos_descriptions_pass(DosEngine* engine);
 // Marks the newest description of the window for rebuilding, else the newest of its parent.
 void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent);

@@ -2,6 +2,7 @@
 // see-through boxes at odd rows redrawn when the front screen changes, placement on both layers,
 // the least width, and the item under a point through a layer-2 box's holes.
 #include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_descriptions.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,27 @@ TEST_F(DosBoxTest, AnOddRowIsSeeThroughAndRedrawnAfterTheFrontScreenChanges) {
   const int32_t again = a->surface.generation;
   ASSERT_EQ(dos_preskin_show(vga, &odd, nullptr), 0);
   EXPECT_EQ(a->surface.generation, again) << "once";
+}
+
+TEST_F(DosBoxTest, TheDescriptionPassRedrawsASeeThroughBoxOnceAfterPageZeroChanges) {
+  DosPort* front = vga.port();
+  const DosMenuRecord odd = content(0x35, 60, 7, {"One"});
+  const DosMenuRecord even = content(0x36, 160, 8, {"One"});
+  ASSERT_EQ(dos_preskin_show(vga, &odd, nullptr), 0);
+  ASSERT_EQ(dos_preskin_show(vga, &even, nullptr), 0);
+  DosBoxRecord* a = dos_preskin_box_of(vga, 0x35);
+  DosBoxRecord* b = dos_preskin_box_of(vga, 0x36);
+  const int32_t ga = a->surface.generation, gb = b->surface.generation;
+  dos_descriptions_pass(vga);
+  EXPECT_EQ(a->surface.generation, ga) << "page 0 did not change";
+  dos_surface_set_pixel(front->surface, 10, 190, 9);
+  dos_surface_dirty(front->surface, 10, 190, 11, 191);
+  dos_descriptions_pass(vga);
+  EXPECT_NE(a->surface.generation, ga);
+  EXPECT_EQ(b->surface.generation, gb) << "a framed box is not redrawn";
+  const int32_t once = a->surface.generation;
+  dos_descriptions_pass(vga);
+  EXPECT_EQ(a->surface.generation, once);
 }
 
 TEST_F(DosBoxTest, LayerOnePlacementKeepsTheRowsParity) {

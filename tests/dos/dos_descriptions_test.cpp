@@ -149,6 +149,17 @@ TEST_F(DosDescriptionTest, BindingTakesTheRowAndTheTemplateFromTheStackOrTheLead
   EXPECT_EQ(newest().answer_row, 255);
 }
 
+TEST_F(DosDescriptionTest, ThePassTakesTheRebuildWishesOfBoundDescriptions) {
+  menu("A");
+  menu("B");
+  s().descriptions[0].window = 0x20;
+  s().descriptions[0].rebuild = 1;
+  s().descriptions[1].rebuild = 1;  // unbound
+  dos_descriptions_pass(e);
+  EXPECT_EQ(s().descriptions[0].rebuild, 0);
+  EXPECT_EQ(s().descriptions[1].rebuild, 1);
+}
+
 TEST_F(DosDescriptionTest, MarkingFallsBackToTheParent) {
   menu("A");
   menu("B");

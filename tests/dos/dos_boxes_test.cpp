@@ -47,6 +47,15 @@ class DosBoxTest : public DosDrawTest {
     a.screen_h = 480;
     return a;
   }
+  // A see-through box at row 7 and a framed one at row 8.
+  void show_odd_and_even(uint16_t odd_key, uint16_t even_key, DosBoxRecord** odd, DosBoxRecord** even) {
+    const DosMenuRecord a = content(odd_key, 60, 7, {"One"});
+    const DosMenuRecord b = content(even_key, 160, 8, {"One"});
+    ASSERT_EQ(dos_preskin_show(vga, &a, nullptr), 0);
+    ASSERT_EQ(dos_preskin_show(vga, &b, nullptr), 0);
+    *odd = dos_preskin_box_of(vga, odd_key);
+    *even = dos_preskin_box_of(vga, even_key);
+  }
   DosDrawEngine vga{0};
 };
 
@@ -111,12 +120,9 @@ TEST_F(DosBoxTest, AnOddRowIsSeeThroughAndRedrawnAfterTheFrontScreenChanges) {
     for (int32_t x = 0; x < 320; ++x)
       dos_surface_set_pixel(front->surface, x, y, static_cast<uint8_t>(1 + (x + y) % 5));
   dos_surface_dirty(front->surface, 0, 0, 320, 200);
-  const DosMenuRecord odd = content(0x31, 60, 7, {"One"});
-  const DosMenuRecord even = content(0x32, 160, 8, {"One"});
-  ASSERT_EQ(dos_preskin_show(vga, &odd, nullptr), 0);
-  ASSERT_EQ(dos_preskin_show(vga, &even, nullptr), 0);
-  DosBoxRecord* a = dos_preskin_box_of(vga, 0x31);
-  DosBoxRecord* b = dos_preskin_box_of(vga, 0x32);
+  DosBoxRecord *a = nullptr, *b = nullptr;
+  show_odd_and_even(0x31, 0x32, &a, &b);
+  const DosMenuRecord odd = a->content, even = b->content;
   EXPECT_EQ(a->menu.framed, 0);
   EXPECT_EQ(a->see_through, 1);
   EXPECT_EQ(b->menu.framed, 1);
@@ -142,12 +148,8 @@ TEST_F(DosBoxTest, AnOddRowIsSeeThroughAndRedrawnAfterTheFrontScreenChanges) {
 
 TEST_F(DosBoxTest, TheDescriptionPassRedrawsASeeThroughBoxOnceAfterPageZeroChanges) {
   DosPort* front = vga.port();
-  const DosMenuRecord odd = content(0x35, 60, 7, {"One"});
-  const DosMenuRecord even = content(0x36, 160, 8, {"One"});
-  ASSERT_EQ(dos_preskin_show(vga, &odd, nullptr), 0);
-  ASSERT_EQ(dos_preskin_show(vga, &even, nullptr), 0);
-  DosBoxRecord* a = dos_preskin_box_of(vga, 0x35);
-  DosBoxRecord* b = dos_preskin_box_of(vga, 0x36);
+  DosBoxRecord *a = nullptr, *b = nullptr;
+  show_odd_and_even(0x35, 0x36, &a, &b);
   const int32_t ga = a->surface.generation, gb = b->surface.generation;
   dos_descriptions_pass(vga);
   EXPECT_EQ(a->surface.generation, ga) << "page 0 did not change";

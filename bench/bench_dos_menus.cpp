@@ -22,11 +22,11 @@ void BM_DosCoverBesideEleven(benchmark::State& state) {
   for (int16_t i = 0; i < 11; ++i) {
     const int16_t rect[4] = {static_cast<int16_t>(40 * i), static_cast<int16_t>(30 * i),
                              static_cast<int16_t>(40 * i + 60), static_cast<int16_t>(30 * i + 40)};
-    dos_cover_take(engine.get(), 1, static_cast<uint16_t>(i), 0, rect, screen.data(), kW, whole, kW, kH);
+    dos_box_draw(engine.get(), 1, static_cast<uint16_t>(i), 0, rect, screen.data(), kW, whole, kW, kH);
   }
   std::vector<uint8_t> to(screen.size());
   bench_beside_memcpy(state, to.data(), screen.data(), to.size(), [&] {
-    dos_cover_take(engine.get(), 0, 99, 0, whole, screen.data(), kW, whole, kW, kH);
+    dos_box_draw(engine.get(), 0, 99, 0, whole, screen.data(), kW, whole, kW, kH);
     engine->covers.slots[11].in_use = 0;  // the slot is free again for the next round
   });
   dos_cover_clear(engine.get());

@@ -302,6 +302,11 @@ void dos_box_place_rect(const DosBoxAnchor* a, int32_t w, int32_t h, int32_t* x,
   *y = std::max(0, std::min(py, a->screen_h - h));
 }
 
+void dos_box_host_pos(int32_t x, int32_t y, int32_t left, int32_t top, int32_t* hx, int32_t* hy) {
+  if (hx) *hx = left + 2 * x - 160;
+  if (hy) *hy = top + 2 * y - 16;
+}
+
 int32_t dos_preskin_select_row(DosEngine* engine, uint16_t key, int32_t row) {
   DosBoxRecord* box = dos_preskin_box_of(engine, key);
   if (!box) return 0;

@@ -76,6 +76,9 @@ void dos_preskin_box_free(DosEngine* engine, DosBoxRecord* box);
 int32_t dos_preskin_box_place(DosEngine* engine, DosBoxRecord* box);
 // Where a box of w x h host pixels goes by the anchor's rule.
 void dos_box_place_rect(const DosBoxAnchor* anchor, int32_t w, int32_t h, int32_t* x, int32_t* y);
+// The host position of DOS point (x, y) over a window whose corner is (left, top): DOS (80, 8)
+// lands on the corner. Either out may be null.
+void dos_box_host_pos(int32_t x, int32_t y, int32_t left, int32_t top, int32_t* hx, int32_t* hy);
 // 0 when there is no box, else 1.
 int32_t dos_preskin_select_row(DosEngine* engine, uint16_t key, int32_t row);
 // 1 with the box item under a point of layer 1 (DOS pixels) or 2 (host pixels), 0 when no box is there.

@@ -22,7 +22,7 @@ Rect rect_of(const DosCover& c) { return Rect{c.left, c.top, c.right, c.bottom};
 
 }  // namespace
 
-int32_t dos_cover_take(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key, const int16_t rect[4],
+int32_t dos_box_draw(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key, const int16_t rect[4],
                        const uint8_t* pixels, int32_t pitch, const int16_t source_rect[4], int32_t screen_w,
                        int32_t screen_h) {
   DosCoverState* s = &engine->covers;

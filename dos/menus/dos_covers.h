@@ -44,7 +44,7 @@ struct DosCoverState {
 
 // 0, or -1 on an empty rectangle, no pixels or no free slot. rect and source_rect are left, top,
 // right, bottom; pixels hold source_rect's rows at pitch.
-int32_t dos_cover_take(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key, const int16_t rect[4],
+int32_t dos_box_draw(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key, const int16_t rect[4],
                        const uint8_t* pixels, int32_t pitch, const int16_t source_rect[4], int32_t screen_w,
                        int32_t screen_h);
 // A null palette or the one in use changes nothing.

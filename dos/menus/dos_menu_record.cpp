@@ -251,10 +251,10 @@ int32_t dos_menu_parse_list_text(const char* text, size_t len, DosListText* out)
   return out->body_length > 0 ? 1 : 0;
 }
 
-int32_t dos_menu_append_advance(char* out, size_t capacity, size_t* pos, const char* text, size_t len) {
-  len = until_zero(text, len);
-  const char* found = text;
-  size_t found_len = len;
+const char* dos_advance_name_lookup(const char* text, int32_t length, int32_t* name_len) {
+  const size_t len = until_zero(text, static_cast<size_t>(std::max(length, 0)));
+  const char* found = nullptr;
+  size_t found_len = 0;
   uint32_t size = 0;
   const uint8_t* names = dos_data_table(kAdvanceNames, &size);
   size_t best = 0;
@@ -268,6 +268,16 @@ int32_t dos_menu_append_advance(char* out, size_t capacity, size_t* pos, const c
     }
     if (text[len - n - 1] == ' ' && n > best) best = n, found = name, found_len = n;
   }
+  if (name_len) *name_len = static_cast<int32_t>(found_len);
+  return found;
+}
+
+int32_t dos_menu_append_advance(char* out, size_t capacity, size_t* pos, const char* text, size_t len) {
+  len = until_zero(text, len);
+  int32_t name_len = 0;
+  const char* found = dos_advance_name_lookup(text, static_cast<int32_t>(std::min<size_t>(len, 0x7FFFFFFF)), &name_len);
+  const size_t found_len = found ? static_cast<size_t>(name_len) : len;
+  if (!found) found = text;
   if (*pos > capacity || capacity - *pos < found_len + 1) return 0;
   std::memcpy(out + *pos, found, found_len);
   *pos += found_len;

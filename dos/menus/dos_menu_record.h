@@ -73,6 +73,9 @@ void dos_menu_record_from_dialog(DosMenuRecord* record, const W16MsgBoxInfo* dia
 // 1 when the body is not empty; 0 on an empty body, more than 31 entries, an over-long body or a
 // body line after the first entry.
 int32_t dos_menu_parse_list_text(const char* text, size_t len, DosListText* out);
+// The ADVANCE_NAMES row (22 bytes) named by the whole text, or else the longest name ending the text
+// right after a blank, with the name's length; null when none.
+const char* dos_advance_name_lookup(const char* text, int32_t len, int32_t* name_len);
 // 1 appended (the advance's own name when the text is one or ends in one after a blank, else the
 // text), 0 without room for it and the zero.
 int32_t dos_menu_append_advance(char* out, size_t capacity, size_t* pos, const char* text, size_t len);

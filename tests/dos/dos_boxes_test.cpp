@@ -235,6 +235,11 @@ TEST_F(DosBoxTest, ACentredBoxSitsOnTheCentre) {
   dos_box_place_rect(&box->anchor, 200, 80, &x, &y);
   EXPECT_EQ(x, 220);
   EXPECT_EQ(y, 200);
+  dos_box_host_pos(80, 8, 300, 200, &x, &y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200) << "DOS (80, 8) on the corner";
+  dos_box_host_pos(100, 20, 300, 200, &x, nullptr);
+  EXPECT_EQ(x, 340);
   DosBoxAnchor above = anchor_at(600, 50);
   above.above = 1;
   dos_box_place_rect(&above, 100, 80, &x, &y);

@@ -30,7 +30,7 @@ class DosCoverTest : public ::testing::Test {
                const std::vector<uint8_t>& pixels, int32_t w = kCoverW, int32_t h = kCoverH) {
     const int16_t rect[4] = {l, t, r, b};
     const int16_t src[4] = {0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
-    return dos_cover_take(e, menu, key, sub, rect, pixels.data(), w, src, w, h);
+    return dos_box_draw(e, menu, key, sub, rect, pixels.data(), w, src, w, h);
   }
   uint8_t at(int32_t x, int32_t y) { return e->covers.surface.pixels[y * e->covers.surface.pitch + x]; }
   int32_t listed() {
@@ -61,7 +61,7 @@ TEST_F(DosCoverTest, PixelsOutsideTheSourceAreZeroAndTheRectangleIsClipped) {
   const std::vector<uint8_t> part(10 * 10, 9);
   const int16_t rect[4] = {-4, -4, 100, 15};
   const int16_t src[4] = {5, 5, 15, 15};
-  ASSERT_EQ(dos_cover_take(e, 1, 2, 0, rect, part.data(), 10, src, kCoverW, kCoverH), 0);
+  ASSERT_EQ(dos_box_draw(e, 1, 2, 0, rect, part.data(), 10, src, kCoverW, kCoverH), 0);
   EXPECT_EQ(at(5, 5), 9);
   EXPECT_EQ(at(14, 14), 9);
   EXPECT_EQ(at(4, 5), 0);
@@ -70,7 +70,7 @@ TEST_F(DosCoverTest, PixelsOutsideTheSourceAreZeroAndTheRectangleIsClipped) {
   ASSERT_EQ(dos_preskin_cover_rects(e, r, 12, -1), 1);
   EXPECT_EQ(r[0], (Rect{0, 0, kCoverW, 15}));
   const int16_t off[4] = {kCoverW, 0, kCoverW + 5, 5};
-  EXPECT_EQ(dos_cover_take(e, 1, 2, 0, off, part.data(), 10, src, kCoverW, kCoverH), -1);
+  EXPECT_EQ(dos_box_draw(e, 1, 2, 0, off, part.data(), 10, src, kCoverW, kCoverH), -1);
   EXPECT_EQ(e->covers.refused, 0u) << "an empty rectangle counts nothing";
 }
 
@@ -194,10 +194,10 @@ TEST_F(DosCoverTest, GoldenCoversOverTheHostFrame) {
   const int16_t menu_rect[4] = {40, 30, 200, 150};
   const int16_t window_rect[4] = {150, 100, 400, 300};
   const int16_t black[4] = {450, 300, 600, 420};
-  ASSERT_EQ(dos_cover_take(e, 1, 1, 0, menu_rect, core.data(), 640, whole, 640, 480), 0);
-  ASSERT_EQ(dos_cover_take(e, 0, 0x55, 0, window_rect, core.data() + 1, 640, whole, 640, 480), 0);
+  ASSERT_EQ(dos_box_draw(e, 1, 1, 0, menu_rect, core.data(), 640, whole, 640, 480), 0);
+  ASSERT_EQ(dos_box_draw(e, 0, 0x55, 0, window_rect, core.data() + 1, 640, whole, 640, 480), 0);
   const int16_t none[4] = {0, 0, 0, 0};
-  ASSERT_EQ(dos_cover_take(e, 0, 0x56, 0, black, nullptr, 640, none, 640, 480), 0);  // colour 0 shows
+  ASSERT_EQ(dos_box_draw(e, 0, 0x56, 0, black, nullptr, 640, none, 640, 480), 0);  // colour 0 shows
   DosTestHost host(640, 480, 7);
   Rect damage{};
   Surface* shown = dos_compose_frame(e, host, &damage, 1);

@@ -215,6 +215,11 @@ TEST_F(DosMenuRecordText, AdvanceNamesExactOrAfterABlank) {
     EXPECT_EQ(std::string(out), std::string("> ") + c.out) << c.text;
     EXPECT_EQ(pos, std::strlen(out));
   }
+  int32_t name_len = 0;
+  const char* row = dos_advance_name_lookup("Old Sea Writing", 15, &name_len);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(std::string(row, static_cast<size_t>(name_len)), "Sea Writing");
+  EXPECT_EQ(dos_advance_name_lookup("SeaWriting", 10, &name_len), nullptr);
   char small[9] = "";
   size_t pos = 0;
   EXPECT_EQ(dos_menu_append_advance(small, sizeof small, &pos, "Masonry", 7), 1) << "7 and the zero fit in 9";

@@ -138,6 +138,7 @@ struct DosModuleAnswers {
   // leader: newspaper, arrival and spaceship, custom world
   uint8_t news_waiting;
   uint16_t news_window;
+  uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
   uint8_t arrive_showing, arrive_waiting;
   int32_t arrive_kind;
   uint16_t space_window;

@@ -23,11 +23,7 @@ void check(bool ok) {
 
 struct TextLayer {
   TextLayer() : engine(new DosEngine) {
-    DosEdition edition = dos_edition();
-    const DosFileEntry fonts = dos_file_entry(2);
-    edition.files[fonts.name] = dos_fonts_build(
-        {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1), dos_font_lettered(7, 1, 7, 1)}, fonts.size);
-    source = std::make_unique<DosEditionSource>(std::move(edition));
+    source = std::make_unique<DosEditionSource>(dos_edition_lettered());
     source->pinned_table = pinned_table_for(&source->edition, nullptr);  // its own files, accepted quietly
     pinned_install(source->pinned_table.rows.data(), static_cast<uint32_t>(source->pinned_table.rows.size()));
     check(dos_data_open() == 0);

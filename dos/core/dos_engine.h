@@ -19,6 +19,9 @@
 #include "dos/core/input/dos_input_context.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/dos_module_answers.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_covers.h"
+#include "dos/menus/dos_descriptions.h"
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
@@ -102,6 +105,9 @@ struct DosEngine {
   DosClickState click;
   DosCoreWatch corewatch;
   DosModuleAnswers answers;
+  DosCoverState covers;  // the menu-bar and box module's covers and boxes
+  DosBoxState boxes;
+  DosDescriptionState descriptions;
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
   DosScript script;

@@ -6,6 +6,7 @@
 
 int32_t dos_news_waiting(const DosEngine* engine) { return engine->answers.news_waiting; }
 uint16_t dos_news_window(const DosEngine* engine) { return engine->answers.news_window; }
+uint16_t dos_leader_replica_window(const DosEngine* engine) { return engine->answers.leader_window; }
 int32_t dos_arrive_showing(const DosEngine* engine) { return engine->answers.arrive_showing; }
 int32_t dos_arrive_kind(const DosEngine* engine) {
   return engine->answers.arrive_showing ? engine->answers.arrive_kind : 0;

@@ -8,6 +8,8 @@ struct DosMenu;
 
 int32_t dos_news_waiting(const DosEngine* engine);
 uint16_t dos_news_window(const DosEngine* engine);
+// The leader replica's core window while the replica shows, else 0.
+uint16_t dos_leader_replica_window(const DosEngine* engine);
 int32_t dos_arrive_showing(const DosEngine* engine);
 int32_t dos_arrive_kind(const DosEngine* engine);
 int32_t dos_arrive_waiting(const DosEngine* engine);

@@ -14,13 +14,7 @@
 #include "formats/dos/dos_files.h"
 #include "support/dos_edition.h"
 
-inline DosEdition dos_draw_edition() {
-  DosEdition e = dos_edition();
-  const DosFileEntry fonts = dos_file_entry(2);
-  e.files[fonts.name] = dos_fonts_build(
-      {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1), dos_font_lettered(7, 1, 7, 1)}, fonts.size);
-  return e;
-}
+inline DosEdition dos_draw_edition() { return dos_edition_lettered(); }
 
 class DosDrawData {
  public:

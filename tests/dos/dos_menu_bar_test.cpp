@@ -47,8 +47,8 @@ TEST_F(DosMenuBar, GameDropDownDisablesItsFifthItemOnTurnZero) {
   EXPECT_EQ(record.x, 16);
   EXPECT_EQ(record.y, 8);
   EXPECT_EQ(record.disabled_mask, 0x10u);
-  EXPECT_STREQ(record.items[4], "Save");
-  EXPECT_STREQ(record.items[6], "");  // the empty line is an item
+  EXPECT_STREQ(dos_menu_item_text(&record, 4), " Save");
+  EXPECT_STREQ(dos_menu_item_text(&record, 6), " ");  // the empty line is an item
   EXPECT_EQ(dos_bar_ids(record),
             (std::vector<int16_t>{102, 103, 104, static_cast<int16_t>(0x8069), 101, 113, 0, 114, 115}));
   info.first_turn = 0;
@@ -56,7 +56,7 @@ TEST_F(DosMenuBar, GameDropDownDisablesItsFifthItemOnTurnZero) {
   DosMenuRecord later{};
   EXPECT_EQ(dos_build_dropdown(vga, 0, &info, &later), 10);
   EXPECT_EQ(later.disabled_mask, 0u);
-  EXPECT_STREQ(later.items[9], "Replay");
+  EXPECT_STREQ(dos_menu_item_text(&later, 9), " Replay");
   EXPECT_EQ(later.ids[9], 0);
 }
 
@@ -65,8 +65,8 @@ TEST_F(DosMenuBar, OtherDropDowns) {
   info.options_checked = 0xA5;
   DosMenuRecord options{};
   EXPECT_EQ(dos_build_dropdown(vga, 5, &info, &options), 8);
-  EXPECT_EQ(options.title_count, 1);
-  EXPECT_STREQ(options.titles[0], "Options");
+  EXPECT_EQ(options.line_count, 1);
+  EXPECT_STREQ(options.lines[0], "Options");
   EXPECT_EQ(options.checked_mask, 0xA5u);
   EXPECT_EQ(options.y, 16);
   EXPECT_EQ(dos_bar_ids(options), (std::vector<int16_t>{105, 106, 107, 108, 109, 110, 111, 112}));
@@ -104,8 +104,8 @@ TEST_F(DosMenuBar, OrdersBySquareAndUnit) {
   DosMenuInfo with = settler;
   with.has_unit = 1;
   dos_build_dropdown(vga, 1, &with, &record);
-  EXPECT_STREQ(record.items[3], "Change to Lake");  // map colour 3 names terrain 8
-  EXPECT_STREQ(record.items[4], "Mine");
+  EXPECT_STREQ(dos_menu_item_text(&record, 3), " Change to Lake");  // map colour 3 names terrain 8
+  EXPECT_STREQ(dos_menu_item_text(&record, 4), " Mine");
 
   DosMenuInfo roads = settler;  // road and rail built, no advance 49: no "r"
   roads.improvements = 0x08 | 0x10;

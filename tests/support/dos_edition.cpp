@@ -623,6 +623,8 @@ void put_menu_texts(Bytes& m) {
     put_text(m, dgroup(text_at), ranks[i]);
     text_at += static_cast<uint32_t>(std::strlen(ranks[i])) + 1;
   }
+  const char* advances[] = {"Masonry", "Writing", "Sea Writing"};
+  for (uint32_t i = 0; i < 3; ++i) put_text(m, dgroup(0x04DA + 22 * i), advances[i]);  // ADVANCE_NAMES
 }
 
 Bytes build_module() {
@@ -930,6 +932,14 @@ const char* fake_path() { return g_source->no_path ? nullptr : g_source->path.c_
 const DosEdition& dos_edition() {
   static const DosEdition edition = build_edition();
   return edition;
+}
+
+DosEdition dos_edition_lettered() {
+  DosEdition e = dos_edition();
+  const DosFileEntry fonts = dos_file_entry(2);
+  e.files[fonts.name] = dos_fonts_build(
+      {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1), dos_font_lettered(7, 1, 7, 1)}, fonts.size);
+  return e;
 }
 
 const Pc98Edition& pc98_edition() {

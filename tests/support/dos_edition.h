@@ -116,6 +116,9 @@ struct DosEdition {
 };
 // The whole edition (cached; tests copy it before changing files).
 const DosEdition& dos_edition();
+// The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, height 9;
+// 3: fixed advance 8, seven rows and one extra), so that drawn text reads.
+DosEdition dos_edition_lettered();
 
 struct Pc98Edition {
   std::map<std::string, Bytes> files;

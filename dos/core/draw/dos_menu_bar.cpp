@@ -169,11 +169,13 @@ int32_t dos_menu_items_from_text(DosMenuRecord* record, const DosTextBuilder* bu
     if (!stop) stop = end;
     const int32_t n = static_cast<int32_t>(stop - line);
     if (n > 0 && line[0] != ' ' && line[0] != '_') {
-      dos_menu_text_layout(record, line, n, 0);
+      dos_menu_text_layout(record, line, static_cast<size_t>(n), 0);
     } else {
-      const int32_t k = dos_menu_add_item(record, n > 0 ? line + 1 : line, n > 0 ? n - 1 : 0, 0, 0, nullptr, -1, 0);
-      if (k < 0) return -1;
-      if (k < kDosMenuRecordItems) record->ids[k] = k < id_count ? ids[k] : 0;
+      const int32_t k = record->item_count;
+      const int16_t id = k < id_count ? ids[k] : 0;
+      if (dos_menu_add_item(record, n > 0 ? line + 1 : line, n > 0 ? static_cast<size_t>(n - 1) : 0, 0, id, nullptr,
+                            -1, 0) < 0)
+        return -1;
     }
     line = stop + 1;
   }

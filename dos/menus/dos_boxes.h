@@ -1,0 +1,89 @@
+// DOS boxes: DOS-style menu windows the menu-bar and box module shows in place of a core window or
+// popup menu, eight records per instance, each laid out and drawn into its own surface and shown on
+// layer 1 (over the DOS front screen at a DOS position) or layer 2 (over the host frame where its
+// anchor places it).
+#pragma once
+#include <cstdint>
+
+#include "dos/core/draw/dos_menu.h"
+#include "dos/core/surface/dos_surface.h"
+#include "dos/menus/dos_menu_record.h"
+
+struct DosEngine;
+
+inline constexpr int32_t kDosBoxRecords = 8;
+inline constexpr int32_t kDosBoxHoles = 12;
+inline constexpr uint16_t kDosBoxDropDownKey = 0xFF10;  // plus the menu level
+inline constexpr uint16_t kDosBoxAdvisorKey = 0xFF50;
+
+struct DosBoxAnchor {
+  int32_t anchor_x;  // host position of the top-left corner (the bottom-left one with above)
+  int32_t anchor_y;
+  int32_t screen_w;  // the core screen, host pixels
+  int32_t screen_h;
+  int32_t holes;     // 0 to 12
+  int32_t hole[kDosBoxHoles][4];  // left, top, right, bottom: where the box is not shown
+  int32_t left, top, right, bottom;  // the core window's rectangle
+  uint8_t centred;
+  int32_t centre_x;
+  int32_t centre_y;
+  uint8_t above;
+};
+
+struct DosBoxRecord {
+  uint8_t in_use;
+  int32_t stamp;  // newest = largest
+  DosMenuRecord content;
+  DosMenu menu;
+  DosSurface surface;
+  int16_t x;  // layer 1: top-left corner on the DOS screen
+  int16_t y;
+  uint8_t see_through;  // layer 1: drawn without frame over the screen, redrawn when it changes
+  int32_t front_generation;
+  uint8_t layer;  // 1 or 2
+  DosBoxAnchor anchor;
+  int32_t host_x;  // layer 2: where it was placed
+  int32_t host_y;
+  uint8_t follows_replay_anchor;
+  int16_t template_id;
+  uint8_t anchor_mode;
+  uint16_t given_x;
+  int16_t given_y;
+  uint8_t free_floating;
+};
+
+struct DosBoxState {
+  DosBoxRecord records[kDosBoxRecords];
+  int32_t counter;
+  uint32_t shown_mask;  // bit n: record n on layer 1 and see-through
+};
+
+struct DosBoxHit {
+  uint16_t key;
+  int16_t row;  // -1 none
+  int16_t disabled;
+  int16_t value;
+  int16_t index;
+  int16_t rect[4];
+};
+
+DosBoxRecord* dos_preskin_box_of(DosEngine* engine, uint16_t key);
+// 0 when the box is shown or updated, -1 on failure; a null placement keeps a new box on layer 1
+// and an old one where it is.
+int32_t dos_preskin_show(DosEngine* engine, const DosMenuRecord* content, const DosBoxAnchor* placement);
+int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_new);
+void dos_preskin_box_free(DosEngine* engine, DosBoxRecord* box);
+int32_t dos_preskin_box_place(DosEngine* engine, DosBoxRecord* box);
+// Where a box of w x h host pixels goes by the anchor's rule.
+void dos_box_place_rect(const DosBoxAnchor* anchor, int32_t w, int32_t h, int32_t* x, int32_t* y);
+// The host position of DOS point (x, y) over a window whose corner is (left, top): DOS (80, 8)
+// lands on the corner. Either out may be null.
+void dos_box_host_pos(int32_t x, int32_t y, int32_t left, int32_t top, int32_t* hx, int32_t* hy);
+// 0 when there is no box, else 1.
+int32_t dos_preskin_select_row(DosEngine* engine, uint16_t key, int32_t row);
+// 1 with the box item under a point of layer 1 (DOS pixels) or 2 (host pixels), 0 when no box is there.
+int32_t dos_box_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, DosBoxHit* out);
+DosMenu* dos_box_menu_of(DosEngine* engine, uint16_t key);
+// 2 or 1, 0 when the key has no box.
+int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key);
+void dos_preskin_box_close(DosEngine* engine, uint16_t key);

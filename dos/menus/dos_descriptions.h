@@ -1,0 +1,94 @@
+// Dialog descriptions: what the DOS drawing needs to know of each of the core's running menu
+// dialogs, collected while the core runs (the dialog call's text and arguments, the text-dialog
+// call that led to it and where in the game that was called from, the keyed message text the game
+// loaded for it), on stacks of eight, newest last. The module's probe entries feed them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/menus/dos_menu_record.h"
+
+struct DosEngine;
+
+inline constexpr int32_t kDosDescriptions = 8;
+inline constexpr int32_t kDosDescriptionText = 512;
+inline constexpr int32_t kDosCallSiteRows = 7;
+inline constexpr int32_t kDosCapturedText = 1024;
+
+struct DosDialogDescription {
+  uint16_t window;  // bound to, 0 unbound
+  uint8_t bound;
+  uint8_t rebuild;
+  uint16_t arg4;
+  uint16_t arg5;
+  uint8_t row_seen;
+  uint8_t row;
+  int16_t template_id;  // -1 before binding
+  uint8_t answer_kind;
+  uint8_t answer_row;  // 255 none
+  uint8_t tag;
+  uint8_t picture;  // message picture + 1, 0 none
+  char text[kDosDescriptionText];
+  uint8_t position_given;
+  int16_t x;
+  int16_t y;
+  uint16_t captured_length;  // of the captured message text the text begins with, 0 none
+  DosTextCapture capture;
+  uint8_t match_kind;
+  uint8_t item_count;
+  int32_t key_hash;
+  int32_t text_width;
+};
+
+struct DosTextDialogFrame {
+  int16_t site;  // call-site record index, -1 none
+  uint8_t consumed;
+  uint16_t arg2;
+  uint16_t arg3;
+  uint32_t return_address;
+};
+
+struct DosCallSiteRow {
+  int16_t site;
+  uint8_t answer_kind;
+  uint8_t tag;
+};
+
+struct DosDescriptionState {
+  DosDialogDescription descriptions[kDosDescriptions];
+  int32_t count;
+  DosTextDialogFrame frames[kDosDescriptions];
+  int32_t frame_count;
+  DosCallSiteRow call_sites[kDosCallSiteRows];
+  DosTextCapture capture;
+  char captured[kDosCapturedText];
+  int32_t captured_length;
+  uint32_t key_polls_seen;
+};
+
+// Clears the stacks and resolves the call-site table.
+void dos_descriptions_reset(DosEngine* engine);
+// The text-dialog call's entry and exit (its call-site record, arguments 2 and 3, return address).
+void dos_text_dialog_enter(DosEngine* engine, int16_t site, uint16_t arg2, uint16_t arg3, uint32_t return_address);
+void dos_text_dialog_leave(DosEngine* engine);
+// The menu dialog's entry with its arguments 4 and 5, its text as read (at most 512 bytes) and the
+// message picture (-1 when it could not be read); its exit drops the newest description.
+void dos_menu_dialog_enter(DosEngine* engine, uint16_t arg4, uint16_t arg5, const char* text, size_t len,
+                           int32_t picture);
+void dos_menu_dialog_leave(DosEngine* engine);
+// The keyed text load (section tag and key) and the token substitution's exit with the five
+// parameters and the message text as read.
+void dos_capture_load(DosEngine* engine, const char* tag, const char* key);
+void dos_capture_substituted(DosEngine* engine, const char params[kDosCaptureParams][kDosCaptureParam],
+                             const char* message, size_t len);
+// Binds the newest description to the core's menu window once its key polls moved, and follows
+// the menu's row after.
+void dos_descriptions_bind(DosEngine* engine);
+// STAND-IN(dos): the box build of a description; until the dialog boxes land it only takes the
+// rebuild wish.
+void dos_description_build_box(DosEngine* engine, DosDialogDescription* description);
+// The description pass after every window event and probe: the wished box builds, then the
+// see-through boxes whose front page changed are redrawn.
+void dos_descriptions_pass(DosEngine* engine);
+// Marks the newest description of the window for rebuilding, else the newest of its parent.
+void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent);

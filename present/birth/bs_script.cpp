@@ -27,7 +27,8 @@ void bs_put_fade(int32_t* at, const BirthScriptItem& item) {
   at[0] = item.start_frame;
   at[1] = item.end_frame;
   at[2] = item.param1;
-  at[3] = (item.end_frame - item.start_frame) / item.param1;
+  // A span wider than int32 keeps its step in the unsigned wrap bs_fade_value adds it back in.
+  at[3] = static_cast<int32_t>(static_cast<uint32_t>((int64_t{item.end_frame} - item.start_frame) / item.param1));
 }
 
 // A fade's frame for the DOS step's progress n of len.

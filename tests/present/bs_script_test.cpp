@@ -160,6 +160,22 @@ TEST(BsSceneItem, MapsEachDosStepOntoTheScript) {
 
 namespace {
 
+TEST(BsSceneItem, AFadeSpanningMoreThanHalfTheFrameRangeStillReachesItsEnd) {
+  std::vector<BirthScriptItem> items = bs_birth();
+  BirthScriptItem* swap = bs_nth(items, kBsSwapAndShow, 0);
+  BirthScriptItem* fade = bs_nth(items, kBsFadeIn, 0);
+  ASSERT_TRUE(swap && fade);
+  swap->start_frame = fade->start_frame = -2000000000;
+  fade->end_frame = 2000000000;
+  int32_t p[kBsPositions];
+  for (const int16_t steps : {int16_t{1}, int16_t{2}}) {
+    fade->param1 = steps;
+    ASSERT_EQ(bs_check_script(items.data(), static_cast<int32_t>(items.size()), p, nullptr), 0);
+    EXPECT_EQ(bs_scene_item(p, {kBsDosFadeIn, 1, 0, 10, 5}, INT32_MIN), steps == 2 ? 0 : -2000000000) << steps;
+    EXPECT_EQ(bs_scene_item(p, {kBsDosFadeIn, 1, 0, 10, 10}, INT32_MIN), 2000000000) << steps;
+  }
+}
+
 TEST(BsCheckScript, ItemsReadFromTheGamesRecords) {
   const uint8_t record[30] = {7, 0, 16, 0, 4, 1, 0xF0, 1, 0x2C, 1, 0xE8, 3, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
                               139, 0, 44, 0, 0x11, 4, 0xFE, 0xFF, 9, 9, 9, 9};

@@ -171,13 +171,7 @@ int32_t m68_birth_update(M68BirthScene* s) {
   if (m68_birth_feeds.driver_running() != 0) {
     uint8_t record[32] = {};
     m68_birth_feeds.dos_state(record);
-    DosBirthState dos;
-    std::memcpy(&dos.kind, record, 4);
-    std::memcpy(&dos.k, record + 4, 4);
-    std::memcpy(&dos.start, record + 8, 4);
-    std::memcpy(&dos.len, record + 12, 4);
-    std::memcpy(&dos.dos_frame, record + 16, 4);
-    s->position = bs_scene_item(s->timing, dos, s->position);
+    s->position = bs_scene_item(s->timing, bs_dos_state_from_record(record), s->position);
   } else {
     uint32_t value = 0;
     if (!read32(s->player + kPositionAt, &value) || static_cast<int32_t>(value) < 0) {

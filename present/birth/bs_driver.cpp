@@ -83,13 +83,7 @@ void bs_start(const CallEvent& e) {
 DosBirthState bs_dos_state() {
   uint8_t raw[32] = {};
   dos_routines.mux_birth_state(raw);
-  DosBirthState d;
-  std::memcpy(&d.kind, raw, 4);
-  std::memcpy(&d.k, raw + 4, 4);
-  std::memcpy(&d.start, raw + 8, 4);
-  std::memcpy(&d.len, raw + 12, 4);
-  std::memcpy(&d.dos_frame, raw + 16, 4);
-  return d;
+  return bs_dos_state_from_record(raw);
 }
 
 bool bs_same_region(const W16Region& a, const W16Region& b) {

@@ -54,6 +54,16 @@ BirthScriptItem bs_item_from_record(const uint8_t* r) {
   return it;
 }
 
+DosBirthState bs_dos_state_from_record(const uint8_t record[32]) {
+  DosBirthState d;
+  std::memcpy(&d.kind, record, 4);
+  std::memcpy(&d.k, record + 4, 4);
+  std::memcpy(&d.start, record + 8, 4);
+  std::memcpy(&d.len, record + 12, 4);
+  std::memcpy(&d.dos_frame, record + 16, 4);
+  return d;
+}
+
 int32_t bs_check_script(const BirthScriptItem* items, int32_t count, int32_t positions[kBsPositions],
                         const char** message) {
   if (message) *message = "";

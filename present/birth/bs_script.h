@@ -34,6 +34,8 @@ struct DosBirthState {
   uint32_t len = 0;     // the step's length in DOS frames
   uint32_t dos_frame = 0;
 };
+// The engine's 32-byte report (five 32-bit fields in this order, the rest unused) read back.
+DosBirthState bs_dos_state_from_record(const uint8_t record[32]);
 enum DosBirthKind : int32_t {
   kBsDosNone = 0, kBsDosPre = 1, kBsDosFadeOut = 2, kBsDosFadeIn = 3, kBsDosPic = 4, kBsDosText = 5,
   kBsDosClear = 6, kBsDosBuilding = 7, kBsDosPostFade = 8, kBsDosSetup = 9, kBsDosAbandoned = 10,

@@ -275,6 +275,65 @@ TEST_F(GrDitherTest, WithoutItsBuffersThePictureStaysAsItWas) {
   for (const uint16_t h : hoard) GlobalFree(h);
 }
 
+// At the tenth pump the game changes the picture's colours and the first tap's reach.
+uint32_t g_pumps_seen = 0;
+int32_t change_at_tenth_pump(uint16_t, uint8_t, const FunctionRecord*, uint32_t, uint16_t, uint16_t) {
+  if (++g_pumps_seen != 10) return 0;
+  for (uint32_t i = 0; i < 256; ++i)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const FarPtr at = gg_addr(gg::g_picPaletteColors, i) + 2 * k;
+      vm_write16(at, (vm_read16(at) + 97 * k + 31) & 0xFF);
+    }
+  for (uint32_t set = 0; set < 2; ++set) vm_write16(gg_addr(gg::g_ditherKernels, set * 7 + 1) + 2, set == 0 ? 2 : 0xFFFE);
+  return 0;
+}
+
+// Whole pictures through the sixteen colours with real kernels, serpentine rows and a kernel three
+// rows deep, as their pixels' FNV-1a hash: any change in the order of the error's spread, a
+// colour read or a row rotation shows.
+TEST_F(GrDitherTest, WholePicturesDitherToTheirKnownPixels) {
+  constexpr uint8_t kVga16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                     {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  for (uint32_t i = 0; i < 16; ++i)
+    for (uint32_t c = 0; c < 3; ++c) vm_write8(gg_addr(gg::g_vga16Palette, i) + c, kVga16[i][c]);
+  for (uint32_t i = 0; i < 256; ++i) {
+    const uint8_t rgb[3] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+    for (uint32_t c = 0; c < 3; ++c) vm_write8(palette_ + 4 * i + c, rgb[c]);
+  }
+  set_kernel(0, 2, 16, {{7, 1, 0}, {3, -1, 1}, {5, 0, 1}, {1, 1, 1}});
+  set_kernel(1, 3, 42, {{8, 1, 0}, {4, 2, 0}, {2, -2, 1}, {4, -1, 1}, {8, 0, 1}, {4, 1, 1}, {2, 0, 2}});
+  gg_set_word(gg::g_ditherSerpentine, 1);
+  constexpr uint32_t kW = 160, kH = 96;
+  std::vector<std::vector<uint8_t>> picture(kH, std::vector<uint8_t>(kW));
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x) picture[y][x] = static_cast<uint8_t>(10 + (x + y) / 3 + ((x * y) & 7));
+  struct Case {
+    uint16_t kernel;
+    bool pump_changes;
+    uint64_t hash;
+  };
+  const Case cases[] = {{0, false, 0xC20C09DB36C92055u}, {1, false, 0x075359CED91001B9u}, {1, true, 0x7ABF941A2EB766BDu}};
+  for (const Case& c : cases) {
+    gg_set_word(gg::g_ditherKernelIndex, c.kernel);
+    g_pumps_seen = 0;
+    if (c.pump_changes) {
+      gg_write32(gg::g_artConversionDialog, 0, 0x12345678);
+      gg_set_word(gg::g_artConversionDialogActive, 1);
+      const uint32_t key = VM_FN(PumpArtworkConversionMessages)->address;
+      const uint8_t flag = kVmHookOnEntry;
+      ASSERT_EQ(vm_set_call_hooks(&key, &flag, 1, change_at_tenth_pump), 0);
+    }
+    dither(picture, 128);
+    uint64_t h = 0xCBF29CE484222325u;
+    for (const auto& row : raw_)
+      for (const uint8_t p : row) h = (h ^ p) * 0x100000001B3u;
+    EXPECT_EQ(h, c.hash) << "kernel " << c.kernel << (c.pump_changes ? " with the pump's changes" : "");
+  }
+  EXPECT_EQ(g_pumps_seen, kH);
+}
+
 TEST_F(GrDitherTest, RotatingMovesTheFirstRowPointerBehindTheOthers) {
   const FarPtr rows = scratch(0xC400);
   for (uint32_t i = 0; i < 5; ++i) vm_write32(rows + 4 * i, 0x10000000u + i);

@@ -1,6 +1,8 @@
 // Code segment 10C8: error-diffusion dithering to the 16 colours of a 16-colour display.
 #include "game/gr/gr_dither.h"
 
+#include <cstring>
+
 #include "game/game_globals.h"
 #include "game/gr/gr_artwork.h"
 #include "game/gr/gr_colour_match.h"
@@ -53,6 +55,57 @@ void rotate_rows(uint32_t from, FarPtr rows, uint16_t count) {
 
 int16_t palette_colour(uint8_t entry, uint32_t component) {
   return static_cast<int16_t>(vm_read16(gg_addr(gg::g_picPaletteColors, entry) + 2 * component));
+}
+
+// What the diffusion reads for every pixel and only the game's own code between rows can change:
+// the picture's colours, the 16 colours, both sets' taps with their weight tables, the switch and
+// the row pointers. Loaded at the start and again after a pump that ran messages; a kernel the
+// cache cannot hold exactly (more taps than a kernel has, a weight without a table slot) is read
+// from the game's memory at every use, as the game does.
+struct DitherCache {
+  int16_t picture[256][3];
+  uint8_t vga[16][3];
+  Tap taps[2][12];
+  FarPtr tables[2][12];
+  int16_t tap_count;
+  bool taps_cached;
+  uint16_t diffusion_enabled;
+  FarPtr rows[kErrorRows];
+  // Host bytes of the weight tables and of each error row from its lead on, where the game's memory
+  // holds them whole; null where an access must go through the checked reads.
+  const uint8_t* table_bytes[2][12];
+  uint8_t* row_bytes[kErrorRows];
+};
+
+constexpr uint32_t kTableBytes = 1024;
+constexpr uint32_t kErrorRowBytes = 12088;
+
+void dither_cache_rows(DitherCache* c, FarPtr rows) {
+  for (uint32_t i = 0; i < kErrorRows; ++i) {
+    c->rows[i] = vm_read32(rows + 4 * i);
+    c->row_bytes[i] = vm_off(c->rows[i]) >= kRowLead ? vm_try_host(c->rows[i] - kRowLead, kErrorRowBytes) : nullptr;
+  }
+}
+
+void dither_cache_load(DitherCache* c, uint16_t kernel, FarPtr vga, FarPtr rows) {
+  for (uint32_t e = 0; e < 256; ++e)
+    for (uint32_t k = 0; k < 3; ++k) c->picture[e][k] = palette_colour(static_cast<uint8_t>(e), k);
+  for (uint32_t n = 0; n < 16; ++n)
+    for (uint32_t k = 0; k < 3; ++k) c->vga[n][k] = static_cast<uint8_t>(vm_read8(vga + 4u * n + k));
+  c->tap_count = static_cast<int16_t>(gg_read16(gg::g_ditherKernelTapCounts, kernel));
+  c->taps_cached = kernel < kKernelsPerSet && c->tap_count <= 12;
+  for (uint32_t set = 0; set < 2 && c->taps_cached; ++set)
+    for (int16_t t = 0; t < c->tap_count && c->taps_cached; ++t) {
+      c->taps[set][t] = tap(set, kernel, static_cast<uint32_t>(t));
+      const int16_t weight = c->taps[set][t].weight;
+      c->taps_cached = weight >= 0 && weight < static_cast<int16_t>(kWeights);
+      if (c->taps_cached) {
+        c->tables[set][t] = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(weight));
+        c->table_bytes[set][t] = vm_try_host(c->tables[set][t], kTableBytes);
+      }
+    }
+  c->diffusion_enabled = gg_word(gg::g_ditherErrorDiffusionEnabled);
+  dither_cache_rows(c, rows);
 }
 
 }  // namespace
@@ -110,6 +163,8 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
     uint32_t set = 0;
     bool left_to_right = true;
     FarPtr row = pixels;
+    DitherCache cache;
+    dither_cache_load(&cache, kernel, vga, rows);
     for (int16_t y = 0; y < h; ++y) {
       // The source entries of the row: in its buffer when it fits, else read as the row is visited.
       const bool buffered = w <= static_cast<int16_t>(gg::g_ditherSrcRow.count);
@@ -125,20 +180,22 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
         for (int16_t x = 0; x < w; ++x)
           gg_write8(gg::g_ditherSrcRow, static_cast<uint32_t>(x),
                     static_cast<uint8_t>(vm_read8(vm_huge_add(row, x)) - kFirstIndex));
-      const FarPtr error0 = vm_read32(rows);
+      const FarPtr error0 = cache.rows[0];
+      const bool diffused = no_diffusion == 0 && spread_allowed;
       for (int16_t i = 0; i < w; ++i) {
         const int16_t x = left_to_right ? i : static_cast<int16_t>(w - 1 - i);
         const uint8_t src = source(x);
+        const int16_t* colour = cache.picture[src];
         int16_t c[3];
         for (uint32_t k = 0; k < 3; ++k) {
-          c[k] = palette_colour(src, k);
-          if (no_diffusion == 0 && spread_allowed)
+          c[k] = colour[k];
+          if (diffused)
             c[k] = static_cast<int16_t>(c[k] + static_cast<int16_t>(vm_read16(error0 + x * kErrorEntryBytes + 2 * k)));
           if (c[k] < 0) c[k] = 0;
           if (c[k] > 255) c[k] = 255;
         }
         if (error_dropped(picture, x, y))
-          for (uint32_t k = 0; k < 3; ++k) c[k] = palette_colour(src, k);
+          for (uint32_t k = 0; k < 3; ++k) c[k] = colour[k];
         if ((static_cast<uint8_t>(key) != kNoKey && src == static_cast<uint8_t>(key)) ||
             (picture == kPicture200 && y == 399)) {
           put_out(x, kKeyOutput);
@@ -152,15 +209,38 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
             FindNearestPaletteColor, from, static_cast<uint16_t>(c[0]), static_cast<uint16_t>(c[1]),
             static_cast<uint16_t>(c[2]), uint16_t{0}, vga));
         put_out(x, static_cast<uint8_t>(n));
-        if (gg_word(gg::g_ditherErrorDiffusionEnabled) == 0 || no_diffusion != 0 || !spread_allowed) continue;
+        if (cache.diffusion_enabled == 0 || !diffused) continue;
         int16_t e[3];
-        for (uint32_t k = 0; k < 3; ++k) e[k] = static_cast<int16_t>(c[k] - vm_read8(vga + 4u * n + k));
+        for (uint32_t k = 0; k < 3; ++k)
+          e[k] = static_cast<int16_t>(c[k] - (n < 16 ? cache.vga[n][k] : vm_read8(vga + 4u * n + k)));
         if (e[0] == 0 && e[1] == 0 && e[2] == 0) continue;
-        const auto taps = static_cast<int16_t>(gg_read16(gg::g_ditherKernelTapCounts, kernel));
-        for (int16_t t = 0; t < taps; ++t) {
-          const Tap tp = tap(set, kernel, static_cast<uint32_t>(t));
-          const FarPtr table = gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(tp.weight));
-          const FarPtr entry = vm_read32(rows + 4 * static_cast<uint32_t>(tp.dy)) + (x + tp.dx) * kErrorEntryBytes;
+        for (int16_t t = 0; t < cache.tap_count; ++t) {
+          if (cache.taps_cached) {
+            // The share of each component from its weight's table, added to the entry, in host bytes
+            // where both lie whole in the game's memory.
+            const Tap& tp = cache.taps[set][t];
+            const int32_t at = (x + tp.dx) * static_cast<int32_t>(kErrorEntryBytes) + static_cast<int32_t>(kRowLead);
+            const uint8_t* table = cache.table_bytes[set][t];
+            uint8_t* row_bytes = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows) ? cache.row_bytes[tp.dy] : nullptr;
+            if (table != nullptr && row_bytes != nullptr && at >= 0 &&
+                at + 6 <= static_cast<int32_t>(kErrorRowBytes)) {
+              for (uint32_t k = 0; k < 3; ++k) {
+                int16_t share, value;
+                std::memcpy(&share, table + 2 * (e[k] + 256), 2);
+                std::memcpy(&value, row_bytes + at + 2 * k, 2);
+                value = static_cast<int16_t>(value + share);
+                std::memcpy(row_bytes + at + 2 * k, &value, 2);
+              }
+              continue;
+            }
+          }
+          const Tap tp = cache.taps_cached ? cache.taps[set][t] : tap(set, kernel, static_cast<uint32_t>(t));
+          const FarPtr table = cache.taps_cached ? cache.tables[set][t]
+                                                 : gg_read32(gg::g_ditherWeightTables, static_cast<uint32_t>(tp.weight));
+          const FarPtr base = tp.dy >= 0 && tp.dy < static_cast<int16_t>(kErrorRows)
+                                  ? cache.rows[tp.dy]
+                                  : vm_read32(rows + 4 * static_cast<uint32_t>(tp.dy));
+          const FarPtr entry = base + (x + tp.dx) * kErrorEntryBytes;
           for (uint32_t k = 0; k < 3; ++k) {
             const auto share = static_cast<int16_t>(vm_read16(table + 2 * (e[k] + 256)));
             vm_write16(entry + 2 * k, static_cast<uint16_t>(vm_read16(entry + 2 * k) + share));
@@ -170,13 +250,16 @@ uint32_t ErrorDiffuseDitherImage(uint32_t ret, uint16_t kernel, uint16_t serpent
       if (buffered)
         for (int16_t x = 0; x < w; ++x)
           vm_write8(vm_huge_add(row, x), gg_read8(gg::g_ditherOutRow, static_cast<uint32_t>(x)) + kFirstIndex);
-      if (gg_word(gg::g_artConversionDialogActive) == 1 &&
-          static_cast<uint16_t>(rt_call_caller_pops(PumpArtworkConversionMessages, from,
-                                                    gg_read32(gg::g_artConversionDialog, 0))) == 1)
-        return rt_set_ax(0);
+      if (gg_word(gg::g_artConversionDialogActive) == 1) {
+        if (static_cast<uint16_t>(rt_call_caller_pops(PumpArtworkConversionMessages, from,
+                                                      gg_read32(gg::g_artConversionDialog, 0))) == 1)
+          return rt_set_ax(0);
+        dither_cache_load(&cache, kernel, vga, rows);
+      }
       row = vm_huge_add(row, w);
       const auto reach = static_cast<uint16_t>(gg_read16(gg::g_ditherKernelRowCounts, kernel));
       rotate_rows(from, rows, reach);
+      dither_cache_rows(&cache, rows);
       if (spread_allowed)
         rt_call_caller_pops(rt16::memset, from, vm_read32(rows + 4u * (reach - 1)) - kRowLead, uint16_t{0},
                             static_cast<uint16_t>(width * kErrorEntryBytes + 2 * kRowLead));

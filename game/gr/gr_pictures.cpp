@@ -5,6 +5,7 @@
 #include "game/gr/gr_pictures.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/game_globals.h"
 #include "game/gr/gr_artwork.h"
@@ -82,24 +83,33 @@ void write_16_colour_palette(FarPtr palette, FarPtr colours, int16_t picture_id)
   for (uint32_t k = next; k < kPaletteEntries; ++k) vm_write32(vm_far_add(palette, 4 * k), vm_read32(colours));
 }
 
-// The LZW decoder's table and output, on the machine's memory.
+// The LZW decoder's table and output, on the machine's memory. The table is the decoder's own
+// locked block, one tile, so it is read and written in its host bytes.
 class LzwTable {
  public:
-  explicit LzwTable(FarPtr table) : t_(table) {}
-  uint16_t prefix(uint32_t code) const { return static_cast<uint16_t>(vm_read16(vm_far_add(t_, 2 * code))); }
-  uint16_t value(uint32_t code) const { return static_cast<uint16_t>(vm_read16(vm_far_add(t_, kValues + 2 * code))); }
-  uint16_t length(uint32_t code) const {
-    return static_cast<uint16_t>(vm_read16(vm_far_add(t_, kLengths + 2 * code)));
-  }
+  explicit LzwTable(FarPtr table) : t_(vm_host(table, kTableBytes, 1)) {}
+  uint16_t prefix(uint32_t code) const { return word(2 * code); }
+  uint16_t value(uint32_t code) const { return word(kValues + 2 * code); }
+  uint16_t length(uint32_t code) const { return word(kLengths + 2 * code); }
   void set(uint32_t code, uint32_t prefix, uint32_t value, uint32_t length) const {
-    vm_write16(vm_far_add(t_, 2 * code), prefix);
-    vm_write16(vm_far_add(t_, kValues + 2 * code), value);
-    vm_write16(vm_far_add(t_, kLengths + 2 * code), length);
+    set_word(2 * code, prefix);
+    set_word(kValues + 2 * code, value);
+    set_word(kLengths + 2 * code, length);
   }
-  void set_value(uint32_t code, uint32_t value) const { vm_write16(vm_far_add(t_, kValues + 2 * code), value); }
+  void set_value(uint32_t code, uint32_t value) const { set_word(kValues + 2 * code, value); }
   // The code's last n pixels, from out + n - 1 back to out, following the prefixes; a chain that
-  // ends early leaves the rest as it was.
+  // ends early leaves the rest as it was. A string inside one segment goes to its host bytes.
   void write_string(uint32_t code, FarPtr output, uint32_t out, uint32_t n) const {
+    if (n == 0) return;
+    if (uint8_t* at = vm_try_host(vm_huge_add(output, out), n)) {
+      for (uint32_t k = n; k > 0; --k) {
+        at[k - 1] = static_cast<uint8_t>(value(code));
+        const uint16_t p = prefix(code);
+        if (p == kNoPrefix) break;
+        code = (p >> 1) & (kTableEntries - 1);
+      }
+      return;
+    }
     for (uint32_t k = n; k > 0; --k) {
       vm_write8(vm_huge_add(output, out + k - 1), value(code) & 0xFFu);
       const uint16_t p = prefix(code);
@@ -109,27 +119,53 @@ class LzwTable {
   }
 
  private:
-  FarPtr t_;
+  uint16_t word(uint32_t at) const {
+    uint16_t v;
+    std::memcpy(&v, t_ + at, 2);
+    return v;
+  }
+  void set_word(uint32_t at, uint32_t v) const {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(t_ + at, &w, 2);
+  }
+  uint8_t* t_;
 };
 
-// GIF sub-blocks: a length byte, then that many data bytes; reading ends at the block's end.
+// GIF sub-blocks: a length byte, then that many data bytes; reading ends at the block's end. The
+// bytes are read from the host bytes of the segment they lie in, a segment at a time; a span the
+// machine's memory does not hold whole is read byte by byte, faulting where the game would.
 class SubBlocks {
  public:
   SubBlocks(FarPtr data, uint32_t size) : data_(data), size_(size) {}
   bool next(uint8_t* byte) {
     while (left_ == 0) {
       if (at_ >= size_) return false;
-      left_ = vm_read8(vm_huge_add(data_, at_++));
+      left_ = read();
     }
     if (at_ >= size_) return false;
-    *byte = static_cast<uint8_t>(vm_read8(vm_huge_add(data_, at_++)));
+    *byte = read();
     --left_;
     return true;
   }
 
  private:
+  uint8_t read() {
+    if (at_ < span_start_ || at_ >= span_end_) {
+      const FarPtr p = vm_huge_add(data_, at_);
+      const uint32_t n = std::min(size_ - at_, 0x10000u - vm_off(p));
+      span_ = vm_try_host(p, n);
+      span_start_ = at_;
+      span_end_ = span_ != nullptr ? at_ + n : at_;
+      if (span_ == nullptr) return static_cast<uint8_t>(vm_read8(vm_huge_add(data_, at_++)));
+    }
+    const uint8_t b = span_[at_ - span_start_];
+    ++at_;
+    return b;
+  }
   FarPtr data_;
   uint32_t size_, at_ = 0, left_ = 0;
+  const uint8_t* span_ = nullptr;
+  uint32_t span_start_ = 0, span_end_ = 0;
 };
 
 uint8_t decode(const LzwTable& table, SubBlocks& in, uint32_t first_index, uint32_t code_size, FarPtr output,

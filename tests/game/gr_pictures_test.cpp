@@ -54,13 +54,15 @@ class GrPicturesTest : public GrTest {
   }
 
   // PicDecompress over data in a block of exactly its bytes, into a block marked untouched.
-  Decoded decode(const Bytes& data, uint8_t first_index, uint8_t code_size, uint16_t width, uint16_t rows) {
-    const uint16_t in = GlobalAlloc(0x42, static_cast<uint32_t>(data.size()));
-    const FarPtr p = GlobalLock(in);
+  // data_at and out_at bytes of the blocks come before the data and the pixels.
+  Decoded decode(const Bytes& data, uint8_t first_index, uint8_t code_size, uint16_t width, uint16_t rows,
+                 uint32_t data_at = 0, uint32_t out_at = 0) {
+    const uint16_t in = GlobalAlloc(0x42, static_cast<uint32_t>(data.size()) + data_at);
+    const FarPtr p = vm_huge_add(GlobalLock(in), data_at);
     for (size_t i = 0; i < data.size(); ++i) vm_write8(vm_huge_add(p, static_cast<uint32_t>(i)), data[i]);
     const uint32_t n = uint32_t{width} * rows + 5;
-    const uint16_t out = GlobalAlloc(0x42, n);
-    const FarPtr o = GlobalLock(out);
+    const uint16_t out = GlobalAlloc(0x42, n + out_at);
+    const FarPtr o = vm_huge_add(GlobalLock(out), out_at);
     for (uint32_t i = 0; i < n; ++i) vm_write8(vm_huge_add(o, i), kUntouched);
     Decoded d;
     d.result = call_(PicDecompress, VM_FN(PicDecompress), Dword{p}, w(first_index), w(code_size), w(width), w(width),
@@ -184,6 +186,26 @@ TEST_F(GrPicturesTest, StreamsBuiltCodeByCodeDecodeAndStopAsTheirCodesSay) {
     Bytes want = c.pixels;
     want.resize(size_t{c.width} * c.rows + 5, kUntouched);
     EXPECT_EQ(d.pixels, want) << c.what;
+  }
+}
+
+TEST_F(GrPicturesTest, DataAndPixelsAcrossASegmentsEndDecodeAsInOneSegment) {
+  RscPicture picture;
+  picture.width = 320, picture.height = 240;
+  for (uint32_t i = 0; i < 256; ++i) picture.rgb.insert(picture.rgb.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x) picture.pixels.push_back(static_cast<uint8_t>((x / 9 + y / 4) % 200));
+  const Bytes stored = rsc_picture_bytes_packed(picture);
+  const Bytes lzw(stored.begin() + 6 + 3 * (stored[5] + 1u), stored.end());
+  const Decoded plain = decode(lzw, 3, 8, 320, 240);
+  ASSERT_EQ(plain.result, kLzwEnd);
+  EXPECT_EQ(plain.pixels[0], 13 + picture.pixels[0]);
+  // The data's middle and a string of pixels at the segment's last bytes, each split by the boundary.
+  const auto half = static_cast<uint32_t>(lzw.size() / 2);
+  for (const uint32_t out_at : {0u, 0x10000u - 77u * 320u - 3u}) {
+    const Decoded split = decode(lzw, 3, 8, 320, 240, 0x10000u - half, out_at);
+    EXPECT_EQ(split.result, plain.result) << out_at;
+    EXPECT_EQ(split.pixels, plain.pixels) << out_at;
   }
 }
 

@@ -217,18 +217,32 @@ uint32_t w16_bitmap_get_bits(W16GdiObject* object, FarPtr bits, uint32_t count) 
   BitsCursor c(stride);
   write_huge(bits, count, [&](uint32_t first, uint8_t* dst, uint32_t n) {
     c.seek(first);
+    if (b.depth == 8) {
+      // Each row's visible part in one piece, its padding out as 0.
+      uint32_t k = 0;
+      while (k < n) {
+        const uint32_t run = std::min(n - k, static_cast<uint32_t>(stride - c.x));
+        const uint32_t visible = c.x < b.width ? std::min(run, static_cast<uint32_t>(b.width - c.x)) : 0;
+        if (visible != 0)
+          std::memcpy(dst + k, b.pixels + static_cast<size_t>(c.y) * b.width + c.x, visible);
+        std::memset(dst + k + visible, 0, run - visible);
+        k += run;
+        c.x += static_cast<int32_t>(run);
+        if (c.x == stride) {
+          c.x = 0;
+          ++c.y;
+        }
+      }
+      return;
+    }
     for (uint32_t k = 0; k < n; ++k, c.next()) {
       const uint8_t* row = b.pixels + static_cast<size_t>(c.y) * b.width;
-      if (b.depth == 8) {
-        dst[k] = c.x < b.width ? row[c.x] : 0;  // padding goes out as 0
-      } else {
-        uint8_t byte = 0;
-        for (int32_t bit = 0; bit < 8; ++bit) {
-          const int32_t x = c.x * 8 + bit;
-          if (x < b.width && row[x] != 0) byte = static_cast<uint8_t>(byte | 0x80 >> bit);
-        }
-        dst[k] = byte;
+      uint8_t byte = 0;
+      for (int32_t bit = 0; bit < 8; ++bit) {
+        const int32_t x = c.x * 8 + bit;
+        if (x < b.width && row[x] != 0) byte = static_cast<uint8_t>(byte | 0x80 >> bit);
       }
+      dst[k] = byte;
     }
   });
   return count;

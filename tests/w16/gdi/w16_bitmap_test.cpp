@@ -105,9 +105,9 @@ TEST_F(W16BitmapTest, BitsCrossTilesAndBadPointersFaultAtTheirByte) {
   EXPECT_EQ(f.address, small + 128);
 }
 
-// The row copies of 8-bit bits against the byte-at-a-time walk they replaced: the same pixels and
-// tags for odd and even widths, partial rows, a start inside a row of the bits' tile and bits that
-// run from one 64 KiB tile into the next.
+// The row copies of 8-bit bits both ways against the byte-at-a-time walk they replaced: the same
+// pixels and tags for odd and even widths, partial rows, a start inside a row of the bits' tile and
+// bits that run from one 64 KiB tile into the next.
 TEST_F(W16BitmapTest, EightBitRowCopiesMatchTheByteWalk) {
   w16_set_chrome_tagging(1);
   struct Case {
@@ -146,6 +146,18 @@ TEST_F(W16BitmapTest, EightBitRowCopiesMatchTheByteWalk) {
     EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + pixels), want);
     ASSERT_NE(b.tags.plane0, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(b.tags.plane0, b.tags.plane0 + pixels), want_tags);
+
+    // And back out: each row's pixels, its padding as 0, nothing past the count.
+    const FarPtr out = vm_huge_add(block(total + c.skip + 2), c.skip);
+    put_bytes(out, std::vector<uint8_t>(total + 2, 0x77));
+    std::vector<uint8_t> back(total + 2, 0x77);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t x = i % stride, y = i / stride;
+      back[i] = x < static_cast<uint32_t>(c.width) ? b.pixels[y * static_cast<uint32_t>(c.width) + x] : 0;
+    }
+    const auto asked = static_cast<int32_t>(std::min<uint32_t>(c.count, INT32_MAX));
+    EXPECT_EQ(GetBitmapBits(bm, asked, out), static_cast<int32_t>(n));
+    EXPECT_EQ(get_bytes(out, total + 2), back);
   }
 }
 

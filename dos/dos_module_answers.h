@@ -44,15 +44,6 @@ struct DosTitleState {
   uint64_t setup_menu_count;
 };
 
-// What a DOS box under a point answers.
-struct DosBoxItem {
-  uint16_t window;
-  int16_t row;  // -1 none
-  uint8_t disabled;
-  uint16_t control_id;
-  int16_t core_item;
-};
-
 // One call of a module's input operation: its name and its first arguments.
 struct DosModuleCall {
   const char* routine;
@@ -78,22 +69,11 @@ struct DosModuleAnswers {
   uint16_t list_control;  // the visible list control of a boxed list dialog, 0 none
   uint16_t list_control_window;  // the core window that box stands for
   int32_t menu_open;      // a DOS drop-down is open
-  int32_t box_index;      // the newest box of box_window, -1 none
-  uint16_t box_window;
-  int32_t box_escape;     // the value Escape chooses in that box, -1 none
-  DosMenu* focus_box_menu;  // the focused DOS box's menu and its core window
-  uint16_t focus_box_window;
   DosMenu* focus_drop_down;  // the focused box's drop-down and its item id
   uint16_t focus_item_id;
   uint16_t tracking_window;  // the core window whose menu the DOS menu bar tracks
-  uint16_t layer_window[3];  // by layer 1 and 2: the core window of the DOS box drawn there
-  uint8_t layer_box_kind[3];
-  DosMenu* box_menu;         // the DOS box's menu shown for box_menu_window
-  uint16_t box_menu_window;
   uint8_t bar_on;
   uint16_t bar_window;
-  int32_t item_layer;        // the layer whose box lies under every point, 0 none
-  DosBoxItem item;
   // menus: the replica dialogs, by layer 1 and 2
   uint8_t dialog_type[3];
   uint16_t dialog_window[3];
@@ -216,9 +196,6 @@ inline int32_t dos_module_write_once(DosModuleAnswers* answers, const char* rout
 
 inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   *answers = DosModuleAnswers{};
-  answers->box_index = -1;
-  answers->box_escape = -1;
-  answers->item.row = -1;
   answers->dialog_row = -1;
   answers->dialog_item = -1;
   answers->custom_row = -1;

@@ -60,9 +60,28 @@ struct SequenceData {
   int8_t map[20];
 };
 
+// A box record of the key as the box module keeps it, drawn nowhere; none without a menu.
+void fuzz_input_box(DosEngine* engine, uint16_t key, uint8_t kind, uint8_t layer, const DosMenu* menu) {
+  if (menu == nullptr) return;
+  for (DosBoxRecord& b : engine->boxes.records) {
+    if (b.in_use) continue;
+    std::memset(static_cast<void*>(&b), 0, sizeof b);
+    b.in_use = 1;
+    b.stamp = ++engine->boxes.counter;
+    b.content.key = key;
+    b.content.kind = kind;
+    b.menu = *menu;
+    b.layer = layer;
+    b.surface.width = 320;
+    b.surface.height = 200;
+    return;
+  }
+}
+
 void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   DosModuleAnswers& a = engine->answers;
   dos_module_answers_clear(&a);
+  engine->boxes = DosBoxState{};
   std::memset(&d->menu, 0, sizeof d->menu);
   for (uint8_t& k : d->menu.keys) k = static_cast<uint8_t>(in.take(1));
   d->menu.item_count = static_cast<int16_t>(in.take(1) % 24);
@@ -103,8 +122,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.dialog_type[1] = a.dialog_type[2] = static_cast<uint8_t>(in.take(1) % 7);
       a.dialog_window[1] = a.dialog_window[2] = 0x66;
       a.dialog_ready[1] = a.dialog_ready[2] = static_cast<uint8_t>(in.take(1) & 1);
-      a.box_menu = menu;
-      a.box_menu_window = 0x66;
+      fuzz_input_box(engine, 0x66, 3, static_cast<uint8_t>(1 + (in.take(1) & 1)), menu);
       a.dialog_row = static_cast<int32_t>(in.take(1) % 6) - 1;
       a.dialog_item = static_cast<int32_t>(in.take(1) % 6) - 1;
       break;
@@ -116,18 +134,14 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.custom_row_text_length = static_cast<int32_t>(in.take(1) % 21);
       break;
     case 6:
-      a.focus_box_menu = menu;
-      a.focus_box_window = 0x55;
+      fuzz_input_box(engine, 0x55, 1, 1, menu);
       a.list_control_window = 0x55;
       a.list_control = static_cast<uint16_t>(in.take(1));
       break;
     case 7:
       a.bar_on = 1;
       a.bar_window = 0x2100;
-      a.layer_window[2] = static_cast<uint16_t>(in.take(1) & 0x55);
-      a.layer_box_kind[2] = static_cast<uint8_t>(in.take(1) % 3);
-      a.box_menu = menu;
-      a.box_menu_window = 0x55;
+      fuzz_input_box(engine, static_cast<uint16_t>(in.take(1) & 0x55), static_cast<uint8_t>(in.take(1) % 3), 2, menu);
       break;
     case 8: a.arrive_showing = 1; a.arrive_waiting = 1; a.space_window = static_cast<uint16_t>(in.take(1)); break;
     case 9: a.report_showing = 1; a.report_normal = static_cast<uint8_t>(in.take(1) & 1); break;
@@ -287,9 +301,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos_module_answers_clear(&eng->answers);
   for (uint16_t vk : {16, 17, 18}) eng->input.keys[vk].active = static_cast<uint8_t>(in.take(1) & 1);
   eng->answers.menu_open = static_cast<int32_t>(in.take(1) & 1);
-  eng->answers.box_window = static_cast<uint16_t>(in.take(1));
-  eng->answers.box_index = static_cast<int32_t>(in.take(1)) - 1;
-  eng->answers.box_escape = static_cast<int32_t>(in.take(1)) - 2;
+  // A box of some window, maybe, and its dialog's Escape row from a description.
+  const auto box_key = static_cast<uint16_t>(in.take(1));
+  const bool boxed = in.take(1) != 0;
+  const auto escape = static_cast<uint8_t>(in.take(1));
+  eng->boxes = DosBoxState{};
+  static const DosMenu kNoRows{};
+  if (boxed) fuzz_input_box(eng, box_key, 1, 1, &kNoRows);
+  DosDescriptionState& descriptions = eng->descriptions;
+  descriptions.count = 1;
+  descriptions.descriptions[0] = DosDialogDescription{};
+  descriptions.descriptions[0].window = box_key;
+  descriptions.descriptions[0].bound = 1;
+  descriptions.descriptions[0].answer_kind = static_cast<uint8_t>(escape % 4);
+  descriptions.descriptions[0].answer_row = escape;
   eng->answers.list_control_window = static_cast<uint16_t>(in.take(1));
   eng->answers.list_control = static_cast<uint16_t>(in.take(1));
 

@@ -319,7 +319,7 @@ int32_t dos_preskin_select_row(DosEngine* engine, uint16_t key, int32_t row) {
   return 1;
 }
 
-int32_t dos_box_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, DosBoxHit* out) {
+int32_t dos_preskin_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, DosBoxHit* out) {
   std::memset(out, 0, sizeof *out);
   out->row = -1;
   out->index = -1;
@@ -357,9 +357,53 @@ int32_t dos_box_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, 
   return 1;
 }
 
-DosMenu* dos_box_menu_of(DosEngine* engine, uint16_t key) {
+DosMenu* dos_preskin_menu_of(DosEngine* engine, uint16_t key) {
   DosBoxRecord* box = dos_preskin_box_of(engine, key);
   return box ? &box->menu : nullptr;
+}
+
+int32_t dos_preskin_box_by_key(const DosEngine* engine, uint16_t key) {
+  if (key == 0) return -1;
+  for (int32_t i = 0; i < kDosBoxRecords; ++i) {
+    const DosBoxRecord& b = engine->boxes.records[i];
+    if (b.in_use && b.content.key == key) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+// The newest box in use that the test accepts, null when none.
+template <typename Accept>
+const DosBoxRecord* dos_box_newest(const DosEngine* engine, Accept accept) {
+  const DosBoxRecord* newest = nullptr;
+  for (const DosBoxRecord& b : engine->boxes.records)
+    if (b.in_use && accept(b) && (newest == nullptr || b.stamp > newest->stamp)) newest = &b;
+  return newest;
+}
+
+}  // namespace
+
+uint16_t dos_preskin_window_at_layer(const DosEngine* engine, int32_t layer, int32_t* kind) {
+  const uint8_t wanted = layer == 2 ? 2 : 1;
+  const DosBoxRecord* b = dos_box_newest(engine, [wanted](const DosBoxRecord& r) { return r.layer == wanted; });
+  *kind = b != nullptr ? b->content.kind : 0;
+  return b != nullptr ? b->content.key : 0;
+}
+
+DosMenu* dos_preskin_focus_box(DosEngine* engine, uint16_t* key) {
+  const DosBoxRecord* b = dos_box_newest(engine, [](const DosBoxRecord& r) { return r.layer != 2; });
+  if (b == nullptr || b->content.kind != 1) {
+    *key = 0;
+    return nullptr;
+  }
+  *key = b->content.key;
+  return &engine->boxes.records[b - engine->boxes.records].menu;
+}
+
+int32_t dos_preskin_box_escape(const DosEngine* engine, int32_t box) {
+  if (box < 0 || box >= kDosBoxRecords || !engine->boxes.records[box].in_use) return -1;
+  return dos_preskin_answer_row(engine, engine->boxes.records[box].content.key);
 }
 
 int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key) {

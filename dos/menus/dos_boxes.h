@@ -82,8 +82,17 @@ void dos_box_host_pos(int32_t x, int32_t y, int32_t left, int32_t top, int32_t* 
 // 0 when there is no box, else 1.
 int32_t dos_preskin_select_row(DosEngine* engine, uint16_t key, int32_t row);
 // 1 with the box item under a point of layer 1 (DOS pixels) or 2 (host pixels), 0 when no box is there.
-int32_t dos_box_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, DosBoxHit* out);
-DosMenu* dos_box_menu_of(DosEngine* engine, uint16_t key);
+int32_t dos_preskin_item_at(DosEngine* engine, int32_t layer, int32_t x, int32_t y, DosBoxHit* out);
+DosMenu* dos_preskin_menu_of(DosEngine* engine, uint16_t key);
+// The record index of the key's box, -1 when it has none.
+int32_t dos_preskin_box_by_key(const DosEngine* engine, uint16_t key);
+// The key of the newest box on layer 2, or on layer 1 for any other layer, with its content's kind;
+// 0 and kind 0 when there is none.
+uint16_t dos_preskin_window_at_layer(const DosEngine* engine, int32_t layer, int32_t* kind);
+// The newest box not on layer 2: when it is a menu box (kind 1), its key and menu; else 0 and null.
+DosMenu* dos_preskin_focus_box(DosEngine* engine, uint16_t* key);
+// The row Escape chooses in the box of that record index: the answer row of its window's dialog.
+int32_t dos_preskin_box_escape(const DosEngine* engine, int32_t box);
 // 2 or 1, 0 when the key has no box.
 int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key);
 void dos_preskin_box_close(DosEngine* engine, uint16_t key);

@@ -195,3 +195,18 @@ void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent) 
       return;
     }
 }
+
+int32_t dos_preskin_answer_row(const DosEngine* engine, uint16_t window) {
+  const DosDescriptionState& s = engine->descriptions;
+  const DosDialogDescription* d = nullptr;
+  for (int32_t i = s.count - 1; i >= 0 && d == nullptr; --i)
+    if (s.descriptions[i].window == window) d = &s.descriptions[i];
+  if (window == 0 || d == nullptr || !d->bound) return -1;
+  const int32_t row = d->answer_row;
+  switch (d->answer_kind) {
+    case 1: return row <= 127 ? row : -1;
+    case 2: return row == 0 || (row >= 2 && row <= 127) ? row : 0;
+    case 3: return 0;
+    default: return -1;
+  }
+}

@@ -90,5 +90,9 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* descript
 // The description pass after every window event and probe: the wished box builds, then the
 // see-through boxes whose front page changed are redrawn.
 void dos_descriptions_pass(DosEngine* engine);
+// The row the core's dialog of the window answers with Escape, from its newest description: -1 when
+// there is none or it is unbound or of no answer kind; kind 1 its answer row when 0 to 127, else -1;
+// kind 2 that row when 0 or 2 to 127, else 0; kind 3 row 0.
+int32_t dos_preskin_answer_row(const DosEngine* engine, uint16_t window);
 // Marks the newest description of the window for rebuilding, else the newest of its parent.
 void dos_descriptions_mark(DosEngine* engine, uint16_t window, uint16_t parent);

@@ -66,7 +66,7 @@ TEST_F(DosBoxTest, SameContentDrawsOnceAndAFocusChangeRedrawsTwoRows) {
   DosBoxRecord* box = dos_preskin_box_of(vga, 0x2001);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(dos_preskin_box_layer(vga, 0x2001), 1);
-  EXPECT_EQ(dos_box_menu_of(vga, 0x2001), &box->menu);
+  EXPECT_EQ(dos_preskin_menu_of(vga, 0x2001), &box->menu);
   EXPECT_EQ(box->menu.selected, 0);
   const int32_t generation = box->surface.generation;
   ASSERT_EQ(dos_preskin_show(vga, &c, nullptr), 0);
@@ -265,17 +265,82 @@ TEST_F(DosBoxTest, AHitInAHoleFallsToTheOlderBox) {
   const int32_t row1_y = 100 + 2 * menu_y;
   const int32_t inside_x = 100 + 2 * (box->menu.left + 4);
   DosBoxHit hit;
-  ASSERT_EQ(dos_box_item_at(vga, 2, inside_x, row1_y, &hit), 1);
+  ASSERT_EQ(dos_preskin_item_at(vga, 2, inside_x, row1_y, &hit), 1);
   EXPECT_EQ(hit.key, 0x71) << "the newer box has a hole there";
   EXPECT_EQ(hit.row, 1);
   EXPECT_EQ(hit.value, 101);
   vga->boxes.records[1].anchor.holes = 0;
-  ASSERT_EQ(dos_box_item_at(vga, 2, inside_x, row1_y, &hit), 1);
+  ASSERT_EQ(dos_preskin_item_at(vga, 2, inside_x, row1_y, &hit), 1);
   EXPECT_EQ(hit.key, 0x72) << "newest first";
-  EXPECT_EQ(dos_box_item_at(vga, 2, 5, 5, &hit), 0);
+  EXPECT_EQ(dos_preskin_item_at(vga, 2, 5, 5, &hit), 0);
   EXPECT_EQ(hit.row, -1);
-  EXPECT_EQ(dos_box_item_at(vga, 1, inside_x, row1_y, &hit), 0) << "layer-2 boxes are not on layer 1";
-  EXPECT_EQ(dos_box_item_at(vga, 3, inside_x, row1_y, &hit), 0);
+  EXPECT_EQ(dos_preskin_item_at(vga, 1, inside_x, row1_y, &hit), 0) << "layer-2 boxes are not on layer 1";
+  EXPECT_EQ(dos_preskin_item_at(vga, 3, inside_x, row1_y, &hit), 0);
+}
+
+// What the input routing asks of the boxes: the newest box of each layer with its kind, the focused
+// box, a key's record and the row Escape chooses there.
+TEST_F(DosBoxTest, TheRoutingsQueriesReadTheNewestBoxOfEachLayer) {
+  const DosBoxAnchor at = anchor_at(100, 100);
+  DosMenuRecord menu_box = content(0x41, 40, 8, {"One", "Two"});
+  menu_box.kind = 1;
+  DosMenuRecord host_box = content(0x42, 0, 0, {"One"});
+  host_box.kind = 2;
+  DosMenuRecord list_box = content(0x43, 120, 8, {"One"});
+  list_box.kind = 3;
+  ASSERT_EQ(dos_preskin_show(vga, &menu_box, nullptr), 0);
+  ASSERT_EQ(dos_preskin_show(vga, &host_box, &at), 0);
+  int32_t kind = -1;
+  EXPECT_EQ(dos_preskin_window_at_layer(vga, 1, &kind), 0x41);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(dos_preskin_window_at_layer(vga, 2, &kind), 0x42);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(dos_preskin_window_at_layer(vga, 0, &kind), 0x41) << "any layer but 2 is layer 1";
+  uint16_t key = 0;
+  EXPECT_EQ(dos_preskin_focus_box(vga, &key), dos_preskin_menu_of(vga, 0x41)) << "the layer-2 box is newer";
+  EXPECT_EQ(key, 0x41);
+
+  ASSERT_EQ(dos_preskin_show(vga, &list_box, nullptr), 0);
+  EXPECT_EQ(dos_preskin_window_at_layer(vga, 1, &kind), 0x43);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(dos_preskin_focus_box(vga, &key), nullptr) << "the newest box of layer 1 is no menu box";
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(dos_preskin_box_by_key(vga, 0x43), 2);
+  EXPECT_EQ(dos_preskin_box_by_key(vga, 0x44), -1);
+  EXPECT_EQ(dos_preskin_box_by_key(vga, 0), -1);
+  dos_preskin_box_close(vga, 0x43);
+  dos_preskin_box_close(vga, 0x41);
+  EXPECT_EQ(dos_preskin_window_at_layer(vga, 1, &kind), 0);
+  EXPECT_EQ(kind, 0);
+
+  // Escape's row from the newest description of the box's window.
+  const int32_t box = dos_preskin_box_by_key(vga, 0x42);
+  EXPECT_EQ(dos_preskin_box_escape(vga, box), -1) << "no description";
+  struct Case {
+    uint8_t bound, kind, row;
+    int32_t want;
+  };
+  const Case cases[] = {{1, 1, 5, 5}, {1, 1, 127, 127}, {1, 1, 255, -1}, {1, 2, 1, 0}, {1, 2, 0, 0},
+                        {1, 2, 3, 3},  {1, 2, 200, 0},    {1, 3, 9, 0},    {1, 0, 4, -1}, {1, 4, 4, -1},
+                        {0, 1, 5, -1}};
+  DosDescriptionState& d = vga->descriptions;
+  for (const Case& c : cases) {
+    d.count = 2;
+    d.descriptions[0] = DosDialogDescription{};
+    d.descriptions[0].window = 0x42;
+    d.descriptions[0].bound = 1;
+    d.descriptions[0].answer_kind = 3;  // older: never asked
+    d.descriptions[1] = DosDialogDescription{};
+    d.descriptions[1].window = 0x42;
+    d.descriptions[1].bound = c.bound;
+    d.descriptions[1].answer_kind = c.kind;
+    d.descriptions[1].answer_row = c.row;
+    EXPECT_EQ(dos_preskin_box_escape(vga, box), c.want) << int{c.kind} << " row " << int{c.row};
+  }
+  EXPECT_EQ(dos_preskin_box_escape(vga, -1), -1);
+  d.descriptions[1].window = 0x99;
+  EXPECT_EQ(dos_preskin_answer_row(vga, 0x42), 0) << "the older description of the window answers";
+  d.count = 0;
 }
 
 TEST_F(DosBoxTest, OnPc98TheBackgroundRisesOnlyWhenTheFirstTwoColourBlocksAgree) {

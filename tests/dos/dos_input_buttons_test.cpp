@@ -116,9 +116,7 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   EXPECT_EQ(modules.calls_of("dos_custom_next"), 1) << "then the next question";
 
   dos_module_answers_clear(&a);
-  DosMenu box = dos_test_menu(2, 0);
-  a.focus_box_menu = &box;
-  a.focus_box_window = dialog;
+  modules.box(dialog, 1, 1, dos_test_menu(2, 0));
   modules.title() = dos_title_in_menu(2, 3, 0, dialog);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{}) << "no list control";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));

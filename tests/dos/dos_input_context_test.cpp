@@ -44,11 +44,10 @@ TEST_F(DosInputContextTest, NothingShowingGivesNoneOrPass) {
 }
 
 TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
-  DosMenu box = dos_test_menu(3, 0);
+  modules.box(0x55, 1, 1, dos_test_menu(3, 0));
   a.lexo_current = 1;
   a.dialog_type[1] = 1;
   a.news_waiting = 1;
-  a.focus_box_menu = &box;
   a.title_up = 1;
   a.title_player = &intro;
   intro.state = kDosSeqRunning;
@@ -66,22 +65,20 @@ TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
 
 TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScreens) {
   DosMenu box = dos_test_menu(3, 0);
-  DosMenu list = dos_test_menu(5, 1);
+  // The list dialog's box on the host frame, the menu box in front on the DOS screen.
+  DosMenu* list = &modules.box(0x66, 3, 2, dos_test_menu(5, 1)).menu;
+  modules.box(0x55, 1, 1, box);
   a.news_waiting = 1;
   a.news_window = 0x44;
-  a.focus_box_menu = &box;
-  a.focus_box_window = 0x55;
   a.city_showing = 1;
   modules.title_menu_state(1);
   modules.title_menu(&box);
-  a.box_menu = &list;
-  a.box_menu_window = 0x66;
   struct Case {
     uint8_t type;
     uint64_t kind;
     DosMenu* menu;
   };
-  const Case cases[] = {{1, CTX_LIST, &list}, {4, CTX_LIST, nullptr}, {3, CTX_TEXT, nullptr}, {6, CTX_NOTE, nullptr}};
+  const Case cases[] = {{1, CTX_LIST, list}, {4, CTX_LIST, nullptr}, {3, CTX_TEXT, nullptr}, {6, CTX_NOTE, nullptr}};
   for (const Case& k : cases) {
     a.dialog_type[1] = k.type;
     a.dialog_window[1] = 0x66;
@@ -111,16 +108,13 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
 
 TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogOverABox) {
   DosMenu drop = dos_test_menu(6, 2);
-  DosMenu box = dos_test_menu(2, 0);
   modules.core().menu_bar_open = 1;
   a.focus_drop_down = &drop;
   a.focus_item_id = 0x123;
   a.dialog_type[2] = 2;
   a.dialog_window[2] = 0x70;
-  a.layer_window[2] = 0x80;
-  a.layer_box_kind[2] = 1;
-  a.box_menu = &box;
-  a.box_menu_window = 0x80;
+  DosBoxRecord& record = modules.box(0x80, 1, 2, dos_test_menu(2, 0));
+  modules.box(0x81, 1, 1, dos_test_menu(4, 0));  // newer, but on the DOS screen
   DosInputContext c = build(2);
   EXPECT_EQ(c.kind, CTX_MENUBAR);
   EXPECT_EQ(c.menu, &drop);
@@ -132,13 +126,13 @@ TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogO
   a.dialog_type[2] = 0;
   c = build(2);
   EXPECT_EQ(c.kind, CTX_MENU);
-  EXPECT_EQ(c.menu, &box);
+  EXPECT_EQ(c.menu, &record.menu);
   EXPECT_EQ(c.window, 0x80);
-  a.layer_box_kind[2] = 2;
+  record.content.kind = 2;
   EXPECT_EQ(build(2).kind, CTX_MSGBOX);
-  a.box_menu = nullptr;
-  EXPECT_EQ(build(2).kind, CTX_PASS) << "a box without a menu";
-  a.layer_window[2] = 0;
+  record.content.kind = 3;
+  EXPECT_EQ(build(2).kind, CTX_PASS) << "a box of another kind";
+  record.in_use = 0;
   a.bar_on = 1;
   a.bar_window = 0x90;
   EXPECT_EQ(build(2).kind, CTX_PASS) << "the bar's window is not the active one";
@@ -263,18 +257,23 @@ TEST_F(DosInputContextTest, ItemsUnderAPoint) {
   c.kind = CTX_MSGBOX;
   c.window = 0x31;
   c.space = 2;
-  a.item_layer = 2;
-  a.item = DosBoxItem{0x31, 1, 0, 0x2001, 6};
-  EXPECT_EQ(dos_context_item_at(engine, &c, 0, 0, &item), 1);
+  DosBoxRecord& box = modules.box(0x31, 2, 2, dos_test_menu(3, 0), 40, 20);
+  box.content.ids[1] = 0x2001;
+  box.content.indexes[1] = 6;
+  const int32_t hx = 40 + 2 * 150, hy = 20 + 2 * dos_test_menu_row_y(1);  // row 1 on the host frame
+  EXPECT_EQ(dos_context_item_at(engine, &c, hx, hy, &item), 1);
   EXPECT_EQ(item, 0x2001) << "a message box's row is its control";
   c.kind = CTX_MENU;
-  EXPECT_EQ(dos_context_item_at(engine, &c, 0, 0, &item), 1);
+  EXPECT_EQ(dos_context_item_at(engine, &c, hx, hy, &item), 1);
   EXPECT_EQ(item, 6);
-  a.item.disabled = 1;
-  EXPECT_EQ(dos_context_item_at(engine, &c, 0, 0, &item), -1);
-  a.item.disabled = 0;
+  box.content.disabled_mask = 2;
+  EXPECT_EQ(dos_context_item_at(engine, &c, hx, hy, &item), -1);
+  box.content.disabled_mask = 0;
+  c.window = 0x32;
+  EXPECT_EQ(dos_context_item_at(engine, &c, hx, hy, &item), -1) << "another window's box";
+  c.window = 0x31;
   c.space = 1;
-  EXPECT_EQ(dos_context_item_at(engine, &c, 0, 0, &item), -1) << "the box is on the other layer";
+  EXPECT_EQ(dos_context_item_at(engine, &c, 150, dos_test_menu_row_y(1), &item), -1) << "the box is on the other layer";
 }
 
 TEST_F(DosInputContextTest, NoCoreListPointWhileACoreWindowHasTheFocus) {

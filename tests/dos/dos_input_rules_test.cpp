@@ -8,6 +8,7 @@
 #include "dos/core/input/dos_input_rules.h"
 #include "host/host_input.h"
 #include "dos_engine_fixture.h"
+#include "support/dos_modules_double.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ class DosInputRules : public ::testing::Test {
     return out;
   }
   DosTestEngine engine{0};
+  DosModulesDouble modules{engine};
 };
 
 TEST(DosInputRuleTable, RowsReadBackAsWritten) {
@@ -227,9 +229,8 @@ TEST_F(DosInputRules, EscapeInABoxTakesItsEscapeRow) {
   DosMenu menu = rules_menu(3, 0);
   DosInputContext c = rules_context(CTX_MENU, CORE_READY, &menu);
   c.window = 0x2A0;
-  engine->answers.box_window = 0x2A0;
-  engine->answers.box_index = 4;
-  engine->answers.box_escape = 2;
+  modules.box(0x2A0, 1, 1, menu);
+  modules.description(0x2A0, 1, 2);
   DosEventClass out = classify(rules_key(27, 27), c);
   EXPECT_EQ(out.classes, EC_KEY | EC_ESCAPE | EC_ESCAPE_ROW);
   EXPECT_EQ(out.value, 2);
@@ -237,8 +238,8 @@ TEST_F(DosInputRules, EscapeInABoxTakesItsEscapeRow) {
   ASSERT_NE(rule, nullptr);
   EXPECT_EQ(rule - kDosInputRules, 129);
   EXPECT_EQ(dos_rule_value(rule, &out, &c), 2);
-  engine->answers.box_escape = -1;
-  EXPECT_EQ(classify(rules_key(27, 27), c).classes, EC_KEY | EC_ESCAPE);
+  modules.description(0x2A0, 0, 2);
+  EXPECT_EQ(classify(rules_key(27, 27), c).classes, EC_KEY | EC_ESCAPE) << "a dialog that answers no row";
 }
 
 TEST(DosInputRuleValue, EachCaseOfTheValue) {

@@ -8,6 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu.h"
+#include "dos/menus/dos_boxes.h"
 
 struct DosCoreScript {
   int32_t menu_bar_open = 0;
@@ -83,6 +84,7 @@ class DosModulesDouble {
   ~DosModulesDouble() {
     engine_->input_core = saved_;
     dos_module_answers_clear(&engine_->answers);
+    engine_->boxes = DosBoxState{};
   }
   DosModulesDouble(const DosModulesDouble&) = delete;
   DosModulesDouble& operator=(const DosModulesDouble&) = delete;
@@ -110,6 +112,39 @@ class DosModulesDouble {
     return n;
   }
   DosCoreScript& core() { return dos_core_script(); }
+  // A DOS box of the key as the box module keeps it, the newest of all but drawn nowhere: its
+  // content's kind, its layer and its menu; on layer 2 its corner on the host frame over a picture
+  // of 320 x 200 DOS pixels.
+  DosBoxRecord& box(uint16_t key, uint8_t kind, uint8_t layer, const DosMenu& menu, int32_t host_x = 0,
+                    int32_t host_y = 0) {
+    DosBoxRecord* b = nullptr;
+    for (DosBoxRecord& r : engine_->boxes.records)
+      if (!r.in_use && b == nullptr) b = &r;
+    std::memset(static_cast<void*>(b), 0, sizeof *b);
+    b->in_use = 1;
+    b->stamp = ++engine_->boxes.counter;
+    b->content.key = key;
+    b->content.kind = kind;
+    b->content.selected = kDosMenuNoRow;
+    b->menu = menu;
+    b->layer = layer;
+    b->surface.width = 320;
+    b->surface.height = 200;
+    b->surface.scale = 1;
+    b->host_x = host_x;
+    b->host_y = host_y;
+    return *b;
+  }
+  // The newest dialog description: bound to the window, with its answer kind and row.
+  void description(uint16_t window, uint8_t answer_kind, uint8_t answer_row) {
+    DosDescriptionState& s = engine_->descriptions;
+    DosDialogDescription& d = s.descriptions[s.count < kDosDescriptions ? s.count++ : kDosDescriptions - 1];
+    d = DosDialogDescription{};
+    d.window = window;
+    d.bound = 1;
+    d.answer_kind = answer_kind;
+    d.answer_row = answer_row;
+  }
 
  private:
   DosEngine* engine_;

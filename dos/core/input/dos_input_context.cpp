@@ -11,6 +11,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/input/dos_input_rules.h"
 #include "dos/leader/dos_leader.h"
+#include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
@@ -250,10 +251,10 @@ int32_t dos_context_item_at(DosEngine* engine, const DosInputContext* c, int32_t
     return row;
   }
   if (c->kind == CTX_MENU || c->kind == CTX_MSGBOX) {
-    DosBoxItem hit{};
-    if (!dos_preskin_item_at(engine, layer, x, y, &hit) || hit.window != c->window || hit.row < 0 || hit.disabled)
+    DosBoxHit hit{};
+    if (!dos_preskin_item_at(engine, layer, x, y, &hit) || hit.key != c->window || hit.row < 0 || hit.disabled)
       return -1;
-    *item = c->kind == CTX_MSGBOX ? hit.control_id : hit.core_item;
+    *item = c->kind == CTX_MSGBOX ? hit.value : hit.index;
     return hit.row;
   }
   if ((c->kind == CTX_TITLE || (c->kind & kDosCtxSetupLists) != 0) && c->menu != nullptr) {

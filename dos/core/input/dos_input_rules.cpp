@@ -9,6 +9,7 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu.h"
 #include "dos/leader/dos_space.h"
+#include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_preskin.h"
 #include "host/host_input.h"
 

@@ -187,11 +187,19 @@ TEST_F(LexoIndexTest, HitTest) {
     EXPECT_EQ(dos_lexo_index_hit(&pages[c.page], c.right, c.x, c.y, &slot), c.result) << c.what;
     EXPECT_EQ(slot, c.slot) << c.what;
   }
+  // A column width of 0 counts as 1.
+  DosLexoIndex narrow{};
+  narrow.count = 5;
+  int32_t slot = 99;
+  EXPECT_EQ(dos_lexo_index_hit(&narrow, 0, 10, 16, &slot), 1);
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(dos_lexo_index_hit(&narrow, 0, 11, 16, &slot), 0);
 }
 
 TEST(LexoEntries, FindEntryInTheGamesList) {
   const int16_t ids[5] = {1, 2, 3, 4, 5}, ends[5] = {67, 112, 140, 152, 173};
   const int16_t short_ids[5] = {1, 3, 2, 4, 5}, short_ends[5] = {30, 200, 210, 220, 230};
+  const int16_t odd_ends[5] = {50, 50, 10, 40, 60};
   struct Case {
     const int16_t *ids, *ends;
     int32_t count, category, index, position;
@@ -201,6 +209,8 @@ TEST(LexoEntries, FindEntryInTheGamesList) {
       {ids, ends, 173, 0, 67, -1},   {ids, ends, 173, 4, 20, 172}, {ids, ends, 173, 5, 0, -1},
       {ids, ends, 173, 2, -1, -1},   {ids, ends, 150, 4, 0, -1},   {short_ids, short_ends, 50, 1, 1, -1},
       {short_ids, short_ends, 50, 2, 5, 35}, {short_ids, short_ends, 50, 2, 25, -1},
+      // A section starting at the count ends the search, though a later end lies below it.
+      {ids, odd_ends, 50, 3, 2, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dos_lexo_find_entry(c.category, c.index, c.ids, c.ends, c.count), c.position)

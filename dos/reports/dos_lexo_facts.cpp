@@ -59,6 +59,14 @@ void lexo_facts_text_item(DosLexoItemList* list, int32_t colour, int32_t x, int3
   lexo_facts_item(list, kind, colour, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, line.text);
 }
 
+// A text item of one text of the context alone.
+void lexo_facts_label(DosLexoItemList* list, const DosLexoContext* context, int32_t n, int32_t colour, int32_t x,
+                      int32_t y) {
+  LexoFactsLine line;
+  line.add(lexo_facts_text(context, n));
+  lexo_facts_text_item(list, colour, x, y, line);
+}
+
 int16_t lexo_facts_word(const uint8_t* row, int32_t at) {
   return static_cast<int16_t>(row[at] | row[at + 1] << 8);
 }
@@ -109,32 +117,22 @@ void dos_lexo_advance_items(const DosLexoContext* context, int32_t advance, int1
     }
   }
   lexo_facts_text_item(list, 1, 32, y + 8, needs_line);
-  LexoFactsLine label;
-  label.add(lexo_facts_text(context, 24));
-  lexo_facts_text_item(list, 1, 32, y + 24, label);
+  lexo_facts_label(list, context, 24, 1, 32, y + 24);
   int16_t cur = static_cast<int16_t>(y + 32);
   for (int32_t i = 0; i <= 71; ++i) {
     const uint8_t* other = lexo_facts_row(context, 0, i);
     if (!other) continue;
-    const int8_t q1 = static_cast<int8_t>(other[20]), q2 = static_cast<int8_t>(other[21]);
-    if (q1 == advance) {
+    // Named as its first prerequisite (the other told with texts 25 and 26), then as its second
+    // (texts 27 and 28): an advance named as both is listed twice.
+    for (int32_t side = 0; side < 2; ++side) {
+      const int8_t mine = static_cast<int8_t>(other[20 + side]), theirs = static_cast<int8_t>(other[21 - side]);
+      if (mine != advance) continue;
       LexoFactsLine line;
       lexo_facts_add_advance(context, line, i);
-      if (q2 != -1) {
-        line.add(lexo_facts_text(context, 25));
-        lexo_facts_add_advance(context, line, q2);
-        line.add(lexo_facts_text(context, 26));
-      }
-      lexo_facts_text_item(list, 9, 40, cur, line);
-      cur = static_cast<int16_t>(cur + 8);
-    }
-    if (q2 == advance) {
-      LexoFactsLine line;
-      lexo_facts_add_advance(context, line, i);
-      if (q1 != -1) {
-        line.add(lexo_facts_text(context, 27));
-        lexo_facts_add_advance(context, line, q1);
-        line.add(lexo_facts_text(context, 28));
+      if (theirs != -1) {
+        line.add(lexo_facts_text(context, 25 + 2 * side));
+        lexo_facts_add_advance(context, line, theirs);
+        line.add(lexo_facts_text(context, 26 + 2 * side));
       }
       lexo_facts_text_item(list, 9, 40, cur, line);
       cur = static_cast<int16_t>(cur + 8);
@@ -164,9 +162,7 @@ void dos_lexo_advance_items(const DosLexoContext* context, int32_t advance, int1
   }
   if (cur == static_cast<int16_t>(y + 36)) {
     // Nothing follows from it: text 32 goes over the text-24 line, in the caller's colour.
-    LexoFactsLine none;
-    none.add(lexo_facts_text(context, 32));
-    lexo_facts_text_item(list, colour, 32, cur - 12, none);
+    lexo_facts_label(list, context, 32, colour, 32, cur - 12);
   }
   LexoFactsLine source;
   if (context->source == -2) {
@@ -292,18 +288,13 @@ void dos_lexo_terrain_items(const DosLexoContext* context, int32_t terrain, int1
       cur = static_cast<int16_t>(cur + 8);
     }
     if (r == 7) {
-      LexoFactsLine line;
-      line.add(lexo_facts_text(context, 65));
-      lexo_facts_text_item(list, 9, 16, cur, line);
+      lexo_facts_label(list, context, 65, 9, 16, cur);
       cur = static_cast<int16_t>(cur + 8);
     }
     cur = static_cast<int16_t>(cur + 4);
   }
-  LexoFactsLine a, b;
-  a.add(lexo_facts_text(context, 66));
-  b.add(lexo_facts_text(context, 67));
-  lexo_facts_text_item(list, 9, 16, cur, a);
-  lexo_facts_text_item(list, 9, 16, cur + 8, b);
+  lexo_facts_label(list, context, 66, 9, 16, cur);
+  lexo_facts_label(list, context, 67, 9, 16, cur + 8);
   LexoFactsLine first;
   first.add(lexo_facts_text(context, 68));
   first.number(static_cast<int8_t>(base[12]));

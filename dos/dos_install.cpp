@@ -5,6 +5,7 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_ega.h"
 #include "dos/play/dos_saves.h"
+#include "dos/reports/dos_lexo.h"
 #include "dos/draw/dos_style_sheets.h"
 #include "formats/dos/dos_data.h"
 
@@ -98,4 +99,21 @@ void dos_install_routines() {
   r.mux_set_map_source = dos_mux_set_map_source;
   r.mux_birth_state = dos_mux_birth_state;
   r.mux_birth_step_name = dos_mux_birth_step_name;
+  dos_install_lexo_routines();
+}
+
+void dos_install_lexo_routines() {
+  DosRoutines& r = dos_routines;
+  r.lexo_name_field = dos_lexo_name_field;
+  r.lexo_entry_name = dos_lexo_entry_name;
+  r.lexo_topic = dos_lexo_topic;
+  r.name_compare = dos_name_compare;
+  r.lexo_build_index = dos_lexo_build_index;
+  r.lexo_build_index_vga = dos_lexo_build_index_vga;
+  r.lexo_index_hit = dos_lexo_index_hit;
+  r.lexo_next_page_start = dos_lexo_next_page_start;
+  r.lexo_find_entry = dos_lexo_find_entry;
+  r.lexo_build_facts = dos_lexo_build_facts;
+  r.lexo_heading_text = dos_lexo_heading_text;
+  r.lexo_icon_pos = dos_lexo_icon_pos;
 }

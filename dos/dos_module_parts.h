@@ -131,6 +131,7 @@ void dos_report_message(DosEngine* engine, const WindowEvent* event);
 void dos_report_call(DosEngine* engine, const CallEvent* event);
 void dos_report_frame(DosEngine* engine, uint64_t time);
 int32_t dos_report_busy(DosEngine* engine);
+// Whole (dos/reports/dos_lexo.h): clears the context and fills the empty readers.
 void dos_lexo_reset(DosEngine* engine);
 void dos_lexo_message(DosEngine* engine, const WindowEvent* event);
 void dos_lexo_call(DosEngine* engine, const CallEvent* event);

@@ -140,6 +140,85 @@ inline int32_t dos_unset_birth_state(uint8_t* out32) {
 }
 inline const char* dos_unset_birth_step_name(int32_t) { return ""; }
 
+// ---- the Qorlexicon's shared data: the context a page or the alphabetical index is built from,
+// one index page and one item of a fact page. The routines over them keep no state, so the other
+// looks hand them contexts filled from their own editions' data.
+inline constexpr int32_t kDosLexoConcepts = 21;
+inline constexpr int32_t kDosLexoTexts = 72;
+inline constexpr int32_t kDosLexoSlots = 78;
+inline constexpr int32_t kDosLexoNameBytes = 32;
+inline constexpr int32_t kDosLexoLineBytes = 72;
+
+// Any pointer may be null; a row is read only when its table's size covers all of it.
+struct DosLexoContext {
+  const uint8_t* advances;  // 22-byte rows: name (20), i8 first and second prerequisite
+  uint32_t advances_size;
+  const uint8_t* improvements;  // 30-byte rows, improvement n at row n - 1
+  uint32_t improvements_size;
+  const uint8_t* units;  // 34-byte rows
+  uint32_t units_size;
+  const uint8_t* terrain;  // 19-byte rows 0-23 (12-23 the special resources)
+  uint32_t terrain_size;
+  const uint8_t* terrain_rules;  // 12-byte rows 0-11
+  uint32_t terrain_rules_size;
+  const char* concepts[kDosLexoConcepts];
+  const char* texts[kDosLexoTexts];
+  int16_t human;    // the human player's nation, 0 when unread
+  int8_t source;    // how the human nation came by the context's advance; -1 none
+  uint8_t knows_advance_37;
+  char source_name[32];  // the giver's plural name (source 1-7)
+};
+
+struct DosLexoIndex {
+  int8_t category;  // -1 all
+  int16_t start;
+  int16_t column_width;
+  int16_t count;
+  int16_t total;
+  uint8_t more;  // the columns ran out
+  uint8_t pc98;  // rows of 8
+  int16_t entry[kDosLexoSlots];
+  int8_t entry_category[kDosLexoSlots];
+  int16_t x[kDosLexoSlots];
+  int16_t y[kDosLexoSlots];
+  char name[kDosLexoSlots][kDosLexoNameBytes];
+};
+
+struct DosLexoItem {
+  uint8_t kind;  // 1 text from x, 2 text centred on x, 3 unit picture, 4 improvement icon
+  uint8_t colour;
+  int16_t x, y;
+  int16_t argument;  // 3: style picture of sheet kind 10; 4: improvement 1-45
+  char text[kDosLexoLineBytes];
+};
+
+// Until dos_install_routines fills the table: no names, no entries, nothing built.
+inline const uint8_t* dos_unset_lexo_name_field(const DosLexoContext*, int32_t, int32_t, int32_t* length) {
+  if (length) *length = 0;
+  return nullptr;
+}
+inline int32_t dos_unset_lexo_entry_name(const DosLexoContext*, int32_t, int32_t, char*, int32_t) { return 0; }
+inline int32_t dos_unset_lexo_topic(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
+inline int32_t dos_unset_name_compare(const char*, const char*) { return 0; }
+inline void dos_unset_lexo_build_index(const DosLexoContext*, int32_t, int32_t, int32_t, DosLexoIndex* index) {
+  if (index) *index = DosLexoIndex{};
+}
+inline void dos_unset_lexo_build_index_vga(const DosLexoContext*, int32_t, int32_t, DosLexoIndex* index) {
+  if (index) *index = DosLexoIndex{};
+}
+inline int32_t dos_unset_lexo_index_hit(const DosLexoIndex*, int32_t, int32_t, int32_t, int32_t* slot) {
+  if (slot) *slot = -1;
+  return 0;
+}
+inline int32_t dos_unset_lexo_next_page_start(const DosLexoIndex*) { return 0; }
+inline int32_t dos_unset_lexo_find_entry(int32_t, int32_t, const int16_t*, const int16_t*, int32_t) { return -1; }
+inline int32_t dos_unset_lexo_build_facts(const DosLexoContext*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                          DosLexoItem*, int32_t) {
+  return 0;
+}
+inline int32_t dos_unset_lexo_heading_text(int32_t, int32_t) { return -1; }
+inline int32_t dos_unset_lexo_icon_pos(int32_t, int32_t*, int32_t*) { return 0; }
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -233,8 +312,31 @@ struct DosRoutines {
   // The shown instance's birth sequence: its 32-byte state and a step kind's name.
   int32_t (*mux_birth_state)(uint8_t* out32) = dos_unset_birth_state;
   const char* (*mux_birth_step_name)(int32_t kind) = dos_unset_birth_step_name;
+
+  // ---- the Qorlexicon's shared routines (dos/reports/dos_lexo.h), over the caller's records only
+  const uint8_t* (*lexo_name_field)(const DosLexoContext* context, int32_t category, int32_t index,
+                                    int32_t* length) = dos_unset_lexo_name_field;
+  int32_t (*lexo_entry_name)(const DosLexoContext* context, int32_t category, int32_t index, char* buffer,
+                             int32_t size) = dos_unset_lexo_entry_name;
+  int32_t (*lexo_topic)(int32_t kind, int32_t index, int32_t* category, int32_t* topic) = dos_unset_lexo_topic;
+  int32_t (*name_compare)(const char* a, const char* b) = dos_unset_name_compare;
+  void (*lexo_build_index)(const DosLexoContext* context, int32_t category, int32_t start, int32_t pc98,
+                           DosLexoIndex* index) = dos_unset_lexo_build_index;
+  void (*lexo_build_index_vga)(const DosLexoContext* context, int32_t category, int32_t start,
+                               DosLexoIndex* index) = dos_unset_lexo_build_index_vga;
+  int32_t (*lexo_index_hit)(const DosLexoIndex* index, int32_t right, int32_t x, int32_t y, int32_t* slot) =
+      dos_unset_lexo_index_hit;
+  int32_t (*lexo_next_page_start)(const DosLexoIndex* index) = dos_unset_lexo_next_page_start;
+  int32_t (*lexo_find_entry)(int32_t category, int32_t index, const int16_t* section_ids, const int16_t* section_ends,
+                             int32_t count) = dos_unset_lexo_find_entry;
+  int32_t (*lexo_build_facts)(const DosLexoContext* context, int32_t category, int32_t topic, int32_t y, int32_t x,
+                              int32_t colour, DosLexoItem* items, int32_t capacity) = dos_unset_lexo_build_facts;
+  int32_t (*lexo_heading_text)(int32_t category, int32_t topic) = dos_unset_lexo_heading_text;
+  int32_t (*lexo_icon_pos)(int32_t improvement, int32_t* x, int32_t* y) = dos_unset_lexo_icon_pos;
 };
 inline DosRoutines dos_routines;  // the table in force
 
 // Fills dos_routines with the multiplexer over the three instances; called once by the mains.
 void dos_install_routines();
+// Fills the Qorlexicon's shared routines of the table alone (dos_install_routines includes them).
+void dos_install_lexo_routines();

@@ -32,6 +32,8 @@
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
+// The Qorlexicon module: its readers and data context.
+#include "dos/reports/dos_lexo.h"
 
 struct PresentationOps;
 
@@ -125,6 +127,8 @@ struct DosEngine {
   DosBasePieces base;
   // The pointer image and its cache.
   DosPointerState pointer;
+  // The Qorlexicon module (dos/reports/dos_lexo.h).
+  DosLexoModule lexo;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

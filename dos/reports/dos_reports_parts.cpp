@@ -12,7 +12,7 @@ DOS_PART_MESSAGE(dos_report_message)
 DOS_PART_CALL(dos_report_call)
 DOS_PART_TIME(dos_report_frame)
 DOS_PART_BUSY(dos_report_busy, 0)
-DOS_PART_PLAIN(dos_lexo_reset)
+// dos_lexo_reset: dos_lexo_context.cpp.
 DOS_PART_MESSAGE(dos_lexo_message)
 DOS_PART_CALL(dos_lexo_call)
 DOS_PART_BUSY(dos_lexo_busy, 6)

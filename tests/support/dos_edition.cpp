@@ -567,6 +567,20 @@ Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>
   return file;
 }
 
+std::string dos_lexo_name(int32_t category, int32_t index) {
+  static const char* const kSyllables[10] = {"ba", "de", "fi", "go", "ku", "la", "me", "ni", "po", "ru"};
+  const int32_t p = ((category * 100 + index) * 373 + 101) % 1000;
+  std::string name = std::string(kSyllables[p / 100]) + kSyllables[p / 10 % 10] + kSyllables[p % 10];
+  name[0] = static_cast<char>(name[0] - 32);
+  return name;
+}
+
+std::string dos_lexo_text(int32_t n) {
+  if (n == 0) return "A";
+  if (n == 5) return "Zz";
+  return "T" + std::to_string(n);
+}
+
 namespace {
 
 constexpr uint32_t kPacked = 172544;        // P: QOR.EXE's packed data
@@ -627,6 +641,62 @@ void put_menu_texts(Bytes& m) {
   for (uint32_t i = 0; i < 3; ++i) put_text(m, dgroup(0x04DA + 22 * i), advances[i]);  // ADVANCE_NAMES
 }
 
+// The Qorlexicon's tables: every row of the five record tables, the concepts and the texts. Names
+// are generated (dos_lexo_name), the texts are markers "T<n>" but for the index's bounds 0 and 5.
+void put_lexo_tables(Bytes& m) {
+  auto put_name = [&m](uint32_t at, int32_t category, int32_t index) {
+    if (m[at] == 0) put_text(m, at, dos_lexo_name(category, index));  // the menu texts' names stay
+  };
+  for (int32_t i = 0; i < 72; ++i) {  // ADVANCE_NAMES
+    const uint32_t at = dgroup(0x04DA + 22 * static_cast<uint32_t>(i));
+    put_name(at, 0, i);
+    m[at + 20] = static_cast<uint8_t>(i >= 2 ? i / 2 : -1);
+    m[at + 21] = static_cast<uint8_t>(i >= 3 && i % 3 == 0 ? i - 2 : -1);
+  }
+  for (int32_t k = 1; k <= 45; ++k) {  // IMPR_RECORDS
+    const uint32_t at = dgroup(0x0BB8 + 30 * static_cast<uint32_t>(k - 1));
+    put_name(at, 1, k);
+    store_le16(m.data() + at + 24, static_cast<uint32_t>(k));
+    store_le16(m.data() + at + 26, static_cast<uint32_t>(k % 4));
+    store_le16(m.data() + at + 28, static_cast<uint32_t>(20 + k));
+  }
+  for (int32_t j = 0; j < 28; ++j) {  // UNIT_RECORDS
+    const uint32_t at = dgroup(0x112A + 34 * static_cast<uint32_t>(j));
+    put_name(at, 2, j);
+    store_le16(m.data() + at + 16, static_cast<uint32_t>(j % 3 + 1));
+    store_le16(m.data() + at + 20, static_cast<uint32_t>(j + 1));
+    store_le16(m.data() + at + 22, static_cast<uint32_t>(j % 5));
+    store_le16(m.data() + at + 24, static_cast<uint32_t>(j + 2));
+    store_le16(m.data() + at + 32, static_cast<uint32_t>(10 + j));
+  }
+  for (int32_t r = 0; r < 24; ++r) {  // TERRAIN_RECORDS
+    const uint32_t at = dgroup(0x0282 + 19 * static_cast<uint32_t>(r));
+    put_name(at, 3, r);
+    m[at + 12] = static_cast<uint8_t>(r % 5);
+    m[at + 13] = static_cast<uint8_t>(r % 4);
+    m[at + 14] = static_cast<uint8_t>(r == 4 ? 2 : r % 3);
+    m[at + 15] = static_cast<uint8_t>(r % 2);
+    m[at + 16] = static_cast<uint8_t>(r % 4 == 3 ? 3 : 0);
+  }
+  for (uint32_t t = 0; t < 12; ++t) {  // TERRAIN_RULES
+    store_le16(m.data() + dgroup(0x044A + 12 * t), t == 6 ? 0xFFFE : 0xFFFF);
+    store_le16(m.data() + dgroup(0x044A + 12 * t + 4), t == 8 ? 0xFFFD : 0xFFFF);
+  }
+  uint32_t text_at = 0x5800;
+  for (int32_t c = 0; c < 21; ++c) {  // LEXO_CONCEPTS: near pointers
+    const std::string name = dos_lexo_name(4, c);
+    store_le16(m.data() + dgroup(0x3C64 + 2 * static_cast<uint32_t>(c)), text_at);
+    put_text(m, dgroup(text_at), name);
+    text_at += static_cast<uint32_t>(name.size()) + 1;
+  }
+  uint32_t at = dgroup(0x3C8E);
+  for (int32_t n = 0; n < 72; ++n) {  // LEXO_TEXTS
+    const std::string text = dos_lexo_text(n);
+    put_text(m, at, text);
+    at += static_cast<uint32_t>(text.size()) + 1;
+  }
+}
+
 Bytes build_module() {
   Bytes m(kDosModuleSize, 0);
   // Code: alternating stretches of zeros and of varied bytes, so the packer copies and fills.
@@ -672,6 +742,7 @@ Bytes build_module() {
     at += static_cast<uint32_t>(std::strlen(t)) + 1;
   }
   put_menu_texts(m);
+  put_lexo_tables(m);
   const char* tokens[] = {"CITY", "UNIT", "QOR", "TRIBE", "LEADER"};
   uint32_t text_at = 0x5600;
   for (uint32_t i = 0; i < 5; ++i) {

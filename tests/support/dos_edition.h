@@ -107,6 +107,18 @@ Bytes dos_exepack_program(const Bytes& module, const std::vector<DosRelocation>&
 // The load module behind an MZ header that carries the relocation table.
 Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>& relocs);
 
+// --- The Qorlexicon's tables in the edition's DGROUP -----------------------------------------
+// Names: advances 0-2 and terrain 0-11 keep the menu texts' names; every other row of
+// ADVANCE_NAMES, IMPR_RECORDS (1-45), UNIT_RECORDS, TERRAIN_RECORDS (0-23) and LEXO_CONCEPTS
+// holds dos_lexo_name, three syllables distinct over all 173 listed entries. Figures:
+// advance i: prerequisites i / 2 (from 2) and i - 2 (i from 3 and a multiple of 3), else -1;
+// improvement k: cost k, upkeep k % 4, prerequisite 20 + k; unit j: words 16 j % 3 + 1, 20 j + 1,
+// 22 j % 5, 24 j + 2, prerequisite 10 + j; terrain row r: bytes 12 r % 5, 13 r % 4, 14 (2 for
+// row 4, else r % 3), 15 r % 2, 16 (3 when r % 4 is 3, else 0); rule t: word 0 -2 for t 6 else -1,
+// word 4 -3 for t 8 else -1. LEXO_TEXTS: dos_lexo_text, "T<n>" but "A" for 0 and "Zz" for 5.
+std::string dos_lexo_name(int32_t category, int32_t index);
+std::string dos_lexo_text(int32_t n);
+
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name
   Bytes module;                        // the unpacked load module

@@ -125,7 +125,8 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
     EXPECT_EQ(st().state_time, s.state_time) << s.time;
     if (s.time == 2000) {
       EXPECT_EQ(dos_title_intro_active(engine), 1);
-      EXPECT_EQ(engine->screens.replica_active[0], 0) << "the game's own intro shows until the intro replica draws";
+      EXPECT_EQ(engine->screens.replica_active[0], 1) << "the intro replica stands in for the game's intro";
+      EXPECT_EQ(engine->screens.replica_active[8], 0) << "the Birth replica is not up";
     }
     if (s.time == 5000) {
       EXPECT_EQ(dos_title_intro_active(engine), 0);
@@ -182,6 +183,8 @@ TEST_F(DosTitleModuleTest, AWatchMatchesByItsSiteAndByItsReturnOnlyWhenUnresolve
 
 TEST_F(DosTitleModuleTest, ALoadCancelledReturnsToTheMenuAndALoadedGameStaysBusyUntilPlay) {
   to_title_menu();
+  watch(4, 1, 3500);
+  watch(4, 2, 3600, 1);  // the menu's choice ends the intro
   watch(6, 1, 4000);
   EXPECT_EQ(st().state, 3);
   watch(6, 2, 4100, 0xFFFF);

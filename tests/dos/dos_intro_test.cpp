@@ -4,6 +4,7 @@
 // gleam, the stage the input routing reads, and the pictures at named moments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -197,10 +198,16 @@ TEST_F(DosIntroTest, AKeyDuringTheLogoIsNoticedOnlyByTheLongWait) {
 
 TEST_F(DosIntroTest, LateFramesSkipOnlyOddColumnsAndLoseNoCreditEvent) {
   begin(0);
+  // The machine stalls while the scroll waits after an even column: the next, odd one comes 300
+  // frames late and is drawn, and the catch-up starts from the even one after it.
   run_to(200);
-  // The machine stalls: the step waiting now comes 300 frames late.
+  while (intro_values(reports, "column_a").back() % 2 != 0) run_to(player.frame + 1);
+  const int32_t stalled = intro_values(reports, "column_a").back();
   player.due_frame += 300;
   run_to(6000);
+  const std::vector<int32_t> drawn = intro_values(reports, "column_a");
+  EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), stalled + 1) != drawn.end());
+  EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), stalled + 3) == drawn.end()) << "skipped to catch up";
   const std::vector<int32_t> caught = intro_values(reports, "catch_up");
   ASSERT_FALSE(caught.empty());
   for (int32_t c : caught) EXPECT_EQ(c % 2, 1) << c;

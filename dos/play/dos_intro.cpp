@@ -50,25 +50,17 @@ const DosIntroCreditEvent kIntroTableB[] = {
 // The stand-in work area of a player given none.
 DosIntroData g_intro_builtin{};
 
-struct IntroRun {
-  DosSequencePlayer* p;
-  DosEngine* e;
-  DosScreen* s;
-  DosIntroData* d;
-  DosIntroArea a;
-};
-
 DosPort* intro_page_port(DosScreen* s, int32_t page) { return &s->ports[page]; }
 
 // Scroll target tick of a column, 16-bit signed as the DOS program computed it.
 int32_t intro_target_a(int32_t column) { return static_cast<int16_t>(static_cast<int16_t>(column * 21) / 4); }
 int32_t intro_target_b(int32_t column) { return static_cast<int16_t>(static_cast<int16_t>(column * 21 + 6720) / 4); }
 
-void intro_load(IntroRun& r, int32_t page, int32_t picture, int32_t draw) {
+void intro_load(DosIntroRun& r, int32_t page, int32_t picture, int32_t draw) {
   dos_page_load_picture(r.e, r.s, page, dos_data_picture(picture), draw, 1);
 }
 
-void intro_credit_line(IntroRun& r) {
+void intro_credit_line(DosIntroRun& r) {
   if (r.a.credit_line < 0) return;
   uint32_t length = 0;
   const uint8_t* line = dos_data_text_line(kIntroCreditsFile, static_cast<uint32_t>(r.a.credit_line), &length);
@@ -87,13 +79,13 @@ void intro_credit_line(IntroRun& r) {
   port->surface = was;
 }
 
-void intro_ega_page(IntroRun& r, const char* place) {
+void intro_ega_page(DosIntroRun& r, const char* place) {
   const int32_t page = dos_intro_port_page(r.s) == 0 ? 3 : 0;
   dos_intro_aim(r.s, page);
   dos_seq_report(r.p, "ega_page", place, page);
 }
 
-void intro_ega_show(IntroRun& r, const char* place) {
+void intro_ega_show(DosIntroRun& r, const char* place) {
   const int32_t page = dos_intro_port_page(r.s);
   dos_intro_aim(r.s, 0);
   dos_plot(r.e, r.s->port, 0, 0, 0);
@@ -102,14 +94,14 @@ void intro_ega_show(IntroRun& r, const char* place) {
   dos_seq_report(r.p, "ega_show", place, page);
 }
 
-void intro_catch_up(IntroRun& r, int32_t (*target)(int32_t), const char* place) {
+void intro_catch_up(DosIntroRun& r, int32_t (*target)(int32_t), const char* place) {
   if (target(r.a.column) < static_cast<int32_t>(dos_seq_elapsed(r.p)) && r.a.column % 2 == 0) {
     r.a.column += 1;
     dos_seq_report(r.p, "catch_up", place, r.a.column);
   }
 }
 
-void intro_prepare(IntroRun& r) {
+void intro_prepare(DosIntroRun& r) {
   DosScreen* s = r.s;
   dos_fill_rect(r.e, s->port, 0, 0, 320, 200, 0);
   if (!s->vga) {
@@ -148,7 +140,7 @@ void intro_prepare(IntroRun& r) {
 }
 
 // 1 when it set a wait, 0 when the first scroll ended.
-int32_t intro_scroll_a(IntroRun& r) {
+int32_t intro_scroll_a(DosIntroRun& r) {
   DosScreen* s = r.s;
   const int32_t a = r.a.column, b = 320 - a;
   if (a >= 320) {
@@ -174,7 +166,7 @@ int32_t intro_scroll_a(IntroRun& r) {
   return 1;
 }
 
-int32_t intro_scroll_b(IntroRun& r) {
+int32_t intro_scroll_b(DosIntroRun& r) {
   DosScreen* s = r.s;
   const int32_t a = r.a.column, b = 320 - a;
   if (a >= 320) {
@@ -202,7 +194,7 @@ int32_t intro_scroll_b(IntroRun& r) {
   return 1;
 }
 
-int32_t intro_logo_page(IntroRun& r) {
+int32_t intro_logo_page(DosIntroRun& r) {
   DosScreen* s = r.s;
   if (s->vga) {
     for (int32_t n = 1; n <= 4; ++n) dos_seq_cycle_stop(r.p, n, "O2:0B40");
@@ -220,7 +212,7 @@ int32_t intro_logo_page(IntroRun& r) {
   return 1;
 }
 
-int32_t intro_preselect(IntroRun& r) {
+int32_t intro_preselect(DosIntroRun& r) {
   r.a.preselect = -2;
   if (dos_seq_has_steps(r.p)) {
     r.a.preselect = -1;
@@ -239,7 +231,7 @@ int32_t intro_preselect(IntroRun& r) {
   return 1;
 }
 
-int32_t intro_strip(IntroRun& r) {
+int32_t intro_strip(DosIntroRun& r) {
   const int32_t x = r.a.column;
   dos_blit(r.e, intro_page_port(r.s, 1), x, 64, 4, 80, r.s->port, x, 64);
   dos_seq_report(r.p, "strip", "O2:0AD7", x / 4);
@@ -248,7 +240,7 @@ int32_t intro_strip(IntroRun& r) {
   return 1;
 }
 
-int32_t intro_logo(IntroRun& r) {
+int32_t intro_logo(DosIntroRun& r) {
   DosScreen* s = r.s;
   dos_blit(r.e, s->port, 0, 0, 320, 200, intro_page_port(s, 1), 0, 0);
   dos_draw_picture(r.e, intro_page_port(s, 1), 0, 64, &r.d->logo);
@@ -262,7 +254,7 @@ int32_t intro_logo(IntroRun& r) {
   return intro_strip(r);
 }
 
-int32_t intro_show_title(IntroRun& r) {
+int32_t intro_show_title(DosIntroRun& r) {
   DosScreen* s = r.s;
   dos_blit(r.e, intro_page_port(s, 1), 0, 0, 320, 200, s->port, 0, 0);
   dos_screen_show_page(s, 0);
@@ -277,13 +269,13 @@ int32_t intro_show_title(IntroRun& r) {
 }
 
 // The scrolls from the first one on, then the preselection.
-int32_t intro_scrolls(IntroRun& r) {
+int32_t intro_scrolls(DosIntroRun& r) {
   if (intro_scroll_a(r)) return 1;
   if (intro_scroll_b(r)) return 1;
   return intro_preselect(r);
 }
 
-int32_t intro_dos_run(IntroRun& r) {
+int32_t intro_dos_run(DosIntroRun& r) {
   switch (r.p->step_number) {
     case kIntroPrepare:
       intro_prepare(r);
@@ -403,13 +395,15 @@ int32_t dos_intro_stage(const DosSequencePlayer* p) {
   return step <= kIntroScrollB && !keys ? 0 : 2;
 }
 
-int32_t dos_intro_dos_step(DosSequencePlayer* p, int32_t) {
+int32_t dos_intro_step_with(DosSequencePlayer* p, int32_t (*run)(DosIntroRun& r)) {
   if (p->screen == nullptr) {
     dos_data_count(kIntroProblem);
     return 0;
   }
-  IntroRun r{p, p->engine, p->screen, dos_intro_data(p), dos_intro_area(p)};
-  const int32_t result = intro_dos_run(r);
+  DosIntroRun r{p, p->engine, p->screen, dos_intro_data(p), dos_intro_area(p)};
+  const int32_t result = run(r);
   dos_intro_set_area(p, r.a);
   return result;
 }
+
+int32_t dos_intro_dos_step(DosSequencePlayer* p, int32_t) { return dos_intro_step_with(p, intro_dos_run); }

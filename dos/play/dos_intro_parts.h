@@ -12,6 +12,17 @@ struct DosIntroCreditEvent {
   const char* place;
 };
 
+// One entry of a step routine: its player, engine, screen, work area and a copy of its step area.
+struct DosIntroRun {
+  DosSequencePlayer* p;
+  DosEngine* e;
+  DosScreen* s;
+  DosIntroData* d;
+  DosIntroArea a;
+};
+// Runs a variant's steps with the area loaded and stored again; a player without a screen ends.
+int32_t dos_intro_step_with(DosSequencePlayer* player, int32_t (*run)(DosIntroRun& r));
+
 DosIntroData* dos_intro_data(DosSequencePlayer* player);
 // The page the screen's current port draws on, and aiming it at another.
 int32_t dos_intro_port_page(const DosScreen* screen);

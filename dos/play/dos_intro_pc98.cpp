@@ -48,20 +48,12 @@ const DosIntroCreditEvent kPc98Credits[] = {
 // The gold ramp the gleam leaves on colours 4 to 10 (red, green, blue levels).
 const uint8_t kPc98GleamRamp[7][3] = {{9, 6, 5}, {10, 7, 5}, {11, 8, 6}, {12, 9, 6}, {13, 10, 7}, {14, 11, 7}, {15, 12, 8}};
 
-struct Pc98Run {
-  DosSequencePlayer* p;
-  DosEngine* e;
-  DosScreen* s;
-  DosIntroData* d;
-  DosIntroArea a;
-};
-
-void pc98_fade_reset(Pc98Run& r, int32_t from_target) {
+void pc98_fade_reset(DosIntroRun& r, int32_t from_target) {
   dos_copy_palette16(r.d->current_palette, r.d->fade_work, r.d->target_palette, from_target);
   r.a.fade_steps = 0;
 }
 
-int32_t pc98_fade_step(Pc98Run& r, const char* name, const char* place, uint16_t step, bool skippable) {
+int32_t pc98_fade_step(DosIntroRun& r, const char* name, const char* place, uint16_t step, bool skippable) {
   const bool out = std::strcmp(name, "fade_out") == 0;
   dos_pc98_palette_step(r.d->current_palette, r.d->fade_work, r.d->target_palette, out ? 1 : 0);
   dos_pc98_palette_from16b(r.e, &r.s->palette, r.d->current_palette);
@@ -73,14 +65,14 @@ int32_t pc98_fade_step(Pc98Run& r, const char* name, const char* place, uint16_t
   return 1;
 }
 
-void pc98_show_raw(Pc98Run& r, int32_t page, const char* name, bool take_colours) {
+void pc98_show_raw(DosIntroRun& r, int32_t page, const char* name, bool take_colours) {
   const Pc98Picture* picture = dos_pc98_picture(name);
   if (picture == nullptr) return;
   dos_page_show_picture_raw(r.e, r.s, page, picture, 1, 0);
   if (take_colours) std::memcpy(r.d->target_palette, picture->palette, kDosPc98Levels);
 }
 
-void pc98_prepare(Pc98Run& r) {
+void pc98_prepare(DosIntroRun& r) {
   DosScreen* s = r.s;
   s->port->font = 1;
   for (int32_t n = 0; n < kDosPages; ++n) dos_page_fill(s, n, 0);
@@ -100,7 +92,7 @@ void pc98_prepare(Pc98Run& r) {
   dos_seq_report(r.p, "prepare", "OVL04:02B4", 0);
 }
 
-void pc98_credit_line(Pc98Run& r) {
+void pc98_credit_line(DosIntroRun& r) {
   const int32_t line = r.a.credit_line;
   if (line < 0 || line >= r.d->credit_count || r.d->credit_lengths[line] == 0) return;
   uint32_t size = 0;
@@ -116,7 +108,7 @@ void pc98_credit_line(Pc98Run& r) {
     dos_draw_text_centred_box(r.e, r.s->port, buffer, 320, row[0], static_cast<uint16_t>(row[1]));
 }
 
-int32_t pc98_scroll(Pc98Run& r) {
+int32_t pc98_scroll(DosIntroRun& r) {
   DosScreen* s = r.s;
   const int32_t column = r.a.column, a = column / 2;
   dos_intro_credit_events(r.p, &r.a, kPc98Credits, sizeof kPc98Credits / sizeof kPc98Credits[0],
@@ -134,7 +126,7 @@ int32_t pc98_scroll(Pc98Run& r) {
   return 1;
 }
 
-int32_t pc98_logo(Pc98Run& r) {
+int32_t pc98_logo(DosIntroRun& r) {
   DosScreen* s = r.s;
   dos_intro_aim(s, 0);
   pc98_show_raw(r, 0, "LOGO.PIC", true);
@@ -145,7 +137,7 @@ int32_t pc98_logo(Pc98Run& r) {
   return pc98_fade_step(r, "fade_in", "OVL04:0880", kPc98LogoFadeIn, true);
 }
 
-int32_t pc98_gleam(Pc98Run& r) {
+int32_t pc98_gleam(DosIntroRun& r) {
   const int32_t b = r.a.fade_steps;
   uint8_t* c = r.d->current_palette;
   if (b <= 10) std::memset(c + 3 * b, 15, 3);
@@ -158,7 +150,7 @@ int32_t pc98_gleam(Pc98Run& r) {
   return 1;
 }
 
-int32_t pc98_run(Pc98Run& r) {
+int32_t pc98_run(DosIntroRun& r) {
   switch (r.p->step_number) {
     case kPc98Prepare:
       pc98_prepare(r);
@@ -237,13 +229,4 @@ void dos_intro_read_credits(DosIntroData* d, const uint8_t* text, uint32_t size)
   }
 }
 
-int32_t dos_intro_pc98_step(DosSequencePlayer* p, int32_t) {
-  if (p->screen == nullptr) {
-    dos_data_count(kPc98IntroProblem);
-    return 0;
-  }
-  Pc98Run r{p, p->engine, p->screen, dos_intro_data(p), dos_intro_area(p)};
-  const int32_t result = pc98_run(r);
-  dos_intro_set_area(p, r.a);
-  return result;
-}
+int32_t dos_intro_pc98_step(DosSequencePlayer* p, int32_t) { return dos_intro_step_with(p, pc98_run); }

@@ -18,6 +18,7 @@
 #include "host/host_input.h"
 #include "machine/vm_regs.h"
 #include "present/core_events.h"
+#include "present/pres_controller.h"
 #include "tests/dos/dos_draw_fixture.h"
 #include "tests/dos/dos_engine_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -372,6 +373,9 @@ TEST_F(DosTitleEscapeTest, NoEscapeAfterThePlayersPressOrWhenNotDue) {
       {"not the birth", [](DosTitleModule* m) { m->record.state = 8; }},
       {"not shown", [](DosTitleModule* m) { m->shown_check = [] { return int32_t{0}; }; }},
   };
+  // Whatever presentation an earlier test left active, this instance is not the one shown.
+  const int32_t kind = pres_ctl.active_kind;
+  pres_ctl.active_kind = kKindWindows;
   for (const Case& k : cases) {
     reset(-1);
     birth_done();
@@ -379,6 +383,7 @@ TEST_F(DosTitleEscapeTest, NoEscapeAfterThePlayersPressOrWhenNotDue) {
     EXPECT_EQ(input(4), 0) << k.what;
     EXPECT_EQ(engine->title.keys_done, 0) << k.what;
   }
+  pres_ctl.active_kind = kind;
 }
 
 TEST_F(DosTitleModuleTest, OneTimeGivesEachInstanceItsOwnFrameCount) {

@@ -10,7 +10,8 @@ const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->
 int32_t dos_title_menu_up(const DosEngine* engine) { return engine->answers.title_up; }
 DosSequencePlayer* dos_title_player(const DosEngine* engine) { return engine->answers.title_player; }
 int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player) {
-  return player != nullptr ? engine->answers.intro_stage : 0;
+  if (player == nullptr) return 0;
+  return dos_intro_is_player(player) ? dos_intro_stage(player) : engine->answers.intro_stage;
 }
 int32_t dos_title_waiting(const DosEngine* engine) { return engine->answers.title_waiting; }
 int32_t dos_title_enabled(const DosEngine* engine) { return engine->title.keys_enabled; }

@@ -15,7 +15,8 @@ const DosTitleState* dos_title_state(const DosEngine* engine);
 int32_t dos_title_menu_up(const DosEngine* engine);
 // The intro's sequence player, or null.
 DosSequencePlayer* dos_title_player(const DosEngine* engine);
-// 0 the pan, 1 the dissolve, other values the stages between.
+// 0 the pan, 1 the dissolve, other values the stages between: an intro player's own answer, any
+// other player's from the answers record.
 int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player);
 // 0 not up, 1 waiting for a choice, 2 chosen, 3 hold.
 int32_t dos_title_menu_state(const DosEngine* engine);

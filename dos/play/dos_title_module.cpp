@@ -35,7 +35,7 @@ namespace {
 constexpr uint32_t kMenuSelection = 0x12B0009C;  // g_menuSelection
 constexpr uint64_t kElapsedCap = uint64_t{1} << 40;
 
-// STAND-IN(dos): the step routines of the intro and the Birth come with their modules.
+// STAND-IN(dos): the Birth's step routines come with its module.
 int32_t title_empty_routine(DosSequencePlayer*, int32_t) { return 0; }
 
 DosTitleModule& mod(DosEngine* e) { return e->title; }
@@ -48,6 +48,12 @@ void set_state(DosEngine* e, uint8_t state, uint64_t t) {
 void init_player(DosEngine* e, DosSequencePlayer* p, void* data) {
   dos_seq_init(e, p, title_empty_routine, dos_front_screen(e), nullptr, data);
   dos_seq_set_observer(p, dos_step_forward, e);
+}
+
+void init_intro_player(DosEngine* e) {
+  DosTitleModule& m = e->title;
+  dos_intro_player_init(e, &m.intro_player, dos_front_screen(e), nullptr, &m.intro_data);
+  dos_seq_set_observer(&m.intro_player, dos_step_forward, e);
 }
 
 void init_birth_players(DosEngine* e) {
@@ -111,13 +117,13 @@ void start_intro(DosEngine* e, uint64_t t) {
   set_state(e, 1, t);
   if (dos_seq_running(&m.intro_player)) dos_data_count(kDosTitleProblem);
   dos_seq_abandon(&m.intro_player, t);
-  init_player(e, &m.intro_player, nullptr);
+  init_intro_player(e);
   dos_title_menu_clear(e);
   m.title_step_time = 0;
   m.title_step_count = 0;
   m.picture_kept = 1;
   m.milestones[0].next = 0;
-  dos_seq_start(&m.intro_player, 1, t);
+  dos_intro_start(&m.intro_player, t);
   raise_flag(e, &m.intro_active);
 }
 
@@ -126,6 +132,7 @@ void start_birth(DosEngine* e, uint64_t t) {
   DosTitleState& r = m.record;
   set_state(e, 7, t);
   dos_seq_finish(&m.intro_player, t);
+  dos_intro_end(&m.intro_player);
   clear_flag(e, &m.intro_active);
   if (dos_seq_running(&m.birth_player) || dos_seq_running(&m.birth_player2)) dos_data_count(kDosTitleProblem);
   dos_seq_abandon(&m.birth_player, t);
@@ -306,6 +313,7 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
         r.title_choice = static_cast<int8_t>(v & 0xFF);
         m.last_title_choice = r.title_choice;
         dos_seq_finish(&m.intro_player, t);
+        dos_intro_end(&m.intro_player);
         dos_title_menu_choice(e, t);
       } else if (dos_title_matches(e, ev, 5) && r.state == 8) {
         r.setup_menu_count += 1;
@@ -530,7 +538,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_title_update_screens(e);
   dos_seq_clear(&e->seq.fade_buffer);
   dos_return_fade_set_observer(e, dos_seq_forward, e);
-  init_player(e, &m.intro_player, nullptr);
+  init_intro_player(e);
   init_birth_players(e);
   dos_title_menu_clear(e);
   m.picture_kept = 1;
@@ -590,6 +598,7 @@ void dos_title_abandon(DosEngine* e, uint64_t t) {
   DosTitleModule& m = e->title;
   dos_data_count(kDosTitleProblem);
   dos_seq_abandon(&m.intro_player, t);
+  dos_intro_end(&m.intro_player);
   dos_seq_abandon(&m.birth_player, t);
   dos_seq_abandon(&m.birth_player2, t);
   dos_setup_clear(e);
@@ -621,9 +630,8 @@ void dos_title_update_screens(DosEngine* e) {
   const DosTitleModule& m = e->title;
   const bool s = dos_setup_active(e) != 0;
   // A replica without its step routines would show an empty page over the game's own screens.
-  const bool shows = dos_intro_replicable(e) != 0;
-  const bool story = (shows && m.birth_active) || s;
-  const bool title = (shows && m.intro_active) || story;
+  const bool story = (dos_birth_replicable(e) && m.birth_active) || s;
+  const bool title = (dos_intro_replicable(e) && m.intro_active) || story;
   const bool fame_key = dos_fame_waiting_key(e) != 0;
   const int32_t flags[][2] = {{1, title},  {25, title || dos_fame_showing(e)}, {2, title}, {9, story},
                               {3, story},  {5, story}, {21, story}, {7, fame_key},
@@ -743,9 +751,10 @@ int32_t dos_title_keys_enabled(const DosEngine* e) { return e->title.keys_enable
 uint32_t dos_title_watch_missing(const DosEngine* e) { return e->title.watch_missing; }
 uint32_t dos_title_press_count(const DosEngine* e) { return e->title.press_count; }
 
-int32_t dos_intro_title_shown(const DosEngine*) { return 0; }
-int32_t dos_intro_replicable(const DosEngine*) { return 0; }
-int32_t dos_intro_preselect(const DosEngine*) { return -1; }
+int32_t dos_intro_title_shown(const DosEngine* e) { return dos_intro_title_shown(&e->title.intro_player); }
+int32_t dos_intro_replicable(const DosEngine* e) { return dos_intro_is_player(&e->title.intro_player); }
+int32_t dos_intro_preselect(const DosEngine* e) { return dos_intro_preselect(&e->title.intro_player); }
+int32_t dos_birth_replicable(const DosEngine*) { return 0; }
 int32_t dos_birth_finished(const DosSequencePlayer* p) { return p->state == kDosSeqEnded ? 1 : 0; }
 int32_t dos_birth_in_post(const DosSequencePlayer*) { return 0; }
 void dos_setup_begin(DosEngine*, const DosTitleState*, uint64_t) {}

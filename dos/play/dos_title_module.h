@@ -8,6 +8,7 @@
 #include "dos/core/seq/dos_seq.h"
 #include "dos/draw/dos_palette.h"
 #include "dos/dos_module_answers.h"
+#include "dos/play/dos_intro.h"
 
 struct CallEvent;
 struct DosEngine;
@@ -75,6 +76,7 @@ struct DosTitleModule {
   uint8_t birth_active;
   uint8_t setup_started;
   DosSequencePlayer intro_player;
+  DosIntroData intro_data;  // the intro player's work area
   DosSequencePlayer birth_player;
   DosSequencePlayer birth_player2;
   uint8_t birth_data[2];  // world created, title choice 2
@@ -156,12 +158,16 @@ uint32_t dos_title_press_count(const DosEngine* engine);
 // Slot 5 with the caller's data: 0 or the two events of one Escape.
 int32_t dos_title_escape(DosEngine* engine, InputEvent* out, int32_t capacity, void* caller);
 
-// STAND-IN(dos): the intro and Birth step routines and the setup pages come with their own modules;
-// until then their players run an empty routine, the setup pages never show.
+// The instance's intro player's answers (dos_intro.h).
 int32_t dos_intro_title_shown(const DosEngine* engine);
-// 0: the intro and Birth replicas have no step routines yet, so the core screens stay the game's own.
+// 1 when the intro player plays one of the intro step routines, so that its replica can stand in
+// for the game's intro screens.
 int32_t dos_intro_replicable(const DosEngine* engine);
 int32_t dos_intro_preselect(const DosEngine* engine);
+// STAND-IN(dos): the Birth step routines and the setup pages come with their own modules; until
+// then the Birth players run an empty routine, the setup pages never show, and the Birth replica
+// (0 here) marks no core screen.
+int32_t dos_birth_replicable(const DosEngine* engine);
 int32_t dos_birth_finished(const DosSequencePlayer* player);
 int32_t dos_birth_in_post(const DosSequencePlayer* player);
 void dos_setup_begin(DosEngine* engine, const DosTitleState* state, uint64_t time);

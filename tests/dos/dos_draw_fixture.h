@@ -1,6 +1,6 @@
 // The DOS data set the text, box and menu tests draw from: the synthetic edition with lettered
 // fonts (1: fixed advance 8, eight rows; 2: proportional, height 9; 3: fixed advance 8, seven rows
-// and one extra), opened for the test's time; an instance's front page to draw on, and its pixels
+// and one extra; 4 and 5 as 1 and 2), opened for the test's time; an instance's front page to draw on, and its pixels
 // as a 32-bit picture through a fixed palette for the goldens.
 #pragma once
 #include <gtest/gtest.h>

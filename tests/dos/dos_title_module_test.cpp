@@ -14,9 +14,11 @@
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
 #include "formats/dos/dos_data.h"
+#include "formats/dos/dos_pc98.h"
 #include "host/host_input.h"
 #include "machine/vm_regs.h"
 #include "present/core_events.h"
+#include "present/pres_controller.h"
 #include "tests/dos/dos_draw_fixture.h"
 #include "tests/dos/dos_engine_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -125,7 +127,8 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
     EXPECT_EQ(st().state_time, s.state_time) << s.time;
     if (s.time == 2000) {
       EXPECT_EQ(dos_title_intro_active(engine), 1);
-      EXPECT_EQ(engine->screens.replica_active[0], 0) << "the game's own intro shows until the intro replica draws";
+      EXPECT_EQ(engine->screens.replica_active[0], 1) << "the intro replica stands in for the game's intro";
+      EXPECT_EQ(engine->screens.replica_active[8], 0) << "the Birth replica is not up";
     }
     if (s.time == 5000) {
       EXPECT_EQ(dos_title_intro_active(engine), 0);
@@ -182,6 +185,8 @@ TEST_F(DosTitleModuleTest, AWatchMatchesByItsSiteAndByItsReturnOnlyWhenUnresolve
 
 TEST_F(DosTitleModuleTest, ALoadCancelledReturnsToTheMenuAndALoadedGameStaysBusyUntilPlay) {
   to_title_menu();
+  watch(4, 1, 3500);
+  watch(4, 2, 3600, 1);  // the menu's choice ends the intro
   watch(6, 1, 4000);
   EXPECT_EQ(st().state, 3);
   watch(6, 2, 4100, 0xFFFF);
@@ -368,6 +373,9 @@ TEST_F(DosTitleEscapeTest, NoEscapeAfterThePlayersPressOrWhenNotDue) {
       {"not the birth", [](DosTitleModule* m) { m->record.state = 8; }},
       {"not shown", [](DosTitleModule* m) { m->shown_check = [] { return int32_t{0}; }; }},
   };
+  // Whatever presentation an earlier test left active, this instance is not the one shown.
+  const int32_t kind = pres_ctl.active_kind;
+  pres_ctl.active_kind = kKindWindows;
   for (const Case& k : cases) {
     reset(-1);
     birth_done();
@@ -375,6 +383,7 @@ TEST_F(DosTitleEscapeTest, NoEscapeAfterThePlayersPressOrWhenNotDue) {
     EXPECT_EQ(input(4), 0) << k.what;
     EXPECT_EQ(engine->title.keys_done, 0) << k.what;
   }
+  pres_ctl.active_kind = kind;
 }
 
 TEST_F(DosTitleModuleTest, OneTimeGivesEachInstanceItsOwnFrameCount) {
@@ -637,6 +646,92 @@ TEST_F(DosTitleMenuDataTest, TheEditionsTitleMenuIsBoxedOnEachInstance) {
     dos_expect_golden(picture.data(), page->width, page->height,
                       "title_menu_" + std::to_string(index) + ".png");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The title module playing the DOS intro from the synthetic data sets to the title screen.
+class DosTitleIntroTest : public DosDrawTest {
+ protected:
+  static void SetUpTestSuite() {
+    DosDrawTest::SetUpTestSuite();
+    pc98_ = dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr);
+  }
+  static void TearDownTestSuite() {
+    dos_pc98_close();
+    DosDrawTest::TearDownTestSuite();
+  }
+  // The instance reset with the watches resolved, the game's intro movie started at 1000.
+  void intro_start(DosDrawEngine& engine) {
+    title_fsm_unresolved = -1;
+    engine->probes.find_callsite = title_fsm_find_site;
+    dos_engine_reset(engine);
+    const DosTitleReaders readers{title_fsm_read_result, title_fsm_read_row};
+    dos_title_set_reader(engine, &readers);
+    dos_set_step_observer(engine, title_menu_observe, &reports);
+    title_fsm_row = -1;
+    CallEvent c = dos_test_call(kDosTitleWatchTable[1].probe, 1, kDosTitleWatchTable[1].return_address,
+                                title_fsm_site(1), 1000);
+    dos_title_call(engine, &c);
+  }
+  static inline int32_t pc98_ = 0;
+  std::vector<TitleMenuReport> reports;
+};
+
+TEST_F(DosTitleIntroTest, TheIntroEndsInTheTitleScreenWithItsMenuBoxOnEachInstance) {
+  ASSERT_EQ(pc98_, 1);
+  for (int32_t index = 0; index < 3; ++index) {
+    DosDrawEngine engine(index);
+    reports.clear();
+    intro_start(engine);
+    EXPECT_EQ(dos_intro_replicable(engine), 1);
+    EXPECT_EQ(engine->screens.replica_active[0], 1) << "the intro replica stands in for the game's";
+    dos_title_advance(engine, 200000000);
+    EXPECT_EQ(dos_intro_title_shown(engine), 1) << index;
+    EXPECT_EQ(engine->title.title_step_count, static_cast<uint32_t>(dos_intro_area(&engine->title.intro_player).title_frame));
+    const std::vector<TitleMenuReport> want = {{"title", -1}, {"title_box", 0}};
+    EXPECT_EQ(reports, want) << index;
+    EXPECT_EQ(engine->title.title_menu.menu_state, 1);
+    DosScreen* s = engine.front();
+    const DosSurface* page = &s->pages[s->vga || s->shown_page > 3 ? 0 : s->shown_page];
+    const std::vector<uint32_t> picture = dos_draw_test_picture(page);
+    dos_expect_golden(picture.data(), page->width, page->height, "title_intro_" + std::to_string(index) + ".png");
+  }
+}
+
+TEST_F(DosTitleIntroTest, APreselectedRowDefersTheBoxUntilTheScriptAsks) {
+  DosDrawEngine engine(0);
+  intro_start(engine);
+  dos_title_queue_key(engine, 2000000, 'E');
+  dos_title_advance(engine, 200000000);
+  EXPECT_EQ(dos_intro_preselect(engine), 2);
+  EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title", 2}})) << "no box yet";
+  EXPECT_EQ(engine->title.title_menu.menu_state, 3);
+  dos_title_box(engine, 200001000);
+  EXPECT_EQ(reports, (std::vector<TitleMenuReport>{{"title", 2}, {"title_box", 0}}));
+  EXPECT_EQ(engine->title.title_menu.menu_state, 1);
+}
+
+TEST_F(DosTitleIntroTest, TheMenusChoiceAndTheBirthEndTheIntroOnThePageShown) {
+  // The EGA intro stopped mid-scroll by the Birth: the shown page comes back into page 0.
+  DosDrawEngine engine(1);
+  intro_start(engine);
+  dos_title_advance(engine, 5000000);
+  DosScreen* s = engine.front();
+  ASSERT_TRUE(dos_seq_running(&engine->title.intro_player));
+  const int32_t shown = s->shown_page;
+  ASSERT_TRUE(shown == 0 || shown == 3);
+  const std::vector<uint8_t> picture(s->pages[shown].pixels, s->pages[shown].pixels + 320 * 200);
+  CallEvent c = dos_test_call(kDosTitleWatchTable[11].probe, 1, kDosTitleWatchTable[11].return_address,
+                              title_fsm_site(11), 5000000);
+  dos_title_call(engine, &c);
+  EXPECT_EQ(dos_seq_running(&engine->title.intro_player), 0);
+  EXPECT_EQ(s->shown_page, 0);
+  EXPECT_EQ(s->port->surface, &s->pages[0]);
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), s->pages[0].pixels));
+  EXPECT_EQ(dos_title_intro_active(engine), 0);
 }
 
 }  // namespace

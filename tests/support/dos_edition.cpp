@@ -808,6 +808,48 @@ Bytes build_picture(uint32_t size, uint32_t seed) {
   throw std::runtime_error("no picture fits");
 }
 
+// The intro's pictures, 320 x 200 with all 256 colours: LOGO.PIC's logo band is rows 64-143,
+// letter blocks in the logo cycle's colours 224-239 on black; the Birth pictures are diagonal
+// stripes of their own colours, so that a scrolled column shows where it came from.
+bool is_intro_picture(const std::string& name) {
+  return name == "LOGO.PIC" || name == "BIRTH0.PIC" || name == "BIRTH1.PIC";
+}
+
+uint8_t intro_logo_pixel(uint32_t x, uint32_t y) {
+  if (y < 64 || y >= 144) return 0;
+  const bool letter = (x / 20) % 2 == 0 && ((y - 64) / 10) % 4 != 3;
+  return letter ? static_cast<uint8_t>(224 + (x / 4 + y / 8) % 16) : 0;
+}
+
+Bytes build_intro_picture(const std::string& name, uint32_t size) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.pixels.resize(320 * 200);
+  const uint32_t seed = name == "BIRTH0.PIC" ? 16 : 64;
+  for (uint32_t y = 0; y < 200; ++y)
+    for (uint32_t x = 0; x < 320; ++x)
+      spec.pixels[y * 320 + x] =
+          name == "LOGO.PIC" ? intro_logo_pixel(x, y) : static_cast<uint8_t>(seed + ((x + y) / 8) % 32);
+  spec.palette_first = 0;
+  spec.palette_last = 255;
+  for (int i = 0; i < 768; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 7 + seed) % 64));
+  // Every colour a plain EGA one (1-15 in turn), black staying black.
+  for (uint32_t c = 0; c < 256; ++c) spec.ega_map.push_back(c == 0 ? 0 : static_cast<uint8_t>((c % 15 + 1) * 0x11));
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error(name + " does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
+// CREDITS.TXT: fewer lines than the intro's credit events take, so that the last ones find none.
+Bytes build_credits(uint32_t size) {
+  return dos_lines_build({"QORVANIA", "Designed by", "Tam Orrel", "Vey Lasko", "Programmed by", "Orin Dask",
+                          "Bel Ardune", "Pictures by", "Mela Forn", "Kai Sorrow", "Music by", "Jorun Pell",
+                          "Sound by", "Ivo Marsk", "Produced by", "Lena Gorst", "Tested by", "Ada Quist",
+                          "Pim Olver", "Thank you"},
+                         true, size);
+}
+
 // The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
 // others 320 x 200 of 8-bit coordinate-coded pixels.
 int32_t sheet_source_of(const char* name) {
@@ -908,12 +950,15 @@ DosEdition build_edition() {
       case kDosKindDriver: data = build_driver(entry.size); break;
       case kDosKindFonts: data = build_fonts(entry.size); break;
       case kDosKindPicture:
-        data = sheet_source_of(entry.name) >= 0
+        data = is_intro_picture(entry.name)      ? build_intro_picture(entry.name, entry.size)
+               : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
                    : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
       case kDosKindPalette: data = dos_pal_build(static_cast<uint8_t>(n)); break;
-      case kDosKindLineText: data = build_lines(entry.name, entry.size); break;
+      case kDosKindLineText:
+        data = std::strcmp(entry.name, "CREDITS.TXT") == 0 ? build_credits(entry.size) : build_lines(entry.name, entry.size);
+        break;
       case kDosKindKeyedText: data = build_keyed(entry.name, entry.size); break;
       default: continue;  // the sound drivers stay absent
     }
@@ -956,6 +1001,20 @@ Bytes spdata_records(uint32_t size) {
   return data;
 }
 
+// The PC-98 CREDITS.TXT: CR LF lines, a line without its CR, an empty line, then a Ctrl-Z and
+// text after it that no reader may take.
+Bytes pc98_credits(uint32_t size) {
+  Bytes data = dos_lines_build({"QORVANIA", "PC-98 version by", "Kei Marun", "Sora Ibet", "Pictures by", "Nao Hirel",
+                                "Music by", "Ren Tobai"},
+                               true);
+  append(data, std::string("Tested by\n\r\nUla Tenmo\r\n"));
+  data.push_back(0x1A);
+  append(data, std::string("Never shown\r\n"));
+  if (data.size() > size) throw std::runtime_error("the PC-98 credits do not fit");
+  data.resize(size, 0x1A);
+  return data;
+}
+
 Pc98Edition build_pc98() {
   Pc98Edition e;
   uint32_t count = 0;
@@ -973,6 +1032,8 @@ Pc98Edition build_pc98() {
       data = spc_sheet_for(name, i, rows[i].size);
     } else if (name == "SPDATA.DAT") {
       data = spdata_records(rows[i].size);
+    } else if (name == "CREDITS.TXT") {
+      data = pc98_credits(rows[i].size);
     } else {
       data.resize(rows[i].size);
       for (uint32_t k = 0; k < rows[i].size; ++k) data[k] = static_cast<uint8_t>(k * 11 + i);
@@ -1008,8 +1069,10 @@ const DosEdition& dos_edition() {
 DosEdition dos_edition_lettered() {
   DosEdition e = dos_edition();
   const DosFileEntry fonts = dos_file_entry(2);
-  e.files[fonts.name] = dos_fonts_build(
-      {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1), dos_font_lettered(7, 1, 7, 1)}, fonts.size);
+  e.files[fonts.name] = dos_fonts_build({dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1),
+                                         dos_font_lettered(7, 1, 7, 1), dos_font_lettered(7, 1, 8, 0),
+                                         dos_font_lettered(0, 1, 8, 1)},
+                                        fonts.size);
   return e;
 }
 

@@ -129,7 +129,8 @@ struct DosEdition {
 // The whole edition (cached; tests copy it before changing files).
 const DosEdition& dos_edition();
 // The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, height 9;
-// 3: fixed advance 8, seven rows and one extra), so that drawn text reads.
+// 3: fixed advance 8, seven rows and one extra; 4 as 1 and 5 as 2, the intro's credits font),
+// so that drawn text reads.
 DosEdition dos_edition_lettered();
 
 struct Pc98Edition {

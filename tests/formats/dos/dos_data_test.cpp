@@ -314,7 +314,7 @@ TEST_F(DosData, AccessorsOfAnOpenSet) {
 
   EXPECT_GT(dos_data_text_lines(152), 5u);
   const uint8_t* line = dos_data_text_line(152, 0, &length);
-  EXPECT_EQ(text_of(line, length), "CREDITS.TXT line 0: the story of Qorvania.");
+  EXPECT_EQ(text_of(line, length), "QORVANIA") << "the credits' first line";
   EXPECT_EQ(dos_data_text_line(152, 9999, &length), nullptr);
   EXPECT_EQ(dos_data_counter(kDosCountText), 1u);
   EXPECT_EQ(dos_data_text_line(147, 0, &length), nullptr);

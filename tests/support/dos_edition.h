@@ -117,8 +117,9 @@ struct DosEdition {
 // The whole edition (cached; tests copy it before changing files).
 const DosEdition& dos_edition();
 // The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, height 9;
-// 3: fixed advance 8, seven rows and one extra), so that drawn text reads.
-DosEdition dos_edition_lettered();
+// 3: fixed advance 8, seven rows and one extra), so that drawn text reads; with more fonts asked
+// for, fonts 4 on proportional with eight rows.
+DosEdition dos_edition_lettered(uint32_t font_count = 3);
 
 struct Pc98Edition {
   std::map<std::string, Bytes> files;

@@ -8,7 +8,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_primitives.h"
 #include "game/game_globals.h"
-#include "present/pres_translit.h"
+#include "dos/reports/dos_report_text.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ bool rating_read_text(DosMemoryReader reader, uint32_t address, int32_t limit, c
 
 void rating_text(DosEngine* engine, DosPort* port, const char* text, int32_t y, uint16_t colour) {
   char shown[96];
-  const int32_t n = pres_text_to_ascii(text, static_cast<int32_t>(std::strlen(text)), shown, sizeof shown);
-  shown[n] = 0;
+  dos_report_ascii(text, shown, sizeof shown);
   dos_draw_text_centred(engine, port, shown, 160, y, colour);
 }
 

@@ -14,6 +14,7 @@
 #include "dos/reports/dos_rating.h"
 #include "dos/reports/dos_replay.h"
 #include "dos_draw_fixture.h"
+#include "dos_endgame_fixture.h"
 #include "dos_golden.h"
 
 namespace {
@@ -110,17 +111,6 @@ DosRatingTexts dos_endgame_texts() {
   return t;
 }
 
-// The pages' fonts 6 and 7 in a data set of seven lettered fonts, opened once for the suite.
-class DosEndgamePageTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(7)); }
-  static void TearDownTestSuite() {
-    delete data_;
-    data_ = nullptr;
-  }
-  void SetUp() override { ASSERT_EQ(data_->opened(), 0) << dos_data_error_text(); }
-  static inline DosDrawData* data_ = nullptr;
-};
 
 TEST_F(DosEndgamePageTest, RatingLadderAndItsBar) {
   for (int32_t instance : {0, 1}) {

@@ -1,4 +1,5 @@
-// The end-of-game readers' fixture: a small game world of the support's in the machine, read through
+// The end-of-game screens' fixtures: the pages' fonts 6 and 7 in a data set of seven lettered fonts;
+// and for the readers a small game world of the support's in the machine, read through
 // a reader that fails the addresses a test names and remembers every read it was asked for.
 #pragma once
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos_draw_fixture.h"
 #include "present/core_read.h"
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
@@ -43,4 +45,15 @@ class DosEndgameWorldTest : public MachineTest {
     DosEndgameReads::clear();
     MachineTest::TearDown();
   }
+};
+
+class DosEndgamePageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(7)); }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(data_->opened(), 0) << dos_data_error_text(); }
+  static inline DosDrawData* data_ = nullptr;
 };

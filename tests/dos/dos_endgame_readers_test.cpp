@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "dos/dos_routines.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_rating.h"
@@ -279,6 +281,38 @@ TEST_F(DosWorldMapTest, ShortReadsAndABadPlayerFail) {
   Reads::failing.clear();
   EXPECT_EQ(dos_read_world_map(&map, Reads::read, nullptr), 1);
   for (int32_t n = 0; n < 8; ++n) EXPECT_EQ(map.nation_colour[n], 15);
+}
+
+TEST_F(DosEndgameWorldTest, TheRoutineTableReadsOnlyOnceInstalled) {
+  GameWorld world;
+  world.human(1);
+  world.see(1, 4, 4);
+  gg_write16(gg::g_gameTurn, 0, 40);
+  const DosRoutines saved = dos_routines;
+  dos_routines = DosRoutines{};
+  DosPowerGraph graph{};
+  graph.turn = 5;
+  EXPECT_EQ(dos_routines.read_power_graph(&graph, Reads::read, nullptr), 0);
+  EXPECT_EQ(graph.turn, 0);
+  int16_t rating = 3;
+  EXPECT_EQ(dos_routines.rating_rank(5, 0, 0, &rating), 0xFFFF);
+  auto map = std::make_unique<DosWorldMap>();
+  EXPECT_EQ(dos_routines.read_world_map(map.get(), Reads::read, nullptr), 0);
+  EXPECT_TRUE(Reads::asked.empty()) << "nothing is read until installed";
+
+  dos_install_routines();
+  EXPECT_EQ(dos_routines.read_power_graph(&graph, Reads::read, nullptr), 1);
+  EXPECT_EQ(graph.sample_count, 10);
+  EXPECT_EQ(dos_routines.graph_max(&graph), 50);
+  EXPECT_EQ(dos_routines.graph_nation_shown(&graph, 1), 1);
+  EXPECT_EQ(dos_routines.rating_rank(0, 1000, 1, &rating), 9);
+  ASSERT_EQ(dos_routines.read_world_map(map.get(), Reads::read, nullptr), 1);
+  int16_t xo = 0, ys = 0;
+  dos_routines.world_view_origin(map.get(), &xo, &ys);
+  DosWorldMapCell cell;
+  dos_routines.world_map_cell(map.get(), xo, 0, 4, 4, &cell);
+  EXPECT_EQ(cell.visible, 1);
+  dos_routines = saved;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "dos/core/seq/dos_elements.h"
 #include "dos/draw/dos_primitives.h"
+#include "dos/reports/dos_graph.h"
 #include "dos/reports/dos_replay.h"
 #include "game/game_globals.h"
 
@@ -16,35 +17,46 @@ constexpr uint32_t kWorldFallbackBack = 3;  // bytes before a nation's first uni
 constexpr int32_t kCityX = 4, kCityY = 5, kCityStatus = 6, kCitySeenSize = 8, kCityOwner = 11;
 constexpr int32_t kUnitX = 1, kUnitY = 2, kUnitType = 3, kUnitSeenBy = 9;
 
-bool world_read(DosMemoryReader reader, uint32_t address, void* buffer, uint32_t count) {
-  return reader(address, buffer, count) == count;
-}
-
 uint8_t world_player_bit(const DosWorldMap* map) { return static_cast<uint8_t>(1u << (map->human_player & 7)); }
+
+// The view once, then every visible cell with its square in row order; how many were visible.
+template <class Draw>
+int32_t world_each_visible(const DosWorldMap* map, Draw draw) {
+  int16_t x_origin = 0, y_shift = 0;
+  dos_world_view_origin(map, &x_origin, &y_shift);
+  int32_t visible = 0;
+  DosWorldMapCell cell;
+  for (int32_t y = 0; y < kWorldHeight; ++y)
+    for (int32_t x = 0; x < kWorldWidth; ++x) {
+      dos_world_map_cell(map, x_origin, y_shift, x, y, &cell);
+      if (!cell.visible) continue;
+      ++visible;
+      draw(cell, y * kWorldWidth + x);
+    }
+  return visible;
+}
 
 }  // namespace
 
 int32_t dos_read_world_map(DosWorldMap* map, DosMemoryReader reader, DosNationColour colour) {
   *map = DosWorldMap{};
   if (reader == nullptr) return 0;
-  uint8_t w[4];
-  if (!world_read(reader, gg::g_humanPlayer.base(), w, 2)) return 0;
-  map->human_player = static_cast<int16_t>(w[0] | w[1] << 8);
-  if (!world_read(reader, gg::g_revealAll.base(), w, 2)) return 0;
-  map->reveal_all = static_cast<int16_t>(w[0] | w[1] << 8);
+  if (!dos_core_read_word(reader, gg::g_humanPlayer.base(), &map->human_player)) return 0;
+  if (!dos_core_read_word(reader, gg::g_revealAll.base(), &map->reveal_all)) return 0;
   if (static_cast<uint16_t>(map->human_player) > 7) return 0;
-  if (!world_read(reader, gg_addr(gg::g_capitalX, static_cast<uint32_t>(map->human_player)), w, 2)) return 0;
-  map->capital_x = static_cast<int16_t>(w[0] | w[1] << 8);
-  if (!world_read(reader, gg::g_tileVisibility.base(), map->seen, sizeof map->seen)) return 0;
+  const uint32_t capital = gg_addr(gg::g_capitalX, static_cast<uint32_t>(map->human_player));
+  if (!dos_core_read_word(reader, capital, &map->capital_x)) return 0;
+  if (!dos_read_whole(reader, gg::g_tileVisibility.base(), map->seen, sizeof map->seen)) return 0;
   uint8_t table[512];
-  if (!world_read(reader, gg::g_terrainByMapColor.base(), table, sizeof table)) return 0;
-  if (!world_read(reader, gg::g_cities.base(), map->cities, sizeof map->cities)) return 0;
-  if (!world_read(reader, gg::g_units.base(), map->units, sizeof map->units)) return 0;
-  if (!world_read(reader, gg::g_lpScreenBuffer.base(), w, 4)) return 0;
+  if (!dos_read_whole(reader, gg::g_terrainByMapColor.base(), table, sizeof table)) return 0;
+  if (!dos_read_whole(reader, gg::g_cities.base(), map->cities, sizeof map->cities)) return 0;
+  if (!dos_read_whole(reader, gg::g_units.base(), map->units, sizeof map->units)) return 0;
+  uint8_t w[4];
+  if (!dos_read_whole(reader, gg::g_lpScreenBuffer.base(), w, 4)) return 0;
   const uint32_t buffer = static_cast<uint32_t>(w[0] | w[1] << 8 | w[2] << 16 | w[3] << 24);
   for (uint32_t n = 0; n < 8; ++n) {
     const uint32_t at = gg_addr(gg::g_units, n * kGgUnitSlots) - kWorldFallbackBack;
-    if (!world_read(reader, at, &map->unit_seen_fallback[n], 1)) return 0;
+    if (!dos_read_whole(reader, at, &map->unit_seen_fallback[n], 1)) return 0;
     map->nation_colour[n] = colour ? static_cast<uint8_t>(colour(n)) : 15;
   }
   // The occupants lie from column 160 of the buffer's rows.
@@ -147,51 +159,32 @@ void dos_world_map_cell(const DosWorldMap* map, int16_t x_origin, int16_t y_shif
 
 int32_t dos_world_map_draw(DosEngine* engine, const DosWorldMap* map, DosPort* swatches, DosPort* target) {
   dos_fill_rect(engine, target, 0, 0, 320, 200, 0);
-  int16_t x_origin = 0, y_shift = 0;
-  dos_world_view_origin(map, &x_origin, &y_shift);
-  int32_t visible = 0;
-  DosWorldMapCell cell;
-  for (int32_t y = 0; y < kWorldHeight; ++y)
-    for (int32_t x = 0; x < kWorldWidth; ++x) {
-      dos_world_map_cell(map, x_origin, y_shift, x, y, &cell);
-      if (!cell.visible) continue;
-      ++visible;
-      if (cell.swatch_x >= 0 && swatches != nullptr)
-        dos_blit(engine, swatches, cell.swatch_x, cell.swatch_y, 4, 4, target, cell.px, cell.py);
-      if (cell.mark == 1) {
-        dos_fill_rect(engine, target, cell.px, cell.py, 4, 4, cell.mark_colour);
-      } else if (cell.mark == 2) {
-        dos_fill_rect(engine, target, cell.px + 1, cell.py + 1, 3, 3, 0);
-        dos_fill_rect(engine, target, cell.px, cell.py, 3, 3, cell.mark_colour);
-      }
+  return world_each_visible(map, [&](const DosWorldMapCell& cell, int32_t) {
+    if (cell.swatch_x >= 0 && swatches != nullptr)
+      dos_blit(engine, swatches, cell.swatch_x, cell.swatch_y, 4, 4, target, cell.px, cell.py);
+    if (cell.mark == 1) {
+      dos_fill_rect(engine, target, cell.px, cell.py, 4, 4, cell.mark_colour);
+    } else if (cell.mark == 2) {
+      dos_fill_rect(engine, target, cell.px + 1, cell.py + 1, 3, 3, 0);
+      dos_fill_rect(engine, target, cell.px, cell.py, 3, 3, cell.mark_colour);
     }
-  return visible;
+  });
 }
 
 int32_t dos_world_map_draw2x(DosEngine* engine, const DosWorldMap* map, DosPort* target) {
   dos_fill_pixels(engine, target, 0, 0, 640, 400, 0);
-  int16_t x_origin = 0, y_shift = 0;
-  dos_world_view_origin(map, &x_origin, &y_shift);
-  int32_t visible = 0;
-  DosWorldMapCell cell;
-  for (int32_t y = 0; y < kWorldHeight; ++y)
-    for (int32_t x = 0; x < kWorldWidth; ++x) {
-      dos_world_map_cell(map, x_origin, y_shift, x, y, &cell);
-      if (!cell.visible) continue;
-      ++visible;
-      const int32_t X = 2 * cell.px, Y = 2 * cell.py;
-      if (cell.swatch_x >= 0)
-        dos_fill_pixels(engine, target, X, Y, 8, 8, map->terrain[y * kWorldWidth + x] == 10 ? 10 : 8);
-      if (cell.mark == 1) {
-        dos_fill_pixels(engine, target, X, Y, 8, 8, cell.mark_colour);
-        dos_frame_rect(engine, target, X, Y, 8, 8, 0);
-        dos_frame_rect(engine, target, X + 2, Y + 2, 4, 4, 0);
-      } else if (cell.mark == 2) {
-        dos_fill_pixels(engine, target, X + 2, Y + 2, 5, 5, 0);
-        dos_fill_pixels(engine, target, X + 1, Y + 1, 5, 5, cell.mark_colour);
-      }
+  return world_each_visible(map, [&](const DosWorldMapCell& cell, int32_t square) {
+    const int32_t X = 2 * cell.px, Y = 2 * cell.py;
+    if (cell.swatch_x >= 0) dos_fill_pixels(engine, target, X, Y, 8, 8, map->terrain[square] == 10 ? 10 : 8);
+    if (cell.mark == 1) {
+      dos_fill_pixels(engine, target, X, Y, 8, 8, cell.mark_colour);
+      dos_frame_rect(engine, target, X, Y, 8, 8, 0);
+      dos_frame_rect(engine, target, X + 2, Y + 2, 4, 4, 0);
+    } else if (cell.mark == 2) {
+      dos_fill_pixels(engine, target, X + 2, Y + 2, 5, 5, 0);
+      dos_fill_pixels(engine, target, X + 1, Y + 1, 5, 5, cell.mark_colour);
     }
-  return visible;
+  });
 }
 
 int32_t dos_report_draw_bars(DosEngine* engine, DosPort* port, uint16_t x, uint16_t y, const int16_t ids[9]) {

@@ -11,15 +11,11 @@ constexpr int32_t kGraphMinScale = 50;
 constexpr int32_t kGraphDrawnSamples = 150;
 constexpr int32_t kGraphHeight = 180;
 
-bool graph_read(DosMemoryReader reader, uint32_t address, void* buffer, uint32_t count) {
-  return reader(address, buffer, count) == count;
-}
-
 }  // namespace
 
 int32_t dos_core_read_word(DosMemoryReader reader, uint32_t address, int16_t* out) {
   uint8_t b[2] = {0, 0};
-  if (reader == nullptr || !graph_read(reader, address, b, 2)) return 0;
+  if (reader == nullptr || !dos_read_whole(reader, address, b, 2)) return 0;
   *out = static_cast<int16_t>(b[0] | b[1] << 8);
   return 1;
 }
@@ -28,9 +24,9 @@ int32_t dos_read_power_graph(DosPowerGraph* graph, DosMemoryReader reader, DosNa
   *graph = DosPowerGraph{};
   if (reader == nullptr) return 0;
   uint8_t b[2];
-  if (!graph_read(reader, gg::g_gameTurn.base(), b, 2)) return 0;
+  if (!dos_read_whole(reader, gg::g_gameTurn.base(), b, 2)) return 0;
   graph->turn = static_cast<int16_t>(b[0] | b[1] << 8);
-  if (!graph_read(reader, gg::g_aliveQorsMask.base(), b, 2)) return 0;
+  if (!dos_read_whole(reader, gg::g_aliveQorsMask.base(), b, 2)) return 0;
   if (!dos_core_read_word(reader, gg::g_numAiOpponents.base(), &graph->opponents)) return 0;
   graph->alive_mask = static_cast<uint16_t>(b[0] | b[1] << 8);
   int32_t count = graph->turn / 4;
@@ -38,7 +34,7 @@ int32_t dos_read_power_graph(DosPowerGraph* graph, DosMemoryReader reader, DosNa
   if (count > kDosGraphRows - 1) count = kDosGraphRows - 1;
   graph->sample_count = static_cast<uint16_t>(count);
   // One row more than the count, past the game's own table when the count passes it, as the game reads.
-  if (!graph_read(reader, gg::g_powerHistory.base(), graph->samples, 8u * static_cast<uint32_t>(count + 1))) return 0;
+  if (!dos_read_whole(reader, gg::g_powerHistory.base(), graph->samples, 8u * static_cast<uint32_t>(count + 1))) return 0;
   for (uint32_t n = 0; n < 8; ++n) graph->colours[n] = colour ? static_cast<uint8_t>(colour(n)) : 15;
   graph->colours[8] = 15;
   return 1;

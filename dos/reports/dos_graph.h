@@ -19,5 +19,9 @@ uint16_t dos_graph_max(const DosPowerGraph* graph);
 int32_t dos_graph_draw_lines(DosEngine* engine, const DosPowerGraph* graph, DosPort* port);
 // The rank 0-19 on the title ladder, or 0xFFFF for none; the rating through the out pointer.
 uint16_t dos_rating_rank(int16_t fallback, int16_t score, int16_t difficulty, int16_t* rating);
+// True when the reader delivered the whole count.
+inline bool dos_read_whole(DosMemoryReader reader, uint32_t address, void* buffer, uint32_t count) {
+  return reader(address, buffer, count) == count;
+}
 // 1 with the little-endian word at the address in out; 0 with out unchanged on a short read.
 int32_t dos_core_read_word(DosMemoryReader reader, uint32_t address, int16_t* out);

@@ -9,6 +9,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
+#include "dos/reports/dos_graph.h"
 #include "game/game_globals.h"
 #include "present/pres_translit.h"
 
@@ -17,10 +18,6 @@ namespace {
 constexpr uint8_t kReplayEventSizes[16] = {2, 6, 3, 3, 2, 4, 4, 2, 4, 6, 4, 5, 6, 4, 2, 2};
 constexpr uint16_t kReplayOceanTerrain = 10;
 constexpr uint32_t kReplayRowBytes = 320;
-
-bool replay_read(DosMemoryReader reader, uint32_t address, void* buffer, uint32_t count) {
-  return reader(address, buffer, count) == count;
-}
 
 int32_t replay_body_at(const DosReplayMap* map, int32_t x, int32_t y) {
   if (x < 0 || x >= kDosReplayWidth || y < 0 || y >= kDosReplayHeight) return -1;
@@ -44,10 +41,10 @@ int32_t dos_core_read_map_row(DosMemoryReader reader, uint32_t buffer, int32_t r
   if (reader == nullptr) return 0;
   const uint32_t selector = buffer & 0xFFFF0000u;
   const uint32_t offset = (buffer + kReplayRowBytes * static_cast<uint32_t>(row)) & 0xFFFFu;
-  if (offset + count <= 0x10000u) return replay_read(reader, selector | offset, out, count) ? 1 : 0;
+  if (offset + count <= 0x10000u) return dos_read_whole(reader, selector | offset, out, count) ? 1 : 0;
   const uint32_t first = 0x10000u - offset;
-  if (!replay_read(reader, selector | offset, out, first)) return 0;
-  return replay_read(reader, selector, out + first, count - first) ? 1 : 0;
+  if (!dos_read_whole(reader, selector | offset, out, first)) return 0;
+  return dos_read_whole(reader, selector, out + first, count - first) ? 1 : 0;
 }
 
 int32_t dos_report_replay_read_map(DosReplayMap* map, DosMemoryReader reader) {
@@ -55,8 +52,8 @@ int32_t dos_report_replay_read_map(DosReplayMap* map, DosMemoryReader reader) {
   if (reader == nullptr) return 0;
   uint8_t table[512];
   uint8_t pointer[4];
-  if (!replay_read(reader, gg::g_terrainByMapColor.base(), table, sizeof table)) return 0;
-  if (!replay_read(reader, gg::g_lpScreenBuffer.base(), pointer, sizeof pointer)) return 0;
+  if (!dos_read_whole(reader, gg::g_terrainByMapColor.base(), table, sizeof table)) return 0;
+  if (!dos_read_whole(reader, gg::g_lpScreenBuffer.base(), pointer, sizeof pointer)) return 0;
   const uint32_t buffer = static_cast<uint32_t>(pointer[0] | pointer[1] << 8 | pointer[2] << 16 | pointer[3] << 24);
   uint8_t row[kDosReplayWidth];
   for (int32_t y = 0; y < kDosReplayHeight; ++y) {
@@ -87,8 +84,8 @@ int32_t dos_report_replay_read_cities(DosReplayCities* cities, DosMemoryReader r
   *cities = DosReplayCities{};
   if (reader == nullptr) return 0;
   uint8_t owner[256], y[256], x[256];
-  if (!replay_read(reader, gg::g_replayCityOwner.base(), owner, 256) ||
-      !replay_read(reader, gg::g_replayCityY.base(), y, 256) || !replay_read(reader, gg::g_replayCityX.base(), x, 256))
+  if (!dos_read_whole(reader, gg::g_replayCityOwner.base(), owner, 256) ||
+      !dos_read_whole(reader, gg::g_replayCityY.base(), y, 256) || !dos_read_whole(reader, gg::g_replayCityX.base(), x, 256))
     return 0;
   for (int32_t i = 0; i < kDosReplayCities; ++i) {
     cities->owner[i] = static_cast<int16_t>(owner[2 * i] | owner[2 * i + 1] << 8);

@@ -168,9 +168,9 @@ TEST(DosConquest, EgaPairsTakeTheirParity) {
   EXPECT_EQ(dos_draw_pixel(s, 3, 0), 0xC);
   EXPECT_EQ(dos_draw_pixel(s, 4, 0), 0x7) << "outside the pairs: the low four bits";
   const DosPieceRect r{0, 0, 2, 1};
-  dos_surface_put_picture_part(e, s, 1, 5, &p.picture, &r);  // the source's parity
-  EXPECT_EQ(dos_draw_pixel(s, 1, 5), 0xA);
-  EXPECT_EQ(dos_draw_pixel(s, 2, 5), 0x5);
+  dos_surface_put_picture_part(e, s, 1, 4, &p.picture, &r);  // the source's parity, not the target's
+  EXPECT_EQ(dos_draw_pixel(s, 1, 4), 0xA);
+  EXPECT_EQ(dos_draw_pixel(s, 2, 4), 0x5);
   p.picture.ega_map_bad = 1;
   dos_surface_put_picture(e, s, &p.picture, 0, 10);
   EXPECT_EQ(dos_draw_pixel(s, 0, 10), 30 & 15) << "a map switched off";
@@ -204,6 +204,7 @@ TEST_F(DosConquestPageTest, HeadAndTrophyPagesWithGoldens) {
     // The second face keeps page 0's band, texts and all, on page 1 for the dissolve.
     dos_conquest_face(e, screen, &p, 150, 60);
     EXPECT_EQ(std::memcmp(screen->pages[1].pixels + 133 * 320, page0->pixels + 133 * 320, 67 * 320), 0);
+    EXPECT_EQ(dos_draw_pixel(&screen->pages[1], 20, 160), instance == 0 ? 34 : 7) << "the text box";
     if (instance == 0) EXPECT_EQ(dos_draw_pixel(page0, 150 + 58, 58 + 48), s.portrait.at(59, 199));
 
     EXPECT_EQ(dos_conquest_trophy_page(e, screen, &p, &t), 3);

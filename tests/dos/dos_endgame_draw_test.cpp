@@ -293,6 +293,7 @@ TEST(DosEndgameReplay, MenuTexts) {
       {"Go on_Stop", "Go on\n Stop", 1},    {"Go on_Stop_", "Go on\n Stop", 1}, {"Go on_Stop_More", "Go on\n Stop", 0},
       {"Go on_Stop", "Go on\nStop", 0},     {"Go on_Stop", "Go on\n Stop\n", 1}, {"Go on", "Go on\n Stop", 0},
       {"Go_on_Stop", "Go on\n Stop", 0},    {"", "", 0},                        {"Stop", "Stop", 1},
+      {"Go on_Stop", "Go on\nXStop", 0},
   };
   for (const Case& c : kCases)
     EXPECT_EQ(dos_menu_text_matches(c.game, c.menu, static_cast<int32_t>(std::strlen(c.menu))), c.result)

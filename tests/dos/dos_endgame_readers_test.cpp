@@ -105,6 +105,12 @@ TEST_F(DosEndgameWorldTest, RatingTextsAreCutAndEveryTextIsTried) {
   EXPECT_STREQ(texts.titles[3], "Title 3") << "the rest are still read";
   EXPECT_STREQ(texts.rank_suffix, "!");
   EXPECT_EQ(dos_rating_read_texts(&texts, nullptr), 0);
+  // The suffixes end at their limits, 31 and 7 characters, whatever follows.
+  Reads::failing.clear();
+  for (uint32_t i = 0; i < 40; ++i) vm_write8(gg::g_strRatingHeadingEnd.base() + i, 'y');
+  ASSERT_EQ(dos_rating_read_texts(&texts, Reads::read), 1);
+  EXPECT_EQ(std::string(texts.rating_suffix), std::string(31, 'y'));
+  EXPECT_EQ(std::string(texts.rank_suffix), std::string(7, 'y'));
 }
 
 TEST_F(DosEndgameWorldTest, ReplayMapAndCitiesFromTheWorld) {
@@ -214,9 +220,14 @@ TEST_F(DosWorldMapTest, TheViewFollowsTheHoldings) {
   dos_world_view_origin(&map, &xo, &ys);
   EXPECT_EQ(ys, 25 - (11 + 41) / 2);
   world_->see(2, 5, 49);
+  world_->see(2, 21, 11);
   map = read();
   dos_world_view_origin(&map, &xo, &ys);
   EXPECT_EQ(ys, 1) << "a seen polar row spans the whole height";
+  dos_world_map_cell(&map, xo, ys, 5, 49, &cell);
+  EXPECT_EQ(cell.visible, 0) << "row 49 shifted off the picture";
+  dos_world_map_cell(&map, xo, ys, 21, 11, &cell);
+  EXPECT_EQ(cell.py, 4 * 12);
 }
 
 TEST_F(DosWorldMapTest, MarksOfCitiesAndUnits) {

@@ -3,6 +3,7 @@
 // world map at both sizes and the report rows' helpers, with goldens of the pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

@@ -294,6 +294,35 @@ TEST_F(DosWorldMapTest, ShortReadsAndABadPlayerFail) {
   for (int32_t n = 0; n < 8; ++n) EXPECT_EQ(map.nation_colour[n], 15);
 }
 
+// Zeros everywhere but the buffer pointer, which points at 1234:F000; every read remembered.
+struct DosHighBufferReads {
+  static inline std::vector<std::pair<uint32_t, uint32_t>> asked;
+  static uint32_t read(uint32_t address, void* buffer, uint32_t count) {
+    asked.emplace_back(address, count);
+    std::memset(buffer, 0, count);
+    static constexpr uint8_t kPointer[4] = {0x00, 0xF0, 0x34, 0x12};
+    if (address == gg::g_lpScreenBuffer.base()) std::memcpy(buffer, kPointer, count < 4 ? count : 4);
+    return count;
+  }
+};
+
+TEST(DosEndgameWorldMap, ABufferHighInItsSegmentWrapsInsideIt) {
+  DosHighBufferReads::asked.clear();
+  auto map = std::make_unique<DosWorldMap>();
+  ASSERT_EQ(dos_read_world_map(map.get(), DosHighBufferReads::read, nullptr), 1);
+  auto asked = [](uint32_t address) {
+    for (const auto& a : DosHighBufferReads::asked)
+      if (a.first == address) return a.second;
+    return 0u;
+  };
+  EXPECT_EQ(asked(0x1234F000u + 320 * 12), 80u) << "row 12 still below FFFF";
+  EXPECT_EQ(asked(0x12340000u + ((0xF000 + 320 * 13) & 0xFFFF)), 80u) << "row 13 from the segment's start";
+  EXPECT_EQ(asked(0x12340000u + ((0xF000 + 320 * 13 + 160) & 0xFFFF)), 80u) << "its occupants";
+  EXPECT_EQ(asked(0x12340000u + ((0xF000 + 320 * 149) & 0xFFFF)), 80u) << "the improvements of row 49";
+  for (const auto& a : DosHighBufferReads::asked)
+    if ((a.first >> 16) == 0x1234) EXPECT_LE((a.first & 0xFFFF) + a.second, 0x10000u) << std::hex << a.first;
+}
+
 TEST_F(DosEndgameWorldTest, TheRoutineTableReadsOnlyOnceInstalled) {
   GameWorld world;
   world.human(1);

@@ -374,6 +374,19 @@ TEST(DosEndgameWorld, BothPicturesAndGoldens) {
   dos_expect_golden(dos_draw_test_picture(t).data(), t->width, t->height, "endgame_world_pc98.png");
 }
 
+TEST(DosEndgameWorld, BarsRuleAndElements) {
+  DosDrawEngine e(0);
+  dos_page_fill(e.front(), 0, 0);
+  const int16_t none[9] = {};
+  EXPECT_EQ(dos_report_draw_bars(e, e.port(), 100, 50, none), 0);
+  const DosSurface* s = e.port()->surface;
+  EXPECT_EQ(dos_draw_count(s, 95, 63, 74, 1, 2), 74) << "the rule from x - 5 to x + 68 at y + 13";
+  EXPECT_EQ(dos_draw_pixel(s, 94, 63), 0);
+  EXPECT_EQ(dos_draw_pixel(s, 169, 63), 0);
+  const int16_t unknown[9] = {0, 0, 0x7FF0};
+  EXPECT_EQ(dos_report_draw_bars(e, e.port(), 100, 50, unknown), 0) << "a handle without element is not counted";
+}
+
 TEST(DosEndgameWorld, ReportRowHelpers) {
   EXPECT_EQ(dos_report_slot_x(25, 10), -1);
   EXPECT_EQ(dos_report_slot_x(-3, 0), 56);

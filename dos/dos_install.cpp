@@ -7,6 +7,8 @@
 #include "dos/play/dos_saves.h"
 #include "dos/reports/dos_lexo.h"
 #include "dos/draw/dos_style_sheets.h"
+#include "dos/leader/dos_world_map.h"
+#include "dos/reports/dos_graph.h"
 #include "formats/dos/dos_data.h"
 
 namespace {
@@ -34,6 +36,14 @@ void dos_install_save_routines() {
 void dos_install_routines() {
   DosRoutines& r = dos_routines;
   dos_install_save_routines();
+  // The end-of-game history and world map the 68000 reports read.
+  r.read_power_graph = dos_read_power_graph;
+  r.graph_nation_shown = dos_graph_nation_shown;
+  r.graph_max = dos_graph_max;
+  r.rating_rank = dos_rating_rank;
+  r.read_world_map = dos_read_world_map;
+  r.world_view_origin = dos_world_view_origin;
+  r.world_map_cell = dos_world_map_cell;
   r.available = dos_mux_available;
   r.mux_enabled_mask = [] { return static_cast<int32_t>(dos_mux_enabled_mask()); };
   r.mux_shown_index = dos_mux_shown_index;

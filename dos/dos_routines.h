@@ -219,6 +219,74 @@ inline int32_t dos_unset_lexo_build_facts(const DosLexoContext*, int32_t, int32_
 inline int32_t dos_unset_lexo_heading_text(int32_t, int32_t) { return -1; }
 inline int32_t dos_unset_lexo_icon_pos(int32_t, int32_t*, int32_t*) { return 0; }
 
+// ---- the game's end-of-game history and world map, read through a caller's reader (the 68000
+// reports pass their own): a reader copies count bytes from a 16-bit far address and returns how
+// many it copied; a read counts only when all came back. A colour routine names a nation's palette
+// index (its low byte is used).
+using DosMemoryReader = uint32_t (*)(uint32_t address, void* buffer, uint32_t count);
+using DosNationColour = uint32_t (*)(uint32_t nation);
+
+inline constexpr int32_t kDosGraphRows = 257;  // one more than the most samples read
+// The power history: a row of eight nations' power every fourth turn.
+struct DosPowerGraph {
+  int16_t turn;
+  uint16_t alive_mask;   // bit n: nation n lives
+  int16_t opponents;
+  uint16_t sample_count;  // turn / 4, 0-256
+  uint8_t samples[kDosGraphRows * 8];  // nation n at sample j: 8 j + n
+  uint8_t colours[9];  // nations 0-7, then 15
+};
+static_assert(sizeof(DosPowerGraph) == 2074);
+
+// The world as the world-map report draws it. Index orders: seen x * 50 + y, the others y * 80 + x.
+inline constexpr int32_t kDosWorldCityBytes = 28, kDosWorldUnitBytes = 12;
+struct DosWorldMap {
+  int16_t human_player;
+  int16_t reveal_all;
+  int16_t capital_x;
+  uint8_t seen[80 * 50];       // bit n: nation n has seen the square
+  int16_t terrain[50 * 80];    // 10 ocean; above 15 (unsigned) none
+  uint8_t improvements[50 * 80];  // bit 0: a city
+  uint8_t occupants[50 * 80];  // bit 3: a unit; bits 0-2 a nation
+  uint8_t cities[128][kDosWorldCityBytes];
+  uint8_t units[8][128][kDosWorldUnitBytes];
+  uint8_t unit_seen_fallback[8];  // the byte before each nation's first unit record
+  uint8_t nation_colour[8];
+};
+static_assert(sizeof(DosWorldMap) == 35894);
+
+// What one square becomes in the world-map picture.
+struct DosWorldMapCell {
+  uint8_t visible;
+  int16_t px, py;              // top-left of the 4 x 4 cell in the 320 x 200 picture
+  int16_t swatch_x, swatch_y;  // both -1: no terrain
+  uint8_t mark;                // 0 none, 1 city, 2 unit
+  uint8_t mark_colour;
+};
+
+// Until installed: nothing is read, nothing shown, no rank, no cell.
+inline int32_t dos_unset_read_power_graph(DosPowerGraph* graph, DosMemoryReader, DosNationColour) {
+  if (graph) *graph = DosPowerGraph{};
+  return 0;
+}
+inline int32_t dos_unset_graph_nation_shown(const DosPowerGraph*, int32_t) { return 0; }
+inline uint16_t dos_unset_graph_max(const DosPowerGraph*) { return 50; }
+inline uint16_t dos_unset_rating_rank(int16_t, int16_t, int16_t, int16_t* rating) {
+  if (rating) *rating = 0;
+  return 0xFFFF;
+}
+inline int32_t dos_unset_read_world_map(DosWorldMap* map, DosMemoryReader, DosNationColour) {
+  if (map) *map = DosWorldMap{};
+  return 0;
+}
+inline void dos_unset_world_view_origin(const DosWorldMap*, int16_t* x_origin, int16_t* y_shift) {
+  if (x_origin) *x_origin = 0;
+  if (y_shift) *y_shift = 0;
+}
+inline void dos_unset_world_map_cell(const DosWorldMap*, int16_t, int16_t, int32_t, int32_t, DosWorldMapCell* out) {
+  if (out) *out = DosWorldMapCell{};
+}
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -333,6 +401,20 @@ struct DosRoutines {
                               int32_t colour, DosLexoItem* items, int32_t capacity) = dos_unset_lexo_build_facts;
   int32_t (*lexo_heading_text)(int32_t category, int32_t topic) = dos_unset_lexo_heading_text;
   int32_t (*lexo_icon_pos)(int32_t improvement, int32_t* x, int32_t* y) = dos_unset_lexo_icon_pos;
+  // ---- the end-of-game history and world map the 68000 reports read (dos/reports, dos/leader)
+  int32_t (*read_power_graph)(DosPowerGraph* graph, DosMemoryReader reader, DosNationColour colour) =
+      dos_unset_read_power_graph;
+  int32_t (*graph_nation_shown)(const DosPowerGraph* graph, int32_t nation) = dos_unset_graph_nation_shown;
+  uint16_t (*graph_max)(const DosPowerGraph* graph) = dos_unset_graph_max;
+  // The rank 0-19 on the title ladder or 0xFFFF, and the rating.
+  uint16_t (*rating_rank)(int16_t fallback, int16_t score, int16_t difficulty, int16_t* rating) =
+      dos_unset_rating_rank;
+  int32_t (*read_world_map)(DosWorldMap* map, DosMemoryReader reader, DosNationColour colour) =
+      dos_unset_read_world_map;
+  void (*world_view_origin)(const DosWorldMap* map, int16_t* x_origin, int16_t* y_shift) =
+      dos_unset_world_view_origin;
+  void (*world_map_cell)(const DosWorldMap* map, int16_t x_origin, int16_t y_shift, int32_t x, int32_t y,
+                         DosWorldMapCell* out) = dos_unset_world_map_cell;
 };
 inline DosRoutines dos_routines;  // the table in force
 

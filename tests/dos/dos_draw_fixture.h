@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dos/core/dos_engine.h"
@@ -18,7 +19,7 @@ inline DosEdition dos_draw_edition() { return dos_edition_lettered(); }
 
 class DosDrawData {
  public:
-  DosDrawData() : source_(dos_draw_edition()) {
+  explicit DosDrawData(DosEdition edition = dos_draw_edition()) : source_(std::move(edition)) {
     // Pinned to its own files, so the intake accepts the changed fonts without a word.
     source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
     pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));

@@ -1066,13 +1066,15 @@ const DosEdition& dos_edition() {
   return edition;
 }
 
-DosEdition dos_edition_lettered() {
+DosEdition dos_edition_lettered(uint32_t font_count) {
   DosEdition e = dos_edition();
   const DosFileEntry fonts = dos_file_entry(2);
-  e.files[fonts.name] = dos_fonts_build({dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1),
-                                         dos_font_lettered(7, 1, 7, 1), dos_font_lettered(7, 1, 8, 0),
-                                         dos_font_lettered(0, 1, 8, 1)},
-                                        fonts.size);
+  std::vector<FontSpec> specs = {dos_font_lettered(7, 1, 8, 0), dos_font_lettered(0, 1, 8, 1),
+                                 dos_font_lettered(7, 1, 7, 1), dos_font_lettered(7, 1, 8, 0),
+                                 dos_font_lettered(0, 1, 8, 1)};
+  // Fonts 6 on are proportional, eight rows, as the screens that use them need only readable text.
+  while (specs.size() < font_count) specs.push_back(dos_font_lettered(0, 1, 8, 0));
+  e.files[fonts.name] = dos_fonts_build(specs, fonts.size);
   return e;
 }
 

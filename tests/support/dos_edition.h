@@ -130,8 +130,8 @@ struct DosEdition {
 const DosEdition& dos_edition();
 // The edition with lettered fonts (1: fixed advance 8, eight rows; 2: proportional, height 9;
 // 3: fixed advance 8, seven rows and one extra; 4 as 1 and 5 as 2, the intro's credits font),
-// so that drawn text reads.
-DosEdition dos_edition_lettered();
+// so that drawn text reads; with more fonts asked for, fonts 6 on proportional with eight rows.
+DosEdition dos_edition_lettered(uint32_t font_count = 5);
 
 struct Pc98Edition {
   std::map<std::string, Bytes> files;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/core/draw/dos_text.h"
+#include "dos_golden.h"
 #include "dos_replay_fixture.h"
 
 namespace {
@@ -282,4 +283,70 @@ TEST_F(DosReplayTest, FineDrawingFramesAtFullResolutionOnADoubleSurface) {
     EXPECT_EQ(pixel(t, 59, 39), fine ? 0 : 14) << fine;
     dos_bitmaps_remove_provider(e_, "report");
   }
+}
+
+// A report page as the game draws it in a dialog port: fills, a frame, lines, plain, centred and
+// shadowed texts, a text in a rectangle and a text box.
+class DosReplayPageTest : public DosReplayTest {
+ protected:
+  void report_page() {
+    const int32_t s = static_cast<int32_t>(kRpText & 0xFFFF);
+    const int32_t r = static_cast<int32_t>(kRpRect & 0xFFFF);
+    std::vector<uint8_t> map(16);
+    for (int32_t i = 0; i < 16; ++i) map[i] = static_cast<uint8_t>(i);
+    vm_write_bytes(gg::g_egaToSystemColor.base(), map.data(), 16);
+    replay_screen();
+    // The text box is set up before the dialog port opens, in host units.
+    args({s, 0x1420, r, 0x1420});
+    text("THE WHEEL LETS CARTS ROLL^ ON THE ROADS");
+    rect(40, 200, 480, 300);
+    probe(43, 1, 0x200);
+    dos_rp_fakes().ax = 3;
+    probe(43, 2, 0x200);
+    put_far(gg::g_currentDialogPort.base(), 0x14200010);
+    uint32_t place = 0x100;
+    auto page = [&](uint16_t hook, std::initializer_list<int32_t> words, const char* t = nullptr) {
+      if (t) text(t);
+      args(words);
+      drawn_call(hook, place++);
+    };
+    page(204, {0, 0, 0, 0, 320, 200, 1});
+    page(204, {0, 0, 8, 24, 304, 90, 8});
+    page(232, {4, 4, 312, 192, 15});
+    page(95, {10, 20, 310, 20, 14});
+    page(95, {10, 120, 310, 180, 12});
+    page(103, {s, 0x1420, 160, 8, 15}, "SCIENCE REPORT");
+    page(98, {s, 0x1420, 16, 30, 14}, "ADVANCES 12");
+    page(100, {s, 0x1420, 16, 50, 11, 4}, "SHADOWED");
+    page(101, {s, 0x1420, 160, 70, 10}, "CENTRED SHADOW");
+    rect(32, 240, 480, 280);
+    page(70, {s, 0x1420, r, 0x1420, 0x11, 13}, "IN A BOX");
+    page(45, {3, 1});
+    EXPECT_EQ(counters().draws, 11u);
+    EXPECT_EQ(counters().text_boxes, 1u);
+  }
+};
+
+TEST_F(DosReplayPageTest, AReportPageOnTheVgaCanvas) {
+  DosBitmapEntry* t = target(1, 320, 200);
+  report_page();
+  const std::vector<uint32_t> picture = dos_draw_test_picture(&t->own);
+  dos_expect_golden(picture.data(), t->own.width, t->own.height, "replay_report_vga.png");
+}
+
+TEST_F(DosReplayPageTest, AReportPageWithFineDrawingOnThePc98Canvas) {
+  DosTestEngine pc98{2};
+  use(pc98);
+  arrange_game();
+  prov[0].claim = DosBitmapClaim{1, 320, 200, 2};
+  ASSERT_GE(add("report", &prov[0]), 0);
+  bitmap_event(kCoreBitmapCreated, kRpBitmap, 512, 320);
+  DosBitmapEntry* t = get(kDosBitmapKindBitmap, kRpBitmap, 0, 1);
+  ASSERT_NE(t, nullptr);
+  dos_replay_set_enabled(e_, 1);
+  report_page();
+  const std::vector<uint32_t> picture = dos_draw_test_picture(&t->own);
+  dos_expect_golden(picture.data(), t->own.width, t->own.height, "replay_report_pc98.png");
+  dos_bitmaps_free(e_);
+  use(engine);
 }

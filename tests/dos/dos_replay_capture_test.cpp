@@ -43,7 +43,7 @@ TEST(DosReplayRules, BracketsAndUnitsAsPureRoutines) {
     EXPECT_EQ(hy, c.hy) << c.x << "," << c.y;
     EXPECT_EQ(scaled, c.scaled) << c.x << "," << c.y;
   }
-  const int32_t host[][2] = {{100, 63}, {16, 10}, {17, 11}, {0, 0}, {-4, -2}, {-1, -1}, {-2, -1}, {-5, -3}};
+  const int32_t host[][2] = {{100, 63}, {16, 10}, {17, 11}, {0, 0}, {-4, -2}, {-1, -1}, {-2, -1}, {-5, -3}, {7, 4}};
   for (const auto& h : host) EXPECT_EQ(dos_host_to_dos(h[0]), h[1]) << h[0];
   EXPECT_EQ(dos_logical_to_host(10), 16);
   EXPECT_EQ(dos_logical_to_host(-3), -4) << "toward zero";

@@ -173,9 +173,21 @@ TEST_F(DosReplayTest, ColoursFromTheGamesTableOrTheNearestEntry) {
   palette.rgb[3 * 7 + 1] = 0;
   palette.rgb[3 * 8 + 1] = 0;
   EXPECT_EQ(dos_replay_palette_colour(e_, 0x78, &palette, 0), 7);
-  // A table the game memory cannot give whole is not used.
   const uint8_t rgb[3] = {8, 0, 0};
   EXPECT_EQ(dos_replay_rgb_colour(rgb, &palette, 0), 5);
+  // On the back screen exactly 96 to 127 are skipped.
+  for (int32_t exact : {95, 96, 127, 128}) {
+    DosPalette p{};
+    for (int32_t i = 0; i < 256; ++i) p.rgb[3 * i + 1] = 63;
+    p.rgb[3 * exact + 1] = 0;
+    p.rgb[3 * exact] = 20;
+    p.rgb[3 * 4 + 1] = 0;
+    p.rgb[3 * 4] = 19;
+    const uint8_t wanted[3] = {81, 0, 0};  // level 20
+    const bool skipped = exact >= 96 && exact <= 127;
+    EXPECT_EQ(dos_replay_rgb_colour(wanted, &p, 1), skipped ? 4 : exact) << exact;
+    EXPECT_EQ(dos_replay_rgb_colour(wanted, &p, 0), exact) << exact;
+  }
 }
 
 TEST_F(DosReplayTest, TextBoxesDrawWrappedOrAlignedLines) {
@@ -223,7 +235,7 @@ TEST_F(DosReplayTest, TextBoxesDrawWrappedOrAlignedLines) {
   EXPECT_GT(dos_rp_spread(t, 9, 0, 0, 8, h).inside, 0);
 }
 
-TEST_F(DosReplayTest, ACallThatDrewNothingIsNotMutedNorDrawn) {
+TEST_F(DosReplayTest, ACallThatDrewNothingIsNotMutedAHeldOneIs) {
   DosBitmapEntry* t = target(1, 64, 48);
   replay_screen();
   args({0, 0, 30, 40, 5, 5, 3});
@@ -232,6 +244,16 @@ TEST_F(DosReplayTest, ACallThatDrewNothingIsNotMutedNorDrawn) {
   EXPECT_EQ(counters().muted, 0u);
   EXPECT_EQ(counters().draws, 0u);
   EXPECT_EQ(dos_rp_spread(t, 3, 0, 0, 64, 48).inside, 0);
+  // A call inside another on the same target is held by the outer one: it never reaches the
+  // exit callback and is muted; the outer one is drawn.
+  probe(kFillRect, 1, 0x101);
+  probe(kFillRect, 1, 0x102);
+  draw(into_bitmap(kDrawFillRect, kRpBitmap));
+  probe(kFillRect, 2, 0x102);
+  EXPECT_EQ(counters().muted, 1u);
+  probe(kFillRect, 2, 0x101);
+  EXPECT_EQ(counters().muted, 1u);
+  EXPECT_EQ(counters().draws, 1u);
 }
 
 TEST_F(DosReplayTest, TheDrawFilterSeesChangesOrSuppressesEachRedraw) {

@@ -64,11 +64,15 @@ TEST_F(DosReplayTest, BracketsOfTheCapturedCallsAndTheirCounts) {
   args({static_cast<int32_t>(kRpText & 0xFFFF), 0x1420, 3, 4, 15});  // a text at port x y: bracket 5
   text("A");
   drawn_call(kTextAtPort, 0x103);
-  EXPECT_EQ(counters().frames, 4u);
+  args({static_cast<int32_t>(kRpText & 0xFFFF), 0x1420, static_cast<int32_t>(kRpRect & 0xFFFF), 0x1420, 2, 15});
+  drawn_call(kTextInRect, 0x104);  // a text in a rectangle: bracket 5
+  args({9, 1});
+  drawn_call(kTextBoxDraw, 0x105);  // a text box: bracket 5
+  EXPECT_EQ(counters().frames, 6u);
   EXPECT_EQ(counters().brackets[0], 0u);
   EXPECT_EQ(counters().brackets[1], 1u);
   EXPECT_EQ(counters().brackets[4], 1u);
-  EXPECT_EQ(counters().brackets[5], 1u);
+  EXPECT_EQ(counters().brackets[5], 3u);
   EXPECT_EQ(replay()->count, 0);
 }
 

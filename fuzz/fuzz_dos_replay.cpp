@@ -26,7 +26,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-constexpr uint16_t kFuzzReplayHooks[] = {204, 232, 233, 95, 97, 98, 99, 100, 103, 101, 102, 205,
+constexpr uint16_t kFuzzReplayHooks[] = {204, 232, 233, 95, 97,  98, 99, 100, 103, 101, 102, 205,
                                          190, 26,  70,  45, 206, 43, 44, 194, 209, 210, 231};
 
 uint16_t fuzz_rp_flags(uint16_t) { return 3; }
@@ -141,9 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint8_t units = static_cast<uint8_t>(1 + v % 3);
       const int32_t w = static_cast<int32_t>(1 + in.take(1) % 96);
       const int32_t h = static_cast<int32_t>(1 + in.take(1) % 64);
-      dos_bitmap_free(e, dos_bitmap_find(e, static_cast<uint8_t>(1 + (v >> 2 & 1)), static_cast<uint16_t>(v >> 3 & 3), 0));
-      dos_bitmap_create(e, static_cast<uint8_t>(1 + (v >> 2 & 1)), static_cast<uint16_t>(v >> 3 & 3), 0, units, w, h,
-                        w, h, 0, nullptr);
+      dos_bitmap_free(e,
+                      dos_bitmap_find(e, static_cast<uint8_t>(1 + (v >> 2 & 1)), static_cast<uint16_t>(v >> 3 & 3), 0));
+      dos_bitmap_create(e, static_cast<uint8_t>(1 + (v >> 2 & 1)), static_cast<uint16_t>(v >> 3 & 3), 0, units, w, h, w,
+                        h, 0, nullptr);
     } else if (pick == 5) {
       dos_replay_set_enabled(e, static_cast<int32_t>(in.take(1) & 1));
     } else if (pick == 6) {

@@ -22,9 +22,9 @@
 #include "present/core_snapshot.h"
 
 const DosReplayOpRow kDosReplayOpTable[kDosReplayOps] = {
-    {204, 1, 1, 0},  {232, 2, 1, 0},  {233, 3, 1, 0},  {95, 4, 0, 0},   {97, 5, 0, 0},   {98, 6, 1, 0},
-    {99, 7, 0, 1},   {100, 7, 1, 2},  {103, 8, 0, 0},  {101, 9, 0, 1},  {102, 9, 0, 2},  {205, 10, 1, 0},
-    {190, 11, 0, 0}, {26, 12, 0, 0},  {70, 13, 0, 0},  {45, 14, 0, 0},  {206, 15, 1, 0},
+    {204, 1, 1, 0},  {232, 2, 1, 0}, {233, 3, 1, 0}, {95, 4, 0, 0},  {97, 5, 0, 0},   {98, 6, 1, 0},
+    {99, 7, 0, 1},   {100, 7, 1, 2}, {103, 8, 0, 0}, {101, 9, 0, 1}, {102, 9, 0, 2},  {205, 10, 1, 0},
+    {190, 11, 0, 0}, {26, 12, 0, 0}, {70, 13, 0, 0}, {45, 14, 0, 0}, {206, 15, 1, 0},
 };
 
 namespace {
@@ -411,8 +411,8 @@ void replay_exit(DosEngine* e, const CallEvent* ev) {
 }
 
 DosProbeRule replay_rule(uint16_t probe, DosEngine* e) {
-  return DosProbeRule{probe, 0, kDosRuleFollow | kDosRuleDefer, 1, dos_replay_rule_query, nullptr,
-                      dos_replay_rule_draw, e};
+  return DosProbeRule{probe, 0, kDosRuleFollow | kDosRuleDefer, 1, dos_replay_rule_query, nullptr, dos_replay_rule_draw,
+                      e};
 }
 
 // ---- the statistics line
@@ -440,11 +440,11 @@ struct ReplayStatsWriter {
 };
 
 constexpr const char* kReplayCounterNames[kDosReplayCounterCount] = {
-    "frames",       "brackets0",    "brackets1",      "brackets2",     "brackets3",  "brackets_scaled",
-    "brackets_device", "draws",     "nothing",        "muted",         "scripted",   "no_shadow",
-    "no_scene",     "city",         "leader",         "lexo",          "news",       "kind_checks0",
-    "kind_checks1", "kind_checks2", "kind_checks3",   "kind_mismatch", "point_mismatch", "preimages",
-    "truncations",  "text_boxes",   "font_none",      "lost",
+    "frames",          "brackets0",    "brackets1",    "brackets2",     "brackets3",      "brackets_scaled",
+    "brackets_device", "draws",        "nothing",      "muted",         "scripted",       "no_shadow",
+    "no_scene",        "city",         "leader",       "lexo",          "news",           "kind_checks0",
+    "kind_checks1",    "kind_checks2", "kind_checks3", "kind_mismatch", "point_mismatch", "preimages",
+    "truncations",     "text_boxes",   "font_none",    "lost",
 };
 
 // ---- the window anchor
@@ -478,8 +478,8 @@ const DosReplayOpRow* dos_replay_op_row(uint16_t probe) {
 }
 
 void dos_replay_default_read_ops(DosReplayReadOps* ops) {
-  *ops = DosReplayReadOps{replay_default_read_block,   replay_default_read_string, replay_default_return_value,
-                          replay_default_dc_target,    replay_default_text_font,   replay_default_port_font,
+  *ops = DosReplayReadOps{replay_default_read_block,     replay_default_read_string,  replay_default_return_value,
+                          replay_default_dc_target,      replay_default_text_font,    replay_default_port_font,
                           replay_default_palette_colour, dos_screen_stack_top_screen, dos_replica_active,
                           replay_default_scripted_open};
 }
@@ -570,8 +570,8 @@ int32_t dos_host_to_dos(int32_t v) {
 
 int32_t dos_logical_to_host(int32_t v) { return static_cast<int16_t>(v) * 160 / 100; }
 
-int32_t dos_replay_bracket(int16_t x, int16_t y, int32_t dialog, int32_t city_tiles, int16_t scroll_x,
-                           int16_t scroll_y, int16_t* out_x, int16_t* out_y, uint8_t* out_scaled) {
+int32_t dos_replay_bracket(int16_t x, int16_t y, int32_t dialog, int32_t city_tiles, int16_t scroll_x, int16_t scroll_y,
+                           int16_t* out_x, int16_t* out_y, uint8_t* out_scaled) {
   *out_scaled = 0;
   if (dialog) {
     if (city_tiles) {

@@ -60,10 +60,10 @@ struct DosReplayItem {
   uint16_t probe;
   uint32_t place;  // return address: with the probe it names the call at its exit
   const DosReplayOpRow* row;
-  uint8_t bracket;  // 0 outside the mapped areas, 1 status window, 2 map, 3 dialog, 4 scaled, 5 device
-  uint8_t scaled;   // bracket 3 with its points map-transformed (the city-tile mode)
-  uint8_t open;     // may be redrawn
-  uint8_t drawn;    // the cache handed it to the exit callback
+  uint8_t bracket;      // 0 outside the mapped areas, 1 status window, 2 map, 3 dialog, 4 scaled, 5 device
+  uint8_t scaled;       // bracket 3 with its points map-transformed (the city-tile mode)
+  uint8_t open;         // may be redrawn
+  uint8_t drawn;        // the cache handed it to the exit callback
   uint8_t target_kind;  // 1 game bitmap, 2 game window
   uint16_t target_id;
   int16_t a[5];
@@ -208,8 +208,8 @@ void dos_replay_rule_draw(const CallEvent* event, DosBitmapEntry* entry, uint32_
 int32_t dos_host_to_dos(int32_t v);      // floor((10 v + 9) / 16)
 int32_t dos_logical_to_host(int32_t v);  // v x 160 / 100 toward zero, v taken as i16
 // Brackets 0 to 3 from an anchor point; the point as the game maps it.
-int32_t dos_replay_bracket(int16_t x, int16_t y, int32_t dialog, int32_t city_tiles, int16_t scroll_x,
-                           int16_t scroll_y, int16_t* out_x, int16_t* out_y, uint8_t* out_scaled);
+int32_t dos_replay_bracket(int16_t x, int16_t y, int32_t dialog, int32_t city_tiles, int16_t scroll_x, int16_t scroll_y,
+                           int16_t* out_x, int16_t* out_y, uint8_t* out_scaled);
 
 // ---- statistics
 const char* dos_replay_stats(DosEngine* engine);

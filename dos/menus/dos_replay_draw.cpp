@@ -82,14 +82,22 @@ bool replay_text_in_rect(DosReplayContext* c, const DosReplayItem* item, const c
   const int32_t w = dos_text_width(&c->port, text);
   int32_t x = 0;
   switch (item->a[0] & 0x0F) {
-    case 1: x = r[0] + (r[2] - w - r[0]) / 2; break;
-    case 2: x = r[0]; break;
-    case 3: x = r[2] - w; break;
-    default: return false;
+    case 1:
+      x = r[0] + (r[2] - w - r[0]) / 2;
+      break;
+    case 2:
+      x = r[0];
+      break;
+    case 3:
+      x = r[2] - w;
+      break;
+    default:
+      return false;
   }
   const int32_t y = r[1] + (r[3] - h - r[1]) / 2;
   if ((item->a[0] & 0x30) && !item->monochrome)
-    replay_plain(c, text, x, y + 1, (item->a[0] & 0x20) ? 0 : replay_match(c, static_cast<uint16_t>((item->a[1] + 1) & 0xFF)));
+    replay_plain(c, text, x, y + 1,
+                 (item->a[0] & 0x20) ? 0 : replay_match(c, static_cast<uint16_t>((item->a[1] + 1) & 0xFF)));
   replay_plain(c, text, x, y, replay_match(c, static_cast<uint16_t>(item->a[1] & 0xFF)));
   return true;
 }
@@ -306,7 +314,8 @@ void dos_replay_draw(DosEngine* e, DosReplayItem* item, DosBitmapEntry* entry, c
       dos_replay_logical_rect(c, item, a[0], a[1], a[2], a[3], r);
       if (r[0] < 0) r[0] = 0;
       if (r[1] < 0) r[1] = 0;
-      if (r[2] > r[0] && r[3] > r[1]) dos_fill_rect(e, &c->port, r[0], r[1], r[2] - r[0], r[3] - r[1], replay_low(a[4]));
+      if (r[2] > r[0] && r[3] > r[1])
+        dos_fill_rect(e, &c->port, r[0], r[1], r[2] - r[0], r[3] - r[1], replay_low(a[4]));
       break;
     case 2:
       dos_replay_logical_rect(c, item, a[0], a[1], a[2], a[3], r);
@@ -318,7 +327,8 @@ void dos_replay_draw(DosEngine* e, DosReplayItem* item, DosBitmapEntry* entry, c
       break;
     case 3:
       dos_replay_rect(c, item, a[0], a[1], a[0] + a[2], a[1] + a[3], r);
-      if (r[2] > r[0] && r[3] > r[1]) dos_frame_box(e, &c->port, r[0], r[1], r[2] - r[0] - 1, r[3] - r[1] - 1, replay_low(a[4]));
+      if (r[2] > r[0] && r[3] > r[1])
+        dos_frame_box(e, &c->port, r[0], r[1], r[2] - r[0] - 1, r[3] - r[1] - 1, replay_low(a[4]));
       if (r[2] - 1 > r[0] + 1 && r[3] - 1 > r[1] + 1)
         dos_frame_box(e, &c->port, r[0] + 1, r[1] + 1, r[2] - r[0] - 3, r[3] - r[1] - 3, replay_low(a[4]));
       break;

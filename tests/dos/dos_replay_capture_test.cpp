@@ -30,9 +30,9 @@ TEST(DosReplayRules, BracketsAndUnitsAsPureRoutines) {
   };
   // Map scroll (3, 4) throughout.
   const Case cases[] = {
-      {250, 5, 0, 0, 0, 250, 5, 0},      {250, 20, 0, 0, 2, 100 - 3, 24 - 4, 0}, {-3, 50, 0, 0, 0, -3, 50, 0},
-      {200, 7, 0, 0, 0, 200, 7, 0},      {199, 7, 0, 0, 1, 199, 7, 0},          {10, 20, 1, 0, 3, 16, 32, 0},
-      {-3, 20, 1, 0, 3, -4, 32, 0},      {250, 20, 1, 1, 3, 97, 20, 1},
+      {250, 5, 0, 0, 0, 250, 5, 0}, {250, 20, 0, 0, 2, 100 - 3, 24 - 4, 0}, {-3, 50, 0, 0, 0, -3, 50, 0},
+      {200, 7, 0, 0, 0, 200, 7, 0}, {199, 7, 0, 0, 1, 199, 7, 0},           {10, 20, 1, 0, 3, 16, 32, 0},
+      {-3, 20, 1, 0, 3, -4, 32, 0}, {250, 20, 1, 1, 3, 97, 20, 1},
   };
   for (const Case& c : cases) {
     int16_t hx = 0;
@@ -100,9 +100,9 @@ TEST_F(DosReplayTest, SpritesAndIconsTakeTheirElements) {
     int32_t number;
     uint16_t extra;
   };
-  const Case cases[] = {{kIcon, 1, 0x2000},  {kIcon, 21, 0x2014}, {kIcon, 22, 0},      {kIcon, 23, 0},
-                        {kIcon, 24, 0},      {kIcon, 25, 0x2015}, {kIcon, 45, 0x2029}, {kIcon, 46, 0},
-                        {kIcon, 0, 0},       {kMapSprite, 319, 0x3319}, {kMapSprite, 320, 0}, {kMapSprite, -1, 0}};
+  const Case cases[] = {{kIcon, 1, 0x2000}, {kIcon, 21, 0x2014},       {kIcon, 22, 0},       {kIcon, 23, 0},
+                        {kIcon, 24, 0},     {kIcon, 25, 0x2015},       {kIcon, 45, 0x2029},  {kIcon, 46, 0},
+                        {kIcon, 0, 0},      {kMapSprite, 319, 0x3319}, {kMapSprite, 320, 0}, {kMapSprite, -1, 0}};
   for (const Case& c : cases) {
     args({c.number, 5, 6});
     probe(c.hook, 1, 0x200);
@@ -259,8 +259,7 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
          put_far(gg::g_currentDialogPort.base(), 0x14200010);
        }},
       {"no scene", &DosReplayCounters::no_scene, [](DosBitmapEntry*) { dos_rp_fakes().replica = 0; }},
-      {"font none", &DosReplayCounters::font_none, [](DosBitmapEntry*) { dos_rp_fakes().text_font = 0; },
-       kScreenText},
+      {"font none", &DosReplayCounters::font_none, [](DosBitmapEntry*) { dos_rp_fakes().text_font = 0; }, kScreenText},
   };
   for (const Case& c : cases) {
     arrange_game();
@@ -331,10 +330,12 @@ TEST_F(DosReplayTest, TheReplayLineOfAFreshInstance) {
   dos_engine_reset_screens(fresh);
   std::string expected = "replay";
   for (const char* name :
-       {"frames", "brackets0", "brackets1", "brackets2", "brackets3", "brackets_scaled", "brackets_device", "draws",
-        "nothing", "muted", "scripted", "no_shadow", "no_scene", "city", "leader", "lexo", "news", "kind_checks0",
-        "kind_checks1", "kind_checks2", "kind_checks3", "kind_mismatch", "point_mismatch", "preimages", "truncations",
-        "text_boxes", "font_none", "lost", "s3_deferred", "prov_handles", "prov_sheets"})
+       {"frames",          "brackets0",    "brackets1",    "brackets2",     "brackets3",      "brackets_scaled",
+        "brackets_device", "draws",        "nothing",      "muted",         "scripted",       "no_shadow",
+        "no_scene",        "city",         "leader",       "lexo",          "news",           "kind_checks0",
+        "kind_checks1",    "kind_checks2", "kind_checks3", "kind_mismatch", "point_mismatch", "preimages",
+        "truncations",     "text_boxes",   "font_none",    "lost",          "s3_deferred",    "prov_handles",
+        "prov_sheets"})
     expected += std::string(" ") + name + " 0";
   const char* line = dos_replay_stats(fresh);
   EXPECT_EQ(std::string(line), expected);

@@ -158,7 +158,7 @@ TEST_F(DosReplayTest, ColoursFromTheGamesTableOrTheNearestEntry) {
   map[9] = 0x33;
   vm_write_bytes(gg::g_egaToSystemColor.base(), map.data(), 16);
   DosPalette palette{};
-  palette.rgb[3 * 5 + 0] = 2;  // entry 5: (8, 0, 0) nearly the wanted (10, 0, 0)
+  palette.rgb[3 * 5 + 0] = 2;    // entry 5: (8, 0, 0) nearly the wanted (10, 0, 0)
   palette.rgb[3 * 100 + 0] = 3;  // entry 100: (12, 0, 0), nearer
   for (int32_t i = 0; i < 256; ++i)
     if (i != 5 && i != 100) palette.rgb[3 * i + 1] = 63;

@@ -1,13 +1,20 @@
 // A 640 x 480 cover taken beside eleven others (each of its pixels tested against them), beside
-// memcpy of the core screen (307,200 bytes).
+// memcpy of the core screen (307,200 bytes); and the screen replay's watched draw calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "bench_beside_memcpy.h"
 #include "dos/core/dos_engine.h"
 #include "dos/menus/dos_covers.h"
+#include "dos/menus/dos_replay.h"
+#include "game/game_globals.h"
+#include "machine/vm_blocks.h"
+#include "machine/vm_memory.h"
+#include "present/core_events.h"
+#include "w16/gdi/w16_draw_record.h"
 
 namespace {
 
@@ -36,5 +43,98 @@ void BM_DosCoverBesideEleven(benchmark::State& state) {
   pres_surface_free(&engine->frame.composite);
 }
 BENCHMARK(BM_DosCoverBesideEleven)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// 100,000 watched FillRectLogical calls captured at their entry, followed by the bitmap cache
+// while they draw into their target and drawn again at their exit, against the same number of
+// unwatched calls that the cache's probe index turns away; the ratio of the two times.
+namespace {
+
+uint16_t bench_replay_flags(uint16_t) { return 3; }
+int16_t bench_replay_site(uint16_t, uint32_t) { return -1; }
+DosScreenDef bench_replay_top{};
+const DosScreenDef* bench_replay_top_screen(const DosEngine*) { return &bench_replay_top; }
+
+void BM_DosReplayWatchedDraws(benchmark::State& state) {
+  constexpr int32_t kCalls = 100000;
+  constexpr uint32_t kArgs = 0x14208000u, kGraf = 0x1420A000u;
+  constexpr uint16_t kBitmap = 0x44;
+  vm_define_selector(0x1420, kDescScratch, nullptr, 0, 0x10000);
+  for (uint16_t selector : {uint16_t{0x1408}, uint16_t{0x1260}, uint16_t{0x12D8}})
+    vm_define_selector(selector, kDescScratch, nullptr, 0, 0x10000);
+  const uint16_t words[] = {0, 0, 30, 40, 20, 10, 9};
+  for (uint32_t i = 0; i < 7; ++i) vm_write16(kArgs + 2 * i, words[i]);
+  vm_write32(gg::g_graf.base(), kGraf);
+  vm_write16(kGraf + 2, 0x55);
+  std::unique_ptr<DosEngine> engine(new DosEngine);
+  DosEngine* e = engine.get();
+  dos_engine_init(e, 0);
+  e->probes = DosProbeQueries{bench_replay_flags, bench_replay_site};
+  dos_frame_ready(e);
+  dos_engine_reset_screens(e);
+  dos_bitmaps_reset(e);
+  bench_replay_top.id = 30;
+  bench_replay_top.kind = 1;
+  bench_replay_top.screen_class = 2;
+  DosReplayReadOps ops{};
+  ops.dc_target = [](uint16_t, uint8_t* kind, uint16_t* id) -> int32_t {
+    *kind = kDosBitmapKindBitmap;
+    *id = kBitmap;
+    return 1;
+  };
+  ops.port_font = [](DosEngine*, uint32_t) { return int32_t{1}; };
+  ops.top_screen = bench_replay_top_screen;
+  ops.replica_active = [](const DosEngine*, int32_t) { return int32_t{1}; };
+  ops.scripted_open = [](const DosEngine*) { return int32_t{0}; };
+  dos_replay_set_read_ops(e, &ops);
+  dos_replay_reset(e);
+  dos_bitmap_create(e, kDosBitmapKindBitmap, kBitmap, 0, 1, 64, 48, 100, 76, 0, nullptr);
+  DrawRecord fill{};
+  fill.kind = kDrawFillRect;
+  fill.bitmap = kBitmap;
+  fill.args[2] = 8;
+  fill.args[3] = 8;
+  WindowEvent drawing{};
+  drawing.kind = kCoreEventDraw;
+  drawing.draw = &fill;
+  CallEvent call{};
+  call.hook = 204;
+  call.return_address = 0x100;
+  call.args = kArgs;
+  CallEvent other = call;
+  other.hook = 5;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kCalls; ++i) {
+      call.phase = 1;
+      dos_replay_call(e, &call);
+      dos_bitmaps_call(e, &call);
+      dos_bitmaps_message(e, &drawing);
+      call.phase = 2;
+      dos_bitmaps_call(e, &call);
+      dos_replay_call(e, &call);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kCalls; ++i) {
+      other.phase = 1;
+      dos_bitmaps_call(e, &other);
+      other.phase = 2;
+      dos_bitmaps_call(e, &other);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    const double watched = std::chrono::duration<double>(t1 - t0).count();
+    const double unwatched = std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(watched);
+    state.counters["ratio"] = unwatched > 0 ? watched / unwatched : 0;
+  }
+  state.counters["draws"] = dos_replay_counters(e)->draws;
+  dos_bitmaps_free(e);
+  dos_screen_free(e, &e->frame.front);
+  dos_screen_free(e, &e->frame.back);
+  pres_surface_free(&e->frame.replica);
+  pres_surface_free(&e->frame.composite);
+}
+BENCHMARK(BM_DosReplayWatchedDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,17 +108,23 @@ struct DosModuleAnswers {
   uint8_t city_showing, cityview_showing, palace_showing;
   uint16_t city_current, cityview_current, palace_window;
   int32_t palace_phase;
+  // the bitmap-cache entries the city screen's and the city view's providers hold, none
+  const void* city_bitmap;
+  const void* cityview_bitmap;
   // reports: reports, Qorlexicon, Hall of Fame
   uint8_t report_showing, report_normal, report_closing;
   int32_t report_kind;
   int32_t lexo_current;
   uint16_t lexo_topic;
+  const void* lexo_bitmap;  // the Qorlexicon's bitmap-cache entry, none
   uint8_t fame_showing;
   int32_t fame_value;
   // leader: newspaper, arrival and spaceship, custom world
   uint8_t news_waiting;
   uint16_t news_window;
   uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
+  const void* leader_bitmap;  // the leader screen's bitmap-cache entry, none
+  int32_t news_state;         // the newspaper replica's state: 3 and 4 while it runs
   uint8_t arrive_showing, arrive_waiting;
   int32_t arrive_kind;
   uint16_t space_window;

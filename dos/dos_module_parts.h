@@ -70,7 +70,8 @@ void dos_rdlg_invalidate(DosEngine* engine);
 void dos_rdlg_frame(DosEngine* engine, uint64_t time);
 using DosMapDrawHook = void (*)(void* context);
 void dos_rdlg_set_draw_hook(DosEngine* engine, DosMapDrawHook hook);
-void dos_replay_reset(DosEngine* engine);
+// The screen replay's parts are whole (dos/menus/dos_replay.h).
+int32_t dos_replay_reset(DosEngine* engine);
 void dos_replay_call(DosEngine* engine, const CallEvent* event);
 
 // ---- room dos/play: title, intro and birth, setup pages, saved-game picker, play screen

@@ -14,6 +14,11 @@ int32_t dos_palace_showing(const DosEngine* engine);
 int32_t dos_palace_phase(const DosEngine* engine);
 uint16_t dos_palace_window(const DosEngine* engine);
 
+struct DosBitmapEntry;
+// 1 when the bitmap-cache entry is the city screen's (the city view's).
+int32_t dos_is_city_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
+int32_t dos_is_cityview_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
+
 struct DosDialogAnswer;
 
 // A key (its low byte and character word) or a press (right 1 for the right button) to the city

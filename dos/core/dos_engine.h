@@ -22,6 +22,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
+#include "dos/menus/dos_replay.h"
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
@@ -110,6 +111,7 @@ struct DosEngine {
   DosCoverState covers;  // the menu-bar and box module's covers and boxes
   DosBoxState boxes;
   DosDescriptionState descriptions;
+  DosReplayState replay;  // the screen replay (dos/menus/dos_replay.h)
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
   DosScript script;

@@ -5,6 +5,10 @@
 #include "dos/core/dos_engine.h"
 
 int32_t dos_news_waiting(const DosEngine* engine) { return engine->answers.news_waiting; }
+int32_t dos_news_state(const DosEngine* engine) { return engine->answers.news_state; }
+int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
+  return entry && engine->answers.leader_bitmap == entry;
+}
 uint16_t dos_news_window(const DosEngine* engine) { return engine->answers.news_window; }
 uint16_t dos_leader_replica_window(const DosEngine* engine) { return engine->answers.leader_window; }
 int32_t dos_arrive_showing(const DosEngine* engine) { return engine->answers.arrive_showing; }

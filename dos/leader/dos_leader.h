@@ -7,6 +7,11 @@ struct DosEngine;
 struct DosMenu;
 
 int32_t dos_news_waiting(const DosEngine* engine);
+// The newspaper replica's state; 3 and 4 while it runs.
+int32_t dos_news_state(const DosEngine* engine);
+struct DosBitmapEntry;
+// 1 when the bitmap-cache entry is the leader screen's.
+int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 uint16_t dos_news_window(const DosEngine* engine);
 // The leader replica's core window while the replica shows, else 0.
 uint16_t dos_leader_replica_window(const DosEngine* engine);

@@ -56,6 +56,8 @@ struct DosBoxState {
   DosBoxRecord records[kDosBoxRecords];
   int32_t counter;
   uint32_t shown_mask;  // bit n: record n on layer 1 and see-through
+  uint8_t client_anchor;  // the status anchor takes the status window's client rectangle
+  int32_t status_rect[4];  // the status window's rectangle at the last status anchor
 };
 
 struct DosBoxHit {
@@ -93,6 +95,9 @@ uint16_t dos_preskin_window_at_layer(const DosEngine* engine, int32_t layer, int
 DosMenu* dos_preskin_focus_box(DosEngine* engine, uint16_t* key);
 // The row Escape chooses in the box of that record index: the answer row of its window's dialog.
 int32_t dos_preskin_box_escape(const DosEngine* engine, int32_t box);
+// 1 with the anchor over the game's status window (its bottom-left corner, above) and half its
+// width; 0 when there is no such window.
+int32_t dos_box_status_anchor(DosEngine* engine, DosBoxAnchor* out, int16_t* half_width);
 // 2 or 1, 0 when the key has no box.
 int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key);
 void dos_preskin_box_close(DosEngine* engine, uint16_t key);

@@ -1,4 +1,4 @@
-// STAND-IN(dos): the menu bar and boxes', the replica dialogs' and the screen replay's parts of the
+// STAND-IN(dos): the menu bar and boxes' and the replica dialogs' parts of the
 // engine's entries and the window layers' questions, each the least body of dos/dos_module_parts.h.
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
@@ -10,6 +10,7 @@ DOS_PART_PLAIN(dos_preskin_invalidate)
 
 void dos_preskin_set_client_anchor(DosEngine* e, int32_t flag) {
   DOS_PART_NOTE(e, flag ? "dos_preskin_set_client_anchor(1)" : "dos_preskin_set_client_anchor(0)");
+  e->boxes.client_anchor = flag ? 1 : 0;
 }
 
 int32_t dos_preskin_has_box(DosEngine* e, uint16_t) { return e->answers.has_box; }
@@ -37,5 +38,3 @@ DOS_PART_TIME(dos_rdlg_frame)
 
 void dos_rdlg_set_draw_hook(DosEngine* e, DosMapDrawHook) { DOS_PART_NOTE(e, "dos_rdlg_set_draw_hook"); }
 
-DOS_PART_PLAIN(dos_replay_reset)
-DOS_PART_CALL(dos_replay_call)

@@ -13,6 +13,9 @@ int32_t dos_lexo_current(const DosEngine* engine, uint16_t* topic) {
   *topic = engine->answers.lexo_current != 0 ? engine->answers.lexo_topic : 0;
   return engine->answers.lexo_current;
 }
+int32_t dos_is_lexo_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
+  return entry && engine->answers.lexo_bitmap == entry;
+}
 int32_t dos_fame_showing(const DosEngine* engine) { return engine->answers.fame_showing; }
 int32_t dos_fame_value(const DosEngine* engine) { return engine->answers.fame_showing ? engine->answers.fame_value : 0; }
 

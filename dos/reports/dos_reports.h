@@ -12,6 +12,9 @@ int32_t dos_report_closing(const DosEngine* engine);
 int32_t dos_report_kind(const DosEngine* engine);
 // 0 nothing shows, 1 the index, 3 or 4 an entry page, other values busy; with the topic.
 int32_t dos_lexo_current(const DosEngine* engine, uint16_t* topic);
+struct DosBitmapEntry;
+// 1 when the bitmap-cache entry is the Qorlexicon's.
+int32_t dos_is_lexo_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 int32_t dos_fame_showing(const DosEngine* engine);
 int32_t dos_fame_value(const DosEngine* engine);
 

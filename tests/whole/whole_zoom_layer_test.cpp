@@ -5,6 +5,8 @@
 // off-screen bitmap elsewhere.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/map/map_window.h"
 #include "game/tool_windows_fixture.h"
 #include "present/core_read.h"
@@ -100,6 +102,20 @@ TEST_F(WholeZoomLayer, TheViewFollowsTheGameAndTheCopyItsMapWindow) {
   EXPECT_EQ(zoom_map_copy()->position_x, zoom_view()->x);
   EXPECT_EQ(zoom_routines.zoom_view_map_window(), zoom_view()->window);
   EXPECT_EQ(zoom_routines.zoom_map_window()->window, zoom_view()->window);
+  // The window layers fill the holes moved popups leave in the map from this picture: it must lie on the
+  // map's client area, not its frame, and carry the game's colours.
+  ZoomSnesSquare pic{};
+  ASSERT_EQ(zoom_routines.zoom_snes_square(zoom_view()->window, &pic), 1);
+  const W16Rect& client = w16_window_record(zoom_view()->window)->client_rect;
+  EXPECT_EQ((std::vector<int32_t>{pic.x, pic.y, pic.width, pic.height}),
+            (std::vector<int32_t>{client.left, client.top, client.right - client.left, client.bottom - client.top}));
+  EXPECT_EQ(pic.pixels, zoom_map_copy()->pixels);
+  const uint8_t* rgb = w16_screen_palette();
+  int32_t wrong_colours = 0;
+  for (int32_t i = 0; i < 256; ++i)
+    wrong_colours += pic.colours[i] != (uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
+  EXPECT_EQ(wrong_colours, 0);
+  EXPECT_EQ(zoom_routines.zoom_snes_square(uint16_t(zoom_view()->window + 1), &pic), 0) << "another window";
 }
 
 TEST_F(WholeZoomLayer, TheHostAndStartUpReachTheLevelThroughTheTable) {

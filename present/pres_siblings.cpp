@@ -7,6 +7,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/probe.h"
+#include "zoom/zoom_routines.h"
 
 namespace {
 MagnifierSet factor_one_set() {
@@ -43,12 +44,15 @@ void pres_filter_call(void* context, const CallEvent& event) {
   if (ops != nullptr && ops->on_call != nullptr) ops->on_call(&event);
 }
 
-void pres_own_window_listener(void*, const WindowEvent&) {
-  // STAND-IN(present): the controller's own window listener; until then nothing
+void pres_own_window_listener(void*, const WindowEvent& event) {
+  // The zoom layer hears every event first.
+  zoom_routines.on_window_event(event);
+  // STAND-IN(present): the rest of the controller's own window listener; until then nothing
 }
 
-void pres_own_call_listener(void*, const CallEvent&) {
-  // STAND-IN(present): the controller's own call listener; until then nothing
+void pres_own_call_listener(void*, const CallEvent& event) {
+  zoom_routines.on_call(event);
+  // STAND-IN(present): the rest of the controller's own call listener; until then nothing
 }
 
 void pres_vskip(const Rect*) {

@@ -1,5 +1,7 @@
 // Fills the lower layers' table of the zoom subsystem with what is built: the world snapshot and
-// its square queries, the appearance key, the sprite library and the square picture. The slots of the parts still to come keep their bodies.
+// its square queries, the appearance key, the sprite library, the square picture, and the layer's view of
+// the game (its entries, levels, map window and copy). The slots of the parts still to come keep their bodies.
+#include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_square.h"
 #include "zoom/world/zoom_sprites.h"
@@ -19,4 +21,24 @@ void zoom_install_routines() {
   r.zoom_world_unit_at = zoom_world_unit_at;
   r.zoom_square_build = zoom_sprites_refresh;
   r.zoom_square_quarters = zoom_square_picture;
+
+  r.reset = [] { zoom_reset(); };
+  r.level = zoom_level;
+  r.set_level = zoom_set_level_slot;
+  r.zoom_set_level = zoom_set_level_checked;
+  r.command = zoom_command_slot;
+  r.in_blocked = zoom_in_blocked;
+  r.take_core_frame = zoom_take_core_frame;
+  r.sync = zoom_sync;
+  r.on_call = zoom_on_call;
+  r.on_window_event = zoom_on_window_event;
+  r.stats_line = zoom_stats_line;
+  r.zoom_blink_square = zoom_blink_square;
+  r.zoom_map_window = zoom_map_window_clip;
+  r.zoom_point_in_layer = zoom_point_in_layer;
+  r.zoom_point_in_view = zoom_point_in_view;
+  r.zoom_snes_square = zoom_map_window_copy;
+  r.zoom_take_damage = zoom_take_changed_rect;
+  r.zoom_view_serial = [] { return static_cast<uint32_t>(zoom_view()->generation); };
+  r.zoom_view_map_window = [] { return zoom_view()->window; };
 }

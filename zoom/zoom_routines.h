@@ -7,6 +7,8 @@
 #include "host/host_rect.h"
 
 struct InputEvent;  // host/host_input.h; only pointers cross the table
+struct CallEvent;    // present/probe.h
+struct WindowEvent;  // present/core_events.h
 
 // STAND-IN(zoom): the zoom layer fills these.
 inline void zoom_unset_reset() {}
@@ -199,6 +201,10 @@ inline int32_t zoom_unset_label_rect(int32_t, const char*, int32_t, int32_t, Rec
   if (out != nullptr) *out = Rect{0, 0, 0, 0};
   return 0;
 }
+inline void zoom_unset_on_call(const CallEvent&) {}
+inline void zoom_unset_on_window_event(const WindowEvent&) {}
+inline const char* zoom_unset_stats_line() { return ""; }
+inline int32_t zoom_unset_blink_square(int32_t*, int32_t*) { return 0; }
 inline const ZoomClipRecord* zoom_unset_clip_record() {
   static const ZoomClipRecord none{};
   return &none;
@@ -304,6 +310,14 @@ struct ZoomRoutines {
                                     const Rect* clip) = zoom_unset_paint_label;
   // The map window as the layer last read it: its clip record; never null.
   const ZoomClipRecord* (*zoom_map_window)() = zoom_unset_clip_record;
+
+  // ---- the controller's listeners hand the layer every call and window event first; its
+  // diagnostics print the layer's statistics line
+  void (*on_call)(const CallEvent& event) = zoom_unset_on_call;
+  void (*on_window_event)(const WindowEvent& event) = zoom_unset_on_window_event;
+  const char* (*stats_line)() = zoom_unset_stats_line;
+  // 1 with the square of the human player's unit the game blinks, else 0.
+  int32_t (*zoom_blink_square)(int32_t* x, int32_t* y) = zoom_unset_blink_square;
 };
 inline ZoomRoutines zoom_routines;  // the table in force
 

@@ -19,7 +19,8 @@
 # presented picture lays the game's windows out side by side (the map's client area under its menu bar, the world
 # map and the status window in a column beside it, without their frames), and must equal its goldens
 # (windowless_*.png) with the first turn's advice over the map, once it is closed, with the first menu open
-# (the layers skin it) and with the quit question.
+# (the layers skin it and show it at the picture's top-left; the map where it stood on the game's screen comes
+# from the zoom layer's copy of the map window) and with the quit question.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last frame dumped at that step.
 #   whole_shell.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe> <run folder>
 # Without Xvfb or xdotool it is skipped (exit 77).

@@ -1,0 +1,142 @@
+// The zoom layer's view of the running game's map: the game's three windows on a world of its own,
+// the layer installed and reset as the controller does, its call and window listeners fed by the
+// probe. After the map is drawn the view equals the game's globals; after the game scrolls, the
+// layer's copy of the map window equals its pixels: the screen where the window shows, the
+// off-screen bitmap elsewhere.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/map/map_window.h"
+#include "game/tool_windows_fixture.h"
+#include "present/core_read.h"
+#include "present/core_snapshot.h"
+#include "present/probe.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_screen.h"
+#include "zoom/layer/zoom_layer.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+
+class WholeZoomLayer : public ToolWindowTest {
+ protected:
+  void SetUp() override {
+    w16_font_start();
+    ToolWindowTest::SetUp();
+    zoom_install_routines();
+    zoom_routines.reset();
+    ASSERT_GE(probe_add_listener(ProbeListener{&WholeZoomLayer::window_event, &WholeZoomLayer::call, this}), 0);
+    world().island({"5555", "5555", "55.."}, 4, 4);
+    view(2, 2);
+  }
+  void TearDown() override {
+    zoom_routines.reset();
+    zoom_routines = ZoomRoutines{};
+    ToolWindowTest::TearDown();
+  }
+  static void call(void*, const CallEvent& e) { zoom_routines.on_call(e); }
+  static void window_event(void*, const WindowEvent& e) { zoom_routines.on_window_event(e); }
+  void core_frame() {
+    const Rect damage{0, 0, w16_screen_width(), w16_screen_height()};
+    zoom_routines.take_core_frame(w16_screen_pixels(), w16_screen_width(), w16_screen_height(), w16_screen_palette(),
+                                  &damage);
+  }
+  void expect_view_is_the_games() {
+    const ZoomMapView& v = *zoom_view();
+    EXPECT_GT(v.generation, 0);
+    EXPECT_EQ(v.x, 32 * int16_t(gg_word(gg::g_mapViewLeft)) + int16_t(gg_word(gg::g_mapScrollX)));
+    EXPECT_EQ(v.y, 32 * int16_t(gg_word(gg::g_mapViewTop)) + int16_t(gg_word(gg::g_mapScrollY)));
+    EXPECT_EQ(v.columns, int16_t(gg_word(gg::g_mapViewCols)));
+    EXPECT_EQ(v.rows, int16_t(gg_word(gg::g_mapViewRows)));
+    EXPECT_EQ(v.window, core_read16(gg::g_mapWindowPort.base()));
+    const W16Rect& c = w16_window_record(v.window)->client_rect;
+    EXPECT_EQ(v.width, c.right - c.left);
+    EXPECT_EQ(v.height, c.bottom - c.top);
+  }
+  // Every pixel of the copy against the screen (visible parts) or the off-screen bitmap.
+  void expect_copy_is_the_windows() {
+    const ZoomMapWindow& w = *zoom_map_window();
+    const ZoomMapCopy& c = *zoom_map_copy();
+    ASSERT_NE(w.window, 0);
+    ASSERT_EQ(c.width, w.width);
+    ASSERT_EQ(c.height, w.height);
+    CoreBitmapInfo bitmap{};
+    ASSERT_EQ(core_bitmap_info(w.bitmap, &bitmap), 1);
+    ASSERT_GE(bitmap.width, w.width);  // the bitmap may be wider than the client
+    const Rect* list = w.own_flag != 0 ? w.own : w.visible;
+    const int32_t count = w.own_flag != 0 ? w.own_count : w.visible_count;
+    ASSERT_GT(count, 0);
+    int32_t wrong = 0, from_screen = 0;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        const int32_t sx = x + w.x, sy = y + w.y;
+        bool shown = false;
+        for (int32_t i = 0; i < count; ++i)
+          shown = shown || (sx >= list[i].x0 && sx < list[i].x1 && sy >= list[i].y0 && sy < list[i].y1);
+        const uint8_t want = shown ? w16_screen_pixels()[sy * w16_screen_width() + sx] : bitmap.pixels[y * bitmap.width + x];
+        from_screen += shown ? 1 : 0;
+        wrong += c.pixels[y * c.width + x] != want ? 1 : 0;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(from_screen, 0);
+  }
+  void redraw(int32_t mode) {
+    call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(mode));
+  }
+};
+
+TEST_F(WholeZoomLayer, TheViewFollowsTheGameAndTheCopyItsMapWindow) {
+  EXPECT_EQ(zoom_view()->generation, 0);
+  redraw(0);
+  expect_view_is_the_games();
+  core_frame();
+  expect_copy_is_the_windows();
+  const int32_t x = zoom_view()->x, generation = zoom_view()->generation;
+  call_(ScrollMapHorizontal, VM_FN(ScrollMapHorizontal), w(1));
+  expect_view_is_the_games();
+  EXPECT_GT(zoom_view()->generation, generation);
+  EXPECT_NE(zoom_view()->x, x) << "the game scrolled";
+  core_frame();
+  expect_copy_is_the_windows();
+  EXPECT_EQ(zoom_map_copy()->position_x, zoom_view()->x);
+  EXPECT_EQ(zoom_routines.zoom_view_map_window(), zoom_view()->window);
+  EXPECT_EQ(zoom_routines.zoom_map_window()->window, zoom_view()->window);
+  // The window layers fill the holes moved popups leave in the map from this picture: it must lie on the
+  // map's client area, not its frame, and carry the game's colours.
+  ZoomSnesSquare pic{};
+  ASSERT_EQ(zoom_routines.zoom_snes_square(zoom_view()->window, &pic), 1);
+  const W16Rect& client = w16_window_record(zoom_view()->window)->client_rect;
+  EXPECT_EQ((std::vector<int32_t>{pic.x, pic.y, pic.width, pic.height}),
+            (std::vector<int32_t>{client.left, client.top, client.right - client.left, client.bottom - client.top}));
+  EXPECT_EQ(pic.pixels, zoom_map_copy()->pixels);
+  const uint8_t* rgb = w16_screen_palette();
+  int32_t wrong_colours = 0;
+  for (int32_t i = 0; i < 256; ++i)
+    wrong_colours += pic.colours[i] != (uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
+  EXPECT_EQ(wrong_colours, 0);
+  EXPECT_EQ(zoom_routines.zoom_snes_square(uint16_t(zoom_view()->window + 1), &pic), 0) << "another window";
+}
+
+TEST_F(WholeZoomLayer, TheHostAndStartUpReachTheLevelThroughTheTable) {
+  zoom_routines.reset();
+  EXPECT_EQ(zoom_routines.zoom_set_level(1, 0, 0, 0, nullptr, 0), 1) << "level 1 before the map window is read";
+  EXPECT_EQ(zoom_routines.level(), 1);
+  redraw(0);
+  core_frame();
+  EXPECT_EQ(zoom_routines.in_blocked(), 0);
+  EXPECT_EQ(zoom_routines.command(3, 1, 0, 0, 0), 0);
+  EXPECT_EQ(zoom_routines.in_blocked(), 1) << "at level 2";
+  EXPECT_EQ(zoom_routines.command(4, 9, 0, 0, 0), 0);
+  EXPECT_EQ(zoom_routines.level(), -2);
+  EXPECT_NE(zoom_routines.command(4, 1, 0, 0, 0), 0) << "nothing below -2: the host reports nothing";
+  char text[64] = "x";
+  EXPECT_EQ(zoom_routines.zoom_set_level(5, 0, 0, 0, text, sizeof text), 0);
+  EXPECT_STREQ(text, "there is no such zoom level");
+  EXPECT_EQ(zoom_routines.set_level(0), 1);
+  EXPECT_EQ(zoom_routines.level(), 0);
+  const std::string line = zoom_routines.stats_line();
+  EXPECT_EQ(line.rfind("pmap level_plus2 2 active 0 ", 0), 0u) << line;
+}
+
+}  // namespace

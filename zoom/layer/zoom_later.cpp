@@ -1,0 +1,63 @@
+// The least bodies of the layer's later steps: nothing shown, drawn, freed or pending; the mirror
+// checks' two steps are the real ones.
+#include "zoom/layer/zoom_later.h"
+
+#include "present/diag/mirror_checks.h"
+
+ZoomLayerState zoom_layer;
+ZoomLaterCounters zoom_later_counters;
+
+namespace {
+
+// STAND-IN(zoom): the later steps of the layer.
+void later_call(const CallEvent&) {}
+void later_window(const WindowEvent&) {}
+int32_t later_pmap_install(int32_t) { return 0; }
+void later_nothing() {}
+int32_t later_zero() { return 0; }
+void later_unit(int32_t, int32_t) {}
+void later_rect(const Rect*) {}
+int32_t later_frame_view(ViewMapping*) { return 0; }
+void later_redraw(int32_t) {}
+void later_world(int32_t, int32_t, int32_t, int32_t) {}
+int32_t later_point(int32_t, int32_t, int64_t*, int64_t*) { return 0; }
+int32_t later_source_ready() { return 1; }
+
+void later_mirror_call(const CallEvent& e) { mirror_on_call(e); }
+void later_mirror_frame(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage) {
+  mirror_present_check(pixels, width, height, damage);
+}
+
+}  // namespace
+
+ZoomLaterSteps zoom_later_defaults() {
+  ZoomLaterSteps s{};
+  s.mirror_on_call = later_mirror_call;
+  s.mirror_check_frame = later_mirror_frame;
+  s.pmap_on_call = later_call;
+  s.pmap_on_window_event = later_window;
+  s.pmap_install = later_pmap_install;
+  s.ring_refresh = later_nothing;
+  s.ring_free = later_nothing;
+  s.blink_redraw = later_zero;
+  s.blink_start = later_unit;
+  s.blink_note_redraw = later_call;
+  s.dos_view_free = later_nothing;
+  s.dos_overlay_sync = later_nothing;
+  s.dos_refresh = later_nothing;
+  s.box_on_frame = later_rect;
+  s.box_on_draw = later_window;
+  s.box_release = later_nothing;
+  s.compose_minimap = later_nothing;
+  s.refresh = later_nothing;
+  s.source_ready = later_source_ready;
+  s.layer_release = later_nothing;
+  s.frame_view = later_frame_view;
+  s.request_redraw = later_redraw;
+  s.invalidate_world = later_world;
+  s.point_to_world = later_point;
+  s.press_reset = later_nothing;
+  return s;
+}
+
+ZoomLaterSteps zoom_later = zoom_later_defaults();

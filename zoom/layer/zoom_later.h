@@ -1,0 +1,82 @@
+// What the view, the copy and the levels call of the layer's other steps (the world images, the
+// blink, the DOS overlay and live view, the highlight box, the map surface provider, the layout,
+// the renderer, the presses) and the part of the layer's state those steps own. Each slot holds
+// its least body until its step is built; the layer's tests put recorders in them.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+#include "present/pres_view.h"
+
+struct CallEvent;
+struct WindowEvent;
+
+// The mapping between frame and world pixels the layout builds for a level.
+struct ZoomLayerMapping {
+  int32_t valid;
+  int32_t level;
+  ViewMapping view;  // the frame view it was made for
+  Rect map_rect;     // the map window, screen coordinates
+  int32_t left, top, right, bottom;  // the layer, client pixels
+  int64_t x_num, x_den, y_num, y_den;  // world pixels per client pixel
+  int32_t origin_x, origin_y;  // world pixels at the layer's top-left
+  int32_t view_w, view_h;      // world pixels the layer shows
+  int32_t followed_x, followed_y;  // the game's view position the origin was last clamped to
+  int32_t smooth;
+};
+
+inline constexpr int32_t kZoomArtWindows = 0;  // the game's own art, from the map window copy
+
+struct ZoomLayerState {
+  int32_t layout_needed;
+  int32_t active;  // the layer is shown
+  int32_t live;    // its picture follows the game
+  int32_t art;     // the art it draws (kZoomArtWindows ...)
+  int32_t forced_art;
+  ZoomLayerMapping mapping;
+};
+extern ZoomLayerState zoom_layer;
+
+// The other steps' counters the statistics line prints (each owned by its step).
+struct ZoomLaterCounters {
+  uint32_t rgn_overflow, size_wait, no_view, renders, render_px, ring_press, ring_refused, map_no_memory,
+      world_updates, world_squares, world_res, world_us, world_max_us;
+  uint32_t dos_frame, dos_wait, layout_wait, dos_port_size, dos_fills, dos_reconverts, world_dos_updates,
+      world_dos_squares, world_dos_us, snes_wait, snes_reconverts, drawn_dos, drawn_snes;
+  int32_t smrect[4];
+  uint32_t smrect_patches, smrect_frames, smrect_unknown, smrect_no_screen, smrect_ink, smrect_hidden;
+  int32_t smframe[4];
+  int32_t smimage[3];
+  uint32_t centre_view;
+};
+extern ZoomLaterCounters zoom_later_counters;
+
+struct ZoomLaterSteps {
+  void (*mirror_on_call)(const CallEvent& event);
+  void (*mirror_check_frame)(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage);
+  void (*pmap_on_call)(const CallEvent& event);
+  void (*pmap_on_window_event)(const WindowEvent& event);
+  int32_t (*pmap_install)(int32_t checking);
+  void (*ring_refresh)();
+  void (*ring_free)();
+  int32_t (*blink_redraw)();
+  void (*blink_start)(int32_t nation, int32_t slot);
+  void (*blink_note_redraw)(const CallEvent& event);
+  void (*dos_view_free)();
+  void (*dos_overlay_sync)();
+  void (*dos_refresh)();
+  void (*box_on_frame)(const Rect* damage);
+  void (*box_on_draw)(const WindowEvent& event);
+  void (*box_release)();
+  void (*compose_minimap)();
+  void (*refresh)();
+  int32_t (*source_ready)();
+  void (*layer_release)();
+  int32_t (*frame_view)(ViewMapping* out);
+  void (*request_redraw)(int32_t kind);  // 0 whole, 1 palette
+  void (*invalidate_world)(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  int32_t (*point_to_world)(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y);
+  void (*press_reset)();
+};
+extern ZoomLaterSteps zoom_later;
+ZoomLaterSteps zoom_later_defaults();

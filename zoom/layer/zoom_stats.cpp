@@ -1,0 +1,123 @@
+// The layer's reset, which installs it, and its one-line statistics for the diagnostics dump.
+#include <cinttypes>
+#include <cstdio>
+
+#include "zoom/layer/zoom_layer.h"
+#include "zoom/world/zoom_world.h"
+
+namespace {
+
+struct StatsLine {
+  char text[4096];
+  int32_t used;
+
+  void put(const char* key, uint64_t value) {
+    write(" %s %" PRIu64, key, value);
+  }
+  void put_signed(int64_t value) {
+    write(" %s%" PRIu64, value < 0 ? "-" : "", value < 0 ? uint64_t(-value) : uint64_t(value));
+  }
+  void word(const char* w) { write(" %s", w); }
+  template <class... A>
+  void write(const char* format, A... a) {
+    if (used >= int32_t(sizeof text) - 1) return;
+    const int n = std::snprintf(text + used, sizeof text - size_t(used), format, a...);
+    if (n > 0) used = std::min(used + n, int32_t(sizeof text) - 1);
+  }
+};
+StatsLine line;
+
+}  // namespace
+
+int32_t zoom_reset() {
+  zoom_later.box_release();
+  zoom_later.layer_release();
+  zoom_later.ring_free();
+  zoom_later.dos_view_free();
+  zoom_world_copy_clear();
+  zoom_world_stats = ZoomWorldStats{};
+  zoom_copy_free();
+  zoom_layer = ZoomLayerState{};
+  zoom_later_counters = ZoomLaterCounters{};
+  zoom_levels_clear();
+  zoom_view_clear(1);
+  zoom_layer.forced_art = -1;
+  zoom_later.press_reset();
+  return zoom_later.pmap_install(0);
+}
+
+const char* zoom_stats_line() {
+  StatsLine& s = line;
+  s.used = 0;
+  s.text[0] = 0;
+  s.write("%s", "pmap");
+  const ZoomLaterCounters& l = zoom_later_counters;
+  const ZoomWorldStats& w = zoom_world_stats;
+  const ZoomLevelCounters& c = *zoom_level_counters();
+  s.put("level_plus2", uint64_t(zoom_level() + 2));
+  s.put("active", uint64_t(zoom_layer.active));
+  s.put("rgn_overflow", l.rgn_overflow);
+  s.put("size_wait", l.size_wait);
+  s.put("no_view", l.no_view);
+  s.put("port_size", zoom_port_size_count());
+  s.put("bad_read", uint64_t(zoom_bad_reads()) + w.bad_read);
+  s.put("too_small", c.too_small);
+  s.put("renders", l.renders);
+  s.put("render_px", l.render_px);
+  s.put("follow", c.follow);
+  s.put("ring_press", l.ring_press);
+  s.put("ring_refused", l.ring_refused);
+  s.put("map_no_memory", l.map_no_memory);
+  s.put("snaps", w.snaps);
+  s.put("snap_us", w.snap_us);
+  s.put("turns", w.turns);
+  s.put("sight_turn_max", w.sight_turn_max);
+  s.put("snap_turn_max", w.snap_turn_max);
+  s.put("snap_turn_max_us", w.snap_turn_max_us);
+  s.put("world_updates", l.world_updates);
+  s.put("world_squares", l.world_squares);
+  s.put("world_res", l.world_res);
+  s.put("world_us", l.world_us);
+  s.put("world_max_us", l.world_max_us);
+  const ZoomMapWindow& mw = *zoom_map_window();
+  s.word("map");
+  for (const int32_t v : {mw.x, mw.y, mw.width, mw.height}) s.put_signed(v);
+  const ZoomMapView& v = *zoom_view();
+  s.word("view");
+  for (const int32_t n : {v.x, v.y, v.width, v.height}) s.put_signed(n);
+  const ZoomLayerMapping& m = zoom_layer.mapping;
+  const bool valid = m.valid != 0;
+  s.word("layer");
+  for (const int32_t n : {m.left, m.top, m.right, m.bottom}) s.put_signed(valid ? n : 0);
+  s.word("origin");
+  for (const int32_t n : {m.origin_x, m.origin_y}) s.put_signed(valid ? n : 0);
+  s.put("live", uint64_t(zoom_layer.live));
+  s.put("drawn_dos", l.drawn_dos);
+  s.put("dos_frame", l.dos_frame);
+  s.put("dos_wait", l.dos_wait);
+  s.put("layout_wait", l.layout_wait);
+  s.put("dos_port_size", l.dos_port_size);
+  s.put("dos_fills", l.dos_fills);
+  s.put("dos_reconverts", l.dos_reconverts);
+  s.put("world_dos_updates", l.world_dos_updates);
+  s.put("world_dos_squares", l.world_dos_squares);
+  s.put("world_dos_us", l.world_dos_us);
+  s.put("drawn_snes", l.drawn_snes);
+  s.put("snes_wait", l.snes_wait);
+  s.put("snes_reconverts", l.snes_reconverts);
+  s.word("smrect");
+  for (const int32_t n : l.smrect) s.put_signed(n);
+  s.put("smrect_patches", l.smrect_patches);
+  s.put("smrect_frames", l.smrect_frames);
+  s.put("smrect_unknown", l.smrect_unknown);
+  s.put("smrect_no_screen", l.smrect_no_screen);
+  s.put("smrect_ink", l.smrect_ink);
+  s.put("smrect_hidden", l.smrect_hidden);
+  s.word("smframe");
+  for (const int32_t n : l.smframe) s.put_signed(n);
+  s.word("smimage");
+  for (const int32_t n : l.smimage) s.put_signed(n);
+  s.put("centre_view", l.centre_view);
+  s.put("centre_unit", c.centre_unit);
+  return s.text;
+}

@@ -7,6 +7,8 @@
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_prepared.h"
@@ -84,6 +86,10 @@ void compose_shutdown() {
   compose_sample_free();
   compose_terrain_free();
   compose_square_records_free();
+  compose_cities_free();
+  compose_city_box = ComposeCityBox{};
+  compose_city_window = ComposeCityWindow{};
+  compose_labels_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();

@@ -7,6 +7,7 @@
 
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
@@ -53,6 +54,12 @@ uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
   }
   return out;
 }
+
+// A pixel of the row on a city label, composed once the row is done.
+struct BandLabelPixel {
+  int32_t x, label, bx, by;
+  uint32_t fraction_x;
+};
 
 struct Run {
   int32_t sx = -1;
@@ -119,6 +126,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     uint32_t* row = c->dest + int64_t{y} * c->dest_w;
     int32_t first = -1, last = -1;
     Run run;
+    thread_local BandLabelPixel labelled[kLabelRowPixels];
+    int32_t labelled_count = 0;
     for (int32_t x = c->left; x < c->right; ++x) {
       const int32_t sx = compose_col_source[x];
       if (sx < 0 || sx >= src->width) {
@@ -146,6 +155,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
       if (run.composable == 0) continue;
+      if (compose_labels_active != 0 && labelled_count < kLabelRowPixels) {
+        BandLabelPixel& l = labelled[labelled_count];
+        if (compose_label_lookup(run.game_x, run.game_y, run.tag, &l.label, &l.bx, &l.by) != 0) {
+          l.x = x;
+          l.fraction_x = static_cast<uint32_t>(compose_col_fraction[x]);
+          labelled_count += 1;
+        }
+      }
 
       const int64_t pixel = int64_t{y} * c->dest_w + x;
       uint32_t current = row[x];
@@ -328,6 +345,16 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
+    }
+    // The city labels over the row's finished colours.
+    for (int32_t i = 0; i < labelled_count; ++i) {
+      const BandLabelPixel& l = labelled[i];
+      const uint32_t f = compose_label_draw(pack, l.label, l.bx, l.by, l.fraction_x, fy, c->scale_x, row[l.x]);
+      if (f == row[l.x]) continue;
+      row[l.x] = f;
+      if (sampled) compose_sample_clear(int64_t{y} * c->dest_w + l.x);
+      if (first < 0 || l.x < first) first = l.x;
+      if (l.x > last) last = l.x;
     }
     if (first >= 0) host_rect_extend(&band->changed, first, y, last + 1, y + 1);
   }

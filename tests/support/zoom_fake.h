@@ -161,7 +161,7 @@ class ZoomFake {
     for (int32_t i = 0; i < 256; ++i) colours.map[i] = static_cast<uint8_t>(i);
     colours.text_index = 14;
     colours.map[14] = 60;  // the translated text colour
-    colours.map[0] = 61;   // the shadow colour
+    colours.map[0] = 59;   // the shadow colour
     colours.transparent = 255;
     for (int32_t n = 0; n < 8; ++n) colours.nation[n] = static_cast<uint8_t>(100 + n);
     zoom_routines.zoom_city_label = [](const WorldSnapshot*, int32_t city, ZoomCityLabel* out) {

@@ -1,11 +1,13 @@
 // The band composer: every destination pixel of a band whose source pixel still shows the game's
 // own colour is reused from its record or composed again through the layers, in a fixed order.
 // What depends only on the source pixel is worked out once per run of equal source columns.
-// STAND-IN(modern): the layers still to come (listed in the README) draw nothing yet.
 #include <algorithm>
 #include <atomic>
 
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_city_pixel.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
@@ -108,6 +110,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   ComposeThreadState& st = compose_thread();
   const bool recording = c->recording != 0 && compose_reuse_word != nullptr;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
+  const bool glyph_fonts = pack != nullptr && pack->glyph_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
   // Another band may make the planes meanwhile (under stripe 2); they start empty, so a band that
   // saw none has no record of its own to clear.
@@ -227,6 +230,17 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       };
 
+      // City squares replace the game's pixels as a whole.
+      if (compose_city_count > 0 && pack != nullptr) {
+        uint32_t city = 0;
+        if (compose_city_pixel(pack, tag, &px, &city) != 0) {
+          write(city);
+          record(3, city, 0);
+          band->composed += 1;
+          continue;
+        }
+      }
+
       // Prepared pictures: one picture unit per game pixel, looked up once per run.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
@@ -256,7 +270,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       int32_t drawn = 0, mode = 0;
       uint32_t colour = 0;
       if (kind == 3) {
-        // STAND-IN(modern): the glyph layer arrives later; a glyph pixel draws nothing yet.
+        uint32_t glyph = 0;
+        if (glyph_fonts && compose_glyph_pixel(pack, tag, &px, &glyph) != 0) {
+          write(glyph);
+          record(3, glyph, 0);
+          band->composed += 1;
+          continue;
+        }
+        // A font the pack does not cover shows the game's own pixel.
         band->nothing_drawn += 1;
         record(2, 0, 1);
         continue;
@@ -288,11 +309,24 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       auto covered = [&](uint32_t under, uint32_t* out) {
         return compose_places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
       };
+      // Glyphs of the pack reach over the pixels around the game's text.
+      auto halo = [&](uint32_t under, uint32_t* out) {
+        return glyph_fonts && compose_glyph_step(pack, &px, under, out) != 0;
+      };
       if (drawn == 0) {
+        uint32_t near_text = 0;
+        const bool haloed = halo(current, &near_text);
+        const uint32_t under_covers = haloed ? near_text : current;
         uint32_t over = 0;
-        if (covered(current, &over)) {
+        if (covered(under_covers, &over)) {
           write(over);
           record(3, over, 0);
+          band->composed += 1;
+          continue;
+        }
+        if (haloed) {
+          write(near_text);
+          record(3, near_text, 0);
           band->composed += 1;
           continue;
         }
@@ -330,6 +364,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       if (st.pixel_overlay_pending != 0) {
         const uint32_t o = st.pixel_overlay_colour;
         result = o >> 24 == 255 ? o & 0xFFFFFF : blend(o, 0, result);
+        later_drew = true;
+      }
+      uint32_t near_text = 0;
+      if (halo(result, &near_text)) {
+        result = near_text;
         later_drew = true;
       }
       uint32_t over = 0;

@@ -8,6 +8,7 @@
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_images.h"
@@ -90,6 +91,7 @@ void compose_shutdown() {
   compose_city_box = ComposeCityBox{};
   compose_city_window = ComposeCityWindow{};
   compose_labels_free();
+  compose_text_mask_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();

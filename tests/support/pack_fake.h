@@ -117,6 +117,7 @@ class PackFake {
     double x, y, scale;
   };
   std::vector<GlyphAsk> glyph_asks;
+  int32_t glyph_asks_kept = 1;  // benchmarks keep none
   // The recorder's picture of a slot: its id and the size the game read it at (as the recorder keeps it).
   void set_prov_picture(int32_t slot, uint16_t picture_id, int32_t width = 0, int32_t height = 0) {
     PackProvPicture& p = pictures_[slot];
@@ -264,7 +265,7 @@ class PackFake {
           PackFake& f = *current();
           const auto it = f.glyphs_.find(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF));
           if (it == f.glyphs_.end()) return 0;
-          {
+          if (f.glyph_asks_kept != 0) {
             const std::lock_guard<std::mutex> hold(f.asks_mutex_);  // bands on the pool sample too
             f.glyph_asks.push_back(GlyphAsk{tag, x, y, scale});
           }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_beside_memcpy.h"
+#include "bench/bench_compose_view.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_state.h"
@@ -16,22 +17,6 @@
 #include "tests/support/pack_fake.h"
 
 namespace {
-
-ViewMapping text_bench_view(int32_t frame_w, int32_t frame_h) {
-  ViewMapping v{};
-  v.client_w = frame_w;
-  v.client_h = frame_h;
-  v.src_w = 640;
-  v.src_h = 480;
-  v.aspect_num = v.aspect_den = 1;
-  const int32_t factor = frame_w >= 3840 ? 4 : 2;
-  v.out_w = 640 * factor;
-  v.out_h = 480 * factor;
-  v.out_x = (frame_w - v.out_w) / 2;
-  v.out_y = (frame_h - v.out_h) / 2;
-  v.factor_x = v.factor_y = factor;
-  return v;
-}
 
 // Lines of 7 x 9 glyphs over a panel fill, characters 'A' on.
 void text_bench_lines(ComposeScene& scene, Rect panel, int32_t lines, int32_t per_line) {
@@ -44,7 +29,7 @@ void text_bench_lines(ComposeScene& scene, Rect panel, int32_t lines, int32_t pe
 // Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), threads (0: all).
 void BM_ComposeText(benchmark::State& state) {
   const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
-  const ViewMapping view = text_bench_view(fw, fh);
+  const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();
   PackFake pack;
   pack.glyph_asks_kept = 0;

@@ -140,6 +140,7 @@ TEST_F(ComposeCities, NationColoursOfLuminance112AreKeptDarkerLightened) {
     uint32_t want;
   } cases[] = {
       {112, 112, 112, 0x707070u},  // luminance 112: kept
+      {111, 111, 111, 0x707070u},  // 111: f = (28814 - 28416) / 144 = 2 lightens it
       {255, 0, 0, 0xFF3434u},      // e = 76: f = (28814 - 19456) / 179 = 52
       {0, 0, 0, 0x707070u},        // e = 0: f = 112
   };

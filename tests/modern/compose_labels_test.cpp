@@ -91,6 +91,7 @@ TEST_F(ComposeLabels, ALabelSpansOneHundredFiftyPixelsEachSideOfItsCentre) {
     EXPECT_EQ(compose_label_at_world(kLabelsCentre + c.dx, wy), kLabelsSquare)
         << "the search reaches width / 2 + 2: " << c.dx;
   }
+  EXPECT_EQ(compose_label_at_world(kLabelsCentre + 152, wy), kLabelsSquare) << "two pixels beyond the half width";
   EXPECT_EQ(compose_label_at_world(kLabelsCentre + 153, wy), -1);
   EXPECT_EQ(compose_label_at_world(kLabelsCentre, kLabelsCityY * 32 + 39 - 2), -1) << "above the name's rows";
   EXPECT_EQ(compose_label_at_world(kLabelsCentre, kLabelsCityY * 32 + 39 - 1), kLabelsSquare);

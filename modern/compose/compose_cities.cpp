@@ -342,6 +342,10 @@ void compose_city_walls_find() {
   }
 }
 
+int32_t compose_walls_hide(const PackState* pack, int32_t x, int32_t y, uint32_t centre_tag) {
+  return compose_unit_in_citywin(pack, x, y, centre_tag);
+}
+
 const CitySlot* compose_city_slot_at(int32_t wx, int32_t wy, int32_t* square_x, int32_t* square_y, int32_t* square) {
   if (compose_city_slots == nullptr || compose_city_count == 0 || wy < 0 || wy >= kCityWorldHeight) return nullptr;
   const int32_t column_raw = cities_floor_div(wx, 32);

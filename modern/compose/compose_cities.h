@@ -67,6 +67,9 @@ int32_t compose_citywin_contains(int32_t x, int32_t y);
 int32_t compose_unit_in_citywin(const PackState* pack, int32_t x, int32_t y, uint32_t tag);
 uint32_t compose_asset_centre_tag(const PackState* pack, int32_t asset, uint32_t tag, int32_t x, int32_t y);
 void compose_city_walls_find();
+// 1 when a city-walls pixel at (x, y) is hidden: it lies in the city window's region and the tag at
+// the centre of its placement is a unit's (the walls stand behind the units on the city map).
+int32_t compose_walls_hide(const PackState* pack, int32_t x, int32_t y, uint32_t centre_tag);
 
 // The slot of the city square at a world pixel (x wraps every 2,560, also below 0), with the
 // pixel's place in the square; null without a city there or for y outside 0..1599.

@@ -128,6 +128,11 @@ const uint8_t* compose_text_mask(const PackState* pack) {
   return g_glyph_mask;
 }
 
+uint8_t compose_text_mask_at(int32_t x, int32_t y) {
+  if (g_glyph_mask == nullptr || x < 0 || y < 0 || x >= g_glyph_mask_w || y >= g_glyph_mask_h) return 0;
+  return g_glyph_mask[int64_t{y} * g_glyph_mask_w + x];
+}
+
 void compose_text_mask_free() {
   host_free(g_glyph_mask);
   g_glyph_mask = nullptr;

@@ -26,6 +26,8 @@ const uint8_t* compose_text_mask(const PackState* pack);
 void compose_halo_build(const PackState* pack, Rect r);
 void compose_halo_rect_add(Rect r);
 void compose_text_mask_free();
+// The mask's byte at a frame pixel as last built (0 outside it or without one); read by the bands.
+uint8_t compose_text_mask_at(int32_t x, int32_t y);
 
 int32_t compose_glyph_step(const PackState* pack, const ComposePixel* pixel, uint32_t colour, uint32_t* out);
 int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* pixel, GlyphCandidate* out);

@@ -14,7 +14,9 @@
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_lookup.h"
 #include "support/compose_fresh.h"
+#include "support/compose_scene_fixture.h"
 #include "support/zoom_fake.h"
 #include "w16/user/w16_winstate.h"
 #include "w16/user/w16_user_fixture.h"
@@ -280,4 +282,103 @@ TEST_F(ComposeCityScreen, AMovedWindowDamagesOldAndNewRegionsAndBoxes) {
   EXPECT_TRUE(damaged(Rect{kBoxWindowX + 30, kBoxWindowY + 20, kBoxWindowX + 470, kBoxWindowY + 320}))
       << "the new window";
   EXPECT_EQ(compose_city_box.x, new_box.x0);
+}
+
+namespace {
+
+// The city window's special assets: city walls, a unit and an icon, with their pictures on screen.
+class ComposeCityAssets : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    const int32_t walls_image = pack.add_solid(32, 32, 0xFF8899AAu);
+    pack.set_image_name(walls_image, "gfx/town__city__city_walls.png");
+    walls = pack.add_asset(50, walls_image, 0, 0, 32, 32);
+    const int32_t unit_image = pack.add_solid(16, 16, 0xFF112233u);
+    pack.set_image_name(unit_image, "gfx/__unit__settlers.png");
+    unit = pack.add_asset(51, unit_image, 0, 0, 16, 16);
+    const int32_t icon_image = pack.add_solid(8, 8, 0xFF445566u);
+    pack.set_image_name(icon_image, "gfx/__icon__food.png");
+    icon = pack.add_asset(52, icon_image, 0, 0, 8, 8);
+    pack.set_prov_picture(8, 50, 32, 32);
+    pack.set_prov_picture(9, 51, 16, 16);
+    pack.set_prov_picture(10, 52, 8, 8);
+    pack.install();
+  }
+  void open_window(W16Rect r) {
+    compose_city_window.shown = 1;
+    compose_city_window.region.count = 1;
+    compose_city_window.region.rects[0] = r;
+    compose_city_walls_find();
+  }
+  int32_t walls = 0, unit = 0, icon = 0;
+};
+
+}  // namespace
+
+TEST_F(ComposeCityAssets, WallsBehindAUnitOfTheCityWindowAreHidden) {
+  ComposeScene scene(320, 240);
+  scene.picture(8, Rect{100, 100, 132, 132}, 20);
+  scene.picture(9, Rect{112, 112, 128, 128}, 40);  // a unit over the walls' centre
+  scene.picture(8, Rect{200, 100, 232, 132}, 20);  // walls with nothing at their centre
+  scene.frame();
+  EXPECT_EQ(compose_walls_asset.load(), -1) << "no city window";
+  open_window(W16Rect{90, 90, 250, 150});
+  EXPECT_EQ(compose_walls_asset.load(), walls);
+  const uint32_t walls_tag = scene.tags()[103 * 320 + 105], unit_tag = scene.tags()[116 * 320 + 116];
+  EXPECT_EQ(compose_asset_centre_tag(pack.state(), walls, walls_tag, 105, 103), unit_tag);
+  EXPECT_EQ(compose_unit_in_citywin(pack.state(), 105, 103, unit_tag), 1);
+  EXPECT_EQ(compose_unit_in_citywin(pack.state(), 105, 103, walls_tag), 0) << "walls are no unit";
+  EXPECT_EQ(compose_unit_in_citywin(pack.state(), 60, 103, unit_tag), 0) << "outside the window's region";
+
+  ComposePixel px{};
+  px.game_x = 105;
+  px.game_y = 103;
+  px.fraction_x = px.fraction_y = 0x8000;
+  px.scale_x = px.scale_y = 1;
+  int32_t drawn = 0, mode = 0;
+  EXPECT_EQ(compose_tag_colour(pack.state(), walls_tag, &px, &drawn, &mode), 0u);
+  EXPECT_EQ(drawn, 1) << "drawn fully transparent";
+  px.game_x = 205;
+  const uint32_t bare = compose_tag_colour(pack.state(), scene.tags()[103 * 320 + 205], &px, &drawn, &mode);
+  EXPECT_EQ(bare, 0xFF8899AAu) << "walls with no unit at their centre are drawn";
+
+  compose_city_window = ComposeCityWindow{};
+  compose_city_walls_find();
+  EXPECT_EQ(compose_walls_asset.load(), -1) << "the walls follow the window";
+}
+
+TEST_F(ComposeCityAssets, IconsOfTheBoxKeepTheirScale) {
+  compose_city_box.shown = 1;
+  compose_city_box.x = 100;
+  compose_city_box.y = 60;
+  compose_city_box.region.count = 1;
+  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  EXPECT_EQ(compose_citybox_scaled(pack.state(), unit, 150, 100), 1);
+  EXPECT_EQ(compose_citybox_scaled(pack.state(), icon, 150, 100), 0) << "an icon is drawn at the screen's scale";
+  EXPECT_EQ(compose_citybox_scaled(pack.state(), unit, 105, 65), 0) << "a corner square";
+  compose_city_box = ComposeCityBox{};
+}
+
+TEST_F(ComposeCityAssets, TheBoxsEdgeSeparatesTheColourJustOutsideARectangle) {
+  ComposeScene scene(320, 240);
+  scene.fill(Rect{0, 0, 100, 240}, 11);
+  scene.fill(Rect{100, 0, 320, 240}, 12);
+  scene.frame();
+  compose_city_box.shown = 1;
+  compose_city_box.x = 100;
+  compose_city_box.y = 60;
+  ComposePixel px{};
+  px.game_x = 101;
+  px.game_y = 100;
+  px.fraction_x = px.fraction_y = 0x8000;
+  px.scale_x = px.scale_y = 1;
+  // The left edge is nearest, but it lies outside the box the pixel is in: the bottom one answers.
+  const Rect r{100, 95, 110, 105};
+  uint32_t out = 0;
+  ASSERT_EQ(compose_edge_colour(pack.state(), &px, &r, &out), 1);
+  EXPECT_EQ(out, 0x0CF354u) << "colour 12";
+  compose_city_box = ComposeCityBox{};
+  ASSERT_EQ(compose_edge_colour(pack.state(), &px, &r, &out), 1);
+  EXPECT_EQ(out, 0x0BF44Du) << "colour 11 without a box";
 }

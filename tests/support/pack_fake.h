@@ -43,6 +43,8 @@ class PackFake {
     images_.push_back(std::move(im));
     return static_cast<int32_t>(images_.size()) - 1;
   }
+  // The file name an image was read from (none by default).
+  void set_image_name(int32_t image, std::string name) { image_names_[image] = std::move(name); }
   int32_t add_solid(int32_t w, int32_t h, uint32_t argb) {
     return add_image(w, h, [argb](int32_t, int32_t) { return argb; });
   }
@@ -180,7 +182,10 @@ class PackFake {
           return current()->valid_image(i) && current()->decoding.count(i) == 0 ? 1 : 0;
         },
         .image_generation = [] { return current()->image_generation; },
-        .image_name = [](int32_t) -> const char* { return nullptr; },
+        .image_name = [](int32_t i) -> const char* {
+          const auto it = current()->image_names_.find(i);
+          return it != current()->image_names_.end() ? it->second.c_str() : nullptr;
+        },
         .image_reduced = [](int32_t i) { return current()->decoding.count(i) != 0 ? 1 : 0; },
         .image_scaled = [](int32_t i, int32_t step, PackImage* out) { return current()->image(i, step, out); },
         .frame_image = [](const PackFrames* f, int32_t default_image, int64_t clock, int64_t start) {
@@ -409,6 +414,7 @@ class PackFake {
   std::vector<PackAnimatedCells> animated_records_;
   std::map<uint32_t, uint32_t> glyphs_;
   std::set<uint32_t> own_glyphs_;
+  std::map<int32_t, std::string> image_names_;
   std::mutex asks_mutex_;
   std::map<int32_t, PackProvPicture> pictures_;
   std::map<int32_t, std::vector<uint8_t>> picture_pixels_;

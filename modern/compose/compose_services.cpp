@@ -54,6 +54,7 @@ void compose_invalidate() {
 
 void compose_reset() {
   pack_routines.glyph_free();
+  compose_cities_free();
   compose_record_cache_free();
   compose_sample_free();
   compose_walls_asset.store(-1);

@@ -44,6 +44,18 @@ int32_t squares_element_asset(const PackState* pack, const PackProvElement& e) {
   return -1;
 }
 
+// Every element of a record whose asset is found: f(asset index, asset x - element x, asset y - element y).
+template <typename F>
+void squares_each_element(const PackState* pack, const PackProvRecord* r, F&& f) {
+  for (int32_t i = 0; i < squares_elements(r); ++i) {
+    const PackProvElement& e = r->elements[i];
+    const int32_t asset = squares_element_asset(pack, e);
+    if (asset < 0) continue;
+    const PackAsset& a = pack->assets[asset];
+    f(asset, a.x - e.x, a.y - e.y);
+  }
+}
+
 void squares_note(const PackState* pack, int32_t x, int32_t y, int32_t asset, int32_t origin_x, int32_t origin_y,
                   int32_t picture_units, int32_t screen_units) {
   const PlacementHit hit{x, y, asset, origin_x, origin_y, picture_units, picture_units, screen_units, screen_units, 0};
@@ -125,13 +137,9 @@ void compose_place_squares(const PackState* pack) {
     compose_square_record_set(square / kComposeMapRows, square % kComposeMapRows, id | kSquaresNoted);
     g_squares_listed[g_squares_listed_count++] = square;
     if (r == nullptr) return;
-    for (int32_t i = 0; i < squares_elements(r); ++i) {
-      const PackProvElement& e = r->elements[i];
-      const int32_t asset = squares_element_asset(pack, e);
-      if (asset < 0) continue;
-      const PackAsset& a = pack->assets[asset];
-      squares_note(pack, x, y, asset, left + a.x - e.x, top + a.y - e.y, 1, 1);
-    }
+    squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
+      squares_note(pack, x, y, asset, left + dx, top + dy, 1, 1);
+    });
   });
 }
 
@@ -143,13 +151,9 @@ void compose_place_city_squares(const PackState* pack) {
     const PackProvRecord* r =
         pack_routines.prov_record(pack_routines.prov_find(s.terrain_key, compose_square_terrain[square]));
     if (r == nullptr) return;
-    for (int32_t i = 0; i < squares_elements(r); ++i) {
-      const PackProvElement& e = r->elements[i];
-      const int32_t asset = squares_element_asset(pack, e);
-      if (asset < 0 || pack->assets[asset].layer > 1) continue;
-      const PackAsset& a = pack->assets[asset];
-      squares_note(pack, x, y, asset, x + a.x - e.x - 16, y + a.y - e.y - 16, 1, 1);
-    }
+    squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
+      if (pack->assets[asset].layer <= 1) squares_note(pack, x, y, asset, x + dx - 16, y + dy - 16, 1, 1);
+    });
   });
 }
 
@@ -163,12 +167,8 @@ void compose_place_city_box(const PackState* pack) {
       const uint32_t id = squares_block_record(bx, by, kCityBoxSquare, false);
       const PackProvRecord* r = id != 0 ? pack_routines.prov_record(id) : nullptr;
       if (r == nullptr) continue;
-      for (int32_t i = 0; i < squares_elements(r); ++i) {
-        const PackProvElement& e = r->elements[i];
-        const int32_t asset = squares_element_asset(pack, e);
-        if (asset < 0) continue;
-        const PackAsset& a = pack->assets[asset];
-        squares_note(pack, cx, cy, asset, bx + squares_box_scale(a.x - e.x), by + squares_box_scale(a.y - e.y), 4, 3);
-      }
+      squares_each_element(pack, r, [&](int32_t asset, int32_t dx, int32_t dy) {
+        squares_note(pack, cx, cy, asset, bx + squares_box_scale(dx), by + squares_box_scale(dy), 4, 3);
+      });
     }
 }

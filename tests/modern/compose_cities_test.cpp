@@ -331,11 +331,7 @@ TEST_F(ComposeCityAssets, WallsBehindAUnitOfTheCityWindowAreHidden) {
   EXPECT_EQ(compose_unit_in_citywin(pack.state(), 105, 103, walls_tag), 0) << "walls are no unit";
   EXPECT_EQ(compose_unit_in_citywin(pack.state(), 60, 103, unit_tag), 0) << "outside the window's region";
 
-  ComposePixel px{};
-  px.game_x = 105;
-  px.game_y = 103;
-  px.fraction_x = px.fraction_y = 0x8000;
-  px.scale_x = px.scale_y = 1;
+  ComposePixel px = compose_scene_pixel(105, 103);
   int32_t drawn = 0, mode = 0;
   EXPECT_EQ(compose_tag_colour(pack.state(), walls_tag, &px, &drawn, &mode), 0u);
   EXPECT_EQ(drawn, 1) << "drawn fully transparent";
@@ -368,11 +364,7 @@ TEST_F(ComposeCityAssets, TheBoxsEdgeSeparatesTheColourJustOutsideARectangle) {
   compose_city_box.shown = 1;
   compose_city_box.x = 100;
   compose_city_box.y = 60;
-  ComposePixel px{};
-  px.game_x = 101;
-  px.game_y = 100;
-  px.fraction_x = px.fraction_y = 0x8000;
-  px.scale_x = px.scale_y = 1;
+  ComposePixel px = compose_scene_pixel(101, 100);
   // The left edge is nearest, but it lies outside the box the pixel is in: the bottom one answers.
   const Rect r{100, 95, 110, 105};
   uint32_t out = 0;

@@ -30,11 +30,7 @@ class ComposeCityPixel : public ComposeSceneTest {
       for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
   }
   const ComposePixel* at(int32_t x, int32_t y) {
-    pixel_ = ComposePixel{};
-    pixel_.game_x = x;
-    pixel_.game_y = y;
-    pixel_.fraction_x = pixel_.fraction_y = 0x8000;
-    pixel_.scale_x = pixel_.scale_y = 1;
+    pixel_ = compose_scene_pixel(x, y);
     return &pixel_;
   }
   ComposePixel pixel_{};

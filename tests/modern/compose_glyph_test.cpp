@@ -20,21 +20,8 @@ constexpr int32_t kGlyphFont = 2;
 
 class ComposeGlyph : public ComposeSceneTest {
  protected:
-  ComposePixel at(int32_t x, int32_t y, uint32_t fx = 0x8000, uint32_t fy = 0x8000, double scale = 0.5) {
-    ComposePixel p{};
-    p.game_x = x;
-    p.game_y = y;
-    p.fraction_x = fx;
-    p.fraction_y = fy;
-    p.scale_x = p.scale_y = scale;
-    const uint8_t index = compose_mirror_pixels[y * compose_mirror_width + x];
-    p.palette_index1 = index + 1;
-    const uint8_t* c = &compose_mirror_palette[3 * index];
-    p.game_colour = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
-    return p;
-  }
   const ComposePixel* px(int32_t x, int32_t y, uint32_t fx = 0x8000, uint32_t fy = 0x8000, double scale = 0.5) {
-    pixel_ = at(x, y, fx, fy, scale);
+    pixel_ = compose_scene_pixel(x, y, fx, fy, scale);
     return &pixel_;
   }
   ComposePixel pixel_{};

@@ -31,6 +31,13 @@ class ComposeLabels : public ComposeSceneTest {
     zoom.set_label(i, 3, width);
     return i;
   }
+  // The map window over a screen of pictures, one city's label of that width built.
+  void map_with_city(ComposeScene& scene, int32_t width) {
+    scene.picture(2, Rect{0, 0, 320, 64}, 20);
+    zoom.map_window(320, 64, kLabelsOriginX, kLabelsOriginY);
+    city(kLabelsCityX, kLabelsCityY, width, "Ankh");
+    compose_cities_build();
+  }
   // Every pixel of the label bitmap a text pixel of glyph 'A' of font 1 near its glyph's origin.
   static void fill_label(int32_t square) {
     CityLabel* b = compose_labels[square];
@@ -135,10 +142,7 @@ TEST_F(ComposeLabels, GlyphsOfALabelAreDrawnDarkestFirst) {
 
 TEST_F(ComposeLabels, TheGamesOwnNameHidesItsLabel) {
   ComposeScene scene(320, 64);
-  scene.picture(2, Rect{0, 0, 320, 64}, 20);
-  zoom.map_window(320, 64, kLabelsOriginX, kLabelsOriginY);
-  city(kLabelsCityX, kLabelsCityY, 40, "Ankh");
-  compose_cities_build();
+  map_with_city(scene, 40);
   scene.frame();
   compose_label_occlusion();
   EXPECT_EQ(compose_labels_active, 1);
@@ -163,10 +167,7 @@ TEST_F(ComposeLabels, TheGamesOwnNameHidesItsLabel) {
 
 TEST_F(ComposeLabels, ARowKeepsAtMost2048LabelPixels) {
   ComposeScene scene(320, 64);
-  scene.picture(2, Rect{0, 0, 320, 64}, 20);
-  zoom.map_window(320, 64, kLabelsOriginX, kLabelsOriginY);
-  city(kLabelsCityX, kLabelsCityY, 300, "Ankh");
-  compose_cities_build();
+  map_with_city(scene, 300);
   fill_label(kLabelsSquare);
   pack.add_glyph(1, 'A', 0xFFFFFFFFu);
   pack.add_asset(40, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 4, 4);  // a pack with assets runs the covers scan

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_lookup.h"
 #include "support/compose_fresh.h"
 #include "support/compose_scene_fixture.h"
@@ -373,4 +374,35 @@ TEST_F(ComposeCityAssets, TheBoxsEdgeSeparatesTheColourJustOutsideARectangle) {
   compose_city_box = ComposeCityBox{};
   ASSERT_EQ(compose_edge_colour(pack.state(), &px, &r, &out), 1);
   EXPECT_EQ(out, 0x0BF44Du) << "colour 11 without a box";
+}
+
+TEST_F(ComposeCityAssets, TheBoxShowsTheTerrainAndTheGroundUnderItsIcons) {
+  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+    return PackFake::terrain_cell_colour(c, r);
+  });
+  pack.install();
+  for (int32_t x = 0; x < 80; ++x)
+    for (int32_t y = 0; y < 50; ++y) compose_square_set(x, y, 0, 3);
+  zoom.install_labels();
+  const int32_t c = zoom.add_city(20, 15, "Ankh");
+  zoom.set_label(c, 1, 40);
+  compose_cities_build();
+  ComposeScene scene(320, 240);
+  scene.picture(10, Rect{150, 100, 158, 108}, 20);  // an icon in the box
+  scene.picture(9, Rect{170, 100, 186, 116}, 40);   // a unit in the box
+  scene.frame();
+  compose_city_box = ComposeCityBox{1, 100, 60, 18, 13, {}};
+  compose_city_box.region.count = 1;
+  compose_city_box.region.rects[0] = W16Rect{100, 60, 220, 180};
+  uint32_t colour = 0, terrain = 0;
+  ComposePixel px = compose_scene_pixel(152, 102);
+  ASSERT_EQ(compose_citybox_terrain(pack.state(), &px, &terrain), 1);
+  EXPECT_EQ(terrain >> 24, 0u);
+  EXPECT_EQ(compose_citybox_icon(pack.state(), scene.tags()[102 * 320 + 152], &px, &colour), 1);
+  EXPECT_EQ(colour, terrain) << "nothing else is placed under the icon";
+  px = compose_scene_pixel(172, 102);
+  EXPECT_EQ(compose_citybox_icon(pack.state(), scene.tags()[102 * 320 + 172], &px, &colour), 0) << "a unit";
+  px = compose_scene_pixel(105, 65);
+  EXPECT_EQ(compose_citybox_terrain(pack.state(), &px, &terrain), 0) << "a corner square";
+  compose_city_box = ComposeCityBox{};
 }

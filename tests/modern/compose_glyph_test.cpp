@@ -126,6 +126,11 @@ TEST_F(ComposeGlyph, TheHaloMaskIsRefilledAsLittleAsItMay) {
   EXPECT_EQ(mask_at(m, 101, 40), 1);
   EXPECT_EQ(compose_text_mask_stale, 0);
 
+  compose_mirror_tags[60 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  EXPECT_EQ(mask_at(compose_text_mask(pack.state()), 101, 60), 0) << "nothing changed that the mask knows of";
+  const PackState other{};
+  EXPECT_EQ(mask_at(compose_text_mask(&other), 101, 60), 1) << "another pack refills it whole";
+
   ComposeScene larger(200, 120);
   larger.glyph(kGlyphFont, 'H', 150, 50, 1, 1, 9);
   larger.frame();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_compose_view.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_cells.h"
@@ -23,22 +24,6 @@
 
 namespace {
 
-ViewMapping terrain_bench_view(int32_t frame_w, int32_t frame_h) {
-  ViewMapping v{};
-  v.client_w = frame_w;
-  v.client_h = frame_h;
-  v.src_w = 640;
-  v.src_h = 480;
-  v.aspect_num = v.aspect_den = 1;
-  const int32_t factor = frame_w >= 3840 ? 4 : 2;
-  v.out_w = 640 * factor;
-  v.out_h = 480 * factor;
-  v.out_x = (frame_w - v.out_w) / 2;
-  v.out_y = (frame_h - v.out_h) / 2;
-  v.factor_x = v.factor_y = factor;
-  return v;
-}
-
 double terrain_bench_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -46,7 +31,7 @@ double terrain_bench_since(std::chrono::steady_clock::time_point t0) {
 // Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), threads (0: all), mode (0 cold, 1 warm, 2 replay).
 void BM_ComposeTerrain(benchmark::State& state) {
   const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
-  const ViewMapping view = terrain_bench_view(fw, fh);
+  const ViewMapping view = bench_compose_view(fw, fh);
   const int32_t threads = static_cast<int32_t>(state.range(1));
   const int64_t mode = state.range(2);
   compose_fresh();

@@ -79,6 +79,16 @@ struct ZoomCityLabel {
   int32_t name_width, name_y, name_height;
 };
 
+// The colours of the city name labels in a snapshot: the text colour index (the game's colour for
+// EGA colour 14), the snapshot's translation of colour indices, its transparent index and the
+// colour index of each nation.
+struct ZoomLabelColours {
+  int32_t text_index;
+  int32_t transparent;
+  uint8_t map[256];
+  uint8_t nation[8];
+};
+
 // The game's world as presentations read it: five routines and a few fields, either live from the
 // game's memory or over a copy the zoom layer took (zoom/world/zoom_world.h). A snapshot is valid
 // once its generation is above 0; the live one keeps generation 0.
@@ -162,6 +172,8 @@ inline uint32_t zoom_unset_world_terrain_key(const WorldSnapshot*, int32_t, int3
 inline int32_t zoom_unset_world_square(const WorldSnapshot*, int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_world_hut(const WorldSnapshot*, int32_t, int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_world_city_at(const WorldSnapshot*, int32_t, int32_t) { return -1; }
+inline int32_t zoom_unset_label_colours(const WorldSnapshot*, ZoomLabelColours*) { return 0; }
+inline int32_t zoom_unset_city_label(const WorldSnapshot*, int32_t, ZoomCityLabel*) { return -1; }
 inline int32_t zoom_unset_world_unit_at(const WorldSnapshot*, int32_t, int32_t, int32_t*) { return -1; }
 
 // The zoom layer's counters the mirror checks' summary prints, in its order.
@@ -283,6 +295,13 @@ struct ZoomRoutines {
   int32_t (*zoom_world_city_at)(const WorldSnapshot* s, int32_t x, int32_t y) = zoom_unset_world_city_at;
   int32_t (*zoom_world_unit_at)(const WorldSnapshot* s, int32_t x, int32_t y, int32_t* nation) =
       zoom_unset_world_unit_at;
+  // The city label query: the owner (0..7) of city i with its label's layout, -1 when the city does
+  // not exist, lies outside the map or is not shown to the viewer; and the square builder's copy of
+  // the game's monochrome mode. STAND-IN(zoom): no city is shown and the game draws in colour.
+  int32_t (*zoom_city_label)(const WorldSnapshot* s, int32_t city, ZoomCityLabel* out) = zoom_unset_city_label;
+  int32_t (*zoom_monochrome)() = zoom_unset_zero;
+  // 1 with the snapshot's label colours; STAND-IN(zoom): none (0).
+  int32_t (*zoom_label_colours)(const WorldSnapshot* s, ZoomLabelColours* out) = zoom_unset_label_colours;
 
   // ---- what the mirror checks ask of the layer
   // Its map-art provider "pmap" with the current DOS engine's bitmap cache: 0 plain, 1 checking; 0 or -1.

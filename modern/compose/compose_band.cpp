@@ -1,12 +1,15 @@
 // The band composer: every destination pixel of a band whose source pixel still shows the game's
 // own colour is reused from its record or composed again through the layers, in a fixed order.
 // What depends only on the source pixel is worked out once per run of equal source columns.
-// STAND-IN(modern): the layers still to come (listed in the README) draw nothing yet.
 #include <algorithm>
 #include <atomic>
 
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_city_pixel.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
@@ -53,6 +56,12 @@ uint32_t blend(uint32_t colour, int32_t mode, uint32_t beneath) {
   }
   return out;
 }
+
+// A pixel of the row on a city label, composed once the row is done.
+struct BandLabelPixel {
+  int32_t x, label, bx, by;
+  uint32_t fraction_x;
+};
 
 struct Run {
   int32_t sx = -1;
@@ -101,6 +110,7 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
   ComposeThreadState& st = compose_thread();
   const bool recording = c->recording != 0 && compose_reuse_word != nullptr;
   const bool text_fonts = pack != nullptr && pack->text_run_font_count > 0;
+  const bool glyph_fonts = pack != nullptr && pack->glyph_font_count > 0;
   // The sample cache's records of this frame's pixels, when it has planes of the frame's size.
   // Another band may make the planes meanwhile (under stripe 2); they start empty, so a band that
   // saw none has no record of its own to clear.
@@ -119,6 +129,8 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
     uint32_t* row = c->dest + int64_t{y} * c->dest_w;
     int32_t first = -1, last = -1;
     Run run;
+    thread_local BandLabelPixel labelled[kLabelRowPixels];
+    int32_t labelled_count = 0;
     for (int32_t x = c->left; x < c->right; ++x) {
       const int32_t sx = compose_col_source[x];
       if (sx < 0 || sx >= src->width) {
@@ -146,6 +158,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       }
       if (run.composable == 0) continue;
+      if (compose_labels_active != 0 && labelled_count < kLabelRowPixels) {
+        BandLabelPixel& l = labelled[labelled_count];
+        if (compose_label_lookup(run.game_x, run.game_y, run.tag, &l.label, &l.bx, &l.by) != 0) {
+          l.x = x;
+          l.fraction_x = static_cast<uint32_t>(compose_col_fraction[x]);
+          labelled_count += 1;
+        }
+      }
 
       const int64_t pixel = int64_t{y} * c->dest_w + x;
       uint32_t current = row[x];
@@ -210,6 +230,17 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         }
       };
 
+      // City squares replace the game's pixels as a whole.
+      if (compose_city_count > 0 && pack != nullptr) {
+        uint32_t city = 0;
+        if (compose_city_pixel(pack, tag, &px, &city) != 0) {
+          write(city);
+          record(3, city, 0);
+          band->composed += 1;
+          continue;
+        }
+      }
+
       // Prepared pictures: one picture unit per game pixel, looked up once per run.
       if (c->layers_on == 0 && kind == 1 && pack != nullptr) {
         if (run.prepared_asked == 0) {
@@ -239,7 +270,14 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       int32_t drawn = 0, mode = 0;
       uint32_t colour = 0;
       if (kind == 3) {
-        // STAND-IN(modern): the glyph layer arrives later; a glyph pixel draws nothing yet.
+        uint32_t glyph = 0;
+        if (glyph_fonts && compose_glyph_pixel(pack, tag, &px, &glyph) != 0) {
+          write(glyph);
+          record(3, glyph, 0);
+          band->composed += 1;
+          continue;
+        }
+        // A font the pack does not cover shows the game's own pixel.
         band->nothing_drawn += 1;
         record(2, 0, 1);
         continue;
@@ -271,11 +309,24 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       auto covered = [&](uint32_t under, uint32_t* out) {
         return compose_places.cover_count > 0 && compose_covers_draw(pack, tag, &px, under, out) != 0;
       };
+      // Glyphs of the pack reach over the pixels around the game's text.
+      auto halo = [&](uint32_t under, uint32_t* out) {
+        return glyph_fonts && compose_glyph_step(pack, &px, under, out) != 0;
+      };
       if (drawn == 0) {
+        uint32_t near_text = 0;
+        const bool haloed = halo(current, &near_text);
+        const uint32_t under_covers = haloed ? near_text : current;
         uint32_t over = 0;
-        if (covered(current, &over)) {
+        if (covered(under_covers, &over)) {
           write(over);
           record(3, over, 0);
+          band->composed += 1;
+          continue;
+        }
+        if (haloed) {
+          write(near_text);
+          record(3, near_text, 0);
           band->composed += 1;
           continue;
         }
@@ -315,6 +366,11 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         result = o >> 24 == 255 ? o & 0xFFFFFF : blend(o, 0, result);
         later_drew = true;
       }
+      uint32_t near_text = 0;
+      if (halo(result, &near_text)) {
+        result = near_text;
+        later_drew = true;
+      }
       uint32_t over = 0;
       if (covered(result, &over)) {
         result = over;
@@ -328,6 +384,16 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
       }
       record(3, result, mode != 1 && alpha < 255 ? 1 : 0);
       band->composed += 1;
+    }
+    // The city labels over the row's finished colours.
+    for (int32_t i = 0; i < labelled_count; ++i) {
+      const BandLabelPixel& l = labelled[i];
+      const uint32_t f = compose_label_draw(pack, l.label, l.bx, l.by, l.fraction_x, fy, c->scale_x, row[l.x]);
+      if (f == row[l.x]) continue;
+      row[l.x] = f;
+      if (sampled) compose_sample_clear(int64_t{y} * c->dest_w + l.x);
+      if (first < 0 || l.x < first) first = l.x;
+      if (l.x > last) last = l.x;
     }
     if (first >= 0) host_rect_extend(&band->changed, first, y, last + 1, y + 1);
   }

@@ -48,3 +48,9 @@ uint32_t compose_fade(uint32_t colour) {
   return (colour & 0xFF000000u) |
          per_channel([&](int32_t s) { return (((216 * l + 40 * channel(colour, s)) >> 8) * 190 + 128) >> 8; });
 }
+
+uint32_t compose_colour_multiply(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int32_t shift = 0; shift <= 16; shift += 8) out |= (((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255) << shift;
+  return out;
+}

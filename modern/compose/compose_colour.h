@@ -14,3 +14,9 @@ uint32_t compose_blend(uint32_t sample, uint32_t colour, int32_t mode);
 uint32_t compose_mix_rgb(uint32_t a, uint32_t b, int32_t weight);
 // The washed-out look; the top byte is kept.
 uint32_t compose_fade(uint32_t colour);
+// (77 R + 150 G + 29 B) >> 8 of 0xRRGGBB, the brightness every comparison of the compositor uses.
+inline uint32_t compose_luminance(uint32_t c) {
+  return (77 * (c >> 16 & 0xFF) + 150 * (c >> 8 & 0xFF) + 29 * (c & 0xFF)) >> 8;
+}
+// Per channel (a x b + 127) / 255; the top byte is 0.
+uint32_t compose_colour_multiply(uint32_t a, uint32_t b);

@@ -11,6 +11,7 @@
 #include "host/host_pool.h"
 #include "host/host_verify.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place_draw.h"
@@ -586,7 +587,3 @@ void compose_covers_free() {
   compose_layout_built = 0;
 }
 
-void compose_place_squares(const PackState*) {}
-void compose_place_city_squares(const PackState*) {}
-void compose_label_occlusion() {}
-void compose_place_city_box(const PackState*) {}

@@ -80,10 +80,8 @@ void compose_covers_invalidate();
 // Frees the scan's own tables (the placement table's free calls it).
 void compose_covers_free();
 
-// Placements of the composed map squares, the city squares and the city-screen box, and the
-// city-label visibility pass between them. STAND-IN(modern): they arrive with the text and cities
-// pieces and add nothing yet.
+// Placements of the composed map squares, the city squares and the city-screen box
+// (compose_squares.cpp); the covers scan runs the city labels' visibility pass between the last two.
 void compose_place_squares(const PackState* pack);
 void compose_place_city_squares(const PackState* pack);
-void compose_label_occlusion();
 void compose_place_city_box(const PackState* pack);

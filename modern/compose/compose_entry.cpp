@@ -8,6 +8,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_async.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
@@ -292,6 +293,9 @@ void compose_frame_entry(const Surface* source, uint32_t* dest, int32_t dest_w, 
     }
   }
   if (compose_sample_slots == nullptr) compose_reuse_recorded = 0;
+
+  // The bands read the text halo mask; it is brought up to date here, before any of them runs.
+  if (pack->glyph_font_count > 0) compose_text_mask(pack);
 
   ComposeContext c{};
   c.pack = pack;

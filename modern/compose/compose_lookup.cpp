@@ -12,6 +12,7 @@
 #include "modern/compose/compose_anim.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_memo.h"
@@ -66,6 +67,14 @@ uint32_t picture_colour(const PackState* pack, uint32_t tag, const ComposePixel*
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
   if (asset == nullptr) return 0;
+  // 2. City walls behind a unit of the city window are drawn fully transparent.
+  if (index >= 0 && index == compose_walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr &&
+      compose_walls_hide(pack, pixel->game_x, pixel->game_y,
+                         compose_asset_centre_tag(pack, index, tag, pixel->game_x, pixel->game_y)) != 0) {
+    *drawn = 1;
+    *mode = 0;
+    return 0;
+  }
   const int32_t px = static_cast<int32_t>((tag >> 10) & 2047), py = static_cast<int32_t>(tag & 1023);
   // 3. The start of an animation that starts at its first draw.
   int64_t start = 0;
@@ -414,7 +423,8 @@ int32_t compose_edge_colour(const PackState* pack, const ComposePixel* pixel, co
   int32_t best = -1;
   for (int32_t i = 0; i < 4; ++i) {
     if (c[i].x < 0 || c[i].y < 0 || c[i].x >= compose_mirror_width || c[i].y >= compose_mirror_height) continue;
-    // STAND-IN(modern): the city map box never separates a candidate yet.
+    // The city map box's edge separates what lies on either side of it.
+    if (compose_citybox_crossing(x, y, c[i].x, c[i].y) != 0) continue;
     if (best < 0 || c[i].distance < c[best].distance) best = i;
   }
   if (best < 0 || compose_mirror_tags == nullptr || compose_mirror_pixels == nullptr) return 0;

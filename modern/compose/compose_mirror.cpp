@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_chrome.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_query.h"
 #include "modern/compose/compose_reuse.h"
@@ -40,7 +41,6 @@ int32_t compose_scroll_shift(const uint8_t*, int32_t, int32_t) {
   compose_finish_pending();
   return 0;
 }
-void compose_cityscreen_read() {}
 void compose_ring_update() {}
 
 void compose_mirror_release() {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_lookup.h"
@@ -91,8 +92,16 @@ int32_t compose_place_sample(const PackState* pack, int32_t placement, const Com
   const AssetPlacement& q = compose_places.items[placement];
   const PackAsset& a = pack->assets[q.asset];
   const int32_t x = pixel->game_x, y = pixel->game_y;
-  // 1. Inside what it may paint. STAND-IN(modern): the walls test that may hide it arrives with the city pieces.
+  // 1. Inside what it may paint; 2. city walls behind a unit of the city window paint nothing.
   if (!in_rect(q.bounds, x, y)) return 0;
+  if (q.asset == compose_walls_asset.load(std::memory_order_relaxed) && pixel->pointer == nullptr) {
+    const int32_t cx = (q.bounds.x0 + q.bounds.x1) / 2, cy = (q.bounds.y0 + q.bounds.y1) / 2;
+    const uint32_t centre = cx >= 0 && cy >= 0 && cx < compose_mirror_width && cy < compose_mirror_height &&
+                                    compose_mirror_tags != nullptr
+                                ? compose_mirror_tags[int64_t{cy} * compose_mirror_width + cx]
+                                : 0;
+    if (compose_walls_hide(pack, x, y, centre) != 0) return 0;
+  }
   // 3. The position in picture pixels of the asset rectangle, within the overflow margin.
   const double mx = double(q.picture_units_x) / q.screen_units_x, my = double(q.picture_units_y) / q.screen_units_y;
   const double px = (x - q.origin_x) * mx + pixel->fraction_x / 65536.0 * mx;

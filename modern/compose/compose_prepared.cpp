@@ -8,6 +8,8 @@
 #include <numeric>
 
 #include "host/host_pool.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_glyph.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_state.h"
@@ -145,10 +147,13 @@ ComposePrepared* compose_prepared_record(const PackAsset* asset, int32_t index, 
 ComposePrepared* compose_prepared_at(const PackState* pack, uint32_t tag, const ComposePixel* pixel, int32_t* offset,
                                      int32_t* mode) {
   if (compose_caches_off != 0 || compose_places.cover_count > 0) return nullptr;
-  // STAND-IN(modern): the text halo mask arrives with the glyph layer; no pixel is under it yet.
+  // Pixels near text take the glyph layer's way.
+  if (pack->glyph_font_count > 0 && compose_text_mask_at(pixel->game_x, pixel->game_y) != 0) return nullptr;
   int32_t slot = 0, index = -1, ux = 1, uy = 1;
   const PackAsset* asset = compose_asset_of_tag(pack, tag, pixel, &slot, &index, &ux, &uy);
-  // STAND-IN(modern): the city-window test of the walls asset never applies yet.
+  if (asset != nullptr && index == compose_walls_asset.load(std::memory_order_relaxed) &&
+      compose_citywin_contains(pixel->game_x, pixel->game_y) != 0)
+    return nullptr;
   if (asset == nullptr || asset->frames.count > 1 || asset->tint >= 0 || asset->blend >= 2 || ux != 1 || uy != 1)
     return nullptr;
   ComposePrepared* r = compose_prepared_record(asset, index, slot);

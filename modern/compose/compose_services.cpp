@@ -7,6 +7,9 @@
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_cells.h"
 #include "modern/compose/compose_change.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_glyph.h"
+#include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_prepared.h"
@@ -51,6 +54,7 @@ void compose_invalidate() {
 
 void compose_reset() {
   pack_routines.glyph_free();
+  compose_cities_free();
   compose_record_cache_free();
   compose_sample_free();
   compose_walls_asset.store(-1);
@@ -84,6 +88,11 @@ void compose_shutdown() {
   compose_sample_free();
   compose_terrain_free();
   compose_square_records_free();
+  compose_cities_free();
+  compose_city_box = ComposeCityBox{};
+  compose_city_window = ComposeCityWindow{};
+  compose_labels_free();
+  compose_text_mask_free();
   compose_tiles_free();
   compose_merge_free();
   compose_mirror_release();

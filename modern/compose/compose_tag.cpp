@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_routines.h"
@@ -157,4 +158,3 @@ uint32_t compose_find_record_tag(int32_t x, int32_t y) {
   return 0;
 }
 
-int32_t compose_citybox_has(int32_t, int32_t) { return 0; }

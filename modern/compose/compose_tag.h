@@ -49,5 +49,3 @@ int32_t compose_ceil_sub(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 // The terrain-carrying record whose square starts at (x, y), found in plane 0 then plane 1; 0 none.
 uint32_t compose_find_record_tag(int32_t x, int32_t y);
 
-// STAND-IN(modern): the city screen's map box arrives with the city squares; until then no pixel lies in it.
-int32_t compose_citybox_has(int32_t x, int32_t y);

@@ -10,14 +10,14 @@ struct PackProvRecord;
 struct PackState;
 
 // Per map square the provenance record (bit 31 aside) its drawing was recorded as; off until the
-// world-square pass fills it. STAND-IN(modern): nothing fills it until that pass arrives.
+// squares pass of the covers scan (compose_place_squares) first notes a square.
 extern uint32_t* compose_square_records;
 extern int32_t compose_square_records_on;
 void compose_square_record_set(int32_t x, int32_t y, uint32_t record_id);
 void compose_square_records_free();
 
-// The city labels on the screen. STAND-IN(modern): the city labels keep it when they arrive; until
-// then it stays 0, and the overlay split under placements is never asked for.
+// The city labels on the screen, as the last city build counted them; while 0 the overlay split
+// under placements is never asked for.
 extern int32_t compose_city_label_count;
 
 int32_t compose_terrain_at(const ComposePixel* pixel, uint32_t* colour);

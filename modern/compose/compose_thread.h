@@ -121,6 +121,7 @@ struct ComposeThreadState {
   int32_t pixel_place_blend;      // and its asset's blend mode
   int32_t pixel_place_animated;   // a drawn placement's asset has several frames
   int32_t pixel_base_layers_only; // only placements of layer 0 and 1 are drawn (the city squares)
+  int32_t pixel_zoom_city;        // the zoom layer's city routine is running for this pixel
   uint32_t* square_tags;          // 1,024 tags the square painter writes beside its pixels, or null
   int32_t wait_images[4];         // pack images still loading that a cell was painted without
   int32_t wait_image_count;

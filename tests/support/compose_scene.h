@@ -11,6 +11,7 @@
 
 #include "host/host_rect.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_thread.h"
 #include "present/pres_scaler.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
@@ -30,6 +31,27 @@ inline uint32_t scene_glyph_tag(int32_t font, int32_t ch, int32_t x, int32_t y) 
 inline uint32_t scene_fill_tag(uint8_t index) { return 0x80000000u | index; }
 inline uint32_t scene_chrome_tag(int32_t element, int32_t x, int32_t y) {
   return 0xA0000000u | uint32_t(element & 63) << 23 | uint32_t(x & 0xFFF) << 11 | uint32_t(y & 0x7FF);
+}
+
+// The record a layer is handed for game pixel (x, y): fractions, square scale, the destination at the
+// game pixel, and the game colour and palette index the mirror holds there (none without a mirror).
+inline ComposePixel compose_scene_pixel(int32_t x, int32_t y, uint32_t fx = 0x8000, uint32_t fy = 0x8000,
+                                        double scale = 1) {
+  ComposePixel p{};
+  p.game_x = x;
+  p.game_y = y;
+  p.fraction_x = fx;
+  p.fraction_y = fy;
+  p.scale_x = p.scale_y = scale;
+  p.dest_x = x;
+  p.dest_y = y;
+  if (compose_mirror_pixels != nullptr && x >= 0 && y >= 0 && x < compose_mirror_width && y < compose_mirror_height) {
+    const uint8_t index = compose_mirror_pixels[y * compose_mirror_width + x];
+    const uint8_t* c = &compose_mirror_palette[3 * index];
+    p.palette_index1 = index + 1;
+    p.game_colour = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  }
+  return p;
 }
 
 class ComposeScene {

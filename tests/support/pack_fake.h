@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,6 +43,8 @@ class PackFake {
     images_.push_back(std::move(im));
     return static_cast<int32_t>(images_.size()) - 1;
   }
+  // The file name an image was read from (none by default).
+  void set_image_name(int32_t image, std::string name) { image_names_[image] = std::move(name); }
   int32_t add_solid(int32_t w, int32_t h, uint32_t argb) {
     return add_image(w, h, [argb](int32_t, int32_t) { return argb; });
   }
@@ -71,6 +74,11 @@ class PackFake {
     overrides_.push_back(PackRecordOverride{key, variant, image, blend, PackFrames{}});
   }
   void set_material(int32_t palette_index, int32_t asset_index) { state_.materials[palette_index] = asset_index; }
+  // The ink rule: colours darker than the threshold over dark backgrounds become the ink colour.
+  void set_ink(int32_t threshold, uint32_t colour) {
+    state_.ink_threshold = threshold;
+    state_.ink_colour = colour;
+  }
   // The terrain sheet with its cell size (16 or 128) and art level.
   void set_terrain(int32_t sheet_image, int32_t cell, int32_t art_level = 0) {
     state_.terrain_sheet = sheet_image;
@@ -101,6 +109,17 @@ class PackFake {
     animated_.back().interpolate = interpolate;
   }
   void add_glyph(uint32_t font_id, uint32_t character, uint32_t argb) { glyphs_[font_id << 8 | character] = argb; }
+  // A glyph whose atlas draws it in its own colours (the cells file's `own`).
+  void set_glyph_own(uint32_t font_id, uint32_t character) { own_glyphs_.insert(font_id << 8 | character); }
+  // When set, a covered glyph's sample at (x, y) in the glyph with the scale (else its one colour);
+  // every sample asked for is noted.
+  std::function<uint32_t(uint32_t tag, double x, double y, double scale)> glyph_shape;
+  struct GlyphAsk {
+    uint32_t tag;
+    double x, y, scale;
+  };
+  std::vector<GlyphAsk> glyph_asks;
+  int32_t glyph_asks_kept = 1;  // benchmarks keep none
   // The recorder's picture of a slot: its id and the size the game read it at (as the recorder keeps it).
   void set_prov_picture(int32_t slot, uint16_t picture_id, int32_t width = 0, int32_t height = 0) {
     PackProvPicture& p = pictures_[slot];
@@ -163,7 +182,10 @@ class PackFake {
           return current()->valid_image(i) && current()->decoding.count(i) == 0 ? 1 : 0;
         },
         .image_generation = [] { return current()->image_generation; },
-        .image_name = [](int32_t) -> const char* { return nullptr; },
+        .image_name = [](int32_t i) -> const char* {
+          const auto it = current()->image_names_.find(i);
+          return it != current()->image_names_.end() ? it->second.c_str() : nullptr;
+        },
         .image_reduced = [](int32_t i) { return current()->decoding.count(i) != 0 ? 1 : 0; },
         .image_scaled = [](int32_t i, int32_t step, PackImage* out) { return current()->image(i, step, out); },
         .frame_image = [](const PackFrames* f, int32_t default_image, int64_t clock, int64_t start) {
@@ -241,11 +263,18 @@ class PackFake {
           const auto& t = current()->texts_;
           return i >= 0 && i < static_cast<int32_t>(t.size()) ? t[static_cast<size_t>(i)].text.c_str() : "";
         },
-        .text_runs = [](const PackState*, uint32_t tag, double, double, double, uint32_t* out) {
-          const auto& g = current()->glyphs_;
-          const auto it = g.find(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF));
-          if (it == g.end()) return 0;
-          *out = it->second;
+        .glyph_bind_fonts = [](const PackState*, uint32_t tag) -> uint32_t {
+          return current()->own_glyphs_.count(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF)) != 0 ? 1u : 0u;
+        },
+        .text_runs = [](const PackState*, uint32_t tag, double x, double y, double scale, uint32_t* out) {
+          PackFake& f = *current();
+          const auto it = f.glyphs_.find(((tag >> 19) & 0x3F) << 8 | ((tag >> 11) & 0xFF));
+          if (it == f.glyphs_.end()) return 0;
+          if (f.glyph_asks_kept != 0) {
+            const std::lock_guard<std::mutex> hold(f.asks_mutex_);  // bands on the pool sample too
+            f.glyph_asks.push_back(GlyphAsk{tag, x, y, scale});
+          }
+          *out = f.glyph_shape ? f.glyph_shape(tag, x, y, scale) : it->second;
           return 1;
         },
     };
@@ -384,6 +413,9 @@ class PackFake {
   std::vector<Animated> animated_;
   std::vector<PackAnimatedCells> animated_records_;
   std::map<uint32_t, uint32_t> glyphs_;
+  std::set<uint32_t> own_glyphs_;
+  std::map<int32_t, std::string> image_names_;
+  std::mutex asks_mutex_;
   std::map<int32_t, PackProvPicture> pictures_;
   std::map<int32_t, std::vector<uint8_t>> picture_pixels_;
   std::vector<PackProvRecord> records_;

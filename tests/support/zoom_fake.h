@@ -34,6 +34,16 @@ class ZoomFake {
   int32_t verify_hold = 0;  // the last zoom_verify_hold's frames
   ZoomClipRecord clip{};    // what zoom_map_window answers (its count 0: no rectangles)
 
+  // The city labels, answered once install_labels() ran: per city its owner (-1 not shown) and
+  // layout, the monochrome mode, the label colours, and a text painter that draws each character as
+  // a 4 x 6 glyph of font 1 (shadow first at +1, +1) centred in the 300 x 20 box; its calls counted.
+  std::vector<int32_t> label_owner;
+  std::vector<ZoomCityLabel> label_layout;
+  int32_t monochrome = 0;
+  int32_t colours_valid = 1;
+  ZoomLabelColours colours{};
+  int32_t label_texts = 0;
+
   ZoomFake() {
     snapshot = *zoom_unset_snapshot();
     snapshot.generation = 1;
@@ -134,6 +144,60 @@ class ZoomFake {
     names.push_back(std::move(name));
     cities.push_back(std::move(record));
     return static_cast<int32_t>(cities.size()) - 1;
+  }
+
+  // City i's label: owner and the name's width (its layout otherwise as the game lays it out).
+  void set_label(int32_t city, int32_t owner, int32_t name_width, int32_t box_shown = 0) {
+    if (label_owner.size() <= static_cast<size_t>(city)) {
+      label_owner.resize(static_cast<size_t>(city) + 1, -1);
+      label_layout.resize(static_cast<size_t>(city) + 1);
+    }
+    label_owner[static_cast<size_t>(city)] = owner;
+    ZoomCityLabel& l = label_layout[static_cast<size_t>(city)];
+    l = ZoomCityLabel{box_shown, 4, 9, 28, 17, name_width, 39, 7};
+  }
+
+  void install_labels() {
+    for (int32_t i = 0; i < 256; ++i) colours.map[i] = static_cast<uint8_t>(i);
+    colours.text_index = 14;
+    colours.map[14] = 60;  // the translated text colour
+    colours.map[0] = 59;   // the shadow colour
+    colours.transparent = 255;
+    for (int32_t n = 0; n < 8; ++n) colours.nation[n] = static_cast<uint8_t>(100 + n);
+    zoom_routines.zoom_city_label = [](const WorldSnapshot*, int32_t city, ZoomCityLabel* out) {
+      ZoomFake* f = current();
+      if (city < 0 || city >= static_cast<int32_t>(f->label_owner.size())) return -1;
+      *out = f->label_layout[static_cast<size_t>(city)];
+      return f->label_owner[static_cast<size_t>(city)];
+    };
+    zoom_routines.zoom_monochrome = [] { return current()->monochrome; };
+    zoom_routines.zoom_label_colours = [](const WorldSnapshot*, ZoomLabelColours* out) {
+      if (current()->colours_valid == 0) return 0;
+      *out = current()->colours;
+      return 1;
+    };
+    zoom_routines.zoom_world_terrain_key = [](const WorldSnapshot*, int32_t x, int32_t y) {
+      return static_cast<uint32_t>(0x100 + x * 50 + y);
+    };
+    zoom_routines.zoom_label_text = [](const char* text, int32_t x, int32_t y, const ZoomPort* port, uint32_t* tags) {
+      ZoomFake* f = current();
+      ++f->label_texts;
+      const int32_t n = static_cast<int32_t>(std::char_traits<char>::length(text));
+      const int32_t left = x + (300 - 4 * n) / 2, top = y + (20 - 6) / 2;
+      for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t d = pass == 0 ? 1 : 0;
+        const uint8_t ink = pass == 0 ? f->colours.map[0] : f->colours.map[f->colours.text_index];
+        for (int32_t c = 0; c < n; ++c)
+          for (int32_t gy = 0; gy < 6; ++gy)
+            for (int32_t gx = 0; gx < 3; ++gx) {
+              const int32_t px = left + 4 * c + gx + d, py = top + gy + d;
+              if (px < 0 || py < 0 || px >= port->width || py >= port->height) continue;
+              port->pixels[py * port->pitch + px] = ink;
+              tags[py * port->width + px] = 0x60000000u | 1u << 19 | uint32_t(static_cast<uint8_t>(text[c])) << 11 |
+                                            uint32_t(gx) << 6 | uint32_t(gy);
+            }
+      }
+    };
   }
 
   // A picture over the window at (x, y) of w x h pixels, every one colour index `index`, the

@@ -1,0 +1,71 @@
+// A text-heavy frame: a dialog of twelve lines in the middle of the screen and the status window's
+// lines at its right, every character a game glyph the pack redraws with its own antialiased
+// glyphs, composed whole into a 1920 x 1080 frame (x2) and a 3840 x 2160 one (x4) with 1, 2 and
+// all pool threads; x_memcpy is the compose's time over memcpy of the composed frame in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_beside_memcpy.h"
+#include "bench/bench_compose_view.h"
+#include "host/host_pool.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_state.h"
+#include "tests/support/compose_fresh.h"
+#include "tests/support/compose_scene.h"
+#include "tests/support/pack_fake.h"
+
+namespace {
+
+// Lines of 7 x 9 glyphs over a panel fill, characters 'A' on.
+void text_bench_lines(ComposeScene& scene, Rect panel, int32_t lines, int32_t per_line) {
+  scene.fill(panel, 7);
+  for (int32_t l = 0; l < lines; ++l)
+    for (int32_t c = 0; c < per_line; ++c)
+      scene.glyph(1, 'A' + (l * 7 + c) % 26, panel.x0 + 6 + 8 * c, panel.y0 + 6 + 12 * l, 7, 9, 200);
+}
+
+// Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), threads (0: all).
+void BM_ComposeText(benchmark::State& state) {
+  const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
+  const ViewMapping view = bench_compose_view(fw, fh);
+  compose_fresh();
+  PackFake pack;
+  pack.glyph_asks_kept = 0;
+  for (int32_t ch = 'A'; ch <= 'Z'; ++ch) pack.add_glyph(1, static_cast<uint32_t>(ch), 0xFFFFFFFFu);
+  pack.glyph_shape = [](uint32_t, double x, double y, double) {
+    const int32_t a = (static_cast<int32_t>(x * 31) ^ static_cast<int32_t>(y * 17)) & 255;
+    return static_cast<uint32_t>(a) << 24 | 0xFFFFFFu;
+  };
+  pack.add_asset(0, pack.add_solid(4, 4, 0xFF808080u));
+  pack.install();
+  compose_arm_provenance();
+  compose_set_enabled(1);
+  {
+    ComposeScene scene(640, 480);
+    text_bench_lines(scene, Rect{120, 120, 420, 300}, 14, 36);  // the dialog
+    text_bench_lines(scene, Rect{480, 0, 640, 480}, 38, 18);    // the status window
+    scene.frame();
+    ComposeSceneTarget target(scene, view, fw, fh);
+    std::vector<uint32_t> copy(target.frame.size());
+    parallel_set_cap(static_cast<int32_t>(state.range(1)));
+    bench_beside_memcpy(state, copy.data(), target.frame.data(), copy.size() * 4, [&] {
+      compose_request_full("bench");
+      Rect r{0, 0, fw, fh};
+      compose_frame_entry(&target.surface, target.frame.data(), fw, fh, &view, &r);
+    });
+    parallel_set_cap(0);
+  }
+  pack.glyph_shape = nullptr;
+  compose_fresh();
+}
+
+void text_bench_args(benchmark::internal::Benchmark* b) {
+  for (int64_t frame : {0, 1})
+    for (int64_t threads : {1, 2, 0}) b->Args({frame, threads});
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeText)->Apply(text_bench_args)->UseManualTime()->Unit(benchmark::kMillisecond);

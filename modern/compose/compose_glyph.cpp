@@ -1,0 +1,338 @@
+// Glyphs and their halos. A pack glyph is drawn at the output's resolution with antialiasing, so it
+// covers pixels around the game's glyph pixels too: every pixel within the halo asks which game
+// glyphs lie around it and samples each at its exact position, in the colour the game drew it in,
+// over the colour behind the text.
+#include "modern/compose/compose_glyph.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/host_api.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_city_pixel.h"
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_lookup.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain_pixel.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/pack/pack_routines.h"
+
+namespace {
+
+uint8_t* g_glyph_mask;
+int32_t g_glyph_mask_w, g_glyph_mask_h;
+uint32_t g_glyph_mask_updates;
+const PackState* g_glyph_mask_pack;
+
+constexpr uint32_t kGlyphPanelTag = 0x8000001Fu;  // the city window's panel colour 31 as a fill
+constexpr uint32_t kGlyphSameGlyph = 0x01FFF800u;  // font and character
+
+// The 5 x 5 neighbourhood in order of distance.
+constexpr int8_t kGlyphNear[25][2] = {{0, 0},   {-1, 0}, {1, 0},  {0, -1},  {0, 1},  {-1, -1}, {1, -1},
+                                      {-1, 1},  {1, 1},  {-2, 0}, {2, 0},   {0, -2}, {0, 2},   {-2, -1},
+                                      {2, -1},  {-2, 1}, {2, 1},  {-1, -2}, {1, -2}, {-1, 2},  {1, 2},
+                                      {-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
+// The background search: 32 offsets out to distance 3, then the eight directions at 4 to 8.
+constexpr int8_t kGlyphSearchNear[32][2] = {
+    {-1, 0}, {1, 0},   {0, -1}, {0, 1},  {-2, 0},  {2, 0},   {0, -2}, {0, 2}, {-1, -1}, {1, 1},   {1, -1},
+    {-1, 1}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1},   {-1, -2}, {1, -2}, {-1, 2}, {1, 2},  {-3, 0},  {3, 0},
+    {0, -3}, {0, 3},   {-2, -2}, {2, -2}, {-2, 2}, {2, 2},   {-3, -1}, {3, -1}, {-3, 1}, {3, 1}};
+constexpr int8_t kGlyphDirections[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+constexpr int32_t kGlyphSearchOffsets = 32 + 5 * 8;
+
+void glyph_search_offset(int32_t i, int32_t* dx, int32_t* dy) {
+  if (i < 32) {
+    *dx = kGlyphSearchNear[i][0];
+    *dy = kGlyphSearchNear[i][1];
+    return;
+  }
+  const int32_t distance = 4 + (i - 32) / 8, d = (i - 32) % 8;
+  *dx = kGlyphDirections[d][0] * distance;
+  *dy = kGlyphDirections[d][1] * distance;
+}
+
+bool glyph_inside(int32_t x, int32_t y) {
+  return x >= 0 && y >= 0 && x < compose_mirror_width && y < compose_mirror_height;
+}
+
+uint32_t glyph_tag0(int32_t x, int32_t y) {
+  return compose_mirror_tags != nullptr && glyph_inside(x, y) ? compose_mirror_tags[int64_t{y} * compose_mirror_width + x]
+                                                             : 0;
+}
+
+uint8_t glyph_index(int32_t x, int32_t y) { return compose_mirror_pixels[int64_t{y} * compose_mirror_width + x]; }
+
+uint32_t glyph_palette(uint8_t index) {
+  const uint8_t* p = &compose_mirror_palette[index * 3];
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+bool glyph_is(uint32_t t) { return compose_tag_kind(t) == 3; }
+
+int32_t glyph_own(const PackState* pack, uint32_t tag) {
+  return pack != nullptr && pack_routines.glyph_bind_fonts(pack, tag) != 0 ? 1 : 0;
+}
+
+uint32_t glyph_over(uint32_t a, uint32_t c, uint32_t s) { return compose_mix_rgb(a, c, static_cast<int32_t>(s)); }
+
+}  // namespace
+
+void compose_halo_rect_add(Rect r) { host_rect_union(&compose_halo_rect, r); }
+
+void compose_halo_build(const PackState* pack, Rect r) {
+  if (g_glyph_mask == nullptr) return;
+  host_rect_clip(&r, g_glyph_mask_w, g_glyph_mask_h);
+  if (host_rect_empty(&r)) return;
+  const int32_t w = g_glyph_mask_w;
+  for (int32_t y = r.y0; y < r.y1; ++y) std::memset(g_glyph_mask + int64_t{y} * w + r.x0, 0, size_t(r.x1 - r.x0));
+  if (compose_mirror_tags == nullptr) return;
+  Rect grown{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
+  host_rect_clip(&grown, compose_mirror_width, compose_mirror_height);
+  for (int32_t y = grown.y0; y < grown.y1; ++y)
+    for (int32_t x = grown.x0; x < grown.x1; ++x) {
+      const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
+      if (!glyph_is(t)) continue;
+      const int32_t radius = glyph_own(pack, t) != 0 ? 2 : 1;
+      for (int32_t my = std::max(y - radius, r.y0); my <= std::min(y + radius, r.y1 - 1); ++my)
+        for (int32_t mx = std::max(x - radius, r.x0); mx <= std::min(x + radius, r.x1 - 1); ++mx)
+          if (mx != x || my != y) g_glyph_mask[int64_t{my} * w + mx] = 1;
+    }
+}
+
+const uint8_t* compose_text_mask(const PackState* pack) {
+  const int32_t w = compose_mirror_width, h = compose_mirror_height;
+  const bool same_size = g_glyph_mask != nullptr && g_glyph_mask_w == w && g_glyph_mask_h == h;
+  if (same_size && g_glyph_mask_updates == compose_mirror_updates && g_glyph_mask_pack == pack &&
+      compose_text_mask_stale == 0)
+    return g_glyph_mask;
+  if (same_size && g_glyph_mask_pack == pack && compose_text_mask_stale == 0) {
+    const Rect& q = compose_halo_rect;
+    compose_halo_build(pack, Rect{q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2});
+  } else if (same_size) {
+    compose_halo_build(pack, Rect{0, 0, w, h});
+  } else {
+    host_free(g_glyph_mask);
+    g_glyph_mask = static_cast<uint8_t*>(host_calloc(uint64_t(std::max(w, 0)) * std::max(h, 0) + 1));
+    g_glyph_mask_w = w;
+    g_glyph_mask_h = h;
+    compose_halo_build(pack, Rect{0, 0, w, h});
+  }
+  g_glyph_mask_updates = compose_mirror_updates;
+  g_glyph_mask_pack = pack;
+  compose_halo_rect = Rect{0, 0, 0, 0};
+  compose_text_mask_stale = 0;
+  return g_glyph_mask;
+}
+
+uint8_t compose_text_mask_at(int32_t x, int32_t y) {
+  if (g_glyph_mask == nullptr || x < 0 || y < 0 || x >= g_glyph_mask_w || y >= g_glyph_mask_h) return 0;
+  return g_glyph_mask[int64_t{y} * g_glyph_mask_w + x];
+}
+
+void compose_text_mask_free() {
+  host_free(g_glyph_mask);
+  g_glyph_mask = nullptr;
+  g_glyph_mask_w = g_glyph_mask_h = 0;
+  g_glyph_mask_updates = 0;
+  g_glyph_mask_pack = nullptr;
+}
+
+int32_t compose_glyph_step(const PackState* pack, const ComposePixel* c, uint32_t colour, uint32_t* out) {
+  if (!glyph_inside(c->game_x, c->game_y)) return 0;
+  if (compose_caches_off == 0 &&
+      (g_glyph_mask == nullptr || g_glyph_mask_w != compose_mirror_width ||
+       g_glyph_mask[int64_t{c->game_y} * g_glyph_mask_w + c->game_x] == 0))
+    return 0;
+  return compose_glyph_effects(pack, c, colour, static_cast<int32_t>(compose_tag_kind(glyph_tag0(c->game_x, c->game_y))),
+                               out);
+}
+
+int32_t compose_glyph_on_panel(int32_t x, int32_t y) {
+  if (compose_mirror_tags == nullptr || compose_citywin_contains(x, y) == 0) return 0;
+  bool panel = false;
+  for (int32_t dy = -2; dy <= 2; ++dy)
+    for (int32_t dx = -2; dx <= 2; ++dx) {
+      if (!glyph_inside(x + dx, y + dy)) continue;
+      const uint32_t t = glyph_tag0(x + dx, y + dy);
+      if (glyph_is(t)) continue;
+      if (compose_tag_kind(t) != 4) return 0;
+      const uint32_t index = t & 0xFF;
+      if (index != 0 && index != 31) return 0;
+      if (index == 31) panel = true;
+    }
+  return panel ? 1 : 0;
+}
+
+int32_t compose_glyph_candidates(const PackState* pack, const ComposePixel* c, GlyphCandidate* out) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < 25 && n < kGlyphCandidatesMax; ++i) {
+    const int32_t x = c->game_x + kGlyphNear[i][0], y = c->game_y + kGlyphNear[i][1];
+    if (!glyph_inside(x, y)) continue;
+    const uint32_t t = glyph_tag0(x, y);
+    if (!glyph_is(t) || compose_glyph_on_panel(x, y) != 0) continue;
+    const int32_t ox = x - compose_tag_glyph_x(t), oy = y - compose_tag_glyph_y(t);
+    bool seen = false;
+    for (int32_t k = 0; k < n && !seen; ++k)
+      seen = out[k].origin_x == ox && out[k].origin_y == oy && (out[k].tag & kGlyphSameGlyph) == (t & kGlyphSameGlyph);
+    if (seen) continue;
+    const int32_t own = glyph_own(pack, t);
+    if (i >= 9 && own == 0) continue;
+    out[n++] = GlyphCandidate{t, ox, oy, x, y, own, 0, 0};
+  }
+  return n;
+}
+
+uint32_t compose_glyph_background(const PackState* pack, const ComposePixel* c, uint32_t colour, int32_t* kind) {
+  for (int32_t i = 0; i < kGlyphSearchOffsets; ++i) {
+    int32_t dx = 0, dy = 0;
+    glyph_search_offset(i, &dx, &dy);
+    const int32_t x = c->game_x + dx, y = c->game_y + dy;
+    if (!glyph_inside(x, y)) continue;
+    const uint32_t t = glyph_tag0(x, y);
+    if (glyph_is(t)) continue;
+    const uint32_t k = compose_tag_kind(t);
+    uint32_t city = 0;
+    if ((t == 0 || k == 4) && compose_city_pixel_at(pack, x, y, c, &city) != 0) {
+      *kind = 2;
+      return city;
+    }
+    const uint8_t p = glyph_index(x, y);
+    const uint32_t base = glyph_palette(p);
+    ComposePixel moved = *c;
+    moved.game_x = x;
+    moved.game_y = y;
+    moved.game_colour = base;
+    moved.palette_index1 = p + 1;
+    int32_t drawn = 0, mode = 0;
+    const uint32_t asset = t != 0 ? compose_tagged_colour(pack, t, &moved, p, &drawn, &mode) : 0;
+    *kind = static_cast<int32_t>(k);
+    if (drawn != 0 && (mode == 1 || (mode == 0 && asset >> 24 == 255))) return asset & 0xFFFFFFu;
+    if (drawn != 0 && mode == 0 && k == 1) {
+      int32_t translucent = 0;
+      const uint32_t beneath = compose_beneath_colour(pack, t, &moved, base, &translucent);
+      if (translucent != 0) compose_note_palette_use(p);
+      return compose_blend(asset, beneath, 0);
+    }
+    compose_note_palette_use(p);
+    return drawn != 0 ? compose_blend(asset, base, mode) : base;
+  }
+  if (c->palette_index1 > 0) {
+    compose_note_palette_use(c->palette_index1 - 1);
+  } else {
+    for (int32_t i = 0; i < 256; ++i) compose_note_palette_use(i);
+  }
+  *kind = 0;
+  return colour;
+}
+
+int32_t compose_glyph_is_shadow(const GlyphCandidate* g) {
+  const uint32_t l = compose_luminance(g->colour);
+  for (int32_t dy = -2; dy <= 2; ++dy)
+    for (int32_t dx = -2; dx <= 2; ++dx) {
+      const int32_t x = g->source_x + dx, y = g->source_y + dy;
+      if (!glyph_inside(x, y)) continue;
+      const uint32_t t = glyph_tag0(x, y);
+      if (!glyph_is(t) || (t & kGlyphSameGlyph) != (g->tag & kGlyphSameGlyph)) continue;
+      const int32_t qx = x - compose_tag_glyph_x(t), qy = y - compose_tag_glyph_y(t);
+      if (qx == g->origin_x && qy == g->origin_y) continue;
+      if (qx - g->origin_x > 2 || g->origin_x - qx > 2 || qy - g->origin_y > 2 || g->origin_y - qy > 2) continue;
+      const bool inner = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+      if (!inner && (qx == g->origin_x || qy == g->origin_y)) continue;
+      const uint8_t p = glyph_index(x, y);
+      compose_note_palette_use(p);
+      if (compose_luminance(glyph_palette(p)) > l) return 1;
+    }
+  return 0;
+}
+
+int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint32_t a, int32_t k, uint32_t* out) {
+  GlyphCandidate list[kGlyphCandidatesMax];
+  const int32_t n = compose_glyph_candidates(pack, c, list);
+  if (n == 0) {
+    *out = a;
+    return 0;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    GlyphCandidate& g = list[i];
+    if (g.own != 0) {
+      g.sort_key = 65536;
+      continue;
+    }
+    const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
+    uint8_t p = 0;
+    if (self) {
+      g.colour = c->game_colour;
+      p = static_cast<uint8_t>(c->palette_index1 > 0 ? c->palette_index1 - 1 : 0);
+    } else {
+      p = glyph_index(g.source_x, g.source_y);
+      compose_note_palette_use(p);
+      g.colour = glyph_palette(p);
+    }
+    uint32_t nation = 0;
+    if (compose_label_colour_at_screen(g.source_x, g.source_y, p, &nation) != 0) g.colour = nation;
+    g.colour = compose_glyph_is_shadow(&g) != 0 ? compose_ink_grey(pack, g.colour, a, k)
+                                                : compose_ink_colour(pack, g.colour, a, k);
+    g.sort_key = static_cast<int32_t>(compose_luminance(g.colour));
+  }
+  std::stable_sort(list, list + n, [](const GlyphCandidate& x, const GlyphCandidate& y) {
+    return x.sort_key < y.sort_key;
+  });
+  int32_t drew = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const GlyphCandidate& g = list[i];
+    uint32_t sample = 0;
+    if (pack_routines.text_runs(pack, g.tag, c->game_x - g.origin_x + c->fraction_x / 65536.0,
+                                c->game_y - g.origin_y + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
+      continue;
+    const uint32_t s = sample >> 24;
+    if (s == 0) continue;
+    const uint32_t colour = g.own != 0 ? sample & 0xFFFFFFu : compose_colour_multiply(sample, g.colour);
+    a = glyph_over(a, colour, s);
+    drew = 1;
+  }
+  *out = a;
+  return drew;
+}
+
+int32_t compose_glyph_pixel(const PackState* pack, uint32_t tag, const ComposePixel* c, uint32_t* colour) {
+  uint32_t sample = 0;
+  if (pack == nullptr ||
+      pack_routines.text_runs(pack, tag, compose_tag_glyph_x(tag) + c->fraction_x / 65536.0,
+                              compose_tag_glyph_y(tag) + c->fraction_y / 65536.0, c->scale_x, &sample) == 0)
+    return 0;
+  if (compose_glyph_on_panel(c->game_x, c->game_y) != 0) {
+    ComposePixel copy = *c;
+    copy.tint = 0;
+    int32_t drawn = 0, mode = 0;
+    const uint32_t m = compose_tag_colour(pack, kGlyphPanelTag, &copy, &drawn, &mode);
+    if (drawn == 0) return 0;
+    const uint32_t under = compose_blend(m, c->game_colour, mode);
+    compose_glyph_effects(pack, c, under, 4, colour);
+    return 1;
+  }
+  ComposeThreadState& st = compose_thread();
+  const int32_t animated = st.pixel_animated, varying = st.pixel_time_varying;
+  int32_t kind = 0;
+  const uint32_t behind = compose_glyph_background(pack, c, c->game_colour, &kind);
+  const int32_t found_animated = st.pixel_animated, found_varying = st.pixel_time_varying;
+  if ((found_animated != animated || found_varying != varying) && kind != 4 && kind != 5) {
+    st.pixel_animated = animated;
+    st.pixel_time_varying = varying;
+    uint32_t over_black = 0, over_white = 0;
+    compose_glyph_effects(pack, c, 0, kind, &over_black);
+    compose_glyph_effects(pack, c, 0xFFFFFFu, kind, &over_white);
+    // The glyphs cover the pixel whatever lies behind: it stays reusable.
+    if (over_black == over_white) {
+      *colour = over_black;
+      return 1;
+    }
+    st.pixel_animated = found_animated;
+    st.pixel_time_varying = found_varying;
+  }
+  compose_glyph_effects(pack, c, behind, kind, colour);
+  return 1;
+}

@@ -1,0 +1,218 @@
+// The pack's glyphs over the game's text: the sub-pixel sample of a glyph pixel, the order of the
+// glyphs composed over a colour (darker copies first and grey under the ink rule, own-colour glyphs
+// last), the halo mask and when it is refilled, text on the city window's panels, the candidates of
+// the 5 x 5 neighbourhood, the background search and the reuse of glyphs over animated pictures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_colour.h"
+#include "modern/compose/compose_glyph.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_thread.h"
+#include "support/compose_scene_fixture.h"
+
+namespace {
+
+constexpr int32_t kGlyphFont = 2;
+
+class ComposeGlyph : public ComposeSceneTest {
+ protected:
+  const ComposePixel* px(int32_t x, int32_t y, uint32_t fx = 0x8000, uint32_t fy = 0x8000, double scale = 0.5) {
+    pixel_ = compose_scene_pixel(x, y, fx, fy, scale);
+    return &pixel_;
+  }
+  ComposePixel pixel_{};
+  static uint32_t mix(uint32_t a, uint32_t c, int32_t s) { return compose_mix_rgb(a, c, s); }
+  static uint8_t mask_at(const uint8_t* m, int32_t x, int32_t y) { return m[y * compose_mirror_width + x]; }
+};
+
+}  // namespace
+
+TEST_F(ComposeGlyph, AGlyphPixelIsSampledAtItsSubPixelPosition) {
+  ComposeScene scene(160, 120);
+  scene.glyph(kGlyphFont, 'A', 10, 10, 3, 5, 200);
+  pack.add_glyph(kGlyphFont, 'A', 0xFF808080u);
+  pack.install();
+  scene.frame();
+  struct Case {
+    uint32_t fx, fy;
+    double scale;
+  } cases[] = {{0x8000, 0x8000, 0.5}, {0x5555, 0xAAAA, 2.0 / 3.0}, {0, 0x4000, 0.5}};
+  for (const Case& c : cases) {
+    pack.glyph_asks.clear();
+    uint32_t colour = 0;
+    ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[12 * 160 + 11], px(11, 12, c.fx, c.fy, c.scale),
+                                  &colour),
+              1);
+    ASSERT_FALSE(pack.glyph_asks.empty());
+    EXPECT_DOUBLE_EQ(pack.glyph_asks[0].x, 1 + c.fx / 65536.0);
+    EXPECT_DOUBLE_EQ(pack.glyph_asks[0].y, 2 + c.fy / 65536.0);
+    EXPECT_DOUBLE_EQ(pack.glyph_asks[0].scale, c.scale);
+  }
+  uint32_t colour = 0;
+  EXPECT_EQ(compose_glyph_pixel(pack.state(), scene_glyph_tag(9, 'A', 1, 2), px(11, 12), &colour), 0)
+      << "a font the pack does not cover";
+}
+
+TEST_F(ComposeGlyph, ADarkCopyUnderABrightOneIsDrawnFirstAndGreyUnderTheInk) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(200, 250, 250, 250);
+  scene.set_colour(20, 0x60, 0, 0);
+  scene.fill(Rect{0, 0, 160, 120}, 5);
+  scene.glyph(kGlyphFont, 'B', 21, 21, 3, 5, 20);   // the dark copy, drawn first
+  scene.glyph(kGlyphFont, 'B', 20, 20, 3, 5, 200);  // the bright one over it
+  pack.add_glyph(kGlyphFont, 'B', 0x80FFFFFFu);
+  for (int32_t ink : {0, 128}) {
+    pack.set_ink(ink, 0x101010u);
+    pack.install();
+    scene.frame();
+    const uint32_t a = 0x102030u;
+    uint32_t out = 0;
+    ASSERT_EQ(compose_glyph_effects(pack.state(), px(22, 22), a, 4, &out), 1);
+    const uint32_t dark = ink != 0 ? 0x1C1C1Cu : 0x600000u;  // luminance 28 in all three channels
+    EXPECT_EQ(out, mix(mix(a, dark, 128), 0xFAFAFAu, 128)) << "ink " << ink;
+    EXPECT_NE(out, mix(mix(a, 0xFAFAFAu, 128), dark, 128));
+  }
+}
+
+TEST_F(ComposeGlyph, AnOwnGlyphIsDrawnLastInItsColoursWithATwoPixelHalo) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(90, 200, 100, 50);
+  scene.glyph(kGlyphFont, 'O', 40, 10, 1, 1, 90);
+  scene.glyph(kGlyphFont, 'N', 41, 10, 1, 1, 90);
+  scene.glyph(kGlyphFont, 'N', 60, 10, 1, 1, 90);
+  pack.add_glyph(kGlyphFont, 'O', 0x8000FF00u);
+  pack.add_glyph(kGlyphFont, 'N', 0x80FFFFFFu);
+  pack.set_glyph_own(kGlyphFont, 'O');
+  pack.install();
+  scene.frame();
+  uint32_t out = 0;
+  ASSERT_EQ(compose_glyph_effects(pack.state(), px(40, 11), 0x000000u, 1, &out), 1);
+  EXPECT_EQ(out, mix(mix(0, 0xC86432u, 128), 0x00FF00u, 128)) << "the own glyph last, in its own colour";
+
+  const uint8_t* m = compose_text_mask(pack.state());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(mask_at(m, 38, 10), 1) << "two pixels from the own glyph";
+  EXPECT_EQ(mask_at(m, 37, 10), 0);
+  EXPECT_EQ(mask_at(m, 40, 12), 1);
+  EXPECT_EQ(mask_at(m, 62, 10), 0) << "one pixel only from the other";
+  EXPECT_EQ(mask_at(m, 61, 11), 1);
+  EXPECT_EQ(mask_at(m, 60, 10), 0) << "the glyph pixel itself";
+  EXPECT_EQ(mask_at(m, 41, 10), 1) << "glyph pixels next to each other mark each other";
+}
+
+TEST_F(ComposeGlyph, TheHaloMaskIsRefilledAsLittleAsItMay) {
+  ComposeScene scene(160, 120);
+  pack.add_glyph(kGlyphFont, 'H', 0xFFFFFFFFu);
+  pack.install();
+  scene.frame();
+  compose_text_mask(pack.state());
+  // Glyph pixels the mask has not seen: one inside the halo rectangle grown by 2, one far off.
+  compose_mirror_tags[40 * 160 + 14] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  compose_mirror_tags[40 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  compose_halo_rect = Rect{9, 39, 12, 42};
+  compose_mirror_updates += 1;
+  const uint8_t* m = compose_text_mask(pack.state());
+  EXPECT_EQ(mask_at(m, 13, 40), 1) << "inside the rectangle grown by 2";
+  EXPECT_EQ(mask_at(m, 15, 40), 0) << "outside it the old bytes stay";
+  EXPECT_EQ(mask_at(m, 101, 40), 0);
+  EXPECT_TRUE(host_rect_empty(&compose_halo_rect));
+  compose_text_mask_stale = 1;
+  m = compose_text_mask(pack.state());
+  EXPECT_EQ(mask_at(m, 15, 40), 1) << "a stale mask is refilled whole";
+  EXPECT_EQ(mask_at(m, 101, 40), 1);
+  EXPECT_EQ(compose_text_mask_stale, 0);
+
+  compose_mirror_tags[60 * 160 + 100] = scene_glyph_tag(kGlyphFont, 'H', 0, 0);
+  EXPECT_EQ(mask_at(compose_text_mask(pack.state()), 101, 60), 0) << "nothing changed that the mask knows of";
+  const PackState other{};
+  EXPECT_EQ(mask_at(compose_text_mask(&other), 101, 60), 1) << "another pack refills it whole";
+
+  ComposeScene larger(200, 120);
+  larger.glyph(kGlyphFont, 'H', 150, 50, 1, 1, 9);
+  larger.frame();
+  compose_text_mask_stale = 0;
+  m = compose_text_mask(pack.state());
+  EXPECT_EQ(m[50 * 200 + 151], 1) << "a new size is filled whole";
+  EXPECT_EQ(m[40 * 200 + 101], 0);
+}
+
+TEST_F(ComposeGlyph, TextOnTheCityWindowsPanelHasNoCandidates) {
+  ComposeScene scene(160, 120);
+  scene.fill(Rect{60, 20, 100, 50}, 31);
+  scene.glyph(kGlyphFont, 'P', 70, 30, 3, 5, 0);
+  pack.add_glyph(kGlyphFont, 'P', 0xFFFFFFFFu);
+  pack.install();
+  scene.frame();
+  GlyphCandidate list[kGlyphCandidatesMax];
+  EXPECT_GT(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "no city window";
+  compose_city_window.shown = 1;
+  compose_city_window.region.count = 1;
+  compose_city_window.region.rects[0] = W16Rect{50, 10, 120, 60};
+  EXPECT_EQ(compose_glyph_on_panel(71, 32), 1);
+  EXPECT_EQ(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "on the panel";
+  compose_city_window.region.rects[0] = W16Rect{0, 0, 60, 60};
+  EXPECT_GT(compose_glyph_candidates(pack.state(), px(71, 32), list), 0) << "outside the window's region";
+  compose_city_window = ComposeCityWindow{};
+}
+
+TEST_F(ComposeGlyph, ACandidateTwoPixelsOffDiagonallyNeedsAnOwnGlyph) {
+  ComposeScene scene(160, 120);
+  scene.glyph(kGlyphFont, 'Q', 80, 40, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'Q', 80, 80, 1, 1, 9);
+  scene.glyph(kGlyphFont, 'Q', 81, 80, 1, 1, 9);
+  pack.add_glyph(kGlyphFont, 'Q', 0xFFFFFFFFu);
+  pack.install();
+  scene.frame();
+  GlyphCandidate list[kGlyphCandidatesMax];
+  EXPECT_EQ(compose_glyph_candidates(pack.state(), px(82, 42), list), 0);
+  EXPECT_EQ(compose_glyph_candidates(pack.state(), px(81, 41), list), 1);
+  EXPECT_EQ(list[0].origin_x, 80);
+  EXPECT_EQ(list[0].source_x, 80);
+  ASSERT_EQ(compose_glyph_candidates(pack.state(), px(80, 81), list), 2) << "two drawn glyphs of one character";
+  EXPECT_EQ(list[0].origin_x, 80);
+  EXPECT_EQ(list[1].origin_x, 81);
+  pack.set_glyph_own(kGlyphFont, 'Q');
+  pack.install();
+  ASSERT_EQ(compose_glyph_candidates(pack.state(), px(82, 42), list), 1);
+  EXPECT_EQ(list[0].own, 1);
+}
+
+TEST_F(ComposeGlyph, TheBackgroundLiesAtMostEightPixelsOff) {
+  ComposeScene scene(160, 120);
+  scene.set_colour(7, 1, 2, 3);
+  scene.fill(Rect{0, 0, 160, 120}, 7);
+  scene.glyph(kGlyphFont, 'W', 10, 10, 15, 15, 9);
+  scene.glyph(kGlyphFont, 'W', 50, 10, 17, 17, 9);
+  pack.install();
+  scene.frame();
+  int32_t kind = -1;
+  EXPECT_EQ(compose_glyph_background(pack.state(), px(17, 17), 0xABCDEFu, &kind), 0x010203u);
+  EXPECT_EQ(kind, 4) << "eight pixels to the left, a palette fill";
+  kind = -1;
+  EXPECT_EQ(compose_glyph_background(pack.state(), px(58, 18), 0xABCDEFu, &kind), 0xABCDEFu);
+  EXPECT_EQ(kind, 0) << "nothing within eight pixels";
+}
+
+TEST_F(ComposeGlyph, AGlyphCoveringAnAnimatedPictureWhollyStaysReusable) {
+  ComposeScene scene(160, 120);
+  scene.picture(4, Rect{0, 0, 40, 40}, 50);
+  scene.glyph(kGlyphFont, 'R', 20, 20, 1, 1, 9);
+  pack.set_prov_picture(4, 30, 40, 40);
+  const int32_t asset = pack.add_asset(30, pack.add_solid(40, 40, 0xFF336699u));
+  pack.set_frames(asset, {pack.add_solid(40, 40, 0xFF112233u), pack.add_solid(40, 40, 0xFF445566u)}, {100, 100});
+  ComposeThreadState& st = compose_thread();
+  for (uint32_t coverage : {0xFFFFFFFFu, 0x80FFFFFFu}) {
+    pack.add_glyph(kGlyphFont, 'R', coverage);
+    pack.install();
+    scene.frame();
+    st.pixel_time_varying = 0;
+    st.pixel_animated = 0;
+    uint32_t colour = 0;
+    ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[20 * 160 + 20], px(20, 20), &colour), 1);
+    EXPECT_EQ(st.pixel_time_varying, coverage >> 24 == 255 ? 0 : 1) << std::hex << coverage;
+  }
+}

@@ -125,8 +125,8 @@ struct DosModuleAnswers {
   // the parts the entries fan out to, in order
   DosPartLog parts;
   // city: the city screen, city view and palace
-  uint8_t city_showing, cityview_showing, palace_showing;
-  uint16_t city_current, cityview_current, palace_window;
+  uint8_t cityview_showing, palace_showing;
+  uint16_t cityview_current, palace_window;
   int32_t palace_phase;
   // reports: reports, Qorlexicon, Hall of Fame
   uint8_t report_showing, report_normal, report_closing;

@@ -32,6 +32,8 @@
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
+// The city screen replica and the palace module's reads.
+#include "dos/city/dos_city_screen.h"
 
 struct PresentationOps;
 
@@ -125,6 +127,10 @@ struct DosEngine {
   DosBasePieces base;
   // The pointer image and its cache.
   DosPointerState pointer;
+  // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
+  // the palace module's reads.
+  DosCityModule city;
+  DosPalaceSource palace_source;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

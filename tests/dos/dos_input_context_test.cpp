@@ -71,7 +71,7 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   a.news_window = 0x44;
   a.focus_box_menu = &box;
   a.focus_box_window = 0x55;
-  a.city_showing = 1;
+  modules.city_showing();
   modules.title_menu_state(1);
   modules.title_menu(&box);
   a.box_menu = &list;

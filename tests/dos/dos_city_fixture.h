@@ -15,6 +15,8 @@
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
 #include "dos/core/dos_screen_stack.h"
+#include "dos/draw/dos_style_sheets.h"
+#include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
@@ -75,6 +77,14 @@ class DosCityTest : public MachineTest {
     engine = std::make_unique<DosDrawEngine>(index);
     e()->probes = DosProbeQueries{city_every_hook, city_any_site};
     dos_engine_reset(e());
+    // The style sheets cut from the data set: VGA for instance 0, else EGA.
+    DosBinding binding{};
+    uint16_t main_colours[8]{}, second_colours[8]{};
+    ASSERT_EQ(dos_data_bind(&binding, main_colours, second_colours), 0);
+    if (index == 0)
+      ASSERT_EQ(dos_style_sheets_build_vga(e(), binding.pictures, main_colours, second_colours, nullptr), 0);
+    else if (!dos_style_sheets_ega_built(e()))
+      ASSERT_EQ(dos_style_sheets_build_ega(e(), &binding, main_colours, second_colours, nullptr), 0);
     dos_city_set_observer(e(), city_record_step, nullptr);
     dos_city_set_map_source(e(), map->table());
     city_steps().clear();

@@ -135,6 +135,7 @@ TEST_F(DosCityDrawTest, TheTitleLineNamesTheCityInCapitalsWithItsPopulation) {
       {1, "Qor-ton 2", "QOR-TON 2CP01FP2CP1"},
       {14, "Qorton", "QORTONCP01FP0FP15FP2CP1"},  // T 105
       {45, "Qorton", "QORTONCP010FP035FP2CP1"},   // T 1035
+      {20, "Qorton", "QORTONCP02FP010FP2CP1"},    // T 210: no FP1 before 10
       {-3 & 0xFF, "Qorton", "QORTONCP00FP2CP1"},
   };
   for (const Case& c : cases) {
@@ -176,6 +177,8 @@ TEST_F(DosCityDrawTest, SquareYieldsFollowTheGamesRules) {
       {"rules bit 1 clear: others mined", 5, 10, 20, 0, 0, 2, 0, 0, 1, 3},
       {"terrain 2 at x + y 1", 2, 1, 0, 0, 2, 2, 0, 0, 1, 0},
       {"terrain 2 at x + y 4", 2, 4, 0, 0, 2, 2, 0, 0, 1, 1},
+      {"terrain 2 at x + y 2", 2, 2, 0, 0, 2, 2, 0, 0, 1, 0},
+      {"terrain 2 at x + y 3", 2, 3, 0, 0, 2, 2, 0, 0, 1, 1},
       {"terrain 11 at x + y 1", 11, 1, 0, 0, 2, 2, 0, 0, 1, 0},
       {"terrain 11 at x + y 4", 11, 4, 0, 0, 2, 2, 0, 0, 1, 2},
       {"a road on terrain 0", 0, 10, 20, 8, 2, 2, 0, 0, 2, 1},
@@ -236,7 +239,10 @@ TEST_F(DosCityDrawTest, WorkedSquaresShowTheirIconsInRowsByTheirTotal) {
   terrain(kCx, kCy + 1, 2, 2 | 8);
   map->specials.insert({kCx, kCy + 1});
   terrain(kCx - 1, kCy, 4);
-  city.set_worked_squares(1u << radius(0, -1) | 1u << radius(1, 0) | 1u << radius(0, 1) | 1u << radius(-1, 0));
+  terrain(kCx - 2, kCy, 10);  // two left: 5 (1, 2, 2)
+  map->specials.insert({kCx - 2, kCy});
+  city.set_worked_squares(1u << radius(0, -1) | 1u << radius(1, 0) | 1u << radius(0, 1) | 1u << radius(-1, 0) |
+                          1u << radius(-2, 0));
   draw();
   ASSERT_TRUE(visit().drawn);
   // An icon and the columns of it the next one in its row leaves visible.
@@ -254,6 +260,7 @@ TEST_F(DosCityDrawTest, WorkedSquaresShowTheirIconsInRowsByTheirTotal) {
          {{8, 1, 1, 3}, {8, 4, 1, 3}, {8, 7, 1, 3}, {8, 10, 1, 7}, {9, 1, 9, 3}, {10, 4, 9, 3}, {10, 7, 9, 3},
           {10, 10, 9, 7}, {10, 1, 17, 7}},
          "total 9: a third row");
+  expect(-2, 0, {{8, 1, 1, 5}, {9, 6, 1, 5}, {9, 11, 1, 5}, {10, 1, 9, 5}, {10, 6, 9, 7}}, "total 5");
   expect(-1, 0, {{13, 5, 5, 7}}, "nothing: the marker");
   EXPECT_FALSE(icon_at(13, 160 + 16 + 5, 56 + 5, 7)) << "no marker where the square yields";
   EXPECT_FALSE(icon_at(8, 160 + 16 + 1, 56 + 17, 7)) << "no third row for 4";
@@ -300,6 +307,15 @@ TEST_F(DosCityDrawTest, OtherCitiesFrameTheSquaresTheyWorkWithinDistanceFive) {
   crafted.cities[2].bytes[6] = 255;
   dos_city_others_worked(&crafted, mask);
   EXPECT_EQ(mask[4][3], 0) << "a free slot";
+  crafted.cities[2].bytes[6] = 0;
+  crafted.cities[2].bytes[4] = kCx + 2;
+  crafted.cities[2].bytes[5] = kCy;
+  crafted.cities[2].bytes[16] = 0;
+  dos_city_others_worked(&crafted, mask);
+  EXPECT_EQ(mask[4][2], 1) << "its own square always counts";
+  crafted.cities[2].bytes[4] = kCx;
+  dos_city_others_worked(&crafted, mask);
+  EXPECT_EQ(mask[2][2], 0) << "never the city's own square";
   // The seam city: its distance passes, its offsets do not wrap.
   ASSERT_EQ(dos_city_read_snapshot(e(), &crafted, 4), 1);
   dos_city_others_worked(&crafted, mask);
@@ -354,6 +370,29 @@ TEST_F(DosCityDrawTest, TheFadeWishNeedsTwoDrawingsAndTheBlinkOnlyTheHumansBlock
   dos_city_draw(e(), 3000);
   EXPECT_EQ(visit().fade_wanted, 1);
   EXPECT_FALSE(visit().button_blink_armed) << "the production is not found blocked yet";
+}
+
+TEST_F(DosCityDrawTest, ARaisedButtonHasItsLightAndDarkEdgesAndCaption) {
+  for (int32_t index : {0, 2}) {
+    start(index);
+    dos_city_bind_ports(e());
+    dos_fill_rect(e(), &e()->city.city_port, 0, 0, 320, 200, 0);
+    dos_city_button(e(), 231, 106, 32, 9, 1, 60, 1);
+    const int32_t s = dos_surface_scale(page());
+    auto at = [&](int32_t x, int32_t y) { return dos_draw_pixel(page(), x * s, y * s); };
+    EXPECT_EQ(at(231, 106), 7) << "top-left";
+    EXPECT_EQ(at(263, 106), 7) << "the top line reaches x + w";
+    EXPECT_EQ(at(231, 114), 7) << "the left line reaches y + 8";
+    EXPECT_EQ(at(232, 114), 1) << "the bottom from x + 1";
+    EXPECT_EQ(at(263, 114), 1);
+    EXPECT_EQ(at(263, 110), 1) << "the right edge";
+    EXPECT_EQ(at(232, 107), 9) << "the face";
+    EXPECT_EQ(at(264, 110), 0) << "nothing past the right edge";
+    EXPECT_EQ(at(240, 115), 0) << "nor below";
+    const int32_t caption = dos_draw_count(page(), 232 * s, 108 * s, 31 * s, 6 * s, 1);
+    EXPECT_GT(caption, 0) << "CITY_PANEL row 1 in the dark colour";
+    EXPECT_EQ(dos_draw_count(page(), 232 * s, 107 * s, 10 * s, 1 * s, 1), 0) << "the caption starts at y + 2";
+  }
 }
 
 TEST_F(DosCityDrawTest, CostFactorAndWonderTests) {

@@ -189,6 +189,7 @@ TEST_F(DosCityVisitsTest, TheWatchWalksTheStackFromTheTop) {
       {{{67, 0}, {97, 0}}, 1, 0, true},
       {{{97, 0}, {97, 0}}, 0, 0, true},                    // a later 97 above K goes on below
       {{{97, 0}, {25, 0x300}}, 0, 0, false},               // no window known: the entry hides
+      {{{97, 0}, {67, 0}}, 0, 0, false},                   // nor does an unbound one stand for it
   };
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& c = cases[n];
@@ -368,6 +369,35 @@ TEST_F(DosCityVisitsTest, DefaultSourcesForwardAndInstallOnlyIntoAnEmptyReadSlot
   dos_engine_reset(e());
   EXPECT_EQ(e()->palace_source.read, dos_palace_default_read) << "the palace reset fills its record too";
   EXPECT_EQ(e()->palace_source.table_word, dos_data_table_word);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DosCityVisitsTest, TheTitleResetHandsTheEnginesObserverIn) {
+  dos_engine_reset(e());
+  dos_seq_set_engine_observer(e(), city_record_step, nullptr);
+  call(kCityHookProcess, 1, 0x10000010, {6, 1}, 70);
+  ASSERT_EQ(step_names(), std::vector<std::string>{"city"});
+  EXPECT_EQ(city_steps()[0].value, 6);
+}
+
+// Without a usable data set the defaults answer none and ask nothing of it.
+TEST(DosCitySourcesTest, WithoutTheDataSetNothingIsAskedNorCounted) {
+  dos_data_close();
+  ASSERT_EQ(dos_data_status(), 1);
+  DosTestEngine engine(0);
+  uint32_t counts[33];
+  for (int32_t c = 0; c <= 32; ++c) counts[c] = dos_data_counter(c);
+  EXPECT_EQ(dos_palace_default_picture(21), nullptr);
+  EXPECT_EQ(dos_city_default_picture(engine, 10, 8), nullptr);
+  uint32_t length = 7;
+  EXPECT_EQ(dos_city_default_table_copy(58, 0, &length), nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(dos_city_default_table(64, &length), nullptr);
+  EXPECT_EQ(length, 0u);
+  for (int32_t c = 0; c <= 32; ++c) EXPECT_EQ(dos_data_counter(c), counts[c]) << "counter " << c;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "dos/city/dos_city_screen.h"
 #include "dos/draw/dos_piece.h"
+#include "dos/draw/dos_primitives.h"
 #include "present/core_read.h"
 #include "tests/dos/dos_city_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -381,7 +382,8 @@ TEST_F(DosCityDrawTest, ARaisedButtonHasItsLightAndDarkEdgesAndCaption) {
     const int32_t s = dos_surface_scale(page());
     auto at = [&](int32_t x, int32_t y) { return dos_draw_pixel(page(), x * s, y * s); };
     EXPECT_EQ(at(231, 106), 7) << "top-left";
-    EXPECT_EQ(at(263, 106), 7) << "the top line reaches x + w";
+    EXPECT_EQ(at(262, 106), 7) << "the top line";
+    EXPECT_EQ(at(263, 106), 1) << "the right edge, drawn last, takes its end";
     EXPECT_EQ(at(231, 114), 7) << "the left line reaches y + 8";
     EXPECT_EQ(at(232, 114), 1) << "the bottom from x + 1";
     EXPECT_EQ(at(263, 114), 1);

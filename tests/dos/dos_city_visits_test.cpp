@@ -9,6 +9,7 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
+#include "dos/draw/dos_primitives.h"
 #include "formats/dos/dos_data.h"
 #include "machine/vm_regs.h"
 #include "tests/dos/dos_city_fixture.h"

@@ -104,24 +104,26 @@ int32_t dos_city_read_snapshot(DosEngine* e, DosCitySnapshot* s, int32_t city) {
   s->rule_flags = r.word(gg::g_gameRuleFlags);
   s->spaceship_flags = r.word(gg::g_spaceshipFlags);
   s->year = r.word(gg::g_gameYear);
+  // The current city's figures: one block of 54 bytes from g_unhappyOverflow on.
   uint8_t block[54]{};
   if (r.ok && r.get(gg::g_unhappyOverflow.base(), block, sizeof block)) {
-    s->unhappy_overflow = city_le16(block + 0);
-    s->units_away = city_le16(block + 2);
-    s->current_city = city_le16(block + 4);
-    s->pollution_pop_factor = city_le16(block + 14);
-    s->pollution_divisor = city_le16(block + 22);
-    s->settlers_supported = city_le16(block + 30);
-    s->shield_support = city_le16(block + 32);
-    s->corruption = city_le16(block + 34);
-    s->tax = city_le16(block + 36);
-    s->food = city_le16(block + 40);
-    s->shields = city_le16(block + 42);
-    s->trade = city_le16(block + 44);
-    s->luxury = city_le16(block + 46);
-    s->happy = city_le16(block + 48);
-    s->unhappy = city_le16(block + 50);
-    s->science = city_le16(block + 52);
+    const auto at = [&block](const GameGlobal& g) { return city_le16(block + (g.offset - gg::g_unhappyOverflow.offset)); };
+    s->unhappy_overflow = at(gg::g_unhappyOverflow);
+    s->units_away = at(gg::g_cityMilitaryUnitsAway);
+    s->current_city = at(gg::g_currentCity);
+    s->pollution_pop_factor = at(gg::g_cityPopPollutionFactor);
+    s->pollution_divisor = at(gg::g_cityShieldPollutionDivisor);
+    s->settlers_supported = at(gg::g_citySupportedSettlers);
+    s->shield_support = at(gg::g_cityShieldSupport);
+    s->corruption = at(gg::g_cityCorruption);
+    s->tax = at(gg::g_cityTax);
+    s->food = at(gg::g_cityYields);
+    s->shields = at(gg::g_cityShieldTotal);
+    s->trade = at(gg::g_cityTrade);
+    s->luxury = at(gg::g_cityLuxury);
+    s->happy = at(gg::g_cityHappyCount);
+    s->unhappy = at(gg::g_cityUnhappyCount);
+    s->science = at(gg::g_cityScience);
   }
   s->info_mode = r.word(gg::g_cityInfoPanelMode);
   s->list_at_top = r.word(gg::g_cityScrollUpDisabled);

@@ -125,6 +125,62 @@ TEST_F(DosCityDrawTest, AnUnusableSnapshotDrawsAndReportsNothing) {
   gg_write16(gg::g_humanPlayer, 0, 0);
 }
 
+// The snapshot takes every figure from where the game keeps it; the places are cross-checked.
+TEST_F(DosCityDrawTest, TheSnapshotReadsTheGamesFiguresFromTheirPlaces) {
+  struct Place {
+    const GameGlobal& global;
+    uint16_t segment, offset;
+    int16_t DosCitySnapshot::*field;
+  };
+  const Place places[] = {
+      {gg::g_unhappyOverflow, 0x1260, 0x00AE, &DosCitySnapshot::unhappy_overflow},
+      {gg::g_cityMilitaryUnitsAway, 0x1260, 0x00B0, &DosCitySnapshot::units_away},
+      {gg::g_currentCity, 0x1260, 0x00B2, &DosCitySnapshot::current_city},
+      {gg::g_cityPopPollutionFactor, 0x1260, 0x00BC, &DosCitySnapshot::pollution_pop_factor},
+      {gg::g_cityShieldPollutionDivisor, 0x1260, 0x00C4, &DosCitySnapshot::pollution_divisor},
+      {gg::g_citySupportedSettlers, 0x1260, 0x00CC, &DosCitySnapshot::settlers_supported},
+      {gg::g_cityShieldSupport, 0x1260, 0x00CE, &DosCitySnapshot::shield_support},
+      {gg::g_cityCorruption, 0x1260, 0x00D0, &DosCitySnapshot::corruption},
+      {gg::g_cityTax, 0x1260, 0x00D2, &DosCitySnapshot::tax},
+      {gg::g_cityYields, 0x1260, 0x00D6, &DosCitySnapshot::food},
+      {gg::g_cityShieldTotal, 0x1260, 0x00D8, &DosCitySnapshot::shields},
+      {gg::g_cityTrade, 0x1260, 0x00DA, &DosCitySnapshot::trade},
+      {gg::g_cityLuxury, 0x1260, 0x00DC, &DosCitySnapshot::luxury},
+      {gg::g_cityHappyCount, 0x1260, 0x00DE, &DosCitySnapshot::happy},
+      {gg::g_cityUnhappyCount, 0x1260, 0x00E0, &DosCitySnapshot::unhappy},
+      {gg::g_cityScience, 0x1260, 0x00E2, &DosCitySnapshot::science},
+      {gg::g_cityInfoPanelMode, 0x1250, 0x0002, &DosCitySnapshot::info_mode},
+      {gg::g_cityScrollUpDisabled, 0x1260, 0x0030, &DosCitySnapshot::list_at_top},
+      {gg::g_difficultyLevel, 0x12D8, 0x42F6, &DosCitySnapshot::difficulty},
+      {gg::g_gameRuleFlags, 0x12D8, 0x3E9C, &DosCitySnapshot::rule_flags},
+      {gg::g_spaceshipFlags, 0x12D0, 0x00B6, &DosCitySnapshot::spaceship_flags},
+      {gg::g_gameYear, 0x12D8, 0x42FA, &DosCitySnapshot::year},
+  };
+  int16_t v = 101;
+  for (const Place& p : places) {
+    EXPECT_EQ(p.global.base(), vm_far(p.segment, p.offset)) << p.global.name;
+    gg_write16(p.global, 0, static_cast<uint16_t>(v++));
+  }
+  const DosCitySnapshot* s = snap();
+  v = 101;
+  for (const Place& p : places) EXPECT_EQ(s->*p.field, v++) << p.global.name;
+  const GameGlobal* tables[] = {&gg::g_cities, &gg::g_units, &gg::g_unitTypes, &gg::g_improvementTypes,
+                                &gg::g_humanPlayer, &gg::g_government, &gg::g_wonderCities,
+                                &gg::g_wonderObsoleteAdvance, &gg::g_cityRadiusDX, &gg::g_cityRadiusDY,
+                                &gg::g_qorKnownAdvances, &gg::g_cityNames, &gg::g_terrainTypes,
+                                &gg::g_terrainImprovementRules};
+  const FarPtr at[] = {vm_far(0x1420, 0x54FC), vm_far(0x1420, 0x62FC), vm_far(0x1420, 0x1A38), vm_far(0x1420, 0x1924),
+                       vm_far(0x12D8, 0x4300), vm_far(0x12D8, 0x3B8A), vm_far(0x12D8, 0x393E), vm_far(0x12C0, 0x0000),
+                       vm_far(0x1258, 0x0000), vm_far(0x1260, 0x0000), vm_far(0x12D8, 0x3F0E), vm_far(0x12D8, 0x04DA),
+                       vm_far(0x1420, 0x17D4), vm_far(0x12B8, 0x0000)};
+  for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(tables[i]->base(), at[i]) << tables[i]->name;
+  // The owner's units: nation 3's block.
+  city.set_owner(3);
+  vm_write8(vm_far(0x1420, 0x62FC + 3 * 1536 + 5), 0x5A);
+  EXPECT_EQ(snap()->units[5], 0x5A);
+  city.set_owner(0);
+}
+
 TEST_F(DosCityDrawTest, TheTitleLineNamesTheCityInCapitalsWithItsPopulation) {
   struct Case {
     uint8_t size;

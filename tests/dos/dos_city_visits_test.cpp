@@ -384,6 +384,20 @@ TEST_F(DosCityVisitsTest, TheTitleResetHandsTheEnginesObserverIn) {
   EXPECT_EQ(city_steps()[0].value, 6);
 }
 
+TEST_F(DosCityVisitsTest, TheResetAnswersTheProvidersRegistration) {
+  DosTestEngine fresh(0);
+  EXPECT_EQ(dos_city_reset_module(fresh), 0);
+  DosTestEngine full(0);
+  for (int32_t i = 0; i < kDosBitmapProviders; ++i) {
+    const std::string name = "other" + std::to_string(i);
+    ASSERT_EQ(dos_bitmaps_add_provider(full, name.c_str(), nullptr, nullptr), 0);
+  }
+  const uint32_t notes = dos_data_counter(14);
+  EXPECT_EQ(dos_city_reset_module(full), -1) << "the ten slots are taken";
+  EXPECT_EQ(dos_data_counter(14), notes + 1);
+  EXPECT_FALSE(full->city.visit.active);
+}
+
 // Without a usable data set the defaults answer none and ask nothing of it.
 TEST(DosCitySourcesTest, WithoutTheDataSetNothingIsAskedNorCounted) {
   dos_data_close();

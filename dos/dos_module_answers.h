@@ -101,12 +101,12 @@ struct DosModuleAnswers {
   uint8_t birth_running;
   uint8_t panels_ready;      // bits the play screen has ready (its least body: both)
   uint8_t has_box;           // every core window has a DOS box
-  uint8_t busy;              // bits: 0 report, 1 palace, 2 city, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news
+  uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news (2: the city screen answers itself)
   // the parts the entries fan out to, in order
   DosPartLog parts;
   // city: the city screen, city view and palace
-  uint8_t city_showing, cityview_showing, palace_showing;
-  uint16_t city_current, cityview_current, palace_window;
+  uint8_t cityview_showing, palace_showing;
+  uint16_t cityview_current, palace_window;
   int32_t palace_phase;
   // the bitmap-cache entries the city screen's and the city view's providers hold, none
   const void* city_bitmap;

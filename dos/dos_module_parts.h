@@ -106,7 +106,7 @@ void dos_aplay_set_zoom(DosEngine* engine, int32_t on, int32_t left, int32_t top
 void dos_aplay_map_palette(DosEngine* engine);
 int32_t dos_aplay_panels_ready(DosEngine* engine, int32_t bits);
 
-// ---- room dos/city: the city screen, city view and palace
+// ---- room dos/city: the city screen (whole: dos/city/dos_city_screen.h), city view and palace
 void dos_city_reset(DosEngine* engine);
 void dos_city_message(DosEngine* engine, const WindowEvent* event);
 void dos_city_call(DosEngine* engine, const CallEvent* event);

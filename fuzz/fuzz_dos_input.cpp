@@ -82,6 +82,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   DosModuleAnswers& a = engine->answers;
   dos_module_answers_clear(&a);
   engine->boxes = DosBoxState{};
+  engine->city.visit.active = engine->city.visit.showing = 0;
   std::memset(&d->menu, 0, sizeof d->menu);
   for (uint8_t& k : d->menu.keys) k = static_cast<uint8_t>(in.take(1));
   d->menu.item_count = static_cast<int16_t>(in.take(1) % 24);
@@ -116,7 +117,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.setup_map_length = static_cast<int32_t>(in.take(1) % 21);
       a.setup_core_items = static_cast<int32_t>(in.take(1) % 24) - 2;
       break;
-    case 2: a.city_showing = 1; break;
+    case 2: engine->city.visit.active = engine->city.visit.showing = 1; break;
     case 3: a.lexo_current = static_cast<int32_t>(in.take(1) % 5); break;
     case 4:
       a.dialog_type[1] = a.dialog_type[2] = static_cast<uint8_t>(in.take(1) % 7);

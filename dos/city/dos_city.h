@@ -1,5 +1,7 @@
-// STAND-IN(dos): the city screen's, city view's and palace's answers the input routing asks, read
-// from the instance's DosModuleAnswers until the city screens land.
+// The city screen's, city view's and palace's answers the input routing asks. The city screen's
+// two are whole (dos_city_visits.cpp): 1 and the city window while a visit shows. STAND-IN(dos):
+// the others, and the city screen's key and press, read the instance's DosModuleAnswers until
+// their screens land.
 #pragma once
 #include <cstdint>
 

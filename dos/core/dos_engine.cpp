@@ -37,6 +37,7 @@ void dos_engine_init(DosEngine* engine, int32_t index) {
   dos_timing_init(engine);
   dos_corewatch_reset(engine);
   dos_module_answers_clear(&engine->answers);
+  dos_city_sources_init(engine);
   engine->input_core = DosInputCoreQueries{dos_core_menu_bar_open, core_active_window, core_focus_window};
 }
 

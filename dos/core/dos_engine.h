@@ -35,6 +35,8 @@
 #include "dos/draw/dos_style_sheets.h"
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
+// The city screen replica and the palace module's reads.
+#include "dos/city/dos_city_screen.h"
 
 struct PresentationOps;
 
@@ -131,6 +133,10 @@ struct DosEngine {
   DosPointerState pointer;
   // The Qorlexicon module (dos/reports/dos_lexo.h).
   DosLexoModule lexo;
+  // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
+  // the palace module's reads.
+  DosCityModule city;
+  DosPalaceSource palace_source;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

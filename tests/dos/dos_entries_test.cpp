@@ -161,12 +161,13 @@ TEST(DosEntries, MessageInvalidateAndFrameOrders) {
                                            "dos_preskin_set_client_anchor(0)", "dos_preskin_invalidate"}));
   // The pointer hides while a module is busy, the busy ones asked in their order.
   dos_ent_clear(e);
-  e->answers.busy = 1 << 2;  // the city
+  e->city.visit.active = e->city.visit.showing = 1;  // the city, a cursor open
+  e->city.visit.submode = 'a';
   dos_update_pointer(e);
   EXPECT_EQ(dos_ent_log(e), (std::vector<std::string>{"dos_title_busy", "dos_report_busy", "dos_palace_busy",
                                                       "dos_city_busy", "dos_set_pointer_hidden(1)",
                                                       "dos_pointer_update"}));
-  e->answers.busy = 0;
+  e->city.visit = DosCityVisit{};
   e->answers.title_busy = 1;
   e->saves.showing = 1;
   dos_ent_clear(e);

@@ -70,7 +70,7 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   modules.box(0x55, 1, 1, box);
   a.news_waiting = 1;
   a.news_window = 0x44;
-  a.city_showing = 1;
+  modules.city_showing();
   modules.title_menu_state(1);
   modules.title_menu(&box);
   struct Case {

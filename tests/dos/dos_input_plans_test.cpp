@@ -157,7 +157,7 @@ TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATa
 }
 
 TEST_F(DosInputPlans, TheCityScreensAnswersPassClosePressOrRefuse) {
-  a.city_showing = 1;
+  modules.city_showing();
   struct Case {
     uint16_t vk, character;
     uint8_t type, answer;

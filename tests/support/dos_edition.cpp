@@ -639,6 +639,14 @@ void put_menu_texts(Bytes& m) {
   }
   const char* advances[] = {"Masonry", "Writing", "Sea Writing"};
   for (uint32_t i = 0; i < 3; ++i) put_text(m, dgroup(0x04DA + 22 * i), advances[i]);  // ADVANCE_NAMES
+  // The city screen's texts, marker texts that name their table and row.
+  put_strings(0x2FD2, {"FP0", "FP1", "FP2"});                                              // FAME_POP
+  put_strings(0x24EC, {"CP0", "CP1"});                                                     // CITY_POP
+  put_strings(0x25EA, {"T0", "T1", "T2", "T3", "T4"});                                     // CITY_TABS
+  put_strings(0x262A, {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"});       // CITY_PANEL
+  put_strings(0x2913, {"NONE"});                                                           // CITY_NONE
+  for (uint32_t r = 0; r < 45; ++r)  // IMPR_RECORDS: the improvements' names, then the wonders'
+    put_text(m, dgroup(0x0BB8 + 30 * r), (r < 24 ? "I" + std::to_string(r + 1) : "W" + std::to_string(r - 23)).c_str());
 }
 
 // The Qorlexicon's tables: every row of the five record tables, the concepts and the texts. Names

@@ -100,6 +100,12 @@ class DosModulesDouble {
     if (state != 0) engine_->title.intro_active = 1;
     engine_->title.title_menu.menu_state = state;
   }
+  // The city screen shown over its window (0: a visit without its dialog seen).
+  void city_showing(uint16_t window = 0) {
+    DosCityVisit& v = engine_->city.visit;
+    v.active = v.showing = 1;
+    v.window = window;
+  }
   // The calls noted of one routine, in order.
   int32_t calls_of(const char* routine, DosModuleCall* last = nullptr) const {
     int32_t n = 0;

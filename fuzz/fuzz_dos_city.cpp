@@ -1,0 +1,140 @@
+// Fuzzes the city screen module over random game memory: a script of ProcessCity visits, dialogs,
+// ports, tiles, bitmap events, screen stacks, copies into the city window, drawings and frames,
+// with every read of the game served from the input's bytes (some of them short) and a map source
+// answering from them too. The visit's counts stay within their bounds and no drawing leaves the
+// front screen's pages.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/city/dos_city_screen.h"
+#include "dos/core/dos_engine.h"
+#include "dos/core/dos_screen_stack.h"
+#include "dos/core/surface/dos_surface.h"
+#include "fuzz_bytes.h"
+#include "present/core_events.h"
+#include "present/probe.h"
+
+namespace {
+
+uint8_t g_memory[0x4000];
+uint32_t g_short_mask;  // bit (address >> 8) & 31: that read comes back one byte short
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+uint32_t memory_read(uint32_t address, void* buffer, uint32_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
+  for (uint32_t i = 0; i < count; ++i) out[i] = g_memory[(base + i) % sizeof g_memory];
+  return (g_short_mask >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
+}
+
+int32_t memory_at(int32_t x, int32_t y, int32_t layer) {
+  return g_memory[(static_cast<uint32_t>(x) * 50u + static_cast<uint32_t>(y) + 4000u * layer) % sizeof g_memory];
+}
+
+void paint(int32_t x, int32_t y, DosScreen* screen, int32_t px, int32_t py, const Rect* clip) {
+  DosSurface* page = &screen->pages[0];
+  const uint8_t colour = static_cast<uint8_t>(memory_at(x, y, 0));
+  for (int32_t r = py; r < py + 16; ++r)
+    for (int32_t c = px; c < px + 16; ++c)
+      if (c >= clip->x0 && c < clip->x1 && r >= clip->y0 && r < clip->y1) dos_surface_set_pixel(page, c, r, colour);
+}
+
+const DosMapSource kFuzzMap{
+    [](int32_t x, int32_t y) { return memory_at(x, y, 0) % 14 - 1; },
+    [](int32_t x, int32_t y) { return memory_at(x, y, 1); },
+    [](int32_t x, int32_t y) { return memory_at(x, y, 2) & 1; },
+    [](int32_t x, int32_t y) { return memory_at(x, y, 3); },
+    [](int32_t x, int32_t y) { return memory_at(x, y, 2) % 10 - 1; },
+    [](int32_t, int32_t, int32_t* nation) {
+      *nation = -1;
+      return -1;
+    },
+    [](int32_t x, int32_t y) { return memory_at(x, y, 3); },
+    paint,
+    paint,
+    [](int32_t nation, int32_t unit, DosScreen* screen, int32_t px, int32_t py, const Rect* clip) {
+      paint(nation, unit, screen, px, py, clip);
+    },
+};
+
+constexpr uint32_t kPlaces[4] = {0x103000F8, 0x103001A0, 0x103001C8, 0x11A80100};
+constexpr uint16_t kHooks[8] = {21, 71, 91, 114, 167, 168, 170, 5};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzBytes in{data, size};
+  for (uint32_t i = 0; i < sizeof g_memory; ++i) g_memory[i] = static_cast<uint8_t>(in.take(1));
+  g_short_mask = in.take(4);
+  // One record for the whole run, kept reachable: its screens live as long as the process.
+  static DosEngine* e = [] {
+    DosEngine* made = new DosEngine;
+    dos_engine_init(made, 0);
+    dos_frame_ready(made);
+    return made;
+  }();
+  dos_bitmaps_reset(e);
+  e->city.source.read = memory_read;
+  dos_city_reset(e);
+  dos_city_set_map_source(e, (in.take(1) & 1) ? &kFuzzMap : nullptr);
+  for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {
+    const uint32_t pick = in.take(1) % 8;
+    const uint64_t time = in.take(4);
+    if (pick < 3) {
+      CallEvent c{};
+      c.hook = kHooks[in.take(1) % 8];
+      c.phase = static_cast<uint8_t>(1 + in.take(1) % 2);
+      c.return_address = kPlaces[in.take(1) % 4];
+      c.args = 0x14200000 | in.take(2);
+      c.virtual_us = time;
+      dos_city_call(e, &c);
+    } else if (pick == 3) {
+      WindowEvent w{};
+      w.kind = static_cast<uint16_t>(1 + in.take(1) % 3);
+      if (in.take(1) & 1) w.kind = 23;
+      w.handle = static_cast<uint16_t>(in.take(1));
+      w.create.template_id = static_cast<uint16_t>(147 + in.take(1) % 3);
+      w.bitmap.bitmap = static_cast<uint16_t>(in.take(1));
+      w.bitmap.action = static_cast<uint16_t>(in.take(1) % 4);
+      w.virtual_us = time;
+      dos_city_message(e, &w);
+    } else if (pick == 4) {
+      e->screens.count = static_cast<int32_t>(in.take(1) % (kDosScreenStackDepth + 1));
+      for (int32_t i = 0; i < e->screens.count; ++i) {
+        e->screens.entries[i] = DosScreenEntry{};
+        e->screens.entries[i].definition = &kDosScreenDefTable[in.take(1) % kDosScreenDefs];
+        e->screens.entries[i].window = static_cast<uint16_t>(in.take(1));
+      }
+      dos_city_watch(e, time);
+    } else if (pick == 5) {
+      DosBitmapEntry* entry = dos_bitmap_get(e, static_cast<uint8_t>(1 + in.take(1) % 2),
+                                             static_cast<uint16_t>(in.take(1)), 0, 1);
+      const int32_t slot = dos_bitmaps_provider_slot(e, "city", 0);
+      if (entry != nullptr && slot >= 0) {
+        DrawRecord r{};
+        r.rop_or_colour = (in.take(1) & 1) ? 0xCC0020 : in.take(4);
+        const DosBitmapProvider& p = e->bitmaps.providers[slot];
+        p.desc.blit(entry, nullptr, &r, p.data);
+      }
+    } else if (pick == 6) {
+      e->city.visit.city = static_cast<int16_t>(in.take(1));
+      if (in.take(1) & 1) e->city.visit.button_blink_armed = 1;
+      dos_city_draw(e, time);
+    } else {
+      if (in.take(1) & 1) e->city.visit.submode = 'a';
+      dos_city_frame(e, time);
+    }
+    const DosCityVisit& v = e->city.visit;
+    check(v.tile_bitmap_count <= 4);
+    check(v.nesting >= 0);
+    check(v.port_pending <= 2);
+    check(v.stack_index >= -1 && v.stack_index < kDosScreenStackDepth);
+  }
+  dos_city_end(e, 0);
+  check(!e->city.visit.active);
+  return 0;
+}

@@ -282,7 +282,7 @@ TEST_F(DosCityDrawTest, SquareYieldsFollowTheGamesRules) {
     EXPECT_EQ(yield(10, 20, 2), w.want) << "ending " << w.advance << " known by " << w.known_by;
   }
   map.reset();
-  map = std::make_unique<DosWorldMap>(*world);
+  map = std::make_unique<DosTestMapSource>(*world);
   dos_city_set_map_source(e(), nullptr);
   EXPECT_EQ(yield(10, 20, 2), 0) << "no map source";
 }
@@ -394,16 +394,16 @@ TEST_F(DosCityDrawTest, HiddenSquaresStayPanelAndForeignUnitsAreNeverFramed) {
   draw();
   ASSERT_TRUE(visit().drawn);
   EXPECT_EQ(dos_draw_pixel(page(), 160 + 5, 56 - 32 + 5), 9) << "an unseen square keeps the panel";
-  EXPECT_EQ(dos_draw_pixel(page(), 160 + 16 + 5, 56 + 5), DosWorldMap::colour(10)) << "a seen one is painted";
+  EXPECT_EQ(dos_draw_pixel(page(), 160 + 16 + 5, 56 + 5), DosTestMapSource::colour(10)) << "a seen one is painted";
   EXPECT_EQ(dos_draw_pixel(page(), 192 + 7, 56 + 7), 16 + 5) << "the foreign unit";
-  EXPECT_EQ(dos_draw_pixel(page(), 192, 56 + 7), DosWorldMap::colour(3)) << "and no frame";
+  EXPECT_EQ(dos_draw_pixel(page(), 192, 56 + 7), DosTestMapSource::colour(3)) << "and no frame";
   EXPECT_GE(map->calls.paint_unit, 1u);
 
   // A foreign city shows every square.
   start(1);
   city.set_owner(3);
   draw();
-  EXPECT_EQ(dos_draw_pixel(page(), 160 + 5, 56 - 32 + 5), DosWorldMap::colour(10));
+  EXPECT_EQ(dos_draw_pixel(page(), 160 + 5, 56 - 32 + 5), DosTestMapSource::colour(10));
   city.set_owner(0);
 }
 

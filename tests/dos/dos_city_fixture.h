@@ -62,7 +62,7 @@ class DosCityTest : public MachineTest {
     MachineTest::SetUp();
     ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
     world = std::make_unique<GameWorld>();
-    map = std::make_unique<DosWorldMap>(*world);
+    map = std::make_unique<DosTestMapSource>(*world);
     start(0);
   }
   void TearDown() override {
@@ -144,7 +144,7 @@ class DosCityTest : public MachineTest {
   }
 
   std::unique_ptr<GameWorld> world;
-  std::unique_ptr<DosWorldMap> map;
+  std::unique_ptr<DosTestMapSource> map;
   std::unique_ptr<DosDrawEngine> engine;
   static inline DosDrawData* data_ = nullptr;
 };

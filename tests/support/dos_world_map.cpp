@@ -24,17 +24,17 @@ void dwm_fill(DosScreen* screen, int32_t px, int32_t py, int32_t w, int32_t h, u
 
 }  // namespace
 
-DosWorldMap*& DosWorldMap::current() {
-  static DosWorldMap* map = nullptr;
+DosTestMapSource*& DosTestMapSource::current() {
+  static DosTestMapSource* map = nullptr;
   return map;
 }
 
-uint8_t DosWorldMap::colour(int32_t terrain) { return static_cast<uint8_t>(terrain == kTerrainOcean ? 1 : 2 + terrain % 5); }
+uint8_t DosTestMapSource::colour(int32_t terrain) { return static_cast<uint8_t>(terrain == kTerrainOcean ? 1 : 2 + terrain % 5); }
 
-DosWorldMap::DosWorldMap(const GameWorld& world) : world_(world) {
+DosTestMapSource::DosTestMapSource(const GameWorld& world) : world_(world) {
   current() = this;
   table_.map_terrain = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.terrain;
     if (!dwm_wrap(&x, y)) return -1;
     const uint8_t c = m->world_.layer(kLayerTerrain, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
@@ -43,24 +43,24 @@ DosWorldMap::DosWorldMap(const GameWorld& world) : world_(world) {
     return -1;
   };
   table_.map_improvements = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.improvements;
     if (!dwm_wrap(&x, y)) return 0;
     const auto ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
     return m->world_.layer(kLayerImprovementsHigh, ux, uy) * 16 + m->world_.layer(kLayerImprovementsLow, ux, uy);
   };
   table_.map_has_special = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.special;
     return dwm_wrap(&x, y) && m->specials.count({x, y}) ? 1 : 0;
   };
   table_.map_continent = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.continent;
     return dwm_wrap(&x, y) ? m->world_.layer(kLayerBody, static_cast<uint16_t>(x), static_cast<uint16_t>(y)) : 0;
   };
   table_.map_occupant_nation = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.occupant;
     if (!dwm_wrap(&x, y)) return -1;
     const uint8_t b = m->world_.layer(kLayerUnits, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
@@ -72,12 +72,12 @@ DosWorldMap::DosWorldMap(const GameWorld& world) : world_(world) {
     return -1;
   };
   table_.map_explored = [](int32_t x, int32_t y) -> int32_t {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.explored;
     return dwm_wrap(&x, y) ? gg_read8(gg::g_tileVisibility, static_cast<uint32_t>(x * 50 + y)) : 0;
   };
   table_.map_paint_square = [](int32_t x, int32_t y, DosScreen* screen, int32_t px, int32_t py, const Rect* clip) {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.paint;
     if (!dwm_wrap(&x, y)) return;
     m->painted.push_back({x, y, px, py, 0});
@@ -85,7 +85,7 @@ DosWorldMap::DosWorldMap(const GameWorld& world) : world_(world) {
     --m->calls.terrain;
   };
   table_.map_paint_square_unit = [](int32_t x, int32_t y, DosScreen* screen, int32_t px, int32_t py, const Rect* clip) {
-    DosWorldMap* m = current();
+    DosTestMapSource* m = current();
     ++m->calls.paint_unit;
     if (!dwm_wrap(&x, y)) return;
     m->painted.push_back({x, y, px, py, 1});
@@ -102,6 +102,6 @@ DosWorldMap::DosWorldMap(const GameWorld& world) : world_(world) {
   };
 }
 
-DosWorldMap::~DosWorldMap() {
+DosTestMapSource::~DosTestMapSource() {
   if (current() == this) current() = nullptr;
 }

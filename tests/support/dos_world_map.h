@@ -15,29 +15,29 @@
 
 class GameWorld;
 
-struct DosWorldMapCalls {
+struct DosTestMapSourceCalls {
   uint32_t terrain = 0, improvements = 0, special = 0, continent = 0, occupant = 0, unit_at = 0, explored = 0;
   uint32_t paint = 0, paint_unit = 0, paint_piece = 0;
 };
 
-class DosWorldMap {
+class DosTestMapSource {
  public:
-  explicit DosWorldMap(const GameWorld& world);
-  ~DosWorldMap();
-  DosWorldMap(const DosWorldMap&) = delete;
-  DosWorldMap& operator=(const DosWorldMap&) = delete;
+  explicit DosTestMapSource(const GameWorld& world);
+  ~DosTestMapSource();
+  DosTestMapSource(const DosTestMapSource&) = delete;
+  DosTestMapSource& operator=(const DosTestMapSource&) = delete;
 
   const DosMapSource* table() const { return &table_; }
   // The test colour of a terrain type's square.
   static uint8_t colour(int32_t terrain);
 
-  DosWorldMapCalls calls;
+  DosTestMapSourceCalls calls;
   std::set<std::pair<int32_t, int32_t>> specials;
   // Every paint in order: wrapped x, y, px, py, 1 with the unit.
   std::vector<std::array<int32_t, 5>> painted;
 
  private:
-  static DosWorldMap*& current();
+  static DosTestMapSource*& current();
   DosMapSource table_{};
   const GameWorld& world_;
 };

@@ -108,8 +108,7 @@ struct DosModuleAnswers {
   uint8_t cityview_showing, palace_showing;
   uint16_t cityview_current, palace_window;
   int32_t palace_phase;
-  // the bitmap-cache entries the city screen's and the city view's providers hold, none
-  const void* city_bitmap;
+  // the bitmap-cache entry the city view's provider holds, none
   const void* cityview_bitmap;
   // reports: reports, Qorlexicon, Hall of Fame
   uint8_t report_showing, report_normal, report_closing;

@@ -9,9 +9,6 @@ uint16_t dos_cityview_current(const DosEngine* engine) { return engine->answers.
 int32_t dos_palace_showing(const DosEngine* engine) { return engine->answers.palace_showing; }
 int32_t dos_palace_phase(const DosEngine* engine) { return engine->answers.palace_phase; }
 uint16_t dos_palace_window(const DosEngine* engine) { return engine->answers.palace_window; }
-int32_t dos_is_city_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
-  return entry && engine->answers.city_bitmap == entry;
-}
 int32_t dos_is_cityview_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
   return entry && engine->answers.cityview_bitmap == entry;
 }

@@ -17,8 +17,7 @@ int32_t dos_palace_phase(const DosEngine* engine);
 uint16_t dos_palace_window(const DosEngine* engine);
 
 struct DosBitmapEntry;
-// 1 when the bitmap-cache entry is the city screen's (the city view's).
-int32_t dos_is_city_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
+// 1 when the bitmap-cache entry is the city view's (the city screen's: dos_city_screen.h).
 int32_t dos_is_cityview_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 
 struct DosDialogAnswer;

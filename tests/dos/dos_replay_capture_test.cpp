@@ -245,7 +245,7 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
          put_far(gg::g_currentDialogPort.base(), 0x14200010);
          put16(gg::g_cityTileDrawMode, 1);
        }},
-      {"city bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { e_->answers.city_bitmap = t; }},
+      {"city bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { t->provider_data = &e_->city.window_marker; }},
       {"city view bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { e_->answers.cityview_bitmap = t; }},
       {"leader", &DosReplayCounters::leader, [this](DosBitmapEntry* t) { e_->answers.leader_bitmap = t; }},
       {"lexo", &DosReplayCounters::lexo, [this](DosBitmapEntry* t) { e_->answers.lexo_bitmap = t; }},

@@ -101,6 +101,7 @@ class DosTitleModuleTest : public ::testing::Test {
 };
 
 TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
+  modules.answers().title_player = &engine->title.intro_player;  // the input routing follows the intro
   struct Step {
     int32_t watch;  // -1: the hook below
     uint16_t hook;
@@ -685,6 +686,11 @@ TEST_F(DosTitleIntroTest, TheIntroEndsInTheTitleScreenWithItsMenuBoxOnEachInstan
   for (int32_t index = 0; index < 3; ++index) {
     DosDrawEngine engine(index);
     reports.clear();
+    engine->answers.title_player = nullptr;
+    intro_start(engine);
+    EXPECT_EQ(dos_intro_replicable(engine), 0) << "the input routing does not follow the intro yet";
+    EXPECT_EQ(engine->screens.replica_active[0], 0) << "so the game's own intro stays";
+    engine->answers.title_player = &engine->title.intro_player;
     intro_start(engine);
     EXPECT_EQ(dos_intro_replicable(engine), 1);
     EXPECT_EQ(engine->screens.replica_active[0], 1) << "the intro replica stands in for the game's";

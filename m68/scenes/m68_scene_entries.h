@@ -43,9 +43,9 @@ int32_t m68_map_row_menu_shown(M68Edition* edition);
 int32_t m68_map_row_wants_input(M68Edition* edition, const InputEvent* event);
 int32_t m68_map_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_map_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
-int32_t m68_map_row_press_target(M68Edition* edition, uint16_t* window, uint32_t* serial);
+int32_t m68_map_row_press_target(M68Edition* edition, const InputEvent* event, uint16_t* window, uint32_t* serial);
 int32_t m68_map_row_route_press(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
-void m68_map_row_press_clear(M68Edition* edition);
+void m68_map_row_press_clear(M68Edition* edition, const InputEvent* event);
 
 // Scene 6: the briefing sheet, into the core's briefing canvas.
 int32_t m68_briefing_row_draw(M68Edition* edition, const M68SetupBlock* block);

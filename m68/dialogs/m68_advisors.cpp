@@ -220,6 +220,7 @@ void adv_follow(M68AdvisorsModule* m, const CallEvent* e) {
       if (!entry && e->return_address == kAdvRetFlushInWait && r.in_wait != 0) r.awaiting_input = 1;
       return;
     default:
+      if (entry && r.page_open != 0 && adv_in_report_code(e)) m68_advisors_draw_call(m, e);
       return;
   }
 }

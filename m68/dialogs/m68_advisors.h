@@ -96,6 +96,24 @@ void m68_advisors_on_call(M68AdvisorsModule* module, const CallEvent* event, M68
 int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_advisors_wants_input(const M68AdvisorsModule* module, const InputEvent* event);
 int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int32_t capacity);
+// The page's drawing (m68_advisors_page.cpp). The report code's drawing call, while the page is
+// open; a call that does not fit gives the report up.
+void m68_advisors_draw_call(M68AdvisorsModule* module, const CallEvent* event);
+void m68_advisors_replay_text(M68AdvisorsModule* module, const CallEvent* event);
+// Font 1, shortened with "." to a limit of 1 or more, centred on x when asked, a shadow in colour 0
+// one row lower first; the pen moves to its end.
+void m68_advisors_draw_text(M68AdvisorsModule* module, const char* text, int32_t x, int32_t y, int32_t colour,
+                            int32_t centred, int32_t shadow, int32_t limit);
+// A text cut to a width limit of 1 or more, one character at a time, each new last character
+// becoming "." unless a blank stands before it; its width in font 1.
+int32_t m68_advisors_shorten(const M68AdvisorsModule* module, char* text, int32_t limit);
+void m68_advisors_draw_people(M68AdvisorsModule* module);
+int32_t m68_advisors_draw_portrait(M68AdvisorsModule* module, int32_t portrait);  // 0-3; 1/0
+void m68_advisors_draw_nation_box(M68AdvisorsModule* module, const CallEvent* event);
+// A game colour on the page: 16-23 the nations' colours, else its low five bits.
+uint8_t m68_advisors_colour(const M68AdvisorsModule* module, int32_t colour);
+// The edition's name of an advance (list 130), improvement (131) or unit (132); null for none.
+const char* m68_advisors_name_text(const M68AdvisorsModule* module, int32_t list, int32_t index);
 // The city a report processes, with the game's figures of it, into the current level: 1/0.
 int32_t m68_advisors_read_city(M68AdvisorsModule* module, int32_t city);
 // The page of the current level begun again: its background and title (at the report header).

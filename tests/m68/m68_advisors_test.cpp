@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "m68/dialogs/m68_advisors.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
+#include "zoom/zoom_routines.h"
 
 namespace {
 
@@ -32,11 +35,28 @@ const std::vector<std::pair<uint32_t, std::string>>& advisors_titles() {
   return t;
 }
 
-// The Atari ST program's copies hold no block 84: its pages have no title.
+// Edition names of block 113: advance 5, improvement 1, unit type 5.
+const std::vector<std::pair<uint32_t, std::string>>& advisors_names() {
+  static const std::vector<std::pair<uint32_t, std::string>> t = {
+      {600 + 22 * 5, "Bronze"}, {2328 + 30 * 1, "Palace"}, {3752 + 34 * 5, "Phalanx"}};
+  return t;
+}
+
+// The Atari ST program's copies hold no block 84 or 60: its pages have no title and no portrait.
 EditionFiles advisors_files(bool atari) {
-  if (atari) return M68AtariEdition().all();
+  if (atari) {
+    M68AtariEdition e;
+    for (const auto& [offset, text] : advisors_names()) {
+      AmigaBytes bytes(text.begin(), text.end());
+      bytes.push_back(0);
+      e.put_block(113, offset, bytes);
+    }
+    return e.all();
+  }
   M68AmigaEdition e;
   for (const auto& [offset, text] : advisors_titles()) e.put_string(84, offset, text);
+  for (const auto& [offset, text] : advisors_names()) e.put_string(113, offset, text);
+  e.put_string(60, 546, "govt0a.pix");
   return e.all();
 }
 
@@ -348,6 +368,211 @@ TEST_P(AdvisorsTest, AProcessedCityThatCannotBeReadGivesTheReportUp) {
   call(21, 2, 0x10181E35, {7});
   EXPECT_EQ(level(0).valid, 0) << "not the game's current city";
 }
+
+// The page's drawing: a report begun with its page open, as after the report header.
+class AdvisorsPageTest : public AdvisorsTest {
+ protected:
+  void begin(uint16_t hook) {
+    m68_advisors_reset(adv);
+    call(hook, 1, 0, {2});
+    level(0).page_open = 1;
+  }
+  const M68Canvas& page() { return adv->state.page[0]; }
+  uint8_t at(int32_t x, int32_t y) { return adv->state.page[0].pixels[y * 320 + x]; }
+  // Every non-zero pixel of the sheet's piece at (sx, sy) stands at (x, y) of the page.
+  void expect_piece(const M68Picture* sheet, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) {
+    int32_t seen = 0;
+    for (int32_t r = 0; r < h; ++r)
+      for (int32_t c = 0; c < w; ++c) {
+        const uint8_t want = sheet->pixels[(sy + r) * sheet->width + sx + c];
+        if (want == 0) continue;
+        ++seen;
+        ASSERT_EQ(at(x + c, y + r), want) << x + c << "," << y + r;
+      }
+    EXPECT_GT(seen, 0);
+  }
+  void put_text(FarPtr at, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i)
+      game.bytes[at + static_cast<uint32_t>(i)] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  }
+  int32_t width(const std::string& text) {
+    char t[512];
+    std::snprintf(t, sizeof t, "%s", text.c_str());
+    return m68_advisors_shorten(adv, t, 0);
+  }
+  // A text call of the report code at a return address, the string at 1500:0100.
+  void text_call(uint16_t hook, uint32_t ret, const std::string& text, int16_t x, int16_t y, uint16_t colour) {
+    put_text(vm_far(0x1500, 0x100), text);
+    call(hook, 1, ret, {0x100, 0x1500, static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour});
+  }
+};
+
+TEST_P(AdvisorsPageTest, TheResearchBarItsBulbsAndTheUnitSprites) {
+  begin(8);
+  struct Bar {
+    int16_t step, width;
+    int32_t valid;
+  };
+  for (const Bar& b : {Bar{0, 200, 0}, Bar{65, 200, 0}, Bar{64, 305, 0}, Bar{64, 7, 0}, Bar{1, 8, 1}, Bar{8, 200, 1}}) {
+    level(0).valid = level(0).page_open = 1;
+    game.ax = static_cast<uint16_t>(b.step);
+    call(189, 2, 0x101804A9);
+    call(204, 1, 0x1018051A, {0, 0, 40, 0, static_cast<uint16_t>(b.width)});
+    EXPECT_EQ(level(0).valid, b.valid) << b.step << " " << b.width;
+  }
+  EXPECT_EQ(at(40, 25), 9);
+  EXPECT_EQ(at(239, 40), 9);
+  EXPECT_EQ(at(240, 25), 0);
+  EXPECT_EQ(at(40, 41), 0);
+  call(190, 1, 0x10180548, {0});
+  call(190, 1, 0x10180548, {0});
+  EXPECT_EQ(level(0).bulb_count, 2);
+  expect_piece(adv->state.art.sp257, 129, 41, 7, 7, 40 + 1, 33);  // the second bulb, 8 eighths on
+  // Sprites 64 + 32 x nation + type.
+  begin(9);
+  level(0).row_y = 60;
+  for (const auto& [s, valid] : {std::pair{63, 0}, std::pair{64 + 32 * 8, 0}, std::pair{64 + 32 * 2 + 5, 1}}) {
+    level(0).valid = 1;
+    call(190, 1, 0x10180732, {static_cast<uint16_t>(s)});
+    EXPECT_EQ(level(0).valid, valid) << s;
+  }
+  EXPECT_EQ(level(0).unit_type, 5);
+  M68TestCanvas want(edition(), 320, 200);
+  uint8_t unit[12] = {0, 0, 0, 5, 0, 0, 255, 0, 0, 0, 255, 0};
+  m68_map_art_draw_unit(&adv->state.art, want.get(), zoom_routines.world_snapshot(), 2, unit, 18, 56);
+  for (int32_t y = 50; y < 80; ++y)
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(at(x, y), want.at(x, y)) << x << "," << y;
+}
+
+TEST_P(AdvisorsPageTest, ImprovementIconsAndTheNationButtons) {
+  begin(16);
+  level(0).row_y = 60;
+  level(0).improvements = 1u << 3 | 1u << 4 | 1u << 13 | 1u << 20;
+  const std::vector<uint8_t> before(page().pixels, page().pixels + 64000);
+  for (const uint16_t d : {0, 22, 23, 24, 46}) call(26, 1, 0x10181F10, {d});
+  EXPECT_EQ(std::vector<uint8_t>(page().pixels, page().pixels + 64000), before) << "no icon for these";
+  call(26, 1, 0x10181F10, {41});  // icon 37: column 7, row 2; three of the first five improvements before it
+  EXPECT_EQ(level(0).valid, 1);
+  const M68Picture* sp299 = adv->state.art.sp299;
+  for (int32_t r = 0; r < 10; ++r)
+    for (int32_t c = 0; c < 18; ++c)
+      ASSERT_EQ(at(212 + 18 * 3 + c, 59 + r), sp299->pixels[(70 + r) * sp299->width + 161 + 19 * 7 + c]);
+  call(26, 1, 0x10181F10, {5});  // icon 4, column 0 and row 4: only bit 3 lies below bit 4
+  EXPECT_EQ(at(212 + 18, 59), sp299->pixels[90 * sp299->width + 161]);
+
+  // The intelligence list's buttons: rows at 44 + 24 n, from x 281 to 318.
+  begin(12);
+  put_text(vm_far(0x1500, 0x200), "Nord");
+  const uint16_t top = 44 + 24 * 2, bottom = top + 20;
+  call(27, 1, 0x101815FE, {281, top, 318, bottom, 0x200, 0x1500, 3});
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(level(0).nation_rows, 1 << 2);
+  EXPECT_EQ(at(283, top + 3), 3);
+  EXPECT_EQ(at(300, top), 11) << "light top edge";
+  EXPECT_EQ(at(281, top + 10), 11);
+  EXPECT_EQ(at(300, bottom), 8) << "dark bottom edge";
+  EXPECT_EQ(at(318, top + 10), 8);
+  for (const auto& box : {std::vector<uint16_t>{281, 45, 318, 65}, std::vector<uint16_t>{281, 44, 317, 64},
+                          std::vector<uint16_t>{280, 44, 318, 64}, std::vector<uint16_t>{281, 44 + 24 * 7, 318, 220}}) {
+    level(0).valid = 1;
+    call(27, 1, 0x101815FE, {box[0], box[1], box[2], box[3], 0x200, 0x1500, 3});
+    EXPECT_EQ(level(0).valid, 0) << box[0] << " " << box[1] << " " << box[2];
+  }
+}
+
+TEST_P(AdvisorsPageTest, TextsAtTheirPlacesWithTheEditionsNames) {
+  begin(9);
+  // Shortening: each new last character becomes "." unless a blank stands before it.
+  char cut[64] = "ABCDEFGHIJ";
+  const int32_t limit = width("ABCDEFGHI");
+  EXPECT_LE(m68_advisors_shorten(adv, cut, limit), limit);
+  EXPECT_EQ(cut[std::strlen(cut) - 1], '.');
+  EXPECT_EQ(std::string(cut).substr(0, 8), "ABCDEFGH");
+  char blank[64] = "ABCDEFG HI";
+  m68_advisors_shorten(adv, blank, width("ABCDEFG H"));
+  EXPECT_STREQ(blank, "ABCDEFG H");
+
+  text_call(98, 0x10180777, "HELLO", 30, 40, 7);  // any other line: as the game drew it
+  EXPECT_EQ(level(0).pen_x, 30 + width("HELLO"));
+  EXPECT_EQ(level(0).pen_y, 40);
+  text_call(103, 0x10180777, "HELLO", 100, 40, 7);
+  EXPECT_EQ(level(0).pen_x, 100 - width("HELLO") / 2 + width("HELLO"));
+  text_call(98, 0x101802D7, "SUB", 3, 99, 7);  // the header's second line
+  EXPECT_EQ(level(0).pen_x, 160 - width("SUB") / 2 + width("SUB"));
+  EXPECT_EQ(level(0).pen_y, 10);
+  text_call(98, 0x10180234, "MAIN", 3, 99, 7);
+  EXPECT_EQ(level(0).pen_y, 10) << "the header's main line is not drawn";
+  // The unit's name is the edition's.
+  level(0).unit_type = 5, level(0).row_y = 70;
+  text_call(98, 0x1018074D, "GAMENAME", 50, 50, 7);
+  EXPECT_EQ(level(0).pen_x, 36 + width("Phalanx"));
+  EXPECT_EQ(level(0).pen_y, 70);
+  text_call(98, 0x10180835, "12", 50, 50, 7);
+  EXPECT_EQ(level(0).pen_x, 112 + width("12"));
+  level(0).unit_type = 28;
+  text_call(98, 0x1018074D, "GAMENAME", 50, 50, 7);
+  EXPECT_EQ(level(0).valid, 0) << "no edition name";
+
+  // Trade: the figures line and the rebuilt line with the edition's name.
+  begin(11);
+  level(0).luxury = 1, level(0).tax = 22, level(0).science = 3;
+  text_call(98, 0x10180E93, "x", 40, 60, 7);
+  EXPECT_EQ(level(0).pen_x, 40 + width(" 1\\/22$/3~"));
+  level(0).name_list = 131, level(0).name_index = 1;
+  text_call(98, 0x1018118F, "Road to Aldmoor, 12", 20, 70, 7);
+  EXPECT_EQ(level(0).pen_x, 20 + width("Road Palace, 12"));
+  EXPECT_EQ(level(0).valid, 1);
+  text_call(98, 0x1018118F, "Road,Aldmoor 12", 20, 70, 7);
+  EXPECT_EQ(level(0).valid, 0) << "the first blank after the last comma";
+  begin(16);
+  text_call(98, 0x10181E6C, "Aldmoor", 40, 88, 7);
+  EXPECT_EQ(level(0).row_y, 88);
+  EXPECT_EQ(level(0).pen_x, 16 + width("Aldmoor"));
+  text_call(98, 0x1018200E, "A    B  C", 40, 96, 7);
+  EXPECT_EQ(level(0).pen_x, 16 + width("A B C"));
+}
+
+TEST_P(AdvisorsPageTest, ACitizensRowAndThePortrait) {
+  begin(16);
+  M68AdvisorsReport& r = level(0);
+  r.size = 4, r.happy = 1, r.unhappy = 1, r.specialists = 1, r.specialist_kinds = 2, r.row_y = 60;
+  call(25, 1, 0x10181EA0);
+  ASSERT_EQ(r.valid, 1);
+  const M68Picture* sp257 = adv->state.art.sp257;
+  // Seven pixels apart: each piece's last column lies under the next one.
+  expect_piece(sp257, 0, 128, 7, 16, 80, 57);           // happy
+  expect_piece(sp257, 16, 128, 7, 16, 87, 57);          // content
+  expect_piece(sp257, 56, 128, 8, 16, 96 + 7 + 4, 57);  // the specialist of kind 2
+  EXPECT_EQ(r.row_phase, 4);
+  EXPECT_EQ(at(212, 59), 11);
+  EXPECT_EQ(at(301, 68), 11);
+  r.size = 0;
+  call(25, 1, 0x10181EA0);
+  EXPECT_EQ(r.valid, 0);
+
+  // The portrait picture by government and era.
+  begin(8);
+  game.words[gg::g_government.base() + 2 * 2] = 4;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0x10;
+  if (atari()) {
+    EXPECT_EQ(m68_advisors_draw_portrait(adv, 1), 0) << "no template in its copies";
+    return;
+  }
+  ASSERT_EQ(m68_advisors_draw_portrait(adv, 1), 1);
+  const M68Picture* picture = m68_source_picture(opened->source, "govt2m.pix");
+  ASSERT_NE(picture, nullptr);
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(at(278 + x, 2 + y), picture->pixels[y * picture->width + 40 + x]);
+  game.words[gg::g_government.base() + 2 * 2] = 6;
+  EXPECT_EQ(m68_advisors_draw_portrait(adv, 1), 0);
+  game.words[gg::g_government.base() + 2 * 2] = 3;
+  ASSERT_EQ(m68_advisors_draw_portrait(adv, 0), 1);
+  const M68Picture* anarchy = m68_source_picture(opened->source, "govt3a.pix");
+  EXPECT_EQ(at(278, 2), anarchy->pixels[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AdvisorsPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
 
 INSTANTIATE_TEST_SUITE_P(Editions, AdvisorsTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

@@ -11,6 +11,8 @@
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
+#include "m68/scenes/m68_scene_entries.h"
+#include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -480,4 +482,37 @@ int32_t m68_advisors_poll_input(M68AdvisorsModule* module, InputEvent* out, int3
   r.awaiting_input = r.leave_clicked = 0;
   if (r.fade_state != 0) r.fade_state = 3;
   return n;
+}
+
+// The core's row 12.
+namespace {
+M68AdvisorsModule* adv_row(M68Edition* e) { return m68_row_state<M68AdvisorsModule>(e, 12); }
+int32_t adv_init_for(M68Edition*, M68AdvisorsModule* m, const EditionSource* source) {
+  return m68_advisors_init(m, source);
+}
+}  // namespace
+
+int32_t m68_advisors_row_init(M68Edition* e, const EditionSource* source) {
+  return m68_row_make<M68AdvisorsModule>(e, 12, source, adv_init_for, m68_advisors_release);
+}
+void m68_advisors_row_release(M68Edition* e) { m68_row_free<M68AdvisorsModule>(e, 12, m68_advisors_release); }
+void m68_advisors_row_reset(M68Edition* e) { m68_advisors_reset(adv_row(e)); }
+int32_t m68_advisors_row_update(M68Edition* e, uint64_t t) {
+  M68AdvisorsModule* m = adv_row(e);
+  m68_advisors_update(m, t);
+  return m68_advisors_canvas(m) != nullptr ? 1 : 0;
+}
+M68Canvas* m68_advisors_row_canvas(M68Edition* e) { return m68_advisors_canvas(adv_row(e)); }
+void m68_advisors_row_on_message(M68Edition* e, const WindowEvent* event) { m68_advisors_on_message(adv_row(e), event); }
+void m68_advisors_row_on_call(M68Edition* e, const CallEvent* event, M68Canvas* backdrop) {
+  m68_advisors_on_call(adv_row(e), event, backdrop);
+}
+int32_t m68_advisors_row_wants_input(M68Edition* e, const InputEvent* event) {
+  return m68_advisors_wants_input(adv_row(e), event);
+}
+int32_t m68_advisors_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_advisors_input(adv_row(e), event, out, capacity);
+}
+int32_t m68_advisors_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
+  return m68_advisors_poll_input(adv_row(e), out, capacity);
 }

@@ -140,6 +140,12 @@ inline int32_t dos_unset_birth_state(uint8_t* out32) {
 }
 inline const char* dos_unset_birth_step_name(int32_t) { return ""; }
 
+// STAND-IN(dos): the reports' rating rank; until the reports land no rank is known (0xFFFF).
+inline uint16_t dos_unset_rating_rank(int16_t, int16_t, int16_t, int16_t* rating) {
+  if (rating != nullptr) *rating = 0;
+  return 0xFFFF;
+}
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -233,6 +239,12 @@ struct DosRoutines {
   // The shown instance's birth sequence: its 32-byte state and a step kind's name.
   int32_t (*mux_birth_state)(uint8_t* out32) = dos_unset_birth_state;
   const char* (*mux_birth_step_name)(int32_t kind) = dos_unset_birth_step_name;
+
+  // ---- what the 68000 World reports ask of the reports' arithmetic
+  // The rank 0-19 on the rating ladder for a fallback rank, score and difficulty, 0xFFFF for none;
+  // the rating through the out pointer when given.
+  uint16_t (*rating_rank)(int16_t fallback, int16_t score, int16_t difficulty, int16_t* rating) =
+      dos_unset_rating_rank;
 };
 inline DosRoutines dos_routines;  // the table in force
 

@@ -11,6 +11,7 @@
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
+#include "m68/dialogs/m68_report_scenes.h"
 #include "m68/scenes/m68_scene_entries.h"
 #include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
@@ -65,17 +66,9 @@ M68AdvisorsReport& adv_level(M68AdvisorsModule* m) { return m->follow.levels[m->
 const M68EditionTraits& adv_traits(const M68AdvisorsModule* m) { return *m->state.art.edition->traits; }
 bool adv_own_kind(const M68AdvisorsModule* m) { return m68_advisors_host.active_kind() == adv_traits(m).kind; }
 
-bool adv_modifier(uint16_t vk) { return vk == 16 || vk == 17 || vk == 18 || vk == 20 || vk == 144; }
-
 void adv_clear_level(M68AdvisorsReport* r) {
   std::memset(r, 0, sizeof *r);
   r->city = -1;
-}
-
-// The whole 320 x 200 picture with its palette.
-void adv_restore(M68Canvas* to, M68Canvas* from) {
-  m68_canvas_set_palette(to, from->palette);
-  m68_canvas_copy(to, from, 0, 0, kM68ScreenWidth, kM68ScreenHeight, 0, 0);
 }
 
 int32_t adv_escape(InputEvent* out, int32_t capacity) { return m68_make_key(out, capacity, 27, 1, 27); }
@@ -99,14 +92,7 @@ int32_t adv_leaving_click(uint16_t window, InputEvent* out, int32_t capacity) {
 
 void adv_push(M68AdvisorsModule* m, const CallEvent* e, const AdvKind& k, M68Canvas* backdrop) {
   M68AdvisorsFollow& f = m->follow;
-  if (f.active == 0) {
-    f.active = 1;
-  } else if (f.depth == 0) {
-    f.depth = 1;
-  } else {
-    ++f.overflow;
-    return;
-  }
+  if (m68_report_push(f) == 0) return;
   M68AdvisorsReport& r = adv_level(m);
   adv_clear_level(&r);
   r.kind = k.kind;
@@ -122,27 +108,19 @@ void adv_push(M68AdvisorsModule* m, const CallEvent* e, const AdvKind& k, M68Can
   r.start_window = static_cast<int16_t>(m68_game_reads.active_window());
   // What was on the screen stays until the first page is ready.
   if (backdrop != nullptr && backdrop->pixels != nullptr) {
-    adv_restore(&m->state.shown[f.depth], backdrop);
+    m68_report_restore(&m->state.shown[f.depth], backdrop);
     r.shown_flag = 1;
   }
 }
 
 void adv_pop(M68AdvisorsModule* m, const CallEvent* e) {
   M68AdvisorsFollow& f = m->follow;
-  if (f.overflow > 0) {
-    --f.overflow;
-    return;
-  }
-  if (f.active == 0 || e->hook != static_cast<uint16_t>(adv_level(m).hook)) return;
+  if (m68_report_pop(f, e->hook) == 0) return;
   if (e->hook == kAdvHookNestedDossier && e->return_address == kAdvRetNestedDossier && f.depth == 1 &&
       f.levels[0].kind == kM68AdvisorsIntelligence)
     f.levels[0].dossier_returned = 1;
   adv_clear_level(&adv_level(m));
-  if (f.depth == 0) {
-    f.active = 0;
-  } else {
-    --f.depth;
-  }
+  m68_report_end(f);
 }
 
 // The casualty page's frame in the human player's colour, around its rows.
@@ -167,7 +145,7 @@ void adv_show_page(M68AdvisorsModule* m, const CallEvent* e) {
     r.valid = 0;
     return;
   }
-  adv_restore(&m->state.shown[m->follow.depth], &m->state.page[m->follow.depth]);
+  m68_report_restore(&m->state.shown[m->follow.depth], &m->state.page[m->follow.depth]);
   r.shown_flag = r.valid;
   r.page_open = r.input_sent = 0;
   // The intelligence list waits for a nation in a loop of its own, not in the report's wait.
@@ -239,11 +217,7 @@ int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source
   if (module == nullptr) return 0;
   M68AdvisorsState& s = module->state;
   std::memset(&s, 0, sizeof s);
-  bool ok = m68_map_art_load(&s.art, source) != 0;
-  for (int32_t i = 0; ok && i < 2; ++i)
-    ok = m68_canvas_create(s.art.edition, &s.page[i], kM68ScreenWidth, kM68ScreenHeight) != 0 &&
-         m68_canvas_create(s.art.edition, &s.shown[i], kM68ScreenWidth, kM68ScreenHeight) != 0;
-  if (!ok) {
+  if (m68_report_canvases_make(&s.art, s.page, s.shown, source) == 0) {
     m68_advisors_release(module);
     return 0;
   }
@@ -254,10 +228,7 @@ int32_t m68_advisors_init(M68AdvisorsModule* module, const EditionSource* source
 void m68_advisors_release(M68AdvisorsModule* module) {
   if (module == nullptr) return;
   M68AdvisorsState& s = module->state;
-  for (int32_t i = 0; i < 2; ++i) {
-    m68_canvas_free(&s.page[i]);
-    m68_canvas_free(&s.shown[i]);
-  }
+  m68_report_canvases_free(s.page, s.shown);
   std::memset(&s, 0, sizeof s);
 }
 
@@ -332,11 +303,7 @@ void m68_advisors_update(M68AdvisorsModule* module, uint64_t now) {
   if (r.fade_state == 0) return;
   M68Canvas* shown = &module->state.shown[module->follow.depth];
   if (adv_own_kind(module) && m68_advisors_canvas(module) != nullptr && (r.in_wait != 0 || r.fade_state == 3)) {
-    const M68Edition* edition = module->state.art.edition;
-    uint8_t faded[768];
-    const uint32_t ticks = static_cast<uint32_t>(m68_ticks_since(edition, now, r.fade_start));
-    const int32_t done = m68_fade_out(edition, r.saved_palette, ticks, 2, faded);
-    m68_canvas_set_palette(shown, faded);
+    const int32_t done = m68_report_fade(module->state.art.edition, shown, r.saved_palette, r.fade_start, now);
     if (r.fade_state == 1 && done != 0) r.fade_state = 2;
     return;
   }
@@ -351,13 +318,8 @@ M68Canvas* m68_advisors_canvas(M68AdvisorsModule* module) {
   if (f.active == 0 || f.overflow != 0 || r.valid == 0 || r.shown_flag == 0) return nullptr;
   const uint16_t active = m68_game_reads.active_window();
   const uint16_t report = static_cast<uint16_t>(r.report_window);
-  bool showing = false;
-  if (report != 0) {
-    W16WindowInfo info{};
-    showing = active == report && m68_game_reads.window_info(report, &info) != 0 && info.shown != 0 && info.enabled != 0;
-  } else {
-    showing = active == static_cast<uint16_t>(r.start_window);
-  }
+  const bool showing = report != 0 ? m68_report_window_active(report) != 0
+                                   : active == static_cast<uint16_t>(r.start_window);
   return showing ? &module->state.shown[f.depth] : nullptr;
 }
 
@@ -392,42 +354,16 @@ void m68_advisors_on_call(M68AdvisorsModule* module, const CallEvent* event, M68
 
 int32_t m68_advisors_wants_input(const M68AdvisorsModule* module, const InputEvent* event) {
   if (module == nullptr || event == nullptr) return 0;
-  const M68AdvisorsFollow& f = module->follow;
-  if (event->kind == kInputKeyDown || event->kind == kInputKeyUp) return f.keys_down[event->vk & 0xFF] != 0 ? 1 : 0;
-  if (event->kind == kInputMouseMove || event->kind == kInputLeftUp || event->kind == kInputRightUp)
-    return f.buttons != 0 ? 1 : 0;
-  return 0;
+  return m68_report_wants(module->follow.keys_down, module->follow.buttons, event);
 }
 
 int32_t m68_advisors_input(M68AdvisorsModule* module, const InputEvent* event, InputEvent* out, int32_t capacity) {
   if (module == nullptr || event == nullptr || out == nullptr || module->state.art.edition == nullptr) return 0;
   M68AdvisorsFollow& f = module->follow;
-  const uint8_t key = static_cast<uint8_t>(event->vk & 0xFF);
-  switch (event->kind) {
-    case kInputKeyUp:
-      f.keys_down[key] = 0;
-      return 0;
-    case kInputLeftUp:
-      f.buttons &= ~1;
-      return 0;
-    case kInputRightUp:
-      f.buttons &= ~2;
-      return 0;
-    default:
-      break;
-  }
+  if (m68_report_release(f.keys_down, &f.buttons, event) != 0) return 0;
   if (event->target != adv_traits(module).screen_kind || m68_advisors_host.current_scene(module->state.art.edition) != 12 ||
-      m68_advisors_canvas(module) == nullptr)
+      m68_advisors_canvas(module) == nullptr || m68_report_press(f.keys_down, &f.buttons, event) == 0)
     return 0;
-  if (event->kind == kInputKeyDown) {
-    if (f.keys_down[key] != 0) return 0;
-    f.keys_down[key] = 1;
-    if (adv_modifier(event->vk)) return 0;
-  } else if (event->kind == kInputLeftDown || event->kind == kInputRightDown) {
-    f.buttons |= event->kind == kInputLeftDown ? 1 : 2;
-  } else {
-    return 0;
-  }
   M68AdvisorsReport& r = adv_level(module);
   if (r.awaiting_input == 0 || r.input_sent != 0 || r.fade_state != 0) return 0;
   int32_t n = 0;

@@ -8,6 +8,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_advisors.h"
+#include "m68/dialogs/m68_report_scenes.h"
 #include "present/pres_translit.h"
 #include "zoom/zoom_routines.h"
 
@@ -23,21 +24,7 @@ int16_t advp_arg(const CallEvent* e, uint32_t n) { return static_cast<int16_t>(m
 int16_t advp_i16(int32_t v) { return static_cast<int16_t>(v); }
 void advp_give_up(M68AdvisorsModule* m) { advp_level(m).valid = 0; }
 
-// The game's string at a far pointer, at most 127 characters (the offset wraps in its segment),
-// converted to the editions' ASCII.
-bool advp_game_string(FarPtr at, char* out, int32_t size) {
-  char raw[128];
-  for (int32_t i = 0; i < 128; ++i) {
-    uint8_t b = 0;
-    if (m68_game_reads.read_block(vm_far(vm_sel(at), static_cast<uint32_t>(vm_off(at) + i)), &b, 1) != 1) return false;
-    raw[i] = static_cast<char>(b);
-    if (b == 0) {
-      pres_text_to_ascii(raw, i, out, size);
-      return true;
-    }
-  }
-  return false;
-}
+bool advp_game_string(FarPtr at, char* out, int32_t size) { return m68_report_game_string(at, out, size) != 0; }
 
 int32_t advp_width(const M68AdvisorsModule* m, const char* text) {
   const M68Font* font = m68_source_font(m->state.art.source, 1);

@@ -1,0 +1,221 @@
+// The World reports scene in both editions over a fake game: the report stack with its conditions,
+// overflow and the exits of calls it did not follow, the page shown at the game's copies and waits,
+// the Escape that closes a report, and the score report's fade before it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "dos/dos_routines.h"
+#include "game/game_globals.h"
+#include "host/host_api.h"
+#include "m68/dialogs/m68_world.h"
+#include "m68_core_fixture.h"
+#include "present/core_events.h"
+
+namespace {
+
+constexpr uint16_t kWorldReport = 0x300;
+int32_t world_kind = 2;
+uint64_t world_clock = 0;
+int32_t world_active_kind() { return world_kind; }
+uint64_t world_now(const M68Edition*) { return world_clock; }
+// A rank for every positive score.
+uint16_t world_rank(int16_t, int16_t score, int16_t, int16_t*) { return score > 0 ? 3 : 0xFFFF; }
+
+class WorldTest : public M68EditionTest {
+ protected:
+  M68FakeGame game;
+  std::unique_ptr<M68OpenedSource> opened;
+  M68WorldModule* world = nullptr;
+  const M68WorldHost saved_host = m68_world_host;
+  const DosRoutines saved_dos = dos_routines;
+  InputEvent out[16] = {};
+
+  void SetUp() override {
+    world_kind = atari() ? 3 : 2;
+    world_clock = 0;
+    m68_world_host = M68WorldHost{world_active_kind, world_now};
+    dos_routines.rating_rank = world_rank;
+    opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? M68AtariEdition().all() : M68AmigaEdition().all());
+    ASSERT_NE(opened->source, nullptr) << opened->message;
+    world = static_cast<M68WorldModule*>(host_calloc(sizeof(M68WorldModule)));
+    ASSERT_EQ(m68_world_init(world, opened->source), 1);
+    game.words[gg::g_difficultyLevel.base()] = 2;
+    game.window(kWorldReport, "DIALOG");
+    game.active = kWorldReport;
+  }
+  void TearDown() override {
+    m68_world_release(world);
+    host_free(world);
+    m68_world_host = saved_host;
+    dos_routines = saved_dos;
+  }
+  M68WorldFollow& f() { return world->follow; }
+  M68WorldReport& level(int32_t n) { return world->follow.levels[n]; }
+  void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {},
+            M68Canvas* backdrop = nullptr) {
+    game.args.clear();
+    for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
+    CallEvent e{};
+    e.hook = hook, e.phase = phase, e.return_address = ret;
+    m68_world_on_call(world, &e, backdrop);
+  }
+  void report_dialog() {
+    WindowEvent e{};
+    e.kind = kWinEvDialogCreated;
+    e.handle = kWorldReport;
+    e.create.template_id = 148;
+    m68_world_on_message(world, &e);
+  }
+  void wait() {
+    call(30, 1, 0x11880BD5);
+    call(212, 2, 0x10380C3D);
+  }
+  InputEvent key(uint16_t kind, uint16_t vk) const {
+    InputEvent e{};
+    e.kind = kind, e.vk = vk, e.target = atari() ? 6 : 5;
+    return e;
+  }
+  int32_t in(const InputEvent& e) { return m68_world_input(world, &e, out, 16); }
+  void expect_escape() {
+    EXPECT_EQ(out[0].kind, kInputKeyDown);
+    EXPECT_EQ(out[0].vk, 27);
+    EXPECT_EQ(out[0].scan, 1);
+    EXPECT_EQ(out[0].character, 0x801B);
+    EXPECT_EQ(out[1].kind, kInputKeyUp);
+    EXPECT_EQ(out[1].character, 0);
+  }
+};
+
+TEST_P(WorldTest, TheReportStackItsConditionsAndTheExitsOfCallsNotFollowed) {
+  call(32, 1, 0, {0, 0});  // a score call without a score: the game's own
+  EXPECT_EQ(f().active, 0);
+  call(32, 2, 0, {0, 0});
+  call(58, 1, 0, {0, 0});  // a rating without a rank
+  EXPECT_EQ(f().active, 0);
+  call(58, 2, 0, {0, 0});
+  game.words.erase(gg::g_difficultyLevel.base());
+  call(58, 1, 0, {0, 40});
+  EXPECT_EQ(f().active, 0) << "no difficulty, no rank";
+  call(58, 2, 0, {0, 40});
+  game.words[gg::g_difficultyLevel.base()] = 2;
+
+  call(32, 1, 0, {0, 120});
+  ASSERT_EQ(f().active, 1);
+  EXPECT_EQ(level(0).kind, kM68WorldScore);
+  EXPECT_EQ(level(0).page_open, 1);
+  EXPECT_EQ(level(0).icon_x, 999);
+  EXPECT_EQ(level(0).icon_y, 26);
+  EXPECT_EQ(level(0).row_y, -1);
+  EXPECT_EQ(level(0).shown_flag, 1) << "the restarted page is shown at once";
+  // A nested score call not followed at its entry is passed by at its exit, whatever it reads then.
+  call(32, 1, 0, {0, 0});
+  EXPECT_EQ(f().depth, 0);
+  call(32, 2, 0, {0, 50});
+  EXPECT_EQ(f().active, 1);
+  EXPECT_EQ(level(0).kind, kM68WorldScore);
+  // Two levels, then a third call only counted; a rating without a rank is not counted at all.
+  call(56, 1, 0, {5});
+  EXPECT_EQ(f().depth, 1);
+  EXPECT_EQ(level(1).kind, kM68WorldHallOfFame);
+  call(157, 1, 0);
+  EXPECT_EQ(f().overflow, 1);
+  call(58, 1, 0, {0, 0});
+  EXPECT_EQ(f().overflow, 1);
+  call(58, 2, 0, {0, 90});
+  EXPECT_EQ(f().overflow, 1) << "its exit is passed by too";
+  call(157, 2, 0);
+  EXPECT_EQ(f().overflow, 0);
+  EXPECT_EQ(level(1).kind, kM68WorldHallOfFame);
+  call(56, 2, 0);
+  EXPECT_EQ(f().depth, 0);
+  call(32, 2, 0, {0, 0});
+  EXPECT_EQ(f().active, 0) << "the followed score call ends with its exit";
+}
+
+TEST_P(WorldTest, APageShownAtTheGamesWaitClosesWithOneEscape) {
+  call(157, 1, 0);
+  EXPECT_EQ(world->state.page[0].pixels[100 * 320 + 100], 3) << "the wonders' background";
+  EXPECT_EQ(m68_world_canvas(world), &world->state.shown[0]) << "the start window is active";
+  report_dialog();
+  EXPECT_EQ(level(0).report_window, kWorldReport);
+  game.windows[kWorldReport].enabled = 0;
+  EXPECT_EQ(m68_world_canvas(world), nullptr) << "the report window must be usable";
+  game.windows[kWorldReport].enabled = 1;
+  EXPECT_EQ(m68_world_hides_pointer(world), 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 'A')), 0) << "not in a wait";
+  in(key(kInputKeyUp, 'A'));
+  call(30, 1, 0x11880BD5);
+  EXPECT_EQ(level(0).in_wait, 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 'A')), 0) << "before the game flushes its input";
+  in(key(kInputKeyUp, 'A'));
+  call(212, 2, 0x10380C3D);
+  EXPECT_EQ(level(0).awaiting_input, 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 18)), 0) << "Alt";
+  world_kind = 9;
+  EXPECT_EQ(in(key(kInputKeyDown, 'B')), 0) << "another presentation is active";
+  world_kind = atari() ? 3 : 2;
+  ASSERT_EQ(in(key(kInputKeyDown, 'C')), 2);
+  expect_escape();
+  EXPECT_EQ(in(key(kInputKeyDown, 'C')), 0) << "its repeat";
+  const InputEvent up = key(kInputKeyUp, 'C');
+  EXPECT_EQ(m68_world_wants_input(world, &up), 1);
+  in(up);
+  EXPECT_EQ(in(key(kInputKeyDown, 'D')), 0) << "once a wait";
+  call(30, 2, 0x11880BD5);
+  EXPECT_EQ(level(0).in_wait, 0);
+  // The wonders' text kept at its shortening; an unreadable one gives the report up.
+  const FarPtr at = vm_far(0x1500, 0x100);
+  const char kWonder[] = "Colossus";
+  for (uint32_t i = 0; i < sizeof kWonder; ++i) game.bytes[at + i] = static_cast<uint8_t>(kWonder[i]);
+  call(194, 1, 0x11880D57, {0x100, 0x1500});
+  EXPECT_STREQ(level(0).text, "Colossus");
+  call(194, 1, 0x11880D57, {0x200, 0x1500});
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
+TEST_P(WorldTest, AClickOnTheScoreFadesThenThePollWritesEscape) {
+  call(32, 1, 0, {0, 120});
+  report_dialog();
+  wait();
+  std::vector<uint8_t> palette(world->state.shown[0].palette, world->state.shown[0].palette + 768);
+  palette[3] = 255;  // colour 1 at the top level: the fade takes all 15 levels
+  m68_canvas_set_palette(&world->state.shown[0], palette.data());
+  palette.assign(world->state.shown[0].palette, world->state.shown[0].palette + 768);
+  InputEvent click{};
+  click.kind = kInputLeftDown, click.x = 10, click.y = 10, click.target = atari() ? 6 : 5;
+  world_clock = 2000000;
+  EXPECT_EQ(in(click), 0);
+  EXPECT_EQ(level(0).fade_state, 1);
+  EXPECT_EQ(f().buttons, 1);
+  EXPECT_EQ(m68_world_hides_pointer(world), 0) << "the pointer shows while the score fades";
+  EXPECT_EQ(m68_world_poll_input(world, out, 16), 0);
+  if (!atari()) {
+    m68_world_update(world, 2000000 + 29 * 20000);
+    EXPECT_EQ(level(0).fade_state, 1);
+    m68_world_update(world, 2000000 + 30 * 20000);
+  } else {
+    m68_world_update(world, 2000000);
+    EXPECT_EQ(std::vector<uint8_t>(world->state.shown[0].palette, world->state.shown[0].palette + 768), palette)
+        << "no fades";
+  }
+  EXPECT_EQ(level(0).fade_state, 2);
+  ASSERT_EQ(m68_world_poll_input(world, out, 16), 2);
+  expect_escape();
+  EXPECT_EQ(level(0).fade_state, 3);
+  EXPECT_EQ(m68_world_poll_input(world, out, 16), 0) << "once";
+  // The report window losing the activation during a fade puts the palette back.
+  level(0).fade_state = 1;
+  game.active = 0;
+  m68_world_update(world, 2000000 + 10 * 20000);
+  EXPECT_EQ(level(0).fade_state, 0);
+  EXPECT_EQ(level(0).input_sent, 0);
+  EXPECT_EQ(std::vector<uint8_t>(world->state.shown[0].palette, world->state.shown[0].palette + 768), palette);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
+
+}  // namespace

@@ -155,15 +155,7 @@ const char* m68_advisors_name_text(const M68AdvisorsModule* module, int32_t list
 
 int32_t m68_advisors_shorten(const M68AdvisorsModule* module, char* text, int32_t limit) {
   const M68Font* font = m68_source_font(module->state.art.source, 1);
-  if (font == nullptr) return 0;
-  int32_t length = static_cast<int32_t>(std::strlen(text));
-  int32_t width = m68_text_width(module->state.art.edition, font, text, length);
-  while (limit >= 1 && width > limit && length > 0) {
-    text[--length] = 0;
-    if (length >= 2 && text[length - 2] != ' ') text[length - 1] = '.';
-    width = m68_text_width(module->state.art.edition, font, text, length);
-  }
-  return width;
+  return font != nullptr ? m68_report_shorten(module->state.art.edition, font, text, limit) : 0;
 }
 
 void m68_advisors_draw_text(M68AdvisorsModule* module, const char* text, int32_t x, int32_t y, int32_t colour,

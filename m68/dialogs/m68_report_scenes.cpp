@@ -1,6 +1,8 @@
 // The report scenes' shared canvases, key and button memory, string reader, window test and fade.
 #include "m68/dialogs/m68_report_scenes.h"
 
+#include <cstring>
+
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_transitions.h"
 #include "present/pres_translit.h"
@@ -60,6 +62,17 @@ int32_t m68_report_wants(const uint8_t* keys_down, int32_t buttons, const InputE
   if (event->kind == kInputMouseMove || event->kind == kInputLeftUp || event->kind == kInputRightUp)
     return buttons != 0 ? 1 : 0;
   return 0;
+}
+
+int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char* text, int32_t limit) {
+  int32_t length = static_cast<int32_t>(std::strlen(text));
+  int32_t width = m68_text_width(edition, font, text, length);
+  while (limit >= 1 && width > limit && length > 0) {
+    text[--length] = 0;
+    if (length >= 2 && text[length - 2] != ' ') text[length - 1] = '.';
+    width = m68_text_width(edition, font, text, length);
+  }
+  return width;
 }
 
 int32_t m68_report_game_string(FarPtr at, char* out, int32_t size) {

@@ -59,6 +59,10 @@ int32_t m68_report_press(uint8_t* keys_down, int32_t* buttons, const InputEvent*
 // 1 for a key press or release of a remembered key, and a move or release while a button is held.
 int32_t m68_report_wants(const uint8_t* keys_down, int32_t buttons, const InputEvent* event);
 
+// A text cut to a width limit of 1 or more, one character at a time, each new last character
+// becoming "." unless a blank stands before it; its width in the font.
+int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char* text, int32_t limit);
+
 // The game's string at a far pointer, at most 127 characters (the offset wrapping in its segment),
 // converted to the editions' ASCII: 1/0.
 int32_t m68_report_game_string(FarPtr at, char* out, int32_t size);

@@ -131,8 +131,11 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
       return;
     case kWldHookFill:
       // Every fill the wonders report makes begins its page again.
-      if (entry && r.page_open != 0 && r.kind == kM68WorldWonders && e->return_address >> 16 == 0x1188)
+      if (entry && r.page_open != 0 && r.kind == kM68WorldWonders && e->return_address >> 16 == 0x1188) {
         m68_world_restart_page(m);
+        return;
+      }
+      m68_world_draw_call(m, e);
       return;
     case kWldHookCopyPort:
       if (!entry && wld_returns_to(e, kShowSites, 3)) wld_show_page(m);
@@ -140,6 +143,10 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
     case kWldHookWait:
       if (!wld_returns_to(e, kWaitSites, 4)) return;
       if (entry) {
+        // The rating's own row stands out.
+        if (r.kind == kM68WorldRating && r.row_y >= 0)
+          m68_canvas_replace_colour(&m->state.page[m->follow.depth], 80, static_cast<int16_t>(r.row_y - 1), 160, 8, 15,
+                                    14);
         wld_show_page(m);
         r.in_wait = 1;
         r.input_sent = 0;
@@ -152,6 +159,7 @@ void wld_follow(M68WorldModule* m, const CallEvent* e) {
       if (!entry && e->return_address == kWldRetFlushInWait && r.in_wait != 0) r.awaiting_input = 1;
       return;
     default:
+      m68_world_draw_call(m, e);
       return;
   }
 }

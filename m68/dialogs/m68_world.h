@@ -83,5 +83,13 @@ int32_t m68_world_input(M68WorldModule* module, const InputEvent* event, InputEv
 int32_t m68_world_wants_input(const M68WorldModule* module, const InputEvent* event);
 int32_t m68_world_poll_input(M68WorldModule* module, InputEvent* out, int32_t capacity);
 int32_t m68_world_hides_pointer(const M68WorldModule* module);
+// The page's drawing (m68_world_page.cpp): the report code's calls not of the report stack, texts
+// in an edition font shortened to a limit, lines with both ends, a top-five city's citizens.
+void m68_world_draw_call(M68WorldModule* module, const CallEvent* event);
+void m68_world_replay_text(M68WorldModule* module, const CallEvent* event);
+void m68_world_draw_text(M68WorldModule* module, const char* text, int32_t x, int32_t y, int32_t colour,
+                         int32_t centred, int32_t shadow, int32_t font, int32_t limit);
+void m68_world_draw_line(M68WorldModule* module, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour);
+void m68_world_draw_people(M68WorldModule* module, int32_t city, int32_t y, int32_t specialists);
 // The current level's page begun again: the kind's background, the counters from their start.
 void m68_world_restart_page(M68WorldModule* module);

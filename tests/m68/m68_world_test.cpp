@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dos/dos_routines.h"
@@ -214,6 +215,122 @@ TEST_P(WorldTest, AClickOnTheScoreFadesThenThePollWritesEscape) {
   EXPECT_EQ(level(0).input_sent, 0);
   EXPECT_EQ(std::vector<uint8_t>(world->state.shown[0].palette, world->state.shown[0].palette + 768), palette);
 }
+
+// The page's drawing, the report begun.
+class WorldPageTest : public WorldTest {
+ protected:
+  void begin(uint16_t hook, std::vector<uint16_t> args = {}) {
+    m68_world_reset(world);
+    call(hook, 1, 0, args);
+    ASSERT_EQ(level(0).page_open, 1);
+  }
+  uint8_t at(int32_t x, int32_t y) { return world->state.page[0].pixels[y * 320 + x]; }
+  int32_t count(uint8_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) n += at(x, y) == colour;
+    return n;
+  }
+  void put_text(FarPtr at, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i)
+      game.bytes[at + static_cast<uint32_t>(i)] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  }
+  void text_call(uint32_t ret, const std::string& text, int16_t x, int16_t y, uint16_t colour, uint16_t hook = 98) {
+    put_text(vm_far(0x1500, 0x100), text);
+    call(hook, 1, ret, {0x100, 0x1500, static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour});
+  }
+  void put_city(int32_t city, uint8_t size, uint8_t owner) {
+    const FarPtr at = gg::g_cities.base() + static_cast<uint32_t>(28 * city);
+    for (uint32_t i = 0; i < 28; ++i) game.bytes[at + i] = 0;
+    game.bytes[at + 7] = size;
+    game.bytes[at + 11] = owner;
+  }
+};
+
+TEST_P(WorldPageTest, LinesIncludeBothEndsAndStayInTheirRange) {
+  begin(157);
+  m68_world_draw_line(world, 10, 10, 16, 13, 7);
+  EXPECT_EQ(at(10, 10), 7);
+  EXPECT_EQ(at(16, 13), 7);
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 7) << "one pixel a column of the longer side";
+  m68_world_draw_line(world, 20, 40, 20, 30, 9);
+  EXPECT_EQ(count(9, 20, 30, 21, 41), 11);
+  EXPECT_EQ(level(0).valid, 1);
+  m68_world_draw_line(world, -1025, 0, 0, 0, 9);
+  EXPECT_EQ(level(0).valid, 0);
+}
+
+TEST_P(WorldPageTest, TopFiveRowsTheirTitleAndIcons) {
+  begin(59);
+  text_call(0x10800BE2, "Aldmoor 12", 50, 40, 7);  // a city's line: kept for its title
+  EXPECT_EQ(level(0).row_count, 1);
+  EXPECT_EQ(level(0).row_y, 37);
+  EXPECT_STREQ(level(0).text, "Aldmoor 12");
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 0) << "nothing drawn yet";
+  put_city(9, 25, 3);
+  call(21, 2, 0x10800BED, {9});
+  EXPECT_EQ(level(0).city, 9);
+  EXPECT_GT(count(world->state.art.primary[3], 100, 40, 220, 52), 0) << "the owner's colour";
+  // Size 25: the icons from x 216, 19 apart, the sixth past 293 left out.
+  for (int32_t i = 0; i < 6; ++i) call(26, 1, 0x10800C00, {1, 0, 60});
+  EXPECT_EQ(level(0).icon_count, 6);
+  EXPECT_EQ(level(0).valid, 1);
+  const M68Picture* sp299 = world->state.art.sp299;
+  EXPECT_EQ(at(216 + 4 * 19, 60), sp299->pixels[50 * sp299->width + 161]) << "the fifth at 292";
+  EXPECT_EQ(at(311, 60), 3) << "the sixth is not drawn";
+  call(26, 1, 0x10800C00, {22, 0, 60});
+  EXPECT_EQ(level(0).valid, 1) << "past 293 nothing is asked of it";
+  level(0).icon_count = 0;
+  call(26, 1, 0x10800C00, {22, 0, 60});
+  EXPECT_EQ(level(0).valid, 0) << "no icon for 22";
+}
+
+TEST_P(WorldPageTest, ScoreTextsIconsAndCitizens) {
+  begin(32, {0, 120});
+  text_call(0x1040161B, "AB", 100, 50, 7);
+  EXPECT_GT(count(11, 96, 48, 120, 60), 0);
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 0) << "drawn in colour 11";
+  game.words[gg::g_scoreRowSpacing.base()] = 12;
+  call(33, 1, 0x10401B00, {2});  // the first icon begins the first row at 26 + 12
+  EXPECT_EQ(level(0).icon_x, 16);
+  EXPECT_EQ(level(0).icon_y, 38);
+  call(33, 1, 0x10401B00, {2});
+  EXPECT_EQ(level(0).icon_x, 24);
+  EXPECT_EQ(level(0).valid, 1);
+  call(33, 1, 0x10401B00, {9});
+  EXPECT_EQ(level(0).valid, 0) << "kind 9";
+}
+
+TEST_P(WorldPageTest, TheHistoriansMiniPalace) {
+  begin(158);
+  for (int32_t i = 0; i < 60; ++i) game.words[gg::g_miniPalaceShapes.base() + 2 * i] = static_cast<uint16_t>(700 + i);
+  call(63, 1, 0x11880000, {0, 0, 40, 64});  // y (64 x 10 + 15) / 16 = 40
+  EXPECT_EQ(level(0).palace_y, 31);
+  EXPECT_EQ(at(123, 44), 2);
+  EXPECT_EQ(at(196, 44), 2);
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 14});
+  EXPECT_EQ(level(0).valid, 1);
+  call(63, 2, 0x11880000);
+  EXPECT_EQ(level(0).palace_depth, 0);
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 15});
+  EXPECT_EQ(level(0).valid, 1) << "outside the palace a tile is not its";
+  call(63, 1, 0x11880000, {0, 0, 40, 64});
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 15});
+  EXPECT_EQ(level(0).valid, 0) << "15 pixels off";
+}
+
+TEST_P(WorldPageTest, TheRatingRankingsFontAndRow) {
+  begin(58, {0, 120});
+  text_call(0x10800956, "Title", 100, 30, 7);
+  EXPECT_EQ(level(0).row_y, 44);
+  if (level(0).valid == 0) return;  // an edition without font 7 gives the page up
+  text_call(0x10800999, "Line", 100, 60, 7);
+  wait();
+  EXPECT_EQ(count(15, 80, 43, 240, 51), 0) << "the row's colour 15 marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
 
 INSTANTIATE_TEST_SUITE_P(Editions, WorldTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);

@@ -280,6 +280,12 @@ TEST_P(WorldPageTest, TopFiveRowsTheirTitleAndIcons) {
   EXPECT_EQ(at(311, 60), 3) << "the sixth is not drawn";
   call(26, 1, 0x10800C00, {22, 0, 60});
   EXPECT_EQ(level(0).valid, 1) << "past 293 nothing is asked of it";
+  // Size 13: the eighth icon would stand at 293.
+  put_city(9, 13, 3);
+  level(0).icon_count = 0;
+  for (int32_t i = 0; i < 8; ++i) call(26, 1, 0x10800C00, {1, 0, 80});
+  EXPECT_EQ(at(160 + 19 * 6, 80), sp299->pixels[50 * sp299->width + 161]) << "the seventh at 274";
+  EXPECT_EQ(count(3, 293, 80, 311, 90), 18 * 10) << "the eighth, at 293, is not drawn";
   level(0).icon_count = 0;
   call(26, 1, 0x10800C00, {22, 0, 60});
   EXPECT_EQ(level(0).valid, 0) << "no icon for 22";
@@ -290,12 +296,15 @@ TEST_P(WorldPageTest, ScoreTextsIconsAndCitizens) {
   text_call(0x1040161B, "AB", 100, 50, 7);
   EXPECT_GT(count(11, 96, 48, 120, 60), 0);
   EXPECT_EQ(count(7, 0, 0, 320, 200), 0) << "drawn in colour 11";
-  game.words[gg::g_scoreRowSpacing.base()] = 12;
-  call(33, 1, 0x10401B00, {2});  // the first icon begins the first row at 26 + 12
-  EXPECT_EQ(level(0).icon_x, 16);
-  EXPECT_EQ(level(0).icon_y, 38);
+  game.words[gg::g_scoreRowSpacing.base()] = 14;
+  call(33, 1, 0x10401B00, {2});  // the first icon begins the first row at 26 + 14, a row of bit 3 at x 20
+  EXPECT_EQ(level(0).icon_x, 20);
+  EXPECT_EQ(level(0).icon_y, 40);
   call(33, 1, 0x10401B00, {2});
-  EXPECT_EQ(level(0).icon_x, 24);
+  EXPECT_EQ(level(0).icon_x, 28);
+  for (int32_t i = 0; i < 34; ++i) call(33, 1, 0x10401B00, {2});
+  EXPECT_EQ(level(0).icon_x, 16) << "the next row, without bit 3";
+  EXPECT_EQ(level(0).icon_y, 54);
   EXPECT_EQ(level(0).valid, 1);
   call(33, 1, 0x10401B00, {9});
   EXPECT_EQ(level(0).valid, 0) << "kind 9";

@@ -102,6 +102,12 @@ void wld_push(M68WorldModule* m, const CallEvent* e, const WldKind& k, M68Canvas
   r.start_window = static_cast<int16_t>(m68_game_reads.active_window());
   if (backdrop != nullptr && m68_canvas_capture_centred(&m->state.shown[f.depth], backdrop, 0) != 0) r.shown_flag = 1;
   m68_world_restart_page(m);
+  if (k.kind == kM68WorldHallOfFame) {
+    r.valid = m68_world_draw_hall_of_fame(m, static_cast<int16_t>(m68_game_reads.call_arg16(*e, 0)));
+  } else if (k.kind == kM68WorldRating) {
+    m68_world_draw_border(m);
+    m68_world_draw_rating_top(m);
+  }
   wld_show_page(m);
 }
 

@@ -91,5 +91,13 @@ void m68_world_draw_text(M68WorldModule* module, const char* text, int32_t x, in
                          int32_t centred, int32_t shadow, int32_t font, int32_t limit);
 void m68_world_draw_line(M68WorldModule* module, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour);
 void m68_world_draw_people(M68WorldModule* module, int32_t city, int32_t y, int32_t specialists);
+// The Hall of Fame's whole page with an entry highlighted: 1, or 0 when the table cannot be read or
+// an entry's difficulty has no title. The rating ranking's border and its top (a failure gives up).
+int32_t m68_world_draw_hall_of_fame(M68WorldModule* module, int32_t highlighted);
+// A filled entry's three lines (78 bytes of the game's table, its index): 1, or 0 without a title
+// for its difficulty; the second line empty without the difficulty's score suffix.
+int32_t m68_world_fame_lines(const M68WorldModule* module, const uint8_t* entry, int32_t index, char (*lines)[1024]);
+void m68_world_draw_border(M68WorldModule* module);
+void m68_world_draw_rating_top(M68WorldModule* module);
 // The current level's page begun again: the kind's background, the counters from their start.
 void m68_world_restart_page(M68WorldModule* module);

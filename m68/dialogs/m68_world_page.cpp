@@ -344,3 +344,135 @@ void m68_world_draw_call(M68WorldModule* module, const CallEvent* e) {
       return;
   }
 }
+
+namespace {
+
+// A line of the Hall of Fame: left out when the font is missing or the line too long.
+void wp_fame_text(M68WorldModule* m, const char* text, int32_t x, int32_t y, uint8_t colour, bool centred) {
+  const M68Font* font = m68_source_font(m->state.art.source, 1);
+  if (font == nullptr || text == nullptr) return;
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  if (length >= 512) return;
+  if (centred) x -= m68_text_width(m->state.art.edition, font, text, length) / 2;
+  m68_canvas_draw_text(wp_page(m), font, wp_i16(x), wp_i16(y), text, length, colour, 0, 0);
+}
+
+int32_t wp_text_width(const M68WorldModule* m, const char* text) {
+  const M68Font* font = m68_source_font(m->state.art.source, 1);
+  return font != nullptr ? m68_text_width(m->state.art.edition, font, text, static_cast<int32_t>(std::strlen(text))) : 0;
+}
+
+// A name of the entry: up to its first NUL, at most 16 characters, in the editions' ASCII.
+void wp_fame_name(const uint8_t* raw, char* out, int32_t size) {
+  int32_t n = 0;
+  while (n < 16 && raw[n] != 0) ++n;
+  pres_text_to_ascii(reinterpret_cast<const char*>(raw), n, out, size);
+}
+
+int16_t wp_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+int32_t m68_world_fame_lines(const M68WorldModule* module, const uint8_t* e, int32_t index, char (*lines)[1024]) {
+  static constexpr int32_t kTitles[5] = {0, 6, 12, 20, 26}, kSuffixes[5] = {168, 180, 192, 202, 210};
+  const EditionSource* source = module->state.art.source;
+  const int16_t score = wp_le16(e), difficulty = wp_le16(e + 2), year = wp_le16(e + 6), population = wp_le16(e + 12);
+  if (difficulty < 0 || difficulty > 4) return 0;
+  const char* title = m68_source_program_string(source, 52, kTitles[difficulty], nullptr);
+  if (title == nullptr) return 0;
+  char leader[64], people[64], tail[64];
+  wp_fame_name(e + 14, leader, sizeof leader);
+  wp_fame_name(e + 46, people, sizeof people);
+  std::snprintf(lines[0], 1024, "%d. %s, %s of the %s", index + 1, leader, title, people);
+  std::snprintf(tail, sizeof tail, " to %d %s", year < 0 ? -year : year, year < 0 ? "BC." : "AD.");
+  if (8 + wp_text_width(module, lines[0]) + wp_text_width(module, tail) < 320 &&
+      std::strlen(lines[0]) + std::strlen(tail) < 512)
+    std::strncat(lines[0], tail, 1024 - std::strlen(lines[0]) - 1);
+  char count[32];
+  if (population < 100) {
+    std::snprintf(count, sizeof count, "%d0,000", population);
+  } else {
+    std::snprintf(count, sizeof count, "%d,%02d0,000", population / 100, population % 100);
+  }
+  const char* suffix = m68_source_program_string(source, 52, kSuffixes[difficulty], nullptr);
+  lines[1][0] = 0;
+  if (suffix != nullptr) std::snprintf(lines[1], 1024, "Population: %s, Score: %d%s", count, score, suffix);
+  std::snprintf(lines[2], 1024, "    --- QORVANIA RATING: %d%% ---", score * (difficulty + 1) / 50);
+  return 1;
+}
+
+int32_t m68_world_draw_hall_of_fame(M68WorldModule* module, int32_t highlighted) {
+  uint8_t fame[468];
+  if (m68_game_reads.read_block(gg::g_hallOfFame.base(), fame, sizeof fame) != sizeof fame) return 0;
+  const EditionSource* source = module->state.art.source;
+  wp_fame_text(module, m68_source_program_string(source, 52, 74, nullptr), 160, 16, 0, true);
+  wp_fame_text(module, m68_source_program_string(source, 52, 88, nullptr), 160, 24, 0, true);
+  m68_world_draw_line(module, 80, 32, 240, 32, 14);
+  int32_t y = 40;
+  for (int32_t entry = 0; entry < 6; ++entry) {
+    if ((entry == 4 && highlighted == 5) || (entry == 5 && highlighted != 5)) continue;
+    const uint8_t* e = fame + 78 * entry;
+    if (wp_le16(e) <= 0) {
+      wp_fame_text(module, m68_source_program_string(source, 52, 102, nullptr), 8, y, 0, false);
+    } else {
+      char lines[3][1024];
+      const int32_t n = m68_world_fame_lines(module, e, entry, lines);
+      if (n == 0) return 0;
+      wp_fame_text(module, lines[0], 8, y, 0, false);
+      if (lines[1][0] != 0) wp_fame_text(module, lines[1], 20, y + 8, 7, false);
+      wp_fame_text(module, lines[2], 20, y + 16, 12, false);
+    }
+    if (entry == highlighted) m68_canvas_replace_colour(wp_page(module), 4, wp_i16(y - 2), 296, 26, 15, 14);
+    y += 26;
+  }
+  return 1;
+}
+
+void m68_world_draw_border(M68WorldModule* module) {
+  const M68Picture* sp299 = module->state.art.sp299;
+  wp_piece(module, sp299, 192, 120, 8, 8, 0, 0, 0);
+  wp_piece(module, sp299, 200, 120, 8, 8, 312, 0, 0);
+  wp_piece(module, sp299, 208, 120, 8, 8, 0, 192, 0);
+  wp_piece(module, sp299, 216, 120, 8, 8, 312, 192, 0);
+  for (int32_t y = 8; y <= 184; y += 8) {
+    wp_piece(module, sp299, 216, 128, 8, 8, 0, y, 0);
+    wp_piece(module, sp299, 200, 128, 8, 8, 312, y, 0);
+  }
+  for (int32_t x = 8; x <= 304; x += 8) {
+    wp_piece(module, sp299, 192, 128, 8, 8, x, 0, 0);
+    wp_piece(module, sp299, 208, 128, 8, 8, x, 192, 0);
+  }
+}
+
+void m68_world_draw_rating_top(M68WorldModule* module) {
+  int32_t ok = 1;
+  const int16_t nation = wp_word(gg::g_humanPlayer, 0, &ok);
+  if (ok == 0 || nation < 1 || nation > 7) {
+    wp_give_up(module);
+    return;
+  }
+  const int16_t government = wp_word(gg::g_government, static_cast<uint32_t>(2 * nation), &ok);
+  const int16_t known = wp_word(gg::g_qorKnownAdvances, static_cast<uint32_t>(2 * (5 * nation + 1)), &ok);
+  if (ok == 0 || government < 0 || government > 5) {
+    wp_give_up(module);
+    return;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "govt%d%c.pic", government == 3 ? 3 : government / 2,
+                government != 3 && (known & 0x10) != 0 ? 'm' : 'a');
+  const M68Picture* picture = m68_source_picture(module->state.art.source, name);
+  if (picture == nullptr) {
+    wp_give_up(module);
+    return;
+  }
+  wp_piece(module, picture, 40, 0, 40, 60, 10, 10, 0);
+  wp_piece(module, picture, 80, 0, 40, 60, 270, 10, 0);
+  for (int32_t x = 80; x <= 208; x += 32) {
+    wp_piece(module, module->state.art.sp299, 288, 120, 32, 16, x, 4, 0);
+    wp_piece(module, module->state.art.sp299, 288, 120, 32, 11, x, 20, 0);
+  }
+  wp_fill(module, 80, 4, 160, 1, 11);
+  wp_fill(module, 80, 4, 1, 27, 11);
+  wp_fill(module, 80, 30, 160, 1, 8);
+  wp_fill(module, 239, 4, 1, 27, 8);
+}

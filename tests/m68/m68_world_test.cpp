@@ -24,6 +24,18 @@ uint64_t world_now(const M68Edition*) { return world_clock; }
 // A rank for every positive score.
 uint16_t world_rank(int16_t, int16_t score, int16_t, int16_t*) { return score > 0 ? 3 : 0xFFFF; }
 
+// The Hall of Fame's strings of block 52 (the Atari ST program's copies of it are blank).
+EditionFiles world_files(bool atari) {
+  if (atari) return M68AtariEdition().all();
+  M68AmigaEdition e;
+  const std::vector<std::pair<uint32_t, std::string>> strings = {
+      {0, "Lad"},     {6, "Earl"},    {12, "King"},     {20, "Tsar"},     {26, "Sage"},    {74, "HALL"},
+      {88, "FAME"},   {102, "EMPTY"}, {168, " (A)"},   {180, " (B)"},   {192, " (C)"},  {202, " (D)"},
+      {210, " (E)"}};
+  for (const auto& [offset, text] : strings) e.put_string(52, offset, text);
+  return e.all();
+}
+
 class WorldTest : public M68EditionTest {
  protected:
   M68FakeGame game;
@@ -38,7 +50,7 @@ class WorldTest : public M68EditionTest {
     world_clock = 0;
     m68_world_host = M68WorldHost{world_active_kind, world_now};
     dos_routines.rating_rank = world_rank;
-    opened = std::make_unique<M68OpenedSource>(GetParam(), atari() ? M68AtariEdition().all() : M68AmigaEdition().all());
+    opened = std::make_unique<M68OpenedSource>(GetParam(), world_files(atari()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     world = static_cast<M68WorldModule*>(host_calloc(sizeof(M68WorldModule)));
     ASSERT_EQ(m68_world_init(world, opened->source), 1);
@@ -328,8 +340,88 @@ TEST_P(WorldPageTest, TheHistoriansMiniPalace) {
   EXPECT_EQ(level(0).valid, 0) << "15 pixels off";
 }
 
-TEST_P(WorldPageTest, TheRatingRankingsFontAndRow) {
+// A Hall of Fame entry of 78 bytes.
+std::vector<uint8_t> world_fame_entry(int16_t score, int16_t difficulty, int16_t year, int16_t population,
+                                      const std::string& leader, const std::string& people) {
+  std::vector<uint8_t> e(78, 0);
+  auto put = [&](size_t at, int16_t v) { e[at] = static_cast<uint8_t>(v), e[at + 1] = static_cast<uint8_t>(v >> 8); };
+  put(0, score), put(2, difficulty), put(6, year), put(12, population);
+  for (size_t i = 0; i < leader.size() && i < 32; ++i) e[14 + i] = static_cast<uint8_t>(leader[i]);
+  for (size_t i = 0; i < people.size() && i < 32; ++i) e[46 + i] = static_cast<uint8_t>(people[i]);
+  return e;
+}
+
+TEST_P(WorldPageTest, HallOfFameLines) {
+  begin(157);
+  char lines[3][1024];
+  const auto first = world_fame_entry(120, 2, -3000, 1234, "Ann", "Norse");
+  ASSERT_EQ(m68_world_fame_lines(world, first.data(), 0, lines), 1);
+  if (atari()) {  // its copies of block 52 hold empty strings
+    EXPECT_EQ(std::string(lines[0]).substr(0, 8), "1. Ann, ");
+    EXPECT_STREQ(lines[2], "    --- QORVANIA RATING: 7% ---");
+    return;
+  }
+  EXPECT_STREQ(lines[0], "1. Ann, King of the Norse to 3000 BC.");
+  EXPECT_STREQ(lines[1], "Population: 12,340,000, Score: 120 (C)");
+  EXPECT_STREQ(lines[2], "    --- QORVANIA RATING: 7% ---");
+  for (const auto& [population, text] : {std::pair<int16_t, const char*>{5, "50,000"}, {100, "1,000,000"}}) {
+    const auto e = world_fame_entry(10, 0, 1990, population, "Bo", "Danes");
+    ASSERT_EQ(m68_world_fame_lines(world, e.data(), 3, lines), 1);
+    EXPECT_EQ(std::string(lines[1]), std::string("Population: ") + text + ", Score: 10 (A)");
+    EXPECT_STREQ(lines[0], "4. Bo, Lad of the Danes to 1990 AD.");
+  }
+  const auto long_name = world_fame_entry(10, 4, -4000, 1, "ABCDEFGHIJKLMNOPQRST", "WWWWWWWWWWWWWWWW");
+  ASSERT_EQ(m68_world_fame_lines(world, long_name.data(), 1, lines), 1);
+  EXPECT_EQ(std::string(lines[0]).substr(0, 21), "2. ABCDEFGHIJKLMNOP, ") << "16 characters";
+  EXPECT_EQ(std::string(lines[0]).find("to 4000"), std::string::npos) << "the year no longer fits";
+  const auto bad = world_fame_entry(10, 5, 0, 1, "A", "B");
+  EXPECT_EQ(m68_world_fame_lines(world, bad.data(), 0, lines), 0);
+}
+
+TEST_P(WorldPageTest, HallOfFameRowsWithTheHighlightedEntry) {
+  for (int32_t i = 0; i < 6; ++i) {
+    const auto e = i == 4 ? world_fame_entry(0, 0, 0, 0, "", "") : world_fame_entry(90, 1, 100, 7, "Cy", "Lydians");
+    for (size_t b = 0; b < 78; ++b) game.bytes[gg::g_hallOfFame.base() + static_cast<uint32_t>(78 * i + b)] = e[b];
+  }
+  call(56, 1, 0, {5});
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(5, 40 + 26 * 4), 14) << "entry 5 in the fifth row, highlighted";
+  EXPECT_GT(count(12, 20, 40 + 26 * 4 + 16, 300, 40 + 26 * 4 + 24), 0) << "with its rating line";
+  EXPECT_EQ(at(5, 40 + 26 * 2), 15);
+  call(56, 2, 0);
+  call(56, 1, 0, {2});
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(5, 40 + 26 * 2), 14);
+  EXPECT_EQ(at(5, 40 + 26 * 4), 15);
+  EXPECT_EQ(count(12, 20, 40 + 26 * 4 + 16, 300, 40 + 26 * 4 + 24), 0) << "entry 4 is empty";
+  EXPECT_EQ(at(5, 40 + 26 * 5), 15) << "five rows at most";
+  call(56, 2, 0);
+  game.bytes.erase(gg::g_hallOfFame.base() + 467);
+  call(56, 1, 0, {2});
+  EXPECT_EQ(level(0).valid, 0) << "the table cannot be read";
+}
+
+TEST_P(WorldPageTest, TheRatingRankingsBorderTopFontAndRow) {
+  game.words[gg::g_humanPlayer.base()] = 2;
+  game.words[gg::g_government.base() + 2 * 2] = 4;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0x10;
   begin(58, {0, 120});
+  ASSERT_EQ(level(0).valid, 1);
+  const M68Picture* sp299 = world->state.art.sp299;
+  EXPECT_EQ(at(0, 0), sp299->pixels[120 * sp299->width + 192]);
+  EXPECT_EQ(at(312 + 7, 192 + 7), sp299->pixels[127 * sp299->width + 223]);
+  EXPECT_EQ(at(0, 100), sp299->pixels[(128 + 100 % 8) * sp299->width + 216]);
+  const M68Picture* picture = m68_source_picture(opened->source, "govt2m.pic");
+  ASSERT_NE(picture, nullptr);
+  for (int32_t y = 0; y < 60; y += 7)
+    for (int32_t x = 0; x < 40; x += 3) {
+      ASSERT_EQ(at(10 + x, 10 + y), picture->pixels[y * picture->width + 40 + x]);
+      ASSERT_EQ(at(270 + x, 10 + y), picture->pixels[y * picture->width + 80 + x]);
+    }
+  EXPECT_EQ(at(150, 4), 11);
+  EXPECT_EQ(at(80, 20), 11);
+  EXPECT_EQ(at(150, 30), 8);
+  EXPECT_EQ(at(239, 20), 8);
   text_call(0x10800956, "Title", 100, 30, 7);
   EXPECT_EQ(level(0).row_y, 44);
   if (level(0).valid == 0) return;  // an edition without font 7 gives the page up

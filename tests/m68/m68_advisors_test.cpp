@@ -571,6 +571,42 @@ TEST_P(AdvisorsPageTest, ACitizensRowAndThePortrait) {
   EXPECT_EQ(at(278, 2), anarchy->pixels[0]);
 }
 
+TEST_P(AdvisorsPageTest, GoldensOfTheScienceAndMilitaryPages) {
+  if (atari()) GTEST_SKIP() << "the Atari ST program's copies hold no titles: its pages are given up";
+  game.words[gg::g_government.base() + 2 * 2] = 2;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0;
+  // Science: the header, the research bar with five bulbs, three advances of the list, the portrait.
+  call(8, 1, 0, {2});
+  report_dialog();
+  call(6, 1, 0x10180000);
+  text_call(98, 0x101802D7, "Turn 40", 0, 0, 15);
+  game.ax = 12;
+  call(189, 2, 0x101804A9);
+  call(204, 1, 0x1018051A, {0, 0, 40, 0, 240});
+  for (int32_t i = 0; i < 5; ++i) call(190, 1, 0x10180548, {0});
+  level(0).name_list = 130, level(0).name_index = 5;
+  for (int32_t i = 0; i < 3; ++i) text_call(98, 0x10180645, "x", 0, 0, 14);
+  call(18, 1, 0x101804F7);
+  show();
+  ASSERT_EQ(level(0).valid, 1);
+  m68_expect_golden(m68_canvas_surface(&adv->state.shown[0]), "m68_advisors_science_amiga.png");
+  call(8, 2, 0);
+  // Military: two rows with their units, names and figures, then the casualty page's frame.
+  call(9, 1, 0, {2});
+  report_dialog();
+  call(6, 1, 0x10180000);
+  for (int32_t row = 0; row < 2; ++row) {
+    call(95, 1, 0x10180708, {0, static_cast<uint16_t>(40 + 16 * row), 0, 0, 0});
+    call(190, 1, 0x10180732, {static_cast<uint16_t>(64 + 32 * 2 + 5)});
+    text_call(98, 0x1018074D, "x", 0, 0, 15);
+    text_call(98, 0x10180835, "1/1/1", 0, static_cast<int16_t>(42 + 16 * row), 11);
+    text_call(98, 0x101808B5, "3", 0, static_cast<int16_t>(42 + 16 * row), 15);
+  }
+  show();
+  ASSERT_EQ(level(0).valid, 1);
+  m68_expect_golden(m68_canvas_surface(&adv->state.shown[0]), "m68_advisors_military_amiga.png");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, AdvisorsPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

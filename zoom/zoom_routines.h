@@ -53,6 +53,10 @@ struct ZoomView {
   int32_t visible[16][4];         // x0, y0, x1, y1 each, right and bottom exclusive
   uint16_t window;                // the core window the view belongs to
   uint32_t serial;                // 0 while no view is set; new and non-zero at every set-up
+  // What the game asked of its map view, for the presentations that draw from the snapshot.
+  uint8_t viewer_mask_empty;   // the game's viewer mask read 0 at the follow check and since
+  int32_t centre_count;        // the game's centre requests taken into the view
+  int32_t centre_x, centre_y;  // the square last asked for, valid once centre_count > 0
 };
 
 // The zoom layer's clip record: where its map may draw over the game's map window, the drag

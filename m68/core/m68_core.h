@@ -55,11 +55,12 @@ struct M68SceneOps {
   int32_t (*wants_input)(M68Edition* edition, const InputEvent* event);
   int32_t (*input)(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
   int32_t (*idle_input)(M68Edition* edition, InputEvent* out, int32_t capacity);
-  // Map and remaining dialogs: the game window and menu-tracking serial a press is for (0: none),
-  // the press when both scenes claim it, and forgetting it when the other scene took it.
-  int32_t (*press_target)(M68Edition* edition, uint16_t* window, uint32_t* serial);
+  // Map and remaining dialogs: the game window and menu-tracking serial a release or a drag is for
+  // (0: none), the event when both scenes claim it, and forgetting the press of the event's button
+  // when the other scene took it.
+  int32_t (*press_target)(M68Edition* edition, const InputEvent* event, uint16_t* window, uint32_t* serial);
   int32_t (*route_press)(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
-  void (*press_clear)(M68Edition* edition);
+  void (*press_clear)(M68Edition* edition, const InputEvent* event);
 };
 
 // Rows by scene number; rows 0, 2 (the intro's) and 20 are unused, row 6 only draws the core's

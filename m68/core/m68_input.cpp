@@ -251,10 +251,10 @@ int32_t routed_repeat(M68Edition* e, const InputEvent* ev, InputEvent* out, int3
   return 0;
 }
 
-// A press both the map and the remaining dialogs claim for the same game window and menu serial.
+// A release or drag both the map and the remaining dialogs claim for the same game window and menu
+// serial; their press targets tell which events they claim.
 int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32_t capacity) {
   M68Core* c = m68_core(e);
-  if (ev->kind != kInputLeftDown && ev->kind != kInputRightDown) return 0;
   if (!own_tag(e, ev) || ev->character == kOutsideMark || !active_kind(e)) return 0;
   if (c->scene != 5 && c->scene != 18) return 0;
   const int32_t other = c->scene == 5 ? 18 : 5;
@@ -266,11 +266,13 @@ int32_t shared_press(M68Edition* e, const InputEvent* ev, InputEvent* out, int32
   }
   uint16_t w1 = 0, w2 = 0;
   uint32_t s1 = 0, s2 = 0;
-  if (mine.press_target(e, &w1, &s1) == 0 || theirs.press_target(e, &w2, &s2) == 0 || w1 != w2 || s1 != s2) return 0;
+  if (mine.press_target(e, ev, &w1, &s1) == 0 || theirs.press_target(e, ev, &w2, &s2) == 0 || w1 != w2 || s1 != s2) {
+    return 0;
+  }
   InputEvent converted{};
   if (m68_scene_event(e, c->scene, ev, &converted) == 0) return 0;
   const int32_t n = mine.route_press(e, &converted, out, capacity);
-  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(e);
+  if (n != 0 && theirs.press_clear != nullptr) theirs.press_clear(e, ev);
   return n;
 }
 

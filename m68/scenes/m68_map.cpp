@@ -13,6 +13,7 @@
 #include "m68/scenes/m68_scene_state.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
+#include "present/core_snapshot.h"
 #include "present/pres_layout.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -266,7 +267,15 @@ int32_t zoom_ring(const InputEvent* event, InputEvent* out, int32_t capacity) {
 }
 }  // namespace
 
-M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now, zoom_ring};
+namespace {
+int32_t map_game_screen(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  return core_screen(width, height) != nullptr && *width > 0 && *height > 0 ? 1 : 0;
+}
+}  // namespace
+
+M68MapHost m68_map_host{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now, zoom_ring,
+                        map_game_screen, pres_native_windows, pres_68k_window_mode};
 
 void m68_map_pair(int32_t level, int32_t* m, int32_t* l) {
   static constexpr int32_t kM[5] = {1, 3, 1, 3, 2}, kL[5] = {2, 4, 1, 2, 1};
@@ -485,6 +494,45 @@ int32_t m68_map_panel_colours(const M68MapModule* module, uint32_t* out) {
   return 1;
 }
 
+int32_t m68_map_capture_around(M68Canvas* dst, M68Canvas* src, uint16_t window, int32_t offset_x, int32_t offset_y,
+                               int32_t w, int32_t h, int32_t mode) {
+  if (dst == nullptr || src == nullptr || dst->pixels == nullptr || src->pixels == nullptr || w < 1 || h < 1) return 0;
+  // A map never drawn leaves the dialog's own backdrop.
+  if (src->drawn_mark == 0) return 1;
+  const Surface* shown = m68_canvas_surface(src);
+  if (shown == nullptr || shown->width < 1 || shown->height < 1 || w > shown->width || h > shown->height) return 0;
+  const int32_t big_w = shown->width, big_h = shown->height;
+  if (mode == 2) return m68_canvas_capture(dst, src, 0, 0);
+  if (mode != 0 && mode != 1) return 0;
+  W16WindowInfo info{};
+  if (m68_game_reads.window_info(window, &info) == 0 || info.shown == 0) return 0;
+  const W16Rect& r = info.window_rect;
+  int32_t sw = 0, sh = 0;
+  if (r.right <= r.left || r.bottom <= r.top || m68_map_host.screen_size(&sw, &sh) == 0 || sw < 1 || sh < 1) return 0;
+  int32_t cx = big_w * ((r.left + r.right) / 2) / sw - w / 2;
+  int32_t cy = big_h * ((r.top + r.bottom) / 2) / sh - h / 2;
+  W16WindowInfo status{};
+  const uint16_t status_window = port_window(kStatusWindowPort);
+  if (mode == 1 && status_window != 0 && m68_game_reads.window_info(status_window, &status) != 0 && status.shown != 0 &&
+      (status.style & kMinimised) == 0) {
+    const W16Rect& s = m68_map_host.native_windows() != 0 ? status.client_rect : status.window_rect;
+    if (s.right - s.left >= 16 && s.bottom > s.top) {
+      cx = big_w * s.left / sw;
+      cy = big_h * s.bottom / sh - h;
+    }
+  }
+  cx = cx > big_w - w ? big_w - w : cx;
+  cx = cx < 0 ? 0 : cx;
+  cy = cy > big_h - h ? big_h - h : cy;
+  cy = cy < 0 ? 0 : cy;
+  // In the host's 68000 window mode the panel column and the menu bar stay clear where they can.
+  if (m68_map_host.window_mode() != 0) {
+    if (cx < 80 && big_w - w >= 80) cx = 80;
+    if (cy < 8 && big_h - h >= 8) cy = 8;
+  }
+  return m68_canvas_capture(dst, src, cx - offset_x, cy - offset_y);
+}
+
 int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour, uint32_t background,
                          uint32_t* out, int32_t w, int32_t h, int32_t* width_out) {
   if (module == nullptr || module->scene.art.source == nullptr || text == nullptr || out == nullptr ||
@@ -540,14 +588,13 @@ int32_t m68_map_row_input(M68Edition* e, const InputEvent* event, InputEvent* ou
 int32_t m68_map_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
   return m68_map_poll_input(map_row(e), out, capacity);
 }
-// The core asks for a new press, which holds no slot yet.
-int32_t m68_map_row_press_target(M68Edition* e, uint16_t* window, uint32_t* serial) {
+int32_t m68_map_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
   int32_t s = 0;
-  const int32_t found = m68_map_press_target(map_row(e), nullptr, window, &s);
+  const int32_t found = m68_map_press_target(map_row(e), event, window, &s);
   if (serial != nullptr) *serial = static_cast<uint32_t>(s);
   return found;
 }
 int32_t m68_map_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
   return m68_map_route_press(map_row(e), event, out, capacity);
 }
-void m68_map_row_press_clear(M68Edition* e) { m68_map_press_clear(map_row(e), nullptr); }
+void m68_map_row_press_clear(M68Edition* e, const InputEvent* event) { m68_map_press_clear(map_row(e), event); }

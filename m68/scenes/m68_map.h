@@ -113,6 +113,9 @@ struct M68MapHost {
   int32_t (*active_kind)();                     // the active graphics kind
   uint64_t (*clock_now)(const M68Edition* edition);  // presentation microseconds
   int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity);  // the zoom layer's
+  int32_t (*screen_size)(int32_t* width, int32_t* height);  // the game's screen, 0 without one
+  int32_t (*native_windows)();  // the game's windows are drawn by the host
+  int32_t (*window_mode)();     // the host's 68000 window mode
 };
 extern M68MapHost m68_map_host;
 
@@ -134,13 +137,19 @@ void m68_map_zoom(M68MapModule* module, int32_t level, int32_t anchored, int32_t
 int32_t m68_map_point_in_view(const M68MapModule* module, int32_t host_x, int32_t host_y);
 int32_t m68_map_game_ready(M68MapModule* module);
 int32_t m68_map_panel_colours(const M68MapModule* module, uint32_t* out);
+// A dialog scene's 320 x 200 backdrop from src, a larger scene canvas (the map's screen): a w x h
+// part around the game window (mode 0), above the status window (mode 1) or the top left (mode 2),
+// placed at (offset x, offset y) of it. 1 without doing anything when src shows no drawn map.
+int32_t m68_map_capture_around(M68Canvas* dst, M68Canvas* src, uint16_t window, int32_t offset_x, int32_t offset_y,
+                               int32_t w, int32_t h, int32_t mode);
 int32_t m68_render_label(M68MapModule* module, const char* text, uint32_t colour, uint32_t background,
                          uint32_t* out, int32_t w, int32_t h, int32_t* width_out);
 // Input (the scene's canvas points, the edition's tag): events written for the game, 0 eaten.
 int32_t m68_map_input(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_map_poll_input(M68MapModule* module, InputEvent* out, int32_t capacity);
 int32_t m68_map_wants_input(const M68MapModule* module, const InputEvent* event);
-// The game window and menu-tracking serial of a press (event null: a new press), 1/0.
+// The game window and menu-tracking serial a release or a drag belongs to, 1/0; forgetting the
+// press of a released button.
 int32_t m68_map_press_target(M68MapModule* module, const InputEvent* event, uint16_t* window, int32_t* serial);
 void m68_map_press_clear(M68MapModule* module, const InputEvent* event);
 int32_t m68_map_route_press(M68MapModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);

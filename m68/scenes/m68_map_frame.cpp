@@ -122,6 +122,10 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
     return 0;
   }
   WorldSnapshot copy = *live;
+  // A game map that shows nobody's knowledge is drawn with the human player's.
+  if (view->viewer_mask_empty != 0 && copy.viewer_mask == 0 && copy.human_player >= 1 && copy.human_player <= 7 &&
+      copy.reveal_all == 0 && copy.map_draw_mode == 0)
+    copy.viewer_mask = static_cast<int16_t>(1 << copy.human_player);
   const WorldSnapshot* s = &copy;
 
   // The animation the view shows now.
@@ -178,6 +182,7 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
   const int32_t vx0 = view->origin_x, vy0 = view->origin_y;
   const bool rect_changed = !(sc.origin_set == 1 && static_cast<uint32_t>(view->width) == sc.last_view_w &&
                               static_cast<uint32_t>(view->height) == sc.last_view_h);
+  const bool placed = sc.origin_set == 1;
   if (sc.origin_set == 0 ||
       (sc.zoom_changed == 0 && (rect_changed || static_cast<uint32_t>(vx0) != sc.last_view_x0 ||
                                 static_cast<uint32_t>(vy0) != sc.last_view_y0))) {
@@ -186,6 +191,14 @@ int32_t m68_map_update(M68MapModule* module, uint64_t now) {
     if (level == 0) snap(&sc);
     sc.origin_set = 1;
   }
+  // Magnified, the view is narrower than the game's, so the square the game centred is centred
+  // here too; at the other levels following the game's view shows it.
+  const uint32_t centre_serial = static_cast<uint32_t>(view->centre_count);
+  if (placed && (level == 1 || level == 2) && centre_serial != sc.last_centre_serial) {
+    sc.origin_x = 16 * view->centre_x - vis_w / 2 + 8;
+    sc.origin_y = 16 * view->centre_y - vis_h / 2 + 8;
+  }
+  sc.last_centre_serial = centre_serial;
   m68_map_clamp_origin(module, level);
   sc.view_column = sc.origin_x / 16;
   sc.view_row = m68_map_floor_div(sc.origin_y, 16);

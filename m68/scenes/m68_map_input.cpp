@@ -294,16 +294,14 @@ int32_t m68_map_poll_input(M68MapModule* m, InputEvent* out, int32_t capacity) {
 }
 
 int32_t m68_map_press_target(M68MapModule* m, const InputEvent* e, uint16_t* window, int32_t* serial) {
-  if (m == nullptr || window == nullptr || serial == nullptr) return 0;
+  if (m == nullptr || e == nullptr || window == nullptr || serial == nullptr) return 0;
   const M68MapState& s = m->state;
   *window = 0, *serial = 0;
   int32_t slot = -1;
-  if (e != nullptr) {
-    if (e->kind == kInputLeftUp) slot = 0;
-    else if (e->kind == kInputRightUp) slot = 1;
-    else if (e->kind == kInputMouseMove) slot = s.press_state[0] != 0 ? 0 : s.press_state[1] != 0 ? 1 : -1;
-    else return 0;
-  }
+  if (e->kind == kInputLeftUp) slot = 0;
+  else if (e->kind == kInputRightUp) slot = 1;
+  else if (e->kind == kInputMouseMove) slot = s.press_state[0] != 0 ? 0 : s.press_state[1] != 0 ? 1 : -1;
+  else return 0;
   W16MenuState state{};
   const bool tracked = m68_game_reads.menu_state(&state) != 0 && state.open_count >= 1 &&
                        m68_game_reads.active_window() == state.owner;
@@ -321,9 +319,9 @@ int32_t m68_map_press_target(M68MapModule* m, const InputEvent* e, uint16_t* win
 }
 
 void m68_map_press_clear(M68MapModule* m, const InputEvent* e) {
-  if (m == nullptr) return;
-  if (e == nullptr || e->kind == kInputLeftUp) clear_slot(m->state, 0);
-  if (e == nullptr || e->kind == kInputRightUp) clear_slot(m->state, 1);
+  if (m == nullptr || e == nullptr) return;
+  if (e->kind == kInputLeftUp) clear_slot(m->state, 0);
+  if (e->kind == kInputRightUp) clear_slot(m->state, 1);
 }
 
 int32_t m68_map_route_press(M68MapModule* m, const InputEvent* e, InputEvent* out, int32_t capacity) {

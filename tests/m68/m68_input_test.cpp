@@ -37,7 +37,9 @@ struct M68InputRow {
     out[0] = *ev;
     return 1;
   }
-  static int32_t press_target(M68Edition*, uint16_t* window, uint32_t* serial) {
+  // Like the scenes' own, a claim only for a release or a drag.
+  static int32_t press_target(M68Edition*, const InputEvent* ev, uint16_t* window, uint32_t* serial) {
+    if (ev->kind != kInputLeftUp && ev->kind != kInputRightUp && ev->kind != kInputMouseMove) return 0;
     *window = 0x200;
     *serial = M68InputRec::get().serials[S];
     return 1;
@@ -48,7 +50,9 @@ struct M68InputRow {
     out[1] = *ev;
     return 2;
   }
-  static void press_clear(M68Edition*) { M68InputRec::get().shared.push_back("clear " + std::to_string(S)); }
+  static void press_clear(M68Edition*, const InputEvent* ev) {
+    M68InputRec::get().shared.push_back("clear " + std::to_string(S) + " " + std::to_string(ev->kind));
+  }
 };
 
 template <size_t... I>
@@ -548,28 +552,30 @@ TEST_P(M68InputTest, ScenesTakeInputInOrderAndAnotherScenesReleaseIsMarkedOutsid
   EXPECT_TRUE(M68InputRec::get().seen[5].empty());
 }
 
-TEST_P(M68InputTest, APressTheMapAndTheRemainingDialogsBothClaimGoesToTheShownOne) {
+TEST_P(M68InputTest, AReleaseOrDragTheMapAndTheRemainingDialogsBothClaimGoesToTheShownOne) {
   M68InputRec& r = M68InputRec::get();
   c->scene = 5;
   r.wants[18] = 1;
   r.serials[5] = r.serials[18] = 7;
-  EXPECT_EQ(send(ev(kInputLeftDown, 0, 30, 40)), 2);
-  EXPECT_EQ(r.shared, (std::vector<std::string>{"route 5", "clear 18"}));
+  EXPECT_EQ(send(ev(kInputLeftUp, 0, 30, 40)), 2);
+  EXPECT_EQ(send(ev(kInputMouseMove, 0, 30, 40)), 2);
+  EXPECT_EQ(r.shared, (std::vector<std::string>{"route 5", "clear 18 " + std::to_string(kInputLeftUp), "route 5",
+                                                "clear 18 " + std::to_string(kInputMouseMove)}));
   EXPECT_TRUE(r.seen[18].empty());
   c->scene = 18;
   rec().box = 1;  // the remaining dialogs take presses beside their own box
   c->remaining_canvas = &canvases[18];
   r.wants[5] = 1;
   r.shared.clear();
-  EXPECT_EQ(send(ev(kInputLeftDown, 0, 30, 40)), 2);
-  EXPECT_EQ(r.shared, (std::vector<std::string>{"route 18", "clear 5"}));
-  // Another serial, another event or a press from outside goes the usual way.
+  EXPECT_EQ(send(ev(kInputRightUp, 0, 30, 40)), 2);
+  EXPECT_EQ(r.shared, (std::vector<std::string>{"route 18", "clear 5 " + std::to_string(kInputRightUp)}));
+  // Another serial, a press the targets do not claim or a release from outside goes the usual way.
   r.shared.clear();
   r.serials[5] = 8;
-  EXPECT_EQ(send(ev(kInputLeftDown, 0, 30, 40)), 1);
+  EXPECT_EQ(send(ev(kInputLeftUp, 0, 30, 40)), 1);
   r.serials[5] = 7;
-  EXPECT_EQ(send(ev(kInputMouseMove, 0, 30, 40)), 1);
-  InputEvent outside = ev(kInputLeftDown, 0, 30, 40);
+  EXPECT_EQ(send(ev(kInputLeftDown, 0, 30, 40)), 1);
+  InputEvent outside = ev(kInputLeftUp, 0, 30, 40);
   outside.character = 1;
   send(outside);
   EXPECT_TRUE(r.shared.empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -36,6 +37,15 @@ int32_t map_scene_point(int32_t x, int32_t y, int32_t* gx, int32_t* gy) {
   *gy = y;
   return 1;
 }
+int32_t map_scene_screen_w = 640, map_scene_screen_h = 480;
+int32_t map_scene_screen(int32_t* w, int32_t* h) {
+  *w = map_scene_screen_w;
+  *h = map_scene_screen_h;
+  return *w > 0 && *h > 0 ? 1 : 0;
+}
+int32_t map_scene_native = 0, map_scene_window_mode = 0;
+int32_t map_scene_native_windows() { return map_scene_native; }
+int32_t map_scene_68k_mode() { return map_scene_window_mode; }
 int32_t map_scene_kind = 2;
 int32_t map_scene_active_kind() { return map_scene_kind; }
 uint64_t map_scene_clock = 0;
@@ -66,7 +76,11 @@ class MapSceneTest : public M68EditionTest {
 
   void SetUp() override {
     map_scene_w = 320, map_scene_h = 200;
-    m68_map_host = M68MapHost{map_scene_size, map_scene_point, map_scene_active_kind, map_scene_now, map_scene_ring};
+    m68_map_host = M68MapHost{map_scene_size,   map_scene_point,          map_scene_active_kind,
+                              map_scene_now,    map_scene_ring,           map_scene_screen,
+                              map_scene_native_windows, map_scene_68k_mode};
+    map_scene_screen_w = 640, map_scene_screen_h = 480;
+    map_scene_native = map_scene_window_mode = 0;
     map_scene_kind = atari() ? 3 : 2;
     map_scene_clock = 0;
     map_scene_rings.clear();
@@ -90,9 +104,9 @@ class MapSceneTest : public M68EditionTest {
   void TearDown() override {
     m68_map_release(map);
     host_free(map);
-    m68_map_host = M68MapHost{pres_window_mode_68k_canvas, pres_client_to_game, pres_active_kind, m68_clock_now,
-                              [](const InputEvent* e, InputEvent* o, int32_t c) { return zoom_routines.ring_press(e, o, c); }};
+    m68_map_host = saved_host;
   }
+  const M68MapHost saved_host = m68_map_host;
   void see_all(uint8_t bits) { std::fill(zoom.seen.begin(), zoom.seen.end(), bits); }
   M68MapScene& sc() { return map->scene; }
   M68MapState& st() { return map->state; }
@@ -484,6 +498,128 @@ TEST_P(MapSceneTest, PointInViewAndGameReady) {
   EXPECT_EQ(m68_map_game_ready(map), 1);
 }
 
+TEST_P(MapSceneTest, AnEmptyViewerMaskShowsWhatTheHumanPlayerHasSeen) {
+  // The game's map shows nobody's knowledge: the scene takes the human player's, unless the world
+  // is revealed, the map hides units or the human player is no nation of the world.
+  struct Case {
+    uint8_t flag;
+    int16_t mask, human, reveal, draw_mode;
+    bool lit;
+  };
+  for (const Case& c : {Case{1, 0, 1, 0, 0, true}, Case{0, 0, 1, 0, 0, false}, Case{1, 0, 1, 0, 1, false},
+                        Case{1, 0, 0, 0, 0, false}, Case{1, 4, 1, 0, 0, false}, Case{1, 0, 1, 1, 0, true}}) {
+    zoom.view.viewer_mask_empty = c.flag;
+    zoom.snapshot.viewer_mask = c.mask;
+    zoom.snapshot.human_player = c.human;
+    zoom.snapshot.reveal_all = c.reveal;
+    zoom.snapshot.map_draw_mode = c.draw_mode;
+    ASSERT_EQ(redraw(), 1);
+    int32_t lit = 0;
+    for (int32_t y = 8; y < 200; ++y)
+      for (int32_t x = 80; x < 320; ++x) lit += at(x, y) != 0;
+    EXPECT_EQ(lit > 0, c.lit) << int{c.flag} << " mask " << c.mask << " human " << c.human << " reveal " << c.reveal
+                              << " mode " << c.draw_mode;
+  }
+  EXPECT_EQ(zoom.snapshot.viewer_mask, 0) << "the snapshot itself stays";
+}
+
+TEST_P(MapSceneTest, CentreRequestsMoveOnlyAMagnifiedViewAlreadyPlaced) {
+  zoom.level = 2;
+  zoom.view.centre_count = 1, zoom.view.centre_x = 70, zoom.view.centre_y = 40;
+  ASSERT_EQ(m68_map_update(map, 0), 1);
+  const int32_t ox = sc().origin_x, oy = sc().origin_y;
+  EXPECT_EQ(ox, (480 / 2 + 0) / 2 - 120 / 2) << "the first frame centres on the game's view";
+  EXPECT_EQ(sc().last_centre_serial, 1u);
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(sc().origin_x, ox) << "a request is taken once";
+  // Level 2 of a 320 x 200 screen shows 120 x 96 world pixels, level 1 160 x 128.
+  zoom.view.centre_count = 2, zoom.view.centre_x = 30, zoom.view.centre_y = 20;
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(sc().origin_x, 16 * 30 - 60 + 8);
+  EXPECT_EQ(sc().origin_y, 16 * 20 - 48 + 8);
+  zoom.level = 1;
+  ASSERT_EQ(redraw(), 1);
+  zoom.view.centre_count = 3, zoom.view.centre_x = 2, zoom.view.centre_y = 45;
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(sc().origin_x, 1280 + 16 * 2 - 80 + 8) << "wrapped";
+  EXPECT_EQ(sc().origin_y, 16 * 45 - 64 + 8);
+  for (const int32_t level : {0, -1, -2}) {
+    zoom.level = level;
+    ASSERT_EQ(redraw(), 1);
+    const int32_t kx = sc().origin_x, ky = sc().origin_y;
+    zoom.view.centre_count += 1, zoom.view.centre_x = 10, zoom.view.centre_y = 10;
+    ASSERT_EQ(redraw(), 1);
+    EXPECT_EQ(sc().origin_x, kx) << level;
+    EXPECT_EQ(sc().origin_y, ky) << level;
+    EXPECT_EQ(sc().last_centre_serial, static_cast<uint32_t>(zoom.view.centre_count)) << level;
+  }
+}
+
+TEST_P(MapSceneTest, CaptureAroundAGameWindow) {
+  constexpr uint16_t kDialog = 0x300, kStatus = 0x400;
+  game.window(kDialog, "DIALOG");
+  game.windows[kDialog].window_rect = W16Rect{220, 140, 420, 340};  // centred on the 640 x 480 screen
+  M68TestCanvas dst(edition(), 320, 200);
+  m68_canvas_fill(dst.get(), 0, 0, 320, 200, 9);
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 0), 1) << "never drawn";
+  EXPECT_EQ(dst.at(0, 0), 9);
+  EXPECT_EQ(dst.at(319, 199), 9);
+  ASSERT_EQ(m68_map_update(map, 0), 1);
+  ASSERT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 0), 1);
+  EXPECT_EQ(dst->backdrop, nullptr) << "the whole canvas from (0, 0)";
+  EXPECT_EQ(std::memcmp(dst->pixels, sc().screen.pixels, 64000), 0);
+
+  // Where the capture starts on the map's screen, for a canvas size, mode and offset.
+  auto start = [&](int32_t mode, int32_t offset_x = 0, int32_t offset_y = 0) {
+    EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, offset_x, offset_y, 320, 200, mode), 1);
+    return std::pair<int32_t, int32_t>{dst->backdrop_x, dst->backdrop_y};
+  };
+  map_scene_w = 400, map_scene_h = 208;
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(start(0), (std::pair{40, 4}));
+  EXPECT_EQ(start(0, 10, 3), (std::pair{30, 1}));
+  map_scene_window_mode = 1;
+  EXPECT_EQ(start(0), (std::pair{80, 8})) << "clear of the panel column and the menu bar";
+  EXPECT_EQ(start(2), (std::pair{0, 0}));
+  map_scene_window_mode = 0;
+
+  // Mode 1 stands on the status window: its window rectangle, its client one with native windows.
+  map_scene_w = 1360, map_scene_h = 808;
+  ASSERT_EQ(redraw(), 1);
+  EXPECT_EQ(start(1), (std::pair{520, 304})) << "no status window: centred";
+  game.window(kStatus, "WdwStatus");
+  game.words[vm_far(0x12B0, 0x0034)] = kStatus;
+  game.windows[kStatus].window_rect = W16Rect{320, 100, 480, 400};
+  game.windows[kStatus].client_rect = W16Rect{330, 120, 470, 390};
+  EXPECT_EQ(start(1), (std::pair{1360 * 320 / 640, 808 * 400 / 480 - 200}));
+  map_scene_native = 1;
+  EXPECT_EQ(start(1), (std::pair{1360 * 330 / 640, 808 * 390 / 480 - 200}));
+  game.windows[kStatus].client_rect = W16Rect{330, 120, 345, 390};
+  EXPECT_EQ(start(1), (std::pair{520, 304})) << "narrower than 16";
+  game.windows[kStatus].client_rect = W16Rect{330, 120, 470, 390};
+  game.windows[kStatus].style = 0x20000000;
+  EXPECT_EQ(start(1), (std::pair{520, 304})) << "minimised";
+  game.windows[kDialog].window_rect = W16Rect{0, 0, 40, 20};
+  EXPECT_EQ(start(0), (std::pair{0, 0})) << "kept on the canvas";
+  game.windows[kDialog].window_rect = W16Rect{600, 460, 640, 480};
+  EXPECT_EQ(start(0), (std::pair{1360 - 320, 808 - 200}));
+
+  // Refusals.
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 3), 0);
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 0, 0), 0);
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 1361, 200, 0), 0);
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, 0x777, 0, 0, 320, 200, 0), 0) << "no such window";
+  EXPECT_EQ(m68_map_capture_around(nullptr, &sc().screen, kDialog, 0, 0, 320, 200, 0), 0);
+  game.windows[kDialog].window_rect = W16Rect{300, 300, 300, 340};
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 0), 0) << "empty";
+  game.windows[kDialog].window_rect = W16Rect{220, 140, 420, 340};
+  game.windows[kDialog].shown = 0;
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 0), 0) << "hidden";
+  game.windows[kDialog].shown = 1;
+  map_scene_screen_w = 0;
+  EXPECT_EQ(m68_map_capture_around(dst.get(), &sc().screen, kDialog, 0, 0, 320, 200, 0), 0) << "no game screen";
+}
+
 class MapInputTest : public MapSceneTest {
  protected:
   void SetUp() override {
@@ -639,6 +775,49 @@ TEST_P(MapInputTest, AReleaseOverAnEntryClicksItsGameItem) {
   EXPECT_EQ(out[0].x, 150);
   EXPECT_EQ(out[0].y, 25) << "entry 0, the popup's first item";
   EXPECT_EQ(m68_map_point_in_view(map, 200, 100), 0) << "a drop-down is shown";
+}
+
+TEST_P(MapInputTest, PressTargetsOfReleasesAndDragsAndClearingOneButton) {
+  menus();
+  ASSERT_EQ(in(ev(kInputLeftDown, 192, 3, 1)), 2);  // the World title: a menu press
+  WindowEvent begin{};
+  begin.kind = 16, begin.handle = kMapSceneWindow, begin.menu.menu = 1;
+  m68_map_on_message(map, &begin);
+  open_advisors();
+  game.active = kMapSceneWindow;
+  const int32_t serial = st().tracking_serial;
+  struct Case {
+    uint16_t kind;
+    int32_t found;
+  };
+  for (const Case& c : {Case{kInputLeftUp, 1}, Case{kInputMouseMove, 1}, Case{kInputRightUp, 1},
+                        Case{kInputLeftDown, 0}, Case{kInputRightDown, 0}, Case{kInputKeyDown, 0}}) {
+    uint16_t window = 7;
+    int32_t s = 7;
+    const InputEvent e = ev(c.kind, 10, 10);
+    EXPECT_EQ(m68_map_press_target(map, &e, &window, &s), c.found) << c.kind;
+    EXPECT_EQ(window, c.found != 0 ? kMapSceneWindow : 0) << c.kind;
+    EXPECT_EQ(s, c.found != 0 ? serial : 0) << c.kind;
+  }
+  uint16_t window = 0;
+  int32_t s = 0;
+  const InputEvent left_up = ev(kInputLeftUp, 10, 10), right_up = ev(kInputRightUp, 10, 10);
+  game.active = 0x999;
+  EXPECT_EQ(m68_map_press_target(map, &left_up, &window, &s), 0) << "another window is active";
+  game.active = kMapSceneWindow;
+  m68_map_on_message(map, &begin);  // a later tracking: the press no longer belongs to it
+  EXPECT_EQ(m68_map_press_target(map, &left_up, &window, &s), 0);
+  EXPECT_EQ(m68_map_press_target(map, &right_up, &window, &s), 1) << "no press: the tracking in force";
+  EXPECT_EQ(s, st().tracking_serial);
+  m68_map_press_clear(map, &right_up);
+  EXPECT_EQ(st().press_state[0], 2) << "the right button's release leaves the left press";
+  EXPECT_EQ(st().menu[0], 1);
+  m68_map_press_clear(map, &left_up);
+  EXPECT_EQ(st().press_state[0], 0);
+  EXPECT_EQ(st().menu[0], 0);
+  EXPECT_EQ(st().press_window[0], 0);
+  EXPECT_EQ(st().press_serial[0], 0);
+  EXPECT_EQ(m68_map_press_target(map, nullptr, &window, &s), 0);
 }
 
 TEST_P(MapInputTest, GoldensAtEveryLevelAndSizeAndWithADropDown) {

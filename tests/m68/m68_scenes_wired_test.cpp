@@ -1,6 +1,7 @@
 // The Birth images and the save and load menus as the core and the routine table drive them, over
 // the whole synthetic Amiga edition with the scene table in force: the game's calls reach the
-// modules, the frame chooser shows scenes 3 and 19, and the dispatcher's slots work the screen.
+// modules, the frame chooser shows scenes 3 and 19, the dispatcher's slots work the screen, and row
+// 12 follows the advisors' reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
+#include "m68/dialogs/m68_advisors.h"
 #include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_saves.h"
 #include "m68_core_fixture.h"
@@ -45,6 +47,20 @@ class M68ScenesWiredTest : public ::testing::Test {
   DosSavesFolder folder;
   M68Reader reader;
 };
+
+TEST_F(M68ScenesWiredTest, TheAdvisorsRowFollowsAReportAndForgetsItAtAReset) {
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  auto* advisors = static_cast<M68AdvisorsModule*>(m68_core(edition())->states[12]);
+  ASSERT_NE(advisors, nullptr);
+  game.args[0] = 2;
+  call(9, 1, 0);  // the military report of nation 2
+  EXPECT_EQ(advisors->follow.active, 1);
+  EXPECT_EQ(advisors->follow.levels[0].nation, 2);
+  m68_frame(edition(), 1000000);
+  EXPECT_NE(m68_current_scene(edition()), 12) << "nothing to show yet";
+  m68_reset(edition());
+  EXPECT_EQ(advisors->follow.active, 0);
+}
 
 TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {
   ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());

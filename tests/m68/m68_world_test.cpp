@@ -1,0 +1,439 @@
+// The World reports scene in both editions over a fake game: the report stack with its conditions,
+// overflow and the exits of calls it did not follow, the page shown at the game's copies and waits,
+// the Escape that closes a report, and the score report's fade before it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dos_routines.h"
+#include "game/game_globals.h"
+#include "host/host_api.h"
+#include "m68/dialogs/m68_world.h"
+#include "m68_core_fixture.h"
+#include "present/core_events.h"
+
+namespace {
+
+constexpr uint16_t kWorldReport = 0x300;
+int32_t world_kind = 2;
+uint64_t world_clock = 0;
+int32_t world_active_kind() { return world_kind; }
+uint64_t world_now(const M68Edition*) { return world_clock; }
+// A rank for every positive score.
+uint16_t world_rank(int16_t, int16_t score, int16_t, int16_t*) { return score > 0 ? 3 : 0xFFFF; }
+
+// The Hall of Fame's strings of block 52 (the Atari ST program's copies of it are blank).
+EditionFiles world_files(bool atari) {
+  if (atari) return M68AtariEdition().all();
+  M68AmigaEdition e;
+  const std::vector<std::pair<uint32_t, std::string>> strings = {
+      {0, "Lad"},     {6, "Earl"},    {12, "King"},     {20, "Tsar"},     {26, "Sage"},    {74, "HALL"},
+      {88, "FAME"},   {102, "EMPTY"}, {168, " (A)"},   {180, " (B)"},   {192, " (C)"},  {202, " (D)"},
+      {210, " (E)"}};
+  for (const auto& [offset, text] : strings) e.put_string(52, offset, text);
+  return e.all();
+}
+
+class WorldTest : public M68EditionTest {
+ protected:
+  M68FakeGame game;
+  std::unique_ptr<M68OpenedSource> opened;
+  M68WorldModule* world = nullptr;
+  const M68WorldHost saved_host = m68_world_host;
+  const DosRoutines saved_dos = dos_routines;
+  InputEvent out[16] = {};
+
+  void SetUp() override {
+    world_kind = atari() ? 3 : 2;
+    world_clock = 0;
+    m68_world_host = M68WorldHost{world_active_kind, world_now};
+    dos_routines.rating_rank = world_rank;
+    opened = std::make_unique<M68OpenedSource>(GetParam(), world_files(atari()));
+    ASSERT_NE(opened->source, nullptr) << opened->message;
+    world = static_cast<M68WorldModule*>(host_calloc(sizeof(M68WorldModule)));
+    ASSERT_EQ(m68_world_init(world, opened->source), 1);
+    game.words[gg::g_difficultyLevel.base()] = 2;
+    game.window(kWorldReport, "DIALOG");
+    game.active = kWorldReport;
+  }
+  void TearDown() override {
+    m68_world_release(world);
+    host_free(world);
+    m68_world_host = saved_host;
+    dos_routines = saved_dos;
+  }
+  M68WorldFollow& f() { return world->follow; }
+  M68WorldReport& level(int32_t n) { return world->follow.levels[n]; }
+  void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {},
+            M68Canvas* backdrop = nullptr) {
+    game.args.clear();
+    for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
+    CallEvent e{};
+    e.hook = hook, e.phase = phase, e.return_address = ret;
+    m68_world_on_call(world, &e, backdrop);
+  }
+  void report_dialog() {
+    WindowEvent e{};
+    e.kind = kWinEvDialogCreated;
+    e.handle = kWorldReport;
+    e.create.template_id = 148;
+    m68_world_on_message(world, &e);
+  }
+  void wait() {
+    call(30, 1, 0x11880BD5);
+    call(212, 2, 0x10380C3D);
+  }
+  InputEvent key(uint16_t kind, uint16_t vk) const {
+    InputEvent e{};
+    e.kind = kind, e.vk = vk, e.target = atari() ? 6 : 5;
+    return e;
+  }
+  int32_t in(const InputEvent& e) { return m68_world_input(world, &e, out, 16); }
+  void expect_escape() {
+    EXPECT_EQ(out[0].kind, kInputKeyDown);
+    EXPECT_EQ(out[0].vk, 27);
+    EXPECT_EQ(out[0].scan, 1);
+    EXPECT_EQ(out[0].character, 0x801B);
+    EXPECT_EQ(out[1].kind, kInputKeyUp);
+    EXPECT_EQ(out[1].character, 0);
+  }
+};
+
+TEST_P(WorldTest, TheReportStackItsConditionsAndTheExitsOfCallsNotFollowed) {
+  call(32, 1, 0, {0, 0});  // a score call without a score: the game's own
+  EXPECT_EQ(f().active, 0);
+  call(32, 2, 0, {0, 0});
+  call(58, 1, 0, {0, 0});  // a rating without a rank
+  EXPECT_EQ(f().active, 0);
+  call(58, 2, 0, {0, 0});
+  game.words.erase(gg::g_difficultyLevel.base());
+  call(58, 1, 0, {0, 40});
+  EXPECT_EQ(f().active, 0) << "no difficulty, no rank";
+  call(58, 2, 0, {0, 40});
+  game.words[gg::g_difficultyLevel.base()] = 2;
+
+  call(32, 1, 0, {0, 120});
+  ASSERT_EQ(f().active, 1);
+  EXPECT_EQ(level(0).kind, kM68WorldScore);
+  EXPECT_EQ(level(0).page_open, 1);
+  EXPECT_EQ(level(0).icon_x, 999);
+  EXPECT_EQ(level(0).icon_y, 26);
+  EXPECT_EQ(level(0).row_y, -1);
+  EXPECT_EQ(level(0).shown_flag, 1) << "the restarted page is shown at once";
+  // A nested score call not followed at its entry is passed by at its exit, whatever it reads then.
+  call(32, 1, 0, {0, 0});
+  EXPECT_EQ(f().depth, 0);
+  call(32, 2, 0, {0, 50});
+  EXPECT_EQ(f().active, 1);
+  EXPECT_EQ(level(0).kind, kM68WorldScore);
+  // Two levels, then a third call only counted; a rating without a rank is not counted at all.
+  call(56, 1, 0, {5});
+  EXPECT_EQ(f().depth, 1);
+  EXPECT_EQ(level(1).kind, kM68WorldHallOfFame);
+  call(157, 1, 0);
+  EXPECT_EQ(f().overflow, 1);
+  call(58, 1, 0, {0, 0});
+  EXPECT_EQ(f().overflow, 1);
+  call(58, 2, 0, {0, 90});
+  EXPECT_EQ(f().overflow, 1) << "its exit is passed by too";
+  call(157, 2, 0);
+  EXPECT_EQ(f().overflow, 0);
+  EXPECT_EQ(level(1).kind, kM68WorldHallOfFame);
+  call(56, 2, 0);
+  EXPECT_EQ(f().depth, 0);
+  call(32, 2, 0, {0, 0});
+  EXPECT_EQ(f().active, 0) << "the followed score call ends with its exit";
+}
+
+TEST_P(WorldTest, APageShownAtTheGamesWaitClosesWithOneEscape) {
+  call(157, 1, 0);
+  EXPECT_EQ(world->state.page[0].pixels[100 * 320 + 100], 3) << "the wonders' background";
+  EXPECT_EQ(m68_world_canvas(world), &world->state.shown[0]) << "the start window is active";
+  report_dialog();
+  EXPECT_EQ(level(0).report_window, kWorldReport);
+  game.windows[kWorldReport].enabled = 0;
+  EXPECT_EQ(m68_world_canvas(world), nullptr) << "the report window must be usable";
+  game.windows[kWorldReport].enabled = 1;
+  EXPECT_EQ(m68_world_hides_pointer(world), 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 'A')), 0) << "not in a wait";
+  in(key(kInputKeyUp, 'A'));
+  call(30, 1, 0x11880BD5);
+  EXPECT_EQ(level(0).in_wait, 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 'A')), 0) << "before the game flushes its input";
+  in(key(kInputKeyUp, 'A'));
+  call(212, 2, 0x10380C3D);
+  EXPECT_EQ(level(0).awaiting_input, 1);
+  EXPECT_EQ(in(key(kInputKeyDown, 18)), 0) << "Alt";
+  world_kind = 9;
+  EXPECT_EQ(in(key(kInputKeyDown, 'B')), 0) << "another presentation is active";
+  world_kind = atari() ? 3 : 2;
+  ASSERT_EQ(in(key(kInputKeyDown, 'C')), 2);
+  expect_escape();
+  EXPECT_EQ(in(key(kInputKeyDown, 'C')), 0) << "its repeat";
+  const InputEvent up = key(kInputKeyUp, 'C');
+  EXPECT_EQ(m68_world_wants_input(world, &up), 1);
+  in(up);
+  EXPECT_EQ(in(key(kInputKeyDown, 'D')), 0) << "once a wait";
+  call(30, 2, 0x11880BD5);
+  EXPECT_EQ(level(0).in_wait, 0);
+  // The wonders' text kept at its shortening; an unreadable one gives the report up.
+  const FarPtr at = vm_far(0x1500, 0x100);
+  const char kWonder[] = "Colossus";
+  for (uint32_t i = 0; i < sizeof kWonder; ++i) game.bytes[at + i] = static_cast<uint8_t>(kWonder[i]);
+  call(194, 1, 0x11880D57, {0x100, 0x1500});
+  EXPECT_STREQ(level(0).text, "Colossus");
+  call(194, 1, 0x11880D57, {0x200, 0x1500});
+  EXPECT_EQ(level(0).valid, 0);
+  EXPECT_EQ(m68_world_canvas(world), nullptr);
+}
+
+TEST_P(WorldTest, AClickOnTheScoreFadesThenThePollWritesEscape) {
+  call(32, 1, 0, {0, 120});
+  report_dialog();
+  wait();
+  std::vector<uint8_t> palette(world->state.shown[0].palette, world->state.shown[0].palette + 768);
+  palette[3] = 255;  // colour 1 at the top level: the fade takes all 15 levels
+  m68_canvas_set_palette(&world->state.shown[0], palette.data());
+  palette.assign(world->state.shown[0].palette, world->state.shown[0].palette + 768);
+  InputEvent click{};
+  click.kind = kInputLeftDown, click.x = 10, click.y = 10, click.target = atari() ? 6 : 5;
+  world_clock = 2000000;
+  EXPECT_EQ(in(click), 0);
+  EXPECT_EQ(level(0).fade_state, 1);
+  EXPECT_EQ(f().buttons, 1);
+  EXPECT_EQ(m68_world_hides_pointer(world), 0) << "the pointer shows while the score fades";
+  EXPECT_EQ(m68_world_poll_input(world, out, 16), 0);
+  if (!atari()) {
+    m68_world_update(world, 2000000 + 29 * 20000);
+    EXPECT_EQ(level(0).fade_state, 1);
+    m68_world_update(world, 2000000 + 30 * 20000);
+  } else {
+    m68_world_update(world, 2000000);
+    EXPECT_EQ(std::vector<uint8_t>(world->state.shown[0].palette, world->state.shown[0].palette + 768), palette)
+        << "no fades";
+  }
+  EXPECT_EQ(level(0).fade_state, 2);
+  ASSERT_EQ(m68_world_poll_input(world, out, 16), 2);
+  expect_escape();
+  EXPECT_EQ(level(0).fade_state, 3);
+  EXPECT_EQ(m68_world_poll_input(world, out, 16), 0) << "once";
+  // The report window losing the activation during a fade puts the palette back.
+  level(0).fade_state = 1;
+  game.active = 0;
+  m68_world_update(world, 2000000 + 10 * 20000);
+  EXPECT_EQ(level(0).fade_state, 0);
+  EXPECT_EQ(level(0).input_sent, 0);
+  EXPECT_EQ(std::vector<uint8_t>(world->state.shown[0].palette, world->state.shown[0].palette + 768), palette);
+}
+
+// The page's drawing, the report begun.
+class WorldPageTest : public WorldTest {
+ protected:
+  void begin(uint16_t hook, std::vector<uint16_t> args = {}) {
+    m68_world_reset(world);
+    call(hook, 1, 0, args);
+    ASSERT_EQ(level(0).page_open, 1);
+  }
+  uint8_t at(int32_t x, int32_t y) { return world->state.page[0].pixels[y * 320 + x]; }
+  int32_t count(uint8_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) n += at(x, y) == colour;
+    return n;
+  }
+  void put_text(FarPtr at, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i)
+      game.bytes[at + static_cast<uint32_t>(i)] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  }
+  void text_call(uint32_t ret, const std::string& text, int16_t x, int16_t y, uint16_t colour, uint16_t hook = 98) {
+    put_text(vm_far(0x1500, 0x100), text);
+    call(hook, 1, ret, {0x100, 0x1500, static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour});
+  }
+  void put_city(int32_t city, uint8_t size, uint8_t owner) {
+    const FarPtr at = gg::g_cities.base() + static_cast<uint32_t>(28 * city);
+    for (uint32_t i = 0; i < 28; ++i) game.bytes[at + i] = 0;
+    game.bytes[at + 7] = size;
+    game.bytes[at + 11] = owner;
+  }
+};
+
+TEST_P(WorldPageTest, LinesIncludeBothEndsAndStayInTheirRange) {
+  begin(157);
+  m68_world_draw_line(world, 10, 10, 16, 13, 7);
+  EXPECT_EQ(at(10, 10), 7);
+  EXPECT_EQ(at(16, 13), 7);
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 7) << "one pixel a column of the longer side";
+  m68_world_draw_line(world, 20, 40, 20, 30, 9);
+  EXPECT_EQ(count(9, 20, 30, 21, 41), 11);
+  EXPECT_EQ(level(0).valid, 1);
+  m68_world_draw_line(world, -1025, 0, 0, 0, 9);
+  EXPECT_EQ(level(0).valid, 0);
+}
+
+TEST_P(WorldPageTest, TopFiveRowsTheirTitleAndIcons) {
+  begin(59);
+  text_call(0x10800BE2, "Aldmoor 12", 50, 40, 7);  // a city's line: kept for its title
+  EXPECT_EQ(level(0).row_count, 1);
+  EXPECT_EQ(level(0).row_y, 37);
+  EXPECT_STREQ(level(0).text, "Aldmoor 12");
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 0) << "nothing drawn yet";
+  put_city(9, 25, 3);
+  call(21, 2, 0x10800BED, {9});
+  EXPECT_EQ(level(0).city, 9);
+  EXPECT_GT(count(world->state.art.primary[3], 100, 40, 220, 52), 0) << "the owner's colour";
+  // Size 25: the icons from x 216, 19 apart, the sixth past 293 left out.
+  for (int32_t i = 0; i < 6; ++i) call(26, 1, 0x10800C00, {1, 0, 60});
+  EXPECT_EQ(level(0).icon_count, 6);
+  EXPECT_EQ(level(0).valid, 1);
+  const M68Picture* sp299 = world->state.art.sp299;
+  EXPECT_EQ(at(216 + 4 * 19, 60), sp299->pixels[50 * sp299->width + 161]) << "the fifth at 292";
+  EXPECT_EQ(at(311, 60), 3) << "the sixth is not drawn";
+  call(26, 1, 0x10800C00, {22, 0, 60});
+  EXPECT_EQ(level(0).valid, 1) << "past 293 nothing is asked of it";
+  // Size 13: the eighth icon would stand at 293.
+  put_city(9, 13, 3);
+  level(0).icon_count = 0;
+  for (int32_t i = 0; i < 8; ++i) call(26, 1, 0x10800C00, {1, 0, 80});
+  EXPECT_EQ(at(160 + 19 * 6, 80), sp299->pixels[50 * sp299->width + 161]) << "the seventh at 274";
+  EXPECT_EQ(count(3, 293, 80, 311, 90), 18 * 10) << "the eighth, at 293, is not drawn";
+  level(0).icon_count = 0;
+  call(26, 1, 0x10800C00, {22, 0, 60});
+  EXPECT_EQ(level(0).valid, 0) << "no icon for 22";
+}
+
+TEST_P(WorldPageTest, ScoreTextsIconsAndCitizens) {
+  begin(32, {0, 120});
+  text_call(0x1040161B, "AB", 100, 50, 7);
+  EXPECT_GT(count(11, 96, 48, 120, 60), 0);
+  EXPECT_EQ(count(7, 0, 0, 320, 200), 0) << "drawn in colour 11";
+  game.words[gg::g_scoreRowSpacing.base()] = 14;
+  call(33, 1, 0x10401B00, {2});  // the first icon begins the first row at 26 + 14, a row of bit 3 at x 20
+  EXPECT_EQ(level(0).icon_x, 20);
+  EXPECT_EQ(level(0).icon_y, 40);
+  call(33, 1, 0x10401B00, {2});
+  EXPECT_EQ(level(0).icon_x, 28);
+  for (int32_t i = 0; i < 34; ++i) call(33, 1, 0x10401B00, {2});
+  EXPECT_EQ(level(0).icon_x, 16) << "the next row, without bit 3";
+  EXPECT_EQ(level(0).icon_y, 54);
+  EXPECT_EQ(level(0).valid, 1);
+  call(33, 1, 0x10401B00, {9});
+  EXPECT_EQ(level(0).valid, 0) << "kind 9";
+}
+
+TEST_P(WorldPageTest, TheHistoriansMiniPalace) {
+  begin(158);
+  for (int32_t i = 0; i < 60; ++i) game.words[gg::g_miniPalaceShapes.base() + 2 * i] = static_cast<uint16_t>(700 + i);
+  call(63, 1, 0x11880000, {0, 0, 40, 64});  // y (64 x 10 + 15) / 16 = 40
+  EXPECT_EQ(level(0).palace_y, 31);
+  EXPECT_EQ(at(123, 44), 2);
+  EXPECT_EQ(at(196, 44), 2);
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 14});
+  EXPECT_EQ(level(0).valid, 1);
+  call(63, 2, 0x11880000);
+  EXPECT_EQ(level(0).palace_depth, 0);
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 15});
+  EXPECT_EQ(level(0).valid, 1) << "outside the palace a tile is not its";
+  call(63, 1, 0x11880000, {0, 0, 40, 64});
+  call(167, 1, 0x11880000, {705, 0, 0, 40 + 15});
+  EXPECT_EQ(level(0).valid, 0) << "15 pixels off";
+}
+
+// A Hall of Fame entry of 78 bytes.
+std::vector<uint8_t> world_fame_entry(int16_t score, int16_t difficulty, int16_t year, int16_t population,
+                                      const std::string& leader, const std::string& people) {
+  std::vector<uint8_t> e(78, 0);
+  auto put = [&](size_t at, int16_t v) { e[at] = static_cast<uint8_t>(v), e[at + 1] = static_cast<uint8_t>(v >> 8); };
+  put(0, score), put(2, difficulty), put(6, year), put(12, population);
+  for (size_t i = 0; i < leader.size() && i < 32; ++i) e[14 + i] = static_cast<uint8_t>(leader[i]);
+  for (size_t i = 0; i < people.size() && i < 32; ++i) e[46 + i] = static_cast<uint8_t>(people[i]);
+  return e;
+}
+
+TEST_P(WorldPageTest, HallOfFameLines) {
+  begin(157);
+  char lines[3][1024];
+  const auto first = world_fame_entry(120, 2, -3000, 1234, "Ann", "Norse");
+  ASSERT_EQ(m68_world_fame_lines(world, first.data(), 0, lines), 1);
+  if (atari()) {  // its copies of block 52 hold empty strings
+    EXPECT_EQ(std::string(lines[0]).substr(0, 8), "1. Ann, ");
+    EXPECT_STREQ(lines[2], "    --- QORVANIA RATING: 7% ---");
+    return;
+  }
+  EXPECT_STREQ(lines[0], "1. Ann, King of the Norse to 3000 BC.");
+  EXPECT_STREQ(lines[1], "Population: 12,340,000, Score: 120 (C)");
+  EXPECT_STREQ(lines[2], "    --- QORVANIA RATING: 7% ---");
+  for (const auto& [population, text] : {std::pair<int16_t, const char*>{5, "50,000"}, {100, "1,000,000"}}) {
+    const auto e = world_fame_entry(10, 0, 1990, population, "Bo", "Danes");
+    ASSERT_EQ(m68_world_fame_lines(world, e.data(), 3, lines), 1);
+    EXPECT_EQ(std::string(lines[1]), std::string("Population: ") + text + ", Score: 10 (A)");
+    EXPECT_STREQ(lines[0], "4. Bo, Lad of the Danes to 1990 AD.");
+  }
+  const auto long_name = world_fame_entry(10, 4, -4000, 1, "ABCDEFGHIJKLMNOPQRST", "WWWWWWWWWWWWWWWW");
+  ASSERT_EQ(m68_world_fame_lines(world, long_name.data(), 1, lines), 1);
+  EXPECT_EQ(std::string(lines[0]).substr(0, 21), "2. ABCDEFGHIJKLMNOP, ") << "16 characters";
+  EXPECT_EQ(std::string(lines[0]).find("to 4000"), std::string::npos) << "the year no longer fits";
+  const auto bad = world_fame_entry(10, 5, 0, 1, "A", "B");
+  EXPECT_EQ(m68_world_fame_lines(world, bad.data(), 0, lines), 0);
+}
+
+TEST_P(WorldPageTest, HallOfFameRowsWithTheHighlightedEntry) {
+  for (int32_t i = 0; i < 6; ++i) {
+    const auto e = i == 4 ? world_fame_entry(0, 0, 0, 0, "", "") : world_fame_entry(90, 1, 100, 7, "Cy", "Lydians");
+    for (size_t b = 0; b < 78; ++b) game.bytes[gg::g_hallOfFame.base() + static_cast<uint32_t>(78 * i + b)] = e[b];
+  }
+  call(56, 1, 0, {5});
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(5, 40 + 26 * 4), 14) << "entry 5 in the fifth row, highlighted";
+  EXPECT_GT(count(12, 20, 40 + 26 * 4 + 16, 300, 40 + 26 * 4 + 24), 0) << "with its rating line";
+  EXPECT_EQ(at(5, 40 + 26 * 2), 15);
+  call(56, 2, 0);
+  call(56, 1, 0, {2});
+  ASSERT_EQ(level(0).valid, 1);
+  EXPECT_EQ(at(5, 40 + 26 * 2), 14);
+  EXPECT_EQ(at(5, 40 + 26 * 4), 15);
+  EXPECT_EQ(count(12, 20, 40 + 26 * 4 + 16, 300, 40 + 26 * 4 + 24), 0) << "entry 4 is empty";
+  EXPECT_EQ(at(5, 40 + 26 * 5), 15) << "five rows at most";
+  call(56, 2, 0);
+  game.bytes.erase(gg::g_hallOfFame.base() + 467);
+  call(56, 1, 0, {2});
+  EXPECT_EQ(level(0).valid, 0) << "the table cannot be read";
+}
+
+TEST_P(WorldPageTest, TheRatingRankingsBorderTopFontAndRow) {
+  game.words[gg::g_humanPlayer.base()] = 2;
+  game.words[gg::g_government.base() + 2 * 2] = 4;
+  game.words[gg::g_qorKnownAdvances.base() + 2 * (5 * 2 + 1)] = 0x10;
+  begin(58, {0, 120});
+  ASSERT_EQ(level(0).valid, 1);
+  const M68Picture* sp299 = world->state.art.sp299;
+  EXPECT_EQ(at(0, 0), sp299->pixels[120 * sp299->width + 192]);
+  EXPECT_EQ(at(312 + 7, 192 + 7), sp299->pixels[127 * sp299->width + 223]);
+  EXPECT_EQ(at(0, 100), sp299->pixels[(128 + 100 % 8) * sp299->width + 216]);
+  const M68Picture* picture = m68_source_picture(opened->source, "govt2m.pic");
+  ASSERT_NE(picture, nullptr);
+  for (int32_t y = 0; y < 60; y += 7)
+    for (int32_t x = 0; x < 40; x += 3) {
+      ASSERT_EQ(at(10 + x, 10 + y), picture->pixels[y * picture->width + 40 + x]);
+      ASSERT_EQ(at(270 + x, 10 + y), picture->pixels[y * picture->width + 80 + x]);
+    }
+  EXPECT_EQ(at(150, 4), 11);
+  EXPECT_EQ(at(80, 20), 11);
+  EXPECT_EQ(at(150, 30), 8);
+  EXPECT_EQ(at(239, 20), 8);
+  text_call(0x10800956, "Title", 100, 30, 7);
+  EXPECT_EQ(level(0).row_y, 44);
+  if (level(0).valid == 0) return;  // an edition without font 7 gives the page up
+  text_call(0x10800999, "Line", 100, 60, 7);
+  wait();
+  EXPECT_EQ(count(15, 80, 43, 240, 51), 0) << "the row's colour 15 marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldPageTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
+
+INSTANTIATE_TEST_SUITE_P(Editions, WorldTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
+
+}  // namespace

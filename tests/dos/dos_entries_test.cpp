@@ -300,6 +300,8 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   vm_write16(0x12B00004, map);
   vm_write16(0x12B0001C, small_map);
   vm_write16(0x12B00034, 0);
+  // The play screen's small map and status panel over their windows.
+  e->aplay.elements[0].active = e->aplay.elements[1].active = 1;
   EXPECT_EQ(dos_map_ready(e), 0) << "no zoom view yet";
   view.window = map;
   view.serial = 9;
@@ -317,6 +319,9 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   EXPECT_EQ(dos_map_ready(e), 0) << "the status panel not drawn since";
   e->watch.panels_drawn = 3;
   EXPECT_EQ(dos_map_ready(e), 1);
+  e->aplay.elements[1].active = 0;
+  EXPECT_EQ(dos_map_ready(e), 0) << "the status panel not over its window yet";
+  e->aplay.elements[1].active = 1;
   e->watch.await_map = 0;
   e->watch.panels_drawn = 0;
   EXPECT_EQ(dos_map_ready(e), 1) << "panels count only while waiting for the map";

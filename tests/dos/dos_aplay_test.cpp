@@ -11,7 +11,9 @@
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
 #include "dos/play/dos_aplay.h"
+#include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "support/dos_edition.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
 #include "present/probe.h"
@@ -691,6 +693,46 @@ TEST_F(DosAplayTest, NuclearBlastFramesPaletteAndReturn) {
   aplay_pictures().erase(90);
   call(e, 93, 1, copy_args, 0x11B80E96u);
   EXPECT_EQ(counters(e)[kAplayNukePicMissing], 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The PC-98 style's blast from the synthetic set's NUKE1.SPC, parsed again for each blast.
+TEST_F(DosAplayTest, Pc98BlastFromTheSpriteSheet) {
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
+  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
+  vm_write16(vm_far(kArgSel, 0x200), 8);
+  vm_write16(vm_far(kArgSel, 0x202), 4);
+  const std::vector<uint16_t> copy_args = {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  DosEngine* e = make(2);
+  ASSERT_EQ(e->frame.front.double_size, 1);
+  for (int32_t blast = 0; blast < 2; ++blast) {
+    call(e, 179, 1);
+    EXPECT_EQ(e->aplay.blast.sheet_parsed, 0) << "forgotten at the start";
+    call(e, 167, 1, {0}, 0x11B80E78u);
+    call(e, 93, 1, copy_args, 0x11B80E96u);
+    EXPECT_EQ(e->aplay.blast.sheet_parsed, 1);
+    EXPECT_EQ(e->aplay.blast.sheet.count, 28);
+    ASSERT_TRUE(dos_aplay_element(e, 2)->active) << blast;
+    const DosSurface* s = dos_aplay_blast_surface(e);
+    ASSERT_EQ(s->width, 88);
+    EXPECT_EQ(s->scale, 2);
+    int32_t low = 0, high = 0;
+    for (int32_t i = 0; i < 88 * 88; ++i) {
+      low += s->pixels[i] != 0 && s->pixels[i] < 16;
+      high += s->pixels[i] >= 16 && s->pixels[i] < 32;
+    }
+    EXPECT_EQ(low, 0) << "frame colours moved to 16-31";
+    EXPECT_GT(high, 0);
+    call(e, 179, 2);
+  }
+  EXPECT_EQ(counters(e)[kAplayNukes], 2u);
+  EXPECT_EQ(counters(e)[kAplayNukeFrames], 2u);
+  EXPECT_EQ(counters(e)[kAplayNukeReturns], 0u) << "no palette in sixteen colours";
+  EXPECT_EQ(dos_aplay_nuke(e, 28), 0) << "past the sheet";
+  dos_pc98_close();
 }
 
 }  // namespace

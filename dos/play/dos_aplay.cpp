@@ -241,6 +241,15 @@ void dos_aplay_element_set(DosEngine* e, int32_t n, DosSurface* surface, const D
 
 void dos_aplay_element_clear(DosEngine* e, int32_t n) { aplay_element_clear(e, n); }
 
+void dos_aplay_copy_zoom(DosSmallMap* map, const DosAplayZoom& z) {
+  auto side = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  map->zoom_on = z.on ? 1 : 0;
+  map->zoom_left = side(z.left);
+  map->zoom_top = side(z.top);
+  map->zoom_right = side(z.right);
+  map->zoom_bottom = side(z.bottom);
+}
+
 int32_t dos_aplay_place(DosEngine* e, FarPtr port, DosWindowPlacement* out, uint16_t* handle) {
   uint16_t h = 0;
   *out = DosWindowPlacement{};
@@ -482,12 +491,7 @@ void dos_aplay_module_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t t
   aplay_count(e, kAplayZoomSets);
   m.zoom = z;
   DosSmallMap& s = m.small_map;
-  auto side = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-  s.zoom_on = z.on ? 1 : 0;
-  s.zoom_left = side(z.left);
-  s.zoom_top = side(z.top);
-  s.zoom_right = side(z.right);
-  s.zoom_bottom = side(z.bottom);
+  dos_aplay_copy_zoom(&s, z);
   if (s.valid && m.map_allocated) dos_aplay_draw_small_map(&m.map_surface, &s);
 }
 

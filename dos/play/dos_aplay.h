@@ -274,6 +274,8 @@ int32_t dos_aplay_place(DosEngine* engine, uint32_t port, DosWindowPlacement* ou
 void dos_aplay_element_set(DosEngine* engine, int32_t n, DosSurface* surface, const DosWindowPlacement& placement,
                            uint16_t key, uint8_t scale, uint8_t opaque_zero, int32_t dx, int32_t dy);
 void dos_aplay_element_clear(DosEngine* engine, int32_t n);
+// The zoom rectangle into the record, each side clamped to 16 bits.
+void dos_aplay_copy_zoom(DosSmallMap* map, const DosAplayZoom& zoom);
 void dos_aplay_finish_nation_panel(DosEngine* engine);
 void dos_aplay_draw_status(DosEngine* engine, DosSurface* surface, const DosNationPanel* nation,
                            const DosUnitPanel* unit);

@@ -131,11 +131,7 @@ void dos_aplay_read_small_map(DosEngine* e) {
     scratch.cells[cy][cx] = static_cast<uint8_t>(aplay_nation_colour(e, &scratch, owner));
   }
   scratch.valid = 1;
-  scratch.zoom_on = mod.zoom.on ? 1 : 0;
-  scratch.zoom_left = static_cast<int16_t>(std::clamp(mod.zoom.left, -32768, 32767));
-  scratch.zoom_top = static_cast<int16_t>(std::clamp(mod.zoom.top, -32768, 32767));
-  scratch.zoom_right = static_cast<int16_t>(std::clamp(mod.zoom.right, -32768, 32767));
-  scratch.zoom_bottom = static_cast<int16_t>(std::clamp(mod.zoom.bottom, -32768, 32767));
+  dos_aplay_copy_zoom(&scratch, mod.zoom);
   mod.small_map = scratch;
   dos_aplay_count(e, kAplaySmDraws);
   DosWindowPlacement p{};

@@ -43,17 +43,6 @@ void status_core_text(DosEngine* e, DosPort* port, const char* text, int32_t x, 
 }
 
 // A row of the DOS data's text tables, at most 63 characters.
-void status_data_text(DosEngine* e, DosPort* port, int32_t table, int32_t x, int32_t y, int32_t colour) {
-  uint32_t length = 0;
-  const uint8_t* t = e->aplay.sources.text(table, 0, &length);
-  if (!t || length == 0) return;
-  char line[64];
-  const uint32_t n = std::min<uint32_t>(length, 63);
-  std::memcpy(line, t, n);
-  line[n] = 0;
-  status_text(e, port, line, x, y, colour);
-}
-
 void status_data_row(DosEngine* e, DosPort* port, int32_t table, uint32_t row, int32_t x, int32_t y, int32_t colour) {
   uint32_t length = 0;
   const uint8_t* t = e->aplay.sources.text(table, row, &length);
@@ -206,7 +195,7 @@ void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bot
   }
   for (int32_t i = 0; i < u->text_count; ++i) {
     if (i == 2 && u->veteran)
-      status_data_text(e, port, kStatusVeteranTable, pc98 ? 4 : 8, 57, ink);
+      status_data_row(e, port, kStatusVeteranTable, 0, pc98 ? 4 : 8, 57, ink);
     else
       status_core_text(e, port, u->texts[i], 4, 41 + 8 * i, ink);
   }
@@ -226,7 +215,7 @@ void status_unit(DosEngine* e, DosPort* port, const DosUnitPanel* u, int32_t bot
       y += 16;
     }
   }
-  if (drawn < u->stack_count) status_data_text(e, port, kStatusMoreTable, 74, bottom - 8, ink);
+  if (drawn < u->stack_count) status_data_row(e, port, kStatusMoreTable, 0, 74, bottom - 8, ink);
 }
 
 }  // namespace

@@ -670,6 +670,11 @@ TEST_F(DosAplayTest, NuclearBlastFramesPaletteAndReturn) {
       EXPECT_EQ(dos_surface_get_pixel(s, 0, 0), (col + row) % 2 == 0 ? 23 & 15 : 24 & 15);
       EXPECT_EQ(dos_surface_get_pixel(s, 1, 0), (col + 1 + row) % 2 == 0 ? 23 & 15 : 24 & 15);
       EXPECT_EQ(counters(e)[kAplayNukePalettes], 0u);
+      // Frame 21 starts at column 1, row 136: the parity is the picture's, not the surface's.
+      e->aplay.blast.frame_index = 21;
+      call(e, 93, 1, copy_args, 0x11B80E96u);
+      EXPECT_EQ(dos_surface_get_pixel(s, 0, 0), 23 & 15) << "137 is odd: the low four bits";
+      EXPECT_EQ(dos_surface_get_pixel(s, 1, 0), 22 & 15);
     }
     // A minimised map window clears the element; the next frame after restoring brings it back.
     aplay_windows()[kMapWindow].minimised = 1;

@@ -741,3 +741,42 @@ TEST_F(DosAplayTest, Pc98BlastFromTheSpriteSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PC-98 layout marks a sentried unit with the letter S; the DOS layout greys it instead.
+TEST_F(DosAplayStatusTest, SentriedUnitInBothLayouts) {
+  DosEngine* e = make(2);
+  DosNationPanel nation{};
+  DosUnitPanel u{};
+  u.valid = 1;
+  u.nation = 1;
+  u.unit = 0;
+  u.human = 3;
+  u.stack_count = 1;
+  u.stack[0] = DosUnitEntry{2, 0x01, 255, 0};
+  for (int32_t scale : {2, 1}) {
+    notes_.clear();
+    DosSurface s{};
+    dos_surface_alloc(&s, 80 * scale, 100 * scale, 0);
+    s.scale = static_cast<uint8_t>(scale);
+    dos_aplay_draw_status(e, &s, &nation, &u);
+    std::vector<AplayNote> letters = of_kind(kAplayNoteText);
+    if (scale == 2) {
+      ASSERT_EQ(letters.size(), 1u);
+      EXPECT_EQ(letters[0].text, "S");
+      EXPECT_EQ(letters[0].colour, 25) << "nation 1's letter colour";
+      EXPECT_EQ(letters[0].x, 2 * 4 + 10);
+      EXPECT_EQ(letters[0].y, 2 * 45 + 10);
+    } else {
+      EXPECT_TRUE(letters.empty());
+    }
+    std::vector<AplayNote> pictures = of_kind(kAplayNotePicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].value, 1 * 32 + 2 + 64);
+    EXPECT_EQ(pictures[0].x, scale == 2 ? 4 : 8);
+    dos_surface_free(&s);
+  }
+}
+
+}  // namespace

@@ -780,3 +780,55 @@ TEST_F(DosAplayStatusTest, SentriedUnitInBothLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module's default DOS data sources on the synthetic DOS edition.
+class DosAplayDataTest : public DosAplayTest {
+ protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData; }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override {
+    DosAplayTest::SetUp();
+    ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  }
+  DosEngine* make_with_data(int32_t index) {
+    DosEngine* e = make(index);
+    dos_aplay_set_data_sources(e, nullptr, nullptr, nullptr);
+    return e;
+  }
+  static inline DosDrawData* data_ = nullptr;
+};
+
+TEST_F(DosAplayDataTest, BlastAndMapPaletteFromTheEditionFiles) {
+  ASSERT_STREQ(dos_file_entry(90).name, "NUKE1.PIC");
+  ASSERT_STREQ(dos_file_entry(145).name, "SP256.PAL");
+  ASSERT_STREQ(dos_file_entry(115).name, "BACK3A.PAL");
+  world_->human(1);
+  vm_write16(gg::g_government.base() + 2, 3);
+  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
+  vm_write16(vm_far(kArgSel, 0x200), 30);
+  vm_write16(vm_far(kArgSel, 0x202), 40);
+  const std::vector<uint16_t> copy_args = {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  for (int32_t index : {0, 1}) {
+    DosEngine* e = make_with_data(index);
+    call(e, 179, 1);
+    for (int32_t n = 0; n < 30; ++n) call(e, 167, 1, {0}, 0x11B80E78u);
+    call(e, 93, 1, copy_args, 0x11B80E96u);
+    ASSERT_TRUE(dos_aplay_element(e, 2)->active) << index;
+    const DosSurface* s = dos_aplay_blast_surface(e);
+    // Frame 22 at column 46, row 136: even sums take the map's high four bits.
+    EXPECT_EQ(dos_surface_get_pixel(s, 0, 0), index == 0 ? 23 : 23 & 15) << index;
+    EXPECT_EQ(dos_surface_get_pixel(s, 43, 43), index == 0 ? 23 : 23 & 15) << index;
+    EXPECT_EQ(dos_surface_get_pixel(s, 1, 0), index == 0 ? 23 : 24 & 15) << index;
+    call(e, 179, 2, {}, 0, 5000);
+    EXPECT_EQ(counters(e)[kAplayNukeReturns], index == 0 ? 1u : 0u) << index;
+    EXPECT_EQ(counters(e)[kAplayPalBack], index == 0 ? 1u : 0u) << "the map palette of SP256.PAL and BACK3A.PAL";
+    EXPECT_EQ(counters(e)[kAplayPalEga], 0u) << "the EGA blast sets no palette, so it asks for none";
+  }
+}
+
+}  // namespace

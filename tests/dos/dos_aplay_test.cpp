@@ -21,6 +21,7 @@
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
 #include "tests/dos/dos_draw_fixture.h"
+#include "tests/dos/dos_golden.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ class DosAplayTest : public MachineTest {
     for (uint32_t i = 0; i < 12; ++i) vm_write8(at + i, bytes[i]);
   }
   const uint32_t* counters(DosEngine* e) { return dos_aplay_counters(e); }
+  // A text the core draws into an off-screen bitmap.
+  void text(DosEngine* e, const char* s) {
+    for (uint32_t i = 0; i < std::strlen(s); ++i) vm_write8(vm_far(kArgSel, 0x400 + i), static_cast<uint8_t>(s[i]));
+    DrawRecord d{};
+    d.kind = kDrawTextOut;
+    d.string = vm_far(kArgSel, 0x400);
+    d.count = static_cast<uint16_t>(std::strlen(s));
+    WindowEvent w{};
+    w.kind = kCoreEventDraw;
+    w.draw = &d;
+    dos_aplay_module_message(e, &w);
+  }
 
   std::unique_ptr<GameWorld> world_;
   std::unique_ptr<DosDrawEngine> engine_;
@@ -373,19 +386,6 @@ class DosAplayStatusTest : public DosAplayTest {
     for (const AplayNote& n : notes_)
       if (n.kind == kind) out.push_back(n);
     return out;
-  }
-  void text(DosEngine* e, const char* s) {
-    static char buffer[64];
-    std::strncpy(buffer, s, 63);
-    for (uint32_t i = 0; i < std::strlen(s); ++i) vm_write8(vm_far(kArgSel, 0x400 + i), static_cast<uint8_t>(s[i]));
-    DrawRecord d{};
-    d.kind = kDrawTextOut;
-    d.string = vm_far(kArgSel, 0x400);
-    d.count = static_cast<uint16_t>(std::strlen(s));
-    WindowEvent w{};
-    w.kind = kCoreEventDraw;
-    w.draw = &d;
-    dos_aplay_module_message(e, &w);
   }
 };
 
@@ -829,6 +829,62 @@ TEST_F(DosAplayDataTest, BlastAndMapPaletteFromTheEditionFiles) {
     EXPECT_EQ(counters(e)[kAplayPalBack], index == 0 ? 1u : 0u) << "the map palette of SP256.PAL and BACK3A.PAL";
     EXPECT_EQ(counters(e)[kAplayPalEga], 0u) << "the EGA blast sets no palette, so it asks for none";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The small map and the status panel over the game's windows on the host frame, in each style,
+// and a blast frame.
+TEST_F(DosAplayDataTest, GoldensOverTheHostFrame) {
+  world_->island({"0000", "0000", "0000"}, 20, 20);
+  world_->human(1);
+  world_->see_all(1);
+  world_->city(0, 21, 21, 1).set_seen_size(1);
+  world_->city(1, 60, 30, 3).set_seen_size(2);
+  small_map_words(2, 40, 20, 70, 40, 20, 10);
+  unit(1, 0, 0, 21, 20, 3, 1);
+  unit(1, 1, 8, 21, 20, 1, 2);
+  unit(1, 2, 0x02, 21, 20, 0, 0);
+  aplay_windows()[kSmallMapWindow] = aplay_placement(400, 20, 160, 100);
+  aplay_windows()[kStatusWindow] = aplay_placement(400, 130, 160, 330);
+  const char* const names[3] = {"aplay_vga.png", "aplay_ega.png", "aplay_pc98.png"};
+  for (int32_t index = 0; index < 3; ++index) {
+    DosEngine* e = make_with_data(index);
+    dos_test_ramp_palette(&e->frame.back.palette);
+    call(e, 225, 2);
+    call(e, 62, 1);
+    text(e, "Qorvan Empire");
+    text(e, "3000 BC");
+    call(e, 62, 2);
+    call(e, 211, 1, {1, 0});
+    text(e, "Qorvan Militia");
+    text(e, "Moves: 1");
+    call(e, 211, 2);
+    dos_aplay_module_set_zoom(e, 1, 60, 30, 90, 50);
+    dos_aplay_module_invalidate(e);
+    ASSERT_TRUE(dos_aplay_element(e, 0)->active && dos_aplay_element(e, 1)->active) << index;
+    DosTestHost host(640, 480, 3);
+    dos_compose_host_overlays(e, host);
+    ASSERT_TRUE(e->frame.composite_exists);
+    const Surface& c = e->frame.composite;
+    std::vector<uint32_t> crop;
+    for (int32_t y = 10; y < 470; ++y)
+      for (int32_t x = 390; x < 570; ++x) crop.push_back(c.pixels[y * c.width + x]);
+    dos_expect_golden(crop.data(), 180, 460, names[index]);
+  }
+  // A blast frame from NUKE1.PIC.
+  DosEngine* e = make_with_data(0);
+  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
+  vm_write16(vm_far(kArgSel, 0x200), 30);
+  vm_write16(vm_far(kArgSel, 0x202), 40);
+  call(e, 179, 1);
+  for (int32_t n = 0; n < 12; ++n) call(e, 167, 1, {0}, 0x11B80E78u);
+  call(e, 93, 1, {0, 0, 0, 0, 0, 0, 0x200, kArgSel}, 0x11B80E96u);
+  ASSERT_NE(dos_aplay_blast_surface(e), nullptr);
+  const std::vector<uint32_t> blast = dos_draw_test_picture(dos_aplay_blast_surface(e));
+  dos_expect_golden(blast.data(), 44, 44, "aplay_blast.png");
 }
 
 }  // namespace

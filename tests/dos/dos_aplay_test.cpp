@@ -427,6 +427,39 @@ TEST_F(DosAplayStatusTest, NationPanelTextsAndIcons) {
   call(e, 62, 1);
   for (const char* s : {"a", "b", "c", "d"}) text(e, s);
   EXPECT_EQ(counters(e)[kAplayTextsDropped], 1u);
+  call(e, 62, 2);
+  // With the status back bitmap known, texts into other bitmaps are not the panel's.
+  vm_write16(vm_far(gg::g_statusBackPort.segment, gg::g_statusBackPort.offset + 26), 0x321);
+  call(e, 62, 1);
+  text(e, "elsewhere");
+  EXPECT_EQ(e->aplay.nation_staging.text_count, 0);
+  EXPECT_EQ(e->aplay.status_back_bitmap, 0x321);
+}
+
+TEST_F(DosAplayTest, NineRulesUnderItsName) {
+  DosEngine* e = make(0);
+  const int32_t slot = dos_bitmaps_provider_slot(e, "aplay", 0);
+  ASSERT_GE(slot, 0);
+  int32_t rules = 0;
+  for (int32_t i = 0; i < e->bitmaps.rule_count; ++i) rules += e->bitmaps.rules[i].provider == slot + 1;
+  EXPECT_EQ(rules, kDosAplayRules);
+  dos_aplay_module_reset(e);
+  rules = 0;
+  for (int32_t i = 0; i < e->bitmaps.rule_count; ++i) rules += e->bitmaps.rules[i].provider == slot + 1;
+  EXPECT_EQ(rules, kDosAplayRules) << "a reset registers them again in place";
+  // The palace's resolver names the status window only inside the nation panels.
+  const DosProbeRule* palace = nullptr;
+  for (int32_t i = 0; i < e->bitmaps.rule_count; ++i)
+    if (e->bitmaps.rules[i].rule.code == 63) palace = &e->bitmaps.rules[i].rule;
+  ASSERT_NE(palace, nullptr);
+  CallEvent c{};
+  uint8_t kind = 0;
+  uint16_t handle = 0;
+  EXPECT_EQ(palace->resolve(&c, &kind, &handle, palace->data), 0);
+  e->aplay.nest_nation = 1;
+  EXPECT_EQ(palace->resolve(&c, &kind, &handle, palace->data), 1);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(handle, kStatusWindow);
 }
 
 TEST_F(DosAplayStatusTest, UnitPanelStackVeteranAndMore) {

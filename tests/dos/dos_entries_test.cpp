@@ -12,6 +12,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_cycle.h"
 #include "dos/draw/dos_fade.h"
+#include "dos/play/dos_aplay.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
@@ -331,6 +332,32 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   view.window = other;
   EXPECT_EQ(dos_map_ready(e), 0) << "class not exactly QOR";
   zoom_routines = ZoomRoutines{};
+}
+
+// The play screen's default placement of a core window from the window snapshot.
+TEST_F(DosEntriesWindows, PlayScreenPlacement) {
+  DosTestEngine e(0);
+  dos_engine_reset(e);
+  register_class({"QOX"});
+  const uint16_t shown = create("QOX", "", kDosInPopup, 400, 20, 100, 80);
+  const uint16_t small = create("QOX", "", kDosInPopup | kWsMinimize, 10, 10, 50, 50);
+  DosWindowPlacement p{};
+  ASSERT_EQ(dos_aplay_default_placement(e, shown, &p), 1);
+  W16WindowInfo info{};
+  ASSERT_EQ(core_window_info(shown, &info), 1);
+  EXPECT_EQ(p.shown, 1);
+  EXPECT_EQ(p.minimised, 0);
+  EXPECT_EQ(p.left, info.client_rect.left);
+  EXPECT_EQ(p.width, info.client_rect.right - info.client_rect.left);
+  EXPECT_EQ(p.height, info.client_rect.bottom - info.client_rect.top);
+  ASSERT_EQ(p.visible_count, 1) << "nothing over it";
+  EXPECT_EQ(p.visible[0], (Rect{info.client_rect.left, info.client_rect.top, info.client_rect.right,
+                               info.client_rect.bottom}));
+  EXPECT_EQ(p.cut_count, 0);
+  ASSERT_EQ(dos_aplay_default_placement(e, small, &p), 1);
+  EXPECT_EQ(p.minimised, 1);
+  EXPECT_EQ(dos_aplay_default_placement(e, 0, &p), 0);
+  EXPECT_EQ(dos_aplay_default_placement(e, 0x7777, &p), 0) << "no such window";
 }
 
 TEST_F(DosEntriesWindows, WindowsOverTheReplicaCounted) {

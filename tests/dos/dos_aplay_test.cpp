@@ -159,6 +159,13 @@ class DosAplayTest : public MachineTest {
     for (uint32_t i = 0; i < 12; ++i) vm_write8(at + i, bytes[i]);
   }
   const uint32_t* counters(DosEngine* e) { return dos_aplay_counters(e); }
+  // The map window, and the arguments of the blast's CopyPortToWindow into it at (left, top).
+  std::vector<uint16_t> blast_window(uint16_t left, uint16_t top) {
+    aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
+    vm_write16(vm_far(kArgSel, 0x200), left);
+    vm_write16(vm_far(kArgSel, 0x202), top);
+    return {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  }
   // A text the core draws into an off-screen bitmap.
   void text(DosEngine* e, const char* s) {
     for (uint32_t i = 0; i < std::strlen(s); ++i) vm_write8(vm_far(kArgSel, 0x400 + i), static_cast<uint8_t>(s[i]));
@@ -676,10 +683,7 @@ TEST_F(DosAplayTest, NuclearBlastFramesPaletteAndReturn) {
   aplay_pictures()[145] = &sp;
   aplay_pictures()[109] = &back;
   world_->human(0);
-  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
-  vm_write16(vm_far(kArgSel, 0x200), 30);
-  vm_write16(vm_far(kArgSel, 0x202), 40);
-  const std::vector<uint16_t> copy_args = {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  const std::vector<uint16_t> copy_args = blast_window(30, 40);
   for (int32_t index : {0, 1}) {
     DosEngine* e = make(index);
     call(e, 179, 1);
@@ -740,10 +744,7 @@ namespace {
 // The PC-98 style's blast from the synthetic set's NUKE1.SPC, parsed again for each blast.
 TEST_F(DosAplayTest, Pc98BlastFromTheSpriteSheet) {
   ASSERT_EQ(dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr), 1);
-  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
-  vm_write16(vm_far(kArgSel, 0x200), 8);
-  vm_write16(vm_far(kArgSel, 0x202), 4);
-  const std::vector<uint16_t> copy_args = {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  const std::vector<uint16_t> copy_args = blast_window(8, 4);
   DosEngine* e = make(2);
   ASSERT_EQ(e->frame.front.double_size, 1);
   for (int32_t blast = 0; blast < 2; ++blast) {
@@ -842,10 +843,7 @@ TEST_F(DosAplayDataTest, BlastAndMapPaletteFromTheEditionFiles) {
   ASSERT_STREQ(dos_file_entry(115).name, "BACK3A.PAL");
   world_->human(1);
   vm_write16(gg::g_government.base() + 2, 3);
-  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
-  vm_write16(vm_far(kArgSel, 0x200), 30);
-  vm_write16(vm_far(kArgSel, 0x202), 40);
-  const std::vector<uint16_t> copy_args = {0, 0, 0, 0, 0, 0, 0x200, kArgSel};
+  const std::vector<uint16_t> copy_args = blast_window(30, 40);
   for (int32_t index : {0, 1}) {
     DosEngine* e = make_with_data(index);
     call(e, 179, 1);
@@ -909,12 +907,10 @@ TEST_F(DosAplayDataTest, GoldensOverTheHostFrame) {
   }
   // A blast frame from NUKE1.PIC.
   DosEngine* e = make_with_data(0);
-  aplay_windows()[kMapWindow] = aplay_placement(0, 20, 400, 300);
-  vm_write16(vm_far(kArgSel, 0x200), 30);
-  vm_write16(vm_far(kArgSel, 0x202), 40);
+  const std::vector<uint16_t> copy_args = blast_window(30, 40);
   call(e, 179, 1);
   for (int32_t n = 0; n < 12; ++n) call(e, 167, 1, {0}, 0x11B80E78u);
-  call(e, 93, 1, {0, 0, 0, 0, 0, 0, 0x200, kArgSel}, 0x11B80E96u);
+  call(e, 93, 1, copy_args, 0x11B80E96u);
   ASSERT_NE(dos_aplay_blast_surface(e), nullptr);
   const std::vector<uint32_t> blast = dos_draw_test_picture(dos_aplay_blast_surface(e));
   dos_expect_golden(blast.data(), 44, 44, "aplay_blast.png");

@@ -83,7 +83,7 @@ void dos_aplay_blink_apply(DosEngine* e, int32_t phase) {
           uint8_t terrain_colour = 0;
           uint16_t terrain = 0;
           if (dos_aplay_read(e, screen, &terrain_colour, 1) &&
-              dos_aplay_read_word(e, vm_far(gg::g_terrainByMapColor.segment, 2u * terrain_colour), &terrain))
+              dos_aplay_read_word(e, vm_far(gg::g_terrainByMapColor.segment, gg::g_terrainByMapColor.offset + 2u * terrain_colour), &terrain))
             colour = terrain == 10 ? 1 : 2;
           else
             dos_aplay_count(e, kAplayBadRead);
@@ -140,7 +140,7 @@ void dos_aplay_module_map_palette(DosEngine* e) {
   bool ok = dos_aplay_read_word(e, vm_far(gg::g_government.segment, gg::g_government.offset + 2u * n), &government);
   int32_t bit = 0;
   if (ok && n > 0) {
-    ok = dos_aplay_read_word(e, vm_far(gg::g_qorKnownAdvances.segment, 0x3F10u + 10u * n), &advances);
+    ok = dos_aplay_read_word(e, vm_far(gg::g_qorKnownAdvances.segment, gg::g_qorKnownAdvances.offset + 2u + 10u * n), &advances);
     bit = (advances >> 4) & 1;
   }
   const int32_t file = ok ? dos_aplay_palette_file(static_cast<int16_t>(government), bit) : -1;

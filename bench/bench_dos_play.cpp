@@ -1,5 +1,6 @@
-// The saved-game picker reads and unpacks up to ten saves at each opening: the run-length decoding
-// of a packed 107,194-byte image, timed beside memcpy of as many bytes (x_memcpy).
+// The play screens: the saved-game picker reads and unpacks up to ten saves at each opening (the
+// run-length decoding of a packed 107,194-byte image), and the play screen reads and draws the whole
+// small map at every DrawSmTiles; each timed beside memcpy of as many bytes (x_memcpy).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -24,5 +25,58 @@ void BM_DosSaveUnpack(benchmark::State& state) {
     state.SkipWithError("the image did not unpack whole");
 }
 BENCHMARK(BM_DosSaveUnpack)->UseManualTime();
+
+}  // namespace
+
+#include <memory>
+
+#include "dos/core/dos_engine.h"
+#include "dos/play/dos_aplay.h"
+
+namespace {
+
+constexpr uint32_t kBenchMapBlock = 0x2F000000u;
+
+// The game's memory as a pattern: every read succeeds, the small map's window data says shown.
+uint32_t bench_play_read(uint32_t address, uint8_t* buffer, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) buffer[i] = static_cast<uint8_t>((address + i) * 7u >> 2);
+  if (address == kBenchMapBlock + 44 && n > 0) buffer[0] = 1;
+  return n;
+}
+int32_t bench_play_place(DosEngine*, uint16_t, DosWindowPlacement* out) {
+  *out = DosWindowPlacement{};
+  out->shown = 1;
+  out->width = 160;
+  out->height = 100;
+  out->visible_count = 1;
+  out->visible[0] = Rect{0, 0, 160, 100};
+  return 1;
+}
+int32_t bench_play_block(uint16_t, uint32_t* address, uint32_t* size) {
+  *address = kBenchMapBlock;
+  *size = 64;
+  return 1;
+}
+uint16_t bench_play_word(int32_t, uint32_t row) { return static_cast<uint16_t>(40 + row); }
+
+// The exit of DrawSmTiles: the whole small map read (visibility, terrain row by row, the colour
+// table and the cities: about 12 KB) and drawn, beside memcpy of those 12 KB.
+void BM_DosSmallMapReadAndDraw(benchmark::State& state) {
+  auto engine = std::make_unique<DosEngine>();
+  DosEngine* e = engine.get();
+  dos_engine_init(e, 0);
+  DosAplayReaders readers{bench_play_read, bench_play_place, bench_play_block, nullptr};
+  dos_aplay_set_readers(e, &readers);
+  dos_aplay_set_data_sources(e, nullptr, nullptr, bench_play_word);
+  dos_aplay_module_reset(e);
+  constexpr size_t kRead = 4000 + 4000 + 512 + 3584;
+  std::vector<uint8_t> from(kRead, 1), to(kRead);
+  const uint32_t before = dos_aplay_counters(e)[kAplaySmDraws];
+  bench_beside_memcpy(state, to.data(), from.data(), kRead, [&] { dos_aplay_read_small_map(e); });
+  if (dos_aplay_counters(e)[kAplaySmDraws] == before) state.SkipWithError("the small map was not read");
+  dos_aplay_free(e);
+  dos_bitmaps_free(e);
+}
+BENCHMARK(BM_DosSmallMapReadAndDraw)->UseManualTime();
 
 }  // namespace

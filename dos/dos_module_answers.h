@@ -99,7 +99,6 @@ struct DosModuleAnswers {
   uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
   uint8_t birth_running;
-  uint8_t panels_ready;      // bits the play screen has ready (its least body: both)
   uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news (2: the city screen answers itself)
   // the parts the entries fan out to, in order
@@ -207,5 +206,4 @@ inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   answers->dialog_value = -1;
   answers->list_row = -1;
   answers->bar_hit = -1;
-  answers->panels_ready = 3;
 }

@@ -33,6 +33,8 @@
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
+// The play screen module: the small map, the status panel, the blink and the blast.
+#include "dos/play/dos_aplay.h"
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
 // The city screen replica and the palace module's reads.
@@ -137,6 +139,8 @@ struct DosEngine {
   // the palace module's reads.
   DosCityModule city;
   DosPalaceSource palace_source;
+  // The play screen module (dos/play/dos_aplay.h).
+  DosAplayModule aplay;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

@@ -7,6 +7,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
+#include "dos/play/dos_aplay.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 
@@ -65,15 +66,36 @@ void dos_setup_reset(DosEngine* e) {
   dos_return_fade_reset(e);
 }
 DOS_PART_MESSAGE(dos_setup_message)
-DOS_PART_PLAIN(dos_aplay_reset)
-DOS_PART_MESSAGE(dos_aplay_message)
-DOS_PART_CALL(dos_aplay_call)
-DOS_PART_PLAIN(dos_aplay_invalidate)
-DOS_PART_TIME(dos_aplay_frame)
-DOS_PART_PLAIN(dos_aplay_map_palette)
 
-void dos_aplay_set_zoom(DosEngine* e, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  DOS_PART_NOTE(e, "dos_aplay_set_zoom");
+// The play screen module's parts (dos/play/dos_aplay.h).
+void dos_aplay_reset(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_aplay_reset");
+  dos_aplay_module_reset(e);
 }
-
-int32_t dos_aplay_panels_ready(DosEngine* e, int32_t bits) { return (bits & ~e->answers.panels_ready) == 0 ? 1 : 0; }
+void dos_aplay_message(DosEngine* e, const WindowEvent* w) {
+  DOS_PART_NOTE(e, "dos_aplay_message");
+  dos_aplay_module_message(e, w);
+}
+void dos_aplay_call(DosEngine* e, const CallEvent* c) {
+  DOS_PART_NOTE(e, "dos_aplay_call");
+  dos_aplay_module_call(e, c);
+}
+void dos_aplay_invalidate(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_aplay_invalidate");
+  dos_aplay_module_invalidate(e);
+}
+void dos_aplay_frame(DosEngine* e, uint64_t t) {
+  DOS_PART_NOTE(e, "dos_aplay_frame");
+  dos_aplay_module_frame(e, t);
+}
+void dos_aplay_map_palette(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_aplay_map_palette");
+  dos_aplay_module_map_palette(e);
+}
+void dos_aplay_set_zoom(DosEngine* e, int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  DOS_PART_NOTE(e, "dos_aplay_set_zoom");
+  dos_aplay_module_set_zoom(e, on, left, top, right, bottom);
+}
+int32_t dos_aplay_panels_ready(DosEngine* e, int32_t bits) {
+  return dos_aplay_module_panels_ready(e, static_cast<uint32_t>(bits));
+}

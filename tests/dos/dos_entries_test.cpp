@@ -12,6 +12,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_cycle.h"
 #include "dos/draw/dos_fade.h"
+#include "dos/play/dos_aplay.h"
 #include "dos_engine_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
@@ -301,6 +302,8 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   vm_write16(0x12B00004, map);
   vm_write16(0x12B0001C, small_map);
   vm_write16(0x12B00034, 0);
+  // The play screen's small map and status panel over their windows.
+  e->aplay.elements[0].active = e->aplay.elements[1].active = 1;
   EXPECT_EQ(dos_map_ready(e), 0) << "no zoom view yet";
   view.window = map;
   view.serial = 9;
@@ -318,6 +321,9 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   EXPECT_EQ(dos_map_ready(e), 0) << "the status panel not drawn since";
   e->watch.panels_drawn = 3;
   EXPECT_EQ(dos_map_ready(e), 1);
+  e->aplay.elements[1].active = 0;
+  EXPECT_EQ(dos_map_ready(e), 0) << "the status panel not over its window yet";
+  e->aplay.elements[1].active = 1;
   e->watch.await_map = 0;
   e->watch.panels_drawn = 0;
   EXPECT_EQ(dos_map_ready(e), 1) << "panels count only while waiting for the map";
@@ -327,6 +333,32 @@ TEST_F(DosEntriesWindows, MapReadyOnTheWorldsWindows) {
   view.window = other;
   EXPECT_EQ(dos_map_ready(e), 0) << "class not exactly QOR";
   zoom_routines = ZoomRoutines{};
+}
+
+// The play screen's default placement of a core window from the window snapshot.
+TEST_F(DosEntriesWindows, PlayScreenPlacement) {
+  DosTestEngine e(0);
+  dos_engine_reset(e);
+  register_class({"QOX"});
+  const uint16_t shown = create("QOX", "", kDosInPopup, 400, 20, 100, 80);
+  const uint16_t small = create("QOX", "", kDosInPopup | kWsMinimize, 10, 10, 50, 50);
+  DosWindowPlacement p{};
+  ASSERT_EQ(dos_aplay_default_placement(e, shown, &p), 1);
+  W16WindowInfo info{};
+  ASSERT_EQ(core_window_info(shown, &info), 1);
+  EXPECT_EQ(p.shown, 1);
+  EXPECT_EQ(p.minimised, 0);
+  EXPECT_EQ(p.left, info.client_rect.left);
+  EXPECT_EQ(p.width, info.client_rect.right - info.client_rect.left);
+  EXPECT_EQ(p.height, info.client_rect.bottom - info.client_rect.top);
+  ASSERT_EQ(p.visible_count, 1) << "nothing over it";
+  EXPECT_EQ(p.visible[0], (Rect{info.client_rect.left, info.client_rect.top, info.client_rect.right,
+                               info.client_rect.bottom}));
+  EXPECT_EQ(p.cut_count, 0);
+  ASSERT_EQ(dos_aplay_default_placement(e, small, &p), 1);
+  EXPECT_EQ(p.minimised, 1);
+  EXPECT_EQ(dos_aplay_default_placement(e, 0, &p), 0);
+  EXPECT_EQ(dos_aplay_default_placement(e, 0x7777, &p), 0) << "no such window";
 }
 
 TEST_F(DosEntriesWindows, WindowsOverTheReplicaCounted) {

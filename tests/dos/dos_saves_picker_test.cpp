@@ -402,6 +402,7 @@ TEST_F(DosSavesPicker, ThroughTheRoutineTableTheMultiplexerAndTheFileDialogRoad)
   const CallEvent c = picker_call(2, 1);
   for (int32_t i : {0, 2}) dos_saves_call(dos_instance(i), &c);
   pres_startup_reset();
+  const auto kind_before = pres_ctl.active_kind;
   pres_ctl.active_kind = kKindDos;
   EXPECT_EQ(pres_startup_start(0), 0) << "an open dialog while a save name is wanted";
   ASSERT_EQ(pres_startup_start(1), 1);
@@ -430,6 +431,7 @@ TEST_F(DosSavesPicker, ThroughTheRoutineTableTheMultiplexerAndTheFileDialogRoad)
   EXPECT_STREQ(free_name, "QORVA0.SAV");
   dos_mux_set_engines(1, 0);
   dos_routines = DosRoutines{};
+  pres_ctl.active_kind = kind_before;  // the later suites' instances are not the shown look
 }
 
 // The lists as drawn: the load list straight over the page, the save list in its tiled border; on the

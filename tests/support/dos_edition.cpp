@@ -858,6 +858,26 @@ Bytes build_credits(uint32_t size) {
                          true, size);
 }
 
+// NUKE1.PIC: the blast's 28 frames of 44 x 44, seven to a row 45 pixels apart from (1, 1), frame e
+// filled with e + 1, and an E0 map of a dither pair per colour ((c & 15, (c + 1) & 15)).
+Bytes build_blast_picture(uint32_t size, uint32_t seed) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.pixels.assign(320 * 200, 0);
+  for (uint32_t f = 0; f < 28; ++f)
+    for (uint32_t y = 0; y < 44; ++y)
+      for (uint32_t x = 0; x < 44; ++x)
+        spec.pixels[(45 * (f / 7) + 1 + y) * 320 + 45 * (f % 7) + 1 + x] = static_cast<uint8_t>(f + 1);
+  spec.palette_first = 0;
+  spec.palette_last = 31;
+  for (int i = 0; i < 96; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 2 + seed) % 64));
+  for (uint32_t c = 0; c < 32; ++c) spec.ega_map.push_back(static_cast<uint8_t>((c & 15) << 4 | ((c + 1) & 15)));
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error("NUKE1.PIC does not fit: " + std::to_string(built) + " > " + std::to_string(size));
+  return dos_pic_build(spec, size);
+}
+
 // The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
 // others 320 x 200 of 8-bit coordinate-coded pixels.
 int32_t sheet_source_of(const char* name) {
@@ -961,7 +981,8 @@ DosEdition build_edition() {
         data = is_intro_picture(entry.name)      ? build_intro_picture(entry.name, entry.size)
                : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
-                   : build_picture(entry.size, static_cast<uint32_t>(n));
+               : std::strcmp(entry.name, "NUKE1.PIC") == 0 ? build_blast_picture(entry.size, static_cast<uint32_t>(n))
+                                                           : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
       case kDosKindPalette: data = dos_pal_build(static_cast<uint8_t>(n)); break;
       case kDosKindLineText:

@@ -396,3 +396,63 @@ TEST_F(DosCityPanelsTest, FiguresThatWouldDivideByZeroDrawWithoutAFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panels looked at in the three styles: tab 0 with units, trade routes and pollution, tab 1
+// with its happiness rows, tab 2 with the world inset, a blocked production, a city of size 30.
+TEST_F(DosCityPanelsTest, GoldensOfThePanels) {
+  struct Scene {
+    const char* name;
+    int32_t tab, size, production;
+  };
+  const Scene scenes[] = {{"tab0", 0, 8, 2}, {"tab1", 1, 8, 2}, {"tab2", 2, 8, 2}, {"blocked", 0, 8, -3},
+                          {"size30", 0, 30, 2}};
+  const char* const styles[3] = {"vga", "ega", "pc98"};
+  world->city(2, kPx + 6, kPy + 2, 0, 5);
+  world->city(3, kPx - 20, kPy + 10, 1, 3);
+  world->put_text(gg::g_cityNames, 2, "Ambel");
+  world->put_text(gg::g_cityNames, 3, "Korr");
+  city.set_trade_city(0, 2);
+  city.set_trade_city(1, 3);
+  city.set_trade(12);
+  city.set_improvements(1u << 0 | 1u << 2 | 1u << 3 | 1u << 10 | 1u << 13);
+  city.set_food(23);
+  city.set_shields(17);
+  city.set_specialists(2 | 1 << 2);
+  city.set_worked_squares(1u << 20 | 1u << 26);
+  gg_write16(gg::g_wonderCities, 4, 1);
+  gg_write16(gg::g_capitalX, 0, kPx);
+  for (uint16_t k = 0; k < 9; ++k) world->unit(0, k, static_cast<uint16_t>(k % 5 + 1), kPx, kPy).set_home_city(1);
+  world->unit(0, 9, 0, kPx + 1, kPy).set_home_city(1);
+  gg_write16(gg::g_cityYields, 0, 14);
+  gg_write16(gg::g_cityYields, 1, 9);
+  gg_write16(gg::g_cityYields, 2, 12);
+  gg_write16(gg::g_cityYields, 3, 4);
+  gg_write16(gg::g_cityTax, 0, 5);
+  gg_write16(gg::g_cityScience, 0, 3);
+  gg_write16(gg::g_cityCorruption, 0, 2);
+  gg_write16(gg::g_cityShieldSupport, 0, 3);
+  gg_write16(gg::g_cityHappyCount, 0, 2);
+  gg_write16(gg::g_cityUnhappyCount, 0, 3);
+  gg_write16(gg::g_unhappyOverflow, 0, 1);
+  gg_write16(gg::g_cityShieldPollutionDivisor, 0, 1);
+  gg_write16(gg::g_cityPopPollutionFactor, 0, 4);
+  for (int32_t index = 0; index < 3; ++index) {
+    for (const Scene& sc : scenes) {
+      city.set_size(static_cast<uint8_t>(sc.size));
+      city.set_production(static_cast<uint8_t>(sc.production));
+      gg_write16(gg::g_cityInfoPanelMode, 0, static_cast<uint16_t>(sc.tab));
+      start(index);
+      open_visit(1);
+      dos_city_draw(e(), 2000);
+      ASSERT_TRUE(visit().drawn) << sc.name;
+      EXPECT_EQ(visit().button_blink_armed, sc.production == -3 ? 1 : 0) << sc.name;
+      const std::vector<uint32_t> picture = dos_draw_test_picture(page());
+      dos_expect_golden(picture.data(), page()->width, page()->height,
+                        std::string("city_panels_") + sc.name + "_" + styles[index] + ".png");
+    }
+  }
+}
+
+}  // namespace

@@ -4,11 +4,13 @@
 // would divide by zero, and the goldens of the tabs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "dos/city/dos_city_screen.h"
+#include "dos/core/draw/dos_text.h"
 #include "dos/draw/dos_piece.h"
 #include "dos/draw/dos_primitives.h"
 #include "tests/dos/dos_city_fixture.h"
@@ -453,6 +455,36 @@ TEST_F(DosCityPanelsTest, GoldensOfThePanels) {
                         std::string("city_panels_") + sc.name + "_" + styles[index] + ".png");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A unit without a home in the city is listed under CITY_NONE's text, cut to three characters
+// and "."; the text is compared with the same cut drawn by hand.
+TEST_F(DosCityPanelsTest, AUnitWithoutAHomeIsListedUnderTheNoneText) {
+  world->unit(0, 0, 1, kPx, kPy).set_home_city(255);
+  DosCitySnapshot* s = snap();
+  s->info_mode = 0;
+  char none[kDosCityText];
+  dos_city_name(e(), s, -1, none, sizeof none);
+  ASSERT_GE(std::strlen(none), 3u) << "the data set's CITY_NONE text";
+  dos_city_draw_units(e(), s);
+  ASSERT_EQ(visit().layout.unit_count, 1);
+  const int32_t sc = dos_surface_scale(page());
+  auto grab = [&] {
+    std::vector<uint8_t> out;
+    for (int32_t y = 131 * sc; y < 139 * sc; ++y)
+      for (int32_t x = 100 * sc; x < 140 * sc; ++x) out.push_back(dos_draw_pixel(page(), x, y));
+    return out;
+  };
+  const std::vector<uint8_t> listed = grab();
+  dos_fill_rect(e(), &e()->city.city_port, 100, 131, 40, 8, 0);
+  none[3] = '.';
+  none[4] = 0;
+  dos_draw_text_plain(e(), &e()->city.city_port, none, 100, 131, 0);
+  EXPECT_EQ(grab(), listed) << none;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // would divide by zero, and the goldens of the tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -470,6 +471,7 @@ TEST_F(DosCityPanelsTest, AUnitWithoutAHomeIsListedUnderTheNoneText) {
   char none[kDosCityText];
   dos_city_name(e(), s, -1, none, sizeof none);
   ASSERT_GE(std::strlen(none), 3u) << "the data set's CITY_NONE text";
+  dos_fill_rect(e(), &e()->city.city_port, 0, 0, 320, 200, 7);  // the text is in colour 0
   dos_city_draw_units(e(), s);
   ASSERT_EQ(visit().layout.unit_count, 1);
   const int32_t sc = dos_surface_scale(page());
@@ -480,7 +482,8 @@ TEST_F(DosCityPanelsTest, AUnitWithoutAHomeIsListedUnderTheNoneText) {
     return out;
   };
   const std::vector<uint8_t> listed = grab();
-  dos_fill_rect(e(), &e()->city.city_port, 100, 131, 40, 8, 0);
+  EXPECT_GT(std::count(listed.begin(), listed.end(), 0), 0);
+  dos_fill_rect(e(), &e()->city.city_port, 100, 131, 40, 8, 7);
   none[3] = '.';
   none[4] = 0;
   dos_draw_text_plain(e(), &e()->city.city_port, none, 100, 131, 0);

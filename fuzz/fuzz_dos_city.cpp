@@ -1,8 +1,8 @@
 // Fuzzes the city screen module over random game memory: a script of ProcessCity visits, dialogs,
-// ports, tiles, bitmap events, screen stacks, copies into the city window, drawings and frames,
-// with every read of the game served from the input's bytes (some of them short) and a map source
-// answering from them too. The visit's counts stay within their bounds and no drawing leaves the
-// front screen's pages.
+// ports, tiles, bitmap events, screen stacks, copies into the city window, drawings, frames, keys
+// and presses, with every read of the game served from the input's bytes (some of them short) and
+// a map source answering from them too. Every answer is one the engine can carry out, the visit's
+// counts stay within their bounds and no drawing leaves the front screen's pages.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,8 +125,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (in.take(1) & 1) e->city.visit.button_blink_armed = 1;
       dos_city_draw(e, time);
     } else {
-      if (in.take(1) & 1) e->city.visit.submode = 'a';
-      dos_city_frame(e, time);
+      static constexpr char kSubmodes[4] = {0, 'a', 's', 'p'};
+      const uint32_t how = in.take(1);
+      if (how & 1) e->city.visit.submode = kSubmodes[how >> 1 & 3];
+      if (how & 8) e->city.visit.cursor = static_cast<int16_t>(static_cast<int8_t>(in.take(1)));
+      DosCityAnswer a{};
+      if ((how >> 4 & 3) == 1) {
+        dos_city_key_answer(e, static_cast<int32_t>(in.take(1)), static_cast<uint16_t>(in.take(2)), time, &a);
+      } else if ((how >> 4 & 3) == 2) {
+        const int32_t x = static_cast<int32_t>(in.take(2) % 400) - 40, y = static_cast<int32_t>(in.take(2) % 260) - 30;
+        dos_city_press_answer(e, static_cast<int32_t>(in.take(1) & 1), x, y, time, &a);
+      } else {
+        dos_city_frame(e, time);
+      }
+      // Only the characters the engine can type.
+      check(a.kind <= 3);
+      if (a.kind == 1)
+        check((a.character >= 'a' && a.character <= 'z') || (a.character >= '1' && a.character <= '9') ||
+              a.character == '#');
     }
     const DosCityVisit& v = e->city.visit;
     check(v.tile_bitmap_count <= 4);

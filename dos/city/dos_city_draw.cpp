@@ -53,11 +53,6 @@ void city_append(char* out, int32_t capacity, const char* text, int32_t length) 
   out[at] = 0;
 }
 
-// Steps 6 to 14 belong to the panels of the city screen's next pieces.
-// STAND-IN(dos): the happiness, units, improvements, production, food, resources, citizens and
-// information panes draw nothing yet, and the production is never found blocked.
-int32_t city_draw_panels(DosEngine*, const DosCitySnapshot*) { return 0; }
-
 }  // namespace
 
 int32_t dos_city_read_snapshot(DosEngine* e, DosCitySnapshot* s, int32_t city) {
@@ -288,7 +283,7 @@ void dos_city_draw(DosEngine* e, uint64_t time) {
   dos_draw_text_centred(e, &m.city_port, title, 104, 2, 15);
   dos_city_draw_map(e, s);
   dos_city_draw_worked(e, s);
-  m.blocked = static_cast<uint8_t>(city_draw_panels(e, s));
+  m.blocked = static_cast<uint8_t>(dos_city_draw_panels(e, s));
   dos_city_note_improvements(e, s->improvements);
   dos_city_arm_blink(e, m.blocked, s->owner, s->human, time);
   m.visit.drawn = 1;

@@ -170,6 +170,55 @@ int32_t dos_city_wonder_active(const DosCitySnapshot* snapshot, int32_t nation, 
 void dos_city_note_improvements(DosEngine* engine, uint32_t improvements);
 void dos_city_arm_blink(DosEngine* engine, int32_t blocked, int32_t owner, int32_t human, uint64_t time);
 
+// ---- the panels (dos_city_panels.cpp): steps 6 to 14 of the drawing, the blocked test its result
+int32_t dos_city_draw_panels(DosEngine* engine, const DosCitySnapshot* snapshot);
+// One citizens row; the spacing it used.
+int32_t dos_city_draw_citizens(DosEngine* engine, const DosCitySnapshot* snapshot, int32_t x, int32_t y,
+                               int32_t width, int32_t happy, int32_t unhappy, int32_t overflow);
+void dos_city_draw_top_row(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_resources(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_food_box(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_happiness(DosEngine* engine, const DosCitySnapshot* snapshot, int32_t draw);
+void dos_city_draw_info_pane(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_units(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_improvements(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_production(DosEngine* engine, const DosCitySnapshot* snapshot);
+void dos_city_draw_pane_extras(DosEngine* engine, const DosCitySnapshot* snapshot);
+int32_t dos_city_draw_buttons(DosEngine* engine, const DosCitySnapshot* snapshot);
+int32_t dos_city_production_blocked(const DosCitySnapshot* snapshot);
+// Picture a: improvement a up to 24, wonder a - 24 from 25 on.
+void dos_city_improvement_picture(DosEngine* engine, int32_t a, int32_t x, int32_t y);
+void dos_city_improvement_name(DosEngine* engine, int32_t record, char* out, int32_t capacity);
+// The world inset's x of a map column, and its 2 x 2 dot of a square.
+int32_t dos_city_inset_x(const DosCitySnapshot* snapshot, int32_t x);
+void dos_city_inset_dot(DosEngine* engine, const DosCitySnapshot* snapshot, int32_t x, int32_t y, int32_t colour);
+
+// ---- input (dos_city_input.cpp): the answers to keys and presses and the cursors they open
+// What the game is to get: kind 0 nothing, 1 the character typed, 2 a click at (x, y) of its city
+// window in its own units, 3 the end of its city screen. submode_open: a cursor stays open.
+struct DosCityAnswer {
+  uint8_t kind;
+  uint8_t character;
+  int16_t x, y;
+  uint8_t submode_open;
+  uint8_t spare;
+};
+static_assert(sizeof(DosCityAnswer) == 8);
+// key: the virtual key; character: 0x8000 with its low byte when there is one.
+void dos_city_key_answer(DosEngine* engine, int32_t key, uint16_t character, uint64_t time, DosCityAnswer* answer);
+// x, y in the DOS screen's 320 x 200.
+void dos_city_press_answer(DosEngine* engine, int32_t right, int32_t x, int32_t y, uint64_t time,
+                           DosCityAnswer* answer);
+// The look of the open cursor: the marked one for an even phase, the plain one for an odd.
+void dos_city_cursor_look(DosEngine* engine, int32_t phase);
+void dos_city_hide_cursor(DosEngine* engine);
+void dos_city_leave_submode(DosEngine* engine);
+void dos_city_redraw(DosEngine* engine, uint64_t time);
+// The click on the game's own list for the n-th improvement row listed; the answer stays empty
+// when the game's list is not at its top.
+void dos_city_sale_answer(DosEngine* engine, int32_t n, DosCityAnswer* answer);
+int32_t dos_city_square_explored(DosEngine* engine, int32_t x, int32_t y, int32_t nation);
+
 // ---- the city map (dos_city_map.cpp)
 void dos_city_draw_map(DosEngine* engine, const DosCitySnapshot* snapshot);
 void dos_city_others_worked(const DosCitySnapshot* snapshot, uint8_t mask[5][5]);

@@ -194,8 +194,7 @@ int32_t city_blit(DosBitmapEntry* target, DosBitmapEntry*, const DrawRecord* rec
   DosCityModule& m = e->city;
   if (target != nullptr && target->provider_data == &m.window_marker && record != nullptr &&
       record->rop_or_colour == kCitySrcCopy && m.visit.active && m.visit.showing) {
-    // STAND-IN(dos): the cursor's plain look (dos_city_hide_cursor) comes with the city screen's input.
-    m.visit.submode_phase = -1;
+    dos_city_hide_cursor(e);
     dos_city_draw(e, m.last_time);
   }
   return 1;
@@ -311,8 +310,10 @@ void dos_city_frame(DosEngine* e, uint64_t time) {
   if (v->submode != 0) {
     const int32_t phase = static_cast<int32_t>(dos_city_blink_phase(e, v->submode_since, time));
     if (phase == v->submode_phase) return;
-    // STAND-IN(dos): the cursor's looks (dos_city_cursor_look) come with the city screen's input.
-    if (v->submode_phase == -1 || ((phase ^ v->submode_phase) & 1) != 0) dos_mark_screen_dirty(e);
+    if (v->submode_phase == -1 || ((phase ^ v->submode_phase) & 1) != 0) {
+      dos_city_cursor_look(e, phase);
+      dos_mark_screen_dirty(e);
+    }
     v->submode_phase = phase;
     return;
   }

@@ -426,7 +426,7 @@ TEST_F(DosCityDrawTest, TheFadeWishNeedsTwoDrawingsAndTheBlinkOnlyTheHumansBlock
   city.set_improvements(0);
   dos_city_draw(e(), 3000);
   EXPECT_EQ(visit().fade_wanted, 1);
-  EXPECT_FALSE(visit().button_blink_armed) << "the production is not found blocked yet";
+  EXPECT_FALSE(visit().button_blink_armed) << "a unit with room for more units is not blocked";
 }
 
 TEST_F(DosCityDrawTest, ARaisedButtonHasItsLightAndDarkEdgesAndCaption) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -62,6 +64,19 @@ inline std::vector<InputEvent> dos_in_press(uint16_t vk, uint16_t scan, uint16_t
 inline std::vector<InputEvent> dos_in_join(std::vector<InputEvent> a, const std::vector<InputEvent>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A drop-down of level 1 at the host frame's corner, answering at its anchor (x, y) while the
+// pointer only moves over it, whose row 1 stands for the command and the core item's rectangle.
+inline DosBoxRecord& dos_in_dropdown(DosModulesDouble& modules, int32_t x, int32_t y, int16_t command,
+                                     std::initializer_list<int16_t> rect) {
+  DosBoxRecord& box = modules.box(kDosBoxDropDownKey + 1, 4, 2, dos_test_menu(3, -1));
+  box.content.item_count = 3;
+  box.content.ids[1] = command;
+  std::copy(rect.begin(), rect.end(), box.content.rects[1]);
+  box.anchor.anchor_x = x;
+  box.anchor.anchor_y = y;
+  return box;
 }
 
 inline constexpr uint32_t kDosInChild = kWsChild | kWsVisible;

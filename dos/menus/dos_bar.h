@@ -1,0 +1,46 @@
+// The DOS menu bar laid over the core's menu bar and the DOS drop-downs over its open popups: the
+// bar's record, where a point falls on them and what the core is given for it.
+#pragma once
+#include <cstdint>
+
+#include "dos/core/surface/dos_surface.h"
+
+struct DosEngine;
+
+inline constexpr uint16_t kDosBarKey = 0xFF01;
+inline constexpr int32_t kDosBarItems = 12;
+inline constexpr int32_t kDosBarClips = 32;
+inline constexpr int32_t kDosDropDownLevels = 7;
+inline constexpr uint8_t kDosBarNoMenu = 255;
+
+struct DosBarItem {
+  int16_t left, top, right, bottom;  // host pixels of the core's bar item
+  uint8_t dos_menu;                  // the DOS menu 0 to 4 its popup leads to, kDosBarNoMenu none
+};
+
+struct DosBarState {
+  uint8_t shown;
+  uint16_t window;                   // the core window whose menu bar it shows
+  int16_t left, top, right, bottom;  // the core's menu bar, host pixels, right and bottom exclusive
+  int16_t count;                     // 1 to 12
+  DosBarItem items[kDosBarItems];
+  DosSurface surface;  // half the host size
+  int32_t clip_count;
+  int32_t clips[kDosBarClips][4];
+  int32_t hole_count;
+  int32_t holes[kDosBarItems][4];
+  uint32_t bar_draws;
+};
+
+// The deepest open drop-down level (7 down to 1) whose box shows on the host frame; 0 when none.
+int32_t dos_preskin_top_dropdown(const DosEngine* engine);
+// 1 when the host point lies on the drop-down of that level, with the item row under it (-1 none)
+// and that row's disabled bit.
+int32_t dos_preskin_dropdown_hit(const DosEngine* engine, int32_t level, int32_t x, int32_t y, int32_t* row,
+                                 int32_t* disabled);
+// 1 with the centre of the core item behind the row (and its command when it is a game option,
+// 105 to 112); 0 for a row that cannot be chosen; 2 when the row stands for no core item.
+int32_t dos_preskin_dropdown_item_centre(const DosEngine* engine, int32_t level, int32_t row, int16_t* x, int16_t* y,
+                                         int32_t* command);
+// 1 when the blinking unit's orders can be given (its snapshot reads whole).
+int32_t dos_preskin_orders_usable(const DosEngine* engine);

@@ -152,8 +152,6 @@ struct DosModuleAnswers {
   uint8_t choice_box_known;
   int16_t choice_box_x, choice_box_y;
   // menus: the DOS menu bar and boxes
-  uint8_t accelerators[4];  // lower-case letters of the path to every command
-  int32_t accelerator_count;
   int32_t hold_key;
   InputEvent bar_input[4];  // the menu bar's waiting Return, written once
   int32_t bar_input_count;

@@ -175,8 +175,6 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
     default: a.palace_showing = 1; a.palace_phase = static_cast<int32_t>(in.take(1) % 3); break;
   }
   fuzz_input_dropdown(engine, in, menu);
-  a.accelerator_count = static_cast<int32_t>(in.take(1) % 6);
-  for (uint8_t& c : a.accelerators) c = static_cast<uint8_t>('a' + in.take(1) % 27);
   a.script_item_count = static_cast<int32_t>(in.take(1) % 20);
   for (DosScriptItem& item : a.script_items)
     item = DosScriptItem{static_cast<uint8_t>(in.take(1) & 1), static_cast<int16_t>(in.take(1)),

@@ -44,3 +44,15 @@ int32_t dos_preskin_dropdown_item_centre(const DosEngine* engine, int32_t level,
                                          int32_t* command);
 // 1 when the blinking unit's orders can be given (its snapshot reads whole).
 int32_t dos_preskin_orders_usable(const DosEngine* engine);
+
+// The core's menus as the DOS bar reads them: the window whose menu bar it shows, a popup's first
+// command, and the mnemonic letters that reach a command.
+// The first shown child of the desktop with a menu; 0 when none.
+uint16_t dos_preskin_main_window();
+// The command of the menu's first item that is neither a separator nor a popup; 0 when none.
+uint16_t dos_menu_first_command(uint16_t menu);
+// 1 when no other item of the menu (separators aside) has the same lower-case mnemonic letter.
+int32_t dos_menu_letter_unique(uint16_t menu, int32_t index, char letter);
+// The mnemonic letters from depth on that reach the command through the menu's popups, at most
+// capacity in all; the path's length, 0 when there is none.
+int32_t dos_menu_key_path(uint16_t menu, uint16_t command, char* out, int32_t depth, int32_t capacity, int32_t level);

@@ -57,14 +57,6 @@ int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
   return 1;
 }
 
-int32_t dos_preskin_accelerators(DosEngine* engine, int32_t command, uint8_t* out, int32_t capacity) {
-  DosModuleAnswers& a = engine->answers;
-  dos_module_note(&a, "dos_preskin_accelerators", command, capacity);
-  const int32_t n = std::clamp(std::min(a.accelerator_count, capacity), 0, 4);
-  std::copy(a.accelerators, a.accelerators + n, out);
-  return n;
-}
-
 int32_t dos_preskin_hold_start(DosEngine* engine) {
   dos_module_note(&engine->answers, "dos_preskin_hold_start");
   return engine->answers.hold_key;

@@ -174,22 +174,19 @@ TEST_F(DosInputButtons, APressInTheArrivalScreensCornerLaunchesElsewhereItEnds) 
 
 TEST_F(DosInputButtons, AnOverlayReleaseOnACoreMenuCommandOpensItsDropDownAgain) {
   // Row 1 of the drop-down stands for the game option 110 at (60, 8) of the core's menu.
-  dos_in_dropdown(modules, 0, 0, 110, {50, 4, 70, 12});
-  a.accelerators[0] = 'g';
-  a.accelerators[1] = 's';
-  a.accelerators[2] = 'x';
-  a.accelerator_count = 3;
+  DosBoxRecord& box = dos_in_dropdown(modules, 0, 0, 110, {50, 4, 70, 12});
+  ASSERT_NE(menu_window(), 0);  // where Game > Options > Sound reaches 110
   route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
   const std::vector<InputEvent> want = dos_in_join(
       dos_in_join({dos_event_make(kInputLeftUp, 0, 0, 0, 60, 8, 0), dos_event_make(kInputKeyDown, 18, 56, 0, 0, 0, 0)},
                   dos_in_press('G', 0x22, 0x8067)),
-      dos_in_join({dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0)}, dos_in_press('S', 0x1F, 0x8073)));
+      dos_in_join({dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0)}, dos_in_press('O', 0x18, 0x806F)));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)), want) << "the path but its last letter";
   EXPECT_EQ(modules.calls_of("dos_preskin_hold_start"), 1);
-  a.accelerator_count = 1;
+  box.content.ids[1] = 112;
   route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)).size(), 1u) << "a top-level command has no drop-down";
-  a.accelerator_count = 3;
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)).size(), 1u) << "a command no letters reach";
+  box.content.ids[1] = 110;
   route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2), 6).size(), 1u) << "no room for the path";
 }

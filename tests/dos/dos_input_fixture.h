@@ -20,6 +20,8 @@
 #include "host/host_input.h"
 #include "machine/vm_memory.h"
 #include "support/dos_modules_double.h"
+#include "support/ne_writer.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_user_fixture.h"
 
@@ -114,6 +116,18 @@ class DosInputTest : public W16UserTest {
     for (size_t i = 0; i < windows.size(); ++i) vm_write16(0x1420B3E8 + 2 * static_cast<uint32_t>(i), windows[i]);
   }
   uint32_t problem(int32_t n) const { return dos_data_counter(n); }
+  // A shown main window whose menu bar holds the game's menu (Save, Options > Sound 110, Quit 115)
+  // and the orders (Fortify 301).
+  uint16_t menu_window() {
+    const std::vector<uint8_t> bytes = ne_menu_resource({
+        {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}, {kW16MfPopup, 0, "&Options", {{0, 110, "&Sound"}}},
+                                   {0, 115, "&Quit"}}},
+        {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
+    });
+    const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+    EXPECT_NE(bar, 0);
+    return create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);
+  }
   // The DOS intro running at the stage while the core plays its own intro.
   void intro(int32_t stage) {
     intro_player.state = kDosSeqRunning;

@@ -46,9 +46,7 @@ TEST_F(DosInputPlans, F5OnThePlayScreenIsCtrlWithItsDigit) {
 
 TEST_F(DosInputPlans, AltQWritesTheMenuPathWithAltAroundItsFirstLetterUnlessTheCoreHoldsAlt) {
   play_screen();
-  a.accelerators[0] = 'g';
-  a.accelerators[1] = 'q';
-  a.accelerator_count = 2;
+  ASSERT_NE(menu_window(), 0);  // Game > Quit: the letters of the quit command
   const std::vector<InputEvent> letters = dos_in_join(dos_in_press('G', 0x22, 0x8067), dos_in_press('Q', 0x10, 0x8071));
   const InputEvent alt_down = dos_event_make(kInputKeyDown, 18, 56, 0, 0, 0, 0);
   const InputEvent alt_up = dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0);
@@ -71,9 +69,6 @@ TEST_F(DosInputPlans, AltQWritesTheMenuPathWithAltAroundItsFirstLetterUnlessTheC
       route(alt);
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 'Q', 0x8071, 2)), c.want) << c.how;
   }
-  DosModuleCall call{};
-  ASSERT_EQ(modules.calls_of("dos_preskin_accelerators", &call), 3);
-  EXPECT_EQ(call.args[0], 115) << "the quit command";
 }
 
 TEST_F(DosInputPlans, ATitleRowReleasedIsClickedNowAndReturnWaitsForTheCoresRow) {

@@ -56,3 +56,9 @@ int32_t dos_menu_letter_unique(uint16_t menu, int32_t index, char letter);
 // The mnemonic letters from depth on that reach the command through the menu's popups, at most
 // capacity in all; the path's length, 0 when there is none.
 int32_t dos_menu_key_path(uint16_t menu, uint16_t command, char* out, int32_t depth, int32_t capacity, int32_t level);
+
+// Refreshes the bar from the core's menu bar: drawn again only when the bar's items changed, sent
+// again only when its visible parts or the core popups showing through it changed.
+void dos_preskin_bar_sync(DosEngine* engine);
+// Takes the bar out of the overlay list and forgets it.
+void dos_preskin_bar_remove(DosEngine* engine);

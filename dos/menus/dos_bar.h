@@ -30,6 +30,8 @@ struct DosBarState {
   int32_t hole_count;
   int32_t holes[kDosBarItems][4];
   uint32_t bar_draws;
+  uint32_t drop_sets;                          // level-1 drop-downs shown
+  uint16_t level_menu[kDosDropDownLevels + 1];  // the core menu last built for each level, 0 none
 };
 
 // The deepest open drop-down level (7 down to 1) whose box shows on the host frame; 0 when none.
@@ -62,3 +64,9 @@ int32_t dos_menu_key_path(uint16_t menu, uint16_t command, char* out, int32_t de
 void dos_preskin_bar_sync(DosEngine* engine);
 // Takes the bar out of the overlay list and forgets it.
 void dos_preskin_bar_remove(DosEngine* engine);
+
+struct W16MenuState;
+// Builds and shows the drop-down of the level from the core's menu state: from the DOS program's
+// own table when the popup leads to a DOS menu, else from the popup's items. 1 done (also when the
+// level is empty and its box closed), 0 when it could not be shown.
+int32_t dos_preskin_dropdown_build(DosEngine* engine, int32_t level, const W16MenuState* state);

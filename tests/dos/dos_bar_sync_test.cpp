@@ -1,6 +1,6 @@
 // The DOS menu bar's refresh over a core window with a menu bar: the DOS menu each title leads
 // to, one drawing and one sending while nothing changes, the core's windows clipping it and a
-// wholly covered bar taken away.
+// wholly covered bar taken away; and the drop-downs built from the core's open popups.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,6 +23,8 @@ class DosBarSync : public W16UserTest {
   }
   void TearDown() override {
     dos_preskin_bar_remove(engine);
+    for (DosBoxRecord& b : engine->boxes.records)
+      if (b.in_use) dos_preskin_box_free(engine, &b);
     W16UserTest::TearDown();
   }
   // Titles leading to DOS menus 0 to 4, then the options' (menu 5), a popup of no DOS menu and a
@@ -91,6 +93,75 @@ TEST_F(DosBarSync, TheBarRecordsItsTitlesMenusAndDrawsAndSendsOnlyOnChange) {
   dos_preskin_bar_sync(engine);
   EXPECT_EQ(dos_preskin_bar_on(engine, &shown), 0) << "wholly covered";
   EXPECT_EQ(listed(), nullptr);
+}
+
+// A popup menu of the items, and the core's menu state with it open at the level.
+uint16_t dos_bar_popup(const std::vector<NeMenuItem>& items) {
+  const std::vector<uint8_t> bytes = ne_menu_resource({{kW16MfPopup, 0, "&Top", items}});
+  const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  uint16_t flags = 0, popup = 0;
+  char text[8];
+  w16_menu_item_info(bar, 0, &flags, &popup, text, sizeof text);
+  return popup;
+}
+W16MenuState dos_bar_open(int32_t level, uint16_t menu, int32_t count, uint8_t mouse = 0) {
+  W16MenuState s{};
+  s.open_count = static_cast<uint16_t>(level);
+  s.levels[level].menu = menu;
+  s.levels[level].count = static_cast<uint16_t>(count);
+  s.levels[level].level_rect = W16Rect{100, 20, 300, 200};
+  s.mouse = mouse;
+  return s;
+}
+
+TEST_F(DosBarSync, APopupOfNoDosMenuIsCopiedAndKeepsItsFocusWhenOpenedAgain) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha\tCtrl+A"},
+                                        {kW16MfSeparator, 0, ""},
+                                        {0x0001, 902, "&Beta"},
+                                        {0x0008, 903, "&Gamma"}});
+  ASSERT_NE(popup, 0);
+  W16MenuState state = dos_bar_open(1, popup, 4);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  DosBoxRecord* box = dos_preskin_box_of(engine, 0xFF11);
+  ASSERT_NE(box, nullptr);
+  const DosMenuRecord& c = box->content;
+  EXPECT_EQ(c.kind, 4);
+  ASSERT_EQ(c.item_count, 4);
+  EXPECT_STREQ(dos_menu_item_text(&c, 0), " Alpha \x8F" "Ctrl+A");
+  EXPECT_STREQ(dos_menu_item_text(&c, 1), "  ");
+  EXPECT_EQ(c.ids[0], 901);
+  EXPECT_EQ(c.ids[1], 0);
+  EXPECT_EQ(c.disabled_mask, 0x6u) << "the separator and the grayed item";
+  EXPECT_EQ(c.checked_mask, 0x8u);
+  EXPECT_EQ(box->menu.selected, 0) << "a new drop-down focuses its first row";
+  EXPECT_EQ(box->layer, 2);
+  EXPECT_EQ(engine->bar.drop_sets, 1u);
+
+  dos_preskin_select_row(engine, 0xFF11, 3);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, 3) << "the same popup again";
+
+  const uint16_t other = dos_bar_popup({{0, 904, "&One"}, {0, 905, "&Two"}});
+  state = dos_bar_open(1, other, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, 0) << "another popup";
+  const uint16_t third = dos_bar_popup({{0, 906, "&Three"}});
+  state = dos_bar_open(1, third, 1, 1);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, -1) << "level 1 opened by the pointer";
+
+  std::vector<NeMenuItem> many;
+  for (int32_t i = 0; i < 40; ++i) many.push_back({0, static_cast<uint16_t>(920 + i), "Item"});
+  const uint16_t long_popup = dos_bar_popup(many);
+  state = dos_bar_open(2, long_popup, 40);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  ASSERT_NE(dos_preskin_box_of(engine, 0xFF12), nullptr);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF12)->content.item_count, 31);
+
+  state = dos_bar_open(2, long_popup, 0);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF12), nullptr) << "an empty level closes its box";
 }
 
 }  // namespace

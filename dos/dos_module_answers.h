@@ -152,7 +152,6 @@ struct DosModuleAnswers {
   uint8_t choice_box_known;
   int16_t choice_box_x, choice_box_y;
   // menus: the DOS menu bar and boxes
-  int32_t hold_key;
   InputEvent bar_input[4];  // the menu bar's waiting Return, written once
   int32_t bar_input_count;
   // play: the title menu's waiting keys, written once; the custom-world screens' next question

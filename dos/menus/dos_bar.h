@@ -32,6 +32,12 @@ struct DosBarState {
   uint32_t bar_draws;
   uint32_t drop_sets;                          // level-1 drop-downs shown
   uint16_t level_menu[kDosDropDownLevels + 1];  // the core menu last built for each level, 0 none
+  // The drop-down hold: 0 none, 1 held while the core tracks its menu, 2 held after it closed.
+  uint8_t hold_state;
+  uint64_t hold_start;       // virtual microseconds
+  uint64_t last_event_time;  // of the last engine event the module saw
+  uint32_t reopens;
+  uint32_t holds_ended;
 };
 
 // The deepest open drop-down level (7 down to 1) whose box shows on the host frame; 0 when none.
@@ -70,3 +76,8 @@ struct W16MenuState;
 // own table when the popup leads to a DOS menu, else from the popup's items. 1 done (also when the
 // level is empty and its box closed), 0 when it could not be shown.
 int32_t dos_preskin_dropdown_build(DosEngine* engine, int32_t level, const W16MenuState* state);
+// Refreshes the drop-downs of levels 1 to 7 from the core's menu state at the event's time: open
+// levels built, closed ones taken away unless the hold keeps them; the hold ends after a second.
+void dos_preskin_dropdown_sync(DosEngine* engine, uint64_t time);
+// Ends the drop-down hold (a window shown) and refreshes the drop-downs.
+void dos_preskin_hold_end(DosEngine* engine);

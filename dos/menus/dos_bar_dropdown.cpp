@@ -129,7 +129,49 @@ int32_t dos_preskin_dropdown_build(DosEngine* engine, int32_t level, const W16Me
     bar.level_menu[level] = 0;
     return 1;
   }
+  if (bar.hold_state == 2 && level == 2) bar.hold_state = 0;
   if (dos_preskin_show(engine, &record, &anchor) != 0) return 0;
   if (level == 1) ++bar.drop_sets;
   return 1;
+}
+
+uint64_t dos_preskin_hold_start(DosEngine* engine) {
+  DosBarState& bar = engine->bar;
+  ++bar.reopens;
+  bar.hold_start = bar.last_event_time;
+  bar.hold_state = 1;
+  return bar.hold_start;
+}
+
+void dos_preskin_dropdown_sync(DosEngine* engine, uint64_t time) {
+  DosBarState& bar = engine->bar;
+  bar.last_event_time = time;
+  W16MenuState state;
+  const bool tracked = core_menu_state(&state) != 0;
+  if (bar.hold_state != 0 && bar.last_event_time > bar.hold_start + 999999) {
+    ++bar.holds_ended;
+    bar.hold_state = 0;
+  } else if (bar.hold_state == 1 && !tracked) {
+    bar.hold_state = 2;
+  }
+  for (int32_t level = 1; level <= kDosDropDownLevels; ++level) {
+    const bool open = tracked && level <= state.open_count && level < kW16MenuLevels && state.levels[level].menu != 0;
+    if (!open) {
+      if (bar.hold_state == 0) {
+        dos_preskin_box_close(engine, static_cast<uint16_t>(kDosBoxDropDownKey + level));
+        bar.level_menu[level] = 0;
+      }
+      dos_cover_release(engine, 1, static_cast<uint16_t>(level), 0);
+      continue;
+    }
+    dos_preskin_dropdown_build(engine, level, &state);
+  }
+}
+
+void dos_preskin_hold_end(DosEngine* engine) {
+  DosBarState& bar = engine->bar;
+  if (bar.hold_state == 0) return;
+  ++bar.holds_ended;
+  bar.hold_state = 0;
+  dos_preskin_dropdown_sync(engine, bar.last_event_time);
 }

@@ -57,11 +57,6 @@ int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
   return 1;
 }
 
-int32_t dos_preskin_hold_start(DosEngine* engine) {
-  dos_module_note(&engine->answers, "dos_preskin_hold_start");
-  return engine->answers.hold_key;
-}
-
 int32_t dos_preskin_input_pending(DosEngine* engine, InputEvent* out, int32_t room) {
   DosModuleAnswers& a = engine->answers;
   return dos_module_write_once(&a, "dos_preskin_input_pending", a.bar_input, &a.bar_input_count, out, room);

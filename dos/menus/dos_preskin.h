@@ -46,8 +46,9 @@ int32_t dos_preskin_pointer(DosEngine* engine, int32_t kind, int32_t pressed, in
 // The lower-case mnemonic letters of the core menu bar's path to the command (below 100: to the
 // top-level menu of the commands numbered command x 100 and up), at most capacity; their number.
 int32_t dos_preskin_accelerators(DosEngine* engine, int32_t command, uint8_t* out, int32_t capacity);
-// Starts holding the current DOS box; the hold key.
-int32_t dos_preskin_hold_start(DosEngine* engine);
+// Keeps the drop-downs up after a choice closed the core's menu, from the last event's time, which
+// it returns.
+uint64_t dos_preskin_hold_start(DosEngine* engine);
 // The focused row of the deepest drop-down: 1 with its core item's centre and the game option it
 // chooses (0 none), 0 a row that cannot be chosen, 2 no drop-down, focus or core item.
 int32_t dos_preskin_focus_item(DosEngine* engine, int16_t* x, int16_t* y, int32_t* command);

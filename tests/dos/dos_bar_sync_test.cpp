@@ -164,4 +164,44 @@ TEST_F(DosBarSync, APopupOfNoDosMenuIsCopiedAndKeepsItsFocusWhenOpenedAgain) {
   EXPECT_EQ(dos_preskin_box_of(engine, 0xFF12), nullptr) << "an empty level closes its box";
 }
 
+TEST_F(DosBarSync, TheHoldKeepsTheDropDownsForASecondAfterTheMenuClosed) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha"}, {0, 902, "&Beta"}});
+  W16MenuState state = dos_bar_open(1, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  const DosBarState& bar = engine->bar;
+  dos_preskin_dropdown_sync(engine, 100);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "no hold: the closed level goes";
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_hold_start(engine), 100u) << "from the last event";
+  EXPECT_EQ(bar.hold_state, 1);
+  struct Step {
+    uint64_t time;
+    uint8_t state;
+    bool box;
+  };
+  const Step steps[] = {{600000, 2, true}, {1000099, 2, true}, {1000100, 0, false}};
+  for (const Step& s : steps) {
+    dos_preskin_dropdown_sync(engine, s.time);
+    EXPECT_EQ(bar.hold_state, s.state) << s.time;
+    EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11) != nullptr, s.box) << s.time;
+  }
+  EXPECT_EQ(bar.holds_ended, 1u);
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  dos_preskin_hold_start(engine);
+  dos_preskin_dropdown_sync(engine, 1000200);
+  ASSERT_EQ(bar.hold_state, 2);
+  state = dos_bar_open(2, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  EXPECT_EQ(bar.hold_state, 0) << "a second level built after the menu closed ends it";
+
+  dos_preskin_hold_start(engine);
+  dos_preskin_hold_end(engine);
+  EXPECT_EQ(bar.holds_ended, 2u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
+  EXPECT_EQ(bar.reopens, 3u);
+}
+
 }  // namespace

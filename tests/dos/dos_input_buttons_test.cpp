@@ -182,7 +182,7 @@ TEST_F(DosInputButtons, AnOverlayReleaseOnACoreMenuCommandOpensItsDropDownAgain)
                   dos_in_press('G', 0x22, 0x8067)),
       dos_in_join({dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0)}, dos_in_press('O', 0x18, 0x806F)));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)), want) << "the path but its last letter";
-  EXPECT_EQ(modules.calls_of("dos_preskin_hold_start"), 1);
+  EXPECT_EQ(engine->bar.hold_state, 1) << "the drop-downs are held for the reopening";
   box.content.ids[1] = 112;
   route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)).size(), 1u) << "a command no letters reach";

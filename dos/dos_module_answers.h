@@ -68,12 +68,7 @@ struct DosModuleAnswers {
   // menus: the DOS boxes and the drop-downs
   uint16_t list_control;  // the visible list control of a boxed list dialog, 0 none
   uint16_t list_control_window;  // the core window that box stands for
-  int32_t menu_open;      // a DOS drop-down is open
-  DosMenu* focus_drop_down;  // the focused box's drop-down and its item id
-  uint16_t focus_item_id;
   uint16_t tracking_window;  // the core window whose menu the DOS menu bar tracks
-  uint8_t bar_on;
-  uint16_t bar_window;
   // menus: the replica dialogs, by layer 1 and 2
   uint8_t dialog_type[3];
   uint16_t dialog_window[3];
@@ -156,16 +151,6 @@ struct DosModuleAnswers {
   uint8_t choice_box_known;
   int16_t choice_box_x, choice_box_y;
   // menus: the DOS menu bar and boxes
-  int32_t bar_hit;  // the bar item under every point: -1 outside, -2 disabled
-  uint8_t pointer_answers;
-  int16_t pointer_x, pointer_y;
-  int32_t pointer_extra;
-  uint8_t accelerators[4];  // lower-case letters of the path to every command
-  int32_t accelerator_count;
-  int32_t hold_key;
-  int32_t focus_item_answer;  // 1 a point to click, 2 none
-  int16_t focus_item_x, focus_item_y;
-  int32_t focus_item_command;
   InputEvent bar_input[4];  // the menu bar's waiting Return, written once
   int32_t bar_input_count;
   // play: the title menu's waiting keys, written once; the custom-world screens' next question
@@ -205,5 +190,4 @@ inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   answers->custom_row = -1;
   answers->dialog_value = -1;
   answers->list_row = -1;
-  answers->bar_hit = -1;
 }

@@ -78,10 +78,30 @@ void fuzz_input_box(DosEngine* engine, uint16_t key, uint8_t kind, uint8_t layer
   }
 }
 
+// Maybe a drop-down of some level over the host frame, its rows standing for commands and core
+// items of the input's choosing.
+void fuzz_input_dropdown(DosEngine* engine, FuzzBytes& in, const DosMenu* menu) {
+  const uint32_t level = in.take(1) % 9;
+  if (level == 0 || level > 7) return;
+  fuzz_input_box(engine, static_cast<uint16_t>(kDosBoxDropDownKey + level), 4, 2, menu);
+  DosBoxRecord* box = dos_preskin_box_of(engine, static_cast<uint16_t>(kDosBoxDropDownKey + level));
+  if (box == nullptr) return;
+  box->surface.scale = 1;
+  box->host_x = static_cast<int32_t>(in.take(1)) * 2;
+  box->host_y = static_cast<int32_t>(in.take(1));
+  box->content.item_count = static_cast<int16_t>(in.take(1) % 33);
+  box->content.disabled_mask = in.take(2);
+  for (int32_t i = 0; i < kDosMenuRecordItems; ++i) {
+    box->content.ids[i] = static_cast<int16_t>(in.take(2));
+    for (int16_t& v : box->content.rects[i]) v = static_cast<int16_t>(in.take(1) * 3);
+  }
+}
+
 void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   DosModuleAnswers& a = engine->answers;
   dos_module_answers_clear(&a);
   engine->boxes = DosBoxState{};
+  engine->bar = DosBarState{};
   engine->city.visit.active = engine->city.visit.showing = 0;
   std::memset(&d->menu, 0, sizeof d->menu);
   for (uint8_t& k : d->menu.keys) k = static_cast<uint8_t>(in.take(1));
@@ -140,8 +160,13 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.list_control = static_cast<uint16_t>(in.take(1));
       break;
     case 7:
-      a.bar_on = 1;
-      a.bar_window = 0x2100;
+      engine->bar = DosBarState{};
+      engine->bar.shown = 1;
+      engine->bar.window = 0x2100;
+      engine->bar.right = 640;
+      engine->bar.bottom = 20;
+      engine->bar.count = 1;
+      engine->bar.items[0] = DosBarItem{380, 0, 470, 20, static_cast<uint8_t>(in.take(1) % 6)};
       fuzz_input_box(engine, static_cast<uint16_t>(in.take(1) & 0x55), static_cast<uint8_t>(in.take(1) % 3), 2, menu);
       break;
     case 8: a.arrive_showing = 1; a.arrive_waiting = 1; a.space_window = static_cast<uint16_t>(in.take(1)); break;
@@ -149,17 +174,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
     case 10: a.news_waiting = 1; a.news_window = static_cast<uint16_t>(in.take(1)); break;
     default: a.palace_showing = 1; a.palace_phase = static_cast<int32_t>(in.take(1) % 3); break;
   }
-  a.focus_drop_down = menu;
-  a.focus_item_id = 0x77;
-  a.bar_hit = static_cast<int32_t>(in.take(1) % 6) - 2;
-  a.pointer_answers = static_cast<uint8_t>(in.take(1) & 1);
-  a.pointer_x = static_cast<int16_t>(in.take(2));
-  a.pointer_y = static_cast<int16_t>(in.take(2));
-  a.pointer_extra = static_cast<int32_t>(in.take(1) % 4) * 100;
-  a.accelerator_count = static_cast<int32_t>(in.take(1) % 6);
-  for (uint8_t& c : a.accelerators) c = static_cast<uint8_t>('a' + in.take(1) % 27);
-  a.focus_item_answer = static_cast<int32_t>(in.take(1) % 4);
-  a.focus_item_command = static_cast<int32_t>(in.take(1) % 3) * 50;
+  fuzz_input_dropdown(engine, in, menu);
   a.script_item_count = static_cast<int32_t>(in.take(1) % 20);
   for (DosScriptItem& item : a.script_items)
     item = DosScriptItem{static_cast<uint8_t>(in.take(1) & 1), static_cast<int16_t>(in.take(1)),
@@ -301,7 +316,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(&eng->input, 0, sizeof eng->input);
   dos_module_answers_clear(&eng->answers);
   for (uint16_t vk : {16, 17, 18}) eng->input.keys[vk].active = static_cast<uint8_t>(in.take(1) & 1);
-  eng->answers.menu_open = static_cast<int32_t>(in.take(1) & 1);
   // A box of some window, maybe, and its dialog's Escape row from a description.
   const auto box_key = static_cast<uint16_t>(in.take(1));
   const bool boxed = in.take(1) != 0;

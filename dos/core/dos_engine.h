@@ -19,6 +19,7 @@
 #include "dos/core/input/dos_input_context.h"
 #include "dos/core/input/dos_input_script.h"
 #include "dos/dos_module_answers.h"
+#include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
@@ -114,6 +115,7 @@ struct DosEngine {
   DosModuleAnswers answers;
   DosCoverState covers;  // the menu-bar and box module's covers and boxes
   DosBoxState boxes;
+  DosBarState bar;  // the DOS menu bar (dos/menus/dos_bar.h)
   DosDescriptionState descriptions;
   DosReplayState replay;  // the screen replay (dos/menus/dos_replay.h)
   DosInputCoreQueries input_core;

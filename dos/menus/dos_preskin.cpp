@@ -1,5 +1,5 @@
-// STAND-IN(dos): the menu bar's, drop-downs' and replica dialogs' answers, read from the instance's
-// answers record.
+// STAND-IN(dos): the menu bar's, drop-downs' and replica dialogs' answers not yet kept by their
+// modules, read from the instance's answers record.
 #include "dos/menus/dos_preskin.h"
 
 #include <algorithm>
@@ -12,21 +12,8 @@ uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window) {
   return window != 0 && window == a.list_control_window ? a.list_control : 0;
 }
 
-int32_t dos_preskin_menu_open(const DosEngine* engine) { return engine->answers.menu_open != 0 ? 1 : 0; }
-
-DosMenu* dos_preskin_focus_menu(const DosEngine* engine, uint16_t* item_id) {
-  const DosModuleAnswers& a = engine->answers;
-  *item_id = a.focus_drop_down != nullptr ? a.focus_item_id : 0;
-  return a.focus_drop_down;
-}
-
 int32_t dos_preskin_is_tracking(const DosEngine* engine, uint16_t window) {
   return window != 0 && window == engine->answers.tracking_window ? 1 : 0;
-}
-
-int32_t dos_preskin_bar_on(const DosEngine* engine, uint16_t* window) {
-  *window = engine->answers.bar_on ? engine->answers.bar_window : 0;
-  return engine->answers.bar_on ? 1 : 0;
 }
 
 int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* window, int32_t* ready) {
@@ -68,44 +55,6 @@ int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
   a.selected_window = window;
   a.selected_item = item;
   return 1;
-}
-
-int32_t dos_preskin_bar_hit(DosEngine* engine, int32_t x, int32_t y) {
-  dos_module_note(&engine->answers, "dos_preskin_bar_hit", x, y);
-  return engine->answers.bar_hit;
-}
-
-int32_t dos_preskin_pointer(DosEngine* engine, int32_t kind, int32_t pressed, int32_t x, int32_t y, int16_t* out_x,
-                            int16_t* out_y, int32_t* extra) {
-  DosModuleAnswers& a = engine->answers;
-  dos_module_note(&a, "dos_preskin_pointer", kind, pressed, x, y);
-  *extra = a.pointer_extra;
-  if (!a.pointer_answers) return 0;
-  *out_x = a.pointer_x;
-  *out_y = a.pointer_y;
-  return 1;
-}
-
-int32_t dos_preskin_accelerators(DosEngine* engine, int32_t command, uint8_t* out, int32_t capacity) {
-  DosModuleAnswers& a = engine->answers;
-  dos_module_note(&a, "dos_preskin_accelerators", command, capacity);
-  const int32_t n = std::clamp(std::min(a.accelerator_count, capacity), 0, 4);
-  std::copy(a.accelerators, a.accelerators + n, out);
-  return n;
-}
-
-int32_t dos_preskin_hold_start(DosEngine* engine) {
-  dos_module_note(&engine->answers, "dos_preskin_hold_start");
-  return engine->answers.hold_key;
-}
-
-int32_t dos_preskin_focus_item(DosEngine* engine, int16_t* x, int16_t* y, int32_t* command) {
-  DosModuleAnswers& a = engine->answers;
-  dos_module_note(&a, "dos_preskin_focus_item");
-  *x = a.focus_item_x;
-  *y = a.focus_item_y;
-  *command = a.focus_item_command;
-  return a.focus_item_answer;
 }
 
 int32_t dos_preskin_input_pending(DosEngine* engine, InputEvent* out, int32_t room) {

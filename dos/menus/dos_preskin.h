@@ -1,5 +1,5 @@
-// STAND-IN(dos): the menu bar's, drop-downs' and replica dialogs' answers the input routing asks,
-// each read from the instance's DosModuleAnswers until those modules keep their own state.
+// The menu bar's, drop-downs' and replica dialogs' answers the input routing asks. STAND-IN(dos):
+// those not in dos_bar.cpp read the instance's DosModuleAnswers until their modules keep their own state.
 #pragma once
 #include <cstdint>
 
@@ -7,12 +7,12 @@ struct DosEngine;
 
 // The handle of the visible list control of the DOS-boxed list dialog of the window, else 0.
 uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window);
-// 1 while a DOS drop-down menu is open.
+// 1 while a DOS drop-down menu shows on the host frame.
 int32_t dos_preskin_menu_open(const DosEngine* engine);
 
 struct DosMenu;
 
-// The focused box's drop-down menu with its item id, or null.
+// The deepest drop-down's menu with its box key (0xFF10 + level), or null and 0.
 DosMenu* dos_preskin_focus_menu(const DosEngine* engine, uint16_t* item_id);
 // 1 when the DOS menu bar tracks the menu of that core window.
 int32_t dos_preskin_is_tracking(const DosEngine* engine, uint16_t window);
@@ -34,21 +34,23 @@ struct DosScriptItem;
 struct DosScriptProbe;
 struct InputEvent;
 
-// The input operations of the DOS menu bar, boxes and replica dialogs the routing calls. Each notes
-// its call in the instance's DosModuleAnswers and answers from it.
-// The menu-bar item under a DOS point: -1 outside the bar, -2 a disabled item, else the item.
+// The input operations of the DOS menu bar, boxes and replica dialogs the routing calls. The
+// stand-ins among them note their calls in the instance's DosModuleAnswers and answer from it.
+// The DOS menu title under a host point: -1 outside the bar, -2 Orders without a usable unit, else 0 to 4.
 int32_t dos_preskin_bar_hit(DosEngine* engine, int32_t x, int32_t y);
-// A pointer event of the overlay (kind 0 move, 1 press, 2 release): nonzero when the bar or a box
-// answers, with the point for the core and a core menu command to reopen after it (0 none).
+// A pointer event of the overlay (kind 0 move, 1 press, 2 release): 0 not on the bar or a drop-down,
+// 1 click the core at the point, 2 swallow it, 3 click the neutral point; with the game option
+// (105 to 112) the click chooses, whose drop-down opens again after it (0 none).
 int32_t dos_preskin_pointer(DosEngine* engine, int32_t kind, int32_t pressed, int32_t x, int32_t y, int16_t* out_x,
                             int16_t* out_y, int32_t* extra);
 // The lower-case mnemonic letters of the core menu bar's path to the command (below 100: to the
 // top-level menu of the commands numbered command x 100 and up), at most capacity; their number.
 int32_t dos_preskin_accelerators(DosEngine* engine, int32_t command, uint8_t* out, int32_t capacity);
-// Starts holding the current DOS box; the hold key.
-int32_t dos_preskin_hold_start(DosEngine* engine);
-// The focused item of the focused DOS box: 1 with its point and the core command it carries (0 none),
-// 2 when none has the focus.
+// Keeps the drop-downs up after a choice closed the core's menu, from the last event's time, which
+// it returns.
+uint64_t dos_preskin_hold_start(DosEngine* engine);
+// The focused row of the deepest drop-down: 1 with its core item's centre and the game option it
+// chooses (0 none), 0 a row that cannot be chosen, 2 no drop-down, focus or core item.
 int32_t dos_preskin_focus_item(DosEngine* engine, int16_t* x, int16_t* y, int32_t* command);
 // The menu bar's waiting Return for a DOS menu choice on the title menu; the events written.
 int32_t dos_preskin_input_pending(DosEngine* engine, InputEvent* out, int32_t room);

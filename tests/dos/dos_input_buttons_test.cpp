@@ -12,23 +12,17 @@ namespace {
 using DosInputButtons = DosInputTest;
 
 TEST_F(DosInputButtons, AnOverlayReleaseLandsAtItsMappedPointAReplicaReleaseWhereThePressDid) {
-  a.pointer_answers = 1;
-  a.pointer_x = 300;
-  a.pointer_y = 200;
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 150, 100, 2, 1)),
+  // A drop-down over the host frame's corner whose row 1 stands for the core item around (330, 230).
+  DosBoxRecord& box = dos_in_dropdown(modules, 300, 200, 110, {320, 220, 340, 240});
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 300, 18, 2, 1)),
             std::vector<InputEvent>{dos_event_make(kInputLeftDown, 0, 0, 0, 300, 200, 1)});
-  a.pointer_x = 320;
-  EXPECT_EQ(route(dos_in_pointer(kInputMouseMove, 160, 100, 2, 1)),
-            std::vector<InputEvent>{dos_event_make(kInputMouseMove, 0, 0, 0, 320, 200, 1)});
-  a.pointer_x = 330;
-  a.pointer_y = 230;
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 165, 115, 2)),
-            std::vector<InputEvent>{dos_event_make(kInputLeftUp, 0, 0, 0, 330, 230, 0)});
-  DosModuleCall call{};
-  EXPECT_EQ(modules.calls_of("dos_preskin_pointer", &call), 3);
-  EXPECT_EQ(call.args[0], 2) << "offered as a release";
+  EXPECT_EQ(route(dos_in_pointer(kInputMouseMove, 320, 18, 2, 1)),
+            std::vector<InputEvent>{dos_event_make(kInputMouseMove, 0, 0, 0, 300, 200, 1)});
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 330, 38, 2)),
+            std::vector<InputEvent>{dos_event_make(kInputLeftUp, 0, 0, 0, 330, 230, 0)})
+      << "a release chooses the row under it";
+  box.in_use = 0;
 
-  a.pointer_answers = 0;
   a.news_waiting = 1;
   a.news_window = create("STATIC", "", kDosInPopup, 0, 0, 100, 60);
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)),
@@ -126,21 +120,19 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
 }
 
 TEST_F(DosInputButtons, ThePlayScreensBarItemsAreDeadWhenDisabledAndPassWhenEnabled) {
-  a.bar_on = 1;
-  a.bar_window = 0x2100;
+  modules.bar(0x2100, 0, 0, 640, 20);
   modules.core().active_window = 0x2100;
   struct Case {
-    int32_t hit;
+    int32_t x, y;  // Orders without a unit at 150, the fourth title at 400, below the bar at y 30
     uint16_t kind;
     size_t events;
   };
-  const Case cases[] = {{-2, kInputLeftDown, 0}, {-2, kInputRightDown, 0}, {3, kInputLeftDown, 1},
-                        {3, kInputRightDown, 1}, {-1, kInputRightDown, 1}};
+  const Case cases[] = {{150, 4, kInputLeftDown, 0}, {150, 4, kInputRightDown, 0}, {400, 4, kInputLeftDown, 1},
+                        {400, 4, kInputRightDown, 1}, {400, 30, kInputRightDown, 1}};
   for (const Case& c : cases) {
-    a.bar_hit = c.hit;
-    const std::vector<InputEvent> out = route(dos_in_pointer(c.kind, 30, 4, 2));
-    EXPECT_EQ(out.size(), c.events) << c.hit << " " << c.kind;
-    route(dos_in_pointer(static_cast<uint16_t>(c.kind + 1), 30, 4, 2));
+    const std::vector<InputEvent> out = route(dos_in_pointer(c.kind, c.x, c.y, 2));
+    EXPECT_EQ(out.size(), c.events) << c.x << " " << c.kind;
+    route(dos_in_pointer(static_cast<uint16_t>(c.kind + 1), c.x, c.y, 2));
   }
 }
 
@@ -181,27 +173,22 @@ TEST_F(DosInputButtons, APressInTheArrivalScreensCornerLaunchesElsewhereItEnds) 
 }
 
 TEST_F(DosInputButtons, AnOverlayReleaseOnACoreMenuCommandOpensItsDropDownAgain) {
-  a.pointer_answers = 1;
-  a.pointer_x = 60;
-  a.pointer_y = 8;
-  a.pointer_extra = 301;
-  a.accelerators[0] = 'g';
-  a.accelerators[1] = 's';
-  a.accelerators[2] = 'x';
-  a.accelerator_count = 3;
-  route(dos_in_pointer(kInputLeftDown, 30, 4, 2, 1));
+  // Row 1 of the drop-down stands for the game option 110 at (60, 8) of the core's menu.
+  DosBoxRecord& box = dos_in_dropdown(modules, 0, 0, 110, {50, 4, 70, 12});
+  ASSERT_NE(menu_window(), 0);  // where Game > Options > Sound reaches 110
+  route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
   const std::vector<InputEvent> want = dos_in_join(
       dos_in_join({dos_event_make(kInputLeftUp, 0, 0, 0, 60, 8, 0), dos_event_make(kInputKeyDown, 18, 56, 0, 0, 0, 0)},
                   dos_in_press('G', 0x22, 0x8067)),
-      dos_in_join({dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0)}, dos_in_press('S', 0x1F, 0x8073)));
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 30, 4, 2)), want) << "the path but its last letter";
-  EXPECT_EQ(modules.calls_of("dos_preskin_hold_start"), 1);
-  a.accelerator_count = 1;
-  route(dos_in_pointer(kInputLeftDown, 30, 4, 2, 1));
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 30, 4, 2)).size(), 1u) << "a top-level command has no drop-down";
-  a.accelerator_count = 3;
-  route(dos_in_pointer(kInputLeftDown, 30, 4, 2, 1));
-  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 30, 4, 2), 6).size(), 1u) << "no room for the path";
+      dos_in_join({dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0)}, dos_in_press('O', 0x18, 0x806F)));
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)), want) << "the path but its last letter";
+  EXPECT_EQ(engine->bar.hold_state, 1) << "the drop-downs are held for the reopening";
+  box.content.ids[1] = 112;
+  route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2)).size(), 1u) << "a command no letters reach";
+  box.content.ids[1] = 110;
+  route(dos_in_pointer(kInputLeftDown, 300, 38, 2, 1));
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 300, 38, 2), 6).size(), 1u) << "no room for the path";
 }
 
 }  // namespace

@@ -107,10 +107,9 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
 }
 
 TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogOverABox) {
-  DosMenu drop = dos_test_menu(6, 2);
+  // The drop-down first, so that the dialog box on the host frame is the newer.
+  const DosMenu& drop = modules.box(0xFF12, 4, 2, dos_test_menu(6, 2)).menu;
   modules.core().menu_bar_open = 1;
-  a.focus_drop_down = &drop;
-  a.focus_item_id = 0x123;
   a.dialog_type[2] = 2;
   a.dialog_window[2] = 0x70;
   DosBoxRecord& record = modules.box(0x80, 1, 2, dos_test_menu(2, 0));
@@ -118,7 +117,7 @@ TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogO
   DosInputContext c = build(2);
   EXPECT_EQ(c.kind, CTX_MENUBAR);
   EXPECT_EQ(c.menu, &drop);
-  EXPECT_EQ(c.window, 0x123);
+  EXPECT_EQ(c.window, 0xFF12) << "the drop-down's key";
   modules.core().menu_bar_open = 0;
   c = build(2);
   EXPECT_EQ(c.kind, CTX_LIST);
@@ -133,8 +132,7 @@ TEST_F(DosInputContextTest, InTheOverlayAnOpenCoreMenuWinsOverADialogAndADialogO
   record.content.kind = 3;
   EXPECT_EQ(build(2).kind, CTX_PASS) << "a box of another kind";
   record.in_use = 0;
-  a.bar_on = 1;
-  a.bar_window = 0x90;
+  modules.bar(0x90, 0, 0, 640, 20);
   EXPECT_EQ(build(2).kind, CTX_PASS) << "the bar's window is not the active one";
   modules.core().active_window = 0x90;
   EXPECT_EQ(build(2).kind, CTX_PLAY);

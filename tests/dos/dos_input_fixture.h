@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "host/host_input.h"
 #include "machine/vm_memory.h"
 #include "support/dos_modules_double.h"
+#include "support/ne_writer.h"
+#include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_defs.h"
 #include "w16/user/w16_user_fixture.h"
 
@@ -64,6 +68,19 @@ inline std::vector<InputEvent> dos_in_join(std::vector<InputEvent> a, const std:
   return a;
 }
 
+// A drop-down of level 1 at the host frame's corner, answering at its anchor (x, y) while the
+// pointer only moves over it, whose row 1 stands for the command and the core item's rectangle.
+inline DosBoxRecord& dos_in_dropdown(DosModulesDouble& modules, int32_t x, int32_t y, int16_t command,
+                                     std::initializer_list<int16_t> rect) {
+  DosBoxRecord& box = modules.box(kDosBoxDropDownKey + 1, 4, 2, dos_test_menu(3, -1));
+  box.content.item_count = 3;
+  box.content.ids[1] = command;
+  std::copy(rect.begin(), rect.end(), box.content.rects[1]);
+  box.anchor.anchor_x = x;
+  box.anchor.anchor_y = y;
+  return box;
+}
+
 inline constexpr uint32_t kDosInChild = kWsChild | kWsVisible;
 inline constexpr uint32_t kDosInPopup = kWsPopup | kWsVisible;
 
@@ -99,6 +116,18 @@ class DosInputTest : public W16UserTest {
     for (size_t i = 0; i < windows.size(); ++i) vm_write16(0x1420B3E8 + 2 * static_cast<uint32_t>(i), windows[i]);
   }
   uint32_t problem(int32_t n) const { return dos_data_counter(n); }
+  // A shown main window whose menu bar holds the game's menu (Save, Options > Sound 110, Quit 115)
+  // and the orders (Fortify 301).
+  uint16_t menu_window() {
+    const std::vector<uint8_t> bytes = ne_menu_resource({
+        {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}, {kW16MfPopup, 0, "&Options", {{0, 110, "&Sound"}}},
+                                   {0, 115, "&Quit"}}},
+        {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
+    });
+    const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+    EXPECT_NE(bar, 0);
+    return create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);
+  }
   // The DOS intro running at the stage while the core plays its own intro.
   void intro(int32_t stage) {
     intro_player.state = kDosSeqRunning;

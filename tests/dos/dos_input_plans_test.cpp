@@ -14,8 +14,7 @@ constexpr uint16_t kPlansBar = 0x2100;
 class DosInputPlans : public DosInputTest {
  protected:
   void play_screen() {
-    a.bar_on = 1;
-    a.bar_window = kPlansBar;
+    modules.bar(kPlansBar, 0, 0, 640, 20);
     modules.core().active_window = kPlansBar;
   }
   // The DOS title menu of four rows over the core's title menu of four item windows, row `row` selected.
@@ -47,9 +46,7 @@ TEST_F(DosInputPlans, F5OnThePlayScreenIsCtrlWithItsDigit) {
 
 TEST_F(DosInputPlans, AltQWritesTheMenuPathWithAltAroundItsFirstLetterUnlessTheCoreHoldsAlt) {
   play_screen();
-  a.accelerators[0] = 'g';
-  a.accelerators[1] = 'q';
-  a.accelerator_count = 2;
+  ASSERT_NE(menu_window(), 0);  // Game > Quit: the letters of the quit command
   const std::vector<InputEvent> letters = dos_in_join(dos_in_press('G', 0x22, 0x8067), dos_in_press('Q', 0x10, 0x8071));
   const InputEvent alt_down = dos_event_make(kInputKeyDown, 18, 56, 0, 0, 0, 0);
   const InputEvent alt_up = dos_event_make(kInputKeyUp, 18, 56, 0, 0, 0, 0);
@@ -72,9 +69,6 @@ TEST_F(DosInputPlans, AltQWritesTheMenuPathWithAltAroundItsFirstLetterUnlessTheC
       route(alt);
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 'Q', 0x8071, 2)), c.want) << c.how;
   }
-  DosModuleCall call{};
-  ASSERT_EQ(modules.calls_of("dos_preskin_accelerators", &call), 3);
-  EXPECT_EQ(call.args[0], 115) << "the quit command";
 }
 
 TEST_F(DosInputPlans, ATitleRowReleasedIsClickedNowAndReturnWaitsForTheCoresRow) {
@@ -225,7 +219,7 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
   };
   const Case cases[] = {{"I-title/up-down/t4", 1, 4, 0},
                         {"I-setup/up-down/t4", 1, 3, 0},
-                        {"I-menubar/updown", 2, 2, 0x77}};
+                        {"I-menubar/updown", 2, 2, 0xFF11}};
   for (const Case& c : cases) {
     dos_module_answers_clear(&a);
     modules.title_menu_state(0);
@@ -238,8 +232,7 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
       dos_test_setup_list(&a, &rows, map, 3, 3);
     } else {
       modules.core().menu_bar_open = 1;
-      a.focus_drop_down = &rows;
-      a.focus_item_id = 0x77;
+      modules.box(0xFF11, 4, 2, rows);
     }
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
     EXPECT_EQ(a.selected_by, c.selected_by) << c.rule;

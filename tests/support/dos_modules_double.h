@@ -85,6 +85,8 @@ class DosModulesDouble {
     engine_->input_core = saved_;
     dos_module_answers_clear(&engine_->answers);
     engine_->boxes = DosBoxState{};
+    engine_->bar = DosBarState{};
+    engine_->covers.bar_shown = 0;
   }
   DosModulesDouble(const DosModulesDouble&) = delete;
   DosModulesDouble& operator=(const DosModulesDouble&) = delete;
@@ -140,6 +142,22 @@ class DosModulesDouble {
     b->host_x = host_x;
     b->host_y = host_y;
     return *b;
+  }
+  // The DOS menu bar shown over the window's core menu bar at host (left, top) to (right, bottom),
+  // drawn nowhere; items are added with bar_item.
+  DosBarState& bar(uint16_t window, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    DosBarState& b = engine_->bar;
+    b = DosBarState{};
+    b.shown = 1;
+    b.window = window;
+    b.left = left, b.top = top, b.right = right, b.bottom = bottom;
+    engine_->covers.bar_shown = 1;
+    engine_->covers.bar = Rect{left, top, right, bottom};
+    return b;
+  }
+  void bar_item(int16_t left, int16_t right, uint8_t dos_menu) {
+    DosBarState& b = engine_->bar;
+    b.items[b.count++] = DosBarItem{left, b.top, right, b.bottom, dos_menu};
   }
   // The newest dialog description: bound to the window, with its answer kind and row.
   void description(uint16_t window, uint8_t answer_kind, uint8_t answer_row) {

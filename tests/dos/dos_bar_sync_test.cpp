@@ -1,0 +1,207 @@
+// The DOS menu bar's refresh over a core window with a menu bar: the DOS menu each title leads
+// to, one drawing and one sending while nothing changes, the core's windows clipping it and a
+// wholly covered bar taken away; and the drop-downs built from the core's open popups.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dos/menus/dos_bar.h"
+#include "dos/menus/dos_preskin.h"
+#include "dos_draw_fixture.h"
+#include "support/ne_writer.h"
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_user_fixture.h"
+
+namespace {
+
+class DosBarSync : public W16UserTest {
+ protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData; }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void TearDown() override {
+    dos_preskin_bar_remove(engine);
+    for (DosBoxRecord& b : engine->boxes.records)
+      if (b.in_use) dos_preskin_box_free(engine, &b);
+    W16UserTest::TearDown();
+  }
+  // Titles leading to DOS menus 0 to 4, then the options' (menu 5), a popup of no DOS menu and a
+  // plain command.
+  uint16_t main_window() {
+    const std::vector<uint8_t> bytes = ne_menu_resource({
+        {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}}},
+        {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
+        {kW16MfPopup, 0, "&Advisors", {{0, 401, "&City"}}},
+        {kW16MfPopup, 0, "&World", {{0, 501, "&Map"}}},
+        {kW16MfPopup, 0, "&Lexicon", {{0, 601, "&Topics"}}},
+        {kW16MfPopup, 0, "O&ptions", {{0, 105, "&Sound"}}},
+        {kW16MfPopup, 0, "&Extra", {{0, 901, "&None"}}},
+        {0, 120, "&Help"},
+    });
+    const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+    EXPECT_NE(bar, 0);
+    return create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);
+  }
+  const DosOverlayItem* listed() {
+    const DosFrameState& f = engine->frame;
+    for (int32_t i = 0; i < f.overlay_count; ++i)
+      if (f.items[i].key == kDosBarKey && f.items[i].layer == 2) return &f.items[i];
+    return nullptr;
+  }
+  static inline DosDrawData* data_ = nullptr;
+  DosTestEngine engine{0};
+};
+
+TEST_F(DosBarSync, TheBarRecordsItsTitlesMenusAndDrawsAndSendsOnlyOnChange) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t window = main_window();
+  ASSERT_NE(window, 0);
+  dos_preskin_bar_sync(engine);
+  const DosBarState& bar = engine->bar;
+  ASSERT_EQ(bar.shown, 1);
+  EXPECT_EQ(bar.window, window);
+  ASSERT_EQ(bar.count, 8);
+  const uint8_t menus[8] = {0, 1, 2, 3, 4, 255, 255, 255};
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(bar.items[i].dos_menu, menus[i]) << i;
+  EXPECT_EQ(bar.bar_draws, 1u);
+  EXPECT_EQ(bar.surface.width, (bar.right - bar.left + 1) / 2);
+  ASSERT_NE(listed(), nullptr);
+  EXPECT_EQ(bar.clip_count, 1) << "nothing covers it";
+  uint16_t shown = 0;
+  EXPECT_EQ(dos_preskin_bar_on(engine, &shown), 1);
+  EXPECT_EQ(shown, window);
+
+  // Marked, so that a second sending would show.
+  const_cast<DosOverlayItem*>(listed())->x = 999;
+  dos_preskin_bar_sync(engine);
+  EXPECT_EQ(bar.bar_draws, 1u);
+  EXPECT_EQ(listed()->x, 999) << "nothing changed: not sent again";
+
+  const uint16_t dialog = create("STATIC", "", kWsPopup | kWsVisible, 100, 0, 200, 100);
+  ASSERT_NE(dialog, 0);
+  dos_preskin_bar_sync(engine);
+  EXPECT_EQ(bar.bar_draws, 1u) << "the same titles are not drawn again";
+  EXPECT_EQ(listed()->x, bar.left) << "sent again with its clips";
+  ASSERT_EQ(bar.clip_count, 2);
+  EXPECT_EQ(bar.clips[0][2], 100);
+  EXPECT_EQ(bar.clips[1][0], 300);
+  EXPECT_EQ(listed()->show_count, 2);
+
+  create("STATIC", "", kWsPopup | kWsVisible, 0, 0, 640, 480);
+  dos_preskin_bar_sync(engine);
+  EXPECT_EQ(dos_preskin_bar_on(engine, &shown), 0) << "wholly covered";
+  EXPECT_EQ(listed(), nullptr);
+}
+
+// A popup menu of the items, and the core's menu state with it open at the level.
+uint16_t dos_bar_popup(const std::vector<NeMenuItem>& items) {
+  const std::vector<uint8_t> bytes = ne_menu_resource({{kW16MfPopup, 0, "&Top", items}});
+  const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  uint16_t flags = 0, popup = 0;
+  char text[8];
+  w16_menu_item_info(bar, 0, &flags, &popup, text, sizeof text);
+  return popup;
+}
+W16MenuState dos_bar_open(int32_t level, uint16_t menu, int32_t count, uint8_t mouse = 0) {
+  W16MenuState s{};
+  s.open_count = static_cast<uint16_t>(level);
+  s.levels[level].menu = menu;
+  s.levels[level].count = static_cast<uint16_t>(count);
+  s.levels[level].level_rect = W16Rect{100, 20, 300, 200};
+  s.mouse = mouse;
+  return s;
+}
+
+TEST_F(DosBarSync, APopupOfNoDosMenuIsCopiedAndKeepsItsFocusWhenOpenedAgain) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha\tCtrl+A"},
+                                        {kW16MfSeparator, 0, ""},
+                                        {0x0001, 902, "&Beta"},
+                                        {0x0008, 903, "&Gamma"}});
+  ASSERT_NE(popup, 0);
+  W16MenuState state = dos_bar_open(1, popup, 4);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  DosBoxRecord* box = dos_preskin_box_of(engine, 0xFF11);
+  ASSERT_NE(box, nullptr);
+  const DosMenuRecord& c = box->content;
+  EXPECT_EQ(c.kind, 4);
+  ASSERT_EQ(c.item_count, 4);
+  EXPECT_STREQ(dos_menu_item_text(&c, 0), " Alpha \x8F" "Ctrl+A");
+  EXPECT_STREQ(dos_menu_item_text(&c, 1), "  ");
+  EXPECT_EQ(c.ids[0], 901);
+  EXPECT_EQ(c.ids[1], 0);
+  EXPECT_EQ(c.disabled_mask, 0x6u) << "the separator and the grayed item";
+  EXPECT_EQ(c.checked_mask, 0x8u);
+  EXPECT_EQ(box->menu.selected, 0) << "a new drop-down focuses its first row";
+  EXPECT_EQ(box->layer, 2);
+  EXPECT_EQ(engine->bar.drop_sets, 1u);
+
+  dos_preskin_select_row(engine, 0xFF11, 3);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, 3) << "the same popup again";
+
+  const uint16_t other = dos_bar_popup({{0, 904, "&One"}, {0, 905, "&Two"}});
+  state = dos_bar_open(1, other, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, 0) << "another popup";
+  const uint16_t third = dos_bar_popup({{0, 906, "&Three"}});
+  state = dos_bar_open(1, third, 1, 1);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11)->menu.selected, -1) << "level 1 opened by the pointer";
+
+  std::vector<NeMenuItem> many;
+  for (int32_t i = 0; i < 40; ++i) many.push_back({0, static_cast<uint16_t>(920 + i), "Item"});
+  const uint16_t long_popup = dos_bar_popup(many);
+  state = dos_bar_open(2, long_popup, 40);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  ASSERT_NE(dos_preskin_box_of(engine, 0xFF12), nullptr);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF12)->content.item_count, 31);
+
+  state = dos_bar_open(2, long_popup, 0);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF12), nullptr) << "an empty level closes its box";
+}
+
+TEST_F(DosBarSync, TheHoldKeepsTheDropDownsForASecondAfterTheMenuClosed) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha"}, {0, 902, "&Beta"}});
+  W16MenuState state = dos_bar_open(1, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  const DosBarState& bar = engine->bar;
+  dos_preskin_dropdown_sync(engine, 100);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "no hold: the closed level goes";
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_hold_start(engine), 100u) << "from the last event";
+  EXPECT_EQ(bar.hold_state, 1);
+  struct Step {
+    uint64_t time;
+    uint8_t state;
+    bool box;
+  };
+  const Step steps[] = {{600000, 2, true}, {1000099, 2, true}, {1000100, 0, false}};
+  for (const Step& s : steps) {
+    dos_preskin_dropdown_sync(engine, s.time);
+    EXPECT_EQ(bar.hold_state, s.state) << s.time;
+    EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11) != nullptr, s.box) << s.time;
+  }
+  EXPECT_EQ(bar.holds_ended, 1u);
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  dos_preskin_hold_start(engine);
+  dos_preskin_dropdown_sync(engine, 1000200);
+  ASSERT_EQ(bar.hold_state, 2);
+  state = dos_bar_open(2, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 2, &state), 1);
+  EXPECT_EQ(bar.hold_state, 0) << "a second level built after the menu closed ends it";
+
+  dos_preskin_hold_start(engine);
+  dos_preskin_hold_end(engine);
+  EXPECT_EQ(bar.holds_ended, 2u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
+  EXPECT_EQ(bar.reopens, 3u);
+}
+
+}  // namespace

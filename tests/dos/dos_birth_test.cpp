@@ -22,32 +22,6 @@
 
 namespace {
 
-std::string birth_trace(const std::vector<DosSeqRecorded>& reports) {
-  std::ostringstream o;
-  for (const DosSeqRecorded& r : reports) o << r.name << " " << r.mark << " " << r.value << " @" << r.frame << "\n";
-  return o.str();
-}
-
-void birth_expect_trace(const std::string& trace, const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/dos/golden" / name;
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << trace;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_TRUE(want.str() == trace) << "the trace differs from " << path;
-}
-
-std::vector<int32_t> birth_values(const std::vector<DosSeqRecorded>& reports, const std::string& name) {
-  std::vector<int32_t> out;
-  for (const DosSeqRecorded& r : reports)
-    if (r.name == name) out.push_back(r.value);
-  return out;
-}
-
 int32_t birth_index(const std::vector<DosSeqRecorded>& reports, const std::string& name, int32_t value,
                     size_t from = 0) {
   for (size_t i = from; i < reports.size(); ++i)
@@ -130,10 +104,10 @@ TEST_F(DosBirthTest, TheWholeVgaStoryFollowsItsGoldenTraceThroughFadesAndCyclesT
   EXPECT_EQ(player.state, kDosSeqEnded);
   EXPECT_EQ(dos_birth_finished(&player), 1);
   EXPECT_EQ(dos_birth_in_post(&player), 1);
-  birth_expect_trace(birth_trace(reports), "birth_vga_trace.txt");
+  dos_seq_expect_trace(dos_seq_trace(reports), "birth_vga_trace.txt");
   // Ten pictures, the tenth beyond the nine still shown from page 2.
-  EXPECT_EQ(birth_values(reports, "picture"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(birth_values(reports, "show_picture"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(dos_seq_values(reports, "picture"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(dos_seq_values(reports, "show_picture"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   // Pictures 0 and 1 fade out without the kind; from 2 on the kind names the picture.
   std::vector<int32_t> outs, ins;
   for (const auto& k : kinds) {
@@ -153,7 +127,7 @@ TEST_F(DosBirthTest, TheEgaStoryShowsEachPictureAtOnceWithoutFadesOrCycles) {
   world_ready();
   run_to(player.frame + 400);
   EXPECT_EQ(dos_birth_finished(&player), 1);
-  birth_expect_trace(birth_trace(reports), "birth_ega_trace.txt");
+  dos_seq_expect_trace(dos_seq_trace(reports), "birth_ega_trace.txt");
   for (int32_t kind : {kDosBirthFadeOut, kDosBirthFadeIn, kDosBirthPostFade}) EXPECT_FALSE(kind_seen(kind)) << kind;
   for (const DosSeqRecorded& r : reports) EXPECT_NE(r.name, "cycle_start");
   // "pic" follows each "show_picture" in the same step.
@@ -260,7 +234,7 @@ TEST_F(DosBirthTest, TheBuildingTextBlinksAtEverySixtyFramesFromItsMark) {
     EXPECT_EQ(blinks[i].second, blinks[i - 1].second + 1) << i;
     EXPECT_EQ(blinks[i].first, blinks[i].second % 2 ? 15 : 3) << i;
   }
-  EXPECT_EQ(birth_values(reports, "state"), (std::vector<int32_t>{3, 4, 5}));
+  EXPECT_EQ(dos_seq_values(reports, "state"), (std::vector<int32_t>{3, 4, 5}));
 }
 
 TEST_F(DosBirthTest, TheSecondPlayerRunsOnlyTheClosingPartWhileSlotSevenAnswersAbandoned) {
@@ -284,7 +258,7 @@ TEST_F(DosBirthTest, TheSecondPlayerRunsOnlyTheClosingPartWhileSlotSevenAnswersA
   EXPECT_EQ(second_reports[1].name, "post");
   EXPECT_EQ(dos_birth_finished(&second), 1);
   EXPECT_EQ(dos_birth_picture_phase(&second), 0);
-  EXPECT_EQ(birth_values(second_reports, "line"), std::vector<int32_t>{});
+  EXPECT_EQ(dos_seq_values(second_reports, "line"), std::vector<int32_t>{});
 }
 
 TEST_F(DosBirthTest, SlotSevenFillsEachFieldAndSlotEightNamesTheKinds) {

@@ -1085,7 +1085,7 @@ const DosEdition& dos_edition() {
 
 std::vector<std::string> dos_story_lines() {
   return {"In the beginning the world was without form.", "--", "The sky", "abc",
-          "Then the land rose out of the sea.", "-", "Rain fell.", "-", "Rivers ran.", "-",
+          "Then the land rose out of the sea.", "-", "Rain fell.", "-", "The rivers ran wide.", "-",
           "Life began in the waters.", "-", "Plants grew.", "-", "Beasts walked the land.", "-",
           "Then came people.", "-", "They gathered in tribes.", "-",
           "And so the world was made ready for you."};

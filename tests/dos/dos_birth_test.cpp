@@ -244,9 +244,13 @@ TEST_F(DosBirthTest, TheSecondPlayerRunsOnlyTheClosingPartWhileSlotSevenAnswersA
   std::vector<DosSeqRecorded> second_reports;
   dos_birth_player_init(engine->get(), &second, engine->front(), nullptr, &data);
   dos_seq_set_observer(&second, dos_seq_record, &second_reports);
-  dos_seq_abandon(&player, at(200));
-  dos_birth_start_second(&second, at(200));
   DosBirthState s{};
+  EXPECT_NE(dos_birth_state_of(&player, &second, &s), kDosBirthAbandoned) << "the second player is idle";
+  // Either the main player abandoned or the second one running gives kind 10.
+  dos_birth_start_second(&second, at(200));
+  EXPECT_EQ(dos_birth_state_of(&player, &second, &s), kDosBirthAbandoned) << "the main player still runs";
+  dos_seq_abandon(&player, at(200));
+  EXPECT_EQ(dos_birth_state_of(&player, nullptr, &s), kDosBirthAbandoned);
   EXPECT_EQ(dos_birth_state_of(&player, &second, &s), kDosBirthAbandoned);
   EXPECT_EQ(s.value, 0);
   EXPECT_EQ(s.frame, 200u);

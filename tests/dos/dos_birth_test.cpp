@@ -18,6 +18,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/play/dos_birth.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
 #include "dos_seq_fixture.h"
 
 namespace {
@@ -94,7 +95,18 @@ class BirthPlay {
   std::vector<std::pair<int32_t, int32_t>> kinds;
 };
 
-class DosBirthTest : public DosDrawTest, public BirthPlay {};
+// The synthetic data set with its lettered fonts up to the story's font 7, opened for a suite.
+class DosBirthTest : public ::testing::Test, public BirthPlay {
+ protected:
+  static DosEdition edition() { return dos_edition_lettered(8); }
+  static void SetUpTestSuite() { data_ = new DosDrawData(edition()); }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(data_->opened(), 0) << dos_data_error_text(); }
+  static inline DosDrawData* data_ = nullptr;
+};
 
 TEST_F(DosBirthTest, TheWholeVgaStoryFollowsItsGoldenTraceThroughFadesAndCyclesToTheSetup) {
   begin(0);
@@ -296,21 +308,55 @@ TEST_F(DosBirthTest, SlotSevenFillsEachFieldAndSlotEightNamesTheKinds) {
   EXPECT_STREQ(dos_birth_kind_name(-1), "?");
 }
 
+// A picture with its text line, and the building text, as each canvas shows them.
+TEST_F(DosBirthTest, ThePicturesWithTheirLinesAndTheBuildingTextMatchTheirGoldens) {
+  struct Moment {
+    int32_t instance;
+    const char* report;
+    int32_t value;
+    const char* golden;
+  };
+  const Moment moments[] = {
+      {0, "text_line", 3, "birth_vga_line.png"},
+      {1, "text_line", 3, "birth_ega_line.png"},
+      {1, "building", -1, "birth_ega_building.png"},
+  };
+  for (const Moment& m : moments) {
+    begin(m.instance);
+    bool found = false;
+    size_t seen = 0;
+    for (uint32_t f = 0; f < 30000 && !found; ++f) {
+      run_to(f);
+      for (; seen < reports.size(); ++seen)
+        if (reports[seen].name == m.report && (m.value < 0 || reports[seen].value == m.value)) found = true;
+    }
+    ASSERT_TRUE(found) << m.golden;
+    DosScreen* s = engine->front();
+    const int32_t shown = s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page);
+    const DosSurface* p = &s->pages[shown];
+    std::vector<uint32_t> pixels(static_cast<size_t>(p->width) * p->height);
+    for (int32_t y = 0; y < p->height; ++y)
+      for (int32_t x = 0; x < p->width; ++x) {
+        const uint8_t c = p->pixels[y * p->pitch + x];
+        const uint8_t* rgb = &s->palette.rgb[3 * c];
+        pixels[y * p->width + x] = !s->vga ? dos_draw_test_rgb(c)
+                                           : uint32_t{static_cast<uint8_t>(rgb[0] * 4)} << 16 |
+                                                 uint32_t{static_cast<uint8_t>(rgb[1] * 4)} << 8 |
+                                                 static_cast<uint8_t>(rgb[2] * 4);
+      }
+    dos_expect_golden(pixels.data(), p->width, p->height, m.golden);
+  }
+}
+
 // The story over an empty STORY.TXT.
-class DosBirthEmptyTest : public ::testing::Test, public BirthPlay {
+class DosBirthEmptyTest : public DosBirthTest {
  protected:
   static DosEdition edition() {
-    DosEdition e = dos_draw_edition();
+    DosEdition e = DosBirthTest::edition();
     dos_edition_set_story(&e, {});
     return e;
   }
   static void SetUpTestSuite() { data_ = new DosDrawData(edition()); }
-  static void TearDownTestSuite() {
-    delete data_;
-    data_ = nullptr;
-  }
-  void SetUp() override { ASSERT_EQ(data_->opened(), 0) << dos_data_error_text(); }
-  static inline DosDrawData* data_ = nullptr;
 };
 
 TEST_F(DosBirthEmptyTest, AnEmptyStoryEndsAfterOneHundredEightyFramesAndBuilds) {
@@ -329,7 +375,7 @@ TEST_F(DosBirthEmptyTest, AnEmptyStoryEndsAfterOneHundredEightyFramesAndBuilds) 
 class DosBirthLongTest : public DosBirthEmptyTest {
  protected:
   static DosEdition edition() {
-    DosEdition e = dos_draw_edition();
+    DosEdition e = DosBirthTest::edition();
     std::vector<std::string> lines;
     for (int32_t n = 0; n < 50; ++n) lines.push_back("Line " + std::to_string(n) + " is short");
     dos_edition_set_story(&e, lines);

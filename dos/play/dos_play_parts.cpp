@@ -8,6 +8,7 @@
 #include "dos/dos_routines.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/play/dos_aplay.h"
+#include "dos/play/dos_birth.h"
 #include "dos/play/dos_title.h"
 #include "dos/reports/dos_reports.h"
 
@@ -53,12 +54,14 @@ void dos_title_set_enabled(DosEngine* e, int32_t flag) {
   e->title.keys_enabled = flag ? 1 : 0;
 }
 
-int32_t dos_birth_state(DosEngine*, uint8_t* out32) {
-  if (out32) std::memset(out32, 0, 32);
-  return 0;
+int32_t dos_birth_state(DosEngine* e, uint8_t* out32) {
+  DosBirthState state{};
+  const int32_t kind = dos_birth_state_of(&e->title.birth_player, &e->title.birth_player2, &state);
+  if (out32) dos_birth_state_record(state, out32);
+  return kind;
 }
 
-const char* dos_birth_step_name(DosEngine*, int32_t) { return ""; }
+const char* dos_birth_step_name(DosEngine*, int32_t kind) { return dos_birth_kind_name(kind); }
 int32_t dos_birth_running(DosEngine* e) { return e->answers.birth_running; }
 
 void dos_setup_reset(DosEngine* e) {

@@ -35,19 +35,11 @@ namespace {
 constexpr uint32_t kMenuSelection = 0x12B0009C;  // g_menuSelection
 constexpr uint64_t kElapsedCap = uint64_t{1} << 40;
 
-// STAND-IN(dos): the Birth's step routines come with its module.
-int32_t title_empty_routine(DosSequencePlayer*, int32_t) { return 0; }
-
 DosTitleModule& mod(DosEngine* e) { return e->title; }
 
 void set_state(DosEngine* e, uint8_t state, uint64_t t) {
   e->title.record.state = state;
   e->title.record.state_time = t;
-}
-
-void init_player(DosEngine* e, DosSequencePlayer* p, void* data) {
-  dos_seq_init(e, p, title_empty_routine, dos_front_screen(e), nullptr, data);
-  dos_seq_set_observer(p, dos_step_forward, e);
 }
 
 void init_intro_player(DosEngine* e) {
@@ -57,8 +49,11 @@ void init_intro_player(DosEngine* e) {
 }
 
 void init_birth_players(DosEngine* e) {
-  init_player(e, &e->title.birth_player, e->title.birth_data);
-  init_player(e, &e->title.birth_player2, e->title.birth_data);
+  DosTitleModule& m = e->title;
+  for (DosSequencePlayer* p : {&m.birth_player, &m.birth_player2}) {
+    dos_birth_player_init(e, p, dos_front_screen(e), nullptr, &m.birth_data);
+    dos_seq_set_observer(p, dos_step_forward, e);
+  }
 }
 
 bool birth_before_post(const DosSequencePlayer& p) { return dos_seq_running(&p) && !dos_birth_in_post(&p); }
@@ -137,8 +132,8 @@ void start_birth(DosEngine* e, uint64_t t) {
   if (dos_seq_running(&m.birth_player) || dos_seq_running(&m.birth_player2)) dos_data_count(kDosTitleProblem);
   dos_seq_abandon(&m.birth_player, t);
   dos_seq_abandon(&m.birth_player2, t);
-  m.birth_data[0] = 0;
-  m.birth_data[1] = r.title_choice == 2 ? 1 : 0;
+  m.birth_data.world_ready = 0;
+  m.birth_data.map_backdrop = r.title_choice == 2 ? 1 : 0;
   r.world_creating = 0;
   r.world_created = 0;
   init_birth_players(e);
@@ -146,7 +141,7 @@ void start_birth(DosEngine* e, uint64_t t) {
   m.setup_started = 0;
   dos_setup_clear(e);
   raise_flag(e, &m.birth_active);
-  dos_seq_start(&m.birth_player, 2, t);
+  dos_birth_start(&m.birth_player, t);
   m.press_mark = m.press_count;
   m.keys_done = 0;
   m.game_skip_seen = 0;
@@ -206,7 +201,7 @@ void birth_movie_gone(DosEngine* e, uint64_t t) {
       m.birth_player2.state != kDosSeqIdle)
     return;
   dos_seq_abandon(&m.birth_player, t);
-  dos_seq_start(&m.birth_player2, 3, t);
+  dos_birth_start_second(&m.birth_player2, t);
 }
 
 void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
@@ -345,7 +340,7 @@ void exit_(DosEngine* e, const CallEvent* ev, uint64_t t) {
     case 117:
       r.world_creating = 0;
       r.world_created = 1;
-      m.birth_data[0] = 1;
+      m.birth_data.world_ready = 1;
       dos_seq_key(&m.birth_player, t);
       return;
     case 109:
@@ -759,9 +754,7 @@ int32_t dos_intro_replicable(const DosEngine* e) {
   return dos_intro_is_player(&e->title.intro_player) && dos_title_player(e) == &e->title.intro_player ? 1 : 0;
 }
 int32_t dos_intro_preselect(const DosEngine* e) { return dos_intro_preselect(&e->title.intro_player); }
-int32_t dos_birth_replicable(const DosEngine*) { return 0; }
-int32_t dos_birth_finished(const DosSequencePlayer* p) { return p->state == kDosSeqEnded ? 1 : 0; }
-int32_t dos_birth_in_post(const DosSequencePlayer*) { return 0; }
+int32_t dos_birth_replicable(const DosEngine* e) { return dos_birth_is_player(&e->title.birth_player); }
 void dos_setup_begin(DosEngine*, const DosTitleState*, uint64_t) {}
 void dos_setup_event(DosEngine*, const DosTitleState*, uint64_t, int32_t) {}
 void dos_setup_clear(DosEngine*) {}

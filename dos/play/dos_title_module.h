@@ -8,6 +8,7 @@
 #include "dos/core/seq/dos_seq.h"
 #include "dos/draw/dos_palette.h"
 #include "dos/dos_module_answers.h"
+#include "dos/play/dos_birth.h"
 #include "dos/play/dos_intro.h"
 
 struct CallEvent;
@@ -79,7 +80,7 @@ struct DosTitleModule {
   DosIntroData intro_data;  // the intro player's work area
   DosSequencePlayer birth_player;
   DosSequencePlayer birth_player2;
-  uint8_t birth_data[2];  // world created, title choice 2
+  DosBirthData birth_data;
   int16_t watch_site[kDosTitleWatches];
   uint8_t watch_usable[kDosTitleWatches];
   uint32_t watch_missing;
@@ -164,12 +165,10 @@ int32_t dos_intro_title_shown(const DosEngine* engine);
 // (`dos_title_player`), so that its replica can stand in for the game's intro screens.
 int32_t dos_intro_replicable(const DosEngine* engine);
 int32_t dos_intro_preselect(const DosEngine* engine);
-// STAND-IN(dos): the Birth step routines and the setup pages come with their own modules; until
-// then the Birth players run an empty routine, the setup pages never show, and the Birth replica
-// (0 here) marks no core screen.
+// 1 when the main Birth player plays a Birth step routine, so that its replica can stand in for
+// the game's Birth screens.
 int32_t dos_birth_replicable(const DosEngine* engine);
-int32_t dos_birth_finished(const DosSequencePlayer* player);
-int32_t dos_birth_in_post(const DosSequencePlayer* player);
+// STAND-IN(dos): the setup pages come with their own module; until then they never show.
 void dos_setup_begin(DosEngine* engine, const DosTitleState* state, uint64_t time);
 void dos_setup_event(DosEngine* engine, const DosTitleState* state, uint64_t time, int32_t phase);
 void dos_setup_clear(DosEngine* engine);

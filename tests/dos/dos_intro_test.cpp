@@ -26,37 +26,10 @@
 
 namespace {
 
-// The lines a trace golden holds: "name value @frame", one a line.
-std::string intro_trace(const std::vector<DosSeqRecorded>& reports) {
-  std::ostringstream o;
-  for (const DosSeqRecorded& r : reports) o << r.name << " " << r.mark << " " << r.value << " @" << r.frame << "\n";
-  return o.str();
-}
-
-void intro_expect_trace(const std::string& trace, const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/dos/golden" / name;
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << trace;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_TRUE(want.str() == trace) << "the trace differs from " << path;
-}
-
 int32_t intro_count(const std::vector<DosSeqRecorded>& reports, const std::string& name) {
   int32_t n = 0;
   for (const DosSeqRecorded& r : reports) n += r.name == name ? 1 : 0;
   return n;
-}
-
-std::vector<int32_t> intro_values(const std::vector<DosSeqRecorded>& reports, const std::string& name) {
-  std::vector<int32_t> out;
-  for (const DosSeqRecorded& r : reports)
-    if (r.name == name) out.push_back(r.value);
-  return out;
 }
 
 const DosSeqRecorded* intro_find(const std::vector<DosSeqRecorded>& reports, const std::string& name) {
@@ -114,13 +87,13 @@ TEST_F(DosIntroTest, TheWholeDosIntroFollowsItsGoldenTraceToTheTitle) {
   ASSERT_EQ(player.routine, dos_intro_dos_step);
   run_to(6000);
   EXPECT_EQ(player.state, kDosSeqEnded);
-  intro_expect_trace(intro_trace(reports), "intro_vga_trace.txt");
+  dos_seq_expect_trace(dos_seq_trace(reports), "intro_vga_trace.txt");
   // The course: both scrolls whole, no key, the wait for tick 3463, the strip, the dissolve.
   EXPECT_EQ(intro_count(reports, "column_a"), 320);
   EXPECT_EQ(intro_count(reports, "column_b"), 320);
   EXPECT_EQ(intro_count(reports, "catch_up"), 0) << "steps on time skip nothing";
-  EXPECT_EQ(intro_values(reports, "strip").size(), 80u);
-  EXPECT_EQ(intro_values(reports, "preselect"), (std::vector<int32_t>{-2, -1}));
+  EXPECT_EQ(dos_seq_values(reports, "strip").size(), 80u);
+  EXPECT_EQ(dos_seq_values(reports, "preselect"), (std::vector<int32_t>{-2, -1}));
   const DosSeqRecorded* b_end = intro_find(reports, "loop_b_end");
   const DosSeqRecorded* logo = intro_find(reports, "logo");
   const DosSeqRecorded* page = intro_find(reports, "logo_page");
@@ -144,9 +117,9 @@ TEST_F(DosIntroTest, TheCreditEventsTakeTheLinesInOrderAndFindNoneOnceTheyRunOut
   std::vector<int32_t> want;
   for (int32_t n = 1; n <= 20; ++n) want.push_back(n);
   want.resize(24, 0);
-  EXPECT_EQ(intro_values(reports, "line"), want);
-  EXPECT_EQ(intro_values(reports, "clear"), (std::vector<int32_t>{50, 160, 50, 116, 310}));
-  EXPECT_EQ(intro_values(reports, "font"), (std::vector<int32_t>{5}));
+  EXPECT_EQ(dos_seq_values(reports, "line"), want);
+  EXPECT_EQ(dos_seq_values(reports, "clear"), (std::vector<int32_t>{50, 160, 50, 116, 310}));
+  EXPECT_EQ(dos_seq_values(reports, "font"), (std::vector<int32_t>{5}));
   EXPECT_EQ(dos_data_text_lines(152), 20u);
 }
 
@@ -164,10 +137,10 @@ TEST_F(DosIntroTest, AKeyEndsTheScrollsAndPreselectsATitleRow) {
     run_until("logo_page");
     // The first scroll ends at its next step; the second draws column 0 and ends at once.
     EXPECT_EQ(intro_count(reports, "column_a"), before) << k.key;
-    EXPECT_EQ(intro_values(reports, "column_b"), (std::vector<int32_t>{0})) << k.key;
+    EXPECT_EQ(dos_seq_values(reports, "column_b"), (std::vector<int32_t>{0})) << k.key;
     EXPECT_EQ(intro_find(reports, "loop_a_end")->value, 1000) << k.key;
     EXPECT_EQ(intro_find(reports, "loop_b_end")->value, 1000) << k.key;
-    EXPECT_EQ(intro_values(reports, "preselect"), (std::vector<int32_t>{k.row})) << k.key;
+    EXPECT_EQ(dos_seq_values(reports, "preselect"), (std::vector<int32_t>{k.row})) << k.key;
     EXPECT_EQ(intro_count(reports, "logo"), 0) << "no logo strip after a key";
     EXPECT_EQ(intro_count(reports, "strip"), 0) << k.key;
     EXPECT_EQ(dos_intro_preselect(&player), k.row);
@@ -186,7 +159,7 @@ TEST_F(DosIntroTest, AKeyDuringTheLogoIsNoticedOnlyByTheLongWait) {
   const uint32_t page = run_until("logo_page");
   EXPECT_EQ(intro_count(reports, "strip"), 80) << "the strip runs its course";
   EXPECT_EQ(page, logo + 80) << "a key already queued ends the 500-frame wait at once";
-  EXPECT_EQ(intro_values(reports, "preselect"), (std::vector<int32_t>{-2, -1})) << "no row from a late key";
+  EXPECT_EQ(dos_seq_values(reports, "preselect"), (std::vector<int32_t>{-2, -1})) << "no row from a late key";
   EXPECT_EQ(player.key_count, 0) << "the keys are dropped";
   // A key during the long wait ends it at the next 5-frame boundary from its start.
   begin(0);
@@ -201,18 +174,18 @@ TEST_F(DosIntroTest, LateFramesSkipOnlyOddColumnsAndLoseNoCreditEvent) {
   // The machine stalls while the scroll waits after an even column: the next, odd one comes 300
   // frames late and is drawn, and the catch-up starts from the even one after it.
   run_to(200);
-  while (intro_values(reports, "column_a").back() % 2 != 0) run_to(player.frame + 1);
-  const int32_t stalled = intro_values(reports, "column_a").back();
+  while (dos_seq_values(reports, "column_a").back() % 2 != 0) run_to(player.frame + 1);
+  const int32_t stalled = dos_seq_values(reports, "column_a").back();
   player.due_frame += 300;
   run_to(6000);
-  const std::vector<int32_t> drawn = intro_values(reports, "column_a");
+  const std::vector<int32_t> drawn = dos_seq_values(reports, "column_a");
   EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), stalled + 1) != drawn.end());
   EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), stalled + 3) == drawn.end()) << "skipped to catch up";
-  const std::vector<int32_t> caught = intro_values(reports, "catch_up");
+  const std::vector<int32_t> caught = dos_seq_values(reports, "catch_up");
   ASSERT_FALSE(caught.empty());
   for (int32_t c : caught) EXPECT_EQ(c % 2, 1) << c;
   for (const char* name : {"column_a", "column_b"}) {
-    const std::vector<int32_t> columns = intro_values(reports, name);
+    const std::vector<int32_t> columns = dos_seq_values(reports, name);
     for (size_t i = 1; i < columns.size(); ++i) EXPECT_LE(columns[i] - columns[i - 1], 2) << name << " " << i;
   }
   EXPECT_EQ(intro_count(reports, "line"), 24);
@@ -224,8 +197,8 @@ TEST_F(DosIntroTest, TheEgaScrollsTurnPagesThreeAndZeroAndTheEndBringsTheShownPa
   begin(1);
   ASSERT_EQ(screen()->vga, 0);
   run_to(40);
-  const std::vector<int32_t> pages = intro_values(reports, "ega_page");
-  const std::vector<int32_t> shown = intro_values(reports, "ega_show");
+  const std::vector<int32_t> pages = dos_seq_values(reports, "ega_page");
+  const std::vector<int32_t> shown = dos_seq_values(reports, "ega_show");
   ASSERT_GE(pages.size(), 4u);
   for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], i % 2 == 0 ? 3 : 0) << i;
   EXPECT_EQ(shown, pages) << "each step shows the page it drew";
@@ -343,18 +316,18 @@ TEST_F(DosIntroTest, ThePc98IntroFadesScrollsGleamsAndEndsAtTheTitle) {
   for (int32_t n = 1; n <= 16; ++n) sixteen.push_back(n);
   std::vector<int32_t> twice = sixteen;
   twice.insert(twice.end(), sixteen.begin(), sixteen.end());
-  EXPECT_EQ(intro_values(reports, "fade_out"), twice);
-  EXPECT_EQ(intro_values(reports, "fade_in"), twice);
-  const std::vector<int32_t> columns = intro_values(reports, "column");
+  EXPECT_EQ(dos_seq_values(reports, "fade_out"), twice);
+  EXPECT_EQ(dos_seq_values(reports, "fade_in"), twice);
+  const std::vector<int32_t> columns = dos_seq_values(reports, "column");
   ASSERT_EQ(columns.size(), 640u);
   for (size_t i = 0; i < columns.size(); ++i) ASSERT_EQ(columns[i], static_cast<int32_t>(i));
   EXPECT_EQ(columns.back(), 639);
-  EXPECT_EQ(intro_values(reports, "gleam"), (std::vector<int32_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(dos_seq_values(reports, "gleam"), (std::vector<int32_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   // The synthetic CREDITS.TXT: nine lines before its Ctrl-Z, the empty one never drawn.
   EXPECT_EQ(data->credit_count, 11);
   EXPECT_EQ(data->credit_lengths[8], 9) << "a line without its CR";
   EXPECT_EQ(data->credit_lengths[9], 0);
-  std::vector<int32_t> lines = intro_values(reports, "line");
+  std::vector<int32_t> lines = dos_seq_values(reports, "line");
   ASSERT_EQ(lines.size(), 33u);
   for (int32_t n = 0; n < 11; ++n) EXPECT_EQ(lines[n], n + 1);
   for (size_t n = 11; n < lines.size(); ++n) EXPECT_EQ(lines[n], 0) << n;
@@ -392,7 +365,7 @@ TEST_F(DosIntroTest, ThePc98ScrollStepsAreTenFramesAndItsLastGleamStepsOnlyReapp
   std::vector<uint8_t> palette_at_12;
   for (uint32_t f = player.frame;; ++f) {
     run_to(f);
-    const std::vector<int32_t> g = intro_values(reports, "gleam");
+    const std::vector<int32_t> g = dos_seq_values(reports, "gleam");
     if (!g.empty() && g.back() == 12 && palette_at_12.empty())
       palette_at_12.assign(data->current_palette, data->current_palette + kDosPc98Levels);
     if (!g.empty() && g.back() == 14) break;
@@ -406,9 +379,9 @@ TEST_F(DosIntroTest, APc98KeyBeforeTheScrollStaysQueuedAndEndsItAfterOneStep) {
   dos_seq_queue_due(&player, at(5), 'N');
   EXPECT_EQ(dos_intro_stage(&player), 0) << "the opening fades";
   const uint32_t first = run_until("column");
-  EXPECT_EQ(intro_values(reports, "column"), (std::vector<int32_t>{0}));
+  EXPECT_EQ(dos_seq_values(reports, "column"), (std::vector<int32_t>{0}));
   EXPECT_EQ(player.key_count, 0) << "taken by the scroll's end";
-  EXPECT_EQ(intro_values(reports, "fade_out").size(), 17u) << "the fade after the scroll began at once";
+  EXPECT_EQ(dos_seq_values(reports, "fade_out").size(), 17u) << "the fade after the scroll began at once";
   EXPECT_EQ(dos_intro_stage(&player), 2);
   // Keys from here on change nothing; the finish runs the skippable waits through to the title.
   dos_seq_queue_due(&player, at(first + 2), 'L');

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -46,6 +49,35 @@ struct DosSeqRecorded {
 inline void dos_seq_record(void* data, const DosStepReport* r) {
   static_cast<std::vector<DosSeqRecorded>*>(data)->push_back(
       DosSeqRecorded{r->name, r->mark, r->id, r->frame, r->time, r->value});
+}
+
+// The lines a trace golden holds: "name mark value @frame", one a line.
+inline std::string dos_seq_trace(const std::vector<DosSeqRecorded>& reports) {
+  std::ostringstream o;
+  for (const DosSeqRecorded& r : reports) o << r.name << " " << r.mark << " " << r.value << " @" << r.frame << "\n";
+  return o.str();
+}
+
+// The values of the reports of one name, in order.
+inline std::vector<int32_t> dos_seq_values(const std::vector<DosSeqRecorded>& reports, const std::string& name) {
+  std::vector<int32_t> out;
+  for (const DosSeqRecorded& r : reports)
+    if (r.name == name) out.push_back(r.value);
+  return out;
+}
+
+// Compares with tests/dos/golden/<name>; QOR_WRITE_GOLDEN writes it instead.
+inline void dos_seq_expect_trace(const std::string& trace, const std::string& name) {
+  const std::filesystem::path path = std::filesystem::path(QOR_SOURCE_DIR) / "tests/dos/golden" / name;
+  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << trace;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing golden " << path;
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_TRUE(want.str() == trace) << "the trace differs from " << path;
 }
 
 // "name value @frame" for each report, the marks left out.

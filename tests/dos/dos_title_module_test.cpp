@@ -115,7 +115,9 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
       {-1, 198, 1, 1000, 0, 0, 1000}, {1, 0, 1, 2000, 0, 1, 2000},   {3, 0, 2, 3000, 0, 2, 3000},
       {4, 0, 1, 3500, 0, 2, 3000},    {4, 0, 2, 4000, 0, 2, 3000},   {9, 0, 1, 4500, 0, 6, 4500},
       {11, 0, 1, 5000, 0, 7, 5000},   {-1, 117, 1, 5500, 0, 7, 5000}, {-1, 117, 2, 6000, 0, 7, 5000},
-      {13, 0, 1, 7000, 0, 8, 7000},   {13, 0, 2, 9000, 0, 9, 9000},
+      // The game leaves its Birth once the story has reached its setup (the story of an empty
+      // STORY.TXT takes a few seconds), so nothing is abandoned.
+      {13, 0, 1, 10000000, 0, 8, 10000000},   {13, 0, 2, 10002000, 0, 9, 10002000},
   };
   const uint32_t before = problems();
   for (const Step& s : steps) {
@@ -139,7 +141,7 @@ TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
   EXPECT_EQ(st().title_choice, 0);
   EXPECT_EQ(dos_title_last_choice(engine), 0);
   EXPECT_EQ(st().world_created, 1);
-  EXPECT_EQ(engine->title.birth_data[0], 1);
+  EXPECT_EQ(engine->title.birth_data.world_ready, 1);
   EXPECT_EQ(dos_engine_in_game(engine), 1);
   EXPECT_EQ(problems(), before);
 }
@@ -320,7 +322,7 @@ class DosTitleEscapeTest : public DosTitleModuleTest {
     dos_title_set_enabled(engine, 1);
     watch(11, 1, 5000);
     hook(117, 2, 6000);
-    engine->title.birth_player.state = kDosSeqEnded;
+    dos_birth_mark_finished(&engine->title.birth_player);
     engine->title.shown_check = [] { return int32_t{1}; };
   }
   int32_t input(int32_t capacity) {
@@ -350,7 +352,7 @@ TEST_F(DosTitleEscapeTest, OneEscapeDownAndUpOncePerBirth) {
   // The next Birth renews it.
   watch(11, 1, 8000);
   hook(117, 2, 8100);
-  engine->title.birth_player.state = kDosSeqEnded;
+  dos_birth_mark_finished(&engine->title.birth_player);
   EXPECT_EQ(input(4), 2);
 }
 

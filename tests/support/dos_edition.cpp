@@ -741,6 +741,9 @@ Bytes build_module() {
   }
   // The EGA palette map (DGROUP:19FE): the colour numbers 0-15 and border 0, the default registers.
   for (uint32_t i = 0; i < 17; ++i) m[dgroup(0x19FE + i)] = static_cast<uint8_t>(i < 16 ? i : 0);
+  // BIRTH_BUILDING (DGROUP:3B28) and BIRTH_STATE (DGROUP:3B62): the story starts at picture 0.
+  put_text(m, dgroup(0x3B28), "Creating the world...");
+  for (uint32_t i = 0; i < 4; ++i) store_le16(m.data() + dgroup(0x3B62 + 2 * i), 0);
   // TITLE_MENU: a heading and the five lettered rows, one line each.
   put_text(m, dgroup(0x1AE2), "QORVANIA\n Start a New Game\n Load a Saved Game\n EARTH\n Customize World\n View Hall of Fame\n");
   const char* titles[] = {"Game", "Orders", "Advisors", "World", "Lexicon"};
@@ -848,6 +851,10 @@ Bytes build_intro_picture(const std::string& name, uint32_t size) {
   if (built > size) throw std::runtime_error(name + " does not fit: " + std::to_string(built));
   return dos_pic_build(spec, size);
 }
+
+// STORY.TXT: lines of 20 characters or more and shorter ones, each picture brought by a line of
+// at most 3 characters (the intake keeps no empty line), and a tenth picture beyond the nine.
+Bytes build_story(uint32_t size) { return dos_lines_build(dos_story_lines(), true, size); }
 
 // CREDITS.TXT: fewer lines than the intro's credit events take, so that the last ones find none.
 Bytes build_credits(uint32_t size) {
@@ -986,7 +993,9 @@ DosEdition build_edition() {
         break;
       case kDosKindPalette: data = dos_pal_build(static_cast<uint8_t>(n)); break;
       case kDosKindLineText:
-        data = std::strcmp(entry.name, "CREDITS.TXT") == 0 ? build_credits(entry.size) : build_lines(entry.name, entry.size);
+        data = std::strcmp(entry.name, "CREDITS.TXT") == 0 ? build_credits(entry.size)
+               : std::strcmp(entry.name, "STORY.TXT") == 0 ? build_story(entry.size)
+                                                           : build_lines(entry.name, entry.size);
         break;
       case kDosKindKeyedText: data = build_keyed(entry.name, entry.size); break;
       default: continue;  // the sound drivers stay absent
@@ -1093,6 +1102,19 @@ const char* fake_path() { return g_source->no_path ? nullptr : g_source->path.c_
 const DosEdition& dos_edition() {
   static const DosEdition edition = build_edition();
   return edition;
+}
+
+std::vector<std::string> dos_story_lines() {
+  return {"In the beginning the world was without form.", "--", "The sky", "abc",
+          "Then the land rose out of the sea.", "-", "Rain fell.", "-", "The rivers ran wide.", "-",
+          "Life began in the waters.", "-", "Plants grew.", "-", "Beasts walked the land.", "-",
+          "Then came people.", "-", "They gathered in tribes.", "-",
+          "And so the world was made ready for you."};
+}
+
+void dos_edition_set_story(DosEdition* edition, const std::vector<std::string>& lines) {
+  const DosFileEntry story = dos_file_entry(157);
+  edition->files[story.name] = dos_lines_build(lines, true, story.size);
 }
 
 DosEdition dos_edition_lettered(uint32_t font_count) {

@@ -34,6 +34,13 @@ inline DosTitleState dos_title_in_menu(uint8_t state, uint8_t kind, int8_t row, 
   return t;
 }
 
+// A Birth player as the story leaves it once it reached its setup step.
+inline void dos_birth_mark_finished(DosSequencePlayer* player) {
+  player->routine = dos_birth_step;
+  player->state = kDosSeqEnded;
+  player->step_number = 10;
+}
+
 // The title module at the end of the replica's Birth, before the game's own: its Escape is due
 // once keys are enabled (the instance counted as shown).
 inline void dos_title_escape_due(DosEngine* engine) {
@@ -41,7 +48,7 @@ inline void dos_title_escape_due(DosEngine* engine) {
   m.record.state = 7;
   m.record.world_created = 1;
   m.keys_enabled = 1;
-  m.birth_player.state = kDosSeqEnded;
+  dos_birth_mark_finished(&m.birth_player);
   m.shown_check = [] { return int32_t{1}; };
 }
 

@@ -70,3 +70,10 @@ const SquarePlacementList* compose_square_gather(const PackState* pack, int64_t 
                                                  const ComposeTagReader* reader);
 // Frees the zoom layer's Modern state; every record goes stale with the generation.
 void compose_zoom_release();
+
+// A world point (world pixels with 1/65536 fractions, an output pixel's footprint in world pixels)
+// painted with the assets of its square, and of the eight around it when assets overflow, over
+// colour: 1 with the result (top byte cleared), 0 when no asset reaches the point. The reader, when
+// given, also answers the recolour query.
+int32_t compose_square_assets_colour(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double footprint,
+                                     const ComposeTagReader* reader, uint32_t colour, uint32_t* out);

@@ -178,3 +178,73 @@ TEST_F(ComposeZoomSquares, WorldXMinusOneIsColumnMinusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The assets of world squares painted over a world point.
+class ComposeSquareAssets : public ComposeZoomSquares {
+ protected:
+  uint32_t at(int64_t x, int64_t y, uint32_t under = 0x000000u, int32_t* drawn = nullptr) {
+    const ComposeTagReader reader = world.reader();
+    uint32_t out = 0xDEADBEEFu;
+    const int32_t d = compose_square_assets_colour(x, y, 0, 0, 1.0, &reader, under, &out);
+    if (drawn != nullptr) *drawn = d;
+    return d != 0 ? out : under;
+  }
+};
+
+TEST_F(ComposeSquareAssets, WithoutOverflowOnlyThePointsOwnSquareIsSearched) {
+  pack.install();
+  // A unit from square 2 reaching 4 pixels into square 3, whose picture shows no tag there.
+  world.paint(kZsqSlot, 0, 0, 16, 16, 2 * 32 + 20, 8);
+  for (int32_t x = 96; x < 100; ++x)
+    for (int32_t y = 8; y < 24; ++y) world.tags.erase({x, y});
+  int32_t drawn = -1;
+  EXPECT_EQ(at(2 * 32 + 25, 10, 0x010101u, &drawn), 0x112233u);
+  EXPECT_EQ(drawn, 1);
+  at(3 * 32 + 1, 10, 0x010101u, &drawn);
+  EXPECT_EQ(drawn, 0) << "reaches into square 3 from square 2: not found";
+  pack.asset(flag).overflow = 1;
+  pack.install();
+  compose_zoom_release();
+  EXPECT_EQ(at(3 * 32 + 1, 10, 0x010101u, &drawn), 0x112233u) << "with overflow the neighbours are searched";
+}
+
+TEST_F(ComposeSquareAssets, EqualLayersPaintInIndexOrderWhateverOrderTheyWereFound) {
+  const int32_t later = pack.add_asset(kZsqPic, pack.add_solid(16, 16, 0xFF00FF00u), 0, 16, 16, 16);
+  pack.install();
+  world.paint(kZsqSlot, 0, 16, 16, 16, 32 + 0, 0);   // found first, higher index
+  world.paint(kZsqSlot, 0, 0, 16, 16, 32 + 4, 12);   // the unit, found later, lower index
+  ASSERT_GT(later, unit);
+  EXPECT_EQ(at(32 + 6, 14), 0x00FF00u) << "the higher index lies on top";
+  pack.asset(later).layer = -1;
+  pack.install();
+  compose_zoom_release();
+  EXPECT_EQ(at(32 + 6, 14), 0x112233u) << "a lower layer lies beneath";
+}
+
+TEST_F(ComposeSquareAssets, ASeventeenthCandidateIsIgnored) {
+  const int32_t dot = pack.add_asset(kZsqPic, pack.add_solid(1, 1, 0xFF0000FFu), 60, 0, 1, 1);
+  const int32_t last = pack.add_asset(kZsqPic, pack.add_solid(1, 1, 0xFFFF0000u), 62, 0, 1, 1);
+  pack.asset(dot).overflow = 40;
+  pack.asset(last).overflow = 40;
+  pack.install();
+  for (int32_t i = 0; i < 16; ++i) world.paint(kZsqSlot, 60, 0, 1, 1, 32 + i, 32 + 2 * i);
+  world.paint(kZsqSlot, 62, 0, 1, 1, 64 + 3, 40);
+  EXPECT_EQ(at(60, 50), 0x0000FFu) << "the 16 of square (1, 1) fill the candidates first";
+  world.tags.erase({32 + 15, 32 + 30});
+  compose_zoom_release();
+  EXPECT_EQ(at(60, 50), 0xFF0000u) << "with 15 the one of square (2, 1) is painted on top";
+}
+
+TEST_F(ComposeSquareAssets, WorldXMinusOneBelongsToColumnMinusOne) {
+  pack.install();
+  world.paint(kZsqSlot, 0, 0, 16, 16, -16, 40);
+  int32_t drawn = -1;
+  EXPECT_EQ(at(-1, 45, 0, &drawn), 0x112233u);
+  EXPECT_EQ(drawn, 1);
+  at(2559, 45, 0, &drawn);
+  EXPECT_EQ(drawn, 0) << "column 79 is another copy of the world";
+}
+
+}  // namespace

@@ -199,7 +199,7 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
   return slot;
 }
 
-const SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column, int32_t row,
+SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column, int32_t row,
                                                  const ComposeTagReader* reader) {
   SquarePlacementList& list = zsq_list;
   const ComposeTagReader key = reader != nullptr ? *reader : ComposeTagReader{nullptr, nullptr};

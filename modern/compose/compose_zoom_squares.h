@@ -66,11 +66,26 @@ const SquareRecord* compose_square_record(const PackState* pack, int64_t column,
                                           const ComposeTagReader* reader);
 // The calling thread's list for square (column, row): its own and, when assets overflow, the
 // eight neighbours' placements, by layer and then asset index.
-const SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column, int32_t row,
+SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column, int32_t row,
                                                  const ComposeTagReader* reader);
 // Frees the zoom layer's Modern state; every record goes stale with the generation.
 void compose_zoom_release();
 
+// A square asset's recolour (the brightest game colour its picture shows recoloured, and whether the
+// second table greys it).
+struct ComposeSquareRecolour {
+  uint32_t colour;
+  int32_t second;
+};
+// 1 with the recolour of the asset placed at the origin; 0 when it has none or cannot have one.
+int32_t compose_square_recolour_of(const PackState* pack, int32_t asset, int64_t origin_x, int64_t origin_y,
+                                   int32_t picture_slot, const ComposeTagReader* reader, ComposeSquareRecolour* out);
+// The asset placed at the origin sampled at a world point (frames at the animation clock, the
+// masked sampler for the masked asset), tinted and greyed by the recolour when given; 0 while its
+// image is not there.
+int32_t compose_square_asset_sample(const PackState* pack, int32_t asset, int64_t origin_x, int64_t origin_y,
+                                    int64_t x, int64_t y, uint32_t fx, uint32_t fy, double footprint,
+                                    const ComposeSquareRecolour* recolour, uint32_t* out);
 // A world point (world pixels with 1/65536 fractions, an output pixel's footprint in world pixels)
 // painted with the assets of its square, and of the eight around it when assets overflow, over
 // colour: 1 with the result (top byte cleared), 0 when no asset reaches the point. The reader, when

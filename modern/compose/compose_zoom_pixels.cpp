@@ -235,3 +235,126 @@ int32_t compose_zoom_city_pixel(uint32_t tag, uint8_t pixel, int64_t x, int64_t 
   *out = c & 0x00FFFFFFu;
   return 1;
 }
+
+namespace {
+
+struct ZpxCacheEntry {
+  int32_t generation;
+  int64_t x, y;
+  uint32_t tag;
+  ComposeTagReader reader, second;
+  int32_t kind;
+  uint32_t colour;
+  uint32_t second_tag;
+};
+thread_local ZpxCacheEntry zpx_cache[kZoomPixelCache];
+
+bool zpx_same(const ComposeTagReader& a, const ComposeTagReader* b) {
+  const ComposeTagReader k = b != nullptr ? *b : ComposeTagReader{nullptr, nullptr};
+  return a.pixel == k.pixel && a.context == k.context;
+}
+
+// The terrain of the point's square; 0 without the per-square tables or the pack's terrain art.
+int32_t zpx_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                    uint32_t* colour) {
+  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack->terrain_sheet < 0) return 0;
+  const int64_t column = zpx_floor_div(x, 32), row = zpx_floor_div(y, 32);
+  if (row < 0 || row > 49) return 0;
+  const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
+  uint32_t c = 0;
+  uint64_t next = kComposeNever;
+  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square],
+                             double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale, scale,
+                             &c, &next) == 0)
+    return 0;
+  if (next != kComposeNever) compose_wake_deadline_lower(static_cast<int64_t>(next));
+  *colour = c & 0xFFFFFFu;
+  return 1;
+}
+
+// 1 with the nearest fill colour when fills (kind 4) close the point in on all four sides within
+// 32 pixels; pictures and glyphs between are passed over, anything else ends the search.
+int32_t zpx_enclosed(int64_t x, int64_t y, const ComposeTagReader* reader, const ComposeTagReader* second,
+                     bool through_second, uint32_t* colour) {
+  static constexpr int32_t kDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  int32_t nearest = 0;
+  for (int32_t d = 0; d < 4; ++d) {
+    bool ended = false;
+    for (int32_t k = 1; k <= 32 && !ended; ++k) {
+      const int64_t px = x + kDirections[d][0] * k, py = y + kDirections[d][1] * k;
+      uint32_t t = 0;
+      uint8_t index = 0;
+      if (reader->pixel(reader->context, px, py, &t, &index) == 0) t = 0;
+      if (compose_tag_kind(t) == 1 && through_second && second != nullptr && second->pixel != nullptr &&
+          second->pixel(second->context, px, py, &t, &index) == 0)
+        t = 0;
+      const uint32_t kind = compose_tag_kind(t);
+      if (kind == 4) {
+        if (d == 0 || k < nearest) {
+          nearest = k;
+          *colour = zpx_palette(static_cast<uint8_t>(t & 0xFF));
+        }
+        ended = true;
+      } else if (kind != 1 && kind != 3) {
+        return 0;
+      }
+    }
+    if (!ended) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+// STAND-IN(modern): a city over the terrain and the picture drawing of the second tag's asset
+// arrive with the layers' picture asset pixel; the answer is the colour found.
+int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                           const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out) {
+  const PackState* pack = pack_routines.get();
+  const uint32_t kind = compose_tag_kind(tag);
+  if ((kind != 1 && kind != 2) || compose_is_on() == 0 || pack == nullptr ||
+      (pack->asset_count <= 0 && pack->terrain_sheet < 0) || y > 1599 || reader == nullptr ||
+      reader->pixel == nullptr)
+    return 0;
+  ZpxCacheEntry& e = zpx_cache[(y & 1) * 512 + (x & 511)];
+  if (e.generation == compose_zoom_generation && e.x == x && e.y == y && e.tag == tag && zpx_same(e.reader, reader) &&
+      zpx_same(e.second, second)) {
+    if (e.kind == 1 || e.kind == 2) {
+      *out = e.colour;
+      return e.kind;
+    }
+    if (zpx_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
+    return 3;
+  }
+  e = ZpxCacheEntry{compose_zoom_generation, x, y, tag, *reader,
+                    second != nullptr ? *second : ComposeTagReader{nullptr, nullptr}, 3, 0, 0};
+  const CitySlot* city = y >= 0 ? compose_city_slot_at(static_cast<int32_t>(x), static_cast<int32_t>(y), nullptr,
+                                                       nullptr, nullptr)
+                                : nullptr;
+  bool through_second = false;
+  if (kind == 1 && second != nullptr && second->pixel != nullptr) {
+    uint32_t t = 0;
+    uint8_t index = 0;
+    if (second->pixel(second->context, x, y, &t, &index) != 0) {
+      e.second_tag = t;
+      if (compose_tag_kind(t) == 4 && city == nullptr) {
+        e.kind = 1;
+        e.colour = zpx_palette(static_cast<uint8_t>(t & 0xFF));
+        *out = e.colour;
+        return 1;
+      }
+      through_second = compose_tag_kind(t) == 1 || compose_tag_kind(t) == 3;
+    }
+  }
+  if (kind == 1 && city == nullptr) {
+    uint32_t c = 0;
+    if (zpx_enclosed(x, y, reader, second, through_second, &c) != 0) {
+      e.kind = 2;
+      e.colour = c;
+      *out = c;
+      return 2;
+    }
+  }
+  if (zpx_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
+  return 3;
+}

@@ -26,3 +26,10 @@ int32_t compose_city_box_dark(const CitySlot* city, int32_t m, int32_t l, int64_
                               const ComposeTagReader* reader);
 int32_t compose_zoom_city_pixel(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
                                 double scale, const ComposeTagReader* reader, uint32_t* out);
+
+// The colour of a world pixel whose tag is a picture or record tag: 0 nothing, 1 the palette colour
+// of the fill beneath, 2 the nearest fill that encloses the point on all four sides within 32
+// pixels, 3 the square's terrain. Answers repeat from the thread's 1,024-entry cache.
+inline constexpr int32_t kZoomPixelCache = 1024;
+int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                           const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out);

@@ -163,4 +163,53 @@ TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbou
       << "a picture outside the box";
 }
 
+TEST_F(ComposeZoomPixels, AWorldPixelEnclosedByFillsTakesTheNearestOnesColour) {
+  pack.add_asset(7, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 4, 4);
+  pack.install();
+  for (int32_t i = 20; i <= 25; ++i) zpx_set_palette(static_cast<uint8_t>(i), 0x010000u * i + 0x0203u);
+  constexpr int64_t kX = 300, kY = 200;
+  const uint32_t picture = compose_make_picture_tag(3, 1, 1);
+  struct Case {
+    int32_t left, right, up, down;  // the fills' distances
+    uint32_t between;               // a tag put one pixel above the centre, 0 none
+    int32_t answer;
+    uint32_t colour;
+    const char* what;
+  } cases[] = {
+      {5, 3, 10, 7, 0, 2, 0x150203u, "the right one, 3 away, is nearest"},
+      {2, 3, 10, 7, 0, 2, 0x140203u, "the left one"},
+      {5, 3, 10, 32, 0, 2, 0x150203u, "32 away still counts"},
+      {5, 3, 10, 33, 0, 0, 0, "33 away: no enclosure, no terrain art"},
+      {5, 3, 10, 7, 0x40000400u, 0, 0, "a record pixel ends the search"},
+      {5, 3, 10, 7, 0x60000000u | 1u << 19, 2, 0x150203u, "a glyph is passed over"},
+  };
+  const ComposeTagReader reader = world.reader();
+  for (const Case& c : cases) {
+    world.pixels.clear();
+    for (int64_t y = kY - 40; y <= kY + 40; ++y)
+      for (int64_t x = kX - 40; x <= kX + 40; ++x) world.put(x, y, picture, 1);
+    world.put(kX - c.left, kY, compose_make_palette_tag(20), 20);
+    world.put(kX + c.right, kY, compose_make_palette_tag(21), 21);
+    world.put(kX, kY - c.up, compose_make_palette_tag(22), 22);
+    world.put(kX, kY + c.down, compose_make_palette_tag(23), 23);
+    if (c.between != 0) world.put(kX, kY - 1, c.between, 0);
+    compose_zoom_release();
+    uint32_t out = 0;
+    EXPECT_EQ(compose_zoom_pixel(picture, kX, kY, 0, 0, 1.0, &reader, nullptr, &out), c.answer) << c.what;
+    if (c.answer != 0) EXPECT_EQ(out, c.colour) << c.what;
+  }
+  // The cache answers the same point again without reading the world.
+  world.pixels.clear();
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_pixel(picture, kX, kY, 0, 0, 1.0, &reader, nullptr, &out), 2);
+  EXPECT_EQ(out, 0x150203u);
+
+  // A fill beneath in the second plane gives its own colour.
+  ZpxWorld beneath;
+  beneath.put(kX + 1, kY, compose_make_palette_tag(24), 24);
+  const ComposeTagReader second = beneath.reader();
+  EXPECT_EQ(compose_zoom_pixel(picture, kX + 1, kY, 0, 0, 1.0, &reader, &second, &out), 1);
+  EXPECT_EQ(out, 0x180203u);
+}
+
 }  // namespace

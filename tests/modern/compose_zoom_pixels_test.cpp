@@ -113,6 +113,10 @@ TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbou
   pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
     return PackFake::terrain_cell_colour(c, r);
   });
+  // A white placement whose overflow reaches over (8, 10) to (20, 22) of the square.
+  pack.set_prov_picture(3, 7, 64, 64);
+  const int32_t white = pack.add_asset(7, pack.add_solid(4, 4, 0xFFFFFFFFu), 0, 0, 4, 4);
+  pack.asset(white).overflow = 4;
   pack.install();
   zoom.map_window(320, 64);
   zoom.install_labels();
@@ -125,6 +129,7 @@ TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbou
   const int64_t x0 = kX * 32, y0 = kY * 32;
   world.put(x0 + 10, y0 + 12, compose_make_palette_tag(9), 9);
   world.put(x0 + 3, y0 + 12, compose_make_palette_tag(9), 9);  // dark, but outside the box
+  world.paint(3, 0, 0, 4, 4, x0 + 12, y0 + 14);
   const ComposeTagReader reader = world.reader();
   const uint32_t nation = compose_nation_label_colour(2) & 0xFFFFFFu;
   auto terrain = [&](int32_t m, int32_t l) {
@@ -144,7 +149,9 @@ TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbou
     const char* what;
   } cases[] = {
       {10, 12, nation, "a dark box pixel"},
-      {11, 13, darkened(terrain(11, 13)), "beside it"},
+      {11, 13, darkened(0xFFFFFFu), "beside it, under the white placement"},
+      {9, 11, darkened(0xFFFFFFu), "diagonally beside it"},
+      {19, 21, 0xFFFFFFu, "the placement, far from dark pixels"},
       {20, 12, terrain(20, 12), "a light box pixel"},
       {21, 12, terrain(21, 12), "beside a light one"},
       {4, 12, terrain(4, 12), "a dark pixel outside the box darkens nothing"},

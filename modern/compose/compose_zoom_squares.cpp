@@ -10,6 +10,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_zoom_entries.h"
 #include "modern/pack/pack_routines.h"
 
 namespace {
@@ -249,6 +250,5 @@ void compose_zoom_release() {
   std::free(zsq_cache);
   zsq_cache = nullptr;
   zsq_list.gathered = 0;
-  compose_zoom_generation += 1;
-  if (compose_zoom_generation == 0) compose_zoom_generation = 1;
+  compose_zoom_generation_bump();
 }

@@ -15,6 +15,7 @@
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_thread.h"
+#include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
 
@@ -217,6 +218,30 @@ TEST_F(ComposeZoomPixels, AWorldPixelEnclosedByFillsTakesTheNearestOnesColour) {
   const ComposeTagReader second = beneath.reader();
   EXPECT_EQ(compose_zoom_pixel(picture, kX + 1, kY, 0, 0, 1.0, &reader, &second, &out), 1);
   EXPECT_EQ(out, 0x180203u);
+}
+
+TEST_F(ComposeZoomPixels, TheEntriesRunTheirQueryInANestAndTheBackgroundIsFillZero) {
+  ComposeThreadState& st = compose_thread();
+  st.wait_images[0] = 9;
+  st.wait_image_count = 1;
+  const ComposeTagReader reader = world.reader();
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_entry_assets(10, 10, 0, 0, 1.0, &reader, 0, &out), 0);
+  EXPECT_EQ(compose_zoom_nest_depth(), 0);
+  EXPECT_EQ(compose_images_wanted.count, 0) << "the entry's begin emptied what an earlier query left";
+  const struct {
+    uint32_t tag;
+    uint8_t pixel;
+    int32_t background;
+  } cases[] = {{0, 0, 1}, {0x80000000u, 0, 1}, {0x9FFFFF00u, 0, 1}, {0x80000001u, 0, 0},
+               {0xA0000000u, 0, 0}, {0, 1, 0}, {compose_make_picture_tag(1, 0, 0), 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(compose_zoom_background_tag(c.tag, c.pixel), c.background) << c.tag;
+  compose_zoom_generation = 0x7FFFFFFF;
+  compose_zoom_generation_bump();
+  EXPECT_EQ(compose_zoom_generation, static_cast<int32_t>(0x80000000u));
+  compose_zoom_generation = -1;
+  compose_zoom_generation_bump();
+  EXPECT_EQ(compose_zoom_generation, 1) << "0 is skipped";
 }
 
 }  // namespace

@@ -21,11 +21,6 @@ struct SqaCandidate {
   uint8_t picture_slot;
 };
 
-int64_t sqa_floor_div(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 }  // namespace
 
 int32_t compose_square_asset_sample(const PackState* pack, int32_t asset, int64_t origin_x, int64_t origin_y,
@@ -87,7 +82,7 @@ int32_t compose_square_assets_colour(int64_t x, int64_t y, uint32_t fx, uint32_t
                                      const ComposeTagReader* reader, uint32_t colour, uint32_t* out) {
   const PackState* pack = pack_routines.get();
   if (pack == nullptr) return 0;
-  const int64_t sx = sqa_floor_div(x, 32), sy = sqa_floor_div(y, 32);
+  const int64_t sx = compose_floor_div(x, 32), sy = compose_floor_div(y, 32);
   const int32_t reach = pack->max_overflow > 0 ? 1 : 0;
   const bool city = compose_thread().pixel_base_layers_only != 0;
   SqaCandidate found[kSqaCandidates];

@@ -22,11 +22,6 @@ namespace {
 
 thread_local int32_t zpx_nest = 0;
 
-int64_t zpx_floor_div(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 uint32_t zpx_palette(uint8_t index) {
   const uint8_t* p = compose_mirror_palette + 3 * index;
   return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
@@ -81,7 +76,7 @@ int32_t compose_zoom_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, doub
   if (compose_is_on() == 0 || pack == nullptr || pack->asset_count <= 0 || reader == nullptr ||
       reader->pixel == nullptr || y > 1599)
     return 0;
-  const int64_t column = zpx_floor_div(x, 32), row = zpx_floor_div(y, 32);
+  const int64_t column = compose_floor_div(x, 32), row = compose_floor_div(y, 32);
   if (row < 0) return 0;
   SquarePlacementList* list = compose_square_gather(pack, column, static_cast<int32_t>(row), reader);
   const bool base_only = compose_thread().pixel_base_layers_only != 0;
@@ -258,7 +253,7 @@ bool zpx_same(const ComposeTagReader& a, const ComposeTagReader* b) {
 int32_t zpx_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                     uint32_t* colour) {
   if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack->terrain_sheet < 0) return 0;
-  const int64_t column = zpx_floor_div(x, 32), row = zpx_floor_div(y, 32);
+  const int64_t column = compose_floor_div(x, 32), row = compose_floor_div(y, 32);
   if (row < 0 || row > 49) return 0;
   const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
   uint32_t c = 0;

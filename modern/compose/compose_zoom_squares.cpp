@@ -35,11 +35,6 @@ void zsq_store(SquareRecord* slot, const SquareRecord& from) {
   std::atomic_ref<int32_t>(slot->generation).store(from.generation, std::memory_order_release);
 }
 
-int64_t zsq_floor_div(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 int32_t zsq_read(const ComposeTagReader* reader, int64_t x, int64_t y, uint32_t* tag, uint8_t* index) {
   *tag = 0;
   *index = 0;
@@ -91,9 +86,7 @@ void zsq_scan_city(const PackState* pack, int64_t column, int32_t row, SquareRec
   const int32_t elements = std::min<int32_t>(record->element_count, 16);
   for (int32_t e = 0; e < elements && out->count < kSquareRecordEntries; ++e) {
     const PackProvElement& el = record->elements[e];
-    const int32_t id = zsq_picture_id(pack, el.picture_slot);
-    if (id < 0) continue;
-    const int32_t k = zsq_rect_asset(pack, id, el.x + el.offset_x, el.y + el.offset_y);
+    const int32_t k = compose_element_asset(pack, el);
     if (k < 0 || pack->assets[k].layer > 1) continue;
     zsq_add(out, k, pack->assets[k].x - el.x, pack->assets[k].y - el.y, el.picture_slot, false);
   }
@@ -106,7 +99,7 @@ SquareRecord* compose_square_slot(int64_t column, int32_t row) {
     zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
     if (zsq_cache == nullptr) return nullptr;
   }
-  const int64_t w = zsq_floor_div(column, 80);
+  const int64_t w = compose_floor_div(column, 80);
   const int64_t copy = ((w % kSquareCacheCopies) + kSquareCacheCopies) % kSquareCacheCopies;
   const int64_t slot = (column * 50 + row - w * 4000) + copy * 4000;
   if (slot < 0 || slot >= kSquareCacheSlots) return nullptr;

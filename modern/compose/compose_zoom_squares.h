@@ -8,7 +8,14 @@
 
 #include "modern/compose/compose_track.h"
 
+struct PackProvElement;
 struct PackState;
+
+// a / b rounded towards minus infinity (world x below 0 lies in column -1).
+inline int64_t compose_floor_div(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 inline constexpr int32_t kSquareRecordEntries = 16;
 inline constexpr int32_t kSquareCacheCopies = 4;
@@ -55,6 +62,10 @@ struct SquarePlacementList {
   int32_t count;
   SquarePlacement items[kSquarePlacementsMax];
 };
+
+// A composed square's element's asset: the first of its picture's run whose rectangle holds the
+// element's point; the walk ends at an asset without a rectangle. -1 none (compose_squares.cpp).
+int32_t compose_element_asset(const PackState* pack, const PackProvElement& e);
 
 SquareRecord* compose_square_slot(int64_t column, int32_t row);
 const SquareRecord* compose_square_cached(int64_t column, int32_t row);

@@ -7,6 +7,7 @@
 
 #include "host/host_pool.h"
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
@@ -40,26 +41,6 @@ int32_t zsq_read(const ComposeTagReader* reader, int64_t x, int64_t y, uint32_t*
   *index = 0;
   if (reader == nullptr || reader->pixel == nullptr) return 0;
   return reader->pixel(reader->context, x, y, tag, index);
-}
-
-// The game picture behind a picture slot, -1 when the pack has no run for it.
-int32_t zsq_picture_id(const PackState* pack, int32_t slot) {
-  const uint16_t* picture = pack_routines.prov_picture(slot);
-  if (picture == nullptr) return -1;
-  const int32_t id = static_cast<int16_t>(picture[0]);
-  return id >= 0 && id < pack->pic_count ? id : -1;
-}
-
-// The first rectangle asset of the picture holding (px, py); the walk stops at a whole-picture one.
-int32_t zsq_rect_asset(const PackState* pack, int32_t id, int32_t px, int32_t py) {
-  const PackPicRun& run = pack->pic_runs[id];
-  for (int32_t i = 0; i < run.count; ++i) {
-    const int32_t k = pack->asset_index[run.start + i];
-    const PackAsset& a = pack->assets[k];
-    if (a.w == 0) return -1;
-    if (px >= a.x && py >= a.y && px < a.x + a.w && py < a.y + a.h) return k;
-  }
-  return -1;
 }
 
 void zsq_add(SquareRecord* out, int32_t asset, int32_t dx, int32_t dy, int32_t slot, bool unique) {
@@ -126,16 +107,13 @@ void compose_square_scan(const PackState* pack, int64_t column, int32_t row, con
       uint8_t index = 0;
       zsq_read(reader, x0 + sx, y0 + sy, &tag, &index);
       if (compose_tag_kind(tag) != 1) continue;
-      const int32_t slot = compose_tag_picture(tag);
-      const int32_t id = zsq_picture_id(pack, slot);
-      if (id < 0) continue;
-      const int32_t tx = compose_tag_picture_x(tag), ty = compose_tag_picture_y(tag);
-      const int32_t k = zsq_rect_asset(pack, id, tx, ty);
-      if (k < 0) continue;
+      int32_t k = -1;
+      const PackAsset* a = compose_rect_asset_of(pack, tag, &k);
+      if (a == nullptr) continue;
       int32_t mode = 0;
       if (pack_routines.prov_resolve(tag, index, &mode) == 0) continue;
-      const PackAsset& a = pack->assets[k];
-      zsq_add(out, k, a.x + sx - tx, a.y + sy - ty, slot, true);
+      const int32_t tx = compose_tag_picture_x(tag), ty = compose_tag_picture_y(tag);
+      zsq_add(out, k, a->x + sx - tx, a->y + sy - ty, compose_tag_picture(tag), true);
     }
   }
   zsq_scan_city(pack, column, row, out);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_zoom_squares.h"
@@ -120,6 +121,11 @@ TEST_F(ComposeZoomSquares, AfterTheZoomReleaseEveryRecordIsStale) {
   compose_zoom_generation = -1;
   compose_zoom_release();
   EXPECT_EQ(compose_zoom_generation, 1) << "0 is skipped";
+  for (void (*release)() : {compose_reset, compose_invalidate}) {
+    ASSERT_NE(compose_square_record(pack.state(), 0, 0, &reader), nullptr);
+    release();
+    EXPECT_EQ(compose_square_cached(0, 0), nullptr) << "the compositor's reset and invalidate release it too";
+  }
 }
 
 TEST_F(ComposeZoomSquares, WithoutOverflowOneSquareIsGatheredWithAnyNine) {

@@ -26,6 +26,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_routines.h"
 
 void compose_invalidate() {
@@ -47,6 +48,7 @@ void compose_invalidate() {
   compose_cover_queue_count = 0;
   compose_cover_list_count = 0;
   compose_record_cache_free();
+  compose_zoom_release();
   compose_asset_first_use_resize(0);
   pack_routines.glyph_free();
   compose_repaint_wanted = 1;
@@ -57,6 +59,7 @@ void compose_reset() {
   compose_cities_free();
   compose_record_cache_free();
   compose_sample_free();
+  compose_zoom_release();
   compose_walls_asset.store(-1);
   compose_epoch += 1;
   compose_memo_tick();
@@ -107,6 +110,7 @@ void compose_shutdown() {
   compose_prepared_free();
   compose_asset_mask_free();
   compose_images_state_reset();
+  compose_zoom_release();
   compose_state_reset();
   compose_anim_state_reset();
   compose_memo_bank = ComposeMemoBank{};

@@ -11,24 +11,13 @@
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
+#include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_routines.h"
 #include "zoom/zoom_routines.h"
 
-namespace {
-
-constexpr int32_t kSquaresOcean = 10;
-constexpr uint32_t kSquaresNoted = 0x80000000u;
-
-// The squares the last pass noted, to be set back to 0 by the next one.
-int32_t g_squares_listed[kComposeMapSquares];
-int32_t g_squares_listed_count;
-
-// The record holds at most 16 elements whatever its count byte says.
-int32_t squares_elements(const PackProvRecord* r) { return std::min<int32_t>(r->element_count, 16); }
-
 // The element's asset: the first of its picture's run whose rectangle holds the element's point;
 // the walk ends at an asset without a rectangle. -1 none.
-int32_t squares_element_asset(const PackState* pack, const PackProvElement& e) {
+int32_t compose_element_asset(const PackState* pack, const PackProvElement& e) {
   const uint16_t* picture = pack_routines.prov_picture(e.picture_slot);
   if (picture == nullptr) return -1;
   const int32_t id = static_cast<int16_t>(picture[0]);
@@ -44,12 +33,24 @@ int32_t squares_element_asset(const PackState* pack, const PackProvElement& e) {
   return -1;
 }
 
+namespace {
+
+constexpr int32_t kSquaresOcean = 10;
+constexpr uint32_t kSquaresNoted = 0x80000000u;
+
+// The squares the last pass noted, to be set back to 0 by the next one.
+int32_t g_squares_listed[kComposeMapSquares];
+int32_t g_squares_listed_count;
+
+// The record holds at most 16 elements whatever its count byte says.
+int32_t squares_elements(const PackProvRecord* r) { return std::min<int32_t>(r->element_count, 16); }
+
 // Every element of a record whose asset is found: f(asset index, asset x - element x, asset y - element y).
 template <typename F>
 void squares_each_element(const PackState* pack, const PackProvRecord* r, F&& f) {
   for (int32_t i = 0; i < squares_elements(r); ++i) {
     const PackProvElement& e = r->elements[i];
-    const int32_t asset = squares_element_asset(pack, e);
+    const int32_t asset = compose_element_asset(pack, e);
     if (asset < 0) continue;
     const PackAsset& a = pack->assets[asset];
     f(asset, a.x - e.x, a.y - e.y);

@@ -1,0 +1,23 @@
+// What the zoom layer's row painter calls for every zoom pixel while the compositor is on: each
+// entry runs one query inside a nest, so that the images it waited for reach the shared set; and
+// the small services around them (the background tag test, the generation bump, the epoch).
+#pragma once
+#include <cstdint>
+
+#include "modern/compose/compose_zoom_pixels.h"
+
+int32_t compose_zoom_entry_city(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
+                                double scale, const ComposeTagReader* reader, uint32_t* out);
+int32_t compose_zoom_entry_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                  const ComposeTagReader* reader, uint32_t base, uint32_t* out);
+int32_t compose_zoom_entry_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                 const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out);
+int32_t compose_zoom_entry_tag(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, const ComposeTagReader* reader,
+                               uint32_t fx, uint32_t fy, double scale, uint32_t base, uint32_t* out);
+
+// 1 when the zoom pixel shows the window background: game pixel 0 under no tag or a fill of index 0.
+int32_t compose_zoom_background_tag(uint32_t tag, uint8_t pixel);
+// Before each full zoom redraw: every square record goes stale.
+void compose_zoom_generation_bump();
+// The compositor's epoch; the zoom layer clears its own caches when it moved.
+uint32_t compose_zoom_count();

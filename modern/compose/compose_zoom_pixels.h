@@ -1,0 +1,35 @@
+// The Modern colours the zoom layer asks for its own picture of the world, in world pixels (32 per
+// square, x wrapping every 2,560) with 16.16 fractions and one scale (world pixels per output
+// pixel): the assets placed around a point, a picture tag's asset, the city squares with their
+// boxes and labels, and a world pixel enclosed by palette fills. Every query is wrapped in a nest
+// whose outermost end hands the images it waited for to the shared set.
+#pragma once
+#include <cstdint>
+
+#include "modern/compose/compose_zoom_squares.h"
+
+struct CitySlot;
+
+void compose_zoom_nest_begin();
+void compose_zoom_nest_end();
+// The nest depth of the calling thread.
+int32_t compose_zoom_nest_depth();
+// The wake deadline lowered to time (-1 never changes nothing).
+void compose_wake_deadline_lower(int64_t time);
+
+int32_t compose_zoom_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                            const ComposeTagReader* reader, uint32_t base, uint32_t* out);
+int32_t compose_zoom_tag_colour(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, const ComposeTagReader* reader,
+                                uint32_t fx, uint32_t fy, double scale, uint32_t base, uint32_t* out);
+// 1 when (m, l) of the square lies in the city's box and the zoom picture's pixel there is dark.
+int32_t compose_city_box_dark(const CitySlot* city, int32_t m, int32_t l, int64_t x, int64_t y,
+                              const ComposeTagReader* reader);
+int32_t compose_zoom_city_pixel(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
+                                double scale, const ComposeTagReader* reader, uint32_t* out);
+
+// The colour of a world pixel whose tag is a picture or record tag: 0 nothing, 1 the palette colour
+// of the fill beneath, 2 the nearest fill that encloses the point on all four sides within 32
+// pixels, 3 the square's terrain. Answers repeat from the thread's 1,024-entry cache.
+inline constexpr int32_t kZoomPixelCache = 1024;
+int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                           const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out);

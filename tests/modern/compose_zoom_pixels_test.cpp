@@ -1,0 +1,247 @@
+// The zoom layer's queries for Modern colours of world pixels: the nest and the images it waited
+// for, the wake deadline, the placements around a point (handing more than sixteen to the unbounded
+// routine) and the city box's dark pixels with their darkened neighbours.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_city_pixel.h"
+#include "modern/compose/compose_images.h"
+#include "modern/compose/compose_labels.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_thread.h"
+#include "modern/compose/compose_zoom_entries.h"
+#include "modern/compose/compose_zoom_pixels.h"
+#include "support/compose_scene_fixture.h"
+
+namespace {
+
+// World pixels with a tag and an 8-bit pixel each; unpainted ones show the fill of index 10.
+struct ZpxWorld {
+  std::map<std::pair<int64_t, int64_t>, std::pair<uint32_t, uint8_t>> pixels;
+  void put(int64_t x, int64_t y, uint32_t tag, uint8_t index) { pixels[{x, y}] = {tag, index}; }
+  void paint(int32_t slot, int32_t ax, int32_t ay, int32_t w, int32_t h, int64_t ox, int64_t oy) {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) put(ox + x, oy + y, compose_make_picture_tag(slot, ax + x, ay + y), 1);
+  }
+  static int32_t read(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* index) {
+    const auto* world = static_cast<const ZpxWorld*>(context);
+    const auto it = world->pixels.find({x, y});
+    *tag = it == world->pixels.end() ? compose_make_palette_tag(10) : it->second.first;
+    *index = it == world->pixels.end() ? 10 : it->second.second;
+    return 1;
+  }
+  ComposeTagReader reader() { return ComposeTagReader{&ZpxWorld::read, this}; }
+};
+
+void zpx_set_palette(uint8_t index, uint32_t rgb) {
+  compose_mirror_palette[3 * index] = static_cast<uint8_t>(rgb >> 16);
+  compose_mirror_palette[3 * index + 1] = static_cast<uint8_t>(rgb >> 8);
+  compose_mirror_palette[3 * index + 2] = static_cast<uint8_t>(rgb);
+}
+
+class ComposeZoomPixels : public ComposeSceneTest {
+ protected:
+  ZpxWorld world;
+};
+
+TEST_F(ComposeZoomPixels, OnlyTheOutermostEndMergesTheWaitedImages) {
+  ComposeThreadState& st = compose_thread();
+  compose_zoom_nest_begin();
+  compose_zoom_nest_begin();
+  st.wait_images[0] = 5;
+  st.wait_image_count = 1;
+  compose_zoom_nest_end();
+  EXPECT_EQ(compose_images_wanted.count, 0) << "a nested end merges nothing";
+  compose_zoom_nest_end();
+  ASSERT_EQ(compose_images_wanted.count, 1);
+  EXPECT_EQ(compose_images_wanted.images[0], 5);
+  EXPECT_EQ(compose_zoom_nest_depth(), 0);
+  for (int32_t image = 5; image < 5 + 17; ++image) {
+    compose_zoom_nest_begin();
+    st.wait_images[0] = image;
+    st.wait_image_count = 1;
+    compose_zoom_nest_end();
+  }
+  EXPECT_EQ(compose_images_wanted.count, 16) << "5 was held already";
+  EXPECT_EQ(compose_images_wanted.overflow, 1) << "the 17th distinct image";
+  compose_zoom_nest_begin();
+  EXPECT_EQ(st.wait_image_count, 0) << "the outermost begin empties the thread's list";
+  compose_zoom_nest_end();
+}
+
+TEST_F(ComposeZoomPixels, TheWakeDeadlineOnlyComesNearer) {
+  compose_wake_deadline = -1;
+  const struct {
+    int64_t time, deadline;
+  } steps[] = {{100, 100}, {200, 100}, {-1, 100}, {100, 100}, {50, 50}};
+  for (const auto& s : steps) {
+    compose_wake_deadline_lower(s.time);
+    EXPECT_EQ(compose_wake_deadline, s.deadline) << s.time;
+  }
+}
+
+TEST_F(ComposeZoomPixels, MoreThanSixteenPlacementsGoToTheUnboundedRoutine) {
+  constexpr int32_t kSlot = 3, kPic = 7;
+  pack.set_prov_picture(kSlot, kPic, 64, 64);
+  const int32_t dot = pack.add_asset(kPic, pack.add_solid(1, 1, 0xFF0000FFu), 60, 0, 1, 1);
+  const int32_t last = pack.add_asset(kPic, pack.add_solid(1, 1, 0xFFFF0000u), 62, 0, 1, 1);
+  pack.asset(dot).overflow = 40;
+  pack.asset(last).overflow = 40;
+  pack.install();
+  ASSERT_EQ(compose_is_on(), 1);
+  for (int32_t i = 0; i < 16; ++i) world.paint(kSlot, 60, 0, 1, 1, 32 + i, 32 + 2 * i);
+  world.paint(kSlot, 62, 0, 1, 1, 64 + 3, 40);
+  const ComposeTagReader reader = world.reader();
+  uint32_t out = 0;
+  ASSERT_EQ(compose_zoom_assets(60, 50, 0, 0, 1.0, &reader, 0x101010u, &out), 1);
+  EXPECT_EQ(out, 0x0000FFu) << "seventeen: the unbounded routine, which keeps sixteen";
+  world.pixels.erase({32 + 15, 32 + 30});
+  compose_zoom_release();
+  ASSERT_EQ(compose_zoom_assets(60, 50, 0, 0, 1.0, &reader, 0x101010u, &out), 1);
+  EXPECT_EQ(out, 0xFF0000u) << "sixteen are drawn here, the higher index on top";
+  EXPECT_EQ(compose_zoom_assets(60, 1600, 0, 0, 1.0, &reader, 0x101010u, &out), 0) << "below the world";
+  EXPECT_EQ(compose_zoom_assets(60, 50, 0, 0, 1.0, nullptr, 0x101010u, &out), 0) << "no reader";
+}
+
+TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbours) {
+  constexpr int32_t kX = 2, kY = 1;
+  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+    return PackFake::terrain_cell_colour(c, r);
+  });
+  // A white placement whose overflow reaches over (8, 10) to (20, 22) of the square.
+  pack.set_prov_picture(3, 7, 64, 64);
+  const int32_t white = pack.add_asset(7, pack.add_solid(4, 4, 0xFFFFFFFFu), 0, 0, 4, 4);
+  pack.asset(white).overflow = 4;
+  pack.install();
+  zoom.map_window(320, 64);
+  zoom.install_labels();
+  zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);  // box (4, 9) to (28, 17) in the square
+  compose_cities_build();
+  for (int32_t x = 0; x < 10; ++x)
+    for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  zpx_set_palette(9, 0x404040u);   // luminance 64: dark
+  zpx_set_palette(10, 0x414141u);  // 65: light
+  const int64_t x0 = kX * 32, y0 = kY * 32;
+  world.put(x0 + 10, y0 + 12, compose_make_palette_tag(9), 9);
+  world.put(x0 + 3, y0 + 12, compose_make_palette_tag(9), 9);  // dark, but outside the box
+  world.paint(3, 0, 0, 4, 4, x0 + 12, y0 + 14);
+  const ComposeTagReader reader = world.reader();
+  const uint32_t nation = compose_nation_label_colour(2) & 0xFFFFFFu;
+  auto terrain = [&](int32_t m, int32_t l) {
+    uint32_t v = 0;
+    EXPECT_EQ(compose_city_square_sample(pack.state(), kX * 50 + kY, m, l, 0, 0, 1, 1, &v), 1);
+    return v;
+  };
+  auto darkened = [](uint32_t c) {
+    uint32_t out = 0;
+    for (int32_t s = 0; s <= 16; s += 8)
+      out |= ((220 * (0x1A1410u >> s & 0xFF) + 35 * (c >> s & 0xFF) + 127) / 255) << s;
+    return out;
+  };
+  const struct {
+    int32_t m, l;
+    uint32_t expected;
+    const char* what;
+  } cases[] = {
+      {10, 12, nation, "a dark box pixel"},
+      {11, 13, darkened(0xFFFFFFu), "beside it, under the white placement"},
+      {9, 11, darkened(0xFFFFFFu), "diagonally beside it"},
+      {19, 21, 0xFFFFFFu, "the placement, far from dark pixels"},
+      {20, 12, terrain(20, 12), "a light box pixel"},
+      {21, 12, terrain(21, 12), "beside a light one"},
+      {4, 12, terrain(4, 12), "a dark pixel outside the box darkens nothing"},
+      {3, 12, terrain(3, 12), "nor is the box's margin itself dark"},
+  };
+  for (const auto& c : cases) {
+    uint32_t tag = 0;
+    uint8_t index = 0;
+    ZpxWorld::read(&world, x0 + c.m, y0 + c.l, &tag, &index);
+    uint32_t out = 0xDEADBEEFu;
+    ASSERT_EQ(compose_zoom_city_pixel(tag, index, x0 + c.m, y0 + c.l, 0, 0, 1.0, &reader, &out), 1) << c.what;
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_city_pixel(compose_make_picture_tag(3, 0, 0), 1, x0 + 1, y0 + 1, 0, 0, 1.0, &reader, &out), 0)
+      << "a picture outside the box";
+}
+
+TEST_F(ComposeZoomPixels, AWorldPixelEnclosedByFillsTakesTheNearestOnesColour) {
+  pack.add_asset(7, pack.add_solid(4, 4, 0xFF000000u), 0, 0, 4, 4);
+  pack.install();
+  for (int32_t i = 20; i <= 25; ++i) zpx_set_palette(static_cast<uint8_t>(i), 0x010000u * i + 0x0203u);
+  constexpr int64_t kX = 300, kY = 200;
+  const uint32_t picture = compose_make_picture_tag(3, 1, 1);
+  struct Case {
+    int32_t left, right, up, down;  // the fills' distances
+    uint32_t between;               // a tag put one pixel above the centre, 0 none
+    int32_t answer;
+    uint32_t colour;
+    const char* what;
+  } cases[] = {
+      {5, 3, 10, 7, 0, 2, 0x150203u, "the right one, 3 away, is nearest"},
+      {2, 3, 10, 7, 0, 2, 0x140203u, "the left one"},
+      {5, 3, 10, 32, 0, 2, 0x150203u, "32 away still counts"},
+      {5, 3, 10, 33, 0, 0, 0, "33 away: no enclosure, no terrain art"},
+      {5, 3, 10, 7, 0x40000400u, 0, 0, "a record pixel ends the search"},
+      {5, 3, 10, 7, 0x60000000u | 1u << 19, 2, 0x150203u, "a glyph is passed over"},
+  };
+  const ComposeTagReader reader = world.reader();
+  for (const Case& c : cases) {
+    world.pixels.clear();
+    for (int64_t y = kY - 40; y <= kY + 40; ++y)
+      for (int64_t x = kX - 40; x <= kX + 40; ++x) world.put(x, y, picture, 1);
+    world.put(kX - c.left, kY, compose_make_palette_tag(20), 20);
+    world.put(kX + c.right, kY, compose_make_palette_tag(21), 21);
+    world.put(kX, kY - c.up, compose_make_palette_tag(22), 22);
+    world.put(kX, kY + c.down, compose_make_palette_tag(23), 23);
+    if (c.between != 0) world.put(kX, kY - 1, c.between, 0);
+    compose_zoom_release();
+    uint32_t out = 0;
+    EXPECT_EQ(compose_zoom_pixel(picture, kX, kY, 0, 0, 1.0, &reader, nullptr, &out), c.answer) << c.what;
+    if (c.answer != 0) EXPECT_EQ(out, c.colour) << c.what;
+  }
+  // The cache answers the same point again without reading the world.
+  world.pixels.clear();
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_pixel(picture, kX, kY, 0, 0, 1.0, &reader, nullptr, &out), 2);
+  EXPECT_EQ(out, 0x150203u);
+
+  // A fill beneath in the second plane gives its own colour.
+  ZpxWorld beneath;
+  beneath.put(kX + 1, kY, compose_make_palette_tag(24), 24);
+  const ComposeTagReader second = beneath.reader();
+  EXPECT_EQ(compose_zoom_pixel(picture, kX + 1, kY, 0, 0, 1.0, &reader, &second, &out), 1);
+  EXPECT_EQ(out, 0x180203u);
+}
+
+TEST_F(ComposeZoomPixels, TheEntriesRunTheirQueryInANestAndTheBackgroundIsFillZero) {
+  ComposeThreadState& st = compose_thread();
+  st.wait_images[0] = 9;
+  st.wait_image_count = 1;
+  const ComposeTagReader reader = world.reader();
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_entry_assets(10, 10, 0, 0, 1.0, &reader, 0, &out), 0);
+  EXPECT_EQ(compose_zoom_nest_depth(), 0);
+  EXPECT_EQ(compose_images_wanted.count, 0) << "the entry's begin emptied what an earlier query left";
+  const struct {
+    uint32_t tag;
+    uint8_t pixel;
+    int32_t background;
+  } cases[] = {{0, 0, 1}, {0x80000000u, 0, 1}, {0x9FFFFF00u, 0, 1}, {0x80000001u, 0, 0},
+               {0xA0000000u, 0, 0}, {0, 1, 0}, {compose_make_picture_tag(1, 0, 0), 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(compose_zoom_background_tag(c.tag, c.pixel), c.background) << c.tag;
+  compose_zoom_generation = 0x7FFFFFFF;
+  compose_zoom_generation_bump();
+  EXPECT_EQ(compose_zoom_generation, static_cast<int32_t>(0x80000000u));
+  compose_zoom_generation = -1;
+  compose_zoom_generation_bump();
+  EXPECT_EQ(compose_zoom_generation, 1) << "0 is skipped";
+}
+
+}  // namespace

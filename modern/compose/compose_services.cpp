@@ -21,6 +21,8 @@
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_scroll.h"
+#include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
@@ -101,6 +103,10 @@ void compose_shutdown() {
   compose_track_reset();
   compose_shift_scratch_free();
   compose_set_palette_two_bands(0);
+  // The scroll the controller has not taken, the blit record and the job switches.
+  compose_scroll_forget();
+  compose_set_scroll_wrap(1);
+  compose_set_job_merge(0);
   compose_change_tables_free();
   compose_change_images_changed = 0;
   compose_change_built_count = 0;

@@ -1,0 +1,24 @@
+// The controller's questions before a compose pass: which cells of the game's frame its palette
+// steps must recompose, and whether a cell shows or borders a changed palette entry; the switch
+// that lets the job list merge rectangles of consecutive cell rows.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+
+struct Surface;
+
+extern int32_t compose_job_merge;
+void compose_set_job_merge(int32_t flag);
+
+// -1 when the grid cannot answer, else 1 with out the union of the pixel areas of the cells
+// meeting rect whose flags share a bit with mask (empty when none).
+int32_t compose_cells_with(const Surface* surface, const Rect* rect, int32_t mask, Rect* out);
+// Every cell whose colour can follow the palette; the cells that may not be reused.
+int32_t compose_cells_palette(const Surface* surface, const Rect* rect, Rect* out);
+int32_t compose_cells_unsafe(const Surface* surface, const Rect* rect, Rect* out);
+
+// For the 16 x 8 pixels of cell (k, r), row after row: whether the pixel or one of its eight
+// neighbours on the screen shows a changed palette entry; whether any does.
+inline constexpr int32_t kComposeCellPixels = 128;
+int32_t compose_palette_near(int32_t k, int32_t r, uint8_t* marks);

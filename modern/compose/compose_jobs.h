@@ -22,3 +22,11 @@ int32_t compose_cells_unsafe(const Surface* surface, const Rect* rect, Rect* out
 // neighbours on the screen shows a changed palette entry; whether any does.
 inline constexpr int32_t kComposeCellPixels = 128;
 int32_t compose_palette_near(int32_t k, int32_t r, uint8_t* marks);
+
+struct ViewMapping;
+
+// The source rectangles (whole cells) whose output is stale, at most capacity: 0 nothing to
+// compose, -1 the pass cannot decide. Cells found valid get their grid flags settled.
+int32_t compose_projection_jobs(const Surface* surface, int32_t out_w, int32_t out_h, const ViewMapping* view,
+                                int32_t classic, Rect* out, int32_t capacity);
+void compose_projection_free();

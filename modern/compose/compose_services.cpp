@@ -107,6 +107,7 @@ void compose_shutdown() {
   compose_scroll_forget();
   compose_set_scroll_wrap(1);
   compose_set_job_merge(0);
+  compose_projection_free();
   compose_change_tables_free();
   compose_change_images_changed = 0;
   compose_change_built_count = 0;

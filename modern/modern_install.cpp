@@ -59,6 +59,8 @@ void modern_install_routines() {
   r.compose_uncovered_strip = compose_scroll_taken_strip;
   r.compose_palette_step = compose_cells_with;
   r.compose_set_job_merge = compose_set_job_merge;
+  r.compose_plan_jobs = compose_projection_jobs;
+  r.compose_long_jobs = compose_long_jobs;
 
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;

@@ -29,4 +29,8 @@ struct ViewMapping;
 // compose, -1 the pass cannot decide. Cells found valid get their grid flags settled.
 int32_t compose_projection_jobs(const Surface* surface, int32_t out_w, int32_t out_h, const ViewMapping* view,
                                 int32_t classic, Rect* out, int32_t capacity);
+// Rectangles for the pixels far from a pending region whose composition looked into it, leaving
+// out the cells wholly inside covered (the pass's own rectangle, or null); how many were written.
+int32_t compose_long_jobs(const Surface* surface, int32_t out_w, int32_t out_h, const ViewMapping* view,
+                          const Rect* covered, Rect* out, int32_t capacity);
 void compose_projection_free();

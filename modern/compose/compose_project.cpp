@@ -9,6 +9,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_fixed.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_jobs.h"
@@ -206,6 +207,50 @@ bool project_possible(const Surface* s, int32_t out_w, int32_t out_h, const View
   return std::memcmp(key, compose_view_record, sizeof key) == 0;
 }
 
+// The covers scan again when the layout moved, between the placement snapshot and its comparison
+// while regions are pending, so that changed placements are forgotten too.
+void project_layout() {
+  const PackState* pack = pack_routines.get();
+  if (compose_regions_pending != 0) {
+    compose_place_snapshot();
+    compose_covers_build(pack);
+    compose_place_diff();
+  } else {
+    compose_covers_build(pack);
+  }
+}
+
+// The runs of marked cells as rectangles (whole cells clipped to the screen); a full list takes the
+// rest of the screen below its last rectangle's top. skip, when given, drops the rectangles inside it.
+int32_t project_runs(const uint8_t* marks, int32_t gw, int32_t gh, int32_t mw, int32_t mh, const Rect* skip, Rect* out,
+                     int32_t capacity) {
+  int32_t n = 0;
+  for (int32_t r = 0; r < gh; ++r) {
+    for (int32_t a = 0; a < gw;) {
+      if (marks[int64_t{r} * gw + a] == 0) {
+        ++a;
+        continue;
+      }
+      int32_t b = a;
+      while (b < gw && marks[int64_t{r} * gw + b] != 0) ++b;
+      const Rect run{16 * a, 8 * r, std::min(16 * b, mw), std::min(8 * r + 8, mh)};
+      a = b;
+      if (skip != nullptr && run.x0 >= skip->x0 && run.y0 >= skip->y0 && run.x1 <= skip->x1 && run.y1 <= skip->y1) {
+        continue;
+      }
+      if (n == capacity) {
+        out[n - 1] = Rect{0, out[n - 1].y0, mw, mh};
+        return n;
+      }
+      out[n++] = run;
+    }
+  }
+  return n;
+}
+
+uint8_t* g_project_long;
+int64_t g_project_long_cells;
+
 }  // namespace
 
 int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
@@ -213,14 +258,7 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   if (out == nullptr || !project_possible(s, out_w, out_h, v, capacity)) return -1;
   const uint64_t started = compose_trace_on != 0 ? host_clock_us() : 0;
   if (compose_layout_dirty != 0 || compose_layout_built == 0) {
-    const PackState* pack = pack_routines.get();
-    if (compose_regions_pending != 0) {
-      compose_place_snapshot();
-      compose_covers_build(pack);
-      compose_place_diff();
-    } else {
-      compose_covers_build(pack);
-    }
+    project_layout();
     if (compose_full_pending != 0 || (compose_cover_queue_count != 0 && compose_regions_pending == 0)) return -1;
   }
   static ForgetRegionList local;
@@ -344,7 +382,90 @@ int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, 
   return n;
 }
 
+int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, const Rect* covered,
+                          Rect* out, int32_t capacity) {
+  if (compose_regions_pending == 0 || compose_regions.count < 1 || compose_is_on() == 0 || compose_mirror_valid == 0) {
+    return 0;
+  }
+  if (s == nullptr || v == nullptr || out == nullptr || capacity < 1) return 0;
+  if (compose_reuse_colour == nullptr || compose_reuse_reach == nullptr || compose_frame_width != out_w ||
+      compose_frame_height != out_h) {
+    return 0;
+  }
+  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
+  if (s->width != mw || s->height != mh || v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return 0;
+  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return 0;
+  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+
+  // The cells wholly inside the covered rectangle.
+  int32_t c0 = 0, c1 = 0, k0 = 0, k1 = 0;
+  Rect cover{0, 0, 0, 0};
+  if (covered != nullptr) {
+    cover = *covered;
+    host_rect_clip(&cover, mw, mh);
+  }
+  const bool has_cover = !host_rect_empty(&cover);
+  if (has_cover) {
+    c0 = (cover.x0 + 15) / 16;
+    c1 = cover.x1 == mw ? gw : cover.x1 / 16;
+    k0 = (cover.y0 + 7) / 8;
+    k1 = cover.y1 == mh ? gh : cover.y1 / 8;
+    if (c0 == 0 && k0 == 0 && c1 >= gw && k1 >= gh) return 0;
+  }
+  const auto in_cover = [&](int32_t c, int32_t k) { return has_cover && c >= c0 && c < c1 && k >= k0 && k < k1; };
+
+  if (compose_full_pending == 0 && pack_routines.prov_new_stamps() == compose_prov_stamps_seen &&
+      pack_routines.text_generation() == compose_text_generation_seen &&
+      (compose_layout_dirty != 0 || compose_layout_built == 0)) {
+    project_layout();
+  }
+  const int64_t cells = int64_t{gw} * gh;
+  if (g_project_long == nullptr || g_project_long_cells < cells) {
+    host_free(g_project_long);
+    g_project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
+    g_project_long_cells = cells;
+  }
+  std::memset(g_project_long, 0, static_cast<size_t>(cells));
+  const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
+  for (int32_t i = 0; i < compose_regions.count; ++i) {
+    const ForgetRegion& rg = compose_regions.regions[i];
+    if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
+    project_mark(g_project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
+    const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
+    Rect o{};
+    compose_rect_to_view(out_w, out_h, v, &grown, rg.margin, &o);
+    Rect a{rg.x0 - rg.margin, rg.y0 - rg.margin, rg.x1 + rg.margin, rg.y1 + rg.margin};
+    host_rect_clip(&a, mw, mh);
+    if (host_rect_empty(&a)) continue;
+    for (int32_t k = a.y0 / 8; k <= (a.y1 - 1) / 8; ++k) {
+      for (int32_t c = a.x0 / 16; c <= (a.x1 - 1) / 16; ++c) {
+        if ((compose_grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
+        const Rect cell_rect{16 * c, 8 * k, std::min(16 * c + 16, mw), std::min(8 * k + 8, mh)};
+        Rect q{};
+        compose_rect_to_view(out_w, out_h, v, &cell_rect, 0, &q);
+        q = Rect{std::max(q.x0, o.x0), std::max(q.y0, o.y0), std::min(q.x1, o.x1), std::min(q.y1, o.y1)};
+        if (host_rect_empty(&q)) continue;
+        for (int32_t y = q.y0; y < q.y1; ++y) {
+          const int32_t sy = compose_view_source_y(v, y);
+          for (int32_t x = q.x0; x < q.x1; ++x) {
+            const uint8_t reach = compose_reuse_reach[int64_t{y} * out_w + x];
+            if (reach == 0) continue;
+            const int32_t sx = compose_view_source_x(v, x);
+            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
+            if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
+            g_project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+          }
+        }
+      }
+    }
+  }
+  return project_runs(g_project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
+}
+
 void compose_projection_free() {
+  host_free(g_project_long);
+  g_project_long = nullptr;
+  g_project_long_cells = 0;
   host_free(g_project_near);
   host_free(g_project_far);
   host_free(g_project_col_first);

@@ -189,6 +189,33 @@ TEST_F(ComposeProjection, MergingJoinsRowsWhileFourFifthsStayDirty) {
   EXPECT_EQ(project(), 2);
 }
 
+TEST_F(ComposeProjection, LongJobsFindFarPixelsThatLookedIntoARegion) {
+  start(64, 48);
+  EXPECT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 0) << "no region";
+  compose_region_add(&compose_regions, Rect{2, 2, 3, 3}, 60);
+  compose_regions_pending = 1;
+  // Cell (3, 4) holds reach pixels: one that looked 46 pixels away, one that did not.
+  cell(3, 4) = kGridReach;
+  compose_reuse_reach[pixel(3, 4)] = 44;        // source (48, 32): 46 from the region
+  compose_reuse_reach[pixel(3, 4) + 128] = 10;
+  out_.assign(8, Rect{});
+  ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 2) << "reach 44 falls short";
+  // The region grown by 3 + 8, a rectangle per cell row.
+  EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 0, 16, 8}));
+  EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 8, 16, 16}));
+  compose_reuse_reach[pixel(3, 4)] = 45;
+  ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 8), 3);
+  EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{48, 32, 64, 40}));
+  // What the pass covers already is left out; a pass over everything leaves nothing.
+  const Rect covered{0, 0, 20, 16};
+  ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, &covered, out_.data(), 8), 1);
+  EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{48, 32, 64, 40}));
+  const Rect all{0, 0, 64, 48};
+  EXPECT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, &all, out_.data(), 8), 0);
+  ASSERT_EQ(compose_long_jobs(&frame_, 128, 96, &view_, nullptr, out_.data(), 1), 1);
+  EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 0, 64, 48})) << "capacity 1 takes the rest";
+}
+
 class ComposeProjectionParallel : public ComposeProjection {};
 
 TEST_F(ComposeProjectionParallel, PiecesLeaveTheRectanglesAndBytesOfOneThread) {

@@ -23,6 +23,7 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_jobs.h"
+#include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
@@ -77,6 +78,7 @@ void compose_reset() {
   compose_change_tables_free();
   compose_prepared_free();
   compose_asset_mask_free();
+  compose_ring_reset();
 }
 
 
@@ -108,6 +110,8 @@ void compose_shutdown() {
   compose_set_scroll_wrap(1);
   compose_set_job_merge(0);
   compose_projection_free();
+  compose_ring_reset();
+  compose_ring_override_mode = -1;
   compose_change_tables_free();
   compose_change_images_changed = 0;
   compose_change_built_count = 0;

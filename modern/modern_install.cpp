@@ -7,6 +7,7 @@
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
@@ -61,6 +62,8 @@ void modern_install_routines() {
   r.compose_set_job_merge = compose_set_job_merge;
   r.compose_plan_jobs = compose_projection_jobs;
   r.compose_long_jobs = compose_long_jobs;
+  r.compose_overlay_pass = compose_overlay_slot;
+  r.compose_ring_override = compose_ring_override;
 
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;

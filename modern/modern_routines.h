@@ -80,6 +80,7 @@ inline int32_t modern_unset_late_redraw(uint32_t*, int32_t, int32_t, uint64_t, R
 inline int32_t modern_unset_take_scroll(Rect*, int32_t*, int32_t*) { return 0; }
 inline void modern_unset_shift(uint32_t*, int32_t, const Rect*, int32_t, int32_t) {}
 inline int32_t modern_unset_uncovered_strip(int32_t, int32_t, Rect*) { return 0; }
+inline void modern_unset_ring_override(int32_t, int32_t, int32_t) {}
 inline int32_t modern_unset_plan_jobs(const Surface*, int32_t, int32_t, const ViewMapping*, int32_t, Rect*, int32_t) {
   return -1;
 }
@@ -198,6 +199,8 @@ struct ModernRoutines {
                                int32_t classic, Rect* out, int32_t capacity) = modern_unset_plan_jobs;
   int32_t (*compose_long_jobs)(const Surface* s, int32_t width, int32_t height, const ViewMapping* view,
                                const Rect* covered, Rect* out, int32_t capacity) = modern_unset_long_jobs;
+  // The unit ring: off (0), on at a game screen point (non-zero), or following the active unit (negative).
+  void (*compose_ring_override)(int32_t mode, int32_t x, int32_t y) = modern_unset_ring_override;
   int32_t (*compose_async_busy)() = modern_unset_zero;
   // The controller's passes: a compose left running on the pool (1 while it runs on), its
   // collection (the source row it was cut at, -1 none) and result (1 with the damage), the rows

@@ -2,7 +2,9 @@
 // read; an override places it meanwhile. The zoom layer's world is not marked with its areas.
 #include "modern/compose/compose_ring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/host_api.h"
@@ -11,7 +13,10 @@
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
+#include "present/pres_view.h"
+#include "zoom/zoom_routines.h"
 
 ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 int32_t compose_ring_override_mode = -1;
@@ -243,4 +248,72 @@ void compose_ring_reset() {
   compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   g_ring_style_pack = nullptr;
   g_ring_style = -1;
+}
+
+void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
+  const PackState* pack = pack_routines.get();
+  const ComposeRing& r = compose_ring;
+  if (r.shown == 0 || pack == nullptr || frame == nullptr || damage == nullptr || v == nullptr) return;
+  if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h < 1 || host_rect_empty(damage)) return;
+  if (r.asset < 0 || r.asset >= pack->asset_count || r.width <= 0) return;
+  const int32_t style = compose_ring_style();
+  if (style < 0 || compose_is_on() == 0 || compose_layers_on() != 0) return;
+
+  const PackAsset& a = pack->assets[r.asset];
+  int32_t uw = 32, uh = 32;
+  ring_asset_size(a, &uw, &uh);
+  const int32_t m = a.overflow;
+  PackImage unit_image{};
+  ComposeRingImage unit{nullptr, 0, 0};
+  if (pack_routines.image(a.image, &unit_image) == 0 && unit_image.pixels != nullptr && unit_image.width > 0 &&
+      unit_image.height > 0) {
+    unit = ComposeRingImage{unit_image.pixels, uw + 2 * m, uh + 2 * m};
+    if (unit.width > unit_image.width) unit.width = unit_image.width;
+    if (unit.height > unit_image.height) unit.height = unit_image.height;
+  }
+  const double f = static_cast<double>(v->src_w) / v->out_w;
+  int32_t level = 0;
+  for (double q = 256.0 / r.width * f; q > 2 && level < 11; q /= 2) ++level;
+  PackImage variant{};
+  if (pack_routines.image_scaled(style, level, &variant) != 0 || variant.pixels == nullptr || variant.width <= 0 ||
+      variant.height <= 0) {
+    return;
+  }
+  const ComposeRingImage ring{variant.pixels, variant.width, variant.height};
+  const double t = variant.width / r.width * f;
+
+  Rect box{static_cast<int32_t>(std::floor(r.left * v->out_w / v->src_w)) + v->out_x - 1,
+           static_cast<int32_t>(std::floor(r.top * v->out_h / v->src_h)) + v->out_y - 1,
+           static_cast<int32_t>(std::ceil((r.left + r.width) * v->out_w / v->src_w)) + v->out_x + 1,
+           static_cast<int32_t>(std::ceil((r.top + r.height) * v->out_h / v->src_h)) + v->out_y + 1};
+  host_rect_clip(&box, width, height);
+  if (host_rect_empty(&box)) return;
+  const int32_t key[kRingKeyValues] = {0, v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, 0};
+  if (compose_ring_cache_prepare(box, key) == 0) return;
+  Rect area{std::max(box.x0, damage->x0), std::max(box.y0, damage->y0), std::min(box.x1, damage->x1),
+            std::min(box.y1, damage->y1)};
+  if (host_rect_empty(&area)) return;
+  Rect changed{0, 0, 0, 0};
+  for (int32_t k = area.y0; k < area.y1; ++k) {
+    const double gy = (k - v->out_y + 0.5) * v->src_h / v->out_h;
+    for (int32_t j = area.x0; j < area.x1; ++j) {
+      const double gx = (j - v->out_x + 0.5) * v->src_w / v->out_w;
+      const int32_t px = static_cast<int32_t>(std::floor(gx)), py = static_cast<int32_t>(std::floor(gy));
+      if (px < 0 || py < 0 || px >= compose_mirror_width || py >= compose_mirror_height || compose_mirror_tags == nullptr) {
+        continue;
+      }
+      const uint32_t kind = compose_tag_kind(compose_mirror_tags[int64_t{py} * compose_mirror_width + px]);
+      if (kind != 1 && kind != 2) continue;
+      if (compose_ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
+      compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
+    }
+  }
+  host_rect_union(damage, changed);
+}
+
+void compose_overlay_slot(const Surface*, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
+                          const Rect* client) {
+  if (client == nullptr) return;
+  Rect damage = *client;
+  compose_overlay_pass(frame, width, height, view, &damage);
 }

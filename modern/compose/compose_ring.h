@@ -47,3 +47,11 @@ void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int3
                                const PackState* pack, const ComposeRingImage* unit, Rect* dirty);
 void compose_ring_reset();
 int32_t compose_is_unit_asset(const PackState* pack, int32_t asset);
+
+struct ViewMapping;
+struct Surface;
+// Draws the ring over the finished frame inside the damage and unites the pixels it changed into it.
+void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view, Rect* damage);
+// The controller's slot: its damage is the client rectangle, kept as it is.
+void compose_overlay_slot(const Surface* s, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
+                          const Rect* client);

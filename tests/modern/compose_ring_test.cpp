@@ -10,6 +10,9 @@
 #include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
+#include "modern/modern_routines.h"
+#include "present/pres_view.h"
+#include "support/compose_view.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
 
@@ -22,10 +25,12 @@ class ComposeRingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     compose_fresh();
-    unit_image_ = pack_.add_image(32, 32, [](int32_t, int32_t) { return 0xFF00FF00u; });
+    // The unit's picture is opaque in its upper half only.
+    unit_image_ = pack_.add_image(32, 32, [](int32_t, int32_t y) { return y < 16 ? 0xFF00FF00u : 0x0000FF00u; });
     pack_.set_image_name(unit_image_, "art/__unit__settlers.png");
     unit_ = pack_.add_asset(5, unit_image_, 0, 0, 32, 32);
-    pack_.set_element("style/ring", 0);
+    ring_image_ = pack_.add_image(4, 4, [](int32_t, int32_t) { return 0x80FF0000u; });
+    pack_.set_element("style/ring", ring_image_);
     pack_.set_prov_picture(1, 5, 32, 32);
     pack_.install();
     compose_arm_provenance();
@@ -37,7 +42,7 @@ class ComposeRingTest : public ::testing::Test {
   }
   void TearDown() override { compose_fresh(); }
   PackFake pack_;
-  int32_t unit_image_ = -1, unit_ = -1;
+  int32_t unit_image_ = -1, unit_ = -1, ring_image_ = -1;
 };
 
 TEST_F(ComposeRingTest, AUnitAssetAtTheSearchOriginGetsItsRingAndMarksItsArea) {
@@ -137,6 +142,63 @@ TEST_F(ComposeRingTest, TheSameFramePresentedTwiceIsNotDarkened) {
   ASSERT_EQ(compose_ring_cache_prepare(cache, moved), 1);
   present(&second);
   EXPECT_FALSE(host_rect_empty(&second));
+}
+
+// The frame of the 200 x 120 screen composed at twice its size; the unit's lower half is clear.
+class ComposeOverlay : public ComposeRingTest {
+ protected:
+  void SetUp() override {
+    ComposeRingTest::SetUp();
+    compose_set_enabled(1);
+    ASSERT_EQ(compose_is_on(), 1);
+    ASSERT_NE(compose_mirror_tags, nullptr);
+    compose_ring_override(1, 100, 60);
+    ASSERT_EQ(compose_ring.shown, 1);
+  }
+  Rect pass(Rect damage) {
+    compose_overlay_pass(frame_.data(), 400, 240, &view_, &damage);
+    return damage;
+  }
+  std::vector<uint32_t> frame_ = std::vector<uint32_t>(400 * 240, 0x00000040u);
+  ViewMapping view_ = compose_test_view(200, 120, 400, 240);
+};
+
+TEST_F(ComposeOverlay, TheRingIsDrawnOnceAndTheChangedPixelsJoinTheDamage) {
+  const Rect all{0, 0, 400, 240};
+  const Rect d = pass(Rect{0, 0, 10, 10});
+  EXPECT_EQ(ring_r(d), (std::vector<int32_t>{0, 0, 10, 10})) << "a damage that misses the ring";
+  EXPECT_EQ(frame_, std::vector<uint32_t>(400 * 240, 0x00000040u));
+
+  const Rect first = pass(Rect{200, 150, 260, 200});
+  EXPECT_EQ(ring_r(first), (std::vector<int32_t>{200, 150, 260, 200})) << "every change lies inside it";
+  EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u) << "game point (116, 86)";
+  const std::vector<uint32_t> once = frame_;
+  const Rect second = pass(all);
+  EXPECT_EQ(ring_r(second), ring_r(all));
+  EXPECT_EQ(frame_, once) << "the second pass changes nothing";
+}
+
+TEST_F(ComposeOverlay, UntaggedGlyphAndChromePixelsAndAHiddenRingAreLeft) {
+  const uint32_t kinds[3] = {0, 3u << 29, 5u << 29};
+  for (int32_t i = 0; i < 3; ++i) compose_mirror_tags[86 * 200 + 110 + i] = kinds[i];
+  pass(Rect{0, 0, 400, 240});
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(frame_[172 * 400 + 220 + 2 * i], 0x00000040u) << i;
+  EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u);
+
+  std::fill(frame_.begin(), frame_.end(), 0x00000040u);
+  compose_ring_override(0, 0, 0);
+  const Rect d = pass(Rect{0, 0, 400, 240});
+  EXPECT_EQ(ring_r(d), (std::vector<int32_t>{0, 0, 400, 240}));
+  EXPECT_EQ(frame_, std::vector<uint32_t>(400 * 240, 0x00000040u));
+}
+
+TEST_F(ComposeOverlay, TheInstalledSlotDrawsTheRing) {
+  modern_install_routines();
+  pack_.install();  // the install puts the pack reader's own slots in
+  const Rect client{0, 0, 400, 240};
+  modern_routines.compose_overlay_pass(nullptr, frame_.data(), 400, 240, &view_, &client);
+  modern_routines = ModernRoutines{};
+  EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u);
 }
 
 }  // namespace

@@ -141,6 +141,20 @@ TEST_F(ComposeProjection, ARegionMakesItsNearCellsJobsWithoutLookingAtThem) {
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
 }
 
+TEST_F(ComposeProjection, AFarCellsPixelIsStaleWhenItsReachMetTheRegion) {
+  start(64, 48);
+  compose_region_add(&compose_regions, Rect{2, 2, 3, 3}, 40);
+  compose_regions_pending = 1;
+  // Cell (2, 2) lies in the margin, beyond the near area; its pixel at source (32, 16) is 30 away.
+  cell(2, 2) = kGridReach;
+  compose_reuse_reach[pixel(2, 2)] = 28;
+  ASSERT_EQ(project(), 2) << "the near area's two cell rows only";
+  EXPECT_EQ(cell(2, 2), kGridReach) << "settled again with its reach";
+  compose_reuse_reach[pixel(2, 2)] = 29;
+  ASSERT_EQ(project(), 3);
+  EXPECT_EQ(project_r(out_[2]), (std::vector<int32_t>{32, 16, 48, 24}));
+}
+
 TEST_F(ComposeProjection, AFullListTakesTheRestOfTheScreenIntoItsLastRectangle) {
   start(64, 48);
   dirty(0, 0);
@@ -183,6 +197,17 @@ TEST_F(ComposeProjection, MergingJoinsRowsWhileFourFifthsStayDirty) {
   compose_set_job_merge(0);
   EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{16, 8, 32, 16}));
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 16, 48, 24}));
+  // Two cells above three: 5 x 640 >= 4 x 768, one rectangle.
+  for (int32_t i = 0; i < compose_grid_width * compose_grid_height; ++i) compose_grid[i] = 0;
+  dirty(0, 1);
+  dirty(1, 1);
+  dirty(0, 2);
+  dirty(1, 2);
+  dirty(2, 2);
+  compose_set_job_merge(1);
+  ASSERT_EQ(project(), 1);
+  compose_set_job_merge(0);
+  EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{0, 8, 48, 24}));
   // Without merging the two equal runs stay two.
   dirty(1, 1);
   dirty(1, 2);

@@ -214,8 +214,8 @@ TEST_F(ComposeCellQuery, CellsWithTheMaskUniteTheirAreas) {
   ASSERT_EQ(compose_cells_unsafe(&surface_, &all, &out), 1);
   EXPECT_EQ(scroll_r(out), (std::vector<int32_t>{0, 0, 16, 8}));
   // A rectangle ending on a cell edge does not take the next cell.
-  const Rect edge{0, 0, 16, 8};
-  ASSERT_EQ(compose_cells_with(&surface_, &edge, kGridBase, &out), 1);
+  const Rect edge{0, 0, 48, 24};  // ends where cell (3, 2) begins
+  ASSERT_EQ(compose_cells_with(&surface_, &edge, kGridReach, &out), 1);
   EXPECT_NE(host_rect_empty(&out), 0);
   // The installed slot is the query, its mode the mask.
   modern_install_routines();

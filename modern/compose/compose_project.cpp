@@ -50,38 +50,27 @@ struct ProjectContext {
   int32_t examined[kProjectPiecesMax];
 };
 
+// Replaces a pair of tables with n zeroed entries each when they hold fewer.
 template <typename T>
-void project_grow(T** p, int64_t* have, int64_t n) {
-  if (*p != nullptr && *have >= n) return;
-  host_free(*p);
-  *p = static_cast<T*>(host_calloc(sizeof(T) * static_cast<uint64_t>(std::max<int64_t>(n, 1))));
+void project_grow(T** first, T** second, int64_t* have, int64_t n) {
+  if (*first != nullptr && *have >= n) return;
+  host_free(*first);
+  host_free(*second);
+  const uint64_t bytes = sizeof(T) * static_cast<uint64_t>(std::max<int64_t>(n, 1));
+  *first = static_cast<T*>(host_calloc(bytes));
+  *second = static_cast<T*>(host_calloc(bytes));
   *have = n;
 }
 
 void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
-  const int64_t cells = int64_t{cols} * rows;
-  if (g_project_near == nullptr || g_project_cells < cells) {
-    int64_t a = g_project_cells;
-    project_grow(&g_project_near, &a, cells);
-    a = g_project_cells;
-    project_grow(&g_project_far, &a, cells);
-    g_project_cells = cells;
+  project_grow(&g_project_near, &g_project_far, &g_project_cells, int64_t{cols} * rows);
+  project_grow(&g_project_col_first, &g_project_col_last, &g_project_cols, cols);
+  project_grow(&g_project_row_first, &g_project_row_last, &g_project_rows, rows);
+  if (g_project_row_source == nullptr || g_project_out_rows < out_rows) {
+    host_free(g_project_row_source);
+    g_project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    g_project_out_rows = out_rows;
   }
-  if (g_project_col_first == nullptr || g_project_cols < cols) {
-    int64_t a = g_project_cols;
-    project_grow(&g_project_col_first, &a, cols);
-    a = g_project_cols;
-    project_grow(&g_project_col_last, &a, cols);
-    g_project_cols = cols;
-  }
-  if (g_project_row_first == nullptr || g_project_rows < rows) {
-    int64_t a = g_project_rows;
-    project_grow(&g_project_row_first, &a, rows);
-    a = g_project_rows;
-    project_grow(&g_project_row_last, &a, rows);
-    g_project_rows = rows;
-  }
-  project_grow(&g_project_row_source, &g_project_out_rows, out_rows);
 }
 
 int32_t project_distance(int32_t v, int32_t lo, int32_t hi) {

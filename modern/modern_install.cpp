@@ -5,7 +5,10 @@
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_grid.h"
 #include "modern/compose/compose_images.h"
+#include "modern/compose/compose_jobs.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_ring.h"
+#include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "modern/modern_routines.h"
@@ -50,6 +53,17 @@ void modern_install_routines() {
   r.compose_whole_pass = compose_drop_sample_cache;
   r.compose_frame_mode = compose_frame_mode;
   r.compose_plain = compose_frame_snapshot;
+
+  // The scroll blit and the palette steps' cell query
+  r.compose_take_scroll = compose_scroll_take;
+  r.compose_shift = compose_scroll_blit;
+  r.compose_uncovered_strip = compose_scroll_taken_strip;
+  r.compose_palette_step = compose_cells_with;
+  r.compose_set_job_merge = compose_set_job_merge;
+  r.compose_plan_jobs = compose_projection_jobs;
+  r.compose_long_jobs = compose_long_jobs;
+  r.compose_overlay_pass = compose_overlay_slot;
+  r.compose_ring_override = compose_ring_override;
 
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;

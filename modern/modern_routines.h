@@ -80,6 +80,19 @@ inline int32_t modern_unset_late_redraw(uint32_t*, int32_t, int32_t, uint64_t, R
 inline int32_t modern_unset_take_scroll(Rect*, int32_t*, int32_t*) { return 0; }
 inline void modern_unset_shift(uint32_t*, int32_t, const Rect*, int32_t, int32_t) {}
 inline int32_t modern_unset_uncovered_strip(int32_t, int32_t, Rect*) { return 0; }
+inline void modern_unset_ring_override(int32_t, int32_t, int32_t) {}
+inline int32_t modern_unset_plan_jobs(const Surface*, int32_t, int32_t, const ViewMapping*, int32_t, Rect*, int32_t) {
+  return -1;
+}
+inline int32_t modern_unset_long_jobs(const Surface*, int32_t, int32_t, const ViewMapping*, const Rect*, Rect*,
+                                      int32_t) {
+  return 0;
+}
+// No compositor: no grid answers which cells a palette step must recompose.
+inline int32_t modern_unset_palette_step(const Surface*, const Rect*, int32_t, Rect* out) {
+  *out = Rect{0, 0, 0, 0};
+  return -1;
+}
 inline Surface* modern_unset_layers_present(Surface* s, Rect*) { return s; }
 inline Surface* modern_unset_layers_frame_surface(Surface* s) { return s; }
 inline void modern_unset_overlay_rects(const Rect*, const int32_t*, int32_t) {}
@@ -176,6 +189,18 @@ struct ModernRoutines {
   int32_t (*compose_take_scroll)(Rect* r, int32_t* dx, int32_t* dy) = modern_unset_take_scroll;
   void (*compose_shift)(uint32_t* target, int32_t stride, const Rect* r, int32_t dx, int32_t dy) = modern_unset_shift;
   int32_t (*compose_uncovered_strip)(int32_t dx, int32_t dy, Rect* out) = modern_unset_uncovered_strip;
+  // The cells of a rectangle whose grid flags share a bit with the mode (-1 when the grid cannot
+  // tell), and the switch that lets the job list merge consecutive cell rows.
+  int32_t (*compose_palette_step)(const Surface* s, const Rect* r, int32_t mode, Rect* out) = modern_unset_palette_step;
+  void (*compose_set_job_merge)(int32_t flag) = modern_unset_set_flag;
+  // The pass's jobs: the stale cells' rectangles (-1 undecided) and the long-range ones beyond the
+  // covered rectangle.
+  int32_t (*compose_plan_jobs)(const Surface* s, int32_t width, int32_t height, const ViewMapping* view,
+                               int32_t classic, Rect* out, int32_t capacity) = modern_unset_plan_jobs;
+  int32_t (*compose_long_jobs)(const Surface* s, int32_t width, int32_t height, const ViewMapping* view,
+                               const Rect* covered, Rect* out, int32_t capacity) = modern_unset_long_jobs;
+  // The unit ring: off (0), on at a game screen point (non-zero), or following the active unit (negative).
+  void (*compose_ring_override)(int32_t mode, int32_t x, int32_t y) = modern_unset_ring_override;
   int32_t (*compose_async_busy)() = modern_unset_zero;
   // The controller's passes: a compose left running on the pool (1 while it runs on), its
   // collection (the source row it was cut at, -1 none) and result (1 with the damage), the rows

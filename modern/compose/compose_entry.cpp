@@ -420,6 +420,8 @@ void compose_rect_list_add(Rect* list, int32_t* count, Rect r) {
   host_rect_union(&list[best], r);
 }
 
+void compose_fill_columns(const ViewMapping* view, int32_t left, int32_t right) { fill_columns(view, left, right); }
+
 void compose_entry_free_columns() {
   host_free(compose_col_source);
   host_free(compose_col_fraction);

@@ -73,5 +73,7 @@ void compose_cover_map(const ViewMapping* view, Rect source_rect);
 void compose_band(const ComposeContext* context, ComposeBand* band);
 
 // Frees the column tables (with their capacity) and the band records with their buffers.
+// The source column (and fraction) of the output columns [left, right), growing the tables first.
+void compose_fill_columns(const ViewMapping* view, int32_t left, int32_t right);
 void compose_entry_free_columns();
 void compose_entry_free();

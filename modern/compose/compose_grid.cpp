@@ -36,17 +36,18 @@ int32_t g_work_cols, g_work_rows;
 
 uint64_t grid_bytes() { return static_cast<uint64_t>(compose_grid_width) * compose_grid_height; }
 
-// Whether a pixel whose palette groups are n, recorded at tick t, may show a changed entry.
-bool groups_stale(uint32_t n, int32_t t, uint32_t changed) {
-  if ((n & changed) != 0) return true;
-  if (n == 0xFFFFFFFFu && t < compose_palette_tick) return true;
-  for (int32_t g = 0; g < 32; ++g) {
-    if ((n >> g & 1) != 0 && t < compose_group_ticks[g]) return true;
-  }
-  return false;
-}
+bool groups_stale(uint32_t n, int32_t t, uint32_t changed) { return compose_groups_stale(n, t, changed) != 0; }
 
 }  // namespace
+
+int32_t compose_groups_stale(uint32_t n, int32_t t, uint32_t changed) {
+  if ((n & changed) != 0) return 1;
+  if (n == 0xFFFFFFFFu && t < compose_palette_tick) return 1;
+  for (int32_t g = 0; g < 32; ++g) {
+    if ((n >> g & 1) != 0 && t < compose_group_ticks[g]) return 1;
+  }
+  return 0;
+}
 
 void compose_grid_reset(int32_t width, int32_t height) {
   const int32_t cols = (std::max(width, 0) + kCellW - 1) / kCellW;
@@ -139,6 +140,8 @@ int32_t compose_set_palette_two_bands(int32_t on) {
   g_two_bands = on != 0 ? 1 : 0;
   return g_two_bands;
 }
+
+int32_t compose_palette_two_bands() { return g_two_bands; }
 
 void compose_palette_work_free() {
   host_free(g_col_first);

@@ -32,6 +32,9 @@ void compose_grid_mark(Rect r, uint8_t bits, uint8_t only_if);
 // dy)): their cells' flags follow; a cell only partly covered by moved pixels gets every bit.
 void compose_grid_shift(Rect r, int32_t dx, int32_t dy, int32_t wrap_dx);
 void compose_grid_free();
+// Whether a pixel whose palette groups are n, recorded at tick t, may show a changed entry (bit g
+// of changed: one of entries 8g to 8g + 7).
+int32_t compose_groups_stale(uint32_t n, int32_t t, uint32_t changed);
 
 // The source column and row of an output pixel, as the band composer samples them.
 int32_t compose_view_source_x(const ViewMapping* view, int32_t x);
@@ -66,4 +69,5 @@ int32_t compose_windowless_pass(const Surface* source, int32_t out_w, int32_t ou
 void compose_palette_band(ComposePaletteContext* context, int32_t band);
 // Forces exactly two bands (to check the band split); returns the flag.
 int32_t compose_set_palette_two_bands(int32_t on);
+int32_t compose_palette_two_bands();
 void compose_palette_work_free();

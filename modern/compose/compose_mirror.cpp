@@ -14,6 +14,7 @@
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_query.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -41,7 +42,6 @@ int32_t compose_scroll_shift(const uint8_t*, int32_t, int32_t) {
   compose_finish_pending();
   return 0;
 }
-void compose_ring_update() {}
 
 void compose_mirror_release() {
   host_free(compose_mirror_pixels);

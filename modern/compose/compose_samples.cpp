@@ -20,6 +20,7 @@
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_thread.h"
@@ -108,16 +109,7 @@ void compose_sample_record(const ComposePixel* pixel, int32_t not_reproducible, 
   if (recolour != 0) compose_sample_base[p] = recolour_colour;
   compose_sample_colour[p] = final_colour;
   st.pixel_anim_cached = 1;
-  ComposeBand* band = st.pixel_band;
-  if (band != nullptr) {
-    host_rect_extend(&band->sample_rect, x, y, x + 1, y + 1);
-    if (band->sample_recorded == 0 || when < band->sample_due) band->sample_due = when;
-    band->sample_recorded = 1;
-  } else {
-    host_rect_extend(&compose_redraw_rect, x, y, x + 1, y + 1);
-    if (compose_redraw_pending == 0 || when < compose_redraw_due) compose_redraw_due = when;
-    compose_redraw_pending = 1;
-  }
+  compose_pending_point(x, y, when);
 }
 
 void compose_sample_clear(int64_t pixel) {

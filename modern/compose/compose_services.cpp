@@ -21,6 +21,9 @@
 #include "modern/compose/compose_place.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_samples.h"
+#include "modern/compose/compose_scroll.h"
+#include "modern/compose/compose_jobs.h"
+#include "modern/compose/compose_ring.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_sample.h"
 #include "modern/compose/compose_state.h"
@@ -78,6 +81,7 @@ void compose_reset() {
   compose_change_tables_free();
   compose_prepared_free();
   compose_asset_mask_free();
+  compose_ring_reset();
 }
 
 
@@ -104,6 +108,13 @@ void compose_shutdown() {
   compose_track_reset();
   compose_shift_scratch_free();
   compose_set_palette_two_bands(0);
+  // The scroll the controller has not taken, the blit record and the job switches.
+  compose_scroll_forget();
+  compose_set_scroll_wrap(1);
+  compose_set_job_merge(0);
+  compose_projection_free();
+  compose_ring_reset();
+  compose_ring_override_mode = -1;
   compose_change_tables_free();
   compose_change_images_changed = 0;
   compose_change_built_count = 0;

@@ -45,6 +45,8 @@ class PackFake {
   }
   // The file name an image was read from (none by default).
   void set_image_name(int32_t image, std::string name) { image_names_[image] = std::move(name); }
+  // A named pack element ("style/ring") and the index element_find gives for it.
+  void set_element(std::string name, int32_t index) { elements_[std::move(name)] = index; }
   int32_t add_solid(int32_t w, int32_t h, uint32_t argb) {
     return add_image(w, h, [argb](int32_t, int32_t) { return argb; });
   }
@@ -203,7 +205,10 @@ class PackFake {
           *weight = next == i ? 0 : w;
           return f->images[i];
         },
-        .element_find = [](const char*) { return -1; },
+        .element_find = [](const char* name) {
+          const auto it = current()->elements_.find(name != nullptr ? name : "");
+          return it != current()->elements_.end() ? it->second : -1;
+        },
         .new_images = [] { return std::exchange(current()->fresh_images, 0); },
         .parallel_begin = [] {},
         .parallel_end = [] {},
@@ -415,6 +420,7 @@ class PackFake {
   std::map<uint32_t, uint32_t> glyphs_;
   std::set<uint32_t> own_glyphs_;
   std::map<int32_t, std::string> image_names_;
+  std::map<std::string, int32_t> elements_;
   std::mutex asks_mutex_;
   std::map<int32_t, PackProvPicture> pictures_;
   std::map<int32_t, std::vector<uint8_t>> picture_pixels_;

@@ -1,0 +1,469 @@
+// The projection pass: the cells the grid and the pending forget regions point at are tested
+// against the reuse records of the output pixels they project to. Pieces of grid rows run on the
+// pool; each writes only its own rows' marks and flags, the rectangles are built afterwards.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/host_api.h"
+#include "host/host_pool.h"
+#include "modern/compose/compose_covers.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_fixed.h"
+#include "modern/compose/compose_forget.h"
+#include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_jobs.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_services.h"
+#include "modern/layers/layers.h"
+#include "modern/pack/pack_routines.h"
+#include "present/diag/present_trace.h"
+#include "present/pres_controller.h"
+#include "present/pres_surface.h"
+#include "present/pres_view.h"
+
+namespace {
+
+constexpr int32_t kProjectPiecesMax = 64;
+constexpr int64_t kProjectPiecePixels = 262144;
+
+// The work area, kept between passes and only grown.
+uint8_t* g_project_near;
+uint8_t* g_project_far;
+int32_t* g_project_col_first;
+int32_t* g_project_col_last;
+int32_t* g_project_row_first;
+int32_t* g_project_row_last;
+int32_t* g_project_row_source;
+int64_t g_project_cells, g_project_cols, g_project_rows, g_project_out_rows;
+
+struct ProjectContext {
+  int32_t out_w, out_h;
+  int32_t grid_w, grid_h;
+  int32_t pieces;
+  int32_t classic;
+  int32_t changed;     // any palette entry changed
+  uint32_t groups;     // bit g: one of entries 8g to 8g + 7 changed
+  const ForgetRegionList* regions;
+  int32_t examined[kProjectPiecesMax];
+};
+
+// Replaces a pair of tables with n zeroed entries each when they hold fewer.
+template <typename T>
+void project_grow(T** first, T** second, int64_t* have, int64_t n) {
+  if (*first != nullptr && *have >= n) return;
+  host_free(*first);
+  host_free(*second);
+  const uint64_t bytes = sizeof(T) * static_cast<uint64_t>(std::max<int64_t>(n, 1));
+  *first = static_cast<T*>(host_calloc(bytes));
+  *second = static_cast<T*>(host_calloc(bytes));
+  *have = n;
+}
+
+void project_reserve(int32_t cols, int32_t rows, int32_t out_rows) {
+  project_grow(&g_project_near, &g_project_far, &g_project_cells, int64_t{cols} * rows);
+  project_grow(&g_project_col_first, &g_project_col_last, &g_project_cols, cols);
+  project_grow(&g_project_row_first, &g_project_row_last, &g_project_rows, rows);
+  if (g_project_row_source == nullptr || g_project_out_rows < out_rows) {
+    host_free(g_project_row_source);
+    g_project_row_source = static_cast<int32_t*>(host_calloc(4 * static_cast<uint64_t>(std::max(out_rows, 1))));
+    g_project_out_rows = out_rows;
+  }
+}
+
+int32_t project_distance(int32_t v, int32_t lo, int32_t hi) {
+  if (v < lo) return lo - v;
+  if (v >= hi) return v - (hi - 1);
+  return 0;
+}
+
+// A valid pixel of a far cell is stale when it looked into a region from where it lies.
+bool project_reaches(const ProjectContext& c, int32_t sx, int32_t sy, int32_t reach) {
+  for (int32_t i = 0; i < c.regions->count; ++i) {
+    const ForgetRegion& g = c.regions->regions[i];
+    const int32_t d = std::max(project_distance(sx, g.x0, g.x1), project_distance(sy, g.y0, g.y1));
+    if (reach + 1 >= d && g.margin + 2 >= d) return true;
+  }
+  return false;
+}
+
+void project_piece(ProjectContext* c, int32_t p) {
+  const int32_t gw = c->grid_w;
+  const int32_t r0 = c->grid_h * p / c->pieces, r1 = c->grid_h * (p + 1) / c->pieces;
+  const bool sampled = compose_sample_slots != nullptr && compose_sample_width == c->out_w &&
+                       compose_sample_height == c->out_h;
+  const int32_t full_tick = compose_full_tick;
+  uint8_t marks[kComposeCellPixels];
+  int32_t examined = 0;
+  for (int32_t r = r0; r < r1; ++r) {
+    if (g_project_row_first[r] >= g_project_row_last[r]) continue;
+    for (int32_t k = 0; k < gw; ++k) {
+      const int64_t cell = int64_t{r} * gw + k;
+      if (g_project_near[cell] != 0 || g_project_col_first[k] >= g_project_col_last[k]) continue;
+      const uint8_t f = compose_grid[cell];
+      const bool far = g_project_far[cell] != 0;
+      const bool other = (f & (kGridStale | kGridFull)) != 0 || (far && (f & kGridReach) != 0) ||
+                         (c->classic == 0 && (f & kGridLayout) != 0);
+      const bool for_base = c->changed != 0 && (f & kGridBase) != 0;
+      if (!other && !for_base) continue;
+      if (c->changed != 0) {
+        const int32_t any = compose_palette_near(k, r, marks);
+        if (!other && any == 0) continue;
+      }
+      examined += 1;
+      bool stale = false;
+      uint8_t settled = 0;
+      for (int32_t y = g_project_row_first[r]; y < g_project_row_last[r] && !stale; ++y) {
+        const int32_t sy = g_project_row_source[y];
+        const int64_t row = int64_t{y} * c->out_w;
+        for (int32_t x = g_project_col_first[k]; x < g_project_col_last[k]; ++x) {
+          const int64_t px = row + x;
+          const uint32_t w = compose_reuse_word[px];
+          const uint32_t cls = w & 3;
+          const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
+          const int32_t sx = compose_col_source[x];
+          const bool near = g_project_near[int64_t{sy / 8} * gw + sx / 16] != 0;
+          const bool slot = sampled && (compose_sample_slots[px] & 0xFFFF) != 0;
+          if (cls == 1 || cls == 2) {
+            stale = t < full_tick || near;
+          } else if (cls == 3) {
+            if (t < full_tick) {
+              stale = true;
+            } else if ((w & kReusePalette) != 0 && (w & kReuseGroups) != 0) {
+              stale = compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0;
+            } else if ((w & kReusePalette) != 0) {
+              const uint32_t e = (w >> 5) & 0xFF;
+              stale = compose_palette_changed[e] != 0 || t < compose_entry_ticks[e] ||
+                      ((w & kReuseBase) != 0 && near);
+            } else {
+              stale = (w & kReuseBase) != 0 && near;
+            }
+          } else {
+            stale = c->classic == 0 || (!slot && (w & kReuseAnimated) == 0) ||
+                    ((w & kReuseGroupsNoted) != 0 && compose_groups_stale(compose_reuse_groups[px], t, c->groups) != 0);
+          }
+          const uint8_t reach = compose_reuse_reach[px];
+          if (!stale && far && reach != 0) stale = project_reaches(*c, sx, sy, reach);
+          if (stale) break;
+          if (cls != 0) {
+            if ((w & kReusePalette) != 0) settled |= kGridStale;
+            if (cls != 3 || (w & kReuseBase) != 0) settled |= kGridBase;
+          } else if ((w & kReuseGroupsNoted) == 0 && (slot || (w & kReuseAnimated) != 0)) {
+            settled |= kGridLayout;
+          } else {
+            settled |= kGridStale;
+          }
+          if (reach != 0) settled |= kGridReach;
+        }
+      }
+      if (stale) {
+        g_project_near[cell] = 1;
+      } else {
+        compose_grid[cell] = settled;
+      }
+    }
+  }
+  c->examined[p] = examined;
+}
+
+void project_piece_item(void* context, int32_t p) { project_piece(static_cast<ProjectContext*>(context), p); }
+
+// The cells meeting r grown by g on every side, clipped to the screen, get the mark.
+void project_mark(uint8_t* marks, const ForgetRegion& r, int32_t g, int32_t w, int32_t h, int32_t gw) {
+  Rect a{r.x0 - g, r.y0 - g, r.x1 + g, r.y1 + g};
+  host_rect_clip(&a, w, h);
+  if (host_rect_empty(&a)) return;
+  for (int32_t cy = a.y0 / 8; cy <= (a.y1 - 1) / 8; ++cy)
+    for (int32_t cx = a.x0 / 16; cx <= (a.x1 - 1) / 16; ++cx) marks[int64_t{cy} * gw + cx] = 1;
+}
+
+bool project_possible(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t capacity) {
+  if (compose_is_on() == 0 || pack_routines.get() == nullptr || compose_mirror_valid == 0) return false;
+  if (s == nullptr || v == nullptr || capacity < 1 || compose_caches_off != 0) return false;
+  if (compose_reuse_word == nullptr || compose_reuse_groups == nullptr || compose_reuse_reach == nullptr) return false;
+  if (compose_frame_width != out_w || compose_frame_height != out_h || compose_full_pending != 0) return false;
+  if (compose_layers_on() != 0) return false;
+  if (s->width != compose_mirror_width || s->height != compose_mirror_height) return false;
+  if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return false;
+  if (v->out_w < v->src_w || v->out_h < v->src_h) return false;
+  if (pack_routines.prov_new_stamps() != compose_prov_stamps_seen ||
+      pack_routines.text_generation() != compose_text_generation_seen || pres_active_kind() != 0) {
+    return false;
+  }
+  const int32_t key[8] = {v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, s->width, s->height};
+  return std::memcmp(key, compose_view_record, sizeof key) == 0;
+}
+
+// The covers scan again when the layout moved, between the placement snapshot and its comparison
+// while regions are pending, so that changed placements are forgotten too.
+void project_layout() {
+  const PackState* pack = pack_routines.get();
+  if (compose_regions_pending != 0) {
+    compose_place_snapshot();
+    compose_covers_build(pack);
+    compose_place_diff();
+  } else {
+    compose_covers_build(pack);
+  }
+}
+
+// The runs of marked cells as rectangles (whole cells clipped to the screen); a full list takes the
+// rest of the screen below its last rectangle's top. skip, when given, drops the rectangles inside it.
+int32_t project_runs(const uint8_t* marks, int32_t gw, int32_t gh, int32_t mw, int32_t mh, const Rect* skip, Rect* out,
+                     int32_t capacity) {
+  int32_t n = 0;
+  for (int32_t r = 0; r < gh; ++r) {
+    for (int32_t a = 0; a < gw;) {
+      if (marks[int64_t{r} * gw + a] == 0) {
+        ++a;
+        continue;
+      }
+      int32_t b = a;
+      while (b < gw && marks[int64_t{r} * gw + b] != 0) ++b;
+      const Rect run{16 * a, 8 * r, std::min(16 * b, mw), std::min(8 * r + 8, mh)};
+      a = b;
+      if (skip != nullptr && run.x0 >= skip->x0 && run.y0 >= skip->y0 && run.x1 <= skip->x1 && run.y1 <= skip->y1) {
+        continue;
+      }
+      if (n == capacity) {
+        out[n - 1] = Rect{0, out[n - 1].y0, mw, mh};
+        return n;
+      }
+      out[n++] = run;
+    }
+  }
+  return n;
+}
+
+uint8_t* g_project_long;
+int64_t g_project_long_cells;
+
+}  // namespace
+
+int32_t compose_projection_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, int32_t classic,
+                                Rect* out, int32_t capacity) {
+  if (out == nullptr || !project_possible(s, out_w, out_h, v, capacity)) return -1;
+  const uint64_t started = compose_trace_on != 0 ? host_clock_us() : 0;
+  if (compose_layout_dirty != 0 || compose_layout_built == 0) {
+    project_layout();
+    if (compose_full_pending != 0 || (compose_cover_queue_count != 0 && compose_regions_pending == 0)) return -1;
+  }
+  static ForgetRegionList local;
+  local.count = 0;
+  if (compose_regions_pending != 0) compose_region_merge(&local, &compose_regions);
+
+  ProjectContext c{};
+  for (int32_t i = 0; i < 256; ++i) {
+    if (compose_palette_changed[i] == 0) continue;
+    c.changed = 1;
+    c.groups |= 1u << (i / 8);
+  }
+  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
+  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return -1;
+  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+  project_reserve(gw, gh, out_h);
+  std::memset(g_project_near, 0, static_cast<size_t>(int64_t{gw} * gh));
+  std::memset(g_project_far, 0, static_cast<size_t>(int64_t{gw} * gh));
+  for (int32_t i = 0; i < local.count; ++i) {
+    const ForgetRegion& g = local.regions[i];
+    project_mark(g_project_near, g, 2 + std::min(g.margin, kForgetNear), mw, mh, gw);
+    project_mark(g_project_far, g, 2 + g.margin, mw, mh, gw);
+  }
+
+  const int32_t left = std::max(0, v->out_x), right = std::min(v->out_x + v->out_w, out_w);
+  if (right > left) compose_fill_columns(v, left, right);
+  std::fill(g_project_col_first, g_project_col_first + gw, 0);
+  std::fill(g_project_col_last, g_project_col_last + gw, 0);
+  std::fill(g_project_row_first, g_project_row_first + gh, 0);
+  std::fill(g_project_row_last, g_project_row_last + gh, 0);
+  for (int32_t x = left; x < right; ++x) {
+    const int32_t sx = compose_col_source[x];
+    if (sx < 0 || sx >= mw) continue;
+    const int32_t k = sx / 16;
+    if (g_project_col_first[k] >= g_project_col_last[k]) g_project_col_first[k] = x;
+    g_project_col_last[k] = x + 1;
+  }
+  for (int32_t y = std::max(0, v->out_y); y < std::min(v->out_y + v->out_h, out_h); ++y) {
+    const int32_t sy = compose_view_source_y(v, y);
+    g_project_row_source[y] = sy;
+    if (sy < 0 || sy >= mh) continue;
+    const int32_t r = sy / 8;
+    if (g_project_row_first[r] >= g_project_row_last[r]) g_project_row_first[r] = y;
+    g_project_row_last[r] = y + 1;
+  }
+
+  int32_t pieces = 1;
+  if (compose_palette_two_bands() != 0) {
+    pieces = 2;
+  } else if (worker_count() >= 2 && int64_t{out_w} * out_h >= kProjectPiecePixels) {
+    pieces = 2 * worker_count();
+  }
+  pieces = std::max(1, std::min({pieces, kProjectPiecesMax, gh}));
+  c.out_w = out_w;
+  c.out_h = out_h;
+  c.grid_w = gw;
+  c.grid_h = gh;
+  c.pieces = pieces;
+  c.classic = classic;
+  c.regions = &local;
+  const uint64_t prepared = compose_trace_on != 0 ? host_clock_us() : 0;
+  if (pieces < 2) {
+    project_piece(&c, 0);
+  } else {
+    parallel_for(pieces, project_piece_item, &c);
+  }
+  for (int32_t p = 0; p < pieces; ++p) compose_stats_record.counters[kStatJobCounts] += c.examined[p];
+  const uint64_t pieced = compose_trace_on != 0 ? host_clock_us() : 0;
+
+  // The near cells as rectangles, runs of consecutive rows merged while four fifths stay dirty.
+  const bool merge = compose_job_merge != 0 && capacity <= 512;
+  static std::vector<int64_t> area;
+  area.assign(static_cast<size_t>(capacity), 0);
+  int32_t n = 0;
+  for (int32_t r = 0; r < gh; ++r) {
+    const int32_t top = 8 * r, bottom = std::min(8 * r + 8, mh);
+    for (int32_t a = 0; a < gw;) {
+      if (g_project_near[int64_t{r} * gw + a] == 0) {
+        ++a;
+        continue;
+      }
+      int32_t b = a;
+      while (b < gw && g_project_near[int64_t{r} * gw + b] != 0) ++b;
+      const Rect run{16 * a, top, std::min(16 * b, mw), bottom};
+      const int64_t run_area = int64_t{run.x1 - run.x0} * (bottom - top);
+      a = b;
+      bool joined = false;
+      if (merge) {
+        for (int32_t i = 0; i < n; ++i) {
+          Rect& q = out[i];
+          if (q.y1 != top || q.x1 <= run.x0) continue;
+          if (q.x0 >= run.x1) continue;
+          const int32_t ux0 = std::min(q.x0, run.x0), ux1 = std::max(q.x1, run.x1);
+          const int64_t sum = area[i] + run_area;
+          if (5 * sum >= 4 * (int64_t{ux1 - ux0} * (bottom - q.y0))) {
+            q = Rect{ux0, q.y0, ux1, bottom};
+            area[i] = sum;
+            joined = true;
+          }
+          break;
+        }
+      }
+      if (joined) continue;
+      if (n == capacity) {
+        out[n - 1] = Rect{0, out[n - 1].y0, mw, mh};
+        return n;
+      }
+      out[n] = run;
+      area[n] = run_area;
+      ++n;
+    }
+  }
+  if (compose_trace_on != 0) {
+    const uint64_t done = host_clock_us();
+    present_trace_event("pj-t", static_cast<int32_t>(prepared - started), static_cast<int32_t>(pieced - prepared),
+                        static_cast<int32_t>(done - pieced), c.changed);
+  }
+  if (n == 0 && compose_cover_queue_count != 0) return -1;
+  compose_stats_record.counters[kStatJobPasses] += 1;
+  compose_stats_record.counters[kStatJobRects] += n;
+  return n;
+}
+
+int32_t compose_long_jobs(const Surface* s, int32_t out_w, int32_t out_h, const ViewMapping* v, const Rect* covered,
+                          Rect* out, int32_t capacity) {
+  if (compose_regions_pending == 0 || compose_regions.count < 1 || compose_is_on() == 0 || compose_mirror_valid == 0) {
+    return 0;
+  }
+  if (s == nullptr || v == nullptr || out == nullptr || capacity < 1) return 0;
+  if (compose_reuse_colour == nullptr || compose_reuse_reach == nullptr || compose_frame_width != out_w ||
+      compose_frame_height != out_h) {
+    return 0;
+  }
+  const int32_t mw = compose_mirror_width, mh = compose_mirror_height;
+  if (s->width != mw || s->height != mh || v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h <= 0) return 0;
+  if (compose_grid == nullptr || compose_grid_width != (mw + 15) / 16 || compose_grid_height != (mh + 7) / 8) return 0;
+  const int32_t gw = compose_grid_width, gh = compose_grid_height;
+
+  // The cells wholly inside the covered rectangle.
+  int32_t c0 = 0, c1 = 0, k0 = 0, k1 = 0;
+  Rect cover{0, 0, 0, 0};
+  if (covered != nullptr) {
+    cover = *covered;
+    host_rect_clip(&cover, mw, mh);
+  }
+  const bool has_cover = !host_rect_empty(&cover);
+  if (has_cover) {
+    c0 = (cover.x0 + 15) / 16;
+    c1 = cover.x1 == mw ? gw : cover.x1 / 16;
+    k0 = (cover.y0 + 7) / 8;
+    k1 = cover.y1 == mh ? gh : cover.y1 / 8;
+    if (c0 == 0 && k0 == 0 && c1 >= gw && k1 >= gh) return 0;
+  }
+  const auto in_cover = [&](int32_t c, int32_t k) { return has_cover && c >= c0 && c < c1 && k >= k0 && k < k1; };
+
+  if (compose_full_pending == 0 && pack_routines.prov_new_stamps() == compose_prov_stamps_seen &&
+      pack_routines.text_generation() == compose_text_generation_seen &&
+      (compose_layout_dirty != 0 || compose_layout_built == 0)) {
+    project_layout();
+  }
+  const int64_t cells = int64_t{gw} * gh;
+  if (g_project_long == nullptr || g_project_long_cells < cells) {
+    host_free(g_project_long);
+    g_project_long = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(cells)));
+    g_project_long_cells = cells;
+  }
+  std::memset(g_project_long, 0, static_cast<size_t>(cells));
+  const int32_t g = (v->src_w + v->out_w - 1) / v->out_w + 2;
+  for (int32_t i = 0; i < compose_regions.count; ++i) {
+    const ForgetRegion& rg = compose_regions.regions[i];
+    if (rg.x0 >= rg.x1 || rg.y0 >= rg.y1) continue;
+    project_mark(g_project_long, rg, g + std::min(rg.margin, kForgetNear), mw, mh, gw);
+    const Rect grown{rg.x0, rg.y0, rg.x1, rg.y1};
+    Rect o{};
+    compose_rect_to_view(out_w, out_h, v, &grown, rg.margin, &o);
+    Rect a{rg.x0 - rg.margin, rg.y0 - rg.margin, rg.x1 + rg.margin, rg.y1 + rg.margin};
+    host_rect_clip(&a, mw, mh);
+    if (host_rect_empty(&a)) continue;
+    for (int32_t k = a.y0 / 8; k <= (a.y1 - 1) / 8; ++k) {
+      for (int32_t c = a.x0 / 16; c <= (a.x1 - 1) / 16; ++c) {
+        if ((compose_grid[int64_t{k} * gw + c] & kGridReach) == 0 || in_cover(c, k)) continue;
+        const Rect cell_rect{16 * c, 8 * k, std::min(16 * c + 16, mw), std::min(8 * k + 8, mh)};
+        Rect q{};
+        compose_rect_to_view(out_w, out_h, v, &cell_rect, 0, &q);
+        q = Rect{std::max(q.x0, o.x0), std::max(q.y0, o.y0), std::min(q.x1, o.x1), std::min(q.y1, o.y1)};
+        if (host_rect_empty(&q)) continue;
+        for (int32_t y = q.y0; y < q.y1; ++y) {
+          const int32_t sy = compose_view_source_y(v, y);
+          for (int32_t x = q.x0; x < q.x1; ++x) {
+            const uint8_t reach = compose_reuse_reach[int64_t{y} * out_w + x];
+            if (reach == 0) continue;
+            const int32_t sx = compose_view_source_x(v, x);
+            const int32_t d = std::max(project_distance(sx, rg.x0, rg.x1), project_distance(sy, rg.y0, rg.y1));
+            if (reach + 1 < d || sx < 0 || sy < 0 || sx >= mw || sy >= mh) continue;
+            g_project_long[int64_t{sy / 8} * gw + sx / 16] = 1;
+          }
+        }
+      }
+    }
+  }
+  return project_runs(g_project_long, gw, gh, mw, mh, has_cover ? &cover : nullptr, out, capacity);
+}
+
+void compose_projection_free() {
+  host_free(g_project_long);
+  g_project_long = nullptr;
+  g_project_long_cells = 0;
+  host_free(g_project_near);
+  host_free(g_project_far);
+  host_free(g_project_col_first);
+  host_free(g_project_col_last);
+  host_free(g_project_row_first);
+  host_free(g_project_row_last);
+  host_free(g_project_row_source);
+  g_project_near = g_project_far = nullptr;
+  g_project_col_first = g_project_col_last = g_project_row_first = g_project_row_last = nullptr;
+  g_project_row_source = nullptr;
+  g_project_cells = g_project_cols = g_project_rows = g_project_out_rows = 0;
+}

@@ -1,0 +1,319 @@
+// STAND-IN(modern): the ring follows the active unit only once the game's active unit square is
+// read; an override places it meanwhile. The zoom layer's world is not marked with its areas.
+#include "modern/compose/compose_ring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_api.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_sample.h"
+#include "modern/compose/compose_state.h"
+#include "modern/compose/compose_tag.h"
+#include "modern/layers/layers.h"
+#include "modern/pack/pack_routines.h"
+#include "present/pres_view.h"
+#include "zoom/zoom_routines.h"
+
+ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+int32_t compose_ring_override_mode = -1;
+int32_t compose_ring_override_x, compose_ring_override_y;
+
+namespace {
+
+constexpr int32_t kRingKeyValues = 8;
+constexpr int32_t kRingKeySize = 4 + 3 + kRingKeyValues;  // rect, asset, offsets, the pass's values
+
+const PackState* g_ring_style_pack;
+int32_t g_ring_style = -1;
+uint32_t* g_ring_colours;
+uint8_t* g_ring_drawn;
+int64_t g_ring_cache_size;
+Rect g_ring_cache_rect;
+int32_t g_ring_key[kRingKeySize];
+int32_t g_ring_key_set;
+
+void ring_asset_size(const PackAsset& a, int32_t* w, int32_t* h) {
+  *w = a.w > 0 ? a.w : 32;
+  *h = a.w > 0 ? a.h : 32;
+}
+
+// The asset of a picture tag whose rectangle holds the tagged position (one without a width at once).
+int32_t ring_asset_at(const PackState* pack, uint32_t tag, int32_t* picture) {
+  const uint16_t* record = pack_routines.prov_picture(compose_tag_picture(tag));
+  if (record == nullptr) return -1;
+  const int32_t id = static_cast<int16_t>(record[0]);
+  if (id < 0 || id >= pack->pic_count) return -1;
+  *picture = id;
+  const PackPicRun& run = pack->pic_runs[id];
+  const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
+  for (int32_t i = 0; i < run.count; ++i) {
+    const int32_t k = pack->asset_index[run.start + i];
+    const PackAsset& a = pack->assets[k];
+    if (a.w == 0 || (px >= a.x && py >= a.y && px < a.x + a.w && py < a.y + a.h)) return k;
+  }
+  return -1;
+}
+
+bool ring_same(const ComposeRing& a, const ComposeRing& b) {
+  return a.shown == b.shown && a.asset == b.asset && a.picture == b.picture && a.origin_x == b.origin_x &&
+         a.origin_y == b.origin_y && a.search_x == b.search_x && a.search_y == b.search_y &&
+         a.offset_x == b.offset_x && a.offset_y == b.offset_y;
+}
+
+}  // namespace
+
+int32_t compose_ring_style() {
+  const PackState* pack = pack_routines.get();
+  if (pack == nullptr) return -1;
+  if (pack != g_ring_style_pack) {
+    g_ring_style_pack = pack;
+    g_ring_style = pack_routines.element_find("style/ring");
+  }
+  return g_ring_style;
+}
+
+int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
+  if (pack == nullptr || asset < 0 || asset >= pack->asset_count) return 0;
+  const char* name = pack_routines.image_name(pack->assets[asset].image);
+  return name != nullptr && std::strstr(name, "__unit__") != nullptr ? 1 : 0;
+}
+
+int32_t compose_ring_position(int32_t* x, int32_t* y, int32_t* offset_x, int32_t* offset_y) {
+  if (compose_ring_override_mode < 0) return 0;
+  *x = compose_ring_override_x;
+  *y = compose_ring_override_y;
+  *offset_x = 0;
+  *offset_y = 0;
+  return 1;
+}
+
+void compose_ring_geometry(const PackState* pack, int32_t asset, int32_t x, int32_t y, ComposeRing* ring) {
+  int32_t w = 32, h = 32;
+  const PackAsset& a = pack->assets[asset];
+  ring_asset_size(a, &w, &h);
+  ring->width = 0.8 * w;
+  ring->height = ring->width * 0.5;
+  ring->left = x + a.x + (w - ring->width) * 0.5;
+  ring->top = y + a.y + 0.82 * h - ring->width * 0.25;
+}
+
+void compose_ring_mark(int32_t asset, int32_t, int32_t x, int32_t y, int32_t, int32_t) {
+  const PackState* pack = pack_routines.get();
+  if (pack == nullptr || asset < 0 || asset >= pack->asset_count) return;
+  const PackAsset& a = pack->assets[asset];
+  int32_t w = 32, h = 32;
+  ring_asset_size(a, &w, &h);
+  const int32_t m = a.overflow;
+  compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count,
+                        Rect{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2});
+}
+
+void compose_ring_update() {
+  const PackState* pack = pack_routines.get();
+  ComposeRing next = compose_ring;
+  next.shown = 0;
+  int32_t sx = 0, sy = 0, ox = 0, oy = 0;
+  const bool ready = pack != nullptr && compose_prov_armed != 0 && compose_mirror_tags != nullptr &&
+                     compose_ring_style() >= 0;
+  if (ready && compose_ring_override_mode != 0 && compose_ring_position(&sx, &sy, &ox, &oy) != 0) {
+    next.search_x = sx;
+    next.search_y = sy;
+    next.offset_x = ox;
+    next.offset_y = oy;
+    for (int32_t y = sy; y < sy + 32 && next.shown == 0; ++y) {
+      for (int32_t x = sx; x < sx + 32; ++x) {
+        if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
+        const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
+        if (compose_tag_kind(t) != 1) continue;
+        int32_t picture = 0;
+        const int32_t k = ring_asset_at(pack, t, &picture);
+        if (k < 0 || compose_is_unit_asset(pack, k) == 0) continue;
+        const PackAsset& a = pack->assets[k];
+        const int32_t px = x - compose_tag_picture_x(t), py = y - compose_tag_picture_y(t);
+        if (std::abs(px + a.x - sx) > 8 || std::abs(py + a.y - sy) > 8) continue;
+        next.shown = 1;
+        next.asset = k;
+        next.picture = picture;
+        next.origin_x = px;
+        next.origin_y = py;
+        break;
+      }
+    }
+  }
+  if (ring_same(next, compose_ring)) return;
+  const ComposeRing old = compose_ring;
+  if (old.shown != 0) compose_ring_mark(old.asset, old.picture, old.origin_x, old.origin_y, old.offset_x, old.offset_y);
+  compose_ring = next;
+  if (next.shown != 0) {
+    compose_ring_geometry(pack, next.asset, next.origin_x, next.origin_y, &compose_ring);
+    compose_ring_mark(next.asset, next.picture, next.origin_x, next.origin_y, next.offset_x, next.offset_y);
+  }
+}
+
+void compose_ring_override(int32_t mode, int32_t x, int32_t y) {
+  compose_ring_override_x = x;
+  compose_ring_override_y = y;
+  if (mode < 0) {
+    compose_ring_override_mode = -1;
+    return;
+  }
+  compose_ring_override_mode = mode != 0 ? 1 : 0;
+  compose_ring_update();
+}
+
+int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, int32_t unit_asset,
+                           const ComposeRingImage* unit, double x, double y, double ring_footprint,
+                           double unit_footprint, uint32_t* colour) {
+  const ComposeRing& r = compose_ring;
+  if (ring == nullptr || ring->pixels == nullptr || r.width <= 0 || r.height <= 0) return 0;
+  const double u = (x - r.left) / r.width, v = (y - r.top) / r.height;
+  if (u < 0 || u >= 1 || v < 0 || v >= 1) return 0;
+  const double ix = u * ring->width, iy = v * ring->height;
+  const uint32_t sample = compose_sample_area(ring->pixels, ring->width, ring->height, ix, iy, ring_footprint,
+                                              ring_footprint);
+  double a = (sample >> 24) / 255.0 * 2;
+  if (a > 1) a = 1;
+  if (a <= 0) return 0;
+  double c = 0;
+  if (unit != nullptr && unit->pixels != nullptr && pack != nullptr && unit_asset >= 0 &&
+      unit_asset < pack->asset_count) {
+    const PackAsset& ua = pack->assets[unit_asset];
+    const double ux = x - (ua.x + r.origin_x - ua.overflow), uy = y - (ua.y + r.origin_y - ua.overflow);
+    if (ux >= 0 && uy >= 0 && ux < unit->width && uy < unit->height) {
+      c = (compose_sample_area(unit->pixels, unit->width, unit->height, ux, uy, unit_footprint, unit_footprint) >>
+           24) /
+          255.0;
+    }
+  }
+  const int32_t k = static_cast<int32_t>((1 - c) * a * 255 + 0.5);
+  if (k <= 0) return 0;
+  const uint32_t old = *colour;
+  uint32_t out = 0;
+  for (int32_t s = 0; s < 24; s += 8) {
+    const uint32_t rc = sample >> s & 0xFF, oc = old >> s & 0xFF;
+    out |= ((static_cast<uint32_t>(k) * rc + (255 - static_cast<uint32_t>(k)) * oc + 127) / 255) << s;
+  }
+  *colour = out;
+  return 1;
+}
+
+int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t* values) {
+  int32_t key[kRingKeySize] = {rect.x0, rect.y0, rect.x1, rect.y1, compose_ring.asset, compose_ring.offset_x,
+                               compose_ring.offset_y};
+  for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
+  if (g_ring_key_set != 0 && g_ring_colours != nullptr && std::memcmp(key, g_ring_key, sizeof key) == 0) return 1;
+  const int64_t area = std::max<int64_t>(int64_t{rect.x1 - rect.x0} * (rect.y1 - rect.y0), 1);
+  host_free(g_ring_colours);
+  host_free(g_ring_drawn);
+  g_ring_colours = static_cast<uint32_t*>(host_calloc(static_cast<uint64_t>(area) * 4));
+  g_ring_drawn = static_cast<uint8_t*>(host_calloc(static_cast<uint64_t>(area)));
+  g_ring_cache_size = area;
+  g_ring_cache_rect = rect;
+  std::memcpy(g_ring_key, key, sizeof key);
+  g_ring_key_set = 1;
+  return 1;
+}
+
+void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int32_t y, double gx, double gy,
+                               const ComposeRingImage* ring, double ring_footprint, double unit_footprint,
+                               const PackState* pack, const ComposeRingImage* unit, Rect* dirty) {
+  const Rect& c = g_ring_cache_rect;
+  if (g_ring_colours == nullptr || x < c.x0 || y < c.y0 || x >= c.x1 || y >= c.y1) return;
+  const int64_t i = int64_t{y - c.y0} * (c.x1 - c.x0) + (x - c.x0);
+  uint32_t& px = pixels[int64_t{y} * stride + x];
+  const uint32_t now = px & 0xFFFFFF;
+  if (g_ring_drawn[i] != 0 && now == g_ring_colours[i]) return;
+  uint32_t colour = now;
+  if (compose_ring_pixel(ring, pack, compose_ring.asset, unit, gx, gy, ring_footprint, unit_footprint, &colour) != 0) {
+    px = colour;
+    host_rect_extend(dirty, x, y, x + 1, y + 1);
+  }
+  g_ring_colours[i] = colour;
+  g_ring_drawn[i] = 1;
+}
+
+void compose_ring_reset() {
+  host_free(g_ring_colours);
+  host_free(g_ring_drawn);
+  g_ring_colours = nullptr;
+  g_ring_drawn = nullptr;
+  g_ring_cache_size = 0;
+  g_ring_cache_rect = Rect{0, 0, 0, 0};
+  g_ring_key_set = 0;
+  std::memset(g_ring_key, 0, sizeof g_ring_key);
+  compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  g_ring_style_pack = nullptr;
+  g_ring_style = -1;
+}
+
+void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
+  const PackState* pack = pack_routines.get();
+  const ComposeRing& r = compose_ring;
+  if (r.shown == 0 || pack == nullptr || frame == nullptr || damage == nullptr || v == nullptr) return;
+  if (v->out_w <= 0 || v->out_h <= 0 || v->src_w <= 0 || v->src_h < 1 || host_rect_empty(damage)) return;
+  if (r.asset < 0 || r.asset >= pack->asset_count || r.width <= 0) return;
+  const int32_t style = compose_ring_style();
+  if (style < 0 || compose_is_on() == 0 || compose_layers_on() != 0) return;
+
+  const PackAsset& a = pack->assets[r.asset];
+  int32_t uw = 32, uh = 32;
+  ring_asset_size(a, &uw, &uh);
+  const int32_t m = a.overflow;
+  PackImage unit_image{};
+  ComposeRingImage unit{nullptr, 0, 0};
+  if (pack_routines.image(a.image, &unit_image) == 0 && unit_image.pixels != nullptr && unit_image.width > 0 &&
+      unit_image.height > 0) {
+    unit = ComposeRingImage{unit_image.pixels, uw + 2 * m, uh + 2 * m};
+    if (unit.width > unit_image.width) unit.width = unit_image.width;
+    if (unit.height > unit_image.height) unit.height = unit_image.height;
+  }
+  const double f = static_cast<double>(v->src_w) / v->out_w;
+  int32_t level = 0;
+  for (double q = 256.0 / r.width * f; q > 2 && level < 11; q /= 2) ++level;
+  PackImage variant{};
+  if (pack_routines.image_scaled(style, level, &variant) != 0 || variant.pixels == nullptr || variant.width <= 0 ||
+      variant.height <= 0) {
+    return;
+  }
+  const ComposeRingImage ring{variant.pixels, variant.width, variant.height};
+  const double t = variant.width / r.width * f;
+
+  Rect box{static_cast<int32_t>(std::floor(r.left * v->out_w / v->src_w)) + v->out_x - 1,
+           static_cast<int32_t>(std::floor(r.top * v->out_h / v->src_h)) + v->out_y - 1,
+           static_cast<int32_t>(std::ceil((r.left + r.width) * v->out_w / v->src_w)) + v->out_x + 1,
+           static_cast<int32_t>(std::ceil((r.top + r.height) * v->out_h / v->src_h)) + v->out_y + 1};
+  host_rect_clip(&box, width, height);
+  if (host_rect_empty(&box)) return;
+  const int32_t key[kRingKeyValues] = {0, v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, 0};
+  if (compose_ring_cache_prepare(box, key) == 0) return;
+  Rect area{std::max(box.x0, damage->x0), std::max(box.y0, damage->y0), std::min(box.x1, damage->x1),
+            std::min(box.y1, damage->y1)};
+  if (host_rect_empty(&area)) return;
+  Rect changed{0, 0, 0, 0};
+  for (int32_t k = area.y0; k < area.y1; ++k) {
+    const double gy = (k - v->out_y + 0.5) * v->src_h / v->out_h;
+    for (int32_t j = area.x0; j < area.x1; ++j) {
+      const double gx = (j - v->out_x + 0.5) * v->src_w / v->out_w;
+      const int32_t px = static_cast<int32_t>(std::floor(gx)), py = static_cast<int32_t>(std::floor(gy));
+      if (px < 0 || py < 0 || px >= compose_mirror_width || py >= compose_mirror_height || compose_mirror_tags == nullptr) {
+        continue;
+      }
+      const uint32_t kind = compose_tag_kind(compose_mirror_tags[int64_t{py} * compose_mirror_width + px]);
+      if (kind != 1 && kind != 2) continue;
+      if (compose_ring_override_mode < 0 && zoom_routines.zoom_point_in_layer(px, py) == 0) continue;
+      compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
+    }
+  }
+  host_rect_union(damage, changed);
+}
+
+void compose_overlay_slot(const Surface*, uint32_t* frame, int32_t width, int32_t height, const ViewMapping* view,
+                          const Rect* client) {
+  if (client == nullptr) return;
+  Rect damage = *client;
+  compose_overlay_pass(frame, width, height, view, &damage);
+}

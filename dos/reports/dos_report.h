@@ -1,0 +1,91 @@
+// The report screens of one DOS engine instance: the sixteen report kinds the game opens, the
+// report window and port claimed as bitmaps of the provider "report", their drawing mirrored onto
+// the front screen, and the advisors' picture band.
+#pragma once
+#include <cstdint>
+
+#include "dos/core/seq/dos_seq.h"
+
+struct DosEngine;
+struct DosPicture;
+struct DosPort;
+struct DosScreen;
+struct CallEvent;
+
+// One report kind: the core screen it replaces, the game function that opens it (probe index),
+// the return-to-map fade it asks for, the DOS program place it reproduces and its background
+// colour (-1: from the opening call).
+struct DosReportKind {
+  uint16_t screen;
+  uint16_t hook;
+  uint8_t fade;
+  DosPlaceMark mark;
+  int8_t colour;
+};
+
+inline constexpr int32_t kDosReportKinds = 16;
+extern const DosReportKind kDosReportKindTable[kDosReportKinds];
+// The PC-98 colours of the DOS colours 0-15.
+extern const uint8_t kDosReportPc98Colours[16];
+
+// The module's way to outside data; each empty one is filled with its default on reset.
+struct DosReportReaders {
+  uint32_t (*read)(uint32_t address, void* buffer, uint32_t count);
+  int32_t (*font)(DosEngine* engine, uint32_t call_site);
+  const DosPicture* (*picture)(int32_t n);
+  uint16_t (*table_word)(int32_t table, uint32_t row);
+  uint8_t (*table_byte)(int32_t table, uint32_t offset);
+};
+
+// Cleared whole at every end.
+struct DosReportState {
+  const DosReportKind* kind;
+  uint8_t shown, open_pending, colour;
+  uint16_t window, port_bitmap;
+  uint32_t port_pointer;
+  uint8_t saved_25;
+  int8_t saved_97;  // -1: none saved
+  uint8_t fade, awaiting_click, nested;
+  uint16_t nest_window, nest_port_bitmap;
+  uint32_t nest_port_pointer;
+  uint8_t nest_colour;
+  uint8_t label_pending, label_colour;
+  uint8_t portrait;  // 1 the portrait is animated, 2 its tile was drawn
+  uint8_t tile_drawn;
+  uint16_t refused[4];
+  uint8_t refused_count;
+  uint8_t quiet;
+  int16_t rating_rank, rating;
+};
+
+struct DosReportModule {
+  DosReportReaders readers;
+  DosReportState state;
+  DosStepObserver observer;
+  void* observer_data;
+  uint64_t last_time;
+  int32_t copies;  // copies handled since reset
+  // The provider data of the two claims.
+  uint8_t window_marker, port_marker;
+};
+
+void dos_report_set_observer(DosEngine* engine, DosStepObserver observer, void* data);
+// The row whose opening function the probe is, or null.
+const DosReportKind* dos_report_kind_of(uint16_t hook);
+// Shows the active kind on the opening call (the report frame's two routines).
+void dos_report_open(DosEngine* engine, const CallEvent* event);
+// Shows the active kind with its own colour (the rating, replay and conqueror kinds).
+void dos_report_open_plain(DosEngine* engine);
+void dos_report_end(DosEngine* engine, uint64_t time);
+int32_t dos_report_awaiting_click(const DosEngine* engine);
+// 1 when the human nation's era bit (its second known-advances word, bit 4) is set.
+int32_t dos_report_player_flag(DosEngine* engine);
+// The government's picture into the advisors' band (page 2 of the back screen at 160, 140); 1 drawn.
+int32_t dos_report_load_government(DosEngine* engine);
+// Advisor n's 40 x 60 cell of the band on page 2 of screen into port at (x, y).
+void dos_report_draw_advisor(DosEngine* engine, DosScreen* screen, int32_t n, DosPort* port, int32_t x, int32_t y);
+// 1 when the entry is the report window's or port's.
+struct DosBitmapEntry;
+int32_t dos_is_report_bitmap(DosEngine* engine, const DosBitmapEntry* entry);
+// One step report to the module's observer (kind 1, count 0, the last event's time).
+void dos_report_step(DosEngine* engine, const char* name, DosPlaceMark mark, int32_t value);

@@ -1,0 +1,383 @@
+// The report module over a game world: which kind runs, when its window shows, nests, goes quiet
+// and ends; the provider "report"'s claims, fills and copies; the advisors' picture band.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dos/core/surface/dos_surface.h"
+#include "dos/draw/dos_bitmaps.h"
+#include "dos/reports/dos_report.h"
+#include "dos/reports/dos_reports.h"
+#include "formats/dos/dos_picture.h"
+#include "tests/dos/dos_city_fixture.h"
+
+namespace {
+
+constexpr uint16_t kRepHookHeader = 5, kRepHookBlank = 154, kRepHookClose = 7, kRepHookPoll = 116;
+constexpr uint32_t kRepAtKind = 0x10100000, kRepAtFrame = 0x10180010, kRepAtDialog = 0x10180058;
+
+// A 160 x 60 picture whose pixel (x, y) is (x + 2y) % 32, with an EGA map of pairs for colours 0-19.
+struct RepPicture {
+  DosPicture picture{};
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(160 * 60);
+  RepPicture() {
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 160; ++x) pixels[y * 160 + x] = static_cast<uint8_t>((x + 2 * y) % 32);
+    picture.width = 160;
+    picture.height = 60;
+    picture.pixels = pixels.data();
+    picture.ega_map_seen = 1;
+    picture.ega_first = 0;
+    picture.ega_last = 19;
+    for (int32_t c = 0; c < 20; ++c) picture.ega_map[c] = static_cast<uint8_t>((c % 16) << 4 | (15 - c % 16));
+  }
+};
+RepPicture* rep_picture = nullptr;
+std::vector<int32_t> rep_pictures_asked;
+const DosPicture* rep_test_picture(int32_t n) {
+  rep_pictures_asked.push_back(n);
+  return &rep_picture->picture;
+}
+
+class DosReportModule : public DosCityTest {
+ protected:
+  void SetUp() override {
+    DosCityTest::SetUp();
+    observe();
+  }
+  void restart(int32_t index) {
+    start(index);
+    observe();
+  }
+  void observe() { dos_report_set_observer(e(), city_record_step, nullptr); }
+  DosReportState& st() { return e()->report.state; }
+
+  // The kind's function entered, the report frame opened with the colour, its dialog created.
+  void open_report(uint16_t hook, uint16_t colour = 2, uint16_t handle = 0x500, uint64_t time = 1000) {
+    call(hook, 1, kRepAtKind, {}, time);
+    call(kRepHookHeader, 1, kRepAtFrame, {0, 0, colour}, time);
+    call(71, 1, kRepAtDialog, {}, time);
+    window(kWinEvDialogCreated, handle, 148, time);
+    call(71, 2, kRepAtDialog, {}, time);
+  }
+  const DosBitmapProvider* provider() {
+    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
+    return slot < 0 ? nullptr : &e()->bitmaps.providers[slot];
+  }
+  // A bitmap-cache entry of the module's, at DOS size w x h.
+  struct Entry {
+    DosBitmapEntry entry{};
+    Entry(void* marker, int32_t w, int32_t h) {
+      dos_surface_alloc(&entry.own, w, h, 0);
+      entry.surface = &entry.own;
+      entry.units = 1;
+      entry.in_use = 1;
+      entry.provider_data = marker;
+    }
+    ~Entry() { dos_surface_free(&entry.own); }
+  };
+  std::vector<CityStep> steps_named(const char* name) const {
+    std::vector<CityStep> out;
+    for (const CityStep& s : city_steps())
+      if (s.name == name) out.push_back(s);
+    return out;
+  }
+};
+
+TEST_F(DosReportModule, AReportShowsFromItsFrameAndEndsAtItsFunctionsExitWithItsFade) {
+  struct Case {
+    uint16_t hook, screen;
+    const char* mark;
+    int32_t fade;
+  };
+  for (const Case c : {Case{17, 67, "O14:186F", 0}, Case{32, 75, "O20:0CA9", 1}}) {
+    restart(0);
+    dos_set_replica_active(e(), 25, 0);
+    open_report(c.hook, 2, 0x500, 1000);
+    EXPECT_EQ(dos_report_showing(e()), 1) << c.screen;
+    EXPECT_EQ(dos_report_normal(e()), 1);
+    EXPECT_EQ(dos_report_busy(e()), 1);
+    EXPECT_EQ(dos_report_kind(e()), 0x500) << "the report window's handle";
+    EXPECT_EQ(dos_replica_active(e(), c.screen), 1);
+    EXPECT_EQ(dos_replica_active(e(), 98), 1);
+    EXPECT_EQ(dos_replica_active(e(), 25), 1);
+    call(c.hook, 2, kRepAtKind, {}, 2000);
+    EXPECT_EQ(dos_report_showing(e()), 0);
+    EXPECT_EQ(dos_report_kind(e()), 0);
+    EXPECT_EQ(dos_replica_active(e(), c.screen), 0);
+    EXPECT_EQ(dos_replica_active(e(), 98), 0);
+    EXPECT_EQ(dos_replica_active(e(), 25), 0) << "screen 25 gets its saved flag back";
+    const std::vector<CityStep>& s = city_steps();
+    ASSERT_EQ(s.size(), 2u) << c.screen;
+    EXPECT_EQ(s[0].name, "report");
+    EXPECT_EQ(s[0].mark, c.mark);
+    EXPECT_EQ(s[0].value, c.screen);
+    EXPECT_EQ(s[0].time, 1000u);
+    EXPECT_EQ(s[1].name, "report_end");
+    EXPECT_EQ(s[1].mark, "O14:013B");
+    EXPECT_EQ(s[1].value, c.fade);
+    EXPECT_EQ(s[1].time, 2000u);
+  }
+}
+
+TEST_F(DosReportModule, AnotherKindsFunctionEndsTheShownReportFirst) {
+  open_report(17);
+  call(9, 1, kRepAtKind, {}, 3000);
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"report", "report_end"}));
+  ASSERT_NE(st().kind, nullptr);
+  EXPECT_EQ(st().kind->screen, 68) << "the new kind is chosen, not yet shown";
+  EXPECT_EQ(dos_report_showing(e()), 0);
+  EXPECT_EQ(dos_replica_active(e(), 67), 0);
+}
+
+TEST_F(DosReportModule, ANestedWindowsLossGivesBackTheOuterReport) {
+  open_report(17, 2, 0x500);
+  call(kRepHookHeader, 1, kRepAtFrame, {0, 0, 9});
+  window(kWinEvDialogCreated, 0x501, 148);
+  EXPECT_EQ(st().window, 0x501);
+  EXPECT_EQ(st().colour, 9);
+  EXPECT_EQ(st().nested, 1);
+  window(kWinEvDestroyed, 0x501);
+  EXPECT_EQ(st().window, 0x500);
+  EXPECT_EQ(st().colour, 2);
+  EXPECT_EQ(st().nested, 0);
+  EXPECT_EQ(dos_report_kind(e()), 0x500);
+  EXPECT_EQ(dos_replica_active(e(), 67), 1) << "the outer report keeps its screens";
+  EXPECT_EQ(steps_named("report").size(), 1u) << "a nested open reports nothing";
+  call(17, 2, kRepAtKind);
+  ASSERT_EQ(steps_named("report_end").size(), 1u);
+  EXPECT_EQ(steps_named("report_end")[0].value, 1) << "a nested report fades in kind 1";
+}
+
+TEST_F(DosReportModule, WondersWithNoneBuiltGoQuietAndOneBuiltShows) {
+  for (const int16_t built : {int16_t{-1}, int16_t{4}}) {
+    restart(0);
+    for (uint32_t i = 0; i < 22; ++i) vm_write16(gg::g_wonderCities.base() + 2 * i, 0xFFFF);
+    vm_write16(gg::g_wonderCities.base() + 2 * 21, static_cast<uint16_t>(built));
+    call(157, 1, kRepAtKind);
+    call(kRepHookBlank, 1, kRepAtFrame, {5});
+    if (built == -1) {
+      EXPECT_EQ(step_names(), std::vector<std::string>{"report_quiet"});
+      EXPECT_EQ(city_steps()[0].value, 73);
+      EXPECT_EQ(dos_report_showing(e()), 1);
+      EXPECT_EQ(dos_report_normal(e()), 0);
+      EXPECT_EQ(dos_report_busy(e()), 1);
+      EXPECT_EQ(dos_replica_active(e(), 73), 0);
+    } else {
+      EXPECT_EQ(step_names(), std::vector<std::string>{"report"}) << "the last wonder word counts";
+      EXPECT_EQ(st().colour, 3) << "the kind's own colour wins over the call's";
+    }
+  }
+}
+
+TEST_F(DosReportModule, TheReplaysWindowLossKeepsTheKind) {
+  call(148, 1, kRepAtKind);
+  call(kRepHookBlank, 1, kRepAtFrame, {7});
+  window(kWinEvDialogCreated, 0x610, 148);
+  call(71, 2, 0x118001D9);
+  window(kWinEvDestroyed, 0x610);
+  ASSERT_EQ(city_steps().size(), 2u);
+  EXPECT_EQ(city_steps()[1].name, "report_end");
+  EXPECT_EQ(city_steps()[1].mark, "O9:0877");
+  ASSERT_NE(st().kind, nullptr);
+  EXPECT_EQ(st().kind->screen, 103);
+  EXPECT_EQ(dos_report_showing(e()), 0);
+  EXPECT_EQ(dos_replica_active(e(), 103), 0);
+  EXPECT_EQ(dos_replica_active(e(), 98), 0);
+}
+
+TEST_F(DosReportModule, OnlyTemplate148BeforeTheCreationCallsExitBecomesTheWindow) {
+  call(17, 1, kRepAtKind);
+  call(kRepHookHeader, 1, kRepAtFrame, {0, 0, 2});
+  window(kWinEvDialogCreated, 0x520, 147);
+  EXPECT_EQ(st().window, 0);
+  call(71, 2, kRepAtDialog);
+  window(kWinEvDialogCreated, 0x521, 148);
+  EXPECT_EQ(st().window, 0) << "after the creation call";
+  EXPECT_EQ(dos_report_kind(e()), 0);
+}
+
+TEST_F(DosReportModule, ThePc98InstanceRemapsScienceAndScoreAndRunsTheReplayWhileOpen) {
+  struct Case {
+    int32_t instance;
+    uint16_t hook, colour, want;
+  };
+  for (const Case c : {Case{2, 8, 3, 14}, Case{2, 8, 20, 20}, Case{2, 32, 9, 6}, Case{1, 8, 3, 3}}) {
+    restart(c.instance);
+    open_report(c.hook, c.colour);
+    EXPECT_EQ(st().colour, c.want) << c.instance << " " << c.hook << " " << c.colour;
+    EXPECT_EQ(e()->replay.fine, c.instance == 2 ? 1 : 0);
+    call(c.hook, 2, kRepAtKind);
+    EXPECT_EQ(e()->replay.fine, 0);
+  }
+}
+
+TEST_F(DosReportModule, TheIntelligenceWaitIsClosingAndNotBusy) {
+  open_report(12);
+  call(kRepHookPoll, 1, 0x10181000);
+  EXPECT_EQ(dos_report_closing(e()), 0) << "another call site";
+  call(kRepHookPoll, 1, 0x10181646);
+  EXPECT_EQ(dos_report_closing(e()), 1);
+  EXPECT_EQ(dos_report_busy(e()), 0);
+  call(kRepHookClose, 1, 0x10181700);
+  EXPECT_EQ(dos_report_closing(e()), 0);
+  EXPECT_EQ(dos_report_busy(e()), 1);
+}
+
+TEST_F(DosReportModule, TheProviderClaimsTheWindowAndThePortInDosUnits) {
+  for (const int32_t instance : {0, 2}) {
+    restart(instance);
+    open_report(17, 2, 0x500);
+    const uint32_t port = port_record(0xFD00, 0x777);
+    call(91, 1, 0x1018010D, {lo(port), hi(port)});
+    call(91, 2, 0x1018010D);
+    EXPECT_EQ(st().port_bitmap, 0x777);
+    const DosBitmapProvider* p = provider();
+    ASSERT_NE(p, nullptr);
+    DosBitmapClaim claim{};
+    void* data = nullptr;
+    ASSERT_EQ(p->desc.claim(2, 0x500, 640, 480, 0, &claim, &data, p->data), 1);
+    EXPECT_EQ(claim.units, 1);
+    EXPECT_EQ(claim.width, 400);
+    EXPECT_EQ(claim.height, 300);
+    EXPECT_EQ(claim.surface_scale, instance == 2 ? 2 : 1);
+    void* port_data = nullptr;
+    ASSERT_EQ(p->desc.claim(1, 0x777, 1, 1, 0, &claim, &port_data, p->data), 1);
+    EXPECT_EQ(claim.width, 1);
+    EXPECT_NE(port_data, data) << "two distinct markers";
+    EXPECT_EQ(p->desc.claim(1, 0x500, 16, 16, 0, &claim, &data, p->data), 0) << "the window's id as a bitmap";
+    EXPECT_EQ(p->desc.claim(2, 0x500, 16, 16, 1, &claim, &data, p->data), 0) << "variant 1";
+    EXPECT_EQ(p->desc.claim(2, 0x501, 16, 16, 0, &claim, &data, p->data), 0);
+  }
+}
+
+TEST_F(DosReportModule, AFillTakesTheBackgroundAndShowsOnTheFrontScreen) {
+  open_report(17, 6);
+  const DosBitmapProvider* p = provider();
+  ASSERT_NE(p, nullptr);
+  Entry window_entry(&e()->report.window_marker, 200, 120);
+  Entry port_entry(&e()->report.port_marker, 200, 120);
+  DrawRecord fill{};
+  fill.kind = kDrawFillRect;
+  fill.args[0] = 16;
+  fill.args[1] = 16;
+  fill.args[2] = 48;
+  fill.args[3] = 32;  // DOS (10, 10)-(30, 20)
+  EXPECT_EQ(p->desc.draw(&window_entry.entry, &fill, p->data), 1);
+  DosSurface* front = &dos_front_screen(e())->pages[0];
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 10, 10), 6);
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 29, 19), 6);
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 30, 19), 0) << "right edge excluded";
+  dos_fill_rect(e(), dos_screen_port(dos_front_screen(e()), 0), 0, 0, 320, 200, 1);
+  EXPECT_EQ(p->desc.draw(&port_entry.entry, &fill, p->data), 1);
+  EXPECT_EQ(dos_surface_get_pixel(&port_entry.entry.own, 10, 10), 6);
+  EXPECT_EQ(dos_surface_get_pixel(front, 10, 10), 1) << "the port's fill stays off the front screen";
+  EXPECT_EQ(p->desc.draw(&window_entry.entry, &fill, p->data), 1);
+  EXPECT_EQ(dos_surface_get_pixel(front, 10, 10), 6);
+  EXPECT_EQ(dos_surface_get_pixel(front, 30, 10), 1);
+  DrawRecord line{};
+  line.kind = kDrawLineTo;
+  EXPECT_EQ(p->desc.draw(&window_entry.entry, &line, p->data), 0) << "other ops go to the cache";
+  Entry other(nullptr, 20, 20);
+  EXPECT_EQ(p->desc.draw(&other.entry, &fill, p->data), 0);
+}
+
+TEST_F(DosReportModule, QuietAndReplayKindsDropTheirDrawing) {
+  for (uint32_t i = 1; i <= 21; ++i) vm_write16(gg::g_wonderCities.base() + 2 * i, 0xFFFF);
+  call(157, 1, kRepAtKind);
+  call(kRepHookBlank, 1, kRepAtFrame, {5});
+  const DosBitmapProvider* p = provider();
+  Entry window_entry(&e()->report.window_marker, 100, 100);
+  DrawRecord line{};
+  line.kind = kDrawLineTo;
+  EXPECT_EQ(p->desc.draw(&window_entry.entry, &line, p->data), 1) << "dropped while quiet";
+}
+
+TEST_F(DosReportModule, OnlyAPlainCopyFromHostUnitsIntoTheWindowIsTakenAndCounted) {
+  open_report(17);
+  const DosBitmapProvider* p = provider();
+  Entry window_entry(&e()->report.window_marker, 100, 60);
+  Entry port_entry(&e()->report.port_marker, 100, 60);
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 100; ++x) dos_surface_set_pixel(&port_entry.entry.own, x, y, static_cast<uint8_t>(x + y));
+  DrawRecord blit{};
+  blit.kind = kDrawBitBlt;
+  blit.rop_or_colour = 0xCC0020;
+  blit.args[0] = 32;
+  blit.args[1] = 16;
+  blit.args[2] = 64;
+  blit.args[3] = 48;  // DOS (20, 10)-(40, 30)
+  blit.source_x = 16;
+  blit.source_y = 32;  // DOS (10, 20)
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &port_entry.entry, &blit, p->data), 1);
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 20, 10), 30);
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 39, 29), dos_surface_get_pixel(&port_entry.entry.own, 29, 39));
+  EXPECT_EQ(dos_surface_get_pixel(&window_entry.entry.own, 40, 10), 0);
+  EXPECT_EQ(dos_surface_get_pixel(&dos_front_screen(e())->pages[0], 20, 10), 30) << "shown on the front screen";
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &port_entry.entry, &blit, p->data), 1);
+  DrawRecord other = blit;
+  other.rop_or_colour = 0x8800C6;
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &port_entry.entry, &other, p->data), 0) << "not SRCCOPY";
+  EXPECT_EQ(p->desc.blit(&port_entry.entry, &window_entry.entry, &blit, p->data), 0) << "into the port";
+  port_entry.entry.units = 2;
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &port_entry.entry, &blit, p->data), 0) << "surface units";
+  const std::vector<CityStep> copies = steps_named("report_copy");
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].mark, "O14:186F");
+  EXPECT_EQ(copies[0].value, 1);
+  EXPECT_EQ(copies[1].value, 2);
+}
+
+TEST_F(DosReportModule, TheGovernmentChoosesTheAdvisorsPicture) {
+  RepPicture picture;
+  rep_picture = &picture;
+  struct Case {
+    int16_t human, government;
+    bool era;
+    int32_t want;  // -1 none
+  };
+  for (const Case c : {Case{1, 3, true, 50}, Case{1, 3, false, 50}, Case{1, 0, false, 44}, Case{1, 1, true, 45},
+                       Case{2, 4, false, 48}, Case{2, 5, true, 49}, Case{3, 2, true, 47}, Case{1, 6, true, -1},
+                       Case{1, 6, false, 50}, Case{0, 4, false, 48}, Case{8, 0, false, -1}}) {
+    restart(0);
+    world->human(c.human);
+    if (c.human >= 0 && c.human <= 7) {
+      vm_write16(gg::g_government.base() + 2 * c.human, static_cast<uint16_t>(c.government));
+      vm_write16(gg::g_qorKnownAdvances.base() + 10 * c.human + 2, c.era ? 0x10 : 0xEF);
+    }
+    e()->report.readers.picture = rep_test_picture;
+    rep_pictures_asked.clear();
+    EXPECT_EQ(dos_report_load_government(e()), c.want >= 0 ? 1 : 0) << c.human << " " << c.government;
+    EXPECT_EQ(rep_pictures_asked, c.want >= 0 ? std::vector<int32_t>{c.want} : std::vector<int32_t>{});
+    EXPECT_EQ(dos_report_player_flag(e()), c.era && c.human >= 1 && c.human <= 7 ? 1 : 0);
+  }
+  rep_picture = nullptr;
+}
+
+TEST_F(DosReportModule, TheBandIsCopiedToPageTwoAndMappedThroughThePicturesPairsOnEga) {
+  RepPicture picture;
+  rep_picture = &picture;
+  for (const int32_t instance : {0, 1}) {
+    restart(instance);
+    world->human(1);
+    vm_write16(gg::g_government.base() + 2, 3);
+    e()->report.readers.picture = rep_test_picture;
+    call(kRepHookBlank, 1, kRepAtFrame, {0});  // loads the band with no kind active
+    DosSurface* page = &dos_back_screen(e())->pages[2];
+    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {3, 7}, {10, 0}, {159, 59}}) {
+      const uint8_t c = picture.pixels[y * 160 + x];
+      uint8_t want = c;
+      if (instance == 1) want = c <= 19 ? ((x + y) % 2 == 0 ? picture.picture.ega_map[c] >> 4 : picture.picture.ega_map[c] & 15) : c & 15;
+      EXPECT_EQ(dos_surface_get_pixel(page, 160 + x, 140 + y), want) << instance << " " << x << "," << y;
+    }
+    // Advisor 2's cell drawn into a port at (278, 2).
+    DosPort* front = dos_screen_port(dos_front_screen(e()), 0);
+    dos_report_draw_advisor(e(), dos_back_screen(e()), 2, front, 278, 2);
+    EXPECT_EQ(dos_surface_get_pixel(&dos_front_screen(e())->pages[0], 278 + 5, 2 + 3),
+              dos_surface_get_pixel(page, 160 + 80 + 5, 140 + 3));
+  }
+  rep_picture = nullptr;
+}
+
+}  // namespace

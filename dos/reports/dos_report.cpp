@@ -49,6 +49,8 @@ constexpr uint16_t kRepDialogOpen = 71;
 constexpr uint16_t kRepPortOpen = 91;
 constexpr uint16_t kRepPollClick = 116;
 constexpr uint16_t kRepCompositeTile = 168;
+constexpr uint16_t kRepLabelBox = 27;
+constexpr uint16_t kRepTitle = 101;
 constexpr uint16_t kRepAnimatePalette = 214;
 constexpr uint16_t kRepTemplate = 148;
 constexpr uint32_t kRepSrcCopy = 0xCC0020;
@@ -180,8 +182,8 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
       break;
     default: break;
   }
-  // STAND-IN(dos): the text, city-row, palace, rating and conqueror handlers of the common tail
-  // come with the report texts and the endgame reports.
+  // STAND-IN(dos): the city-row, palace, rating and conqueror handlers of the common tail come
+  // with the city rows and the endgame reports.
 }
 
 void rep_call_exit(DosEngine* e, const CallEvent* ev) {
@@ -274,8 +276,8 @@ int32_t rep_draw(DosBitmapEntry* entry, const DrawRecord* record, void* data) {
     if (which == 1 && s.kind->screen == 122 && (record->kind == kDrawLineTo || record->kind == kDrawPolyline))
       return 1;
   }
+  if (which == 1 && record->kind == kDrawTextOut) return dos_report_pen_text(e, entry, record);
   if (which == 0 || record->kind != kDrawFillRect) return 0;
-  // STAND-IN(dos): text into the port goes through the report's pen, which comes with the texts.
   DosSurface* surface = entry->surface;
   Rect r{};
   dos_rect_to_dos(&r, 1, record->args[0], record->args[1], record->args[2], record->args[3]);
@@ -376,8 +378,8 @@ void dos_report_reset(DosEngine* e) {
   dos_replay_set_enabled(e, 0);
   dos_bitmaps_add_provider(e, "report", &kReportProvider, e);
   dos_add_element_hook(e, 400, 406, dos_element_hook_reports);
-  // STAND-IN(dos): the replay's text provider and the conqueror ending's player come with the
-  // report texts and the ending.
+  dos_replay_set_provider(e, dos_report_text_hook, e);
+  // STAND-IN(dos): the conqueror ending's player comes with the ending.
 }
 
 void dos_report_open(DosEngine* e, const CallEvent* ev) {
@@ -483,6 +485,7 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
     rep_call_entry(e, ev);
   else if (ev->phase == 2)
     rep_call_exit(e, ev);
+  if (ev->hook == kRepLabelBox || ev->hook == kRepTitle) dos_report_texts_call(e, ev);
 }
 
 // STAND-IN(dos): the conqueror ending's sequence player it advances comes with the ending.

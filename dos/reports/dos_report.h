@@ -56,6 +56,18 @@ struct DosReportState {
   uint8_t refused_count;
   uint8_t quiet;
   int16_t rating_rank, rating;
+  // The title, the pen and the captured city name (the report texts).
+  char title[160];
+  uint8_t title_pending;
+  int32_t title_font;
+  uint8_t pen_pending, pen_colour, pen_continues;
+  int16_t pen_x, pen_y;
+  int32_t pen_font;
+  uint16_t names_city;
+  uint8_t names_pending;
+  int16_t names_x, names_y;
+  int32_t names_font;
+  char names[160];
 };
 
 struct DosReportModule {
@@ -87,5 +99,18 @@ void dos_report_draw_advisor(DosEngine* engine, DosScreen* screen, int32_t n, Do
 // 1 when the entry is the report window's or port's.
 struct DosBitmapEntry;
 int32_t dos_is_report_bitmap(DosEngine* engine, const DosBitmapEntry* entry);
+struct DosReplayDraw;
+// The screen replay's text provider: 1 the replay draws the (possibly changed) record, 0 the module
+// drew it or dropped it.
+int32_t dos_report_text_hook(DosReplayDraw* request, DosBitmapEntry* entry, void* data);
+// The colour of nation n as the reports draw it (15 outside 0-7); an argument colour 16-23 names
+// nation colour - 16, others pass as their low byte.
+int32_t dos_report_nation_colour(DosEngine* engine, int32_t nation);
+int32_t dos_report_argument_colour(DosEngine* engine, int32_t value);
+// The pen's text drawn into the port entry from a text op; 1 drawn, 0 left to the cache.
+struct DrawRecord;
+int32_t dos_report_pen_text(DosEngine* engine, DosBitmapEntry* entry, const DrawRecord* record);
+// The label box's and title's probes (entry and exit).
+void dos_report_texts_call(DosEngine* engine, const CallEvent* event);
 // One step report to the module's observer (kind 1, count 0, the last event's time).
 void dos_report_step(DosEngine* engine, const char* name, DosPlaceMark mark, int32_t value);

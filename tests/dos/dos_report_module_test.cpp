@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "dos/core/draw/dos_text.h"
 #include "dos/core/surface/dos_surface.h"
+#include "dos/menus/dos_replay.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_reports.h"
@@ -378,6 +380,173 @@ TEST_F(DosReportModule, TheBandIsCopiedToPageTwoAndMappedThroughThePicturesPairs
               dos_surface_get_pixel(page, 160 + 80 + 5, 140 + 3));
   }
   rep_picture = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A replayed text record into the report's port, its display text and the hook's answer.
+struct RepTextCase {
+  const char* what;
+  uint16_t kind_hook;
+  uint32_t place;
+  std::vector<int16_t> in, want;
+  int32_t keep;
+};
+
+class DosReportTexts : public DosReportModule {
+ protected:
+  int32_t hook(uint32_t place, std::vector<int16_t>& a, DosBitmapEntry* entry, const char* text = "Text",
+               uint16_t probe = 98) {
+    char buffer[256]{};
+    std::strncpy(buffer, text, 255);
+    DosReplayDraw r{};
+    r.probe = probe;
+    r.place = place;
+    for (size_t i = 0; i < 5 && i < a.size(); ++i) r.a[i] = a[i];
+    r.text = buffer;
+    r.font = 1;
+    void* data = nullptr;
+    DosReplayFilterFn filter = dos_replay_provider(e(), &data);
+    EXPECT_EQ(filter, dos_report_text_hook);
+    const int32_t keep = filter(&r, entry, data);
+    for (size_t i = 0; i < 5 && i < a.size(); ++i) a[i] = r.a[i];
+    return keep;
+  }
+};
+
+TEST_F(DosReportTexts, TheTablesMoveRecolourAndTakeOverTextsByCallSite) {
+  vm_write8(gg::g_cities.base() + 7, 0);
+  const RepTextCase cases[] = {
+      {"military columns", 9, 0x10180732, {90, 40, 7, 0, 0}, {66, 41, 7, 0, 0}, 1},
+      {"attitude columns", 16, 0x10181F10, {250, 40, 7, 0, 0}, {230, 40, 7, 0, 0}, 1},
+      {"science rows", 8, 0x1018051A, {5, 6, 7, 8, 9}, {5, 25, 7, 16, 9}, 1},
+      {"science's own centred text", 8, 0x101805CD, {100, 40, 7, 0, 0}, {100, 40, 7, 0, 0}, 0},
+      {"a label row without a box", 9, 0x10308C8E, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1},
+      {"trade colour", 11, 0x10180DA8, {1, 2, 3, 4, 5}, {1, 2, 10, 4, 5}, 1},
+      {"score row spacing moves y", 32, 0x1040161B, {10, 20, 3, 4, 5}, {6, 18, 11, 4, 5}, 1},
+      {"wonders' plain shadowed text", 157, 0x11880C16, {10, 20, 3, 0, 0}, {10, 20, 3, 0, 0}, 0},
+      {"top five's slot", 59, 0x10800C2A, {161, 20, 3, 0, 0}, {151, 20, 3, 0, 0}, 1},
+      {"top five's name captured", 59, 0x10800BE2, {120, 30, 3, 0, 0}, {120, 30, 3, 0, 0}, 0},
+      {"graph legend", 156, 0x11880844, {1, 2, 3, 4, 5}, {1, 2, 3, 192, 0}, 1},
+      {"an unlisted place", 9, 0x10189999, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1},
+      {"city status is never touched", 17, 0x10180732, {90, 40, 7, 0, 0}, {90, 40, 7, 0, 0}, 1},
+  };
+  for (const RepTextCase& c : cases) {
+    restart(0);
+    open_report(c.kind_hook);
+    Entry port(&e()->report.port_marker, 320, 200);
+    std::vector<int16_t> a = c.in;
+    EXPECT_EQ(hook(c.place, a, &port.entry), c.keep) << c.what;
+    EXPECT_EQ(a, c.want) << c.what;
+  }
+}
+
+TEST_F(DosReportTexts, LabelRowsTakeTheBoxsColourOnlyWhileItIsDrawn) {
+  open_report(9);
+  Entry port(&e()->report.port_marker, 320, 200);
+  call(27, 1, 0x10300100, {0, 0, 0, 0, 0, 0, 3});
+  struct Case {
+    uint32_t place;
+    int32_t index;
+    int16_t want;
+  };
+  for (const Case c : {Case{0x10308C6E, 4, 3}, Case{0x10308C8E, 4, 11}, Case{0x10308CD5, 4, 8},
+                       Case{0x10308D28, 2, 11}}) {
+    std::vector<int16_t> a{1, 2, 3, 4, 5};
+    EXPECT_EQ(hook(c.place, a, &port.entry), 1);
+    EXPECT_EQ(a[c.index], c.want) << std::hex << c.place;
+  }
+  call(27, 2, 0x10300100);
+  std::vector<int16_t> a{1, 2, 3, 4, 5};
+  hook(0x10308C6E, a, &port.entry);
+  EXPECT_EQ(a[4], 5) << "the box's exit ends it";
+}
+
+TEST_F(DosReportTexts, SlotsPastTheRowAreDroppedAndRightAlignedTextsEndAtTheirColumn) {
+  vm_write8(gg::g_cities.base() + 7, 20);
+  open_report(59);
+  Entry port(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> a{161, 20, 3, 0, 0};
+  EXPECT_EQ(hook(0x10800C2A, a, &port.entry), 0) << "size 20 puts slot 5 past x 292";
+  restart(0);
+  open_report(159);
+  Entry port2(&e()->report.port_marker, 320, 200);
+  DosPort measure{};
+  dos_bitmap_port(&measure, &port2.entry);
+  measure.font = 1;
+  std::vector<int16_t> b{0, 20, 17, 0, 0};
+  EXPECT_EQ(hook(0x1188245A, b, &port2.entry, "1234"), 1);
+  EXPECT_EQ(b[0], 318 - dos_text_width(&measure, "1234"));
+  EXPECT_EQ(b[2], dos_report_nation_colour(e(), 1)) << "argument colour 17 is nation 1's";
+}
+
+TEST_F(DosReportTexts, OnlyThePortOfAShownReportIsAdjustedAndReplayKindsDropTheirTexts) {
+  call(9, 1, kRepAtKind);
+  Entry port(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> a{90, 40, 7, 0, 0};
+  EXPECT_EQ(hook(0x10180732, a, &port.entry), 1);
+  EXPECT_EQ(a[0], 90) << "not shown yet";
+  call(148, 1, kRepAtKind);
+  EXPECT_EQ(hook(0x10180732, a, &port.entry), 0) << "the replay's texts into its bitmaps";
+  Entry other(nullptr, 10, 10);
+  EXPECT_EQ(hook(0x10180732, a, &other.entry), 1);
+}
+
+TEST_F(DosReportTexts, ThePc98EditionRecoloursTradeAndDossierTexts) {
+  restart(2);
+  open_report(11);
+  Entry port(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> a{1, 2, 14, 4, 5};
+  EXPECT_EQ(hook(0x10181000, a, &port.entry, "Trade", 98), 1);
+  EXPECT_EQ(a[2], 5);
+  std::vector<int16_t> b{1, 2, 14, 4, 5};
+  EXPECT_EQ(hook(0x10181000, b, &port.entry, "Trade", 204), 1);
+  EXPECT_EQ(b[2], 14) << "not a text function";
+  restart(2);
+  open_report(12);
+  Entry port2(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> c{1, 2, 3, 4, 5};
+  hook(0x10181C4C, c, &port2.entry);
+  EXPECT_EQ(c[2], 2);
+  EXPECT_EQ(st().pen_colour, 2);
+  EXPECT_EQ(st().pen_pending, 1);
+  restart(0);
+  open_report(12);
+  Entry port3(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> d{1, 2, 3, 4, 5};
+  hook(0x10181C4C, d, &port3.entry);
+  EXPECT_EQ(d[2], 3);
+  EXPECT_EQ(st().pen_colour, 7);
+}
+
+TEST_F(DosReportTexts, ThePenWritesTheValueAfterItsLabel) {
+  open_report(12);
+  Entry port(&e()->report.port_marker, 320, 200);
+  std::vector<int16_t> a{20, 50, 3, 0, 0};
+  hook(0x101814EF, a, &port.entry, "Gold:");
+  DosPort measure{};
+  dos_bitmap_port(&measure, &port.entry);
+  measure.font = 1;
+  EXPECT_EQ(st().pen_x, 20 + dos_text_width(&measure, "Gold:"));
+  const int16_t x0 = st().pen_x;
+  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
+  for (int32_t i = 0; i < 3; ++i) vm_write8(text + i, static_cast<uint8_t>("888"[i]));
+  DrawRecord out{};
+  out.kind = kDrawTextOut;
+  out.string = text;
+  out.count = 3;
+  const DosBitmapProvider* p = provider();
+  EXPECT_EQ(p->desc.draw(&port.entry, &out, p->data), 1);
+  EXPECT_EQ(st().pen_x, x0 + dos_text_width(&measure, "888"));
+  bool drawn = false;
+  for (int32_t y = 50; y < 60; ++y)
+    for (int32_t x = x0; x < st().pen_x; ++x) drawn = drawn || dos_surface_get_pixel(&port.entry.own, x, y) == 7;
+  EXPECT_TRUE(drawn) << "in the pen's colour";
+  std::vector<int16_t> b{1, 2, 3, 4, 5};
+  hook(0x10189999, b, &port.entry);
+  EXPECT_EQ(p->desc.draw(&port.entry, &out, p->data), 0) << "any later text ends the pen";
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ constexpr uint32_t kRepPortSites[] = {0x1018010D, 0x118800C6, 0x1180024C, 0x1180
 uint32_t rep_default_read(uint32_t address, void* buffer, uint32_t count) {
   return core_read_block(address, buffer, count);
 }
-int32_t rep_default_font(DosEngine* e, uint32_t call_site) { return dos_core_dialog_of(e, call_site, nullptr); }
+int32_t rep_default_font(DosEngine* e, uint32_t call_site) {
+  int16_t font = 0;
+  return dos_core_dialog_of(e, call_site, &font);
+}
 const DosPicture* rep_default_picture(int32_t n) { return (dos_data_status() == kDosUsable) ? dos_data_picture(n) : nullptr; }
 uint16_t rep_default_word(int32_t table, uint32_t row) {
   return (dos_data_status() == kDosUsable) ? dos_data_table_word(table, row) : 0;
@@ -163,6 +166,7 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
     dos_palette_copy_range(e, &dos_front_screen(e)->palette, &back->palette, 0, 255);
   }
   if (!rep_active(e)) return;
+  if (dos_report_rows_call(e, ev)) return;
   switch (ev->hook) {
     case kRepOpenHeader:
     case kRepOpenBlank: dos_report_open(e, ev); return;
@@ -182,13 +186,14 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
       break;
     default: break;
   }
-  // STAND-IN(dos): the city-row, palace, rating and conqueror handlers of the common tail come
-  // with the city rows and the endgame reports.
+  // STAND-IN(dos): the rating and conqueror handlers of the common tail come with the endgame
+  // reports.
 }
 
 void rep_call_exit(DosEngine* e, const CallEvent* ev) {
   DosReportState* s = &e->report.state;
   if (!rep_active(e)) return;
+  if (dos_report_rows_call(e, ev)) return;
   switch (ev->hook) {
     case kRepDialogOpen:
       if (rep_site_in(ev->return_address, kRepDialogSites, std::size(kRepDialogSites))) s->open_pending = 0;
@@ -271,7 +276,7 @@ int32_t rep_draw(DosBitmapEntry* entry, const DrawRecord* record, void* data) {
   const int32_t which = rep_which(e, entry);
   if (which == 1 && (s.portrait != 0 || s.tile_drawn)) return 1;
   if (which != 0 && rep_active(e)) {
-    if (s.quiet || (which == 1 && s.kind->screen == 76)) return 1;
+    if (s.quiet || (which == 1 && (s.kind->screen == 76 || s.palace_capture))) return 1;
     if (rep_dropped_kind(e)) return 1;
     if (which == 1 && s.kind->screen == 122 && (record->kind == kDrawLineTo || record->kind == kDrawPolyline))
       return 1;

@@ -68,6 +68,16 @@ struct DosReportState {
   int16_t names_x, names_y;
   int32_t names_font;
   char names[160];
+  // The status lines, the city rows and the historian's palace.
+  char status[160];
+  int16_t status_width;
+  uint8_t status_pending;
+  int16_t row_y, row_counter;
+  uint8_t new_row;
+  int16_t step, group, last_tile_x, last_x, citizens, unhappy;
+  uint8_t palace_capture;
+  int16_t palace_x0, palace_y0;
+  int16_t palace[9];
 };
 
 struct DosReportModule {
@@ -112,5 +122,8 @@ struct DrawRecord;
 int32_t dos_report_pen_text(DosEngine* engine, DosBitmapEntry* entry, const DrawRecord* record);
 // The label box's and title's probes (entry and exit).
 void dos_report_texts_call(DosEngine* engine, const CallEvent* event);
+// The city rows', status lines', tiles' and palace's probes: 1 when the event is handled, with no
+// common tail.
+int32_t dos_report_rows_call(DosEngine* engine, const CallEvent* event);
 // One step report to the module's observer (kind 1, count 0, the last event's time).
 void dos_report_step(DosEngine* engine, const char* name, DosPlaceMark mark, int32_t value);

@@ -550,3 +550,162 @@ TEST_F(DosReportTexts, ThePenWritesTheValueAfterItsLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint16_t kRowsPortBitmap = 0x777;
+
+// A shown report whose port (record at kCityPort1, bitmap kRowsPortBitmap) is a 320 x 200 entry of
+// the cache held by the module.
+class DosReportRows : public DosReportModule {
+ protected:
+  DosBitmapEntry* open_with_port(uint16_t hook) {
+    open_report(hook);
+    port = port_record(kCityPort1, kRowsPortBitmap);
+    call(91, 1, 0x1018010D, {lo(port), hi(port)});
+    call(91, 2, 0x1018010D);
+    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
+    return dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320,
+                             static_cast<uint8_t>(slot + 1), &e()->report.port_marker);
+  }
+  void tile(uint32_t at, uint16_t shape, int16_t x) {
+    call(167, 1, at, {shape, lo(port), hi(port), static_cast<uint16_t>(x)});
+  }
+  static void city_size(uint16_t city, uint8_t size) { vm_write8(gg::g_cities.base() + 28 * city + 7, size); }
+  uint32_t port = 0;
+};
+
+TEST_F(DosReportRows, CitizensAreSpacedByTheCitysSize) {
+  struct Case {
+    uint8_t size;
+    int16_t second_tile_x, want_first, want_second;
+  };
+  // Size 10: step 14, group 7; size 20: step 198 / 20 = 9, group 124 / 20 = 6.
+  for (const Case c : {Case{10, 114, 80, 87}, Case{20, 109, 80, 86}}) {
+    restart(0);
+    city_size(4, c.size);
+    ASSERT_NE(open_with_port(16), nullptr);
+    call(21, 1, 0x10181E35, {4, 0});
+    call(98, 1, 0x10181E6C, {0, 0, 0, 50});
+    EXPECT_EQ(dos_replica_active(e(), 97), 1) << "the city screen stays away";
+    tile(0x10308391, 1, 100);
+    EXPECT_EQ(st().last_x, c.want_first) << int{c.size};
+    tile(0x10308391, 1, c.second_tile_x);
+    EXPECT_EQ(st().last_x, c.want_second) << int{c.size};
+    EXPECT_EQ(st().tile_drawn, 1);
+    call(21, 2, 0x10181E35);
+    EXPECT_EQ(dos_replica_active(e(), 97), 0) << "given back at the exit";
+  }
+}
+
+TEST_F(DosReportRows, TheFirstUnhappyFiguresAreRecolouredOneAtATime) {
+  city_size(0, 3);
+  vm_write16(gg::g_unhappyOverflow.base(), 2);
+  DosBitmapEntry* entry = open_with_port(16);
+  ASSERT_NE(entry, nullptr);
+  DosPort p{};
+  dos_bitmap_port(&p, entry);
+  dos_fill_rect(e(), &p, 0, 0, 320, 200, 5);
+  call(21, 1, 0x10181E35, {0, 0});
+  call(98, 1, 0x10181E6C, {0, 0, 0, 50});
+  tile(0x10308455, 0xFFF, 100);  // x 80
+  tile(0x10308455, 0xFFF, 114);  // x 87
+  tile(0x10308455, 0xFFF, 128);  // x 94
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 80, 47), 12);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 86, 47), 12);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 98, 60), 12) << "the second figure's box";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 99, 47), 5) << "the third stays";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 80, 61), 5) << "14 rows high";
+}
+
+TEST_F(DosReportRows, ATopFiveNameIsDrawnAtTheNextCityInItsOwnersColour) {
+  vm_write8(gg::g_cities.base() + 28 * 3 + 11, 2);
+  DosBitmapEntry* entry = open_with_port(59);
+  ASSERT_NE(entry, nullptr);
+  char text[256] = "ROMA";
+  DosReplayDraw r{};
+  r.probe = 103;
+  r.place = 0x10800BE2;
+  r.a[0] = 160;
+  r.a[1] = 30;
+  r.text = text;
+  r.font = 1;
+  EXPECT_EQ(dos_report_text_hook(&r, entry, e()), 0) << "the game's own drawing of it is dropped";
+  EXPECT_EQ(st().names_pending, 1);
+  const int32_t colour = dos_report_nation_colour(e(), 2);
+  auto count = [&] {
+    int32_t n = 0;
+    for (int32_t y = 28; y < 42; ++y)
+      for (int32_t x = 130; x < 190; ++x) n += dos_surface_get_pixel(entry->surface, x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(count(), 0);
+  call(21, 1, 0x10800BED, {3, 0});
+  EXPECT_GT(count(), 0);
+  EXPECT_EQ(st().names_pending, 0);
+}
+
+TEST_F(DosReportRows, TheAdvisorsPortraitIsTheBandsCellAndHoldsTheGamesDrawingOff) {
+  for (uint32_t i = 0; i < 4; ++i) vm_write16(gg::g_advisorShapes.base() + 2 * i, static_cast<uint16_t>(0x40 + i));
+  DosBitmapEntry* entry = open_with_port(12);
+  ASSERT_NE(entry, nullptr);
+  dos_fill_rect(e(), dos_screen_port(dos_back_screen(e()), 2), 240, 140, 40, 60, 9);
+  tile(0x1018259F, 0x42, 0);
+  EXPECT_EQ(st().portrait, 2);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 280, 5), 9);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 317, 61), 9);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 277, 5), 0);
+  DrawRecord fill{};
+  fill.kind = kDrawFillRect;
+  fill.args[2] = 16;
+  fill.args[3] = 16;
+  const DosBitmapProvider* p = provider();
+  EXPECT_EQ(p->desc.draw(entry, &fill, p->data), 1);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 0, 0), 0) << "dropped while the portrait holds";
+  call(168, 1, 0x10100000);
+  EXPECT_EQ(st().portrait, 2) << "compositing keeps it";
+  call(30, 1, 0x10100000);
+  EXPECT_EQ(st().portrait, 0);
+}
+
+TEST_F(DosReportRows, TheHistoriansPalaceIsCapturedInNineSlots) {
+  ASSERT_NE(open_with_port(158), nullptr);
+  call(63, 1, 0x11880100, {0, 0, 100, 160});
+  EXPECT_EQ(st().palace_capture, 1);
+  tile(0x10881D84, 0x31, 100);
+  tile(0x10881D84, 0x32, 114);
+  tile(0x10881D84, 0x39, 225);
+  tile(0x10881D84, 0x3A, 226);
+  tile(0x10881D84, 0x3B, 99);
+  EXPECT_EQ(st().palace[0], 0x31);
+  EXPECT_EQ(st().palace[1], 0x32);
+  EXPECT_EQ(st().palace[8], 0x39) << "x0 + 125 is the last slot's";
+  call(63, 2, 0x11880100);
+  EXPECT_EQ(st().palace_capture, 0);
+}
+
+TEST_F(DosReportRows, StatusLinesStartThePenAtColumn172OrAfterTheFittedLabel) {
+  open_with_port(17);
+  call(98, 1, 0x10182287, {0, 0, 0, 60});
+  EXPECT_EQ(st().pen_x, 172);
+  EXPECT_EQ(st().pen_y, 60);
+  EXPECT_EQ(st().pen_colour, 15);
+  EXPECT_EQ(st().pen_pending, 1);
+  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
+  const char* label = "A LONG STATUS LABEL";
+  for (size_t i = 0; i <= std::strlen(label); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(label[i]));
+  call(194, 1, 0x101823DA, {lo(text), hi(text), 30});
+  EXPECT_EQ(st().status_pending, 1);
+  call(98, 1, 0x101823EE, {lo(text), hi(text), 100, 70});
+  DosPort measure{};
+  dos_port_init(&measure, &dos_front_screen(e())->pages[1], 0);
+  measure.font = static_cast<uint16_t>(st().pen_font);
+  char fitted[160];
+  std::strcpy(fitted, label);
+  dos_fit_text(&measure, fitted, 30);
+  EXPECT_EQ(st().pen_x, 100 + dos_text_width(&measure, fitted));
+  EXPECT_LT(st().pen_x, 100 + dos_text_width(&measure, label));
+  EXPECT_EQ(st().status_pending, 0);
+}
+
+}  // namespace

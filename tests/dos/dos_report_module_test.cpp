@@ -2,16 +2,22 @@
 // and ends; the provider "report"'s claims, fills and copies; the advisors' picture band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "dos/core/draw/dos_text.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/menus/dos_replay.h"
+#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_piece.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_reports.h"
+#include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 
 namespace {
@@ -706,6 +712,71 @@ TEST_F(DosReportRows, StatusLinesStartThePenAtColumn172OrAfterTheFittedLabel) {
   EXPECT_EQ(st().pen_x, 100 + dos_text_width(&measure, fitted));
   EXPECT_LT(st().pen_x, 100 + dos_text_width(&measure, label));
   EXPECT_EQ(st().status_pending, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DosReportRows, TheTitleIsRedrawnCentredOverItsOwnBand) {
+  DosBitmapEntry* entry = open_with_port(9);
+  ASSERT_NE(entry, nullptr);
+  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
+  const char* title = "MILITARY ADVISOR";
+  for (size_t i = 0; i <= std::strlen(title); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(title[i]));
+  call(101, 1, 0x10181000, {lo(text), hi(text)});
+  EXPECT_EQ(st().title_pending, 0) << "another call site";
+  call(101, 1, 0x10180234, {lo(text), hi(text)});
+  EXPECT_EQ(st().title_pending, 1);
+  EXPECT_STREQ(st().title, title);
+  call(101, 2, 0x10180234);
+  EXPECT_EQ(st().title_pending, 0);
+  const int32_t bottom = dos_font_height(st().title_font) + 3;
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 0, 2), 2) << "the band takes the background";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 319, bottom - 1), 2);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 0, 1), 0);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 0, bottom), 0);
+  int32_t left = 320, right = -1;
+  for (int32_t y = 2; y < bottom; ++y)
+    for (int32_t x = 0; x < 320; ++x)
+      if (dos_surface_get_pixel(entry->surface, x, y) == 15) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0);
+  EXPECT_NEAR((left + right) / 2, 160, 4) << "centred on x 160";
+}
+
+TEST_F(DosReportRows, ThePc98PortraitIsTheBasePieceOfThePlayersSet) {
+  for (uint32_t i = 0; i < 4; ++i) vm_write16(gg::g_advisorShapes.base() + 2 * i, static_cast<uint16_t>(0x40 + i));
+  static Pc98Edition edition;
+  edition = pc98_edition();
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  for (const bool era : {false, true}) {
+    restart(2);
+    int32_t failing = 0;
+    ASSERT_EQ(dos_base_pictures_cut(e(), &failing), 0);
+    world->human(1);
+    vm_write16(gg::g_qorKnownAdvances.base() + 12, era ? 0x10 : 0);
+    DosBitmapEntry* entry = open_with_port(12);
+    ASSERT_NE(entry, nullptr);
+    const DosPiece* piece = dos_base_picture_hi(e(), era ? 186 : 182);
+    ASSERT_NE(piece, nullptr);
+    DosPort p{};
+    dos_bitmap_port(&p, entry);
+    DosSurface want{};
+    dos_surface_alloc(&want, entry->surface->width, entry->surface->height, 0);
+    want.scale = entry->surface->scale;
+    DosPort wp{};
+    dos_port_init(&wp, &want, p.scale);
+    std::memcpy(want.pixels, entry->surface->pixels, static_cast<size_t>(want.width) * want.height);
+    dos_draw_picture_clipped(e(), &wp, 278, 2, piece);
+    tile(0x1018259F, 0x41, 0);
+    EXPECT_EQ(std::memcmp(want.pixels, entry->surface->pixels, static_cast<size_t>(want.width) * want.height), 0)
+        << "piece " << (era ? 186 : 182);
+    dos_surface_free(&want);
+  }
+  dos_pc98_close();
 }
 
 }  // namespace

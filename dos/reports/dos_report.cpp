@@ -19,6 +19,7 @@
 #include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_replay.h"
 #include "dos/reports/dos_graph.h"
+#include "dos/reports/dos_report_text.h"
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_picture.h"
@@ -176,7 +177,7 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
       break;
     case kRepPortOpen:
       if (rep_site_in(ev->return_address, kRepPortSites, std::size(kRepPortSites)))
-        s->port_pointer = rep_arg_word(e, ev, 0) | uint32_t{rep_arg_word(e, ev, 1)} << 16;
+        s->port_pointer = dos_report_arg_far(e, ev, 0);
       return;
     case kRepPollClick:
       if (ev->return_address == 0x10181646 && s->shown && !s->nested && !s->awaiting_click) s->awaiting_click = 1;
@@ -349,6 +350,32 @@ int32_t rep_blit(DosBitmapEntry* target, DosBitmapEntry* source, const DrawRecor
 constexpr DosBitmapProviderDesc kReportProvider{1, rep_claim, rep_draw, rep_blit, nullptr, nullptr};
 
 }  // namespace
+
+uint16_t dos_report_word(DosEngine* e, uint32_t address) {
+  int16_t v = 0;
+  return rep_read_word(e, address, &v) ? static_cast<uint16_t>(v) : 0;
+}
+
+uint8_t dos_report_byte(DosEngine* e, uint32_t address) {
+  uint8_t b = 0;
+  return e->report.readers.read(address, &b, 1) == 1 ? b : 0;
+}
+
+uint16_t dos_report_arg(DosEngine* e, const CallEvent* ev, uint32_t n) { return rep_arg_word(e, ev, n); }
+
+uint32_t dos_report_arg_far(DosEngine* e, const CallEvent* ev, uint32_t n) {
+  return rep_arg_word(e, ev, n) | uint32_t{rep_arg_word(e, ev, n + 1)} << 16;
+}
+
+void dos_report_string(DosEngine* e, uint32_t address, char out[160]) {
+  char raw[160]{};
+  for (uint32_t i = 0; i < 159; ++i) {
+    uint8_t c = 0;
+    if (e->report.readers.read(rep_at(address, i), &c, 1) != 1 || c == 0) break;
+    raw[i] = static_cast<char>(c);
+  }
+  dos_report_ascii(raw, out, 160);
+}
 
 const DosReportKind* dos_report_kind_of(uint16_t hook) {
   for (const DosReportKind& row : kDosReportKindTable)

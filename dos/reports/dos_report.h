@@ -125,5 +125,13 @@ void dos_report_texts_call(DosEngine* engine, const CallEvent* event);
 // The city rows', status lines', tiles' and palace's probes: 1 when the event is handled, with no
 // common tail.
 int32_t dos_report_rows_call(DosEngine* engine, const CallEvent* event);
+// The game's memory through the module's reader: a word low byte first (0 on a short read), a
+// byte, the call's argument word n, and a string (at most 159 characters, as ASCII) that a failed
+// read ends early.
+uint16_t dos_report_word(DosEngine* engine, uint32_t address);
+uint8_t dos_report_byte(DosEngine* engine, uint32_t address);
+uint16_t dos_report_arg(DosEngine* engine, const CallEvent* event, uint32_t n);
+uint32_t dos_report_arg_far(DosEngine* engine, const CallEvent* event, uint32_t n);
+void dos_report_string(DosEngine* engine, uint32_t address, char out[160]);
 // One step report to the module's observer (kind 1, count 0, the last event's time).
 void dos_report_step(DosEngine* engine, const char* name, DosPlaceMark mark, int32_t value);

@@ -33,29 +33,6 @@ bool rows_in(uint32_t v, const uint32_t* list, size_t n) {
   return false;
 }
 
-uint16_t rows_word(DosEngine* e, uint32_t address) {
-  uint8_t b[2]{};
-  return e->report.readers.read(address, b, 2) == 2 ? static_cast<uint16_t>(b[0] | b[1] << 8) : 0;
-}
-uint8_t rows_byte(DosEngine* e, uint32_t address) {
-  uint8_t b = 0;
-  return e->report.readers.read(address, &b, 1) == 1 ? b : 0;
-}
-uint16_t rows_arg(DosEngine* e, const CallEvent* ev, uint32_t n) {
-  return rows_word(e, (ev->args & 0xFFFF0000u) | ((ev->args + 2u * n) & 0xFFFFu));
-}
-uint32_t rows_far(DosEngine* e, const CallEvent* ev, uint32_t n) {
-  return rows_arg(e, ev, n) | uint32_t{rows_arg(e, ev, n + 1)} << 16;
-}
-void rows_string(DosEngine* e, uint32_t address, char out[160]) {
-  char raw[160]{};
-  for (uint32_t i = 0; i < 159; ++i) {
-    const uint8_t c = rows_byte(e, (address & 0xFFFF0000u) | ((address + i) & 0xFFFFu));
-    if (c == 0) break;
-    raw[i] = static_cast<char>(c);
-  }
-  dos_report_ascii(raw, out, 160);
-}
 
 // The report port's cache entry when it is the report's.
 DosBitmapEntry* rows_port_entry(DosEngine* e) {
@@ -78,14 +55,14 @@ void rows_city(DosEngine* e, const CallEvent* ev) {
     dos_set_replica_active(e, 97, 1);
   }
   if (ev->return_address != kRowsAttitudeCity && ev->return_address != kRowsTopFiveCity) return;
-  s.names_city = rows_arg(e, ev, 0);
+  s.names_city = dos_report_arg(e, ev, 0);
   if (ev->return_address == kRowsAttitudeCity) s.row_counter = static_cast<int16_t>(s.row_counter + 1);
   s.new_row = 1;
   s.citizens = 0;
   if (ev->return_address != kRowsTopFiveCity) return;
   DosBitmapEntry* entry = s.names_pending ? rows_port_entry(e) : nullptr;
   if (entry != nullptr) {
-    const uint8_t owner = rows_byte(e, gg::g_cities.base() + 28u * s.names_city + 11u);
+    const uint8_t owner = dos_report_byte(e, gg::g_cities.base() + 28u * s.names_city + 11u);
     DosPort port{};
     dos_bitmap_port(&port, entry);
     port.font = static_cast<uint16_t>(s.names_font);
@@ -99,14 +76,14 @@ void rows_screen_text(DosEngine* e, const CallEvent* ev) {
   DosReportState& s = e->report.state;
   const uint32_t at = ev->return_address;
   if (at == 0x10181E6C) {
-    s.row_y = static_cast<int16_t>(rows_arg(e, ev, 3));
+    s.row_y = static_cast<int16_t>(dos_report_arg(e, ev, 3));
     return;
   }
   if (at != 0x10182287 && at != 0x101822F1 && at != 0x101823EE) return;
   s.pen_pending = 1;
   s.pen_colour = 15;
   s.pen_continues = 0;
-  s.pen_y = static_cast<int16_t>(rows_arg(e, ev, 3));
+  s.pen_y = static_cast<int16_t>(dos_report_arg(e, ev, 3));
   s.pen_font = rows_font(e, at);
   if (at == 0x10182287) {
     s.status_pending = 0;
@@ -118,13 +95,13 @@ void rows_screen_text(DosEngine* e, const CallEvent* ev) {
   if (status)
     std::memcpy(text, s.status, sizeof text);
   else
-    rows_string(e, rows_far(e, ev, 0), text);
+    dos_report_string(e, dos_report_arg_far(e, ev, 0), text);
   DosPort port{};
   dos_port_init(&port, &dos_front_screen(e)->pages[1], 0);
   port.font = static_cast<uint16_t>(s.pen_font);
   if (status) dos_fit_text(&port, text, s.status_width);
   s.status_pending = 0;
-  s.pen_x = static_cast<int16_t>(static_cast<int16_t>(rows_arg(e, ev, 2)) + dos_text_width(&port, text));
+  s.pen_x = static_cast<int16_t>(static_cast<int16_t>(dos_report_arg(e, ev, 2)) + dos_text_width(&port, text));
 }
 
 void rows_portrait(DosEngine* e, DosPort* port, uint16_t tile) {
@@ -156,7 +133,7 @@ void rows_citizen(DosEngine* e, DosPort* port, uint16_t tile, int16_t tile_x, ui
   const int32_t width_limit = attitude ? 198 : 250, group_limit = attitude ? 124 : 160;
   int32_t x;
   if (s.new_row) {
-    const int32_t size = rows_byte(e, gg::g_cities.base() + 28u * s.names_city + 7u);
+    const int32_t size = dos_report_byte(e, gg::g_cities.base() + 28u * s.names_city + 7u);
     s.step = static_cast<int16_t>(size > 0 && 14 * size > width_limit ? width_limit / size : 14);
     s.group = static_cast<int16_t>(size > 0 && 7 * size > group_limit ? group_limit / size : 7);
     s.new_row = 0;
@@ -168,7 +145,7 @@ void rows_citizen(DosEngine* e, DosPort* port, uint16_t tile, int16_t tile_x, ui
   s.last_x = static_cast<int16_t>(x);
   dos_draw_element(e, port, static_cast<int16_t>(x), static_cast<int16_t>(y), tile);
   if (at != 0x10308455) return;
-  if (s.citizens == 0) s.unhappy = static_cast<int16_t>(rows_word(e, gg::g_unhappyOverflow.base()));
+  if (s.citizens == 0) s.unhappy = static_cast<int16_t>(dos_report_word(e, gg::g_unhappyOverflow.base()));
   if (s.citizens < s.unhappy && x >= 0 && y >= 0 && x + 11 <= port->clip_right && y + 13 <= port->clip_bottom)
     dos_port_recolour(e, port, x, y, 12, 14, 5, 12);
   s.citizens = static_cast<int16_t>(s.citizens + 1);
@@ -178,16 +155,16 @@ void rows_tile(DosEngine* e, const CallEvent* ev) {
   DosReportState& s = e->report.state;
   const uint32_t at = ev->return_address;
   if (!s.shown || at == 0x11E806D8 || at == 0x10308521 || s.port_bitmap == 0) return;
-  const uint32_t port_record = rows_far(e, ev, 1);
+  const uint32_t port_record = dos_report_arg_far(e, ev, 1);
   if (port_record == 0) return;
-  if (rows_word(e, (port_record & 0xFFFF0000u) | ((port_record + 26u) & 0xFFFFu)) != s.port_bitmap) return;
+  if (dos_report_word(e, (port_record & 0xFFFF0000u) | ((port_record + 26u) & 0xFFFFu)) != s.port_bitmap) return;
   DosBitmapEntry* entry = rows_port_entry(e);
   if (entry == nullptr) return;
   s.tile_drawn = 1;
   DosPort port{};
   dos_bitmap_port(&port, entry);
-  const uint16_t tile = rows_arg(e, ev, 0);
-  const int16_t tile_x = static_cast<int16_t>(rows_arg(e, ev, 3));
+  const uint16_t tile = dos_report_arg(e, ev, 0);
+  const int16_t tile_x = static_cast<int16_t>(dos_report_arg(e, ev, 3));
   if (at == kRowsPortrait) {
     rows_portrait(e, &port, tile);
   } else if (rows_in(at, kRowsPeopleSites, std::size(kRowsPeopleSites))) {
@@ -221,12 +198,12 @@ int32_t dos_report_rows_call(DosEngine* e, const CallEvent* ev) {
              ev->return_address == 0x101822F1 || ev->return_address == 0x101823EE;
     case kRowsCentredText:
       if (entry && ev->return_address == 0x10800BE2 && s.shown)
-        s.row_y = static_cast<int16_t>(static_cast<int16_t>(rows_arg(e, ev, 3)) - 3);
+        s.row_y = static_cast<int16_t>(static_cast<int16_t>(dos_report_arg(e, ev, 3)) - 3);
       return 0;
     case kRowsTruncate:
       if (!entry || ev->return_address != 0x101823DA) return 0;
-      rows_string(e, rows_far(e, ev, 0), s.status);
-      s.status_width = static_cast<int16_t>(rows_arg(e, ev, 2));
+      dos_report_string(e, dos_report_arg_far(e, ev, 0), s.status);
+      s.status_width = static_cast<int16_t>(dos_report_arg(e, ev, 2));
       s.status_pending = 1;
       return 1;
     case kRowsDrawTile:
@@ -236,8 +213,8 @@ int32_t dos_report_rows_call(DosEngine* e, const CallEvent* ev) {
       if (entry) {
         if (s.kind->screen == 123 && s.shown) {
           s.palace_capture = 1;
-          s.palace_x0 = static_cast<int16_t>(rows_arg(e, ev, 2));
-          s.palace_y0 = static_cast<int16_t>(rows_arg(e, ev, 3));
+          s.palace_x0 = static_cast<int16_t>(dos_report_arg(e, ev, 2));
+          s.palace_y0 = static_cast<int16_t>(dos_report_arg(e, ev, 3));
           std::memset(s.palace, 0, sizeof s.palace);
         }
       } else if (s.palace_capture) {

@@ -57,30 +57,6 @@ const RepTextRow* rep_text_row(const RepTextRow* table, size_t count, uint32_t p
   return nullptr;
 }
 
-bool rep_text_read(DosEngine* e, uint32_t address, void* out, uint32_t n) {
-  return e->report.readers.read(address, out, n) == n;
-}
-
-uint16_t rep_text_word(DosEngine* e, uint32_t address) {
-  uint8_t b[2]{};
-  return rep_text_read(e, address, b, 2) ? static_cast<uint16_t>(b[0] | b[1] << 8) : 0;
-}
-
-uint16_t rep_text_arg(DosEngine* e, const CallEvent* ev, uint32_t n) {
-  return rep_text_word(e, (ev->args & 0xFFFF0000u) | ((ev->args + 2u * n) & 0xFFFFu));
-}
-
-// A game string (at most 159 characters) as ASCII; a failed read ends it early.
-void rep_text_string(DosEngine* e, uint32_t address, char out[160]) {
-  char raw[160]{};
-  for (uint32_t i = 0; i < 159; ++i) {
-    uint8_t c = 0;
-    if (!rep_text_read(e, (address & 0xFFFF0000u) | ((address + i) & 0xFFFFu), &c, 1) || c == 0) break;
-    raw[i] = static_cast<char>(c);
-  }
-  dos_report_ascii(raw, out, 160);
-}
-
 bool rep_text_is_port(DosEngine* e, const DosBitmapEntry* entry) {
   return entry != nullptr && dos_bitmap_data(e, entry) == &e->report.port_marker;
 }
@@ -117,7 +93,7 @@ int32_t rep_text_op_a(DosEngine* e, const RepTextRow& row, DosReplayDraw* r, Dos
     case 9: a[2] = row.a; break;
     case 10: a[2] = static_cast<int16_t>(dos_report_argument_colour(e, a[2])); break;
     case 11: {
-      const int16_t human = static_cast<int16_t>(rep_text_word(e, gg::g_humanPlayer.base()));
+      const int16_t human = static_cast<int16_t>(dos_report_word(e, gg::g_humanPlayer.base()));
       a[4] = static_cast<int16_t>(dos_report_nation_colour(e, human));
       a[2] = static_cast<int16_t>(a[2] + 1);
       a[3] = static_cast<int16_t>(a[3] + 1);
@@ -183,11 +159,10 @@ int32_t rep_text_op_b(DosEngine* e, const RepTextRow& row, DosReplayDraw* r, Dos
       a[2] = row.c;
       break;
     case 21:
-      a[1] = dos_report_row_y(a[1], static_cast<int16_t>(rep_text_word(e, gg::g_scoreRowSpacing.base())));
+      a[1] = dos_report_row_y(a[1], static_cast<int16_t>(dos_report_word(e, gg::g_scoreRowSpacing.base())));
       break;
     case 22: {
-      uint8_t size = 0;
-      rep_text_read(e, gg::g_cities.base() + 28u * s.names_city + 7u, &size, 1);
+      const uint8_t size = dos_report_byte(e, gg::g_cities.base() + 28u * s.names_city + 7u);
       const int32_t x = dos_report_slot_x(size, (281 - a[0]) / 24);
       if (x < 0) return 0;
       a[0] = static_cast<int16_t>(x);
@@ -271,7 +246,7 @@ int32_t dos_report_pen_text(DosEngine* e, DosBitmapEntry* entry, const DrawRecor
   if (!s.pen_pending || record->string == 0) return 0;
   const uint32_t count = record->count > 159 ? 159 : record->count;
   char raw[160]{};
-  if (count > 0 && !rep_text_read(e, record->string, raw, count)) return 0;
+  if (count > 0 && e->report.readers.read(record->string, raw, count) != count) return 0;
   char text[160];
   dos_report_ascii(raw, text, 160);
   DosPort port{};
@@ -290,7 +265,7 @@ void dos_report_texts_call(DosEngine* e, const CallEvent* ev) {
   if (ev->hook == kRepHookLabel) {
     if (ev->phase == 1 && s.shown) {
       s.label_pending = 1;
-      s.label_colour = static_cast<uint8_t>(dos_report_argument_colour(e, rep_text_arg(e, ev, 6)));
+      s.label_colour = static_cast<uint8_t>(dos_report_argument_colour(e, dos_report_arg(e, ev, 6)));
     } else if (ev->phase == 2) {
       s.label_pending = 0;
     }
@@ -299,7 +274,7 @@ void dos_report_texts_call(DosEngine* e, const CallEvent* ev) {
   if (ev->hook != kRepHookTitle || ev->return_address != kRepTitleSite) return;
   if (ev->phase == 1) {
     if (!s.shown) return;
-    rep_text_string(e, rep_text_arg(e, ev, 0) | uint32_t{rep_text_arg(e, ev, 1)} << 16, s.title);
+    dos_report_string(e, dos_report_arg_far(e, ev, 0), s.title);
     const int32_t font = e->report.readers.font(e, ev->return_address);
     s.title_font = font < 1 ? 1 : font;
     s.title_pending = 1;

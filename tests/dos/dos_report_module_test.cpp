@@ -19,6 +19,7 @@
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
+#include "tests/dos/dos_golden.h"
 
 namespace {
 
@@ -777,6 +778,42 @@ TEST_F(DosReportRows, ThePc98PortraitIsTheBasePieceOfThePlayersSet) {
     dos_surface_free(&want);
   }
   dos_pc98_close();
+}
+
+}  // namespace
+
+namespace {
+
+// The top five's port as the module leaves it: the background fill, the title over its band and a
+// city's name in its owner's colour.
+TEST_F(DosReportRows, TheTopFivePortGolden) {
+  vm_write8(gg::g_cities.base() + 28 * 3 + 11, 1);
+  DosBitmapEntry* entry = open_with_port(59);
+  ASSERT_NE(entry, nullptr);
+  DrawRecord fill{};
+  fill.kind = kDrawFillRect;
+  fill.args[2] = 512;
+  fill.args[3] = 320;
+  const DosBitmapProvider* p = provider();
+  ASSERT_EQ(p->desc.draw(entry, &fill, p->data), 1);
+  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
+  const char* title = "TOP FIVE CITIES";
+  for (size_t i = 0; i <= std::strlen(title); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(title[i]));
+  call(101, 1, 0x10180234, {lo(text), hi(text)});
+  call(101, 2, 0x10180234);
+  char name[256] = "ROMA";
+  DosReplayDraw r{};
+  r.probe = 103;
+  r.place = 0x10800BE2;
+  r.a[0] = 160;
+  r.a[1] = 40;
+  r.text = name;
+  r.font = 1;
+  dos_report_text_hook(&r, entry, e());
+  call(21, 1, 0x10800BED, {3, 0});
+  EXPECT_NE(dos_report_nation_colour(e(), 1), st().colour) << "the name shows on the background";
+  dos_expect_golden(dos_draw_test_picture(entry->surface).data(), entry->surface->width, entry->surface->height,
+                    "report_top_five_vga.png");
 }
 
 }  // namespace

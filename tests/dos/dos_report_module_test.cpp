@@ -578,6 +578,12 @@ class DosReportRows : public DosReportModule {
   void tile(uint32_t at, uint16_t shape, int16_t x) {
     call(167, 1, at, {shape, lo(port), hi(port), static_cast<uint16_t>(x)});
   }
+  // The text as a game string in DGROUP at FB00.
+  static uint32_t game_string(const char* text) {
+    const uint32_t at = vm_far(kVmDataSelector, 0xFB00);
+    for (size_t i = 0; i <= std::strlen(text); ++i) vm_write8(at + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+    return at;
+  }
   static void city_size(uint16_t city, uint8_t size) { vm_write8(gg::g_cities.base() + 28 * city + 7, size); }
   uint32_t port = 0;
 };
@@ -698,9 +704,8 @@ TEST_F(DosReportRows, StatusLinesStartThePenAtColumn172OrAfterTheFittedLabel) {
   EXPECT_EQ(st().pen_y, 60);
   EXPECT_EQ(st().pen_colour, 15);
   EXPECT_EQ(st().pen_pending, 1);
-  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
   const char* label = "A LONG STATUS LABEL";
-  for (size_t i = 0; i <= std::strlen(label); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(label[i]));
+  const uint32_t text = game_string(label);
   call(194, 1, 0x101823DA, {lo(text), hi(text), 30});
   EXPECT_EQ(st().status_pending, 1);
   call(98, 1, 0x101823EE, {lo(text), hi(text), 100, 70});
@@ -722,9 +727,8 @@ namespace {
 TEST_F(DosReportRows, TheTitleIsRedrawnCentredOverItsOwnBand) {
   DosBitmapEntry* entry = open_with_port(9);
   ASSERT_NE(entry, nullptr);
-  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
   const char* title = "MILITARY ADVISOR";
-  for (size_t i = 0; i <= std::strlen(title); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(title[i]));
+  const uint32_t text = game_string(title);
   call(101, 1, 0x10181000, {lo(text), hi(text)});
   EXPECT_EQ(st().title_pending, 0) << "another call site";
   call(101, 1, 0x10180234, {lo(text), hi(text)});
@@ -796,9 +800,8 @@ TEST_F(DosReportRows, TheTopFivePortGolden) {
   fill.args[3] = 320;
   const DosBitmapProvider* p = provider();
   ASSERT_EQ(p->desc.draw(entry, &fill, p->data), 1);
-  const uint32_t text = vm_far(kVmDataSelector, 0xFB00);
   const char* title = "TOP FIVE CITIES";
-  for (size_t i = 0; i <= std::strlen(title); ++i) vm_write8(text + static_cast<uint32_t>(i), static_cast<uint8_t>(title[i]));
+  const uint32_t text = game_string(title);
   call(101, 1, 0x10180234, {lo(text), hi(text)});
   call(101, 2, 0x10180234);
   char name[256] = "ROMA";

@@ -104,9 +104,7 @@ struct DosModuleAnswers {
   int32_t palace_phase;
   // the bitmap-cache entry the city view's provider holds, none
   const void* cityview_bitmap;
-  // reports: reports, Qorlexicon, Hall of Fame
-  uint8_t report_showing, report_normal, report_closing;
-  int32_t report_kind;
+  // reports: Qorlexicon, Hall of Fame
   int32_t lexo_current;
   uint16_t lexo_topic;
   const void* lexo_bitmap;  // the Qorlexicon's bitmap-cache entry, none

@@ -103,6 +103,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   engine->boxes = DosBoxState{};
   engine->bar = DosBarState{};
   engine->city.visit.active = engine->city.visit.showing = 0;
+  engine->report.state = DosReportState{};
   std::memset(&d->menu, 0, sizeof d->menu);
   for (uint8_t& k : d->menu.keys) k = static_cast<uint8_t>(in.take(1));
   d->menu.item_count = static_cast<int16_t>(in.take(1) % 24);
@@ -170,7 +171,13 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       fuzz_input_box(engine, static_cast<uint16_t>(in.take(1) & 0x55), static_cast<uint8_t>(in.take(1) % 3), 2, menu);
       break;
     case 8: a.arrive_showing = 1; a.arrive_waiting = 1; a.space_window = static_cast<uint16_t>(in.take(1)); break;
-    case 9: a.report_showing = 1; a.report_normal = static_cast<uint8_t>(in.take(1) & 1); break;
+    case 9:
+      engine->report.state.kind = &kDosReportKindTable[in.take(1) % kDosReportKinds];
+      engine->report.state.shown = static_cast<uint8_t>(in.take(1) & 1);
+      engine->report.state.quiet = static_cast<uint8_t>(engine->report.state.shown ^ 1);
+      engine->report.state.awaiting_click = static_cast<uint8_t>(in.take(1) & 1);
+      engine->report.state.window = static_cast<uint16_t>(in.take(1));
+      break;
     case 10: a.news_waiting = 1; a.news_window = static_cast<uint16_t>(in.take(1)); break;
     default: a.palace_showing = 1; a.palace_phase = static_cast<int32_t>(in.take(1) % 3); break;
   }

@@ -38,6 +38,7 @@
 #include "dos/play/dos_aplay.h"
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
+#include "dos/reports/dos_report.h"
 // The city screen replica and the palace module's reads.
 #include "dos/city/dos_city_screen.h"
 
@@ -137,6 +138,8 @@ struct DosEngine {
   DosPointerState pointer;
   // The Qorlexicon module (dos/reports/dos_lexo.h).
   DosLexoModule lexo;
+  // The report screens (dos/reports/dos_report.h).
+  DosReportModule report;
   // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
   // the palace module's reads.
   DosCityModule city;

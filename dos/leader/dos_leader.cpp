@@ -45,3 +45,9 @@ void dos_custom_frame(DosEngine*, uint64_t) {}
 void dos_custom_end(DosEngine*, const DosTitleState*, uint64_t, int32_t) {}
 void dos_custom_message(DosEngine*, const WindowEvent*) {}
 void dos_custom_abandon(DosEngine*, uint64_t) {}
+
+int32_t dos_news_provider(DosEngine*, uint8_t, uint16_t, int32_t, int32_t, uint32_t, DosBitmapClaim*, void**) {
+  return 0;
+}
+int32_t dos_is_news_bitmap(DosEngine*, const DosBitmapEntry*) { return 0; }
+void dos_news_count_absorbed(DosEngine*) {}

@@ -13,6 +13,13 @@ struct DosBitmapEntry;
 // 1 when the bitmap-cache entry is the leader screen's.
 int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 uint16_t dos_news_window(const DosEngine* engine);
+// STAND-IN(dos): the newspaper's part of the provider "report" until the newspaper lands: it claims
+// nothing (0), owns no bitmap, and counts nothing it absorbs.
+struct DosBitmapClaim;
+int32_t dos_news_provider(DosEngine* engine, uint8_t kind, uint16_t id, int32_t host_width, int32_t host_height,
+                          uint32_t variant, DosBitmapClaim* out, void** out_data);
+int32_t dos_is_news_bitmap(DosEngine* engine, const DosBitmapEntry* entry);
+void dos_news_count_absorbed(DosEngine* engine);
 // The leader replica's core window while the replica shows, else 0.
 uint16_t dos_leader_replica_window(const DosEngine* engine);
 int32_t dos_arrive_showing(const DosEngine* engine);

@@ -5,7 +5,8 @@
 
 struct DosEngine;
 
-// 1 while a report replica shows.
+// Whole (dos_report.cpp): 1 while a report shows or is quiet; 1 while it shows; 1 while it shows
+// awaiting the intelligence report's click; the report window's handle while it shows or is quiet.
 int32_t dos_report_showing(const DosEngine* engine);
 int32_t dos_report_normal(const DosEngine* engine);
 int32_t dos_report_closing(const DosEngine* engine);

@@ -4,14 +4,7 @@
 #include "dos/core/seq/dos_elements.h"
 #include "dos/dos_module_parts.h"
 
-void dos_report_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_report_reset");
-  dos_add_element_hook(e, 400, 406, dos_element_hook_reports);
-}
-DOS_PART_MESSAGE(dos_report_message)
-DOS_PART_CALL(dos_report_call)
-DOS_PART_TIME(dos_report_frame)
-DOS_PART_BUSY(dos_report_busy, 0)
+// dos_report_reset, _message, _call, _frame and _busy: dos_report.cpp.
 // dos_lexo_reset: dos_lexo_context.cpp.
 DOS_PART_MESSAGE(dos_lexo_message)
 DOS_PART_CALL(dos_lexo_call)

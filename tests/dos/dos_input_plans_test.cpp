@@ -143,7 +143,8 @@ TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATa
             std::vector<InputEvent>{dos_event_make(kInputLeftUp, 0, 0, 0, 200, 150, 0)});
 
   a.title_up = 0;
-  a.report_showing = a.report_normal = a.report_closing = 1;
+  engine->report.state.kind = dos_report_kind_of(12);
+  engine->report.state.shown = engine->report.state.awaiting_click = 1;
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)), std::vector<InputEvent>{});
   EXPECT_EQ(problem(kDosProblemAdapt), 1u) << "mode 3 with no target window";
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 10, 10, 1)), std::vector<InputEvent>{}) << "its release is consumed";

@@ -12,6 +12,7 @@
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/surface/dos_surface.h"
 #include "fuzz_bytes.h"
+#include "fuzz_screen_events.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
@@ -93,14 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c.virtual_us = time;
       dos_city_call(e, &c);
     } else if (pick == 3) {
-      WindowEvent w{};
-      w.kind = static_cast<uint16_t>(1 + in.take(1) % 3);
-      if (in.take(1) & 1) w.kind = 23;
-      w.handle = static_cast<uint16_t>(in.take(1));
-      w.create.template_id = static_cast<uint16_t>(147 + in.take(1) % 3);
-      w.bitmap.bitmap = static_cast<uint16_t>(in.take(1));
-      w.bitmap.action = static_cast<uint16_t>(in.take(1) % 4);
-      w.virtual_us = time;
+      WindowEvent w = fuzz_screen_window_event(in, time);
       dos_city_message(e, &w);
     } else if (pick == 4) {
       e->screens.count = static_cast<int32_t>(in.take(1) % (kDosScreenStackDepth + 1));

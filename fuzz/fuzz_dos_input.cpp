@@ -19,6 +19,7 @@
 #include "dos/core/surface/dos_surface.h"
 #include "fuzz_bytes.h"
 #include "host/host_input.h"
+#include "support/dos_modules_double.h"
 
 namespace {
 
@@ -62,20 +63,7 @@ struct SequenceData {
 
 // A box record of the key as the box module keeps it, drawn nowhere; none without a menu.
 void fuzz_input_box(DosEngine* engine, uint16_t key, uint8_t kind, uint8_t layer, const DosMenu* menu) {
-  if (menu == nullptr) return;
-  for (DosBoxRecord& b : engine->boxes.records) {
-    if (b.in_use) continue;
-    std::memset(static_cast<void*>(&b), 0, sizeof b);
-    b.in_use = 1;
-    b.stamp = ++engine->boxes.counter;
-    b.content.key = key;
-    b.content.kind = kind;
-    b.menu = *menu;
-    b.layer = layer;
-    b.surface.width = 320;
-    b.surface.height = 200;
-    return;
-  }
+  if (menu != nullptr) dos_test_box(engine, key, kind, layer, *menu);
 }
 
 // Maybe a drop-down of some level over the host frame, its rows standing for commands and core

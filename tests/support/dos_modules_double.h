@@ -78,6 +78,31 @@ inline void dos_test_setup_list(DosModuleAnswers* a, DosMenu* menu, const int8_t
   a->setup_core_items = core_items;
 }
 
+// A DOS box of the key as the box module keeps it, the newest of all but drawn nowhere: its content's
+// kind, its layer and its menu; on layer 2 its corner on the host frame over a picture of 320 x 200
+// DOS pixels. Null when all eight records are in use.
+inline DosBoxRecord* dos_test_box(DosEngine* engine, uint16_t key, uint8_t kind, uint8_t layer, const DosMenu& menu,
+                                  int32_t host_x = 0, int32_t host_y = 0) {
+  for (DosBoxRecord& b : engine->boxes.records) {
+    if (b.in_use) continue;
+    std::memset(static_cast<void*>(&b), 0, sizeof b);
+    b.in_use = 1;
+    b.stamp = ++engine->boxes.counter;
+    b.content.key = key;
+    b.content.kind = kind;
+    b.content.selected = kDosMenuNoRow;
+    b.menu = menu;
+    b.layer = layer;
+    b.surface.width = 320;
+    b.surface.height = 200;
+    b.surface.scale = 1;
+    b.host_x = host_x;
+    b.host_y = host_y;
+    return &b;
+  }
+  return nullptr;
+}
+
 class DosModulesDouble {
  public:
   explicit DosModulesDouble(DosEngine* engine) : engine_(engine) {
@@ -127,28 +152,10 @@ class DosModulesDouble {
     return n;
   }
   DosCoreScript& core() { return dos_core_script(); }
-  // A DOS box of the key as the box module keeps it, the newest of all but drawn nowhere: its
-  // content's kind, its layer and its menu; on layer 2 its corner on the host frame over a picture
-  // of 320 x 200 DOS pixels.
+  // dos_test_box on the double's engine; a test never asks for a ninth.
   DosBoxRecord& box(uint16_t key, uint8_t kind, uint8_t layer, const DosMenu& menu, int32_t host_x = 0,
                     int32_t host_y = 0) {
-    DosBoxRecord* b = nullptr;
-    for (DosBoxRecord& r : engine_->boxes.records)
-      if (!r.in_use && b == nullptr) b = &r;
-    std::memset(static_cast<void*>(b), 0, sizeof *b);
-    b->in_use = 1;
-    b->stamp = ++engine_->boxes.counter;
-    b->content.key = key;
-    b->content.kind = kind;
-    b->content.selected = kDosMenuNoRow;
-    b->menu = menu;
-    b->layer = layer;
-    b->surface.width = 320;
-    b->surface.height = 200;
-    b->surface.scale = 1;
-    b->host_x = host_x;
-    b->host_y = host_y;
-    return *b;
+    return *dos_test_box(engine_, key, kind, layer, menu, host_x, host_y);
   }
   // The DOS menu bar shown over the window's core menu bar at host (left, top) to (right, bottom),
   // drawn nowhere; items are added with bar_item.

@@ -1,7 +1,8 @@
 // The play screens: the saved-game picker reads and unpacks up to ten saves at each opening (the
 // run-length decoding of a packed 107,194-byte image), and the play screen reads and draws the whole
 // small map at every DrawSmTiles; each timed beside memcpy of as many bytes (x_memcpy). The Birth
-// story played whole on the VGA instance frame by frame, beside memcpy of one 64,000-byte page a frame.
+// story played whole frame by frame on the VGA instance (argument 0) and the PC-98 one (2), beside
+// memcpy of one page a frame (64,000 or 256,000 bytes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "dos/play/dos_birth.h"
 #include "dos/play/dos_saves.h"
 #include "formats/dos/dos_data.h"
+#include "formats/dos/dos_pc98.h"
 #include "present/pres_surface.h"
 #include "support/dos_edition.h"
 #include "support/dos_saves_folder.h"
@@ -44,12 +46,19 @@ void BM_DosBirthWholeStory(benchmark::State& state) {
     state.SkipWithError("the synthetic DOS edition did not open");
     return;
   }
+  const int32_t instance = static_cast<int32_t>(state.range(0));
+  if (instance == 2 && dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr) != 1) {
+    state.SkipWithError("the synthetic PC-98 set did not load");
+    dos_data_close();
+    return;
+  }
   std::unique_ptr<DosEngine> engine(new DosEngine);
-  dos_engine_init(engine.get(), 0);
+  dos_engine_init(engine.get(), instance);
   dos_engine_reset_screens(engine.get());
   DosBirthData data{1, 0};  // the world is ready: the story plays its lines and closes
   DosSequencePlayer player{};
-  std::vector<uint8_t> from(64000), to(64000);
+  const size_t page_bytes = instance == 2 ? 256000 : 64000;
+  std::vector<uint8_t> from(page_bytes), to(page_bytes);
   double story_s = 0, copy_s = 0;
   uint32_t frames = 0;
   for (auto _ : state) {
@@ -78,10 +87,11 @@ void BM_DosBirthWholeStory(benchmark::State& state) {
   dos_screen_free(engine.get(), &fs.back);
   pres_surface_free(&fs.replica);
   pres_surface_free(&fs.composite);
+  if (instance == 2) dos_pc98_close();
   dos_data_close();
   pinned_install(nullptr, 0);
 }
-BENCHMARK(BM_DosBirthWholeStory)->UseManualTime();
+BENCHMARK(BM_DosBirthWholeStory)->Arg(0)->Arg(2)->UseManualTime();
 
 }  // namespace
 

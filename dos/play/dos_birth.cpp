@@ -3,6 +3,7 @@
 // and once the world is ready the closing part prepares the play screen. On 16 colours nothing
 // fades or cycles: each picture stands at once.
 #include "dos/play/dos_birth.h"
+#include "dos/play/dos_birth_parts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,6 @@ const DosTableDescriptor kDosBirthBuildingText = {
 namespace {
 
 constexpr int32_t kBirthProblem = 22;
-constexpr int32_t kBirthStoryFile = 157;
 constexpr int32_t kBirthFirstPicture = 12;
 constexpr int32_t kBirthFirstPalette = 116;
 constexpr int32_t kBirthMapPicture = 89;
@@ -65,10 +65,7 @@ int32_t birth_frame(const BirthRun& r) { return static_cast<int32_t>(r.p->frame)
 void birth_aim(DosScreen* s, int32_t page) { s->port->surface = &s->pages[page]; }
 
 void birth_set_kind(BirthRun& r, int32_t kind, int32_t value, int32_t length) {
-  r.a.kind = kind;
-  r.a.kind_value = value;
-  r.a.kind_frame = r.p->frame;
-  r.a.kind_length = length;
+  dos_birth_set_kind(r.p, &r.a, kind, value, length);
 }
 
 // The frames left of the fade just started.
@@ -76,30 +73,7 @@ int32_t birth_fade_length(const BirthRun& r) {
   return r.p->due_frame >= 0 ? r.p->due_frame - static_cast<int32_t>(r.p->frame) : 0;
 }
 
-// The current text, zero-ended, and its length.
-uint32_t birth_text(const BirthRun& r, char out[256]) {
-  uint32_t n = 0;
-  if (r.a.text_source >= 0) {
-    uint32_t length = 0;
-    const uint8_t* line = dos_data_text_line(kBirthStoryFile, static_cast<uint32_t>(r.a.text_source), &length);
-    if (line != nullptr)
-      while (n < length && n < 255 && line[n] != 0) {
-        out[n] = static_cast<char>(line[n]);
-        ++n;
-      }
-  } else if (r.a.text_source == -2 && r.p->fade_buffer != nullptr) {
-    const uint8_t* bytes = r.p->fade_buffer->target.rgb;
-    while (n < 255 && bytes[n] != 0) {
-      out[n] = static_cast<char>(bytes[n]);
-      ++n;
-    }
-  } else if (r.a.text_source == -3) {
-    out[0] = out[1] = static_cast<char>(0xFF);
-    n = 2;
-  }
-  out[n] = 0;
-  return n;
-}
+uint32_t birth_text(const BirthRun& r, char out[256]) { return dos_birth_current_text(r.p, r.a, out); }
 
 void birth_draw_text(BirthRun& r, uint16_t colour) {
   char text[256];
@@ -215,7 +189,7 @@ int32_t birth_story_end(BirthRun& r) {
 
 int32_t birth_next_line(BirthRun& r) {
   int32_t value = 0;
-  if (r.a.next_line < 0 || static_cast<uint32_t>(r.a.next_line) >= dos_data_text_lines(kBirthStoryFile)) {
+  if (r.a.next_line < 0 || static_cast<uint32_t>(r.a.next_line) >= dos_data_text_lines(kDosBirthStoryFile)) {
     r.a.line_status = -1;
   } else {
     r.a.text_source = r.a.next_line;
@@ -246,39 +220,8 @@ int32_t birth_next_line(BirthRun& r) {
 }
 
 void birth_building(BirthRun& r) {
-  if (r.a.kind != kDosBirthBuilding) birth_set_kind(r, kDosBirthBuilding, 0, 0);
-  if (r.a.state < 5) {
-    r.a.state += 1;
-    dos_seq_report(r.p, "state", "O7:17F4", r.a.state);
-    if (r.a.state == 5) {
-      dos_fill_rect(r.e, r.s->port, 40, 160, 240, 8, 0);
-      dos_seq_report(r.p, "building_clear", "O7:1816", 0);
-    }
-  }
-  if (r.a.state >= 5) {
-    const DosProgramImage* image = dos_data_status() == kDosUsable ? dos_data_set() : nullptr;
-    const uint8_t* text = nullptr;
-    uint32_t size = 0;
-    const char* why = nullptr;
-    const bool resolved = image != nullptr && dos_descriptor_check(&kDosBirthBuildingText, image, &text, &size, &why);
-    if (!resolved) dos_data_count(kDosCountTable);
-    const int32_t d = static_cast<int16_t>(birth_frame(r) - r.a.mark);
-    r.a.elapsed = d / 60;
-    const uint16_t colour = r.a.elapsed % 2 != 0 ? 15 : 3;
-    if (resolved) {
-      char line[65];
-      uint32_t n = 0;
-      while (n < size && n < 64 && text[n] != 0) {
-        line[n] = static_cast<char>(text[n]);
-        ++n;
-      }
-      line[n] = 0;
-      dos_draw_text_centred(r.e, r.s->port, line, 160, 160, colour);
-    }
-    r.a.building_shown = 1;
-    dos_seq_report(r.p, "building", "O7:1847", colour);
-  }
-  r.a.waiting = 0;
+  static const DosBirthBuildingPlaces kPlaces = {"O7:17F4", "O7:1816", "O7:1847"};
+  dos_birth_building_stage(r.p, &r.a, kPlaces, 0);
 }
 
 // 1 when it set a wait.
@@ -476,6 +419,78 @@ void birth_set_area(DosSequencePlayer* p, const DosBirthArea& a) { std::memcpy(p
 
 }  // namespace
 
+void dos_birth_set_kind(const DosSequencePlayer* p, DosBirthArea* a, int32_t kind, int32_t value, int32_t length) {
+  a->kind = kind;
+  a->kind_value = value;
+  a->kind_frame = p->frame;
+  a->kind_length = length;
+}
+
+uint32_t dos_birth_current_text(const DosSequencePlayer* p, const DosBirthArea& a, char out[256]) {
+  uint32_t n = 0;
+  if (a.text_source >= 0) {
+    uint32_t length = 0;
+    const uint8_t* line = dos_data_text_line(kDosBirthStoryFile, static_cast<uint32_t>(a.text_source), &length);
+    if (line != nullptr)
+      while (n < length && n < 255 && line[n] != 0) {
+        out[n] = static_cast<char>(line[n]);
+        ++n;
+      }
+  } else if (a.text_source == -2 && p->fade_buffer != nullptr) {
+    const uint8_t* bytes = p->fade_buffer->target.rgb;
+    while (n < 255 && bytes[n] != 0) {
+      out[n] = static_cast<char>(bytes[n]);
+      ++n;
+    }
+  } else if (a.text_source == -3) {
+    out[0] = out[1] = static_cast<char>(0xFF);
+    n = 2;
+  }
+  out[n] = 0;
+  return n;
+}
+
+void dos_birth_building_stage(DosSequencePlayer* p, DosBirthArea* a, const DosBirthBuildingPlaces& places,
+                              int32_t centred_box) {
+  DosScreen* s = p->screen;
+  if (a->kind != kDosBirthBuilding) dos_birth_set_kind(p, a, kDosBirthBuilding, 0, 0);
+  if (a->state < 5) {
+    a->state += 1;
+    dos_seq_report(p, "state", places.state, a->state);
+    if (a->state == 5) {
+      dos_fill_rect(p->engine, s->port, 40, 160, 240, 8, 0);
+      dos_seq_report(p, "building_clear", places.clear, 0);
+    }
+  }
+  if (a->state >= 5) {
+    const DosProgramImage* image = dos_data_status() == kDosUsable ? dos_data_set() : nullptr;
+    const uint8_t* text = nullptr;
+    uint32_t size = 0;
+    const char* why = nullptr;
+    const bool resolved = image != nullptr && dos_descriptor_check(&kDosBirthBuildingText, image, &text, &size, &why);
+    if (!resolved) dos_data_count(kDosCountTable);
+    const int32_t d = static_cast<int16_t>(static_cast<int32_t>(p->frame) - a->mark);
+    a->elapsed = d / 60;
+    const uint16_t colour = a->elapsed % 2 != 0 ? 15 : 3;
+    if (resolved) {
+      char line[65];
+      uint32_t n = 0;
+      while (n < size && n < 64 && text[n] != 0) {
+        line[n] = static_cast<char>(text[n]);
+        ++n;
+      }
+      line[n] = 0;
+      if (centred_box)
+        dos_draw_text_centred_box(p->engine, s->port, line, 320, 320, colour);
+      else
+        dos_draw_text_centred(p->engine, s->port, line, 160, 160, colour);
+    }
+    a->building_shown = 1;
+    dos_seq_report(p, "building", places.building, colour);
+  }
+  a->waiting = 0;
+}
+
 DosBirthArea dos_birth_area(const DosSequencePlayer* p) {
   static_assert(sizeof(DosBirthArea) <= kDosSeqStepVariables);
   DosBirthArea a;
@@ -485,14 +500,15 @@ DosBirthArea dos_birth_area(const DosSequencePlayer* p) {
 
 void dos_birth_player_init(DosEngine* e, DosSequencePlayer* p, DosScreen* screen, DosFadeBuffer* shared,
                            DosBirthData* data) {
-  dos_seq_init(e, p, dos_birth_step, screen, shared, data != nullptr ? data : &g_birth_builtin);
+  const DosStepRoutine routine = screen != nullptr && screen->double_size ? dos_birth_step_pc98 : dos_birth_step;
+  dos_seq_init(e, p, routine, screen, shared, data != nullptr ? data : &g_birth_builtin);
 }
 
 void dos_birth_start(DosSequencePlayer* p, uint64_t time) { dos_seq_start(p, 2, time); }
 void dos_birth_start_second(DosSequencePlayer* p, uint64_t time) { dos_seq_start(p, 3, time); }
 
 int32_t dos_birth_is_player(const DosSequencePlayer* p) {
-  return p != nullptr && p->routine == dos_birth_step ? 1 : 0;
+  return p != nullptr && (p->routine == dos_birth_step || p->routine == dos_birth_step_pc98) ? 1 : 0;
 }
 
 int32_t dos_birth_finished(const DosSequencePlayer* p) {

@@ -2,7 +2,8 @@
 // world: STORY.TXT line by line in the text strip at y 160, empty lines bringing the next of nine
 // pictures, the blinking building text while the world is still being made, and the closing part
 // that leaves the play screen's palette, cycles and dialog texture behind. The DOS variant serves
-// the VGA and EGA instances; its step kinds are what the other looks follow (ops slots 7 and 8).
+// the VGA and EGA instances, the PC-98 variant (dos_birth_pc98.cpp) the double-size one; their step
+// kinds are what the other looks follow (ops slots 7 and 8).
 #pragma once
 #include <cstdint>
 
@@ -75,7 +76,7 @@ extern const DosTableDescriptor kDosBirthBuildingText;  // the building text
 
 DosBirthArea dos_birth_area(const DosSequencePlayer* player);
 
-// The DOS routine (the PC-98 one comes with the double-size screen); a null data uses a zeroed pair.
+// The DOS routine, or on a double-size screen the PC-98 one; a null data uses a zeroed pair.
 void dos_birth_player_init(DosEngine* engine, DosSequencePlayer* player, DosScreen* screen, DosFadeBuffer* shared,
                            DosBirthData* data);
 void dos_birth_start(DosSequencePlayer* player, uint64_t time);         // the whole story

@@ -1009,10 +1009,12 @@ DosEdition build_edition() {
 }
 
 // The synthetic set's sheets: 16 x 16 frames with a transparent lattice, enough of them for the
-// pieces, the blast and the Birth; SPDATA.DAT's nine 40-byte animation records (20 delays, 20 frames).
+// pieces, the blast and the Birth's animations (frames 0-5 of picture 2, 0-13 of picture 3, 0-9 of
+// picture 5); SPDATA.DAT's nine 40-byte animation records (20 delays, 20 frames).
 uint32_t spc_frames_of(const std::string& name) {
   static const std::map<std::string, uint32_t> kCounts = {
-      {"BASE1.SPC", 119}, {"BASE2.SPC", 197}, {"ARMY1.SPC", 112}, {"ARMY2.SPC", 119}, {"NUKE1.SPC", 28}};
+      {"BASE1.SPC", 119}, {"BASE2.SPC", 197}, {"ARMY1.SPC", 112}, {"ARMY2.SPC", 119}, {"NUKE1.SPC", 28},
+      {"BIRTH2.SPC", 6},  {"BIRTH3.SPC", 14},  {"BIRTH5.SPC", 10}};
   const auto found = kCounts.find(name);
   return found != kCounts.end() ? found->second : 4;
 }
@@ -1029,13 +1031,17 @@ Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {
   return pc98_spc_build(frames, size);
 }
 
+// Delays of 6 to 8 ticks and frames 0-3, but for picture 3 delays of 2 and frames 0-13 in turn
+// (every place of its sprite, the last one drawn only until step 18) and for picture 4 a second
+// delay of -1, so that its first step repeats alone.
 Bytes spdata_records(uint32_t size) {
   Bytes data(size);
   for (uint32_t n = 0; n + 40 <= size; n += 40)
     for (uint32_t k = 0; k < 20; ++k) {
-      data[n + k] = static_cast<uint8_t>(6 + k % 3);
-      data[n + 20 + k] = static_cast<uint8_t>(k % 4);
+      data[n + k] = static_cast<uint8_t>(n == 3 * 40 ? 2 : 6 + k % 3);
+      data[n + 20 + k] = static_cast<uint8_t>(n == 3 * 40 ? k % 14 : k % 4);
     }
+  if (size >= 5 * 40) data[4 * 40 + 1] = 0xFF;
   return data;
 }
 

@@ -1,5 +1,6 @@
-// STAND-IN(modern): the ring follows the active unit only once the game's active unit square is
-// read; an override places it meanwhile. The zoom layer's world is not marked with its areas.
+// The active unit's ring: found under the game's active unit square (or an override's point), marked
+// for redraw on the game screen and in the zoom layer's world when it moves, and drawn by the overlay
+// pass through its pixel rule and cache.
 #include "modern/compose/compose_ring.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/game_globals.h"
 #include "host/host_api.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
@@ -15,6 +17,7 @@
 #include "modern/compose/compose_tag.h"
 #include "modern/layers/layers.h"
 #include "modern/pack/pack_routines.h"
+#include "present/core_read.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
@@ -36,6 +39,7 @@ Rect g_ring_cache_rect;
 int32_t g_ring_key[kRingKeySize];
 int32_t g_ring_key_set;
 
+// STAND-IN(modern): an asset without a width takes 32 x 32, not its picture's size.
 void ring_asset_size(const PackAsset& a, int32_t* w, int32_t* h) {
   *w = a.w > 0 ? a.w : 32;
   *h = a.w > 0 ? a.h : 32;
@@ -57,6 +61,8 @@ int32_t ring_asset_at(const PackState* pack, uint32_t tag, int32_t* picture) {
   }
   return -1;
 }
+
+bool ring_map_usable(const ZoomView* z) { return z != nullptr && z->exists != 0 && z->suspended == 0; }
 
 bool ring_same(const ComposeRing& a, const ComposeRing& b) {
   return a.shown == b.shown && a.asset == b.asset && a.picture == b.picture && a.origin_x == b.origin_x &&
@@ -83,12 +89,30 @@ int32_t compose_is_unit_asset(const PackState* pack, int32_t asset) {
 }
 
 int32_t compose_ring_position(int32_t* x, int32_t* y, int32_t* offset_x, int32_t* offset_y) {
-  if (compose_ring_override_mode < 0) return 0;
-  *x = compose_ring_override_x;
-  *y = compose_ring_override_y;
-  *offset_x = 0;
-  *offset_y = 0;
-  return 1;
+  if (compose_ring_override_mode >= 0) {
+    *x = compose_ring_override_x;
+    *y = compose_ring_override_y;
+    *offset_x = 0;
+    *offset_y = 0;
+    return 1;
+  }
+  const ZoomView* z = zoom_routines.zoom_view();
+  if (!ring_map_usable(z)) return 0;
+  int32_t ok_x = 1, ok_y = 1;
+  const int32_t ux = static_cast<int16_t>(core_read16(gg::g_activeUnitX.base(), &ok_x));
+  const int32_t uy = static_cast<int16_t>(core_read16(gg::g_activeUnitY.base(), &ok_y));
+  if (ok_x == 0 || ok_y == 0) return 0;
+  // The map wraps every 80 squares: the copy of the square the window shows, if any.
+  for (int32_t k = -1; k <= 2; ++k) {
+    const int32_t wx = (ux + 80 * k) * 32, wy = uy * 32;
+    if (zoom_routines.zoom_point_in_view(wx, wy) == 0) continue;
+    *offset_x = z->picture_x - z->origin_x;
+    *offset_y = z->picture_y - z->origin_y;
+    *x = wx + *offset_x;
+    *y = wy + *offset_y;
+    return 1;
+  }
+  return 0;
 }
 
 void compose_ring_geometry(const PackState* pack, int32_t asset, int32_t x, int32_t y, ComposeRing* ring) {
@@ -101,15 +125,18 @@ void compose_ring_geometry(const PackState* pack, int32_t asset, int32_t x, int3
   ring->top = y + a.y + 0.82 * h - ring->width * 0.25;
 }
 
-void compose_ring_mark(int32_t asset, int32_t, int32_t x, int32_t y, int32_t, int32_t) {
+void compose_ring_mark(int32_t asset, int32_t, int32_t x, int32_t y, int32_t offset_x, int32_t offset_y) {
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || asset < 0 || asset >= pack->asset_count) return;
   const PackAsset& a = pack->assets[asset];
   int32_t w = 32, h = 32;
   ring_asset_size(a, &w, &h);
   const int32_t m = a.overflow;
-  compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count,
-                        Rect{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2});
+  const Rect area{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2};
+  compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, area);
+  if (ring_map_usable(zoom_routines.zoom_view()))
+    zoom_routines.zoom_mark_world_rect(area.x0 - offset_x, area.y0 - offset_y, area.x1 - offset_x,
+                                       area.y1 - offset_y);
 }
 
 void compose_ring_update() {
@@ -250,6 +277,7 @@ void compose_ring_reset() {
   g_ring_style = -1;
 }
 
+// STAND-IN(modern): no zoom case yet; the ring is drawn only where the frame shows the game screen.
 void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
   const PackState* pack = pack_routines.get();
   const ComposeRing& r = compose_ring;

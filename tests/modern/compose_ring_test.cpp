@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "game/game_globals.h"
 #include "host/host_api.h"
+#include "machine/vm_memory.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_ring.h"
@@ -15,15 +17,16 @@
 #include "support/compose_view.h"
 #include "support/compose_fresh.h"
 #include "support/pack_fake.h"
+#include "support/zoom_fake.h"
+#include "w16/user/w16_user_fixture.h"
 
 namespace {
 
 std::vector<int32_t> ring_r(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 // A 200 x 120 mirror with a unit picture (id 5, slot 1) drawn at (100, 60).
-class ComposeRingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+struct RingScene {
+  void build() {
     compose_fresh();
     // The unit's picture is opaque in its upper half only.
     unit_image_ = pack_.add_image(32, 32, [](int32_t, int32_t y) { return y < 16 ? 0xFF00FF00u : 0x0000FF00u; });
@@ -40,9 +43,14 @@ class ComposeRingTest : public ::testing::Test {
     for (int32_t y = 60; y < 92; ++y)
       for (int32_t x = 100; x < 132; ++x) compose_mirror_tags[y * 200 + x] = compose_make_picture_tag(1, x - 100, y - 60);
   }
-  void TearDown() override { compose_fresh(); }
   PackFake pack_;
   int32_t unit_image_ = -1, unit_ = -1, ring_image_ = -1;
+};
+
+class ComposeRingTest : public ::testing::Test, public RingScene {
+ protected:
+  void SetUp() override { build(); }
+  void TearDown() override { compose_fresh(); }
 };
 
 TEST_F(ComposeRingTest, AUnitAssetAtTheSearchOriginGetsItsRingAndMarksItsArea) {
@@ -142,6 +150,72 @@ TEST_F(ComposeRingTest, TheSameFramePresentedTwiceIsNotDarkened) {
   ASSERT_EQ(compose_ring_cache_prepare(cache, moved), 1);
   present(&second);
   EXPECT_FALSE(host_rect_empty(&second));
+}
+
+// Without an override the ring follows the game's active unit square through the zoom layer's view:
+// world (96, 320) for square (3, 10), shown at (100, 60) by a view of world (0, 288) on whose picture
+// at (4, 28) a world point lies 4 right and 260 up.
+class ComposeRingFollow : public W16UserTest, public RingScene {
+ protected:
+  void SetUp() override {
+    W16UserTest::SetUp();
+    build();
+    ASSERT_EQ(vm_define_selector(0x13B8, kDescData, nullptr, 0, 0x100), 0);
+    zoom.view.exists = 1;
+    zoom.view.origin_x = 0;
+    zoom.view.origin_y = 288;
+    zoom.view.width = 200;
+    zoom.view.height = 120;
+    zoom.view.picture_x = 4;
+    zoom.view.picture_y = 28;
+    zoom.install();
+  }
+  void TearDown() override {
+    compose_fresh();
+    W16UserTest::TearDown();
+  }
+  void unit_at(int32_t x, int32_t y) {
+    vm_write16(gg::g_activeUnitX.base(), static_cast<uint16_t>(x));
+    vm_write16(gg::g_activeUnitY.base(), static_cast<uint16_t>(y));
+  }
+  ZoomFake zoom;
+};
+
+TEST_F(ComposeRingFollow, TheRingFindsTheActiveUnitsSquareInEachWrappedCopyAndMarksTheWorld) {
+  // The same square 80 columns either way is the same place on the map.
+  for (int32_t x : {3, 83, -77}) {
+    compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    unit_at(x, 10);
+    compose_ring_update();
+    ASSERT_EQ(compose_ring.shown, 1) << x;
+    EXPECT_EQ(compose_ring.origin_x, 100) << x;
+    EXPECT_EQ(compose_ring.origin_y, 60) << x;
+    EXPECT_EQ(compose_ring.offset_x, 4) << x;
+    EXPECT_EQ(compose_ring.offset_y, -260) << x;
+  }
+  // Its area, on the game screen and less the offsets in the zoom layer's world.
+  ASSERT_FALSE(zoom.world_marks.empty());
+  EXPECT_EQ(ring_r(zoom.world_marks.back()), (std::vector<int32_t>{94, 318, 130, 354}));
+  EXPECT_EQ(ring_r(compose_cover_queue[0]), (std::vector<int32_t>{98, 58, 134, 94}));
+  // A square outside the view, or a suspended view: no ring, and its old place marked again.
+  const size_t marks = zoom.world_marks.size();
+  unit_at(40, 10);
+  compose_ring_update();
+  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(zoom.world_marks.size(), marks + 1);
+  unit_at(3, 10);
+  compose_ring_update();
+  ASSERT_EQ(compose_ring.shown, 1);
+  zoom.view.suspended = 1;
+  compose_ring_update();
+  EXPECT_EQ(compose_ring.shown, 0);
+  EXPECT_EQ(zoom.world_marks.size(), marks + 2) << "no world mark while the view is suspended";
+  // An override still wins over the unit.
+  zoom.view.suspended = 0;
+  unit_at(40, 10);
+  compose_ring_override(1, 100, 60);
+  EXPECT_EQ(compose_ring.shown, 1);
+  EXPECT_EQ(compose_ring.offset_x, 0);
 }
 
 // The frame of the 200 x 120 screen composed at twice its size; the unit's lower half is clear.

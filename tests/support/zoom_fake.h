@@ -33,6 +33,7 @@ class ZoomFake {
   const char* reason = nullptr;
   int32_t verify_hold = 0;  // the last zoom_verify_hold's frames
   ZoomClipRecord clip{};    // what zoom_map_window answers (its count 0: no rectangles)
+  std::vector<Rect> world_marks;  // the world rectangles marked dirty, in order
 
   // The city labels, answered once install_labels() ran: per city its owner (-1 not shown) and
   // layout, the monochrome mode, the label colours, and a text painter that draws each character as
@@ -229,6 +230,9 @@ class ZoomFake {
       return 0;
     };
     zoom_routines.zoom_request_redraw = [](int32_t) { ++current()->redraws; };
+    zoom_routines.zoom_mark_world_rect = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+      current()->world_marks.push_back(Rect{x0, y0, x1, y1});
+    };
     zoom_routines.zoom_set_reason = [](const char* r) { current()->reason = r; };
     zoom_routines.zoom_verify_hold = [](int32_t frames) { current()->verify_hold = frames; };
     zoom_routines.zoom_map_window = [] { return static_cast<const ZoomClipRecord*>(&current()->clip); };

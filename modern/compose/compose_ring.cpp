@@ -27,7 +27,7 @@ int32_t compose_ring_override_x, compose_ring_override_y;
 
 namespace {
 
-constexpr int32_t kRingKeyValues = 8;
+constexpr int32_t kRingKeyValues = kComposeRingKeyValues;
 constexpr int32_t kRingKeySize = 4 + 3 + kRingKeyValues;  // rect, asset, offsets, the pass's values
 
 const PackState* g_ring_style_pack;
@@ -228,7 +228,7 @@ int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, 
   return 1;
 }
 
-int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t* values) {
+int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t values[kComposeRingKeyValues]) {
   int32_t key[kRingKeySize] = {rect.x0, rect.y0, rect.x1, rect.y1, compose_ring.asset, compose_ring.offset_x,
                                compose_ring.offset_y};
   for (int32_t i = 0; i < kRingKeyValues; ++i) key[7 + i] = values[i];
@@ -277,7 +277,50 @@ void compose_ring_reset() {
   g_ring_style = -1;
 }
 
-// STAND-IN(modern): no zoom case yet; the ring is drawn only where the frame shows the game screen.
+namespace {
+
+void ring_key_double(int32_t* out, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  out[0] = static_cast<int32_t>(bits >> 32);
+  out[1] = static_cast<int32_t>(bits & 0xFFFFFFFFu);
+}
+
+// The ring over the zoom layer's picture, in its visible rectangles.
+void ring_overlay_zoomed(uint32_t* frame, int32_t width, int32_t height, const ZoomView& z, const ComposeRingImage& ring,
+                         double t, double f, const PackState* pack, const ComposeRingImage& unit, Rect* damage) {
+  const ComposeRing& r = compose_ring;
+  const double wx = r.left - r.offset_x, wy = r.top - r.offset_y;
+  Rect box{static_cast<int32_t>(std::floor((wx - z.world_x) * z.scale_x)) + z.picture_x - 1,
+           static_cast<int32_t>(std::floor((wy - z.world_y) * z.scale_y)) + z.picture_y - 1,
+           static_cast<int32_t>(std::ceil((wx + r.width - z.world_x) * z.scale_x)) + z.picture_x + 1,
+           static_cast<int32_t>(std::ceil((wy + r.height - z.world_y) * z.scale_y)) + z.picture_y + 1};
+  host_rect_clip(&box, width, height);
+  if (host_rect_empty(&box)) return;
+  int32_t key[kRingKeyValues] = {1, z.world_x, z.world_y, z.picture_x, z.picture_y};
+  ring_key_double(key + 5, z.scale_x);
+  ring_key_double(key + 7, z.scale_y);
+  if (compose_ring_cache_prepare(box, key) == 0) return;
+  const Rect area{std::max(box.x0, damage->x0), std::max(box.y0, damage->y0), std::min(box.x1, damage->x1),
+                  std::min(box.y1, damage->y1)};
+  if (host_rect_empty(&area)) return;
+  Rect changed{0, 0, 0, 0};
+  for (int32_t i = 0; i < z.visible_count && i < 16; ++i) {
+    const int32_t x0 = std::max(area.x0, z.visible[i][0]), y0 = std::max(area.y0, z.visible[i][1]);
+    const int32_t x1 = std::min(area.x1, z.visible[i][2]), y1 = std::min(area.y1, z.visible[i][3]);
+    for (int32_t k = y0; k < y1; ++k) {
+      const double gy = (k - z.picture_y + 0.5) / z.scale_y + z.world_y + r.offset_y;
+      for (int32_t j = x0; j < x1; ++j) {
+        const double gx = (j - z.picture_x + 0.5) / z.scale_x + z.world_x + r.offset_x;
+        compose_ring_cached_pixel(frame, width, j, k, gx, gy, &ring, t, f, pack, &unit, &changed);
+      }
+    }
+  }
+  host_rect_union(damage, changed);
+}
+
+}  // namespace
+
 void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const ViewMapping* v, Rect* damage) {
   const PackState* pack = pack_routines.get();
   const ComposeRing& r = compose_ring;
@@ -299,7 +342,13 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
     if (unit.width > unit_image.width) unit.width = unit_image.width;
     if (unit.height > unit_image.height) unit.height = unit_image.height;
   }
-  const double f = static_cast<double>(v->src_w) / v->out_w;
+  // The zoom layer's picture is the frame: the ring goes into it at the zoom layer's scale.
+  const ZoomView* z = zoom_routines.zoom_view();
+  const WorldSnapshot* world = zoom_routines.world_snapshot();
+  const bool zoomed = z != nullptr && world != nullptr && world->generation != 0 && z->active != 0 &&
+                      z->zoomed != 0 && z->exists != 0 && z->picture_w == width && z->picture_h == height &&
+                      z->suspended == 0 && z->scale_x > 0 && z->scale_y > 0;
+  const double f = zoomed ? 1.0 / z->scale_x : static_cast<double>(v->src_w) / v->out_w;
   int32_t level = 0;
   for (double q = 256.0 / r.width * f; q > 2 && level < 11; q /= 2) ++level;
   PackImage variant{};
@@ -310,13 +359,17 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
   const ComposeRingImage ring{variant.pixels, variant.width, variant.height};
   const double t = variant.width / r.width * f;
 
+  if (zoomed) {
+    ring_overlay_zoomed(frame, width, height, *z, ring, t, f, pack, unit, damage);
+    return;
+  }
   Rect box{static_cast<int32_t>(std::floor(r.left * v->out_w / v->src_w)) + v->out_x - 1,
            static_cast<int32_t>(std::floor(r.top * v->out_h / v->src_h)) + v->out_y - 1,
            static_cast<int32_t>(std::ceil((r.left + r.width) * v->out_w / v->src_w)) + v->out_x + 1,
            static_cast<int32_t>(std::ceil((r.top + r.height) * v->out_h / v->src_h)) + v->out_y + 1};
   host_rect_clip(&box, width, height);
   if (host_rect_empty(&box)) return;
-  const int32_t key[kRingKeyValues] = {0, v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h, 0};
+  const int32_t key[kRingKeyValues] = {0, v->out_x, v->out_y, v->out_w, v->out_h, v->src_w, v->src_h};
   if (compose_ring_cache_prepare(box, key) == 0) return;
   Rect area{std::max(box.x0, damage->x0), std::max(box.y0, damage->y0), std::min(box.x1, damage->x1),
             std::min(box.y1, damage->y1)};

@@ -39,8 +39,10 @@ struct ComposeRingImage {
 int32_t compose_ring_pixel(const ComposeRingImage* ring, const PackState* pack, int32_t unit_asset,
                            const ComposeRingImage* unit, double x, double y, double ring_footprint,
                            double unit_footprint, uint32_t* colour);
+// The values of the view a cache key holds besides the rectangle and the ring.
+inline constexpr int32_t kComposeRingKeyValues = 12;
 // Fits the pixel cache to rect: kept while the key is unchanged, else cleared. 1.
-int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t* key_values);
+int32_t compose_ring_cache_prepare(const Rect& rect, const int32_t key_values[kComposeRingKeyValues]);
 // The ring over one output pixel unless the cache shows it already applied to its colour.
 void compose_ring_cached_pixel(uint32_t* pixels, int32_t stride, int32_t x, int32_t y, double gx, double gy,
                                const ComposeRingImage* ring, double ring_footprint, double unit_footprint,

@@ -127,7 +127,7 @@ TEST_F(ComposeRingTest, TheSameFramePresentedTwiceIsNotDarkened) {
   const ComposeRingImage ring{faint.data(), 4, 4};
   std::vector<uint32_t> frame(200 * 120, 0x000000FFu);
   const Rect cache{100, 76, 132, 96};
-  const int32_t values[8] = {};
+  const int32_t values[kComposeRingKeyValues] = {};
   ASSERT_EQ(compose_ring_cache_prepare(cache, values), 1);
   const auto present = [&](Rect* dirty) {
     for (int32_t y = cache.y0; y < cache.y1; ++y)
@@ -146,7 +146,7 @@ TEST_F(ComposeRingTest, TheSameFramePresentedTwiceIsNotDarkened) {
   EXPECT_NE(host_rect_empty(&second), 0);
   EXPECT_EQ(frame, once);
   // A new key clears the cache: the ring is drawn over the present colours once more.
-  const int32_t moved[8] = {1};
+  const int32_t moved[kComposeRingKeyValues] = {1};
   ASSERT_EQ(compose_ring_cache_prepare(cache, moved), 1);
   present(&second);
   EXPECT_FALSE(host_rect_empty(&second));
@@ -250,6 +250,48 @@ TEST_F(ComposeOverlay, TheRingIsDrawnOnceAndTheChangedPixelsJoinTheDamage) {
   const Rect second = pass(all);
   EXPECT_EQ(ring_r(second), ring_r(all));
   EXPECT_EQ(frame_, once) << "the second pass changes nothing";
+}
+
+// The zoom layer's 400 x 240 picture at twice the world's scale covers the frame: the ring goes into
+// its visible rectangles wherever the game's pixels under it are, tagged or not.
+TEST_F(ComposeOverlay, OverTheZoomLayersPictureTheRingFollowsItsScaleAndVisibleRectangles) {
+  ZoomFake zoom;
+  zoom.view.exists = zoom.view.active = zoom.view.zoomed = 1;
+  zoom.view.picture_w = 400;
+  zoom.view.picture_h = 240;
+  zoom.view.scale_x = zoom.view.scale_y = 2.0;
+  zoom.view.visible_count = 1;
+  const int32_t whole[4] = {0, 0, 400, 240};
+  std::copy(whole, whole + 4, zoom.view.visible[0]);
+  zoom.install();
+  const Rect all{0, 0, 400, 240};
+  const std::vector<uint32_t> untouched = frame_;
+  for (int32_t y = 60; y < 92; ++y)
+    for (int32_t x = 100; x < 132; ++x) compose_mirror_tags[y * 200 + x] = 0;  // no game tags under it
+  pass(all);
+  // The ring spans game x 103.2 to 128.8: picture x 206 to 258.
+  EXPECT_EQ(frame_[172 * 400 + 232], 0x00FF0000u) << "game point (116, 86) at the picture's scale";
+  EXPECT_EQ(frame_[172 * 400 + 250], 0x00FF0000u);
+  EXPECT_EQ(frame_[172 * 400 + 190], 0x00000040u);
+  // The picture's world origin 10 to the right moves the ring 20 pixels left; the cache is made anew.
+  std::fill(frame_.begin(), frame_.end(), 0x00000040u);
+  zoom.view.world_x = 10;
+  pass(all);
+  EXPECT_EQ(frame_[172 * 400 + 190], 0x00FF0000u);
+  EXPECT_EQ(frame_[172 * 400 + 250], 0x00000040u);
+  // Outside the visible rectangles nothing is drawn.
+  std::fill(frame_.begin(), frame_.end(), 0x00000040u);
+  const int32_t left[4] = {0, 0, 200, 240};
+  std::copy(left, left + 4, zoom.view.visible[0]);
+  zoom.view.world_x = 0;
+  const Rect d = pass(all);
+  EXPECT_EQ(frame_, untouched);
+  EXPECT_EQ(ring_r(d), ring_r(all));
+  // A picture of another size than the frame is not the zoom case: the plain one finds no tags.
+  zoom.view.picture_w = 399;
+  std::copy(whole, whole + 4, zoom.view.visible[0]);
+  pass(all);
+  EXPECT_EQ(frame_, untouched);
 }
 
 TEST_F(ComposeOverlay, UntaggedGlyphAndChromePixelsAndAHiddenRingAreLeft) {

@@ -233,6 +233,81 @@ TEST_F(DosReportModule, QuietAndReplayKindsDropTheirDrawing) {
   EXPECT_EQ(p->desc.draw(&window_entry.entry, &line, p->data), 1) << "dropped while quiet";
 }
 
+// What the provider swallows of the game's own drawing, by kind and moment: handled (1) and nothing
+// drawn, against what it still draws or leaves to the cache.
+TEST_F(DosReportModule, TheDropTableSwallowsTheGamesDrawingByKindAndMoment) {
+  struct Case {
+    const char* what;
+    uint16_t hook;
+    int32_t setup;  // 0 none, 1 palace capture, 2 tile drawn
+    bool port;      // into the port (else the window)
+    uint8_t op;
+    int32_t result;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"replay", 148, 0, false, kDrawFillRect, 1, false},
+      {"conqueror ending", 152, 0, true, kDrawFillRect, 1, false},
+      {"rating", 58, 0, false, kDrawFillRect, 1, false},
+      {"world map's port", 155, 0, true, kDrawFillRect, 1, false},
+      {"world map's window", 155, 0, false, kDrawFillRect, 1, true},
+      {"graph's line", 156, 0, true, kDrawLineTo, 1, false},
+      {"graph's polyline", 156, 0, true, kDrawPolyline, 1, false},
+      {"graph's line into the window", 156, 0, false, kDrawLineTo, 0, false},
+      {"graph's fill", 156, 0, true, kDrawFillRect, 1, true},
+      {"palace capture", 158, 1, true, kDrawFillRect, 1, false},
+      {"tile drawn", 17, 2, true, kDrawFillRect, 1, false},
+      {"tile drawn, window", 17, 2, false, kDrawFillRect, 1, true},
+  };
+  for (const Case& c : cases) {
+    restart(0);
+    open_report(c.hook, 6);
+    if (c.setup == 1) call(63, 1, 0x11880100, {0, 0, 100, 160});
+    if (c.setup == 2) st().tile_drawn = 1;
+    const DosBitmapProvider* p = provider();
+    Entry entry(c.port ? &e()->report.port_marker : &e()->report.window_marker, 40, 40);
+    std::memset(entry.entry.own.pixels, 13, 40 * 40);
+    DrawRecord record{};
+    record.kind = c.op;
+    record.args[2] = 32;
+    record.args[3] = 32;
+    EXPECT_EQ(p->desc.draw(&entry.entry, &record, p->data), c.result) << c.what;
+    EXPECT_EQ(dos_surface_get_pixel(&entry.entry.own, 5, 5) == st().colour, c.drawn) << c.what;
+    EXPECT_NE(st().colour, 13);
+  }
+  // A copy into the window of a dropped kind is swallowed uncounted.
+  restart(0);
+  open_report(148);
+  const DosBitmapProvider* p = provider();
+  Entry window_entry(&e()->report.window_marker, 40, 40), source(nullptr, 40, 40);
+  source.entry.units = 1;
+  DrawRecord blit{};
+  blit.kind = kDrawBitBlt;
+  blit.rop_or_colour = 0xCC0020;
+  blit.args[2] = 32;
+  blit.args[3] = 32;
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &source.entry, &blit, p->data), 1);
+  EXPECT_TRUE(steps_named("report_copy").empty());
+}
+
+TEST_F(DosReportModule, BitmapsMadeWhileATileIsDrawnAreRefused) {
+  open_report(17);
+  const DosBitmapProvider* p = provider();
+  call(167, 1, 0x10308391, {1});
+  st().tile_drawn = 1;
+  for (uint16_t handle = 0x900; handle < 0x906; ++handle) bitmap_created(handle);
+  DosBitmapClaim claim{};
+  void* data = nullptr;
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), -1);
+  EXPECT_EQ(p->desc.claim(1, 0x903, 16, 16, 0, &claim, &data, p->data), -1);
+  EXPECT_EQ(p->desc.claim(1, 0x904, 16, 16, 0, &claim, &data, p->data), 0) << "four at most";
+  EXPECT_EQ(p->desc.claim(2, 0x900, 16, 16, 0, &claim, &data, p->data), 0) << "bitmaps only";
+  call(168, 1, kRepAtKind);
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), -1) << "compositing keeps the list";
+  call(30, 1, kRepAtKind);
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), 0) << "any other call ends it";
+}
+
 TEST_F(DosReportModule, OnlyAPlainCopyFromHostUnitsIntoTheWindowIsTakenAndCounted) {
   open_report(17);
   const DosBitmapProvider* p = provider();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/core/draw/dos_text.h"
+#include "dos/core/seq/dos_elements.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/menus/dos_replay.h"
 #include "dos/draw/dos_base_pieces.h"
@@ -794,6 +795,158 @@ TEST_F(DosReportRows, TheTopFivePortGolden) {
   EXPECT_NE(dos_report_nation_colour(e(), 1), st().colour) << "the name shows on the background";
   dos_expect_golden(dos_draw_test_picture(entry->surface).data(), entry->surface->width, entry->surface->height,
                     "report_top_five_vga.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A report's port as the module paints it, for a golden: the background, the title, the portrait
+// from the advisors' band, the texts the game draws at their call sites (those the module keeps are
+// drawn where the text hook leaves them, as the screen replay draws a plain text), and the module's
+// own rows. Test art on page 2 of the back screen stands for the game's citizens and palace pieces.
+class DosReportGolden : public DosReportRows {
+ protected:
+  DosBitmapEntry* open_golden(uint16_t hook, uint16_t colour) {
+    for (uint32_t i = 0; i < 4; ++i) vm_write16(gg::g_advisorShapes.base() + 2 * i, static_cast<uint16_t>(0x40 + i));
+    open_report(hook, colour);
+    port = port_record(kCityPort1, kRowsPortBitmap);
+    call(91, 1, 0x1018010D, {lo(port), hi(port)});
+    call(91, 2, 0x1018010D);
+    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
+    entry = dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320,
+                              static_cast<uint8_t>(slot + 1), &e()->report.port_marker);
+    if (entry != nullptr && dos_front_screen(e())->double_size) {
+      // As the cache makes a double-size claim.
+      dos_surface_free(&entry->own);
+      dos_surface_alloc(&entry->own, 640, 400, 0);
+      entry->own.scale = 2;
+    }
+    if (entry == nullptr) return nullptr;
+    DrawRecord fill{};
+    fill.kind = kDrawFillRect;
+    fill.args[2] = 512;
+    fill.args[3] = 320;
+    const DosBitmapProvider* p = provider();
+    p->desc.draw(entry, &fill, p->data);
+    return entry;
+  }
+  void title(const char* text) {
+    const uint32_t at = game_string(text);
+    call(101, 1, 0x10180234, {lo(at), hi(at)});
+    call(101, 2, 0x10180234);
+  }
+  void portrait(uint16_t shape) { tile(0x1018259F, shape, 0); }
+  void text(uint32_t place, const char* t, int16_t x, int16_t y, int16_t colour, uint16_t probe = 98) {
+    char buffer[256]{};
+    std::strncpy(buffer, t, 255);
+    DosReplayDraw r{};
+    r.probe = probe;
+    r.place = place;
+    r.a[0] = x;
+    r.a[1] = y;
+    r.a[2] = colour;
+    r.text = buffer;
+    r.font = 1;
+    if (dos_report_text_hook(&r, entry, e()) == 0) return;
+    DosPort p{};
+    dos_bitmap_port(&p, entry);
+    p.font = 1;
+    dos_draw_text_plain(e(), &p, buffer, r.a[0], r.a[1], static_cast<uint16_t>(r.a[2] & 255));
+  }
+  // The game's text op into the port, which the pen takes while it is pending.
+  void text_op(const char* t) {
+    const uint32_t at = vm_far(kVmDataSelector, 0xFA00);
+    for (size_t i = 0; i <= std::strlen(t); ++i) vm_write8(at + static_cast<uint32_t>(i), static_cast<uint8_t>(t[i]));
+    DrawRecord op{};
+    op.kind = kDrawTextOut;
+    op.string = at;
+    op.count = static_cast<uint16_t>(std::strlen(t));
+    const DosBitmapProvider* p = provider();
+    p->desc.draw(entry, &op, p->data);
+  }
+  // An element of page 2 of the back screen at (x, y), w x h, drawn there in the given colours.
+  void art(uint16_t handle, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t body, uint8_t top) {
+    DosPort* page2 = dos_screen_port(dos_back_screen(e()), 2);
+    dos_fill_rect(e(), page2, x, y, w, h, body);
+    dos_fill_rect(e(), page2, x + 1, y, w - 2, h / 3, top);
+    DosElement el{};
+    el.type = 2;
+    el.x = x;
+    el.y = y;
+    el.w = w;
+    el.h = h;
+    dos_element_set(e(), handle, &el, 0);
+  }
+  void golden(const char* name) {
+    dos_expect_golden(dos_draw_test_picture(entry->surface).data(), entry->surface->width, entry->surface->height,
+                      name);
+  }
+  DosBitmapEntry* entry = nullptr;
+};
+
+TEST_F(DosReportGolden, TheMilitaryReport) {
+  ASSERT_NE(open_golden(9, 1), nullptr);
+  title("MILITARY ADVISOR");
+  portrait(0x41);
+  text(0x101805CD, "ROMAN LEGIONS", 160, 0, 15);
+  const char* counts[] = {"4", "3", "7", "1"};
+  for (int16_t k = 0; k < 4; ++k) text(0x10180732, counts[k], static_cast<int16_t>(2 + 22 * k), 40, 14);
+  const char* units[] = {"Militia", "Phalanx", "Legion"};
+  const uint32_t columns[] = {0x1018074D, 0x10180835, 0x10180935};
+  for (int32_t k = 0; k < 3; ++k) text(columns[k], units[k], 0, static_cast<int16_t>(60 + 10 * k), 11);
+  golden("report_military_vga.png");
+}
+
+TEST_F(DosReportGolden, TheAttitudeReport) {
+  ASSERT_NE(open_golden(16, 2), nullptr);
+  art(0x60, 0, 0, 6, 14, 5, 14);  // a content citizen
+  art(0x61, 16, 0, 6, 14, 5, 4);  // an unhappy one, whose colour 5 turns 12
+  title("ATTITUDE ADVISOR");
+  portrait(0x43);
+  vm_write16(gg::g_unhappyOverflow.base(), 2);
+  const uint8_t sizes[] = {6, 10};
+  const char* names[] = {"ROMA", "VEII"};
+  for (uint16_t c = 0; c < 2; ++c) {
+    city_size(c, sizes[c]);
+    const int16_t y = static_cast<int16_t>(50 + 30 * c);
+    call(21, 1, 0x10181E35, {c, 0});
+    call(98, 1, 0x10181E6C, {0, 0, 0, static_cast<uint16_t>(y)});
+    text(0x10181E6C, names[c], 0, y, 15);
+    for (int16_t i = 0; i < sizes[c]; ++i)
+      tile(i < 3 ? 0x10308391 : 0x10308455, i < 3 ? 0x60 : 0x61, static_cast<int16_t>(100 + 14 * i));
+    text(0x10181F10, c == 0 ? "3" : "8", 250, y, 15);
+    call(21, 2, 0x10181E35);
+  }
+  golden("report_attitude_vga.png");
+}
+
+TEST_F(DosReportGolden, TheHistoriansReportWithItsPalace) {
+  ASSERT_NE(open_golden(158, 3), nullptr);
+  for (uint16_t i = 0; i < 9; ++i)
+    art(static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(8 * i), 20, 7, 13, 7, static_cast<uint8_t>(9 + i % 6));
+  title("HISTORIAN");
+  text(0x11880C16, "The greatest palaces", 10, 30, 15);
+  text(0x118809C8, "of the known world", 10, 42, 15);
+  call(63, 1, 0x11880100, {0, 0, 100, 160});
+  for (int16_t i = 0; i < 9; ++i) tile(0x10881D84, static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(100 + 14 * i));
+  call(63, 2, 0x11880100);
+  golden("report_historian_vga.png");
+}
+
+TEST_F(DosReportGolden, ThePc98ScienceReport) {
+  restart(2);
+  ASSERT_NE(open_golden(8, 3), nullptr);
+  EXPECT_EQ(st().colour, 14) << "colour 3 through the PC-98 colour map";
+  title("SCIENCE ADVISOR");
+  const char* labels[] = {"Researching: ", "Progress: ", "Discoveries: "};
+  const char* values[] = {"Writing", "40%", "6"};
+  const uint32_t sites[] = {0x10181852, 0x10181A63, 0x10181AAF};
+  for (int32_t k = 0; k < 3; ++k) {
+    text(sites[k], labels[k], 20, static_cast<int16_t>(40 + 14 * k), 15);
+    text_op(values[k]);
+  }
+  golden("report_science_pc98.png");
 }
 
 }  // namespace

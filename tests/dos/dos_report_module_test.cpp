@@ -507,6 +507,52 @@ TEST_F(DosReportTexts, OnlyThePortOfAShownReportIsAdjustedAndReplayKindsDropThei
   EXPECT_EQ(hook(0x10180732, a, &other.entry), 1);
 }
 
+TEST_F(DosReportTexts, ScoreRowsMoveUpByTheirSpacing) {
+  struct Case {
+    int16_t spacing, want;
+  };
+  for (const Case c : {Case{12, 48}, Case{10, 46}, Case{9, 46}, Case{8, 45}}) {
+    restart(0);
+    vm_write16(gg::g_scoreRowSpacing.base(), static_cast<uint16_t>(c.spacing));
+    open_report(32);
+    Entry port(&e()->report.port_marker, 320, 200);
+    std::vector<int16_t> a{30, 50, 3, 0, 0};
+    EXPECT_EQ(hook(0x104015F6, a, &port.entry), 1);
+    EXPECT_EQ(a[1], c.want) << c.spacing;
+  }
+}
+
+// The wonders' shadowed text: on VGA a row lower in colour 0; on the PC-98's double-size port in
+// colour 1 half a DOS pixel to the right, the text itself in colour 0.
+TEST_F(DosReportTexts, TheShadowedTextIsHalfAPixelRightOnThePc98) {
+  for (const int32_t index : {0, 2}) {
+    restart(index);
+    open_report(157);
+    const bool pc98 = index == 2;
+    Entry port(&e()->report.port_marker, pc98 ? 640 : 320, pc98 ? 400 : 200);
+    port.entry.own.scale = pc98 ? 2 : 1;
+    std::memset(port.entry.own.pixels, 9, static_cast<size_t>(port.entry.own.width) * port.entry.own.height);
+    std::vector<int16_t> a{10, 20, 3, 0, 0};
+    EXPECT_EQ(hook(0x11880C16, a, &port.entry, "WONDER"), 0) << "the module's own";
+    const uint8_t shadow = pc98 ? 1 : 0, face = pc98 ? 0 : 3;
+    // The face covers the shadow's left and top; its right and bottom edges show the offset.
+    int32_t face_left = 9999, shadow_right = -1, shadow_bottom = -1, face_right = -1, face_bottom = -1;
+    const DosSurface& s = port.entry.own;
+    for (int32_t y = 0; y < s.height; ++y)
+      for (int32_t x = 0; x < s.width; ++x) {
+        const uint8_t p = s.pixels[y * s.pitch + x];
+        if (p == shadow) shadow_right = std::max(shadow_right, x), shadow_bottom = std::max(shadow_bottom, y);
+        if (p == face) face_left = std::min(face_left, x), face_right = std::max(face_right, x),
+                       face_bottom = std::max(face_bottom, y);
+      }
+    ASSERT_GE(face_right, 0) << index;
+    ASSERT_GE(shadow_right, 0) << index;
+    EXPECT_EQ(face_left, pc98 ? 200 : 100) << "at x 100 whatever the call's x";
+    EXPECT_EQ(shadow_right - face_right, pc98 ? 1 : 0) << index;
+    EXPECT_EQ(shadow_bottom - face_bottom, pc98 ? 0 : 1) << index;
+  }
+}
+
 TEST_F(DosReportTexts, ThePc98EditionRecoloursTradeAndDossierTexts) {
   restart(2);
   open_report(11);
@@ -889,7 +935,6 @@ TEST_F(DosReportGolden, TheMilitaryReport) {
   ASSERT_NE(open_golden(9, 1), nullptr);
   title("MILITARY ADVISOR");
   portrait(0x41);
-  text(0x101805CD, "ROMAN LEGIONS", 160, 0, 15);
   const char* counts[] = {"4", "3", "7", "1"};
   for (int16_t k = 0; k < 4; ++k) text(0x10180732, counts[k], static_cast<int16_t>(2 + 22 * k), 40, 14);
   const char* units[] = {"Militia", "Phalanx", "Legion"};
@@ -926,8 +971,8 @@ TEST_F(DosReportGolden, TheHistoriansReportWithItsPalace) {
   for (uint16_t i = 0; i < 9; ++i)
     art(static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(8 * i), 20, 7, 13, 7, static_cast<uint8_t>(9 + i % 6));
   title("HISTORIAN");
-  text(0x11880C16, "The greatest palaces", 10, 30, 15);
-  text(0x118809C8, "of the known world", 10, 42, 15);
+  text(0x11880E00, "The greatest palaces", 100, 30, 15);
+  text(0x11880E00, "of the known world", 100, 42, 15);
   call(63, 1, 0x11880100, {0, 0, 100, 160});
   for (int16_t i = 0; i < 9; ++i) tile(0x10881D84, static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(100 + 14 * i));
   call(63, 2, 0x11880100);
@@ -939,6 +984,7 @@ TEST_F(DosReportGolden, ThePc98ScienceReport) {
   ASSERT_NE(open_golden(8, 3), nullptr);
   EXPECT_EQ(st().colour, 14) << "colour 3 through the PC-98 colour map";
   title("SCIENCE ADVISOR");
+  text(0x101805CD, "ADVANCES", 160, 0, 15);
   const char* labels[] = {"Researching: ", "Progress: ", "Discoveries: "};
   const char* values[] = {"Writing", "40%", "6"};
   const uint32_t sites[] = {0x10181852, 0x10181A63, 0x10181AAF};

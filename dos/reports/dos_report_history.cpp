@@ -4,7 +4,6 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
-#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/leader/dos_world_map.h"
@@ -28,19 +27,17 @@ struct HistScope {
   ~HistScope() { hist_engine = nullptr; }
 };
 
+// The report's nation colour (15 outside 0-7); the world map maps the PC-98 one once more.
 uint32_t hist_graph_colour(uint32_t n) {
   DosEngine* e = hist_engine;
   if (e == nullptr || n > 7) return 15;
-  if (dos_front_screen(e)->double_size) return static_cast<uint32_t>(dos_nation_colour(e, static_cast<int32_t>(n)) & 15);
-  return e->report.readers.table_word(0, n) & 0xFFu;
+  return static_cast<uint32_t>(dos_report_nation_colour(e, static_cast<int32_t>(n)) & 0xFF);
 }
 
 uint32_t hist_world_colour(uint32_t n) {
   DosEngine* e = hist_engine;
-  if (e == nullptr || n > 7) return 15;
-  if (dos_front_screen(e)->double_size)
-    return kDosReportPc98Colours[dos_nation_colour(e, static_cast<int32_t>(n)) & 15];
-  return e->report.readers.table_word(0, n) & 0xFFu;
+  const uint32_t colour = hist_graph_colour(n);
+  return e != nullptr && n <= 7 && dos_front_screen(e)->double_size ? kDosReportPc98Colours[colour & 15] : colour;
 }
 
 bool hist_shown(const DosEngine* e, uint16_t screen) {

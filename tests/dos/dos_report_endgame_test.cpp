@@ -243,7 +243,19 @@ TEST_F(DosReportHistory, TheWorldMapIsDrawnIntoTheWindowAndShownOrOntoTheFrontPa
     EXPECT_EQ(std::memcmp(want.pixels, page()->pixels, 320 * 200), 0) << "the front page shows the map";
     if (w != nullptr) EXPECT_EQ(std::memcmp(want.pixels, w->surface->pixels, 320 * 200), 0);
     dos_surface_free(&want);
+    for (uint32_t n = 0; n < 8; ++n)
+      EXPECT_EQ(e()->report.world.nation_colour[n], e()->report.readers.table_word(0, n) & 0xFF) << n;
   }
+  // The PC-98 screen's nation colours through its colour map.
+  restart(2);
+  world->human(1);
+  open_report(kEndWorld, 2, 0x500, 1000);
+  const uint32_t port = port_record(kCityPort1, 0x778);
+  call(91, 1, kEndWorldPort, {lo(port), hi(port)});
+  call(91, 2, kEndWorldPort);
+  ASSERT_EQ(steps_named("report_world").size(), 1u);
+  for (int32_t n = 0; n < 8; ++n)
+    EXPECT_EQ(e()->report.world.nation_colour[n], kDosReportPc98Colours[dos_nation_colour(e(), n) & 15]) << n;
 }
 
 // ---- the conqueror ending

@@ -916,12 +916,7 @@ class DosReportGolden : public DosReportRows {
     DosPort* page2 = dos_screen_port(dos_back_screen(e()), 2);
     dos_fill_rect(e(), page2, x, y, w, h, body);
     dos_fill_rect(e(), page2, x + 1, y, w - 2, h / 3, top);
-    DosElement el{};
-    el.type = 2;
-    el.x = x;
-    el.y = y;
-    el.w = w;
-    el.h = h;
+    const DosElement el{2, 0, 0, 0, x, y, w, h, 0, 0, 0};
     dos_element_set(e(), handle, &el, 0);
   }
   void golden(const char* name) {

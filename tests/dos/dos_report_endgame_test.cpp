@@ -163,8 +163,9 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   gg_write16(gg::g_replayCityOwner, 0, 3);
   gg_write16(gg::g_replayCityX, 0, 32);
   gg_write16(gg::g_replayCityY, 0, 21);
-  // A city founded at (32, 21) (type 1, six bytes), then a plain event of two bytes.
-  replay_log({0x10, 0x05, 0, 0, 32, 21, 0x00, 0x06}, 8);
+  // A city founded at (32, 21) (type 1, six bytes), a plain event of two bytes, then a city taken
+  // at (31, 20) (type 9, six bytes).
+  replay_log({0x10, 0x05, 0, 0, 32, 21, 0x00, 0x06, 0x90, 0x07, 0, 0, 31, 20}, 14);
   replay_open(0);
   call(kEndPlayReplay, 1, 0x11800200);
   EXPECT_EQ(st().position, 0);
@@ -181,6 +182,12 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   EXPECT_EQ(st().cursor, 8);
   EXPECT_EQ(st().event.type, 0);
   EXPECT_EQ(st().territory_drawn, 0);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  EXPECT_EQ(st().position, 8);
+  EXPECT_EQ(st().event.type, 9);
+  EXPECT_EQ(st().event.args[2], 31);
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  EXPECT_EQ(st().territory_drawn, 1) << "a taken city's territory too";
   call(kRepHookPoll, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, -1) << "the log is exhausted";
   const std::vector<uint8_t> last = page_pixels();
@@ -416,6 +423,15 @@ TEST_F(DosReportEnding, ASecondLeaderBeforeTheDissolveFinishesTheFirstAndRestart
   EXPECT_EQ(conq().back().value, 6) << "the second trophy's slot, the row's other end";
   EXPECT_EQ(e()->report.conquest.trophies.count, 2);
   EXPECT_EQ(e()->report.conquest.text_ready, 0) << "each leader waits for its own copy";
+  // During the dissolve the first leader's steps are run to their end before the next starts.
+  text_ready(1500);
+  dissolve_ready(1500);
+  ASSERT_EQ(conq_names().back(), "conq_dissolve");
+  leader(4, 6, 1600);
+  const std::vector<std::string> names = conq_names();
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[names.size() - 4], "conq_shown");
+  EXPECT_EQ(names[names.size() - 3], "conq_leader");
 }
 
 TEST_F(DosReportEnding, AnUnknownNationOrAMissingPictureShowsNoLeader) {

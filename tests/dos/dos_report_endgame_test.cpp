@@ -465,6 +465,25 @@ TEST_F(DosReportEnding, TheSixteenColourEndingFadesOutOver30FramesAndInOver48) {
   EXPECT_EQ(s[2].count - s[1].count, 48u);
 }
 
+TEST_F(DosReportEnding, EveryGameCallAdvancesThePlayerAndTheEndAbandonsIt) {
+  restart_ending(1);
+  begin(1000);
+  leader(2, 0, 1000);
+  ASSERT_EQ(conq_names(), std::vector<std::string>{"conq_leader"}) << "fading out";
+  call(30, 1, kRepAtKind, {}, 60'000'000);
+  EXPECT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}))
+      << "a later call of any game function";
+  restart_ending(1);
+  begin(1000);
+  leader(2, 0, 1000);
+  call(kEndEnding, 2, kRepAtKind, {}, 2000);
+  EXPECT_EQ(dos_seq_running(&e()->report.player), 0);
+  const std::vector<std::string> names = step_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "abandon"), 1);
+  dos_report_frame(e(), 60'000'000);
+  EXPECT_EQ(conq_names(), std::vector<std::string>{"conq_leader"}) << "nothing plays after the end";
+}
+
 TEST_F(DosReportEnding, ThePc98EndingFadesInSixteenOneFrameSteps) {
   restart_ending(2);
   begin(1000);

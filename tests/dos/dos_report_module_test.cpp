@@ -635,6 +635,26 @@ TEST_F(DosReportRows, CitizensAreSpacedByTheCitysSize) {
   }
 }
 
+TEST_F(DosReportRows, TopFiveCitizensStandBelowTheirCitysName) {
+  DosBitmapEntry* entry = open_with_port(59);
+  ASSERT_NE(entry, nullptr);
+  dos_fill_rect(e(), dos_screen_port(dos_back_screen(e()), 2), 0, 0, 6, 12, 9);
+  const DosElement citizen{2, 0, 0, 0, 0, 0, 6, 12, 0, 0, 0};
+  dos_element_set(e(), 0x60, &citizen, 0);
+  city_size(3, 30);  // 14 x 30 is past 250: step 250 / 30 = 8, group 160 / 30 = 5
+  call(103, 1, 0x10800BE2, {0, 0, 0, 40});
+  EXPECT_EQ(st().row_y, 37);
+  call(21, 1, 0x10800BED, {3, 0});
+  tile(0x10308391, 0x60, 24);
+  EXPECT_EQ(st().last_x, 48);
+  tile(0x10308391, 0x60, 32);
+  EXPECT_EQ(st().last_x, 53) << "(32 - 24 - 8) / 2 + 48 + 5";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 48, 47), 9) << "row y + 10";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 48, 46), 0);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 58, 58), 9);
+  call(21, 2, 0x10800BED);
+}
+
 TEST_F(DosReportRows, TheFirstUnhappyFiguresAreRecolouredOneAtATime) {
   city_size(0, 3);
   vm_write16(gg::g_unhappyOverflow.base(), 2);

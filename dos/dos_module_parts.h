@@ -184,5 +184,7 @@ int32_t dos_leader_picture_index(uint32_t i);
 int32_t dos_leader_face_rect(uint32_t i, int32_t lower, DosPieceRect* out);
 int32_t dos_leader_govt_pictures(uint32_t n, int32_t* picture, int32_t* second, int32_t* third);
 int32_t dos_leader_picture_ids(uint32_t n, int32_t* first, int32_t* second);
+// A leader's face inside the portrait from its two rows of the face tables: (a - b - 90, c - d - 64).
+void dos_leader_face_offset(int32_t a, int32_t b, int32_t c, int32_t d, int16_t* x, int16_t* y);
 void dos_leader_portrait_rect(DosPieceRect* out);
 int32_t dos_space_part_rect(uint32_t kind, DosPieceRect* out);

@@ -39,6 +39,10 @@ constexpr uint32_t kReportPlaces[16] = {0x10180058, 0x1018010D, 0x10180234, 0x10
                                         0x10182287, 0x10181E6C, 0x10800BE2, 0x118001D9};
 constexpr uint16_t kReportHooks[16] = {17, 9, 12, 16, 157, 59, 158, 148, 5, 154, 7, 21, 27, 91, 98, 167};
 constexpr uint16_t kReportMoreHooks[8] = {101, 116, 194, 214, 63, 71, 168, 57};
+// The rating, graph, replay, world map and conqueror ending's functions and places.
+constexpr uint16_t kReportEndHooks[8] = {58, 156, 150, 151, 152, 153, 93, 155};
+constexpr uint32_t kReportEndPlaces[8] = {0x1080077C, 0x11800DCD, 0x11801361, 0x1180154B,
+                                          0x11801E31, 0x11801EBB, 0x11801FA5, 0x11801764};
 
 }  // namespace
 
@@ -65,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pick < 4) {
       CallEvent c{};
       const uint32_t h = in.take(1);
-      c.hook = h & 16 ? kReportMoreHooks[h % 8] : kReportHooks[h % 16];
+      c.hook = h & 32 ? kReportEndHooks[h % 8] : h & 16 ? kReportMoreHooks[h % 8] : kReportHooks[h % 16];
       c.phase = static_cast<uint8_t>(1 + in.take(1) % 2);
-      c.return_address = kReportPlaces[in.take(1) % 16];
+      const uint32_t place = in.take(1);
+      c.return_address = place & 32 ? kReportEndPlaces[place % 8] : kReportPlaces[place % 16];
       c.args = 0x14200000 | in.take(2);
       c.virtual_us = time;
       dos_report_call(e, &c);
@@ -115,6 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     report_check(s.kind != nullptr || (!s.shown && !s.quiet));
     report_check(std::memchr(s.title, 0, sizeof s.title) != nullptr);
     report_check(std::memchr(s.names, 0, sizeof s.names) != nullptr);
+    report_check(s.log_length >= 0 && s.log_length <= kDosReportLogBytes);
+    const DosConquestState& c = e->report.conquest;
+    report_check(c.trophies.count >= 0 && c.trophies.count <= 14);
+    report_check(c.fade_count <= 16);
+    for (const char* t : {c.leader_text[0], c.leader_text[1], c.final_text[0], c.final_text[1]})
+      report_check(std::memchr(t, 0, kDosConquestText) != nullptr);
   }
   dos_report_end(e, 0);
   report_check(e->report.state.kind == nullptr);

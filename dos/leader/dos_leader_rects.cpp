@@ -42,9 +42,13 @@ int32_t dos_leader_govt_pictures(uint32_t n, int32_t* picture, int32_t* second, 
 int32_t dos_leader_picture_ids(uint32_t n, int32_t* first, int32_t* second) {
   if (n > 13) return 0;
   if (first) *first = 70 + static_cast<int32_t>(n);
-  // STAND-IN(dos): the second row of the leader module's table is its own; none yet.
-  if (second) *second = 0;
+  if (second) *second = 130 + static_cast<int32_t>(n);
   return 1;
+}
+
+void dos_leader_face_offset(int32_t a, int32_t b, int32_t c, int32_t d, int16_t* x, int16_t* y) {
+  if (x) *x = static_cast<int16_t>(a - b - 90);
+  if (y) *y = static_cast<int16_t>(c - d - 64);
 }
 
 void dos_leader_portrait_rect(DosPieceRect* out) { *out = DosPieceRect{181, 67, 139, 133}; }

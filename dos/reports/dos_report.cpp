@@ -151,6 +151,7 @@ void rep_choose_kind(DosEngine* e, const DosReportKind* row, const CallEvent* ev
     const int16_t score = static_cast<int16_t>(rep_arg_word(e, ev, 1));
     const int16_t fallback = static_cast<int16_t>(rep_arg_word(e, ev, 0));
     s->rating_rank = static_cast<int16_t>(dos_rating_rank(fallback, score, difficulty, &s->rating));
+    s->rating_score = score;
   }
 }
 
@@ -187,8 +188,8 @@ void rep_call_entry(DosEngine* e, const CallEvent* ev) {
       break;
     default: break;
   }
-  // STAND-IN(dos): the rating and conqueror handlers of the common tail come with the endgame
-  // reports.
+  dos_report_history(e, ev);
+  dos_report_conquest_call(e, ev);
 }
 
 void rep_call_exit(DosEngine* e, const CallEvent* ev) {
@@ -205,6 +206,7 @@ void rep_call_exit(DosEngine* e, const CallEvent* ev) {
           int16_t handle = 0;
           s->port_bitmap = rep_read_word(e, rep_at(s->port_pointer, 26), &handle) ? static_cast<uint16_t>(handle) : 0;
         }
+        if (ev->return_address == 0x118800C6 && s->kind->screen == 76 && s->shown) dos_report_world(e, ev->virtual_us);
         return;
       }
       break;
@@ -244,7 +246,7 @@ int32_t rep_claim(uint8_t kind, uint16_t id, int32_t host_width, int32_t host_he
     if (kind == kDosBitmapKindBitmap && s.tile_drawn && s.shown)
       for (int32_t i = 0; i < s.refused_count; ++i)
         if (s.refused[i] == id) return -1;
-    // STAND-IN(dos): the conqueror ending's bitmap set comes with the ending.
+    if (kind == kDosBitmapKindBitmap && dos_report_conquest_refuses(e, id)) return -1;
     return 0;
   }
   out->units = 1;
@@ -393,6 +395,7 @@ void dos_report_step(DosEngine* e, const char* name, DosPlaceMark mark, int32_t 
 void dos_report_set_observer(DosEngine* e, DosStepObserver observer, void* data) {
   e->report.observer = observer;
   e->report.observer_data = data;
+  dos_seq_set_observer(&e->report.player, observer, data);
 }
 
 void dos_report_reset(DosEngine* e) {
@@ -411,7 +414,7 @@ void dos_report_reset(DosEngine* e) {
   dos_bitmaps_add_provider(e, "report", &kReportProvider, e);
   dos_add_element_hook(e, 400, 406, dos_element_hook_reports);
   dos_replay_set_provider(e, dos_report_text_hook, e);
-  // STAND-IN(dos): the conqueror ending's player comes with the ending.
+  dos_report_conquest_init(e);
 }
 
 void dos_report_open(DosEngine* e, const CallEvent* ev) {
@@ -458,10 +461,11 @@ void dos_report_open_plain(DosEngine* e) {
   if (!s->shown && !s->quiet) rep_show(e, e->report.last_time);
 }
 
-void dos_report_end(DosEngine* e, uint64_t) {
+void dos_report_end(DosEngine* e, uint64_t time) {
   DosReportState* s = &e->report.state;
   if (!rep_active(e)) return;
-  // STAND-IN(dos): the conqueror ending's player is abandoned here once it lands.
+  if (dos_seq_running(&e->report.player)) dos_seq_abandon(&e->report.player, time);
+  dos_report_conquest_clear(e);
   dos_replay_set_enabled(e, 0);
   if (s->shown) {
     dos_set_replica_active(e, s->kind->screen, 0);
@@ -479,6 +483,7 @@ void dos_report_message(DosEngine* e, const WindowEvent* ev) {
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
   if (ev->kind == kCoreEventBitmap) {
+    dos_report_conquest_bitmap(e, ev->bitmap.bitmap, ev->bitmap.action);
     if (ev->bitmap.action == 1 && s->tile_drawn && s->refused_count < 4)
       s->refused[s->refused_count++] = ev->bitmap.bitmap;
     return;
@@ -507,6 +512,7 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
   DOS_PART_NOTE(e, "dos_report_call");
   DosReportState* s = &e->report.state;
   e->report.last_time = ev->virtual_us;
+  if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, ev->virtual_us);
   if (ev->hook != kRepCompositeTile) {
     s->tile_drawn = 0;
     s->refused_count = 0;
@@ -520,8 +526,10 @@ void dos_report_call(DosEngine* e, const CallEvent* ev) {
   if (ev->hook == kRepLabelBox || ev->hook == kRepTitle) dos_report_texts_call(e, ev);
 }
 
-// STAND-IN(dos): the conqueror ending's sequence player it advances comes with the ending.
-void dos_report_frame(DosEngine* e, uint64_t) { DOS_PART_NOTE(e, "dos_report_frame"); }
+void dos_report_frame(DosEngine* e, uint64_t time) {
+  DOS_PART_NOTE(e, "dos_report_frame");
+  if (dos_seq_running(&e->report.player)) dos_seq_advance(&e->report.player, time);
+}
 
 int32_t dos_report_busy(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_report_busy");

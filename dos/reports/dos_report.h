@@ -5,6 +5,11 @@
 #include <cstdint>
 
 #include "dos/core/seq/dos_seq.h"
+#include "dos/draw/dos_palette.h"
+#include "dos/draw/dos_sheet.h"
+#include "dos/reports/dos_conquest.h"
+#include "dos/reports/dos_rating.h"
+#include "dos/reports/dos_replay.h"
 
 struct DosEngine;
 struct DosPicture;
@@ -55,7 +60,11 @@ struct DosReportState {
   uint16_t refused[4];
   uint8_t refused_count;
   uint8_t quiet;
-  int16_t rating_rank, rating;
+  int16_t rating_rank, rating, rating_score;
+  // The replay: the log's length, the decoded event and where the next one starts (-1: none).
+  uint8_t replay_drawn, territory_drawn, deferred;
+  int16_t log_length, position, cursor;
+  DosReplayEvent event;
   // The title, the pen and the captured city name (the report texts).
   char title[160];
   uint8_t title_pending;
@@ -80,9 +89,40 @@ struct DosReportState {
   int16_t palace[9];
 };
 
+inline constexpr int32_t kDosReportLogBytes = 4160, kDosConquestText = 96;
+
+// The conqueror ending's state, cleared at its start and at every end of the report.
+struct DosConquestState {
+  uint8_t active;
+  DosConquestTrophies trophies;
+  DosConquestPictures pictures;
+  int16_t leader, face_x, face_y;
+  uint8_t text_ready, dissolve_ready;
+  char leader_text[2][kDosConquestText];
+  char final_text[2][kDosConquestText];
+  uint8_t bitmaps[8192];  // one bit per bitmap handle the game makes during the ending
+  // The PC-98 screen's: the nation shown, its picture and head sheet, and the 16-colour fade.
+  int16_t nation;
+  uint8_t slam_loaded, sheet_parsed;
+  DosSpriteSheet sheet;
+  uint8_t slam_palette[48];
+  uint8_t fade_down, fade_count;
+  uint8_t work[48], accumulators[48], target[48];
+};
+
 struct DosReportModule {
   DosReportReaders readers;
   DosReportState state;
+  DosConquestState conquest;
+  DosSequencePlayer player;  // the conqueror ending's steps over the front screen
+  DosPalette black;          // the sixteen-colour fade's target
+  // Beside the state: what the rating, replay, power graph and world map reports read.
+  uint8_t log[kDosReportLogBytes];
+  DosReplayMap replay_map;
+  DosReplayCities replay_cities;
+  DosRatingTexts rating_texts;
+  DosPowerGraph graph;
+  DosWorldMap world;
   DosStepObserver observer;
   void* observer_data;
   uint64_t last_time;
@@ -133,5 +173,18 @@ uint8_t dos_report_byte(DosEngine* engine, uint32_t address);
 uint16_t dos_report_arg(DosEngine* engine, const CallEvent* event, uint32_t n);
 uint32_t dos_report_arg_far(DosEngine* engine, const CallEvent* event, uint32_t n);
 void dos_report_string(DosEngine* engine, uint32_t address, char out[160]);
+// The rating's, power graph's and replay's probes (the common tail's second handler).
+void dos_report_history(DosEngine* engine, const CallEvent* event);
+// The world map report into the report window (or page 0 of the front screen).
+void dos_report_world(DosEngine* engine, uint64_t time);
+// The conqueror ending: its probes (the common tail's last handler), its state cleared, its player
+// set up, and the step routine the player runs.
+void dos_report_conquest_call(DosEngine* engine, const CallEvent* event);
+void dos_report_conquest_clear(DosEngine* engine);
+void dos_report_conquest_init(DosEngine* engine);
+int32_t dos_report_conquest_step(DosSequencePlayer* player, int32_t reason);
+// The ending's bitmaps: created (1) sets, deleted (3) clears the handle's bit.
+void dos_report_conquest_bitmap(DosEngine* engine, uint16_t handle, int32_t action);
+int32_t dos_report_conquest_refuses(const DosEngine* engine, uint16_t handle);
 // One step report to the module's observer (kind 1, count 0, the last event's time).
 void dos_report_step(DosEngine* engine, const char* name, DosPlaceMark mark, int32_t value);

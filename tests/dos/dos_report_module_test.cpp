@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/core/draw/dos_text.h"
+#include "dos/core/seq/dos_elements.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/menus/dos_replay.h"
 #include "dos/draw/dos_base_pieces.h"
@@ -20,79 +21,9 @@
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 #include "tests/dos/dos_golden.h"
+#include "tests/dos/dos_report_fixture.h"
 
 namespace {
-
-constexpr uint16_t kRepHookHeader = 5, kRepHookBlank = 154, kRepHookClose = 7, kRepHookPoll = 116;
-constexpr uint32_t kRepAtKind = 0x10100000, kRepAtFrame = 0x10180010, kRepAtDialog = 0x10180058;
-
-// A 160 x 60 picture whose pixel (x, y) is (x + 2y) % 32, with an EGA map of pairs for colours 0-19.
-struct RepPicture {
-  DosPicture picture{};
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(160 * 60);
-  RepPicture() {
-    for (int32_t y = 0; y < 60; ++y)
-      for (int32_t x = 0; x < 160; ++x) pixels[y * 160 + x] = static_cast<uint8_t>((x + 2 * y) % 32);
-    picture.width = 160;
-    picture.height = 60;
-    picture.pixels = pixels.data();
-    picture.ega_map_seen = 1;
-    picture.ega_first = 0;
-    picture.ega_last = 19;
-    for (int32_t c = 0; c < 20; ++c) picture.ega_map[c] = static_cast<uint8_t>((c % 16) << 4 | (15 - c % 16));
-  }
-};
-RepPicture* rep_picture = nullptr;
-std::vector<int32_t> rep_pictures_asked;
-const DosPicture* rep_test_picture(int32_t n) {
-  rep_pictures_asked.push_back(n);
-  return &rep_picture->picture;
-}
-
-class DosReportModule : public DosCityTest {
- protected:
-  void SetUp() override {
-    DosCityTest::SetUp();
-    observe();
-  }
-  void restart(int32_t index) {
-    start(index);
-    observe();
-  }
-  void observe() { dos_report_set_observer(e(), city_record_step, nullptr); }
-  DosReportState& st() { return e()->report.state; }
-
-  // The kind's function entered, the report frame opened with the colour, its dialog created.
-  void open_report(uint16_t hook, uint16_t colour = 2, uint16_t handle = 0x500, uint64_t time = 1000) {
-    call(hook, 1, kRepAtKind, {}, time);
-    call(kRepHookHeader, 1, kRepAtFrame, {0, 0, colour}, time);
-    call(71, 1, kRepAtDialog, {}, time);
-    window(kWinEvDialogCreated, handle, 148, time);
-    call(71, 2, kRepAtDialog, {}, time);
-  }
-  const DosBitmapProvider* provider() {
-    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
-    return slot < 0 ? nullptr : &e()->bitmaps.providers[slot];
-  }
-  // A bitmap-cache entry of the module's, at DOS size w x h.
-  struct Entry {
-    DosBitmapEntry entry{};
-    Entry(void* marker, int32_t w, int32_t h) {
-      dos_surface_alloc(&entry.own, w, h, 0);
-      entry.surface = &entry.own;
-      entry.units = 1;
-      entry.in_use = 1;
-      entry.provider_data = marker;
-    }
-    ~Entry() { dos_surface_free(&entry.own); }
-  };
-  std::vector<CityStep> steps_named(const char* name) const {
-    std::vector<CityStep> out;
-    for (const CityStep& s : city_steps())
-      if (s.name == name) out.push_back(s);
-    return out;
-  }
-};
 
 TEST_F(DosReportModule, AReportShowsFromItsFrameAndEndsAtItsFunctionsExitWithItsFade) {
   struct Case {
@@ -303,6 +234,81 @@ TEST_F(DosReportModule, QuietAndReplayKindsDropTheirDrawing) {
   EXPECT_EQ(p->desc.draw(&window_entry.entry, &line, p->data), 1) << "dropped while quiet";
 }
 
+// What the provider swallows of the game's own drawing, by kind and moment: handled (1) and nothing
+// drawn, against what it still draws or leaves to the cache.
+TEST_F(DosReportModule, TheDropTableSwallowsTheGamesDrawingByKindAndMoment) {
+  struct Case {
+    const char* what;
+    uint16_t hook;
+    int32_t setup;  // 0 none, 1 palace capture, 2 tile drawn
+    bool port;      // into the port (else the window)
+    uint8_t op;
+    int32_t result;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"replay", 148, 0, false, kDrawFillRect, 1, false},
+      {"conqueror ending", 152, 0, true, kDrawFillRect, 1, false},
+      {"rating", 58, 0, false, kDrawFillRect, 1, false},
+      {"world map's port", 155, 0, true, kDrawFillRect, 1, false},
+      {"world map's window", 155, 0, false, kDrawFillRect, 1, true},
+      {"graph's line", 156, 0, true, kDrawLineTo, 1, false},
+      {"graph's polyline", 156, 0, true, kDrawPolyline, 1, false},
+      {"graph's line into the window", 156, 0, false, kDrawLineTo, 0, false},
+      {"graph's fill", 156, 0, true, kDrawFillRect, 1, true},
+      {"palace capture", 158, 1, true, kDrawFillRect, 1, false},
+      {"tile drawn", 17, 2, true, kDrawFillRect, 1, false},
+      {"tile drawn, window", 17, 2, false, kDrawFillRect, 1, true},
+  };
+  for (const Case& c : cases) {
+    restart(0);
+    open_report(c.hook, 6);
+    if (c.setup == 1) call(63, 1, 0x11880100, {0, 0, 100, 160});
+    if (c.setup == 2) st().tile_drawn = 1;
+    const DosBitmapProvider* p = provider();
+    Entry entry(c.port ? &e()->report.port_marker : &e()->report.window_marker, 40, 40);
+    std::memset(entry.entry.own.pixels, 13, 40 * 40);
+    DrawRecord record{};
+    record.kind = c.op;
+    record.args[2] = 32;
+    record.args[3] = 32;
+    EXPECT_EQ(p->desc.draw(&entry.entry, &record, p->data), c.result) << c.what;
+    EXPECT_EQ(dos_surface_get_pixel(&entry.entry.own, 5, 5) == st().colour, c.drawn) << c.what;
+    EXPECT_NE(st().colour, 13);
+  }
+  // A copy into the window of a dropped kind is swallowed uncounted.
+  restart(0);
+  open_report(148);
+  const DosBitmapProvider* p = provider();
+  Entry window_entry(&e()->report.window_marker, 40, 40), source(nullptr, 40, 40);
+  source.entry.units = 1;
+  DrawRecord blit{};
+  blit.kind = kDrawBitBlt;
+  blit.rop_or_colour = 0xCC0020;
+  blit.args[2] = 32;
+  blit.args[3] = 32;
+  EXPECT_EQ(p->desc.blit(&window_entry.entry, &source.entry, &blit, p->data), 1);
+  EXPECT_TRUE(steps_named("report_copy").empty());
+}
+
+TEST_F(DosReportModule, BitmapsMadeWhileATileIsDrawnAreRefused) {
+  open_report(17);
+  const DosBitmapProvider* p = provider();
+  call(167, 1, 0x10308391, {1});
+  st().tile_drawn = 1;
+  for (uint16_t handle = 0x900; handle < 0x906; ++handle) bitmap_created(handle);
+  DosBitmapClaim claim{};
+  void* data = nullptr;
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), -1);
+  EXPECT_EQ(p->desc.claim(1, 0x903, 16, 16, 0, &claim, &data, p->data), -1);
+  EXPECT_EQ(p->desc.claim(1, 0x904, 16, 16, 0, &claim, &data, p->data), 0) << "four at most";
+  EXPECT_EQ(p->desc.claim(2, 0x900, 16, 16, 0, &claim, &data, p->data), 0) << "bitmaps only";
+  call(168, 1, kRepAtKind);
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), -1) << "compositing keeps the list";
+  call(30, 1, kRepAtKind);
+  EXPECT_EQ(p->desc.claim(1, 0x900, 16, 16, 0, &claim, &data, p->data), 0) << "any other call ends it";
+}
+
 TEST_F(DosReportModule, OnlyAPlainCopyFromHostUnitsIntoTheWindowIsTakenAndCounted) {
   open_report(17);
   const DosBitmapProvider* p = provider();
@@ -501,6 +507,52 @@ TEST_F(DosReportTexts, OnlyThePortOfAShownReportIsAdjustedAndReplayKindsDropThei
   EXPECT_EQ(hook(0x10180732, a, &other.entry), 1);
 }
 
+TEST_F(DosReportTexts, ScoreRowsMoveUpByTheirSpacing) {
+  struct Case {
+    int16_t spacing, want;
+  };
+  for (const Case c : {Case{12, 48}, Case{10, 46}, Case{9, 46}, Case{8, 45}}) {
+    restart(0);
+    vm_write16(gg::g_scoreRowSpacing.base(), static_cast<uint16_t>(c.spacing));
+    open_report(32);
+    Entry port(&e()->report.port_marker, 320, 200);
+    std::vector<int16_t> a{30, 50, 3, 0, 0};
+    EXPECT_EQ(hook(0x104015F6, a, &port.entry), 1);
+    EXPECT_EQ(a[1], c.want) << c.spacing;
+  }
+}
+
+// The wonders' shadowed text: on VGA a row lower in colour 0; on the PC-98's double-size port in
+// colour 1 half a DOS pixel to the right, the text itself in colour 0.
+TEST_F(DosReportTexts, TheShadowedTextIsHalfAPixelRightOnThePc98) {
+  for (const int32_t index : {0, 2}) {
+    restart(index);
+    open_report(157);
+    const bool pc98 = index == 2;
+    Entry port(&e()->report.port_marker, pc98 ? 640 : 320, pc98 ? 400 : 200);
+    port.entry.own.scale = pc98 ? 2 : 1;
+    std::memset(port.entry.own.pixels, 9, static_cast<size_t>(port.entry.own.width) * port.entry.own.height);
+    std::vector<int16_t> a{10, 20, 3, 0, 0};
+    EXPECT_EQ(hook(0x11880C16, a, &port.entry, "WONDER"), 0) << "the module's own";
+    const uint8_t shadow = pc98 ? 1 : 0, face = pc98 ? 0 : 3;
+    // The face covers the shadow's left and top; its right and bottom edges show the offset.
+    int32_t face_left = 9999, shadow_right = -1, shadow_bottom = -1, face_right = -1, face_bottom = -1;
+    const DosSurface& s = port.entry.own;
+    for (int32_t y = 0; y < s.height; ++y)
+      for (int32_t x = 0; x < s.width; ++x) {
+        const uint8_t p = s.pixels[y * s.pitch + x];
+        if (p == shadow) shadow_right = std::max(shadow_right, x), shadow_bottom = std::max(shadow_bottom, y);
+        if (p == face) face_left = std::min(face_left, x), face_right = std::max(face_right, x),
+                       face_bottom = std::max(face_bottom, y);
+      }
+    ASSERT_GE(face_right, 0) << index;
+    ASSERT_GE(shadow_right, 0) << index;
+    EXPECT_EQ(face_left, pc98 ? 200 : 100) << "at x 100 whatever the call's x";
+    EXPECT_EQ(shadow_right - face_right, pc98 ? 1 : 0) << index;
+    EXPECT_EQ(shadow_bottom - face_bottom, pc98 ? 0 : 1) << index;
+  }
+}
+
 TEST_F(DosReportTexts, ThePc98EditionRecoloursTradeAndDossierTexts) {
   restart(2);
   open_report(11);
@@ -560,34 +612,6 @@ TEST_F(DosReportTexts, ThePenWritesTheValueAfterItsLabel) {
 
 namespace {
 
-constexpr uint16_t kRowsPortBitmap = 0x777;
-
-// A shown report whose port (record at kCityPort1, bitmap kRowsPortBitmap) is a 320 x 200 entry of
-// the cache held by the module.
-class DosReportRows : public DosReportModule {
- protected:
-  DosBitmapEntry* open_with_port(uint16_t hook) {
-    open_report(hook);
-    port = port_record(kCityPort1, kRowsPortBitmap);
-    call(91, 1, 0x1018010D, {lo(port), hi(port)});
-    call(91, 2, 0x1018010D);
-    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
-    return dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320,
-                             static_cast<uint8_t>(slot + 1), &e()->report.port_marker);
-  }
-  void tile(uint32_t at, uint16_t shape, int16_t x) {
-    call(167, 1, at, {shape, lo(port), hi(port), static_cast<uint16_t>(x)});
-  }
-  // The text as a game string in DGROUP at FB00.
-  static uint32_t game_string(const char* text) {
-    const uint32_t at = vm_far(kVmDataSelector, 0xFB00);
-    for (size_t i = 0; i <= std::strlen(text); ++i) vm_write8(at + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
-    return at;
-  }
-  static void city_size(uint16_t city, uint8_t size) { vm_write8(gg::g_cities.base() + 28 * city + 7, size); }
-  uint32_t port = 0;
-};
-
 TEST_F(DosReportRows, CitizensAreSpacedByTheCitysSize) {
   struct Case {
     uint8_t size;
@@ -609,6 +633,26 @@ TEST_F(DosReportRows, CitizensAreSpacedByTheCitysSize) {
     call(21, 2, 0x10181E35);
     EXPECT_EQ(dos_replica_active(e(), 97), 0) << "given back at the exit";
   }
+}
+
+TEST_F(DosReportRows, TopFiveCitizensStandBelowTheirCitysName) {
+  DosBitmapEntry* entry = open_with_port(59);
+  ASSERT_NE(entry, nullptr);
+  dos_fill_rect(e(), dos_screen_port(dos_back_screen(e()), 2), 0, 0, 6, 12, 9);
+  const DosElement citizen{2, 0, 0, 0, 0, 0, 6, 12, 0, 0, 0};
+  dos_element_set(e(), 0x60, &citizen, 0);
+  city_size(3, 30);  // 14 x 30 is past 250: step 250 / 30 = 8, group 160 / 30 = 5
+  call(103, 1, 0x10800BE2, {0, 0, 0, 40});
+  EXPECT_EQ(st().row_y, 37);
+  call(21, 1, 0x10800BED, {3, 0});
+  tile(0x10308391, 0x60, 24);
+  EXPECT_EQ(st().last_x, 48);
+  tile(0x10308391, 0x60, 32);
+  EXPECT_EQ(st().last_x, 53) << "(32 - 24 - 8) / 2 + 48 + 5";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 48, 47), 9) << "row y + 10";
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 48, 46), 0);
+  EXPECT_EQ(dos_surface_get_pixel(entry->surface, 58, 58), 9);
+  call(21, 2, 0x10800BED);
 }
 
 TEST_F(DosReportRows, TheFirstUnhappyFiguresAreRecolouredOneAtATime) {
@@ -817,6 +861,153 @@ TEST_F(DosReportRows, TheTopFivePortGolden) {
   EXPECT_NE(dos_report_nation_colour(e(), 1), st().colour) << "the name shows on the background";
   dos_expect_golden(dos_draw_test_picture(entry->surface).data(), entry->surface->width, entry->surface->height,
                     "report_top_five_vga.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A report's port as the module paints it, for a golden: the background, the title, the portrait
+// from the advisors' band, the texts the game draws at their call sites (those the module keeps are
+// drawn where the text hook leaves them, as the screen replay draws a plain text), and the module's
+// own rows. Test art on page 2 of the back screen stands for the game's citizens and palace pieces.
+class DosReportGolden : public DosReportRows {
+ protected:
+  DosBitmapEntry* open_golden(uint16_t hook, uint16_t colour) {
+    for (uint32_t i = 0; i < 4; ++i) vm_write16(gg::g_advisorShapes.base() + 2 * i, static_cast<uint16_t>(0x40 + i));
+    open_report(hook, colour);
+    port = port_record(kCityPort1, kRowsPortBitmap);
+    call(91, 1, 0x1018010D, {lo(port), hi(port)});
+    call(91, 2, 0x1018010D);
+    const int32_t slot = dos_bitmaps_provider_slot(e(), "report", 0);
+    entry = dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320,
+                              static_cast<uint8_t>(slot + 1), &e()->report.port_marker);
+    if (entry != nullptr && dos_front_screen(e())->double_size) {
+      // As the cache makes a double-size claim.
+      dos_surface_free(&entry->own);
+      dos_surface_alloc(&entry->own, 640, 400, 0);
+      entry->own.scale = 2;
+    }
+    if (entry == nullptr) return nullptr;
+    DrawRecord fill{};
+    fill.kind = kDrawFillRect;
+    fill.args[2] = 512;
+    fill.args[3] = 320;
+    const DosBitmapProvider* p = provider();
+    p->desc.draw(entry, &fill, p->data);
+    return entry;
+  }
+  void title(const char* text) {
+    const uint32_t at = game_string(text);
+    call(101, 1, 0x10180234, {lo(at), hi(at)});
+    call(101, 2, 0x10180234);
+  }
+  void portrait(uint16_t shape) { tile(0x1018259F, shape, 0); }
+  void text(uint32_t place, const char* t, int16_t x, int16_t y, int16_t colour, uint16_t probe = 98) {
+    char buffer[256]{};
+    std::strncpy(buffer, t, 255);
+    DosReplayDraw r{};
+    r.probe = probe;
+    r.place = place;
+    r.a[0] = x;
+    r.a[1] = y;
+    r.a[2] = colour;
+    r.text = buffer;
+    r.font = 1;
+    if (dos_report_text_hook(&r, entry, e()) == 0) return;
+    DosPort p{};
+    dos_bitmap_port(&p, entry);
+    p.font = 1;
+    dos_draw_text_plain(e(), &p, buffer, r.a[0], r.a[1], static_cast<uint16_t>(r.a[2] & 255));
+  }
+  // The game's text op into the port, which the pen takes while it is pending.
+  void text_op(const char* t) {
+    const uint32_t at = vm_far(kVmDataSelector, 0xFA00);
+    for (size_t i = 0; i <= std::strlen(t); ++i) vm_write8(at + static_cast<uint32_t>(i), static_cast<uint8_t>(t[i]));
+    DrawRecord op{};
+    op.kind = kDrawTextOut;
+    op.string = at;
+    op.count = static_cast<uint16_t>(std::strlen(t));
+    const DosBitmapProvider* p = provider();
+    p->desc.draw(entry, &op, p->data);
+  }
+  // An element of page 2 of the back screen at (x, y), w x h, drawn there in the given colours.
+  void art(uint16_t handle, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t body, uint8_t top) {
+    DosPort* page2 = dos_screen_port(dos_back_screen(e()), 2);
+    dos_fill_rect(e(), page2, x, y, w, h, body);
+    dos_fill_rect(e(), page2, x + 1, y, w - 2, h / 3, top);
+    const DosElement el{2, 0, 0, 0, x, y, w, h, 0, 0, 0};
+    dos_element_set(e(), handle, &el, 0);
+  }
+  void golden(const char* name) {
+    dos_expect_golden(dos_draw_test_picture(entry->surface).data(), entry->surface->width, entry->surface->height,
+                      name);
+  }
+  DosBitmapEntry* entry = nullptr;
+};
+
+TEST_F(DosReportGolden, TheMilitaryReport) {
+  ASSERT_NE(open_golden(9, 1), nullptr);
+  title("MILITARY ADVISOR");
+  portrait(0x41);
+  const char* counts[] = {"4", "3", "7", "1"};
+  for (int16_t k = 0; k < 4; ++k) text(0x10180732, counts[k], static_cast<int16_t>(2 + 22 * k), 40, 14);
+  const char* units[] = {"Militia", "Phalanx", "Legion"};
+  const uint32_t columns[] = {0x1018074D, 0x10180835, 0x10180935};
+  for (int32_t k = 0; k < 3; ++k) text(columns[k], units[k], 0, static_cast<int16_t>(60 + 10 * k), 11);
+  golden("report_military_vga.png");
+}
+
+TEST_F(DosReportGolden, TheAttitudeReport) {
+  ASSERT_NE(open_golden(16, 2), nullptr);
+  art(0x60, 0, 0, 6, 14, 5, 14);  // a content citizen
+  art(0x61, 16, 0, 6, 14, 5, 4);  // an unhappy one, whose colour 5 turns 12
+  title("ATTITUDE ADVISOR");
+  portrait(0x43);
+  vm_write16(gg::g_unhappyOverflow.base(), 2);
+  const uint8_t sizes[] = {6, 10};
+  const char* names[] = {"ROMA", "VEII"};
+  for (uint16_t c = 0; c < 2; ++c) {
+    city_size(c, sizes[c]);
+    const int16_t y = static_cast<int16_t>(50 + 30 * c);
+    call(21, 1, 0x10181E35, {c, 0});
+    call(98, 1, 0x10181E6C, {0, 0, 0, static_cast<uint16_t>(y)});
+    text(0x10181E6C, names[c], 0, y, 15);
+    for (int16_t i = 0; i < sizes[c]; ++i)
+      tile(i < 3 ? 0x10308391 : 0x10308455, i < 3 ? 0x60 : 0x61, static_cast<int16_t>(100 + 14 * i));
+    text(0x10181F10, c == 0 ? "3" : "8", 250, y, 15);
+    call(21, 2, 0x10181E35);
+  }
+  golden("report_attitude_vga.png");
+}
+
+TEST_F(DosReportGolden, TheHistoriansReportWithItsPalace) {
+  ASSERT_NE(open_golden(158, 3), nullptr);
+  for (uint16_t i = 0; i < 9; ++i)
+    art(static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(8 * i), 20, 7, 13, 7, static_cast<uint8_t>(9 + i % 6));
+  title("HISTORIAN");
+  text(0x11880E00, "The greatest palaces", 100, 30, 15);
+  text(0x11880E00, "of the known world", 100, 42, 15);
+  call(63, 1, 0x11880100, {0, 0, 100, 160});
+  for (int16_t i = 0; i < 9; ++i) tile(0x10881D84, static_cast<uint16_t>(0x31 + i), static_cast<int16_t>(100 + 14 * i));
+  call(63, 2, 0x11880100);
+  golden("report_historian_vga.png");
+}
+
+TEST_F(DosReportGolden, ThePc98ScienceReport) {
+  restart(2);
+  ASSERT_NE(open_golden(8, 3), nullptr);
+  EXPECT_EQ(st().colour, 14) << "colour 3 through the PC-98 colour map";
+  title("SCIENCE ADVISOR");
+  text(0x101805CD, "ADVANCES", 160, 0, 15);
+  const char* labels[] = {"Researching: ", "Progress: ", "Discoveries: "};
+  const char* values[] = {"Writing", "40%", "6"};
+  const uint32_t sites[] = {0x10181852, 0x10181A63, 0x10181AAF};
+  for (int32_t k = 0; k < 3; ++k) {
+    text(sites[k], labels[k], 20, static_cast<int16_t>(40 + 14 * k), 15);
+    text_op(values[k]);
+  }
+  golden("report_science_pc98.png");
 }
 
 }  // namespace

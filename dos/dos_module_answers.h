@@ -155,8 +155,7 @@ struct DosModuleAnswers {
   InputEvent title_input[4];
   int32_t title_input_count;
   int32_t custom_next;
-  // city and reports: the city screen's and the Qorlexicon's answers to an input
-  DosDialogAnswer city_answer;
+  // reports: the Qorlexicon's answer to an input
   DosDialogAnswer lexo_answer;
 };
 

@@ -274,6 +274,12 @@ void dos_preskin_box_free(DosEngine* engine, DosBoxRecord* box) {
   forget(engine, box);
 }
 
+void dos_boxes_reset(DosEngine* engine) {
+  for (DosBoxRecord& b : engine->boxes.records)
+    if (b.in_use) dos_preskin_box_free(engine, &b);
+  engine->boxes = DosBoxState{};
+}
+
 int32_t dos_preskin_box_place(DosEngine* engine, DosBoxRecord* box) {
   const DosSurface* s = &box->surface;
   const int32_t scale = dos_surface_scale(s);

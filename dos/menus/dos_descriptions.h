@@ -54,6 +54,17 @@ struct DosCallSiteRow {
   uint8_t tag;
 };
 
+// The held advisor box's hold as far as the descriptions drive it: armed when a description of
+// the advisor's call place binds, ended at the second ShowTextDialog exit once the box is held.
+struct DosAdvisorHold {
+  uint8_t state;      // 0 none, 1 shown, 2 Enter sent, 3 held
+  uint8_t exit_seen;  // a ShowTextDialog exit since the hold began
+  uint16_t window;    // the advisor dialog
+  uint32_t shown, posted, held, ended;
+};
+
+inline constexpr uint16_t kDosAdvisorBoxKey = 0xFF50;
+
 struct DosDescriptionState {
   DosDialogDescription descriptions[kDosDescriptions];
   int32_t count;
@@ -64,15 +75,23 @@ struct DosDescriptionState {
   char captured[kDosCapturedText];
   int32_t captured_length;
   uint32_t key_polls_seen;
+  DosAdvisorHold advisor;
 };
 
-// Clears the stacks and resolves the call-site table.
+struct CallEvent;
+
+// Clears the stacks and the advisor hold and resolves the call-site table.
 void dos_descriptions_reset(DosEngine* engine);
-// The text-dialog call's entry and exit (its call-site record, arguments 2 and 3, return address).
+// The text-dialog call's entry and exit (its call-site record, arguments 2 and 3, return address);
+// the exit moves a held advisor box towards its end.
 void dos_text_dialog_enter(DosEngine* engine, int16_t site, uint16_t arg2, uint16_t arg3, uint32_t return_address);
 void dos_text_dialog_leave(DosEngine* engine);
+// The probes the descriptions follow (MenuZ, ShowTextDialog, LoadTextResource, SubstituteTextTokens)
+// read from the game, then the binding and the description pass, as after every probe.
+void dos_descriptions_call(DosEngine* engine, const CallEvent* event);
 // The menu dialog's entry with its arguments 4 and 5, its text as read (at most 512 bytes) and the
-// message picture (-1 when it could not be read); its exit drops the newest description.
+// message picture (-1 when it could not be read); its exit drops the newest description and closes
+// the box of a leader replica's dialog (template 142) it was bound to.
 void dos_menu_dialog_enter(DosEngine* engine, uint16_t arg4, uint16_t arg5, const char* text, size_t len,
                            int32_t picture);
 void dos_menu_dialog_leave(DosEngine* engine);
@@ -81,8 +100,8 @@ void dos_menu_dialog_leave(DosEngine* engine);
 void dos_capture_load(DosEngine* engine, const char* tag, const char* key);
 void dos_capture_substituted(DosEngine* engine, const char params[kDosCaptureParams][kDosCaptureParam],
                              const char* message, size_t len);
-// Binds the newest description to the core's menu window once its key polls moved, and follows
-// the menu's row after.
+// Binds the newest description to the core's menu window once its key polls moved (arming the
+// advisor hold for the advisor's call place), and follows the menu's row after.
 void dos_descriptions_bind(DosEngine* engine);
 // STAND-IN(dos): the box build of a description; until the dialog boxes land it only takes the
 // rebuild wish.

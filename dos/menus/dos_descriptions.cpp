@@ -221,8 +221,6 @@ void dos_descriptions_bind(DosEngine* engine) {
   if (!dos_preskin_select_row(engine, owner, row == 255 ? -1 : row)) d.rebuild = 1;
 }
 
-void dos_description_build_box(DosEngine*, DosDialogDescription* description) { description->rebuild = 0; }
-
 void dos_descriptions_pass(DosEngine* engine) {
   constexpr int32_t kBoxFrames = 2;
   DosDescriptionState* s = &engine->descriptions;

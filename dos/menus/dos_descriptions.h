@@ -103,9 +103,22 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
 // Binds the newest description to the core's menu window once its key polls moved (arming the
 // advisor hold for the advisor's call place), and follows the menu's row after.
 void dos_descriptions_bind(DosEngine* engine);
-// STAND-IN(dos): the box build of a description; until the dialog boxes land it only takes the
-// rebuild wish.
+// The box of a bound description (dos_box_build.cpp): at its remembered, given or MenuZ position,
+// the game's message and the window's choices 500 to 520 converted, placed by its tag; closed when
+// there is nothing to show. The DOS program's own wordings are not looked for yet.
 void dos_description_build_box(DosEngine* engine, DosDialogDescription* description);
+// Tag 16 at (80, 64); tag 17 in font 2 at x 8 above the status line by the lines given, or by the
+// text's carriage returns when lines is negative.
+void dos_preskin_place_by_tag(const DosDialogDescription* description, DosMenuRecord* record, int32_t lines);
+// Shows a built box and keeps its template id, anchor mode and given position on its record.
+void dos_preskin_build_box(DosEngine* engine, const DosMenuRecord* content, int16_t template_id,
+                           uint8_t anchor_mode, uint16_t given_x, int16_t given_y);
+struct WindowEvent;
+// What a window event does to the descriptions and their boxes: a window destroyed or hidden
+// closes its box (the advisor's is held on as box 0xFF50 on the shown instance, or once its Enter
+// was sent), unbinds its descriptions and marks its window covers closing; hidden, shown, a text
+// or an enabling changed mark its description (or its parent's) for rebuilding. Then the pass.
+void dos_descriptions_message(DosEngine* engine, const WindowEvent* event);
 // The description pass after every window event and probe: the wished box builds, then the
 // see-through boxes whose front page changed are redrawn.
 void dos_descriptions_pass(DosEngine* engine);

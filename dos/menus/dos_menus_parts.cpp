@@ -1,7 +1,7 @@
 // STAND-IN(dos): the menu bar and boxes' and the replica dialogs' parts of the
 // engine's entries and the window layers' questions, each the least body of dos/dos_module_parts.h,
-// but for what the reset and the call part already do: the reset frees the boxes, the bar and the
-// covers and starts the descriptions afresh; the call part follows the descriptions' probes.
+// but for what the reset, message and call parts already do: the reset frees the boxes, the bar and
+// the covers and starts the descriptions afresh; the message and call parts follow the descriptions.
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
 #include "dos/menus/dos_bar.h"
@@ -18,7 +18,10 @@ void dos_preskin_reset(DosEngine* e) {
   dos_descriptions_reset(e);
 }
 
-DOS_PART_MESSAGE(dos_preskin_message)
+void dos_preskin_message(DosEngine* e, const WindowEvent* event) {
+  DOS_PART_NOTE(e, "dos_preskin_message");
+  dos_descriptions_message(e, event);
+}
 
 void dos_preskin_call(DosEngine* e, const CallEvent* event) {
   DOS_PART_NOTE(e, "dos_preskin_call");

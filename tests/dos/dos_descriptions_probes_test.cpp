@@ -32,6 +32,10 @@ class DosDescriptionProbes : public MachineTest {
       ASSERT_EQ(vm_define_selector(selector, kDescScratch, nullptr, 0, 0x10000), 0);
     dos_preskin_reset(e);
   }
+  void TearDown() override {
+    dos_boxes_reset(e);
+    MachineTest::TearDown();
+  }
   // A string in the data segment; its far address.
   FarPtr text(const std::string& t) {
     const FarPtr at = vm_far(kVmDataSelector, next_string_);

@@ -7,6 +7,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
+#include "dos/leader/dos_leader.h"
 #include "dos/reports/dos_report.h"
 #include "formats/dos/dos_data.h"
 
@@ -43,16 +44,28 @@ DosPort box_port(DosBoxRecord* box) {
   return port;
 }
 
+// A double-size box takes the colours of the screen it stands on: the leader screen's or the
+// newspaper's for a box placed there, the arrival's, else the plain scheme.
+int32_t box_scheme(const DosEngine* e, const DosMenuRecord* c) {
+  if (c->free_position) {
+    if (const int32_t s = dos_leader_palette_shift(e)) return s;
+    if (const int32_t s = dos_news_palette_shift(e)) return s;
+  }
+  if (const int32_t s = dos_arrive_palette_shift(e)) return s;
+  return kDoubleScheme;
+}
+
 // The content's title style is the menu's caption; report_header: the caption's advisors' band
 // takes the look of the player's era.
-void take_content_flags(DosMenu* m, const DosMenuRecord* c, bool double_size, bool report_header) {
+void take_content_flags(const DosEngine* e, DosMenu* m, const DosMenuRecord* c, bool double_size,
+                        bool report_header) {
   m->disabled_mask = c->disabled_mask;
   m->checked_mask = c->checked_mask;
   m->fixed_rows = c->short_rows;
   m->footer = c->help_label;
   m->caption = c->title_style;
   m->caption_style = report_header ? 1 : 0;
-  m->scheme = double_size ? kDoubleScheme : 0;
+  m->scheme = static_cast<uint8_t>(double_size ? box_scheme(e, c) : 0);
 }
 
 // The screen under the rectangle at double size, raised into the second colour block when the
@@ -155,7 +168,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   port.font = c->font;
   DosMenu m;
   std::memset(&m, 0, sizeof m);
-  take_content_flags(&m, c, dbl, false);
+  take_content_flags(engine, &m, c, dbl, false);
   const int32_t lx = layer2 ? 0 : std::clamp<int32_t>(c->x, 0, kDosW - 1);
   const int32_t ly = layer2 ? 0 : (c->free_position ? c->y : (c->y & 1));
   int32_t l = 0, t = 0, r = 0, b = 0;
@@ -176,7 +189,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
         for (int32_t i = 0; i < c->item_count && k < kDosMenuRecordRows; ++i) lines[k++] = c->lines[c->line_count + i];
         count = k;
         std::memset(&m, 0, sizeof m);
-        take_content_flags(&m, c, dbl, false);
+        take_content_flags(engine, &m, c, dbl, false);
         dos_menu_layout(engine, &m, screen, &port, lines, count, 0, 0);
         dos_menu_bounds(&m, &l, &t, &r, &b);
       }
@@ -236,7 +249,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   if (band) copy.ports[2] = dos_back_screen(engine)->ports[2];
   DosPort* draw = copy.port;
   std::memset(&box->menu, 0, sizeof box->menu);
-  take_content_flags(&box->menu, c, dbl, dbl && band && dos_report_player_flag(engine) != 0);
+  take_content_flags(engine, &box->menu, c, dbl, dbl && band && dos_report_player_flag(engine) != 0);
   dos_menu_layout(engine, &box->menu, &copy, draw, lines, count, box->x + ox, box->y + oy);
   box->menu.right = static_cast<int16_t>(box->menu.right + widen);
   box->menu.right2 = static_cast<int16_t>(box->menu.right2 + 2 * widen);

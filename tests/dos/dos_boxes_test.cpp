@@ -427,6 +427,36 @@ TEST_F(DosBoxTest, TitleStylesAboveThreeTakeTheAdvisorsBandFromTheBackScreensPag
     }
 }
 
+TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
+  struct Case {
+    uint8_t free_position;
+    int32_t leader, news, arrive;
+    uint8_t scheme;
+  };
+  const Case cases[] = {
+      {0, 7, 14, 0, 3},  {1, 7, 14, 16, 7}, {1, 0, 14, 16, 14},
+      {0, 7, 14, 16, 16}, {1, 0, 0, 0, 3},
+  };
+  DosDrawEngine pc98{2};
+  for (const Case& c : cases) {
+    DosModuleAnswers& a = pc98.get()->answers;
+    a.leader_palette_shift = c.leader;
+    a.news_palette_shift = c.news;
+    a.arrive_palette_shift = c.arrive;
+    DosMenuRecord r = content(0x97, 40, 40, {"One"});
+    r.free_position = c.free_position;
+    ASSERT_EQ(dos_preskin_show(pc98, &r, nullptr), 0);
+    DosBoxRecord* box = dos_preskin_box_of(pc98, 0x97);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->menu.scheme, c.scheme) << int{c.free_position} << " " << c.leader << " " << c.news;
+    dos_preskin_box_free(pc98, box);
+  }
+  vga.get()->answers.arrive_palette_shift = 16;
+  const DosMenuRecord r = content(0x98, 40, 40, {"One"});
+  ASSERT_EQ(dos_preskin_show(vga, &r, nullptr), 0);
+  EXPECT_EQ(dos_preskin_box_of(vga, 0x98)->menu.scheme, 0) << "single size: no scheme";
+}
+
 TEST_F(DosBoxTest, GoldenFramedFramelessAndLayerTwoBoxes) {
   DosPort* front = vga.port();
   for (int32_t y = 0; y < 200; ++y)

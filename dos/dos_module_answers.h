@@ -118,6 +118,8 @@ struct DosModuleAnswers {
   int32_t news_state;         // the newspaper replica's state: 3 and 4 while it runs
   uint8_t arrive_showing, arrive_waiting;
   int32_t arrive_kind;
+  // the colour schemes of the PC-98 leader screen, the newspaper and the arrival while shown, 0 none
+  int32_t leader_palette_shift, news_palette_shift, arrive_palette_shift;
   uint16_t space_window;
   uint8_t space_state;
   uint16_t space_current;
@@ -155,8 +157,7 @@ struct DosModuleAnswers {
   InputEvent title_input[4];
   int32_t title_input_count;
   int32_t custom_next;
-  // city and reports: the city screen's and the Qorlexicon's answers to an input
-  DosDialogAnswer city_answer;
+  // reports: the Qorlexicon's answer to an input
   DosDialogAnswer lexo_answer;
 };
 

@@ -1,6 +1,7 @@
 // Fuzzes the box content record's text layout over random texts in the synthetic edition's fonts:
 // the list-text parser, the paragraph wrap at random widths, the record's wrap, line layout and
-// items, and a dialog's rows and buttons; no row runs past its 96 bytes and the record never holds more than 32 rows.
+// items, a dialog's rows and buttons, and the placement by a description's tag; no row runs past
+// its 96 bytes and the record never holds more than 32 rows.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_menu_record.h"
 #include "formats/dos/dos_data.h"
 #include "support/dos_edition.h"
@@ -86,5 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosMenuRecord d;
   dos_menu_record_from_dialog(&d, &box, nullptr, 0, 0);
   check_record(d);
+
+  // The placement by a description's tag counts the carriage returns of its text.
+  DosDialogDescription description{};
+  std::memcpy(description.text, t, std::min(text.size(), sizeof description.text - 1));
+  description.tag = static_cast<uint8_t>(data[0] & 1 ? 17 : 16);
+  dos_preskin_place_by_tag(&description, &d, data[1] & 1 ? -1 : data[1] % 40);
+  check(d.x == 8 || d.x == 80);
   return 0;
 }

@@ -125,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (how & 8) e->city.visit.cursor = static_cast<int16_t>(static_cast<int8_t>(in.take(1)));
       DosCityAnswer a{};
       if ((how >> 4 & 3) == 1) {
-        dos_city_key_answer(e, static_cast<int32_t>(in.take(1)), static_cast<uint16_t>(in.take(2)), time, &a);
+        dos_city_key(e, static_cast<int32_t>(in.take(1)), static_cast<uint16_t>(in.take(2)), time, &a);
       } else if ((how >> 4 & 3) == 2) {
         const int32_t x = static_cast<int32_t>(in.take(2) % 400) - 40, y = static_cast<int32_t>(in.take(2) % 260) - 30;
-        dos_city_press_answer(e, static_cast<int32_t>(in.take(1) & 1), x, y, time, &a);
+        dos_city_press(e, static_cast<int32_t>(in.take(1) & 1), x, y, time, &a);
       } else {
         dos_city_frame(e, time);
       }

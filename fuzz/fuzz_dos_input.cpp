@@ -90,7 +90,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   dos_module_answers_clear(&a);
   engine->boxes = DosBoxState{};
   engine->bar = DosBarState{};
-  engine->city.visit.active = engine->city.visit.showing = 0;
+  engine->city.visit = DosCityVisit{};
   engine->report.state = DosReportState{};
   std::memset(&d->menu, 0, sizeof d->menu);
   for (uint8_t& k : d->menu.keys) k = static_cast<uint8_t>(in.take(1));
@@ -126,7 +126,19 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.setup_map_length = static_cast<int32_t>(in.take(1) % 21);
       a.setup_core_items = static_cast<int32_t>(in.take(1) % 24) - 2;
       break;
-    case 2: engine->city.visit.active = engine->city.visit.showing = 1; break;
+    case 2: {
+      // The city screen answers from its visit: own or foreign, a cursor open or not, some units.
+      static constexpr char kSubmodes[4] = {0, 'a', 's', 'p'};
+      DosCityVisit& v = engine->city.visit;
+      v.active = v.showing = 1;
+      v.window = static_cast<uint16_t>(in.take(1) & 1 ? 0x2100 : 0);
+      const uint32_t how = in.take(1);
+      v.layout.owner = static_cast<int32_t>(how & 1);
+      v.submode = kSubmodes[how >> 1 & 3];
+      v.layout.unit_count = static_cast<int32_t>(how >> 3 & 7);
+      v.layout.size = static_cast<int32_t>(in.take(1) % 12);
+      break;
+    }
     case 3: a.lexo_current = static_cast<int32_t>(in.take(1) % 5); break;
     case 4:
       a.dialog_type[1] = a.dialog_type[2] = static_cast<uint8_t>(in.take(1) % 7);
@@ -178,7 +190,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   a.dialog_value = static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 6) - 1);
   a.list_up = static_cast<uint8_t>(in.take(1) & 1);
   a.list_unchanged = static_cast<uint8_t>(in.take(1) & 1);
-  for (DosDialogAnswer* answer : {&a.dialog_answer, &a.city_answer, &a.lexo_answer})
+  for (DosDialogAnswer* answer : {&a.dialog_answer, &a.lexo_answer})
     *answer = DosDialogAnswer{static_cast<uint8_t>(in.take(1) % 11), static_cast<uint8_t>(in.take(1)),
                               static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 20) - 2),
                               static_cast<uint16_t>(in.take(1)), static_cast<uint8_t>(in.take(1) & 1)};

@@ -276,7 +276,7 @@ void dos_city_sale_answer(DosEngine* e, int32_t n, DosCityAnswer* a) {
   if (s.list_at_top == 1 && line < 12) input_click(a, 260, (15 * line + 7) / 2);
 }
 
-void dos_city_key_answer(DosEngine* e, int32_t key, uint16_t character, uint64_t time, DosCityAnswer* a) {
+void dos_city_key(DosEngine* e, int32_t key, uint16_t character, uint64_t time, DosCityAnswer* a) {
   *a = DosCityAnswer{};
   if (!input_live(e)) return;
   if (input_foreign(e)) {
@@ -292,7 +292,7 @@ void dos_city_key_answer(DosEngine* e, int32_t key, uint16_t character, uint64_t
   a->submode_open = input_live(e) && e->city.visit.submode != 0 ? 1 : 0;
 }
 
-void dos_city_press_answer(DosEngine* e, int32_t right, int32_t x, int32_t y, uint64_t time, DosCityAnswer* a) {
+void dos_city_press(DosEngine* e, int32_t right, int32_t x, int32_t y, uint64_t time, DosCityAnswer* a) {
   *a = DosCityAnswer{};
   if (!input_live(e)) return;
   DosCityVisit& v = e->city.visit;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "dos/city/dos_city.h"
 #include "dos/core/seq/dos_seq.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_map_source.h"
@@ -194,21 +195,7 @@ int32_t dos_city_inset_x(const DosCitySnapshot* snapshot, int32_t x);
 void dos_city_inset_dot(DosEngine* engine, const DosCitySnapshot* snapshot, int32_t x, int32_t y, int32_t colour);
 
 // ---- input (dos_city_input.cpp): the answers to keys and presses and the cursors they open
-// What the game is to get: kind 0 nothing, 1 the character typed, 2 a click at (x, y) of its city
-// window in its own units, 3 the end of its city screen. submode_open: a cursor stays open.
-struct DosCityAnswer {
-  uint8_t kind;
-  uint8_t character;
-  int16_t x, y;
-  uint8_t submode_open;
-  uint8_t spare;
-};
-static_assert(sizeof(DosCityAnswer) == 8);
-// key: the virtual key; character: 0x8000 with its low byte when there is one.
-void dos_city_key_answer(DosEngine* engine, int32_t key, uint16_t character, uint64_t time, DosCityAnswer* answer);
-// x, y in the DOS screen's 320 x 200.
-void dos_city_press_answer(DosEngine* engine, int32_t right, int32_t x, int32_t y, uint64_t time,
-                           DosCityAnswer* answer);
+// DosCityAnswer and the entries dos_city_key, dos_city_press: dos/city/dos_city.h.
 // The look of the open cursor: the marked one for an even phase, the plain one for an odd.
 void dos_city_cursor_look(DosEngine* engine, int32_t phase);
 void dos_city_hide_cursor(DosEngine* engine);

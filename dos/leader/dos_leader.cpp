@@ -16,6 +16,9 @@ int32_t dos_arrive_kind(const DosEngine* engine) {
   return engine->answers.arrive_showing ? engine->answers.arrive_kind : 0;
 }
 int32_t dos_arrive_waiting(const DosEngine* engine) { return engine->answers.arrive_waiting; }
+int32_t dos_leader_palette_shift(const DosEngine* engine) { return engine->answers.leader_palette_shift; }
+int32_t dos_news_palette_shift(const DosEngine* engine) { return engine->answers.news_palette_shift; }
+int32_t dos_arrive_palette_shift(const DosEngine* engine) { return engine->answers.arrive_palette_shift; }
 uint16_t dos_space_window(const DosEngine* engine) {
   return engine->answers.arrive_waiting ? engine->answers.space_window : 0;
 }

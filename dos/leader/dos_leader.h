@@ -25,6 +25,11 @@ uint16_t dos_leader_replica_window(const DosEngine* engine);
 int32_t dos_arrive_showing(const DosEngine* engine);
 int32_t dos_arrive_kind(const DosEngine* engine);
 int32_t dos_arrive_waiting(const DosEngine* engine);
+// The colour schemes of the PC-98 leader screen, the newspaper and the arrival screen while each
+// shows, else 0.
+int32_t dos_leader_palette_shift(const DosEngine* engine);
+int32_t dos_news_palette_shift(const DosEngine* engine);
+int32_t dos_arrive_palette_shift(const DosEngine* engine);
 // The arrival screen's core window while it waits, else 0.
 uint16_t dos_space_window(const DosEngine* engine);
 int32_t dos_space_state(const DosEngine* engine);

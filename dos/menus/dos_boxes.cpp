@@ -7,6 +7,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
+#include "dos/leader/dos_leader.h"
+#include "dos/reports/dos_report.h"
 #include "formats/dos/dos_data.h"
 
 namespace {
@@ -15,6 +17,8 @@ constexpr int32_t kEventNoPixels = 9;
 constexpr int32_t kEventFull = 21;
 constexpr int32_t kDosW = 320, kDosH = 200;
 constexpr int32_t kDoubleScheme = 3;
+// Title styles 1 to 3 have their own caption pictures; above, the advisors' band.
+constexpr int32_t kDosPlainTitleStyles = 3;
 
 int32_t index_of(const DosEngine* e, const DosBoxRecord* box) {
   return static_cast<int32_t>(box - e->boxes.records);
@@ -40,13 +44,28 @@ DosPort box_port(DosBoxRecord* box) {
   return port;
 }
 
-void take_content_flags(DosMenu* m, const DosMenuRecord* c, bool double_size) {
+// A double-size box takes the colours of the screen it stands on: the leader screen's or the
+// newspaper's for a box placed there, the arrival's, else the plain scheme.
+int32_t box_scheme(const DosEngine* e, const DosMenuRecord* c) {
+  if (c->free_position) {
+    if (const int32_t s = dos_leader_palette_shift(e)) return s;
+    if (const int32_t s = dos_news_palette_shift(e)) return s;
+  }
+  if (const int32_t s = dos_arrive_palette_shift(e)) return s;
+  return kDoubleScheme;
+}
+
+// The content's title style is the menu's caption; report_header: the caption's advisors' band
+// takes the look of the player's era.
+void take_content_flags(const DosEngine* e, DosMenu* m, const DosMenuRecord* c, bool double_size,
+                        bool report_header) {
   m->disabled_mask = c->disabled_mask;
   m->checked_mask = c->checked_mask;
   m->fixed_rows = c->short_rows;
   m->footer = c->help_label;
-  m->caption_style = c->title_style;
-  m->scheme = double_size ? kDoubleScheme : 0;
+  m->caption = c->title_style;
+  m->caption_style = report_header ? 1 : 0;
+  m->scheme = static_cast<uint8_t>(double_size ? box_scheme(e, c) : 0);
 }
 
 // The screen under the rectangle at double size, raised into the second colour block when the
@@ -149,7 +168,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   port.font = c->font;
   DosMenu m;
   std::memset(&m, 0, sizeof m);
-  take_content_flags(&m, c, dbl);
+  take_content_flags(engine, &m, c, dbl, false);
   const int32_t lx = layer2 ? 0 : std::clamp<int32_t>(c->x, 0, kDosW - 1);
   const int32_t ly = layer2 ? 0 : (c->free_position ? c->y : (c->y & 1));
   int32_t l = 0, t = 0, r = 0, b = 0;
@@ -170,7 +189,7 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
         for (int32_t i = 0; i < c->item_count && k < kDosMenuRecordRows; ++i) lines[k++] = c->lines[c->line_count + i];
         count = k;
         std::memset(&m, 0, sizeof m);
-        take_content_flags(&m, c, dbl);
+        take_content_flags(engine, &m, c, dbl, false);
         dos_menu_layout(engine, &m, screen, &port, lines, count, 0, 0);
         dos_menu_bounds(&m, &l, &t, &r, &b);
       }
@@ -220,18 +239,23 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
   }
   dos_surface_dirty(s, 0, 0, s->width, s->height);
 
-  const uint8_t textured = screen->textured;
-  if (layer2) screen->textured = 1;
-  DosPort draw = box_port(box);
+  // The box draws through a copy of the screen whose current port is the box's; a caption with
+  // the advisors' band takes it from page 2 of the back screen, where the report header lies.
+  DosScreen copy = *screen;
+  if (layer2) copy.textured = 1;
+  copy.ports[0] = box_port(box);
+  copy.port = &copy.ports[0];
+  const bool band = c->title_style > kDosPlainTitleStyles;
+  if (band) copy.ports[2] = dos_back_screen(engine)->ports[2];
+  DosPort* draw = copy.port;
   std::memset(&box->menu, 0, sizeof box->menu);
-  take_content_flags(&box->menu, c, dbl);
-  dos_menu_layout(engine, &box->menu, screen, &draw, lines, count, box->x + ox, box->y + oy);
+  take_content_flags(engine, &box->menu, c, dbl, dbl && band && dos_report_player_flag(engine) != 0);
+  dos_menu_layout(engine, &box->menu, &copy, draw, lines, count, box->x + ox, box->y + oy);
   box->menu.right = static_cast<int16_t>(box->menu.right + widen);
   box->menu.right2 = static_cast<int16_t>(box->menu.right2 + 2 * widen);
-  dos_menu_draw(engine, screen, &draw, &box->menu, lines);
+  dos_menu_draw(engine, &copy, draw, &box->menu, lines);
   if (c->selected != kDosMenuNoRow && c->selected < box->menu.item_count)
-    dos_menu_select(engine, &draw, &box->menu, c->selected);
-  screen->textured = textured;
+    dos_menu_select(engine, draw, &box->menu, c->selected);
 
   if (layer2) {
     box->see_through = 0;
@@ -261,6 +285,12 @@ int32_t dos_preskin_box_render(DosEngine* engine, DosBoxRecord* box, int32_t is_
 void dos_preskin_box_free(DosEngine* engine, DosBoxRecord* box) {
   if (box->layer != 0) dos_overlay_remove(engine, box->content.key, box->layer);
   forget(engine, box);
+}
+
+void dos_boxes_reset(DosEngine* engine) {
+  for (DosBoxRecord& b : engine->boxes.records)
+    if (b.in_use) dos_preskin_box_free(engine, &b);
+  engine->boxes = DosBoxState{};
 }
 
 int32_t dos_preskin_box_place(DosEngine* engine, DosBoxRecord* box) {

@@ -101,3 +101,5 @@ int32_t dos_box_status_anchor(DosEngine* engine, DosBoxAnchor* out, int16_t* hal
 // 2 or 1, 0 when the key has no box.
 int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key);
 void dos_preskin_box_close(DosEngine* engine, uint16_t key);
+// Frees every box with its overlay and clears the records, the shown mask and the counter.
+void dos_boxes_reset(DosEngine* engine);

@@ -138,6 +138,11 @@ void dos_cover_clear(DosEngine* engine) {
   dos_surface_free(&s->surface);
 }
 
+void dos_cover_reset(DosEngine* engine) {
+  dos_cover_clear(engine);
+  engine->covers = DosCoverState{};
+}
+
 int32_t dos_preskin_cover_rects(const DosEngine* engine, Rect* out, int32_t count, int32_t closing) {
   int32_t n = 0;
   for (const DosCover& c : engine->covers.slots) {

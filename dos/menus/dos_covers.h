@@ -54,6 +54,8 @@ void dos_cover_keep_rects(DosEngine* engine);
 // Marks closing the open covers of that kind and key (and sub-key unless it is 0).
 void dos_cover_release(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key);
 void dos_cover_clear(DosEngine* engine);
+// The clear, then the counters, the palette and its change count, and the bar's rectangle too.
+void dos_cover_reset(DosEngine* engine);
 // The covers in use whose closing byte equals closing (all with a negative one), at most count.
 int32_t dos_preskin_cover_rects(const DosEngine* engine, Rect* out, int32_t count, int32_t closing);
 uint32_t dos_preskin_keep_generation(const DosEngine* engine);

@@ -11,7 +11,10 @@
 #include "dos/play/dos_title.h"
 #include "dos/core/dos_instance.h"
 #include "present/diag/core_tick_stats.h"
+#include "present/core_read.h"
+#include "present/probe.h"
 #include "present/probe_tables.h"
+#include "game/game_globals.h"
 
 namespace {
 
@@ -20,6 +23,10 @@ constexpr uint32_t kFarCallBytes = 5;
 constexpr uint32_t kCityReturn = 0x10306291;
 constexpr uint8_t kTagCity = 18;
 constexpr uint8_t kTagPlaced = 1;
+constexpr uint8_t kTagAdvisor = 17;
+constexpr uint16_t kProbeLoadText = 191, kProbeSubstitute = 193, kProbeShowText = 229, kProbeMenuZ = 230;
+constexpr uint8_t kProbeEntry = 1, kProbeExit = 2;
+constexpr uint32_t kCaptureTag = 8, kCaptureKeyRead = 25;
 constexpr int16_t kPlacedX = 100, kPlacedY = 80;
 constexpr int32_t kMaxPicture = 6;
 
@@ -61,6 +68,15 @@ void dos_text_dialog_enter(DosEngine* engine, int16_t site, uint16_t arg2, uint1
 void dos_text_dialog_leave(DosEngine* engine) {
   DosDescriptionState* s = &engine->descriptions;
   if (s->frame_count > 0) --s->frame_count;
+  DosAdvisorHold& a = s->advisor;
+  if (a.state != 3) return;
+  if (!a.exit_seen) {
+    a.exit_seen = 1;
+    return;
+  }
+  ++a.ended;
+  a.state = 0;
+  dos_preskin_box_close(engine, kDosAdvisorBoxKey);
 }
 
 void dos_menu_dialog_enter(DosEngine* engine, uint16_t arg4, uint16_t arg5, const char* text, size_t len,
@@ -101,8 +117,11 @@ void dos_menu_dialog_enter(DosEngine* engine, uint16_t arg4, uint16_t arg5, cons
 }
 
 void dos_menu_dialog_leave(DosEngine* engine) {
+  constexpr int16_t kLeaderTemplate = 142;
   DosDescriptionState* s = &engine->descriptions;
-  if (s->count > 0) --s->count;
+  if (s->count == 0) return;
+  const DosDialogDescription& d = s->descriptions[--s->count];
+  if (d.window != 0 && d.template_id == kLeaderTemplate) dos_preskin_box_close(engine, d.window);
 }
 
 void dos_capture_load(DosEngine* engine, const char* tag, const char* key) {
@@ -122,6 +141,37 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
     s->captured_length = static_cast<int32_t>(n);
   }
   dos_text_capture_substitute(&s->capture, params);
+}
+
+void dos_descriptions_call(DosEngine* engine, const CallEvent* ev) {
+  const bool entry = ev->phase == kProbeEntry, exit = ev->phase == kProbeExit;
+  if (ev->hook == kProbeMenuZ && entry) {
+    char text[kDosDescriptionText];
+    const uint32_t n = core_read_string(core_call_farptr(*ev, 2), text, sizeof text);
+    int32_t ok = 0;
+    const uint16_t picture = core_read16(gg::g_messagePicture.base(), &ok);
+    dos_menu_dialog_enter(engine, core_call_arg16(*ev, 4), core_call_arg16(*ev, 5), text, n,
+                          ok ? static_cast<int32_t>(picture) : -1);
+  } else if (ev->hook == kProbeMenuZ && exit) {
+    dos_menu_dialog_leave(engine);
+  } else if (ev->hook == kProbeShowText && entry) {
+    dos_text_dialog_enter(engine, ev->site, core_call_arg16(*ev, 2), core_call_arg16(*ev, 3), ev->return_address);
+  } else if (ev->hook == kProbeShowText && exit) {
+    dos_text_dialog_leave(engine);
+  } else if (ev->hook == kProbeLoadText && entry) {
+    char tag[kCaptureTag + 1] = {}, key[kCaptureKeyRead + 1] = {};
+    core_read_string(core_call_farptr(*ev, 0), tag, sizeof tag);
+    core_read_string(core_call_farptr(*ev, 2), key, sizeof key);
+    dos_capture_load(engine, tag, key);
+  } else if (ev->hook == kProbeSubstitute && exit) {
+    char params[kDosCaptureParams][kDosCaptureParam] = {};
+    core_read_block(gg::g_textSubstParams.base(), params, sizeof params);
+    char message[kDosCapturedText + 1];
+    const uint32_t n = core_read_string(gg::g_messageText.base(), message, sizeof message);
+    dos_capture_substituted(engine, params, message, n);
+  }
+  dos_descriptions_bind(engine);
+  dos_descriptions_pass(engine);
 }
 
 void dos_descriptions_bind(DosEngine* engine) {
@@ -155,6 +205,13 @@ void dos_descriptions_bind(DosEngine* engine) {
     d.row = row;
     d.answer_row = row;
     d.rebuild = 1;
+    if (d.tag == kTagAdvisor && d.window != 0) {
+      DosAdvisorHold& a = s->advisor;
+      a.state = 1;
+      a.exit_seen = 0;
+      a.window = d.window;
+      ++a.shown;
+    }
     return;
   }
   if (d.window != owner || row == d.row_seen) return;
@@ -163,8 +220,6 @@ void dos_descriptions_bind(DosEngine* engine) {
   if (d.rebuild) return;
   if (!dos_preskin_select_row(engine, owner, row == 255 ? -1 : row)) d.rebuild = 1;
 }
-
-void dos_description_build_box(DosEngine*, DosDialogDescription* description) { description->rebuild = 0; }
 
 void dos_descriptions_pass(DosEngine* engine) {
   constexpr int32_t kBoxFrames = 2;

@@ -1,11 +1,32 @@
 // STAND-IN(dos): the menu bar and boxes' and the replica dialogs' parts of the
-// engine's entries and the window layers' questions, each the least body of dos/dos_module_parts.h.
+// engine's entries and the window layers' questions, each the least body of dos/dos_module_parts.h,
+// but for what the reset, message and call parts already do: the reset frees the boxes, the bar and
+// the covers and starts the descriptions afresh; the message and call parts follow the descriptions.
 #include "dos/core/dos_engine.h"
 #include "dos/dos_module_parts.h"
+#include "dos/menus/dos_bar.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_covers.h"
+#include "dos/menus/dos_descriptions.h"
 
-DOS_PART_PLAIN(dos_preskin_reset)
-DOS_PART_MESSAGE(dos_preskin_message)
-DOS_PART_CALL(dos_preskin_call)
+void dos_preskin_reset(DosEngine* e) {
+  DOS_PART_NOTE(e, "dos_preskin_reset");
+  dos_boxes_reset(e);
+  dos_preskin_bar_remove(e);
+  e->bar = DosBarState{};
+  dos_cover_reset(e);
+  dos_descriptions_reset(e);
+}
+
+void dos_preskin_message(DosEngine* e, const WindowEvent* event) {
+  DOS_PART_NOTE(e, "dos_preskin_message");
+  dos_descriptions_message(e, event);
+}
+
+void dos_preskin_call(DosEngine* e, const CallEvent* event) {
+  DOS_PART_NOTE(e, "dos_preskin_call");
+  dos_descriptions_call(e, event);
+}
 DOS_PART_PLAIN(dos_preskin_invalidate)
 
 void dos_preskin_set_client_anchor(DosEngine* e, int32_t flag) {

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "dos/core/dos_engine.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "formats/dos/dos_data.h"
+#include "game/game_globals.h"
 
 namespace {
 
@@ -372,6 +374,87 @@ TEST_F(DosBoxTest, OnPc98TheBackgroundRisesOnlyWhenTheFirstTwoColourBlocksAgree)
   const std::vector<uint32_t> picture = dos_draw_test_picture(&box->surface);
   dos_expect_golden(picture.data(), box->surface.width, box->surface.height, "box_pc98.png");
   dos_preskin_box_free(pc98, box);
+}
+
+// The human player 1 in the era the advisors' band dresses for.
+uint32_t box_test_era_read(uint32_t address, void* buffer, uint32_t count) {
+  std::memset(buffer, 0, count);
+  auto* b = static_cast<uint8_t*>(buffer);
+  if (address == gg::g_humanPlayer.base()) b[0] = 1;
+  if (address == gg::g_qorKnownAdvances.base() + 2 + 10) b[0] = 0x10;
+  return count;
+}
+
+uint32_t box_test_no_read(uint32_t, void* buffer, uint32_t count) {
+  std::memset(buffer, 0, count);
+  return count;
+}
+
+TEST_F(DosBoxTest, TitleStylesAboveThreeTakeTheAdvisorsBandFromTheBackScreensPage2) {
+  // The band's piece of style 5 lies at (200, 140) of page 2: the back screen's, never the front's.
+  dos_fill_rect(vga, dos_screen_port(dos_back_screen(vga), 2), 200, 140, 40, 60, 13);
+  dos_fill_rect(vga, dos_screen_port(vga.front(), 2), 200, 140, 40, 60, 12);
+  struct Case {
+    uint8_t style;
+    int32_t band_pixels;
+  };
+  for (const Case c : {Case{5, 1}, Case{3, 0}, Case{0, 0}}) {
+    DosMenuRecord r = content(0x95, 100, 40, {"One", "Two"}, "Advice");
+    r.title_style = c.style;
+    ASSERT_EQ(dos_preskin_show(vga, &r, nullptr), 0) << int{c.style};
+    DosBoxRecord* box = dos_preskin_box_of(vga, 0x95);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->menu.caption, c.style);
+    EXPECT_EQ(box->menu.caption_style, 0) << "a single-size box has no era look";
+    const int32_t n = dos_draw_count(&box->surface, 0, 0, box->surface.width, box->surface.height, 13);
+    EXPECT_EQ(n > 0 ? 1 : 0, c.band_pixels) << int{c.style};
+    EXPECT_EQ(dos_draw_count(&box->surface, 0, 0, box->surface.width, box->surface.height, 12), 0);
+    dos_preskin_box_free(vga, box);
+  }
+  // On the double-size screen the era look follows the player's flag, for title styles above 3 only.
+  DosDrawEngine pc98{2};
+  for (const bool era : {false, true})
+    for (const uint8_t style : {uint8_t{3}, uint8_t{6}}) {
+      pc98.get()->report.readers.read = era ? box_test_era_read : box_test_no_read;
+      DosMenuRecord r = content(0x96, 60, 40, {"One"}, "Advice");
+      r.title_style = style;
+      ASSERT_EQ(dos_preskin_show(pc98, &r, nullptr), 0);
+      DosBoxRecord* box = dos_preskin_box_of(pc98, 0x96);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->menu.caption, style);
+      EXPECT_EQ(box->menu.caption_style, era && style > 3 ? 1 : 0) << era << " " << int{style};
+      dos_preskin_box_free(pc98, box);
+    }
+}
+
+TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
+  struct Case {
+    uint8_t free_position;
+    int32_t leader, news, arrive;
+    uint8_t scheme;
+  };
+  const Case cases[] = {
+      {0, 7, 14, 0, 3},  {1, 7, 14, 16, 7}, {1, 0, 14, 16, 14},
+      {0, 7, 14, 16, 16}, {1, 0, 0, 0, 3},
+  };
+  DosDrawEngine pc98{2};
+  for (const Case& c : cases) {
+    DosModuleAnswers& a = pc98.get()->answers;
+    a.leader_palette_shift = c.leader;
+    a.news_palette_shift = c.news;
+    a.arrive_palette_shift = c.arrive;
+    DosMenuRecord r = content(0x97, 40, 40, {"One"});
+    r.free_position = c.free_position;
+    ASSERT_EQ(dos_preskin_show(pc98, &r, nullptr), 0);
+    DosBoxRecord* box = dos_preskin_box_of(pc98, 0x97);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->menu.scheme, c.scheme) << int{c.free_position} << " " << c.leader << " " << c.news;
+    dos_preskin_box_free(pc98, box);
+  }
+  vga.get()->answers.arrive_palette_shift = 16;
+  const DosMenuRecord r = content(0x98, 40, 40, {"One"});
+  ASSERT_EQ(dos_preskin_show(vga, &r, nullptr), 0);
+  EXPECT_EQ(dos_preskin_box_of(vga, 0x98)->menu.scheme, 0) << "single size: no scheme";
 }
 
 TEST_F(DosBoxTest, GoldenFramedFramelessAndLayerTwoBoxes) {

@@ -31,12 +31,12 @@ class DosCityInputTest : public DosCityTest {
   }
   DosCityAnswer key(int32_t vk, uint16_t character = 0) {
     DosCityAnswer a{};
-    dos_city_key_answer(e(), vk, character, 3000, &a);
+    dos_city_key(e(), vk, character, 3000, &a);
     return a;
   }
   DosCityAnswer press(int32_t x, int32_t y, int32_t right = 0) {
     DosCityAnswer a{};
-    dos_city_press_answer(e(), right, x, y, 3000, &a);
+    dos_city_press(e(), right, x, y, 3000, &a);
     return a;
   }
   void units(int32_t n) {

@@ -1,5 +1,5 @@
-// Engine records for the DOS engine core's tests: one instance of a style on the heap, its screens
-// and bitmaps freed when the test ends, and a few fillers for surfaces and palettes.
+// Engine records for the DOS engine core's tests: one instance of a style on the heap,
+// its screens, bitmaps and boxes freed when the test ends, and a few fillers for surfaces and palettes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dos/core/dos_engine.h"
+#include "dos/menus/dos_boxes.h"
 #include "present/pres_surface.h"
 #include "present/probe.h"
 
@@ -15,6 +16,7 @@ class DosTestEngine {
  public:
   explicit DosTestEngine(int32_t index) : engine_(new DosEngine) { dos_engine_init(engine_.get(), index); }
   ~DosTestEngine() {
+    dos_boxes_reset(engine_.get());  // the boxes the descriptions built
     dos_bitmaps_free(engine_.get());
     dos_style_sheets_reset(engine_.get());
     dos_base_pictures_clear(engine_.get());

@@ -152,36 +152,66 @@ TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATa
 }
 
 TEST_F(DosInputPlans, TheCityScreensAnswersPassClosePressOrRefuse) {
-  modules.city_showing();
+  // The human's own city (owner and human both 0) with one unit in it, in a city window of the core.
+  const uint16_t city = create("STATIC", "City", kDosInPopup, 40, 30, 512, 320);
+  modules.city_showing(city);
+  DosCityVisit& v = engine->city.visit;
+  v.layout.unit_count = 1;
+  int16_t ux = 0, uy = 0;
+  ASSERT_EQ(dos_click_point(engine, 4, city, 168, 116, &ux, &uy), 1) << "the first unit's spot of the game";
   struct Case {
-    uint16_t vk, character;
-    uint8_t type, answer;
+    InputEvent in;
     std::vector<InputEvent> want;
-    uint32_t refused;
+    const char* what;
   };
   const InputEvent q = dos_in_key(kInputKeyDown, 'Q', 0x8071, 1);
   const Case cases[] = {
-      {'Q', 0x8071, 3, 0, {dos_input_copy(engine, &q)}, 0},
-      {'X', 0x8078, 3, 0, dos_in_press(27, 1, 0x801B), 0},
-      {'0', 0x8030, 1, '0', {}, 1},
-      {'1', 0x8031, 1, '1', {dos_event_make(kInputChar, 0, 0, 0x8031, 0, 0, 0)}, 0},
-      {'3', 0x8033, 1, '#', {dos_event_make(kInputChar, 0, 0, 0x8023, 0, 0, 0)}, 0},
+      {q, {dos_input_copy(engine, &q)}, "a closing key passes"},
+      {dos_in_key(kInputKeyDown, 'X', 0x8078, 1), dos_in_press(27, 1, 0x801B), "another leaving key is Escape"},
+      {dos_in_key(kInputKeyDown, '1', 0x8031, 1), {dos_event_make(kInputChar, 0, 0, 0x8031, 0, 0, 0)}, "a digit"},
+      {dos_in_key(kInputKeyDown, 'A', 0x8041, 1), {dos_event_make(kInputChar, 0, 0, 0x8061, 0, 0, 0)}, "A types a"},
+      {dos_in_pointer(kInputLeftDown, 100, 120, 1, 1), dos_in_click(ux, uy), "a unit pressed"},
+      {dos_in_pointer(kInputLeftDown, 192, 24, 1, 1), {dos_event_make(kInputChar, 0, 0, 0x8023, 0, 0, 0)},
+       "the map outside the radius"},
+      {dos_in_pointer(kInputRightDown, 10, 150, 1, 2), dos_in_press(27, 1, 0x801B), "a right press leaves"},
   };
   for (const Case& c : cases) {
-    dos_data_reset_counters();
-    a.city_answer = DosDialogAnswer{c.type, c.answer, 0, 0, 0};
-    EXPECT_EQ(route(dos_in_key(kInputKeyDown, c.vk, c.character, 1)), c.want) << char(c.vk);
-    EXPECT_EQ(problem(kDosProblemAdapt), c.refused) << char(c.vk);
-    route(dos_in_key(kInputKeyUp, c.vk, 0, 1));
+    EXPECT_EQ(route(c.in), c.want) << c.what;
+    EXPECT_EQ(problem(kDosProblemAdapt), 0u) << c.what;
+    InputEvent up = c.in;
+    up.kind = c.in.kind == kInputKeyDown ? kInputKeyUp : c.in.kind == kInputLeftDown ? kInputLeftUp : kInputRightUp;
+    up.character = 0;
+    up.buttons = 0;
+    route(up);
   }
-  // An answer that asks for it has the key's repeats run the city screen's action again.
-  for (uint8_t flag : {0, 1}) {
-    a.city_answer = DosDialogAnswer{3, 0, 0, 0, flag};
+  // A click without a known city window cannot be made.
+  v.window = 0;
+  EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 100, 120, 1, 1)), std::vector<InputEvent>{});
+  EXPECT_EQ(problem(kDosProblemAdapt), 1u);
+  route(dos_in_pointer(kInputLeftUp, 100, 120, 1));
+  v.window = city;
+  // An open cursor has the key's repeats run the city screen's action again: a foreign city built
+  // with one open answers 3 and keeps it open.
+  v.layout.owner = 1;
+  for (char submode : {'\0', 'a'}) {
+    v.submode = submode;
     const InputEvent x = dos_in_key(kInputKeyDown, 'X', 0x8078, 1);
     route(x);
-    EXPECT_EQ(route(x), flag ? dos_in_press(27, 1, 0x801B) : std::vector<InputEvent>{}) << int{flag};
+    EXPECT_EQ(route(x), submode ? dos_in_press(27, 1, 0x801B) : std::vector<InputEvent>{}) << int{submode};
     route(dos_in_key(kInputKeyUp, 'X', 0, 1));
   }
+  // Answers the city screen never gives are refused: a character the game's keys do not take, an
+  // unknown kind.
+  dos_data_reset_counters();
+  const DosInputContext context{};
+  InputEvent out[4];
+  int32_t pass = 0;
+  for (const DosCityAnswer& answer : {DosCityAnswer{1, '0', 0, 0, 0, 0}, DosCityAnswer{1, 'A', 0, 0, 0, 0},
+                                      DosCityAnswer{4, 0, 0, 0, 0, 0}})
+    EXPECT_EQ(dos_city_answer_input(engine, &answer, &q, &context, out, 4, &pass), -1) << int{answer.character};
+  EXPECT_EQ(problem(kDosProblemAdapt), 2u) << "the characters are noted";
+  const DosCityAnswer none{};
+  EXPECT_EQ(dos_city_answer_input(engine, &none, &q, &context, out, 4, &pass), -1) << "nothing for the game";
 }
 
 TEST_F(DosInputPlans, UpOnASetupListClicksTheItemAboveAndDragsOffTheList) {

@@ -290,18 +290,24 @@ int32_t dos_city_action(DosEngine* engine, const InputEvent* e, uint64_t time, c
                         InputEvent* out, int32_t room, int32_t* re_evaluate, int32_t* pass) {
   *re_evaluate = 0;
   *pass = 0;
-  DosDialogAnswer answer{};
+  DosCityAnswer answer{};
   const bool alt = dos_key_held(engine, kVkAlt) != 0;
   if (is_press(e)) {
     dos_city_press(engine, e->kind == kInputRightDown ? 1 : 0, e->x, e->y, time, &answer);
   } else {
     const int32_t vk = e->vk & 0xFF;
     dos_city_key(engine, vk, alt && vk != kVkAlt ? 0 : e->character, time, &answer);
-    *re_evaluate = answer.flag;
+    *re_evaluate = answer.submode_open;
   }
-  switch (answer.type) {
+  return dos_city_answer_input(engine, &answer, e, context, out, room, pass);
+}
+
+int32_t dos_city_answer_input(DosEngine* engine, const DosCityAnswer* answer, const InputEvent* e,
+                              const DosInputContext* context, InputEvent* out, int32_t room, int32_t* pass) {
+  *pass = 0;
+  switch (answer->kind) {
     case 1: {
-      const int32_t c = answer.character;
+      const int32_t c = answer->character;
       if (!((c >= 'a' && c <= 'z') || (c >= '1' && c <= '9') || c == '#')) {
         dos_data_count(kDosProblemAdapt);
         return -1;
@@ -313,15 +319,14 @@ int32_t dos_city_action(DosEngine* engine, const InputEvent* e, uint64_t time, c
     case 2: {
       int16_t x = 0, y = 0;
       if (context->target_window == 0 ||
-          !dos_click_point(engine, 4, context->target_window, answer.value, static_cast<int16_t>(answer.handle), &x,
-                           &y)) {
+          !dos_click_point(engine, 4, context->target_window, answer->x, answer->y, &x, &y)) {
         dos_data_count(kDosProblemAdapt);
         return -1;
       }
       return dos_emit_click(out, 0, room, x, y);
     }
     case 3:
-      if (is_key_down(e) && !alt && dos_city_closing_key(e)) {
+      if (is_key_down(e) && dos_key_held(engine, kVkAlt) == 0 && dos_city_closing_key(e)) {
         *pass = 1;
         return 0;
       }

@@ -41,13 +41,14 @@ struct DosPlanPart {
   DosPlanStep steps[kDosPlanPartSteps];
 };
 
-// What a replica dialog, the Qorlexicon or the city screen answers an input; cleared before the call.
+// What a replica dialog or the Qorlexicon answers an input; cleared before the call. (The city
+// screen answers with its own DosCityAnswer.)
 struct DosDialogAnswer {
   uint8_t type;
-  uint8_t character;  // city screen
-  int16_t value;      // the plan value; city screen: the x of a point
-  uint16_t handle;    // a core window; city screen: the y of a point
-  uint8_t flag;       // city screen: repeats re-run the rule
+  uint8_t character;  // spare
+  int16_t value;      // the plan value
+  uint16_t handle;    // a core window
+  uint8_t flag;       // spare
 };
 
 // One control of the core dialog as the script clicks or presses it.
@@ -95,6 +96,11 @@ int32_t dos_rdlg_answer_plan(DosEngine* engine, const DosDialogAnswer* answer, c
                              const InputEvent* event, uint64_t time, InputEvent* out, int32_t room, int32_t* passes);
 int32_t dos_city_action(DosEngine* engine, const InputEvent* event, uint64_t time, const DosInputContext* context,
                         InputEvent* out, int32_t room, int32_t* re_evaluate, int32_t* pass);
+// What the engine makes of a city screen's answer to the event: a character, a click through the
+// context's target window, Escape or the closing key passed on; -1 for an answer it cannot carry out.
+struct DosCityAnswer;
+int32_t dos_city_answer_input(DosEngine* engine, const DosCityAnswer* answer, const InputEvent* event,
+                              const DosInputContext* context, InputEvent* out, int32_t room, int32_t* pass);
 // -1 when the case does not apply and the caller does its own default.
 int32_t dos_setup_list_action(DosEngine* engine, const InputEvent* event, int32_t action,
                               const DosInputContext* context, InputEvent* out, int32_t room);

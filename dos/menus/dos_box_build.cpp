@@ -1,0 +1,200 @@
+// A bound dialog description becomes a box: its position, the game's message and choices laid into
+// a box content, placed by the call place's tag and shown; and what the game's window events do
+// to the descriptions and their boxes (closing, unbinding, marking, the advisor box held on).
+#include <cstring>
+
+#include "dos/core/dos_engine.h"
+#include "dos/core/dos_instance.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_covers.h"
+#include "dos/menus/dos_descriptions.h"
+#include "present/core_events.h"
+#include "present/core_snapshot.h"
+
+namespace {
+
+constexpr uint16_t kBuildFirstChoice = 500, kBuildLastChoice = 520;
+constexpr int32_t kBuildChoices = kBuildLastChoice - kBuildFirstChoice + 1;
+constexpr uint8_t kBuildTagScience = 16, kBuildTagAdvisor = 17;
+constexpr uint8_t kBuildMatchKeyed = 1, kBuildMatchOther = 2;
+constexpr uint8_t kBuildKindMenu = 1, kBuildKindHeld = 3;
+constexpr uint8_t kBuildAnchorStatus = 2;
+
+uint64_t build_rect(const W16Rect& r) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(r.left)) |
+         static_cast<uint64_t>(static_cast<uint16_t>(r.top)) << 16 |
+         static_cast<uint64_t>(static_cast<uint16_t>(r.right)) << 32 |
+         static_cast<uint64_t>(static_cast<uint16_t>(r.bottom)) << 48;
+}
+
+// 31-bit FNV-1a of a zero-terminated key.
+int32_t build_key_hash(const char* key, size_t capacity) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < capacity && key[i] != 0; ++i) {
+    h ^= static_cast<uint8_t>(key[i]);
+    h *= 16777619u;
+  }
+  return static_cast<int32_t>(h & 0x7FFFFFFF);
+}
+
+void build_unbind(DosEngine* e, uint16_t window) {
+  DosDescriptionState& s = e->descriptions;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (s.descriptions[i].window == window) s.descriptions[i].window = 0;
+}
+
+// The box B of the advisor's dialog stays up as the held advisor box once the dialog went.
+void build_hold_advisor(DosEngine* e, DosBoxRecord* b) {
+  DosAdvisorHold& a = e->descriptions.advisor;
+  ++a.held;
+  a.state = 3;
+  a.exit_seen = 0;
+  for (DosBoxRecord& other : e->boxes.records)
+    if (&other != b && other.in_use && other.content.key == kDosAdvisorBoxKey) dos_preskin_box_free(e, &other);
+  if (b->layer != 0) dos_overlay_remove(e, b->content.key, b->layer);
+  b->content.key = kDosAdvisorBoxKey;
+  b->content.kind = kBuildKindHeld;
+  b->free_floating = 1;
+  b->follows_replay_anchor = 0;
+  if (b->layer == 2)
+    dos_preskin_box_place(e, b);
+  else
+    dos_preskin_box_render(e, b, 0);
+}
+
+// The game's window W went away (destroyed or hidden): its box closes, or is held as the advisor
+// box, and the descriptions bound to it are unbound.
+void build_close(DosEngine* e, uint16_t w) {
+  DosAdvisorHold& a = e->descriptions.advisor;
+  DosBoxRecord* b = dos_preskin_box_of(e, w);
+  if (w != 0 && w == a.window && (a.state == 1 || a.state == 2)) {
+    const bool hold = a.state == 2 || dos_is_shown_instance(e) != 0;
+    a.window = 0;
+    if (hold && b != nullptr) {
+      build_hold_advisor(e, b);
+    } else {
+      a.state = 0;
+      if (b != nullptr) dos_preskin_box_free(e, b);
+    }
+  } else if (b != nullptr) {
+    dos_preskin_box_free(e, b);
+  }
+  build_unbind(e, w);
+  dos_cover_release(e, 0, w, 0);
+}
+
+}  // namespace
+
+void dos_preskin_place_by_tag(const DosDialogDescription* d, DosMenuRecord* r, int32_t lines) {
+  constexpr int16_t kScienceX = 80, kScienceY = 64;
+  constexpr int32_t kAdvisorBottom = 168, kAdvisorRow = 8;
+  if (d->tag == kBuildTagScience) {
+    r->x = kScienceX;
+    r->y = kScienceY;
+  } else if (d->tag == kBuildTagAdvisor) {
+    int32_t n = lines;
+    if (n < 0) {
+      n = 0;
+      for (size_t i = 0; i < sizeof d->text && d->text[i] != 0; ++i) n += d->text[i] == '\r';
+    }
+    r->font = 2;
+    r->x = 8;
+    r->y = static_cast<int16_t>(kAdvisorBottom - kAdvisorRow * n);
+  }
+}
+
+// STAND-IN(dos): without the replay anchor, which the entries give the boxes of message boxes and
+// text dialogs; the box is shown where its content says and keeps its build's bookkeeping.
+void dos_preskin_build_box(DosEngine* engine, const DosMenuRecord* content, int16_t template_id, uint8_t anchor_mode,
+                           uint16_t given_x, int16_t given_y) {
+  if (dos_preskin_show(engine, content, nullptr) != 0) return;
+  DosBoxRecord* box = dos_preskin_box_of(engine, content->key);
+  if (box == nullptr) return;
+  box->follows_replay_anchor = 0;
+  box->template_id = template_id;
+  box->anchor_mode = anchor_mode;
+  box->given_x = given_x;
+  box->given_y = given_y;
+}
+
+void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
+  const uint16_t k = d->window;
+  const int16_t x = static_cast<int16_t>(d->position_given ? d->x : static_cast<int16_t>(d->arg4));
+  const int16_t y = static_cast<int16_t>(d->position_given ? d->y : static_cast<int16_t>(d->arg5));
+  DosMenuRecord r;
+  dos_menu_record_init(&r, static_cast<int16_t>(k), kBuildKindMenu, x, y);
+
+  // The game's message: the text up to its first "_".
+  size_t message = 0;
+  while (message < sizeof d->text && d->text[message] != 0 && d->text[message] != '_') ++message;
+
+  // The choices: the window's controls 500 to 520, by their ids.
+  static_assert(kBuildChoices <= kDosMenuRecordItems);
+  W16WindowInfo children[kBuildChoices];
+  uint8_t stored[kBuildChoices] = {};
+  int32_t count = 0;
+  for (uint16_t c = core_first_child(k); c != 0; c = core_next_sibling(c)) {
+    W16WindowInfo info{};
+    if (!core_window_info(c, &info) || info.id < kBuildFirstChoice || info.id > kBuildLastChoice) continue;
+    const int32_t slot = info.id - kBuildFirstChoice;
+    children[slot] = info;
+    stored[slot] = 1;
+    if (slot + 1 > count) count = slot + 1;
+  }
+  int32_t choices = 0;
+  for (int32_t i = 0; i < count; ++i) choices += stored[i];
+  if (choices == 0 && d->match_kind == kBuildMatchKeyed && d->item_count > 0) {
+    // A keyed box waits for its choices.
+    d->rebuild = 0;
+    return;
+  }
+
+  dos_preskin_place_by_tag(d, &r, -1);
+  dos_menu_wrap_text(&r, d->text, message, 1);
+  int32_t items = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!stored[i]) continue;
+    const W16WindowInfo& c = children[i];
+    const uint64_t rect = build_rect(c.window_rect);
+    if (dos_menu_add_item(&r, c.text, std::strlen(c.text), 1, static_cast<int16_t>(c.hwnd), &rect,
+                          static_cast<int16_t>(i), c.enabled ? 0 : 1) >= 0)
+      ++items;
+  }
+  r.selected = d->row;
+  d->rebuild = 0;
+  if (r.line_count + r.item_count == 0) {
+    dos_preskin_box_close(engine, k);
+    return;
+  }
+  if (d->captured_length != 0 && !(d->match_kind != 0 && items < d->item_count)) {
+    d->item_count = static_cast<uint8_t>(items);
+    d->key_hash = build_key_hash(d->capture.key, sizeof d->capture.key);
+    d->match_kind = kBuildMatchOther;
+  }
+  uint8_t mode = d->position_given;
+  if (d->position_given && d->tag == kBuildTagAdvisor) mode = kBuildAnchorStatus;
+  if (mode == kBuildAnchorStatus) {
+    DosBoxAnchor status{};
+    int16_t half = 0;
+    if (dos_box_status_anchor(engine, &status, &half)) r.min_width = half;
+  }
+  dos_preskin_build_box(engine, &r, d->template_id, mode, static_cast<uint16_t>(d->x), d->y);
+}
+
+void dos_descriptions_message(DosEngine* engine, const WindowEvent* event) {
+  const uint16_t w = event->handle;
+  W16WindowInfo info{};
+  const uint16_t parent = w != 0 && core_window_info(w, &info) ? info.parent : 0;
+  switch (event->kind) {
+    case kWinEvDestroyed: build_close(engine, w); break;
+    case kWinEvHidden:
+      build_close(engine, w);
+      dos_descriptions_mark(engine, w, parent);
+      break;
+    case kWinEvShown:
+    case kWinEvText:
+    case kWinEvEnabled: dos_descriptions_mark(engine, w, parent); break;
+    default: break;
+  }
+  dos_descriptions_pass(engine);
+}

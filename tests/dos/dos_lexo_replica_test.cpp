@@ -14,7 +14,10 @@
 #include "dos/draw/dos_palette.h"
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_reports.h"
+#include "dos/draw/dos_pc98_set.h"
+#include "dos/draw/dos_sheet.h"
 #include "formats/dos/dos_pc98.h"
+#include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 #include "tests/dos/dos_golden.h"
@@ -314,6 +317,81 @@ TEST_F(DosLexoReplica, Pc98FactsRecolourTheItems) {
   dos_lexo_draw_frame(e(), front(), &context, 2, 4, 0, 0, nullptr, &random, &page);
   dos_lexo_draw_facts(e(), front(), &context, &page);
   EXPECT_EQ(e()->lexo.items[0].y, 108) << "unit text top 100 + 8";
+}
+
+// On the EGA screen a copied pixel takes its pair's high nibble at an even source x + y and the low
+// one at an odd; outside the map's range, or on the VGA screen, it keeps its low bits (or itself).
+TEST_F(DosLexoReplica, CopiedPixelsGoThroughThePairsBySourceParity) {
+  std::vector<uint8_t> pixels = {20, 20, 20, 20, 40, 40};
+  DosPicture picture{};
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = pixels.data();
+  picture.ega_map_seen = 1;
+  picture.ega_first = 16;
+  picture.ega_last = 31;
+  picture.ega_map[4] = 0x9C;  // colour 20
+  for (int32_t l : {1, 0}) {
+    look(l);
+    DosPort* port = dos_screen_port(front(), 0);
+    dos_fill_rect(e(), port, 0, 0, 20, 20, 5);
+    dos_lexo_copy_cell(e(), port, &picture, 0, 0, 3, 2, 10, 10, 0);
+    const DosSurface* p = &front()->pages[0];
+    const uint8_t want[6] = {l ? uint8_t{9} : uint8_t{20}, l ? uint8_t{12} : uint8_t{20}, l ? uint8_t{9} : uint8_t{20},
+                             l ? uint8_t{12} : uint8_t{20}, l ? uint8_t{8} : uint8_t{40}, l ? uint8_t{8} : uint8_t{40}};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(dos_draw_pixel(p, 10 + i % 3, 10 + i / 3), want[i]) << l << " " << i;
+    picture.ega_map[4] = 0x90;  // the low nibble 0: skipped when transparent
+    dos_lexo_copy_cell(e(), port, &picture, 0, 0, 3, 1, 10, 12, 1);
+    picture.ega_map[4] = 0x9C;
+    if (l == 1) {
+      EXPECT_EQ(dos_draw_pixel(p, 10, 12), 9);
+      EXPECT_EQ(dos_draw_pixel(p, 11, 12), 5) << "colour 0 after the map is transparent";
+    }
+  }
+}
+
+// Improvements 2-21 show their CITYPIX2 cell at (37, 17) (PC-98: the sheet of their era); 1 and
+// 22 on none.
+TEST_F(DosLexoReplica, OnlyImprovements2To21HaveAPicture) {
+  DosLexoContext context{};
+  dos_lexo_load_context(e(), &context, -1);
+  DosLexoPage page{};
+  uint32_t random = 1;
+  const DosPicture* city = dos_data_picture(37);
+  ASSERT_NE(city, nullptr);
+  // Whether the page of the topic shows the cell of picture topic `cell`.
+  auto cell_shown = [&](int32_t topic, int32_t cell) {
+    dos_lexo_draw_frame(e(), front(), &context, 1, topic, 0, 0, nullptr, &random, &page);
+    const int32_t column = (cell - 2) / 4, row = (cell - 2) % 4;
+    int32_t same = 0;
+    for (int32_t y = 0; y < 49; ++y)
+      for (int32_t x = 0; x < 49; ++x) {
+        const uint8_t c = city->pixels[(50 * row + 1 + y) * city->width + 50 * column + 1 + x];
+        same += c != 0 && dos_draw_pixel(&front()->pages[0], 37 + x, 17 + y) == c;
+      }
+    return same > 400;
+  };
+  EXPECT_TRUE(cell_shown(2, 2));
+  EXPECT_TRUE(cell_shown(21, 21));
+  EXPECT_FALSE(cell_shown(1, 2));
+  EXPECT_FALSE(cell_shown(22, 21));
+  look(2);
+  dos_lexo_load_context(e(), &context, -1);
+  for (const uint8_t era : {uint8_t{0}, uint8_t{1}}) {
+    context.knows_advance_37 = era;
+    uint32_t size = 0;
+    const uint8_t* data = dos_pc98_file(era ? "CITYPIX3.SPC" : "CITYPIX2.SPC", &size);
+    DosSpriteSheet sheet{};
+    ASSERT_EQ(dos_pc98_sheet_parse(data, size, &sheet), 0);
+    DosSurface want{};
+    dos_surface_alloc(&want, 640, 400, 0);
+    dos_surface_draw_sprite(&want, &sheet, 3, 74, 34);
+    DosSurface& p = front()->pages[0];
+    std::memset(p.pixels, 0, static_cast<size_t>(p.height * p.pitch));
+    dos_lexo_draw_picture_pc98(e(), dos_screen_port(front(), 0), &context, 1, 5);
+    EXPECT_EQ(std::memcmp(want.pixels, p.pixels, 640 * 400), 0) << "era " << int{era};
+    dos_surface_free(&want);
+  }
 }
 
 // ---- the section browser

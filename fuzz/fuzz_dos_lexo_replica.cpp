@@ -15,25 +15,17 @@
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_reports.h"
 #include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_lexo_memory[0x4000];
-uint32_t g_lexo_short;  // bit (address >> 8) & 31: that read comes back one byte short
 int32_t g_lexo_w, g_lexo_h;
 char g_lexo_items[4][16];
 
 void lexo_fuzz_check(bool ok) {
   if (!ok) std::abort();
-}
-
-uint32_t lexo_fuzz_read(FarPtr address, void* buffer, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
-  for (uint32_t i = 0; i < count; ++i) out[i] = g_lexo_memory[(base + i) % sizeof g_lexo_memory];
-  return (g_lexo_short >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
 }
 
 constexpr uint16_t kLexoFuzzHooks[4] = {19, 40, 41, 93};
@@ -43,8 +35,7 @@ constexpr uint32_t kLexoFuzzPlaces[4] = {0x11701C69, 0x10681B4E, 0x10000010, 0x1
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  for (uint32_t i = 0; i < sizeof g_lexo_memory; ++i) g_lexo_memory[i] = static_cast<uint8_t>(in.take(1));
-  g_lexo_short = in.take(4);
+  fuzz_game_memory_fill(in);
   for (auto& item : g_lexo_items)
     for (char& c : item) c = static_cast<char>(in.take(1) & 0x7F);
   // One record a style for the whole run, kept reachable: its screens live as long as the process.
@@ -58,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DosEngine* e = engines[index];
   DosLexoReaders& r = e->lexo.readers;
-  r.read_block = lexo_fuzz_read;
+  r.read_block = fuzz_game_memory_read;
   dos_lexo_reset(e);
   r.find_listbox = [](uint16_t w) { return static_cast<uint16_t>(w & 1 ? w + 1 : 0); };
   r.listbox_count = [](uint16_t) { return int32_t{4}; };

@@ -165,6 +165,8 @@ int32_t dos_lexo_load_text(DosEngine* engine, int32_t category, const char* key)
 // The description in the text buffer on port 0, from the page's text top.
 void dos_lexo_draw_text(DosEngine* engine, DosScreen* screen, const DosLexoPage* page);
 void dos_lexo_draw_facts(DosEngine* engine, DosScreen* screen, const DosLexoContext* context, const DosLexoPage* page);
+// An item's colour on a PC-98 page of the category.
+int32_t dos_lexo_pc98_colour(int32_t category, int32_t colour);
 void dos_lexo_draw_item(DosEngine* engine, DosScreen* screen, DosPort* port, const DosLexoItem* item);
 int32_t dos_lexo_cell(int32_t category, int32_t slot, DosLexoCell* cell);
 int32_t dos_lexo_cell_pc98(int32_t category, int32_t slot, DosLexoCell* cell);

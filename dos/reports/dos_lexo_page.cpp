@@ -388,16 +388,16 @@ void dos_lexo_draw_facts(DosEngine* e, DosScreen* screen, const DosLexoContext* 
       dos_lexo_build_facts(context, category, page->topic, y, x, colour, e->lexo.items, kDosLexoItemCapacity);
   for (int32_t i = 0; i < count; ++i) {
     DosLexoItem item = e->lexo.items[i];
-    if (page->pc98) {
-      if (item.colour == 12)
-        item.colour = category == 0 ? 0 : 4;
-      else if (item.colour == 7)
-        item.colour = 2;
-      else if (item.colour == 0 && category == 2)
-        item.colour = 11;
-    }
+    if (page->pc98) item.colour = static_cast<uint8_t>(dos_lexo_pc98_colour(category, item.colour));
     dos_lexo_draw_item(e, screen, port, &item);
   }
+}
+
+int32_t dos_lexo_pc98_colour(int32_t category, int32_t colour) {
+  if (colour == 12) return category == 0 ? 0 : 4;
+  if (colour == 7) return 2;
+  if (colour == 0 && category == 2) return 11;
+  return colour;
 }
 
 void dos_lexo_draw_item(DosEngine* e, DosScreen* screen, DosPort* port, const DosLexoItem* item) {

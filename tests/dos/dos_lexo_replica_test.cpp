@@ -317,6 +317,12 @@ TEST_F(DosLexoReplica, Pc98FactsRecolourTheItems) {
   dos_lexo_draw_frame(e(), front(), &context, 2, 4, 0, 0, nullptr, &random, &page);
   dos_lexo_draw_facts(e(), front(), &context, &page);
   EXPECT_EQ(e()->lexo.items[0].y, 108) << "unit text top 100 + 8";
+  struct Colour {
+    int32_t category, colour, pc98;
+  };
+  for (const Colour c : {Colour{0, 12, 0}, Colour{1, 12, 4}, Colour{2, 12, 4}, Colour{0, 7, 2}, Colour{3, 7, 2},
+                         Colour{2, 0, 11}, Colour{0, 0, 0}, Colour{3, 0, 0}, Colour{2, 15, 15}, Colour{1, 4, 4}})
+    EXPECT_EQ(dos_lexo_pc98_colour(c.category, c.colour), c.pc98) << c.category << " " << c.colour;
 }
 
 // On the EGA screen a copied pixel takes its pair's high nibble at an even source x + y and the low
@@ -522,7 +528,8 @@ TEST_F(DosLexoReplica, EntriesCoverTheGameScreenAndPutItBack) {
   struct Case {
     int32_t w, h, cover_w, cover_h, page_x, page_y, x, y;
   };
-  for (const Case c : {Case{640, 480, 320, 240, 0, 20, 0, 0}, Case{1280, 960, 640, 480, 160, 140, 0, 0}}) {
+  for (const Case c : {Case{640, 480, 320, 240, 0, 20, 0, 0}, Case{1280, 960, 640, 480, 160, 140, 0, 0},
+                       Case{641, 401, 321, 201, 0, 0, 0, 0}, Case{640, 400, 320, 200, 0, 0, 0, 0}}) {
     look(0);
     lexo_screen_w = c.w;
     lexo_screen_h = c.h;

@@ -38,16 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_game_memory_fill(in);
   for (auto& item : g_lexo_items)
     for (char& c : item) c = static_cast<char>(in.take(1) & 0x7F);
-  // One record a style for the whole run, kept reachable: its screens live as long as the process.
-  static DosEngine* engines[3] = {};
-  const int32_t index = static_cast<int32_t>(in.take(1) % 3);
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], index);
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  DosEngine* e = engines[index];
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
   DosLexoReaders& r = e->lexo.readers;
   r.read_block = fuzz_game_memory_read;
   dos_lexo_reset(e);

@@ -36,16 +36,7 @@ constexpr uint16_t kReportMoreHooks[8] = {101, 116, 194, 214, 63, 71, 168, 57};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
   fuzz_game_memory_fill(in);
-  // One record a style for the whole run, kept reachable: its screens live as long as the process.
-  static DosEngine* engines[3] = {};
-  const int32_t index = static_cast<int32_t>(in.take(1) % 3);
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], index);
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  DosEngine* e = engines[index];
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
   dos_bitmaps_reset(e);
   e->report.readers.read = fuzz_game_memory_read;
   dos_report_reset(e);

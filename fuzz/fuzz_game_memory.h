@@ -1,10 +1,25 @@
 // The game's memory as the DOS screen modules' fuzz targets serve it: 16 KiB of the input's bytes
 // addressed by the linear address of a far pointer (wrapping), and a mask of reads that come back
-// one byte short (bit (address >> 8) & 31).
+// one byte short (bit (address >> 8) & 31); and their engine instance of a style.
 #pragma once
 #include <cstdint>
 
+#include "dos/core/dos_engine.h"
+#include "dos/core/surface/dos_surface.h"
 #include "fuzz_bytes.h"
+
+// One record a style (0-2) for the whole run, kept reachable: its screens live as long as the
+// process.
+inline DosEngine* fuzz_style_engine(int32_t index) {
+  static DosEngine* engines[3] = {};
+  if (engines[index] == nullptr) {
+    engines[index] = new DosEngine;
+    dos_engine_init(engines[index], index);
+    dos_frame_ready(engines[index]);
+    dos_engine_reset_screens(engines[index]);
+  }
+  return engines[index];
+}
 
 struct FuzzGameMemory {
   uint8_t bytes[0x4000];

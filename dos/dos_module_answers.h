@@ -104,10 +104,7 @@ struct DosModuleAnswers {
   int32_t palace_phase;
   // the bitmap-cache entry the city view's provider holds, none
   const void* cityview_bitmap;
-  // reports: Qorlexicon, Hall of Fame
-  int32_t lexo_current;
-  uint16_t lexo_topic;
-  const void* lexo_bitmap;  // the Qorlexicon's bitmap-cache entry, none
+  // reports: Hall of Fame
   uint8_t fame_showing;
   int32_t fame_value;
   // leader: newspaper, arrival and spaceship, custom world
@@ -157,8 +154,6 @@ struct DosModuleAnswers {
   InputEvent title_input[4];
   int32_t title_input_count;
   int32_t custom_next;
-  // reports: the Qorlexicon's answer to an input
-  DosDialogAnswer lexo_answer;
 };
 
 // Notes the call in the record while there is room.

@@ -139,7 +139,17 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       v.layout.size = static_cast<int32_t>(in.take(1) % 12);
       break;
     }
-    case 3: a.lexo_current = static_cast<int32_t>(in.take(1) % 5); break;
+    case 3: {
+      // The Qorlexicon's index or one of its pages, over a list dialog that may be active.
+      DosLexoState& lexo = engine->lexo.state;
+      const uint32_t bits = in.take(1);
+      lexo.section_active = lexo.index_shown = 1;
+      lexo.list_window = (bits & 1) ? 0x66 : 0;
+      lexo.entry_active = static_cast<uint8_t>(bits >> 1 & 1);
+      lexo.page_shown = static_cast<uint8_t>(bits >> 2 & 1);
+      lexo.turn_pending = static_cast<uint8_t>(bits >> 3 & 1);
+      break;
+    }
     case 4:
       a.dialog_type[1] = a.dialog_type[2] = static_cast<uint8_t>(in.take(1) % 7);
       a.dialog_window[1] = a.dialog_window[2] = 0x66;
@@ -190,8 +200,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   a.dialog_value = static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 6) - 1);
   a.list_up = static_cast<uint8_t>(in.take(1) & 1);
   a.list_unchanged = static_cast<uint8_t>(in.take(1) & 1);
-  for (DosDialogAnswer* answer : {&a.dialog_answer, &a.lexo_answer})
-    *answer = DosDialogAnswer{static_cast<uint8_t>(in.take(1) % 11), static_cast<uint8_t>(in.take(1)),
+  a.dialog_answer = DosDialogAnswer{static_cast<uint8_t>(in.take(1) % 11), static_cast<uint8_t>(in.take(1)),
                               static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 20) - 2),
                               static_cast<uint16_t>(in.take(1)), static_cast<uint8_t>(in.take(1) & 1)};
   a.custom_next = static_cast<int32_t>(in.take(1) & 1);

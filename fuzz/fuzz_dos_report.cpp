@@ -14,24 +14,15 @@
 #include "dos/menus/dos_replay.h"
 #include "dos/reports/dos_report.h"
 #include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
 #include "fuzz_screen_events.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_report_memory[0x4000];
-uint32_t g_report_short;  // bit (address >> 8) & 31: that read comes back one byte short
-
 void report_check(bool ok) {
   if (!ok) std::abort();
-}
-
-uint32_t report_read(uint32_t address, void* buffer, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
-  for (uint32_t i = 0; i < count; ++i) out[i] = g_report_memory[(base + i) % sizeof g_report_memory];
-  return (g_report_short >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
 }
 
 constexpr uint32_t kReportPlaces[16] = {0x10180058, 0x1018010D, 0x10180234, 0x10181646, 0x10182519, 0x1018259F,
@@ -48,20 +39,10 @@ constexpr uint32_t kReportEndPlaces[8] = {0x1080077C, 0x11800DCD, 0x11801361, 0x
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  for (uint32_t i = 0; i < sizeof g_report_memory; ++i) g_report_memory[i] = static_cast<uint8_t>(in.take(1));
-  g_report_short = in.take(4);
-  // One record a style for the whole run, kept reachable: its screens live as long as the process.
-  static DosEngine* engines[3] = {};
-  const int32_t index = static_cast<int32_t>(in.take(1) % 3);
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], index);
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  DosEngine* e = engines[index];
+  fuzz_game_memory_fill(in);
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
   dos_bitmaps_reset(e);
-  e->report.readers.read = report_read;
+  e->report.readers.read = fuzz_game_memory_read;
   dos_report_reset(e);
   for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {
     const uint32_t pick = in.take(1) % 8;

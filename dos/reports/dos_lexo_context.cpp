@@ -5,11 +5,8 @@
 #include "dos/core/draw/dos_text.h"
 #include "dos/core/dos_engine.h"
 #include "dos/draw/dos_primitives.h"
-#include "dos/dos_module_parts.h"
 #include "dos/reports/dos_lexo.h"
-#include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
-#include "present/core_read.h"
 #include "present/pres_translit.h"
 
 namespace {
@@ -18,33 +15,12 @@ namespace {
 constexpr int32_t kLexoAdvanceNames = 25, kLexoImprovements = 64, kLexoUnits = 91, kLexoTexts = 94,
                   kLexoConcepts = 95, kLexoTerrain = 96, kLexoTerrainRules = 97;
 
-const uint8_t* lexo_context_table(int32_t n, uint32_t* size) {
-  *size = 0;
-  return dos_data_status() == kDosUsable ? dos_data_table(n, size) : nullptr;
-}
-
-const uint8_t* lexo_context_string(int32_t n, uint32_t i, uint32_t* size) {
-  *size = 0;
-  return dos_data_status() == kDosUsable ? dos_data_table_copy(n, i, size) : nullptr;
-}
-
 // A read counts only when every byte came back.
 bool lexo_context_read(const DosLexoReaders& r, FarPtr address, void* buffer, uint32_t length) {
   return r.read_block && r.read_block(address, buffer, length) == length;
 }
 
 }  // namespace
-
-void dos_lexo_reset(DosEngine* engine) {
-  DOS_PART_NOTE(engine, "dos_lexo_reset");
-  DosLexoModule& m = engine->lexo;
-  m.context = DosLexoContext{};
-  if (!m.readers.read_block) {
-    m.readers.read_block = core_read_block;
-    m.readers.table = lexo_context_table;
-    m.readers.table_string = lexo_context_string;
-  }
-}
 
 int32_t dos_lexo_load_context(DosEngine* engine, DosLexoContext* context, int32_t advance) {
   if (!engine || !context) return 0;

@@ -1,5 +1,5 @@
 // What the engine core asks of the report, Qorlexicon and Hall of Fame screens of one DOS engine
-// instance. STAND-IN(dos): each reads the instance's DosModuleAnswers until those screens land.
+// instance. STAND-IN(dos): the Hall of Fame's read the instance's DosModuleAnswers until it lands.
 #pragma once
 #include <cstdint>
 
@@ -11,18 +11,22 @@ int32_t dos_report_showing(const DosEngine* engine);
 int32_t dos_report_normal(const DosEngine* engine);
 int32_t dos_report_closing(const DosEngine* engine);
 int32_t dos_report_kind(const DosEngine* engine);
-// 0 nothing shows, 1 the index, 3 or 4 an entry page, other values busy; with the topic.
-int32_t dos_lexo_current(const DosEngine* engine, uint16_t* topic);
+// Whole (dos_lexo_replica.cpp): 0 nothing shows, 1 the index with its list dialog active, 2 an
+// entry or the index waiting, 3 an entry page, 4 a page waiting for its turn; with the entry's
+// dialog, else the section's list dialog.
+int32_t dos_lexo_current(const DosEngine* engine, uint16_t* window);
+// 1 with the section's list dialog and its list box while both are known.
+int32_t dos_lexo_index_cursor(const DosEngine* engine, uint16_t* window, uint16_t* listbox);
 struct DosBitmapEntry;
-// 1 when the bitmap-cache entry is the Qorlexicon's.
+// 1 when the bitmap-cache entry is one the Qorlexicon claimed.
 int32_t dos_is_lexo_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 int32_t dos_fame_showing(const DosEngine* engine);
 int32_t dos_fame_value(const DosEngine* engine);
 
 struct DosDialogAnswer;
 
-// A key (kind 0), a press (1) or a release (2) to the Qorlexicon, its answer written; notes its call
-// in the instance's DosModuleAnswers.
+// Whole: a key (kind 0), a press (1) or another event (2) to the Qorlexicon, its answer written
+// (type the action, value the list item, handle the window).
 void dos_lexo_input(DosEngine* engine, int32_t kind, int32_t key, int32_t right, int32_t x, int32_t y, uint64_t time,
                     DosDialogAnswer* answer);
 

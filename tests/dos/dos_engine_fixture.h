@@ -30,6 +30,7 @@ class DosTestEngine {
     pres_surface_free(&f.composite);
     dos_elements_free(engine_.get());
     dos_aplay_free(engine_.get());
+    dos_lexo_free(engine_.get());
     dos_engine_release_count_hook(engine_.get());
   }
   DosTestEngine(const DosTestEngine&) = delete;

@@ -45,7 +45,7 @@ TEST_F(DosInputContextTest, NothingShowingGivesNoneOrPass) {
 
 TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
   modules.box(0x55, 1, 1, dos_test_menu(3, 0));
-  a.lexo_current = 1;
+  dos_test_lexo_index(engine, 0x77);
   a.dialog_type[1] = 1;
   a.news_waiting = 1;
   a.title_up = 1;

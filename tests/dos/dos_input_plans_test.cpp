@@ -278,21 +278,13 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
 }
 
 TEST_F(DosInputPlans, TheQorlexiconPassesTheKeysItLeavesToTheCoreAndPlansTheRest) {
-  a.lexo_current = 1;
-  const InputEvent key = dos_in_key(kInputKeyDown, 'M', 0x806D, 1);
-  a.lexo_answer = DosDialogAnswer{9, 0, 0, 0, 0};
-  EXPECT_EQ(route(key), std::vector<InputEvent>{dos_input_copy(engine, &key)});
-  EXPECT_EQ(route(dos_in_key(kInputKeyUp, 'M', 0, 1)).size(), 1u) << "passed: its release too";
-  a.lexo_answer = DosDialogAnswer{4, 0, 0, 0, 0};
-  EXPECT_EQ(route(key), dos_in_press(13, 28, 0x800D));
+  dos_test_lexo_index(engine, 0x77, 1);
+  const InputEvent enter = dos_in_key(kInputKeyDown, 13, 0x800D, 1);
+  EXPECT_EQ(route(enter), std::vector<InputEvent>{dos_input_copy(engine, &enter)}) << "a page passes Enter on";
+  EXPECT_EQ(route(dos_in_key(kInputKeyUp, 13, 0, 1)).size(), 1u) << "passed: its release too";
+  EXPECT_EQ(route(dos_in_key(kInputKeyDown, 'M', 0x806D, 1)), dos_in_press(13, 28, 0x800D)) << "others confirm";
   EXPECT_EQ(route(dos_in_key(kInputKeyUp, 'M', 0, 1)), std::vector<InputEvent>{});
-  a.lexo_answer = DosDialogAnswer{9, 0, 0, 0, 0};
-  EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 40, 50, 1)), std::vector<InputEvent>{}) << "only keys pass";
-  DosModuleCall call{};
-  ASSERT_EQ(modules.calls_of("dos_lexo_input", &call), 3);
-  EXPECT_EQ(call.args[0], 1) << "a press";
-  EXPECT_EQ(call.args[2], 1) << "of the right button";
-  EXPECT_EQ(call.args[3], 40 << 16 | 50);
+  EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 40, 50, 1)), dos_in_press(13, 28, 0x800D)) << "a press confirms";
 }
 
 TEST_F(DosInputPlans, AReplicaListDialogsAnswersBecomeClicksHoldsOrRepeats) {

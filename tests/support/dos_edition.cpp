@@ -726,7 +726,11 @@ Bytes build_module() {
   }
   for (uint32_t i = 0; i < 44; ++i) store_le16(m.data() + birth + 0x83 + 2 * i, 10 * i + 10);
   store_le16(m.data() + birth + 0x83 + 88, 0xFFFF);
-  for (uint32_t i = 0; i < 72; ++i) m[kFarIcon * 16 + i] = static_cast<uint8_t>(i);
+  // The Qorlexicon's picture orders: advances 0-67, then units 0-27 (the advance table's tail, as
+  // the two tables overlap) and terrain 0-11 from byte 97.
+  for (uint32_t i = 0; i < 72; ++i) m[kFarIcon * 16 + i] = static_cast<uint8_t>(i < 68 ? i : i - 68);
+  for (uint32_t j = 4; j < 28; ++j) m[kFarIcon * 16 + 68 + j] = static_cast<uint8_t>(j);
+  for (uint32_t t = 0; t < 12; ++t) m[kFarIcon * 16 + 97 + t] = static_cast<uint8_t>(t);
   for (uint32_t i = 0; i < 16; ++i) m[kFarLeader * 16 + i] = static_cast<uint8_t>(i % 3);
   for (uint32_t i = 0; i < 88; ++i) store_le16(m.data() + kFarWonder * 16 + 2 * i, 100 + i);
   // DGROUP: the segment words, the colour tables and a few texts; the rest stays zero, which

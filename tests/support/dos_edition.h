@@ -116,6 +116,8 @@ Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>
 // 22 j % 5, 24 j + 2, prerequisite 10 + j; terrain row r: bytes 12 r % 5, 13 r % 4, 14 (2 for
 // row 4, else r % 3), 15 r % 2, 16 (3 when r % 4 is 3, else 0); rule t: word 0 -2 for t 6 else -1,
 // word 4 -3 for t 8 else -1. LEXO_TEXTS: dos_lexo_text, "T<n>" but "A" for 0 and "Zz" for 5.
+// The picture orders: ICONPG_ADVANCE slot i holds advance i (i < 68), ICONPG_UNIT slot j unit j
+// and ICONPG_TERRAIN slot t terrain t.
 std::string dos_lexo_name(int32_t category, int32_t index);
 std::string dos_lexo_text(int32_t n);
 

@@ -21,6 +21,18 @@ inline DosCoreScript& dos_core_script() {
   return script;
 }
 
+// The Qorlexicon showing its index over the section's list dialog, active while the script's
+// active window is that dialog; with page set, one of its pages over the index instead.
+inline void dos_test_lexo_index(DosEngine* engine, uint16_t list_window, int32_t page = 0) {
+  DosLexoState& s = engine->lexo.state;
+  s.section_active = s.index_shown = 1;
+  s.list_window = list_window;
+  s.page_shown = static_cast<uint8_t>(page ? 1 : 0);
+  s.page_facts = s.page_shown;
+  engine->lexo.readers.active_window = [] { return dos_core_script().active_window; };
+  engine->lexo.readers.focus_is_button = [](uint16_t) { return int32_t{0}; };
+}
+
 // The title state of a core inside its menu routine and in its input loop.
 inline DosTitleState dos_title_in_menu(uint8_t state, uint8_t kind, int8_t row, uint16_t window, uint8_t question = 0) {
   DosTitleState t{};

@@ -201,8 +201,8 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   a.list_up = static_cast<uint8_t>(in.take(1) & 1);
   a.list_unchanged = static_cast<uint8_t>(in.take(1) & 1);
   a.dialog_answer = DosDialogAnswer{static_cast<uint8_t>(in.take(1) % 11), static_cast<uint8_t>(in.take(1)),
-                              static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 20) - 2),
-                              static_cast<uint16_t>(in.take(1)), static_cast<uint8_t>(in.take(1) & 1)};
+                                    static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 20) - 2),
+                                    static_cast<uint16_t>(in.take(1)), static_cast<uint8_t>(in.take(1) & 1)};
   a.custom_next = static_cast<int32_t>(in.take(1) & 1);
   sequence_core() = SequenceCore{static_cast<int32_t>(in.take(1) & 1), static_cast<uint16_t>(in.take(1) & 1 ? 0x2100 : 0)};
 }

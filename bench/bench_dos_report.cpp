@@ -11,6 +11,7 @@
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/reports/dos_report.h"
 #include "dos/dos_module_parts.h"
+#include "support/dos_modules_double.h"
 
 namespace {
 
@@ -30,25 +31,13 @@ struct ReportBench {
   std::unique_ptr<DosEngine> engine;
 };
 
-struct ReportBenchEntry {
-  DosBitmapEntry entry{};
-  ReportBenchEntry(void* marker, int32_t w, int32_t h) {
-    dos_surface_alloc(&entry.own, w, h, 0);
-    entry.surface = &entry.own;
-    entry.units = 1;
-    entry.in_use = 1;
-    entry.provider_data = marker;
-  }
-  ~ReportBenchEntry() { dos_surface_free(&entry.own); }
-};
-
 void BM_DosReportCopy(benchmark::State& state) {
   ReportBench b;
   DosEngine* e = b.engine.get();
   e->report.state.kind = dos_report_kind_of(9);
   e->report.state.shown = 1;
-  ReportBenchEntry window(&e->report.window_marker, 320, 200);
-  ReportBenchEntry source(nullptr, 320, 200);
+  DosTestBitmapEntry window(&e->report.window_marker, 320, 200);
+  DosTestBitmapEntry source(nullptr, 320, 200);
   for (int32_t i = 0; i < 64000; ++i) source.entry.own.pixels[i] = static_cast<uint8_t>(i * 7);
   DrawRecord blit{};
   blit.kind = kDrawBitBlt;

@@ -11,6 +11,7 @@
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_picture.h"
+#include "support/dos_modules_double.h"
 #include "tests/dos/dos_city_fixture.h"
 
 namespace {
@@ -67,17 +68,7 @@ class DosReportModule : public DosCityTest {
     return slot < 0 ? nullptr : &e()->bitmaps.providers[slot];
   }
   // A bitmap-cache entry of the module's, at DOS size w x h.
-  struct Entry {
-    DosBitmapEntry entry{};
-    Entry(void* marker, int32_t w, int32_t h) {
-      dos_surface_alloc(&entry.own, w, h, 0);
-      entry.surface = &entry.own;
-      entry.units = 1;
-      entry.in_use = 1;
-      entry.provider_data = marker;
-    }
-    ~Entry() { dos_surface_free(&entry.own); }
-  };
+  using Entry = DosTestBitmapEntry;
   std::vector<CityStep> steps_named(const char* name) const {
     std::vector<CityStep> out;
     for (const CityStep& s : city_steps())

@@ -8,6 +8,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/draw/dos_menu.h"
+#include "dos/draw/dos_bitmaps.h"
 #include "dos/menus/dos_boxes.h"
 
 struct DosCoreScript {
@@ -199,4 +200,19 @@ class DosModulesDouble {
  private:
   DosEngine* engine_;
   DosInputCoreQueries saved_;
+};
+
+// A bitmap-cache entry of a screen module's own, at DOS size w x h, marked with the module's marker.
+struct DosTestBitmapEntry {
+  DosBitmapEntry entry{};
+  DosTestBitmapEntry(void* marker, int32_t w, int32_t h) {
+    dos_surface_alloc(&entry.own, w, h, 0);
+    entry.surface = &entry.own;
+    entry.units = 1;
+    entry.in_use = 1;
+    entry.provider_data = marker;
+  }
+  ~DosTestBitmapEntry() { dos_surface_free(&entry.own); }
+  DosTestBitmapEntry(const DosTestBitmapEntry&) = delete;
+  DosTestBitmapEntry& operator=(const DosTestBitmapEntry&) = delete;
 };

@@ -29,6 +29,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_routines.h"
 
@@ -122,6 +123,7 @@ void compose_shutdown() {
   compose_asset_mask_free();
   compose_images_state_reset();
   compose_zoom_release();
+  compose_zoom_background_free();
   compose_state_reset();
   compose_anim_state_reset();
   compose_memo_bank = ComposeMemoBank{};

@@ -26,7 +26,7 @@ ViewMapping zlb_view(int32_t src_w, int32_t out_w) {
 
 // 4 x 4 pixels: red the column, green the row; (3, 3) half transparent.
 uint32_t zlb_pixel(int32_t x, int32_t y) {
-  if (x == 3 && y == 3) return 0x80FF8040u;
+  if (x == 3 && y == 3) return 0x80FF8001u;
   return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x33u;
 }
 
@@ -48,7 +48,7 @@ TEST_F(ComposeZoomBackground, TheMainWindowsPictureIsTiledPremultiplied) {
   const struct {
     int32_t x, y;
     uint32_t colour;
-  } cases[] = {{1, 2, 0x010233u}, {5, 6, 0x010233u}, {3, 3, 0x804020u}, {-1, -2, 0x030233u}};
+  } cases[] = {{1, 2, 0x010233u}, {5, 6, 0x010233u}, {3, 3, 0x804001u}, {-1, -2, 0x030233u}};
   for (const auto& c : cases) {
     ASSERT_EQ(compose_zoom_background(c.x, c.y, &colour), 1) << c.x;
     EXPECT_EQ(colour, c.colour) << c.x << " " << c.y << ": an unscaled axis tiles 1:1";
@@ -102,14 +102,23 @@ constexpr int32_t kZlLabel = kZlX * 50 + kZlY;
 constexpr int64_t kZlTextX = kZlX * 32 + 142 - 134, kZlTextY = kZlY * 32 + 32 + 7;
 constexpr uint32_t kZlNation = 0xC89664u;  // nation 3's colour 103
 
-// Every world pixel shows the one tag and pixel; the rows asked for are kept.
+// Every world pixel shows the one tag and pixel, but the square picture slot's pixels where it is
+// set; the rows asked for are kept.
 struct ZlWorld {
   uint32_t tag = 0;
   uint8_t pixel = 0;
   int64_t last_y = -1;
-  static int32_t read(void* context, int64_t, int64_t y, uint32_t* tag, uint8_t* pixel) {
+  int32_t square_slot = -1;
+  int64_t square_x = 0, square_y = 0;
+  static int32_t read(void* context, int64_t x, int64_t y, uint32_t* tag, uint8_t* pixel) {
     auto* w = static_cast<ZlWorld*>(context);
     w->last_y = y;
+    const int64_t dx = x - w->square_x, dy = y - w->square_y;
+    if (w->square_slot >= 0 && dx >= 0 && dy >= 0 && dx < 32 && dy < 32) {
+      *tag = compose_make_picture_tag(w->square_slot, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+      *pixel = 1;
+      return 1;
+    }
     *tag = w->tag;
     *pixel = w->pixel;
     return 1;
@@ -189,6 +198,19 @@ TEST_F(ComposeZoomLabels, TheTextStandsOnTheBackgroundTheTerrainOrThePixel) {
     if (c.answer >= 2) EXPECT_EQ(world.last_y % 32, 31) << c.what << ": the square's bottom row is read";
   }
 
+  // A glyph that leaves the pixel as it was beside the text changes nothing.
+  pack.glyph_shape = [](uint32_t, double, double, double) { return 0x00FFFFFFu; };
+  world.tag = fill5;
+  world.pixel = 5;
+  {
+    const ComposeTagReader reader = world.reader();
+    uint32_t colour = base;
+    EXPECT_EQ(compose_zoom_labels(kZlTextX - 1, kZlTextY, 0, 0, 1.0, 7, 9, &reader, &colour), 0);
+    EXPECT_EQ(compose_zoom_labels(kZlTextX, kZlTextY, 0, 0, 1.0, 7, 9, &reader, &colour), 2) << "on the text";
+    EXPECT_EQ(colour, terrain(kZlTextX, kZlTextY));
+  }
+  pack.glyph_shape = nullptr;
+
   // With a window picture the background is its colour at the output position.
   pack.add_window_picture(-1, -1, "", pack.add_image(16, 16, [](int32_t x, int32_t y) {
     return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y);
@@ -220,6 +242,19 @@ TEST_F(ComposeZoomLabels, ACitySquareKeepsItsPixelUnderTheText) {
   EXPECT_EQ(compose_zoom_labels(kZlTextX, kZlTextY, 0, 0, 1.0, 7, 9, &reader, &colour), 1);
   EXPECT_EQ(colour, zl_half(0x102030u, kZlNation));
   EXPECT_EQ(world.last_y, -1) << "no tag read";
+}
+
+TEST_F(ComposeZoomLabels, TheSquaresAssetsStandUnderTheText) {
+  pack.set_prov_picture(3, 7, 32, 32);
+  pack.add_asset(7, pack.add_solid(32, 32, 0xFF0000FFu), 0, 0, 32, 32);
+  pack.install();
+  world.square_slot = 3;
+  world.square_x = kZlX * 32;
+  world.square_y = (kZlY + 1) * 32;
+  const ComposeTagReader reader = world.reader();
+  uint32_t colour = 0x102030u;
+  EXPECT_EQ(compose_zoom_labels(kZlTextX, kZlTextY, 0, 0, 1.0, 7, 9, &reader, &colour), 2);
+  EXPECT_EQ(colour, zl_half(0x0000FFu, kZlNation));
 }
 
 TEST_F(ComposeZoomLabels, ColumnSeventyNinesLabelIsDrawnFromColumnZero) {

@@ -14,6 +14,8 @@ int32_t compose_zoom_entry_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx
                                  const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out);
 int32_t compose_zoom_entry_tag(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, const ComposeTagReader* reader,
                                uint32_t fx, uint32_t fy, double scale, uint32_t base, uint32_t* out);
+int32_t compose_zoom_entry_terrain(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                   const int32_t pattern[5], uint32_t* out);
 int32_t compose_zoom_entry_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
                                   int32_t out_y, const ComposeTagReader* reader, uint32_t* colour);
 

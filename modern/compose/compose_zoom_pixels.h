@@ -45,3 +45,15 @@ int32_t compose_zoom_square_terrain(const PackState* pack, int64_t x, int64_t y,
 // shadow lies on a pixel that showed only what a label hid).
 int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
                             int32_t out_y, const ComposeTagReader* reader, uint32_t* colour);
+
+// The pack terrain at a world point when the square's picture table shows p0 there and, away from
+// the square's edges, p1 left or p2 right and p3 above or p4 below. A drawn point becomes the
+// thread's current square (compose_zoom_map.h); an animated one its last animated sample.
+int32_t compose_zoom_terrain_pixel(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                   const int32_t pattern[5], uint32_t* out);
+struct ComposeZoomTerrainSample {
+  int32_t on;
+  int32_t square;
+  double x, y, scale;
+};
+ComposeZoomTerrainSample& compose_zoom_terrain_last();

@@ -29,6 +29,7 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_art.h"
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_map.h"
 #include "modern/compose/compose_zoom_squares.h"
@@ -127,6 +128,7 @@ void compose_shutdown() {
   compose_zoom_release();
   compose_zoom_background_free();
   compose_square_map_free();
+  compose_zoom_art_free();
   compose_zoom_picture = ComposeZoomPicture{};
   compose_state_reset();
   compose_anim_state_reset();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "host/host_pool.h"
@@ -13,6 +14,7 @@
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_zoom_art.h"
 #include "modern/compose/compose_zoom_map.h"
+#include "modern/compose/compose_zoom_pixels.h"
 #include "support/compose_scene_fixture.h"
 #include "support/compose_trace.h"
 
@@ -137,6 +139,25 @@ TEST_F(ComposeZoomArt, ADetachedRedrawIsOneJobAndLeavesTheSharedPicture) {
   EXPECT_EQ(shared, std::vector<uint32_t>(size_t(kW) * kH, 0));
   EXPECT_NE(picture[0], 0u);
   EXPECT_EQ(compose_square_map.cells[0].mark, 0) << "no record marked";
+}
+
+TEST_F(ComposeZoomArt, APixelTakesItsSquaresTerrainAtItsPoint) {
+  constexpr int32_t kW = 40, kH = 30;
+  constexpr double kX = 70.5, kY = 100.25, kScale = 1.25;
+  map_world(kW, kH, kX, kY, kScale);
+  std::vector<uint32_t> picture(size_t(kW) * kH, 0);
+  const Rect whole{0, 0, kW, kH};
+  Rect out{};
+  ASSERT_EQ(compose_zoom_art(picture.data(), kW, kH, &whole, 1, &out), 1);
+  for (const auto& p : {std::pair{3, 25}, std::pair{17, 2}, std::pair{39, 29}}) {
+    const double wx = kX + p.first * kScale, wy = kY + p.second * kScale;
+    const int64_t ix = static_cast<int64_t>(wx), iy = static_cast<int64_t>(wy);
+    uint32_t terrain = 0;
+    ASSERT_EQ(compose_zoom_square_terrain(pack.state(), ix, iy, uint32_t((wx - ix) * 65536), uint32_t((wy - iy) * 65536),
+                                          kScale, &terrain),
+              1);
+    EXPECT_EQ(picture[size_t(p.second) * kW + size_t(p.first)], terrain) << p.first << "," << p.second;
+  }
 }
 
 TEST_F(ComposeZoomArt, APixelWithoutACellKeepsItsColourAndTheRowGoesOn) {

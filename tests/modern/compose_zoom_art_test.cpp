@@ -143,20 +143,26 @@ TEST_F(ComposeZoomArt, ADetachedRedrawIsOneJobAndLeavesTheSharedPicture) {
 
 TEST_F(ComposeZoomArt, APixelTakesItsSquaresTerrainAtItsPoint) {
   constexpr int32_t kW = 40, kH = 30;
-  constexpr double kX = 70.5, kY = 100.25, kScale = 1.25;
-  map_world(kW, kH, kX, kY, kScale);
-  std::vector<uint32_t> picture(size_t(kW) * kH, 0);
-  const Rect whole{0, 0, kW, kH};
-  Rect out{};
-  ASSERT_EQ(compose_zoom_art(picture.data(), kW, kH, &whole, 1, &out), 1);
-  for (const auto& p : {std::pair{3, 25}, std::pair{17, 2}, std::pair{39, 29}}) {
-    const double wx = kX + p.first * kScale, wy = kY + p.second * kScale;
-    const int64_t ix = static_cast<int64_t>(wx), iy = static_cast<int64_t>(wy);
-    uint32_t terrain = 0;
-    ASSERT_EQ(compose_zoom_square_terrain(pack.state(), ix, iy, uint32_t((wx - ix) * 65536), uint32_t((wy - iy) * 65536),
-                                          kScale, &terrain),
-              1);
-    EXPECT_EQ(picture[size_t(p.second) * kW + size_t(p.first)], terrain) << p.first << "," << p.second;
+  constexpr double kX = 70.5, kY = 100.25;
+  for (const double scale : {1.25, 3.0}) {
+    map_world(kW, kH, kX, kY, scale);
+    std::vector<uint32_t> picture(size_t(kW) * kH, 0);
+    const Rect whole{0, 0, kW, kH};
+    Rect out{};
+    ASSERT_EQ(compose_zoom_art(picture.data(), kW, kH, &whole, 1, &out), 1);
+    for (const auto& p : {std::pair{3, 25}, std::pair{17, 2}, std::pair{39, 29}}) {
+      const double wx = kX + p.first * scale, wy = kY + p.second * scale;
+      const int64_t ix = static_cast<int64_t>(wx), iy = static_cast<int64_t>(wy);
+      uint32_t terrain = 0;
+      ASSERT_EQ(compose_zoom_square_terrain(pack.state(), ix, iy, uint32_t((wx - ix) * 65536),
+                                            uint32_t((wy - iy) * 65536), scale, &terrain),
+                1);
+      // The sampler's fraction is a 2,048th of a pixel here: a channel may round one apart.
+      const uint32_t got = picture[size_t(p.second) * kW + size_t(p.first)];
+      for (int32_t shift = 0; shift <= 16; shift += 8)
+        EXPECT_LE(std::abs(int32_t(got >> shift & 0xFF) - int32_t(terrain >> shift & 0xFF)), scale > 2 ? 1 : 0)
+            << scale << ": " << p.first << "," << p.second;
+    }
   }
 }
 

@@ -129,6 +129,7 @@ void compose_shutdown() {
   compose_zoom_background_free();
   compose_square_map_free();
   compose_zoom_art_free();
+  compose_world_squares_forget();
   compose_zoom_picture = ComposeZoomPicture{};
   compose_state_reset();
   compose_anim_state_reset();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_api.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_memo.h"
@@ -13,15 +14,27 @@
 #include "modern/compose/compose_samples.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_tag.h"
+#include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_routines.h"
+#include "present/diag/present_trace.h"
+#include "zoom/zoom_routines.h"
 
 ComposeSquareMap compose_square_map{nullptr, 0, 0, 0, 0};
 double compose_zoom_scale = 0;
 ComposeZoomPicture compose_zoom_picture{};
 
 namespace {
+
+struct ZmapWorldBuild {
+  int32_t built;
+  uint32_t serial;
+  uint64_t time_us;
+  uint32_t resets;
+};
+ZmapWorldBuild zmap_world{};
 
 bool zmap_has(int32_t width, int32_t height) {
   return compose_square_map.cells != nullptr && compose_square_map.width == width &&
@@ -189,3 +202,54 @@ int32_t compose_mirror_classify_span(int32_t x0, int32_t y, int32_t start, int32
   }
   return 1;
 }
+
+void compose_world_squares() {
+  const PackState* pack = pack_routines.get();
+  const WorldSnapshot* snapshot = zoom_routines.world_snapshot();
+  if (compose_is_on() == 0 || pack == nullptr || pack->terrain_sheet < 0 || snapshot == nullptr ||
+      snapshot->generation == 0)
+    return;
+  const uint32_t serial = snapshot->generation;
+  const bool valid = compose_squares_valid != 0 && compose_square_keys != nullptr && zmap_world.built != 0;
+  // The classic timing mode looks at an unchanged world at most every 0.1 s.
+  if (compose_reuse_enabled != 0 && valid && serial == zmap_world.serial) {
+    const uint64_t now = host_clock_us();
+    if (now - zmap_world.time_us < 100000) return;
+    zmap_world.time_us = now;
+  }
+  bool forced = zoom_routines.zoom_square_build() != 0;
+  const uint32_t resets = zoom_routines.zoom_world_resets();
+  if (resets != zmap_world.resets) {
+    zmap_world.resets = resets;
+    forced = true;
+  }
+  if (valid && !forced && serial == zmap_world.serial) return;
+  if (compose_square_keys == nullptr) compose_square_set(0, 0, 0, 0);  // allocates all three tables
+  if (compose_square_keys == nullptr || compose_square_terrain == nullptr || compose_square_quarters == nullptr) return;
+  zmap_world.serial = serial;
+  zmap_world.built = 1;
+  const uint32_t epoch = compose_epoch;
+  uint8_t ocean[4000];
+  for (int32_t x = 0; x < 80; ++x)
+    for (int32_t y = 0; y < 50; ++y) ocean[x * 50 + y] = zoom_routines.zoom_world_terrain(snapshot, x, y) == 10 ? 1 : 0;
+  compose_world_changed(ocean);
+  int32_t changed = 0;
+  for (int32_t x = 0; x < 80; ++x)
+    for (int32_t y = 0; y < 50; ++y) {
+      const int32_t at = x * 50 + y;
+      const int32_t code = zoom_routines.zoom_world_terrain(snapshot, x, y);
+      const uint32_t key = zoom_routines.zoom_world_terrain_key(snapshot, x, y);
+      zoom_routines.zoom_square_quarters(key, code, compose_square_quarters + size_t(at) * 1024);
+      const uint32_t marked = compose_water_mark(key, x, y);
+      if (compose_square_keys[at] != marked || compose_square_terrain[at] != static_cast<uint8_t>(code)) ++changed;
+      compose_square_terrain[at] = static_cast<uint8_t>(code);
+      compose_square_keys[at] = marked;
+    }
+  compose_squares_valid = 1;
+  compose_cities_build();
+  if (compose_trace_on != 0)
+    present_trace_event("sqd", static_cast<int32_t>(serial), valid ? changed : -1,
+                        static_cast<int32_t>(compose_epoch - epoch), static_cast<int32_t>(compose_epoch));
+}
+
+void compose_world_squares_forget() { zmap_world = ZmapWorldBuild{}; }

@@ -13,6 +13,7 @@
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_map.h"
 #include "support/compose_scene_fixture.h"
+#include "support/host_double.h"
 
 namespace {
 
@@ -262,6 +263,77 @@ TEST_F(ComposeZoomMap, ThePackDrawsTheMapWithAssetsOrTerrainOverFilledTables) {
   pack.add_asset(4, 0);
   pack.install();
   EXPECT_EQ(compose_pack_draws_map(), 1) << "an asset";
+}
+
+// The square builder's answers and the squares built, counted.
+struct ZmapBuilder {
+  static inline int32_t asks = 0, rebuilt = 0, keys = 0;
+  static inline uint32_t resets = 0;
+  static void install() {
+    asks = rebuilt = keys = 0;
+    resets = 0;
+    zoom_routines.zoom_square_build = [] {
+      ++asks;
+      return rebuilt;
+    };
+    zoom_routines.zoom_world_resets = [] { return resets; };
+    zoom_routines.zoom_world_terrain = [](const WorldSnapshot*, int32_t x, int32_t y) { return x == 4 && y == 7 ? 10 : 2; };
+    zoom_routines.zoom_world_terrain_key = [](const WorldSnapshot*, int32_t x, int32_t y) {
+      ++keys;
+      return static_cast<uint32_t>(0x100 + x * 50 + y);
+    };
+    zoom_routines.zoom_square_quarters = [](uint32_t key, int32_t, uint8_t* out) {
+      for (int32_t i = 0; i < 1024; ++i) out[i] = static_cast<uint8_t>(key + i);
+    };
+  }
+};
+
+TEST_F(ComposeZoomMap, TheClassicModeRebuildsTheWorldSquaresAtMostEveryTenthOfASecond) {
+  HostDouble host;
+  pack.set_terrain(pack.add_solid(16, 16, 0xFF000000u), 16);
+  pack.install();
+  zoom.install_labels();
+  ZmapBuilder::install();
+  compose_world_squares_forget();
+  compose_reuse_enabled = 1;
+  compose_world_squares();
+  EXPECT_EQ(ZmapBuilder::keys, 4000) << "the first build";
+  EXPECT_EQ(compose_squares_valid, 1);
+  EXPECT_EQ(compose_square_terrain[4 * 50 + 7], 10);
+  EXPECT_EQ(compose_square_terrain[4 * 50 + 8], 2);
+  EXPECT_EQ(compose_water_size(4, 7), 1) << "the one ocean square measured as a body";
+  EXPECT_EQ(compose_square_keys[4 * 50 + 7], compose_water_mark(0x100 + 207, 4, 7));
+  EXPECT_EQ(compose_square_quarters[size_t(3 * 50 + 1) * 1024 + 2], static_cast<uint8_t>(0x100 + 151 + 2));
+  const struct {
+    uint64_t advance_us;
+    int32_t rebuilt, resets;
+    uint32_t serial;
+    int32_t asks, keys;  // afterwards
+    const char* what;
+  } steps[] = {
+      {50000, 0, 0, 1, 2, 4000, "the time noted, nothing new"},
+      {50000, 1, 0, 1, 2, 4000, "within 0.1 s of the note the builder is not even asked"},
+      {60000, 1, 0, 1, 3, 8000, "past it: the builder's rebuild forces one"},
+      {10000, 0, 0, 2, 4, 12000, "a new serial rebuilds at once"},
+      {10000, 0, 1, 2, 4, 12000, "within 0.1 s again"},
+      {100000, 0, 1, 2, 5, 16000, "a new reset count forces one"},
+  };
+  for (const auto& st : steps) {
+    host.counter_us += st.advance_us;
+    ZmapBuilder::rebuilt = st.rebuilt;
+    ZmapBuilder::resets = static_cast<uint32_t>(st.resets);
+    zoom.snapshot.generation = st.serial;
+    compose_world_squares();
+    EXPECT_EQ(ZmapBuilder::asks, st.asks) << st.what;
+    EXPECT_EQ(ZmapBuilder::keys, st.keys) << st.what;
+  }
+  compose_reuse_enabled = 0;
+  compose_world_squares();
+  EXPECT_EQ(ZmapBuilder::asks, 6) << "outside the classic mode the builder is asked every time";
+  EXPECT_EQ(ZmapBuilder::keys, 16000);
+  zoom.snapshot.generation = 0;
+  compose_world_squares();
+  EXPECT_EQ(ZmapBuilder::asks, 6) << "no snapshot";
 }
 
 }  // namespace

@@ -236,6 +236,26 @@ bool zart_scratch_grow(size_t n) {
   return true;
 }
 
+// The rectangles clipped to the picture (empty ones kept in their places), the rows they span and
+// their area.
+void zart_clip(const Rect* rects, int32_t count, int32_t width, int32_t height, std::vector<Rect>* clipped,
+               int32_t* top, int32_t* bottom, uint64_t* area) {
+  clipped->clear();
+  *top = height;
+  *bottom = 0;
+  *area = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    Rect r{std::max(rects[i].x0, 0), std::max(rects[i].y0, 0), std::min(rects[i].x1, width),
+           std::min(rects[i].y1, height)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) r = Rect{0, 0, 0, 0};
+    clipped->push_back(r);
+    if (r.x0 >= r.x1) continue;
+    *area += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
+    *top = std::min(*top, r.y0);
+    *bottom = std::max(*bottom, r.y1);
+  }
+}
+
 // Step 1 of the art pass and its redraw: the picture, a map of its size, the pack's terrain art.
 bool zart_ready(const uint32_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr) return false;
@@ -278,19 +298,9 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
   p.write_through = kind != 2 && shared;
   p.skip_marked = kind == 1 && shared;
   p.retried = p.failed = 0;
-  p.rects.clear();
   uint64_t area = 0;
-  int32_t top = height, bottom = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    Rect r{std::max(rects[i].x0, 0), std::max(rects[i].y0, 0), std::min(rects[i].x1, width),
-           std::min(rects[i].y1, height)};
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) r = Rect{0, 0, 0, 0};
-    p.rects.push_back(r);
-    if (r.x0 >= r.x1) continue;
-    area += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
-    top = std::min(top, r.y0);
-    bottom = std::max(bottom, r.y1);
-  }
+  int32_t top = 0, bottom = 0;
+  zart_clip(rects, count, width, height, &p.rects, &top, &bottom, &area);
   int32_t jobs = 1;
   const int32_t threads = worker_count();
   if (kind != 2 && area > 65535 && count < 1048576 && threads > 1 && compose_on_pool == 0 && parallel_busy() == 0 &&
@@ -418,16 +428,9 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   if (pack == nullptr) return;
   ZartPass& p = zart();
   std::vector<Rect> clipped;
-  int32_t top = height, bottom = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    Rect r{std::max(rects[i].x0, 0), std::max(rects[i].y0, 0), std::min(rects[i].x1, width),
-           std::min(rects[i].y1, height)};
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) r = Rect{0, 0, 0, 0};
-    clipped.push_back(r);
-    if (r.x0 >= r.x1) continue;
-    top = std::min(top, r.y0);
-    bottom = std::max(bottom, r.y1);
-  }
+  int32_t top = 0, bottom = 0;
+  uint64_t area = 0;
+  zart_clip(rects, count, width, height, &clipped, &top, &bottom, &area);
   if (top >= bottom || !zart_scratch_grow(size_t(width) * size_t(height))) return;
   std::memcpy(zart_scratch.data() + size_t(top) * size_t(width), pixels + size_t(top) * size_t(width),
               size_t(bottom - top) * size_t(width) * sizeof(uint32_t));

@@ -256,6 +256,25 @@ void zart_clip(const Rect* rects, int32_t count, int32_t width, int32_t height, 
   }
 }
 
+// Pixels of a rectangle that the square map names, compared with the scratch's reference.
+struct ZartCompare {
+  uint64_t differ = 0, examined = 0;
+  int32_t first_x = -1, first_y = -1;
+};
+void zart_compare(const uint32_t* pixels, int32_t width, const Rect& r, ZartCompare* c) {
+  for (int32_t y = r.y0; y < r.y1; ++y)
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      const size_t k = size_t(y) * size_t(width) + size_t(x);
+      if (compose_square_map.cells[k].square == 0) continue;
+      ++c->examined;
+      if (pixels[k] == zart_scratch[k]) continue;
+      if (c->differ++ == 0) {
+        c->first_x = x;
+        c->first_y = y;
+      }
+    }
+}
+
 // Step 1 of the art pass and its redraw: the picture, a map of its size, the pack's terrain art.
 bool zart_ready(const uint32_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr) return false;
@@ -330,20 +349,9 @@ int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, co
     parallel_for(jobs, compose_zoom_squares_job, &p);
     drawn = zart_merge(p, jobs, out, earliest);
     if (compared) {
-      uint64_t differ = 0, examined = 0;
-      int32_t first_x = -1, first_y = -1;
-      for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-          const size_t k = size_t(y) * size_t(width) + size_t(x);
-          if (compose_square_map.cells[k].square == 0) continue;
-          ++examined;
-          if (pixels[k] == zart_scratch[k]) continue;
-          if (differ++ == 0) {
-            first_x = x;
-            first_y = y;
-          }
-        }
-      speed_log_x_line(differ, examined, 0, top, width, bottom, first_x, first_y, 5);
+      ZartCompare c;
+      zart_compare(pixels, width, Rect{0, top, width, bottom}, &c);
+      speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 5);
       static ComposeCellKey after[kComposeCellCache];
       int32_t after_count = 0;
       compose_cell_cache_save(after, &after_count);
@@ -444,21 +452,9 @@ void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t he
   uint64_t earliest = kComposeNever;
   int32_t drawn = 0;
   zart_reference(p, zart_scratch.data(), top, bottom, nullptr, nullptr, &ignored, &earliest, &drawn);
-  uint64_t mismatches = 0, examined = 0;
-  int32_t first_x = -1, first_y = -1;
-  for (const Rect& r : clipped)
-    for (int32_t y = r.y0; y < r.y1; ++y)
-      for (int32_t x = r.x0; x < r.x1; ++x) {
-        const size_t k = size_t(y) * size_t(width) + size_t(x);
-        if (compose_square_map.cells[k].square == 0) continue;
-        ++examined;
-        if (pixels[k] == zart_scratch[k]) continue;
-        if (mismatches++ == 0) {
-          first_x = x;
-          first_y = y;
-        }
-      }
-  speed_log_x_line(mismatches, examined, 0, top, width, bottom, first_x, first_y, 10);
+  ZartCompare c;
+  for (const Rect& r : clipped) zart_compare(pixels, width, r, &c);
+  speed_log_x_line(c.differ, c.examined, 0, top, width, bottom, c.first_x, c.first_y, 10);
 }
 
 void compose_zoom_art_free() {

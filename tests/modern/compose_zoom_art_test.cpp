@@ -190,13 +190,13 @@ TEST_F(ComposeZoomArt, ARectangleOutsideThePictureDoesNotMakeThePassParallel) {
   constexpr int32_t kW = 400, kH = 100;  // 40,000 pixels: one thread
   map_world(kW, kH, 0, 0, 1.0);
   std::vector<uint32_t> picture(size_t(kW) * kH, 0);
-  const Rect rects[2] = {Rect{0, 0, kW, kH}, Rect{0, 200, 1000, 350}};
+  const Rect rects[2] = {Rect{0, 0, kW, kH}, Rect{0, 250, 1000, 350}};
   ComposeXLineCapture log;
   zart_test_verify(true);
   Rect out{};
   uint64_t earliest = 0;
   ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, rects, 2, 0, &out, &earliest), 1);
-  EXPECT_TRUE(log.lines(5).empty()) << "the outside rectangle's 150,000 pixels count for nothing";
+  EXPECT_TRUE(log.lines(5).empty()) << "the outside rectangle's 100,000 pixels count for nothing";
   const Rect more[2] = {Rect{0, 0, kW, kH}, Rect{0, 0, kW, kH}};
   ASSERT_EQ(compose_zoom_squares(picture.data(), kW, kH, more, 2, 0, &out, &earliest), 1);
   EXPECT_EQ(log.lines(5).size(), 1u) << "80,000 pixels inside go to the pool";

@@ -3,6 +3,7 @@
 // and shifted with the zoom picture's scrolls.
 #include "modern/compose/compose_zoom_map.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,7 @@
 #include "zoom/zoom_routines.h"
 
 ComposeSquareMap compose_square_map{nullptr, 0, 0, 0, 0};
-double compose_zoom_scale = 0;
+alignas(std::atomic_ref<double>::required_alignment) double compose_zoom_scale = 0;
 ComposeZoomPicture compose_zoom_picture{};
 
 namespace {
@@ -104,9 +105,11 @@ void compose_zoom_map_note(int32_t x, int32_t y, int32_t width, int32_t height) 
   compose_square_map.cells[size_t(y) * size_t(width) + size_t(x)] =
       ComposeSquareCell{static_cast<uint16_t>(s.index + 1), compose_fixed_11(s.x), compose_fixed_11(s.y), 0};
   if (compose_parallel_layers != 0) {
-    if (s.scale != compose_zoom_scale) {
+    // Other rows' threads note the same scale: the test before the lock must not tear.
+    std::atomic_ref<double> scale(compose_zoom_scale);
+    if (s.scale != scale.load(std::memory_order_relaxed)) {
       host_stripe_lock(7);
-      compose_zoom_scale = s.scale;
+      scale.store(s.scale, std::memory_order_relaxed);
       host_stripe_unlock(7);
     }
   } else {

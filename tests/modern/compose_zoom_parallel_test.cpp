@@ -1,5 +1,6 @@
-// The zoom layer's pictures composed on one thread, two and all: the square art, then the pixel
-// entries (cities, assets, labels) over it row by row inside the zoom layer's pool job.
+// The zoom layer's pictures composed on one thread, two and all: the square map noted row by row
+// and the pixel entries (cities, assets, labels) over the square art, each inside the zoom layer's
+// pool job.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,16 +23,26 @@ std::vector<uint32_t> zpar_compose(int32_t threads) {
   parallel_set_cap(threads);
   compose_mirror_palette[3 * 100] = 220;
   compose_mirror_palette[3 * 103 + 1] = 180;
-  ComposeZoomWorld::map(kZparW, kZparH, kZparX, kZparY, kZparScale);
+  std::vector<uint32_t> picture(size_t(kZparW) * kZparH, 0);
+  ComposeZoomWorld::Rows rows = ComposeZoomWorld::rows(picture.data(), kZparW, kZparX, kZparY, kZparScale);
+  // The square map noted row by row, on the pool when the zoom layer's job is granted.
+  const bool pooled = compose_zoom_job_start(kZparW, kZparH) != 0;
+  EXPECT_TRUE(pooled || threads == 1) << "the zoom layer's job was refused";
+  if (pooled) {
+    parallel_for(kZparH, ComposeZoomWorld::note_row, &rows);
+    compose_zoom_job_end();
+  } else {
+    compose_square_map_make(kZparW, kZparH, 1);
+    for (int32_t y = 0; y < kZparH; ++y) ComposeZoomWorld::note_row(&rows, y);
+  }
+  EXPECT_EQ(compose_zoom_scale, kZparScale);
   ViewMapping view{};
   view.src_w = view.out_w = kZparW;
   view.src_h = view.out_h = kZparH;
   compose_zoom_prepare(&view);
-  std::vector<uint32_t> picture(size_t(kZparW) * kZparH, 0);
   const Rect whole{0, 0, kZparW, kZparH};
   Rect out{};
   EXPECT_EQ(compose_zoom_art(picture.data(), kZparW, kZparH, &whole, 1, &out), 1);
-  ComposeZoomWorld::Rows rows = ComposeZoomWorld::rows(picture.data(), kZparW, kZparX, kZparY, kZparScale);
   if (compose_zoom_job_start(kZparW, kZparH) != 0) {
     parallel_for(kZparH, ComposeZoomWorld::row, &rows);
     compose_zoom_job_end();

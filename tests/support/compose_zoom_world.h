@@ -72,6 +72,10 @@ struct ComposeZoomWorld {
     compose_zoom_scale = scale;
   }
 
+  struct Rows;
+  // One picture row of the square map noted as the zoom layer's painter notes it, pixel by pixel.
+  static void note_row(void* context, int32_t y);
+
   struct Rows {
     uint32_t* pixels;
     int32_t width;
@@ -99,3 +103,15 @@ struct ComposeZoomWorld {
     }
   }
 };
+
+inline void ComposeZoomWorld::note_row(void* context, int32_t y) {
+  const auto* rows = static_cast<const Rows*>(context);
+  ComposeZoomSquare& s = compose_zoom_square();
+  for (int32_t x = 0; x < rows->width; ++x) {
+    const double wx = rows->ox + x * rows->scale, wy = rows->oy + y * rows->scale;
+    const int32_t c = static_cast<int32_t>(wx / 32), r = static_cast<int32_t>(wy / 32);
+    s = ComposeZoomSquare{1, c % 80 * 50 + r % 50, wx - c * 32, wy - r * 32, rows->scale};
+    compose_zoom_map_note(x, y, rows->width, compose_square_map.height);
+  }
+  s.on = 0;
+}

@@ -20,6 +20,7 @@ void zoom_install_routines() {
   r.zoom_world_city_at = zoom_world_city_at;
   r.zoom_world_unit_at = zoom_world_unit_at;
   r.zoom_square_build = zoom_sprites_refresh;
+  r.zoom_world_resets = zoom_sprites_rebuilds;
   r.zoom_square_quarters = zoom_square_picture;
 
   r.reset = [] { zoom_reset(); };

@@ -283,6 +283,8 @@ struct ZoomRoutines {
   // read of the game's view, 0 before the first), and the game's map window as the view last read it.
   // STAND-IN(zoom): neither is counted yet and no map window is known.
   uint32_t (*zoom_world_serial)() = zoom_unset_serial;
+  // How often the square builder rebuilt its tables (its "world_res"); 0 before it is installed.
+  uint32_t (*zoom_world_resets)() = zoom_unset_serial;
   uint32_t (*zoom_view_serial)() = zoom_unset_serial;
   uint16_t (*zoom_view_map_window)() = zoom_unset_map_window;
   uint32_t (*zoom_world_terrain_key)(const WorldSnapshot* s, int32_t x, int32_t y) = zoom_unset_world_terrain_key;

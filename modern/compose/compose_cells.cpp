@@ -327,6 +327,28 @@ void compose_cell_cache_free() {
   compose_cell_cache_count = 0;
 }
 
+void compose_cell_cache_save(ComposeCellKey* keys, int32_t* count) {
+  for (int32_t i = 0; i < kComposeCellCache; ++i) {
+    const TerrainCellEntry* e = cell_cache != nullptr ? &cell_cache[i] : nullptr;
+    keys[i] = e != nullptr ? ComposeCellKey{e->key, e->code, e->step, e->in_use, e->generation} : ComposeCellKey{};
+  }
+  *count = compose_cell_cache_count;
+}
+
+void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count) {
+  if (cell_cache != nullptr) {
+    for (int32_t i = 0; i < kComposeCellCache; ++i) {
+      TerrainCellEntry& e = cell_cache[i];
+      e.key = keys[i].key;
+      e.code = keys[i].code;
+      e.step = keys[i].step;
+      e.in_use = keys[i].in_use;
+      e.generation = keys[i].generation;
+    }
+  }
+  compose_cell_cache_count = count;
+}
+
 void compose_cell_cache_tick() {
   if (compose_cell_cache_count >= kComposeCellCacheTrim) compose_cell_cache_free();
   compose_cell_generation += 1;

@@ -60,6 +60,18 @@ extern int32_t compose_cell_cache_count;
 const TerrainCellEntry* compose_scaled_image(uint32_t key, int32_t code, int32_t step);
 void compose_cell_cache_free();
 void compose_cell_cache_tick();
+// What a slot of the cell cache is keyed by, for the verify mode's save and restore.
+struct ComposeCellKey {
+  int32_t key;
+  int16_t code;
+  uint8_t step;
+  uint8_t in_use;
+  int32_t generation;
+};
+static_assert(sizeof(ComposeCellKey) == 12);
+// Every slot's key (zeros without the cache) and the live count; the restore puts them back.
+void compose_cell_cache_save(ComposeCellKey* keys, int32_t* count);
+void compose_cell_cache_restore(const ComposeCellKey* keys, int32_t count);
 
 // 1 with the colour of the square at (x, y) (game pixels in the square) for a footprint of
 // step_x by step_y game pixels; 0 without a pack, a terrain sheet or the cell.

@@ -13,9 +13,11 @@
 #include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
+#include "modern/compose/compose_zoom_entries.h"
 #include "modern/pack/pack_routines.h"
 #include "zoom/zoom_routines.h"
 
@@ -297,4 +299,61 @@ int32_t compose_label_pixel(int32_t wx, int32_t wy, int32_t label, uint32_t* col
     return 1;
   }
   return 0;
+}
+
+int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
+                            int32_t out_y, const ComposeTagReader* reader, uint32_t* colour) {
+  const PackState* pack = pack_routines.get();
+  if (compose_is_on() == 0 || pack == nullptr || pack->glyph_font_count <= 0) return 0;
+  if (pack->asset_count <= 0 && (pack->terrain_sheet < 0 || compose_squares_valid == 0)) return 0;
+  const LabelColours lc = label_colours();
+  if (!lc.valid || zoom_routines.zoom_monochrome() != 0) return 0;
+  if (y < 32 || y >= 1632 || compose_label_row_has(static_cast<int32_t>(y)) == 0) return 0;
+  const int32_t r = static_cast<int32_t>(y - 32) / 32, m = static_cast<int32_t>(y - 32) % 32;
+  if (m >= kLabelRows) return 0;
+  const int64_t c = compose_floor_div(x, 32);
+  if (compose_city_label_cover[r * kComposeMapColumns + static_cast<int32_t>(((c % 80) + 80) % 80)] == 0) return 0;
+  const uint8_t text = label_text_colour(lc.c), shadow = lc.c.map[0];
+  struct Found {
+    int32_t label, bx;
+  } found[2 * kLabelSearch + 1];
+  int32_t n = 0;
+  bool ink = false;  // a text or shadow pixel of some label lies here
+  for (int32_t i = -kLabelSearch; i <= kLabelSearch; ++i) {
+    const int64_t column = c + i;
+    const int32_t label = static_cast<int32_t>(((column % 80) + 80) % 80) * kComposeMapRows + r;
+    const CitySlot& s = compose_city_slots[label];
+    if ((s.owner & 0x80) != 0 || s.name_width <= 0 || !label_drawable(label)) continue;
+    const int64_t bx = x - column * 32 + kLabelCentre;
+    if (bx < 0 || bx >= kLabelWidth) continue;
+    const int32_t at = m * kLabelWidth + static_cast<int32_t>(bx);
+    if (compose_labels[label]->near[at] == 0) continue;
+    const uint8_t p = compose_labels[label]->pixels[at];
+    if (p == text || p == shadow) ink = true;
+    found[n++] = Found{label, static_cast<int32_t>(bx)};
+  }
+  if (n == 0) return 0;
+  uint32_t base = *colour;
+  int32_t result = 1;
+  // The text and its shadow stand on what the label hides: the window background where the square
+  // showed nothing of its own, else the square's terrain with its assets.
+  if (ink && compose_city_slot_at(static_cast<int32_t>(x), static_cast<int32_t>(y), nullptr, nullptr, nullptr) ==
+                 nullptr) {
+    uint32_t tag = 0;
+    uint8_t pixel = 0;
+    const bool read = reader != nullptr && reader->pixel != nullptr &&
+                      reader->pixel(reader->context, x, compose_floor_div(y, 32) * 32 + 31, &tag, &pixel) != 0;
+    if (read && compose_zoom_background_tag(tag, pixel) != 0) {
+      if (compose_zoom_background(out_x, out_y, &base) == 0) base = label_palette(0);
+      result = 3;
+    } else if (y < 1600 && compose_zoom_square_terrain(pack, x, y, fx, fy, scale, &base) != 0) {
+      if (reader != nullptr) compose_zoom_assets(x, y, fx, fy, scale, reader, base, &base);
+      result = 2;
+    }
+  }
+  uint32_t f = base;
+  for (int32_t i = 0; i < n; ++i) f = compose_label_draw(pack, found[i].label, found[i].bx, m, fx, fy, scale, f);
+  if (!ink && f == *colour) return 0;
+  *colour = f;
+  return result;
 }

@@ -29,6 +29,9 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tiles.h"
 #include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_art.h"
+#include "modern/compose/compose_zoom_entries.h"
+#include "modern/compose/compose_zoom_map.h"
 #include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_routines.h"
 
@@ -63,6 +66,7 @@ void compose_reset() {
   compose_record_cache_free();
   compose_sample_free();
   compose_zoom_release();
+  compose_square_map_free();
   compose_walls_asset.store(-1);
   compose_epoch += 1;
   compose_memo_tick();
@@ -122,6 +126,11 @@ void compose_shutdown() {
   compose_asset_mask_free();
   compose_images_state_reset();
   compose_zoom_release();
+  compose_zoom_background_free();
+  compose_square_map_free();
+  compose_zoom_art_free();
+  compose_world_squares_forget();
+  compose_zoom_picture = ComposeZoomPicture{};
   compose_state_reset();
   compose_anim_state_reset();
   compose_memo_bank = ComposeMemoBank{};

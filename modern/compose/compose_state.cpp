@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "modern/compose/compose_services.h"
+#include "modern/compose/compose_terrain.h"
 #include "modern/pack/pack_routines.h"
 #include "w16/gdi/w16_tags.h"
 
@@ -165,7 +166,7 @@ int32_t compose_is_on() { return compose_modern_on != 0 && compose_ready() != 0 
 int32_t compose_pack_draws_map() {
   if (compose_is_on() == 0) return 0;
   const PackState* pack = pack_routines.get();
-  return pack != nullptr && (pack->terrain_sheet >= 0 || pack->animated_count > 0) ? 1 : 0;
+  return pack != nullptr && ((pack->terrain_sheet >= 0 && compose_squares_valid != 0) || pack->asset_count > 0) ? 1 : 0;
 }
 
 void compose_set_clock(uint64_t time_us) {

@@ -35,6 +35,16 @@ int32_t compose_zoom_entry_tag(uint32_t tag, uint8_t pixel, int64_t x, int64_t y
   return zen_nested([&] { return compose_zoom_tag_colour(tag, pixel, x, y, reader, fx, fy, scale, base, out); });
 }
 
+int32_t compose_zoom_entry_terrain(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                   const int32_t pattern[5], uint32_t* out) {
+  return zen_nested([&] { return compose_zoom_terrain_pixel(x, y, fx, fy, scale, pattern, out); });
+}
+
+int32_t compose_zoom_entry_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
+                                  int32_t out_y, const ComposeTagReader* reader, uint32_t* colour) {
+  return zen_nested([&] { return compose_zoom_labels(x, y, fx, fy, scale, out_x, out_y, reader, colour); });
+}
+
 int32_t compose_zoom_background_tag(uint32_t tag, uint8_t pixel) {
   if (pixel != 0) return 0;
   return tag == 0 || (tag >= 0x80000000u && tag <= 0x9FFFFFFFu && (tag & 0xFF) == 0) ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
+#include "modern/compose/compose_zoom_map.h"
 #include "modern/pack/pack_routines.h"
 
 namespace {
@@ -249,24 +250,6 @@ bool zpx_same(const ComposeTagReader& a, const ComposeTagReader* b) {
   return a.pixel == k.pixel && a.context == k.context;
 }
 
-// The terrain of the point's square; 0 without the per-square tables or the pack's terrain art.
-int32_t zpx_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
-                    uint32_t* colour) {
-  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack->terrain_sheet < 0) return 0;
-  const int64_t column = compose_floor_div(x, 32), row = compose_floor_div(y, 32);
-  if (row < 0 || row > 49) return 0;
-  const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
-  uint32_t c = 0;
-  uint64_t next = kComposeNever;
-  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square],
-                             double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale, scale,
-                             &c, &next) == 0)
-    return 0;
-  if (next != kComposeNever) compose_wake_deadline_lower(static_cast<int64_t>(next));
-  *colour = c & 0xFFFFFFu;
-  return 1;
-}
-
 // 1 with the nearest fill colour when fills (kind 4) close the point in on all four sides within
 // 32 pixels; pictures and glyphs between are passed over, anything else ends the search.
 int32_t zpx_enclosed(int64_t x, int64_t y, const ComposeTagReader* reader, const ComposeTagReader* second,
@@ -318,7 +301,7 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
       *out = e.colour;
       return e.kind;
     }
-    if (zpx_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
+    if (compose_zoom_square_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
     return 3;
   }
   e = ZpxCacheEntry{compose_zoom_generation, x, y, tag, *reader,
@@ -350,6 +333,61 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
       return 2;
     }
   }
-  if (zpx_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
+  if (compose_zoom_square_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
   return 3;
+}
+
+int32_t compose_zoom_square_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
+                                    double scale, uint32_t* colour) {
+  if (compose_squares_valid == 0 || compose_square_keys == nullptr || pack == nullptr || pack->terrain_sheet < 0)
+    return 0;
+  const int64_t column = compose_floor_div(x, 32), row = compose_floor_div(y, 32);
+  if (row < 0 || row > 49) return 0;
+  const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
+  uint32_t c = 0;
+  uint64_t next = kComposeNever;
+  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square],
+                             double(x - column * 32) + fx / 65536.0, double(y - row * 32) + fy / 65536.0, scale, scale,
+                             &c, &next) == 0)
+    return 0;
+  if (next != kComposeNever) compose_wake_deadline_lower(static_cast<int64_t>(next));
+  *colour = c & 0xFFFFFFu;
+  return 1;
+}
+
+ComposeZoomTerrainSample& compose_zoom_terrain_last() {
+  thread_local ComposeZoomTerrainSample last{};
+  return last;
+}
+
+int32_t compose_zoom_terrain_pixel(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                   const int32_t pattern[5], uint32_t* out) {
+  compose_zoom_terrain_last().on = 0;
+  ComposeZoomSquare& current = compose_zoom_square();
+  current.on = 0;
+  const PackState* pack = pack_routines.get();
+  if (compose_is_on() == 0 || pack == nullptr || pack->terrain_sheet < 0 ||
+      (compose_squares_valid == 0 && pack->asset_count <= 0) || y >= 1600 || y < 0 || compose_square_keys == nullptr ||
+      compose_square_quarters == nullptr)
+    return 0;
+  const int64_t column = compose_floor_div(x, 32), row = y / 32;
+  const int32_t square = static_cast<int32_t>(((column % 80) + 80) % 80) * 50 + static_cast<int32_t>(row);
+  const int32_t m = static_cast<int32_t>(x - column * 32), l = static_cast<int32_t>(y - row * 32);
+  const uint8_t* table = compose_square_quarters + size_t(square) * 1024;
+  if (table[l * 32 + m] != pattern[0]) return 0;
+  if (m >= 1 && m <= 30 && table[l * 32 + m - 1] != pattern[1] && table[l * 32 + m + 1] != pattern[2]) return 0;
+  if (l >= 1 && l <= 30 && table[(l - 1) * 32 + m] != pattern[3] && table[(l + 1) * 32 + m] != pattern[4]) return 0;
+  uint32_t c = 0;
+  uint64_t next = kComposeNever;
+  const double px = m + fx / 65536.0, py = l + fy / 65536.0;
+  if (compose_terrain_sample(compose_square_keys[square], compose_square_terrain[square], px, py, scale, scale, &c,
+                             &next) == 0)
+    return 0;
+  if (next != kComposeNever) {
+    compose_wake_deadline_lower(static_cast<int64_t>(next));
+    compose_zoom_terrain_last() = ComposeZoomTerrainSample{1, square, px, py, scale};
+  }
+  current = ComposeZoomSquare{1, square, px, py, scale};
+  *out = c & 0xFFFFFFu;
+  return 1;
 }

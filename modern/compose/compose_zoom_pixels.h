@@ -9,6 +9,7 @@
 #include "modern/compose/compose_zoom_squares.h"
 
 struct CitySlot;
+struct PackState;
 
 void compose_zoom_nest_begin();
 void compose_zoom_nest_end();
@@ -33,3 +34,26 @@ int32_t compose_zoom_city_pixel(uint32_t tag, uint8_t pixel, int64_t x, int64_t 
 inline constexpr int32_t kZoomPixelCache = 1024;
 int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                            const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out);
+
+// The terrain of the world point's square (alpha cleared); 0 without the per-square tables, the
+// pack's terrain art or a square row 0..49. An animated sample lowers the wake deadline.
+int32_t compose_zoom_square_terrain(const PackState* pack, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
+                                    double scale, uint32_t* colour);
+
+// City labels over a zoom pixel: 0 nothing changed, 1 labels drawn over the colour, 2 over the
+// square's terrain and assets first, 3 over the window background first (the label's text or
+// shadow lies on a pixel that showed only what a label hid).
+int32_t compose_zoom_labels(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale, int32_t out_x,
+                            int32_t out_y, const ComposeTagReader* reader, uint32_t* colour);
+
+// The pack terrain at a world point when the square's picture table shows p0 there and, away from
+// the square's edges, p1 left or p2 right and p3 above or p4 below. A drawn point becomes the
+// thread's current square (compose_zoom_map.h); an animated one its last animated sample.
+int32_t compose_zoom_terrain_pixel(int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                                   const int32_t pattern[5], uint32_t* out);
+struct ComposeZoomTerrainSample {
+  int32_t on;
+  int32_t square;
+  double x, y, scale;
+};
+ComposeZoomTerrainSample& compose_zoom_terrain_last();

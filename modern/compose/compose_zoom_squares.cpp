@@ -87,6 +87,11 @@ SquareRecord* compose_square_slot(int64_t column, int32_t row) {
   return &zsq_cache[slot];
 }
 
+int32_t compose_zoom_records_ready() {
+  if (zsq_cache == nullptr) zsq_cache = static_cast<SquareRecord*>(std::calloc(kSquareCacheSlots, sizeof(SquareRecord)));
+  return zsq_cache != nullptr ? 1 : 0;
+}
+
 const SquareRecord* compose_square_cached(int64_t column, int32_t row) {
   if (zsq_cache == nullptr || row < 0 || row > 49) return nullptr;
   const SquareRecord* r = compose_square_slot(column, row);

@@ -81,6 +81,8 @@ SquarePlacementList* compose_square_gather(const PackState* pack, int64_t column
                                                  const ComposeTagReader* reader);
 // Frees the zoom layer's Modern state; every record goes stale with the generation.
 void compose_zoom_release();
+// Makes the shared cache (zeroed) when missing, on the main thread before a pool job: 1 when it exists.
+int32_t compose_zoom_records_ready();
 
 // A square asset's recolour (the brightest game colour its picture shows recoloured, and whether the
 // second table greys it).

@@ -42,36 +42,6 @@ CoversScan covers_taken() {
   return s;
 }
 
-// The speed log's X lines: the first count and the kind of each.
-struct CoversXLine {
-  unsigned long long count, total;
-  int kind;
-};
-
-class CoversLog {
- public:
-  CoversLog() {
-    file_ = std::tmpfile();
-    speed_log_open(file_, "covers");
-  }
-  ~CoversLog() { speed_log_close(); }
-  std::vector<CoversXLine> x_lines() const {
-    std::vector<CoversXLine> out;
-    for (const std::string& line : compose_stream_lines(file_)) {
-      double t = 0;
-      CoversXLine x{};
-      int v[7];
-      if (std::sscanf(line.c_str(), "X %lf %llu %llu %d %d %d %d %d %d %d", &t, &x.count, &x.total, &v[0], &v[1], &v[2],
-                      &v[3], &v[4], &v[5], &x.kind) == 10)
-        out.push_back(x);
-    }
-    return out;
-  }
-
- private:
-  std::FILE* file_;
-};
-
 class ComposeCovers : public ComposeSceneTest {
  protected:
   void TearDown() override {
@@ -142,7 +112,7 @@ TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
   scene.frame(&damage);
   ASSERT_EQ(compose_layout_dirty, 2);
   set_verify(true);
-  CoversLog log;
+  ComposeXLineCapture log;
   compose_covers_build(pack.state());
   uint32_t scans = 0;
   int32_t listed = 0;
@@ -151,7 +121,7 @@ TEST_F(ComposeCovers, IncrementalScanAfterChangedRowsEqualsAFullOne) {
   EXPECT_GE(listed, 1);
   EXPECT_LT(listed, compose_covers_record.bands);
   int32_t seen = 0;
-  for (const CoversXLine& x : log.x_lines()) {
+  for (const ComposeXLine& x : log.lines()) {
     if (x.kind != 10 && x.kind != 7) continue;
     seen |= x.kind == 10 ? 1 : 2;
     EXPECT_EQ(x.count, 0u) << "kind " << x.kind;

@@ -89,3 +89,36 @@ class ComposeReasonCapture {
  private:
   std::FILE* file_;
 };
+
+// The speed log's X lines: two counts, six values and the kind.
+struct ComposeXLine {
+  unsigned long long count, total;
+  int v[6];
+  int kind;
+};
+class ComposeXLineCapture {
+ public:
+  ComposeXLineCapture() {
+    file_ = std::tmpfile();
+    speed_log_open(file_, "x lines");
+  }
+  ~ComposeXLineCapture() { speed_log_close(); }
+  ComposeXLineCapture(const ComposeXLineCapture&) = delete;
+  ComposeXLineCapture& operator=(const ComposeXLineCapture&) = delete;
+
+  std::vector<ComposeXLine> lines(int kind = -1) const {
+    std::vector<ComposeXLine> out;
+    for (const std::string& line : compose_stream_lines(file_)) {
+      double t = 0;
+      ComposeXLine x{};
+      if (std::sscanf(line.c_str(), "X %lf %llu %llu %d %d %d %d %d %d %d", &t, &x.count, &x.total, &x.v[0], &x.v[1],
+                      &x.v[2], &x.v[3], &x.v[4], &x.v[5], &x.kind) == 10 &&
+          (kind < 0 || x.kind == kind))
+        out.push_back(x);
+    }
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};

@@ -1,6 +1,6 @@
 // A Modern pack in memory for the compositor's tests: rectangle assets with frames and tints, ARGB
-// images, palette materials, a terrain sheet with animated entries, glyph coverage, provenance
-// pictures and records, and recorded text rectangles. install() puts it into pack_routines as the
+// images, palette materials, window pictures, a terrain sheet with animated entries, glyph
+// coverage, provenance pictures and records, and recorded text rectangles. install() puts it into pack_routines as the
 // loaded pack; the destructor puts the least bodies back. Header-only, as its routines call the
 // compositor, which only the tests that use it link.
 #pragma once
@@ -76,6 +76,18 @@ class PackFake {
     overrides_.push_back(PackRecordOverride{key, variant, image, blend, PackFrames{}});
   }
   void set_material(int32_t palette_index, int32_t asset_index) { state_.materials[palette_index] = asset_index; }
+  // A window picture for windows of a kind and number (-1 any) and text ("" any) drawn from image,
+  // with the scales it is tiled at (0 unscaled); its index.
+  int32_t add_window_picture(int32_t kind, int32_t number, std::string text, int32_t image, double scale_x = 0,
+                             double scale_y = 0) {
+    windows_.push_back(PackWindowPicture{kind, number, nullptr, scale_x, scale_y, PackFrames{}, image});
+    window_texts_.push_back(std::move(text));
+    window_frames_.emplace_back();
+    return static_cast<int32_t>(windows_.size()) - 1;
+  }
+  void set_window_picture_frames(int32_t index, std::vector<int32_t> images, std::vector<uint32_t> durations_ms) {
+    window_frames_[static_cast<size_t>(index)] = Frames{std::move(images), std::move(durations_ms)};
+  }
   // The ink rule: colours darker than the threshold over dark backgrounds become the ink colour.
   void set_ink(int32_t threshold, uint32_t colour) {
     state_.ink_threshold = threshold;
@@ -405,6 +417,15 @@ class PackFake {
     state_.animated_count = static_cast<int32_t>(animated_records_.size());
     state_.animated = animated_records_.data();
     state_.glyph_font_count = glyphs_.empty() ? 0 : 1;
+    for (size_t i = 0; i < windows_.size(); ++i) {
+      windows_[i].text = window_texts_[i].c_str();
+      Frames& f = window_frames_[i];
+      windows_[i].frames.count = static_cast<int32_t>(f.images.size());
+      windows_[i].frames.images = f.images.data();
+      windows_[i].frames.duration_ms = f.durations.data();
+    }
+    state_.window_picture_count = static_cast<int32_t>(windows_.size());
+    state_.window_pictures = windows_.data();
   }
 
   PackState state_{};
@@ -412,6 +433,9 @@ class PackFake {
   std::map<uint64_t, Image> reduced_;
   std::vector<PackAsset> assets_;
   std::vector<Frames> frames_;
+  std::vector<PackWindowPicture> windows_;
+  std::vector<std::string> window_texts_;
+  std::vector<Frames> window_frames_;
   std::vector<PackPicRun> runs_;
   std::vector<PackRecordOverride> overrides_;
   std::vector<int32_t> index_;

@@ -1,0 +1,24 @@
+// The square art of the zoom layer's picture: every pixel the square map names takes its square's
+// pack terrain cell, sampled at the zoom scale. A large pass runs on the pool in two phases so that
+// one thread fills the cell cache before many read it; the verify mode compares it with the same
+// pass run on one thread. The zoom layer calls these directly.
+#pragma once
+#include <cstdint>
+
+#include "host/host_rect.h"
+
+// Kind 0: a full pass (write-through into the shared picture when there is one); 1: a redraw that
+// skips the records this pass drew already; 2: detached (neither, and on the calling thread). 1
+// when it drew; the changed rectangle and the earliest animation time a drawn cell changes at.
+int32_t compose_zoom_squares(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
+                             int32_t kind, Rect* out, uint64_t* earliest);
+void compose_zoom_squares_job(void* context, int32_t job);
+
+int32_t compose_zoom_art(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count, Rect* out);
+int32_t compose_zoom_art_redraw(uint32_t* pixels, int32_t width, int32_t height, const Rect* rects, int32_t count,
+                                int32_t detached, Rect* out);
+// The verify mode's check of an incremental pass against a complete one over the same rectangles.
+void compose_square_map_verify(const uint32_t* pixels, int32_t width, int32_t height, const Rect* rects,
+                               int32_t count);
+// Forgets the recorded pass and frees the verify mode's scratch.
+void compose_zoom_art_free();

@@ -1,17 +1,12 @@
-// STAND-IN(dos): the city view's and palace's answers and the city screen's input, read from the
+// STAND-IN(dos): the palace's answers and the city screen's input, read from the
 // instance's answers record.
 #include "dos/city/dos_city.h"
 
 #include "dos/core/dos_engine.h"
 
-int32_t dos_cityview_showing(const DosEngine* engine) { return engine->answers.cityview_showing; }
-uint16_t dos_cityview_current(const DosEngine* engine) { return engine->answers.cityview_current; }
 int32_t dos_palace_showing(const DosEngine* engine) { return engine->answers.palace_showing; }
 int32_t dos_palace_phase(const DosEngine* engine) { return engine->answers.palace_phase; }
 uint16_t dos_palace_window(const DosEngine* engine) { return engine->answers.palace_window; }
-int32_t dos_is_cityview_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
-  return entry && engine->answers.cityview_bitmap == entry;
-}
 
 void dos_city_key(DosEngine* engine, int32_t key, uint16_t character, uint64_t, DosDialogAnswer* answer) {
   dos_module_note(&engine->answers, "dos_city_key", key, character);

@@ -534,6 +534,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_seq_clear(&e->seq.fade_buffer);
   dos_return_fade_set_observer(e, dos_seq_forward, e);
   dos_city_set_observer(e, dos_seq_forward, e);
+  dos_cityview_set_observer(e, dos_seq_forward, e);
   init_intro_player(e);
   init_birth_players(e);
   dos_title_menu_clear(e);

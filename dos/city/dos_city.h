@@ -1,7 +1,7 @@
 // The city screen's, city view's and palace's answers the input routing asks. The city screen's
-// two are whole (dos_city_visits.cpp): 1 and the city window while a visit shows. STAND-IN(dos):
-// the others, and the city screen's key and press, read the instance's DosModuleAnswers until
-// their screens land.
+// two are whole (dos_city_visits.cpp): 1 and the city window while a visit shows; so are the city
+// view's (dos_cityview_module.cpp). STAND-IN(dos): the palace's, and the city screen's key and
+// press, read the instance's DosModuleAnswers until their screens land.
 #pragma once
 #include <cstdint>
 

@@ -487,3 +487,93 @@ TEST_F(DosCityViewDrawTest, GoldensOfAFoundingAndACelebrationFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosCityViewDrawTest, TheSheetCacheHoldsSixteenNamesAndAFailedOneStaysFailed) {
+  restart(2);
+  DosSurface* s = page1();
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"POP.SPC", 0, 10, 10}), 0) << "no PC-98 set yet";
+  static Pc98Edition edition;
+  edition = pc98_edition();
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  const std::string pop = "POP.SPC";  // another pointer, the same text
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {pop.c_str(), 0, 10, 10}), 0) << "a failed sheet stays failed";
+  dos_cityview_sheets_clear(e());
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {pop.c_str(), 0, 10, 10}), 1);
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"POP.SPC", 99, 10, 10}), 0) << "no frame 99";
+  static const char* const kNames[15] = {"CITYPIX1.SPC", "CITYPIX2.SPC", "CITYPIX3.SPC", "WONDERS1.SPC", "WONDERS2.SPC",
+                                         "LOVE1.SPC",    "LOVE1B.SPC",   "LOVE2.SPC",    "LOVE2B.SPC",   "RIOT.SPC",
+                                         "RIOT2.SPC",    "INVADERS.SPC", "INVADER2.SPC", "INVADER3.SPC", "NONE.SPC"};
+  for (const char* name : kNames) dos_cityview_draw_sprite(e(), s, {name, 0, 0, 0});
+  EXPECT_EQ(e()->cityview.sheets.count, 16);
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"SETTLERS.SPC", 0, 0, 0}), 0) << "the seventeenth name";
+  EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"RIOT.SPC", 0, 0, 0}), 1) << "a cached one still draws";
+  dos_pc98_close();
+}
+
+TEST_F(DosCityViewDrawTest, APc98MessageBoxPastTheRightEdgeIsLaidOutFurtherLeft) {
+  static Pc98Edition edition;
+  edition = pc98_edition();
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  for (const char* text : {"Short", "A message line far too long to stand at x 120 on the screen"}) {
+    restart(2);
+    DosScreen* screen = dos_front_screen(e());
+    std::strcpy(view().message_text, text);
+    DosSurface* s = &screen->pages[1];
+    dos_surface_clear(s);
+    DosPort port;
+    dos_port_init(&port, s, 2);
+    port.font = 6;
+    dos_cityview_text_box(e(), screen, &port, 120, 8);
+    int32_t left = s->width, right = -1;
+    for (int32_t y = 0; y < s->height; ++y)
+      for (int32_t x = 0; x < s->width; ++x)
+        if (s->pixels[y * s->pitch + x] != 0) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, 0) << text;
+    if (std::strlen(text) < 10) {
+      EXPECT_EQ(left, 240) << "at x 120";
+    } else {
+      EXPECT_LT(left, 240) << text;
+      EXPECT_LE(right, 640) << text;
+    }
+  }
+  dos_pc98_close();
+}
+
+TEST_F(DosCityViewDrawTest, Pc98CelebrationFiguresMoveTenPixelsAFrame) {
+  static Pc98Edition edition;
+  edition = pc98_edition();
+  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  restart(2);
+  world->city(5, 30, 20, 1, 3);
+  put_grid(open_grid());
+  show(5, -2, 0);
+  finish_picture(0);
+  for (uint32_t f = 1; f <= 40; ++f) advance(frame_time(f));
+  leave(frame_time(41));
+  call(kViewHookCelebration, 1, kViewAtCaller, {}, frame_time(42));
+  view().anim_sheet = 3342;
+  view_tables().anim_dx = {0, 200, 200, 200};  // the other three far to the right
+  // The first figure's left edge: the first pixel of row 266 that differs from the clean row.
+  auto figure_x = [this] {
+    const DosScreen* screen = dos_front_screen(e());
+    const DosSurface* shown = &screen->pages[0];
+    const DosSurface* clean = &screen->pages[1];
+    for (int32_t x = 0; x < 400; ++x)
+      if (shown->pixels[266 * shown->pitch + x] != clean->pixels[66 * clean->pitch + x]) return x;
+    return -1;
+  };
+  // Frame n stands at 2 (420 - 5n - 210) = 420 - 10n.
+  view().anim_frame = 20;
+  call(kViewHookCopy, 1, kViewAtCelebration, {}, frame_time(43));
+  const int32_t at20 = figure_x();
+  EXPECT_GE(at20, 220);
+  EXPECT_LE(at20, 223);
+  call(kViewHookCopy, 1, kViewAtCelebration, {}, frame_time(44));
+  EXPECT_EQ(figure_x(), at20 - 10);
+  call(kViewHookCelebration, 2, kViewAtCaller, {}, frame_time(45));
+  dos_pc98_close();
+}
+
+}  // namespace

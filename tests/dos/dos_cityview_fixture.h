@@ -46,6 +46,8 @@ inline uint16_t view_table_word(int32_t table, uint32_t row) {
 
 class DosCityViewTest : public DosCityTest {
  protected:
+  // The lettered edition with a sixth font: the view writes its texts in font 6.
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(6)); }
   void SetUp() override {
     DosCityTest::SetUp();
     view_tables() = ViewTables{};

@@ -356,4 +356,47 @@ TEST_F(DosCityViewModuleTest, TheAnimationsBusyAndTheirOwnCalls) {
   EXPECT_EQ(dos_cityview_showing(e()), 1) << "the view's window still stands";
 }
 
+TEST_F(DosCityViewModuleTest, TheViewReadyDuringTheBlackFadeGoesOnWhenTheFadeEnds) {
+  world->city(3, 30, 20, 1, 4);
+  put_grid(open_grid());
+  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
+  call(kCityHookDialog, 1, kViewAtFoundDialog, {}, 0);
+  window(kWinEvDialogCreated, 0x600, 148, 0);
+  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  window(kWinEvDestroyed, 0x600, 0, 0);
+  show(3, -3, frame_time(10));
+  finish_picture(frame_time(10));
+  EXPECT_EQ(find_step("cityview_draw"), nullptr) << "the key is ignored by the fade";
+  city_steps().clear();
+  advance(frame_time(62));
+  EXPECT_EQ(names_from(0).front(), "cityview_draw") << "step 1 finds the view ready: no hold";
+}
+
+TEST_F(DosCityViewModuleTest, AFoundingWindowClosedBeforeItsPictureLeavesAnOrdinaryView) {
+  world->city(3, 30, 20, 1, 4);
+  put_grid(open_grid());
+  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
+  call(kCityHookDialog, 1, kViewAtFoundDialog, {}, 0);
+  window(kWinEvDialogCreated, 0x600, 148, 0);
+  window(kWinEvDestroyed, 0x600, 0, 0);
+  EXPECT_EQ(dos_seq_running(player()), 0) << "no founding end sequence";
+  show(3, -3, 10);
+  finish_picture(10);
+  EXPECT_EQ(view().seq_mode, 1);
+}
+
+TEST_F(DosCityViewModuleTest, AWindowCreatedWithTheViewsHandleEndsItLikeItsDestruction) {
+  world->city(3, 30, 20, 1, 4);
+  put_grid(open_grid());
+  show(3, -1, 0);
+  finish_picture(0);
+  city_steps().clear();
+  window(kWinEvCreated, 0x500, 0, 10);
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"abandon", "cityview_end"}));
+  EXPECT_EQ(city_steps()[1].mark, "O19:0FCF");
+  EXPECT_EQ(dos_cityview_current(e()), 0);
+  window(kWinEvCreated, 0x500, 0, 11);
+  EXPECT_EQ(city_steps().size(), 2u) << "the window is forgotten";
+}
+
 }  // namespace

@@ -293,6 +293,8 @@ TEST_F(DosCityViewDrawTest, TheCitizensLayoutSpacesClampsAndOrders) {
   dos_cityview_citizen_layout(2, 11, 0, 0, 0, 0, 48, 256, items, 64);
   EXPECT_EQ(items[1].x - items[0].x, 256 / 11) << "PC-98: from size 11";
   EXPECT_EQ(dos_cityview_citizen_layout(1, 70, 0, 0, 0, 0, 24, 256, items, 8), 8) << "counted past the maximum";
+  dos_cityview_citizen_layout(1, 120, 60, 60, 0, 0, 24, 256, items, 64);
+  EXPECT_EQ(items[49].kind, 2) << "happy and unhappy lowered to 99 together: 49 each";
   EXPECT_EQ(dos_cityview_citizen_layout(1, 12, 0, 0, 12, 0xFFFF, 24, 256, items, 64), 12);
   EXPECT_EQ(items[8].kind, 6) << "from the ninth specialist on";
 }
@@ -330,6 +332,8 @@ TEST_F(DosCityViewDrawTest, AMessageOfNineLinesShowsEight) {
   EXPECT_STREQ(lines[1], "two") << "CR LF breaks once";
   EXPECT_STREQ(lines[2], "three") << "a run of line feeds breaks once";
   EXPECT_STREQ(lines[7], "eight");
+  char ended[160] = "1\n2\n3\n4\n5\n6\n7\n8\n9\n";
+  EXPECT_EQ(dos_cityview_split_lines(ended, lines), 8) << "the ninth line ended by its break";
   char tail[16] = "last\r";
   EXPECT_EQ(dos_cityview_split_lines(tail, lines), 1) << "a break at the end starts no line";
 }
@@ -354,9 +358,11 @@ TEST_F(DosCityViewDrawTest, AnimationFramesPlaceTheirFigures) {
   view().anim_sheet = 3342;
   view().anim_frame = 9;
   call(kViewHookCopy, 1, kViewAtDisorder, {}, 7);
-  EXPECT_EQ(dos_draw_pixel(shown, 1, 133), picture_pixel(kRiot, 79 + 1 + 3, 128 + 1 + 1));
+  // Frame 9's part starts at source (80, 129): target 13 is its column 15 at base -2 (the last
+  // coloured one of its cell), the transparent border at base -3.
+  EXPECT_EQ(dos_draw_pixel(shown, 13, 133), picture_pixel(kRiot, 80 + 15, 130));
   call(kViewHookCopy, 1, kViewAtDisorder, {}, 8);
-  EXPECT_EQ(dos_draw_pixel(shown, 3, 133), picture_pixel(kRiot, 1 + 1, 1 + 1));
+  EXPECT_EQ(dos_draw_pixel(shown, 16, 133), picture_pixel(kRiot, 1 + 14, 2)) << "frame 10 at base 2";
   call(kViewHookDisorder, 2, kViewAtCaller, {}, 9);
   // Celebration: from 420, five pixels a frame; frame 21 stands at 315.
   call(kViewHookCelebration, 1, kViewAtCaller, {}, 10);

@@ -395,8 +395,24 @@ TEST_F(DosCityViewModuleTest, AWindowCreatedWithTheViewsHandleEndsItLikeItsDestr
   EXPECT_EQ(step_names(), (std::vector<std::string>{"abandon", "cityview_end"}));
   EXPECT_EQ(city_steps()[1].mark, "O19:0FCF");
   EXPECT_EQ(dos_cityview_current(e()), 0);
-  window(kWinEvCreated, 0x500, 0, 11);
+  EXPECT_EQ(dos_replica_active(e(), 25), 0);
+  EXPECT_EQ(dos_replica_active(e(), 88), 1) << "given back only once ShowCityView returned";
+  leave(12);
+  EXPECT_EQ(dos_replica_active(e(), 88), 0);
+  window(kWinEvCreated, 0x500, 0, 13);
   EXPECT_EQ(city_steps().size(), 2u) << "the window is forgotten";
+}
+
+TEST_F(DosCityViewModuleTest, AModeMinus2ViewWithoutItsWindowEndsAtTheExit) {
+  world->city(3, 30, 20, 1, 4);
+  put_grid(open_grid());
+  call(kViewHookShow, 1, kViewAtCaller, {3, 0xFFFE}, 0);
+  finish_picture(0);
+  city_steps().clear();
+  leave(10);
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"cityview_end"}));
+  EXPECT_EQ(city_steps()[0].mark, "O19:0FEE");
+  EXPECT_EQ(dos_cityview_showing(e()), 0);
 }
 
 }  // namespace

@@ -39,6 +39,28 @@ const char* cvc_piece_sheet(const DosCityViewLayout* layout) {
   return layout->building_style ? "CITYPIX3.SPC" : "CITYPIX2.SPC";
 }
 
+// The large wonders the picture shows: 1, 15, 3 and 7 in that order, when the city owns them and
+// the reveal does not leave them out.
+template <typename Draw>
+void cvc_large_wonders(const DosCityViewState& s, int32_t reveal, const DosCityViewRect* rects, Draw draw) {
+  for (int32_t w : kCvcBigWonderOrder)
+    if (cvc_big(w) && s.layout.wonder_cities[w] == s.view_city && reveal != 24 + w) draw(w, rects[w]);
+}
+
+// The message box, or the two title lines each over its shadow, at k times the 320 x 200 places.
+template <typename Text>
+void cvc_texts(DosEngine* e, DosScreen* screen, DosPort* port, int32_t box_x, int32_t k, Text text) {
+  const DosCityViewState& s = e->cityview.state;
+  if (s.message_present) {
+    dos_cityview_text_box(e, screen, port, box_x, 8);
+    return;
+  }
+  text(s.title_text, 161 * k, 3 * k, 0);
+  text(s.title_text, 160 * k, 2 * k, 15);
+  text(s.subtitle_text, 161 * k, 16 * k, 0);
+  text(s.subtitle_text, 160 * k, 15 * k, 15);
+}
+
 void cvc_grid(DosEngine* e, DosSurface* surface, int32_t reveal, const DosCityViewRect* rects, bool pc98) {
   const DosCityViewState& s = e->cityview.state;
   int16_t dx[9], dy[9];
@@ -211,14 +233,11 @@ void dos_cityview_compose(DosEngine* e, int32_t reveal) {
   DosCityViewRect rects[kDosViewWonders];
   dos_cityview_wonder_rects(e, rects);
   dos_cityview_draw_picture(e, page, kCvcHill);
-  for (int32_t w : kCvcBigWonderOrder) {
-    if (!cvc_big(w) || layout->wonder_cities[w] != s.view_city || reveal == 24 + w) continue;
-    const DosCityViewRect& r = rects[w];
-    if (r.width <= 0 || r.height <= 0) continue;
+  cvc_large_wonders(s, reveal, rects, [&](int32_t w, const DosCityViewRect& r) {
+    if (r.width <= 0 || r.height <= 0) return;
     const int32_t x = r.x + (r.x < 10 ? -1 : 2) + (w == 3 ? 80 : 0);
-    const int32_t y = w > 7 ? r.y - 6 : 0;
-    dos_cityview_draw_part(e, page, x, y, DosPicturePart{kCvcWonders2, r.x, r.y, r.width, r.height});
-  }
+    dos_cityview_draw_part(e, page, x, w > 7 ? r.y - 6 : 0, DosPicturePart{kCvcWonders2, r.x, r.y, r.width, r.height});
+  });
   if ((layout->improvements >> 18 & 1) != 0 && reveal != 19)
     for (int32_t x = layout->wonder_cities[7] == s.view_city ? 45 : 0; x < 310; x += 45)
       dos_cityview_draw_improvement(e, page, 17, x, 2, layout);
@@ -234,14 +253,9 @@ void dos_cityview_compose(DosEngine* e, int32_t reveal) {
     for (int32_t x = 0; x < 310; x += 46) dos_cityview_draw_improvement(e, page, 21, x, 115, layout);
     dos_cityview_draw_improvement(e, page, 11, 0, 115, layout);
   }
-  if (s.message_present) {
-    dos_cityview_text_box(e, screen, &port, 80, 8);
-  } else {
-    dos_draw_text_centred(e, &port, s.title_text, 161, 3, 0);
-    dos_draw_text_centred(e, &port, s.title_text, 160, 2, 15);
-    dos_draw_text_centred(e, &port, s.subtitle_text, 161, 16, 0);
-    dos_draw_text_centred(e, &port, s.subtitle_text, 160, 15, 15);
-  }
+  cvc_texts(e, screen, &port, 80, 1, [&](const char* text, int32_t x, int32_t y, uint16_t colour) {
+    dos_draw_text_centred(e, &port, text, x, y, colour);
+  });
 }
 
 void dos_cityview_compose_pc98(DosEngine* e, int32_t reveal) {
@@ -256,15 +270,13 @@ void dos_cityview_compose_pc98(DosEngine* e, int32_t reveal) {
   DosCityViewRect rects[kDosViewWonders];
   dos_cityview_wonder_rects(e, rects);
   if (hill != nullptr) dos_page_show_picture_raw(e, screen, 1, hill, 1, 0);
-  for (int32_t w : kCvcBigWonderOrder) {
-    if (!cvc_big(w) || layout->wonder_cities[w] != s.view_city || reveal == 24 + w) continue;
-    const DosCityViewRect& r = rects[w];
+  cvc_large_wonders(s, reveal, rects, [&](int32_t w, const DosCityViewRect& r) {
     const int32_t x = 2 * r.x + (r.x < 5 ? -1 : 2) + (w == 3 ? 160 : 0);
     const int32_t y = w > 7 ? 2 * r.y - 6 : 0;
     dos_cityview_draw_sprite(e, page,
                              {w > 7 ? "WONDERS2.SPC" : "WONDERS1.SPC", static_cast<uint16_t>(w > 7 ? w - 8 : w),
                               static_cast<int16_t>(x), static_cast<int16_t>(y)});
-  }
+  });
   const char* pieces = cvc_piece_sheet(layout);
   if ((layout->improvements >> 18 & 1) != 0 && reveal != 19)
     for (int32_t x = layout->wonder_cities[7] == s.view_city ? 90 : 0; x < 620; x += 90)
@@ -281,14 +293,9 @@ void dos_cityview_compose_pc98(DosEngine* e, int32_t reveal) {
     for (int32_t x = 0; x <= 552; x += 92) dos_cityview_draw_sprite(e, page, {pieces, 21, static_cast<int16_t>(x), 240});
     dos_cityview_draw_sprite(e, page, {pieces, 11, 0, 240});
   }
-  if (s.message_present) {
-    dos_cityview_text_box(e, screen, &port, 120, 8);
-  } else {
-    dos_draw_text_centred_box(e, &port, s.title_text, 322, 6, 0);
-    dos_draw_text_centred_box(e, &port, s.title_text, 320, 4, 15);
-    dos_draw_text_centred_box(e, &port, s.subtitle_text, 322, 32, 0);
-    dos_draw_text_centred_box(e, &port, s.subtitle_text, 320, 30, 15);
-  }
+  cvc_texts(e, screen, &port, 120, 2, [&](const char* text, int32_t x, int32_t y, uint16_t colour) {
+    dos_draw_text_centred_box(e, &port, text, x, y, colour);
+  });
 }
 
 int32_t dos_cityview_citizen_layout(int32_t variant, int32_t size, int32_t happy, int32_t unhappy, int32_t specialists,

@@ -288,10 +288,7 @@ void cv_exit(DosEngine* e, const CallEvent* ev) {
 }  // namespace
 
 void dos_cityview_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
-  const DosCityViewModule& m = e->cityview;
-  if (m.observer == nullptr) return;
-  const DosStepReport report{name, mark, 1, 0, time, value};
-  m.observer(m.observer_data, &report);
+  dos_seq_notify(e->cityview.observer, e->cityview.observer_data, name, mark, time, value);
 }
 
 void dos_cityview_take(DosEngine* e, int32_t screen, uint8_t* saved, uint8_t* taken) {

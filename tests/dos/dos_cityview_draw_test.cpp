@@ -300,7 +300,7 @@ TEST_F(DosCityViewDrawTest, TheCitizensLayoutSpacesClampsAndOrders) {
 }
 
 TEST_F(DosCityViewDrawTest, TheCitizensRowStandsAt140AndOnPc98At280) {
-  CityRecord city = world->city(5, 30, 20, 1, 2);
+  world->city(5, 30, 20, 1, 2);
   put_grid(open_grid());
   gg_write16(gg::g_cityHappyCount, 0, 1);
   show(5, -1, 0);
@@ -309,9 +309,7 @@ TEST_F(DosCityViewDrawTest, TheCitizensRowStandsAt140AndOnPc98At280) {
   EXPECT_EQ(dos_draw_pixel(page(), 24 + 20 + 1, 140 + 1), picture_pixel(kPop, 35 * 2 + 2, 53))
       << "the content one after the gap";
   leave(1);
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   restart(2);
   show(5, -1, 0);
   finish_picture(0);
@@ -321,7 +319,6 @@ TEST_F(DosCityViewDrawTest, TheCitizensRowStandsAt140AndOnPc98At280) {
   for (int32_t y = 280; y < 296; ++y)
     for (int32_t x = 48; x < 64; ++x) drawn += page()->pixels[y * page()->pitch + x] != dos_front_screen(e())->pages[1].pixels[y * page()->pitch + x];
   EXPECT_GT(drawn, 0) << "a figure over the picture at y 280";
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewDrawTest, AMessageOfNineLinesShowsEight) {
@@ -377,28 +374,19 @@ TEST_F(DosCityViewDrawTest, AnimationFramesPlaceTheirFigures) {
 }
 
 TEST_F(DosCityViewDrawTest, Pc98FramesPastTheEndAreCountedNotCopied) {
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   restart(2);
-  world->city(5, 30, 20, 1, 3);
-  put_grid(open_grid());
-  show(5, -2, 0);
-  finish_picture(0);
-  for (uint32_t f = 1; f <= 40; ++f) advance(frame_time(f));
-  leave(frame_time(41));
-  call(kViewHookCapture, 1, kViewAtCaller, {}, frame_time(42));
+  const uint64_t t = backdrop();
+  call(kViewHookCapture, 1, kViewAtCaller, {}, t);
   view().anim_sheet = 3344;
   view().anim_frame = 76;
-  const std::vector<uint8_t> before(page()->pixels, page()->pixels + page()->pitch * page()->height);
   const int32_t generation = page()->generation;
-  call(kViewHookCopy, 1, kViewAtCapture, {}, frame_time(43));
+  call(kViewHookCopy, 1, kViewAtCapture, {}, t + 1);
   EXPECT_EQ(view().anim_frame, 77);
   EXPECT_EQ(page()->generation, generation) << "base 660: nothing copied";
   view().anim_frame = 75;
-  call(kViewHookCopy, 1, kViewAtCapture, {}, frame_time(44));
+  call(kViewHookCopy, 1, kViewAtCapture, {}, t + 2);
   EXPECT_NE(page()->generation, generation);
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewDrawTest, SettlersWalkOnePixelAndOneFrameAGameFrame) {
@@ -451,9 +439,7 @@ std::array<int8_t, 228> golden_grid() {
 
 TEST_F(DosCityViewDrawTest, GoldensOfAViewPerLook) {
   const char* const names[3] = {"cityview_vga.png", "cityview_ega.png", "cityview_pc98.png"};
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   golden_world(*world);
   for (int32_t index = 0; index < 3; ++index) {
     restart(index);
@@ -467,7 +453,6 @@ TEST_F(DosCityViewDrawTest, GoldensOfAViewPerLook) {
     const std::vector<uint32_t> pixels = view_picture(dos_front_screen(e()));
     dos_expect_golden(pixels.data(), page()->width, page()->height, names[index]);
   }
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewDrawTest, GoldensOfAFoundingAndACelebrationFrame) {
@@ -500,9 +485,7 @@ TEST_F(DosCityViewDrawTest, TheSheetCacheHoldsSixteenNamesAndAFailedOneStaysFail
   restart(2);
   DosSurface* s = page1();
   EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"POP.SPC", 0, 10, 10}), 0) << "no PC-98 set yet";
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   const std::string pop = "POP.SPC";  // another pointer, the same text
   EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {pop.c_str(), 0, 10, 10}), 0) << "a failed sheet stays failed";
   dos_cityview_sheets_clear(e());
@@ -515,13 +498,10 @@ TEST_F(DosCityViewDrawTest, TheSheetCacheHoldsSixteenNamesAndAFailedOneStaysFail
   EXPECT_EQ(e()->cityview.sheets.count, 16);
   EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"SETTLERS.SPC", 0, 0, 0}), 0) << "the seventeenth name";
   EXPECT_EQ(dos_cityview_draw_sprite(e(), s, {"RIOT.SPC", 0, 0, 0}), 1) << "a cached one still draws";
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewDrawTest, APc98MessageBoxPastTheRightEdgeIsLaidOutFurtherLeft) {
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   for (const char* text : {"Short", "A message line far too long to stand at x 120 on the screen"}) {
     restart(2);
     DosScreen* screen = dos_front_screen(e());
@@ -544,21 +524,13 @@ TEST_F(DosCityViewDrawTest, APc98MessageBoxPastTheRightEdgeIsLaidOutFurtherLeft)
       EXPECT_LE(right, 640) << text;
     }
   }
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewDrawTest, Pc98CelebrationFiguresMoveTenPixelsAFrame) {
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   restart(2);
-  world->city(5, 30, 20, 1, 3);
-  put_grid(open_grid());
-  show(5, -2, 0);
-  finish_picture(0);
-  for (uint32_t f = 1; f <= 40; ++f) advance(frame_time(f));
-  leave(frame_time(41));
-  call(kViewHookCelebration, 1, kViewAtCaller, {}, frame_time(42));
+  const uint64_t t = backdrop();
+  call(kViewHookCelebration, 1, kViewAtCaller, {}, t);
   view().anim_sheet = 3342;
   view_tables().anim_dx = {0, 200, 200, 200};  // the other three far to the right
   // The first figure's left edge: the first pixel of row 266 that differs from the clean row.
@@ -572,14 +544,13 @@ TEST_F(DosCityViewDrawTest, Pc98CelebrationFiguresMoveTenPixelsAFrame) {
   };
   // Frame n stands at 2 (420 - 5n - 210) = 420 - 10n.
   view().anim_frame = 20;
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, frame_time(43));
+  call(kViewHookCopy, 1, kViewAtCelebration, {}, t + 1);
   const int32_t at20 = figure_x();
   EXPECT_GE(at20, 220);
   EXPECT_LE(at20, 223);
-  call(kViewHookCopy, 1, kViewAtCelebration, {}, frame_time(44));
+  call(kViewHookCopy, 1, kViewAtCelebration, {}, t + 2);
   EXPECT_EQ(figure_x(), at20 - 10);
-  call(kViewHookCelebration, 2, kViewAtCaller, {}, frame_time(45));
-  dos_pc98_close();
+  call(kViewHookCelebration, 2, kViewAtCaller, {}, t + 3);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "dos/city/dos_city.h"
 #include "dos/city/dos_cityview.h"
 #include "formats/dos/dos_data.h"
+#include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
+#include "support/dos_edition.h"
 #include "tests/dos/dos_city_fixture.h"
 
 inline constexpr uint16_t kViewHookShow = 170, kViewHookCopy = 93, kViewHookText = 101, kViewHookPicRead = 88,
@@ -109,4 +111,37 @@ class DosCityViewTest : public DosCityTest {
     return p->pixels[y * p->width + x];
   }
   DosSurface* page1() { return &dos_front_screen(e())->pages[1]; }
+
+  // The PC-98 set open for the rest of the test.
+  void load_pc98() {
+    static Pc98Edition edition;
+    edition = pc98_edition();
+    ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+    pc98_open_ = true;
+  }
+  void TearDown() override {
+    if (pc98_open_) dos_pc98_close();
+    pc98_open_ = false;
+    DosCityTest::TearDown();
+  }
+  // A composed mode -2 view of city 5 that stays, after ShowCityView, as an animation's backdrop;
+  // the time after it.
+  uint64_t backdrop() {
+    world->city(5, 30, 20, 1, 3);
+    put_grid(open_grid());
+    show(5, -2, 0);
+    finish_picture(0);
+    for (uint32_t f = 1; f <= 40; ++f) advance(frame_time(f));
+    leave(frame_time(41));
+    return frame_time(42);
+  }
+  // ShowCityFoundedAnimation entered for the city with its dialog created.
+  void found(uint16_t city, uint16_t handle = 0x600, uint64_t time = 0) {
+    call(kViewHookFounded, 1, kViewAtCaller, {city}, time);
+    call(kCityHookDialog, 1, kViewAtFoundDialog, {}, time);
+    window(kWinEvDialogCreated, handle, 148, time);
+  }
+
+ private:
+  bool pc98_open_ = false;
 };

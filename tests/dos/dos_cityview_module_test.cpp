@@ -73,9 +73,7 @@ TEST_F(DosCityViewModuleTest, AnEgaCompletedItemWaitsDissolvesAndHolds) {
 }
 
 TEST_F(DosCityViewModuleTest, ThePc98ViewOverTheCityScreenFadesOutThenIn) {
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   restart(2);
   world->city(3, 30, 20, 1, 4);
   world->human(1);
@@ -96,7 +94,6 @@ TEST_F(DosCityViewModuleTest, ThePc98ViewOverTheCityScreenFadesOutThenIn) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(find_step("cityview_fade_out", 15)->value, 16);
   EXPECT_EQ(find_step("cityview_fade_in", 0)->count, 16u) << "one frame a step";
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewModuleTest, ModeMinus2EndsAfterShowingAndTheWindowLossEndsTheViewQuietly) {
@@ -173,9 +170,7 @@ TEST_F(DosCityViewModuleTest, TheFoundingEndFadesToBlackThenTheViewFadesToHillPa
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
   put_text("NEW CITY");
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
-  call(kCityHookDialog, 1, kViewAtFoundDialog, {}, 0);
-  window(kWinEvDialogCreated, 0x600, 148, 0);
+  found(3);
   call(kCityHookDialog, 2, kViewAtFoundDialog, {}, 0);
   call(kViewHookText, 1, kViewAtFoundTitle, {kViewText, kVmDataSelector, 4}, 0);
   EXPECT_STREQ(view().found_text, "NEW CITY");
@@ -229,9 +224,7 @@ TEST_F(DosCityViewModuleTest, AFoundingEndWithoutAViewBlacksThePaletteAndCloses)
 }
 
 TEST_F(DosCityViewModuleTest, ThePc98FoundingPictureFadesInAtOvl22) {
-  static Pc98Edition edition;
-  edition = pc98_edition();
-  ASSERT_EQ(dos_pc98_load(pc98_edition_read, &edition, nullptr), 1);
+  load_pc98();
   restart(2);
   call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
   call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
@@ -240,7 +233,6 @@ TEST_F(DosCityViewModuleTest, ThePc98FoundingPictureFadesInAtOvl22) {
   ASSERT_NE(find_step("cityview_fade_in", 15), nullptr);
   EXPECT_EQ(find_step("cityview_fade_in", 15)->mark, "OVL22:0FB6");
   EXPECT_EQ(names_from(0).back(), "end");
-  dos_pc98_close();
 }
 
 TEST_F(DosCityViewModuleTest, OverCityScreenOnlyWithTheCityReplicaNearestBelow) {
@@ -359,9 +351,7 @@ TEST_F(DosCityViewModuleTest, TheAnimationsBusyAndTheirOwnCalls) {
 TEST_F(DosCityViewModuleTest, TheViewReadyDuringTheBlackFadeGoesOnWhenTheFadeEnds) {
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
-  call(kCityHookDialog, 1, kViewAtFoundDialog, {}, 0);
-  window(kWinEvDialogCreated, 0x600, 148, 0);
+  found(3);
   call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
   window(kWinEvDestroyed, 0x600, 0, 0);
   show(3, -3, frame_time(10));
@@ -375,9 +365,7 @@ TEST_F(DosCityViewModuleTest, TheViewReadyDuringTheBlackFadeGoesOnWhenTheFadeEnd
 TEST_F(DosCityViewModuleTest, AFoundingWindowClosedBeforeItsPictureLeavesAnOrdinaryView) {
   world->city(3, 30, 20, 1, 4);
   put_grid(open_grid());
-  call(kViewHookFounded, 1, kViewAtCaller, {3}, 0);
-  call(kCityHookDialog, 1, kViewAtFoundDialog, {}, 0);
-  window(kWinEvDialogCreated, 0x600, 148, 0);
+  found(3);
   window(kWinEvDestroyed, 0x600, 0, 0);
   EXPECT_EQ(dos_seq_running(player()), 0) << "no founding end sequence";
   show(3, -3, 10);

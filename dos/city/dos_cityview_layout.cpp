@@ -89,7 +89,17 @@ void dos_cityview_read_text(DosEngine* e, uint32_t address, char* buffer, int32_
     if (!cvl_block(e, cvl_at(address, static_cast<uint32_t>(n)), &c, 1) || c == 0) break;
     raw[n++] = static_cast<char>(c);
   }
-  const int32_t written = pres_text_to_ascii(raw, n, buffer, size);
+  // The conversion would turn the message's line breaks into "?": the pieces between them are
+  // converted and the breaks kept, so that the message box still finds its lines.
+  int32_t written = 0;
+  for (int32_t from = 0; from <= n && written < size - 1;) {
+    int32_t to = from;
+    while (to < n && raw[to] != '\r' && raw[to] != '\n') ++to;
+    written += pres_text_to_ascii(raw + from, to - from, buffer + written, size - written);
+    if (to >= n || written >= size - 1) break;
+    buffer[written++] = raw[to];
+    from = to + 1;
+  }
   buffer[std::clamp(written, 0, size - 1)] = 0;
 }
 

@@ -70,6 +70,14 @@ TEST_F(DosCityViewDrawTest, TextsAreCutAt159AndToTheBuffer) {
   EXPECT_STREQ(small, "Qaaaaaaaa");
   dos_cityview_read_text(e(), 0, out, sizeof out);
   EXPECT_STREQ(out, "");
+  // Line breaks survive the conversion; other control characters do not.
+  put_text("Two\r\nlines\tand\x01\xe9");
+  dos_cityview_read_text(e(), vm_far(kVmDataSelector, kViewText), out, sizeof out);
+  EXPECT_STREQ(out, "Two\r\nlines and?e");
+  char three[4];
+  put_text("ab\ncd");
+  dos_cityview_read_text(e(), vm_far(kVmDataSelector, kViewText), three, sizeof three);
+  EXPECT_STREQ(three, "ab\n");
 }
 
 TEST_F(DosCityViewDrawTest, WonderRectanglesAreSizesUpTo300InWord6ElseCorners) {
@@ -319,6 +327,27 @@ TEST_F(DosCityViewDrawTest, TheCitizensRowStandsAt140AndOnPc98At280) {
   for (int32_t y = 280; y < 296; ++y)
     for (int32_t x = 48; x < 64; ++x) drawn += page()->pixels[y * page()->pitch + x] != dos_front_screen(e())->pages[1].pixels[y * page()->pitch + x];
   EXPECT_GT(drawn, 0) << "a figure over the picture at y 280";
+}
+
+TEST_F(DosCityViewDrawTest, AMessageTakesThePlaceOfTheTitlesAt80And8) {
+  world->city(5, 30, 20, 1, 3);
+  put_grid(open_grid());
+  put_text("The city\ngrows.");
+  show(5, -1, 0);
+  call(kViewHookText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 15}, 0);
+  EXPECT_EQ(view().message_present, 1);
+  EXPECT_STREQ(view().message_text, "The city\ngrows.");
+  EXPECT_EQ(view().subtitle_text[0], 0);
+  call(kViewHookText, 1, kViewAtSubtitle, {kViewText, kVmDataSelector, 160, 17}, 0);
+  EXPECT_STREQ(view().subtitle_text, "The city\ngrows.") << "y 17: the second title line";
+  finish_picture(0);
+  // The box replaces the hill from (80, 8) on, and nothing left of it.
+  int32_t left = 320, top = 200;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 320; ++x)
+      if (dos_draw_pixel(page(), x, y) != picture_pixel(kHill, x, y)) left = std::min(left, x), top = std::min(top, y);
+  EXPECT_EQ(left, 80);
+  EXPECT_EQ(top, 8);
 }
 
 TEST_F(DosCityViewDrawTest, AMessageOfNineLinesShowsEight) {

@@ -94,6 +94,13 @@ TEST_F(DosCityViewModuleTest, ThePc98ViewOverTheCityScreenFadesOutThenIn) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(find_step("cityview_fade_out", 15)->value, 16);
   EXPECT_EQ(find_step("cityview_fade_in", 0)->count, 16u) << "one frame a step";
+  dos_palette_fill(e(), &dos_back_screen(e())->palette, 9, 19, 29);
+  city_steps().clear();
+  leave(frame_time(50));
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"abandon", "cityview_end"}));
+  EXPECT_EQ(city_steps()[1].mark, "O19:0FD4");
+  EXPECT_EQ(std::memcmp(dos_front_screen(e())->palette.rgb, dos_back_screen(e())->palette.rgb, 48), 0)
+      << "over the city screen the palette comes back";
 }
 
 TEST_F(DosCityViewModuleTest, ModeMinus2EndsAfterShowingAndTheWindowLossEndsTheViewQuietly) {
@@ -246,8 +253,10 @@ TEST_F(DosCityViewModuleTest, OverCityScreenOnlyWithTheCityReplicaNearestBelow) 
   show(3, -1, 2);
   EXPECT_EQ(view().over_city_screen, 1);
   finish_picture(3);
+  dos_palette_fill(e(), &dos_back_screen(e())->palette, 9, 19, 29);
   leave(4);
   EXPECT_EQ(dos_return_fade_kind(e()), -1) << "the back screen's palette came back instead";
+  EXPECT_EQ(std::memcmp(dos_front_screen(e())->palette.rgb, dos_back_screen(e())->palette.rgb, 768), 0);
   dos_set_replica_active(e(), 97, 0);
   show(3, -1, 5);
   EXPECT_EQ(view().over_city_screen, 0) << "the city screen's replica is not active";

@@ -242,6 +242,25 @@ TEST_F(DosCityViewModuleTest, ThePc98FoundingPictureFadesInAtOvl22) {
   EXPECT_EQ(names_from(0).back(), "end");
 }
 
+TEST_F(DosCityViewModuleTest, ThePc98ViewAfterAFoundingFadesOutFirst) {
+  load_pc98();
+  restart(2);
+  world->city(3, 30, 20, 1, 4);
+  put_grid(open_grid());
+  found(3);
+  call(kViewHookCopy, 1, kViewAtFoundShow, {}, 0);
+  for (uint32_t f = 1; f <= 20; ++f) advance(frame_time(f));
+  city_steps().clear();
+  window(kWinEvDestroyed, 0x600, 0, frame_time(21));
+  EXPECT_EQ(names_from(0), (std::vector<std::string>{"start", "hold"})) << "the picture stays until the view";
+  show(3, -3, frame_time(22));
+  finish_picture(frame_time(22));
+  for (uint32_t f = 23; f <= 60; ++f) advance(frame_time(f));
+  ASSERT_NE(find_step("cityview_fade_out", 15), nullptr) << "not over the city screen, but after a founding";
+  EXPECT_NE(find_step("cityview_fade_in", 15), nullptr);
+  EXPECT_EQ(names_from(0).back(), "hold");
+}
+
 TEST_F(DosCityViewModuleTest, OverCityScreenOnlyWithTheCityReplicaNearestBelow) {
   world->city(3, 30, 20, 1, 4);
   world->human(1);

@@ -95,15 +95,13 @@ struct DosModuleAnswers {
   uint8_t title_phase;
   uint8_t birth_running;
   uint8_t has_box;           // every core window has a DOS box
-  uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 4 cityview, 5 leader, 6 lexo, 7 news (2: the city screen answers itself)
+  uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 5 leader, 6 lexo, 7 news (2 and 4: the city screen and city view answer themselves)
   // the parts the entries fan out to, in order
   DosPartLog parts;
-  // city: the city screen, city view and palace
-  uint8_t cityview_showing, palace_showing;
-  uint16_t cityview_current, palace_window;
+  // city: the palace
+  uint8_t palace_showing;
+  uint16_t palace_window;
   int32_t palace_phase;
-  // the bitmap-cache entry the city view's provider holds, none
-  const void* cityview_bitmap;
   // reports: Hall of Fame
   uint8_t fame_showing;
   int32_t fame_value;

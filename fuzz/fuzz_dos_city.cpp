@@ -86,12 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t pick = in.take(1) % 8;
     const uint64_t time = in.take(4);
     if (pick < 3) {
-      CallEvent c{};
-      c.hook = kHooks[in.take(1) % 8];
-      c.phase = static_cast<uint8_t>(1 + in.take(1) % 2);
-      c.return_address = kPlaces[in.take(1) % 4];
-      c.args = 0x14200000 | in.take(2);
-      c.virtual_us = time;
+      const CallEvent c = fuzz_screen_call_event(in, kHooks, 8, kPlaces, 4, time);
       dos_city_call(e, &c);
     } else if (pick == 3) {
       WindowEvent w = fuzz_screen_window_event(in, time);

@@ -1,13 +1,8 @@
-// STAND-IN(dos): the city view's and palace's answers, read from the instance's answers record.
+// STAND-IN(dos): the palace's answers, read from the instance's answers record.
 #include "dos/city/dos_city.h"
 
 #include "dos/core/dos_engine.h"
 
-int32_t dos_cityview_showing(const DosEngine* engine) { return engine->answers.cityview_showing; }
-uint16_t dos_cityview_current(const DosEngine* engine) { return engine->answers.cityview_current; }
 int32_t dos_palace_showing(const DosEngine* engine) { return engine->answers.palace_showing; }
 int32_t dos_palace_phase(const DosEngine* engine) { return engine->answers.palace_phase; }
 uint16_t dos_palace_window(const DosEngine* engine) { return engine->answers.palace_window; }
-int32_t dos_is_cityview_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
-  return entry && engine->answers.cityview_bitmap == entry;
-}

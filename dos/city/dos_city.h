@@ -1,7 +1,7 @@
 // The city screen's, city view's and palace's answers the input routing asks. The city screen's
 // are whole: showing and current (dos_city_visits.cpp), 1 and the city window while a visit shows;
-// the key and press answers (dos_city_input.cpp). STAND-IN(dos): the city view's and palace's
-// read the instance's DosModuleAnswers until their screens land.
+// the key and press answers (dos_city_input.cpp); so are the city view's (dos_cityview_module.cpp).
+// STAND-IN(dos): the palace's read the instance's DosModuleAnswers until its screen lands.
 #pragma once
 #include <cstdint>
 

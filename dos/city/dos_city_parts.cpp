@@ -1,15 +1,10 @@
-// STAND-IN(dos): the city view's and palace's parts of the engine's entries, each the
-// least body of dos/dos_module_parts.h.
+// STAND-IN(dos): the palace's parts of the engine's entries, each the least body of
+// dos/dos_module_parts.h (the city view's are dos_cityview_module.cpp).
 #include "dos/city/dos_city_screen.h"
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/dos_module_parts.h"
 
-DOS_PART_PLAIN(dos_cityview_reset)
-DOS_PART_MESSAGE(dos_cityview_message)
-DOS_PART_CALL(dos_cityview_call)
-DOS_PART_TIME(dos_cityview_frame)
-DOS_PART_BUSY(dos_cityview_busy, 4)
 void dos_palace_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_palace_reset");
   dos_palace_source_fill(&e->palace_source);

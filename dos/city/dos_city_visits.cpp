@@ -205,10 +205,7 @@ constexpr DosBitmapProviderDesc kCityProvider{1, city_claim, city_draw_call, cit
 }  // namespace
 
 void dos_city_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
-  const DosCityModule& m = e->city;
-  if (m.observer == nullptr) return;
-  const DosStepReport report{name, mark, 1, 0, time, value};
-  m.observer(m.observer_data, &report);
+  dos_seq_notify(e->city.observer, e->city.observer_data, name, mark, time, value);
 }
 
 uint32_t dos_city_blink_phase(const DosEngine* e, uint64_t since, uint64_t time) {

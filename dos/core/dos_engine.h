@@ -41,6 +41,7 @@
 #include "dos/reports/dos_report.h"
 // The city screen replica and the palace module's reads.
 #include "dos/city/dos_city_screen.h"
+#include "dos/city/dos_cityview.h"
 
 struct PresentationOps;
 
@@ -144,6 +145,8 @@ struct DosEngine {
   // the palace module's reads.
   DosCityModule city;
   DosPalaceSource palace_source;
+  // The city view: its readers, state, marker, player and sheet cache (dos/city/dos_cityview.h).
+  DosCityViewModule cityview;
   // The play screen module (dos/play/dos_aplay.h).
   DosAplayModule aplay;
 };

@@ -535,6 +535,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_return_fade_set_observer(e, dos_seq_forward, e);
   dos_city_set_observer(e, dos_seq_forward, e);
   dos_lexo_set_observer(e, dos_seq_forward, e);
+  dos_cityview_set_observer(e, dos_seq_forward, e);
   init_intro_player(e);
   init_birth_players(e);
   dos_title_menu_clear(e);

@@ -246,7 +246,7 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
          put16(gg::g_cityTileDrawMode, 1);
        }},
       {"city bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { t->provider_data = &e_->city.window_marker; }},
-      {"city view bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { e_->answers.cityview_bitmap = t; }},
+      {"city view bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { t->provider_data = &e_->cityview.marker; }},
       {"leader", &DosReplayCounters::leader, [this](DosBitmapEntry* t) { e_->answers.leader_bitmap = t; }},
       {"lexo", &DosReplayCounters::lexo, [this](DosBitmapEntry* t) { t->provider_data = const_cast<void*>(dos_lexo_provider_data(e_)); }},
       {"news", &DosReplayCounters::news, [this](DosBitmapEntry*) { e_->answers.news_state = 4; }},

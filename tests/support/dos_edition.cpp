@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -889,6 +890,61 @@ Bytes build_blast_picture(uint32_t size, uint32_t seed) {
   return dos_pic_build(spec, size);
 }
 
+// The city view's pictures, 320 x 200, coded by position so that a drawn pixel tells where it was
+// cut from: HILL.PIC bands of the cycle colours 64-79 with all 256 colours and an EGA map of
+// dither pairs; CITYPIX1.PIC house tiles (32-pixel cells, 1 + column + 10 row) above roads (24 x 8
+// strips from y 65, 30 + column + 8 strip row); CITYPIX2/3.PIC pieces in 50-pixel cells, 1 (101)
+// + 4 column + row; WONDERS.PIC / WONDERS2.PIC 16-pixel cells, 1 (150) + (column + 20 row) mod
+// 100; POP.PIC 35 x 51 cells, 1 + column + 10 row; the animations' 16-pixel cells, 1 + (column +
+// 20 row) mod 200; SETTLERS.PIC four 48 x 16 frames, 1 + frame. Cell borders are 0 (transparent).
+int32_t city_view_picture_of(const char* name) {
+  static const char* const kNames[] = {"HILL.PIC",  "CITYPIX1.PIC", "CITYPIX2.PIC", "CITYPIX3.PIC", "WONDERS.PIC",
+                                       "WONDERS2.PIC", "POP.PIC",   "SETTLERS.PIC", "LOVE1.PIC",    "LOVE2.PIC",
+                                       "RIOT.PIC",  "RIOT2.PIC",    "INVADERS.PIC", "INVADER2.PIC", "INVADER3.PIC"};
+  for (int32_t k = 0; k < static_cast<int32_t>(std::size(kNames)); ++k)
+    if (std::strcmp(name, kNames[k]) == 0) return k;
+  return -1;
+}
+
+uint8_t city_view_pixel(int32_t kind, uint32_t x, uint32_t y) {
+  switch (kind) {
+    case 0: return static_cast<uint8_t>(64 + (x / 20 + y / 25) % 16);
+    case 1:
+      if (y < 64) return x % 32 == 0 || y % 32 == 0 ? 0 : static_cast<uint8_t>(1 + x / 32 + 10 * (y / 32));
+      return y < 65 || y >= 97 || x >= 192 ? 0 : static_cast<uint8_t>(30 + x / 24 + 8 * ((y - 65) / 8));
+    case 2:
+    case 3:
+      return x % 50 == 0 || y % 50 == 0 ? 0 : static_cast<uint8_t>((kind == 2 ? 1 : 101) + 4 * (x / 50) + y / 50);
+    case 4:
+    case 5:
+      return x % 16 == 0 || y % 16 == 0 ? 0 : static_cast<uint8_t>((kind == 4 ? 1 : 150) + (x / 16 + 20 * (y / 16)) % 100);
+    case 6: return x % 35 == 0 || y % 51 == 0 ? 0 : static_cast<uint8_t>(1 + x / 35 + 10 * (y / 51));
+    case 7: return x >= 48 || y >= 64 || y % 16 == 0 ? 0 : static_cast<uint8_t>(1 + y / 16);
+    default: return x % 16 == 0 || y % 16 == 0 ? 0 : static_cast<uint8_t>(1 + (x / 16 + 20 * (y / 16)) % 200);
+  }
+}
+
+Bytes build_city_view_picture(const char* name, int32_t kind, uint32_t size) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.pixels.resize(320 * 200);
+  for (uint32_t y = 0; y < 200; ++y)
+    for (uint32_t x = 0; x < 320; ++x) spec.pixels[y * 320 + x] = city_view_pixel(kind, x, y);
+  spec.palette_first = 0;
+  spec.palette_last = kind == 0 ? 255 : 15;
+  for (int i = 0; i < (kind == 0 ? 768 : 48); ++i) spec.palette.push_back(static_cast<uint8_t>((i * 5 + 3 * kind) % 64));
+  if (kind == 0) {
+    for (uint32_t c = 0; c < 256; ++c)
+      spec.ega_map.push_back(c == 0 ? 0 : static_cast<uint8_t>((c % 15 + 1) << 4 | ((c + 3) % 15 + 1)));
+  } else {
+    spec.ega_map = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  }
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error(std::string(name) + " does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
 // The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
 // others 320 x 200 of 8-bit coordinate-coded pixels.
 int32_t sheet_source_of(const char* name) {
@@ -990,6 +1046,8 @@ DosEdition build_edition() {
       case kDosKindFonts: data = build_fonts(entry.size); break;
       case kDosKindPicture:
         data = is_intro_picture(entry.name)      ? build_intro_picture(entry.name, entry.size)
+               : city_view_picture_of(entry.name) >= 0
+                   ? build_city_view_picture(entry.name, city_view_picture_of(entry.name), entry.size)
                : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
                : std::strcmp(entry.name, "NUKE1.PIC") == 0 ? build_blast_picture(entry.size, static_cast<uint32_t>(n))
@@ -1018,7 +1076,11 @@ DosEdition build_edition() {
 uint32_t spc_frames_of(const std::string& name) {
   static const std::map<std::string, uint32_t> kCounts = {
       {"BASE1.SPC", 119}, {"BASE2.SPC", 197}, {"ARMY1.SPC", 112}, {"ARMY2.SPC", 119}, {"NUKE1.SPC", 28},
-      {"BIRTH2.SPC", 6},  {"BIRTH3.SPC", 14},  {"BIRTH5.SPC", 10}};
+      {"BIRTH2.SPC", 6},  {"BIRTH3.SPC", 14},  {"BIRTH5.SPC", 10},
+      // the city view's sheets
+      {"CITYPIX1.SPC", 52}, {"CITYPIX2.SPC", 23}, {"CITYPIX3.SPC", 23}, {"WONDERS1.SPC", 8}, {"WONDERS2.SPC", 14},
+      {"POP.SPC", 18}, {"LOVE1.SPC", 5}, {"LOVE1B.SPC", 5}, {"LOVE2.SPC", 5}, {"LOVE2B.SPC", 5}, {"RIOT.SPC", 10},
+      {"RIOT2.SPC", 10}, {"INVADERS.SPC", 10}, {"INVADER2.SPC", 10}, {"INVADER3.SPC", 10}, {"SETTLERS.SPC", 4}};
   const auto found = kCounts.find(name);
   return found != kCounts.end() ? found->second : 4;
 }

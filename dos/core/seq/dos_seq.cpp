@@ -281,6 +281,13 @@ void dos_seq_report(DosSequencePlayer* p, const char* name, DosPlaceMark mark, i
   dos_seq_emit(p, name, mark, value);
 }
 
+void dos_seq_notify(DosStepObserver observer, void* data, const char* name, DosPlaceMark mark, uint64_t time,
+                    int32_t value) {
+  if (observer == nullptr) return;
+  const DosStepReport report{name, mark, 1, 0, time, value};
+  observer(data, &report);
+}
+
 // ---- inner routines
 
 void dos_seq_run_step(DosSequencePlayer* p, int32_t reason) {

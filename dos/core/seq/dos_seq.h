@@ -179,6 +179,9 @@ int32_t dos_seq_has_steps(const DosSequencePlayer* player);
 uint32_t dos_seq_elapsed(const DosSequencePlayer* player);
 // A report of the step routine's own, allowed at any time.
 void dos_seq_report(DosSequencePlayer* player, const char* name, DosPlaceMark mark, int32_t value);
+// A screen module's own report outside its players (kind 1, count 0) to its observer; none: nothing.
+void dos_seq_notify(DosStepObserver observer, void* data, const char* name, DosPlaceMark mark, uint64_t time,
+                    int32_t value);
 
 // ---- step primitives (only while the step routine runs; else note 22 and nothing)
 void dos_seq_wait(DosSequencePlayer* player, int32_t n, DosPlaceMark mark);

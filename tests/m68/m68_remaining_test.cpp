@@ -404,6 +404,7 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
   game.menu.open_count = 1;
   game.menu.levels[0].menu = kBar;
   game.menu.levels[0].selected_rect = W16Rect{40, 0, 80, 18};
+  game.menu.levels[0].count = 2;
   game.menu.levels[1].menu = kPopup;
   game.menu.levels[1].count = 2;
   game.menu.levels[1].level_rect = W16Rect{40, 18, 140, 60};
@@ -512,18 +513,15 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
     EXPECT_EQ(m68_remaining_update(rem), 1);
     const M68RemainingHit* b = hit_of(kM68HitButton);
     message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
-    // Centred: x = (317 - width) / 2.
-    return b != nullptr ? 317 - 2 * (b->x - 4) : -1;
+    // Centred: the box's x is (317 - width) / 2, its first button 4 further.
+    return b != nullptr ? b->x - 4 : -1;
   };
-  EXPECT_GE(box_width_of(thirteen), 111);
-  EXPECT_LE(box_width_of(thirteen), 112);
-  const int32_t narrow = box_width_of(twelve);
-  const int32_t expected = std::max(width("Note") + 8, std::max(width("Hi") + 8, width("OK") + 19));
-  EXPECT_GE(narrow, expected - 1);
-  EXPECT_LE(narrow, expected);
-  // A text that needs pages: wrapped at 104 in a box of 112, "More" at x + 56.
+  EXPECT_EQ(box_width_of(thirteen), (317 - 112) / 2);
+  const int32_t text_width = std::max(width("Note") + 8, std::max(width("Hi") + 8, width("OK") + 19));
+  ASSERT_LT(text_width, 100);
+  EXPECT_EQ(box_width_of(twelve), (317 - text_width) / 2);
+  // A text that needs pages: "More" at x + 56 of the 112-wide box.
   std::vector<std::string> long_lines(24, "Line");
-  long_lines[0] = std::string(150, 'x');
   msg_box(long_lines);
   m68_remaining_frame_fields(rem, 0, map.get(), 0);
   ASSERT_EQ(m68_remaining_update(rem), 1);
@@ -617,12 +615,16 @@ TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
   ASSERT_NE(one, nullptr);
   const M68RemainingHit* two = nullptr;
   for (int32_t i = 0; i < t().hit_count; ++i)
-    if (t().hits[i].kind == kM68HitMenuItem && t().hits[i].value == 2) two = &t().hits[i];
+    if (two == nullptr && t().hits[i].kind == kM68HitMenuItem && t().hits[i].value == 2) two = &t().hits[i];
   ASSERT_NE(two, nullptr);
   const int32_t w1 = one->w - 3, w2 = two->w - 3;
   EXPECT_EQ(one->x, 12);
-  if (12 + w1 + 2 + w2 + 3 > 320) EXPECT_EQ(two->x, std::max(12 - w2 - 2, 0));
-  EXPECT_EQ(two->y, one->y + 8 * 1 + 4 - 4);
+  EXPECT_EQ(one->y, 8);
+  ASSERT_GT(12 + w1 + 2 + w2 + 3, 320);
+  EXPECT_EQ(two->x, std::max(12 - w2 - 2, 0));
+  // Below its parent's highlighted item 1: the parent's anchor 8 + 8 + 4, less 4.
+  EXPECT_EQ(two->y, 16);
+  EXPECT_EQ(two->h, 8 * 1 + 8 + 3);
 }
 
 TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {

@@ -202,6 +202,10 @@ int32_t m68_remaining_draw_menus(M68RemainingModule* module, const W16MenuState*
 // Notes.
 int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out);
 int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic);
+// The same over a whole text file's bytes, and the reflow against a topic's text.
+int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out);
+int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic);
+int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char* out);
 int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68RemainingWindow* slot,
                                   const char* game_text, char* out);
 int32_t m68_remaining_draw_note(M68RemainingModule* module, M68RemainingWindow* slot, const char* game_text,

@@ -19,11 +19,8 @@ bool note_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 // Walks the lines of the wanted topic: visit(start, length) for each; 1 when the topic was found.
 template <class Visit>
-int32_t note_scan(const M68RemainingState* state, const char* file, const char* topic, Visit visit) {
-  if (state == nullptr || topic == nullptr || topic[0] == '\0') return 0;
-  uint32_t size = 0;
-  const uint8_t* bytes = m68_source_text(state->source, file, &size);
-  if (bytes == nullptr || size < kNoteSkipped) return 0;
+int32_t note_scan(const uint8_t* bytes, uint32_t size, const char* topic, Visit visit) {
+  if (bytes == nullptr || size < kNoteSkipped || topic == nullptr || topic[0] == '\0') return 0;
   const char* text = reinterpret_cast<const char*>(bytes);
   const size_t topic_length = std::strlen(topic);
   bool inside = false, found = false;
@@ -46,13 +43,18 @@ int32_t note_scan(const M68RemainingState* state, const char* file, const char* 
   return found ? 1 : 0;
 }
 
+const uint8_t* note_file(const M68RemainingState* state, const char* file, uint32_t* size) {
+  *size = 0;
+  return state != nullptr ? m68_source_text(state->source, file, size) : nullptr;
+}
+
 }  // namespace
 
-int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out) {
+int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out) {
   if (out == nullptr) return 0;
   out[0] = '\0';
   int32_t n = 0;
-  note_scan(state, file, topic, [&](const char* line, int32_t length) {
+  note_scan(bytes, size, topic, [&](const char* line, int32_t length) {
     if (n + length + 2 > kNoteText - 1) return false;
     for (int32_t i = 0; i < length; ++i) out[n++] = line[i] == '^' ? '\n' : line[i];
     out[n++] = ' ';
@@ -62,13 +64,25 @@ int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* fil
   return n > 0 ? 1 : 0;
 }
 
-int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic) {
+int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out) {
+  uint32_t size = 0;
+  const uint8_t* bytes = note_file(state, file, &size);
+  return m68_remaining_topic_text_of(bytes, size, topic, out);
+}
+
+int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic) {
   int32_t count = 0;
-  note_scan(state, file, topic, [&](const char*, int32_t length) {
+  note_scan(bytes, size, topic, [&](const char*, int32_t length) {
     if (length > 0) ++count;
     return true;
   });
   return count;
+}
+
+int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic) {
+  uint32_t size = 0;
+  const uint8_t* bytes = note_file(state, file, &size);
+  return m68_remaining_topic_line_count_of(bytes, size, topic);
 }
 
 int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68RemainingWindow* slot,
@@ -80,6 +94,13 @@ int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68Remai
   if (m68_remaining_topic_text(state, slot->note_kind == kM68NoteError ? "error.txt" : "help.txt", slot->topic,
                                topic) == 0)
     return 0;
+  return m68_remaining_reflow_with(topic, game_text, out);
+}
+
+int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char* out) {
+  if (out == nullptr) return 0;
+  out[0] = '\0';
+  if (topic == nullptr || game_text == nullptr) return 0;
   const char* g = game_text;
   const char* t = topic;
   int32_t n = 0;

@@ -702,6 +702,104 @@ TEST_P(RemainingTest, NotePagesAndColours) {
   EXPECT_EQ(canvas_at(100, 6 * 3 + 10 + 16), 10);
 }
 
+// A scene picture of coloured squares, its palette the tests' scene palette.
+void remaining_pattern(M68Canvas* c, int32_t shift) {
+  const std::vector<uint8_t> palette = m68_test_palette();
+  m68_canvas_set_palette(c, palette.data());
+  for (int32_t y = 0; y < 200; y += 20)
+    for (int32_t x = 0; x < 320; x += 20)
+      m68_canvas_fill(c, static_cast<int16_t>(x), static_cast<int16_t>(y), 20, 20,
+                      static_cast<uint8_t>(16 + (x / 20 + y / 20 + shift) % 8));
+}
+
+TEST_P(RemainingTest, GoldensOfTheBoxes) {
+  const std::string suffix = atari() ? "_atarist.png" : "_amiga.png";
+  // The Atari ST's canvases all take the palette its program publishes: the tests' one here.
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(edition(), atari() ? palette.data() : nullptr);
+  auto golden = [&](const char* name) {
+    m68_expect_golden(m68_canvas_surface(&rem->state.canvas), std::string("m68_remaining_") + name + suffix);
+  };
+  M68TestCanvas map(edition(), 320, 200), dialog(edition(), 320, 200);
+  remaining_pattern(map.get(), 0);
+  map->drawn_mark = 1;
+  remaining_pattern(dialog.get(), 3);
+  // A message box over the map (centred) and over a dialog's picture (at the game's place).
+  msg_box({"Your troops have", "reached the coast.", "", "Build a harbour?"}, 300, 260);
+  std::snprintf(game.windows[kRemMsgBox].text, sizeof game.windows[kRemMsgBox].text, "%s", "Advisor");
+  game.message_boxes[kRemMsgBox].button_count = 2;
+  game.message_boxes[kRemMsgBox].buttons[1] = W16MsgBoxButton{2, 0x502, "Cancel"};
+  game.window(0x502, "BUTTON", kRemMsgBox, 2, 1, 0);
+  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("message_map");
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("message_dialog");
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+
+  // A stack of three units, the second chosen in the game's list.
+  {
+    RemWorld world;
+    world.stack(3);
+    world.units[1][0] = 0x20;
+    world.units[2][11] = 200;
+    game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 460};
+    game.active = kRemDialog;
+    call(kM68HookGrDialogOpen, 1, 0x10000000, {}, dialog.get());
+    message(m68_dialog_created(kRemDialog, 141));
+    call(kM68HookShowUnitStackDialog, 1, 0x10000000, {1, 0});
+    game.ax = 1;
+    call(kM68HookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
+    ASSERT_EQ(m68_remaining_update(rem), 1);
+    golden("unit_stack");
+    message(m68_window_event(kWinEvDestroyed, kRemDialog));
+    call(kM68HookGrDialogOpen, 2, 0x10000000);
+  }
+
+  // Three menu levels, the second item of each highlighted, one greyed and one checked.
+  constexpr uint16_t kOwner = 0x310;
+  game.window(kOwner, "MAIN");
+  game.active = kOwner;
+  game.menu_tracked = 1;
+  W16MenuState& m = game.menu;
+  m.owner = kOwner;
+  m.open_count = 3;
+  m.levels[1] = W16MenuLevel{0x61, 0, 0, 4, 1, W16Rect{0, 20, 120, 60}, W16Rect{}};
+  m.levels[2] = W16MenuLevel{0x62, 0, 0, 3, 1, W16Rect{120, 30, 240, 60}, W16Rect{}};
+  m.levels[3] = W16MenuLevel{0x63, 0, 0, 2, 0, W16Rect{240, 40, 400, 60}, W16Rect{}};
+  auto item = [](const char* label, uint16_t flags) {
+    CoreMenuItem i{};
+    std::snprintf(i.label, sizeof i.label, "%s", label);
+    i.flags = flags;
+    return i;
+  };
+  game.menu_items[0x61] = {item("Open", 0), item("Recent", 0x10), item("", 0x800), item("Quit", 0)};
+  game.menu_items[0x62] = {item("One", 0x08), item("Two", 0x10), item("Three", 0x01)};
+  game.menu_items[0x63] = {item("Left", 0), item("Right", 0)};
+  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("menus");
+  game.menu_tracked = 0;
+
+  // An error note and an advice note over the dialog's picture.
+  M68RemainingWindow* slot = &t().windows[0];
+  std::memset(slot, 0, sizeof *slot);
+  slot->window = kRemDialog;
+  for (int32_t kind : {kM68NoteError, kM68NoteAdvice}) {
+    slot->note_kind = kind;
+    std::snprintf(slot->topic, sizeof slot->topic, "%s", kind == kM68NoteError ? "NOGOLD" : "Roads");
+    slot->topic_lines = kind == kM68NoteError ? 0 : 2;
+    m68_canvas_capture_centred(&rem->state.canvas, dialog.get(), 0);
+    ASSERT_EQ(m68_remaining_draw_note(rem, slot,
+                                      kind == kM68NoteError ? "You have no gold." : "Roads speed movement. They cost work.",
+                                      "--- Qorvania Note ---"),
+              1);
+    golden(kind == kM68NoteError ? "note_error" : "note_advice");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, RemainingTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

@@ -101,7 +101,11 @@ uint32_t m68_read32_ok(FarPtr address, int32_t* ok) {
 }
 
 int32_t m68_read_game_string(FarPtr address, char* out) {
-  if (out == nullptr) return 0;
+  return m68_read_game_string_sized(address, out, kM68GameStringOut);
+}
+
+int32_t m68_read_game_string_sized(FarPtr address, char* out, int32_t size) {
+  if (out == nullptr || size <= 0) return 0;
   out[0] = '\0';
   char raw[128];
   for (int32_t i = 0; i < 128; ++i) {
@@ -109,7 +113,7 @@ int32_t m68_read_game_string(FarPtr address, char* out) {
     raw[i] = static_cast<char>(m68_read8(m68_far_add(address, static_cast<uint16_t>(i)), &ok));
     if (ok == 0) return 0;
     if (raw[i] == '\0') {
-      pres_text_to_ascii(raw, i, out, kM68GameStringOut);
+      pres_text_to_ascii(raw, i, out, size);
       return 1;
     }
   }

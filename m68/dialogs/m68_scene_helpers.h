@@ -36,6 +36,8 @@ uint32_t m68_read32_ok(FarPtr address, int32_t* ok);
 // The NUL-ended game string at address (the offset wrapping in its segment), at most 127
 // characters, converted into out (512 bytes): 1, or 0 on a failed read or no NUL in 128 bytes.
 int32_t m68_read_game_string(FarPtr address, char* out);
+// The same into a buffer of size bytes (the conversion cut to fit).
+int32_t m68_read_game_string_sized(FarPtr address, char* out, int32_t size);
 // The byte at address, 1/0 through ok (always written).
 uint8_t m68_read8(FarPtr address, int32_t* ok);
 

@@ -14,6 +14,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_remaining.h"
+#include "fuzz_m68_remaining.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -91,22 +92,11 @@ M68GameReads menuz_reads() {
   return r;
 }
 
-M68RemainingModule* menuz_module() {
-  static M68Reader reader{M68AmigaEdition().all(), {}, {}, {}};
-  static char message[256];
-  static EditionSource* source =
-      m68_source_open(m68_edition(kM68EditionAmiga), M68Reader::read, &reader, message, sizeof message);
-  static M68RemainingModule* module = [] {
-    auto* m = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    return source != nullptr && m68_remaining_init(m, source) != 0 ? m : nullptr;
-  }();
-  return module;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  M68RemainingModule* m = menuz_module();
+  M68RemainingModule* m = fuzz_remaining_module(kM68EditionAmiga);
   if (m == nullptr) return 0;
   menuz_data = data;
   menuz_size = size;

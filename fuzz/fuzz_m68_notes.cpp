@@ -13,6 +13,7 @@
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_remaining.h"
+#include "fuzz_m68_remaining.h"
 #include "support/edition_m68.h"
 
 namespace {
@@ -31,18 +32,6 @@ std::string notes_letters(const char* text) {
   return out;
 }
 
-// One module over the Atari ST edition, kept for every input: the note box is drawn with its font.
-M68RemainingModule* notes_module() {
-  static M68Reader reader{M68AtariEdition().all(), {}, {}, {}};
-  static char message[256];
-  static EditionSource* source =
-      m68_source_open(m68_edition(kM68EditionAtariSt), M68Reader::read, &reader, message, sizeof message);
-  static M68RemainingModule* module = [] {
-    auto* m = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    return source != nullptr && m68_remaining_init(m, source) != 0 ? m : nullptr;
-  }();
-  return module;
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string game = cut2 == std::string::npos ? "" : rest.substr(cut2 + 1).substr(0, 8191);
   const bool error = (data[0] & 1) != 0;
 
-  M68RemainingModule* module = notes_module();
+  M68RemainingModule* module = fuzz_remaining_module(kM68EditionAtariSt);
   if (module == nullptr) return 0;
   m68_remaining_reset(module);
   std::string text(512, '-');

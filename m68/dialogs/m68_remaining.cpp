@@ -697,20 +697,7 @@ int32_t m68_remaining_wrap_text(const M68Edition* edition, const M68Font* font, 
 int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* item) {
   if (out == nullptr || size <= 0 || item == nullptr) return 0;
   char text[256];
-  int32_t n = 0;
-  for (const char* p = item->label; *p != '\0'; ++p) {
-    const char* piece = "\n";
-    if (*p == '\r' || *p == '\n') {
-      if (*p == '\r' && p[1] == '\n') ++p;
-    } else {
-      piece = pres_char_to_ascii(static_cast<uint8_t>(*p));
-    }
-    const int32_t l = static_cast<int32_t>(std::strlen(piece));
-    if (n + l >= 256) break;
-    std::memcpy(text + n, piece, static_cast<size_t>(l));
-    n += l;
-  }
-  text[n] = '\0';
+  m68_remaining_convert_text(text, sizeof text, item->label);
   return std::snprintf(out, static_cast<size_t>(size), "%c%s%s", (item->flags & 0x0008) != 0 ? '^' : ' ', text,
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }

@@ -14,6 +14,7 @@
 #include "present/core_snapshot.h"
 #include "present/probe.h"
 #include "w16/user/w16_observer_queries.h"
+#include "zoom/zoom_routines.h"
 
 struct EditionSource;
 
@@ -196,6 +197,10 @@ int32_t m68_remaining_box_layout(M68BoxLayout* layout, int32_t width, int32_t li
                                  int32_t button_count, int32_t bottom_row);
 int32_t m68_remaining_draw_message_box(M68RemainingModule* module, const W16MsgBoxInfo* info,
                                        M68RemainingWindow* slot);
+// A stack row's two lines: the type's name of program block 113 ("Unit" past type 27) with " (V)" for a
+// veteran, and the home city's name ("NONE" without one), each cut to 91 pixels.
+void m68_remaining_stack_lines(const M68RemainingModule* module, const WorldSnapshot* world, const uint8_t* unit,
+                               char* line1, char* line2);
 int32_t m68_remaining_draw_unit_stack(M68RemainingModule* module, M68RemainingWindow* slot);
 int32_t m68_remaining_draw_menus(M68RemainingModule* module, const W16MenuState* menus);
 

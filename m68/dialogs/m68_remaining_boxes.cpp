@@ -245,6 +245,31 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
   return 1;
 }
 
+void m68_remaining_stack_lines(const M68RemainingModule* m, const WorldSnapshot* world, const uint8_t* unit,
+                               char* line1, char* line2) {
+  uint32_t block_size = 0;
+  const uint8_t* block = m68_source_program_block(m->state.source, 113, &block_size);
+  const int32_t type = unit[3];
+  const char* name = "Unit";
+  char type_name[35] = "";
+  if (type < 28 && block != nullptr && block_size >= static_cast<uint32_t>(3786 + 34 * type)) {
+    std::memcpy(type_name, block + 3752 + 34 * type, 34);
+    type_name[34] = '\0';
+    name = type_name;
+  }
+  std::snprintf(line1, 80, "%s%s", name, (unit[0] & 0x20) != 0 ? " (V)" : "");
+  line2[0] = '\0';
+  if (unit[11] >= 128) {
+    std::snprintf(line2, 128, "%s", "NONE");
+  } else if (const uint8_t* city = world->city_record(world, unit[11])) {
+    m68_remaining_convert_text(line2, 128, world->city_name(world, city[22]));
+  }
+  const M68Font* f = box_font(m, 1);
+  if (f == nullptr) return;
+  box_shorten(m, f, line1, 91);
+  box_shorten(m, f, line2, 91);
+}
+
 int32_t m68_remaining_draw_unit_stack(M68RemainingModule* m, M68RemainingWindow* slot) {
   if (m == nullptr || slot == nullptr) return 0;
   const M68RemainingTrack& t = m->track;
@@ -281,30 +306,13 @@ int32_t m68_remaining_draw_unit_stack(M68RemainingModule* m, M68RemainingWindow*
   m68_map_capture_around(c, behind, slot->window, 100, y, 123, count <= 12 ? 16 * rows + 8 : 8 * rows + 100, 0);
   m68_fill(c, 101, y + 1, 120, 16 * rows + 5, 3);
   m68_framed_box(c, 100, static_cast<int16_t>(y), 120, static_cast<int16_t>(16 * rows + 5), 0);
-  uint32_t block_size = 0;
-  const uint8_t* block = m68_source_program_block(m->state.source, 113, &block_size);
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t number = units[first + r];
     const uint8_t* record = world->unit_record(world, nation, number);
     const int32_t ry = y + 5 + 16 * r;
     const int32_t type = record[3];
-    const char* name = "Unit";
-    char type_name[35] = "";
-    if (type < 28 && block != nullptr && block_size >= static_cast<uint32_t>(3786 + 34 * type)) {
-      std::memcpy(type_name, block + 3752 + 34 * type, 34);
-      type_name[34] = '\0';
-      name = type_name;
-    }
     char line1[80], line2[128];
-    std::snprintf(line1, sizeof line1, "%s%s", name, (record[0] & 0x20) != 0 ? " (V)" : "");
-    line2[0] = '\0';
-    if (record[11] >= 128) {
-      std::snprintf(line2, sizeof line2, "%s", "NONE");
-    } else if (const uint8_t* city = world->city_record(world, record[11])) {
-      m68_remaining_convert_text(line2, sizeof line2, world->city_name(world, city[22]));
-    }
-    box_shorten(m, f, line1, 91);
-    box_shorten(m, f, line2, 91);
+    m68_remaining_stack_lines(m, world, record, line1, line2);
     if (number == t.stack_result) m68_fill(c, 101, ry, 119, 16, 11);
     uint8_t figure[12] = {};
     figure[3] = static_cast<uint8_t>(type);

@@ -590,41 +590,71 @@ TEST_P(RemainingTest, UnitStackRowsAndPages) {
   EXPECT_EQ(m68_remaining_update(rem), 0);
 }
 
+TEST_P(RemainingTest, UnitStackLines) {
+  RemWorld world;
+  world.cities[0][22] = 3;
+  struct Case {
+    uint8_t status, type, home;
+    const char* line1;
+    const char* line2;
+  } cases[] = {{0, 5, 0, "Phalanx", "Rome"}, {0x20, 5, 0, "Phalanx (V)", "Rome"}, {0, 28, 0, "Unit", "Rome"},
+               {0, 27, 128, "", "NONE"}, {0, 5, 127, "Phalanx", ""}};
+  for (const Case& c : cases) {
+    uint8_t unit[12] = {};
+    unit[0] = c.status, unit[3] = c.type, unit[11] = c.home;
+    char line1[80], line2[128];
+    m68_remaining_stack_lines(rem, &world.s, unit, line1, line2);
+    EXPECT_STREQ(line1, c.line1);
+    EXPECT_STREQ(line2, c.line2);
+  }
+}
+
 TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
-  constexpr uint16_t kOwner = 0x310, kBar = 0x60, kOne = 0x61, kTwo = 0x62;
+  constexpr uint16_t kOwner = 0x310, kOne = 0x61, kTwo = 0x62, kThree = 0x63;
   game.window(kOwner, "MAIN");
   game.active = kOwner;
   game.menu_tracked = 1;
   W16MenuState& m = game.menu;
   m.owner = kOwner;
-  m.open_count = 2;
-  m.levels[0].menu = kBar;
-  m.levels[1] = W16MenuLevel{kOne, 0, 0, 2, 1, W16Rect{0, 20, 300, 60}, W16Rect{}};
-  m.levels[2] = W16MenuLevel{kTwo, 0, 0, 1, 0, W16Rect{300, 30, 500, 50}, W16Rect{}};
-  CoreMenuItem wide{}, popup{}, leaf{};
-  std::snprintf(wide.label, sizeof wide.label, "%s", std::string(30, 'w').c_str());
-  std::snprintf(popup.label, sizeof popup.label, "More");
-  popup.flags = 0x0010;
-  std::snprintf(leaf.label, sizeof leaf.label, "%s", std::string(20, 'l').c_str());
-  game.menu_items[kOne] = {wide, popup};
-  game.menu_items[kTwo] = {leaf};
+  m.open_count = 3;
+  m.levels[1] = W16MenuLevel{kOne, 0, 0, 2, 1, W16Rect{0, 20, 100, 60}, W16Rect{}};
+  m.levels[2] = W16MenuLevel{kTwo, 0, 0, 2, 1, W16Rect{100, 30, 400, 60}, W16Rect{}};
+  m.levels[3] = W16MenuLevel{kThree, 0, 0, 1, 0, W16Rect{400, 40, 500, 60}, W16Rect{}};
+  auto item = [](const std::string& label, uint16_t flags) {
+    CoreMenuItem i{};
+    std::snprintf(i.label, sizeof i.label, "%s", label.c_str());
+    i.flags = flags;
+    return i;
+  };
+  game.menu_items[kOne] = {item("A", 0), item("B", 0x10)};
+  game.menu_items[kTwo] = {item(std::string(30, 'w'), 0), item("C", 0x10)};
+  game.menu_items[kThree] = {item("D", 0)};
   M68TestCanvas shown(edition(), 320, 200);
   m68_remaining_frame_fields(rem, 0, shown.get(), 0);
   ASSERT_EQ(m68_remaining_update(rem), 1);
-  const M68RemainingHit* one = hit_of(kM68HitMenuItem);
-  ASSERT_NE(one, nullptr);
-  const M68RemainingHit* two = nullptr;
-  for (int32_t i = 0; i < t().hit_count; ++i)
-    if (two == nullptr && t().hits[i].kind == kM68HitMenuItem && t().hits[i].value == 2) two = &t().hits[i];
-  ASSERT_NE(two, nullptr);
-  const int32_t w1 = one->w - 3, w2 = two->w - 3;
-  EXPECT_EQ(one->x, 12);
-  EXPECT_EQ(one->y, 8);
-  ASSERT_GT(12 + w1 + 2 + w2 + 3, 320);
-  EXPECT_EQ(two->x, std::max(12 - w2 - 2, 0));
-  // Below its parent's highlighted item 1: the parent's anchor 8 + 8 + 4, less 4.
-  EXPECT_EQ(two->y, 16);
-  EXPECT_EQ(two->h, 8 * 1 + 8 + 3);
+  // Each level's own hit comes first among its hits.
+  const M68RemainingHit* level[4] = {};
+  for (int32_t i = 0; i < t().hit_count; ++i) {
+    const M68RemainingHit& h = t().hits[i];
+    if (h.kind == kM68HitMenuItem && level[h.value] == nullptr) level[h.value] = &h;
+  }
+  ASSERT_TRUE(level[1] != nullptr && level[2] != nullptr && level[3] != nullptr);
+  const int32_t w1 = level[1]->w - 3, w2 = level[2]->w - 3, w3 = level[3]->w - 3;
+  EXPECT_EQ(w1, 70);
+  EXPECT_EQ(w3, 70);
+  EXPECT_EQ(level[1]->x, 12);
+  EXPECT_EQ(level[1]->y, 8);
+  EXPECT_EQ(level[2]->x, 12 + w1 + 2);
+  ASSERT_GT(level[2]->x + w2 + 2 + w3 + 3, 320);
+  EXPECT_EQ(level[3]->x, level[2]->x - w3 - 2);
+  // Each below its parent's highlighted item 1: the parent's anchor (y + 8 + 4), less 4.
+  EXPECT_EQ(level[2]->y, 16);
+  EXPECT_EQ(level[3]->y, 24);
+  EXPECT_EQ(level[3]->h, 8 * 1 + 8 + 3);
+  // The level's hit clicks a free point of its border on the game screen.
+  EXPECT_EQ(level[1]->left, 0);
+  EXPECT_EQ(level[1]->top, 20);
+  EXPECT_EQ(level[1]->right, 1);
 }
 
 TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {
@@ -632,6 +662,7 @@ TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {
   EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROADS", text), 1);
   EXPECT_STREQ(text, "Roads speed\nmovement. They cost work. ");
   EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROAD", text), 0);
+  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "help.txt", "SEVE"), 0);
   EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "roadsx", text), 1);
   EXPECT_STREQ(text, "Other. ");
   EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "", text), 0);
@@ -694,6 +725,18 @@ TEST_P(RemainingTest, NotePagesAndColours) {
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->control, 0x402);
   }
+  // The second page of a 7-line topic: "Back" and "More".
+  slot->note_kind = kM68NoteAdvice;
+  slot->topic_lines = 7;
+  slot->page = 1;
+  t().hit_count = 0;
+  ASSERT_EQ(m68_remaining_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
+  const M68RemainingHit* back = hit_of(kM68HitBack);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->x, 60);
+  EXPECT_EQ(back->y, 6 * 7 + 24 + 2);
+  EXPECT_NE(hit_of(kM68HitMore), nullptr);
+  EXPECT_EQ(slot->shown_page, 1);
   // Short help notes show all their lines without pages.
   slot->topic_lines = 0;
   t().hit_count = 0;

@@ -375,12 +375,36 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_EQ(t().note_window[0], 0x620);
   call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
   call(kM68HookShowTextNoteDialog, 2, 0x10E00048);
+  // The note's TextBoxSetup leaves help.txt's text alone.
+  game.string(kRemText, "The game's own words");
+  game.window(0x620, "DIALOG");
+  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  EXPECT_EQ(help->text_state, 2);
+  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
+  call(kM68HookShowTextNoteDialog, 2, 0x10E00048);
+
+  // An advice note inside another dialog: its window is the note's only when its own open made it.
+  call(kM68HookGrDialogOpen, 1, 0x10000000);
   note(0x10E007E1, "HLP", "SEVEN");
   message(m68_dialog_created(0x621, 135));
   const M68RemainingWindow* advice = m68_remaining_find_window(rem, 0x621);
   EXPECT_STREQ(advice->title, "--- Qorvania Note ---");
   EXPECT_EQ(advice->topic_lines, 7);
   EXPECT_EQ(advice->note_kind, 1);
+  EXPECT_EQ(t().note_window[0], 0);
+  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7);
+  message(m68_dialog_created(0x622, 135));
+  EXPECT_EQ(t().note_window[0], 0x622);
+  game.window(0x622, "DIALOG");
+  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  const M68RemainingWindow* own = m68_remaining_find_window(rem, 0x622);
+  EXPECT_EQ(own->text_state, 1);
+  EXPECT_STREQ(own->text, "The game's own words");
+  // From elsewhere, the text goes to the active window's slot.
+  game.active = 0x621;
+  game.string(kRemText, "Other words");
+  call(kM68HookTextBoxSetup, 1, 0x10000000, {0x0100, 0x1500});
+  EXPECT_STREQ(advice->text, "Other words");
 }
 
 TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {

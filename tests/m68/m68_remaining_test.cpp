@@ -373,8 +373,6 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_EQ(help->text_state, 2);
   EXPECT_STREQ(help->text, "Roads speed\nmovement. They cost work. ");
   EXPECT_EQ(t().note_window[0], 0x620);
-  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
-  call(kM68HookShowTextNoteDialog, 2, 0x10E00048);
   // The note's TextBoxSetup leaves help.txt's text alone.
   game.string(kRemText, "The game's own words");
   game.window(0x620, "DIALOG");

@@ -13,6 +13,7 @@
 #include "m68/core/m68_call_sites.h"
 #include "m68/dialogs/m68_remaining.h"
 #include "m68/dialogs/m68_scene_helpers.h"
+#include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"
 #include "zoom/zoom_routines.h"
 
@@ -436,6 +437,9 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
   std::snprintf(orders.label, sizeof orders.label, "Orders");
   std::snprintf(move.label, sizeof move.label, "Move");
   std::snprintf(wait.label, sizeof wait.label, "Wait");
+  orders.rect = W16Rect{40, 0, 80, 18};
+  move.rect = W16Rect{44, 20, 130, 38};
+  wait.rect = W16Rect{46, 38, 130, 56};
   game.menu_items[kBar] = {file, orders};
   game.menu_items[kPopup] = {move, wait};
   M68TestCanvas map(edition(), 320, 200);
@@ -445,7 +449,20 @@ TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
   m68_remaining_frame_fields(rem, 0, map.get(), 0);
   EXPECT_EQ(m68_remaining_update(rem), 1);
   EXPECT_EQ(m68_remaining_box_open(rem), 1);
-  EXPECT_NE(hit_of(kM68HitMenuTitle), nullptr);
+  const M68RemainingHit* title = nullptr;
+  for (int32_t i = 0; i < t().hit_count; ++i)
+    if (t().hits[i].kind == kM68HitMenuTitle && t().hits[i].value == 1) title = &t().hits[i];
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->x, m68_menu_x(1) - 3);
+  EXPECT_EQ(title->left, 40);
+  // The drop-down's rows click the game's own items.
+  int32_t rows = 0;
+  for (int32_t i = 0; i < t().hit_count; ++i) {
+    const M68RemainingHit& h = t().hits[i];
+    if (h.kind != kM68HitMenuItem || h.h == h.w) continue;
+    if (h.left == 44 || h.left == 46) ++rows;
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 TEST_P(RemainingTest, TheWrapCutsALongWordAt190OrBeforeTheOverflow) {

@@ -408,6 +408,10 @@ TEST_P(RemainingTest, NoteKindsBySite) {
 
 TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
   msg_box({"Hello"});
+  // No box for the window the core shows itself.
+  m68_remaining_frame_fields(rem, kRemMsgBox, nullptr, 0);
+  EXPECT_EQ(m68_remaining_update(rem), 0);
+  m68_remaining_frame_fields(rem, 0, nullptr, 0);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   EXPECT_NE(m68_remaining_canvas(rem), nullptr);
   t().action.item = 3;

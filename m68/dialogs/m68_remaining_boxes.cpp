@@ -166,8 +166,8 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
   }
   W16WindowInfo window{};
   char title[768] = "";
-  if (m68_game_reads.window_info(slot->window, &window) != 0)
-    m68_remaining_convert_text(title, sizeof title, window.text);
+  const bool window_read = m68_game_reads.window_info(slot->window, &window) != 0;
+  if (window_read) m68_remaining_convert_text(title, sizeof title, window.text);
   const int32_t title_width = box_width(m, f, title);
   const int32_t lh = box_line_height(f);
   static M68WrapLines wrapped;
@@ -202,7 +202,7 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
   }
   M68Canvas* behind = box_behind(m, slot);
   W16WindowInfo desktop{};
-  if (behind->drawn_mark == 0 && window.hwnd != 0 &&
+  if (behind->drawn_mark == 0 && window_read &&
       m68_game_reads.window_info(m68_game_reads.desktop_window(), &desktop) != 0) {
     const W16Rect& dc = desktop.client_rect;
     const int32_t dx = window.window_rect.left - dc.left - (dc.right - dc.left - 512) / 2;

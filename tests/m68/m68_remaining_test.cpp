@@ -406,6 +406,45 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_STREQ(advice->text, "Other words");
 }
 
+TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
+  // The research dialog: its argument, its wait, and the target read when its picture opens.
+  call(kM68HookCompleteResearch, 1, 0x10000000, {7});
+  EXPECT_EQ(t().research_arg, 7);
+  call(kM68HookWaitForKeyOrClick, 1, 0x11702664);
+  EXPECT_EQ(t().research_wait, 1);
+  call(kM68HookWaitForKeyOrClick, 2, 0x11702664);
+  EXPECT_EQ(t().research_wait, 0);
+  message(m68_dialog_created(0x630, 147));
+  EXPECT_EQ(t().research_target, -1);  // g_researchTarget unreadable
+  EXPECT_EQ(t().fade_running, 0);
+  game.words[gg::g_researchTarget.base()] = 12;
+  message(m68_dialog_created(0x631, 147));
+  EXPECT_EQ(t().research_target, 12);
+  EXPECT_EQ(t().research_second, 1);
+  EXPECT_EQ(t().fade_running, 1);
+  EXPECT_EQ(t().fade_window, 0x631);
+  message(m68_window_event(kWinEvDestroyed, 0x631));
+  EXPECT_EQ(t().fade_running, 0);
+  call(kM68HookCompleteResearch, 2, 0x10000000);
+  EXPECT_EQ(t().research_depth, 0);
+  // The world customisation's answers and first choice.
+  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  EXPECT_EQ(t().world_choices, vm_far(0x1500, 0x0200));
+  EXPECT_EQ(t().choice, 1);
+  call(kM68HookCustomizeWorldDialog, 2, 0x10000000);
+  EXPECT_EQ(t().world_depth, 0);
+  // A leader's message inside an audience offers no Escape; outside one it does.
+  call(141, 1, 0x11601C9B);
+  menu_z("Well?_ Yes_ No", 0x1160337D);
+  EXPECT_EQ(t().menus[0].no_escape, 1);
+  call(kM68HookMenuZ, 2, 0);
+  call(141, 2, 0);
+  EXPECT_EQ(t().audience_leader_depth, 0);
+  call(141, 1, 0x10000000);
+  menu_z("Well?_ Yes_ No", 0x1160337D);
+  EXPECT_EQ(t().menus[0].no_escape, 0);
+}
+
 TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
   msg_box({"Hello"});
   // No box for the window the core shows itself.

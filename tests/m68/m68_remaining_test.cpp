@@ -406,6 +406,30 @@ TEST_P(RemainingTest, NoteKindsBySite) {
   EXPECT_STREQ(advice->text, "Other words");
 }
 
+TEST_P(RemainingTest, TheListsPictureBehind) {
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(edition(), atari() ? palette.data() : nullptr);
+  M68TestCanvas shown(edition(), 320, 200);
+  m68_canvas_set_palette(shown.get(), palette.data());
+  m68_canvas_fill(shown.get(), 0, 0, 320, 200, 5);
+  m68_canvas_set_palette(&rem->state.backdrop, palette.data());
+  m68_canvas_fill(&rem->state.backdrop, 0, 0, 320, 200, 9);
+  m68_canvas_set_palette(&rem->state.canvas, palette.data());
+  m68_canvas_fill(&rem->state.canvas, 0, 0, 320, 200, 6);
+  auto behind = [&](int32_t level) { return rem->state.list_backdrops[level].pixels[100 * 320 + 100]; };
+  game.string(kRemText, "T_ a");
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, shown.get());
+  EXPECT_EQ(behind(0), 5);
+  // The scene's own canvas behind the first level: the frozen backdrop instead; at a deeper level it stands.
+  call(kM68HookMenuZ, 2, 0);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  EXPECT_EQ(behind(0), 9);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  EXPECT_EQ(behind(1), 6);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, nullptr);
+  EXPECT_EQ(behind(2), 9);
+}
+
 TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
   // The research dialog: its argument, its wait, and the target read when its picture opens.
   call(kM68HookCompleteResearch, 1, 0x10000000, {7});

@@ -61,6 +61,9 @@ struct M68SceneOps {
   int32_t (*press_target)(M68Edition* edition, const InputEvent* event, uint16_t* window, uint32_t* serial);
   int32_t (*route_press)(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
   void (*press_clear)(M68Edition* edition, const InputEvent* event);
+  // Remaining dialogs: what the core tells it every frame before its update (the game window the
+  // core shows itself, the canvas of the scene chosen so far, whether the map shows its menu bar).
+  void (*frame_fields)(M68Edition* edition, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus);
 };
 
 // Rows by scene number; rows 0, 2 (the intro's) and 20 are unused, row 6 only draws the core's

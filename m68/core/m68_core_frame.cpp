@@ -198,6 +198,22 @@ void m68_frame_at(M68Edition* e, uint64_t t) {
   }
 
   const M68SceneOps& remaining = row(c, 18);
+  if (remaining.frame_fields != nullptr) {
+    // The game window the core shows itself, and what the dialogs' boxes lie over.
+    const uint16_t active_now = m68_game_reads.active_window();
+    uint16_t shown_window = 0;
+    if (taken >= 0) {
+      shown_window = c->tracked[taken].window;
+    } else if (p.phase != 5 && ((scene >= 1 && scene <= 4) || scene == 6) && fits_window(c, active_now)) {
+      shown_window = active_now;
+    }
+    M68Canvas* chosen = m68_scene_canvas(e, scene);
+    W16MenuState tracked_menu{};
+    if (c->frozen_valid != 0 && m68_game_reads.menu_state(&tracked_menu) != 0 && tracked_menu.owner != 0 &&
+        tracked_menu.owner == zoom_routines.zoom_view_map_window())
+      chosen = &c->frozen_canvas;
+    remaining.frame_fields(e, shown_window, chosen, scene == 5 && flag(e, row(c, 5).menu_shown) != 0 ? 1 : 0);
+  }
   if (update(e, c, 18, t) != 0) {
     c->remaining_canvas = canvas_of(e, c, 18);
     if (c->remaining_canvas != nullptr && (scene == b || flag(e, remaining.box_open) != 0 || taken >= 0)) {

@@ -53,6 +53,8 @@ M68GameReads m68_game_reads_default() {
       .read_block = core_read_block,
       .menu_bar_items = menu_bar_items,
       .menu_item = core_menu_item,
+      .dialog_content = core_dialog_content,
+      .desktop_window = core_desktop_window,
   };
 }
 

@@ -30,6 +30,9 @@ struct M68GameReads {
   // A window's menu-bar item rectangles (at most capacity) and its menu; an item of a menu, 1/0.
   int32_t (*menu_bar_items)(uint16_t window, uint16_t* menu, Rect16* rects, int32_t capacity);
   int32_t (*menu_item)(uint16_t menu, int32_t index, CoreMenuItem* out);
+  // An open message box's lines and buttons, 1/0; the desktop window.
+  int32_t (*dialog_content)(uint16_t window, W16MsgBoxInfo* out);
+  uint16_t (*desktop_window)();
 };
 
 extern M68GameReads m68_game_reads;

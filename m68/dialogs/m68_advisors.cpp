@@ -12,6 +12,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
+#include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_scene_entries.h"
 #include "m68/scenes/m68_scene_state.h"
 #include "present/core_events.h"
@@ -318,7 +319,7 @@ M68Canvas* m68_advisors_canvas(M68AdvisorsModule* module) {
   if (f.active == 0 || f.overflow != 0 || r.valid == 0 || r.shown_flag == 0) return nullptr;
   const uint16_t active = m68_game_reads.active_window();
   const uint16_t report = static_cast<uint16_t>(r.report_window);
-  const bool showing = report != 0 ? m68_report_window_active(report) != 0
+  const bool showing = report != 0 ? m68_window_is_active(report) != 0
                                    : active == static_cast<uint16_t>(r.start_window);
   return showing ? &module->state.shown[f.depth] : nullptr;
 }

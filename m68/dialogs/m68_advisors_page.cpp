@@ -9,6 +9,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_advisors.h"
 #include "m68/dialogs/m68_report_scenes.h"
+#include "m68/dialogs/m68_scene_helpers.h"
 #include "present/pres_translit.h"
 #include "zoom/zoom_routines.h"
 
@@ -24,7 +25,7 @@ int16_t advp_arg(const CallEvent* e, uint32_t n) { return static_cast<int16_t>(m
 int16_t advp_i16(int32_t v) { return static_cast<int16_t>(v); }
 void advp_give_up(M68AdvisorsModule* m) { advp_level(m).valid = 0; }
 
-bool advp_game_string(FarPtr at, char* out, int32_t size) { return m68_report_game_string(at, out, size) != 0; }
+bool advp_game_string(FarPtr at, char* out, int32_t size) { return m68_read_game_string_sized(at, out, size) != 0; }
 
 int32_t advp_width(const M68AdvisorsModule* m, const char* text) {
   const M68Font* font = m68_source_font(m->state.art.source, 1);

@@ -75,28 +75,6 @@ int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char*
   return width;
 }
 
-int32_t m68_report_game_string(FarPtr at, char* out, int32_t size) {
-  char raw[128];
-  for (int32_t i = 0; i < 128; ++i) {
-    uint8_t b = 0;
-    if (m68_game_reads.read_block(vm_far(vm_sel(at), static_cast<uint32_t>(vm_off(at) + i)), &b, 1) != 1) return 0;
-    raw[i] = static_cast<char>(b);
-    if (b == 0) {
-      pres_text_to_ascii(raw, i, out, size);
-      return 1;
-    }
-  }
-  return 0;
-}
-
-int32_t m68_report_window_active(uint16_t window) {
-  W16WindowInfo info{};
-  return window != 0 && m68_game_reads.active_window() == window && m68_game_reads.window_info(window, &info) != 0 &&
-                 info.shown != 0 && info.enabled != 0
-             ? 1
-             : 0;
-}
-
 int32_t m68_report_fade(const M68Edition* edition, M68Canvas* shown, const uint8_t* saved, uint64_t start,
                         uint64_t now) {
   uint8_t faded[768];

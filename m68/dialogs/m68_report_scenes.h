@@ -1,6 +1,6 @@
 // What the two report scenes (the advisors' reports and the World reports) share: their page and
-// shown canvases, their memory of the keys and buttons they took, the game's strings, the test of
-// the game's active window and the fade of a shown page.
+// shown canvases, their memory of the keys and buttons they took and the fade of a shown page. The
+// game's strings and the active-window test are every dialog scene's (m68_scene_helpers.h).
 #pragma once
 #include <cstdint>
 
@@ -63,11 +63,6 @@ int32_t m68_report_wants(const uint8_t* keys_down, int32_t buttons, const InputE
 // becoming "." unless a blank stands before it; its width in the font.
 int32_t m68_report_shorten(const M68Edition* edition, const M68Font* font, char* text, int32_t limit);
 
-// The game's string at a far pointer, at most 127 characters (the offset wrapping in its segment),
-// converted to the editions' ASCII: 1/0.
-int32_t m68_report_game_string(FarPtr at, char* out, int32_t size);
-// 1 when the window is the game's active one, shown with its ancestors and enabled.
-int32_t m68_report_window_active(uint16_t window);
 // The shown canvas's palette at the fade from saved after the ticks since start, two a level: 1
 // once the fade is complete.
 int32_t m68_report_fade(const M68Edition* edition, M68Canvas* shown, const uint8_t* saved, uint64_t start,

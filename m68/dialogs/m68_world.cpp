@@ -12,6 +12,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_report_scenes.h"
+#include "m68/dialogs/m68_scene_helpers.h"
 #include "present/core_events.h"
 #include "present/pres_controller.h"
 #include "present/pres_translit.h"
@@ -56,7 +57,7 @@ void wld_clear_level(M68WorldReport* r) {
   r->city = -1;
 }
 
-bool wld_window_is_active(uint16_t window) { return m68_report_window_active(window) != 0; }
+bool wld_window_is_active(uint16_t window) { return m68_window_is_active(window) != 0; }
 
 // The score report without a score, and the rating without a rank, are the game's own to show.
 bool wld_condition(const CallEvent* e) {
@@ -69,7 +70,7 @@ bool wld_condition(const CallEvent* e) {
   return ok != 0 && (dos_routines.rating_rank(first, second, difficulty, nullptr) & 0x8000) == 0;
 }
 
-bool wld_game_string(FarPtr at, char* out, int32_t size) { return m68_report_game_string(at, out, size) != 0; }
+bool wld_game_string(FarPtr at, char* out, int32_t size) { return m68_read_game_string_sized(at, out, size) != 0; }
 
 // The score page's title, centred at its top.
 bool wld_score_title(M68WorldModule* m) {

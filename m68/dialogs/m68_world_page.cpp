@@ -9,6 +9,7 @@
 #include "m68/core/m68_game_reads.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_report_scenes.h"
+#include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/dialogs/m68_world.h"
 #include "present/pres_translit.h"
 
@@ -200,7 +201,7 @@ void m68_world_draw_line(M68WorldModule* module, int32_t x0, int32_t y0, int32_t
 void m68_world_replay_text(M68WorldModule* module, const CallEvent* e) {
   M68WorldReport& r = wp_level(module);
   char text[512];
-  if (m68_report_game_string(m68_game_reads.call_arg32(*e, 0), text, sizeof text) == 0) {
+  if (m68_read_game_string_sized(m68_game_reads.call_arg32(*e, 0), text, sizeof text) == 0) {
     wp_give_up(module);
     return;
   }

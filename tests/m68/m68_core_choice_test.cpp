@@ -3,6 +3,8 @@
 // load and briefing holds and the controller's queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/game_globals.h"
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
@@ -46,6 +48,23 @@ TEST_P(M68CoreChoice, ModulePrecedence) {
   frame();
   EXPECT_EQ(c->scene, 0);
   EXPECT_EQ(m68_scene_kind(edition()), 0);
+}
+
+TEST_P(M68CoreChoice, TheRemainingDialogsLearnWhatLiesBehindBeforeTheirUpdate) {
+  c->phase.phase = 5;
+  rec().active[12] = 1;
+  rec().log_updates = 1;
+  frame();
+  EXPECT_EQ(c->scene, 12);
+  const auto& log = rec().log;
+  const auto fields = std::find(log.begin(), log.end(), "fields 18");
+  ASSERT_NE(fields, log.end());
+  EXPECT_LT(fields - log.begin(), std::find(log.begin(), log.end(), "update 18") - log.begin());
+  EXPECT_EQ(rec().chosen, m68_scene_canvas(edition(), 12));
+  EXPECT_EQ(rec().map_menus, 0);
+  EXPECT_EQ(rec().shown_window, 0);
+  rec().active[12] = 0;
+  rec().log_updates = 0;
 }
 
 TEST_P(M68CoreChoice, AnyOtherMenuShowsTheGameEvenOverAGameWindow) {

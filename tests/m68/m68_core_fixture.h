@@ -34,6 +34,8 @@ struct M68FakeGame {
   // The windows' menu bars: the menu and its items' rectangles; each menu's items.
   std::map<uint16_t, std::pair<uint16_t, std::vector<Rect16>>> menu_bars;
   std::map<uint16_t, std::vector<CoreMenuItem>> menu_items;
+  std::map<uint16_t, W16MsgBoxInfo> message_boxes;  // what an open message box shows
+  uint16_t desktop = 0;
 
   static M68FakeGame*& current() {
     static M68FakeGame* game = nullptr;
@@ -127,7 +129,19 @@ struct M68FakeGame {
           *out = it->second[static_cast<size_t>(i)];
           return 1;
         },
+        .dialog_content = [](uint16_t h, W16MsgBoxInfo* out) -> int32_t {
+          auto it = current()->message_boxes.find(h);
+          if (it == current()->message_boxes.end()) return 0;
+          *out = it->second;
+          return 1;
+        },
+        .desktop_window = []() -> uint16_t { return current()->desktop; },
     };
+  }
+  // A NUL-ended string in the bytes that block reads find.
+  void string(FarPtr at, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i)
+      bytes[vm_far_add(at, static_cast<uint32_t>(i))] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
   }
   M68FakeGame() {
     current() = this;

@@ -19,6 +19,10 @@ struct M68CoreRecorder {
   int32_t hides[kM68SceneCount] = {};
   uint64_t times[kM68SceneCount] = {};
   M68Canvas* backdrops[kM68SceneCount] = {};
+  // What the core last told the remaining dialogs before their update.
+  uint16_t shown_window = 0;
+  M68Canvas* chosen = nullptr;
+  int32_t map_menus = -1;
   static M68CoreRecorder& get() {
     static M68CoreRecorder r;
     return r;
@@ -59,10 +63,18 @@ struct M68RecordingRow {
   static int32_t list_open(M68Edition*) { return r().list; }
   static void forget_view(M68Edition*) { r().note("forget", S); }
   static int32_t menu_shown(M68Edition*) { return r().map_menu; }
+  static void frame_fields(M68Edition*, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
+    if (r().log_updates != 0) r().note("fields", S);
+    r().shown_window = shown_window;
+    r().chosen = chosen;
+    r().map_menus = map_menus;
+  }
   static M68SceneOps row() {
-    return M68SceneOps{kM68Scenes.rows[S].name, init, release, reset, update, canvas, on_message, on_call,
-                       hides_pointer, finished, draw_title, draw, card_shown, box_open, list_open, forget_view,
-                       menu_shown};
+    M68SceneOps ops{kM68Scenes.rows[S].name, init, release, reset, update, canvas, on_message, on_call,
+                    hides_pointer, finished, draw_title, draw, card_shown, box_open, list_open, forget_view,
+                    menu_shown};
+    if (S == 18) ops.frame_fields = frame_fields;
+    return ops;
   }
 };
 

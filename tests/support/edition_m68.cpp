@@ -378,3 +378,14 @@ int64_t M68Reader::read(void* user, const char* name, uint8_t* buffer, uint64_t 
   std::memcpy(buffer, it->second.data(), n);
   return static_cast<int64_t>(n);
 }
+
+void m68_put_text(EditionFiles& files, const std::string& name, const std::string& body) {
+  std::string text(511, '-');
+  text += "\n" + body + "*\n";
+  size_t listed = 0;
+  for (uint32_t i = 0; i < kRowCount; ++i)
+    if (name == kRows[i].name) listed = static_cast<size_t>(kRows[i].size);
+  if (listed != 0 && text.size() > listed) throw std::length_error("the text misses its listed size");
+  if (text.size() < listed) text.append(listed - text.size(), ' ');
+  files[name] = std::vector<uint8_t>(text.begin(), text.end());
+}

@@ -72,6 +72,10 @@ class M68AtariEdition {
   explicit M68AtariEdition(int);
 };
 
+// An edition text file (help.txt, error.txt) holding body after its 512 skipped bytes, then a
+// closing "*" line and blanks up to the file's listed size where it has one (the Amiga's).
+void m68_put_text(EditionFiles& files, const std::string& name, const std::string& body);
+
 // A reader over files by name, as start-up's intake_source_read_file reads (pass it with the
 // record as user): a file's size without a buffer (-1 when absent), else its bytes up to the
 // capacity. A file may claim another size than it has, or read short by some bytes; every call's

@@ -1,0 +1,228 @@
+// Scene 18, the remaining dialogs: every game dialog, message box, choice list, note and menu that no
+// other scene takes, redrawn in the edition's look over a picture of what lay behind it. The scene
+// follows the game through its calls and window events into M68RemainingTrack, chooses each frame
+// which box the active game window needs, and draws it with the box toolkit below. One source for
+// both editions; each edition's core keeps its M68RemainingModule in states[18], allocated once
+// with its state and tracking record; the canvases that are not needed at once are made on first use.
+#pragma once
+#include <cstdint>
+
+#include "host/host_input.h"
+#include "m68/core/m68_canvas.h"
+#include "m68/core/m68_map_art.h"
+#include "present/core_events.h"
+#include "present/core_snapshot.h"
+#include "present/probe.h"
+#include "w16/user/w16_observer_queries.h"
+#include "zoom/zoom_routines.h"
+
+struct EditionSource;
+
+inline constexpr int32_t kM68RemainingSlots = 32;
+inline constexpr int32_t kM68RemainingLevels = 8;
+inline constexpr int32_t kM68RemainingHits = 200;
+inline constexpr int32_t kM68RemainingItems = 24;
+inline constexpr int32_t kM68WrapLines = 128;
+inline constexpr int32_t kM68WrapLineSize = 192;
+
+// Boxes.
+inline constexpr int32_t kM68BoxNone = 0, kM68BoxChoices = 1, kM68BoxDialog = 2, kM68BoxWorld = 3,
+                         kM68BoxResearch = 4, kM68BoxStack = 5, kM68BoxMenus = 6;
+// Hit kinds.
+inline constexpr int32_t kM68HitChoice = 1, kM68HitButton = 2, kM68HitEdit = 3, kM68HitListRow = 4,
+                         kM68HitBack = 5, kM68HitMore = 6, kM68HitWorld = 7, kM68HitUnit = 8, kM68HitWhole = 9,
+                         kM68HitMenuItem = 10, kM68HitMenuTitle = 11, kM68HitHelp = 12;
+// Note kinds.
+inline constexpr int32_t kM68NoteAdvice = 1, kM68NoteError = 2, kM68NoteHelp = 3;
+
+struct M68RemainingState {
+  M68Canvas canvas;         // what the scene shows
+  M68Canvas backdrop;       // frozen picture behind the box, in sp256.pal's palette
+  M68Canvas fade_from;      // the backdrop when a research dialog opened
+  M68Canvas menu_backdrop;  // under the drop-down menus
+  M68Canvas list_backdrops[kM68RemainingLevels];
+  M68Canvas entry_backdrop;
+  M68Canvas spare_canvas;
+  M68Canvas dialog_backdrops[kM68RemainingLevels];
+  M68Canvas window_backdrops[kM68RemainingSlots];
+  int32_t cache_kept;
+  // Written by the core every frame before the update.
+  int16_t shown_window;
+  M68Canvas* chosen_canvas;
+  int32_t map_menus;
+  const EditionSource* source;
+  M68MapArt art;
+};
+
+struct M68RemainingWindow {
+  uint16_t window;
+  uint16_t template_id;
+  char title[256];
+  char text[8192];
+  char topic[128];
+  int32_t page;
+  int32_t list_item;
+  int32_t world_row;
+  int32_t text_state;  // 0 none, 1 from TextBoxSetup, 2 from help.txt
+  int32_t action_page;
+  int32_t own_backdrop;
+  int32_t note_kind;
+  int32_t topic_lines;
+  int32_t shown_page;
+  int32_t edit_seen;
+};
+
+struct M68RemainingMenu {
+  int32_t parsed, live, item_count, selected, game_selection, picture_kind, as_list, no_escape, placed;
+  int32_t x, y;
+  int32_t keep_clear;
+  uint16_t window;
+  uint32_t disabled_mask;
+  int32_t key_polls;
+  char title[2048];
+  char items[kM68RemainingItems][256];
+};
+
+struct M68RemainingNote {
+  char title[256];
+  char topic[128];
+  char name[64];
+  int32_t kind;
+};
+
+struct M68RemainingHit {
+  int32_t kind, value, x, y, w, h, disabled;
+  uint16_t control;
+  int16_t left, top, right, bottom;
+};
+
+struct M68RemainingAction {
+  int32_t item, code, phase, last, stamp;
+  int16_t window, edit;
+  uint64_t due, deadline;
+};
+
+struct M68RemainingTrack {
+  M68RemainingState* current;
+  M68RemainingMenu menus[kM68RemainingLevels];
+  M68RemainingWindow windows[kM68RemainingSlots];
+  int32_t menu_depth, box, shown, menu_shown, hit_count, choice;
+  int32_t press_hit, buttons, press_box, press_menu_depth;
+  int32_t dialog_depth, text_dialog_depth;
+  int32_t text_dialog_x[kM68RemainingLevels], text_dialog_y[kM68RemainingLevels];
+  uint32_t text_dialog_site[kM68RemainingLevels];
+  int32_t note_depth;
+  int32_t note_dialog_level[kM68RemainingLevels];
+  M68RemainingNote notes[kM68RemainingLevels];
+  int16_t note_window[kM68RemainingLevels];
+  int32_t leader_depth, audience_leader_depth;
+  int32_t entry_depth, entry_backdrop_ok, entry_cache_valid, entry_blink, char_first, char_count;
+  int16_t char_x[256];
+  int16_t press_window, window, edit, list_box;
+  int32_t list_count, list_selection, list_rows;
+  int32_t stack_arg0, stack_arg1, stack_result;
+  int32_t world_depth;
+  int32_t research_depth, research_arg, research_wait, research_target, research_second;
+  uint32_t world_choices;
+  int32_t draw_count;
+  M68RemainingAction action;
+  uint8_t key_eaten[256], key_passed[256];
+  int16_t key_window[256], key_edit[256];
+  uint8_t key_box[256];
+  int32_t menu_events, menu_stamp;
+  int32_t key_menu_stamp[256];
+  int32_t drag_flags;
+  int16_t drag_window[2];
+  int32_t drag_stamp[2];
+  M68RemainingHit hits[kM68RemainingHits];
+  W16EditInfo edit_info;
+  int32_t fade_running;
+  int16_t fade_window;
+  uint64_t fade_start;
+};
+
+struct M68RemainingModule {
+  M68RemainingState state;
+  M68RemainingTrack track;
+};
+
+// The box layout of the toolkit.
+struct M68BoxLayout {
+  int32_t x, y, width, height, text_y, page_lines, paged, page_row_y, edit_row_y, button_y, bottom_row_y;
+  int32_t button_x[6], button_row[6];
+};
+
+// Wrapped text: 128 lines of at most 191 characters.
+struct M68WrapLines {
+  char line[kM68WrapLines][kM68WrapLineSize];
+};
+
+// Entry points (the module holds the state and the tracking record of one edition).
+int32_t m68_remaining_init(M68RemainingModule* module, const EditionSource* source);
+void m68_remaining_release(M68RemainingModule* module);
+void m68_remaining_reset(M68RemainingModule* module);
+int32_t m68_remaining_update(M68RemainingModule* module);
+M68Canvas* m68_remaining_canvas(M68RemainingModule* module);
+int32_t m68_remaining_box_open(const M68RemainingModule* module);
+int32_t m68_remaining_hides_pointer(const M68RemainingModule* module);
+void m68_remaining_on_message(M68RemainingModule* module, const WindowEvent* event);
+void m68_remaining_on_call(M68RemainingModule* module, const CallEvent* event, M68Canvas* shown);
+// The core's fields, written every frame before the update.
+void m68_remaining_frame_fields(M68RemainingModule* module, uint16_t shown_window, M68Canvas* chosen,
+                                int32_t map_menus);
+
+// Helpers the drawers share.
+M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* module, uint16_t window);
+int32_t m68_remaining_capture_into(M68RemainingState* state, M68Canvas* target, M68Canvas* source);
+void m68_remaining_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
+                             int32_t colour);
+int32_t m68_remaining_wrap_text(const M68Edition* edition, const M68Font* font, const char* text,
+                                M68WrapLines* lines, int32_t width);
+int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* item);
+int32_t m68_remaining_draw_box(M68RemainingModule* module, uint16_t window);
+
+// The box toolkit.
+M68RemainingHit* m68_remaining_add_hit(M68RemainingModule* module, int32_t kind, int32_t value, uint16_t control,
+                                       int32_t x, int32_t y, int32_t w, int32_t h, int32_t disabled);
+uint16_t m68_remaining_find_child_id(uint16_t window, uint16_t id);
+void m68_remaining_convert_text(char* out, int32_t size, const char* text);
+void m68_remaining_tiled_box(M68RemainingModule* module, int32_t x, int32_t y, int32_t w, int32_t h);
+M68RemainingHit* m68_remaining_draw_button(M68RemainingModule* module, const char* label, int32_t kind,
+                                           int32_t value, uint16_t control, int32_t x, int32_t y, int32_t w,
+                                           int32_t disabled);
+// "Back" (kind 5) or "More" (kind 6) at (x, y).
+void m68_remaining_draw_page_button(M68RemainingModule* module, int32_t kind, int32_t value, int32_t x, int32_t y);
+int32_t m68_remaining_box_layout(M68BoxLayout* layout, int32_t width, int32_t lines, int32_t line_height,
+                                 int32_t has_title, int32_t edit_row, const int32_t* button_widths,
+                                 int32_t button_count, int32_t bottom_row);
+int32_t m68_remaining_draw_message_box(M68RemainingModule* module, const W16MsgBoxInfo* info,
+                                       M68RemainingWindow* slot);
+// A stack row's two lines: the type's name of program block 113 ("Unit" past type 27) with " (V)" for a
+// veteran, and the home city's name ("NONE" without one), each cut to 91 pixels.
+void m68_remaining_stack_lines(const M68RemainingModule* module, const WorldSnapshot* world, const uint8_t* unit,
+                               char* line1, char* line2);
+int32_t m68_remaining_draw_unit_stack(M68RemainingModule* module, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_menus(M68RemainingModule* module, const W16MenuState* menus);
+
+// Notes.
+int32_t m68_remaining_topic_text(const M68RemainingState* state, const char* file, const char* topic, char* out);
+int32_t m68_remaining_topic_line_count(const M68RemainingState* state, const char* file, const char* topic);
+// The same over a whole text file's bytes, and the reflow against a topic's text.
+int32_t m68_remaining_topic_text_of(const uint8_t* bytes, uint32_t size, const char* topic, char* out);
+int32_t m68_remaining_topic_line_count_of(const uint8_t* bytes, uint32_t size, const char* topic);
+int32_t m68_remaining_reflow_with(const char* topic, const char* game_text, char* out);
+int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68RemainingWindow* slot,
+                                  const char* game_text, char* out);
+int32_t m68_remaining_draw_note(M68RemainingModule* module, M68RemainingWindow* slot, const char* game_text,
+                                const char* title);
+
+// STAND-IN(m68/dialogs): the drawers of the dialog replica, the choice lists and the small boxes
+// answer 0 (no box) until they are built.
+int32_t m68_remaining_draw_choices(M68RemainingModule* module);
+int32_t m68_remaining_draw_dialog(M68RemainingModule* module, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_world_custom(M68RemainingModule* module, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_research(M68RemainingModule* module, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_text_entry(M68RemainingModule* module, M68RemainingWindow* slot);
+
+// The edition's module, null before its row was initialised.
+M68RemainingModule* m68_remaining_module(M68Edition* edition);

@@ -1,0 +1,955 @@
+// The remaining dialogs scene in both editions over a fake game: the dialog scenes' shared helpers,
+// the following of choice lists, dialogs and notes, the word wrap, the box toolkit with the message
+// box, the unit stack list and the open menus, the notes' topics, reflow and box, and goldens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game_globals.h"
+#include "host/host_api.h"
+#include "m68/core/m68_call_sites.h"
+#include "m68/dialogs/m68_remaining.h"
+#include "m68/dialogs/m68_scene_helpers.h"
+#include "m68/scenes/m68_drop_down.h"
+#include "m68_core_fixture.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+
+constexpr uint16_t kRemDialog = 0x400, kRemMsgBox = 0x500, kRemDesktop = 0x10;
+constexpr FarPtr kRemText = vm_far(0x1500, 0x0100), kRemName = vm_far(0x1500, 0x0800),
+                 kRemTopic = vm_far(0x1500, 0x0900), kRemTitle = vm_far(0x1500, 0x0A00),
+                 kRemWindowWord = vm_far(0x1500, 0x0040);
+
+// ---- the shared helpers
+
+TEST(M68SceneHelpers, AppendStopsAtTheBufferEndUnchanged) {
+  std::vector<char> text(2048, 'z');
+  const uint8_t x = 'x';
+  int32_t at = 2047;
+  EXPECT_EQ(m68_text_append(text.data(), &at, &x, 1), 0);
+  EXPECT_EQ(at, 2047);
+  EXPECT_EQ(text[2047], 'z');
+  at = 2046;
+  EXPECT_EQ(m68_text_append(text.data(), &at, &x, 1), 1);
+  EXPECT_EQ(at, 2047);
+  EXPECT_EQ(text[2046], 'x');
+  EXPECT_EQ(text[2047], '\0');
+  EXPECT_EQ(m68_text_append(text.data(), &at, nullptr, 0), 0);
+}
+
+TEST(M68SceneHelpers, DigitsAndTextModes) {
+  struct Case {
+    const char* piece;
+    int32_t digits, ok;
+  } cases[] = {{"-12", 1, 1}, {"1-2", 1, 0}, {"1234567", 1, 0}, {"123456", 1, 1}, {"a_b", 0, 0},
+               {"Rome", 0, 1}, {"", 0, 0}};
+  for (const Case& c : cases) {
+    char text[2048] = "";
+    int32_t at = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(c.piece);
+    EXPECT_EQ(m68_text_append_ascii(text, &at, p, p + std::strlen(c.piece), c.digits), c.ok) << c.piece;
+    if (c.ok != 0) EXPECT_STREQ(text, c.piece);
+  }
+  std::string long_text(81, 'a');
+  char text[2048] = "";
+  int32_t at = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(long_text.data());
+  EXPECT_EQ(m68_text_append_ascii(text, &at, p, p + 81, 0), 0);
+  EXPECT_EQ(m68_text_append_ascii(text, &at, p, p + 80, 0), 1);
+}
+
+TEST(M68SceneHelpers, FarAddressesAndBigEndianWords) {
+  EXPECT_EQ(m68_far_add(vm_far(0x1170, 0xFFF0), 32), vm_far(0x1170, 0x0010));
+  const uint8_t bytes[] = {0xFF, 0xFE, 0x01, 0x02};
+  EXPECT_EQ(m68_be16(bytes, 0), -2);
+  EXPECT_EQ(m68_be16(bytes, 2), 0x0102);
+}
+
+TEST(M68SceneHelpers, GameStringsOfAtMost127Characters) {
+  M68FakeGame game;
+  char out[512];
+  game.string(kRemText, std::string(127, 'a'));
+  EXPECT_EQ(m68_read_game_string(kRemText, out), 1);
+  EXPECT_EQ(std::strlen(out), 127u);
+  game.string(kRemText, std::string(128, 'b'));
+  EXPECT_EQ(m68_read_game_string(kRemText, out), 0);
+  // The offset wraps within the segment.
+  game.string(vm_far(0x1500, 0xFFFE), "abc");
+  EXPECT_EQ(m68_read_game_string(vm_far(0x1500, 0xFFFE), out), 1);
+  EXPECT_STREQ(out, "abc");
+  EXPECT_EQ(m68_read_game_string(vm_far(0x1600, 0), out), 0);
+}
+
+TEST(M68SceneHelpers, ControlsOnlyAmongTheFirst128Children) {
+  M68FakeGame game;
+  game.window(kRemDialog, "DIALOG");
+  for (uint16_t i = 0; i < 130; ++i) game.window(static_cast<uint16_t>(0x1000 + i), "BUTTON", kRemDialog, 600 + i);
+  EXPECT_EQ(m68_find_control(kRemDialog, 600 + 127), 0x1000 + 127);
+  EXPECT_EQ(m68_find_control(kRemDialog, 600 + 128), 0);
+  game.active = kRemDialog;
+  EXPECT_EQ(m68_window_is_active(kRemDialog), 1);
+  game.windows[kRemDialog].enabled = 0;
+  EXPECT_EQ(m68_window_is_active(kRemDialog), 0);
+  EXPECT_EQ(m68_window_is_active(0), 0);
+}
+
+TEST(M68SceneHelpers, EachReaderWithItsFlagRule) {
+  M68FakeGame game;
+  const FarPtr good = vm_far(0x1500, 0x10), bad = vm_far(0x1600, 0x10);
+  game.words[good] = 0xFFFE;
+  game.words[vm_far(0x1500, 0x12)] = 0x0001;
+  game.bytes[good] = 0x7F;
+  // read16_ok only clears.
+  int32_t ok = 0;
+  EXPECT_EQ(m68_read16_ok(good, &ok), -2);
+  EXPECT_EQ(ok, 0);
+  ok = 1;
+  EXPECT_EQ(m68_read16_ok(bad, &ok), 0);
+  EXPECT_EQ(ok, 0);
+  // _ok: non-zero and read gives 1.
+  ok = 2;
+  EXPECT_EQ(m68_read8_ok(good, &ok), 0x7F);
+  EXPECT_EQ(ok, 1);
+  ok = 0;
+  m68_read8_ok(good, &ok);
+  EXPECT_EQ(ok, 0);
+  ok = 5;
+  EXPECT_EQ(m68_read32_ok(good, &ok), 0x0001FFFEu);
+  EXPECT_EQ(ok, 1);
+  // _and: bitwise, so a flag of 2 becomes 0.
+  ok = 2;
+  m68_read8_and(good, &ok);
+  EXPECT_EQ(ok, 0);
+  ok = 3;
+  m68_read32_and(good, &ok);
+  EXPECT_EQ(ok, 1);
+  ok = 1;
+  m68_read32_and(bad, &ok);
+  EXPECT_EQ(ok, 0);
+}
+
+// ---- the scene over a fake game
+
+EditionFiles remaining_files(bool atari, const std::string& help, const std::string& error) {
+  EditionFiles files;
+  if (atari) {
+    M68AtariEdition e;
+    const std::string name = "Phalanx";
+    e.put_block(113, 3752 + 34 * 5, AmigaBytes(name.begin(), name.end() + 0));
+    files = e.all();
+  } else {
+    M68AmigaEdition e;
+    e.put_string(113, 3752 + 34 * 5, "Phalanx");
+    files = e.all();
+  }
+  m68_put_text(files, "help.txt", help);
+  m68_put_text(files, "error.txt", error);
+  return files;
+}
+
+std::string remaining_lines(const char* topic, int32_t n) {
+  std::string s = std::string("*") + topic + "\n";
+  for (int32_t i = 0; i < n; ++i) s += "Line " + std::to_string(i) + " of it\n";
+  return s;
+}
+
+const char kRemHelp[] = "*Roads\nRoads speed^movement.\nThey cost work.\n*Roadsx\nOther.\n";
+std::string remaining_help() { return std::string(kRemHelp) + remaining_lines("SEVEN", 7) + remaining_lines("FORTY", 40); }
+std::string remaining_error() { return "*NOGOLD\nYou have no gold.\n"; }
+
+// A world of one nation's stacked units for the stack list.
+struct RemWorld {
+  uint8_t units[128][12] = {};
+  uint8_t cities[128][28] = {};
+  WorldSnapshot s{};
+  static RemWorld*& current() {
+    static RemWorld* w = nullptr;
+    return w;
+  }
+  RemWorld() {
+    current() = this;
+    s = *zoom_unset_snapshot();
+    s.unit_record = [](const WorldSnapshot*, int32_t, int32_t slot) -> const uint8_t* {
+      return slot >= 0 && slot < 128 ? current()->units[slot] : nullptr;
+    };
+    s.city_record = [](const WorldSnapshot*, int32_t i) -> const uint8_t* {
+      return i >= 0 && i < 128 ? current()->cities[i] : nullptr;
+    };
+    s.city_name = [](const WorldSnapshot*, int32_t i) -> const char* { return i == 3 ? "Rome" : ""; };
+    s.generation = 1;
+    zoom_routines.world_snapshot = [] { return const_cast<const WorldSnapshot*>(&current()->s); };
+  }
+  ~RemWorld() {
+    zoom_routines.world_snapshot = zoom_unset_snapshot;
+    current() = nullptr;
+  }
+  // A stack of n units from slot 0, each unit type 5 with home city 0 (named through index 3).
+  void stack(int32_t n, int32_t type = 5, int32_t home = 0) {
+    cities[0][22] = 3;
+    for (int32_t i = 0; i < n; ++i) {
+      units[i][3] = static_cast<uint8_t>(type);
+      units[i][10] = static_cast<uint8_t>(i + 1 < n ? i + 1 : 255);
+      units[i][11] = static_cast<uint8_t>(home);
+    }
+  }
+};
+
+class RemainingTest : public M68EditionTest {
+ protected:
+  M68FakeGame game;
+  std::unique_ptr<M68OpenedSource> opened;
+  M68RemainingModule* rem = nullptr;
+
+  void SetUp() override {
+    opened = std::make_unique<M68OpenedSource>(GetParam(), remaining_files(atari(), remaining_help(), remaining_error()));
+    ASSERT_NE(opened->source, nullptr) << opened->message;
+    rem = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
+    ASSERT_EQ(m68_remaining_init(rem, opened->source), 1);
+    m68_remaining_reset(rem);
+    game.desktop = kRemDesktop;
+    game.window(kRemDesktop, "DESKTOP");
+    game.windows[kRemDesktop].client_rect = W16Rect{0, 0, 640, 480};
+    game.window(kRemDialog, "DIALOG");
+    game.words[gg::g_messagePicture.base()] = 0;
+    game.words[gg::g_messageUnderscoreAsList.base()] = 0;
+    game.words[kRemWindowWord] = kRemDialog;
+  }
+  void TearDown() override {
+    m68_remaining_release(rem);
+    host_free(rem);
+  }
+  M68RemainingTrack& t() { return rem->track; }
+  void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {}, M68Canvas* shown = nullptr) {
+    game.args.clear();
+    for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
+    const CallEvent e = m68_call(hook, phase, ret);
+    m68_remaining_on_call(rem, &e, shown);
+  }
+  void message(const WindowEvent& e) { m68_remaining_on_message(rem, &e); }
+  // MenuZ entered with that text for the dialog window.
+  void menu_z(const std::string& text, uint32_t ret = 0x10000000) {
+    game.string(kRemText, text);
+    call(kM68HookMenuZ, 1, ret, {0x0040, 0x1500, 0x0100, 0x1500, 10, 20});
+  }
+  void note(uint32_t site, const char* name, const char* topic) {
+    game.string(kRemName, name);
+    game.string(kRemTopic, topic);
+    game.string(kRemTitle, "Title");
+    call(kM68HookShowTextNoteDialog, 1, site, {0x0800, 0x1500, 0x0900, 0x1500, 0x0A00, 0x1500});
+  }
+  const M68Font* font(int32_t n) const { return m68_source_font(opened->source, n); }
+  int32_t width(const char* text, int32_t n = 1) const {
+    return m68_text_width(edition(), font(n), text, static_cast<int32_t>(std::strlen(text)));
+  }
+  // A message box window of the lines and one OK button, its box at (left, top) of the game screen.
+  void msg_box(const std::vector<std::string>& lines, int16_t left = 64, int16_t top = 80) {
+    game.window(kRemMsgBox, "#MsgBox");
+    game.windows[kRemMsgBox].window_rect = W16Rect{left, top, static_cast<int16_t>(left + 200),
+                                                  static_cast<int16_t>(top + 100)};
+    std::snprintf(game.windows[kRemMsgBox].text, sizeof game.windows[kRemMsgBox].text, "%s", "Note");
+    game.window(0x501, "BUTTON", kRemMsgBox, 1);
+    W16MsgBoxInfo info{};
+    info.window = kRemMsgBox;
+    info.line_count = static_cast<uint16_t>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) std::snprintf(info.lines[i], 160, "%s", lines[i].c_str());
+    info.button_count = 1;
+    info.buttons[0] = W16MsgBoxButton{1, 0x501, "OK"};
+    game.message_boxes[kRemMsgBox] = info;
+    game.active = kRemMsgBox;
+  }
+  const M68RemainingHit* hit_of(int32_t kind) const {
+    for (int32_t i = 0; i < rem->track.hit_count; ++i)
+      if (rem->track.hits[i].kind == kind) return &rem->track.hits[i];
+    return nullptr;
+  }
+  // The box's frame: the leftmost column of colour 0 in row y, from x 0.
+  int32_t canvas_at(int32_t x, int32_t y) const { return rem->state.canvas.pixels[y * 320 + x]; }
+};
+
+TEST_P(RemainingTest, MenuTextsSplitIntoTitleAndChoices) {
+  struct Case {
+    std::string text;
+    int32_t as_list, parsed, items;
+    const char* title;
+  } cases[] = {
+      {"Pick one_ Yes_ No", 0, 1, 2, "Pick one"},
+      {"Just a title", 0, 1, 0, "Just a title"},
+      {"Pick one_ Yes_ No", 1, 1, 0, "Pick one\n Yes\n No"},
+  };
+  for (const Case& c : cases) {
+    game.words[gg::g_messageUnderscoreAsList.base()] = static_cast<uint16_t>(c.as_list);
+    menu_z(c.text);
+    const M68RemainingMenu& m = t().menus[0];
+    EXPECT_EQ(m.parsed, c.parsed) << c.text;
+    EXPECT_EQ(m.item_count, c.items) << c.text;
+    EXPECT_STREQ(m.title, c.title);
+    EXPECT_EQ(m.x, 10);
+    EXPECT_EQ(m.window, kRemDialog);
+    call(kM68HookMenuZ, 2, 0);
+    EXPECT_EQ(t().menu_depth, 0);
+    EXPECT_EQ(t().menus[0].parsed, 0);
+  }
+  game.words[gg::g_messageUnderscoreAsList.base()] = 0;
+  std::string text = "T";
+  for (int32_t i = 0; i < 24; ++i) text += "_c";
+  menu_z(text);
+  EXPECT_EQ(t().menus[0].parsed, 1);
+  EXPECT_EQ(t().menus[0].item_count, 24);
+  menu_z(text + "_c");
+  EXPECT_EQ(t().menus[1].parsed, 0);
+  EXPECT_STREQ(t().menus[0].items[0], "c");
+}
+
+TEST_P(RemainingTest, TheGovernmentTitleSplitsOnlyFromSetGovernment) {
+  for (uint32_t site : {0x116807E8u, 0x11680800u}) {
+    call(kM68HookShowTextDialog, 1, site, {0, 0, 30, 40});
+    menu_z("Select type of Government..._ A_ B", kM68RetShowTextDialog0130);
+    const bool split = site == 0x116807E8u;
+    EXPECT_STREQ(t().menus[0].title, split ? "Select type of\nGovernment..." : "Select type of Government...");
+    EXPECT_EQ(t().menus[0].x, 30);
+    EXPECT_EQ(t().menus[0].y, 40);
+    call(kM68HookMenuZ, 2, 0);
+    call(kM68HookShowTextDialog, 2, site);
+  }
+}
+
+TEST_P(RemainingTest, KeyPollsMakeTheListLiveWithItsDisabledChoices) {
+  menu_z("Pick_ A_ B");
+  game.words[gg::g_menuSelection.base()] = 1;
+  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  EXPECT_EQ(t().menus[0].live, 0);  // no choice controls yet
+  game.window(0x410, "BUTTON", kRemDialog, 500);
+  game.window(0x411, "BUTTON", kRemDialog, 501, 1, 0);
+  call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  EXPECT_EQ(t().menus[0].live, 1);
+  EXPECT_EQ(t().menus[0].disabled_mask, 2u);
+  EXPECT_EQ(t().menus[0].selected, 1);
+  EXPECT_EQ(t().menus[0].key_polls, 2);
+}
+
+TEST_P(RemainingTest, DialogDepthsSlotsAndBackdrops) {
+  M68TestCanvas shown(edition(), 320, 200);
+  for (int32_t i = 0; i < 9; ++i) call(kM68HookGrDialogOpen, 1, 0x10000000, {}, shown.get());
+  EXPECT_EQ(t().dialog_depth, 9);
+  message(m68_dialog_created(0x600, 200));
+  EXPECT_EQ(m68_remaining_find_window(rem, 0x600)->own_backdrop, 0);
+  call(kM68HookGrDialogOpen, 2, 0x10000000);
+  EXPECT_EQ(t().dialog_depth, 8);
+  message(m68_dialog_created(0x601, 200));
+  EXPECT_EQ(m68_remaining_find_window(rem, 0x601)->own_backdrop, 1);
+  // 32 slots: the 33rd dialog gets none.
+  for (uint16_t i = 2; i < 32; ++i) message(m68_dialog_created(static_cast<uint16_t>(0x600 + i), 200));
+  EXPECT_NE(m68_remaining_find_window(rem, 0x600 + 31), nullptr);
+  message(m68_dialog_created(0x700, 200));
+  EXPECT_EQ(m68_remaining_find_window(rem, 0x700), nullptr);
+  message(m68_window_event(kWinEvDestroyed, 0x605));
+  EXPECT_EQ(m68_remaining_find_window(rem, 0x605), nullptr);
+  message(m68_dialog_created(0x700, 200));
+  EXPECT_EQ(m68_remaining_find_window(rem, 0x700) - t().windows, 5);
+}
+
+TEST_P(RemainingTest, NoteKindsBySite) {
+  struct Case {
+    uint32_t site;
+    const char* name;
+    int32_t kind;
+  } cases[] = {{0x10E007E1, "HLP", 1}, {0x10E00842, "err", 2}, {0x10E00048, "ERR", 0},
+               {0x10E00048, "hlp", 3}, {0x10E00842, "HLP", 0}, {0x10000000, "HLP", 0}};
+  for (const Case& c : cases) {
+    note(c.site, c.name, "Roads");
+    EXPECT_EQ(t().notes[0].kind, c.kind) << c.name;
+    call(kM68HookShowTextNoteDialog, 2, c.site);
+  }
+  // A help note's window takes the topic's title in capitals and its text from help.txt; an advice
+  // note the common title and the topic's line count.
+  note(0x10E00048, "HLP", "Roads");
+  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7);
+  message(m68_dialog_created(0x620, 135));
+  const M68RemainingWindow* help = m68_remaining_find_window(rem, 0x620);
+  EXPECT_STREQ(help->title, "ROADS");
+  EXPECT_EQ(help->text_state, 2);
+  EXPECT_STREQ(help->text, "Roads speed\nmovement. They cost work. ");
+  EXPECT_EQ(t().note_window[0], 0x620);
+  // The note's TextBoxSetup leaves help.txt's text alone.
+  game.string(kRemText, "The game's own words");
+  game.window(0x620, "DIALOG");
+  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  EXPECT_EQ(help->text_state, 2);
+  call(kM68HookGrDialogOpen, 2, kM68RetShowTextNoteDialog03C7);
+  call(kM68HookShowTextNoteDialog, 2, 0x10E00048);
+
+  // An advice note inside another dialog: its window is the note's only when its own open made it.
+  call(kM68HookGrDialogOpen, 1, 0x10000000);
+  note(0x10E007E1, "HLP", "SEVEN");
+  message(m68_dialog_created(0x621, 135));
+  const M68RemainingWindow* advice = m68_remaining_find_window(rem, 0x621);
+  EXPECT_STREQ(advice->title, "--- Qorvania Note ---");
+  EXPECT_EQ(advice->topic_lines, 7);
+  EXPECT_EQ(advice->note_kind, 1);
+  EXPECT_EQ(t().note_window[0], 0);
+  call(kM68HookGrDialogOpen, 1, kM68RetShowTextNoteDialog03C7);
+  message(m68_dialog_created(0x622, 135));
+  EXPECT_EQ(t().note_window[0], 0x622);
+  game.window(0x622, "DIALOG");
+  call(kM68HookTextBoxSetup, 1, 0x10E0049C, {0x0100, 0x1500});
+  const M68RemainingWindow* own = m68_remaining_find_window(rem, 0x622);
+  EXPECT_EQ(own->text_state, 1);
+  EXPECT_STREQ(own->text, "The game's own words");
+  // From elsewhere, the text goes to the active window's slot.
+  game.active = 0x621;
+  game.string(kRemText, "Other words");
+  call(kM68HookTextBoxSetup, 1, 0x10000000, {0x0100, 0x1500});
+  EXPECT_STREQ(advice->text, "Other words");
+}
+
+TEST_P(RemainingTest, TheListsPictureBehind) {
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(edition(), atari() ? palette.data() : nullptr);
+  M68TestCanvas shown(edition(), 320, 200);
+  m68_canvas_set_palette(shown.get(), palette.data());
+  m68_canvas_fill(shown.get(), 0, 0, 320, 200, 5);
+  m68_canvas_set_palette(&rem->state.backdrop, palette.data());
+  m68_canvas_fill(&rem->state.backdrop, 0, 0, 320, 200, 9);
+  m68_canvas_set_palette(&rem->state.canvas, palette.data());
+  m68_canvas_fill(&rem->state.canvas, 0, 0, 320, 200, 6);
+  auto behind = [&](int32_t level) { return rem->state.list_backdrops[level].pixels[100 * 320 + 100]; };
+  game.string(kRemText, "T_ a");
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, shown.get());
+  EXPECT_EQ(behind(0), 5);
+  // The scene's own canvas behind the first level: the frozen backdrop instead; at a deeper level it stands.
+  call(kM68HookMenuZ, 2, 0);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  EXPECT_EQ(behind(0), 9);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, &rem->state.canvas);
+  EXPECT_EQ(behind(1), 6);
+  call(kM68HookMenuZ, 1, 0, {0x0040, 0x1500, 0x0100, 0x1500, 0, 0}, nullptr);
+  EXPECT_EQ(behind(2), 9);
+}
+
+TEST_P(RemainingTest, ResearchWorldAndAudienceCalls) {
+  // The research dialog: its argument, its wait, and the target read when its picture opens.
+  call(kM68HookCompleteResearch, 1, 0x10000000, {7});
+  EXPECT_EQ(t().research_arg, 7);
+  call(kM68HookWaitForKeyOrClick, 1, 0x11702664);
+  EXPECT_EQ(t().research_wait, 1);
+  call(kM68HookWaitForKeyOrClick, 2, 0x11702664);
+  EXPECT_EQ(t().research_wait, 0);
+  message(m68_dialog_created(0x630, 147));
+  EXPECT_EQ(t().research_target, -1);  // g_researchTarget unreadable
+  EXPECT_EQ(t().fade_running, 0);
+  game.words[gg::g_researchTarget.base()] = 12;
+  message(m68_dialog_created(0x631, 147));
+  EXPECT_EQ(t().research_target, 12);
+  EXPECT_EQ(t().research_second, 1);
+  EXPECT_EQ(t().fade_running, 1);
+  EXPECT_EQ(t().fade_window, 0x631);
+  message(m68_window_event(kWinEvDestroyed, 0x631));
+  EXPECT_EQ(t().fade_running, 0);
+  call(kM68HookCompleteResearch, 2, 0x10000000);
+  EXPECT_EQ(t().research_depth, 0);
+  // The world customisation's answers and first choice.
+  call(kM68HookCustomizeWorldDialog, 1, 0x10000000, {0x0200, 0x1500});
+  EXPECT_EQ(t().world_choices, vm_far(0x1500, 0x0200));
+  EXPECT_EQ(t().choice, 1);
+  call(kM68HookCustomizeWorldDialog, 2, 0x10000000);
+  EXPECT_EQ(t().world_depth, 0);
+  // A leader's message inside an audience offers no Escape; outside one it does.
+  call(141, 1, 0x11601C9B);
+  menu_z("Well?_ Yes_ No", 0x1160337D);
+  EXPECT_EQ(t().menus[0].no_escape, 1);
+  call(kM68HookMenuZ, 2, 0);
+  call(141, 2, 0);
+  EXPECT_EQ(t().audience_leader_depth, 0);
+  call(141, 1, 0x10000000);
+  menu_z("Well?_ Yes_ No", 0x1160337D);
+  EXPECT_EQ(t().menus[0].no_escape, 0);
+}
+
+TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
+  msg_box({"Hello"});
+  // No box for the window the core shows itself.
+  m68_remaining_frame_fields(rem, kRemMsgBox, nullptr, 0);
+  EXPECT_EQ(m68_remaining_update(rem), 0);
+  m68_remaining_frame_fields(rem, 0, nullptr, 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_NE(m68_remaining_canvas(rem), nullptr);
+  t().action.item = 3;
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+  EXPECT_EQ(t().shown, 0);
+  EXPECT_EQ(t().action.item, -1);
+  EXPECT_EQ(t().window, 0);
+  EXPECT_EQ(m68_remaining_canvas(rem), nullptr);
+}
+
+TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
+  constexpr uint16_t kMap = 0x300, kBar = 0x50, kPopup = 0x51;
+  game.window(kMap, "MAP");
+  game.active = kMap;
+  game.menu_tracked = 1;
+  game.menu.owner = kMap;
+  game.menu.open_count = 1;
+  game.menu.levels[0].menu = kBar;
+  game.menu.levels[0].selected_rect = W16Rect{40, 0, 80, 18};
+  game.menu.levels[0].count = 2;
+  game.menu.levels[1].menu = kPopup;
+  game.menu.levels[1].count = 2;
+  game.menu.levels[1].level_rect = W16Rect{40, 18, 140, 60};
+  game.menu_bars[kMap] = {kBar, {W16Rect{0, 0, 40, 18}, W16Rect{40, 0, 80, 18}}};
+  CoreMenuItem file{}, orders{}, move{}, wait{};
+  std::snprintf(file.label, sizeof file.label, "File");
+  std::snprintf(orders.label, sizeof orders.label, "Orders");
+  std::snprintf(move.label, sizeof move.label, "Move");
+  std::snprintf(wait.label, sizeof wait.label, "Wait");
+  orders.rect = W16Rect{40, 0, 80, 18};
+  move.rect = W16Rect{44, 20, 130, 38};
+  wait.rect = W16Rect{46, 38, 130, 56};
+  game.menu_items[kBar] = {file, orders};
+  game.menu_items[kPopup] = {move, wait};
+  M68TestCanvas map(edition(), 320, 200);
+  m68_remaining_frame_fields(rem, 0, map.get(), 1);
+  EXPECT_EQ(m68_remaining_update(rem), 0);
+  EXPECT_EQ(m68_remaining_box_open(rem), 0);
+  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  EXPECT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(m68_remaining_box_open(rem), 1);
+  const M68RemainingHit* title = nullptr;
+  for (int32_t i = 0; i < t().hit_count; ++i)
+    if (t().hits[i].kind == kM68HitMenuTitle && t().hits[i].value == 1) title = &t().hits[i];
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->x, m68_menu_x(1) - 3);
+  EXPECT_EQ(title->left, 40);
+  // The drop-down's rows click the game's own items.
+  int32_t rows = 0;
+  for (int32_t i = 0; i < t().hit_count; ++i) {
+    const M68RemainingHit& h = t().hits[i];
+    if (h.kind != kM68HitMenuItem || h.h == h.w) continue;
+    if (h.left == 44 || h.left == 46) ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
+TEST_P(RemainingTest, TheWrapCutsALongWordAt190OrBeforeTheOverflow) {
+  static M68WrapLines lines;
+  const std::string word(200, 'a');
+  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), word.c_str(), &lines, 100000), 2);
+  EXPECT_EQ(std::strlen(lines.line[0]), 190u);
+  EXPECT_EQ(std::strlen(lines.line[1]), 10u);
+  const int32_t one = width("a");
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), word.c_str(), &lines, one * 50), 4);
+  EXPECT_EQ(std::strlen(lines.line[0]), 50u);
+  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), "ab cd\r\n\nef", &lines, 100000), 3);
+  EXPECT_STREQ(lines.line[0], "ab cd");
+  EXPECT_STREQ(lines.line[1], "");
+  EXPECT_EQ(m68_remaining_wrap_text(edition(), font(1), "aaa bbb", &lines, width("aaa bb")), 2);
+  EXPECT_STREQ(lines.line[0], "aaa");
+  EXPECT_STREQ(lines.line[1], "bbb");
+}
+
+TEST(M68RemainingToolkit, BoxLayouts) {
+  const int32_t seven[7] = {20, 20, 20, 20, 20, 20, 20};
+  const int32_t two[2] = {30, 40};
+  const int32_t six[6] = {19, 19, 19, 19, 19, 19};
+  const int32_t six_wide[6] = {19, 19, 20, 19, 19, 19};  // 20 + 3 is more than 30 - 8
+  struct Case {
+    int32_t width, lines, line_height, title, edit, buttons, bottom;
+    const int32_t* widths;
+    int32_t result, x, y, height, page_lines, paged, button_y;
+  } cases[] = {
+      {8, 0, 8, 0, 0, 0, 0, nullptr, 1, 154, 95, 6, 23, 0, 98},
+      {304, 2, 8, 1, 0, 2, 0, two, 1, 6, 72, 52, 19, 0, 107},
+      {305, 2, 8, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0},
+      {100, 2, 17, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0},
+      {100, 2, 8, 0, 0, 7, 0, seven, 0, 0, 0, 0, 0, 0, 0},
+      {100, 30, 8, 1, 0, 2, 0, two, 1, 108, 5, 186, 17, 1, 174},
+      {100, 21, 8, 1, 1, 2, 1, two, 1, 108, 6, 184, 13, 1, 159},
+      // Six rows of buttons, every optional row: exactly 190 high.
+      {30, 3, 16, 1, 1, 6, 1, six, 1, 143, 3, 190, 2, 1, 92},
+      {30, 3, 16, 1, 1, 6, 1, six_wide, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    M68BoxLayout l{};
+    const int32_t r = m68_remaining_box_layout(&l, c.width, c.lines, c.line_height, c.title, c.edit, c.widths,
+                                               c.buttons, c.bottom);
+    EXPECT_EQ(r, c.result) << c.width << " " << c.lines;
+    if (r == 0) continue;
+    EXPECT_EQ(l.x, c.x) << c.width << " " << c.lines;
+    EXPECT_EQ(l.y, c.y) << c.width << " " << c.lines;
+    EXPECT_EQ(l.height, c.height) << c.width << " " << c.lines;
+    EXPECT_EQ(l.page_lines, c.page_lines) << c.width << " " << c.lines;
+    EXPECT_EQ(l.paged, c.paged) << c.width << " " << c.lines;
+    EXPECT_EQ(l.button_y, c.button_y) << c.width << " " << c.lines;
+  }
+}
+
+TEST_P(RemainingTest, HitsStopAt200) {
+  for (int32_t i = 0; i < 200; ++i) ASSERT_NE(m68_remaining_add_hit(rem, 2, i, 0, 0, 0, 1, 1, 0), nullptr);
+  EXPECT_EQ(m68_remaining_add_hit(rem, 2, 200, 0, 0, 0, 1, 1, 0), nullptr);
+  EXPECT_EQ(t().hit_count, 200);
+  W16MenuState menus{};
+  menus.open_count = 1;
+  menus.levels[1].menu = 0x51;
+  menus.levels[1].count = 1;
+  menus.levels[1].level_rect = W16Rect{0, 0, 10, 10};
+  game.menu_items[0x51] = {CoreMenuItem{}};
+  EXPECT_EQ(m68_remaining_draw_menus(rem, &menus), 0);
+  t().hit_count = 0;
+  EXPECT_EQ(m68_remaining_draw_menus(rem, &menus), 1);
+}
+
+TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
+  std::vector<std::string> twelve(12, "Hi"), thirteen(13, "Hi");
+  msg_box(thirteen);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  const M68RemainingHit* ok = hit_of(kM68HitButton);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->value, 1);
+  EXPECT_EQ(ok->control, 0x501);
+  // The frame's left column lies at the box's x: the 112-wide box.
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+  M68TestCanvas map(edition(), 320, 200);
+  map->drawn_mark = 1;
+  auto box_width_of = [&](const std::vector<std::string>& lines) {
+    msg_box(lines);
+    m68_remaining_frame_fields(rem, 0, map.get(), 0);
+    EXPECT_EQ(m68_remaining_update(rem), 1);
+    const M68RemainingHit* b = hit_of(kM68HitButton);
+    message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+    // Centred: the box's x is (317 - width) / 2, its first button 4 further.
+    return b != nullptr ? b->x - 4 : -1;
+  };
+  EXPECT_EQ(box_width_of(thirteen), (317 - 112) / 2);
+  const int32_t text_width = std::max(width("Note") + 8, std::max(width("Hi") + 8, width("OK") + 19));
+  ASSERT_LT(text_width, 100);
+  EXPECT_EQ(box_width_of(twelve), (317 - text_width) / 2);
+  // A text that needs pages: "More" at x + 56 of the 112-wide box.
+  std::vector<std::string> long_lines(24, "Line");
+  msg_box(long_lines);
+  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  const M68RemainingHit* more = hit_of(kM68HitMore);
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->x, (317 - 112) / 2 + 56);
+  EXPECT_EQ(hit_of(kM68HitBack), nullptr);
+  // A page past the end shows page 0.
+  m68_remaining_find_window(rem, kRemMsgBox)->page = 40;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(m68_remaining_find_window(rem, kRemMsgBox)->page, 0);
+}
+
+TEST_P(RemainingTest, MessageBoxPlacement) {
+  // Over a dialog's picture: where the game put its box, scaled 10/16 from the 512 x 320 area.
+  msg_box({"Hello"}, 64 + 100, 80 + 33);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  const M68RemainingHit* ok = hit_of(kM68HitButton);
+  ASSERT_NE(ok, nullptr);
+  // dx = 164 - 64 = 100: x = floor(1009 / 16) = 63; dy = 113 - 80 = 33: y = floor(339 / 16) = 21, even 20.
+  EXPECT_EQ(ok->x, 63 + 4);
+  M68BoxLayout l{};
+  const int32_t widths[1] = {width("OK") + 8};
+  const int32_t d = std::max(width("Note") + 8, std::max(width("Hello") + 8, width("OK") + 19));
+  ASSERT_EQ(m68_remaining_box_layout(&l, d, 1, 8, 1, 0, widths, 1, 0), 1);
+  EXPECT_EQ(ok->y, l.button_y - l.y + 20);
+}
+
+TEST_P(RemainingTest, UnitStackRowsAndPages) {
+  RemWorld world;
+  game.window(kRemDialog, "DIALOG");
+  game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 460};
+  game.active = kRemDialog;
+  message(m68_dialog_created(kRemDialog, 141));
+  call(kM68HookShowUnitStackDialog, 1, 0x10000000, {1, 0});
+  auto rows = [&] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < t().hit_count; ++i) n += t().hits[i].kind == kM68HitUnit ? 1 : 0;
+    return n;
+  };
+  world.stack(12);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(rows(), 12);
+  EXPECT_EQ(hit_of(kM68HitMore), nullptr);
+  world.stack(13);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(rows(), 10);
+  const M68RemainingHit* more = hit_of(kM68HitMore);
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->x, 164);
+  EXPECT_EQ(more->y, 182);
+  m68_remaining_find_window(rem, kRemDialog)->page = 1;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(rows(), 3);
+  EXPECT_NE(hit_of(kM68HitBack), nullptr);
+  m68_remaining_find_window(rem, kRemDialog)->page = 2;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(m68_remaining_find_window(rem, kRemDialog)->page, 0);
+  // The game's list shows (340 - 10) / 33 = 10.
+  game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 340};
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(rows(), 10);
+  EXPECT_EQ(hit_of(kM68HitMore), nullptr);
+  // A nation out of range is not drawn.
+  call(kM68HookShowUnitStackDialog, 1, 0x10000000, {8, 0});
+  EXPECT_EQ(m68_remaining_update(rem), 0);
+}
+
+TEST_P(RemainingTest, UnitStackLines) {
+  RemWorld world;
+  world.cities[0][22] = 3;
+  struct Case {
+    uint8_t status, type, home;
+    const char* line1;
+    const char* line2;
+  } cases[] = {{0, 5, 0, "Phalanx", "Rome"}, {0x20, 5, 0, "Phalanx (V)", "Rome"}, {0, 28, 0, "Unit", "Rome"},
+               {0, 27, 128, "", "NONE"}, {0, 5, 127, "Phalanx", ""}};
+  for (const Case& c : cases) {
+    uint8_t unit[12] = {};
+    unit[0] = c.status, unit[3] = c.type, unit[11] = c.home;
+    char line1[80], line2[128];
+    m68_remaining_stack_lines(rem, &world.s, unit, line1, line2);
+    EXPECT_STREQ(line1, c.line1);
+    EXPECT_STREQ(line2, c.line2);
+  }
+}
+
+TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
+  constexpr uint16_t kOwner = 0x310, kOne = 0x61, kTwo = 0x62, kThree = 0x63;
+  game.window(kOwner, "MAIN");
+  game.active = kOwner;
+  game.menu_tracked = 1;
+  W16MenuState& m = game.menu;
+  m.owner = kOwner;
+  m.open_count = 3;
+  m.levels[1] = W16MenuLevel{kOne, 0, 0, 2, 1, W16Rect{0, 20, 100, 60}, W16Rect{}};
+  m.levels[2] = W16MenuLevel{kTwo, 0, 0, 2, 1, W16Rect{100, 30, 400, 60}, W16Rect{}};
+  m.levels[3] = W16MenuLevel{kThree, 0, 0, 1, 0, W16Rect{400, 40, 500, 60}, W16Rect{}};
+  auto item = [](const std::string& label, uint16_t flags) {
+    CoreMenuItem i{};
+    std::snprintf(i.label, sizeof i.label, "%s", label.c_str());
+    i.flags = flags;
+    return i;
+  };
+  game.menu_items[kOne] = {item("A", 0), item("B", 0x10)};
+  game.menu_items[kTwo] = {item(std::string(30, 'w'), 0), item("C", 0x10)};
+  game.menu_items[kThree] = {item("D", 0)};
+  M68TestCanvas shown(edition(), 320, 200);
+  m68_remaining_frame_fields(rem, 0, shown.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  // Each level's own hit comes first among its hits.
+  const M68RemainingHit* level[4] = {};
+  for (int32_t i = 0; i < t().hit_count; ++i) {
+    const M68RemainingHit& h = t().hits[i];
+    if (h.kind == kM68HitMenuItem && level[h.value] == nullptr) level[h.value] = &h;
+  }
+  ASSERT_TRUE(level[1] != nullptr && level[2] != nullptr && level[3] != nullptr);
+  const int32_t w1 = level[1]->w - 3, w2 = level[2]->w - 3, w3 = level[3]->w - 3;
+  EXPECT_EQ(w1, 70);
+  EXPECT_EQ(w3, 70);
+  EXPECT_EQ(level[1]->x, 12);
+  EXPECT_EQ(level[1]->y, 8);
+  EXPECT_EQ(level[2]->x, 12 + w1 + 2);
+  ASSERT_GT(level[2]->x + w2 + 2 + w3 + 3, 320);
+  EXPECT_EQ(level[3]->x, level[2]->x - w3 - 2);
+  // Each below its parent's highlighted item 1: the parent's anchor (y + 8 + 4), less 4.
+  EXPECT_EQ(level[2]->y, 16);
+  EXPECT_EQ(level[3]->y, 24);
+  EXPECT_EQ(level[3]->h, 8 * 1 + 8 + 3);
+  // The level's hit clicks a free point of its border on the game screen.
+  EXPECT_EQ(level[1]->left, 0);
+  EXPECT_EQ(level[1]->top, 20);
+  EXPECT_EQ(level[1]->right, 1);
+}
+
+TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {
+  char text[8192];
+  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROADS", text), 1);
+  EXPECT_STREQ(text, "Roads speed\nmovement. They cost work. ");
+  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "ROAD", text), 0);
+  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "help.txt", "SEVE"), 0);
+  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "roadsx", text), 1);
+  EXPECT_STREQ(text, "Other. ");
+  EXPECT_EQ(m68_remaining_topic_text(&rem->state, "help.txt", "", text), 0);
+  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "help.txt", "forty"), 40);
+  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "error.txt", "NOGOLD"), 1);
+  EXPECT_EQ(m68_remaining_topic_line_count(&rem->state, "error.txt", "NOPE"), 0);
+}
+
+TEST_P(RemainingTest, ReflowTakesTheEditionsBreaksWhereTheWordsAgree) {
+  M68RemainingWindow slot{};
+  slot.note_kind = kM68NoteAdvice;
+  std::snprintf(slot.topic, sizeof slot.topic, "Roads");
+  char out[8192];
+  struct Case {
+    const char* game;
+    int32_t ok;
+    const char* result;
+  } cases[] = {
+      {"Roads  speed  movement.  They cost work.", 1, "Roads speed\nmovement. They cost work."},
+      {"ROADS speed movement. They cost work.", 1, "ROADS speed\nmovement. They cost work."},
+      {"Roads slow movement. They cost work.", 0, ""},
+      {"Roads speed move ment. They cost work.", 0, ""},
+      {"Roads speed movement.", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m68_remaining_note_reflow(&rem->state, &slot, c.game, out), c.ok) << c.game;
+    EXPECT_STREQ(out, c.result);
+  }
+  slot.topic[0] = '\0';
+  EXPECT_EQ(m68_remaining_note_reflow(&rem->state, &slot, "x", out), 0);
+}
+
+TEST_P(RemainingTest, NotePagesAndColours) {
+  M68RemainingWindow* slot = &t().windows[0];
+  slot->window = kRemDialog;
+  game.window(0x402, "BUTTON", kRemDialog, 101);
+  std::string long_text;
+  for (int32_t i = 0; i < 60; ++i) long_text += "Line " + std::to_string(i) + "\n";
+  struct Case {
+    int32_t kind, topic_lines;
+    int32_t fill, edge, more;
+  } cases[] = {{kM68NoteAdvice, 7, 2, 10, 1}, {kM68NoteError, 40, 4, 12, 1}, {kM68NoteHelp, 0, 2, 10, 1}};
+  for (const Case& c : cases) {
+    slot->note_kind = c.kind;
+    slot->topic_lines = c.topic_lines;
+    slot->page = 0;
+    t().hit_count = 0;
+    ASSERT_EQ(m68_remaining_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
+    const int32_t k = c.topic_lines != 0 ? std::min(c.topic_lines, 26) : 26;
+    const int32_t h = 6 * k + 24;
+    EXPECT_EQ(canvas_at(57, 18), c.fill);
+    EXPECT_EQ(canvas_at(56, 17), c.edge);
+    EXPECT_EQ(canvas_at(264, 17), c.edge);
+    EXPECT_EQ(canvas_at(100, h + 16), c.edge);
+    const M68RemainingHit* more = hit_of(kM68HitMore);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->x, 112);
+    EXPECT_EQ(more->y, h + 2);
+    const M68RemainingHit* whole = hit_of(kM68HitWhole);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->control, 0x402);
+  }
+  // The second page of a 7-line topic: "Back" and "More".
+  slot->note_kind = kM68NoteAdvice;
+  slot->topic_lines = 7;
+  slot->page = 1;
+  t().hit_count = 0;
+  ASSERT_EQ(m68_remaining_draw_note(rem, slot, long_text.c_str(), "Title"), 1);
+  const M68RemainingHit* back = hit_of(kM68HitBack);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->x, 60);
+  EXPECT_EQ(back->y, 6 * 7 + 24 + 2);
+  EXPECT_NE(hit_of(kM68HitMore), nullptr);
+  EXPECT_EQ(slot->shown_page, 1);
+  // Short help notes show all their lines without pages.
+  slot->topic_lines = 0;
+  t().hit_count = 0;
+  ASSERT_EQ(m68_remaining_draw_note(rem, slot, "One\nTwo\nThree", "T"), 1);
+  EXPECT_EQ(hit_of(kM68HitMore), nullptr);
+  EXPECT_EQ(canvas_at(100, 6 * 3 + 10 + 16), 10);
+}
+
+// A scene picture of coloured squares, its palette the tests' scene palette.
+void remaining_pattern(M68Canvas* c, int32_t shift) {
+  const std::vector<uint8_t> palette = m68_test_palette();
+  m68_canvas_set_palette(c, palette.data());
+  for (int32_t y = 0; y < 200; y += 20)
+    for (int32_t x = 0; x < 320; x += 20)
+      m68_canvas_fill(c, static_cast<int16_t>(x), static_cast<int16_t>(y), 20, 20,
+                      static_cast<uint8_t>(16 + (x / 20 + y / 20 + shift) % 8));
+}
+
+TEST_P(RemainingTest, GoldensOfTheBoxes) {
+  const std::string suffix = atari() ? "_atarist.png" : "_amiga.png";
+  // The Atari ST's canvases all take the palette its program publishes: the tests' one here.
+  const std::vector<uint8_t> palette = m68_test_palette();
+  M68PublishedPalette published(edition(), atari() ? palette.data() : nullptr);
+  auto golden = [&](const char* name) {
+    m68_expect_golden(m68_canvas_surface(&rem->state.canvas), std::string("m68_remaining_") + name + suffix);
+  };
+  M68TestCanvas map(edition(), 320, 200), dialog(edition(), 320, 200);
+  remaining_pattern(map.get(), 0);
+  map->drawn_mark = 1;
+  remaining_pattern(dialog.get(), 3);
+  // A message box over the map (centred) and over a dialog's picture (at the game's place).
+  msg_box({"Your troops have", "reached the coast.", "", "Build a harbour?"}, 300, 260);
+  std::snprintf(game.windows[kRemMsgBox].text, sizeof game.windows[kRemMsgBox].text, "%s", "Advisor");
+  game.message_boxes[kRemMsgBox].button_count = 2;
+  game.message_boxes[kRemMsgBox].buttons[1] = W16MsgBoxButton{2, 0x502, "Cancel"};
+  game.window(0x502, "BUTTON", kRemMsgBox, 2, 1, 0);
+  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("message_map");
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("message_dialog");
+  message(m68_window_event(kWinEvDestroyed, kRemMsgBox));
+
+  // A stack of three units, the second chosen in the game's list.
+  {
+    RemWorld world;
+    world.stack(3);
+    world.units[1][0] = 0x20;
+    world.units[2][11] = 200;
+    game.windows[kRemDialog].client_rect = W16Rect{0, 0, 300, 460};
+    game.active = kRemDialog;
+    call(kM68HookGrDialogOpen, 1, 0x10000000, {}, dialog.get());
+    message(m68_dialog_created(kRemDialog, 141));
+    call(kM68HookShowUnitStackDialog, 1, 0x10000000, {1, 0});
+    game.ax = 1;
+    call(kM68HookDrawUnitStackList, 2, kM68RetShowUnitStackDialog32A4);
+    ASSERT_EQ(m68_remaining_update(rem), 1);
+    golden("unit_stack");
+    message(m68_window_event(kWinEvDestroyed, kRemDialog));
+    call(kM68HookGrDialogOpen, 2, 0x10000000);
+  }
+
+  // Three menu levels, the second item of each highlighted, one greyed and one checked.
+  constexpr uint16_t kOwner = 0x310;
+  game.window(kOwner, "MAIN");
+  game.active = kOwner;
+  game.menu_tracked = 1;
+  W16MenuState& m = game.menu;
+  m.owner = kOwner;
+  m.open_count = 3;
+  m.levels[1] = W16MenuLevel{0x61, 0, 0, 4, 1, W16Rect{0, 20, 120, 60}, W16Rect{}};
+  m.levels[2] = W16MenuLevel{0x62, 0, 0, 3, 1, W16Rect{120, 30, 240, 60}, W16Rect{}};
+  m.levels[3] = W16MenuLevel{0x63, 0, 0, 2, 0, W16Rect{240, 40, 400, 60}, W16Rect{}};
+  auto item = [](const char* label, uint16_t flags) {
+    CoreMenuItem i{};
+    std::snprintf(i.label, sizeof i.label, "%s", label);
+    i.flags = flags;
+    return i;
+  };
+  game.menu_items[0x61] = {item("Open", 0), item("Recent", 0x10), item("", 0x800), item("Quit", 0)};
+  game.menu_items[0x62] = {item("One", 0x08), item("Two", 0x10), item("Three", 0x01)};
+  game.menu_items[0x63] = {item("Left", 0), item("Right", 0)};
+  m68_remaining_frame_fields(rem, 0, dialog.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  golden("menus");
+  game.menu_tracked = 0;
+
+  // An error note and an advice note over the dialog's picture.
+  M68RemainingWindow* slot = &t().windows[0];
+  std::memset(slot, 0, sizeof *slot);
+  slot->window = kRemDialog;
+  for (int32_t kind : {kM68NoteError, kM68NoteAdvice}) {
+    slot->note_kind = kind;
+    std::snprintf(slot->topic, sizeof slot->topic, "%s", kind == kM68NoteError ? "NOGOLD" : "Roads");
+    slot->topic_lines = kind == kM68NoteError ? 0 : 2;
+    m68_canvas_capture_centred(&rem->state.canvas, dialog.get(), 0);
+    ASSERT_EQ(m68_remaining_draw_note(rem, slot,
+                                      kind == kM68NoteError ? "You have no gold." : "Roads speed movement. They cost work.",
+                                      "--- Qorvania Note ---"),
+              1);
+    golden(kind == kM68NoteError ? "note_error" : "note_advice");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, RemainingTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
+                         m68_edition_name);
+
+}  // namespace

@@ -64,18 +64,8 @@ M68GameReads bench_reads() {
   return r;
 }
 
-EditionFiles bench_files() {
-  M68AmigaEdition e;
-  e.put_string(16, 0, "What shall we build in ");
-  e.put_string(16, 54, "More");
-  e.put_string(16, 64, "Next");
-  for (int32_t v = 0; v < 28; ++v) e.put_string(113, static_cast<uint32_t>(3752 + 34 * v), "Unit" + std::to_string(v));
-  for (int32_t n = 1; n <= 45; ++n) e.put_string(113, static_cast<uint32_t>(2328 + 30 * n), "Works" + std::to_string(n));
-  return e.all();
-}
-
 struct CityBench {
-  M68Reader reader{bench_files(), {}, {}, {}};
+  M68Reader reader{m68_edition_with_strings(false, m68_production_strings()), {}, {}, {}};
   EditionSource* source = nullptr;
   ZoomFake zoom;
   M68CityModule* city = nullptr;

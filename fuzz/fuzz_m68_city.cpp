@@ -77,19 +77,8 @@ WorldSnapshot fuzz_snapshot() {
   return s;
 }
 
-// The Amiga edition with the production menu's heading and more lines.
-EditionFiles fuzz_files() {
-  M68AmigaEdition e;
-  e.put_string(16, 0, "Build in ");
-  e.put_string(16, 54, "More");
-  e.put_string(16, 64, "Next");
-  for (int32_t v = 0; v < 28; ++v) e.put_string(113, static_cast<uint32_t>(3752 + 34 * v), "Unit");
-  for (int32_t n = 1; n <= 45; ++n) e.put_string(113, static_cast<uint32_t>(2328 + 30 * n), "Works");
-  return e.all();
-}
-
 struct Opened {
-  M68Reader reader{fuzz_files(), {}, {}, {}};
+  M68Reader reader{m68_edition_with_strings(false, m68_production_strings()), {}, {}, {}};
   EditionSource* source = nullptr;
   M68CityModule city{};
   M68ProductionModule production{};

@@ -32,27 +32,6 @@ int32_t city_active_kind() { return city_kind; }
 uint64_t city_now(const M68Edition*) { return city_clock; }
 int32_t city_shown_scene(const M68Edition*) { return city_scene; }
 
-EditionFiles city_files(bool atari) {
-  std::vector<std::pair<uint32_t, std::string>> names;
-  for (int32_t n = 1; n <= 45; ++n) {
-    char text[32];
-    std::snprintf(text, sizeof text, n > 24 ? "Wonder %d" : "Bldg %d", n);
-    names.emplace_back(2328 + 30 * n, text);
-  }
-  if (atari) {
-    M68AtariEdition e;
-    for (const auto& [offset, text] : names) {
-      AmigaBytes bytes(text.begin(), text.end());
-      bytes.push_back(0);
-      e.put_block(113, offset, bytes);
-    }
-    return e.all();
-  }
-  M68AmigaEdition e;
-  for (const auto& [offset, text] : names) e.put_string(113, offset, text);
-  return e.all();
-}
-
 class CityTest : public M68EditionTest {
  protected:
   M68FakeGame game;
@@ -69,7 +48,7 @@ class CityTest : public M68EditionTest {
     city_scene = 7;
     city_clock = 0;
     m68_city_host = M68CityHost{city_active_kind, city_now, city_shown_scene};
-    opened = std::make_unique<M68OpenedSource>(GetParam(), city_files(atari()));
+    opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), m68_production_strings()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);  // as the presentation's init does
     city = static_cast<M68CityModule*>(host_calloc(sizeof(M68CityModule)));

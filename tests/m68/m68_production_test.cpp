@@ -31,28 +31,6 @@ uint64_t prod_clock = 0;
 std::vector<std::string> prod_texts;
 int32_t prod_selection = 0;
 
-EditionFiles prod_files(bool atari) {
-  std::vector<std::pair<uint32_t, std::string>> names;
-  for (int32_t v = 0; v < 28; ++v) names.emplace_back(3752 + 34 * v, "Unit" + std::to_string(v));
-  for (int32_t n = 1; n <= 45; ++n) names.emplace_back(2328 + 30 * n, "Works" + std::to_string(n));
-  if (atari) {
-    M68AtariEdition e;
-    for (const auto& [offset, text] : names) {
-      AmigaBytes bytes(text.begin(), text.end());
-      bytes.push_back(0);
-      e.put_block(113, offset, bytes);
-    }
-    return e.all();
-  }
-  M68AmigaEdition e;
-  for (const auto& [offset, text] : names) e.put_string(113, offset, text);
-  e.put_string(16, 0, kProdQuestion);
-  e.put_string(16, 54, "More");
-  e.put_string(16, 64, "Next");
-  e.put_string(39, 150, "F1 Help");
-  return e.all();
-}
-
 class ProductionTest : public M68EditionTest {
  protected:
   M68FakeGame game;
@@ -79,7 +57,7 @@ class ProductionTest : public M68EditionTest {
         },
         [](uint16_t box) { return box == kProdList ? prod_selection : -1; },
     };
-    opened = std::make_unique<M68OpenedSource>(GetParam(), prod_files(atari()));
+    opened = std::make_unique<M68OpenedSource>(GetParam(), m68_edition_with_strings(atari(), m68_production_strings()));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     if (atari()) m68_st_publish_palette(edition(), opened->source);
     prod = static_cast<M68ProductionModule*>(host_calloc(sizeof(M68ProductionModule)));

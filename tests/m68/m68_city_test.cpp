@@ -256,6 +256,12 @@ TEST_P(CityTest, FollowingTheGameGathersTheCityAtItsCopy) {
   open();
   ASSERT_EQ(st().drawn, 1);
   EXPECT_STREQ(data().heading, "ROME (Pop:2,100,000)");
+  call(21, 2, 0);
+  make_city(14);
+  figures(7, 5, 0, 14, 10, 10);
+  open();
+  ASSERT_EQ(st().drawn, 1);
+  EXPECT_STREQ(data().heading, "ROME (Pop:1,050,000)");
 }
 
 TEST_P(CityTest, TheGatherFailsOnWhatItCannotShow) {
@@ -348,6 +354,60 @@ TEST_P(CityTest, BoxScaleHomeNamesAndBlockedProduction) {
   }
 }
 
+TEST_P(CityTest, TheGamesRulesForSupportTradePollutionAndContent) {
+  // Size 2 under government 1: the third unit the city supports costs a shield, settlers a food.
+  make_city(2, 1, 1u << 13 | 1u << 10 | 1u << 3);
+  rec[10] = 12;  // trade
+  rec[23] = 1;   // a route to city 1
+  store_city();
+  figures(1, 1, 0, 4, 50, 5);
+  put16(gg::g_cityPopPollutionFactor.base(), 10);
+  put16(gg::g_cityShieldPollutionDivisor.base(), 2);
+  put16(gg::g_qorKnownAdvances.base() + 10 * kCityOwner + 2, 1 << 13);  // advance 29
+  zoom.add_city(kCityX + 5, kCityY, "Veii");
+  zoom.cities[1][10] = 20;
+  zoom.cities[1][11] = 3;
+  zoom.add_unit(kCityOwner, 0, kCityX, kCityY, 1)[11] = 0;
+  zoom.units[12 * (128 * kCityOwner + 0) + 10] = 1;  // stacked with unit 1
+  zoom.add_unit(kCityOwner, 1, kCityX + 1, kCityY, 2)[11] = 0;
+  zoom.units[12 * (128 * kCityOwner + 1) + 1] = kCityX;  // on the city square too, not shown there
+  zoom.units[12 * (128 * kCityOwner + 1) + 10] = 0;
+  zoom.add_unit(kCityOwner, 2, kCityX + 2, kCityY, 1)[11] = 0;
+  zoom.add_unit(kCityOwner, 3, kCityX + 2, kCityY, 0)[11] = 0;
+  open();
+  ASSERT_EQ(st().drawn, 1);
+  ASSERT_EQ(data().supported_count, 4);
+  const uint8_t shields[4] = {0, 0, 1, 1}, food[4] = {0, 0, 0, 1};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(data().supported[i].shield_mark, shields[i]) << i;
+    EXPECT_EQ(data().supported[i].food_mark, food[i]) << i;
+    EXPECT_EQ(data().supported[i].unhappy_mark, 0) << i;
+  }
+  EXPECT_STREQ(data().trade_texts[0], "Veii:+4} ") << "(12 + 20 + 4) / 8 with another owner";
+  EXPECT_EQ(data().partner_x[0], kCityX + 5);
+  EXPECT_EQ(data().pollution, 10 * 2 / 4 + 50 / 2 - 20);
+  ASSERT_EQ(data().content_count, 3);
+  EXPECT_EQ(data().content_buildings[0], 14);
+  EXPECT_EQ(data().content_buildings[1], 11);
+  EXPECT_EQ(data().content_buildings[2], 4);
+  ASSERT_EQ(data().martial_count, 2) << "both of the owner's units on the square can attack";
+  EXPECT_EQ(data().martial_kinds[0], 1);
+  EXPECT_EQ(data().martial_kinds[1], 2);
+  call(21, 2, 0);
+  // Government 4: units that can attack away from the city make citizens unhappy, as do those away.
+  put16(gg::g_government.base() + 2 * kCityOwner, 4);
+  zoom.cities[1][11] = kCityOwner;
+  open();
+  ASSERT_EQ(st().drawn, 1);
+  EXPECT_STREQ(data().trade_texts[0], "Veii:+2} ") << "divided by 16 with the same owner";
+  EXPECT_EQ(data().military_unhappy, 1);
+  EXPECT_EQ(data().martial_count, 0);
+  EXPECT_EQ(data().supported[0].unhappy_mark, 0) << "on the city square";
+  EXPECT_EQ(data().supported[2].unhappy_mark, 1) << "away";
+  EXPECT_EQ(data().supported[3].unhappy_mark, 0) << "settlers";
+  EXPECT_EQ(data().supported[3].food_mark, 2);
+}
+
 TEST_P(CityTest, ClosingCancelsASellAndOpeningKeepsTheLatches) {
   open();
   st().pending_sell = 3;
@@ -372,8 +432,8 @@ TEST_P(CityTest, ThePanelsDrawWhereTheirFiguresSay) {
   ASSERT_NE(sp257, nullptr);
   open();
   ASSERT_EQ(st().drawn, 1);
-  // Citizens 7 apart at size 25, 4 at 40: all of them happy, the last one on top.
-  for (const auto& [size, step] : {std::pair{25, 7}, std::pair{40, 4}}) {
+  // Citizens at most 7 apart (size 20), 7 at size 25, 4 at 40: all of them happy, the last one on top.
+  for (const auto& [size, step] : {std::pair{20, 7}, std::pair{25, 7}, std::pair{40, 4}}) {
     data().size = size;
     data().happy = size, data().unhappy = data().specialists = 0;
     redraw();

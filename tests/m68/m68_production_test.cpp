@@ -250,6 +250,24 @@ TEST_P(ProductionTest, FontsHeadingsAndWhatStopsTheMenu) {
   EXPECT_EQ(m68_production_visible(prod), 0);
 }
 
+TEST_P(ProductionTest, ACutHeadingStaysWithinItsBytes) {
+  if (atari()) GTEST_SKIP() << "the Atari ST program holds no block 16";
+  // A question of 40 characters and a name that converts to 84: the heading of 126 bytes is cut,
+  // never to a name of 83 characters and "...?" (128 bytes with its zero).
+  std::vector<M68ProgramString> strings = m68_production_strings();
+  const std::string question(40, 'Q');
+  strings[0].text = question;
+  M68OpenedSource other(GetParam(), m68_edition_with_strings(false, strings));
+  ASSERT_NE(other.source, nullptr);
+  m68_production_release(prod);
+  ASSERT_EQ(m68_production_init(prod, other.source), 1);
+  city_name(std::string(28, '\x85'));
+  choices(3, 3);
+  open();
+  EXPECT_LT(std::strlen(sc().heading), sizeof sc().heading);
+  EXPECT_EQ(std::string(sc().heading).substr(0, 40), question);
+}
+
 TEST_P(ProductionTest, KeysAndClicksOnTheMenu) {
   if (atari()) GTEST_SKIP() << "the Atari ST program holds no block 16";
   choices(3, 3);

@@ -13,6 +13,7 @@
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_city.h"
+#include "m68/scenes/m68_production.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
 #include "support/zoom_fake.h"
@@ -660,6 +661,33 @@ TEST_P(CityTest, Goldens) {
     m68_expect_golden(m68_canvas_surface(&city->scene.screen), "m68_city_" + std::string(s.name) + "_" + edition + ".png");
     call(21, 2, 0);
   }
+}
+
+// Rows 7 and 9 of the scene table in force, as the core drives them.
+TEST(M68CityRowsTest, TheCoreHandsTheGamesCallsToRowsSevenAndNine) {
+  M68FakeGame game;
+  M68Reader reader{m68_edition_with_strings(false, m68_production_strings()), {}, {}, {}};
+  M68Edition* e = m68_edition(kM68EditionAmiga);
+  m68_reset(e);
+  ASSERT_EQ(m68_init(e, M68Reader::read, &reader), 1) << m68_status_text(e);
+  auto* city = static_cast<M68CityModule*>(m68_core(e)->states[7]);
+  auto* production = static_cast<M68ProductionModule*>(m68_core(e)->states[9]);
+  ASSERT_NE(city, nullptr);
+  ASSERT_NE(production, nullptr);
+  game.args[0] = 0, game.args[1] = 1;
+  const CallEvent open = m68_call(21, 1, 0x10000000);
+  m68_on_call(e, &open);
+  EXPECT_EQ(city->state.active, 1);
+  game.args[0] = 2, game.args[1] = 5;
+  const CallEvent choose = m68_call(144, 1, 0x10300000);
+  m68_on_call(e, &choose);
+  EXPECT_EQ(production->state.nesting, 1);
+  EXPECT_EQ(production->state.city, 5u);
+  m68_reset(e);
+  EXPECT_EQ(city->state.active, 0);
+  EXPECT_EQ(production->state.nesting, 0);
+  m68_release(e);
+  *e->core = M68Core{};
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CityTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),

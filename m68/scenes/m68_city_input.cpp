@@ -298,7 +298,7 @@ int32_t m68_city_input(M68CityModule* module, const InputEvent* e, InputEvent* o
       break;
   }
   if (e->target != module->scene.art.edition->traits->screen_kind || st.active == 0 || st.drawn == 0 ||
-      !ci_window_ready(st.window))
+      st.window == 0 || m68_game_reads.active_window() != st.window)
     return 0;
   if (st.pending_sell >= 0) {
     if (e->kind == kInputKeyDown) latch = 1;

@@ -173,6 +173,7 @@ TEST_P(ProductionTest, TheMenuInTheEditionsNamesAndItsPages) {
   EXPECT_EQ(sc().list.item_count, 11);
   EXPECT_EQ(line(10), " More");
   EXPECT_EQ(sc().line_items[10], -1);
+  EXPECT_EQ(sc().list.font, m68_source_font(opened->source, 2)) << "paging: font 2";
   struct Turn {
     int32_t page, items;
     const char* first;

@@ -357,6 +357,35 @@ void M68AtariEdition::put_block(uint32_t block, uint32_t offset, const AmigaByte
   throw std::out_of_range("no piece holds that (block, offset)");
 }
 
+bool M68AtariEdition::covers(uint32_t block, uint32_t offset, uint32_t length) {
+  for (const Piece& p : kPieces)
+    if (p.block == block && offset >= p.offset && offset + length <= p.offset + p.length) return true;
+  return false;
+}
+
+EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramString>& strings) {
+  if (!atari) {
+    M68AmigaEdition e;
+    for (const M68ProgramString& s : strings) e.put_string(s.block, s.offset, s.text);
+    return e.all();
+  }
+  M68AtariEdition e;
+  for (const M68ProgramString& s : strings) {
+    AmigaBytes bytes(s.text.begin(), s.text.end());
+    bytes.push_back(0);
+    if (M68AtariEdition::covers(s.block, s.offset, static_cast<uint32_t>(bytes.size()))) e.put_block(s.block, s.offset, bytes);
+  }
+  return e.all();
+}
+
+std::vector<M68ProgramString> m68_production_strings() {
+  std::vector<M68ProgramString> out = {
+      {16, 0, "What shall we build in "}, {16, 54, "More"}, {16, 64, "Next"}, {39, 150, "F1 Help"}};
+  for (uint32_t v = 0; v < 28; ++v) out.push_back({113, 3752 + 34 * v, "Unit" + std::to_string(v)});
+  for (uint32_t n = 1; n <= 45; ++n) out.push_back({113, 2328 + 30 * n, "Works" + std::to_string(n)});
+  return out;
+}
+
 EditionFiles M68AtariEdition::all() const {
   EditionFiles out = files;
   out["game.prg"] = program.bytes();

@@ -66,6 +66,8 @@ class M68AtariEdition {
   void put_image32(uint32_t image_offset, uint32_t value);
   // Bytes at an Amiga (block, offset) that a piece covers, written at the piece's place in the image.
   void put_block(uint32_t block, uint32_t offset, const AmigaBytes& bytes);
+  // Whether a piece of the layout holds length bytes from the Amiga (block, offset).
+  static bool covers(uint32_t block, uint32_t offset, uint32_t length);
   EditionFiles all() const;
 
  private:
@@ -75,6 +77,17 @@ class M68AtariEdition {
 // An edition text file (help.txt, error.txt) holding body after its 512 skipped bytes, then a
 // closing "*" line and blanks up to the file's listed size where it has one (the Amiga's).
 void m68_put_text(EditionFiles& files, const std::string& name, const std::string& body);
+// Strings (with their zeros) at Amiga (block, offset) places of an edition's program: every one in
+// the Amiga's, in the Atari ST's those a piece of its layout holds (the others it has no place for).
+struct M68ProgramString {
+  uint32_t block, offset;
+  std::string text;
+};
+EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramString>& strings);
+// The production menu's strings: its heading's question "What shall we build in " (16, 0), the more
+// lines "More" (16, 54) and "Next" (16, 64), the mark "F1 Help" (39, 150), and the edition's names
+// of block 113: "Unit<v>" for unit type v, "Works<n>" for improvement or wonder n.
+std::vector<M68ProgramString> m68_production_strings();
 
 // A reader over files by name, as start-up's intake_source_read_file reads (pass it with the
 // record as user): a file's size without a buffer (-1 when absent), else its bytes up to the

@@ -1,0 +1,196 @@
+// The Windows Birth played natively in the whole program: start-up's sequence on the synthetic
+// edition with the real presentation controller, the title menu's first choice starting a new game
+// whose Birth movie the game seeks to its start; the DOS engine's Birth is a recorder stepping
+// through the DOS story (scene 1 faded in, its pictures and captions, the fade to scene 2), and the
+// controller's Birth driver shows the native replica as the windows presentation's surface. Its
+// pictures at scene 1 faded in, at a caption and in the middle of the fade are the goldens.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "present/birth/bs_driver.h"
+#include "present/birth/bs_store.h"
+#include "present/pres_controller.h"
+#include "present/probe.h"
+#include "support/dos_birth_recorder.h"
+#include "support/golden_png.h"
+#include "support/test_files.h"
+#include "whole/whole_computer_game.h"
+
+namespace {
+
+using namespace whole_computer_game;
+
+constexpr uint64_t kBirthStepLimit = 400'000'000;  // far past the Birth's end
+
+// A picture of the windows presentation's surface as it was shown at one step of the DOS story.
+struct ShownPicture {
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  int32_t replica_frame = 0, picture = 0, caption = 0;
+};
+
+struct BirthRun {
+  bool stop = false;
+  bool was_on = false;
+  std::string driver_after;  // bs_diag_text when the run stopped
+  int32_t fault_kind = 0;
+  std::string fault;
+};
+BirthRun g_birth;
+
+class WholeBirthTest : public WholeComputerGameTest {
+ protected:
+  void SetUp() override {
+    WholeComputerGameTest::SetUp();
+    g_birth = BirthRun{};
+    // The controller itself, not the recorder, takes w16's reports and ticks.
+    present_install_routines();
+    // The Birth store reads the edition's resource files from the data folder.
+    data_ = std::filesystem::temp_directory_path() / ("qor-wbirth-" + test_run_tag());
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    for (const auto& [name, bytes] : edition_windows())
+      if (name.rfind("qordata", 0) == 0 || name.rfind("QorData", 0) == 0)
+        std::ofstream(data_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(host_set_data_folder(data_.u16string().c_str()), 0);
+  }
+  void TearDown() override {
+    WholeComputerGameTest::TearDown();
+    bs_reset();
+    bs_set_enabled(0);
+    bs_assets_close();
+    probe_clear();
+    pres_controller_clear();
+    host_close_all_files();
+    host_set_data_folder(nullptr);
+    std::filesystem::remove_all(data_);
+  }
+
+  // The program as qor64.exe starts it, with the observer, its listeners and the Birth's wish the
+  // real ones; the run stops once g_birth.stop is set.
+  int32_t run_birth() {
+    startup_world = &world_;
+    startup_journal = &journal_;
+    StartupEntryServices services = startup_entry_recorders();
+    const StartupEntryServices real = startup_entry_services_default();
+    services.reset_dos_handles = real.reset_dos_handles;
+    services.clock_reset = [](uint32_t) { w16_clock_reset(w16_sixtieths_to_ms(1234)); };
+    services.queue_reset = real.queue_reset;
+    services.platform_start = real.platform_start;
+    services.set_environment = real.set_environment;
+    services.input_reset = real.input_reset;
+    services.probe_init = real.probe_init;
+    services.probe_add_listener = real.probe_add_listener;
+    services.birth_unavailable = real.birth_unavailable;
+    static void (*real_begin)() = nullptr;
+    real_begin = real.begin_game;
+    services.begin_game = [] {
+      w16_set_queue_hooks(&w16_window_filter, &WholeBirthTest::answer_anything, &w16_dispatch_to_window);
+      real_begin();
+    };
+    startup_entry_services() = services;
+    install_game();
+    vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
+      g_birth.fault_kind = kind;
+      char at[16];
+      std::snprintf(at, sizeof at, "%08X", address);
+      g_birth.fault = std::string(at) + ": " + (message ? message : "");
+    });
+    vm_set_statement_callback([](uint32_t) {
+      if (g_birth.stop || vm_step_count > kBirthStepLimit) throw HostExit{-2};
+    });
+    const char16_t* argv[] = {u"qor64.exe"};
+    try {
+      startup_run_sequence(1, argv);
+    } catch (const HostExit& e) {
+      if (!host_.reports.empty()) ADD_FAILURE() << host_.reports.front();
+      return e.code;
+    }
+    return -1;
+  }
+
+  static ShownPicture shown() {
+    ShownPicture p;
+    const Surface* s = pres_windows_ops.surface();
+    if (s == nullptr || s != bs_surface()) return p;
+    p.width = s->width;
+    p.height = s->height;
+    p.pixels.assign(s->pixels, s->pixels + static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+    if (const BirthReplica* r = bs_driver().slot.replica) {
+      p.replica_frame = bs_driver().frame;
+      p.picture = r->shown_picture;
+      p.caption = r->shown_caption;
+    }
+    return p;
+  }
+  static std::filesystem::path golden(const char* name) {
+    return std::filesystem::path(QOR_SOURCE_DIR) / "tests/whole/golden" / name;
+  }
+
+  std::filesystem::path data_;
+};
+
+// Scene 1 faded in, its second caption, and the fade out to scene 2 at its fourth of eight
+// steps, each as the windows presentation shows it while the game plays its own Birth.
+TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory) {
+  std::vector<DosBirthState> steps = {DosBirthState{kBsDosNone, 0, 0, 0, 0}, DosBirthState{kBsDosPre, 1, 0, 0, 0}};
+  DosBirthRecorder::fade(&steps, kBsDosFadeIn, 1, 8);
+  const size_t faded_in = steps.size();
+  steps.push_back(DosBirthState{kBsDosPic, 1, 0, 0, 0});
+  steps.push_back(DosBirthState{kBsDosText, 1, 0, 0, 0});
+  const size_t caption = steps.size();
+  steps.push_back(DosBirthState{kBsDosText, 2, 0, 0, 0});
+  steps.push_back(DosBirthState{kBsDosClear, 2, 0, 0, 0});
+  const size_t mid_fade = steps.size() + 4;
+  DosBirthRecorder::fade(&steps, kBsDosFadeOut, 2, 8);
+  DosBirthRecorder::fade(&steps, kBsDosFadeIn, 2, 8);
+  steps.push_back(DosBirthState{kBsDosPic, 2, 0, 0, 0});
+  const size_t last = steps.size();
+  steps.push_back(DosBirthState{kBsDosSetup, 0, 0, 0, 0});
+
+  DosBirthRecorder dos(steps);
+  std::map<size_t, ShownPicture> pictures;
+  dos.before_step = [&](size_t step) {
+    if (bs_driver().state == kBsOn) g_birth.was_on = true;
+    if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth
+    if (step == faded_in || step == caption || step == mid_fade) pictures[step] = shown();
+    if (step == last || (g_birth.was_on && bs_running() == 0)) {
+      g_birth.driver_after = bs_diag_text();
+      g_birth.stop = true;
+    }
+    return true;
+  };
+  run_birth();
+  EXPECT_EQ(g_birth.fault_kind, 0) << g_birth.fault;
+  ASSERT_TRUE(g_birth.stop) << "the DOS story never reached its end: " << bs_diag_text();
+  // One advance a step of the story from "pre" on, the last at the script's end frame.
+  EXPECT_EQ(g_birth.driver_after, "bs enabled 1 starts 1 offs 0 shows 1 advances " + std::to_string(last) +
+                                      " fails 0 state on f 1480");
+  ASSERT_EQ(pictures.size(), 3u) << g_birth.driver_after;
+
+  struct Expected {
+    size_t step;
+    const char* file;
+    int32_t picture, caption;
+  };
+  const Expected expected[] = {
+      {faded_in, "whole_birth_scene1.png", 128, 0},
+      {caption, "whole_birth_caption.png", 128, 2},
+      {mid_fade, "whole_birth_mid_fade.png", 128, 0},
+  };
+  for (const Expected& e : expected) {
+    const ShownPicture& p = pictures[e.step];
+    SCOPED_TRACE(e.file);
+    ASSERT_EQ(p.width, 640) << "not the Birth surface";
+    ASSERT_EQ(p.height, 480);
+    EXPECT_EQ(p.picture, e.picture);
+    EXPECT_EQ(p.caption, e.caption) << "frame " << p.replica_frame;
+    expect_golden_png(golden(e.file), p.pixels.data(), p.width, p.height);
+  }
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 // whose Birth movie the game seeks to its start; the DOS engine's Birth is a recorder stepping
 // through the DOS story (scene 1 faded in, its pictures and captions, the fade to scene 2), and the
 // controller's Birth driver shows the native replica as the windows presentation's surface. Its
-// pictures at scene 1 faded in, at a caption and in the middle of the fade are the goldens.
+// pictures at scene 1 faded in, at a caption and in the middle of the fade are the goldens; at the
+// first caption it is the very picture the game's own movie draws under Wine (whole_shell.sh's
+// golden).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -134,13 +136,14 @@ class WholeBirthTest : public WholeComputerGameTest {
   std::filesystem::path data_;
 };
 
-// Scene 1 faded in, its second caption, and the fade out to scene 2 at its fourth of eight
-// steps, each as the windows presentation shows it while the game plays its own Birth.
+// Scene 1 faded in, its first and second captions, and the fade out to scene 2 at its fourth of
+// eight steps, each as the windows presentation shows it while the game plays its own Birth.
 TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory) {
   std::vector<DosBirthState> steps = {DosBirthState{kBsDosNone, 0, 0, 0, 0}, DosBirthState{kBsDosPre, 1, 0, 0, 0}};
   DosBirthRecorder::fade(&steps, kBsDosFadeIn, 1, 8);
   const size_t faded_in = steps.size();
   steps.push_back(DosBirthState{kBsDosPic, 1, 0, 0, 0});
+  const size_t first_caption = steps.size();
   steps.push_back(DosBirthState{kBsDosText, 1, 0, 0, 0});
   const size_t caption = steps.size();
   steps.push_back(DosBirthState{kBsDosText, 2, 0, 0, 0});
@@ -157,7 +160,7 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
   dos.before_step = [&](size_t step) {
     if (bs_driver().state == kBsOn) g_birth.was_on = true;
     if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth
-    if (step == faded_in || step == caption || step == mid_fade) pictures[step] = shown();
+    if (step == faded_in || step == first_caption || step == caption || step == mid_fade) pictures[step] = shown();
     if (step == last || (g_birth.was_on && bs_running() == 0)) {
       g_birth.driver_after = bs_diag_text();
       g_birth.stop = true;
@@ -170,16 +173,18 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
   // One advance a step of the story from "pre" on, the last at the script's end frame.
   EXPECT_EQ(g_birth.driver_after, "bs enabled 1 starts 1 offs 0 shows 1 advances " + std::to_string(last) +
                                       " fails 0 state on f 1480");
-  ASSERT_EQ(pictures.size(), 3u) << g_birth.driver_after;
+  ASSERT_EQ(pictures.size(), 4u) << g_birth.driver_after;
 
   struct Expected {
     size_t step;
     const char* file;
     int32_t picture, caption;
+    bool ours = true;
   };
   const Expected expected[] = {
       {faded_in, "whole_birth_scene1.png", 128, 0},
       {caption, "whole_birth_caption.png", 128, 2},
+      {first_caption, "birth_first_caption.png", 128, 1, false},  // the game's own, drawn under Wine
       {mid_fade, "whole_birth_mid_fade.png", 128, 0},
   };
   for (const Expected& e : expected) {
@@ -189,7 +194,7 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
     ASSERT_EQ(p.height, 480);
     EXPECT_EQ(p.picture, e.picture);
     EXPECT_EQ(p.caption, e.caption) << "frame " << p.replica_frame;
-    expect_golden_png(golden(e.file), p.pixels.data(), p.width, p.height);
+    expect_golden_png(golden(e.file), p.pixels.data(), p.width, p.height, e.ours);
   }
 }
 

@@ -25,7 +25,9 @@ namespace {
 
 using namespace whole_computer_game;
 
-constexpr uint64_t kBirthStepLimit = 400'000'000;  // far past the Birth's end
+constexpr uint64_t kVirtualLimitUs = 300'000'000;  // of w16's clock, far past the Birth's end
+constexpr uint16_t kDestroyHook = 84;
+constexpr uint32_t kBirthDestroyReturn = 0x11E001E8;  // the game's Birth over
 
 // A picture of the windows presentation's surface as it was shown at one step of the DOS story.
 struct ShownPicture {
@@ -37,6 +39,8 @@ struct ShownPicture {
 struct BirthRun {
   bool stop = false;
   bool was_on = false;
+  bool game_birth_over = false;  // before the DOS story's end
+  bool out_of_time = false;
   std::string driver_after;  // bs_diag_text when the run stopped
   int32_t fault_kind = 0;
   std::string fault;
@@ -87,7 +91,19 @@ class WholeBirthTest : public WholeComputerGameTest {
     services.input_reset = real.input_reset;
     services.probe_init = real.probe_init;
     services.probe_add_listener = real.probe_add_listener;
-    services.birth_unavailable = real.birth_unavailable;
+    // The observer is set up just before the Birth's wish: a listener of ours then stops the run
+    // when the game's Birth is over, whatever the driver made of it.
+    static int32_t (*real_birth)(int32_t, const char**) = nullptr;
+    real_birth = real.birth_unavailable;
+    services.birth_unavailable = [](int32_t wanted, const char** reason) {
+      probe_add_listener(ProbeListener{nullptr, [](void*, const CallEvent& e) {
+        if (e.hook == kDestroyHook && e.phase == 1 && e.return_address == kBirthDestroyReturn && !g_birth.stop) {
+          g_birth.game_birth_over = true;
+          g_birth.stop = true;
+        }
+      }, nullptr});
+      return real_birth(wanted, reason);
+    };
     static void (*real_begin)() = nullptr;
     real_begin = real.begin_game;
     services.begin_game = [] {
@@ -103,7 +119,7 @@ class WholeBirthTest : public WholeComputerGameTest {
       g_birth.fault = std::string(at) + ": " + (message ? message : "");
     });
     vm_set_statement_callback([](uint32_t) {
-      if (g_birth.stop || vm_step_count > kBirthStepLimit) throw HostExit{-2};
+      if (g_birth.stop) throw HostExit{-2};
     });
     const char16_t* argv[] = {u"qor64.exe"};
     try {
@@ -158,6 +174,7 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
   DosBirthRecorder dos(steps);
   std::map<size_t, ShownPicture> pictures;
   dos.before_step = [&](size_t step) {
+    if (w16_virtual_us() > kVirtualLimitUs) g_birth.stop = g_birth.out_of_time = true;
     if (bs_driver().state == kBsOn) g_birth.was_on = true;
     if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth
     if (step == faded_in || step == first_caption || step == caption || step == mid_fade) pictures[step] = shown();
@@ -169,7 +186,9 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
   };
   run_birth();
   EXPECT_EQ(g_birth.fault_kind, 0) << g_birth.fault;
-  ASSERT_TRUE(g_birth.stop) << "the DOS story never reached its end: " << bs_diag_text();
+  ASSERT_TRUE(g_birth.stop) << bs_diag_text();
+  EXPECT_FALSE(g_birth.out_of_time) << "no Birth in five minutes: " << bs_diag_text();
+  EXPECT_FALSE(g_birth.game_birth_over) << "the game's Birth ended before the DOS story: " << bs_diag_text();
   // One advance a step of the story from "pre" on, the last at the script's end frame.
   EXPECT_EQ(g_birth.driver_after, "bs enabled 1 starts 1 offs 0 shows 1 advances " + std::to_string(last) +
                                       " fails 0 state on f 1480");

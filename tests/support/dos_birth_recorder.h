@@ -14,6 +14,16 @@
 #include "present/birth/bs_script.h"
 #include "present/pres_ops.h"
 
+// The engine's 32-byte report of a state: its five fields in order, the rest zero.
+inline void dos_birth_record(const DosBirthState& s, uint8_t* out32) {
+  std::memset(out32, 0, 32);
+  std::memcpy(out32, &s.kind, 4);
+  std::memcpy(out32 + 4, &s.k, 4);
+  std::memcpy(out32 + 8, &s.start, 4);
+  std::memcpy(out32 + 12, &s.len, 4);
+  std::memcpy(out32 + 16, &s.dos_frame, 4);
+}
+
 class DosBirthRecorder {
  public:
   explicit DosBirthRecorder(std::vector<DosBirthState> steps) : steps_(std::move(steps)) {
@@ -57,13 +67,8 @@ class DosBirthRecorder {
   static int32_t report(uint8_t* out32) {
     DosBirthRecorder* r = current();
     ++r->reports;
-    std::memset(out32, 0, 32);
     const DosBirthState s = r->steps_.empty() ? DosBirthState{} : r->steps_[r->at_];
-    std::memcpy(out32, &s.kind, 4);
-    std::memcpy(out32 + 4, &s.k, 4);
-    std::memcpy(out32 + 8, &s.start, 4);
-    std::memcpy(out32 + 12, &s.len, 4);
-    std::memcpy(out32 + 16, &s.dos_frame, 4);
+    dos_birth_record(s, out32);
     return s.kind;
   }
   static const PresentationOps* ops() {

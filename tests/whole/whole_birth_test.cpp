@@ -6,7 +6,6 @@
 // pictures at scene 1 faded in, at a caption and in the middle of the fade are the goldens; at the
 // first caption it is the very picture the game's own movie draws under Wine (whole_shell.sh's
 // golden).
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,8 +41,6 @@ struct BirthRun {
   bool game_birth_over = false;  // before the DOS story's end
   bool out_of_time = false;
   std::string driver_after;  // bs_diag_text when the run stopped
-  int32_t fault_kind = 0;
-  std::string fault;
 };
 BirthRun g_birth;
 
@@ -79,16 +76,8 @@ class WholeBirthTest : public WholeComputerGameTest {
   // The program as qor64.exe starts it, with the observer, its listeners and the Birth's wish the
   // real ones; the run stops once g_birth.stop is set.
   int32_t run_birth() {
-    startup_world = &world_;
-    startup_journal = &journal_;
-    StartupEntryServices services = startup_entry_recorders();
+    StartupEntryServices services = platform_services(1234);
     const StartupEntryServices real = startup_entry_services_default();
-    services.reset_dos_handles = real.reset_dos_handles;
-    services.clock_reset = [](uint32_t) { w16_clock_reset(w16_sixtieths_to_ms(1234)); };
-    services.queue_reset = real.queue_reset;
-    services.platform_start = real.platform_start;
-    services.set_environment = real.set_environment;
-    services.input_reset = real.input_reset;
     services.probe_init = real.probe_init;
     services.probe_add_listener = real.probe_add_listener;
     // The observer is set up just before the Birth's wish: a listener of ours then stops the run
@@ -112,23 +101,11 @@ class WholeBirthTest : public WholeComputerGameTest {
     };
     startup_entry_services() = services;
     install_game();
-    vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
-      g_birth.fault_kind = kind;
-      char at[16];
-      std::snprintf(at, sizeof at, "%08X", address);
-      g_birth.fault = std::string(at) + ": " + (message ? message : "");
-    });
+    keep_faults();
     vm_set_statement_callback([](uint32_t) {
       if (g_birth.stop) throw HostExit{-2};
     });
-    const char16_t* argv[] = {u"qor64.exe"};
-    try {
-      startup_run_sequence(1, argv);
-    } catch (const HostExit& e) {
-      if (!host_.reports.empty()) ADD_FAILURE() << host_.reports.front();
-      return e.code;
-    }
-    return -1;
+    return run_sequence();
   }
 
   static ShownPicture shown() {
@@ -185,7 +162,7 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
     return true;
   };
   run_birth();
-  EXPECT_EQ(g_birth.fault_kind, 0) << g_birth.fault;
+  EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
   ASSERT_TRUE(g_birth.stop) << bs_diag_text();
   EXPECT_FALSE(g_birth.out_of_time) << "no Birth in five minutes: " << bs_diag_text();
   EXPECT_FALSE(g_birth.game_birth_over) << "the game's Birth ended before the DOS story: " << bs_diag_text();

@@ -5,7 +5,8 @@
 // controller's Birth driver shows the native replica as the windows presentation's surface. Its
 // pictures at scene 1 faded in, at a caption and in the middle of the fade are the goldens; at the
 // first caption it is the very picture the game's own movie draws under Wine (whole_shell.sh's
-// golden).
+// golden). When the game's Birth is over the driver stops and the windows presentation shows its
+// own surface again.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,10 +38,11 @@ struct ShownPicture {
 
 struct BirthRun {
   bool stop = false;
-  bool was_on = false;
-  bool game_birth_over = false;  // before the DOS story's end
   bool out_of_time = false;
-  std::string driver_after;  // bs_diag_text when the run stopped
+  std::string at_story_end;     // bs_diag_text when the DOS story reached its last step
+  uint32_t frames_after_game_birth = 0;  // from the game's DestroySequencePlayer of its Birth on
+  std::string after_game_birth;  // bs_diag_text two frames after it
+  bool birth_surface_after = false;
 };
 BirthRun g_birth;
 
@@ -80,16 +82,14 @@ class WholeBirthTest : public WholeComputerGameTest {
     const StartupEntryServices real = startup_entry_services_default();
     services.probe_init = real.probe_init;
     services.probe_add_listener = real.probe_add_listener;
-    // The observer is set up just before the Birth's wish: a listener of ours then stops the run
-    // when the game's Birth is over, whatever the driver made of it.
+    // The observer is set up just before the Birth's wish: a listener of ours then sees the game's
+    // Birth end, whatever the driver made of it.
     static int32_t (*real_birth)(int32_t, const char**) = nullptr;
     real_birth = real.birth_unavailable;
     services.birth_unavailable = [](int32_t wanted, const char** reason) {
       probe_add_listener(ProbeListener{nullptr, [](void*, const CallEvent& e) {
-        if (e.hook == kDestroyHook && e.phase == 1 && e.return_address == kBirthDestroyReturn && !g_birth.stop) {
-          g_birth.game_birth_over = true;
-          g_birth.stop = true;
-        }
+        if (e.hook == kDestroyHook && e.phase == 1 && e.return_address == kBirthDestroyReturn)
+          g_birth.frames_after_game_birth = 1;
       }, nullptr});
       return real_birth(wanted, reason);
     };
@@ -130,7 +130,8 @@ class WholeBirthTest : public WholeComputerGameTest {
 };
 
 // Scene 1 faded in, its first and second captions, and the fade out to scene 2 at its fourth of
-// eight steps, each as the windows presentation shows it while the game plays its own Birth.
+// eight steps, each as the windows presentation shows it while the game plays its own Birth; then
+// the end of the game's Birth.
 TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory) {
   std::vector<DosBirthState> steps = {DosBirthState{kBsDosNone, 0, 0, 0, 0}, DosBirthState{kBsDosPre, 1, 0, 0, 0}};
   DosBirthRecorder::fade(&steps, kBsDosFadeIn, 1, 8);
@@ -152,24 +153,31 @@ TEST_F(WholeBirthTest, TheGamesBirthIsShownByTheNativeReplicaPacedByTheDosStory)
   std::map<size_t, ShownPicture> pictures;
   dos.before_step = [&](size_t step) {
     if (w16_virtual_us() > kVirtualLimitUs) g_birth.stop = g_birth.out_of_time = true;
-    if (bs_driver().state == kBsOn) g_birth.was_on = true;
-    if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth
-    if (step == faded_in || step == first_caption || step == caption || step == mid_fade) pictures[step] = shown();
-    if (step == last || (g_birth.was_on && bs_running() == 0)) {
-      g_birth.driver_after = bs_diag_text();
+    // The driver's "done" is taken at the first advance after the game's end, seen at the second.
+    if (g_birth.frames_after_game_birth != 0 && ++g_birth.frames_after_game_birth == 3) {
+      g_birth.after_game_birth = bs_diag_text();
+      g_birth.birth_surface_after = bs_surface() != nullptr || pres_windows_ops.surface() == nullptr;
       g_birth.stop = true;
     }
+    if (step == 0) return bs_running() != 0;  // the DOS story begins with the game's Birth
+    if (step == faded_in || step == first_caption || step == caption || step == mid_fade) pictures[step] = shown();
+    if (step == last && g_birth.at_story_end.empty()) g_birth.at_story_end = bs_diag_text();
     return true;
   };
   run_birth();
   EXPECT_EQ(g_run.fault_kind, 0) << g_run.fault;
   ASSERT_TRUE(g_birth.stop) << bs_diag_text();
-  EXPECT_FALSE(g_birth.out_of_time) << "no Birth in five minutes: " << bs_diag_text();
-  EXPECT_FALSE(g_birth.game_birth_over) << "the game's Birth ended before the DOS story: " << bs_diag_text();
+  EXPECT_FALSE(g_birth.out_of_time) << "no end of the game's Birth in five minutes: " << bs_diag_text();
   // One advance a step of the story from "pre" on, the last at the script's end frame.
-  EXPECT_EQ(g_birth.driver_after, "bs enabled 1 starts 1 offs 0 shows 1 advances " + std::to_string(last) +
-                                      " fails 0 state on f 1480");
-  ASSERT_EQ(pictures.size(), 4u) << g_birth.driver_after;
+  EXPECT_EQ(g_birth.at_story_end, "bs enabled 1 starts 1 offs 0 shows 1 advances " + std::to_string(last) +
+                                      " fails 0 state on f 1480")
+      << "empty: the game's Birth ended before the DOS story";
+  // The game's Birth over, the driver stops and the windows presentation shows its own surface.
+  EXPECT_EQ(g_birth.after_game_birth.rfind("bs enabled 1 starts 1 offs 0 shows 1 advances ", 0), 0u)
+      << g_birth.after_game_birth;
+  EXPECT_NE(g_birth.after_game_birth.find(" fails 0 state off f 1480"), std::string::npos) << g_birth.after_game_birth;
+  EXPECT_FALSE(g_birth.birth_surface_after);
+  ASSERT_EQ(pictures.size(), 4u) << g_birth.at_story_end;
 
   struct Expected {
     size_t step;

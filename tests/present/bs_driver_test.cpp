@@ -10,6 +10,7 @@
 #include "present/birth/bs_driver.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
+#include "support/dos_birth_recorder.h"
 
 namespace {
 
@@ -19,14 +20,8 @@ DosBirthState& bsd_dos() {
 }
 
 int32_t bsd_birth_state(uint8_t* out32) {
-  std::memset(out32, 0, 32);
-  const DosBirthState& d = bsd_dos();
-  std::memcpy(out32, &d.kind, 4);
-  std::memcpy(out32 + 4, &d.k, 4);
-  std::memcpy(out32 + 8, &d.start, 4);
-  std::memcpy(out32 + 12, &d.len, 4);
-  std::memcpy(out32 + 16, &d.dos_frame, 4);
-  return d.kind;
+  dos_birth_record(bsd_dos(), out32);
+  return bsd_dos().kind;
 }
 
 class BsDriverTest : public BsBirthTest {

@@ -1,5 +1,6 @@
 // A 32-bit picture compared colour for colour (alpha aside) with a golden PNG file that a developer
-// has looked at, or written there when QOR_WRITE_GOLDEN is set (look at it before keeping it).
+// has looked at, or written there when QOR_WRITE_GOLDEN is set (look at it before keeping it). A
+// golden another run made (writable false) is only ever compared.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 #include "host/host_api.h"
 
 inline void expect_golden_png(const std::filesystem::path& path, const uint32_t* pixels, int32_t width,
-                              int32_t height) {
-  if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+                              int32_t height, bool writable = true) {
+  if (writable && std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
     uint64_t size = 0;
     uint8_t* file = png_encode(pixels, width, height, false, &size);
     ASSERT_NE(file, nullptr);

@@ -245,7 +245,9 @@ class WholeComputerGameTest : public ::testing::Test {
     return 0;
   }
 
-  int32_t run(uint16_t seed) {
+  // Start-up's recorders of a small world with the w16 platform and the runtime the real ones, and
+  // the clock seeded with seed.
+  StartupEntryServices platform_services(uint16_t seed) {
     startup_world = &world_;
     startup_journal = &journal_;
     StartupEntryServices services = startup_entry_recorders();
@@ -258,8 +260,33 @@ class WholeComputerGameTest : public ::testing::Test {
     services.platform_start = real.platform_start;
     services.set_environment = real.set_environment;
     services.input_reset = real.input_reset;
+    return services;
+  }
+  // The machine's faults kept in g_run.
+  static void keep_faults() {
+    vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
+      g_run.fault_kind = kind;
+      char at[16];
+      std::snprintf(at, sizeof at, "%08X", address);
+      g_run.fault = std::string(at) + ": " + (message ? message : "");
+    });
+  }
+  // Start-up's sequence as qor64.exe runs it; the process's exit code.
+  int32_t run_sequence() {
+    const char16_t* argv[] = {u"qor64.exe"};
+    try {
+      startup_run_sequence(1, argv);
+    } catch (const HostExit& e) {
+      if (!host_.reports.empty()) ADD_FAILURE() << host_.reports.front();
+      return e.code;
+    }
+    return -1;
+  }
+
+  int32_t run(uint16_t seed) {
+    StartupEntryServices services = platform_services(seed);
     static void (*real_begin)() = nullptr;
-    real_begin = real.begin_game;
+    real_begin = startup_entry_services_default().begin_game;
     services.begin_game = [] {
       w16_set_queue_hooks(&w16_window_filter, &WholeComputerGameTest::answer_anything, &w16_dispatch_to_window);
       const uint32_t keys[] = {VM_FN(ProcessGameTurn)->address, VM_FN(InitQorvania)->address,
@@ -271,27 +298,14 @@ class WholeComputerGameTest : public ::testing::Test {
     };
     startup_entry_services() = services;
     install_game();
-    vm_set_fault_callback([](int32_t kind, uint32_t address, uint32_t, const char* message) {
-      g_run.fault_kind = kind;
-      char at[16];
-      std::snprintf(at, sizeof at, "%08X", address);
-      g_run.fault = std::string(at) + ": " + (message ? message : "");
-    });
+    keep_faults();
     vm_set_statement_callback([](uint32_t) {
       if (vm_step_count > kStepLimit) throw HostExit{-2};
     });
-    const char16_t* argv[] = {u"qor64.exe"};
     const auto start = std::chrono::steady_clock::now();
-    const auto stop = [&] { seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    try {
-      startup_run_sequence(1, argv);
-    } catch (const HostExit& e) {
-      stop();
-      if (!host_.reports.empty()) ADD_FAILURE() << host_.reports.front();
-      return e.code;
-    }
-    stop();
-    return -1;
+    const int32_t code = run_sequence();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return code;
   }
 
   HostDouble host_;

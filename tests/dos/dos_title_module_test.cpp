@@ -743,6 +743,15 @@ TEST_F(DosTitleIntroTest, TheMenusChoiceAndTheBirthEndTheIntroOnThePageShown) {
   EXPECT_EQ(s->port->surface, &s->pages[0]);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), s->pages[0].pixels));
   EXPECT_EQ(dos_title_intro_active(engine), 0);
+  // The keys leave the intro for the Birth replica: the routing asks the Birth, whose player takes them.
+  dos_title_set_enabled(engine, 1);
+  DosInputContext context{};
+  dos_input_context(engine, 1, 5000000, &context);
+  EXPECT_EQ(context.kind, CTX_BIRTH);
+  ASSERT_TRUE(dos_seq_running(&engine->title.birth_player));
+  dos_title_queue_key(engine, 5000000, 0);
+  EXPECT_EQ(engine->title.birth_player.key_count, 1);
+  EXPECT_EQ(engine->title.intro_player.key_count, 0);
 }
 
 }  // namespace

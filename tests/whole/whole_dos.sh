@@ -103,6 +103,9 @@ dos_run() {
   # The replica's intro goes on to its logo and title after the game's menu is up; its menu box takes the keys.
   replica_equals "dos_title_menu_$first" 0
   if [ -n "$switch" ] && [ "$failed" -eq 0 ]; then
+    # The PC-98 instance plays its own intro out of sight, on its own clock: its title screen stands still a few
+    # seconds after the VGA one, so that the switch is its one wholly damaged picture.
+    sleep 5
     local before
     before=$(grep -c -xF "dos whole damage" "$log")
     "$wine" "$command_tool" 11B0 </dev/null | tr -d '\r'

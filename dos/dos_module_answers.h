@@ -9,7 +9,6 @@
 #include "host/host_input.h"
 
 struct DosMenu;
-struct DosSequencePlayer;
 
 // The title module's record of the game's way from its intro through the title menu and the new-game
 // setup to play (dos/play/dos_title_module.h keeps it, one per instance).
@@ -75,9 +74,6 @@ struct DosModuleAnswers {
   uint8_t dialog_ready[3];
   int32_t dialog_row, dialog_item;  // under every point, row -1 none
   // play: title, intro and setup
-  uint8_t title_up;
-  DosSequencePlayer* title_player;
-  int32_t intro_stage;
   uint8_t title_waiting;
   uint8_t title_enabled;
   uint8_t init_text_showing;

@@ -1,4 +1,5 @@
-// STAND-IN(dos): the title, intro and setup screens' answers, read from the instance's answers record.
+// The title and intro screens' answers the input routing asks, from the title module; STAND-IN(dos): the
+// setup pages' and the new-game text box's, read from the instance's answers record until they land.
 #include "dos/play/dos_title.h"
 
 #include <algorithm>
@@ -7,11 +8,12 @@
 #include "dos/play/dos_title_module.h"
 
 const DosTitleState* dos_title_state(const DosEngine* engine) { return &engine->title.record; }
-int32_t dos_title_menu_up(const DosEngine* engine) { return engine->answers.title_up; }
-DosSequencePlayer* dos_title_player(const DosEngine* engine) { return engine->answers.title_player; }
-int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player) {
-  if (player == nullptr) return 0;
-  return dos_intro_is_player(player) ? dos_intro_stage(player) : engine->answers.intro_stage;
+// The routing follows the intro replica exactly while it is up, so a key it takes goes to the player
+// whose pictures show.
+int32_t dos_title_menu_up(const DosEngine* engine) { return engine->title.intro_active; }
+DosSequencePlayer* dos_title_player(DosEngine* engine) { return &engine->title.intro_player; }
+int32_t dos_intro_stage(const DosEngine*, const DosSequencePlayer* player) {
+  return player != nullptr ? dos_intro_stage(player) : 0;
 }
 int32_t dos_title_waiting(const DosEngine* engine) { return engine->answers.title_waiting; }
 int32_t dos_title_enabled(const DosEngine* engine) { return engine->title.keys_enabled; }

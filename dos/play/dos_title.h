@@ -1,5 +1,6 @@
-// STAND-IN(dos): the title, intro and setup screens' answers the input routing asks, each read
-// from the instance's DosModuleAnswers until the play, story, title and setup screens land.
+// The title, intro and setup screens' answers the input routing asks. The title and intro ones are the
+// title module's; STAND-IN(dos): the setup pages' and the new-game text box's are read from the
+// instance's DosModuleAnswers until those screens land.
 #pragma once
 #include <cstdint>
 
@@ -12,11 +13,11 @@ struct DosSequencePlayer;
 // Advances the title module's sequence players to the time (nothing to advance yet).
 void dos_title_advance(DosEngine* engine, uint64_t time);
 const DosTitleState* dos_title_state(const DosEngine* engine);
+// 1 while the intro and title replica is up.
 int32_t dos_title_menu_up(const DosEngine* engine);
-// The intro's sequence player, or null.
-DosSequencePlayer* dos_title_player(const DosEngine* engine);
-// 0 the pan, 1 the dissolve, other values the stages between: an intro player's own answer, any
-// other player's from the answers record.
+// The intro and title player.
+DosSequencePlayer* dos_title_player(DosEngine* engine);
+// 0 the pan, 1 the dissolve, other values the stages between; 0 for no player.
 int32_t dos_intro_stage(const DosEngine* engine, const DosSequencePlayer* player);
 // 0 not up, 1 waiting for a choice, 2 chosen, 3 hold.
 int32_t dos_title_menu_state(const DosEngine* engine);

@@ -750,11 +750,7 @@ uint32_t dos_title_watch_missing(const DosEngine* e) { return e->title.watch_mis
 uint32_t dos_title_press_count(const DosEngine* e) { return e->title.press_count; }
 
 int32_t dos_intro_title_shown(const DosEngine* e) { return dos_intro_title_shown(&e->title.intro_player); }
-// Only while the input routing follows the intro player: a replica the routing does not see would
-// take the player's keys away from the game's own intro and title menu.
-int32_t dos_intro_replicable(const DosEngine* e) {
-  return dos_intro_is_player(&e->title.intro_player) && dos_title_player(e) == &e->title.intro_player ? 1 : 0;
-}
+int32_t dos_intro_replicable(const DosEngine* e) { return dos_intro_is_player(&e->title.intro_player); }
 int32_t dos_intro_preselect(const DosEngine* e) { return dos_intro_preselect(&e->title.intro_player); }
 int32_t dos_birth_replicable(const DosEngine* e) { return dos_birth_is_player(&e->title.birth_player); }
 void dos_setup_begin(DosEngine*, const DosTitleState*, uint64_t) {}

@@ -161,8 +161,8 @@ int32_t dos_title_escape(DosEngine* engine, InputEvent* out, int32_t capacity, v
 
 // The instance's intro player's answers (dos_intro.h).
 int32_t dos_intro_title_shown(const DosEngine* engine);
-// 1 when the intro player plays one of the intro step routines and the input routing follows it
-// (`dos_title_player`), so that its replica can stand in for the game's intro screens.
+// 1 when the intro player plays one of the intro step routines, so that its replica can stand in for
+// the game's intro screens.
 int32_t dos_intro_replicable(const DosEngine* engine);
 int32_t dos_intro_preselect(const DosEngine* engine);
 // 1 when the main Birth player plays a Birth step routine, so that its replica can stand in for

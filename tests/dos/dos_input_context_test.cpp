@@ -26,7 +26,6 @@ class DosInputContextTest : public ::testing::Test {
   DosTestEngine engine{0};
   DosModulesDouble modules{engine};
   DosModuleAnswers& a = modules.answers();
-  DosSequencePlayer intro{};
 };
 
 TEST_F(DosInputContextTest, NothingShowingGivesNoneOrPass) {
@@ -48,18 +47,25 @@ TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
   dos_test_lexo_index(engine, 0x77);
   a.dialog_type[1] = 1;
   a.news_waiting = 1;
-  a.title_up = 1;
-  a.title_player = &intro;
-  intro.state = kDosSeqRunning;
   modules.title().state = 1;
-  const uint64_t want[] = {CTX_INTRO_PAN, CTX_INTRO_DISSOLVE, CTX_INTRO, CTX_INTRO};
-  for (int32_t stage = 0; stage < 4; ++stage) {
-    a.intro_stage = stage;
+  // The intro player's steps: the two credit scrolls, the logo, the dissolve, the title.
+  const struct {
+    uint16_t step;
+    uint64_t kind;
+  } cases[] = {{1, CTX_INTRO_PAN}, {2, CTX_INTRO_PAN}, {3, CTX_INTRO}, {6, CTX_INTRO_DISSOLVE}, {7, CTX_INTRO}};
+  for (const auto& k : cases) {
+    modules.intro_at_step(k.step);
     const DosInputContext c = build();
-    EXPECT_EQ(c.kind, want[stage]) << stage;
+    EXPECT_EQ(c.kind, k.kind) << k.step;
     EXPECT_EQ(c.core_state, CORE_INTRO) << "title state 1";
   }
-  intro.state = 0;
+  DosSequencePlayer& intro = modules.intro_at_step(1);
+  intro.key_count = 1;
+  EXPECT_EQ(build().kind, CTX_INTRO) << "a queued key ends the pan";
+  intro.key_count = 0;
+  modules.title_module().intro_active = 0;
+  EXPECT_EQ(build().kind, CTX_LEXO) << "the intro replica down: the game's own intro takes the keys";
+  modules.intro_at_step(1).state = 0;
   EXPECT_EQ(build().kind, CTX_LEXO) << "an intro player that has stopped";
 }
 

@@ -130,15 +130,12 @@ class DosInputTest : public W16UserTest {
   }
   // The DOS intro running at the stage while the core plays its own intro.
   void intro(int32_t stage) {
-    intro_player.state = kDosSeqRunning;
-    a.title_up = 1;
-    a.title_player = &intro_player;
-    a.intro_stage = stage;
+    constexpr uint16_t kStepOfStage[] = {1, 6, 3};  // a credit scroll, the dissolve, the logo
+    modules.intro_at_step(kStepOfStage[stage]);
     modules.title().state = 1;
   }
 
   DosTestEngine engine{0};
   DosModulesDouble modules{engine};
   DosModuleAnswers& a = modules.answers();
-  DosSequencePlayer intro_player{};
 };

@@ -142,7 +142,7 @@ TEST_F(DosInputPlans, CentreModeOneClicksTheTitleMenusWindowAndModeThreeNeedsATa
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 90, 90, 1)),
             std::vector<InputEvent>{dos_event_make(kInputLeftUp, 0, 0, 0, 200, 150, 0)});
 
-  a.title_up = 0;
+  modules.title_module().intro_active = 0;
   engine->report.state.kind = dos_report_kind_of(12);
   engine->report.state.shown = engine->report.state.awaiting_click = 1;
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)), std::vector<InputEvent>{});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/core/dos_instance.h"
+#include "dos/core/input/dos_input_context.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos/play/dos_title.h"
@@ -101,7 +102,6 @@ class DosTitleModuleTest : public ::testing::Test {
 };
 
 TEST_F(DosTitleModuleTest, AScriptedGamePassesItsStatesFromTheIntroToPlay) {
-  modules.answers().title_player = &engine->title.intro_player;  // the input routing follows the intro
   struct Step {
     int32_t watch;  // -1: the hook below
     uint16_t hook;
@@ -688,20 +688,23 @@ TEST_F(DosTitleIntroTest, TheIntroEndsInTheTitleScreenWithItsMenuBoxOnEachInstan
   for (int32_t index = 0; index < 3; ++index) {
     DosDrawEngine engine(index);
     reports.clear();
-    engine->answers.title_player = nullptr;
-    intro_start(engine);
-    EXPECT_EQ(dos_intro_replicable(engine), 0) << "the input routing does not follow the intro yet";
-    EXPECT_EQ(engine->screens.replica_active[0], 0) << "so the game's own intro stays";
-    engine->answers.title_player = &engine->title.intro_player;
     intro_start(engine);
     EXPECT_EQ(dos_intro_replicable(engine), 1);
     EXPECT_EQ(engine->screens.replica_active[0], 1) << "the intro replica stands in for the game's";
+    // The keys follow the replica: the routing asks the intro player whose pictures show.
+    DosInputContext c{};
+    dos_input_context(engine, 1, 1000, &c);
+    EXPECT_EQ(c.kind, CTX_INTRO_PAN) << index;
+    EXPECT_EQ(c.core_state, CORE_INTRO);
     dos_title_advance(engine, 200000000);
     EXPECT_EQ(dos_intro_title_shown(engine), 1) << index;
     EXPECT_EQ(engine->title.title_step_count, static_cast<uint32_t>(dos_intro_area(&engine->title.intro_player).title_frame));
     const std::vector<TitleMenuReport> want = {{"title", -1}, {"title_box", 0}};
     EXPECT_EQ(reports, want) << index;
     EXPECT_EQ(engine->title.title_menu.menu_state, 1);
+    dos_input_context(engine, 1, 200000000, &c);
+    EXPECT_EQ(c.kind, CTX_TITLE) << "the intro has ended: the title menu replica takes the keys";
+    EXPECT_EQ(c.menu, &engine->title.title_menu.menu);
     DosScreen* s = engine.front();
     const DosSurface* page = &s->pages[s->vga || s->shown_page > 3 ? 0 : s->shown_page];
     const std::vector<uint32_t> picture = dos_draw_test_picture(page);
@@ -740,6 +743,15 @@ TEST_F(DosTitleIntroTest, TheMenusChoiceAndTheBirthEndTheIntroOnThePageShown) {
   EXPECT_EQ(s->port->surface, &s->pages[0]);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), s->pages[0].pixels));
   EXPECT_EQ(dos_title_intro_active(engine), 0);
+  // The keys leave the intro for the Birth replica: the routing asks the Birth, whose player takes them.
+  dos_title_set_enabled(engine, 1);
+  DosInputContext context{};
+  dos_input_context(engine, 1, 5000000, &context);
+  EXPECT_EQ(context.kind, CTX_BIRTH);
+  ASSERT_TRUE(dos_seq_running(&engine->title.birth_player));
+  dos_title_queue_key(engine, 5000000, 0);
+  EXPECT_EQ(engine->title.birth_player.key_count, 1);
+  EXPECT_EQ(engine->title.intro_player.key_count, 0);
 }
 
 }  // namespace

@@ -147,6 +147,19 @@ class DosModulesDouble {
     if (state != 0) engine_->title.intro_active = 1;
     engine_->title.title_menu.menu_state = state;
   }
+  // The intro replica up and its player running at the DOS intro's step: 0 to 2 the credits (the pan
+  // while no key is queued), 6 the logo dissolve, the others the stages between. It holds there, so
+  // that the routing's advances leave it at that step.
+  DosSequencePlayer& intro_at_step(uint16_t step) {
+    DosSequencePlayer& p = engine_->title.intro_player;
+    engine_->title.intro_active = 1;
+    p.engine = engine_;
+    p.state = kDosSeqRunning;
+    p.step_number = step;
+    p.wait_kind = kDosWaitHold;
+    p.due_frame = -1;
+    return p;
+  }
   // The city screen shown over its window (0: a visit without its dialog seen).
   void city_showing(uint16_t window = 0) {
     DosCityVisit& v = engine_->city.visit;

@@ -16,7 +16,9 @@
 #                                                    or fail (which sets failed) when none comes; a golden
 #                                                    written with golden_write=write-cycled leaves the sea's
 #                                                    cycled colours out; with dumped=presented the presented
-#                                                    pictures (--dump-presented) are compared instead
+#                                                    pictures (--dump-presented) are compared instead, with
+#                                                    dumped=ticks a presentation's own pictures (its "tick" dumps);
+#                                                    golden_settle: the seconds to settle (5 unless given)
 #   whole_main_window                                waits up to a minute for the host window of the game (titled
 #                                                    "Qorvania"); its X window in main, or fail
 #   whole_intro_to_quit                              the intro's first picture, a key that skips it to the title
@@ -102,7 +104,7 @@ frame_equals() {
   [ "$failed" -eq 0 ] || return 1
   local want=$golden/$1.png out i write=() tries=${3:-60}
   if [ ! -f "$want" ] && [ -n "${QOR_WRITE_GOLDEN:-}" ]; then
-    sleep 5
+    sleep "${golden_settle:-5}"
     write=("${golden_write:-write}")
   fi
   for i in $(seq "$tries"); do

@@ -6,8 +6,9 @@
 // "write-cycled" paints the frame's pixels of the sea's colours (the eight that the game's entries 64 to 71
 // turn through, wherever the screen shows them) magenta as it writes, for a screen that stops the cycle at
 // whatever step it finds it. With --presented it reads the presented pictures (--dump-presented, the
-// same numbers) instead of the game's frames.
-//   whole_shell_frames [--presented] <dump folder> <golden png> <after> [write | write-cycled]
+// same numbers) instead of the game's frames; with --ticks the pictures a presentation of its own presented
+// (the "tick" dumps of --dump-presented, counted apart: a DOS screen replica's pages).
+//   whole_shell_frames [--presented | --ticks] <dump folder> <golden png> <after> [write | write-cycled]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,13 +36,14 @@ bool matches(const DumpedFrame& f, const DumpedFrame& golden) {
 
 int wmain(int argc, wchar_t** argv) {
   const bool presented = argc > 1 && std::wcscmp(argv[1], L"--presented") == 0;
-  if (presented) {
+  const bool ticks = argc > 1 && std::wcscmp(argv[1], L"--ticks") == 0;
+  if (presented || ticks) {
     --argc;
     ++argv;
   }
   if (argc != 4 && argc != 5) {
     std::fprintf(stderr,
-                 "usage: whole_shell_frames [--presented] <dump folder> <golden png> <after> [write | write-cycled]\n");
+                 "usage: whole_shell_frames [--presented | --ticks] <dump folder> <golden png> <after> [write | write-cycled]\n");
     return 1;
   }
   const std::filesystem::path folder(argv[1]), golden_path(argv[2]);
@@ -58,7 +60,7 @@ int wmain(int argc, wchar_t** argv) {
   unsigned long last_number = 0;
   for (unsigned long n = after + 1;; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, presented ? "presented-%05lu.bmp" : "frame-%05lu.bmp", n);
+    std::snprintf(name, sizeof name, presented ? "presented-%05lu.bmp" : ticks ? "tick-%05lu.bmp" : "frame-%05lu.bmp", n);
     DumpedFrame f;
     if (!read_dumped_bmp(folder / name, &f)) break;
     if (have_golden && matches(f, golden)) {

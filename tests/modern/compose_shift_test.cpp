@@ -230,6 +230,8 @@ TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip
   start();
   const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 192 * 96);
   const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 384 * 192);
+  std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
+  compose_grid[3 * compose_grid_width + 5] = kGridReach;  // cell (5, 3): 80..96 x 24..32
   ComposeTraceCapture trace;
   ASSERT_EQ(scroll(352, 64), 1);
   EXPECT_EQ(compose_scroll_result.waiting, 1);
@@ -246,6 +248,11 @@ TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip
   }
   EXPECT_EQ(compose_reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);
   EXPECT_EQ(compose_reuse_word[20 * 384 + 300], 0u) << "the exposed output holds nothing";
+  // The cells' flags moved with their pixels; those of the exposed strip know nothing.
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 3], kGridReach);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 5], 0);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 9], kGridAll);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 10], kGridAll);
   EXPECT_EQ(compose_regions_pending, 1);
   // The four borders around the window, margin 128.
   ASSERT_GE(compose_regions.count, 4);
@@ -285,6 +292,19 @@ TEST_F(ComposeShiftState, WhatMovesNothing) {
   EXPECT_EQ(compose_scroll_seen.x, 18);
 }
 
+TEST_F(ComposeShiftState, DistancesFoldIntoHalfTheWorldEitherWay) {
+  start();
+  struct Case {
+    int32_t to_x, dx;  // the view's new x, one after the other from 320; the output shift (x2)
+  };
+  // 2520 to the right is 40 to the left, and the other way round; a whole world more is nothing.
+  const Case cases[] = {{2840, 80}, {320, -80}, {2888, -16}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(scroll(c.to_x, 64), 1) << c.to_x;
+    EXPECT_EQ(compose_scroll_result.dx, c.dx) << c.to_x;
+  }
+}
+
 TEST_F(ComposeShiftState, AWindowOfHalfTheWorldOrLessNeverWraps) {
   // 1280 wide, scrolled by 1000: the far end never shows the world's other side.
   start(Rect{0, 0, 1280, 40}, 1280, 40);
@@ -299,7 +319,11 @@ TEST_F(ComposeShiftState, TheWrapCopyTakesTheIncomingStripFromTheOtherEnd) {
   start(Rect{10, 4, 2550, 36}, 2560, 40);
   ComposeTraceCapture trace;
   const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 2560 * 40);
-  ASSERT_EQ(scroll(360, 64), 1);  // +40: the picture moves 40 left, 20 of them come round
+  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 5120 * 80);
+  ASSERT_EQ(scroll(360, 64), 1);
+  // The output planes wrap too: the strip's records are those of the picture's left end.
+  for (int32_t x = 2 * 2530; x < 2 * 2550; x += 7)
+    EXPECT_EQ(compose_reuse_word[20 * 5120 + x], words[20 * 5120 + x - 2 * 2520]) << x;  // +40: the picture moves 40 left, 20 of them come round
   EXPECT_EQ(compose_scroll_result.wrap, 2 * 2560);
   EXPECT_EQ(trace.named("wrap"), (std::vector<std::string>{"wrap 20 2560 2530 2550"}));
   for (int32_t x = 2530; x < 2550; ++x)
@@ -333,6 +357,7 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   const int32_t leaving = add(Rect{20, 20, 40, 40});  // moved out of the window: emptied
   const int32_t edge = add(Rect{40, 20, 60, 40});     // moved over the edge, still meeting it: kept
   const int32_t outside = add(Rect{100, 90, 120, 96});  // not in the window
+  const int32_t grazing = add(Rect{42, 20, 50, 40});    // moved to meet only the window's outer 4: emptied
   compose_region_add(&compose_regions, Rect{100, 30, 110, 40}, 5);
   ASSERT_EQ(scroll(352, 64), 1);
   EXPECT_EQ(compose_reuse_word[text], 0u) << "the text run's pixel is composed again";
@@ -344,6 +369,7 @@ TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
   EXPECT_EQ(shift_r(p[leaving].bounds), (std::vector<int32_t>{-12, 20, -12, 20}));
   EXPECT_EQ(shift_r(p[edge].bounds), (std::vector<int32_t>{40, 20, 60, 40}));
   EXPECT_EQ(shift_r(p[outside].bounds), (std::vector<int32_t>{100, 90, 120, 96}));
+  EXPECT_EQ(shift_r(p[grazing].bounds), (std::vector<int32_t>{10, 20, 10, 20}));
   bool moved_region = false;
   for (int32_t i = 0; i < compose_regions.count; ++i)
     moved_region = moved_region || compose_regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};

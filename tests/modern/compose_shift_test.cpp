@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_api.h"
+#include "modern/compose/compose_cities.h"
 #include "modern/compose/compose_entry.h"
 #include "modern/compose/compose_forget.h"
 #include "modern/compose/compose_grid.h"
@@ -303,6 +305,30 @@ TEST_F(ComposeShiftState, DistancesFoldIntoHalfTheWorldEitherWay) {
     ASSERT_EQ(scroll(c.to_x, 64), 1) << c.to_x;
     EXPECT_EQ(compose_scroll_result.dx, c.dx) << c.to_x;
   }
+}
+
+TEST_F(ComposeShiftState, ALabelAcrossTheExposedEdgeIsForgottenWhole) {
+  start();
+  compose_city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
+  for (int32_t i = 0; i < 4000; ++i) compose_city_slots[i].owner = kCityNone;
+  auto city = [](int32_t square, int16_t name_width) {
+    CitySlot& c = compose_city_slots[square];
+    c.owner = 2;
+    c.box_x0 = -4, c.box_y0 = 0, c.box_x1 = 31, c.box_y1 = 31;
+    c.name_y = 10, c.name_height = 7, c.name_width = name_width;
+  };
+  city(15 * 50 + 3, 0);   // at the view 352: screen (144, 40), its box from 140, across the edge at 144
+  city(12 * 50 + 3, 0);   // screen (48, 40): inside what moved
+  // Left of the view (world x 320), its label 300 wide reaching from before the view to the edge.
+  city(10 * 50 + 2, 300);
+  compose_regions.count = 0;
+  ASSERT_EQ(scroll(352, 64), 1);
+  std::vector<std::vector<int32_t>> labels;
+  for (int32_t i = 0; i < compose_regions.count; ++i) {
+    const ForgetRegion& g = compose_regions.regions[i];
+    if (g.margin == 8) labels.push_back({g.x0, g.y0, g.x1, g.y1});
+  }
+  EXPECT_EQ(labels, (std::vector<std::vector<int32_t>>{{-152, 8, 153, 40}, {140, 40, 176, 72}}));
 }
 
 TEST_F(ComposeShiftState, AWindowOfHalfTheWorldOrLessNeverWraps) {

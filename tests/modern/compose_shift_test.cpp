@@ -356,8 +356,16 @@ TEST_F(ComposeShiftState, TheWrapCopyTakesTheIncomingStripFromTheOtherEnd) {
     EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], mirror[10 * 2560 + x - 2520]) << x;
   for (int32_t x = 2510; x < 2530; ++x)
     EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], scene_->pixels()[10 * 2560 + x] ^ 1) << "exposed " << x;
+  // A region at the left end comes round with the wrap copy, moved up with the picture too.
+  compose_regions.count = 0;
+  compose_region_add(&compose_regions, Rect{20, 10, 30, 20}, 3);
+  ASSERT_EQ(scroll(400, 72), 1);
+  bool came_round = false;
+  for (int32_t i = 0; i < compose_regions.count; ++i)
+    came_round = came_round || compose_regions.regions[i] == ForgetRegion{2540, 4, 2550, 12, 3};
+  EXPECT_TRUE(came_round);
   compose_set_scroll_wrap(0);
-  ASSERT_EQ(scroll(400, 64), 1);
+  ASSERT_EQ(scroll(440, 72), 1);
   EXPECT_EQ(compose_scroll_result.wrap, 0) << "wrap copies forbidden";
   compose_set_scroll_wrap(1);
 }

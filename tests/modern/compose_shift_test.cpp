@@ -268,6 +268,20 @@ TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip
   EXPECT_EQ(scroll(352, 64), 0) << "the same origin again moves nothing";
 }
 
+TEST_F(ComposeShiftState, TheViewHasMovedUntilTheNextIntake) {
+  start();
+  EXPECT_EQ(compose_map_view_moved(), 0);
+  scroll_to(352, 64);
+  EXPECT_EQ(compose_map_view_moved(), 1) << "the game scrolled; its frame has not come yet";
+  draw(*scene_);
+  scene_->frame();
+  EXPECT_EQ(compose_map_view_moved(), 0);
+  zoom.view.exists = 0;
+  scene_->frame();
+  scroll_to(384, 64);
+  EXPECT_EQ(compose_map_view_moved(), 0) << "no view at the last intake";
+}
+
 TEST_F(ComposeShiftState, WhatMovesNothing) {
   start();
   EXPECT_EQ(scroll(320 + 160, 64), 0) << "as wide as the window";

@@ -285,6 +285,11 @@ void compose_covers_band_item(void* context, int32_t item) {
   compose_covers_band(context, compose_covers_record.listed[item]);
 }
 
+AssetPlacement* compose_covers_previous(int32_t* count) {
+  *count = g_previous_count;
+  return g_previous;
+}
+
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row) {
   const int32_t y0 = first_row - 1, y1 = end_row + 1;
   if (y0 >= y1) return;

@@ -10,6 +10,7 @@
 
 struct PackAsset;
 struct PackState;
+struct AssetPlacement;
 
 // One scanned pixel that belongs to a placement; 40 bytes, compared whole by the verify check.
 struct PlacementHit {
@@ -68,6 +69,8 @@ void compose_place_note(const PackState* pack, int32_t keep_pixel_map, const Pla
 void compose_covers_band(void* context, int32_t band);
 void compose_covers_band_item(void* context, int32_t item);
 void compose_covers_mark_rows(int32_t first_row, int32_t end_row);
+// The covers the last scan kept from the one before (the scroll shift moves them); their count.
+AssetPlacement* compose_covers_previous(int32_t* count);
 int32_t compose_covers_rows_dirty(int32_t first_row, int32_t end_row);
 void compose_covers_verify(int32_t bands);
 void compose_covers_changes(const PackState* pack);

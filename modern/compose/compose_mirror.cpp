@@ -15,6 +15,7 @@
 #include "modern/compose/compose_query.h"
 #include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_ring.h"
+#include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
@@ -37,11 +38,6 @@ int32_t compose_mirror_missed;
 int32_t compose_repaint_wanted;
 int32_t compose_layout_dirty;
 Rect compose_halo_rect;
-
-int32_t compose_scroll_shift(const uint8_t*, int32_t, int32_t) {
-  compose_finish_pending();
-  return 0;
-}
 
 void compose_mirror_release() {
   host_free(compose_mirror_pixels);
@@ -364,7 +360,7 @@ void compose_mirror_check(const uint8_t* pixels, int32_t width, int32_t height, 
   if (compose_is_on() == 0 || pixels == nullptr || width <= 0 || height <= 0) return;
   compose_finish_pending();
   if (compose_mirror_valid != 0) {
-    const int32_t shifted = compose_scroll_shift(pixels, width, height);
+    const int32_t shifted = compose_scroll_shift(pixels, width, height, Rect{0, 0, width, height});
     compose_mirror_update(pixels, width, height, damage != nullptr ? *damage : Rect{0, 0, width, height}, shifted);
   } else {
     compose_mirror_update(pixels, width, height, Rect{0, 0, width, height}, 0);

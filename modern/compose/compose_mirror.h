@@ -32,8 +32,7 @@ void compose_sync();
 void compose_mirror_update(const uint8_t* pixels, int32_t width, int32_t height, Rect damage, int32_t shifted);
 void compose_mirror_report_miss();
 
-// STAND-IN(modern): the routines of later compositor pieces the mirror calls, with their least
-// bodies: the map scroll shift moves nothing (the unit ring is compose_ring.h's). The city screen's
-// read is compose_cities.h's; the text halo's rectangle is the glyph layer's (compose_glyph.h).
-int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t height);
+// The map scroll shift the check runs first is compose_scroll.h's, the unit ring compose_ring.h's,
+// the city screen's read compose_cities.h's; the text halo's rectangle is the glyph layer's
+// (compose_glyph.h).
 extern Rect compose_halo_rect;

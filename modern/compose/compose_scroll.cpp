@@ -71,6 +71,7 @@ int32_t compose_scroll_taken_strip(int32_t dx, int32_t dy, Rect* out) {
 void compose_scroll_forget() {
   compose_scroll_result = ComposeScrollResult{};
   compose_blit_record = ComposeBlitRecord{};
+  compose_scroll_seen = ComposeScrollSeen{};
 }
 
 void compose_rect_move_clip(Rect* rect, const Rect& bounds, int32_t dx, int32_t dy) {

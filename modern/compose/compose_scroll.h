@@ -24,6 +24,23 @@ extern ComposeScrollResult compose_scroll_result;
 extern ComposeBlitRecord compose_blit_record;
 extern int32_t compose_scroll_wrap_allowed;  // on by default
 
+// What the shift saw of the map window at the last intake.
+struct ComposeScrollSeen {
+  int32_t valid;
+  uint16_t window;
+  int32_t x, y, width, height;  // its client rectangle on the game's screen
+  int32_t view_x, view_y;       // the view origin, world pixels
+};
+extern ComposeScrollSeen compose_scroll_seen;
+
+inline constexpr int32_t kComposeWorldWidth = 2560;  // 80 squares of 32 pixels, x wraps
+
+// At every frame intake, before the frame is mirrored: when the map view scrolled inside a map
+// window that stayed put, moves all the compositor keeps of that window by the scroll so that
+// only the strips that came into view are composed again; 1 when it moved the picture.
+int32_t compose_scroll_shift(const uint8_t* pixels, int32_t width, int32_t height, const Rect& bounds);
+// 1 when the zoom layer's view origin is not the one the last intake recorded (a view existed then).
+int32_t compose_map_view_moved();
 void compose_set_scroll_wrap(int32_t on);
 // 1 with the waiting result's rectangle and shift (copied into the blit record); 0 when none waits.
 int32_t compose_scroll_take(Rect* rect, int32_t* dx, int32_t* dy);

@@ -8,6 +8,7 @@
 #include "modern/compose/compose_covers.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_place.h"
+#include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
 #include "modern/compose/compose_terrain_pixel.h"
@@ -87,8 +88,8 @@ template <typename F>
 void squares_each_centre(F&& f) {
   if (compose_squares_valid == 0 || compose_mirror_tags == nullptr) return;
   const ZoomView* z = zoom_routines.zoom_view();
-  // STAND-IN(modern): the map scroll test arrives with the scroll shift; no scroll is pending yet.
-  if (z == nullptr || z->exists == 0 || z->suspended != 0) return;
+  // While a scroll is pending the squares are not where the view says.
+  if (z == nullptr || z->exists == 0 || z->suspended != 0 || compose_map_view_moved() != 0) return;
   const int32_t xs = z->origin_x, ys = z->origin_y;
   for (int32_t r = ys - (ys & 31) + 16; r < ys + z->height; r += 32) {
     if (r < ys) continue;

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_memo.h"
 #include "modern/compose/compose_mirror.h"
 #include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_services.h"
 #include "modern/compose/compose_state.h"
 #include "modern/modern_routines.h"
@@ -613,7 +614,7 @@ TEST_F(ComposeEntry, PassesThatReadWhatBandsWriteCollectFirst) {
   compose_replay(t.frame.data(), 256, 192, 0, &out);
   EXPECT_EQ(compose_async_in_flight, 0) << "the replay";
   start();
-  compose_scroll_shift(scene.pixels(), 64, 48);
+  compose_scroll_shift(scene.pixels(), 64, 48, Rect{0, 0, 64, 48});
   EXPECT_EQ(compose_async_in_flight, 0) << "the scroll shift";
   start();
   scene.frame();

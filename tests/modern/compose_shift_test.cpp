@@ -1,0 +1,427 @@
+// The map scroll shift: a map window scrolled under a still window moves the compositor's mirror,
+// planes, grid, regions and placements, so that composing only what the passes then name gives the
+// frame a compose from scratch gives; and the cases that move nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_entry.h"
+#include "modern/compose/compose_forget.h"
+#include "modern/compose/compose_grid.h"
+#include "modern/compose/compose_jobs.h"
+#include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place.h"
+#include "modern/compose/compose_reuse.h"
+#include "modern/compose/compose_scroll.h"
+#include "modern/compose/compose_state.h"
+#include "present/diag/present_trace.h"
+#include "present/pres_view.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_trace.h"
+#include "support/compose_view.h"
+
+namespace {
+
+constexpr int32_t kShiftSlot = 6;
+constexpr int32_t kShiftPic = 21;
+constexpr uint16_t kShiftWindow = 7;
+
+std::vector<int32_t> shift_r(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+uint32_t shift_art(int32_t x, int32_t y) {
+  return 0xFF000000u | uint32_t(x * 4 & 0xFF) << 16 | uint32_t(y * 8 & 0xFF) << 8 | uint32_t((x ^ y) * 3 & 0xFF);
+}
+
+// A game screen with a map window whose client area is r, showing the world from the view origin:
+// each world pixel a picture pixel of the world point (x mod 16, y mod 16), around it a palette fill.
+class ComposeShift : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    const int32_t im = pack.add_image(16, 16, shift_art);
+    pack.add_asset(kShiftPic, im, 0, 0, 16, 16);
+    pack.set_prov_picture(kShiftSlot, kShiftPic, 16, 16);
+    pack.install();
+  }
+
+  void window(Rect r, int32_t ox, int32_t oy) {
+    r_ = r;
+    zoom.map_window(r.x1 - r.x0, r.y1 - r.y0, ox, oy);
+    zoom.view.picture_x = r.x0;
+    zoom.view.picture_y = r.y0;
+    zoom.view.visible[0][0] = r.x0;
+    zoom.view.visible[0][1] = r.y0;
+    zoom.view.visible[0][2] = r.x1;
+    zoom.view.visible[0][3] = r.y1;
+    zoom.view.window = kShiftWindow;
+    zoom.clip = ZoomClipRecord{};
+    zoom.clip.count = 1;
+    zoom.clip.rects[0] = r;
+    zoom.clip.window = kShiftWindow;
+    zoom.clip.state[0] = 1;
+    zoom.clip.window_x = r.x0;
+    zoom.clip.window_y = r.y0;
+    zoom.clip.window_w = r.x1 - r.x0;
+    zoom.clip.window_h = r.y1 - r.y0;
+  }
+  void scroll_to(int32_t ox, int32_t oy) {
+    zoom.view.origin_x = ox;
+    zoom.view.origin_y = oy;
+  }
+  void draw(ComposeScene& s) {
+    s.fill(Rect{0, 0, s.width(), s.height()}, 9);
+    for (int32_t y = r_.y0; y < r_.y1; ++y)
+      for (int32_t x = r_.x0; x < r_.x1; ++x) {
+        const int32_t wx = ((zoom.view.origin_x + x - r_.x0) % kComposeWorldWidth + kComposeWorldWidth) %
+                           kComposeWorldWidth;
+        const int32_t wy = zoom.view.origin_y + y - r_.y0;
+        s.put(x, y, uint8_t(40 + (wx / 4 + wy / 4) % 11), scene_picture_tag(kShiftSlot, wx % 16, wy % 16));
+      }
+  }
+  // The whole frame composed: what the first compose of a fresh compositor gives.
+  void compose_all(ComposeSceneTarget& t, const ViewMapping& v) {
+    Rect clip{0, 0, t.width, t.height};
+    compose_frame_entry(&t.surface, t.frame.data(), t.width, t.height, &v, &clip);
+  }
+  // Composes only what the projection and the long-range jobs name, each job's output first given
+  // the plain picture of the new frame (as the controller scales it); the source area composed.
+  std::vector<uint8_t> compose_jobs(ComposeSceneTarget& plain, std::vector<uint32_t>& frame, const ViewMapping& v) {
+    std::vector<Rect> jobs(512);
+    int32_t n = compose_projection_jobs(&plain.surface, plain.width, plain.height, &v, 0, jobs.data(), 256);
+    EXPECT_GE(n, 0) << "the projection must decide";
+    if (n < 0) return {};
+    n += compose_long_jobs(&plain.surface, plain.width, plain.height, &v, nullptr, jobs.data() + n, 256);
+    std::vector<uint8_t> covered(size_t(plain.surface.width) * plain.surface.height, 0);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int32_t y = std::max(jobs[i].y0, 0); y < std::min(jobs[i].y1, plain.surface.height); ++y)
+        for (int32_t x = std::max(jobs[i].x0, 0); x < std::min(jobs[i].x1, plain.surface.width); ++x)
+          covered[size_t(y) * plain.surface.width + x] = 1;
+      Rect out{};
+      pres_view_map_rect_out(&v, &jobs[i], &out);
+      host_rect_clip(&out, plain.width, plain.height);
+      for (int32_t y = out.y0; y < out.y1; ++y)
+        for (int32_t x = out.x0; x < out.x1; ++x)
+          frame[size_t(y) * plain.width + x] = plain.frame[size_t(y) * plain.width + x];
+      compose_frame_entry(&plain.surface, frame.data(), plain.width, plain.height, &v, &out);
+    }
+    return covered;
+  }
+  // A fresh compositor's full compose of the scene as it stands.
+  std::vector<uint32_t> from_scratch(ComposeScene& s, const ViewMapping& v, int32_t ow, int32_t oh) {
+    compose_fresh();
+    pack.install();
+    zoom.install();
+    compose_arm_provenance();
+    compose_set_enabled(1);
+    draw(s);  // the arming made the tag planes anew
+    s.frame();
+    ComposeSceneTarget t(s, v, ow, oh);
+    compose_all(t, v);
+    return t.frame;
+  }
+
+  Rect r_{};
+};
+
+struct ShiftCase {
+  const char* name;
+  int32_t screen_w, screen_h;
+  Rect window;
+  int32_t from_x, from_y, to_x, to_y;
+  int32_t out_w, out_h;  // the view: the screen at this size
+  int32_t moves;         // the shift moves the picture
+  int32_t wrap;          // the output wrap distance it leaves
+};
+
+// The strongest check: after a scroll, composing only the exposed strips and what the regions name
+// gives the frame a compose from scratch gives.
+TEST_F(ComposeShift, ComposingWhatTheShiftLeavesGivesTheFrameOfAFullCompose) {
+  const ShiftCase cases[] = {
+      {"right 32", 192, 96, {16, 8, 176, 88}, 320, 64, 352, 64, 384, 192, 1, 0},
+      {"up 32", 192, 96, {16, 8, 176, 88}, 320, 64, 320, 32, 384, 192, 1, 0},
+      {"across the seam", 192, 96, {16, 8, 176, 88}, 2540, 64, 20, 64, 384, 192, 1, 0},
+      {"wrap copy", 2560, 40, {10, 4, 2550, 36}, 100, 64, 140, 64, 2560, 40, 1, 2560},
+      {"fit view", 192, 96, {16, 8, 176, 88}, 320, 64, 352, 64, 288, 144, 0, 0},
+  };
+  for (const ShiftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    compose_fresh();
+    pack.install();
+    zoom.install();
+    compose_arm_provenance();
+    compose_set_enabled(1);
+    ComposeScene scene(c.screen_w, c.screen_h);
+    const ViewMapping v = compose_test_view(c.screen_w, c.screen_h, c.out_w, c.out_h);
+    window(c.window, c.from_x, c.from_y);
+    draw(scene);
+    scene.frame();
+    ComposeSceneTarget before(scene, v, c.out_w, c.out_h);
+    compose_all(before, v);
+    scene.frame();  // the shift's memory starts at an intake of a valid mirror
+    std::vector<uint32_t> frame = before.frame;
+    compose_jobs(before, frame, v);  // settles what the first compose left
+
+    scroll_to(c.to_x, c.to_y);
+    draw(scene);
+    const Rect damage = c.window;
+    scene.frame(&damage);
+    ComposeSceneTarget plain(scene, v, c.out_w, c.out_h);
+    Rect moved{};
+    int32_t dx = 0, dy = 0;
+    ASSERT_EQ(compose_scroll_take(&moved, &dx, &dy), c.moves);
+    if (c.moves != 0) {
+      EXPECT_EQ(compose_blit_record.wrap, c.wrap);
+      compose_scroll_blit(frame.data(), c.out_w, &moved, dx, dy);
+    }
+    const std::vector<uint8_t> covered = compose_jobs(plain, frame, v);
+    ASSERT_FALSE(covered.empty());
+    if (c.moves != 0) {
+      // The middle of the moved picture is taken as it was moved; the exposed strip is composed.
+      // (Every case here scrolls up by 32 or right by at most 40.)
+      const bool up = c.to_y != c.from_y;
+      const int32_t mx = (c.window.x0 + c.window.x1 - (up ? 0 : 40)) / 2;
+      const int32_t my = (c.window.y0 + c.window.y1 + (up ? 32 : 0)) / 2;
+      EXPECT_EQ(covered[size_t(my) * c.screen_w + mx], 0);
+      const int32_t ex = up ? mx : c.window.x1 - 1 - (c.wrap != 0 ? 20 : 0);
+      const int32_t ey = up ? c.window.y0 : my;
+      EXPECT_EQ(covered[size_t(ey) * c.screen_w + ex], 1);
+    }
+
+    const std::vector<uint32_t> full = from_scratch(scene, v, c.out_w, c.out_h);
+    int32_t differ = 0, first = -1;
+    for (size_t i = 0; i < full.size(); ++i)
+      if (full[i] != frame[i] && differ++ == 0) first = static_cast<int32_t>(i);
+    EXPECT_EQ(differ, 0) << "first at " << first % c.out_w << "," << first / c.out_w << std::hex << " full "
+                         << (first >= 0 ? full[first] : 0) << " composed " << (first >= 0 ? frame[first] : 0)
+                         << " plain " << (first >= 0 ? plain.frame[first] : 0);
+  }
+}
+
+class ComposeShiftState : public ComposeShift {
+ protected:
+  // A 192 x 96 screen at x2 with the map window (16, 8, 176, 88) at view (320, 64), composed once.
+  void start(Rect r = Rect{16, 8, 176, 88}, int32_t sw = 192, int32_t sh = 96) {
+    scene_ = std::make_unique<ComposeScene>(sw, sh);
+    view_ = compose_test_view(sw, sh, 2 * sw, 2 * sh);
+    window(r, 320, 64);
+    draw(*scene_);
+    scene_->frame();
+    target_ = std::make_unique<ComposeSceneTarget>(*scene_, view_, 2 * sw, 2 * sh);
+    compose_all(*target_, view_);
+    scene_->frame();  // the shift's memory starts at an intake of a valid mirror
+    compose_requests_taken();
+  }
+  int32_t scroll(int32_t ox, int32_t oy) {
+    scroll_to(ox, oy);
+    draw(*scene_);
+    compose_full_pending = 0;
+    return compose_scroll_shift(scene_->pixels(), scene_->width(), scene_->height(),
+                                Rect{0, 0, scene_->width(), scene_->height()});
+  }
+  std::unique_ptr<ComposeScene> scene_;
+  std::unique_ptr<ComposeSceneTarget> target_;
+  ViewMapping view_{};
+};
+
+TEST_F(ComposeShiftState, ARightScrollMovesThePictureLeftAndExposesTheRightStrip) {
+  start();
+  const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 192 * 96);
+  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 384 * 192);
+  std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
+  compose_grid[3 * compose_grid_width + 5] = kGridReach;  // cell (5, 3): 80..96 x 24..32
+  ComposeTraceCapture trace;
+  ASSERT_EQ(scroll(352, 64), 1);
+  EXPECT_EQ(compose_scroll_result.waiting, 1);
+  EXPECT_EQ(shift_r(compose_scroll_result.rect), (std::vector<int32_t>{32, 16, 352, 176}));
+  EXPECT_EQ(compose_scroll_result.dx, -64);
+  EXPECT_EQ(compose_scroll_result.dy, 0);
+  EXPECT_EQ(compose_scroll_result.wrap, 0);
+  for (int32_t y = 8; y < 88; y += 7) {
+    for (int32_t x = 16; x < 144; x += 5)
+      ASSERT_EQ(compose_mirror_pixels[y * 192 + x], mirror[y * 192 + x + 32]) << x << "," << y;
+    for (int32_t x = 144; x < 176; x += 3)
+      ASSERT_EQ(compose_mirror_pixels[y * 192 + x], scene_->pixels()[y * 192 + x] ^ 1) << "exposed, flipped";
+    EXPECT_EQ(compose_mirror_pixels[y * 192 + 8], mirror[y * 192 + 8]) << "outside the window";
+  }
+  EXPECT_EQ(compose_reuse_word[20 * 384 + 40], words[20 * 384 + 40 + 64]);
+  EXPECT_EQ(compose_reuse_word[20 * 384 + 300], 0u) << "the exposed output holds nothing";
+  // The cells' flags moved with their pixels; those of the exposed strip know nothing.
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 3], kGridReach);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 5], 0);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 9], kGridAll);
+  EXPECT_EQ(compose_grid[3 * compose_grid_width + 10], kGridAll);
+  EXPECT_EQ(compose_regions_pending, 1);
+  // The four borders around the window, margin 128.
+  ASSERT_GE(compose_regions.count, 4);
+  const ForgetRegion* g = compose_regions.regions + compose_regions.count - 4;
+  EXPECT_EQ(g[0], (ForgetRegion{15, 8, 16, 88, 128}));
+  EXPECT_EQ(g[1], (ForgetRegion{176, 8, 177, 88, 128}));
+  EXPECT_EQ(g[2], (ForgetRegion{16, 7, 176, 8, 128}));
+  EXPECT_EQ(g[3], (ForgetRegion{16, 88, 176, 89, 128}));
+  EXPECT_EQ(trace.named("shift"), (std::vector<std::string>{"shift -32 0 160 80"}));
+  EXPECT_TRUE(trace.named("wrap").empty());
+  EXPECT_EQ(scroll(352, 64), 0) << "the same origin again moves nothing";
+}
+
+TEST_F(ComposeShiftState, TheViewHasMovedUntilTheNextIntake) {
+  start();
+  EXPECT_EQ(compose_map_view_moved(), 0);
+  scroll_to(352, 64);
+  EXPECT_EQ(compose_map_view_moved(), 1) << "the game scrolled; its frame has not come yet";
+  draw(*scene_);
+  scene_->frame();
+  EXPECT_EQ(compose_map_view_moved(), 0);
+  zoom.view.exists = 0;
+  scene_->frame();
+  scroll_to(384, 64);
+  EXPECT_EQ(compose_map_view_moved(), 0) << "no view at the last intake";
+}
+
+TEST_F(ComposeShiftState, WhatMovesNothing) {
+  start();
+  EXPECT_EQ(scroll(320 + 160, 64), 0) << "as wide as the window";
+  EXPECT_EQ(compose_scroll_seen.valid, 1) << "remembered all the same";
+  EXPECT_EQ(scroll(320 + 160 - 32, 64 + 80), 0) << "as high as the window";
+  // Another window splits the map window into two visible pieces.
+  zoom.clip.count = 2;
+  zoom.clip.rects[0] = Rect{16, 8, 100, 88};
+  zoom.clip.rects[1] = Rect{120, 8, 176, 88};
+  EXPECT_EQ(scroll(320, 64), 0);
+  zoom.clip.count = 1;
+  zoom.clip.rects[0] = Rect{16, 8, 176, 88};
+  EXPECT_EQ(scroll(352, 64), 1);
+  // A hidden window forgets what it saw; the first scroll after it moves nothing.
+  zoom.clip.state[1] = 1;
+  EXPECT_EQ(scroll(384, 64), 0);
+  EXPECT_EQ(compose_scroll_seen.valid, 0);
+  zoom.clip.state[1] = 0;
+  EXPECT_EQ(scroll(416, 64), 0);
+  EXPECT_EQ(scroll(448, 64), 1);
+  // A moved window is remembered but not shifted.
+  zoom.clip.window_x = 18;
+  EXPECT_EQ(scroll(480, 64), 0);
+  EXPECT_EQ(compose_scroll_seen.x, 18);
+}
+
+TEST_F(ComposeShiftState, DistancesFoldIntoHalfTheWorldEitherWay) {
+  start();
+  struct Case {
+    int32_t to_x, dx;  // the view's new x, one after the other from 320; the output shift (x2)
+  };
+  // 2520 to the right is 40 to the left, and the other way round; a whole world more is nothing.
+  const Case cases[] = {{2840, 80}, {320, -80}, {2888, -16}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(scroll(c.to_x, 64), 1) << c.to_x;
+    EXPECT_EQ(compose_scroll_result.dx, c.dx) << c.to_x;
+  }
+}
+
+TEST_F(ComposeShiftState, ALabelAcrossTheExposedEdgeIsForgottenWhole) {
+  start();
+  compose_city_slots = static_cast<CitySlot*>(host_calloc(sizeof(CitySlot) * 4000));
+  for (int32_t i = 0; i < 4000; ++i) compose_city_slots[i].owner = kCityNone;
+  auto city = [](int32_t square, int16_t name_width) {
+    CitySlot& c = compose_city_slots[square];
+    c.owner = 2;
+    c.box_x0 = -4, c.box_y0 = 0, c.box_x1 = 31, c.box_y1 = 31;
+    c.name_y = 10, c.name_height = 7, c.name_width = name_width;
+  };
+  city(15 * 50 + 3, 0);   // at the view 352: screen (144, 40), its box from 140, across the edge at 144
+  city(12 * 50 + 3, 0);   // screen (48, 40): inside what moved
+  // Left of the view (world x 320), its label 300 wide reaching from before the view to the edge.
+  city(10 * 50 + 2, 300);
+  compose_regions.count = 0;
+  ASSERT_EQ(scroll(352, 64), 1);
+  std::vector<std::vector<int32_t>> labels;
+  for (int32_t i = 0; i < compose_regions.count; ++i) {
+    const ForgetRegion& g = compose_regions.regions[i];
+    if (g.margin == 8) labels.push_back({g.x0, g.y0, g.x1, g.y1});
+  }
+  EXPECT_EQ(labels, (std::vector<std::vector<int32_t>>{{-152, 8, 153, 40}, {140, 40, 176, 72}}));
+}
+
+TEST_F(ComposeShiftState, AWindowOfHalfTheWorldOrLessNeverWraps) {
+  // 1280 wide, scrolled by 1000: the far end never shows the world's other side.
+  start(Rect{0, 0, 1280, 40}, 1280, 40);
+  ComposeTraceCapture trace;
+  ASSERT_EQ(scroll(320 + 1000, 64), 1);
+  EXPECT_EQ(compose_scroll_result.wrap, 0);
+  EXPECT_EQ(compose_scroll_result.dx, -2000);
+  EXPECT_TRUE(trace.named("wrap").empty());
+}
+
+TEST_F(ComposeShiftState, TheWrapCopyTakesTheIncomingStripFromTheOtherEnd) {
+  start(Rect{10, 4, 2550, 36}, 2560, 40);
+  ComposeTraceCapture trace;
+  const std::vector<uint8_t> mirror(compose_mirror_pixels, compose_mirror_pixels + 2560 * 40);
+  const std::vector<uint32_t> words(compose_reuse_word, compose_reuse_word + 5120 * 80);
+  ASSERT_EQ(scroll(360, 64), 1);
+  // The output planes wrap too: the strip's records are those of the picture's left end.
+  for (int32_t x = 2 * 2530; x < 2 * 2550; x += 7)
+    EXPECT_EQ(compose_reuse_word[20 * 5120 + x], words[20 * 5120 + x - 2 * 2520]) << x;  // +40: the picture moves 40 left, 20 of them come round
+  EXPECT_EQ(compose_scroll_result.wrap, 2 * 2560);
+  EXPECT_EQ(trace.named("wrap"), (std::vector<std::string>{"wrap 20 2560 2530 2550"}));
+  for (int32_t x = 2530; x < 2550; ++x)
+    EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], mirror[10 * 2560 + x - 2520]) << x;
+  for (int32_t x = 2510; x < 2530; ++x)
+    EXPECT_EQ(compose_mirror_pixels[10 * 2560 + x], scene_->pixels()[10 * 2560 + x] ^ 1) << "exposed " << x;
+  // A region at the left end comes round with the wrap copy, moved up with the picture too.
+  compose_regions.count = 0;
+  compose_region_add(&compose_regions, Rect{20, 10, 30, 20}, 3);
+  ASSERT_EQ(scroll(400, 72), 1);
+  bool came_round = false;
+  for (int32_t i = 0; i < compose_regions.count; ++i)
+    came_round = came_round || compose_regions.regions[i] == ForgetRegion{2540, 4, 2550, 12, 3};
+  EXPECT_TRUE(came_round);
+  compose_set_scroll_wrap(0);
+  ASSERT_EQ(scroll(440, 72), 1);
+  EXPECT_EQ(compose_scroll_result.wrap, 0) << "wrap copies forbidden";
+  compose_set_scroll_wrap(1);
+}
+
+TEST_F(ComposeShiftState, TextRunsStayAndPlacementsMoveByTheirRules) {
+  start();
+  // Output pixel (100, 40) was drawn by a text-run replacement: source (50, 20), cell (3, 2).
+  const int64_t text = 40 * 384 + 100;
+  std::memset(compose_reuse_text_run, 0, 384 * 192);
+  compose_reuse_text_run[text + 64] = 1;  // moves to text
+  compose_reuse_word[text + 64] |= 1u;
+  std::memset(compose_grid, 0, size_t(compose_grid_width) * compose_grid_height);
+  compose_places.count = 0;
+  auto add = [](Rect b) {
+    AssetPlacement a{};
+    a.asset = 1;
+    a.origin_x = b.x0;
+    a.origin_y = b.y0;
+    a.bounds = a.place_rect = b;
+    return compose_place_add(&a);
+  };
+  const int32_t inside = add(Rect{60, 20, 80, 40});   // moves 32 left
+  const int32_t leaving = add(Rect{20, 20, 40, 40});  // moved out of the window: emptied
+  const int32_t edge = add(Rect{40, 20, 60, 40});     // moved over the edge, still meeting it: kept
+  const int32_t outside = add(Rect{100, 90, 120, 96});  // not in the window
+  const int32_t grazing = add(Rect{42, 20, 50, 40});    // moved to meet only the window's outer 4: emptied
+  compose_region_add(&compose_regions, Rect{100, 30, 110, 40}, 5);
+  ASSERT_EQ(scroll(352, 64), 1);
+  EXPECT_EQ(compose_reuse_word[text], 0u) << "the text run's pixel is composed again";
+  EXPECT_NE(compose_grid[2 * compose_grid_width + 3] & kGridStale, 0);
+  const AssetPlacement* p = compose_places.items;
+  EXPECT_EQ(shift_r(p[inside].bounds), (std::vector<int32_t>{28, 20, 48, 40}));
+  EXPECT_EQ(p[inside].origin_x, 28);
+  EXPECT_EQ(compose_place_find(1, 28, 20), inside) << "found at its new origin";
+  EXPECT_EQ(shift_r(p[leaving].bounds), (std::vector<int32_t>{-12, 20, -12, 20}));
+  EXPECT_EQ(shift_r(p[edge].bounds), (std::vector<int32_t>{40, 20, 60, 40}));
+  EXPECT_EQ(shift_r(p[outside].bounds), (std::vector<int32_t>{100, 90, 120, 96}));
+  EXPECT_EQ(shift_r(p[grazing].bounds), (std::vector<int32_t>{10, 20, 10, 20}));
+  bool moved_region = false;
+  for (int32_t i = 0; i < compose_regions.count; ++i)
+    moved_region = moved_region || compose_regions.regions[i] == ForgetRegion{68, 30, 78, 40, 5};
+  EXPECT_TRUE(moved_region);
+}
+
+}  // namespace

@@ -134,12 +134,14 @@ TEST(M68SceneHelpers, EachReaderWithItsFlagRule) {
 
 // ---- the scene over a fake game
 
-EditionFiles remaining_files(bool atari, const std::string& help, const std::string& error) {
+// font1_rows: the Atari ST edition's font 1 that many rows high (0 keeps the edition's).
+EditionFiles remaining_files(bool atari, const std::string& help, const std::string& error, uint16_t font1_rows = 0) {
   EditionFiles files;
   if (atari) {
     M68AtariEdition e;
     const std::string name = "Phalanx";
     e.put_block(113, 3752 + 34 * 5, AmigaBytes(name.begin(), name.end() + 0));
+    if (font1_rows != 0) e.put_font(1, font1_rows);
     files = e.all();
   } else {
     M68AmigaEdition e;
@@ -203,9 +205,11 @@ class RemainingTest : public M68EditionTest {
   M68FakeGame game;
   std::unique_ptr<M68OpenedSource> opened;
   M68RemainingModule* rem = nullptr;
+  uint16_t font1_rows = 0;  // a taller font 1 (the Atari ST edition only)
 
   void SetUp() override {
-    opened = std::make_unique<M68OpenedSource>(GetParam(), remaining_files(atari(), remaining_help(), remaining_error()));
+    opened = std::make_unique<M68OpenedSource>(
+        GetParam(), remaining_files(atari(), remaining_help(), remaining_error(), font1_rows));
     ASSERT_NE(opened->source, nullptr) << opened->message;
     rem = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
     ASSERT_EQ(m68_remaining_init(rem, opened->source), 1);
@@ -641,6 +645,46 @@ TEST_P(RemainingTest, MessageBoxWidthsAndPaging) {
   EXPECT_EQ(m68_remaining_find_window(rem, kRemMsgBox)->page, 0);
 }
 
+// The Amiga's font 1 is 8 rows high, and the Atari ST edition's makes lines of 8, so a box of 12
+// lines or fewer never pages in either; a taller font 1 shows the narrow paged box.
+class RemainingTallFontTest : public RemainingTest {
+ protected:
+  void SetUp() override {
+    font1_rows = 16;
+    RemainingTest::SetUp();
+  }
+};
+
+TEST_P(RemainingTallFontTest, ANarrowPagedBoxIsRewrappedIn112) {
+  ASSERT_EQ(font(1)->y_size, 16);
+  // 11 lines: 9 fit under the title and a button row in lines of 16, so the box pages while its
+  // text wants less than 112 and it has fewer than 13 lines.
+  const std::vector<std::string> lines(11, "Ab cd");
+  ASSERT_LT(std::max(width("Note") + 8, std::max(width("Ab cd") + 8, width("OK") + 19)), 112);
+  M68TestCanvas map(edition(), 320, 200);
+  map->drawn_mark = 1;
+  msg_box(lines);
+  m68_remaining_frame_fields(rem, 0, map.get(), 0);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  // 112 wide, centred at x 102; title 20 and buttons 18 leave (170 - 38) / 16 = 8 lines a page, so
+  // the box is 38 + 128 + 6 + 14 = 186 high at y (191 - 180) / 2 = 5: the page row at 5 + 20 + 128
+  // + 3, the button 14 + 4 below it.
+  const M68RemainingHit* ok = hit_of(kM68HitButton);
+  const M68RemainingHit* more = hit_of(kM68HitMore);
+  ASSERT_TRUE(ok != nullptr && more != nullptr);
+  EXPECT_EQ(ok->x, 102 + 4);
+  EXPECT_EQ(ok->y, 156 + 18);
+  EXPECT_EQ(more->x, 102 + 56);
+  EXPECT_EQ(more->y, 156);
+  EXPECT_EQ(hit_of(kM68HitBack), nullptr);
+  // The rewrap keeps each line whole: page 1 holds the last 3, and nothing after them.
+  m68_remaining_find_window(rem, kRemMsgBox)->page = 1;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(m68_remaining_find_window(rem, kRemMsgBox)->page, 1);
+  EXPECT_NE(hit_of(kM68HitBack), nullptr);
+  EXPECT_EQ(hit_of(kM68HitMore), nullptr);
+}
+
 TEST_P(RemainingTest, MessageBoxPlacement) {
   // Over a dialog's picture: where the game put its box, scaled 10/16 from the 512 x 320 area.
   msg_box({"Hello"}, 64 + 100, 80 + 33);
@@ -734,33 +778,46 @@ TEST_P(RemainingTest, MenusOpenLeftPastTheRightEdge) {
   };
   game.menu_items[kOne] = {item("A", 0), item("B", 0x10)};
   game.menu_items[kTwo] = {item(std::string(30, 'w'), 0), item("C", 0x10)};
-  game.menu_items[kThree] = {item("D", 0)};
-  M68TestCanvas shown(edition(), 320, 200);
-  m68_remaining_frame_fields(rem, 0, shown.get(), 0);
-  ASSERT_EQ(m68_remaining_update(rem), 1);
-  // Each level's own hit comes first among its hits.
-  const M68RemainingHit* level[4] = {};
-  for (int32_t i = 0; i < t().hit_count; ++i) {
-    const M68RemainingHit& h = t().hits[i];
-    if (h.kind == kM68HitMenuItem && level[h.value] == nullptr) level[h.value] = &h;
+  // The third level past the right edge opens left of the second, unless that passes x 0.
+  struct Case {
+    std::string label;
+    bool clamped;
+  } cases[] = {{"D", false}, {std::string(15, 'w'), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    game.menu_items[kThree] = {item(c.label, 0)};
+    M68TestCanvas shown(edition(), 320, 200);
+    m68_remaining_frame_fields(rem, 0, shown.get(), 0);
+    ASSERT_EQ(m68_remaining_update(rem), 1);
+    // Each level's own hit comes first among its hits.
+    const M68RemainingHit* level[4] = {};
+    for (int32_t i = 0; i < t().hit_count; ++i) {
+      const M68RemainingHit& h = t().hits[i];
+      if (h.kind == kM68HitMenuItem && level[h.value] == nullptr) level[h.value] = &h;
+    }
+    ASSERT_TRUE(level[1] != nullptr && level[2] != nullptr && level[3] != nullptr);
+    const int32_t w1 = level[1]->w - 3, w2 = level[2]->w - 3, w3 = level[3]->w - 3;
+    EXPECT_EQ(w1, 70);
+    EXPECT_EQ(level[1]->x, 12);
+    EXPECT_EQ(level[1]->y, 8);
+    EXPECT_EQ(level[2]->x, 12 + w1 + 2);
+    ASSERT_GT(level[2]->x + w2 + 2 + w3 + 3, 320);
+    if (c.clamped) {
+      ASSERT_GT(w3 + 2, level[2]->x);
+      EXPECT_EQ(level[3]->x, 0);
+    } else {
+      EXPECT_EQ(w3, 70);
+      EXPECT_EQ(level[3]->x, level[2]->x - w3 - 2);
+    }
+    // Each below its parent's highlighted item 1: the parent's anchor (y + 8 + 4), less 4.
+    EXPECT_EQ(level[2]->y, 16);
+    EXPECT_EQ(level[3]->y, 24);
+    EXPECT_EQ(level[3]->h, 8 * 1 + 8 + 3);
+    // The level's hit clicks a free point of its border on the game screen.
+    EXPECT_EQ(level[1]->left, 0);
+    EXPECT_EQ(level[1]->top, 20);
+    EXPECT_EQ(level[1]->right, 1);
   }
-  ASSERT_TRUE(level[1] != nullptr && level[2] != nullptr && level[3] != nullptr);
-  const int32_t w1 = level[1]->w - 3, w2 = level[2]->w - 3, w3 = level[3]->w - 3;
-  EXPECT_EQ(w1, 70);
-  EXPECT_EQ(w3, 70);
-  EXPECT_EQ(level[1]->x, 12);
-  EXPECT_EQ(level[1]->y, 8);
-  EXPECT_EQ(level[2]->x, 12 + w1 + 2);
-  ASSERT_GT(level[2]->x + w2 + 2 + w3 + 3, 320);
-  EXPECT_EQ(level[3]->x, level[2]->x - w3 - 2);
-  // Each below its parent's highlighted item 1: the parent's anchor (y + 8 + 4), less 4.
-  EXPECT_EQ(level[2]->y, 16);
-  EXPECT_EQ(level[3]->y, 24);
-  EXPECT_EQ(level[3]->h, 8 * 1 + 8 + 3);
-  // The level's hit clicks a free point of its border on the game screen.
-  EXPECT_EQ(level[1]->left, 0);
-  EXPECT_EQ(level[1]->top, 20);
-  EXPECT_EQ(level[1]->right, 1);
 }
 
 TEST_P(RemainingTest, TopicsMatchWholeNamesAndJoinLines) {
@@ -949,6 +1006,7 @@ TEST_P(RemainingTest, GoldensOfTheBoxes) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(TallFont, RemainingTallFontTest, ::testing::Values(kM68EditionAtariSt), m68_edition_name);
 INSTANTIATE_TEST_SUITE_P(Editions, RemainingTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
 

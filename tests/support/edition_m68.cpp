@@ -65,7 +65,8 @@ constexpr uint32_t kProgramBytes = 394008;
 constexpr uint32_t kFontHeights[9] = {8, 6, 11, 17, 17, 15, 9, 10, 10};
 constexpr char kVersion[] = "Qorvania (TM) - Version 855.04";
 constexpr char kTitleMenu[] = " Start a New Game\n Load a Saved Game\n EARTH\n Customize World\n View Hall of Fame";
-constexpr uint32_t kAtariFontFiles = 322000, kAtariTitle = 420510, kAtariShortString = 393251;
+constexpr uint32_t kAtariFontFiles = 322000, kAtariFontPointers = 353422, kAtariTitle = 420510,
+                   kAtariShortString = 393251;
 
 void be16(AmigaBytes& b, uint32_t at, uint16_t v) {
   b.at(at) = static_cast<uint8_t>(v >> 8);
@@ -284,9 +285,10 @@ M68AtariEdition::M68AtariEdition(int)
   for (uint32_t i = 0; i < 9; ++i) {
     const AmigaBytes font = letters_font(i == 0 ? 9 : static_cast<uint16_t>(kFontHeights[i]), 0);
     put_image(at, font);
-    put_image32(353422 + 4 * i, at);
+    put_image32(kAtariFontPointers + 4 * i, at);
     at += static_cast<uint32_t>((font.size() + 3) / 4 * 4);
   }
+  fonts_end_ = at;
   // The pointer: row r opaque over its r + 1 leftmost pixels, in colours that change along the row.
   for (uint32_t r = 0; r < 16; ++r) {
     const uint32_t row = 321400 + 10 * r;
@@ -355,6 +357,16 @@ void M68AtariEdition::put_block(uint32_t block, uint32_t offset, const AmigaByte
     return;
   }
   throw std::out_of_range("no piece holds that (block, offset)");
+}
+
+void M68AtariEdition::put_font(uint32_t n, uint16_t rows) {
+  if (n < 1 || n > 9) throw std::out_of_range("atari edition font number");
+  const AmigaBytes font = letters_font(rows, 0);
+  // The fonts' free room ends where their pointers begin.
+  if (fonts_end_ + font.size() > kAtariFontPointers) throw std::length_error("no room for another atari font");
+  put_image(fonts_end_, font);
+  put_image32(kAtariFontPointers + 4 * (n - 1), fonts_end_);
+  fonts_end_ += static_cast<uint32_t>((font.size() + 3) / 4 * 4);
 }
 
 bool M68AtariEdition::covers(uint32_t block, uint32_t offset, uint32_t length) {

@@ -68,10 +68,14 @@ class M68AtariEdition {
   void put_block(uint32_t block, uint32_t offset, const AmigaBytes& bytes);
   // Whether a piece of the layout holds length bytes from the Amiga (block, offset).
   static bool covers(uint32_t block, uint32_t offset, uint32_t length);
+  // Font n (1 to 9) as the letter design `rows` high, placed after the fonts and its pointer moved:
+  // a font 1 taller than the Amiga's fixed 8 rows, where a box must page after fewer lines.
+  void put_font(uint32_t n, uint16_t rows);
   EditionFiles all() const;
 
  private:
   explicit M68AtariEdition(int);
+  uint32_t fonts_end_ = 0;  // the image offset after the last font placed
 };
 
 // An edition text file (help.txt, error.txt) holding body after its 512 skipped bytes, then a

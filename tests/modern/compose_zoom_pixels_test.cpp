@@ -51,6 +51,23 @@ void zpx_set_palette(uint8_t index, uint32_t rgb) {
 
 class ComposeZoomPixels : public ComposeSceneTest {
  protected:
+  static constexpr int32_t kX = 2, kY = 1;  // the city's square
+  // The pack's terrain art; before the pack is installed.
+  void add_terrain() {
+    pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+      return PackFake::terrain_cell_colour(c, r);
+    });
+  }
+  // A city on square (kX, kY) with its box (4, 9) to (28, 17) in the square, and the square
+  // tables filled around it.
+  void city_on_filled_squares() {
+    zoom.map_window(320, 64);
+    zoom.install_labels();
+    zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);
+    compose_cities_build();
+    for (int32_t x = 0; x < 10; ++x)
+      for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  }
   ZpxWorld world;
 };
 
@@ -114,21 +131,13 @@ TEST_F(ComposeZoomPixels, MoreThanSixteenPlacementsGoToTheUnboundedRoutine) {
 }
 
 TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbours) {
-  constexpr int32_t kX = 2, kY = 1;
-  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
-    return PackFake::terrain_cell_colour(c, r);
-  });
+  add_terrain();
   // A white placement whose overflow reaches over (8, 10) to (20, 22) of the square.
   pack.set_prov_picture(3, 7, 64, 64);
   const int32_t white = pack.add_asset(7, pack.add_solid(4, 4, 0xFFFFFFFFu), 0, 0, 4, 4);
   pack.asset(white).overflow = 4;
   pack.install();
-  zoom.map_window(320, 64);
-  zoom.install_labels();
-  zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);  // box (4, 9) to (28, 17) in the square
-  compose_cities_build();
-  for (int32_t x = 0; x < 10; ++x)
-    for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  city_on_filled_squares();
   zpx_set_palette(9, 0x404040u);   // luminance 64: dark
   zpx_set_palette(10, 0x414141u);  // 65: light
   const int64_t x0 = kX * 32, y0 = kY * 32;
@@ -275,19 +284,12 @@ TEST_F(ComposeZoomPixels, APictureAtAWorldPointTakesItsRecolourFromTheWorldAroun
 }
 
 TEST_F(ComposeZoomPixels, TheTerrainPathPutsTheCityOverItAndTheSecondPlaneDrawsOnTop) {
-  constexpr int32_t kX = 2, kY = 1, kSlot = 3, kPic = 7;
-  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
-    return PackFake::terrain_cell_colour(c, r);
-  });
+  constexpr int32_t kSlot = 3, kPic = 7;
+  add_terrain();
   pack.set_prov_picture(kSlot, kPic, 64, 64);
   pack.add_asset(kPic, pack.add_solid(4, 4, 0x80FF0000u), 0, 0, 4, 4);
   pack.install();
-  zoom.map_window(320, 64);
-  zoom.install_labels();
-  zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);  // box (4, 9) to (28, 17) in the square
-  compose_cities_build();
-  for (int32_t x = 0; x < 10; ++x)
-    for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  city_on_filled_squares();
   zpx_set_palette(9, 0x404040u);
   const int64_t x0 = kX * 32, y0 = kY * 32;
   const uint32_t bare = compose_make_picture_tag(kSlot, 30, 30);  // a point of the picture no asset covers

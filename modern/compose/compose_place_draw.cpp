@@ -20,6 +20,8 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_thread.h"
+#include "modern/compose/compose_track.h"
+#include "modern/compose/compose_zoom_squares.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
 
@@ -189,7 +191,14 @@ int32_t compose_place_of_tag(uint32_t tag, const ComposePixel* pixel) {
 
 int32_t compose_under_applies(const PackAsset* asset, int32_t asset_index, uint32_t tag, const ComposePixel* pixel,
                               uint32_t* colour, int32_t* second) {
-  // STAND-IN(modern): the zoom layer's world pixels, which carry a tag reader, arrive with the zoom pieces.
+  // A world pixel of the zoom layer finds its recolour in the world around it, not in the frame.
+  if (asset->w > 0 && pixel->pointer != nullptr) {
+    const auto* reader = static_cast<const ComposeTagReader*>(pixel->pointer);
+    if (reader->pixel == nullptr) return 0;
+    const ComposeRecolourSource source{pixel->word1, pixel->word2, reader->pixel, reader->context, pixel->game_colour,
+                                       pixel->tint};
+    return compose_square_recolour(asset, static_cast<uint32_t>(asset_index), tag, &source, colour, second);
+  }
   if (asset->w > 0 && in_frame(pixel->game_x, pixel->game_y) && compose_places.count > 0 &&
       compose_tag_kind(tag) == 1) {
     const int32_t p = place_around(asset, asset_index, tag, pixel, true);

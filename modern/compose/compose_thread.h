@@ -50,7 +50,8 @@ struct ComposePixel {
   uint32_t game_colour;            // 0x00RRGGBB of the game pixel
   int32_t palette_index1;          // palette index + 1
   int32_t tint;                    // the resolve answer: non-zero tints towards the game colour
-  const void* pointer;             // zero from the band; layers calling one another fill these
+  const void* pointer;             // zero from the band; layers calling one another fill these (a
+                                   // zoom world pixel: its ComposeTagReader, with the world point in the words)
   int32_t word1, word2;
 };
 

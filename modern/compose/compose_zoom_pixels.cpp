@@ -136,9 +136,8 @@ int32_t compose_zoom_assets(int64_t x, int64_t y, uint32_t fx, uint32_t fy, doub
   return 1;
 }
 
-// STAND-IN(modern): the world point reaches the lookup without its tag reader.
-int32_t compose_zoom_tag_colour(uint32_t tag, uint8_t pixel, int64_t, int64_t, const ComposeTagReader*, uint32_t fx,
-                                uint32_t fy, double scale, uint32_t base, uint32_t* out) {
+int32_t compose_zoom_tag_colour(uint32_t tag, uint8_t pixel, int64_t x, int64_t y, const ComposeTagReader* reader,
+                                uint32_t fx, uint32_t fy, double scale, uint32_t base, uint32_t* out) {
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || compose_tag_kind(tag) != 1) return 0;
   int32_t mode = 0;
@@ -153,6 +152,10 @@ int32_t compose_zoom_tag_colour(uint32_t tag, uint8_t pixel, int64_t, int64_t, c
   p.game_colour = zpx_palette(pixel);
   p.palette_index1 = pixel + 1;
   p.tint = mode;
+  // The reader and the world point let the layers find an under-image's recolour in the world.
+  p.pointer = reader;
+  p.word1 = static_cast<int32_t>(x);
+  p.word2 = static_cast<int32_t>(y);
   ComposeThreadState& st = compose_thread();
   const int32_t kept = st.pixel_no_draw_list;
   st.pixel_no_draw_list = 1;
@@ -242,6 +245,7 @@ struct ZpxCacheEntry {
   int32_t kind;
   uint32_t colour;
   uint32_t second_tag;
+  uint8_t second_index;
 };
 thread_local ZpxCacheEntry zpx_cache[kZoomPixelCache];
 
@@ -282,10 +286,46 @@ int32_t zpx_enclosed(int64_t x, int64_t y, const ComposeTagReader* reader, const
   return 1;
 }
 
+// The query the city routine answers for: the layers' city routine takes no reader of its own.
+thread_local const ComposeTagReader* zpx_city_reader = nullptr;
+thread_local uint32_t zpx_city_tag = 0;
+
+int32_t zpx_city_routine(int32_t wx, int32_t wy, int32_t fx, int32_t fy, double step, uint32_t* colour) {
+  const ComposeTagReader* reader = zpx_city_reader;
+  uint32_t t = 0;
+  uint8_t index = 0;
+  if (reader == nullptr || reader->pixel(reader->context, wx, wy, &t, &index) == 0) index = 0;
+  return compose_zoom_city_pixel(zpx_city_tag, index, wx, wy, static_cast<uint32_t>(fx), static_cast<uint32_t>(fy),
+                                 step, reader, colour);
+}
+
+// The terrain of the point's square with a city put over it; repeated on every call, since both
+// follow the animation clock.
+int32_t zpx_terrain_path(const PackState* pack, uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy,
+                         double scale, const ComposeTagReader* reader, uint32_t* colour) {
+  if (compose_zoom_square_terrain(pack, x, y, fx, fy, scale, colour) == 0) return 0;
+  zpx_city_reader = reader;
+  zpx_city_tag = tag;
+  compose_city_over(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(fx),
+                    static_cast<int32_t>(fy), scale, &zpx_city_routine, colour);
+  zpx_city_reader = nullptr;
+  return 1;
+}
+
+// What lies beneath in the second plane: a picture there is drawn over the colour found.
+void zpx_second_over(const ZpxCacheEntry& e, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
+                     const ComposeTagReader* reader, uint32_t* colour) {
+  if (compose_tag_kind(e.second_tag) != 1) return;
+  uint32_t c = 0;
+  if (compose_zoom_tag_colour(e.second_tag, e.second_index, x, y, reader, fx, fy, scale, *colour, &c) != 0)
+    *colour = c;
+}
+
 }  // namespace
 
-// STAND-IN(modern): a city over the terrain and the picture drawing of the second tag's asset
-// arrive with the layers' picture asset pixel; the answer is the colour found.
+// STAND-IN(modern): the picture drawing of the second tag's asset does not yet let the city layer
+// prepare the square nor skip a picture already drawn at the pixel (both arrive with the city
+// screen's picture asset pixel).
 int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint32_t fy, double scale,
                            const ComposeTagReader* reader, const ComposeTagReader* second, uint32_t* out) {
   const PackState* pack = pack_routines.get();
@@ -297,15 +337,18 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
   ZpxCacheEntry& e = zpx_cache[(y & 1) * 512 + (x & 511)];
   if (e.generation == compose_zoom_generation && e.x == x && e.y == y && e.tag == tag && zpx_same(e.reader, reader) &&
       zpx_same(e.second, second)) {
-    if (e.kind == 1 || e.kind == 2) {
+    if (e.kind == 1) {
       *out = e.colour;
-      return e.kind;
+      return 1;
     }
-    if (compose_zoom_square_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
-    return 3;
+    uint32_t c = e.colour;
+    if (e.kind == 3 && zpx_terrain_path(pack, tag, x, y, fx, fy, scale, reader, &c) == 0) return 0;
+    zpx_second_over(e, x, y, fx, fy, scale, reader, &c);
+    *out = c;
+    return e.kind;
   }
   e = ZpxCacheEntry{compose_zoom_generation, x, y, tag, *reader,
-                    second != nullptr ? *second : ComposeTagReader{nullptr, nullptr}, 3, 0, 0};
+                    second != nullptr ? *second : ComposeTagReader{nullptr, nullptr}, 3, 0, 0, 0};
   const CitySlot* city = y >= 0 ? compose_city_slot_at(static_cast<int32_t>(x), static_cast<int32_t>(y), nullptr,
                                                        nullptr, nullptr)
                                 : nullptr;
@@ -315,6 +358,7 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
     uint8_t index = 0;
     if (second->pixel(second->context, x, y, &t, &index) != 0) {
       e.second_tag = t;
+      e.second_index = index;
       if (compose_tag_kind(t) == 4 && city == nullptr) {
         e.kind = 1;
         e.colour = zpx_palette(static_cast<uint8_t>(t & 0xFF));
@@ -329,11 +373,15 @@ int32_t compose_zoom_pixel(uint32_t tag, int64_t x, int64_t y, uint32_t fx, uint
     if (zpx_enclosed(x, y, reader, second, through_second, &c) != 0) {
       e.kind = 2;
       e.colour = c;
+      zpx_second_over(e, x, y, fx, fy, scale, reader, &c);
       *out = c;
       return 2;
     }
   }
-  if (compose_zoom_square_terrain(pack, x, y, fx, fy, scale, out) == 0) return 0;
+  uint32_t c = 0;
+  if (zpx_terrain_path(pack, tag, x, y, fx, fy, scale, reader, &c) == 0) return 0;
+  zpx_second_over(e, x, y, fx, fy, scale, reader, &c);
+  *out = c;
   return 3;
 }
 

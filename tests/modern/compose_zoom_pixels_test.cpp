@@ -1,19 +1,23 @@
 // The zoom layer's queries for Modern colours of world pixels: the nest and the images it waited
 // for, the wake deadline, the placements around a point (handing more than sixteen to the unbounded
-// routine) and the city box's dark pixels with their darkened neighbours.
+// routine), the city box's dark pixels with their darkened neighbours, a picture's recolour found in
+// the world, and the world pixel's terrain path with the city over it and the second plane on top.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 
 #include "modern/compose/compose_cities.h"
+#include "modern/compose/compose_colour.h"
 #include "modern/compose/compose_city_pixel.h"
 #include "modern/compose/compose_images.h"
 #include "modern/compose/compose_labels.h"
 #include "modern/compose/compose_mirror.h"
+#include "modern/compose/compose_place_draw.h"
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/compose/compose_terrain.h"
+#include "modern/compose/compose_terrain_pixel.h"
 #include "modern/compose/compose_thread.h"
 #include "modern/compose/compose_zoom_entries.h"
 #include "modern/compose/compose_zoom_pixels.h"
@@ -47,6 +51,23 @@ void zpx_set_palette(uint8_t index, uint32_t rgb) {
 
 class ComposeZoomPixels : public ComposeSceneTest {
  protected:
+  static constexpr int32_t kX = 2, kY = 1;  // the city's square
+  // The pack's terrain art; before the pack is installed.
+  void add_terrain() {
+    pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
+      return PackFake::terrain_cell_colour(c, r);
+    });
+  }
+  // A city on square (kX, kY) with its box (4, 9) to (28, 17) in the square, and the square
+  // tables filled around it.
+  void city_on_filled_squares() {
+    zoom.map_window(320, 64);
+    zoom.install_labels();
+    zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);
+    compose_cities_build();
+    for (int32_t x = 0; x < 10; ++x)
+      for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  }
   ZpxWorld world;
 };
 
@@ -110,21 +131,13 @@ TEST_F(ComposeZoomPixels, MoreThanSixteenPlacementsGoToTheUnboundedRoutine) {
 }
 
 TEST_F(ComposeZoomPixels, DarkBoxPixelsTakeTheNationColourAndDarkenTheirNeighbours) {
-  constexpr int32_t kX = 2, kY = 1;
-  pack.add_terrain_sheet(16, 16, 15, [](int32_t c, int32_t r, int32_t, int32_t) {
-    return PackFake::terrain_cell_colour(c, r);
-  });
+  add_terrain();
   // A white placement whose overflow reaches over (8, 10) to (20, 22) of the square.
   pack.set_prov_picture(3, 7, 64, 64);
   const int32_t white = pack.add_asset(7, pack.add_solid(4, 4, 0xFFFFFFFFu), 0, 0, 4, 4);
   pack.asset(white).overflow = 4;
   pack.install();
-  zoom.map_window(320, 64);
-  zoom.install_labels();
-  zoom.set_label(zoom.add_city(kX, kY, "Ankh"), 2, 40, 1);  // box (4, 9) to (28, 17) in the square
-  compose_cities_build();
-  for (int32_t x = 0; x < 10; ++x)
-    for (int32_t y = 0; y < 2; ++y) compose_square_set(x, y, 0, 3);
+  city_on_filled_squares();
   zpx_set_palette(9, 0x404040u);   // luminance 64: dark
   zpx_set_palette(10, 0x414141u);  // 65: light
   const int64_t x0 = kX * 32, y0 = kY * 32;
@@ -218,6 +231,114 @@ TEST_F(ComposeZoomPixels, AWorldPixelEnclosedByFillsTakesTheNearestOnesColour) {
   const ComposeTagReader second = beneath.reader();
   EXPECT_EQ(compose_zoom_pixel(picture, kX + 1, kY, 0, 0, 1.0, &reader, &second, &out), 1);
   EXPECT_EQ(out, 0x180203u);
+}
+
+TEST_F(ComposeZoomPixels, APictureAtAWorldPointTakesItsRecolourFromTheWorldAroundIt) {
+  constexpr int32_t kSlot = 3, kPic = 7;
+  pack.set_prov_picture(kSlot, kPic, 64, 64);
+  const int32_t a = pack.add_asset(kPic, pack.add_solid(4, 4, 0xFF4080C0u), 0, 0, 4, 4);
+  pack.set_tint(a, pack.add_solid(4, 4, 0xFFFF0000u));
+  pack.install();
+  zpx_set_palette(1, 0x806040u);
+  zpx_set_palette(12, 0xC0A080u);  // the brightest the picture shows
+  const uint32_t tag = compose_make_picture_tag(kSlot, 1, 1);
+  struct Case {
+    int32_t mode;  // the recorder's colour table
+    bool reader;
+    uint32_t expected;
+    const char* what;
+  } cases[] = {
+      {1, true, compose_tint(0xFF4080C0u, 0xC0A080u, 255), "the brightest recoloured pixel of its picture"},
+      {2, true, compose_fade(compose_tint(0xFF4080C0u, 0xC0A080u, 255)), "the second table fades it"},
+      {0, false, 0xFF4080C0u, "without a reader no recolour is found"},
+  };
+  int64_t origin = 100;
+  for (const Case& c : cases) {
+    pack.resolve_mode = c.mode;
+    world.paint(kSlot, 0, 0, 4, 4, origin, 100);
+    world.put(origin + 3, 102, compose_make_picture_tag(kSlot, 3, 2), 12);
+    const ComposeTagReader reader = world.reader();
+    uint32_t out = 0;
+    ASSERT_EQ(compose_zoom_tag_colour(tag, 1, origin + 1, 101, c.reader ? &reader : nullptr, 0, 0, 1.0, 0x101010u,
+                                      &out),
+              1)
+        << c.what;
+    EXPECT_EQ(out, c.expected & 0xFFFFFFu) << c.what;
+    origin += 40;  // a fresh origin: the thread keeps found recolours per origin
+  }
+  // Where the world shows no recoloured pixel of the picture, the pixel's own colour table decides.
+  const ComposeTagReader reader = world.reader();
+  ComposePixel p{};
+  p.game_colour = 0x123456u;
+  p.pointer = &reader;
+  p.word1 = 1000;
+  p.word2 = 100;
+  for (const int32_t mode : {0, 1, 2}) {
+    p.tint = mode;
+    uint32_t towards = 0;
+    int32_t second = -1;
+    EXPECT_EQ(compose_under_applies(&pack.asset(a), a, tag, &p, &towards, &second), mode != 0 ? 1 : 0) << mode;
+    if (mode != 0) EXPECT_EQ(towards, 0x123456u) << mode;
+    if (mode != 0) EXPECT_EQ(second, mode == 2 ? 1 : 0) << mode;
+  }
+}
+
+TEST_F(ComposeZoomPixels, TheTerrainPathPutsTheCityOverItAndTheSecondPlaneDrawsOnTop) {
+  constexpr int32_t kSlot = 3, kPic = 7;
+  add_terrain();
+  pack.set_prov_picture(kSlot, kPic, 64, 64);
+  pack.add_asset(kPic, pack.add_solid(4, 4, 0x80FF0000u), 0, 0, 4, 4);
+  pack.install();
+  city_on_filled_squares();
+  zpx_set_palette(9, 0x404040u);
+  const int64_t x0 = kX * 32, y0 = kY * 32;
+  const uint32_t bare = compose_make_picture_tag(kSlot, 30, 30);  // a point of the picture no asset covers
+  world.put(x0 + 20, y0 + 12, compose_make_palette_tag(9), 9);    // a dark box pixel
+  world.put(x0 + 21, y0 + 12, bare, 1);
+  world.put(x0 + 2, y0 + 2, bare, 1);
+  const ComposeTagReader reader = world.reader();
+  auto terrain = [&](int64_t x, int64_t y) {
+    uint32_t v = 0;
+    EXPECT_EQ(compose_zoom_square_terrain(pack.state(), x, y, 0, 0, 1.0, &v), 1);
+    return v;
+  };
+  uint32_t city = 0;
+  ASSERT_EQ(compose_zoom_city_pixel(bare, 1, x0 + 21, y0 + 12, 0, 0, 1.0, &reader, &city), 1);
+  ASSERT_NE(city, terrain(x0 + 21, y0 + 12)) << "the box darkens beside its dark pixel";
+  uint32_t out = 0;
+  EXPECT_EQ(compose_zoom_pixel(bare, x0 + 21, y0 + 12, 0, 0, 1.0, &reader, nullptr, &out), 3);
+  EXPECT_EQ(out, city) << "the city routine answers over the terrain";
+  EXPECT_EQ(compose_zoom_pixel(bare, x0 + 2, y0 + 2, 0, 0, 1.0, &reader, nullptr, &out), 3);
+  EXPECT_EQ(out, terrain(x0 + 2, y0 + 2)) << "outside the box the city routine leaves the terrain";
+
+  // A picture beneath, in the second plane, is drawn over the colour found, from the cache too:
+  // over the terrain on a row of pictures, over the fill around a point the fills enclose.
+  zpx_set_palette(10, 0x203040u);
+  ZpxWorld beneath;
+  const int64_t px = 5 * 32 + 7, py = 40, fx = 7 * 32 + 7, fy = 50;  // no city on these squares
+  world.put(px - 1, py, 0x40000400u, 0);  // a record pixel ends the search for fills
+  world.put(px, py, bare, 1);
+  world.put(px + 1, py, bare, 1);
+  world.put(fx, fy, bare, 1);
+  beneath.put(px, py, compose_make_picture_tag(kSlot, 1, 1), 1);
+  beneath.put(px + 1, py, bare, 1);
+  beneath.put(fx, fy, compose_make_picture_tag(kSlot, 1, 1), 1);
+  const ComposeTagReader second = beneath.reader();
+  const struct {
+    int64_t x, y;
+    int32_t answer;
+    uint32_t expected;
+    const char* what;
+  } cases[] = {
+      {px, py, 3, compose_blend(0x80FF0000u, terrain(px, py), 0), "drawn over the terrain"},
+      {px + 1, py, 3, terrain(px + 1, py), "a picture point without an asset draws nothing"},
+      {fx, fy, 2, compose_blend(0x80FF0000u, 0x203040u, 0), "drawn over the enclosing fill"},
+  };
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) {
+      EXPECT_EQ(compose_zoom_pixel(bare, c.x, c.y, 0, 0, 1.0, &reader, &second, &out), c.answer) << c.what;
+      EXPECT_EQ(out, c.expected & 0xFFFFFFu) << c.what << (pass == 0 ? "" : ", from the cache");
+    }
 }
 
 TEST_F(ComposeZoomPixels, TheEntriesRunTheirQueryInANestAndTheBackgroundIsFillZero) {

@@ -1,0 +1,151 @@
+// The 68000 city screen following the game's own ProcessCity: the city screen's fixture of the game
+// (a human city on grassland), the Amiga edition's city scene fed by the probe as the presentation
+// is, and the zoom layer's live world snapshot. Each time the game copies the city screen's port
+// the scene gathers; what it gathered is kept as it was then, since the scene forgets it when
+// ProcessCity returns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/cities_turn_screen_fixture.h"
+#include "host/host_api.h"
+#include "m68/m68_fixture.h"
+#include "m68/scenes/m68_city.h"
+#include "present/probe.h"
+#include "zoom/zoom_routines.h"
+
+namespace {
+
+constexpr uint16_t kWholeCityHookSquareYield = 23, kWholeCityHookHappiness = 24, kWholeCityHookCopyPort = 93;
+constexpr uint32_t kWholeCityHappinessSites[5] = {0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
+
+struct WholeCityGather {
+  int32_t drawn;
+  std::string heading;
+  int32_t box_scale;
+};
+
+class WholeM68City : public CityScreenTurnTest {
+ protected:
+  void SetUp() override {
+    CityScreenTurnTest::SetUp();
+    saved_zoom_ = zoom_routines;
+    zoom_install_routines();
+    zoom_routines.reset();
+    opened_ = std::make_unique<M68OpenedSource>(kM68EditionAmiga,
+                                                m68_edition_with_strings(false, m68_production_strings()));
+    ASSERT_NE(opened_->source, nullptr) << opened_->message;
+    scene_ = static_cast<M68CityModule*>(host_calloc(sizeof(M68CityModule)));
+    ASSERT_EQ(m68_city_init(scene_, opened_->source), 1);
+    ASSERT_EQ(probe_add_listener(ProbeListener{&WholeM68City::on_window, &WholeM68City::on_call, this}), 0);
+    world().put_text(gg::g_cityNames, 0, "Avalon");
+  }
+  void TearDown() override {
+    m68_city_release(scene_);
+    host_free(scene_);
+    opened_.reset();
+    zoom_routines = saved_zoom_;
+    CityScreenTurnTest::TearDown();
+  }
+
+  static void on_window(void* context, const WindowEvent& e) {
+    m68_city_on_message(static_cast<WholeM68City*>(context)->scene_, &e);
+  }
+  static void on_call(void* context, const CallEvent& e) {
+    auto* self = static_cast<WholeM68City*>(context);
+    // An event lost, as those dispatched while the reentry flag is held are.
+    if (self->lose && self->lose(e)) return;
+    m68_city_on_call(self->scene_, &e);
+    if (e.hook == kWholeCityHookCopyPort && e.phase != kVmHookEventEntry &&
+        self->scene_->state.generation != self->generation_) {
+      const M68CityData& d = self->scene_->scene.data;
+      self->gathers.push_back({self->scene_->state.drawn, d.heading, d.box_scale});
+    }
+    self->generation_ = self->scene_->state.generation;
+  }
+
+  // ProcessCity(city, 1) run with the scene following; the gathers it made.
+  std::vector<WholeCityGather> follow() {
+    gathers.clear();
+    screen();
+    return gathers;
+  }
+
+  // The centre square's yield of this kind, always computed since the centre is always worked.
+  std::function<bool(const CallEvent&)> centre_yield(uint16_t kind) const {
+    return [this, kind](const CallEvent& e) {
+      return e.hook == kWholeCityHookSquareYield && e.phase != kVmHookEventEntry && scene_->state.yield_square == 20 &&
+             m68_city_arg(&e, 2) == kind;
+    };
+  }
+  // The return of the happiness stage's call (0 to 4).
+  static std::function<bool(const CallEvent&)> happiness_stage(uint32_t stage) {
+    return [stage](const CallEvent& e) {
+      return e.hook == kWholeCityHookHappiness && e.phase != kVmHookEventEntry &&
+             e.return_address == kWholeCityHappinessSites[stage];
+    };
+  }
+
+  std::vector<WholeCityGather> gathers;
+  std::function<bool(const CallEvent&)> lose;
+
+ private:
+  std::unique_ptr<M68OpenedSource> opened_;
+  M68CityModule* scene_ = nullptr;
+  ZoomRoutines saved_zoom_{};
+  int32_t generation_ = 0;
+};
+
+// The heading's population: a size-4 city of 100,000 and a size-20 one of 2,100,000, in the
+// capitals of the game's own name.
+TEST_F(WholeM68City, TheGameCitysGatherSucceedsWithItsPopulationInTheHeading) {
+  for (const auto& [size, heading] : std::vector<std::pair<uint8_t, std::string>>{
+           {4, "AVALON (Pop:100,000)"}, {20, "AVALON (Pop:2,100,000)"}}) {
+    SCOPED_TRACE(size);
+    city(kHuman, size);
+    const std::vector<WholeCityGather> g = follow();
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g.back().drawn, 1);
+    EXPECT_EQ(g.back().heading, heading);
+    EXPECT_EQ(g.back().box_scale, 10);
+  }
+}
+
+// HAPPY needs the rows of all five happiness stages, which the game passes for every city: with one
+// stage's row lost no gather succeeds, with all of them each does; INFO needs none of them.
+TEST_F(WholeM68City, HappyGathersOnlyWithAllFiveRowsRecorded) {
+  struct Case {
+    uint16_t panel;
+    int32_t lost_stage;  // -1: none
+    int32_t drawn;
+  };
+  for (const Case& k : {Case{1, -1, 1}, Case{1, 0, 0}, Case{1, 4, 0}, Case{0, 2, 1}}) {
+    SCOPED_TRACE(testing::Message() << k.panel << " " << k.lost_stage);
+    city(kHuman, 6);
+    CityTurnMarks::on_mark = [&](uint16_t at) {
+      if (at == 0x0723) gg_set_word(gg::g_cityInfoPanelMode, k.panel);
+    };
+    lose = k.lost_stage >= 0 ? happiness_stage(static_cast<uint32_t>(k.lost_stage)) : nullptr;
+    const std::vector<WholeCityGather> g = follow();
+    ASSERT_FALSE(g.empty());
+    for (const WholeCityGather& one : g) EXPECT_EQ(one.drawn, k.drawn);
+  }
+}
+
+// The city's centre, always worked, with one of its three yields never arriving: no gather
+// succeeds; with all of them every one does.
+TEST_F(WholeM68City, AWorkedSquareMissingOneYieldFailsTheGather) {
+  for (const int32_t lost : {-1, 0, 2}) {
+    SCOPED_TRACE(lost);
+    city(kHuman, 4);
+    lose = lost >= 0 ? centre_yield(static_cast<uint16_t>(lost)) : nullptr;
+    const std::vector<WholeCityGather> g = follow();
+    ASSERT_FALSE(g.empty());
+    for (const WholeCityGather& one : g) EXPECT_EQ(one.drawn, lost < 0 ? 1 : 0);
+  }
+}
+
+}  // namespace

@@ -26,6 +26,8 @@ struct WholeCityGather {
   int32_t drawn;
   std::string heading;
   int32_t box_scale;
+  std::vector<std::string> homes;  // of the units on the city's square
+  int32_t blocked;
 };
 
 class WholeM68City : public CityScreenTurnTest {
@@ -62,7 +64,9 @@ class WholeM68City : public CityScreenTurnTest {
     if (e.hook == kWholeCityHookCopyPort && e.phase != kVmHookEventEntry &&
         self->scene_->state.generation != self->generation_) {
       const M68CityData& d = self->scene_->scene.data;
-      self->gathers.push_back({self->scene_->state.drawn, d.heading, d.box_scale});
+      WholeCityGather g{self->scene_->state.drawn, d.heading, d.box_scale, {}, d.blocked};
+      for (int32_t u = 0; u < d.present_count; ++u) g.homes.push_back(d.present[u].home_name);
+      self->gathers.push_back(g);
     }
     self->generation_ = self->scene_->state.generation;
   }
@@ -145,6 +149,69 @@ TEST_F(WholeM68City, AWorkedSquareMissingOneYieldFailsTheGather) {
     const std::vector<WholeCityGather> g = follow();
     ASSERT_FALSE(g.empty());
     for (const WholeCityGather& one : g) EXPECT_EQ(one.drawn, lost < 0 ? 1 : 0);
+  }
+}
+
+// The figures' box scale: 10 for the viewer's own city; for another nation's at difficulty 4, 6
+// when the viewer ranks 7 and the year is not negative, 8 in a year before 0.
+TEST_F(WholeM68City, TheBoxScaleFollowsTheViewerDifficultyRankAndYear) {
+  struct Case {
+    uint16_t owner;
+    int16_t year;
+    int32_t scale;
+  };
+  for (const Case& k : {Case{kHuman, 100, 10}, Case{kScreenOwner, 0, 6}, Case{kScreenOwner, -1, 8}}) {
+    SCOPED_TRACE(testing::Message() << k.owner << " " << k.year);
+    city(k.owner, 4);
+    gg_set_word(gg::g_difficultyLevel, 4);
+    gg_set_word(gg::g_gameYear, static_cast<uint16_t>(k.year));
+    gg_write16(gg::g_qorRank, kHuman, 7);
+    const std::vector<WholeCityGather> g = follow();
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g.back().drawn, 1);
+    EXPECT_EQ(g.back().box_scale, k.scale);
+  }
+}
+
+// The units on the city's square name their homes: a two-letter name whole, a longer one by its
+// first three letters and ".", "NONE" for a unit without a home.
+TEST_F(WholeM68City, TheUnitsInTheCityNameTheirHomesShortened) {
+  city(kHuman, 4);
+  world().city(1, kScreenX + 6, kScreenY, kHuman, 1);
+  world().city(2, kScreenX + 6, kScreenY + 3, kHuman, 1);
+  world().put_text(gg::g_cityNames, 1, "Ur");
+  world().put_text(gg::g_cityNames, 2, "Carthago");
+  world().unit(kHuman, 0, 1, kScreenX, kScreenY).set_home_city(1);
+  world().unit(kHuman, 1, 1, kScreenX, kScreenY).set_home_city(2);
+  world().unit(kHuman, 2, 1, kScreenX, kScreenY);
+  const std::vector<WholeCityGather> g = follow();
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.back().drawn, 1);
+  EXPECT_EQ(g.back().homes, (std::vector<std::string>{"Ur", "Car.", "NONE"}));
+}
+
+// What the city builds cannot be finished: a wonder another city has built, an improvement the
+// city has, a spaceship part (22 to 24) once the owner's spaceship bit is set, a unit when the
+// owner has 127; the same without the reason can.
+TEST_F(WholeM68City, ProductionIsBlockedForWhatCannotBeFinished) {
+  struct Case {
+    int8_t production;
+    bool reason;
+  };
+  for (const Case& k : {Case{-(24 + 3), true}, Case{-(24 + 3), false}, Case{-5, true}, Case{-5, false},
+                        Case{-22, true}, Case{-24, true}, Case{-23, false}, Case{1, true}, Case{1, false}}) {
+    SCOPED_TRACE(testing::Message() << int(k.production) << " " << k.reason);
+    const CityRecord c = city(kHuman, 4);
+    c.set_production(static_cast<uint8_t>(k.production));
+    c.set_improvements(k.production == -5 && k.reason ? 1u << 4 : 0);
+    for (uint32_t w = 0; w < gg::g_wonderCities.count; ++w) gg_write16(gg::g_wonderCities, w, 0xFFFF);
+    if (k.production < -24 && k.reason) gg_write16(gg::g_wonderCities, 3, 1);
+    gg_set_word(gg::g_spaceshipFlags, k.production < -21 && k.production >= -24 && k.reason ? 1u << kHuman : 0);
+    gg_write16(gg::g_qorUnitCount, kHuman, k.production > 0 && k.reason ? 127 : 3);
+    const std::vector<WholeCityGather> g = follow();
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g.back().drawn, 1);
+    EXPECT_EQ(g.back().blocked, k.reason ? 1 : 0);
   }
 }
 

@@ -103,11 +103,11 @@ class WholeM68City : public CityScreenTurnTest {
   int32_t generation_ = 0;
 };
 
-// The heading's population: a size-4 city of 100,000 and a size-20 one of 2,100,000, in the
-// capitals of the game's own name.
+// The heading's population: a size-4 city of 100,000, a size-14 one of 1,050,000 and a size-20 one
+// of 2,100,000, after the game's own name in capitals.
 TEST_F(WholeM68City, TheGameCitysGatherSucceedsWithItsPopulationInTheHeading) {
   for (const auto& [size, heading] : std::vector<std::pair<uint8_t, std::string>>{
-           {4, "AVALON (Pop:100,000)"}, {20, "AVALON (Pop:2,100,000)"}}) {
+           {4, "AVALON (Pop:100,000)"}, {14, "AVALON (Pop:1,050,000)"}, {20, "AVALON (Pop:2,100,000)"}}) {
     SCOPED_TRACE(size);
     city(kHuman, size);
     const std::vector<WholeCityGather> g = follow();
@@ -173,21 +173,24 @@ TEST_F(WholeM68City, TheBoxScaleFollowsTheViewerDifficultyRankAndYear) {
   }
 }
 
-// The units on the city's square name their homes: a two-letter name whole, a longer one by its
-// first three letters and ".", "NONE" for a unit without a home.
+// The units on the city's square name their homes: a two-letter name whole, a longer one (three
+// letters too) by its first three letters and ".", "NONE" for a unit without a home.
 TEST_F(WholeM68City, TheUnitsInTheCityNameTheirHomesShortened) {
   city(kHuman, 4);
   world().city(1, kScreenX + 6, kScreenY, kHuman, 1);
   world().city(2, kScreenX + 6, kScreenY + 3, kHuman, 1);
   world().put_text(gg::g_cityNames, 1, "Ur");
   world().put_text(gg::g_cityNames, 2, "Carthago");
+  world().city(3, kScreenX - 6, kScreenY, kHuman, 1);
+  world().put_text(gg::g_cityNames, 3, "Ost");
   world().unit(kHuman, 0, 1, kScreenX, kScreenY).set_home_city(1);
   world().unit(kHuman, 1, 1, kScreenX, kScreenY).set_home_city(2);
-  world().unit(kHuman, 2, 1, kScreenX, kScreenY);
+  world().unit(kHuman, 2, 1, kScreenX, kScreenY).set_home_city(3);
+  world().unit(kHuman, 3, 1, kScreenX, kScreenY);
   const std::vector<WholeCityGather> g = follow();
   ASSERT_FALSE(g.empty());
   EXPECT_EQ(g.back().drawn, 1);
-  EXPECT_EQ(g.back().homes, (std::vector<std::string>{"Ur", "Car.", "NONE"}));
+  EXPECT_EQ(g.back().homes, (std::vector<std::string>{"Ur", "Car.", "Ost.", "NONE"}));
 }
 
 // What the city builds cannot be finished: a wonder another city has built, an improvement the

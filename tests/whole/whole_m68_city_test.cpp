@@ -28,6 +28,8 @@ struct WholeCityGather {
   int32_t box_scale;
   std::vector<std::string> homes;  // of the units on the city's square
   int32_t blocked;
+  uint16_t window;           // the city window the scene follows
+  int32_t latch, buttons;    // key latch 'A' and the button latch as the scene gathered
 };
 
 class WholeM68City : public CityScreenTurnTest {
@@ -54,7 +56,11 @@ class WholeM68City : public CityScreenTurnTest {
   }
 
   static void on_window(void* context, const WindowEvent& e) {
-    m68_city_on_message(static_cast<WholeM68City*>(context)->scene_, &e);
+    auto* self = static_cast<WholeM68City*>(context);
+    M68CityState& st = self->scene_->state;
+    const bool closing = e.kind == kWinEvDestroyed && st.window != 0 && e.handle == st.window;
+    m68_city_on_message(self->scene_, &e);
+    if (closing) self->sells_at_close.push_back(st.pending_sell);
   }
   static void on_call(void* context, const CallEvent& e) {
     auto* self = static_cast<WholeM68City*>(context);
@@ -63,8 +69,10 @@ class WholeM68City : public CityScreenTurnTest {
     m68_city_on_call(self->scene_, &e);
     if (e.hook == kWholeCityHookCopyPort && e.phase != kVmHookEventEntry &&
         self->scene_->state.generation != self->generation_) {
+      if (self->sell_at_gather >= 0) self->scene_->state.pending_sell = self->sell_at_gather;
       const M68CityData& d = self->scene_->scene.data;
-      WholeCityGather g{self->scene_->state.drawn, d.heading, d.box_scale, {}, d.blocked};
+      const M68CityState& st = self->scene_->state;
+      WholeCityGather g{st.drawn, d.heading, d.box_scale, {}, d.blocked, st.window, st.key_latch['A'], st.button_latch};
       for (int32_t u = 0; u < d.present_count; ++u) g.homes.push_back(d.present[u].home_name);
       self->gathers.push_back(g);
     }
@@ -95,6 +103,9 @@ class WholeM68City : public CityScreenTurnTest {
 
   std::vector<WholeCityGather> gathers;
   std::function<bool(const CallEvent&)> lose;
+  int32_t sell_at_gather = -1;         // a sale the player is making, set as the scene gathers
+  std::vector<int32_t> sells_at_close;  // the pending sale just after the city window closed
+  M68CityState& state() { return scene_->state; }
 
  private:
   std::unique_ptr<M68OpenedSource> opened_;
@@ -216,6 +227,22 @@ TEST_F(WholeM68City, ProductionIsBlockedForWhatCannotBeFinished) {
     EXPECT_EQ(g.back().drawn, 1);
     EXPECT_EQ(g.back().blocked, k.reason ? 1 : 0);
   }
+}
+
+// Entering the game's city keeps the key and button latches of the map; the game closing the city
+// window it opened cancels a sale in progress.
+TEST_F(WholeM68City, EnteringKeepsTheLatchesAndClosingTheWindowCancelsASale) {
+  city(kHuman, 4);
+  state().key_latch['A'] = 1;
+  state().button_latch = 2;
+  sell_at_gather = 3;
+  const std::vector<WholeCityGather> g = follow();
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.front().drawn, 1);
+  EXPECT_NE(g.front().window, 0);
+  EXPECT_EQ(g.front().latch, 1);
+  EXPECT_EQ(g.front().buttons, 2);
+  EXPECT_EQ(sells_at_close, std::vector<int32_t>{-1});
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ constexpr uint16_t kAssumedPlains = kIrrigation, kAssumedRoadedLand = kIrrigatio
 constexpr uint32_t kTerrainFoodField = 2, kRuleIrrigateField = 0, kRuleMineField = 4;
 constexpr uint16_t kWonderTradeBonus = 3;
 constexpr int16_t kNoCity = -1;
+// The five calls of NormalizeCityHappiness return to these, one for each stage; the presentations
+// tell the happiness panel's rows apart by them.
+constexpr uint32_t kCityHappinessSites[5] = {0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
 constexpr uint16_t kGovernmentPenaltyAbove = 1, kGovernmentTradeBonus = 4, kCelebrationTradeBonus = 2;
 
 // The city screen's map: cell k's top-left corner at (262 + 24 dx, 92 + 24 dy) of the 512 x 320
@@ -508,9 +511,9 @@ void settle_happiness(const CityTurn& t) {
   const int16_t size = static_cast<int8_t>(c.size());
   const int16_t government = t.get(kFrameGovernment);
   int16_t unhappy;
-  const auto normalize = [&] {
+  const auto normalize = [&](uint32_t stage) {
     gg_set_word(gg::g_cityUnhappyCount, u16(unhappy));
-    rt_call_caller_pops(NormalizeCityHappiness, t.from, t.city, u16(t.get(kFrameFreeCitizens)));
+    rt_call_caller_pops(NormalizeCityHappiness, kCityHappinessSites[stage], t.city, u16(t.get(kFrameFreeCitizens)));
     unhappy = word_at(gg::g_cityUnhappyCount);
   };
   const auto wonder = [&](uint16_t w) { return rt_call_caller_pops(QorHasActiveWonder, t.from, owner, w) != 0; };
@@ -528,12 +531,12 @@ void settle_happiness(const CityTurn& t) {
     gg_set_word(gg::g_unhappyOverflow, u16(unhappy - size));
     unhappy = size;
   }
-  normalize();
+  normalize(0);
   HappinessPanel panel;
   if (t.screen()) draw_happiness_stage(t, panel, 1);
 
   gg_set_word(gg::g_cityHappyCount, u16(word_at(gg::g_cityLuxury) / 2));
-  normalize();
+  normalize(1);
   if (t.screen()) draw_happiness_stage(t, panel, 2);
 
   if (c.has_improvement(kImprovement14)) unhappy = s16(unhappy - 3);
@@ -545,7 +548,7 @@ void settle_happiness(const CityTurn& t) {
     else if (knows(t.from, owner, kAdvance25)) unhappy = s16(unhappy - 1);
     if (wonder(kWonder6)) unhappy = s16(unhappy - (a26 ? 2 : 1));
   }
-  normalize();
+  normalize(2);
   if (t.screen()) draw_happiness_stage(t, panel, 3);
 
   int16_t military_slots[3] = {}, military_found = 0, m = 0;
@@ -577,7 +580,7 @@ void settle_happiness(const CityTurn& t) {
     if (count > kMartialLawUnits) count = kMartialLawUnits;
     unhappy = s16(unhappy - t.clamp_call(count, 0, unhappy));
   }
-  normalize();
+  normalize(3);
   if (t.screen()) draw_military_stage(t, panel, military_slots, military_found, m);
 
   const int16_t before_wonders = s16(word_at(gg::g_cityHappyCount) - unhappy);
@@ -590,7 +593,7 @@ void settle_happiness(const CityTurn& t) {
         rt_call_caller_pops(GetBodyId, t.from, u16(t.x()), u16(t.y())))
       unhappy = s16(unhappy - 2);
   }
-  normalize();
+  normalize(4);
   if (t.screen()) draw_wonder_stage(t, panel, word_at(gg::g_cityHappyCount) - unhappy != before_wonders);
 
   if ((gg_read16(gg::g_gameRuleFlags) & kRuleUnitSupport) == 0) {

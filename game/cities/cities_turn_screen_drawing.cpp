@@ -34,6 +34,9 @@ constexpr uint16_t kFoodSprite = 8, kShieldSprite = 9, kGoldSprite = 11, kScienc
                    kUnhappySprite = 13, kLuxurySprite = 14, kUnitSprites = 64, kNationSprites = 32;
 constexpr uint16_t kMissingFoodShape = 0, kMissingShieldShape = 1, kCorruptionShape = 2, kPollutionShape = 32;
 constexpr uint16_t kKeyHigh = 0x1200;
+// The copy of the whole drawn screen to its window returns here; the presentations gather the city
+// as it passes.
+constexpr uint32_t kCityScreenCopySite = 0x1030571A;
 constexpr int16_t kPanelUnits = 0, kPanelHappiness = 1;
 constexpr int16_t kRowX = 246, kRowWidth = 257, kRowStep = 30;
 constexpr uint16_t kImprovement4 = 4, kImprovement11 = 11, kImprovement14 = 14, kAdvance29 = 29, kWonder16 = 16;
@@ -384,7 +387,7 @@ void draw_city_screen(const CityTurn& t) {
   SetRect(r, 0, 0, s16(vm_read16(vm_far_add(port, gr_port::kWidth))), s16(vm_read16(vm_far_add(port, gr_port::kHeight))));
   rt_call_caller_pops(Superimpose, from, gg_addr(gg::g_cityOverlayPort), port, r);
   const FarPtr window = gg_read32(gg::g_cityScreenWindow);
-  rt_call_caller_pops(CopyPortToWindow, from, port, window, r, r);
+  rt_call_caller_pops(CopyPortToWindow, kCityScreenCopySite, port, window, r, r);
   rt_call_caller_pops(SetCurrentPort, from, window);
   rt_call_caller_pops(ValidRect, from, r);
   rt_call_caller_pops(DrawCityScreenButtons, from, window);

@@ -85,6 +85,27 @@ TEST_F(CityScreenTurnTest, TheSetUpOpensInOrderAndTheTearDownGivesEverythingBack
   EXPECT_EQ(words(kEnableMenuGroup, 2).front(), (std::vector<int16_t>{701, 0}));
 }
 
+// The calls the presentations tell apart by where they return: the five happiness stages, on a
+// screen and in a turn without one, and the copy of the drawn screen to its window.
+TEST_F(CityScreenTurnTest, TheWatchedCallsReturnToTheirSites) {
+  constexpr uint16_t kHappinessHook = 24, kCopyPortHook = 93;
+  const std::vector<uint32_t> stages{0x1030381A, 0x1030386E, 0x10303AD6, 0x10303DA3, 0x10303EC0};
+  const auto returns = [&](uint16_t hook) {
+    std::vector<uint32_t> out;
+    for (const CallEvent& e : call_.events())
+      if (e.hook == hook && e.phase != kVmHookEventEntry) out.push_back(e.return_address);
+    return out;
+  };
+  city(kHuman, 4);
+  screen();
+  EXPECT_EQ(returns(kHappinessHook), stages);
+  const std::vector<uint32_t> copies = returns(kCopyPortHook);
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), 0x1030571Au), 1);
+  call_(ProcessCity, VM_FN(ProcessCity), w(kScreenCity), w(0));
+  EXPECT_EQ(returns(kHappinessHook), stages);
+  EXPECT_TRUE(returns(kCopyPortHook).empty());
+}
+
 TEST_F(CityScreenTurnTest, ATemplateThatDoesNotOpenReturnsOneAndDrawsNothing) {
   city(kHuman);
   gg_set_word(gg::g_dialogDepth, 10);

@@ -16,12 +16,13 @@
 #include "modern/compose/compose_state.h"
 #include "modern/compose/compose_tag.h"
 #include "modern/layers/layers.h"
+#include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_routines.h"
 #include "present/core_read.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
-ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+ComposeRing compose_ring{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 int32_t compose_ring_override_mode = -1;
 int32_t compose_ring_override_x, compose_ring_override_y;
 
@@ -39,19 +40,30 @@ Rect g_ring_cache_rect;
 int32_t g_ring_key[kRingKeySize];
 int32_t g_ring_key_set;
 
-// STAND-IN(modern): an asset without a width takes 32 x 32, not its picture's size.
-void ring_asset_size(const PackAsset& a, int32_t* w, int32_t* h) {
-  *w = a.w > 0 ? a.w : 32;
-  *h = a.w > 0 ? a.h : 32;
+// An asset's size: its rectangle's, or for one without a width its picture's (when the recorder read
+// one), else 32 x 32.
+void ring_asset_size(const PackAsset& a, int32_t picture_w, int32_t picture_h, int32_t* w, int32_t* h) {
+  if (a.w > 0) {
+    *w = a.w;
+    *h = a.h;
+  } else if (picture_w > 0 && picture_h > 0) {
+    *w = picture_w;
+    *h = picture_h;
+  } else {
+    *w = *h = 32;
+  }
 }
 
-// The asset of a picture tag whose rectangle holds the tagged position (one without a width at once).
-int32_t ring_asset_at(const PackState* pack, uint32_t tag, int32_t* picture) {
-  const uint16_t* record = pack_routines.prov_picture(compose_tag_picture(tag));
+// The asset of a picture tag whose rectangle holds the tagged position (one without a width at once),
+// with the picture's id and size.
+int32_t ring_asset_at(const PackState* pack, uint32_t tag, int32_t* picture, int32_t* picture_w, int32_t* picture_h) {
+  const auto* record = reinterpret_cast<const PackProvPicture*>(pack_routines.prov_picture(compose_tag_picture(tag)));
   if (record == nullptr) return -1;
-  const int32_t id = static_cast<int16_t>(record[0]);
+  const int32_t id = record->id;
   if (id < 0 || id >= pack->pic_count) return -1;
   *picture = id;
+  *picture_w = record->width;
+  *picture_h = record->height;
   const PackPicRun& run = pack->pic_runs[id];
   const int32_t px = compose_tag_picture_x(tag), py = compose_tag_picture_y(tag);
   for (int32_t i = 0; i < run.count; ++i) {
@@ -67,7 +79,8 @@ bool ring_map_usable(const ZoomView* z) { return z != nullptr && z->exists != 0 
 bool ring_same(const ComposeRing& a, const ComposeRing& b) {
   return a.shown == b.shown && a.asset == b.asset && a.picture == b.picture && a.origin_x == b.origin_x &&
          a.origin_y == b.origin_y && a.search_x == b.search_x && a.search_y == b.search_y &&
-         a.offset_x == b.offset_x && a.offset_y == b.offset_y;
+         a.offset_x == b.offset_x && a.offset_y == b.offset_y && a.picture_w == b.picture_w &&
+         a.picture_h == b.picture_h;
 }
 
 }  // namespace
@@ -118,19 +131,21 @@ int32_t compose_ring_position(int32_t* x, int32_t* y, int32_t* offset_x, int32_t
 void compose_ring_geometry(const PackState* pack, int32_t asset, int32_t x, int32_t y, ComposeRing* ring) {
   int32_t w = 32, h = 32;
   const PackAsset& a = pack->assets[asset];
-  ring_asset_size(a, &w, &h);
+  ring_asset_size(a, ring->picture_w, ring->picture_h, &w, &h);
   ring->width = 0.8 * w;
   ring->height = ring->width * 0.5;
   ring->left = x + a.x + (w - ring->width) * 0.5;
   ring->top = y + a.y + 0.82 * h - ring->width * 0.25;
 }
 
-void compose_ring_mark(int32_t asset, int32_t, int32_t x, int32_t y, int32_t offset_x, int32_t offset_y) {
+void compose_ring_mark(int32_t asset, int32_t picture, int32_t x, int32_t y, int32_t offset_x, int32_t offset_y) {
   const PackState* pack = pack_routines.get();
   if (pack == nullptr || asset < 0 || asset >= pack->asset_count) return;
   const PackAsset& a = pack->assets[asset];
   int32_t w = 32, h = 32;
-  ring_asset_size(a, &w, &h);
+  // The ring's own picture is the one whose size the update kept (the old ring's when its area goes).
+  const bool known = picture == compose_ring.picture;
+  ring_asset_size(a, known ? compose_ring.picture_w : 0, known ? compose_ring.picture_h : 0, &w, &h);
   const int32_t m = a.overflow;
   const Rect area{x + a.x - m - 2, y + a.y - m - 2, x + a.x + w + m + 2, y + a.y + h + m + 2};
   compose_rect_list_add(compose_cover_queue, &compose_cover_queue_count, area);
@@ -156,8 +171,8 @@ void compose_ring_update() {
         if (x < 0 || y < 0 || x >= compose_mirror_width || y >= compose_mirror_height) continue;
         const uint32_t t = compose_mirror_tags[int64_t{y} * compose_mirror_width + x];
         if (compose_tag_kind(t) != 1) continue;
-        int32_t picture = 0;
-        const int32_t k = ring_asset_at(pack, t, &picture);
+        int32_t picture = 0, picture_w = 0, picture_h = 0;
+        const int32_t k = ring_asset_at(pack, t, &picture, &picture_w, &picture_h);
         if (k < 0 || compose_is_unit_asset(pack, k) == 0) continue;
         const PackAsset& a = pack->assets[k];
         const int32_t px = x - compose_tag_picture_x(t), py = y - compose_tag_picture_y(t);
@@ -165,6 +180,8 @@ void compose_ring_update() {
         next.shown = 1;
         next.asset = k;
         next.picture = picture;
+        next.picture_w = picture_w;
+        next.picture_h = picture_h;
         next.origin_x = px;
         next.origin_y = py;
         break;
@@ -272,7 +289,7 @@ void compose_ring_reset() {
   g_ring_cache_rect = Rect{0, 0, 0, 0};
   g_ring_key_set = 0;
   std::memset(g_ring_key, 0, sizeof g_ring_key);
-  compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   g_ring_style_pack = nullptr;
   g_ring_style = -1;
 }
@@ -332,7 +349,7 @@ void compose_overlay_pass(uint32_t* frame, int32_t width, int32_t height, const 
 
   const PackAsset& a = pack->assets[r.asset];
   int32_t uw = 32, uh = 32;
-  ring_asset_size(a, &uw, &uh);
+  ring_asset_size(a, r.picture_w, r.picture_h, &uw, &uh);
   const int32_t m = a.overflow;
   PackImage unit_image{};
   ComposeRingImage unit{nullptr, 0, 0};

@@ -16,6 +16,7 @@ struct ComposeRing {
   int32_t search_x, search_y;  // the square's search origin
   int32_t offset_x, offset_y;  // screen minus world of the map window
   double left, top, width, height;  // game screen pixels
+  int32_t picture_w, picture_h;     // the picture's size as the provenance recorder read it, 0 unknown
 };
 extern ComposeRing compose_ring;
 extern int32_t compose_ring_override_mode;  // -1 follow the active unit, 0 off, 1 on at the point

@@ -84,6 +84,31 @@ TEST_F(ComposeRingTest, AUnitAssetAtTheSearchOriginGetsItsRingAndMarksItsArea) {
   EXPECT_EQ(compose_ring.shown, 1);
 }
 
+// An asset without a width takes its picture's size as the recorder read it: 40 x 24 here.
+TEST_F(ComposeRingTest, AnAssetWithoutAWidthTakesItsPicturesSize) {
+  PackFake pack;
+  const int32_t image = pack.add_image(40, 24, [](int32_t, int32_t) { return 0xFF00FF00u; });
+  pack.set_image_name(image, "art/__unit__settlers.png");
+  const int32_t whole = pack.add_asset(5, image, 0, 0, 0, 0);
+  pack.set_element("style/ring", pack.add_image(4, 4, [](int32_t, int32_t) { return 0x80FF0000u; }));
+  pack.set_prov_picture(1, 5, 40, 24);
+  pack.install();
+  compose_ring_override(1, 100, 60);
+  ASSERT_EQ(compose_ring.shown, 1);
+  EXPECT_EQ(compose_ring.asset, whole);
+  EXPECT_DOUBLE_EQ(compose_ring.width, 32);
+  EXPECT_DOUBLE_EQ(compose_ring.height, 16);
+  EXPECT_DOUBLE_EQ(compose_ring.left, 104);
+  EXPECT_DOUBLE_EQ(compose_ring.top, 71.68);
+  ASSERT_GE(compose_cover_queue_count, 1);
+  EXPECT_EQ(ring_r(compose_cover_queue[compose_cover_queue_count - 1]), (std::vector<int32_t>{98, 58, 142, 86}));
+  // Hidden again, the old area goes at the same size.
+  compose_cover_queue_count = 0;
+  compose_ring_override(0, 100, 60);
+  ASSERT_EQ(compose_cover_queue_count, 1);
+  EXPECT_EQ(ring_r(compose_cover_queue[0]), (std::vector<int32_t>{98, 58, 142, 86}));
+}
+
 TEST_F(ComposeRingTest, AnAssetWithoutTheUnitMarkOrAPackWithoutARingStyleGetsNone) {
   EXPECT_EQ(compose_is_unit_asset(pack_routines.get(), unit_), 1);
   EXPECT_EQ(compose_is_unit_asset(pack_routines.get(), 7), 0);
@@ -184,7 +209,7 @@ class ComposeRingFollow : public W16UserTest, public RingScene {
 TEST_F(ComposeRingFollow, TheRingFindsTheActiveUnitsSquareInEachWrappedCopyAndMarksTheWorld) {
   // The same square 80 columns either way is the same place on the map.
   for (int32_t x : {3, 83, -77}) {
-    compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    compose_ring = ComposeRing{0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     unit_at(x, 10);
     compose_ring_update();
     ASSERT_EQ(compose_ring.shown, 1) << x;

@@ -22,13 +22,6 @@ constexpr uint8_t kBuildMatchKeyed = 1, kBuildMatchOther = 2;
 constexpr uint8_t kBuildKindMenu = 1, kBuildKindHeld = 3;
 constexpr uint8_t kBuildAnchorStatus = 2;
 
-uint64_t build_rect(const W16Rect& r) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(r.left)) |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.top)) << 16 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.right)) << 32 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.bottom)) << 48;
-}
-
 // The DOS program's own wording of the description's question, by its call place's tag: 0 none
 // (the game's text), 5 a keyed DOS text, else the tag. lines gets a discovery's listed lines.
 uint8_t build_text_source(const DosDialogDescription* d, size_t message, char* const choices[], int32_t count,
@@ -182,7 +175,7 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
   for (int32_t i = 0; i < count; ++i) {
     if (!stored[i]) continue;
     const W16WindowInfo& c = children[i];
-    const uint64_t rect = build_rect(c.window_rect);
+    const uint64_t rect = dos_box_pack_rect(&c.window_rect);
     const char* text = source != 0 ? built.choice[items] : c.text;
     if (dos_menu_add_item(&r, text, std::strlen(text), source == 0, static_cast<int16_t>(c.hwnd), &rect,
                           static_cast<int16_t>(i), c.enabled ? 0 : 1) >= 0)

@@ -13,14 +13,14 @@ namespace {
 constexpr int32_t kMsgboxFieldWidth = 512, kMsgboxFieldHeight = 320;
 constexpr int32_t kMsgboxButtons = 3;
 
-uint64_t msgbox_rect(const W16Rect& r) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(r.left)) |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.top)) << 16 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.right)) << 32 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.bottom)) << 48;
-}
-
 }  // namespace
+
+uint64_t dos_box_pack_rect(const W16Rect* r) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(r->left)) |
+         static_cast<uint64_t>(static_cast<uint16_t>(r->top)) << 16 |
+         static_cast<uint64_t>(static_cast<uint16_t>(r->right)) << 32 |
+         static_cast<uint64_t>(static_cast<uint16_t>(r->bottom)) << 48;
+}
 
 void dos_preskin_box_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y) {
   if (window == 0) return;
@@ -68,7 +68,7 @@ void dos_preskin_msgbox_box(DosEngine* engine, uint16_t window) {
   for (int32_t i = 0; i < kMsgboxButtons && i < dialog.button_count; ++i) {
     W16WindowInfo button{};
     if (dialog.buttons[i].window != 0 && core_window_info(dialog.buttons[i].window, &button))
-      rects[i] = msgbox_rect(button.window_rect);
+      rects[i] = dos_box_pack_rect(&button.window_rect);
   }
   int16_t x = 0, y = 0;
   if (!dos_box_position_of(engine, window, &x, &y)) {

@@ -84,6 +84,8 @@ void dos_preskin_box_position(DosEngine* engine, uint16_t window, int16_t x, int
 // 1 with the window's remembered position.
 int32_t dos_box_position_of(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y);
 struct W16Rect;
+// A core rectangle as dos_menu_add_item takes it: left, top, right, bottom in 16 bits each from the low end.
+uint64_t dos_box_pack_rect(const W16Rect* rect);
 // The DOS position of a message box's window rectangle: its corner in a 512 x 320 field centred on
 // the desktop's client area, in DOS pixels, y made even for the box's frame.
 void dos_msgbox_position(const W16Rect* window, const W16Rect* desktop_client, int16_t* x, int16_t* y);

@@ -48,6 +48,17 @@ class DosBoxText : public DosInputTest {
   static std::vector<std::string> choices_of(const ::DosBoxText& t) {
     return std::vector<std::string>(t.choice, t.choice + t.choices);
   }
+  // The newest description, made by a MenuZ of the text and bound to the window.
+  DosDialogDescription& described(const std::string& text, uint16_t window) {
+    dos_menu_dialog_enter(engine, 40, 30, text.data(), text.size(), -1);
+    DosDescriptionState& s = engine->descriptions;
+    DosDialogDescription& d = s.descriptions[s.count - 1];
+    d.window = window;
+    d.bound = 1;
+    d.template_id = 136;
+    d.rebuild = 1;
+    return d;
+  }
   static bool cleared(const ::DosBoxText& t) { return t.length == 0 && t.choices == 0 && t.text[0] == 0; }
   static DosTextCapture asked(const char* key) {
     DosTextCapture c{};
@@ -178,15 +189,9 @@ TEST_F(DosBoxText, AKeyedMenuDialogTakesTheDosWordingWhileTheChoicesMatch) {
   const uint16_t yes = create("BUTTON", "Yes", kDosInChild, 10, 50, 80, 20, d, 500);
   const uint16_t no = create("BUTTON", "No", kDosInChild, 10, 80, 80, 20, d, 501);
   const std::string text = "Trade with Cairo?";
-  dos_menu_dialog_enter(engine, 40, 30, text.data(), text.size(), -1);
-  DosDescriptionState& s = engine->descriptions;
-  DosDialogDescription& desc = s.descriptions[s.count - 1];
-  desc.window = d;
-  desc.bound = 1;
-  desc.template_id = 136;
+  DosDialogDescription& desc = described(text, d);
   desc.captured_length = static_cast<uint16_t>(text.size());
   desc.capture = asked("ASK");
-  desc.rebuild = 1;
   dos_description_build_box(engine, &desc);
   const DosBoxRecord* box = dos_preskin_box_of(engine, d);
   ASSERT_NE(box, nullptr);
@@ -213,7 +218,7 @@ TEST_F(DosBoxText, AKeyedMenuDialogTakesTheDosWordingWhileTheChoicesMatch) {
   // One choice more than the topic's: the game's text and choices.
   const uint16_t d3 = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   for (uint16_t id = 500; id < 503; ++id) create("BUTTON", "Ok", kDosInChild, 10, 50, 80, 20, d3, id);
-  DosDialogDescription& three = s.descriptions[s.count - 1];
+  DosDialogDescription& three = engine->descriptions.descriptions[engine->descriptions.count - 1];
   three.window = d3;
   three.match_kind = 0;
   three.rebuild = 1;
@@ -267,16 +272,10 @@ TEST_F(DosBoxText, AMessageBoxMapsIntoTheFieldFramedAndARememberedPositionWins) 
   // A menu dialog's box takes its window's remembered position over the given one.
   const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, d, 500);
-  const std::string text = "Rome grows.";
-  dos_menu_dialog_enter(engine, 40, 30, text.data(), text.size(), -1);
-  DosDescriptionState& s = engine->descriptions;
-  DosDialogDescription& desc = s.descriptions[s.count - 1];
-  desc.window = d;
-  desc.bound = 1;
+  DosDialogDescription& desc = described("Rome grows.", d);
   desc.position_given = 1;
   desc.x = 60;
   desc.y = 12;
-  desc.rebuild = 1;
   dos_preskin_box_position(engine, 3, kDosBoxPositionClear, 0);
   dos_preskin_box_position(engine, d, 101, 51);
   dos_description_build_box(engine, &desc);

@@ -10,6 +10,7 @@
 #include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
+#include "dos/menus/dos_preskin.h"
 #include "dos_draw_fixture.h"
 #include "dos_input_fixture.h"
 
@@ -83,6 +84,7 @@ TEST_F(DosBoxText, RatesAndTablesTakeTheChoicesNumbersOrFail) {
       {3, {"10% tax, 50% lux", "all of it 5"}, nullptr, {}},  // a choice with one number fails all
       {1, {"Go on", "Leave"}, "Quit the game?\n", {"Keep playing", "Quit"}},
       {1, {"Go on", "Leave", "Save"}, nullptr, {}},  // one choice more than the DOS text
+      {1, {"Go on"}, nullptr, {}},                   // and one fewer
       {2, {"Give in", "Fight"}, "The people revolt. \n", {"Yield", "Resist"}},
       {5, {"One"}, nullptr, {}},
   };
@@ -163,8 +165,9 @@ TEST_F(DosBoxText, KeyedTextFillsWrapsAndTakesTheRest) {
   ASSERT_EQ(dos_box_keyed_text(&ask, "", 0, 2, &t), 1);
   EXPECT_STREQ(t.text, "Trade with Cairo? \nNow \n") << "a caret and the blank after it break";
   EXPECT_EQ(choices_of(t), (std::vector<std::string>{"Gladly", "Never"}));
-  EXPECT_EQ(dos_box_keyed_text(&ask, "", 0, 3, &t), 0);
+  EXPECT_EQ(dos_box_keyed_text(&ask, "", 0, 3, &t), 0) << "one choice more";
   EXPECT_TRUE(cleared(t));
+  EXPECT_EQ(dos_box_keyed_text(&ask, "", 0, 1, &t), 0) << "one choice fewer";
   const char rest[] = " Later\r\n";
   ASSERT_EQ(dos_box_keyed_text(&ask, rest, 8, 3, &t), 1) << "the game's rest after the topic";
   EXPECT_EQ(choices_of(t), (std::vector<std::string>{"Gladly", "Never", "Later"}));
@@ -283,6 +286,26 @@ TEST_F(DosBoxText, AMessageBoxMapsIntoTheFieldFramedAndARememberedPositionWins) 
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->content.x, 101);
   EXPECT_EQ(box->content.y, 51) << "odd: a remembered position is kept as it is";
+}
+
+TEST_F(DosBoxText, TheFocusedRowGoesIntoTheBoxAndItsDescriptionsButNotIntoAHeldBox) {
+  const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, d, 500);
+  create("BUTTON", "Stay", kDosInChild, 10, 80, 80, 20, d, 501);
+  DosDialogDescription& desc = described("Rome grows.", d);
+  dos_description_build_box(engine, &desc);
+  DosBoxRecord* box = dos_preskin_box_of(engine, d);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(dos_preskin_set_item_state(engine, d, 1), 1);
+  EXPECT_EQ(box->menu.selected, 1);
+  EXPECT_EQ(desc.row, 1);
+  EXPECT_EQ(dos_preskin_set_item_state(engine, d, 2), 1) << "out of range: no focus";
+  EXPECT_EQ(box->menu.selected, -1);
+  EXPECT_EQ(desc.row, kDosMenuNoRow);
+  EXPECT_EQ(dos_preskin_set_item_state(engine, 0x7777, 0), 0) << "no box";
+  box->content.kind = 3;
+  EXPECT_EQ(dos_preskin_set_item_state(engine, d, 0), 0) << "held";
+  EXPECT_EQ(desc.row, kDosMenuNoRow);
 }
 
 }  // namespace

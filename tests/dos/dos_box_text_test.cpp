@@ -12,6 +12,7 @@
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
 #include "dos_input_fixture.h"
 
 namespace {
@@ -207,6 +208,8 @@ TEST_F(DosBoxText, AKeyedMenuDialogTakesTheDosWordingWhileTheChoicesMatch) {
   EXPECT_EQ(desc.match_kind, 1);
   EXPECT_EQ(desc.item_count, 2);
   EXPECT_EQ(desc.key_hash, dos_box_key_hash("ASK", 8));
+  const std::vector<uint32_t> keyed = dos_draw_test_picture(&box->surface);
+  dos_expect_golden(keyed.data(), box->surface.width, box->surface.height, "box_keyed_dialog.png");
 
   // The choices gone, the keyed box waits as it was.
   DestroyWindow(yes);
@@ -306,6 +309,30 @@ TEST_F(DosBoxText, TheFocusedRowGoesIntoTheBoxAndItsDescriptionsButNotIntoAHeldB
   box->content.kind = 3;
   EXPECT_EQ(dos_preskin_set_item_state(engine, d, 0), 0) << "held";
   EXPECT_EQ(desc.row, kDosMenuNoRow);
+}
+
+TEST_F(DosBoxText, AMessageBoxsRowsAndButtonsAsADosBox) {
+  W16MsgBoxInfo dialog{};
+  dialog.window = 0x4D;
+  dialog.line_count = 2;
+  std::strcpy(dialog.lines[0], "Your treasury is empty.");
+  std::strcpy(dialog.lines[1], "Sell a building?");
+  dialog.button_count = 2;
+  dialog.default_button = 1;
+  dialog.buttons[0] = W16MsgBoxButton{6, 0, "&Yes"};
+  dialog.buttons[1] = W16MsgBoxButton{7, 0, "&No"};
+  const W16Rect window{250, 240, 550, 360}, desktop{0, 0, 800, 600};
+  int16_t x = 0, y = 0;
+  dos_msgbox_position(&window, &desktop, &x, &y);
+  DosMenuRecord r;
+  dos_menu_record_from_dialog(&r, &dialog, nullptr, x, y);
+  dos_preskin_build_box(engine, &r, 0, 0, 0, 0);
+  const DosBoxRecord* box = dos_preskin_box_of(engine, 0x4D);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->content.kind, 2);
+  EXPECT_EQ(box->content.selected, 1) << "the default button";
+  const std::vector<uint32_t> picture = dos_draw_test_picture(&box->surface);
+  dos_expect_golden(picture.data(), box->surface.width, box->surface.height, "box_message.png");
 }
 
 }  // namespace

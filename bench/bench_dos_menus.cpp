@@ -13,14 +13,14 @@
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
-#include "formats/dos/dos_data.h"
 #include "dos/menus/dos_replay.h"
+#include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
+#include "support/dos_bar_menu.h"
 #include "support/dos_edition.h"
-#include "support/ne_writer.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "w16/user/w16_menu.h"
 #include "w16/user/w16_message.h"
@@ -159,16 +159,7 @@ void BM_DosBarSyncUnchanged(benchmark::State& state) {
     state.SkipWithError("the synthetic edition did not open");
     return;
   }
-  const std::vector<uint8_t> bytes = ne_menu_resource({
-      {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}}},
-      {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
-      {kW16MfPopup, 0, "&Advisors", {{0, 401, "&City"}}},
-      {kW16MfPopup, 0, "&World", {{0, 501, "&Map"}}},
-      {kW16MfPopup, 0, "&Lexicon", {{0, 601, "&Topics"}}},
-      {kW16MfPopup, 0, "O&ptions", {{0, 105, "&Sound"}}},
-      {kW16MfPopup, 0, "&Extra", {{0, 901, "&None"}}},
-      {0, 120, "&Help"},
-  });
+  const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
   const uint16_t menu = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
   const uint16_t window = w16_create_window_ex(0, "BarMain", 0, 0, kWsOverlappedWindow | kWsVisible, 0, 0, 640, 480,
                                                0, menu, 0x1422, 0);

@@ -9,6 +9,7 @@
 #include "dos/menus/dos_preskin.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
+#include "support/dos_bar_menu.h"
 #include "support/ne_writer.h"
 #include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_fixture.h"
@@ -31,16 +32,7 @@ class DosBarSync : public W16UserTest {
   // Titles leading to DOS menus 0 to 4, then the options' (menu 5), a popup of no DOS menu and a
   // plain command.
   uint16_t main_window() {
-    const std::vector<uint8_t> bytes = ne_menu_resource({
-        {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}}},
-        {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
-        {kW16MfPopup, 0, "&Advisors", {{0, 401, "&City"}}},
-        {kW16MfPopup, 0, "&World", {{0, 501, "&Map"}}},
-        {kW16MfPopup, 0, "&Lexicon", {{0, 601, "&Topics"}}},
-        {kW16MfPopup, 0, "O&ptions", {{0, 105, "&Sound"}}},
-        {kW16MfPopup, 0, "&Extra", {{0, 901, "&None"}}},
-        {0, 120, "&Help"},
-    });
+    const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
     const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
     EXPECT_NE(bar, 0);
     return create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);

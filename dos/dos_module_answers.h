@@ -110,6 +110,7 @@ struct DosModuleAnswers {
   uint8_t news_waiting;
   uint16_t news_window;
   uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
+  int16_t leader_font;     // the shown leader's font code, 0 no leader shown
   const void* leader_bitmap;  // the leader screen's bitmap-cache entry, none
   int32_t news_state;         // the newspaper replica's state: 3 and 4 while it runs
   uint8_t arrive_showing, arrive_waiting;

@@ -5,6 +5,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
+#include "dos/leader/dos_leader.h"
 #include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
@@ -18,6 +19,7 @@ constexpr uint16_t kBuildFirstChoice = 500, kBuildLastChoice = 520;
 constexpr int32_t kBuildChoices = kBuildLastChoice - kBuildFirstChoice + 1;
 constexpr uint8_t kBuildTagScience = 16, kBuildTagAdvisor = 17, kBuildTagSale = 18;
 constexpr uint8_t kBuildSourceKeyed = 5;
+constexpr int16_t kBuildLeaderTemplate = 142;
 constexpr uint8_t kBuildMatchKeyed = 1, kBuildMatchOther = 2;
 constexpr uint8_t kBuildKindMenu = 1, kBuildKindHeld = 3;
 constexpr uint8_t kBuildAnchorStatus = 2;
@@ -134,6 +136,14 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
   dos_box_position_of(engine, k, &x, &y);
   DosMenuRecord r;
   dos_menu_record_init(&r, static_cast<int16_t>(k), kBuildKindMenu, x, y);
+  // Over a leader screen the box takes the leader's font in rows of 8, and the leader screen's own
+  // dialog goes into its slot there.
+  int32_t leader_font = 0;
+  if (dos_leader_current(engine, &leader_font)) {
+    r.font = static_cast<uint8_t>(leader_font);
+    r.short_rows = 1;
+  }
+  if (d->template_id == kBuildLeaderTemplate && dos_leader_slot_pos(engine, k, &r.x, &r.y)) r.free_position = 1;
 
   // The game's message: the text up to its first "_".
   size_t message = 0;
@@ -205,6 +215,10 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
     if (dos_box_status_anchor(engine, &status, &half)) r.min_width = half;
   }
   dos_preskin_build_box(engine, &r, d->template_id, mode, static_cast<uint16_t>(d->x), d->y);
+  const DosBoxRecord* shown = r.free_position ? dos_preskin_box_of(engine, k) : nullptr;
+  if (shown != nullptr)
+    dos_leader_note_box(engine, shown->menu.left, shown->menu.top, shown->menu.first_item, shown->menu.item_count,
+                        shown->menu.row_height, shown->menu.font);
 }
 
 void dos_descriptions_message(DosEngine* engine, const WindowEvent* event) {

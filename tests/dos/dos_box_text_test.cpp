@@ -335,4 +335,41 @@ TEST_F(DosBoxText, AMessageBoxsRowsAndButtonsAsADosBox) {
   dos_expect_golden(picture.data(), box->surface.width, box->surface.height, "box_message.png");
 }
 
+TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInTheSlot) {
+  const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  create("BUTTON", "Peace", kDosInChild, 10, 50, 80, 20, d, 500);
+  create("BUTTON", "War", kDosInChild, 10, 80, 80, 20, d, 501);
+  engine->answers.leader_font = 3;
+  engine->answers.leader_window = d;
+  DosDialogDescription& desc = described("We meet again.", d);
+  desc.template_id = 142;
+  dos_description_build_box(engine, &desc);
+  const DosBoxRecord* box = dos_preskin_box_of(engine, d);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->content.x, 36);
+  EXPECT_EQ(box->content.y, 139);
+  EXPECT_EQ(box->content.font, 3);
+  EXPECT_EQ(box->content.short_rows, 1);
+  EXPECT_EQ(box->content.free_position, 1);
+  EXPECT_EQ(box->menu.fixed_rows, 1) << "rows of 8";
+  const DosModuleAnswers& noted = engine->answers;
+  ASSERT_GE(noted.call_count, 1);
+  EXPECT_STREQ(noted.calls[noted.call_count - 1].routine, "dos_leader_note_box");
+  EXPECT_EQ(noted.calls[noted.call_count - 1].args[3], 2) << "its two items";
+
+  // Another template keeps its position though over the slot's window, still in the leader's font.
+  const uint16_t other = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, other, 500);
+  engine->answers.leader_window = other;
+  DosDialogDescription& plain = described("Fine.", other);
+  dos_description_build_box(engine, &plain);
+  box = dos_preskin_box_of(engine, other);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->content.x, 40);
+  EXPECT_EQ(box->content.free_position, 0);
+  EXPECT_EQ(box->content.font, 3);
+  engine->answers.leader_font = 0;
+  engine->answers.leader_window = 0;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // A 640 x 480 cover taken beside eleven others (each of its pixels tested against them), beside
-// memcpy of the core screen (307,200 bytes); and the screen replay's watched draw calls.
+// memcpy of the core screen (307,200 bytes); the screen replay's watched draw calls; and the DOS
+// menu bar's refresh finding nothing changed, with its time as a ratio to a refresh that redraws.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,14 +8,23 @@
 #include <vector>
 
 #include "bench_beside_memcpy.h"
+#include "bench_w16_world.h"
 #include "dos/core/dos_engine.h"
+#include "dos/menus/dos_bar.h"
+#include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_replay.h"
+#include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
 #include "machine/vm_blocks.h"
 #include "machine/vm_memory.h"
 #include "present/core_events.h"
+#include "support/dos_bar_menu.h"
+#include "support/dos_edition.h"
 #include "w16/gdi/w16_draw_record.h"
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_message.h"
+#include "w16/user/w16_window.h"
 
 namespace {
 
@@ -136,5 +146,53 @@ void BM_DosReplayWatchedDraws(benchmark::State& state) {
   pres_surface_free(&e->frame.composite);
 }
 BENCHMARK(BM_DosReplayWatchedDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A main window with a bar of eight titles over the synthetic edition: one refresh draws the bar,
+// the timed ones find it unchanged; the ratio is their time over that of a refresh made to redraw.
+void BM_DosBarSyncUnchanged(benchmark::State& state) {
+  bench_w16_start({.colours = BenchColours::kStandard, .fonts = true, .classes = true});
+  w16_register_class("BarMain", 0, kW16ProcDefWindow, 0, kW16ClassGame);
+  DosEditionSource source(dos_edition_lettered());
+  source.pinned_table = pinned_table_for(&source.edition, nullptr);
+  pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+  if (dos_data_open() != 0) {
+    state.SkipWithError("the synthetic edition did not open");
+    return;
+  }
+  const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
+  const uint16_t menu = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  const uint16_t window = w16_create_window_ex(0, "BarMain", 0, 0, kWsOverlappedWindow | kWsVisible, 0, 0, 640, 480,
+                                               0, menu, 0x1422, 0);
+  std::unique_ptr<DosEngine> engine(new DosEngine);
+  dos_engine_init(engine.get(), 0);
+  dos_engine_reset_screens(engine.get());
+  DosEngine* e = engine.get();
+  dos_preskin_bar_sync(e);
+  const uint32_t draws = e->bar.bar_draws;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    dos_preskin_bar_sync(e);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  const bool unchanged = e->bar.bar_draws == draws;
+  const double same = seconds_per_call([e] { dos_preskin_bar_sync(e); });
+  const double redraw = seconds_per_call([e] {
+    e->bar.count = 0;  // as if a title changed: drawn and sent again
+    dos_preskin_bar_sync(e);
+  });
+  if (!unchanged || e->bar.bar_draws == draws) state.SkipWithError("the bar did not keep or redraw as expected");
+  state.counters["ratio"] = same / redraw;
+  state.counters["redraw_us"] = redraw * 1e6;
+  dos_preskin_bar_remove(e);
+  dos_boxes_reset(e);
+  dos_cover_clear(e);
+  dos_screen_free(e, &e->frame.front);
+  dos_screen_free(e, &e->frame.back);
+  pres_surface_free(&e->frame.replica);
+  pres_surface_free(&e->frame.composite);
+  DestroyWindow(window);
+  dos_data_close();
+}
+BENCHMARK(BM_DosBarSyncUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,7 +67,6 @@ struct DosModuleAnswers {
   // menus: the DOS boxes and the drop-downs
   uint16_t list_control;  // the visible list control of a boxed list dialog, 0 none
   uint16_t list_control_window;  // the core window that box stands for
-  uint16_t tracking_window;  // the core window whose menu the DOS menu bar tracks
   // menus: the replica dialogs, by layer 1 and 2
   uint8_t dialog_type[3];
   uint16_t dialog_window[3];
@@ -105,6 +104,7 @@ struct DosModuleAnswers {
   uint8_t news_waiting;
   uint16_t news_window;
   uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
+  int16_t leader_font;     // the shown leader's font code, 0 no leader shown
   const void* leader_bitmap;  // the leader screen's bitmap-cache entry, none
   int32_t news_state;         // the newspaper replica's state: 3 and 4 while it runs
   uint8_t arrive_showing, arrive_waiting;
@@ -142,8 +142,6 @@ struct DosModuleAnswers {
   uint8_t choice_box_known;
   int16_t choice_box_x, choice_box_y;
   // menus: the DOS menu bar and boxes
-  InputEvent bar_input[4];  // the menu bar's waiting Return, written once
-  int32_t bar_input_count;
   // play: the title menu's waiting keys, written once; the custom-world screens' next question
   InputEvent title_input[4];
   int32_t title_input_count;

@@ -1,7 +1,10 @@
 // Fuzzes the box content record's text layout over random texts in the synthetic edition's fonts:
 // the list-text parser, the paragraph wrap at random widths, the record's wrap, line layout and
 // items, a dialog's rows and buttons, and the placement by a description's tag; no row runs past
-// its 96 bytes and the record never holds more than 32 rows.
+// its 96 bytes and the record never holds more than 32 rows. Then the DOS program's own wordings over
+// the same text as the game's (keyed, table, rates, research, discovery, sale): a source either
+// builds a zero-ended text of its length with at most 31 zero-ended choices, or clears it all; and a
+// message box's corner mapped into the field always lands on an even row.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "dos/menus/dos_box_text.h"
+#include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_menu_record.h"
 #include "formats/dos/dos_data.h"
@@ -38,6 +43,62 @@ void check_record(const DosMenuRecord& r) {
   check(r.line_count >= 0 && r.item_count >= 0 && r.item_count <= kDosMenuRecordItems);
   check(r.line_count + r.item_count <= kDosMenuRecordRows);
   for (const auto& row : r.lines) check_row(row);
+}
+
+void check_built(int32_t built, const DosBoxText& t) {
+  if (built == 0) {
+    check(t.length == 0 && t.choices == 0 && t.text[0] == 0);
+    return;
+  }
+  check(built == 1 && t.length >= 0 && t.length < kDosBoxTextBytes);
+  check(std::memchr(t.text, 0, sizeof t.text) != nullptr && std::strlen(t.text) == static_cast<size_t>(t.length));
+  check(t.choices >= 0 && t.choices <= kDosMenuRecordItems);
+  for (int32_t i = 0; i < t.choices; ++i) check_row(t.choice[i]);
+}
+
+// The game's text's own sources over the text: its first bytes pick the tag and the choices.
+void check_sources(const uint8_t* data, const std::vector<char>& text) {
+  const char* t = text.empty() ? "" : text.data();
+  const int32_t len = static_cast<int32_t>(text.size());
+  // The choices: up to 21 pieces of the text cut at zero bytes, as the dialog's controls hold.
+  std::vector<std::vector<char>> pieces;
+  std::vector<char*> choices;
+  size_t at = 0;
+  while (at < text.size() && pieces.size() < 21) {
+    size_t end = at;
+    while (end < text.size() && text[end] != 0 && end - at < 127) ++end;
+    pieces.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
+    pieces.back().push_back(0);
+    at = end + 1;
+  }
+  for (auto& p : pieces) choices.push_back(p.data());
+  const int32_t count = std::min<int32_t>(data[0] % 24, static_cast<int32_t>(choices.size()));
+  DosBoxText out;
+  int32_t lines = 0;
+  check_built(dos_box_science_text(t, len, choices.data(), count, &out), out);
+  check_built(dos_box_discovery_text(t, len, &out, &lines), out);
+  check(lines >= 0);
+  check_built(dos_box_sale_text(t, len, choices.data(), count, &out), out);
+  check_built(dos_box_rates_text(data[1] % 6, choices.data(), count, &out), out);
+  check_built(dos_box_table_text(data[2] % 6, choices.data(), count, &out), out);
+  DosTextCapture capture{};
+  capture.state = 2;
+  capture.file = static_cast<int16_t>(153 + data[1] % 4);
+  std::memcpy(capture.key, t, std::min<size_t>(text.size(), sizeof capture.key - 1));
+  for (int32_t p = 0; p < kDosCaptureParams; ++p)
+    std::memcpy(capture.params[p], t, std::min<size_t>(text.size(), sizeof capture.params[p] - 1));
+  check_built(dos_box_keyed_text(&capture, t, len, count, &out), out);
+  check(dos_text_blank_count(t, len, 1 + data[1] % 3) <= len);
+
+  // A message box anywhere over a desktop of any size.
+  if (text.size() >= 8) {
+    auto word = [&](size_t i) { return static_cast<int16_t>(static_cast<uint8_t>(t[i]) | static_cast<uint8_t>(t[i + 1]) << 8); };
+    const W16Rect window{word(0), word(2), static_cast<int16_t>(word(0) + 100), static_cast<int16_t>(word(2) + 50)};
+    const W16Rect desktop{0, 0, word(4), word(6)};
+    int16_t x = 0, y = 0;
+    dos_msgbox_position(&window, &desktop, &x, &y);
+    check((y & 1) == 0);
+  }
 }
 
 }  // namespace
@@ -95,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   description.tag = static_cast<uint8_t>(data[0] & 1 ? 17 : 16);
   dos_preskin_place_by_tag(&description, &d, data[1] & 1 ? -1 : data[1] % 40);
   check(d.x == 8 || d.x == 80);
+  check_sources(data, text);
   return 0;
 }

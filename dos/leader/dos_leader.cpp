@@ -11,6 +11,20 @@ int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entr
 }
 uint16_t dos_news_window(const DosEngine* engine) { return engine->answers.news_window; }
 uint16_t dos_leader_replica_window(const DosEngine* engine) { return engine->answers.leader_window; }
+int32_t dos_leader_current(const DosEngine* engine, int32_t* font) {
+  *font = engine->answers.leader_font;
+  return engine->answers.leader_font != 0 ? 1 : 0;
+}
+int32_t dos_leader_slot_pos(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y) {
+  if (window == 0 || window != engine->answers.leader_window) return 0;
+  *x = 36;
+  *y = 139;
+  return 1;
+}
+void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_row, int32_t items, int32_t,
+                         int32_t) {
+  dos_module_note(&engine->answers, "dos_leader_note_box", x, y, first_row, items);
+}
 int32_t dos_arrive_showing(const DosEngine* engine) { return engine->answers.arrive_showing; }
 int32_t dos_arrive_kind(const DosEngine* engine) {
   return engine->answers.arrive_showing ? engine->answers.arrive_kind : 0;

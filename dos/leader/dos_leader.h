@@ -22,6 +22,13 @@ int32_t dos_is_news_bitmap(DosEngine* engine, const DosBitmapEntry* entry);
 void dos_news_count_absorbed(DosEngine* engine);
 // The leader replica's core window while the replica shows, else 0.
 uint16_t dos_leader_replica_window(const DosEngine* engine);
+// 1 with the shown leader's font code while a leader screen shows (the record's leader_font), else 0.
+int32_t dos_leader_current(const DosEngine* engine, int32_t* font);
+// 1 with the leader screen's slot (36, 139) for the window the leader replica covers, else 0.
+int32_t dos_leader_slot_pos(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y);
+// The box drawn over the leader screen: noted with its menu's x, y, first item row and item count.
+void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_row, int32_t items,
+                         int32_t row_height, int32_t font);
 int32_t dos_arrive_showing(const DosEngine* engine);
 int32_t dos_arrive_kind(const DosEngine* engine);
 int32_t dos_arrive_waiting(const DosEngine* engine);

@@ -5,6 +5,8 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_instance.h"
+#include "dos/leader/dos_leader.h"
+#include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
@@ -15,26 +17,36 @@ namespace {
 
 constexpr uint16_t kBuildFirstChoice = 500, kBuildLastChoice = 520;
 constexpr int32_t kBuildChoices = kBuildLastChoice - kBuildFirstChoice + 1;
-constexpr uint8_t kBuildTagScience = 16, kBuildTagAdvisor = 17;
+constexpr uint8_t kBuildTagScience = 16, kBuildTagAdvisor = 17, kBuildTagSale = 18;
+constexpr uint8_t kBuildSourceKeyed = 5;
+constexpr int16_t kBuildLeaderTemplate = 142;
 constexpr uint8_t kBuildMatchKeyed = 1, kBuildMatchOther = 2;
 constexpr uint8_t kBuildKindMenu = 1, kBuildKindHeld = 3;
 constexpr uint8_t kBuildAnchorStatus = 2;
 
-uint64_t build_rect(const W16Rect& r) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(r.left)) |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.top)) << 16 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.right)) << 32 |
-         static_cast<uint64_t>(static_cast<uint16_t>(r.bottom)) << 48;
-}
-
-// 31-bit FNV-1a of a zero-terminated key.
-int32_t build_key_hash(const char* key, size_t capacity) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < capacity && key[i] != 0; ++i) {
-    h ^= static_cast<uint8_t>(key[i]);
-    h *= 16777619u;
+// The DOS program's own wording of the description's question, by its call place's tag: 0 none
+// (the game's text), 5 a keyed DOS text, else the tag. lines gets a discovery's listed lines.
+uint8_t build_text_source(const DosDialogDescription* d, size_t message, char* const choices[], int32_t count,
+                          DosBoxText* out, int32_t* lines) {
+  const int32_t t = d->tag;
+  const int32_t len = static_cast<int32_t>(message);
+  *lines = -1;
+  if (t == kBuildTagScience && count > 0 && dos_box_science_text(d->text, len, choices, count, out)) return t;
+  if (t == kBuildTagAdvisor && count == 0 && dos_box_discovery_text(d->text, len, out, lines)) return t;
+  *lines = -1;
+  if (t == kBuildTagSale && dos_box_sale_text(d->text, len, choices, count, out)) return t;
+  if ((t == 0 || t == 2) && d->captured_length != 0 && d->captured_length <= sizeof d->text) {
+    const char* rest = d->text + d->captured_length;
+    size_t n = 0;
+    while (d->captured_length + n < sizeof d->text && rest[n] != 0) ++n;
+    if (std::memchr(rest, '_', n) == nullptr &&
+        dos_box_keyed_text(&d->capture, rest, static_cast<int32_t>(n), count, out))
+      return kBuildSourceKeyed;
   }
-  return static_cast<int32_t>(h & 0x7FFFFFFF);
+  if (t != 0 && (t < kBuildTagScience || t > kBuildTagSale) && count > 0 &&
+      dos_box_table_text(t, choices, count, out))
+    return t;
+  return 0;
 }
 
 void build_unbind(DosEngine* e, uint16_t window) {
@@ -119,10 +131,19 @@ void dos_preskin_build_box(DosEngine* engine, const DosMenuRecord* content, int1
 
 void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
   const uint16_t k = d->window;
-  const int16_t x = static_cast<int16_t>(d->position_given ? d->x : static_cast<int16_t>(d->arg4));
-  const int16_t y = static_cast<int16_t>(d->position_given ? d->y : static_cast<int16_t>(d->arg5));
+  int16_t x = static_cast<int16_t>(d->position_given ? d->x : static_cast<int16_t>(d->arg4));
+  int16_t y = static_cast<int16_t>(d->position_given ? d->y : static_cast<int16_t>(d->arg5));
+  dos_box_position_of(engine, k, &x, &y);
   DosMenuRecord r;
   dos_menu_record_init(&r, static_cast<int16_t>(k), kBuildKindMenu, x, y);
+  // Over a leader screen the box takes the leader's font in rows of 8, and the leader screen's own
+  // dialog goes into its slot there.
+  int32_t leader_font = 0;
+  if (dos_leader_current(engine, &leader_font)) {
+    r.font = static_cast<uint8_t>(leader_font);
+    r.short_rows = 1;
+  }
+  if (d->template_id == kBuildLeaderTemplate && dos_leader_slot_pos(engine, k, &r.x, &r.y)) r.free_position = 1;
 
   // The game's message: the text up to its first "_".
   size_t message = 0;
@@ -149,14 +170,24 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
     return;
   }
 
-  dos_preskin_place_by_tag(d, &r, -1);
-  dos_menu_wrap_text(&r, d->text, message, 1);
+  char* choice_texts[kBuildChoices];
+  for (int32_t i = 0, k = 0; i < count; ++i)
+    if (stored[i]) choice_texts[k++] = children[i].text;
+  DosBoxText built;
+  int32_t lines = -1;
+  const uint8_t source = build_text_source(d, message, choice_texts, choices, &built, &lines);
+  dos_preskin_place_by_tag(d, &r, source != 0 ? lines : -1);
+  if (source != 0)
+    dos_menu_wrap_text(&r, built.text, static_cast<size_t>(built.length), 0);
+  else
+    dos_menu_wrap_text(&r, d->text, message, 1);
   int32_t items = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (!stored[i]) continue;
     const W16WindowInfo& c = children[i];
-    const uint64_t rect = build_rect(c.window_rect);
-    if (dos_menu_add_item(&r, c.text, std::strlen(c.text), 1, static_cast<int16_t>(c.hwnd), &rect,
+    const uint64_t rect = dos_box_pack_rect(&c.window_rect);
+    const char* text = source != 0 ? built.choice[items] : c.text;
+    if (dos_menu_add_item(&r, text, std::strlen(text), source == 0, static_cast<int16_t>(c.hwnd), &rect,
                           static_cast<int16_t>(i), c.enabled ? 0 : 1) >= 0)
       ++items;
   }
@@ -168,8 +199,13 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
   }
   if (d->captured_length != 0 && !(d->match_kind != 0 && items < d->item_count)) {
     d->item_count = static_cast<uint8_t>(items);
-    d->key_hash = build_key_hash(d->capture.key, sizeof d->capture.key);
-    d->match_kind = kBuildMatchOther;
+    d->key_hash = dos_box_key_hash(d->capture.key, sizeof d->capture.key);
+    d->match_kind = source == kBuildSourceKeyed ? kBuildMatchKeyed : kBuildMatchOther;
+    if (source == kBuildSourceKeyed) {
+      d->blank_count = static_cast<uint32_t>(dos_text_blank_count(built.text, built.length, r.font));
+      for (int32_t i = 0; i < built.choices; ++i)
+        d->blank_count += static_cast<uint32_t>(dos_text_blank_count(built.choice[i], kDosMenuRecordText, r.font));
+    }
   }
   uint8_t mode = d->position_given;
   if (d->position_given && d->tag == kBuildTagAdvisor) mode = kBuildAnchorStatus;
@@ -179,6 +215,10 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
     if (dos_box_status_anchor(engine, &status, &half)) r.min_width = half;
   }
   dos_preskin_build_box(engine, &r, d->template_id, mode, static_cast<uint16_t>(d->x), d->y);
+  const DosBoxRecord* shown = r.free_position ? dos_preskin_box_of(engine, k) : nullptr;
+  if (shown != nullptr)
+    dos_leader_note_box(engine, shown->menu.left, shown->menu.top, shown->menu.first_item, shown->menu.item_count,
+                        shown->menu.row_height, shown->menu.font);
 }
 
 void dos_descriptions_message(DosEngine* engine, const WindowEvent* event) {
@@ -192,6 +232,9 @@ void dos_descriptions_message(DosEngine* engine, const WindowEvent* event) {
       dos_descriptions_mark(engine, w, parent);
       break;
     case kWinEvShown:
+      if (std::strcmp(info.class_name, "#MsgBox") == 0) dos_preskin_msgbox_box(engine, w);
+      dos_descriptions_mark(engine, w, parent);
+      break;
     case kWinEvText:
     case kWinEvEnabled: dos_descriptions_mark(engine, w, parent); break;
     default: break;

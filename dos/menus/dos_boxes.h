@@ -52,8 +52,17 @@ struct DosBoxRecord {
   uint8_t free_floating;
 };
 
+// The DOS position other screens set for the box of one of the game's windows.
+inline constexpr int32_t kDosBoxPositions = 8;
+inline constexpr int16_t kDosBoxPositionClear = -32768;
+struct DosBoxPosition {
+  uint16_t window;  // 0 a free slot
+  int16_t x, y;
+};
+
 struct DosBoxState {
   DosBoxRecord records[kDosBoxRecords];
+  DosBoxPosition positions[kDosBoxPositions];
   int32_t counter;
   uint32_t shown_mask;  // bit n: record n on layer 1 and see-through
   uint8_t client_anchor;  // the status anchor takes the status window's client rectangle
@@ -70,6 +79,19 @@ struct DosBoxHit {
 };
 
 DosBoxRecord* dos_preskin_box_of(DosEngine* engine, uint16_t key);
+// Sets the DOS position of the window's box in its slot or the first free one; x -32768 clears it.
+void dos_preskin_box_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y);
+// 1 with the window's remembered position.
+int32_t dos_box_position_of(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y);
+struct W16Rect;
+// A core rectangle as dos_menu_add_item takes it: left, top, right, bottom in 16 bits each from the low end.
+uint64_t dos_box_pack_rect(const W16Rect* rect);
+// The DOS position of a message box's window rectangle: its corner in a 512 x 320 field centred on
+// the desktop's client area, in DOS pixels, y made even for the box's frame.
+void dos_msgbox_position(const W16Rect* window, const W16Rect* desktop_client, int16_t* x, int16_t* y);
+// The box of a game's message box ("#MsgBox") shown: its text rows and buttons at its remembered
+// position, else where its window lies.
+void dos_preskin_msgbox_box(DosEngine* engine, uint16_t window);
 // 0 when the box is shown or updated, -1 on failure; a null placement keeps a new box on layer 1
 // and an old one where it is.
 int32_t dos_preskin_show(DosEngine* engine, const DosMenuRecord* content, const DosBoxAnchor* placement);

@@ -37,6 +37,7 @@ struct DosDialogDescription {
   uint8_t match_kind;
   uint8_t item_count;
   int32_t key_hash;
+  uint32_t blank_count;  // of a keyed DOS text and its choices, in the box's font
   int32_t text_width;
 };
 
@@ -104,8 +105,9 @@ void dos_capture_substituted(DosEngine* engine, const char params[kDosCapturePar
 // advisor hold for the advisor's call place), and follows the menu's row after.
 void dos_descriptions_bind(DosEngine* engine);
 // The box of a bound description (dos_box_build.cpp): at its remembered, given or MenuZ position,
-// the game's message and the window's choices 500 to 520 converted, placed by its tag; closed when
-// there is nothing to show. The DOS program's own wordings are not looked for yet.
+// the DOS program's own wording of the question when a text source recognises it, else the game's
+// message and the window's choices 500 to 520 converted, placed by its tag; closed when there is
+// nothing to show.
 void dos_description_build_box(DosEngine* engine, DosDialogDescription* description);
 // Tag 16 at (80, 64); tag 17 in font 2 at x 8 above the status line by the lines given, or by the
 // text's carriage returns when lines is negative.

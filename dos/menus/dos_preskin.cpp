@@ -12,10 +12,6 @@ uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window) {
   return window != 0 && window == a.list_control_window ? a.list_control : 0;
 }
 
-int32_t dos_preskin_is_tracking(const DosEngine* engine, uint16_t window) {
-  return window != 0 && window == engine->answers.tracking_window ? 1 : 0;
-}
-
 int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* window, int32_t* ready) {
   *window = 0;
   *ready = 0;
@@ -40,13 +36,6 @@ int32_t dos_rdlg_point(const DosEngine* engine, int32_t layer, uint16_t window, 
   return 1;
 }
 
-void dos_preskin_set_item_state(DosEngine* engine, uint16_t window, int32_t item) {
-  DosModuleAnswers& a = engine->answers;
-  a.selected_by = 2;
-  a.selected_window = window;
-  a.selected_item = item;
-}
-
 int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
   DosModuleAnswers& a = engine->answers;
   const bool known = window != 0 && (window == a.dialog_window[1] || window == a.dialog_window[2]);
@@ -55,11 +44,6 @@ int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
   a.selected_window = window;
   a.selected_item = item;
   return 1;
-}
-
-int32_t dos_preskin_input_pending(DosEngine* engine, InputEvent* out, int32_t room) {
-  DosModuleAnswers& a = engine->answers;
-  return dos_module_write_once(&a, "dos_preskin_input_pending", a.bar_input, &a.bar_input_count, out, room);
 }
 
 void dos_rdlg_char(DosEngine* engine, int32_t layer, int32_t key, uint16_t character, int32_t alt_held,

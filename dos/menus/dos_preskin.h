@@ -14,7 +14,7 @@ struct DosMenu;
 
 // The deepest drop-down's menu with its box key (0xFF10 + level), or null and 0.
 DosMenu* dos_preskin_focus_menu(const DosEngine* engine, uint16_t* item_id);
-// 1 when the DOS menu bar tracks the menu of that core window.
+// 1 when the window is the advisor's dialog while its Enter is due or sent (dos_box_input.cpp).
 int32_t dos_preskin_is_tracking(const DosEngine* engine, uint16_t window);
 // 1 when the DOS menu bar is shown, with its core window.
 int32_t dos_preskin_bar_on(const DosEngine* engine, uint16_t* window);
@@ -24,8 +24,9 @@ int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* wi
 // 1 with the replica dialog's row and item under the point, 0 when none.
 int32_t dos_rdlg_point(const DosEngine* engine, int32_t layer, uint16_t window, int32_t x, int32_t y, int32_t* row,
                        int32_t* item);
-// Moves the highlight of the DOS box of that core window to the item.
-void dos_preskin_set_item_state(DosEngine* engine, uint16_t window, int32_t item);
+// Moves the highlight of the DOS box of that core window to the row (-1 or out of range: none) and
+// into the descriptions bound to it; 0 without a box or for a held box (dos_box_input.cpp).
+int32_t dos_preskin_set_item_state(DosEngine* engine, uint16_t window, int32_t row);
 // Selects item n of the replica dialog of a core window; 0 when the dialog is unknown.
 int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item);
 
@@ -52,7 +53,8 @@ uint64_t dos_preskin_hold_start(DosEngine* engine);
 // The focused row of the deepest drop-down: 1 with its core item's centre and the game option it
 // chooses (0 none), 0 a row that cannot be chosen, 2 no drop-down, focus or core item.
 int32_t dos_preskin_focus_item(DosEngine* engine, int16_t* x, int16_t* y, int32_t* command);
-// The menu bar's waiting Return for a DOS menu choice on the title menu; the events written.
+// The advisor's Enter, press and release, once on the shown instance while the game's menu of the
+// advisor's dialog polls for keys and there is room for both; the events written (dos_box_input.cpp).
 int32_t dos_preskin_input_pending(DosEngine* engine, InputEvent* out, int32_t room);
 // One input to the replica dialog, its answer written: a key, a press, a release or other input.
 void dos_rdlg_char(DosEngine* engine, int32_t layer, int32_t key, uint16_t character, int32_t alt_held,

@@ -8,6 +8,8 @@
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
+#include "support/dos_bar_menu.h"
 #include "support/ne_writer.h"
 #include "w16/user/w16_menu.h"
 #include "w16/user/w16_user_fixture.h"
@@ -30,16 +32,7 @@ class DosBarSync : public W16UserTest {
   // Titles leading to DOS menus 0 to 4, then the options' (menu 5), a popup of no DOS menu and a
   // plain command.
   uint16_t main_window() {
-    const std::vector<uint8_t> bytes = ne_menu_resource({
-        {kW16MfPopup, 0, "&Game", {{0, 101, "&Save"}}},
-        {kW16MfPopup, 0, "&Orders", {{0, 301, "&Fortify"}}},
-        {kW16MfPopup, 0, "&Advisors", {{0, 401, "&City"}}},
-        {kW16MfPopup, 0, "&World", {{0, 501, "&Map"}}},
-        {kW16MfPopup, 0, "&Lexicon", {{0, 601, "&Topics"}}},
-        {kW16MfPopup, 0, "O&ptions", {{0, 105, "&Sound"}}},
-        {kW16MfPopup, 0, "&Extra", {{0, 901, "&None"}}},
-        {0, 120, "&Help"},
-    });
+    const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
     const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
     EXPECT_NE(bar, 0);
     return create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);
@@ -202,6 +195,44 @@ TEST_F(DosBarSync, TheHoldKeepsTheDropDownsForASecondAfterTheMenuClosed) {
   EXPECT_EQ(bar.holds_ended, 2u);
   EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
   EXPECT_EQ(bar.reopens, 3u);
+}
+
+// The bar and an open drop-down as the host frame shows them, each surface scaled to its host size
+// over a grey frame (the top 640 x 200); PC-98 only while the VGA drop-down's rows draw in colours
+// its background hides.
+TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t window = main_window();
+  ASSERT_NE(window, 0);
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha\tCtrl+A"},
+                                        {kW16MfSeparator, 0, ""},
+                                        {0x0001, 902, "&Beta"},
+                                        {0x0008, 903, "&Gamma"}});
+  for (const auto& [index, name] : {std::pair{2, "bar_dropdown_pc98.png"}}) {
+    DosDrawEngine look(index);
+    dos_preskin_bar_sync(look);
+    const DosBarState& bar = look.get()->bar;
+    ASSERT_EQ(bar.shown, 1) << name;
+    W16MenuState state = dos_bar_open(1, popup, 4);
+    ASSERT_EQ(dos_preskin_dropdown_build(look, 1, &state), 1) << name;
+    const DosBoxRecord* box = dos_preskin_box_of(look, 0xFF11);
+    ASSERT_NE(box, nullptr) << name;
+    constexpr int32_t kW = 640, kH = 200;
+    std::vector<uint32_t> frame(kW * kH, 0xFF808080u);
+    auto blit = [&](const DosSurface* s, int32_t left, int32_t top, int32_t host_w, int32_t host_h) {
+      const std::vector<uint32_t> picture = dos_draw_test_picture(s);
+      for (int32_t y = 0; y < host_h && top + y < kH; ++y)
+        for (int32_t x = 0; x < host_w && left + x < kW; ++x)
+          if (left + x >= 0 && top + y >= 0)
+            frame[(top + y) * kW + left + x] = picture[(y * s->height / host_h) * s->width + x * s->width / host_w];
+    };
+    blit(&bar.surface, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+    const int32_t scale = dos_surface_scale(&box->surface);
+    blit(&box->surface, box->host_x, box->host_y, 2 * box->surface.width / scale, 2 * box->surface.height / scale);
+    dos_expect_golden(frame.data(), kW, kH, name);
+    dos_preskin_bar_remove(look);
+    dos_boxes_reset(look);
+  }
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   EXPECT_EQ(c.core_state, CORE_WAIT);
   modules.title() = dos_title_in_menu(0, 3, 0, 0x55);
   EXPECT_EQ(build().core_state, CORE_READY) << "the core's menu ready on the box's window";
-  a.tracking_window = 0x55;
+  engine->descriptions.advisor.state = 1;
+  engine->descriptions.advisor.window = 0x55;
   EXPECT_EQ(build().core_state, CORE_BAR_TRACKING);
 }
 
@@ -302,15 +303,20 @@ TEST_F(DosInputContextTest, SelectingGoesToTheModuleOfTheScreenInFront) {
   };
   const Case cases[] = {{CTX_LIST, 1, 0x41}, {CTX_MENU, 2, 0x41},  {CTX_MENUBAR, 2, 0x41}, {CTX_MSGBOX, 2, 0x41},
                         {CTX_SETUP_DIFFICULTY, 3, 0}, {CTX_SETUP_TRIBE, 3, 0}, {CTX_TITLE, 4, 0}, {CTX_NONE, 4, 0}};
+  // By 2: the DOS box of the window takes the row.
+  DosBoxRecord& box = modules.box(0x41, 1, 1, dos_test_menu(4, 0));
   for (const Case& k : cases) {
     a.selected_by = 0;
     a.selected_item = 2;
     a.selected_window = 0;
+    dos_preskin_select_row(engine, 0x41, 0);
     modules.title_module().title_menu.current_row = 0;
     DosInputContext c{};
     c.kind = k.kind;
     c.window = 0x41;
     dos_context_select_item(engine, &c, 5000, 2);
+    EXPECT_EQ(box.menu.selected, k.by == 2 ? 2 : 0) << k.kind;
+    if (k.by == 2) continue;
     EXPECT_EQ(a.selected_by, k.by) << k.kind;
     EXPECT_EQ(a.selected_window, k.window) << k.kind;
     EXPECT_EQ(a.selected_item, 2) << k.kind;

@@ -265,14 +265,24 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
       modules.core().menu_bar_open = 1;
       modules.box(0xFF11, 4, 2, rows);
     }
+    // The drop-down's own box takes the row; the others note it in the answers record.
+    const DosBoxRecord* box = dos_preskin_box_of(engine, c.window);
+    auto moved = [&](const char* when) {
+      if (box != nullptr) {
+        EXPECT_EQ(box->menu.selected, 2) << c.rule << when;
+        return;
+      }
+      EXPECT_EQ(a.selected_by, c.selected_by) << c.rule << when;
+      EXPECT_EQ(a.selected_item, 2) << c.rule << when;
+      EXPECT_EQ(a.selected_window, c.window) << c.rule << when;
+    };
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
-    EXPECT_EQ(a.selected_by, c.selected_by) << c.rule;
-    EXPECT_EQ(a.selected_item, 2) << c.rule;
-    EXPECT_EQ(a.selected_window, c.window) << c.rule;
+    moved("");
     a.selected_by = 0;
     if (c.selected_by == 4) modules.title_menu(&rows);  // the repeat starts from the same row
+    if (box != nullptr) dos_preskin_select_row(engine, c.window, 1);
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
-    EXPECT_EQ(a.selected_by, c.selected_by) << c.rule << ": its repeat moves the highlight again";
+    moved(": its repeat moves the highlight again");
     route(dos_in_key(kInputKeyUp, 40, 0, c.target));
   }
 }

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "dos/menus/dos_preskin.h"
 #include "dos_input_fixture.h"
+#include "present/pres_controller.h"
 
 namespace {
 
@@ -24,6 +26,20 @@ struct ScriptReports {
 void script_note(void* context, const DosScriptReport* report) {
   static_cast<ScriptReports*>(context)->all.push_back(*report);
 }
+
+// The DOS look active for a test's time, so that its instance is the shown one (or not).
+class ScriptShownLook {
+ public:
+  explicit ScriptShownLook(bool shown = true) : kind_(pres_ctl.active_kind) {
+    pres_ctl.active_kind = shown ? kKindDos : 0;
+  }
+  ~ScriptShownLook() { pres_ctl.active_kind = kind_; }
+  ScriptShownLook(const ScriptShownLook&) = delete;
+  ScriptShownLook& operator=(const ScriptShownLook&) = delete;
+
+ private:
+  decltype(pres_ctl.active_kind) kind_;
+};
 
 class DosInputScript : public DosInputTest {
  protected:
@@ -137,13 +153,58 @@ TEST_F(DosInputScript, SlotThreeWritesTheScriptThenTheTitleThenTheMenuBar) {
   pending(0);
   const InputEvent escape_down = dos_event_make(kInputKeyDown, 27, 1, 0x801B, 0, 0, 0);
   const InputEvent escape_up = dos_event_make(kInputKeyUp, 27, 1, 0, 0, 0, 0);
-  const InputEvent bar_key = dos_event_make(kInputKeyDown, 13, 28, 0, 0, 0, 0);
+  const InputEvent enter_down = dos_event_make(kInputKeyDown, 13, 0x1C, 0x800D, 0, 0, 0);
+  const InputEvent enter_up = dos_event_make(kInputKeyUp, 13, 0x1C, 0, 0, 0, 0);
+  modules.title() = dos_title_in_menu(0, 3, 0, 0x66);  // the advisor's dialog polls for keys
+  const ScriptShownLook shown;
   dos_title_escape_due(engine);
-  a.bar_input[0] = bar_key;
-  a.bar_input_count = 1;
+  engine->descriptions.advisor.state = 1;
+  engine->descriptions.advisor.window = 0x66;
   EXPECT_EQ(pending(0, 2), dos_in_press('K', 0x25, 0)) << "the script may take the whole room";
-  EXPECT_EQ(pending(0), (std::vector<InputEvent>{escape_down, escape_up, bar_key}));
+  EXPECT_EQ(pending(0), (std::vector<InputEvent>{escape_down, escape_up, enter_down, enter_up}));
   EXPECT_EQ(pending(0, 0), std::vector<InputEvent>{});
+}
+
+TEST_F(DosInputScript, TheAdvisorsEnterGoesOnceToTheShownInstanceWhileItsMenuPolls) {
+  const InputEvent enter_down = dos_event_make(kInputKeyDown, 13, 0x1C, 0x800D, 0, 0, 0);
+  const InputEvent enter_up = dos_event_make(kInputKeyUp, 13, 0x1C, 0, 0, 0, 0);
+  struct Case {
+    const char* what;
+    bool shown;
+    uint8_t state, polling;
+    uint16_t owner;
+    int32_t room;
+    int32_t written;
+  };
+  const Case cases[] = {
+      {"armed", true, 1, 1, 0x66, 2, 2},           {"room for one", true, 1, 1, 0x66, 1, 0},
+      {"not the shown look", false, 1, 1, 0x66, 2, 0}, {"not polling", true, 1, 0, 0x66, 2, 0},
+      {"another dialog's menu", true, 1, 1, 0x67, 2, 0}, {"already sent", true, 2, 1, 0x66, 2, 0},
+      {"held", true, 3, 1, 0x66, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const ScriptShownLook shown(c.shown);
+    modules.title() = dos_title_in_menu(0, 3, 0, c.owner);
+    modules.title().menu_polling = c.polling;
+    DosAdvisorHold& hold = engine->descriptions.advisor;
+    hold = DosAdvisorHold{};
+    hold.state = c.state;
+    hold.window = 0x66;
+    std::vector<InputEvent> out(4);
+    EXPECT_EQ(dos_preskin_input_pending(engine, out.data(), c.room), c.written) << c.what;
+    if (c.written == 2) {
+      EXPECT_EQ(out[0], enter_down);
+      EXPECT_EQ(out[1], enter_up);
+      EXPECT_EQ(hold.state, 2);
+      EXPECT_EQ(hold.posted, 1u);
+      EXPECT_EQ(dos_preskin_input_pending(engine, out.data(), 2), 0) << "once";
+    } else {
+      EXPECT_EQ(hold.state, c.state) << c.what;
+      EXPECT_EQ(hold.posted, 0u) << c.what;
+    }
+    EXPECT_EQ(dos_preskin_is_tracking(engine, 0x66), hold.state == 1 || hold.state == 2 ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(dos_preskin_is_tracking(engine, 0), 0);
 }
 
 TEST_F(DosInputScript, ThePlayersActEndsAWaitingScript) {

@@ -646,6 +646,14 @@ void put_menu_texts(Bytes& m) {
   put_strings(0x25EA, {"T0", "T1", "T2", "T3", "T4"});                                     // CITY_TABS
   put_strings(0x262A, {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"});       // CITY_PANEL
   put_strings(0x2913, {"NONE"});                                                           // CITY_NONE
+  // The boxes' own wordings: the revolution's KING.TXT key, the rates' pieces, the quit question,
+  // the discovery and research texts and the sale's pieces.
+  put_strings(0x1F6A, {"*TOPIC1"});                                                      // BOX_REV_SECTION
+  put_strings(0x1F9F, {"Set rates:\nnow\n", " tax ", " lux\nleft", "Rates B:\n", " / ", " sci\n"});  // BOX_RATES
+  put_strings(0x2037, {"Quit the game?\n Keep playing\n Quit\n"});                        // BOX_QUIT
+  put_strings(0x2327, {"NEWS:\nWe now know ", "!\n", "It gives:\n", "\n", " (built)\n", "Advisor:\n",
+                       "Pick a goal\n", "Next goal\n", "Choose one.\nthen", ""});          // SCIENCE_TEXTS
+  put_strings(0x26AD, {"Sell the ", " for ", "$?\n Sell\n Keep\n"});                       // SALE_TEXTS
   for (uint32_t r = 0; r < 45; ++r)  // IMPR_RECORDS: the improvements' names, then the wonders'
     put_text(m, dgroup(0x0BB8 + 30 * r), (r < 24 ? "I" + std::to_string(r + 1) : "W" + std::to_string(r - 23)).c_str());
 }

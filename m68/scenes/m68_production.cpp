@@ -13,6 +13,7 @@
 #include "m68/core/m68_input.h"
 #include "m68/core/m68_source.h"
 #include "m68/core/m68_transitions.h"
+#include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_map.h"
 #include "m68/scenes/m68_scene_entries.h"
 #include "m68/scenes/m68_scene_state.h"
@@ -118,16 +119,6 @@ int32_t prod_shorten_heading(M68ProductionModule* m) {
 
 bool prod_usable(uint16_t window, W16WindowInfo* info) {
   return window != 0 && m68_game_reads.window_info(window, info) != 0 && info->shown != 0 && info->enabled != 0;
-}
-
-uint16_t prod_find_control(uint16_t dialog, uint16_t id) {
-  if (dialog == 0) return 0;
-  uint16_t child = m68_game_reads.first_child(dialog);
-  for (int32_t n = 0; child != 0 && n < 128; ++n, child = m68_game_reads.next_sibling(child)) {
-    W16WindowInfo info{};
-    if (m68_game_reads.window_info(child, &info) != 0 && info.id == id) return child;
-  }
-  return 0;
 }
 
 int32_t prod_arrow(InputEvent* out, uint16_t vk, uint16_t scan) {
@@ -242,7 +233,7 @@ void m68_production_on_call(M68ProductionModule* module, const CallEvent* e, M68
   }
   int32_t ok = 1;
   st.dialog = static_cast<int16_t>(m68_game_reads.read16(m68_game_reads.call_arg32(*e, 0), &ok));
-  st.list_box = static_cast<int16_t>(prod_find_control(static_cast<uint16_t>(st.dialog), kProdListBoxId));
+  st.list_box = static_cast<int16_t>(m68_find_control(static_cast<uint16_t>(st.dialog), kProdListBoxId));
   st.ready = ok != 0 && st.have_backdrop != 0 ? m68_production_build(module) : 0;
 }
 
@@ -521,7 +512,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
   }
   if (st.action == 102) {
     st.target = -1;
-    return m68_production_click_control(prod_find_control(dialog, 102), 0, out, capacity);
+    return m68_production_click_control(m68_find_control(dialog, 102), 0, out, capacity);
   }
   if (st.stage == 0) {
     if (m68_game_reads.focus_window() != list_box) {
@@ -544,7 +535,7 @@ int32_t m68_production_poll_input(M68ProductionModule* module, InputEvent* out, 
     return st.target < selection ? prod_arrow(out, 38, 0x148) : prod_arrow(out, 40, 0x150);
   }
   st.target = -1;
-  return m68_production_click_control(prod_find_control(dialog, static_cast<uint16_t>(st.action)), 0, out, capacity);
+  return m68_production_click_control(m68_find_control(dialog, static_cast<uint16_t>(st.action)), 0, out, capacity);
 }
 
 // The core's row 9.

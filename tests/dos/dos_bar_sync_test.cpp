@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dos/menus/dos_bar.h"
+#include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
@@ -195,6 +196,48 @@ TEST_F(DosBarSync, TheHoldKeepsTheDropDownsForASecondAfterTheMenuClosed) {
   EXPECT_EQ(bar.holds_ended, 2u);
   EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
   EXPECT_EQ(bar.reopens, 3u);
+}
+
+TEST_F(DosBarSync, APopupUnderItsDropDownIsCoveredOnceWithItsShadowAndAnotherPopupTakesItsPlace) {
+  const DosCoverState& covers = engine->covers;
+  auto open_covers = [&](uint16_t key) {
+    std::vector<DosCover> found;
+    for (const DosCover& c : covers.slots)
+      if (c.in_use && !c.closing && c.menu && c.key == key) found.push_back(c);
+    return found;
+  };
+  const int16_t popup[4] = {100, 20, 200, 80};
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x1234, popup), 0);
+  std::vector<DosCover> open = open_covers(1);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].sub_key, 0x1234);
+  EXPECT_EQ((std::vector<int32_t>{open[0].left, open[0].top, open[0].right, open[0].bottom}),
+            (std::vector<int32_t>{100, 20, 202, 82}))
+      << "the core kept no picture: the popup and its shadow";
+  ASSERT_NE(covers.surface.pixels, nullptr);
+  for (const auto& [x, y] : {std::pair{100, 20}, std::pair{201, 81}, std::pair{150, 50}})
+    EXPECT_EQ(covers.surface.pixels[y * covers.surface.pitch + x], 0) << x << " " << y;
+  EXPECT_EQ(covers.drawn, 1u);
+
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x1234, popup), 0);
+  EXPECT_EQ(covers.drawn, 1u) << "the same popup is covered already";
+  EXPECT_EQ(covers.closes, 0u);
+
+  const int16_t level2[4] = {200, 40, 260, 90};
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 2, 0x1234, level2), 0);
+  EXPECT_EQ(covers.closes, 0u) << "another level keeps the first";
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x2345, popup), 0);
+  EXPECT_EQ(covers.closes, 1u) << "another popup at the level closes the old cover";
+  open = open_covers(1);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].sub_key, 0x2345);
+  EXPECT_EQ(open_covers(2).size(), 1u);
+  EXPECT_EQ(covers.drawn, 3u);
+  int16_t x = -1, y = -1;
+  dos_cover_free_corner(engine, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, covers.surface.height - 1);
+  dos_cover_clear(engine);
 }
 
 // The bar and an open drop-down as the host frame shows them, each surface scaled to its host size

@@ -8,6 +8,8 @@
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_preskin.h"
+#include "dos/dos_module_parts.h"
+#include "present/core_events.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "support/dos_bar_menu.h"
@@ -238,6 +240,57 @@ TEST_F(DosBarSync, APopupUnderItsDropDownIsCoveredOnceWithItsShadowAndAnotherPop
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, covers.surface.height - 1);
   dos_cover_clear(engine);
+}
+
+TEST_F(DosBarSync, TheMenuEventsAndTheInvalidateRefreshTheBarAndAShownWindowEndsTheHold) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t window = main_window();
+  ASSERT_NE(window, 0);
+  auto event = [&](uint16_t kind, uint16_t handle, uint64_t time) {
+    WindowEvent ev{};
+    ev.kind = kind;
+    ev.handle = handle;
+    ev.virtual_us = time;
+    dos_preskin_message(engine, &ev);
+  };
+  const DosBarState& bar = engine->bar;
+  event(kWinEvActive, window, 100);
+  EXPECT_EQ(bar.shown, 0) << "not a menu event";
+  EXPECT_EQ(bar.last_event_time, 100u);
+  for (uint16_t kind : {kWinEvMenuTracking, kWinEvPopupOpened, kWinEvMenuItem, kWinEvPopupClosed}) {
+    dos_preskin_bar_remove(engine);
+    event(kind, 0, 200);
+    EXPECT_EQ(bar.shown, 1) << kind;
+    EXPECT_EQ(bar.window, window) << kind;
+  }
+  dos_preskin_bar_remove(engine);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.shown, 1) << "the invalidate refreshes the bar";
+
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha"}, {0, 902, "&Beta"}});
+  W16MenuState state = dos_bar_open(1, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  dos_preskin_hold_start(engine);
+  event(kWinEvMenuTracking, 0, 300);
+  EXPECT_EQ(bar.hold_state, 2) << "the core tracks no menu";
+  EXPECT_NE(dos_preskin_box_of(engine, 0xFF11), nullptr) << "held";
+  event(kWinEvShown, window, 400);
+  EXPECT_EQ(bar.hold_state, 0);
+  EXPECT_EQ(bar.holds_ended, 1u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_hold_start(engine), 400u);
+  event(kWinEvActive, window, 1000399);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.hold_state, 2) << "within the second";
+  EXPECT_NE(dos_preskin_box_of(engine, 0xFF11), nullptr);
+  event(kWinEvActive, window, 1000400);
+  EXPECT_EQ(bar.hold_state, 2) << "only the invalidate and the menu events look at the hold";
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.hold_state, 0);
+  EXPECT_EQ(bar.holds_ended, 2u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr);
 }
 
 // The bar and an open drop-down as the host frame shows them, each surface scaled to its host size

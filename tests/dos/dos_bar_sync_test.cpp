@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "dos/core/draw/dos_box.h"
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_preskin.h"
@@ -294,8 +295,7 @@ TEST_F(DosBarSync, TheMenuEventsAndTheInvalidateRefreshTheBarAndAShownWindowEnds
 }
 
 // The bar and an open drop-down as the host frame shows them, each surface scaled to its host size
-// over a grey frame (the top 640 x 200); PC-98 only while the VGA drop-down's rows draw in colours
-// its background hides.
+// over a grey frame (the top 640 x 200).
 TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
   ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
   const uint16_t window = main_window();
@@ -304,8 +304,10 @@ TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
                                         {kW16MfSeparator, 0, ""},
                                         {0x0001, 902, "&Beta"},
                                         {0x0008, 903, "&Gamma"}});
-  for (const auto& [index, name] : {std::pair{2, "bar_dropdown_pc98.png"}}) {
+  for (const auto& [index, name] : {std::pair{0, "bar_dropdown_vga.png"}, std::pair{2, "bar_dropdown_pc98.png"}}) {
     DosDrawEngine look(index);
+    // The drop-down's background is the dialog texture of the back screen's sprite page.
+    dos_screen_build_ega_map(look, dos_back_screen(look));
     dos_preskin_bar_sync(look);
     const DosBarState& bar = look.get()->bar;
     ASSERT_EQ(bar.shown, 1) << name;

@@ -111,6 +111,9 @@ int32_t core_listbox_item_height(uint16_t listbox);  // at least 1; 0 for a bad 
 int32_t core_listbox_text(uint16_t listbox, int32_t item, char* buffer, int32_t size);
 int32_t core_menu_state(W16MenuState* out);
 int32_t core_menu_level_item(int32_t level, Rect16* rect, char* text, int32_t capacity);
+// 1 with the screen rectangle an open popup level took and the pixels it kept from under it (row
+// by row at the rectangle's width), else 0 with an empty rectangle and no pixels.
+int32_t core_menu_level_saved(int32_t level, Rect16* rect, const uint8_t** pixels);
 // The menu bar item rectangles written (at most capacity), with the window's menu when there are
 // any; 0 with the outs zero for no menu or no capacity; 0 and a bad handle counted for a bad window.
 int32_t core_menu_bar_items(uint16_t window, uint16_t* menu, Rect16* bar, Rect16* rects, int32_t capacity);

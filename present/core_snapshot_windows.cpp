@@ -6,6 +6,7 @@
 #include "present/core_snapshot.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/user/w16_frame_paint.h"
+#include "w16/user/w16_menu_track.h"
 
 namespace {
 inline constexpr uint32_t kMfByPosition = 0x0400;
@@ -143,6 +144,10 @@ int32_t core_menu_state(W16MenuState* out) { return w16_menu_state(out); }
 
 int32_t core_menu_level_item(int32_t level, Rect16* rect, char* text, int32_t capacity) {
   return w16_menu_level_item(level, rect, text, capacity);
+}
+
+int32_t core_menu_level_saved(int32_t level, Rect16* rect, const uint8_t** pixels) {
+  return w16_menu_level_saved(level, rect, pixels);
 }
 
 int32_t core_menu_bar_items(uint16_t window, uint16_t* menu, Rect16* bar, Rect16* rects, int32_t capacity) {

@@ -164,7 +164,10 @@ void dos_preskin_dropdown_sync(DosEngine* engine, uint64_t time) {
       dos_cover_release(engine, 1, static_cast<uint16_t>(level), 0);
       continue;
     }
-    dos_preskin_dropdown_build(engine, level, &state);
+    if (dos_preskin_dropdown_build(engine, level, &state) == 0) continue;
+    const W16Rect& r = state.levels[level].level_rect;
+    const int16_t popup[4] = {r.left, r.top, r.right, r.bottom};
+    dos_preskin_cover_menu(engine, level, state.levels[level].menu, popup);
   }
 }
 

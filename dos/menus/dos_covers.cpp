@@ -7,6 +7,7 @@
 
 #include "dos/core/dos_engine.h"
 #include "formats/dos/dos_data.h"
+#include "present/core_snapshot.h"
 
 namespace {
 
@@ -69,6 +70,30 @@ int32_t dos_box_draw(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_
   ++s->drawn;
   dos_cover_send(engine);
   return 0;
+}
+
+int32_t dos_preskin_cover_menu(DosEngine* engine, int32_t level, uint16_t menu, const int16_t fallback[4]) {
+  DosCoverState* s = &engine->covers;
+  const int16_t sub_key = static_cast<int16_t>(menu);
+  for (const DosCover& c : s->slots)
+    if (c.in_use && !c.closing && c.menu && c.key == level && c.sub_key == sub_key) return 0;
+  bool other = false;
+  for (const DosCover& c : s->slots) other = other || (c.in_use && !c.closing && c.menu && c.key == level);
+  if (other) dos_cover_release(engine, 1, static_cast<uint16_t>(level), 0);
+  dos_box_set_palette(engine, core_screen_palette());
+  int32_t w = kDefaultW, h = kDefaultH;
+  core_screen(&w, &h);
+  Rect16 saved{};
+  const uint8_t* pixels = nullptr;
+  if (core_menu_level_saved(level, &saved, &pixels) && pixels != nullptr) {
+    const int16_t rect[4] = {saved.left, saved.top, saved.right, saved.bottom};
+    return dos_box_draw(engine, 1, static_cast<uint16_t>(level), sub_key, rect, pixels, saved.right - saved.left,
+                        rect, w, h);
+  }
+  const int16_t rect[4] = {fallback[0], fallback[1], static_cast<int16_t>(fallback[2] + 2),
+                           static_cast<int16_t>(fallback[3] + 2)};
+  const int16_t none[4] = {0, 0, 0, 0};
+  return dos_box_draw(engine, 1, static_cast<uint16_t>(level), sub_key, rect, nullptr, 0, none, w, h);
 }
 
 void dos_box_set_palette(DosEngine* engine, const uint8_t palette[768]) {

@@ -47,6 +47,11 @@ struct DosCoverState {
 int32_t dos_box_draw(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_key, const int16_t rect[4],
                        const uint8_t* pixels, int32_t pitch, const int16_t source_rect[4], int32_t screen_w,
                        int32_t screen_h);
+// Hides the core's popup of that level under its DOS drop-down: the pixels the popup took from the
+// core screen where the core kept them, else the fallback rectangle (left, top, right, bottom) with
+// its 2-pixel shadow, left transparent. The same popup's open cover stays; another one's closes. 0,
+// or -1 as for dos_box_draw.
+int32_t dos_preskin_cover_menu(DosEngine* engine, int32_t level, uint16_t menu, const int16_t fallback[4]);
 // A null palette or the one in use changes nothing.
 void dos_box_set_palette(DosEngine* engine, const uint8_t palette[768]);
 void dos_cover_send(DosEngine* engine);

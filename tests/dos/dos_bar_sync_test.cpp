@@ -5,8 +5,12 @@
 
 #include <vector>
 
+#include "dos/core/draw/dos_box.h"
 #include "dos/menus/dos_bar.h"
+#include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_preskin.h"
+#include "dos/dos_module_parts.h"
+#include "present/core_events.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "support/dos_bar_menu.h"
@@ -197,9 +201,101 @@ TEST_F(DosBarSync, TheHoldKeepsTheDropDownsForASecondAfterTheMenuClosed) {
   EXPECT_EQ(bar.reopens, 3u);
 }
 
+TEST_F(DosBarSync, APopupUnderItsDropDownIsCoveredOnceWithItsShadowAndAnotherPopupTakesItsPlace) {
+  const DosCoverState& covers = engine->covers;
+  auto open_covers = [&](uint16_t key) {
+    std::vector<DosCover> found;
+    for (const DosCover& c : covers.slots)
+      if (c.in_use && !c.closing && c.menu && c.key == key) found.push_back(c);
+    return found;
+  };
+  const int16_t popup[4] = {100, 20, 200, 80};
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x1234, popup), 0);
+  std::vector<DosCover> open = open_covers(1);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].sub_key, 0x1234);
+  EXPECT_EQ((std::vector<int32_t>{open[0].left, open[0].top, open[0].right, open[0].bottom}),
+            (std::vector<int32_t>{100, 20, 202, 82}))
+      << "the core kept no picture: the popup and its shadow";
+  ASSERT_NE(covers.surface.pixels, nullptr);
+  for (const auto& [x, y] : {std::pair{100, 20}, std::pair{201, 81}, std::pair{150, 50}})
+    EXPECT_EQ(covers.surface.pixels[y * covers.surface.pitch + x], 0) << x << " " << y;
+  EXPECT_EQ(covers.drawn, 1u);
+
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x1234, popup), 0);
+  EXPECT_EQ(covers.drawn, 1u) << "the same popup is covered already";
+  EXPECT_EQ(covers.closes, 0u);
+
+  const int16_t level2[4] = {200, 40, 260, 90};
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 2, 0x1234, level2), 0);
+  EXPECT_EQ(covers.closes, 0u) << "another level keeps the first";
+  ASSERT_EQ(dos_preskin_cover_menu(engine, 1, 0x2345, popup), 0);
+  EXPECT_EQ(covers.closes, 1u) << "another popup at the level closes the old cover";
+  open = open_covers(1);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].sub_key, 0x2345);
+  EXPECT_EQ(open_covers(2).size(), 1u);
+  EXPECT_EQ(covers.drawn, 3u);
+  int16_t x = -1, y = -1;
+  dos_cover_free_corner(engine, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, covers.surface.height - 1);
+  dos_cover_clear(engine);
+}
+
+TEST_F(DosBarSync, TheMenuEventsAndTheInvalidateRefreshTheBarAndAShownWindowEndsTheHold) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  const uint16_t window = main_window();
+  ASSERT_NE(window, 0);
+  auto event = [&](uint16_t kind, uint16_t handle, uint64_t time) {
+    WindowEvent ev{};
+    ev.kind = kind;
+    ev.handle = handle;
+    ev.virtual_us = time;
+    dos_preskin_message(engine, &ev);
+  };
+  const DosBarState& bar = engine->bar;
+  event(kWinEvActive, window, 100);
+  EXPECT_EQ(bar.shown, 0) << "not a menu event";
+  EXPECT_EQ(bar.last_event_time, 100u);
+  for (uint16_t kind : {kWinEvMenuTracking, kWinEvPopupOpened, kWinEvMenuItem, kWinEvPopupClosed}) {
+    dos_preskin_bar_remove(engine);
+    event(kind, 0, 200);
+    EXPECT_EQ(bar.shown, 1) << kind;
+    EXPECT_EQ(bar.window, window) << kind;
+  }
+  dos_preskin_bar_remove(engine);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.shown, 1) << "the invalidate refreshes the bar";
+
+  const uint16_t popup = dos_bar_popup({{0, 901, "&Alpha"}, {0, 902, "&Beta"}});
+  W16MenuState state = dos_bar_open(1, popup, 2);
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  dos_preskin_hold_start(engine);
+  event(kWinEvMenuTracking, 0, 300);
+  EXPECT_EQ(bar.hold_state, 2) << "the core tracks no menu";
+  EXPECT_NE(dos_preskin_box_of(engine, 0xFF11), nullptr) << "held";
+  event(kWinEvShown, window, 400);
+  EXPECT_EQ(bar.hold_state, 0);
+  EXPECT_EQ(bar.holds_ended, 1u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr) << "a window shown ends the hold";
+
+  ASSERT_EQ(dos_preskin_dropdown_build(engine, 1, &state), 1);
+  EXPECT_EQ(dos_preskin_hold_start(engine), 400u);
+  event(kWinEvActive, window, 1000399);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.hold_state, 2) << "within the second";
+  EXPECT_NE(dos_preskin_box_of(engine, 0xFF11), nullptr);
+  event(kWinEvActive, window, 1000400);
+  EXPECT_EQ(bar.hold_state, 2) << "only the invalidate and the menu events look at the hold";
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(bar.hold_state, 0);
+  EXPECT_EQ(bar.holds_ended, 2u);
+  EXPECT_EQ(dos_preskin_box_of(engine, 0xFF11), nullptr);
+}
+
 // The bar and an open drop-down as the host frame shows them, each surface scaled to its host size
-// over a grey frame (the top 640 x 200); PC-98 only while the VGA drop-down's rows draw in colours
-// its background hides.
+// over a grey frame (the top 640 x 200).
 TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
   ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
   const uint16_t window = main_window();
@@ -208,8 +304,10 @@ TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
                                         {kW16MfSeparator, 0, ""},
                                         {0x0001, 902, "&Beta"},
                                         {0x0008, 903, "&Gamma"}});
-  for (const auto& [index, name] : {std::pair{2, "bar_dropdown_pc98.png"}}) {
+  for (const auto& [index, name] : {std::pair{0, "bar_dropdown_vga.png"}, std::pair{2, "bar_dropdown_pc98.png"}}) {
     DosDrawEngine look(index);
+    // The drop-down's background is the dialog texture of the back screen's sprite page.
+    dos_screen_build_ega_map(look, dos_back_screen(look));
     dos_preskin_bar_sync(look);
     const DosBarState& bar = look.get()->bar;
     ASSERT_EQ(bar.shown, 1) << name;

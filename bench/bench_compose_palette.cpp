@@ -26,7 +26,7 @@ constexpr int32_t kPaletteBenchFont = 2;
 constexpr Rect kPaletteBenchText{40, 380, 600, 460};  // six lines of a message box
 
 // Arguments: frame width, threads (0: all).
-void BM_PalettePass(benchmark::State &state) {
+void BM_PalettePass(benchmark::State& state) {
   const int32_t fw = static_cast<int32_t>(state.range(0)), fh = fw * 9 / 16;
   const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();

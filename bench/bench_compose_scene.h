@@ -27,7 +27,7 @@ inline constexpr int32_t kBenchSceneW = 640, kBenchSceneH = 480, kBenchSceneSlot
 inline constexpr uint8_t kBenchSceneMaterial = 9;
 
 // Fills the pack with the scene's picture and material and installs it.
-inline void bench_scene_pack(PackFake &pack) {
+inline void bench_scene_pack(PackFake& pack) {
   const int32_t image = pack.add_image(2 * kBenchSceneW, 2 * kBenchSceneH, [](int32_t x, int32_t y) {
     return 0xFF000000u | uint32_t(x * 7 + y) << 16 | uint32_t(x ^ y) << 8 | uint32_t(x + y * 3);
   });
@@ -40,7 +40,7 @@ inline void bench_scene_pack(PackFake &pack) {
 }
 
 // The whole frame composed from scratch, as the controller asks for it.
-inline void bench_scene_full(ComposeSceneTarget &target, const ViewMapping &view) {
+inline void bench_scene_full(ComposeSceneTarget& target, const ViewMapping& view) {
   compose_request_full("bench");
   Rect whole{0, 0, target.width, target.height};
   compose_frame_entry(&target.surface, target.frame.data(), target.width, target.height, &view, &whole);
@@ -53,7 +53,7 @@ inline double bench_scene_since(std::chrono::steady_clock::time_point t0) {
 // Each iteration: prepare() untimed, a memcpy of the frame, pass(), then full() (which leaves the
 // compositor where the next iteration's pass starts).
 template <class Prepare, class Pass, class Full>
-void bench_beside_full(benchmark::State &state, std::vector<uint32_t> &frame, Prepare prepare, Pass pass, Full full) {
+void bench_beside_full(benchmark::State& state, std::vector<uint32_t>& frame, Prepare prepare, Pass pass, Full full) {
   std::vector<uint32_t> copy(frame.size());
   double pass_s = 0, copy_s = 0, full_s = 0;
   for (auto _ : state) {
@@ -79,7 +79,7 @@ void bench_beside_full(benchmark::State &state, std::vector<uint32_t> &frame, Pr
 }
 
 // The two frames and their thread counts (0: all): 1920 x 1080 on 1, 2 and all, 3840 x 2160 on all.
-inline void bench_scene_args(benchmark::internal::Benchmark *b) {
+inline void bench_scene_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"width", "threads"});
   for (int64_t threads : {1, 2, 0}) b->Args({1920, threads});
   b->Args({3840, 0});
@@ -89,8 +89,8 @@ inline void bench_scene_args(benchmark::internal::Benchmark *b) {
 // intake, in the controller's order, each rectangle's output first given the plain picture of the
 // new frame (as the controller scales it); how many rectangles, -1 when a pass could not decide.
 // area gains the output pixels composed.
-inline int32_t bench_scene_jobs(const ComposeSceneTarget &plain, std::vector<uint32_t> &frame, const ViewMapping &view,
-                                std::vector<Rect> &jobs, int64_t *area) {
+inline int32_t bench_scene_jobs(const ComposeSceneTarget& plain, std::vector<uint32_t>& frame, const ViewMapping& view,
+                                std::vector<Rect>& jobs, int64_t* area) {
   const int32_t half = static_cast<int32_t>(jobs.size() / 2);
   Rect palette{};
   const int32_t stepped =

@@ -26,9 +26,9 @@ constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 
 // The screen: the material around the map window, and in it the world from the view origin, each
 // world pixel the scene picture's pixel of the world point.
-void shift_bench_draw(ComposeScene &scene, const ZoomFake &zoom) {
+void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
   scene.fill(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial);
-  const Rect &r = kShiftBenchRect;
+  const Rect& r = kShiftBenchRect;
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
       const int32_t wx = (zoom.view.origin_x + x - r.x0) % kComposeWorldWidth;
@@ -38,7 +38,7 @@ void shift_bench_draw(ComposeScene &scene, const ZoomFake &zoom) {
 }
 
 // Arguments: frame width, threads (0: all).
-void BM_ScrollShift(benchmark::State &state) {
+void BM_ScrollShift(benchmark::State& state) {
   const int32_t fw = static_cast<int32_t>(state.range(0)), fh = fw * 9 / 16;
   const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();
@@ -49,23 +49,7 @@ void BM_ScrollShift(benchmark::State &state) {
   compose_arm_provenance();
   compose_set_enabled(1);
   {
-    const Rect &r = kShiftBenchRect;
-    zoom.map_window(r.x1 - r.x0, r.y1 - r.y0, 320, 320);
-    zoom.view.picture_x = r.x0;
-    zoom.view.picture_y = r.y0;
-    zoom.view.visible[0][0] = r.x0;
-    zoom.view.visible[0][1] = r.y0;
-    zoom.view.visible[0][2] = r.x1;
-    zoom.view.visible[0][3] = r.y1;
-    zoom.view.window = kShiftBenchWindow;
-    zoom.clip.count = 1;
-    zoom.clip.rects[0] = r;
-    zoom.clip.window = kShiftBenchWindow;
-    zoom.clip.state[0] = 1;
-    zoom.clip.window_x = r.x0;
-    zoom.clip.window_y = r.y0;
-    zoom.clip.window_w = r.x1 - r.x0;
-    zoom.clip.window_h = r.y1 - r.y0;
+    zoom.map_window_at(kShiftBenchRect, 320, 320, kShiftBenchWindow);
 
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
     shift_bench_draw(scene, zoom);
@@ -106,7 +90,7 @@ void BM_ScrollShift(benchmark::State &state) {
           if (n > 0) ++strips;
         },
         [&] {
-          ComposeSceneTarget &full = plain[0];
+          ComposeSceneTarget& full = plain[0];
           bench_scene_full(full, view);
           compose_requests_taken();
         });

@@ -25,7 +25,9 @@ constexpr uint16_t kShiftBenchWindow = 3;
 constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 
 // The screen: the material around the map window, and in it the world from the view origin, each
-// world pixel the scene picture's pixel of the world point.
+// world pixel the scene picture's pixel of its point within its 32 x 32 square. (A picture point that
+// moves against the screen makes every far pixel stale through its reach: a world without the
+// square's period recomposes the whole window at every scroll.)
 void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
   scene.fill(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial);
   const Rect& r = kShiftBenchRect;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_compose_scene.h"
+#include "bench_compose_view.h"
 #include "host/host_pool.h"
 #include "modern/compose/compose_async.h"
 #include "modern/compose/compose_entry.h"
@@ -21,54 +23,22 @@
 
 namespace {
 
-constexpr int32_t kEntryBenchW = 640, kEntryBenchH = 480, kEntryBenchSlot = 3, kEntryBenchPic = 7;
-
-ViewMapping entry_bench_view(int32_t frame_w, int32_t frame_h, int32_t fit) {
-  ViewMapping v{};
-  v.client_w = frame_w;
-  v.client_h = frame_h;
-  v.src_w = kEntryBenchW;
-  v.src_h = kEntryBenchH;
-  v.aspect_num = v.aspect_den = 1;
-  const int32_t factor = frame_w >= 3840 ? 4 : 2;
-  v.out_w = fit != 0 ? frame_h * 4 / 3 : kEntryBenchW * factor;
-  v.out_h = fit != 0 ? frame_h : kEntryBenchH * factor;
-  v.out_x = (frame_w - v.out_w) / 2;
-  v.out_y = (frame_h - v.out_h) / 2;
-  v.fit = fit;
-  v.sharp = fit;
-  v.factor_x = v.factor_y = fit != 0 ? 0 : factor;
-  return v;
-}
-
-double entry_bench_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Arguments: frame (0: 1920 x 1080, 1: 3840 x 2160), sharp fit, threads (0: all), mode (0 full,
 // 1 unchanged incremental, 2 asynchronous with its collection).
 void BM_ComposeEntry(benchmark::State& state) {
   const int32_t fw = state.range(0) == 0 ? 1920 : 3840, fh = state.range(0) == 0 ? 1080 : 2160;
-  const ViewMapping view = entry_bench_view(fw, fh, static_cast<int32_t>(state.range(1)));
+  const ViewMapping view = bench_compose_view(fw, fh, static_cast<int32_t>(state.range(1)));
   const int32_t threads = static_cast<int32_t>(state.range(2));
   const int64_t mode = state.range(3);
   compose_fresh();
   PackFake pack;
-  const int32_t image = pack.add_image(2 * kEntryBenchW, 2 * kEntryBenchH, [](int32_t x, int32_t y) {
-    return 0xFF000000u | uint32_t(x * 7 + y) << 16 | uint32_t(x ^ y) << 8 | uint32_t(x + y * 3);
-  });
-  pack.add_asset(kEntryBenchPic, image, 0, 0, kEntryBenchW, kEntryBenchH);
-  pack.set_prov_picture(kEntryBenchSlot, kEntryBenchPic, kEntryBenchW, kEntryBenchH);
-  const int32_t mat = pack.add_asset(0, pack.add_solid(16, 16, 0x80FF8040));
-  pack.asset(mat).blend = 2;
-  pack.set_material(9, mat);
-  pack.install();
+  bench_scene_pack(pack);
   compose_arm_provenance();
   compose_set_enabled(1);
   {
-    ComposeScene scene(kEntryBenchW, kEntryBenchH);
-    scene.picture(kEntryBenchSlot, Rect{0, 0, 400, 480}, 20);
-    scene.fill(Rect{400, 0, 640, 480}, 9);
+    ComposeScene scene(kBenchSceneW, kBenchSceneH);
+    scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
+    scene.fill(Rect{400, 0, 640, 480}, kBenchSceneMaterial);
     scene.frame();
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> plain = target.frame, copy(target.frame.size());
@@ -76,7 +46,7 @@ void BM_ComposeEntry(benchmark::State& state) {
     PresScaler scaler{};
     pres_scaler_prepare(&scaler, &view);
     const Rect whole{0, 0, fw, fh};
-    const Rect source{0, 0, kEntryBenchW, kEntryBenchH};
+    const Rect source{0, 0, kBenchSceneW, kBenchSceneH};
     auto compose_once = [&] {
       if (mode == 2) {
         Rect out{};
@@ -94,16 +64,16 @@ void BM_ComposeEntry(benchmark::State& state) {
       auto t0 = std::chrono::steady_clock::now();
       std::memcpy(copy.data(), target.frame.data(), copy.size() * 4);
       benchmark::ClobberMemory();
-      copy_s += entry_bench_since(t0);
+      copy_s += bench_scene_since(t0);
       t0 = std::chrono::steady_clock::now();
       pres_scale_row(&scaler, target.surface.pixels, plain.data(), view.out_x, view.out_x + view.out_w, view.out_y,
                      view.out_y + view.out_h, nullptr);
       benchmark::ClobberMemory();
-      scale_s += entry_bench_since(t0);
+      scale_s += bench_scene_since(t0);
       t0 = std::chrono::steady_clock::now();
       compose_once();
       benchmark::ClobberMemory();
-      const double s = entry_bench_since(t0);
+      const double s = bench_scene_since(t0);
       compose_s += s;
       state.SetIterationTime(s);
     }

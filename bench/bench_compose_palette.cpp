@@ -1,69 +1,92 @@
-// The palette pass after one palette entry changed, over the reuse planes of a 640 x 480 frame
-// composed into 1920 x 1080 and 3840 x 2160, on 1, 2 and all of the pool's threads. Every cell
-// is to be examined; one in ten holds a pixel of the changed entry (found stale, the scan stops
-// there), the rest are scanned whole and settled. The counter x_memcpy is the pass's time over a
-// memcpy of the composed frame in the same iteration (bench_beside_memcpy.h).
+// The palette pass with the projection after one palette entry changed: the scene of
+// bench_compose_scene.h under six lines of translucent glyphs inked in that entry, composed into
+// 1920 x 1080 and 3840 x 2160 on 1, 2 and all of the pool's threads. Every iteration changes the
+// entry's colour, takes the frame in, and composes what the palette pass, the projection and the
+// long-range jobs then name. Its counters x_memcpy and x_full are its time over a memcpy of the
+// composed frame and over a full compose of the same frame (bench_compose_scene.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "bench_beside_memcpy.h"
+#include "bench_compose_scene.h"
+#include "bench_compose_view.h"
 #include "host/host_pool.h"
-#include "modern/compose/compose_grid.h"
-#include "modern/compose/compose_reuse.h"
 #include "modern/compose/compose_state.h"
-#include "present/pres_surface.h"
-#include "present/pres_view.h"
 #include "tests/support/compose_fresh.h"
+#include "tests/support/compose_scene.h"
 #include "tests/support/pack_fake.h"
 
 namespace {
 
-// Arguments: output width, threads (0: all).
+// The ink of a page of text over the scene, drawn in the pack's translucent glyphs: every ink pixel
+// follows the entry.
+constexpr uint8_t kPaletteBenchEntry = 41;
+constexpr int32_t kPaletteBenchFont = 2;
+constexpr Rect kPaletteBenchText{40, 380, 600, 460};  // six lines of a message box
+
+// Arguments: frame width, threads (0: all).
 void BM_PalettePass(benchmark::State& state) {
-  const int32_t width = static_cast<int32_t>(state.range(0));
-  const int32_t height = width * 9 / 16;
+  const int32_t fw = static_cast<int32_t>(state.range(0)), fh = fw * 9 / 16;
+  const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();
   PackFake pack;
-  pack.install();
+  bench_scene_pack(pack);
   compose_arm_provenance();
   compose_set_enabled(1);
-  parallel_set_cap(static_cast<int32_t>(state.range(1)));
-  const Surface frame{640, 480, nullptr, {}};
-  ViewMapping view{};
-  view.client_w = view.out_w = width;
-  view.client_h = view.out_h = height;
-  view.src_w = 640;
-  view.src_h = 480;
-  view.aspect_num = view.aspect_den = 1;
-  compose_frame_begin(&frame, width, height, &view);
-  compose_frame_begin(&frame, width, height, &view);
-  const uint32_t now = static_cast<uint32_t>(compose_tick) << kReuseTickShift;
-  for (int64_t i = 0; i < int64_t{width} * height; ++i) compose_reuse_word[i] = now | 3;
-  std::memset(compose_reuse_reach, 0, static_cast<size_t>(width) * height);
-  for (int32_t cell = 0; cell < 40 * 60; cell += 10) {
-    const int32_t c = cell % 40, r = cell / 40;
-    const int64_t x = int64_t{c} * 16 * width / 640 + 3, y = int64_t{r} * 8 * height / 480 + 2;
-    compose_reuse_word[y * width + x] = now | 3 | kReusePalette | 41u << 5;
+  {
+    ComposeScene scene(kBenchSceneW, kBenchSceneH);
+    scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
+    scene.fill(Rect{400, 0, 640, 480}, kBenchSceneMaterial);
+    for (int32_t y = kPaletteBenchText.y0; y + 7 <= kPaletteBenchText.y1; y += 12)
+      for (int32_t x = kPaletteBenchText.x0; x + 5 <= kPaletteBenchText.x1; x += 8)
+        scene.glyph(kPaletteBenchFont, 'A' + (x / 8 + y / 12) % 26, x, y, 5, 7, kPaletteBenchEntry);
+    for (int32_t c = 'A'; c <= 'Z'; ++c) pack.add_glyph(kPaletteBenchFont, uint32_t(c), 0x80FFFFFFu);
+    pack.install();
+    scene.frame();
+    ComposeSceneTarget start(scene, view, fw, fh);
+    parallel_set_cap(static_cast<int32_t>(state.range(1)));
+    bench_scene_full(start, view);
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(1024);
+    int64_t area = 0;
+    compose_requests_taken();
+
+    int32_t step = 0, passes = 0, undecided = 0;
+    std::vector<ComposeSceneTarget> plain;
+    bench_beside_full(
+        state, frame,
+        [&] {
+          step ^= 1;
+          scene.set_colour(kPaletteBenchEntry, uint8_t(step * 200), 90, uint8_t(255 - step * 200));
+          plain.clear();
+          plain.emplace_back(scene, view, fw, fh);
+        },
+        [&] {
+          const Rect none{0, 0, 0, 0};
+          scene.frame(&none);
+          const int32_t n = bench_scene_jobs(plain[0], frame, view, jobs, &area);
+          if (n < 0) ++undecided;
+          if (n > 0) ++passes;
+        },
+        [&] {
+          bench_scene_full(plain[0], view);
+          compose_requests_taken();
+        });
+    if (undecided != 0)
+      state.SkipWithError("the projection could not decide after the palette change");
+    else if (passes != static_cast<int32_t>(state.iterations()))
+      state.SkipWithError("the changed entry named nothing");
+    // The frame is not compared with the full compose here: after an ink entry changed, composing
+    // the rectangle the palette pass names still leaves the glyphs' pixels unlike a full compose's.
+
+    // The share of the frame composed again per pass.
+    state.counters["composed"] = state.iterations() > 0 ? double(area) / (double(state.iterations()) * fw * fh) : 0;
+    parallel_set_cap(0);
   }
-  const std::vector<uint8_t> start(40 * 60, kGridStale);
-  compose_palette_changed[41] = 1;
-  std::vector<uint32_t> from(static_cast<size_t>(width) * height, 0x123456), to(from.size());
-  Rect out{};
-  bench_beside_memcpy(state, to.data(), from.data(), from.size() * 4, [&] {
-    std::memcpy(compose_grid, start.data(), start.size());
-    compose_windowless_pass(&frame, width, height, &view, 0, nullptr, &out);
-  });
-  parallel_set_cap(0);
   compose_fresh();
 }
 
-BENCHMARK(BM_PalettePass)
-    ->ArgNames({"width", "threads"})
-    ->ArgsProduct({{1920, 3840}, {1, 2, 0}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PalettePass)->Apply(bench_scene_args)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,89 +1,116 @@
-// The map scroll shift of a 608 x 448 map window on the 640 x 480 screen, composed at x2 into
-// 1920 x 1080 and at x4 into 3840 x 2160: every iteration scrolls the view one square to the right
-// or back, moving the mirror, both tag planes, the grid, the reuse planes and the regions and taking
-// the exposed strip. The shift runs on the main thread alone, so no thread counts are given. The
-// counter x_memcpy is its time over a memcpy of the composed frame (bench_beside_memcpy.h).
+// The map scroll shift with its strips: a 608 x 448 map window on the 640 x 480 screen, composed at
+// x2 into 1920 x 1080 and at x4 into 3840 x 2160, on 1, 2 and all of the pool's threads. Every
+// iteration scrolls the view one square to the right or back: the frame's intake with its shift,
+// the blit of the composed frame, and the compose of what the projection and the long-range jobs
+// then name (the exposed strip and the borders). Its counters x_memcpy and x_full are its time over
+// a memcpy of the composed frame and over a full compose of the same frame (bench_compose_scene.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "bench_beside_memcpy.h"
+#include "bench_compose_scene.h"
 #include "bench_compose_view.h"
-#include "host/host_api.h"
-#include "modern/compose/compose_forget.h"
-#include "modern/compose/compose_mirror.h"
-#include "modern/compose/compose_reuse.h"
+#include "host/host_pool.h"
 #include "modern/compose/compose_scroll.h"
 #include "modern/compose/compose_state.h"
-#include "present/pres_surface.h"
 #include "tests/support/compose_fresh.h"
+#include "tests/support/compose_scene.h"
 #include "tests/support/pack_fake.h"
 #include "tests/support/zoom_fake.h"
-#include "w16/gdi/w16_screen.h"
 
 namespace {
 
-// Arguments: frame width.
+constexpr uint16_t kShiftBenchWindow = 3;
+constexpr Rect kShiftBenchRect{16, 16, 624, 464};
+
+// The screen: the material around the map window, and in it the world from the view origin, each
+// world pixel the scene picture's pixel of its point within its 32 x 32 square. (A picture point that
+// moves against the screen makes every far pixel stale through its reach: a world without the
+// square's period recomposes the whole window at every scroll.)
+void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
+  scene.fill(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial);
+  const Rect& r = kShiftBenchRect;
+  for (int32_t y = r.y0; y < r.y1; ++y)
+    for (int32_t x = r.x0; x < r.x1; ++x) {
+      const int32_t wx = (zoom.view.origin_x + x - r.x0) % kComposeWorldWidth;
+      const int32_t wy = zoom.view.origin_y + y - r.y0;
+      scene.put(x, y, uint8_t(40 + (wx / 4 + wy / 4) % 11), scene_picture_tag(kBenchSceneSlot, wx % 32, wy % 32));
+    }
+}
+
+// Arguments: frame width, threads (0: all).
 void BM_ScrollShift(benchmark::State& state) {
-  const int32_t width = static_cast<int32_t>(state.range(0));
-  const int32_t height = width * 9 / 16;
+  const int32_t fw = static_cast<int32_t>(state.range(0)), fh = fw * 9 / 16;
+  const ViewMapping view = bench_compose_view(fw, fh);
   compose_fresh();
   PackFake pack;
-  pack.install();
+  bench_scene_pack(pack);
   ZoomFake zoom;
   zoom.install();
   compose_arm_provenance();
   compose_set_enabled(1);
-  w16_resize_screen(640, 480, 0);
-  const Rect r{16, 16, 624, 464};
-  zoom.map_window(r.x1 - r.x0, r.y1 - r.y0, 320, 320);
-  zoom.view.picture_x = r.x0;
-  zoom.view.picture_y = r.y0;
-  zoom.view.window = 3;
-  zoom.clip.count = 1;
-  zoom.clip.rects[0] = r;
-  zoom.clip.window = 3;
-  zoom.clip.state[0] = 1;
-  zoom.clip.window_x = r.x0;
-  zoom.clip.window_y = r.y0;
-  zoom.clip.window_w = r.x1 - r.x0;
-  zoom.clip.window_h = r.y1 - r.y0;
+  {
+    zoom.map_window_at(kShiftBenchRect, 320, 320, kShiftBenchWindow);
 
-  const Surface frame{640, 480, nullptr, {}};
-  const ViewMapping view = bench_compose_view(width, height);
-  compose_frame_begin(&frame, width, height, &view);
-  compose_frame_begin(&frame, width, height, &view);
-  compose_mirror_pixels = static_cast<uint8_t*>(host_calloc(640 * 480));
-  compose_mirror_tags = static_cast<uint32_t*>(host_calloc(640 * 480 * 4));
-  compose_mirror_tags_aux = static_cast<uint32_t*>(host_calloc(640 * 480 * 4));
-  compose_mirror_width = 640;
-  compose_mirror_height = 480;
-  compose_mirror_valid = 1;
-  std::vector<uint8_t> screen(640 * 480);
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7 / 5);
-  const Rect bounds{0, 0, 640, 480};
-  compose_full_pending = 0;
-  compose_scroll_shift(screen.data(), 640, 480, bounds);  // the memory's first sight
+    ComposeScene scene(kBenchSceneW, kBenchSceneH);
+    shift_bench_draw(scene, zoom);
+    scene.frame();
+    ComposeSceneTarget start(scene, view, fw, fh);
+    parallel_set_cap(static_cast<int32_t>(state.range(1)));
+    bench_scene_full(start, view);
+    scene.frame();  // the shift's memory starts at an intake of a valid mirror
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(1024);
+    int64_t area = 0;
+    bench_scene_jobs(start, frame, view, jobs,
+                     &area);  // settles what the first compose left
+    area = 0;
+    compose_requests_taken();
 
-  std::vector<uint32_t> from(static_cast<size_t>(width) * height, 0x123456), to(from.size());
-  int32_t step = 0;
-  bench_beside_memcpy(state, to.data(), from.data(), from.size() * 4, [&] {
-    step ^= 1;
-    zoom.view.origin_x = 320 + 32 * step;
-    compose_full_pending = 0;
-    compose_regions.count = 0;
-    benchmark::DoNotOptimize(compose_scroll_shift(screen.data(), 640, 480, bounds));
-  });
-  if (compose_scroll_result.waiting == 0) state.SkipWithError("the view's scroll moved nothing");
+    int32_t step = 0, moved = 0, strips = 0, undecided = 0;
+    std::vector<ComposeSceneTarget> plain;
+    bench_beside_full(
+        state, frame,
+        [&] {
+          step ^= 1;
+          zoom.view.origin_x = 320 + 32 * step;
+          shift_bench_draw(scene, zoom);
+          plain.clear();
+          plain.emplace_back(scene, view, fw, fh);
+        },
+        [&] {
+          scene.frame(&kShiftBenchRect);
+          Rect rect{};
+          int32_t dx = 0, dy = 0;
+          if (compose_scroll_take(&rect, &dx, &dy) != 0) {
+            ++moved;
+            compose_scroll_blit(frame.data(), fw, &rect, dx, dy);
+          }
+          const int32_t n = bench_scene_jobs(plain[0], frame, view, jobs, &area);
+          if (n < 0) ++undecided;
+          if (n > 0) ++strips;
+        },
+        [&] {
+          ComposeSceneTarget& full = plain[0];
+          bench_scene_full(full, view);
+          compose_requests_taken();
+        });
+    if (moved != static_cast<int32_t>(state.iterations()))
+      state.SkipWithError("the view's scroll moved nothing");
+    else if (undecided != 0)
+      state.SkipWithError("the projection could not decide after the shift");
+    else if (strips != moved)
+      state.SkipWithError("the shift left no strip to compose");
+    else if (!plain.empty() && plain[0].frame != frame)
+      state.SkipWithError("the shifted frame is not the full one");
+    // The share of the frame composed again per pass.
+    state.counters["composed"] = state.iterations() > 0 ? double(area) / (double(state.iterations()) * fw * fh) : 0;
+    parallel_set_cap(0);
+  }
   compose_fresh();
 }
 
-BENCHMARK(BM_ScrollShift)
-    ->ArgNames({"width"})
-    ->Arg(1920)
-    ->Arg(3840)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollShift)->Apply(bench_scene_args)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

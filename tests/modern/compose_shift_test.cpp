@@ -51,23 +51,7 @@ class ComposeShift : public ComposeSceneTest {
 
   void window(Rect r, int32_t ox, int32_t oy) {
     r_ = r;
-    zoom.map_window(r.x1 - r.x0, r.y1 - r.y0, ox, oy);
-    zoom.view.picture_x = r.x0;
-    zoom.view.picture_y = r.y0;
-    zoom.view.visible[0][0] = r.x0;
-    zoom.view.visible[0][1] = r.y0;
-    zoom.view.visible[0][2] = r.x1;
-    zoom.view.visible[0][3] = r.y1;
-    zoom.view.window = kShiftWindow;
-    zoom.clip = ZoomClipRecord{};
-    zoom.clip.count = 1;
-    zoom.clip.rects[0] = r;
-    zoom.clip.window = kShiftWindow;
-    zoom.clip.state[0] = 1;
-    zoom.clip.window_x = r.x0;
-    zoom.clip.window_y = r.y0;
-    zoom.clip.window_w = r.x1 - r.x0;
-    zoom.clip.window_h = r.y1 - r.y0;
+    zoom.map_window_at(r, ox, oy, kShiftWindow);
   }
   void scroll_to(int32_t ox, int32_t oy) {
     zoom.view.origin_x = ox;

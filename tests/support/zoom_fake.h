@@ -87,6 +87,28 @@ class ZoomFake {
     view.visible[0][3] = h;
   }
 
+  // The map window of the given window handle with client rectangle r on the screen, the one
+  // rectangle the map window answers, showing the world from (origin_x, origin_y).
+  void map_window_at(Rect r, int32_t origin_x, int32_t origin_y, uint16_t window) {
+    map_window(r.x1 - r.x0, r.y1 - r.y0, origin_x, origin_y);
+    view.picture_x = r.x0;
+    view.picture_y = r.y0;
+    view.visible[0][0] = r.x0;
+    view.visible[0][1] = r.y0;
+    view.visible[0][2] = r.x1;
+    view.visible[0][3] = r.y1;
+    view.window = window;
+    clip = ZoomClipRecord{};
+    clip.count = 1;
+    clip.rects[0] = r;
+    clip.window = window;
+    clip.state[0] = 1;
+    clip.window_x = r.x0;
+    clip.window_y = r.y0;
+    clip.window_w = r.x1 - r.x0;
+    clip.window_h = r.y1 - r.y0;
+  }
+
   // The world a map scene draws, answered once install_world() ran: the zoom level, each nation's
   // 128 unit records, the visibility bytes (index 50 x + y), the unit shown on a square (-1 none)
   // with its nation, the terrain through terrain_by_colour and the improvement layers of map_bytes.

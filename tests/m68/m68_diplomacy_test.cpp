@@ -441,6 +441,9 @@ TEST_P(DiplomacyTest, AnsweringAMessage) {
   EXPECT_EQ(t().highlighted, 2);
   key('A');
   EXPECT_EQ(t().highlighted, 2);
+  t().highlighted = 0;
+  key('A');
+  EXPECT_EQ(t().highlighted, 2) << "the highlighted item itself is passed over";
   // A left release schedules 400 ms later; the right button at once.
   const M68MenuList& l = m->scene.menu;
   const int16_t x = static_cast<int16_t>(l.x + 10), y = static_cast<int16_t>(l.y + 4 + 8 * 1 + 2);

@@ -63,6 +63,18 @@ int32_t m68_city_row_wants_input(M68Edition* edition, const InputEvent* event);
 int32_t m68_city_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_city_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
 
+// Scene 8: the common dialogs (m68/dialogs/m68_common.h).
+int32_t m68_dialogs_row_init(M68Edition* edition, const EditionSource* source);
+void m68_dialogs_row_release(M68Edition* edition);
+void m68_dialogs_row_reset(M68Edition* edition);
+int32_t m68_dialogs_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_dialogs_row_canvas(M68Edition* edition);
+void m68_dialogs_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_dialogs_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_dialogs_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_dialogs_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_dialogs_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
 // Scene 9: the production menu (m68_production.h).
 int32_t m68_production_row_init(M68Edition* edition, const EditionSource* source);
 void m68_production_row_release(M68Edition* edition);
@@ -86,6 +98,19 @@ void m68_advisors_row_on_call(M68Edition* edition, const CallEvent* event, M68Ca
 int32_t m68_advisors_row_wants_input(M68Edition* edition, const InputEvent* event);
 int32_t m68_advisors_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_advisors_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
+// Scene 15: the diplomatic audiences (m68/dialogs/m68_diplomacy.h); update answers whether
+// m68_diplomacy_canvas gave a canvas this frame, canvas hands it on.
+int32_t m68_diplomacy_row_init(M68Edition* edition, const EditionSource* source);
+void m68_diplomacy_row_release(M68Edition* edition);
+void m68_diplomacy_row_reset(M68Edition* edition);
+int32_t m68_diplomacy_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_diplomacy_row_canvas(M68Edition* edition);
+void m68_diplomacy_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_diplomacy_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_diplomacy_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_diplomacy_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_diplomacy_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
 
 // Scene 18: the remaining dialogs (m68/dialogs/m68_remaining.h).
 int32_t m68_remaining_row_init(M68Edition* edition, const EditionSource* source);

@@ -420,6 +420,24 @@ int64_t M68Reader::read(void* user, const char* name, uint8_t* buffer, uint64_t 
   return static_cast<int64_t>(n);
 }
 
+void M68AmigaEdition::put_font(uint32_t n, uint16_t rows) {
+  if (n < 1 || n > 9) throw std::out_of_range("amiga edition font number");
+  const std::string name = "fonts/qor/" + std::to_string(n);
+  for (uint32_t i = 0; i < kRowCount; ++i)
+    if (name == kRows[i].name) files[name] = letters_font(rows, static_cast<uint32_t>(kRows[i].size));
+}
+
+void m68_put_plain_text(EditionFiles& files, const std::string& name, const std::string& body) {
+  std::string text = body;
+  for (uint32_t i = 0; i < kRowCount; ++i) {
+    const size_t listed = static_cast<size_t>(kRows[i].size);
+    if (name != kRows[i].name) continue;
+    if (text.size() > listed) throw std::length_error("the text misses its listed size");
+    text.append(listed - text.size(), ' ');
+  }
+  files[name] = std::vector<uint8_t>(text.begin(), text.end());
+}
+
 void m68_put_text(EditionFiles& files, const std::string& name, const std::string& body) {
   std::string text(511, '-');
   text += "\n" + body + "*\n";

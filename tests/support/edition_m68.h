@@ -42,6 +42,9 @@ class M68AmigaEdition {
   void put(uint32_t block, uint32_t offset, const AmigaBytes& bytes);
   void put_string(uint32_t block, uint32_t offset, const std::string& text);  // with its zero
   void put16(uint32_t block, uint32_t offset, uint16_t value);
+  // Font n (1 to 9) as the letter design `rows` high at its listed size: with a list override that
+  // gives the font that height, a box can hold more lines than the edition's own font allows.
+  void put_font(uint32_t n, uint16_t rows);
   // The program file from the hunks (394,008 bytes while their sizes are kept).
   AmigaBytes game() const;
   EditionFiles all() const;
@@ -81,6 +84,9 @@ class M68AtariEdition {
 // An edition text file (help.txt, error.txt) holding body after its 512 skipped bytes, then a
 // closing "*" line and blanks up to the file's listed size where it has one (the Amiga's).
 void m68_put_text(EditionFiles& files, const std::string& name, const std::string& body);
+// An edition text file read from its first byte (king.txt): body, then blanks up to the file's
+// listed size where it has one.
+void m68_put_plain_text(EditionFiles& files, const std::string& name, const std::string& body);
 // Strings (with their zeros) at Amiga (block, offset) places of an edition's program: every one in
 // the Amiga's, in the Atari ST's those a piece of its layout holds (the others it has no place for).
 struct M68ProgramString {

@@ -37,7 +37,7 @@ void BM_PalettePass(benchmark::State& state) {
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
     scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
-    scene.fill(Rect{400, 0, 640, 480}, kBenchSceneMaterial);
+    scene.material(Rect{400, 0, 640, 480}, kBenchSceneMaterial, kBenchSceneMaterial);
     for (int32_t y = kPaletteBenchText.y0; y + 7 <= kPaletteBenchText.y1; y += 12)
       for (int32_t x = kPaletteBenchText.x0; x + 5 <= kPaletteBenchText.x1; x += 8)
         scene.glyph(kPaletteBenchFont, 'A' + (x / 8 + y / 12) % 26, x, y, 5, 7, kPaletteBenchEntry);
@@ -52,11 +52,13 @@ void BM_PalettePass(benchmark::State& state) {
     int64_t area = 0;
     compose_requests_taken();
 
-    int32_t step = 0, passes = 0, undecided = 0;
+    int32_t step = 0, passes = 0, undecided = 0, unlike = 0;
     std::vector<ComposeSceneTarget> plain;
     bench_beside_full(
         state, frame,
         [&] {
+          // The last pass's frame against the full compose of the same frame.
+          if (!plain.empty() && plain[0].frame != frame) ++unlike;
           step ^= 1;
           scene.set_colour(kPaletteBenchEntry, uint8_t(step * 200), 90, uint8_t(255 - step * 200));
           plain.clear();
@@ -73,12 +75,13 @@ void BM_PalettePass(benchmark::State& state) {
           bench_scene_full(plain[0], view);
           compose_requests_taken();
         });
+    if (!plain.empty() && plain[0].frame != frame) ++unlike;
     if (undecided != 0)
       state.SkipWithError("the projection could not decide after the palette change");
     else if (passes != static_cast<int32_t>(state.iterations()))
       state.SkipWithError("the changed entry named nothing");
-    // The frame is not compared with the full compose here: after an ink entry changed, composing
-    // the rectangle the palette pass names still leaves the glyphs' pixels unlike a full compose's.
+    else if (unlike != 0)
+      state.SkipWithError("composing what the passes named is not the full compose");
 
     // The share of the frame composed again per pass.
     state.counters["composed"] = state.iterations() > 0 ? double(area) / (double(state.iterations()) * fw * fh) : 0;

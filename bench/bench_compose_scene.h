@@ -1,6 +1,6 @@
 // The scene of the compositor's whole-frame benchmarks: a 640 x 480 game screen whose pictures come
-// from one 640 x 480 pack picture (game slot kBenchSceneSlot) and whose fill kBenchSceneMaterial is
-// a blended pack material; and the timing of a pass beside a memcpy of the composed frame and a
+// from one 640 x 480 pack picture (game slot kBenchSceneSlot) and whose material kBenchSceneMaterial
+// (over palette entry kBenchSceneMaterial) is blended over the game's pixels; and the timing of a pass beside a memcpy of the composed frame and a
 // full compose of the same frame, in turn within each iteration (the reason is
 // bench_beside_memcpy.h's). The benchmark's time is the pass's alone (manual time); the counters
 // x_memcpy and x_full are its time over theirs.

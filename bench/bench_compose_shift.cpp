@@ -29,7 +29,7 @@ constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 // moves against the screen makes every far pixel stale through its reach: a world without the
 // square's period recomposes the whole window at every scroll.)
 void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
-  scene.fill(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial);
+  scene.material(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial, kBenchSceneMaterial);
   const Rect& r = kShiftBenchRect;
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {

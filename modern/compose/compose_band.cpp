@@ -325,8 +325,9 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
           continue;
         }
         if (haloed) {
+          // The glyphs lie over the scaled game pixel: the result follows its colour.
           write(near_text);
-          record(3, near_text, 0);
+          record(3, near_text, 1);
           band->composed += 1;
           continue;
         }

@@ -36,8 +36,7 @@ void BM_PalettePass(benchmark::State& state) {
   compose_set_enabled(1);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
-    scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
-    scene.material(Rect{400, 0, 640, 480}, kBenchSceneMaterial, kBenchSceneMaterial);
+    bench_scene_draw(scene);
     for (int32_t y = kPaletteBenchText.y0; y + 7 <= kPaletteBenchText.y1; y += 12)
       for (int32_t x = kPaletteBenchText.x0; x + 5 <= kPaletteBenchText.x1; x += 8)
         scene.glyph(kPaletteBenchFont, 'A' + (x / 8 + y / 12) % 26, x, y, 5, 7, kPaletteBenchEntry);
@@ -67,7 +66,7 @@ void BM_PalettePass(benchmark::State& state) {
         [&] {
           const Rect none{0, 0, 0, 0};
           scene.frame(&none);
-          const int32_t n = bench_scene_jobs(plain[0], frame, view, jobs, &area);
+          const int32_t n = compose_scene_jobs(plain[0], frame, view, jobs, &area);
           if (n < 0) ++undecided;
           if (n > 0) ++passes;
         },

@@ -29,7 +29,6 @@ inline uint32_t scene_glyph_tag(int32_t font, int32_t ch, int32_t x, int32_t y) 
   return 0x60000000u | uint32_t(font & 63) << 19 | uint32_t(ch & 0xFF) << 11 | uint32_t(x & 31) << 6 | uint32_t(y & 63);
 }
 inline uint32_t scene_fill_tag(uint8_t index) { return 0x80000000u | index; }
-inline uint32_t scene_material_tag(uint8_t material) { return 0xC0000000u | material; }
 inline uint32_t scene_chrome_tag(int32_t element, int32_t x, int32_t y) {
   return 0xA0000000u | uint32_t(element & 63) << 23 | uint32_t(x & 0xFFF) << 11 | uint32_t(y & 0x7FF);
 }
@@ -113,11 +112,6 @@ class ComposeScene {
   void fill(Rect r, uint8_t index) {
     for (int32_t y = r.y0; y < r.y1; ++y)
       for (int32_t x = r.x0; x < r.x1; ++x) put(x, y, index, scene_fill_tag(index));
-  }
-  // A pack material over r, the game's pixels there of palette entry index.
-  void material(Rect r, uint8_t material, uint8_t index) {
-    for (int32_t y = r.y0; y < r.y1; ++y)
-      for (int32_t x = r.x0; x < r.x1; ++x) put(x, y, index, scene_material_tag(material));
   }
   // A chrome element's instance over r, its origin at r's top-left.
   void chrome(int32_t element, Rect r, uint8_t index) {

@@ -1,0 +1,111 @@
+// Palette steps against a full compose: after one palette entry changes, composing only what the
+// palette pass, the projection and the long-range jobs name gives the frame a compose from scratch
+// gives, for a glyph's ink, a plain fill's entry and the entry under a picture added over the game's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "host/host_rect.h"
+#include "present/pres_view.h"
+#include "support/compose_scene_fixture.h"
+#include "support/compose_view.h"
+
+namespace {
+
+constexpr int32_t kPaletteJobsW = 128, kPaletteJobsH = 48;
+constexpr int32_t kPaletteJobsSlot = 3, kPaletteJobsPic = 7, kPaletteJobsFont = 2;
+constexpr int32_t kPaletteJobsAddedSlot = 4, kPaletteJobsAddedPic = 8;
+constexpr uint8_t kPaletteJobsInk = 41, kPaletteJobsFill = 12, kPaletteJobsUnder = 9;
+
+// A picture, a translucent picture added over game pixels of entry kPaletteJobsUnder and a plain
+// fill side by side, under two lines of translucent glyphs inked in kPaletteJobsInk.
+class ComposePaletteJobs : public ComposeSceneTest {
+ protected:
+  void SetUp() override {
+    ComposeSceneTest::SetUp();
+    const int32_t image = pack.add_image(64, 48, [](int32_t x, int32_t y) {
+      return 0xFF000000u | uint32_t(x * 7 + y) << 16 | uint32_t(x ^ y) << 8 | uint32_t(x + y * 3);
+    });
+    pack.add_asset(kPaletteJobsPic, image, 0, 0, 64, 48);
+    pack.set_prov_picture(kPaletteJobsSlot, kPaletteJobsPic, 64, 48);
+    const int32_t added = pack.add_asset(kPaletteJobsAddedPic, pack.add_solid(16, 16, 0x80FF8040));
+    pack.asset(added).blend = 2;
+    pack.set_prov_picture(kPaletteJobsAddedSlot, kPaletteJobsAddedPic, 32, 48);
+    for (int32_t c = 'A'; c <= 'Z'; ++c) pack.add_glyph(kPaletteJobsFont, uint32_t(c), 0x80FFFFFFu);
+    pack.install();
+  }
+  static void draw(ComposeScene& s) {
+    s.picture(kPaletteJobsSlot, Rect{0, 0, 64, 48}, 20);
+    for (int32_t y = 0; y < 48; ++y)
+      for (int32_t x = 64; x < 96; ++x) s.put(x, y, kPaletteJobsUnder, scene_picture_tag(kPaletteJobsAddedSlot, x - 64, y));
+    s.fill(Rect{96, 0, 128, 48}, kPaletteJobsFill);
+    for (int32_t y = 20; y <= 32; y += 12)
+      for (int32_t x = 8; x + 5 <= kPaletteJobsW - 8; x += 8)
+        s.glyph(kPaletteJobsFont, 'A' + (x / 8) % 26, x, y, 5, 7, kPaletteJobsInk);
+  }
+};
+
+struct PaletteJobsCase {
+  const char* name;
+  uint8_t entry;
+  int32_t shown_x, shown_y;  // a game pixel of the entry: its cell must be composed
+  int32_t out_w, out_h;      // the view: the screen at this size
+};
+
+TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFrameOfAFullCompose) {
+  const PaletteJobsCase cases[] = {
+      {"glyph ink", kPaletteJobsInk, 8, 20, 256, 96},
+      {"glyph ink, fit view", kPaletteJobsInk, 8, 20, 192, 72},
+      {"plain fill", kPaletteJobsFill, 110, 4, 256, 96},
+      {"plain fill, fit view", kPaletteJobsFill, 110, 4, 192, 72},
+      {"under an added picture", kPaletteJobsUnder, 70, 4, 256, 96},
+      {"under an added picture, fit view", kPaletteJobsUnder, 70, 4, 192, 72},
+  };
+  // Two steps of the entry after the first compose: the second starts from cells the first settled.
+  const uint8_t steps[2][3] = {{200, 90, 55}, {30, 220, 140}};
+  for (const PaletteJobsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViewMapping v = compose_test_view(kPaletteJobsW, kPaletteJobsH, c.out_w, c.out_h);
+    ComposeScene scene(kPaletteJobsW, kPaletteJobsH);
+    uint8_t first[3];
+    std::copy(scene.palette() + 3 * c.entry, scene.palette() + 3 * c.entry + 3, first);
+    std::vector<std::vector<uint32_t>> full;
+    for (const auto& colour : steps) {
+      scene.set_colour(c.entry, colour[0], colour[1], colour[2]);
+      full.push_back(from_scratch(scene, draw, v, c.out_w, c.out_h));
+    }
+
+    scene.set_colour(c.entry, first[0], first[1], first[2]);
+    restart();
+    draw(scene);
+    scene.frame();
+    ComposeSceneTarget start(scene, v, c.out_w, c.out_h);
+    compose_scene_whole(start, v);
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(512);
+    scene.frame();
+    ASSERT_GE(compose_scene_jobs(start, frame, v, jobs), 0);  // settles what the first compose left
+
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "first step" : "second step");
+      scene.set_colour(c.entry, steps[k][0], steps[k][1], steps[k][2]);
+      const Rect none{0, 0, 0, 0};
+      scene.frame(&none);
+      ComposeSceneTarget plain(scene, v, c.out_w, c.out_h);
+      std::vector<uint8_t> covered;
+      ASSERT_GT(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the changed entry names nothing";
+      EXPECT_EQ(covered[size_t(c.shown_y) * kPaletteJobsW + c.shown_x], 1);
+      EXPECT_EQ(covered[size_t(4) * kPaletteJobsW + 20], 0) << "the picture far from the entry is left alone";
+
+      int32_t differ = 0, at = -1;
+      for (size_t i = 0; i < frame.size(); ++i)
+        if (frame[i] != full[k][i] && differ++ == 0) at = static_cast<int32_t>(i);
+      EXPECT_EQ(differ, 0) << "first at " << at % c.out_w << "," << at / c.out_w << std::hex << " full "
+                           << (at >= 0 ? full[k][at] : 0) << " composed " << (at >= 0 ? frame[at] : 0);
+    }
+  }
+}
+
+}  // namespace

@@ -25,9 +25,11 @@ constexpr uint16_t kShiftBenchWindow = 3;
 constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 
 // The screen: the added picture around the map window, and in it the world from the view origin, each
-// world pixel the scene picture's pixel of its point within its 32 x 32 square. (A picture point that
-// moves against the screen makes every far pixel stale through its reach: a world without the
-// square's period recomposes the whole window at every scroll.)
+// world pixel the scene picture's pixel of its point within its 32 x 32 square, so that every square
+// is one placement of the picture that the shift moves whole. (A placement the shift cannot move,
+// across the window's edge or larger than the window, is forgotten at its old and its new bounds
+// by the placement comparison: a world without the square's period recomposes the whole window at
+// every scroll.)
 void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
   scene.picture(kBenchSceneBlendSlot, Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneBlendEntry);
   const Rect& r = kShiftBenchRect;

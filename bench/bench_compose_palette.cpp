@@ -2,8 +2,9 @@
 // bench_compose_scene.h under six lines of translucent glyphs inked in that entry, composed into
 // 1920 x 1080 and 3840 x 2160 on 1, 2 and all of the pool's threads. Every iteration changes the
 // entry's colour, takes the frame in, and composes what the palette pass, the projection and the
-// long-range jobs then name. Its counters x_memcpy and x_full are its time over a memcpy of the
-// composed frame and over a full compose of the same frame (bench_compose_scene.h).
+// long-range jobs then name; the frame that gives must be the full compose's, or the benchmark stops
+// with an error. Its counters x_memcpy and x_full are its time over a memcpy of the composed frame
+// and over a full compose of the same frame (bench_compose_scene.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

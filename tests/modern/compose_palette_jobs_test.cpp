@@ -1,6 +1,7 @@
 // Palette steps against a full compose: after one palette entry changes, composing only what the
 // palette pass, the projection and the long-range jobs name gives the frame a compose from scratch
-// gives, for a glyph's ink, a plain fill's entry and the entry under a picture added over the game's pixels.
+// gives, for a glyph's ink, a plain fill's entry (also under a cover) and the entry under a picture
+// added over the game's pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +18,12 @@ namespace {
 constexpr int32_t kPaletteJobsW = 128, kPaletteJobsH = 48;
 constexpr int32_t kPaletteJobsSlot = 3, kPaletteJobsPic = 7, kPaletteJobsFont = 2;
 constexpr int32_t kPaletteJobsAddedSlot = 4, kPaletteJobsAddedPic = 8;
+constexpr int32_t kPaletteJobsCoverSlot = 5, kPaletteJobsCoverPic = 30;
 constexpr uint8_t kPaletteJobsInk = 41, kPaletteJobsFill = 12, kPaletteJobsUnder = 9;
 
 // A picture, a translucent picture added over game pixels of entry kPaletteJobsUnder and a plain
-// fill side by side, under two lines of translucent glyphs inked in kPaletteJobsInk.
+// fill side by side, under two lines of translucent glyphs inked in kPaletteJobsInk; on the fill a
+// translucent cover whose overflow lies over the fill's pixels.
 class ComposePaletteJobs : public ComposeSceneTest {
  protected:
   void SetUp() override {
@@ -33,6 +36,10 @@ class ComposePaletteJobs : public ComposeSceneTest {
     const int32_t added = pack.add_asset(kPaletteJobsAddedPic, pack.add_solid(16, 16, 0x80FF8040));
     pack.asset(added).blend = 2;
     pack.set_prov_picture(kPaletteJobsAddedSlot, kPaletteJobsAddedPic, 32, 48);
+    const int32_t cover = pack.add_asset(kPaletteJobsCoverPic, pack.add_solid(16, 16, 0x80204080u), 0, 0, 8, 8);
+    pack.asset(cover).cover = 1;
+    pack.asset(cover).overflow = 4;
+    pack.set_prov_picture(kPaletteJobsCoverSlot, kPaletteJobsCoverPic, 8, 8);
     for (int32_t c = 'A'; c <= 'Z'; ++c) pack.add_glyph(kPaletteJobsFont, uint32_t(c), 0x80FFFFFFu);
     pack.install();
   }
@@ -41,6 +48,7 @@ class ComposePaletteJobs : public ComposeSceneTest {
     for (int32_t y = 0; y < 48; ++y)
       for (int32_t x = 64; x < 96; ++x) s.put(x, y, kPaletteJobsUnder, scene_picture_tag(kPaletteJobsAddedSlot, x - 64, y));
     s.fill(Rect{96, 0, 128, 48}, kPaletteJobsFill);
+    s.picture(kPaletteJobsCoverSlot, Rect{110, 4, 118, 12}, 60);
     for (int32_t y = 20; y <= 32; y += 12)
       for (int32_t x = 8; x + 5 <= kPaletteJobsW - 8; x += 8)
         s.glyph(kPaletteJobsFont, 'A' + (x / 8) % 26, x, y, 5, 7, kPaletteJobsInk);
@@ -50,7 +58,7 @@ class ComposePaletteJobs : public ComposeSceneTest {
 struct PaletteJobsCase {
   const char* name;
   uint8_t entry;
-  int32_t shown_x, shown_y;  // a game pixel of the entry: its cell must be composed
+  int32_t shown_x, shown_y;  // a game pixel of the entry (the fill's under the cover): composed
   int32_t out_w, out_h;      // the view: the screen at this size
 };
 
@@ -58,7 +66,7 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
   const PaletteJobsCase cases[] = {
       {"glyph ink", kPaletteJobsInk, 8, 20, 256, 96},
       {"glyph ink, fit view", kPaletteJobsInk, 8, 20, 192, 72},
-      {"plain fill", kPaletteJobsFill, 110, 4, 256, 96},
+      {"plain fill", kPaletteJobsFill, 107, 2, 256, 96},
       {"plain fill, fit view", kPaletteJobsFill, 110, 4, 192, 72},
       {"under an added picture", kPaletteJobsUnder, 70, 4, 256, 96},
       {"under an added picture, fit view", kPaletteJobsUnder, 70, 4, 192, 72},
@@ -97,7 +105,7 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
       std::vector<uint8_t> covered;
       ASSERT_GT(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the changed entry names nothing";
       EXPECT_EQ(covered[size_t(c.shown_y) * kPaletteJobsW + c.shown_x], 1);
-      EXPECT_EQ(covered[size_t(4) * kPaletteJobsW + 20], 0) << "the picture far from the entry is left alone";
+      EXPECT_EQ(covered[size_t(44) * kPaletteJobsW + 20], 0) << "the picture far from the entry is left alone";
 
       int32_t differ = 0, at = -1;
       for (size_t i = 0; i < frame.size(); ++i)

@@ -116,4 +116,61 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
   }
 }
 
+
+// What the game draws over the scene between two composes.
+struct RedrawCase {
+  const char* name;
+  Rect damage;  // the frame's damage
+  void (*redraw)(ComposeScene&);
+  int32_t out_w, out_h;
+};
+
+TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterARedrawGivesTheFrameOfAFullCompose) {
+  const auto new_letter = [](ComposeScene& s) { s.glyph(kPaletteJobsFont, 'Q', 16, 20, 5, 7, kPaletteJobsInk); };
+  const auto filled = [](ComposeScene& s) { s.fill(Rect{20, 6, 44, 14}, kPaletteJobsFill); };
+  const auto over_added = [](ComposeScene& s) { s.fill(Rect{70, 30, 90, 44}, kPaletteJobsFill); };
+  const RedrawCase cases[] = {
+      {"a letter of the text", {16, 20, 21, 27}, new_letter, 256, 96},
+      {"a letter of the text, fit view", {16, 20, 21, 27}, new_letter, 192, 72},
+      {"a fill over the picture", {20, 6, 44, 14}, filled, 256, 96},
+      {"a fill over the picture, fit view", {20, 6, 44, 14}, filled, 192, 72},
+      {"a fill over the added picture", {70, 30, 90, 44}, over_added, 256, 96},
+      {"a fill over the added picture, fit view", {70, 30, 90, 44}, over_added, 192, 72},
+  };
+  for (const RedrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViewMapping v = compose_test_view(kPaletteJobsW, kPaletteJobsH, c.out_w, c.out_h);
+    ComposeScene scene(kPaletteJobsW, kPaletteJobsH);
+    const auto redrawn = [&c](ComposeScene& s) {
+      draw(s);
+      c.redraw(s);
+    };
+    const std::vector<uint32_t> full = from_scratch(scene, redrawn, v, c.out_w, c.out_h);
+
+    restart();
+    draw(scene);
+    scene.frame();
+    ComposeSceneTarget start(scene, v, c.out_w, c.out_h);
+    compose_scene_whole(start, v);
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(512);
+    scene.frame();
+    ASSERT_GE(compose_scene_jobs(start, frame, v, jobs), 0);
+
+    c.redraw(scene);
+    scene.frame(&c.damage);
+    ComposeSceneTarget plain(scene, v, c.out_w, c.out_h);
+    std::vector<uint8_t> covered;
+    ASSERT_GT(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the redraw names nothing";
+    EXPECT_EQ(covered[size_t(c.damage.y0) * kPaletteJobsW + c.damage.x0], 1);
+    EXPECT_EQ(covered[size_t(44) * kPaletteJobsW + 124], 0) << "the fill far from the redraw is left alone";
+
+    int32_t differ = 0, at = -1;
+    for (size_t i = 0; i < frame.size(); ++i)
+      if (frame[i] != full[i] && differ++ == 0) at = static_cast<int32_t>(i);
+    EXPECT_EQ(differ, 0) << "first at " << at % c.out_w << "," << at / c.out_w << std::hex << " full "
+                         << (at >= 0 ? full[at] : 0) << " composed " << (at >= 0 ? frame[at] : 0);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "host/host_rect.h"
@@ -53,7 +54,32 @@ class ComposePaletteJobs : public ComposeSceneTest {
       for (int32_t x = 8; x + 5 <= kPaletteJobsW - 8; x += 8)
         s.glyph(kPaletteJobsFont, 'A' + (x / 8) % 26, x, y, 5, 7, kPaletteJobsInk);
   }
+  // A fresh compositor's first compose of the scene and the pass that settles what it left: the frame.
+  std::vector<uint32_t> first_compose(ComposeScene& scene, const ViewMapping& v, int32_t ow, int32_t oh) {
+    restart();
+    draw(scene);
+    scene.frame();
+    ComposeSceneTarget start(scene, v, ow, oh);
+    compose_scene_whole(start, v);
+    std::vector<uint32_t> frame = start.frame;
+    std::vector<Rect> jobs(512);
+    scene.frame();
+    EXPECT_GE(compose_scene_jobs(start, frame, v, jobs), 0);
+    return frame;
+  }
 };
+
+::testing::AssertionResult palette_jobs_same(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& full,
+                                             int32_t width) {
+  int32_t differ = 0, at = -1;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (frame[i] != full[i] && differ++ == 0) at = static_cast<int32_t>(i);
+  if (differ == 0) return ::testing::AssertionSuccess();
+  char colours[48];
+  std::snprintf(colours, sizeof colours, "full %06X, composed %06X", full[at], frame[at]);
+  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << at % width << "," << at / width
+                                       << ": " << colours;
+}
 
 struct PaletteJobsCase {
   const char* name;
@@ -67,7 +93,7 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
       {"glyph ink", kPaletteJobsInk, 8, 20, 256, 96},
       {"glyph ink, fit view", kPaletteJobsInk, 8, 20, 192, 72},
       {"plain fill", kPaletteJobsFill, 107, 2, 256, 96},
-      {"plain fill, fit view", kPaletteJobsFill, 110, 4, 192, 72},
+      {"plain fill, fit view", kPaletteJobsFill, 107, 2, 192, 72},
       {"under an added picture", kPaletteJobsUnder, 70, 4, 256, 96},
       {"under an added picture, fit view", kPaletteJobsUnder, 70, 4, 192, 72},
   };
@@ -86,15 +112,8 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
     }
 
     scene.set_colour(c.entry, first[0], first[1], first[2]);
-    restart();
-    draw(scene);
-    scene.frame();
-    ComposeSceneTarget start(scene, v, c.out_w, c.out_h);
-    compose_scene_whole(start, v);
-    std::vector<uint32_t> frame = start.frame;
+    std::vector<uint32_t> frame = first_compose(scene, v, c.out_w, c.out_h);
     std::vector<Rect> jobs(512);
-    scene.frame();
-    ASSERT_GE(compose_scene_jobs(start, frame, v, jobs), 0);  // settles what the first compose left
 
     for (size_t k = 0; k < 2; ++k) {
       SCOPED_TRACE(k == 0 ? "first step" : "second step");
@@ -106,16 +125,10 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterAPaletteStepGivesTheFr
       ASSERT_GT(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the changed entry names nothing";
       EXPECT_EQ(covered[size_t(c.shown_y) * kPaletteJobsW + c.shown_x], 1);
       EXPECT_EQ(covered[size_t(44) * kPaletteJobsW + 20], 0) << "the picture far from the entry is left alone";
-
-      int32_t differ = 0, at = -1;
-      for (size_t i = 0; i < frame.size(); ++i)
-        if (frame[i] != full[k][i] && differ++ == 0) at = static_cast<int32_t>(i);
-      EXPECT_EQ(differ, 0) << "first at " << at % c.out_w << "," << at / c.out_w << std::hex << " full "
-                           << (at >= 0 ? full[k][at] : 0) << " composed " << (at >= 0 ? frame[at] : 0);
+      EXPECT_TRUE(palette_jobs_same(frame, full[k], c.out_w));
     }
   }
 }
-
 
 // What the game draws over the scene between two composes.
 struct RedrawCase {
@@ -147,15 +160,8 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterARedrawGivesTheFrameOf
     };
     const std::vector<uint32_t> full = from_scratch(scene, redrawn, v, c.out_w, c.out_h);
 
-    restart();
-    draw(scene);
-    scene.frame();
-    ComposeSceneTarget start(scene, v, c.out_w, c.out_h);
-    compose_scene_whole(start, v);
-    std::vector<uint32_t> frame = start.frame;
+    std::vector<uint32_t> frame = first_compose(scene, v, c.out_w, c.out_h);
     std::vector<Rect> jobs(512);
-    scene.frame();
-    ASSERT_GE(compose_scene_jobs(start, frame, v, jobs), 0);
 
     c.redraw(scene);
     scene.frame(&c.damage);
@@ -164,12 +170,7 @@ TEST_F(ComposePaletteJobs, ComposingWhatThePassesNameAfterARedrawGivesTheFrameOf
     ASSERT_GT(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the redraw names nothing";
     EXPECT_EQ(covered[size_t(c.damage.y0) * kPaletteJobsW + c.damage.x0], 1);
     EXPECT_EQ(covered[size_t(44) * kPaletteJobsW + 124], 0) << "the fill far from the redraw is left alone";
-
-    int32_t differ = 0, at = -1;
-    for (size_t i = 0; i < frame.size(); ++i)
-      if (frame[i] != full[i] && differ++ == 0) at = static_cast<int32_t>(i);
-    EXPECT_EQ(differ, 0) << "first at " << at % c.out_w << "," << at / c.out_w << std::hex << " full "
-                         << (at >= 0 ? full[at] : 0) << " composed " << (at >= 0 ? frame[at] : 0);
+    EXPECT_TRUE(palette_jobs_same(frame, full, c.out_w));
   }
 }
 

@@ -25,11 +25,11 @@ constexpr uint16_t kShiftBenchWindow = 3;
 constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 
 // The screen: the added picture around the map window, and in it the world from the view origin, each
-// world pixel the scene picture's pixel of its point within its 32 x 32 square, so that every square
-// is one placement of the picture that the shift moves whole. (A placement the shift cannot move,
-// across the window's edge or larger than the window, is forgotten at its old and its new bounds
-// by the placement comparison: a world without the square's period recomposes the whole window at
-// every scroll.)
+// world pixel the scene picture's pixel of its point within its 32 x 32 square. (Each square is a
+// placement of the whole 640 x 480 picture asset, whose bounds reach beyond the window, so the shift
+// does not move it; with the square's period its origin keeps its place on the screen. In a world
+// without that period the origins move at every scroll and the placement comparison forgets the old
+// and the new bounds: the whole window is composed again.)
 void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
   scene.picture(kBenchSceneBlendSlot, Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneBlendEntry);
   const Rect& r = kShiftBenchRect;

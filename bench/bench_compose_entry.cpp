@@ -37,8 +37,7 @@ void BM_ComposeEntry(benchmark::State& state) {
   compose_set_enabled(1);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
-    scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
-    scene.fill(Rect{400, 0, 640, 480}, kBenchSceneMaterial);
+    bench_scene_draw(scene);
     scene.frame();
     ComposeSceneTarget target(scene, view, fw, fh);
     std::vector<uint32_t> plain = target.frame, copy(target.frame.size());

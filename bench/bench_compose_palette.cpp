@@ -2,8 +2,9 @@
 // bench_compose_scene.h under six lines of translucent glyphs inked in that entry, composed into
 // 1920 x 1080 and 3840 x 2160 on 1, 2 and all of the pool's threads. Every iteration changes the
 // entry's colour, takes the frame in, and composes what the palette pass, the projection and the
-// long-range jobs then name. Its counters x_memcpy and x_full are its time over a memcpy of the
-// composed frame and over a full compose of the same frame (bench_compose_scene.h).
+// long-range jobs then name; the frame that gives must be the full compose's, or the benchmark stops
+// with an error. Its counters x_memcpy and x_full are its time over a memcpy of the composed frame
+// and over a full compose of the same frame (bench_compose_scene.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,8 +37,7 @@ void BM_PalettePass(benchmark::State& state) {
   compose_set_enabled(1);
   {
     ComposeScene scene(kBenchSceneW, kBenchSceneH);
-    scene.picture(kBenchSceneSlot, Rect{0, 0, 400, 480}, 20);
-    scene.fill(Rect{400, 0, 640, 480}, kBenchSceneMaterial);
+    bench_scene_draw(scene);
     for (int32_t y = kPaletteBenchText.y0; y + 7 <= kPaletteBenchText.y1; y += 12)
       for (int32_t x = kPaletteBenchText.x0; x + 5 <= kPaletteBenchText.x1; x += 8)
         scene.glyph(kPaletteBenchFont, 'A' + (x / 8 + y / 12) % 26, x, y, 5, 7, kPaletteBenchEntry);
@@ -52,11 +52,13 @@ void BM_PalettePass(benchmark::State& state) {
     int64_t area = 0;
     compose_requests_taken();
 
-    int32_t step = 0, passes = 0, undecided = 0;
+    int32_t step = 0, passes = 0, undecided = 0, unlike = 0;
     std::vector<ComposeSceneTarget> plain;
     bench_beside_full(
         state, frame,
         [&] {
+          // The last pass's frame against the full compose of the same frame.
+          if (!plain.empty() && plain[0].frame != frame) ++unlike;
           step ^= 1;
           scene.set_colour(kPaletteBenchEntry, uint8_t(step * 200), 90, uint8_t(255 - step * 200));
           plain.clear();
@@ -65,7 +67,7 @@ void BM_PalettePass(benchmark::State& state) {
         [&] {
           const Rect none{0, 0, 0, 0};
           scene.frame(&none);
-          const int32_t n = bench_scene_jobs(plain[0], frame, view, jobs, &area);
+          const int32_t n = compose_scene_jobs(plain[0], frame, view, jobs, &area);
           if (n < 0) ++undecided;
           if (n > 0) ++passes;
         },
@@ -73,12 +75,13 @@ void BM_PalettePass(benchmark::State& state) {
           bench_scene_full(plain[0], view);
           compose_requests_taken();
         });
+    if (!plain.empty() && plain[0].frame != frame) ++unlike;
     if (undecided != 0)
       state.SkipWithError("the projection could not decide after the palette change");
     else if (passes != static_cast<int32_t>(state.iterations()))
       state.SkipWithError("the changed entry named nothing");
-    // The frame is not compared with the full compose here: after an ink entry changed, composing
-    // the rectangle the palette pass names still leaves the glyphs' pixels unlike a full compose's.
+    else if (unlike != 0)
+      state.SkipWithError("composing what the passes named is not the full compose");
 
     // The share of the frame composed again per pass.
     state.counters["composed"] = state.iterations() > 0 ? double(area) / (double(state.iterations()) * fw * fh) : 0;

@@ -24,12 +24,14 @@ namespace {
 constexpr uint16_t kShiftBenchWindow = 3;
 constexpr Rect kShiftBenchRect{16, 16, 624, 464};
 
-// The screen: the material around the map window, and in it the world from the view origin, each
-// world pixel the scene picture's pixel of its point within its 32 x 32 square. (A picture point that
-// moves against the screen makes every far pixel stale through its reach: a world without the
-// square's period recomposes the whole window at every scroll.)
+// The screen: the added picture around the map window, and in it the world from the view origin, each
+// world pixel the scene picture's pixel of its point within its 32 x 32 square. (Each square is a
+// placement of the whole 640 x 480 picture asset, whose bounds reach beyond the window, so the shift
+// does not move it; with the square's period its origin keeps its place on the screen. In a world
+// without that period the origins move at every scroll and the placement comparison forgets the old
+// and the new bounds: the whole window is composed again.)
 void shift_bench_draw(ComposeScene& scene, const ZoomFake& zoom) {
-  scene.fill(Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneMaterial);
+  scene.picture(kBenchSceneBlendSlot, Rect{0, 0, kBenchSceneW, kBenchSceneH}, kBenchSceneBlendEntry);
   const Rect& r = kShiftBenchRect;
   for (int32_t y = r.y0; y < r.y1; ++y)
     for (int32_t x = r.x0; x < r.x1; ++x) {
@@ -63,7 +65,7 @@ void BM_ScrollShift(benchmark::State& state) {
     std::vector<uint32_t> frame = start.frame;
     std::vector<Rect> jobs(1024);
     int64_t area = 0;
-    bench_scene_jobs(start, frame, view, jobs,
+    compose_scene_jobs(start, frame, view, jobs,
                      &area);  // settles what the first compose left
     area = 0;
     compose_requests_taken();
@@ -87,7 +89,7 @@ void BM_ScrollShift(benchmark::State& state) {
             ++moved;
             compose_scroll_blit(frame.data(), fw, &rect, dx, dy);
           }
-          const int32_t n = bench_scene_jobs(plain[0], frame, view, jobs, &area);
+          const int32_t n = compose_scene_jobs(plain[0], frame, view, jobs, &area);
           if (n < 0) ++undecided;
           if (n > 0) ++strips;
         },

@@ -319,14 +319,16 @@ void compose_band(const ComposeContext* c, ComposeBand* band) {
         const uint32_t under_covers = haloed ? near_text : current;
         uint32_t over = 0;
         if (covered(under_covers, &over)) {
+          // Translucent covers show the scaled game pixel (or the halo over it) through them.
           write(over);
-          record(3, over, 0);
+          record(3, over, 1);
           band->composed += 1;
           continue;
         }
         if (haloed) {
+          // The glyphs lie over the scaled game pixel: the result follows its colour.
           write(near_text);
-          record(3, near_text, 0);
+          record(3, near_text, 1);
           band->composed += 1;
           continue;
         }

@@ -265,8 +265,10 @@ int32_t compose_glyph_effects(const PackState* pack, const ComposePixel* c, uint
     const bool self = g.source_x == c->game_x && g.source_y == c->game_y;
     uint8_t p = 0;
     if (self) {
+      // The ink is the pixel's own game colour: it follows that entry as much as a neighbour's does.
       g.colour = c->game_colour;
       p = static_cast<uint8_t>(c->palette_index1 > 0 ? c->palette_index1 - 1 : 0);
+      compose_note_palette_use(c->palette_index1 - 1);
     } else {
       p = glyph_index(g.source_x, g.source_y);
       compose_note_palette_use(p);

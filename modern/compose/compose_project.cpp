@@ -111,6 +111,8 @@ void project_piece(ProjectContext* c, int32_t p) {
       if (c->changed != 0) {
         const int32_t any = compose_palette_near(k, r, marks);
         if (!other && any == 0) continue;
+      } else {
+        std::memset(marks, 0, sizeof marks);
       }
       examined += 1;
       bool stale = false;
@@ -124,7 +126,8 @@ void project_piece(ProjectContext* c, int32_t p) {
           const uint32_t cls = w & 3;
           const int32_t t = static_cast<int32_t>(w >> kReuseTickShift);
           const int32_t sx = compose_col_source[x];
-          const bool near = g_project_near[int64_t{sy / 8} * gw + sx / 16] != 0;
+          // The game pixel under it, or one beside it, shows a changed entry.
+          const bool near = marks[(sy - 8 * r) * 16 + (sx - 16 * k)] != 0;
           const bool slot = sampled && (compose_sample_slots[px] & 0xFFFF) != 0;
           if (cls == 1 || cls == 2) {
             stale = t < full_tick || near;

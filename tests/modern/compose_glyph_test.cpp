@@ -216,3 +216,19 @@ TEST_F(ComposeGlyph, AGlyphCoveringAnAnimatedPictureWhollyStaysReusable) {
     EXPECT_EQ(st.pixel_time_varying, coverage >> 24 == 255 ? 0 : 1) << std::hex << coverage;
   }
 }
+
+TEST_F(ComposeGlyph, AGlyphPixelFollowsTheEntryOfItsOwnInk) {
+  ComposeScene scene(160, 120);
+  scene.fill(Rect{0, 0, 40, 40}, 3);
+  scene.glyph(kGlyphFont, 'R', 20, 20, 1, 1, 200);
+  pack.add_glyph(kGlyphFont, 'R', 0x80FFFFFFu);
+  pack.install();
+  scene.frame();
+  ComposeThreadState& st = compose_thread();
+  st.pixel_palette_dep = 0;
+  st.pixel_palette_groups = 0;
+  uint32_t colour = 0;
+  ASSERT_EQ(compose_glyph_pixel(pack.state(), scene.tags()[20 * 160 + 20], px(20, 20), &colour), 1);
+  EXPECT_EQ(st.pixel_palette_groups, 1u << (200 / 8) | 1u << (3 / 8)) << "the ink's entry and the fill's behind it";
+  EXPECT_EQ(st.pixel_palette_dep, 2);
+}

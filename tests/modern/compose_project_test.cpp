@@ -132,6 +132,27 @@ TEST_F(ComposeProjection, StaleCellsBecomeJobsAndValidOnesSettleTheirFlags) {
   EXPECT_EQ(project_r(out_[1]), (std::vector<int32_t>{0, 16, 16, 24}));
 }
 
+TEST_F(ComposeProjection, AScaledGamePixelIsStaleWhenItOrOneBesideItShowsAChangedEntry) {
+  start(64, 48);
+  // Cell (2, 1), source (32..47, 8..15): one class-1 pixel at source (32, 15), the rest stored colours.
+  cell(2, 1) = kGridBase;
+  const int64_t at = int64_t{2 * 15} * 2 * w_ + 2 * 32;
+  compose_reuse_word[at] = now_ | 1;
+  compose_palette_changed[7] = 1;
+  compose_mirror_pixels[8 * 64 + 47] = 7;  // in the cell, two pixels and more away
+  compose_mirror_pixels[15 * 64 + 34] = 7;
+  ASSERT_EQ(project(), 0);
+  EXPECT_EQ(cell(2, 1), kGridBase) << "examined and settled";
+  compose_mirror_pixels[14 * 64 + 33] = 7;  // beside it, diagonally
+  ASSERT_EQ(project(), 1);
+  EXPECT_EQ(project_r(out_[0]), (std::vector<int32_t>{32, 8, 48, 16}));
+  // A class-3 pixel that holds only over the scaled game pixel follows it alike.
+  compose_reuse_word[at] = now_ | 3 | kReuseBase;
+  ASSERT_EQ(project(), 1);
+  compose_mirror_pixels[14 * 64 + 33] = 0;
+  ASSERT_EQ(project(), 0);
+}
+
 TEST_F(ComposeProjection, ARegionMakesItsNearCellsJobsWithoutLookingAtThem) {
   start(64, 48);
   compose_region_add(&compose_regions, Rect{20, 10, 21, 11}, 0);

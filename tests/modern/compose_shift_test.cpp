@@ -68,45 +68,17 @@ class ComposeShift : public ComposeSceneTest {
       }
   }
   // The whole frame composed: what the first compose of a fresh compositor gives.
-  void compose_all(ComposeSceneTarget& t, const ViewMapping& v) {
-    Rect clip{0, 0, t.width, t.height};
-    compose_frame_entry(&t.surface, t.frame.data(), t.width, t.height, &v, &clip);
-  }
-  // Composes only what the projection and the long-range jobs name, each job's output first given
-  // the plain picture of the new frame (as the controller scales it); the source area composed.
+  void compose_all(ComposeSceneTarget& t, const ViewMapping& v) { compose_scene_whole(t, v); }
+  // Composes only what the passes name; the source area composed (empty when a pass could not decide).
   std::vector<uint8_t> compose_jobs(ComposeSceneTarget& plain, std::vector<uint32_t>& frame, const ViewMapping& v) {
     std::vector<Rect> jobs(512);
-    int32_t n = compose_projection_jobs(&plain.surface, plain.width, plain.height, &v, 0, jobs.data(), 256);
-    EXPECT_GE(n, 0) << "the projection must decide";
-    if (n < 0) return {};
-    n += compose_long_jobs(&plain.surface, plain.width, plain.height, &v, nullptr, jobs.data() + n, 256);
-    std::vector<uint8_t> covered(size_t(plain.surface.width) * plain.surface.height, 0);
-    for (int32_t i = 0; i < n; ++i) {
-      for (int32_t y = std::max(jobs[i].y0, 0); y < std::min(jobs[i].y1, plain.surface.height); ++y)
-        for (int32_t x = std::max(jobs[i].x0, 0); x < std::min(jobs[i].x1, plain.surface.width); ++x)
-          covered[size_t(y) * plain.surface.width + x] = 1;
-      Rect out{};
-      pres_view_map_rect_out(&v, &jobs[i], &out);
-      host_rect_clip(&out, plain.width, plain.height);
-      for (int32_t y = out.y0; y < out.y1; ++y)
-        for (int32_t x = out.x0; x < out.x1; ++x)
-          frame[size_t(y) * plain.width + x] = plain.frame[size_t(y) * plain.width + x];
-      compose_frame_entry(&plain.surface, frame.data(), plain.width, plain.height, &v, &out);
-    }
+    std::vector<uint8_t> covered;
+    EXPECT_GE(compose_scene_jobs(plain, frame, v, jobs, nullptr, &covered), 0) << "the passes must decide";
     return covered;
   }
   // A fresh compositor's full compose of the scene as it stands.
   std::vector<uint32_t> from_scratch(ComposeScene& s, const ViewMapping& v, int32_t ow, int32_t oh) {
-    compose_fresh();
-    pack.install();
-    zoom.install();
-    compose_arm_provenance();
-    compose_set_enabled(1);
-    draw(s);  // the arming made the tag planes anew
-    s.frame();
-    ComposeSceneTarget t(s, v, ow, oh);
-    compose_all(t, v);
-    return t.frame;
+    return ComposeSceneTest::from_scratch(s, [this](ComposeScene& d) { draw(d); }, v, ow, oh);
   }
 
   Rect r_{};
@@ -134,11 +106,7 @@ TEST_F(ComposeShift, ComposingWhatTheShiftLeavesGivesTheFrameOfAFullCompose) {
   };
   for (const ShiftCase& c : cases) {
     SCOPED_TRACE(c.name);
-    compose_fresh();
-    pack.install();
-    zoom.install();
-    compose_arm_provenance();
-    compose_set_enabled(1);
+    restart();
     ComposeScene scene(c.screen_w, c.screen_h);
     const ViewMapping v = compose_test_view(c.screen_w, c.screen_h, c.out_w, c.out_h);
     window(c.window, c.from_x, c.from_y);

@@ -107,8 +107,13 @@ void dos_fame_set_observer(DosEngine* engine, DosStepObserver observer, void* da
 }
 
 int32_t dos_fame_read_entries(DosFameEntry entries[kDosFameEntries]) {
-  uint8_t raw[kDosFameEntries * kFameRecordBytes];
+  uint8_t raw[kDosFameTableBytes];
   if (core_read_block(gg::g_hallOfFame.base(), raw, sizeof raw) != sizeof raw) return 0;
+  dos_fame_convert_entries(raw, entries);
+  return 1;
+}
+
+void dos_fame_convert_entries(const uint8_t raw[kDosFameTableBytes], DosFameEntry entries[kDosFameEntries]) {
   for (int32_t i = 0; i < kDosFameEntries; ++i) {
     const uint8_t* r = raw + kFameRecordBytes * static_cast<uint32_t>(i);
     DosFameEntry& f = entries[i];
@@ -119,7 +124,6 @@ int32_t dos_fame_read_entries(DosFameEntry entries[kDosFameEntries]) {
     fame_copy_name(f.leader, r + 14, 32);
     fame_copy_name(f.nation, r + 46, 32);
   }
-  return 1;
 }
 
 int32_t dos_fame_entry_lines(const DosPort* port, const DosFameEntry* f, int32_t index,

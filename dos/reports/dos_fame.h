@@ -13,6 +13,7 @@ struct DosPort;
 inline constexpr int32_t kDosFameEntries = 6;
 inline constexpr int32_t kDosFameLineBytes = 128;
 inline constexpr int32_t kDosFameNameChars = 16;
+inline constexpr uint32_t kDosFameTableBytes = 468;  // six records of 78 bytes
 
 // One of the game's 78-byte entries as the screen uses it; a score of 0 or less is an empty entry.
 struct DosFameEntry {
@@ -39,6 +40,8 @@ void dos_fame_set_observer(DosEngine* engine, DosStepObserver observer, void* da
 
 // 1 with the six entries converted, 0 when g_hallOfFame could not be read whole.
 int32_t dos_fame_read_entries(DosFameEntry entries[kDosFameEntries]);
+// The six records of the game's table as the screen keeps them.
+void dos_fame_convert_entries(const uint8_t raw[kDosFameTableBytes], DosFameEntry entries[kDosFameEntries]);
 // The lines of entry `index` (1 for an empty entry, else 3) as the port's font measures them: the
 // first line cut after the nation name when it would not fit the screen. A difficulty outside 0-4
 // counts one table problem.

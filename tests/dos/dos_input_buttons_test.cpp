@@ -88,8 +88,11 @@ TEST_F(DosInputButtons, AHostMadeReleaseAfterAHeldPressIsOutsideEveryRow) {
 
 TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithAList) {
   const uint16_t dialog = create("STATIC", "", kDosInPopup, 0, 0, 400, 300);
-  ASSERT_NE(create("BUTTON", "", kDosInChild, 20, 20, 40, 20, dialog, 810), 0);
-  ASSERT_NE(create("BUTTON", "", kDosInChild, 100, 20, 40, 20, dialog, 805), 0);
+  const uint16_t c810 = create("BUTTON", "", kDosInChild, 20, 20, 40, 20, dialog, 810);
+  const uint16_t c805 = create("BUTTON", "", kDosInChild, 100, 20, 40, 20, dialog, 805);
+  const uint16_t c102 = create("BUTTON", "", kDosInChild, 200, 20, 40, 20, dialog, 102);
+  ASSERT_NE(c810, 0);
+  ASSERT_NE(c805, 0);
   // Question 1's box standing with the item map {2, 'b', 'c'}.
   DosCustomState& custom = engine->custom;
   custom.state = kDosCustomChoosing;
@@ -102,6 +105,11 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   custom.rows[1].drawn = 1;
   modules.title().state = 4;
   modules.title().custom_dialog = dialog;
+  // The screen finds the game dialog's controls by id among its children.
+  EXPECT_EQ(dos_custom_control(engine, 810), c810);
+  EXPECT_EQ(dos_custom_control(engine, 805), c805);
+  EXPECT_EQ(dos_custom_control(engine, 102), c102);
+  EXPECT_EQ(dos_custom_control(engine, 806), 0);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), dos_in_click(40, 30)) << "the value 4 x 1 + 3";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
   const int32_t row1 = dos_test_menu_row_y(1), row0 = dos_test_menu_row_y(0);
@@ -115,6 +123,7 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   EXPECT_EQ(custom.row, 2) << "then the next question";
 
   dos_custom_abandon(engine, 0);
+  EXPECT_EQ(dos_custom_control(engine, 810), 0) << "closed";
   dos_module_answers_clear(&a);
   modules.box(dialog, 1, 1, dos_test_menu(2, 0));
   modules.title() = dos_title_in_menu(2, 3, 0, dialog);

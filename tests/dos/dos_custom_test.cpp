@@ -360,15 +360,7 @@ TEST_F(DosCustomTest, GoldensOfFourBoxesAndTheHelpPage) {
     const int32_t w = page.width, h = page.height;
     std::vector<uint32_t> all(static_cast<size_t>(w * 2 * h));
     auto panel = [&](int32_t n) {
-      std::vector<uint32_t> pic = dos_draw_test_picture(&page);
-      if (index == 0) {
-        uint8_t rgb[768];
-        dos_palette_to_rgb8(&front()->palette, rgb);
-        for (size_t i = 0; i < pic.size(); ++i) {
-          const uint8_t* c = rgb + 3 * page.pixels[i];
-          pic[i] = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
-        }
-      }
+      const std::vector<uint32_t> pic = dos_draw_screen_picture(front());
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) all[static_cast<size_t>(y * w * 2 + x + n * w)] = pic[static_cast<size_t>(y * w + x)];
     };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_module_parts.h"
 #include "dos/draw/dos_pc98_set.h"
 #include "dos/leader/dos_custom.h"
 #include "dos/leader/dos_leader.h"
@@ -283,6 +284,7 @@ TEST_F(DosCustomTest, TheHelpPageCoversTheScreenWhileTheNoteIsOpen) {
     window(kWinEvDialogCreated, kHelpNote, 135, 2100);
     EXPECT_EQ(st().state, 3) << index;
     EXPECT_EQ(dos_custom_busy(e()), 1);
+    EXPECT_EQ(dos_title_busy(e()), 1) << "the title module is busy while the help page shows";
     EXPECT_EQ(dos_custom_help_window(e()), kHelpNote);
     EXPECT_STREQ(st().help_key, "*TOPIC1");
     EXPECT_EQ(st().saved_bytes, index == 2 ? 256000 : 64000);
@@ -291,6 +293,8 @@ TEST_F(DosCustomTest, TheHelpPageCoversTheScreenWhileTheNoteIsOpen) {
     EXPECT_EQ(page0()[index == 2 ? 640 * 2 + 2 : 320 + 1], 2) << "the help page's green";
     window(kWinEvDestroyed, kHelpNote, 0, 2200);
     EXPECT_EQ(st().state, 2);
+    EXPECT_EQ(dos_custom_busy(e()), 0);
+    EXPECT_EQ(dos_custom_help_window(e()), 0);
     EXPECT_EQ(page0(), before) << "the screen with its box comes back";
     const std::vector<std::string> n = names();
     ASSERT_GE(n.size(), 2u);

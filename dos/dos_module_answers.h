@@ -97,10 +97,7 @@ struct DosModuleAnswers {
   uint8_t palace_showing;
   uint16_t palace_window;
   int32_t palace_phase;
-  // reports: Hall of Fame
-  uint8_t fame_showing;
-  int32_t fame_value;
-  // leader: newspaper, arrival and spaceship, custom world
+  // leader: newspaper, arrival and spaceship
   uint8_t news_waiting;
   uint16_t news_window;
   uint16_t leader_window;  // the leader replica's core window while it shows, 0 none
@@ -114,12 +111,6 @@ struct DosModuleAnswers {
   uint16_t space_window;
   uint8_t space_state;
   uint16_t space_current;
-  int32_t custom_state;
-  int32_t custom_value;
-  int32_t custom_row;  // -1 closed
-  DosMenu* custom_row_record;
-  const int8_t* custom_row_text;
-  int32_t custom_row_text_length;
   // What the routing last asked a module to select, until the modules keep their own highlights:
   // 1 a replica dialog, 2 a DOS box, 3 the setup list, 4 the title menu; 0 nothing.
   int32_t selected_by;
@@ -142,10 +133,9 @@ struct DosModuleAnswers {
   uint8_t choice_box_known;
   int16_t choice_box_x, choice_box_y;
   // menus: the DOS menu bar and boxes
-  // play: the title menu's waiting keys, written once; the custom-world screens' next question
+  // play: the title menu's waiting keys, written once
   InputEvent title_input[4];
   int32_t title_input_count;
-  int32_t custom_next;
 };
 
 // Notes the call in the record while there is room.
@@ -173,7 +163,6 @@ inline void dos_module_answers_clear(DosModuleAnswers* answers) {
   *answers = DosModuleAnswers{};
   answers->dialog_row = -1;
   answers->dialog_item = -1;
-  answers->custom_row = -1;
   answers->dialog_value = -1;
   answers->list_row = -1;
 }

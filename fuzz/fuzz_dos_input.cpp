@@ -102,6 +102,11 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   for (int8_t& m : d->map) m = static_cast<int8_t>(static_cast<int32_t>(in.take(1) % 24) - 2);
   const uint32_t screen = in.take(1);
   DosMenu* menu = (screen & 0x80) != 0 ? &d->menu : nullptr;
+  DosCustomState& custom = engine->custom;
+  custom.state = 0;
+  custom.row = -1;
+  custom.dialog = 0;
+  for (DosCustomRow& row : custom.rows) row.drawn = 0;
   DosTitleState& t = engine->title.record;
   t = DosTitleState{};
   t.state = static_cast<uint8_t>(in.take(1) % 10);
@@ -158,13 +163,19 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       a.dialog_row = static_cast<int32_t>(in.take(1) % 6) - 1;
       a.dialog_item = static_cast<int32_t>(in.take(1) % 6) - 1;
       break;
-    case 5:
-      a.custom_state = static_cast<int32_t>(in.take(1) % 4);
-      a.custom_row = static_cast<int32_t>(in.take(1) % 5) - 1;
-      a.custom_row_record = menu;
-      a.custom_row_text = d->map;
-      a.custom_row_text_length = static_cast<int32_t>(in.take(1) % 21);
+    case 5: {
+      // A custom-world question, its box standing when there is a menu, the map as its choices.
+      custom.state = static_cast<uint8_t>(in.take(1) % 4);
+      custom.row = static_cast<int8_t>(static_cast<int32_t>(in.take(1) % 5) - 1);
+      if (custom.row >= 0 && custom.row < kDosCustomRows && menu != nullptr) {
+        DosCustomRow& row = custom.rows[custom.row];
+        row.box = *menu;
+        row.choice_count = static_cast<int32_t>(in.take(1) % (kDosCustomChoices + 1));
+        for (int32_t k = 0; k < kDosCustomChoices; ++k) row.choices[k] = static_cast<uint8_t>(d->map[k]);
+        row.drawn = 1;
+      }
       break;
+    }
     case 6:
       fuzz_input_box(engine, 0x55, 1, 1, menu);
       a.list_control_window = 0x55;
@@ -203,7 +214,6 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   a.dialog_answer = DosDialogAnswer{static_cast<uint8_t>(in.take(1) % 11), static_cast<uint8_t>(in.take(1)),
                                     static_cast<int16_t>(static_cast<int32_t>(in.take(1) % 20) - 2),
                                     static_cast<uint16_t>(in.take(1)), static_cast<uint8_t>(in.take(1) & 1)};
-  a.custom_next = static_cast<int32_t>(in.take(1) & 1);
   sequence_core() = SequenceCore{static_cast<int32_t>(in.take(1) & 1), static_cast<uint16_t>(in.take(1) & 1 ? 0x2100 : 0)};
 }
 

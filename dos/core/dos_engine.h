@@ -39,6 +39,8 @@
 // The Qorlexicon module: its readers and data context.
 #include "dos/reports/dos_lexo.h"
 #include "dos/reports/dos_report.h"
+#include "dos/reports/dos_fame.h"
+#include "dos/leader/dos_custom.h"
 // The city screen replica and the palace module's reads.
 #include "dos/city/dos_city_screen.h"
 #include "dos/city/dos_cityview.h"
@@ -141,6 +143,10 @@ struct DosEngine {
   DosLexoModule lexo;
   // The report screens (dos/reports/dos_report.h).
   DosReportModule report;
+  // The Hall of Fame (dos/reports/dos_fame.h) and the custom world with its help page
+  // (dos/leader/dos_custom.h), both driven by the title module.
+  DosFameState fame;
+  DosCustomState custom;
   // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
   // the palace module's reads.
   DosCityModule city;

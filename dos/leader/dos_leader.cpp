@@ -1,5 +1,5 @@
-// STAND-IN(dos): the leader, newspaper, spaceship and custom-world screens' answers, read from the
-// instance's answers record.
+// STAND-IN(dos): the leader, newspaper and spaceship screens' answers and the custom-world
+// screen's key, read from or noted in the instance's answers record.
 #include "dos/leader/dos_leader.h"
 
 #include "dos/core/dos_engine.h"
@@ -38,30 +38,7 @@ uint16_t dos_space_window(const DosEngine* engine) {
 }
 int32_t dos_space_state(const DosEngine* engine) { return engine->answers.space_state; }
 uint16_t dos_space_current(const DosEngine* engine) { return engine->answers.space_current; }
-int32_t dos_custom_state(const DosEngine* engine) { return engine->answers.custom_state; }
-int32_t dos_custom_value(const DosEngine* engine) { return engine->answers.custom_value; }
-int32_t dos_custom_row(const DosEngine* engine) { return engine->answers.custom_row; }
-DosMenu* dos_custom_row_record(const DosEngine* engine) { return engine->answers.custom_row_record; }
-const int8_t* dos_custom_row_text(const DosEngine* engine, int32_t* length) {
-  const DosModuleAnswers& a = engine->answers;
-  *length = a.custom_row_text != nullptr ? a.custom_row_text_length : 0;
-  return a.custom_row_text;
-}
-
 void dos_custom_key(DosEngine* engine, int32_t key) { dos_module_note(&engine->answers, "dos_custom_key", key); }
-
-int32_t dos_custom_next(DosEngine* engine, uint64_t) {
-  dos_module_note(&engine->answers, "dos_custom_next");
-  return engine->answers.custom_next;
-}
-
-void dos_custom_step(DosEngine* engine, const DosTitleState*, uint64_t) {
-  dos_module_note(&engine->answers, "dos_custom_step");
-}
-void dos_custom_frame(DosEngine*, uint64_t) {}
-void dos_custom_end(DosEngine*, const DosTitleState*, uint64_t, int32_t) {}
-void dos_custom_message(DosEngine*, const WindowEvent*) {}
-void dos_custom_abandon(DosEngine*, uint64_t) {}
 
 int32_t dos_news_provider(DosEngine*, uint8_t, uint16_t, int32_t, int32_t, uint32_t, DosBitmapClaim*, void**) {
   return 0;

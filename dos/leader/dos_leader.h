@@ -1,7 +1,10 @@
-// STAND-IN(dos): the newspaper's, arrival and spaceship screens' and custom-world screens' answers
-// the input routing asks, read from the instance's DosModuleAnswers until those screens land.
+// STAND-IN(dos): the newspaper's, arrival and spaceship screens' answers the input routing asks,
+// read from the instance's DosModuleAnswers until those screens land; the custom-world screen's
+// (dos/leader/dos_custom.h).
 #pragma once
 #include <cstdint>
+
+#include "dos/leader/dos_custom.h"
 
 struct DosEngine;
 struct DosMenu;
@@ -41,25 +44,15 @@ int32_t dos_arrive_palette_shift(const DosEngine* engine);
 uint16_t dos_space_window(const DosEngine* engine);
 int32_t dos_space_state(const DosEngine* engine);
 uint16_t dos_space_current(const DosEngine* engine);
-// 1 the opening transition, 2 a question, 3 the help screen.
+// The custom-world screen's answers to the input routing (dos_custom.cpp, whole): its state (0
+// closed, 5 opened, 1 the intro, 2 a question, 3 the help page, 4 ended); the chosen value, always 0
+// (the game's answer comes back as the highlight); the question, -1 when closed; the standing
+// question's box; its choice numbers as the input context's item map.
 int32_t dos_custom_state(const DosEngine* engine);
 int32_t dos_custom_value(const DosEngine* engine);
-// 0-3, -1 when closed.
 int32_t dos_custom_row(const DosEngine* engine);
-DosMenu* dos_custom_row_record(const DosEngine* engine);
+DosMenu* dos_custom_row_record(DosEngine* engine);
 const int8_t* dos_custom_row_text(const DosEngine* engine, int32_t* length);
 
-// The custom-world screens' input operations, each noting its call in the instance's
-// DosModuleAnswers: a key passed on; the move to the next question (1 when it moved past one).
+// STAND-IN(dos): a key passed on to the custom-world screen, noted in the instance's DosModuleAnswers.
 void dos_custom_key(DosEngine* engine, int32_t key);
-int32_t dos_custom_next(DosEngine* engine, uint64_t time);
-
-struct DosTitleState;
-struct WindowEvent;
-// STAND-IN(dos): the custom-world replica's entries the title module calls, until it lands: it never
-// starts (dos_custom_step notes its call), and its frame, end, message and abandon do nothing.
-void dos_custom_step(DosEngine* engine, const DosTitleState* state, uint64_t time);
-void dos_custom_frame(DosEngine* engine, uint64_t time);
-void dos_custom_end(DosEngine* engine, const DosTitleState* state, uint64_t time, int32_t phase);
-void dos_custom_message(DosEngine* engine, const WindowEvent* event);
-void dos_custom_abandon(DosEngine* engine, uint64_t time);

@@ -233,8 +233,10 @@ void entry(DosEngine* e, const CallEvent* ev, uint64_t t) {
     if (r.state != 2) dos_title_abandon(e, t);
     set_state(e, 3, t);
   } else if (dos_title_matches(e, ev, 7)) {
-    if (r.state != 2) dos_title_abandon(e, t);
+    const bool from_menu = r.state == 2;
+    if (!from_menu) dos_title_abandon(e, t);
     set_state(e, 4, t);
+    if (from_menu) dos_custom_open(e);
   } else if (dos_title_matches(e, ev, 8)) {
     if (r.state == 2) {
       set_state(e, 5, t);
@@ -285,7 +287,7 @@ void exit_dialog_open(DosEngine* e, const CallEvent* ev, uint64_t t) {
     const bool expected = r.state == 4;
     if (!expected) dos_title_abandon(e, t);
     r.custom_dialog = dialog_of(e, 143);
-    if (expected) dos_custom_step(e, &r, t);
+    if (expected) dos_custom_start(e, &r, t);
   } else if (dos_title_matches(e, ev, 18) || dos_title_matches(e, ev, 19)) {
     if (r.state != 8) dos_title_abandon(e, t);
     if (dos_title_matches(e, ev, 18))
@@ -536,6 +538,10 @@ void dos_title_module_reset(DosEngine* e) {
   dos_city_set_observer(e, dos_seq_forward, e);
   dos_lexo_set_observer(e, dos_seq_forward, e);
   dos_cityview_set_observer(e, dos_seq_forward, e);
+  dos_fame_reset(e);
+  dos_fame_set_observer(e, dos_seq_forward, e);
+  dos_custom_set_observer(e, dos_seq_forward, e);
+  dos_custom_reset(e);
   init_intro_player(e);
   init_birth_players(e);
   dos_title_menu_clear(e);

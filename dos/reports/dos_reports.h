@@ -1,5 +1,5 @@
 // What the engine core asks of the report, Qorlexicon and Hall of Fame screens of one DOS engine
-// instance. STAND-IN(dos): the Hall of Fame's read the instance's DosModuleAnswers until it lands.
+// instance.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +20,8 @@ int32_t dos_lexo_index_cursor(const DosEngine* engine, uint16_t* window, uint16_
 struct DosBitmapEntry;
 // 1 when the bitmap-cache entry is one the Qorlexicon claimed.
 int32_t dos_is_lexo_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
+// Whole (dos_fame.cpp): 1 while the Hall of Fame shows; the game's Hall of Fame dialog while it
+// shows, else 0.
 int32_t dos_fame_showing(const DosEngine* engine);
 int32_t dos_fame_value(const DosEngine* engine);
 
@@ -32,9 +34,10 @@ void dos_lexo_input(DosEngine* engine, int32_t kind, int32_t key, int32_t right,
 
 struct CallEvent;
 struct WindowEvent;
-// STAND-IN(dos): the Hall of Fame replica's entries the title module calls, until it lands: it never
-// starts (dos_fame_start notes its call), never waits, reads no entry (0).
-void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t from_title, uint64_t time);
+// The Hall of Fame's entries the title module calls (dos_fame.cpp): the start with the entry to
+// highlight (0xFFFF none) drawing the screen, the highlight of a probed ShowHallOfFame (its first
+// argument), the end, the two names of "shows and waits for a key", the window tracking.
+void dos_fame_start(DosEngine* engine, uint16_t entry, int32_t waits, uint64_t time);
 int32_t dos_fame_read(DosEngine* engine, const CallEvent* event);
 void dos_fame_end(DosEngine* engine, uint64_t time);
 int32_t dos_fame_waiting_key(const DosEngine* engine);

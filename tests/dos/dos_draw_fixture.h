@@ -76,6 +76,22 @@ inline std::vector<uint32_t> dos_draw_test_picture(const DosSurface* s) {
   return out;
 }
 
+// A screen's page for a golden: the 256-colour screen through its own palette, the others through
+// the fixed one.
+inline std::vector<uint32_t> dos_draw_screen_picture(const DosScreen* screen, int32_t page = 0) {
+  const DosSurface* s = &screen->pages[page];
+  std::vector<uint32_t> out = dos_draw_test_picture(s);
+  if (!screen->vga) return out;
+  uint8_t rgb[768];
+  dos_palette_to_rgb8(&screen->palette, rgb);
+  for (int32_t y = 0; y < s->height; ++y)
+    for (int32_t x = 0; x < s->width; ++x) {
+      const uint8_t* c = rgb + 3 * s->pixels[y * s->pitch + x];
+      out[y * s->width + x] = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+    }
+  return out;
+}
+
 inline uint8_t dos_draw_pixel(const DosSurface* s, int32_t x, int32_t y) { return s->pixels[y * s->pitch + x]; }
 
 // How many pixels of the rectangle hold the colour.

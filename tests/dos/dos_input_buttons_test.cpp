@@ -3,6 +3,8 @@
 // press carries on the custom-world questions, a DOS box and the play screen's menu bar.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "dos_input_fixture.h"
@@ -86,17 +88,28 @@ TEST_F(DosInputButtons, AHostMadeReleaseAfterAHeldPressIsOutsideEveryRow) {
 
 TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithAList) {
   const uint16_t dialog = create("STATIC", "", kDosInPopup, 0, 0, 400, 300);
-  ASSERT_NE(create("BUTTON", "", kDosInChild, 20, 20, 40, 20, dialog, 810), 0);
-  ASSERT_NE(create("BUTTON", "", kDosInChild, 100, 20, 40, 20, dialog, 805), 0);
-  DosMenu row = dos_test_menu(3, 0);
-  const int8_t text[3] = {2, 'b', 'c'};
-  a.custom_state = 2;
-  a.custom_row = 1;
-  a.custom_row_record = &row;
-  a.custom_row_text = text;
-  a.custom_row_text_length = 3;
+  const uint16_t c810 = create("BUTTON", "", kDosInChild, 20, 20, 40, 20, dialog, 810);
+  const uint16_t c805 = create("BUTTON", "", kDosInChild, 100, 20, 40, 20, dialog, 805);
+  const uint16_t c102 = create("BUTTON", "", kDosInChild, 200, 20, 40, 20, dialog, 102);
+  ASSERT_NE(c810, 0);
+  ASSERT_NE(c805, 0);
+  // Question 1's box standing with the item map {2, 'b', 'c'}.
+  DosCustomState& custom = engine->custom;
+  custom.state = kDosCustomChoosing;
+  custom.row = 1;
+  custom.dialog = dialog;
+  custom.rows[1].box = dos_test_menu(3, 0);
+  const uint8_t map[3] = {2, 'b', 'c'};
+  std::memcpy(custom.rows[1].choices, map, sizeof map);
+  custom.rows[1].choice_count = 3;
+  custom.rows[1].drawn = 1;
   modules.title().state = 4;
   modules.title().custom_dialog = dialog;
+  // The screen finds the game dialog's controls by id among its children.
+  EXPECT_EQ(dos_custom_control(engine, 810), c810);
+  EXPECT_EQ(dos_custom_control(engine, 805), c805);
+  EXPECT_EQ(dos_custom_control(engine, 102), c102);
+  EXPECT_EQ(dos_custom_control(engine, 806), 0);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), dos_in_click(40, 30)) << "the value 4 x 1 + 3";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
   const int32_t row1 = dos_test_menu_row_y(1), row0 = dos_test_menu_row_y(0);
@@ -104,11 +117,13 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 150, row1, 1)), std::vector<InputEvent>{})
       << "the row's item 'b' is no value of the dialog";
   EXPECT_EQ(problem(kDosProblemAdapt), 1u);
-  EXPECT_EQ(modules.calls_of("dos_custom_next"), 0) << "a rule that failed selects nothing";
+  EXPECT_EQ(custom.row, 1) << "a rule that failed selects nothing";
   route(dos_in_pointer(kInputLeftDown, 150, row0, 1));
   EXPECT_EQ(route(dos_in_pointer(kInputLeftUp, 150, row0, 1)), dos_in_click(120, 30)) << "value 2: control 805";
-  EXPECT_EQ(modules.calls_of("dos_custom_next"), 1) << "then the next question";
+  EXPECT_EQ(custom.row, 2) << "then the next question";
 
+  dos_custom_abandon(engine, 0);
+  EXPECT_EQ(dos_custom_control(engine, 810), 0) << "closed";
   dos_module_answers_clear(&a);
   modules.box(dialog, 1, 1, dos_test_menu(2, 0));
   modules.title() = dos_title_in_menu(2, 3, 0, dialog);

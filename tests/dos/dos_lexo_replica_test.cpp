@@ -663,17 +663,8 @@ TEST_F(DosLexoReplica, PagesOfTheThreeLooks) {
     const DosSurface& page = front()->pages[0];
     const int32_t w = page.width, h = page.height;
     std::vector<uint32_t> all(static_cast<size_t>(w * 2 * h * 2));
-    // The 256-colour screen through its own palette, the others through the fixed one.
     auto panel = [&](int32_t n) {
-      std::vector<uint32_t> pic = dos_draw_test_picture(&page);
-      if (l == 0) {
-        uint8_t rgb[768];
-        dos_palette_to_rgb8(&front()->palette, rgb);
-        for (size_t i = 0; i < pic.size(); ++i) {
-          const uint8_t* c = rgb + 3 * page.pixels[i];
-          pic[i] = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
-        }
-      }
+      const std::vector<uint32_t> pic = dos_draw_screen_picture(front());
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
           all[static_cast<size_t>((y + n / 2 * h) * w * 2 + x + n % 2 * w)] = pic[static_cast<size_t>(y * w + x)];

@@ -14,6 +14,7 @@
 #include "dos/dos_module_parts.h"
 #include "dos/play/dos_title.h"
 #include "dos/play/dos_title_module.h"
+#include "dos/reports/dos_reports.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_pc98.h"
 #include "host/host_input.h"
@@ -212,23 +213,24 @@ TEST_F(DosTitleModuleTest, TheHallOfFameStartsFromTheMenuAndAtTheGamesEnd) {
   to_title_menu();
   watch(8, 1, 4000);
   EXPECT_EQ(st().state, 5);
-  DosModuleCall call{};
-  ASSERT_EQ(modules.calls_of("dos_fame_start", &call), 1);
-  EXPECT_EQ(call.args[0], 0xFFFF);
-  EXPECT_EQ(call.args[1], 1);
+  EXPECT_EQ(dos_fame_showing(engine), 1);
+  EXPECT_EQ(engine->fame.highlight, -1);
+  EXPECT_EQ(dos_fame_waiting_key(engine), 1);
+  EXPECT_EQ(dos_title_busy(engine), 1) << "the title menu's Hall of Fame waits for a key";
   watch(8, 2, 4500);
   EXPECT_EQ(st().state, 2);
+  EXPECT_EQ(dos_fame_showing(engine), 0);
   // From another state: the replicas go first and no Hall of Fame starts.
   dos_title_set_state(engine, 6, 5000);
   const uint32_t before = problems();
   watch(8, 1, 5100);
   EXPECT_EQ(problems(), before + 1);
-  EXPECT_EQ(modules.calls_of("dos_fame_start"), 1);
-  // The end-of-game Hall of Fame in play.
+  EXPECT_EQ(dos_fame_showing(engine), 0);
+  // The end-of-game Hall of Fame in play: the entry to highlight is the call's first argument.
   dos_title_set_state(engine, 9, 6000);
   watch(21, 1, 6100);
-  EXPECT_EQ(modules.calls_of("dos_fame_start", &call), 2);
-  EXPECT_EQ(call.args[1], 0);
+  EXPECT_EQ(dos_fame_showing(engine), 1);
+  EXPECT_EQ(dos_fame_waiting(engine), 0);
   EXPECT_EQ(st().state, 9);
 }
 

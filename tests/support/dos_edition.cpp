@@ -642,6 +642,23 @@ void put_menu_texts(Bytes& m) {
   for (uint32_t i = 0; i < 3; ++i) put_text(m, dgroup(0x04DA + 22 * i), advances[i]);  // ADVANCE_NAMES
   // The city screen's texts, marker texts that name their table and row.
   put_strings(0x2FD2, {"FP0", "FP1", "FP2"});                                              // FAME_POP
+  // The Hall of Fame's pieces (FAME_TEXT): the headings, the empty row, the rows' joins, the year's
+  // suffixes, the difficulty's two-letter marks after the score and the rating's frame.
+  put_strings(0x33BE, {"HALL OF FAME", "Best rulers", "- empty -", ". ", " the ", " of the ", " in ", " BC", " AD",
+                       "Pop ", " Score ", " CH", " LO", " PR", " KI", " EM", "Rating ", "%"});
+  // The custom world's questions, one line per LF, answers after "_" (CUSTOM_LAND to CUSTOM_AGE):
+  // the temperature has seven lines and a fourth answer, the climate's last piece lacks its LF.
+  // Their help topics (CUSTOM_HELP_*) complete HELP_PREFIX to HELP.TXT's keys, in small letters;
+  // the climate's names no topic.
+  put_text(m, dgroup(0x1B48), "LAND\n_Small\n_Normal\n_Large\n");
+  put_text(m, dgroup(0x1B6A), "ic1");
+  put_text(m, dgroup(0x1B6F), "TEMP\n_Cool\n_Mild\n_Warm\n_Hot\n\nX\n");
+  put_text(m, dgroup(0x1B94), "ic2");
+  put_text(m, dgroup(0x1BA0), "CLIMATE\n_Dry\n_Mild\n_Wet\n_X");
+  put_text(m, dgroup(0x1BBD), "zz");
+  put_text(m, dgroup(0x1BC5), "AGE\n_3 billion\n_4 billion\n_5 billion\n");
+  put_text(m, dgroup(0x1BFE), "ic4");
+  put_text(m, dgroup(0x34B0), "*TOP");                                                     // HELP_PREFIX
   put_strings(0x24EC, {"CP0", "CP1"});                                                     // CITY_POP
   put_strings(0x25EA, {"T0", "T1", "T2", "T3", "T4"});                                     // CITY_TABS
   put_strings(0x262A, {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"});       // CITY_PANEL

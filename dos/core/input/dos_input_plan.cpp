@@ -43,17 +43,6 @@ int32_t click_window(DosEngine* engine, InputEvent* out, int32_t i, int32_t room
   return dos_emit_click(out, i, room, x, y);
 }
 
-// The custom-world dialog's child of that control id, 0 when it has none.
-uint16_t custom_control(const DosEngine* engine, uint16_t id) {
-  const uint16_t dialog = dos_title_state(engine)->custom_dialog;
-  if (dialog == 0) return 0;
-  for (uint16_t child = core_first_child(dialog); child != 0; child = core_next_sibling(child)) {
-    W16WindowInfo info;
-    if (core_window_info(child, &info) && info.id == id) return child;
-  }
-  return 0;
-}
-
 // Step 3: the core menu item v chosen by its letter, when that letter reaches v from the selection.
 int32_t step_letter(DosEngine* engine, const DosCoreMenu& menu, int32_t v, InputEvent* out, int32_t i, int32_t room) {
   if (v < 0 || v >= menu.count || menu.item_windows[v] == 0 || dos_core_menu_item_disabled(&menu, v)) return -1;
@@ -129,8 +118,9 @@ int32_t run_step(DosEngine* engine, const DosPlanStep& step, const DosCoreMenu& 
     case 8: return dos_emit_key_press(out, i, room, kPlanVkLeft, kScanLeft, 0);
     case 9:
       if (v < 0 || v > 15) return -1;
-      return click_window(engine, out, i, room, 2, custom_control(engine, static_cast<uint16_t>(kCustomValueControl + v)));
-    case 10: return click_window(engine, out, i, room, 2, custom_control(engine, kCustomDoneControl));
+      return click_window(engine, out, i, room, 2,
+                          dos_custom_control(engine, static_cast<uint16_t>(kCustomValueControl + v)));
+    case 10: return click_window(engine, out, i, room, 2, dos_custom_control(engine, kCustomDoneControl));
     case 11: return dos_emit_ctrl_char(out, i, room, v);
     case 12: return dos_emit_menu_path(engine, out, i, room, v);
     case 13:

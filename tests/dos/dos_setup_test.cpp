@@ -1,0 +1,327 @@
+// The setup pages, their choice lists, the name entry and the new-game text box on the synthetic DOS
+// data set, and the leader and spaceship screens' default sources.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/play/dos_default_sources.h"
+#include "dos/play/dos_setup.h"
+#include "dos/play/dos_title.h"
+#include "dos_draw_fixture.h"
+#include "formats/dos/dos_data.h"
+#include "present/core_events.h"
+
+namespace {
+
+struct SetupReport {
+  std::string name, place;
+  int32_t value;
+};
+
+void record_report(void* data, const char* name, const char* place, int32_t value, uint64_t) {
+  static_cast<std::vector<SetupReport>*>(data)->push_back({name, place, value});
+}
+
+// A title record on the setup with the game's menu up on the step and its highlighted item.
+DosTitleState setup_menu(uint8_t step, int8_t row) {
+  DosTitleState t{};
+  t.state = 8;
+  t.in_menu = t.menu_polling = 1;
+  t.menu_kind = 2;
+  t.menu_row = row;
+  t.setup_kind = step;
+  t.setup_choice_flag = 1;
+  return t;
+}
+
+// The game's answer to its menu on the step: the result and one more menu counted.
+void answer(DosTitleState* t, uint8_t step, int32_t result) {
+  t->setup_menu_kind = step;
+  t->setup_menu_result = static_cast<uint8_t>(result);
+  t->setup_menu_count += 1;
+  t->in_menu = 0;
+}
+
+class DosSetupTest : public DosDrawTest {
+ protected:
+  void SetUp() override {
+    DosDrawTest::SetUp();
+    dos_setup_module_reset(engine);
+    dos_setup_set_report(engine, record_report, &reports);
+  }
+  DosSetupModule& m() { return engine->setup; }
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < m().list.line_count; ++i) out.emplace_back(m().list.lines[i]);
+    return out;
+  }
+  DosDrawEngine engine{0};
+  std::vector<SetupReport> reports;
+};
+
+TEST_F(DosSetupTest, AnswersFollowTheGamesMenus) {
+  struct Case {
+    uint8_t step;
+    int32_t result;
+    int8_t difficulty, opponents, competition_row, tribe_row;
+    uint8_t form;
+  };
+  const Case cases[] = {{0, 7, 4, -1, -1, -1, 2}, {0, 2, 2, -1, -1, -1, 2},  {1, 5, -1, 2, 5, -1, 2},
+                        {1, 6, -1, 2, 6, -1, 2},  {1, 0, -1, 6, 0, -1, 2},   {1, -1, -1, -1, -1, -1, 1},
+                        {2, 4, -1, -1, -1, 3, 2}};
+  for (const Case& c : cases) {
+    DosTitleState t = setup_menu(0, 0);
+    dos_setup_begin(engine, &t, 0);
+    answer(&t, c.step, c.result);
+    dos_setup_event(engine, &t, 10, 1);
+    EXPECT_EQ(m().difficulty, c.difficulty) << int(c.step) << " " << c.result;
+    EXPECT_EQ(m().difficulty_row, c.difficulty);
+    EXPECT_EQ(m().opponents, c.opponents);
+    EXPECT_EQ(m().competition_row, c.competition_row);
+    EXPECT_EQ(m().tribe_row, c.tribe_row);
+    EXPECT_EQ(dos_setup_form(engine), c.form) << "a negative answer leaves the list up";
+  }
+}
+
+TEST_F(DosSetupTest, TheCustomTribeKeepsTheTribeListAndItsRowUnderTheNameEntry) {
+  DosTitleState t = setup_menu(2, 3);
+  t.menu_item_count = 9;  // the custom tribe and two tribes for each of 4 nations: 3 opponents
+  dos_setup_begin(engine, &t, 0);
+  dos_setup_event(engine, &t, 10, 1);
+  ASSERT_EQ(dos_setup_form(engine), 1);
+  EXPECT_EQ(m().opponents, 3);
+  EXPECT_EQ(m().list.menu.selected, 2) << "the game's item 3 is DOS row 2";
+  answer(&t, 2, 0);
+  dos_setup_event(engine, &t, 20, 1);
+  EXPECT_EQ(dos_setup_form(engine), 1) << "no choice-made page for the custom tribe";
+  EXPECT_EQ(m().kept_tribe_row, 2);
+  EXPECT_EQ(m().custom_tribe_chosen, 1);
+  t.text_input_active = 1;
+  t.setup_kind = 3;
+  dos_setup_event(engine, &t, 30, 1);
+  EXPECT_EQ(dos_setup_form(engine), 3);
+  EXPECT_EQ(dos_setup_step(engine), 3);
+  EXPECT_EQ(m().shown_page.custom_tribe, 1);
+  EXPECT_EQ(m().list.menu.selected, 2) << "the tribe list under the entry keeps the row of the choice";
+  EXPECT_EQ(reports.back().name, "setup_name");
+  EXPECT_EQ(reports.back().value, 3 * 256 + 1);
+}
+
+TEST_F(DosSetupTest, TheSamePageWithAnotherRowOnlyMovesTheHighlight) {
+  DosTitleState t = setup_menu(0, 1);
+  dos_setup_begin(engine, &t, 0);
+  dos_setup_event(engine, &t, 10, 1);
+  ASSERT_EQ(reports.back().name, "setup_row");
+  reports.clear();
+  t.menu_row = 3;
+  dos_setup_event(engine, &t, 20, 1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].name, "setup_row");
+  EXPECT_EQ(reports[0].value, 3);
+  EXPECT_EQ(dos_setup_pick_row(engine, 1, 30), 0) << "the game's own menu is live";
+  DosSetupPage a{}, b{};
+  a.form = b.form = 2;
+  a.step = b.step = 1;
+  a.opponents = 3;
+  EXPECT_EQ(dos_setup_same_page(&a, &b), 0) << "the choice made of step 1 compares the opponents";
+  a.form = b.form = 1;
+  EXPECT_EQ(dos_setup_same_page(&a, &b), 1) << "the step-1 list does not";
+  a.step = b.step = 0;
+  a.difficulty = 2;
+  EXPECT_EQ(dos_setup_same_page(&a, &b), 1);
+  a.form = b.form = 2;
+  EXPECT_EQ(dos_setup_same_page(&a, &b), 0);
+  a = b = DosSetupPage{};
+  a.form = b.form = 3;
+  a.tribe_name[31] = 'x';
+  EXPECT_EQ(dos_setup_same_page(&a, &b), 0) << "name entries compare their whole texts";
+}
+
+TEST_F(DosSetupTest, ListsMapDosRowsToTheGamesItems) {
+  DosSetupPage page{};
+  page.opponents = 3;
+  DosSetupList list;
+  ASSERT_EQ(dos_setup_build_list(&list, 0, &page), 1);
+  EXPECT_EQ(list.rows, 5);
+  EXPECT_EQ(list.row_items[4], 4);
+  ASSERT_EQ(dos_setup_build_list(&list, 1, &page), 1);
+  EXPECT_EQ(std::string(list.lines[1]), " 7 Qors");
+  EXPECT_EQ(list.row_items[2], 2);
+  ASSERT_EQ(dos_setup_build_list(&list, 2, &page), 1);
+  EXPECT_EQ(list.rows, 8);
+  EXPECT_EQ(list.items, 9);
+  EXPECT_EQ(list.row_items[0], 1);
+  EXPECT_EQ(list.row_items[7], 8);
+  const char* want[] = {"Pick your tribe:", " Tribe1", " Tribe2", " Tribe3", " Tribe4",
+                        " Tribe9", " Tribe10", " Tribe11", " Tribe12"};
+  ASSERT_EQ(list.line_count, 9);
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(std::string(list.lines[i]), want[i]);
+  char name[kDosSetupText + 8];
+  dos_setup_tribe_name(5, 3, name);
+  EXPECT_STREQ(name, "10folk");
+  dos_setup_tribe_name(7, 3, name);
+  EXPECT_STREQ(name, "Tribe12s") << "no plural: the name and SETUP_PLURAL";
+  dos_setup_tribe_name(-1, 3, name);
+  EXPECT_STREQ(name, "");
+}
+
+TEST_F(DosSetupTest, WindowsAreClaimedWithTheirMarkers) {
+  WindowEvent w{};
+  w.kind = 2;
+  const uint16_t templates[] = {143, 144, 151, 135, 150};
+  for (uint16_t i = 0; i < 5; ++i) {
+    w.handle = static_cast<uint16_t>(0x2100 + 2 * i);
+    w.create.template_id = templates[i];
+    dos_setup_module_message(engine, &w);
+  }
+  EXPECT_EQ(m().tracked_count, 3) << "135 only while the custom world runs; 150 never";
+  DosBitmapClaim claim{};
+  void* data = nullptr;
+  EXPECT_EQ(dos_setup_provider(2, 0x2102, 640, 480, 0, &claim, &data, engine.get()), 1);
+  EXPECT_EQ(claim.width, 400);
+  EXPECT_EQ(claim.height, 300);
+  EXPECT_EQ(data, &m().markers[0]);
+  EXPECT_EQ(dos_setup_provider(2, 0x2102, 640, 480, 1, &claim, &data, engine.get()), 0) << "variant 0 only";
+  EXPECT_EQ(dos_setup_provider(2, 0x2106, 640, 480, 0, &claim, &data, engine.get()), 0);
+  w.kind = 1;
+  w.handle = 0x2102;
+  dos_setup_module_message(engine, &w);
+  EXPECT_EQ(dos_setup_provider(2, 0x2102, 640, 480, 0, &claim, &data, engine.get()), 0)
+      << "a recreated handle is dropped";
+  w.kind = 2;
+  w.create.template_id = 144;
+  const uint32_t seq = dos_data_counter(22);
+  for (uint16_t i = 0; i < 7; ++i) {
+    w.handle = static_cast<uint16_t>(0x2200 + 2 * i);
+    dos_setup_module_message(engine, &w);
+  }
+  EXPECT_EQ(m().tracked_count, 8);
+  EXPECT_EQ(dos_data_counter(22), seq + 1) << "the ninth is not tracked";
+  DosBitmapEntry entry{};
+  entry.provider_data = &m().markers[0];
+  EXPECT_EQ(dos_setup_skip_drawing(&entry, nullptr, engine.get()), 1);
+  entry.provider_data = &m().markers[1];
+  EXPECT_EQ(dos_setup_skip_drawing(&entry, nullptr, engine.get()), 1) << "title state not 9";
+  engine->title.record.state = 9;
+  EXPECT_EQ(dos_setup_skip_drawing(&entry, nullptr, engine.get()), 0);
+  EXPECT_EQ(dos_setup_skip_copy(nullptr, &entry, nullptr, engine.get()), 0) << "no target";
+}
+
+TEST_F(DosSetupTest, TheNameFieldMirrorsTheEditControlsTextInCells) {
+  struct Case {
+    int32_t step;
+    std::string text;
+    uint16_t caret, limit;
+    int16_t visible, first, caret_index;
+  };
+  const std::string twenty(20, 'a');
+  const Case cases[] = {{3, "", 0, 0, 11, 0, 0},           {4, "", 0, 0, 13, 0, 0},
+                        {4, "", 0, 8, 8, 0, 0},            {4, std::string(13, 'b'), 13, 13, 14, 0, 13},
+                        {4, twenty, 20, 0, 17, 4, 20},     {4, "a\xDF" "b", 3, 0, 13, 0, 4}};
+  for (const Case& c : cases) {
+    dos_setup_name_clear(&m().name);
+    std::strcpy(m().name.text, c.text.c_str());
+    m().name.caret = c.caret;
+    m().name.limit = c.limit;
+    dos_setup_field_layout(engine, c.step);
+    EXPECT_EQ(m().name.visible, c.visible) << c.text.size();
+    EXPECT_EQ(m().name.first, c.first) << c.text.size();
+    EXPECT_EQ(m().name.caret_index, c.caret_index) << c.text.size();
+  }
+  m().name.caret = 0;
+  dos_setup_field_layout(engine, 4);
+  EXPECT_EQ(m().name.first, 0) << "the caret at the start scrolls back";
+}
+
+TEST_F(DosSetupTest, TheTextBoxListsTheKnownAdvances) {
+  DosInitRecord r{};
+  r.player = 1;
+  std::strcpy(r.leader_name, "Ana");
+  std::strcpy(r.tribe_plural, "Zeds");
+  r.advances[0] = 1 << 3 | 1 << 10;
+  r.advances[2] = 1 << 8;  // 40
+  ASSERT_EQ(dos_init_text_build(engine, &r), 1);
+  const std::string n3 = dos_lexo_name(0, 3), n10 = dos_lexo_name(0, 10), n40 = dos_lexo_name(0, 40);
+  const std::string text = m().init.text;
+  const std::string opening = text.substr(0, text.find("know") + 4);
+  EXPECT_EQ(opening.rfind("Hail Ana of the Zeds!", 0), 0u) << "$US and $RPLC1 filled, the others empty";
+  const std::string lines = text.substr(opening.size());
+  EXPECT_EQ(lines.substr(lines.size() - (n3.size() + n10.size() + n40.size() + 18)),
+            n3 + ", " + n10 + ", \n" + n40 + ",  and roads.");
+  r.advances[0] = r.advances[2] = 0;
+  r.advances[4] = 1 << 7;  // 71
+  dos_init_text_build(engine, &r);
+  EXPECT_EQ(std::string(m().init.text), text.substr(0, text.size() - (n3.size() + n10.size() + n40.size() + 18)) +
+                                            " and roads.")
+      << "advance 71 is never listed";
+}
+
+TEST_F(DosSetupTest, TwoShowingsTakeSuccessiveBorders) {
+  DosSetupReaders readers{};
+  readers.read_block = [](FarPtr, void*, uint32_t) -> uint32_t { return 0; };
+  readers.first_child = [](uint16_t) -> uint16_t { return 0; };
+  dos_setup_set_readers(engine, &readers);
+  DosTitleState t = setup_menu(0, 0);
+  dos_setup_begin(engine, &t, 0);
+  ASSERT_EQ(dos_setup_active(engine), 1);
+  t.setup_dialog_2 = 0x2300;
+  t.in_menu = 0;
+  const uint32_t seq = dos_data_counter(22);
+  dos_setup_event(engine, &t, 10, 1);
+  EXPECT_EQ(dos_init_text_showing(engine), 1);
+  EXPECT_EQ(dos_init_text_window(engine), 0x2300);
+  EXPECT_EQ(dos_data_counter(22), seq + 1) << "unreadable memory";
+  EXPECT_EQ(dos_setup_active(engine), 0) << "the pages close";
+  EXPECT_EQ(dos_setup_choice_list(engine, 1), nullptr);
+  EXPECT_EQ(reports.back().name, "init_text");
+  EXPECT_EQ(reports.back().value, 0);
+  t.setup_dialog_2 = 0;
+  dos_setup_event(engine, &t, 20, 1);
+  EXPECT_EQ(dos_init_text_showing(engine), 0);
+  t.setup_dialog_2 = 0x2302;
+  dos_setup_event(engine, &t, 30, 1);
+  EXPECT_EQ(reports.back().value, 1);
+  dos_setup_set_readers(engine, nullptr);
+}
+
+TEST_F(DosSetupTest, DefaultSourcesAskTheUsableDataSet) {
+  const uint32_t file = dos_data_counter(2);
+  const uint8_t* text = reinterpret_cast<const uint8_t*>("x");
+  uint32_t length = 7;
+  EXPECT_EQ(dos_space_default_topic(40, "*INIT", &text, &length), -1);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(dos_space_default_picture(155), nullptr);
+  EXPECT_EQ(dos_leader_default_picture(163), nullptr);
+  EXPECT_EQ(dos_data_counter(2), file + 3);
+  EXPECT_NE(dos_space_default_picture(40), nullptr);
+  EXPECT_EQ(dos_space_default_read(0x12900166, nullptr, 0), 0u);
+}
+
+TEST(DosSetupClosed, WithoutTheDataSetNothingIsAskedAndNoListIsBuilt) {
+  dos_data_close();
+  const uint32_t file = dos_data_counter(2), table = dos_data_counter(3);
+  const uint8_t* text = reinterpret_cast<const uint8_t*>("x");
+  uint32_t length = 7;
+  EXPECT_EQ(dos_space_default_topic(155, "*INIT", &text, &length), -1);
+  EXPECT_EQ(length, 7u) << "the caller's text stays";
+  EXPECT_EQ(dos_space_default_picture(40), nullptr);
+  EXPECT_EQ(dos_leader_default_picture(40), nullptr);
+  EXPECT_EQ(dos_data_counter(2), file);
+  DosDrawEngine engine(0);
+  std::vector<SetupReport> reports;
+  dos_setup_module_reset(engine);
+  dos_setup_set_report(engine, record_report, &reports);
+  DosTitleState t = setup_menu(0, 0);
+  dos_setup_begin(engine, &t, 0);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0].name, "setup_page");
+  EXPECT_EQ(reports[0].value, -1);
+  EXPECT_GE(dos_data_counter(3), table + 1);
+  EXPECT_EQ(dos_setup_choice_list(engine, 1), nullptr);
+  EXPECT_EQ(dos_setup_pick_row(engine, 1, 5), 0);
+}
+
+}  // namespace

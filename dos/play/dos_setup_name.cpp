@@ -103,11 +103,11 @@ void dos_setup_field_frame(DosEngine* e, DosPort* port, int32_t cells) {
   if (sname_double(e)) {
     dos_fill_pixels(e, port, 226, 156, 17 * cells, 22, 13);
     dos_frame_rect(e, port, 226, 154, 16 * cells + 16, 26, 12);
-    port->colour = 13;
+    port->colour = port->background = 13;
   } else {
     dos_fill_rect(e, port, 166, 104, 7 * cells, 11, 15);
     dos_frame_box(e, port, 166, 103, 8 * cells + 8, 13, 0);
-    port->colour = 15;
+    port->colour = port->background = 15;
   }
 }
 
@@ -115,7 +115,8 @@ void dos_setup_field_draw(DosEngine* e, DosPort* port) {
   DosSetupName& n = e->setup.name;
   const bool twice = sname_double(e);
   const int32_t cell_colour = twice ? 13 : 15;
-  port->colour = static_cast<uint16_t>(cell_colour);
+  // Opaque characters: their cells keep the field's colour behind them.
+  port->colour = port->background = static_cast<uint16_t>(cell_colour);
   port->font = 7;
   port->text_flags = 1;
   n.caret_width = 0;

@@ -10,6 +10,11 @@
 #include "dos/play/dos_setup.h"
 #include "dos/play/dos_title.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
+#include "formats/dos/dos_pc98.h"
+#include "game/game_globals.h"
+#include "present/core_snapshot.h"
+#include "w16/user/w16_observer_queries.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
 
@@ -44,8 +49,10 @@ void answer(DosTitleState* t, uint8_t step, int32_t result) {
   t->in_menu = 0;
 }
 
+// The setup pages draw in font 7: the lettered edition with eight fonts.
 class DosSetupTest : public DosDrawTest {
  protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(8)); }
   void SetUp() override {
     DosDrawTest::SetUp();
     dos_setup_module_reset(engine);
@@ -322,6 +329,109 @@ TEST(DosSetupClosed, WithoutTheDataSetNothingIsAskedAndNoListIsBuilt) {
   EXPECT_GE(dos_data_counter(3), table + 1);
   EXPECT_EQ(dos_setup_choice_list(engine, 1), nullptr);
   EXPECT_EQ(dos_setup_pick_row(engine, 1, 5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pages of one new game on each instance's canvas: the difficulty list, the competition answered,
+// the tribe list, the tribe answered, the leader's name being typed and the text box.
+class DosSetupGolden : public DosDrawTest {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = new DosDrawData(dos_edition_lettered(8));
+    pc98_loaded_ = dos_pc98_load(pc98_edition_read, const_cast<Pc98Edition*>(&pc98_edition()), nullptr);
+  }
+  static void TearDownTestSuite() {
+    dos_pc98_close();
+    DosDrawTest::TearDownTestSuite();
+  }
+  static void snap(DosEngine* e, const std::string& name) {
+    DosScreen* s = dos_front_screen(e);
+    const int32_t shown = s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page);
+    const DosSurface* p = &s->pages[shown];
+    std::vector<uint32_t> pixels(static_cast<size_t>(p->width) * p->height);
+    for (int32_t y = 0; y < p->height; ++y)
+      for (int32_t x = 0; x < p->width; ++x) {
+        const uint8_t c = p->pixels[y * p->pitch + x];
+        const uint8_t* rgb = &s->palette.rgb[3 * c];
+        pixels[y * p->width + x] = !s->vga && !s->double_size ? dos_draw_test_rgb(c)
+                                   : uint32_t{static_cast<uint8_t>(rgb[0] * 4)} << 16 |
+                                         uint32_t{static_cast<uint8_t>(rgb[1] * 4)} << 8 |
+                                         static_cast<uint8_t>(rgb[2] * 4);
+      }
+    dos_expect_golden(pixels.data(), p->width, p->height, name);
+  }
+  static inline int32_t pc98_loaded_ = 0;
+};
+
+int32_t golden_edit(uint16_t, W16EditInfo* out) {
+  *out = W16EditInfo{};
+  std::strcpy(out->text, "Ana");
+  out->length = 3;
+  out->caret = 3;
+  out->limit = 13;
+  return 1;
+}
+
+uint32_t golden_read(FarPtr address, void* buffer, uint32_t count) {
+  // Player 1 at difficulty 1, named "Ana" of the "Zeds", knowing advances 0, 1 and 2.
+  std::memset(buffer, 0, count);
+  uint8_t* b = static_cast<uint8_t*>(buffer);
+  if (address == gg::g_humanPlayer.base() || address == gg::g_difficultyLevel.base()) {
+    b[0] = 1;
+  } else if (address == gg::g_leaderNames.base() + 32) {
+    std::strcpy(reinterpret_cast<char*>(b), "Ana");
+  } else if (address == gg::g_qorPluralNames.base() + 32) {
+    std::strcpy(reinterpret_cast<char*>(b), "Zeds");
+  } else if (address == gg::g_qorKnownAdvances.base() + 10) {
+    b[0] = 7;
+  }
+  return count;
+}
+
+TEST_F(DosSetupGolden, TheSetupPagesAndTheTextBoxOnEachCanvas) {
+  ASSERT_EQ(pc98_loaded_, 1);
+  const char* const kInstances[3] = {"vga", "ega", "pc98"};
+  for (int32_t i = 0; i < 3; ++i) {
+    DosDrawEngine engine(i);
+    dos_setup_module_reset(engine);
+    DosSetupReaders readers{core_first_child, core_next_sibling, core_window_info, golden_edit, golden_read};
+    dos_setup_set_readers(engine, &readers);
+    const std::string prefix = std::string("setup_") + kInstances[i] + "_";
+    DosTitleState t = setup_menu(0, 1);
+    dos_setup_begin(engine, &t, 0);
+    dos_setup_event(engine, &t, 10, 1);
+    snap(engine, prefix + "difficulty.png");
+    answer(&t, 0, 1);
+    t = DosTitleState{t};
+    dos_setup_event(engine, &t, 20, 1);
+    answer(&t, 1, 3);
+    dos_setup_event(engine, &t, 30, 1);
+    snap(engine, prefix + "competition_made.png");
+    const uint64_t count = t.setup_menu_count;
+    t = setup_menu(2, 6);
+    t.setup_menu_count = count;
+    t.menu_item_count = 9;
+    dos_setup_event(engine, &t, 40, 1);
+    snap(engine, prefix + "tribe.png");
+    answer(&t, 2, 6);
+    dos_setup_event(engine, &t, 50, 1);
+    snap(engine, prefix + "tribe_made.png");
+    t.text_input_active = 1;
+    t.setup_kind = 4;
+    t.text_control = 0x2400;
+    t.text_control_events = 1;
+    dos_setup_event(engine, &t, 60, 1);
+    ASSERT_EQ(dos_setup_form(engine), 3);
+    snap(engine, prefix + "name.png");
+    t.text_input_active = 0;
+    t.setup_dialog_2 = 0x2402;
+    dos_setup_event(engine, &t, 70, 1);
+    ASSERT_EQ(dos_init_text_showing(engine), 1);
+    snap(engine, prefix + "init_text.png");
+  }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "w16/user/w16_observer_queries.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
+#include "present/core_read.h"
+#include "support/machine_fixture.h"
+#include "dos_seq_fixture.h"
 
 namespace {
 
@@ -305,6 +308,140 @@ TEST_F(DosSetupTest, DefaultSourcesAskTheUsableDataSet) {
   EXPECT_EQ(dos_data_counter(2), file + 3);
   EXPECT_NE(dos_space_default_picture(40), nullptr);
   EXPECT_EQ(dos_space_default_read(0x12900166, nullptr, 0), 0u);
+}
+
+// The game's edit control as the tests type into it.
+struct TypedName {
+  static inline char text[64] = {};
+  static inline int16_t caret = 0;
+  static int32_t read(uint16_t, W16EditInfo* out) {
+    *out = W16EditInfo{};
+    std::strcpy(out->text, text);
+    out->length = static_cast<int16_t>(std::strlen(text));
+    out->caret = caret;
+    return 1;
+  }
+};
+
+TEST_F(DosSetupTest, TheNameTypedOnStep3ShowsOnStep4AndTheCaretBlinksWithTheTyping) {
+  DosSetupReaders readers{core_first_child, core_next_sibling, core_window_info, TypedName::read, core_read_block};
+  dos_setup_set_readers(engine, &readers);
+  DosTitleState t = setup_menu(2, 1);
+  t.menu_item_count = 9;
+  dos_setup_begin(engine, &t, 0);
+  dos_setup_event(engine, &t, 10, 1);
+  answer(&t, 2, 0);
+  t.text_input_active = 1;
+  t.setup_kind = 3;
+  t.text_control = 0x2400;
+  std::strcpy(TypedName::text, "Q");
+  TypedName::caret = 1;
+  dos_setup_event(engine, &t, 20, 1);
+  ASSERT_EQ(dos_setup_form(engine), 3);
+  EXPECT_EQ(m().name.caret_shown, 1) << "the blink's first half";
+  std::strcpy(TypedName::text, "Qx");
+  TypedName::caret = 2;
+  t.text_control_events = 1;
+  t.text_control_event_time = 500000;
+  reports.clear();
+  dos_setup_event(engine, &t, 600000, 1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].name, "setup_field");
+  EXPECT_EQ(reports[0].value, 2);
+  EXPECT_EQ(m().name.caret_shown, 1) << "the typing restarted the blink";
+  EXPECT_EQ(m().name.caret_x, 168 + 2 * dos_glyph_width(7, 'Q'));
+  EXPECT_STREQ(m().tribe_name_ascii, "Qx");
+  t.setup_kind = 4;
+  std::strcpy(TypedName::text, "");
+  TypedName::caret = 0;
+  t.text_control_events = 2;
+  dos_setup_event(engine, &t, 700000, 1);
+  EXPECT_EQ(dos_setup_step(engine), 4);
+  EXPECT_EQ(m().shown_page.custom_tribe, 1);
+  EXPECT_STREQ(m().shown_page.tribe_name, "Qx");
+  EXPECT_EQ(m().name.visible, 13);
+  t.text_input_active = 0;
+  dos_setup_event(engine, &t, 710000, 1);
+  EXPECT_EQ(m().name.caret_shown, 0) << "the input has stopped";
+  dos_setup_set_readers(engine, nullptr);
+}
+
+TEST_F(DosSetupTest, RowsArePickedOnlyWhileTheGamesMenuIsNotLive) {
+  DosTitleState t = setup_menu(0, 1);
+  dos_setup_begin(engine, &t, 0);
+  t.in_menu = 0;
+  dos_setup_event(engine, &t, 10, 1);
+  ASSERT_EQ(m().live, 0);
+  reports.clear();
+  EXPECT_EQ(dos_setup_pick_row(engine, 3, 20), 1);
+  EXPECT_EQ(dos_setup_pick_row(engine, 3, 20), 0) << "already there";
+  EXPECT_EQ(dos_setup_pick_row(engine, 5, 20), 0) << "five rows";
+  EXPECT_EQ(m().list.menu.selected, 3);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].name, "setup_row");
+  int32_t rows = 0, items = 0;
+  ASSERT_NE(dos_setup_row_items(engine, &rows, &items), nullptr);
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(items, 5);
+}
+
+TEST_F(DosSetupTest, TheIntroDialogAndTheHallOfFameAreClaimedWithTheSecondMarker) {
+  engine->title.intro_dialog_opening = 1;
+  WindowEvent w{};
+  w.kind = 2;
+  w.handle = 0x2500;
+  w.create.template_id = 148;
+  dos_setup_module_message(engine, &w);
+  DosBitmapClaim claim{};
+  void* data = nullptr;
+  ASSERT_EQ(dos_setup_provider(2, 0x2500, 16, 16, 0, &claim, &data, engine.get()), 1);
+  EXPECT_EQ(data, &m().markers[1]);
+  EXPECT_EQ(claim.width, 10);
+  engine->answers.fame_showing = 1;
+  engine->answers.fame_value = 0x2502;
+  ASSERT_EQ(dos_setup_provider(2, 0x2502, 16, 16, 0, &claim, &data, engine.get()), 1);
+  EXPECT_EQ(data, &m().markers[1]);
+  w.kind = 3;
+  dos_setup_module_message(engine, &w);
+  EXPECT_EQ(m().intro_window, 0);
+}
+
+TEST_F(DosSetupTest, ADifficultyOutsideTheFiveDrawsNoPortrait) {
+  DosInitRecord r{};
+  r.difficulty = -1;
+  dos_init_text_draw(engine, &r);
+  const DosSurface* page = &dos_front_screen(engine)->pages[0];
+  for (int32_t d = 0; d < 5; ++d)
+    EXPECT_EQ(dos_draw_count(page, 134, 20, 53, 47, static_cast<uint8_t>(100 + 10 * d)), 0);
+  r.difficulty = 2;
+  dos_init_text_draw(engine, &r);
+  EXPECT_GT(dos_draw_count(page, 134, 20, 53, 47, 120), 2000);
+}
+
+TEST_F(DosSetupTest, TheTitleModuleForwardsTheReportsAsKind2) {
+  std::vector<DosSeqRecorded> seen;
+  dos_title_module_reset(engine);
+  dos_set_step_observer(engine, dos_seq_record, &seen);
+  DosTitleState t = setup_menu(0, 0);
+  dos_setup_begin(engine, &t, 0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].name, "setup_page");
+  EXPECT_EQ(seen[0].mark, "O5:003A");
+  EXPECT_EQ(seen[0].id, 2);
+  EXPECT_EQ(seen[0].value, 0);
+}
+
+class DosSetupMemory : public MachineTest {};
+
+TEST_F(DosSetupMemory, TheReadersReadTheGameWhateverTheDataSet) {
+  ASSERT_EQ(vm_define_selector(vm_sel(gg::g_starX.base()), kDescData, nullptr, 0, 0x10000), 0);
+  ASSERT_NE(dos_data_status(), 0) << "no DOS data set here";
+  uint8_t stars[40];
+  const uint32_t want = core_read_block(gg::g_starX.base(), stars, 40);
+  EXPECT_EQ(dos_leader_default_read(gg::g_starX.base(), stars, 40), want);
+  EXPECT_EQ(dos_space_default_read(gg::g_starX.base(), stars, 40), want);
+  EXPECT_EQ(want, 40u);
+  EXPECT_EQ(dos_space_default_read(gg::g_starX.base(), stars, 0), 0u);
 }
 
 TEST(DosSetupClosed, WithoutTheDataSetNothingIsAskedAndNoListIsBuilt) {

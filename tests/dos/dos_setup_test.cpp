@@ -171,6 +171,8 @@ TEST_F(DosSetupTest, ListsMapDosRowsToTheGamesItems) {
   char name[kDosSetupText + 8];
   dos_setup_tribe_name(5, 3, name);
   EXPECT_STREQ(name, "10folk");
+  dos_setup_tribe_name(3, 3, name);
+  EXPECT_STREQ(name, "4folk") << "the first column ends at the opponents' row";
   dos_setup_tribe_name(7, 3, name);
   EXPECT_STREQ(name, "Tribe12s") << "no plural: the name and SETUP_PLURAL";
   dos_setup_tribe_name(-1, 3, name);
@@ -342,9 +344,9 @@ TEST_F(DosSetupTest, TheNameTypedOnStep3ShowsOnStep4AndTheCaretBlinksWithTheTypi
   std::strcpy(TypedName::text, "Qx");
   TypedName::caret = 2;
   t.text_control_events = 1;
-  t.text_control_event_time = 500000;
+  t.text_control_event_time = 190000;  // 14 frames after the page's blink began: its second half
   reports.clear();
-  dos_setup_event(engine, &t, 600000, 1);
+  dos_setup_event(engine, &t, 200000, 1);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].name, "setup_field");
   EXPECT_EQ(reports[0].value, 2);

@@ -111,7 +111,7 @@ struct DosModuleAnswers {
   const int8_t* custom_row_text;
   int32_t custom_row_text_length;
   // What the routing last asked a module to select, until the modules keep their own highlights:
-  // 1 a replica dialog, 2 a DOS box, 3 the setup list, 4 the title menu; 0 nothing.
+  // 1 a replica dialog, 2 a DOS box, 4 the title menu; 0 nothing (the setup pages keep their own).
   int32_t selected_by;
   uint16_t selected_window;
   int32_t selected_item;

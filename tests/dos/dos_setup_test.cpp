@@ -487,20 +487,8 @@ class DosSetupGolden : public DosDrawTest {
     DosDrawTest::TearDownTestSuite();
   }
   static void snap(DosEngine* e, const std::string& name) {
-    DosScreen* s = dos_front_screen(e);
-    const int32_t shown = s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page);
-    const DosSurface* p = &s->pages[shown];
-    std::vector<uint32_t> pixels(static_cast<size_t>(p->width) * p->height);
-    for (int32_t y = 0; y < p->height; ++y)
-      for (int32_t x = 0; x < p->width; ++x) {
-        const uint8_t c = p->pixels[y * p->pitch + x];
-        const uint8_t* rgb = &s->palette.rgb[3 * c];
-        pixels[y * p->width + x] = !s->vga && !s->double_size ? dos_draw_test_rgb(c)
-                                   : uint32_t{static_cast<uint8_t>(rgb[0] * 4)} << 16 |
-                                         uint32_t{static_cast<uint8_t>(rgb[1] * 4)} << 8 |
-                                         static_cast<uint8_t>(rgb[2] * 4);
-      }
-    dos_expect_golden(pixels.data(), p->width, p->height, name);
+    const DosScreen* s = dos_front_screen(e);
+    dos_expect_golden(dos_draw_shown_picture(s).data(), s->pages[0].width, s->pages[0].height, name);
   }
   static inline int32_t pc98_loaded_ = 0;
 };

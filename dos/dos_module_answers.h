@@ -75,16 +75,6 @@ struct DosModuleAnswers {
   // play: title, intro and setup
   uint8_t title_waiting;
   uint8_t title_enabled;
-  uint8_t init_text_showing;
-  int32_t init_text_value;
-  uint8_t setup_active;
-  int32_t setup_page;
-  int32_t setup_state;
-  uint16_t setup_current;
-  DosMenu* setup_menu;
-  const int8_t* setup_map;
-  int32_t setup_map_length;
-  int32_t setup_core_items;
   int32_t title_value;       // the title module's current choice, 0 none
   uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
@@ -112,7 +102,7 @@ struct DosModuleAnswers {
   uint8_t space_state;
   uint16_t space_current;
   // What the routing last asked a module to select, until the modules keep their own highlights:
-  // 1 a replica dialog, 2 a DOS box, 3 the setup list, 4 the title menu; 0 nothing.
+  // 1 a replica dialog, 2 a DOS box, 4 the title menu; 0 nothing (the setup pages keep their own).
   int32_t selected_by;
   uint16_t selected_window;
   int32_t selected_item;

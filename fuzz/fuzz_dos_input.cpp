@@ -88,6 +88,7 @@ void fuzz_input_dropdown(DosEngine* engine, FuzzBytes& in, const DosMenu* menu) 
 void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
   DosModuleAnswers& a = engine->answers;
   dos_module_answers_clear(&a);
+  engine->setup.active = engine->setup.shown = engine->setup.list_valid = 0;
   engine->boxes = DosBoxState{};
   engine->bar = DosBarState{};
   engine->city.visit = DosCityVisit{};
@@ -123,13 +124,15 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
       if (menu != nullptr) engine->title.title_menu.menu = *menu;
       break;
     case 1:
-      a.setup_active = 1;
-      a.setup_page = static_cast<int32_t>(in.take(1) % 4);
-      a.setup_state = static_cast<int32_t>(in.take(1) % 3);
-      a.setup_menu = menu;
-      a.setup_map = d->map;
-      a.setup_map_length = static_cast<int32_t>(in.take(1) % 21);
-      a.setup_core_items = static_cast<int32_t>(in.take(1) % 24) - 2;
+    {
+      const int32_t form = static_cast<int32_t>(in.take(1) % 4);
+      const int32_t step = static_cast<int32_t>(in.take(1) % 3);
+      const int32_t length = static_cast<int32_t>(in.take(1) % 21);
+      const int32_t core_items = static_cast<int32_t>(in.take(1) % 24) - 2;
+      dos_test_setup_list(engine, menu != nullptr ? *menu : DosMenu{}, menu != nullptr ? d->map : nullptr, length,
+                          core_items, step);
+      engine->setup.shown_page.form = static_cast<uint8_t>(form);
+    }
       break;
     case 2: {
       // The city screen answers from its visit: own or foreign, a cursor open or not, some units.

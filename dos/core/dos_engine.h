@@ -31,6 +31,8 @@
 #include "dos/play/dos_saves.h"
 // The title module: the game from its intro to play.
 #include "dos/play/dos_title_module.h"
+// The setup pages and the new-game text box.
+#include "dos/play/dos_setup.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_pointer.h"
 #include "dos/draw/dos_style_sheets.h"
@@ -133,6 +135,7 @@ struct DosEngine {
   // The saved-game picker (dos/play/dos_saves.h).
   DosSavesState saves;
   DosTitleModule title;
+  DosSetupModule setup;
   // The style picture sheets: the VGA and EGA sets, the override and their generation.
   DosStyleSheets sheets;
   // The PC-98 pieces cut from the PC-98 set's sprite sheets, and the piece lists.

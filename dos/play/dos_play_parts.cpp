@@ -65,11 +65,15 @@ int32_t dos_birth_state(DosEngine* e, uint8_t* out32) {
 const char* dos_birth_step_name(DosEngine*, int32_t kind) { return dos_birth_kind_name(kind); }
 int32_t dos_birth_running(DosEngine* e) { return e->answers.birth_running; }
 
+// The setup pages' parts (dos/play/dos_setup.h).
 void dos_setup_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_setup_reset");
-  dos_return_fade_reset(e);
+  dos_setup_module_reset(e);
 }
-DOS_PART_MESSAGE(dos_setup_message)
+void dos_setup_message(DosEngine* e, const WindowEvent* w) {
+  DOS_PART_NOTE(e, "dos_setup_message");
+  dos_setup_module_message(e, w);
+}
 
 // The play screen module's parts (dos/play/dos_aplay.h).
 void dos_aplay_reset(DosEngine* e) {

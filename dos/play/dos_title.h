@@ -1,6 +1,6 @@
 // The title, intro and setup screens' answers the input routing asks. The title and intro ones are the
-// title module's; STAND-IN(dos): the setup pages' and the new-game text box's are read from the
-// instance's DosModuleAnswers until those screens land.
+// title module's (STAND-IN(dos): dos_title_waiting reads the instance's DosModuleAnswers); the setup
+// pages' and the new-game text box's are the setup module's (dos_setup.h).
 #pragma once
 #include <cstdint>
 
@@ -26,17 +26,18 @@ DosMenu* dos_title_menu_record(const DosEngine* engine);
 int32_t dos_title_waiting(const DosEngine* engine);
 int32_t dos_title_enabled(const DosEngine* engine);
 int32_t dos_init_text_showing(const DosEngine* engine);
+// The game's dialog the text box stands for while it shows, else 0.
 int32_t dos_init_text_window(const DosEngine* engine);
 int32_t dos_setup_active(const DosEngine* engine);
 // The shown page's form (3 the name page) while a setup page is up, else 0; the step is its question.
 int32_t dos_setup_form(const DosEngine* engine);
 int32_t dos_setup_step(const DosEngine* engine);
-// The core window of the setup page shown, else 0.
+// The game's setup window (the title record's menu owner) while a page is up, else 0.
 uint16_t dos_setup_current(const DosEngine* engine);
 // With which = 1, the shown list page's menu (form 1 with a valid list), else null.
 DosMenu* dos_setup_choice_list(const DosEngine* engine, int32_t which);
-// Advances the title module and moves the setup list's highlight to the item.
-void dos_title_key(DosEngine* engine, uint64_t time, int32_t item);
+// Advances the title module and moves the setup list's highlight to the row; 1 when it moved.
+int32_t dos_title_key(DosEngine* engine, uint64_t time, int32_t row);
 // Selects row n of the DOS title menu; 0 when the menu is not up.
 int32_t dos_title_pick_row(DosEngine* engine, uint64_t time, int32_t row);
 // The list's row table (the core's item of each DOS row, at most 20) and the core's item count of the

@@ -532,6 +532,7 @@ void dos_title_module_reset(DosEngine* e) {
   r.setup_choice_flag = -1;
   r.setup_menu_result = 255;
   dos_setup_clear(e);
+  dos_setup_set_report(e, dos_title_setup_report, e);
   dos_title_update_screens(e);
   dos_seq_clear(&e->seq.fade_buffer);
   dos_return_fade_set_observer(e, dos_seq_forward, e);
@@ -759,6 +760,12 @@ int32_t dos_intro_title_shown(const DosEngine* e) { return dos_intro_title_shown
 int32_t dos_intro_replicable(const DosEngine* e) { return dos_intro_is_player(&e->title.intro_player); }
 int32_t dos_intro_preselect(const DosEngine* e) { return dos_intro_preselect(&e->title.intro_player); }
 int32_t dos_birth_replicable(const DosEngine* e) { return dos_birth_is_player(&e->title.birth_player); }
-void dos_setup_begin(DosEngine*, const DosTitleState*, uint64_t) {}
-void dos_setup_event(DosEngine*, const DosTitleState*, uint64_t, int32_t) {}
-void dos_setup_clear(DosEngine*) {}
+
+void dos_title_setup_report(void* engine, const char* name, const char* place, int32_t value, uint64_t t) {
+  DosEngine* e = static_cast<DosEngine*>(engine);
+  const uint64_t start = e->title.birth_player.start_time;
+  const uint64_t elapsed = std::min(t > start ? t - start : 0, kElapsedCap);
+  const uint32_t frames = static_cast<uint32_t>(elapsed * kDosPitHz / (uint64_t{dos_refresh_ticks(e)} * 1000000u));
+  const DosStepReport report{name, place, 2, frames, t, value};
+  if (e->title.observer) e->title.observer(e->title.observer_data, &report);
+}

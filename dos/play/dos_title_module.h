@@ -168,10 +168,9 @@ int32_t dos_intro_preselect(const DosEngine* engine);
 // 1 when the main Birth player plays a Birth step routine, so that its replica can stand in for
 // the game's Birth screens.
 int32_t dos_birth_replicable(const DosEngine* engine);
-// STAND-IN(dos): the setup pages come with their own module; until then they never show.
-void dos_setup_begin(DosEngine* engine, const DosTitleState* state, uint64_t time);
-void dos_setup_event(DosEngine* engine, const DosTitleState* state, uint64_t time, int32_t phase);
-void dos_setup_clear(DosEngine* engine);
+// The setup pages' report callback: a report of kind 2 counted in frames since the main Birth
+// player's start, handed to the engine observer. data is the engine.
+void dos_title_setup_report(void* engine, const char* name, const char* place, int32_t value, uint64_t time);
 
 // The engine parts, and the module's own steps the parts and the advance run.
 void dos_title_module_reset(DosEngine* engine);

@@ -92,6 +92,23 @@ inline std::vector<uint32_t> dos_draw_screen_picture(const DosScreen* screen, in
   return out;
 }
 
+// The screen's shown page as 32-bit pixels: the plain colours on a 16-colour 320 x 200 screen, else its palette.
+inline std::vector<uint32_t> dos_draw_shown_picture(const DosScreen* s) {
+  const int32_t shown = s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page);
+  const DosSurface* p = &s->pages[shown];
+  std::vector<uint32_t> pixels(static_cast<size_t>(p->width) * p->height);
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const uint8_t c = p->pixels[y * p->pitch + x];
+      const uint8_t* rgb = &s->palette.rgb[3 * c];
+      pixels[y * p->width + x] = !s->vga && !s->double_size ? dos_draw_test_rgb(c)
+                                 : uint32_t{static_cast<uint8_t>(rgb[0] * 4)} << 16 |
+                                       uint32_t{static_cast<uint8_t>(rgb[1] * 4)} << 8 |
+                                       static_cast<uint8_t>(rgb[2] * 4);
+    }
+  return pixels;
+}
+
 inline uint8_t dos_draw_pixel(const DosSurface* s, int32_t x, int32_t y) { return s->pixels[y * s->pitch + x]; }
 
 // How many pixels of the rectangle hold the colour.

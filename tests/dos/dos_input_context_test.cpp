@@ -165,32 +165,32 @@ TEST_F(DosInputContextTest, SetupListsTellWhetherTheCoresSelectionIsOnTheList) {
   DosMenu list = dos_test_menu(3, 0);
   const int8_t map012[] = {0, 1, 2};
   const int8_t map013[] = {0, 1, 3};
-  dos_test_setup_list(&a, &list, map012, 3, 7);
-  a.setup_state = 2;
-  modules.title() = dos_title_in_menu(9, 2, 3, 0x21, 2);
+  dos_test_setup_list(engine, list, map012, 3, 7, 2);
+  modules.title() = dos_title_in_menu(8, 2, 3, 0x21, 2);
   DosInputContext c = build();
   EXPECT_EQ(c.kind, CTX_SETUP_TRIBE);
   EXPECT_EQ(c.core_state, CORE_READY);
   EXPECT_EQ(c.core_off_list, 1);
   EXPECT_EQ(c.ring_size, 7);
   EXPECT_EQ(c.item_count, 3);
-  a.setup_map = map013;
+  dos_test_setup_list(engine, list, map013, 3, 7, 2);
   EXPECT_EQ(build().core_off_list, 0);
-  modules.title().setup_kind = 1;
+  modules.title().menu_kind = 3;
   c = build();
-  EXPECT_EQ(c.core_state, CORE_WAIT) << "the core asks another question";
+  EXPECT_EQ(c.core_state, CORE_WAIT) << "the core's menu is no setup menu";
   EXPECT_EQ(c.core_off_list, 0);
-  modules.title().state = 7;
+  modules.title() = dos_title_in_menu(7, 2, 3, 0x21, 2);
+  dos_test_setup_list(engine, list, map012, 3, 7, 2);
   EXPECT_EQ(build().core_state, CORE_INTRO) << "the story state whatever the core's menu says";
-  a.setup_state = 0;
+  dos_test_setup_list(engine, list, map012, 3, 7, 0);
   EXPECT_EQ(build().kind, CTX_SETUP_DIFFICULTY);
-  a.setup_state = 1;
+  dos_test_setup_list(engine, list, map012, 3, 7, 1);
   EXPECT_EQ(build().kind, CTX_SETUP_COMPETITION);
-  a.setup_map = nullptr;
+  dos_test_setup_list(engine, list, nullptr, 0, 0, 1);
   EXPECT_EQ(build().kind, CTX_SETUP_RESULT);
-  a.setup_page = 3;
+  engine->setup.shown_page.form = 3;
   EXPECT_EQ(build().kind, CTX_TEXT);
-  a.setup_active = 0;
+  engine->setup.active = 0;
   modules.title_module().keys_enabled = 1;
   EXPECT_EQ(build().kind, CTX_BIRTH);
 }
@@ -311,12 +311,24 @@ TEST_F(DosInputContextTest, SelectingGoesToTheModuleOfTheScreenInFront) {
     a.selected_window = 0;
     dos_preskin_select_row(engine, 0x41, 0);
     modules.title_module().title_menu.current_row = 0;
+    const int8_t map[4] = {0, 1, 2, 3};
+    const uint8_t state = modules.title().state;
+    if (k.by == 3) {
+      modules.title().state = 7;
+      dos_test_setup_list(engine, dos_test_menu(4, 0), map, 4, 4);
+    }
     DosInputContext c{};
     c.kind = k.kind;
     c.window = 0x41;
     dos_context_select_item(engine, &c, 5000, 2);
     EXPECT_EQ(box.menu.selected, k.by == 2 ? 2 : 0) << k.kind;
     if (k.by == 2) continue;
+    if (k.by == 3) {
+      EXPECT_EQ(engine->setup.list.menu.selected, 2) << "the setup list's row is picked";
+      engine->setup.active = 0;
+      modules.title().state = state;
+      continue;
+    }
     EXPECT_EQ(a.selected_by, k.by) << k.kind;
     EXPECT_EQ(a.selected_window, k.window) << k.kind;
     EXPECT_EQ(a.selected_item, 2) << k.kind;

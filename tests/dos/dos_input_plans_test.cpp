@@ -223,7 +223,7 @@ TEST_F(DosInputPlans, UpOnASetupListClicksTheItemAboveAndDragsOffTheList) {
   core_menu({core_items[0], core_items[1], core_items[2]}, 1);
   DosMenu list = dos_test_menu(3, 1);
   const int8_t map[3] = {0, 1, 2};
-  dos_test_setup_list(&a, &list, map, 3, 3);
+  dos_test_setup_list(engine, list, map, 3, 3);
   modules.title() = dos_title_in_menu(8, 2, 1, page);
   const std::vector<InputEvent> want =
       dos_in_join(dos_in_click(480, 20), {dos_event_make(kInputMouseMove, 0, 0, 0, 160, 80, 0),
@@ -260,7 +260,8 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
       modules.title_menu_state(1);
       modules.title_menu(&rows);
     } else if (c.selected_by == 3) {
-      dos_test_setup_list(&a, &rows, map, 3, 3);
+      modules.title().state = 7;
+      dos_test_setup_list(engine, rows, map, 3, 3);
     } else {
       modules.core().menu_bar_open = 1;
       modules.box(0xFF11, 4, 2, rows);
@@ -272,6 +273,10 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
         EXPECT_EQ(box->menu.selected, 2) << c.rule << when;
         return;
       }
+      if (c.selected_by == 3) {
+        EXPECT_EQ(engine->setup.list.menu.selected, 2) << c.rule << when;
+        return;
+      }
       EXPECT_EQ(a.selected_by, c.selected_by) << c.rule << when;
       EXPECT_EQ(a.selected_item, 2) << c.rule << when;
       EXPECT_EQ(a.selected_window, c.window) << c.rule << when;
@@ -280,6 +285,7 @@ TEST_F(DosInputPlans, ConsumedArrowsOfRows16_42And146MoveTheDosHighlightOnly) {
     moved("");
     a.selected_by = 0;
     if (c.selected_by == 4) modules.title_menu(&rows);  // the repeat starts from the same row
+    if (c.selected_by == 3) engine->setup.list.menu.selected = 1;
     if (box != nullptr) dos_preskin_select_row(engine, c.window, 1);
     EXPECT_EQ(route(dos_in_key(kInputKeyDown, 40, 0, c.target)), std::vector<InputEvent>{}) << c.rule;
     moved(": its repeat moves the highlight again");

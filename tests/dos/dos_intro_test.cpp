@@ -416,19 +416,8 @@ TEST_F(DosIntroTest, IntroFramesAtNamedMomentsMatchTheirGoldens) {
     }
     ASSERT_TRUE(found) << m.golden;
     DosScreen* s = screen();
-    const int32_t shown = s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page);
-    const DosSurface* p = page(shown);
-    std::vector<uint32_t> pixels(static_cast<size_t>(p->width) * p->height);
-    for (int32_t y = 0; y < p->height; ++y)
-      for (int32_t x = 0; x < p->width; ++x) {
-        const uint8_t c = p->pixels[y * p->pitch + x];
-        const uint8_t* rgb = &s->palette.rgb[3 * c];
-        pixels[y * p->width + x] = !s->vga && !s->double_size ? dos_draw_test_rgb(c)
-                                           : uint32_t{static_cast<uint8_t>(rgb[0] * 4)} << 16 |
-                                                 uint32_t{static_cast<uint8_t>(rgb[1] * 4)} << 8 |
-                                                 static_cast<uint8_t>(rgb[2] * 4);
-      }
-    dos_expect_golden(pixels.data(), p->width, p->height, m.golden);
+    const DosSurface* p = page(s->vga ? 0 : (s->shown_page > 3 ? 0 : s->shown_page));
+    dos_expect_golden(dos_draw_shown_picture(s).data(), p->width, p->height, m.golden);
   }
 }
 

@@ -673,6 +673,20 @@ void put_menu_texts(Bytes& m) {
   put_strings(0x26AD, {"Sell the ", " for ", "$?\n Sell\n Keep\n"});                       // SALE_TEXTS
   for (uint32_t r = 0; r < 45; ++r)  // IMPR_RECORDS: the improvements' names, then the wonders'
     put_text(m, dgroup(0x0BB8 + 30 * r), (r < 24 ? "I" + std::to_string(r + 1) : "W" + std::to_string(r - 23)).c_str());
+  // The new-game setup's texts: each question's text ends in the blank that makes the next line a row.
+  put_strings(0x3526, {"Difficulty?\n Chief\n Lord\n Prince\n King\n Emperor\n"});  // SETUP_DIFFICULTY
+  put_strings(0x357B, {"How many nations?\n "});                                    // SETUP_COMPETITION
+  put_strings(0x3595, {" Qors\n "});                                                // SETUP_QORS
+  put_strings(0x35A6, {"Pick your tribe:\n "});                                     // SETUP_TRIBE
+  put_strings(0x35BB, {"\n ", "\n ", "s"});                                         // SEP1, SEP2, PLURAL
+  put_strings(0x35C3, {"*INIT", ", ", "\n"});                                       // INIT_SECTION, _SEP, _BREAK
+  put_strings(0x35CE, {" and roads."});                                             // INIT_ROADS
+  put_strings(0x53AB, {"Your name?", "Name your tribe:"});                          // NAME_LEADER, NAME_TRIBE
+  for (uint32_t j = 0; j < 16; ++j) {  // TRIBE_RECORDS: "Tribe<j>", plural "<j>folk" but none for row 12
+    const uint32_t at = dgroup(0x14E2 + 58 * j);
+    if (j != 12) put_text(m, at + 16, std::to_string(j) + "folk");
+    put_text(m, at + 32, "Tribe" + std::to_string(j));
+  }
 }
 
 // The Qorlexicon's tables: every row of the five record tables, the concepts and the texts. Names
@@ -882,6 +896,35 @@ Bytes build_intro_picture(const std::string& name, uint32_t size) {
   return dos_pic_build(spec, size);
 }
 
+// DIFFS.PIC: the five difficulty portraits (53 x 47 at x 21 or 80, y 6 + 35 d) each in its own colour
+// 100 + 10 d with a darker diagonal, the panel (x 150, 160 x 200) in bands of colours 60-67, the rest 0.
+uint8_t diffs_pixel(uint32_t x, uint32_t y) {
+  for (uint32_t d = 0; d < 5; ++d) {
+    const uint32_t left = d % 2 == 0 ? 21 : 80;
+    const uint32_t top = 6 + 35 * d;
+    if (x >= left && x < left + 53 && y >= top && y < top + 47)
+      return static_cast<uint8_t>(100 + 10 * d + ((x - left) == (y - top) ? 1 : 0));
+  }
+  if (x >= 150 && x < 310) return static_cast<uint8_t>(60 + y / 25);
+  return 0;
+}
+
+Bytes build_diffs_picture(uint32_t size) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.pixels.resize(320 * 200);
+  for (uint32_t y = 0; y < 200; ++y)
+    for (uint32_t x = 0; x < 320; ++x) spec.pixels[y * 320 + x] = diffs_pixel(x, y);
+  spec.palette_first = 0;
+  spec.palette_last = 255;
+  for (int i = 0; i < 768; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 5 + 3) % 64));
+  for (uint32_t c = 0; c < 256; ++c) spec.ega_map.push_back(c == 0 ? 0 : static_cast<uint8_t>((c % 15 + 1) * 0x11));
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error("DIFFS.PIC does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
 // STORY.TXT: lines of 20 characters or more and shorter ones, each picture brought by a line of
 // at most 3 characters (the intake keeps no empty line), and a tenth picture beyond the nine.
 Bytes build_story(uint32_t size) { return dos_lines_build(dos_story_lines(), true, size); }
@@ -1001,6 +1044,13 @@ Bytes build_keyed(const std::string& name, uint32_t size) {
   std::vector<TopicSpec> topics;
   const uint32_t eol = options.crlf ? 2 : 1;
   uint32_t used = 512 + static_cast<uint32_t>(options.preamble.size()) + eol + 4 + eol;
+  if (name == "KING.TXT") {  // the new-game text box's opening topic (INIT_SECTION) with its placeholders
+    TopicSpec t;
+    t.key = "*INIT";
+    t.lines = {"Hail $RPLC1 of the $US!$THEM$BUCKS$RPLC2^You know "};
+    used += static_cast<uint32_t>(t.key.size() + t.lines[0].size()) + 2 * eol;
+    topics.push_back(t);
+  }
   for (uint32_t n = 0;; ++n) {
     TopicSpec t;
     char key[32];
@@ -1075,6 +1125,7 @@ DosEdition build_edition() {
                    ? build_city_view_picture(entry.name, city_view_picture_of(entry.name), entry.size)
                : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
+               : std::strcmp(entry.name, "DIFFS.PIC") == 0 ? build_diffs_picture(entry.size)
                : std::strcmp(entry.name, "NUKE1.PIC") == 0 ? build_blast_picture(entry.size, static_cast<uint32_t>(n))
                                                            : build_picture(entry.size, static_cast<uint32_t>(n));
         break;

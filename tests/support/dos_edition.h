@@ -121,6 +121,12 @@ Bytes dos_unpacked_program(const Bytes& module, const std::vector<DosRelocation>
 std::string dos_lexo_name(int32_t category, int32_t index);
 std::string dos_lexo_text(int32_t n);
 
+// --- The new-game setup: SETUP_DIFFICULTY "Difficulty?" with five rows, SETUP_COMPETITION and SETUP_QORS
+// (" 7 Qors" to " 3 Qors"), SETUP_TRIBE, the separators "\n " and SETUP_PLURAL "s"; TRIBE_RECORDS row j named
+// "Tribe<j>" with the plural "<j>folk" (none for row 12); NAME_LEADER "Your name?", NAME_TRIBE "Name your tribe:";
+// INIT_SECTION "*INIT" (KING.TXT's first topic, with every placeholder), INIT_SEP ", ", INIT_BREAK "\n",
+// INIT_ROADS " and roads.". DIFFS.PIC: the five portraits in colours 100 + 10 d (a diagonal one more), the panel
+// in bands of colours 60-67, the rest colour 0.
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name
   Bytes module;                        // the unpacked load module

@@ -80,15 +80,31 @@ inline DosMenu dos_test_menu(int32_t count, int32_t selected) {
 // The y of the middle of row r of that menu.
 inline int32_t dos_test_menu_row_y(int32_t row) { return 4 + 10 * row + 5; }
 
-// A setup list page of the first question showing the menu with its item map of the core's items.
-inline void dos_test_setup_list(DosModuleAnswers* a, DosMenu* menu, const int8_t* map, int32_t length,
-                                int32_t core_items) {
-  a->setup_active = 1;
-  a->setup_page = 1;
-  a->setup_menu = menu;
-  a->setup_map = map;
-  a->setup_map_length = length;
-  a->setup_core_items = core_items;
+// A setup list page of the question (the first by default) up in the engine's setup pages, showing
+// the menu with its item map of the core's items (no map: a page whose list was not built). No answer
+// is kept and no form asked for, so the pages' synchronisations leave the page as it is while the
+// title state is 7 or 8 and the game's setup menu is not up, or is up on the page's question.
+inline void dos_test_setup_list(DosEngine* engine, const DosMenu& menu, const int8_t* map, int32_t length,
+                                int32_t core_items, int32_t step = 0) {
+  DosSetupModule& s = engine->setup;
+  s.active = s.shown = 1;
+  s.form = 0;
+  s.step = static_cast<uint8_t>(step);
+  s.difficulty = s.difficulty_row = s.opponents = s.competition_row = s.tribe_row = -1;
+  s.requested_row = menu.selected;
+  s.seen_menu_count = static_cast<uint32_t>(engine->title.record.setup_menu_count);
+  s.live = 0;
+  s.list_valid = map != nullptr ? 1 : 0;
+  s.shown_page = DosSetupPage{};
+  s.shown_page.form = 1;
+  s.shown_page.step = static_cast<uint8_t>(step);
+  s.shown_page.difficulty = s.shown_page.difficulty_row = s.shown_page.opponents = -1;
+  s.shown_page.competition_row = s.shown_page.tribe_row = -1;
+  s.list.menu = menu;
+  std::memset(s.list.row_items, 0, sizeof s.list.row_items);
+  for (int32_t i = 0; map != nullptr && i < length && i < kDosSetupLines; ++i) s.list.row_items[i] = map[i];
+  s.list.rows = length;
+  s.list.items = core_items;
 }
 
 // A DOS box of the key as the box module keeps it, the newest of all but drawn nowhere: its content's

@@ -78,6 +78,7 @@ TEST_F(ZoomLayerCompose, AHeldCompositionGrowsTheDamageByNothingAndKeepsTheSaved
   game.set16(gg::g_mapViewLeft.base(), 11);  // the game moved on; its window does not show it yet
   frame(Rect{0, 0, 70, 30});
   ASSERT_EQ(zoom_copy_current(), 0);
+  zoom_layer.mapping.origin_x += 32;  // the layer followed; the screen still shows the old picture
   std::fill(target.begin(), target.end(), kSceneSentinel);
   const Rect given{100, 100, 150, 150};
   const Rect drawn = compose(given);

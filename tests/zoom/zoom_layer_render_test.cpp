@@ -117,6 +117,23 @@ TEST_F(ZoomLayerRender, RowsOutsideTheWorldAreIndexZero) {
     }
 }
 
+TEST_F(ZoomLayerRender, AWorldRectangleMarksItsFramePixelsInEveryWrapCopy) {
+  lay(1);
+  compose();
+  ASSERT_EQ(zoom_layer.mapping.origin_x, 400);
+  ASSERT_EQ(zoom_layer.mapping.origin_y, 230);
+  for (const int32_t shift : {0, 2560, -2560}) {
+    zoom_layer.pending = Rect{0, 0, 0, 0};
+    zoom_invalidate_world(416 + shift, 256, 448 + shift, 288);  // one square
+    EXPECT_TRUE(scene_same(zoom_layer.pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87}))) << shift;
+  }
+  zoom_layer.pending = Rect{0, 0, 0, 0};
+  zoom_invalidate_world_at(416 + 2560, 256, 448 + 2560, 288, 0);
+  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "that copy alone lies outside the view";
+  zoom_invalidate_world(0, 256, 32, 288);
+  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "outside the layer";
+}
+
 uint64_t render_clock_now = 0;
 uint64_t render_clock() { return render_clock_now; }
 

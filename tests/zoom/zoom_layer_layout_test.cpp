@@ -92,6 +92,8 @@ TEST_F(ZoomLayerLayout, ALevelTooSmallForTheWindowFallsBackToNormalAndHides) {
 
 TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {
   lay(1);
+  Rect damage{};
+  zoom_take_damage(&damage);
   const uint8_t* buffer = zoom_layer.buffer8;
   ASSERT_NE(buffer, nullptr);
   zoom_layer.forced_art = kZoomArtDos;  // its live view never gets ready here
@@ -102,8 +104,7 @@ TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {
   EXPECT_EQ(zoom_layer.buffer8, buffer) << "paused, not released";
   EXPECT_NE(zoom_layer.mapping.valid, 0);
   EXPECT_GT(zoom_layer.rect_count, 0);
-  Rect damage{};
-  EXPECT_EQ(zoom_take_damage(&damage), 1);
+  EXPECT_EQ(zoom_take_damage(&damage), 1) << "the game's picture shows while the layer waits";
   EXPECT_TRUE(scene_same(damage, kSceneClient));
 
   ASSERT_EQ(zoom_set_level(0, 0, 0, 0, nullptr), 0);

@@ -99,10 +99,8 @@ std::vector<Rect> clip_region_without(const Rect& w) {
 TEST_F(ZoomLayerClip, AWindowMovingOverTheMapGivesBackWhatItLeftAndDrawsWhatAppeared) {
   game.windows[kSceneMap].visible = clip_region_without(Rect{200, 100, 300, 200});
   zoom_map_window_read();
-  lay(1);
-  compose();
+  lay_composed(1);
   Rect damage{};
-  zoom_take_damage(&damage);
   const uint8_t* buffer = zoom_layer.buffer8;
   const uint32_t rendered = zoom_later_counters.render_px;
 

@@ -116,10 +116,7 @@ TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {
 }
 
 TEST_F(ZoomLayerLayout, AnUnchangedListLeavesBufferGenerationAndDamage) {
-  lay(1);
-  compose();
-  Rect damage{};
-  zoom_take_damage(&damage);
+  lay_composed(1);
   const uint8_t* buffer = zoom_layer.buffer8;
   const int32_t generation = zoom_layer.layout_generation;
   const uint64_t relayouts = zoom_layer.relayouts;

@@ -67,7 +67,7 @@ TEST_F(ZoomLayerRender, AOneSquareMoveScrollsBy48AndEqualsAWholeRender) {
   lay(1);
   compose();
   const ZoomLayerState& z = zoom_layer;
-  const uint32_t before = z.buffer_origin_x == z.mapping.origin_x ? zoom_later_counters.render_px : 0;
+  const uint32_t before = zoom_later_counters.render_px;
   const int32_t origin = z.mapping.origin_x;
   view_at(11, 5);
   frame();

@@ -10,4 +10,11 @@ class ZoomLayerScene : public ::testing::Test, public ZoomLayerWorld {
   void SetUp() override { start(); }
   void TearDown() override { stop(); }
   void lay(int32_t level) { ASSERT_EQ(ZoomLayerWorld::lay(level), 1) << level; }
+  // Shown at the level, composed once and its first damage taken, as the controller leaves it.
+  void lay_composed(int32_t level) {
+    lay(level);
+    compose();
+    Rect damage{};
+    zoom_take_damage(&damage);
+  }
 };

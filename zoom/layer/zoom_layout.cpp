@@ -29,21 +29,7 @@ void lay_free_buffers() {
   zoom_cache_release();
 }
 
-void lay_hide() {
-  ZoomLayerState& z = zoom_layer;
-  speed_log_mark_zoom(0);
-  if (z.active != 0) {
-    zoom_add_damage(z.mapping.map_rect);
-    ++z.layout_generation;
-  }
-  z.active = z.live = z.rect_count = 0;
-  z.buffer_rect = z.pending = Rect{0, 0, 0, 0};
-  if (zoom_level() != 0) return;
-  zoom_mapping_release(&z.mapping);
-  lay_free_buffers();
-  z.composed_complete = 0;
-}
-
+// The art is not ready: the game's picture shows, mapping, rectangles and buffers stay.
 void lay_pause() {
   ZoomLayerState& z = zoom_layer;
   speed_log_mark_zoom(0);
@@ -52,6 +38,17 @@ void lay_pause() {
     ++z.layout_generation;
   }
   z.active = 0;
+}
+
+void lay_hide() {
+  ZoomLayerState& z = zoom_layer;
+  lay_pause();
+  z.live = z.rect_count = 0;
+  z.buffer_rect = z.pending = Rect{0, 0, 0, 0};
+  if (zoom_level() != 0) return;
+  zoom_mapping_release(&z.mapping);
+  lay_free_buffers();
+  z.composed_complete = 0;
 }
 
 void lay_hide_counting(uint32_t* counter) {

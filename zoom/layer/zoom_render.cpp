@@ -56,6 +56,29 @@ void render_shift_buffer(int32_t dx, int32_t dy) {
   }
 }
 
+// The world pixels of one render: the map window copy's bytes read straight while the art is the
+// game's own, every other point through zoom_world_pixel.
+struct RenderSource {
+  int32_t art;
+  const uint8_t* copy;
+  int32_t x, y, width, height;
+
+  explicit RenderSource(int32_t a) : art(a), copy(nullptr), x(0), y(0), width(0), height(0) {
+    const ZoomMapCopy& c = *zoom_map_copy();
+    const ZoomMapView& v = *zoom_view();
+    if (art != kZoomArtWindows || c.pixels == nullptr || c.width != v.width || c.height != v.height) return;
+    copy = c.pixels;
+    width = c.width;
+    height = c.height;
+    zoom_copy_origin(&x, &y);
+  }
+  uint8_t at(int32_t wx, int32_t wy) const {
+    const int64_t cx = int64_t(wx) - x, cy = int64_t(wy) - y;
+    if (copy != nullptr && cx >= 0 && cx < width && cy >= 0 && cy < height) return copy[cy * width + cx];
+    return zoom_world_pixel(art, wx, wy);
+  }
+};
+
 }  // namespace
 
 const uint32_t* zoom_palette_for(int32_t art) {
@@ -83,12 +106,13 @@ void zoom_render(const Rect& rect, int32_t art, const Rect& buffer_rect, uint8_t
   if (m.valid == 0 || zoom_rect_intersect(rect, buffer_rect, &r) == 0) return;
   if (zoom_rect_intersect(r, Rect{m.left, m.top, m.right, m.bottom}, &r) == 0) return;
   const int32_t ox = m.origin_x, oy = m.origin_y;
+  const RenderSource source(art);
   if (m.smooth == 0 && buffer8 != nullptr) {
     for (int32_t py = r.y0; py < r.y1; ++py) {
       const int32_t wy = m.rows[py - m.top] + oy;
       uint8_t* out = buffer8 + int64_t(py - buffer_rect.y0) * pitch;
       for (int32_t px = r.x0; px < r.x1; ++px)
-        out[px - buffer_rect.x0] = zoom_world_pixel(art, m.columns[px - m.left] + ox, wy);
+        out[px - buffer_rect.x0] = source.at(m.columns[px - m.left] + ox, wy);
     }
   } else if (m.smooth != 0 && buffer32 != nullptr) {
     const uint32_t* palette = zoom_palette_for(art);
@@ -104,7 +128,7 @@ void zoom_render(const Rect& rect, int32_t art, const Rect& buffer_rect, uint8_t
           const int32_t sy = ys.index[ty] + oy;
           for (int32_t tx = xs.starts[i]; tx < xs.starts[i + 1]; ++tx) {
             const uint64_t w = uint64_t(xs.weight[tx]) * ys.weight[ty];
-            const uint32_t c = palette[zoom_world_pixel(art, xs.index[tx] + ox, sy)];
+            const uint32_t c = palette[source.at(xs.index[tx] + ox, sy)];
             red += w * ((c >> 16) & 0xFF);
             green += w * ((c >> 8) & 0xFF);
             blue += w * (c & 0xFF);

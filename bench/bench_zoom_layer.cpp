@@ -1,76 +1,77 @@
-// The zoom layer at level 1 over a 640 x 360 map window shown at factor 3: a 1920 x 1080 layer.
-// A whole render and composition with nearest sampling and with the smooth filter (x_memcpy: the
-// step's time over memcpy of the layer's frame pixels in the same run), and a scroll by one square
-// (x_whole: its time over a whole render and composition, taken in turn within each iteration).
+// The map window copy beside its yardsticks in the same run: a core frame damaged over the whole
+// 480 x 416 map window (taken from the off-screen bitmap and the screen) beside memcpy of that area
+// (counter x_memcpy); the changed-block compare after a one-square scroll beside memcmp of the same
+// bytes (x_memcmp). The tests' fake game holds the window and its bitmap.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdint>
 #include <vector>
 
-#include "bench/bench_beside_memcpy.h"
-#include "tests/support/zoom_layer_scene.h"
+#include "bench_beside_memcpy.h"
+#include "support/zoom_layer_game.h"
+#include "zoom/layer/zoom_layer.h"
 
 namespace {
 
-constexpr Rect kZlbenchMap{0, 0, 640, 360};
+constexpr int32_t kBenchW = 480, kBenchH = 416;
+constexpr uint16_t kBenchMap = 0x0200, kBenchBitmap = 0x0500;
 
-// A 1920 x 1080 frame of a 640 x 360 screen part: factor 3, or the smooth filter at the same size.
-void zlbench_view(ViewMapping* v, bool smooth) {
-  *v = ViewMapping{};
-  v->client_w = v->out_w = 1920;
-  v->client_h = v->out_h = 1080;
-  v->src_w = 640;
-  v->src_h = 360;
-  v->aspect_num = v->aspect_den = 1;
-  v->factor_x = v->factor_y = smooth ? 0 : 3;
-  v->fit = v->sharp = smooth ? 1 : 0;
+struct ZoomLayerBench {
+  ZoomLayerGame game;
+  std::vector<uint8_t> screen = std::vector<uint8_t>(640 * 480), palette = std::vector<uint8_t>(768);
+  ZoomLayerBench() {
+    zoom_reset();
+    game.map_window(kBenchMap, Rect{80, 40, 80 + kBenchW, 40 + kBenchH});
+    game.set_offscreen_bitmap(kBenchBitmap);
+    ZoomLayerGame::Bitmap& b = game.add_bitmap(kBenchBitmap, kBenchW, kBenchH);
+    for (size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 13);
+    game.set_view(10, 0, 5, 0, 15, 13);
+    zoom_view_update();
+  }
+  ~ZoomLayerBench() { zoom_reset(); }
+  void frame() {
+    const Rect damage{0, 0, 640, 480};
+    zoom_take_core_frame(screen.data(), 640, 480, palette.data(), &damage);
+  }
+};
+
+void BM_CaptureDamagedMapWindow(benchmark::State& state) {
+  ZoomLayerBench bench;
+  bench.frame();
+  static std::vector<uint8_t> from(size_t(kBenchW) * kBenchH, 1), to(size_t(kBenchW) * kBenchH);
+  bench_beside_memcpy(state, to.data(), from.data(), from.size(), [&] { bench.frame(); });
 }
 
-void zlbench_whole(ZoomLayerWorld& w) {
-  zoom_layer.pending = zoom_layer.buffer_rect;
-  w.compose();
-}
-
-// Argument: 0 nearest, 1 smooth.
-void BM_ZoomLayerWhole(benchmark::State& state) {
-  ZoomLayerWorld w;
-  zlbench_view(&w.frame_view.view, state.range(0) == 1);
-  w.start(kZlbenchMap);
-  w.lay(1);
-  w.compose();
-  std::vector<uint32_t> copy(w.target.size());
-  bench_beside_memcpy(state, copy.data(), w.target.data(), copy.size() * 4, [&] { zlbench_whole(w); });
-  w.stop();
-}
-BENCHMARK(BM_ZoomLayerWhole)->Arg(0)->Arg(1)->UseManualTime();
-
-void BM_ZoomLayerScroll(benchmark::State& state) {
-  ZoomLayerWorld w;
-  zlbench_view(&w.frame_view.view, false);
-  w.start(kZlbenchMap);
-  w.lay(1);
-  w.compose();
-  double scroll_s = 0, whole_s = 0;
-  int32_t step = 32;
+void BM_ChangedBlocksAfterScroll(benchmark::State& state) {
+  ZoomLayerBench bench;
+  bench.frame();
+  const ZoomMapCopy& c = *zoom_map_copy();
+  // The old picture: the new one moved one square right, so every block but the exposed band matches.
+  std::vector<uint8_t> saved(size_t(kBenchW) * kBenchH);
+  for (int32_t y = 0; y < kBenchH; ++y)
+    for (int32_t x = 0; x < kBenchW; ++x)
+      saved[size_t(y) * kBenchW + x] = x >= 32 ? c.pixels[size_t(y) * kBenchW + x - 32] : 0;
+  std::vector<uint8_t> other(saved);
+  const Rect area{0, 0, kBenchW, kBenchH};
+  double step_s = 0, compare_s = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    zlbench_whole(w);
+    benchmark::DoNotOptimize(std::memcmp(saved.data(), other.data(), saved.size()));
+    benchmark::ClobberMemory();
     const auto t1 = std::chrono::steady_clock::now();
-    zoom_layer.mapping.origin_x += step;
-    step = -step;
-    zoom_request_redraw(0);
-    w.compose();
+    zoom_invalidate_changed_blocks(area, 32, 0, 352, 160, saved.data());
     benchmark::ClobberMemory();
     const auto t2 = std::chrono::steady_clock::now();
-    whole_s += std::chrono::duration<double>(t1 - t0).count();
-    scroll_s += std::chrono::duration<double>(t2 - t1).count();
+    compare_s += std::chrono::duration<double>(t1 - t0).count();
+    step_s += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
-  state.counters["x_whole"] = whole_s > 0 ? scroll_s / whole_s : 0;
-  state.counters["scrolls"] = static_cast<double>(zoom_layer.scrolls);
-  w.stop();
+  state.counters["x_memcmp"] = compare_s > 0 ? step_s / compare_s : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(saved.size()));
 }
-BENCHMARK(BM_ZoomLayerScroll)->UseManualTime();
 
 }  // namespace
+
+BENCHMARK(BM_CaptureDamagedMapWindow)->UseManualTime();
+BENCHMARK(BM_ChangedBlocksAfterScroll)->UseManualTime();

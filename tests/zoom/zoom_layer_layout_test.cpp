@@ -74,20 +74,28 @@ TEST_F(ZoomLayerLayout, EachStateThatHidesTheLayerCountsItsCounter) {
 }
 
 TEST_F(ZoomLayerLayout, ALevelTooSmallForTheWindowFallsBackToNormalAndHides) {
-  lay(1);
-  ASSERT_EQ(zoom_layer_shown(), 1);
-  // The window shrinks to 120 x 416: at level 1 it would show 80 world pixels across.
-  const Rect small{80, 40, 200, 456};
-  game.map_window(kSceneMap, small);
-  game.add_bitmap(kSceneBitmap, 120, 416);
-  view_at(10, 5);
-  const uint32_t before = zoom_level_counters()->too_small;
-  frame();
-  EXPECT_EQ(zoom_level(), 0);
-  EXPECT_EQ(zoom_level_counters()->too_small, before + 1);
-  EXPECT_EQ(zoom_layer_shown(), 0);
-  EXPECT_EQ(zoom_layer.mapping.valid, 0);
-  EXPECT_EQ(zoom_layer.buffer8, nullptr);
+  // The window shrinks to w x 416: at level 1 it shows ceil(w x 2 / 3) world pixels across.
+  const struct {
+    int32_t width;
+    bool falls_back;
+  } cases[] = {{144, false}, {143, false}, {142, true}, {120, true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    lay(1);
+    ASSERT_EQ(zoom_layer_shown(), 1);
+    game.map_window(kSceneMap, Rect{80, 40, 80 + c.width, 456});
+    game.add_bitmap(kSceneBitmap, c.width, 416);
+    view_at(10, 5);
+    const uint32_t before = zoom_level_counters()->too_small;
+    frame();
+    EXPECT_EQ(zoom_level(), c.falls_back ? 0 : 1) << c.width;
+    EXPECT_EQ(zoom_level_counters()->too_small, before + (c.falls_back ? 1 : 0)) << c.width;
+    EXPECT_EQ(zoom_layer_shown(), c.falls_back ? 0 : 1) << c.width;
+    if (!c.falls_back) continue;
+    EXPECT_EQ(zoom_layer.mapping.valid, 0);
+    EXPECT_EQ(zoom_layer.buffer8, nullptr);
+  }
 }
 
 TEST_F(ZoomLayerLayout, APauseKeepsTheBuffersAndLevelZeroFreesThem) {

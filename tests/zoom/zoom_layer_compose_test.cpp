@@ -119,4 +119,42 @@ TEST_F(ZoomLayerCompose, DrawingAroundExclusionsNeverWritesInsideOne) {
   }
 }
 
+TEST_F(ZoomLayerCompose, ALayerNeedsAFrameForWhatIsPendingAndNothingElse) {
+  lay_composed(1);
+  ASSERT_EQ(zoom_needs_compose(), 0);
+  const struct {
+    const char* name;
+    void (*make)();
+    int32_t wanted;
+  } cases[] = {
+      {"layout needed", [] { zoom_layer.layout_needed = 1; }, 1},
+      {"pending pixels", [] { zoom_layer.pending = Rect{100, 100, 110, 110}; }, 1},
+      {"palette redraw", [] { zoom_layer.palette_redraw = 1; }, 1},
+      {"damage", [] { zoom_add_damage(Rect{0, 0, 5, 5}); }, 1},
+      {"hidden", [] { zoom_layer.active = 0; }, 0},
+  };
+  for (const auto& c : cases) {
+    const ZoomLayerState kept = zoom_layer;
+    c.make();
+    EXPECT_EQ(zoom_needs_compose(), c.wanted) << c.name;
+    zoom_layer.layout_needed = kept.layout_needed;
+    zoom_layer.pending = kept.pending;
+    zoom_layer.palette_redraw = kept.palette_redraw;
+    zoom_layer.damage_set = kept.damage_set;
+    zoom_layer.active = kept.active;
+  }
+  // The source not ready after a complete composition: only damage calls for a frame.
+  game.set16(gg::g_mapViewLeft.base(), 11);
+  frame(Rect{0, 0, 70, 30});
+  zoom_layer.pending = Rect{100, 100, 110, 110};
+  EXPECT_EQ(zoom_needs_compose(), 0) << "held: nothing to show";
+  zoom_add_damage(Rect{0, 0, 5, 5});
+  EXPECT_EQ(zoom_needs_compose(), 1);
+  ASSERT_EQ(zoom_set_level(0, 0, 0, 0, nullptr), 0);
+  relayout();
+  Rect damage{};
+  zoom_take_damage(&damage);
+  EXPECT_EQ(zoom_needs_compose(), 0) << "level 0";
+}
+
 }  // namespace

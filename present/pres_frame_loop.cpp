@@ -56,7 +56,8 @@ void compose_overlay(const Surface* s, const Rect& client, bool zoom) {
   uint32_t* target = pres_host_target();
   pres_compose_client_rect(s, target, c.host_w, c.host_h, &client);
   pres_overlays(s, &client);
-  if (zoom) zoom_routines.compose(target, c.host_w, c.host_h, &client);
+  Rect drawn = client;
+  if (zoom) zoom_routines.compose(target, c.host_w, c.host_h, &drawn);
 }
 
 int32_t zoom_rects_now(Rect* out) {
@@ -302,7 +303,8 @@ void pres_frame_loop(const Surface* s, Rect* r, int32_t flag) {
 
   if (!host_rect_empty(&due)) {
     const uint64_t t = speed_log_on() ? host_clock_us() : 0;
-    zoom_routines.compose(pres_host_target(), w, h, &due);
+    Rect due_drawn = due;
+    zoom_routines.compose(pres_host_target(), w, h, &due_drawn);
     if (comp) {
       modern_routines.compose_overlay_pass(s, pres_host_target(), w, h, v, &due);
       pres_zoom_masks(&due);

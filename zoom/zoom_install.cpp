@@ -1,7 +1,8 @@
 // Fills the lower layers' table of the zoom subsystem with what is built: the world snapshot and
 // its square queries, the appearance key, the sprite library, the square picture, and the layer's view of
-// the game (its entries, levels, map window and copy). The slots of the parts still to come keep their bodies.
+// the game (its entries, levels, map window and copy), its layout, rendering and composition. The slots of the parts still to come keep their bodies.
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_square.h"
 #include "zoom/world/zoom_sprites.h"
@@ -42,4 +43,15 @@ void zoom_install_routines() {
   r.zoom_take_damage = zoom_take_changed_rect;
   r.zoom_view_serial = [] { return static_cast<uint32_t>(zoom_view()->generation); };
   r.zoom_view_map_window = [] { return zoom_view()->window; };
+
+  r.layer_shown = zoom_layer_shown;
+  r.layer_rects = zoom_layer_rects;
+  r.largest_rect = zoom_largest_rect;
+  r.released_rect = zoom_take_damage;
+  r.change_pending = zoom_needs_compose;
+  r.compose = zoom_compose;
+  r.layer_rect_for = zoom_layer_rect_for;
+  r.zoom_mark_world_rect = zoom_invalidate_world;
+  r.zoom_request_redraw = zoom_request_redraw_slot;
+  r.zoom_set_reason = zoom_set_reason;
 }

@@ -19,7 +19,11 @@ inline void zoom_unset_take_core_frame(const uint8_t*, int32_t, int32_t, const u
 inline int32_t zoom_unset_layer_rects(int32_t, int32_t, Rect*, int32_t) { return 0; }
 inline int32_t zoom_unset_largest_rect(int32_t, int32_t, Rect*) { return 0; }
 inline int32_t zoom_unset_released_rect(Rect*) { return 0; }
-inline void zoom_unset_compose(uint32_t*, int32_t, int32_t, const Rect*) {}
+inline void zoom_unset_compose(uint32_t*, int32_t, int32_t, Rect*) {}
+inline int32_t zoom_unset_layer_rect_for(Rect*, int32_t* generation) {
+  if (generation != nullptr) *generation = 0;
+  return 0;
+}
 inline int32_t zoom_unset_zero() { return 0; }
 inline void zoom_unset_nothing() {}
 inline void zoom_unset_set_dos_instance(int32_t) {}
@@ -242,8 +246,11 @@ struct ZoomRoutines {
   int32_t (*largest_rect)(int32_t client_w, int32_t client_h, Rect* out) = zoom_unset_largest_rect;
   // Once after the layer released an area of the presented surface: 1 with it.
   int32_t (*released_rect)(Rect* out) = zoom_unset_released_rect;
-  // Draws the layer over the client rectangle of the target.
-  void (*compose)(uint32_t* target, int32_t client_w, int32_t client_h, const Rect* r) = zoom_unset_compose;
+  // Draws the layer over the client rectangle of the target, growing the rectangle by what it drew.
+  void (*compose)(uint32_t* target, int32_t client_w, int32_t client_h, Rect* r) = zoom_unset_compose;
+  // The layer buffer's client rectangle with the layout generation: 0 when there is none, else bit 0,
+  // bit 1 with no damage pending, bit 2 when the layout was composed whole.
+  int32_t (*layer_rect_for)(Rect* out, int32_t* generation) = zoom_unset_layer_rect_for;
   int32_t (*change_pending)() = zoom_unset_zero;
   void (*sync)() = zoom_unset_nothing;
   void (*set_dos_instance)(int32_t instance) = zoom_unset_set_dos_instance;

@@ -109,7 +109,7 @@ FakeZoom::FakeZoom() {
     g_zoom->released = Rect{0, 0, 0, 0};
     return 1;
   };
-  z.compose = [](uint32_t*, int32_t, int32_t, const Rect* r) { g_zoom->drawn.push_back(*r); };
+  z.compose = [](uint32_t*, int32_t, int32_t, Rect* r) { g_zoom->drawn.push_back(*r); };
   z.change_pending = [] { return g_zoom->change; };
   z.take_core_frame = [](const uint8_t*, int32_t, int32_t, const uint8_t*, const Rect*) { ++g_zoom->frames; };
   z.set_dos_instance = [](int32_t instance) { g_zoom->dos_instance = instance; };

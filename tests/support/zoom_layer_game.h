@@ -267,3 +267,35 @@ class ZoomLaterRecorder {
  private:
   static void note(const char* name) { current()->calls.emplace_back(name); }
 };
+
+// The frame the zoom layer lays itself out for, in place of the controller's: a view of the 640 x 480
+// screen at factor 1, or the mapping given. Puts the layer's own frame view back at the end.
+class ZoomLayerFrame {
+ public:
+  ViewMapping view{};
+  int32_t present = 1;
+
+  ZoomLayerFrame() {
+    view.client_w = view.src_w = view.out_w = 640;
+    view.client_h = view.src_h = view.out_h = 480;
+    view.aspect_num = view.aspect_den = 1;
+    view.factor_x = view.factor_y = 1;
+    current() = this;
+    zoom_later.frame_view = [](ViewMapping* out) {
+      if (current()->present == 0) return 0;
+      *out = current()->view;
+      return 1;
+    };
+  }
+  ~ZoomLayerFrame() {
+    zoom_later.frame_view = zoom_later_defaults().frame_view;
+    current() = nullptr;
+  }
+  ZoomLayerFrame(const ZoomLayerFrame&) = delete;
+  ZoomLayerFrame& operator=(const ZoomLayerFrame&) = delete;
+
+  static ZoomLayerFrame*& current() {
+    static ZoomLayerFrame* f = nullptr;
+    return f;
+  }
+};

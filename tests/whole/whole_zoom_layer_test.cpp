@@ -11,10 +11,15 @@
 #include "game/tool_windows_fixture.h"
 #include "present/core_read.h"
 #include "present/core_snapshot.h"
+#include "present/pres_controller.h"
+#include "present/pres_frame.h"
+#include "present/pres_layout.h"
 #include "present/probe.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
+#include "support/zoom_layer_game.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
@@ -137,6 +142,79 @@ TEST_F(WholeZoomLayer, TheHostAndStartUpReachTheLevelThroughTheTable) {
   EXPECT_EQ(zoom_routines.level(), 0);
   const std::string line = zoom_routines.stats_line();
   EXPECT_EQ(line.rfind("pmap level_plus2 2 active 0 ", 0), 0u) << line;
+}
+
+TEST_F(WholeZoomLayer, AtLevelTwoEveryLayerPixelIsTheCopysPixelAtItsWorldPoint) {
+  ZoomLayerFrame frame;  // the 640 x 480 screen at factor 1
+  zoom_layer.forced_art = kZoomArtWindows;
+  redraw(0);
+  core_frame();
+  ASSERT_EQ(zoom_routines.set_level(2), 1);
+  core_frame();
+  ASSERT_EQ(zoom_routines.layer_shown(), 1);
+  std::vector<uint32_t> target(640 * 480, 0x00FF00FF);
+  Rect damage{0, 0, 0, 0};
+  zoom_routines.compose(target.data(), 640, 480, &damage);
+  Rect rects[16];
+  const int32_t n = zoom_routines.layer_rects(640, 480, rects, 16);
+  ASSERT_GT(n, 0);
+  const uint32_t* palette = zoom_copy_palette();
+  int64_t checked = 0, wrong = 0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t y = rects[i].y0; y < rects[i].y1; ++y)
+      for (int32_t x = rects[i].x0; x < rects[i].x1; ++x) {
+        int64_t wx = 0, wy = 0;
+        ASSERT_EQ(zoom_point_to_world(x, y, &wx, &wy), 1);
+        ASSERT_EQ(zoom_copy_contains(int32_t(wx), int32_t(wy)), 1) << "level 2 stays inside the game's view";
+        wrong += target[size_t(y) * 640 + size_t(x)] != palette[zoom_copy_pixel(int32_t(wx), int32_t(wy))] ? 1 : 0;
+        ++checked;
+      }
+  EXPECT_EQ(wrong, 0);
+  const ZoomMapWindow& w = *zoom_map_window();
+  EXPECT_EQ(checked, int64_t(w.width) * w.height) << "the whole window, nothing lies over it";
+  EXPECT_EQ(zoom_layer.mapping.view_w, (w.width + 1) / 2);
+}
+
+TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTheGameElsewhere) {
+  pres_controller_clear();
+  pres_init();
+  std::vector<uint32_t> host(1280 * 960, 0x00ABCDEF);
+  pres_set_host_frame(host.data(), 1280, 960);
+  const Rect full{0, 0, 640, 480};
+  redraw(0);
+  pres_core_frame(w16_screen_pixels(), 640, 480, w16_screen_palette(), &full);
+  ASSERT_EQ(zoom_routines.set_level(2), 1);
+  pres_core_frame(w16_screen_pixels(), 640, 480, w16_screen_palette(), &full);
+  const bool shown = zoom_routines.layer_shown() == 1;
+  Rect rects[16];
+  const int32_t n = zoom_routines.layer_rects(1280, 960, rects, 16);
+  const uint8_t* screen = w16_screen_pixels();
+  const uint8_t* rgb = w16_screen_palette();
+  const uint32_t* palette = zoom_copy_palette();
+  int64_t layer = 0, wrong_layer = 0, wrong_game = 0;
+  for (int32_t y = 0; y < 960; ++y)
+    for (int32_t x = 0; x < 1280; ++x) {
+      bool in = false;
+      for (int32_t i = 0; i < n; ++i) in = in || zoom_rect_contains(rects[i], x, y) != 0;
+      const uint32_t got = host[size_t(y) * 1280 + size_t(x)];
+      if (in) {
+        int64_t wx = 0, wy = 0;
+        zoom_point_to_world(x, y, &wx, &wy);
+        wrong_layer += got != palette[zoom_copy_pixel(int32_t(wx), int32_t(wy))] ? 1 : 0;
+        ++layer;
+      } else {
+        const uint8_t* c = rgb + 3 * screen[size_t(y / 2) * 640 + size_t(x / 2)];
+        wrong_game += got != (uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) ? 1 : 0;
+      }
+    }
+  pres_set_host_frame(nullptr, 0, 0);
+  pres_controller_clear();
+  ASSERT_TRUE(shown);
+  ASSERT_GT(n, 0);
+  const ZoomMapWindow& w = *zoom_map_window();
+  EXPECT_EQ(layer, int64_t(4) * w.width * w.height) << "the map window at factor 2";
+  EXPECT_EQ(wrong_layer, 0);
+  EXPECT_EQ(wrong_game, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "zoom/layer/zoom_later.h"
 
 #include "present/diag/mirror_checks.h"
+#include "zoom/layer/zoom_layout.h"
 
 ZoomLayerState zoom_layer;
 ZoomLaterCounters zoom_later_counters;
@@ -17,11 +18,6 @@ void later_nothing() {}
 int32_t later_zero() { return 0; }
 void later_unit(int32_t, int32_t) {}
 void later_rect(const Rect*) {}
-int32_t later_frame_view(ViewMapping*) { return 0; }
-void later_redraw(int32_t) {}
-void later_world(int32_t, int32_t, int32_t, int32_t) {}
-int32_t later_point(int32_t, int32_t, int64_t*, int64_t*) { return 0; }
-int32_t later_source_ready() { return 1; }
 
 void later_mirror_call(const CallEvent& e) { mirror_on_call(e); }
 void later_mirror_frame(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage) {
@@ -49,13 +45,13 @@ ZoomLaterSteps zoom_later_defaults() {
   s.box_on_draw = later_window;
   s.box_release = later_nothing;
   s.compose_minimap = later_nothing;
-  s.refresh = later_nothing;
-  s.source_ready = later_source_ready;
-  s.layer_release = later_nothing;
-  s.frame_view = later_frame_view;
-  s.request_redraw = later_redraw;
-  s.invalidate_world = later_world;
-  s.point_to_world = later_point;
+  s.refresh = zoom_refresh;
+  s.source_ready = zoom_source_ready;
+  s.layer_release = zoom_layer_release;
+  s.frame_view = zoom_frame_view_slot;
+  s.request_redraw = zoom_request_redraw_slot;
+  s.invalidate_world = zoom_invalidate_world;
+  s.point_to_world = zoom_point_to_world;
   s.press_reset = later_nothing;
   return s;
 }

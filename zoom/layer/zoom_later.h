@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_rect.h"
+#include "present/pres_scaler.h"
 #include "present/pres_view.h"
 
 struct CallEvent;
@@ -23,9 +24,15 @@ struct ZoomLayerMapping {
   int32_t view_w, view_h;      // world pixels the layer shows
   int32_t followed_x, followed_y;  // the game's view position the origin was last clamped to
   int32_t smooth;
+  int32_t* columns;  // nearest: world offset of each layer column's left edge
+  int32_t* rows;     // and of each layer row's top edge
+  AreaTable x_scaler, y_scaler;  // smooth: the area weights of each layer column and row
 };
 
 inline constexpr int32_t kZoomArtWindows = 0;  // the game's own art, from the map window copy
+inline constexpr int32_t kZoomArtDos = 1;      // the DOS engine's map art
+inline constexpr int32_t kZoomArtSnes = 4;     // the SNES look's art
+inline constexpr int32_t kZoomLayerRects = 512;
 
 struct ZoomLayerState {
   int32_t layout_needed;
@@ -34,6 +41,45 @@ struct ZoomLayerState {
   int32_t art;     // the art it draws (kZoomArtWindows ...)
   int32_t forced_art;
   ZoomLayerMapping mapping;
+
+  // ---- layout: the layer's rectangles (client pixels) and the buffer over their bounding box
+  int32_t rect_count;
+  Rect rects[kZoomLayerRects];
+  Rect buffer_rect;
+  uint8_t* buffer8;    // palette indices
+  uint32_t* buffer32;  // 0x00RRGGBB, when the mapping is smooth
+  int32_t buffer_w, buffer_h;
+  Rect pending;  // the part of the buffer to render again
+  int32_t palette_redraw;
+  Rect damage;  // screen area the game's picture must show again
+  int32_t damage_set;
+  int32_t dos_palette_generation, snes_palette_generation;
+  int32_t layout_generation, composed_generation;
+  uint64_t relayouts, clip_changes;
+
+  // ---- rendering and redraw requests
+  int32_t buffer_origin_x, buffer_origin_y, buffer_origin_valid;
+  int32_t whole_pending, reason_locked;
+  const char* reason;
+  const char* next_reason;
+  const char* whole_reason;  // the reason of the last whole redraw
+  int32_t holding, hold_logged;
+  uint64_t hold_start_us, holds, held_frames;
+  int32_t scrolled;
+  uint64_t scrolls;
+  struct {  // the mapping of the last complete composition
+    int32_t left, top, origin_x, origin_y;
+    int64_t x_num, x_den, y_num, y_den;
+  } saved;
+
+  // ---- composition
+  int32_t held_now;
+  int32_t composed_complete;
+  int32_t palette_known;  // a composition has handed the frame a palette
+  int32_t palette_art;    // the art of that palette
+  uint32_t last_palette[256];
+  uint64_t palette_pixels;
+  Rect reused;
 };
 extern ZoomLayerState zoom_layer;
 

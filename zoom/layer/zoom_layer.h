@@ -152,6 +152,8 @@ struct ZoomLevelCounters {
 };
 const ZoomLevelCounters* zoom_level_counters();
 void zoom_levels_clear();
+// The layout found the level's view too small: counted, and back to level 0.
+void zoom_level_fall_back();
 int32_t zoom_reset();
 const char* zoom_stats_line();
 

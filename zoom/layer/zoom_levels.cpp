@@ -103,6 +103,11 @@ int32_t zoom_level_denominator(int32_t level) { return kDenominator[level + 2]; 
 
 void zoom_levels_clear() { room = LevelRoom{}; }
 
+void zoom_level_fall_back() {
+  ++room.counters.too_small;
+  room.level = 0;
+}
+
 int32_t zoom_level_too_small(int32_t level) {
   const ZoomMapWindow& w = *zoom_map_window();
   if (w.window == 0 || w.width <= 0 || w.height <= 0 || level < -2 || level > 2) return 0;

@@ -1,0 +1,43 @@
+// What the layout, the renderer and the composition ask of the layer's other arts and caches:
+// the world pictures of the reduced levels, the DOS live view and palette, the SNES art, the
+// small-map box and the Modern pixel cache. Until those steps are built each answers its least.
+#include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
+
+// STAND-IN(zoom): the world pictures answer 0, so the reduced levels show black beyond the copy.
+uint8_t zoom_ring_pixel(int32_t, int32_t) { return 0; }
+uint8_t zoom_ring_dos_pixel(int32_t, int32_t) { return 0; }
+int32_t zoom_ring_stale() { return 0; }
+
+// STAND-IN(zoom): the DOS live view is never ready, so DOS art waits ("dos_frame").
+int32_t zoom_dos_overlay_mode() { return 0; }
+int32_t zoom_dos_grid_ready() { return 0; }
+int32_t zoom_dos_view_covers(int32_t, int32_t) { return 0; }
+uint8_t zoom_grid_at(int32_t, int32_t) { return 0; }
+const uint32_t* zoom_dos_palette(int32_t* generation) {
+  if (generation != nullptr) *generation = 0;
+  return zoom_copy_palette();
+}
+int32_t zoom_map_visible_rects(Rect*, int32_t) { return 0; }
+
+// STAND-IN(zoom): no SNES art is handed over.
+int32_t zoom_snes_handed_over() { return 0; }
+int32_t zoom_snes_patch_ready(int32_t, int32_t) { return 0; }
+uint8_t zoom_snes_pixel(int32_t, int32_t) { return 0; }
+const uint32_t* zoom_snes_palette(int32_t* generation) {
+  if (generation != nullptr) *generation = 0;
+  return zoom_copy_palette();
+}
+
+// STAND-IN(zoom): the small map's view box is not kept.
+void zoom_box_refresh() {}
+
+// STAND-IN(zoom): no Modern pixel cache; the Modern pixel routine leaves the palette pixels.
+int32_t zoom_cache_valid() { return 0; }
+void zoom_cache_release() {}
+void zoom_cache_forget(const Rect&) {}
+void zoom_cache_mark_stale(const Rect&) {}
+void zoom_cache_clear_states() {}
+void zoom_cache_apply_pending() {}
+int32_t zoom_cache_prepare() { return 0; }
+void zoom_modern_row(uint32_t*, int32_t, int32_t, int32_t) {}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_preskin.h"
 #include "dos/menus/dos_preskin_stats.h"
+#include "dos/core/dos_screen_stack.h"
+#include "dos/draw/dos_palette.h"
 #include "dos_input_fixture.h"
 #include "game/game_globals.h"
 #include "present/core_events.h"
@@ -431,6 +434,124 @@ TEST_F(DosPreskinEntries, TheLinesAfterResetAndAtTheirLimits) {
   const std::string tail = full.substr(full.rfind(' ') + 1);
   EXPECT_FALSE(tail.empty());
   EXPECT_TRUE(tail[0] == '-' || (tail[0] >= '0' && tail[0] <= '9')) << tail;
+}
+
+TEST_F(DosPreskinEntries, AShownTextDialogOfTheTwoTemplatesIsCoveredOthersAreNot) {
+  const DosScreenDef* text = nullptr;
+  const DosScreenDef* other = nullptr;
+  for (const DosScreenDef& d : kDosScreenDefTable) {
+    if (d.kind != 2 || d.screen_class != 3) continue;
+    if ((d.template_id == 136 || d.template_id == 145) && text == nullptr) text = &d;
+    if (d.template_id != 136 && d.template_id != 145 && other == nullptr) other = &d;
+  }
+  ASSERT_NE(text, nullptr);
+  const uint16_t w = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  const uint16_t v = create("STATIC", "", kDosInPopup, 10, 10, 30, 20);
+  engine->screens.entries[0] = DosScreenEntry{text, w, 0, 0, 0, -1};
+  engine->screens.entries[1] = DosScreenEntry{other != nullptr ? other : text, v, 0, 0, 0, -1};
+  engine->screens.count = 2;
+  event(kWinEvShown, v);
+  EXPECT_EQ(engine->covers.drawn, other != nullptr ? 0u : 1u);
+  event(kWinEvShown, w);
+  uint16_t held[2] = {};
+  ASSERT_EQ(dos_preskin_held_windows(engine, held, 2), other != nullptr ? 1 : 2);
+  EXPECT_EQ(held[other != nullptr ? 0 : 1], w);
+  engine->screens.count = 0;
+}
+
+TEST_F(DosPreskinEntries, MenuDialogFiguresInTheSecondLine) {
+  // A keyed description leaving counts as a DOS-text exit with its hash and blanks; another kind
+  // as a fall-back; an unmatched one not at all.
+  for (const auto& [kind, hash, blanks] : {std::tuple{1, 11, 3u}, std::tuple{2, 22, 5u}, std::tuple{1, 33, 4u},
+                                           std::tuple{0, 44, 9u}}) {
+    dos_menu_dialog_enter(engine, 40, 30, "Rome", 4, -1);
+    DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
+    d.match_kind = static_cast<uint8_t>(kind);
+    d.key_hash = hash;
+    d.blank_count = blanks;
+    dos_menu_dialog_leave(engine);
+  }
+  const std::string s = line2();
+  EXPECT_EQ(pe_value(s, "mz_sect"), 2);
+  EXPECT_EQ(pe_value(s, "mz_s0"), 11);
+  EXPECT_EQ(pe_value(s, "mz_s1"), 33);
+  EXPECT_EQ(pe_value(s, "mz_s2"), 0);
+  EXPECT_EQ(pe_value(s, "mz_miss"), 7) << "the DOS-text exits' blanks";
+  EXPECT_EQ(pe_value(s, "mz_fall"), 1);
+  EXPECT_EQ(pe_value(s, "mz_f0"), 22);
+
+  // A bound description's box on the DOS screen at a given position: the last box figures.
+  const uint16_t dialog = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, dialog, 500);
+  dos_menu_dialog_enter(engine, 40, 30, "Rome grows.", 11, -1);
+  DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
+  d.window = dialog;
+  d.bound = 1;
+  d.template_id = 0;
+  d.position_given = 1;
+  d.x = 60;
+  d.y = 12;
+  dos_description_build_box(engine, &d);
+  ASSERT_NE(dos_preskin_box_of(engine, dialog), nullptr);
+  const std::string t = line2();
+  EXPECT_EQ(pe_value(t, "mz_id"), dialog);
+  EXPECT_EQ(pe_value(t, "mz_pair"), 0) << "the game's own text";
+  EXPECT_EQ(pe_value(t, "nbox_id"), dialog);
+  EXPECT_EQ(pe_value(t, "nbox_dos"), 1);
+  EXPECT_EQ(pe_value(t, "nbox_anchor"), 0);
+  EXPECT_EQ(pe_value(t, "nbox_n"), 1);
+  d.rebuild = 1;
+  dos_description_build_box(engine, &d);
+  EXPECT_EQ(pe_value(line2(), "nbox_n"), 1) << "the same box again";
+  EXPECT_EQ(pe_value(line(), "a_sets"), 0) << "not on the host frame";
+}
+
+TEST_F(DosPreskinEntries, TheBarsPixelInTheBackPalettesColoursAndNothingAboveIt) {
+  dos_frame_ready(engine);
+  DosBarState& bar = engine->bar;
+  bar.shown = 1;
+  bar.left = 0, bar.top = 20, bar.right = 640, bar.bottom = 40;
+  dos_surface_alloc(&bar.surface, 320, 10, 0);
+  ASSERT_NE(bar.surface.pixels, nullptr);
+  bar.surface.pixels[2 * bar.surface.pitch + 5] = 7;
+  DosPalette& p = dos_back_screen(engine)->palette;
+  p.rgb[21] = 63, p.rgb[22] = 0, p.rgb[23] = 32;
+  ++p.changes;
+  uint32_t colour = 0;
+  ASSERT_EQ(dos_preskin_bar_pixel(engine, 11, 25, &colour), 1);
+  uint8_t rgb[768];
+  dos_palette_to_rgb8(&p, rgb);
+  EXPECT_EQ(colour, static_cast<uint32_t>(rgb[21]) << 16 | static_cast<uint32_t>(rgb[22]) << 8 | rgb[23]);
+  EXPECT_EQ(dos_preskin_bar_pixel(engine, 10, 17, &colour), 0) << "a row above the bar";
+  EXPECT_EQ(dos_preskin_bar_pixel(engine, 10, 40, &colour), 0) << "below its picture";
+  EXPECT_EQ(dos_preskin_bar_pixel(engine, 10, 25, nullptr), 0);
+  // A palette change is seen at the next question.
+  p.rgb[21] = 0;
+  ++p.changes;
+  ASSERT_EQ(dos_preskin_bar_pixel(engine, 11, 25, &colour), 1);
+  EXPECT_EQ(colour >> 16, 0u);
+  const W16Rect* r = dos_preskin_bar(engine);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{r->left, r->top, r->right, r->bottom}), (std::vector<int32_t>{0, 20, 640, 40}));
+  dos_surface_free(&bar.surface);
+  bar = DosBarState{};
+}
+
+TEST_F(DosPreskinEntries, AFollowingBoxWhoseWindowHidesGoesBackToTheDosScreen) {
+  const uint16_t w = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  build(w, 1, 145, 0);
+  DosBoxRecord* b = dos_preskin_box_of(engine, w);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->layer, 2);
+  ShowWindow(w, 0);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(b->layer, 1) << "no anchor: back on the DOS screen at its content's place";
+  EXPECT_EQ(b->anchor.screen_w, 0);
+  EXPECT_EQ(pe_value(line2(), "st_moves"), 0);
+  ShowWindow(w, 5);
+  dos_preskin_invalidate(engine);
+  EXPECT_EQ(b->layer, 2);
+  EXPECT_EQ(pe_value(line2(), "st_moves"), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// STAND-IN(dos): the menu bar's, drop-downs' and replica dialogs' answers not yet kept by their
-// modules, read from the instance's answers record.
+// STAND-IN(dos): the replica dialogs' answers and input operations, read from the instance's answers
+// record until their module lands.
 #include "dos/menus/dos_preskin.h"
 
 #include <algorithm>

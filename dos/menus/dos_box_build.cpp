@@ -121,13 +121,19 @@ void build_cover_text_dialog(DosEngine* e, const W16WindowInfo* info) {
   }
 }
 
-// The focus moved to a control: the message boxes' items standing for it take the highlight.
+// The focus moved to a control: the message boxes' items standing for it take the highlight. A
+// message box's items carry its buttons' ids, so a button of the box's window is found by its id.
 void build_focus(DosEngine* e, uint16_t window) {
   if (window == 0) return;
+  W16WindowInfo info{};
+  const bool known = core_window_info(window, &info) != 0;
   for (DosBoxRecord& b : e->boxes.records) {
     if (!b.in_use || b.content.kind != kBuildKindMsgbox) continue;
-    for (int32_t k = 0; k < b.content.item_count && k < kDosMenuRecordRows; ++k)
-      if (static_cast<uint16_t>(b.content.ids[k]) == window) dos_preskin_select_row(e, b.content.key, k);
+    for (int32_t k = 0; k < b.content.item_count && k < kDosMenuRecordRows; ++k) {
+      const uint16_t id = static_cast<uint16_t>(b.content.ids[k]);
+      const bool button = known && info.parent == b.content.key && id != 0 && info.id == id;
+      if (id == window || button) dos_preskin_select_row(e, b.content.key, k);
+    }
   }
 }
 

@@ -246,6 +246,16 @@ TEST_F(DosPreskinEntries, AShownWindowEndsTheHoldAndAFocusMovesAMessageBoxsHighl
   EXPECT_EQ(dos_preskin_box_of(engine, w)->menu.selected, 1);
   event(kWinEvFocus, yes);
   EXPECT_EQ(dos_preskin_box_of(engine, w)->menu.selected, 0);
+  // A message box's items as built from its content carry the buttons' ids.
+  DosBoxRecord* b = dos_preskin_box_of(engine, w);
+  b->content.ids[0] = 6;
+  b->content.ids[1] = 7;
+  event(kWinEvFocus, no);
+  EXPECT_EQ(b->menu.selected, 1) << "button 7 of the box's window";
+  const uint16_t elsewhere = create("STATIC", "", kDosInPopup, 10, 10, 100, 100);
+  const uint16_t stray = create("BUTTON", "Yes", kDosInChild, 10, 50, 80, 20, elsewhere, 6);
+  event(kWinEvFocus, stray);
+  EXPECT_EQ(b->menu.selected, 1) << "a button 6 of another window";
 }
 
 TEST_F(DosPreskinEntries, QueriesAndSlotsTenToTwenty) {

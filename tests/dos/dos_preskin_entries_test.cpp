@@ -212,6 +212,12 @@ TEST_F(DosPreskinEntries, BoxesFollowTheirWindowsAndGoWithTheirChoicesAndTheLead
   event(kWinEvDestroyed, choice);
   EXPECT_EQ(dos_preskin_box_of(engine, dialog), nullptr);
   EXPECT_EQ(d.window, 0);
+  // The same under a box that follows nothing (another template): the box waits for its dialog.
+  const uint16_t fixed = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
+  const uint16_t its_choice = create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, fixed, 501);
+  build(fixed, 1, 0, 0);
+  event(kWinEvDestroyed, its_choice);
+  EXPECT_NE(dos_preskin_box_of(engine, fixed), nullptr);
 
   // The leader screen's dialog (template 142) goes at its MenuZ exit.
   const uint16_t leader = create("STATIC", "", kDosInPopup, 0, 0, 320, 200);
@@ -297,6 +303,15 @@ TEST_F(DosPreskinEntries, QueriesAndSlotsTenToTwenty) {
   int32_t kind = 0;
   EXPECT_EQ(dos_preskin_window_at_layer(engine, 2, &kind), 0x3000);
   EXPECT_EQ(kind, 2);
+  DosBarState& bar = engine->bar;
+  bar.shown = 1;
+  bar.left = 0, bar.top = 20, bar.right = 640, bar.bottom = 40;
+  EXPECT_EQ(dos_preskin_boxes_flags(engine, rects, flags, 8), 2) << "a bar without titles is not listed";
+  bar.count = 1;
+  ASSERT_EQ(dos_preskin_boxes_flags(engine, rects, flags, 8), 3);
+  EXPECT_EQ((std::vector<int32_t>{rects[2].x0, rects[2].y0, rects[2].x1, rects[2].y1, flags[2]}),
+            (std::vector<int32_t>{0, 20, 640, 40, 0}));
+  bar = DosBarState{};
   for (DosBoxRecord* b : {&drop, &message, &front}) b->surface.pixels = nullptr;
 
   // Slots 16 and 17: window covers only, menu covers by level; closing ones neither.
@@ -331,15 +346,28 @@ TEST_F(DosPreskinEntries, QueriesAndSlotsTenToTwenty) {
   d.x = 7;
   d.y = 9;
   modules.title() = dos_title_in_menu(2, 3, 0, dialog);
+  // Mode 1 looks up the game map's client origin; mode 0 does not.
+  ASSERT_NE(register_class({.name = "QOR"}), 0);
+  const uint16_t map = create("QOR", "", kDosInPopup, 0, 20, 640, 400);
+  ASSERT_NE(map, 0);
+  vm_write16(gg::g_mapWindowPort.base(), map);
   DosBoxAnchor a{};
-  EXPECT_EQ(dos_preskin_replay_anchor(engine, dialog, &a, nullptr), 1);
+  int32_t origin[3] = {};
+  EXPECT_EQ(dos_preskin_replay_anchor(engine, dialog, &a, origin), 1);
+  EXPECT_EQ(origin[2], 1) << "the running menu's position mode 1";
   EXPECT_EQ(engine->boxes.anchor_window, dialog);
   EXPECT_EQ((std::vector<int32_t>{engine->boxes.anchor_mode, engine->boxes.anchor_x, engine->boxes.anchor_y}),
             (std::vector<int32_t>{1, 7, 9}));
   modules.title() = DosTitleState{};
   d.x = 70;
-  EXPECT_EQ(dos_preskin_replay_anchor(engine, dialog, &a, nullptr), 1);
+  d.position_given = 0;
+  origin[2] = 0;
+  EXPECT_EQ(dos_preskin_replay_anchor(engine, dialog, &a, origin), 1);
   EXPECT_EQ(engine->boxes.anchor_x, 7) << "cached for the window";
+  EXPECT_EQ(origin[2], 1) << "with the cached mode";
+  origin[2] = 0;
+  EXPECT_EQ(dos_preskin_replay_anchor(engine, map, &a, origin), 1);
+  EXPECT_EQ(origin[2], 0) << "another window: mode 0";
   event(kWinEvDestroyed, dialog);
   EXPECT_EQ(engine->boxes.anchor_window, 0) << "its window destroyed";
 

@@ -1,11 +1,16 @@
-// Ops slot 18 while w16 tracks a real menu: each open popup level without its open cover as the
-// popup and its two shadows, only as many whole levels as the capacity holds.
+// The menu-bar and box module over w16's own modal loops: ops slot 18 while a real menu is tracked
+// (each open popup level without its open cover as the popup and its two shadows, only as many whole
+// levels as the capacity holds), and a real message box shown, covered, boxed and hidden.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "dos/dos_module_parts.h"
+#include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
+#include "present/core_events.h"
+#include "w16/user/w16_msgbox.h"
+#include "w16/user/w16_window.h"
 #include "dos_engine_fixture.h"
 #include "support/host_input_double.h"
 #include "w16/user/w16_input.h"
@@ -16,7 +21,7 @@ namespace {
 
 constexpr uint16_t kDdVkAlt = 0x12, kDdVkRight = 0x27;
 
-class DosPreskinDropdowns : public W16MenuFixture {
+class DosPreskinLoops : public W16MenuFixture {
  protected:
   void SetUp() override {
     W16MenuFixture::SetUp();
@@ -40,7 +45,7 @@ class DosPreskinDropdowns : public W16MenuFixture {
   uint16_t window_ = 0;
 };
 
-TEST_F(DosPreskinDropdowns, TwoOpenLevelsAndACapacityOfFiveGiveOneLevel) {
+TEST_F(DosPreskinLoops, TwoOpenLevelsAndACapacityOfFiveGiveOneLevel) {
   W16MenuState seen{};
   std::vector<Rect> five, eight, covered;
   int32_t ticks = 0;
@@ -79,6 +84,52 @@ TEST_F(DosPreskinDropdowns, TwoOpenLevelsAndACapacityOfFiveGiveOneLevel) {
   ASSERT_EQ(covered.size(), 3u) << "a level under its open cover is left out";
   EXPECT_EQ(covered[0].x0, two.left);
   KillTimer(window_, 1);
+}
+
+TEST_F(DosPreskinLoops, ARealMessageBoxShownIsCoveredAndBoxedFromItsContentAndHiddenClosesBoth) {
+  engine->frame.screen_drawn = 1;  // the host frame with the DOS overlays
+  uint16_t seen = 0;
+  int32_t cover_opens = -1, box_items = -1, box_kind = -1, box_layer = -1, closes = -1;
+  bool box_gone = false;
+  script(window_, [&](const LoggedMessage& m) -> std::optional<uint32_t> {
+    if (m.msg != kWmTimer) return std::nullopt;
+    W16WindowRef tops[32];
+    const int32_t n = w16_top_level_list(tops, 32);
+    uint16_t box = 0;
+    for (int32_t i = 0; i < n && box == 0; ++i)
+      if (w16_class_is(tops[i].handle, "#MsgBox")) box = tops[i].handle;
+    if (box == 0 || seen != 0) return std::nullopt;
+    seen = box;
+    WindowEvent ev{};
+    ev.kind = kWinEvShown;
+    ev.handle = box;
+    dos_preskin_message(engine, &ev);
+    cover_opens = static_cast<int32_t>(engine->covers.drawn);
+    if (const DosBoxRecord* b = dos_preskin_box_of(engine, box)) {
+      box_items = b->content.item_count;
+      box_kind = b->content.kind;
+      box_layer = b->layer;
+    }
+    ev.kind = kWinEvHidden;
+    dos_preskin_message(engine, &ev);
+    closes = static_cast<int32_t>(engine->covers.closes);
+    box_gone = dos_preskin_box_of(engine, box) == nullptr;
+    DestroyWindow(box);
+    return std::nullopt;
+  });
+  SetTimer(window_, 1, 20, 0);
+  MessageBox(window_, far_string("Save the game first?"), far_string("Qorvania"), 4);
+  KillTimer(window_, 1);
+  ASSERT_NE(seen, 0) << "the box was looked at inside its loop";
+  EXPECT_EQ(cover_opens, 1);
+  EXPECT_EQ(box_kind, 2);
+  EXPECT_EQ(box_items, 2) << "Yes and No";
+  EXPECT_EQ(box_layer, 2) << "placed over its window on the host frame";
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(box_gone);
+  EXPECT_EQ(engine->boxes.stats.a_sets, 1);
+  EXPECT_EQ(engine->boxes.stats.abox_id, seen);
+  dos_preskin_reset(engine);
 }
 
 }  // namespace

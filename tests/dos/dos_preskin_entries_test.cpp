@@ -73,6 +73,14 @@ class DosPreskinEntries : public DosInputTest {
     const DosMenuRecord r = content(key, kind);
     dos_preskin_build_box(engine, &r, template_id, mode, 0, 0);
   }
+  // A MenuZ call's description, bound to the window (0: left unbound).
+  DosDialogDescription& described(const char* text, uint16_t window) {
+    dos_menu_dialog_enter(engine, 40, 30, text, std::strlen(text), -1);
+    DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
+    d.window = window;
+    d.bound = window != 0 ? 1 : 0;
+    return d;
+  }
   std::string line() { return dos_preskin_stats_line(engine); }
   std::string line2() { return dos_preskin_stats_line2(engine); }
   void show_this_instance() { pres_ctl.active_kind = kKindDos; }
@@ -201,10 +209,7 @@ TEST_F(DosPreskinEntries, BoxesFollowTheirWindowsAndGoWithTheirChoicesAndTheLead
   const uint16_t dialog = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   const uint16_t choice = create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, dialog, 500);
   const uint16_t help = create("BUTTON", "Help", kDosInChild, 10, 80, 80, 20, dialog, 102);
-  dos_menu_dialog_enter(engine, 40, 30, "Rome", 4, -1);
-  DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
-  d.window = dialog;
-  d.bound = 1;
+  DosDialogDescription& d = described("Rome", dialog);
   build(dialog, 1, 136, 0);
   ASSERT_NE(dos_preskin_box_of(engine, dialog), nullptr);
   event(kWinEvDestroyed, help);
@@ -221,10 +226,7 @@ TEST_F(DosPreskinEntries, BoxesFollowTheirWindowsAndGoWithTheirChoicesAndTheLead
 
   // The leader screen's dialog (template 142) goes at its MenuZ exit.
   const uint16_t leader = create("STATIC", "", kDosInPopup, 0, 0, 320, 200);
-  dos_menu_dialog_enter(engine, 40, 30, "Hail", 4, -1);
-  DosDialogDescription& l = engine->descriptions.descriptions[engine->descriptions.count - 1];
-  l.window = leader;
-  l.bound = 1;
+  DosDialogDescription& l = described("Hail", leader);
   l.template_id = 142;
   build(leader, 1, 142, 0);
   ASSERT_NE(dos_preskin_box_of(engine, leader), nullptr);
@@ -331,10 +333,7 @@ TEST_F(DosPreskinEntries, QueriesAndSlotsTenToTwenty) {
 
   // Escape's answer row for a bound description of answer kind 2 on row 1.
   const uint16_t dialog = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
-  dos_menu_dialog_enter(engine, 40, 30, "Rome", 4, -1);
-  DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
-  d.window = dialog;
-  d.bound = 1;
+  DosDialogDescription& d = described("Rome", dialog);
   d.answer_kind = 2;
   d.answer_row = 1;
   EXPECT_EQ(dos_preskin_answer_row(engine, dialog), 0);
@@ -502,8 +501,7 @@ TEST_F(DosPreskinEntries, MenuDialogFiguresInTheSecondLine) {
   // as a fall-back; an unmatched one not at all.
   for (const auto& [kind, hash, blanks] : {std::tuple{1, 11, 3u}, std::tuple{2, 22, 5u}, std::tuple{1, 33, 4u},
                                            std::tuple{0, 44, 9u}}) {
-    dos_menu_dialog_enter(engine, 40, 30, "Rome", 4, -1);
-    DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
+    DosDialogDescription& d = described("Rome", 0);
     d.match_kind = static_cast<uint8_t>(kind);
     d.key_hash = hash;
     d.blank_count = blanks;
@@ -521,10 +519,7 @@ TEST_F(DosPreskinEntries, MenuDialogFiguresInTheSecondLine) {
   // A bound description's box on the DOS screen at a given position: the last box figures.
   const uint16_t dialog = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, dialog, 500);
-  dos_menu_dialog_enter(engine, 40, 30, "Rome grows.", 11, -1);
-  DosDialogDescription& d = engine->descriptions.descriptions[engine->descriptions.count - 1];
-  d.window = dialog;
-  d.bound = 1;
+  DosDialogDescription& d = described("Rome grows.", dialog);
   d.template_id = 0;
   d.position_given = 1;
   d.x = 60;

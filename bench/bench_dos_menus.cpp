@@ -1,6 +1,7 @@
 // A 640 x 480 cover taken beside eleven others (each of its pixels tested against them), beside
 // memcpy of the core screen (307,200 bytes); the screen replay's watched draw calls; and the DOS
-// menu bar's refresh finding nothing changed, with its time as a ratio to a refresh that redraws.
+// menu bar's refresh finding nothing changed, with its time as a ratio to a refresh that redraws;
+// the module's idle invalidate beside an invalidate part that only notes its name.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
+#include "dos/menus/dos_descriptions.h"
+#include "dos/dos_module_parts.h"
 #include "dos/menus/dos_replay.h"
 #include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
@@ -147,26 +150,50 @@ void BM_DosReplayWatchedDraws(benchmark::State& state) {
 }
 BENCHMARK(BM_DosReplayWatchedDraws)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A main window with a bar of eight titles over the synthetic edition: one refresh draws the bar,
-// the timed ones find it unchanged; the ratio is their time over that of a refresh made to redraw.
+// The synthetic edition open, a main window with a bar of eight titles and an engine over them;
+// opened is 0 when the edition did not open. Taken down in reverse at the end.
+struct BenchBarScene {
+  DosEditionSource source{dos_edition_lettered()};
+  uint16_t window = 0;
+  std::unique_ptr<DosEngine> engine;
+  int32_t opened = -1;
+  BenchBarScene() {
+    bench_w16_start({.colours = BenchColours::kStandard, .fonts = true, .classes = true});
+    w16_register_class("BarMain", 0, kW16ProcDefWindow, 0, kW16ClassGame);
+    source.pinned_table = pinned_table_for(&source.edition, nullptr);
+    pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+    if (dos_data_open() != 0) return;
+    opened = 0;
+    const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
+    const uint16_t menu = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+    window = w16_create_window_ex(0, "BarMain", 0, 0, kWsOverlappedWindow | kWsVisible, 0, 0, 640, 480, 0, menu,
+                                  0x1422, 0);
+    engine.reset(new DosEngine);
+    dos_engine_init(engine.get(), 0);
+    dos_engine_reset_screens(engine.get());
+  }
+  ~BenchBarScene() {
+    if (opened != 0) return;
+    DosEngine* e = engine.get();
+    dos_preskin_reset(e);
+    dos_screen_free(e, &e->frame.front);
+    dos_screen_free(e, &e->frame.back);
+    pres_surface_free(&e->frame.replica);
+    pres_surface_free(&e->frame.composite);
+    DestroyWindow(window);
+    dos_data_close();
+  }
+};
+
+// One refresh draws the bar, the timed ones find it unchanged; the ratio is their time over that of
+// a refresh made to redraw.
 void BM_DosBarSyncUnchanged(benchmark::State& state) {
-  bench_w16_start({.colours = BenchColours::kStandard, .fonts = true, .classes = true});
-  w16_register_class("BarMain", 0, kW16ProcDefWindow, 0, kW16ClassGame);
-  DosEditionSource source(dos_edition_lettered());
-  source.pinned_table = pinned_table_for(&source.edition, nullptr);
-  pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
-  if (dos_data_open() != 0) {
+  BenchBarScene scene;
+  if (scene.opened != 0) {
     state.SkipWithError("the synthetic edition did not open");
     return;
   }
-  const std::vector<uint8_t> bytes = dos_bar_menu_bytes();
-  const uint16_t menu = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
-  const uint16_t window = w16_create_window_ex(0, "BarMain", 0, 0, kWsOverlappedWindow | kWsVisible, 0, 0, 640, 480,
-                                               0, menu, 0x1422, 0);
-  std::unique_ptr<DosEngine> engine(new DosEngine);
-  dos_engine_init(engine.get(), 0);
-  dos_engine_reset_screens(engine.get());
-  DosEngine* e = engine.get();
+  DosEngine* e = scene.engine.get();
   dos_preskin_bar_sync(e);
   const uint32_t draws = e->bar.bar_draws;
   for (auto _ : state) {
@@ -183,16 +210,45 @@ void BM_DosBarSyncUnchanged(benchmark::State& state) {
   if (!unchanged || e->bar.bar_draws == draws) state.SkipWithError("the bar did not keep or redraw as expected");
   state.counters["ratio"] = same / redraw;
   state.counters["redraw_us"] = redraw * 1e6;
-  dos_preskin_bar_remove(e);
-  dos_boxes_reset(e);
-  dos_cover_clear(e);
-  dos_screen_free(e, &e->frame.front);
-  dos_screen_free(e, &e->frame.back);
-  pres_surface_free(&e->frame.replica);
-  pres_surface_free(&e->frame.composite);
-  DestroyWindow(window);
-  dos_data_close();
 }
 BENCHMARK(BM_DosBarSyncUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The menu-bar and box module's invalidate with nothing to do (the bar unchanged, a message box's
+// box that stays with its window, no closing cover), as a ratio to the replica dialogs' invalidate
+// part, which only notes its name.
+void BM_DosPreskinIdleInvalidate(benchmark::State& state) {
+  BenchBarScene scene;
+  if (scene.opened != 0) {
+    state.SkipWithError("the synthetic edition did not open");
+    return;
+  }
+  const uint16_t dialog = w16_create_window_ex(0, "BarMain", 0, 0, kWsPopup | kWsVisible, 160, 120, 320, 200, 0, 0,
+                                               0x1422, 0);
+  DosEngine* e = scene.engine.get();
+  e->frame.screen_drawn = 1;
+  DosMenuRecord box;
+  dos_menu_record_init(&box, static_cast<int16_t>(dialog), 2, 40, 30);
+  dos_menu_wrap_text(&box, "The harvest is in.", 18, 0);
+  const uint64_t rect = 0;
+  dos_menu_add_item(&box, " OK", 3, 0, 0, &rect, 0, 0);
+  dos_preskin_build_box(e, &box, 0, 0, 0, 0);
+  dos_preskin_invalidate(e);
+  const uint32_t draws = e->bar.bar_draws;
+  const int32_t moves = e->boxes.stats.st_moves;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    dos_preskin_invalidate(e);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  const double idle = seconds_per_call([e] { dos_preskin_invalidate(e); });
+  const double empty = seconds_per_call([e] { dos_rdlg_invalidate(e); });
+  if (e->bar.bar_draws != draws || e->boxes.stats.st_moves != moves || dos_preskin_box_by_key(e, dialog) < 0)
+    state.SkipWithError("the idle invalidate drew or moved something");
+  state.counters["ratio"] = empty > 0 ? idle / empty : 0;
+  state.counters["idle_us"] = idle * 1e6;
+  dos_preskin_reset(e);
+  DestroyWindow(dialog);
+}
+BENCHMARK(BM_DosPreskinIdleInvalidate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

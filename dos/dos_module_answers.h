@@ -64,9 +64,6 @@ inline void dos_part_log(DosPartLog* log, const char* name) {
 }
 
 struct DosModuleAnswers {
-  // menus: the DOS boxes and the drop-downs
-  uint16_t list_control;  // the visible list control of a boxed list dialog, 0 none
-  uint16_t list_control_window;  // the core window that box stands for
   // menus: the replica dialogs, by layer 1 and 2
   uint8_t dialog_type[3];
   uint16_t dialog_window[3];
@@ -79,7 +76,6 @@ struct DosModuleAnswers {
   uint8_t title_busy;        // the custom-world replica is busy (its module not built yet)
   uint8_t title_phase;
   uint8_t birth_running;
-  uint8_t has_box;           // every core window has a DOS box
   uint8_t busy;              // bits: 0 report, 1 palace, 3 space, 5 leader, 6 lexo, 7 news (2 and 4: the city screen and city view answer themselves)
   // the parts the entries fan out to, in order
   DosPartLog parts;

@@ -50,7 +50,8 @@ void dos_preskin_call(DosEngine* engine, const CallEvent* event);
 void dos_preskin_set_client_anchor(DosEngine* engine, int32_t flag);
 void dos_preskin_invalidate(DosEngine* engine);
 int32_t dos_preskin_has_box(DosEngine* engine, uint16_t window);
-// Ops slots 10 to 20: empty statistics lines, no boxes, no bar, no drop-downs.
+// Ops slots 10 to 20, whole (dos/menus/dos_menus_parts.cpp): the two statistics lines, the boxes on the
+// host frame, the bar, the held windows, the popup covers, the drop-downs, the boxes shown by layer.
 int32_t dos_preskin_stats(DosEngine* engine, char* out, int32_t capacity);
 int32_t dos_preskin_stats2(DosEngine* engine, char* out, int32_t capacity);
 int32_t dos_preskin_boxes(DosEngine* engine, Rect* out, int32_t capacity);

@@ -119,8 +119,8 @@ inline int32_t dos_unset_ega_setup(char* message, uint32_t message_size) {
 struct Rect;
 struct W16Rect;
 
-// STAND-IN(dos): the window layers' questions of the shown DOS engine: no boxes, no menu bar,
-// no held windows.
+// The window layers' questions of the shown DOS engine until dos_install_routines hands them to its
+// ops: no boxes, no menu bar, no held windows.
 inline int32_t dos_unset_preskin_boxes_flags(Rect*, uint8_t*, int32_t) { return 0; }
 inline const W16Rect* dos_unset_preskin_bar() { return nullptr; }
 inline int32_t dos_unset_preskin_bar_pixel(int32_t, int32_t, uint32_t*) { return 0; }

@@ -181,8 +181,7 @@ void random_answers(DosEngine* engine, FuzzBytes& in, SequenceData* d) {
     }
     case 6:
       fuzz_input_box(engine, 0x55, 1, 1, menu);
-      a.list_control_window = 0x55;
-      a.list_control = static_cast<uint16_t>(in.take(1));
+      if (DosBoxRecord* list = dos_preskin_box_of(engine, 0x55)) list->template_id = in.take(1) % 2 ? 145 : 136;
       break;
     case 7:
       engine->bar = DosBarState{};
@@ -359,8 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   descriptions.descriptions[0].bound = 1;
   descriptions.descriptions[0].answer_kind = static_cast<uint8_t>(escape % 4);
   descriptions.descriptions[0].answer_row = escape;
-  eng->answers.list_control_window = static_cast<uint16_t>(in.take(1));
-  eng->answers.list_control = static_cast<uint16_t>(in.take(1));
+  if (DosBoxRecord* list = dos_preskin_box_of(eng, box_key)) list->template_id = in.take(1) % 2 ? 145 : 136;
 
   DosMenu menu;
   std::memset(&menu, 0, sizeof menu);

@@ -132,6 +132,17 @@ int32_t dos_preskin_dropdown_build(DosEngine* engine, int32_t level, const W16Me
   if (bar.hold_state == 2 && level == 2) bar.hold_state = 0;
   if (dos_preskin_show(engine, &record, &anchor) != 0) return 0;
   if (level == 1) ++bar.drop_sets;
+  const DosBoxRecord* box = dos_preskin_box_of(engine, key);
+  if (level <= 2 && box != nullptr) {
+    DosPreskinStats& stats = engine->boxes.stats;
+    const int32_t scale = dos_surface_scale(&box->surface);
+    stats.drop[level - 1] = DosDropFigures{box->host_x,          box->host_y,        popup.left,
+                                           popup.top,            box->menu.first_item, box->menu.row_height,
+                                           record.item_count,    box->menu.left,     box->menu.right,
+                                           2 * box->surface.width / scale, 2 * box->surface.height / scale};
+    int32_t* p = stats.popup[level - 1];
+    p[0] = popup.left, p[1] = popup.top, p[2] = popup.right + 2, p[3] = popup.bottom + 2;
+  }
   return 1;
 }
 

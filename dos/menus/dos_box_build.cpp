@@ -10,6 +10,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
+#include "dos/menus/dos_replay.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 
@@ -21,7 +22,8 @@ constexpr uint8_t kBuildTagScience = 16, kBuildTagAdvisor = 17, kBuildTagSale = 
 constexpr uint8_t kBuildSourceKeyed = 5;
 constexpr int16_t kBuildLeaderTemplate = 142;
 constexpr uint8_t kBuildMatchKeyed = 1, kBuildMatchOther = 2;
-constexpr uint8_t kBuildKindMenu = 1, kBuildKindHeld = 3;
+constexpr uint8_t kBuildKindMenu = 1, kBuildKindMsgbox = 2, kBuildKindHeld = 3;
+constexpr int16_t kBuildTextTemplate = 136, kBuildListTemplate = 145;
 constexpr uint8_t kBuildAnchorStatus = 2;
 
 // The DOS program's own wording of the description's question, by its call place's tag: 0 none
@@ -68,10 +70,11 @@ void build_hold_advisor(DosEngine* e, DosBoxRecord* b) {
   b->content.kind = kBuildKindHeld;
   b->free_floating = 1;
   b->follows_replay_anchor = 0;
-  if (b->layer == 2)
-    dos_preskin_box_place(e, b);
-  else
+  if (b->layer != 2) {
     dos_preskin_box_render(e, b, 0);
+  } else if (dos_preskin_box_place(e, b) == 0) {
+    dos_stats_note_held(e, b);
+  }
 }
 
 // The game's window W went away (destroyed or hidden): its box closes, or is held as the advisor
@@ -95,6 +98,45 @@ void build_close(DosEngine* e, uint16_t w) {
   dos_cover_release(e, 0, w, 0);
 }
 
+// A MenuZ choice destroyed takes its dialog's following box with it before the dialog itself goes.
+void build_close_choice(DosEngine* e, uint16_t parent) {
+  DosBoxRecord* b = parent != 0 ? dos_preskin_box_of(e, parent) : nullptr;
+  if (b == nullptr || b->content.kind != kBuildKindMenu || !b->follows_replay_anchor) return;
+  dos_preskin_box_free(e, b);
+  build_unbind(e, parent);
+}
+
+// A text dialog of the game's two templates shown as a DOS box keeps the core's picture under it.
+void build_cover_text_dialog(DosEngine* e, const W16WindowInfo* info) {
+  constexpr uint8_t kDialogKind = 2, kBoxClass = 3;
+  const DosScreenStack& stack = e->screens;
+  for (int32_t i = 0; i < stack.count; ++i) {
+    const DosScreenEntry& entry = stack.entries[i];
+    const DosScreenDef* def = entry.definition;
+    if (def == nullptr || entry.window != info->hwnd || def->kind != kDialogKind || def->screen_class != kBoxClass)
+      continue;
+    if (def->template_id == kBuildTextTemplate || def->template_id == kBuildListTemplate)
+      dos_preskin_cover_window(e, info);
+    return;
+  }
+}
+
+// The focus moved to a control: the message boxes' items standing for it take the highlight. A
+// message box's items carry its buttons' ids, so a button of the box's window is found by its id.
+void build_focus(DosEngine* e, uint16_t window) {
+  if (window == 0) return;
+  W16WindowInfo info{};
+  const bool known = core_window_info(window, &info) != 0;
+  for (DosBoxRecord& b : e->boxes.records) {
+    if (!b.in_use || b.content.kind != kBuildKindMsgbox) continue;
+    for (int32_t k = 0; k < b.content.item_count && k < kDosMenuRecordRows; ++k) {
+      const uint16_t id = static_cast<uint16_t>(b.content.ids[k]);
+      const bool button = known && info.parent == b.content.key && id != 0 && info.id == id;
+      if (id == window || button) dos_preskin_select_row(e, b.content.key, k);
+    }
+  }
+}
+
 }  // namespace
 
 void dos_preskin_place_by_tag(const DosDialogDescription* d, DosMenuRecord* r, int32_t lines) {
@@ -115,25 +157,31 @@ void dos_preskin_place_by_tag(const DosDialogDescription* d, DosMenuRecord* r, i
   }
 }
 
-// STAND-IN(dos): without the replay anchor, which the entries give the boxes of message boxes and
-// text dialogs; the box is shown where its content says and keeps its build's bookkeeping.
 void dos_preskin_build_box(DosEngine* engine, const DosMenuRecord* content, int16_t template_id, uint8_t anchor_mode,
                            uint16_t given_x, int16_t given_y) {
-  if (dos_preskin_show(engine, content, nullptr) != 0) return;
+  const bool follows = content->kind == kBuildKindMsgbox || template_id == kBuildTextTemplate ||
+                       template_id == kBuildListTemplate;
+  DosBoxAnchor anchor;
+  std::memset(&anchor, 0, sizeof anchor);
+  int32_t origin[3] = {0, 0, 0};
+  const bool anchored =
+      follows && dos_replay_anchor(engine, content->key, &anchor, anchor_mode, given_x, given_y, origin) != 0;
+  if (dos_preskin_show(engine, content, anchored ? &anchor : nullptr) != 0) return;
   DosBoxRecord* box = dos_preskin_box_of(engine, content->key);
   if (box == nullptr) return;
-  box->follows_replay_anchor = 0;
+  box->follows_replay_anchor = follows ? 1 : 0;
   box->template_id = template_id;
   box->anchor_mode = anchor_mode;
   box->given_x = given_x;
   box->given_y = given_y;
+  if (box->layer == 2) dos_stats_note_abox(engine, box, origin);
 }
 
 void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
   const uint16_t k = d->window;
   int16_t x = static_cast<int16_t>(d->position_given ? d->x : static_cast<int16_t>(d->arg4));
   int16_t y = static_cast<int16_t>(d->position_given ? d->y : static_cast<int16_t>(d->arg5));
-  dos_box_position_of(engine, k, &x, &y);
+  const bool remembered = dos_box_position_of(engine, k, &x, &y) != 0;
   DosMenuRecord r;
   dos_menu_record_init(&r, static_cast<int16_t>(k), kBuildKindMenu, x, y);
   // Over a leader screen the box takes the leader's font in rows of 8, and the leader screen's own
@@ -214,8 +262,24 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
     int16_t half = 0;
     if (dos_box_status_anchor(engine, &status, &half)) r.min_width = half;
   }
+  DosPreskinStats& stats = engine->boxes.stats;
+  stats.build_pair = source;
+  stats.build_src = d->captured_length != 0 ? d->key_hash : 0;
   dos_preskin_build_box(engine, &r, d->template_id, mode, static_cast<uint16_t>(d->x), d->y);
-  const DosBoxRecord* shown = r.free_position ? dos_preskin_box_of(engine, k) : nullptr;
+  stats.mz_id = k;
+  stats.mz_pair = stats.build_pair;
+  stats.mz_src = stats.build_src;
+  stats.build_pair = stats.build_src = 0;
+  const DosBoxRecord* front = dos_preskin_box_of(engine, k);
+  if (front != nullptr && front->layer == 1) {
+    if (d->position_given && !remembered && stats.nbox_id != k) ++stats.nbox_n;
+    stats.nbox_id = k;
+    stats.nbox_x = front->menu.left;
+    stats.nbox_y = front->menu.top;
+    stats.nbox_dos = d->position_given;
+    stats.nbox_anchor = remembered ? 1 : 0;
+  }
+  const DosBoxRecord* shown = r.free_position ? front : nullptr;
   if (shown != nullptr)
     dos_leader_note_box(engine, shown->menu.left, shown->menu.top, shown->menu.first_item, shown->menu.item_count,
                         shown->menu.row_height, shown->menu.font);
@@ -224,17 +288,33 @@ void dos_description_build_box(DosEngine* engine, DosDialogDescription* d) {
 void dos_descriptions_message(DosEngine* engine, const WindowEvent* event) {
   const uint16_t w = event->handle;
   W16WindowInfo info{};
-  const uint16_t parent = w != 0 && core_window_info(w, &info) ? info.parent : 0;
+  const bool known = w != 0 && core_window_info(w, &info) != 0;
+  const uint16_t parent = known ? info.parent : 0;
   switch (event->kind) {
-    case kWinEvDestroyed: build_close(engine, w); break;
+    case kWinEvDestroyed:
+      if (known && info.id >= kBuildFirstChoice && info.id <= kBuildLastChoice) build_close_choice(engine, parent);
+      build_close(engine, w);
+      dos_preskin_remember_position(engine, w, kDosBoxPositionClear, 0);
+      if (w != 0 && engine->boxes.anchor_window == w) {
+        engine->boxes.anchor_window = 0;
+        engine->boxes.anchor_mode = 0;
+        engine->boxes.anchor_x = engine->boxes.anchor_y = 0;
+      }
+      break;
     case kWinEvHidden:
       build_close(engine, w);
       dos_descriptions_mark(engine, w, parent);
       break;
     case kWinEvShown:
-      if (std::strcmp(info.class_name, "#MsgBox") == 0) dos_preskin_msgbox_box(engine, w);
+      if (known && std::strcmp(info.class_name, "#MsgBox") == 0) {
+        dos_preskin_cover_window(engine, &info);
+        dos_preskin_msgbox_box(engine, w);
+        break;
+      }
+      if (known) build_cover_text_dialog(engine, &info);
       dos_descriptions_mark(engine, w, parent);
       break;
+    case kWinEvFocus: build_focus(engine, w); break;
     case kWinEvText:
     case kWinEvEnabled: dos_descriptions_mark(engine, w, parent); break;
     default: break;

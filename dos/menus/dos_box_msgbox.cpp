@@ -22,22 +22,24 @@ uint64_t dos_box_pack_rect(const W16Rect* r) {
          static_cast<uint64_t>(static_cast<uint16_t>(r->bottom)) << 48;
 }
 
-void dos_preskin_box_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y) {
-  if (window == 0) return;
-  for (DosBoxPosition& p : engine->boxes.positions)
-    if (p.window == window) {
+int32_t dos_preskin_remember_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y) {
+  if (window == 0) return kDosBoxPositionClear;
+  DosBoxPosition* p = engine->boxes.positions;
+  for (int32_t i = 0; i < kDosBoxPositions; ++i)
+    if (p[i].window == window) {
       if (x == kDosBoxPositionClear)
-        p = DosBoxPosition{};
+        p[i] = DosBoxPosition{};
       else
-        p.x = x, p.y = y;
-      return;
+        p[i].x = x, p[i].y = y;
+      return i;
     }
-  if (x == kDosBoxPositionClear) return;
-  for (DosBoxPosition& p : engine->boxes.positions)
-    if (p.window == 0) {
-      p = DosBoxPosition{window, x, y};
-      return;
+  if (x == kDosBoxPositionClear) return kDosBoxPositionClear;
+  for (int32_t i = 0; i < kDosBoxPositions; ++i)
+    if (p[i].window == 0) {
+      p[i] = DosBoxPosition{window, x, y};
+      return i;
     }
+  return kDosBoxPositionClear;
 }
 
 int32_t dos_box_position_of(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y) {

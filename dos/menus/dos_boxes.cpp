@@ -1,6 +1,7 @@
 // The box records: showing and updating a box from its content, laying it out and drawing it into
 // its surface, its overlay on layer 1 or 2, focusing a row and finding the item under a point.
 #include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_preskin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "dos/leader/dos_leader.h"
 #include "dos/reports/dos_report.h"
 #include "formats/dos/dos_data.h"
+#include "present/core_snapshot.h"
 
 namespace {
 
@@ -434,6 +436,21 @@ DosMenu* dos_preskin_focus_box(DosEngine* engine, uint16_t* key) {
 int32_t dos_preskin_box_escape(const DosEngine* engine, int32_t box) {
   if (box < 0 || box >= kDosBoxRecords || !engine->boxes.records[box].in_use) return -1;
   return dos_preskin_answer_row(engine, engine->boxes.records[box].content.key);
+}
+
+uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window) {
+  constexpr int16_t kListTemplate = 145;
+  constexpr uint16_t kListId = 102;
+  const int32_t i = dos_preskin_box_by_key(engine, window);
+  if (i < 0) return 0;
+  const DosBoxRecord& b = engine->boxes.records[i];
+  if (b.content.kind != 1 || b.template_id != kListTemplate) return 0;
+  for (uint16_t c = core_first_child(window); c != 0; c = core_next_sibling(c)) {
+    W16WindowInfo info{};
+    if (!core_window_info(c, &info) || info.id != kListId) continue;
+    return info.shown && info.enabled ? c : 0;
+  }
+  return 0;
 }
 
 int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key) {

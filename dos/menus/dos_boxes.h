@@ -8,6 +8,7 @@
 #include "dos/core/draw/dos_menu.h"
 #include "dos/core/surface/dos_surface.h"
 #include "dos/menus/dos_menu_record.h"
+#include "dos/menus/dos_preskin_stats.h"
 
 struct DosEngine;
 
@@ -67,6 +68,11 @@ struct DosBoxState {
   uint32_t shown_mask;  // bit n: record n on layer 1 and see-through
   uint8_t client_anchor;  // the status anchor takes the status window's client rectangle
   int32_t status_rect[4];  // the status window's rectangle at the last status anchor
+  // The replay anchor's arguments kept for the window of the game's running menu.
+  uint16_t anchor_window;
+  uint8_t anchor_mode;
+  int16_t anchor_x, anchor_y;
+  DosPreskinStats stats;
 };
 
 struct DosBoxHit {
@@ -79,8 +85,10 @@ struct DosBoxHit {
 };
 
 DosBoxRecord* dos_preskin_box_of(DosEngine* engine, uint16_t key);
-// Sets the DOS position of the window's box in its slot or the first free one; x -32768 clears it.
-void dos_preskin_box_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y);
+// Sets the DOS position other screens give the window's box, in its entry or the first free one;
+// x -32768 clears it. The entry used, or -32768 when none was (window 0, all eight taken, or
+// nothing to clear).
+int32_t dos_preskin_remember_position(DosEngine* engine, uint16_t window, int16_t x, int16_t y);
 // 1 with the window's remembered position.
 int32_t dos_box_position_of(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y);
 struct W16Rect;
@@ -125,3 +133,13 @@ int32_t dos_preskin_box_layer(DosEngine* engine, uint16_t key);
 void dos_preskin_box_close(DosEngine* engine, uint16_t key);
 // Frees every box with its overlay and clears the records, the shown mask and the counter.
 void dos_boxes_reset(DosEngine* engine);
+// Moves a box onto the anchor (layer 2), or back to its content's DOS position without one (layer
+// 1); 0 when nothing had to change, else the drawing's result.
+int32_t dos_box_set_anchor(DosEngine* engine, DosBoxRecord* box, const DosBoxAnchor* anchor);
+// Every frame: the held advisor box over the status window, and the boxes that follow their core
+// window's replay anchor, placed again where those moved ("st_moves").
+void dos_preskin_follow_anchors(DosEngine* engine);
+// The replay anchor of a core window's box with the position of the game's running menu when that
+// menu is the window's (kept for the window until another asks), else mode 0 at (0, 0); origin (may
+// be null) gets the game map's client origin and whether it was found. 1 with an anchor, else 0.
+int32_t dos_preskin_replay_anchor(DosEngine* engine, uint16_t window, DosBoxAnchor* out, int32_t origin[3]);

@@ -96,6 +96,17 @@ int32_t dos_preskin_cover_menu(DosEngine* engine, int32_t level, uint16_t menu, 
   return dos_box_draw(engine, 1, static_cast<uint16_t>(level), sub_key, rect, nullptr, 0, none, w, h);
 }
 
+int32_t dos_preskin_cover_window(DosEngine* engine, const W16WindowInfo* window) {
+  int32_t w = 0, h = 0;
+  const uint8_t* screen = core_screen(&w, &h);
+  if (screen == nullptr || w <= 0 || h <= 0) return -1;
+  dos_box_set_palette(engine, core_screen_palette());
+  const W16Rect& r = window->window_rect;
+  const int16_t rect[4] = {r.left, r.top, r.right, r.bottom};
+  const int16_t whole[4] = {0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  return dos_box_draw(engine, 0, window->hwnd, 0, rect, screen, w, whole, w, h);
+}
+
 void dos_box_set_palette(DosEngine* engine, const uint8_t palette[768]) {
   DosCoverState* s = &engine->covers;
   if (!palette || std::memcmp(palette, s->palette, sizeof s->palette) == 0) return;

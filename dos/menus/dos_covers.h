@@ -52,6 +52,10 @@ int32_t dos_box_draw(DosEngine* engine, int32_t menu, uint16_t key, int16_t sub_
 // its 2-pixel shadow, left transparent. The same popup's open cover stays; another one's closes. 0,
 // or -1 as for dos_box_draw.
 int32_t dos_preskin_cover_menu(DosEngine* engine, int32_t level, uint16_t menu, const int16_t fallback[4]);
+struct W16WindowInfo;
+// Keeps what the core screen shows under the window (a message box, a text dialog) on top of the
+// host frame while the core takes it away. 0, or -1 as for dos_box_draw or without a core screen.
+int32_t dos_preskin_cover_window(DosEngine* engine, const W16WindowInfo* window);
 // A null palette or the one in use changes nothing.
 void dos_box_set_palette(DosEngine* engine, const uint8_t palette[768]);
 void dos_cover_send(DosEngine* engine);

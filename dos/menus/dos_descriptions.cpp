@@ -121,6 +121,7 @@ void dos_menu_dialog_leave(DosEngine* engine) {
   DosDescriptionState* s = &engine->descriptions;
   if (s->count == 0) return;
   const DosDialogDescription& d = s->descriptions[--s->count];
+  dos_stats_note_exit(engine, d.match_kind, d.key_hash, d.blank_count);
   if (d.window != 0 && d.template_id == kLeaderTemplate) dos_preskin_box_close(engine, d.window);
 }
 

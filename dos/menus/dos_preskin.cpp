@@ -1,16 +1,11 @@
-// STAND-IN(dos): the menu bar's, drop-downs' and replica dialogs' answers not yet kept by their
-// modules, read from the instance's answers record.
+// STAND-IN(dos): the replica dialogs' answers and input operations, read from the instance's answers
+// record until their module lands.
 #include "dos/menus/dos_preskin.h"
 
 #include <algorithm>
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/input/dos_input_script.h"
-
-uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window) {
-  const DosModuleAnswers& a = engine->answers;
-  return window != 0 && window == a.list_control_window ? a.list_control : 0;
-}
 
 int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* window, int32_t* ready) {
   *window = 0;

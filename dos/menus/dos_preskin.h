@@ -1,11 +1,12 @@
-// The menu bar's, drop-downs' and replica dialogs' answers the input routing asks. STAND-IN(dos):
-// those not in dos_bar.cpp read the instance's DosModuleAnswers until their modules keep their own state.
+// The menu bar's, drop-downs' and replica dialogs' answers the input routing asks. STAND-IN(dos): the
+// replica dialogs' (dos_rdlg_*) read the instance's DosModuleAnswers until their module keeps its own state.
 #pragma once
 #include <cstdint>
 
 struct DosEngine;
 
-// The handle of the visible list control of the DOS-boxed list dialog of the window, else 0.
+// The list control (id 102) of the window's menu box built for the list dialog (template 145) while it
+// is shown and enabled, else 0 (dos_boxes.cpp).
 uint16_t dos_preskin_list_control(const DosEngine* engine, uint16_t window);
 // 1 while a DOS drop-down menu shows on the host frame.
 int32_t dos_preskin_menu_open(const DosEngine* engine);

@@ -9,6 +9,9 @@
 #include "dos/menus/dos_bar.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_preskin.h"
+#include "dos/menus/dos_descriptions.h"
+#include "game/game_globals.h"
+#include "machine/vm_memory.h"
 #include "dos/dos_module_parts.h"
 #include "present/core_events.h"
 #include "dos_draw_fixture.h"
@@ -331,6 +334,63 @@ TEST_F(DosBarSync, GoldenTheBarWithAnOpenDropDownOnTheHostFrame) {
     dos_preskin_bar_remove(look);
     dos_boxes_reset(look);
   }
+}
+
+// The advisor's box held after its dialog went, above the status window's corner at half its
+// width, and a message box's box centred on its window, as the host frame shows them (the top-left
+// 640 x 480 over grey).
+TEST_F(DosBarSync, GoldenAHeldAdvisorBoxOverTheStatusWindowAndAFollowingBox) {
+  ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+  ASSERT_EQ(vm_define_selector(0x12B0, kDescScratch, nullptr, 0, 0x1000), 0);
+  DosDrawEngine look(0);
+  DosEngine* e = look.get();
+  dos_screen_build_ega_map(look, dos_back_screen(look));
+  e->frame.screen_drawn = 1;
+  const uint16_t status = create("STATIC", "", kWsPopup | kWsVisible, 8, 400, 300, 60);
+  vm_write16(gg::g_statusWindowPort.base(), status);
+  const uint16_t advisor = create("STATIC", "", kWsPopup | kWsVisible, 100, 80, 300, 200);
+  DosMenuRecord says;
+  dos_menu_record_init(&says, static_cast<int16_t>(advisor), 1, 8, 150);
+  const char text[] = "Our people need more food. Irrigate the land.";
+  dos_menu_wrap_text(&says, text, sizeof text - 1, 0);
+  dos_preskin_build_box(e, &says, 136, 2, 0, 0);
+  e->descriptions.advisor.state = 2;  // its Enter sent
+  e->descriptions.advisor.window = advisor;
+  WindowEvent hidden{};
+  hidden.kind = kWinEvHidden;
+  hidden.handle = advisor;
+  dos_preskin_message(e, &hidden);
+  dos_preskin_invalidate(e);
+  const DosBoxRecord* held = dos_preskin_box_of(e, kDosAdvisorBoxKey);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->layer, 2);
+
+  const uint16_t dialog = create("STATIC", "", kWsPopup | kWsVisible, 300, 100, 240, 120);
+  DosMenuRecord asks;
+  dos_menu_record_init(&asks, static_cast<int16_t>(dialog), 2, 0, 0);
+  const char question[] = "Save the game first?";
+  dos_menu_wrap_text(&asks, question, sizeof question - 1, 0);
+  const uint64_t rect = 0;
+  dos_menu_add_item(&asks, " Yes", 4, 0, 0, &rect, 0, 0);
+  dos_menu_add_item(&asks, " No", 3, 0, 0, &rect, 1, 0);
+  dos_preskin_build_box(e, &asks, 0, 0, 0, 0);
+  const DosBoxRecord* follows = dos_preskin_box_of(e, dialog);
+  ASSERT_NE(follows, nullptr);
+  ASSERT_EQ(follows->layer, 2);
+  EXPECT_EQ(follows->follows_replay_anchor, 1);
+
+  constexpr int32_t kW = 640, kH = 480;
+  std::vector<uint32_t> frame(kW * kH, 0xFF808080u);
+  for (const DosBoxRecord* b : {held, follows}) {
+    const DosSurface* s = &b->surface;
+    const std::vector<uint32_t> picture = dos_draw_test_picture(s);
+    const int32_t scale = dos_surface_scale(s), w = 2 * s->width / scale, h = 2 * s->height / scale;
+    for (int32_t y = 0; y < h && b->host_y + y < kH; ++y)
+      for (int32_t x = 0; x < w && b->host_x + x < kW; ++x)
+        frame[(b->host_y + y) * kW + b->host_x + x] = picture[(y * s->height / h) * s->width + x * s->width / w];
+  }
+  dos_expect_golden(frame.data(), kW, kH, "box_held_and_following.png");
+  dos_preskin_reset(e);
 }
 
 }  // namespace

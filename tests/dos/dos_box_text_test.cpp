@@ -196,6 +196,7 @@ TEST_F(DosBoxText, AKeyedMenuDialogTakesTheDosWordingWhileTheChoicesMatch) {
   DosDialogDescription& desc = described(text, d);
   desc.captured_length = static_cast<uint16_t>(text.size());
   desc.capture = asked("ASK");
+  desc.template_id = 0;  // a dialog whose box stays on the DOS screen rather than following its window
   dos_description_build_box(engine, &desc);
   const DosBoxRecord* box = dos_preskin_box_of(engine, d);
   ASSERT_NE(box, nullptr);
@@ -259,19 +260,19 @@ TEST_F(DosBoxText, AMessageBoxMapsIntoTheFieldFramedAndARememberedPositionWins) 
 
   // Remembered positions: updated in their slot, cleared by -32768, eight at most.
   int16_t x = 0, y = 0;
-  dos_preskin_box_position(engine, 0, 5, 5);
+  dos_preskin_remember_position(engine, 0, 5, 5);
   EXPECT_EQ(dos_box_position_of(engine, 0, &x, &y), 0);
-  dos_preskin_box_position(engine, 7, kDosBoxPositionClear, 0);
-  for (uint16_t w = 1; w <= 9; ++w) dos_preskin_box_position(engine, w, static_cast<int16_t>(w), 3);
+  dos_preskin_remember_position(engine, 7, kDosBoxPositionClear, 0);
+  for (uint16_t w = 1; w <= 9; ++w) dos_preskin_remember_position(engine, w, static_cast<int16_t>(w), 3);
   EXPECT_EQ(dos_box_position_of(engine, 9, &x, &y), 0) << "no free slot";
-  dos_preskin_box_position(engine, 2, 21, 33);
+  dos_preskin_remember_position(engine, 2, 21, 33);
   ASSERT_EQ(dos_box_position_of(engine, 2, &x, &y), 1);
   EXPECT_EQ(x, 21);
   EXPECT_EQ(y, 33);
-  dos_preskin_box_position(engine, 2, kDosBoxPositionClear, 0);
+  dos_preskin_remember_position(engine, 2, kDosBoxPositionClear, 0);
   EXPECT_EQ(dos_box_position_of(engine, 2, &x, &y), 0);
-  dos_preskin_box_position(engine, 9, kDosBoxPositionClear, 0);
-  dos_preskin_box_position(engine, 9, 9, 9);
+  dos_preskin_remember_position(engine, 9, kDosBoxPositionClear, 0);
+  dos_preskin_remember_position(engine, 9, 9, 9);
   EXPECT_EQ(dos_box_position_of(engine, 9, &x, &y), 1) << "the freed slot taken";
   EXPECT_EQ(dos_box_position_of(engine, 8, &x, &y), 1);
 
@@ -282,8 +283,8 @@ TEST_F(DosBoxText, AMessageBoxMapsIntoTheFieldFramedAndARememberedPositionWins) 
   desc.position_given = 1;
   desc.x = 60;
   desc.y = 12;
-  dos_preskin_box_position(engine, 3, kDosBoxPositionClear, 0);
-  dos_preskin_box_position(engine, d, 101, 51);
+  dos_preskin_remember_position(engine, 3, kDosBoxPositionClear, 0);
+  dos_preskin_remember_position(engine, d, 101, 51);
   dos_description_build_box(engine, &desc);
   const DosBoxRecord* box = dos_preskin_box_of(engine, d);
   ASSERT_NE(box, nullptr);

@@ -380,10 +380,10 @@ TEST_F(DosEntriesWindows, WindowsOverTheReplicaCounted) {
   create("QOR", "", kDosInPopup, static_cast<int16_t>(c.left - 50), c.top, 50, 20);
   dos_watch_windows(e);
   EXPECT_EQ(dos_foreign_windows(e), 0);
-  create("QOR", "", kDosInPopup, static_cast<int16_t>(c.left - 49), c.top, 50, 20);
+  const uint16_t boxed = create("QOR", "", kDosInPopup, static_cast<int16_t>(c.left - 49), c.top, 50, 20);
   dos_watch_windows(e);
   EXPECT_EQ(dos_foreign_windows(e), 1);
-  e->answers.has_box = 1;
+  dos_test_box(e, boxed, 1, 2, DosMenu{});
   ++e->screens.serial;
   dos_watch_windows(e);
   EXPECT_EQ(dos_foreign_windows(e), 0) << "a window with a DOS box is the engine's own";

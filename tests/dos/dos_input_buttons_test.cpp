@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos_input_fixture.h"
+#include "present/core_snapshot.h"
 
 namespace {
 
@@ -125,13 +126,20 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   dos_custom_abandon(engine, 0);
   EXPECT_EQ(dos_custom_control(engine, 810), 0) << "closed";
   dos_module_answers_clear(&a);
-  modules.box(dialog, 1, 1, dos_test_menu(2, 0));
+  DosBoxRecord& boxed = modules.box(dialog, 1, 1, dos_test_menu(2, 0));
   modules.title() = dos_title_in_menu(2, 3, 0, dialog);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{}) << "no list control";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
-  a.list_control_window = dialog;
-  a.list_control = create("LISTBOX", "", kDosInPopup, 500, 100, 40, 40);
-  EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), dos_in_click(520, 120));
+  const uint16_t list = create("LISTBOX", "", kDosInChild, 300, 100, 40, 40, dialog, 102);
+  EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{})
+      << "a box not of the list dialog's template";
+  route(dos_in_pointer(kInputRightUp, 150, 10, 1));
+  boxed.template_id = 145;
+  W16WindowInfo info{};
+  ASSERT_EQ(core_window_info(list, &info), 1);
+  const W16Rect& r = info.window_rect;
+  EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)),
+            dos_in_click(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2));
 }
 
 TEST_F(DosInputButtons, ThePlayScreensBarItemsAreDeadWhenDisabledAndPassWhenEnabled) {

@@ -126,11 +126,13 @@ TEST_F(DosInputButtons, ARightPressAsksForHelpOnACustomQuestionAndOnABoxWithALis
   dos_custom_abandon(engine, 0);
   EXPECT_EQ(dos_custom_control(engine, 810), 0) << "closed";
   dos_module_answers_clear(&a);
-  DosBoxRecord& boxed = modules.box(dialog, 1, 1, dos_test_menu(2, 0));
-  modules.title() = dos_title_in_menu(2, 3, 0, dialog);
+  // The list dialog is a window of its own: the custom dialog's button 102 is no list.
+  const uint16_t list_dialog = create("STATIC", "", kDosInPopup, 0, 0, 400, 300);
+  DosBoxRecord& boxed = modules.box(list_dialog, 1, 1, dos_test_menu(2, 0));
+  modules.title() = dos_title_in_menu(2, 3, 0, list_dialog);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{}) << "no list control";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));
-  const uint16_t list = create("LISTBOX", "", kDosInChild, 300, 100, 40, 40, dialog, 102);
+  const uint16_t list = create("LISTBOX", "", kDosInChild, 300, 100, 40, 40, list_dialog, 102);
   EXPECT_EQ(route(dos_in_pointer(kInputRightDown, 150, 10, 1)), std::vector<InputEvent>{})
       << "a box not of the list dialog's template";
   route(dos_in_pointer(kInputRightUp, 150, 10, 1));

@@ -702,13 +702,6 @@ int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* it
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }
 
-// STAND-IN(m68/dialogs): the dialog replica, the choice lists and the small boxes show no box yet.
-int32_t m68_remaining_draw_choices(M68RemainingModule*) { return 0; }
-int32_t m68_remaining_draw_dialog(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_world_custom(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_research(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_text_entry(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-
 // The core's row 18.
 namespace {
 M68RemainingModule* rem_row(M68Edition* e) { return m68_row_state<M68RemainingModule>(e, 18); }
@@ -736,4 +729,26 @@ int32_t m68_remaining_row_hides_pointer(M68Edition* e) { return m68_remaining_hi
 int32_t m68_remaining_row_box_open(M68Edition* e) { return m68_remaining_box_open(rem_row(e)); }
 void m68_remaining_row_frame_fields(M68Edition* e, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
   m68_remaining_frame_fields(rem_row(e), shown_window, chosen, map_menus);
+}
+int32_t m68_remaining_row_list_open(M68Edition* e) { return m68_remaining_list_open(rem_row(e)); }
+int32_t m68_remaining_row_wants_input(M68Edition* e, const InputEvent* event) {
+  return m68_remaining_wants_input(rem_row(e), event);
+}
+int32_t m68_remaining_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_remaining_input(rem_row(e), event, out, capacity);
+}
+int32_t m68_remaining_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
+  return m68_remaining_poll_input(rem_row(e), out, capacity);
+}
+int32_t m68_remaining_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
+  int32_t stamp = 0;
+  const int32_t found = m68_remaining_press_target(rem_row(e), event, window, &stamp);
+  *serial = static_cast<uint32_t>(stamp);
+  return found;
+}
+int32_t m68_remaining_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_remaining_route_press(rem_row(e), event, out, capacity);
+}
+void m68_remaining_row_press_clear(M68Edition* e, const InputEvent* event) {
+  m68_remaining_press_clear(rem_row(e), event);
 }

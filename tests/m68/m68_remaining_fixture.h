@@ -14,7 +14,9 @@
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/dialogs/m68_remaining.h"
+#include "m68/core/m68_core.h"
 #include "m68_core_fixture.h"
+#include "present/pres_controller.h"
 
 constexpr uint16_t kRemDialog = 0x400, kRemMsgBox = 0x500, kRemDesktop = 0x10;
 constexpr FarPtr kRemText = vm_far(0x1500, 0x0100), kRemName = vm_far(0x1500, 0x0800),
@@ -162,3 +164,75 @@ class RemainingTest : public M68EditionTest {
   // The box's frame: the leftmost column of colour 0 in row y, from x 0.
   int32_t canvas_at(int32_t x, int32_t y) const { return rem->state.canvas.pixels[y * 320 + x]; }
 };
+
+// The scene shown as scene 18 of its own presentation, for the dialog window, with helpers that
+// make the dialog's children and a live choice list.
+constexpr uint16_t kBoxEdit = 0x440, kBoxList = 0x441;
+
+class RemainingBoxTest : public RemainingTest {
+ public:
+  using RemainingTest::game;
+  int32_t saved_kind = 0;
+  int32_t saved_scene = 0;
+  void SetUp() override {
+    RemainingTest::SetUp();
+    saved_kind = pres_ctl.active_kind;
+    pres_ctl.active_kind = edition()->traits->kind;
+    saved_scene = m68_core(edition())->scene;
+    m68_core(edition())->scene = 18;
+    game.active = kRemDialog;
+    game.regions[kRemDialog] = W16Rect{0, 0, 640, 480};
+    game.origins[kRemDialog] = {0, 0};
+  }
+  void TearDown() override {
+    pres_ctl.active_kind = saved_kind;
+    m68_core(edition())->scene = saved_scene;
+    RemainingTest::TearDown();
+  }
+  // The dialog's slot of that template.
+  M68RemainingWindow* dialog(uint16_t template_id, const char* caption = "") {
+    message(m68_dialog_created(kRemDialog, template_id));
+    std::snprintf(game.windows[kRemDialog].text, sizeof game.windows[kRemDialog].text, "%s", caption);
+    return m68_remaining_find_window(rem, kRemDialog);
+  }
+  void child(uint16_t h, const char* class_name, uint16_t id, const char* text = "", uint32_t style = 0) {
+    game.window(h, class_name, kRemDialog, id);
+    std::snprintf(game.windows[h].text, sizeof game.windows[h].text, "%s", text);
+    game.windows[h].style = style;
+    game.regions[h] = W16Rect{static_cast<int16_t>(h & 0xFF), 100, static_cast<int16_t>((h & 0xFF) + 20), 110};
+  }
+  void button(uint16_t h, uint16_t id, const char* text, uint32_t style = 0) {
+    child(h, "BUTTON", id, text, style);
+    game.button_styles[h] = style;
+  }
+  std::vector<const M68RemainingHit*> hits_of(int32_t kind) const {
+    std::vector<const M68RemainingHit*> out;
+    for (int32_t i = 0; i < t().hit_count; ++i)
+      if (rem->track.hits[i].kind == kind) out.push_back(&rem->track.hits[i]);
+    return out;
+  }
+  const M68RemainingTrack& t() const { return rem->track; }
+  M68RemainingTrack& t() { return rem->track; }
+  int32_t index_of(const M68RemainingHit* h) const { return static_cast<int32_t>(h - rem->track.hits); }
+  // The menu dialog's choice controls 500 on, and the list made live.
+  void live_menu(const std::string& text, int32_t picture_kind, int32_t choices) {
+    game.words[gg::g_messagePicture.base()] = static_cast<uint16_t>(picture_kind);
+    menu_z(text);
+    for (int32_t j = 0; j < choices; ++j)
+      if (game.windows.count(static_cast<uint16_t>(0x480 + j)) == 0)
+        game.window(static_cast<uint16_t>(0x480 + j), "BUTTON", kRemDialog, static_cast<uint16_t>(500 + j));
+    game.words[gg::g_menuSelection.base()] = 0;
+    call(kM68HookIsKeyPending, 1, kM68RetMenuZ0AA5);
+  }
+  static std::string lines_text(int32_t n) {
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) s += (i > 0 ? "\n" : "") + std::string("Text ") + std::to_string(i);
+    return s;
+  }
+  static std::string choices_text(int32_t n) {
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) s += "_ Choice " + std::to_string(i);
+    return s;
+  }
+};
+

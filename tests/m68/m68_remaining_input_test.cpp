@@ -169,10 +169,16 @@ TEST_P(RemainingInputTest, Choice23IsSteppedWithTheKey2UntilTheGameShowsIt) {
   ASSERT_EQ(poll(), 3);
   EXPECT_TRUE(clicked_at(130, 160));
   EXPECT_EQ(t().action.item, -1);
-  // Choice 20 and below are clicked at their own controls.
+  // Choice 20 and below are clicked at their own controls, 21 on with the key.
   m68_remaining_schedule(rem, 4, 101, 0);
   ASSERT_EQ(poll(), 3);
   EXPECT_TRUE(clicked_at(44, 25));
+  m68_remaining_schedule(rem, 20, 101, 0);
+  ASSERT_EQ(poll(), 3);
+  EXPECT_TRUE(clicked_at(204, 25));
+  m68_remaining_schedule(rem, 21, 101, 0);
+  ASSERT_EQ(poll(), 2);
+  EXPECT_EQ(out[0].vk, '2');
 }
 
 TEST_P(RemainingInputTest, AListRowIsReachedFromHomeOneDownPerChangeThenOk) {

@@ -186,6 +186,13 @@ void m68_remaining_frame_fields(M68RemainingModule* module, uint16_t shown_windo
 
 // Helpers the drawers share.
 M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* module, uint16_t window);
+// The texts equal with ASCII letters compared without case.
+bool m68_remaining_same_text(const char* a, const char* b);
+// A game string read byte by byte (the offset wrapping) into size bytes: 1 on its NUL; 0 with out
+// empty on a failed read or no NUL within them.
+int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size);
+// The layout's box moved to (x, y), its rows with it.
+void m68_remaining_move_layout(M68BoxLayout* layout, int32_t x, int32_t y);
 int32_t m68_remaining_capture_into(M68RemainingState* state, M68Canvas* target, M68Canvas* source);
 void m68_remaining_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
                              int32_t colour);

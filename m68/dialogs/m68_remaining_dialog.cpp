@@ -37,16 +37,6 @@ struct RdlgWork {
   M68WrapLines wrapped;
 };
 
-bool rdlg_same(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 int32_t rdlg_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
@@ -64,15 +54,15 @@ int32_t rdlg_read_children(M68RemainingModule* m, const M68RemainingWindow* slot
     if (n == kRdlgChildren) return 0;
     W16WindowInfo info{};
     if (m68_game_reads.window_info(child, &info) == 0 || info.shown == 0) continue;
-    if (rdlg_same(info.class_name, "EDIT")) {
+    if (m68_remaining_same_text(info.class_name, "EDIT")) {
       W16EditInfo edit{};
       if (m68_game_reads.edit_info(child, &edit) == 0 || t.edit != 0 || t.list_box != 0) return 0;
       t.edit = static_cast<int16_t>(child);
       t.edit_info = edit;
-    } else if (rdlg_same(info.class_name, "LISTBOX")) {
+    } else if (m68_remaining_same_text(info.class_name, "LISTBOX")) {
       if (m68_game_reads.listbox_count(child) < 0 || t.list_box != 0 || t.edit != 0) return 0;
       t.list_box = static_cast<int16_t>(child);
-    } else if (rdlg_same(info.class_name, "BUTTON")) {
+    } else if (m68_remaining_same_text(info.class_name, "BUTTON")) {
       W16ButtonInfo button{};
       if (m68_game_reads.button_info(child, &button) == 0 || (button.style & 15) > 6) return 0;
       if ((button.style & 15) > 1 || w->button_count == kRdlgButtons) return 0;
@@ -82,11 +72,11 @@ int32_t rdlg_read_children(M68RemainingModule* m, const M68RemainingWindow* slot
       b.id = info.id;
       m68_remaining_convert_text(b.label, sizeof b.label, info.text);
       b.disabled = info.enabled == 0 ? 1 : 0;
-    } else if (rdlg_same(info.class_name, "RandomUser")) {
+    } else if (m68_remaining_same_text(info.class_name, "RandomUser")) {
       if (slot->template_id != 135 || (info.id != 102 && info.id != 103) || info.style != 0x50000000u ||
           info.text[0] != '\0')
         return 0;
-    } else if (rdlg_same(info.class_name, "STATIC")) {
+    } else if (m68_remaining_same_text(info.class_name, "STATIC")) {
       const uint32_t kind = info.style & 31;
       if (kind > 2 && kind != 12) return 0;
       if (info.text[0] == '\0' || std::strcmp(info.text, caption) == 0) continue;
@@ -231,14 +221,7 @@ int32_t rdlg_box(M68RemainingModule* m, M68RemainingWindow* slot, const M68Font*
     y &= ~1;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    const int32_t dy = y - l.y;
-    l.x = x;
-    l.y = y;
-    l.text_y += dy;
-    l.page_row_y += dy;
-    l.edit_row_y += dy;
-    l.button_y += dy;
-    l.bottom_row_y += dy;
+    m68_remaining_move_layout(&l, x, y);
   }
   M68Canvas* c = &s.canvas;
   if (m68_map_capture_around(c, rdlg_behind(m, slot), slot->window, l.x, l.y, l.width + 3, l.height + 3, 0) == 0)

@@ -26,16 +26,6 @@ constexpr int32_t kRsmAdjective = 32;  // bytes of one nation's g_qorAdjectives 
 enum RsmResearchLook { kRsmDiscovery, kRsmBanner };
 constexpr RsmResearchLook kRsmResearchLooks[kM68EditionCount] = {kRsmDiscovery, kRsmBanner};
 
-bool rsm_same(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 int32_t rsm_width(const M68RemainingModule* m, const M68Font* f, const char* text) {
   return m68_text_width(m->state.art.edition, f, text, static_cast<int32_t>(std::strlen(text)));
 }
@@ -51,18 +41,10 @@ int32_t rsm_known_word(int32_t nation, int32_t* ok) {
   return m68_read16_ok(m68_far_add(gg::g_qorKnownAdvances.base(), static_cast<uint16_t>((nation * 5 + 1) * 2)), ok);
 }
 
-// The nation's adjective, read within its own entry; 0 (empty) when unreadable or without a NUL there.
+// The nation's adjective, read within its own entry; empty when unreadable or without a NUL there.
 int32_t rsm_adjective(int32_t nation, char* out) {
-  out[0] = '\0';
-  const FarPtr at = m68_far_add(gg::g_qorAdjectives.base(), static_cast<uint16_t>(kRsmAdjective * nation));
-  for (int32_t i = 0; i < kRsmAdjective; ++i) {
-    int32_t ok = 0;
-    out[i] = static_cast<char>(m68_read8(m68_far_add(at, static_cast<uint16_t>(i)), &ok));
-    if (ok == 0) break;
-    if (out[i] == '\0') return 1;
-  }
-  out[0] = '\0';
-  return 0;
+  return m68_remaining_read_string(
+      m68_far_add(gg::g_qorAdjectives.base(), static_cast<uint16_t>(kRsmAdjective * nation)), out, kRsmAdjective);
 }
 
 // The research text: the adjective and the edition's phrases with the advance's name, else the
@@ -80,23 +62,9 @@ void rsm_research_text(M68RemainingModule* m, M68RemainingWindow* slot, int32_t 
     std::snprintf(out, static_cast<size_t>(size), "%s%s%s%s!", adjective, a, b, c);
     return;
   }
-  if (slot->text_state == 0) {
-    slot->text[0] = '\0';
-    const FarPtr at = gg::g_messageText.base();
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof slot->text); ++i) {
-      int32_t read = 0;
-      slot->text[i] = static_cast<char>(m68_read8(m68_far_add(at, static_cast<uint16_t>(i)), &read));
-      if (read == 0) {
-        slot->text[0] = '\0';
-        break;
-      }
-      if (slot->text[i] == '\0') {
-        slot->text_state = 1;
-        break;
-      }
-    }
-    if (slot->text_state == 0) slot->text[0] = '\0';
-  }
+  if (slot->text_state == 0 &&
+      m68_remaining_read_string(gg::g_messageText.base(), slot->text, static_cast<int32_t>(sizeof slot->text)) != 0)
+    slot->text_state = 1;
   m68_remaining_convert_text(out, size, slot->text);
 }
 
@@ -198,8 +166,8 @@ int32_t m68_remaining_draw_choice_box(M68RemainingModule* m, M68RemainingMenu* m
   const uint16_t help = m68_remaining_find_help_button(menu->window);
   const char* title = menu->title;
   while (*title == ' ') ++title;
-  const bool quit = menu->item_count == 2 && rsm_same(title, "Are you sure you want to quit?") &&
-                    rsm_same(menu->items[0], "Keep playing") && rsm_same(menu->items[1], "Yes, Quit");
+  const bool quit = menu->item_count == 2 && m68_remaining_same_text(title, "Are you sure you want to quit?") &&
+                    m68_remaining_same_text(menu->items[0], "Keep playing") && m68_remaining_same_text(menu->items[1], "Yes, Quit");
   static char text[2048];
   int32_t length = 0;
   if (quit) {
@@ -279,7 +247,7 @@ int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow*
   for (int32_t n = 0; child != 0 && n < 128; ++n, child = m68_game_reads.next_sibling(child)) {
     W16WindowInfo info{};
     W16EditInfo edit{};
-    if (m68_game_reads.window_info(child, &info) != 0 && info.shown != 0 && rsm_same(info.class_name, "EDIT") &&
+    if (m68_game_reads.window_info(child, &info) != 0 && info.shown != 0 && m68_remaining_same_text(info.class_name, "EDIT") &&
         m68_game_reads.edit_info(child, &edit) != 0) {
       t.edit = static_cast<int16_t>(child);
       t.edit_info = edit;
@@ -432,7 +400,7 @@ uint16_t m68_remaining_find_button(M68RemainingModule* m, uint16_t window) {
   const uint16_t id = slot != nullptr && slot->template_id == 133 ? 103 : 102;
   const uint16_t child = m68_remaining_find_child_id(window, id);
   W16WindowInfo info{};
-  if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || !rsm_same(info.class_name, "BUTTON")) return 0;
+  if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || !m68_remaining_same_text(info.class_name, "BUTTON")) return 0;
   return child;
 }
 
@@ -441,10 +409,10 @@ uint16_t m68_remaining_find_help_button(uint16_t window) {
     const uint16_t child = m68_remaining_find_child_id(window, id);
     W16WindowInfo info{};
     if (child == 0 || m68_game_reads.window_info(child, &info) == 0 || info.shown == 0 || info.enabled == 0 ||
-        !rsm_same(info.class_name, "BUTTON"))
+        !m68_remaining_same_text(info.class_name, "BUTTON"))
       continue;
     const char* text = info.text[0] == '&' ? info.text + 1 : info.text;
-    if (rsm_same(text, "Help")) return child;
+    if (m68_remaining_same_text(text, "Help")) return child;
   }
   return 0;
 }

@@ -156,6 +156,42 @@ class RemainingTest : public M68EditionTest {
     game.message_boxes[kRemMsgBox] = info;
     game.active = kRemMsgBox;
   }
+  // The game tracks window map's menu: its bar's titles 40 pixels apart, the last one open with the
+  // popup's items (their labels and rectangles) under it.
+  static constexpr uint16_t kRemBar = 0x50, kRemPopup = 0x51;
+  void track_menu(uint16_t map, const std::vector<const char*>& titles, const std::vector<CoreMenuItem>& items) {
+    game.window(map, "MAP");
+    game.active = map;
+    game.menu_tracked = 1;
+    game.menu.owner = map;
+    game.menu.open_count = 1;
+    const int16_t open = static_cast<int16_t>(40 * (titles.size() - 1));
+    game.menu.levels[0].menu = kRemBar;
+    game.menu.levels[0].selected_rect = W16Rect{open, 0, static_cast<int16_t>(open + 40), 18};
+    game.menu.levels[0].count = static_cast<int16_t>(titles.size());
+    game.menu.levels[1].menu = kRemPopup;
+    game.menu.levels[1].count = static_cast<int16_t>(items.size());
+    game.menu.levels[1].level_rect = W16Rect{open, 18, static_cast<int16_t>(open + 100), 60};
+    std::vector<Rect16> rects;
+    std::vector<CoreMenuItem> bar;
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const int16_t x = static_cast<int16_t>(40 * i);
+      rects.push_back(W16Rect{x, 0, static_cast<int16_t>(x + 40), 18});
+      CoreMenuItem title{};
+      std::snprintf(title.label, sizeof title.label, "%s", titles[i]);
+      title.rect = rects.back();
+      bar.push_back(title);
+    }
+    game.menu_bars[map] = {kRemBar, rects};
+    game.menu_items[kRemBar] = bar;
+    game.menu_items[kRemPopup] = items;
+  }
+  static CoreMenuItem menu_item(const char* label, W16Rect rect) {
+    CoreMenuItem item{};
+    std::snprintf(item.label, sizeof item.label, "%s", label);
+    item.rect = rect;
+    return item;
+  }
   const M68RemainingHit* hit_of(int32_t kind) const {
     for (int32_t i = 0; i < rem->track.hit_count; ++i)
       if (rem->track.hits[i].kind == kind) return &rem->track.hits[i];

@@ -317,26 +317,8 @@ TEST_P(RemainingInputTest, TheFourWorldQuestionsInOrderThenOk) {
 }
 
 TEST_P(RemainingInputTest, ADropDownItemIsClickedAtItsGameItemAndAPressOffThePictureClosesTheMenus) {
-  constexpr uint16_t kMap = 0x300, kBar = 0x50, kPopup = 0x51;
-  game.window(kMap, "MAP");
-  game.active = kMap;
-  game.menu_tracked = 1;
-  game.menu.owner = kMap;
-  game.menu.open_count = 1;
-  game.menu.levels[0].menu = kBar;
-  game.menu.levels[0].selected_rect = W16Rect{40, 0, 80, 18};
-  game.menu.levels[0].count = 1;
-  game.menu.levels[1].menu = kPopup;
-  game.menu.levels[1].count = 1;
-  game.menu.levels[1].level_rect = W16Rect{40, 18, 140, 60};
-  game.menu_bars[kMap] = {kBar, {W16Rect{40, 0, 80, 18}}};
-  CoreMenuItem title{}, move{};
-  std::snprintf(title.label, sizeof title.label, "Extra");
-  std::snprintf(move.label, sizeof move.label, "Move");
-  title.rect = W16Rect{40, 0, 80, 18};
-  move.rect = W16Rect{44, 20, 130, 38};
-  game.menu_items[kBar] = {title};
-  game.menu_items[kPopup] = {move};
+  constexpr uint16_t kMap = 0x300;
+  track_menu(kMap, {"Extra"}, {menu_item("Move", W16Rect{44, 20, 130, 38})});
   M68TestCanvas map(edition(), 320, 200);
   m68_remaining_frame_fields(rem, 0, map.get(), 0);
   message(m68_window_event(kWinEvMenuTracking, kMap));

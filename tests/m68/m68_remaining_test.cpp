@@ -383,29 +383,9 @@ TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
 }
 
 TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
-  constexpr uint16_t kMap = 0x300, kBar = 0x50, kPopup = 0x51;
-  game.window(kMap, "MAP");
-  game.active = kMap;
-  game.menu_tracked = 1;
-  game.menu.owner = kMap;
-  game.menu.open_count = 1;
-  game.menu.levels[0].menu = kBar;
-  game.menu.levels[0].selected_rect = W16Rect{40, 0, 80, 18};
-  game.menu.levels[0].count = 2;
-  game.menu.levels[1].menu = kPopup;
-  game.menu.levels[1].count = 2;
-  game.menu.levels[1].level_rect = W16Rect{40, 18, 140, 60};
-  game.menu_bars[kMap] = {kBar, {W16Rect{0, 0, 40, 18}, W16Rect{40, 0, 80, 18}}};
-  CoreMenuItem file{}, orders{}, move{}, wait{};
-  std::snprintf(file.label, sizeof file.label, "File");
-  std::snprintf(orders.label, sizeof orders.label, "Orders");
-  std::snprintf(move.label, sizeof move.label, "Move");
-  std::snprintf(wait.label, sizeof wait.label, "Wait");
-  orders.rect = W16Rect{40, 0, 80, 18};
-  move.rect = W16Rect{44, 20, 130, 38};
-  wait.rect = W16Rect{46, 38, 130, 56};
-  game.menu_items[kBar] = {file, orders};
-  game.menu_items[kPopup] = {move, wait};
+  constexpr uint16_t kMap = 0x300;
+  track_menu(kMap, {"File", "Orders"},
+             {menu_item("Move", W16Rect{44, 20, 130, 38}), menu_item("Wait", W16Rect{46, 38, 130, 56})});
   M68TestCanvas map(edition(), 320, 200);
   m68_remaining_frame_fields(rem, 0, map.get(), 1);
   EXPECT_EQ(m68_remaining_update(rem), 0);

@@ -257,6 +257,19 @@ TEST_P(RemainingEditTest, TheFirstShownCharacterKeepsTheCaretInside) {
   }
 }
 
+TEST_P(RemainingEditTest, TheTextUpToTheCaretMayFillWidthLess4Exactly) {
+  const std::string text(10, 'a');
+  const int32_t five = span(text, 0, 5);
+  ASSERT_EQ(span(text, 5, 10), five);
+  edit(text, 10, 10);
+  m68_remaining_draw_edit_field(rem, font(1), 10, 50, five + 4, 0);
+  EXPECT_EQ(t().char_first, 5);
+  EXPECT_EQ(t().char_count, 10);
+  edit(text, 10, 10);
+  m68_remaining_draw_edit_field(rem, font(1), 10, 50, five + 3, 0);
+  EXPECT_EQ(t().char_first, 6);
+}
+
 TEST_P(RemainingEditTest, TheSelectionLightsTheSameCharactersFromEitherEnd) {
   for (auto ends : {std::pair<int32_t, int32_t>{2, 5}, std::pair<int32_t, int32_t>{5, 2}}) {
     edit("abcdefgh", ends.first, ends.second, 0);

@@ -107,6 +107,17 @@ TEST_P(RemainingInputTest, TypedKeysRepeatIntoTheGameUntilTheBoxChanges) {
   EXPECT_EQ(m68_remaining_wants_input(rem, &a), 1);
   EXPECT_EQ(input(a), 1);  // a repeat
   EXPECT_EQ(input(ev(kInputChar, 0)), 1);
+  // Esc clicks the entry's Cancel once, its repeats and release are the scene's.
+  ok_buttons();
+  const InputEvent esc = ev(kInputKeyDown, 27);
+  EXPECT_EQ(input(esc), 0);
+  EXPECT_EQ(t().action.phase, -1);
+  EXPECT_EQ(t().action.code, kInCancel);
+  t().action.item = -1;
+  EXPECT_EQ(input(esc), 0);
+  EXPECT_EQ(t().action.item, -1);
+  EXPECT_EQ(input(ev(kInputKeyUp, 27)), 0);
+  EXPECT_EQ(t().key_eaten[27], 0);
   // The box closes: the repeats stop, the release still reaches the game.
   message(m68_window_event(kWinEvDestroyed, kRemDialog));
   EXPECT_EQ(input(a), 0);

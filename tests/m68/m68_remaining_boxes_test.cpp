@@ -208,6 +208,12 @@ TEST_P(RemainingBoxTest, AFortyLineHelpNotePagesAtItsCorners) {
     if (p.back != 0) EXPECT_EQ(back[0]->x * 1000 + back[0]->y, 12 * 1000 + 176);
     if (p.more != 0) EXPECT_EQ(more[0]->x * 1000 + more[0]->y, 260 * 1000 + 176);
   }
+  // Two whole pages: the second has no "More".
+  std::snprintf(slot->text, sizeof slot->text, "%s", lines_text(32).c_str());
+  slot->page = 1;
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_TRUE(hits_of(kM68HitMore).empty());
+  EXPECT_EQ(hits_of(kM68HitBack).size(), 1u);
   // The background and the footer's title centred at y 192.
   EXPECT_EQ(canvas_at(1, 1), 2);
   const int32_t tw = width("ROADS");

@@ -643,6 +643,33 @@ TEST_P(RemainingBoxTest, TheResearchPictureOfEachEdition) {
   (void)slot;
 }
 
+TEST_P(RemainingBoxTest, TheAmigaFadesFromThePictureBehindIntoTheResearch) {
+  call(kM68HookCompleteResearch, 1, 0x10000000, {2});
+  game.words[gg::g_researchTarget.base()] = 12;
+  m68_canvas_fill(&rem->state.backdrop, 0, 0, 320, 200, 9);
+  dialog(147);
+  ASSERT_EQ(t().fade_running, 1);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  if (atari()) {
+    EXPECT_EQ(t().fade_running, 0);  // no fade on the Atari ST
+    return;
+  }
+  const uint8_t* from = rem->state.fade_from.palette;
+  const int32_t top = m68_palette_top_level(edition(), from);
+  ASSERT_GT(top, 0);
+  // The first frames show the picture behind, fading out two ticks a level.
+  EXPECT_EQ(canvas_at(5, 190), 9);
+  EXPECT_EQ(t().fade_running, 1);
+  w16_advance_clock(static_cast<uint64_t>(2 * top + 16) * 20000);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(t().fade_running, 0);
+  const M68Picture* pal = m68_source_picture(opened->source, "discovr2.pal");
+  const M68Picture* icons = m68_source_picture(opened->source, "iconpg1.pal");
+  ASSERT_TRUE(pal != nullptr && icons != nullptr);
+  EXPECT_EQ(std::memcmp(rem->state.canvas.palette, icons->palette, 9), 0);
+  EXPECT_EQ(std::memcmp(rem->state.canvas.palette + 9, pal->palette + 9, 96 - 9), 0);
+}
+
 // The research adjective is read within its nation's own 32 bytes: without a NUL there, the
 // dialog's own text stands instead of running into the next nation's.
 TEST_P(RemainingBoxTest, TheAdjectiveStaysWithinItsEntry) {

@@ -11,6 +11,7 @@
 
 #include "game/game_globals.h"
 #include "m68/core/m68_core.h"
+#include "m68/core/m68_transitions.h"
 #include "m68/dialogs/m68_remaining.h"
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68_remaining_fixture.h"
@@ -660,7 +661,13 @@ TEST_P(RemainingBoxTest, TheAmigaFadesFromThePictureBehindIntoTheResearch) {
   // The first frames show the picture behind, fading out two ticks a level.
   EXPECT_EQ(canvas_at(5, 190), 9);
   EXPECT_EQ(t().fade_running, 1);
-  w16_advance_clock(static_cast<uint64_t>(2 * top + 16) * 20000);
+  w16_advance_clock(static_cast<uint64_t>(2 * top - 1) * 20000);
+  ASSERT_EQ(m68_remaining_update(rem), 1);
+  EXPECT_EQ(canvas_at(5, 190), 9);
+  uint8_t out[768];
+  m68_fade_out(edition(), from, static_cast<uint32_t>(2 * top - 1), 2, out);
+  EXPECT_EQ(std::memcmp(rem->state.canvas.palette, out, 96), 0);
+  w16_advance_clock(17 * 20000);
   ASSERT_EQ(m68_remaining_update(rem), 1);
   EXPECT_EQ(t().fade_running, 0);
   const M68Picture* pal = m68_source_picture(opened->source, "discovr2.pal");

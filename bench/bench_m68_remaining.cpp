@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_beside_memcpy.h"
+#include "bench_m68_game_bytes.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_call_sites.h"
@@ -23,10 +24,9 @@
 namespace {
 
 constexpr uint16_t kBenchDialog = 0x400, kBenchFirstChild = 0x410;
-constexpr int32_t kBenchChildren = 26;
 
 struct BenchGame {
-  std::unordered_map<FarPtr, uint8_t> bytes;
+  std::unordered_map<FarPtr, uint8_t>& bytes = bench_m68_bytes();
   std::vector<W16WindowInfo> children;
   uint16_t args[8] = {};
 };
@@ -45,23 +45,8 @@ W16WindowInfo bench_window(uint16_t h, const char* class_name, uint16_t id, cons
 
 M68GameReads bench_reads() {
   M68GameReads r = m68_game_reads_default();
-  r.read16 = [](FarPtr at, int32_t* ok) -> uint16_t {
-    auto lo = bench_game->bytes.find(at), hi = bench_game->bytes.find(at + 1);
-    if (lo == bench_game->bytes.end() || hi == bench_game->bytes.end()) {
-      if (ok != nullptr) *ok = 0;
-      return 0;
-    }
-    return static_cast<uint16_t>(lo->second | hi->second << 8);
-  };
-  r.read_block = [](FarPtr at, void* buffer, uint32_t count) -> uint32_t {
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) {
-      auto it = bench_game->bytes.find(at + i);
-      if (it == bench_game->bytes.end()) return i;
-      out[i] = it->second;
-    }
-    return count;
-  };
+  r.read16 = bench_m68_read16;
+  r.read_block = bench_m68_read_block;
   r.call_arg16 = [](const CallEvent&, uint32_t n) -> uint16_t { return n < 8 ? bench_game->args[n] : 0; };
   r.call_arg32 = [](const CallEvent&, uint32_t n) -> uint32_t {
     return n < 7 ? static_cast<uint32_t>(bench_game->args[n] | bench_game->args[n + 1] << 16) : 0;

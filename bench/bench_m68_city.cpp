@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_beside_memcpy.h"
+#include "bench_m68_game_bytes.h"
 #include "game/game_globals.h"
 #include "host/host_api.h"
 #include "m68/core/m68_game_reads.h"
@@ -27,7 +28,7 @@ constexpr int16_t kBenchRadius[21][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},  {0,
                                          {-1, -1}, {0, -2}, {1, -2}, {2, -1}, {2, 0},  {2, 1},  {1, 2},
                                          {0, 2},  {-1, 2}, {-2, 1}, {-2, 0}, {-2, -1}, {-1, -2}, {0, 0}};
 
-std::unordered_map<FarPtr, uint8_t> bench_bytes;
+std::unordered_map<FarPtr, uint8_t>& bench_bytes = bench_m68_bytes();
 
 void bench_put16(FarPtr at, int32_t v) {
   bench_bytes[at] = static_cast<uint8_t>(v);
@@ -36,23 +37,8 @@ void bench_put16(FarPtr at, int32_t v) {
 
 M68GameReads bench_reads() {
   M68GameReads r = m68_game_reads_default();
-  r.read16 = [](FarPtr at, int32_t* ok) -> uint16_t {
-    auto lo = bench_bytes.find(at), hi = bench_bytes.find(at + 1);
-    if (lo == bench_bytes.end() || hi == bench_bytes.end()) {
-      if (ok != nullptr) *ok = 0;
-      return 0;
-    }
-    return static_cast<uint16_t>(lo->second | hi->second << 8);
-  };
-  r.read_block = [](FarPtr at, void* buffer, uint32_t count) -> uint32_t {
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) {
-      auto it = bench_bytes.find(at + i);
-      if (it == bench_bytes.end()) return i;
-      out[i] = it->second;
-    }
-    return count;
-  };
+  r.read16 = bench_m68_read16;
+  r.read_block = bench_m68_read_block;
   r.active_window = []() -> uint16_t { return kBenchDialog; };
   r.window_info = [](uint16_t h, W16WindowInfo* out) -> int32_t {
     *out = W16WindowInfo{};

@@ -1,7 +1,8 @@
 // Fuzzes the remaining dialogs' reading of the game's choice lists and message boxes over random
 // game memory: MenuZ's text split at its "_" marks, refreshed by the key polls, and a message box
-// whose lines, buttons and window place come from the input, drawn for a slot. A list must keep at
-// most 24 choices, each ended within its buffer, and the box its hits within their list.
+// whose lines, buttons and window place come from the input, drawn for a slot (or the list's own
+// box when it names the box's window). A list must keep at most 24 choices, each ended within its
+// buffer, and the box its hits within their list.
 // Input: the game's memory at 1500:0000 (the window word at 0040, the menu text at 0100), then
 // from byte 4096 on the message box's snapshot.
 #include <cstdint>
@@ -124,9 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The message box over the frozen picture.
   m68_remaining_update(m);
   menuz_check(m->track.hit_count >= 0 && m->track.hit_count <= kM68RemainingHits);
-  for (int32_t i = 0; i < m->track.hit_count; ++i) menuz_check(m->track.hits[i].kind == kM68HitButton ||
-                                                              m->track.hits[i].kind == kM68HitBack ||
-                                                              m->track.hits[i].kind == kM68HitMore);
+  for (int32_t i = 0; i < m->track.hit_count; ++i)
+    menuz_check(m->track.hits[i].kind >= kM68HitChoice && m->track.hits[i].kind <= kM68HitHelp);
   e.hook = kM68HookMenuZ;
   e.phase = 2;
   m68_remaining_on_call(m, &e, nullptr);

@@ -33,6 +33,18 @@ int32_t menu_bar_items(uint16_t window, uint16_t* menu, Rect16* rects, int32_t c
   return core_menu_bar_items(window, menu, &bar, rects, capacity);
 }
 
+int32_t button_info(uint16_t window, W16ButtonInfo* out) { return core_button_info(window, out) != 0 ? 1 : 0; }
+int32_t edit_caret(uint16_t window, int32_t position, int16_t* x, int16_t* y) {
+  return core_edit_caret(window, position, x, y) != 0 ? 1 : 0;
+}
+int32_t window_region(uint16_t window, int32_t* x, int32_t* y, W16Region* out) {
+  return core_window_region(window, x, y, out) == 0 ? 1 : 0;
+}
+void screen_size(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  core_screen(width, height);
+}
+
 }  // namespace
 
 M68GameReads m68_game_reads_default() {
@@ -55,6 +67,13 @@ M68GameReads m68_game_reads_default() {
       .menu_item = core_menu_item,
       .dialog_content = core_dialog_content,
       .desktop_window = core_desktop_window,
+      .button_info = button_info,
+      .listbox_count = core_listbox_count,
+      .listbox_selection = core_listbox_selection,
+      .listbox_text = core_listbox_text,
+      .edit_caret = edit_caret,
+      .window_region = window_region,
+      .screen_size = screen_size,
   };
 }
 

@@ -33,6 +33,24 @@ struct M68GameReads {
   // An open message box's lines and buttons, 1/0; the desktop window.
   int32_t (*dialog_content)(uint16_t window, W16MsgBoxInfo* out);
   uint16_t (*desktop_window)();
+  // The dialogs' controls (a table that leaves them out answers "no such control"): a button's
+  // record, 1/0; a list box's item count and selection (-1 when not a list box, or none) and an
+  // item's text cut to size - 1 bytes (the bytes copied, -1 for a bad item); an edit position's
+  // pixel place in the control's client area, 1/0; a window's client origin on the screen with its
+  // visible rectangles, 1/0; the game screen's size.
+  int32_t (*button_info)(uint16_t window, W16ButtonInfo* out) = [](uint16_t, W16ButtonInfo*) { return 0; };
+  int32_t (*listbox_count)(uint16_t window) = [](uint16_t) { return -1; };
+  int32_t (*listbox_selection)(uint16_t window) = [](uint16_t) { return -1; };
+  int32_t (*listbox_text)(uint16_t window, int32_t item, char* buffer, int32_t size) =
+      [](uint16_t, int32_t, char* buffer, int32_t size) {
+        if (buffer != nullptr && size > 0) buffer[0] = 0;
+        return -1;
+      };
+  int32_t (*edit_caret)(uint16_t window, int32_t position, int16_t* x, int16_t* y) =
+      [](uint16_t, int32_t, int16_t*, int16_t*) { return 0; };
+  int32_t (*window_region)(uint16_t window, int32_t* x, int32_t* y, W16Region* out) =
+      [](uint16_t, int32_t*, int32_t*, W16Region*) { return 0; };
+  void (*screen_size)(int32_t* width, int32_t* height) = [](int32_t* w, int32_t* h) { *w = 640, *h = 480; };
 };
 
 extern M68GameReads m68_game_reads;

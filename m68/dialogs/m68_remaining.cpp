@@ -30,28 +30,6 @@ constexpr uint32_t kRemRetNoteText = 0x10E0049C;  // TextBoxSetup
 constexpr int32_t kRemMenuTextSize = 2048;
 constexpr char kRemNoteTitle[] = "--- Qorvania Note ---";
 
-bool rem_same_ascii(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
-// A game string read byte by byte into size bytes; empty on a failed read or no NUL within them.
-int32_t rem_read_string(FarPtr at, char* out, int32_t size) {
-  for (int32_t i = 0; i < size; ++i) {
-    int32_t ok = 0;
-    out[i] = static_cast<char>(m68_read8(m68_far_add(at, static_cast<uint16_t>(i)), &ok));
-    if (ok == 0) break;
-    if (out[i] == '\0') return 1;
-  }
-  out[0] = '\0';
-  return 0;
-}
-
 int32_t rem_arg16s(const CallEvent* e, uint32_t n) {
   return static_cast<int16_t>(m68_game_reads.call_arg16(*e, n));
 }
@@ -95,7 +73,7 @@ void rem_read_menu(M68RemainingModule* m, const CallEvent* e, M68Canvas* shown) 
                        : 0;
   if (ok != 0 && menu.window != 0) {
     static char raw[kRemMenuTextSize];
-    if (rem_read_string(m68_game_reads.call_arg32(*e, 2), raw, kRemMenuTextSize) != 0) {
+    if (m68_remaining_read_string(m68_game_reads.call_arg32(*e, 2), raw, kRemMenuTextSize) != 0) {
       // The pieces between the "_" marks: the title, then the choices.
       int32_t pieces = 0;
       bool fits = true;
@@ -195,13 +173,13 @@ void rem_store_text(M68RemainingModule* m, const CallEvent* e) {
     slot = m68_remaining_find_window(m, m68_game_reads.active_window());
   }
   if (slot == nullptr || slot->text_state == 2 || slot->template_id == 136 || slot->template_id == 145) return;
-  if (rem_read_string(m68_game_reads.call_arg32(*e, 0), slot->text, sizeof slot->text) != 0) slot->text_state = 1;
+  if (m68_remaining_read_string(m68_game_reads.call_arg32(*e, 0), slot->text, sizeof slot->text) != 0) slot->text_state = 1;
 }
 
 int32_t rem_note_kind(const CallEvent* e, const char* name) {
-  if (e->return_address == kRemRetInstantAdvice && rem_same_ascii(name, "HLP")) return kM68NoteAdvice;
-  if (e->return_address == kRemRetErrorNote && rem_same_ascii(name, "ERR")) return kM68NoteError;
-  if (e->return_address == kRemRetHelpNote && rem_same_ascii(name, "HLP")) return kM68NoteHelp;
+  if (e->return_address == kRemRetInstantAdvice && m68_remaining_same_text(name, "HLP")) return kM68NoteAdvice;
+  if (e->return_address == kRemRetErrorNote && m68_remaining_same_text(name, "ERR")) return kM68NoteError;
+  if (e->return_address == kRemRetHelpNote && m68_remaining_same_text(name, "HLP")) return kM68NoteHelp;
   return 0;
 }
 
@@ -284,6 +262,27 @@ void rem_window_destroyed(M68RemainingModule* m, uint16_t h) {
 }
 
 }  // namespace
+
+bool m68_remaining_same_text(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size) {
+  for (int32_t i = 0; i < size; ++i) {
+    int32_t ok = 0;
+    out[i] = static_cast<char>(m68_read8(m68_far_add(at, static_cast<uint16_t>(i)), &ok));
+    if (ok == 0) break;
+    if (out[i] == '\0') return 1;
+  }
+  out[0] = '\0';
+  return 0;
+}
 
 M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* m, uint16_t window) {
   if (m == nullptr || window == 0) return nullptr;
@@ -477,9 +476,9 @@ void m68_remaining_on_call(M68RemainingModule* m, const CallEvent* e, M68Canvas*
           std::memset(&note, 0, sizeof note);
           t.note_dialog_level[n] = 0;
           t.note_window[n] = 0;
-          rem_read_string(m68_game_reads.call_arg32(*e, 0), note.name, sizeof note.name);
-          rem_read_string(m68_game_reads.call_arg32(*e, 2), note.topic, sizeof note.topic);
-          rem_read_string(m68_game_reads.call_arg32(*e, 4), note.title, sizeof note.title);
+          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 0), note.name, sizeof note.name);
+          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 2), note.topic, sizeof note.topic);
+          m68_remaining_read_string(m68_game_reads.call_arg32(*e, 4), note.title, sizeof note.title);
           note.kind = rem_note_kind(e, note.name);
         }
         rem_capture_shown(m, shown);
@@ -523,7 +522,7 @@ void m68_remaining_on_message(M68RemainingModule* m, const WindowEvent* e) {
       if (e->value.value == 2) {
         W16WindowInfo info{};
         if (m68_game_reads.window_info(e->handle, &info) != 0 && info.id == 103 &&
-            rem_same_ascii(info.class_name, "EDIT")) {
+            m68_remaining_same_text(info.class_name, "EDIT")) {
           M68RemainingWindow* parent = m68_remaining_find_window(m, info.parent);
           if (parent != nullptr && parent->template_id == 137) parent->edit_seen = 1;
         }
@@ -547,7 +546,7 @@ int32_t m68_remaining_draw_box(M68RemainingModule* m, uint16_t w) {
   }
   W16WindowInfo info{};
   static W16MsgBoxInfo content;
-  if (m68_game_reads.window_info(w, &info) != 0 && rem_same_ascii(info.class_name, "#MsgBox") &&
+  if (m68_game_reads.window_info(w, &info) != 0 && m68_remaining_same_text(info.class_name, "#MsgBox") &&
       m68_game_reads.dialog_content(w, &content) != 0) {
     M68RemainingWindow* slot = m68_remaining_find_window(m, w);
     if (slot == nullptr) {
@@ -702,13 +701,6 @@ int32_t m68_remaining_item_label(char* out, int32_t size, const CoreMenuItem* it
                        (item->flags & 0x0010) != 0 ? " >" : "");
 }
 
-// STAND-IN(m68/dialogs): the dialog replica, the choice lists and the small boxes show no box yet.
-int32_t m68_remaining_draw_choices(M68RemainingModule*) { return 0; }
-int32_t m68_remaining_draw_dialog(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_world_custom(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_research(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-int32_t m68_remaining_draw_text_entry(M68RemainingModule*, M68RemainingWindow*) { return 0; }
-
 // The core's row 18.
 namespace {
 M68RemainingModule* rem_row(M68Edition* e) { return m68_row_state<M68RemainingModule>(e, 18); }
@@ -736,4 +728,26 @@ int32_t m68_remaining_row_hides_pointer(M68Edition* e) { return m68_remaining_hi
 int32_t m68_remaining_row_box_open(M68Edition* e) { return m68_remaining_box_open(rem_row(e)); }
 void m68_remaining_row_frame_fields(M68Edition* e, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus) {
   m68_remaining_frame_fields(rem_row(e), shown_window, chosen, map_menus);
+}
+int32_t m68_remaining_row_list_open(M68Edition* e) { return m68_remaining_list_open(rem_row(e)); }
+int32_t m68_remaining_row_wants_input(M68Edition* e, const InputEvent* event) {
+  return m68_remaining_wants_input(rem_row(e), event);
+}
+int32_t m68_remaining_row_input(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_remaining_input(rem_row(e), event, out, capacity);
+}
+int32_t m68_remaining_row_idle_input(M68Edition* e, InputEvent* out, int32_t capacity) {
+  return m68_remaining_poll_input(rem_row(e), out, capacity);
+}
+int32_t m68_remaining_row_press_target(M68Edition* e, const InputEvent* event, uint16_t* window, uint32_t* serial) {
+  int32_t stamp = 0;
+  const int32_t found = m68_remaining_press_target(rem_row(e), event, window, &stamp);
+  *serial = static_cast<uint32_t>(stamp);
+  return found;
+}
+int32_t m68_remaining_row_route_press(M68Edition* e, const InputEvent* event, InputEvent* out, int32_t capacity) {
+  return m68_remaining_route_press(rem_row(e), event, out, capacity);
+}
+void m68_remaining_row_press_clear(M68Edition* e, const InputEvent* event) {
+  m68_remaining_press_clear(rem_row(e), event);
 }

@@ -102,6 +102,18 @@ struct M68RemainingAction {
   uint64_t due, deadline;
 };
 
+// What the text entry last drew, to keep its picture while none of it changed.
+struct M68RemainingEntryCache {
+  int32_t phase;  // the caret shown
+  W16EditInfo edit;
+  W16Rect rect;   // the dialog's window rectangle
+  int32_t screen_w, screen_h;
+};
+
+// An action lives 8 s; one made from Enter, Space or F1 on a list, or from a press, starts 400 ms later.
+inline constexpr uint64_t kM68ActionLifeUs = 8000000;
+inline constexpr uint64_t kM68ActionDelayUs = 400000;
+
 struct M68RemainingTrack {
   M68RemainingState* current;
   M68RemainingMenu menus[kM68RemainingLevels];
@@ -136,6 +148,7 @@ struct M68RemainingTrack {
   int32_t drag_stamp[2];
   M68RemainingHit hits[kM68RemainingHits];
   W16EditInfo edit_info;
+  M68RemainingEntryCache entry_cache;
   int32_t fade_running;
   int16_t fade_window;
   uint64_t fade_start;
@@ -173,6 +186,13 @@ void m68_remaining_frame_fields(M68RemainingModule* module, uint16_t shown_windo
 
 // Helpers the drawers share.
 M68RemainingWindow* m68_remaining_find_window(M68RemainingModule* module, uint16_t window);
+// The texts equal with ASCII letters compared without case.
+bool m68_remaining_same_text(const char* a, const char* b);
+// A game string read byte by byte (the offset wrapping) into size bytes: 1 on its NUL; 0 with out
+// empty on a failed read or no NUL within them.
+int32_t m68_remaining_read_string(FarPtr at, char* out, int32_t size);
+// The layout's box moved to (x, y), its rows with it.
+void m68_remaining_move_layout(M68BoxLayout* layout, int32_t x, int32_t y);
 int32_t m68_remaining_capture_into(M68RemainingState* state, M68Canvas* target, M68Canvas* source);
 void m68_remaining_draw_text(M68Canvas* canvas, const M68Font* font, const char* text, int32_t x, int32_t y,
                              int32_t colour);
@@ -216,13 +236,52 @@ int32_t m68_remaining_note_reflow(const M68RemainingState* state, const M68Remai
 int32_t m68_remaining_draw_note(M68RemainingModule* module, M68RemainingWindow* slot, const char* game_text,
                                 const char* title);
 
-// STAND-IN(m68/dialogs): the drawers of the dialog replica, the choice lists and the small boxes
-// answer 0 (no box) until they are built.
-int32_t m68_remaining_draw_choices(M68RemainingModule* module);
-int32_t m68_remaining_draw_dialog(M68RemainingModule* module, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_world_custom(M68RemainingModule* module, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_research(M68RemainingModule* module, M68RemainingWindow* slot);
-int32_t m68_remaining_draw_text_entry(M68RemainingModule* module, M68RemainingWindow* slot);
+// The drawers of the dialog replica, the choice lists and the small boxes; 1 when the canvas shows the box.
+int32_t m68_remaining_draw_choices(M68RemainingModule* m);
+int32_t m68_remaining_draw_dialog(M68RemainingModule* m, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_world_custom(M68RemainingModule* m, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_research(M68RemainingModule* m, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_text_entry(M68RemainingModule* m, M68RemainingWindow* slot);
+int32_t m68_remaining_draw_choice_box(M68RemainingModule* m, M68RemainingMenu* menu, const M68Font* font);
+// The edit text of edit_info at (x, y) within width pixels, its selection and caret (blink: the
+// block caret of the text entries, 80 ms on and off); writes char_first, char_count and char_x.
+void m68_remaining_draw_edit_field(M68RemainingModule* m, const M68Font* font, int32_t x, int32_t y, int32_t width,
+                                   int32_t blink);
+// The text entry's frame and prompt at (80, 80).
+void m68_remaining_entry_frame(M68RemainingModule* m, const M68Font* font, const char* prompt);
+// A framed button of w with its centred label and a hit (x, y, w + 3, 14).
+void m68_remaining_labelled_button(M68RemainingModule* m, const char* label, int32_t kind, int32_t value,
+                                   uint16_t control, int32_t x, int32_t y, int32_t w);
+int32_t m68_remaining_draw_advance_icon(M68RemainingModule* m, int32_t advance, int32_t cx, int32_t cy);
+// The advisor picture of a MenuZ box of picture kind 3-6, its column in column; null when none.
+const M68Picture* m68_remaining_box_picture(M68RemainingModule* m, int32_t* column, int32_t kind);
+int32_t m68_remaining_capture_for_box(M68RemainingModule* m, const M68RemainingMenu* menu, int32_t x, int32_t y,
+                                      int32_t w, int32_t h);
+
+// Press actions and look-ups.
+void m68_remaining_press_hit(M68RemainingModule* m, int32_t index);
+void m68_remaining_note_advance(M68RemainingModule* m, M68RemainingWindow* slot);
+// An action of item, code and phase for the followed window, due after delay_us, dropped 8 s on;
+// the action of item and code, due now or (delayed) 400 ms from now; a click of control now.
+void m68_remaining_make_action(M68RemainingModule* m, int32_t item, int32_t code, int32_t phase, uint64_t delay_us);
+void m68_remaining_schedule(M68RemainingModule* m, int32_t item, int32_t code, int32_t delayed);
+void m68_remaining_click_now(M68RemainingModule* m, uint16_t control);
+uint16_t m68_remaining_find_button(M68RemainingModule* m, uint16_t window);
+uint16_t m68_remaining_find_help_button(uint16_t window);
+// A click at (x, y) of window's client area when that point is visible: 3 events, else 0.
+int32_t m68_remaining_click_in_window(uint16_t window, int32_t x, int32_t y, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_hit_at(const M68RemainingModule* m, int32_t x, int32_t y);
+
+// Input: the events claimed, an event's answer (0 eats it), what is written while the game idles,
+// the menu drags shared with the map scene, and whether a note is shown.
+int32_t m68_remaining_wants_input(const M68RemainingModule* m, const InputEvent* event);
+int32_t m68_remaining_input(M68RemainingModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_poll_input(M68RemainingModule* m, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_press_target(const M68RemainingModule* m, const InputEvent* event, uint16_t* window,
+                                   int32_t* stamp);
+void m68_remaining_press_clear(M68RemainingModule* m, const InputEvent* event);
+int32_t m68_remaining_route_press(M68RemainingModule* m, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_list_open(const M68RemainingModule* m);
 
 // The edition's module, null before its row was initialised.
 M68RemainingModule* m68_remaining_module(M68Edition* edition);

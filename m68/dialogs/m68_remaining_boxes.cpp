@@ -143,6 +143,17 @@ int32_t m68_remaining_box_layout(M68BoxLayout* l, int32_t width, int32_t lines, 
   return l->height <= 190 ? 1 : 0;
 }
 
+void m68_remaining_move_layout(M68BoxLayout* l, int32_t x, int32_t y) {
+  const int32_t shift = y - l->y;
+  l->x = x;
+  l->y = y;
+  l->text_y += shift;
+  l->page_row_y += shift;
+  l->edit_row_y += shift;
+  l->button_y += shift;
+  l->bottom_row_y += shift;
+}
+
 int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInfo* info, M68RemainingWindow* slot) {
   if (m == nullptr || info == nullptr || slot == nullptr) return 0;
   if (info->button_count < 1 || info->button_count > 3 || info->line_count > 24) return 0;
@@ -213,14 +224,7 @@ int32_t m68_remaining_draw_message_box(M68RemainingModule* m, const W16MsgBoxInf
     if (y < 0) y = 0;
     if (x > 317 - l.width) x = 317 - l.width;
     if (x < 0) x = 0;
-    const int32_t shift = y - l.y;
-    l.x = x;
-    l.y = y;
-    l.text_y += shift;
-    l.page_row_y += shift;
-    l.edit_row_y += shift;
-    l.button_y += shift;
-    l.bottom_row_y += shift;
+    m68_remaining_move_layout(&l, x, y);
   }
   M68Canvas* c = &m->state.canvas;
   m68_canvas_capture_centred(c, behind, 0);

@@ -123,6 +123,13 @@ void m68_remaining_row_on_call(M68Edition* edition, const CallEvent* event, M68C
 int32_t m68_remaining_row_hides_pointer(M68Edition* edition);
 int32_t m68_remaining_row_box_open(M68Edition* edition);
 void m68_remaining_row_frame_fields(M68Edition* edition, uint16_t shown_window, M68Canvas* chosen, int32_t map_menus);
+int32_t m68_remaining_row_list_open(M68Edition* edition);
+int32_t m68_remaining_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_remaining_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+int32_t m68_remaining_row_press_target(M68Edition* edition, const InputEvent* event, uint16_t* window, uint32_t* serial);
+int32_t m68_remaining_row_route_press(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+void m68_remaining_row_press_clear(M68Edition* edition, const InputEvent* event);
 
 // Scene 19: the save and load menus, and the routine table's saved-game slots by edition number.
 int32_t m68_saves_row_init(M68Edition* edition, const EditionSource* source);

@@ -36,6 +36,12 @@ struct M68FakeGame {
   std::map<uint16_t, std::vector<CoreMenuItem>> menu_items;
   std::map<uint16_t, W16MsgBoxInfo> message_boxes;  // what an open message box shows
   uint16_t desktop = 0;
+  std::map<uint16_t, uint32_t> button_styles;             // a BUTTON's style by handle
+  std::map<uint16_t, std::vector<std::string>> lists;    // a list box's items by handle
+  std::map<uint16_t, int32_t> list_selections;           // its selected item (-1 none)
+  std::map<int32_t, std::pair<int16_t, int16_t>> caret_places;  // the edit's character positions
+  std::map<uint16_t, std::pair<int32_t, int32_t>> origins;      // a window's client origin
+  int32_t screen_w = 640, screen_h = 480;
 
   static M68FakeGame*& current() {
     static M68FakeGame* game = nullptr;
@@ -136,6 +142,50 @@ struct M68FakeGame {
           return 1;
         },
         .desktop_window = []() -> uint16_t { return current()->desktop; },
+        .button_info = [](uint16_t h, W16ButtonInfo* out) -> int32_t {
+          auto it = current()->button_styles.find(h);
+          if (it == current()->button_styles.end()) return 0;
+          *out = W16ButtonInfo{};
+          out->style = it->second;
+          return 1;
+        },
+        .listbox_count = [](uint16_t h) -> int32_t {
+          auto it = current()->lists.find(h);
+          return it == current()->lists.end() ? -1 : static_cast<int32_t>(it->second.size());
+        },
+        .listbox_selection = [](uint16_t h) -> int32_t {
+          auto it = current()->list_selections.find(h);
+          return current()->lists.count(h) == 0 || it == current()->list_selections.end() ? -1 : it->second;
+        },
+        .listbox_text = [](uint16_t h, int32_t item, char* buffer, int32_t size) -> int32_t {
+          if (size > 0) buffer[0] = 0;
+          auto it = current()->lists.find(h);
+          if (size <= 0 || it == current()->lists.end() || item < 0 ||
+              item >= static_cast<int32_t>(it->second.size()))
+            return -1;
+          return std::snprintf(buffer, static_cast<size_t>(size), "%s", it->second[static_cast<size_t>(item)].c_str());
+        },
+        .edit_caret = [](uint16_t h, int32_t position, int16_t* x, int16_t* y) -> int32_t {
+          auto it = current()->caret_places.find(position);
+          if (h != current()->edit_window || it == current()->caret_places.end()) return 0;
+          *x = it->second.first;
+          *y = it->second.second;
+          return 1;
+        },
+        .window_region = [](uint16_t h, int32_t* x, int32_t* y, W16Region* out) -> int32_t {
+          auto it = current()->regions.find(h);
+          auto o = current()->origins.find(h);
+          if (it == current()->regions.end() || o == current()->origins.end()) return 0;
+          *x = o->second.first;
+          *y = o->second.second;
+          out->count = 1;
+          out->rects[0] = it->second;
+          return 1;
+        },
+        .screen_size = [](int32_t* w, int32_t* h) {
+          *w = current()->screen_w;
+          *h = current()->screen_h;
+        },
     };
   }
   // A NUL-ended string in the bytes that block reads find.

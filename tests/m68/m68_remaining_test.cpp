@@ -15,14 +15,11 @@
 #include "m68/dialogs/m68_scene_helpers.h"
 #include "m68/scenes/m68_drop_down.h"
 #include "m68_core_fixture.h"
+#include "m68_remaining_fixture.h"
 #include "zoom/zoom_routines.h"
 
 namespace {
 
-constexpr uint16_t kRemDialog = 0x400, kRemMsgBox = 0x500, kRemDesktop = 0x10;
-constexpr FarPtr kRemText = vm_far(0x1500, 0x0100), kRemName = vm_far(0x1500, 0x0800),
-                 kRemTopic = vm_far(0x1500, 0x0900), kRemTitle = vm_far(0x1500, 0x0A00),
-                 kRemWindowWord = vm_far(0x1500, 0x0040);
 
 // ---- the shared helpers
 
@@ -132,37 +129,6 @@ TEST(M68SceneHelpers, EachReaderWithItsFlagRule) {
   EXPECT_EQ(ok, 0);
 }
 
-// ---- the scene over a fake game
-
-// font1_rows: the Atari ST edition's font 1 that many rows high (0 keeps the edition's).
-EditionFiles remaining_files(bool atari, const std::string& help, const std::string& error, uint16_t font1_rows = 0) {
-  EditionFiles files;
-  if (atari) {
-    M68AtariEdition e;
-    const std::string name = "Phalanx";
-    e.put_block(113, 3752 + 34 * 5, AmigaBytes(name.begin(), name.end() + 0));
-    if (font1_rows != 0) e.put_font(1, font1_rows);
-    files = e.all();
-  } else {
-    M68AmigaEdition e;
-    e.put_string(113, 3752 + 34 * 5, "Phalanx");
-    files = e.all();
-  }
-  m68_put_text(files, "help.txt", help);
-  m68_put_text(files, "error.txt", error);
-  return files;
-}
-
-std::string remaining_lines(const char* topic, int32_t n) {
-  std::string s = std::string("*") + topic + "\n";
-  for (int32_t i = 0; i < n; ++i) s += "Line " + std::to_string(i) + " of it\n";
-  return s;
-}
-
-const char kRemHelp[] = "*Roads\nRoads speed^movement.\nThey cost work.\n*Roadsx\nOther.\n";
-std::string remaining_help() { return std::string(kRemHelp) + remaining_lines("SEVEN", 7) + remaining_lines("FORTY", 40); }
-std::string remaining_error() { return "*NOGOLD\nYou have no gold.\n"; }
-
 // A world of one nation's stacked units for the stack list.
 struct RemWorld {
   uint8_t units[128][12] = {};
@@ -200,79 +166,6 @@ struct RemWorld {
   }
 };
 
-class RemainingTest : public M68EditionTest {
- protected:
-  M68FakeGame game;
-  std::unique_ptr<M68OpenedSource> opened;
-  M68RemainingModule* rem = nullptr;
-  uint16_t font1_rows = 0;  // a taller font 1 (the Atari ST edition only)
-
-  void SetUp() override {
-    opened = std::make_unique<M68OpenedSource>(
-        GetParam(), remaining_files(atari(), remaining_help(), remaining_error(), font1_rows));
-    ASSERT_NE(opened->source, nullptr) << opened->message;
-    rem = static_cast<M68RemainingModule*>(host_calloc(sizeof(M68RemainingModule)));
-    ASSERT_EQ(m68_remaining_init(rem, opened->source), 1);
-    m68_remaining_reset(rem);
-    game.desktop = kRemDesktop;
-    game.window(kRemDesktop, "DESKTOP");
-    game.windows[kRemDesktop].client_rect = W16Rect{0, 0, 640, 480};
-    game.window(kRemDialog, "DIALOG");
-    game.words[gg::g_messagePicture.base()] = 0;
-    game.words[gg::g_messageUnderscoreAsList.base()] = 0;
-    game.words[kRemWindowWord] = kRemDialog;
-  }
-  void TearDown() override {
-    m68_remaining_release(rem);
-    host_free(rem);
-  }
-  M68RemainingTrack& t() { return rem->track; }
-  void call(uint16_t hook, uint8_t phase, uint32_t ret, std::vector<uint16_t> args = {}, M68Canvas* shown = nullptr) {
-    game.args.clear();
-    for (size_t i = 0; i < args.size(); ++i) game.args[static_cast<uint32_t>(i)] = args[i];
-    const CallEvent e = m68_call(hook, phase, ret);
-    m68_remaining_on_call(rem, &e, shown);
-  }
-  void message(const WindowEvent& e) { m68_remaining_on_message(rem, &e); }
-  // MenuZ entered with that text for the dialog window.
-  void menu_z(const std::string& text, uint32_t ret = 0x10000000) {
-    game.string(kRemText, text);
-    call(kM68HookMenuZ, 1, ret, {0x0040, 0x1500, 0x0100, 0x1500, 10, 20});
-  }
-  void note(uint32_t site, const char* name, const char* topic) {
-    game.string(kRemName, name);
-    game.string(kRemTopic, topic);
-    game.string(kRemTitle, "Title");
-    call(kM68HookShowTextNoteDialog, 1, site, {0x0800, 0x1500, 0x0900, 0x1500, 0x0A00, 0x1500});
-  }
-  const M68Font* font(int32_t n) const { return m68_source_font(opened->source, n); }
-  int32_t width(const char* text, int32_t n = 1) const {
-    return m68_text_width(edition(), font(n), text, static_cast<int32_t>(std::strlen(text)));
-  }
-  // A message box window of the lines and one OK button, its box at (left, top) of the game screen.
-  void msg_box(const std::vector<std::string>& lines, int16_t left = 64, int16_t top = 80) {
-    game.window(kRemMsgBox, "#MsgBox");
-    game.windows[kRemMsgBox].window_rect = W16Rect{left, top, static_cast<int16_t>(left + 200),
-                                                  static_cast<int16_t>(top + 100)};
-    std::snprintf(game.windows[kRemMsgBox].text, sizeof game.windows[kRemMsgBox].text, "%s", "Note");
-    game.window(0x501, "BUTTON", kRemMsgBox, 1);
-    W16MsgBoxInfo info{};
-    info.window = kRemMsgBox;
-    info.line_count = static_cast<uint16_t>(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) std::snprintf(info.lines[i], 160, "%s", lines[i].c_str());
-    info.button_count = 1;
-    info.buttons[0] = W16MsgBoxButton{1, 0x501, "OK"};
-    game.message_boxes[kRemMsgBox] = info;
-    game.active = kRemMsgBox;
-  }
-  const M68RemainingHit* hit_of(int32_t kind) const {
-    for (int32_t i = 0; i < rem->track.hit_count; ++i)
-      if (rem->track.hits[i].kind == kind) return &rem->track.hits[i];
-    return nullptr;
-  }
-  // The box's frame: the leftmost column of colour 0 in row y, from x 0.
-  int32_t canvas_at(int32_t x, int32_t y) const { return rem->state.canvas.pixels[y * 320 + x]; }
-};
 
 TEST_P(RemainingTest, MenuTextsSplitIntoTitleAndChoices) {
   struct Case {
@@ -490,29 +383,9 @@ TEST_P(RemainingTest, ADestroyedFollowedWindowClearsTheBoxAtOnce) {
 }
 
 TEST_P(RemainingTest, TheMapsOrdersMenuIsLeftToTheMapWhileItShowsItsBar) {
-  constexpr uint16_t kMap = 0x300, kBar = 0x50, kPopup = 0x51;
-  game.window(kMap, "MAP");
-  game.active = kMap;
-  game.menu_tracked = 1;
-  game.menu.owner = kMap;
-  game.menu.open_count = 1;
-  game.menu.levels[0].menu = kBar;
-  game.menu.levels[0].selected_rect = W16Rect{40, 0, 80, 18};
-  game.menu.levels[0].count = 2;
-  game.menu.levels[1].menu = kPopup;
-  game.menu.levels[1].count = 2;
-  game.menu.levels[1].level_rect = W16Rect{40, 18, 140, 60};
-  game.menu_bars[kMap] = {kBar, {W16Rect{0, 0, 40, 18}, W16Rect{40, 0, 80, 18}}};
-  CoreMenuItem file{}, orders{}, move{}, wait{};
-  std::snprintf(file.label, sizeof file.label, "File");
-  std::snprintf(orders.label, sizeof orders.label, "Orders");
-  std::snprintf(move.label, sizeof move.label, "Move");
-  std::snprintf(wait.label, sizeof wait.label, "Wait");
-  orders.rect = W16Rect{40, 0, 80, 18};
-  move.rect = W16Rect{44, 20, 130, 38};
-  wait.rect = W16Rect{46, 38, 130, 56};
-  game.menu_items[kBar] = {file, orders};
-  game.menu_items[kPopup] = {move, wait};
+  constexpr uint16_t kMap = 0x300;
+  track_menu(kMap, {"File", "Orders"},
+             {menu_item("Move", W16Rect{44, 20, 130, 38}), menu_item("Wait", W16Rect{46, 38, 130, 56})});
   M68TestCanvas map(edition(), 320, 200);
   m68_remaining_frame_fields(rem, 0, map.get(), 1);
   EXPECT_EQ(m68_remaining_update(rem), 0);

@@ -74,6 +74,16 @@ void be16(AmigaBytes& b, uint32_t at, uint16_t v) {
   b.at(at + 1) = static_cast<uint8_t>(v);
 }
 
+// The rectangle of spaceship part i in docker.pic: eight big-endian bytes x, y, w, h.
+AmigaBytes spaceship_part(uint32_t i) {
+  AmigaBytes b(8);
+  be16(b, 0, static_cast<uint16_t>(32 * i));
+  be16(b, 2, static_cast<uint16_t>(8 * (i % 4)));
+  be16(b, 4, static_cast<uint16_t>(16 + 2 * (i % 4)));
+  be16(b, 6, static_cast<uint16_t>(16 + 4 * (i % 3)));
+  return b;
+}
+
 std::vector<uint16_t> amiga_palette(uint32_t picture) {
   std::vector<uint16_t> words(32);
   for (uint32_t i = 0; i < 32; ++i)
@@ -223,6 +233,7 @@ M68AmigaEdition::M68AmigaEdition(int) : cells(kRowCount, 0) {
   }
   put_string(113, 10178, kTitleMenu);
   put_string(4, 7, "?");
+  for (uint32_t i = 0; i < 10; ++i) put(94, 18 + 26 * i, spaceship_part(i));
 
   for (uint32_t i = 0; i < kRowCount; ++i) {
     const AmigaRow& r = kRows[i];
@@ -307,6 +318,7 @@ M68AtariEdition::M68AtariEdition(int)
   }
   put_image(kAtariTitle, AmigaBytes(kTitleMenu, kTitleMenu + sizeof kTitleMenu));
   put_image(kAtariShortString, {'?', 0});
+  for (uint32_t i = 0; i < 10; ++i) put_block(94, 18 + 26 * i, spaceship_part(i));
 
   for (uint32_t n = 0; n < cells.size(); ++n) {
     const AtariPictureRow& r = kAtariPictures[n];

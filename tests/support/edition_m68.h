@@ -32,7 +32,9 @@ class M68AmigaEdition {
   static constexpr uint32_t kHunks = 116;
   // The pointer's sprite words in block 57 (kind 7 at 872, kind 2 at 928), the version text at
   // 1214, the nations' colours at block 113 offsets 9156 (primary) and 9172 (secondary), the title
-  // menu's text at 113, 10178, a few strings (program_string) in other blocks.
+  // menu's text at 113, 10178, a few strings (program_string) in other blocks, and the ten
+  // spaceship parts' rectangles of docker.pic in block 94 (part i at 18 + 26 i: x 32 i, y 8 (i mod 4),
+  // w 16 + 2 (i mod 4), h 16 + 4 (i mod 3)), the Atari ST's in its piece of block 94 too.
   M68AmigaEdition();
 
   std::vector<AmigaBytes> hunks;  // the program's hunk data, each a whole number of longwords

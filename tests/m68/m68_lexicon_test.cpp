@@ -350,6 +350,11 @@ TEST_P(LexiconTest, TheWrapBreaksAtBlanksCaretsAndWordsTooWide) {
   for (size_t at = 0; at < word.size(); at += static_cast<size_t>(fit)) pieces.push_back(word.substr(at, fit));
   draw_lines(pieces, 12, 76);
   EXPECT_TRUE(same());
+  // Eight letters of one width fill a line of that many units exactly.
+  const int32_t m_width = m68_text_width(edition(), f, "M", 1);
+  wrap("MMMMMMMM", m_width, 76);
+  draw_lines({"MMMMMMMM"}, 12, 76);
+  EXPECT_TRUE(same()) << "a line exactly as wide as its room";
   // Words go whole onto the next line.
   wrap("MM MM", 2, 76);
   draw_lines({"MM", "MM"}, 12, 76);
@@ -358,6 +363,31 @@ TEST_P(LexiconTest, TheWrapBreaksAtBlanksCaretsAndWordsTooWide) {
   EXPECT_EQ(wrap("one^ two^ three", 37, 192 - lh), 192 + lh);
   draw_lines({"one", "two"}, 12, 192 - lh);
   EXPECT_TRUE(same()) << "the third line is not drawn";
+}
+
+TEST_P(LexiconTest, ANameWiderThanItsColumnEndsInADotUnlessABlankStandsBefore) {
+  const M68Font* f = font(1);
+  M68TestCanvas got(edition(), 320, 200), want(edition(), 320, 200);
+  struct Case {
+    const char* text;
+    const char* room;  // the width allowed is this text's
+    const char* shown;
+    int32_t centred;
+  };
+  const Case cases[] = {
+      {"Advance", "Adv.", "Adv.", 0},  {"Ad vance", "Ad v", "Ad v", 0}, {"Advance", "Advance", "Advance", 0},
+      {"Advance", "Adv.", "Adv.", 1},  {"AB", "A", ".", 0},
+  };
+  for (const Case& c : cases) {
+    m68_canvas_fill(got.get(), 0, 0, 320, 200, 15);
+    m68_canvas_fill(want.get(), 0, 0, 320, 200, 15);
+    const int32_t room = m68_text_width(edition(), f, c.room, static_cast<int32_t>(std::strlen(c.room)));
+    m68_lexicon_draw_name(got.get(), f, c.text, 100, 50, 0, c.centred, room);
+    const int32_t n = static_cast<int32_t>(std::strlen(c.shown));
+    const int32_t x = c.centred != 0 ? 100 - m68_text_width(edition(), f, c.shown, n) / 2 : 100;
+    m68_canvas_draw_text(want.get(), f, static_cast<int16_t>(x), 50, c.shown, n, 0, 0, 0);
+    EXPECT_EQ(std::memcmp(got->pixels, want->pixels, 320 * 200), 0) << c.text << " in " << c.room;
+  }
 }
 
 TEST_P(LexiconTest, ImprovementsWithoutPicturesAndTheirCaptions) {
@@ -430,6 +460,11 @@ TEST_P(LexiconTest, SectionZeroListsAllFiveCategoriesAndPagesRound) {
   open_section(3);
   EXPECT_EQ(lex->state.index_page.column_width, 150);
   EXPECT_EQ(lex->state.index_page.count, 28) << "the units";
+  call(40, 2, 0);
+  open_section(5);
+  EXPECT_EQ(m68_lexicon_active(lex), 1);
+  EXPECT_EQ(lex->state.index_page.count, 21) << "the concepts";
+  EXPECT_STREQ(lex->state.index_page.name[20], "Con20");
 }
 
 TEST_P(LexiconTest, CursorKeysReturnAndTheRightButton) {

@@ -15,6 +15,7 @@
 #include "host/host_api.h"
 #include "m68/core/m68_source.h"
 #include "m68/dialogs/m68_lexicon.h"
+#include "m68/dialogs/m68_spaceship.h"
 #include "m68_core_fixture.h"
 #include "present/core_events.h"
 
@@ -711,5 +712,38 @@ TEST_P(LexiconTest, ThePagesGoldens) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, LexiconTest, ::testing::Values(kM68EditionAmiga, kM68EditionAtariSt),
                          m68_edition_name);
+
+}  // namespace
+
+namespace {
+
+// Rows 11 and 13 of the scene table in force, as the core drives them.
+TEST(M68LexiconRowsTest, TheCoreHandsTheGamesCallsToRowsElevenAndThirteen) {
+  M68FakeGame game;
+  const DosRoutines saved = dos_routines;
+  dos_install_lexo_routines();
+  M68Reader reader{m68_lexicon_edition(false), {}, {}, {}};
+  M68Edition* e = m68_edition(kM68EditionAmiga);
+  m68_reset(e);
+  ASSERT_EQ(m68_init(e, M68Reader::read, &reader), 1) << m68_status_text(e);
+  auto* lexicon = static_cast<M68LexiconModule*>(m68_core(e)->states[11]);
+  auto* ship = static_cast<M68SpaceshipModule*>(m68_core(e)->states[13]);
+  ASSERT_NE(lexicon, nullptr);
+  ASSERT_NE(ship, nullptr);
+  game.args[0] = 2;
+  const CallEvent section = m68_call(40, 1, 0x10000000);
+  m68_on_call(e, &section);
+  EXPECT_EQ(lexicon->track.index_mode, 1);
+  EXPECT_EQ(lexicon->track.section, 1);
+  const CallEvent open = m68_call(47, 1, 0x10000000);
+  m68_on_call(e, &open);
+  EXPECT_EQ(ship->track.screen_open, 1);
+  m68_reset(e);
+  EXPECT_EQ(lexicon->track.index_mode, 0);
+  EXPECT_EQ(ship->track.screen_open, 0);
+  m68_release(e);
+  *e->core = M68Core{};
+  dos_routines = saved;
+}
 
 }  // namespace

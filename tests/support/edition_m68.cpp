@@ -3,6 +3,7 @@
 #include "support/edition_m68.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -71,6 +72,16 @@ constexpr uint32_t kAtariFontFiles = 322000, kAtariFontPointers = 353422, kAtari
 void be16(AmigaBytes& b, uint32_t at, uint16_t v) {
   b.at(at) = static_cast<uint8_t>(v >> 8);
   b.at(at + 1) = static_cast<uint8_t>(v);
+}
+
+// The rectangle of spaceship part i in docker.pic: eight big-endian bytes x, y, w, h.
+AmigaBytes spaceship_part(uint32_t i) {
+  AmigaBytes b(8);
+  be16(b, 0, static_cast<uint16_t>(32 * i));
+  be16(b, 2, static_cast<uint16_t>(8 * (i % 4)));
+  be16(b, 4, static_cast<uint16_t>(16 + 2 * (i % 4)));
+  be16(b, 6, static_cast<uint16_t>(16 + 4 * (i % 3)));
+  return b;
 }
 
 std::vector<uint16_t> amiga_palette(uint32_t picture) {
@@ -222,6 +233,7 @@ M68AmigaEdition::M68AmigaEdition(int) : cells(kRowCount, 0) {
   }
   put_string(113, 10178, kTitleMenu);
   put_string(4, 7, "?");
+  for (uint32_t i = 0; i < 10; ++i) put(94, 18 + 26 * i, spaceship_part(i));
 
   for (uint32_t i = 0; i < kRowCount; ++i) {
     const AmigaRow& r = kRows[i];
@@ -306,6 +318,7 @@ M68AtariEdition::M68AtariEdition(int)
   }
   put_image(kAtariTitle, AmigaBytes(kTitleMenu, kTitleMenu + sizeof kTitleMenu));
   put_image(kAtariShortString, {'?', 0});
+  for (uint32_t i = 0; i < 10; ++i) put_block(94, 18 + 26 * i, spaceship_part(i));
 
   for (uint32_t n = 0; n < cells.size(); ++n) {
     const AtariPictureRow& r = kAtariPictures[n];
@@ -447,4 +460,96 @@ void m68_put_text(EditionFiles& files, const std::string& name, const std::strin
   if (listed != 0 && text.size() > listed) throw std::length_error("the text misses its listed size");
   if (text.size() < listed) text.append(listed - text.size(), ' ');
   files[name] = std::vector<uint8_t>(text.begin(), text.end());
+}
+
+namespace {
+
+constexpr uint32_t kLexiconStringAt[72] = {
+    394,  396,  426,  456,  462,  468,  472,  484,  508,  530,  544,  554,  572,  592,  604,  616,  630,  644,
+    654,  668,  682,  684,  686,  696,  702,  712,  720,  722,  730,  732,  738,  752,  760,  770,  792,  806,
+    820,  822,  832,  840,  850,  866,  876,  898,  906,  918,  936,  956,  972,  980,  982,  986,  988,  1006,
+    1014, 1028, 1032, 1036, 1038, 1052, 1060, 1068, 1070, 1072, 1076, 1090, 1098, 1140, 1184, 1200, 1204, 1222};
+
+std::string lexicon_numbered(const char* head, uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02u", head, n);
+  return text;
+}
+
+}  // namespace
+
+std::string m68_lexicon_string(int32_t n) {
+  if (n < 21 || n > 92) return "";
+  const uint32_t k = static_cast<uint32_t>(n - 21);
+  const uint32_t room = (k + 1 < 72 ? kLexiconStringAt[k + 1] : 1224) - kLexiconStringAt[k];
+  if (n == 21) return "";
+  if (n == 26) return "zzz";
+  if (room < 4) return std::string(1, static_cast<char>('a' + k % 26));
+  return "S" + std::to_string(n);
+}
+
+namespace {
+
+struct LexiconTables {
+  std::vector<std::pair<uint32_t, std::string>> names;  // block 113
+  AmigaBytes slots = AmigaBytes(72);
+  LexiconTables() {
+    for (uint32_t i = 0; i < 72; ++i) names.emplace_back(600 + 22 * i, lexicon_numbered("Adv", i));
+    for (uint32_t n = 1; n <= 45; ++n) names.emplace_back(2358 + 30 * (n - 1), lexicon_numbered("Imp", n));
+    for (uint32_t v = 0; v < 28; ++v) names.emplace_back(3752 + 34 * v, lexicon_numbered("Unit", v));
+    for (uint32_t t = 0; t < 24; ++t) names.emplace_back(19 * t, lexicon_numbered("Ter", t));
+    for (uint32_t i = 0; i < 72; ++i) slots[i] = static_cast<uint8_t>(i);
+  }
+};
+
+AmigaBytes lexicon_bytes(const std::string& s) {
+  AmigaBytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+
+}  // namespace
+
+void m68_put_lexicon(M68AmigaEdition& e) {
+  const LexiconTables t;
+  for (const auto& [at, text] : t.names) e.put_string(113, at, text);
+  for (uint32_t i = 0; i < 21; ++i) {
+    e.put_string(69, 9 * i, lexicon_numbered("Con", i));
+    e.put(69, 200 + 4 * i, AmigaBytes{0, 0, 0, static_cast<uint8_t>(9 * i)});
+  }
+  for (int32_t n = 21; n <= 92; ++n) e.put_string(69, kLexiconStringAt[n - 21], m68_lexicon_string(n));
+  e.put(69, 284, t.slots);
+  e.put(69, 352, AmigaBytes(t.slots.begin(), t.slots.begin() + 28));
+  e.put(69, 381, AmigaBytes(t.slots.begin(), t.slots.begin() + 12));
+}
+
+void m68_put_lexicon(M68AtariEdition& e) {
+  const LexiconTables t;
+  for (const auto& [at, text] : t.names) e.put_block(113, at, lexicon_bytes(text));
+  for (uint32_t i = 0; i < 21; ++i) {
+    e.put_block(69, 9 * i, lexicon_bytes(lexicon_numbered("Con", i)));
+    e.put_image32(402424 + 4 * i, 402224 + 9 * i);
+  }
+  e.put_block(69, 284, t.slots);
+  e.put_block(69, 352, AmigaBytes(t.slots.begin(), t.slots.begin() + 28));
+  e.put_block(69, 381, AmigaBytes(t.slots.begin(), t.slots.begin() + 12));
+}
+
+void m68_put_blurbs(EditionFiles& files, const std::vector<M68LexiconBlurb>& blurbs) {
+  for (const M68LexiconBlurb& b : blurbs) m68_put_text(files, "blurb" + std::to_string(b.category) + ".txt", b.body);
+}
+
+EditionFiles m68_lexicon_edition(bool atari, const std::vector<M68LexiconBlurb>& blurbs) {
+  EditionFiles files;
+  if (atari) {
+    M68AtariEdition e;
+    m68_put_lexicon(e);
+    files = e.all();
+  } else {
+    M68AmigaEdition e;
+    m68_put_lexicon(e);
+    files = e.all();
+  }
+  m68_put_blurbs(files, blurbs);
+  return files;
 }

@@ -32,7 +32,9 @@ class M68AmigaEdition {
   static constexpr uint32_t kHunks = 116;
   // The pointer's sprite words in block 57 (kind 7 at 872, kind 2 at 928), the version text at
   // 1214, the nations' colours at block 113 offsets 9156 (primary) and 9172 (secondary), the title
-  // menu's text at 113, 10178, a few strings (program_string) in other blocks.
+  // menu's text at 113, 10178, a few strings (program_string) in other blocks, and the ten
+  // spaceship parts' rectangles of docker.pic in block 94 (part i at 18 + 26 i: x 32 i, y 8 (i mod 4),
+  // w 16 + 2 (i mod 4), h 16 + 4 (i mod 3)), the Atari ST's in its piece of block 94 too.
   M68AmigaEdition();
 
   std::vector<AmigaBytes> hunks;  // the program's hunk data, each a whole number of longwords
@@ -116,3 +118,22 @@ uint16_t atari_palette_word(uint32_t i);
 // The synthetic nations' colours: primary and secondary of nation n (Amiga 0-31, Atari ST 0-15).
 uint8_t m68_nation_primary(uint32_t edition, uint32_t n);
 uint8_t m68_nation_secondary(uint32_t edition, uint32_t n);
+
+// The Qorlexicon's tables and strings in an edition's program: the names of block 113 ("Adv00" to
+// "Adv71", "Imp01" to "Imp45", "Unit00" to "Unit27", "Ter00" to "Ter23"), the 21 concept names
+// "Con00" to "Con20" in block 69 with their pointer table, the 72 interface strings of block 69
+// (string 21 empty and 26 "zzz", the index's bounds; the others "S<n>", or one letter where the
+// next string follows two bytes on) and the picture slots (entry i in slot i). The Atari ST's
+// layout holds the names, concepts and slots but no place for the interface strings. blurbs are
+// the blurb files' bodies by category (m68_put_text).
+struct M68LexiconBlurb {
+  int32_t category;
+  std::string body;
+};
+EditionFiles m68_lexicon_edition(bool atari, const std::vector<M68LexiconBlurb>& blurbs = {});
+// The same written into an edition a test changes further, and the blurb files put into its files.
+void m68_put_lexicon(M68AmigaEdition& e);
+void m68_put_lexicon(M68AtariEdition& e);
+void m68_put_blurbs(EditionFiles& files, const std::vector<M68LexiconBlurb>& blurbs);
+// The interface string n (21-92) as m68_lexicon_edition writes it.
+std::string m68_lexicon_string(int32_t n);

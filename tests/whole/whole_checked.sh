@@ -6,7 +6,8 @@
 #   frame_masked <golden> <frame> <x0,y0 x1,y1>...
 #                                  frame_equals; a golden written paints the rectangles magenta
 #   new_game_to_first_order [step] a new world to the first unit's order; step (a function), when given, takes
-#                                  the first turn's advice instead of Return
+#                                  the first turn's advice instead of Return; the run's options beyond its frame
+#                                  dumps from the array start_options, when set
 log_at=0  # the program log's lines taken so far
 wait_line=""
 
@@ -65,7 +66,7 @@ logged() {
 # (the first level, the first number of nations, the second nation of the list, the offered leader's name),
 # the closing message, the first turn's advice (Return, or the step given).
 new_game_to_first_order() {
-  whole_start "$exe" --dump-frames "$(winpath "$dumps")"
+  whole_start "$exe" --dump-frames "$(winpath "$dumps")" ${start_options[@]+"${start_options[@]}"}
   whole_main_window
   [ "$failed" -eq 0 ] && keys_to "$main" space
   frame_equals intro_title_menu 0

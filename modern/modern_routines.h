@@ -17,6 +17,8 @@ struct PointerImage;
 struct ViewMapping;
 struct LayerLayout;
 struct GameWindowSnapshot;
+struct CallEvent;
+struct WindowEvent;
 
 // The compositor's statistics, only ever added to: pixels composed, left for want of an asset,
 // left as no layer drew, reused; the projection jobs' passes, rectangles and counts; banded
@@ -49,6 +51,8 @@ inline Surface* modern_unset_startup_surface(Rect*) { return nullptr; }
 inline Surface* modern_unset_startup_frame() { return nullptr; }
 inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0; }
 inline const char* modern_unset_screen_name() { return "game"; }
+inline void modern_unset_call_event(const CallEvent&) {}
+inline void modern_unset_window_event(const WindowEvent&) {}
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
 inline HostScaledCursorRoutine modern_unset_host_cursor_routine() { return nullptr; }
 inline void modern_unset_note_input(const InputEvent*) {}
@@ -296,6 +300,9 @@ struct ModernRoutines {
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;
+  // The startup screens' handlers of the game's window events and watched calls (the controller's own listener).
+  void (*startup_on_window_event)(const WindowEvent& event) = modern_unset_window_event;
+  void (*startup_on_call)(const CallEvent& event) = modern_unset_call_event;
   // ---- the startup screens' input
   // Notes user input (a key down other than a modifier or lock, or a left button down).
   void (*startup_note_input)(const InputEvent* event) = modern_unset_note_input;
@@ -321,6 +328,8 @@ struct ModernRoutines {
   void (*pack_set_glyph_rasterizer)(HostGlyphRasterizer routine, void* context) = modern_unset_set_glyph_rasterizer;
   // Empties the provenance stores (the presentations' registration).
   void (*pack_prov_reset)() = modern_unset_nothing;
+  // The provenance recorder's observer of the game's drawing calls.
+  void (*pack_prov_observe)(const CallEvent& event) = modern_unset_call_event;
   int32_t (*pack_cursor_image_of)(int32_t cursor_kind, uint16_t cursor_id, PackCursorImage* out) =
       modern_unset_cursor_image_of;
   void (*pack_loader_step)() = modern_unset_nothing;

@@ -12,6 +12,7 @@
 #include "m68/m68_routines.h"
 #include "modern/modern_routines.h"
 #include "present/birth/bs_driver.h"
+#include "present/compose/pres_listeners.h"
 #include "present/core_reentry.h"
 #include "present/pres_advance.h"
 #include "present/pres_frame.h"

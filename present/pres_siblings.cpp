@@ -7,7 +7,6 @@
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/probe.h"
-#include "zoom/zoom_routines.h"
 
 namespace {
 MagnifierSet factor_one_set() {
@@ -30,29 +29,6 @@ void pres_mag_sets_clear() {
 int32_t pres_verify_on() {
   // STAND-IN(present): the verification checks; until then off
   return 0;
-}
-
-void pres_filter_window_event(void* context, const WindowEvent& event) {
-  // STAND-IN(present): the controller's window-event filters; until then every event is forwarded
-  const PresentationOps* ops = static_cast<const PresentationOps*>(context);
-  if (ops != nullptr && ops->on_window_event != nullptr) ops->on_window_event(&event);
-}
-
-void pres_filter_call(void* context, const CallEvent& event) {
-  // STAND-IN(present): the controller's call filters; until then every call is forwarded
-  const PresentationOps* ops = static_cast<const PresentationOps*>(context);
-  if (ops != nullptr && ops->on_call != nullptr) ops->on_call(&event);
-}
-
-void pres_own_window_listener(void*, const WindowEvent& event) {
-  // The zoom layer hears every event first.
-  zoom_routines.on_window_event(event);
-  // STAND-IN(present): the rest of the controller's own window listener; until then nothing
-}
-
-void pres_own_call_listener(void*, const CallEvent& event) {
-  zoom_routines.on_call(event);
-  // STAND-IN(present): the rest of the controller's own call listener; until then nothing
 }
 
 void pres_vskip(const Rect*) {

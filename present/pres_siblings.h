@@ -1,5 +1,5 @@
-// The controller's parts that other work brings: verification checks, event filters, the
-// presentation hold, compose passes and their jobs, frame parts and click regions, popup and
+// The controller's parts that other work brings: verification checks, the presentation
+// hold, compose passes and their jobs, frame parts and click regions, popup and
 // tool scaling, the 68000 window mode, show and present, and the Birth replica. Each routine
 // here is the least body the rest of the controller can run on.
 #pragma once
@@ -32,12 +32,6 @@ void pres_mag_sets_clear();
 
 // Verification checks.
 int32_t pres_verify_on();
-
-// Event filters: every event goes to the presentation whose record is the listener's context.
-void pres_filter_window_event(void* context, const WindowEvent& event);
-void pres_filter_call(void* context, const CallEvent& event);
-void pres_own_window_listener(void* context, const WindowEvent& event);
-void pres_own_call_listener(void* context, const CallEvent& event);
 
 // Verification checks of presented frames and skipped areas.
 void pres_vskip(const Rect* surface_rect);

@@ -280,7 +280,7 @@ uint32_t DrawMapTile(uint32_t ret, uint16_t x, uint16_t y, uint16_t px_arg, uint
       SetRect(r, px, py, s16(px + kSquare), s16(py + kSquare));
       rt_call_caller_pops(SectRect, from, r, vm_far_add(record, kWindowDataClient), r);
       rt_call_caller_pops(DrawCityLabels, from, r);
-      rt_call_caller_pops(CopyPortToWindow, from, port, window, r, r);
+      rt_call_caller_pops(CopyPortToWindow, 0x11100D9Au, port, window, r, r);  // its own return address
       GlobalUnlock(data);
     }
     return rt_set_ax(1);

@@ -549,8 +549,9 @@ uint32_t DrawTilesToPort(uint32_t ret, FarPtr window, uint16_t mode, FarPtr port
       const auto slot = [&](uint16_t i) { return vm_far_add(order, 2u * i); };
       for (uint16_t i = 0; i < n; ++i) vm_write16(slot(i), i);
       for (uint16_t k = 0; k < n; ++k) {
-        const uint16_t a = u16(rt_call_caller_pops(RandomBelow, from, n));
-        const uint16_t b = u16(rt_call_caller_pops(RandomBelow, from, n));
+        // The two call sites' own return addresses: the presentations' filters know them.
+        const uint16_t a = u16(rt_call_caller_pops(RandomBelow, 0x12081A1Du, n));
+        const uint16_t b = u16(rt_call_caller_pops(RandomBelow, 0x12081A29u, n));
         const uint16_t kept = u16(vm_read16(slot(a)));
         vm_write16(slot(a), u16(vm_read16(slot(b))));
         vm_write16(slot(b), kept);
@@ -694,7 +695,7 @@ uint32_t DrawCityLabels(uint32_t ret, FarPtr clip) {
       const CityRecord c = city_record(gg_read16(gg::g_cityLabelCityIds, i));
       rt_call_caller_pops(rt16::strcpy, from, gg_addr(gg::g_messageText), gg_addr(gg::g_cityNames, c.name_index()));
       rt_call_caller_pops(SetQorFont, from, kLabelFont);
-      rt_call_caller_pops(DrawTextInRect, from, gg_addr(gg::g_messageText), r, kLabelFlags,
+      rt_call_caller_pops(DrawTextInRect, 0x12082046u, gg_addr(gg::g_messageText), r, kLabelFlags,
                           uint16_t{gg_read8(gg::g_egaToSystemColor, kLabelEgaColour)});
     }
   });

@@ -8,6 +8,7 @@
 #include "bs_birth_fixture.h"
 #include "dos/dos_routines.h"
 #include "present/birth/bs_driver.h"
+#include "present/compose/pres_listeners.h"
 #include "present/pres_controller.h"
 #include "present/probe.h"
 #include "support/dos_birth_recorder.h"
@@ -320,6 +321,37 @@ TEST_F(BsDriverTest, TheComposedPaletteTakesTheReplicasColoursUpToItsCaptions) {
   EXPECT_EQ(composed(224), 0x21);
   EXPECT_EQ(composed(225), 0x21);
   EXPECT_EQ(composed(226), screen(226));
+}
+
+// While the driver runs the dos presentation hears AdvanceMovie under the own clock though the
+// windows style is shown; before the start and after the end it does not.
+int32_t bsd_movie_calls = 0;
+void bsd_dos_on_call(const CallEvent* e) { bsd_movie_calls += e->hook == 86; }
+
+TEST_F(BsDriverTest, AdvanceMovieReachesTheDosPresentationOnlyWhileTheDriverRuns) {
+  static constexpr PresentationOps dos_ops{.name = "dos", .on_call = bsd_dos_on_call};
+  static constexpr PresentationOps amiga_ops{.name = "amiga", .on_call = bsd_dos_on_call};
+  pres_controller_clear();
+  pres_ctl.registry[kKindWindows] = &pres_windows_ops;
+  pres_ctl.registry[kKindDos] = &dos_ops;
+  pres_ctl.registry[kKindAmiga] = &amiga_ops;
+  pres_ctl.own_clock = 1;
+  CallEvent movie{};
+  movie.hook = 86;
+  movie.phase = 1;
+  const auto heard = [&](const PresentationOps& ops) {
+    bsd_movie_calls = 0;
+    pres_filter_call(const_cast<PresentationOps*>(&ops), movie);
+    return bsd_movie_calls;
+  };
+  EXPECT_EQ(heard(dos_ops), 0);
+  seek();
+  ASSERT_EQ(bs_running(), 1);
+  EXPECT_EQ(heard(dos_ops), 1);
+  EXPECT_EQ(heard(amiga_ops), 0);
+  end();
+  EXPECT_EQ(heard(dos_ops), 0);
+  pres_controller_clear();
 }
 
 }  // namespace

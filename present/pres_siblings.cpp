@@ -83,20 +83,6 @@ void pres_hold_reset() {
   pres_hold_stand_in = PresHoldStandIn{};
 }
 
-int32_t pres_pass_mode() {
-  // STAND-IN(present): compose passes; until then off
-  return 0;
-}
-
-void pres_host_damage_clear() {
-  // STAND-IN(present): the compose pass's host damage; until then none
-}
-
-Rect pres_host_damage() {
-  // STAND-IN(present): the compose pass's host damage; until then none
-  return Rect{0, 0, 0, 0};
-}
-
 void pres_async_finish() {
   // STAND-IN(present): the compose job runner; until then nothing is in flight
 }
@@ -104,56 +90,6 @@ void pres_async_finish() {
 int32_t pres_async_in_flight() {
   // STAND-IN(present): the compose job runner; until then nothing is in flight
   return 0;
-}
-
-void pres_pass_reset() {
-  // STAND-IN(present): compose passes; until then no pass state
-}
-
-int32_t pres_pass_pending() {
-  // STAND-IN(present): compose passes; until then nothing pending
-  return 0;
-}
-
-int32_t pres_pass_full() {
-  // STAND-IN(present): compose passes; until then no full pass
-  return 0;
-}
-
-int32_t pres_pass_job_count() {
-  // STAND-IN(present): the job list; until then empty
-  return 0;
-}
-
-int32_t pres_pass_has_new_damage() {
-  // STAND-IN(present): compose passes; until then no new damage
-  return 0;
-}
-
-void pres_pass_add_core_damage(const Rect*) {
-  // STAND-IN(present): the pass's core damage; until then dropped
-}
-
-void pres_pass_start_whole(const Surface*) {
-  // STAND-IN(present): compose passes; until then no pass starts
-}
-
-void pres_pass_add_pending(const Rect*) {
-  // STAND-IN(present): the pass's pending damage; until then dropped
-}
-
-int32_t pres_pass_prepare(const Surface*) {
-  // STAND-IN(present): preparing a pass; until then no jobs
-  return 0;
-}
-
-int32_t pres_pass_take_skips(Rect*, int32_t) {
-  // STAND-IN(present): the pass's zoom skips; until then none
-  return 0;
-}
-
-void pres_pass_shifted(const Rect*) {
-  // STAND-IN(present): the pass's part of a shift; until then nothing
 }
 
 void pres_compose_jobs(uint64_t, int32_t) {

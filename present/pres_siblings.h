@@ -9,6 +9,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_magnifier.h"
 #include "present/pres_view.h"
+#include "present/compose/pres_passes.h"
 
 struct WindowEvent;
 struct CallEvent;
@@ -56,28 +57,9 @@ int32_t pres_hold_step();
 void pres_hold_repaint_clear();
 int32_t pres_hold_repaint_pending();
 
-// Compose passes, their jobs and the asynchronous job.
-int32_t pres_pass_mode();
-void pres_host_damage_clear();
-// The client area a pass wrote into the host copy and did not show yet (empty: none).
-Rect pres_host_damage();
+// The compose job runner and the asynchronous job (the passes are in compose/pres_passes.h).
 void pres_async_finish();
 int32_t pres_async_in_flight();
-void pres_pass_reset();
-int32_t pres_pass_pending();
-int32_t pres_pass_full();
-int32_t pres_pass_job_count();
-int32_t pres_pass_has_new_damage();
-void pres_pass_add_core_damage(const Rect* r);
-// The whole surface pending and the whole host frame as host damage, pending and full set.
-void pres_pass_start_whole(const Surface* s);
-void pres_pass_add_pending(const Rect* r);
-// Prepares a pass for S and appends the compositor's redraw jobs: how many.
-int32_t pres_pass_prepare(const Surface* s);
-// The areas the pass left to the zoom layer, taken: their count.
-int32_t pres_pass_take_skips(Rect* out, int32_t capacity);
-// The host frame was shifted inside the client rectangle.
-void pres_pass_shifted(const Rect* r);
 void pres_compose_jobs(uint64_t now_us, int32_t flag);
 uint64_t pres_job_delay_us();
 void pres_job_delay_clear();

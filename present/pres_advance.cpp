@@ -158,7 +158,7 @@ void relayout_and_show(uint64_t now) {
 
 void run_jobs(uint64_t now) {
   ctl().timed_frame_loop = 0;
-  pres_compose_jobs(now, 0);
+  pres_compose_jobs(now);
 }
 
 // The compose at the end of an advance: the jobs of a pass, or the frame loop over the plain frame.

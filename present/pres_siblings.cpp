@@ -83,33 +83,6 @@ void pres_hold_reset() {
   pres_hold_stand_in = PresHoldStandIn{};
 }
 
-void pres_async_finish() {
-  // STAND-IN(present): the compose job runner; until then nothing is in flight
-}
-
-int32_t pres_async_in_flight() {
-  // STAND-IN(present): the compose job runner; until then nothing is in flight
-  return 0;
-}
-
-void pres_compose_jobs(uint64_t, int32_t) {
-  // STAND-IN(present): the compose job runner; until then no jobs run
-}
-
-uint64_t pres_job_delay_us() {
-  // STAND-IN(present): the job runner's delay; until then none
-  return 0;
-}
-
-void pres_job_delay_clear() {
-  // STAND-IN(present): the job runner's delay; until then none
-}
-
-int32_t pres_runner_showing() {
-  // STAND-IN(present): the job runner's shows; until then none
-  return 0;
-}
-
 PresDamageNotes pres_frame_notes{};
 
 void pres_frame_parts(int32_t, int32_t) {

@@ -10,6 +10,7 @@
 #include "present/pres_magnifier.h"
 #include "present/pres_view.h"
 #include "present/compose/pres_passes.h"
+#include "present/compose/pres_runner.h"
 
 struct WindowEvent;
 struct CallEvent;
@@ -57,14 +58,6 @@ int32_t pres_hold_step();
 void pres_hold_repaint_clear();
 int32_t pres_hold_repaint_pending();
 
-// The compose job runner and the asynchronous job (the passes are in compose/pres_passes.h).
-void pres_async_finish();
-int32_t pres_async_in_flight();
-void pres_compose_jobs(uint64_t now_us, int32_t flag);
-uint64_t pres_job_delay_us();
-void pres_job_delay_clear();
-// 0, or 1 while the runner shows a finished pass, 2 while it shows a first group.
-int32_t pres_runner_showing();
 
 // Frame parts, palette steps, overlays and click regions. The frame parts' stand-in takes what w16
 // reported for the frame (pres_set_frame_parts, pres_set_popup_parts) as the frame's notes.

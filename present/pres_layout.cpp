@@ -250,6 +250,8 @@ void pres_init() {
   pres_async_finish();
   pres_startup_reset();
   pres_hold_reset();
+  pres_pass_reset();
+  pres_runner = PresRunner{};
   pres_windows_free();
   pres_scaler_reset(&c.scaler);
   pres_crt_free(&c.scanline_profile);

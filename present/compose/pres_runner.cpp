@@ -118,6 +118,14 @@ int32_t pres_job_rows(int32_t large, int32_t cap, int32_t width) {
   return static_cast<int32_t>(std::clamp<int64_t>(kPrLargePixels / std::max<int64_t>(1, per_row), 1, kPrLargePixels));
 }
 
+uint64_t pres_runner_budget() {
+  const PresController& c = pres_ctl;
+  // A game that slept little since the last advance gets the short budget.
+  const uint64_t slept = pr_sleep_total() - c.sleep_mark;
+  if (c.recent_input || (pres_pass.running && pres_pass_has_new_damage())) return kPrBudgetInput;
+  return slept < kPrSleptLittle ? kPrBudgetIdle : kPrBudgetBusy;
+}
+
 int32_t pres_compose_jobs(uint64_t core_us) {
   PresController& c = pres_ctl;
   PresPass& p = pres_pass;
@@ -157,9 +165,7 @@ int32_t pres_compose_jobs(uint64_t core_us) {
     }
   }
 
-  const uint64_t slept = pr_sleep_total() - c.sleep_mark;
-  uint64_t budget = slept < kPrSleptLittle ? kPrBudgetIdle : kPrBudgetBusy;
-  if (c.recent_input || (p.running && pres_pass_has_new_damage())) budget = kPrBudgetInput;
+  const uint64_t budget = pres_runner_budget();
 
   uint32_t* target = pres_host_target();
   const bool shadow = target != c.host_pixels;

@@ -36,6 +36,9 @@ int32_t pres_runner_row_cap(int32_t pool_size, int32_t recent_input);
 // The rows of a job of this width that fit: the pool's share of 16 ms, or for a large job about
 // 64 Ki client pixels.
 int32_t pres_job_rows(int32_t large, int32_t cap, int32_t width);
+// This advance's budget in microseconds: 6,000 when w16 slept less than 6 ms since the advance's
+// mark, else 14,000; 8,000 while answering input or while a running pass has new damage.
+uint64_t pres_runner_budget();
 // Composes jobs of the current pass (beginning one when none runs); 1 when a finished pass was shown.
 int32_t pres_compose_jobs(uint64_t core_us);
 void pres_async_finish();

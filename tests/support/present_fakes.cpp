@@ -73,6 +73,29 @@ FakeCompositor::FakeCompositor() {
     return n;
   };
   m.compose_async_pending = [] { return g_comp->queued; };
+  m.compose_start_async = [](const Surface*, uint32_t*, int32_t, int32_t, const ViewMapping*, const Rect* source,
+                             Rect* out) {
+    *out = *source;
+    if (g_comp->async == 0) {
+      g_comp->composed.push_back(*source);
+      return 0;
+    }
+    g_comp->started.push_back(*source);
+    return 1;
+  };
+  m.compose_finish_async = [](int32_t* cut_row) {
+    ++g_comp->finishes;
+    if (g_comp->on_finish) g_comp->on_finish();
+    *cut_row = g_comp->cut_row;
+  };
+  m.compose_async_result = [](Rect* out) {
+    if (!g_comp->result) return 0;
+    *out = empty(g_comp->result_rect) && !g_comp->started.empty() ? g_comp->started.back() : g_comp->result_rect;
+    return 1;
+  };
+  m.compose_thread_share = [](const ViewMapping*, int32_t, int32_t cap, int32_t) {
+    return g_comp->share < 0 ? cap : g_comp->share < cap ? g_comp->share : cap;
+  };
   m.compose_late_redraw = [](uint32_t*, int32_t, int32_t, uint64_t, Rect* out) {
     ++g_comp->late_asks;
     if (empty(g_comp->late)) return 0;

@@ -64,6 +64,17 @@ class FakeCompositor {
   uint32_t syncs = 0;
   int32_t enabled_set = -1;     // the last compose_set_enabled
   uint64_t clock = 0;           // the last compose_set_clock
+  // The asynchronous compose: start_async answers `async` (1 started on the pool; 0 composed at once,
+  // recorded in composed) with the source rectangle as its client image; finish_async gives cut_row
+  // and async_result answers `result` with result_rect (the started job's client when empty).
+  int32_t async = 0;
+  std::vector<Rect> started;
+  int32_t cut_row = -1;
+  int32_t result = 1;
+  Rect result_rect{0, 0, 0, 0};
+  uint32_t finishes = 0;
+  std::function<void()> on_finish;  // runs inside finish_async
+  int32_t share = -1;               // compose_thread_share's rows (-1: the cap)
 
   static FakeCompositor* current();
 };

@@ -1,0 +1,267 @@
+// The compose job runner with a recording compositor: row caps and job rows, the budgets, merging
+// at the coverage edges, the first group shown at once, the finished pass, the asynchronous job,
+// its finish cutting a job short and re-queueing the rest, and the listeners finishing it first.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diag_support.h"
+#include "pres_fixture.h"
+#include "host/host_pool.h"
+#include "present/compose/pres_listeners.h"
+#include "present/compose/pres_passes.h"
+#include "present/compose/pres_runner.h"
+#include "present/diag/present_trace.h"
+#include "w16/user/w16_input.h"
+
+namespace {
+
+class PresRunnerTest : public PresFixture {
+ protected:
+  void SetUp() override {
+    pres_ctl.registry[kKindWindows] = &pres_windows_ops;
+    pres_ctl.own_clock = 1;
+    host_frame(640, 480);
+    pres_view_setup_int(&pres_ctl.view, 640, 480, 640, 480, 0, 1);
+    pres_ctl.layout_ready = 1;
+    pres_pass = PresPass{};
+    pres_runner = PresRunner{};
+    pres_ctl.sleep_mark = w16_input_clock_total();
+    comp_.composed.clear();
+    presents_.presents.clear();
+  }
+  void TearDown() override {
+    pres_runner = PresRunner{};
+    pres_pass = PresPass{};
+  }
+  // A running pass of these jobs (kind 0 unless given).
+  static void jobs(const std::vector<Rect>& list, const std::vector<uint8_t>& kinds = {}) {
+    pres_pass = PresPass{};
+    pres_pass.running = 1;
+    pres_pass.count = static_cast<int32_t>(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      pres_pass.jobs[i] = list[i];
+      pres_pass.kinds[i] = i < kinds.size() ? kinds[i] : kPresJobBand;
+    }
+  }
+  // The rectangles the runner handed the compositor, before the frame loop's own.
+  std::vector<Rect> composed(size_t n) const {
+    std::vector<Rect> v(comp_.composed.begin(), comp_.composed.begin() + std::min(n, comp_.composed.size()));
+    return v;
+  }
+
+  FakeCompositor comp_;
+};
+
+TEST_F(PresRunnerTest, RowCapsAndLargeJobRows) {
+  EXPECT_EQ(pres_runner_row_cap(1, 0), 4);
+  EXPECT_EQ(pres_runner_row_cap(1, 1), 2);
+  EXPECT_EQ(pres_runner_row_cap(8, 0), 128);
+  EXPECT_EQ(pres_runner_row_cap(8, 1), 64);
+  EXPECT_EQ(pres_runner_row_cap(40, 0), 512);  // at most 32 threads count
+  EXPECT_EQ(pres_runner_row_cap(2, 1), 16);
+  // Large: 65,536 client pixels, 640 of them a row at 1:1; 1,280 a row of a 320-wide job at 2:1.
+  EXPECT_EQ(pres_job_rows(1, 4, 640), 102);
+  pres_view_setup_int(&pres_ctl.view, 1280, 960, 640, 480, 0, 2);
+  EXPECT_EQ(pres_job_rows(1, 4, 320), 51);
+  EXPECT_EQ(pres_job_rows(1, 4, 0), 1);
+  EXPECT_EQ(pres_job_rows(1, 4, 1), 16384);
+  // Not large: the pool's share, never above the cap.
+  comp_.share = 3;
+  EXPECT_EQ(pres_job_rows(0, 4, 640), 3);
+  comp_.share = 9;
+  EXPECT_EQ(pres_job_rows(0, 4, 640), 4);
+}
+
+TEST_F(PresRunnerTest, BudgetsBySleepInputAndNewDamage) {
+  const uint64_t total = w16_input_clock_total();
+  pres_ctl.sleep_mark = total;
+  EXPECT_EQ(pres_runner_budget(), 6000u);
+  pres_ctl.sleep_mark = total - 5999;
+  EXPECT_EQ(pres_runner_budget(), 6000u);
+  pres_ctl.sleep_mark = total - 6000;
+  EXPECT_EQ(pres_runner_budget(), 14000u);
+  pres_ctl.recent_input = 1;
+  EXPECT_EQ(pres_runner_budget(), 8000u);
+  pres_ctl.recent_input = 0;
+  pres_pass.running = 1;
+  pres_pass.core_damage = Rect{0, 0, 4, 4};
+  EXPECT_EQ(pres_runner_budget(), 8000u);
+  pres_pass.running = 0;
+  EXPECT_EQ(pres_runner_budget(), 14000u);
+}
+
+TEST_F(PresRunnerTest, NeighboursMergeAtTheCoverageEdges) {
+  parallel_set_cap(8);
+  if (worker_count() < 8) GTEST_SKIP() << "needs a pool of 8";
+  struct Case {
+    std::vector<Rect> list;
+    std::vector<uint8_t> kinds;
+    int32_t input, shifted;
+    std::vector<Rect> want;
+  };
+  const Case cases[] = {
+      {{{0, 0, 100, 8}, {0, 8, 100, 16}}, {}, 0, 0, {{0, 0, 100, 16}}},
+      {{{0, 0, 100, 8}, {0, 24, 100, 32}}, {}, 0, 0, {{0, 0, 100, 8}, {0, 24, 100, 32}}},  // a gap
+      {{{0, 0, 100, 8}, {0, 8, 100, 16}}, {0, 1}, 0, 0, {{0, 0, 100, 8}, {0, 8, 100, 16}}},  // kinds differ
+      // 8,800 of 16,000 pixels (55%): not at 80%, yes at 12.5% answering input on an unshifted frame.
+      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 0, 0, {{0, 0, 100, 8}, {0, 8, 640, 16}}},
+      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 1, 0, {{0, 0, 640, 16}}},
+      {{{0, 0, 100, 8}, {0, 8, 1000, 16}}, {}, 1, 1, {{0, 0, 100, 8}, {0, 8, 640, 16}}},
+      // 80% exactly merges: 4 x 16,000 is not above 5 x 12,800.
+      {{{0, 0, 1000, 8}, {0, 8, 600, 16}}, {}, 0, 0, {{0, 0, 640, 16}}},
+      {{{0, 0, 1000, 8}, {0, 8, 599, 16}}, {}, 0, 0, {{0, 0, 640, 8}, {0, 8, 599, 16}}},
+  };
+  for (const Case& c : cases) {
+    comp_.composed.clear();
+    pres_ctl.recent_input = c.input;
+    jobs(c.list, c.kinds);
+    pres_pass.pass_shifted = c.shifted;
+    pres_runner.average_us = 0;
+    EXPECT_EQ(pres_compose_jobs(0), 1);
+    const std::vector<Rect> got = composed(c.want.size());
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(rect_is(got[i], c.want[i])) << i;
+  }
+  parallel_set_cap(0);
+}
+
+TEST_F(PresRunnerTest, ATallJobIsComposedAFewRowsAtATimeOnOneThread) {
+  parallel_set_cap(1);
+  pres_ctl.recent_input = 1;
+  jobs({{0, 0, 100, 10}});
+  pres_compose_jobs(0);
+  const std::vector<Rect> want = {{0, 0, 100, 2}, {0, 2, 100, 4}, {0, 4, 100, 6}, {0, 6, 100, 8}, {0, 8, 100, 10}};
+  const std::vector<Rect> got = composed(5);
+  ASSERT_EQ(got.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(rect_is(got[i], want[i])) << i;
+  parallel_set_cap(0);
+}
+
+TEST_F(PresRunnerTest, TheFirstGroupIsShownAtOnceThenThePass) {
+  jobs({{0, 0, 100, 8}, {0, 100, 100, 108}, {0, 300, 100, 308}});
+  pres_pass.first_group = 1;
+  EXPECT_EQ(pres_compose_jobs(0), 0);
+  ASSERT_EQ(presents_.presents.size(), 1u);
+  EXPECT_EQ(presents_.presents[0].reason, kPresentAdvance);
+  EXPECT_TRUE(rect_is(presents_.presents[0].rect, Rect{0, 0, 100, 8}));
+  EXPECT_EQ(pres_pass.first_group, 0);
+  EXPECT_EQ(pres_pass.next, 1);
+  EXPECT_EQ(pres_runner_showing(), 0);
+  EXPECT_EQ(pres_compose_jobs(0), 1);
+  ASSERT_EQ(presents_.presents.size(), 2u);
+  EXPECT_EQ(presents_.presents[1].reason, kPresentAdvance);
+  // The pass's show takes in the whole shadow-dirty area, the first group's included.
+  EXPECT_TRUE(rect_is(presents_.presents[1].rect, Rect{0, 0, 100, 308}));
+  EXPECT_EQ(pres_pass.count, 0);
+  EXPECT_EQ(pres_pass.running, 0);
+}
+
+TEST_F(PresRunnerTest, AFullPassShowsTheWholeHostFrame) {
+  parallel_set_cap(1);
+  pres_pass_start_whole(pres_presented_surface());
+  // The host double's clock stands still: the budget never runs out.
+  EXPECT_EQ(pres_compose_jobs(0), 1);
+  EXPECT_EQ(comp_.composed.size(), 120u) << "60 bands of 8 rows, 4 rows at a time on one thread";
+  parallel_set_cap(0);
+  ASSERT_FALSE(presents_.presents.empty());
+  EXPECT_TRUE(rect_is(presents_.presents.back().rect, Rect{0, 0, 640, 480}));
+  EXPECT_EQ(pres_pass.full, 0);
+}
+
+TEST_F(PresRunnerTest, NoPassWithoutTheOwnClockOrPassMode) {
+  jobs({{0, 0, 100, 8}});
+  pres_ctl.own_clock = 0;
+  EXPECT_EQ(pres_compose_jobs(0), 0);
+  EXPECT_EQ(pres_pass.count, 0) << "reset";
+  pres_ctl.own_clock = 1;
+  comp_.on = 0;
+  jobs({{0, 0, 100, 8}});
+  EXPECT_EQ(pres_compose_jobs(0), 0);
+  EXPECT_EQ(pres_pass.count, 0);
+  EXPECT_TRUE(comp_.composed.empty());
+}
+
+class PresRunnerAsyncTest : public PresRunnerTest {
+ protected:
+  void SetUp() override {
+    PresRunnerTest::SetUp();
+    // The compositor draws: the host frame has its shadow copy, and jobs may be left on the pool.
+    ASSERT_NE(pres_ctl.host_copy, nullptr);
+    comp_.async = 1;
+  }
+};
+
+TEST_F(PresRunnerAsyncTest, AStartedJobReturnsAndItsCutFinishPutsTheRestBackBeforeNext) {
+  DiagFile trace;
+  ASSERT_EQ(present_trace_open(trace.open(0)), 0);
+  jobs({{0, 0, 64, 8}, {0, 100, 64, 140}, {0, 300, 64, 308}});
+  pres_pass.next = 1;
+  comp_.share = 64;
+  EXPECT_EQ(pres_compose_jobs(0), 0);
+  ASSERT_EQ(pres_async_in_flight(), 1);
+  ASSERT_EQ(comp_.started.size(), 1u);
+  EXPECT_TRUE(rect_is(comp_.started[0], Rect{0, 100, 64, 140}));
+  EXPECT_EQ(pres_pass.next, 2);
+  // Busy: the next advance leaves it alone.
+  comp_.busy = 1;
+  EXPECT_EQ(pres_compose_jobs(0), 0);
+  EXPECT_EQ(pres_async_in_flight(), 1);
+  comp_.busy = 0;
+  comp_.cut_row = 120;
+  comp_.result_rect = Rect{0, 100, 64, 120};
+  pres_async_finish();
+  EXPECT_EQ(pres_async_in_flight(), 0);
+  EXPECT_EQ(pres_pass.next, 1);
+  EXPECT_EQ(pres_pass.count, 3);
+  EXPECT_TRUE(rect_is(pres_pass.jobs[1], Rect{0, 120, 64, 140}));
+  EXPECT_TRUE(rect_is(pres_pass.pass_damage, Rect{0, 100, 64, 120}));
+  present_trace_close();
+  const std::string text = trace.bytes();
+  EXPECT_NE(text.find("stop"), std::string::npos) << text;
+  EXPECT_EQ(comp_.finishes, 1u);
+  pres_async_finish();
+  EXPECT_EQ(comp_.finishes, 1u) << "nothing in flight: no-op";
+}
+
+TEST_F(PresRunnerAsyncTest, ACutAtTheFrontMovesTheListBackAndTheFirstGroupWithIt) {
+  jobs({{0, 0, 64, 40}, {0, 200, 64, 208}, {0, 300, 64, 308}});
+  pres_pass.first_group = 2;
+  comp_.share = 64;
+  pres_compose_jobs(0);
+  ASSERT_EQ(pres_async_in_flight(), 1);
+  pres_pass.next = 0;  // as after a refill put new bands in front
+  comp_.cut_row = 16;
+  pres_async_finish();
+  EXPECT_EQ(pres_pass.count, 4);
+  EXPECT_TRUE(rect_is(pres_pass.jobs[0], Rect{0, 16, 64, 40}));
+  EXPECT_EQ(pres_pass.first_group, 3);
+  // A complete job puts nothing back.
+  jobs({{0, 0, 64, 40}});
+  pres_compose_jobs(0);
+  comp_.cut_row = -1;
+  pres_async_finish();
+  EXPECT_EQ(pres_pass.count, 1);
+}
+
+TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
+  static std::vector<std::string> order;
+  order.clear();
+  static constexpr PresentationOps ops{
+      .name = "dos", .on_call = [](const CallEvent*) { order.push_back("on_call"); }};
+  pres_ctl.registry[kKindDos] = &ops;
+  comp_.on_finish = [] { order.push_back("finish"); };
+  jobs({{0, 0, 64, 8}, {0, 100, 64, 108}});
+  comp_.share = 8;
+  pres_compose_jobs(0);
+  ASSERT_EQ(pres_async_in_flight(), 1);
+  CallEvent e{};
+  e.hook = 124;
+  pres_filter_call(const_cast<PresentationOps*>(&ops), e);
+  EXPECT_EQ(order, (std::vector<std::string>{"finish", "on_call"}));
+  EXPECT_EQ(pres_async_in_flight(), 0);
+}
+
+}  // namespace

@@ -340,7 +340,8 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
       pres_pass_start_whole(s);
       c.relayout_pending = 0;
       if (layers_were || modern_routines.compose_layers_on()) pres_pointer_update();
-      pres_hold_core_frame(1);
+      pres_hold.last_damage = damage_out;
+      pres_hold_core_frame(s, 1);
       return;
     }
     if (!pres_make_layout()) return;
@@ -348,10 +349,12 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     Rect part = damage_out;
     host_rect_clip(&part, s->width, s->height);
     if (!host_rect_empty(&part)) pres_pass_add_pending(&part);
-    pres_hold_core_frame(0);
+    pres_hold.last_damage = damage_out;
+    pres_hold_core_frame(s, 0);
     return;
   }
-  pres_hold_core_frame(full ? 1 : 0);
+  pres_hold.last_damage = damage_out;
+  pres_hold_core_frame(s, full ? 1 : 0);
 
   if (pres_hold_active()) {
     const Rect none{0, 0, 0, 0};

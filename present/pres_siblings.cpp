@@ -43,46 +43,6 @@ void pres_verify_presented(const Surface*, int32_t) {
   // STAND-IN(present): the presented-frame checks of the verification; until then nothing is checked
 }
 
-PresHoldStandIn pres_hold_stand_in{};
-
-int32_t pres_hold_active() {
-  // STAND-IN(present): the presentation hold; until then held only when switched on
-  return pres_hold_stand_in.active;
-}
-
-void pres_hold_core_frame(int32_t) {
-  // STAND-IN(present): the hold's view of core frames; until then only counted
-  ++pres_hold_stand_in.core_frames;
-}
-
-void pres_hold_count_show() {
-  // STAND-IN(present): the hold's show count; until then only counted
-  ++pres_hold_stand_in.shows;
-}
-
-int32_t pres_hold_step() {
-  // STAND-IN(present): the hold's step in the advance; until then the advance goes on
-  return 0;
-}
-
-void pres_hold_repaint_clear() {
-  // STAND-IN(present): the hold's repaint request; until then none
-}
-
-int32_t pres_hold_repaint_pending() {
-  // STAND-IN(present): the hold's repaint request; until then none
-  return 0;
-}
-
-void pres_hold_begin(const char*) {
-  // STAND-IN(present): the presentation hold; until then no hold
-}
-
-void pres_hold_reset() {
-  // STAND-IN(present): the presentation hold's state and counters; until then the switch and counts
-  pres_hold_stand_in = PresHoldStandIn{};
-}
-
 PresDamageNotes pres_frame_notes{};
 
 void pres_frame_parts(int32_t, int32_t) {

@@ -9,6 +9,7 @@
 #include "present/pres_controller.h"
 #include "present/pres_magnifier.h"
 #include "present/pres_view.h"
+#include "present/compose/pres_hold.h"
 #include "present/compose/pres_passes.h"
 #include "present/compose/pres_runner.h"
 
@@ -40,23 +41,6 @@ void pres_vskip(const Rect* surface_rect);
 void pres_vskip_count();
 void pres_verify_presented(const Surface* s, int32_t whole_list);
 
-// The presentation hold. Its stand-in keeps only a switch and the counts the controller adds
-// to, so that the controller's side of a hold can run before the hold exists.
-struct PresHoldStandIn {
-  int32_t active;
-  uint32_t shows;        // shows made while holding
-  uint32_t core_frames;  // core frames told
-};
-extern PresHoldStandIn pres_hold_stand_in;
-int32_t pres_hold_active();
-void pres_hold_begin(const char* step);
-void pres_hold_reset();
-void pres_hold_core_frame(int32_t relayout);
-void pres_hold_count_show();
-// 1 when the advance is to stop for the hold.
-int32_t pres_hold_step();
-void pres_hold_repaint_clear();
-int32_t pres_hold_repaint_pending();
 
 
 // Frame parts, palette steps, overlays and click regions. The frame parts' stand-in takes what w16

@@ -77,14 +77,17 @@ TEST_F(PresCoreFrame, AHoldKeepsTheWindowAndTracksTheExactChange) {
   const std::vector<uint32_t> before = host_;
   presents_.presents.clear();
 
-  pres_hold_stand_in.active = 1;
+  pres_ctl.own_clock = 1;
+  pres_ctl.held = 1;
+  pres_hold_event("hold-game");
+  ASSERT_EQ(pres_hold_active(), 1);
   paint(Rect{0, 0, 640, 480}, 1);
   core_frame(Rect{0, 0, 640, 480});
   EXPECT_TRUE(rect_is(pres_ctl.core_change, Rect{0, 0, 640, 480})) << "the first copy counts whole";
   EXPECT_EQ(host_, before) << "nothing painted during a hold";
   ASSERT_EQ(presents_.presents.size(), 1u);
   EXPECT_TRUE(rect_is(presents_.presents[0].rect, Rect{0, 0, 0, 0}));
-  EXPECT_EQ(pres_hold_stand_in.shows, 1u);
+  EXPECT_EQ(pres_hold.shown, 1);
 
   // A whole-screen damage of which two row spans really changed.
   paint(Rect{10, 5, 21, 6}, 2);
@@ -92,13 +95,13 @@ TEST_F(PresCoreFrame, AHoldKeepsTheWindowAndTracksTheExactChange) {
   screen_[7 * 640 + 600] = 3;
   core_frame(Rect{0, 0, 640, 480});
   EXPECT_TRUE(rect_is(pres_ctl.core_change, Rect{3, 5, 601, 8}));
-  EXPECT_EQ(pres_hold_stand_in.shows, 2u);
+  EXPECT_EQ(pres_hold.shown, 2);
   EXPECT_EQ(host_, before);
 
   core_frame(Rect{0, 0, 640, 480});
   EXPECT_TRUE(rect_is(pres_ctl.core_change, Rect{0, 0, 0, 0})) << "nothing changed since";
 
-  pres_hold_stand_in.active = 0;
+  pres_hold_end(0, "hold-end");
   core_frame(Rect{0, 0, 640, 480});
   EXPECT_EQ(pres_ctl.core_shadow, nullptr) << "the copy is kept only while holding";
 }

@@ -265,3 +265,75 @@ TEST_F(PresRunnerAsyncTest, ListenersFinishTheJobInFlightBeforeTheirHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real pool composes a job's rows on its workers while the main thread returns; a listener
+// that then runs finishes the job before it reads the target, which ThreadSanitizer checks.
+struct PrParallelJob {
+  uint32_t* target;
+  int32_t width;
+  Rect rows;
+};
+PrParallelJob& pr_parallel_job() {
+  static PrParallelJob job;
+  return job;
+}
+void pr_parallel_row(void* context, int32_t i) {
+  const PrParallelJob& j = *static_cast<PrParallelJob*>(context);
+  uint32_t* row = j.target + static_cast<size_t>(j.rows.y0 + i) * j.width;
+  for (int32_t x = j.rows.x0; x < j.rows.x1; ++x) row[x] = 0x00102030u + static_cast<uint32_t>(i);
+}
+uint64_t& pr_parallel_sum() {
+  static uint64_t sum;
+  return sum;
+}
+
+class PresRunnerParallel : public PresRunnerTest {};
+
+TEST_F(PresRunnerParallel, NothingTouchesTheTargetWhileTheJobRunsOnThePool) {
+  if (worker_count() < 2) GTEST_SKIP() << "needs worker threads";
+  ASSERT_NE(pres_ctl.host_copy, nullptr);
+  modern_routines.compose_start_async = [](const Surface*, uint32_t* target, int32_t width, int32_t, const ViewMapping*,
+                                           const Rect* source, Rect* out) {
+    *out = *source;
+    pr_parallel_job() = PrParallelJob{target, width, *source};
+    return parallel_start(source->y1 - source->y0, pr_parallel_row, &pr_parallel_job()) == 0 ? 1 : 0;
+  };
+  modern_routines.compose_async_busy = [] { return parallel_busy(); };
+  modern_routines.compose_finish_async = [](int32_t* cut_row) {
+    parallel_finish();
+    *cut_row = -1;
+  };
+  modern_routines.compose_async_result = [](Rect* out) {
+    *out = pr_parallel_job().rows;
+    return 1;
+  };
+  static constexpr PresentationOps reader{
+      .name = "reader", .on_call = [](const CallEvent*) {
+        // The target is read only once the job is finished.
+        const PrParallelJob& j = pr_parallel_job();
+        uint64_t sum = 0;
+        for (int32_t y = j.rows.y0; y < j.rows.y1; ++y)
+          for (int32_t x = j.rows.x0; x < j.rows.x1; ++x) sum += j.target[static_cast<size_t>(y) * j.width + x];
+        pr_parallel_sum() = sum;
+      }};
+  pres_ctl.registry[kKindDos] = &reader;
+  int32_t on_pool = 0;
+  for (int32_t round = 0; round < 20; ++round) {
+    jobs({{0, 0, 640, 64}});
+    ASSERT_EQ(pres_compose_jobs(0), 0);
+    if (!pres_async_in_flight()) continue;  // the pool could not take it
+    ++on_pool;
+    CallEvent e{};
+    e.hook = 124;
+    pres_filter_call(const_cast<PresentationOps*>(&reader), e);
+    EXPECT_EQ(pres_async_in_flight(), 0);
+    uint64_t want = 0;
+    for (int32_t i = 0; i < 64; ++i) want += 640ull * (0x00102030u + static_cast<uint32_t>(i));
+    EXPECT_EQ(pr_parallel_sum(), want) << round;
+  }
+  EXPECT_GT(on_pool, 0);
+}
+
+}  // namespace

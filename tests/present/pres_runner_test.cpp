@@ -14,6 +14,7 @@
 #include "present/compose/pres_passes.h"
 #include "present/compose/pres_runner.h"
 #include "present/diag/present_trace.h"
+#include "present/probe.h"
 #include "w16/user/w16_input.h"
 
 namespace {
@@ -43,7 +44,7 @@ class PresRunnerTest : public PresFixture {
     pres_pass.count = static_cast<int32_t>(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
       pres_pass.jobs[i] = list[i];
-      pres_pass.kinds[i] = i < kinds.size() ? kinds[i] : kPresJobBand;
+      pres_pass.kinds[i] = i < kinds.size() ? kinds[i] : uint8_t{kPresJobBand};
     }
   }
   // The rectangles the runner handed the compositor, before the frame loop's own.

@@ -135,9 +135,8 @@ int32_t pres_pass_begin(const Surface* s) {
         p.first_group = moved < p.count ? moved : 0;
       }
       if (pres_pass_insert_bands(0, &band)) {
-        const int32_t planned = p.count;
         const int32_t added = pres_pass_add_redraw_jobs(s);
-        if (present_trace_on()) present_trace_event("jobs", planned, added, p.first_group, c.recent_input);
+        if (present_trace_on()) present_trace_event("jobs", n, added, p.first_group, c.recent_input);
         return p.count;
       }
       p.count = 0;

@@ -1147,7 +1147,7 @@ DosEdition build_edition() {
 }
 
 // The synthetic set's sheets: 16 x 16 frames with a transparent lattice, enough of them for the
-// pieces, the blast and the Birth's animations (frames 0-5 of picture 2, 0-13 of picture 3, 0-9 of
+// pieces, the blast, the leader screen and the Birth's animations (frames 0-5 of picture 2, 0-13 of picture 3, 0-9 of
 // picture 5); SPDATA.DAT's nine 40-byte animation records (20 delays, 20 frames).
 uint32_t spc_frames_of(const std::string& name) {
   static const std::map<std::string, uint32_t> kCounts = {
@@ -1158,7 +1158,12 @@ uint32_t spc_frames_of(const std::string& name) {
       {"POP.SPC", 18}, {"LOVE1.SPC", 5}, {"LOVE1B.SPC", 5}, {"LOVE2.SPC", 5}, {"LOVE2B.SPC", 5}, {"RIOT.SPC", 10},
       {"RIOT2.SPC", 10}, {"INVADERS.SPC", 10}, {"INVADER2.SPC", 10}, {"INVADER3.SPC", 10}, {"SETTLERS.SPC", 4}};
   const auto found = kCounts.find(name);
-  return found != kCounts.end() ? found->second : 4;
+  if (found != kCounts.end()) return found->second;
+  // The leader screen's court sheets (12 animation frames, then 4 still figures) and face sheets
+  // (two parts of 14 faces).
+  if (name.rfind("GOVT", 0) == 0) return 16;
+  if (name.rfind("KING", 0) == 0 && name.size() == 11 && name[6] == 'A') return 28;
+  return 4;
 }
 
 Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {

@@ -287,6 +287,7 @@ TEST_F(DosLeaderTest, ArmingFollowsTheGamesCallsFromItsOwnSitesOnly) {
   dos_leader_call(e, &elsewhere);
   EXPECT_EQ(dos_leader_busy(e), 0) << "another call site";
   w.put16(kArgs, 8);
+  nation(8, 1, 1);  // readable past the nations, still refused
   const CallEvent load = call(138, kLoadSite);
   dos_leader_call(e, &load);
   EXPECT_EQ(dos_leader_busy(e), 0) << "nation out of range";
@@ -386,6 +387,14 @@ TEST_F(DosLeaderTest, TheCourtOnVgaWithItsAttendantsPortraitAndPalette) {
     EXPECT_EQ(page(s, 1, 90 + 3, 2), 200 + (181 + 3) % 10) << "the portrait's band at (90, 0)";
     EXPECT_EQ(page(s, 0, 93, 2), page(s, 1, 93, 2)) << "page 0 a copy of page 1";
   }
+  // Leader picture 3 in 256 colours stays KING03.
+  DosEngine* three = make(0);
+  nation(2, 3, 1);
+  put_pictures(5, 44, 109, 73, 133, true);
+  arm(three);
+  show(three);
+  EXPECT_EQ(dos_leader_showing(three), 1);
+  EXPECT_EQ(std::find(w.asked.begin(), w.asked.end(), 85), w.asked.end());
   // The background palette's range of the merged palette: entries 10-63 from it, 64-70 from the
   // leader's; outside the range the back screen's.
   DosEngine* e = make(0);
@@ -446,6 +455,13 @@ TEST_F(DosLeaderTest, AnimationFramesFromTheThreeCallSites) {
   frame(e, kUpperSite, 14, 14, 0);
   frame(e, 0x11603062, 8, 8, 2);
   for (int32_t i = 0; i < 320 * 200; ++i) ASSERT_EQ(s->pages[0].pixels[i], 0) << "frame 14 or another site";
+  // Without attendants the last frame stays.
+  DosEngine* none = make(0);
+  nation(2, 6, 0);
+  arm(none);
+  show(none);
+  frame(none, kAttendSite, -1, -1, 2);
+  EXPECT_EQ(none->leader.last_frame, -1);
   // Style 3 takes attendant row 6: x = 0 + 52 - 160 + 160.
   DosEngine* f = make(0);
   put_pictures(11, 50, 115, 74, 134, true);
@@ -584,6 +600,7 @@ TEST_F(DosLeaderTest, ClaimsAndQueries) {
   EXPECT_EQ(dos_leader_provider(e, 2, kWindow, 640, 480, 0, &claim), 0) << "idle";
   const WindowEvent created = window(kWinEvDialogCreated, kWindow, 142);
   dos_leader_message(e, &created);
+  EXPECT_EQ(dos_leader_provider(e, 2, kWindow, 640, 480, 0, &claim), 0) << "the window known, but idle";
   w.put16(kArgs, 2);
   const CallEvent load = call(138, kLoadSite);
   dos_leader_call(e, &load);
@@ -636,6 +653,30 @@ TEST_F(DosLeaderTest, ClaimsAndQueries) {
     nation(2, b[2], 1);
     EXPECT_EQ(dos_leader_current(idle, &kind), 0) << b[0] << " " << b[1] << " " << b[2];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The reset hands the data set's LEADER_FONT to the dialog classifier, none while it is closed.
+TEST(DosLeaderReset, TheLeaderCodesFromTableSeventyEight) {
+  {
+    DosDrawEngine closed(0);
+    dos_leader_reset(closed.get());
+    EXPECT_EQ(closed->corewatch.leader_codes, nullptr);
+  }
+  DosDrawData data;
+  ASSERT_EQ(data.opened(), 0);
+  DosDrawEngine e(1);
+  dos_leader_reset(e.get());
+  uint32_t size = 0;
+  const uint8_t* table = dos_data_table(78, &size);
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(size, 16u);
+  EXPECT_EQ(e->corewatch.leader_codes, table);
+  EXPECT_EQ(e->leader.last_frame, -1);
+  EXPECT_NE(e->leader.readers.read, nullptr) << "the default readers";
 }
 
 }  // namespace

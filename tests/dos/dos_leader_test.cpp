@@ -594,6 +594,40 @@ TEST_F(DosLeaderTest, Pc98SlotThreeAndACourtNoLongerComposed) {
   for (int32_t i = 0; i < 640 * 400; ++i) ASSERT_EQ(s->pages[0].pixels[i], 0);
 }
 
+// A colour of its own for every index, so that the 256-colour court reads without its palette.
+std::vector<uint32_t> leader_false_colours(const DosSurface* s) {
+  std::vector<uint32_t> out(static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+  for (int32_t i = 0; i < s->width * s->height; ++i) {
+    const uint32_t c = s->pixels[i];
+    out[i] = c == 0 ? 0 : ((c * 53) & 255) << 16 | ((c * 97 + 64) & 255) << 8 | ((c * 151 + 128) & 255);
+  }
+  return out;
+}
+
+// The still court with four attendants on page 1, and page 0 after one animation step (attendant
+// frame 1, the upper face 8 and the lower face 11), in each look.
+TEST_F(DosLeaderTest, GoldenCourtsAndAnAnimationFrame) {
+  const char* const names[3] = {"vga", "ega", "pc98"};
+  load_pc98();
+  for (int32_t index = 0; index < 3; ++index) {
+    DosEngine* e = make(index);
+    nation(2, 6, 7);
+    arm(e);
+    show(e);
+    ASSERT_EQ(dos_leader_showing(e), 1) << index;
+    frame(e, kAttendSite, -1, -1, 1);
+    frame(e, kUpperSite, 8, 11, -1);
+    frame(e, kLowerSite, 8, 11, -1);
+    DosScreen* s = dos_front_screen(e);
+    for (int32_t n : {1, 0}) {
+      const DosSurface* p = &s->pages[n];
+      const std::vector<uint32_t> pixels = index == 0 ? leader_false_colours(p) : dos_draw_test_picture(p);
+      dos_expect_golden(pixels.data(), p->width, p->height,
+                        std::string("leader_") + (n == 1 ? "court_" : "frame_") + names[index] + ".png");
+    }
+  }
+}
+
 TEST_F(DosLeaderTest, ClaimsAndQueries) {
   DosEngine* e = make(0);
   DosBitmapClaim claim{};

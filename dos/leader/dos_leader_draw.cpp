@@ -23,17 +23,6 @@ int16_t ld_word(const DosEngine* e, int32_t table, uint32_t element) {
   return static_cast<int16_t>(e->leader.readers.table_word(table, element));
 }
 
-// The game's signed word at seg:off + delta within the segment.
-int16_t ld_game_word(const DosEngine* e, uint32_t address, uint32_t delta, int32_t* ok) {
-  const uint32_t at = (address & 0xFFFF0000u) | ((address + delta) & 0xFFFFu);
-  uint8_t b[2]{};
-  if (e->leader.readers.read == nullptr || e->leader.readers.read(at, b, 2) != 2) {
-    *ok = 0;
-    return 0;
-  }
-  return static_cast<int16_t>(b[0] | b[1] << 8);
-}
-
 // The face strips over the portrait: the upper one 2 rows above the face's place, the lower 18 below.
 void ld_face(DosEngine* e, DosScreen* screen, const DosLeaderCourt* court, const DosPicture* leader, int32_t v,
              int32_t lower) {
@@ -141,11 +130,11 @@ void dos_leader_animate(DosEngine* e, const CallEvent* ev) {
   else if (site == kLdSiteLower) delta = 30;
   else return;
   int32_t ok = 1;
-  const uint16_t offset = static_cast<uint16_t>(ld_game_word(e, ev->args, 8, &ok));
-  const uint16_t segment = static_cast<uint16_t>(ld_game_word(e, ev->args, 10, &ok));
+  const uint16_t offset = dos_leader_word(e, ev->args, 8, &ok);
+  const uint16_t segment = dos_leader_word(e, ev->args, 10, &ok);
   const uint32_t frame_vars = static_cast<uint32_t>(segment) << 16 | offset;
   if (!ok || frame_vars == 0) return;
-  const int32_t frame = ld_game_word(e, frame_vars, delta, &ok);
+  const int32_t frame = static_cast<int16_t>(dos_leader_word(e, frame_vars, delta, &ok));
   if (!ok) return;
   DosLeaderState& s = e->leader;
   DosScreen* front = dos_front_screen(e);

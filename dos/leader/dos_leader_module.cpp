@@ -35,17 +35,6 @@ uint8_t lead_table_byte(int32_t table, uint32_t offset) {
   return dos_data_status() == kDosUsable ? dos_data_table_byte(table, offset) : 0;
 }
 
-// The game's word at seg:off + delta, the offset wrapping within its segment.
-uint16_t lead_word(const DosEngine* e, uint32_t address, uint32_t delta, int32_t* ok) {
-  const uint32_t at = (address & 0xFFFF0000u) | ((address + delta) & 0xFFFFu);
-  uint8_t b[2]{};
-  if (e->leader.readers.read == nullptr || e->leader.readers.read(at, b, 2) != 2) {
-    *ok = 0;
-    return 0;
-  }
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-
 void lead_clear(DosLeaderState& s) {
   s.phase = kDosLeaderIdle;
   s.busy = 0;
@@ -60,10 +49,10 @@ void lead_clear(DosLeaderState& s) {
 void lead_arm(DosEngine* e, const CallEvent* ev) {
   DosLeaderState& s = e->leader;
   int32_t ok = 1;
-  const int16_t nation = static_cast<int16_t>(lead_word(e, ev->args, 0, &ok));
+  const int16_t nation = static_cast<int16_t>(dos_leader_word(e, ev->args, 0, &ok));
   if (!ok || nation < 0 || nation > 7) return;
-  const uint16_t tribe = lead_word(e, gg::g_playerQorId.base(), 2u * static_cast<uint32_t>(nation), &ok);
-  const uint16_t rank = lead_word(e, gg::g_qorRank.base(), 2u * static_cast<uint32_t>(nation), &ok);
+  const uint16_t tribe = dos_leader_word(e, gg::g_playerQorId.base(), 2u * static_cast<uint32_t>(nation), &ok);
+  const uint16_t rank = dos_leader_word(e, gg::g_qorRank.base(), 2u * static_cast<uint32_t>(nation), &ok);
   if (!ok) return;
   s.phase = kDosLeaderArmed;
   s.busy = 1;
@@ -94,6 +83,16 @@ void lead_show(DosEngine* e, uint64_t time) {
 }
 
 }  // namespace
+
+uint16_t dos_leader_word(const DosEngine* e, uint32_t address, uint32_t delta, int32_t* ok) {
+  const uint32_t at = (address & 0xFFFF0000u) | ((address + delta) & 0xFFFFu);
+  uint8_t b[2]{};
+  if (e->leader.readers.read == nullptr || e->leader.readers.read(at, b, 2) != 2) {
+    *ok = 0;
+    return 0;
+  }
+  return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
 
 void dos_leader_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_leader_reset");
@@ -138,7 +137,7 @@ void dos_leader_call(DosEngine* e, const CallEvent* ev) {
       lead_arm(e, ev);
     } else if (ev->hook == kLeadPicRead && ev->return_address == kLeadPicSite && s.phase == kDosLeaderArmed) {
       int32_t ok = 1;
-      const uint16_t number = lead_word(e, ev->args, 0, &ok);
+      const uint16_t number = dos_leader_word(e, ev->args, 0, &ok);
       if (ok && number >= 400 && number <= 406) s.court.style = static_cast<int16_t>(number - 400);
     } else if (ev->hook == kLeadMenuZ && s.phase == kDosLeaderArmed) {
       s.phase = kDosLeaderIdle;
@@ -149,7 +148,7 @@ void dos_leader_call(DosEngine* e, const CallEvent* ev) {
   } else if (ev->phase == 2 && ev->hook == kLeadPicRead && ev->return_address == kLeadPicSite &&
              s.phase == kDosLeaderArmed) {
     int32_t ok = 1;
-    const uint16_t bitmap = lead_word(e, kLeadPortBitmap, 0, &ok);
+    const uint16_t bitmap = dos_leader_word(e, kLeadPortBitmap, 0, &ok);
     s.port_bitmap = ok ? bitmap : 0;
   }
 }
@@ -192,10 +191,10 @@ int32_t dos_leader_slot_pos(const DosEngine* e, uint16_t window, int16_t* x, int
 
 int32_t dos_leader_current(const DosEngine* e, int32_t* kind) {
   int32_t ok = 1;
-  const int16_t mood = static_cast<int16_t>(lead_word(e, gg::g_leaderMood.base(), 0, &ok));
-  const uint16_t nation = lead_word(e, gg::g_leaderQor.base(), 0, &ok);
+  const int16_t mood = static_cast<int16_t>(dos_leader_word(e, gg::g_leaderMood.base(), 0, &ok));
+  const uint16_t nation = dos_leader_word(e, gg::g_leaderQor.base(), 0, &ok);
   if (!ok || mood == -1 || nation > 7) return 0;
-  const uint16_t tribe = lead_word(e, gg::g_playerQorId.base(), 2u * nation, &ok);
+  const uint16_t tribe = dos_leader_word(e, gg::g_playerQorId.base(), 2u * nation, &ok);
   if (!ok || tribe > 15) return 0;
   if (kind != nullptr) *kind = dos_leader_kind_code(e->leader.readers.table_byte(kLeadFontTable, tribe));
   return 1;
@@ -216,7 +215,7 @@ int32_t dos_leader_provider(DosEngine* e, uint8_t kind, uint16_t id, int32_t hos
     bool mine = id == s.port_bitmap;
     if (!mine && s.port_bitmap != 0) {
       int32_t ok = 1;
-      const uint16_t now = lead_word(e, kLeadPortBitmap, 0, &ok);
+      const uint16_t now = dos_leader_word(e, kLeadPortBitmap, 0, &ok);
       mine = ok && now == id;
       if (mine) s.port_bitmap = id;
     }

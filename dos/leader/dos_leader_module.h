@@ -60,6 +60,9 @@ struct DosLeaderPictures {
 };
 
 void dos_leader_set_observer(DosEngine* engine, DosStepObserver observer, void* data);
+// The game's word at seg:off + delta (the offset wrapping within its segment) through the module's
+// reader; 0 with *ok cleared on a short read.
+uint16_t dos_leader_word(const DosEngine* engine, uint32_t address, uint32_t delta, int32_t* ok);
 
 // ---- queries (the menu-bar and box module's)
 int32_t dos_leader_showing(const DosEngine* engine);

@@ -166,12 +166,8 @@ class DosLeaderTest : public ::testing::Test {
   }
 
   static CallEvent call(uint16_t hook, uint32_t site, uint8_t phase = 1) {
-    CallEvent ev{};
-    ev.hook = hook;
-    ev.phase = phase;
-    ev.return_address = site;
+    CallEvent ev = dos_test_call(hook, phase, site, -1, 5000);
     ev.args = kArgs;
-    ev.virtual_us = 5000;
     return ev;
   }
   static WindowEvent window(uint16_t kind, uint16_t handle, uint16_t template_id = 0) {

@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "dos/core/dos_engine.h"
-#include "dos/core/surface/dos_surface.h"
 #include "dos/dos_module_parts.h"
 #include "dos/leader/dos_leader.h"
 #include "dos/leader/dos_leader_module.h"
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_memory[0x2000];
-uint32_t g_short_mask;
 uint8_t g_tables[512];
 uint32_t g_missing;  // bit n % 32: picture n is missing
 
@@ -29,12 +27,9 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The module's reader takes a signed count.
 uint32_t leader_fuzz_read(uint32_t address, void* buffer, int32_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
-  for (int32_t i = 0; i < count; ++i) out[i] = g_memory[(base + static_cast<uint32_t>(i)) % sizeof g_memory];
-  return (g_short_mask >> ((address >> 4) & 31) & 1) && count > 0 ? static_cast<uint32_t>(count - 1)
-                                                                   : static_cast<uint32_t>(count);
+  return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
 }
 
 struct FuzzPicture {
@@ -81,26 +76,14 @@ uint8_t leader_fuzz_byte(int32_t table, uint32_t offset) {
 constexpr uint16_t kHooks[5] = {138, 88, 230, 93, 71};
 constexpr uint32_t kPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F, 0x11603246, 0x11602260};
 
-DosEngine* engine_for(int32_t index) {
-  static DosEngine* engines[3] = {};
-  if (engines[index] == nullptr) {
-    engines[index] = new DosEngine;
-    dos_engine_init(engines[index], index);
-    dos_frame_ready(engines[index]);
-    dos_engine_reset_screens(engines[index]);
-  }
-  return engines[index];
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  for (uint8_t& b : g_memory) b = static_cast<uint8_t>(in.take(1));
+  fuzz_game_memory_fill(in);
   for (uint8_t& b : g_tables) b = static_cast<uint8_t>(in.take(1));
-  g_short_mask = in.take(4);
   g_missing = in.take(4);
-  DosEngine* e = engine_for(static_cast<int32_t>(in.take(1) % 3));
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
   e->leader.readers = DosLeaderReaders{leader_fuzz_read, leader_fuzz_picture, leader_fuzz_word, leader_fuzz_byte};
   dos_leader_reset(e);
   for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {

@@ -96,6 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c.return_address = kPlaces[in.take(1) % 6];
       c.args = 0x01000000 | in.take(2);
       c.virtual_us = time;
+      // The first argument mostly a nation or a court picture, so that the court can show.
+      const uint32_t value = in.take(1);
+      if (value & 1) {
+        const uint32_t word = c.hook == 88 ? 398 + (value >> 1) % 10 : (value >> 1) % 10;
+        uint8_t* bytes = fuzz_game_memory().bytes;
+        const uint32_t at = ((c.args >> 16) * 16u + (c.args & 0xFFFF)) % sizeof fuzz_game_memory().bytes;
+        bytes[at] = static_cast<uint8_t>(word);
+        bytes[(at + 1) % sizeof fuzz_game_memory().bytes] = static_cast<uint8_t>(word >> 8);
+      }
       dos_leader_call(e, &c);
     } else if (pick == 2) {
       WindowEvent w{};

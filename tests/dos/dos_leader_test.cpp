@@ -707,6 +707,16 @@ TEST(DosLeaderReset, TheLeaderCodesFromTableSeventyEight) {
   EXPECT_EQ(e->corewatch.leader_codes, table);
   EXPECT_EQ(e->leader.last_frame, -1);
   EXPECT_NE(e->leader.readers.read, nullptr) << "the default readers";
+  // The default table readers answer the data set's marked tables.
+  const DosLeaderReaders& r = e->leader.readers;
+  EXPECT_EQ(r.table_byte(83, 6), 4);
+  EXPECT_EQ(r.table_byte(83, 14), 0);
+  EXPECT_EQ(r.table_byte(78, 5), 2);
+  EXPECT_EQ(r.table_word(79, 26), 200);
+  EXPECT_EQ(r.table_word(80, 27), 16);
+  EXPECT_EQ(r.table_word(81, 52), 52);
+  EXPECT_EQ(r.table_word(82, 53), 0);
+  EXPECT_EQ(r.table_word(84, 3), 240);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
+#include "dos/leader/dos_leader_module.h"
 // The saves module: the saved-game picker.
 #include "dos/play/dos_saves.h"
 // The title module: the game from its intro to play.
@@ -150,6 +151,8 @@ struct DosEngine {
   // (dos/leader/dos_custom.h), both driven by the title module.
   DosFameState fame;
   DosCustomState custom;
+  // The leader audience: court, animation and claims (dos/leader/dos_leader_module.h).
+  DosLeaderState leader;
   // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
   // the palace module's reads.
   DosCityModule city;

@@ -1,26 +1,12 @@
-// STAND-IN(dos): the leader, newspaper and spaceship screens' answers and the custom-world
-// screen's key, read from or noted in the instance's answers record.
+// STAND-IN(dos): the newspaper and spaceship screens' answers, the leader box's note and the
+// custom-world screen's key, read from or noted in the instance's answers record.
 #include "dos/leader/dos_leader.h"
 
 #include "dos/core/dos_engine.h"
 
 int32_t dos_news_waiting(const DosEngine* engine) { return engine->answers.news_waiting; }
 int32_t dos_news_state(const DosEngine* engine) { return engine->answers.news_state; }
-int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entry) {
-  return entry && engine->answers.leader_bitmap == entry;
-}
 uint16_t dos_news_window(const DosEngine* engine) { return engine->answers.news_window; }
-uint16_t dos_leader_replica_window(const DosEngine* engine) { return engine->answers.leader_window; }
-int32_t dos_leader_current(const DosEngine* engine, int32_t* font) {
-  *font = engine->answers.leader_font;
-  return engine->answers.leader_font != 0 ? 1 : 0;
-}
-int32_t dos_leader_slot_pos(const DosEngine* engine, uint16_t window, int16_t* x, int16_t* y) {
-  if (window == 0 || window != engine->answers.leader_window) return 0;
-  *x = 36;
-  *y = 139;
-  return 1;
-}
 void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_row, int32_t items, int32_t,
                          int32_t) {
   dos_module_note(&engine->answers, "dos_leader_note_box", x, y, first_row, items);
@@ -30,7 +16,6 @@ int32_t dos_arrive_kind(const DosEngine* engine) {
   return engine->answers.arrive_showing ? engine->answers.arrive_kind : 0;
 }
 int32_t dos_arrive_waiting(const DosEngine* engine) { return engine->answers.arrive_waiting; }
-int32_t dos_leader_palette_shift(const DosEngine* engine) { return engine->answers.leader_palette_shift; }
 int32_t dos_news_palette_shift(const DosEngine* engine) { return engine->answers.news_palette_shift; }
 int32_t dos_arrive_palette_shift(const DosEngine* engine) { return engine->answers.arrive_palette_shift; }
 uint16_t dos_space_window(const DosEngine* engine) {

@@ -1,17 +1,9 @@
-// STAND-IN(dos): the leaders', newspaper's and spaceship's parts of the engine's entries, each the
+// STAND-IN(dos): the newspaper's and spaceship's parts of the engine's entries, each the
 // least body of dos/dos_module_parts.h.
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/dos_module_parts.h"
 
-void dos_leader_reset(DosEngine* e) {
-  DOS_PART_NOTE(e, "dos_leader_reset");
-  dos_add_element_hook(e, 500, 513, dos_element_hook_leader_faces);
-  dos_add_element_hook(e, 400, 406, dos_element_hook_leader_govts);
-}
-DOS_PART_MESSAGE(dos_leader_message)
-DOS_PART_CALL(dos_leader_call)
-DOS_PART_BUSY(dos_leader_busy, 5)
 DOS_PART_PLAIN(dos_news_reset)
 DOS_PART_MESSAGE(dos_news_message)
 DOS_PART_CALL(dos_news_call)

@@ -6,7 +6,6 @@ namespace {
 
 constexpr int32_t kSpacePartsTable = 65;
 constexpr uint32_t kSpacePartBytes = 26;
-constexpr int32_t kGovtPictures[7] = {44, 46, 48, 50, 45, 47, 49};
 
 int16_t word_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
@@ -27,15 +26,6 @@ int32_t dos_leader_face_rect(uint32_t i, int32_t lower, DosPieceRect* out) {
   if (i > 13) return 0;
   const int32_t k = dos_leader_picture_index(i);
   *out = DosPieceRect{60 * (k % 5) + 1, 50 * (k / 5) + (lower ? 21 : 1), 59, lower ? 29 : 20};
-  return 1;
-}
-
-int32_t dos_leader_govt_pictures(uint32_t n, int32_t* picture, int32_t* second, int32_t* third) {
-  if (n > 6) return 0;
-  if (picture) *picture = kGovtPictures[n];
-  // STAND-IN(dos): the two further pictures are the leader module's; none yet.
-  if (second) *second = 0;
-  if (third) *third = 0;
   return 1;
 }
 

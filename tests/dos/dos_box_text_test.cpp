@@ -14,6 +14,7 @@
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"
+#include "game/game_globals.h"
 
 namespace {
 
@@ -336,12 +337,27 @@ TEST_F(DosBoxText, AMessageBoxsRowsAndButtonsAsADosBox) {
   dos_expect_golden(picture.data(), box->surface.width, box->surface.height, "box_message.png");
 }
 
+// An audience with nation 1, whose tribe 5 has the leader code 2 (dialog kind 3).
+uint32_t box_text_audience(uint32_t address, void* buffer, int32_t n) {
+  int16_t word = 0;
+  if (address == gg::g_leaderMood.base()) word = 0;
+  else if (address == gg::g_leaderQor.base()) word = 1;
+  else if (address == gg::g_playerQorId.base() + 2) word = 5;
+  else return 0;
+  if (n != 2) return 0;
+  std::memcpy(buffer, &word, 2);
+  return 2;
+}
+uint8_t box_text_leader_code(int32_t table, uint32_t offset) { return table == 78 && offset == 5 ? 2 : 0; }
+
 TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInTheSlot) {
   const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   create("BUTTON", "Peace", kDosInChild, 10, 50, 80, 20, d, 500);
   create("BUTTON", "War", kDosInChild, 10, 80, 80, 20, d, 501);
-  engine->answers.leader_font = 3;
-  engine->answers.leader_window = d;
+  const DosLeaderReaders saved = engine->leader.readers;
+  engine->leader.readers.read = box_text_audience;
+  engine->leader.readers.table_byte = box_text_leader_code;
+  engine->leader.window = d;
   DosDialogDescription& desc = described("We meet again.", d);
   desc.template_id = 142;
   dos_description_build_box(engine, &desc);
@@ -361,7 +377,7 @@ TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInT
   // Another template keeps its position though over the slot's window, still in the leader's font.
   const uint16_t other = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   create("BUTTON", "Fine", kDosInChild, 10, 50, 80, 20, other, 500);
-  engine->answers.leader_window = other;
+  engine->leader.window = other;
   DosDialogDescription& plain = described("Fine.", other);
   dos_description_build_box(engine, &plain);
   box = dos_preskin_box_of(engine, other);
@@ -369,8 +385,8 @@ TEST_F(DosBoxText, OverTheLeaderScreenTheLeadersFontInRowsOfEightAndItsDialogInT
   EXPECT_EQ(box->content.x, 40);
   EXPECT_EQ(box->content.free_position, 0);
   EXPECT_EQ(box->content.font, 3);
-  engine->answers.leader_font = 0;
-  engine->answers.leader_window = 0;
+  engine->leader.readers = saved;
+  engine->leader.window = 0;
 }
 
 }  // namespace

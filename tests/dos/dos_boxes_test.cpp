@@ -440,7 +440,12 @@ TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
   DosDrawEngine pc98{2};
   for (const Case& c : cases) {
     DosModuleAnswers& a = pc98.get()->answers;
-    a.leader_palette_shift = c.leader;
+    // The PC-98 leader scene of series c.leader - 5 shows (0: none).
+    DosLeaderState& leader = pc98.get()->leader;
+    dos_front_screen(pc98.get());
+    leader.phase = c.leader != 0 ? kDosLeaderShowing : kDosLeaderIdle;
+    leader.pc98_loaded = 1;
+    leader.pc98_series = static_cast<uint8_t>(c.leader != 0 ? c.leader - 5 : 0);
     a.news_palette_shift = c.news;
     a.arrive_palette_shift = c.arrive;
     DosMenuRecord r = content(0x97, 40, 40, {"One"});
@@ -451,6 +456,7 @@ TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
     EXPECT_EQ(box->menu.scheme, c.scheme) << int{c.free_position} << " " << c.leader << " " << c.news;
     dos_preskin_box_free(pc98, box);
   }
+  pc98.get()->leader.phase = kDosLeaderIdle;
   vga.get()->answers.arrive_palette_shift = 16;
   const DosMenuRecord r = content(0x98, 40, 40, {"One"});
   ASSERT_EQ(dos_preskin_show(vga, &r, nullptr), 0);

@@ -134,7 +134,8 @@ TEST_F(DosDescriptionTest, BindingTakesTheRowAndTheTemplateFromTheStackOrTheLead
 
   menu("Leader");
   t.menu_owner = 0x80;
-  e->answers.leader_window = 0x80;
+  e->leader.window = 0x80;
+  e->leader.phase = kDosLeaderShowing;
   t.key_polls = 3;
   dos_descriptions_bind(e);
   EXPECT_EQ(newest().template_id, 142);

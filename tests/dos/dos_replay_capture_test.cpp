@@ -247,7 +247,7 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
        }},
       {"city bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { t->provider_data = &e_->city.window_marker; }},
       {"city view bitmap", &DosReplayCounters::city, [this](DosBitmapEntry* t) { t->provider_data = &e_->cityview.marker; }},
-      {"leader", &DosReplayCounters::leader, [this](DosBitmapEntry* t) { e_->answers.leader_bitmap = t; }},
+      {"leader", &DosReplayCounters::leader, [this](DosBitmapEntry* t) { t->provider_data = dos_leader_provider_data(e_); }},
       {"lexo", &DosReplayCounters::lexo, [this](DosBitmapEntry* t) { t->provider_data = const_cast<void*>(dos_lexo_provider_data(e_)); }},
       {"news", &DosReplayCounters::news, [this](DosBitmapEntry*) { e_->answers.news_state = 4; }},
       {"no graf", &DosReplayCounters::no_shadow, [](DosBitmapEntry*) { put_far(gg::g_graf.base(), 0); }},

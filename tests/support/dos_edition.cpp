@@ -772,6 +772,18 @@ Bytes build_module() {
   for (uint32_t j = 4; j < 28; ++j) m[kFarIcon * 16 + 68 + j] = static_cast<uint8_t>(j);
   for (uint32_t t = 0; t < 12; ++t) m[kFarIcon * 16 + 97 + t] = static_cast<uint8_t>(t);
   for (uint32_t i = 0; i < 16; ++i) m[kFarLeader * 16 + i] = static_cast<uint8_t>(i % 3);
+  // The leader screen's tables after LEADER_FONT: every leader's face at (200 - 20 - 90, 120 - 16 -
+  // 64) = (90, 40); attendant rows x = o at even o, y 80 at even o, 0 at odd ones.
+  for (uint32_t p = 0; p < 14; ++p) {
+    store_le16(m.data() + kFarLeader * 16 + 0x10 + 4 * p, 200);
+    store_le16(m.data() + kFarLeader * 16 + 0x12 + 4 * p, 20);
+    store_le16(m.data() + kFarLeader * 16 + 0x48 + 4 * p, 120);
+    store_le16(m.data() + kFarLeader * 16 + 0x4A + 4 * p, 16);
+  }
+  for (uint32_t o = 0; o < 56; o += 2) {
+    store_le16(m.data() + kFarLeader * 16 + 0x80 + 2 * o, o);
+    store_le16(m.data() + kFarLeader * 16 + 0xF0 + 2 * o, 80);
+  }
   for (uint32_t i = 0; i < 88; ++i) store_le16(m.data() + kFarWonder * 16 + 2 * i, 100 + i);
   // DGROUP: the segment words, the colour tables and a few texts; the rest stays zero, which
   // every other descriptor accepts (empty strings, pointers to the NUL at offset 0).
@@ -785,6 +797,10 @@ Bytes build_module() {
   }
   // The EGA palette map (DGROUP:19FE): the colour numbers 0-15 and border 0, the default registers.
   for (uint32_t i = 0; i < 17; ++i) m[dgroup(0x19FE + i)] = static_cast<uint8_t>(i < 16 ? i : 0);
+  // LEADER_PORTRAIT (DGROUP:3938): tribe t has leader picture t, but 6 has 4 and 14, 15 have 0, 1;
+  // LEADER_SLOT_X (DGROUP:3AFE): the figures 80 apart.
+  for (uint32_t t = 0; t < 16; ++t) m[dgroup(0x3938 + t)] = static_cast<uint8_t>(t == 6 ? 4 : t % 14);
+  for (uint32_t i = 0; i < 4; ++i) store_le16(m.data() + dgroup(0x3AFE + 2 * i), 80 * i);
   // BIRTH_BUILDING (DGROUP:3B28) and BIRTH_STATE (DGROUP:3B62): the story starts at picture 0.
   put_text(m, dgroup(0x3B28), "Creating the world...");
   for (uint32_t i = 0; i < 4; ++i) store_le16(m.data() + dgroup(0x3B62 + 2 * i), 0);
@@ -1147,7 +1163,7 @@ DosEdition build_edition() {
 }
 
 // The synthetic set's sheets: 16 x 16 frames with a transparent lattice, enough of them for the
-// pieces, the blast and the Birth's animations (frames 0-5 of picture 2, 0-13 of picture 3, 0-9 of
+// pieces, the blast, the leader screen and the Birth's animations (frames 0-5 of picture 2, 0-13 of picture 3, 0-9 of
 // picture 5); SPDATA.DAT's nine 40-byte animation records (20 delays, 20 frames).
 uint32_t spc_frames_of(const std::string& name) {
   static const std::map<std::string, uint32_t> kCounts = {
@@ -1158,7 +1174,12 @@ uint32_t spc_frames_of(const std::string& name) {
       {"POP.SPC", 18}, {"LOVE1.SPC", 5}, {"LOVE1B.SPC", 5}, {"LOVE2.SPC", 5}, {"LOVE2B.SPC", 5}, {"RIOT.SPC", 10},
       {"RIOT2.SPC", 10}, {"INVADERS.SPC", 10}, {"INVADER2.SPC", 10}, {"INVADER3.SPC", 10}, {"SETTLERS.SPC", 4}};
   const auto found = kCounts.find(name);
-  return found != kCounts.end() ? found->second : 4;
+  if (found != kCounts.end()) return found->second;
+  // The leader screen's court sheets (12 animation frames, then 4 still figures) and face sheets
+  // (two parts of 14 faces).
+  if (name.rfind("GOVT", 0) == 0) return 16;
+  if (name.rfind("KING", 0) == 0 && name.size() == 11 && name[6] == 'A') return 28;
+  return 4;
 }
 
 Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {

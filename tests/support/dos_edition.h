@@ -127,6 +127,9 @@ std::string dos_lexo_text(int32_t n);
 // INIT_SECTION "*INIT" (KING.TXT's first topic, with every placeholder), INIT_SEP ", ", INIT_BREAK "\n",
 // INIT_ROADS " and roads.". DIFFS.PIC: the five portraits in colours 100 + 10 d (a diagonal one more), the panel
 // in bands of colours 60-67, the rest colour 0.
+// The leader screen's tables: LEADER_FONT t % 3; LEADER_FACE_X 200 and 20, LEADER_FACE_Y 120 and 16 for
+// every leader; LEADER_ATTEND_X o and LEADER_ATTEND_Y 80 at even o, 0 at odd; LEADER_PORTRAIT t % 14 but 4
+// for tribe 6; LEADER_SLOT_X 0, 80, 160, 240.
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name
   Bytes module;                        // the unpacked load module

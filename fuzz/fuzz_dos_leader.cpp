@@ -1,0 +1,133 @@
+// Fuzzes the leader module over random game memory and tables: a script of leader dialogs,
+// LoadLeaderScreen, court pictures, MenuZ, animation copies from the three call sites, shows,
+// ends and claims, in the three looks, with every read of the game served from the input's bytes
+// (some of them short) and the pictures a few fixed ones of odd sizes. The phase stays one of its
+// three, busy only while armed, and every end leaves the module idle.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dos/core/dos_engine.h"
+#include "dos/dos_module_parts.h"
+#include "dos/leader/dos_leader.h"
+#include "dos/leader/dos_leader_module.h"
+#include "formats/dos/dos_picture.h"
+#include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
+#include "present/core_events.h"
+#include "present/probe.h"
+
+namespace {
+
+uint8_t g_tables[512];
+uint32_t g_missing;  // bit n % 32: picture n is missing
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The module's reader takes a signed count.
+uint32_t leader_fuzz_read(uint32_t address, void* buffer, int32_t count) {
+  return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
+}
+
+struct FuzzPicture {
+  DosPicture picture{};
+  std::vector<uint8_t> pixels;
+};
+
+// Three shapes: the whole 320 x 200 with an EGA map, a narrow one, and a palette without pixels.
+const DosPicture* leader_fuzz_picture(int32_t n) {
+  static FuzzPicture shapes[3];
+  static bool made = false;
+  if (!made) {
+    const int32_t sizes[3][2] = {{320, 200}, {77, 13}, {0, 0}};
+    for (int32_t k = 0; k < 3; ++k) {
+      FuzzPicture& f = shapes[k];
+      f.picture.width = static_cast<int16_t>(sizes[k][0]);
+      f.picture.height = static_cast<int16_t>(sizes[k][1]);
+      f.pixels.resize(static_cast<size_t>(sizes[k][0] * sizes[k][1]));
+      for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+      f.picture.pixels = f.pixels.empty() ? nullptr : f.pixels.data();
+      f.picture.has_palette = 1;
+      f.picture.palette_first = static_cast<uint8_t>(k * 60);
+      f.picture.palette_last = static_cast<uint8_t>(255 - k * 20);
+      f.picture.ega_map_seen = k == 0;
+      f.picture.ega_first = 3;
+      f.picture.ega_last = 200;
+      f.picture.ega_count = 198;
+      for (int32_t c = 0; c < 256; ++c) f.picture.ega_map[c] = static_cast<uint8_t>(c * 37);
+    }
+    made = true;
+  }
+  if (g_missing >> (n % 32) & 1) return nullptr;
+  return &shapes[n >= 109 && n <= 143 ? 2 : (n % 7 == 6 ? 1 : 0)].picture;
+}
+
+uint16_t leader_fuzz_word(int32_t table, uint32_t element) {
+  const uint32_t at = (static_cast<uint32_t>(table) * 64u + 2u * element) % (sizeof g_tables - 1);
+  return static_cast<uint16_t>(g_tables[at] | g_tables[at + 1] << 8);
+}
+uint8_t leader_fuzz_byte(int32_t table, uint32_t offset) {
+  return g_tables[(static_cast<uint32_t>(table) * 64u + offset) % sizeof g_tables];
+}
+
+constexpr uint16_t kHooks[5] = {138, 88, 230, 93, 71};
+constexpr uint32_t kPlaces[6] = {0x1160225F, 0x11602BB5, 0x11603061, 0x1160317F, 0x11603246, 0x11602260};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzBytes in{data, size};
+  fuzz_game_memory_fill(in);
+  for (uint8_t& b : g_tables) b = static_cast<uint8_t>(in.take(1));
+  g_missing = in.take(4);
+  DosEngine* e = fuzz_style_engine(static_cast<int32_t>(in.take(1) % 3));
+  e->leader.readers = DosLeaderReaders{leader_fuzz_read, leader_fuzz_picture, leader_fuzz_word, leader_fuzz_byte};
+  dos_leader_reset(e);
+  for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {
+    const uint32_t pick = in.take(1) % 4;
+    const uint64_t time = in.take(4);
+    if (pick < 2) {
+      CallEvent c{};
+      c.hook = kHooks[in.take(1) % 5];
+      c.phase = static_cast<uint8_t>(1 + in.take(1) % 2);
+      c.return_address = kPlaces[in.take(1) % 6];
+      c.args = 0x01000000 | in.take(2);
+      c.virtual_us = time;
+      // The first argument mostly a nation or a court picture, so that the court can show.
+      const uint32_t value = in.take(1);
+      if (value & 1) {
+        const uint32_t word = c.hook == 88 ? 398 + (value >> 1) % 10 : (value >> 1) % 10;
+        uint8_t* bytes = fuzz_game_memory().bytes;
+        const uint32_t at = ((c.args >> 16) * 16u + (c.args & 0xFFFF)) % sizeof fuzz_game_memory().bytes;
+        bytes[at] = static_cast<uint8_t>(word);
+        bytes[(at + 1) % sizeof fuzz_game_memory().bytes] = static_cast<uint8_t>(word >> 8);
+      }
+      dos_leader_call(e, &c);
+    } else if (pick == 2) {
+      WindowEvent w{};
+      w.kind = static_cast<uint16_t>(2 + in.take(1) % 3);
+      w.handle = static_cast<uint16_t>(in.take(1) % 4);
+      w.create.template_id = static_cast<uint16_t>(141 + in.take(1) % 3);
+      w.virtual_us = time;
+      dos_leader_message(e, &w);
+    } else {
+      DosBitmapClaim claim{};
+      const int32_t claimed = dos_leader_provider(e, static_cast<uint8_t>(in.take(1) % 4),
+                                                  static_cast<uint16_t>(in.take(2)), static_cast<int32_t>(in.take(2)),
+                                                  static_cast<int32_t>(in.take(2)), in.take(1) % 2, &claim);
+      if (claimed) check(claim.width >= 1 && claim.height >= 1 && (claim.units == 1 || claim.units == 2));
+      int32_t kind = 0;
+      if (dos_leader_current(e, &kind)) check(kind >= 3 && kind <= 8 + 255);
+    }
+    const DosLeaderState& s = e->leader;
+    check(s.phase <= kDosLeaderShowing);
+    check(s.busy == (s.phase == kDosLeaderArmed ? 1 : 0));
+    check(dos_leader_palette_shift(e) == 0 || (s.phase == kDosLeaderShowing && dos_leader_palette_shift(e) <= 12));
+  }
+  dos_leader_end(e, 0);
+  check(e->leader.phase == kDosLeaderIdle && e->leader.window == 0 && e->leader.last_frame == -1);
+  return 0;
+}

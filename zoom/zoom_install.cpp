@@ -2,6 +2,7 @@
 // its square queries, the appearance key, the sprite library, the square picture, and the layer's view of
 // the game (its entries, levels, map window and copy), its layout, rendering and composition. The slots of the parts still to come keep their bodies.
 #include "w16/gdi/w16_tags.h"
+#include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/world/zoom_key.h"
@@ -50,6 +51,7 @@ void zoom_install_routines() {
   r.zoom_label_text = zoom_label_text_slot;
   r.zoom_city_label = zoom_city_label_slot;
   r.zoom_monochrome = [] { return zoom_colours().monochrome; };
+  r.zoom_dos_art_counters = zoom_dos_art_counters;
 
   r.reset = [] { zoom_reset(); };
   r.level = zoom_level;

@@ -14,6 +14,7 @@
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
 #include "w16/gdi/w16_font.h"
+#include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
@@ -142,6 +143,59 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
       for (uint16_t y = kTop; y < kTop + 4; ++y) world().set_layer(kLayerUnits, x, y, 0);
     call_(FlushTileCache, VM_FN(FlushTileCache));
   }
+}
+
+
+TEST_F(WholeGamePaint, HooksFoldColumnsOnceAndRefuseRowsOffTheMap) {
+  std::vector<std::string> rows(kMapHeight, std::string(kMapWidth, '5'));
+  rows[7][79] = '2';
+  rows[7][0] = '.';
+  world().map(rows);
+  world().alive(0xFF);
+  world().human(0);
+  world().unit(2, 4, 1, 79, 7);
+  world().set_layer(kLayerBody, 79, 7, 9);
+  world().set_layer(kLayerBody, 0, 7, 3);
+  gg_write8(gg::g_tileVisibility, 79 * 50u + 7, 0x21);
+  gg_write8(gg::g_tileVisibility, 0 * 50u + 7, 0x42);
+  struct Case {
+    int32_t x, y;
+    int32_t terrain, nation, unit, seen, body;
+  };
+  for (const Case& c : {Case{-1, 7, 2, 2, 4, 0x21, 9}, {79, 7, 2, 2, 4, 0x21, 9}, {80, 7, 10, -1, -1, 0x42, 3},
+                        {0, 7, 10, -1, -1, 0x42, 3}, {-1, 50, -1, -1, -1, 0, 0}, {0, -1, -1, -1, -1, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    EXPECT_EQ(zoom_hook_terrain(c.x, c.y), c.terrain);
+    EXPECT_EQ(zoom_hook_unit_nation(c.x, c.y), c.nation);
+    int32_t nation = 99;
+    EXPECT_EQ(zoom_hook_unit_at(c.x, c.y, &nation), c.unit);
+    EXPECT_EQ(nation, c.nation);
+    EXPECT_EQ(zoom_hook_seen(c.x, c.y), c.seen);
+    EXPECT_EQ(zoom_hook_body(c.x, c.y), c.body);
+  }
+  EXPECT_EQ(zoom_wrap_column(-1), 79);
+  EXPECT_EQ(zoom_wrap_column(80), 0);
+  EXPECT_EQ(zoom_wrap_column(160), 80) << "folded once only";
+  EXPECT_EQ(zoom_wrap_column(-81), -1);
+  EXPECT_EQ(zoom_hook_improvements(0, 50), 0);
+  EXPECT_EQ(zoom_hook_special(0, 50), 0);
+
+  // A painting hook leaves the scale at 2 and the counters as they were.
+  zoom_dos_paint_counters() = PaintCounters{};
+  zoom_dos_paint_counters().dos_drawn_squares = 5;
+  zoom_dos_paint_counters().dos_odd = 2;
+  const Rect clip{0, 0, 320, 200};
+  zoom_hook_paint_square(3, 7, nullptr, 0, 0, &clip);
+  zoom_hook_paint_square_unit(79, 7, nullptr, 0, 0, &clip);
+  zoom_hook_paint_unit(2, 4, nullptr, 0, 0, &clip);
+  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 5u);
+  EXPECT_EQ(zoom_dos_art_counters().odd, 2u);
+  const DosMapSource* hooks = zoom_map_square_hooks();
+  EXPECT_EQ(hooks->map_terrain, zoom_hook_terrain);
+  EXPECT_EQ(hooks->map_explored, zoom_hook_seen);
+  EXPECT_EQ(hooks->map_paint_unit, zoom_hook_paint_unit);
+  zoom_dos_paint_counters() = PaintCounters{};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/game_rules.h"
 #include "w16/gdi/w16_font.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_square.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
@@ -196,6 +197,86 @@ TEST_F(WholeGamePaint, HooksFoldColumnsOnceAndRefuseRowsOffTheMap) {
   EXPECT_EQ(hooks->map_explored, zoom_hook_seen);
   EXPECT_EQ(hooks->map_paint_unit, zoom_hook_paint_unit);
   zoom_dos_paint_counters() = PaintCounters{};
+}
+
+TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
+  world().map(std::vector<std::string>(kMapHeight, std::string(kMapWidth, '5')));
+  world().alive(0xFF);
+  world().human(2);
+  world().see_all(2);
+  world().unit(2, 0, 1, 20, 20);  // square A: a unit
+  world().city(0, 30, 30, 2, 6);  // square B: a city
+  world().known(30, 30, 0x09);
+  world().known(21, 20, 0x08);
+  struct Change {
+    const char* what;
+    int32_t square;  // 0 A, 1 B
+    void (*apply)(WorldCopy& c, const WorldSnapshot* s);
+  };
+  static const auto at = [](int32_t x, int32_t y) { return y * 320 + x; };
+  static const auto colour = [](int32_t t) { return GameRules::kTerrainColor[t]; };
+  static const auto nx = [](const WorldSnapshot* s, int32_t k, int32_t x) { return (x + s->dir_dx[k] + 80) % 80; };
+  const Change changes[] = {
+      {"terrain", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(20, 20)] = colour(3); }},
+      {"a corner neighbour's terrain", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(nx(s, 2, 20), 20 + s->dir_dy[2])] = colour(3); }},
+      {"a side neighbour's terrain", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(nx(s, 5, 20), 20 + s->dir_dy[5])] = colour(10); }},
+      {"draw mode", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[2] = 2; }},
+      {"known layers", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(100, 120)] |= 0x04; }},
+      {"a neighbour's known layers", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(80 + nx(s, 4, 20), 120 + s->dir_dy[4])] |= 0x02; }},
+      {"the high bit", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(20, 170)] ^= 0x08; }},
+      {"a side unseen", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.seen[nx(s, 7, 20) * 50 + 20 + s->dir_dy[7] + 1] = 0x01; }},
+      {"unseen by the viewers", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[3] = 0x01; }},
+      {"the seed", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[4] = static_cast<int16_t>(c.words[4] + 1); }},
+      {"unit status", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12] = 0x08; }},
+      {"unit type", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12 + 3] = 2; }},
+      {"unit goto", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12 + 6] = 5; }},
+      {"city size", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[7] = 9; }},
+      {"city disorder", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[6] = 1; }},
+      {"city walls", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[0] = 0x80; }},
+      {"a stored unit", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[26] = 4; }},
+      {"city owner", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[11] = 3, c.cities[8] = 6; }},
+      {"a foreign city unseen", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[11] = 3, c.cities[8] = 0; }},
+  };
+  std::mt19937 random(152);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    // The seed: one whose special resources differ between it and the next at square A.
+    zoom_world_take(1);
+    WorldCopy& c = *zoom_world_copy_record();
+    c.words[3] = static_cast<int16_t>(1 << 2 | (random() & 0x3));
+    for (int16_t seed = 0; seed < 64; ++seed) {
+      c.words[4] = seed;
+      const int32_t a = zoom_world_has_special(zoom_world(), 20, 20);
+      c.words[4] = static_cast<int16_t>(seed + 1);
+      if (a != zoom_world_has_special(zoom_world(), 20, 20)) {
+        c.words[4] = seed;
+        break;
+      }
+    }
+    const int32_t x = change.square == 0 ? 20 : 30;
+    SquareDescription before{}, after{};
+    zoom_square_describe(zoom_world(), x, x, &before);
+    ASSERT_EQ(before.unseen, 0);
+    if (change.square == 0) ASSERT_EQ(before.unit_nation, 3);
+    else ASSERT_EQ(before.city_shown, 1);
+    change.apply(c, zoom_world());
+    zoom_square_describe(zoom_world(), x, x, &after);
+    EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+  }
+  // Unseen: nothing else is filled.
+  zoom_world_take(1);
+  zoom_world_copy_record()->words[3] = 0;
+  SquareDescription d{};
+  zoom_square_describe(zoom_world(), 20, 20, &d);
+  SquareDescription unseen{};
+  unseen.unseen = 1;
+  EXPECT_EQ(std::memcmp(&d, &unseen, sizeof d), 0);
+  EXPECT_EQ(zoom_square_wrap_x(-1), 79);
+  EXPECT_EQ(zoom_square_wrap_x(160), 0);
 }
 
 }  // namespace

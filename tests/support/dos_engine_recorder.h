@@ -19,6 +19,8 @@ class DosEngineRecorder {
     ops_.bitmap_find = &DosEngineRecorder::find;
     ops_.bitmap_surface = &DosEngineRecorder::surface;
     ops_.surface_take_dirty = &DosEngineRecorder::take_dirty;
+    ops_.port_init = &DosEngineRecorder::port_init;
+    ops_.surface_dirty = &DosEngineRecorder::surface_dirty;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -47,6 +49,9 @@ class DosEngineRecorder {
   }
   void forget(uint32_t key) { pictures_.erase(key); }
   uint32_t finds = 0, dirty_takes = 0;
+  // Each port set up (its scale) and each dirty rectangle handed on.
+  std::vector<int32_t> port_scales;
+  std::vector<Rect> dirtied;
 
  private:
   static DosEngineRecorder*& current() {
@@ -84,6 +89,16 @@ class DosEngineRecorder {
     const Rect d = s->dirty;
     s->dirty = Rect{0, 0, 0, 0};
     return d;
+  }
+
+  static void port_init(DosEngine*, DosPort* port, DosSurface* surface, int32_t scale) {
+    current()->port_scales.push_back(scale);
+    *port = DosPort{};
+    port->surface = surface;
+    port->scale = static_cast<uint8_t>(scale);
+  }
+  static void surface_dirty(DosEngine*, DosSurface*, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    current()->dirtied.push_back(Rect{x0, y0, x1, y1});
   }
 
   std::map<uint32_t, Picture> pictures_;

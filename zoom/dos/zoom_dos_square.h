@@ -18,3 +18,21 @@ static_assert(sizeof(SquareDescription) == 60, "compared as one block");
 void zoom_square_describe(const WorldSnapshot* s, int32_t x, int32_t y, SquareDescription* out);
 // A column folded into 0..79.
 int32_t zoom_square_wrap_x(int32_t x);
+
+struct DosPort;
+struct DosSurface;
+
+// A DOS port over a surface for one square: the port, the square's origin in it (port units) and
+// the dirty rectangle still to hand on (surface pixels; all 0 when none).
+struct DosSquarePort {
+  DosPort* port() { return reinterpret_cast<DosPort*>(port_bytes); }
+  alignas(8) uint8_t port_bytes[32];
+  int16_t square_x, square_y;
+  int32_t pending[4];
+};
+
+// Sets p up for a square at surface pixel (x, y) clipped to clip and the surface, at the painters'
+// scale; 0 when nothing is visible or there is no DOS engine. At scale 2 the origin keeps the
+// square on whole DOS pixels; a square at an odd x or y counts "dos_odd".
+int32_t zoom_dos_square_port(DosSquarePort* p, DosSurface* surface, const Rect& clip, int32_t x, int32_t y);
+void zoom_dos_port_flush(DosSquarePort* p);

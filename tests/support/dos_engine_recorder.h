@@ -4,7 +4,9 @@
 // Header only.
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "dos/dos_routines.h"
@@ -21,6 +23,10 @@ class DosEngineRecorder {
     ops_.surface_take_dirty = &DosEngineRecorder::take_dirty;
     ops_.port_init = &DosEngineRecorder::port_init;
     ops_.surface_dirty = &DosEngineRecorder::surface_dirty;
+    ops_.style_picture = &DosEngineRecorder::style_picture;
+    ops_.draw_picture_clipped = &DosEngineRecorder::draw_picture;
+    ops_.port_plot = &DosEngineRecorder::port_plot;
+    ops_.port_recolour = &DosEngineRecorder::port_recolour;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -52,6 +58,13 @@ class DosEngineRecorder {
   // Each port set up (its scale) and each dirty rectangle handed on.
   std::vector<int32_t> port_scales;
   std::vector<Rect> dirtied;
+  // The style sheets' pictures by kind and index (a sheet without one answers none), and the calls
+  // drawing with them, plotting and recolouring: "pic kind.index x,y", "plot x,y c", "recolour x,y wxh a>b".
+  void sheet_picture(int32_t kind, int32_t index, uint16_t width, uint16_t height) {
+    DosPiece& piece = sheets_[kind << 16 | index];
+    piece = DosPiece{width, height, nullptr, 1, nullptr};
+  }
+  std::vector<std::string> calls;
 
  private:
   static DosEngineRecorder*& current() {
@@ -101,6 +114,32 @@ class DosEngineRecorder {
     current()->dirtied.push_back(Rect{x0, y0, x1, y1});
   }
 
+  static const DosPiece* style_picture(DosEngine*, int32_t kind, int32_t index) {
+    auto it = current()->sheets_.find(kind << 16 | index);
+    return it != current()->sheets_.end() ? &it->second : nullptr;
+  }
+  static DosCovered draw_picture(DosEngine*, DosPort* port, int32_t x, int32_t y, const DosPiece* piece) {
+    DosEngineRecorder* r = current();
+    for (const auto& [key, p] : r->sheets_)
+      if (&p == piece)
+        r->calls.push_back("pic " + std::to_string(key >> 16) + "." + std::to_string(key & 0xFFFF) + " " +
+                           std::to_string(x) + "," + std::to_string(y));
+    const int32_t x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+    const int32_t x1 = std::min<int32_t>(x + piece->width, port->clip_right + 1);
+    const int32_t y1 = std::min<int32_t>(y + piece->height, port->clip_bottom + 1);
+    return x0 < x1 && y0 < y1 ? DosCovered{x0, y0, x1, y1} : DosCovered{};
+  }
+  static void port_plot(DosEngine*, DosPort* port, int32_t x, int32_t y, int32_t colour, int32_t, Rect* acc) {
+    current()->calls.push_back("plot " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(colour));
+    const int32_t s = port->scale == 2 ? 2 : 1;
+    *acc = Rect{port->origin_x + x * s, port->origin_y + y * s, port->origin_x + (x + 1) * s, port->origin_y + (y + 1) * s};
+  }
+  static void port_recolour(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from, int32_t to) {
+    current()->calls.push_back("recolour " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
+                               "x" + std::to_string(h) + " " + std::to_string(from) + ">" + std::to_string(to));
+  }
+
+  std::map<int32_t, DosPiece> sheets_;
   std::map<uint32_t, Picture> pictures_;
   DosRoutines saved_;
   DosEngineOps ops_{};

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "formats/dos/dos_data.h"
+#include "host/host_pinned.h"
+#include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
@@ -62,6 +65,58 @@ TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
   ASSERT_EQ(recorder.dirtied.size(), 1u);
   EXPECT_EQ(recorder.dirtied[0].x1, 10);
   EXPECT_EQ(recorder.dirtied[0].y0, 4);
+}
+
+TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
+  DosEngineRecorder recorder;
+  recorder.sheet_picture(10, 4, 16, 16);
+  std::vector<uint8_t> pixels(64 * 48);
+  DosSurface surface{};
+  surface.pixels = pixels.data();
+  surface.width = 64, surface.height = 48, surface.pitch = 64;
+  dos_paint_scale = 2;
+  zoom_dos_paint_counters() = PaintCounters{};
+  DosSquarePort p{};
+  ASSERT_EQ(zoom_dos_square_port(&p, &surface, Rect{0, 0, 64, 48}, 10, 20), 1);
+  // Without usable DOS data no picture is looked up.
+  ASSERT_NE(dos_data_status(), 0);
+  zoom_draw_sheet_picture(&p, 10, 4, 0, 0);
+  EXPECT_EQ(zoom_dos_paint_counters().dos_no_art, 1u);
+  EXPECT_TRUE(recorder.calls.empty());
+
+  DosEditionSource source(dos_edition());
+  source.pinned_table = pinned_table_for(&source.edition, nullptr);
+  pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+  ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+  zoom_draw_sheet_picture(&p, 10, 4, 1, 2);
+  zoom_draw_sheet_picture(&p, 10, 99, 0, 0);
+  EXPECT_EQ(zoom_dos_paint_counters().dos_no_art, 2u) << "a sheet without the picture";
+  ASSERT_EQ(recorder.calls, (std::vector<std::string>{"pic 10.4 6,12"}));
+  zoom_dos_port_flush(&p);
+  ASSERT_EQ(recorder.dirtied.size(), 1u);
+  EXPECT_EQ(recorder.dirtied[0].x0, 12);
+  EXPECT_EQ(recorder.dirtied[0].y1, 48) << "clipped to the port's last row, 23";
+
+  // The road dot: 2 x 2 plots at (7, 7), handed on at once.
+  recorder.calls.clear();
+  recorder.dirtied.clear();
+  zoom_dos_plot_rect(&p, 7, 7, 2, 2, 6);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"plot 12,17 6", "plot 13,17 6", "plot 12,18 6", "plot 13,18 6"}));
+  ASSERT_EQ(recorder.dirtied.size(), 1u);
+  EXPECT_EQ(recorder.dirtied[0].x0, 24);
+  EXPECT_EQ(recorder.dirtied[0].y0, 34);
+  EXPECT_EQ(recorder.dirtied[0].x1, 28);
+  EXPECT_EQ(recorder.dirtied[0].y1, 38);
+
+  // At the port's right edge only what lies inside is plotted and recoloured.
+  ASSERT_EQ(zoom_dos_square_port(&p, &surface, Rect{0, 0, 64, 48}, 56, 0), 1);
+  recorder.calls.clear();
+  zoom_dos_plot_rect(&p, 2, 0, 4, 1, 0);
+  zoom_port_recolour_clipped(&p, 0, 0, 16, 16, 2, 0);
+  zoom_port_recolour_clipped(&p, 8, 0, 4, 4, 2, 0);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"plot 30,0 0", "plot 31,0 0", "recolour 28,0 4x16 2>0"}));
+  dos_data_close();
+  zoom_dos_paint_counters() = PaintCounters{};
 }
 
 }  // namespace

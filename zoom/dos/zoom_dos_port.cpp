@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/dos_routines.h"
+#include "formats/dos/dos_data.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
 
@@ -48,4 +49,69 @@ void zoom_dos_port_flush(DosSquarePort* p) {
   if (r[0] < r[2] && r[1] < r[3] && ops != nullptr && ops->surface_dirty != nullptr)
     ops->surface_dirty(ops->engine, p->port()->surface, r[0], r[1], r[2], r[3]);
   r[0] = r[1] = r[2] = r[3] = 0;
+}
+
+namespace {
+
+void dos_port_grow(DosSquarePort* p, const Rect& r) {
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  int32_t* q = p->pending;
+  if (q[0] >= q[2] || q[1] >= q[3]) {
+    q[0] = r.x0, q[1] = r.y0, q[2] = r.x1, q[3] = r.y1;
+    return;
+  }
+  q[0] = r.x0 < q[0] ? r.x0 : q[0], q[1] = r.y0 < q[1] ? r.y0 : q[1];
+  q[2] = r.x1 > q[2] ? r.x1 : q[2], q[3] = r.y1 > q[3] ? r.y1 : q[3];
+}
+
+}  // namespace
+
+const DosPiece* zoom_sheet_picture(int32_t kind, int32_t index) {
+  if (dos_data_status() != 0) return nullptr;
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr || ops->style_picture == nullptr) return nullptr;
+  return ops->style_picture(ops->engine, kind, index);
+}
+
+void zoom_draw_sheet_picture(DosSquarePort* p, int32_t kind, int32_t index, int32_t dx, int32_t dy) {
+  const DosPiece* piece = zoom_sheet_picture(kind, index);
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (piece == nullptr || ops == nullptr || ops->draw_picture_clipped == nullptr) {
+    ++zoom_dos_paint_counters().dos_no_art;
+    return;
+  }
+  DosPort* port = p->port();
+  const DosCovered c = ops->draw_picture_clipped(ops->engine, port, p->square_x + dx, p->square_y + dy, piece);
+  const int32_t s = port->scale == 2 ? 2 : 1;
+  dos_port_grow(p, Rect{port->origin_x + c.left * s, port->origin_y + c.top * s, port->origin_x + c.right * s,
+                        port->origin_y + c.bottom * s});
+}
+
+void zoom_port_recolour_clipped(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from,
+                                int32_t to) {
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr || ops->port_recolour == nullptr) return;
+  DosPort* port = p->port();
+  int32_t x0 = p->square_x + x, y0 = p->square_y + y, x1 = x0 + w, y1 = y0 + h;
+  x0 = x0 > 0 ? x0 : 0, y0 = y0 > 0 ? y0 : 0;
+  x1 = x1 < port->clip_right + 1 ? x1 : port->clip_right + 1;
+  y1 = y1 < port->clip_bottom + 1 ? y1 : port->clip_bottom + 1;
+  if (x0 >= x1 || y0 >= y1) return;
+  ops->port_recolour(ops->engine, port, x0, y0, x1 - x0, y1 - y0, from, to);
+}
+
+void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr || ops->port_plot == nullptr) return;
+  DosPort* port = p->port();
+  Rect acc{0, 0, 0, 0};
+  for (int32_t row = y; row < y + h; ++row)
+    for (int32_t column = x; column < x + w; ++column) {
+      const int32_t px = p->square_x + column, py = p->square_y + row;
+      if (px < 0 || py < 0 || px > port->clip_right || py > port->clip_bottom) continue;
+      Rect one{0, 0, 0, 0};
+      ops->port_plot(ops->engine, port, px, py, colour, 0, &one);
+      dos_port_grow(p, one);
+    }
+  zoom_dos_port_flush(p);
 }

@@ -36,3 +36,17 @@ struct DosSquarePort {
 // square on whole DOS pixels; a square at an odd x or y counts "dos_odd".
 int32_t zoom_dos_square_port(DosSquarePort* p, DosSurface* surface, const Rect& clip, int32_t x, int32_t y);
 void zoom_dos_port_flush(DosSquarePort* p);
+
+struct DosPiece;
+// A style sheet's picture (kind, index) of the current DOS engine; none while the DOS data is not
+// usable or the sheet lacks it.
+const DosPiece* zoom_sheet_picture(int32_t kind, int32_t index);
+// That picture at the square origin plus (dx, dy), colour 0 transparent, clipped to the port; a
+// missing one counts "dos_no_art" and draws nothing.
+void zoom_draw_sheet_picture(DosSquarePort* p, int32_t kind, int32_t index, int32_t dx, int32_t dy);
+// Colour from becomes to over (x, y, w, h) from the square origin, clipped to the port.
+void zoom_port_recolour_clipped(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from,
+                                int32_t to);
+// Each pixel of the rectangle (from the square origin) inside the port's clip, then the dirty
+// rectangle handed on.
+void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);

@@ -27,6 +27,7 @@ class DosEngineRecorder {
     ops_.draw_picture_clipped = &DosEngineRecorder::draw_picture;
     ops_.port_plot = &DosEngineRecorder::port_plot;
     ops_.port_recolour = &DosEngineRecorder::port_recolour;
+    ops_.put_span = &DosEngineRecorder::put_span;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -65,6 +66,12 @@ class DosEngineRecorder {
     piece = DosPiece{width, height, nullptr, 1, nullptr};
   }
   std::vector<std::string> calls;
+  // Each span put: its place and bytes.
+  struct Span {
+    int32_t x, y;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Span> spans;
 
  private:
   static DosEngineRecorder*& current() {
@@ -137,6 +144,10 @@ class DosEngineRecorder {
   static void port_recolour(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from, int32_t to) {
     current()->calls.push_back("recolour " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
                                "x" + std::to_string(h) + " " + std::to_string(from) + ">" + std::to_string(to));
+  }
+
+  static void put_span(DosEngine*, DosPort*, int32_t x, int32_t y, const uint8_t* pixels, int32_t count) {
+    current()->spans.push_back(Span{x, y, std::vector<uint8_t>(pixels, pixels + count)});
   }
 
   std::map<int32_t, DosPiece> sheets_;

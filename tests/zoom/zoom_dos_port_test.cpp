@@ -119,4 +119,58 @@ TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
   zoom_dos_paint_counters() = PaintCounters{};
 }
 
+TEST(ZoomDosPort, BlocksOfTheDosPictures) {
+  DosEngineRecorder recorder;
+  std::vector<uint8_t> pixels(64 * 48);
+  DosSurface surface{};
+  surface.pixels = pixels.data();
+  surface.width = 64, surface.height = 48, surface.pitch = 64;
+  dos_paint_scale = 2;
+  zoom_dos_paint_counters() = PaintCounters{};
+  DosEdition edition = dos_edition();
+  for (const bool short_picture : {false, true}) {
+    SCOPED_TRACE(short_picture ? "320 x 199" : "320 x 200");
+    if (short_picture) {
+      const DosFileEntry entry = dos_file_entry(dos_data_file_index("SP299.PIC"));
+      PicSpec spec;
+      spec.width = 320;
+      spec.height = 199;
+      spec.pixels.assign(320 * 199, 3);
+      edition.files[entry.name] = dos_pic_build(spec, entry.size);
+    }
+    DosEditionSource source(edition);
+    source.pinned_table = pinned_table_for(&source.edition, nullptr);
+    pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    recorder.spans.clear();
+    DosSquarePort p{};
+    // A square whose last four DOS columns and rows fall outside the port.
+    ASSERT_EQ(zoom_dos_square_port(&p, &surface, Rect{0, 0, 64, 48}, 40, 24), 1);
+    zoom_dos_tile(&p, 0, 256, 120);
+    if (short_picture) {
+      EXPECT_TRUE(recorder.spans.empty());
+      EXPECT_EQ(zoom_dos_paint_counters().dos_no_art, 1u);
+    } else {
+      const DosPicture* sp = dos_data_picture(102);
+      ASSERT_NE(sp, nullptr);
+      ASSERT_EQ(recorder.spans.size(), 12u) << "rows 12 to 23 of the port";
+      for (int32_t r = 0; r < 12; ++r) {
+        EXPECT_EQ(recorder.spans[r].x, 20);
+        EXPECT_EQ(recorder.spans[r].y, 12 + r);
+        const std::vector<uint8_t> want(sp->pixels + (120 + r) * 320 + 256, sp->pixels + (120 + r) * 320 + 268);
+        EXPECT_EQ(recorder.spans[r].bytes, want) << r;
+      }
+      // SPRITES.PIC: colours 0-15.
+      recorder.spans.clear();
+      zoom_dos_tile(&p, 3, 0, 80);
+      ASSERT_FALSE(recorder.spans.empty());
+      for (const auto& span : recorder.spans)
+        for (const uint8_t b : span.bytes) ASSERT_LT(b, 16);
+      EXPECT_EQ(zoom_dos_paint_counters().dos_no_art, 0u);
+    }
+    dos_data_close();
+  }
+  zoom_dos_paint_counters() = PaintCounters{};
+}
+
 }  // namespace

@@ -115,3 +115,40 @@ void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32
     }
   zoom_dos_port_flush(p);
 }
+
+void zoom_dos_tile(DosSquarePort* p, int32_t kind, int32_t sx, int32_t sy) {
+  const DosPicture* picture = dos_data_status() == 0 ? dos_data_picture(kind == 3 ? 104 : 102) : nullptr;
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (picture == nullptr || picture->pixels == nullptr || picture->width != 320 || picture->height != 200 ||
+      ops == nullptr || ops->put_span == nullptr) {
+    ++zoom_dos_paint_counters().dos_no_art;
+    return;
+  }
+  DosPort* port = p->port();
+  const bool pairs = kind == 3 && picture->sixteen != 0 && picture->ega_map_seen != 0 && picture->ega_map_bad == 0;
+  uint8_t row_bytes[16];
+  for (int32_t r = 0; r < 16; ++r) {
+    const int32_t y = p->square_y + r;
+    if (y < 0 || y > port->clip_bottom || sy + r < 0 || sy + r >= 200) continue;
+    int32_t c0 = -p->square_x > 0 ? -p->square_x : 0;
+    int32_t c1 = port->clip_right + 1 - p->square_x < 16 ? port->clip_right + 1 - p->square_x : 16;
+    c0 = sx + c0 < 0 ? -sx : c0;
+    c1 = sx + c1 > 320 ? 320 - sx : c1;
+    if (c0 >= c1) continue;
+    const uint8_t* from = picture->pixels + (sy + r) * 320;
+    for (int32_t c = c0; c < c1; ++c) {
+      uint8_t b = from[sx + c];
+      if (kind == 3) {
+        if (pairs && b >= picture->ega_first && b <= picture->ega_last) {
+          const uint8_t pair = picture->ega_map[b - picture->ega_first];
+          b = ((sx + c + sy + r) & 1) == 0 ? pair >> 4 : pair & 15;
+        } else {
+          b &= 15;
+        }
+      }
+      row_bytes[c - c0] = b;
+    }
+    ops->put_span(ops->engine, port, p->square_x + c0, y, row_bytes, c1 - c0);
+  }
+  zoom_dos_port_flush(p);
+}

@@ -50,3 +50,7 @@ void zoom_port_recolour_clipped(DosSquarePort* p, int32_t x, int32_t y, int32_t 
 // Each pixel of the rectangle (from the square origin) inside the port's clip, then the dirty
 // rectangle handed on.
 void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+// The 16 x 16 block at (sx, sy) of SPRITES.PIC (kind 3, drawn in its EGA colour pairs) or SP299.PIC
+// (any other kind) at the square origin, clipped to the port; a picture that is missing or not
+// 320 x 200 counts "dos_no_art".
+void zoom_dos_tile(DosSquarePort* p, int32_t kind, int32_t sx, int32_t sy);

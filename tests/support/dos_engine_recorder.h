@@ -28,6 +28,8 @@ class DosEngineRecorder {
     ops_.port_plot = &DosEngineRecorder::port_plot;
     ops_.port_recolour = &DosEngineRecorder::port_recolour;
     ops_.put_span = &DosEngineRecorder::put_span;
+    ops_.sixteen_colours = &DosEngineRecorder::sixteen;
+    ops_.base_picture_set = &DosEngineRecorder::base_set;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -72,6 +74,9 @@ class DosEngineRecorder {
     std::vector<uint8_t> bytes;
   };
   std::vector<Span> spans;
+  // The art mode: 16 colours, and with them the base picture set.
+  int32_t sixteen_colours = 0;
+  bool base_pictures = false;
 
  private:
   static DosEngineRecorder*& current() {
@@ -148,6 +153,11 @@ class DosEngineRecorder {
 
   static void put_span(DosEngine*, DosPort*, int32_t x, int32_t y, const uint8_t* pixels, int32_t count) {
     current()->spans.push_back(Span{x, y, std::vector<uint8_t>(pixels, pixels + count)});
+  }
+
+  static int32_t sixteen(DosEngine*) { return current()->sixteen_colours; }
+  static const DosStyleSheetSet* base_set(DosEngine*) {
+    return current()->base_pictures ? reinterpret_cast<const DosStyleSheetSet*>(&current()->sheets_) : nullptr;
   }
 
   std::map<int32_t, DosPiece> sheets_;

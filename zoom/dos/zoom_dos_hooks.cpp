@@ -24,6 +24,8 @@ void dos_hooks_paint(F paint) {
   dos_paint_scale = 2;
 }
 
+DosSurface* dos_hooks_page(DosScreen* screen) { return screen != nullptr ? &screen->pages[0] : nullptr; }
+
 Rect dos_hooks_clip(const Rect* clip) {
   if (clip == nullptr) return Rect{0, 0, 0, 0};
   const auto i16 = [](int32_t v) { return static_cast<int32_t>(static_cast<int16_t>(v)); };
@@ -86,7 +88,8 @@ int32_t zoom_hook_seen(int32_t x, int32_t y) {
 
 void zoom_hook_paint_square(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
   if (dos_hooks_row_refused(y)) return;
-  dos_hooks_paint([&] { zoom_dos_paint_square(zoom_world_refresh(), zoom_wrap_column(x), y, surface, px, py, dos_hooks_clip(clip)); });
+  dos_hooks_paint([&] { zoom_dos_paint_square(zoom_world_refresh(), zoom_wrap_column(x), y, dos_hooks_page(surface), px, py,
+                                         dos_hooks_clip(clip)); });
 }
 
 void zoom_hook_paint_square_unit(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
@@ -95,22 +98,21 @@ void zoom_hook_paint_square_unit(int32_t x, int32_t y, DosScreen* surface, int32
     const WorldSnapshot* s = zoom_world_refresh();
     const int32_t wx = zoom_wrap_column(x);
     const Rect c = dos_hooks_clip(clip);
-    zoom_dos_paint_square(s, wx, y, surface, px, py, c);
+    zoom_dos_paint_square(s, wx, y, dos_hooks_page(surface), px, py, c);
     int32_t nation = -1;
     const int32_t slot = surface != nullptr ? zoom_world_top_unit(s, wx, y, &nation) : -1;
-    if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, surface, px, py, c, 1);
+    if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, dos_hooks_page(surface), px, py, c, 1);
   });
 }
 
 void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
   dos_hooks_paint(
-      [&] { zoom_dos_paint_unit(zoom_world_refresh(), nation, slot, surface, px, py, dos_hooks_clip(clip), 2); });
+      [&] { zoom_dos_paint_unit(zoom_world_refresh(), nation, slot, dos_hooks_page(surface), px, py, dos_hooks_clip(clip), 2); });
 }
 
 const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
 
 void zoom_hooks_install() { dos_routines.mux_set_map_source(&dos_hooks_table); }
 
-// STAND-IN(zoom): the DOS-art square and unit painters come with the DOS-art drawing services.
-void zoom_dos_paint_square(const WorldSnapshot*, int32_t, int32_t, DosScreen*, int32_t, int32_t, const Rect&) {}
-void zoom_dos_paint_unit(const WorldSnapshot*, int32_t, int32_t, DosScreen*, int32_t, int32_t, const Rect&, int32_t) {}
+// STAND-IN(zoom): the DOS-art unit painter comes with the DOS-art units and sprites.
+void zoom_dos_paint_unit(const WorldSnapshot*, int32_t, int32_t, DosSurface*, int32_t, int32_t, const Rect&, int32_t) {}

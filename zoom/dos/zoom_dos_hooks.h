@@ -36,8 +36,12 @@ const DosMapSource* zoom_map_square_hooks();
 // Hands the hooks to every enabled DOS engine instance.
 void zoom_hooks_install();
 
-// The DOS-art painters the painting hooks call. STAND-IN(zoom): they draw nothing yet.
-void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py,
+// The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
+// top-left at surface pixel (px, py), without the city mark yet; and one unit, STAND-IN(zoom): it
+// draws nothing yet.
+void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
                            const Rect& clip);
-void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosScreen* surface, int32_t px,
+void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
                          int32_t py, const Rect& clip, int32_t mode);
+// 16-colour art with the base picture set.
+int32_t zoom_dos_fine_style();

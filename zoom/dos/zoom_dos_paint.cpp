@@ -1,0 +1,144 @@
+// The DOS-art square: the steps draw over each other in the DOS program's order, pictures
+// transparent in colour 0. A neighbour's column is folded into the map, its row is not.
+#include "dos/dos_routines.h"
+#include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_square.h"
+#include "zoom/world/zoom_world.h"
+
+namespace {
+
+constexpr int32_t kDosOcean = 10, kDosRiver = 11;
+
+struct DosPaintMode {
+  bool sixteen, fine;
+};
+DosPaintMode dos_paint_mode() {
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr) return DosPaintMode{false, false};
+  const bool sixteen = ops->sixteen_colours != nullptr && ops->sixteen_colours(ops->engine) == 1;
+  const bool fine = sixteen && ops->base_picture_set != nullptr && ops->base_picture_set(ops->engine) != nullptr;
+  return DosPaintMode{sixteen, fine};
+}
+
+int32_t dos_paint_terrain_at(const WorldSnapshot* s, int32_t x, int32_t y, int32_t k, int32_t* row) {
+  *row = y + s->dir_dy[k];
+  return zoom_world_terrain(s, zoom_square_wrap_x(x + s->dir_dx[k]), *row);
+}
+
+}  // namespace
+
+int32_t zoom_dos_fine_style() { return dos_paint_mode().fine ? 1 : 0; }
+
+void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
+                           const Rect& clip) {
+  DosSquarePort p{};
+  if (surface == nullptr || zoom_dos_square_port(&p, surface, clip, px, py) == 0) return;
+  ++zoom_dos_paint_counters().dos_drawn_squares;
+  const DosPaintMode mode = dos_paint_mode();
+  const bool plain16 = mode.sixteen && !mode.fine;
+  const int32_t t = zoom_world_terrain(s, x, y);
+  const int32_t L = zoom_world_square_layers(s, x, y);
+  const int32_t D = s->map_draw_mode;
+
+  // 1. Base.
+  if (t == kDosOcean && !plain16) {
+    int32_t m = 0;
+    for (int32_t k = 1; k <= 8; ++k) {
+      int32_t row = 0;
+      if (dos_paint_terrain_at(s, x, y, k, &row) != kDosOcean && row < 50) m |= 1 << (k - 1);
+    }
+    static constexpr int32_t kQuarterX[4] = {0, 8, 8, 0}, kQuarterY[4] = {0, 0, 8, 8};
+    for (int32_t j = 0; j < 4; ++j)
+      zoom_draw_sheet_picture(&p, 2, j + 4 * ((((m >> 6) | (m << 2)) >> (2 * j)) & 7), kQuarterX[j], kQuarterY[j]);
+    if (!mode.fine) {
+      static constexpr int32_t kWhole[6][2] = {{0x1C, 224}, {0xC1, 240}, {0x07, 256},
+                                               {0x70, 272}, {0x8F, 288}, {0xF8, 304}};
+      for (const auto& w : kWhole)
+        if (m == w[0]) zoom_dos_tile(&p, 0, w[1], 100);
+    }
+    for (int32_t k = 1; k <= 7; k += 2) {
+      int32_t row = 0;
+      if (dos_paint_terrain_at(s, x, y, k, &row) == kDosRiver) zoom_draw_sheet_picture(&p, 3, k >> 1, 0, 0);
+    }
+  } else if (t == kDosOcean) {
+    int32_t o = 0;
+    for (int32_t k = 1; k <= 7; k += 2) {
+      int32_t row = 0;
+      if (dos_paint_terrain_at(s, x, y, k, &row) != kDosOcean && row <= 49) o |= 1 << (k >> 1);
+    }
+    zoom_dos_tile(&p, 3, 16 * o, 64);
+  } else if (mode.fine) {
+    zoom_draw_sheet_picture(&p, 7, 0, 0, 0);
+  } else if (mode.sixteen) {
+    zoom_dos_tile(&p, 3, 0, 80);
+  } else {
+    zoom_dos_tile(&p, 0, 256, 120);
+  }
+
+  // 2. Irrigation; on ocean straight on to pollution.
+  const bool irrigated_sea = (L & 2) != 0 && t == kDosOcean;
+  if ((L & 2) != 0 && t != kDosOcean && D == 0 && (L & 1) == 0) zoom_draw_sheet_picture(&p, 10, 4, 0, 0);
+
+  // 3. Terrain detail, land only.
+  if (!irrigated_sea && t != kDosOcean) {
+    if (t == kDosRiver) {
+      int32_t u = 0;
+      for (int32_t k = 1; k <= 7; k += 2) {
+        int32_t row = 0;
+        const int32_t n = dos_paint_terrain_at(s, x, y, k, &row);
+        if (n == kDosRiver || n == kDosOcean) u |= 1 << (k >> 1);
+      }
+      if (mode.sixteen || (s->map_byte(s, x, y + 150) & 8) != 0) u += 16;
+      if ((u & 15) != 0 || mode.fine) zoom_draw_sheet_picture(&p, 7, u, 0, 0);
+    } else if (!plain16) {
+      int32_t u = 0;
+      for (int32_t k = 1; k <= 7; k += 2) {
+        int32_t row = 0;
+        if (dos_paint_terrain_at(s, x, y, k, &row) == t && row >= 0 && row <= 49) u |= 1 << (k >> 1);
+      }
+      if (t < 10) zoom_draw_sheet_picture(&p, 1, 16 * t + u, 0, 0);
+      if (t == 2 && ((-(x + y)) & 2) == 0) zoom_draw_sheet_picture(&p, 12, 0, 4, 4);
+    } else if (t >= 0 && t <= 9) {
+      const int32_t parity = t == 2 ? ((11 * y + 7 * x) >> 1) & 1 : (x + y) & 1;
+      zoom_draw_sheet_picture(&p, 1, 16 * t + parity, 0, 0);
+    }
+  }
+
+  // 4. Pollution.
+  if ((L & 64) != 0) {
+    if (!plain16) {
+      zoom_draw_sheet_picture(&p, 10, 6, 0, 0);
+    } else {
+      static constexpr int32_t kTurns[4][2] = {{2, 0}, {10, 15}, {9, 8}, {11, 0}};
+      for (const auto& turn : kTurns) zoom_port_recolour_clipped(&p, 0, 0, 16, 16, turn[0], turn[1]);
+    }
+  }
+
+  // 5. Roads and railroads toward each neighbour with a road.
+  if ((L & 8) != 0) {
+    bool any = false;
+    for (int32_t k = 1; k <= 8; ++k) {
+      const int32_t n = zoom_world_square_layers(s, zoom_square_wrap_x(x + s->dir_dx[k]), y + s->dir_dy[k]);
+      if ((n & 8) == 0) continue;
+      any = true;
+      const bool rail = (L & (1 | 16)) != 0 && (n & (1 | 16)) != 0;  // a city counts as a railroad
+      zoom_draw_sheet_picture(&p, rail ? 5 : 4, k - 1, 0, 0);
+    }
+    if (!any) zoom_dos_plot_rect(&p, 7, 7, 2, 2, (L & 16) != 0 ? 0 : 6);
+  }
+
+  // 6 to 9. Mine, special resource, hut, fortress.
+  if ((L & 4) != 0 && D == 0) zoom_draw_sheet_picture(&p, 10, 5, 0, 0);
+  if (t < 12 && zoom_world_has_special(s, x, y) != 0) zoom_draw_sheet_picture(&p, 10, 16 + t, 0, 0);
+  if (zoom_world_has_hut(s, t, x, y) != 0) zoom_draw_sheet_picture(&p, 10, 31, 0, 0);
+  if ((L & 32) != 0) zoom_draw_sheet_picture(&p, 10, 30, 0, 0);
+
+  // 10. Unexplored edges.
+  if (s->city_map_mode == 0 && D != 2)
+    for (int32_t k = 1; k <= 7; k += 2) {
+      const int32_t column = zoom_square_wrap_x(x + s->dir_dx[k]);
+      if ((s->seen_byte(s, column * 50 + y + s->dir_dy[k]) >> (s->human_player & 15) & 1) == 0)
+        zoom_draw_sheet_picture(&p, 9, k >> 1, 0, 0);
+    }
+  zoom_dos_port_flush(&p);
+}

@@ -11,6 +11,7 @@
 #include "game/gr_fixture.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tile_cache.h"
+#include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
 #include "w16/gdi/w16_font.h"
@@ -186,6 +187,13 @@ TEST_F(WholeGamePaint, HooksFoldColumnsOnceAndRefuseRowsOffTheMap) {
   zoom_dos_paint_counters().dos_drawn_squares = 5;
   zoom_dos_paint_counters().dos_odd = 2;
   const Rect clip{0, 0, 320, 200};
+  DosEngineRecorder recorder;
+  static DosScreen screen{};
+  static std::vector<uint8_t> page(320 * 200);
+  screen.pages[0].pixels = page.data();
+  screen.pages[0].width = 320, screen.pages[0].height = 200, screen.pages[0].pitch = 320;
+  zoom_hook_paint_square(3, 7, &screen, 16, 16, &clip);
+  ASSERT_EQ(recorder.port_scales, std::vector<int32_t>{1}) << "one DOS pixel per page pixel";
   zoom_hook_paint_square(3, 7, nullptr, 0, 0, &clip);
   zoom_hook_paint_square_unit(79, 7, nullptr, 0, 0, &clip);
   zoom_hook_paint_unit(2, 4, nullptr, 0, 0, &clip);

@@ -29,6 +29,8 @@ class DosEngineRecorder {
     ops_.port_recolour = &DosEngineRecorder::port_recolour;
     ops_.put_span = &DosEngineRecorder::put_span;
     ops_.sixteen_colours = &DosEngineRecorder::sixteen;
+    ops_.frame_box = &DosEngineRecorder::frame_box;
+    ops_.draw_text_plain = &DosEngineRecorder::text_plain;
     ops_.base_picture_set = &DosEngineRecorder::base_set;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
@@ -156,6 +158,15 @@ class DosEngineRecorder {
   }
 
   static int32_t sixteen(DosEngine*) { return current()->sixteen_colours; }
+  static void frame_box(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+    current()->calls.push_back("box " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                               std::to_string(h) + " " + std::to_string(colour));
+  }
+  static int32_t text_plain(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(colour));
+    return 0;
+  }
   static const DosStyleSheetSet* base_set(DosEngine*) {
     return current()->base_pictures ? reinterpret_cast<const DosStyleSheetSet*>(&current()->sheets_) : nullptr;
   }

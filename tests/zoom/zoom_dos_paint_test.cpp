@@ -25,7 +25,7 @@ class ZoomDosPaint : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& [kind, count] : std::vector<std::pair<int32_t, int32_t>>{
-             {1, 176}, {2, 32}, {3, 4}, {4, 8}, {5, 8}, {7, 32}, {9, 4}, {10, 48}, {12, 1}})
+             {1, 176}, {2, 32}, {3, 4}, {4, 8}, {5, 8}, {7, 32}, {9, 4}, {10, 48}, {11, 8}, {12, 1}})
       for (int32_t i = 0; i < count; ++i) recorder_.sheet_picture(kind, i, kind == 2 ? 8 : 16, kind == 2 ? 8 : 16);
     source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
     pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
@@ -163,6 +163,42 @@ TEST_F(ZoomDosPaint, RiversRoadsIrrigationAndDrawModes) {
   terrain(0, 0, 2), terrain(1, 1, 2);
   EXPECT_TRUE(has(paint(0, 0), "pic 12.0 4,4"));
   EXPECT_FALSE(has_kind(paint(1, 1), "pic 12."));
+}
+
+TEST_F(ZoomDosPaint, CityBoxes) {
+  std::vector<uint8_t> c(28, 0);
+  c[4] = 10, c[5] = 10, c[6] = 0, c[7] = 7, c[8] = 0, c[11] = 0, c[26] = 255, c[27] = 255;
+  fake_.cities.assign(1, c);
+  known(10, 10, 0x01);
+  const int32_t main = dos_data_table_word(0, 0) & 0xFF, second = dos_data_table_word(1, 0) & 0xFF;
+  std::vector<std::string> calls = paint(10, 10);
+  for (const std::string& want :
+       {std::string("box 1,1 13x13 15"), "box 2,1 12x12 " + std::to_string(second), "plot 2,2 " + std::to_string(main),
+        "plot 13,13 " + std::to_string(main), std::string("pic 10.28 1,1"),
+        "recolour 2,2 12x12 5>" + std::to_string(second), std::string("text 7 6,5 0")})
+    EXPECT_TRUE(has(calls, want)) << want;
+  EXPECT_FALSE(has(calls, "box 0,0 15x15 0")) << "not occupied";
+  fake_.cities[0][7] = 10;
+  EXPECT_TRUE(has(paint(10, 10), "text 10 3,5 0")) << "two digits from 10";
+  fake_.cities[0][7] = 12;
+  fake_.cities[0][26] = 3;
+  fake_.cities[0][0] = 0x80;
+  calls = paint(10, 10);
+  EXPECT_TRUE(has(calls, "text 12 3,5 0"));
+  EXPECT_TRUE(has(calls, "box 0,0 15x15 0"));
+  EXPECT_TRUE(has(calls, "pic 10.29 1,1"));
+  fake_.cities[0][6] = 1;
+  calls = paint(10, 10);
+  EXPECT_TRUE(has(calls, "pic 11.4 5,2"));
+  EXPECT_FALSE(has_kind(calls, "text ")) << "in disorder";
+  // A foreign city whose size was never seen, and draw mode 1: no box.
+  fake_.cities[0][11] = 3;
+  EXPECT_FALSE(has_kind(paint(10, 10), "box "));
+  fake_.cities[0][8] = 2;
+  EXPECT_TRUE(has(paint(10, 10), "box 1,1 13x13 15"));
+  fake_.snapshot.map_draw_mode = 1;
+  EXPECT_FALSE(has_kind(paint(10, 10), "box "));
+  fake_.snapshot.map_draw_mode = 0;
 }
 
 TEST_F(ZoomDosPaint, NothingVisibleIsNotCounted) {

@@ -37,7 +37,7 @@ const DosMapSource* zoom_map_square_hooks();
 void zoom_hooks_install();
 
 // The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
-// top-left at surface pixel (px, py), without the city mark yet; and one unit, STAND-IN(zoom): it
+// top-left at surface pixel (px, py); and one unit, STAND-IN(zoom): it
 // draws nothing yet.
 void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
                            const Rect& clip);

@@ -1,6 +1,9 @@
 // The DOS-art square: the steps draw over each other in the DOS program's order, pictures
 // transparent in colour 0. A neighbour's column is folded into the map, its row is not.
+#include <cstdio>
+
 #include "dos/dos_routines.h"
+#include "formats/dos/dos_data.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/world/zoom_world.h"
@@ -26,6 +29,43 @@ int32_t dos_paint_terrain_at(const WorldSnapshot* s, int32_t x, int32_t y, int32
 }
 
 }  // namespace
+
+uint16_t zoom_dos_table_word(int32_t table, uint32_t row) {
+  return dos_data_status() == 0 ? dos_data_table_word(table, row) : 0;
+}
+
+void zoom_dos_city(DosSquarePort* p, const WorldSnapshot* s, int32_t x, int32_t y) {
+  const int32_t city = zoom_world_city_at(s, x, y);
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (city < 0 || ops == nullptr) return;
+  const uint8_t* c = s->city_record(s, city);
+  const int32_t o = c[11];
+  if (o > 7 || (o != s->human_player && c[8] == 0)) return;
+  // The box of the 16-colour art on the doubled grid is not drawn yet.
+  if (dos_paint_mode().fine) return;
+  const int32_t size = o == s->human_player ? c[7] : c[8];
+  const int32_t main = zoom_dos_table_word(0, static_cast<uint32_t>(o)) & 0xFF;
+  const int32_t second = zoom_dos_table_word(1, static_cast<uint32_t>(o)) & 0xFF;
+  DosPort* port = p->port();
+  const int32_t sx = p->square_x, sy = p->square_y;
+  if (ops->frame_box != nullptr) {
+    ops->frame_box(ops->engine, port, sx + 1, sy + 1, 13, 13, 15);
+    ops->frame_box(ops->engine, port, sx + 2, sy + 1, 12, 12, second);
+  }
+  zoom_dos_plot_rect(p, 2, 2, 12, 12, main);
+  zoom_draw_sheet_picture(p, 10, 28, 1, 1);
+  zoom_port_recolour_clipped(p, 2, 2, 12, 12, 5, second);
+  if ((c[6] & 1) != 0) {
+    zoom_draw_sheet_picture(p, 11, 4, 5, 2);
+  } else if (ops->draw_text_plain != nullptr) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", size);
+    ops->draw_text_plain(ops->engine, port, number, sx + (size < 10 ? 6 : 3), sy + 5, 0);
+  }
+  const bool occupied = zoom_world_unit_at(s, x, y, nullptr) >= 0 || c[26] != 255;
+  if (occupied && ops->frame_box != nullptr) ops->frame_box(ops->engine, port, sx, sy, 15, 15, 0);
+  if ((c[0] & 0x80) != 0) zoom_draw_sheet_picture(p, 10, 29, 1, 1);
+}
 
 int32_t zoom_dos_fine_style() { return dos_paint_mode().fine ? 1 : 0; }
 
@@ -140,5 +180,8 @@ void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurf
       if ((s->seen_byte(s, column * 50 + y + s->dir_dy[k]) >> (s->human_player & 15) & 1) == 0)
         zoom_draw_sheet_picture(&p, 9, k >> 1, 0, 0);
     }
+
+  // 11. The city mark.
+  if ((L & 1) != 0 && D == 0) zoom_dos_city(&p, s, x, y);
   zoom_dos_port_flush(&p);
 }

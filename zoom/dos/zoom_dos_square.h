@@ -54,3 +54,7 @@ void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32
 // (any other kind) at the square origin, clipped to the port; a picture that is missing or not
 // 320 x 200 counts "dos_no_art".
 void zoom_dos_tile(DosSquarePort* p, int32_t kind, int32_t sx, int32_t sy);
+// A DOS data table's word, 0 while the DOS data is not usable.
+uint16_t zoom_dos_table_word(int32_t table, uint32_t row);
+// The city box of square (x, y) on the square's port (not yet in the 16-colour art's fine style).
+void zoom_dos_city(DosSquarePort* p, const WorldSnapshot* s, int32_t x, int32_t y);

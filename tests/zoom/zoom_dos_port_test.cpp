@@ -13,12 +13,23 @@
 
 namespace {
 
+// A 64 x 48 surface the ports draw on.
+struct PortSurface {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 48);
+  DosSurface surface{pixels.data(), 64, 48, 64, {}, 1, 0, nullptr, 0, nullptr, 0, 0};
+};
+
+// The synthetic DOS edition opened as the DOS data set.
+void open_dos_data(DosEditionSource& source) {
+  source.pinned_table = pinned_table_for(&source.edition, nullptr);
+  pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
+  ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+}
+
 TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
   DosEngineRecorder recorder;
-  std::vector<uint8_t> pixels(64 * 48);
-  DosSurface surface{};
-  surface.pixels = pixels.data();
-  surface.width = 64, surface.height = 48, surface.pitch = 64;
+  PortSurface target;
+  DosSurface& surface = target.surface;
   struct Case {
     int32_t scale;
     Rect clip;
@@ -70,10 +81,8 @@ TEST(ZoomDosPort, OriginsClipsAndOddPositions) {
 TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
   DosEngineRecorder recorder;
   recorder.sheet_picture(10, 4, 16, 16);
-  std::vector<uint8_t> pixels(64 * 48);
-  DosSurface surface{};
-  surface.pixels = pixels.data();
-  surface.width = 64, surface.height = 48, surface.pitch = 64;
+  PortSurface target;
+  DosSurface& surface = target.surface;
   dos_paint_scale = 2;
   zoom_dos_paint_counters() = PaintCounters{};
   DosSquarePort p{};
@@ -85,9 +94,8 @@ TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
   EXPECT_TRUE(recorder.calls.empty());
 
   DosEditionSource source(dos_edition());
-  source.pinned_table = pinned_table_for(&source.edition, nullptr);
-  pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
-  ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+  open_dos_data(source);
+  ASSERT_EQ(dos_data_status(), 0);
   zoom_draw_sheet_picture(&p, 10, 4, 1, 2);
   zoom_draw_sheet_picture(&p, 10, 99, 0, 0);
   EXPECT_EQ(zoom_dos_paint_counters().dos_no_art, 2u) << "a sheet without the picture";
@@ -121,10 +129,8 @@ TEST(ZoomDosPort, SheetPicturesPlotsAndRecolouringStayInThePort) {
 
 TEST(ZoomDosPort, BlocksOfTheDosPictures) {
   DosEngineRecorder recorder;
-  std::vector<uint8_t> pixels(64 * 48);
-  DosSurface surface{};
-  surface.pixels = pixels.data();
-  surface.width = 64, surface.height = 48, surface.pitch = 64;
+  PortSurface target;
+  DosSurface& surface = target.surface;
   dos_paint_scale = 2;
   zoom_dos_paint_counters() = PaintCounters{};
   DosEdition edition = dos_edition();
@@ -139,9 +145,8 @@ TEST(ZoomDosPort, BlocksOfTheDosPictures) {
       edition.files[entry.name] = dos_pic_build(spec, entry.size);
     }
     DosEditionSource source(edition);
-    source.pinned_table = pinned_table_for(&source.edition, nullptr);
-    pinned_install(source.pinned_table.rows.data(), static_cast<uint32_t>(source.pinned_table.rows.size()));
-    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    open_dos_data(source);
+    ASSERT_EQ(dos_data_status(), 0);
     recorder.spans.clear();
     DosSquarePort p{};
     // A square whose last four DOS columns and rows fall outside the port.

@@ -104,7 +104,6 @@ void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32
   const DosEngineOps* ops = dos_routines.current_ops();
   if (ops == nullptr || ops->port_plot == nullptr) return;
   DosPort* port = p->port();
-  Rect acc{0, 0, 0, 0};
   for (int32_t row = y; row < y + h; ++row)
     for (int32_t column = x; column < x + w; ++column) {
       const int32_t px = p->square_x + column, py = p->square_y + row;

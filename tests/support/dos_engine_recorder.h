@@ -31,6 +31,7 @@ class DosEngineRecorder {
     ops_.sixteen_colours = &DosEngineRecorder::sixteen;
     ops_.frame_box = &DosEngineRecorder::frame_box;
     ops_.draw_text_plain = &DosEngineRecorder::text_plain;
+    ops_.draw_text_shadow = &DosEngineRecorder::text_shadow;
     ops_.base_picture_set = &DosEngineRecorder::base_set;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
@@ -161,6 +162,11 @@ class DosEngineRecorder {
   static void frame_box(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
     current()->calls.push_back("box " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
                                std::to_string(h) + " " + std::to_string(colour));
+  }
+  static int32_t text_shadow(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->calls.push_back("shadow " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(colour));
+    return 0;
   }
   static int32_t text_plain(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
     current()->calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +

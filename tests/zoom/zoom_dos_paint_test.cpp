@@ -25,7 +25,7 @@ class ZoomDosPaint : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& [kind, count] : std::vector<std::pair<int32_t, int32_t>>{
-             {1, 176}, {2, 32}, {3, 4}, {4, 8}, {5, 8}, {7, 32}, {9, 4}, {10, 48}, {11, 8}, {12, 1}})
+             {1, 176}, {2, 32}, {3, 4}, {4, 8}, {5, 8}, {7, 32}, {9, 4}, {10, 320}, {11, 8}, {12, 1}})
       for (int32_t i = 0; i < count; ++i) recorder_.sheet_picture(kind, i, kind == 2 ? 8 : 16, kind == 2 ? 8 : 16);
     source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
     pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
@@ -199,6 +199,50 @@ TEST_F(ZoomDosPaint, CityBoxes) {
   fake_.snapshot.map_draw_mode = 1;
   EXPECT_FALSE(has_kind(paint(10, 10), "box "));
   fake_.snapshot.map_draw_mode = 0;
+}
+
+TEST_F(ZoomDosPaint, UnitsAboardLettersSentriesAndStacks) {
+  std::vector<uint8_t> types(28 * 22, 0);
+  types[16 * 22 + 2] = 2;  // type 16 a sea unit
+  types[20 * 22 + 2] = 1;  // type 20 an air unit
+  fake_.snapshot.unit_types = types.data();
+  fake_.snapshot.human_player = 0;
+  terrain(10, 10, 10);
+  uint8_t* settlers = fake_.add_unit(1, 5, 10, 10, 0);
+  settlers[0] = 0x01;  // sentried at sea: aboard
+  const auto unit = [&](int32_t nation, int32_t slot, int32_t mode) {
+    recorder_.calls.clear();
+    zoom_dos_paint_unit(&fake_.snapshot, nation, slot, &surface_, 0, 0, Rect{0, 0, 64, 64}, mode);
+    return recorder_.calls;
+  };
+  EXPECT_TRUE(unit(1, 5, 1).empty()) << "aboard";
+  std::vector<std::string> calls = unit(1, 5, 2);
+  EXPECT_TRUE(has(calls, "pic 10.96 0,0"));
+  EXPECT_TRUE(has(calls, "recolour 0,0 16x16 5>7"));
+  EXPECT_TRUE(has(calls, "recolour 0,0 16x16 8>7"));
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_units, 1u);
+
+  // Nation 1 with bits 7 and 1: "P" in colour 9 and a frame in colour 7; type 0 with bit 6 "I".
+  terrain(10, 10, 0);
+  settlers[0] = 0x82;
+  calls = unit(1, 5, 1);
+  EXPECT_TRUE(has(calls, "shadow P 4,7 9"));
+  EXPECT_TRUE(has(calls, "box -1,-1 15x15 7"));
+  settlers[0] = 0x40;
+  EXPECT_TRUE(has(unit(1, 5, 1), "shadow I 4,7 9"));
+  // An air unit has no letter; a stack its shadow first.
+  uint8_t* plane = fake_.add_unit(2, 0, 12, 12, 20);
+  plane[0] = 0x40;
+  plane[10] = 1;
+  calls = unit(2, 0, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"pic 10.148 1,1", "pic 10.148 0,0"}));
+  // The human player's unit with a goto.
+  uint8_t* mine = fake_.add_unit(0, 3, 14, 14, 1);
+  mine[6] = 20;
+  EXPECT_TRUE(has(unit(0, 3, 1), "shadow G 4,7 15"));
+  EXPECT_TRUE(unit(8, 0, 1).empty());
+  mine[3] = 28;
+  EXPECT_TRUE(unit(0, 3, 1).empty()) << "type 28 and above";
 }
 
 TEST_F(ZoomDosPaint, NothingVisibleIsNotCounted) {

@@ -114,5 +114,4 @@ const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
 
 void zoom_hooks_install() { dos_routines.mux_set_map_source(&dos_hooks_table); }
 
-// STAND-IN(zoom): the DOS-art unit painter comes with the DOS-art units and sprites.
-void zoom_dos_paint_unit(const WorldSnapshot*, int32_t, int32_t, DosSurface*, int32_t, int32_t, const Rect&, int32_t) {}
+

@@ -37,8 +37,8 @@ const DosMapSource* zoom_map_square_hooks();
 void zoom_hooks_install();
 
 // The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
-// top-left at surface pixel (px, py); and one unit, STAND-IN(zoom): it
-// draws nothing yet.
+// top-left at surface pixel (px, py); and one unit, mode 1 on its square (a unit aboard a ship left
+// out), mode 2 anywhere (VGA and plain 16 colours with their marks; 16-colour art the figure only).
 void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
                            const Rect& clip);
 void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,

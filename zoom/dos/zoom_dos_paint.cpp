@@ -6,6 +6,7 @@
 #include "formats/dos/dos_data.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
+#include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_world.h"
 
 namespace {
@@ -183,5 +184,56 @@ void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurf
 
   // 11. The city mark.
   if ((L & 1) != 0 && D == 0) zoom_dos_city(&p, s, x, y);
+  zoom_dos_port_flush(&p);
+}
+
+void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
+                         int32_t py, const Rect& clip, int32_t mode) {
+  if (nation < 0 || nation > 7 || slot < 0 || slot > 127) return;
+  const uint8_t* u = s->unit_record(s, nation, slot);
+  const int32_t type = u[3];
+  if (type >= 28) return;
+  DosSquarePort p{};
+  if (surface == nullptr || zoom_dos_square_port(&p, surface, clip, px, py) == 0) return;
+  const int32_t domain = static_cast<int16_t>(s->unit_types[type * 22 + 2] | s->unit_types[type * 22 + 3] << 8);
+  const int32_t sprite = 64 + 32 * nation + type;
+  const DosPaintMode art = dos_paint_mode();
+  if (mode == 1) {
+    if (zoom_world_terrain(s, u[1], u[2]) == kDosOcean && (u[0] & 1) != 0 && domain != 2) return;  // aboard
+    // The stack's shadow one DOS pixel down and right (16-colour art: one surface pixel).
+    if (u[10] != 255) {
+      if (art.fine) {
+        DosSquarePort moved = p;
+        ++moved.port()->origin_x, ++moved.port()->origin_y;
+        zoom_draw_sheet_picture(&moved, 10, sprite, 0, 0);
+      } else {
+        zoom_draw_sheet_picture(&p, 10, sprite, 1, 1);
+      }
+    }
+  }
+  ++zoom_dos_paint_counters().dos_drawn_units;
+  zoom_draw_sheet_picture(&p, 10, sprite, 0, 0);
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (art.fine || ops == nullptr) {
+    zoom_dos_port_flush(&p);
+    return;
+  }
+  const uint16_t colour = nation == 1 ? 9 : 15;
+  const auto letter = [&](const char* text) {
+    if (ops->draw_text_shadow != nullptr)
+      ops->draw_text_shadow(ops->engine, p.port(), text, p.square_x + 4, p.square_y + 7, colour);
+  };
+  if ((u[0] & 8) != 0) zoom_draw_sheet_picture(&p, 10, 29, 0, 0);
+  else if ((u[0] & 4) != 0) letter("F");
+  if (nation == s->human_player && u[6] != 255) letter("G");
+  if ((u[0] & 0xC2) != 0 && domain != 1) {
+    const char text[2] = {zoom_unit_letter(u[0], type), 0};
+    letter(text);
+    if (ops->frame_box != nullptr) ops->frame_box(ops->engine, p.port(), p.square_x - 1, p.square_y - 1, 15, 15, 7);
+  }
+  if ((u[0] & 1) != 0) {
+    zoom_port_recolour_clipped(&p, 0, 0, 16, 16, 5, 7);
+    zoom_port_recolour_clipped(&p, 0, 0, 16, 16, 8, 7);
+  }
   zoom_dos_port_flush(&p);
 }

@@ -245,6 +245,28 @@ TEST_F(ZoomDosPaint, UnitsAboardLettersSentriesAndStacks) {
   EXPECT_TRUE(unit(0, 3, 1).empty()) << "type 28 and above";
 }
 
+TEST_F(ZoomDosPaint, SpritesAndTheRingsSquares) {
+  zoom_dos_sprite(319, &surface_, 4, 6, Rect{0, 0, 64, 64});
+  zoom_dos_sprite(320, &surface_, 4, 6, Rect{0, 0, 64, 64});
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"pic 10.319 2,3"}));
+  EXPECT_EQ(zoom_dos_paint_counters().dos_sprites, 1u) << "sprite 320: nothing, uncounted";
+
+  std::vector<uint8_t> types(28 * 22, 0);
+  fake_.snapshot.unit_types = types.data();
+  fake_.add_unit(0, 0, 12, 12, 1);
+  fake_.map_bytes[12 * 320 + 160 + 12] = 0x08;  // the units layer shows nation 0 there
+  zoom_dos_paint_counters() = PaintCounters{};
+  zoom_dos_paint_counters().dos_drawn_squares = 4;
+  recorder_.port_scales.clear();
+  zoom_ring_square(&fake_.snapshot, 12, 12, &surface_, 0, 0, Rect{0, 0, 64, 64});
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 4u) << "left as it was";
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_units, 0u);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_squares, 1u);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_units, 1u);
+  EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(dos_paint_scale, 2);
+}
+
 TEST_F(ZoomDosPaint, NothingVisibleIsNotCounted) {
   zoom_dos_paint_square(&fake_.snapshot, 5, 5, &surface_, 64, 0, Rect{64, 0, 96, 32});  // clipped off the surface
   zoom_dos_paint_square(&fake_.snapshot, 5, 5, nullptr, 0, 0, Rect{0, 0, 64, 64});

@@ -43,5 +43,10 @@ void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurf
                            const Rect& clip);
 void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
                          int32_t py, const Rect& clip, int32_t mode);
+// Map sprite index (below 320) at (x, y), "dos_sprites" when the port shows something.
+void zoom_dos_sprite(int32_t index, DosSurface* surface, int32_t x, int32_t y, const Rect& clip);
+// The ring's square and its unit at scale 1, counted in the ring's totals, not the map's.
+void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
+                      const Rect& clip);
 // 16-colour art with the base picture set.
 int32_t zoom_dos_fine_style();

@@ -237,3 +237,27 @@ void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, D
   }
   zoom_dos_port_flush(&p);
 }
+
+void zoom_dos_sprite(int32_t index, DosSurface* surface, int32_t x, int32_t y, const Rect& clip) {
+  DosSquarePort p{};
+  if (index < 0 || index >= 320 || surface == nullptr || zoom_dos_square_port(&p, surface, clip, x, y) == 0) return;
+  ++zoom_dos_paint_counters().dos_sprites;
+  zoom_draw_sheet_picture(&p, 10, index, 0, 0);
+  zoom_dos_port_flush(&p);
+}
+
+void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
+                      const Rect& clip) {
+  PaintCounters& c = zoom_dos_paint_counters();
+  const uint32_t squares = c.dos_drawn_squares, units = c.dos_drawn_units;
+  dos_paint_scale = 1;
+  zoom_dos_paint_square(s, x, y, surface, px, py, clip);
+  int32_t nation = -1;
+  const int32_t slot = zoom_world_top_unit(s, x, y, &nation);
+  if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, surface, px, py, clip, 1);
+  // The ring's own totals, apart from the squares and units the map shows.
+  c.ring_squares += c.dos_drawn_squares - squares;
+  c.ring_units += c.dos_drawn_units - units;
+  c.dos_drawn_squares = squares, c.dos_drawn_units = units;
+  dos_paint_scale = 2;
+}

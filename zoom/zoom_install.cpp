@@ -1,13 +1,38 @@
 // Fills the lower layers' table of the zoom subsystem with what is built: the world snapshot and
 // its square queries, the appearance key, the sprite library, the square picture, and the layer's view of
 // the game (its entries, levels, map window and copy), its layout, rendering and composition. The slots of the parts still to come keep their bodies.
+#include "w16/gdi/w16_tags.h"
+#include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/world/zoom_key.h"
+#include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_square.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
 #include "zoom/zoom_routines.h"
+
+namespace {
+
+// The compositor's label buffer holds the name centred in its 300 x 20 box at (x, y); the label
+// painter places it one square lower and 16 pixels right of its point, so the point moves back.
+void zoom_label_text_slot(const char* text, int32_t x, int32_t y, const ZoomPort* port, uint32_t* tags) {
+  if (port == nullptr) return;
+  W16TagBlock plane{tags, nullptr, static_cast<uint32_t>(port->pitch) * static_cast<uint32_t>(port->height), 0};
+  zoom_city_name_label_tagged(text, x + 134, y - 32, *port, Rect{0, 0, port->width, port->height},
+                              tags != nullptr ? &plane : nullptr);
+}
+
+int32_t zoom_city_label_slot(const WorldSnapshot* s, int32_t city, ZoomCityLabel* out) {
+  ZoomWorldCityLabel l{};
+  const int32_t owner = zoom_world_city_label(s, city, &l);
+  if (out != nullptr)
+    *out = ZoomCityLabel{l.number_shown, l.number_left, l.number_top, l.number_right, l.number_bottom,
+                         l.name_width, l.name_top, l.name_height};
+  return owner;
+}
+
+}  // namespace
 
 void zoom_install_routines() {
   ZoomRoutines& r = zoom_routines;
@@ -23,6 +48,10 @@ void zoom_install_routines() {
   r.zoom_square_build = zoom_sprites_refresh;
   r.zoom_world_resets = zoom_sprites_rebuilds;
   r.zoom_square_quarters = zoom_square_picture;
+  r.zoom_label_text = zoom_label_text_slot;
+  r.zoom_city_label = zoom_city_label_slot;
+  r.zoom_monochrome = [] { return zoom_colours().monochrome; };
+  r.zoom_dos_art_counters = zoom_dos_art_counters;
 
   r.reset = [] { zoom_reset(); };
   r.level = zoom_level;

@@ -4,7 +4,9 @@
 // Header only.
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "dos/dos_routines.h"
@@ -19,6 +21,18 @@ class DosEngineRecorder {
     ops_.bitmap_find = &DosEngineRecorder::find;
     ops_.bitmap_surface = &DosEngineRecorder::surface;
     ops_.surface_take_dirty = &DosEngineRecorder::take_dirty;
+    ops_.port_init = &DosEngineRecorder::port_init;
+    ops_.surface_dirty = &DosEngineRecorder::surface_dirty;
+    ops_.style_picture = &DosEngineRecorder::style_picture;
+    ops_.draw_picture_clipped = &DosEngineRecorder::draw_picture;
+    ops_.port_plot = &DosEngineRecorder::port_plot;
+    ops_.port_recolour = &DosEngineRecorder::port_recolour;
+    ops_.put_span = &DosEngineRecorder::put_span;
+    ops_.sixteen_colours = &DosEngineRecorder::sixteen;
+    ops_.frame_box = &DosEngineRecorder::frame_box;
+    ops_.draw_text_plain = &DosEngineRecorder::text_plain;
+    ops_.draw_text_shadow = &DosEngineRecorder::text_shadow;
+    ops_.base_picture_set = &DosEngineRecorder::base_set;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -47,6 +61,25 @@ class DosEngineRecorder {
   }
   void forget(uint32_t key) { pictures_.erase(key); }
   uint32_t finds = 0, dirty_takes = 0;
+  // Each port set up (its scale) and each dirty rectangle handed on.
+  std::vector<int32_t> port_scales;
+  std::vector<Rect> dirtied;
+  // The style sheets' pictures by kind and index (a sheet without one answers none), and the calls
+  // drawing with them, plotting and recolouring: "pic kind.index x,y", "plot x,y c", "recolour x,y wxh a>b".
+  void sheet_picture(int32_t kind, int32_t index, uint16_t width, uint16_t height) {
+    DosPiece& piece = sheets_[kind << 16 | index];
+    piece = DosPiece{width, height, nullptr, 1, nullptr};
+  }
+  std::vector<std::string> calls;
+  // Each span put: its place and bytes.
+  struct Span {
+    int32_t x, y;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Span> spans;
+  // The art mode: 16 colours, and with them the base picture set.
+  int32_t sixteen_colours = 0;
+  bool base_pictures = false;
 
  private:
   static DosEngineRecorder*& current() {
@@ -86,6 +119,65 @@ class DosEngineRecorder {
     return d;
   }
 
+  static void port_init(DosEngine*, DosPort* port, DosSurface* surface, int32_t scale) {
+    current()->port_scales.push_back(scale);
+    *port = DosPort{};
+    port->surface = surface;
+    port->scale = static_cast<uint8_t>(scale);
+  }
+  static void surface_dirty(DosEngine*, DosSurface*, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    current()->dirtied.push_back(Rect{x0, y0, x1, y1});
+  }
+
+  static const DosPiece* style_picture(DosEngine*, int32_t kind, int32_t index) {
+    auto it = current()->sheets_.find(kind << 16 | index);
+    return it != current()->sheets_.end() ? &it->second : nullptr;
+  }
+  static DosCovered draw_picture(DosEngine*, DosPort* port, int32_t x, int32_t y, const DosPiece* piece) {
+    DosEngineRecorder* r = current();
+    for (const auto& [key, p] : r->sheets_)
+      if (&p == piece)
+        r->calls.push_back("pic " + std::to_string(key >> 16) + "." + std::to_string(key & 0xFFFF) + " " +
+                           std::to_string(x) + "," + std::to_string(y));
+    const int32_t x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+    const int32_t x1 = std::min<int32_t>(x + piece->width, port->clip_right + 1);
+    const int32_t y1 = std::min<int32_t>(y + piece->height, port->clip_bottom + 1);
+    return x0 < x1 && y0 < y1 ? DosCovered{x0, y0, x1, y1} : DosCovered{};
+  }
+  static void port_plot(DosEngine*, DosPort* port, int32_t x, int32_t y, int32_t colour, int32_t, Rect* acc) {
+    current()->calls.push_back("plot " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(colour));
+    const int32_t s = port->scale == 2 ? 2 : 1;
+    *acc = Rect{port->origin_x + x * s, port->origin_y + y * s, port->origin_x + (x + 1) * s, port->origin_y + (y + 1) * s};
+  }
+  static void port_recolour(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t from, int32_t to) {
+    current()->calls.push_back("recolour " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
+                               "x" + std::to_string(h) + " " + std::to_string(from) + ">" + std::to_string(to));
+  }
+
+  static void put_span(DosEngine*, DosPort*, int32_t x, int32_t y, const uint8_t* pixels, int32_t count) {
+    current()->spans.push_back(Span{x, y, std::vector<uint8_t>(pixels, pixels + count)});
+  }
+
+  static int32_t sixteen(DosEngine*) { return current()->sixteen_colours; }
+  static void frame_box(DosEngine*, DosPort*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+    current()->calls.push_back("box " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                               std::to_string(h) + " " + std::to_string(colour));
+  }
+  static int32_t text_shadow(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->calls.push_back("shadow " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(colour));
+    return 0;
+  }
+  static int32_t text_plain(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(colour));
+    return 0;
+  }
+  static const DosStyleSheetSet* base_set(DosEngine*) {
+    return current()->base_pictures ? reinterpret_cast<const DosStyleSheetSet*>(&current()->sheets_) : nullptr;
+  }
+
+  std::map<int32_t, DosPiece> sheets_;
   std::map<uint32_t, Picture> pictures_;
   DosRoutines saved_;
   DosEngineOps ops_{};

@@ -3,6 +3,7 @@
 // copy snapshots agree on every query; then the snapshot's and the key's edge cases one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -14,6 +15,10 @@
 #include "modern/compose/compose_thread.h"
 #include "modern/pack/pack_prov.h"
 #include "w16/gdi/w16_tags.h"
+#include "support/fnt_writer.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/w16_imports.h"
+#include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_square.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_key.h"
@@ -480,3 +485,279 @@ TEST_F(WholeSquare, SpriteTagsAreTheirBlocksPlaneZero) {
 }
 
 }  // namespace
+
+// Whole squares painted into ports: the city box, the dark edges, units with their sentry greys,
+// stack shadow and letters, tags on the tagged target only, the label layout and the summary.
+class WholePaint : public WholeSquare {
+ protected:
+  static constexpr int32_t kSide = 96, kAt = 32;
+  void SetUp() override {
+    WholeSquare::SetUp();
+    fill('4');
+    world().human(3);
+    world().see_all(3);
+    pixels_.assign(kSide * kSide, 0xEE);
+    map_font();
+  }
+  void TearDown() override {
+    zoom_paint_set_tagged_target(nullptr, nullptr);
+    w16_font_start();
+    WholeSquare::TearDown();
+  }
+  // The map font: every printable character a 5 x 7 block, 6 wide, in font slot 17.
+  static void map_font() {
+    static std::vector<uint8_t> image;
+    FntDesc font;
+    font.face = "Squares";
+    font.pixel_height = 9;
+    font.ascent = 8;
+    font.average_width = font.maximum_width = 6;
+    for (int32_t c = 32; c < 127; ++c)
+      font.glyphs.push_back({static_cast<uint8_t>(c),
+                             FntGlyph{6, std::vector<std::string>(7, c == ' ' ? "      " : "##### ")}});
+    image = fnt_build(font);
+    ASSERT_EQ(w16_add_font_image(image.data(), static_cast<uint32_t>(image.size()), -1), 1);
+    uint8_t lf[kW16LogFontBytes] = {};
+    lf[0] = 9;
+    std::memcpy(lf + 18, "Squares", 7);
+    const uint16_t block = GlobalAlloc(0x42, sizeof lf);
+    vm_write_bytes(GlobalLock(block), lf, sizeof lf);
+    gg_write16(gg::g_qorFonts, 17, CreateFontIndirect(GlobalLock(block)));
+    GlobalUnlock(block);
+    GlobalUnlock(block);
+  }
+  const WorldSnapshot* take() {
+    zoom_world_take(1);
+    zoom_world_copy_record()->words[3] = 0xFF;
+    return zoom_world();
+  }
+  ZoomPort port() { return ZoomPort{pixels_.data(), kSide, kSide, kSide}; }
+  uint8_t at(int32_t x, int32_t y) const { return pixels_[(kAt + y) * kSide + kAt + x]; }
+  int32_t paint(int32_t x, int32_t y) {
+    pixels_.assign(kSide * kSide, 0xEE);
+    return zoom_square_paint_at(zoom_world(), x, y, port(), kAt, kAt);
+  }
+  std::vector<uint8_t> bare(int32_t x, int32_t y) {
+    std::vector<uint8_t> p(1024);
+    zoom_square_picture(zoom_world_terrain_key(zoom_world(), x, y), zoom_world_terrain(zoom_world(), x, y), p.data());
+    return p;
+  }
+  // An 8 x 8 unit figure of the nation's dark colour with one light pixel at (1, 1), (0, 0) transparent.
+  void figure(int32_t nation, int32_t type) {
+    ASSERT_GE(zoom_sprites_refresh(), 0);
+    const ZoomColourState& k = zoom_colours();
+    const uint16_t h = block(gg::g_mapSprites, 64 + 32 * nation + type, 8, 8, 4 + 64, k.dark[nation]);
+    const FarPtr p = GlobalLock(h);
+    vm_write8(vm_far_add(p, 4), k.transparent);
+    vm_write8(vm_far_add(p, 4 + 9), k.light[nation]);
+    GlobalUnlock(h);
+    ASSERT_EQ(zoom_sprites_refresh(), 1);
+  }
+  std::vector<uint8_t> pixels_;
+};
+
+TEST_F(WholePaint, CityBoxesDisorderAndDarkEdges) {
+  ASSERT_EQ(zoom_sprites_refresh(), 1);
+  // The disorder picture: an 8 x 8 block with one opaque pixel at (3, 2).
+  const uint16_t riot = block(gg::g_citizenShapes, 4, 8, 8, 4 + 64, zoom_colours().transparent);
+  vm_write8(vm_far_add(GlobalLock(riot), 4 + 2 * 8 + 3), 201);
+  GlobalUnlock(riot);
+  ASSERT_EQ(zoom_sprites_refresh(), 1);
+  world().city(0, 10, 10, 3, 7);
+  world().known(10, 10, 0x09);
+  world().city(1, 12, 12, 5, 4);  // foreign, its size never seen
+  world().known(12, 12, 0x09);
+  take();
+  const ZoomColourState& k = zoom_colours();
+  EXPECT_EQ(paint(10, 10), -1);
+  EXPECT_EQ(at(0, 0), k.black);
+  EXPECT_EQ(at(31, 31), k.black);
+  EXPECT_EQ(at(0, 17), k.black);
+  EXPECT_EQ(at(1, 17), bare(10, 10)[17 * 32 + 1]) << "no unit inside: no inner frame";
+  EXPECT_EQ(at(-1, -1), 0xEE) << "clipped to the square";
+  EXPECT_EQ(at(32, 32), 0xEE);
+  EXPECT_EQ(at(-1, -1), 0xEE);
+  const std::vector<uint8_t> before(pixels_);
+  // A stored unit frames it too.
+  city_record(0).set_stored_unit(0, 3);
+  take();
+  paint(10, 10);
+  EXPECT_EQ(at(1, 17), k.black);
+
+  paint(12, 12);
+  const std::vector<uint8_t> plain = bare(12, 12);
+  for (int32_t i = 0; i < 1024; ++i) ASSERT_EQ(at(i % 32, i / 32), plain[i]) << "a foreign city of seen size 0";
+  city_record(1).set_seen_size(2);
+  take();
+  paint(12, 12);
+  EXPECT_EQ(at(0, 0), k.black) << "seen now";
+
+  // Disorder: the disorder picture where the number was.
+  city_record(0).set_status(1);
+  take();
+  paint(10, 10);
+  ASSERT_EQ(zoom_sprite(633).width, 8);
+  EXPECT_EQ(at(10 + 3, 4 + 2), 201);
+
+  // Dark edges towards unseen neighbours, unless the draw mode is 2.
+  for (int32_t n = 1; n <= 7; n += 2)
+    gg_write8(gg::g_tileVisibility, (20 + zoom_world()->dir_dx[n]) * 50u + 20 + zoom_world()->dir_dy[n], 0);
+  take();
+  paint(20, 20);
+  const std::vector<uint8_t> ground = bare(20, 20);
+  int32_t differ = 0;
+  for (int32_t i = 0; i < 1024; ++i) differ += at(i % 32, i / 32) != ground[i] ? 1 : 0;
+  EXPECT_GT(differ, 0) << "edges drawn";
+  ZoomSquareSummary sum{};
+  zoom_world_square_summary(zoom_world(), 20, 20, &sum);
+  EXPECT_EQ(sum.unexplored_edges, 15);
+  gg_set_word(gg::g_mapDrawMode, 2);
+  take();
+  paint(20, 20);
+  for (int32_t i = 0; i < 1024; ++i) ASSERT_EQ(at(i % 32, i / 32), ground[i]) << "draw mode 2: no edges";
+  zoom_world_square_summary(zoom_world(), 20, 20, &sum);
+  EXPECT_EQ(sum.unexplored_edges, 0);
+}
+
+TEST_F(WholePaint, UnitsSentryGreysStacksAndLetters) {
+  figure(3, 2);
+  world().unit(3, 0, 2, 20, 20);
+  take();
+  const ZoomColourState& k = zoom_colours();
+  EXPECT_EQ(paint(20, 20), 0);
+  EXPECT_EQ(at(2, 2), k.dark[3]);
+  EXPECT_EQ(at(1, 1), k.light[3]);
+  EXPECT_EQ(at(0, 0), bare(20, 20)[0]) << "transparent";
+  EXPECT_EQ(at(9, 9), bare(20, 20)[9 * 32 + 9]);
+  // Sentried: the nation's colours in the two greys.
+  unit_record(3, 0).set_status(1);
+  take();
+  paint(20, 20);
+  EXPECT_EQ(at(2, 2), k.ega_nearest[8]);
+  EXPECT_EQ(at(1, 1), k.ega_nearest[7]);
+  // In a stack: the shadow two pixels down and right.
+  unit_record(3, 0).set_status(0);
+  raw_unit(3, 1, 0, 20, 20, 2, 0);
+  unit_record(3, 0).set_next_in_stack(1);
+  take();
+  paint(20, 20);
+  EXPECT_EQ(at(9, 9), k.dark[3]);
+  ZoomSquareSummary sum{};
+  zoom_world_square_summary(zoom_world(), 20, 20, &sum);
+  EXPECT_EQ(sum.unit_nation, 4);
+  EXPECT_EQ(sum.unit_type, 2);
+  EXPECT_EQ(sum.unit_flags & 2, 2);
+  // A letter frames the figure's box in grey; not for an air unit.
+  unit_record(3, 0).set_next_in_stack(0xFF);
+  raw_unit(3, 1, 0xFF, 0, 0, 0xFF, 0xFF);
+  unit_record(3, 0).set_status(0x82);
+  take();
+  paint(20, 20);
+  EXPECT_EQ(at(3, 0), k.grey);
+  EXPECT_EQ(at(7, 4), k.grey);
+  int32_t air = -1;
+  for (int32_t t = 0; t < 28 && air < 0; ++t)
+    if (zoom_world()->unit_types[t * 22 + 2] == 1) air = t;
+  ASSERT_GE(air, 0);
+  figure(3, air);
+  unit_record(3, 0).set_type(static_cast<uint8_t>(air));
+  take();
+  paint(20, 20);
+  EXPECT_EQ(at(3, 0), k.dark[3]) << "an air unit: no letter, no frame";
+  EXPECT_EQ(at(7, 4), k.dark[3]);
+
+  struct Letter {
+    uint8_t status;
+    int32_t type;
+    char letter;
+  };
+  for (const Letter& c : {Letter{0x02, 1, 'R'}, {0x40, 0, 'I'}, {0x40, 3, '?'}, {0x80, 1, 'M'}, {0xC0, 1, 'F'},
+                          {0x82, 1, 'P'}, {0xC2, 0, 'P'}, {0x42, 0, 'I'}, {0x01, 1, 0}})
+    EXPECT_EQ(zoom_unit_letter(c.status, c.type), c.letter) << int{c.status};
+}
+
+TEST_F(WholePaint, TagsOnlyOnTheTaggedTarget) {
+  ASSERT_EQ(zoom_sprites_refresh(), 1);
+  world().city(0, 10, 10, 3, 7);
+  world().known(10, 10, 0x09);
+  take();
+  std::vector<uint32_t> tags(kSide * kSide, 0xAAAAAAAAu);
+  zoom_paint_set_tagged_target(pixels_.data(), tags.data());
+  paint(10, 10);
+  EXPECT_EQ(tags[kAt * kSide + kAt], 0u) << "the frame's fill";
+  EXPECT_EQ(tags[(kAt - 1) * kSide + kAt - 1], 0xAAAAAAAAu) << "outside the square";
+  // A bare square: the picture's terrain tags.
+  paint(20, 20);
+  EXPECT_EQ(tags[kAt * kSide + kAt], zoom_terrain_tag(0));
+  EXPECT_EQ(tags[(kAt + 31) * kSide + kAt + 31], zoom_terrain_tag(1023));
+  // Another port writes no tags.
+  std::vector<uint8_t> other(kSide * kSide, 0);
+  std::fill(tags.begin(), tags.end(), 0xAAAAAAAAu);
+  zoom_square_paint_at(zoom_world(), 10, 10, ZoomPort{other.data(), kSide, kSide, kSide}, kAt, kAt);
+  for (const uint32_t t : tags) ASSERT_EQ(t, 0xAAAAAAAAu);
+  EXPECT_EQ(other[kAt * kSide + kAt], zoom_colours().black);
+}
+
+TEST_F(WholePaint, CityLabelsAndSummaries) {
+  ASSERT_EQ(zoom_sprites_refresh(), 1);
+  world().city(0, 10, 10, 3, 7);
+  world().known(10, 10, 0x09);
+  world().city(1, 12, 12, 5, 4);
+  world().known(12, 12, 0x09);
+  const WorldSnapshot* s = take();
+  const int32_t h = zoom_colours().font_height > 0 ? zoom_colours().font_height : 14;
+  const int32_t w = zoom_text_width("7");
+  ASSERT_GT(w, 0);
+  ZoomWorldCityLabel l{};
+  EXPECT_EQ(zoom_world_city_label(s, 0, &l), 3);
+  EXPECT_EQ(l.number_shown, 1);
+  EXPECT_EQ(l.number_left, 16 - w / 2);
+  EXPECT_EQ(l.number_top, 9);
+  EXPECT_EQ(l.number_right, 16 - w / 2 + w);
+  EXPECT_EQ(l.number_bottom, h + 9);
+  EXPECT_EQ(l.name_width, zoom_text_width(s->city_name(s, 0)));
+  EXPECT_EQ(l.name_top, (20 - h) / 2 + 32);
+  EXPECT_EQ(l.name_height, h + 1);
+  EXPECT_EQ(zoom_world_city_label(s, 1, &l), -1) << "foreign, size never seen";
+  EXPECT_EQ(l.owner, -1);
+  EXPECT_EQ(zoom_world_city_label(s, 128, &l), -1);
+  EXPECT_EQ(zoom_world_city_label(s, 2, &l), -1) << "a free slot";
+
+  ZoomSquareSummary sum{};
+  zoom_world_square_summary(s, 10, 10, &sum);
+  EXPECT_EQ(sum.hidden, 0);
+  EXPECT_EQ(sum.key, zoom_world_terrain_key(s, 10, 10));
+  EXPECT_EQ(sum.has_city, 1);
+  EXPECT_EQ(sum.city_owner, 3);
+  EXPECT_EQ(sum.city_size, 7);
+  EXPECT_EQ(sum.city_flags, 0);
+  EXPECT_EQ(sum.city_colour, zoom_colours().remap[zoom_colours().dark[3]]);
+  city_record(0).set_status(1);
+  city_record(0).set_improvements(0x80);
+  city_record(0).set_stored_unit(0, 5);
+  s = take();
+  zoom_world_square_summary(s, 10, 10, &sum);
+  EXPECT_EQ(sum.city_flags, 7);
+  EXPECT_EQ(zoom_world_city_label(s, 0, &l), 3);
+  EXPECT_EQ(l.number_shown, 0) << "in disorder";
+  zoom_world_copy_record()->words[3] = 0;  // an empty viewer mask hides everything
+  zoom_world_square_summary(zoom_world(), 10, 10, &sum);
+  EXPECT_EQ(sum.hidden, 1);
+  EXPECT_EQ(sum.key, 0u);
+  EXPECT_EQ(sum.has_city, 0);
+  zoom_world_copy_record()->words[2] = 1;  // draw mode 1: no labels
+  EXPECT_EQ(zoom_world_city_label(zoom_world(), 0, &l), -1);
+
+  // The name centred 16 pixels right of x, one square lower.
+  std::vector<uint8_t> surface(400 * 100, 0);
+  const Rect all{0, 0, 400, 100};
+  const int32_t drawn = zoom_city_name_label("Abc", 100, 0, ZoomPort{surface.data(), 400, 400, 100}, all);
+  ASSERT_GT(drawn, 0);
+  EXPECT_EQ(drawn, zoom_text_width("Abc"));
+  int32_t x0 = 400, x1 = -1, y0 = 100;
+  for (int32_t i = 0; i < 400 * 100; ++i)
+    if (surface[i] != 0) x0 = std::min(x0, i % 400), x1 = std::max(x1, i % 400), y0 = std::min(y0, i / 400);
+  EXPECT_GE(x0, 100 + 16 - drawn / 2);
+  EXPECT_LE(x1, 100 + 16 - drawn / 2 + drawn);
+  EXPECT_GE(y0, 32 + (20 - zoom_colours().font_height) / 2);
+}

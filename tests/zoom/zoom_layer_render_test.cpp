@@ -132,6 +132,18 @@ TEST_F(ZoomLayerRender, AWorldRectangleMarksItsFramePixelsInEveryWrapCopy) {
   EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "that copy alone lies outside the view";
   zoom_invalidate_world(0, 256, 32, 288);
   EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "outside the layer";
+
+  // A square marked by its column and row: the same frame pixels; outside the layer or with the
+  // layer hidden nothing.
+  zoom_square_mark_dirty(13, 8);
+  EXPECT_TRUE(scene_same(zoom_layer.pending, (Rect{80 + 24, 40 + 39, 80 + 72, 40 + 87})));
+  zoom_layer.pending = Rect{0, 0, 0, 0};
+  zoom_square_mark_dirty(0, 8);
+  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending));
+  zoom_layer.active = 0;
+  zoom_square_mark_dirty(13, 8);
+  zoom_layer.active = 1;
+  EXPECT_TRUE(host_rect_empty(&zoom_layer.pending)) << "not shown";
 }
 
 uint64_t render_clock_now = 0;

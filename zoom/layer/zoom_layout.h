@@ -59,6 +59,8 @@ void zoom_request_whole(const char* reason);
 void zoom_set_reason(const char* reason);
 int32_t zoom_redraw_whole(const char* reason);
 void zoom_invalidate_world(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// While the layer is shown: square (x, y) of the 80 x 50 world in every copy of the world it can show.
+void zoom_square_mark_dirty(int32_t x, int32_t y);
 void zoom_invalidate_world_at(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t wrap);
 int32_t zoom_point_to_world(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y);
 int32_t zoom_try_scroll();

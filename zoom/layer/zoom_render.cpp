@@ -217,6 +217,17 @@ void zoom_invalidate_world(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   zoom_invalidate_world_at(x0, y0, x1, y1, 1);
 }
 
+void zoom_square_mark_dirty(int32_t x, int32_t y) {
+  const ZoomLayerMapping& m = zoom_layer.mapping;
+  if (zoom_layer_shown() == 0 || m.valid == 0) return;
+  const int64_t first = zoom_div_floor(int64_t(m.origin_x) - 32 * x - 31, 2560);
+  const int64_t last = zoom_div_floor(int64_t(m.origin_x) + m.view_w - 32 * x, 2560);
+  for (int64_t k = first; k <= last; ++k) {
+    const auto wx = static_cast<int32_t>((80 * k + x) * 32);
+    zoom_invalidate_world_at(wx, 32 * y, wx + 32, 32 * y + 32, 0);
+  }
+}
+
 int32_t zoom_point_to_world(int32_t x, int32_t y, int64_t* world_x, int64_t* world_y) {
   const ZoomLayerState& z = zoom_layer;
   const ZoomLayerMapping& m = z.mapping;

@@ -1,0 +1,290 @@
+// The native square painter against the game's own drawing: on seeded worlds every square of the
+// map view painted by zoom_square_paint_at equals what RedrawMapSquare (DrawMapTile, then the unit
+// stack's DrawUnit) leaves in the map's off-screen port, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/gr_fixture.h"
+#include "game/map/map_square_drawing.h"
+#include "game/map/map_tile_cache.h"
+#include "support/dos_engine_recorder.h"
+#include "support/fnt_writer.h"
+#include "support/game_rules.h"
+#include "w16/gdi/w16_font.h"
+#include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_square.h"
+#include "zoom/world/zoom_paint.h"
+#include "zoom/world/zoom_sprites.h"
+#include "zoom/world/zoom_world.h"
+
+namespace {
+
+constexpr int16_t kLeft = 10, kTop = 10, kWidth = 160, kHeight = 128;
+
+class WholeGamePaint : public GrTest {
+ protected:
+  void SetUp() override {
+    GrTest::SetUp();
+    GameRules::install_terrain_pieces();
+    const uint16_t block = GlobalAlloc(0x42, 4 + 4 * 236);
+    const FarPtr p = GlobalLock(block);
+    for (uint32_t i = 10; i < 246; ++i) {
+      const uint8_t rgb[3] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)};
+      for (uint32_t k = 0; k < 3; ++k) {
+        vm_write8(vm_far_add(p, 4 + 4 * (i - 10) + k), rgb[k]);
+        w16_screen_palette()[3 * i + k] = rgb[k];
+      }
+    }
+    GlobalUnlock(block);
+    gg_write16(gg::g_hGodLogPalette, 0, block);
+    FntDesc font;
+    font.face = "Marks";
+    font.pixel_height = 9;
+    font.ascent = 8;
+    font.average_width = font.maximum_width = 6;
+    for (int32_t c = 33; c < 127; ++c) {
+      std::vector<std::string> ink;
+      for (int32_t r = 0; r < 7; ++r) {
+        std::string row;
+        for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
+        ink.push_back(row + " ");
+      }
+      font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
+    }
+    gg_write16(gg::g_qorFonts, 17, make_font(font));
+    map_ = gg_addr(gg::g_mapOffscreenPort);
+    call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map_}, Dword{rect_at(0xC000, 0, 0, kWidth, kHeight)}, w(0), Dword{0});
+    vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
+    gg_set_word(gg::g_mapViewLeft, kLeft);
+    gg_set_word(gg::g_mapViewTop, kTop);
+    for (uint32_t i = 0; const int16_t v : {int16_t{0}, int16_t{0}, kWidth, kHeight})
+      gg_write16(gg::g_mapClientBounds, i++, static_cast<uint16_t>(v));
+    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
+    vm_write16(vm_far_add(gg_addr(gg::g_screenPort), 16), 1);
+    gg_write32(gg::g_currentGrPort, 0, 0);
+  }
+  void TearDown() override {
+    zoom_sprites_free();
+    GrTest::TearDown();
+  }
+  std::vector<uint8_t> game_square(int16_t x, int16_t y) {
+    const W16Bitmap& b = w16_gdi_object(port_word(map_, gr_port::kBitmap))->bitmap;
+    std::memset(b.pixels, 0, static_cast<size_t>(b.width) * b.height);
+    gg_write32(gg::g_currentGrPort, 0, 0);
+    call_(RedrawMapSquare, VM_FN(RedrawMapSquare), w(x), w(y));
+    std::vector<uint8_t> out(1024);
+    const int32_t px = (x - kLeft) * 32, py = (y - kTop) * 32;
+    for (int32_t r = 0; r < 32; ++r) std::memcpy(&out[r * 32], b.pixels + (py + r) * b.width + px, 32);
+    return out;
+  }
+  FarPtr map_ = 0;
+};
+
+TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
+  for (const uint32_t seed : {21u, 22u, 23u, 24u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::vector<std::string> rows(kMapHeight, std::string(kMapWidth, '5'));
+    for (int32_t y = kTop - 1; y < kTop + 5; ++y)
+      for (int32_t x = kLeft - 1; x < kLeft + 6; ++x) rows[y][x] = random() % 4 == 0 ? '.' : kTerrainSketch[random() % 10];
+    world().map(rows);
+    world().alive(0xFF);
+    const int16_t human = static_cast<int16_t>(seed % 8);
+    world().human(human);
+    world().see_all(human);
+    uint16_t city = 0, slots[8] = {};
+    for (uint16_t x = kLeft; x < kLeft + 5; ++x)
+      for (uint16_t y = kTop; y < kTop + 4; ++y) {
+        if (random() % 3 == 0) world().known(x, y, static_cast<uint8_t>(random() & 0x7E));
+        if (random() % 5 == 0) gg_write8(gg::g_tileVisibility, (x + 1) * 50u + y, 0);
+        const uint32_t what = random() % 4;
+        const uint16_t owner = static_cast<uint16_t>(random() % 3 == 0 ? human : random() % 8);
+        if (what == 1 && rows[y][x] != '.') {
+          const CityRecord c = world().city(city++, x, y, owner, static_cast<uint8_t>(1 + random() % 12));
+          world().known(x, y, 0x09);
+          c.set_seen_size(static_cast<uint8_t>(random() % 3));
+          c.set_status(static_cast<uint8_t>(random() % 4 == 0 ? 1 : 0));
+          c.set_improvements(random() % 2 == 0 ? 0x80 : 0);
+          if (random() % 3 == 0) c.set_stored_unit(0, 1);
+        } else if (what == 2) {
+          const uint16_t type = static_cast<uint16_t>(rows[y][x] == '.' ? 16 + random() % 4 : random() % 14);
+          const UnitRecord u = world().unit(owner, slots[owner]++, type, x, y);
+          static constexpr uint8_t kStatus[] = {0, 1, 2, 4, 8, 0x40, 0x80, 0x82, 0xC0, 0xC2};
+          u.set_status(kStatus[random() % 10]);
+          u.set_seen_by(0xFF);
+          if (random() % 3 == 0) u.set_goto_x(3);  // only the human's show it
+        }
+      }
+    ASSERT_GE(zoom_sprites_refresh(), 0);
+    const WorldSnapshot* s = zoom_world_refresh();
+    int32_t units = 0;
+    for (int16_t x = kLeft; x < kLeft + 5; ++x)
+      for (int16_t y = kTop; y < kTop + 4; ++y) {
+        const std::vector<uint8_t> game = game_square(x, y);
+        std::vector<uint8_t> native(1024, 0);
+        units += zoom_square_paint_at(s, x, y, ZoomPort{native.data(), 32, 32, 32}, 0, 0) >= 0 ? 1 : 0;
+        int32_t differ = 0, first = -1;
+        for (int32_t i = 0; i < 1023; ++i)
+          if (native[i] != game[i]) {
+            if (first < 0) first = i;
+            ++differ;
+          }
+        EXPECT_EQ(differ, 0) << "square " << x << ", " << y << " first at " << first % 32 << ", " << first / 32
+                             << ": native " << int{first >= 0 ? native[first] : 0} << " game "
+                             << int{first >= 0 ? game[first] : 0};
+      }
+    EXPECT_GT(units, 0);
+    for (uint32_t c = 0; c < 128; ++c) city_record(c).set_status(0xFF);
+    for (uint32_t n = 0; n < 8; ++n)
+      for (uint32_t i = 0; i < 128; ++i) unit_record(n, i).set_type(0xFF);
+    for (uint16_t x = kLeft; x < kLeft + 5; ++x)
+      for (uint16_t y = kTop; y < kTop + 4; ++y) world().set_layer(kLayerUnits, x, y, 0);
+    call_(FlushTileCache, VM_FN(FlushTileCache));
+  }
+}
+
+
+TEST_F(WholeGamePaint, HooksFoldColumnsOnceAndRefuseRowsOffTheMap) {
+  std::vector<std::string> rows(kMapHeight, std::string(kMapWidth, '5'));
+  rows[7][79] = '2';
+  rows[7][0] = '.';
+  world().map(rows);
+  world().alive(0xFF);
+  world().human(0);
+  world().unit(2, 4, 1, 79, 7);
+  world().set_layer(kLayerBody, 79, 7, 9);
+  world().set_layer(kLayerBody, 0, 7, 3);
+  gg_write8(gg::g_tileVisibility, 79 * 50u + 7, 0x21);
+  gg_write8(gg::g_tileVisibility, 0 * 50u + 7, 0x42);
+  struct Case {
+    int32_t x, y;
+    int32_t terrain, nation, unit, seen, body;
+  };
+  for (const Case& c : {Case{-1, 7, 2, 2, 4, 0x21, 9}, {79, 7, 2, 2, 4, 0x21, 9}, {80, 7, 10, -1, -1, 0x42, 3},
+                        {0, 7, 10, -1, -1, 0x42, 3}, {-1, 50, -1, -1, -1, 0, 0}, {0, -1, -1, -1, -1, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    EXPECT_EQ(zoom_hook_terrain(c.x, c.y), c.terrain);
+    EXPECT_EQ(zoom_hook_unit_nation(c.x, c.y), c.nation);
+    int32_t nation = 99;
+    EXPECT_EQ(zoom_hook_unit_at(c.x, c.y, &nation), c.unit);
+    EXPECT_EQ(nation, c.nation);
+    EXPECT_EQ(zoom_hook_seen(c.x, c.y), c.seen);
+    EXPECT_EQ(zoom_hook_body(c.x, c.y), c.body);
+  }
+  EXPECT_EQ(zoom_wrap_column(-1), 79);
+  EXPECT_EQ(zoom_wrap_column(80), 0);
+  EXPECT_EQ(zoom_wrap_column(160), 80) << "folded once only";
+  EXPECT_EQ(zoom_wrap_column(-81), -1);
+  EXPECT_EQ(zoom_hook_improvements(0, 50), 0);
+  EXPECT_EQ(zoom_hook_special(0, 50), 0);
+
+  // A painting hook leaves the scale at 2 and the counters as they were.
+  zoom_dos_paint_counters() = PaintCounters{};
+  zoom_dos_paint_counters().dos_drawn_squares = 5;
+  zoom_dos_paint_counters().dos_odd = 2;
+  const Rect clip{0, 0, 320, 200};
+  DosEngineRecorder recorder;
+  static DosScreen screen{};
+  static std::vector<uint8_t> page(320 * 200);
+  screen.pages[0].pixels = page.data();
+  screen.pages[0].width = 320, screen.pages[0].height = 200, screen.pages[0].pitch = 320;
+  zoom_hook_paint_square(3, 7, &screen, 16, 16, &clip);
+  ASSERT_EQ(recorder.port_scales, std::vector<int32_t>{1}) << "one DOS pixel per page pixel";
+  zoom_hook_paint_square(3, 7, nullptr, 0, 0, &clip);
+  zoom_hook_paint_square_unit(79, 7, nullptr, 0, 0, &clip);
+  zoom_hook_paint_unit(2, 4, nullptr, 0, 0, &clip);
+  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 5u);
+  EXPECT_EQ(zoom_dos_art_counters().odd, 2u);
+  const DosMapSource* hooks = zoom_map_square_hooks();
+  EXPECT_EQ(hooks->map_terrain, zoom_hook_terrain);
+  EXPECT_EQ(hooks->map_explored, zoom_hook_seen);
+  EXPECT_EQ(hooks->map_paint_unit, zoom_hook_paint_unit);
+  zoom_dos_paint_counters() = PaintCounters{};
+}
+
+TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
+  world().map(std::vector<std::string>(kMapHeight, std::string(kMapWidth, '5')));
+  world().alive(0xFF);
+  world().human(2);
+  world().see_all(2);
+  world().unit(2, 0, 1, 20, 20);  // square A: a unit
+  world().city(0, 30, 30, 2, 6);  // square B: a city
+  world().known(30, 30, 0x09);
+  world().known(21, 20, 0x08);
+  struct Change {
+    const char* what;
+    int32_t square;  // 0 A, 1 B
+    void (*apply)(WorldCopy& c, const WorldSnapshot* s);
+  };
+  static const auto at = [](int32_t x, int32_t y) { return y * 320 + x; };
+  static const auto colour = [](int32_t t) { return GameRules::kTerrainColor[t]; };
+  static const auto nx = [](const WorldSnapshot* s, int32_t k, int32_t x) { return (x + s->dir_dx[k] + 80) % 80; };
+  const Change changes[] = {
+      {"terrain", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(20, 20)] = colour(3); }},
+      {"a corner neighbour's terrain", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(nx(s, 2, 20), 20 + s->dir_dy[2])] = colour(3); }},
+      {"a side neighbour's terrain", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(nx(s, 5, 20), 20 + s->dir_dy[5])] = colour(10); }},
+      {"draw mode", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[2] = 2; }},
+      {"known layers", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(100, 120)] |= 0x04; }},
+      {"a neighbour's known layers", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.map[at(80 + nx(s, 4, 20), 120 + s->dir_dy[4])] |= 0x02; }},
+      {"the high bit", 0, [](WorldCopy& c, const WorldSnapshot*) { c.map[at(20, 170)] ^= 0x08; }},
+      {"a side unseen", 0,
+       [](WorldCopy& c, const WorldSnapshot* s) { c.seen[nx(s, 7, 20) * 50 + 20 + s->dir_dy[7] + 1] = 0x01; }},
+      {"unseen by the viewers", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[3] = 0x01; }},
+      {"the seed", 0, [](WorldCopy& c, const WorldSnapshot*) { c.words[4] = static_cast<int16_t>(c.words[4] + 1); }},
+      {"unit status", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12] = 0x08; }},
+      {"unit type", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12 + 3] = 2; }},
+      {"unit goto", 0, [](WorldCopy& c, const WorldSnapshot*) { c.units[(2 * 128 + 0) * 12 + 6] = 5; }},
+      {"city size", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[7] = 9; }},
+      {"city disorder", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[6] = 1; }},
+      {"city walls", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[0] = 0x80; }},
+      {"a stored unit", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[26] = 4; }},
+      {"city owner", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[11] = 3, c.cities[8] = 6; }},
+      {"a foreign city unseen", 1, [](WorldCopy& c, const WorldSnapshot*) { c.cities[11] = 3, c.cities[8] = 0; }},
+  };
+  std::mt19937 random(152);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    // The seed: one whose special resources differ between it and the next at square A.
+    zoom_world_take(1);
+    WorldCopy& c = *zoom_world_copy_record();
+    c.words[3] = static_cast<int16_t>(1 << 2 | (random() & 0x3));
+    for (int16_t seed = 0; seed < 64; ++seed) {
+      c.words[4] = seed;
+      const int32_t a = zoom_world_has_special(zoom_world(), 20, 20);
+      c.words[4] = static_cast<int16_t>(seed + 1);
+      if (a != zoom_world_has_special(zoom_world(), 20, 20)) {
+        c.words[4] = seed;
+        break;
+      }
+    }
+    const int32_t x = change.square == 0 ? 20 : 30;
+    SquareDescription before{}, after{};
+    zoom_square_describe(zoom_world(), x, x, &before);
+    ASSERT_EQ(before.unseen, 0);
+    if (change.square == 0) ASSERT_EQ(before.unit_nation, 3);
+    else ASSERT_EQ(before.city_shown, 1);
+    change.apply(c, zoom_world());
+    zoom_square_describe(zoom_world(), x, x, &after);
+    EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+  }
+  // Unseen: nothing else is filled.
+  zoom_world_take(1);
+  zoom_world_copy_record()->words[3] = 0;
+  SquareDescription d{};
+  zoom_square_describe(zoom_world(), 20, 20, &d);
+  SquareDescription unseen{};
+  unseen.unseen = 1;
+  EXPECT_EQ(std::memcmp(&d, &unseen, sizeof d), 0);
+  EXPECT_EQ(zoom_square_wrap_x(-1), 79);
+  EXPECT_EQ(zoom_square_wrap_x(160), 0);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The DOS-art square painter as call traces over the recorder, per art mode (VGA, 16-colour art,
+// plain 16 colours), on hand-made worlds: the coast quarters and whole-coast blocks, a river joining
+// across the map's edge, irrigation at sea, roads and railroads, draw modes and the grassland shield.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/dos/dos_data.h"
+#include "host/host_pinned.h"
+#include "support/dos_edition.h"
+#include "support/dos_engine_recorder.h"
+#include "support/zoom_fake.h"
+#include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_square.h"
+
+namespace {
+
+// Neighbours 1 to 8 clockwise from north; 1, 3, 5, 7 the sides.
+const int16_t kDx[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
+const int16_t kDy[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
+
+class ZoomDosPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [kind, count] : std::vector<std::pair<int32_t, int32_t>>{
+             {1, 176}, {2, 32}, {3, 4}, {4, 8}, {5, 8}, {7, 32}, {9, 4}, {10, 320}, {11, 8}, {12, 1}})
+      for (int32_t i = 0; i < count; ++i) recorder_.sheet_picture(kind, i, kind == 2 ? 8 : 16, kind == 2 ? 8 : 16);
+    source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
+    pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
+    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    for (int32_t t = 0; t < 12; ++t) fake_.terrain_by_colour[20 + t] = static_cast<int16_t>(t);
+    fake_.install_world();
+    fake_.snapshot.dir_dx = kDx;
+    fake_.snapshot.dir_dy = kDy;
+    std::fill(fake_.seen.begin(), fake_.seen.end(), 1);
+    fill(0);
+    dos_paint_scale = 2;
+    zoom_dos_paint_counters() = PaintCounters{};
+  }
+  void TearDown() override {
+    dos_data_close();
+    zoom_dos_paint_counters() = PaintCounters{};
+  }
+  void fill(int32_t t) {
+    for (int32_t x = 0; x < 80; ++x)
+      for (int32_t y = 0; y < 50; ++y) terrain(x, y, t);
+  }
+  void terrain(int32_t x, int32_t y, int32_t t) { fake_.map_bytes[y * 320 + x] = static_cast<uint8_t>(20 + t); }
+  // The human player's knowledge of a square's improvements (bit 0 city ... bit 6 pollution).
+  void known(int32_t x, int32_t y, int32_t bits) {
+    fake_.map_bytes[(y + 100) * 320 + x + 80] = static_cast<uint8_t>(bits & 15);
+    fake_.map_bytes[(y + 150) * 320 + x + 80] = static_cast<uint8_t>(bits >> 4);
+  }
+  // The calls painting square (x, y) made, and whether it put block spans.
+  std::vector<std::string> paint(int32_t x, int32_t y) {
+    recorder_.calls.clear();
+    recorder_.spans.clear();
+    zoom_dos_paint_square(&fake_.snapshot, x, y, &surface_, 0, 0, Rect{0, 0, 64, 64});
+    return recorder_.calls;
+  }
+  static bool has(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  }
+  static bool has_kind(const std::vector<std::string>& calls, const std::string& prefix) {
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  }
+  void mode(int32_t sixteen, bool base) {
+    recorder_.sixteen_colours = sixteen;
+    recorder_.base_pictures = base;
+  }
+
+  DosEngineRecorder recorder_;
+  DosEditionSource source_{dos_edition()};
+  ZoomFake fake_;
+  std::vector<uint8_t> pixels_ = std::vector<uint8_t>(64 * 64);
+  DosSurface surface_{pixels_.data(), 64, 64, 64, {}, 1, 0, nullptr, 0, nullptr, 0, 0};
+};
+
+TEST_F(ZoomDosPaint, CoastQuartersAndWholeCoastBlocks) {
+  terrain(10, 10, 10);  // an ocean square in land: m 0xFF
+  EXPECT_EQ(paint(10, 10),
+            (std::vector<std::string>{"pic 2.28 0,0", "pic 2.29 8,0", "pic 2.30 8,8", "pic 2.31 0,8"}));
+  EXPECT_TRUE(recorder_.spans.empty()) << "no whole-coast block";
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 1u);
+
+  // Land only at neighbours 3, 4, 5: m 0x1C.
+  fill(10);
+  terrain(11, 10, 0), terrain(11, 11, 0), terrain(10, 11, 0);
+  struct Case {
+    int32_t sixteen;
+    bool base;
+    bool quarters, block;
+  };
+  for (const Case& c : {Case{0, false, true, true}, Case{1, true, true, false}, Case{1, false, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.sixteen) + (c.base ? " with base pictures" : ""));
+    mode(c.sixteen, c.base);
+    const std::vector<std::string> calls = paint(10, 10);
+    EXPECT_EQ(has_kind(calls, "pic 2."), c.quarters);
+    EXPECT_EQ(!recorder_.spans.empty(), c.block);
+    if (c.quarters) EXPECT_TRUE(has(calls, "pic 2." + std::to_string(0 + 4 * ((0x1C >> 6 | 0x1C << 2) & 7)) + " 0,0"));
+  }
+  mode(0, false);
+  // A river beside the sea: its mouth.
+  terrain(10, 9, 11);
+  EXPECT_TRUE(has(paint(10, 10), "pic 3.0 0,0"));
+}
+
+TEST_F(ZoomDosPaint, RiversRoadsIrrigationAndDrawModes) {
+  // A river at column 0 joins the river at column 79 of its row.
+  terrain(0, 10, 11), terrain(79, 10, 11);
+  EXPECT_TRUE(has(paint(0, 10), "pic 7.8 0,0"));
+  mode(1, false);
+  EXPECT_TRUE(has(paint(0, 10), "pic 7.24 0,0")) << "16 colours: the second river set";
+  mode(0, false);
+  fake_.map_bytes[160 * 320 + 0] = 8;  // the high bit of the true improvements
+  EXPECT_TRUE(has(paint(0, 10), "pic 7.24 0,0"));
+  fake_.map_bytes[160 * 320 + 0] = 0;
+  terrain(79, 10, 0);
+  EXPECT_FALSE(has_kind(paint(0, 10), "pic 7.")) << "no join: nothing of sheet 7";
+
+  // Irrigation at sea goes straight to pollution.
+  terrain(20, 20, 10);
+  known(20, 20, 0x02 | 0x40);
+  std::vector<std::string> calls = paint(20, 20);
+  EXPECT_FALSE(has(calls, "pic 10.4 0,0"));
+  EXPECT_TRUE(has(calls, "pic 10.6 0,0"));
+  mode(1, false);
+  calls = paint(20, 20);
+  EXPECT_TRUE(has(calls, "recolour 0,0 16x16 2>0")) << "plain 16 colours recolour instead";
+  mode(0, false);
+
+  // A railroad toward a city, a road toward a road; a lone road's dot.
+  known(30, 30, 0x08 | 0x10);
+  known(31, 30, 0x01 | 0x08);
+  known(30, 29, 0x08);
+  calls = paint(30, 30);
+  EXPECT_TRUE(has(calls, "pic 5.2 0,0"));
+  EXPECT_TRUE(has(calls, "pic 4.0 0,0"));
+  known(40, 40, 0x08);
+  calls = paint(40, 40);
+  EXPECT_TRUE(has(calls, "plot 7,7 6"));
+
+  // Draw modes: 1 no irrigation or mine; 2 no unexplored edges either.
+  known(50, 20, 0x02 | 0x04);
+  fake_.seen[50 * 50 + 19] = 0;
+  struct Case {
+    int16_t draw_mode;
+    bool works, edge;
+  };
+  for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{2, false, false}}) {
+    SCOPED_TRACE(c.draw_mode);
+    fake_.snapshot.map_draw_mode = c.draw_mode;
+    calls = paint(50, 20);
+    EXPECT_EQ(has(calls, "pic 10.4 0,0"), c.works);
+    EXPECT_EQ(has(calls, "pic 10.5 0,0"), c.works);
+    EXPECT_EQ(has(calls, "pic 9.0 0,0"), c.edge);
+  }
+  fake_.snapshot.map_draw_mode = 0;
+
+  // The grassland shield at (0, 0), not at (1, 1).
+  terrain(0, 0, 2), terrain(1, 1, 2);
+  EXPECT_TRUE(has(paint(0, 0), "pic 12.0 4,4"));
+  EXPECT_FALSE(has_kind(paint(1, 1), "pic 12."));
+}
+
+TEST_F(ZoomDosPaint, CityBoxes) {
+  std::vector<uint8_t> c(28, 0);
+  c[4] = 10, c[5] = 10, c[6] = 0, c[7] = 7, c[8] = 0, c[11] = 0, c[26] = 255, c[27] = 255;
+  fake_.cities.assign(1, c);
+  known(10, 10, 0x01);
+  const int32_t main = dos_data_table_word(0, 0) & 0xFF, second = dos_data_table_word(1, 0) & 0xFF;
+  std::vector<std::string> calls = paint(10, 10);
+  for (const std::string& want :
+       {std::string("box 1,1 13x13 15"), "box 2,1 12x12 " + std::to_string(second), "plot 2,2 " + std::to_string(main),
+        "plot 13,13 " + std::to_string(main), std::string("pic 10.28 1,1"),
+        "recolour 2,2 12x12 5>" + std::to_string(second), std::string("text 7 6,5 0")})
+    EXPECT_TRUE(has(calls, want)) << want;
+  EXPECT_FALSE(has(calls, "box 0,0 15x15 0")) << "not occupied";
+  fake_.cities[0][7] = 10;
+  EXPECT_TRUE(has(paint(10, 10), "text 10 3,5 0")) << "two digits from 10";
+  fake_.cities[0][7] = 12;
+  fake_.cities[0][26] = 3;
+  fake_.cities[0][0] = 0x80;
+  calls = paint(10, 10);
+  EXPECT_TRUE(has(calls, "text 12 3,5 0"));
+  EXPECT_TRUE(has(calls, "box 0,0 15x15 0"));
+  EXPECT_TRUE(has(calls, "pic 10.29 1,1"));
+  fake_.cities[0][6] = 1;
+  calls = paint(10, 10);
+  EXPECT_TRUE(has(calls, "pic 11.4 5,2"));
+  EXPECT_FALSE(has_kind(calls, "text ")) << "in disorder";
+  // A foreign city whose size was never seen, and draw mode 1: no box.
+  fake_.cities[0][11] = 3;
+  EXPECT_FALSE(has_kind(paint(10, 10), "box "));
+  fake_.cities[0][8] = 2;
+  EXPECT_TRUE(has(paint(10, 10), "box 1,1 13x13 15"));
+  fake_.snapshot.map_draw_mode = 1;
+  EXPECT_FALSE(has_kind(paint(10, 10), "box "));
+  fake_.snapshot.map_draw_mode = 0;
+}
+
+TEST_F(ZoomDosPaint, UnitsAboardLettersSentriesAndStacks) {
+  std::vector<uint8_t> types(28 * 22, 0);
+  types[16 * 22 + 2] = 2;  // type 16 a sea unit
+  types[20 * 22 + 2] = 1;  // type 20 an air unit
+  fake_.snapshot.unit_types = types.data();
+  fake_.snapshot.human_player = 0;
+  terrain(10, 10, 10);
+  uint8_t* settlers = fake_.add_unit(1, 5, 10, 10, 0);
+  settlers[0] = 0x01;  // sentried at sea: aboard
+  const auto unit = [&](int32_t nation, int32_t slot, int32_t mode) {
+    recorder_.calls.clear();
+    zoom_dos_paint_unit(&fake_.snapshot, nation, slot, &surface_, 0, 0, Rect{0, 0, 64, 64}, mode);
+    return recorder_.calls;
+  };
+  EXPECT_TRUE(unit(1, 5, 1).empty()) << "aboard";
+  std::vector<std::string> calls = unit(1, 5, 2);
+  EXPECT_TRUE(has(calls, "pic 10.96 0,0"));
+  EXPECT_TRUE(has(calls, "recolour 0,0 16x16 5>7"));
+  EXPECT_TRUE(has(calls, "recolour 0,0 16x16 8>7"));
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_units, 1u);
+
+  // Nation 1 with bits 7 and 1: "P" in colour 9 and a frame in colour 7; type 0 with bit 6 "I".
+  terrain(10, 10, 0);
+  settlers[0] = 0x82;
+  calls = unit(1, 5, 1);
+  EXPECT_TRUE(has(calls, "shadow P 4,7 9"));
+  EXPECT_TRUE(has(calls, "box -1,-1 15x15 7"));
+  settlers[0] = 0x40;
+  EXPECT_TRUE(has(unit(1, 5, 1), "shadow I 4,7 9"));
+  // An air unit has no letter; a stack its shadow first.
+  uint8_t* plane = fake_.add_unit(2, 0, 12, 12, 20);
+  plane[0] = 0x40;
+  plane[10] = 1;
+  calls = unit(2, 0, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"pic 10.148 1,1", "pic 10.148 0,0"}));
+  // The human player's unit with a goto.
+  uint8_t* mine = fake_.add_unit(0, 3, 14, 14, 1);
+  mine[6] = 20;
+  EXPECT_TRUE(has(unit(0, 3, 1), "shadow G 4,7 15"));
+  EXPECT_TRUE(unit(8, 0, 1).empty());
+  mine[3] = 28;
+  EXPECT_TRUE(unit(0, 3, 1).empty()) << "type 28 and above";
+}
+
+TEST_F(ZoomDosPaint, SpritesAndTheRingsSquares) {
+  zoom_dos_sprite(319, &surface_, 4, 6, Rect{0, 0, 64, 64});
+  zoom_dos_sprite(320, &surface_, 4, 6, Rect{0, 0, 64, 64});
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"pic 10.319 2,3"}));
+  EXPECT_EQ(zoom_dos_paint_counters().dos_sprites, 1u) << "sprite 320: nothing, uncounted";
+
+  std::vector<uint8_t> types(28 * 22, 0);
+  fake_.snapshot.unit_types = types.data();
+  fake_.add_unit(0, 0, 12, 12, 1);
+  fake_.map_bytes[12 * 320 + 160 + 12] = 0x08;  // the units layer shows nation 0 there
+  zoom_dos_paint_counters() = PaintCounters{};
+  zoom_dos_paint_counters().dos_drawn_squares = 4;
+  recorder_.port_scales.clear();
+  zoom_ring_square(&fake_.snapshot, 12, 12, &surface_, 0, 0, Rect{0, 0, 64, 64});
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 4u) << "left as it was";
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_units, 0u);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_squares, 1u);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_units, 1u);
+  EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(dos_paint_scale, 2);
+}
+
+TEST_F(ZoomDosPaint, NothingVisibleIsNotCounted) {
+  zoom_dos_paint_square(&fake_.snapshot, 5, 5, &surface_, 64, 0, Rect{64, 0, 96, 32});  // clipped off the surface
+  zoom_dos_paint_square(&fake_.snapshot, 5, 5, nullptr, 0, 0, Rect{0, 0, 64, 64});
+  EXPECT_EQ(zoom_dos_paint_counters().dos_drawn_squares, 0u);
+  EXPECT_TRUE(recorder_.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The hooks refuse rows outside the map and fold a column once, so columns -80 to 159 reach every
+// square; what lies further out is not folded again and reads whatever the layers hold there.
+#include "zoom/dos/zoom_dos_hooks.h"
+
+#include "dos/dos_routines.h"
+#include "zoom/world/zoom_world.h"
+
+int32_t dos_paint_scale = 2;
+
+namespace {
+
+PaintCounters dos_hooks_counters;
+
+bool dos_hooks_row_refused(int32_t y) { return static_cast<uint32_t>(y) >= 50; }
+
+// Painting hooks draw one DOS pixel per surface pixel, and the engine's own pictures stay out of
+// the painters' statistics.
+template <class F>
+void dos_hooks_paint(F paint) {
+  const PaintCounters kept = dos_hooks_counters;
+  dos_paint_scale = 1;
+  paint();
+  dos_hooks_counters = kept;
+  dos_paint_scale = 2;
+}
+
+DosSurface* dos_hooks_page(DosScreen* screen) { return screen != nullptr ? &screen->pages[0] : nullptr; }
+
+Rect dos_hooks_clip(const Rect* clip) {
+  if (clip == nullptr) return Rect{0, 0, 0, 0};
+  const auto i16 = [](int32_t v) { return static_cast<int32_t>(static_cast<int16_t>(v)); };
+  return Rect{i16(clip->x0), i16(clip->y0), i16(clip->x1), i16(clip->y1)};
+}
+
+const DosMapSource dos_hooks_table{zoom_hook_terrain,        zoom_hook_improvements,      zoom_hook_special,
+                                   zoom_hook_body,           zoom_hook_unit_nation,       zoom_hook_unit_at,
+                                   zoom_hook_seen,           zoom_hook_paint_square,      zoom_hook_paint_square_unit,
+                                   zoom_hook_paint_unit};
+
+}  // namespace
+
+PaintCounters& zoom_dos_paint_counters() { return dos_hooks_counters; }
+
+ZoomDosArtCounters zoom_dos_art_counters() {
+  const PaintCounters& c = dos_hooks_counters;
+  return ZoomDosArtCounters{c.dos_drawn_squares, c.dos_drawn_units, c.dos_labels,       c.dos_sprites,  c.dos_no_art,
+                            c.dos_odd,           c.dos_elem_sets,   c.dos_elem_removes, c.dos_clip_over};
+}
+
+int32_t zoom_wrap_column(int32_t x) { return x < 0 ? x + 80 : x >= 80 ? x - 80 : x; }
+
+int32_t zoom_hook_terrain(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return -1;
+  return zoom_world_terrain(zoom_world_refresh(), zoom_wrap_column(x), y);
+}
+int32_t zoom_hook_improvements(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return 0;
+  return zoom_world_improvements(zoom_world_refresh(), zoom_wrap_column(x), y);
+}
+int32_t zoom_hook_special(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return 0;
+  return zoom_world_has_special(zoom_world_refresh(), zoom_wrap_column(x), y);
+}
+int32_t zoom_hook_body(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return 0;
+  const WorldSnapshot* s = zoom_world_refresh();
+  return s->map_byte(s, zoom_wrap_column(x), y + 50);
+}
+int32_t zoom_hook_unit_nation(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return -1;
+  const WorldSnapshot* s = zoom_world_refresh();
+  const uint8_t b = s->map_byte(s, zoom_wrap_column(x) + 160, y);
+  return (b & 8) != 0 ? b & 7 : -1;
+}
+int32_t zoom_hook_unit_at(int32_t x, int32_t y, int32_t* nation) {
+  if (nation != nullptr) *nation = -1;
+  if (dos_hooks_row_refused(y)) return -1;
+  return zoom_world_unit_at(zoom_world_refresh(), zoom_wrap_column(x), y, nation);
+}
+int32_t zoom_hook_seen(int32_t x, int32_t y) {
+  if (dos_hooks_row_refused(y)) return 0;
+  int32_t i = x * 50 + y;
+  if (x < 0) i += 4000;
+  else if (x >= 80) i -= 4000;
+  const WorldSnapshot* s = zoom_world_refresh();
+  return s->seen_byte(s, i);
+}
+
+void zoom_hook_paint_square(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
+  if (dos_hooks_row_refused(y)) return;
+  dos_hooks_paint([&] { zoom_dos_paint_square(zoom_world_refresh(), zoom_wrap_column(x), y, dos_hooks_page(surface), px, py,
+                                         dos_hooks_clip(clip)); });
+}
+
+void zoom_hook_paint_square_unit(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
+  if (dos_hooks_row_refused(y)) return;
+  dos_hooks_paint([&] {
+    const WorldSnapshot* s = zoom_world_refresh();
+    const int32_t wx = zoom_wrap_column(x);
+    const Rect c = dos_hooks_clip(clip);
+    zoom_dos_paint_square(s, wx, y, dos_hooks_page(surface), px, py, c);
+    int32_t nation = -1;
+    const int32_t slot = surface != nullptr ? zoom_world_top_unit(s, wx, y, &nation) : -1;
+    if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, dos_hooks_page(surface), px, py, c, 1);
+  });
+}
+
+void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int32_t px, int32_t py, const Rect* clip) {
+  dos_hooks_paint(
+      [&] { zoom_dos_paint_unit(zoom_world_refresh(), nation, slot, dos_hooks_page(surface), px, py, dos_hooks_clip(clip), 2); });
+}
+
+const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
+
+void zoom_hooks_install() { dos_routines.mux_set_map_source(&dos_hooks_table); }
+
+

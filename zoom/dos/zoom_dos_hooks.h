@@ -1,0 +1,52 @@
+// The map-square hooks the DOS engine instances ask for the world (their map source), answered
+// from a fresh live snapshot, and the DOS-art painters' scale and counters. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "dos/dos_routines.h"  // DosMapSource, the routine table the hooks go through
+#include "zoom/zoom_routines.h"
+
+// The DOS-art painters' counters; the mirror checks print the first nine.
+struct PaintCounters {
+  uint32_t dos_drawn_squares, dos_drawn_units, dos_labels, dos_sprites, dos_no_art, dos_odd, dos_elem_sets,
+      dos_elem_removes, dos_clip_over, ring_squares, ring_units, ring_labels;
+};
+PaintCounters& zoom_dos_paint_counters();
+ZoomDosArtCounters zoom_dos_art_counters();
+
+// 2: DOS art at twice its size (32 x 32 squares); 1: one DOS pixel per surface pixel.
+extern int32_t dos_paint_scale;
+
+// One turn of 80: below 0 adds 80, from 80 on takes 80 away.
+int32_t zoom_wrap_column(int32_t x);
+
+int32_t zoom_hook_terrain(int32_t x, int32_t y);
+int32_t zoom_hook_improvements(int32_t x, int32_t y);
+int32_t zoom_hook_special(int32_t x, int32_t y);
+int32_t zoom_hook_body(int32_t x, int32_t y);
+int32_t zoom_hook_unit_nation(int32_t x, int32_t y);
+int32_t zoom_hook_unit_at(int32_t x, int32_t y, int32_t* nation);
+int32_t zoom_hook_seen(int32_t x, int32_t y);
+void zoom_hook_paint_square(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip);
+void zoom_hook_paint_square_unit(int32_t x, int32_t y, DosScreen* surface, int32_t px, int32_t py, const Rect* clip);
+void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int32_t px, int32_t py, const Rect* clip);
+
+// The ten hooks in their order.
+const DosMapSource* zoom_map_square_hooks();
+// Hands the hooks to every enabled DOS engine instance.
+void zoom_hooks_install();
+
+// The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
+// top-left at surface pixel (px, py); and one unit, mode 1 on its square (a unit aboard a ship left
+// out), mode 2 anywhere (VGA and plain 16 colours with their marks; 16-colour art the figure only).
+void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
+                           const Rect& clip);
+void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
+                         int32_t py, const Rect& clip, int32_t mode);
+// Map sprite index (below 320) at (x, y), "dos_sprites" when the port shows something.
+void zoom_dos_sprite(int32_t index, DosSurface* surface, int32_t x, int32_t y, const Rect& clip);
+// The ring's square and its unit at scale 1, counted in the ring's totals, not the map's.
+void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
+                      const Rect& clip);
+// 16-colour art with the base picture set.
+int32_t zoom_dos_fine_style();

@@ -1,0 +1,108 @@
+// Replica dialogs: six of the game's own dialogs (production choice, list, text entry, unit stack,
+// purchase question, note) recognised when the game creates them and shown in the DOS look while
+// they run, four records per instance. The list-like kinds are boxes of the box module; the others
+// draw into a surface of their own handed to the overlay list.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/core/surface/dos_frame.h"
+#include "dos/dos_module_parts.h"
+#include "dos/menus/dos_menu_record.h"
+
+struct DosEngine;
+struct WindowEvent;
+struct CallEvent;
+
+inline constexpr int32_t kDosRdlgRecords = 4;
+inline constexpr int32_t kDosRdlgRows = 31;
+inline constexpr int32_t kDosRdlgNoteText = 1024;
+inline constexpr int32_t kDosRdlgNoteLinesMax = 31;  // 6 x 31 + 11 = 197 rows, inside the screen
+
+enum DosRdlgKind : uint8_t {
+  kDosRdlgFree = 0,
+  kDosRdlgProduction = 1,
+  kDosRdlgList = 2,
+  kDosRdlgTextEntry = 3,
+  kDosRdlgStack = 4,
+  kDosRdlgPurchase = 5,
+  kDosRdlgNote = 6,
+};
+
+struct DosReplicaDialog {
+  uint8_t kind;
+  uint8_t shown;
+  uint8_t built;
+  uint8_t dirty;
+  uint8_t layer;   // 1 over the DOS front screen, 2 over the host frame
+  uint8_t closed;  // a purchase question whose window goes away
+  uint16_t handle;
+  uint16_t list_control;
+  uint16_t edit_control;
+  uint16_t click_control;
+  uint16_t side_control;
+  int16_t selected;
+  int16_t top;
+  int16_t rows;
+  int16_t total;
+  int16_t lead;
+  uint8_t page;  // 0 unpaged, 1 or 2
+  int16_t owner;
+  int16_t city;
+  int16_t row_values[kDosRdlgRows];  // -2 the page switch
+  DosSurface surface;
+  int16_t box_x, box_y;
+  int32_t host_x, host_y;
+  DosOverlayItem sent;
+  uint8_t note_kind;  // 1 advice, 2 error
+  uint8_t note_counted;
+};
+
+// A purchase question's text as ProcessCity words it.
+struct DosRdlgPurchase {
+  uint8_t armed;
+  char name[48];
+  char first[12];
+  char second[12];
+  uint8_t form;  // 1 no choices, 0 two
+};
+
+struct DosRdlgCounters {
+  uint32_t creates, shows, builds, on_a, empty, keys, presses, choices, picks, escapes, refused, pages, wakes, notes,
+      note_paired;
+  int32_t note_ax, note_ay, note_w, note_h, note_cx, note_cy;
+};
+
+struct DosRdlgState {
+  DosReplicaDialog records[kDosRdlgRecords];
+  int16_t production_owner, production_city;
+  int16_t stack_nation, stack_first, stack_woken;
+  DosRdlgPurchase purchase;
+  uint8_t note_armed;  // 0, 1 advice, 2 error
+  uint16_t note_handle;
+  uint32_t note_return;
+  DosTextCapture note_capture;
+  char note_message[kDosRdlgNoteText];
+  uint32_t note_message_length;
+  char note_params[kDosCaptureParams][kDosCaptureParam];
+  char note_text[kDosRdlgNoteText];
+  uint16_t pick_list;
+  int16_t pick_selected, pick_top;
+  uint8_t pick_valid;
+  DosMapDrawHook draw_hook;  // kept across resets
+  DosRdlgCounters counters;
+  char stats[384];
+};
+
+// 1 with the purchase text armed from ShowTextDialog's text (its first len bytes, up to a zero);
+// 0 with it cleared.
+int32_t dos_rdlg_parse_purchase(const char* text, size_t len, DosRdlgPurchase* out);
+// The lines of a note's text wrapped at 256 pixels of font 2, at most 31: a word wider than the
+// line breaks at its last character that fits.
+int32_t dos_rdlg_note_lines(const char* text, size_t len);
+// 1 when a record of any kind has the handle.
+int32_t dos_rdlg_has_dialog(const DosEngine* engine, uint16_t handle);
+// The record of the handle, or null (handle 0: none).
+DosReplicaDialog* dos_rdlg_record(DosEngine* engine, uint16_t handle);
+// The statistics line: "rdlg" and its 21 counters.
+const char* dos_rdlg_stats(DosEngine* engine);

@@ -1,0 +1,349 @@
+// Replica dialogs: which of the game's dialogs get a record and when, the purchase text the city's
+// question arms, which window events rebuild a list replica, the production and list rows, the
+// note's line count and the "rdlg" line.
+#include "dos/menus/dos_rdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dos/core/draw/dos_text.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_covers.h"
+#include "dos_draw_fixture.h"
+#include "dos_input_fixture.h"
+#include "formats/dos/dos_data.h"
+#include "present/core_events.h"
+#include "support/dos_edition.h"
+#include "w16/user/w16_listbox.h"
+
+namespace {
+
+constexpr uint32_t kFromAdvice = 0x10E007E1, kFromError = 0x10E00842, kFromProcessCity = 0x10305CD4;
+
+class DosRdlgTest : public DosInputTest {
+ protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered()); }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(data_->opened(), 0);
+    DosInputTest::SetUp();
+    dos_rdlg_reset(engine);
+  }
+  void TearDown() override {
+    dos_rdlg_reset(engine);
+    dos_boxes_reset(engine);
+    dos_cover_reset(engine);
+    DosInputTest::TearDown();
+  }
+  void event(uint16_t kind, uint16_t window, uint16_t template_id = 0, uint16_t value = 0) {
+    WindowEvent ev{};
+    ev.kind = kind;
+    ev.handle = window;
+    if (kind == kWinEvDialogCreated)
+      ev.create.template_id = template_id;
+    else
+      ev.value.value = value;
+    dos_rdlg_message(engine, &ev);
+  }
+  // A game call's entry with its argument words (a far pointer takes two).
+  void call(uint16_t hook, uint32_t return_address, std::initializer_list<uint16_t> args = {}) {
+    const FarPtr frame = block(32);
+    uint32_t i = 0;
+    for (uint16_t a : args) vm_write16(vm_far_add(frame, 2 * i++), a);
+    CallEvent ev{};
+    ev.hook = hook;
+    ev.phase = 1;
+    ev.return_address = return_address;
+    ev.args = frame;
+    dos_rdlg_call(engine, &ev);
+  }
+  void show_text(uint32_t return_address, const std::string& text) {
+    const FarPtr p = far_string(text);
+    call(229, return_address, {static_cast<uint16_t>(p & 0xFFFF), static_cast<uint16_t>(p >> 16)});
+  }
+  uint16_t dialog() { return create("STATIC", "", kDosInPopup, 100, 100, 300, 200); }
+  uint16_t list(uint16_t parent, uint16_t id, int32_t items) {
+    const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, parent, id);
+    for (int32_t i = 0; i < items; ++i) SendMessage(l, kW16LbAddString, 0, far_string("Item " + std::to_string(i)));
+    return l;
+  }
+  DosReplicaDialog* record(uint16_t window) { return dos_rdlg_record(engine, window); }
+  DosRdlgState& s() { return engine->rdlg; }
+  static DosDrawData* data_;
+};
+DosDrawData* DosRdlgTest::data_ = nullptr;
+
+TEST_F(DosRdlgTest, NotesNeedTheAdviceOrErrorCallAndTheCustomWorldModuleAway) {
+  const uint16_t d = dialog();
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "no note call before it";
+
+  call(106, 0x10E00900);
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "a note from another place";
+
+  call(106, kFromError);
+  event(kWinEvDialogCreated, d, 135);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->kind, kDosRdlgNote);
+  EXPECT_EQ(record(d)->note_kind, 2);
+  EXPECT_EQ(s().note_handle, d);
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(record(d), nullptr);
+  EXPECT_EQ(s().note_handle, 0);
+
+  call(106, kFromAdvice);
+  event(kWinEvDialogCreated, d, 131);  // another template in between does not consume it
+  event(kWinEvDialogCreated, d, 135);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->note_kind, 1);
+  event(kWinEvDestroyed, d);
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "the template-135 event disarmed it";
+
+  engine->custom.state = 1;
+  call(106, kFromAdvice);
+  engine->custom.state = 0;
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "armed while the custom-world module was active";
+}
+
+TEST_F(DosRdlgTest, PurchaseQuestionsOnlyAfterTheCitysWellFormedText) {
+  const std::string good = "We can buy Temple: $60\rTreasury: $250\r_";
+  const uint16_t d = dialog();
+  show_text(kFromProcessCity, good);
+  EXPECT_EQ(s().purchase.armed, 1);
+  show_text(0x10300000, good);
+  EXPECT_EQ(s().purchase.armed, 0) << "any other ShowTextDialog disarms";
+  event(kWinEvDialogCreated, d, 136);
+  EXPECT_EQ(record(d), nullptr);
+
+  show_text(kFromProcessCity, good);
+  event(kWinEvDialogCreated, d, 136);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->kind, kDosRdlgPurchase);
+  EXPECT_EQ(s().purchase.armed, 0) << "consumed by its dialog";
+}
+
+TEST_F(DosRdlgTest, PurchaseTextParse) {
+  struct Case {
+    std::string text;
+    int32_t armed;
+    const char* name;
+    const char* first;
+    const char* second;
+    uint8_t form;
+  };
+  const Case cases[] = {
+      {"We can buy Temple: $60\rTreasury: $250\r_", 1, "Temple", "60", "250", 0},
+      {"We can buy Hanging Gardens: $60\rTreasury: $250\rx", 1, "Hanging Gardens", "60", "250", 1},
+      {"Can buy Temple: $60\rTreasury: $250\r_", 0, "", "", "", 0},  // two words before the name
+      {"We can buy Temple: $123456789012\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy Temple: $12345678901\rTreasury: $250\r_", 1, "Temple", "12345678901", "250", 0},
+      {"We can buy Temple: $60\rTreasury: $250\r", 0, "", "", "", 0},    // a zero byte after the second return
+      {"We can buy Temple: $60\rTreasury: $250\r\r", 0, "", "", "", 0},  // a return there
+      {"We can buy Temple: $60\rTreasury: 250\r_", 0, "", "", "", 0},    // no "$" on the second line
+      {"We can buy Temple: $6x\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy : $60\rTreasury: $250\r_", 0, "", "", "", 0},  // an empty name
+      {"We can buy Temple: $\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy Temple $60\rTreasury: $250\r_", 0, "", "", "", 0},  // no mark
+      {"We can buy Temple: $60 Treasury: $250", 0, "", "", "", 0},    // one line
+  };
+  for (const Case& c : cases) {
+    DosRdlgPurchase p{};
+    p.armed = 7;
+    EXPECT_EQ(dos_rdlg_parse_purchase(c.text.data(), c.text.size() + 1, &p), c.armed) << c.text;
+    EXPECT_EQ(p.armed, c.armed) << c.text;
+    EXPECT_STREQ(p.name, c.name) << c.text;
+    EXPECT_STREQ(p.first, c.first) << c.text;
+    EXPECT_STREQ(p.second, c.second) << c.text;
+    EXPECT_EQ(p.form, c.form) << c.text;
+  }
+  // A name of 47 characters is taken, one of 48 is not.
+  for (size_t n : {47u, 48u}) {
+    const std::string t = "We can buy " + std::string(n, 'n') + ": $60\rT: $2\r_";
+    DosRdlgPurchase p{};
+    EXPECT_EQ(dos_rdlg_parse_purchase(t.data(), t.size(), &p), n == 47 ? 1 : 0) << n;
+  }
+}
+
+TEST_F(DosRdlgTest, ASecondDialogForAHandleReplacesTheFirstAndAFifthIsCounted) {
+  const uint16_t d[5] = {dialog(), dialog(), dialog(), dialog(), dialog()};
+  event(kWinEvDialogCreated, d[0], 131);
+  event(kWinEvDialogCreated, d[0], 137);
+  ASSERT_NE(record(d[0]), nullptr);
+  EXPECT_EQ(record(d[0])->kind, kDosRdlgTextEntry);
+  EXPECT_EQ(s().counters.creates, 2u);
+  int32_t used = 0;
+  for (const DosReplicaDialog& r : s().records) used += r.kind != 0;
+  EXPECT_EQ(used, 1);
+
+  for (int32_t i = 1; i < 4; ++i) event(kWinEvDialogCreated, d[i], 140);
+  const uint32_t full = problem(21);
+  event(kWinEvDialogCreated, d[4], 141);
+  EXPECT_EQ(record(d[4]), nullptr);
+  EXPECT_EQ(problem(21), full + 1);
+  event(kWinEvHidden, d[2]);
+  EXPECT_EQ(record(d[2]), nullptr) << "hidden ends it too";
+  event(kWinEvDialogCreated, d[4], 141);
+  ASSERT_NE(record(d[4]), nullptr);
+  EXPECT_EQ(record(d[4]) - s().records, 2) << "the first free slot";
+  EXPECT_EQ(record(d[4])->owner, -1);
+}
+
+TEST_F(DosRdlgTest, SelectionAndTopChangesDoNotRebuildAListReplicaAnInsertionDoes) {
+  const uint16_t d = dialog();
+  list(d, 103, 5);
+  event(kWinEvDialogCreated, d, 131);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(s().counters.builds, 0u) << "not before it shows";
+  event(kWinEvShown, d);
+  EXPECT_EQ(s().counters.shows, 1u);
+  EXPECT_EQ(s().counters.builds, 1u);
+  EXPECT_EQ(record(d)->built, 1);
+  EXPECT_EQ(record(d)->rows, 5);
+  EXPECT_NE(dos_preskin_box_of(engine, d), nullptr);
+  event(kWinEvShown, d);
+  EXPECT_EQ(s().counters.shows, 1u) << "only the first show";
+  const uint16_t l = record(d)->list_control;
+  event(kWinEvListBox, l, 0, 4);
+  event(kWinEvListBox, l, 0, 5);
+  EXPECT_EQ(s().counters.builds, 1u);
+  event(kWinEvListBox, l, 0, 1);
+  EXPECT_EQ(s().counters.builds, 2u);
+  event(kWinEvText, d);
+  EXPECT_EQ(s().counters.builds, 3u);
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(dos_preskin_box_of(engine, d), nullptr);
+}
+
+TEST_F(DosRdlgTest, ProductionPagesOnlyForTheHumansCityFromThirtyItems) {
+  struct Case {
+    int32_t items;
+    uint16_t human;
+    uint8_t status;
+    uint8_t page;
+    int16_t rows;
+  };
+  // Three wonders lead the list: the first page holds them and the switch row.
+  const Case cases[] = {{29, 3, 0, 0, 29}, {30, 3, 0, 1, 4}, {30, 3, 0x10, 0, 30}, {30, 2, 0, 0, 30}, {40, 3, 0, 1, 4}};
+  vm_write8(vm_far_add(0x142054FC, 28 * 5 + 22), 2);
+  vm_write_bytes(0x12D804DA + 64, "Rome", 5);
+  for (const Case& c : cases) {
+    vm_write16(0x12D84300, c.human);
+    vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), c.status);
+    call(144, 0, {3, 5});
+    const uint16_t d = dialog();
+    const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, 104);
+    for (int32_t i = 0; i < c.items; ++i)
+      SendMessage(l, kW16LbAddString, 0, far_string((i < 3 ? "W:Wonder " : "Item ") + std::to_string(i)));
+    event(kWinEvDialogCreated, d, 140);
+    event(kWinEvShown, d);
+    DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->owner, 3);
+    EXPECT_EQ(r->city, 5);
+    EXPECT_EQ(r->total, c.items);
+    EXPECT_EQ(r->lead, 3);
+    EXPECT_EQ(r->page, c.page) << c.items << " " << int{c.status};
+    EXPECT_EQ(r->rows, c.rows) << c.items << " " << int{c.status};
+    const DosMenuRecord& m = dos_preskin_box_of(engine, d)->content;
+    EXPECT_STREQ(m.lines[0], "Make in Rome?");
+    EXPECT_EQ(m.font, 2) << "twenty items or more";
+    EXPECT_EQ(m.help_label, 1);
+    EXPECT_EQ(m.x, 80);
+    if (c.page != 0) {
+      EXPECT_EQ(r->row_values[3], -2);
+      EXPECT_STREQ(dos_menu_item_text(&m, 3), " More");
+      r->page = 2;  // the page switch
+      r->dirty = 1;
+      event(kWinEvText, d);
+      EXPECT_EQ(r->rows, std::min(c.items - 3, 30) + 1) << "at most 30 items and the switch";
+      EXPECT_EQ(r->row_values[0], 3);
+      EXPECT_STREQ(dos_menu_item_text(&m, r->rows - 1), " Back");
+    }
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, APurchaseQuestionsLinesAndChoices) {
+  for (const char* form : {"_", "x"}) {
+    const uint16_t d = dialog();
+    show_text(kFromProcessCity, std::string("We can buy Temple: $60\rTreasury: $250\r") + form);
+    event(kWinEvDialogCreated, d, 136);
+    event(kWinEvShown, d);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    const DosMenuRecord& m = dos_preskin_box_of(engine, d)->content;
+    ASSERT_GE(m.line_count, 3);
+    EXPECT_STREQ(m.lines[0], "Buy?");
+    EXPECT_STREQ(m.lines[1], "Temple for $60");
+    EXPECT_STREQ(m.lines[2], "Gold $250");
+    if (form[0] == '_') {
+      EXPECT_EQ(r->rows, 2);
+      ASSERT_EQ(m.item_count, 2);
+      EXPECT_STREQ(dos_menu_item_text(&m, 0), " Yes");
+      EXPECT_EQ(r->row_values[0], 1);
+      EXPECT_EQ(r->row_values[1], 0);
+      EXPECT_EQ(m.selected, 0);
+    } else {
+      EXPECT_EQ(r->rows, 0);
+      EXPECT_EQ(r->selected, -1);
+      EXPECT_EQ(m.item_count, 0);
+      EXPECT_STREQ(m.lines[3], "Short.");
+    }
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, AListShowsTheRowsAroundItsSelection) {
+  const uint16_t d = dialog();
+  list(d, 103, 60);
+  event(kWinEvDialogCreated, d, 131);
+  record(d)->selected = 40;
+  event(kWinEvShown, d);
+  const DosReplicaDialog* r = record(d);
+  const int32_t h = dos_font_height(1) == 9 ? 8 : dos_font_height(1);
+  ASSERT_GT(h, 0);
+  const int32_t rows = std::min(192 / h, 31);
+  EXPECT_EQ(r->rows, rows);
+  EXPECT_EQ(r->top, 40 - rows + 1);
+  EXPECT_EQ(r->row_values[rows - 1], 40);
+  EXPECT_EQ(dos_preskin_box_of(engine, d)->content.selected, rows - 1);
+}
+
+TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {
+  DosTestEngine e{0};
+  dos_rdlg_reset(e);
+  EXPECT_STREQ(dos_rdlg_stats(e),
+               "rdlg creates 0 shows 0 builds 0 on_a 0 empty 0 keys 0 presses 0 choices 0 picks 0 escapes 0 refused 0 "
+               "pages 0 wakes 0 notes 0 note_paired 0 note_ax 0 note_ay 0 note_w 0 note_h 0 note_cx 0 note_cy 0");
+  e->rdlg.counters.note_ax = -3;
+  EXPECT_NE(std::strstr(dos_rdlg_stats(e), " note_ax 4294967293 "), nullptr);
+  for (uint32_t* c = &e->rdlg.counters.creates; c <= &e->rdlg.counters.note_paired; ++c) *c = 4294967295u;
+  EXPECT_LE(std::strlen(dos_rdlg_stats(e)), 383u);
+}
+
+TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
+  const int32_t w = dos_glyph_width(2, 'x');
+  ASSERT_GT(w, 0);
+  const int32_t fit = 256 / w;  // characters of one line
+  const auto count = [](const std::string& t) { return dos_rdlg_note_lines(t.data(), t.size()); };
+  EXPECT_EQ(count("One\nTwo\nThree"), 3);
+  EXPECT_EQ(count("One^Two"), 2);
+  EXPECT_EQ(count(""), 0);
+  EXPECT_EQ(count(std::string(fit, 'x')), 1);
+  EXPECT_EQ(count(std::string(fit + 1, 'x')), 2) << "the word breaks, it does not run to the step limit";
+  EXPECT_EQ(count(std::string(3 * fit, 'x')), 3);
+  EXPECT_EQ(count("ab " + std::string(fit, 'x')), 2) << "back to the blank";
+  EXPECT_EQ(count(std::string(100000, 'x')), kDosRdlgNoteLinesMax);
+  EXPECT_EQ(count(std::string(100, '\n')), kDosRdlgNoteLinesMax);
+}
+
+}  // namespace

@@ -9,9 +9,14 @@
 
 #include "dos/core/dos_engine.h"
 #include "dos/core/dos_screen_stack.h"
+#include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_text.h"
 #include "dos/core/surface/dos_frame.h"
 #include "dos/leader/dos_leader.h"
+#include "dos/draw/dos_piece.h"
+#include "dos/draw/dos_primitives.h"
+#include "dos/draw/dos_style_sheets.h"
+#include "dos/menus/dos_box_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "formats/dos/dos_data.h"
@@ -29,7 +34,8 @@ constexpr uint16_t kRdlgProbeTextBoxSetup = 43, kRdlgProbeNote = 106, kRdlgProbe
 constexpr uint32_t kRdlgFromAdvice = 0x10E007E1, kRdlgFromError = 0x10E00842, kRdlgFromProcessCity = 0x10305CD4,
                    kRdlgFromStackDialog = 0x11C0334F;
 constexpr int32_t kRdlgCountNoMemory = 9, kRdlgCountFull = 21;
-constexpr int32_t kRdlgProdTexts = 85, kRdlgProdMore = 86, kRdlgBuyTexts = 88, kRdlgCityNone = 63;
+constexpr int32_t kRdlgProdTexts = 85, kRdlgProdMore = 86, kRdlgBuyTexts = 88, kRdlgCityNone = 63,
+                  kRdlgStackVeteran = 89, kRdlgNamePrompt = 90, kRdlgUnitRecords = 91, kRdlgNoteTitle = 102;
 
 // The core screen each kind shows as (0: none).
 int32_t rdlg_screen_id(uint8_t kind) {
@@ -278,6 +284,285 @@ void rdlg_build_purchase(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
   }
 }
 
+// ---- the surface kinds: their surface, port and overlay item
+
+bool rdlg_double(const DosEngine* e) { return e->frame.front.double_size != 0; }
+
+// The record's surface at (x, y), w x h DOS pixels at the scale, cleared; -1 without memory.
+int32_t rdlg_alloc(DosEngine* e, DosReplicaDialog* r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t scale) {
+  const int32_t width = w * scale, height = h * scale;
+  DosSurface& sf = r->surface;
+  if (!(sf.pixels != nullptr && sf.width == width && sf.height == height && r->box_x == x && r->box_y == y))
+    std::memset(static_cast<void*>(&r->sent), 0, sizeof r->sent);
+  if (sf.pixels != nullptr && (sf.width != width || sf.height != height)) {
+    if (r->built) dos_overlay_touch(e, r->handle, r->layer, Rect{0, 0, sf.width, sf.height});
+    dos_surface_resize(&sf, width, height);
+  } else if (sf.pixels == nullptr) {
+    dos_surface_alloc(&sf, width, height, 0);
+  }
+  if (sf.pixels == nullptr) {
+    dos_data_count(kRdlgCountNoMemory);
+    return -1;
+  }
+  sf.scale = static_cast<uint8_t>(scale);
+  std::memset(sf.pixels, 0, static_cast<size_t>(sf.pitch) * static_cast<size_t>(sf.height));
+  dos_surface_dirty(&sf, 0, 0, sf.width, sf.height);
+  r->box_x = static_cast<int16_t>(x);
+  r->box_y = static_cast<int16_t>(y);
+  return 0;
+}
+
+// A port that draws in DOS screen coordinates onto the record's surface.
+DosPort rdlg_port(DosReplicaDialog* r) {
+  DosPort port;
+  const int32_t scale = dos_surface_scale(&r->surface);
+  dos_port_init(&port, &r->surface, scale);
+  port.origin_x = static_cast<int16_t>(-r->box_x * scale);
+  port.origin_y = static_cast<int16_t>(-r->box_y * scale);
+  port.clip_right = 319;
+  port.clip_bottom = 199;
+  port.font = 1;
+  return port;
+}
+
+int32_t rdlg_commit_surface(DosEngine* e, DosReplicaDialog* r) {
+  DosBoxAnchor anchor{};
+  const bool anchored = dos_present_mode(e) != 1 && dos_preskin_replay_anchor(e, r->handle, &anchor, nullptr) != 0;
+  const uint8_t target = anchored ? 2 : 1;
+  if (r->built && r->layer != target) dos_overlay_remove(e, r->handle, r->layer);
+  DosOverlayItem item;
+  std::memset(static_cast<void*>(&item), 0, sizeof item);
+  const int32_t scale = dos_surface_scale(&r->surface);
+  item.key = r->handle;
+  item.surface = &r->surface;
+  item.opaque_zero = scale == 1 ? 1 : 0;
+  item.visible = 1;
+  if (target == 2) {
+    const int32_t w = r->surface.width * 2 / scale, h = r->surface.height * 2 / scale;
+    dos_box_place_rect(&anchor, w, h, &r->host_x, &r->host_y);
+    if (r->kind == kDosRdlgNote) {
+      DosRdlgCounters& c = e->rdlg.counters;
+      c.note_ax = r->host_x;
+      c.note_ay = r->host_y;
+      c.note_w = w;
+      c.note_h = h;
+      c.note_cx = anchor.centre_x;
+      c.note_cy = anchor.centre_y;
+    }
+    r->host_x = std::max(r->host_x, 0);
+    r->host_y = std::max(r->host_y, 0);
+    item.x = r->host_x;
+    item.y = r->host_y;
+    item.layer = 2;
+    item.scale = 2;
+    item.cutout_count = std::clamp(anchor.holes, 0, kDosBoxHoles);
+    for (int32_t i = 0; i < item.cutout_count; ++i)
+      item.cutout_rects[i] = Rect{anchor.hole[i][0], anchor.hole[i][1], anchor.hole[i][2], anchor.hole[i][3]};
+  } else {
+    item.x = r->box_x;
+    item.y = r->box_y;
+    item.layer = 1;
+    item.scale = 1;
+  }
+  if (r->built && std::memcmp(&item, &r->sent, sizeof item) == 0) return 0;
+  if (dos_overlay_add(e, &item) != 0) {
+    r->built = 0;
+    return -1;
+  }
+  std::memcpy(static_cast<void*>(&r->sent), &item, sizeof item);
+  r->built = 1;
+  r->layer = item.layer;
+  if (item.layer == 1) dos_mark_screen_dirty(e);
+  return 0;
+}
+
+// ---- the text entry
+
+void rdlg_caret(DosEngine* e, DosReplicaDialog* r, uint8_t on) {
+  if (on == r->caret_on || r->surface.pixels == nullptr || r->caret_w == 0) return;
+  DosPort port = rdlg_port(r);
+  dos_port_recolour(e, &port, r->caret_x, 97, r->caret_w, 10, on ? 15 : 11, on ? 11 : 15);
+  r->caret_on = on;
+}
+
+void rdlg_build_text_entry(DosEngine* e, DosReplicaDialog* r, uint64_t time) {
+  W16EditInfo info{};
+  if (!core_edit_info(r->edit_control, &info)) return;
+  DosRdlgEditLine& ed = r->edit;
+  ed.length = 0;
+  ed.text[0] = 0;
+  const int32_t count = std::clamp<int32_t>(info.length, 0, static_cast<int32_t>(sizeof info.text));
+  int32_t caret = -1;
+  for (int32_t i = 0; i < count && ed.length < kDosRdlgEditText; ++i) {
+    if (i == info.caret) caret = ed.length;
+    const char* a = pres_char_to_ascii(static_cast<uint8_t>(info.text[i]));
+    for (; *a != 0 && ed.length < kDosRdlgEditText; ++a) ed.text[ed.length++] = *a;
+  }
+  ed.text[ed.length] = 0;
+  ed.caret = static_cast<int16_t>(caret >= 0 && info.caret < count ? caret : ed.length);
+  const int32_t m = info.limit >= 1 && info.limit <= 11 ? info.limit : 12;
+  ed.visible = static_cast<int16_t>(ed.length + 1 <= m ? m : std::min(ed.length + 1, 18));
+  if (ed.first > ed.caret) ed.first = ed.caret;
+  if (ed.caret >= ed.first + ed.visible) ed.first = static_cast<int16_t>(ed.caret - ed.visible + 1);
+  if (ed.first > ed.length - ed.visible + 1) ed.first = static_cast<int16_t>(std::max(ed.length - ed.visible + 1, 0));
+  if (rdlg_alloc(e, r, 80, 80, 161, 33, 1) != 0) return;
+  char prompt[32];
+  rdlg_first_line(kRdlgNamePrompt, 0, 31, prompt);
+  DosPort port = rdlg_port(r);
+  r->caret_x = r->caret_w = 0;
+  dos_fill_rect(e, &port, 80, 80, 160, 32, 15);
+  dos_frame_box(e, &port, 80, 80, 160, 32, 11);
+  if (prompt[0] != 0) dos_draw_text_plain(e, &port, prompt, 88, 82, 0);
+  dos_fill_rect(e, &port, 88, 96, 7 * ed.visible, 11, 15);
+  dos_frame_box(e, &port, 88, 95, 8 * ed.visible + 8, 13, 0);
+  port.text_flags = 1;
+  port.colour = 15;
+  int32_t x = 90;
+  for (int32_t cell = 0; cell < ed.visible; ++cell) {
+    const int32_t p = ed.first + cell;
+    const char ch[2] = {p < ed.length ? ed.text[p] : ' ', 0};
+    dos_fill_rect(e, &port, x, 98, 8, 8, 15);
+    dos_draw_text_colour(e, &port, ch, x, 98, 0);
+    const int32_t w = dos_glyph_width(port.font, static_cast<uint8_t>(ch[0]));
+    if (p == ed.caret) {
+      r->caret_x = static_cast<int16_t>(x);
+      r->caret_w = static_cast<int16_t>(w);
+    }
+    x += w;
+  }
+  r->caret_on = 0;
+  dos_blink_start(&r->blink, time);
+  rdlg_caret(e, r, info.focus && dos_blink_on(e, &r->blink, time) ? 1 : 0);
+  rdlg_commit_surface(e, r);
+}
+
+// ---- the unit stack
+
+void rdlg_stack_rows(DosEngine* e, DosReplicaDialog* r) {
+  const int32_t nation = e->rdlg.stack_nation, first = e->rdlg.stack_first;
+  r->unit_count = 0;
+  if (nation < 0 || nation > 7 || first < 0 || first > 127) return;
+  uint32_t table_size = 0;
+  const uint8_t* types = dos_data_status() == 0 ? dos_data_table(kRdlgUnitRecords, &table_size) : nullptr;
+  char veteran[8];
+  rdlg_first_line(kRdlgStackVeteran, 0, 7, veteran);
+  int32_t n = 0;
+  for (int32_t u = first; n < kDosRdlgStackRows;) {
+    uint8_t unit[12];
+    if (core_read_block(vm_far_add(gg::g_units.base(), 1536u * nation + 12u * u), unit, sizeof unit) != sizeof unit)
+      break;
+    DosStackRow& row = r->units[n++];
+    std::memset(&row, 0, sizeof row);
+    row.unit = static_cast<int16_t>(u);
+    row.type = unit[3];
+    row.veteran = (unit[0] & 0x20) != 0;
+    if (types != nullptr && table_size >= 34u * (row.type + 1u)) {
+      const char* name = reinterpret_cast<const char*>(types + 34u * row.type);
+      std::memcpy(row.name, name, strnlen(name, 12));
+    }
+    if (row.veteran) rdlg_append(row.name, 23, veteran);
+    rdlg_city_name(unit[11] == 255 ? -1 : unit[11], row.home, 23);
+    const int8_t next = static_cast<int8_t>(unit[10]);
+    if (next < 0 || next == first) break;
+    u = next;
+  }
+  r->unit_count = static_cast<int16_t>(n);
+  r->owner = static_cast<int16_t>(nation);
+  r->stack_first = static_cast<int16_t>(first);
+}
+
+void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
+  rdlg_stack_rows(e, r);
+  const int32_t n = r->unit_count;
+  if (n == 0) return;
+  const int32_t top = 96 - 8 * n;
+  const bool twice = rdlg_double(e);
+  if (rdlg_alloc(e, r, 100, top, 123, 16 * n + 8, twice ? 2 : 1) != 0) return;
+  DosPort port = rdlg_port(r);
+  int32_t name_colour = 15, home_colour = 14;
+  if (port.scale == 2 && dos_surface_scale(&r->surface) == 2) {
+    dos_fill_scheme_box(e, &port, 3, 200, 2 * top, 240, 32 * n + 10);  // in the surface's own pixels
+    name_colour = 29;
+    home_colour = 21;
+  } else {
+    DosScreen* screen = dos_present_mode(e) == 1 ? &e->frame.front : &e->frame.back;
+    dos_fill_box_scheme(e, screen, &port, 100, top, 120, 16 * n + 5, 3);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const DosStackRow& row = r->units[i];
+    const int32_t y = top + 16 * i + 5;
+    if (r->owner >= 0 && r->owner <= 7 && row.type < 28) {
+      const DosPiece* piece = dos_style_picture(e, 10, r->owner * 32 + 64 + row.type);
+      if (piece != nullptr) dos_draw_picture_clipped(e, &port, 106, y, piece);
+    }
+    dos_draw_text_plain(e, &port, row.name, 128, y, static_cast<uint16_t>(name_colour));
+    dos_draw_text_plain(e, &port, row.home, 128, y + 8, static_cast<uint16_t>(home_colour));
+  }
+  rdlg_commit_surface(e, r);
+}
+
+// ---- the note
+
+// The note's text and its line count; -1 when there is none. paired: the DOS program's own text.
+int32_t rdlg_note_text(DosRdlgState* s, int32_t* paired) {
+  *paired = 0;
+  static DosBoxText keyed;
+  if (dos_box_keyed_text(&s->note_capture, nullptr, 0, 0, &keyed) != 0) {
+    std::snprintf(s->note_text, sizeof s->note_text, "%s", keyed.text);
+    *paired = 1;
+    return dos_rdlg_note_lines(s->note_text, sizeof s->note_text);
+  }
+  if (s->note_message_length == 0) return -1;
+  size_t n = 0;
+  for (uint32_t i = 0; i < s->note_message_length && s->note_message[i] != 0; ++i) {
+    const uint8_t c = static_cast<uint8_t>(s->note_message[i]);
+    if (c == '\n' && i > 0 && s->note_message[i - 1] == '\r') continue;
+    const char* piece = c == '\r' || c == '\n' ? "\n" : pres_char_to_ascii(c);
+    const size_t k = std::strlen(piece);
+    if (n + k > static_cast<size_t>(kDosRdlgNoteText - 1)) break;
+    std::memcpy(s->note_text + n, piece, k);
+    n += k;
+  }
+  s->note_text[n] = 0;
+  return dos_rdlg_note_lines(s->note_text, n);
+}
+
+void rdlg_build_note(DosEngine* e, DosReplicaDialog* r) {
+  DosRdlgState& s = e->rdlg;
+  if (r->handle != s.note_handle) return;
+  int32_t paired = 0;
+  const int32_t lines = rdlg_note_text(&s, &paired);
+  if (lines < 0) return;
+  const int32_t h = 6 * lines + 10;
+  if (rdlg_alloc(e, r, 56, 16, 209, h + 1, rdlg_double(e) ? 2 : 1) != 0) return;
+  char title[40];
+  rdlg_first_line(kRdlgNoteTitle, 0, 39, title);
+  const bool error = r->note_kind == 2;
+  DosPort port = rdlg_port(r);
+  int32_t title_colour = 0, text_colour = 15;
+  if (port.scale == 2) {
+    dos_fill_rect(e, &port, 56, 16, 208, h, error ? 20 : 24);
+    dos_frame_rect(e, &port, 112, 32, 416, 2 * h, error ? 29 : 22);  // in the surface's own pixels
+    title_colour = 16;
+    text_colour = error ? 29 : 31;
+  } else {
+    dos_fill_rect(e, &port, 56, 16, 208, h, error ? 4 : 2);
+    dos_frame_box(e, &port, 56, 16, 208, h, error ? 12 : 10);
+  }
+  const uint16_t font = port.font;
+  port.font = 2;
+  if (title[0] != 0) dos_draw_text_centred(e, &port, title, 160, 19, static_cast<uint16_t>(title_colour));
+  static char wrapped[kDosRdlgNoteText];
+  std::memcpy(wrapped, s.note_text, sizeof wrapped);
+  dos_draw_wrapped_text(e, &port, wrapped, 32, 64, 25, static_cast<uint16_t>(text_colour));
+  port.font = font;
+  if (rdlg_commit_surface(e, r) == 0 && !r->note_counted) {
+    r->note_counted = 1;
+    ++s.counters.notes;
+    s.counters.note_paired += static_cast<uint32_t>(paired);
+  }
+}
+
 // The box of the handle moved onto the anchor, or back to its DOS position; -1 without a box or
 // when its drawing failed.
 int32_t rdlg_box_anchor(DosEngine* e, uint16_t handle, const DosBoxAnchor* anchor) {
@@ -302,7 +587,7 @@ void rdlg_commit_menu(DosEngine* e, DosReplicaDialog* r, const DosMenuRecord* m)
   r->layer = static_cast<uint8_t>(dos_preskin_box_layer(e, r->handle));
 }
 
-void rdlg_rebuild(DosEngine* e, DosReplicaDialog* r, uint64_t) {
+void rdlg_rebuild(DosEngine* e, DosReplicaDialog* r, uint64_t time) {
   r->dirty = 0;
   if (!r->shown || r->closed) return;
   rdlg_find_controls(r);
@@ -312,6 +597,12 @@ void rdlg_rebuild(DosEngine* e, DosReplicaDialog* r, uint64_t) {
     if (r->kind == kDosRdlgList) rdlg_build_list(e, r, &m);
     if (r->kind == kDosRdlgPurchase) rdlg_build_purchase(e, r, &m);
     rdlg_commit_menu(e, r, &m);
+  } else if (r->kind == kDosRdlgTextEntry) {
+    rdlg_build_text_entry(e, r, time);
+  } else if (r->kind == kDosRdlgStack) {
+    rdlg_build_stack(e, r);
+  } else if (r->kind == kDosRdlgNote) {
+    rdlg_build_note(e, r);
   }
   if (!r->built) return;
   DosRdlgCounters& c = e->rdlg.counters;
@@ -616,12 +907,24 @@ void dos_rdlg_invalidate(DosEngine* e) {
       const bool anchored = dos_present_mode(e) != 1 && dos_preskin_replay_anchor(e, r.handle, &anchor, nullptr) != 0;
       if (rdlg_box_anchor(e, r.handle, anchored ? &anchor : nullptr) == 0)
         r.layer = static_cast<uint8_t>(dos_preskin_box_layer(e, r.handle));
+    } else {
+      rdlg_commit_surface(e, &r);
     }
   }
 }
 
-// The text entry's caret blinks with its surface, which this module does not draw yet.
-void dos_rdlg_frame(DosEngine* e, uint64_t) { DOS_PART_NOTE(e, "dos_rdlg_frame"); }
+// The text entry's caret blinks while its edit control has the focus.
+void dos_rdlg_frame(DosEngine* e, uint64_t time) {
+  DOS_PART_NOTE(e, "dos_rdlg_frame");
+  for (DosReplicaDialog& r : e->rdlg.records) {
+    if (r.kind != kDosRdlgTextEntry || !r.built || r.surface.pixels == nullptr) continue;
+    const uint8_t on = r.edit_control != 0 && core_focus_window() == r.edit_control && dos_blink_on(e, &r.blink, time);
+    if (on == r.caret_on) continue;
+    rdlg_caret(e, &r, on);
+    dos_overlay_touch(e, r.handle, r.layer, Rect{0, 0, r.surface.width, r.surface.height});
+    if (r.layer == 1) dos_mark_screen_dirty(e);
+  }
+}
 
 void dos_rdlg_set_draw_hook(DosEngine* e, DosMapDrawHook hook) {
   DOS_PART_NOTE(e, "dos_rdlg_set_draw_hook");

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dos/core/surface/dos_frame.h"
+#include "dos/draw/dos_fade.h"
 #include "dos/dos_module_parts.h"
 #include "dos/menus/dos_menu_record.h"
 
@@ -27,6 +28,27 @@ enum DosRdlgKind : uint8_t {
   kDosRdlgStack = 4,
   kDosRdlgPurchase = 5,
   kDosRdlgNote = 6,
+};
+
+inline constexpr int32_t kDosRdlgStackRows = 12;
+inline constexpr int32_t kDosRdlgEditText = 64;
+
+// The text entry's converted text, its caret and the cells shown.
+struct DosRdlgEditLine {
+  char text[kDosRdlgEditText + 1];
+  int16_t length;
+  int16_t caret;
+  int16_t visible;  // cells
+  int16_t first;    // the character in the first cell
+};
+
+// One unit of the stack choice.
+struct DosStackRow {
+  int16_t unit;
+  uint8_t type;
+  uint8_t veteran;
+  char name[24];  // the type's name and the veteran mark
+  char home[24];  // the home city's name
 };
 
 struct DosReplicaDialog {
@@ -50,6 +72,13 @@ struct DosReplicaDialog {
   int16_t owner;
   int16_t city;
   int16_t row_values[kDosRdlgRows];  // -2 the page switch
+  DosRdlgEditLine edit;
+  DosBlinkTimer blink;
+  uint8_t caret_on;
+  int16_t caret_x, caret_w;
+  int16_t stack_first;
+  int16_t unit_count;
+  DosStackRow units[kDosRdlgStackRows];
   DosSurface surface;
   int16_t box_x, box_y;
   int32_t host_x, host_y;

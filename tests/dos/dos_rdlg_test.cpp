@@ -16,6 +16,7 @@
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
 #include "support/dos_edition.h"
+#include "w16/user/w16_edit.h"
 #include "w16/user/w16_listbox.h"
 
 namespace {
@@ -316,6 +317,122 @@ TEST_F(DosRdlgTest, AListShowsTheRowsAroundItsSelection) {
   EXPECT_EQ(r->top, 40 - rows + 1);
   EXPECT_EQ(r->row_values[rows - 1], 40);
   EXPECT_EQ(dos_preskin_box_of(engine, d)->content.selected, rows - 1);
+}
+
+TEST_F(DosRdlgTest, ATextEntryShowsItsCellsAndTheCaretOnTheBlankAfterTheText) {
+  struct Case {
+    std::string text;
+    uint16_t limit;
+    int16_t cells;
+    int16_t first;
+  };
+  const Case cases[] = {{std::string(20, 'a'), 0, 18, 3}, {"abc", 8, 8, 0}, {"abc", 0, 12, 0}, {std::string(11, 'b'), 11, 12, 0}};
+  for (const Case& c : cases) {
+    const uint16_t d = dialog();
+    const uint16_t edit = create("EDIT", c.text, kDosInChild, 10, 10, 200, 20, d, 103);
+    if (c.limit != 0) SendMessage(edit, kW16EmLimitText, c.limit, 0);
+    SendMessage(edit, kW16EmSetSel, 0, static_cast<uint32_t>(c.text.size()) << 16 | c.text.size());
+    event(kWinEvDialogCreated, d, 137);
+    event(kWinEvShown, d);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1) << c.text;
+    EXPECT_EQ(r->edit.length, static_cast<int16_t>(c.text.size()));
+    EXPECT_EQ(r->edit.visible, c.cells) << c.text << " limit " << c.limit;
+    EXPECT_EQ(r->edit.caret, r->edit.length);
+    EXPECT_EQ(r->edit.first, c.first) << c.text;
+    // The caret's cell is the blank after the last character shown.
+    const int32_t w = dos_glyph_width(1, 'a');
+    EXPECT_EQ(r->caret_x, 90 + (r->edit.length - r->edit.first) * w) << c.text;
+    EXPECT_EQ(r->caret_w, dos_glyph_width(1, ' '));
+    EXPECT_EQ(r->surface.width, 161);
+    EXPECT_EQ(r->surface.height, 33);
+    EXPECT_EQ(r->layer, 2) << "over the dialog's window";
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 11) << "the frame";
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 1, 1), 15) << "the fill";
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, AFocusChangeRebuildsEveryShownTextEntry) {
+  const uint16_t d = dialog();
+  create("EDIT", "Rome", kDosInChild, 10, 10, 200, 20, d, 103);
+  event(kWinEvDialogCreated, d, 137);
+  event(kWinEvShown, d);
+  ASSERT_EQ(s().counters.builds, 1u);
+  const uint16_t other = dialog();
+  event(kWinEvFocus, other);
+  EXPECT_EQ(s().counters.builds, 2u);
+  event(kWinEvMoved, d);
+  EXPECT_EQ(s().counters.builds, 2u);
+}
+
+TEST_F(DosRdlgTest, AStackListsAtMostTwelveUnitsAndOneUnitsBoxIs24High) {
+  constexpr FarPtr kUnits = 0x142062FC;
+  const auto unit = [&](int32_t nation, int32_t slot, uint8_t type, uint8_t next, uint8_t status = 0) {
+    const FarPtr at = vm_far_add(kUnits, 1536 * nation + 12 * slot);
+    for (uint32_t i = 0; i < 12; ++i) vm_write8(vm_far_add(at, i), 0);
+    vm_write8(at, status);
+    vm_write8(vm_far_add(at, 3), type);
+    vm_write8(vm_far_add(at, 10), next);
+    vm_write8(vm_far_add(at, 11), 255);
+  };
+  for (int32_t i = 0; i < 15; ++i) unit(2, 10 + i, 1, static_cast<uint8_t>(i == 14 ? 10 : 11 + i));
+  unit(1, 4, 2, 0xFF, 0x20);
+  struct Case {
+    uint16_t nation, first;
+    int16_t rows;
+    int32_t height;
+  };
+  for (const Case& c : {Case{2, 10, 12, 200}, Case{1, 4, 1, 24}}) {
+    const uint16_t d = dialog();
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0x11C0334F, {c.nation, c.first, 7});
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(s().stack_woken, 7);
+    EXPECT_EQ(r->unit_count, c.rows);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_EQ(r->surface.height, c.height);
+    EXPECT_EQ(r->surface.width, 123);
+    EXPECT_EQ(r->box_y, 96 - 8 * c.rows);
+    EXPECT_EQ(r->units[0].unit, c.first);
+    EXPECT_STREQ(r->units[0].home, "NONE");
+    if (c.nation == 1) {
+      EXPECT_EQ(r->units[0].veteran, 1);
+      EXPECT_NE(std::strstr(r->units[0].name, " V"), nullptr);
+    }
+    event(kWinEvDestroyed, d);
+  }
+  EXPECT_EQ(s().counters.wakes, 2u);
+}
+
+TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
+  for (int32_t twice : {0, 1}) {
+    dos_frame_ready(engine);
+    dos_screen_set_double(dos_front_screen(engine), twice);
+    const uint16_t d = dialog();
+    call(106, kFromAdvice);
+    event(kWinEvDialogCreated, d, 135);
+    event(kWinEvShown, d);
+    EXPECT_EQ(record(d)->built, 0) << "no text yet";
+    vm_write_bytes(0x12D824FA, "One\r\nTwo\rThree", 15);
+    call(43, 0);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_STREQ(s().note_text, "One\nTwo\nThree");
+    EXPECT_EQ(r->surface.height, 29 * (twice + 1));
+    EXPECT_EQ(r->surface.width, 209 * (twice + 1));
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), twice ? 22 : 10) << "the advice frame";
+    EXPECT_EQ(s().counters.notes, static_cast<uint32_t>(twice + 1));
+    EXPECT_EQ(s().counters.note_w, 418) << "host pixels either way";
+    EXPECT_EQ(s().counters.note_h, 58);
+    EXPECT_EQ(s().counters.note_paired, 0u);
+    event(kWinEvDestroyed, d);
+    dos_screen_set_double(dos_front_screen(engine), 0);
+  }
 }
 
 TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {

@@ -95,7 +95,9 @@ uint16_t rdlg_child(uint16_t window, uint16_t id) {
   return 0;
 }
 
-void rdlg_find_controls(DosReplicaDialog* r) {
+}  // namespace
+
+void dos_rdlg_find_controls(DosReplicaDialog* r) {
   if (r->kind == kDosRdlgProduction) {
     if (r->list_control == 0) r->list_control = rdlg_child(r->handle, 104);
     if (r->click_control == 0) r->click_control = rdlg_child(r->handle, 103);
@@ -106,6 +108,8 @@ void rdlg_find_controls(DosReplicaDialog* r) {
   }
   if (r->side_control == 0) r->side_control = rdlg_child(r->handle, 101);
 }
+
+namespace {
 
 DosReplicaDialog* rdlg_of_window_or_parent(DosEngine* e, uint16_t window) {
   if (DosReplicaDialog* r = dos_rdlg_record(e, window)) return r;
@@ -590,7 +594,7 @@ void rdlg_commit_menu(DosEngine* e, DosReplicaDialog* r, const DosMenuRecord* m)
 void rdlg_rebuild(DosEngine* e, DosReplicaDialog* r, uint64_t time) {
   r->dirty = 0;
   if (!r->shown || r->closed) return;
-  rdlg_find_controls(r);
+  dos_rdlg_find_controls(r);
   if (rdlg_menu_kind(r->kind)) {
     static DosMenuRecord m;  // large; the engine runs on one thread
     if (r->kind == kDosRdlgProduction) rdlg_build_production(e, r, &m);
@@ -680,7 +684,7 @@ void rdlg_recognise(DosEngine* e, const WindowEvent* ev) {
     rdlg_clear_capture(&s);
   }
   if (kind == kDosRdlgStack) s.stack_nation = s.stack_first = s.stack_woken = -1;
-  rdlg_find_controls(r);
+  dos_rdlg_find_controls(r);
 }
 
 bool rdlg_is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -767,6 +771,8 @@ int32_t dos_rdlg_note_lines(const char* text, size_t len) {
   if (s > 0) ++c;
   return std::min(c, kDosRdlgNoteLinesMax);
 }
+
+void dos_rdlg_rebuild(DosEngine* e, DosReplicaDialog* r) { rdlg_rebuild(e, r, core_virtual_time()); }
 
 DosReplicaDialog* dos_rdlg_record(DosEngine* e, uint16_t handle) {
   if (handle == 0) return nullptr;

@@ -133,5 +133,50 @@ int32_t dos_rdlg_note_lines(const char* text, size_t len);
 int32_t dos_rdlg_has_dialog(const DosEngine* engine, uint16_t handle);
 // The record of the handle, or null (handle 0: none).
 DosReplicaDialog* dos_rdlg_record(DosEngine* engine, uint16_t handle);
+// Rebuilds the record now (at the core's virtual time) and finds its controls.
+void dos_rdlg_rebuild(DosEngine* engine, DosReplicaDialog* record);
+void dos_rdlg_find_controls(DosReplicaDialog* record);
+
+struct DosDialogAnswer;
+// The input of the replica dialogs (dos_rdlg_input.cpp). Answers: type the action (1 choose, 2 with
+// the alternate key, 3 purchase choice, 4 dismiss, 5 unit, 6 the only unit, 7 selection moved by the
+// pointer, 8 cancel), value the list index, choice id or unit row, handle the game's dialog.
+// The live replica the layer's input goes to: over the core's active window, else the box module's.
+DosReplicaDialog* dos_rdlg_of_layer(DosEngine* engine, int32_t layer);
+// Moves the selection (-1 none), scrolling a list replica.
+void dos_rdlg_select_row(DosEngine* engine, DosReplicaDialog* record, int32_t index);
+// A key: chars has bit 15 set with its character in the low byte.
+void dos_rdlg_handle_key(DosEngine* engine, int32_t layer, int32_t key, uint16_t chars, int32_t alt,
+                         DosDialogAnswer* answer);
+// Row of the handle's replica chosen (-1 or past its rows: none).
+void dos_rdlg_choose_row(DosEngine* engine, uint16_t handle, int32_t row, int32_t alt, DosDialogAnswer* answer);
+// A pointer press at a host point (layer 2) or a DOS point (layer 1).
+void dos_rdlg_press_replica(DosEngine* engine, int32_t layer, int32_t right, int32_t x, int32_t y,
+                            DosDialogAnswer* answer);
+// 1 with the replica row under the point and its value.
+int32_t dos_rdlg_row_at(DosEngine* engine, int32_t layer, uint16_t handle, int32_t x, int32_t y, int32_t* row,
+                        int32_t* value);
+// The kind of the layer's replica (0 none), its dialog and whether the game's dialog takes input now.
+int32_t dos_rdlg_layer_kind(DosEngine* engine, int32_t layer, uint16_t* handle, int32_t* ready);
+// The production or list record over the core's active window with a list control, or null.
+DosReplicaDialog* dos_rdlg_current_list(DosEngine* engine);
+// 1 with the centre of the production dialog's control 103.
+int32_t dos_rdlg_production_centre(DosEngine* engine, int16_t* x, int16_t* y);
+// 1 with the point of a unit row on the game's own stack dialog.
+int32_t dos_rdlg_unit_row_point(DosEngine* engine, int32_t row, int16_t* x, int16_t* y);
+
+struct DosScriptItem;
+struct DosScriptProbe;
+// The list control the planner works on: the current list dialog's, else the Qorlexicon index's
+// over the active window; 0 none.
+uint16_t dos_rdlg_plan_list_control(DosEngine* engine);
+// The steps (click 3 input events, key 2, at most budget events and 16 steps) that make the
+// game's current list box select the target; 0 already selected, -1 refused. The prediction is
+// kept as the last pick.
+int32_t dos_rdlg_plan_list(DosEngine* engine, int32_t target, DosScriptItem* out, int32_t budget);
+// The list part of a script item (bits 6-8, the selection, whether it is the last pick's) and the
+// woken unit, also its result.
+int32_t dos_rdlg_plan_probe(DosEngine* engine, DosScriptProbe* probe);
+
 // The statistics line: "rdlg" and its 21 counters.
 const char* dos_rdlg_stats(DosEngine* engine);

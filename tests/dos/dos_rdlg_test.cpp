@@ -11,12 +11,20 @@
 #include "dos/core/draw/dos_text.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
+#include "dos/core/input/dos_input_actions.h"
+#include "dos/core/input/dos_input_script.h"
+#include "dos/menus/dos_preskin.h"
+#include "present/core_snapshot.h"
+#include "support/fnt_writer.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_gdi.h"
 #include "dos_draw_fixture.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
 #include "support/dos_edition.h"
 #include "w16/user/w16_edit.h"
+#include "w16/user/w16_tree.h"
 #include "w16/user/w16_listbox.h"
 
 namespace {
@@ -433,6 +441,265 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
     event(kWinEvDestroyed, d);
     dos_screen_set_double(dos_front_screen(engine), 0);
   }
+}
+
+// ---- input
+
+class DosRdlgInput : public DosRdlgTest {
+ protected:
+  void SetUp() override {
+    DosRdlgTest::SetUp();
+    ASSERT_EQ(vm_define_selector(0x13B8, kDescScratch, nullptr, 0, 0x100), 0);
+  }
+  // A shown replica of the template over an active dialog whose list has the items (the first
+  // `wonders` of them carry the production marker).
+  DosReplicaDialog* replica(uint16_t template_id, int32_t items, int32_t wonders = 0, uint16_t list_id = 0) {
+    const uint16_t d = dialog();
+    if (items > 0) {
+      const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, list_id);
+      for (int32_t i = 0; i < items; ++i)
+        SendMessage(l, kW16LbAddString, 0, far_string((i < wonders ? "W:" : "") + std::string(1, 'a' + i % 26)));
+    }
+    w16_activate_window(d);
+    event(kWinEvDialogCreated, d, template_id);
+    event(kWinEvShown, d);
+    DosReplicaDialog* r = record(d);
+    EXPECT_NE(r, nullptr);
+    EXPECT_EQ(r != nullptr ? r->built : 0, 1);
+    return r;
+  }
+  DosDialogAnswer key(const DosReplicaDialog* r, int32_t vk, uint16_t chars = 0, int32_t alt = 0) {
+    DosDialogAnswer a{};
+    a.type = 99;
+    dos_rdlg_char(engine, r->layer, vk, chars, alt, &a);
+    return a;
+  }
+  DosDialogAnswer press(const DosReplicaDialog* r, int32_t dos_x, int32_t dos_y, int32_t right = 0) {
+    int32_t x = dos_x, y = dos_y;
+    if (r->layer == 2) {
+      x = r->host_x + 2 * (dos_x - r->box_x);
+      y = r->host_y + 2 * (dos_y - r->box_y);
+    }
+    DosDialogAnswer a{};
+    dos_rdlg_press(engine, r->layer, right, x, y, &a);
+    return a;
+  }
+};
+
+TEST_F(DosRdlgInput, KeysOnAProductionReplica) {
+  vm_write16(0x12D84300, 3);
+  vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), 0);
+  call(144, 0, {3, 5});
+  DosReplicaDialog* r = replica(140, 40, 11, 104);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->rows, 12);
+  for (int32_t i = 0; i < 20; ++i) key(r, 40);
+  EXPECT_EQ(r->selected, 11) << "Down stops at the last row";
+  key(r, 38);
+  EXPECT_EQ(r->selected, 10);
+  DosDialogAnswer a = key(r, 72, 0, 1);
+  EXPECT_EQ(a.type, 2) << "Alt+H";
+  EXPECT_EQ(a.value, 10);
+  EXPECT_EQ(a.handle, r->handle);
+  a = key(r, 13, 0, 1);
+  EXPECT_EQ(a.type, 0) << "Alt with another key";
+  key(r, 40);
+  a = key(r, 13);
+  EXPECT_EQ(a.type, 0) << "the page switch answers nothing";
+  EXPECT_EQ(r->page, 2);
+  EXPECT_EQ(s().counters.pages, 1u);
+  EXPECT_EQ(r->selected, 0);
+  a = key(r, 32);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 11) << "the first item of the second page";
+  a = key(r, 27);
+  EXPECT_EQ(a.type, 8);
+  EXPECT_EQ(s().counters.escapes, 1u);
+  EXPECT_EQ(s().counters.keys, 27u);
+  // A chosen row.
+  dos_rdlg_key(engine, r->handle, 2, 0, &a);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 13);
+  EXPECT_EQ(r->selected, 2);
+  dos_rdlg_key(engine, r->handle, 40, 0, &a);
+  EXPECT_EQ(a.type, 8) << "past the rows";
+  EXPECT_EQ(s().counters.choices, 2u);
+}
+
+TEST_F(DosRdlgInput, KeysOnAListReplicaScrollToTheLastItemAndLettersDoNotWrap) {
+  DosReplicaDialog* r = replica(131, 40, 0, 103);
+  ASSERT_NE(r, nullptr);
+  const int32_t rows = r->rows;
+  ASSERT_LT(rows, 40);
+  for (int32_t i = 0; i < 50; ++i) key(r, 40);
+  EXPECT_EQ(r->selected, 39);
+  EXPECT_EQ(r->top, 40 - rows);
+  DosDialogAnswer a = key(r, 13);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 39);
+  key(r, 'A', 0x8000 | 'a');
+  EXPECT_EQ(r->selected, 39) << "no wrap to the top";
+  for (int32_t i = 0; i < 39; ++i) key(r, 38);
+  EXPECT_EQ(r->selected, 0);
+  EXPECT_EQ(r->top, 0);
+  key(r, 'C', 0x8000 | 'C');
+  EXPECT_EQ(r->selected, 2) << "either case";
+  // A press off the rows clears the selection, scrolls to the top and answers 7.
+  for (int32_t i = 0; i < 30; ++i) key(r, 40);
+  a = press(r, 0, 199);
+  EXPECT_EQ(a.type, 7);
+  EXPECT_EQ(r->selected, -1);
+  EXPECT_EQ(r->top, 0);
+}
+
+TEST_F(DosRdlgInput, PurchaseEscapeAndAnyKeyWithoutChoices) {
+  show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\r_");
+  DosReplicaDialog* r = replica(136, 0);
+  ASSERT_NE(r, nullptr);
+  DosDialogAnswer a = key(r, 27);
+  EXPECT_EQ(a.type, 3);
+  EXPECT_EQ(a.value, 0);
+  a = key(r, 13);
+  EXPECT_EQ(a.type, 3);
+  EXPECT_EQ(a.value, 1) << "the first choice";
+  event(kWinEvDestroyed, r->handle);
+  show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\rx");
+  r = replica(136, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(key(r, 'Q', 0x8000 | 'q').type, 4);
+  EXPECT_EQ(press(r, 0, 0).type, 4);
+}
+
+TEST_F(DosRdlgInput, PressesOnTheUnitList) {
+  constexpr FarPtr kUnits = 0x142062FC;
+  for (int32_t i = 0; i < 3; ++i) {
+    const FarPtr at = vm_far_add(kUnits, 1536 * 2 + 12 * (20 + i));
+    vm_write8(vm_far_add(at, 3), 1);
+    vm_write8(vm_far_add(at, 10), static_cast<uint8_t>(i == 2 ? 0xFF : 21 + i));
+    vm_write8(vm_far_add(at, 11), 255);
+  }
+  vm_write16(0x13B8000A, 8);
+  for (uint16_t first : {uint16_t{20}, uint16_t{22}}) {
+    const uint16_t d = dialog();
+    w16_activate_window(d);
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0x11C0334F, {2, first, 5});
+    DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    const int32_t n = r->unit_count, row0 = 96 - 8 * n + 5;
+    struct Case {
+      int32_t x, y, right;
+      uint8_t type;
+      int16_t value;
+    };
+    const bool one = n == 1;
+    const Case cases[] = {
+        {100, row0, 0, 4, 0},          {220, row0, 0, 4, 0},
+        {101, row0, 0, uint8_t(one ? 6 : 5), 0}, {219, row0 + 15, 0, uint8_t(one ? 6 : 5), 0},
+        {150, row0 - 15, 0, uint8_t(one ? 6 : 5), 0}, {150, row0 - 16, 0, 4, 0},
+        {150, row0, 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+      const DosDialogAnswer a = press(r, c.x, c.y, c.right);
+      EXPECT_EQ(a.type, c.type) << n << " units at " << c.x << ", " << c.y;
+      EXPECT_EQ(a.value, c.value) << c.x << ", " << c.y;
+    }
+    if (!one) {
+      EXPECT_EQ(press(r, 150, row0 + 16 * 2).value, 2);
+      EXPECT_EQ(press(r, 150, row0 + 16 * 3).type, 4) << "below the last row";
+    }
+    EXPECT_EQ(s().stack_woken, -1) << "a chosen unit forgets the woken one";
+    event(kWinEvDestroyed, d);
+  }
+  // A row past the game's own rows: no answer, counted.
+  vm_write16(0x13B8000A, 0);
+  const uint16_t d = dialog();
+  w16_activate_window(d);
+  event(kWinEvDialogCreated, d, 141);
+  event(kWinEvShown, d);
+  call(187, 0, {2, 20, 0});
+  const uint32_t adapt = problem(25);
+  EXPECT_EQ(press(record(d), 150, 96 - 24 + 5).type, 0);
+  EXPECT_EQ(problem(25), adapt + 1);
+}
+
+TEST_F(DosRdlgInput, ThePlannerReachesAListItemByKeysAndClicks) {
+  // The list font: an 8-pixel font of our own, taken out of the font table again at the end.
+  static const std::vector<uint8_t> fnt = fnt_build(FntDesc{});
+  struct FontTableBack {
+    ~FontTableBack() { w16_font_start(); }
+  } font_table_back;
+  ASSERT_GT(w16_add_font_image(fnt.data(), static_cast<uint32_t>(fnt.size()), 0), 0);
+  W16GdiObject* object = nullptr;
+  const uint16_t list_font = w16_gdi_alloc(kW16ObjFont, &object);
+  ASSERT_NE(object, nullptr);
+  object->font.font_index = w16_font_count() - 1;
+  vm_write16(0x142054A4, list_font);
+  CoreFontInfo font{};
+  ASSERT_TRUE(core_font_info(list_font, &font));
+  const int32_t h = font.height;
+  ASSERT_GT(h, 0);
+  const uint16_t d = dialog();
+  const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 20, 200, 10 * h, d, 103);
+  for (int32_t i = 0; i < 100; ++i) SendMessage(l, kW16LbAddString, 0, far_string("Item " + std::to_string(i)));
+  w16_activate_window(d);
+  event(kWinEvDialogCreated, d, 131);
+  event(kWinEvShown, d);
+  W16WindowInfo info{};
+  ASSERT_TRUE(core_window_info(l, &info));
+  const int32_t x = (info.client_rect.left + info.client_rect.right) / 2, y0 = info.client_rect.top;
+  const auto row_y = [&](int32_t row) { return y0 + row * h + h / 2; };
+  DosScriptItem steps[16];
+  SendMessage(l, kW16LbSetCurSel, 0, 0);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 0, steps, 16), 0) << "already selected";
+
+  // Unfocused: the last visible row first, then End, then the target.
+  ASSERT_EQ(dos_rdlg_script_items(engine, 95, steps, 16), 3);
+  EXPECT_EQ(steps[0].pointer, 1);
+  EXPECT_EQ(steps[0].x, x);
+  EXPECT_EQ(steps[0].y, row_y(9));
+  EXPECT_EQ(steps[1].pointer, 0);
+  EXPECT_EQ(steps[1].key, 0x23);
+  EXPECT_EQ(steps[1].scan, 0x14F);
+  EXPECT_EQ(steps[2].pointer, 1);
+  EXPECT_EQ(steps[2].y, row_y(5)) << "item 95 with item 90 on top";
+  EXPECT_EQ(s().pick_selected, 95);
+  EXPECT_EQ(s().pick_top, 90);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 95, steps, 2), -1) << "the focusing click costs 3";
+  EXPECT_EQ(s().counters.refused, 1u);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 100, steps, 16), -1) << "out of range";
+
+  // Focused: End and a click; Page Down towards the middle; Home back near the start.
+  SetFocus(l);
+  ASSERT_EQ(dos_rdlg_script_items(engine, 95, steps, 16), 2);
+  EXPECT_EQ(steps[0].key, 0x23);
+  EXPECT_EQ(steps[1].y, row_y(5));
+  // Pages of nine from 0: 9, 18, 27, 36, which shows 27 to 36 with 30 in it.
+  ASSERT_EQ(dos_rdlg_script_items(engine, 30, steps, 16), 5);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(steps[i].scan, 0x151) << "Page Down " << i;
+  EXPECT_EQ(steps[4].y, row_y(3));
+  EXPECT_EQ(s().pick_selected, 30);
+  EXPECT_EQ(s().pick_top, 27);
+  EXPECT_EQ(s().counters.picks, 4u);
+
+  // The probe matches once the game's list shows the predicted selection and top.
+  DosScriptProbe probe{};
+  dos_rdlg_script_probe(engine, &probe);
+  EXPECT_EQ(probe.mask & 0x1C0, 0x1C0u);
+  EXPECT_EQ(probe.list_up, 1);
+  EXPECT_EQ(probe.list_row, 0);
+  EXPECT_EQ(probe.list_unchanged, 0);
+  SendMessage(l, kW16LbSetCurSel, 30, 0);
+  SendMessage(l, kW16LbSetTopIndex, 27, 0);
+  dos_rdlg_script_probe(engine, &probe);
+  EXPECT_EQ(probe.list_row, 30);
+  EXPECT_EQ(probe.list_unchanged, 1);
+  EXPECT_EQ(probe.dialog_value, -1) << "no woken unit";
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(s().pick_valid, 0) << "the record's list went with it";
+  w16_gdi_free(list_font);
 }
 
 TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {

@@ -726,6 +726,7 @@ TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
   EXPECT_EQ(count(std::string(fit + 1, 'x')), 2) << "the word breaks, it does not run to the step limit";
   EXPECT_EQ(count(std::string(3 * fit, 'x')), 3);
   EXPECT_EQ(count("ab " + std::string(fit, 'x')), 2) << "back to the blank";
+  EXPECT_EQ(count("ab " + std::string(fit + 5, 'x')), 3) << "the blank used once, then the word breaks";
   EXPECT_EQ(count(std::string(100000, 'x')), kDosRdlgNoteLinesMax);
   EXPECT_EQ(count(std::string(100, '\n')), kDosRdlgNoteLinesMax);
 }

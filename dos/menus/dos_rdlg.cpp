@@ -47,15 +47,16 @@ bool rdlg_menu_kind(uint8_t kind) {
   return kind == kDosRdlgProduction || kind == kDosRdlgList || kind == kDosRdlgPurchase;
 }
 
-// The entry's characters up to its first line feed or zero, at most max; its length.
-int32_t rdlg_first_line(int32_t table, int32_t entry, int32_t max, char* out) {
+// The entry's characters up to a zero (and its first line feed when the line alone is asked), at
+// most max; its length.
+int32_t rdlg_text(int32_t table, int32_t entry, int32_t max, bool line, char* out) {
   out[0] = 0;
   if (dos_data_status() != 0) return 0;
   uint32_t length = 0;
   const uint8_t* t = dos_data_table_copy(table, static_cast<uint32_t>(entry), &length);
   if (t == nullptr) return 0;
   int32_t n = 0;
-  while (n < max && static_cast<uint32_t>(n) < length && t[n] != 0 && t[n] != '\n') {
+  while (n < max && static_cast<uint32_t>(n) < length && t[n] != 0 && !(line && t[n] == '\n')) {
     out[n] = static_cast<char>(t[n]);
     ++n;
   }
@@ -63,20 +64,13 @@ int32_t rdlg_first_line(int32_t table, int32_t entry, int32_t max, char* out) {
   return n;
 }
 
-// The whole entry (at most size - 1 bytes, up to a zero).
+int32_t rdlg_first_line(int32_t table, int32_t entry, int32_t max, char* out) {
+  return rdlg_text(table, entry, max, true, out);
+}
+
+// The whole entry, at most size - 1 bytes.
 int32_t rdlg_entry(int32_t table, int32_t entry, char* out, int32_t size) {
-  out[0] = 0;
-  if (dos_data_status() != 0) return 0;
-  uint32_t length = 0;
-  const uint8_t* t = dos_data_table_copy(table, static_cast<uint32_t>(entry), &length);
-  if (t == nullptr) return 0;
-  int32_t n = 0;
-  while (n < size - 1 && static_cast<uint32_t>(n) < length && t[n] != 0) {
-    out[n] = static_cast<char>(t[n]);
-    ++n;
-  }
-  out[n] = 0;
-  return n;
+  return rdlg_text(table, entry, size - 1, false, out);
 }
 
 // Appends as much of text as fits below cap characters.

@@ -10,6 +10,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_rdlg.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
@@ -132,7 +133,9 @@ int32_t dos_preskin_boxes_flags(DosEngine* e, Rect* out, uint8_t* flags, int32_t
     if (flags != nullptr) flags[n] = 0;
     ++n;
   }
-  return n;
+  const int32_t replicas = dos_rdlg_box_rects(e, out + n, capacity - n);
+  for (int32_t i = 0; flags != nullptr && i < replicas; ++i) flags[n + i] = 0;
+  return n + replicas;
 }
 
 const W16Rect* dos_preskin_bar(DosEngine* e) {

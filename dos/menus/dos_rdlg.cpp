@@ -775,6 +775,18 @@ DosReplicaDialog* dos_rdlg_record(DosEngine* e, uint16_t handle) {
   return nullptr;
 }
 
+int32_t dos_rdlg_box_rects(const DosEngine* e, Rect* out, int32_t max) {
+  int32_t n = 0;
+  for (const DosReplicaDialog& r : e->rdlg.records) {
+    if (n >= max) break;
+    if (rdlg_menu_kind(r.kind) || r.kind == kDosRdlgFree || !r.built || r.layer != 2 || r.surface.pixels == nullptr)
+      continue;
+    const int32_t scale = dos_surface_scale(&r.surface);
+    out[n++] = Rect{r.host_x, r.host_y, r.host_x + r.surface.width * 2 / scale, r.host_y + r.surface.height * 2 / scale};
+  }
+  return n;
+}
+
 int32_t dos_rdlg_has_dialog(const DosEngine* e, uint16_t handle) {
   return dos_rdlg_record(const_cast<DosEngine*>(e), handle) != nullptr ? 1 : 0;
 }

@@ -131,6 +131,8 @@ int32_t dos_rdlg_parse_purchase(const char* text, size_t len, DosRdlgPurchase* o
 int32_t dos_rdlg_note_lines(const char* text, size_t len);
 // 1 when a record of any kind has the handle.
 int32_t dos_rdlg_has_dialog(const DosEngine* engine, uint16_t handle);
+// The host rectangles of the surface replicas on layer 2, at most max; their number.
+int32_t dos_rdlg_box_rects(const DosEngine* engine, Rect* out, int32_t max);
 // The record of the handle, or null (handle 0: none).
 DosReplicaDialog* dos_rdlg_record(DosEngine* engine, uint16_t handle);
 // Rebuilds the record now (at the core's virtual time) and finds its controls.

@@ -13,6 +13,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/core/input/dos_input_actions.h"
 #include "dos/core/input/dos_input_script.h"
+#include "dos/dos_module_parts.h"
 #include "dos/menus/dos_preskin.h"
 #include "present/core_snapshot.h"
 #include "support/fnt_writer.h"
@@ -437,6 +438,11 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
     EXPECT_EQ(s().counters.notes, static_cast<uint32_t>(twice + 1));
     EXPECT_EQ(s().counters.note_w, 418) << "host pixels either way";
     EXPECT_EQ(s().counters.note_h, 58);
+    Rect boxes[8];
+    const int32_t n = dos_preskin_boxes_flags(engine, boxes, nullptr, 8);
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(boxes[n - 1].x0, r->host_x) << "the note among the boxes on the host frame";
+    EXPECT_EQ(boxes[n - 1].y1 - boxes[n - 1].y0, 58);
     EXPECT_EQ(s().counters.note_paired, 0u);
     event(kWinEvDestroyed, d);
     dos_screen_set_double(dos_front_screen(engine), 0);

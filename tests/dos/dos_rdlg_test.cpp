@@ -451,6 +451,30 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
 
 // ---- input
 
+// The game's list font (g_qorFonts + 32): an 8-pixel font of our own, out of the font table again after.
+class ListFont {
+ public:
+  ListFont() {
+    static const std::vector<uint8_t> fnt = fnt_build(FntDesc{});
+    w16_add_font_image(fnt.data(), static_cast<uint32_t>(fnt.size()), 0);
+    W16GdiObject* object = nullptr;
+    handle_ = w16_gdi_alloc(kW16ObjFont, &object);
+    if (object != nullptr) object->font.font_index = w16_font_count() - 1;
+    vm_write16(0x142054A4, handle_);
+  }
+  ~ListFont() {
+    w16_gdi_free(handle_);
+    w16_font_start();
+  }
+  int32_t height() const {
+    CoreFontInfo font{};
+    return core_font_info(handle_, &font) ? font.height : 0;
+  }
+
+ private:
+  uint16_t handle_ = 0;
+};
+
 class DosRdlgInput : public DosRdlgTest {
  protected:
   void SetUp() override {
@@ -632,20 +656,8 @@ TEST_F(DosRdlgInput, PressesOnTheUnitList) {
 }
 
 TEST_F(DosRdlgInput, ThePlannerReachesAListItemByKeysAndClicks) {
-  // The list font: an 8-pixel font of our own, taken out of the font table again at the end.
-  static const std::vector<uint8_t> fnt = fnt_build(FntDesc{});
-  struct FontTableBack {
-    ~FontTableBack() { w16_font_start(); }
-  } font_table_back;
-  ASSERT_GT(w16_add_font_image(fnt.data(), static_cast<uint32_t>(fnt.size()), 0), 0);
-  W16GdiObject* object = nullptr;
-  const uint16_t list_font = w16_gdi_alloc(kW16ObjFont, &object);
-  ASSERT_NE(object, nullptr);
-  object->font.font_index = w16_font_count() - 1;
-  vm_write16(0x142054A4, list_font);
-  CoreFontInfo font{};
-  ASSERT_TRUE(core_font_info(list_font, &font));
-  const int32_t h = font.height;
+  ListFont list_font;
+  const int32_t h = list_font.height();
   ASSERT_GT(h, 0);
   const uint16_t d = dialog();
   const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 20, 200, 10 * h, d, 103);
@@ -705,7 +717,35 @@ TEST_F(DosRdlgInput, ThePlannerReachesAListItemByKeysAndClicks) {
   EXPECT_EQ(probe.dialog_value, -1) << "no woken unit";
   event(kWinEvDestroyed, d);
   EXPECT_EQ(s().pick_valid, 0) << "the record's list went with it";
-  w16_gdi_free(list_font);
+}
+
+TEST_F(DosRdlgInput, ThePlannerPagesAThreeColumnIndexByWholePages) {
+  ListFont list_font;
+  const int32_t h = list_font.height();
+  ASSERT_GT(h, 0);
+  const uint16_t d = dialog();
+  static uint16_t index_list = 0;
+  index_list = create("LISTBOX", "", kDosInChild, 0, 20, 300, 10 * h, d, 7);
+  for (int32_t i = 0; i < 100; ++i) SendMessage(index_list, kW16LbAddString, 0, far_string("Topic " + std::to_string(i)));
+  w16_activate_window(d);
+  SetFocus(index_list);
+  SendMessage(index_list, kW16LbSetCurSel, 0, 0);
+  engine->lexo.state.section_active = 1;
+  engine->lexo.state.list_window = d;
+  engine->lexo.readers.find_listbox = [](uint16_t) { return index_list; };
+  W16WindowInfo info{};
+  ASSERT_TRUE(core_window_info(index_list, &info));
+  // Pages of thirty (ten rows, three columns of 100): Page Down to 30 shows 10-39, to 60 shows 40-69.
+  DosScriptItem steps[16];
+  ASSERT_EQ(dos_rdlg_script_items(engine, 45, steps, 16), 3);
+  EXPECT_EQ(steps[0].scan, 0x151);
+  EXPECT_EQ(steps[1].scan, 0x151);
+  EXPECT_EQ(steps[2].pointer, 1);
+  EXPECT_EQ(steps[2].x, info.client_rect.left + 50);
+  EXPECT_EQ(steps[2].y, info.client_rect.top + 5 * h + h / 2);
+  EXPECT_EQ(s().pick_selected, 45);
+  EXPECT_EQ(s().pick_top, 40);
+  engine->lexo.state.section_active = 0;
 }
 
 TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {

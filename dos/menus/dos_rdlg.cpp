@@ -413,8 +413,9 @@ void rdlg_build_text_entry(DosEngine* e, DosReplicaDialog* r, uint64_t time) {
   if (prompt[0] != 0) dos_draw_text_plain(e, &port, prompt, 88, 82, 0);
   dos_fill_rect(e, &port, 88, 96, 7 * ed.visible, 11, 15);
   dos_frame_box(e, &port, 88, 95, 8 * ed.visible + 8, 13, 0);
-  port.text_flags = 1;
+  port.text_flags = 1;  // opaque cells on white
   port.colour = 15;
+  port.background = 15;
   int32_t x = 90;
   for (int32_t cell = 0; cell < ed.visible; ++cell) {
     const int32_t p = ed.first + cell;

@@ -20,6 +20,7 @@
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
 #include "dos_draw_fixture.h"
+#include "dos_golden.h"
 #include "dos_input_fixture.h"
 #include "formats/dos/dos_data.h"
 #include "present/core_events.h"
@@ -359,6 +360,7 @@ TEST_F(DosRdlgTest, ATextEntryShowsItsCellsAndTheCaretOnTheBlankAfterTheText) {
     EXPECT_EQ(r->layer, 2) << "over the dialog's window";
     EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 11) << "the frame";
     EXPECT_EQ(dos_surface_get_pixel(&r->surface, 1, 1), 15) << "the fill";
+    if (c.limit == 8) dos_expect_golden(dos_draw_test_picture(&r->surface).data(), 161, 33, "rdlg_text_entry.png");
     event(kWinEvDestroyed, d);
   }
 }
@@ -408,6 +410,8 @@ TEST_F(DosRdlgTest, AStackListsAtMostTwelveUnitsAndOneUnitsBoxIs24High) {
     EXPECT_EQ(r->box_y, 96 - 8 * c.rows);
     EXPECT_EQ(r->units[0].unit, c.first);
     EXPECT_STREQ(r->units[0].home, "NONE");
+    dos_expect_golden(dos_draw_test_picture(&r->surface).data(), r->surface.width, r->surface.height,
+                      "rdlg_stack_" + std::to_string(c.rows) + ".png");
     if (c.nation == 1) {
       EXPECT_EQ(r->units[0].veteran, 1);
       EXPECT_NE(std::strstr(r->units[0].name, " V"), nullptr);
@@ -435,6 +439,8 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
     EXPECT_EQ(r->surface.height, 29 * (twice + 1));
     EXPECT_EQ(r->surface.width, 209 * (twice + 1));
     EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), twice ? 22 : 10) << "the advice frame";
+    dos_expect_golden(dos_draw_test_picture(&r->surface).data(), r->surface.width, r->surface.height,
+                      twice ? "rdlg_note_pc98.png" : "rdlg_note.png");
     EXPECT_EQ(s().counters.notes, static_cast<uint32_t>(twice + 1));
     EXPECT_EQ(s().counters.note_w, 418) << "host pixels either way";
     EXPECT_EQ(s().counters.note_h, 58);

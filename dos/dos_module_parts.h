@@ -64,6 +64,7 @@ int32_t dos_preskin_box_for(DosEngine* engine, int32_t level);
 int32_t dos_preskin_dropdowns(DosEngine* engine, Rect* out, int32_t capacity);
 int32_t dos_preskin_box_count(DosEngine* engine);
 int32_t dos_preskin_box_rects(DosEngine* engine, int32_t layer, Rect* out, int32_t capacity);
+// The replica dialogs' parts and slot 52 are whole (dos/menus/dos_rdlg.h).
 void dos_rdlg_reset(DosEngine* engine);
 void dos_rdlg_message(DosEngine* engine, const WindowEvent* event);
 void dos_rdlg_call(DosEngine* engine, const CallEvent* event);

@@ -4,7 +4,8 @@
 // its 96 bytes and the record never holds more than 32 rows. Then the DOS program's own wordings over
 // the same text as the game's (keyed, table, rates, research, discovery, sale): a source either
 // builds a zero-ended text of its length with at most 31 zero-ended choices, or clears it all; and a
-// message box's corner mapped into the field always lands on an even row.
+// message box's corner mapped into the field always lands on an even row. Last the replica dialogs'
+// readers of the game's texts: the purchase question's parse and the note's line count.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_menu_record.h"
+#include "dos/menus/dos_rdlg.h"
 #include "formats/dos/dos_data.h"
 #include "support/dos_edition.h"
 #include "w16/user/w16_observer_queries.h"
@@ -157,5 +159,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos_preskin_place_by_tag(&description, &d, data[1] & 1 ? -1 : data[1] % 40);
   check(d.x == 8 || d.x == 80);
   check_sources(data, text);
+
+  // The purchase question's text: armed with a name, two amounts of digits and a form, or cleared.
+  DosRdlgPurchase purchase;
+  if (dos_rdlg_parse_purchase(t, text.size(), &purchase) != 0) {
+    check(purchase.armed == 1 && purchase.form <= 1 && purchase.name[0] != 0);
+    check(std::memchr(purchase.name, 0, sizeof purchase.name) != nullptr);
+    for (const char* amount : {purchase.first, purchase.second}) {
+      const size_t n = strnlen(amount, 12);
+      check(n >= 1 && n < 12 && std::strspn(amount, "0123456789") == n);
+    }
+  } else {
+    check(purchase.armed == 0 && purchase.name[0] == 0 && purchase.first[0] == 0);
+  }
+  // A note's line count stays on the screen whatever its words.
+  const int32_t note_lines = dos_rdlg_note_lines(t, text.size());
+  check(note_lines >= 0 && note_lines <= kDosRdlgNoteLinesMax);
   return 0;
 }

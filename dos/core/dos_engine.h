@@ -24,6 +24,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_replay.h"
+#include "dos/menus/dos_rdlg.h"
 #include "dos/core/seq/dos_elements.h"
 // The drawing room's palettes: the return fade, blink and named counters; the random numbers.
 #include "dos/draw/dos_fade.h"
@@ -125,6 +126,7 @@ struct DosEngine {
   DosBarState bar;  // the DOS menu bar (dos/menus/dos_bar.h)
   DosDescriptionState descriptions;
   DosReplayState replay;  // the screen replay (dos/menus/dos_replay.h)
+  DosRdlgState rdlg;      // the replica dialogs (dos/menus/dos_rdlg.h)
   DosInputCoreQueries input_core;
   // The expected-input script of the action plans; it and its counters outlive the engine reset.
   DosScript script;

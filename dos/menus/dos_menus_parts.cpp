@@ -1,6 +1,5 @@
 // The menu bar and boxes' parts of the engine's entries (reset, window events, game calls and the
-// invalidate) and ops slots 10 to 20; STAND-IN(dos): the replica dialogs' parts below are the
-// least bodies of dos/dos_module_parts.h until their module lands.
+// invalidate) and ops slots 10 to 20; the replica dialogs' parts are dos_rdlg.cpp's.
 #include <cstring>
 
 #include "dos/core/dos_engine.h"
@@ -11,6 +10,7 @@
 #include "dos/menus/dos_covers.h"
 #include "dos/menus/dos_descriptions.h"
 #include "dos/menus/dos_preskin_stats.h"
+#include "dos/menus/dos_rdlg.h"
 #include "present/core_events.h"
 #include "present/core_snapshot.h"
 #include "present/probe.h"
@@ -133,7 +133,9 @@ int32_t dos_preskin_boxes_flags(DosEngine* e, Rect* out, uint8_t* flags, int32_t
     if (flags != nullptr) flags[n] = 0;
     ++n;
   }
-  return n;
+  const int32_t replicas = dos_rdlg_box_rects(e, out + n, capacity - n);
+  for (int32_t i = 0; flags != nullptr && i < replicas; ++i) flags[n + i] = 0;
+  return n + replicas;
 }
 
 const W16Rect* dos_preskin_bar(DosEngine* e) {
@@ -206,11 +208,4 @@ int32_t dos_preskin_box_rects(DosEngine* e, int32_t layer, Rect* out, int32_t ca
   return n;
 }
 
-DOS_PART_PLAIN(dos_rdlg_reset)
-DOS_PART_MESSAGE(dos_rdlg_message)
-DOS_PART_CALL(dos_rdlg_call)
-DOS_PART_PLAIN(dos_rdlg_invalidate)
-DOS_PART_TIME(dos_rdlg_frame)
-
-void dos_rdlg_set_draw_hook(DosEngine* e, DosMapDrawHook) { DOS_PART_NOTE(e, "dos_rdlg_set_draw_hook"); }
 

@@ -1,13 +1,19 @@
-// STAND-IN(dos): the replica dialogs' answers and input operations, read from the instance's answers
-// record until their module lands.
+// The replica dialogs' answers and input operations the routing asks: the module's (dos_rdlg_input.cpp)
+// whenever it has a replica for the layer or window (the planner: a list to plan on; the probe always).
+// STAND-IN(dos): without one they still answer from the instance's answers record, which a running
+// program keeps at "nothing shows" and the routing's tests script.
 #include "dos/menus/dos_preskin.h"
 
 #include <algorithm>
 
 #include "dos/core/dos_engine.h"
+#include "dos/core/input/dos_input_actions.h"
 #include "dos/core/input/dos_input_script.h"
+#include "dos/menus/dos_rdlg.h"
 
 int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* window, int32_t* ready) {
+  const int32_t kind = dos_rdlg_layer_kind(const_cast<DosEngine*>(engine), layer, window, ready);
+  if (kind != 0) return kind;
   *window = 0;
   *ready = 0;
   if (layer != 1 && layer != 2) return 0;
@@ -18,8 +24,10 @@ int32_t dos_rdlg_layer_info(const DosEngine* engine, int32_t layer, uint16_t* wi
   return a.dialog_type[layer];
 }
 
-int32_t dos_rdlg_point(const DosEngine* engine, int32_t layer, uint16_t window, int32_t, int32_t, int32_t* row,
+int32_t dos_rdlg_point(const DosEngine* engine, int32_t layer, uint16_t window, int32_t x, int32_t y, int32_t* row,
                        int32_t* item) {
+  DosEngine* e = const_cast<DosEngine*>(engine);
+  if (dos_rdlg_record(e, window) != nullptr) return dos_rdlg_row_at(e, layer, window, x, y, row, item);
   const DosModuleAnswers& a = engine->answers;
   *row = -1;
   *item = -1;
@@ -32,6 +40,15 @@ int32_t dos_rdlg_point(const DosEngine* engine, int32_t layer, uint16_t window, 
 }
 
 int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
+  if (DosReplicaDialog* r = dos_rdlg_record(engine, window)) {
+    if (r->kind != kDosRdlgProduction && r->kind != kDosRdlgList && r->kind != kDosRdlgPurchase) return 0;
+    // The item is the row's value; a list replica selects by it, the others by their row.
+    int32_t row = item;
+    for (int32_t i = 0; r->kind != kDosRdlgList && i < r->rows; ++i)
+      if (r->row_values[i] == item) row = i;
+    dos_rdlg_select_row(engine, r, row);
+    return 1;
+  }
   DosModuleAnswers& a = engine->answers;
   const bool known = window != 0 && (window == a.dialog_window[1] || window == a.dialog_window[2]);
   if (!known) return 0;
@@ -43,21 +60,25 @@ int32_t dos_rdlg_select(DosEngine* engine, uint16_t window, int32_t item) {
 
 void dos_rdlg_char(DosEngine* engine, int32_t layer, int32_t key, uint16_t character, int32_t alt_held,
                    DosDialogAnswer* answer) {
+  if (dos_rdlg_of_layer(engine, layer) != nullptr) return dos_rdlg_handle_key(engine, layer, key, character, alt_held, answer);
   dos_module_note(&engine->answers, "dos_rdlg_char", layer, key, character, alt_held);
   *answer = engine->answers.dialog_answer;
 }
 
 void dos_rdlg_press(DosEngine* engine, int32_t layer, int32_t right, int32_t x, int32_t y, DosDialogAnswer* answer) {
+  if (dos_rdlg_of_layer(engine, layer == 2 ? 2 : 1) != nullptr) return dos_rdlg_press_replica(engine, layer, right, x, y, answer);
   dos_module_note(&engine->answers, "dos_rdlg_press", layer, right, x, y);
   *answer = engine->answers.dialog_answer;
 }
 
 void dos_rdlg_key(DosEngine* engine, uint16_t window, int32_t value, int32_t right_button, DosDialogAnswer* answer) {
+  if (dos_rdlg_record(engine, window) != nullptr) return dos_rdlg_choose_row(engine, window, value, right_button, answer);
   dos_module_note(&engine->answers, "dos_rdlg_key", window, value, right_button);
   *answer = engine->answers.dialog_answer;
 }
 
 int32_t dos_rdlg_script_items(DosEngine* engine, int32_t kind, DosScriptItem* out, int32_t max) {
+  if (dos_rdlg_plan_list_control(engine) != 0) return dos_rdlg_plan_list(engine, kind, out, max);
   DosModuleAnswers& a = engine->answers;
   dos_module_note(&a, "dos_rdlg_script_items", kind, max);
   const int32_t n = std::clamp(std::min(a.script_item_count, max), 0, kDosScriptItemsMax);
@@ -67,17 +88,11 @@ int32_t dos_rdlg_script_items(DosEngine* engine, int32_t kind, DosScriptItem* ou
 }
 
 void dos_rdlg_script_probe(const DosEngine* engine, DosScriptProbe* probe) {
-  const DosModuleAnswers& a = engine->answers;
-  probe->mask |= 0x1C0;
-  probe->dialog_value = a.dialog_value;
-  probe->list_up = a.list_up;
-  if (a.list_up) {
-    probe->list_row = a.list_row;
-    probe->list_unchanged = a.list_unchanged;
-  }
+  dos_rdlg_plan_probe(const_cast<DosEngine*>(engine), probe);
 }
 
 int32_t dos_rdlg_focus_centre(DosEngine* engine, int16_t* x, int16_t* y) {
+  if (dos_rdlg_production_centre(engine, x, y)) return 1;
   const DosModuleAnswers& a = engine->answers;
   dos_module_note(&engine->answers, "dos_rdlg_focus_centre");
   if (!a.focus_centre_known) return 0;
@@ -87,6 +102,7 @@ int32_t dos_rdlg_focus_centre(DosEngine* engine, int16_t* x, int16_t* y) {
 }
 
 int32_t dos_rdlg_choice_box_pos(DosEngine* engine, int32_t row, int16_t* x, int16_t* y) {
+  if (dos_rdlg_unit_row_point(engine, row, x, y)) return 1;
   const DosModuleAnswers& a = engine->answers;
   dos_module_note(&engine->answers, "dos_rdlg_choice_box_pos", row);
   if (!a.choice_box_known) return 0;

@@ -671,6 +671,14 @@ void put_menu_texts(Bytes& m) {
   put_strings(0x2327, {"NEWS:\nWe now know ", "!\n", "It gives:\n", "\n", " (built)\n", "Advisor:\n",
                        "Pick a goal\n", "Next goal\n", "Choose one.\nthen", ""});          // SCIENCE_TEXTS
   put_strings(0x26AD, {"Sell the ", " for ", "$?\n Sell\n Keep\n"});                       // SALE_TEXTS
+  // The replica dialogs' texts: the production title's pieces and the wonders' marker, the page
+  // switch, the purchase question's lines and choices, the veteran mark, the name prompt, the note's title.
+  put_strings(0x222A, {"Make in ", "?", "W:"});                                            // PROD_TEXTS
+  put_strings(0x225F, {"More", "Back"});                                                   // PROD_MORE
+  put_strings(0x266E, {"Buy?", " for $", "\nGold $\nx", "", "Short.", "x\n Yes\n No\n Maybe\n"});  // BUY_TEXTS
+  put_strings(0x2224, {" V"});                                                             // STACK_VETERAN
+  put_strings(0x539E, {"City name?"});                                                     // CITY_NAME_PROMPT
+  put_strings(0x34E7, {"Advice"});                                                         // NOTE_TITLE
   for (uint32_t r = 0; r < 45; ++r)  // IMPR_RECORDS: the improvements' names, then the wonders'
     put_text(m, dgroup(0x0BB8 + 30 * r), (r < 24 ? "I" + std::to_string(r + 1) : "W" + std::to_string(r - 23)).c_str());
   // The new-game setup's texts: each question's text ends in the blank that makes the next line a row.

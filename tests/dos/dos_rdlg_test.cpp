@@ -1,0 +1,786 @@
+// Replica dialogs: which of the game's dialogs get a record and when, the purchase text the city's
+// question arms, which window events rebuild a list replica, the production and list rows, the
+// note's line count and the "rdlg" line.
+#include "dos/menus/dos_rdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dos/core/draw/dos_text.h"
+#include "dos/menus/dos_boxes.h"
+#include "dos/menus/dos_covers.h"
+#include "dos/core/input/dos_input_actions.h"
+#include "dos/core/input/dos_input_script.h"
+#include "dos/dos_module_parts.h"
+#include "dos/menus/dos_preskin.h"
+#include "present/core_snapshot.h"
+#include "support/fnt_writer.h"
+#include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_gdi.h"
+#include "dos_draw_fixture.h"
+#include "dos_golden.h"
+#include "dos_input_fixture.h"
+#include "formats/dos/dos_data.h"
+#include "present/core_events.h"
+#include "support/dos_edition.h"
+#include "w16/user/w16_edit.h"
+#include "w16/user/w16_tree.h"
+#include "w16/user/w16_listbox.h"
+
+namespace {
+
+constexpr uint32_t kFromAdvice = 0x10E007E1, kFromError = 0x10E00842, kFromProcessCity = 0x10305CD4;
+
+class DosRdlgTest : public DosInputTest {
+ protected:
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered()); }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(data_->opened(), 0);
+    DosInputTest::SetUp();
+    dos_rdlg_reset(engine);
+  }
+  void TearDown() override {
+    dos_rdlg_reset(engine);
+    dos_boxes_reset(engine);
+    dos_cover_reset(engine);
+    DosInputTest::TearDown();
+  }
+  void event(uint16_t kind, uint16_t window, uint16_t template_id = 0, uint16_t value = 0) {
+    WindowEvent ev{};
+    ev.kind = kind;
+    ev.handle = window;
+    if (kind == kWinEvDialogCreated)
+      ev.create.template_id = template_id;
+    else
+      ev.value.value = value;
+    dos_rdlg_message(engine, &ev);
+  }
+  // A game call's entry with its argument words (a far pointer takes two).
+  void call(uint16_t hook, uint32_t return_address, std::initializer_list<uint16_t> args = {}) {
+    const FarPtr frame = block(32);
+    uint32_t i = 0;
+    for (uint16_t a : args) vm_write16(vm_far_add(frame, 2 * i++), a);
+    CallEvent ev{};
+    ev.hook = hook;
+    ev.phase = 1;
+    ev.return_address = return_address;
+    ev.args = frame;
+    dos_rdlg_call(engine, &ev);
+  }
+  void show_text(uint32_t return_address, const std::string& text) {
+    const FarPtr p = far_string(text);
+    call(229, return_address, {static_cast<uint16_t>(p & 0xFFFF), static_cast<uint16_t>(p >> 16)});
+  }
+  uint16_t dialog() { return create("STATIC", "", kDosInPopup, 100, 100, 300, 200); }
+  uint16_t list(uint16_t parent, uint16_t id, int32_t items) {
+    const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, parent, id);
+    for (int32_t i = 0; i < items; ++i) SendMessage(l, kW16LbAddString, 0, far_string("Item " + std::to_string(i)));
+    return l;
+  }
+  DosReplicaDialog* record(uint16_t window) { return dos_rdlg_record(engine, window); }
+  DosRdlgState& s() { return engine->rdlg; }
+  static DosDrawData* data_;
+};
+DosDrawData* DosRdlgTest::data_ = nullptr;
+
+TEST_F(DosRdlgTest, NotesNeedTheAdviceOrErrorCallAndTheCustomWorldModuleAway) {
+  const uint16_t d = dialog();
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "no note call before it";
+
+  call(106, 0x10E00900);
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "a note from another place";
+
+  call(106, kFromError);
+  event(kWinEvDialogCreated, d, 135);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->kind, kDosRdlgNote);
+  EXPECT_EQ(record(d)->note_kind, 2);
+  EXPECT_EQ(s().note_handle, d);
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(record(d), nullptr);
+  EXPECT_EQ(s().note_handle, 0);
+
+  call(106, kFromAdvice);
+  event(kWinEvDialogCreated, d, 131);  // another template in between does not consume it
+  event(kWinEvDialogCreated, d, 135);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->note_kind, 1);
+  event(kWinEvDestroyed, d);
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "the template-135 event disarmed it";
+
+  engine->custom.state = 1;
+  call(106, kFromAdvice);
+  engine->custom.state = 0;
+  event(kWinEvDialogCreated, d, 135);
+  EXPECT_EQ(record(d), nullptr) << "armed while the custom-world module was active";
+}
+
+TEST_F(DosRdlgTest, PurchaseQuestionsOnlyAfterTheCitysWellFormedText) {
+  const std::string good = "We can buy Temple: $60\rTreasury: $250\r_";
+  const uint16_t d = dialog();
+  show_text(kFromProcessCity, good);
+  EXPECT_EQ(s().purchase.armed, 1);
+  show_text(0x10300000, good);
+  EXPECT_EQ(s().purchase.armed, 0) << "any other ShowTextDialog disarms";
+  event(kWinEvDialogCreated, d, 136);
+  EXPECT_EQ(record(d), nullptr);
+
+  show_text(kFromProcessCity, good);
+  event(kWinEvDialogCreated, d, 136);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(record(d)->kind, kDosRdlgPurchase);
+  EXPECT_EQ(s().purchase.armed, 0) << "consumed by its dialog";
+}
+
+TEST_F(DosRdlgTest, PurchaseTextParse) {
+  struct Case {
+    std::string text;
+    int32_t armed;
+    const char* name;
+    const char* first;
+    const char* second;
+    uint8_t form;
+  };
+  const Case cases[] = {
+      {"We can buy Temple: $60\rTreasury: $250\r_", 1, "Temple", "60", "250", 0},
+      {"We can buy Hanging Gardens: $60\rTreasury: $250\rx", 1, "Hanging Gardens", "60", "250", 1},
+      {"Can buy Temple: $60\rTreasury: $250\r_", 0, "", "", "", 0},  // two words before the name
+      {"We can buy Temple: $123456789012\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy Temple: $12345678901\rTreasury: $250\r_", 1, "Temple", "12345678901", "250", 0},
+      {"We can buy Temple: $60\rTreasury: $250\r", 0, "", "", "", 0},    // a zero byte after the second return
+      {"We can buy Temple: $60\rTreasury: $250\r\r", 0, "", "", "", 0},  // a return there
+      {"We can buy Temple: $60\rTreasury: 250\r_", 0, "", "", "", 0},    // no "$" on the second line
+      {"We can buy Temple: $6x\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy : $60\rTreasury: $250\r_", 0, "", "", "", 0},  // an empty name
+      {"We can buy Temple: $\rTreasury: $250\r_", 0, "", "", "", 0},
+      {"We can buy Temple $60\rTreasury: $250\r_", 0, "", "", "", 0},  // no mark
+      {"We can buy Temple: $60 Treasury: $250", 0, "", "", "", 0},    // one line
+  };
+  for (const Case& c : cases) {
+    DosRdlgPurchase p{};
+    p.armed = 7;
+    EXPECT_EQ(dos_rdlg_parse_purchase(c.text.data(), c.text.size() + 1, &p), c.armed) << c.text;
+    EXPECT_EQ(p.armed, c.armed) << c.text;
+    EXPECT_STREQ(p.name, c.name) << c.text;
+    EXPECT_STREQ(p.first, c.first) << c.text;
+    EXPECT_STREQ(p.second, c.second) << c.text;
+    EXPECT_EQ(p.form, c.form) << c.text;
+  }
+  // A name of 47 characters is taken, one of 48 is not.
+  for (size_t n : {47u, 48u}) {
+    const std::string t = "We can buy " + std::string(n, 'n') + ": $60\rT: $2\r_";
+    DosRdlgPurchase p{};
+    EXPECT_EQ(dos_rdlg_parse_purchase(t.data(), t.size(), &p), n == 47 ? 1 : 0) << n;
+  }
+}
+
+TEST_F(DosRdlgTest, ASecondDialogForAHandleReplacesTheFirstAndAFifthIsCounted) {
+  const uint16_t d[5] = {dialog(), dialog(), dialog(), dialog(), dialog()};
+  event(kWinEvDialogCreated, d[0], 131);
+  event(kWinEvDialogCreated, d[0], 137);
+  ASSERT_NE(record(d[0]), nullptr);
+  EXPECT_EQ(record(d[0])->kind, kDosRdlgTextEntry);
+  EXPECT_EQ(s().counters.creates, 2u);
+  int32_t used = 0;
+  for (const DosReplicaDialog& r : s().records) used += r.kind != 0;
+  EXPECT_EQ(used, 1);
+
+  for (int32_t i = 1; i < 4; ++i) event(kWinEvDialogCreated, d[i], 140);
+  const uint32_t full = problem(21);
+  event(kWinEvDialogCreated, d[4], 141);
+  EXPECT_EQ(record(d[4]), nullptr);
+  EXPECT_EQ(problem(21), full + 1);
+  event(kWinEvHidden, d[2]);
+  EXPECT_EQ(record(d[2]), nullptr) << "hidden ends it too";
+  event(kWinEvDialogCreated, d[4], 141);
+  ASSERT_NE(record(d[4]), nullptr);
+  EXPECT_EQ(record(d[4]) - s().records, 2) << "the first free slot";
+  EXPECT_EQ(record(d[4])->owner, -1);
+}
+
+TEST_F(DosRdlgTest, SelectionAndTopChangesDoNotRebuildAListReplicaAnInsertionDoes) {
+  const uint16_t d = dialog();
+  list(d, 103, 5);
+  event(kWinEvDialogCreated, d, 131);
+  ASSERT_NE(record(d), nullptr);
+  EXPECT_EQ(s().counters.builds, 0u) << "not before it shows";
+  event(kWinEvShown, d);
+  EXPECT_EQ(s().counters.shows, 1u);
+  EXPECT_EQ(s().counters.builds, 1u);
+  EXPECT_EQ(record(d)->built, 1);
+  EXPECT_EQ(record(d)->rows, 5);
+  EXPECT_NE(dos_preskin_box_of(engine, d), nullptr);
+  event(kWinEvShown, d);
+  EXPECT_EQ(s().counters.shows, 1u) << "only the first show";
+  const uint16_t l = record(d)->list_control;
+  event(kWinEvListBox, l, 0, 4);
+  event(kWinEvListBox, l, 0, 5);
+  EXPECT_EQ(s().counters.builds, 1u);
+  event(kWinEvListBox, l, 0, 1);
+  EXPECT_EQ(s().counters.builds, 2u);
+  event(kWinEvText, d);
+  EXPECT_EQ(s().counters.builds, 3u);
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(dos_preskin_box_of(engine, d), nullptr);
+}
+
+TEST_F(DosRdlgTest, ProductionPagesOnlyForTheHumansCityFromThirtyItems) {
+  struct Case {
+    int32_t items;
+    uint16_t human;
+    uint8_t status;
+    uint8_t page;
+    int16_t rows;
+  };
+  // Three wonders lead the list: the first page holds them and the switch row.
+  const Case cases[] = {{29, 3, 0, 0, 29}, {30, 3, 0, 1, 4}, {30, 3, 0x10, 0, 30}, {30, 2, 0, 0, 30}, {40, 3, 0, 1, 4}};
+  vm_write8(vm_far_add(0x142054FC, 28 * 5 + 22), 2);
+  vm_write_bytes(0x12D804DA + 64, "Rome", 5);
+  for (const Case& c : cases) {
+    vm_write16(0x12D84300, c.human);
+    vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), c.status);
+    call(144, 0, {3, 5});
+    const uint16_t d = dialog();
+    const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, 104);
+    for (int32_t i = 0; i < c.items; ++i)
+      SendMessage(l, kW16LbAddString, 0, far_string((i < 3 ? "W:Wonder " : "Item ") + std::to_string(i)));
+    event(kWinEvDialogCreated, d, 140);
+    event(kWinEvShown, d);
+    DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->owner, 3);
+    EXPECT_EQ(r->city, 5);
+    EXPECT_EQ(r->total, c.items);
+    EXPECT_EQ(r->lead, 3);
+    EXPECT_EQ(r->page, c.page) << c.items << " " << int{c.status};
+    EXPECT_EQ(r->rows, c.rows) << c.items << " " << int{c.status};
+    const DosMenuRecord& m = dos_preskin_box_of(engine, d)->content;
+    EXPECT_STREQ(m.lines[0], "Make in Rome?");
+    EXPECT_EQ(m.font, 2) << "twenty items or more";
+    EXPECT_EQ(m.help_label, 1);
+    EXPECT_EQ(m.x, 80);
+    if (c.page != 0) {
+      EXPECT_EQ(r->row_values[3], -2);
+      EXPECT_STREQ(dos_menu_item_text(&m, 3), " More");
+      r->page = 2;  // the page switch
+      r->dirty = 1;
+      event(kWinEvText, d);
+      EXPECT_EQ(r->rows, std::min(c.items - 3, 30) + 1) << "at most 30 items and the switch";
+      EXPECT_EQ(r->row_values[0], 3);
+      EXPECT_STREQ(dos_menu_item_text(&m, r->rows - 1), " Back");
+    }
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, APurchaseQuestionsLinesAndChoices) {
+  for (const char* form : {"_", "x"}) {
+    const uint16_t d = dialog();
+    show_text(kFromProcessCity, std::string("We can buy Temple: $60\rTreasury: $250\r") + form);
+    event(kWinEvDialogCreated, d, 136);
+    event(kWinEvShown, d);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    const DosMenuRecord& m = dos_preskin_box_of(engine, d)->content;
+    ASSERT_GE(m.line_count, 3);
+    EXPECT_STREQ(m.lines[0], "Buy?");
+    EXPECT_STREQ(m.lines[1], "Temple for $60");
+    EXPECT_STREQ(m.lines[2], "Gold $250");
+    if (form[0] == '_') {
+      EXPECT_EQ(r->rows, 2);
+      ASSERT_EQ(m.item_count, 2);
+      EXPECT_STREQ(dos_menu_item_text(&m, 0), " Yes");
+      EXPECT_EQ(r->row_values[0], 1);
+      EXPECT_EQ(r->row_values[1], 0);
+      EXPECT_EQ(m.selected, 0);
+    } else {
+      EXPECT_EQ(r->rows, 0);
+      EXPECT_EQ(r->selected, -1);
+      EXPECT_EQ(m.item_count, 0);
+      EXPECT_STREQ(m.lines[3], "Short.");
+    }
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, AListShowsTheRowsAroundItsSelection) {
+  const uint16_t d = dialog();
+  list(d, 103, 60);
+  event(kWinEvDialogCreated, d, 131);
+  record(d)->selected = 40;
+  event(kWinEvShown, d);
+  const DosReplicaDialog* r = record(d);
+  const int32_t h = dos_font_height(1) == 9 ? 8 : dos_font_height(1);
+  ASSERT_GT(h, 0);
+  const int32_t rows = std::min(192 / h, 31);
+  EXPECT_EQ(r->rows, rows);
+  EXPECT_EQ(r->top, 40 - rows + 1);
+  EXPECT_EQ(r->row_values[rows - 1], 40);
+  EXPECT_EQ(dos_preskin_box_of(engine, d)->content.selected, rows - 1);
+}
+
+TEST_F(DosRdlgTest, ATextEntryShowsItsCellsAndTheCaretOnTheBlankAfterTheText) {
+  struct Case {
+    std::string text;
+    uint16_t limit;
+    int16_t cells;
+    int16_t first;
+  };
+  const Case cases[] = {{std::string(20, 'a'), 0, 18, 3}, {"abc", 8, 8, 0}, {"abc", 0, 12, 0}, {std::string(11, 'b'), 11, 12, 0}};
+  for (const Case& c : cases) {
+    const uint16_t d = dialog();
+    const uint16_t edit = create("EDIT", c.text, kDosInChild, 10, 10, 200, 20, d, 103);
+    if (c.limit != 0) SendMessage(edit, kW16EmLimitText, c.limit, 0);
+    SendMessage(edit, kW16EmSetSel, 0, static_cast<uint32_t>(c.text.size()) << 16 | c.text.size());
+    event(kWinEvDialogCreated, d, 137);
+    event(kWinEvShown, d);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1) << c.text;
+    EXPECT_EQ(r->edit.length, static_cast<int16_t>(c.text.size()));
+    EXPECT_EQ(r->edit.visible, c.cells) << c.text << " limit " << c.limit;
+    EXPECT_EQ(r->edit.caret, r->edit.length);
+    EXPECT_EQ(r->edit.first, c.first) << c.text;
+    // The caret's cell is the blank after the last character shown.
+    const int32_t w = dos_glyph_width(1, 'a');
+    EXPECT_EQ(r->caret_x, 90 + (r->edit.length - r->edit.first) * w) << c.text;
+    EXPECT_EQ(r->caret_w, dos_glyph_width(1, ' '));
+    EXPECT_EQ(r->surface.width, 161);
+    EXPECT_EQ(r->surface.height, 33);
+    EXPECT_EQ(r->layer, 2) << "over the dialog's window";
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 11) << "the frame";
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 1, 1), 15) << "the fill";
+    if (c.limit == 8) dos_expect_golden(dos_draw_test_picture(&r->surface).data(), 161, 33, "rdlg_text_entry.png");
+    event(kWinEvDestroyed, d);
+  }
+}
+
+TEST_F(DosRdlgTest, AFocusChangeRebuildsEveryShownTextEntry) {
+  const uint16_t d = dialog();
+  create("EDIT", "Rome", kDosInChild, 10, 10, 200, 20, d, 103);
+  event(kWinEvDialogCreated, d, 137);
+  event(kWinEvShown, d);
+  ASSERT_EQ(s().counters.builds, 1u);
+  const uint16_t other = dialog();
+  event(kWinEvFocus, other);
+  EXPECT_EQ(s().counters.builds, 2u);
+  event(kWinEvMoved, d);
+  EXPECT_EQ(s().counters.builds, 2u);
+}
+
+TEST_F(DosRdlgTest, AStackListsAtMostTwelveUnitsAndOneUnitsBoxIs24High) {
+  constexpr FarPtr kUnits = 0x142062FC;
+  const auto unit = [&](int32_t nation, int32_t slot, uint8_t type, uint8_t next, uint8_t status = 0) {
+    const FarPtr at = vm_far_add(kUnits, 1536 * nation + 12 * slot);
+    for (uint32_t i = 0; i < 12; ++i) vm_write8(vm_far_add(at, i), 0);
+    vm_write8(at, status);
+    vm_write8(vm_far_add(at, 3), type);
+    vm_write8(vm_far_add(at, 10), next);
+    vm_write8(vm_far_add(at, 11), 255);
+  };
+  for (int32_t i = 0; i < 15; ++i) unit(2, 10 + i, 1, static_cast<uint8_t>(i == 14 ? 10 : 11 + i));
+  unit(1, 4, 2, 0xFF, 0x20);
+  struct Case {
+    uint16_t nation, first;
+    int16_t rows;
+    int32_t height;
+  };
+  for (const Case& c : {Case{2, 10, 12, 200}, Case{1, 4, 1, 24}}) {
+    const uint16_t d = dialog();
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0x11C0334F, {c.nation, c.first, 7});
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(s().stack_woken, 7);
+    EXPECT_EQ(r->unit_count, c.rows);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_EQ(r->surface.height, c.height);
+    EXPECT_EQ(r->surface.width, 123);
+    EXPECT_EQ(r->box_y, 96 - 8 * c.rows);
+    EXPECT_EQ(r->units[0].unit, c.first);
+    EXPECT_STREQ(r->units[0].home, "NONE");
+    dos_expect_golden(dos_draw_test_picture(&r->surface).data(), r->surface.width, r->surface.height,
+                      "rdlg_stack_" + std::to_string(c.rows) + ".png");
+    if (c.nation == 1) {
+      EXPECT_EQ(r->units[0].veteran, 1);
+      EXPECT_NE(std::strstr(r->units[0].name, " V"), nullptr);
+    }
+    event(kWinEvDestroyed, d);
+  }
+  EXPECT_EQ(s().counters.wakes, 2u);
+}
+
+TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
+  for (int32_t twice : {0, 1}) {
+    dos_frame_ready(engine);
+    dos_screen_set_double(dos_front_screen(engine), twice);
+    const uint16_t d = dialog();
+    call(106, kFromAdvice);
+    event(kWinEvDialogCreated, d, 135);
+    event(kWinEvShown, d);
+    EXPECT_EQ(record(d)->built, 0) << "no text yet";
+    vm_write_bytes(0x12D824FA, "One\r\nTwo\rThree", 15);
+    call(43, 0);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_STREQ(s().note_text, "One\nTwo\nThree");
+    EXPECT_EQ(r->surface.height, 29 * (twice + 1));
+    EXPECT_EQ(r->surface.width, 209 * (twice + 1));
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), twice ? 22 : 10) << "the advice frame";
+    dos_expect_golden(dos_draw_test_picture(&r->surface).data(), r->surface.width, r->surface.height,
+                      twice ? "rdlg_note_pc98.png" : "rdlg_note.png");
+    EXPECT_EQ(s().counters.notes, static_cast<uint32_t>(twice + 1));
+    EXPECT_EQ(s().counters.note_w, 418) << "host pixels either way";
+    EXPECT_EQ(s().counters.note_h, 58);
+    Rect boxes[8];
+    const int32_t n = dos_preskin_boxes_flags(engine, boxes, nullptr, 8);
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(boxes[n - 1].x0, r->host_x) << "the note among the boxes on the host frame";
+    EXPECT_EQ(boxes[n - 1].y1 - boxes[n - 1].y0, 58);
+    EXPECT_EQ(s().counters.note_paired, 0u);
+    event(kWinEvDestroyed, d);
+    dos_screen_set_double(dos_front_screen(engine), 0);
+  }
+}
+
+// ---- input
+
+// The game's list font (g_qorFonts + 32): an 8-pixel font of our own, out of the font table again after.
+class ListFont {
+ public:
+  ListFont() {
+    static const std::vector<uint8_t> fnt = fnt_build(FntDesc{});
+    w16_add_font_image(fnt.data(), static_cast<uint32_t>(fnt.size()), 0);
+    W16GdiObject* object = nullptr;
+    handle_ = w16_gdi_alloc(kW16ObjFont, &object);
+    if (object != nullptr) object->font.font_index = w16_font_count() - 1;
+    vm_write16(0x142054A4, handle_);
+  }
+  ~ListFont() {
+    w16_gdi_free(handle_);
+    w16_font_start();
+  }
+  int32_t height() const {
+    CoreFontInfo font{};
+    return core_font_info(handle_, &font) ? font.height : 0;
+  }
+
+ private:
+  uint16_t handle_ = 0;
+};
+
+class DosRdlgInput : public DosRdlgTest {
+ protected:
+  void SetUp() override {
+    DosRdlgTest::SetUp();
+    ASSERT_EQ(vm_define_selector(0x13B8, kDescScratch, nullptr, 0, 0x100), 0);
+  }
+  // A shown replica of the template over an active dialog whose list has the items (the first
+  // `wonders` of them carry the production marker).
+  DosReplicaDialog* replica(uint16_t template_id, int32_t items, int32_t wonders = 0, uint16_t list_id = 0) {
+    const uint16_t d = dialog();
+    if (items > 0) {
+      const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, list_id);
+      for (int32_t i = 0; i < items; ++i)
+        SendMessage(l, kW16LbAddString, 0, far_string((i < wonders ? "W:" : "") + std::string(1, 'a' + i % 26)));
+    }
+    w16_activate_window(d);
+    event(kWinEvDialogCreated, d, template_id);
+    event(kWinEvShown, d);
+    DosReplicaDialog* r = record(d);
+    EXPECT_NE(r, nullptr);
+    EXPECT_EQ(r != nullptr ? r->built : 0, 1);
+    return r;
+  }
+  DosDialogAnswer key(const DosReplicaDialog* r, int32_t vk, uint16_t chars = 0, int32_t alt = 0) {
+    DosDialogAnswer a{};
+    a.type = 99;
+    dos_rdlg_char(engine, r->layer, vk, chars, alt, &a);
+    return a;
+  }
+  DosDialogAnswer press(const DosReplicaDialog* r, int32_t dos_x, int32_t dos_y, int32_t right = 0) {
+    int32_t x = dos_x, y = dos_y;
+    if (r->layer == 2) {
+      x = r->host_x + 2 * (dos_x - r->box_x);
+      y = r->host_y + 2 * (dos_y - r->box_y);
+    }
+    DosDialogAnswer a{};
+    dos_rdlg_press(engine, r->layer, right, x, y, &a);
+    return a;
+  }
+};
+
+TEST_F(DosRdlgInput, KeysOnAProductionReplica) {
+  vm_write16(0x12D84300, 3);
+  vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), 0);
+  call(144, 0, {3, 5});
+  DosReplicaDialog* r = replica(140, 40, 11, 104);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->rows, 12);
+  for (int32_t i = 0; i < 20; ++i) key(r, 40);
+  EXPECT_EQ(r->selected, 11) << "Down stops at the last row";
+  key(r, 38);
+  EXPECT_EQ(r->selected, 10);
+  DosDialogAnswer a = key(r, 72, 0, 1);
+  EXPECT_EQ(a.type, 2) << "Alt+H";
+  EXPECT_EQ(a.value, 10);
+  EXPECT_EQ(a.handle, r->handle);
+  a = key(r, 13, 0, 1);
+  EXPECT_EQ(a.type, 0) << "Alt with another key";
+  key(r, 40);
+  a = key(r, 13);
+  EXPECT_EQ(a.type, 0) << "the page switch answers nothing";
+  EXPECT_EQ(r->page, 2);
+  EXPECT_EQ(s().counters.pages, 1u);
+  EXPECT_EQ(r->selected, 0);
+  a = key(r, 32);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 11) << "the first item of the second page";
+  a = key(r, 27);
+  EXPECT_EQ(a.type, 8);
+  EXPECT_EQ(s().counters.escapes, 1u);
+  EXPECT_EQ(s().counters.keys, 27u);
+  // A chosen row.
+  dos_rdlg_key(engine, r->handle, 2, 0, &a);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 13);
+  EXPECT_EQ(r->selected, 2);
+  dos_rdlg_key(engine, r->handle, 40, 0, &a);
+  EXPECT_EQ(a.type, 8) << "past the rows";
+  EXPECT_EQ(s().counters.choices, 2u);
+}
+
+TEST_F(DosRdlgInput, KeysOnAListReplicaScrollToTheLastItemAndLettersDoNotWrap) {
+  DosReplicaDialog* r = replica(131, 40, 0, 103);
+  ASSERT_NE(r, nullptr);
+  const int32_t rows = r->rows;
+  ASSERT_LT(rows, 40);
+  for (int32_t i = 0; i < 50; ++i) key(r, 40);
+  EXPECT_EQ(r->selected, 39);
+  EXPECT_EQ(r->top, 40 - rows);
+  DosDialogAnswer a = key(r, 13);
+  EXPECT_EQ(a.type, 1);
+  EXPECT_EQ(a.value, 39);
+  key(r, 'A', 0x8000 | 'a');
+  EXPECT_EQ(r->selected, 39) << "no wrap to the top";
+  for (int32_t i = 0; i < 39; ++i) key(r, 38);
+  EXPECT_EQ(r->selected, 0);
+  EXPECT_EQ(r->top, 0);
+  key(r, 'C', 0x8000 | 'C');
+  EXPECT_EQ(r->selected, 2) << "either case";
+  // A press off the rows clears the selection, scrolls to the top and answers 7.
+  for (int32_t i = 0; i < 30; ++i) key(r, 40);
+  a = press(r, 0, 199);
+  EXPECT_EQ(a.type, 7);
+  EXPECT_EQ(r->selected, -1);
+  EXPECT_EQ(r->top, 0);
+}
+
+TEST_F(DosRdlgInput, PurchaseEscapeAndAnyKeyWithoutChoices) {
+  show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\r_");
+  DosReplicaDialog* r = replica(136, 0);
+  ASSERT_NE(r, nullptr);
+  DosDialogAnswer a = key(r, 27);
+  EXPECT_EQ(a.type, 3);
+  EXPECT_EQ(a.value, 0);
+  a = key(r, 13);
+  EXPECT_EQ(a.type, 3);
+  EXPECT_EQ(a.value, 1) << "the first choice";
+  event(kWinEvDestroyed, r->handle);
+  show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\rx");
+  r = replica(136, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(key(r, 'Q', 0x8000 | 'q').type, 4);
+  EXPECT_EQ(press(r, 0, 0).type, 4);
+}
+
+TEST_F(DosRdlgInput, PressesOnTheUnitList) {
+  constexpr FarPtr kUnits = 0x142062FC;
+  for (int32_t i = 0; i < 3; ++i) {
+    const FarPtr at = vm_far_add(kUnits, 1536 * 2 + 12 * (20 + i));
+    vm_write8(vm_far_add(at, 3), 1);
+    vm_write8(vm_far_add(at, 10), static_cast<uint8_t>(i == 2 ? 0xFF : 21 + i));
+    vm_write8(vm_far_add(at, 11), 255);
+  }
+  vm_write16(0x13B8000A, 8);
+  for (uint16_t first : {uint16_t{20}, uint16_t{22}}) {
+    const uint16_t d = dialog();
+    w16_activate_window(d);
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0x11C0334F, {2, first, 5});
+    DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    const int32_t n = r->unit_count, row0 = 96 - 8 * n + 5;
+    struct Case {
+      int32_t x, y, right;
+      uint8_t type;
+      int16_t value;
+    };
+    const bool one = n == 1;
+    const Case cases[] = {
+        {100, row0, 0, 4, 0},          {220, row0, 0, 4, 0},
+        {101, row0, 0, uint8_t(one ? 6 : 5), 0}, {219, row0 + 15, 0, uint8_t(one ? 6 : 5), 0},
+        {150, row0 - 15, 0, uint8_t(one ? 6 : 5), 0}, {150, row0 - 16, 0, 4, 0},
+        {150, row0, 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+      const DosDialogAnswer a = press(r, c.x, c.y, c.right);
+      EXPECT_EQ(a.type, c.type) << n << " units at " << c.x << ", " << c.y;
+      EXPECT_EQ(a.value, c.value) << c.x << ", " << c.y;
+    }
+    if (!one) {
+      EXPECT_EQ(press(r, 150, row0 + 16 * 2).value, 2);
+      EXPECT_EQ(press(r, 150, row0 + 16 * 3).type, 4) << "below the last row";
+    }
+    EXPECT_EQ(s().stack_woken, -1) << "a chosen unit forgets the woken one";
+    event(kWinEvDestroyed, d);
+  }
+  // A row past the game's own rows: no answer, counted.
+  vm_write16(0x13B8000A, 0);
+  const uint16_t d = dialog();
+  w16_activate_window(d);
+  event(kWinEvDialogCreated, d, 141);
+  event(kWinEvShown, d);
+  call(187, 0, {2, 20, 0});
+  const uint32_t adapt = problem(25);
+  EXPECT_EQ(press(record(d), 150, 96 - 24 + 5).type, 0);
+  EXPECT_EQ(problem(25), adapt + 1);
+}
+
+TEST_F(DosRdlgInput, ThePlannerReachesAListItemByKeysAndClicks) {
+  ListFont list_font;
+  const int32_t h = list_font.height();
+  ASSERT_GT(h, 0);
+  const uint16_t d = dialog();
+  const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 20, 200, 10 * h, d, 103);
+  for (int32_t i = 0; i < 100; ++i) SendMessage(l, kW16LbAddString, 0, far_string("Item " + std::to_string(i)));
+  w16_activate_window(d);
+  event(kWinEvDialogCreated, d, 131);
+  event(kWinEvShown, d);
+  W16WindowInfo info{};
+  ASSERT_TRUE(core_window_info(l, &info));
+  const int32_t x = (info.client_rect.left + info.client_rect.right) / 2, y0 = info.client_rect.top;
+  const auto row_y = [&](int32_t row) { return y0 + row * h + h / 2; };
+  DosScriptItem steps[16];
+  SendMessage(l, kW16LbSetCurSel, 0, 0);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 0, steps, 16), 0) << "already selected";
+
+  // Unfocused: the last visible row first, then End, then the target.
+  ASSERT_EQ(dos_rdlg_script_items(engine, 95, steps, 16), 3);
+  EXPECT_EQ(steps[0].pointer, 1);
+  EXPECT_EQ(steps[0].x, x);
+  EXPECT_EQ(steps[0].y, row_y(9));
+  EXPECT_EQ(steps[1].pointer, 0);
+  EXPECT_EQ(steps[1].key, 0x23);
+  EXPECT_EQ(steps[1].scan, 0x14F);
+  EXPECT_EQ(steps[2].pointer, 1);
+  EXPECT_EQ(steps[2].y, row_y(5)) << "item 95 with item 90 on top";
+  EXPECT_EQ(s().pick_selected, 95);
+  EXPECT_EQ(s().pick_top, 90);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 95, steps, 2), -1) << "the focusing click costs 3";
+  EXPECT_EQ(s().counters.refused, 1u);
+  EXPECT_EQ(dos_rdlg_script_items(engine, 100, steps, 16), -1) << "out of range";
+
+  // Focused: End and a click; Page Down towards the middle; Home back near the start.
+  SetFocus(l);
+  ASSERT_EQ(dos_rdlg_script_items(engine, 95, steps, 16), 2);
+  EXPECT_EQ(steps[0].key, 0x23);
+  EXPECT_EQ(steps[1].y, row_y(5));
+  // Pages of nine from 0: 9, 18, 27, 36, which shows 27 to 36 with 30 in it.
+  ASSERT_EQ(dos_rdlg_script_items(engine, 30, steps, 16), 5);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(steps[i].scan, 0x151) << "Page Down " << i;
+  EXPECT_EQ(steps[4].y, row_y(3));
+  EXPECT_EQ(s().pick_selected, 30);
+  EXPECT_EQ(s().pick_top, 27);
+  EXPECT_EQ(s().counters.picks, 4u);
+
+  // The probe matches once the game's list shows the predicted selection and top.
+  DosScriptProbe probe{};
+  dos_rdlg_script_probe(engine, &probe);
+  EXPECT_EQ(probe.mask & 0x1C0, 0x1C0u);
+  EXPECT_EQ(probe.list_up, 1);
+  EXPECT_EQ(probe.list_row, 0);
+  EXPECT_EQ(probe.list_unchanged, 0);
+  SendMessage(l, kW16LbSetCurSel, 30, 0);
+  SendMessage(l, kW16LbSetTopIndex, 27, 0);
+  dos_rdlg_script_probe(engine, &probe);
+  EXPECT_EQ(probe.list_row, 30);
+  EXPECT_EQ(probe.list_unchanged, 1);
+  EXPECT_EQ(probe.dialog_value, -1) << "no woken unit";
+  event(kWinEvDestroyed, d);
+  EXPECT_EQ(s().pick_valid, 0) << "the record's list went with it";
+}
+
+TEST_F(DosRdlgInput, ThePlannerPagesAThreeColumnIndexByWholePages) {
+  ListFont list_font;
+  const int32_t h = list_font.height();
+  ASSERT_GT(h, 0);
+  const uint16_t d = dialog();
+  static uint16_t index_list = 0;
+  index_list = create("LISTBOX", "", kDosInChild, 0, 20, 300, 10 * h, d, 7);
+  for (int32_t i = 0; i < 100; ++i) SendMessage(index_list, kW16LbAddString, 0, far_string("Topic " + std::to_string(i)));
+  w16_activate_window(d);
+  SetFocus(index_list);
+  SendMessage(index_list, kW16LbSetCurSel, 0, 0);
+  engine->lexo.state.section_active = 1;
+  engine->lexo.state.list_window = d;
+  engine->lexo.readers.find_listbox = [](uint16_t) { return index_list; };
+  W16WindowInfo info{};
+  ASSERT_TRUE(core_window_info(index_list, &info));
+  // Pages of thirty (ten rows, three columns of 100): Page Down to 30 shows 10-39, to 60 shows 40-69.
+  DosScriptItem steps[16];
+  ASSERT_EQ(dos_rdlg_script_items(engine, 45, steps, 16), 3);
+  EXPECT_EQ(steps[0].scan, 0x151);
+  EXPECT_EQ(steps[1].scan, 0x151);
+  EXPECT_EQ(steps[2].pointer, 1);
+  EXPECT_EQ(steps[2].x, info.client_rect.left + 50);
+  EXPECT_EQ(steps[2].y, info.client_rect.top + 5 * h + h / 2);
+  EXPECT_EQ(s().pick_selected, 45);
+  EXPECT_EQ(s().pick_top, 40);
+  engine->lexo.state.section_active = 0;
+}
+
+TEST(DosRdlgStats, AFreshLineHas21KeysAtZero) {
+  DosTestEngine e{0};
+  dos_rdlg_reset(e);
+  EXPECT_STREQ(dos_rdlg_stats(e),
+               "rdlg creates 0 shows 0 builds 0 on_a 0 empty 0 keys 0 presses 0 choices 0 picks 0 escapes 0 refused 0 "
+               "pages 0 wakes 0 notes 0 note_paired 0 note_ax 0 note_ay 0 note_w 0 note_h 0 note_cx 0 note_cy 0");
+  e->rdlg.counters.note_ax = -3;
+  EXPECT_NE(std::strstr(dos_rdlg_stats(e), " note_ax 4294967293 "), nullptr);
+  for (uint32_t* c = &e->rdlg.counters.creates; c <= &e->rdlg.counters.note_paired; ++c) *c = 4294967295u;
+  EXPECT_LE(std::strlen(dos_rdlg_stats(e)), 383u);
+}
+
+TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
+  const int32_t w = dos_glyph_width(2, 'x');
+  ASSERT_GT(w, 0);
+  const int32_t fit = 256 / w;  // characters of one line
+  const auto count = [](const std::string& t) { return dos_rdlg_note_lines(t.data(), t.size()); };
+  EXPECT_EQ(count("One\nTwo\nThree"), 3);
+  EXPECT_EQ(count("One^Two"), 2);
+  EXPECT_EQ(count(""), 0);
+  EXPECT_EQ(count(std::string(fit, 'x')), 1);
+  EXPECT_EQ(count(std::string(fit + 1, 'x')), 2) << "the word breaks, it does not run to the step limit";
+  EXPECT_EQ(count(std::string(3 * fit, 'x')), 3);
+  EXPECT_EQ(count("ab " + std::string(fit, 'x')), 2) << "back to the blank";
+  EXPECT_EQ(count("ab " + std::string(fit + 5, 'x')), 3) << "the blank used once, then the word breaks";
+  EXPECT_EQ(count(std::string(100000, 'x')), kDosRdlgNoteLinesMax);
+  EXPECT_EQ(count(std::string(100, '\n')), kDosRdlgNoteLinesMax);
+}
+
+}  // namespace

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t k = 0; k < name_length; ++k) context.source_name[k] = static_cast<char>(in.take(1) | 1);
 
   const int32_t category = static_cast<int32_t>(in.take(1) % 8) - 1;
-  const int32_t start = static_cast<int16_t>(in.take(2));
+  // Page starts come from dos_lexo_next_page_start or are 0, so never below 0; some lie past every name.
+  const int32_t start = static_cast<int32_t>(in.take(2) % 1100);
   const int32_t pc98 = static_cast<int32_t>(in.take(1) & 1);
   DosLexoIndex index;
   dos_lexo_build_index(&context, category, start, pc98, &index);

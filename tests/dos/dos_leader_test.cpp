@@ -1,13 +1,14 @@
 // The leader module: its lookups, the arming over the game's calls, the court and animation in the
-// VGA, EGA and PC-98 looks, the end, the claims and the queries. The game's memory, the pictures
-// and the DOS tables come from the test's own readers (pictures coded by position); the PC-98 set
-// is the synthetic one.
+// VGA, EGA and PC-98 looks, the end, the claims and the queries. The game's memory is a small game
+// world of the support's in the machine, read through the module's own reader; the pictures and
+// the marked tables come from the synthetic DOS data set (pictures coded by position), the PC-98
+// sheets from the synthetic PC-98 set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,67 +26,41 @@
 #include "formats/dos/dos_pc98.h"
 #include "formats/dos/dos_picture.h"
 #include "game/game_globals.h"
+#include "machine/vm.h"
 #include "present/core_events.h"
+#include "present/core_read.h"
 #include "present/probe.h"
 #include "support/dos_edition.h"
+#include "support/game_world.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
-constexpr uint32_t kArgs = 0x14201000, kFrameVars = 0x13A00200;
+// The call's arguments and DrawLeaderAnimationFrame's frame, both in free room of the data segment.
+constexpr uint32_t kArgs = 0x1420F000, kFrameVars = 0x1420F100;
 constexpr uint32_t kLoadSite = 0x1160225F, kPicSite = 0x11602BB5;
 constexpr uint32_t kAttendSite = 0x11603061, kUpperSite = 0x1160317F, kLowerSite = 0x11603246;
+constexpr uint32_t kPortBitmapWord = 0x1378002E;  // g_leaderPort's bitmap handle
 constexpr uint16_t kWindow = 0x3A0, kPortBitmap = 0x2C4;
 
-// The pictures by position: the government picture 1 + (x + y) % 50, the background 100 + (x / 8 + y / 8)
-// % 20, the leader 150 + (x + 2y) % 40 outside the portrait and inside it 0 but for a band in its
-// first ten rows (200 + x % 10).
-uint8_t govt_pixel(int32_t x, int32_t y) { return static_cast<uint8_t>(1 + (x + y) % 50); }
-uint8_t back_pixel(int32_t x, int32_t y) { return static_cast<uint8_t>(100 + (x / 8 + y / 8) % 20); }
-uint8_t leader_pixel(int32_t x, int32_t y) {
-  if (x >= 181 && y >= 67) return y < 77 ? static_cast<uint8_t>(200 + x % 10) : 0;
-  return static_cast<uint8_t>(150 + (x + 2 * y) % 40);
+// The world's bytes through the core reader, short at the first failing address a read would cross.
+std::set<uint32_t> g_leader_failing;
+uint32_t leader_failing_read(uint32_t address, void* buffer, int32_t n) {
+  int32_t k = 0;
+  while (k < n && g_leader_failing.count((address & 0xFFFF0000u) | ((address + k) & 0xFFFFu)) == 0) ++k;
+  return k > 0 ? core_read_block(address, buffer, static_cast<uint32_t>(k)) : 0;
 }
 
-struct TestPicture {
-  DosPicture picture{};
-  std::vector<uint8_t> pixels;
-};
-
-struct LeaderWorld {
-  std::map<uint32_t, uint8_t> memory;
-  std::map<int32_t, TestPicture> pictures;
-  std::map<int32_t, std::vector<int16_t>> words;
-  std::map<int32_t, std::vector<uint8_t>> bytes;
-  std::vector<int32_t> asked;
-  void put16(uint32_t address, int32_t v) {
-    memory[address] = static_cast<uint8_t>(v);
-    memory[(address & 0xFFFF0000u) | ((address + 1) & 0xFFFFu)] = static_cast<uint8_t>(v >> 8);
-  }
-};
-LeaderWorld* g_world = nullptr;
-
-uint32_t world_read(uint32_t address, void* buffer, int32_t n) {
-  uint8_t* out = static_cast<uint8_t*>(buffer);
-  for (int32_t i = 0; i < n; ++i) {
-    const auto found = g_world->memory.find((address & 0xFFFF0000u) | ((address + i) & 0xFFFFu));
-    if (found == g_world->memory.end()) return static_cast<uint32_t>(i);
-    out[i] = found->second;
-  }
-  return static_cast<uint32_t>(n);
-}
-const DosPicture* world_picture(int32_t n) {
-  g_world->asked.push_back(n);
-  const auto found = g_world->pictures.find(n);
-  return found != g_world->pictures.end() ? &found->second.picture : nullptr;
-}
-uint16_t world_word(int32_t table, uint32_t element) {
-  const auto found = g_world->words.find(table);
-  if (found == g_world->words.end() || element >= found->second.size()) return 0;
-  return static_cast<uint16_t>(found->second[element]);
-}
-uint8_t world_byte(int32_t table, uint32_t offset) {
-  const auto found = g_world->bytes.find(table);
-  return found != g_world->bytes.end() && offset < found->second.size() ? found->second[offset] : 0;
+// The data set's pictures, but one number missing and one whose picture is 160 wide.
+int32_t g_leader_missing = -1, g_leader_narrow = -1;
+const DosPicture* leader_changed_picture(int32_t n) {
+  static DosPicture narrow;
+  if (n == g_leader_missing) return nullptr;
+  const DosPicture* p = dos_data_picture(n);
+  if (n != g_leader_narrow || p == nullptr) return p;
+  narrow = *p;
+  narrow.width = 160;
+  return &narrow;
 }
 
 struct Reports {
@@ -99,71 +74,44 @@ void record_report(void* data, const DosStepReport* r) {
   reports->details.push_back(r->value);
 }
 
-class DosLeaderTest : public ::testing::Test {
+// KING04.PAL's colour block, as dos_pal_build makes it for its file number.
+uint8_t king04_level(int32_t i) { return static_cast<uint8_t>((i * 5 + kDosKingPaletteFile + 4) % 64); }
+
+class DosLeaderTest : public MachineTest {
  protected:
-  void SetUp() override { g_world = &w; }
+  static void SetUpTestSuite() { data_ = new DosDrawData; }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(data_->opened(), 0) << dos_data_error_text();
+    world_ = std::make_unique<GameWorld>();
+    g_leader_failing.clear();
+    g_leader_missing = g_leader_narrow = -1;
+  }
   void TearDown() override {
     if (pc98_open_) dos_pc98_close();
-    g_world = nullptr;
+    engines_.clear();
+    world_.reset();
+    MachineTest::TearDown();
   }
 
-  // An instance with the test's readers, nation 2 of tribe 6 (leader picture 4), rank 1.
+  // An instance with its default readers, nation 2 of tribe 6 (leader picture 4 by LEADER_PORTRAIT), rank 1.
   DosEngine* make(int32_t index) {
-    engine_ = std::make_unique<DosDrawEngine>(index);
-    DosEngine* e = engine_->get();
-    e->leader.readers = DosLeaderReaders{world_read, world_picture, world_word, world_byte};
+    engines_.push_back(std::make_unique<DosDrawEngine>(index));
+    DosEngine* e = engines_.back()->get();
     dos_leader_reset(e);
     dos_leader_set_observer(e, record_report, &reports);
-    w.bytes[83] = {0, 1, 2, 3, 4, 5, 4, 7, 8, 9, 10, 11, 12, 13, 0, 1};
-    w.bytes[78] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
-    w.words[84] = {0, 80, 160, 240};
-    w.words[79] = std::vector<int16_t>(28, 0);
-    w.words[80] = std::vector<int16_t>(28, 0);
-    for (int32_t p = 0; p < 14; ++p) {
-      w.words[79][2 * p] = 200;  // face x 200 - 20 - 90 = 90
-      w.words[79][2 * p + 1] = 20;
-      w.words[80][2 * p] = 120;  // face y 120 - 16 - 64 = 40
-      w.words[80][2 * p + 1] = 16;
-    }
-    w.words[81] = std::vector<int16_t>(56, 0);
-    w.words[82] = std::vector<int16_t>(56, 0);
-    for (int32_t o = 0; o < 56; o += 2) {
-      w.words[81][o] = static_cast<int16_t>(o);  // x = slot + o - 80 m + 160
-      w.words[82][o] = 80;                       // y = 25 m + 80 - 66
-    }
     nation(2, 6, 1);
-    put_pictures(5, 44, 109, 74, 134, true);
     return e;
   }
-  void nation(int32_t n, int32_t tribe, int32_t rank) {
-    w.put16(gg::g_playerQorId.base() + 2 * n, tribe);
-    w.put16(gg::g_qorRank.base() + 2 * n, rank);
+  static void nation(int32_t n, int32_t tribe, int32_t rank) {
+    vm_write16(gg::g_playerQorId.base() + 2 * n, static_cast<uint16_t>(tribe));
+    vm_write16(gg::g_qorRank.base() + 2 * n, static_cast<uint16_t>(rank));
   }
-  static TestPicture coded(int32_t width, int32_t height, uint8_t (*pixel)(int32_t, int32_t)) {
-    TestPicture t;
-    t.pixels.resize(static_cast<size_t>(width * height));
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) t.pixels[y * width + x] = pixel(x, y);
-    t.picture.width = static_cast<int16_t>(width);
-    t.picture.height = static_cast<int16_t>(height);
-    return t;
-  }
-  static TestPicture palette(uint8_t seed, int32_t first, int32_t last, bool flag) {
-    TestPicture t;
-    t.picture.has_palette = flag ? 1 : 0;
-    t.picture.palette_first = static_cast<uint8_t>(first);
-    t.picture.palette_last = static_cast<uint8_t>(last);
-    for (int32_t i = 0; i < 768; ++i) t.picture.palette[i] = static_cast<uint8_t>((i + seed) % 64);
-    return t;
-  }
-  void put_pictures(int32_t back, int32_t govt, int32_t back_pal, int32_t leader, int32_t leader_pal, bool flag) {
-    w.pictures[back] = coded(320, 200, back_pixel);
-    w.pictures[govt] = coded(320, 200, govt_pixel);
-    w.pictures[leader] = coded(320, 200, leader_pixel);
-    w.pictures[back_pal] = palette(3, 10, 70, flag);
-    w.pictures[leader_pal] = palette(40, 0, 255, true);
-    for (auto& [n, t] : w.pictures) t.picture.pixels = t.pixels.empty() ? nullptr : t.pixels.data();
-  }
+  static void put16(uint32_t address, int32_t v) { vm_write16(address, static_cast<uint16_t>(v)); }
 
   static CallEvent call(uint16_t hook, uint32_t site, uint8_t phase = 1) {
     CallEvent ev = dos_test_call(hook, phase, site, -1, 5000);
@@ -182,13 +130,13 @@ class DosLeaderTest : public ::testing::Test {
   void arm(DosEngine* e, int32_t nation_arg = 2, int32_t style = 0) {
     const WindowEvent created = window(kWinEvDialogCreated, kWindow, 142);
     dos_leader_message(e, &created);
-    w.put16(kArgs, nation_arg);
+    put16(kArgs, nation_arg);
     const CallEvent load = call(138, kLoadSite);
     dos_leader_call(e, &load);
-    w.put16(kArgs, 400 + style);
+    put16(kArgs, 400 + style);
     const CallEvent pic = call(88, kPicSite);
     dos_leader_call(e, &pic);
-    w.put16(0x1378002E, kPortBitmap);
+    put16(kPortBitmapWord, kPortBitmap);
     const CallEvent left = call(88, kPicSite, 2);
     dos_leader_call(e, &left);
   }
@@ -196,13 +144,14 @@ class DosLeaderTest : public ::testing::Test {
     const WindowEvent shown = window(kWinEvShown, kWindow);
     dos_leader_message(e, &shown);
   }
-  // DrawLeaderAnimationFrame's call of CopyPortToWindow with its frame words.
+  // DrawLeaderAnimationFrame's call of CopyPortToWindow: the far pointer to its frame at argument
+  // bytes 8 and 10, its upper, lower and attendant frame words 28, 30 and 32 bytes in.
   void frame(DosEngine* e, uint32_t site, int32_t upper, int32_t lower, int32_t attendant) {
-    w.put16(kArgs + 8, kFrameVars & 0xFFFF);
-    w.put16(kArgs + 10, kFrameVars >> 16);
-    w.put16(kFrameVars + 28, upper);
-    w.put16(kFrameVars + 30, lower);
-    w.put16(kFrameVars + 32, attendant);
+    put16(kArgs + 8, kFrameVars & 0xFFFF);
+    put16(kArgs + 10, kFrameVars >> 16);
+    put16(kFrameVars + 28, upper);
+    put16(kFrameVars + 30, lower);
+    put16(kFrameVars + 32, attendant);
     const CallEvent ev = call(93, site);
     dos_leader_call(e, &ev);
   }
@@ -217,10 +166,11 @@ class DosLeaderTest : public ::testing::Test {
     return p.pixels[y * p.pitch + x];
   }
 
-  LeaderWorld w;
   Reports reports;
-  std::unique_ptr<DosDrawEngine> engine_;
+  std::unique_ptr<GameWorld> world_;
+  std::vector<std::unique_ptr<DosDrawEngine>> engines_;
   bool pc98_open_ = false;
+  static inline DosDrawData* data_ = nullptr;
 };
 
 TEST(DosLeaderLookups, RectanglesPicturesAndIndexes) {
@@ -275,41 +225,52 @@ TEST(DosLeaderLookups, RectanglesPicturesAndIndexes) {
 
 TEST_F(DosLeaderTest, ArmingFollowsTheGamesCallsFromItsOwnSitesOnly) {
   DosEngine* e = make(0);
+  e->leader.readers.read = leader_failing_read;
   const WindowEvent created = window(kWinEvDialogCreated, kWindow, 142);
   dos_leader_message(e, &created);
   EXPECT_EQ(dos_leader_window(e), kWindow);
-  w.put16(kArgs, 2);
+  put16(kArgs, 2);
   const CallEvent elsewhere = call(138, 0x11602260);
   dos_leader_call(e, &elsewhere);
   EXPECT_EQ(dos_leader_busy(e), 0) << "another call site";
-  w.put16(kArgs, 8);
-  nation(8, 1, 1);  // readable past the nations, still refused
+  put16(kArgs, 8);  // the word past the nations is readable, still refused
   const CallEvent load = call(138, kLoadSite);
   dos_leader_call(e, &load);
   EXPECT_EQ(dos_leader_busy(e), 0) << "nation out of range";
-  w.put16(kArgs, 3);  // nation 3 has no tribe in memory
+  put16(kArgs, 3);
+  nation(3, 4, 1);
+  g_leader_failing = {gg::g_playerQorId.base() + 7};
   dos_leader_call(e, &load);
   EXPECT_EQ(dos_leader_busy(e), 0) << "unreadable tribe";
-  w.put16(kArgs, 2);
+  g_leader_failing = {gg::g_qorRank.base() + 6};
+  dos_leader_call(e, &load);
+  EXPECT_EQ(dos_leader_busy(e), 0) << "unreadable rank";
+  g_leader_failing = {kArgs + 1};
+  dos_leader_call(e, &load);
+  EXPECT_EQ(dos_leader_busy(e), 0) << "unreadable nation";
+  g_leader_failing.clear();
+  put16(kArgs, 2);
   dos_leader_call(e, &load);
   ASSERT_EQ(dos_leader_busy(e), 1);
   const DosLeaderCourt& c = e->leader.court;
   EXPECT_EQ((std::vector<int32_t>{c.nation, c.tribe, c.picture, c.style, c.rank}),
             (std::vector<int32_t>{2, 6, 4, -1, 1}));
-  w.put16(kArgs, 407);
+  put16(kArgs, 407);
   const CallEvent pic = call(88, kPicSite);
   dos_leader_call(e, &pic);
   EXPECT_EQ(c.style, -1) << "no court picture";
-  w.put16(kArgs, 404);
+  put16(kArgs, 404);
   const CallEvent other_pic = call(88, 0x11602BB6);
   dos_leader_call(e, &other_pic);
   EXPECT_EQ(c.style, -1) << "another site";
   dos_leader_call(e, &pic);
   EXPECT_EQ(c.style, 4);
   const CallEvent left = call(88, kPicSite, 2);
+  put16(kPortBitmapWord, kPortBitmap);
+  g_leader_failing = {kPortBitmapWord};
   dos_leader_call(e, &left);
   EXPECT_EQ(e->leader.port_bitmap, 0) << "the port's word unreadable";
-  w.put16(0x1378002E, kPortBitmap);
+  g_leader_failing.clear();
   dos_leader_call(e, &left);
   EXPECT_EQ(e->leader.port_bitmap, kPortBitmap);
 
@@ -372,54 +333,62 @@ TEST_F(DosLeaderTest, TheCourtOnVgaWithItsAttendantsPortraitAndPalette) {
     show(e);
     ASSERT_EQ(dos_leader_showing(e), 1) << k.rank;
     DosScreen* s = dos_front_screen(e);
+    // Style 0: GOVT0A's figure of variant (2 + i) & 3 at LEADER_SLOT_X[i], 34 over BACK0A.
     int32_t drawn = 0;
     for (int32_t i = 0; i < 4; ++i) {
       const int32_t x = 80 * i + 5, m = (2 + i) & 3;
-      const uint8_t want = govt_pixel(m * 80 + 1 + 5, 101 + 86);
-      if (page(s, 1, x, 120) == want) ++drawn;
-      else EXPECT_EQ(page(s, 1, x, 120), back_pixel(x, 120)) << k.rank << " " << i;
+      if (page(s, 1, x, 120) == dos_govt_pixel(0, m * 80 + 1 + 5, 101 + 86)) ++drawn;
+      else EXPECT_EQ(page(s, 1, x, 120), dos_back_pixel(0, x, 120)) << k.rank << " " << i;
     }
     EXPECT_EQ(drawn, k.attendants) << k.rank;
-    EXPECT_EQ(page(s, 1, 90 + 3, 2), 200 + (181 + 3) % 10) << "the portrait's band at (90, 0)";
+    // KING04's portrait at (90, 0): its band, and a transparent square over what lies below.
+    EXPECT_EQ(page(s, 1, 90 + 3, 2), dos_king_pixel(4, 181 + 3, 67 + 2)) << "the portrait's band";
+    EXPECT_EQ(page(s, 1, 90 + 11, 20), dos_king_pixel(4, 181 + 11, 67 + 20)) << "a square of the portrait";
+    ASSERT_EQ(dos_king_pixel(4, 181 + 19, 67 + 20), 0);
+    EXPECT_EQ(page(s, 1, 90 + 19, 20), dos_back_pixel(0, 90 + 19, 20)) << "the backdrop through the portrait";
     EXPECT_EQ(page(s, 0, 93, 2), page(s, 1, 93, 2)) << "page 0 a copy of page 1";
   }
   // Leader picture 3 in 256 colours stays KING03.
   DosEngine* three = make(0);
   nation(2, 3, 1);
-  put_pictures(5, 44, 109, 73, 133, true);
   arm(three);
   show(three);
-  EXPECT_EQ(dos_leader_showing(three), 1);
-  EXPECT_EQ(std::find(w.asked.begin(), w.asked.end(), 85), w.asked.end());
-  // The background palette's range of the merged palette: entries 10-63 from it, 64-70 from the
-  // leader's; outside the range the back screen's.
+  ASSERT_EQ(dos_leader_showing(three), 1);
+  EXPECT_EQ(page(dos_front_screen(three), 1, 93, 2), dos_king_pixel(3, 184, 69));
+  // The background palette's flag set: its range (colours 0-191 of BACK1A.PAL, style 1) of the merged
+  // palette, in which KING04.PAL gives colours 64-143; past the range the back screen's.
   DosEngine* e = make(0);
-  arm(e);
+  arm(e, 2, 1);
   show(e);
+  ASSERT_EQ(dos_leader_showing(e), 1);
+  ASSERT_EQ(dos_back_palette_last(2), 191);
   const DosPalette& front = dos_front_screen(e)->palette;
   const DosPalette& back = dos_back_screen(e)->palette;
-  EXPECT_EQ(front.rgb[30], (30 + 3) % 64);
-  EXPECT_EQ(front.rgb[3 * 64], (3 * 64 + 40) % 64);
-  EXPECT_EQ(front.rgb[3 * 71], back.rgb[3 * 71]);
-  EXPECT_EQ(front.rgb[3 * 9 + 2], back.rgb[3 * 9 + 2]);
-  // The flag byte clear: the back screen's palette alone.
+  for (int32_t i : {0, 3 * 30 + 1, 3 * 63 + 2, 3 * 144, 3 * 191 + 2}) EXPECT_EQ(front.rgb[i], dos_back_palette_level(2, i)) << i;
+  for (int32_t i : {3 * 64, 3 * 100 + 1, 3 * 143 + 2}) EXPECT_EQ(front.rgb[i], king04_level(i)) << i;
+  EXPECT_EQ(std::memcmp(front.rgb + 3 * 192, back.rgb + 3 * 192, 3 * 64), 0);
+  EXPECT_NE(std::memcmp(front.rgb, back.rgb, 3 * 192), 0);
+  // The flag clear (BACK0M.PAL, style 4): the back screen's palette alone.
+  ASSERT_EQ(dos_back_palette_last(1), -1);
   DosEngine* f = make(0);
-  w.pictures[109].picture.has_palette = 0;
-  arm(f);
+  arm(f, 2, 4);
   show(f);
+  ASSERT_EQ(dos_leader_showing(f), 1);
   EXPECT_EQ(std::memcmp(dos_front_screen(f)->palette.rgb, dos_back_screen(f)->palette.rgb, 768), 0);
 }
 
 TEST_F(DosLeaderTest, AMissingPictureLeavesTheModuleIdle) {
   DosEngine* e = make(0);
-  w.pictures.erase(134);
+  e->leader.readers.picture = leader_changed_picture;
+  g_leader_missing = kDosKingPaletteFile + 4;
   arm(e);
   show(e);
   EXPECT_EQ(dos_leader_showing(e), 0);
   EXPECT_TRUE(reports.names.empty());
   DosEngine* f = make(0);
-  w.pictures[5] = coded(160, 200, back_pixel);
-  w.pictures[5].picture.pixels = w.pictures[5].pixels.data();
+  f->leader.readers.picture = leader_changed_picture;
+  g_leader_missing = -1;
+  g_leader_narrow = kDosBackFile;
   arm(f);
   show(f);
   EXPECT_EQ(dos_leader_showing(f), 0) << "a background not 320 wide";
@@ -432,7 +401,7 @@ TEST_F(DosLeaderTest, AnimationFramesFromTheThreeCallSites) {
   DosScreen* s = dos_front_screen(e);
   // Attendant frame 1 of variant 2 (slot 0): x = 0 + 4 - 160 + 160, y = 50 + 80 - 66.
   frame(e, kAttendSite, -1, -1, 1);
-  EXPECT_EQ(page(s, 0, 4 + 3, 64 + 5), govt_pixel(190 + 3, 51 + 5));
+  EXPECT_EQ(page(s, 0, 4 + 3, 64 + 5), dos_govt_pixel(0, 190 + 3, 51 + 5));
   EXPECT_EQ(e->leader.last_frame, 1);
   // The same frame again, or frame 3, draws nothing.
   std::memset(s->pages[0].pixels, 0, 320 * 200);
@@ -442,11 +411,11 @@ TEST_F(DosLeaderTest, AnimationFramesFromTheThreeCallSites) {
   EXPECT_EQ(e->leader.last_frame, 1);
   // Face frame 8 (cell 10) upper at the origin (90, 40) 2 rows up; 11 (cell 15) lower 18 rows down.
   frame(e, kUpperSite, 8, 11, 0);
-  EXPECT_EQ(page(s, 0, 90 + 7, 38 + 4), leader_pixel(1 + 7, 101 + 4));
+  EXPECT_EQ(page(s, 0, 90 + 7, 38 + 4), dos_king_pixel(4, 1 + 7, 101 + 4));
   EXPECT_EQ(page(s, 0, 90 + 7, 58 + 4), 0) << "only the upper strip at this site";
   EXPECT_EQ(e->leader.last_frame, 1) << "the attendant word is not read here";
   frame(e, kLowerSite, 8, 11, 0);
-  EXPECT_EQ(page(s, 0, 90 + 7, 58 + 4), leader_pixel(1 + 7, 171 + 4));
+  EXPECT_EQ(page(s, 0, 90 + 7, 58 + 4), dos_king_pixel(4, 1 + 7, 171 + 4));
   std::memset(s->pages[0].pixels, 0, 320 * 200);
   frame(e, kUpperSite, 14, 14, 0);
   frame(e, 0x11603062, 8, 8, 2);
@@ -458,52 +427,48 @@ TEST_F(DosLeaderTest, AnimationFramesFromTheThreeCallSites) {
   show(none);
   frame(none, kAttendSite, -1, -1, 2);
   EXPECT_EQ(none->leader.last_frame, -1);
-  // Style 3 takes attendant row 6: x = 0 + 52 - 160 + 160.
+  // Style 3 (GOVT3A, the seventh) takes attendant row 6: x = 0 + 52 - 160 + 160.
   DosEngine* f = make(0);
-  put_pictures(11, 50, 115, 74, 134, true);
   arm(f, 2, 3);
   show(f);
   frame(f, kAttendSite, -1, -1, 0);
-  EXPECT_EQ(page(dos_front_screen(f), 0, 52 + 3, 64 + 5), govt_pixel(161 + 3, 51 + 5));
+  EXPECT_EQ(page(dos_front_screen(f), 0, 52 + 3, 64 + 5), dos_govt_pixel(6, 161 + 3, 51 + 5));
 }
 
 TEST_F(DosLeaderTest, TheEgaLookTakesKinkPicturesAndTheColourPairs) {
   DosEngine* e = make(1);
   nation(2, 3, 1);  // tribe 3: leader picture 3
-  w.pictures[85] = coded(320, 200, leader_pixel);
-  w.pictures[85].picture.pixels = w.pictures[85].pixels.data();
-  put_pictures(5, 44, 109, 73, 133, true);
-  // The government picture's pairs: colour c gives (c & 15, 0) for even and odd squares.
-  TestPicture& govt = w.pictures[44];
-  govt.picture.ega_map_seen = 1;
-  govt.picture.ega_first = 0;
-  govt.picture.ega_last = 63;
-  govt.picture.ega_count = 64;
-  for (int32_t c = 0; c < 64; ++c) govt.picture.ega_map[c] = static_cast<uint8_t>((c & 15) << 4);
-  TestPicture& back = w.pictures[5];
-  back.picture.ega_map_seen = 1;
-  back.picture.ega_first = 100;
-  back.picture.ega_last = 119;
-  back.picture.ega_count = 20;
-  for (int32_t c = 0; c < 20; ++c) back.picture.ega_map[c] = static_cast<uint8_t>(0x90 | (c & 7));
   arm(e);
   show(e);
   ASSERT_EQ(dos_leader_showing(e), 1);
-  EXPECT_NE(std::find(w.asked.begin(), w.asked.end(), 85), w.asked.end());
-  EXPECT_EQ(std::find(w.asked.begin(), w.asked.end(), 73), w.asked.end());
   DosScreen* s = dos_front_screen(e);
-  // The background: colour 100 at (0, 0) odd pair 0 written as 0, even (1, 0) pair 9.
-  EXPECT_EQ(page(s, 1, 1, 0), 0) << "a pair of 0 written in the backdrop";
-  EXPECT_EQ(page(s, 1, 0, 0), 9);
-  // The figure of variant 2 at (0, 34): page (5, 120) is its square (166, 187), odd, whose pair 0
-  // leaves the backdrop (colour 115, odd: 7); (6, 120) is even and takes the high colour 5.
-  EXPECT_EQ(page(s, 1, 5, 120), 7) << "an odd square shows the backdrop";
-  EXPECT_EQ(page(s, 1, 6, 120), govt_pixel(167, 187) & 15);
-  EXPECT_EQ(page(s, 1, 6, 120), 5);
-  EXPECT_EQ(std::memcmp(s->palette.rgb, dos_back_screen(e)->palette.rgb, 768), 0) << "the back screen's palette";
+  // Leader 3 from KINK03, not KING03, while the lookup still names picture 73.
+  EXPECT_EQ(page(s, 1, 93, 2), dos_kink_pixel(3, 184, 69));
+  EXPECT_NE(page(s, 1, 93, 2), dos_king_pixel(3, 184, 69) & 15);
   int32_t picture = 0;
   dos_leader_picture_ids(3, &picture, nullptr);
   EXPECT_EQ(picture, 73);
+  // BACK0A's colour 100 at (0, 0): the even pair 9; at (1, 0) the odd pair 0, written in the backdrop.
+  ASSERT_EQ(dos_back_ega_pair(100) & 15, 0);
+  EXPECT_EQ(page(s, 1, 0, 0), 9);
+  EXPECT_EQ(page(s, 1, 1, 0), 0) << "a pair of 0 written in the backdrop";
+  // The figure of variant 2 at (0, 34): page (5, 120) is its square (166, 187), odd, whose pair 0
+  // leaves the backdrop (colour 115 on an odd square: 7); (6, 120) is even and takes the high colour.
+  ASSERT_EQ(dos_back_pixel(0, 5, 120), 115);
+  EXPECT_EQ(page(s, 1, 5, 120), dos_back_ega_pair(115) & 15) << "an odd square shows the backdrop";
+  EXPECT_EQ(page(s, 1, 5, 120), 7);
+  EXPECT_EQ(page(s, 1, 6, 120), dos_govt_ega_pair(dos_govt_pixel(0, 167, 187)) >> 4);
+  EXPECT_EQ(page(s, 1, 6, 120), 5);
+  // KING04 without pairs in 16 colours: its colours' low four bits.
+  DosEngine* four = make(1);
+  arm(four);
+  show(four);
+  ASSERT_EQ(dos_leader_showing(four), 1);
+  ASSERT_EQ(dos_king_pixel(4, 185, 69), 209);
+  EXPECT_EQ(page(dos_front_screen(four), 1, 94, 2), 209 & 15);
+  // The flag byte set (BACK0A.PAL): still the back screen's palette.
+  ASSERT_EQ(dos_back_palette_last(0), 255);
+  EXPECT_EQ(std::memcmp(s->palette.rgb, dos_back_screen(e)->palette.rgb, 768), 0) << "the back screen's palette";
 }
 
 TEST_F(DosLeaderTest, ThePc98CourtFollowsTheLeadersSeries) {
@@ -631,10 +596,10 @@ TEST_F(DosLeaderTest, ClaimsAndQueries) {
   const WindowEvent created = window(kWinEvDialogCreated, kWindow, 142);
   dos_leader_message(e, &created);
   EXPECT_EQ(dos_leader_provider(e, 2, kWindow, 640, 480, 0, &claim), 0) << "the window known, but idle";
-  w.put16(kArgs, 2);
+  put16(kArgs, 2);
   const CallEvent load = call(138, kLoadSite);
   dos_leader_call(e, &load);
-  w.put16(0x1378002E, kPortBitmap);
+  put16(kPortBitmapWord, kPortBitmap);
   EXPECT_EQ(dos_leader_provider(e, 1, kPortBitmap, 100, 50, 0, &claim), 0) << "the port's bitmap not yet known";
   ASSERT_EQ(dos_leader_provider(e, 2, kWindow, 641, 480, 0, &claim), 1);
   EXPECT_EQ((std::vector<int32_t>{claim.units, claim.width, claim.height}), (std::vector<int32_t>{1, 401, 300}));
@@ -645,7 +610,7 @@ TEST_F(DosLeaderTest, ClaimsAndQueries) {
   ASSERT_EQ(dos_leader_provider(e, 1, kPortBitmap, 0, 50, 0, &claim), 1);
   EXPECT_EQ((std::vector<int32_t>{claim.units, claim.width, claim.height}), (std::vector<int32_t>{2, 1, 50}));
   // The port's word now names another bitmap: claimed, and it becomes the port bitmap.
-  w.put16(0x1378002E, 0x2D0);
+  put16(kPortBitmapWord, 0x2D0);
   ASSERT_EQ(dos_leader_provider(e, 1, 0x2D0, 8, 8, 0, &claim), 1);
   EXPECT_EQ(e->leader.port_bitmap, 0x2D0);
   EXPECT_EQ(dos_leader_provider(e, 1, 0x2E0, 8, 8, 0, &claim), 0);
@@ -663,23 +628,29 @@ TEST_F(DosLeaderTest, ClaimsAndQueries) {
   EXPECT_EQ(x, 36);
   EXPECT_EQ(y, 139);
 
-  // The game's audience globals, whatever the module's phase: tribe 6 code 6 gives kind 14,
-  // tribe 2 code 2 kind 3.
+  // The game's audience globals, whatever the module's phase: tribe 6 has LEADER_FONT code 0, kind
+  // 8; tribe 2 code 2, kind 3.
   DosEngine* idle = make(1);
+  idle->leader.readers.read = leader_failing_read;
   int32_t kind = 0;
-  EXPECT_EQ(dos_leader_current(idle, &kind), 0) << "nothing readable";
-  w.put16(gg::g_leaderMood.base(), 2);
-  w.put16(gg::g_leaderQor.base(), 2);
+  put16(gg::g_leaderMood.base(), 2);
+  put16(gg::g_leaderQor.base(), 2);
+  for (uint32_t unreadable : {gg::g_leaderMood.base(), gg::g_leaderQor.base() + 1, gg::g_playerQorId.base() + 4}) {
+    g_leader_failing = {unreadable};
+    EXPECT_EQ(dos_leader_current(idle, &kind), 0) << std::hex << unreadable;
+  }
+  g_leader_failing.clear();
   ASSERT_EQ(dos_leader_current(idle, &kind), 1);
-  EXPECT_EQ(kind, 14);
+  EXPECT_EQ(kind, 8);
+  EXPECT_EQ(dos_leader_showing(idle), 0);
   nation(2, 2, 1);
   ASSERT_EQ(dos_leader_current(idle, nullptr), 1);
   ASSERT_EQ(dos_leader_current(idle, &kind), 1);
   EXPECT_EQ(kind, 3);
   const int32_t bad[][3] = {{-1, 2, 2}, {0, 8, 2}, {0, 2, 16}};
   for (const auto& b : bad) {
-    w.put16(gg::g_leaderMood.base(), b[0]);
-    w.put16(gg::g_leaderQor.base(), b[1]);
+    put16(gg::g_leaderMood.base(), b[0]);
+    put16(gg::g_leaderQor.base(), b[1]);
     nation(2, b[2], 1);
     EXPECT_EQ(dos_leader_current(idle, &kind), 0) << b[0] << " " << b[1] << " " << b[2];
   }

@@ -483,9 +483,17 @@ TEST_F(DosLeaderTest, ThePc98CourtFollowsTheLeadersSeries) {
   EXPECT_EQ(dos_leader_palette_shift(e), 12);
   DosScreen* s = dos_front_screen(e);
   for (int32_t c = 0; c < 48; ++c) ASSERT_EQ(s->palette.rgb[48 + c], s->palette.rgb[c]) << c;
+  // Series 7: BACK3M.PIC behind the court (its last rows hold no figure), not its A picture.
+  const Pc98Picture* backdrop = dos_pc98_picture("BACK3M.PIC");
+  const Pc98Picture* other = dos_pc98_picture("BACK3A.PIC");
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_NE(other, nullptr);
+  const uint8_t* row = s->pages[1].pixels + 390 * s->pages[1].pitch;
+  EXPECT_TRUE(std::equal(row, row + 640, backdrop->pixels + 390 * 640));
+  EXPECT_FALSE(std::equal(row, row + 640, other->pixels + 390 * 640));
   // The still figures: court frame 12 + variant at (2 slot x, 69), the leader at (180, 12).
   uint32_t size = 0;
-  DosSpriteSheet court{}, face{};
+  DosSpriteSheet court{}, face{}, leader{};
   const uint8_t* data = dos_pc98_file("GOVT3M.SPC", &size);
   ASSERT_EQ(dos_pc98_sheet_parse(data, size, &court), 0);
   data = dos_pc98_file("KING14A.SPC", &size);
@@ -503,6 +511,9 @@ TEST_F(DosLeaderTest, ThePc98CourtFollowsTheLeadersSeries) {
     return seen > 0;
   };
   for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(matches(&court, 12 + ((2 + i) & 3), 1, 160 * i, 69)) << i;
+  data = dos_pc98_file("KING14.SPC", &size);
+  ASSERT_EQ(dos_pc98_sheet_parse(data, size, &leader), 0);
+  EXPECT_TRUE(matches(&leader, 0, 1, 180, 12));
   // Animation: frame c + 3m at (2 slot x + dx, dy + 69), series 7 variant 2 (44, 18).
   frame(e, kAttendSite, -1, -1, 2);
   EXPECT_TRUE(matches(&court, 2 + 6, 0, 44, 18 + 69));

@@ -368,9 +368,12 @@ TEST_F(DosLeaderTest, TheCourtOnVgaWithItsAttendantsPortraitAndPalette) {
   for (int32_t i : {3 * 64, 3 * 100 + 1, 3 * 143 + 2}) EXPECT_EQ(front.rgb[i], king04_level(i)) << i;
   EXPECT_EQ(std::memcmp(front.rgb + 3 * 192, back.rgb + 3 * 192, 3 * 64), 0);
   EXPECT_NE(std::memcmp(front.rgb, back.rgb, 3 * 192), 0);
-  // The flag clear (BACK0M.PAL, style 4): the back screen's palette alone.
+  // The flag clear (BACK0M.PAL, style 4): the back screen's palette alone, colour 0 too (the record's
+  // range fields are 0 and 0 there).
   ASSERT_EQ(dos_back_palette_last(1), -1);
   DosEngine* f = make(0);
+  uint8_t* first = dos_back_screen(f)->palette.rgb;
+  first[0] = 11, first[1] = 22, first[2] = 33;
   arm(f, 2, 4);
   show(f);
   ASSERT_EQ(dos_leader_showing(f), 1);
@@ -459,6 +462,14 @@ TEST_F(DosLeaderTest, TheEgaLookTakesKinkPicturesAndTheColourPairs) {
   EXPECT_EQ(page(s, 1, 5, 120), 7);
   EXPECT_EQ(page(s, 1, 6, 120), dos_govt_ega_pair(dos_govt_pixel(0, 167, 187)) >> 4);
   EXPECT_EQ(page(s, 1, 6, 120), 5);
+  // Leader 0 from KINK00.
+  DosEngine* zero = make(1);
+  nation(2, 0, 1);
+  arm(zero);
+  show(zero);
+  ASSERT_EQ(dos_leader_showing(zero), 1);
+  EXPECT_EQ(page(dos_front_screen(zero), 1, 93, 2), dos_kink_pixel(0, 184, 69));
+  EXPECT_NE(dos_kink_pixel(0, 184, 69), dos_king_pixel(0, 184, 69) & 15);
   // KING04 without pairs in 16 colours: its colours' low four bits.
   DosEngine* four = make(1);
   arm(four);

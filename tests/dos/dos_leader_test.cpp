@@ -40,7 +40,7 @@ namespace {
 constexpr uint32_t kArgs = 0x1420F000, kFrameVars = 0x1420F100;
 constexpr uint32_t kLoadSite = 0x1160225F, kPicSite = 0x11602BB5;
 constexpr uint32_t kAttendSite = 0x11603061, kUpperSite = 0x1160317F, kLowerSite = 0x11603246;
-constexpr uint32_t kPortBitmapWord = 0x1378002E;  // g_leaderPort's bitmap handle
+constexpr uint32_t kPortBitmapWord = gg::g_leaderPort.base() + 26;  // the leader port's bitmap handle (1378:002E)
 constexpr uint16_t kWindow = 0x3A0, kPortBitmap = 0x2C4;
 
 // The world's bytes through the core reader, short at the first failing address a read would cross.

@@ -81,8 +81,11 @@ void conq_leader(DosEngine* e, const CallEvent* ev) {
       c.leader = -1;
       return;
     }
-    if (front->vga && (leader == 0 || leader == 3)) portrait = leader == 0 ? 84 : 85;
-    const int32_t numbers[5] = {portrait, palette, 99, front->vga ? 98 : 100, 144};
+    // The sixteen-colour edition has portraits of its own for leaders 0 and 3, and its own trophy
+    // sheet; the 256-colour screen keeps the series' portraits.
+    const bool sixteen = !front->vga;
+    if (sixteen && (leader == 0 || leader == 3)) portrait = leader == 0 ? 84 : 85;
+    const int32_t numbers[5] = {portrait, palette, 99, sixteen ? 98 : 100, 144};
     for (int32_t i = 0; i < 5; ++i) c.pictures.pictures[i] = m.readers.picture(numbers[i]);
     if (!dos_conquest_pictures_ok(&c.pictures)) {
       c.leader = -1;
@@ -159,10 +162,11 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         dos_conquest_background(e, front, &c.pictures);
         dos_seq_report(p, "conq_leader", "O9:0F79", c.leader);
         p->step_number = kConqStepHead;
+        // The fades act on the 256-colour palette only; the sixteen colours just wait.
         if (sixteen)
-          conq_fade(p, &e->report.black, 5, "O9:1079");
-        else
           conq_wait(p, 0, "O9:1069");
+        else
+          conq_fade(p, &e->report.black, 5, "O9:1079");
         return 1;
       case kConqStepFadeOut:
       case kConqStepFadeIn:
@@ -191,11 +195,11 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         }
         p->step_number = kConqStepTrophy;
         if (sixteen) {
+          conq_wait(p, 0, "O9:11F1");
+        } else {
           DosPalette palette{};
           dos_conquest_palette(e, &palette, &c.pictures);
           conq_fade(p, &palette, 8, "O9:124C");
-        } else {
-          conq_wait(p, 0, "O9:11F1");
         }
         return 1;
       case kConqStepTrophy: {

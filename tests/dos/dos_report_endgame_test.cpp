@@ -11,11 +11,14 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_fade.h"
+#include "dos/draw/dos_palette.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_replay.h"
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
+#include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_report_fixture.h"
 
 namespace {
@@ -56,8 +59,8 @@ TEST_F(DosReportHistory, TheRatingPageShowsAtTheRatingDialogWithItsRank) {
     int16_t fallback, score, difficulty, rank, rating;
   };
   // 300 x 3 / 50 = 18: the highest i with i * i / 3 below 18 is 7, rank 6. A score of 0 keeps the
-  // fallback as the rank; a negative one means no page.
-  for (const Case c : {Case{5, 0, 0, 5, 0}, Case{0, 300, 2, 6, 18}, Case{-1, 0, 0, -1, 0}}) {
+  // fallback as the rank, 19 at most; a negative one means no page.
+  for (const Case c : {Case{5, 0, 0, 5, 0}, Case{25, 0, 0, 19, 0}, Case{0, 300, 2, 6, 18}, Case{-1, 0, 0, -1, 0}}) {
     restart(0);
     gg_write16(gg::g_difficultyLevel, 0, static_cast<uint16_t>(c.difficulty));
     call(kEndRating, 1, kRepAtKind, {static_cast<uint16_t>(c.fallback), static_cast<uint16_t>(c.score)}, 500);
@@ -262,6 +265,175 @@ TEST_F(DosReportHistory, TheWorldMapIsDrawnIntoTheWindowAndShownOrOntoTheFrontPa
   ASSERT_EQ(steps_named("report_world").size(), 1u);
   for (int32_t n = 0; n < 8; ++n)
     EXPECT_EQ(e()->report.world.nation_colour[n], kDosReportPc98Colours[dos_nation_colour(e(), n) & 15]) << n;
+}
+
+TEST_F(DosReportHistory, TheRatingLoadsTheBandOutsideThePc98AndTakesTheNextBorder) {
+  for (const int32_t index : {0, 1, 2}) {
+    restart(index);
+    world->human(1);
+    const DosSurface* band = &dos_back_screen(e())->pages[2];
+    const std::vector<uint8_t> before(band->pixels, band->pixels + static_cast<size_t>(band->pitch) * band->height);
+    const uint32_t first = dos_named_counter_next(e(), "border");
+    call(kEndRating, 1, kRepAtKind, {3, 0}, 500);
+    call(71, 1, kEndRatingDialog, {}, 600);
+    ASSERT_EQ(steps_named("report_rating").size(), 1u) << index;
+    EXPECT_EQ(dos_named_counter_next(e(), "border"), first + 2) << "one number taken";
+    const bool changed = std::memcmp(before.data(), band->pixels, before.size()) != 0;
+    EXPECT_EQ(changed, index != 2) << "the advisors' band, instance " << index;
+  }
+}
+
+TEST_F(DosReportHistory, NoPortBitmapOrAnotherEntryDrawsNoGraph) {
+  open_report(kEndGraph);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  EXPECT_TRUE(steps_named("report_graph").empty()) << "no port bitmap";
+  restart(0);
+  open_report(kEndGraph);
+  port = port_record(kCityPort1, kRowsPortBitmap);
+  call(91, 1, 0x1018010D, {lo(port), hi(port)});
+  call(91, 2, 0x1018010D);
+  // The handle's entry is someone else's.
+  ASSERT_NE(dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320, 0, nullptr),
+            nullptr);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  EXPECT_TRUE(steps_named("report_graph").empty()) << "not the report's port";
+}
+
+TEST_F(DosReportHistory, AfterTheWindowsLossTheNextReplayStartsAgainAtTheLogsStart) {
+  world->island({"000", "000"}, 10, 10);
+  replay_log({0x00, 0x01, 0x00, 0x02, 0x00, 0x03}, 6);
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 2000);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  EXPECT_EQ(st().position, 4);
+  window(kWinEvDestroyed, 0x610);
+  ASSERT_NE(st().kind, nullptr);
+  EXPECT_EQ(st().kind->screen, 103) << "the kind stays";
+  EXPECT_EQ(dos_report_showing(e()), 0);
+  city_steps().clear();
+  call(71, 1, kEndReplayDialog, {}, 3000);
+  window(kWinEvDialogCreated, 0x611, 148, 3000);
+  call(71, 2, kEndReplayDialog, {}, 3000);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 3000);
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"report", "report_replay"}));
+  EXPECT_EQ(st().position, 0);
+  EXPECT_EQ(st().cursor, 2);
+}
+
+TEST_F(DosReportHistory, ThePc98WorldMapIsDrawnDoubleSizeOntoTheFrontPage) {
+  restart(2);
+  world->island({"0000", "0000"}, 40, 25);
+  world->human(1);
+  world->see_all(1);
+  open_report(kEndWorld, 2, 0x500, 1000);
+  const uint32_t port = port_record(kCityPort1, 0x778);
+  call(91, 1, kEndWorldPort, {lo(port), hi(port)});
+  call(91, 2, kEndWorldPort, {}, 1500);
+  const std::vector<CityStep> world_steps = steps_named("report_world");
+  ASSERT_EQ(world_steps.size(), 1u);
+  DosSurface want{};
+  dos_surface_alloc(&want, page()->width, page()->height, 0);
+  want.scale = page()->scale;
+  DosPort target{};
+  dos_port_init(&target, &want, 2);
+  const int32_t squares = dos_world_map_draw2x(e(), &e()->report.world, &target);
+  EXPECT_GT(squares, 0);
+  EXPECT_EQ(world_steps[0].value, squares);
+  EXPECT_EQ(std::memcmp(want.pixels, page()->pixels, static_cast<size_t>(want.width) * want.height), 0);
+  dos_surface_free(&want);
+}
+
+// ---- goldens through the module, from the game's own calls
+
+class DosReportHistoryGolden : public DosReportHistory {
+ protected:
+  // The texts' fonts up to 7.
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(7)); }
+  // A surface through the front screen's palette.
+  std::vector<uint32_t> through_palette(const DosSurface* s) {
+    uint8_t rgb[768];
+    dos_palette_to_rgb8(&dos_front_screen(e())->palette, rgb);
+    std::vector<uint32_t> out(static_cast<size_t>(s->width) * s->height);
+    for (int32_t y = 0; y < s->height; ++y)
+      for (int32_t x = 0; x < s->width; ++x) {
+        const uint8_t* c = rgb + 3 * s->pixels[y * s->pitch + x];
+        out[y * s->width + x] = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+      }
+    return out;
+  }
+  void golden(const DosSurface* s, const char* name) {
+    dos_expect_golden(through_palette(s).data(), s->width, s->height, name);
+  }
+  // The maps draw in the sixteen plain colours: through the fixed ones, which tell them apart.
+  void plain_golden(const DosSurface* s, const char* name) {
+    dos_expect_golden(dos_draw_test_picture(s).data(), s->width, s->height, name);
+  }
+};
+
+TEST_F(DosReportHistoryGolden, TheRatingReport) {
+  world->human(1);
+  for (uint32_t k = 0; k < 4; ++k) world->put_text(gg::g_fameHeadingTexts, k, "HEADING " + std::to_string(k));
+  for (uint32_t d = 0; d < 20; ++d) world->put_text(gg::g_fameRankNames, d, "Title " + std::to_string(d));
+  world->put_text(gg::g_strRatingHeadingEnd, 0, " RATING");
+  world->put_text(gg::g_strRatingRankEnd, 0, "!");
+  gg_write16(gg::g_difficultyLevel, 0, 2);
+  call(kEndRating, 1, kRepAtKind, {0, 300}, 500);
+  call(71, 1, kEndRatingDialog, {}, 600);
+  ASSERT_EQ(steps_named("report_rating").size(), 1u);
+  golden(page(), "report_rating_vga.png");
+}
+
+TEST_F(DosReportHistoryGolden, ThePowerGraph) {
+  world->alive(0x0E);
+  gg_write16(gg::g_gameTurn, 0, 480);
+  gg_write16(gg::g_numAiOpponents, 0, 3);
+  for (uint32_t row = 0; row <= 120; ++row)
+    for (uint32_t n = 0; n < 8; ++n)
+      gg_write8(gg::g_powerHistory, 8 * row + n, static_cast<uint8_t>(5 + row * (n + 2) / 4 + (row * n) % 9));
+  DosBitmapEntry* entry = open_with_port(kEndGraph);
+  ASSERT_NE(entry, nullptr);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  ASSERT_EQ(steps_named("report_graph").size(), 1u);
+  golden(entry->surface, "report_graph_vga.png");
+}
+
+TEST_F(DosReportHistoryGolden, AReplayFrameWithATerritoryAndItsLine) {
+  world->human(3);
+  world->island(std::vector<std::string>(12, std::string(24, '0')), 20, 14);
+  for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, 0xFFFF);
+  gg_write16(gg::g_replayCityOwner, 0, 3);
+  gg_write16(gg::g_replayCityX, 0, 31);
+  gg_write16(gg::g_replayCityY, 0, 20);
+  replay_log({0x10, 0x05, 0, 0, 31, 20}, 6);
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200);
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  ASSERT_EQ(st().territory_drawn, 1);
+  gg_write16(gg::g_replayEventQor, 0, 3);
+  world->put_text(gg::g_messageText, 0, "Roma is founded");
+  call(kEndReplayLine, 1, 0x11800300);
+  plain_golden(page(), "report_replay_vga.png");
+}
+
+// The 320 x 200 map takes its squares from the swatches on the back screen's page 2, the PC-98 one
+// fills them plain.
+TEST_F(DosReportHistoryGolden, TheWorldMapReport) {
+  // One island (a second would sink the first).
+  world->island(std::vector<std::string>(8, std::string(14, '0')), 14, 20);
+  world->human(1);
+  world->see_all(1);
+  world->city(0, 16, 22, 1, 4);
+  world->city(1, 24, 26, 2, 3);
+  for (const int32_t index : {0, 2}) {
+    restart(index);
+    open_report(kEndWorld, 2, 0x500, 1000);
+    const uint32_t port = port_record(kCityPort1, 0x778);
+    call(91, 1, kEndWorldPort, {lo(port), hi(port)});
+    call(91, 2, kEndWorldPort, {}, 1500);
+    ASSERT_EQ(steps_named("report_world").size(), 1u);
+    plain_golden(page(), index == 0 ? "report_world_vga.png" : "report_world_pc98.png");
+  }
 }
 
 }  // namespace

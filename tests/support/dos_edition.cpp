@@ -582,6 +582,75 @@ std::string dos_lexo_text(int32_t n) {
   return "T" + std::to_string(n);
 }
 
+// --- The leader screen's pictures -------------------------------------------------------------
+namespace {
+
+constexpr int32_t kLeaderPortraitX = 181, kLeaderPortraitY = 67;
+
+Bytes leader_picture_fit(const char* what, PicSpec spec, uint32_t size) {
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error(std::string(what) + " does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
+PicSpec leader_picture_spec(uint8_t (*pixel)(int32_t, int32_t, int32_t), int32_t n, bool sixteen) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.sixteen = sixteen;
+  spec.pixels.resize(320 * 200);
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) spec.pixels[y * 320 + x] = pixel(n, x, y);
+  return spec;
+}
+
+}  // namespace
+
+uint8_t dos_back_pixel(int32_t back, int32_t x, int32_t y) {
+  return static_cast<uint8_t>(100 + (x / 8 + y / 8 + back) % 20);
+}
+uint8_t dos_back_ega_pair(uint8_t colour) { return static_cast<uint8_t>(0x90 | ((colour + 4) & 7)); }
+uint8_t dos_govt_pixel(int32_t govt, int32_t x, int32_t y) { return static_cast<uint8_t>(1 + (x + y + 7 * govt) % 50); }
+uint8_t dos_govt_ega_pair(uint8_t colour) { return static_cast<uint8_t>((colour & 15) << 4); }
+uint8_t dos_king_pixel(int32_t leader, int32_t x, int32_t y) {
+  if (x < kLeaderPortraitX || y < kLeaderPortraitY) return static_cast<uint8_t>(150 + (x + 2 * y + leader) % 40);
+  if (y < kLeaderPortraitY + 10) return static_cast<uint8_t>(200 + (x + leader) % 10);
+  return (x / 8 + y / 8) % 2 == 0 ? static_cast<uint8_t>(210 + (x / 16 + y / 16 + leader) % 20) : 0;
+}
+uint8_t dos_kink_pixel(int32_t leader, int32_t x, int32_t y) {
+  const uint8_t king = dos_king_pixel(leader, x, y);
+  return king == 0 ? 0 : static_cast<uint8_t>(1 + king % 15);
+}
+
+Bytes dos_back_picture_build(int32_t back, uint32_t size) {
+  PicSpec spec = leader_picture_spec(dos_back_pixel, back, false);
+  for (int32_t c = 0; c < 120; ++c) spec.ega_map.push_back(dos_back_ega_pair(static_cast<uint8_t>(c)));
+  return leader_picture_fit("a BACK picture", spec, size);
+}
+Bytes dos_govt_picture_build(int32_t govt, uint32_t size) {
+  PicSpec spec = leader_picture_spec(dos_govt_pixel, govt, false);
+  for (int32_t c = 0; c <= 50; ++c) spec.ega_map.push_back(dos_govt_ega_pair(static_cast<uint8_t>(c)));
+  return leader_picture_fit("a GOVT picture", spec, size);
+}
+Bytes dos_king_picture_build(int32_t leader, uint32_t size) {
+  return leader_picture_fit("a KING picture", leader_picture_spec(dos_king_pixel, leader, false), size);
+}
+Bytes dos_kink_picture_build(int32_t leader, uint32_t size) {
+  return leader_picture_fit("a KINK picture", leader_picture_spec(dos_kink_pixel, leader, true), size);
+}
+
+uint8_t dos_back_palette_level(int32_t back, int32_t i) { return static_cast<uint8_t>((i * 3 + back) % 64); }
+int32_t dos_back_palette_last(int32_t back) { return back % 2 != 0 ? -1 : back == 2 ? 191 : 255; }
+Bytes dos_back_palette_build(int32_t back) {
+  PicSpec spec;
+  if (dos_back_palette_last(back) >= 0) {
+    spec.palette_first = 0;
+    spec.palette_last = dos_back_palette_last(back);
+    for (int32_t i = 0; i < 3 * (spec.palette_last + 1); ++i) spec.palette.push_back(dos_back_palette_level(back, i));
+  }
+  return dos_pic_build(spec, 782);
+}
+
 namespace {
 
 constexpr uint32_t kPacked = 172544;        // P: QOR.EXE's packed data
@@ -1216,6 +1285,15 @@ Bytes build_fonts(uint32_t size) {
   return dos_fonts_build({small, wide, digits}, size);
 }
 
+// The leader screen's pictures by file number; empty for another file.
+Bytes build_leader_picture(int32_t n, uint32_t size) {
+  if (n >= kDosBackFile && n < kDosBackFile + 7) return dos_back_picture_build(n - kDosBackFile, size);
+  if (n >= kDosGovtFile && n < kDosGovtFile + 7) return dos_govt_picture_build(n - kDosGovtFile, size);
+  if (n >= kDosKingFile && n < kDosKingFile + 14) return dos_king_picture_build(n - kDosKingFile, size);
+  if (n == kDosKinkFile || n == kDosKinkFile + 1) return dos_kink_picture_build(n == kDosKinkFile ? 0 : 3, size);
+  return {};
+}
+
 DosEdition build_edition() {
   DosEdition e;
   e.module = build_module();
@@ -1238,6 +1316,8 @@ DosEdition build_edition() {
       case kDosKindDriver: data = build_driver(entry.size); break;
       case kDosKindFonts: data = build_fonts(entry.size); break;
       case kDosKindPicture:
+        data = build_leader_picture(n, entry.size);
+        if (!data.empty()) break;
         data = is_intro_picture(entry.name)      ? build_intro_picture(entry.name, entry.size)
                : is_conquest_picture(entry.name) ? build_conquest_picture(entry.name, entry.size)
                : city_view_picture_of(entry.name) >= 0
@@ -1249,8 +1329,9 @@ DosEdition build_edition() {
                                                            : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
       case kDosKindPalette:
-        data = std::strcmp(entry.name, "SLAM1.PAL") == 0 ? build_conquest_palette()
-                                                         : dos_pal_build(static_cast<uint8_t>(n));
+        data = std::strncmp(entry.name, "BACK", 4) == 0   ? dos_back_palette_build(n - kDosBackPaletteFile)
+               : std::strcmp(entry.name, "SLAM1.PAL") == 0 ? build_conquest_palette()
+                                                           : dos_pal_build(static_cast<uint8_t>(n));
         break;
       case kDosKindLineText:
         data = std::strcmp(entry.name, "CREDITS.TXT") == 0 ? build_credits(entry.size)

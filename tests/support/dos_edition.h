@@ -48,6 +48,37 @@ inline constexpr int32_t kDosSheetSourceCount = 5;
 uint8_t dos_sheet_source_pixel(int32_t source, int32_t x, int32_t y, int32_t height);
 Bytes dos_sheet_source_pixels(int32_t source, uint16_t width, uint16_t height);
 
+// --- The leader screen's pictures, coded by position ---------------------------------------
+// File numbers: BACK0A-BACK3A.PIC 5-11 (back 0-6 in file order, A and M in turn), GOVT0A-GOVT3A.PIC
+// 44-50 (govt 0-6), KING00-13.PIC 70-83, KINK00.PIC and KINK03.PIC 84 and 85, BACK0A-BACK3A.PAL
+// 109-115, KING00-13.PAL 130-143 (dos_pal_build of their file numbers).
+inline constexpr int32_t kDosBackFile = 5, kDosGovtFile = 44, kDosKingFile = 70, kDosKinkFile = 84;
+inline constexpr int32_t kDosBackPaletteFile = 109, kDosKingPaletteFile = 130;
+// All 320 x 200. BACK: 100 + (x / 8 + y / 8 + back) % 20, an EGA map for colours 0-119 whose pairs are
+// 9 on even squares and (c + 4) & 7 on odd ones (colour 100 odd: 0). GOVT: 1 + (x + y + 7 govt) % 50,
+// an EGA map for colours 0-50 of c & 15 on even squares and 0 on odd ones. KING: 150 + (x + 2y +
+// leader) % 40 outside the portrait (181, 67, 139, 133); inside it the first ten rows 200 + (x +
+// leader) % 10, below them 210 + (x / 16 + y / 16 + leader) % 20 where x / 8 + y / 8 is even and 0
+// (transparent) elsewhere; no EGA map. KINK (16 colours, for leaders 0 and 3): 1 + KING % 15, 0 where
+// KING is 0.
+uint8_t dos_back_pixel(int32_t back, int32_t x, int32_t y);
+uint8_t dos_back_ega_pair(uint8_t colour);
+uint8_t dos_govt_pixel(int32_t govt, int32_t x, int32_t y);
+uint8_t dos_govt_ega_pair(uint8_t colour);
+uint8_t dos_king_pixel(int32_t leader, int32_t x, int32_t y);
+uint8_t dos_kink_pixel(int32_t leader, int32_t x, int32_t y);
+// The files at a listed size (a picture that does not fit throws).
+Bytes dos_back_picture_build(int32_t back, uint32_t size);
+Bytes dos_govt_picture_build(int32_t govt, uint32_t size);
+Bytes dos_king_picture_build(int32_t leader, uint32_t size);
+Bytes dos_kink_picture_build(int32_t leader, uint32_t size);
+// BACK palettes (782 bytes): the A files (even back) carry colours 0 to dos_back_palette_last (255,
+// but 191 for BACK1A.PAL), byte i of the colour block being dos_back_palette_level; the M files carry
+// none (the record's palette flag clear, last -1).
+uint8_t dos_back_palette_level(int32_t back, int32_t i);
+int32_t dos_back_palette_last(int32_t back);
+Bytes dos_back_palette_build(int32_t back);
+
 // --- Fonts and texts -----------------------------------------------------------------------
 struct FontSpec {
   uint8_t first = 32, last = 127, bytes_per_row = 1, fixed_width = 0, rows_a = 7, spacing = 1, rows_b = 1, spare = 0;

@@ -179,7 +179,8 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
             if (dos_conquest_load_slam_pc98(e, front, dos_pc98_picture("SLAM1.PIC"), c.slam_palette))
               c.slam_loaded = 1;
             else
-              std::memcpy(c.slam_palette, c.work, sizeof c.slam_palette);
+              // Without the picture the leader fades back in to the palette it faded out from.
+              std::memcpy(c.slam_palette, c.target, sizeof c.slam_palette);
           }
           dos_conquest_show_page2(e, front);
           dos_mark_screen_dirty(e);

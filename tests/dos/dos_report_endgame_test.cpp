@@ -18,6 +18,7 @@
 #include "dos/reports/dos_replay.h"
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
+#include "present/core_read.h"
 #include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_report_fixture.h"
 
@@ -159,6 +160,26 @@ TEST_F(DosReportHistory, TheReplayLogIsCopiedUpTo4160BytesAndAShortOrNegativeLen
   }
 }
 
+// The game's memory, but the replay log's bytes do not read.
+uint32_t hist_log_unreadable(uint32_t address, void* buffer, uint32_t count) {
+  if (address == gg::g_replayLog.base()) return count / 2;
+  return core_read_block(address, buffer, count);
+}
+
+TEST_F(DosReportHistory, AnUnreadableLogIsNoneAndTheMapIsDrawnAllTheSame) {
+  world->island({"000"}, 10, 10);
+  replay_log({0x10, 0x05, 0, 0, 10, 10}, 6);
+  e()->report.readers.read = hist_log_unreadable;
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200);
+  EXPECT_EQ(st().log_length, 0);
+  EXPECT_EQ(st().position, -1) << "no event in an empty log";
+  EXPECT_EQ(steps_named("report_replay").size(), 1u);
+  const std::vector<uint8_t> drawn = page_pixels();
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  EXPECT_EQ(page_pixels(), drawn) << "no territory";
+}
+
 TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLast) {
   world->island({"00000", "00000", "00000"}, 30, 20);
   for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, 0xFFFF);
@@ -183,6 +204,10 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   EXPECT_EQ(st().position, 6);
   EXPECT_EQ(st().cursor, 8);
   EXPECT_EQ(st().event.type, 0);
+  EXPECT_EQ(st().territory_drawn, 0);
+  const std::vector<uint8_t> plain = page_pixels();
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  EXPECT_EQ(page_pixels(), plain) << "an event of another type draws no territory";
   EXPECT_EQ(st().territory_drawn, 0);
   call(kRepHookPoll, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 8);
@@ -307,6 +332,10 @@ TEST_F(DosReportHistory, AfterTheWindowsLossTheNextReplayStartsAgainAtTheLogsSta
   call(kRepHookPoll, 1, kEndReplayPoll);
   call(kRepHookPoll, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 4);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 2500);
+  EXPECT_EQ(st().position, 0) << "every play starts at the log's start";
+  EXPECT_EQ(st().cursor, 2);
+  call(kRepHookPoll, 1, kEndReplayPoll);
   window(kWinEvDestroyed, 0x610);
   ASSERT_NE(st().kind, nullptr);
   EXPECT_EQ(st().kind->screen, 103) << "the kind stays";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_pc98_set.h"
 #include "dos/reports/dos_report.h"
 #include "formats/dos/dos_data.h"
 #include "formats/dos/dos_pc98.h"
@@ -314,6 +315,27 @@ TEST_F(DosConqueror, ThePc98EndingReturnsWithoutAFadeAndDrawsItsHeadFromTheSheet
   call(kCqCopy, 1, kCqTextReady, {}, 5'000'000);
   EXPECT_EQ(dos_draw_pixel(page2, 106 + 20, 96 + 30), 3);
   EXPECT_EQ(dos_draw_pixel(page2, 106 + 20, 96 + 5), 6) << "its hair";
+}
+
+// Without the PC-98 set: no head, and the leader fades back in to the palette it faded out from
+// (not the black the fade out left).
+TEST_F(DosConqueror, WithoutThePc98PicturesTheLeaderFadesBackToItsPaletteWithNoHead) {
+  restart_at(2);
+  begin(1000);
+  uint8_t start[48];
+  dos_palette_to_pc98(&dos_front_screen(e())->palette, start);
+  ASSERT_NE(std::count(start, start + 48, 0), 48) << "a palette that is not black";
+  leader(2, 3, 1000);
+  EXPECT_EQ(e()->report.conquest.sheet_parsed, 0);
+  dos_report_frame(e(), 5'000'000);
+  ASSERT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}));
+  EXPECT_EQ(e()->report.conquest.slam_loaded, 0);
+  EXPECT_TRUE(std::equal(start, start + 48, e()->report.conquest.work));
+  const DosSurface* page2 = &dos_front_screen(e())->pages[2];
+  const uint8_t before = dos_draw_pixel(page2, 106 + 20, 96 + 30);
+  call(kCqCopy, 1, kCqTextReady, {}, 5'000'000);
+  EXPECT_EQ(conq_names().back(), "conq_text");
+  EXPECT_EQ(dos_draw_pixel(page2, 106 + 20, 96 + 30), before) << "no head without SLAM2.SPC";
 }
 
 TEST_F(DosConqueror, BitmapsMadeDuringTheEndingAreRefused) {

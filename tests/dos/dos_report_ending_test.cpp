@@ -360,6 +360,25 @@ TEST_F(DosConqueror, BitmapsMadeDuringTheEndingAreRefused) {
   EXPECT_EQ(dos_report_conquest_refuses(e(), 0x1234), 0) << "the set goes with the report";
 }
 
+// Leader 3 shown over two trophies with its lines: the series' portrait in the 256 colours, KINK03
+// in sixteen.
+TEST_F(DosConqueror, GoldensOfALeaderOverTheTrophiesWithItsLines) {
+  for (const int32_t index : {0, 1}) {
+    restart_at(index);
+    begin(1000);
+    conquer(1, 1, "THE SWORD TAKES", "VEII", 1000);
+    leader(2, 3, 20'000'000);
+    text(kCqLeaderText1, "THE SWORD TAKES", 20'000'100);
+    text(kCqLeaderText2, "CAERE", 20'000'100);
+    dos_report_frame(e(), 25'000'000);
+    call(kCqCopy, 1, kCqTextReady, {}, 25'000'000);
+    ASSERT_EQ(conq_names().back(), "conq_text") << index;
+    const DosScreen* front = dos_front_screen(e());
+    dos_expect_golden(dos_draw_shown_picture(front).data(), 320, 200,
+                      index == 0 ? "ending_leader_vga.png" : "ending_leader_ega.png");
+  }
+}
+
 // Three leaders conquered, each dissolved in, then the closing texts: the trophies in their slots
 // and the texts in the box.
 TEST_F(DosConqueror, GoldensOfTheEndingWithTrophiesAndTheFinalTexts) {

@@ -81,8 +81,11 @@ void conq_leader(DosEngine* e, const CallEvent* ev) {
       c.leader = -1;
       return;
     }
-    if (front->vga && (leader == 0 || leader == 3)) portrait = leader == 0 ? 84 : 85;
-    const int32_t numbers[5] = {portrait, palette, 99, front->vga ? 98 : 100, 144};
+    // The sixteen-colour edition has portraits of its own for leaders 0 and 3, and its own trophy
+    // sheet; the 256-colour screen keeps the series' portraits.
+    const bool sixteen = !front->vga;
+    if (sixteen && (leader == 0 || leader == 3)) portrait = leader == 0 ? 84 : 85;
+    const int32_t numbers[5] = {portrait, palette, 99, sixteen ? 98 : 100, 144};
     for (int32_t i = 0; i < 5; ++i) c.pictures.pictures[i] = m.readers.picture(numbers[i]);
     if (!dos_conquest_pictures_ok(&c.pictures)) {
       c.leader = -1;
@@ -159,10 +162,11 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         dos_conquest_background(e, front, &c.pictures);
         dos_seq_report(p, "conq_leader", "O9:0F79", c.leader);
         p->step_number = kConqStepHead;
+        // The fades act on the 256-colour palette only; the sixteen colours just wait.
         if (sixteen)
-          conq_fade(p, &e->report.black, 5, "O9:1079");
-        else
           conq_wait(p, 0, "O9:1069");
+        else
+          conq_fade(p, &e->report.black, 5, "O9:1079");
         return 1;
       case kConqStepFadeOut:
       case kConqStepFadeIn:
@@ -175,7 +179,8 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
             if (dos_conquest_load_slam_pc98(e, front, dos_pc98_picture("SLAM1.PIC"), c.slam_palette))
               c.slam_loaded = 1;
             else
-              std::memcpy(c.slam_palette, c.work, sizeof c.slam_palette);
+              // Without the picture the leader fades back in to the palette it faded out from.
+              std::memcpy(c.slam_palette, c.target, sizeof c.slam_palette);
           }
           dos_conquest_show_page2(e, front);
           dos_mark_screen_dirty(e);
@@ -191,11 +196,11 @@ int32_t dos_report_conquest_step(DosSequencePlayer* p, int32_t) {
         }
         p->step_number = kConqStepTrophy;
         if (sixteen) {
+          conq_wait(p, 0, "O9:11F1");
+        } else {
           DosPalette palette{};
           dos_conquest_palette(e, &palette, &c.pictures);
           conq_fade(p, &palette, 8, "O9:124C");
-        } else {
-          conq_wait(p, 0, "O9:11F1");
         }
         return 1;
       case kConqStepTrophy: {

@@ -1,7 +1,6 @@
 // The reports the module draws itself over a game world: the rating page at the rating dialog,
 // the power graph's lines at the report's close, the replay's quiet, deferred and shown runs with
-// their territories and lines, the world map; and the conqueror ending's steps in the three
-// instances.
+// their territories and lines, the world map (the conqueror ending: dos_report_ending_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +11,15 @@
 #include "dos/core/surface/dos_surface.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_fade.h"
+#include "dos/draw/dos_palette.h"
 #include "dos/leader/dos_world_map.h"
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_replay.h"
 #include "formats/dos/dos_picture.h"
 #include "support/dos_edition.h"
+#include "present/core_read.h"
+#include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_report_fixture.h"
 
 namespace {
@@ -57,8 +60,8 @@ TEST_F(DosReportHistory, TheRatingPageShowsAtTheRatingDialogWithItsRank) {
     int16_t fallback, score, difficulty, rank, rating;
   };
   // 300 x 3 / 50 = 18: the highest i with i * i / 3 below 18 is 7, rank 6. A score of 0 keeps the
-  // fallback as the rank; a negative one means no page.
-  for (const Case c : {Case{5, 0, 0, 5, 0}, Case{0, 300, 2, 6, 18}, Case{-1, 0, 0, -1, 0}}) {
+  // fallback as the rank, 19 at most; a negative one means no page.
+  for (const Case c : {Case{5, 0, 0, 5, 0}, Case{25, 0, 0, 19, 0}, Case{0, 300, 2, 6, 18}, Case{-1, 0, 0, -1, 0}}) {
     restart(0);
     gg_write16(gg::g_difficultyLevel, 0, static_cast<uint16_t>(c.difficulty));
     call(kEndRating, 1, kRepAtKind, {static_cast<uint16_t>(c.fallback), static_cast<uint16_t>(c.score)}, 500);
@@ -157,6 +160,26 @@ TEST_F(DosReportHistory, TheReplayLogIsCopiedUpTo4160BytesAndAShortOrNegativeLen
   }
 }
 
+// The game's memory, but the replay log's bytes do not read.
+uint32_t hist_log_unreadable(uint32_t address, void* buffer, uint32_t count) {
+  if (address == gg::g_replayLog.base()) return count / 2;
+  return core_read_block(address, buffer, count);
+}
+
+TEST_F(DosReportHistory, AnUnreadableLogIsNoneAndTheMapIsDrawnAllTheSame) {
+  world->island({"000"}, 10, 10);
+  replay_log({0x10, 0x05, 0, 0, 10, 10}, 6);
+  e()->report.readers.read = hist_log_unreadable;
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200);
+  EXPECT_EQ(st().log_length, 0);
+  EXPECT_EQ(st().position, -1) << "no event in an empty log";
+  EXPECT_EQ(steps_named("report_replay").size(), 1u);
+  const std::vector<uint8_t> drawn = page_pixels();
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  EXPECT_EQ(page_pixels(), drawn) << "no territory";
+}
+
 TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLast) {
   world->island({"00000", "00000", "00000"}, 30, 20);
   for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, 0xFFFF);
@@ -181,6 +204,10 @@ TEST_F(DosReportHistory, EachClickDrawsTheEventsTerritoryOnceAndStopsAfterTheLas
   EXPECT_EQ(st().position, 6);
   EXPECT_EQ(st().cursor, 8);
   EXPECT_EQ(st().event.type, 0);
+  EXPECT_EQ(st().territory_drawn, 0);
+  const std::vector<uint8_t> plain = page_pixels();
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  EXPECT_EQ(page_pixels(), plain) << "an event of another type draws no territory";
   EXPECT_EQ(st().territory_drawn, 0);
   call(kRepHookPoll, 1, kEndReplayPoll);
   EXPECT_EQ(st().position, 8);
@@ -265,261 +292,177 @@ TEST_F(DosReportHistory, TheWorldMapIsDrawnIntoTheWindowAndShownOrOntoTheFrontPa
     EXPECT_EQ(e()->report.world.nation_colour[n], kDosReportPc98Colours[dos_nation_colour(e(), n) & 15]) << n;
 }
 
-// ---- the conqueror ending
-
-struct EndPictures {
-  DosPicture portrait{}, background{}, sheet{}, palette{};
-  std::vector<uint8_t> face = std::vector<uint8_t>(320 * 200), back = std::vector<uint8_t>(320 * 200),
-                       heads = std::vector<uint8_t>(196 * 67);
-  bool missing_background = false;
-  EndPictures() {
-    for (size_t i = 0; i < face.size(); ++i) {
-      face[i] = static_cast<uint8_t>(1 + i % 13);
-      back[i] = static_cast<uint8_t>(20 + i % 7);
-    }
-    for (size_t i = 0; i < heads.size(); ++i) heads[i] = static_cast<uint8_t>(40 + i % 5);
-    auto set = [](DosPicture& p, int16_t w, int16_t h, uint8_t* pixels) {
-      p.width = w;
-      p.height = h;
-      p.pixels = pixels;
-      p.has_palette = 1;
-      p.palette_last = 255;
-      for (int32_t i = 0; i < 768; ++i) p.palette[i] = static_cast<uint8_t>(i % 64);
-    };
-    set(portrait, 320, 200, face.data());
-    set(background, 320, 200, back.data());
-    set(sheet, 196, 67, heads.data());
-    set(palette, 0, 0, nullptr);
-  }
-};
-EndPictures* end_pictures = nullptr;
-std::vector<int32_t> end_asked;
-const DosPicture* end_picture(int32_t n) {
-  end_asked.push_back(n);
-  EndPictures& p = *end_pictures;
-  if ((n >= 70 && n <= 85)) return &p.portrait;
-  if (n == 99) return p.missing_background ? nullptr : &p.background;
-  if (n == 98 || n == 100) return &p.sheet;
-  if ((n >= 130 && n <= 143) || n == 144) return &p.palette;
-  return nullptr;
-}
-// The leader of nation id i is leader i; every face row is 100 + row.
-uint8_t end_byte(int32_t table, uint32_t offset) { return table == 83 ? static_cast<uint8_t>(offset) : 0; }
-uint16_t end_word(int32_t table, uint32_t row) {
-  return table == 79 || table == 80 ? static_cast<uint16_t>(100 + 3 * row) : 0;
-}
-
-class DosReportEnding : public DosReportHistory {
- protected:
-  static void SetUpTestSuite() {
-    DosReportHistory::SetUpTestSuite();
-    end_pictures = new EndPictures;
-  }
-  static void TearDownTestSuite() {
-    delete end_pictures;
-    end_pictures = nullptr;
-    DosReportHistory::TearDownTestSuite();
-  }
-  void SetUp() override {
-    DosReportHistory::SetUp();
-    end_pictures->missing_background = false;
-    readers();
-  }
-  void restart_ending(int32_t index) {
+TEST_F(DosReportHistory, TheRatingLoadsTheBandOutsideThePc98AndTakesTheNextBorder) {
+  for (const int32_t index : {0, 1, 2}) {
     restart(index);
-    readers();
+    world->human(1);
+    const DosSurface* band = &dos_back_screen(e())->pages[2];
+    const std::vector<uint8_t> before(band->pixels, band->pixels + static_cast<size_t>(band->pitch) * band->height);
+    const uint32_t first = dos_named_counter_next(e(), "border");
+    call(kEndRating, 1, kRepAtKind, {3, 0}, 500);
+    call(71, 1, kEndRatingDialog, {}, 600);
+    ASSERT_EQ(steps_named("report_rating").size(), 1u) << index;
+    EXPECT_EQ(dos_named_counter_next(e(), "border"), first + 2) << "one number taken";
+    const bool changed = std::memcmp(before.data(), band->pixels, before.size()) != 0;
+    EXPECT_EQ(changed, index != 2) << "the advisors' band, instance " << index;
   }
-  void readers() {
-    e()->report.readers.picture = end_picture;
-    e()->report.readers.table_byte = end_byte;
-    e()->report.readers.table_word = end_word;
-    end_asked.clear();
-  }
-  void begin(uint64_t time = 1000) {
-    call(kEndEnding, 1, kRepAtKind, {}, time);
-    call(71, 1, kEndEndingDialog, {}, time);
-    window(kWinEvDialogCreated, 0x520, 148, time);
-    call(71, 2, kEndEndingDialog, {}, time);
-  }
-  void leader(uint16_t nation, int16_t id, uint64_t time) {
-    gg_write16(gg::g_playerQorId, nation < 8 ? nation : 0, static_cast<uint16_t>(id));
-    call(kEndLeader, 1, 0x11801000, {nation}, time);
-  }
-  void text(uint32_t at, const char* s, uint64_t time) {
-    const uint32_t where = game_string(s);
-    call(kEndText, 1, at, {lo(where), hi(where)}, time);
-  }
-  // The game's copies that mark the text and the dissolve ready.
-  void text_ready(uint64_t time) { call(kEndCopy, 1, 0x11801EBB, {}, time); }
-  void dissolve_ready(uint64_t time) { call(kEndCopy, 1, 0x11801FA5, {}, time); }
-  std::vector<CityStep> conq() const {
-    std::vector<CityStep> out;
-    for (const CityStep& s : city_steps())
-      if (s.name.rfind("conq_", 0) == 0) out.push_back(s);
+}
+
+TEST_F(DosReportHistory, NoPortBitmapOrAnotherEntryDrawsNoGraph) {
+  open_report(kEndGraph);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  EXPECT_TRUE(steps_named("report_graph").empty()) << "no port bitmap";
+  restart(0);
+  open_report(kEndGraph);
+  port = port_record(kCityPort1, kRowsPortBitmap);
+  call(91, 1, 0x1018010D, {lo(port), hi(port)});
+  call(91, 2, 0x1018010D);
+  // The handle's entry is someone else's.
+  ASSERT_NE(dos_bitmap_create(e(), kDosBitmapKindBitmap, kRowsPortBitmap, 0, 1, 320, 200, 512, 320, 0, nullptr),
+            nullptr);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  EXPECT_TRUE(steps_named("report_graph").empty()) << "not the report's port";
+}
+
+TEST_F(DosReportHistory, AfterTheWindowsLossTheNextReplayStartsAgainAtTheLogsStart) {
+  world->island({"000", "000"}, 10, 10);
+  replay_log({0x00, 0x01, 0x00, 0x02, 0x00, 0x03}, 6);
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 2000);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  EXPECT_EQ(st().position, 4);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 2500);
+  EXPECT_EQ(st().position, 0) << "every play starts at the log's start";
+  EXPECT_EQ(st().cursor, 2);
+  call(kRepHookPoll, 1, kEndReplayPoll);
+  window(kWinEvDestroyed, 0x610);
+  ASSERT_NE(st().kind, nullptr);
+  EXPECT_EQ(st().kind->screen, 103) << "the kind stays";
+  EXPECT_EQ(dos_report_showing(e()), 0);
+  city_steps().clear();
+  call(71, 1, kEndReplayDialog, {}, 3000);
+  window(kWinEvDialogCreated, 0x611, 148, 3000);
+  call(71, 2, kEndReplayDialog, {}, 3000);
+  call(kEndPlayReplay, 1, 0x11800200, {}, 3000);
+  EXPECT_EQ(step_names(), (std::vector<std::string>{"report", "report_replay"}));
+  EXPECT_EQ(st().position, 0);
+  EXPECT_EQ(st().cursor, 2);
+}
+
+TEST_F(DosReportHistory, ThePc98WorldMapIsDrawnDoubleSizeOntoTheFrontPage) {
+  restart(2);
+  world->island({"0000", "0000"}, 40, 25);
+  world->human(1);
+  world->see_all(1);
+  open_report(kEndWorld, 2, 0x500, 1000);
+  const uint32_t port = port_record(kCityPort1, 0x778);
+  call(91, 1, kEndWorldPort, {lo(port), hi(port)});
+  call(91, 2, kEndWorldPort, {}, 1500);
+  const std::vector<CityStep> world_steps = steps_named("report_world");
+  ASSERT_EQ(world_steps.size(), 1u);
+  DosSurface want{};
+  dos_surface_alloc(&want, page()->width, page()->height, 0);
+  want.scale = page()->scale;
+  DosPort target{};
+  dos_port_init(&target, &want, 2);
+  const int32_t squares = dos_world_map_draw2x(e(), &e()->report.world, &target);
+  EXPECT_GT(squares, 0);
+  EXPECT_EQ(world_steps[0].value, squares);
+  EXPECT_EQ(std::memcmp(want.pixels, page()->pixels, static_cast<size_t>(want.width) * want.height), 0);
+  dos_surface_free(&want);
+}
+
+// ---- goldens through the module, from the game's own calls
+
+class DosReportHistoryGolden : public DosReportHistory {
+ protected:
+  // The texts' fonts up to 7.
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(7)); }
+  // A surface through the front screen's palette.
+  std::vector<uint32_t> through_palette(const DosSurface* s) {
+    uint8_t rgb[768];
+    dos_palette_to_rgb8(&dos_front_screen(e())->palette, rgb);
+    std::vector<uint32_t> out(static_cast<size_t>(s->width) * s->height);
+    for (int32_t y = 0; y < s->height; ++y)
+      for (int32_t x = 0; x < s->width; ++x) {
+        const uint8_t* c = rgb + 3 * s->pixels[y * s->pitch + x];
+        out[y * s->width + x] = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+      }
     return out;
   }
-  std::vector<std::string> conq_names() const {
-    std::vector<std::string> out;
-    for (const CityStep& s : conq()) out.push_back(s.name);
-    return out;
+  void golden(const DosSurface* s, const char* name) {
+    dos_expect_golden(through_palette(s).data(), s->width, s->height, name);
   }
-  int32_t waits_at(const char* mark) const {
-    int32_t n = 0;
-    for (const CityStep& s : city_steps()) n += s.name == "wait" && s.mark == mark;
-    return n;
+  // The maps draw in the sixteen plain colours: through the fixed ones, which tell them apart.
+  void plain_golden(const DosSurface* s, const char* name) {
+    dos_expect_golden(dos_draw_test_picture(s).data(), s->width, s->height, name);
   }
 };
 
-TEST_F(DosReportEnding, TheVgaEndingPlaysEachLeaderUpToTheGamesCopiesThenTheFinalTexts) {
-  begin(1000);
-  ASSERT_EQ(step_names(), std::vector<std::string>{"report"});
-  EXPECT_EQ(city_steps()[0].value, 114);
-  EXPECT_EQ(e()->report.conquest.active, 1);
-  text(0x11801E31, "ROME FALLS", 1100);
-  text(0x11801E86, "TO THE CONQUEROR", 1100);
-  leader(2, 3, 1200);
-  EXPECT_EQ(std::count(end_asked.begin(), end_asked.end(), 85), 1) << "leader 3's own portrait on VGA";
-  EXPECT_EQ(e()->report.conquest.face_x, (100 + 18) - (100 + 21) - 90);
-  EXPECT_EQ(e()->report.conquest.face_y, (100 + 18) - (100 + 21) - 64);
-  EXPECT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}))
-      << "held at the text until the game's copy";
-  EXPECT_EQ(conq()[0].value, 3);
-  EXPECT_EQ(conq()[0].mark, "O9:0F79");
-  EXPECT_EQ(conq()[2].value, 0) << "the first trophy's slot";
-  EXPECT_EQ(city_steps().back().name, "hold");
-  EXPECT_EQ(city_steps().back().mark, "O9:1367");
-  EXPECT_STREQ(e()->report.conquest.leader_text[0], "") << "the leader's set-up empties the texts";
-  text(0x11801E31, "ROME FALLS", 1300);
-  text_ready(1300);
-  EXPECT_EQ(conq_names().back(), "conq_text");
-  EXPECT_EQ(city_steps().back().mark, "O9:14E9");
-  dissolve_ready(1400);
-  EXPECT_EQ(conq_names().back(), "conq_dissolve");
-  EXPECT_EQ(conq().back().value, 30);
-  dos_report_frame(e(), 60'000'000);
-  EXPECT_EQ(conq_names().back(), "conq_shown");
-  EXPECT_EQ(conq().back().mark, "O9:1538");
-  text(0x118016D9, "THE WORLD", 61'000'000);
-  text(0x11801722, "IS YOURS", 61'000'000);
-  EXPECT_STREQ(e()->report.conquest.final_text[1], "IS YOURS");
-  call(kEndCopy, 1, 0x11801764, {}, 61'000'000);
-  EXPECT_EQ(conq_names().back(), "conq_final");
-  EXPECT_EQ(conq().back().mark, "O9:0E5B");
-  EXPECT_EQ(conq().back().value, 1) << "one trophy";
-  call(kEndEnding, 2, kRepAtKind, {}, 62'000'000);
-  EXPECT_EQ(city_steps().back().name, "report_end");
-  EXPECT_EQ(city_steps().back().value, 1);
-  EXPECT_EQ(e()->report.conquest.active, 0);
+TEST_F(DosReportHistoryGolden, TheRatingReport) {
+  world->human(1);
+  for (uint32_t k = 0; k < 4; ++k) world->put_text(gg::g_fameHeadingTexts, k, "HEADING " + std::to_string(k));
+  for (uint32_t d = 0; d < 20; ++d) world->put_text(gg::g_fameRankNames, d, "Title " + std::to_string(d));
+  world->put_text(gg::g_strRatingHeadingEnd, 0, " RATING");
+  world->put_text(gg::g_strRatingRankEnd, 0, "!");
+  gg_write16(gg::g_difficultyLevel, 0, 2);
+  call(kEndRating, 1, kRepAtKind, {0, 300}, 500);
+  call(71, 1, kEndRatingDialog, {}, 600);
+  ASSERT_EQ(steps_named("report_rating").size(), 1u);
+  golden(page(), "report_rating_vga.png");
 }
 
-TEST_F(DosReportEnding, ASecondLeaderBeforeTheDissolveFinishesTheFirstAndRestarts) {
-  begin(1000);
-  leader(1, 0, 1200);
-  text_ready(1300);
-  ASSERT_EQ(conq_names().back(), "conq_text");
-  leader(3, 5, 1400);
-  EXPECT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy", "conq_text",
-                                                    "conq_leader", "conq_head", "conq_trophy"}));
-  EXPECT_EQ(conq().back().value, 6) << "the second trophy's slot, the row's other end";
-  EXPECT_EQ(e()->report.conquest.trophies.count, 2);
-  EXPECT_EQ(e()->report.conquest.text_ready, 0) << "each leader waits for its own copy";
-  // During the dissolve the first leader's steps are run to their end before the next starts.
-  text_ready(1500);
-  dissolve_ready(1500);
-  ASSERT_EQ(conq_names().back(), "conq_dissolve");
-  leader(4, 6, 1600);
-  const std::vector<std::string> names = conq_names();
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[names.size() - 4], "conq_shown");
-  EXPECT_EQ(names[names.size() - 3], "conq_leader");
+TEST_F(DosReportHistoryGolden, ThePowerGraph) {
+  world->alive(0x0E);
+  gg_write16(gg::g_gameTurn, 0, 480);
+  gg_write16(gg::g_numAiOpponents, 0, 3);
+  for (uint32_t row = 0; row <= 120; ++row)
+    for (uint32_t n = 0; n < 8; ++n)
+      gg_write8(gg::g_powerHistory, 8 * row + n, static_cast<uint8_t>(5 + row * (n + 2) / 4 + (row * n) % 9));
+  DosBitmapEntry* entry = open_with_port(kEndGraph);
+  ASSERT_NE(entry, nullptr);
+  call(kRepHookClose, 1, kRepAtKind, {}, 900);
+  ASSERT_EQ(steps_named("report_graph").size(), 1u);
+  golden(entry->surface, "report_graph_vga.png");
 }
 
-TEST_F(DosReportEnding, AnUnknownNationOrAMissingPictureShowsNoLeader) {
-  struct Case {
-    uint16_t nation;
-    int16_t id;
-    bool missing;
-  };
-  for (const Case c : {Case{8, 1, false}, Case{2, 16, false}, Case{2, -1, false}, Case{2, 4, true}}) {
-    restart_ending(0);
-    end_pictures->missing_background = c.missing;
-    begin(1000);
-    leader(c.nation, c.id, 1200);
-    EXPECT_TRUE(conq().empty()) << c.nation << " " << c.id;
-    EXPECT_EQ(e()->report.conquest.leader, -1);
-    EXPECT_EQ(dos_seq_running(&e()->report.player), 0);
+TEST_F(DosReportHistoryGolden, AReplayFrameWithATerritoryAndItsLine) {
+  world->human(3);
+  world->island(std::vector<std::string>(12, std::string(24, '0')), 20, 14);
+  for (uint32_t i = 0; i < 128; ++i) gg_write16(gg::g_replayCityOwner, i, 0xFFFF);
+  gg_write16(gg::g_replayCityOwner, 0, 3);
+  gg_write16(gg::g_replayCityX, 0, 31);
+  gg_write16(gg::g_replayCityY, 0, 20);
+  replay_log({0x10, 0x05, 0, 0, 31, 20}, 6);
+  replay_open(0);
+  call(kEndPlayReplay, 1, 0x11800200);
+  call(kEndCopy, 1, kEndTerritoryCopy);
+  ASSERT_EQ(st().territory_drawn, 1);
+  gg_write16(gg::g_replayEventQor, 0, 3);
+  world->put_text(gg::g_messageText, 0, "Roma is founded");
+  call(kEndReplayLine, 1, 0x11800300);
+  plain_golden(page(), "report_replay_vga.png");
+}
+
+// The 320 x 200 map takes its squares from the swatches on the back screen's page 2, the PC-98 one
+// fills them plain.
+TEST_F(DosReportHistoryGolden, TheWorldMapReport) {
+  // One island (a second would sink the first).
+  world->island(std::vector<std::string>(8, std::string(14, '0')), 14, 20);
+  world->human(1);
+  world->see_all(1);
+  world->city(0, 16, 22, 1, 4);
+  world->city(1, 24, 26, 2, 3);
+  for (const int32_t index : {0, 2}) {
+    restart(index);
+    open_report(kEndWorld, 2, 0x500, 1000);
+    const uint32_t port = port_record(kCityPort1, 0x778);
+    call(91, 1, kEndWorldPort, {lo(port), hi(port)});
+    call(91, 2, kEndWorldPort, {}, 1500);
+    ASSERT_EQ(steps_named("report_world").size(), 1u);
+    plain_golden(page(), index == 0 ? "report_world_vga.png" : "report_world_pc98.png");
   }
-}
-
-TEST_F(DosReportEnding, TheSixteenColourEndingFadesOutOver30FramesAndInOver48) {
-  restart_ending(1);
-  begin(1000);
-  leader(2, 0, 1000);
-  EXPECT_EQ(std::count(end_asked.begin(), end_asked.end(), 100), 1) << "the sixteen-colour trophy sheet";
-  EXPECT_EQ(std::count(end_asked.begin(), end_asked.end(), 70), 1) << "leader 0's portrait";
-  dos_report_frame(e(), 60'000'000);
-  const std::vector<CityStep> s = conq();
-  ASSERT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}));
-  // A player's first fade starts a frame late.
-  EXPECT_EQ(s[1].count - s[0].count, 31u);
-  EXPECT_EQ(s[2].count - s[1].count, 48u);
-}
-
-TEST_F(DosReportEnding, EveryGameCallAdvancesThePlayerAndTheEndAbandonsIt) {
-  restart_ending(1);
-  begin(1000);
-  leader(2, 0, 1000);
-  ASSERT_EQ(conq_names(), std::vector<std::string>{"conq_leader"}) << "fading out";
-  call(30, 1, kRepAtKind, {}, 60'000'000);
-  EXPECT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}))
-      << "a later call of any game function";
-  restart_ending(1);
-  begin(1000);
-  leader(2, 0, 1000);
-  call(kEndEnding, 2, kRepAtKind, {}, 2000);
-  EXPECT_EQ(dos_seq_running(&e()->report.player), 0);
-  const std::vector<std::string> names = step_names();
-  EXPECT_EQ(std::count(names.begin(), names.end(), "abandon"), 1);
-  dos_report_frame(e(), 60'000'000);
-  EXPECT_EQ(conq_names(), std::vector<std::string>{"conq_leader"}) << "nothing plays after the end";
-}
-
-TEST_F(DosReportEnding, ThePc98EndingFadesInSixteenOneFrameSteps) {
-  restart_ending(2);
-  begin(1000);
-  EXPECT_EQ(st().fade, 0) << "the PC-98 ending returns without a fade";
-  leader(2, 0, 1000);
-  dos_report_frame(e(), 60'000'000);
-  EXPECT_EQ(conq_names(), (std::vector<std::string>{"conq_leader", "conq_head", "conq_trophy"}));
-  EXPECT_EQ(conq()[0].mark, "OVL11 1160");
-  EXPECT_EQ(conq()[1].mark, "OVL11 11F0");
-  EXPECT_EQ(waits_at("OVL11 1198"), 16);
-  EXPECT_EQ(waits_at("OVL11 11FF"), 16);
-  EXPECT_EQ(conq()[1].count - conq()[0].count, 16u);
-  EXPECT_EQ(conq()[2].count - conq()[1].count, 16u);
-  text_ready(61'000'000);
-  dissolve_ready(61'000'000);
-  EXPECT_EQ(conq_names().back(), "conq_shown") << "no dissolve on the PC-98 screen";
-}
-
-TEST_F(DosReportEnding, BitmapsMadeDuringTheEndingAreRefused) {
-  begin(1000);
-  const DosBitmapProvider* p = provider();
-  ASSERT_NE(p, nullptr);
-  bitmap_created(0x1234);
-  DosBitmapClaim claim{};
-  void* data = nullptr;
-  EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x1234, 64, 64, 0, &claim, &data, p->data), -1);
-  EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x1235, 64, 64, 0, &claim, &data, p->data), 0);
-  WindowEvent deleted{};
-  deleted.kind = 23;
-  deleted.bitmap.bitmap = 0x1234;
-  deleted.bitmap.action = 3;
-  dos_engine_message(e(), &deleted);
-  EXPECT_EQ(p->desc.claim(kDosBitmapKindBitmap, 0x1234, 64, 64, 0, &claim, &data, p->data), 0);
-  bitmap_created(0x1234);
-  call(kEndEnding, 2, kRepAtKind);
-  EXPECT_EQ(dos_report_conquest_refuses(e(), 0x1234), 0) << "the set goes with the report";
 }
 
 }  // namespace

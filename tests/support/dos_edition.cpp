@@ -1051,6 +1051,100 @@ Bytes build_blast_picture(uint32_t size, uint32_t seed) {
   return dos_pic_build(spec, size);
 }
 
+// The conqueror ending's pictures. SLAM1.PIC: a hall of 320 x 200, the sky in rows 0-132 (colours
+// 160 + y / 12), pillars every 64 columns (176 + y / 20), the floor from row 133 a checker of 188
+// and 189, with an E0 map of plain pairs (sky 1 and 9, pillars 7, floor 6 and 14). The trophy sheets
+// SLAG2.PIC (sixteen colours) and SLAM2.PIC (256) are 320 x 67: two rows of seven 28 x 34 cells,
+// head v at (28 (v % 7), 34 (v / 7)), an oval face with hair above and two eyes, in colours 1 + v
+// (hair 6, eyes 15) or 200 + 4 v (hair + 1, eyes + 2); the rest 0. SLAM1.PAL: the sixteen plain
+// colours, 20 the texts' shadow, 23 their gold, 34 the closing box's red, the hall's colours and a
+// hue per head from 200; grey elsewhere.
+bool is_conquest_picture(const char* name) {
+  return std::strcmp(name, "SLAM1.PIC") == 0 || std::strcmp(name, "SLAG2.PIC") == 0 ||
+         std::strcmp(name, "SLAM2.PIC") == 0;
+}
+
+uint8_t conquest_head_pixel(int32_t u, int32_t w, int32_t v, bool sixteen) {
+  const int32_t du = u - 14, dw = w - 17;
+  if (u < 1 || du * du * 196 + dw * dw * 100 > 19600) return 0;
+  const int32_t part = w < 9 ? 1 : (w == 14 || w == 15) && (u == 9 || u == 10 || u == 18 || u == 19) ? 2 : 0;
+  if (sixteen) return static_cast<uint8_t>(part == 1 ? 6 : part == 2 ? 15 : 1 + v);
+  return static_cast<uint8_t>(200 + 4 * v + part);
+}
+
+Bytes conquest_palette_rgb() {
+  static constexpr uint8_t kPlain[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  Bytes rgb(768);
+  for (int32_t c = 0; c < 256; ++c)
+    for (int32_t k = 0; k < 3; ++k) rgb[3 * c + k] = static_cast<uint8_t>(c / 4);
+  auto put = [&rgb](int32_t c, int32_t r, int32_t g, int32_t b) {
+    rgb[3 * c] = static_cast<uint8_t>(r);
+    rgb[3 * c + 1] = static_cast<uint8_t>(g);
+    rgb[3 * c + 2] = static_cast<uint8_t>(b);
+  };
+  for (int32_t c = 0; c < 16; ++c) put(c, kPlain[c][0], kPlain[c][1], kPlain[c][2]);
+  put(20, 6, 4, 2);
+  put(23, 63, 52, 20);
+  put(34, 40, 6, 6);
+  for (int32_t k = 0; k < 12; ++k) put(160 + k, 8 + k, 16 + 2 * k, 36 + 2 * k);
+  for (int32_t k = 0; k < 10; ++k) put(176 + k, 34 + 2 * k, 32 + 2 * k, 28 + 2 * k);
+  put(188, 36, 24, 12);
+  put(189, 46, 32, 18);
+  for (int32_t v = 0; v < 14; ++v) {
+    const int32_t r = 20 + (v * 37) % 44, g = 20 + (v * 23) % 44, b = 20 + (v * 53) % 44;
+    put(200 + 4 * v, r, g, b);
+    put(201 + 4 * v, r / 3, g / 3, b / 3);
+    put(202 + 4 * v, 63, 63, 63);
+    put(203 + 4 * v, r / 2, g / 2, b / 2);
+  }
+  return rgb;
+}
+
+Bytes build_conquest_picture(const char* name, uint32_t size) {
+  PicSpec spec;
+  spec.width = 320;
+  if (std::strcmp(name, "SLAM1.PIC") == 0) {
+    spec.height = 200;
+    spec.pixels.resize(320 * 200);
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 320; ++x)
+        spec.pixels[y * 320 + x] = static_cast<uint8_t>(
+            y >= 133 ? 188 + ((x / 20 + y / 10) & 1) : x % 64 < 8 ? 176 + y / 20 : 160 + y / 12);
+    spec.ega_map.resize(190);
+    for (int32_t c = 0; c < 190; ++c)
+      spec.ega_map[c] = static_cast<uint8_t>(c >= 188   ? (c == 188 ? 0x66 : 0xE6)
+                                             : c >= 176 ? 0x77
+                                             : c >= 160 ? (c < 166 ? 0x19 : 0x99)
+                                                        : (c & 15) * 0x11);
+  } else {
+    const bool sixteen = std::strcmp(name, "SLAG2.PIC") == 0;
+    spec.height = 67;
+    spec.pixels.assign(320 * 67, 0);
+    for (int32_t v = 0; v < 14; ++v)
+      for (int32_t w = 0; w < 34 && 34 * (v / 7) + w < 67; ++w)
+        for (int32_t u = 0; u < 28; ++u)
+          spec.pixels[(34 * (v / 7) + w) * 320 + 28 * (v % 7) + u] = conquest_head_pixel(u, w, v, sixteen);
+  }
+  const Bytes rgb = conquest_palette_rgb();
+  spec.palette_first = 0;
+  spec.palette_last = 255;
+  spec.palette = rgb;
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error(std::string(name) + " does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
+Bytes build_conquest_palette() {
+  PicSpec spec;
+  spec.palette_first = 0;
+  spec.palette_last = 255;
+  spec.palette = conquest_palette_rgb();
+  return dos_pic_build(spec);
+}
+
 // The city view's pictures, 320 x 200, coded by position so that a drawn pixel tells where it was
 // cut from: HILL.PIC bands of the cycle colours 64-79 with all 256 colours and an EGA map of
 // dither pairs; CITYPIX1.PIC house tiles (32-pixel cells, 1 + column + 10 row) above roads (24 x 8
@@ -1225,6 +1319,7 @@ DosEdition build_edition() {
         data = build_leader_picture(n, entry.size);
         if (!data.empty()) break;
         data = is_intro_picture(entry.name)      ? build_intro_picture(entry.name, entry.size)
+               : is_conquest_picture(entry.name) ? build_conquest_picture(entry.name, entry.size)
                : city_view_picture_of(entry.name) >= 0
                    ? build_city_view_picture(entry.name, city_view_picture_of(entry.name), entry.size)
                : sheet_source_of(entry.name) >= 0
@@ -1234,8 +1329,9 @@ DosEdition build_edition() {
                                                            : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
       case kDosKindPalette:
-        data = std::strncmp(entry.name, "BACK", 4) == 0 ? dos_back_palette_build(n - kDosBackPaletteFile)
-                                                        : dos_pal_build(static_cast<uint8_t>(n));
+        data = std::strncmp(entry.name, "BACK", 4) == 0   ? dos_back_palette_build(n - kDosBackPaletteFile)
+               : std::strcmp(entry.name, "SLAM1.PAL") == 0 ? build_conquest_palette()
+                                                           : dos_pal_build(static_cast<uint8_t>(n));
         break;
       case kDosKindLineText:
         data = std::strcmp(entry.name, "CREDITS.TXT") == 0 ? build_credits(entry.size)
@@ -1273,7 +1369,28 @@ uint32_t spc_frames_of(const std::string& name) {
   return 4;
 }
 
+// SLAM2.SPC: the conqueror ending's thirteen heads, 40 x 48, frame f an oval face in colour
+// 1 + f % 14 with hair 6 above and eyes 15; transparent around.
+Bytes spc_conquest_heads(uint32_t size) {
+  std::vector<SpcFrameSpec> frames(13);
+  for (uint32_t f = 0; f < frames.size(); ++f) {
+    SpcFrameSpec& frame = frames[f];
+    frame.width = 40;
+    frame.height = 48;
+    frame.pixels.assign(40 * 48, 0);
+    for (int32_t y = 0; y < 48; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const int32_t dx = x - 20, dy = y - 24;
+        if (dx * dx * 529 + dy * dy * 324 > 324 * 529) continue;
+        const bool eye = (y == 20 || y == 21) && (x == 13 || x == 14 || x == 25 || x == 26);
+        frame.pixels[y * 40 + x] = static_cast<uint8_t>(y < 12 ? 6 : eye ? 15 : 1 + f % 14);
+      }
+  }
+  return pc98_spc_build(frames, size);
+}
+
 Bytes spc_sheet_for(const std::string& name, uint32_t index, uint32_t size) {
+  if (name == "SLAM2.SPC") return spc_conquest_heads(size);
   std::vector<SpcFrameSpec> frames(spc_frames_of(name));
   for (uint32_t f = 0; f < frames.size(); ++f) {
     SpcFrameSpec& frame = frames[f];

@@ -161,6 +161,10 @@ std::string dos_lexo_text(int32_t n);
 // The leader screen's tables: LEADER_FONT t % 3; LEADER_FACE_X 200 and 20, LEADER_FACE_Y 120 and 16 for
 // every leader; LEADER_ATTEND_X o and LEADER_ATTEND_Y 80 at even o, 0 at odd; LEADER_PORTRAIT t % 14 but 4
 // for tribe 6; LEADER_SLOT_X 0, 80, 160, 240.
+// The conqueror ending's: SLAM1.PIC a hall (sky 160-171, pillars 176-185, floor 188 and 189, an E0 map of plain
+// pairs); the trophy sheets SLAG2.PIC (sixteen colours: head v in 1 + v) and SLAM2.PIC (256: 200 + 4 v), two rows
+// of seven 28 x 34 oval heads in 320 x 67; SLAM1.PAL the plain colours, 20, 23 and 34 for the texts and a hue per
+// head. The PC-98 set's SLAM2.SPC: thirteen 40 x 48 heads, frame f in colour 1 + f % 14.
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name
   Bytes module;                        // the unpacked load module

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/core/draw/dos_text.h"
 #include "dos/menus/dos_boxes.h"
@@ -419,6 +421,107 @@ TEST_F(DosRdlgTest, AStackListsAtMostTwelveUnitsAndOneUnitsBoxIs24High) {
     event(kWinEvDestroyed, d);
   }
   EXPECT_EQ(s().counters.wakes, 2u);
+}
+
+// Units of a nation in the game's table, each pointing to the next.
+void rdlg_test_unit(int32_t nation, int32_t slot, uint8_t type, uint8_t next, uint8_t status = 0) {
+  const FarPtr at = vm_far_add(0x142062FC, 1536 * nation + 12 * slot);
+  for (uint32_t i = 0; i < 12; ++i) vm_write8(vm_far_add(at, i), 0);
+  vm_write8(at, status);
+  vm_write8(vm_far_add(at, 3), type);
+  vm_write8(vm_far_add(at, 10), next);
+  vm_write8(vm_far_add(at, 11), 255);
+}
+
+struct RdlgHookCall {
+  int32_t nation, unit, x, y;
+  DosSurface* surface;
+  Rect clip;
+};
+std::vector<RdlgHookCall> g_rdlg_hook_calls;
+void rdlg_test_hook(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y, const Rect* clip) {
+  g_rdlg_hook_calls.push_back({nation, unit, x, y, surface, *clip});
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_rdlg_pictures;
+const uint8_t* rdlg_test_text(int32_t table, uint32_t entry, uint32_t* length) {
+  static const char kHomeless[] = "Homeless\nsecond line", kVeteran[] = "*";
+  const char* t = table == 63 && entry == 0 ? kHomeless : table == 89 && entry == 0 ? kVeteran : nullptr;
+  *length = t != nullptr ? static_cast<uint32_t>(std::strlen(t)) : 0;
+  return reinterpret_cast<const uint8_t*>(t);
+}
+const uint8_t* rdlg_test_table(int32_t table, uint32_t* size) {
+  static uint8_t rows[34 * 3] = {};
+  std::memcpy(rows + 34 * 2, "Twelve chars and more", 21);
+  *size = table == 91 ? sizeof rows : 0;
+  return table == 91 ? rows : nullptr;
+}
+const DosPiece* rdlg_test_picture(DosEngine*, int32_t kind, int32_t index) {
+  g_rdlg_pictures.emplace_back(kind, index);
+  return nullptr;
+}
+
+TEST_F(DosRdlgTest, TheStacksPicturesGoThroughTheDrawHookInTheBoxsOwnCoordinates) {
+  for (int32_t i = 0; i < 3; ++i) rdlg_test_unit(3, 20 + i, 2, static_cast<uint8_t>(i == 2 ? 0xFF : 21 + i));
+  g_rdlg_hook_calls.clear();
+  dos_rdlg_set_draw_hook(engine, rdlg_test_hook);
+  dos_rdlg_reset(engine);  // the hook stays
+  const uint16_t d = dialog();
+  event(kWinEvDialogCreated, d, 141);
+  event(kWinEvShown, d);
+  call(187, 0x11C0334F, {3, 20, 0});
+  DosReplicaDialog* r = record(d);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->built, 1);
+  ASSERT_EQ(g_rdlg_hook_calls.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const RdlgHookCall& c = g_rdlg_hook_calls[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.nation, 3);
+    EXPECT_EQ(c.unit, 20 + i);
+    EXPECT_EQ(c.surface, &r->surface);
+    EXPECT_EQ(c.x, 6) << "106 less the box's left";
+    EXPECT_EQ(c.y, 16 * i + 5) << "the row's y less the box's top";
+    EXPECT_EQ(c.clip.x0, 0);
+    EXPECT_EQ(c.clip.y0, 0);
+    EXPECT_EQ(c.clip.x1, 123);
+    EXPECT_EQ(c.clip.y1, 56);
+  }
+  event(kWinEvDestroyed, d);
+  dos_rdlg_set_draw_hook(engine, nullptr);
+}
+
+TEST_F(DosRdlgTest, TheProvidersGiveTheStacksTextsTablesAndPicturesAndNullPutsTheDefaultsBack) {
+  rdlg_test_unit(1, 4, 2, 0xFF, 0x20);
+  const auto stack = [&]() {
+    const uint16_t d = dialog();
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0, {1, 4});
+    const DosReplicaDialog* r = record(d);
+    const DosStackRow row = r != nullptr ? r->units[0] : DosStackRow{};
+    event(kWinEvDestroyed, d);
+    return row;
+  };
+  const DosStackRow plain = stack();
+  EXPECT_STREQ(plain.home, "NONE") << "the data set's own text";
+  g_rdlg_pictures.clear();
+  const DosRdlgProviders ours{rdlg_test_text, rdlg_test_table, rdlg_test_picture};
+  dos_rdlg_set_providers(engine, &ours);
+  const DosStackRow provided = stack();
+  EXPECT_STREQ(provided.home, "Homeless") << "the first line of the provided text";
+  EXPECT_STREQ(provided.name, "Twelve chars*") << "12 characters of type 2's row and the veteran mark";
+  ASSERT_EQ(g_rdlg_pictures.size(), 1u);
+  EXPECT_EQ(g_rdlg_pictures[0], std::make_pair(10, 1 * 32 + 64 + 2));
+  const DosRdlgProviders text_only{rdlg_test_text, nullptr, nullptr};
+  dos_rdlg_set_providers(engine, &text_only);
+  const DosStackRow mixed = stack();
+  EXPECT_STREQ(mixed.home, "Homeless");
+  EXPECT_STREQ(plain.name, "Kukuni V");
+  EXPECT_STREQ(mixed.name, "Kukuni*") << "a null table routine is the default, the text routine ours";
+  EXPECT_EQ(g_rdlg_pictures.size(), 1u);
+  dos_rdlg_set_providers(engine, nullptr);
+  EXPECT_STREQ(stack().home, "NONE");
 }
 
 TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_text.h"
+#include "dos/draw/dos_style_sheets.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/core/input/dos_input_actions.h"
@@ -21,6 +23,7 @@
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"
@@ -887,3 +890,143 @@ TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
 }
 
 }  // namespace
+
+// ---- the replicas as the player sees them: composed over the DOS screen (the canvas) and over
+// the game's frame, where each follows its dialog's window (the darker rectangle)
+
+namespace {
+
+void rdlg_test_palette(DosPalette* p) {
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint32_t c = dos_draw_test_rgb(static_cast<uint8_t>(i));
+    p->rgb[3 * i] = static_cast<uint8_t>((c >> 16 & 0xFF) >> 2);
+    p->rgb[3 * i + 1] = static_cast<uint8_t>((c >> 8 & 0xFF) >> 2);
+    p->rgb[3 * i + 2] = static_cast<uint8_t>((c & 0xFF) >> 2);
+  }
+  ++p->changes;
+}
+
+}  // namespace
+
+class DosRdlgComposed : public DosRdlgTest {
+ protected:
+  void SetUp() override {
+    DosRdlgTest::SetUp();
+    DosBinding binding{};
+    uint16_t main_colours[8]{}, second_colours[8]{};
+    ASSERT_EQ(dos_data_bind(&binding, main_colours, second_colours), 0);
+    ASSERT_EQ(dos_style_sheets_build_vga(engine, binding.pictures, main_colours, second_colours, nullptr), 0);
+  }
+  // Builds one replica of the kind over a fresh dialog window; its window.
+  uint16_t build(int32_t kind) {
+    const uint16_t d = dialog();
+    switch (kind) {
+      case kDosRdlgProduction: {
+        vm_write8(vm_far_add(0x142054FC, 28 * 5 + 22), 2);
+        vm_write_bytes(0x12D804DA + 64, "Rome", 5);
+        vm_write16(0x12D84300, 3);
+        vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), 0);
+        call(144, 0, {3, 5});
+        const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, 104);
+        for (int32_t i = 0; i < 30; ++i)
+          SendMessage(l, kW16LbAddString, 0, far_string((i < 3 ? "W:Wonder " : "Item ") + std::to_string(i)));
+        event(kWinEvDialogCreated, d, 140);
+        break;
+      }
+      case kDosRdlgList:
+        create("STATIC", "Which city?", kDosInChild, 10, 0, 200, 10, d, 106);
+        list(d, 103, 60);
+        event(kWinEvDialogCreated, d, 131);
+        record(d)->selected = 40;
+        break;
+      case kDosRdlgTextEntry: {
+        const uint16_t edit = create("EDIT", "Rome", kDosInChild, 10, 10, 200, 20, d, 103);
+        SendMessage(edit, kW16EmLimitText, 8, 0);
+        SendMessage(edit, kW16EmSetSel, 0, 4u << 16 | 4u);
+        event(kWinEvDialogCreated, d, 137);
+        break;
+      }
+      case kDosRdlgStack:
+        for (int32_t i = 0; i < 3; ++i)
+          rdlg_test_unit(2, 30 + i, static_cast<uint8_t>(i), static_cast<uint8_t>(i == 2 ? 0xFF : 31 + i),
+                         i == 1 ? 0x20 : 0);
+        event(kWinEvDialogCreated, d, 141);
+        event(kWinEvShown, d);
+        call(187, 0x11C0334F, {2, 30, 0});
+        return d;
+      case kDosRdlgPurchase:
+        show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\r_");
+        event(kWinEvDialogCreated, d, 136);
+        break;
+      case kDosRdlgNote:
+        call(106, kFromError);
+        event(kWinEvDialogCreated, d, 135);
+        event(kWinEvShown, d);
+        vm_write_bytes(0x12D824FA, "Your treasury is empty.\r\nThe temple stays unbuilt.", 51);
+        call(43, 0);
+        return d;
+      default: break;
+    }
+    event(kWinEvShown, d);
+    return d;
+  }
+  // The frame the player sees with the replica of the kind up: the canvas, or the host frame.
+  void expect_composed(int32_t kind, bool canvas, bool twice, const std::string& name) {
+    dos_engine_reset_screens(engine);
+    dos_screen_set_double(dos_front_screen(engine), twice ? 1 : 0);
+    rdlg_test_palette(&dos_front_screen(engine)->palette);
+    rdlg_test_palette(&dos_back_screen(engine)->palette);
+    // The boxes' background is the dialog texture of the back screen's sprite page; the covers
+    // show the game's screen in its own palette.
+    dos_screen_build_ega_map(engine, dos_back_screen(engine));
+    uint8_t* core_palette = w16_screen_palette();
+    for (int32_t i = 0; i < 256; ++i) {
+      const uint32_t c = dos_draw_test_rgb(static_cast<uint8_t>(i));
+      core_palette[3 * i] = static_cast<uint8_t>(c >> 16);
+      core_palette[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+      core_palette[3 * i + 2] = static_cast<uint8_t>(c);
+    }
+    if (canvas) {
+      dos_hold_replica(engine, 1);
+    } else {
+      dos_hold_replica(engine, 0);
+      dos_mark_screen_dirty(engine);
+    }
+    ASSERT_EQ(dos_present_mode(engine), canvas ? 1 : 2) << name;
+    const uint16_t d = build(kind);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr) << name;
+    ASSERT_EQ(r->built, 1) << name;
+    EXPECT_EQ(r->layer, canvas ? 1 : 2) << name;
+    Surface host{};
+    pres_surface_create(&host, 640, 480);
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x)
+        host.pixels[y * 640 + x] = x >= 100 && x < 400 && y >= 100 && y < 300 ? 0x505060u : 0x909090u;
+    Rect damage{};
+    const Surface* shown = dos_compose_frame(engine, &host, &damage, 1);
+    ASSERT_NE(shown, nullptr) << name;
+    EXPECT_EQ(shown->width, canvas ? 320 * (twice ? 2 : 1) : 640) << name;
+    dos_expect_golden(shown->pixels, shown->width, shown->height, name);
+    event(kWinEvDestroyed, d);
+    pres_surface_free(&host);
+    dos_hold_replica(engine, 0);
+    dos_screen_set_double(dos_front_screen(engine), 0);
+  }
+};
+
+TEST_F(DosRdlgComposed, GoldenTheSixReplicasOnTheCanvasAndTheHostFrame) {
+  const char* names[7] = {"", "production", "list", "text_entry", "stack", "purchase", "note"};
+  for (int32_t kind = kDosRdlgProduction; kind <= kDosRdlgNote; ++kind)
+    for (bool canvas : {true, false})
+      expect_composed(kind, canvas, false,
+                      std::string("rdlg_") + names[kind] + (canvas ? "_canvas" : "_host") + ".png");
+}
+
+TEST_F(DosRdlgComposed, GoldenTheStackAndTheNoteOnPc98) {
+  for (int32_t kind : {static_cast<int32_t>(kDosRdlgStack), static_cast<int32_t>(kDosRdlgNote)})
+    for (bool canvas : {true, false})
+      expect_composed(kind, canvas, true,
+                      std::string(kind == kDosRdlgStack ? "rdlg_stack" : "rdlg_note") + (canvas ? "_canvas" : "_host") +
+                          "_pc98.png");
+}

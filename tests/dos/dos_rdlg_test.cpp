@@ -561,6 +561,29 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
   }
 }
 
+TEST_F(DosRdlgTest, ANoteWithAKeyedDosTextIsPairedAndTakesTheTopicsLines) {
+  ASSERT_EQ(vm_define_selector(0x13C8, kDescScratch, nullptr, 0, 0x100), 0);  // g_textSubstParams
+  vm_write_bytes(0x13C80000 + 32, "Cairo", 6);
+  const uint16_t d = dialog();
+  call(106, kFromError);
+  event(kWinEvDialogCreated, d, 135);
+  event(kWinEvShown, d);
+  const FarPtr tag = far_string("ERR"), key = far_string("TOPIC1");
+  call(191, 0, {static_cast<uint16_t>(tag & 0xFFFF), static_cast<uint16_t>(tag >> 16),
+                static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)});
+  vm_write_bytes(0x12D824FA, "The game's own words", 21);
+  call(43, 0);
+  const DosReplicaDialog* r = record(d);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->built, 1);
+  EXPECT_EQ(std::string(s().note_text).rfind("Line 0 of topic 1", 0), 0u) << s().note_text;
+  EXPECT_EQ(r->surface.height, 6 * 3 + 11) << "the topic's three lines";
+  EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 12) << "the error frame";
+  EXPECT_EQ(s().counters.notes, 1u);
+  EXPECT_EQ(s().counters.note_paired, 1u);
+  event(kWinEvDestroyed, d);
+}
+
 // ---- input
 
 // The game's list font (g_qorFonts + 32): an 8-pixel font of our own, out of the font table again after.

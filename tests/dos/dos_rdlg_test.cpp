@@ -40,7 +40,17 @@ constexpr uint32_t kFromAdvice = 0x10E007E1, kFromError = 0x10E00842, kFromProce
 
 class DosRdlgTest : public DosInputTest {
  protected:
-  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered()); }
+  // ERROR.TXT holds a topic of three lines and one of a single line wider than a note.
+  static void SetUpTestSuite() {
+    DosEdition e = dos_edition_lettered();
+    const size_t size = e.files["ERROR.TXT"].size();
+    KeyedOptions options;
+    options.crlf = size > 1000;
+    e.files["ERROR.TXT"] = dos_keyed_build({{"*TOPIC1", {"Line 0 of topic 1.", "Line 1.", "Line 2."}},
+                                            {"*WIDE", {std::string(60, 'w') + " and more words after it"}}},
+                                           options, static_cast<uint32_t>(size));
+    data_ = new DosDrawData(e);
+  }
   static void TearDownTestSuite() {
     delete data_;
     data_ = nullptr;
@@ -564,24 +574,35 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
 TEST_F(DosRdlgTest, ANoteWithAKeyedDosTextIsPairedAndTakesTheTopicsLines) {
   ASSERT_EQ(vm_define_selector(0x13C8, kDescScratch, nullptr, 0, 0x100), 0);  // g_textSubstParams
   vm_write_bytes(0x13C80000 + 32, "Cairo", 6);
-  const uint16_t d = dialog();
-  call(106, kFromError);
-  event(kWinEvDialogCreated, d, 135);
-  event(kWinEvShown, d);
-  const FarPtr tag = far_string("ERR"), key = far_string("TOPIC1");
-  call(191, 0, {static_cast<uint16_t>(tag & 0xFFFF), static_cast<uint16_t>(tag >> 16),
-                static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)});
-  vm_write_bytes(0x12D824FA, "The game's own words", 21);
-  call(43, 0);
-  const DosReplicaDialog* r = record(d);
-  ASSERT_NE(r, nullptr);
-  ASSERT_EQ(r->built, 1);
-  EXPECT_EQ(std::string(s().note_text).rfind("Line 0 of topic 1", 0), 0u) << s().note_text;
-  EXPECT_EQ(r->surface.height, 6 * 3 + 11) << "the topic's three lines";
-  EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 12) << "the error frame";
-  EXPECT_EQ(s().counters.notes, 1u);
-  EXPECT_EQ(s().counters.note_paired, 1u);
-  event(kWinEvDestroyed, d);
+  struct Case {
+    const char* key;
+    const char* starts;
+    int32_t lines;
+  };
+  // The topic's own line count, even where a line runs wider than the note.
+  const Case cases[] = {{"TOPIC1", "Line 0 of topic 1.", 3}, {"WIDE", "wwwwwwww", 1}};
+  uint32_t notes = 0;
+  for (const Case& c : cases) {
+    const uint16_t d = dialog();
+    call(106, kFromError);
+    event(kWinEvDialogCreated, d, 135);
+    event(kWinEvShown, d);
+    const FarPtr tag = far_string("ERR"), key = far_string(c.key);
+    call(191, 0, {static_cast<uint16_t>(tag & 0xFFFF), static_cast<uint16_t>(tag >> 16),
+                  static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)});
+    vm_write_bytes(0x12D824FA, "The game's own words", 21);
+    call(43, 0);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_EQ(std::string(s().note_text).rfind(c.starts, 0), 0u) << s().note_text;
+    EXPECT_EQ(r->surface.height, 6 * c.lines + 11) << c.key;
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 12) << "the error frame";
+    EXPECT_EQ(s().counters.notes, ++notes);
+    EXPECT_EQ(s().counters.note_paired, notes);
+    event(kWinEvDestroyed, d);
+  }
+  EXPECT_GT(dos_rdlg_note_lines(std::string(60, 'w').c_str(), 60), 1) << "wider than the note";
 }
 
 // ---- input
@@ -1021,6 +1042,8 @@ class DosRdlgComposed : public DosRdlgTest {
     ASSERT_NE(r, nullptr) << name;
     ASSERT_EQ(r->built, 1) << name;
     EXPECT_EQ(r->layer, canvas ? 1 : 2) << name;
+    if (kind == kDosRdlgList && dos_font_height(1) >= 8 && dos_font_height(1) <= 9)
+      EXPECT_EQ(r->rows, canvas ? 23 - 1 : 24 - 1) << "184 or 192 rows of 8, less the title";
     Surface host{};
     pres_surface_create(&host, 640, 480);
     for (int32_t y = 0; y < 480; ++y)

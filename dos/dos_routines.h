@@ -133,7 +133,7 @@ inline const DosEngineOps* dos_unset_ops() { return nullptr; }
 inline void dos_unset_index(int32_t) {}
 inline void dos_unset_set_zoom(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 inline void dos_unset_rect(const Rect*) {}
-inline void dos_unset_draw_hook(void (*)(void*)) {}
+inline void dos_unset_draw_hook(void (*)(int32_t, int32_t, DosSurface*, int32_t, int32_t, const Rect*)) {}
 inline void dos_unset_map_source(const DosMapSource*) {}
 inline int32_t dos_unset_birth_state(uint8_t* out32) {
   for (int32_t i = 0; out32 && i < 32; ++i) out32[i] = 0;
@@ -376,7 +376,8 @@ struct DosRoutines {
   // invalidate, the replica dialogs' map-drawing hook, the city replica's map queries.
   void (*mux_set_zoom)(int32_t on, int32_t left, int32_t top, int32_t right, int32_t bottom) = dos_unset_set_zoom;
   void (*mux_invalidate_rect)(const Rect* rect) = dos_unset_rect;
-  void (*mux_set_draw_hook)(void (*hook)(void* context)) = dos_unset_draw_hook;
+  void (*mux_set_draw_hook)(void (*hook)(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y,
+                                        const Rect* clip)) = dos_unset_draw_hook;
   void (*mux_set_map_source)(const DosMapSource* source) = dos_unset_map_source;
   // The shown instance's birth sequence: its 32-byte state and a step kind's name.
   int32_t (*mux_birth_state)(uint8_t* out32) = dos_unset_birth_state;

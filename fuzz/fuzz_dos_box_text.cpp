@@ -90,6 +90,12 @@ void check_sources(const uint8_t* data, const std::vector<char>& text) {
   for (int32_t p = 0; p < kDosCaptureParams; ++p)
     std::memcpy(capture.params[p], t, std::min<size_t>(text.size(), sizeof capture.params[p] - 1));
   check_built(dos_box_keyed_text(&capture, t, len, count, &out), out);
+  // The note's keyed text at any capacity: its text always ends inside it.
+  char topic[1024];
+  const int32_t capacity = 1 + data[2] % static_cast<int32_t>(sizeof topic);
+  const int32_t topic_lines = dos_keyed_topic_text(&capture, topic, capacity);
+  check(topic_lines >= -1);
+  check(std::memchr(topic, 0, static_cast<size_t>(capacity)) != nullptr);
   check(dos_text_blank_count(t, len, 1 + data[1] % 3) <= len);
 
   // A message box anywhere over a desktop of any size.

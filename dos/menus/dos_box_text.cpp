@@ -133,19 +133,21 @@ bool box_text_ends_with_nocase(const char* s, size_t len, const char* tail, size
   return true;
 }
 
-}  // namespace
-
-int32_t dos_box_keyed_text(const DosTextCapture* capture, const char* rest, int32_t rest_len, int32_t choices,
-                           DosBoxText* out) {
-  std::memset(out, 0, sizeof *out);
-  if (capture == nullptr || capture->state != 2 || capture->file < 0 || choices >= 32) return 0;
+// The capture's topic, "*" and its key, with the placeholders filled from its parameters, into
+// work (kBoxTextWork bytes); the topic's result code (its line count), or -1.
+int32_t box_text_keyed_fill(const DosTextCapture* capture, char* work) {
+  if (capture == nullptr || capture->state != 2 || capture->file < 0) return -1;
   char key[kDosCaptureKey + 2] = "*";
   size_t k = 0;
   while (k < static_cast<size_t>(kDosCaptureKey) && capture->key[k] != 0) ++k;
   std::memcpy(key + 1, capture->key, k);
   key[k + 1] = 0;
-  char work[kBoxTextWork];
-  if (box_text_topic(capture->file, key, work) < 0) return 0;
+  const uint8_t* body = nullptr;
+  uint32_t size = 0;
+  const int32_t lines = dos_data_text_topic(capture->file, key, &body, &size);
+  if (lines < 0 || body == nullptr || size >= kBoxTextTopic) return -1;
+  std::memcpy(work, body, size);
+  work[size] = 0;
   char params[kDosCaptureParams][kDosMenuRecordText];
   for (int32_t p = 0; p < kDosCaptureParams; ++p) {
     size_t n = 0;
@@ -154,6 +156,28 @@ int32_t dos_box_keyed_text(const DosTextCapture* capture, const char* rest, int3
   }
   const DosMessageTexts texts{params[0], params[1], params[2], params[3], params[4]};
   dos_expand_message(work, kBoxTextWork, &texts);
+  return lines;
+}
+
+}  // namespace
+
+int32_t dos_keyed_topic_text(const DosTextCapture* capture, char* out, int32_t capacity) {
+  if (out == nullptr || capacity <= 0) return -1;
+  out[0] = 0;
+  char work[kBoxTextWork];
+  const int32_t lines = box_text_keyed_fill(capture, work);
+  const size_t len = lines < 0 ? 0 : std::strlen(work);
+  if (lines < 0 || len >= static_cast<size_t>(capacity)) return -1;
+  std::memcpy(out, work, len + 1);
+  return lines;
+}
+
+int32_t dos_box_keyed_text(const DosTextCapture* capture, const char* rest, int32_t rest_len, int32_t choices,
+                           DosBoxText* out) {
+  std::memset(out, 0, sizeof *out);
+  if (choices >= 32) return 0;
+  char work[kBoxTextWork];
+  if (box_text_keyed_fill(capture, work) < 0) return 0;
   size_t len = std::strlen(work);
   box_text_wrap(work, len);
   int32_t n = 0;

@@ -19,6 +19,10 @@ struct DosBoxText {
 // it; split into body and choice lines, which must number as many as expected.
 int32_t dos_box_keyed_text(const DosTextCapture* capture, const char* rest, int32_t rest_len, int32_t choices,
                            DosBoxText* out);
+// The keyed DOS text of a complete capture with its placeholders filled, unwrapped, into out; the
+// topic's result code (its line count), -1 when the capture is not complete, has no file, the topic
+// is missing or the text does not fit below capacity.
+int32_t dos_keyed_topic_text(const DosTextCapture* capture, char* out, int32_t capacity);
 // The fixed questions by the call place's tag: 1 the quit question, 2 the revolution's KING.TXT
 // topic, 3 and 4 the rates (from rows 0 and 3).
 int32_t dos_box_table_text(int32_t tag, char* const choice_texts[], int32_t choices, DosBoxText* out);

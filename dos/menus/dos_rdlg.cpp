@@ -47,13 +47,46 @@ bool rdlg_menu_kind(uint8_t kind) {
   return kind == kDosRdlgProduction || kind == kDosRdlgList || kind == kDosRdlgPurchase;
 }
 
+// The default providers: the DOS data set's texts and tables and the style sheets' pictures,
+// nothing while the data set is not usable.
+const uint8_t* rdlg_default_text(int32_t table, uint32_t entry, uint32_t* length) {
+  *length = 0;
+  return dos_data_status() == 0 ? dos_data_table_copy(table, entry, length) : nullptr;
+}
+
+const uint8_t* rdlg_default_table(int32_t table, uint32_t* size) {
+  *size = 0;
+  return dos_data_status() == 0 ? dos_data_table(table, size) : nullptr;
+}
+
+const DosPiece* rdlg_default_picture(DosEngine* e, int32_t kind, int32_t index) {
+  return dos_data_status() == 0 ? dos_style_picture(e, kind, index) : nullptr;
+}
+
+// The instance's providers, a routine not set standing for its default.
+const uint8_t* rdlg_provided_text(const DosEngine* e, int32_t table, uint32_t entry, uint32_t* length) {
+  const auto text = e->rdlg.providers.text != nullptr ? e->rdlg.providers.text : rdlg_default_text;
+  *length = 0;
+  return text(table, entry, length);
+}
+
+const uint8_t* rdlg_provided_table(const DosEngine* e, int32_t table, uint32_t* size) {
+  const auto rows = e->rdlg.providers.table != nullptr ? e->rdlg.providers.table : rdlg_default_table;
+  *size = 0;
+  return rows(table, size);
+}
+
+const DosPiece* rdlg_provided_picture(DosEngine* e, int32_t kind, int32_t index) {
+  const auto picture = e->rdlg.providers.picture != nullptr ? e->rdlg.providers.picture : rdlg_default_picture;
+  return picture(e, kind, index);
+}
+
 // The entry's characters up to a zero (and its first line feed when the line alone is asked), at
 // most max; its length.
-int32_t rdlg_text(int32_t table, int32_t entry, int32_t max, bool line, char* out) {
+int32_t rdlg_text(const DosEngine* e, int32_t table, int32_t entry, int32_t max, bool line, char* out) {
   out[0] = 0;
-  if (dos_data_status() != 0) return 0;
   uint32_t length = 0;
-  const uint8_t* t = dos_data_table_copy(table, static_cast<uint32_t>(entry), &length);
+  const uint8_t* t = rdlg_provided_text(e, table, static_cast<uint32_t>(entry), &length);
   if (t == nullptr) return 0;
   int32_t n = 0;
   while (n < max && static_cast<uint32_t>(n) < length && t[n] != 0 && !(line && t[n] == '\n')) {
@@ -64,13 +97,13 @@ int32_t rdlg_text(int32_t table, int32_t entry, int32_t max, bool line, char* ou
   return n;
 }
 
-int32_t rdlg_first_line(int32_t table, int32_t entry, int32_t max, char* out) {
-  return rdlg_text(table, entry, max, true, out);
+int32_t rdlg_first_line(const DosEngine* e, int32_t table, int32_t entry, int32_t max, char* out) {
+  return rdlg_text(e, table, entry, max, true, out);
 }
 
 // The whole entry, at most size - 1 bytes.
-int32_t rdlg_entry(int32_t table, int32_t entry, char* out, int32_t size) {
-  return rdlg_text(table, entry, size - 1, false, out);
+int32_t rdlg_entry(const DosEngine* e, int32_t table, int32_t entry, char* out, int32_t size) {
+  return rdlg_text(e, table, entry, size - 1, false, out);
 }
 
 // Appends as much of text as fits below cap characters.
@@ -122,7 +155,7 @@ void rdlg_item_text(uint16_t list, int32_t item, char* out, int32_t size) {
 }
 
 // A city's name, or the text for none.
-void rdlg_city_name(int32_t city, char* out, int32_t max) {
+void rdlg_city_name(const DosEngine* e, int32_t city, char* out, int32_t max) {
   out[0] = 0;
   if (city >= 0 && city < 128) {
     uint8_t index = 0;
@@ -136,7 +169,7 @@ void rdlg_city_name(int32_t city, char* out, int32_t max) {
     }
     return;
   }
-  rdlg_first_line(kRdlgCityNone, 0, max, out);
+  rdlg_first_line(e, kRdlgCityNone, 0, max, out);
 }
 
 void rdlg_add_row(DosMenuRecord* m, const char* text, int16_t value) {
@@ -152,7 +185,7 @@ void rdlg_add_title(DosMenuRecord* m, const char* text, int32_t convert) {
 void rdlg_build_production(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
   r->total = static_cast<int16_t>(std::max(core_listbox_count(r->list_control), 0));
   char marker[16], text[128];
-  rdlg_first_line(kRdlgProdTexts, 2, 15, marker);
+  rdlg_first_line(e, kRdlgProdTexts, 2, 15, marker);
   r->lead = 0;
   if (marker[0] != 0) {
     for (int32_t i = 0;; ++i) {
@@ -184,14 +217,14 @@ void rdlg_build_production(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) 
   m->font = r->total >= 20 || paging ? 2 : 1;
   m->help_label = 1;
   char title[96], part[40];
-  rdlg_first_line(kRdlgProdTexts, 0, 95, title);
-  rdlg_city_name(r->city, part, 39);
+  rdlg_first_line(e, kRdlgProdTexts, 0, 95, title);
+  rdlg_city_name(e, r->city, part, 39);
   rdlg_append(title, 95, part);
-  rdlg_first_line(kRdlgProdTexts, 1, 39, part);
+  rdlg_first_line(e, kRdlgProdTexts, 1, 39, part);
   rdlg_append(title, 95, part);
   rdlg_add_title(m, title, 0);
   char page_text[16];
-  rdlg_first_line(kRdlgProdMore, r->page == 2 ? 1 : 0, 15, page_text);
+  rdlg_first_line(e, kRdlgProdMore, r->page == 2 ? 1 : 0, 15, page_text);
   for (int32_t i = 0; i < rows; ++i) {
     if (r->row_values[i] == -2) {
       rdlg_add_row(m, page_text, -2);
@@ -238,14 +271,14 @@ void rdlg_build_purchase(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
   const DosRdlgPurchase& p = e->rdlg.purchase;
   dos_menu_record_init(m, static_cast<int16_t>(r->handle), 3, 100, 80);
   char line[128], part[96], entry[512];
-  rdlg_first_line(kRdlgBuyTexts, 0, 95, line);
+  rdlg_first_line(e, kRdlgBuyTexts, 0, 95, line);
   rdlg_add_title(m, line, 0);
   line[pres_text_to_ascii(p.name, static_cast<int32_t>(std::strlen(p.name)), line, 95)] = 0;
-  rdlg_first_line(kRdlgBuyTexts, 1, 95, part);
+  rdlg_first_line(e, kRdlgBuyTexts, 1, 95, part);
   rdlg_append(line, 95, part);
   rdlg_append(line, 95, p.first);
   rdlg_add_title(m, line, 0);
-  rdlg_entry(kRdlgBuyTexts, 2, entry, sizeof entry);
+  rdlg_entry(e, kRdlgBuyTexts, 2, entry, sizeof entry);
   const char* from = entry[0] == '\n' ? entry + 1 : entry;
   const char* to = std::strchr(from, '\n');
   const size_t n = std::min<size_t>(to != nullptr ? static_cast<size_t>(to - from) : std::strlen(from), 95);
@@ -254,13 +287,13 @@ void rdlg_build_purchase(DosEngine* e, DosReplicaDialog* r, DosMenuRecord* m) {
   rdlg_append(line, 95, p.second);
   rdlg_add_title(m, line, 0);
   if (p.form == 1) {
-    rdlg_first_line(kRdlgBuyTexts, 4, 95, line);
+    rdlg_first_line(e, kRdlgBuyTexts, 4, 95, line);
     rdlg_add_title(m, line, 0);
     r->rows = 0;
     r->selected = -1;
     return;
   }
-  rdlg_entry(kRdlgBuyTexts, 5, entry, sizeof entry);
+  rdlg_entry(e, kRdlgBuyTexts, 5, entry, sizeof entry);
   int32_t items = 0;
   for (const char* s = entry; *s != 0 && items < 2;) {
     const char* end = std::strchr(s, '\n');
@@ -405,7 +438,7 @@ void rdlg_build_text_entry(DosEngine* e, DosReplicaDialog* r, uint64_t time) {
   if (ed.first > ed.length - ed.visible + 1) ed.first = static_cast<int16_t>(std::max(ed.length - ed.visible + 1, 0));
   if (rdlg_alloc(e, r, 80, 80, 161, 33, 1) != 0) return;
   char prompt[32];
-  rdlg_first_line(kRdlgNamePrompt, 0, 31, prompt);
+  rdlg_first_line(e, kRdlgNamePrompt, 0, 31, prompt);
   DosPort port = rdlg_port(r);
   r->caret_x = r->caret_w = 0;
   dos_fill_rect(e, &port, 80, 80, 160, 32, 15);
@@ -442,9 +475,9 @@ void rdlg_stack_rows(DosEngine* e, DosReplicaDialog* r) {
   r->unit_count = 0;
   if (nation < 0 || nation > 7 || first < 0 || first > 127) return;
   uint32_t table_size = 0;
-  const uint8_t* types = dos_data_status() == 0 ? dos_data_table(kRdlgUnitRecords, &table_size) : nullptr;
+  const uint8_t* types = rdlg_provided_table(e, kRdlgUnitRecords, &table_size);
   char veteran[8];
-  rdlg_first_line(kRdlgStackVeteran, 0, 7, veteran);
+  rdlg_first_line(e, kRdlgStackVeteran, 0, 7, veteran);
   int32_t n = 0;
   for (int32_t u = first; n < kDosRdlgStackRows;) {
     uint8_t unit[12];
@@ -460,7 +493,7 @@ void rdlg_stack_rows(DosEngine* e, DosReplicaDialog* r) {
       std::memcpy(row.name, name, strnlen(name, 12));
     }
     if (row.veteran) rdlg_append(row.name, 23, veteran);
-    rdlg_city_name(unit[11] == 255 ? -1 : unit[11], row.home, 23);
+    rdlg_city_name(e, unit[11] == 255 ? -1 : unit[11], row.home, 23);
     const int8_t next = static_cast<int8_t>(unit[10]);
     if (next < 0 || next == first) break;
     u = next;
@@ -490,8 +523,12 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
   for (int32_t i = 0; i < n; ++i) {
     const DosStackRow& row = r->units[i];
     const int32_t y = top + 16 * i + 5;
-    if (r->owner >= 0 && r->owner <= 7 && row.type < 28) {
-      const DosPiece* piece = dos_style_picture(e, 10, r->owner * 32 + 64 + row.type);
+    if (e->rdlg.draw_hook != nullptr) {
+      // The zoom layer's painter takes the box's own coordinates.
+      Rect clip{0, 0, r->surface.width, r->surface.height};
+      e->rdlg.draw_hook(r->owner, row.unit, &r->surface, 106 - r->box_x, y - r->box_y, &clip);
+    } else if (r->owner >= 0 && r->owner <= 7 && row.type < 28) {
+      const DosPiece* piece = rdlg_provided_picture(e, 10, r->owner * 32 + 64 + row.type);
       if (piece != nullptr) dos_draw_picture_clipped(e, &port, 106, y, piece);
     }
     dos_draw_text_plain(e, &port, row.name, 128, y, static_cast<uint16_t>(name_colour));
@@ -505,12 +542,12 @@ void rdlg_build_stack(DosEngine* e, DosReplicaDialog* r) {
 // The note's text and its line count; -1 when there is none. paired: the DOS program's own text.
 int32_t rdlg_note_text(DosRdlgState* s, int32_t* paired) {
   *paired = 0;
-  static DosBoxText keyed;
-  if (dos_box_keyed_text(&s->note_capture, nullptr, 0, 0, &keyed) != 0) {
-    std::snprintf(s->note_text, sizeof s->note_text, "%s", keyed.text);
+  const int32_t keyed = dos_keyed_topic_text(&s->note_capture, s->note_text, sizeof s->note_text);
+  if (keyed >= 0) {
     *paired = 1;
-    return dos_rdlg_note_lines(s->note_text, sizeof s->note_text);
+    return std::min(keyed, kDosRdlgNoteLinesMax);
   }
+  s->note_text[0] = 0;
   if (s->note_message_length == 0) return -1;
   size_t n = 0;
   for (uint32_t i = 0; i < s->note_message_length && s->note_message[i] != 0; ++i) {
@@ -535,7 +572,7 @@ void rdlg_build_note(DosEngine* e, DosReplicaDialog* r) {
   const int32_t h = 6 * lines + 10;
   if (rdlg_alloc(e, r, 56, 16, 209, h + 1, rdlg_double(e) ? 2 : 1) != 0) return;
   char title[40];
-  rdlg_first_line(kRdlgNoteTitle, 0, 39, title);
+  rdlg_first_line(e, kRdlgNoteTitle, 0, 39, title);
   const bool error = r->note_kind == 2;
   DosPort port = rdlg_port(r);
   int32_t title_colour = 0, text_colour = 15;
@@ -792,13 +829,22 @@ int32_t dos_rdlg_has_dialog(const DosEngine* e, uint16_t handle) {
   return dos_rdlg_record(const_cast<DosEngine*>(e), handle) != nullptr ? 1 : 0;
 }
 
+void dos_rdlg_set_providers(DosEngine* e, const DosRdlgProviders* p) {
+  DosRdlgProviders& to = e->rdlg.providers;
+  to.text = p != nullptr && p->text != nullptr ? p->text : rdlg_default_text;
+  to.table = p != nullptr && p->table != nullptr ? p->table : rdlg_default_table;
+  to.picture = p != nullptr && p->picture != nullptr ? p->picture : rdlg_default_picture;
+}
+
 void dos_rdlg_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_rdlg_reset");
   DosRdlgState& s = e->rdlg;
   for (DosReplicaDialog& r : s.records) dos_surface_free(&r.surface);
   const DosMapDrawHook hook = s.draw_hook;
+  const DosRdlgProviders providers = s.providers;
   std::memset(static_cast<void*>(&s), 0, sizeof s);
   s.draw_hook = hook;
+  s.providers = providers;
   s.stack_woken = -1;
   s.production_owner = s.production_city = -1;
   s.note_capture.file = -1;

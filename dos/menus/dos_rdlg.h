@@ -96,6 +96,16 @@ struct DosRdlgPurchase {
   uint8_t form;  // 1 no choices, 0 two
 };
 
+struct DosPiece;
+// Where the replica dialogs take the DOS program's texts, tables and pictures from. Each routine
+// gives null for what it does not have; the defaults read the DOS data set and the style sheets
+// and give null while the data set is not usable.
+struct DosRdlgProviders {
+  const uint8_t* (*text)(int32_t table, uint32_t entry, uint32_t* length);
+  const uint8_t* (*table)(int32_t table, uint32_t* size);
+  const DosPiece* (*picture)(DosEngine* engine, int32_t kind, int32_t index);
+};
+
 struct DosRdlgCounters {
   uint32_t creates, shows, builds, on_a, empty, keys, presses, choices, picks, escapes, refused, pages, wakes, notes,
       note_paired;
@@ -118,7 +128,8 @@ struct DosRdlgState {
   uint16_t pick_list;
   int16_t pick_selected, pick_top;
   uint8_t pick_valid;
-  DosMapDrawHook draw_hook;  // kept across resets
+  DosMapDrawHook draw_hook;     // kept across resets
+  DosRdlgProviders providers;  // kept across resets; null routines until set
   DosRdlgCounters counters;
   char stats[384];
 };
@@ -129,6 +140,9 @@ int32_t dos_rdlg_parse_purchase(const char* text, size_t len, DosRdlgPurchase* o
 // The lines of a note's text wrapped at 256 pixels of font 2, at most 31: a word wider than the
 // line breaks at its last character that fits.
 int32_t dos_rdlg_note_lines(const char* text, size_t len);
+// Installs the text, table and picture providers; a null record or a null routine puts that default
+// back.
+void dos_rdlg_set_providers(DosEngine* engine, const DosRdlgProviders* providers);
 // 1 when a record of any kind has the handle.
 int32_t dos_rdlg_has_dialog(const DosEngine* engine, uint16_t handle);
 // The host rectangles of the surface replicas on layer 2, at most max; their number.

@@ -65,12 +65,6 @@ void rdlg_in_row_answer(DosEngine* e, DosReplicaDialog* r, int32_t i, int32_t al
   rdlg_in_answer(a, alt ? 2 : 1, r->row_values[i], r->handle);
 }
 
-// The record of the handle when it is live.
-DosReplicaDialog* rdlg_in_live_record(DosEngine* e, uint16_t handle) {
-  DosReplicaDialog* r = dos_rdlg_record(e, handle);
-  return r != nullptr && rdlg_in_live(*r) ? r : nullptr;
-}
-
 // The unit-stack row under a point of the layer, -1 none.
 int32_t rdlg_in_stack_row(const DosReplicaDialog* r, int32_t layer, int32_t x, int32_t y) {
   if (r->layer != layer) return -1;

@@ -189,6 +189,30 @@ TEST_F(DosBoxText, KeyedTextFillsWrapsAndTakesTheRest) {
   EXPECT_EQ(dos_box_key_hash("abc", 2), dos_box_key_hash("ab", 8)) << "no further than its capacity";
 }
 
+TEST_F(DosBoxText, AKeyedTopicTextIsFilledUnwrappedAndGivesTheTopicsLines) {
+  const DosTextCapture ask = asked("ASK");
+  char out[64];
+  EXPECT_EQ(dos_keyed_topic_text(&ask, out, sizeof out), 1) << "the topic's one body line";
+  EXPECT_STREQ(out, "Trade with Cairo?^ Now^  Gladly^  Never ") << "filled, the carets kept";
+  const DosTextCapture long_line = asked("LONG");
+  char wide[200];
+  EXPECT_EQ(dos_keyed_topic_text(&long_line, wide, sizeof wide), 1);
+  EXPECT_EQ(std::string(wide), std::string(85, 'a') + "  b " + std::string(78, 'c') + " d ") << "no line breaks";
+  EXPECT_EQ(dos_keyed_topic_text(&long_line, wide, 170), -1) << "one byte short of the text and its zero";
+  EXPECT_EQ(dos_keyed_topic_text(&long_line, wide, 171), 1);
+  DosTextCapture half = ask;
+  half.state = 1;
+  DosTextCapture no_file = ask;
+  no_file.file = -1;
+  const DosTextCapture missing = asked("NONE");
+  const DosTextCapture* refused[] = {&half, &no_file, &missing};
+  for (const DosTextCapture* c : refused) {
+    std::strcpy(out, "old");
+    EXPECT_EQ(dos_keyed_topic_text(c, out, sizeof out), -1);
+    EXPECT_STREQ(out, "");
+  }
+}
+
 TEST_F(DosBoxText, AKeyedMenuDialogTakesTheDosWordingWhileTheChoicesMatch) {
   const uint16_t d = create("STATIC", "", kDosInPopup, 100, 100, 300, 200);
   const uint16_t yes = create("BUTTON", "Yes", kDosInChild, 10, 50, 80, 20, d, 500);

@@ -7,8 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "dos/core/draw/dos_box.h"
 #include "dos/core/draw/dos_text.h"
+#include "dos/draw/dos_style_sheets.h"
 #include "dos/menus/dos_boxes.h"
 #include "dos/menus/dos_covers.h"
 #include "dos/core/input/dos_input_actions.h"
@@ -19,6 +23,7 @@
 #include "support/fnt_writer.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_gdi.h"
+#include "w16/gdi/w16_screen.h"
 #include "dos_draw_fixture.h"
 #include "dos_golden.h"
 #include "dos_input_fixture.h"
@@ -35,7 +40,17 @@ constexpr uint32_t kFromAdvice = 0x10E007E1, kFromError = 0x10E00842, kFromProce
 
 class DosRdlgTest : public DosInputTest {
  protected:
-  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered()); }
+  // ERROR.TXT holds a topic of three lines and one of a single line wider than a note.
+  static void SetUpTestSuite() {
+    DosEdition e = dos_edition_lettered();
+    const size_t size = e.files["ERROR.TXT"].size();
+    KeyedOptions options;
+    options.crlf = size > 1000;
+    e.files["ERROR.TXT"] = dos_keyed_build({{"*TOPIC1", {"Line 0 of topic 1.", "Line 1.", "Line 2."}},
+                                            {"*WIDE", {std::string(60, 'w') + " and more words after it"}}},
+                                           options, static_cast<uint32_t>(size));
+    data_ = new DosDrawData(e);
+  }
   static void TearDownTestSuite() {
     delete data_;
     data_ = nullptr;
@@ -421,6 +436,107 @@ TEST_F(DosRdlgTest, AStackListsAtMostTwelveUnitsAndOneUnitsBoxIs24High) {
   EXPECT_EQ(s().counters.wakes, 2u);
 }
 
+// Units of a nation in the game's table, each pointing to the next.
+void rdlg_test_unit(int32_t nation, int32_t slot, uint8_t type, uint8_t next, uint8_t status = 0) {
+  const FarPtr at = vm_far_add(0x142062FC, 1536 * nation + 12 * slot);
+  for (uint32_t i = 0; i < 12; ++i) vm_write8(vm_far_add(at, i), 0);
+  vm_write8(at, status);
+  vm_write8(vm_far_add(at, 3), type);
+  vm_write8(vm_far_add(at, 10), next);
+  vm_write8(vm_far_add(at, 11), 255);
+}
+
+struct RdlgHookCall {
+  int32_t nation, unit, x, y;
+  DosSurface* surface;
+  Rect clip;
+};
+std::vector<RdlgHookCall> g_rdlg_hook_calls;
+void rdlg_test_hook(int32_t nation, int32_t unit, DosSurface* surface, int32_t x, int32_t y, const Rect* clip) {
+  g_rdlg_hook_calls.push_back({nation, unit, x, y, surface, *clip});
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_rdlg_pictures;
+const uint8_t* rdlg_test_text(int32_t table, uint32_t entry, uint32_t* length) {
+  static const char kHomeless[] = "Homeless\nsecond line", kVeteran[] = "*";
+  const char* t = table == 63 && entry == 0 ? kHomeless : table == 89 && entry == 0 ? kVeteran : nullptr;
+  *length = t != nullptr ? static_cast<uint32_t>(std::strlen(t)) : 0;
+  return reinterpret_cast<const uint8_t*>(t);
+}
+const uint8_t* rdlg_test_table(int32_t table, uint32_t* size) {
+  static uint8_t rows[34 * 3] = {};
+  std::memcpy(rows + 34 * 2, "Twelve chars and more", 21);
+  *size = table == 91 ? sizeof rows : 0;
+  return table == 91 ? rows : nullptr;
+}
+const DosPiece* rdlg_test_picture(DosEngine*, int32_t kind, int32_t index) {
+  g_rdlg_pictures.emplace_back(kind, index);
+  return nullptr;
+}
+
+TEST_F(DosRdlgTest, TheStacksPicturesGoThroughTheDrawHookInTheBoxsOwnCoordinates) {
+  for (int32_t i = 0; i < 3; ++i) rdlg_test_unit(3, 20 + i, 2, static_cast<uint8_t>(i == 2 ? 0xFF : 21 + i));
+  g_rdlg_hook_calls.clear();
+  dos_rdlg_set_draw_hook(engine, rdlg_test_hook);
+  dos_rdlg_reset(engine);  // the hook stays
+  const uint16_t d = dialog();
+  event(kWinEvDialogCreated, d, 141);
+  event(kWinEvShown, d);
+  call(187, 0x11C0334F, {3, 20, 0});
+  DosReplicaDialog* r = record(d);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->built, 1);
+  ASSERT_EQ(g_rdlg_hook_calls.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const RdlgHookCall& c = g_rdlg_hook_calls[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.nation, 3);
+    EXPECT_EQ(c.unit, 20 + i);
+    EXPECT_EQ(c.surface, &r->surface);
+    EXPECT_EQ(c.x, 6) << "106 less the box's left";
+    EXPECT_EQ(c.y, 16 * i + 5) << "the row's y less the box's top";
+    EXPECT_EQ(c.clip.x0, 0);
+    EXPECT_EQ(c.clip.y0, 0);
+    EXPECT_EQ(c.clip.x1, 123);
+    EXPECT_EQ(c.clip.y1, 56);
+  }
+  event(kWinEvDestroyed, d);
+  dos_rdlg_set_draw_hook(engine, nullptr);
+}
+
+TEST_F(DosRdlgTest, TheProvidersGiveTheStacksTextsTablesAndPicturesAndNullPutsTheDefaultsBack) {
+  rdlg_test_unit(1, 4, 2, 0xFF, 0x20);
+  const auto stack = [&]() {
+    const uint16_t d = dialog();
+    event(kWinEvDialogCreated, d, 141);
+    event(kWinEvShown, d);
+    call(187, 0, {1, 4});
+    const DosReplicaDialog* r = record(d);
+    const DosStackRow row = r != nullptr ? r->units[0] : DosStackRow{};
+    event(kWinEvDestroyed, d);
+    return row;
+  };
+  const DosStackRow plain = stack();
+  EXPECT_STREQ(plain.home, "NONE") << "the data set's own text";
+  g_rdlg_pictures.clear();
+  const DosRdlgProviders ours{rdlg_test_text, rdlg_test_table, rdlg_test_picture};
+  dos_rdlg_set_providers(engine, &ours);
+  const DosStackRow provided = stack();
+  EXPECT_STREQ(provided.home, "Homeless") << "the first line of the provided text";
+  EXPECT_STREQ(provided.name, "Twelve chars*") << "12 characters of type 2's row and the veteran mark";
+  ASSERT_EQ(g_rdlg_pictures.size(), 1u);
+  EXPECT_EQ(g_rdlg_pictures[0], std::make_pair(10, 1 * 32 + 64 + 2));
+  const DosRdlgProviders text_only{rdlg_test_text, nullptr, nullptr};
+  dos_rdlg_set_providers(engine, &text_only);
+  const DosStackRow mixed = stack();
+  EXPECT_STREQ(mixed.home, "Homeless");
+  EXPECT_STREQ(plain.name, "Kukuni V");
+  EXPECT_STREQ(mixed.name, "Kukuni*") << "a null table routine is the default, the text routine ours";
+  EXPECT_EQ(g_rdlg_pictures.size(), 1u);
+  dos_rdlg_set_providers(engine, nullptr);
+  EXPECT_STREQ(stack().home, "NONE");
+}
+
 TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
   for (int32_t twice : {0, 1}) {
     dos_frame_ready(engine);
@@ -453,6 +569,40 @@ TEST_F(DosRdlgTest, AThreeLineNoteIs29High) {
     event(kWinEvDestroyed, d);
     dos_screen_set_double(dos_front_screen(engine), 0);
   }
+}
+
+TEST_F(DosRdlgTest, ANoteWithAKeyedDosTextIsPairedAndTakesTheTopicsLines) {
+  ASSERT_EQ(vm_define_selector(0x13C8, kDescScratch, nullptr, 0, 0x100), 0);  // g_textSubstParams
+  vm_write_bytes(0x13C80000 + 32, "Cairo", 6);
+  struct Case {
+    const char* key;
+    const char* starts;
+    int32_t lines;
+  };
+  // The topic's own line count, even where a line runs wider than the note.
+  const Case cases[] = {{"TOPIC1", "Line 0 of topic 1.", 3}, {"WIDE", "wwwwwwww", 1}};
+  uint32_t notes = 0;
+  for (const Case& c : cases) {
+    const uint16_t d = dialog();
+    call(106, kFromError);
+    event(kWinEvDialogCreated, d, 135);
+    event(kWinEvShown, d);
+    const FarPtr tag = far_string("ERR"), key = far_string(c.key);
+    call(191, 0, {static_cast<uint16_t>(tag & 0xFFFF), static_cast<uint16_t>(tag >> 16),
+                  static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)});
+    vm_write_bytes(0x12D824FA, "The game's own words", 21);
+    call(43, 0);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->built, 1);
+    EXPECT_EQ(std::string(s().note_text).rfind(c.starts, 0), 0u) << s().note_text;
+    EXPECT_EQ(r->surface.height, 6 * c.lines + 11) << c.key;
+    EXPECT_EQ(dos_surface_get_pixel(&r->surface, 0, 0), 12) << "the error frame";
+    EXPECT_EQ(s().counters.notes, ++notes);
+    EXPECT_EQ(s().counters.note_paired, notes);
+    event(kWinEvDestroyed, d);
+  }
+  EXPECT_GT(dos_rdlg_note_lines(std::string(60, 'w').c_str(), 60), 1) << "wider than the note";
 }
 
 // ---- input
@@ -784,3 +934,145 @@ TEST_F(DosRdlgTest, LinesWrapAtBlanksAndALongWordBreaksWhereItStopsFitting) {
 }
 
 }  // namespace
+
+// ---- the replicas as the player sees them: composed over the DOS screen (the canvas) and over
+// the game's frame, where each follows its dialog's window (the darker rectangle)
+
+namespace {
+
+void rdlg_test_palette(DosPalette* p) {
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint32_t c = dos_draw_test_rgb(static_cast<uint8_t>(i));
+    p->rgb[3 * i] = static_cast<uint8_t>((c >> 16 & 0xFF) >> 2);
+    p->rgb[3 * i + 1] = static_cast<uint8_t>((c >> 8 & 0xFF) >> 2);
+    p->rgb[3 * i + 2] = static_cast<uint8_t>((c & 0xFF) >> 2);
+  }
+  ++p->changes;
+}
+
+}  // namespace
+
+class DosRdlgComposed : public DosRdlgTest {
+ protected:
+  void SetUp() override {
+    DosRdlgTest::SetUp();
+    DosBinding binding{};
+    uint16_t main_colours[8]{}, second_colours[8]{};
+    ASSERT_EQ(dos_data_bind(&binding, main_colours, second_colours), 0);
+    ASSERT_EQ(dos_style_sheets_build_vga(engine, binding.pictures, main_colours, second_colours, nullptr), 0);
+  }
+  // Builds one replica of the kind over a fresh dialog window; its window.
+  uint16_t build(int32_t kind) {
+    const uint16_t d = dialog();
+    switch (kind) {
+      case kDosRdlgProduction: {
+        vm_write8(vm_far_add(0x142054FC, 28 * 5 + 22), 2);
+        vm_write_bytes(0x12D804DA + 64, "Rome", 5);
+        vm_write16(0x12D84300, 3);
+        vm_write8(vm_far_add(0x142054FC, 28 * 5 + 6), 0);
+        call(144, 0, {3, 5});
+        const uint16_t l = create("LISTBOX", "", kDosInChild, 10, 10, 200, 150, d, 104);
+        for (int32_t i = 0; i < 30; ++i)
+          SendMessage(l, kW16LbAddString, 0, far_string((i < 3 ? "W:Wonder " : "Item ") + std::to_string(i)));
+        event(kWinEvDialogCreated, d, 140);
+        break;
+      }
+      case kDosRdlgList:
+        create("STATIC", "Which city?", kDosInChild, 10, 0, 200, 10, d, 106);
+        list(d, 103, 60);
+        event(kWinEvDialogCreated, d, 131);
+        record(d)->selected = 40;
+        break;
+      case kDosRdlgTextEntry: {
+        const uint16_t edit = create("EDIT", "Rome", kDosInChild, 10, 10, 200, 20, d, 103);
+        SendMessage(edit, kW16EmLimitText, 8, 0);
+        SendMessage(edit, kW16EmSetSel, 0, 4u << 16 | 4u);
+        event(kWinEvDialogCreated, d, 137);
+        break;
+      }
+      case kDosRdlgStack:
+        for (int32_t i = 0; i < 3; ++i)
+          rdlg_test_unit(2, 30 + i, static_cast<uint8_t>(i), static_cast<uint8_t>(i == 2 ? 0xFF : 31 + i),
+                         i == 1 ? 0x20 : 0);
+        event(kWinEvDialogCreated, d, 141);
+        event(kWinEvShown, d);
+        call(187, 0x11C0334F, {2, 30, 0});
+        return d;
+      case kDosRdlgPurchase:
+        show_text(kFromProcessCity, "We can buy Temple: $60\rTreasury: $250\r_");
+        event(kWinEvDialogCreated, d, 136);
+        break;
+      case kDosRdlgNote:
+        call(106, kFromError);
+        event(kWinEvDialogCreated, d, 135);
+        event(kWinEvShown, d);
+        vm_write_bytes(0x12D824FA, "Your treasury is empty.\r\nThe temple stays unbuilt.", 51);
+        call(43, 0);
+        return d;
+      default: break;
+    }
+    event(kWinEvShown, d);
+    return d;
+  }
+  // The frame the player sees with the replica of the kind up: the canvas, or the host frame.
+  void expect_composed(int32_t kind, bool canvas, bool twice, const std::string& name) {
+    dos_engine_reset_screens(engine);
+    dos_screen_set_double(dos_front_screen(engine), twice ? 1 : 0);
+    rdlg_test_palette(&dos_front_screen(engine)->palette);
+    rdlg_test_palette(&dos_back_screen(engine)->palette);
+    // The boxes' background is the dialog texture of the back screen's sprite page; the covers
+    // show the game's screen in its own palette.
+    dos_screen_build_ega_map(engine, dos_back_screen(engine));
+    uint8_t* core_palette = w16_screen_palette();
+    for (int32_t i = 0; i < 256; ++i) {
+      const uint32_t c = dos_draw_test_rgb(static_cast<uint8_t>(i));
+      core_palette[3 * i] = static_cast<uint8_t>(c >> 16);
+      core_palette[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+      core_palette[3 * i + 2] = static_cast<uint8_t>(c);
+    }
+    if (canvas) {
+      dos_hold_replica(engine, 1);
+    } else {
+      dos_hold_replica(engine, 0);
+      dos_mark_screen_dirty(engine);
+    }
+    ASSERT_EQ(dos_present_mode(engine), canvas ? 1 : 2) << name;
+    const uint16_t d = build(kind);
+    const DosReplicaDialog* r = record(d);
+    ASSERT_NE(r, nullptr) << name;
+    ASSERT_EQ(r->built, 1) << name;
+    EXPECT_EQ(r->layer, canvas ? 1 : 2) << name;
+    if (kind == kDosRdlgList && dos_font_height(1) >= 8 && dos_font_height(1) <= 9)
+      EXPECT_EQ(r->rows, canvas ? 23 - 1 : 24 - 1) << "184 or 192 rows of 8, less the title";
+    Surface host{};
+    pres_surface_create(&host, 640, 480);
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x)
+        host.pixels[y * 640 + x] = x >= 100 && x < 400 && y >= 100 && y < 300 ? 0x505060u : 0x909090u;
+    Rect damage{};
+    const Surface* shown = dos_compose_frame(engine, &host, &damage, 1);
+    ASSERT_NE(shown, nullptr) << name;
+    EXPECT_EQ(shown->width, canvas ? 320 * (twice ? 2 : 1) : 640) << name;
+    dos_expect_golden(shown->pixels, shown->width, shown->height, name);
+    event(kWinEvDestroyed, d);
+    pres_surface_free(&host);
+    dos_hold_replica(engine, 0);
+    dos_screen_set_double(dos_front_screen(engine), 0);
+  }
+};
+
+TEST_F(DosRdlgComposed, GoldenTheSixReplicasOnTheCanvasAndTheHostFrame) {
+  const char* names[7] = {"", "production", "list", "text_entry", "stack", "purchase", "note"};
+  for (int32_t kind = kDosRdlgProduction; kind <= kDosRdlgNote; ++kind)
+    for (bool canvas : {true, false})
+      expect_composed(kind, canvas, false,
+                      std::string("rdlg_") + names[kind] + (canvas ? "_canvas" : "_host") + ".png");
+}
+
+TEST_F(DosRdlgComposed, GoldenTheStackAndTheNoteOnPc98) {
+  for (int32_t kind : {static_cast<int32_t>(kDosRdlgStack), static_cast<int32_t>(kDosRdlgNote)})
+    for (bool canvas : {true, false})
+      expect_composed(kind, canvas, true,
+                      std::string(kind == kDosRdlgStack ? "rdlg_stack" : "rdlg_note") + (canvas ? "_canvas" : "_host") +
+                          "_pc98.png");
+}

@@ -220,6 +220,9 @@ struct ModernRoutines {
   void (*compose_whole_pass)() = modern_unset_nothing;
   // Tells the job planner that the host frame was shifted since the last pass (set just before it plans).
   void (*compose_set_shifted)(int32_t flag) = modern_unset_set_flag;
+  // A counter of the compositor's passes, stamped on a pass the controller prepares.
+  // STAND-IN(modern): 0 until the compositor counts its passes.
+  int32_t (*compose_pass_count)() = modern_unset_zero;
   void (*compose_frame_mode)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,
                              const Rect* rect, int32_t mode) = modern_unset_frame_mode;
   void (*compose_plain)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,

@@ -11,6 +11,7 @@
 #include "present/pres_siblings.h"
 #include "present/pres_surface.h"
 #include "present/pres_view.h"
+#include "zoom/zoom_routines.h"
 
 PresPass pres_pass{};
 
@@ -320,6 +321,7 @@ int32_t pres_pass_prepare(const Surface* s) {
   PresPass& p = pres_pass;
   if (p.count > 0) return p.count;
   pp_open_pass();
+  p.stamp = (zoom_routines.zoom_view()->serial << 16) + static_cast<uint32_t>(modern_routines.compose_pass_count());
   const int32_t n = pres_pass_add_redraw_jobs(s);
   if (n == 0) p.running = 0;
   return n;

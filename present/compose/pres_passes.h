@@ -47,6 +47,7 @@ struct PresPass {
   Rect skips[kPresSkipMax];  // surface: parts left to the zoom layer
   int32_t skip_count;
   Rect skip_union;         // client
+  uint32_t stamp;          // zoom view serial << 16 + the compositor's pass count, when a pass was prepared
 };
 
 extern PresPass pres_pass;
@@ -72,7 +73,8 @@ void pres_pass_add_core_damage(const Rect* r);
 void pres_pass_add_pending(const Rect* r);
 // The whole surface pending, the whole host frame shadow-dirty, pending and full set.
 void pres_pass_start_whole(const Surface* s);
-// With nothing pending: a pass of the compositor's own redraw jobs alone; their count.
+// With nothing pending: a pass of the compositor's own redraw jobs alone, stamped with the zoom view's
+// serial and the compositor's pass count; their count.
 int32_t pres_pass_prepare(const Surface* s);
 // The host frame was shifted inside the client rectangle: a running pass is made pending again.
 void pres_pass_shifted(const Rect* r);

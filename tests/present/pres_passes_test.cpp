@@ -4,6 +4,7 @@
 // restarts, and what the controller's side adds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "modern/modern_routines.h"
@@ -135,6 +136,34 @@ TEST_F(PresPassesTest, ThePalettePassAndTheWholeSurface) {
   EXPECT_EQ(pp_comp().whole_passes, 1);
 }
 
+// The band damage a restart or the overlay pass left must be composed even when the pass falls back to plain
+// bands: when the planner cannot plan, and when its plan leaves no room for the bands in front.
+TEST_F(PresPassesTest, TheBandDamageIsComposedWhenThePassFallsBackToBands) {
+  struct Case {
+    const char* name;
+    int32_t plan;
+  };
+  const Case cases[] = {{"the planner cannot plan", -1}, {"the plan leaves no room", 511}};
+  const Rect pending{0, 0, 64, 8};
+  const Rect band{0, 100, 64, 116};
+  for (const Case& c : cases) {
+    pres_pass = PresPass{};
+    pp_comp().plan = c.plan;
+    pp_comp().planned.assign(512, Rect{0, 0, 64, 8});
+    pres_pass_add_pending(&pending);
+    pres_pass.band_damage = band;
+    ASSERT_GT(pres_pass_begin(&s_), 0) << c.name;
+    int32_t rows = 0;
+    for (const Rect& j : jobs()) {
+      if (j.x0 <= band.x0 && j.x1 >= band.x1) rows += std::max(0, std::min(j.y1, band.y1) - std::max(j.y0, band.y0));
+    }
+    EXPECT_EQ(rows, band.y1 - band.y0) << c.name << ": every row of the band damage is in a job";
+    EXPECT_TRUE(pp_rect_is(pres_pass.jobs[0], Rect{0, 0, 64, 8})) << c.name;
+    EXPECT_TRUE(pp_rect_is(pres_pass.pass_bands, band)) << c.name;
+    EXPECT_TRUE(pp_rect_is(pres_pass.band_damage, Rect{0, 0, 0, 0})) << c.name;
+  }
+}
+
 TEST_F(PresPassesTest, AnEmptyPendingDamageBeginsNoPassFlaggedOrNot) {
   pres_pass.pending_flag = 1;
   EXPECT_EQ(pres_pass_begin(&s_), 0);
@@ -200,6 +229,23 @@ TEST_F(PresPassesTest, InsertedBandsMoveTheFirstGroupOnlyWhenNotBeforeTheIndex) 
   pres_pass.count = 509;
   EXPECT_EQ(pres_pass_insert_bands(0, &r), 1);
   EXPECT_EQ(pres_pass.count, 512);
+}
+
+TEST_F(PresPassesTest, APreparedPassOfRedrawJobsIsStampedWithTheViewAndTheCompositorsPassCount) {
+  static ZoomView view{};
+  view.serial = 3;
+  zoom_routines.zoom_view = [] { return static_cast<const ZoomView*>(&view); };
+  modern_routines.compose_pass_count = [] { return 41; };
+  pp_comp().covers = {{0, 0, 4, 4}, {8, 0, 12, 4}};
+  EXPECT_EQ(pres_pass_prepare(&s_), 2);
+  EXPECT_EQ(pres_pass.stamp, (3u << 16) + 41u);
+  EXPECT_EQ(pres_pass.running, 1);
+  EXPECT_EQ(pres_pass.kinds[0], kPresJobTimed);
+  EXPECT_EQ(pres_pass_prepare(&s_), 2) << "a list not yet done is kept";
+  pres_pass = PresPass{};
+  pp_comp().covers.clear();
+  EXPECT_EQ(pres_pass_prepare(&s_), 0);
+  EXPECT_EQ(pres_pass.running, 0) << "no redraw jobs: no pass";
 }
 
 TEST_F(PresPassesTest, RedrawJobsNeedThirtyTwoFreeSlots) {

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Modern style on the played road: the checked program (qor64_checked.exe, the world of whole_play.sh's seed)
+# with --graphics modern and a pack of the tests' pack writer (whole_modern_pack.exe). Under the own clock the core
+# frames go through the compositor's passes: each frame's damage is planned into jobs and composed a few at a time.
+# At three moments the window as X shows it after the passes equals its golden, and so does a frame the game drew
+# (the compositor, with no provenance of its own to draw from yet, composes the game's picture as it stands); then
+# the same moment is composed whole: the style switched to windows and back to modern from the host's menu drops
+# the compositor's memo and starts a full pass over the whole surface, after which the window equals the golden
+# again. The moments: the first unit's order on the first map view; the map scrolled a row by a click on the down
+# arrow of the map window's vertical scroll bar; the unit moved east by a key. The present trace must show the
+# passes at work and a whole-surface pass after each switch back; the speed log must name the style "modern". Then
+# the host's quit and the quit question's second choice end the run with ShutdownGame's exit code 0.
+# The sea's colours turn and the unit blinks while the game waits, so each look is read back until one equals its
+# golden. QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the window as the passes left it.
+#   whole_modern.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
+#                   <whole_modern_pack.exe> <run folder>
+# Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4 pack_writer=$5
+for tool in xdotool import compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+. "$(dirname "$0")/whole_common.sh"
+. "$(dirname "$0")/whole_checked.sh"
+whole_prepare "$6" "$edition" bare
+export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2
+golden=$root/tests/whole/golden
+failed=0
+seen=0
+pack=$run-pack
+"$wine" "$pack_writer" "$(winpath "$pack")" </dev/null | tr -d '\r' | grep -qx "pack written" ||
+  { echo "FAIL: the pack was not written"; exit 1; }
+trace=$run-trace.txt
+export QOR64_PRESENT_TRACE=$(winpath "$trace") QOR64_SPEED_LOG=$(winpath "$run-speed.txt")
+start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
+
+# The window after the passes equals the golden, and so does a frame the game drew; then the style is switched to
+# windows and back to modern from the host's menu (its commands posted), which drops the compositor's memo and
+# composes the whole surface in one full pass, and the window equals the golden again.
+passes_and_whole() {
+  window_equals "$main" "$golden/modern_$1.png" "$1 after the passes"
+  frame_equals "modern_$1" "$seen"
+  [ "$failed" -eq 0 ] || return 1
+  "$wine" "$quit" 1090 </dev/null >/dev/null
+  sleep 2
+  "$wine" "$quit" 11D0 </dev/null >/dev/null
+  sleep 1
+  window_equals "$main" "$golden/modern_$1.png" "$1 composed whole"
+}
+
+new_game_to_first_order
+passes_and_whole first_order
+# A click on the map window's down arrow: the map moves up a row.
+[ "$failed" -eq 0 ] && xdotool mousemove --window "$main" 630 452 click 1
+sleep 2
+passes_and_whole scrolled
+# A move east: the unit goes, the turn goes on to its next order.
+[ "$failed" -eq 0 ] && keys_to "$main" Right
+while next_wait; do
+  case "$wait_line" in
+    "end of turn"* | message* | key*) keys_to "$main" Return ;;
+    order*) break ;;
+    *) fail "the game waits for $wait_line"; break ;;
+  esac
+done
+passes_and_whole after_a_key
+[ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+answer_until "message"
+kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+ended=0
+whole_wait_end || ended=1
+[ "$ended" -eq 0 ] || fail "the run did not end after the quit: its prefix was ended"
+[ "$rc" -eq 0 ] || fail "the run ended with exit code $rc, not ShutdownGame's 0"
+# The trace and the speed log, written out at the end: the passes composed the frames (passes begun, the
+# planner's jobs), after each spell of the windows style a pass over the whole surface was shown whole, and the
+# speed log named the style "modern" (the compositor drew).
+tr -d '\r' <"$trace" >"$trace.lf"
+passes=$(grep -cE "^E [0-9.]+ pass-begin " "$trace.lf")
+planned=$(grep -cE "^E [0-9.]+ jobs [1-9]" "$trace.lf")
+wholes=$(awk '$1 == "S" && $3 == "core" { w = 1; b = 0 }
+  w && $1 == "E" && $3 == "pass-begin" && $4 == 0 && $5 == 0 && $6 == 640 && $7 == 480 { b = 1 }
+  b && $1 == "S" && $3 == "pass" && $4 == "c=0,0,640,480" { n++; w = b = 0 }
+  END { print n + 0 }' "$trace.lf")
+modern=$(grep -cE "^S [0-9.]+ modern " "$run-speed.txt")
+echo "passes begun $passes, with planned jobs $planned; whole passes after a switch back $wholes;" \
+  "speed log lines in modern $modern"
+[ "$passes" -ge 100 ] && [ "$planned" -ge 100 ] || fail "the frames did not go through the compositor's passes"
+[ "$wholes" -ge 3 ] || fail "a switch back to modern was not composed whole in one pass"
+[ "$modern" -ge 10 ] || fail "the speed log does not name the style modern"
+[ "$failed" -eq 0 ] && echo "the Modern style: every moment after the passes equals the same moment composed whole"
+exit "$failed"

@@ -447,3 +447,140 @@ TEST_F(ZoomDosPaint, FineUnitMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZoomDosPaint, LabelPlacementShortensToTheRoomLeft) {
+  // Characters 4 wide: the room right of x is floor((right - x + 14) / 2) DOS pixels.
+  struct Case {
+    bool fine;
+    int32_t x, y;
+    Rect rect;
+    int32_t result, lx, ly;
+    std::string text, fit;
+  };
+  for (const Case& c : {
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, 1, 84, 42, "Alphaville", "fit 57 scale 2 font 1 no surface"},
+           Case{false, 10, 10, Rect{0, 0, 200, 100}, 1, 0, 42, "Alphaville", "fit 102 scale 2 font 1 no surface"},
+           Case{false, 180, 10, Rect{0, 0, 200, 100}, 1, 164, 42, "Alph", "fit 17 scale 2 font 1 no surface"},
+           Case{false, 100, 67, Rect{0, 0, 200, 100}, 1, 84, 99, "Alphaville", "fit 57 scale 2 font 1 no surface"},
+           Case{false, 100, 68, Rect{0, 0, 200, 100}, 0, -1, -1, "", ""},  // the last row: refused
+           Case{true, 100, 73, Rect{0, 0, 200, 100}, 1, 92, 103, "Alphaville", "fit 57 scale 2 font 1 no surface"},
+           Case{true, 100, 74, Rect{0, 0, 200, 100}, 0, -1, -1, "", ""},
+           Case{false, 220, 10, Rect{0, 0, 200, 100}, 0, 204, 42, "", "fit -3 scale 2 font 1 no surface"},
+       }) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.fine ? " fine" : ""));
+    mode(c.fine ? 1 : 0, c.fine);
+    recorder_.fits.clear();
+    char text[64] = "junk";
+    int32_t lx = -1, ly = -1;
+    EXPECT_EQ(zoom_dos_label_fit("Alphaville", c.x, c.y, c.rect, text, sizeof text, &lx, &ly), c.result);
+    EXPECT_EQ(lx, c.lx);
+    EXPECT_EQ(ly, c.ly);
+    EXPECT_EQ(std::string(text), c.text);
+    EXPECT_EQ(recorder_.fits, c.fit.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fit});
+  }
+  // Letters above 127 come out as the DOS font's ASCII; a short buffer keeps what fits.
+  mode(0, false);
+  char text[5];
+  int32_t lx = 0, ly = 0;
+  EXPECT_EQ(zoom_dos_label_fit("Z\xFCrich", 100, 10, Rect{0, 0, 200, 100}, text, sizeof text, &lx, &ly), 1);
+  EXPECT_EQ(std::string(text), "Zuri");
+}
+
+TEST_F(ZoomDosPaint, CityLabelsAndTheirRectangles) {
+  recorder_.calls.clear();
+  zoom_dos_city_label("Ur", 100, 10, &surface_, Rect{0, 0, 200, 100}, Rect{64, 0, 96, 64});
+  EXPECT_TRUE(recorder_.calls.empty()) << "the port clip shows nothing of the surface";
+  zoom_dos_city_label("Ur", 20, 0, &surface_, Rect{0, 0, 200, 100}, Rect{0, 0, 64, 64});
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"shadow Ur 2,16 11"})) << "(4, 32) in DOS pixels";
+  EXPECT_EQ(zoom_dos_paint_counters().dos_labels, 1u);
+  zoom_dos_city_label("Ur", 20, 40, &surface_, Rect{0, 0, 200, 64}, Rect{0, 0, 64, 64});
+  EXPECT_EQ(zoom_dos_paint_counters().dos_labels, 1u) << "refused under the last row";
+
+  mode(1, true);
+  recorder_.calls.clear();
+  recorder_.origins.clear();
+  zoom_dos_city_label("Ur", 20, 0, &surface_, Rect{0, 0, 200, 100}, Rect{0, 0, 64, 64});
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"text Ur 6,15 29", "text Ur 6,15 21"}));
+  EXPECT_EQ(recorder_.origins, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 0}}));
+
+  // Rectangles: twice the text's width (and one more in the fine style), twice the font's height
+  // and two more.
+  Rect r{};
+  EXPECT_EQ(zoom_dos_label_rect("Ur", 20, 0, Rect{0, 0, 200, 100}, &r), 1);
+  EXPECT_EQ(r.x0, 12);
+  EXPECT_EQ(r.y0, 30);
+  EXPECT_EQ(r.x1, 12 + 17);
+  EXPECT_EQ(r.y1, 30 + 16);
+  mode(0, false);
+  EXPECT_EQ(zoom_dos_label_rect("Ur", 20, 0, Rect{0, 0, 200, 100}, &r), 1);
+  EXPECT_EQ(r.x0, 4);
+  EXPECT_EQ(r.y0, 32);
+  EXPECT_EQ(r.x1, 4 + 16);
+  EXPECT_EQ(r.y1, 32 + 16);
+  EXPECT_EQ(zoom_dos_label_rect("Ur", 0, 0, Rect{32760, 0, 40000, 100}, &r), 1);
+  EXPECT_EQ(r.x1, 32767) << "kept within 16 bits";
+  recorder_.font_rows = 0;
+  EXPECT_EQ(zoom_dos_label_rect("Ur", 20, 0, Rect{0, 0, 200, 100}, &r), 0) << "no font";
+  recorder_.font_rows = 7;
+  EXPECT_EQ(zoom_dos_label_rect("", 20, 0, Rect{0, 0, 200, 100}, &r), 0);
+}
+
+TEST_F(ZoomDosPaint, LabelsMeetRectanglesWithoutMeasuring) {
+  // Plain art, font 7 rows: a label at (100, 10) in (0, 0, 200, 100) spans (84, 42) to (84 + 114, 58).
+  struct Case {
+    bool fine;
+    int32_t x, y;
+    Rect s, r;
+    int32_t meets;
+  };
+  for (const Case& c : {
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{84, 42, 85, 43}, 1},
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{83, 42, 84, 58}, 0},    // left of it
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{197, 57, 300, 300}, 1},
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{198, 40, 300, 300}, 0},  // right of it
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{0, 58, 300, 300}, 0},    // below it
+           Case{false, 100, 10, Rect{0, 0, 200, 100}, Rect{0, 0, 300, 42}, 0},      // above it
+           Case{false, 100, 67, Rect{0, 0, 200, 100}, Rect{0, 0, 300, 300}, 1},
+           Case{false, 100, 68, Rect{0, 0, 200, 100}, Rect{0, 0, 300, 300}, 0},     // no room under it
+           Case{true, 100, 73, Rect{0, 0, 200, 100}, Rect{0, 0, 300, 300}, 1},
+           Case{true, 100, 74, Rect{0, 0, 200, 100}, Rect{0, 0, 300, 300}, 0},
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{91, 40, 92, 41}, 0},
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{92, 40, 93, 41}, 1},
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{206, 40, 300, 41}, 1},    // one pixel wider
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{207, 40, 300, 41}, 0},
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{0, 55, 300, 300}, 1},
+           Case{true, 100, 10, Rect{0, 0, 200, 100}, Rect{0, 56, 300, 300}, 0},
+           Case{false, 100, 40000, Rect{0, 0, 200, 50000}, Rect{0, 0, 1, 1}, 1},    // out of 16 bits
+       }) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " against " + std::to_string(c.r.x0) + "," +
+                 std::to_string(c.r.y0) + (c.fine ? " fine" : ""));
+    mode(c.fine ? 1 : 0, c.fine);
+    EXPECT_EQ(zoom_dos_label_meets(c.x, c.y, c.s, c.r), c.meets);
+  }
+}
+
+TEST_F(ZoomDosPaint, RingLabels) {
+  Rect r{1, 1, 1, 1};
+  recorder_.port_scales.clear();
+  EXPECT_EQ(zoom_ring_label("Ur", 20, 4, &surface_, Rect{0, 0, 64, 64}, &r), 1);
+  EXPECT_EQ(r.x0, 12);
+  EXPECT_EQ(r.y0, 20);
+  EXPECT_EQ(r.x1, 20);
+  EXPECT_EQ(r.y1, 28);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"shadow Ur 12,20 11"})) << "one DOS pixel a surface pixel";
+  EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1}));
+  EXPECT_EQ(dos_paint_scale, 2);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_labels, 1u);
+  EXPECT_EQ(zoom_dos_paint_counters().dos_labels, 0u);
+  // Without a surface: the rectangle alone; off the surface: nothing counted.
+  EXPECT_EQ(zoom_ring_label("Ur", 20, 4, nullptr, Rect{0, 0, 64, 64}, &r), 1);
+  EXPECT_EQ(zoom_ring_label("Ur", 100, 4, &surface_, Rect{64, 0, 128, 64}, &r), 1);
+  EXPECT_EQ(zoom_dos_paint_counters().ring_labels, 1u);
+  EXPECT_EQ(r.x0, 92);
+  EXPECT_EQ(zoom_ring_label("", 20, 4, &surface_, Rect{0, 0, 64, 64}, &r), 0);
+  EXPECT_EQ(r.x1, 0) << "cleared";
+}
+
+}  // namespace

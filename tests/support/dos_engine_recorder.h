@@ -38,6 +38,12 @@ class DosEngineRecorder {
     ops_.font_height = &DosEngineRecorder::font_height;
     ops_.text_width = &DosEngineRecorder::text_width;
     ops_.fit_text = &DosEngineRecorder::fit_text;
+    ops_.overlay_remove = &DosEngineRecorder::overlay_remove;
+    ops_.present_mode = &DosEngineRecorder::present_mode;
+    ops_.unit_blink = &DosEngineRecorder::unit_blink;
+    ops_.preskin_boxes = &DosEngineRecorder::boxes;
+    ops_.preskin_box_rects = &DosEngineRecorder::box_rects;
+    ops_.preskin_box_count = &DosEngineRecorder::box_count;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -88,6 +94,12 @@ class DosEngineRecorder {
   // fitting keeps the characters that fit ("fit width" recorded, with the port's scale and font).
   int32_t font_rows = 7, char_width = 4;
   std::vector<std::string> fits;
+  // Overlay items taken off ("remove key layer"), the presentation mode, the unit blink record,
+  // and the DOS boxes: all of them (boxes), those of layer 1 (box_rects).
+  std::vector<std::string> overlay_removes;
+  int32_t presenting = 0;
+  DosUnitBlink blink{};
+  std::vector<Rect> all_boxes, layer1_boxes;
   // The art mode: 16 colours, and with them the base picture set.
   int32_t sixteen_colours = 0;
   bool base_pictures = false;
@@ -191,6 +203,22 @@ class DosEngineRecorder {
     return current()->base_pictures ? reinterpret_cast<const DosStyleSheetSet*>(&current()->sheets_) : nullptr;
   }
 
+  static void overlay_remove(DosEngine*, uint16_t key, uint8_t layer) {
+    current()->overlay_removes.push_back("remove " + std::to_string(key) + " " + std::to_string(layer));
+  }
+  static int32_t present_mode(DosEngine*) { return current()->presenting; }
+  static const DosUnitBlink* unit_blink(DosEngine*) { return &current()->blink; }
+  static int32_t copy_rects(const std::vector<Rect>& from, Rect* out, int32_t capacity) {
+    int32_t n = 0;
+    for (const Rect& r : from)
+      if (n < capacity) out[n++] = r;
+    return n;
+  }
+  static int32_t boxes(DosEngine*, Rect* out, int32_t capacity) { return copy_rects(current()->all_boxes, out, capacity); }
+  static int32_t box_rects(DosEngine*, int32_t layer, Rect* out, int32_t capacity) {
+    return layer == 1 ? copy_rects(current()->layer1_boxes, out, capacity) : 0;
+  }
+  static int32_t box_count(DosEngine*) { return static_cast<int32_t>(current()->all_boxes.size()); }
   static int32_t nation_colour(DosEngine*, int32_t nation) { return 40 + nation; }
   static int32_t font_height(DosEngine*, int32_t font) { return font == 1 ? current()->font_rows : 0; }
   static int32_t text_width(DosEngine*, const DosPort*, const char* text) {

@@ -3,6 +3,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 
 #include "dos/dos_routines.h"
+#include "zoom/dos/zoom_dos_view.h"
 #include "zoom/world/zoom_world.h"
 
 int32_t dos_paint_scale = 2;
@@ -112,6 +113,22 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
 
-void zoom_hooks_install() { dos_routines.mux_set_map_source(&dos_hooks_table); }
+void zoom_hook_paint_unit_drawn(void* context) {
+  if (context == nullptr) return;
+  const DosMapUnitDraw* d = static_cast<const DosMapUnitDraw*>(context);
+  zoom_hook_paint_unit(d->nation, d->unit, d->screen, d->px, d->py, d->clip);
+}
+
+void zoom_hooks_install() {
+  dos_routines.mux_set_map_source(&dos_hooks_table);
+  dos_routines.mux_set_draw_hook(zoom_hook_paint_unit_drawn);
+}
+
+void zoom_dos_reset_hooks() {
+  zoom_dos_overlay_release_quietly();
+  dos_hooks_counters = PaintCounters{};
+  zoom_blink_clear();
+  zoom_hooks_install();
+}
 
 

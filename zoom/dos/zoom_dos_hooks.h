@@ -33,8 +33,14 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 // The ten hooks in their order.
 const DosMapSource* zoom_map_square_hooks();
-// Hands the hooks to every enabled DOS engine instance.
+// Hook 10 as the replica dialogs' drawing hook: context is a DosMapUnitDraw.
+void zoom_hook_paint_unit_drawn(void* context);
+// Hands the hooks to every enabled DOS engine instance, hook 10 also as their replica dialogs'
+// drawing hook.
 void zoom_hooks_install();
+// The zoom layer's DOS state afresh: its overlay taken off the engine (uncounted), the painters'
+// counters and the unit blink cleared, the hooks installed.
+void zoom_dos_reset_hooks();
 
 // The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
 // top-left at surface pixel (px, py); and one unit, mode 1 on its square (a unit aboard a ship left

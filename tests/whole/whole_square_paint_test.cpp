@@ -85,6 +85,7 @@ class WholeGamePaint : public GrTest {
 };
 
 TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
+  int32_t city_looks = 0;
   for (const uint32_t seed : {21u, 22u, 23u, 24u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -121,7 +122,7 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
       }
     ASSERT_GE(zoom_sprites_refresh(), 0);
     const WorldSnapshot* s = zoom_world_refresh();
-    int32_t units = 0;
+    int32_t units = 0, unit_looks = 0;
     for (int16_t x = kLeft; x < kLeft + 5; ++x)
       for (int16_t y = kTop; y < kTop + 4; ++y) {
         const std::vector<uint8_t> game = game_square(x, y);
@@ -136,8 +137,33 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
         EXPECT_EQ(differ, 0) << "square " << x << ", " << y << " first at " << first % 32 << ", " << first / 32
                              << ": native " << int{first >= 0 ? native[first] : 0} << " game "
                              << int{first >= 0 ? game[first] : 0};
+        // The mirror checks' slot paints the same into a larger target, clipped, and says what it met.
+        std::vector<uint8_t> checked(48 * 40, 0);
+        const ZoomPort target{checked.data(), 48, 48, 40};
+        const Rect clip{4, 4, 36, 36};
+        ZoomSquareLooks looks{7, 7};
+        zoom_paint_square_checked(x, y, &target, 4, 4, &clip, kZoomPaintTerrain | kZoomPaintUnits, &looks);
+        int32_t slot_differ = 0;
+        for (int32_t r = 0; r < 40; ++r)
+          for (int32_t c = 0; c < 48; ++c) {
+            const bool inside = r >= 4 && r < 36 && c >= 4 && c < 36;
+            slot_differ += checked[r * 48 + c] != (inside ? native[(r - 4) * 32 + c - 4] : 0) ? 1 : 0;
+          }
+        EXPECT_EQ(slot_differ, 0) << "square " << x << ", " << y;
+        int32_t nation = -1;
+        const int32_t top = zoom_world_top_unit(s, x, y, &nation);
+        if (looks.unit_look >= 0) {
+          ++unit_looks;
+          EXPECT_EQ(looks.unit_look >> 7, nation);
+          EXPECT_EQ(looks.unit_look & 1, nation == human ? 1 : 0);
+        } else {
+          EXPECT_TRUE(top < 0 || zoom_world_terrain(s, x, y) == 10) << "a unit not drawn but aboard";
+        }
+        city_looks += looks.city_look >= 0 ? 1 : 0;
+        if (looks.city_look >= 0) EXPECT_LT(looks.city_look, 16);
       }
     EXPECT_GT(units, 0);
+    EXPECT_GT(unit_looks, 0);
     for (uint32_t c = 0; c < 128; ++c) city_record(c).set_status(0xFF);
     for (uint32_t n = 0; n < 8; ++n)
       for (uint32_t i = 0; i < 128; ++i) unit_record(n, i).set_type(0xFF);
@@ -145,6 +171,7 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
       for (uint16_t y = kTop; y < kTop + 4; ++y) world().set_layer(kLayerUnits, x, y, 0);
     call_(FlushTileCache, VM_FN(FlushTileCache));
   }
+  EXPECT_GT(city_looks, 0) << "some city shown";
 }
 
 

@@ -132,3 +132,35 @@ void zoom_dos_reset_hooks() {
 }
 
 
+
+namespace {
+
+// The mirror checks' replica as a DOS surface of its own (rows of exactly its width).
+bool dos_hooks_replica(const ZoomPort* target, DosSurface* out) {
+  if (target == nullptr || target->pixels == nullptr || target->pitch != target->width || target->width <= 0 ||
+      target->height <= 0)
+    return false;
+  *out = DosSurface{};
+  out->pixels = target->pixels, out->width = target->width, out->height = target->height, out->pitch = target->pitch;
+  out->generation = 1;
+  return true;
+}
+
+}  // namespace
+
+void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                    const Rect* clip) {
+  DosSurface surface;
+  if (clip == nullptr || !dos_hooks_replica(target, &surface)) return;
+  zoom_dos_paint_square(zoom_world_refresh(), x, y, &surface, px, py, *clip);
+}
+
+void zoom_dos_paint_unit_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                 const Rect* clip) {
+  DosSurface surface;
+  if (clip == nullptr || !dos_hooks_replica(target, &surface)) return;
+  const WorldSnapshot* s = zoom_world_refresh();
+  int32_t nation = -1;
+  const int32_t slot = zoom_world_top_unit(s, x, y, &nation);
+  if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, &surface, px, py, *clip, 1);
+}

@@ -75,5 +75,11 @@ int32_t zoom_dos_label_meets(int32_t x, int32_t y, const Rect& surface_rect, con
 // The ring's label: its rectangle under (x, y) at scale 1 and, with a surface, the text drawn
 // (the ring's label total); 0 for an empty name.
 int32_t zoom_ring_label(const char* name, int32_t x, int32_t y, DosSurface* surface, const Rect& clip, Rect* out);
+// The mirror checks' DOS-look square and its unit, painted at the map surfaces' scale into their
+// replica (a target whose rows are exactly its width).
+void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                    const Rect* clip);
+void zoom_dos_paint_unit_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                 const Rect* clip);
 // 16-colour art with the base picture set.
 int32_t zoom_dos_fine_style();

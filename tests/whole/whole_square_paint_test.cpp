@@ -1,6 +1,7 @@
 // The native square painter against the game's own drawing: on seeded worlds every square of the
 // map view painted by zoom_square_paint_at equals what RedrawMapSquare (DrawMapTile, then the unit
-// stack's DrawUnit) leaves in the map's off-screen port, byte for byte.
+// stack's DrawUnit) leaves in the map's off-screen port, byte for byte; and the mirror checks'
+// game-look run with the native painters over the game's map windows finds no mismatch.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "game/gr_fixture.h"
+#include "game/map/map_window.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tile_cache.h"
+#include "game/tool_windows_fixture.h"
+#include "present/diag/mirror_checks.h"
+#include "present/probe.h"
 #include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
@@ -20,6 +25,7 @@
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_routines.h"
 
 namespace {
 
@@ -312,6 +318,60 @@ TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
   EXPECT_EQ(std::memcmp(&d, &unseen, sizeof d), 0);
   EXPECT_EQ(zoom_square_wrap_x(-1), 79);
   EXPECT_EQ(zoom_square_wrap_x(160), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class WholeMapMirrorNative : public ToolWindowTest {
+ protected:
+  void SetUp() override {
+    w16_font_start();
+    ToolWindowTest::SetUp();
+    zoom_install_routines();
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeMapMirrorNative::forward, this}), 0);
+    world().island({"5555", "5555", "55.."}, 4, 4);
+    // The cities on the view's last row, whose labels fall below the window.
+    world().island({"55"}, 5, 15);
+    world().city(0, 5, 15, 1, 4);
+    world().known(5, 15, 0x09);
+    world().city(1, 6, 15, 3, 7).set_seen_size(2);
+    world().known(6, 15, 0x01);
+    world().unit(1, 0, 2, 4, 4);
+    world().unit(2, 0, 3, 7, 5);
+    world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
+    world().set_layer(kLayerUnits, 7, 5, 0x08 | 2);
+    view(2, 2);
+  }
+  void TearDown() override {
+    mirror_checks_end();
+    zoom_sprites_free();
+    zoom_routines = ZoomRoutines{};
+    ToolWindowTest::TearDown();
+  }
+  static void forward(void*, const CallEvent& e) { mirror_on_call(e); }
+  static void take(void* self, const char* text) { static_cast<WholeMapMirrorNative*>(self)->lines_.push_back(text); }
+  std::string text() const {
+    std::string s;
+    for (const std::string& line : lines_) s += line + "\n";
+    return s;
+  }
+  std::vector<std::string> lines_;
+};
+
+TEST_F(WholeMapMirrorNative, RedrawsReplayWithTheNativePaintersWithoutAMismatch) {
+  ASSERT_EQ(mirror_checks_start(1, &WholeMapMirrorNative::take, this), 0);
+  call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(0));
+  call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(1));
+  call_(ScrollMapHorizontal, VM_FN(ScrollMapHorizontal), w(1));
+  const MirrorCounts c = mirror_counts();
+  mirror_checks_end();
+  EXPECT_EQ(c.mismatched, 0u) << text();
+  EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << text();
+  // The closing line counts the distinct looks met: the viewer's unit and both cities.
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_NE(lines_.back().find(" units 1 cities 2"), std::string::npos) << lines_.back();
 }
 
 }  // namespace

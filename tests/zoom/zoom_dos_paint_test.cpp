@@ -372,6 +372,7 @@ TEST_F(ZoomDosPaint, FineFillsClipAndHalvePixelsAtScaleOne) {
            Case{2, 48, 0, 0, 40, 1, Rect{0, 0, 64, 64}, Rect{48, 0, 64, 1}},      // the surface's right
            Case{1, 0, 4, 4, 24, 24, Rect{0, 0, 64, 64}, Rect{2, 2, 14, 14}},
            Case{1, 0, 3, 0, 1, 1, Rect{0, 0, 64, 64}, Rect{1, 0, 2, 1}},          // half a pixel: the whole
+           Case{1, 0, 4, 0, 1, 1, Rect{0, 0, 64, 64}, Rect{2, 0, 3, 1}},
            Case{2, 0, 0, 0, 0, 5, Rect{0, 0, 64, 64}, Rect{0, 0, 0, 0}},
        }) {
     SCOPED_TRACE(std::to_string(c.scale) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));

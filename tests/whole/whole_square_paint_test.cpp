@@ -31,6 +31,25 @@ namespace {
 
 constexpr int16_t kLeft = 10, kTop = 10, kWidth = 160, kHeight = 128;
 
+// The map's font (game font 17, the labels' and the unit letters'): glyphs of their own per character.
+FntDesc whole_paint_font() {
+  FntDesc font;
+  font.face = "Marks";
+  font.pixel_height = 9;
+  font.ascent = 8;
+  font.average_width = font.maximum_width = 6;
+  for (int32_t c = 33; c < 127; ++c) {
+    std::vector<std::string> ink;
+    for (int32_t r = 0; r < 7; ++r) {
+      std::string row;
+      for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
+      ink.push_back(row + " ");
+    }
+    font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
+  }
+  return font;
+}
+
 class WholeGamePaint : public GrTest {
  protected:
   void SetUp() override {
@@ -47,21 +66,7 @@ class WholeGamePaint : public GrTest {
     }
     GlobalUnlock(block);
     gg_write16(gg::g_hGodLogPalette, 0, block);
-    FntDesc font;
-    font.face = "Marks";
-    font.pixel_height = 9;
-    font.ascent = 8;
-    font.average_width = font.maximum_width = 6;
-    for (int32_t c = 33; c < 127; ++c) {
-      std::vector<std::string> ink;
-      for (int32_t r = 0; r < 7; ++r) {
-        std::string row;
-        for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
-        ink.push_back(row + " ");
-      }
-      font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
-    }
-    gg_write16(gg::g_qorFonts, 17, make_font(font));
+    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
     map_ = gg_addr(gg::g_mapOffscreenPort);
     call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map_}, Dword{rect_at(0xC000, 0, 0, kWidth, kHeight)}, w(0), Dword{0});
     vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
@@ -324,6 +329,8 @@ TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
 
 namespace {
 
+// The game's map windows over an island with two cities in view and units, the map font
+// installed, and the zoom layer's routines (its native painters in the mirror checks' slots).
 class WholeMapMirrorNative : public ToolWindowTest {
  protected:
   void SetUp() override {
@@ -332,12 +339,11 @@ class WholeMapMirrorNative : public ToolWindowTest {
     zoom_install_routines();
     ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeMapMirrorNative::forward, this}), 0);
     world().island({"5555", "5555", "55.."}, 4, 4);
-    // The cities on the view's last row, whose labels fall below the window.
-    world().island({"55"}, 5, 15);
-    world().city(0, 5, 15, 1, 4);
-    world().known(5, 15, 0x09);
-    world().city(1, 6, 15, 3, 7).set_seen_size(2);
-    world().known(6, 15, 0x01);
+    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
+    world().city(0, 5, 5, 1, 4);
+    world().known(5, 5, 0x09);
+    world().city(1, 6, 4, 3, 7).set_seen_size(2);
+    world().known(6, 4, 0x01);
     world().unit(1, 0, 2, 4, 4);
     world().unit(2, 0, 3, 7, 5);
     world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
@@ -369,6 +375,7 @@ TEST_F(WholeMapMirrorNative, RedrawsReplayWithTheNativePaintersWithoutAMismatch)
   mirror_checks_end();
   EXPECT_EQ(c.mismatched, 0u) << text();
   EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << text();
+  EXPECT_NE(text().find("mode 1 ops 421 squares 210 labels 2"), std::string::npos) << text();
   // The closing line counts the distinct looks met: the viewer's unit and both cities.
   ASSERT_FALSE(lines_.empty());
   EXPECT_NE(lines_.back().find(" units 1 cities 2"), std::string::npos) << lines_.back();

@@ -344,7 +344,8 @@ class WholeMapMirrorNative : public ToolWindowTest {
     world().known(5, 5, 0x09);
     world().city(1, 6, 4, 3, 7).set_seen_size(2);
     world().known(6, 4, 0x01);
-    world().unit(1, 0, 2, 4, 4);
+    world().unit(1, 0, 2, 4, 4).set_next_in_stack(1);  // a stack of two: its shadow
+    world().unit(1, 1, 5, 4, 4).set_next_in_stack(0);
     world().unit(2, 0, 3, 7, 5);
     world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
     world().set_layer(kLayerUnits, 7, 5, 0x08 | 2);

@@ -52,6 +52,13 @@ void zoom_install_routines() {
   r.zoom_city_label = zoom_city_label_slot;
   r.zoom_monochrome = [] { return zoom_colours().monochrome; };
   r.zoom_dos_art_counters = zoom_dos_art_counters;
+  r.zoom_paint_square = zoom_paint_square_checked;
+  r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
+                               const Rect* clip) {
+    if (name != nullptr && target != nullptr && clip != nullptr) zoom_city_name_label(name, px, py, *target, *clip);
+  };
+  r.zoom_dos_paint_terrain = zoom_dos_paint_terrain_checked;
+  r.zoom_dos_paint_unit = zoom_dos_paint_unit_checked;
 
   r.reset = [] { zoom_reset(); };
   r.level = zoom_level;

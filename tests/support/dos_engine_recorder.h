@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_routines.h"
@@ -33,6 +34,16 @@ class DosEngineRecorder {
     ops_.draw_text_plain = &DosEngineRecorder::text_plain;
     ops_.draw_text_shadow = &DosEngineRecorder::text_shadow;
     ops_.base_picture_set = &DosEngineRecorder::base_set;
+    ops_.nation_colour = &DosEngineRecorder::nation_colour;
+    ops_.font_height = &DosEngineRecorder::font_height;
+    ops_.text_width = &DosEngineRecorder::text_width;
+    ops_.fit_text = &DosEngineRecorder::fit_text;
+    ops_.overlay_remove = &DosEngineRecorder::overlay_remove;
+    ops_.present_mode = &DosEngineRecorder::present_mode;
+    ops_.unit_blink = &DosEngineRecorder::unit_blink;
+    ops_.preskin_boxes = &DosEngineRecorder::boxes;
+    ops_.preskin_box_rects = &DosEngineRecorder::box_rects;
+    ops_.preskin_box_count = &DosEngineRecorder::box_count;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -77,6 +88,18 @@ class DosEngineRecorder {
     std::vector<uint8_t> bytes;
   };
   std::vector<Span> spans;
+  // The port origin (surface pixels) of each text and sheet picture drawn, in the order of calls.
+  std::vector<std::pair<int32_t, int32_t>> origins;
+  // A nation's colour is 40 + nation; font 1 is font_rows high and every character char_width wide;
+  // fitting keeps the characters that fit ("fit width" recorded, with the port's scale and font).
+  int32_t font_rows = 7, char_width = 4;
+  std::vector<std::string> fits;
+  // Overlay items taken off ("remove key layer"), the presentation mode, the unit blink record,
+  // and the DOS boxes: all of them (boxes), those of layer 1 (box_rects).
+  std::vector<std::string> overlay_removes;
+  int32_t presenting = 0;
+  DosUnitBlink blink{};
+  std::vector<Rect> all_boxes, layer1_boxes;
   // The art mode: 16 colours, and with them the base picture set.
   int32_t sixteen_colours = 0;
   bool base_pictures = false;
@@ -135,6 +158,7 @@ class DosEngineRecorder {
   }
   static DosCovered draw_picture(DosEngine*, DosPort* port, int32_t x, int32_t y, const DosPiece* piece) {
     DosEngineRecorder* r = current();
+    r->origins.emplace_back(port->origin_x, port->origin_y);
     for (const auto& [key, p] : r->sheets_)
       if (&p == piece)
         r->calls.push_back("pic " + std::to_string(key >> 16) + "." + std::to_string(key & 0xFFFF) + " " +
@@ -163,18 +187,49 @@ class DosEngineRecorder {
     current()->calls.push_back("box " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
                                std::to_string(h) + " " + std::to_string(colour));
   }
-  static int32_t text_shadow(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+  static int32_t text_shadow(DosEngine*, DosPort* port, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->origins.emplace_back(port->origin_x, port->origin_y);
     current()->calls.push_back("shadow " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
                                std::to_string(colour));
     return 0;
   }
-  static int32_t text_plain(DosEngine*, DosPort*, const char* text, int32_t x, int32_t y, uint16_t colour) {
+  static int32_t text_plain(DosEngine*, DosPort* port, const char* text, int32_t x, int32_t y, uint16_t colour) {
+    current()->origins.emplace_back(port->origin_x, port->origin_y);
     current()->calls.push_back("text " + std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
                                std::to_string(colour));
     return 0;
   }
   static const DosStyleSheetSet* base_set(DosEngine*) {
     return current()->base_pictures ? reinterpret_cast<const DosStyleSheetSet*>(&current()->sheets_) : nullptr;
+  }
+
+  static void overlay_remove(DosEngine*, uint16_t key, uint8_t layer) {
+    current()->overlay_removes.push_back("remove " + std::to_string(key) + " " + std::to_string(layer));
+  }
+  static int32_t present_mode(DosEngine*) { return current()->presenting; }
+  static const DosUnitBlink* unit_blink(DosEngine*) { return &current()->blink; }
+  static int32_t copy_rects(const std::vector<Rect>& from, Rect* out, int32_t capacity) {
+    int32_t n = 0;
+    for (const Rect& r : from)
+      if (n < capacity) out[n++] = r;
+    return n;
+  }
+  static int32_t boxes(DosEngine*, Rect* out, int32_t capacity) { return copy_rects(current()->all_boxes, out, capacity); }
+  static int32_t box_rects(DosEngine*, int32_t layer, Rect* out, int32_t capacity) {
+    return layer == 1 ? copy_rects(current()->layer1_boxes, out, capacity) : 0;
+  }
+  static int32_t box_count(DosEngine*) { return static_cast<int32_t>(current()->all_boxes.size()); }
+  static int32_t nation_colour(DosEngine*, int32_t nation) { return 40 + nation; }
+  static int32_t font_height(DosEngine*, int32_t font) { return font == 1 ? current()->font_rows : 0; }
+  static int32_t text_width(DosEngine*, const DosPort*, const char* text) {
+    return static_cast<int32_t>(std::string(text).size()) * current()->char_width;
+  }
+  static void fit_text(DosEngine*, const DosPort* port, char* buffer, int32_t width) {
+    DosEngineRecorder* r = current();
+    r->fits.push_back("fit " + std::to_string(width) + " scale " + std::to_string(port->scale) + " font " +
+                      std::to_string(port->font) + (port->surface == nullptr ? " no surface" : ""));
+    const size_t keep = width > 0 ? static_cast<size_t>(width / r->char_width) : 0;
+    if (std::string(buffer).size() > keep) buffer[keep] = 0;
   }
 
   std::map<int32_t, DosPiece> sheets_;

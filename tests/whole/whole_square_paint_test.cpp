@@ -1,6 +1,7 @@
 // The native square painter against the game's own drawing: on seeded worlds every square of the
 // map view painted by zoom_square_paint_at equals what RedrawMapSquare (DrawMapTile, then the unit
-// stack's DrawUnit) leaves in the map's off-screen port, byte for byte.
+// stack's DrawUnit) leaves in the map's off-screen port, byte for byte; and the mirror checks'
+// game-look run with the native painters over the game's map windows finds no mismatch.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "game/gr_fixture.h"
+#include "game/map/map_window.h"
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tile_cache.h"
+#include "game/tool_windows_fixture.h"
+#include "present/diag/mirror_checks.h"
+#include "present/probe.h"
 #include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
@@ -20,10 +25,30 @@
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
+#include "zoom/zoom_routines.h"
 
 namespace {
 
 constexpr int16_t kLeft = 10, kTop = 10, kWidth = 160, kHeight = 128;
+
+// The map's font (game font 17, the labels' and the unit letters'): glyphs of their own per character.
+FntDesc whole_paint_font() {
+  FntDesc font;
+  font.face = "Marks";
+  font.pixel_height = 9;
+  font.ascent = 8;
+  font.average_width = font.maximum_width = 6;
+  for (int32_t c = 33; c < 127; ++c) {
+    std::vector<std::string> ink;
+    for (int32_t r = 0; r < 7; ++r) {
+      std::string row;
+      for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
+      ink.push_back(row + " ");
+    }
+    font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
+  }
+  return font;
+}
 
 class WholeGamePaint : public GrTest {
  protected:
@@ -41,21 +66,7 @@ class WholeGamePaint : public GrTest {
     }
     GlobalUnlock(block);
     gg_write16(gg::g_hGodLogPalette, 0, block);
-    FntDesc font;
-    font.face = "Marks";
-    font.pixel_height = 9;
-    font.ascent = 8;
-    font.average_width = font.maximum_width = 6;
-    for (int32_t c = 33; c < 127; ++c) {
-      std::vector<std::string> ink;
-      for (int32_t r = 0; r < 7; ++r) {
-        std::string row;
-        for (int32_t b = 0; b < 5; ++b) row += ((c * 31 + r * 7 + b * 3) % 5) < 2 ? '#' : ' ';
-        ink.push_back(row + " ");
-      }
-      font.glyphs.push_back({static_cast<uint8_t>(c), FntGlyph{6, ink}});
-    }
-    gg_write16(gg::g_qorFonts, 17, make_font(font));
+    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
     map_ = gg_addr(gg::g_mapOffscreenPort);
     call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{map_}, Dword{rect_at(0xC000, 0, 0, kWidth, kHeight)}, w(0), Dword{0});
     vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
@@ -85,6 +96,7 @@ class WholeGamePaint : public GrTest {
 };
 
 TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
+  int32_t city_looks = 0;
   for (const uint32_t seed : {21u, 22u, 23u, 24u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -121,7 +133,7 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
       }
     ASSERT_GE(zoom_sprites_refresh(), 0);
     const WorldSnapshot* s = zoom_world_refresh();
-    int32_t units = 0;
+    int32_t units = 0, unit_looks = 0;
     for (int16_t x = kLeft; x < kLeft + 5; ++x)
       for (int16_t y = kTop; y < kTop + 4; ++y) {
         const std::vector<uint8_t> game = game_square(x, y);
@@ -136,8 +148,33 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
         EXPECT_EQ(differ, 0) << "square " << x << ", " << y << " first at " << first % 32 << ", " << first / 32
                              << ": native " << int{first >= 0 ? native[first] : 0} << " game "
                              << int{first >= 0 ? game[first] : 0};
+        // The mirror checks' slot paints the same into a larger target, clipped, and says what it met.
+        std::vector<uint8_t> checked(48 * 40, 0);
+        const ZoomPort target{checked.data(), 48, 48, 40};
+        const Rect clip{4, 4, 36, 36};
+        ZoomSquareLooks looks{7, 7};
+        zoom_paint_square_checked(x, y, &target, 4, 4, &clip, kZoomPaintTerrain | kZoomPaintUnits, &looks);
+        int32_t slot_differ = 0;
+        for (int32_t r = 0; r < 40; ++r)
+          for (int32_t c = 0; c < 48; ++c) {
+            const bool inside = r >= 4 && r < 36 && c >= 4 && c < 36;
+            slot_differ += checked[r * 48 + c] != (inside ? native[(r - 4) * 32 + c - 4] : 0) ? 1 : 0;
+          }
+        EXPECT_EQ(slot_differ, 0) << "square " << x << ", " << y;
+        int32_t nation = -1;
+        const int32_t top = zoom_world_top_unit(s, x, y, &nation);
+        if (looks.unit_look >= 0) {
+          ++unit_looks;
+          EXPECT_EQ(looks.unit_look >> 7, nation);
+          EXPECT_EQ(looks.unit_look & 1, nation == human ? 1 : 0);
+        } else {
+          EXPECT_TRUE(top < 0 || zoom_world_terrain(s, x, y) == 10) << "a unit not drawn but aboard";
+        }
+        city_looks += looks.city_look >= 0 ? 1 : 0;
+        if (looks.city_look >= 0) EXPECT_LT(looks.city_look, 16);
       }
     EXPECT_GT(units, 0);
+    EXPECT_GT(unit_looks, 0);
     for (uint32_t c = 0; c < 128; ++c) city_record(c).set_status(0xFF);
     for (uint32_t n = 0; n < 8; ++n)
       for (uint32_t i = 0; i < 128; ++i) unit_record(n, i).set_type(0xFF);
@@ -145,6 +182,7 @@ TEST_F(WholeGamePaint, SeededSquaresAreTheGamesByteForByte) {
       for (uint16_t y = kTop; y < kTop + 4; ++y) world().set_layer(kLayerUnits, x, y, 0);
     call_(FlushTileCache, VM_FN(FlushTileCache));
   }
+  EXPECT_GT(city_looks, 0) << "some city shown";
 }
 
 
@@ -285,6 +323,63 @@ TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
   EXPECT_EQ(std::memcmp(&d, &unseen, sizeof d), 0);
   EXPECT_EQ(zoom_square_wrap_x(-1), 79);
   EXPECT_EQ(zoom_square_wrap_x(160), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's map windows over an island with two cities in view and units, the map font
+// installed, and the zoom layer's routines (its native painters in the mirror checks' slots).
+class WholeMapMirrorNative : public ToolWindowTest {
+ protected:
+  void SetUp() override {
+    w16_font_start();
+    ToolWindowTest::SetUp();
+    zoom_install_routines();
+    ASSERT_GE(probe_add_listener(ProbeListener{nullptr, &WholeMapMirrorNative::forward, this}), 0);
+    world().island({"5555", "5555", "55.."}, 4, 4);
+    gg_write16(gg::g_qorFonts, 17, make_font(whole_paint_font()));
+    world().city(0, 5, 5, 1, 4);
+    world().known(5, 5, 0x09);
+    world().city(1, 6, 4, 3, 7).set_seen_size(2);
+    world().known(6, 4, 0x01);
+    world().unit(1, 0, 2, 4, 4).set_next_in_stack(1);  // a stack of two: its shadow
+    world().unit(1, 1, 5, 4, 4).set_next_in_stack(0);
+    world().unit(2, 0, 3, 7, 5);
+    world().set_layer(kLayerUnits, 4, 4, 0x08 | 1);
+    world().set_layer(kLayerUnits, 7, 5, 0x08 | 2);
+    view(2, 2);
+  }
+  void TearDown() override {
+    mirror_checks_end();
+    zoom_sprites_free();
+    zoom_routines = ZoomRoutines{};
+    ToolWindowTest::TearDown();
+  }
+  static void forward(void*, const CallEvent& e) { mirror_on_call(e); }
+  static void take(void* self, const char* text) { static_cast<WholeMapMirrorNative*>(self)->lines_.push_back(text); }
+  std::string text() const {
+    std::string s;
+    for (const std::string& line : lines_) s += line + "\n";
+    return s;
+  }
+  std::vector<std::string> lines_;
+};
+
+TEST_F(WholeMapMirrorNative, RedrawsReplayWithTheNativePaintersWithoutAMismatch) {
+  ASSERT_EQ(mirror_checks_start(1, &WholeMapMirrorNative::take, this), 0);
+  call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(0));
+  call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(1));
+  call_(ScrollMapHorizontal, VM_FN(ScrollMapHorizontal), w(1));
+  const MirrorCounts c = mirror_counts();
+  mirror_checks_end();
+  EXPECT_EQ(c.mismatched, 0u) << text();
+  EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << text();
+  EXPECT_NE(text().find("mode 1 ops 421 squares 210 labels 2"), std::string::npos) << text();
+  // The closing line counts the distinct looks met: the viewer's unit and both cities.
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_NE(lines_.back().find(" units 1 cities 2"), std::string::npos) << lines_.back();
 }
 
 }  // namespace

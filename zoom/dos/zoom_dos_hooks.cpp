@@ -3,6 +3,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 
 #include "dos/dos_routines.h"
+#include "zoom/dos/zoom_dos_view.h"
 #include "zoom/world/zoom_world.h"
 
 int32_t dos_paint_scale = 2;
@@ -112,6 +113,54 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
 
-void zoom_hooks_install() { dos_routines.mux_set_map_source(&dos_hooks_table); }
+void zoom_hook_paint_unit_drawn(void* context) {
+  if (context == nullptr) return;
+  const DosMapUnitDraw* d = static_cast<const DosMapUnitDraw*>(context);
+  zoom_hook_paint_unit(d->nation, d->unit, d->screen, d->px, d->py, d->clip);
+}
+
+void zoom_hooks_install() {
+  dos_routines.mux_set_map_source(&dos_hooks_table);
+  dos_routines.mux_set_draw_hook(zoom_hook_paint_unit_drawn);
+}
+
+void zoom_dos_reset_hooks() {
+  zoom_dos_overlay_release_quietly();
+  dos_hooks_counters = PaintCounters{};
+  zoom_blink_clear();
+  zoom_hooks_install();
+}
 
 
+
+namespace {
+
+// The mirror checks' replica as a DOS surface of its own (rows of exactly its width).
+bool dos_hooks_replica(const ZoomPort* target, DosSurface* out) {
+  if (target == nullptr || target->pixels == nullptr || target->pitch != target->width || target->width <= 0 ||
+      target->height <= 0)
+    return false;
+  *out = DosSurface{};
+  out->pixels = target->pixels, out->width = target->width, out->height = target->height, out->pitch = target->pitch;
+  out->generation = 1;
+  return true;
+}
+
+}  // namespace
+
+void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                    const Rect* clip) {
+  DosSurface surface;
+  if (clip == nullptr || !dos_hooks_replica(target, &surface)) return;
+  zoom_dos_paint_square(zoom_world_refresh(), x, y, &surface, px, py, *clip);
+}
+
+void zoom_dos_paint_unit_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                 const Rect* clip) {
+  DosSurface surface;
+  if (clip == nullptr || !dos_hooks_replica(target, &surface)) return;
+  const WorldSnapshot* s = zoom_world_refresh();
+  int32_t nation = -1;
+  const int32_t slot = zoom_world_top_unit(s, x, y, &nation);
+  if (slot >= 0) zoom_dos_paint_unit(s, nation, slot, &surface, px, py, *clip, 1);
+}

@@ -33,20 +33,53 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 // The ten hooks in their order.
 const DosMapSource* zoom_map_square_hooks();
-// Hands the hooks to every enabled DOS engine instance.
+// Hook 10 as the replica dialogs' drawing hook: context is a DosMapUnitDraw.
+void zoom_hook_paint_unit_drawn(void* context);
+// Hands the hooks to every enabled DOS engine instance, hook 10 also as their replica dialogs'
+// drawing hook.
 void zoom_hooks_install();
+// The zoom layer's DOS state afresh: its overlay taken off the engine (uncounted), the painters'
+// counters and the unit blink cleared, the hooks installed.
+void zoom_dos_reset_hooks();
 
 // The DOS-art painters the painting hooks call (on the screen's page 0): square (x, y) with its
 // top-left at surface pixel (px, py); and one unit, mode 1 on its square (a unit aboard a ship left
-// out), mode 2 anywhere (VGA and plain 16 colours with their marks; 16-colour art the figure only).
+// out), mode 2 anywhere, with its marks and letters.
 void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
                            const Rect& clip);
 void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
                          int32_t py, const Rect& clip, int32_t mode);
+// A unit's marks in 16-colour art: the fortification, order letters raised over colour 17 and the
+// fine frame. u is the unit's record, domain its type's (0 land, 1 air, 2 sea).
+struct DosSquarePort;
+void zoom_dos_unit_marks16(DosSquarePort* p, const WorldSnapshot* s, const uint8_t* u, int32_t nation,
+                           int32_t domain);
 // Map sprite index (below 320) at (x, y), "dos_sprites" when the port shows something.
 void zoom_dos_sprite(int32_t index, DosSurface* surface, int32_t x, int32_t y, const Rect& clip);
 // The ring's square and its unit at scale 1, counted in the ring's totals, not the map's.
 void zoom_ring_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurface* surface, int32_t px, int32_t py,
                       const Rect& clip);
+// City names in DOS art. The placement: the name converted for the DOS font into text (size
+// bytes) and shortened to the room the rectangle leaves right of x, its place (lx, ly) under the
+// square whose label point is (x, y); 0 when it falls below the rectangle's last row or no text
+// remains.
+int32_t zoom_dos_label_fit(const char* name, int32_t x, int32_t y, const Rect& rect, char* text, int32_t size,
+                           int32_t* lx, int32_t* ly);
+// The label placed within clip and drawn through a port clipped to port_clip ("dos_labels").
+void zoom_dos_city_label(const char* name, int32_t x, int32_t y, DosSurface* surface, const Rect& clip,
+                         const Rect& port_clip);
+// 1 and the label's rectangle in surface pixels, 0 when it is not placed or has no extent.
+int32_t zoom_dos_label_rect(const char* name, int32_t x, int32_t y, const Rect& clip, Rect* out);
+// Whether a label at (x, y) within the surface rectangle can meet rect, without measuring its text.
+int32_t zoom_dos_label_meets(int32_t x, int32_t y, const Rect& surface_rect, const Rect& rect);
+// The ring's label: its rectangle under (x, y) at scale 1 and, with a surface, the text drawn
+// (the ring's label total); 0 for an empty name.
+int32_t zoom_ring_label(const char* name, int32_t x, int32_t y, DosSurface* surface, const Rect& clip, Rect* out);
+// The mirror checks' DOS-look square and its unit, painted at the map surfaces' scale into their
+// replica (a target whose rows are exactly its width).
+void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                    const Rect* clip);
+void zoom_dos_paint_unit_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
+                                 const Rect* clip);
 // 16-colour art with the base picture set.
 int32_t zoom_dos_fine_style();

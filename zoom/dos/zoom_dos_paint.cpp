@@ -29,6 +29,15 @@ int32_t dos_paint_terrain_at(const WorldSnapshot* s, int32_t x, int32_t y, int32
   return zoom_world_terrain(s, zoom_square_wrap_x(x + s->dir_dx[k]), *row);
 }
 
+// A map sprite one surface pixel right of and below the square's place, its dirty rectangle kept
+// with the square's.
+void dos_paint_moved_picture(DosSquarePort* p, int32_t index, int32_t dx, int32_t dy) {
+  DosSquarePort moved = *p;
+  ++moved.port()->origin_x, ++moved.port()->origin_y;
+  zoom_draw_sheet_picture(&moved, 10, index, dx, dy);
+  for (int32_t i = 0; i < 4; ++i) p->pending[i] = moved.pending[i];
+}
+
 }  // namespace
 
 uint16_t zoom_dos_table_word(int32_t table, uint32_t row) {
@@ -42,9 +51,25 @@ void zoom_dos_city(DosSquarePort* p, const WorldSnapshot* s, int32_t x, int32_t 
   const uint8_t* c = s->city_record(s, city);
   const int32_t o = c[11];
   if (o > 7 || (o != s->human_player && c[8] == 0)) return;
-  // The box of the 16-colour art on the doubled grid is not drawn yet.
-  if (dos_paint_mode().fine) return;
   const int32_t size = o == s->human_player ? c[7] : c[8];
+  const bool occupied = zoom_world_unit_at(s, x, y, nullptr) >= 0 || c[26] != 255;
+  char number[8];
+  std::snprintf(number, sizeof number, "%d", size);
+  const int32_t number_x = size < 10 ? 6 : 3;
+  if (dos_paint_mode().fine) {
+    // The fine style's frames sit on half DOS pixels.
+    zoom_dos_fine_fill(p, 4, 4, 24, 24, ops->nation_colour != nullptr ? ops->nation_colour(ops->engine, o) : 0);
+    zoom_dos_fine_frame(p, 2, 2, 28, 28, 29);
+    zoom_dos_fine_frame(p, 3, 3, 26, 26, 29);
+    zoom_dos_fine_frame(p, 4, 4, 24, 24, 16);
+    zoom_draw_sheet_picture(p, 10, 28, 0, 0);
+    if ((c[6] & 1) != 0) zoom_draw_sheet_picture(p, 11, 4, 5, 2);
+    else zoom_dos_moved_text(p, number, number_x, 5, 31, 16);
+    if (occupied) zoom_dos_fine_frame(p, 0, 0, 30, 30, 16);
+    if ((c[0] & 0x80) != 0) zoom_draw_sheet_picture(p, 10, 29, 1, 1);
+    zoom_dos_port_flush(p);
+    return;
+  }
   const int32_t main = zoom_dos_table_word(0, static_cast<uint32_t>(o)) & 0xFF;
   const int32_t second = zoom_dos_table_word(1, static_cast<uint32_t>(o)) & 0xFF;
   DosPort* port = p->port();
@@ -56,14 +81,8 @@ void zoom_dos_city(DosSquarePort* p, const WorldSnapshot* s, int32_t x, int32_t 
   zoom_dos_plot_rect(p, 2, 2, 12, 12, main);
   zoom_draw_sheet_picture(p, 10, 28, 1, 1);
   zoom_port_recolour_clipped(p, 2, 2, 12, 12, 5, second);
-  if ((c[6] & 1) != 0) {
-    zoom_draw_sheet_picture(p, 11, 4, 5, 2);
-  } else if (ops->draw_text_plain != nullptr) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%d", size);
-    ops->draw_text_plain(ops->engine, port, number, sx + (size < 10 ? 6 : 3), sy + 5, 0);
-  }
-  const bool occupied = zoom_world_unit_at(s, x, y, nullptr) >= 0 || c[26] != 255;
+  if ((c[6] & 1) != 0) zoom_draw_sheet_picture(p, 11, 4, 5, 2);
+  else if (ops->draw_text_plain != nullptr) ops->draw_text_plain(ops->engine, port, number, sx + number_x, sy + 5, 0);
   if (occupied && ops->frame_box != nullptr) ops->frame_box(ops->engine, port, sx, sy, 15, 15, 0);
   if ((c[0] & 0x80) != 0) zoom_draw_sheet_picture(p, 10, 29, 1, 1);
 }
@@ -187,6 +206,20 @@ void zoom_dos_paint_square(const WorldSnapshot* s, int32_t x, int32_t y, DosSurf
   zoom_dos_port_flush(&p);
 }
 
+void zoom_dos_unit_marks16(DosSquarePort* p, const WorldSnapshot* s, const uint8_t* u, int32_t nation,
+                           int32_t domain) {
+  const int32_t colour = nation == 1 ? 25 : 29;
+  if ((u[0] & 8) != 0) dos_paint_moved_picture(p, 29, -2, -2);
+  else if ((u[0] & 4) != 0) zoom_dos_mark_letter(p, "F", colour);
+  if (nation == s->human_player && u[6] != 255) zoom_dos_mark_letter(p, "G", colour);
+  if ((u[0] & 0xC3) != 0 && (u[3] > 27 || domain != 1)) {
+    const char text[2] = {(u[0] & 1) != 0 ? 'S' : zoom_unit_letter(u[0], u[3]), 0};
+    zoom_dos_mark_letter(p, text, colour);
+    zoom_dos_fine_frame(p, 0, 0, 30, 30, 18);
+    zoom_dos_port_flush(p);
+  }
+}
+
 void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, DosSurface* surface, int32_t px,
                          int32_t py, const Rect& clip, int32_t mode) {
   if (nation < 0 || nation > 7 || slot < 0 || slot > 127) return;
@@ -203,9 +236,7 @@ void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, D
     // The stack's shadow one DOS pixel down and right (16-colour art: one surface pixel).
     if (u[10] != 255) {
       if (art.fine) {
-        DosSquarePort moved = p;
-        ++moved.port()->origin_x, ++moved.port()->origin_y;
-        zoom_draw_sheet_picture(&moved, 10, sprite, 0, 0);
+        dos_paint_moved_picture(&p, sprite, 0, 0);
       } else {
         zoom_draw_sheet_picture(&p, 10, sprite, 1, 1);
       }
@@ -214,10 +245,12 @@ void zoom_dos_paint_unit(const WorldSnapshot* s, int32_t nation, int32_t slot, D
   ++zoom_dos_paint_counters().dos_drawn_units;
   zoom_draw_sheet_picture(&p, 10, sprite, 0, 0);
   const DosEngineOps* ops = dos_routines.current_ops();
-  if (art.fine || ops == nullptr) {
+  if (art.fine) {
+    zoom_dos_unit_marks16(&p, s, u, nation, domain);
     zoom_dos_port_flush(&p);
     return;
   }
+  if (ops == nullptr) return;
   const uint16_t colour = nation == 1 ? 9 : 15;
   const auto letter = [&](const char* text) {
     if (ops->draw_text_shadow != nullptr)

@@ -115,6 +115,50 @@ void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32
   zoom_dos_port_flush(p);
 }
 
+void zoom_dos_fine_fill(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+  DosPort* port = p->port();
+  DosSurface* surface = port->surface;
+  if (surface == nullptr || surface->pixels == nullptr || w <= 0 || h <= 0) return;
+  // Grid units from the port's origin; two of them make one DOS pixel.
+  int64_t gx0 = 2 * int64_t{p->square_x} + x, gy0 = 2 * int64_t{p->square_y} + y;
+  int64_t gx1 = gx0 + w, gy1 = gy0 + h;
+  const int64_t right = 2 * (int64_t{port->clip_right} + 1), bottom = 2 * (int64_t{port->clip_bottom} + 1);
+  gx0 = gx0 > 0 ? gx0 : 0, gy0 = gy0 > 0 ? gy0 : 0;
+  gx1 = gx1 < right ? gx1 : right, gy1 = gy1 < bottom ? gy1 : bottom;
+  if (gx0 >= gx1 || gy0 >= gy1) return;
+  // At scale 1 a grid unit is half a surface pixel: a fill covers every pixel it touches.
+  const int64_t s = port->scale == 2 ? 2 : 1;
+  int64_t x0 = port->origin_x + gx0 * s / 2, y0 = port->origin_y + gy0 * s / 2;
+  int64_t x1 = port->origin_x + (gx1 * s + 1) / 2, y1 = port->origin_y + (gy1 * s + 1) / 2;
+  x0 = x0 > 0 ? x0 : 0, y0 = y0 > 0 ? y0 : 0;
+  x1 = x1 < surface->width ? x1 : surface->width, y1 = y1 < surface->height ? y1 : surface->height;
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int64_t row = y0; row < y1; ++row)
+    std::memset(surface->pixels + row * surface->pitch + x0, colour & 0xFF, static_cast<size_t>(x1 - x0));
+  dos_port_grow(p, Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                        static_cast<int32_t>(y1)});
+}
+
+void zoom_dos_fine_frame(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+  zoom_dos_fine_fill(p, x, y, w + 1, 1, colour);
+  zoom_dos_fine_fill(p, x, y + h, w + 1, 1, colour);
+  zoom_dos_fine_fill(p, x + w, y, 1, h + 1, colour);
+  zoom_dos_fine_fill(p, x, y, 1, h + 1, colour);
+}
+
+void zoom_dos_moved_text(DosSquarePort* p, const char* text, int32_t x, int32_t y, int32_t under, int32_t colour) {
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr || ops->draw_text_plain == nullptr) return;
+  DosPort moved = *p->port();
+  ++moved.origin_x;
+  ops->draw_text_plain(ops->engine, &moved, text, p->square_x + x, p->square_y + y, static_cast<uint16_t>(under));
+  ops->draw_text_plain(ops->engine, p->port(), text, p->square_x + x, p->square_y + y, static_cast<uint16_t>(colour));
+}
+
+void zoom_dos_mark_letter(DosSquarePort* p, const char* text, int32_t colour) {
+  zoom_dos_moved_text(p, text, 5, 5, 17, colour);
+}
+
 void zoom_dos_tile(DosSquarePort* p, int32_t kind, int32_t sx, int32_t sy) {
   const DosPicture* picture = dos_data_status() == 0 ? dos_data_picture(kind == 3 ? 104 : 102) : nullptr;
   const DosEngineOps* ops = dos_routines.current_ops();

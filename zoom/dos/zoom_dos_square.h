@@ -54,7 +54,18 @@ void zoom_dos_plot_rect(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32
 // (any other kind) at the square origin, clipped to the port; a picture that is missing or not
 // 320 x 200 counts "dos_no_art".
 void zoom_dos_tile(DosSquarePort* p, int32_t kind, int32_t sx, int32_t sy);
+// Fills (x, y, w, h) given on the port's doubled grid (two units a DOS pixel, from twice the
+// square origin), clipped to the port and the surface, straight into the surface's pixels; the
+// dirty rectangle is kept pending.
+void zoom_dos_fine_fill(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+// A frame one grid unit wide around (x, y) to (x + w, y + h), both ends drawn.
+void zoom_dos_fine_frame(DosSquarePort* p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+// Plain text at (x, y) from the square origin, first in colour under one surface pixel further
+// right, then in colour over it.
+void zoom_dos_moved_text(DosSquarePort* p, const char* text, int32_t x, int32_t y, int32_t under, int32_t colour);
+// A unit's order letter at (5, 5) of the square, raised over colour 17.
+void zoom_dos_mark_letter(DosSquarePort* p, const char* text, int32_t colour);
 // A DOS data table's word, 0 while the DOS data is not usable.
 uint16_t zoom_dos_table_word(int32_t table, uint32_t row);
-// The city box of square (x, y) on the square's port (not yet in the 16-colour art's fine style).
+// The city box of square (x, y) on the square's port; in the fine style on the doubled grid.
 void zoom_dos_city(DosSquarePort* p, const WorldSnapshot* s, int32_t x, int32_t y);

@@ -10,15 +10,12 @@ uint8_t zoom_ring_dos_pixel(int32_t, int32_t) { return 0; }
 int32_t zoom_ring_stale() { return 0; }
 
 // STAND-IN(zoom): the DOS live view is never ready, so DOS art waits ("dos_frame").
-int32_t zoom_dos_overlay_mode() { return 0; }
 int32_t zoom_dos_grid_ready() { return 0; }
-int32_t zoom_dos_view_covers(int32_t, int32_t) { return 0; }
 uint8_t zoom_grid_at(int32_t, int32_t) { return 0; }
 const uint32_t* zoom_dos_palette(int32_t* generation) {
   if (generation != nullptr) *generation = 0;
   return zoom_copy_palette();
 }
-int32_t zoom_map_visible_rects(Rect*, int32_t) { return 0; }
 
 // STAND-IN(zoom): no SNES art is handed over.
 int32_t zoom_snes_handed_over() { return 0; }

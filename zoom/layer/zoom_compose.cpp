@@ -194,7 +194,7 @@ void zoom_compose(uint32_t* pixels, int32_t width, int32_t height, Rect* damage)
   z.reused = Rect{0, 0, 0, 0};
   Rect exclusions[kZcExclusions];
   const int32_t exclusion_count =
-      z.art == kZoomArtDos ? std::clamp(zoom_map_visible_rects(exclusions, kZcExclusions), 0, kZcExclusions) : 0;
+      z.art == kZoomArtDos ? std::clamp(zoom_map_visible_rects(zoom_frame_view(), exclusions, kZcExclusions), 0, kZcExclusions) : 0;
   const Rect given = damage != nullptr ? *damage : Rect{0, 0, 0, 0};
   for (int32_t i = 0; i < z.rect_count; ++i) {
     const Rect& s = z.rects[i];

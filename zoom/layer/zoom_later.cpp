@@ -3,6 +3,8 @@
 #include "zoom/layer/zoom_later.h"
 
 #include "present/diag/mirror_checks.h"
+#include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_layout.h"
 
 ZoomLayerState zoom_layer;
@@ -13,11 +15,15 @@ namespace {
 // STAND-IN(zoom): the later steps of the layer.
 void later_call(const CallEvent&) {}
 void later_window(const WindowEvent&) {}
-int32_t later_pmap_install(int32_t) { return 0; }
+// The map-surface provider's reset hands the zoom layer's DOS state and hooks over afresh.
+int32_t later_pmap_install(int32_t checking) {
+  if (checking == 0) zoom_dos_reset_hooks();
+  return 0;
+}
 void later_nothing() {}
-int32_t later_zero() { return 0; }
-void later_unit(int32_t, int32_t) {}
 void later_rect(const Rect*) {}
+
+void later_blink_note(const CallEvent&) { zoom_blink_note_redraw(); }
 
 void later_mirror_call(const CallEvent& e) { mirror_on_call(e); }
 void later_mirror_frame(const uint8_t* pixels, int32_t width, int32_t height, const Rect* damage) {
@@ -35,10 +41,10 @@ ZoomLaterSteps zoom_later_defaults() {
   s.pmap_install = later_pmap_install;
   s.ring_refresh = later_nothing;
   s.ring_free = later_nothing;
-  s.blink_redraw = later_zero;
-  s.blink_start = later_unit;
-  s.blink_note_redraw = later_call;
-  s.dos_view_free = later_nothing;
+  s.blink_redraw = zoom_blink_redraw;
+  s.blink_start = zoom_blink_start;
+  s.blink_note_redraw = later_blink_note;
+  s.dos_view_free = zoom_dos_view_free;
   s.dos_overlay_sync = later_nothing;
   s.dos_refresh = later_nothing;
   s.box_on_frame = later_rect;

@@ -6,6 +6,7 @@
 
 #include "host/host_rect.h"
 #include "present/pres_view.h"
+#include "zoom/dos/zoom_dos_view.h"  // the DOS mode's live view, overlay mode and covering rectangles
 #include "zoom/layer/zoom_later.h"
 
 // ---- layout and state
@@ -79,9 +80,7 @@ int32_t zoom_palette_damage(Rect* out, int32_t n);
 uint8_t zoom_ring_pixel(int32_t x, int32_t y);
 uint8_t zoom_ring_dos_pixel(int32_t x, int32_t y);
 int32_t zoom_ring_stale();
-int32_t zoom_dos_overlay_mode();
 int32_t zoom_dos_grid_ready();
-int32_t zoom_dos_view_covers(int32_t x, int32_t y);
 uint8_t zoom_grid_at(int32_t x, int32_t y);
 const uint32_t* zoom_dos_palette(int32_t* generation);
 int32_t zoom_snes_handed_over();
@@ -89,7 +88,6 @@ int32_t zoom_snes_patch_ready(int32_t width, int32_t height);
 uint8_t zoom_snes_pixel(int32_t x, int32_t y);
 const uint32_t* zoom_snes_palette(int32_t* generation);
 void zoom_box_refresh();
-int32_t zoom_map_visible_rects(Rect* out, int32_t n);
 // The Modern pixel cache of the layer buffer.
 int32_t zoom_cache_valid();
 void zoom_cache_release();

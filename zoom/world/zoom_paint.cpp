@@ -444,3 +444,28 @@ void zoom_world_square_summary(const WorldSnapshot* s, int32_t x, int32_t y, Zoo
   out->unit_flags =
       static_cast<uint8_t>((u.next != kPaintFree ? 2 : 0) | (nation == s->human_player && u.goto_x != kPaintFree ? 1 : 0));
 }
+
+void zoom_paint_square_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py, const Rect* clip,
+                               int32_t flags, ZoomSquareLooks* looks) {
+  ZoomSquareLooks met{-1, -1};
+  if (target != nullptr && target->pixels != nullptr && clip != nullptr) {
+    zoom_sprites_refresh();
+    const WorldSnapshot* s = zoom_world_refresh();
+    const SquarePort port = paint_port_of(*target, *clip);
+    if ((flags & kZoomPaintTerrain) != 0) {
+      zoom_square_paint(s, x, y, port, px, py);
+      const int32_t city = paint_city_shown(s, x, y);
+      if (city >= 0) {
+        const int32_t owner = s->city_record(s, city)[11];
+        met.city_look = owner << 1 | (owner == s->human_player ? 1 : 0);
+      }
+    }
+    int32_t nation = 0;
+    const int32_t slot = (flags & kZoomPaintUnits) != 0 ? zoom_world_top_unit(s, x, y, &nation) : -1;
+    if (slot >= 0 && zoom_unit_paint(s, port, nation, slot, px, py, 1) != 0) {
+      const int32_t type = s->unit_record(s, nation, slot)[3] & 63;
+      met.unit_look = (nation << 6 | type) << 1 | (nation == s->human_player ? 1 : 0);
+    }
+  }
+  if (looks != nullptr) *looks = met;
+}

@@ -48,6 +48,13 @@ void zoom_square_paint_port(const WorldSnapshot* s, int32_t x, int32_t y, const 
 void zoom_unit_paint_port(const WorldSnapshot* s, int32_t nation, int32_t slot, const ZoomPort& surface, int32_t px,
                           int32_t py, const Rect& clip, int32_t mode);
 
+// The mirror checks' square: as the game's DrawMapTile (kZoomPaintTerrain) and DrawUnit
+// (kZoomPaintUnits) draw it into the target at (px, py), clipped, over the live world with the
+// sprites brought up to date; the looks it met: the unit's (owner, type, the viewer's) as
+// (owner << 6 | type) << 1 | viewer's, the city's as owner << 1 | viewer's; -1 each for none.
+void zoom_paint_square_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py, const Rect* clip,
+                               int32_t flags, ZoomSquareLooks* looks);
+
 int32_t zoom_city_name_label(const char* text, int32_t x, int32_t y, const ZoomPort& surface, const Rect& clip);
 int32_t zoom_city_name_label_tagged(const char* text, int32_t x, int32_t y, const ZoomPort& surface, const Rect& clip,
                                     W16TagBlock* extra);

@@ -22,13 +22,5 @@ struct DosMapSource {
   void (*map_paint_square_unit)(int32_t x, int32_t y, DosScreen* screen, int32_t px, int32_t py, const Rect* clip);
   void (*map_paint_unit)(int32_t nation, int32_t unit, DosScreen* screen, int32_t px, int32_t py, const Rect* clip);
 };
-// What the replica dialogs' drawing hook (`void (*)(void* context)`, ops slot 52) is handed: one
-// unit to draw as map_paint_unit draws it.
-struct DosMapUnitDraw {
-  int32_t nation, unit;
-  DosScreen* screen;
-  int32_t px, py;
-  const Rect* clip;
-};
 // The city screen's name for it.
 using DosCityMapSource = DosMapSource;

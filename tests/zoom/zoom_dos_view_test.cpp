@@ -19,7 +19,7 @@
 namespace {
 
 const DosMapSource* dos_view_test_source = nullptr;
-void (*dos_view_test_hook)(void*) = nullptr;
+decltype(&zoom_hook_paint_unit_drawn) dos_view_test_hook = nullptr;
 
 class ZoomDosView : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class ZoomDosView : public ::testing::Test {
     ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
     for (int32_t i = 64; i < 320; ++i) recorder_.sheet_picture(10, i, 16, 16);
     dos_routines.mux_set_map_source = [](const DosMapSource* s) { dos_view_test_source = s; };
-    dos_routines.mux_set_draw_hook = [](void (*hook)(void*)) { dos_view_test_hook = hook; };
+    dos_routines.mux_set_draw_hook = [](decltype(&zoom_hook_paint_unit_drawn) hook) { dos_view_test_hook = hook; };
     dos_view_test_source = nullptr, dos_view_test_hook = nullptr;
     zoom_dos_paint_counters() = PaintCounters{};
     zoom_blink_clear();
@@ -83,9 +83,8 @@ TEST_F(ZoomDosView, TheDrawingHookPaintsOneUnitAsHookTen) {
   screen->pages[0] = surface(page, 320, 200);
   const Rect clip{0, 0, 320, 200};
   zoom_dos_paint_counters().dos_labels = 9;
-  DosMapUnitDraw call{2, 7, screen, 40, 50, &clip};
-  zoom_hook_paint_unit_drawn(&call);
-  zoom_hook_paint_unit_drawn(nullptr);
+  zoom_hook_paint_unit_drawn(2, 7, &screen->pages[0], 40, 50, &clip);
+  zoom_hook_paint_unit_drawn(2, 7, nullptr, 40, 50, &clip);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"pic 10.128 40,50"})) << "one DOS pixel a surface pixel";
   EXPECT_EQ(recorder_.port_scales, (std::vector<int32_t>{1}));
   EXPECT_EQ(dos_paint_scale, 2);

@@ -113,10 +113,11 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 const DosMapSource* zoom_map_square_hooks() { return &dos_hooks_table; }
 
-void zoom_hook_paint_unit_drawn(void* context) {
-  if (context == nullptr) return;
-  const DosMapUnitDraw* d = static_cast<const DosMapUnitDraw*>(context);
-  zoom_hook_paint_unit(d->nation, d->unit, d->screen, d->px, d->py, d->clip);
+void zoom_hook_paint_unit_drawn(int32_t nation, int32_t slot, DosSurface* surface, int32_t px, int32_t py,
+                                const Rect* clip) {
+  if (surface == nullptr) return;
+  dos_hooks_paint(
+      [&] { zoom_dos_paint_unit(zoom_world_refresh(), nation, slot, surface, px, py, dos_hooks_clip(clip), 2); });
 }
 
 void zoom_hooks_install() {

@@ -33,8 +33,9 @@ void zoom_hook_paint_unit(int32_t nation, int32_t slot, DosScreen* surface, int3
 
 // The ten hooks in their order.
 const DosMapSource* zoom_map_square_hooks();
-// Hook 10 as the replica dialogs' drawing hook: context is a DosMapUnitDraw.
-void zoom_hook_paint_unit_drawn(void* context);
+// Hook 10 as the replica dialogs' drawing hook, which hands the box's own surface rather than a screen.
+void zoom_hook_paint_unit_drawn(int32_t nation, int32_t slot, DosSurface* surface, int32_t px, int32_t py,
+                                const Rect* clip);
 // Hands the hooks to every enabled DOS engine instance, hook 10 also as their replica dialogs'
 // drawing hook.
 void zoom_hooks_install();

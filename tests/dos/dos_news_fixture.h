@@ -56,7 +56,8 @@ inline int16_t news_any_site(uint16_t hook, uint32_t return_address) {
 
 class DosNewsTest : public W16UserTest {
  protected:
-  static void SetUpTestSuite() { data_ = new DosDrawData; }
+  // Six lettered fonts: the discovery page writes in font 6.
+  static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(6)); }
   static void TearDownTestSuite() {
     delete data_;
     data_ = nullptr;

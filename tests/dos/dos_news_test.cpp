@@ -162,10 +162,10 @@ TEST_F(DosNewsStates, TheResearchNationLastsUntilCompleteResearchReturns) {
   message("Roman know the art of Masonry.");
   call(kNewsHookResearch, 1, 0x10000200, {1});
   call(kNewsHookPaper, 1, kNewsAtResearch, {0});
-  EXPECT_STREQ(st().page.body, "Roman sages find the secret of Masonry!");
+  EXPECT_STREQ(st().page.body, "Roman sages find\nthe secret of Masonry!");
   close_paper();
   call(kNewsHookPaper, 1, kNewsAtResearch, {0});
-  EXPECT_STREQ(st().page.body, "Roman sages find the secret of Masonry!") << "kept across newspapers";
+  EXPECT_STREQ(st().page.body, "Roman sages find\nthe secret of Masonry!") << "kept across newspapers";
   close_paper();
   call(kNewsHookPaper, 1, 0x10000100, {0});
   EXPECT_STREQ(st().page.body, "Roman know the art of Masonry.") << "another caller: the game's text";
@@ -251,9 +251,9 @@ TEST_F(DosNewsTexts, TheDiscoverySentenceNeedsTheGamesShape) {
     const char* sentence;  // null: none
   };
   const Case cases[] = {
-      {1, "Roman know the art of Masonry.", "Roman sages find the secret of Masonry!"},
-      {1, "Roman find the art of Writing.", "Roman scholars find the secret of Writing!"},
-      {1, "Roman know the art of MASONRY.", "Roman sages find the secret of Masonry!"},
+      {1, "Roman know the art of Masonry.", "Roman sages find\nthe secret of Masonry!"},
+      {1, "Roman find the art of Writing.", "Roman scholars find\nthe secret of Writing!"},
+      {1, "Roman know the art of MASONRY.", "Roman sages find\nthe secret of Masonry!"},
       {1, "Roman learn the art of Masonry.", nullptr},
       {1, "Roman know the art of .", nullptr},
       {1, "Roman know the art of Masonry", nullptr},

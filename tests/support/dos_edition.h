@@ -139,7 +139,7 @@ std::string dos_lexo_text(int32_t n);
 // dos_band_picture_pixel, coded by the position and the file's index, 320 x 200 where they fit.
 inline constexpr const char* kDosNewsOrnaments[2] = {"<*>", "{#}"};
 inline constexpr const char* kDosNewsPress = "PRESS A KEY";
-inline constexpr const char* kDosDiscoveryTexts[5] = {" sages find", " scholars find", " the secret of ", "R3", "!"};
+inline constexpr const char* kDosDiscoveryTexts[5] = {" sages find", " scholars find", "\nthe secret of ", "R3", "!"};
 const std::vector<TopicSpec>& dos_news_topics();
 uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y);
 uint8_t dos_discovery_pair(int32_t colour);

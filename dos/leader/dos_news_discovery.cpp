@@ -28,7 +28,7 @@ uint8_t disc_pixel(const DosPicture* p, int32_t x, int32_t y, bool ega) {
   const uint8_t v = p->pixels[static_cast<size_t>(y) * static_cast<size_t>(p->width) + static_cast<size_t>(x)];
   if (!ega) return v;
   if (p->ega_map_seen && v >= p->ega_first && v <= p->ega_last) {
-    const uint8_t pair = p->ega_map[v];
+    const uint8_t pair = p->ega_map[v - p->ega_first];
     return static_cast<uint8_t>((x + y) % 2 == 0 ? pair >> 4 : pair & 15);
   }
   return static_cast<uint8_t>(v & 15);

@@ -339,6 +339,26 @@ TEST_F(DosNewsDiscovery, TheEgaCopiesFollowThePairRule) {
   }
   EXPECT_EQ(dos_draw_pixel(page(), 126, 66), dos_band_picture_pixel(52, 223, 139) & 15) << "outside the map: low bits";
   EXPECT_FALSE(dos_seq_running(&e()->news.player)) << "no fade in sixteen colours";
+
+  // The pair map starts at its first colour.
+  uint8_t pixels4[8] = {3, 4, 5, 6, 2, 3, 4, 0x15};
+  DosPicture small{};
+  small.width = 4;
+  small.height = 2;
+  small.pixels = pixels4;
+  small.ega_map_seen = 1;
+  small.ega_first = 3;
+  small.ega_last = 5;
+  small.ega_map[0] = 0x12;
+  small.ega_map[1] = 0x34;
+  small.ega_map[2] = 0x56;
+  dos_news_copy_picture(e(), page(), &small);
+  const uint8_t want[8] = {1, 4, 5, 6, 2, 1, 4, 5};
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(dos_draw_pixel(page(), i % 4, i / 4), want[i]) << i;
+  DosNewsCell cell{52, 1, 0, 3, 2, 10, 20};
+  dos_news_draw_cell(e(), dos_screen_port(dos_front_screen(e()), 0), &small, &cell);
+  const uint8_t cells[6] = {4, 5, 6, 1, 4, 5};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(dos_draw_pixel(page(), 10 + i % 3, 20 + i / 3), cells[i]) << i;
 }
 
 TEST_F(DosNewsDiscovery, ThePc98CellIsDoubledFromItsOwnIconPage) {

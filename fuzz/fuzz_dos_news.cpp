@@ -18,6 +18,7 @@
 #include "dos/leader/dos_news.h"
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
+#include "fuzz_dos_pictures.h"
 #include "fuzz_game_memory.h"
 #include "present/core_events.h"
 
@@ -38,37 +39,10 @@ uint32_t news_fuzz_read(uint32_t address, void* buffer, int32_t count) {
   return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
 }
 
-struct NewsFuzzPicture {
-  DosPicture picture{};
-  std::vector<uint8_t> pixels;
-};
-
-// Three shapes: a whole 320 x 200 with a pair map from colour 3, a narrow one, a palette without pixels.
+// The three shapes of fuzz_dos_pictures.h.
 const DosPicture* news_fuzz_picture(int32_t n) {
-  static NewsFuzzPicture shapes[3];
-  static bool made = false;
-  if (!made) {
-    const int32_t sizes[3][2] = {{320, 200}, {77, 13}, {0, 0}};
-    for (int32_t k = 0; k < 3; ++k) {
-      NewsFuzzPicture& f = shapes[k];
-      f.picture.width = static_cast<int16_t>(sizes[k][0]);
-      f.picture.height = static_cast<int16_t>(sizes[k][1]);
-      f.pixels.resize(static_cast<size_t>(sizes[k][0] * sizes[k][1]));
-      for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
-      f.picture.pixels = f.pixels.empty() ? nullptr : f.pixels.data();
-      f.picture.has_palette = 1;
-      f.picture.palette_first = static_cast<uint8_t>(k * 60);
-      f.picture.palette_last = static_cast<uint8_t>(255 - k * 20);
-      f.picture.ega_map_seen = k == 0;
-      f.picture.ega_first = 3;
-      f.picture.ega_last = 250;
-      f.picture.ega_count = 248;
-      for (int32_t c = 0; c < 256; ++c) f.picture.ega_map[c] = static_cast<uint8_t>(c * 37);
-    }
-    made = true;
-  }
   if (g_missing >> (n % 31) & 1) return nullptr;
-  return &shapes[n >= 109 && n <= 143 ? 2 : (n % 7 == 6 ? 1 : 0)].picture;
+  return fuzz_dos_shape(fuzz_dos_shape_of(n));
 }
 
 const uint8_t* news_fuzz_table(int32_t n, uint32_t* size) {

@@ -27,6 +27,20 @@ constexpr uint16_t kNewsKeyPage = 0xFF40, kNewsKeyStrip = 0xFF41, kNewsKeyPress 
 constexpr int32_t kNewsPressTable = 99, kNewsCaptionTable = 6, kNewsEdgeSheet = 13;
 constexpr int32_t kNewsPageW = 640, kNewsPageH = 220;
 
+// The masthead's frame: rectangles (x, y, width, height) or lines (x0, y0, x1, y1) in the ink or
+// the page colour; at double size all are blocks of page pixels.
+struct NewsFrameOp {
+  uint8_t fill;
+  int16_t a, b, c, d;
+  uint8_t ink;
+};
+constexpr NewsFrameOp kNewsFrameSingle[7] = {{1, 0, 0, 320, 100, 0}, {0, 1, 1, 318, 1, 1},   {1, 8, 3, 304, 20, 0},
+                                             {0, 0, 35, 319, 35, 1},  {0, 1, 1, 1, 35, 1},    {0, 318, 1, 318, 35, 1},
+                                             {0, 0, 97, 319, 97, 1}};
+constexpr NewsFrameOp kNewsFrameDouble[7] = {{1, 0, 0, 640, 200, 0}, {1, 1, 1, 638, 1, 1},  {1, 16, 6, 608, 40, 0},
+                                             {1, 0, 70, 640, 1, 1},   {1, 1, 1, 1, 70, 1},   {1, 638, 1, 1, 70, 1},
+                                             {1, 0, 194, 640, 1, 1}};
+
 bool news_double(DosEngine* e) { return dos_base_picture_set(e) != nullptr; }
 
 // (Re)allocates a surface when its size or scale differs from what is needed.
@@ -210,26 +224,16 @@ int32_t dos_news_draw_masthead(DosEngine* e, DosPort* port, const DosNewsPage* p
   const bool dbl = port->scale == 2;
   const uint16_t c = dbl ? 16 : 0;
   const uint16_t paper = dbl ? 31 : 15;
-  if (!dbl) {
-    dos_fill_rect(e, port, 0, 0, 320, 100, paper);
-    port->font = 4;
-    dos_draw_line(e, port, 1, 1, 318, 1, c);
-    dos_fill_rect(e, port, 8, 3, 304, 20, paper);
-    port->background = paper;
-    dos_draw_line(e, port, 0, 35, 319, 35, c);
-    dos_draw_line(e, port, 1, 1, 1, 35, c);
-    dos_draw_line(e, port, 318, 1, 318, 35, c);
-    dos_draw_line(e, port, 0, 97, 319, 97, c);
-  } else {
-    dos_fill_pixels(e, port, 0, 0, 640, 200, paper);
-    port->font = 4;
-    dos_fill_pixels(e, port, 1, 1, 638, 1, c);
-    dos_fill_pixels(e, port, 16, 6, 608, 40, paper);
-    port->background = paper;
-    dos_fill_pixels(e, port, 0, 70, 640, 1, c);
-    dos_fill_pixels(e, port, 1, 1, 1, 70, c);
-    dos_fill_pixels(e, port, 638, 1, 1, 70, c);
-    dos_fill_pixels(e, port, 0, 194, 640, 1, c);
+  port->font = 4;
+  port->background = paper;
+  for (const NewsFrameOp& op : dbl ? kNewsFrameDouble : kNewsFrameSingle) {
+    const uint16_t colour = op.ink ? c : paper;
+    if (dbl)
+      dos_fill_pixels(e, port, op.a, op.b, op.c, op.d, colour);
+    else if (op.fill)
+      dos_fill_rect(e, port, op.a, op.b, op.c, op.d, colour);
+    else
+      dos_draw_line(e, port, op.a, op.b, op.c, op.d, colour);
   }
   if (!page->cabinet && edge != nullptr) dos_news_draw_edge(e, port, edge, random, 0);
   char body[kDosNewsBody];

@@ -27,6 +27,7 @@
 #include "support/dos_edition.h"
 #include "support/game_world.h"
 #include "tests/dos/dos_draw_fixture.h"
+#include "tests/dos/dos_probe_events.h"
 #include "w16/user/w16_user_fixture.h"
 
 inline constexpr uint16_t kNewsArgs = 0xFC00, kNewsTexts = 0xFA00;
@@ -48,10 +49,6 @@ inline std::vector<NewsStep>& news_steps() {
 }
 inline void news_record_step(void*, const DosStepReport* r) {
   news_steps().push_back({r->name, r->mark, r->id, r->time, r->value});
-}
-inline uint16_t news_every_hook(uint16_t) { return 3; }
-inline int16_t news_any_site(uint16_t hook, uint32_t return_address) {
-  return static_cast<int16_t>((return_address ^ hook * 7919u) & 0x3FFF);
 }
 
 class DosNewsTest : public W16UserTest {
@@ -87,15 +84,9 @@ class DosNewsTest : public W16UserTest {
     }
     engine.reset();
     engine = std::make_unique<DosDrawEngine>(index);
-    e()->probes = DosProbeQueries{news_every_hook, news_any_site};
+    e()->probes = DosProbeQueries{dos_test_every_hook, dos_test_any_site};
     dos_engine_reset(e());
-    DosBinding binding{};
-    uint16_t main_colours[8]{}, second_colours[8]{};
-    ASSERT_EQ(dos_data_bind(&binding, main_colours, second_colours), 0);
-    if (index == 0)
-      ASSERT_EQ(dos_style_sheets_build_vga(e(), binding.pictures, main_colours, second_colours, nullptr), 0);
-    else if (!dos_style_sheets_ega_built(e()))
-      ASSERT_EQ(dos_style_sheets_build_ega(e(), &binding, main_colours, second_colours, nullptr), 0);
+    dos_test_style_sheets(e(), index);
     dos_news_set_observer(e(), news_record_step, nullptr);
     news_steps().clear();
   }
@@ -105,24 +96,10 @@ class DosNewsTest : public W16UserTest {
 
   void call(uint16_t hook, uint8_t phase, uint32_t at = 0, std::initializer_list<uint16_t> args = {},
             uint64_t time = 0) {
-    uint32_t i = 0;
-    for (uint16_t a : args) vm_write16(vm_far(kVmDataSelector, kNewsArgs + 2 * i++), a);
-    CallEvent c{};
-    c.hook = hook;
-    c.phase = phase;
-    c.return_address = at;
-    c.site = news_any_site(hook, at);
-    c.virtual_us = time;
-    c.args = vm_far(kVmDataSelector, kNewsArgs);
-    dos_engine_call(e(), &c);
+    dos_test_call(e(), kNewsArgs, hook, phase, at, args, time);
   }
   void window(uint16_t kind, uint16_t handle, uint16_t template_id = 0, uint64_t time = 0) {
-    WindowEvent w{};
-    w.kind = kind;
-    w.handle = handle;
-    w.virtual_us = time;
-    w.create.template_id = template_id;
-    dos_engine_message(e(), &w);
+    dos_test_window(e(), kind, handle, template_id, time);
   }
   void bitmap(uint16_t handle, uint8_t action) {
     WindowEvent w{};

@@ -44,17 +44,6 @@ constexpr uint16_t kNewsDialog = 148;
 constexpr int32_t kNewsOrnamentTable = 98;
 constexpr int32_t kNewsIdPaper = 101, kNewsIdCabinet = 119, kNewsIdDialog = 25;
 
-const DosPicture* news_picture(int32_t n) {
-  return dos_data_status() == kDosUsable ? dos_data_picture(n) : nullptr;
-}
-const uint8_t* news_table(int32_t n, uint32_t* size) {
-  *size = 0;
-  return dos_data_status() == kDosUsable ? dos_data_table(n, size) : nullptr;
-}
-const uint8_t* news_row(int32_t table, uint32_t row, uint32_t* length) {
-  *length = 0;
-  return dos_data_status() == kDosUsable ? dos_data_table_copy(table, row, length) : nullptr;
-}
 const DosPiece* news_style(DosEngine* e, int32_t sheet, int32_t n) {
   return dos_data_status() == kDosUsable ? dos_style_picture(e, sheet, n) : nullptr;
 }
@@ -219,8 +208,8 @@ void dos_news_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_news_reset");
   DosNewsModule& m = e->news;
   if (m.sources.read == nullptr)
-    m.sources = DosNewsSources{dos_leader_default_read, news_picture, news_table, news_row, dos_space_default_topic,
-                               news_style};
+    m.sources = DosNewsSources{dos_leader_default_read, dos_leader_default_picture, dos_default_table,
+                               dos_default_table_row, dos_space_default_topic, news_style};
   news_clear(m.state);
   m.rect_count = 0;
   m.research_nation = -1;

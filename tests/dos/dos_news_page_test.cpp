@@ -177,6 +177,16 @@ TEST_F(DosNewsLook, OverTheMapTheOverlaysFollowTheMapWindow) {
   EXPECT_EQ(dos_news_boxes(e(), boxes, 1), 1);
   EXPECT_EQ(step("news_shown")->value, 1);
 
+  // The covered window's DOS box when it shows.
+  window(kWinEvShown, dialog);
+  const DosCover* cover = nullptr;
+  for (const DosCover& c : e()->covers.slots)
+    if (c.in_use && !c.menu && c.key == dialog) cover = &c;
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->left, 90);
+  EXPECT_EQ(cover->top, 70);
+  dos_cover_clear(e());  // the covers' surface is the test's to give back
+
   // A second copy while shown draws nothing.
   news_steps().clear();
   const uint32_t generation = static_cast<uint32_t>(e()->news.page_surface.generation);

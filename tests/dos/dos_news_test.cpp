@@ -18,6 +18,7 @@ using DosNewsStates = DosNewsTest;
 
 TEST_F(DosNewsStates, TheCabinetMarksItsScreensClaimsItsWindowAndEndsWithTheCall) {
   replica_below(97);  // whatever lies below, -2 is the cabinet
+  dos_set_replica_active(e(), 25, 1);  // a replica of the dialog's own before it
   call(kNewsHookPaper, 1, kNewsAtGovt, {0xFFFE}, 1000);
   EXPECT_EQ(dos_news_state(e()), kDosNewsCabinet);
   EXPECT_EQ(st().waiting, 1);
@@ -56,7 +57,7 @@ TEST_F(DosNewsStates, TheCabinetMarksItsScreensClaimsItsWindowAndEndsWithTheCall
   close_paper(6000);
   EXPECT_EQ(dos_news_state(e()), kDosNewsOff);
   EXPECT_EQ(dos_replica_active(e(), 119), 0);
-  EXPECT_EQ(dos_replica_active(e(), 25), 0);
+  EXPECT_EQ(dos_replica_active(e(), 25), 1) << "given back as it was";
   EXPECT_EQ(dos_replica_active(e(), 97), 1) << "a mark the module did not set stays";
   EXPECT_EQ(dos_return_fade_kind(e()), 0);
   ASSERT_NE(step("news_end"), nullptr);

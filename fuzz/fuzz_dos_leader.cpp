@@ -14,6 +14,7 @@
 #include "dos/leader/dos_leader_module.h"
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
+#include "fuzz_dos_pictures.h"
 #include "fuzz_game_memory.h"
 #include "present/core_events.h"
 #include "present/probe.h"
@@ -32,37 +33,10 @@ uint32_t leader_fuzz_read(uint32_t address, void* buffer, int32_t count) {
   return count > 0 ? fuzz_game_memory_read(address, buffer, static_cast<uint32_t>(count)) : 0;
 }
 
-struct FuzzPicture {
-  DosPicture picture{};
-  std::vector<uint8_t> pixels;
-};
-
-// Three shapes: the whole 320 x 200 with an EGA map, a narrow one, and a palette without pixels.
+// The three shapes of fuzz_dos_pictures.h.
 const DosPicture* leader_fuzz_picture(int32_t n) {
-  static FuzzPicture shapes[3];
-  static bool made = false;
-  if (!made) {
-    const int32_t sizes[3][2] = {{320, 200}, {77, 13}, {0, 0}};
-    for (int32_t k = 0; k < 3; ++k) {
-      FuzzPicture& f = shapes[k];
-      f.picture.width = static_cast<int16_t>(sizes[k][0]);
-      f.picture.height = static_cast<int16_t>(sizes[k][1]);
-      f.pixels.resize(static_cast<size_t>(sizes[k][0] * sizes[k][1]));
-      for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>(i * 7 % 251);
-      f.picture.pixels = f.pixels.empty() ? nullptr : f.pixels.data();
-      f.picture.has_palette = 1;
-      f.picture.palette_first = static_cast<uint8_t>(k * 60);
-      f.picture.palette_last = static_cast<uint8_t>(255 - k * 20);
-      f.picture.ega_map_seen = k == 0;
-      f.picture.ega_first = 3;
-      f.picture.ega_last = 200;
-      f.picture.ega_count = 198;
-      for (int32_t c = 0; c < 256; ++c) f.picture.ega_map[c] = static_cast<uint8_t>(c * 37);
-    }
-    made = true;
-  }
   if (g_missing >> (n % 32) & 1) return nullptr;
-  return &shapes[n >= 109 && n <= 143 ? 2 : (n % 7 == 6 ? 1 : 0)].picture;
+  return fuzz_dos_shape(fuzz_dos_shape_of(n));
 }
 
 uint16_t leader_fuzz_word(int32_t table, uint32_t element) {

@@ -45,6 +45,7 @@
 #include "dos/reports/dos_report.h"
 #include "dos/reports/dos_fame.h"
 #include "dos/leader/dos_custom.h"
+#include "dos/leader/dos_news.h"
 // The city screen replica and the palace module's reads.
 #include "dos/city/dos_city_screen.h"
 #include "dos/city/dos_cityview.h"
@@ -155,6 +156,8 @@ struct DosEngine {
   DosCustomState custom;
   // The leader audience: court, animation and claims (dos/leader/dos_leader_module.h).
   DosLeaderState leader;
+  // The newspaper, cabinet and discovery page (dos/leader/dos_news.h).
+  DosNewsModule news;
   // The city screen replica: visit, snapshot, reads, map source, markers (dos/city/dos_city_screen.h);
   // the palace module's reads.
   DosCityModule city;

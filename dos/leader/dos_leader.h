@@ -1,4 +1,4 @@
-// STAND-IN(dos): the newspaper's, arrival and spaceship screens' answers the input routing asks,
+// STAND-IN(dos): the arrival and spaceship screens' answers the input routing asks,
 // read from the instance's DosModuleAnswers until those screens land; the custom-world screen's
 // (dos/leader/dos_custom.h).
 #pragma once
@@ -9,15 +9,16 @@
 struct DosEngine;
 struct DosMenu;
 
+// The newspaper module's answers (dos_news.cpp, whole): waiting while it covers a window of its
+// own; its state (0 off, 1 newspaper, 2 cabinet, 3 discovery); the covered window while it runs.
 int32_t dos_news_waiting(const DosEngine* engine);
-// The newspaper replica's state; 3 and 4 while it runs.
 int32_t dos_news_state(const DosEngine* engine);
 struct DosBitmapEntry;
 // 1 when the bitmap-cache entry is the leader screen's.
 int32_t dos_is_leader_bitmap(const DosEngine* engine, const DosBitmapEntry* entry);
 uint16_t dos_news_window(const DosEngine* engine);
-// STAND-IN(dos): the newspaper's part of the provider "report" until the newspaper lands: it claims
-// nothing (0), owns no bitmap, and counts nothing it absorbs.
+// The newspaper's part of the provider "report" (dos_news.cpp, whole): the covered window claimed in
+// host units, the bitmaps the game made while it runs refused (-1); its entries; nothing counted.
 struct DosBitmapClaim;
 int32_t dos_news_provider(DosEngine* engine, uint8_t kind, uint16_t id, int32_t host_width, int32_t host_height,
                           uint32_t variant, DosBitmapClaim* out, void** out_data);
@@ -35,8 +36,8 @@ void dos_leader_note_box(DosEngine* engine, int32_t x, int32_t y, int32_t first_
 int32_t dos_arrive_showing(const DosEngine* engine);
 int32_t dos_arrive_kind(const DosEngine* engine);
 int32_t dos_arrive_waiting(const DosEngine* engine);
-// The colour schemes of the PC-98 leader screen, the newspaper and the arrival screen while each
-// shows, else 0.
+// The colour schemes of the PC-98 leader screen, the newspaper (always 0) and the arrival screen
+// while each shows, else 0.
 int32_t dos_leader_palette_shift(const DosEngine* engine);
 int32_t dos_news_palette_shift(const DosEngine* engine);
 int32_t dos_arrive_palette_shift(const DosEngine* engine);

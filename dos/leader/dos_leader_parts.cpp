@@ -1,15 +1,9 @@
-// STAND-IN(dos): the newspaper's and spaceship's parts of the engine's entries, each the
+// STAND-IN(dos): the spaceship's parts of the engine's entries, each the
 // least body of dos/dos_module_parts.h.
 #include "dos/core/dos_engine.h"
 #include "dos/core/seq/dos_elements.h"
 #include "dos/dos_module_parts.h"
 
-DOS_PART_PLAIN(dos_news_reset)
-DOS_PART_MESSAGE(dos_news_message)
-DOS_PART_CALL(dos_news_call)
-DOS_PART_PLAIN(dos_news_invalidate)
-DOS_PART_TIME(dos_news_frame)
-DOS_PART_BUSY(dos_news_busy, 7)
 void dos_space_reset(DosEngine* e) {
   DOS_PART_NOTE(e, "dos_space_reset");
   dos_add_element_hook(e, 5581, 5581, dos_element_hook_spaceship);

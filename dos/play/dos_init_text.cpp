@@ -194,3 +194,13 @@ uint32_t dos_leader_default_read(uint32_t address, void* buffer, int32_t n) {
 const DosPicture* dos_leader_default_picture(int32_t n) {
   return dos_data_status() != 0 ? nullptr : dos_data_picture(n);
 }
+
+const uint8_t* dos_default_table(int32_t n, uint32_t* size) {
+  *size = 0;
+  return dos_data_status() != 0 ? nullptr : dos_data_table(n, size);
+}
+
+const uint8_t* dos_default_table_row(int32_t table, uint32_t row, uint32_t* length) {
+  *length = 0;
+  return dos_data_status() != 0 ? nullptr : dos_data_table_copy(table, row, length);
+}

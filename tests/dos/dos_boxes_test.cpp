@@ -434,7 +434,8 @@ TEST_F(DosBoxTest, ADoubleSizeBoxTakesTheColoursOfTheScreenItStandsOn) {
     uint8_t scheme;
   };
   const Case cases[] = {
-      {0, 7, 14, 0, 3},  {1, 7, 14, 16, 7}, {1, 0, 14, 16, 14},
+      // The newspaper's scheme is always 0: the arrival's is next.
+      {0, 7, 14, 0, 3},  {1, 7, 14, 16, 7}, {1, 0, 14, 16, 16},
       {0, 7, 14, 16, 16}, {1, 0, 0, 0, 3},
   };
   DosDrawEngine pc98{2};

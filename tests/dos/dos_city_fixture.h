@@ -24,6 +24,7 @@
 #include "support/game_world.h"
 #include "support/machine_fixture.h"
 #include "tests/dos/dos_draw_fixture.h"
+#include "tests/dos/dos_probe_events.h"
 
 inline constexpr uint16_t kCityArgs = 0xFC00;
 inline constexpr uint16_t kCityPort1 = 0xFD00, kCityPort2 = 0xFD40, kCityPortTile = 0xFD80;
@@ -46,10 +47,8 @@ inline std::vector<CityStep>& city_steps() {
 inline void city_record_step(void*, const DosStepReport* r) {
   city_steps().push_back({r->name, r->mark, r->id, r->frame, r->time, r->value});
 }
-inline uint16_t city_every_hook(uint16_t) { return 3; }
-inline int16_t city_any_site(uint16_t hook, uint32_t return_address) {
-  return static_cast<int16_t>((return_address ^ hook * 7919u) & 0x3FFF);
-}
+inline uint16_t city_every_hook(uint16_t hook) { return dos_test_every_hook(hook); }
+inline int16_t city_any_site(uint16_t hook, uint32_t return_address) { return dos_test_any_site(hook, return_address); }
 
 class DosCityTest : public MachineTest {
  protected:
@@ -77,14 +76,7 @@ class DosCityTest : public MachineTest {
     engine = std::make_unique<DosDrawEngine>(index);
     e()->probes = DosProbeQueries{city_every_hook, city_any_site};
     dos_engine_reset(e());
-    // The style sheets cut from the data set: VGA for instance 0, else EGA.
-    DosBinding binding{};
-    uint16_t main_colours[8]{}, second_colours[8]{};
-    ASSERT_EQ(dos_data_bind(&binding, main_colours, second_colours), 0);
-    if (index == 0)
-      ASSERT_EQ(dos_style_sheets_build_vga(e(), binding.pictures, main_colours, second_colours, nullptr), 0);
-    else if (!dos_style_sheets_ega_built(e()))
-      ASSERT_EQ(dos_style_sheets_build_ega(e(), &binding, main_colours, second_colours, nullptr), 0);
+    dos_test_style_sheets(e(), index);
     dos_city_set_observer(e(), city_record_step, nullptr);
     dos_city_set_map_source(e(), map->table());
     city_steps().clear();
@@ -95,24 +87,10 @@ class DosCityTest : public MachineTest {
 
   void call(uint16_t hook, uint8_t phase, uint32_t at = 0, std::initializer_list<uint16_t> args = {},
             uint64_t time = 0) {
-    uint32_t i = 0;
-    for (uint16_t a : args) vm_write16(vm_far(kVmDataSelector, kCityArgs + 2 * i++), a);
-    CallEvent c{};
-    c.hook = hook;
-    c.phase = phase;
-    c.return_address = at;
-    c.site = city_any_site(hook, at);
-    c.virtual_us = time;
-    c.args = vm_far(kVmDataSelector, kCityArgs);
-    dos_engine_call(e(), &c);
+    dos_test_call(e(), kCityArgs, hook, phase, at, args, time);
   }
   void window(uint16_t kind, uint16_t handle, uint16_t template_id = 0, uint64_t time = 0) {
-    WindowEvent w{};
-    w.kind = kind;
-    w.handle = handle;
-    w.virtual_us = time;
-    w.create.template_id = template_id;
-    dos_engine_message(e(), &w);
+    dos_test_window(e(), kind, handle, template_id, time);
   }
   void bitmap_created(uint16_t handle, uint64_t time = 0) {
     WindowEvent w{};

@@ -26,8 +26,8 @@ TEST_F(DosInputButtons, AnOverlayReleaseLandsAtItsMappedPointAReplicaReleaseWher
       << "a release chooses the row under it";
   box.in_use = 0;
 
-  a.news_waiting = 1;
-  a.news_window = create("STATIC", "", kDosInPopup, 0, 0, 100, 60);
+  engine->news.state.state = kDosNewsPaper;  // a newspaper in the replica screen
+  engine->news.state.window = create("STATIC", "", kDosInPopup, 0, 0, 100, 60);
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 10, 10, 1, 1)),
             (std::vector<InputEvent>{dos_event_make(kInputMouseMove, 0, 0, 0, 50, 30, 0),
                                      dos_event_make(kInputLeftDown, 0, 0, 0, 50, 30, 1)}));
@@ -39,8 +39,8 @@ TEST_F(DosInputButtons, ASecondPressWhileTheFirstIsConsumedIsConsumedAndTheRecor
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 12, 34, 1)), std::vector<InputEvent>{}) << "no DOS screen";
   const DosPressRecord first = engine->input.left;
   EXPECT_EQ(first.state, 2);
-  a.news_waiting = 1;
-  a.news_window = create("STATIC", "", kDosInPopup, 0, 0, 100, 60);
+  engine->news.state.state = kDosNewsPaper;  // a newspaper in the replica screen
+  engine->news.state.window = create("STATIC", "", kDosInPopup, 0, 0, 100, 60);
   EXPECT_EQ(route(dos_in_pointer(kInputLeftDown, 56, 78, 2)), std::vector<InputEvent>{});
   EXPECT_EQ(engine->input.left.state, first.state);
   EXPECT_EQ(engine->input.left.target, 1);

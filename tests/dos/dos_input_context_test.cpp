@@ -46,7 +46,8 @@ TEST_F(DosInputContextTest, TheIntroComesBeforeEveryOtherScreen) {
   modules.box(0x55, 1, 1, dos_test_menu(3, 0));
   dos_test_lexo_index(engine, 0x77);
   a.dialog_type[1] = 1;
-  a.news_waiting = 1;
+  engine->news.state.state = kDosNewsPaper;
+  engine->news.state.window = 0x44;
   modules.title().state = 1;
   // The intro player's steps: the two credit scrolls, the logo, the dissolve, the title.
   const struct {
@@ -74,8 +75,8 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   // The list dialog's box on the host frame, the menu box in front on the DOS screen.
   DosMenu* list = &modules.box(0x66, 3, 2, dos_test_menu(5, 1)).menu;
   modules.box(0x55, 1, 1, box);
-  a.news_waiting = 1;
-  a.news_window = 0x44;
+  engine->news.state.state = kDosNewsPaper;  // a newspaper in the replica screen
+  engine->news.state.window = 0x44;
   modules.city_showing();
   modules.title_menu_state(1);
   modules.title_menu(&box);
@@ -101,7 +102,7 @@ TEST_F(DosInputContextTest, ALayerOneDialogWinsOverTheNewspaperABoxAndLaterScree
   DosInputContext c = build();
   EXPECT_EQ(c.kind, CTX_WAIT);
   EXPECT_EQ(c.target_window, 0x44);
-  a.news_waiting = 0;
+  engine->news.state.state = kDosNewsOff;
   c = build();
   EXPECT_EQ(c.kind, CTX_MENU);
   EXPECT_EQ(c.window, 0x55);

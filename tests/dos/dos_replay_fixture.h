@@ -85,6 +85,7 @@ class DosReplayTest : public DosBitmapsTest {
   void arrange_game() {
     dos_bitmaps_reset(e_);
     e_->answers = DosModuleAnswers{};
+    e_->news.state.state = kDosNewsOff;
     for (uint16_t selector : {uint16_t{0x1420}, uint16_t{0x1408}, uint16_t{0x1260}, uint16_t{0x12B0}})
       vm_define_selector(selector, kDescScratch, nullptr, 0, 0x10000);
     for (uint16_t selector : {uint16_t{0x1420}, uint16_t{0x1408}, uint16_t{0x1260}, uint16_t{0x12B0}})

@@ -766,6 +766,24 @@ void put_menu_texts(Bytes& m) {
   }
 }
 
+// The newspaper's tables: the ornaments (NEWS_ORNAMENT), the press box (NEWS_PRESS) and the pieces
+// of the discovery sentence (DISCOVERY_TEXTS), in bytes the other tables leave empty.
+void put_news_texts(Bytes& m) {
+  auto put_strings = [&m](uint32_t offset, std::initializer_list<const char*> texts) {
+    uint32_t at = dgroup(offset);
+    for (const char* t : texts) {
+      for (size_t i = 0; i <= std::strlen(t); ++i)
+        if (m[at + i] != 0) throw std::runtime_error("the newspaper's tables overlap another table");
+      put_text(m, at, t);
+      at += static_cast<uint32_t>(std::strlen(t)) + 1;
+    }
+  };
+  put_strings(0x5147, {kDosNewsOrnaments[0], kDosNewsOrnaments[1]});
+  put_strings(0x5181, {kDosNewsPress});
+  put_strings(0x22CC, {kDosDiscoveryTexts[0], kDosDiscoveryTexts[1], kDosDiscoveryTexts[2], kDosDiscoveryTexts[3],
+                       kDosDiscoveryTexts[4]});
+}
+
 // The Qorlexicon's tables: every row of the five record tables, the concepts and the texts. Names
 // are generated (dos_lexo_name), the texts are markers "T<n>" but for the index's bounds 0 and 5.
 void put_lexo_tables(Bytes& m) {
@@ -891,6 +909,7 @@ Bytes build_module() {
   }
   put_menu_texts(m);
   put_lexo_tables(m);
+  put_news_texts(m);
   const char* tokens[] = {"CITY", "UNIT", "QOR", "TRIBE", "LEADER"};
   uint32_t text_at = 0x5600;
   for (uint32_t i = 0; i < 5; ++i) {
@@ -934,7 +953,8 @@ Bytes build_driver(uint32_t size) {
 Bytes band_pixels(uint32_t w, uint32_t h, uint32_t seed) {
   Bytes p(w * h);
   for (uint32_t y = 0; y < h; ++y) {
-    for (uint32_t x = 0; x < w; ++x) p[y * w + x] = static_cast<uint8_t>((x / 16 + y / 10 + seed) & 0xFF);
+    for (uint32_t x = 0; x < w; ++x)
+      p[y * w + x] = dos_band_picture_pixel(static_cast<int32_t>(seed), static_cast<int32_t>(x), static_cast<int32_t>(y));
   }
   return p;
 }
@@ -1200,6 +1220,24 @@ Bytes build_city_view_picture(const char* name, int32_t kind, uint32_t size) {
   return dos_pic_build(spec, size);
 }
 
+// DISCOVR1.PIC and DISCOVR2.PIC: coordinate-coded pixels (dos_discovery_pixel), a palette chunk and an
+// EGA pair map for colours 0-47.
+Bytes build_discovery_picture(int32_t k, uint32_t size) {
+  PicSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.pixels.resize(320 * 200);
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) spec.pixels[y * 320 + x] = dos_discovery_pixel(k, x, y);
+  spec.palette_first = 0;
+  spec.palette_last = 47;
+  for (int i = 0; i < 48 * 3; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 7 + 11 * k) % 64));
+  for (int c = 0; c < 48; ++c) spec.ega_map.push_back(dos_discovery_pair(c));
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error("a discovery picture does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
 // The style sheets' sources are cut by position, so they keep their sizes: TORCH.PIC 13 x 14, the
 // others 320 x 200 of 8-bit coordinate-coded pixels.
 int32_t sheet_source_of(const char* name) {
@@ -1237,6 +1275,11 @@ Bytes build_keyed(const std::string& name, uint32_t size) {
     t.lines = {"Hail $RPLC1 of the $US!$THEM$BUCKS$RPLC2^You know "};
     used += static_cast<uint32_t>(t.key.size() + t.lines[0].size()) + 2 * eol;
     topics.push_back(t);
+    for (const TopicSpec& news : dos_news_topics()) {
+      used += static_cast<uint32_t>(news.key.size()) + eol;
+      for (const std::string& l : news.lines) used += static_cast<uint32_t>(l.size()) + eol;
+      topics.push_back(news);
+    }
   }
   for (uint32_t n = 0;; ++n) {
     TopicSpec t;
@@ -1325,6 +1368,8 @@ DosEdition build_edition() {
                : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
                : std::strcmp(entry.name, "DIFFS.PIC") == 0 ? build_diffs_picture(entry.size)
+               : std::strcmp(entry.name, "DISCOVR1.PIC") == 0 ? build_discovery_picture(0, entry.size)
+               : std::strcmp(entry.name, "DISCOVR2.PIC") == 0 ? build_discovery_picture(1, entry.size)
                : std::strcmp(entry.name, "NUKE1.PIC") == 0 ? build_blast_picture(entry.size, static_cast<uint32_t>(n))
                                                            : build_picture(entry.size, static_cast<uint32_t>(n));
         break;
@@ -1571,4 +1616,21 @@ int64_t pc98_edition_read(void* source, const char* name, uint8_t* buffer, uint6
     std::memcpy(buffer, found->second.data(), found->second.size());
   }
   return static_cast<int64_t>(found->second.size());
+}
+
+uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y) {
+  return static_cast<uint8_t>(1 + (x / 4 + 3 * (y / 4) + 5 * k) % 47);
+}
+uint8_t dos_discovery_pair(int32_t colour) {
+  return static_cast<uint8_t>((colour % 16) << 4 | (colour + 5) % 16);
+}
+uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y) {
+  return static_cast<uint8_t>((x / 16 + y / 10 + file) & 0xFF);
+}
+const std::vector<TopicSpec>& dos_news_topics() {
+  static const std::vector<TopicSpec> topics = {
+      {"*NEWSTOP", {"The $US Herald   ^", "the second line"}},
+      {"*NEWSBREAK", {"^Nothing on the first line"}},
+  };
+  return topics;
 }

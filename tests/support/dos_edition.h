@@ -165,6 +165,21 @@ std::string dos_lexo_text(int32_t n);
 // pairs); the trophy sheets SLAG2.PIC (sixteen colours: head v in 1 + v) and SLAM2.PIC (256: 200 + 4 v), two rows
 // of seven 28 x 34 oval heads in 320 x 67; SLAM1.PAL the plain colours, 20, 23 and 34 for the texts and a hue per
 // head. The PC-98 set's SLAM2.SPC: thirteen 40 x 48 heads, frame f in colour 1 + f % 14.
+// The newspaper's tables and texts: NEWS_ORNAMENT's two rows, NEWS_PRESS's row, DISCOVERY_TEXTS's
+// five rows (a sentence: adjective, row 0 or 1, row 2, the advance's name, row 4), and KING.TXT's
+// topics after *INIT: "*NEWSTOP" (a placeholder, blanks and a "^" ending its first of two lines) and
+// "*NEWSBREAK" (a first line "^..."). DISCOVR1.PIC (k 0) and DISCOVR2.PIC (k 1) are 320 x 200 of
+// dos_discovery_pixel with a palette chunk and the pair map dos_discovery_pair for colours 0-47;
+// the other pictures that are not special (the ICONPG pages among them) are bands of
+// dos_band_picture_pixel, coded by the position and the file's index, 320 x 200 where they fit.
+inline constexpr const char* kDosNewsOrnaments[2] = {"<*>", "{#}"};
+inline constexpr const char* kDosNewsPress = "PRESS A KEY";
+inline constexpr const char* kDosDiscoveryTexts[5] = {" sages find", " scholars find", "\nthe secret of ", "R3", "!"};
+const std::vector<TopicSpec>& dos_news_topics();
+uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y);
+uint8_t dos_discovery_pair(int32_t colour);
+uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y);
+
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name
   Bytes module;                        // the unpacked load module

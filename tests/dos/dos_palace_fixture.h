@@ -37,6 +37,20 @@ inline DosPalaceSections palace_sections(std::initializer_list<std::pair<int32_t
   return s;
 }
 
+// A page for a golden: the VGA look's 256 colours each of its own tint (its palette comes from the
+// pictures' chunks), the 16-colour looks through the drawing tests' fixed colours.
+inline std::vector<uint32_t> palace_picture(const DosScreen* screen, int32_t n) {
+  const DosSurface* s = &screen->pages[n];
+  std::vector<uint32_t> out = dos_draw_test_picture(s);
+  if (!screen->vga) return out;
+  for (int32_t y = 0; y < s->height; ++y)
+    for (int32_t x = 0; x < s->width; ++x) {
+      const uint32_t i = s->pixels[y * s->pitch + x];
+      out[y * s->width + x] = i == 0 ? 0 : ((i * 67) & 255) << 16 | ((i * 151 + 40) & 255) << 8 | ((i * 29 + 90) & 255);
+    }
+  return out;
+}
+
 class DosPalaceTest : public DosCityTest {
  protected:
   void SetUp() override {

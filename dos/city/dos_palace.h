@@ -99,6 +99,8 @@ int32_t dos_palace_preview(DosEngine* engine, DosScreen* screen, const DosPalace
 int32_t dos_palace_preview_pc98(DosEngine* engine, DosScreen* screen, const DosPalaceSections* sections, int32_t n);
 // Splits the prompt in place into at most 4 lines; their number.
 int32_t dos_palace_prompt_lines(char* text, char* lines[4]);
+// The PC-98 prompt's x for a box laid out at 100 whose right edge lands at right.
+int32_t dos_palace_prompt_x(int32_t right);
 
 // ---- the replica (dos_palace_module.cpp); reset, message, call, frame and busy are in
 // dos/dos_module_parts.h, showing, phase and window in dos/city/dos_city.h

@@ -71,6 +71,8 @@ int32_t dos_palace_prompt_lines(char* text, char* lines[4]) {
   return count;
 }
 
+int32_t dos_palace_prompt_x(int32_t right) { return right > 320 ? std::max(420 - right, 0) : 100; }
+
 int32_t dos_palace_prompt(DosEngine* e, DosScreen* screen) {
   char text[160];
   if (!palp_table_text(e, kDosPalacePrompt, text)) return 0;
@@ -88,7 +90,7 @@ int32_t dos_palace_prompt(DosEngine* e, DosScreen* screen) {
     if (right > 320) {
       menu = DosMenu{};
       menu.scheme = 13;
-      dos_menu_layout(e, &menu, screen, &port, lines, count, std::max(420 - right, 0), 32);
+      dos_menu_layout(e, &menu, screen, &port, lines, count, dos_palace_prompt_x(right), 32);
     }
   }
   dos_menu_draw(e, screen, &port, &menu, lines);

@@ -23,28 +23,6 @@ class DosPalaceDraw : public DosPalaceTest {
     dos_surface_clear(page(1));
     return dos_palace_draw(e(), front(), &s, on_arrival);
   }
-  // The pixel a picture of the palace kind gives at a source point, as the screen shows it.
-  uint8_t shown(int32_t kind, int32_t sx, int32_t sy, int32_t parity) {
-    const uint8_t v = dos_palace_picture_pixel(kind, sx, sy);
-    if (front()->vga) return v;
-    if (kind >= 9 && kind <= 14) {
-      const uint8_t pair = dos_palace_ega_pair(v);
-      return static_cast<uint8_t>((sx + sy + parity) % 2 == 0 ? pair >> 4 : pair & 15);
-    }
-    return static_cast<uint8_t>(v & 15);
-  }
-  // Pixels of page 1 that differ from the picture's rectangle drawn at (x, y), colour 0 clear.
-  int32_t piece_misses(int32_t kind, const DosPieceRect& r, int32_t x, int32_t y, int32_t parity = 0) {
-    int32_t misses = 0, drawn = 0;
-    for (int32_t i = 0; i < r.h; ++i)
-      for (int32_t k = 0; k < r.w; ++k) {
-        if (x + k < 0 || x + k >= 320 || y + i < 0 || y + i >= 200) continue;
-        if (dos_palace_picture_pixel(kind, r.x + k, r.y + i) == 0) continue;
-        drawn += 1;
-        misses += pixel(1, x + k, y + i) != shown(kind, r.x + k, r.y + i, parity) ? 1 : 0;
-      }
-    return drawn == 0 ? -1 : misses;
-  }
   uint8_t back(int32_t y) { return front()->vga ? static_cast<uint8_t>(101 + y / 20) : (101 + y / 20) & 15; }
   DosPieceRect rect(int32_t part, int32_t variant) {
     DosPieceRect r{};
@@ -58,8 +36,8 @@ TEST_F(DosPalaceDraw, EmptyPalaceBrushesAndBackdrop) {
   ASSERT_EQ(draw(s), 1);
   for (int32_t y : {0, 50, 134}) EXPECT_EQ(pixel(1, 300, y), back(y)) << y;
   for (int32_t y : {135, 160, 199}) EXPECT_EQ(pixel(1, 150, y), 111 + 4 + (y - 135) / 20) << y;
-  EXPECT_EQ(piece_misses(9, {0, 0, 40, 30}, 0, 105, 1), 0) << "CBRUSH0 at (0, 105)";
-  EXPECT_EQ(piece_misses(14, {0, 0, 80, 55}, 184, 94, 1), 0) << "CBRUSH5 at (184, 94)";
+  EXPECT_EQ(piece_misses(1, 9, {0, 0, 40, 30}, 0, 105, 1), 0) << "CBRUSH0 at (0, 105)";
+  EXPECT_EQ(piece_misses(1, 14, {0, 0, 80, 55}, 184, 94, 1), 0) << "CBRUSH5 at (184, 94)";
   EXPECT_EQ(pixel(1, 0, 105), back(105)) << "the brush's clear corner";
   std::vector<uint8_t> before(page(1)->pixels, page(1)->pixels + page(1)->pitch * 200);
   s.variant[0] = 1;
@@ -73,7 +51,7 @@ TEST_F(DosPalaceDraw, CentreAloneAtX134InBothLooks) {
     for (int32_t variant : {0, 1, 2}) {
       ASSERT_EQ(draw(palace_sections({{4, 2}}, {{4, variant}})), 1);
       const int32_t y = 2 + 36 + (0 + 5 * variant + 30) % 4;
-      EXPECT_EQ(piece_misses(2, rect(0, variant), 134, y), 0) << index << " " << variant;
+      EXPECT_EQ(piece_misses(1, 2, rect(0, variant), 134, y), 0) << index << " " << variant;
       EXPECT_EQ(pixel(1, 133, y + 10), back(y + 10)) << "nothing left of it";
       EXPECT_EQ(pixel(1, 140, y - 1), back(y - 1)) << "nothing above it";
     }
@@ -83,13 +61,13 @@ TEST_F(DosPalaceDraw, CentreAloneAtX134InBothLooks) {
 TEST_F(DosPalaceDraw, LeftEndsAndTheDeferredVariantOne) {
   // Section 2 a left end: x starts at 16 and section 1's empty column adds 48.
   ASSERT_EQ(draw(palace_sections({{2, 1}})), 1);
-  EXPECT_EQ(piece_misses(1, rect(3, 0), 64, 1 + 36 + (3 + 15) % 4), 0);
+  EXPECT_EQ(piece_misses(1, 1, rect(3, 0), 64, 1 + 36 + (3 + 15) % 4), 0);
   // Variant 1 waits for the loop's end: x 48 x 2 - 36, the row from section 3's level (-1 here).
   ASSERT_EQ(draw(palace_sections({{2, 1}}, {{2, 1}})), 1);
-  EXPECT_EQ(piece_misses(1, rect(3, 1), 60, 1 + (-1 - 1 + 36) + (3 + 5 + 15) % 4), 0);
+  EXPECT_EQ(piece_misses(1, 1, rect(3, 1), 60, 1 + (-1 - 1 + 36) + (3 + 5 + 15) % 4), 0);
   EXPECT_EQ(pixel(1, 97, 60), back(60)) << "nothing drawn in the loop";
   ASSERT_EQ(draw(palace_sections({{2, 1}, {3, 3}}, {{2, 1}})), 1);
-  EXPECT_EQ(piece_misses(1, rect(3, 1), 60, 1 + (3 - 1 + 36) + (3 + 5 + 15) % 4), 0);
+  EXPECT_EQ(piece_misses(1, 1, rect(3, 1), 60, 1 + (3 - 1 + 36) + (3 + 5 + 15) % 4), 0);
 }
 
 TEST_F(DosPalaceDraw, SectionFiveAlone) {
@@ -99,8 +77,8 @@ TEST_F(DosPalaceDraw, SectionFiveAlone) {
     const int32_t end_x = x + kDosPalaceWidth1 - (variant == 1 ? 3 : 2);
     DosPieceRect first = rect(1, variant);
     first.w = end_x - x;  // the end overlaps its last columns
-    EXPECT_EQ(piece_misses(1, first, x, 1 + 36 + (1 + 5 * variant + 15) % 4), 0) << variant;
-    EXPECT_EQ(piece_misses(1, rect(4, variant), end_x, 1 + 36 + (4 + 5 * variant + 15) % 4), 0) << variant;
+    EXPECT_EQ(piece_misses(1, 1, first, x, 1 + 36 + (1 + 5 * variant + 15) % 4), 0) << variant;
+    EXPECT_EQ(piece_misses(1, 1, rect(4, variant), end_x, 1 + 36 + (4 + 5 * variant + 15) % 4), 0) << variant;
   }
 }
 
@@ -111,10 +89,10 @@ TEST_F(DosPalaceDraw, MiddlesStepByTheWidths) {
   const int32_t x2 = 16 + kDosPalaceWidth3;
   DosPieceRect first = rect(1, 0), second = rect(2, 0);
   first.w = second.w = kDosPalaceWidth1;  // the next piece overlaps the last column
-  EXPECT_EQ(piece_misses(1, first, x2, 1 + 36 + (1 + 15) % 4), 0) << "2's first piece, part 1";
-  EXPECT_EQ(piece_misses(1, second, x2 + kDosPalaceWidth1, 1 + 36 + (2 + 15) % 4), 0) << "its second";
-  EXPECT_EQ(piece_misses(1, rect(2, 0), x2 + 3 * kDosPalaceWidth1, 1 + 36 + (2 + 15) % 4), 0) << "3's second";
-  EXPECT_EQ(piece_misses(0, rect(3, 0), 16, 0 + 36 + 3 % 4), 0) << "1's left end";
+  EXPECT_EQ(piece_misses(1, 1, first, x2, 1 + 36 + (1 + 15) % 4), 0) << "2's first piece, part 1";
+  EXPECT_EQ(piece_misses(1, 1, second, x2 + kDosPalaceWidth1, 1 + 36 + (2 + 15) % 4), 0) << "its second";
+  EXPECT_EQ(piece_misses(1, 1, rect(2, 0), x2 + 3 * kDosPalaceWidth1, 1 + 36 + (2 + 15) % 4), 0) << "3's second";
+  EXPECT_EQ(piece_misses(1, 0, rect(3, 0), 16, 0 + 36 + 3 % 4), 0) << "1's left end";
 }
 
 TEST_F(DosPalaceDraw, FailuresClearTheAnswer) {
@@ -129,12 +107,12 @@ TEST_F(DosPalaceDraw, FailuresClearTheAnswer) {
   EXPECT_EQ(draw(palace_sections({{4, 2}, {5, 1}})), 0) << "CASTLE2 missing";
   DosPieceRect first = rect(1, 0);
   first.w = kDosPalaceWidth1 - 2;
-  EXPECT_EQ(piece_misses(1, first, -8 + 3 * 48 + kDosPalaceWidth0, 1 + 36 + (1 + 15) % 4), 0)
+  EXPECT_EQ(piece_misses(1, 1, first, -8 + 3 * 48 + kDosPalaceWidth0, 1 + 36 + (1 + 15) % 4), 0)
       << "section 5 still drawn";
   EXPECT_EQ(pixel(1, 140, 60), back(60)) << "no centre";
   g_hidden_picture = kDosPalaceBack;
   EXPECT_EQ(draw(palace_sections({{4, 2}})), 0) << "no background, the pieces still drawn";
-  EXPECT_EQ(piece_misses(2, rect(0, 0), 134, 40), 0);
+  EXPECT_EQ(piece_misses(1, 2, rect(0, 0), 134, 40), 0);
   g_hidden_picture = -1;
 }
 
@@ -156,8 +134,8 @@ TEST_F(DosPalaceDraw, ArrivalBackground) {
 TEST_F(DosPalaceDraw, EgaBrushChequerFollowsTheSource) {
   begin(1);
   ASSERT_EQ(draw(palace_sections({{9, 1}, {11, 2}})), 1);
-  EXPECT_EQ(piece_misses(9, {0, 0, 40, 30}, 0, 105, 1), 0);
-  EXPECT_EQ(piece_misses(12, {0, 0, 64, 45}, 184, 94, 1), 0);
+  EXPECT_EQ(piece_misses(1, 9, {0, 0, 40, 30}, 0, 105, 1), 0);
+  EXPECT_EQ(piece_misses(1, 12, {0, 0, 64, 45}, 184, 94, 1), 0);
   // One screen pixel in both brushes' pictures: y 105 and y 94 lie on opposite phases.
   ASSERT_EQ(draw(palace_sections({{9, 2}})), 1);
   const uint8_t low = pixel(1, 9, 113);

@@ -81,6 +81,28 @@ class DosPalaceTest : public DosCityTest {
   DosScreen* front() { return dos_front_screen(e()); }
   DosSurface* page(int32_t n) { return &front()->pages[n]; }
   uint8_t pixel(int32_t n, int32_t x, int32_t y) { return dos_surface_get_pixel(page(n), x, y); }
+  // The pixel a picture of the palace kind gives at a source point, as the screen shows it.
+  uint8_t shown(int32_t kind, int32_t sx, int32_t sy, int32_t parity) {
+    const uint8_t v = dos_palace_picture_pixel(kind, sx, sy);
+    if (front()->vga) return v;
+    if (kind >= 9 && kind <= 14) {
+      const uint8_t pair = dos_palace_ega_pair(v);
+      return static_cast<uint8_t>((sx + sy + parity) % 2 == 0 ? pair >> 4 : pair & 15);
+    }
+    return static_cast<uint8_t>(v & 15);
+  }
+  // Pixels of page n that differ from the picture's rectangle drawn at (x, y), colour 0 clear.
+  int32_t piece_misses(int32_t n, int32_t kind, const DosPieceRect& r, int32_t x, int32_t y, int32_t parity = 0) {
+    int32_t misses = 0, drawn = 0;
+    for (int32_t i = 0; i < r.h; ++i)
+      for (int32_t k = 0; k < r.w; ++k) {
+        if (x + k < 0 || x + k >= 320 || y + i < 0 || y + i >= 200) continue;
+        if (dos_palace_picture_pixel(kind, r.x + k, r.y + i) == 0) continue;
+        drawn += 1;
+        misses += pixel(n, x + k, y + i) != shown(kind, r.x + k, r.y + i, parity) ? 1 : 0;
+      }
+    return drawn == 0 ? -1 : misses;
+  }
   const DosPalaceVisit& pv() { return e()->palace.visit; }
   std::vector<std::string> marks() const {
     std::vector<std::string> out;

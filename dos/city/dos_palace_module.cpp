@@ -381,7 +381,9 @@ int32_t dos_palace_reveal_step(DosSequencePlayer* p, int32_t) {
     dos_seq_report(p, "palace_reveal", "O17:0780", 20);
     p->step_number = 1;
     dos_seq_dissolve(p, 1, 20, "O17:0780");
+    // A key ends the dissolve early; the end completes it.
     dos_seq_skippable(p);
+    dos_seq_mark_key_wait(p);
     return 1;
   }
   dos_seq_report(p, "palace_reveal_end", "O17:0788", static_cast<int32_t>(p->frame));

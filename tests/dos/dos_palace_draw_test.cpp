@@ -235,3 +235,41 @@ TEST_F(DosPalaceDraw, GoldensOfThePalace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrival backdrop: page 0 cleared; VGA takes SAD.PIC's palette chunk, EGA keeps its palette,
+// PC-98 takes the cached set's palette picture; and the palace on SAD.PIC looked at.
+TEST_F(DosPalaceDraw, ArrivalBackdropByLook) {
+  const DosPicture* sad = dos_palace_default_picture(kDosPalaceSad);
+  ASSERT_NE(sad, nullptr);
+  for (int32_t index : {0, 1}) {
+    begin(index);
+    std::memset(page(0)->pixels, 7, static_cast<size_t>(page(0)->pitch) * page(0)->height);
+    dos_palette_fill(e(), &front()->palette, 1, 2, 3);
+    dos_palace_arrival_backdrop(e(), front());
+    EXPECT_EQ(pixel(0, 100, 100), 0) << index;
+    EXPECT_EQ(pixel(0, 319, 199), 0) << index;
+    EXPECT_EQ(front()->palette.rgb[3 * 4 + 1], index == 0 ? sad->palette[13] : 2) << index;
+    EXPECT_EQ(front()->palette.rgb[3 * 200], 1) << "past the chunk";
+  }
+  begin(2);
+  world->human(0);
+  world->qor_id(0, 5);  // set 1
+  EXPECT_EQ(e()->palace.cached_set, kDosPalaceNoSet);
+  dos_palace_arrival_backdrop(e(), front());
+  const Pc98Picture* g = dos_pc98_picture("GCASTLE.PIC");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(front()->palette.rgb[6], dos_pc98_component(g->palette[6])) << "the set read when none is cached";
+  e()->palace.cached_set = 3;
+  dos_palace_arrival_backdrop(e(), front());
+  const Pc98Picture* j = dos_pc98_picture("JCASTLE.PIC");
+  EXPECT_EQ(front()->palette.rgb[6], dos_pc98_component(j->palette[6])) << "the cached set";
+
+  begin(0);
+  ASSERT_EQ(draw(palace_sections({{3, 1}, {4, 2}, {5, 1}, {9, 1}, {11, 1}}), 1), 1);
+  const std::vector<uint32_t> picture = palace_picture(front(), 1);
+  dos_expect_golden(picture.data(), 320, 200, "palace_arrival_vga.png");
+}
+
+}  // namespace

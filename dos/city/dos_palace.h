@@ -13,6 +13,7 @@
 struct CallEvent;
 struct DosEngine;
 struct DosPicture;
+struct DosPort;
 struct DosScreen;
 struct DosSurface;
 struct DosPieceRect;
@@ -85,6 +86,8 @@ void dos_palace_draw_part(DosEngine* engine, DosSurface* surface, int32_t x, int
 int32_t dos_palace_draw_rows(DosEngine* engine, DosSurface* surface, int32_t picture, int32_t y);
 void dos_palace_pc98_palette(DosEngine* engine, DosScreen* screen, int32_t set);
 void dos_palace_arrival_backdrop(DosEngine* engine, DosScreen* screen);
+// A copy of the screen's page-0 port (one made when it has none) with font 1, as the palace draws there.
+DosPort dos_palace_page0_port(DosScreen* screen);
 // [t][set][kind], 0 outside.
 int32_t dos_palace_pc98_yadjust(int32_t t, int32_t set, int32_t kind);
 // The set's castle sheet (1 or 2) parsed; 0 when missing or bad.

@@ -323,13 +323,18 @@ void dos_palace_pc98_palette(DosEngine* e, DosScreen* screen, int32_t set) {
   if (const Pc98Picture* picture = dos_pc98_picture(name)) dos_pc98_palette_from16(e, &screen->palette, picture);
 }
 
-void dos_palace_arrival_backdrop(DosEngine* e, DosScreen* screen) {
+DosPort dos_palace_page0_port(DosScreen* screen) {
   DosPort port{};
   if (DosPort* own = dos_screen_port(screen, 0))
     port = *own;
   else
     dos_port_init(&port, &screen->pages[0], 0);
   port.font = 1;
+  return port;
+}
+
+void dos_palace_arrival_backdrop(DosEngine* e, DosScreen* screen) {
+  DosPort port = dos_palace_page0_port(screen);
   dos_fill_rect(e, &port, 0, 0, 320, 200, 0);
   if (screen->double_size) {
     const int32_t set = e->palace.cached_set != kDosPalaceNoSet ? e->palace.cached_set

@@ -71,8 +71,7 @@ uint16_t pal_word(DosEngine* e, uint32_t address, int32_t* ok) {
 }
 
 void pal_clear_page0(DosEngine* e, DosScreen* screen) {
-  DosPort port = *dos_screen_port(screen, 0);
-  port.font = 1;
+  DosPort port = dos_palace_page0_port(screen);
   dos_fill_rect(e, &port, 0, 0, 320, 200, 0);
 }
 

@@ -28,16 +28,6 @@ int32_t palp_table_text(DosEngine* e, int32_t table, char out[160]) {
   return 1;
 }
 
-DosPort palp_port(DosScreen* screen) {
-  DosPort port{};
-  if (DosPort* own = dos_screen_port(screen, 0))
-    port = *own;
-  else
-    dos_port_init(&port, &screen->pages[0], 0);
-  port.font = 1;
-  return port;
-}
-
 // One piece of a VGA or EGA variant box: code c of the section at x, its row from table 55.
 void palp_piece(DosEngine* e, DosSurface* page, const DosPicture* picture, int32_t code, int32_t variant,
                 int32_t level, int32_t x, int32_t q) {
@@ -78,7 +68,7 @@ int32_t dos_palace_prompt(DosEngine* e, DosScreen* screen) {
   if (!palp_table_text(e, kDosPalacePrompt, text)) return 0;
   char* lines[4]{};
   const int32_t count = dos_palace_prompt_lines(text, lines);
-  DosPort port = palp_port(screen);
+  DosPort port = dos_palace_page0_port(screen);
   DosMenu menu{};
   if (!screen->double_size) {
     dos_menu_layout(e, &menu, screen, &port, lines, count, 40, 16);
@@ -98,7 +88,7 @@ int32_t dos_palace_prompt(DosEngine* e, DosScreen* screen) {
 }
 
 void dos_palace_draw_label(DosEngine* e, DosScreen* screen, const char* text, int32_t x, int32_t y) {
-  DosPort port = palp_port(screen);
+  DosPort port = dos_palace_page0_port(screen);
   const char c = text[0];
   const bool single = c != 0 && text[1] == 0;
   if (screen->double_size && single && ((c >= '1' && c <= '7') || (c >= 'A' && c <= 'C'))) {
@@ -115,7 +105,7 @@ int32_t dos_palace_preview(DosEngine* e, DosScreen* screen, const DosPalaceSecti
   if (n < 1 || n > 7) return 0;
   if (screen->double_size) return dos_palace_preview_pc98(e, screen, sections, n);
   const int32_t level = dos_palace_next_level(sections, n, 4);
-  DosPort port = palp_port(screen);
+  DosPort port = dos_palace_page0_port(screen);
   dos_blit(e, dos_screen_port(screen, 1), 0, 0, 320, 200, &port, 0, 0);
   const DosPicture* picture =
       e->palace_source.picture != nullptr ? e->palace_source.picture(kDosPalaceCastle + level) : nullptr;
@@ -171,7 +161,7 @@ int32_t dos_palace_preview_pc98(DosEngine* e, DosScreen* screen, const DosPalace
     std::memcpy(page->pixels + y * page->pitch, from->pixels + y * from->pitch, static_cast<size_t>(row));
   DosSpriteSheet s1{}, s2{};
   const int32_t sheets = dos_palace_pc98_sheet(set, 1, &s1) && dos_palace_pc98_sheet(set, 2, &s2) ? 1 : 0;
-  DosPort port = palp_port(screen);
+  DosPort port = dos_palace_page0_port(screen);
   dos_fill_scheme_box(e, &port, 13, 32, 4, 576, 204);
   char title[160];
   if (palp_table_text(e, kDosPalaceSelect, title)) dos_draw_text_centred_box(e, &port, title, 320, 6, 0);

@@ -209,6 +209,22 @@ TEST_F(DosPalacePc98, CentreBrushesAndBand) {
     EXPECT_EQ(page(1)->pixels[(268 + i) * page(1)->pitch + 600], bands->pixels[(266 + i) * 640 + 600]) << i;
 }
 
+// The kind of the last section comes from the composition before: 6 a middle then (kind 3), now its end.
+TEST_F(DosPalacePc98, KindsCarryFromTheCompositionBefore) {
+  world->qor_id(1, 0);  // set 0
+  const DosPalaceSections now = palace_sections({{5, 2}, {6, 2}});
+  const int32_t x = -14 + 4 * 96;
+  ASSERT_EQ(draw(now), 1);
+  EXPECT_EQ(sprite_misses("ECASTLE2.SPC", 5, x + 28, 84 + dos_palace_pc98_yadjust(2, 0, 0)), 0) << "kind 0 at start";
+  ASSERT_EQ(draw(palace_sections({{5, 2}, {6, 2}, {7, 2}})), 1);
+  EXPECT_EQ(e()->palace.pc98_kinds[6], 3);
+  ASSERT_EQ(draw(now), 1);
+  EXPECT_EQ(sprite_misses("ECASTLE2.SPC", 5, x + 28, 84 + dos_palace_pc98_yadjust(2, 0, 3)), 0) << "kind 3 kept";
+  EXPECT_EQ(e()->palace.pc98_kinds[6], 4);
+  dos_engine_reset(e());
+  EXPECT_EQ(e()->palace.pc98_kinds[6], 4) << "not cleared by the engine's reset";
+}
+
 TEST_F(DosPalacePc98, MissingSheetStopsBeforeAnyPiece) {
   world->qor_id(1, 0);
   std::fill(edition_.files["ECASTLE2.SPC"].begin(), edition_.files["ECASTLE2.SPC"].end(), 0);

@@ -94,6 +94,33 @@ TEST_F(DosPalacePrompt, BoxAtItsPlaceFromTable56) {
   EXPECT_EQ(changed(0), 0) << "nothing drawn without table 56";
 }
 
+// A PC-98 prompt too wide for its place is laid out again further left.
+TEST_F(DosPalacePrompt, Pc98PromptLaidOutAgainWhenTooWide) {
+  begin(2);
+  static const char kLong[] = "Which part of the palace shall the builders raise?";
+  e()->palace_source.table_copy = [](int32_t, uint32_t, uint32_t* length) {
+    *length = sizeof kLong - 1;
+    return reinterpret_cast<const uint8_t*>(kLong);
+  };
+  char text[64];
+  std::strcpy(text, kLong);
+  char* lines[4] = {text};
+  DosPort port = port_of(3);
+  DosMenu menu{};
+  menu.scheme = 13;
+  dos_menu_layout(e(), &menu, front(), &port, lines, 1, 100, 32);
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  dos_menu_bounds(&menu, &left, &top, &right, &bottom);
+  ASSERT_GT(right, 320) << "the text must pass the edge";
+  clear_pages(0);
+  ASSERT_EQ(dos_palace_prompt(e(), front()), 1);
+  menu = DosMenu{};
+  menu.scheme = 13;
+  dos_menu_layout(e(), &menu, front(), &port, lines, 1, dos_palace_prompt_x(right), 32);
+  dos_menu_draw(e(), front(), &port, &menu, lines);
+  EXPECT_TRUE(pages_equal());
+}
+
 TEST_F(DosPalacePrompt, LabelsByLook) {
   struct Case {
     int32_t index;

@@ -110,6 +110,7 @@ void dos_install_routines() {
   r.mux_birth_state = dos_mux_birth_state;
   r.mux_birth_step_name = dos_mux_birth_step_name;
   dos_install_lexo_routines();
+  dos_install_palace_routines();
 }
 
 void dos_install_lexo_routines() {

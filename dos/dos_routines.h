@@ -289,6 +289,24 @@ inline void dos_unset_world_map_cell(const DosWorldMap*, int16_t, int16_t, int32
   if (out) *out = DosWorldMapCell{};
 }
 
+// ---- the palace's section model (dos/city/dos_palace.h): the game's twelve sections as a snapshot
+// of levels (-1 not built) and variants, and the rules over it that every look's palace shares.
+inline constexpr int32_t kDosPalaceSections = 12;
+struct DosPalaceSections {
+  int16_t level[kDosPalaceSections];
+  int16_t variant[kDosPalaceSections];
+};
+static_assert(sizeof(DosPalaceSections) == 48);
+struct DosPieceRect;
+
+// Until installed: no pick, no variant, no piece, nothing to extend or raise.
+inline int32_t dos_unset_palace_pick(const DosPalaceSections*, int32_t, int32_t, int32_t, int32_t) { return -1; }
+inline int32_t dos_unset_palace_variant_at(int32_t, int32_t, int32_t) { return -1; }
+inline int32_t dos_unset_palace_piece_rect(int32_t, int32_t, int32_t, DosPieceRect*) { return 0; }
+inline int32_t dos_unset_palace_section_rule(const DosPalaceSections*, int32_t) { return 0; }
+inline void dos_unset_palace_piece_shape(const DosPalaceSections*, int32_t, int32_t, int8_t*) {}
+inline int32_t dos_unset_palace_piece_index(int32_t, int32_t, int32_t) { return -1; }
+
 struct DosRoutines {
   void (*style_sheets_reset)() = dos_unset_style_sheets_reset;
   // pictures: the five of dos_data_bind; 0, or a reason code with the failing sheet.
@@ -383,6 +401,19 @@ struct DosRoutines {
   // The shown instance's birth sequence: its 32-byte state and a step kind's name.
   int32_t (*mux_birth_state)(uint8_t* out32) = dos_unset_birth_state;
   const char* (*mux_birth_step_name)(int32_t kind) = dos_unset_birth_step_name;
+  // ---- the palace's section rules (dos/city/dos_palace.h) the 68000 palace scene calls; codes: the two
+  // part codes, preset by the caller (keep 1 leaves the ones the rules skip)
+  int32_t (*palace_pick)(const DosPalaceSections* sections, int32_t key, int32_t is_click, int32_t x, int32_t y) =
+      dos_unset_palace_pick;
+  int32_t (*palace_variant_at)(int32_t key, int32_t is_click, int32_t x) = dos_unset_palace_variant_at;
+  int32_t (*palace_piece_rect)(int32_t part, int32_t variant, int32_t wide, DosPieceRect* out) =
+      dos_unset_palace_piece_rect;
+  int32_t (*palace_can_extend)(const DosPalaceSections* sections, int32_t n) = dos_unset_palace_section_rule;
+  int32_t (*palace_can_raise)(const DosPalaceSections* sections, int32_t t) = dos_unset_palace_section_rule;
+  int32_t (*palace_edge_kind)(const DosPalaceSections* sections, int32_t n) = dos_unset_palace_section_rule;
+  void (*palace_piece_shape)(const DosPalaceSections* sections, int32_t n, int32_t keep, int8_t* codes) =
+      dos_unset_palace_piece_shape;
+  int32_t (*palace_piece_index)(int32_t level, int32_t variant, int32_t part) = dos_unset_palace_piece_index;
 
   // ---- the Qorlexicon's shared routines (dos/reports/dos_lexo.h), over the caller's records only
   const uint8_t* (*lexo_name_field)(const DosLexoContext* context, int32_t category, int32_t index,
@@ -425,3 +456,5 @@ inline DosRoutines dos_routines;  // the table in force
 void dos_install_routines();
 // Fills the Qorlexicon's shared routines of the table alone (dos_install_routines includes them).
 void dos_install_lexo_routines();
+// Fills the palace rules of the table alone (dos_install_routines includes them).
+void dos_install_palace_routines();

@@ -1,7 +1,7 @@
 // The city screen's, city view's and palace's answers the input routing asks. The city screen's
 // are whole: showing and current (dos_city_visits.cpp), 1 and the city window while a visit shows;
-// the key and press answers (dos_city_input.cpp); so are the city view's (dos_cityview_module.cpp).
-// STAND-IN(dos): the palace's read the instance's DosModuleAnswers until its screen lands.
+// the key and press answers (dos_city_input.cpp); so are the city view's (dos_cityview_module.cpp)
+// and the palace's (dos_palace_module.cpp).
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,7 @@ uint16_t dos_city_current(const DosEngine* engine);
 int32_t dos_cityview_showing(const DosEngine* engine);
 uint16_t dos_cityview_current(const DosEngine* engine);
 int32_t dos_palace_showing(const DosEngine* engine);
-// 1 in a selection wait, 2 while a choice is drawn or revealed, other values otherwise.
+// 0 nothing shown; 1 in a selection wait, 2 while a choice is drawn or revealed, 3 the view or the revealed palace.
 int32_t dos_palace_phase(const DosEngine* engine);
 uint16_t dos_palace_window(const DosEngine* engine);
 

@@ -49,6 +49,7 @@
 // The city screen replica and the palace module's reads.
 #include "dos/city/dos_city_screen.h"
 #include "dos/city/dos_cityview.h"
+#include "dos/city/dos_palace.h"
 
 struct PresentationOps;
 
@@ -164,6 +165,8 @@ struct DosEngine {
   DosPalaceSource palace_source;
   // The city view: its readers, state, marker, player and sheet cache (dos/city/dos_cityview.h).
   DosCityViewModule cityview;
+  // The palace: its visit, reveal player, observer, cached sprite set and PC-98 kinds (dos/city/dos_palace.h).
+  DosPalaceModule palace;
   // The play screen module (dos/play/dos_aplay.h).
   DosAplayModule aplay;
 };

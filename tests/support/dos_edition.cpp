@@ -840,6 +840,16 @@ void put_lexo_tables(Bytes& m) {
   }
 }
 
+// The palace's tables (PALACE_WIDTHS, _YOFS, _PROMPT, _SELECT): widths 50, 23, 7 (unused), 29 and 26;
+// the y offset of piece index i is i % 4; a prompt of two lines and the variant boxes' title.
+void put_palace_tables(Bytes& m) {
+  const uint16_t widths[5] = {kDosPalaceWidth0, kDosPalaceWidth1, 7, kDosPalaceWidth3, kDosPalaceWidth4};
+  for (uint32_t i = 0; i < 5; ++i) store_le16(m.data() + dgroup(0x4B2C + 2 * i), widths[i]);
+  for (uint32_t i = 0; i < 75; ++i) m[dgroup(0x4B36 + i)] = static_cast<uint8_t>(i % 4);
+  put_text(m, dgroup(0x4AF0), kDosPalacePromptText);
+  put_text(m, dgroup(0x4B13), kDosPalaceSelectText);
+}
+
 Bytes build_module() {
   Bytes m(kDosModuleSize, 0);
   // Code: alternating stretches of zeros and of varied bytes, so the packer copies and fills.
@@ -910,6 +920,7 @@ Bytes build_module() {
   put_menu_texts(m);
   put_lexo_tables(m);
   put_news_texts(m);
+  put_palace_tables(m);
   const char* tokens[] = {"CITY", "UNIT", "QOR", "TRIBE", "LEADER"};
   uint32_t text_at = 0x5600;
   for (uint32_t i = 0; i < 5; ++i) {
@@ -1235,6 +1246,34 @@ Bytes build_discovery_picture(int32_t k, uint32_t size) {
   for (int c = 0; c < 48; ++c) spec.ega_map.push_back(dos_discovery_pair(c));
   const size_t built = dos_pic_build(spec).size();
   if (built > size) throw std::runtime_error("a discovery picture does not fit: " + std::to_string(built));
+// The palace's pictures, coded by position (dos_palace_picture_pixel): CASTLE0-4.PIC, CBACK.PIC,
+// CBACKS1-3.PIC, CBRUSH0-5.PIC and SAD.PIC; the brushes' EGA maps hold pairs of two colours.
+int32_t palace_picture_of(const char* name) {
+  static const char* const kNames[] = {"CASTLE0.PIC", "CASTLE1.PIC", "CASTLE2.PIC", "CASTLE3.PIC", "CASTLE4.PIC",
+                                       "CBACK.PIC",   "CBACKS1.PIC", "CBACKS2.PIC", "CBACKS3.PIC", "CBRUSH0.PIC",
+                                       "CBRUSH1.PIC", "CBRUSH2.PIC", "CBRUSH3.PIC", "CBRUSH4.PIC", "CBRUSH5.PIC",
+                                       "SAD.PIC"};
+  for (int32_t k = 0; k < static_cast<int32_t>(std::size(kNames)); ++k)
+    if (std::strcmp(name, kNames[k]) == 0) return k;
+  return -1;
+}
+
+Bytes build_palace_picture(const char* name, int32_t kind, uint32_t size) {
+  PicSpec spec;
+  spec.width = static_cast<uint16_t>(dos_palace_picture_width(kind));
+  spec.height = static_cast<uint16_t>(dos_palace_picture_height(kind));
+  spec.pixels.resize(size_t{spec.width} * spec.height);
+  for (uint32_t y = 0; y < spec.height; ++y)
+    for (uint32_t x = 0; x < spec.width; ++x)
+      spec.pixels[y * spec.width + x] = dos_palace_picture_pixel(kind, static_cast<int32_t>(x), static_cast<int32_t>(y));
+  spec.palette_first = 0;
+  spec.palette_last = 15;
+  for (int i = 0; i < 48; ++i) spec.palette.push_back(static_cast<uint8_t>((i * 7 + 5 * kind) % 64));
+  if (kind >= 9 && kind <= 14) {
+    for (uint32_t c = 0; c < 256; ++c) spec.ega_map.push_back(dos_palace_ega_pair(static_cast<uint8_t>(c)));
+  }
+  const size_t built = dos_pic_build(spec).size();
+  if (built > size) throw std::runtime_error(std::string(name) + " does not fit: " + std::to_string(built));
   return dos_pic_build(spec, size);
 }
 
@@ -1365,6 +1404,8 @@ DosEdition build_edition() {
                : is_conquest_picture(entry.name) ? build_conquest_picture(entry.name, entry.size)
                : city_view_picture_of(entry.name) >= 0
                    ? build_city_view_picture(entry.name, city_view_picture_of(entry.name), entry.size)
+               : palace_picture_of(entry.name) >= 0
+                   ? build_palace_picture(entry.name, palace_picture_of(entry.name), entry.size)
                : sheet_source_of(entry.name) >= 0
                    ? build_sheet_source(entry.size, sheet_source_of(entry.name), static_cast<uint32_t>(n))
                : std::strcmp(entry.name, "DIFFS.PIC") == 0 ? build_diffs_picture(entry.size)
@@ -1404,7 +1445,10 @@ uint32_t spc_frames_of(const std::string& name) {
       // the city view's sheets
       {"CITYPIX1.SPC", 52}, {"CITYPIX2.SPC", 23}, {"CITYPIX3.SPC", 23}, {"WONDERS1.SPC", 8}, {"WONDERS2.SPC", 14},
       {"POP.SPC", 18}, {"LOVE1.SPC", 5}, {"LOVE1B.SPC", 5}, {"LOVE2.SPC", 5}, {"LOVE2B.SPC", 5}, {"RIOT.SPC", 10},
-      {"RIOT2.SPC", 10}, {"INVADERS.SPC", 10}, {"INVADER2.SPC", 10}, {"INVADER3.SPC", 10}, {"SETTLERS.SPC", 4}};
+      {"RIOT2.SPC", 10}, {"INVADERS.SPC", 10}, {"INVADER2.SPC", 10}, {"INVADER3.SPC", 10}, {"SETTLERS.SPC", 4},
+      // the palace's castle sheets: S1 the centre's and the wings' frames 0-11, S2 the ends' 0-7
+      {"ECASTLE1.SPC", 12}, {"GCASTLE1.SPC", 12}, {"ACASTLE1.SPC", 12}, {"JCASTLE1.SPC", 12},
+      {"ECASTLE2.SPC", 8}, {"GCASTLE2.SPC", 8}, {"ACASTLE2.SPC", 8}, {"JCASTLE2.SPC", 8}};
   const auto found = kCounts.find(name);
   if (found != kCounts.end()) return found->second;
   // The leader screen's court sheets (12 animation frames, then 4 still figures) and face sheets
@@ -1633,4 +1677,41 @@ const std::vector<TopicSpec>& dos_news_topics() {
       {"*NEWSBREAK", {"^Nothing on the first line"}},
   };
   return topics;
+int32_t dos_palace_picture_width(int32_t kind) {
+  if (kind >= 9 && kind <= 14) return 40 + 8 * (kind - 9);
+  return 320;
+}
+
+int32_t dos_palace_picture_height(int32_t kind) {
+  if (kind >= 6 && kind <= 8) return 65;
+  if (kind >= 9 && kind <= 14) return 30 + 5 * (kind - 9);
+  return 200;
+}
+
+uint8_t dos_palace_picture_pixel(int32_t kind, int32_t x, int32_t y) {
+  if (kind >= 0 && kind <= 4) {  // CASTLE e: quadrant q, part p
+    if (y == 0 || y == 100 || x == 159 || x == 319) return 0;
+    const int32_t q = (x >= 160 ? 1 : 0) + (y > 100 ? 2 : 0);
+    const int32_t qx = x % 160;
+    int32_t p = -1;
+    if (q == 3) {
+      p = qx < 35 ? 3 : qx >= 36 && qx < 71 ? 4 : -1;
+    } else {
+      p = qx < 52 ? 0 : qx >= 53 && qx < 77 ? 1 : qx >= 78 && qx < 102 ? 2 : qx >= 103 && qx < 131 ? 3
+                                                                          : qx >= 132 ? 4 : -1;
+    }
+    return p < 0 ? 0 : static_cast<uint8_t>(1 + 20 * kind + 5 * q + p);
+  }
+  if (kind == 5) return static_cast<uint8_t>(101 + y / 20);                        // CBACK: bands
+  if (kind >= 6 && kind <= 8) return static_cast<uint8_t>(111 + 4 * (kind - 6) + y / 20);  // CBACKS k
+  if (kind >= 9 && kind <= 14) {                                                    // CBRUSH n
+    if (x == 0 || y == 0) return 0;
+    return static_cast<uint8_t>(140 + 4 * (kind - 9) + (x / 8 + y / 8) % 4);
+  }
+  return static_cast<uint8_t>(200 + x / 32);  // SAD: columns
+}
+
+uint8_t dos_palace_ega_pair(uint8_t c) {
+  if (c >= 140 && c < 164) return static_cast<uint8_t>(((c - 140) % 7 + 1) << 4 | ((c - 140) % 7 + 8));
+  return static_cast<uint8_t>((c % 15 + 1) * 17);
 }

@@ -179,6 +179,20 @@ const std::vector<TopicSpec>& dos_news_topics();
 uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y);
 uint8_t dos_discovery_pair(int32_t colour);
 uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y);
+// The palace: PALACE_WIDTHS 50, 23, 7, 29, 26; PALACE_YOFS piece index i at i % 4; the prompt and the
+// variant boxes' title below. Its pictures by kind (0-4 CASTLE0-4.PIC, 5 CBACK.PIC, 6-8 CBACKS1-3.PIC,
+// 9-14 CBRUSH0-5.PIC, 15 SAD.PIC): CASTLE e 320 x 200, part p of quadrant q (x 160 on: +1, y 101 on:
+// +2) in colour 1 + 20 e + 5 q + p, the quadrants' first rows and last columns 0, the lower right
+// quadrant only the two wide ends; CBACK 101 + y / 20; CBACKS k 320 x 65 in 111 + 4 (k - 1) + y / 20;
+// CBRUSH n (40 + 8 n) x (30 + 5 n), row and column 0 clear, 140 + 4 n + (x / 8 + y / 8) % 4, with an
+// EGA map of two-colour pairs (dos_palace_ega_pair); SAD 200 + x / 32. Palettes of 16 colours.
+inline constexpr uint16_t kDosPalaceWidth0 = 50, kDosPalaceWidth1 = 23, kDosPalaceWidth3 = 29, kDosPalaceWidth4 = 26;
+inline constexpr const char* kDosPalacePromptText = "Which part\nshall we build?";
+inline constexpr const char* kDosPalaceSelectText = "Pick a style:";
+int32_t dos_palace_picture_width(int32_t kind);
+int32_t dos_palace_picture_height(int32_t kind);
+uint8_t dos_palace_picture_pixel(int32_t kind, int32_t x, int32_t y);
+uint8_t dos_palace_ega_pair(uint8_t colour);
 
 struct DosEdition {
   std::map<std::string, Bytes> files;  // by listed name

@@ -290,6 +290,21 @@ void GameWorld::human(int16_t nation) {
   alive(static_cast<uint16_t>(gg_read16(gg::g_aliveQorsMask) | (1u << nation)));
 }
 
+void GameWorld::qor_id(uint16_t nation, uint16_t identity) { gg_write16(gg::g_playerQorId, nation, identity); }
+
+void GameWorld::palace(const std::array<int16_t, 12>& levels, const std::array<int16_t, 12>& variants) {
+  for (uint32_t i = 0; i < 12; ++i) {
+    gg_write16(gg::g_palaceSectionLevel, i, static_cast<uint16_t>(levels[i]));
+    gg_write16(gg::g_palaceSectionVariant, i, static_cast<uint16_t>(variants[i]));
+  }
+}
+
+void GameWorld::click(uint16_t button, int16_t x, int16_t y) {
+  gg_write16(gg::g_mouseClickButton, 0, button);
+  gg_write16(gg::g_clickX, 0, static_cast<uint16_t>(x));
+  gg_write16(gg::g_clickY, 0, static_cast<uint16_t>(y));
+}
+
 void GameWorld::active(uint16_t nation) { gg_write16(gg::g_activeQor, 0, nation); }
 
 void GameWorld::seed(uint16_t value) { gg_write16(gg::g_randomSeed, 0, value); }

@@ -75,6 +75,11 @@ class GameWorld {
   // too), the nation whose turn it is (g_activeQor) and the world's seed (g_randomSeed).
   void alive(uint16_t mask);
   void human(int16_t nation);
+  // A nation's identity (g_playerQorId); the palace's sections, level -1 not built (g_palaceSectionLevel
+  // and g_palaceSectionVariant); the last click of the open dialog (g_mouseClickButton, g_clickX, g_clickY).
+  void qor_id(uint16_t nation, uint16_t identity);
+  void palace(const std::array<int16_t, 12>& levels, const std::array<int16_t, 12>& variants);
+  void click(uint16_t button, int16_t x, int16_t y);
   void active(uint16_t nation);
   void seed(uint16_t value);
   // The spaceships as a new game leaves them: every grid cell empty (255), no arrival year (-1),

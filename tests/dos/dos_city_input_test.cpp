@@ -151,7 +151,7 @@ TEST_F(DosCityInputTest, TheSaleCursorAndItsAnswer) {
   key('S', kCh | 's');
   expect(key(27), {3, 0, 0, 0}, "Escape leaves");
   // Refused while the game's list is not at its top, or after the status bit 0x80.
-  for (const auto [top, status] : {std::pair{0, 0}, std::pair{1, 0x80}}) {
+  for (const auto& [top, status] : {std::pair{0, 0}, std::pair{1, 0x80}}) {
     e()->city.snapshot.list_at_top = static_cast<int16_t>(top);
     visit().layout.status = status;
     DosCityAnswer s{};

@@ -254,7 +254,7 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
       {"unknown dc", &DosReplayCounters::no_shadow, [](DosBitmapEntry*) { dos_rp_fakes().dcs.clear(); }},
       {"no entry", &DosReplayCounters::no_shadow, [this](DosBitmapEntry* t) { dos_bitmap_free(e_, t); }},
       {"scaled on halved units", &DosReplayCounters::no_shadow,
-       [this](DosBitmapEntry* t) {
+       [](DosBitmapEntry* t) {
          t->units = 3;
          put_far(gg::g_currentDialogPort.base(), 0x14200010);
        }},

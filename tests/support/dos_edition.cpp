@@ -1246,6 +1246,9 @@ Bytes build_discovery_picture(int32_t k, uint32_t size) {
   for (int c = 0; c < 48; ++c) spec.ega_map.push_back(dos_discovery_pair(c));
   const size_t built = dos_pic_build(spec).size();
   if (built > size) throw std::runtime_error("a discovery picture does not fit: " + std::to_string(built));
+  return dos_pic_build(spec, size);
+}
+
 // The palace's pictures, coded by position (dos_palace_picture_pixel): CASTLE0-4.PIC, CBACK.PIC,
 // CBACKS1-3.PIC, CBRUSH0-5.PIC and SAD.PIC; the brushes' EGA maps hold pairs of two colours.
 int32_t palace_picture_of(const char* name) {
@@ -1677,6 +1680,8 @@ const std::vector<TopicSpec>& dos_news_topics() {
       {"*NEWSBREAK", {"^Nothing on the first line"}},
   };
   return topics;
+}
+
 int32_t dos_palace_picture_width(int32_t kind) {
   if (kind >= 9 && kind <= 14) return 40 + 8 * (kind - 9);
   return 320;

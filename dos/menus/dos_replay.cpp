@@ -209,8 +209,9 @@ bool replay_open_bracket(DosEngine* e, DosReplayItem* item) {
   if (dos_is_city_bitmap(e, entry) || dos_is_cityview_bitmap(e, entry)) return replay_refuse(&c->city);
   if (dos_is_leader_bitmap(e, entry)) return replay_refuse(&c->leader);
   if (dos_is_lexo_bitmap(e, entry)) return replay_refuse(&c->lexo);
-  const int32_t news = dos_news_state(e);
-  if (news == 3 || news == 4) return replay_refuse(&c->news);
+  // The newspaper, the cabinet and the discovery page are all drawn by the newspaper module itself, so
+  // the game's own drawing is left out while any of them runs, not only while the discovery does.
+  if (dos_news_state(e) != 0) return replay_refuse(&c->news);
   const int32_t units = dos_bitmap_units(entry);
   if (units == 1 && !replay_screen) return replay_refuse(&c->no_scene);
   if (units != 1 && (item->bracket == 3 || item->bracket == 4)) return replay_refuse(&c->no_shadow);

@@ -250,6 +250,8 @@ TEST_F(DosReplayTest, RefusalsEachOnItsFixture) {
       {"leader", &DosReplayCounters::leader, [this](DosBitmapEntry* t) { t->provider_data = dos_leader_provider_data(e_); }},
       {"lexo", &DosReplayCounters::lexo, [this](DosBitmapEntry* t) { t->provider_data = const_cast<void*>(dos_lexo_provider_data(e_)); }},
       {"news", &DosReplayCounters::news, [this](DosBitmapEntry*) { e_->news.state.state = kDosNewsDiscovery; }},
+      {"newspaper", &DosReplayCounters::news, [this](DosBitmapEntry*) { e_->news.state.state = kDosNewsPaper; }},
+      {"cabinet", &DosReplayCounters::news, [this](DosBitmapEntry*) { e_->news.state.state = kDosNewsCabinet; }},
       {"no graf", &DosReplayCounters::no_shadow, [](DosBitmapEntry*) { put_far(gg::g_graf.base(), 0); }},
       {"unknown dc", &DosReplayCounters::no_shadow, [](DosBitmapEntry*) { dos_rp_fakes().dcs.clear(); }},
       {"no entry", &DosReplayCounters::no_shadow, [this](DosBitmapEntry* t) { dos_bitmap_free(e_, t); }},

@@ -207,7 +207,7 @@ void pres_overlay_list_hand_over() {
   Rect parts[kPresFramePartsMax];
   const int32_t part_count = std::max(pres_frame_parts_current(parts, kPresFramePartsMax), 0);
   if (pres_frame_parts_valid()) {
-    const PresDamageNotes& notes = pres_frame_notes;
+    const PresFrameParts& notes = pres_frame_notes;
     Rect layers[kPresLayerMax];
     const int32_t layer_count = notes.layer_count >= 0 ? modern_routines.compose_layer_client_rect(layers, kPresLayerMax) : -1;
     bool popups = notes.layer_count >= 0 && layer_count == notes.layer_count;
@@ -365,7 +365,13 @@ void pres_take_core_frame(const uint8_t* pixels, int32_t width, int32_t height, 
     int32_t count = -1;
     if (!full) {
       Rect steps[kPaletteStepsMax];
-      const int32_t n = pres_palette_steps(s, &damage_out, steps, kPaletteStepsMax);
+      int32_t n = pres_palette_steps(s, &damage_out, steps, kPaletteStepsMax);
+      if (n < 0) {
+        Rect part = damage_out;
+        host_rect_clip(&part, s->width, s->height);
+        n = 0;
+        if (!host_rect_empty(&part)) steps[n++] = part;
+      }
       count = pres_damage_list(steps, n, list, &covered);
     }
     if (present_trace_on()) {

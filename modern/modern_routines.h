@@ -51,6 +51,7 @@ inline Surface* modern_unset_startup_surface(Rect*) { return nullptr; }
 inline Surface* modern_unset_startup_frame() { return nullptr; }
 inline int32_t modern_unset_startup_pointer(PointerImage*, int32_t*) { return 0; }
 inline const char* modern_unset_screen_name() { return "game"; }
+inline const char* modern_unset_startup_state_line() { return ""; }
 inline void modern_unset_call_event(const CallEvent&) {}
 inline void modern_unset_window_event(const WindowEvent&) {}
 inline int32_t modern_unset_cursor_image(PackCursorImage*) { return 0; }
@@ -303,6 +304,10 @@ struct ModernRoutines {
   int32_t (*compose_layers_frame_rect)(Rect* out) = modern_unset_layers_frame_rect;
   int32_t (*compose_layers_part_rects)(const Rect* part, Rect* out, int32_t capacity) = modern_unset_layers_part_rects;
 
+  // 1 when the compositor's view differs from the zoom layer's; 1 when the layers can present the surface as it is.
+  int32_t (*compose_view_mismatch)() = modern_unset_zero;
+  int32_t (*compose_layer_surface_ok)(const Surface* s) = modern_unset_layers_verify;
+
   // ---- the Modern chrome (window frames and decoration) over the host target
   void (*chrome_draw)(const Surface* s, uint32_t* target, int32_t width, int32_t height, const ViewMapping* view,
                       const Rect* client) = modern_unset_draw;
@@ -331,6 +336,8 @@ struct ModernRoutines {
   int32_t (*startup_take_drawn)() = modern_unset_zero;
   // 1 while the startup shows its Birth screen.
   int32_t (*startup_birth)() = modern_unset_zero;
+  // The startup's state line for the presentation diagnostics.
+  const char* (*startup_state_line)() = modern_unset_startup_state_line;
   int32_t (*chrome_repaint_due)() = modern_unset_zero;
   // Ends the startup screens (the saved-game screen with them).
   void (*startup_finish)() = modern_unset_nothing;

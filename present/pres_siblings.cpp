@@ -26,23 +26,6 @@ void pres_mag_sets_clear() {
   pres_mag_pass_set = factor_one_set();
 }
 
-int32_t pres_verify_on() {
-  // STAND-IN(present): the verification checks; until then off
-  return 0;
-}
-
-void pres_vskip(const Rect*) {
-  // STAND-IN(present): the skip check of the verification; until then nothing is checked
-}
-
-void pres_vskip_count() {
-  // STAND-IN(present): the skip count of the verification; until then nothing is counted
-}
-
-void pres_verify_presented(const Surface*, int32_t) {
-  // STAND-IN(present): the presented-frame checks of the verification; until then nothing is checked
-}
-
 int32_t pres_popup_factor() {
   // STAND-IN(present): popup and tool scaling; until then factor 1
   return 1;

@@ -33,15 +33,8 @@ extern MagnifierSet pres_mag_pass_set;
 // Both sets back to factor 1 with no masks.
 void pres_mag_sets_clear();
 
-// Verification checks.
-int32_t pres_verify_on();
-
-// Verification checks of presented frames and skipped areas.
-void pres_vskip(const Rect* surface_rect);
-void pres_vskip_count();
-void pres_verify_presented(const Surface* s, int32_t whole_list);
-
-
+// The verification checks are in pres_verify.h.
+#include "present/pres_verify.h"
 
 // Frame parts, palette steps, overlays and click regions are in pres_overlays.h.
 #include "present/pres_overlays.h"

@@ -165,7 +165,7 @@ void pres_verify_read_environment() {
   v.dump_prefix[0] = '\0';
   char16_t value[kPresDumpPrefixMax + 1];
   const int32_t length = host_env_text(u"QOR64_MODERN_VERIFY_DUMP", value, kPresDumpPrefixMax + 1);
-  if (length < 0 || length > kPresDumpPrefixMax) return;
+  if (length < 1 || length > kPresDumpPrefixMax) return;
   // The prefix names files through the C library: a unit beyond 8 bits has no such name, so none.
   for (int32_t i = 0; i < length; ++i) {
     if (value[i] > 0xFF || value[i] == 0) return;

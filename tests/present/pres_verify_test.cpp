@@ -13,6 +13,7 @@
 #include "pres_fixture.h"
 #include "host/host_verify.h"
 #include "formats/dos/dos_data.h"
+#include "present/birth/bs_driver.h"
 #include "present/core_read.h"
 #include "present/diag/present_trace.h"
 #include "present/diag/speed_log.h"
@@ -223,6 +224,8 @@ TEST_F(PresVerifyTest, TheDiagBlockMatchesItsGoldenLines) {
     dos_data_count(kIssueWOverN);
   }
   dos_data_set_count_hook(nullptr);
+  bs_reset();
+  bs_set_enabled(0);
   host.debug_outputs.clear();
   pres_diag_dump();
   std::string text;

@@ -10,7 +10,11 @@
 #include "present/compose/pres_runner.h"
 #include "present/pres_overlays.h"
 #include "present/pres_queries.h"
+#include "present/core_snapshot.h"
+#include "support/ne_writer.h"
 #include "w16/user/w16_input.h"
+#include "w16/user/w16_menu.h"
+#include "w16/user/w16_user_fixture.h"
 
 namespace {
 
@@ -342,6 +346,55 @@ TEST_F(PresClickRegionsTest, RefreshOnlyInUseAtMostOncePer8MsAndTheGenerationOnl
   pres_ctl.active_kind = 1;
   pres_click_regions_refresh(0);
   EXPECT_EQ(r.count, 0);
+}
+
+// The regions from w16's windows: the visible parts of a top-level window's menu bar.
+class PresClickRegionsW16 : public W16UserTest {
+ protected:
+  void SetUp() override {
+    W16UserTest::SetUp();
+    pres_controller_clear();
+    pres_ctl.active_kind = kKindWindows;
+    pres_click_regions_clear();
+    pres_click_regions_mark_in_use();
+  }
+  void TearDown() override {
+    pres_click_regions_clear();
+    pres_controller_clear();
+    W16UserTest::TearDown();
+  }
+};
+
+TEST_F(PresClickRegionsW16, TheVisiblePartsOfAMenuBarAreTheRegions) {
+  const std::vector<uint8_t> bytes =
+      ne_menu_resource({{kW16MfPopup, 0, "&Game", {{0, 10, "&New"}}}, {0, 11, "&Help"}});
+  const uint16_t bar = w16_menu_parse(bytes.data(), static_cast<uint32_t>(bytes.size()), 4);
+  ASSERT_NE(bar, 0);
+  const uint16_t main = create("STATIC", "Main", 0x00CF0000 | kWsVisible, 0, 0, 640, 480, 0, bar);
+  ASSERT_NE(main, 0);
+  uint16_t menu = 0;
+  Rect16 bar_rect{};
+  Rect16 items[8];
+  ASSERT_GT(core_menu_bar_items(main, &menu, &bar_rect, items, 8), 0);
+  const Rect b{bar_rect.left, bar_rect.top, bar_rect.right, bar_rect.bottom};
+  const uint32_t g0 = pres_layout_generation();
+  pres_click_regions_refresh(0);
+  ASSERT_EQ(pres_click_regions.count, 1);
+  EXPECT_TRUE(rect_is(pres_click_regions.rects[0], b));
+  EXPECT_EQ(pres_layout_generation(), g0 + 1);
+  EXPECT_EQ(pres_click_region_hit(b.x0 + 1, b.y0 + 1), 1);
+  EXPECT_EQ(pres_click_region_hit(b.x0 + 1, b.y1), 0);
+
+  // A window over the bar's middle leaves its two ends.
+  const uint16_t over = create("STATIC", "", kWsVisible | kWsPopup, 100, 0, 50, 100);
+  ASSERT_NE(over, 0);
+  pres_click_regions_refresh(0);
+  ASSERT_EQ(pres_click_regions.count, 2);
+  EXPECT_TRUE(rect_is(pres_click_regions.rects[0], Rect{b.x0, b.y0, 100, b.y1}));
+  EXPECT_TRUE(rect_is(pres_click_regions.rects[1], Rect{150, b.y0, b.x1, b.y1}));
+  EXPECT_EQ(pres_layout_generation(), g0 + 2);
+  pres_click_regions_refresh(0);
+  EXPECT_EQ(pres_layout_generation(), g0 + 2) << "the same places keep the generation";
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ void pres_mag_sets_clear() {
   pres_mag_pass_set = factor_one_set();
 }
 
-int32_t pres_popup_factor() {
-  // STAND-IN(present): popup and tool scaling; until then factor 1
-  return 1;
-}
-
 void pres_mag_snapshot(int32_t) {
   // STAND-IN(present): the popup and tool snapshot; until then factor-1 sets
 }

@@ -39,8 +39,11 @@ void pres_mag_sets_clear();
 // Frame parts, palette steps, overlays and click regions are in pres_overlays.h.
 #include "present/pres_overlays.h"
 
-// Popup and tool scaling.
+// Popup and tool scaling. The popup factor of the presentations that magnify their popups
+// themselves (dos on its screen kind 1, amiga and atarist in play on their scene's canvas); 1 else.
 int32_t pres_popup_factor();
+// 1 when the presented frame is the game's own screen (pres_popup_scale.cpp).
+int32_t pres_game_screen_presented();
 void pres_mag_snapshot(int32_t limited);
 void pres_mag_snapshot_now();
 void pres_mag_redraw();

@@ -397,4 +397,68 @@ TEST_F(PresClickRegionsW16, TheVisiblePartsOfAMenuBarAreTheRegions) {
   EXPECT_EQ(pres_layout_generation(), g0 + 2) << "the same places keep the generation";
 }
 
+// The game's own screen presented, and the popup factor of the presentations scaling their popups.
+uint8_t g_ps_screen_kind = 0;
+uint8_t ps_screen_kind() { return g_ps_screen_kind; }
+int32_t ps_follows() { return 1; }
+Surface g_ps_surface{};
+Surface* ps_surface() { return &g_ps_surface; }
+int32_t ps_gameplay() { return 1; }
+constexpr PresentationOps kPsOps{.name = "scaled",
+                                 .follows_core_frames = ps_follows,
+                                 .surface = ps_surface,
+                                 .screen_kind = ps_screen_kind,
+                                 .in_gameplay = ps_gameplay};
+
+TEST_F(PresOverlays, TheGameScreenPresentedAndThePopupFactorFollowKindAndScreen) {
+  pres_ctl.registry[kKindDos] = &kPsOps;
+  pres_ctl.registry[kKindWindows] = &kPsOps;
+  g_ps_surface = Surface{640, 480, nullptr, {}};
+  const Surface kept = pres_ctl.windows_surface;
+  pres_ctl.windows_surface.width = 640;
+  pres_ctl.windows_surface.height = 480;
+  struct Case {
+    int32_t kind;
+    uint8_t screen;
+    int32_t startup;
+    int32_t want;
+  };
+  const Case cases[] = {{kKindWindows, 0, 0, 1}, {kKindWindows, 1, 0, 0}, {kKindWindows, 0, 1, 0},
+                        {kKindDos, 0, 0, 1},     {kKindDos, 2, 0, 1},     {kKindDos, 1, 0, 0}};
+  for (const Case& k : cases) {
+    pres_ctl.active_kind = k.kind;
+    g_ps_screen_kind = k.screen;
+    comp_.on = 1;
+    modern_routines.startup_active = k.startup ? +[] { return int32_t{1}; } : +[] { return int32_t{0}; };
+    EXPECT_EQ(pres_game_screen_presented(), k.want) << k.kind << " " << int{k.screen} << " " << k.startup;
+  }
+  modern_routines.startup_active = modern_unset_zero;
+  pres_ctl.active_kind = kKindDos;
+  g_ps_screen_kind = 0;
+  g_ps_surface.width = 320;
+  EXPECT_EQ(pres_game_screen_presented(), 0) << "another size than the windows picture";
+
+  // The popup factor: the scale on the dos screen kind 1 under 1:1, else 1.
+  pres_ctl.popup_scale = 2;
+  pres_ctl.one_to_one = 1;
+  g_ps_screen_kind = 1;
+  EXPECT_EQ(pres_popup_factor(), 2);
+  g_ps_screen_kind = 0;
+  EXPECT_EQ(pres_popup_factor(), 1);
+  g_ps_screen_kind = 1;
+  pres_ctl.one_to_one = 0;
+  EXPECT_EQ(pres_popup_factor(), 1) << "1:1 does not apply";
+  pres_ctl.one_to_one = 1;
+  pres_ctl.popup_scale = 1;
+  EXPECT_EQ(pres_popup_factor(), 1);
+  pres_ctl.active_kind = kKindWindows;
+  pres_ctl.popup_scale = 2;
+  EXPECT_EQ(pres_popup_factor(), 1) << "the windows style magnifies popups through its magnifiers";
+  pres_ctl.registry[kKindDos] = nullptr;
+  pres_ctl.registry[kKindWindows] = &pres_windows_ops;
+  pres_ctl.popup_scale = 1;
+  pres_ctl.one_to_one = 0;
+  pres_ctl.windows_surface = kept;
+}
+
 }  // namespace

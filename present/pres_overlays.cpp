@@ -13,6 +13,7 @@
 #include "present/pres_frame_loop.h"
 #include "present/pres_show.h"
 #include "present/pres_surface.h"
+#include "present/pres_verify.h"
 #include "present/pres_view.h"
 #include "zoom/zoom_routines.h"
 
@@ -51,9 +52,6 @@ void ov_chrome_draw(const Surface* s, const Rect& c) {
   pres_async_finish();
   modern_routines.chrome_draw(s, pres_host_target(), ctl.host_w, ctl.host_h, &ctl.view, &c);
 }
-
-// The window layers' state as last traced, so that only a change is traced again.
-int32_t ov_traced_layers = -1;
 
 }  // namespace
 
@@ -125,14 +123,7 @@ int32_t pres_palette_steps(const Surface* s, Rect* d, Rect* out, int32_t capacit
   Rect frame_rect{0, 0, 0, 0};
   const bool layers = modern_routines.compose_layers_frame_rect(&frame_rect) != 0 &&
                       modern_routines.compose_layers_on() != 0;
-  if (present_trace_on()) {
-    const int32_t state = (layers ? 1 : 0) | (modern_routines.compose_layers_on() ? 2 : 0);
-    if (state != ov_traced_layers) {
-      present_trace_event("wl-pc", state & 1, (state >> 1) & 1, 0, 0);
-      present_trace_event("wl-src", s->width, s->height, frame_rect.x1 - frame_rect.x0, frame_rect.y1 - frame_rect.y0);
-      ov_traced_layers = state;
-    }
-  }
+  pres_trace_layers();
 
   Rect leave_out{0, 0, 0, 0};
   bool leave = false;

@@ -358,6 +358,34 @@ TEST_P(AerialTest, CaptionsAndTheirBox) {
   EXPECT_EQ(st().drawable, 0);
 }
 
+TEST_P(AerialTest, TheCaptionBoxCutsItsLinesAtSpacesWithin229Pixels) {
+  std::string text;
+  for (int32_t i = 0; i < 10; ++i) text += "Word" + std::to_string(i) + " ";  // within the 128 bytes read
+  text += "Averyveryveryveryveryveryveryveryverylongword";
+  begin(-2);
+  call(174, 1, 0x11B01016);
+  caption(0x11B010AC, text);
+  ASSERT_EQ(st().drawable, 1);
+  const M68MenuList& box = sc().caption_box;
+  ASSERT_GT(box.line_count, 2);
+  EXPECT_EQ(box.line_height, m68_source_font(sc().source, 6)->y_size == 9 ? 8 : m68_source_font(sc().source, 6)->y_size);
+  std::string joined;
+  for (int32_t i = 0; i < box.line_count; ++i) {
+    const M68MenuLine& line = box.lines[i];
+    const std::string l(box.text + line.start, line.length);
+    EXPECT_LE(m68_text_width(edition(), box.font, l.c_str(), line.length), 229) << l;
+    EXPECT_NE(l.front(), ' ') << l;
+    // Every line but the last ends where adding the next word would pass 229 pixels.
+    if (i + 1 < box.line_count && l.find("Averyvery") == std::string::npos) {
+      const std::string next(box.text + box.lines[i + 1].start, box.lines[i + 1].length);
+      const std::string more = l + " " + next.substr(0, next.find(' '));
+      EXPECT_GT(m68_text_width(edition(), box.font, more.c_str(), static_cast<int32_t>(more.size())), 229) << l;
+    }
+    joined += (i == 0 ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined.substr(0, 30), text.substr(0, 30));
+}
+
 TEST_P(AerialTest, AHeldKeyAnswersOnceAndModifiersNever) {
   view(-1);
   ASSERT_EQ(m68_aerial_update(aer, kAerShownAt), 1);

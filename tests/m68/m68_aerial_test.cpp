@@ -198,7 +198,7 @@ TEST_P(AerialTest, TheBackgroundWondersAndTheImprovementRow) {
   knows(1, 37);
   view(45);
   ASSERT_EQ(st().drawable, 1);
-  EXPECT_FALSE(has_piece(sc().snapshot, "citypix3.pic", 201, 51, 49, 49, 0, 2));
+  EXPECT_FALSE(has_piece(sc().snapshot, "citypix3.pic", 201, 51, 45, 49, 0, 2));
   for (int32_t x = 45; x < 310; x += 45)
     EXPECT_TRUE(has_piece(sc().snapshot, "citypix3.pic", 201, 51, x == 270 ? 49 : 45, 49, x, 2)) << x;
   // Wonder 15 (x0 0, y0 120) at x0 - 1, y0 - 6; wonder 7 (x0 264) under the row pieces at x0 + 2, y 0.
@@ -476,6 +476,9 @@ TEST_P(AerialTest, CaptureFramesAndVariants) {
     EXPECT_TRUE(has_piece(sc().shown, "invaders.pix", 0, 2, x == 300 ? 78 : 48, 60, x, 132)) << x;
   EXPECT_FALSE(has_piece(sc().shown, "invaders.pix", 0, 2, 78, 60, -84, 132));
   EXPECT_EQ(st().finished, 0);
+  ASSERT_EQ(m68_aerial_update(aer, 20000000 + 439 * 20000), 1);
+  EXPECT_EQ(st().finished, 0);
+  EXPECT_EQ(poll(), 0);
   ASSERT_EQ(m68_aerial_update(aer, 20000000 + 440 * 20000), 1);
   EXPECT_EQ(st().finished, 1);
   EXPECT_EQ(st().frame, 219);

@@ -319,6 +319,13 @@ int32_t m68_make_click(int16_t x, int16_t y, InputEvent* out) {
   return 3;
 }
 
+int32_t m68_held_input(const uint8_t* key_held, uint32_t buttons_held, const InputEvent* e) {
+  if (key_held == nullptr || e == nullptr) return 0;
+  if ((e->kind == kInputKeyDown || e->kind == kInputKeyUp) && key_held[e->vk & 0xFF] != 0) return 1;
+  return (e->kind == kInputMouseMove || e->kind == kInputLeftUp || e->kind == kInputRightUp) && buttons_held != 0 ? 1
+                                                                                                                 : 0;
+}
+
 int32_t m68_make_key(InputEvent* out, int32_t capacity, uint16_t vk, uint16_t scan, uint16_t character) {
   if (out == nullptr || capacity < 2) return 0;
   out[0] = InputEvent{};

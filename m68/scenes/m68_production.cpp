@@ -382,12 +382,7 @@ void m68_production_schedule(M68ProductionModule* module, int32_t action, int32_
 }
 
 int32_t m68_production_wants_input(const M68ProductionModule* module, const InputEvent* e) {
-  if (module == nullptr || e == nullptr) return 0;
-  if ((e->kind == kInputKeyDown || e->kind == kInputKeyUp) && module->state.key_held[e->vk & 0xFF] != 0) return 1;
-  return (e->kind == kInputMouseMove || e->kind == kInputLeftUp || e->kind == kInputRightUp) &&
-                 module->state.buttons_held != 0
-             ? 1
-             : 0;
+  return module != nullptr ? m68_held_input(module->state.key_held, module->state.buttons_held, e) : 0;
 }
 
 int32_t m68_production_input(M68ProductionModule* module, const InputEvent* e, InputEvent* out, int32_t capacity) {

@@ -87,6 +87,19 @@ int32_t m68_production_row_wants_input(M68Edition* edition, const InputEvent* ev
 int32_t m68_production_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 int32_t m68_production_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
 
+// Scene 10: the aerial city view (m68_aerial.h).
+int32_t m68_aerial_row_init(M68Edition* edition, const EditionSource* source);
+void m68_aerial_row_release(M68Edition* edition);
+void m68_aerial_row_reset(M68Edition* edition);
+int32_t m68_aerial_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_aerial_row_canvas(M68Edition* edition);
+void m68_aerial_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_aerial_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_aerial_row_hides_pointer(M68Edition* edition);
+int32_t m68_aerial_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_aerial_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_aerial_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
 // Scene 11: the Qorlexicon (m68/dialogs/m68_lexicon.h).
 int32_t m68_lexicon_row_init(M68Edition* edition, const EditionSource* source);
 void m68_lexicon_row_release(M68Edition* edition);

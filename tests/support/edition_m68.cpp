@@ -411,6 +411,37 @@ std::vector<M68ProgramString> m68_production_strings() {
   return out;
 }
 
+AmigaBytes m68_aerial_block97() {
+  AmigaBytes b(354, 0);
+  const auto put = [&b](uint32_t at, int32_t v) {
+    b[at] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+  };
+  for (int32_t w = 1; w <= 21; ++w) {
+    const int32_t x0 = 44 * ((w - 1) % 7), y0 = 60 * ((w - 1) / 7);
+    put(8 * static_cast<uint32_t>(w), x0);
+    put(8 * static_cast<uint32_t>(w) + 2, y0);
+    put(8 * static_cast<uint32_t>(w) + 4, x0 + 39);
+    put(8 * static_cast<uint32_t>(w) + 6, y0 + 49);
+  }
+  const int32_t xs[4] = {0, 40, 80, 120}, ys[4] = {0, -4, 2, -2};
+  for (uint32_t k = 0; k < 4; ++k) put(338 + 2 * k, xs[k]), put(346 + 2 * k, ys[k]);
+  return b;
+}
+
+EditionFiles m68_aerial_edition(bool atari) {
+  const AmigaBytes b = m68_aerial_block97();
+  if (!atari) {
+    M68AmigaEdition e;
+    e.put(97, 0, b);
+    return e.all();
+  }
+  M68AtariEdition e;
+  e.put_block(97, 0, AmigaBytes(b.begin(), b.begin() + 176));
+  e.put_block(97, 338, AmigaBytes(b.begin() + 338, b.end()));
+  return e.all();
+}
+
 EditionFiles M68AtariEdition::all() const {
   EditionFiles out = files;
   out["game.prg"] = program.bytes();

@@ -100,6 +100,11 @@ EditionFiles m68_edition_with_strings(bool atari, const std::vector<M68ProgramSt
 // lines "More" (16, 54) and "Next" (16, 64), the mark "F1 Help" (39, 150), and the edition's names
 // of block 113: "Unit<v>" for unit type v, "Works<n>" for improvement or wonder n.
 std::vector<M68ProgramString> m68_production_strings();
+// The aerial city view's table of block 97 in an edition: wonder w (1-21) at x0 = 44 ((w - 1) mod 7),
+// y0 = 60 ((w - 1) / 7), 40 x 50 (big-endian x0, y0, x1, y1 at 8 w), and the four figures' places
+// of the disorder and celebration (X 0, 40, 80, 120 at 338; Y 0, -4, 2, -2 at 346).
+AmigaBytes m68_aerial_block97();
+EditionFiles m68_aerial_edition(bool atari);
 
 // A reader over files by name, as start-up's intake_source_read_file reads (pass it with the
 // record as user): a file's size without a buffer (-1 when absent), else its bytes up to the

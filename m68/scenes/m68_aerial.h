@@ -1,0 +1,76 @@
+// Scene 10, the aerial city view: the game's view of a city from above (ShowCityView) drawn again
+// piece by piece from the edition's pictures as the game draws its own, the announced improvement
+// or wonder dissolved in, the hill faded in after a founding, and the four animations that run
+// over the view (founding, capture, disorder, celebration). When the game waits for a key or click
+// the player's input is held until the picture reaches a fitting point and then answered with the
+// Escape pair or a click on the game's window. One source for both editions; each edition's core
+// keeps its M68AerialModule in states[10].
+#pragma once
+#include <cstdint>
+
+#include "host/host_input.h"
+#include "m68/core/m68_canvas.h"
+#include "m68/core/m68_menu_list.h"
+#include "m68/core/m68_transitions.h"
+#include "present/probe.h"
+
+struct EditionSource;
+struct WindowEvent;
+
+struct M68AerialScene {
+  M68Canvas shown, work, snapshot, before, fade;
+  M68Dissolve dissolve;
+  const EditionSource* source;
+  M68MenuList caption_box;
+};
+
+struct M68AerialState {
+  int32_t nesting, following, drawable, presented, game_waits, wait_seen, answered;
+  uint32_t city, owner;
+  int32_t owner_knows_58, owner_knows_37, human_knows_35;
+  int16_t window;
+  uint32_t improvements;
+  uint8_t key_held[256];
+  uint32_t buttons_held;
+  int32_t captions, people_drawn, rows_drawn, count, event, frame, variant, draw_before, skip_before, announcing,
+      dissolve_done, clock_running, finished, founding_answer, fading_in, fading_out, founding_open, pending,
+      into_shown, early_key;
+  int16_t pending_window, founding_window;
+  uint64_t now, clock_start, fade_in_start, fade_out_start, fade_out_end, answer_due;
+  uint8_t saved_palette[768], hill_palette[768];
+};
+
+struct M68AerialModule {
+  M68AerialScene scene;
+  M68AerialState state;
+  const M68Edition* edition;
+};
+
+// The framework's answers the scene asks for; tests put their own.
+struct M68AerialHost {
+  int32_t (*active_kind)();
+  int32_t (*current_scene)(const M68Edition* edition);
+};
+extern M68AerialHost m68_aerial_host;
+
+int32_t m68_aerial_init(M68AerialModule* module, const EditionSource* source);
+void m68_aerial_release(M68AerialModule* module);
+void m68_aerial_reset(M68AerialModule* module);
+void m68_aerial_on_call(M68AerialModule* module, const CallEvent* event);
+void m68_aerial_on_message(M68AerialModule* module, const WindowEvent* event);
+int32_t m68_aerial_update(M68AerialModule* module, uint64_t now);
+int32_t m68_aerial_hides_pointer(const M68AerialModule* module);
+int32_t m68_aerial_view_visible(const M68AerialModule* module);
+// The rectangle of wonder w (1-21) in block 97: 1, or 0.
+int32_t m68_aerial_wonder_rect(const M68AerialModule* module, int32_t wonder, int32_t* x, int32_t* y, int32_t* w,
+                               int32_t* h);
+// The animations: 1 when the call was one of their entries or exits.
+int32_t m68_aerial_event_call(M68AerialModule* module, const CallEvent* event);
+void m68_aerial_draw_frame(M68AerialModule* module);
+void m68_aerial_finish_founding(M68AerialModule* module, uint64_t t, int32_t early);
+int32_t m68_aerial_fade_visible(const M68AerialModule* module);
+int32_t m68_aerial_input(M68AerialModule* module, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_aerial_poll_input(M68AerialModule* module, InputEvent* out, int32_t capacity);
+int32_t m68_aerial_wants_input(const M68AerialModule* module, const InputEvent* event);
+// A click at the window's client corner + (32, 32) when its visible region holds it: 3, or 0.
+int32_t m68_aerial_click_window(uint16_t window, InputEvent* out, int32_t capacity);

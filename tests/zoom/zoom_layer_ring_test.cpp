@@ -1,0 +1,179 @@
+// The world pictures of the reduced levels over seeded worlds: each square of the Windows picture
+// is what the square painter draws of it alone; a change repaints exactly the squares whose look or
+// label changed, labels wrapping across the map's edge; past 512 squares the layer is redrawn
+// whole; nothing is built at the other levels; a 32-byte name stays terminated.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "support/zoom_world_copy.h"
+#include "zoom/layer/zoom_ring.h"
+#include "zoom/world/zoom_paint.h"
+#include "zoom_layer_scene.h"
+
+namespace {
+
+using RingSquares = std::set<std::pair<int32_t, int32_t>>;
+
+class ZoomRing : public ZoomLayerScene {
+ protected:
+  void SetUp() override {
+    ZoomLayerScene::SetUp();
+    ZoomWorldCopySeed::fill(155);
+  }
+  void TearDown() override {
+    zoom_ring_free();
+    zoom_world_copy_clear();
+    ZoomLayerScene::TearDown();
+  }
+  static RingSquares dirty() {
+    RingSquares out;
+    for (int32_t x = 0; x < 80; ++x)
+      for (int32_t y = 0; y < 50; ++y)
+        if (zoom_ring_dirty()[x * 50 + y] != 0) out.insert({x, y});
+    return out;
+  }
+  // The squares of the row under (x, y) a label of no measured width covers: five either side.
+  static RingSquares label_row(int32_t x, int32_t y) {
+    RingSquares out;
+    for (int32_t c = x - 5; c <= x + 5; ++c) out.insert({(c + 80) % 80, y + 1});
+    return out;
+  }
+};
+
+TEST_F(ZoomRing, EverySquareIsThePainterOfItAloneAndAChangeRepaintsOnlyIt) {
+  ZoomWorldCopySeed::add_city(0, 20, 10, 0, "Aram");
+  ZoomWorldCopySeed::next();
+  lay(-1);
+  zoom_ring_update();
+  const uint8_t* picture = zoom_ring_picture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(dirty().size(), 4000u);
+  WorldSnapshot s;
+  zoom_world_over(&s, zoom_world_copy_record());
+  std::vector<uint8_t> alone(32 * 32);
+  const ZoomPort port{alone.data(), 32, 32, 32};
+  for (int32_t x = 0; x < 80; ++x)
+    for (int32_t y = 0; y < 50; ++y) {
+      std::fill(alone.begin(), alone.end(), 0);
+      zoom_square_paint_at(&s, x, y, port, 0, 0);
+      for (int32_t r = 0; r < 32; ++r)
+        ASSERT_EQ(std::memcmp(picture + (y * 32 + r) * 2560 + x * 32, alone.data() + r * 32, 32), 0)
+            << x << "," << y << " row " << r;
+    }
+
+  // The city's size seen is its square's look alone.
+  zoom_world_copy_record()->cities[7] = 9;
+  ZoomWorldCopySeed::next();
+  zoom_ring_update();
+  EXPECT_EQ(dirty(), (RingSquares{{20, 10}}));
+  // Nothing changed: nothing repainted.
+  const uint32_t updates = zoom_later_counters.world_updates;
+  zoom_ring_update();
+  EXPECT_EQ(zoom_later_counters.world_updates, updates);
+}
+
+TEST_F(ZoomRing, RenamedCitiesRepaintTheirLabelRowsAcrossTheEdgeAndNotBelowTheMap) {
+  const struct {
+    int32_t x, y;
+    RingSquares squares;
+  } cases[] = {{30, 20, label_row(30, 20)}, {0, 7, label_row(0, 7)}, {79, 7, label_row(79, 7)}, {40, 49, {}}};
+  lay(-1);
+  for (const auto& c : cases) {
+    ZoomWorldCopySeed::fill(7);
+    ZoomWorldCopySeed::add_city(3, c.x, c.y, 0, "Old");
+    ZoomWorldCopySeed::next();
+    zoom_ring_update();
+    ZoomWorldCopySeed::rename(3, "Newer");
+    ZoomWorldCopySeed::next();
+    zoom_ring_update();
+    EXPECT_EQ(dirty(), c.squares) << c.x << "," << c.y;
+    int32_t n = 0;
+    const ZoomRingLabel* l = zoom_ring_labels(&n);
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(l[0].name, "Newer");
+  }
+  // A city gone takes its label's squares with it.
+  ZoomWorldCopySeed::fill(7);
+  ZoomWorldCopySeed::add_city(3, 79, 7, 0, "Old");
+  ZoomWorldCopySeed::next();
+  zoom_ring_update();
+  zoom_world_copy_record()->cities[3 * 28 + 6] = 255;
+  ZoomWorldCopySeed::next();
+  zoom_ring_update();
+  RingSquares expected = label_row(79, 7);
+  expected.insert({79, 7});
+  EXPECT_EQ(dirty(), expected);
+}
+
+TEST_F(ZoomRing, PastFiveHundredAndTwelveSquaresTheLayerIsRedrawnWhole) {
+  // Over a world the viewer has not seen, a square revealed apart from the others changes its own
+  // look only.
+  std::memset(zoom_world_copy_record()->seen, 0, sizeof zoom_world_copy_record()->seen);
+  ZoomWorldCopySeed::next();
+  lay(-1);
+  compose();
+  const auto reveal = [](int32_t count, uint8_t value) {
+    WorldCopy& w = *zoom_world_copy_record();
+    for (int32_t i = 0; i < count; ++i) w.seen[((i % 40 * 2 + 16) % 80) * 50 + i / 40 * 2 + 10 + 1] = value;
+    ZoomWorldCopySeed::next();
+  };
+  const struct {
+    int32_t squares, whole;
+  } cases[] = {{512, 0}, {513, 1}, {1, 0}};
+  for (const auto& c : cases) {
+    reveal(c.squares, 1);
+    zoom_layer.whole_pending = 0;
+    zoom_layer.reason = nullptr;
+    zoom_layer.pending = Rect{0, 0, 0, 0};
+    zoom_ring_update();
+    EXPECT_EQ(static_cast<int32_t>(dirty().size()), c.squares);
+    EXPECT_EQ(zoom_layer.whole_pending, c.whole) << c.squares;
+    if (c.whole != 0) EXPECT_STREQ(zoom_layer.reason, "zoom layer ring");
+    else EXPECT_EQ(host_rect_empty(&zoom_layer.pending), 0) << c.squares;
+    reveal(c.squares, 0);
+    zoom_ring_update();
+  }
+}
+
+TEST_F(ZoomRing, NothingIsBuiltAtLevelZeroAndAFreedRingAnswersZero) {
+  zoom_ring_update();
+  EXPECT_EQ(zoom_ring_picture(), nullptr);
+  EXPECT_EQ(zoom_ring_stale(), 0);
+  lay(-1);  // its frame builds the picture
+  EXPECT_NE(zoom_ring_picture(), nullptr);
+  EXPECT_EQ(zoom_ring_stale(), 0);
+  ZoomWorldCopySeed::next();
+  EXPECT_EQ(zoom_ring_stale(), 1);
+  zoom_ring_free();
+  EXPECT_EQ(zoom_ring_picture(), nullptr);
+  EXPECT_EQ(zoom_ring_pixel(5, 5), 0);
+  EXPECT_EQ(zoom_ring_tag(5, 5), 0u);
+  EXPECT_EQ(zoom_ring_stale(), 1);
+}
+
+TEST_F(ZoomRing, AThirtyTwoCharacterNameIsKeptTerminated) {
+  ZoomWorldCopySeed::add_city(1, 10, 10, 0, std::string(32, 'Q'));
+  ZoomWorldCopySeed::add_city(2, 12, 10, 0, "Short");
+  WorldSnapshot s;
+  zoom_world_over(&s, zoom_world_copy_record());
+  ZoomRingLabel labels[kZoomRingLabels];
+  std::memset(labels, 0x7F, sizeof labels);
+  ASSERT_EQ(zoom_city_labels(&s, labels), 2);
+  EXPECT_EQ(std::strlen(labels[0].name), 31u);
+  EXPECT_EQ(labels[0].name[31], 0);
+  EXPECT_STREQ(labels[1].name, "Short");
+  // A city neither the viewer's nor seen, and any draw mode but 0, give no label.
+  zoom_world_copy_record()->cities[2 * 28 + 8] = 0;
+  zoom_world_copy_record()->cities[2 * 28 + 11] = 3;
+  zoom_world_over(&s, zoom_world_copy_record());
+  EXPECT_EQ(zoom_city_labels(&s, labels), 1);
+  zoom_world_copy_record()->words[2] = 1;
+  zoom_world_over(&s, zoom_world_copy_record());
+  EXPECT_EQ(zoom_city_labels(&s, labels), 0);
+}
+
+}  // namespace

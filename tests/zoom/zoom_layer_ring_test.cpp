@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "formats/dos/dos_data.h"
+#include "host/host_pinned.h"
+#include "support/dos_edition.h"
+#include "support/dos_engine_recorder.h"
 #include "support/zoom_world_copy.h"
+#include "zoom/dos/zoom_dos_square.h"
 #include "zoom/layer/zoom_ring.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom_layer_scene.h"
@@ -174,6 +179,75 @@ TEST_F(ZoomRing, AThirtyTwoCharacterNameIsKeptTerminated) {
   zoom_world_copy_record()->words[2] = 1;
   zoom_world_over(&s, zoom_world_copy_record());
   EXPECT_EQ(zoom_city_labels(&s, labels), 0);
+}
+
+// The DOS picture over the recorder of the DOS painters, the DOS data open.
+class ZoomRingDos : public ZoomRing {
+ protected:
+  void SetUp() override {
+    ZoomRing::SetUp();
+    source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
+    pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
+    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    zoom_layer.forced_art = kZoomArtDos;
+  }
+  void TearDown() override {
+    zoom_ring_free();
+    dos_data_close();
+    ZoomRing::TearDown();
+  }
+  static RingSquares dos_dirty() {
+    RingSquares out;
+    for (int32_t x = 0; x < 80; ++x)
+      for (int32_t y = 0; y < 50; ++y)
+        if (zoom_ring_dos_dirty()[x * 50 + y] != 0) out.insert({x, y});
+    return out;
+  }
+  DosEngineRecorder recorder_;
+  DosEditionSource source_{dos_edition()};
+};
+
+TEST_F(ZoomRingDos, ASurfaceOfTheInstanceRepaintedByDescriptionAndLabelsAcrossTheEdge) {
+  ZoomWorldCopySeed::add_city(0, 0, 12, 0, "Ab");
+  ZoomWorldCopySeed::next();
+  lay(-1);  // its frame builds the DOS picture
+  const DosSurface* surface = zoom_ring_dos_surface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(recorder_.surface_allocs, 1u);
+  EXPECT_EQ(surface->width, 1280);
+  EXPECT_EQ(surface->height, 800);
+  EXPECT_EQ(dos_dirty().size(), 4000u);
+  int32_t n = 0;
+  const ZoomDosRingLabel* l = zoom_ring_dos_labels(&n);
+  ASSERT_EQ(n, 1);
+  // Under the square, 8 pixels to its left: over the map's left edge.
+  EXPECT_TRUE(scene_same(Rect{l[0].left, l[0].top, l[0].right, l[0].bottom}, Rect{-8, 208, 0, 216}));
+
+  // The city's size seen changes its description alone.
+  zoom_world_copy_record()->cities[7] = 8;
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  EXPECT_EQ(dos_dirty(), (RingSquares{{0, 12}}));
+
+  // A longer name: the squares under the old label (column 79) and the new one (79 to 1).
+  ZoomWorldCopySeed::rename(0, "Abcdefghi");
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  EXPECT_EQ(dos_dirty(), (RingSquares{{79, 13}, {0, 13}, {1, 13}}));
+  l = zoom_ring_dos_labels(&n);
+  EXPECT_EQ(l[0].right, -8 + 9 * 4);
+  EXPECT_EQ(recorder_.surface_allocs, 1u);
+
+  // Unusable DOS data: the picture keeps what it has and nothing is painted.
+  dos_data_close();
+  const uint32_t updates = zoom_later_counters.world_dos_updates;
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  EXPECT_EQ(zoom_later_counters.world_dos_updates, updates);
+  EXPECT_EQ(zoom_ring_stale(), 0);
+  zoom_ring_free();
+  EXPECT_EQ(recorder_.surface_frees, 1u);
+  EXPECT_EQ(zoom_ring_dos_surface(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_ring.h"
 
 ZoomLayerState zoom_layer;
@@ -59,7 +60,7 @@ ZoomLaterSteps zoom_later_defaults() {
   s.request_redraw = zoom_request_redraw_slot;
   s.invalidate_world = zoom_invalidate_world;
   s.point_to_world = zoom_point_to_world;
-  s.press_reset = later_nothing;
+  s.press_reset = zoom_press_reset;
   return s;
 }
 

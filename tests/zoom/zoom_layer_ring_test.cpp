@@ -34,13 +34,15 @@ class ZoomRing : public ZoomLayerScene {
     zoom_world_copy_clear();
     ZoomLayerScene::TearDown();
   }
-  static RingSquares dirty() {
+  // The squares a dirty-flag array (index x * 50 + y) marks.
+  static RingSquares marked(const uint8_t* flags) {
     RingSquares out;
     for (int32_t x = 0; x < 80; ++x)
       for (int32_t y = 0; y < 50; ++y)
-        if (zoom_ring_dirty()[x * 50 + y] != 0) out.insert({x, y});
+        if (flags[x * 50 + y] != 0) out.insert({x, y});
     return out;
   }
+  static RingSquares dirty() { return marked(zoom_ring_dirty()); }
   // The squares of the row under (x, y) a label of no measured width covers: five either side.
   static RingSquares label_row(int32_t x, int32_t y) {
     RingSquares out;
@@ -196,13 +198,7 @@ class ZoomRingDos : public ZoomRing {
     dos_data_close();
     ZoomRing::TearDown();
   }
-  static RingSquares dos_dirty() {
-    RingSquares out;
-    for (int32_t x = 0; x < 80; ++x)
-      for (int32_t y = 0; y < 50; ++y)
-        if (zoom_ring_dos_dirty()[x * 50 + y] != 0) out.insert({x, y});
-    return out;
-  }
+  static RingSquares dos_dirty() { return marked(zoom_ring_dos_dirty()); }
   DosEngineRecorder recorder_;
   DosEditionSource source_{dos_edition()};
 };

@@ -95,6 +95,8 @@ class ZoomRingPress : public ZoomPress {
   static constexpr uint32_t kBlock = 0x00500000;
   void SetUp() override {
     ZoomPress::SetUp();
+    game.windows.erase(kSmall);
+    game.capture = 0;
     game.add_window(kSmall, "small", Rect{0, 300, 160, 400});
     game.set16(gg::g_worldMapWindowPort.base(), kSmall);
     game.set16(gg::g_hWorldMapWindowData.base(), kData);

@@ -14,6 +14,7 @@
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
 #include "support/zoom_world_copy.h"
+#include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/layer/zoom_ring.h"
 #include "zoom/world/zoom_paint.h"
@@ -232,6 +233,24 @@ TEST_F(ZoomRingDos, ASurfaceOfTheInstanceRepaintedByDescriptionAndLabelsAcrossTh
   EXPECT_EQ(dos_dirty(), (RingSquares{{79, 13}, {0, 13}, {1, 13}}));
   l = zoom_ring_dos_labels(&n);
   EXPECT_EQ(l[0].right, -8 + 9 * 4);
+  // And back: the old label's squares are repainted with the new one's, the name drawn at the
+  // right edge too (the square at column 79 shows its first pixels).
+  const uint32_t labels = zoom_dos_paint_counters().ring_labels;
+  ZoomWorldCopySeed::rename(0, "Ab");
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  EXPECT_EQ(dos_dirty(), (RingSquares{{79, 13}, {0, 13}, {1, 13}}));
+  // Wholly left of column 0: drawn only in the square at column 79, moved by 1280.
+  EXPECT_EQ(zoom_dos_paint_counters().ring_labels - labels, 1u);
+  // The same name measured narrower: its old extent's squares too.
+  ZoomWorldCopySeed::rename(0, "Abcdefghi");
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  recorder_.char_width = 2;
+  ZoomWorldCopySeed::next();
+  zoom_ring_refresh();
+  EXPECT_EQ(dos_dirty(), (RingSquares{{79, 13}, {0, 13}, {1, 13}}));
+  recorder_.char_width = 4;
   EXPECT_EQ(recorder_.surface_allocs, 1u);
 
   // Unusable DOS data: the picture keeps what it has and nothing is painted.

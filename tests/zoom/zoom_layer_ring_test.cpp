@@ -12,7 +12,9 @@
 #include "formats/dos/dos_data.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
+#include "support/compose_fresh.h"
 #include "support/dos_engine_recorder.h"
+#include "support/pack_fake.h"
 #include "support/zoom_world_copy.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
@@ -161,6 +163,29 @@ TEST_F(ZoomRing, NothingIsBuiltAtLevelZeroAndAFreedRingAnswersZero) {
   EXPECT_EQ(zoom_ring_pixel(5, 5), 0);
   EXPECT_EQ(zoom_ring_tag(5, 5), 0u);
   EXPECT_EQ(zoom_ring_stale(), 1);
+}
+
+TEST_F(ZoomRing, TheTagImageLivesWhileThePackDrawsMapSquaresAndItsFirstAppearanceRepaintsAll) {
+  lay(-1);
+  EXPECT_EQ(zoom_ring_tags(), nullptr);
+  PackFake pack;
+  compose_fresh();
+  ASSERT_EQ(compose_arm_provenance(), 0);
+  pack.add_asset(40, pack.add_image(32, 32, [](int32_t, int32_t) { return 0xFF000000u; }));
+  pack.install();
+  ASSERT_EQ(compose_load_pack("pack"), 0);
+  compose_set_enabled(1);
+  ASSERT_EQ(compose_pack_draws_map(), 1);
+  ZoomWorldCopySeed::next();
+  zoom_ring_update();
+  EXPECT_NE(zoom_ring_tags(), nullptr);
+  EXPECT_EQ(dirty().size(), 4000u);
+  compose_fresh();
+  ZoomWorldCopySeed::next();
+  zoom_ring_update();
+  EXPECT_EQ(zoom_ring_tags(), nullptr);
+  EXPECT_EQ(dirty().size(), 0u);
+  EXPECT_EQ(zoom_ring_tag(10, 10), 0u);
 }
 
 TEST_F(ZoomRing, AThirtyTwoCharacterNameIsKeptTerminated) {

@@ -4,6 +4,7 @@
 #include "w16/gdi/w16_tags.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/world/zoom_key.h"
 #include "zoom/world/zoom_paint.h"
@@ -66,6 +67,8 @@ void zoom_install_routines() {
   r.zoom_set_level = zoom_set_level_checked;
   r.command = zoom_command_slot;
   r.in_blocked = zoom_in_blocked;
+  r.point_on_map = zoom_host_point_on_map;
+  r.ring_press = zoom_ring_press;
   r.take_core_frame = zoom_take_core_frame;
   r.sync = zoom_sync;
   r.on_call = zoom_on_call;

@@ -44,6 +44,8 @@ class DosEngineRecorder {
     ops_.preskin_boxes = &DosEngineRecorder::boxes;
     ops_.preskin_box_rects = &DosEngineRecorder::box_rects;
     ops_.preskin_box_count = &DosEngineRecorder::box_count;
+    ops_.surface_alloc = &DosEngineRecorder::surface_alloc;
+    ops_.surface_free = &DosEngineRecorder::surface_free;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -93,6 +95,8 @@ class DosEngineRecorder {
   // A nation's colour is 40 + nation; font 1 is font_rows high and every character char_width wide;
   // fitting keeps the characters that fit ("fit width" recorded, with the port's scale and font).
   int32_t font_rows = 7, char_width = 4;
+  // Surfaces the engine made and freed for its callers (zero-filled, rows exactly their width).
+  uint32_t surface_allocs = 0, surface_frees = 0;
   std::vector<std::string> fits;
   // Overlay items taken off ("remove key layer"), the presentation mode, the unit blink record,
   // and the DOS boxes: all of them (boxes), those of layer 1 (box_rects).
@@ -220,6 +224,17 @@ class DosEngineRecorder {
   }
   static int32_t box_count(DosEngine*) { return static_cast<int32_t>(current()->all_boxes.size()); }
   static int32_t nation_colour(DosEngine*, int32_t nation) { return 40 + nation; }
+  static void surface_alloc(DosEngine*, DosSurface* s, int32_t width, int32_t height, int32_t) {
+    ++current()->surface_allocs;
+    *s = DosSurface{};
+    s->pixels = new uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]();
+    s->width = width, s->height = height, s->pitch = width, s->generation = 1, s->scale = 1;
+  }
+  static void surface_free(DosEngine*, DosSurface* s) {
+    ++current()->surface_frees;
+    delete[] s->pixels;
+    *s = DosSurface{};
+  }
   static int32_t font_height(DosEngine*, int32_t font) { return font == 1 ? current()->font_rows : 0; }
   static int32_t text_width(DosEngine*, const DosPort*, const char* text) {
     return static_cast<int32_t>(std::string(text).size()) * current()->char_width;

@@ -39,6 +39,9 @@ class ZoomLayerGame {
   std::map<uint16_t, Bitmap> bitmaps;
   int32_t tagging = 0;
   std::vector<uint16_t> held;
+  uint16_t capture = 0;  // the window holding the mouse capture
+  // Global blocks by handle: their linear address (read through bytes) and size.
+  std::map<uint16_t, std::pair<uint32_t, uint32_t>> globals;
   // Call events' arguments: words by slot and far pointers by slot.
   std::vector<uint16_t> args;
   std::map<uint32_t, FarPtr> far_args;
@@ -46,7 +49,8 @@ class ZoomLayerGame {
   ZoomLayerGame() {
     current() = this;
     zoom_game = ZoomGame{read16, read8, arg16, farptr, window_info, window_region, client_rects, tracking,
-                         desktop_window, first_child, next_sibling, bitmap_info, bitmap_pixels8, tagging_on, held_windows};
+                         desktop_window, first_child, next_sibling, bitmap_info, bitmap_pixels8, tagging_on, held_windows,
+                         capture_window,  global_info};
   }
   ~ZoomLayerGame() {
     zoom_game = zoom_game_defaults();
@@ -197,6 +201,14 @@ class ZoomLayerGame {
     if (it == b.end()) return 0;
     *p0 = it->second.tags[0].empty() ? nullptr : it->second.tags[0].data();
     *p1 = it->second.tags[1].empty() ? nullptr : it->second.tags[1].data();
+    return 1;
+  }
+  static uint16_t capture_window() { return current()->capture; }
+  static int32_t global_info(uint16_t h, uint32_t* address, uint32_t* size) {
+    const auto& g = current()->globals;
+    auto it = g.find(h);
+    if (it == g.end()) return 0;
+    *address = it->second.first, *size = it->second.second;
     return 1;
   }
   static int32_t tagging_on() { return current()->tagging; }

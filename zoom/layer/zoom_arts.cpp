@@ -1,13 +1,8 @@
 // What the layout, the renderer and the composition ask of the layer's other arts and caches:
-// the world pictures of the reduced levels, the DOS live view and palette, the SNES art, the
+// the DOS live view and palette, the SNES art, the
 // small-map box and the Modern pixel cache. Until those steps are built each answers its least.
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
-
-// STAND-IN(zoom): the world pictures answer 0, so the reduced levels show black beyond the copy.
-uint8_t zoom_ring_pixel(int32_t, int32_t) { return 0; }
-uint8_t zoom_ring_dos_pixel(int32_t, int32_t) { return 0; }
-int32_t zoom_ring_stale() { return 0; }
 
 // STAND-IN(zoom): the DOS live view is never ready, so DOS art waits ("dos_frame").
 int32_t zoom_dos_grid_ready() { return 0; }

@@ -26,6 +26,9 @@ struct ZoomGame {
   int32_t (*chrome_tagging_on)();
   // The windows whose boxes the shown DOS engine instance holds open.
   int32_t (*held_windows)(uint16_t* handles, int32_t n);
+  // The window holding the mouse capture (0 none) and a global block's linear address and size.
+  uint16_t (*capture_window)();
+  int32_t (*global_info)(uint16_t handle, uint32_t* address, uint32_t* size);
 };
 
 // The routines in force; zoom_game_defaults puts present's core readers back.

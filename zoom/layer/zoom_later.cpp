@@ -6,6 +6,8 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/layer/zoom_layout.h"
+#include "zoom/layer/zoom_press.h"
+#include "zoom/layer/zoom_ring.h"
 
 ZoomLayerState zoom_layer;
 ZoomLaterCounters zoom_later_counters;
@@ -39,8 +41,8 @@ ZoomLaterSteps zoom_later_defaults() {
   s.pmap_on_call = later_call;
   s.pmap_on_window_event = later_window;
   s.pmap_install = later_pmap_install;
-  s.ring_refresh = later_nothing;
-  s.ring_free = later_nothing;
+  s.ring_refresh = zoom_ring_refresh;
+  s.ring_free = zoom_ring_free;
   s.blink_redraw = zoom_blink_redraw;
   s.blink_start = zoom_blink_start;
   s.blink_note_redraw = later_blink_note;
@@ -58,7 +60,7 @@ ZoomLaterSteps zoom_later_defaults() {
   s.request_redraw = zoom_request_redraw_slot;
   s.invalidate_world = zoom_invalidate_world;
   s.point_to_world = zoom_point_to_world;
-  s.press_reset = later_nothing;
+  s.press_reset = zoom_press_reset;
   return s;
 }
 

@@ -1,0 +1,174 @@
+// Presses on the zoom layer: the point mapper's kinds and the host's codes over the scene's map
+// window, the nearest visible point of a covered one, the small map's point of a square the short
+// way round the world, and the ring press's events and refusals.
+#include <gtest/gtest.h>
+
+#include "host/host_translate.h"
+#include "zoom/layer/zoom_press.h"
+#include "zoom_layer_scene.h"
+
+namespace {
+
+class ZoomPress : public ZoomLayerScene {
+ protected:
+  // The client point showing world pixel (wx, wy) at the layer's mapping.
+  static void client_of(int64_t wx, int64_t wy, int32_t* x, int32_t* y) {
+    const ZoomLayerMapping& m = zoom_layer.mapping;
+    *x = static_cast<int32_t>(m.left + (wx - m.origin_x) * m.x_den / m.x_num);
+    *y = static_cast<int32_t>(m.top + (wy - m.origin_y) * m.y_den / m.y_num);
+  }
+};
+
+TEST_F(ZoomPress, PointsOnTheLayerByKindWithTheHostsCodes) {
+  view_at(0, 0);
+  lay(-1);
+  // The map window's upper part only is visible; the layer, smaller in scale, still covers points
+  // the game shows below it.
+  game.windows[kSceneMap].visible = {Rect{80, 40, 560, 300}};
+  frame();
+  ASSERT_EQ(zoom_layer_shown(), 1);
+  const struct {
+    int64_t wx, wy;
+    int32_t kind, game_x, game_y, square_x, square_y, code;
+  } cases[] = {
+      {100, 100, 1, 180, 140, 0, 0, 1},   // visible
+      {100, 300, 2, 180, 299, 0, 0, 1},   // covered: the nearest visible point
+      {500, 100, 3, 559, 140, 15, 3, 3},  // beyond the view: its square
+      {-2, 100, 3, 80, 140, 79, 3, 3},    // left of the world's first column: the last column
+  };
+  for (const auto& c : cases) {
+    int32_t x = 0, y = 0;
+    client_of(c.wx, c.wy, &x, &y);
+    ZoomPointResult r{};
+    zoom_map_point(x, y, &r);
+    EXPECT_EQ(r.kind, c.kind) << c.wx;
+    EXPECT_EQ(r.game_x, c.game_x) << c.wx;
+    EXPECT_EQ(r.game_y, c.game_y) << c.wx;
+    EXPECT_EQ(r.square_x, c.square_x) << c.wx;
+    EXPECT_EQ(r.square_y, c.square_y) << c.wx;
+    HostMapperResult h{};
+    zoom_press_host_mapper(x, y, &h);
+    EXPECT_EQ(h.code, c.code) << c.wx;
+    EXPECT_EQ(h.map_x, c.game_x) << c.wx;
+    EXPECT_EQ(h.region_x, c.code == 3 ? c.square_x : 0) << c.wx;
+    EXPECT_EQ(zoom_host_point_on_map(x, y), 1) << c.wx;
+  }
+  // Above and below the world (the layer's origin moved past its edge).
+  for (const int32_t origin_y : {-10, 1600 - 40}) {
+    zoom_layer.mapping.origin_y = origin_y;
+    ZoomPointResult r{};
+    zoom_map_point(100, origin_y < 0 ? 41 : 100, &r);
+    EXPECT_EQ(r.kind, 4) << origin_y;
+    HostMapperResult h{};
+    zoom_press_host_mapper(100, origin_y < 0 ? 41 : 100, &h);
+    EXPECT_EQ(h.code, 1);
+  }
+  // Off the layer: 0; the layer hidden: -1 whatever the point.
+  ZoomPointResult r{};
+  zoom_map_point(20, 20, &r);
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_EQ(zoom_host_point_on_map(20, 20), 0);
+  lay(0);
+  zoom_map_point(200, 200, &r);
+  EXPECT_EQ(r.kind, -1);
+  HostMapperResult h{};
+  zoom_press_host_mapper(200, 200, &h);
+  EXPECT_EQ(h.code, -1);
+}
+
+TEST_F(ZoomPress, TheNearestVisiblePointTakesTheFirstRectangleOnATie) {
+  game.windows[kSceneMap].visible = {Rect{80, 40, 100, 100}, Rect{119, 40, 140, 100}, Rect{0, 0, 0, 0}};
+  frame();
+  int32_t x = 109, y = 50;  // ten from either
+  ASSERT_EQ(zoom_nearest_visible_point(&x, &y), 1);
+  EXPECT_EQ(x, 99);
+  EXPECT_EQ(y, 50);
+  x = 125, y = 200;
+  ASSERT_EQ(zoom_nearest_visible_point(&x, &y), 1);
+  EXPECT_EQ(x, 125);
+  EXPECT_EQ(y, 99);
+}
+
+class ZoomRingPress : public ZoomPress {
+ protected:
+  static constexpr uint16_t kSmall = 0x0300, kData = 0x0700;
+  static constexpr uint32_t kBlock = 0x00500000;
+  void SetUp() override {
+    ZoomPress::SetUp();
+    game.windows.erase(kSmall);
+    game.capture = 0;
+    game.add_window(kSmall, "small", Rect{0, 300, 160, 400});
+    game.set16(gg::g_worldMapWindowPort.base(), kSmall);
+    game.set16(gg::g_hWorldMapWindowData.base(), kData);
+    game.globals[kData] = {kBlock, 64};
+    game.set8(kBlock + 44, 1);
+    const FarPtr f = gg::g_smMapViewFrame.base();
+    for (int32_t i = 0; const int32_t v : {65, 40, 95, 60}) game.set16(f + 2 * i++, v);
+    game.set16(gg::g_smMapScale.base(), 2);
+    // The view centred on column 2: 15 columns from 75.
+    game.set_view(75, 0, 5, 0, 15, 13);
+  }
+  static InputEvent press(uint16_t kind, int16_t sx, int16_t sy) {
+    InputEvent e{};
+    e.kind = kind, e.x = sx, e.y = sy, e.buttons = 1 | 4, e.target = 4;
+    return e;
+  }
+};
+
+TEST_F(ZoomRingPress, ALeftPressBecomesAMoveAndAPressOnTheSmallMapTheShortWayRound) {
+  InputEvent out[2]{};
+  const uint32_t presses = zoom_later_counters.ring_press;
+  const InputEvent down = press(kInputLeftDown, 78, 8);
+  ASSERT_EQ(zoom_ring_press(&down, out, 2), 2);
+  EXPECT_EQ(zoom_later_counters.ring_press, presses + 1);
+  // Four squares left of the frame's centre (80 - 2 x 4), three rows up (50 - 2 x 3), in the window.
+  EXPECT_EQ(out[0].kind, kInputMouseMove);
+  EXPECT_EQ(out[0].x, 72);
+  EXPECT_EQ(out[0].y, 344);
+  EXPECT_EQ(out[0].buttons, 4);
+  EXPECT_EQ(out[0].target, 0);
+  EXPECT_EQ(out[1].kind, kInputLeftDown);
+  EXPECT_EQ(out[1].x, 72);
+  EXPECT_EQ(out[1].y, 344);
+  EXPECT_EQ(out[1].buttons, 5);
+  EXPECT_EQ(out[1].target, 0);
+  const InputEvent up = press(kInputLeftUp, 1, 1);
+  ASSERT_EQ(zoom_ring_press(&up, out, 2), 1);
+  EXPECT_EQ(out[0].kind, kInputLeftUp);
+  EXPECT_EQ(out[0].x, 72);
+  EXPECT_EQ(out[0].y, 344);
+  EXPECT_EQ(out[0].target, 0);
+  EXPECT_EQ(zoom_ring_press(&up, out, 2), 0);  // a second release: nothing pressed
+}
+
+TEST_F(ZoomRingPress, RefusedPressesAreCountedAndTheirReleasesDropped) {
+  const struct {
+    const char* what;
+    uint16_t down, up;
+    int32_t room;
+    void (*spoil)(ZoomLayerGame&);
+  } cases[] = {
+      {"right button", kInputRightDown, kInputRightUp, 2, [](ZoomLayerGame&) {}},
+      {"no room", kInputLeftDown, kInputLeftUp, 1, [](ZoomLayerGame&) {}},
+      {"minimised", kInputLeftDown, kInputLeftUp, 2,
+       [](ZoomLayerGame& g) { g.windows[kSmall].info.style |= 0x20000000; }},
+      {"not set up", kInputLeftDown, kInputLeftUp, 2, [](ZoomLayerGame& g) { g.set8(kBlock + 44, 0); }},
+      {"short block", kInputLeftDown, kInputLeftUp, 2, [](ZoomLayerGame& g) { g.globals[kData].second = 44; }},
+      {"captured", kInputLeftDown, kInputLeftUp, 2, [](ZoomLayerGame& g) { g.capture = 0x0999; }},
+      {"off the small map", kInputLeftDown, kInputLeftUp, 2,
+       [](ZoomLayerGame& g) { g.windows[kSmall].visible = {Rect{0, 300, 20, 310}}; }},
+  };
+  for (const auto& c : cases) {
+    c.spoil(game);
+    InputEvent out[2]{};
+    const uint32_t refused = zoom_later_counters.ring_refused;
+    const InputEvent down = press(c.down, 78, 8);
+    EXPECT_EQ(zoom_ring_press(&down, out, c.room), 0) << c.what;
+    EXPECT_EQ(zoom_later_counters.ring_refused, refused + 1) << c.what;
+    const InputEvent up = press(c.up, 78, 8);
+    EXPECT_EQ(zoom_ring_press(&up, out, 2), 0) << c.what;
+    SetUp();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# A game played in the DOS styles as a player plays it, under Wine, by the checked program (qor64_checked.exe,
+# tests/whole/whole_checked.sh) on the synthetic edition with the synthetic DOS edition (--dos-data) and the
+# synthetic PC-98 set (GameData's Qor-PC98.zip), both pinned by QOR_WHOLE_DOS=1, the world seeded as in
+# whole_play.sh, so that every run of a style shows the same pictures. The shown DOS instance presents its own
+# pictures (the "tick" dumps of --dump-presented): its replicas of the game's screens up to play (320 x 200,
+# 640 x 400 on PC-98), then the game's frame with the instance's menu bar, boxes and panels over it.
+# One run a style, each from the intro to the first map view: the intro's key, the replica's title menu, the
+# new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
+# the new-game text box, the first map view; each of these moments a picture equal to its golden
+# (dos_<moment>_<look>.png). Then the host's quit, the quit question's second choice: the run ends with the
+# game's own exit code 0. On the way the watch breaks no invariant, w16 writes no line but those of
+# w16_allowed, the title's one synthetic Escape reaches the game ("dos handed 1 27") once, and at the end the
+# DOS data set's diagnostic counters "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and
+# "elem_full" are 0.
+#   vga    --graphics dos without the PC-98 set: the VGA instance shown;
+#   ega    --graphics dos-ega: the EGA instance shown;
+#   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown.
+# QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
+# QOR_DOS_LOOKS names the runs to make (all three unless given).
+#   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
+#                     <trial_dos_edition.exe> <run folder>
+# Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
+set -uo pipefail
+exe=$1 edition=$2 quit=$3 frames=$4 dos_edition=$5
+for tool in xdotool identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+. "$(dirname "$0")/whole_common.sh"
+. "$(dirname "$0")/whole_checked.sh"
+whole_prepare "$6" "$edition" bare
+dos_data=$run-dos pc98_zip=$run-Qor-PC98.zip
+rm -rf "$dos_data" "$pc98_zip"
+"$wine" "$dos_edition" "$(winpath "$dos_data")" "$(winpath "$pc98_zip")" </dev/null ||
+  { echo "the DOS edition was not written"; exit 1; }
+export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2 QOR_WHOLE_DOS=1
+golden=$root/tests/whole/golden
+failed=0
+seen=0
+
+# The number of the last picture the shown instance presented (0 before any).
+last_tick() {
+  local last
+  last=$(find "$dumps" -name 'tick-*.bmp' -printf '%f\n' 2>/dev/null | sort | tail -1)
+  last=${last#tick-}
+  last=${last%.bmp}
+  echo $((10#${last:-0}))
+}
+
+# A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
+# waited for up to a minute; the mark moves on to it.
+moment() {
+  [ "$failed" -eq 0 ] || return 1
+  dumped=ticks frame_equals "dos_$1_$look" "$mark" "${2:-}" || { fail "no picture of $label equals dos_$1_$look"; return 1; }
+  mark=$seen
+}
+
+# The next wait of the game, which must be $1; its keys given once the moment's picture has been seen.
+setup_wait() {
+  next_wait || return 1
+  [ "$wait_line" = "$1" ] || { fail "$label: the set-up waits for $wait_line, not $1"; return 1; }
+}
+
+# The counters the road must leave at 0, from the log's last "dos counters" line.
+counters_zero() {
+  local line name
+  line=$(grep -a '^dos counters ' "$log" | tail -1)
+  [ -n "$line" ] || { fail "$label: no counters logged at the end"; return; }
+  echo "$label: ${line#dos }"
+  for name in oob loop_cap shadow_full bracket_deep exit_orphan elem_full; do
+    [[ " ${line#dos counters} " == *" $name 0 "* ]] || fail "$label: the counter $name is not 0: $line"
+  done
+}
+
+# One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
+dos_play_run() {
+  label=$1 look=$3
+  local style=$2 set=${4:-} started=$SECONDS
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log" "$run/GameData" "$run/Save"
+  mkdir -p "$dumps"
+  if [ -n "$set" ]; then
+    mkdir -p "$run/GameData"
+    cp "$pc98_zip" "$run/GameData/Qor-PC98.zip"
+  fi
+  log_at=0 seen=0 mark=0
+  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics "$style" --dump-frames "$(winpath "$dumps")" \
+    --dump-presented "$(winpath "$dumps")"
+  # The key that cuts the intro once the game's intro shows its first picture (the core frames).
+  frame_equals intro_picture 0
+  [ "$failed" -eq 0 ] && whole_main_window
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  frame_equals intro_title_menu "$seen"
+  # The replica's intro goes on to its logo and title after the game's menu is up (two minutes at most).
+  moment title_menu 120
+  answer_until "message"
+  # The new-game choice: the Birth story plays while the game makes its world.
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  moment birth_first 120
+  # The four setup pages: the level, the number of nations, the nation (the second of the list), the leader's
+  # name, typed over the offered one.
+  local page keys
+  for page in "level:Return" "nations:Return" "nation:Down Return" "name:"; do
+    setup_wait "$([ "${page%%:*}" = name ] && echo text || echo message)" || break
+    moment "setup_${page%%:*}" || break
+    keys=${page#*:}
+    if [ -n "$keys" ]; then
+      keys_to "$main" $keys
+    else
+      xdotool type --delay 80 Tamsin
+      moment setup_name_typed || break
+      keys_to "$main" Return
+    fi
+  done
+  # The new-game text box takes a key.
+  answer_until "key"
+  moment text_box
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  # The first turn's advice, then the first map view with the player's first unit.
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "order"
+  moment first_map_view
+  # The host's quit: the quit question, its second choice.
+  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+  answer_until "message"
+  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  local ended=0
+  whole_wait_end >"$run-end-$label.txt" || ended=1
+  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
+  w16_lines_judged
+  counters_zero
+  # The synthetic edition's own Birth movie ends by itself, before the replica's story does: the title module
+  # then sees the game skip it and owes it no Escape. One Escape at most, never a second.
+  local escapes
+  escapes=$(grep -c -xF "dos handed 1 27" "$log")
+  [ "$escapes" -le 1 ] || fail "$label: the title's Escape reached the game $escapes times, more than once"
+  echo "$label: the title's Escape reached the game $escapes times"
+  echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - started)) s"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+for look in ${QOR_DOS_LOOKS:-vga ega pc98}; do
+  case $look in
+    vga) dos_play_run vga dos vga ;;
+    ega) dos_play_run ega dos-ega ega ;;
+    pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
+  esac
+done
+exit "$failed"

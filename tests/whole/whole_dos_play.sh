@@ -8,11 +8,14 @@
 # One run a style, each from the intro to the first map view: the intro's key, the replica's title menu, the
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
-# (dos_<moment>_<look>.png). Then the host's quit, the quit question's second choice: the run ends with the
-# game's own exit code 0. On the way the watch breaks no invariant, w16 writes no line but those of
-# w16_allowed, the title's one synthetic Escape reaches the game ("dos handed 1 27") once, and at the end the
-# DOS data set's diagnostic counters "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and
-# "elem_full" are 0.
+# (dos_<moment>_<look>.png, no mask: the seed makes every picture the same in every run). The VGA run goes on: a
+# drop-down opened from the DOS menu bar and its first command (a report), the game saved through the DOS picker
+# (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
+# and between the turns the host's PC-98 command repaints the picture whole once.
+# Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
+# On the way the watch breaks no invariant, w16 writes no line but those of w16_allowed, the title's synthetic
+# Escape reaches the game at most once ("dos handed 1 27"), and at the end the DOS data set's diagnostic counters
+# "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
 #   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown.
@@ -41,15 +44,6 @@ golden=$root/tests/whole/golden
 failed=0
 seen=0
 
-# The number of the last picture the shown instance presented (0 before any).
-last_tick() {
-  local last
-  last=$(find "$dumps" -name 'tick-*.bmp' -printf '%f\n' 2>/dev/null | sort | tail -1)
-  last=${last#tick-}
-  last=${last%.bmp}
-  echo $((10#${last:-0}))
-}
-
 # A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
 # waited for up to a minute; the mark moves on to it.
 moment() {
@@ -75,19 +69,18 @@ counters_zero() {
   done
 }
 
-# One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
-dos_play_run() {
-  label=$1 look=$3
-  local style=$2 set=${4:-} started=$SECONDS
+# A run started in the style given ($1; the PC-98 set given when $2 is "pc98") to the replica's title menu, its
+# moment seen, the game's menu waiting.
+dos_to_title_menu() {
   dumps=$run-frames-$label log=$run-program-$label.log
-  rm -rf "$dumps" "$log" "$run/GameData" "$run/Save"
+  rm -rf "$dumps" "$log" "$run/GameData"
   mkdir -p "$dumps"
-  if [ -n "$set" ]; then
+  if [ -n "$2" ]; then
     mkdir -p "$run/GameData"
     cp "$pc98_zip" "$run/GameData/Qor-PC98.zip"
   fi
   log_at=0 seen=0 mark=0
-  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics "$style" --dump-frames "$(winpath "$dumps")" \
+  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics "$1" --dump-frames "$(winpath "$dumps")" \
     --dump-presented "$(winpath "$dumps")"
   # The key that cuts the intro once the game's intro shows its first picture (the core frames).
   frame_equals intro_picture 0
@@ -97,6 +90,92 @@ dos_play_run() {
   # The replica's intro goes on to its logo and title after the game's menu is up (two minutes at most).
   moment title_menu 120
   answer_until "message"
+}
+
+# The second VGA run, with the PC-98 set given: the title menu's load row, the DOS picker listing the game saved
+# by the first run, the world after the load equal to the world saved (the watch's comparison), the map after the
+# load; then the switch to the PC-98 instance, which the quit's question follows.
+dos_load_run() {
+  label=vga-load look=vga
+  local started=$SECONDS
+  dos_to_title_menu dos pc98
+  [ "$failed" -eq 0 ] && keys_to "$main" Down Return
+  answer_until "file"
+  moment picker_load
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  logged "checked: loaded .*QORVA0\\.SAV: the world equals the world saved"
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | order*) break ;;
+      message* | key*) keys_to "$main" Return ;;
+      *) fail "after the load the game waits for $wait_line"; break ;;
+    esac
+  done
+  moment after_the_load
+  # Between the play screen's turns the host's PC-98 command shows the PC-98 instance, which runs beside the VGA
+  # one with the PC-98 set given: with no bitmap-cache overlay up on the map, its next picture is wholly
+  # damaged, once.
+  if [ "$failed" -eq 0 ]; then
+    local before after
+    before=$(grep -c -xF "dos whole damage" "$log")
+    "$wine" "$quit" 11B0 </dev/null | tr -d '\r'
+    whole_wait_line "dos shown 2" 120 || fail "$label: the PC-98 command did not show the PC-98 instance"
+    sleep 2
+    after=$(grep -c -xF "dos whole damage" "$log")
+    [ "$((after - before))" -eq 1 ] || fail "$label: $((after - before)) wholly damaged pictures after the switch, not 1"
+  fi
+  dos_run_end "$started"
+  [ "$(grep -xE 'dos shown [0-9]' "$log" | tail -1)" = "dos shown 2" ] || fail "$label: the PC-98 instance not shown at the end"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
+# The VGA run goes on from the first map view: a report from a drop-down of the DOS menu bar, the game saved
+# through the DOS picker. (The city's name, its text entry replica, does not take the player's Return yet.)
+dos_play_on() {
+  [ "$failed" -eq 0 ] && keys_to "$main" alt+a
+  sleep 2
+  moment dropdown_open
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "key"
+  moment report
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  sleep 2
+  [ "$failed" -eq 0 ] && keys_to "$main" ctrl+s
+  answer_until "file"
+  moment picker_save
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The picker's first row: its free name.
+  logged "checked: saved .*QORVA0\\.SAV \\([0-9]+ items\\)"
+  sleep 2
+}
+
+# The host's quit, the quit question's second choice, and what the run's log must show at its end.
+dos_run_end() {
+  # The host's quit: the quit question, its second choice.
+  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
+  answer_until "message"
+  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
+  local ended=0
+  whole_wait_end >"$run-end-$label.txt" || ended=1
+  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
+  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
+  w16_lines_judged
+  counters_zero
+  # The synthetic edition's own Birth movie ends by itself, before the replica's story does: the title module
+  # then sees the game skip it and owes it no Escape. One Escape at most, never a second.
+  local escapes
+  escapes=$(grep -c -xF "dos handed 1 27" "$log")
+  [ "$escapes" -le 1 ] || fail "$label: the title's Escape reached the game $escapes times, more than once"
+  echo "$label: the title's Escape reached the game $escapes times"
+  echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - $1)) s"
+}
+
+# One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
+dos_play_run() {
+  label=$1 look=$3
+  local started=$SECONDS
+  rm -rf "$run/Save"
+  dos_to_title_menu "$2" "${4:-}"
   # The new-game choice: the Birth story plays while the game makes its world.
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   moment birth_first 120
@@ -124,29 +203,18 @@ dos_play_run() {
   [ "$failed" -eq 0 ] && keys_to "$main" Return
   answer_until "order"
   moment first_map_view
-  # The host's quit: the quit question, its second choice.
-  [ "$failed" -eq 0 ] && "$wine" "$quit" </dev/null
-  answer_until "message"
-  kill -0 "$run_pid" 2>/dev/null && keys_to "$main" Down Return
-  local ended=0
-  whole_wait_end >"$run-end-$label.txt" || ended=1
-  [ "$ended" -eq 0 ] || fail "$label: the run did not end after the quit: its prefix was ended"
-  [ "$rc" -eq 0 ] || fail "$label: exit code $rc, not ShutdownGame's 0 ($(grep -a 'checked: shuts down' "$log"))"
-  w16_lines_judged
-  counters_zero
-  # The synthetic edition's own Birth movie ends by itself, before the replica's story does: the title module
-  # then sees the game skip it and owes it no Escape. One Escape at most, never a second.
-  local escapes
-  escapes=$(grep -c -xF "dos handed 1 27" "$log")
-  [ "$escapes" -le 1 ] || fail "$label: the title's Escape reached the game $escapes times, more than once"
-  echo "$label: the title's Escape reached the game $escapes times"
-  echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - started)) s"
+  [ "$label" = vga ] && dos_play_on
+  dos_run_end "$started"
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
 for look in ${QOR_DOS_LOOKS:-vga ega pc98}; do
   case $look in
-    vga) dos_play_run vga dos vga ;;
+    vga)
+      dos_play_run vga dos vga
+      [ -f "$run/Save/QORVA0.SAV" ] || fail "the DOS picker saved no QORVA0.SAV"
+      [ "$failed" -eq 0 ] && dos_load_run
+      ;;
     ega) dos_play_run ega dos-ega ega ;;
     pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
   esac

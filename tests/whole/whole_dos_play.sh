@@ -18,9 +18,10 @@
 # "oob", "loop_cap", "shadow_full", "bracket_deep", "exit_orphan" and "elem_full" are 0.
 #   vga    --graphics dos without the PC-98 set: the VGA instance shown;
 #   ega    --graphics dos-ega: the EGA instance shown;
-#   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown.
+#   pc98   --graphics dos-pc98 with the PC-98 set: the PC-98 instance shown;
+#   windows  --graphics windows with the DOS data: the Windows Birth following the DOS one.
 # QOR_WRITE_GOLDEN=1 writes the goldens that are missing from the last picture presented at that step.
-# QOR_DOS_LOOKS names the runs to make (all three unless given).
+# QOR_DOS_LOOKS names the runs to make (all four unless given).
 #   whole_dos_play.sh <qor64_checked.exe> <trial_edition.exe> <whole_quit.exe> <whole_shell_frames.exe>
 #                     <trial_dos_edition.exe> <run folder>
 # Without Xvfb, xdotool or ImageMagick it is skipped (exit 77).
@@ -170,6 +171,42 @@ dos_run_end() {
   echo "$label: $(find "$dumps" -name 'tick-*.bmp' | wc -l) pictures presented, $((SECONDS - $1)) s"
 }
 
+# The windows style with the same DOS data: the Windows Birth the controller plays natively follows the hidden DOS
+# instances' Birth state; its first picture and its second caption equal their goldens. The set-up is answered
+# as the shell run answers it, and the run ends at the first unit's order.
+dos_windows_birth_run() {
+  label=windows look=windows
+  local started=$SECONDS
+  dumps=$run-frames-$label log=$run-program-$label.log
+  rm -rf "$dumps" "$log" "$run/GameData" "$run/Save"
+  mkdir -p "$dumps"
+  log_at=0 seen=0 mark=0
+  whole_start "$exe" --dos-data "$(winpath "$dos_data")" --graphics windows --dump-frames "$(winpath "$dumps")" \
+    --dump-presented "$(winpath "$dumps")"
+  frame_equals intro_picture 0
+  [ "$failed" -eq 0 ] && whole_main_window
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  frame_equals intro_title_menu "$seen"
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The Birth's pictures are the controller's own (its "tick" dumps): the first picture with its first caption,
+  # then the second caption as the DOS story goes on.
+  moment birth_first 120
+  moment birth_caption 120
+  local wait_keys
+  for wait_keys in "message:Return" "message:Return" "message:Down Return" "text:Return"; do
+    setup_wait "${wait_keys%%:*}" || break
+    keys_to "$main" ${wait_keys#*:}
+  done
+  answer_until "key"
+  [ "$failed" -eq 0 ] && keys_to "$main" space
+  answer_until "message"
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  answer_until "order"
+  dos_run_end "$started"
+  [ "$failed" -eq 0 ] && rm -rf "$dumps"
+}
+
 # One run: its label, its --graphics value, the look of its goldens, "pc98" when the PC-98 set is given.
 dos_play_run() {
   label=$1 look=$3
@@ -208,7 +245,7 @@ dos_play_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
-for look in ${QOR_DOS_LOOKS:-vga ega pc98}; do
+for look in ${QOR_DOS_LOOKS:-vga ega pc98 windows}; do
   case $look in
     vga)
       dos_play_run vga dos vga
@@ -217,6 +254,7 @@ for look in ${QOR_DOS_LOOKS:-vga ega pc98}; do
       ;;
     ega) dos_play_run ega dos-ega ega ;;
     pc98) dos_play_run pc98 dos-pc98 pc98 pc98 ;;
+    windows) dos_windows_birth_run ;;
   esac
 done
 exit "$failed"

@@ -9,7 +9,8 @@
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
 # (dos_<moment>_<look>.png, no mask: the seed makes every picture the same in every run). The VGA run goes on: a
-# drop-down opened from the DOS menu bar and its first command (a report), the game saved through the DOS picker
+# city founded and named, the founding's message box answered by a click, the city screen, a drop-down opened
+# from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
 # and between the turns the host's PC-98 command repaints the picture whole once.
 # Every run ends through the host's quit and the quit question's second choice with the game's own exit code 0.
@@ -130,9 +131,37 @@ dos_load_run() {
   [ "$failed" -eq 0 ] && rm -rf "$dumps"
 }
 
-# The VGA run goes on from the first map view: a report from a drop-down of the DOS menu bar, the game saved
-# through the DOS picker. (The city's name, its text entry replica, does not take the player's Return yet.)
+# The VGA run goes on from the first map view: a move, the city founded with its name typed into the DOS text
+# entry, the founding's advice box answered by a click, the DOS city screen left with Escape; at the end of the
+# turn a report from a drop-down of the DOS menu bar, the game saved through the DOS picker.
 dos_play_on() {
+  # A move east; the turn ends with the end-of-turn prompt or the same unit's next order.
+  [ "$failed" -eq 0 ] && keys_to "$main" Right
+  while next_wait; do
+    case "$wait_line" in
+      "end of turn"* | message* | key*) keys_to "$main" Return ;;
+      order*) break ;;
+      *) fail "$label: the game waits for $wait_line"; break ;;
+    esac
+  done
+  # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
+  [ "$failed" -eq 0 ] && keys_to "$main" b
+  answer_until "city name"
+  moment city_name
+  [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
+  [ "$failed" -eq 0 ] && keys_to "$main" Return
+  # The founding's advice: a DOS box over the game's message box, answered by a click on its OK button (the
+  # frame's 319,102, the picture centred in the client at scale 1).
+  answer_until "message"
+  moment message_box
+  if [ "$failed" -eq 0 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --window "$main" "$(((WIDTH - 640) / 2 + 319))" "$(((HEIGHT - 480) / 2 + 102))" click 1
+  fi
+  answer_until "city screen"
+  moment city_screen
+  [ "$failed" -eq 0 ] && keys_to "$main" Escape
+  answer_until "end of turn"
   [ "$failed" -eq 0 ] && keys_to "$main" alt+a
   sleep 2
   moment dropdown_open

@@ -8,7 +8,8 @@
 # One run a style, each from the intro to the first map view: the intro's key, the replica's title menu, the
 # new-game choice, the Birth story's first picture, the four setup pages (the leader's name typed on the last),
 # the new-game text box, the first map view; each of these moments a picture equal to its golden
-# (dos_<moment>_<look>.png, no mask: the seed makes every picture the same in every run). The VGA run goes on: a
+# (dos_<moment>_<look>.png, the world's own pixels in: the seed makes every picture the same in every run, but
+# for the one mask of the city's name entry, justified where it is checked). The VGA run goes on: a
 # city founded and named, the founding's message box answered by a click, the city screen, a drop-down opened
 # from the DOS menu bar and its first command (a report), the game saved through the DOS picker
 # (its free name, QORVA0.SAV). A second VGA run loads it: the picker lists it, the load gives back the world saved,
@@ -45,6 +46,7 @@ export QOR64_CLOCK_START=20240301120000 QOR64_CHECKED_SEED=2 QOR_WHOLE_DOS=1
 golden=$root/tests/whole/golden
 failed=0
 seen=0
+main=""
 
 # A picture of the shown instance presented after the mark equal to the golden of the moment in this look,
 # waited for up to a minute; the mark moves on to it.
@@ -147,6 +149,9 @@ dos_play_on() {
   # The city founded: the DOS text entry starts empty, as the DOS program's does, and takes a typed name.
   [ "$failed" -eq 0 ] && keys_to "$main" b
   answer_until "city name"
+  # The golden leaves out the entry's caret and the unit's square under the box: the caret blinks only while the
+  # edit control has the focus, and the unit's blink stops in whichever phase the entry found it, both as the
+  # player's pace decides (the only masks of this script).
   moment city_name
   [ "$failed" -eq 0 ] && xdotool type --delay 80 Qora
   [ "$failed" -eq 0 ] && keys_to "$main" Return

@@ -67,6 +67,7 @@ void modern_install_routines() {
 
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;
+  r.pack_prov_observe = pack_prov_observe;
   pack_prov_install();
   pack_reader_install();
 

@@ -11,6 +11,7 @@
 #include "present/probe.h"
 #include "support/game_rules.h"
 #include "support/machine_fixture.h"
+#include "support/zoom_fake.h"
 #include "w16/gdi/w16_tags.h"
 
 namespace {
@@ -94,6 +95,7 @@ class PackObserve : public MachineTest {
   ObsBlock args_;
 };
 
+constexpr uint16_t kRenderTile = 128;
 constexpr uint16_t kPicRead = 88, kReplace = 163, kFill = 164, kOverlay = 166, kComposite = 168, kPortDraw = 169;
 
 std::vector<uint8_t> obs_ramp(int32_t n) {
@@ -280,6 +282,60 @@ TEST_F(PackObserve, StackMatchesNewestEntryAndDropsTheOldest) {
   w16_set_chrome_tagging(0);
   enter(kFill);
   EXPECT_EQ(pack_prov_observe_depth(), before);
+}
+
+// A road square: the plain mask is painted from a world without the square's improvements, pixels
+// that differ from it keep their picture tags as references, all others take the record's tags.
+TEST_F(PackObserve, RenderedTileGetsItsRecordPlainMaskAndReferences) {
+  ZoomFake zoom;
+  zoom.install_world();
+  const int32_t sx = 12, sy = 7;
+  zoom.map_bytes[static_cast<size_t>(sy * 320 + sx)] = 3;
+  zoom.terrain_by_colour[3] = 2;
+  zoom.map_bytes[static_cast<size_t>((sy + 100) * 320 + sx + 80)] = 9;  // a known road
+  zoom_routines.zoom_world_terrain_key = [](const WorldSnapshot* s, int32_t x, int32_t y) -> uint32_t {
+    return 0x100u + s->map_byte(s, x + 80, y + 100);
+  };
+  zoom_routines.zoom_square_quarters = [](uint32_t, int32_t, uint8_t* out) {
+    for (int32_t i = 0; i < 1024; ++i) out[i] = 20;
+  };
+  std::vector<uint8_t> px(1024, 20);
+  for (int32_t x = 0; x < 32; ++x) px[static_cast<size_t>(16 * 32 + x)] = 21;  // the road's row
+  const ObsBlock t = tile(32, 32, px);
+  uint32_t* p0 = make_plane(t, 0);
+  const uint8_t road[4] = {21, 21, 21, 21};
+  ASSERT_EQ(pack_prov_set_picture(0, 1, 0, 4, 1, road), 1);
+  p0[4 + 16 * 32 + 3] = prov_pic_tag(0, 1, 0);  // a road pixel from a picture
+  p0[4 + 5] = prov_pic_tag(0, 2, 0);            // a plain pixel with a stale picture tag
+  const uint32_t stamps = pack_prov_stamps();
+  call(kRenderTile, {t.handle, 0x1234, 0x0001, sx, sy});
+  const uint32_t id = pack_prov_find(0x00011234u, 2);
+  ASSERT_NE(id, 0u);
+  const PackProvRecord* r = pack_prov_record(id);
+  EXPECT_EQ(r->mask_flag, 1);
+  EXPECT_EQ(r->value, 0x100u);  // the road hidden from the plain picture's world
+  EXPECT_EQ(r->mask[16 * 32 + 3], 0);
+  EXPECT_EQ(r->mask[5], 1);
+  ASSERT_EQ(r->element_count, 1);
+  EXPECT_EQ(r->elements[0].offset_x, 3);
+  EXPECT_EQ(r->elements[0].offset_y, 16);
+  EXPECT_EQ(r->elements[0].x, 1 - 3);
+  EXPECT_EQ(r->elements[0].y, 0 - 16);
+  EXPECT_EQ(p0[4 + 16 * 32 + 3], prov_pic_tag(0, 1, 0));
+  EXPECT_EQ(p0[4 + 5], prov_tile_tag(id, 5, 0));
+  EXPECT_EQ(p0[4 + 16 * 32 + 4], prov_tile_tag(id, 4, 16));
+  EXPECT_EQ(p0[4 + 1023], prov_tile_tag(id, 31, 31));
+  EXPECT_GT(pack_prov_stamps(), stamps);
+  // Drawn again unchanged, nothing a tag names changed.
+  const uint32_t again = pack_prov_stamps();
+  call(kRenderTile, {t.handle, 0x1234, 0x0001, sx, sy});
+  EXPECT_EQ(pack_prov_stamps(), again);
+  EXPECT_EQ(pack_prov_record(id)->element_count, 1);
+  // A tile larger than 32 x 32 is a failed event.
+  const ObsBlock big = tile(33, 1, std::vector<uint8_t>(33, 1));
+  const uint32_t bad = pack_prov_counters().counts[kProvBadEvents];
+  call(kRenderTile, {big.handle, 1, 0, sx, sy});
+  EXPECT_EQ(pack_prov_counters().counts[kProvBadEvents], bad + 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_state.h"
 #include "modern/pack/pack_reader.h"
+#include "modern/pack/pack_regions.h"
 #include "present/core_snapshot.h"
 
 namespace {
@@ -261,8 +262,8 @@ int32_t pack_glyph_face_serves(const char* face, int32_t slot) {
 
 void pack_glyph_font_slots() {
   const PackState* pack = pack_get();
-  if (pack == nullptr || pack->glyph_font_count <= 0) return;
-  for (int32_t n = 0; n < kGlyphSlots; ++n) {
+  if (pack == nullptr) return;
+  for (int32_t n = 0; n < kGlyphSlots && pack->glyph_font_count > 0; ++n) {
     FontSlot& s = glyphs.slots[n];
     if (s.present != 0) continue;
     int32_t width = 0, height = 0, ascent = 0;
@@ -281,6 +282,7 @@ void pack_glyph_font_slots() {
     glyphs.text_generation.fetch_add(1, std::memory_order_relaxed);
     s.present = 1;
   }
+  pack_regions_rebuild(pack);
 }
 
 int32_t pack_glyph_pixel(const PackState* pack, uint32_t tag, double x, double y, double footprint, uint32_t* out) {
@@ -371,6 +373,7 @@ void pack_glyph_free() {
   host_free(glyphs.face_memo);
   glyphs.face_memo = nullptr;
   glyphs.memo_count = 0;
+  pack_regions_free();
   glyphs.glyph_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -412,4 +415,8 @@ void pack_glyphs_install() {
   r.glyph_font_slots = pack_glyph_font_slots;
   r.glyph_free = pack_glyph_free;
   r.text_generation = [] { return static_cast<int32_t>(pack_text_generation()); };
+  r.text_region_at = pack_region_at;
+  r.text_region_rect = pack_region_rect;
+  r.text_region_text = pack_region_class;
+  r.text_rects_take = pack_region_damage_take;
 }

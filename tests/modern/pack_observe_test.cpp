@@ -48,7 +48,11 @@ class PackObserve : public MachineTest {
     ObsBlock b = block(static_cast<uint32_t>(w * h + 4));
     vm_write16(vm_far(b.selector, 0), static_cast<uint32_t>(w));
     vm_write16(vm_far(b.selector, 2), static_cast<uint32_t>(h));
-    vm_write_bytes(vm_far(b.selector, 4), pixels.data(), static_cast<uint32_t>(pixels.size()));
+    // Far writes wrap in their segment: a tile past 64 KiB goes on in the block's next selector.
+    const auto n = static_cast<uint32_t>(pixels.size());
+    const uint32_t first = n < 0xFFFCu ? n : 0xFFFCu;
+    vm_write_bytes(vm_far(b.selector, 4), pixels.data(), first);
+    if (n > first) vm_write_bytes(vm_far(b.selector + 8u, 0), pixels.data() + first, n - first);
     return b;
   }
   // A port record at offset 0 of its own block over a pixel block.
@@ -187,6 +191,22 @@ TEST_F(PackObserve, FillTagsItsRectangleAndNothingWhenEmpty) {
       EXPECT_EQ(p[4 + y * 8 + x], x >= 2 && x < 4 && y >= 1 && y < 3 ? prov_material_tag(77) : 0u);
 }
 
+// A 256 x 256 tile fills its block past 64 KiB: far positions wrap inside the first segment.
+TEST_F(PackObserve, TilePositionsWrapInsideTheirSegment) {
+  const ObsBlock t = tile(256, 256, std::vector<uint8_t>(65536, 2));
+  call(kFill, {t.handle, 252, 255, 256, 256, 9});
+  EXPECT_EQ(pack_prov_counters().counts[kProvBadEvents], 0u);
+  EXPECT_EQ(pack_prov_counters().counts[kProvFills], 1u);
+  uint32_t length = 0;
+  const uint32_t* p = plane(t, 0, &length);
+  ASSERT_NE(p, nullptr);
+  ASSERT_GE(length, 65540u);
+  // Pixels 65532..65535 live at offsets 65536..65539, which wrap to 0..3.
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(p[i], prov_material_tag(9)) << i;
+  for (uint32_t i = 65536; i < 65540; ++i) EXPECT_EQ(p[i], 0u) << i;
+  EXPECT_EQ(p[4 + 255 * 256 + 251], 0u);
+}
+
 TEST_F(PackObserve, PortDrawClipsNegativeColumnsAndScales) {
   std::vector<uint8_t> px = obs_ramp(1024);
   const ObsBlock t = tile(32, 32, px);
@@ -229,6 +249,16 @@ TEST_F(PackObserve, CompositeScaledThreeHalvesWritesRowsOf48) {
   for (int32_t c = 0; c < 32; ++c) EXPECT_EQ(landed[static_cast<size_t>(c)], c % 2 == 0 ? 2 : 1) << c;
   EXPECT_EQ(d[48], 0x4000u);  // the first source row twice
   EXPECT_EQ(d[2 * 48 + 47], 0x4000u + 63);
+  // Unscaled with pad, an odd width gives rows one wider; pixels are no longer forced.
+  const ObsBlock odd = tile(3, 2, {4, 4, 4, 4, 4, 4});
+  uint32_t* o0 = make_plane(odd, 0);
+  for (uint32_t i = 0; i < 6; ++i) o0[4 + i] = 0x5000 + i;
+  const ObsBlock rows = block(16);
+  call(kComposite, {0, odd.selector, 0, rows.selector, 255, 0, 1});
+  const uint32_t* r = plane(rows, 0);
+  ASSERT_NE(r, nullptr);
+  const uint32_t want[8] = {0x5000, 0x5001, 0x5002, 0, 0x5003, 0x5004, 0x5005, 0};
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(r[i], want[i]) << i;
   // Without tags on either side nothing is made.
   const ObsBlock bare = tile(32, 2, px), other = block(48 * 4);
   call(kComposite, {0, bare.selector, 0, other.selector, 255, 1, 1});

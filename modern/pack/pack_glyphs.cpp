@@ -161,6 +161,13 @@ void glyph_prepare(const PackState* pack, int32_t entry) {
   a->state = 1;
 }
 
+// The atlas entry prepared, or null when it is not usable.
+const AtlasState* glyph_ready(const PackState* pack, int32_t entry) {
+  glyph_prepare(pack, entry);
+  const AtlasState& a = glyphs.atlases[entry];
+  return a.state == 1 ? &a : nullptr;
+}
+
 int32_t glyph_supersample(const PackGlyphFont& g) { return g.supersample < 1 ? 4 : g.supersample; }
 
 void glyph_raster_grow() {
@@ -296,10 +303,9 @@ int32_t pack_glyph_pixel(const PackState* pack, uint32_t tag, double x, double y
     if (!glyph_serves(pack, e, slot)) continue;
     const PackGlyphFont& g = pack->glyph_fonts[e];
     if (g.atlas >= 0) {
-      glyph_prepare(pack, e);
-      const AtlasState& a = glyphs.atlases[e];
-      if (a.state != 1) continue;
-      const GlyphCell& cell = a.cells[character];
+      const AtlasState* a = glyph_ready(pack, e);
+      if (a == nullptr) continue;
+      const GlyphCell& cell = a->cells[character];
       PackImage image{};
       if (cell.w <= 0 || pack_image(g.atlas, &image) != 0) continue;
       const int32_t cw = cell.cw > 0 ? cell.cw : w0;
@@ -335,11 +341,9 @@ int32_t pack_glyph_cell_own(const PackState* pack, uint32_t tag) {
     if (!glyph_serves(pack, e, slot)) continue;
     const PackGlyphFont& g = pack->glyph_fonts[e];
     if (g.atlas >= 0) {
-      glyph_prepare(pack, e);
-      const AtlasState& a = glyphs.atlases[e];
-      if (a.state != 1) continue;
+      const AtlasState* a = glyph_ready(pack, e);
       PackImage image{};
-      if (a.cells[character].w > 0 && pack_image(g.atlas, &image) == 0) return a.cells[character].own;
+      if (a != nullptr && a->cells[character].w > 0 && pack_image(g.atlas, &image) == 0) return a->cells[character].own;
       continue;
     }
     if (g.font_file >= 0) return 0;
@@ -350,9 +354,8 @@ int32_t pack_glyph_cell_own(const PackState* pack, uint32_t tag) {
 const GlyphCell* pack_glyph_cell(const PackState* pack, int32_t entry, int32_t character) {
   if (pack == nullptr || entry < 0 || entry >= pack->glyph_font_count || character < 0 || character > 255) return nullptr;
   glyph_sync(pack);
-  glyph_prepare(pack, entry);
-  const AtlasState& a = glyphs.atlases[entry];
-  return a.state == 1 ? &a.cells[character] : nullptr;
+  const AtlasState* a = glyph_ready(pack, entry);
+  return a != nullptr ? &a->cells[character] : nullptr;
 }
 
 void pack_glyph_preload(const PackState* pack) {

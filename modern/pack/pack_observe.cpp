@@ -151,6 +151,32 @@ void prov_copy_pixel_tag(ProvCopy* c, uint32_t d, uint32_t s, bool force) {
   prov_copy_write(c, di, tag, below);
 }
 
+// The game's scaled tile walk: row and column accumulators both start at num / 2; each source
+// row emits a destination row (stride apart) whenever its accumulator passes den, each source
+// column a pixel likewise.
+template <typename SourceAt>
+void obs_walk_accumulated(ProvCopy* c, int32_t rows, int32_t cols, int32_t num, int32_t den, uint32_t start,
+                          uint32_t stride, bool force, SourceAt source_at) {
+  int32_t acc_row = num / 2;
+  uint32_t dest_row = start;
+  for (int32_t r = 0; r < rows; ++r) {
+    acc_row += num;
+    while (acc_row >= den) {
+      acc_row -= den;
+      int32_t acc_col = num / 2;
+      uint32_t d = dest_row;
+      for (int32_t k = 0; k < cols; ++k) {
+        acc_col += num;
+        while (acc_col >= den) {
+          acc_col -= den;
+          prov_copy_pixel_tag(c, d++, source_at(r, k), force);
+        }
+      }
+      dest_row += stride;
+    }
+  }
+}
+
 // The scaled walk of the game's tile compositing: Bresenham-like accumulators on both axes.
 void prov_walk_scaled(ProvCopy* c, int32_t w, int32_t h, int32_t t, bool scaled, bool pad, int16_t num, int16_t den) {
   if (w <= 0 || h <= 0) return;
@@ -159,24 +185,8 @@ void prov_walk_scaled(ProvCopy* c, int32_t w, int32_t h, int32_t t, bool scaled,
   const int32_t f = pad && (e & 1) != 0 ? 1 : 0;
   const bool force = t == 255;
   if (scaled) {
-    int32_t r = num / 2;
-    uint32_t row = 0;
-    for (int32_t sy = 0; sy < h; ++sy) {
-      r += num;
-      while (r >= den) {
-        r -= den;
-        int32_t col = num / 2;
-        uint32_t d = row;
-        for (int32_t sx = 0; sx < w; ++sx) {
-          col += num;
-          while (col >= den) {
-            col -= den;
-            prov_copy_pixel_tag(c, d++, static_cast<uint32_t>(sy * w + sx), force);
-          }
-        }
-        row += static_cast<uint32_t>(e + f);
-      }
-    }
+    obs_walk_accumulated(c, h, w, num, den, 0, static_cast<uint32_t>(e + f), force,
+                         [w](int32_t r, int32_t k) { return static_cast<uint32_t>(r * w + k); });
     return;
   }
   if (force && f == 0) {
@@ -441,6 +451,19 @@ bool obs_composite(const ProvCallRecord& rec) {
   return true;
 }
 
+// One axis of a port draw's clipping: a negative start cuts the source's first lines, the port's
+// end cuts the rest unless tiles are drawn unclipped; false when nothing is left.
+bool obs_clip(int32_t* at, int32_t* count, int32_t* first, int32_t limit, bool no_clip) {
+  if (*at < 0) {
+    *count += *at;
+    *first = -*at;
+    *at = 0;
+  }
+  if (*count <= 0) return false;
+  if (!no_clip && *at + *count > limit) *count = limit - *at;
+  return true;
+}
+
 bool obs_port_draw(const ProvCallRecord& rec) {
   int32_t ok = 1;
   const FarPtr port = rec.far_b;
@@ -460,20 +483,8 @@ bool obs_port_draw(const ProvCallRecord& rec) {
   int32_t x = static_cast<int16_t>(rec.args[3]), y = static_cast<int16_t>(rec.args[4]);
   if (y >= height || x >= width) return true;
   int32_t rows = tile.height, cols = tile.width, first_row = 0, first_col = 0;
-  if (y < 0) {
-    rows += y;
-    first_row = -y;
-    y = 0;
-  }
-  if (rows <= 0) return true;
-  if (rec.no_clip == 0 && y + rows > height) rows = height - y;
-  if (x < 0) {
-    cols += x;
-    first_col = -x;
-    x = 0;
-  }
-  if (cols <= 0) return true;
-  if (rec.no_clip == 0 && x + cols > width) cols = width - x;
+  if (!obs_clip(&y, &rows, &first_row, height, rec.no_clip != 0)) return true;
+  if (!obs_clip(&x, &cols, &first_col, width, rec.no_clip != 0)) return true;
   const auto start = static_cast<uint32_t>(origin_x + x + row_bytes * (origin_y + y));
   ProvCopy c;
   obs_copy_open(&c, tile.pixels_at, block, true, tile, t, false);
@@ -492,24 +503,7 @@ bool obs_port_draw(const ProvCallRecord& rec) {
         prov_copy_pixel_tag(&c, start + static_cast<uint32_t>(r * row_bytes + k), source_at(r, k), force);
   } else {
     if (num <= 0 || den <= 0) return obs_fail();
-    int32_t acc_row = num / 2;
-    uint32_t dest_row = start;
-    for (int32_t r = 0; r < rows; ++r) {
-      acc_row += num;
-      while (acc_row >= den) {
-        acc_row -= den;
-        int32_t acc_col = num / 2;
-        uint32_t d = dest_row;
-        for (int32_t k = 0; k < cols; ++k) {
-          acc_col += num;
-          while (acc_col >= den) {
-            acc_col -= den;
-            prov_copy_pixel_tag(&c, d++, source_at(r, k), force);
-          }
-        }
-        dest_row += static_cast<uint32_t>(row_bytes);
-      }
-    }
+    obs_walk_accumulated(&c, rows, cols, num, den, start, static_cast<uint32_t>(row_bytes), force, source_at);
   }
   prov_count(kProvPortDraws);
   return true;

@@ -13,6 +13,7 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_state.h"
+#include "modern/pack/pack_cursors.h"
 #include "modern/pack/pack_reader.h"
 #include "modern/pack/pack_regions.h"
 #include "present/core_snapshot.h"
@@ -377,6 +378,7 @@ void pack_glyph_free() {
   glyphs.face_memo = nullptr;
   glyphs.memo_count = 0;
   pack_regions_free();
+  pack_cursor_forget();
   glyphs.glyph_generation.fetch_add(1, std::memory_order_relaxed);
 }
 

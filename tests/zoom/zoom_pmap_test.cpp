@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/dos/dos_data.h"
 #include "game/game_globals.h"
+#include "host/host_pinned.h"
+#include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/dos/zoom_dos_hooks.h"
@@ -213,6 +216,105 @@ TEST_F(ZoomPmap, FollowingAnotherInstanceMovesTheProviderAndFollowingTheSameDoes
   ASSERT_FALSE(recorder_.dirtied.empty()) << "the DOS-art map is painted whole";
   const Rect d = recorder_.dirtied.front();
   EXPECT_EQ(std::vector<int32_t>({d.x0, d.y0, d.x1, d.y1}), std::vector<int32_t>({0, 0, 64, 32}));
+}
+
+// The redraw over the DOS data set's art; the live world is empty: unit 0 of nation 0 is a
+// type-0 unit on square (0, 0).
+class ZoomPmapRedraw : public ZoomPmap {
+ protected:
+  void SetUp() override {
+    source_.pinned_table = pinned_table_for(&source_.edition, nullptr);
+    pinned_install(source_.pinned_table.rows.data(), static_cast<uint32_t>(source_.pinned_table.rows.size()));
+    ASSERT_EQ(dos_data_open(), 0) << dos_data_error_text();
+    for (int32_t i = 0; i < 320; ++i) recorder_.sheet_picture(10, i, 16, 16);
+    ZoomPmap::SetUp();
+    map_ = recorder_.make(1, kPmapTestMap, 0, 96, 64);
+    ASSERT_NE(map_, nullptr);
+    entry_ = dos_routines.current_ops()->bitmap_find(nullptr, 1, kPmapTestMap, 0);
+  }
+  void TearDown() override {
+    ZoomPmap::TearDown();
+    dos_data_close();
+  }
+  void bounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int32_t b[4] = {left, top, right, bottom};
+    for (int32_t i = 0; i < 4; ++i) game_.set16(gg::g_mapClientBounds.base() + 2 * i, b[i]);
+  }
+  std::vector<std::string> pictures() const {
+    std::vector<std::string> out;
+    for (const std::string& c : recorder_.calls)
+      if (c.rfind("pic ", 0) == 0) out.push_back(c);
+    return out;
+  }
+
+  DosEditionSource source_{dos_edition()};
+  DosSurface* map_ = nullptr;
+  DosBitmapEntry* entry_ = nullptr;
+};
+
+TEST_F(ZoomPmapRedraw, UnitsLandWhereTheGameDrawsThem) {
+  CallEvent e = call(126, {0, 0, 200, 8});
+  pmap_draw_unit_at(&e, entry_, 0, nullptr);
+  EXPECT_EQ(pmap_counters().dos_unit_draws, 1u);
+  // DOS art sits on whole DOS pixels: a surface pixel is half of one.
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"pic 10.64 0,0"})) << "DrawUnitAt at (200, 8)";
+
+  // DrawUnit folds the column: view left 1 shows column 0 at screen column 79 (scrolled to 32).
+  bounds(0, 0, 96, 64);
+  game_.set_view(1, 79 * 32 - 32, 0, 0, 80, 2);
+  recorder_.calls.clear();
+  e = call(125, {0, 0});
+  pmap_draw_unit(&e, entry_, 0, nullptr);
+  EXPECT_EQ(pmap_counters().dos_unit_draws, 2u);
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"pic 10.64 17,1", "pic 10.64 16,0"})) << "its shadow, then it";
+  // Outside the client area nothing is drawn.
+  bounds(0, 0, 31, 64);
+  e = call(125, {0, 0});
+  pmap_draw_unit(&e, entry_, 0, nullptr);
+  EXPECT_EQ(pmap_counters().dos_unit_draws, 2u);
+  e = call(125, {8, 0});
+  pmap_draw_unit(&e, entry_, 0, nullptr);
+  EXPECT_EQ(pmap_counters().dos_unit_draws, 2u) << "nation 8";
+}
+
+TEST_F(ZoomPmapRedraw, ASquareIsCountedAndMarkedOnEachVariant) {
+  CallEvent e = call(124, {0, 0, 32, 0});
+  pmap_draw_map_tile(&e, entry_, 0, nullptr);
+  EXPECT_EQ(pmap_counters().dos_squares, 1u);
+  EXPECT_EQ(pmap_counters().squares, 0u);
+  recorder_.dirtied.clear();
+  pmap_draw_map_tile(&e, entry_, 1, nullptr);
+  EXPECT_EQ(pmap_counters().squares, 1u);
+  ASSERT_EQ(recorder_.dirtied.size(), 1u);
+  const Rect d = recorder_.dirtied[0];
+  EXPECT_EQ(std::vector<int32_t>({d.x0, d.y0, d.x1, d.y1}), std::vector<int32_t>({32, 0, 64, 32}));
+}
+
+TEST_F(ZoomPmapRedraw, TheUnitImagesStayInsideTheSurfaceAtItsEdges) {
+  game_.set16(gg::g_autoFlushToWindow.base(), 1);
+  bounds(0, 0, 96, 64);
+  for (int32_t i = 0; i < 96 * 64; ++i) map_->pixels[i] = 7;
+  struct Case {
+    int32_t scroll_y, y, first_inside_row;
+  };
+  // A unit 16 rows above the top, and one whose square reaches 2 rows below the bottom.
+  for (const Case c : {Case{16, -16, 16}, Case{-34, 34, 0}}) {
+    game_.set_view(0, 0, 0, c.scroll_y, 3, 2);
+    UnitSquareImages im{};
+    ASSERT_EQ(pmap_unit_square_images(0, 0, &im), 1) << c.y;
+    EXPECT_EQ(im.valid, 1);
+    EXPECT_EQ(im.y, c.y);
+    EXPECT_EQ(im.without_unit[0], c.first_inside_row == 0 ? 7 : 0) << "rows outside the surface read 0";
+  }
+  // Under a dialog's port no images are taken.
+  game_.set16(gg::g_currentDialogPort.base(), 0x10);
+  UnitSquareImages im{};
+  im.valid = 9;
+  EXPECT_EQ(pmap_unit_square_images(0, 0, &im), 0);
+  EXPECT_EQ(im.valid, 0);
+  game_.set16(gg::g_currentDialogPort.base(), 0);
+  game_.set16(gg::g_autoFlushToWindow.base(), 0);
+  EXPECT_EQ(pmap_unit_square_images(0, 0, &im), 0);
 }
 
 }  // namespace

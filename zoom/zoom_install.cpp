@@ -60,6 +60,7 @@ void zoom_install_routines() {
   r.set_dos_instance = pmap_follow_instance;
   zoom_later.pmap_install = pmap_install;
   zoom_later.pmap_on_call = pmap_on_call;
+  zoom_later.pmap_on_window_event = pmap_on_window_event;
   r.zoom_paint_square = zoom_paint_square_checked;
   r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
                                const Rect* clip) {

@@ -3,6 +3,7 @@
 // another instance, and the native redraw of the game's watched map drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,177 @@ TEST_F(ZoomPmapRedraw, TheUnitImagesStayInsideTheSurfaceAtItsEdges) {
   game_.set16(gg::g_currentDialogPort.base(), 0);
   game_.set16(gg::g_autoFlushToWindow.base(), 0);
   EXPECT_EQ(pmap_unit_square_images(0, 0, &im), 0);
+}
+
+// Explaining plain drawing: brushes 1 (black) and 2 (red); tiles are global blocks of the fake game.
+std::map<uint16_t, std::vector<uint8_t>> pmap_test_blocks;
+
+class ZoomPmapExplain : public ZoomPmapRedraw {
+ protected:
+  void SetUp() override {
+    ZoomPmapRedraw::SetUp();
+    pmap_game.black_index = [](uint16_t) { return uint8_t{0}; };
+    pmap_game.brush_fill = [](uint8_t* p, uint16_t brush, uint16_t, uint32_t, uint32_t) {
+      std::memset(p, brush == 1 ? 0 : 4, 64);
+      return int32_t{1};
+    };
+    pmap_game.dc_palette = [](uint16_t) { return uint16_t{0}; };
+    pmap_game.global_info = [](uint16_t h, uint32_t* address, uint32_t* size) {
+      auto it = pmap_test_blocks.find(h);
+      if (it == pmap_test_blocks.end()) return int32_t{0};
+      *address = uint32_t{h} << 16;
+      *size = static_cast<uint32_t>(it->second.size());
+      return int32_t{1};
+    };
+    pmap_game.read_block = [](FarPtr a, uint8_t* out, uint32_t n) {
+      const std::vector<uint8_t>& b = pmap_test_blocks[static_cast<uint16_t>(a >> 16)];
+      const uint32_t got = n < b.size() ? n : static_cast<uint32_t>(b.size());
+      std::memcpy(out, b.data(), got);
+      return got;
+    };
+    pmap_test_blocks.clear();
+    zoom_set_unexplained_log(&ZoomPmap::log, nullptr);
+    ASSERT_EQ(pmap_install(1), 0);
+    mirror_ = recorder_.make(1, kPmapTestMap, 1, 96, 64);
+    ASSERT_NE(mirror_, nullptr);
+    mirror_entry_ = dos_routines.current_ops()->bitmap_find(nullptr, 1, kPmapTestMap, 1);
+  }
+  DrawRecord record(uint16_t kind, Rect r) {
+    DrawRecord d{};
+    d.kind = kind;
+    d.bitmap = kPmapTestMap;
+    d.drawn = W16Rect{int16_t(r.x0), int16_t(r.y0), int16_t(r.x1), int16_t(r.y1)};
+    d.args[0] = int16_t(r.x0), d.args[1] = int16_t(r.y0), d.args[2] = int16_t(r.x1), d.args[3] = int16_t(r.y1);
+    d.rop_or_colour = 0xCC0020;
+    return d;
+  }
+  // A DrawTile call on the map's offscreen port.
+  CallEvent tile(uint16_t handle, int32_t x, int32_t y, int32_t transparent) {
+    const FarPtr port = gg::g_mapOffscreenPort.base();
+    return call(167, {handle, uint16_t(port & 0xFFFF), uint16_t(port >> 16), uint16_t(x), uint16_t(y),
+                      uint16_t(transparent)});
+  }
+  static std::vector<uint8_t> tile_block(int32_t w, int32_t h, uint8_t fill) {
+    std::vector<uint8_t> b{uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+    b.resize(4 + size_t(w) * h, fill);
+    return b;
+  }
+  const DosBitmapProviderDesc& desc() { return recorder_.providers["pmap"]; }
+
+  DosSurface* mirror_ = nullptr;
+  DosBitmapEntry* mirror_entry_ = nullptr;
+};
+
+TEST_F(ZoomPmapExplain, FillsAndCopiesAreExplainedOrLeftToTheReplay) {
+  for (int32_t i = 0; i < 96 * 64; ++i) map_->pixels[i] = 9;
+  DrawRecord black = record(kDrawFillRect, Rect{2, 3, 6, 5});
+  black.brush = 1;
+  EXPECT_EQ(desc().draw(entry_, &black, nullptr), 1);
+  EXPECT_EQ(map_->pixels[3 * 96 + 2], 0);
+  EXPECT_EQ(map_->pixels[3 * 96 + 6], 9);
+  EXPECT_EQ(map_->pixels[5 * 96 + 2], 9);
+  EXPECT_EQ(pmap_counters().dos_fills, 1u);
+  DrawRecord red = black;
+  red.brush = 2;
+  EXPECT_EQ(desc().draw(entry_, &red, nullptr), 0);
+  ASSERT_EQ(pmap_test_lines.size(), 1u);
+  EXPECT_EQ(pmap_test_lines[0].substr(0, 20), "unexplained dos-draw");
+  EXPECT_EQ(pmap_counters().dos_unexplained, 1u);
+  DrawRecord nothing = record(kDrawFillRect, Rect{4, 4, 4, 9});
+  EXPECT_EQ(desc().draw(entry_, &nothing, nullptr), 1);
+  EXPECT_EQ(pmap_counters().dos_nothing, 1u);
+
+  // On the mirror: a plain copy from a map surface is carried out; another raster operation is not.
+  DrawRecord inverted = record(kDrawBitBlt, Rect{0, 0, 8, 8});
+  inverted.rop_or_colour = 0x660046;
+  EXPECT_EQ(desc().blit(mirror_entry_, mirror_entry_, &inverted, nullptr), 0);
+  EXPECT_NE(pmap_test_lines.back().find("unexplained copy"), std::string::npos);
+  EXPECT_EQ(pmap_counters().replays, 1u);
+  // From one of the game's sprite bitmaps: its pixels are copied and the copy is still replayed.
+  ZoomLayerGame::Bitmap& sprite = game_.add_bitmap(0x0AAA, 8, 8);
+  sprite.pixels.assign(64, 5);
+  DrawRecord from_sprite = record(kDrawBitBlt, Rect{10, 10, 18, 18});
+  from_sprite.args[5] = 0x0AAA;
+  EXPECT_EQ(desc().blit(mirror_entry_, nullptr, &from_sprite, nullptr), 0);
+  EXPECT_EQ(mirror_->pixels[10 * 96 + 10], 5) << "the sprite's (0, 0)";
+  EXPECT_EQ(mirror_->pixels[17 * 96 + 17], 5);
+  EXPECT_EQ(mirror_->pixels[18 * 96 + 18], 0);
+  EXPECT_EQ(pmap_counters().copies, 0u);
+  // From the map surface itself, a plain copy is explained.
+  DrawRecord within = record(kDrawBitBlt, Rect{40, 0, 48, 8});
+  within.source_x = 10, within.source_y = 10;
+  EXPECT_EQ(desc().blit(mirror_entry_, mirror_entry_, &within, nullptr), 1);
+  EXPECT_EQ(mirror_->pixels[40], 5);
+  EXPECT_EQ(pmap_counters().copies, 1u);
+  EXPECT_EQ(pmap_counters().replays, 2u);
+}
+
+TEST_F(ZoomPmapExplain, TilesOnTheMirrorKeepTheirTransparency) {
+  struct Case {
+    const char* what;
+    int32_t width, sixteen, argument;
+    uint8_t fill;
+    uint8_t expect;
+  };
+  const Case cases[] = {
+      {"odd width with 255: colour 255 left out", 31, 0, 255, 255, 3},
+      {"even width with 255: written", 32, 0, 255, 255, 255},
+      {"colour 7 transparent", 32, 0, 7, 7, 3},
+      {"16 colours: 26 transparent, 7 written", 32, 1, 7, 7, 7},
+      {"16 colours: 26 left out", 32, 1, 7, 26, 3},
+  };
+  for (const Case& c : cases) {
+    std::memset(mirror_->pixels, 3, 96 * 64);
+    game_.set16(gg::g_is16ColorDisplay.base(), c.sixteen);
+    pmap_test_blocks[0x0777] = tile_block(c.width, 4, c.fill);
+    pmap_on_call(tile(0x0777, 1, 1, c.argument));
+    EXPECT_EQ(mirror_->pixels[1 * 96 + 1], c.expect) << c.what;
+  }
+  EXPECT_EQ(pmap_counters().tiles_outside, 5u);
+  EXPECT_EQ(pmap_counters().unexplained, 5u);
+  // The copy of the tile just drawn is the game moving it: explained whatever its source.
+  DrawRecord move = record(kDrawBitBlt, Rect{1, 1, 33, 5});
+  move.rop_or_colour = 0x660046;
+  EXPECT_EQ(desc().blit(mirror_entry_, nullptr, &move, nullptr), 1);
+  EXPECT_EQ(desc().blit(mirror_entry_, nullptr, &move, nullptr), 0) << "the mark is used once";
+}
+
+TEST_F(ZoomPmapExplain, DosTilesTakeTheFightersSpriteAndRuleRedrawsAreNotLogged) {
+  game_.set16(gg::g_mapSprites.base() + 2 * 70, 0x0444);
+  pmap_test_lines.clear();
+  pmap_on_call(tile(0x0444, 32, 0, 0));
+  EXPECT_EQ(pictures().back(), "pic 10.70 16,0");
+  EXPECT_EQ(pmap_counters().dos_tiles_outside, 1u);
+  // A unit tile not among the map sprites: during a combat the fighter's (nation 2, unit 3: type 0).
+  DosOverlayCall combat{};
+  combat.event.args = 0x14200100;
+  game_.args_at[combat.event.args] = {2, 3};
+  recorder_.overlay_calls[36] = combat;
+  pmap_on_call(tile(0x0555, 0, 0, 0));
+  EXPECT_EQ(pictures().back(), "pic 10.128 0,0") << "nation 2's type-0 sprite";
+  EXPECT_EQ(pmap_counters().dos_tile_ctx, 1u);
+  EXPECT_EQ(pmap_counters().dos_tiles, 1u);
+  recorder_.overlay_calls.clear();
+  const size_t lines = pmap_test_lines.size();
+  pmap_on_call(tile(0x0555, 0, 0, 0));
+  EXPECT_EQ(pmap_counters().dos_tile_unknown, 1u);
+  EXPECT_EQ(pmap_test_lines.size(), lines + 1);
+  EXPECT_NE(pmap_test_lines.back().find("unexplained dos-tile"), std::string::npos);
+
+  // A bitmap write: logged on both variants, not while a rule redraws the DOS-art one.
+  WindowEvent bits{};
+  bits.kind = kCoreEventBitmap;
+  bits.bitmap.bitmap = kPmapTestMap;
+  bits.bitmap.action = kCoreBitmapChanged;
+  pmap_test_lines.clear();
+  pmap_on_window_event(bits);
+  EXPECT_EQ(pmap_test_lines.size(), 2u);
+  recorder_.overlay_bits[1 << 16 | kPmapTestMap] = 1;
+  pmap_on_window_event(bits);
+  EXPECT_EQ(pmap_test_lines.size(), 3u);
+  EXPECT_NE(pmap_test_lines.back().find("unexplained bits"), std::string::npos);
+  EXPECT_EQ(pmap_counters().dos_bits, 1u);
+  EXPECT_EQ(pmap_counters().bits, 2u);
 }
 
 }  // namespace

@@ -69,9 +69,43 @@ int32_t pmap_register(const DosEngineOps* ops) {
              : -1;
 }
 
+uint16_t pmap_dc_palette_core(uint16_t dc) {
+  CoreDcInfo info{};
+  return dc != 0 && core_dc_info(dc, &info) != 0 ? info.palette : 0;
+}
+
+uint32_t pmap_read_block_core(FarPtr address, uint8_t* out, uint32_t n) { return core_read_block(address, out, n); }
+
+uint8_t pmap_black_index_core(uint16_t palette) {
+  uint8_t pixel = 0;
+  CoreGdiSurface surface{&pixel, 1, 1, 1, 0, nullptr, 0, 0};
+  CoreGdiOp op{};
+  op.op = kCoreGdiMatch;
+  op.palette = palette;
+  op.match_color = 0;
+  if (core_gdi_draw(&surface, &op) < 0) return 0;
+  return static_cast<uint8_t>(op.result);
+}
+
+int32_t pmap_brush_fill_core(uint8_t* pixels, uint16_t brush, uint16_t palette, uint32_t text_colour,
+                             uint32_t bk_colour) {
+  CoreGdiSurface surface{pixels, 8, 8, 8, 0, nullptr, 0, 0};
+  CoreGdiOp op{};
+  op.op = kCoreGdiFill;
+  op.rect = Rect16{0, 0, 8, 8};
+  op.brush = brush;
+  op.palette = palette;
+  op.pattern_fg = text_colour;
+  op.pattern_bg = bk_colour;
+  return core_gdi_draw(&surface, &op);
+}
+
 }  // namespace
 
-PmapGame pmap_game_defaults() { return PmapGame{pmap_dc_bitmap_core, core_virtual_time, core_global_info}; }
+PmapGame pmap_game_defaults() {
+  return PmapGame{pmap_dc_bitmap_core,  core_virtual_time,     core_global_info,     pmap_dc_palette_core,
+                  pmap_read_block_core, pmap_black_index_core, pmap_brush_fill_core};
+}
 PmapGame pmap_game = pmap_game_defaults();
 
 const DosEngineOps* pmap_ops() { return dos_routines.current_ops(); }
@@ -167,11 +201,6 @@ int32_t pmap_test_city_labels(const CallEvent*, uint8_t* kind, uint16_t* id, voi
   return 1;
 }
 
-DosBitmapProviderDesc pmap_provider_record(int32_t mirror) {
-  return DosBitmapProviderDesc{static_cast<uint8_t>(mirror != 0 ? 3 : 1), pmap_provider_make, nullptr, nullptr,
-                               nullptr, nullptr};
-}
-
 const DosProbeRule* pmap_rules() {
   static const DosProbeRule rules[6] = {
       {kPmapHookDrawMapTile, 0, kDosRuleFollow, 3, pmap_test_map_tile, pmap_draw_map_tile, pmap_exit_map_tile, nullptr},
@@ -214,6 +243,10 @@ void pmap_follow_instance(int32_t index) {
 }
 
 void pmap_on_call(const CallEvent& event) {
+  if (event.hook == kPmapHookDrawTile && event.phase == 1) {
+    if (pmap_mirror != 0) pmap_mirror_tile(event);
+    pmap_dos_tile(event);
+  }
   pmap_last_hook = event.hook;
   pmap_last_phase = event.phase;
 }

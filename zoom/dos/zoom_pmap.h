@@ -10,6 +10,7 @@
 #include "zoom/zoom_routines.h"
 
 struct CallEvent;
+struct WindowEvent;
 
 // 0 none, 1 "P" the map's offscreen bitmap, 2 "S" the general offscreen bitmap, 3 "Wn" the map window.
 using MapSurfaceCode = uint8_t;
@@ -28,6 +29,11 @@ struct PmapGame {
   uint16_t (*dc_bitmap)(uint16_t dc);  // the bitmap selected in the device context, 0 when none
   uint64_t (*virtual_time)();
   int32_t (*global_info)(uint16_t handle, uint32_t* address, uint32_t* size);  // 1 with a global block
+  uint16_t (*dc_palette)(uint16_t dc);                                       // 0 when none
+  uint32_t (*read_block)(FarPtr address, uint8_t* out, uint32_t n);          // bytes read
+  uint8_t (*black_index)(uint16_t palette);  // the index black matches under the palette
+  // An 8 x 8 fill of (0, 0, 8, 8) with the brush into the buffer: above 0 when drawn.
+  int32_t (*brush_fill)(uint8_t* pixels64, uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour);
 };
 extern PmapGame pmap_game;
 PmapGame pmap_game_defaults();
@@ -82,3 +88,8 @@ void pmap_draw_city_labels(const CallEvent* event, DosBitmapEntry* entry, uint32
 void pmap_rebuild_dos();
 // Clears the just-drawn tile marks and the pending bevel.
 void pmap_clear_marks();
+// Explaining plain drawing: 1 when the brush paints black; DrawTile on each variant; bitmap writes.
+int32_t pmap_solid_brush(uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour);
+void pmap_dos_tile(const CallEvent& event);
+void pmap_mirror_tile(const CallEvent& event);
+void pmap_on_window_event(const WindowEvent& event);

@@ -316,4 +316,3 @@ void pmap_rebuild_dos() {
   pmap_dirty(win, 0, 0, bytes, rows);
 }
 
-void pmap_clear_marks() {}

@@ -3,6 +3,7 @@
 // the game (its entries, levels, map window and copy), its layout, rendering and composition. The slots of the parts still to come keep their bodies.
 #include "w16/gdi/w16_tags.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
@@ -61,6 +62,8 @@ void zoom_install_routines() {
   zoom_later.pmap_install = pmap_install;
   zoom_later.pmap_on_call = pmap_on_call;
   zoom_later.pmap_on_window_event = pmap_on_window_event;
+  zoom_later.dos_overlay_sync = zoom_dos_overlay_sync;
+  zoom_later.dos_refresh = zoom_dos_refresh;
   r.zoom_paint_square = zoom_paint_square_checked;
   r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
                                const Rect* clip) {

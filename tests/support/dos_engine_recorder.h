@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/core/surface/dos_frame.h"
 #include "dos/dos_routines.h"
 
 class DosEngineRecorder {
@@ -52,6 +53,9 @@ class DosEngineRecorder {
     ops_.bitmaps_set_rules = &DosEngineRecorder::set_rules;
     ops_.bitmaps_overlay_bits = &DosEngineRecorder::overlay_bits_of;
     ops_.bitmaps_overlay_data = &DosEngineRecorder::overlay_data;
+    ops_.overlay_add = &DosEngineRecorder::overlay_add;
+    ops_.back_screen = &DosEngineRecorder::back_screen;
+    ops_.palette_rgb8_cached = &DosEngineRecorder::palette_rgb8;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -123,6 +127,12 @@ class DosEngineRecorder {
   std::map<uint16_t, DosOverlayCall> overlay_calls;
   // The size the game gave a handle that bitmap_get makes an entry for.
   int32_t made_width = 0, made_height = 0;
+  // Overlay items handed over (refused while the flag is set).
+  std::vector<DosOverlayItem> overlay_adds;
+  int32_t refuse_overlay = 0;
+  // The back screen's palette in 8-bit form and its change counter.
+  uint8_t palette_rgb[768] = {};
+  uint32_t palette_generation = 1;
   // An entry as the cache makes it: the first provider that claims it gives its size and data;
   // none when no provider claims it.
   DosSurface* make(uint8_t kind, uint16_t handle, uint32_t variant, int32_t width, int32_t height) {
@@ -197,6 +207,18 @@ class DosEngineRecorder {
   static uint32_t overlay_bits_of(DosEngine*, uint8_t kind, uint16_t handle) {
     auto it = current()->overlay_bits.find(uint32_t(kind) << 16 | handle);
     return it != current()->overlay_bits.end() ? it->second : 0;
+  }
+  static DosScreen* back_screen(DosEngine*) {
+    static DosScreen screen{};
+    return &screen;
+  }
+  static const uint8_t* palette_rgb8(DosEngine*, DosPaletteCycles*, const DosPalette*, uint32_t* generation) {
+    *generation = current()->palette_generation;
+    return current()->palette_rgb;
+  }
+  static int32_t overlay_add(DosEngine*, const DosOverlayItem* item) {
+    current()->overlay_adds.push_back(*item);
+    return current()->refuse_overlay != 0 ? -1 : 0;
   }
   static const DosOverlayCall* overlay_data(DosEngine*, uint16_t code) {
     auto it = current()->overlay_calls.find(code);

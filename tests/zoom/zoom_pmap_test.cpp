@@ -14,6 +14,8 @@
 #include "support/dos_engine_recorder.h"
 #include "support/zoom_layer_game.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
+#include "zoom/layer/zoom_layer.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
 
@@ -487,6 +489,59 @@ TEST_F(ZoomPmapExplain, DosTilesTakeTheFightersSpriteAndRuleRedrawsAreNotLogged)
   EXPECT_NE(pmap_test_lines.back().find("unexplained bits"), std::string::npos);
   EXPECT_EQ(pmap_counters().dos_bits, 1u);
   EXPECT_EQ(pmap_counters().bits, 2u);
+}
+
+TEST_F(ZoomPmapRedraw, TheOverlayFollowsTheMapWindowAndItsRectangles) {
+  game_.map_window(kPmapTestWindow, Rect{10, 20, 74, 84});
+  zoom_map_window_read();
+  recorder_.make(2, kPmapTestWindow, 0, 64, 64);
+  zoom_dos_overlay_sync();
+  ASSERT_EQ(recorder_.overlay_adds.size(), 1u);
+  const DosOverlayItem& item = recorder_.overlay_adds[0];
+  EXPECT_EQ(item.key, kPmapTestWindow);
+  EXPECT_EQ(item.layer, 2);
+  EXPECT_EQ(item.x * 1000 + item.y, 10020);
+  EXPECT_EQ(item.show_count, 1);
+  zoom_dos_overlay_sync();
+  EXPECT_EQ(recorder_.overlay_adds.size(), 1u) << "an unchanged window adds nothing";
+  game_.map_window(kPmapTestWindow, Rect{11, 20, 75, 84});
+  zoom_map_window_read();
+  zoom_dos_overlay_sync();
+  EXPECT_EQ(recorder_.overlay_adds.size(), 2u) << "a one-pixel move replaces the item";
+  EXPECT_EQ(zoom_dos_paint_counters().dos_elem_sets, 2u);
+
+  // 33 visible rectangles: no overlay, counted each frame.
+  std::vector<Rect>& visible = game_.windows[kPmapTestWindow].visible;
+  visible.clear();
+  for (int32_t i = 0; i < 33; ++i) visible.push_back(Rect{11 + i, 20, 12 + i, 21});
+  game_.windows[kPmapTestWindow].uncovered = visible;
+  zoom_map_window_read();
+  zoom_dos_overlay_sync();
+  zoom_dos_overlay_sync();
+  EXPECT_EQ(zoom_dos_paint_counters().dos_clip_over, 2u);
+  EXPECT_EQ(recorder_.overlay_adds.size(), 2u);
+  EXPECT_EQ(recorder_.overlay_removes, (std::vector<std::string>{"remove 66 2"}));
+  EXPECT_EQ(zoom_dos_overlay_record().active, 0);
+}
+
+TEST_F(ZoomPmapRedraw, TheLiveViewGoesAtLevelZeroAndThePaletteConvertsOncePerChange) {
+  ASSERT_EQ(zoom_dos_view_alloc(8, 8), 1);
+  game_.map_window(kPmapTestWindow, Rect{10, 20, 74, 84});
+  zoom_map_window_read();
+  zoom_dos_refresh();
+  EXPECT_EQ(zoom_dos_live_view().pixels, nullptr) << "level 0";
+
+  zoom_dos_palette_clear();
+  recorder_.palette_rgb[3 * 5] = 0x12, recorder_.palette_rgb[3 * 5 + 1] = 0x34, recorder_.palette_rgb[3 * 5 + 2] = 0x56;
+  const uint32_t before = zoom_dos_palette_conversions();
+  uint32_t generation = 0;
+  EXPECT_EQ(zoom_dos_palette(&generation)[5], 0x123456u);
+  zoom_dos_palette(&generation);
+  EXPECT_EQ(generation, 1u);
+  EXPECT_EQ(zoom_dos_palette_conversions(), before + 1) << "unchanged: converted once";
+  recorder_.palette_generation = 2;
+  zoom_dos_palette(&generation);
+  EXPECT_EQ(zoom_dos_palette_conversions(), before + 2);
 }
 
 }  // namespace

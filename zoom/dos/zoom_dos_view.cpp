@@ -11,6 +11,7 @@
 #include "modern/layers/layers.h"
 #include "present/pres_view.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
@@ -135,6 +136,7 @@ int32_t zoom_dos_view_covers(int32_t x, int32_t y) {
 void zoom_dos_reset() {
   dos_view_overlay = ZoomDosOverlayRecord{};
   dos_view_blink = ZoomBlinkState{};
+  zoom_dos_palette_clear();
   zoom_dos_view_free();
 }
 

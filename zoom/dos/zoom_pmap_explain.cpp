@@ -8,6 +8,7 @@
 #include "present/core_events.h"
 #include "present/probe.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_game.h"
@@ -204,6 +205,7 @@ void pmap_explain_freed(DosBitmapEntry* entry, void*) {
   const int32_t variant = pmap_explain_variant(entry) == 0 ? 0 : 1;
   if (pmap_explain_marks[variant].set != 0 && pmap_explain_marks[variant].code == code)
     pmap_explain_marks[variant] = PmapTileMark{};
+  if (variant == 0) zoom_dos_overlay_drop_for(pmap_explain_surface(entry));
 }
 
 FarPtr pmap_explain_farptr(uint16_t lo, uint16_t hi) { return static_cast<FarPtr>(hi) << 16 | lo; }

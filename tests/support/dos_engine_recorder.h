@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "dos/core/surface/dos_frame.h"
 #include "dos/dos_routines.h"
 
 class DosEngineRecorder {

@@ -3,8 +3,7 @@
 // layer's colours.
 #include <cstring>
 
-#include "dos/core/surface/dos_frame.h"
-#include "dos/draw/dos_palette.h"
+#include "dos/dos_routines.h"
 #include "formats/dos/dos_data.h"
 #include "present/diag/mirror_covers.h"
 #include "zoom/dos/zoom_dos_hooks.h"

@@ -110,6 +110,21 @@ PmapGame pmap_game = pmap_game_defaults();
 
 const DosEngineOps* pmap_ops() { return dos_routines.current_ops(); }
 
+DosSurface* pmap_entry_surface(const DosBitmapEntry* entry) {
+  const DosEngineOps* ops = pmap_ops();
+  if (entry == nullptr || ops == nullptr || ops->bitmap_surface == nullptr) return nullptr;
+  DosSurface* s = ops->bitmap_surface(ops->engine, entry);
+  return s != nullptr && s->pixels != nullptr ? s : nullptr;
+}
+
+void pmap_dirty(DosSurface* s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  x0 = x0 > 0 ? x0 : 0, y0 = y0 > 0 ? y0 : 0;
+  x1 = x1 < s->width ? x1 : s->width, y1 = y1 < s->height ? y1 : s->height;
+  const DosEngineOps* ops = pmap_ops();
+  if (x0 < x1 && y0 < y1 && ops != nullptr && ops->surface_dirty != nullptr)
+    ops->surface_dirty(ops->engine, s, x0, y0, x1, y1);
+}
+
 uint16_t pmap_read_word(FarPtr address) {
   int32_t ok = 1;
   const uint16_t v = zoom_game_u16(address, &ok);

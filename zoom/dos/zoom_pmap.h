@@ -76,6 +76,9 @@ uint32_t pmap_read_dword(FarPtr address);
 uint16_t pmap_arg_word(const CallEvent& event, uint32_t n);
 // The current instance's table, or none.
 const DosEngineOps* pmap_ops();
+// An entry's pixels (none without), and a rectangle marked dirty where it lies on the surface.
+DosSurface* pmap_entry_surface(const DosBitmapEntry* entry);
+void pmap_dirty(DosSurface* s, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // The draw and exit routines of the rules (the native redraw).
 void pmap_draw_map_tile(const CallEvent* event, DosBitmapEntry* entry, uint32_t variant, void* data);

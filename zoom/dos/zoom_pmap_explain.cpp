@@ -30,24 +30,9 @@ std::vector<uint8_t> pmap_explain_tile;  // the reusable tile buffer
 int32_t pmap_explain_min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t pmap_explain_max(int32_t a, int32_t b) { return a > b ? a : b; }
 
-DosSurface* pmap_explain_surface(const DosBitmapEntry* entry) {
-  const DosEngineOps* ops = pmap_ops();
-  if (entry == nullptr || ops == nullptr || ops->bitmap_surface == nullptr) return nullptr;
-  DosSurface* s = ops->bitmap_surface(ops->engine, entry);
-  return s != nullptr && s->pixels != nullptr ? s : nullptr;
-}
-
 uint32_t pmap_explain_variant(const DosBitmapEntry* entry) {
   const DosEngineOps* ops = pmap_ops();
   return ops != nullptr && ops->bitmap_variant != nullptr ? ops->bitmap_variant(ops->engine, entry) : 0;
-}
-
-void pmap_explain_dirty(DosSurface* s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  x0 = pmap_explain_max(x0, 0), y0 = pmap_explain_max(y0, 0);
-  x1 = pmap_explain_min(x1, s->width), y1 = pmap_explain_min(y1, s->height);
-  const DosEngineOps* ops = pmap_ops();
-  if (x0 < x1 && y0 < y1 && ops != nullptr && ops->surface_dirty != nullptr)
-    ops->surface_dirty(ops->engine, s, x0, y0, x1, y1);
 }
 
 Rect pmap_op_rect(const DrawRecord* r) { return Rect{r->args[0], r->args[1], r->args[2], r->args[3]}; }
@@ -82,7 +67,7 @@ uint16_t pmap_dc_palette(uint16_t dc) { return dc != 0 ? pmap_game.dc_palette(dc
 void pmap_fill(DosSurface* s, const Rect& r, uint8_t colour) {
   for (int32_t y = r.y0; y < r.y1; ++y)
     std::memset(s->pixels + static_cast<size_t>(y) * s->pitch + r.x0, colour, static_cast<size_t>(r.x1 - r.x0));
-  pmap_explain_dirty(s, r.x0, r.y0, r.x1, r.y1);
+  pmap_dirty(s, r.x0, r.y0, r.x1, r.y1);
 }
 
 int32_t pmap_log_and_replay(const char* name, MapSurfaceCode code, const DrawRecord* r) {
@@ -93,7 +78,7 @@ int32_t pmap_log_and_replay(const char* name, MapSurfaceCode code, const DrawRec
 
 int32_t pmap_explain_draw(DosBitmapEntry* entry, const DrawRecord* r, void*) {
   const MapSurfaceCode code = pmap_entry_code(entry);
-  DosSurface* s = pmap_explain_surface(entry);
+  DosSurface* s = pmap_entry_surface(entry);
   if (code == 0 || s == nullptr) return 0;
   PmapCounters& c = pmap_counters();
   const Rect d = pmap_dest_rect(r, code, s);
@@ -148,12 +133,12 @@ void pmap_copy_pixels(DosSurface* to, const uint8_t* from, int32_t width, int32_
   for (int32_t y = y0; y < y1; ++y)
     std::memcpy(to->pixels + static_cast<size_t>(y) * to->pitch + x0, staged.data() + row * static_cast<size_t>(y - y0),
                 row);
-  pmap_explain_dirty(to, x0, y0, x1, y1);
+  pmap_dirty(to, x0, y0, x1, y1);
 }
 
 int32_t pmap_explain_copy(DosBitmapEntry* target, DosBitmapEntry* source, const DrawRecord* r, void*) {
   const MapSurfaceCode code = pmap_entry_code(target);
-  DosSurface* s = pmap_explain_surface(target);
+  DosSurface* s = pmap_entry_surface(target);
   if (code == 0 || s == nullptr) return 0;
   PmapCounters& c = pmap_counters();
   const int32_t variant = pmap_explain_variant(target) == 0 ? 0 : 1;
@@ -169,7 +154,7 @@ int32_t pmap_explain_copy(DosBitmapEntry* target, DosBitmapEntry* source, const 
     return 1;
   }
   const MapSurfaceCode source_code = source != nullptr ? pmap_entry_code(source) : 0;
-  DosSurface* from = source_code != 0 ? pmap_explain_surface(source) : nullptr;
+  DosSurface* from = source_code != 0 ? pmap_entry_surface(source) : nullptr;
   if (variant == 0) {
     if (from != nullptr && r->rop_or_colour == pmap_explain_copy_rop) {
       pmap_copy_pixels(s, from->pixels, from->width, from->height, from->pitch, r, d);
@@ -205,7 +190,7 @@ void pmap_explain_freed(DosBitmapEntry* entry, void*) {
   const int32_t variant = pmap_explain_variant(entry) == 0 ? 0 : 1;
   if (pmap_explain_marks[variant].set != 0 && pmap_explain_marks[variant].code == code)
     pmap_explain_marks[variant] = PmapTileMark{};
-  if (variant == 0) zoom_dos_overlay_drop_for(pmap_explain_surface(entry));
+  if (variant == 0) zoom_dos_overlay_drop_for(pmap_entry_surface(entry));
 }
 
 FarPtr pmap_explain_farptr(uint16_t lo, uint16_t hi) { return static_cast<FarPtr>(hi) << 16 | lo; }
@@ -262,7 +247,7 @@ void pmap_dos_tile(const CallEvent& event) {
   if (code == 0 || tile == 0 || ops == nullptr || ops->bitmap_get == nullptr) return;
   if (ops->bitmaps_overlay_bits != nullptr && (ops->bitmaps_overlay_bits(ops->engine, 1, bitmap) & 1) != 0) return;
   DosBitmapEntry* entry = ops->bitmap_get(ops->engine, 1, bitmap, 0, 0);
-  DosSurface* s = pmap_explain_surface(entry);
+  DosSurface* s = pmap_entry_surface(entry);
   if (s == nullptr || pmap_entry_code(entry) != code) return;
   PmapCounters& c = pmap_counters();
   if (pmap_read_word(gg::g_tileScaleNum.base()) != pmap_read_word(gg::g_tileScaleDen.base())) {
@@ -315,7 +300,7 @@ void pmap_mirror_tile(const CallEvent& event) {
   if (code == 0 || handle == 0 || ops == nullptr || ops->bitmap_get == nullptr) return;
   if (ops->bitmaps_overlay_bits != nullptr && (ops->bitmaps_overlay_bits(ops->engine, 1, bitmap) & 2) != 0) return;
   DosBitmapEntry* entry = ops->bitmap_get(ops->engine, 1, bitmap, 1, 0);
-  DosSurface* s = pmap_explain_surface(entry);
+  DosSurface* s = pmap_entry_surface(entry);
   if (s == nullptr || pmap_entry_code(entry) != code) return;
   PmapCounters& c = pmap_counters();
   if (pmap_read_word(gg::g_tileScaleNum.base()) != pmap_read_word(gg::g_tileScaleDen.base())) {
@@ -355,7 +340,7 @@ void pmap_mirror_tile(const CallEvent& event) {
       if ((opaque == 0 && p == transparent) || sx < 0 || sy < 0 || sx >= s->width || sy >= s->height) continue;
       s->pixels[static_cast<size_t>(sy) * s->pitch + sx] = p;
     }
-  pmap_explain_dirty(s, x, y, x + width, y + height);
+  pmap_dirty(s, x, y, x + width, y + height);
   pmap_explain_marks[1] = PmapTileMark{1, code, x, y};
   if (pmap_in_move_or_combat() != 0) {
     ++c.tiles;
@@ -383,7 +368,7 @@ void pmap_on_window_event(const WindowEvent& event) {
   if (pmap_mirror_flag() == 0) return;
   DosBitmapEntry* mirror = ops->bitmap_find(ops->engine, 1, h, 1);
   const MapSurfaceCode code = pmap_entry_code(mirror);
-  DosSurface* s = pmap_explain_surface(mirror);
+  DosSurface* s = pmap_entry_surface(mirror);
   if (code == 0 || s == nullptr || (bits & 2) != 0) return;
   CoreBitmapInfo info{};
   if (zoom_game.bitmap_info(h, &info) != 0 && info.depth == 8 && info.pixels != nullptr && info.height > 0) {
@@ -391,7 +376,7 @@ void pmap_on_window_event(const WindowEvent& event) {
     for (int32_t y = 0; y < rows; ++y)
       std::memcpy(s->pixels + static_cast<size_t>(y) * s->pitch, info.pixels + static_cast<size_t>(y) * info.width,
                   static_cast<size_t>(bytes));
-    pmap_explain_dirty(s, 0, 0, s->width, s->height);
+    pmap_dirty(s, 0, 0, s->width, s->height);
   }
   ++c.bits;
   pmap_log_unexplained("bits", code, 0, r.left, r.top, r.right, r.bottom);

@@ -34,22 +34,6 @@ Rect pmap_surface_extent(const DosSurface* s) {
   return Rect{0, 0, pmap_redraw_min(s->width, 32767), pmap_redraw_min(s->height, 32767)};
 }
 
-DosSurface* pmap_entry_surface(const DosBitmapEntry* entry) {
-  const DosEngineOps* ops = pmap_ops();
-  if (entry == nullptr || ops == nullptr || ops->bitmap_surface == nullptr) return nullptr;
-  DosSurface* s = ops->bitmap_surface(ops->engine, entry);
-  return s != nullptr && s->pixels != nullptr ? s : nullptr;
-}
-
-// Marks the rectangle dirty on the surface when something of it lies inside.
-void pmap_dirty(DosSurface* s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  x0 = pmap_redraw_max(x0, 0), y0 = pmap_redraw_max(y0, 0);
-  x1 = pmap_redraw_min(x1, s->width), y1 = pmap_redraw_min(y1, s->height);
-  const DosEngineOps* ops = pmap_ops();
-  if (x0 < x1 && y0 < y1 && ops != nullptr && ops->surface_dirty != nullptr)
-    ops->surface_dirty(ops->engine, s, x0, y0, x1, y1);
-}
-
 ZoomPort pmap_surface_port(DosSurface* s) { return ZoomPort{s->pixels, s->pitch, s->width, s->height}; }
 
 // The map window's client bounds from its data block, all zero when it has none.

@@ -1,0 +1,75 @@
+// The spaceship module of one DOS engine instance: the spaceship screen replica, which follows the
+// game's spaceship window from OpenSpaceshipScreen to the window's end, keeps its palette and colour
+// cycles, and answers the scene classification. One DosSpaceModule per instance (DosEngine::space).
+#pragma once
+#include <cstdint>
+
+#include "dos/core/seq/dos_seq.h"
+
+struct CallEvent;
+struct DosEngine;
+struct DosPicture;
+struct WindowEvent;
+
+// What the module reads of the game and of the DOS data set; set at the first reset, kept after.
+struct DosSpaceSource {
+  uint32_t (*read)(uint32_t address, void* buffer, int32_t count);
+  const DosPicture* (*picture)(int32_t n);
+  uint16_t (*table_word)(int32_t table, uint32_t row);
+  uint8_t (*table_byte)(int32_t table, uint32_t offset);
+  const uint8_t* (*table_copy)(int32_t table, uint32_t element, uint32_t* length);
+  int32_t (*text_topic)(int32_t file, const char* key, const uint8_t** text, uint32_t* length);
+};
+
+inline constexpr int32_t kDosSpaceStars = 20;
+inline constexpr int32_t kDosSpaceTiles = 4;
+
+// The spaceship screen, cleared at every reset and end (saved_97 then -1).
+struct DosSpaceState {
+  uint8_t armed;
+  uint8_t showing;
+  uint16_t window;
+  uint16_t port_bitmap;
+  uint16_t launch_control;
+  uint8_t saved_25;
+  int8_t saved_97;
+  uint16_t nation;
+  int16_t mode;
+  uint8_t view_only;
+  uint8_t erase_once;
+  uint8_t tile_watch;
+  uint16_t tile_bitmaps[kDosSpaceTiles];
+  uint8_t tile_count;
+  int16_t frame_x, frame_y, frame_w, frame_h;
+  uint8_t frame_pending;
+  uint8_t star_drawn[kDosSpaceStars];
+  int16_t star_x[kDosSpaceStars], star_y[kDosSpaceStars];
+};
+
+struct DosSpaceModule {
+  DosSpaceSource source;
+  DosSpaceState state;
+  DosStepObserver observer;
+  void* observer_data;
+  DosSequencePlayer screen_player;
+  DosSequencePlayer star_player;
+  DosFadeBuffer context;  // shared by the module's players
+};
+
+// Reset, message, call, frame and busy are the engine's parts (dos/dos_module_parts.h).
+void dos_space_set_observer(DosEngine* engine, DosStepObserver observer, void* data);
+void dos_space_open(DosEngine* engine, uint64_t time);
+void dos_space_end(DosEngine* engine, uint64_t time);
+int32_t dos_space_cycles_step(DosSequencePlayer* player, int32_t reason);
+// The reported call's argument word n; 0 when it cannot be read.
+uint16_t dos_call_arg_word(DosEngine* engine, const CallEvent* event, uint32_t n);
+// The bitmap handle of the game's spaceship port; 0 when it cannot be read.
+uint16_t dos_space_port_handle(DosEngine* engine);
+void dos_space_stop_stars(DosEngine* engine, uint64_t time);
+
+// The scene classification's answers.
+int32_t dos_space_showing(const DosEngine* engine);
+uint16_t dos_space_screen_window(const DosEngine* engine);
+uint16_t dos_space_launch_control(const DosEngine* engine);
+int32_t dos_space_view_only(const DosEngine* engine);
+int32_t dos_space_palette_shift(const DosEngine* engine);

@@ -1,0 +1,261 @@
+// The spaceship screen replica over scripted probes in every look: its opening only where the game's
+// dialog returns while armed with a window, its reports, palette and cycles, its end by the window's
+// life or a new entry, the argument words and the port handle, the launch control and the answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dos/draw/dos_fade.h"
+#include "dos/leader/dos_space.h"
+#include "dos/leader/dos_space_module.h"
+#include "tests/dos/dos_palace_fixture.h"
+
+namespace {
+
+inline constexpr uint16_t kSpHookOpen = 47, kSpHookEvaluate = 49, kSpHookChosen = 53, kSpHookLaunch = 54,
+                          kSpHookDialog = 71, kSpHookPort = 91, kSpHookCopy = 93;
+inline constexpr uint32_t kSpAtDialog = 0x1070004C, kSpAtPort = 0x107000CC, kSpAtCopyView = 0x10700DC2,
+                          kSpAtCopyAgain = 0x10700E8D;
+inline constexpr uint16_t kSpWindow = 0x500;
+
+class DosSpaceScreen : public DosPalaceTest {
+ protected:
+  void SetUp() override {
+    DosPalaceTest::SetUp();
+    look(0);
+  }
+  void look(int32_t index) {
+    begin(index);
+    dos_space_set_observer(e(), city_record_step, nullptr);
+    city_steps().clear();
+  }
+  const DosSpaceState& sp() { return e()->space.state; }
+  void open(uint16_t handle = kSpWindow, uint64_t time = 1000) {
+    call(kSpHookOpen, 1, 0x10000010, {}, time);
+    call(kSpHookDialog, 1, kSpAtDialog, {}, time);
+    window(kWinEvDialogCreated, handle, 148, time);
+    call(kSpHookDialog, 2, kSpAtDialog, {}, time);
+  }
+  void child(uint16_t handle, uint16_t parent, uint16_t id, uint64_t time = 1100) {
+    WindowEvent w{};
+    w.kind = kWinEvCreated;
+    w.handle = handle;
+    w.virtual_us = time;
+    w.create.parent = parent;
+    w.create.id = id;
+    dos_engine_message(e(), &w);
+  }
+  int32_t count(const std::string& name) const {
+    int32_t n = 0;
+    for (const CityStep& s : city_steps()) n += s.name == name ? 1 : 0;
+    return n;
+  }
+  int32_t cycles_running() {
+    int32_t n = 0;
+    for (const DosCycleSlot& c : e()->space.screen_player.cycles) n += c.running ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(DosSpaceScreen, OpensAndEndsInEveryLook) {
+  struct Look {
+    int32_t index;
+    const char* end_mark;
+    int32_t end_value, fade, cycles, shift;
+  };
+  for (const Look& l : {Look{0, "O18:016D", 1, 1, 5, 0}, Look{1, "O18:016D", 1, 1, 0, 0},
+                        Look{2, "OVL18 0150", 0, 0, 0, 16}}) {
+    SCOPED_TRACE(l.index);
+    look(l.index);
+    dos_set_replica_active(e(), 25, 0);
+    open();
+    ASSERT_EQ(dos_space_showing(e()), 1);
+    EXPECT_EQ(dos_space_screen_window(e()), kSpWindow);
+    EXPECT_EQ(sp().armed, 0);
+    ASSERT_NE(step_named("space"), nullptr);
+    EXPECT_EQ(step_named("space")->mark, "O18:0000");
+    EXPECT_EQ(step_named("space")->value, 102);
+    EXPECT_EQ(count("space_slot"), 5);
+    std::vector<int32_t> speeds;
+    for (const CityStep& s : city_steps())
+      if (s.name == "space_slot") speeds.push_back(s.value);
+    EXPECT_EQ(speeds, (std::vector<int32_t>{30, 11, 20, 8, 150}));
+    EXPECT_EQ(cycles_running(), l.cycles) << "cycles turn on the 256-colour screen only";
+    for (int32_t id : {102, 78, 25}) EXPECT_EQ(dos_replica_active(e(), id), 1) << id;
+    EXPECT_EQ(dos_space_palette_shift(e()), l.shift);
+    for (int32_t y : {0, 199})
+      for (int32_t x : {0, 319}) EXPECT_EQ(dos_surface_get_pixel(page(0), x, y), 0);
+
+    window(kWinEvDestroyed, kSpWindow, 0, 2000);
+    EXPECT_EQ(dos_space_showing(e()), 0);
+    EXPECT_EQ(dos_space_screen_window(e()), 0);
+    EXPECT_EQ(dos_space_palette_shift(e()), 0);
+    ASSERT_NE(step_named("space_end"), nullptr);
+    EXPECT_EQ(step_named("space_end")->mark, l.end_mark);
+    EXPECT_EQ(step_named("space_end")->value, l.end_value);
+    EXPECT_EQ(dos_return_fade_kind(e()), l.fade);
+    EXPECT_EQ(cycles_running(), 0);
+    EXPECT_EQ(dos_seq_running(&e()->space.screen_player), 0) << "the key ends the hold";
+    EXPECT_EQ(dos_replica_active(e(), 102), 0);
+    EXPECT_EQ(dos_replica_active(e(), 78), 0);
+    EXPECT_EQ(dos_replica_active(e(), 25), 0) << "given back its state before";
+  }
+}
+
+TEST_F(DosSpaceScreen, OpensOnlyAtTheDialogsExitWhileArmedWithAWindow) {
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 900);
+  EXPECT_EQ(dos_space_showing(e()), 0) << "not armed";
+  window(kWinEvDialogCreated, kSpWindow, 148, 950);
+  EXPECT_EQ(sp().window, 0) << "a dialog created while not armed";
+
+  call(kSpHookOpen, 1, 0x10000010, {}, 1000);
+  window(kWinEvDialogCreated, 0x4F0, 147, 1000);
+  EXPECT_EQ(sp().window, 0) << "another template";
+  window(kWinEvDialogCreated, kSpWindow, 148, 1000);
+  EXPECT_EQ(sp().window, kSpWindow);
+  call(kSpHookDialog, 2, 0x1070004F, {}, 1000);
+  EXPECT_EQ(dos_space_showing(e()), 0) << "another call site";
+  EXPECT_EQ(sp().armed, 1);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1000);
+  EXPECT_EQ(dos_space_showing(e()), 1);
+
+  // Armed without a window: the exit disarms and opens nothing.
+  window(kWinEvDestroyed, kSpWindow, 0, 1100);
+  call(kSpHookOpen, 1, 0x10000010, {}, 1200);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1200);
+  EXPECT_EQ(sp().armed, 0);
+  EXPECT_EQ(dos_space_showing(e()), 0);
+}
+
+TEST_F(DosSpaceScreen, EndsByANewEntryOrAWindowWithItsHandle) {
+  open();
+  call(kSpHookOpen, 1, 0x10000010, {}, 1500);
+  EXPECT_EQ(count("space_end"), 1);
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().armed, 1) << "armed again after the end";
+
+  city_steps().clear();
+  window(kWinEvDialogCreated, 0x510, 148, 1600);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1600);
+  ASSERT_EQ(dos_space_showing(e()), 1);
+  child(0x510, 0, 0, 1700);
+  EXPECT_EQ(count("space_end"), 1) << "a window created with the screen's handle";
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().window, 0);
+
+  // An entry with no window known arms without an end.
+  city_steps().clear();
+  call(kSpHookOpen, 1, 0x10000010, {}, 1800);
+  EXPECT_EQ(count("space_end"), 0);
+}
+
+TEST_F(DosSpaceScreen, OpeningValueAndCityReplicaFollowTheScreenStack) {
+  call(kSpHookChosen, 1, 0x10000020, {}, 900);
+  bool chosen = false;
+  for (int32_t i = 0; i < dos_screen_stack_count(e()); ++i) chosen |= dos_screen_stack_at(e(), i)->id == 78;
+  ASSERT_TRUE(chosen) << "ShowSpaceshipOfChosenNation puts screen 78 on the stack";
+  open();
+  ASSERT_NE(step_named("space"), nullptr);
+  EXPECT_EQ(step_named("space")->value, 78);
+  EXPECT_EQ(sp().saved_97, -1) << "no city screen on the stack";
+  window(kWinEvDestroyed, kSpWindow, 0, 1500);
+
+  call(kCityHookProcess, 1, 0x10000010, {4, 1}, 1600);
+  call(kSpHookOpen, 1, 0x10000010, {}, 1700);
+  window(kWinEvDialogCreated, 0x510, 148, 1700);
+  dos_set_replica_active(e(), 97, 0);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1700);
+  EXPECT_EQ(sp().saved_97, 0);
+  EXPECT_EQ(dos_replica_active(e(), 97), 1) << "the city screen under the ship is replaced";
+  window(kWinEvDestroyed, 0x510, 0, 1800);
+  EXPECT_EQ(dos_replica_active(e(), 97), 0) << "and given back";
+}
+
+TEST_F(DosSpaceScreen, PaletteAtOpening) {
+  const DosPicture* docker = dos_data_picture(43);
+  ASSERT_NE(docker, nullptr);
+  DosScreen* back = dos_back_screen(e());
+  for (int32_t i = 0; i < 768; ++i) back->palette.rgb[i] = static_cast<uint8_t>(i * 7 % 64);
+  DosPalette want = back->palette;
+  dos_palette_from_picture_range(e(), &want, docker);
+  open();
+  EXPECT_EQ(std::memcmp(front()->palette.rgb, want.rgb, 768), 0) << "the back screen's, then DOCKER's chunk";
+
+  look(1);
+  back = dos_back_screen(e());
+  for (int32_t i = 0; i < 768; ++i) back->palette.rgb[i] = static_cast<uint8_t>(i * 5 % 64);
+  want = back->palette;
+  open();
+  EXPECT_EQ(std::memcmp(front()->palette.rgb, want.rgb, 768), 0) << "EGA: the back screen's alone";
+}
+
+TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
+  open();
+  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  EXPECT_EQ(sp().nation, 3);
+  EXPECT_EQ(sp().mode, -1);
+  vm_write16(gg::g_spaceshipPort.base() + 26, 0x2C4);
+  call(kSpHookPort, 2, 0x107000CF, {}, 1100);
+  EXPECT_EQ(sp().port_bitmap, 0) << "another call site";
+  call(kSpHookPort, 2, kSpAtPort, {}, 1100);
+  EXPECT_EQ(sp().port_bitmap, 0x2C4);
+
+  child(0x520, kSpWindow, 998);
+  EXPECT_EQ(sp().launch_control, 0) << "not the launch id";
+  child(0x521, 0x4FF, 999);
+  EXPECT_EQ(sp().launch_control, 0) << "not the window's child";
+  child(0x522, kSpWindow, 999);
+  EXPECT_EQ(sp().launch_control, 0x522);
+  EXPECT_EQ(dos_space_launch_control(e()), 0) << "counted only while view-only";
+  EXPECT_EQ(dos_space_view_only(e()), 0);
+
+  call(kSpHookCopy, 1, kSpAtCopyAgain, {}, 1200);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "the second copy site leaves view_only";
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1200);
+  EXPECT_EQ(dos_space_view_only(e()), 1);
+  EXPECT_EQ(dos_space_launch_control(e()), 0x522);
+  call(kSpHookLaunch, 1, 0x10000040, {}, 1300);
+  EXPECT_EQ(dos_space_view_only(e()), 0);
+
+  call(kSpHookEvaluate, 1, 0x10000030, {2, 15}, 1400);
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1400);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 15 is not view-only";
+
+  window(kWinEvDestroyed, 0x522, 0, 1500);
+  EXPECT_EQ(sp().launch_control, 0);
+  EXPECT_EQ(sp().erase_once, 1);
+  EXPECT_EQ(dos_space_showing(e()), 1) << "the control's end is not the screen's";
+
+  // Reads that fail give 0.
+  CallEvent c{};
+  c.hook = kSpHookEvaluate;
+  c.phase = 1;
+  c.args = 0xFFF00000u;
+  dos_engine_call(e(), &c);
+  EXPECT_EQ(sp().nation, 0);
+  EXPECT_EQ(sp().mode, 0);
+}
+
+TEST_F(DosSpaceScreen, CornerAndLaunchKey) {
+  struct Point {
+    int32_t x, y, in;
+  };
+  for (const Point& p : {Point{243, 190, 1}, Point{242, 190, 0}, Point{243, 189, 0}, Point{319, 199, 1}})
+    EXPECT_EQ(dos_space_in_corner(p.x, p.y), p.in) << p.x << "," << p.y;
+  EXPECT_EQ(dos_space_is_launch_key('l'), 1);
+  EXPECT_EQ(dos_space_is_launch_key('L'), 0);
+}
+
+TEST_F(DosSpaceScreen, ResetReturnsToIdleWithoutReports) {
+  open();
+  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  city_steps().clear();
+  dos_engine_reset(e());
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().nation, 0);
+  EXPECT_EQ(sp().saved_97, -1);
+  EXPECT_TRUE(city_steps().empty());
+  EXPECT_NE(e()->space.source.read, nullptr) << "the sources outlive the reset";
+}
+
+}  // namespace

@@ -163,6 +163,7 @@ void dos_space_reset(DosEngine* e) {
   dos_seq_init(e, &m.screen_player, dos_space_cycles_step, dos_front_screen(e), &m.context, e);
   dos_seq_set_observer(&m.screen_player, m.observer, m.observer_data);
   dos_seq_init(e, &m.star_player, nullptr, dos_front_screen(e), &m.context, e);
+  dos_space_add_provider(e);
   dos_add_element_hook(e, 5581, 5581, dos_element_hook_spaceship);
 }
 

@@ -54,7 +54,10 @@ struct DosSpaceModule {
   DosSequencePlayer screen_player;
   DosSequencePlayer star_player;
   DosFadeBuffer context;  // shared by the module's players
+  uint8_t tags[3];        // their addresses mark the window, the port and the arrival's bitmaps
 };
+
+inline constexpr int32_t kDosSpaceWindowTag = 0, kDosSpacePortTag = 1, kDosSpaceArriveTag = 2, kDosSpaceNoTag = -1;
 
 // Reset, message, call, frame and busy are the engine's parts (dos/dos_module_parts.h).
 void dos_space_set_observer(DosEngine* engine, DosStepObserver observer, void* data);
@@ -66,6 +69,22 @@ uint16_t dos_call_arg_word(DosEngine* engine, const CallEvent* event, uint32_t n
 // The bitmap handle of the game's spaceship port; 0 when it cannot be read.
 uint16_t dos_space_port_handle(DosEngine* engine);
 void dos_space_stop_stars(DosEngine* engine, uint64_t time);
+
+// ---- the provider "space" (dos_space_provider.cpp)
+struct DosBitmapClaim;
+struct DosBitmapEntry;
+struct DrawRecord;
+void dos_space_add_provider(DosEngine* engine);
+// The tag an entry of the module carries, kDosSpaceNoTag for any other.
+int32_t dos_space_bitmap_tag(DosEngine* engine, const DosBitmapEntry* entry);
+int32_t dos_space_provider_make(DosEngine* engine, uint8_t kind, uint16_t id, int32_t host_width,
+                                int32_t host_height, uint32_t variant, DosBitmapClaim* out, void** out_data);
+int32_t dos_space_provider_draw(DosEngine* engine, DosBitmapEntry* entry, const DrawRecord* record);
+int32_t dos_space_provider_copy(DosEngine* engine, DosBitmapEntry* target, DosBitmapEntry* source,
+                                const DrawRecord* record);
+// While showing, the bitmap's rectangle (DOS units) onto the front screen where the two differ.
+void dos_space_show_rect(DosEngine* engine, DosBitmapEntry* entry, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom);
 
 // The scene classification's answers.
 int32_t dos_space_showing(const DosEngine* engine);

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
+#include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
 #include "dos/leader/dos_space_module.h"
 #include "tests/dos/dos_palace_fixture.h"
@@ -256,6 +258,132 @@ TEST_F(DosSpaceScreen, ResetReturnsToIdleWithoutReports) {
   EXPECT_EQ(sp().saved_97, -1);
   EXPECT_TRUE(city_steps().empty());
   EXPECT_NE(e()->space.source.read, nullptr) << "the sources outlive the reset";
+}
+
+// The port bitmap 0x2C4 of 512 x 320 host pixels, as the game's GR_PortOpen leaves it.
+class DosSpaceProvider : public DosSpaceScreen {
+ protected:
+  DosBitmapEntry* port_entry() {
+    vm_write16(gg::g_spaceshipPort.base() + 26, 0x2C4);
+    WindowEvent w{};
+    w.kind = 23;
+    w.bitmap.bitmap = 0x2C4;
+    w.bitmap.action = 1;
+    w.bitmap.width = 512;
+    w.bitmap.height = 320;
+    dos_engine_message(e(), &w);
+    return dos_bitmap_get(e(), kDosBitmapKindBitmap, 0x2C4, 0, 1);
+  }
+  static DrawRecord fill(int16_t l, int16_t t, int16_t r, int16_t b) {
+    DrawRecord d{};
+    d.kind = kDrawFillRect;
+    d.args[0] = l, d.args[1] = t, d.args[2] = r, d.args[3] = b;
+    return d;
+  }
+  static void paint(DosSurface* s, uint8_t c) {
+    for (int32_t i = 0; i < s->width * s->height; ++i) s->pixels[i] = c;
+  }
+};
+
+TEST_F(DosSpaceProvider, ThePortIsFoundAndTaggedAtEveryScale) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    EXPECT_EQ(dos_space_bitmap_tag(e(), port_entry()), kDosSpaceNoTag) << "nothing is the module's before its window";
+    dos_bitmap_free(e(), dos_bitmap_find(e(), kDosBitmapKindBitmap, 0x2C4, 0));
+    open();
+    DosBitmapEntry* port = port_entry();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(dos_space_bitmap_tag(e(), port), kDosSpacePortTag);
+    EXPECT_EQ(sp().port_bitmap, 0x2C4) << "found through the port's record";
+    const int32_t g = index == 2 ? 2 : 1;
+    EXPECT_EQ(port->surface->width, 320 * g);
+    EXPECT_EQ(port->surface->height, 200 * g);
+    DosBitmapClaim claim{};
+    void* data = nullptr;
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindWindow, kSpWindow, 640, 480, 0, &claim, &data), 1);
+    EXPECT_EQ(data, &e()->space.tags[kDosSpaceWindowTag]);
+    EXPECT_EQ(claim.width, 400);
+    EXPECT_EQ(claim.height, 300);
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindWindow, kSpWindow, 640, 480, 1, &claim, &data), 0)
+        << "variant 0 only";
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindBitmap, 0x2D0, 64, 64, 0, &claim, &data), 0);
+    // Bitmaps made while a part tile is drawn are refused.
+    e()->space.state.tile_watch = 1;
+    e()->space.state.tile_bitmaps[0] = 0x2D0;
+    e()->space.state.tile_count = 1;
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindBitmap, 0x2D0, 64, 64, 0, &claim, &data), -1);
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceProvider, FillsClearOnceSkippedAfterTheLaunchControlGoesAndPixelsAreAbsorbed) {
+  open();
+  DosBitmapEntry* port = port_entry();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 5);
+  DrawRecord pixel{};
+  pixel.kind = kDrawSetPixel;
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &pixel), 1);
+  DrawRecord text{};
+  text.kind = kDrawTextOut;
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &text), 0) << "the cache's own drawing";
+
+  child(0x522, kSpWindow, 999);
+  window(kWinEvDestroyed, 0x522, 0, 1200);
+  const DrawRecord f = fill(0, 0, 32, 16);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &f), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 0, 0), 5) << "the first fill after the control's end";
+  EXPECT_EQ(sp().erase_once, 0);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &f), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 0, 0), 0);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 19, 9), 0);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 20, 9), 5) << "host 32 x 16 is DOS 20 x 10";
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 19, 10), 5);
+
+  e()->space.state.tile_watch = 1;
+  const DrawRecord g = fill(64, 64, 96, 96);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &g), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 45, 45), 5) << "under the tile watch nothing reaches the port";
+}
+
+TEST_F(DosSpaceProvider, CopiesIntoTheWindowReachTheFrontAndCopiesIntoThePortDoNot) {
+  open();
+  DosBitmapEntry* port = port_entry();
+  ASSERT_NE(port, nullptr);
+  DosBitmapEntry* win = dos_bitmap_create(e(), kDosBitmapKindWindow, kSpWindow, 0, 1, 320, 200, 512, 320, 0,
+                                          &e()->space.tags[kDosSpaceWindowTag]);
+  ASSERT_NE(win, nullptr);
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) dos_surface_set_pixel(port->surface, x, y, static_cast<uint8_t>(1 + (x + y) % 7));
+  DrawRecord blit{};
+  blit.kind = kDrawBitBlt;
+  blit.args[0] = 0, blit.args[1] = 0, blit.args[2] = 512, blit.args[3] = 320;
+  blit.rop_or_colour = 0xCC0020u;
+  EXPECT_EQ(dos_space_provider_copy(e(), port, win, &blit), 1) << "the port keeps the replica's drawing";
+  EXPECT_EQ(dos_space_provider_copy(e(), win, win, &blit), 0) << "a copy within one bitmap is left alone";
+  blit.rop_or_colour = 0x660046u;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 0) << "only a plain copy";
+  blit.rop_or_colour = 0xCC0020u;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 1);
+  int32_t misses = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) {
+      const uint8_t want = static_cast<uint8_t>(1 + (x + y) % 7);
+      misses += dos_surface_get_pixel(win->surface, x, y) != want ? 1 : 0;
+      misses += dos_surface_get_pixel(page(0), x, y) != want ? 1 : 0;
+    }
+  EXPECT_EQ(misses, 0);
+
+  // An offset copy: host (160, 80) from the port's (16, 16) lands at DOS (100, 50) from (10, 10).
+  paint(win->surface, 0);
+  blit.args[0] = 160, blit.args[1] = 80, blit.args[2] = 192, blit.args[3] = 96;
+  blit.source_x = 16, blit.source_y = 16;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 1);
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 100, 50), dos_surface_get_pixel(port->surface, 10, 10));
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 99, 50), 0);
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 119, 59), dos_surface_get_pixel(port->surface, 29, 19));
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 120, 59), 0);
 }
 
 }  // namespace

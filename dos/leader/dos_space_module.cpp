@@ -30,6 +30,7 @@ enum : uint16_t {
   kSpcDialogOpen = 71,
   kSpcPortOpen = 91,
   kSpcCopyPort = 93,
+  kSpcDrawTile = 167,
   kSpcComposite = 168,
 };
 
@@ -122,6 +123,10 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
     case kSpcLaunch:
       s.view_only = 0;
       dos_space_stop_stars(e, t);
+      break;
+    case kSpcDrawTile:
+      if (s.showing && (ev->return_address == 0x1070055E || ev->return_address == 0x10700716))
+        dos_space_draw_tile(e, ev);
       break;
     case kSpcCopyPort:
       if (!s.showing || (ev->return_address != kSpcAtCopyView && ev->return_address != kSpcAtCopyAgain)) break;

@@ -86,6 +86,15 @@ int32_t dos_space_provider_copy(DosEngine* engine, DosBitmapEntry* target, DosBi
 void dos_space_show_rect(DosEngine* engine, DosBitmapEntry* entry, int32_t left, int32_t top, int32_t right,
                          int32_t bottom);
 
+// ---- the part pieces (dos_space_parts.cpp)
+struct DosPort;
+// The DOS grid cell of a part the game places at (x, y) in its port.
+void dos_space_grid(int32_t x, int32_t y, int32_t* column, int32_t* row);
+void dos_space_draw_tile(DosEngine* engine, const CallEvent* event);
+// 1 when part kind n was drawn with its top-left at (x, y).
+int32_t dos_space_blit_part(DosEngine* engine, DosPort* port, int32_t n, int32_t x, int32_t y);
+int32_t dos_space_blit_part98(DosEngine* engine, DosPort* port, int32_t n, int32_t x, int32_t y);
+
 // The scene classification's answers.
 int32_t dos_space_showing(const DosEngine* engine);
 uint16_t dos_space_screen_window(const DosEngine* engine);

@@ -386,4 +386,82 @@ TEST_F(DosSpaceProvider, CopiesIntoTheWindowReachTheFrontAndCopiesIntoThePortDoN
   EXPECT_EQ(dos_surface_get_pixel(win->surface, 120, 59), 0);
 }
 
+TEST(DosSpaceGrid, GamePlacesToDosCells) {
+  struct Case {
+    int32_t x, y, column, row;
+  };
+  for (const Case& c : {Case{0, 20, 1, 0}, Case{-24, 20, 0, 0}, Case{-25, 20, 0, 0}, Case{0, 19, 0, 0},
+                        Case{24, 44, 2, 1}, Case{216, 164, 10, 6}, Case{23, 43, 1, 0}}) {
+    int32_t column = -1, row = -1;
+    dos_space_grid(c.x, c.y, &column, &row);
+    EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+  }
+}
+
+class DosSpaceParts : public DosSpaceProvider {
+ protected:
+  static constexpr uint16_t kTile0 = 0x100;
+  DosBitmapEntry* ready() {
+    open();
+    for (int32_t k = 0; k < 10; ++k) vm_write16(gg::g_spaceshipPartTiles.base() + 2 * k, kTile0 + k);
+    DosBitmapEntry* port = port_entry();
+    call(kSpHookPort, 2, kSpAtPort, {}, 1000);
+    return port;
+  }
+  void tile(uint32_t at, uint16_t handle, int16_t x, int16_t y) {
+    call(167, 1, at, {handle, 0x00D2, 0x1290, static_cast<uint16_t>(x), static_cast<uint16_t>(y)}, 1100);
+  }
+  // Pixels of the port that differ from part n drawn at (x, y); -1 when nothing of it shows.
+  int32_t part_misses(DosBitmapEntry* port, int32_t n, int32_t x, int32_t y) {
+    const DosPicture* docker = dos_data_picture(43);
+    DosPieceRect r{};
+    if (docker == nullptr || !dos_space_part_rect(n, &r)) return -2;
+    int32_t misses = 0, drawn = 0;
+    for (int32_t i = 0; i < r.h; ++i)
+      for (int32_t k = 0; k < r.w; ++k) {
+        if (x + k < 0 || y + i < 0 || x + k >= 320 || y + i >= 200) continue;
+        const uint8_t v = docker->pixels[(r.y + i) * docker->width + r.x + k];
+        if (v == 0) continue;
+        ++drawn;
+        misses += dos_surface_get_pixel(port->surface, x + k, y + i) != v ? 1 : 0;
+      }
+    return drawn == 0 ? -1 : misses;
+  }
+};
+
+TEST_F(DosSpaceParts, PartsLandOnTheDosGridAndTheFixedTileIsAlwaysPartFive) {
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  DosPieceRect r{};
+  ASSERT_EQ(dos_space_part_rect(3, &r), 1) << "the data set's SPACE_PARTS";
+  tile(0x1070055E, kTile0 + 3, 0, 20);
+  EXPECT_EQ(sp().tile_watch, 1);
+  EXPECT_EQ(part_misses(port, 3, 0, 8), 0);
+
+  paint(port->surface, 0);
+  dos_surface_take_dirty(port->surface);
+  tile(0x1070055E, kTile0 + 3, -24, 20);
+  EXPECT_EQ(part_misses(port, 3, -16, 8), 0) << "clipped at the left edge";
+  EXPECT_EQ(dos_surface_take_dirty(port->surface).x0, 0);
+
+  paint(port->surface, 0);
+  tile(0x10700716, kTile0 + 2, 0, 20);
+  EXPECT_EQ(part_misses(port, 5, 152, 88), 0) << "part 5 whatever the tile";
+
+  paint(port->surface, 0);
+  tile(0x1070055E, 0x999, 48, 44);
+  int32_t lit = 0;
+  for (int32_t i = 0; i < 320 * 200; ++i) lit += port->surface->pixels[i] != 0 ? 1 : 0;
+  EXPECT_EQ(lit, 0) << "an unknown tile draws nothing";
+  EXPECT_EQ(sp().tile_watch, 1) << "and keeps the watch";
+  call(168, 1, 0x10700600, {}, 1100);
+  EXPECT_EQ(sp().tile_watch, 1) << "CompositeTileToBuffer keeps it";
+  call(93, 1, 0x10700600, {}, 1100);
+  EXPECT_EQ(sp().tile_watch, 0) << "any other watched entry ends it";
+
+  call(167, 1, 0x1070055E, {kTile0 + 3, 0x00D4, 0x1290, 0, 20}, 1200);
+  EXPECT_EQ(sp().tile_watch, 0) << "another port is ignored";
+}
+
 }  // namespace

@@ -188,6 +188,7 @@ void dos_space_message(DosEngine* e, const WindowEvent* ev) {
         dos_space_end(e, ev->virtual_us);
       } else if (s.showing && h != 0 && ev->create.parent == s.window && ev->create.id == kSpcLaunchId) {
         s.launch_control = h;
+        dos_space_launch_label(e, ev->virtual_us);
       }
       break;
     case kWinEvDialogCreated:

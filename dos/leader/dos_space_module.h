@@ -94,6 +94,8 @@ void dos_space_draw_tile(DosEngine* engine, const CallEvent* event);
 // 1 when part kind n was drawn with its top-left at (x, y).
 int32_t dos_space_blit_part(DosEngine* engine, DosPort* port, int32_t n, int32_t x, int32_t y);
 int32_t dos_space_blit_part98(DosEngine* engine, DosPort* port, int32_t n, int32_t x, int32_t y);
+// SPACE_LAUNCH and its box into the port bitmap, on the launch control's creation.
+void dos_space_launch_label(DosEngine* engine, uint64_t time);
 
 // The scene classification's answers.
 int32_t dos_space_showing(const DosEngine* engine);

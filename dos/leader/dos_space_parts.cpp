@@ -1,7 +1,12 @@
 // The ship's parts the DOS way: each part tile the game draws into its port becomes the DOS
 // program's own part picture on its grid of 16-pixel cells, from DOCKER.PIC (through its EGA colour
 // pairs on the 16-colour screen) or, on the PC-98 screen, DOCKER.SPC's frame of that part.
+#include <cstring>
+
 #include "dos/core/dos_engine.h"
+#include "dos/core/draw/dos_box.h"
+#include "dos/core/draw/dos_text.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos/dos_module_parts.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_pc98_set.h"
@@ -90,4 +95,27 @@ int32_t dos_space_blit_part98(DosEngine*, DosPort* port, int32_t n, int32_t x, i
   if (w == 0 || h == 0) return 0;
   dos_surface_draw_sprite(port->surface, &sheet, n, port->origin_x + 2 * x, port->origin_y + 2 * y);
   return 1;
+}
+
+void dos_space_launch_label(DosEngine* e, uint64_t time) {
+  const DosSpaceState& s = e->space.state;
+  if (s.port_bitmap == 0) return;
+  DosBitmapEntry* entry = dos_bitmap_get(e, kDosBitmapKindBitmap, s.port_bitmap, 0, 1);
+  if (dos_space_bitmap_tag(e, entry) != kDosSpacePortTag) return;
+  DosPort port{};
+  dos_bitmap_port(&port, entry);
+  uint32_t length = 0;
+  const uint8_t* table = e->space.source.table_copy != nullptr ? e->space.source.table_copy(66, 0, &length) : nullptr;
+  char text[16]{};
+  for (uint32_t i = 0; table != nullptr && i < length && i < 15 && table[i] != 0; ++i) text[i] = static_cast<char>(table[i]);
+  if (text[0] != 0) {
+    port.font = 1;
+    dos_draw_text_plain(e, &port, text, 256, 190, 0);
+  }
+  const DosScreen* front = dos_front_screen(e);
+  if (front != nullptr && front->double_size)
+    dos_frame_rect(e, &port, 484, 376, 152, 18, 0);
+  else
+    dos_frame_box(e, &port, 242, 188, 76, 9, 0);
+  dos_seq_notify(e->space.observer, e->space.observer_data, "space_launch_label", "O18:0AA8", time, 0);
 }

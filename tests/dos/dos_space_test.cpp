@@ -464,4 +464,32 @@ TEST_F(DosSpaceParts, PartsLandOnTheDosGridAndTheFixedTileIsAlwaysPartFive) {
   EXPECT_EQ(sp().tile_watch, 0) << "another port is ignored";
 }
 
+TEST_F(DosSpaceParts, TheLaunchLabelLandsInThePortWithItsBox) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    DosBitmapEntry* port = ready();
+    ASSERT_NE(port, nullptr);
+    paint(port->surface, 9);
+    child(0x522, kSpWindow, 999);
+    ASSERT_NE(step_named("space_launch_label"), nullptr);
+    EXPECT_EQ(step_named("space_launch_label")->mark, "O18:0AA8");
+    const int32_t g = index == 2 ? 2 : 1;
+    const uint8_t* p = port->surface->pixels;
+    const int32_t pitch = port->surface->pitch;
+    // The box's corners in surface pixels: (242, 188) to (318, 197), on PC-98 (484, 376) to (636, 394).
+    const int32_t x0 = index == 2 ? 484 : 242, y0 = index == 2 ? 376 : 188;
+    const int32_t x1 = index == 2 ? 636 : 318, y1 = index == 2 ? 394 : 197;
+    EXPECT_EQ(p[y0 * pitch + x0], 0);
+    EXPECT_EQ(p[y1 * pitch + x1], 0);
+    EXPECT_EQ(p[(y0 - 1) * pitch + x0], 9);
+    EXPECT_EQ(p[y1 * pitch + x1 + 1], 9);
+    int32_t text = 0;
+    for (int32_t y = 190 * g; y < 197 * g; ++y)
+      for (int32_t x = 256 * g; x < 300 * g; ++x) text += p[y * pitch + x] == 0 ? 1 : 0;
+    EXPECT_GT(text, 0) << "SPACE_LAUNCH's letters";
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(DosSpaceScreen, OpeningValueAndCityReplicaFollowTheScreenStack) {
   call(kSpHookDialog, 2, kSpAtDialog, {}, 1700);
   EXPECT_EQ(sp().saved_97, 0);
   EXPECT_EQ(dos_replica_active(e(), 97), 1) << "the city screen under the ship is replaced";
-  window(kWinEvDestroyed, 0x510, 0, 1800);
+  dos_space_end(e(), 1800);
   EXPECT_EQ(dos_replica_active(e(), 97), 0) << "and given back";
 }
 
@@ -236,6 +236,8 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   dos_engine_call(e(), &c);
   EXPECT_EQ(sp().nation, 0);
   EXPECT_EQ(sp().mode, 0);
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1600);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 0 is not view-only";
 }
 
 TEST_F(DosSpaceScreen, CornerAndLaunchKey) {

@@ -128,6 +128,15 @@ void spc_entry(DosEngine* e, const CallEvent* ev) {
       if (s.showing && (ev->return_address == 0x1070055E || ev->return_address == 0x10700716))
         dos_space_draw_tile(e, ev);
       break;
+    case 233:
+      if (s.showing && ev->return_address == 0x1070068A) {
+        s.frame_x = static_cast<int16_t>(dos_call_arg_word(e, ev, 0));
+        s.frame_y = static_cast<int16_t>(dos_call_arg_word(e, ev, 1));
+        s.frame_w = static_cast<int16_t>(dos_call_arg_word(e, ev, 2));
+        s.frame_h = static_cast<int16_t>(dos_call_arg_word(e, ev, 3));
+        s.frame_pending = 1;
+      }
+      break;
     case kSpcCopyPort:
       if (!s.showing || (ev->return_address != kSpcAtCopyView && ev->return_address != kSpcAtCopyAgain)) break;
       dos_space_stop_stars(e, t);
@@ -169,6 +178,7 @@ void dos_space_reset(DosEngine* e) {
   dos_seq_set_observer(&m.screen_player, m.observer, m.observer_data);
   dos_seq_init(e, &m.star_player, nullptr, dos_front_screen(e), &m.context, e);
   dos_space_add_provider(e);
+  dos_space_add_filter(e);
   dos_add_element_hook(e, 5581, 5581, dos_element_hook_spaceship);
 }
 

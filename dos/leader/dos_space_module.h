@@ -54,6 +54,8 @@ struct DosSpaceModule {
   DosSequencePlayer screen_player;
   DosSequencePlayer star_player;
   DosFadeBuffer context;  // shared by the module's players
+  int32_t (*chained)(struct DosReplayDraw* request, struct DosBitmapEntry* entry, void* data);  // the replay's filter before
+  void* chained_data;
   uint8_t tags[3];        // their addresses mark the window, the port and the arrival's bitmaps
 };
 
@@ -82,6 +84,11 @@ int32_t dos_space_provider_make(DosEngine* engine, uint8_t kind, uint16_t id, in
 int32_t dos_space_provider_draw(DosEngine* engine, DosBitmapEntry* entry, const DrawRecord* record);
 int32_t dos_space_provider_copy(DosEngine* engine, DosBitmapEntry* target, DosBitmapEntry* source,
                                 const DrawRecord* record);
+struct DosReplayDraw;
+void dos_space_add_filter(DosEngine* engine);
+int32_t dos_space_replay_filter(DosEngine* engine, DosReplayDraw* request, DosBitmapEntry* entry);
+// A replayed colour: 16-23 the nation's DOS colour (QOR_MAIN_COLOUR, on PC-98 its 4-bit one).
+int32_t dos_space_colour(DosEngine* engine, int32_t colour);
 // While showing, the bitmap's rectangle (DOS units) onto the front screen where the two differ.
 void dos_space_show_rect(DosEngine* engine, DosBitmapEntry* entry, int32_t left, int32_t top, int32_t right,
                          int32_t bottom);

@@ -3,7 +3,11 @@
 // them, nor its copies into the port: the replica draws parts and stars there itself.
 #include "dos/core/dos_engine.h"
 #include "dos/core/surface/dos_frame.h"
+#include "dos/core/draw/dos_box.h"
+#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/draw/dos_primitives.h"
+#include "dos/menus/dos_replay.h"
 #include "dos/leader/dos_space_module.h"
 #include "w16/gdi/w16_draw_record.h"
 
@@ -148,4 +152,86 @@ void dos_space_show_rect(DosEngine* e, DosBitmapEntry* entry, int32_t left, int3
   if (front == nullptr || entry->surface == &front->pages[0]) return;
   dos_surface_copy_rect(&front->pages[0], left, top, entry->surface, left, top, right, bottom);
   dos_mark_screen_dirty(e);
+}
+
+// The replay's filter in front of the one installed before it: the game's fills of the top band and
+// the right panel take the DOS nation colours, its part frames become the DOS grid's, and on the
+// PC-98 screen the filter draws the two border lines itself at full resolution.
+namespace {
+
+constexpr uint32_t kSpfTopBand = 0x10700413, kSpfPanel = 0x1070075C, kSpfFrame = 0x1070068A,
+                   kSpfLeftLine = 0x10700770, kSpfBottomLine = 0x10700786;
+constexpr uint16_t kSpfFrameHook = 233;
+
+int32_t spf_chain(DosEngine* e, DosReplayDraw* request, DosBitmapEntry* entry) {
+  if (e->space.chained == nullptr) return 1;
+  return e->space.chained(request, entry, e->space.chained_data);
+}
+
+int32_t spf_filter(DosReplayDraw* request, DosBitmapEntry* entry, void* data) {
+  return dos_space_replay_filter(static_cast<DosEngine*>(data), request, entry);
+}
+
+}  // namespace
+
+int32_t dos_space_colour(DosEngine* e, int32_t c) {
+  const DosScreen* front = dos_front_screen(e);
+  const int32_t low = c & 0xFF;
+  if (low < 16 || low > 23) return low;
+  if (front != nullptr && front->double_size) return (dos_nation_colour(e, low - 16) - 16) & 0xFF;
+  return e->space.source.table_word != nullptr ? e->space.source.table_word(0, static_cast<uint32_t>(low - 16)) & 0xFF
+                                               : low;
+}
+
+void dos_space_add_filter(DosEngine* e) {
+  void* data = nullptr;
+  const DosReplayFilterFn now = dos_replay_provider(e, &data);
+  if (now != spf_filter) {
+    e->space.chained = now;
+    e->space.chained_data = data;
+  }
+  dos_replay_set_provider(e, spf_filter, e);
+}
+
+int32_t dos_space_replay_filter(DosEngine* e, DosReplayDraw* request, DosBitmapEntry* entry) {
+  DosSpaceState& s = e->space.state;
+  const int32_t tag = dos_space_bitmap_tag(e, entry);
+  if (tag == kDosSpaceArriveTag) return 0;
+  if (s.window == 0 || tag != kDosSpacePortTag) return spf_chain(e, request, entry);
+  const bool pc98 = dos_front_screen(e) != nullptr && dos_front_screen(e)->double_size;
+  switch (request->place) {
+    case kSpfTopBand:
+    case kSpfPanel: request->a[4] = static_cast<int16_t>(dos_space_colour(e, request->a[4])); return 1;
+    case kSpfFrame:
+      if (request->probe == kSpfFrameHook && s.frame_pending) {
+        int32_t column = 0, row = 0;
+        dos_space_grid(s.frame_x, s.frame_y, &column, &row);
+        DosPort port{};
+        dos_bitmap_port(&port, entry);
+        if (pc98)
+          dos_frame_rect(e, &port, column * 32 - 32, row * 32 + 16, (s.frame_w / 24) * 32 - 1, (s.frame_h / 24) * 32 - 1,
+                         12);
+        else
+          dos_frame_box(e, &port, column * 16 - 16, row * 16 + 8, (s.frame_w / 24) * 16 - 1, (s.frame_h / 24) * 16 - 1,
+                        12);
+        s.frame_pending = 0;
+      }
+      return 0;
+    case kSpfLeftLine:
+    case kSpfBottomLine: {
+      const int32_t colour = dos_space_colour(e, request->a[4]);
+      if (!pc98) {
+        request->a[4] = static_cast<int16_t>(colour);
+        return 1;
+      }
+      DosPort port{};
+      dos_bitmap_port(&port, entry);
+      if (request->place == kSpfLeftLine)
+        dos_fill_pixels(e, &port, 0, 16, 1, 384, colour);
+      else
+        dos_fill_pixels(e, &port, 0, 399, 481, 1, colour);
+      return 0;
+    }
+    default: return spf_chain(e, request, entry);
+  }
 }

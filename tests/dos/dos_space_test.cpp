@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
+#include "dos/menus/dos_replay.h"
 #include "dos/draw/dos_fade.h"
 #include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
@@ -490,6 +492,59 @@ TEST_F(DosSpaceParts, TheLaunchLabelLandsInThePortWithItsBox) {
     for (int32_t y = 190 * g; y < 197 * g; ++y)
       for (int32_t x = 256 * g; x < 300 * g; ++x) text += p[y * pitch + x] == 0 ? 1 : 0;
     EXPECT_GT(text, 0) << "SPACE_LAUNCH's letters";
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceParts, TheFilterDrawsPartFramesOnTheGridAndMapsNationColours) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    DosBitmapEntry* port = ready();
+    ASSERT_NE(port, nullptr);
+    void* data = nullptr;
+    EXPECT_NE(dos_replay_provider(e(), &data), nullptr);
+    EXPECT_NE(e()->space.chained, nullptr) << "the report module's filter is chained";
+    paint(port->surface, 9);
+    call(233, 1, 0x1070068A, {24, 44, 48, 24}, 1100);
+    EXPECT_EQ(sp().frame_pending, 1);
+    char text[256]{};
+    DosReplayDraw frame{233, 0x1070068A, {0, 0, 0, 0, 7}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &frame, port), 0) << "the game's frame is never drawn";
+    EXPECT_EQ(sp().frame_pending, 0);
+    const uint8_t* p = port->surface->pixels;
+    const int32_t pitch = port->surface->pitch;
+    const int32_t x0 = index == 2 ? 32 : 16, y0 = index == 2 ? 48 : 24, x1 = index == 2 ? 95 : 47,
+                  y1 = index == 2 ? 79 : 39;
+    EXPECT_EQ(p[y0 * pitch + x0], 12);
+    EXPECT_EQ(p[y1 * pitch + x1], 12);
+    EXPECT_EQ(p[y1 * pitch + x0], 12);
+    EXPECT_EQ(p[y1 * pitch + x1 + 1], 9);
+    EXPECT_EQ(p[(y1 + 1) * pitch + x1], 9);
+    EXPECT_EQ(p[(y0 + 1) * pitch + x0 + 1], 9) << "an outline";
+    paint(port->surface, 9);
+    EXPECT_EQ(dos_space_replay_filter(e(), &frame, port), 0);
+    EXPECT_EQ(p[y0 * pitch + x0], 9) << "one frame for each pending one";
+
+    DosReplayDraw band{1, 0x10700413, {0, 0, 320, 8, 18}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &band, port), 1);
+    const int32_t want = index == 2 ? (dos_nation_colour(e(), 2) - 16) & 0xFF : dos_data_table_word(0, 2) & 0xFF;
+    EXPECT_EQ(band.a[4], want);
+    DosReplayDraw white{1, 0x1070075C, {240, 8, 80, 192, 15}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &white, port), 1);
+    EXPECT_EQ(white.a[4], 15);
+
+    DosReplayDraw line{3, 0x10700786, {0, 199, 240, 0, 18}, text, 0, 0};
+    paint(port->surface, 9);
+    EXPECT_EQ(dos_space_replay_filter(e(), &line, port), index == 2 ? 0 : 1);
+    if (index == 2) {
+      EXPECT_EQ(p[399 * pitch + 0], want);
+      EXPECT_EQ(p[399 * pitch + 480], want);
+      EXPECT_EQ(p[399 * pitch + 481], 9);
+      EXPECT_EQ(p[398 * pitch + 0], 9);
+    } else {
+      EXPECT_EQ(line.a[4], want);
+    }
     window(kWinEvDestroyed, kSpWindow, 0, 3000);
   }
 }

@@ -50,6 +50,8 @@
 #include "dos/city/dos_city_screen.h"
 #include "dos/city/dos_cityview.h"
 #include "dos/city/dos_palace.h"
+// The spaceship screen and its arrival.
+#include "dos/leader/dos_space_module.h"
 
 struct PresentationOps;
 
@@ -169,6 +171,8 @@ struct DosEngine {
   DosPalaceModule palace;
   // The play screen module (dos/play/dos_aplay.h).
   DosAplayModule aplay;
+  // The spaceship screen (dos/leader/dos_space_module.h).
+  DosSpaceModule space;
 };
 
 // A record in its state at program start: all zero but its style and the probes.

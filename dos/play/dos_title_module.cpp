@@ -542,6 +542,7 @@ void dos_title_module_reset(DosEngine* e) {
   dos_leader_set_observer(e, dos_seq_forward, e);
   dos_news_set_observer(e, dos_seq_forward, e);
   dos_palace_set_observer(e, dos_seq_forward, e);
+  dos_space_set_observer(e, dos_seq_forward, e);
   dos_fame_reset(e);
   dos_fame_set_observer(e, dos_seq_forward, e);
   dos_custom_set_observer(e, dos_seq_forward, e);

@@ -422,7 +422,8 @@ class DosReportTexts : public DosReportModule {
     r.font = 1;
     void* data = nullptr;
     DosReplayFilterFn filter = dos_replay_provider(e(), &data);
-    EXPECT_EQ(filter, dos_report_text_hook);
+    // The spaceship's filter stands in front and hands everything outside its screen on.
+    EXPECT_EQ(e()->space.chained, dos_report_text_hook);
     const int32_t keep = filter(&r, entry, data);
     for (size_t i = 0; i < 5 && i < a.size(); ++i) a[i] = r.a[i];
     return keep;

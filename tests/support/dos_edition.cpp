@@ -850,6 +850,19 @@ void put_palace_tables(Bytes& m) {
   put_text(m, dgroup(0x4B13), kDosPalaceSelectText);
 }
 
+// The spaceship's tables: SPACE_PARTS rectangles of DOCKER.PIC (dos_space_part_picture_rect) in
+// bytes 18-25 of each 26-byte record, the rest of a record its kind in every byte; SPACE_LAUNCH.
+void put_space_tables(Bytes& m) {
+  for (int32_t n = 0; n < 10; ++n) {
+    const uint32_t at = dgroup(0x4BD0 + 26 * n);
+    for (uint32_t i = 0; i < 18; ++i) m[at + i] = static_cast<uint8_t>(n);
+    const DosSpacePartRect r = dos_space_part_picture_rect(n);
+    const int16_t v[4] = {r.x, r.y, r.w, r.h};
+    for (uint32_t i = 0; i < 4; ++i) store_le16(m.data() + at + 18 + 2 * i, static_cast<uint16_t>(v[i]));
+  }
+  put_text(m, dgroup(0x4D8E), kDosSpaceLaunchText);
+}
+
 Bytes build_module() {
   Bytes m(kDosModuleSize, 0);
   // Code: alternating stretches of zeros and of varied bytes, so the packer copies and fills.
@@ -921,6 +934,7 @@ Bytes build_module() {
   put_lexo_tables(m);
   put_news_texts(m);
   put_palace_tables(m);
+  put_space_tables(m);
   const char* tokens[] = {"CITY", "UNIT", "QOR", "TRIBE", "LEADER"};
   uint32_t text_at = 0x5600;
   for (uint32_t i = 0; i < 5; ++i) {
@@ -1676,6 +1690,12 @@ uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y) {
 uint8_t dos_discovery_pair(int32_t colour) {
   return static_cast<uint8_t>((colour % 16) << 4 | (colour + 5) % 16);
 }
+DosSpacePartRect dos_space_part_picture_rect(int32_t n) {
+  if (n == 9) return DosSpacePartRect{0, 0, 0, 8};  // the empty record
+  return DosSpacePartRect{static_cast<int16_t>((n % 5) * 8), static_cast<int16_t>((n / 5) * 20), 20,
+                          static_cast<int16_t>(10 + n)};
+}
+
 uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y) {
   return static_cast<uint8_t>((x / 16 + y / 10 + file) & 0xFF);
 }

@@ -179,6 +179,13 @@ const std::vector<TopicSpec>& dos_news_topics();
 uint8_t dos_discovery_pixel(int32_t k, int32_t x, int32_t y);
 uint8_t dos_discovery_pair(int32_t colour);
 uint8_t dos_band_picture_pixel(int32_t file, int32_t x, int32_t y);
+// The spaceship: part n's rectangle in DOCKER.PIC (a band picture), 20 x (10 + n) at ((n % 5) 8,
+// (n / 5) 20), part 9's empty (width 0); the launch label's text.
+struct DosSpacePartRect {
+  int16_t x, y, w, h;
+};
+DosSpacePartRect dos_space_part_picture_rect(int32_t n);
+inline constexpr const char* kDosSpaceLaunchText = "LAUNCH";
 // The palace: PALACE_WIDTHS 50, 23, 7, 29, 26; PALACE_YOFS piece index i at i % 4; the prompt and the
 // variant boxes' title below. Its pictures by kind (0-4 CASTLE0-4.PIC, 5 CBACK.PIC, 6-8 CBACKS1-3.PIC,
 // 9-14 CBRUSH0-5.PIC, 15 SAD.PIC): CASTLE e 320 x 200, part p of quadrant q (x 160 on: +1, y 101 on:

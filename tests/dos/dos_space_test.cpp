@@ -1,0 +1,552 @@
+// The spaceship screen replica over scripted probes in every look: its opening only where the game's
+// dialog returns while armed with a window, its reports, palette and cycles, its end by the window's
+// life or a new entry, the argument words and the port handle, the launch control and the answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dos/draw/dos_base_pieces.h"
+#include "dos/draw/dos_bitmaps.h"
+#include "dos/menus/dos_replay.h"
+#include "dos/draw/dos_fade.h"
+#include "w16/gdi/w16_draw_record.h"
+#include "dos/leader/dos_space.h"
+#include "dos/leader/dos_space_module.h"
+#include "tests/dos/dos_palace_fixture.h"
+
+namespace {
+
+inline constexpr uint16_t kSpHookOpen = 47, kSpHookEvaluate = 49, kSpHookChosen = 53, kSpHookLaunch = 54,
+                          kSpHookDialog = 71, kSpHookPort = 91, kSpHookCopy = 93;
+inline constexpr uint32_t kSpAtDialog = 0x1070004C, kSpAtPort = 0x107000CC, kSpAtCopyView = 0x10700DC2,
+                          kSpAtCopyAgain = 0x10700E8D;
+inline constexpr uint16_t kSpWindow = 0x500;
+
+class DosSpaceScreen : public DosPalaceTest {
+ protected:
+  void SetUp() override {
+    DosPalaceTest::SetUp();
+    look(0);
+  }
+  void look(int32_t index) {
+    begin(index);
+    dos_space_set_observer(e(), city_record_step, nullptr);
+    city_steps().clear();
+  }
+  const DosSpaceState& sp() { return e()->space.state; }
+  void open(uint16_t handle = kSpWindow, uint64_t time = 1000) {
+    call(kSpHookOpen, 1, 0x10000010, {}, time);
+    call(kSpHookDialog, 1, kSpAtDialog, {}, time);
+    window(kWinEvDialogCreated, handle, 148, time);
+    call(kSpHookDialog, 2, kSpAtDialog, {}, time);
+  }
+  void child(uint16_t handle, uint16_t parent, uint16_t id, uint64_t time = 1100) {
+    WindowEvent w{};
+    w.kind = kWinEvCreated;
+    w.handle = handle;
+    w.virtual_us = time;
+    w.create.parent = parent;
+    w.create.id = id;
+    dos_engine_message(e(), &w);
+  }
+  int32_t count(const std::string& name) const {
+    int32_t n = 0;
+    for (const CityStep& s : city_steps()) n += s.name == name ? 1 : 0;
+    return n;
+  }
+  int32_t cycles_running() {
+    int32_t n = 0;
+    for (const DosCycleSlot& c : e()->space.screen_player.cycles) n += c.running ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(DosSpaceScreen, OpensAndEndsInEveryLook) {
+  struct Look {
+    int32_t index;
+    const char* end_mark;
+    int32_t end_value, fade, cycles, shift;
+  };
+  for (const Look& l : {Look{0, "O18:016D", 1, 1, 5, 0}, Look{1, "O18:016D", 1, 1, 0, 0},
+                        Look{2, "OVL18 0150", 0, 0, 0, 16}}) {
+    SCOPED_TRACE(l.index);
+    look(l.index);
+    dos_set_replica_active(e(), 25, 0);
+    open();
+    ASSERT_EQ(dos_space_showing(e()), 1);
+    EXPECT_EQ(dos_space_screen_window(e()), kSpWindow);
+    EXPECT_EQ(sp().armed, 0);
+    ASSERT_NE(step_named("space"), nullptr);
+    EXPECT_EQ(step_named("space")->mark, "O18:0000");
+    EXPECT_EQ(step_named("space")->value, 102);
+    EXPECT_EQ(count("space_slot"), 5);
+    std::vector<int32_t> speeds;
+    for (const CityStep& s : city_steps())
+      if (s.name == "space_slot") speeds.push_back(s.value);
+    EXPECT_EQ(speeds, (std::vector<int32_t>{30, 11, 20, 8, 150}));
+    EXPECT_EQ(cycles_running(), l.cycles) << "cycles turn on the 256-colour screen only";
+    for (int32_t id : {102, 78, 25}) EXPECT_EQ(dos_replica_active(e(), id), 1) << id;
+    EXPECT_EQ(dos_space_palette_shift(e()), l.shift);
+    for (int32_t y : {0, 199})
+      for (int32_t x : {0, 319}) EXPECT_EQ(dos_surface_get_pixel(page(0), x, y), 0);
+
+    window(kWinEvDestroyed, kSpWindow, 0, 2000);
+    EXPECT_EQ(dos_space_showing(e()), 0);
+    EXPECT_EQ(dos_space_screen_window(e()), 0);
+    EXPECT_EQ(dos_space_palette_shift(e()), 0);
+    ASSERT_NE(step_named("space_end"), nullptr);
+    EXPECT_EQ(step_named("space_end")->mark, l.end_mark);
+    EXPECT_EQ(step_named("space_end")->value, l.end_value);
+    EXPECT_EQ(dos_return_fade_kind(e()), l.fade);
+    EXPECT_EQ(cycles_running(), 0);
+    EXPECT_EQ(dos_seq_running(&e()->space.screen_player), 0) << "the key ends the hold";
+    EXPECT_EQ(dos_replica_active(e(), 102), 0);
+    EXPECT_EQ(dos_replica_active(e(), 78), 0);
+    EXPECT_EQ(dos_replica_active(e(), 25), 0) << "given back its state before";
+  }
+}
+
+TEST_F(DosSpaceScreen, OpensOnlyAtTheDialogsExitWhileArmedWithAWindow) {
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 900);
+  EXPECT_EQ(dos_space_showing(e()), 0) << "not armed";
+  window(kWinEvDialogCreated, kSpWindow, 148, 950);
+  EXPECT_EQ(sp().window, 0) << "a dialog created while not armed";
+
+  call(kSpHookOpen, 1, 0x10000010, {}, 1000);
+  window(kWinEvDialogCreated, 0x4F0, 147, 1000);
+  EXPECT_EQ(sp().window, 0) << "another template";
+  window(kWinEvDialogCreated, kSpWindow, 148, 1000);
+  EXPECT_EQ(sp().window, kSpWindow);
+  call(kSpHookDialog, 2, 0x1070004F, {}, 1000);
+  EXPECT_EQ(dos_space_showing(e()), 0) << "another call site";
+  EXPECT_EQ(sp().armed, 1);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1000);
+  EXPECT_EQ(dos_space_showing(e()), 1);
+
+  // Armed without a window: the exit disarms and opens nothing.
+  window(kWinEvDestroyed, kSpWindow, 0, 1100);
+  call(kSpHookOpen, 1, 0x10000010, {}, 1200);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1200);
+  EXPECT_EQ(sp().armed, 0);
+  EXPECT_EQ(dos_space_showing(e()), 0);
+}
+
+TEST_F(DosSpaceScreen, EndsByANewEntryOrAWindowWithItsHandle) {
+  open();
+  call(kSpHookOpen, 1, 0x10000010, {}, 1500);
+  EXPECT_EQ(count("space_end"), 1);
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().armed, 1) << "armed again after the end";
+
+  city_steps().clear();
+  window(kWinEvDialogCreated, 0x510, 148, 1600);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1600);
+  ASSERT_EQ(dos_space_showing(e()), 1);
+  child(0x510, 0, 0, 1700);
+  EXPECT_EQ(count("space_end"), 1) << "a window created with the screen's handle";
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().window, 0);
+
+  // An entry with no window known arms without an end.
+  city_steps().clear();
+  call(kSpHookOpen, 1, 0x10000010, {}, 1800);
+  EXPECT_EQ(count("space_end"), 0);
+}
+
+TEST_F(DosSpaceScreen, OpeningValueAndCityReplicaFollowTheScreenStack) {
+  call(kSpHookChosen, 1, 0x10000020, {}, 900);
+  bool chosen = false;
+  for (int32_t i = 0; i < dos_screen_stack_count(e()); ++i) chosen |= dos_screen_stack_at(e(), i)->id == 78;
+  ASSERT_TRUE(chosen) << "ShowSpaceshipOfChosenNation puts screen 78 on the stack";
+  open();
+  ASSERT_NE(step_named("space"), nullptr);
+  EXPECT_EQ(step_named("space")->value, 78);
+  EXPECT_EQ(sp().saved_97, -1) << "no city screen on the stack";
+  window(kWinEvDestroyed, kSpWindow, 0, 1500);
+
+  call(kCityHookProcess, 1, 0x10000010, {4, 1}, 1600);
+  call(kSpHookOpen, 1, 0x10000010, {}, 1700);
+  window(kWinEvDialogCreated, 0x510, 148, 1700);
+  dos_set_replica_active(e(), 97, 0);
+  call(kSpHookDialog, 2, kSpAtDialog, {}, 1700);
+  EXPECT_EQ(sp().saved_97, 0);
+  EXPECT_EQ(dos_replica_active(e(), 97), 1) << "the city screen under the ship is replaced";
+  dos_space_end(e(), 1800);
+  EXPECT_EQ(dos_replica_active(e(), 97), 0) << "and given back";
+}
+
+TEST_F(DosSpaceScreen, PaletteAtOpening) {
+  const DosPicture* docker = dos_data_picture(43);
+  ASSERT_NE(docker, nullptr);
+  DosScreen* back = dos_back_screen(e());
+  for (int32_t i = 0; i < 768; ++i) back->palette.rgb[i] = static_cast<uint8_t>(i * 7 % 64);
+  DosPalette want = back->palette;
+  dos_palette_from_picture_range(e(), &want, docker);
+  open();
+  EXPECT_EQ(std::memcmp(front()->palette.rgb, want.rgb, 768), 0) << "the back screen's, then DOCKER's chunk";
+
+  look(1);
+  back = dos_back_screen(e());
+  for (int32_t i = 0; i < 768; ++i) back->palette.rgb[i] = static_cast<uint8_t>(i * 5 % 64);
+  want = back->palette;
+  open();
+  EXPECT_EQ(std::memcmp(front()->palette.rgb, want.rgb, 768), 0) << "EGA: the back screen's alone";
+}
+
+TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
+  open();
+  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  EXPECT_EQ(sp().nation, 3);
+  EXPECT_EQ(sp().mode, -1);
+  vm_write16(gg::g_spaceshipPort.base() + 26, 0x2C4);
+  call(kSpHookPort, 2, 0x107000CF, {}, 1100);
+  EXPECT_EQ(sp().port_bitmap, 0) << "another call site";
+  call(kSpHookPort, 2, kSpAtPort, {}, 1100);
+  EXPECT_EQ(sp().port_bitmap, 0x2C4);
+
+  child(0x520, kSpWindow, 998);
+  EXPECT_EQ(sp().launch_control, 0) << "not the launch id";
+  child(0x521, 0x4FF, 999);
+  EXPECT_EQ(sp().launch_control, 0) << "not the window's child";
+  child(0x522, kSpWindow, 999);
+  EXPECT_EQ(sp().launch_control, 0x522);
+  EXPECT_EQ(dos_space_launch_control(e()), 0) << "counted only while view-only";
+  EXPECT_EQ(dos_space_view_only(e()), 0);
+
+  call(kSpHookCopy, 1, kSpAtCopyAgain, {}, 1200);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "the second copy site leaves view_only";
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1200);
+  EXPECT_EQ(dos_space_view_only(e()), 1);
+  EXPECT_EQ(dos_space_launch_control(e()), 0x522);
+  call(kSpHookLaunch, 1, 0x10000040, {}, 1300);
+  EXPECT_EQ(dos_space_view_only(e()), 0);
+
+  call(kSpHookEvaluate, 1, 0x10000030, {2, 15}, 1400);
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1400);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 15 is not view-only";
+
+  window(kWinEvDestroyed, 0x522, 0, 1500);
+  EXPECT_EQ(sp().launch_control, 0);
+  EXPECT_EQ(sp().erase_once, 1);
+  EXPECT_EQ(dos_space_showing(e()), 1) << "the control's end is not the screen's";
+
+  // Reads that fail give 0.
+  CallEvent c{};
+  c.hook = kSpHookEvaluate;
+  c.phase = 1;
+  c.args = 0xFFF00000u;
+  dos_engine_call(e(), &c);
+  EXPECT_EQ(sp().nation, 0);
+  EXPECT_EQ(sp().mode, 0);
+  call(kSpHookCopy, 1, kSpAtCopyView, {}, 1600);
+  EXPECT_EQ(dos_space_view_only(e()), 0) << "a mode of 0 is not view-only";
+}
+
+TEST_F(DosSpaceScreen, CornerAndLaunchKey) {
+  struct Point {
+    int32_t x, y, in;
+  };
+  for (const Point& p : {Point{243, 190, 1}, Point{242, 190, 0}, Point{243, 189, 0}, Point{319, 199, 1}})
+    EXPECT_EQ(dos_space_in_corner(p.x, p.y), p.in) << p.x << "," << p.y;
+  EXPECT_EQ(dos_space_is_launch_key('l'), 1);
+  EXPECT_EQ(dos_space_is_launch_key('L'), 0);
+}
+
+TEST_F(DosSpaceScreen, ResetReturnsToIdleWithoutReports) {
+  open();
+  call(kSpHookEvaluate, 1, 0x10000030, {3, 0xFFFF}, 1100);
+  city_steps().clear();
+  dos_engine_reset(e());
+  EXPECT_EQ(dos_space_showing(e()), 0);
+  EXPECT_EQ(sp().nation, 0);
+  EXPECT_EQ(sp().saved_97, -1);
+  EXPECT_TRUE(city_steps().empty());
+  EXPECT_NE(e()->space.source.read, nullptr) << "the sources outlive the reset";
+}
+
+// The port bitmap 0x2C4 of 512 x 320 host pixels, as the game's GR_PortOpen leaves it.
+class DosSpaceProvider : public DosSpaceScreen {
+ protected:
+  DosBitmapEntry* port_entry() {
+    vm_write16(gg::g_spaceshipPort.base() + 26, 0x2C4);
+    WindowEvent w{};
+    w.kind = 23;
+    w.bitmap.bitmap = 0x2C4;
+    w.bitmap.action = 1;
+    w.bitmap.width = 512;
+    w.bitmap.height = 320;
+    dos_engine_message(e(), &w);
+    return dos_bitmap_get(e(), kDosBitmapKindBitmap, 0x2C4, 0, 1);
+  }
+  static DrawRecord fill(int16_t l, int16_t t, int16_t r, int16_t b) {
+    DrawRecord d{};
+    d.kind = kDrawFillRect;
+    d.args[0] = l, d.args[1] = t, d.args[2] = r, d.args[3] = b;
+    return d;
+  }
+  static void paint(DosSurface* s, uint8_t c) {
+    for (int32_t i = 0; i < s->width * s->height; ++i) s->pixels[i] = c;
+  }
+};
+
+TEST_F(DosSpaceProvider, ThePortIsFoundAndTaggedAtEveryScale) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    EXPECT_EQ(dos_space_bitmap_tag(e(), port_entry()), kDosSpaceNoTag) << "nothing is the module's before its window";
+    dos_bitmap_free(e(), dos_bitmap_find(e(), kDosBitmapKindBitmap, 0x2C4, 0));
+    open();
+    DosBitmapEntry* port = port_entry();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(dos_space_bitmap_tag(e(), port), kDosSpacePortTag);
+    EXPECT_EQ(sp().port_bitmap, 0x2C4) << "found through the port's record";
+    const int32_t g = index == 2 ? 2 : 1;
+    EXPECT_EQ(port->surface->width, 320 * g);
+    EXPECT_EQ(port->surface->height, 200 * g);
+    DosBitmapClaim claim{};
+    void* data = nullptr;
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindWindow, kSpWindow, 640, 480, 0, &claim, &data), 1);
+    EXPECT_EQ(data, &e()->space.tags[kDosSpaceWindowTag]);
+    EXPECT_EQ(claim.width, 400);
+    EXPECT_EQ(claim.height, 300);
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindWindow, kSpWindow, 640, 480, 1, &claim, &data), 0)
+        << "variant 0 only";
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindBitmap, 0x2D0, 64, 64, 0, &claim, &data), 0);
+    // Bitmaps made while a part tile is drawn are refused.
+    e()->space.state.tile_watch = 1;
+    e()->space.state.tile_bitmaps[0] = 0x2D0;
+    e()->space.state.tile_count = 1;
+    EXPECT_EQ(dos_space_provider_make(e(), kDosBitmapKindBitmap, 0x2D0, 64, 64, 0, &claim, &data), -1);
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceProvider, FillsClearOnceSkippedAfterTheLaunchControlGoesAndPixelsAreAbsorbed) {
+  open();
+  DosBitmapEntry* port = port_entry();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 5);
+  DrawRecord pixel{};
+  pixel.kind = kDrawSetPixel;
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &pixel), 1);
+  DrawRecord text{};
+  text.kind = kDrawTextOut;
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &text), 0) << "the cache's own drawing";
+
+  child(0x522, kSpWindow, 999);
+  window(kWinEvDestroyed, 0x522, 0, 1200);
+  const DrawRecord f = fill(0, 0, 32, 16);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &f), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 0, 0), 5) << "the first fill after the control's end";
+  EXPECT_EQ(sp().erase_once, 0);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &f), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 0, 0), 0);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 19, 9), 0);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 20, 9), 5) << "host 32 x 16 is DOS 20 x 10";
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 19, 10), 5);
+
+  e()->space.state.tile_watch = 1;
+  const DrawRecord g = fill(64, 64, 96, 96);
+  EXPECT_EQ(dos_space_provider_draw(e(), port, &g), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 45, 45), 5) << "under the tile watch nothing reaches the port";
+}
+
+TEST_F(DosSpaceProvider, CopiesIntoTheWindowReachTheFrontAndCopiesIntoThePortDoNot) {
+  open();
+  DosBitmapEntry* port = port_entry();
+  ASSERT_NE(port, nullptr);
+  DosBitmapEntry* win = dos_bitmap_create(e(), kDosBitmapKindWindow, kSpWindow, 0, 1, 320, 200, 512, 320, 0,
+                                          &e()->space.tags[kDosSpaceWindowTag]);
+  ASSERT_NE(win, nullptr);
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) dos_surface_set_pixel(port->surface, x, y, static_cast<uint8_t>(1 + (x + y) % 7));
+  DrawRecord blit{};
+  blit.kind = kDrawBitBlt;
+  blit.args[0] = 0, blit.args[1] = 0, blit.args[2] = 512, blit.args[3] = 320;
+  blit.rop_or_colour = 0xCC0020u;
+  EXPECT_EQ(dos_space_provider_copy(e(), port, win, &blit), 1) << "the port keeps the replica's drawing";
+  EXPECT_EQ(dos_space_provider_copy(e(), win, win, &blit), 0) << "a copy within one bitmap is left alone";
+  blit.rop_or_colour = 0x660046u;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 0) << "only a plain copy";
+  blit.rop_or_colour = 0xCC0020u;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 1);
+  int32_t misses = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 320; ++x) {
+      const uint8_t want = static_cast<uint8_t>(1 + (x + y) % 7);
+      misses += dos_surface_get_pixel(win->surface, x, y) != want ? 1 : 0;
+      misses += dos_surface_get_pixel(page(0), x, y) != want ? 1 : 0;
+    }
+  EXPECT_EQ(misses, 0);
+
+  // An offset copy: host (160, 80) from the port's (16, 16) lands at DOS (100, 50) from (10, 10).
+  paint(win->surface, 0);
+  blit.args[0] = 160, blit.args[1] = 80, blit.args[2] = 192, blit.args[3] = 96;
+  blit.source_x = 16, blit.source_y = 16;
+  EXPECT_EQ(dos_space_provider_copy(e(), win, port, &blit), 1);
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 100, 50), dos_surface_get_pixel(port->surface, 10, 10));
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 99, 50), 0);
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 119, 59), dos_surface_get_pixel(port->surface, 29, 19));
+  EXPECT_EQ(dos_surface_get_pixel(win->surface, 120, 59), 0);
+}
+
+TEST(DosSpaceGrid, GamePlacesToDosCells) {
+  struct Case {
+    int32_t x, y, column, row;
+  };
+  for (const Case& c : {Case{0, 20, 1, 0}, Case{-24, 20, 0, 0}, Case{-25, 20, 0, 0}, Case{0, 19, 0, 0},
+                        Case{24, 44, 2, 1}, Case{216, 164, 10, 6}, Case{23, 43, 1, 0}}) {
+    int32_t column = -1, row = -1;
+    dos_space_grid(c.x, c.y, &column, &row);
+    EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+  }
+}
+
+class DosSpaceParts : public DosSpaceProvider {
+ protected:
+  static constexpr uint16_t kTile0 = 0x100;
+  DosBitmapEntry* ready() {
+    open();
+    for (int32_t k = 0; k < 10; ++k) vm_write16(gg::g_spaceshipPartTiles.base() + 2 * k, kTile0 + k);
+    DosBitmapEntry* port = port_entry();
+    call(kSpHookPort, 2, kSpAtPort, {}, 1000);
+    return port;
+  }
+  void tile(uint32_t at, uint16_t handle, int16_t x, int16_t y) {
+    call(167, 1, at, {handle, 0x00D2, 0x1290, static_cast<uint16_t>(x), static_cast<uint16_t>(y)}, 1100);
+  }
+  // Pixels of the port that differ from part n drawn at (x, y); -1 when nothing of it shows.
+  int32_t part_misses(DosBitmapEntry* port, int32_t n, int32_t x, int32_t y) {
+    const DosPicture* docker = dos_data_picture(43);
+    DosPieceRect r{};
+    if (docker == nullptr || !dos_space_part_rect(n, &r)) return -2;
+    int32_t misses = 0, drawn = 0;
+    for (int32_t i = 0; i < r.h; ++i)
+      for (int32_t k = 0; k < r.w; ++k) {
+        if (x + k < 0 || y + i < 0 || x + k >= 320 || y + i >= 200) continue;
+        const uint8_t v = docker->pixels[(r.y + i) * docker->width + r.x + k];
+        if (v == 0) continue;
+        ++drawn;
+        misses += dos_surface_get_pixel(port->surface, x + k, y + i) != v ? 1 : 0;
+      }
+    return drawn == 0 ? -1 : misses;
+  }
+};
+
+TEST_F(DosSpaceParts, PartsLandOnTheDosGridAndTheFixedTileIsAlwaysPartFive) {
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  DosPieceRect r{};
+  ASSERT_EQ(dos_space_part_rect(3, &r), 1) << "the data set's SPACE_PARTS";
+  tile(0x1070055E, kTile0 + 3, 0, 20);
+  EXPECT_EQ(sp().tile_watch, 1);
+  EXPECT_EQ(part_misses(port, 3, 0, 8), 0);
+
+  paint(port->surface, 0);
+  dos_surface_take_dirty(port->surface);
+  tile(0x1070055E, kTile0 + 3, -24, 20);
+  EXPECT_EQ(part_misses(port, 3, -16, 8), 0) << "clipped at the left edge";
+  EXPECT_EQ(dos_surface_take_dirty(port->surface).x0, 0);
+
+  paint(port->surface, 0);
+  tile(0x10700716, kTile0 + 2, 0, 20);
+  EXPECT_EQ(part_misses(port, 5, 152, 88), 0) << "part 5 whatever the tile";
+
+  paint(port->surface, 0);
+  tile(0x1070055E, 0x999, 48, 44);
+  int32_t lit = 0;
+  for (int32_t i = 0; i < 320 * 200; ++i) lit += port->surface->pixels[i] != 0 ? 1 : 0;
+  EXPECT_EQ(lit, 0) << "an unknown tile draws nothing";
+  EXPECT_EQ(sp().tile_watch, 1) << "and keeps the watch";
+  call(168, 1, 0x10700600, {}, 1100);
+  EXPECT_EQ(sp().tile_watch, 1) << "CompositeTileToBuffer keeps it";
+  call(93, 1, 0x10700600, {}, 1100);
+  EXPECT_EQ(sp().tile_watch, 0) << "any other watched entry ends it";
+
+  call(167, 1, 0x1070055E, {kTile0 + 3, 0x00D4, 0x1290, 0, 20}, 1200);
+  EXPECT_EQ(sp().tile_watch, 0) << "another port is ignored";
+}
+
+TEST_F(DosSpaceParts, TheLaunchLabelLandsInThePortWithItsBox) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    DosBitmapEntry* port = ready();
+    ASSERT_NE(port, nullptr);
+    paint(port->surface, 9);
+    child(0x522, kSpWindow, 999);
+    ASSERT_NE(step_named("space_launch_label"), nullptr);
+    EXPECT_EQ(step_named("space_launch_label")->mark, "O18:0AA8");
+    const int32_t g = index == 2 ? 2 : 1;
+    const uint8_t* p = port->surface->pixels;
+    const int32_t pitch = port->surface->pitch;
+    // The box's corners in surface pixels: (242, 188) to (318, 197), on PC-98 (484, 376) to (636, 394).
+    const int32_t x0 = index == 2 ? 484 : 242, y0 = index == 2 ? 376 : 188;
+    const int32_t x1 = index == 2 ? 636 : 318, y1 = index == 2 ? 394 : 197;
+    EXPECT_EQ(p[y0 * pitch + x0], 0);
+    EXPECT_EQ(p[y1 * pitch + x1], 0);
+    EXPECT_EQ(p[(y0 - 1) * pitch + x0], 9);
+    EXPECT_EQ(p[y1 * pitch + x1 + 1], 9);
+    int32_t text = 0;
+    for (int32_t y = 190 * g; y < 197 * g; ++y)
+      for (int32_t x = 256 * g; x < 300 * g; ++x) text += p[y * pitch + x] == 0 ? 1 : 0;
+    EXPECT_GT(text, 0) << "SPACE_LAUNCH's letters";
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceParts, TheFilterDrawsPartFramesOnTheGridAndMapsNationColours) {
+  for (int32_t index : {0, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    DosBitmapEntry* port = ready();
+    ASSERT_NE(port, nullptr);
+    void* data = nullptr;
+    EXPECT_NE(dos_replay_provider(e(), &data), nullptr);
+    EXPECT_NE(e()->space.chained, nullptr) << "the report module's filter is chained";
+    paint(port->surface, 9);
+    call(233, 1, 0x1070068A, {24, 44, 48, 24}, 1100);
+    EXPECT_EQ(sp().frame_pending, 1);
+    char text[256]{};
+    DosReplayDraw frame{233, 0x1070068A, {0, 0, 0, 0, 7}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &frame, port), 0) << "the game's frame is never drawn";
+    EXPECT_EQ(sp().frame_pending, 0);
+    const uint8_t* p = port->surface->pixels;
+    const int32_t pitch = port->surface->pitch;
+    const int32_t x0 = index == 2 ? 32 : 16, y0 = index == 2 ? 48 : 24, x1 = index == 2 ? 95 : 47,
+                  y1 = index == 2 ? 79 : 39;
+    EXPECT_EQ(p[y0 * pitch + x0], 12);
+    EXPECT_EQ(p[y1 * pitch + x1], 12);
+    EXPECT_EQ(p[y1 * pitch + x0], 12);
+    EXPECT_EQ(p[y1 * pitch + x1 + 1], 9);
+    EXPECT_EQ(p[(y1 + 1) * pitch + x1], 9);
+    EXPECT_EQ(p[(y0 + 1) * pitch + x0 + 1], 9) << "an outline";
+    paint(port->surface, 9);
+    EXPECT_EQ(dos_space_replay_filter(e(), &frame, port), 0);
+    EXPECT_EQ(p[y0 * pitch + x0], 9) << "one frame for each pending one";
+
+    DosReplayDraw band{1, 0x10700413, {0, 0, 320, 8, 18}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &band, port), 1);
+    const int32_t want = index == 2 ? (dos_nation_colour(e(), 2) - 16) & 0xFF : dos_data_table_word(0, 2) & 0xFF;
+    EXPECT_EQ(band.a[4], want);
+    DosReplayDraw white{1, 0x1070075C, {240, 8, 80, 192, 15}, text, 0, 0};
+    EXPECT_EQ(dos_space_replay_filter(e(), &white, port), 1);
+    EXPECT_EQ(white.a[4], 15);
+
+    DosReplayDraw line{3, 0x10700786, {0, 199, 240, 0, 18}, text, 0, 0};
+    paint(port->surface, 9);
+    EXPECT_EQ(dos_space_replay_filter(e(), &line, port), index == 2 ? 0 : 1);
+    if (index == 2) {
+      EXPECT_EQ(p[399 * pitch + 0], want);
+      EXPECT_EQ(p[399 * pitch + 480], want);
+      EXPECT_EQ(p[399 * pitch + 481], 9);
+      EXPECT_EQ(p[398 * pitch + 0], 9);
+    } else {
+      EXPECT_EQ(line.a[4], want);
+    }
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+}  // namespace

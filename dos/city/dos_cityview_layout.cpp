@@ -131,7 +131,8 @@ int32_t dos_cityview_road_mask(const int8_t* grid, int32_t column, int32_t row, 
 uint8_t dos_cityview_map_pixel(const DosPicture* picture, uint8_t value, int32_t parity, int32_t ega) {
   if (!ega) return value;
   if (picture->ega_map_seen && value >= picture->ega_first && value <= picture->ega_last) {
-    const uint8_t pair = picture->ega_map[value];
+    // The map holds its pairs from the first colour it covers on.
+    const uint8_t pair = picture->ega_map[value - picture->ega_first];
     return static_cast<uint8_t>((parity & 1) == 0 ? pair >> 4 : pair & 15);
   }
   return static_cast<uint8_t>(value & 15);

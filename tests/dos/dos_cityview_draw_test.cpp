@@ -238,6 +238,13 @@ TEST_F(DosCityViewDrawTest, TheEgaMapTakesThePairByParity) {
   // Piece 1 starts at source (1, 51): target (10, 20) has source x + y 52, even.
   EXPECT_EQ(dos_draw_pixel(page1(), 10, 20), 9);
   EXPECT_EQ(dos_draw_pixel(page1(), 11, 20), 12);
+  // A map that begins past colour 0 holds colour 5's pair at 5 - first.
+  paired.ega_first = 3;
+  paired.ega_map[5] = 0x11;
+  paired.ega_map[2] = 0x7E;
+  dos_cityview_draw_improvement(e(), page1(), 1, 10, 20, &layout);
+  EXPECT_EQ(dos_draw_pixel(page1(), 10, 20), 7);
+  EXPECT_EQ(dos_draw_pixel(page1(), 11, 20), 14);
 }
 
 TEST_F(DosCityViewDrawTest, Piece17ComesFrom201And51) {

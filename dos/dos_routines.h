@@ -7,6 +7,7 @@
 #include "dos/core/dos_ops.h"
 #include "dos/core/surface/dos_surface.h"  // the surfaces the instances hand out are read by field
 #include "dos/core/seq/dos_unit_blink.h"        // the blink record the zoom layer follows
+#include "dos/core/surface/dos_frame.h"         // the overlay items the zoom layer hands in
 #include "dos/dos_map_source.h"               // the world-map routines the zoom layer hands in
 #include "host/host_files.h"
 #include "host/host_input.h"

@@ -3,6 +3,9 @@
 // the game (its entries, levels, map window and copy), its layout, rendering and composition. The slots of the parts still to come keep their bodies.
 #include "w16/gdi/w16_tags.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
+#include "zoom/dos/zoom_pmap.h"
+#include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_layout.h"
@@ -53,6 +56,15 @@ void zoom_install_routines() {
   r.zoom_city_label = zoom_city_label_slot;
   r.zoom_monochrome = [] { return zoom_colours().monochrome; };
   r.zoom_dos_art_counters = zoom_dos_art_counters;
+  r.zoom_register_map_provider = pmap_install;
+  r.zoom_set_unexplained_log = zoom_set_unexplained_log;
+  r.zoom_check_counters = pmap_check_counters;
+  r.set_dos_instance = pmap_follow_instance;
+  zoom_later.pmap_install = pmap_install;
+  zoom_later.pmap_on_call = pmap_on_call;
+  zoom_later.pmap_on_window_event = pmap_on_window_event;
+  zoom_later.dos_overlay_sync = zoom_dos_overlay_sync;
+  zoom_later.dos_refresh = zoom_dos_refresh;
   r.zoom_paint_square = zoom_paint_square_checked;
   r.zoom_paint_city_label = [](int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
                                const Rect* clip) {

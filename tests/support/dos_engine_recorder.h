@@ -46,6 +46,17 @@ class DosEngineRecorder {
     ops_.preskin_box_count = &DosEngineRecorder::box_count;
     ops_.surface_alloc = &DosEngineRecorder::surface_alloc;
     ops_.surface_free = &DosEngineRecorder::surface_free;
+    ops_.bitmap_data = &DosEngineRecorder::data;
+    ops_.bitmap_variant = &DosEngineRecorder::variant;
+    ops_.bitmap_get = &DosEngineRecorder::get;
+    ops_.bitmaps_add_provider = &DosEngineRecorder::add_provider;
+    ops_.bitmaps_remove_provider = &DosEngineRecorder::remove_provider;
+    ops_.bitmaps_set_rules = &DosEngineRecorder::set_rules;
+    ops_.bitmaps_overlay_bits = &DosEngineRecorder::overlay_bits_of;
+    ops_.bitmaps_overlay_data = &DosEngineRecorder::overlay_data;
+    ops_.overlay_add = &DosEngineRecorder::overlay_add;
+    ops_.back_screen = &DosEngineRecorder::back_screen;
+    ops_.palette_rgb8_cached = &DosEngineRecorder::palette_rgb8;
     dos_routines.current_ops = &DosEngineRecorder::table;
   }
   ~DosEngineRecorder() {
@@ -70,6 +81,8 @@ class DosEngineRecorder {
     p.surface.height = height;
     p.surface.pitch = width;
     p.surface.generation = 1;
+    p.key = key;
+    p.data = nullptr;
     return &p.surface;
   }
   void forget(uint32_t key) { pictures_.erase(key); }
@@ -107,6 +120,38 @@ class DosEngineRecorder {
   // The art mode: 16 colours, and with them the base picture set.
   int32_t sixteen_colours = 0;
   bool base_pictures = false;
+  // The cache's providers and rules as handed over ("add name mask", "remove name", "rules name n"),
+  // each refused while its flag is set; the overlay bits and active calls the rules' overlays show.
+  std::map<std::string, DosBitmapProviderDesc> providers;
+  std::vector<DosProbeRule> rules;
+  std::vector<std::string> cache_calls;
+  int32_t refuse_provider = 0, refuse_rules = 0;
+  std::map<uint32_t, uint32_t> overlay_bits;  // by kind << 16 | handle
+  std::map<uint16_t, DosOverlayCall> overlay_calls;
+  // The size the game gave a handle that bitmap_get makes an entry for.
+  int32_t made_width = 0, made_height = 0;
+  // Overlay items handed over (refused while the flag is set).
+  std::vector<DosOverlayItem> overlay_adds;
+  int32_t refuse_overlay = 0;
+  // The back screen's palette in 8-bit form and its change counter.
+  uint8_t palette_rgb[768] = {};
+  uint32_t palette_generation = 1;
+  // An entry as the cache makes it: the first provider that claims it gives its size and data;
+  // none when no provider claims it.
+  DosSurface* make(uint8_t kind, uint16_t handle, uint32_t variant, int32_t width, int32_t height) {
+    for (const auto& [name, desc] : providers) {
+      DosBitmapClaim claim{};
+      void* data = nullptr;
+      if (((desc.variant_mask >> variant) & 1) == 0 || desc.claim == nullptr ||
+          desc.claim(kind, handle, width, height, variant, &claim, &data, nullptr) <= 0)
+        continue;
+      const uint32_t key = uint32_t(kind | 0x80) << 24 | (variant & 0xFF) << 16 | handle;
+      DosSurface* s = picture(key, claim.width, claim.height);
+      pictures_[key].data = data;
+      return s;
+    }
+    return nullptr;
+  }
 
  private:
   static DosEngineRecorder*& current() {
@@ -129,7 +174,59 @@ class DosEngineRecorder {
   struct Picture {
     DosSurface surface;
     std::vector<uint8_t> pixels;
+    uint32_t key = 0;
+    void* data = nullptr;
   };
+  static void* data(DosEngine*, const DosBitmapEntry* entry) {
+    return reinterpret_cast<const Picture*>(entry)->data;
+  }
+  static uint32_t variant(DosEngine*, const DosBitmapEntry* entry) {
+    return reinterpret_cast<const Picture*>(entry)->key >> 16 & 0xFF;
+  }
+  static DosBitmapEntry* get(DosEngine* e, uint8_t kind, uint16_t handle, uint32_t variant, int32_t create) {
+    DosEngineRecorder* r = current();
+    if (DosBitmapEntry* found = find(e, kind, handle, variant)) return found;
+    if (create == 0 || r->make(kind, handle, variant, r->made_width, r->made_height) == nullptr) return nullptr;
+    return find(e, kind, handle, variant);
+  }
+  static int32_t add_provider(DosEngine*, const char* name, const DosBitmapProviderDesc* desc, void*) {
+    DosEngineRecorder* r = current();
+    r->cache_calls.push_back("add " + std::string(name) + " " + std::to_string(desc->variant_mask));
+    if (r->refuse_provider != 0) return -1;
+    r->providers[name] = *desc;
+    return 0;
+  }
+  static int32_t remove_provider(DosEngine*, const char* name) {
+    current()->cache_calls.push_back("remove " + std::string(name));
+    return current()->providers.erase(name) != 0 ? 0 : -1;
+  }
+  static int32_t set_rules(DosEngine*, const char* name, const DosProbeRule* rules, int32_t count) {
+    DosEngineRecorder* r = current();
+    r->cache_calls.push_back("rules " + std::string(name) + " " + std::to_string(count));
+    if (r->refuse_rules != 0) return -1;
+    r->rules.assign(rules, rules + count);
+    return 0;
+  }
+  static uint32_t overlay_bits_of(DosEngine*, uint8_t kind, uint16_t handle) {
+    auto it = current()->overlay_bits.find(uint32_t(kind) << 16 | handle);
+    return it != current()->overlay_bits.end() ? it->second : 0;
+  }
+  static DosScreen* back_screen(DosEngine*) {
+    static DosScreen screen{};
+    return &screen;
+  }
+  static const uint8_t* palette_rgb8(DosEngine*, DosPaletteCycles*, const DosPalette*, uint32_t* generation) {
+    *generation = current()->palette_generation;
+    return current()->palette_rgb;
+  }
+  static int32_t overlay_add(DosEngine*, const DosOverlayItem* item) {
+    current()->overlay_adds.push_back(*item);
+    return current()->refuse_overlay != 0 ? -1 : 0;
+  }
+  static const DosOverlayCall* overlay_data(DosEngine*, uint16_t code) {
+    auto it = current()->overlay_calls.find(code);
+    return it != current()->overlay_calls.end() ? &it->second : nullptr;
+  }
   static DosBitmapEntry* find(DosEngine*, uint8_t kind, uint16_t handle, uint32_t variant) {
     DosEngineRecorder* r = current();
     ++r->finds;

@@ -44,6 +44,8 @@ class ZoomLayerGame {
   std::map<uint16_t, std::pair<uint32_t, uint32_t>> globals;
   // Call events' arguments: words by slot and far pointers by slot.
   std::vector<uint16_t> args;
+  // Words of the events whose argument address (CallEvent::args) is listed, in place of args.
+  std::map<uint32_t, std::vector<uint16_t>> args_at;
   std::map<uint32_t, FarPtr> far_args;
 
   ZoomLayerGame() {
@@ -137,7 +139,9 @@ class ZoomLayerGame {
     const uint8_t lo = read8(a, ok), hi = read8(a + 1, ok);
     return static_cast<uint16_t>(lo | hi << 8);
   }
-  static uint16_t arg16(const CallEvent&, uint32_t slot) {
+  static uint16_t arg16(const CallEvent& event, uint32_t slot) {
+    if (auto it = current()->args_at.find(event.args); it != current()->args_at.end())
+      return slot < it->second.size() ? it->second[slot] : 0;
     const auto& a = current()->args;
     return slot < a.size() ? a[slot] : 0;
   }

@@ -1,6 +1,7 @@
 // The hooks refuse rows outside the map and fold a column once, so columns -80 to 159 reach every
 // square; what lies further out is not folded again and reads whatever the layers hold there.
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 
 #include "dos/dos_routines.h"
 #include "zoom/dos/zoom_dos_view.h"
@@ -129,6 +130,7 @@ void zoom_dos_reset_hooks() {
   zoom_dos_overlay_release_quietly();
   dos_hooks_counters = PaintCounters{};
   zoom_blink_clear();
+  zoom_dos_palette_clear();
   zoom_hooks_install();
 }
 

@@ -11,6 +11,7 @@
 #include "modern/layers/layers.h"
 #include "present/pres_view.h"
 #include "zoom/dos/zoom_dos_hooks.h"
+#include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
@@ -132,10 +133,11 @@ int32_t zoom_dos_view_covers(int32_t x, int32_t y) {
   return x >= view->x && x < view->x + view->width && y >= view->y && y < view->y + view->height ? 1 : 0;
 }
 
-// STAND-IN(zoom): the map-surface provider's unit images; until it exists there are none.
-int32_t pmap_unit_square_images(int32_t, int32_t, UnitSquareImages* out) {
-  std::memset(out, 0, sizeof *out);
-  return 0;
+void zoom_dos_reset() {
+  dos_view_overlay = ZoomDosOverlayRecord{};
+  dos_view_blink = ZoomBlinkState{};
+  zoom_dos_palette_clear();
+  zoom_dos_view_free();
 }
 
 void zoom_blink_start(int32_t nation, int32_t slot) {

@@ -83,3 +83,6 @@ int32_t zoom_dos_overlay_mode();
 // Takes the overlay off the engine ("dos_elem_removes") and clears the record; quietly: uncounted.
 void zoom_dos_overlay_release();
 void zoom_dos_overlay_release_quietly();
+// The DOS state cleared for another instance: the overlay record (its item left to the engine),
+// the blink with its counters and the live view.
+void zoom_dos_reset();

@@ -12,28 +12,22 @@
 #include "dos/core/dos_screen_stack.h"
 #include "dos/core/surface/dos_surface.h"
 #include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
 #include "fuzz_screen_events.h"
 #include "present/core_events.h"
 #include "present/probe.h"
 
 namespace {
 
-uint8_t g_memory[0x4000];
-uint32_t g_short_mask;  // bit (address >> 8) & 31: that read comes back one byte short
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
-uint32_t memory_read(uint32_t address, void* buffer, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
-  for (uint32_t i = 0; i < count; ++i) out[i] = g_memory[(base + i) % sizeof g_memory];
-  return (g_short_mask >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
-}
 
 int32_t memory_at(int32_t x, int32_t y, int32_t layer) {
-  return g_memory[(static_cast<uint32_t>(x) * 50u + static_cast<uint32_t>(y) + 4000u * layer) % sizeof g_memory];
+  const FuzzGameMemory& m = fuzz_game_memory();
+  return m.bytes[(static_cast<uint32_t>(x) * 50u + static_cast<uint32_t>(y) + 4000u * layer) % sizeof m.bytes];
 }
 
 void paint(int32_t x, int32_t y, DosScreen* screen, int32_t px, int32_t py, const Rect* clip) {
@@ -69,8 +63,7 @@ constexpr uint16_t kHooks[8] = {21, 71, 91, 114, 167, 168, 170, 5};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  for (uint32_t i = 0; i < sizeof g_memory; ++i) g_memory[i] = static_cast<uint8_t>(in.take(1));
-  g_short_mask = in.take(4);
+  fuzz_game_memory_fill(in);
   // One record for the whole run, kept reachable: its screens live as long as the process.
   static DosEngine* e = [] {
     DosEngine* made = new DosEngine;
@@ -79,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return made;
   }();
   dos_bitmaps_reset(e);
-  e->city.source.read = memory_read;
+  e->city.source.read = fuzz_game_memory_read;
   dos_city_reset(e);
   dos_city_set_map_source(e, (in.take(1) & 1) ? &kFuzzMap : nullptr);
   for (int32_t step = 0; step < 48 && in.at < in.size; ++step) {

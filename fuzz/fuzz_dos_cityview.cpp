@@ -15,13 +15,12 @@
 #include "dos/dos_module_parts.h"
 #include "formats/dos/dos_picture.h"
 #include "fuzz_bytes.h"
+#include "fuzz_game_memory.h"
 #include "fuzz_screen_events.h"
 #include "present/core_events.h"
 
 namespace {
 
-uint8_t g_memory[0x4000];
-uint32_t g_short_mask;  // bit (address >> 8) & 31: that read comes back one byte short
 uint8_t g_pixels[321 * 200];
 DosPicture g_picture;
 uint8_t g_has_picture;
@@ -30,19 +29,9 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-uint32_t memory_read(uint32_t address, void* buffer, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  const uint32_t base = (address >> 16) * 16u + (address & 0xFFFF);
-  for (uint32_t i = 0; i < count; ++i) out[i] = g_memory[(base + i) % sizeof g_memory];
-  return (g_short_mask >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
-}
 
 const DosPicture* any_picture(int32_t) { return g_has_picture ? &g_picture : nullptr; }
 
-uint16_t table_word(int32_t table, uint32_t row) {
-  const uint32_t at = (static_cast<uint32_t>(table) * 97u + row * 2u) % (sizeof g_memory - 1);
-  return static_cast<uint16_t>(g_memory[at] | g_memory[at + 1] << 8);
-}
 
 constexpr uint16_t kHooks[12] = {71, 88, 89, 90, 91, 93, 101, 170, 175, 176, 177, 181};
 constexpr uint32_t kPlaces[14] = {0x11B00A3B, 0x11B01068, 0x11B010AC, 0x11B010FE, 0x11B01EF4,
@@ -64,8 +53,7 @@ DosEngine* engine_of(uint32_t index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in{data, size};
-  for (uint32_t i = 0; i < sizeof g_memory; ++i) g_memory[i] = static_cast<uint8_t>(in.take(1));
-  g_short_mask = in.take(4);
+  fuzz_game_memory_fill(in);
   const uint32_t look = in.take(1);
   DosEngine* e = engine_of(look % 3);
   g_has_picture = (look >> 2 & 1) == 0;
@@ -76,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_picture.ega_first = static_cast<uint8_t>(in.take(1));
   g_picture.ega_last = static_cast<uint8_t>(in.take(1));
   for (uint8_t& b : g_picture.ega_map) b = static_cast<uint8_t>(in.take(1));
-  for (uint32_t i = 0; i < sizeof g_pixels; ++i) g_pixels[i] = g_memory[(i * 7u) % sizeof g_memory];
+  const FuzzGameMemory& memory = fuzz_game_memory();
+  for (uint32_t i = 0; i < sizeof g_pixels; ++i) g_pixels[i] = memory.bytes[(i * 7u) % sizeof memory.bytes];
   g_picture.pixels = g_pixels;
   dos_bitmaps_reset(e);
-  e->cityview.readers = DosCityViewReaders{memory_read, any_picture, table_word};
+  e->cityview.readers = DosCityViewReaders{fuzz_game_memory_read, any_picture, fuzz_game_memory_table_word};
   dos_cityview_reset(e);
   for (int32_t step = 0; step < 64 && in.at < in.size; ++step) {
     const uint32_t pick = in.take(1) % 6;

@@ -45,3 +45,11 @@ inline uint32_t fuzz_game_memory_read(uint32_t address, void* buffer, uint32_t c
   for (uint32_t i = 0; i < count; ++i) out[i] = m.bytes[(base + i) % sizeof m.bytes];
   return (m.short_mask >> ((address >> 8) & 31) & 1) && count > 0 ? count - 1 : count;
 }
+
+// A table word as the screen modules' table readers answer it: two bytes of the memory picked by the
+// table and the row, so every table reads the same input in its own order.
+inline uint16_t fuzz_game_memory_table_word(int32_t table, uint32_t row) {
+  const FuzzGameMemory& m = fuzz_game_memory();
+  const uint32_t at = (static_cast<uint32_t>(table) * 97u + row * 2u) % (sizeof m.bytes - 1);
+  return static_cast<uint16_t>(m.bytes[at] | m.bytes[at + 1] << 8);
+}

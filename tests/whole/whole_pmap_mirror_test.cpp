@@ -189,6 +189,20 @@ TEST_F(WholePmapMirror, TheMirrorFollowsTheGamesMapDrawingWithNothingUnexplained
   EXPECT_GT(pmap_counters().bevels, 0u) << "nation 3's city";
   EXPECT_EQ(pmap_counters().unexplained, 0u);
   EXPECT_TRUE(lines_.empty()) << text();
+
+  // The bevel alone: nation 3's city square (6, 4) at (128, 64) scribbled over on the mirror takes
+  // back from the game's bitmap exactly the pixels that hang on colour 10, and only once.
+  for (int32_t y = 64; y < 96; ++y) std::memset(mirror_->pixels + y * mirror_->pitch + 128, 0xEE, 32);
+  pmap_check_bevel(6, 4, 128, 64);
+  ASSERT_EQ(pmap_bevel_pending(), 1);
+  pmap_apply_bevel();
+  EXPECT_EQ(pmap_bevel_pending(), 0);
+  std::string first;
+  const uint32_t left = differing(&first);
+  EXPECT_GT(left, 0u) << "the rest of the square stays";
+  EXPECT_LT(left, 1024u) << "the bevel's pixels came back";
+  pmap_check_bevel(5, 5, 96, 96);
+  EXPECT_EQ(pmap_bevel_pending(), 0) << "nation 1's city has another colour";
 }
 
 }  // namespace

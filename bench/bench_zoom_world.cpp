@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_beside_memcpy.h"
+#include "bench_zoom_land.h"
 #include "game/game_function_test.h"
 #include "game/gr/gr_ports.h"
 #include "game/map/map_square_drawing.h"
@@ -32,28 +33,15 @@ class ZoomWorldBench : public GameFunctionTest {
   void TestBody() override {}
   void up() {
     SetUp();
-    GameRules::install_terrain_pieces();
-    std::vector<std::string> rows(kMapHeight, std::string(kMapWidth, '.'));
-    for (uint32_t y = 0; y < kMapHeight; ++y)
-      for (uint32_t x = 0; x < kMapWidth; ++x)
-        if ((x * 7 + y * 13) % 5 < 3) rows[y][x] = kTerrainSketch[(x + y) % 12];
-    world().map(rows);
+    bench_zoom_sketch_land(world());
     for (uint16_t x = 0; x < kMapWidth; x += 3) world().known(x, 20, 0x08);
     world().human(0);
   }
   void down() { TearDown(); }
   // The map's off-screen port of 160 x 128 over squares from (10, 10), as the game's map window has it.
   void map_port() {
-    const FarPtr rect = vm_far(kVmDataSelector, 0xC000);
-    for (uint32_t i = 0; const int16_t v : {int16_t{0}, int16_t{0}, int16_t{160}, int16_t{128}}) {
-      vm_write16(vm_far_add(rect, 2 * i), static_cast<uint16_t>(v));
-      gg_write16(gg::g_mapClientBounds, i++, static_cast<uint16_t>(v));
-    }
+    const FarPtr rect = bench_zoom_map_port_globals();
     call_(GR_PortOpen, VM_FN(GR_PortOpen), Dword{gg_addr(gg::g_mapOffscreenPort)}, Dword{rect}, w(0), Dword{0});
-    vm_write16(gg_addr(gg::g_mapWindowPort), 0x3333);
-    gg_set_word(gg::g_mapViewLeft, 10);
-    gg_set_word(gg::g_mapViewTop, 10);
-    gg_write32(gg::g_pScreenPort, 0, gg_addr(gg::g_screenPort));
     gg_write32(gg::g_currentGrPort, 0, 0);
   }
   void see_all() { world().see_all(0); }

@@ -3,6 +3,7 @@
 // another instance, and the native redraw of the game's watched map drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -423,6 +424,108 @@ TEST_F(ZoomPmapExplain, FillsAndCopiesAreExplainedOrLeftToTheReplay) {
   EXPECT_EQ(pmap_counters().replays, 2u);
 }
 
+// What the mirror asks w16 to draw: each request kept with its text; a match answers the colour's
+// low byte, a fill or frame paints its rectangle within the clip in 4 (brush 1: 0).
+struct PmapTestGdi {
+  CoreGdiOp op;
+  std::string text;
+};
+std::vector<PmapTestGdi> pmap_test_gdi;
+int32_t pmap_test_gdi_refuse = 0;
+
+int32_t pmap_test_gdi_draw(const CoreGdiSurface* s, CoreGdiOp* q) {
+  if (q->op == kCoreGdiMatch) {
+    q->result = static_cast<int32_t>(q->match_color & 0xFF);
+    return 1;
+  }
+  pmap_test_gdi.push_back(PmapTestGdi{*q, std::string(reinterpret_cast<const char*>(q->text), q->text != nullptr ? q->text_length : 0)});
+  if (pmap_test_gdi_refuse != 0) return -1;
+  const int32_t x0 = std::max(q->rect.left, q->clip.left), x1 = std::min(q->rect.right, q->clip.right);
+  const int32_t y0 = std::max(q->rect.top, q->clip.top), y1 = std::min(q->rect.bottom, q->clip.bottom);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  if (q->op == kCoreGdiFill || q->op == kCoreGdiFrame)
+    for (int32_t y = y0; y < y1; ++y) std::memset(s->pixels + y * s->stride + x0, q->brush == 1 ? 0 : 4, size_t(x1 - x0));
+  q->drawn = Rect16{int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)};
+  return 1;
+}
+
+TEST_F(ZoomPmapExplain, FillsFramesAndTextsAreDrawnOnTheMirrorBeforeTheReplay) {
+  pmap_game.gdi_draw = &pmap_test_gdi_draw;
+  pmap_test_gdi.clear();
+  pmap_test_gdi_refuse = 0;
+  pmap_test_lines.clear();
+  struct Case {
+    const char* what;
+    uint16_t kind, brush;
+    int32_t answer, op;
+  };
+  // The fill reaches past the surface's right edge: the destination rectangle clips it.
+  const Case cases[] = {
+      {"black fill: explained", kDrawFillRect, 1, 1, kCoreGdiFill},
+      {"red fill: drawn, then replayed", kDrawFillRect, 2, 0, kCoreGdiFill},
+      {"frame: drawn, then replayed", kDrawFrameRect, 2, 0, kCoreGdiFrame},
+  };
+  for (const Case& c : cases) {
+    std::memset(mirror_->pixels, 9, 96 * 64);
+    recorder_.dirtied.clear();
+    DrawRecord r = record(c.kind, Rect{90, 2, 100, 6});
+    r.brush = c.brush;
+    r.text_colour = 0x00112233, r.bk_colour = 0x00445566;
+    EXPECT_EQ(desc().draw(mirror_entry_, &r, nullptr), c.answer) << c.what;
+    ASSERT_FALSE(pmap_test_gdi.empty()) << c.what;
+    const CoreGdiOp& q = pmap_test_gdi.back().op;
+    EXPECT_EQ(q.op, c.op) << c.what;
+    EXPECT_EQ(std::vector<int32_t>({q.rect.left, q.rect.right, q.clip.left, q.clip.right}),
+              std::vector<int32_t>({90, 100, 90, 96}))
+        << c.what;
+    EXPECT_EQ(q.brush, c.brush);
+    EXPECT_EQ(q.pattern_fg, 0x00112233u);
+    EXPECT_EQ(q.pattern_bg, 0x00445566u);
+    EXPECT_EQ(mirror_->pixels[2 * 96 + 95], c.brush == 1 ? 0 : 4) << c.what;
+    ASSERT_EQ(recorder_.dirtied.size(), 1u) << c.what;
+    EXPECT_EQ(recorder_.dirtied[0].x1, 96) << c.what;
+  }
+  EXPECT_EQ(pmap_counters().fills, 1u);
+  EXPECT_EQ(pmap_counters().replays, 2u);
+  EXPECT_EQ(pmap_counters().clipped, 2u) << "the two fills reach outside";
+  ASSERT_EQ(pmap_test_lines.size(), 2u);
+  EXPECT_EQ(pmap_test_lines[0].substr(0, 16), "unexplained draw");
+
+  // TextOut: the text read from the game, drawn at its reference point with the matched colours,
+  // opaque in background mode 2; then replayed.
+  pmap_test_blocks[0x0900] = {'R', 'o', 'm', 'e', '!'};
+  DrawRecord t = record(kDrawTextOut, Rect{4, 4, 40, 14});
+  t.args[4] = 5, t.args[5] = 6;
+  t.string = 0x09000000, t.count = 4;
+  t.text_colour = 0x00000007, t.bk_colour = 0x00000003, t.bk_mode = 2;
+  t.font = 0x0123, t.text_align = 24;
+  EXPECT_EQ(desc().draw(mirror_entry_, &t, nullptr), 0);
+  const PmapTestGdi& g = pmap_test_gdi.back();
+  EXPECT_EQ(g.op.op, kCoreGdiText);
+  EXPECT_EQ(g.text, "Rome");
+  EXPECT_EQ(g.op.x1 * 100 + g.op.y1, 506);
+  EXPECT_EQ(g.op.color * 100 + g.op.bk_index, 703);
+  EXPECT_EQ(g.op.opaque, 1);
+  EXPECT_EQ(g.op.font, 0x0123);
+  EXPECT_EQ(g.op.align, 24);
+  // DrawText with its format, transparent in mode 1.
+  DrawRecord dt = t;
+  dt.kind = kDrawText, dt.bk_mode = 1, dt.format = 0x25;
+  EXPECT_EQ(desc().draw(mirror_entry_, &dt, nullptr), 0);
+  EXPECT_EQ(pmap_test_gdi.back().op.op, kCoreGdiDrawText);
+  EXPECT_EQ(pmap_test_gdi.back().op.format, 0x25);
+  EXPECT_EQ(pmap_test_gdi.back().op.opaque, 0);
+  EXPECT_EQ(pmap_counters().replays, 4u);
+  // A refused draw is still a replay; a kind drawn no other way is only replayed.
+  pmap_test_gdi_refuse = 1;
+  EXPECT_EQ(desc().draw(mirror_entry_, &t, nullptr), 0);
+  const size_t asked = pmap_test_gdi.size();
+  DrawRecord line = record(kDrawLineTo, Rect{0, 0, 8, 8});
+  EXPECT_EQ(desc().draw(mirror_entry_, &line, nullptr), 0);
+  EXPECT_EQ(pmap_test_gdi.size(), asked);
+  EXPECT_EQ(pmap_counters().replays, 6u);
+}
+
 TEST_F(ZoomPmapExplain, TilesOnTheMirrorKeepTheirTransparency) {
   struct Case {
     const char* what;
@@ -522,6 +625,30 @@ TEST_F(ZoomPmapRedraw, TheOverlayFollowsTheMapWindowAndItsRectangles) {
   EXPECT_EQ(recorder_.overlay_adds.size(), 2u);
   EXPECT_EQ(recorder_.overlay_removes, (std::vector<std::string>{"remove 66 2"}));
   EXPECT_EQ(zoom_dos_overlay_record().active, 0);
+}
+
+TEST_F(ZoomPmapRedraw, TheCompositionReadsTheLiveViewOnlyAtTheViewsSize) {
+  game_.set_view(2, 5, 1, 3, 3, 2);  // the view's world origin (69, 35)
+  game_.set_port(kPmapTestWindow, Rect{0, 0, 6, 3});
+  zoom_view_update();
+  EXPECT_EQ(zoom_dos_grid_ready(), 0) << "no live view";
+  ASSERT_EQ(zoom_dos_view_alloc(6, 3), 1);
+  EXPECT_EQ(zoom_dos_grid_ready(), 0) << "not filled yet";
+  std::vector<uint8_t> back(6 * 3);
+  for (size_t i = 0; i < back.size(); ++i) back[i] = uint8_t(i);
+  DosSurface s{};
+  s.pixels = back.data(), s.width = 6, s.height = 3, s.pitch = 6, s.generation = 1;
+  ZoomMapWindow request{};
+  request.width = 6, request.height = 3;
+  zoom_dos_view_fill(request, nullptr, &s);
+  EXPECT_EQ(zoom_dos_grid_ready(), 1);
+  EXPECT_EQ(zoom_grid_at(69, 35), 0);
+  EXPECT_EQ(zoom_grid_at(69 + 5, 35 + 2), 17);
+  EXPECT_EQ(zoom_grid_at(69 + 4, 35 + 1), 10);
+  game_.set_port(kPmapTestWindow, Rect{0, 0, 7, 3});
+  zoom_view_update();
+  EXPECT_EQ(zoom_dos_grid_ready(), 0) << "the view grew";
+  zoom_dos_view_free();
 }
 
 TEST_F(ZoomPmapRedraw, TheLiveViewGoesAtLevelZeroAndThePaletteConvertsOncePerChange) {

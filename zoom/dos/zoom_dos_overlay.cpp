@@ -140,3 +140,15 @@ const uint32_t* zoom_dos_palette(uint32_t* generation) {
 uint32_t zoom_dos_palette_conversions() { return dos_overlay_palette.conversions; }
 
 void zoom_dos_palette_clear() { dos_overlay_palette = DosOverlayPalette{}; }
+
+int32_t zoom_dos_grid_ready() {
+  const ZoomDosLiveView& v = zoom_dos_live_view();
+  const ZoomMapView* view = zoom_view();
+  return v.valid != 0 && v.pixels != nullptr && v.width == view->width && v.height == view->height ? 1 : 0;
+}
+
+uint8_t zoom_grid_at(int32_t x, int32_t y) {
+  const ZoomDosLiveView& v = zoom_dos_live_view();
+  const ZoomMapView* view = zoom_view();
+  return v.pixels[static_cast<size_t>(y - view->y) * v.width + (x - view->x)];
+}

@@ -19,3 +19,7 @@ void zoom_dos_refresh();
 const uint32_t* zoom_dos_palette(uint32_t* generation);
 uint32_t zoom_dos_palette_conversions();
 void zoom_dos_palette_clear();
+// For the composition: 1 when the live view is valid and of the zoom view's size; its byte at a
+// world point (the caller keeps the point inside the view).
+int32_t zoom_dos_grid_ready();
+uint8_t zoom_grid_at(int32_t x, int32_t y);

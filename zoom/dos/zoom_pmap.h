@@ -7,6 +7,7 @@
 
 #include "dos/dos_routines.h"
 #include "machine/vm_memory.h"
+#include "present/core_snapshot.h"
 #include "zoom/zoom_routines.h"
 
 struct CallEvent;
@@ -34,6 +35,8 @@ struct PmapGame {
   uint8_t (*black_index)(uint16_t palette);  // the index black matches under the palette
   // An 8 x 8 fill of (0, 0, 8, 8) with the brush into the buffer: above 0 when drawn.
   int32_t (*brush_fill)(uint8_t* pixels64, uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour);
+  // One of w16's primitives into the provider's own pixels (fills, frames, text, colour matches).
+  int32_t (*gdi_draw)(const CoreGdiSurface* surface, CoreGdiOp* op) = core_gdi_draw;
 };
 extern PmapGame pmap_game;
 PmapGame pmap_game_defaults();
@@ -91,8 +94,17 @@ void pmap_draw_city_labels(const CallEvent* event, DosBitmapEntry* entry, uint32
 void pmap_rebuild_dos();
 // Clears the just-drawn tile marks and the pending bevel.
 void pmap_clear_marks();
+// The colour-10 bevel of a mirror square: the check after the native paint of square (x, y) at
+// (px, py) notes where the square's pixels hang on that colour; the apply takes the game's own
+// pixels there into the mirror once the game has drawn.
+void pmap_check_bevel(int32_t x, int32_t y, int32_t px, int32_t py);
+void pmap_apply_bevel();
+int32_t pmap_bevel_pending();
+void pmap_clear_bevel();
 // Explaining plain drawing: 1 when the brush paints black; DrawTile on each variant; bitmap writes.
 int32_t pmap_solid_brush(uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour);
+// The palette index a colour value matches under the palette (0 when the match is refused).
+uint8_t pmap_colour_match(uint32_t colour, uint16_t palette);
 void pmap_dos_tile(const CallEvent& event);
 void pmap_mirror_tile(const CallEvent& event);
 void pmap_on_window_event(const WindowEvent& event);

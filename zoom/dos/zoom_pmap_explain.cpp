@@ -6,6 +6,7 @@
 
 #include "game/game_globals.h"
 #include "present/core_events.h"
+#include "present/core_snapshot.h"
 #include "present/probe.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
@@ -76,6 +77,46 @@ int32_t pmap_log_and_replay(const char* name, MapSurfaceCode code, const DrawRec
   return 0;
 }
 
+Rect16 pmap_rect16(const Rect& r) {
+  return Rect16{static_cast<int16_t>(r.x0), static_cast<int16_t>(r.y0), static_cast<int16_t>(r.x1),
+                static_cast<int16_t>(r.y1)};
+}
+
+// The shape or text drawn on the mirror as w16 draws it, clipped to the destination rectangle;
+// what it reports drawn is marked dirty, a refused draw counts "bad_read".
+void pmap_mirror_gdi(DosSurface* s, const DrawRecord* r, const Rect& op, const Rect& d) {
+  const uint16_t palette = pmap_dc_palette(r->dc);
+  CoreGdiOp q{};
+  q.rect = pmap_rect16(op);
+  q.clip = pmap_rect16(d);
+  uint8_t text[kCoreGdiMaxText];
+  if (r->kind == kDrawFillRect || r->kind == kDrawFrameRect) {
+    q.op = r->kind == kDrawFillRect ? kCoreGdiFill : kCoreGdiFrame;
+    q.brush = r->brush;
+    q.palette = palette;
+    q.pattern_fg = r->text_colour;
+    q.pattern_bg = r->bk_colour;
+  } else {
+    q.op = r->kind == kDrawTextOut ? kCoreGdiText : kCoreGdiDrawText;
+    const uint32_t n = r->string != 0 ? (r->count < kCoreGdiMaxText ? r->count : uint32_t{kCoreGdiMaxText}) : 0;
+    const uint32_t got = n != 0 ? pmap_game.read_block(r->string, text, n) : 0;
+    if (got != n) zoom_world_count_bad_read();
+    q.text = text;
+    q.text_length = static_cast<int32_t>(got);
+    q.x1 = r->args[4], q.y1 = r->args[5];
+    q.align = r->text_align;
+    q.format = r->format;
+    q.font = r->font;
+    q.color = pmap_colour_match(r->text_colour, palette);
+    q.bk_index = pmap_colour_match(r->bk_colour, palette);
+    q.opaque = r->bk_mode == 2 ? 1 : 0;
+  }
+  const CoreGdiSurface target{s->pixels, s->width, s->height, s->pitch, 0, nullptr, 0, 0};
+  const int32_t drawn = pmap_game.gdi_draw(&target, &q);
+  if (drawn < 0) zoom_world_count_bad_read();
+  if (drawn > 0) pmap_dirty(s, q.drawn.left, q.drawn.top, q.drawn.right, q.drawn.bottom);
+}
+
 int32_t pmap_explain_draw(DosBitmapEntry* entry, const DrawRecord* r, void*) {
   const MapSurfaceCode code = pmap_entry_code(entry);
   DosSurface* s = pmap_entry_surface(entry);
@@ -103,9 +144,9 @@ int32_t pmap_explain_draw(DosBitmapEntry* entry, const DrawRecord* r, void*) {
     return pmap_log_and_replay("dos-draw", code, r);
   }
   if (r->kind == kDrawFillRect && pmap_reaches_outside(op, d) != 0) ++c.clipped;
+  if (r->kind == kDrawFillRect || r->kind == kDrawFrameRect || r->kind == kDrawTextOut || r->kind == kDrawText)
+    pmap_mirror_gdi(s, r, op, d);
   if (black_fill != 0) {
-    // The brush paints the palette's black wholly: the fill is that one index.
-    if (pmap_rect_empty(area) == 0) pmap_fill(s, area, pmap_game.black_index(pmap_dc_palette(r->dc)));
     ++c.fills;
     return 1;
   }
@@ -167,6 +208,8 @@ int32_t pmap_explain_copy(DosBitmapEntry* target, DosBitmapEntry* source, const 
   if (pmap_reaches_outside(op, d) != 0) ++c.clipped;
   if (r->rop_or_colour == pmap_explain_copy_rop) {
     if (from != nullptr) {
+      // The game's bevel pixels go in before the square leaves the map's bitmap.
+      if (source_code == 1) pmap_apply_bevel();
       pmap_copy_pixels(s, from->pixels, from->width, from->height, from->pitch, r, d);
       ++c.copies;
       return 1;
@@ -216,6 +259,16 @@ int32_t pmap_in_move_or_combat() {
 
 }  // namespace
 
+uint8_t pmap_colour_match(uint32_t colour, uint16_t palette) {
+  uint8_t pixel = 0;
+  const CoreGdiSurface surface{&pixel, 1, 1, 1, 0, nullptr, 0, 0};
+  CoreGdiOp op{};
+  op.op = kCoreGdiMatch;
+  op.palette = palette;
+  op.match_color = colour;
+  return pmap_game.gdi_draw(&surface, &op) < 0 ? uint8_t{0} : static_cast<uint8_t>(op.result);
+}
+
 int32_t pmap_solid_brush(uint16_t brush, uint16_t palette, uint32_t text_colour, uint32_t bk_colour) {
   const uint8_t black = pmap_game.black_index(palette);
   uint8_t test[64];
@@ -234,6 +287,7 @@ DosBitmapProviderDesc pmap_provider_record(int32_t mirror) {
 void pmap_clear_marks() {
   pmap_explain_marks[0] = PmapTileMark{};
   pmap_explain_marks[1] = PmapTileMark{};
+  pmap_clear_bevel();
 }
 
 void pmap_dos_tile(const CallEvent& event) {

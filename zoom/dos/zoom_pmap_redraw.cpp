@@ -10,6 +10,7 @@
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/dos/zoom_pmap.h"
 #include "zoom/layer/zoom_game.h"
+#include "present/core_snapshot.h"
 #include "zoom/world/zoom_paint.h"
 #include "zoom/world/zoom_sprites.h"
 #include "zoom/world/zoom_world.h"
@@ -136,7 +137,66 @@ void pmap_grab_square(const DosSurface* s, int32_t x, int32_t y, uint8_t* out) {
     }
 }
 
+// The colour-10 bevel of a mirror square: where the square's pixels depend on the remap of
+// index 10, the game's own pixels are taken once it has drawn.
+struct PmapBevel {
+  int32_t pending, x, y;
+  uint8_t mask[1024];
+  uint8_t work[2][1024];
+};
+PmapBevel pmap_bevel{};
+
 }  // namespace
+
+void pmap_check_bevel(int32_t x, int32_t y, int32_t px, int32_t py) {
+  pmap_bevel.pending = 0;
+  const WorldSnapshot* s = zoom_world_refresh();
+  const int32_t city = zoom_world_city_at(s, x, y);
+  if (city < 0) return;
+  const int32_t owner = s->city_record(s, city)[11];
+  if (owner >= 8 || zoom_colours().dark[owner] != 10) return;
+  const Rect clip{0, 0, 32, 32};
+  const uint8_t was = zoom_colour_remap_set(10, 0);
+  zoom_square_paint_port(s, x, y, ZoomPort{pmap_bevel.work[0], 32, 32, 32}, 0, 0, clip, 1);
+  zoom_colour_remap_set(10, 255);
+  zoom_square_paint_port(s, x, y, ZoomPort{pmap_bevel.work[1], 32, 32, 32}, 0, 0, clip, 1);
+  zoom_colour_remap_set(10, was);
+  int32_t any = 0;
+  for (int32_t i = 0; i < 1024; ++i) {
+    pmap_bevel.mask[i] = pmap_bevel.work[0][i] != pmap_bevel.work[1][i] ? 1 : 0;
+    any |= pmap_bevel.mask[i];
+  }
+  if (any != 0) pmap_bevel.pending = 1, pmap_bevel.x = px, pmap_bevel.y = py;
+}
+
+void pmap_apply_bevel() {
+  if (pmap_bevel.pending == 0) return;
+  pmap_bevel.pending = 0;
+  const DosEngineOps* ops = pmap_ops();
+  const uint16_t bitmap = pmap_read_word(gg::g_mapOffscreenPort.base() + 26);
+  if (ops == nullptr || ops->bitmap_find == nullptr || bitmap == 0) return;
+  DosBitmapEntry* entry = ops->bitmap_find(ops->engine, 1, bitmap, 1);
+  DosSurface* mirror = pmap_entry_surface(entry);
+  CoreBitmapInfo info{};
+  if (mirror == nullptr || pmap_entry_code(entry) != 1 || zoom_game.bitmap_info(bitmap, &info) == 0 ||
+      info.depth != 8 || info.pixels == nullptr)
+    return;
+  const int32_t px = pmap_bevel.x, py = pmap_bevel.y;
+  for (int32_t j = 0; j < 32; ++j)
+    for (int32_t i = 0; i < 32; ++i) {
+      const int32_t gx = px + i, gy = py + j;
+      if (pmap_bevel.mask[j * 32 + i] == 0 || gx < 0 || gy < 0 || gx >= mirror->width || gy >= mirror->height ||
+          gx >= info.width || gy >= info.height)
+        continue;
+      mirror->pixels[static_cast<size_t>(gy) * mirror->pitch + gx] =
+          info.pixels[static_cast<size_t>(gy) * info.width + gx];
+    }
+  pmap_dirty(mirror, px, py, px + 32, py + 32);
+  ++pmap_counters().bevels;
+}
+
+int32_t pmap_bevel_pending() { return pmap_bevel.pending; }
+void pmap_clear_bevel() { pmap_bevel.pending = 0; }
 
 void pmap_draw_map_tile(const CallEvent* event, DosBitmapEntry* entry, uint32_t variant, void*) {
   DosSurface* surface = pmap_entry_surface(entry);
@@ -153,14 +213,16 @@ void pmap_draw_map_tile(const CallEvent* event, DosBitmapEntry* entry, uint32_t 
   zoom_sprites_refresh();
   const WorldSnapshot* s = zoom_world_refresh();
   zoom_square_paint_port(s, x, y, port, px, py, clip, 1);
+  pmap_check_bevel(x, y, px, py);
   pmap_dirty(surface, px, py, px + 32, py + 32);
   ++pmap_counters().squares;
   if (pmap_auto_flush() != 0)
     pmap_mirror_labels(s, port, clip, pmap_clip_rect(Rect{px, py, px + 32, py + 32}, pmap_client_bounds()));
 }
 
-// STAND-IN(zoom): the colour-10 bevel of mirror squares is not taken from the game's bitmap yet.
-void pmap_exit_map_tile(const CallEvent*, DosBitmapEntry*, uint32_t, const DosOverlaySummary*, void*) {}
+void pmap_exit_map_tile(const CallEvent*, DosBitmapEntry*, uint32_t variant, const DosOverlaySummary*, void*) {
+  if (variant == 1) pmap_apply_bevel();
+}
 
 void pmap_draw_unit(const CallEvent* event, DosBitmapEntry* entry, uint32_t variant, void*) {
   const int32_t n = pmap_arg_word(*event, 0), u = pmap_arg_word(*event, 1);

@@ -4,9 +4,7 @@
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 
-// STAND-IN(zoom): the DOS live view is never ready, so DOS art waits ("dos_frame").
-int32_t zoom_dos_grid_ready() { return 0; }
-uint8_t zoom_grid_at(int32_t, int32_t) { return 0; }
+// STAND-IN(zoom): the DOS art's colours are the window copy's.
 const uint32_t* zoom_dos_palette(int32_t* generation) {
   if (generation != nullptr) *generation = 0;
   return zoom_copy_palette();

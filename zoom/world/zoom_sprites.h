@@ -28,6 +28,8 @@ int32_t zoom_sprites_tag();
 MapSprite zoom_sprite(int32_t index);
 uint32_t zoom_sprite_tag(const MapSprite& sprite, int32_t pixel_index);
 const ZoomColourState& zoom_colours();
+// Sets one entry of the colour remap and answers the one it replaced (to be put back).
+uint8_t zoom_colour_remap_set(uint8_t index, uint8_t value);
 // Rebuilds counted, the zoom layer's "world_res".
 uint32_t zoom_sprites_rebuilds();
 // The RGB (red | green << 8 | blue << 16) of a system colour index, ok cleared by a failed read.

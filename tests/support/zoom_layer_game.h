@@ -42,6 +42,9 @@ class ZoomLayerGame {
   uint16_t capture = 0;  // the window holding the mouse capture
   // Global blocks by handle: their linear address (read through bytes) and size.
   std::map<uint16_t, std::pair<uint32_t, uint32_t>> globals;
+  // The game's screen (rows of screen_w), none while null.
+  const uint8_t* screen = nullptr;
+  int32_t screen_w = 0, screen_h = 0;
   // Call events' arguments: words by slot and far pointers by slot.
   std::vector<uint16_t> args;
   // Words of the events whose argument address (CallEvent::args) is listed, in place of args.
@@ -52,7 +55,7 @@ class ZoomLayerGame {
     current() = this;
     zoom_game = ZoomGame{read16, read8, arg16, farptr, window_info, window_region, client_rects, tracking,
                          desktop_window, first_child, next_sibling, bitmap_info, bitmap_pixels8, tagging_on, held_windows,
-                         capture_window,  global_info};
+                         capture_window,  global_info, screen_of};
   }
   ~ZoomLayerGame() {
     zoom_game = zoom_game_defaults();
@@ -214,6 +217,11 @@ class ZoomLayerGame {
     if (it == g.end()) return 0;
     *address = it->second.first, *size = it->second.second;
     return 1;
+  }
+  static const uint8_t* screen_of(int32_t* width, int32_t* height) {
+    const ZoomLayerGame& g = *current();
+    *width = g.screen_w, *height = g.screen_h;
+    return g.screen;
   }
   static int32_t tagging_on() { return current()->tagging; }
   static int32_t held_windows(uint16_t* out, int32_t n) {

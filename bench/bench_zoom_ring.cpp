@@ -5,7 +5,6 @@
 // (x_memcpy).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,24 +33,18 @@ void BM_ZoomRingWhole(benchmark::State& state) {
   zoom_world_over(&s, zoom_world_copy_record());
   std::vector<uint8_t> square(32 * 32);
   const ZoomPort port{square.data(), 32, 32, 32};
-  double ring_s = 0, squares_s = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int32_t x = 0; x < 80; ++x)
-      for (int32_t y = 0; y < 50; ++y) zoom_square_paint_at(&s, x, y, port, 0, 0);
-    benchmark::DoNotOptimize(square.data());
-    benchmark::ClobberMemory();
-    const auto t1 = std::chrono::steady_clock::now();
-    zoom_ring_free();
-    zoom_ring_update();
-    benchmark::DoNotOptimize(zoom_ring_picture());
-    benchmark::ClobberMemory();
-    const auto t2 = std::chrono::steady_clock::now();
-    squares_s += std::chrono::duration<double>(t1 - t0).count();
-    ring_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-  }
-  state.counters["x_paint_at"] = squares_s > 0 ? ring_s / squares_s : 0;
+  bench_beside(
+      state, "x_paint_at",
+      [&] {
+        for (int32_t x = 0; x < 80; ++x)
+          for (int32_t y = 0; y < 50; ++y) zoom_square_paint_at(&s, x, y, port, 0, 0);
+        benchmark::DoNotOptimize(square.data());
+      },
+      [] {
+        zoom_ring_free();
+        zoom_ring_update();
+        benchmark::DoNotOptimize(zoom_ring_picture());
+      });
   int32_t labels = 0;
   zoom_ring_labels(&labels);
   state.counters["labels"] = labels;

@@ -106,6 +106,18 @@ class ZoomLayerGame {
     set_port(handle, client);
     if (std::find(top_level.begin(), top_level.end(), handle) == top_level.end()) top_level.push_back(handle);
   }
+  // The game's small map: its window at client (screen), its window data set up in a block at
+  // address, the view frame it draws (client pixels) and its scale.
+  void small_map(uint16_t handle, Rect client, uint16_t data, uint32_t address, Rect frame, int32_t scale) {
+    add_window(handle, "small", client);
+    set16(gg::g_worldMapWindowPort.base(), handle);
+    set16(gg::g_hWorldMapWindowData.base(), data);
+    globals[data] = {address, 64};
+    set8(address + 44, 1);
+    const FarPtr f = gg::g_smMapViewFrame.base();
+    for (int32_t i = 0; const int32_t v : {frame.x0, frame.y0, frame.x1, frame.y1}) set16(f + 2 * i++, v);
+    set16(gg::g_smMapScale.base(), scale);
+  }
   void set_offscreen_bitmap(uint16_t bitmap) { set16(gg::g_mapOffscreenPort.base() + 26, bitmap); }
   Bitmap& add_bitmap(uint16_t handle, int32_t w, int32_t h) {
     Bitmap& b = bitmaps[handle];

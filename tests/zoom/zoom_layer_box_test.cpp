@@ -116,14 +116,7 @@ class ZoomBoxKept : public ZoomLayerScene {
     dos_routines.mux_invalidate_rect = [](const Rect* r) { invalidated.push_back(*r); };
     zoomed.clear(), invalidated.clear();
     ZoomLayerScene::SetUp();
-    game.add_window(kSmall, "small", kClient);
-    game.set16(gg::g_worldMapWindowPort.base(), kSmall);
-    game.set16(gg::g_hWorldMapWindowData.base(), kData);
-    game.globals[kData] = {kBlock, 64};
-    game.set8(kBlock + 44, 1);
-    const FarPtr f = gg::g_smMapViewFrame.base();
-    for (int32_t i = 0; const int32_t v : {10, 5, 25, 18}) game.set16(f + 2 * i++, v);
-    game.set16(gg::g_smMapScale.base(), 1);
+    game.small_map(kSmall, kClient, kData, kBlock, Rect{10, 5, 25, 18}, 1);
     set_colour(kWhite, 0xFFFFFF);
     paint_small_map([](int32_t x, int32_t y) { return uint8_t(1 + (x + 3 * y) % 40); });
     Surface& p = *pres_windows_frame();

@@ -147,14 +147,7 @@ class ZoomRingPress : public ZoomPress {
     ZoomPress::SetUp();
     game.windows.erase(kSmall);
     game.capture = 0;
-    game.add_window(kSmall, "small", Rect{0, 300, 160, 400});
-    game.set16(gg::g_worldMapWindowPort.base(), kSmall);
-    game.set16(gg::g_hWorldMapWindowData.base(), kData);
-    game.globals[kData] = {kBlock, 64};
-    game.set8(kBlock + 44, 1);
-    const FarPtr f = gg::g_smMapViewFrame.base();
-    for (int32_t i = 0; const int32_t v : {65, 40, 95, 60}) game.set16(f + 2 * i++, v);
-    game.set16(gg::g_smMapScale.base(), 2);
+    game.small_map(kSmall, Rect{0, 300, 160, 400}, kData, kBlock, Rect{65, 40, 95, 60}, 2);
     // The view centred on column 2: 15 columns from 75.
     game.set_view(75, 0, 5, 0, 15, 13);
   }

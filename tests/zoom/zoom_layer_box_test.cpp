@@ -210,6 +210,15 @@ TEST_F(ZoomBoxKept, TheBoxIsPatchedIntoThePictureInWhiteAndTheDosInstancesAreTol
   EXPECT_EQ(zoom_box_stats().patches, 3u);
   EXPECT_EQ(box().x0, b.x0 + 1);
   EXPECT_EQ(picture_at(b.x0, b.y0 + 2), colour(screen_at(b.x0, b.y0 + 2))) << "the old side is gone";
+  // Over the world's right edge: the part beyond it shows at the small map's left.
+  zoom_layer.mapping.origin_x = 2560 - 5 * 32;
+  zoom_box_refresh();
+  const Rect e = box();
+  ASSERT_EQ(e.x0, 75);
+  ASSERT_GT(e.x1, 80 + 2);
+  for (int32_t x = 0; x < 80; ++x)
+    EXPECT_EQ(picture_at(x, e.y0), colour(x >= 75 || x < e.x1 - 80 ? kWhite : screen_at(x, e.y0))) << x;
+  EXPECT_EQ(picture_at(e.x1 - 81, e.y0 + 3), colour(kWhite)) << "its right side, moved";
 }
 
 TEST_F(ZoomBoxKept, TheGamesFrameIsLearnedAndHiddenUnderItsImage) {
@@ -314,9 +323,10 @@ TEST_F(ZoomBoxKept, NoDrawIntoAPictureOfAnotherSizeThanTheScreenNorOverABigSmall
   game.windows[kSmall].info.client_rect.right = int16_t(kClient.x1);
   frame(kClient);
   EXPECT_EQ(zoom_box_stats().patches, 1u);
-  // A small map partly above the screen: only its rows on the screen are read and patched.
-  game.windows[kSmall].info.client_rect = W16Rect{560, -10, 640, 40};
-  game.windows[kSmall].visible = {Rect{560, -10, 640, 40}};
+  // A taller small map partly above the screen: new planes, and only its rows on the screen are
+  // read and patched.
+  game.windows[kSmall].info.client_rect = W16Rect{560, -20, 640, 40};
+  game.windows[kSmall].visible = {Rect{560, -20, 640, 40}};
   frame(kClient);
   EXPECT_EQ(zoom_box_stats().patches, 2u);
   ASSERT_EQ(invalidated.size(), 2u);

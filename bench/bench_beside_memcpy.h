@@ -9,23 +9,36 @@
 #include <cstddef>
 #include <cstring>
 
-template <class Step>
-void bench_beside_memcpy(benchmark::State& state, void* to, const void* from, size_t bytes, Step step) {
-  double step_s = 0, copy_s = 0;
+// The same with another yardstick: the counter named `counter` is the step's time over the yardstick's.
+template <class Yardstick, class Step>
+void bench_beside(benchmark::State& state, const char* counter, Yardstick yardstick, Step step) {
+  double step_s = 0, yard_s = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::memcpy(to, from, bytes);
-    benchmark::DoNotOptimize(to);
+    yardstick();
     benchmark::ClobberMemory();
     const auto t1 = std::chrono::steady_clock::now();
     step();
-    benchmark::DoNotOptimize(to);
     benchmark::ClobberMemory();
     const auto t2 = std::chrono::steady_clock::now();
-    copy_s += std::chrono::duration<double>(t1 - t0).count();
+    yard_s += std::chrono::duration<double>(t1 - t0).count();
     step_s += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
-  state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
+  state.counters[counter] = yard_s > 0 ? step_s / yard_s : 0;
+}
+
+template <class Step>
+void bench_beside_memcpy(benchmark::State& state, void* to, const void* from, size_t bytes, Step step) {
+  bench_beside(
+      state, "x_memcpy",
+      [&] {
+        std::memcpy(to, from, bytes);
+        benchmark::DoNotOptimize(to);
+      },
+      [&] {
+        step();
+        benchmark::DoNotOptimize(to);
+      });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }

@@ -5,6 +5,7 @@
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_overlay.h"
 #include "zoom/dos/zoom_pmap.h"
+#include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_later.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_press.h"
@@ -81,6 +82,7 @@ void zoom_install_routines() {
   r.in_blocked = zoom_in_blocked;
   r.point_on_map = zoom_host_point_on_map;
   r.ring_press = zoom_ring_press;
+  r.box_rect = zoom_box_rect;
   r.take_core_frame = zoom_take_core_frame;
   r.sync = zoom_sync;
   r.on_call = zoom_on_call;

@@ -30,6 +30,7 @@ inline void zoom_unset_set_dos_instance(int32_t) {}
 inline int32_t zoom_unset_command(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_point_on_map(int32_t, int32_t) { return 0; }
 inline int32_t zoom_unset_ring_press(const InputEvent*, InputEvent*, int32_t) { return 0; }
+inline int32_t zoom_unset_box_rect(Rect*) { return 0; }
 
 inline int32_t zoom_unset_set_level_checked(int32_t level, int32_t, int32_t, int32_t, char* message,
                                             uint32_t message_size) {
@@ -262,6 +263,8 @@ struct ZoomRoutines {
   int32_t (*point_on_map)(int32_t x, int32_t y) = zoom_unset_point_on_map;
   // Input whose target is 4 (a point a region of the layer holds): the events the game gets.
   int32_t (*ring_press)(const InputEvent* event, InputEvent* out, int32_t capacity) = zoom_unset_ring_press;
+  // 1 with the highlight box on the game's small map (its client pixels) around what the layer shows.
+  int32_t (*box_rect)(Rect* out) = zoom_unset_box_rect;
   // Non-zero when no further zoom-in is possible (level 2, or the next level does not fit).
   int32_t (*in_blocked)() = zoom_unset_zero;
   // Start-up's level (-2..2) with three zeros: 1 when taken, else 0 with a sentence when message is

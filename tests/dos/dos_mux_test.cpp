@@ -10,6 +10,7 @@
 #include "dos/core/dos_mux.h"
 #include "dos/core/dos_ops.h"
 #include "dos/dos_routines.h"
+#include "dos/play/dos_aplay.h"
 
 namespace {
 
@@ -161,6 +162,28 @@ TEST_F(DosMuxTest, SavesInputCopiesOnlyOnExactlyOne) {
     EXPECT_EQ(dos_instance(0)->saves.showing, k.op == 3 ? 0 : 1) << "every instance is fed";
   }
   for (int32_t i = 0; i < kDosInstances; ++i) dos_saves_reset(dos_instance(i));
+}
+
+TEST_F(DosMuxTest, TheZoomBoxAndInvalidationsReachEveryEnabledInstance) {
+  dos_mux_set_engines(5, 2);
+  Rect before[kDosInstances];
+  for (int32_t i = 0; i < kDosInstances; ++i) before[i] = dos_instance(i)->frame.host_pending;
+  dos_mux_set_zoom(1, 10, 12, 40, 30);
+  Rect r{600, 400, 620, 410};
+  dos_mux_invalidate_rect(&r);
+  for (int32_t i = 0; i < kDosInstances; ++i) {
+    const bool enabled = i != 1;
+    const DosSmallMap* m = dos_aplay_small_map_record(dos_instance(i));
+    EXPECT_EQ(m->zoom_on, enabled ? 1 : 0) << i;
+    EXPECT_EQ(m->zoom_right, enabled ? 40 : 0) << i;
+    const Rect& p = dos_instance(i)->frame.host_pending;
+    const bool holds = p.x0 <= 600 && p.y0 <= 400 && p.x1 >= 620 && p.y1 >= 410;
+    EXPECT_EQ(holds, enabled) << i;
+    if (!enabled) EXPECT_EQ(std::memcmp(&p, &before[i], sizeof p), 0);
+  }
+  EXPECT_EQ(dos_mux_current_index(), 2) << "an operation's broadcast leaves the current pointer";
+  dos_mux_set_zoom(0, 0, 0, 0, 0);
+  EXPECT_EQ(dos_aplay_small_map_record(dos_instance(0))->zoom_on, 0);
 }
 
 TEST_F(DosMuxTest, EmptySlotsAnswerZero) {

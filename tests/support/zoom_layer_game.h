@@ -42,6 +42,9 @@ class ZoomLayerGame {
   uint16_t capture = 0;  // the window holding the mouse capture
   // Global blocks by handle: their linear address (read through bytes) and size.
   std::map<uint16_t, std::pair<uint32_t, uint32_t>> globals;
+  // The game's screen (rows of screen_w), none while null.
+  const uint8_t* screen = nullptr;
+  int32_t screen_w = 0, screen_h = 0;
   // Call events' arguments: words by slot and far pointers by slot.
   std::vector<uint16_t> args;
   // Words of the events whose argument address (CallEvent::args) is listed, in place of args.
@@ -52,7 +55,7 @@ class ZoomLayerGame {
     current() = this;
     zoom_game = ZoomGame{read16, read8, arg16, farptr, window_info, window_region, client_rects, tracking,
                          desktop_window, first_child, next_sibling, bitmap_info, bitmap_pixels8, tagging_on, held_windows,
-                         capture_window,  global_info};
+                         capture_window,  global_info, screen_of};
   }
   ~ZoomLayerGame() {
     zoom_game = zoom_game_defaults();
@@ -102,6 +105,18 @@ class ZoomLayerGame {
     add_window(handle, "QOR", client);
     set_port(handle, client);
     if (std::find(top_level.begin(), top_level.end(), handle) == top_level.end()) top_level.push_back(handle);
+  }
+  // The game's small map: its window at client (screen), its window data set up in a block at
+  // address, the view frame it draws (client pixels) and its scale.
+  void small_map(uint16_t handle, Rect client, uint16_t data, uint32_t address, Rect frame, int32_t scale) {
+    add_window(handle, "small", client);
+    set16(gg::g_worldMapWindowPort.base(), handle);
+    set16(gg::g_hWorldMapWindowData.base(), data);
+    globals[data] = {address, 64};
+    set8(address + 44, 1);
+    const FarPtr f = gg::g_smMapViewFrame.base();
+    for (int32_t i = 0; const int32_t v : {frame.x0, frame.y0, frame.x1, frame.y1}) set16(f + 2 * i++, v);
+    set16(gg::g_smMapScale.base(), scale);
   }
   void set_offscreen_bitmap(uint16_t bitmap) { set16(gg::g_mapOffscreenPort.base() + 26, bitmap); }
   Bitmap& add_bitmap(uint16_t handle, int32_t w, int32_t h) {
@@ -214,6 +229,11 @@ class ZoomLayerGame {
     if (it == g.end()) return 0;
     *address = it->second.first, *size = it->second.second;
     return 1;
+  }
+  static const uint8_t* screen_of(int32_t* width, int32_t* height) {
+    const ZoomLayerGame& g = *current();
+    *width = g.screen_w, *height = g.screen_h;
+    return g.screen;
   }
   static int32_t tagging_on() { return current()->tagging; }
   static int32_t held_windows(uint16_t* out, int32_t n) {

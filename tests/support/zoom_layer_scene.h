@@ -29,6 +29,7 @@ class ZoomLayerWorld {
     game.add_bitmap(kSceneBitmap, client.x1 - client.x0, client.y1 - client.y0);
     map = client;
     screen.assign(640 * 480, 0xEE);
+    game.screen = screen.data(), game.screen_w = 640, game.screen_h = 480;
     palette.assign(768, 0);
     for (int32_t i = 0; i < 256; ++i) set_colour(i, uint32_t(i) * 0x010203u);
     target.assign(size_t(frame_view.view.client_w) * size_t(frame_view.view.client_h), kSceneSentinel);

@@ -18,6 +18,7 @@
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_screen.h"
 #include "support/zoom_layer_game.h"
+#include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/zoom_routines.h"
@@ -191,7 +192,12 @@ TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTh
   const uint8_t* screen = w16_screen_pixels();
   const uint8_t* rgb = w16_screen_palette();
   const uint32_t* palette = zoom_copy_palette();
-  int64_t layer = 0, wrong_layer = 0, wrong_game = 0;
+  // The small map, host pixels: the highlight box around the layer's area is patched in there.
+  ZoomSmallMap sm{};
+  const bool small_read = zoom_small_map_read(&sm) != 0;
+  const Rect small{2 * sm.client_x, 2 * sm.client_y, 2 * (sm.client_x + sm.width), 2 * (sm.client_y + sm.height)};
+  const int64_t ink = zoom_box_stats().ink;
+  int64_t layer = 0, wrong_layer = 0, wrong_game = 0, boxed = 0;
   for (int32_t y = 0; y < 960; ++y)
     for (int32_t x = 0; x < 1280; ++x) {
       bool in = false;
@@ -204,7 +210,8 @@ TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTh
         ++layer;
       } else {
         const uint8_t* c = rgb + 3 * screen[size_t(y / 2) * 640 + size_t(x / 2)];
-        wrong_game += got != (uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) ? 1 : 0;
+        const int64_t differs = got != (uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) ? 1 : 0;
+        (zoom_rect_contains(small, x, y) != 0 ? boxed : wrong_game) += differs;
       }
     }
   pres_set_host_frame(nullptr, 0, 0);
@@ -215,6 +222,9 @@ TEST_F(WholeZoomLayer, TheControllersHostTargetHoldsTheLayerInItsRectanglesAndTh
   EXPECT_EQ(layer, int64_t(4) * w.width * w.height) << "the map window at factor 2";
   EXPECT_EQ(wrong_layer, 0);
   EXPECT_EQ(wrong_game, 0);
+  ASSERT_TRUE(small_read);
+  EXPECT_GT(boxed, 0) << "the small map shows the box";
+  EXPECT_LE(boxed, 4 * ink) << "and nothing else of its own";
 }
 
 }  // namespace

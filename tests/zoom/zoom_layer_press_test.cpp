@@ -1,9 +1,14 @@
 // Presses on the zoom layer: the point mapper's kinds and the host's codes over the scene's map
-// window, the nearest visible point of a covered one, the small map's point of a square the short
-// way round the world, and the ring press's events and refusals.
+// window, the nearest visible point of a covered one, the 68000 map scenes' own answer to a point
+// on the map, the small map's point of a square the short way round the world, and the ring
+// press's events and refusals.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/host_translate.h"
+#include "m68/m68_routines.h"
+#include "present/pres_controller.h"
 #include "zoom/layer/zoom_press.h"
 #include "zoom_layer_scene.h"
 
@@ -89,6 +94,51 @@ TEST_F(ZoomPress, TheNearestVisiblePointTakesTheFirstRectangleOnATie) {
   EXPECT_EQ(y, 99);
 }
 
+struct ZoomPressScreen {
+  static inline uint8_t kind = 0;
+  static inline int32_t scene = 0;
+  static inline std::vector<int32_t> asked;  // edition, x, y of each map point question
+  static uint8_t screen_kind() { return kind; }
+};
+
+TEST_F(ZoomPress, TheAmigaAndAtariStMapScenesAnswerForTheirOwnMap) {
+  lay(-1);
+  const M68Routines kept_m68 = m68_routines;
+  m68_routines.current_scene = [](int32_t) { return ZoomPressScreen::scene; };
+  m68_routines.map_point_in_view = [](int32_t edition, int32_t x, int32_t y) {
+    ZoomPressScreen::asked.insert(ZoomPressScreen::asked.end(), {edition, x, y});
+    return x < 100 ? 1 : 0;
+  };
+  const struct {
+    int32_t kind;
+    uint8_t screen;
+    int32_t scene, x;
+    int32_t on_map;
+    std::vector<int32_t> asked;
+  } cases[] = {
+      {kKindAtarist, 6, 0, 20, 1, {kM68Atarist, 20, 30}},  // the scene's slot decides
+      {kKindAtarist, 6, 0, 200, 0, {kM68Atarist, 200, 30}},
+      {kKindAmiga, 5, 5, 20, 1, {kM68Amiga, 20, 30}},
+      {kKindAmiga, 5, 4, 20, 0, {}},  // another Amiga scene: not asked
+      {kKindAmiga, 6, 5, 20, 0, {}},  // not the scenes' screen: the layer's own rectangles
+  };
+  for (const auto& c : cases) {
+    PresentationOps ops{};
+    ops.screen_kind = ZoomPressScreen::screen_kind;
+    ZoomPressScreen::kind = c.screen, ZoomPressScreen::scene = c.scene, ZoomPressScreen::asked.clear();
+    const PresentationOps* kept = pres_ctl.registry[c.kind];
+    const int32_t kept_kind = pres_ctl.active_kind;
+    pres_ctl.registry[c.kind] = &ops;
+    pres_ctl.active_kind = c.kind;
+    const int32_t on_map = zoom_host_point_on_map(c.x, 30);
+    pres_ctl.registry[c.kind] = kept;
+    pres_ctl.active_kind = kept_kind;
+    EXPECT_EQ(on_map, c.on_map) << c.kind << " " << int(c.screen) << " " << c.x;
+    EXPECT_EQ(ZoomPressScreen::asked, c.asked) << c.kind << " " << int(c.screen);
+  }
+  m68_routines = kept_m68;
+}
+
 class ZoomRingPress : public ZoomPress {
  protected:
   static constexpr uint16_t kSmall = 0x0300, kData = 0x0700;
@@ -97,14 +147,7 @@ class ZoomRingPress : public ZoomPress {
     ZoomPress::SetUp();
     game.windows.erase(kSmall);
     game.capture = 0;
-    game.add_window(kSmall, "small", Rect{0, 300, 160, 400});
-    game.set16(gg::g_worldMapWindowPort.base(), kSmall);
-    game.set16(gg::g_hWorldMapWindowData.base(), kData);
-    game.globals[kData] = {kBlock, 64};
-    game.set8(kBlock + 44, 1);
-    const FarPtr f = gg::g_smMapViewFrame.base();
-    for (int32_t i = 0; const int32_t v : {65, 40, 95, 60}) game.set16(f + 2 * i++, v);
-    game.set16(gg::g_smMapScale.base(), 2);
+    game.small_map(kSmall, Rect{0, 300, 160, 400}, kData, kBlock, Rect{65, 40, 95, 60}, 2);
     // The view centred on column 2: 15 columns from 75.
     game.set_view(75, 0, 5, 0, 15, 13);
   }

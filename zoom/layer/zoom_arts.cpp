@@ -1,6 +1,6 @@
 // What the layout, the renderer and the composition ask of the layer's other arts and caches:
-// the DOS live view and palette, the SNES art, the
-// small-map box and the Modern pixel cache. Until those steps are built each answers its least.
+// the DOS live view and palette, the SNES art and the Modern pixel cache. Until those steps are
+// built each answers its least.
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/layer/zoom_layout.h"
 
@@ -18,9 +18,6 @@ const uint32_t* zoom_snes_palette(int32_t* generation) {
   if (generation != nullptr) *generation = 0;
   return zoom_copy_palette();
 }
-
-// STAND-IN(zoom): the small map's view box is not kept.
-void zoom_box_refresh() {}
 
 // STAND-IN(zoom): no Modern pixel cache; the Modern pixel routine leaves the palette pixels.
 int32_t zoom_cache_valid() { return 0; }

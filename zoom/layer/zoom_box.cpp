@@ -4,7 +4,14 @@
 
 #include <cstring>
 
+#include "dos/dos_routines.h"
+#include "host/host_api.h"
+#include "present/core_events.h"
+#include "present/pres_controller.h"
+#include "present/pres_surface.h"
+#include "zoom/layer/zoom_game.h"
 #include "zoom/layer/zoom_layer.h"
+#include "zoom/layer/zoom_layout.h"
 
 namespace {
 
@@ -71,4 +78,246 @@ uint8_t zoom_nearest_white(const uint32_t* palette) {
     if (best < 0 || d < best) best = d, index = static_cast<uint8_t>(i);
   }
   return index;
+}
+
+// ---- the planes, the watching of the game's drawing and the patch into the picture
+
+namespace {
+
+constexpr int32_t kBoxPlaneLimit = 4096;
+constexpr int32_t kBoxCovers = 12;
+constexpr uint8_t kBoxHasImage = 1, kBoxFramePixel = 2;
+
+struct BoxState {
+  int32_t width, height;
+  uint8_t* image;   // what the game last drew at a pixel by other means than its frame
+  uint8_t* flags;   // kBoxHasImage, kBoxFramePixel
+  uint8_t* mask;    // the box's outline
+  uint8_t* latest;  // the small map's pixels on the screen at the last copy
+  int32_t screen_w, screen_h;
+  int32_t colour_learned;
+  uint8_t colour;
+  uint32_t drawn;
+  int32_t last_x, last_y, last_level;
+  Rect last_box;
+  ZoomSmallMap map;
+  int32_t valid;
+  ZoomBoxStats stats;
+};
+BoxState box_state;
+
+void box_free_planes() {
+  BoxState& b = box_state;
+  for (uint8_t** plane : {&b.image, &b.flags, &b.mask, &b.latest}) {
+    host_free(*plane);
+    *plane = nullptr;
+  }
+  b.width = b.height = b.screen_w = b.screen_h = 0;
+}
+
+int32_t box_snapshot() {
+  BoxState& b = box_state;
+  b.valid = zoom_small_map_read(&b.map);
+  if (b.valid != 0) {
+    const ZoomSmallMap& m = b.map;
+    const int32_t s = m.scale == 1 ? 1 : 2;
+    ZoomBoxStats& t = b.stats;
+    t.frame[0] = m.frame_left, t.frame[1] = m.frame_top, t.frame[2] = m.frame_right, t.frame[3] = m.frame_bottom;
+    t.image_x = m.frame_left - m.view_left * s;
+    t.image_y = m.frame_top - m.view_top * s;
+    t.scale = m.scale;
+  }
+  return b.valid;
+}
+
+int32_t box_buffers(int32_t w, int32_t h) {
+  BoxState& b = box_state;
+  if (b.image != nullptr && b.width == w && b.height == h) return 1;
+  box_free_planes();
+  if (w <= 0 || h <= 0 || w > kBoxPlaneLimit || h > kBoxPlaneLimit) return 0;
+  const uint64_t n = uint64_t(w) * uint64_t(h);
+  b.image = static_cast<uint8_t*>(host_calloc(n));
+  b.flags = static_cast<uint8_t*>(host_calloc(n));
+  b.mask = static_cast<uint8_t*>(host_calloc(n));
+  b.latest = static_cast<uint8_t*>(host_calloc(n));
+  b.width = w, b.height = h;
+  return 1;
+}
+
+// The part of r (small-map client pixels) inside the planes whose screen position lies on a
+// screen of sw x sh.
+Rect box_clip_to_screen(Rect r, int32_t sw, int32_t sh) {
+  const BoxState& b = box_state;
+  const int32_t cx = b.map.client_x, cy = b.map.client_y;
+  Rect out{};
+  zoom_rect_intersect(r, Rect{0, 0, b.width, b.height}, &out);
+  zoom_rect_intersect(out, Rect{-cx, -cy, sw - cx, sh - cy}, &out);
+  return out;
+}
+
+void box_copy_screen(const uint8_t* screen, int32_t sw, int32_t sh, const Rect& r) {
+  BoxState& b = box_state;
+  const int32_t cx = b.map.client_x, cy = b.map.client_y;
+  for (int32_t y = r.y0; y < r.y1; ++y)
+    std::memcpy(b.latest + size_t(y) * size_t(b.width) + size_t(r.x0),
+                screen + size_t(y + cy) * size_t(sw) + size_t(r.x0 + cx), size_t(r.x1 - r.x0));
+  b.screen_w = sw, b.screen_h = sh;
+}
+
+bool box_on_outline(const Rect& f, int32_t x, int32_t y) {
+  return x >= f.x0 && x < f.x1 && y >= f.y0 && y < f.y1 && (x == f.x0 || x == f.x1 - 1 || y == f.y0 || y == f.y1 - 1);
+}
+
+void box_draw(bool wanted, const Rect& box) {
+  BoxState& b = box_state;
+  ZoomBoxStats& t = b.stats;
+  Surface* picture = pres_windows_frame();
+  if (picture == nullptr || picture->pixels == nullptr || picture->width != b.screen_w ||
+      picture->height != b.screen_h) {
+    ++t.no_screen;
+    return;
+  }
+  Rect covers[kBoxCovers];
+  const int32_t cover_count = zoom_map_window_covers(covers, kBoxCovers);
+  const uint32_t* palette = zoom_copy_palette();
+  const uint8_t colour = b.colour_learned != 0 ? b.colour : zoom_nearest_white(palette);
+  t.ink = t.hidden = 0;
+  if (wanted) zoom_box_mask(b.mask, b.width, b.height, box, b.map.scale == 1 ? 80 : 160);
+  const ZoomSmallMap& m = b.map;
+  const Rect client{m.client_x, m.client_y, m.client_x + m.width, m.client_y + m.height};
+  const Rect screen{0, 0, b.screen_w, b.screen_h};
+  const int32_t n = m.visible_count < kZoomSmallMapRects ? m.visible_count : kZoomSmallMapRects;
+  for (int32_t i = 0; i < n; ++i) {
+    Rect r{};
+    if (zoom_rect_intersect(m.visible[i], client, &r) == 0 || zoom_rect_intersect(r, screen, &r) == 0) continue;
+    for (int32_t y = r.y0; y < r.y1; ++y)
+      for (int32_t x = r.x0; x < r.x1; ++x) {
+        const size_t at = size_t(y - m.client_y) * size_t(b.width) + size_t(x - m.client_x);
+        uint8_t c = b.latest[at];
+        bool covered = false;
+        for (int32_t k = 0; k < cover_count && !covered; ++k) covered = zoom_rect_contains(covers[k], x, y) != 0;
+        if (wanted && !covered) {
+          if (b.mask[at] != 0) {
+            c = colour;
+            ++t.ink;
+          } else if (b.flags[at] == (kBoxHasImage | kBoxFramePixel)) {
+            c = b.image[at];
+            ++t.hidden;
+          } else if (b.flags[at] == kBoxFramePixel) {
+            ++t.unknown;
+          }
+        }
+        picture->pixels[size_t(y) * size_t(picture->width) + size_t(x)] = palette[c];
+      }
+  }
+  Rect patched{};
+  if (zoom_rect_intersect(client, screen, &patched) != 0) {
+    host_rect_union(&picture->dirty, patched);
+    dos_routines.mux_invalidate_rect(&patched);
+    zoom_add_damage(patched);
+  }
+  ++t.patches;
+  b.drawn = wanted ? 1 : 0;
+}
+
+void box_update(bool force) {
+  BoxState& b = box_state;
+  const ZoomSmallMap& m = b.map;
+  Rect box{};
+  const bool exists = b.valid != 0 && zoom_box_compute(m, &box) != 0;
+  if (exists && m.shown != 0)
+    dos_routines.mux_set_zoom(1, box.x0, box.y0, box.x1 - 2, box.y1 - 2);
+  else
+    dos_routines.mux_set_zoom(0, 0, 0, 0, 0);
+  const int32_t level = zoom_level();
+  if ((level == 0 && b.drawn == 0) || b.valid == 0 || m.width <= 0 || m.height <= 0 ||
+      box_buffers(m.width, m.height) == 0)
+    return;
+  const bool wanted = m.shown != 0 && exists;
+  if (!wanted && b.drawn == 0) return;
+  if (!force && wanted == (b.drawn != 0) && level == b.last_level && m.client_x == b.last_x &&
+      m.client_y == b.last_y && (!wanted || zoom_rect_equal(box, b.last_box) != 0))
+    return;
+  box_draw(wanted, box);
+  b.last_x = m.client_x, b.last_y = m.client_y, b.last_level = level, b.last_box = box;
+  if (wanted) b.stats.box[0] = box.x0, b.stats.box[1] = box.y0, b.stats.box[2] = box.x1, b.stats.box[3] = box.y1;
+}
+
+}  // namespace
+
+void zoom_box_on_draw(const WindowEvent& e) {
+  if (e.kind != kCoreEventDraw || e.draw == nullptr || e.draw->on_screen == 0) return;
+  const uint16_t window = zoom_small_map_window();
+  if (window == 0 || e.handle != window) return;
+  BoxState& b = box_state;
+  if (box_snapshot() == 0 || box_buffers(b.map.width, b.map.height) == 0) return;
+  int32_t sw = 0, sh = 0;
+  const uint8_t* screen = zoom_game.screen(&sw, &sh);
+  if (screen == nullptr) return;
+  const DrawRecord& d = *e.draw;
+  const int32_t cx = b.map.client_x, cy = b.map.client_y;
+  const Rect bounds = box_clip_to_screen(
+      Rect{d.drawn.left - cx, d.drawn.top - cy, d.drawn.right - cx, d.drawn.bottom - cy}, sw, sh);
+  if (host_rect_empty(&bounds) != 0) return;
+  box_copy_screen(screen, sw, sh, bounds);
+  const size_t pitch = size_t(b.width);
+  if (d.kind != kDrawFrameRect) {
+    for (int32_t y = bounds.y0; y < bounds.y1; ++y) {
+      const size_t row = size_t(y) * pitch + size_t(bounds.x0), n = size_t(bounds.x1 - bounds.x0);
+      std::memcpy(b.image + row, b.latest + row, n);
+      std::memset(b.flags + row, kBoxHasImage, n);
+    }
+    ++b.stats.drawings;
+    return;
+  }
+  // The frame's colour is the one most of its outline shows; the game's image stays under it.
+  const Rect frame{d.args[0], d.args[1], d.args[2], d.args[3]};
+  const int32_t colour = zoom_box_frame_colour(b.latest, b.width, frame, bounds);
+  if (colour < 0) return;
+  for (int32_t y = bounds.y0; y < bounds.y1; ++y)
+    for (int32_t x = bounds.x0; x < bounds.x1; ++x) {
+      const size_t at = size_t(y) * pitch + size_t(x);
+      if (box_on_outline(frame, x, y) && b.latest[at] == colour) b.flags[at] |= kBoxFramePixel;
+    }
+  ++b.stats.frames;
+  b.colour = static_cast<uint8_t>(colour);
+  b.colour_learned = 1;
+}
+
+void zoom_box_on_frame(const Rect* damage) {
+  BoxState& b = box_state;
+  if (box_snapshot() == 0) return;
+  const ZoomSmallMap& m = b.map;
+  if (box_buffers(m.width, m.height) != 0) {
+    int32_t sw = 0, sh = 0;
+    const uint8_t* screen = zoom_game.screen(&sw, &sh);
+    const Rect all = box_clip_to_screen(Rect{0, 0, m.width, m.height}, sw, sh);
+    if (screen != nullptr && host_rect_empty(&all) == 0) box_copy_screen(screen, sw, sh, all);
+  }
+  Rect hit{};
+  bool force = false;
+  if (damage != nullptr) {
+    constexpr int32_t kBoxDamageLimit = 1048576;
+    const auto clamp = [](int32_t v) { return v < 0 ? 0 : v > kBoxDamageLimit ? kBoxDamageLimit : v; };
+    const Rect d{clamp(damage->x0), clamp(damage->y0), clamp(damage->x1), clamp(damage->y1)};
+    force = zoom_rect_intersect(d, Rect{m.client_x, m.client_y, m.client_x + m.width, m.client_y + m.height},
+                                &hit) != 0;
+  }
+  box_update(force);
+}
+
+void zoom_box_refresh() { box_update(false); }
+
+int32_t zoom_box_rect(Rect* out) {
+  Rect box{};
+  if (box_state.valid == 0 || zoom_box_compute(box_state.map, &box) == 0) return 0;
+  if (out != nullptr) *out = box;
+  return 1;
+}
+
+const ZoomBoxStats& zoom_box_stats() { return box_state.stats; }
+
+void zoom_box_release() {
+  box_free_planes();
+  box_state = BoxState{};
 }

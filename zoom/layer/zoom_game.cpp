@@ -17,7 +17,7 @@ ZoomGame zoom_game_defaults() {
   return ZoomGame{game_read16,        game_read8,       core_call_arg16,      core_call_farptr,  core_window_info,
                   core_window_region, core_client_rects, core_tracking_rect,  core_desktop_window, core_first_child,
                   core_next_sibling,  core_bitmap_info, core_bitmap_pixels8,  w16_chrome_tagging_on,
-                  game_held_windows,  core_capture_window, core_global_info};
+                  game_held_windows,  core_capture_window, core_global_info, core_screen};
 }
 
 ZoomGame zoom_game = zoom_game_defaults();

@@ -29,6 +29,8 @@ struct ZoomGame {
   // The window holding the mouse capture (0 none) and a global block's linear address and size.
   uint16_t (*capture_window)();
   int32_t (*global_info)(uint16_t handle, uint32_t* address, uint32_t* size);
+  // The game's 8-bit screen (rows of width), null when there is none.
+  const uint8_t* (*screen)(int32_t* width, int32_t* height);
 };
 
 // The routines in force; zoom_game_defaults puts present's core readers back.

@@ -5,6 +5,7 @@
 #include "present/diag/mirror_checks.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_view.h"
+#include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layout.h"
 #include "zoom/layer/zoom_press.h"
 #include "zoom/layer/zoom_ring.h"
@@ -23,7 +24,6 @@ int32_t later_pmap_install(int32_t checking) {
   return 0;
 }
 void later_nothing() {}
-void later_rect(const Rect*) {}
 
 void later_blink_note(const CallEvent&) { zoom_blink_note_redraw(); }
 
@@ -49,9 +49,9 @@ ZoomLaterSteps zoom_later_defaults() {
   s.dos_view_free = zoom_dos_view_free;
   s.dos_overlay_sync = later_nothing;
   s.dos_refresh = later_nothing;
-  s.box_on_frame = later_rect;
-  s.box_on_draw = later_window;
-  s.box_release = later_nothing;
+  s.box_on_frame = zoom_box_on_frame;
+  s.box_on_draw = zoom_box_on_draw;
+  s.box_release = zoom_box_release;
   s.compose_minimap = later_nothing;
   s.refresh = zoom_refresh;
   s.source_ready = zoom_source_ready;

@@ -89,10 +89,6 @@ struct ZoomLaterCounters {
       world_updates, world_squares, world_res, world_us, world_max_us;
   uint32_t dos_frame, dos_wait, layout_wait, dos_port_size, dos_fills, dos_reconverts, world_dos_updates,
       world_dos_squares, world_dos_us, snes_wait, snes_reconverts, drawn_dos, drawn_snes;
-  int32_t smrect[4];
-  uint32_t smrect_patches, smrect_frames, smrect_unknown, smrect_no_screen, smrect_ink, smrect_hidden;
-  int32_t smframe[4];
-  int32_t smimage[3];
   uint32_t centre_view;
 };
 extern ZoomLaterCounters zoom_later_counters;

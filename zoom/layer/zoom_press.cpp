@@ -5,6 +5,7 @@
 
 #include "game/game_globals.h"
 #include "host/host_translate.h"
+#include "m68/m68_routines.h"
 #include "present/pres_controller.h"
 #include "present/pres_layout.h"
 #include "present/pres_ops.h"
@@ -22,6 +23,7 @@ struct PressState {
 PressState press_left, press_right;
 
 constexpr uint8_t kPressAmigaScenes = 5, kPressStScenes = 6;
+constexpr int32_t kPressAmigaMapScene = 5;
 
 bool press_m68_scene() {
   const int32_t kind = pres_active_kind();
@@ -128,9 +130,16 @@ void zoom_map_point(int32_t x, int32_t y, ZoomPointResult* out) {
 }
 
 int32_t zoom_host_point_on_map(int32_t x, int32_t y) {
-  // The 68000 presentations' map scenes answer for themselves through their own slot; until
-  // they do, a point there is not on the zoomable map.
-  if (press_m68_scene() || zoom_installed() == 0) return 0;
+  // The 68000 presentations draw their own map scene and answer for it themselves.
+  const int32_t kind = pres_active_kind();
+  if (kind == kKindAtarist && pres_screen_kind() == kPressStScenes)
+    return m68_routines.map_point_in_view(kM68Atarist, x, y);
+  if (kind == kKindAmiga && pres_screen_kind() == kPressAmigaScenes)
+    return m68_routines.current_scene(kM68Amiga) == kPressAmigaMapScene &&
+                   m68_routines.map_point_in_view(kM68Amiga, x, y) != 0
+               ? 1
+               : 0;
+  if (zoom_installed() == 0) return 0;
   if (zoom_layer.active != 0) return zoom_point_in_hit_rects(x, y);
   const ViewMapping* view = pres_view();
   const ZoomMapWindow& w = *zoom_map_window();

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "zoom/layer/zoom_box.h"
 #include "zoom/layer/zoom_layer.h"
 #include "zoom/world/zoom_world.h"
 
@@ -105,18 +106,19 @@ const char* zoom_stats_line() {
   s.put("drawn_snes", l.drawn_snes);
   s.put("snes_wait", l.snes_wait);
   s.put("snes_reconverts", l.snes_reconverts);
+  const ZoomBoxStats& b = zoom_box_stats();
   s.word("smrect");
-  for (const int32_t n : l.smrect) s.put_signed(n);
-  s.put("smrect_patches", l.smrect_patches);
-  s.put("smrect_frames", l.smrect_frames);
-  s.put("smrect_unknown", l.smrect_unknown);
-  s.put("smrect_no_screen", l.smrect_no_screen);
-  s.put("smrect_ink", l.smrect_ink);
-  s.put("smrect_hidden", l.smrect_hidden);
+  for (const int32_t n : b.box) s.put_signed(n);
+  s.put("smrect_patches", b.patches);
+  s.put("smrect_frames", b.frames);
+  s.put("smrect_unknown", b.unknown);
+  s.put("smrect_no_screen", b.no_screen);
+  s.put("smrect_ink", b.ink);
+  s.put("smrect_hidden", b.hidden);
   s.word("smframe");
-  for (const int32_t n : l.smframe) s.put_signed(n);
+  for (const int32_t n : b.frame) s.put_signed(n);
   s.word("smimage");
-  for (const int32_t n : l.smimage) s.put_signed(n);
+  for (const int32_t n : {b.image_x, b.image_y, b.scale}) s.put_signed(n);
   s.put("centre_view", l.centre_view);
   s.put("centre_unit", c.centre_unit);
   return s.text;

@@ -345,6 +345,7 @@ TEST_F(WholeGamePaint, ObservedSquaresTagTheirTerrainAndKeepRoadsAndTheUnitAbove
   zoom_install_routines();
   w16_set_chrome_tagging(1);
   pack_prov_reset();
+  call_(FlushTileCache, VM_FN(FlushTileCache));  // a square cached untagged is not rendered again
   // The pieces as if cut from two pictures the game read: the road rays from slot 0, the unit
   // figures from slot 1, each pixel tagged with its place in the piece.
   const uint8_t none[1] = {0};

@@ -13,10 +13,12 @@
 #include "host/host_pool.h"
 #include "modern/compose/compose_lookup.h"
 #include "modern/compose/compose_state.h"
+#include "modern/pack/pack_chrome.h"
 #include "modern/pack/pack_cursors.h"
 #include "modern/pack/pack_reader.h"
 #include "modern/pack/pack_regions.h"
 #include "present/core_snapshot.h"
+#include "w16/gdi/w16_tags.h"
 
 namespace {
 
@@ -360,6 +362,8 @@ const GlyphCell* pack_glyph_cell(const PackState* pack, int32_t entry, int32_t c
 }
 
 void pack_glyph_preload(const PackState* pack) {
+  // Band workers only read the chrome choices: they are made here, on the compositor's thread.
+  if (pack != nullptr) pack_chrome_resolve(pack);
   if (pack == nullptr || pack->glyph_font_count <= 0) return;
   glyph_sync(pack);
   for (int32_t e = 0; e < pack->glyph_font_count; ++e) {
@@ -379,6 +383,7 @@ void pack_glyph_free() {
   glyphs.memo_count = 0;
   pack_regions_free();
   pack_cursor_forget();
+  pack_chrome_forget();
   glyphs.glyph_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -424,4 +429,18 @@ void pack_glyphs_install() {
   r.text_region_rect = pack_region_rect;
   r.text_region_text = pack_region_class;
   r.text_rects_take = pack_region_damage_take;
+  r.text_run = [](uint32_t tag, int32_t x, int32_t y, uint32_t fraction_x, uint32_t fraction_y, double scale_x,
+                  double scale_y, int32_t out_x, int32_t out_y, int32_t* drawn, int32_t* mode) {
+    return pack_chrome_pixel(pack_get(), tag, x, y, fraction_x, fraction_y, scale_x, scale_y, out_x, out_y, drawn, mode);
+  };
+  // Also asked for pixels that are no chrome at all: only chrome tags name an element.
+  r.text_run_scaled = [](const PackState* pack, uint32_t tag, int32_t x, int32_t y, double scale_x, double scale_y,
+                         int32_t out_x, int32_t out_y, int32_t* drawn, int32_t* mode) {
+    if (w16_tag_kind(tag) != kW16TagKindChrome) {
+      if (drawn != nullptr) *drawn = 0;
+      if (mode != nullptr) *mode = 0;
+      return 0u;
+    }
+    return pack_chrome_pixel(pack, tag, x, y, 0, 0, scale_x, scale_y, out_x, out_y, drawn, mode);
+  };
 }

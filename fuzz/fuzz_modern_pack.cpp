@@ -1,8 +1,10 @@
 // Fuzzes the Modern pack reader. The first byte chooses the form: even, the rest is manifest.json
 // of a folder pack that also holds a few pictures the manifest may name; odd, the rest is a ZIP
 // pack. Each input is loaded, every file of the table is asked for whole and halved, every
-// animation's frames at a few times, the loader is stepped once (its thread started and stopped),
-// and the pack unloaded. A load fails with a sentence or succeeds with whole records.
+// animation's frames at a few times, the glyph lookups are asked for a few pixels of a few fonts
+// (the pack's cells files and font-file entries through a stand-in rasteriser), the loader is
+// stepped once (its thread started and stopped), and the pack unloaded. A load fails with a
+// sentence or succeeds with whole records.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,7 +16,10 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "modern/pack/pack_glyphs.h"
 #include "modern/pack/pack_reader.h"
+#include "support/fnt_writer.h"
+#include "w16/gdi/w16_font.h"
 #include "support/modern_pack_writer.h"
 
 namespace {
@@ -30,9 +35,24 @@ const std::filesystem::path& folder() {
     ModernPackWriter w;
     w.write_manifest = false;
     w.add_png("a.png", 3, 5, 0x80FF8040u).add_png("b.png", 1, 1, 0xFFFFFFFFu).add_png("t/sheet.png", 16, 16, 0xFF00FF00u);
-    w.add("bad.png", {0x89, 'P', 'N', 'G'}).add("c.json", {'{', '}'});
+    w.add("bad.png", {0x89, 'P', 'N', 'G'}).add("c.json", {'{', '}'}).add("f.ttf", {1, 2, 3});
+    const std::string cells = R"({"glyphs":[{"char":65,"x":0,"y":0,"w":3,"h":5,"cw":9,"own":1},{"char":66,"x":2,"y":4,"w":9,"h":9}]})";
+    w.add("g.json", std::vector<uint8_t>(cells.begin(), cells.end()));
     w.write_folder(name);
     pack_set_budget(uint64_t{64} << 20);
+    // A font of 8 pixels in w16's table, so that the slots the glyph lookups read are filled.
+    static std::vector<uint8_t> font;
+    FntDesc d;
+    d.glyphs = {{65, FntGlyph{6, {"#....#"}}}};
+    font = fon_build({fnt_build(d)}, {7});
+    check(w16_add_ne_fonts(font.data(), static_cast<uint32_t>(font.size()), -1) >= 1);
+    pack_set_glyph_rasterizer(
+        [](void*, const uint8_t*, uint64_t, const char*, int32_t, uint8_t c, int32_t w, int32_t h, int32_t, uint8_t* out) {
+          check(w >= 1 && h >= 1 && w <= 4096 && h <= 4096);
+          for (int32_t i = 0; i < w * h; ++i) out[i] = static_cast<uint8_t>(i * 7);
+          return c == 66 ? -1 : 0;
+        },
+        nullptr);
     return std::filesystem::path(name);
   }();
   return dir;
@@ -54,6 +74,23 @@ void exercise(const PackFrames& f, int32_t fallback) {
     check(frame >= 0 && (f.count < 2 || (frame < f.count && next >= 0 && next < f.count)));
     check(weight >= 0 && weight <= 256);
   }
+}
+
+void glyph_lookups(const PackState* s) {
+  pack_glyph_font_slots();
+  pack_glyph_preload(s);
+  for (const uint32_t slot : {0u, 1u, 5u, 63u})
+    for (const uint32_t c : {0u, 65u, 66u, 255u}) {
+      const uint32_t tag = 0x60000000u | slot << 19 | c << 11;
+      check(pack_glyph_cell_own(s, tag) == 0 || pack_glyph_cell_own(s, tag) == 1);
+      for (const double x : {-1.0, 0.0, 2.5, 8.99, 1e9})
+        for (const double f : {0.1, 1.0, 3.0}) {
+          uint32_t colour = 0;
+          const int32_t r = pack_glyph_pixel(s, tag, x, x / 2, f, &colour);
+          check(r == 0 || r == 1);
+        }
+    }
+  pack_glyph_free();
 }
 
 }  // namespace
@@ -94,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t length = 0;
     if (pack_file_read(n, &bytes, &length) == 0) host_free(bytes);
   }
+  glyph_lookups(s);
   pack_loader_step();
   pack_unload();
   check(pack_is_loaded() == 0);

@@ -12,6 +12,8 @@
 #include "modern/compose/compose_state.h"
 #include "modern/layers/layers.h"
 #include "modern/modern_routines.h"
+#include "modern/pack/pack_cursors.h"
+#include "modern/pack/pack_glyphs.h"
 #include "modern/pack/pack_prov.h"
 #include "modern/pack/pack_reader.h"
 
@@ -67,7 +69,11 @@ void modern_install_routines() {
 
   // The provenance stores
   r.pack_prov_reset = pack_prov_reset;
+  r.pack_prov_observe = pack_prov_observe;
   pack_prov_install();
+  pack_glyphs_install();
+  pack_cursors_install();
+  r.pack_set_glyph_rasterizer = pack_set_glyph_rasterizer;
   pack_reader_install();
 
   modern_install_layers(r);

@@ -49,7 +49,7 @@ uint32_t* prov_tag_plane(uint32_t first_selector, int32_t plane, int32_t create,
   return w16_chrome_tag_plane(first_selector, plane, create, entries);
 }
 uint32_t* prov_screen_tags() { return w16_chrome_tagging_on() != 0 ? w16_screen_tags() : nullptr; }
-void prov_clear_screen_tags(const W16Rect& rect) { w16_colour_tag_screen_rect(rect); }
+void prov_clear_screen_tags(const W16Rect& rect) { w16_clear_screen_tags(rect); }
 
 const PackProvPicture* pack_prov_picture(int32_t slot) {
   if (slot < 0 || slot >= prov.slot_count || prov.slots[slot].pixels == nullptr) return nullptr;

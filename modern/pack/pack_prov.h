@@ -101,5 +101,11 @@ uint32_t pack_prov_make_record(uint32_t key, int32_t key2, const uint8_t* pixels
 int32_t pack_prov_add_ref(uint32_t id, ProvenanceTag picture_tag, int32_t x, int32_t y);
 ProvCounters pack_prov_counters();
 
+struct CallEvent;
+// The observer of the game's picture and tile drawing (does nothing while tagging is off), and how
+// many captured entries wait for their exit.
+void pack_prov_observe(const CallEvent& event);
+int32_t pack_prov_observe_depth();
+
 // Fills the pack table's provenance slots.
 void pack_prov_install();

@@ -147,8 +147,11 @@ TEST_F(PackProv, StampsCountChangesAndResetEmptiesEverything) {
   prov_note_replace(1, 2);
   prov_note_replace(1, 2);
   EXPECT_EQ(pack_prov_stamps(), s0 + 2);
+  // A first rendering raises the stamps but not the stamps of changes (whatever ran before).
+  const uint32_t changes = pack_prov_new_stamps(), stamps = pack_prov_stamps();
   prov_stamp(1);
-  EXPECT_EQ(pack_prov_new_stamps(), pack_prov_stamps() - 1);
+  EXPECT_EQ(pack_prov_new_stamps(), changes);
+  EXPECT_EQ(pack_prov_stamps(), stamps + 1);
   prov_find_or_add(1, 1, nullptr);
   prov_count(kProvTilesRendered);
   ProvCounters c = pack_prov_counters();

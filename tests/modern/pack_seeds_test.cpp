@@ -37,7 +37,13 @@ const char* const kPackSeedManifests[] = {
       "ink":{"light":"#123456","dark":80}})",
     R"({"assets":[{"pic":1,"file":"../a.png"},{"pic":2,"file":"CON"},{"pic":3,"file":"A.PNG"},{"pic":1e400,"file":"b.png"}],
       "terrain":{},"ink":{"light":"#zz"}})",
+    R"({"glyphs":[{"face":"face/1","font_file":"f.ttf","supersample":100000},{"face":"qorfonts/7","atlas":"a.png",
+      "cells":"g.json"},{"face":"system","font_file":"f.ttf"},{"atlas":"t/sheet.png"},{"face":"chrome","atlas":"b.png",
+      "cells":"c.json"}]})",
 };
+
+const std::string kPackSeedCells =
+    R"({"glyphs":[{"char":65,"x":0,"y":0,"w":3,"h":5,"cw":9,"own":1},{"char":66,"x":2,"y":4,"w":9,"h":9}]})";
 
 TEST(PackSeeds, WriteTheFuzzSeeds) {
   const char* out = std::getenv("QOR_WRITE_SEEDS");
@@ -53,7 +59,9 @@ TEST(PackSeeds, WriteTheFuzzSeeds) {
         .add_png("a.png", 3, 5, 0x80FF8040u)
         .add_png("b.png", 2, 1, 0xFF102030u)
         .add_png("t/sheet.png", 16, 16, 0xFF00FF00u)
-        .add("c.json", {'{', '}'});
+        .add("c.json", {'{', '}'})
+        .add("f.ttf", {1, 2, 3})
+        .add("g.json", std::vector<uint8_t>(kPackSeedCells.begin(), kPackSeedCells.end()));
     pack_seed(dir / ("zip" + std::to_string(n) + ".bin"), 1, w.zip_bytes(n % 2 == 0 ? "" : "pack/"));
     ++n;
   }

@@ -2,10 +2,12 @@
 # The Modern style on the played road: the checked program (qor64_checked.exe, the world of whole_play.sh's seed)
 # with --graphics modern and a pack of the tests' pack writer (whole_modern_pack.exe). Under the own clock the core
 # frames go through the compositor's passes: each frame's damage is planned into jobs and composed a few at a time.
-# At three moments the window as X shows it after the passes equals its golden, and so does a frame the game drew
-# (the compositor, with no provenance of its own to draw from yet, composes the game's picture as it stands); then
-# the same moment is composed whole: the style switched to windows and back to modern from the host's menu drops
-# the compositor's memo and starts a full pass over the whole surface, after which the window equals the golden
+# At three moments the window as X shows it after the passes equals its golden (modern_composed_<moment>.png: the
+# map's squares from the pack's terrain sheet, since the provenance recorder tags every square the game renders,
+# and the unit, the unexplored edges and the windows as the game drew them), and a frame the game drew equals the
+# game's own picture of that moment (modern_<moment>.png: the recorder changes no pixel of the game); then the
+# same moment is composed whole: the style switched to windows and back to modern from the host's menu drops the
+# compositor's memo and starts a full pass over the whole surface, after which the window equals its golden
 # again. The moments: the first unit's order on the first map view; the map scrolled a row by a click on the down
 # arrow of the map window's vertical scroll bar; the unit moved east by a key. The present trace must show the
 # passes at work and a whole-surface pass after each switch back; the speed log must name the style "modern". Then
@@ -37,18 +39,18 @@ trace=$run-trace.txt
 export QOR64_PRESENT_TRACE=$(winpath "$trace") QOR64_SPEED_LOG=$(winpath "$run-speed.txt")
 start_options=(--graphics modern --modern-pack "$(winpath "$pack")")
 
-# The window after the passes equals the golden, and so does a frame the game drew; then the style is switched to
-# windows and back to modern from the host's menu (its commands posted), which drops the compositor's memo and
-# composes the whole surface in one full pass, and the window equals the golden again.
+# The window after the passes equals its golden and a frame the game drew the game's; then the style is switched
+# to windows and back to modern from the host's menu (its commands posted), which drops the compositor's memo and
+# composes the whole surface in one full pass, and the window equals its golden again.
 passes_and_whole() {
-  window_equals "$main" "$golden/modern_$1.png" "$1 after the passes"
+  window_equals "$main" "$golden/modern_composed_$1.png" "$1 after the passes"
   frame_equals "modern_$1" "$seen"
   [ "$failed" -eq 0 ] || return 1
   "$wine" "$quit" 1090 </dev/null >/dev/null
   sleep 2
   "$wine" "$quit" 11D0 </dev/null >/dev/null
   sleep 1
-  window_equals "$main" "$golden/modern_$1.png" "$1 composed whole"
+  window_equals "$main" "$golden/modern_composed_$1.png" "$1 composed whole"
 }
 
 new_game_to_first_order

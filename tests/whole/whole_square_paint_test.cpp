@@ -14,12 +14,14 @@
 #include "game/map/map_square_drawing.h"
 #include "game/map/map_tile_cache.h"
 #include "game/tool_windows_fixture.h"
+#include "modern/pack/pack_prov.h"
 #include "present/diag/mirror_checks.h"
 #include "present/probe.h"
 #include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
 #include "w16/gdi/w16_font.h"
+#include "w16/gdi/w16_tags.h"
 #include "zoom/dos/zoom_dos_hooks.h"
 #include "zoom/dos/zoom_dos_square.h"
 #include "zoom/world/zoom_paint.h"
@@ -323,6 +325,98 @@ TEST_F(WholeGamePaint, EverySingleChangeOfASquareChangesItsDescription) {
   EXPECT_EQ(std::memcmp(&d, &unseen, sizeof d), 0);
   EXPECT_EQ(zoom_square_wrap_x(-1), 79);
   EXPECT_EQ(zoom_square_wrap_x(160), 0);
+}
+
+// The provenance recorder over the game's own square drawing (tags on, every reported call to the
+// observer): a river square is terrain to its last pixel, so its record's plain mask is whole and
+// the port shows its tile tags there; a road's rays, which the game overlays from a picture's
+// piece, keep that picture's tags, are outside the plain mask and are the record's one element;
+// the unit drawn over the river square keeps the tags of its figure, not the square's.
+TEST_F(WholeGamePaint, ObservedSquaresTagTheirTerrainAndKeepRoadsAndTheUnitAbove) {
+  std::vector<std::string> rows(kMapHeight, std::string(kMapWidth, '5'));
+  const int16_t rx = kLeft + 1, ry = kTop + 1, road = kLeft + 2;
+  rows[ry][rx] = rows[ry - 1][rx] = '+';
+  world().map(rows);
+  world().alive(0xFF);
+  world().human(1);
+  world().see_all(1);
+  for (const int16_t x : {road, static_cast<int16_t>(road + 1)}) world().known(x, ry, 0x08);
+  world().unit(1, 0, 2, rx, ry);
+  zoom_install_routines();
+  w16_set_chrome_tagging(1);
+  pack_prov_reset();
+  call_(FlushTileCache, VM_FN(FlushTileCache));  // a square cached untagged is not rendered again
+  // The pieces as if cut from two pictures the game read: the road rays from slot 0, the unit
+  // figures from slot 1, each pixel tagged with its place in the piece.
+  const uint8_t none[1] = {0};
+  ASSERT_EQ(pack_prov_set_picture(0, 300, 0, 1, 1, none), 1);
+  ASSERT_EQ(pack_prov_set_picture(1, 301, 0, 1, 1, none), 1);
+  const auto tag_piece = [](uint16_t handle, uint32_t slot) {
+    uint16_t selector = 0;
+    uint32_t offset = 0;
+    ASSERT_EQ(prov_block_offset(GlobalLock(handle), &selector, &offset), 0);
+    GlobalUnlock(handle);
+    uint32_t entries = 0;
+    uint32_t* plane = prov_tag_plane(selector, 0, 1, &entries);
+    ASSERT_NE(plane, nullptr);
+    for (uint32_t i = 0; i < 1024 && offset + 4 + i < entries; ++i)
+      plane[offset + 4 + i] = prov_pic_tag(slot, i % 32, i / 32);
+  };
+  for (uint32_t i = 0; i < 8; ++i) tag_piece(gg_read16(gg::g_roadRailShapes, i), 0);
+  tag_piece(gg_read16(gg::g_mapSprites, 64 + 32 + 2), 1);
+  ASSERT_GE(probe_add_listener(ProbeListener{nullptr, [](void*, const CallEvent& e) { pack_prov_observe(e); }, nullptr}),
+            0);
+  ASSERT_NE(zoom_routines.world_snapshot(), nullptr);
+  const W16Bitmap& b = w16_gdi_object(port_word(map_, gr_port::kBitmap))->bitmap;
+  struct Seen {
+    int32_t tile = 0, masked_out = 0, picture[2] = {0, 0}, other = 0;
+    uint32_t record = 0;
+  };
+  const auto look = [&](int16_t x, int16_t y) {
+    game_square(x, y);
+    Seen seen;
+    const int32_t px = (x - kLeft) * 32, py = (y - kTop) * 32;
+    for (int32_t r = 0; r < 32; ++r)
+      for (int32_t c = 0; c < 32; ++c) {
+        const uint32_t t = b.tags.plane0 != nullptr ? b.tags.plane0[(py + r) * b.width + px + c] : 0;
+        if (prov_tag_kind(t) == kProvKindTile) {
+          const PackProvRecord* rec = pack_prov_record(prov_tile_id(t));
+          seen.record = prov_tile_id(t);
+          seen.tile += 1;
+          if (rec == nullptr || rec->mask_flag == 0 || rec->mask[prov_tile_y(t) * 32 + prov_tile_x(t)] == 0)
+            seen.masked_out += 1;
+        } else if (prov_tag_kind(t) == kProvKindPicture && prov_pic_slot(t) < 2) {
+          seen.picture[prov_pic_slot(t)] += 1;
+        } else {
+          seen.other += 1;
+        }
+      }
+    return seen;
+  };
+  const Seen river = look(rx, ry);
+  EXPECT_GT(river.picture[1], 0) << "the unit's figure";
+  EXPECT_EQ(river.picture[0], 0);
+  EXPECT_EQ(river.tile + river.picture[1], 1024);
+  EXPECT_EQ(river.masked_out, 0) << "the river is the square's terrain";
+  const PackProvRecord* river_record = pack_prov_record(river.record);
+  ASSERT_NE(river_record, nullptr);
+  EXPECT_EQ(river_record->second_key, 11);
+  EXPECT_EQ(river_record->element_count, 0);
+  const Seen rays = look(road, ry);
+  EXPECT_GT(rays.picture[0], 0) << "the road's ray east";
+  EXPECT_EQ(rays.picture[1], 0);
+  EXPECT_EQ(rays.tile + rays.picture[0], 1024);
+  EXPECT_EQ(rays.masked_out, 0);
+  const PackProvRecord* road_record = pack_prov_record(rays.record);
+  ASSERT_NE(road_record, nullptr);
+  int32_t outside = 0;
+  for (int32_t i = 0; i < 1024; ++i) outside += road_record->mask_flag != 0 && road_record->mask[i] == 0 ? 1 : 0;
+  EXPECT_EQ(outside, rays.picture[0]) << "the plain mask leaves out the ray and nothing else";
+  ASSERT_EQ(road_record->element_count, 1);
+  EXPECT_EQ(road_record->elements[0].picture_slot, 0);
+  w16_set_chrome_tagging(0);
+  pack_prov_reset();
+  zoom_routines = ZoomRoutines{};
 }
 
 }  // namespace

@@ -336,3 +336,5 @@ void w16_clear_chrome_tags() {
   if (g_table == nullptr) return;
   for (uint32_t i = 0; i < kVmDescriptorCount; ++i) reset_record(&g_table[i]);
 }
+
+void w16_clear_screen_tags(const W16Rect& rect) { w16_colour_tag_screen_rect(rect); }

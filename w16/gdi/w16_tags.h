@@ -61,6 +61,9 @@ W16TagBlock* w16_chrome_tags_of_block(uint32_t first_selector, int32_t create);
 int32_t w16_block_offset(uint32_t far_address, uint16_t* first_selector, uint32_t* linear_offset);
 // The plane's array (made when create is set) and its entries; null when there is none.
 uint32_t* w16_chrome_tag_plane(uint32_t first_selector, int32_t plane, int32_t create, uint32_t* entries);
+// The rectangle (clipped to the screen) gives every screen pixel without a plane-0 tag the colour tag
+// of its present pixel; tagged pixels stay. Nothing while tagging is off.
+void w16_clear_screen_tags(const W16Rect& rect);
 // The tag, 0 when there is none.
 uint32_t w16_chrome_tag_at(uint32_t first_selector, uint32_t linear_offset, int32_t plane);
 

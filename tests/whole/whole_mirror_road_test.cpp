@@ -4,6 +4,7 @@
 // and every map square, tile and redraw the game makes on the way held against what the native
 // painters make of it.
 #include "present/diag/mirror_checks.h"
+#include "support/mirror_lines.h"
 #include "whole/whole_computer_game.h"
 
 namespace {
@@ -12,13 +13,7 @@ using namespace whole_computer_game;
 
 class WholeMirrorRoad : public WholeComputerGameTest {
  protected:
-  static void take(void* self, const char* text) { static_cast<WholeMirrorRoad*>(self)->lines_.push_back(text); }
-  std::string text() const {
-    std::string s;
-    for (const std::string& line : lines_) s += line + "\n";
-    return s;
-  }
-  std::vector<std::string> lines_;
+  MirrorLines report_;
 };
 
 // The road fixes the counts: the game's keys of the squares the view and the blink redraw, the
@@ -29,7 +24,7 @@ TEST_F(WholeMirrorRoad, ThePlayedRoadsMapDrawingMirrorsWithoutAMismatch) {
   g_run.player = true;
   g_run.keys = {'6', '6', '3'};
   g_last_turn = 10;
-  ASSERT_EQ(mirror_checks_start(1, &WholeMirrorRoad::take, this), 0);
+  ASSERT_EQ(mirror_checks_start(1, &MirrorLines::take, &report_), 0);
   run(1234);
   const MirrorCounts c = mirror_counts();
   mirror_checks_end();
@@ -37,14 +32,14 @@ TEST_F(WholeMirrorRoad, ThePlayedRoadsMapDrawingMirrorsWithoutAMismatch) {
   for (const std::string& f : g_run.failures) ADD_FAILURE() << f;
   EXPECT_EQ(g_run.seen.turns, 10u);
   EXPECT_EQ(g_run.orders, 10u) << "an order a turn";
-  EXPECT_EQ(c.mismatched, 0u) << text();
-  EXPECT_EQ(c.kind_checks[kMirrorKey], 205u) << text();
-  EXPECT_EQ(c.kind_checks[kMirrorRender], 17u) << text();
-  EXPECT_EQ(c.kind_checks[kMirrorSettled], 8u) << text();
+  EXPECT_EQ(c.mismatched, 0u) << report_.text();
+  EXPECT_EQ(c.kind_checks[kMirrorKey], 205u) << report_.text();
+  EXPECT_EQ(c.kind_checks[kMirrorRender], 17u) << report_.text();
+  EXPECT_EQ(c.kind_checks[kMirrorSettled], 8u) << report_.text();
   EXPECT_EQ(c.checks, 230u);
   EXPECT_EQ(c.keys, 17u) << "the distinct keys met";
-  ASSERT_FALSE(lines_.empty());
-  EXPECT_NE(lines_.back().find(" units 1 cities 0"), std::string::npos) << lines_.back();
+  ASSERT_FALSE(report_.lines.empty());
+  EXPECT_NE(report_.lines.back().find(" units 1 cities 0"), std::string::npos) << report_.lines.back();
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ void zoom_install_routines() {
   };
   r.zoom_dos_paint_terrain = zoom_dos_paint_terrain_checked;
   r.zoom_dos_paint_unit = zoom_dos_paint_unit_checked;
+  r.zoom_dos_city_label_rect = zoom_dos_city_label_rect_checked;
+  r.zoom_dos_paint_city_label = zoom_dos_paint_city_label_checked;
 
   r.reset = [] { zoom_reset(); };
   r.level = zoom_level;

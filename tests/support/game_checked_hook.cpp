@@ -11,6 +11,7 @@
 #include "machine/vm_memory.h"
 #include "machine/runtime/rt_dgroup.h"
 #include "machine/vm_regs.h"
+#include "support/vm_hooks_join.h"
 #include "w16/kernel/w16_dos.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr char kMagic[4] = {'Q', 'C', 'H', 'K'};
 constexpr uint16_t kSaved = 1;  // QorSaveGame's and QorLoadGame's answer when a file was written or taken
 
 struct Watch {
-  VmCallHook forward = nullptr;
-  std::vector<uint8_t> forward_flags;  // by position: what the hooks installed before asked for
   GameChecker checker;
   bool counted = false;  // the checker has counted the starts of the world in play
   uint16_t starting = 0;  // the nation InitQorvania is starting
@@ -164,11 +163,7 @@ void seed_the_game(const char* moment) {
   say("checked: seeded " + std::to_string(seed) + " " + moment);
 }
 
-int32_t on_call(uint16_t position, uint8_t event, const FunctionRecord* record, uint32_t return_address, uint16_t bp,
-                uint16_t sp) {
-  const uint8_t asked = event == kVmHookEventEntry ? kVmHookOnEntry : kVmHookOnLeave;
-  if (position < g_watch.forward_flags.size() && (g_watch.forward_flags[position] & asked) != 0)
-    g_watch.forward(position, event, record, return_address, bp, sp);
+int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
   if (event == kVmHookEventEntry) on_wait(record, bp);
   if (record == VM_FN(ProcessGameTurn)) {
     on_turn(event);
@@ -202,24 +197,6 @@ GameCheckedLog& game_checked_log() {
 }
 
 int32_t game_checked_install(VmCallHook forward) {
-  // The machine tells a key's position and flags but not the keys: the game's functions are asked.
-  const uint32_t n = vm_hook_count();
-  std::vector<uint32_t> keys(n, 0);
-  std::vector<uint8_t> flags(n, 0);
-  uint32_t found = 0;
-  for (const FunctionRecord& f : vm_function_table) {
-    const CallHookSlot* slot = vm_find_hook(f.address);
-    if (slot == nullptr || slot->hook_index >= n || keys[slot->hook_index] != 0) continue;
-    keys[slot->hook_index] = f.address;
-    flags[slot->hook_index] = slot->flags;
-    ++found;
-  }
-  if (found != n || (n != 0 && forward == nullptr)) {
-    say("checked: the watch could not be installed");
-    return -1;
-  }
-  const std::vector<uint32_t> before_keys = keys;
-  const std::vector<uint8_t> before_flags = flags;
   const struct {
     const FunctionRecord* record;
     uint8_t flags;
@@ -240,21 +217,15 @@ int32_t game_checked_install(VmCallHook forward) {
       {VM_FN(GenerateWorldMap), kVmHookOnEntry},
       {VM_FN(ShutdownGame), kVmHookOnEntry},
   };
+  std::vector<uint32_t> keys;
+  std::vector<uint8_t> flags;
   for (const auto& w : watched) {
-    const auto at = std::find(keys.begin(), keys.end(), w.record->address);
-    if (at != keys.end()) {
-      flags[static_cast<size_t>(at - keys.begin())] |= w.flags;
-    } else {
-      keys.push_back(w.record->address);
-      flags.push_back(w.flags);
-    }
+    keys.push_back(w.record->address);
+    flags.push_back(w.flags);
   }
   g_watch = Watch{};
-  g_watch.forward = forward;
-  g_watch.forward_flags = before_flags;
-  if (vm_set_call_hooks(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &on_call) == 0) return 0;
-  g_watch = Watch{};
-  vm_set_call_hooks(before_keys.data(), before_flags.data(), n, forward);
+  if (vm_hooks_join(keys.data(), flags.data(), static_cast<uint32_t>(keys.size()), &on_call, forward) == 0)
+    return 0;
   say("checked: the watch could not be installed");
   return -1;
 }

@@ -5,8 +5,9 @@
 // the checker reads the world, the kept turns' saves are taken, and every 50th turn a save and a
 // load must give back every item of the image (and, when asked, damaged saves are loaded once);
 // the run stops at its last turn (400 unless set) or the game's end, and the process ends with
-// the program's exit code. The tests and the benchmark
-// of the whole program's computer game share it.
+// the program's exit code. Asked for, start-up's observer runs with its probes (the run's hooks
+// joined to them) and a player keeps the human nation, answering its waits with keys. The tests and
+// the benchmark of the whole program's computer game share it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@
 #include "machine/vm_regs.h"
 #include "options/options_routines.h"
 #include "present/present_routines.h"
+#include "present/pres_controller.h"
+#include "present/probe.h"
 #include "startup/settings_store.h"
 #include "startup/startup_entry.h"
 #include "support/edition_writer.h"
@@ -56,6 +59,7 @@
 #include "support/host_input_double.h"
 #include "support/present_recorder.h"
 #include "support/startup_world.h"
+#include "support/vm_hooks_join.h"
 #include "w16/kernel/w16_clock.h"
 #include "w16/user/w16_dispatch.h"
 #include "w16/user/w16_layout.h"
@@ -63,6 +67,7 @@
 #include "w16/user/w16_queue.h"
 #include "w16/user/w16_window.h"
 #include "w16/w16_imports.h"
+#include "zoom/zoom_routines.h"
 
 namespace whole_computer_game {
 
@@ -100,6 +105,16 @@ struct ComputerRun {
   std::vector<DamagedLoad> damaged;
   uint32_t good_load = 0;             // the good save's load after them
   std::vector<FarPtr>* sentences = nullptr;  // the texts ShowTextDialog is shown while set
+  // The observer as start-up sets it up (its probes and the presentations' listeners, the zoom
+  // layer's routines installed), the run's own hooks joined to its probes.
+  bool probes = false;
+  // A player at the keys instead of the computer for the human nation: each order the game waits
+  // for takes the next of the keys (characters; ' ', the unit's turn over, once they run out), each
+  // end-of-turn prompt and each key waited for Return.
+  bool player = false;
+  std::vector<uint16_t> keys;
+  uint32_t orders = 0, prompts = 0;
+  bool key_waited = false;  // a key waited for, not yet typed
 };
 inline ComputerRun g_run;
 inline uint32_t g_last_turn = kTurnLimit;  // the turn the run stops at
@@ -177,7 +192,29 @@ inline void between_turns() {
       g_run.failures.push_back("turn " + std::to_string(turn) + ": " + before[i].name + " changed by the load");
 }
 
+constexpr uint16_t kWmChar = 0x0102, kReturnKey = 13;
+
+// The player's answer to the blink's wait as it begins, typed at once (the blink polls for keys
+// alone): an order's key, or Return at the end-of-turn prompt (no unit).
+inline void player_answers(uint16_t bp) {
+  constexpr uint16_t kNoUnit = 128;
+  uint16_t key = kReturnKey;
+  if (vm_read16(vm_stack_ptr(static_cast<uint16_t>(bp + 8))) < kNoUnit)
+    key = g_run.orders < g_run.keys.size() ? g_run.keys[g_run.orders] : ' ', ++g_run.orders;
+  else
+    ++g_run.prompts;
+  w16_queue_post(0, kWmChar, key, 0, 0, 0);
+}
+
 inline int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, uint32_t, uint16_t bp, uint16_t) {
+  if (record == VM_FN(BlinkActiveUnitUntilInput)) {
+    player_answers(bp);
+    return 0;
+  }
+  if (record == VM_FN(WaitForKeyOrClick)) {
+    g_run.key_waited = true;  // typed once nothing is left to paint
+    return 0;
+  }
   if (record == VM_FN(ShowTextDialog)) {
     if (g_run.sentences != nullptr) g_run.sentences->push_back(vm_read32(vm_stack_ptr(static_cast<uint16_t>(bp + 6))));
     return 0;
@@ -189,10 +226,12 @@ inline int32_t on_call(uint16_t, uint8_t event, const FunctionRecord* record, ui
   }
   if (event != kVmHookEventEntry) return 0;
   if (!g_run.started) {
-    // Every nation the computer's from the first turn on.
+    // Every nation the computer's from the first turn on, unless a player has the human's.
     g_run.started = true;
-    gg_set_word(gg::g_humanPlayer, 0xFFFF);
-    gg_set_word(gg::g_humanQorsMask, 0);
+    if (!g_run.player) {
+      gg_set_word(gg::g_humanPlayer, 0xFFFF);
+      gg_set_word(gg::g_humanQorsMask, 0);
+    }
     g_run.checker.count_starts();
   } else {
     between_turns();
@@ -222,6 +261,11 @@ class WholeComputerGameTest : public ::testing::Test {
   void TearDown() override {
     vm_set_call_hooks(nullptr, nullptr, 0, nullptr);
     startup_world_end_run();
+    if (g_run.probes) {
+      probe_clear();
+      pres_controller_clear();
+      zoom_routines = ZoomRoutines{};
+    }
   }
 
   static void install_game() {
@@ -235,6 +279,11 @@ class WholeComputerGameTest : public ::testing::Test {
   // so its paint must not hold the answer back.
   static uint16_t answer_anything(int32_t all_windows, uint16_t filter_window) {
     const uint16_t window = w16_next_paint_window(all_windows, filter_window);
+    if (window == 0 && g_run.key_waited) {
+      w16_queue_post(0, kWmChar, kReturnKey, 0, 0, 0);
+      g_run.key_waited = false;
+      return 0;
+    }
     if (gg_read32(gg::g_currentDialogPort) == 0) return window;
     const auto dialog = static_cast<uint16_t>(vm_read16(gg_read32(gg::g_currentDialogPort)));
     const bool menu_leaves_it = gg_word(gg::g_menuActive) == 1 && window != dialog && IsChild(dialog, window) == 0;
@@ -290,12 +339,26 @@ class WholeComputerGameTest : public ::testing::Test {
     services.begin_game = [] {
       w16_set_queue_hooks(&w16_window_filter, &WholeComputerGameTest::answer_anything, &w16_dispatch_to_window);
       const uint32_t keys[] = {VM_FN(ProcessGameTurn)->address, VM_FN(InitQorvania)->address,
-                               VM_FN(ShowTextDialog)->address};
-      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry};
-      vm_set_call_hooks(keys, flags, 3, &on_call);
+                               VM_FN(ShowTextDialog)->address, VM_FN(BlinkActiveUnitUntilInput)->address,
+                               VM_FN(WaitForKeyOrClick)->address};
+      const uint8_t flags[] = {kVmHookOnEntry, kVmHookOnEntry | kVmHookOnLeave, kVmHookOnEntry, kVmHookOnEntry,
+                               kVmHookOnEntry};
+      const uint32_t count = g_run.player ? 5 : 3;
+      if (g_run.probes) {
+        if (vm_hooks_join(keys, flags, count, &on_call, &core_call_event_hook) != 0)
+          g_run.failures.push_back("the run's hooks not joined to the probes");
+      } else {
+        vm_set_call_hooks(keys, flags, count, &on_call);
+      }
       g_run.spec_block = GlobalAlloc(0x42, 0x400);
       real_begin();
     };
+    if (g_run.probes) {
+      const StartupEntryServices real = startup_entry_services_default();
+      services.probe_init = real.probe_init;
+      services.probe_add_listener = real.probe_add_listener;
+      zoom_install_routines();
+    }
     startup_entry_services() = services;
     install_game();
     keep_faults();

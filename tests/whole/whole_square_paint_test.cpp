@@ -20,6 +20,7 @@
 #include "support/dos_engine_recorder.h"
 #include "support/fnt_writer.h"
 #include "support/game_rules.h"
+#include "support/mirror_lines.h"
 #include "w16/gdi/w16_font.h"
 #include "w16/gdi/w16_tags.h"
 #include "zoom/dos/zoom_dos_hooks.h"
@@ -452,28 +453,22 @@ class WholeMapMirrorNative : public ToolWindowTest {
     ToolWindowTest::TearDown();
   }
   static void forward(void*, const CallEvent& e) { mirror_on_call(e); }
-  static void take(void* self, const char* text) { static_cast<WholeMapMirrorNative*>(self)->lines_.push_back(text); }
-  std::string text() const {
-    std::string s;
-    for (const std::string& line : lines_) s += line + "\n";
-    return s;
-  }
-  std::vector<std::string> lines_;
+  MirrorLines report_;
 };
 
 TEST_F(WholeMapMirrorNative, RedrawsReplayWithTheNativePaintersWithoutAMismatch) {
-  ASSERT_EQ(mirror_checks_start(1, &WholeMapMirrorNative::take, this), 0);
+  ASSERT_EQ(mirror_checks_start(1, &MirrorLines::take, &report_), 0);
   call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(0));
   call_(RedrawMapWindow, VM_FN(RedrawMapWindow), Dword{gg_addr(gg::g_mapWindowPort)}, w(1));
   call_(ScrollMapHorizontal, VM_FN(ScrollMapHorizontal), w(1));
   const MirrorCounts c = mirror_counts();
   mirror_checks_end();
-  EXPECT_EQ(c.mismatched, 0u) << text();
-  EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << text();
-  EXPECT_NE(text().find("mode 1 ops 421 squares 210 labels 2"), std::string::npos) << text();
+  EXPECT_EQ(c.mismatched, 0u) << report_.text();
+  EXPECT_EQ(c.kind_checks[kMirrorSettled], 3u) << report_.text();
+  EXPECT_NE(report_.text().find("mode 1 ops 421 squares 210 labels 2"), std::string::npos) << report_.text();
   // The closing line counts the distinct looks met: the viewer's unit and both cities.
-  ASSERT_FALSE(lines_.empty());
-  EXPECT_NE(lines_.back().find(" units 1 cities 2"), std::string::npos) << lines_.back();
+  ASSERT_FALSE(report_.lines.empty());
+  EXPECT_NE(report_.lines.back().find(" units 1 cities 2"), std::string::npos) << report_.lines.back();
 }
 
 }  // namespace

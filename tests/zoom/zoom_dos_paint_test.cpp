@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/dos/dos_data.h"
+#include "game/game_globals.h"
+#include "machine/vm_blocks.h"
+#include "machine/vm_memory.h"
 #include "host/host_pinned.h"
 #include "support/dos_edition.h"
 #include "support/dos_engine_recorder.h"
@@ -582,6 +586,83 @@ TEST_F(ZoomDosPaint, RingLabels) {
   EXPECT_EQ(r.x0, 92);
   EXPECT_EQ(zoom_ring_label("", 20, 4, &surface_, Rect{0, 0, 64, 64}, &r), 0);
   EXPECT_EQ(r.x1, 0) << "cleared";
+}
+
+// The mirror checks' DOS-look label slots: the replica holds the map picture one square in from
+// every side, and a label there is placed and shortened as on the DOS picture itself, whose size
+// the engine's picture of the map's offscreen bitmap gives; without that picture nothing is placed.
+TEST_F(ZoomDosPaint, TheMirrorsLabelSlotsFitToThePictureInsideTheReplica) {
+  vm_reset();
+  ASSERT_EQ(vm_define_selector(gg::g_mapOffscreenPort.segment, kDescData, nullptr, 0, 0x10000), 0);
+  constexpr uint16_t kBitmap = 0x2A6;
+  vm_write16(gg::g_mapOffscreenPort.base() + 26, kBitmap);
+  constexpr uint32_t kPicture = uint32_t(1 | 0x80) << 24 | kBitmap;  // kind 1, variant 0
+  recorder_.picture(kPicture, 200, 100);
+  std::vector<uint8_t> replica(264 * 164);
+  const ZoomPort target{replica.data(), 264, 264, 164};
+  const Rect whole{0, 0, 264, 164};
+  struct Case {
+    const char* name;
+    int32_t x, y;  // the label point on the picture
+  };
+  for (const Case& c : {Case{"Ur", 20, 0}, {"Alphaville", 180, 10}, {"Alphaville", 100, 67}, {"Ur", 100, 68},
+                        {"Ur", 250, 10}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    Rect on_picture{}, in_replica{9, 9, 9, 9};
+    const int32_t placed = zoom_dos_label_rect(c.name, c.x, c.y, Rect{0, 0, 200, 100}, &on_picture);
+    ASSERT_EQ(zoom_dos_city_label_rect_checked(3, c.name, c.x + 32, c.y + 32, &in_replica), placed);
+    if (placed == 0) {
+      EXPECT_EQ(in_replica.x1, 0) << "an empty rectangle";
+    } else {
+      EXPECT_EQ(in_replica.x0, on_picture.x0 + 32);
+      EXPECT_EQ(in_replica.y0, on_picture.y0 + 32);
+      EXPECT_EQ(in_replica.x1, on_picture.x1 + 32);
+      EXPECT_EQ(in_replica.y1, on_picture.y1 + 32);
+    }
+    // The text drawn and where, in surface pixels (two a DOS pixel from the port's origin).
+    const auto drawn = [this](int32_t shift) {
+      std::vector<std::string> out;
+      for (size_t i = 0; i < recorder_.calls.size(); ++i) {
+        char text[32] = {};
+        int32_t x = 0, y = 0, colour = 0;
+        if (std::sscanf(recorder_.calls[i].c_str(), "shadow %31s %d,%d %d", text, &x, &y, &colour) != 4) continue;
+        out.push_back(std::string(text) + " " + std::to_string(recorder_.origins[i].first + 2 * x - shift) + "," +
+                      std::to_string(recorder_.origins[i].second + 2 * y - shift));
+      }
+      recorder_.calls.clear();
+      recorder_.origins.clear();
+      return out;
+    };
+    recorder_.calls.clear();
+    recorder_.origins.clear();
+    std::vector<uint8_t> picture(200 * 100);
+    DosSurface on{picture.data(), 200, 100, 200, {}, 1, 0, nullptr, 0, nullptr, 0, 0};
+    zoom_dos_city_label(c.name, c.x, c.y, &on, Rect{0, 0, 200, 100}, Rect{0, 0, 200, 100});
+    const std::vector<std::string> expected = drawn(0);
+    EXPECT_EQ(expected.empty(), placed == 0);
+    zoom_dos_paint_city_label_checked(3, c.name, c.x + 32, c.y + 32, &target, &whole);
+    EXPECT_EQ(drawn(32), expected) << "the same text, shortened alike, in the same place";
+  }
+  // "Ur" at (20, 0) on the picture sits at (36, 64) in the replica, 16 x 16.
+  Rect r{};
+  ASSERT_EQ(zoom_dos_city_label_rect_checked(0, "Ur", 52, 32, &r), 1);
+  EXPECT_EQ(r.x0, 36);
+  EXPECT_EQ(r.y0, 64);
+  EXPECT_EQ(r.x1, 52);
+  EXPECT_EQ(r.y1, 80);
+  // The clip the replay gives bounds the drawing, not the fit: a clip off the replica draws nothing.
+  recorder_.calls.clear();
+  const Rect beyond{264, 0, 300, 164};
+  zoom_dos_paint_city_label_checked(0, "Ur", 52, 32, &target, &beyond);
+  EXPECT_TRUE(recorder_.calls.empty());
+
+  recorder_.forget(kPicture);
+  EXPECT_EQ(zoom_dos_city_label_rect_checked(0, "Ur", 52, 32, &r), 0) << "no DOS picture, no fit";
+  recorder_.calls.clear();
+  zoom_dos_paint_city_label_checked(0, "Ur", 52, 32, &target, &whole);
+  EXPECT_TRUE(recorder_.calls.empty());
+  EXPECT_EQ(zoom_dos_city_label_rect_checked(0, nullptr, 52, 32, &r), 0);
+  vm_reset();
 }
 
 }  // namespace

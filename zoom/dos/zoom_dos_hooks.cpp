@@ -4,6 +4,8 @@
 #include "zoom/dos/zoom_dos_overlay.h"
 
 #include "dos/dos_routines.h"
+#include "game/game_globals.h"
+#include "present/core_read.h"
 #include "zoom/dos/zoom_dos_view.h"
 #include "zoom/world/zoom_world.h"
 
@@ -149,7 +151,41 @@ bool dos_hooks_replica(const ZoomPort* target, DosSurface* out) {
   return true;
 }
 
+// The replica holds the map's offscreen picture one square in from every side, and its labels are
+// fitted as on the DOS engine's picture of that bitmap: to the picture's extent, here moved in by
+// the square. No picture, no fit.
+constexpr int32_t kDosHooksReplicaBorder = 32;
+constexpr uint32_t kDosHooksPortBitmap = 26;  // the port record's bitmap handle
+bool dos_hooks_label_fit(Rect* out) {
+  const DosEngineOps* ops = dos_routines.current_ops();
+  if (ops == nullptr || ops->bitmap_find == nullptr || ops->bitmap_surface == nullptr) return false;
+  const uint16_t bitmap = core_read16(gg::g_mapOffscreenPort.base() + kDosHooksPortBitmap);
+  DosBitmapEntry* entry = ops->bitmap_find(ops->engine, 1, bitmap, 0);
+  const DosSurface* s = entry != nullptr ? ops->bitmap_surface(ops->engine, entry) : nullptr;
+  if (s == nullptr || s->width <= 0 || s->height <= 0) return false;
+  const int32_t b = kDosHooksReplicaBorder;
+  *out = Rect{b, b, b + (s->width < 32767 ? s->width : 32767), b + (s->height < 32767 ? s->height : 32767)};
+  return true;
+}
+
 }  // namespace
+
+int32_t zoom_dos_city_label_rect_checked(int32_t, const char* name, int32_t px, int32_t py, Rect* out) {
+  if (out == nullptr) return 0;
+  *out = Rect{0, 0, 0, 0};
+  Rect fit{};
+  if (name == nullptr || !dos_hooks_label_fit(&fit)) return 0;
+  return zoom_dos_label_rect(name, px, py, fit, out);
+}
+
+void zoom_dos_paint_city_label_checked(int32_t, const char* name, int32_t px, int32_t py, const ZoomPort* target,
+                                       const Rect* clip) {
+  DosSurface surface;
+  Rect fit{};
+  if (name == nullptr || clip == nullptr || !dos_hooks_replica(target, &surface) || !dos_hooks_label_fit(&fit))
+    return;
+  zoom_dos_city_label(name, px, py, &surface, fit, *clip);
+}
 
 void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
                                     const Rect* clip) {

@@ -82,5 +82,12 @@ void zoom_dos_paint_terrain_checked(int32_t x, int32_t y, const ZoomPort* target
                                     const Rect* clip);
 void zoom_dos_paint_unit_checked(int32_t x, int32_t y, const ZoomPort* target, int32_t px, int32_t py,
                                  const Rect* clip);
+// The same replica's city labels in the DOS look, at the label point (px, py) of the city's square
+// and fitted to the map picture within the replica (the DOS engine's picture of the map's offscreen
+// bitmap gives its size): the label's rectangle (1 with it, 0 and an empty one when it is not
+// placed or there is no picture), and its drawing through the clip.
+int32_t zoom_dos_city_label_rect_checked(int32_t city, const char* name, int32_t px, int32_t py, Rect* out);
+void zoom_dos_paint_city_label_checked(int32_t city, const char* name, int32_t px, int32_t py, const ZoomPort* target,
+                                       const Rect* clip);
 // 16-colour art with the base picture set.
 int32_t zoom_dos_fine_style();

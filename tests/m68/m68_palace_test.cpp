@@ -478,6 +478,9 @@ TEST_P(PalaceTest, TheAnnouncementTextIsWrappedAsTheEditionBreaksIt) {
       // Past 80 characters since the last break, the next space breaks (but not before another space).
       {long_words, std::string(79, 'a') + " bb\ncc\n"},
       {std::string(81, 'a') + "  b", std::string(81, 'a') + " \nb\n"},
+      {std::string(80, 'a') + " b", std::string(80, 'a') + " b\n"},
+      {std::string(81, 'a') + " b", std::string(81, 'a') + "\nb\n"},
+      {"a^" + std::string(85, 'b') + " c", "a \n" + std::string(84, 'b') + "\nc\n"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -733,6 +736,13 @@ TEST_P(PalaceTest, TheWholeRewardWithTheDissolve) {
 
 TEST_P(PalaceTest, WithoutTheOptionTheImprovedPalaceShowsAtOnce) {
   call(133, 1, 0x10000000);
+  // The view before the choice never dissolves, whatever the option.
+  game.words[gg::g_gameOptions.base()] = 8;
+  open_view(0x11580054);
+  ASSERT_EQ(st().ready, 1);
+  EXPECT_EQ(st().dissolve_pending, 0);
+  EXPECT_EQ(differing(sc().screen, sc().picture, 0, 0, 320, 200), 0);
+  game.words[gg::g_gameOptions.base()] = 0;
   M68PalaceLayout l = pal_core_layout();
   l.level[4] = 2;
   put_layout(l);

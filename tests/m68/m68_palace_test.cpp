@@ -664,19 +664,21 @@ TEST_P(PalaceTest, NothingIsSentBeforeTheWaitFlushedItsInput) {
 }
 
 TEST_P(PalaceTest, TheWholeRewardWithTheDissolve) {
-  if (atari()) GTEST_SKIP() << "no section screen on the Atari ST";
-  section_choice();
-  // The game takes "3" (the key in AX, no click): section 3 is chosen, its styles offered.
-  end_section_choice('3');
-  EXPECT_EQ(st().chosen_section, 3);
-  EXPECT_EQ(st().stage, 0);
-  wait(0x11580838);
-  ASSERT_EQ(st().ready, 1);
-  EXPECT_EQ(st().stage, 3);
-  expect_key(click(250, 40), '3', 4, '3');
-  in(kInputKeyUp, '3');
-  call(30, 2, 0x11580838);
-  st().input_sent = 0;
+  if (atari()) {
+    call(133, 1, 0x10000000);  // no choice screens on the Atari ST: the game's own show
+  } else {
+    section_choice();
+    // The game takes "3" (the key in AX, no click): section 3 is chosen, its styles offered.
+    end_section_choice('3');
+    EXPECT_EQ(st().chosen_section, 3);
+    EXPECT_EQ(st().stage, 0);
+    wait(0x11580838);
+    ASSERT_EQ(st().ready, 1);
+    EXPECT_EQ(st().stage, 3);
+    expect_key(click(250, 40), '3', 4, '3');
+    in(kInputKeyUp, '3');
+    call(30, 2, 0x11580838);
+  }
   // The improved palace with the dissolve option: the old palace stays until the game drew its view.
   M68TestCanvas old(edition(), 320, 200);
   m68_canvas_copy(old.get(), &sc().picture, 0, 0, 320, 200, 0, 0);
@@ -783,6 +785,9 @@ TEST_P(PalaceTest, TheStatusWindowsViewFadesWithThePointerShown) {
   game.active = kPalTestPalace;
   in(kInputKeyUp, 'Q');
   EXPECT_EQ(key('q'), 0);
+  // The Atari ST's fade ends at once: the Escape waits for the next poll.
+  m68_palace_update(pal, 1000000);
+  EXPECT_EQ(st().escape_pending, atari() ? 1 : 0);
   for (uint64_t t = 1000000; t < 3000000 && st().escape_pending == 0; t += 20000) m68_palace_update(pal, t);
   ASSERT_EQ(st().escape_pending, 1);
   pal_test_kind = 9;

@@ -443,8 +443,35 @@ TEST_P(PalaceTest, TheStyleScreenShowsThreeBoxes) {
   EXPECT_EQ(px(sc().screen, 303, 103), 9);
   EXPECT_EQ(px(sc().screen, 15, 103), px(sc().picture, 15, 103));
 
-  ASSERT_EQ(m68_palace_draw_styles(&sc(), &l, 4), 1);
+  // Section 5 as the right end: its inner piece (shape 1) at the box's x0, its end piece (shape 4)
+  // 24 - 67 from the box's right edge, one further right in boxes 1 and 3; both at level 1.
+  ASSERT_EQ(m68_palace_draw_styles(&sc(), &l, 5), 1);
+  for (int32_t b = 1; b <= 3; ++b) {
+    const int32_t style = b - 1, a = (style & 1) * 160, top = (style & 2) != 0 ? 101 : 1;
+    const int32_t inner_y = 1 + m68_palace_offset(1 + 5 * style + 15), end_y = 1 + m68_palace_offset(4 + 5 * style + 15);
+    const int32_t end_x = 100 * b + 24 - 67 + (b != 2 ? 1 : 0);
+    EXPECT_TRUE(has_piece(sc().screen, "castle1.pic", a + 53, top + 22, 19, 99 - 22, 100 * b - 64, inner_y + 22)) << b;
+    if (style == 1) {
+      EXPECT_TRUE(has_piece(sc().screen, "castle1.pic", 196, 101 + 22, 35, 99 - 22, end_x, end_y + 22)) << b;
+    } else {
+      EXPECT_TRUE(has_piece(sc().screen, "castle1.pic", a + 132, top + 22, 27, 99 - 22, end_x, end_y + 22)) << b;
+    }
+  }
   m68_expect_golden(m68_canvas_surface(&sc().screen), "m68_palace_styles_amiga.png");
+}
+
+TEST_P(PalaceTest, TheKeysTheGameIsSent) {
+  struct Case {
+    int32_t character;
+    uint16_t vk, scan;
+  };
+  const Case cases[] = {{'1', '1', 2}, {'4', '4', 5}, {'7', '7', 8}, {'a', 'A', 30}, {'b', 'B', 48},
+                        {'c', 'C', 46}, {27, 27, 1},  {'8', '8', 0}, {'x', 'X', 0}};
+  for (const Case& c : cases) {
+    std::memset(out, 0, sizeof out);
+    expect_key(m68_palace_key_events(c.character, out, 2), c.vk, c.scan, static_cast<uint16_t>(c.character));
+  }
+  EXPECT_EQ(m68_palace_key_events('1', out, 1), 0);
 }
 
 TEST_P(PalaceTest, ThePalaceGolden) {
@@ -664,6 +691,11 @@ TEST_P(PalaceTest, TheWholeRewardWithTheDissolve) {
     wait(0x11580838);
     ASSERT_EQ(st().ready, 1);
     EXPECT_EQ(st().stage, 3);
+    // Only "1" to "3" choose a style.
+    for (const char k : {'4', '0', 'a'}) {
+      EXPECT_EQ(key(k), 0) << k;
+      in(kInputKeyUp, static_cast<uint16_t>(k >= 'a' ? k - 32 : k));
+    }
     expect_key(click(250, 40), '3', 4, '3');
     in(kInputKeyUp, '3');
     call(30, 2, 0x11580838);

@@ -2,10 +2,13 @@
 // ST's stream reading and the Amiga's by lines (through the intro's credit steps), king.txt's
 // "*INIT" section with the names and advances filled in (through the briefing's text), and menu
 // texts laid out as lists, story.txt's groups (through the Birth scene's start) and a saved game's
-// file listed by the save and load menus. A line shown must lie inside its file, the briefing text
-// must end within its buffer, a layout's lines inside its own copy, a story line inside story.txt
-// and a saved game's line inside the list's text.
-// Input: byte 0 picks the reading; the rest is the text (or the saved game's bytes).
+// file listed by the save and load menus, and the palace's announcement from king.txt's "*PALACE"
+// section with the palace layout it is shown over. A line shown must lie inside its file, the
+// briefing text must end within its buffer, a layout's lines inside its own copy, a story line
+// inside story.txt and a saved game's line inside the list's text; the announcement must keep
+// within its box with no "^" left, and a palace layout must build exactly when it is valid.
+// Input: byte 0 picks the reading; the rest is the text (or the saved game's bytes, or the palace
+// layout's 24 little-endian words, the unhappy flag and the section whose styles are drawn).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "m68/scenes/m68_briefing.h"
 #include "m68/scenes/m68_birth.h"
 #include "m68/scenes/m68_intro.h"
+#include "m68/scenes/m68_palace.h"
 #include "m68/scenes/m68_saves.h"
 #include "dos/dos_routines.h"
 #include "support/dos_saves_folder.h"
@@ -150,18 +154,74 @@ void saved_game(const uint8_t* data, size_t size) {
   m68_saves_host = m68_saves_host_default();
 }
 
+// king.txt's "*PALACE" section as the announcement, and its wrapping alone.
+void palace_text(const std::string& text) {
+  static const EditionFiles files = m68_palace_edition(true);
+  M68Reader reader{files, {}, {}, {}};
+  reader.files["king.txt"].assign(text.begin(), text.end());
+  EditionSource* s = open(&reader, kM68EditionAtariSt);
+  if (s == nullptr) return;
+  static M68PalaceScene scene;
+  if (m68_palace_init(&scene, s) != 0) {
+    if (m68_palace_load_text(&scene) != 0) {
+      const M68MenuList& list = scene.text_list;
+      check(list.item_count == 0 && list.width <= 297 && list.height <= 181);
+      for (uint16_t i = 0; i < list.line_count; ++i) {
+        check(list.lines[i].start + list.lines[i].length < kM68MenuTextLimit);
+        check(std::memchr(list.text + list.lines[i].start, '^', list.lines[i].length) == nullptr);
+      }
+    }
+    m68_palace_release(&scene);
+  }
+  m68_source_close(s);
+  static char wrapped[2048];
+  const auto n = static_cast<int32_t>(text.size() < 2000 ? text.size() : 2000);
+  std::memcpy(wrapped, text.data(), static_cast<size_t>(n));
+  const int32_t length = m68_palace_wrap_text(wrapped, n, 2047);
+  if (length >= 0) {
+    check(length <= 2047 && (length == 0 || wrapped[length - 1] == '\n'));
+    check(std::memchr(wrapped, '^', static_cast<size_t>(length)) == nullptr);
+  }
+}
+
+// A palace layout built in the edition byte 1 names, with the section and style screens over it.
+void palace_layout(const uint8_t* data, size_t size) {
+  if (size < 51) return;
+  dos_install_palace_routines();
+  const int32_t edition = data[0] & 1;
+  static M68Reader readers[2] = {{m68_palace_edition(false), {}, {}, {}}, {m68_palace_edition(true), {}, {}, {}}};
+  static EditionSource* sources[2] = {open(&readers[0], kM68EditionAmiga), open(&readers[1], kM68EditionAtariSt)};
+  static M68PalaceScene scenes[2];
+  static const int32_t made[2] = {sources[0] != nullptr ? m68_palace_init(&scenes[0], sources[0]) : 0,
+                                  sources[1] != nullptr ? m68_palace_init(&scenes[1], sources[1]) : 0};
+  if (made[edition] == 0) return;
+  M68PalaceLayout layout{};
+  for (int32_t i = 0; i < 24; ++i) {
+    const auto word = static_cast<int16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8);
+    (i < 12 ? layout.level[i] : layout.variant[i - 12]) = word;
+  }
+  M68PalaceScene* scene = &scenes[edition];
+  const int32_t built = m68_palace_check_layout(scene, &layout, data[49] & 1);
+  check(built == m68_palace_layout_valid(&layout));
+  if (built == 0) return;
+  m68_palace_draw_sections(scene, &layout);
+  m68_palace_draw_styles(scene, &layout, data[50] % 9);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0: credits(kM68EditionAtariSt, text); break;
     case 1: credits(kM68EditionAmiga, text.substr(0, 351)); break;
     case 2: briefing(text); break;
     case 3: layout(data + 1, size - 1); break;
     case 4: story(text); break;
-    default: saved_game(data + 1, size - 1); break;
+    case 5: saved_game(data + 1, size - 1); break;
+    case 6: palace_text(text); break;
+    default: palace_layout(data + 1, size - 1); break;
   }
   return 0;
 }

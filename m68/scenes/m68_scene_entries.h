@@ -136,6 +136,19 @@ void m68_spaceship_row_on_call(M68Edition* edition, const CallEvent* event, M68C
 int32_t m68_spaceship_row_wants_input(M68Edition* edition, const InputEvent* event);
 int32_t m68_spaceship_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
 
+// Scene 14: the palace screen (m68_palace.h).
+int32_t m68_palace_row_init(M68Edition* edition, const EditionSource* source);
+void m68_palace_row_release(M68Edition* edition);
+void m68_palace_row_reset(M68Edition* edition);
+int32_t m68_palace_row_update(M68Edition* edition, uint64_t t);
+M68Canvas* m68_palace_row_canvas(M68Edition* edition);
+void m68_palace_row_on_message(M68Edition* edition, const WindowEvent* event);
+void m68_palace_row_on_call(M68Edition* edition, const CallEvent* event, M68Canvas* backdrop);
+int32_t m68_palace_row_hides_pointer(M68Edition* edition);
+int32_t m68_palace_row_wants_input(M68Edition* edition, const InputEvent* event);
+int32_t m68_palace_row_input(M68Edition* edition, const InputEvent* event, InputEvent* out, int32_t capacity);
+int32_t m68_palace_row_idle_input(M68Edition* edition, InputEvent* out, int32_t capacity);
+
 // Scene 15: the diplomatic audiences (m68/dialogs/m68_diplomacy.h); update answers whether
 // m68_diplomacy_canvas gave a canvas this frame, canvas hands it on.
 int32_t m68_diplomacy_row_init(M68Edition* edition, const EditionSource* source);

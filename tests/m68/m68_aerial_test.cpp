@@ -13,6 +13,7 @@
 #include "m68/core/m68_source.h"
 #include "m68/scenes/m68_aerial.h"
 #include "m68_core_fixture.h"
+#include "m68_fixture.h"
 #include "present/core_events.h"
 
 namespace {
@@ -114,21 +115,9 @@ class AerialTest : public M68EditionTest {
     finish();
   }
   const M68Picture* picture(const char* name) const { return m68_source_picture(sc().source, name); }
-  // Every opaque pixel of the piece lies on the canvas as it is in the picture (at least one does).
   bool has_piece(const M68Canvas& c, const char* name, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx,
                  int32_t dy) const {
-    const M68Picture* p = picture(name);
-    if (p == nullptr) return false;
-    int32_t seen = 0;
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const uint8_t v = p->pixels[(sy + y) * p->width + sx + x];
-        const int32_t cx = dx + x, cy = dy + y;
-        if (v == 0 || cx < 0 || cy < 0 || cx >= c.width || cy >= c.height) continue;
-        if (c.pixels[cy * c.width + cx] != v) return false;
-        ++seen;
-      }
-    return seen > 0;
+    return m68_has_piece(c, picture(name), sx, sy, w, h, dx, dy);
   }
   uint8_t tag() const { return atari() ? 6 : 5; }
   InputEvent ev(uint16_t kind, uint16_t vk = 0) const {

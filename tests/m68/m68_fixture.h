@@ -74,6 +74,23 @@ struct M68OpenedSource {
   M68OpenedSource& operator=(const M68OpenedSource&) = delete;
 };
 
+// Every opaque pixel of the picture's piece (sx, sy, w, h) lies on the canvas at (dx, dy) as it is in
+// the picture, and at least one does.
+inline bool m68_has_piece(const M68Canvas& c, const M68Picture* p, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                          int32_t dx, int32_t dy) {
+  if (p == nullptr) return false;
+  int32_t seen = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t v = p->pixels[(sy + y) * p->width + sx + x];
+      const int32_t cx = dx + x, cy = dy + y;
+      if (v == 0 || cx < 0 || cy < 0 || cx >= c.width || cy >= c.height) continue;
+      if (c.pixels[cy * c.width + cx] != v) return false;
+      ++seen;
+    }
+  return seen > 0;
+}
+
 // A canvas freed with its scope.
 struct M68TestCanvas {
   M68Canvas c{};

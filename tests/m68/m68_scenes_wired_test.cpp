@@ -1,16 +1,18 @@
 // The Birth images and the save and load menus as the core and the routine table drive them, over
 // the whole synthetic Amiga edition with the scene table in force: the game's calls reach the
-// modules, the frame chooser shows scenes 3 and 19, the dispatcher's slots work the screen, and row
-// 12 follows the advisors' reports.
+// modules, the frame chooser shows scenes 3 and 19, the dispatcher's slots work the screen, row
+// 12 follows the advisors' reports and row 14 the palace reward.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/game_globals.h"
 #include "host/host_input.h"
 #include "m68/core/m68_call_sites.h"
 #include "m68/dialogs/m68_advisors.h"
 #include "m68/scenes/m68_birth.h"
+#include "m68/scenes/m68_palace.h"
 #include "m68/scenes/m68_saves.h"
 #include "m68_core_fixture.h"
 #include "dos/dos_routines.h"
@@ -60,6 +62,38 @@ TEST_F(M68ScenesWiredTest, TheAdvisorsRowFollowsAReportAndForgetsItAtAReset) {
   EXPECT_NE(m68_current_scene(edition()), 12) << "nothing to show yet";
   m68_reset(edition());
   EXPECT_EQ(advisors->follow.active, 0);
+}
+
+TEST_F(M68ScenesWiredTest, ThePalaceRowShowsTheRewardOverItsWindow) {
+  M68AmigaEdition amiga;
+  amiga.put_string(77, 12, "LOAD GAME...\n");
+  amiga.put_string(77, 70, "SAVE GAME...\n");
+  amiga.put_string(77, 60, " (EMPTY)\n");
+  amiga.put(91, 0, m68_palace_block91());
+  reader.files = amiga.all();
+  m68_put_plain_text(reader.files, "king.txt", m68_palace_king());
+  const DosRoutines saved = dos_routines;
+  dos_install_palace_routines();
+  ASSERT_EQ(m68_init(edition(), M68Reader::read, &reader), 1) << m68_status_text(edition());
+  auto* palace = static_cast<M68PalaceModule*>(m68_core(edition())->states[14]);
+  ASSERT_NE(palace, nullptr);
+  // Sections 3, 4 and 5 and the lower ones at level 0, the others not built.
+  for (uint32_t i = 0; i < 12; ++i) {
+    const bool built = (i >= 3 && i <= 5) || i >= 9;
+    game.words[gg::g_palaceSectionLevel.base() + 2 * i] = built ? 0 : 0xFFFF;
+    game.words[gg::g_palaceSectionVariant.base() + 2 * i] = 0;
+  }
+  game.window(0x300, "MAP");
+  game.active = 0x300;
+  call(133, 1, 0x10000000);
+  EXPECT_EQ(palace->state.ready, 1);
+  m68_frame(edition(), 1000000);
+  EXPECT_EQ(m68_current_scene(edition()), 14);
+  EXPECT_EQ(m68_scene_canvas(edition(), 14), &palace->scene.screen);
+  call(133, 2, 0x10000000);
+  m68_frame(edition(), 1100000);
+  EXPECT_NE(m68_current_scene(edition()), 14);
+  dos_routines = saved;
 }
 
 TEST_F(M68ScenesWiredTest, TheLoadScreenThroughTheRoutineTable) {

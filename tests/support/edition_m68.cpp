@@ -442,6 +442,36 @@ EditionFiles m68_aerial_edition(bool atari) {
   return e.all();
 }
 
+int32_t m68_palace_offset(int32_t index) { return index % 5 - 2; }
+
+AmigaBytes m68_palace_block91() {
+  AmigaBytes b = {0, 48, 0, 24, 0, 24, 0, 25, 0, 25};
+  for (int32_t i = 0; i < 75; ++i) b.push_back(static_cast<uint8_t>(static_cast<int8_t>(m68_palace_offset(i))));
+  return b;
+}
+
+std::string m68_palace_king() {
+  return "*INIT\nWelcome.\n\n*PALACE\nYour people wish to honour you^ with a new palace.\n"
+         "Choose what to build.\n*END\n";
+}
+
+EditionFiles m68_palace_edition(bool atari, const std::string& king) {
+  EditionFiles files;
+  if (atari) {
+    M68AtariEdition e;
+    e.put_block(91, 0, m68_palace_block91());
+    files = e.all();
+  } else {
+    M68AmigaEdition e;
+    e.put(91, 0, m68_palace_block91());
+    e.put_string(91, 104, "Which part?\n");
+    e.put_string(91, 140, "Which style?");
+    files = e.all();
+  }
+  m68_put_plain_text(files, "king.txt", king);
+  return files;
+}
+
 EditionFiles M68AtariEdition::all() const {
   EditionFiles out = files;
   out["game.prg"] = program.bytes();

@@ -105,6 +105,15 @@ std::vector<M68ProgramString> m68_production_strings();
 // of the disorder and celebration (X 0, 40, 80, 120 at 338; Y 0, -4, 2, -2 at 346).
 AmigaBytes m68_aerial_block97();
 EditionFiles m68_aerial_edition(bool atari);
+// The palace's placement table of block 91: header words 48, 24, 24, 25, 25, then the 75 vertical
+// offsets of the pieces, offset i = (i mod 5) - 2 (m68_palace_offset).
+AmigaBytes m68_palace_block91();
+int32_t m68_palace_offset(int32_t index);
+// An edition with that table, the prompt "Which part?" at (91, 104), the title "Which style?" at
+// (91, 140) (the Atari ST's layout holds the table alone, no strings) and king.txt of the given body
+// (m68_palace_king: an "*INIT" section, then "*PALACE" with two lines and an "*END" line).
+std::string m68_palace_king();
+EditionFiles m68_palace_edition(bool atari, const std::string& king = m68_palace_king());
 
 // A reader over files by name, as start-up's intake_source_read_file reads (pass it with the
 // record as user): a file's size without a buffer (-1 when absent), else its bytes up to the

@@ -12,6 +12,7 @@
 #include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
 #include "dos/leader/dos_space_module.h"
+#include "dos/play/dos_default_sources.h"
 #include "tests/dos/dos_palace_fixture.h"
 
 namespace {
@@ -547,6 +548,208 @@ TEST_F(DosSpaceParts, TheFilterDrawsPartFramesOnTheGridAndMapsNationColours) {
     }
     window(kWinEvDestroyed, kSpWindow, 0, 3000);
   }
+}
+
+// The star field: the port and window bitmaps of the shown screen, the game's star positions in its
+// memory, and the star player run frame by frame.
+class DosSpaceStarField : public DosSpaceParts {
+ protected:
+  struct Ready {
+    DosBitmapEntry* port;
+    DosBitmapEntry* win;
+  };
+  Ready ready_with_window() {
+    DosBitmapEntry* port = ready();
+    // The window as the bitmap cache asks the provider for it: 512 x 320 host pixels.
+    DosBitmapEntry* win = dos_bitmap_get(e(), kDosBitmapKindWindow, kSpWindow, 0, 1);
+    if (win != nullptr && (win->surface == nullptr || win->surface->width < 320)) dos_bitmap_resize(e(), win, 512, 320);
+    return {port, win};
+  }
+  // Star i at the game's port position (x, y).
+  static void star(int32_t i, int16_t x, int16_t y) {
+    vm_write16(gg::g_starX.base() + 2 * i, static_cast<uint16_t>(x));
+    vm_write16(gg::g_starY.base() + 2 * i, static_cast<uint16_t>(y));
+  }
+  // Every star far off the port (nothing drawn) but those set after.
+  static void no_stars() {
+    for (int32_t i = 0; i < 20; ++i) star(i, -100, -100);
+  }
+  void evaluate(uint16_t nation, int16_t mode, uint64_t time = 1100) {
+    call(kSpHookEvaluate, 1, 0x10000030, {nation, static_cast<uint16_t>(mode)}, time);
+  }
+  void copy(uint64_t time = 1200, uint32_t at = kSpAtCopyView) { call(kSpHookCopy, 1, at, {}, time); }
+  // The star player's time of frame n after its start at 1200.
+  uint64_t at_frame(uint32_t n) {
+    return e()->space.star_player.start_time + dos_seq_frame_time(&e()->space.star_player, n) -
+           dos_seq_frame_time(&e()->space.star_player, 0);
+  }
+  void frames(uint32_t n) { dos_engine_frame(e(), at_frame(n)); }
+};
+
+TEST_F(DosSpaceStarField, TheCopyDrawsTheGamesStarsOnColourZeroOnlyAndTheNextCopyMovesThem) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 16, 16);    // DOS (10, 10)
+  star(1, 32, 16);    // DOS (20, 10), under a part
+  star(2, 400, 48);   // DOS (250, 30)
+  star(3, 512, 48);   // DOS 320: off the port
+  dos_surface_set_pixel(r.port->surface, 20, 10, 9);
+  evaluate(3, 0);
+  copy();
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 10, 10), 7) << "star 0 in colour 7";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 10), 9) << "a star never covers a part";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 250, 30), 8) << "stars 2 and 3 of four in colour 8";
+  EXPECT_EQ(sp().star_drawn[0], 1);
+  EXPECT_EQ(sp().star_drawn[1], 0);
+  EXPECT_EQ(sp().star_drawn[3], 0);
+  EXPECT_EQ(e()->space.stars.x[3], 255) << "the motion's x is clamped to a byte";
+  EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "mode 0 starts no stars";
+
+  star(0, 32, 32);  // DOS (20, 20)
+  copy(1300);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 10, 10), 0) << "the old star erased";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 20), 7);
+
+  // A failed read of the y positions keeps the stars as they are.
+  e()->space.source.read = [](uint32_t address, void* buffer, int32_t count) -> uint32_t {
+    if (address == gg::g_starY.base()) return 0;
+    return dos_space_default_read(address, buffer, count);
+  };
+  star(0, 48, 48);
+  copy(1400);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 20, 20), 7);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 30, 30), 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, TheStartWaitsFourFramesOrTwoOnceLaunchedAndNotForAViewedLaunchedShip) {
+  struct Case {
+    uint16_t nation;
+    int16_t mode;
+    uint16_t flags;
+    int32_t wait;  // 0: no start
+  };
+  for (const Case& c : {Case{3, 15, 0, 4}, Case{3, 15, 1 << 3, 2}, Case{3, -1, 1 << 3, 0}, Case{3, -1, 1 << 2, 4},
+                        Case{3, 0, 0, 0}, Case{16, 15, 0xFFFF, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.nation << " " << c.mode << " " << c.flags);
+    look(0);
+    Ready r = ready_with_window();
+    ASSERT_NE(r.port, nullptr);
+    no_stars();
+    vm_write16(gg::g_spaceshipFlags.base(), c.flags);
+    evaluate(c.nation, c.mode);
+    copy();
+    EXPECT_EQ(dos_seq_running(&e()->space.star_player), c.wait != 0 ? 1 : 0);
+    EXPECT_EQ(count("space_stars"), c.wait != 0 ? 1 : 0);
+    if (c.wait != 0) {
+      EXPECT_EQ(step_named("space_stars")->mark, "O18:0AF3");
+      EXPECT_EQ(step_named("space_stars")->value, c.wait);
+      EXPECT_EQ(e()->space.star_wait, c.wait);
+    }
+    copy(1250, kSpAtCopyAgain);
+    EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "every copy stops the stars; the second site starts none";
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
+}
+
+TEST_F(DosSpaceStarField, StarsDriftRightEachAtItsSpeedAndReachTheWindowAndTheFront) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  ASSERT_NE(r.win, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 160, 80);  // DOS (100, 50)
+  star(1, 160, 96);  // (100, 60)
+  star(2, 160, 112); // (100, 70)
+  evaluate(3, 15);
+  copy();
+  ASSERT_EQ(dos_seq_running(&e()->space.star_player), 1);
+  frames(3);
+  EXPECT_EQ(e()->space.stars.frame, 0) << "the first motion after four frames";
+  frames(4);
+  EXPECT_EQ(e()->space.stars.x[0], 102);
+  EXPECT_EQ(e()->space.stars.x[1], 101);
+  EXPECT_EQ(e()->space.stars.x[2], 100) << "stars 2 and 3 move on odd motion frames only";
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 100, 50), 0);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 102, 50), 7);
+  EXPECT_EQ(dos_surface_get_pixel(r.win->surface, 102, 50), 7) << "copied into the window";
+  EXPECT_EQ(dos_surface_get_pixel(page(0), 102, 50), 7) << "and onto the front";
+  EXPECT_EQ(dos_surface_get_pixel(page(0), 100, 50), 0);
+  frames(8);
+  EXPECT_EQ(e()->space.stars.x[2], 101) << "one pixel every 8 frames";
+  frames(16);
+  EXPECT_EQ(e()->space.stars.x[0], 108);
+  EXPECT_EQ(e()->space.stars.x[1], 104);
+  EXPECT_EQ(e()->space.stars.x[2], 102);
+  EXPECT_EQ(sp().star_x[0], 108);
+  EXPECT_EQ(sp().star_drawn[0], 1);
+
+  // A part in the way: the star passes under it unseen and leaves it whole.
+  dos_surface_set_pixel(r.port->surface, 110, 50, 12);
+  frames(20);
+  EXPECT_EQ(e()->space.stars.visible[0], 0);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 110, 50), 12);
+  frames(24);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 110, 50), 12);
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 112, 50), 7);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  EXPECT_EQ(dos_seq_running(&e()->space.star_player), 0) << "the end stops the stars";
+}
+
+TEST_F(DosSpaceStarField, StarsAtTheRightEdgeRestartOrWrap) {
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  paint(r.port->surface, 0);
+  no_stars();
+  star(0, 406, 80);   // DOS 254: + 2 wraps to 0
+  star(1, 408, 96);   // DOS 255: + 1 wraps to 0
+  star(4, 384, 112);  // DOS 240: restarts
+  star(5, 390, 128);  // DOS 244
+  evaluate(3, 15);
+  copy();
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 240, 70), 7) << "drawn where the game has it";
+  frames(4);
+  const DosSpaceStars& m = e()->space.stars;
+  EXPECT_EQ(m.x[0], 0);
+  EXPECT_EQ(m.y[0], 50) << "a wrapped star keeps its y";
+  EXPECT_EQ(m.x[1], 0);
+  EXPECT_EQ(m.y[1], 60);
+  for (int32_t i : {4, 5}) {
+    EXPECT_EQ(m.x[i], 1) << i;
+    EXPECT_GE(m.y[i], 8) << i;
+    EXPECT_LE(m.y[i], 199) << i;
+  }
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 240, 70), 0) << "the restarted star's old place erased";
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, OnThePc98ScreenAStarIsOnePixelAndItsCopyABlock) {
+  look(2);
+  Ready r = ready_with_window();
+  ASSERT_NE(r.port, nullptr);
+  ASSERT_NE(r.win, nullptr);
+  paint(r.port->surface, 0);
+  paint(r.win->surface, 5);
+  no_stars();
+  star(0, 160, 80);  // DOS (100, 50): surface (200, 100)
+  evaluate(3, 15);
+  copy();
+  const DosSurface* s = r.port->surface;
+  EXPECT_EQ(s->pixels[100 * s->pitch + 200], 7);
+  EXPECT_EQ(s->pixels[100 * s->pitch + 201], 0);
+  EXPECT_EQ(s->pixels[101 * s->pitch + 200], 0);
+  frames(4);
+  EXPECT_EQ(s->pixels[100 * s->pitch + 204], 7) << "moved to DOS 102";
+  const DosSurface* w = r.win->surface;
+  EXPECT_EQ(w->pixels[100 * w->pitch + 204], 7);
+  EXPECT_EQ(w->pixels[101 * w->pitch + 205], 0) << "the whole 2 x 2 block copied";
+  EXPECT_EQ(w->pixels[100 * w->pitch + 200], 0) << "and the old one";
+  EXPECT_EQ(w->pixels[100 * w->pitch + 198], 5) << "nothing else";
+  const DosSurface* f = page(0);
+  EXPECT_EQ(f->pixels[100 * f->pitch + 204], 7);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
 }
 
 }  // namespace

@@ -550,6 +550,64 @@ TEST_F(DosSpaceParts, TheFilterDrawsPartFramesOnTheGridAndMapsNationColours) {
   }
 }
 
+TEST_F(DosSpaceParts, OnTheEgaScreenAPartsColoursAreDocksPairsByThePicturesParity) {
+  look(1);
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 0);
+  tile(0x1070055E, kTile0 + 3, 0, 20);  // part 3: DOCKER (24, 0) at DOS (0, 8)
+  const DosPicture* docker = dos_data_picture(43);
+  ASSERT_NE(docker, nullptr);
+  const uint8_t c = docker->pixels[32];
+  ASSERT_EQ(docker->pixels[33], c) << "two neighbours of one colour";
+  const uint8_t pair = dos_space_ega_pair(c);
+  ASSERT_NE(pair >> 4, pair & 15);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 8, 8), pair >> 4);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 9, 8), pair & 15);
+  // At an odd place the pair still follows the picture's own square.
+  paint(port->surface, 0);
+  DosPort p{};
+  dos_bitmap_port(&p, port);
+  ASSERT_EQ(dos_space_blit_part(e(), &p, 3, 1, 8), 1);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 9, 8), pair >> 4);
+  EXPECT_EQ(dos_surface_get_pixel(port->surface, 10, 8), pair & 15);
+  int32_t misses = 0;
+  for (int32_t y = 8; y < 8 + 13; ++y)
+    for (int32_t x = 1; x < 21; ++x) {
+      const int32_t px = 24 + x - 1, py = y - 8;
+      const uint8_t v = docker->pixels[py * docker->width + px];
+      const uint8_t d = dos_space_ega_pair(v);
+      const uint8_t want = (px + py) % 2 == 0 ? d >> 4 : d & 15;
+      misses += dos_surface_get_pixel(port->surface, x, y) != want ? 1 : 0;
+    }
+  EXPECT_EQ(misses, 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceParts, OnThePc98ScreenPartsAreDockerSpcFramesAtDoubleSize) {
+  look(2);
+  DosBitmapEntry* port = ready();
+  ASSERT_NE(port, nullptr);
+  paint(port->surface, 9);
+  tile(0x1070055E, kTile0 + 3, 0, 20);  // DOS (0, 8): surface (0, 16)
+  const DosSurface* s = port->surface;
+  auto at = [s](int32_t x, int32_t y) { return s->pixels[y * s->pitch + x]; };
+  EXPECT_EQ(at(0, 16), 9) << "the frame's clear column";
+  EXPECT_EQ(at(1, 16), 15) << "its border";
+  EXPECT_EQ(at(39, 16 + 25), 15) << "frame 3 is 40 x 26";
+  EXPECT_EQ(at(5, 20), dos_space_spc_colour(3));
+  EXPECT_EQ(at(40, 20), 9);
+  EXPECT_EQ(at(5, 16 + 26), 9);
+
+  tile(0x10700716, kTile0 + 1, 0, 20);
+  EXPECT_EQ(at(304 + 5, 176 + 5), dos_space_spc_colour(5)) << "the fixed tile: frame 5 at (304, 176)";
+  DosPort p{};
+  dos_bitmap_port(&p, port);
+  EXPECT_EQ(dos_space_blit_part98(e(), &p, 9, 0, 0), 0) << "no frame for the empty part";
+  EXPECT_EQ(dos_space_blit_part98(e(), &p, -1, 0, 0), 0);
+  window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
 // The star field: the port and window bitmaps of the shown screen, the game's star positions in its
 // memory, and the star player run frame by frame.
 class DosSpaceStarField : public DosSpaceParts {

@@ -12,7 +12,9 @@
 #include "w16/gdi/w16_draw_record.h"
 #include "dos/leader/dos_space.h"
 #include "dos/leader/dos_space_module.h"
+#include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_default_sources.h"
+#include "tests/dos/dos_golden.h"
 #include "tests/dos/dos_palace_fixture.h"
 
 namespace {
@@ -808,6 +810,59 @@ TEST_F(DosSpaceStarField, OnThePc98ScreenAStarIsOnePixelAndItsCopyABlock) {
   const DosSurface* f = page(0);
   EXPECT_EQ(f->pixels[100 * f->pitch + 204], 7);
   window(kWinEvDestroyed, kSpWindow, 0, 3000);
+}
+
+TEST_F(DosSpaceStarField, GoldenScreensWithPartsFramesStarsAndTheLabel) {
+  const char* const names[3] = {"vga", "ega", "pc98"};
+  for (int32_t index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    look(index);
+    Ready r = ready_with_window();
+    ASSERT_NE(r.port, nullptr);
+    ASSERT_NE(r.win, nullptr);
+    paint(r.port->surface, 0);
+    evaluate(3, -1);
+    // The game's fills of the top band and the panel in the nation's colour, its border lines.
+    char text[256]{};
+    DosPort port{};
+    dos_bitmap_port(&port, r.port);
+    for (const DosReplayDraw& d : {DosReplayDraw{1, 0x10700413, {0, 0, 320, 8, 19}, text, 0, 0},
+                                   DosReplayDraw{1, 0x1070075C, {240, 8, 80, 192, 19}, text, 0, 0}}) {
+      DosReplayDraw op = d;
+      ASSERT_EQ(dos_space_replay_filter(e(), &op, r.port), 1);
+      dos_fill_rect(e(), &port, op.a[0], op.a[1], op.a[2], op.a[3], op.a[4]);
+    }
+    for (uint32_t at : {0x10700770u, 0x10700786u}) {
+      DosReplayDraw op{3, at, {0, 0, 0, 0, 19}, text, 0, 0};
+      if (dos_space_replay_filter(e(), &op, r.port) == 1) {
+        if (at == 0x10700770u)
+          dos_fill_rect(e(), &port, 0, 8, 1, 192, op.a[4]);
+        else
+          dos_fill_rect(e(), &port, 0, 199, 241, 1, op.a[4]);
+      }
+    }
+    // Five parts, one not connected and framed, and the fixed one.
+    const int16_t cells[5][3] = {{0, 24, 44}, {1, 48, 44}, {3, 72, 68}, {6, 96, 92}, {8, 120, 116}};
+    for (const auto& c : cells) tile(0x1070055E, static_cast<uint16_t>(kTile0 + c[0]), c[1], c[2]);
+    tile(0x10700716, kTile0 + 2, 0, 0);
+    call(233, 1, 0x1070068A, {120, 116, 48, 24}, 1100);
+    DosReplayDraw frame{233, 0x1070068A, {0, 0, 0, 0, 7}, text, 0, 0};
+    dos_space_replay_filter(e(), &frame, r.port);
+    child(0x522, kSpWindow, 999);
+    no_stars();
+    for (int32_t i = 0; i < 20; ++i) star(i, static_cast<int16_t>(16 + 18 * i), static_cast<int16_t>(24 + (i * 53) % 280));
+    copy(1200);
+    DrawRecord blit{};
+    blit.kind = kDrawBitBlt;
+    blit.args[0] = 0, blit.args[1] = 0, blit.args[2] = 512, blit.args[3] = 320;
+    blit.rop_or_colour = 0xCC0020u;
+    ASSERT_EQ(dos_space_provider_copy(e(), r.win, r.port, &blit), 1);
+    frames(8);
+    const DosSurface* f = page(0);
+    const std::vector<uint32_t> pixels = palace_picture(front(), 0);
+    dos_expect_golden(pixels.data(), f->width, f->height, std::string("space_screen_") + names[index] + ".png");
+    window(kWinEvDestroyed, kSpWindow, 0, 3000);
+  }
 }
 
 }  // namespace

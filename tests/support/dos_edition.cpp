@@ -1742,7 +1742,7 @@ DosSpacePartRect dos_space_part_picture_rect(int32_t n) {
 }
 
 uint8_t dos_space_picture_pixel(int32_t kind, int32_t file, int32_t x, int32_t y) {
-  if (kind == 1) return static_cast<uint8_t>(1 + y);  // PLANET1: rows
+  if (kind == 1) return static_cast<uint8_t>(1 + y / 2);  // PLANET1: rows
   if (kind == 2) return x % 50 == 0 || y % 50 == 0 || (x % 50 - 25) * (x % 50 - 25) + (y % 50 - 25) * (y % 50 - 25) > 400
                             ? 0
                             : static_cast<uint8_t>(100 + (y / 50) * 6 + x / 50);  // PLANET2: a disc a cell
@@ -1752,7 +1752,9 @@ uint8_t dos_space_ega_pair(uint8_t c) { return static_cast<uint8_t>((c % 7 + 1) 
 uint8_t dos_space_spc_colour(uint32_t n) { return static_cast<uint8_t>(1 + n); }
 const std::vector<TopicSpec>& dos_space_topics() {
   static const std::vector<TopicSpec> topics = {
-      {kDosSpaceOwnKey, {"The ship^of the $US lands^on a new world.^Long live^the $US!^Never shown"}},
+      {kDosSpaceOwnKey,
+       {"The ship^of the $US lands^on a new world.^Year 3^Year 4^Year 5^Year 6^Year 7^Year 8^Year 9^Year 10^"
+        "Year 11^Year 12^Year 13^Year 14^Long live^the $US!^Never shown"}},
       {kDosSpaceOtherKey, {"Alas^the $THEM^reached the stars.^Never shown"}},
   };
   return topics;

@@ -187,8 +187,8 @@ struct DosSpacePartRect {
 DosSpacePartRect dos_space_part_picture_rect(int32_t n);
 inline constexpr const char* kDosSpaceLaunchText = "LAUNCH";
 // The arrival: SPACE_SECTION "*SHIP" and SPACE2_SECTION "*SHIP2", KING.TXT topics of "^" chunks
-// (dos_space_topics); DOCKER.PIC's EGA map of pairs (dos_space_ega_pair) for every colour,
-// PLANET1.PIC 1 + y, PLANET2.PIC (300 x 200) a disc in colour 100 + frame in each 50 x 50 cell
+// (dos_space_topics: the own arrival's 14 after its first, as many as a pan shows, then two more); DOCKER.PIC's EGA map of pairs (dos_space_ega_pair) for every colour,
+// PLANET1.PIC 1 + y / 2, PLANET2.PIC (300 x 200) a disc in colour 100 + frame in each 50 x 50 cell
 // (dos_space_picture_pixel, kind 0 DOCKER, 1 PLANET1, 2 PLANET2). The PC-98 set's DOCKER.SPC:
 // nine 40-pixel-wide parts 0-8 (none for the empty part 9), frame n 2 (10 + n) high in
 // dos_space_spc_colour(n) inside a colour-15 border, its first column clear.

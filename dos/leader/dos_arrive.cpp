@@ -359,27 +359,25 @@ int32_t dos_arrive_step(DosSequencePlayer* p, int32_t) {
   const bool vga = front != nullptr && front->vga;
   if (front == nullptr) return 0;
   switch (p->step_number) {
-    case 0:
-      if (a.own_arrival) {
+    case 0: {
+      const bool own = a.own_arrival != 0;
+      if (own) {
         dos_screen_picture_to_page1(e, dos_arrive_target(e), arv_picture(e, kArvSpacest));
         dos_seq_report(p, "arrive_spacest", "O2:11FF", 0);
-        p->step_number = 1;
-        if (vga)
-          dos_seq_fade(p, &e->space.black, 5, "O2:122B");
-        else
-          dos_seq_wait(p, 0, "O2:121B");
       } else {
         a.direct = front->double_size;
         dos_palace_draw(e, front, &a.palace_sections, 1);
         dos_seq_report(p, "arrive_sad", "O2:1356", 1);
-        p->step_number = 1;
-        if (vga)
-          dos_seq_fade(p, &e->space.black, 5, "O17:0CB5");
-        else
-          dos_seq_wait(p, 0, "O17:0CA2");
       }
+      p->step_number = 1;
+      // To black before the picture on 256 colours; the 16-colour screens show it at once.
+      if (vga)
+        dos_seq_fade(p, &e->space.black, 5, own ? "O2:122B" : "O17:0CB5");
+      else
+        dos_seq_wait(p, 0, own ? "O2:121B" : "O17:0CA2");
       dos_seq_skippable(p);
       return 1;
+    }
     case 1:
       if (a.own_arrival) {
         dos_arrive_scene_show_picture(e, dos_arrive_target(e), arv_picture(e, kArvSpacest));

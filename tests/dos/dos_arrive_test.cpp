@@ -14,7 +14,7 @@
 #include "dos/play/dos_default_sources.h"
 #include "formats/dos/dos_files.h"
 #include "tests/dos/dos_golden.h"
-#include "tests/dos/dos_palace_fixture.h"
+#include "tests/dos/dos_space_fixture.h"
 
 namespace {
 
@@ -25,19 +25,10 @@ inline constexpr uint32_t kArAtDialog = 0x11D80097, kArAtPan = 0x11D8051C, kArAt
                           kArAtWaitKey = 0x11D80821, kArAtLoad = 0x11D800FB;
 inline constexpr uint16_t kArDialogWindow = 0x600, kArPalaceWindow = 0x610;
 
-class DosArrival : public DosPalaceTest {
+class DosArrival : public DosSpaceTest {
  protected:
   // Fonts up to 6, the arrival's text font.
   static void SetUpTestSuite() { data_ = new DosDrawData(dos_edition_lettered(7)); }
-  void SetUp() override {
-    DosPalaceTest::SetUp();
-    look(0);
-  }
-  void look(int32_t index) {
-    begin(index);
-    dos_space_set_observer(e(), city_record_step, nullptr);
-    city_steps().clear();
-  }
   const DosArriveState& ar() { return e()->space.arrive; }
   // ShowSpaceshipArrival for the nation with the human player given, up to its dialog's return.
   void arrive(uint16_t nation, uint16_t human, uint64_t time = 1000) {
@@ -71,11 +62,6 @@ class DosArrival : public DosPalaceTest {
     for (uint32_t i = 0; i < 32; i += 2)
       vm_write16(gg::g_textSubstParams.base() + 32u * static_cast<uint32_t>(k) + i,
                  static_cast<uint16_t>(static_cast<uint8_t>(padded[i]) | static_cast<uint8_t>(padded[i + 1]) << 8));
-  }
-  int32_t count(const std::string& name) const {
-    int32_t n = 0;
-    for (const CityStep& s : city_steps()) n += s.name == name ? 1 : 0;
-    return n;
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;

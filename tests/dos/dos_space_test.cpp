@@ -15,7 +15,7 @@
 #include "dos/draw/dos_primitives.h"
 #include "dos/play/dos_default_sources.h"
 #include "tests/dos/dos_golden.h"
-#include "tests/dos/dos_palace_fixture.h"
+#include "tests/dos/dos_space_fixture.h"
 
 namespace {
 
@@ -25,17 +25,8 @@ inline constexpr uint32_t kSpAtDialog = 0x1070004C, kSpAtPort = 0x107000CC, kSpA
                           kSpAtCopyAgain = 0x10700E8D;
 inline constexpr uint16_t kSpWindow = 0x500;
 
-class DosSpaceScreen : public DosPalaceTest {
+class DosSpaceScreen : public DosSpaceTest {
  protected:
-  void SetUp() override {
-    DosPalaceTest::SetUp();
-    look(0);
-  }
-  void look(int32_t index) {
-    begin(index);
-    dos_space_set_observer(e(), city_record_step, nullptr);
-    city_steps().clear();
-  }
   const DosSpaceState& sp() { return e()->space.state; }
   void open(uint16_t handle = kSpWindow, uint64_t time = 1000) {
     call(kSpHookOpen, 1, 0x10000010, {}, time);
@@ -51,11 +42,6 @@ class DosSpaceScreen : public DosPalaceTest {
     w.create.parent = parent;
     w.create.id = id;
     dos_engine_message(e(), &w);
-  }
-  int32_t count(const std::string& name) const {
-    int32_t n = 0;
-    for (const CityStep& s : city_steps()) n += s.name == name ? 1 : 0;
-    return n;
   }
   int32_t cycles_running() {
     int32_t n = 0;

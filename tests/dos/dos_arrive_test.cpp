@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/core/input/dos_input_context.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/draw/dos_fade.h"
 #include "dos/leader/dos_arrive.h"
@@ -107,11 +108,21 @@ TEST_F(DosArrival, ArmsAtTheEntryAndStartsWhenItsDialogReturns) {
   call(kArDialog, 2, kArAtDialog, {}, 1000);
   ASSERT_EQ(dos_arrive_active(e()), 1);
   EXPECT_EQ(dos_space_busy(e()), 1) << "the pointer hides";
+  // Page 1 holds PLANET1 from row 24 on, and its rows 56-79 again below row 176.
+  EXPECT_EQ(pixel(1, 0, 0), 13);
+  EXPECT_EQ(pixel(1, 0, 175), 100);
+  EXPECT_EQ(pixel(1, 0, 176), 29);
+  EXPECT_EQ(pixel(1, 0, 199), 40);
+  EXPECT_EQ(pixel(0, 0, 100), 236) << "page 0 in the scene's background";
   EXPECT_EQ(dos_arrive_window(e()), kArDialogWindow);
   for (int32_t id : {130, 25}) EXPECT_EQ(dos_replica_active(e(), id), 1) << id;
   ASSERT_NE(step_named("arrive"), nullptr);
   EXPECT_EQ(step_named("arrive")->mark, "O2:0BD7");
   EXPECT_EQ(step_named("arrive")->value, 3);
+  DosInputContext context{};
+  dos_input_context(e(), 1, 1000, &context);
+  EXPECT_EQ(context.kind, CTX_WAIT) << "a replica scene over the arrival's window";
+  EXPECT_EQ(context.target_window, kArDialogWindow);
   // The palace's dialog covers the arrival's while it is up.
   call(kArPalace, 1, kArAtPalace, {}, 1100);
   window(kWinEvDialogCreated, kArPalaceWindow, 148, 1100);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dos/core/input/dos_input_context.h"
 #include "dos/draw/dos_base_pieces.h"
 #include "dos/draw/dos_bitmaps.h"
 #include "dos/menus/dos_replay.h"
@@ -207,8 +208,17 @@ TEST_F(DosSpaceScreen, ArgumentsPortAndViewOnlyLaunchControl) {
   call(kSpHookCopy, 1, kSpAtCopyView, {}, 1200);
   EXPECT_EQ(dos_space_view_only(e()), 1);
   EXPECT_EQ(dos_space_launch_control(e()), 0x522);
+  DosInputContext context{};
+  dos_input_context(e(), 1, 1200, &context);
+  EXPECT_EQ(context.kind, CTX_SPACE);
+  EXPECT_EQ(context.target_window, kSpWindow);
+  EXPECT_EQ(context.launch_window, 0x522) << "the scene's control";
+  EXPECT_EQ(context.core_state, CORE_READY);
   call(kSpHookLaunch, 1, 0x10000040, {}, 1300);
   EXPECT_EQ(dos_space_view_only(e()), 0);
+  dos_input_context(e(), 1, 1300, &context);
+  EXPECT_EQ(context.launch_window, 0) << "launched: no control";
+  EXPECT_EQ(context.core_state, CORE_WAIT);
 
   call(kSpHookEvaluate, 1, 0x10000030, {2, 15}, 1400);
   call(kSpHookCopy, 1, kSpAtCopyView, {}, 1400);
@@ -678,7 +688,7 @@ TEST_F(DosSpaceStarField, TheStartWaitsFourFramesOrTwoOnceLaunchedAndNotForAView
     int32_t wait;  // 0: no start
   };
   for (const Case& c : {Case{3, 15, 0, 4}, Case{3, 15, 1 << 3, 2}, Case{3, -1, 1 << 3, 0}, Case{3, -1, 1 << 2, 4},
-                        Case{3, 0, 0, 0}, Case{16, 15, 0xFFFF, 4}}) {
+                        Case{3, 0, 0, 0}, Case{16, 15, 0xFFFF, 4}, Case{15, -1, 0x8000, 0}}) {
     SCOPED_TRACE(testing::Message() << c.nation << " " << c.mode << " " << c.flags);
     look(0);
     Ready r = ready_with_window();
@@ -753,6 +763,8 @@ TEST_F(DosSpaceStarField, StarsAtTheRightEdgeRestartOrWrap) {
   star(1, 408, 96);   // DOS 255: + 1 wraps to 0
   star(4, 384, 112);  // DOS 240: restarts
   star(5, 390, 128);  // DOS 244
+  star(8, 380, 144);  // DOS 238: + 2 reaches 240 and restarts
+  star(9, 160, 160);  // DOS (100, 100), in colour 3
   evaluate(3, 15);
   copy();
   EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 240, 70), 7) << "drawn where the game has it";
@@ -762,7 +774,8 @@ TEST_F(DosSpaceStarField, StarsAtTheRightEdgeRestartOrWrap) {
   EXPECT_EQ(m.y[0], 50) << "a wrapped star keeps its y";
   EXPECT_EQ(m.x[1], 0);
   EXPECT_EQ(m.y[1], 60);
-  for (int32_t i : {4, 5}) {
+  EXPECT_EQ(dos_surface_get_pixel(r.port->surface, 101, 100), 3) << "star 1 of four in colour 3";
+  for (int32_t i : {4, 5, 8}) {
     EXPECT_EQ(m.x[i], 1) << i;
     EXPECT_GE(m.y[i], 8) << i;
     EXPECT_LE(m.y[i], 199) << i;

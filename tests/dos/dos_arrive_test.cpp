@@ -378,6 +378,14 @@ TEST_F(DosArrival, TheSixteenColourLooksFlipPagesAndTheEndReloadsSprites) {
   for (int32_t i = 0; i < 320 * 200; ++i) lit += page(3)->pixels[i] != 0 ? 1 : 0;
   EXPECT_GT(lit, 0) << "SPRITES.PIC back in page 3";
   EXPECT_EQ(dos_return_fade_kind(e()), 1);
+
+  // Another nation's ship: the palace at once, in its 16 colours.
+  sections(palace_sections({{2, 1}}));
+  arrive(5, 3, 30000000);
+  pans(3, 31000000);
+  call(kArPalace, 1, kArAtPalace, {}, 32000000);
+  ASSERT_EQ(ar().shown, 1);
+  dos_expect_golden(dos_draw_test_picture(page(0)).data(), 320, 200, "arrive_palace_ega.png");
 }
 
 TEST_F(DosArrival, ThePc98ArrivalDrawsOnItsOwnScreenDoubledAndThePalaceDirect) {
@@ -395,6 +403,12 @@ TEST_F(DosArrival, ThePc98ArrivalDrawsOnItsOwnScreenDoubledAndThePalaceDirect) {
   EXPECT_EQ(std::memcmp(front()->palette.rgb, own->palette.rgb, 48), 0);
   dos_expect_golden(dos_draw_test_picture(page(0)).data(), 640, 400, "arrive_pan_pc98.png");
   call(kArCursor, 1, kArAtCursor, {}, 30000000);
+  call(kArSound, 1, kArAtSound, {}, 30001000);
+  ASSERT_EQ(ar().shown, 1);
+  polls(1, 30002000);
+  EXPECT_EQ(count("arrive_chunk"), 1);
+  EXPECT_EQ(dos_surface_get_pixel(page(0), 280, 32), 15) << "the mark through the private screen";
+  dos_expect_golden(dos_draw_test_picture(page(0)).data(), 640, 400, "arrive_spacest_pc98.png");
   call(kArShow, 2, 0x10000010, {}, 31000000);
   ASSERT_NE(step_named("arrive_end"), nullptr);
   EXPECT_EQ(step_named("arrive_end")->mark, "OVL04 08D2");

@@ -56,14 +56,6 @@ constexpr ArvCycle kArvCycles[6] = {
 
 DosArriveState& arv(DosEngine* e) { return e->space.arrive; }
 
-void arv_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
-  dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
-}
-
-bool arv_double(DosEngine* e) {
-  const DosScreen* front = dos_front_screen(e);
-  return front != nullptr && front->double_size;
-}
 
 const DosPicture* arv_picture(DosEngine* e, int32_t n) {
   return e->space.source.picture != nullptr ? e->space.source.picture(n) : nullptr;
@@ -134,14 +126,14 @@ void arv_start(DosEngine* e, uint64_t t) {
   dos_set_replica_active(e, kArvScreenDialog, 1);
   a.active = 1;
   dos_mark_screen_dirty(e);
-  arv_report(e, "arrive", "O2:0BD7", t, a.nation);
+  dos_space_report(e, "arrive", "O2:0BD7", t, a.nation);
 }
 
 void arv_pan_step(DosEngine* e, uint64_t t) {
   DosArriveState& a = arv(e);
   if (!a.text_loaded) dos_arrive_load_text(e);
   if (a.pan_steps == 0) {
-    arv_report(e, "arrive_pan", "O2:10D7", t, 0);
+    dos_space_report(e, "arrive_pan", "O2:10D7", t, 0);
   } else {
     const uint32_t m = a.pan_steps < kArvPanSteps ? a.pan_steps : kArvPanSteps;
     dos_arrive_pan_to(e, static_cast<int32_t>(m * kArvPanWidth / kArvPanSteps));
@@ -349,7 +341,7 @@ void dos_arrive_rest(DosEngine* e, uint64_t t) {
   arv_dirty(e);
   dos_arrive_scene_drop_shown(&a.scene);
   a.rested = 1;
-  arv_report(e, "arrive_rest", "O2:119F", t, static_cast<int32_t>(a.scene.steps_drawn));
+  dos_space_report(e, "arrive_rest", "O2:119F", t, static_cast<int32_t>(a.scene.steps_drawn));
 }
 
 int32_t dos_arrive_step(DosSequencePlayer* p, int32_t) {
@@ -420,7 +412,7 @@ void dos_arrive_poll(DosEngine* e, uint64_t t) {
     }
     dos_arrive_scene_show_chunk(e, &a.scene, dos_arrive_target(e));
     a.mark_on = 1;
-    arv_report(e, "arrive_chunk", "O2:13BE", t, static_cast<int32_t>(a.chunks_shown));
+    dos_space_report(e, "arrive_chunk", "O2:13BE", t, static_cast<int32_t>(a.chunks_shown));
     a.chunks_shown += 1;
     arv_dirty(e);
   }
@@ -432,12 +424,12 @@ void dos_arrive_wait(DosEngine* e, uint64_t t) {
   if (a.waiting) return;
   a.waiting = 1;
   arv_mark(e, 0);
-  arv_report(e, "arrive_wait", "O2:146C", t, static_cast<int32_t>(a.chunks_shown));
+  dos_space_report(e, "arrive_wait", "O2:146C", t, static_cast<int32_t>(a.chunks_shown));
 }
 
 void dos_arrive_end(DosEngine* e, uint64_t t) {
   DosArriveState& a = arv(e);
-  const bool pc98 = arv_double(e);
+  const bool pc98 = dos_space_double(e);
   if (a.active) {
     DosSequencePlayer* p = &e->space.arrive_player;
     if (dos_seq_running(p)) dos_seq_key(p, t);
@@ -456,9 +448,9 @@ void dos_arrive_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kArvScreenPalace, a.saved_active[1]);
     dos_request_return_fade(e, pc98 ? 0 : 1);
     if (pc98)
-      arv_report(e, "arrive_end", "OVL04 08D2", t, 0);
+      dos_space_report(e, "arrive_end", "OVL04 08D2", t, 0);
     else
-      arv_report(e, "arrive_end", "R:0238:0792", t, 1);
+      dos_space_report(e, "arrive_end", "R:0238:0792", t, 1);
   }
   dos_arrive_free_screen(e);
   arv(e) = DosArriveState{};

@@ -68,19 +68,6 @@ void spc_clear_state(DosEngine* e) {
   e->space.state.saved_97 = -1;
 }
 
-void spc_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
-  dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
-}
-
-bool spc_double(const DosEngine* e) {
-  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
-  return front != nullptr && front->double_size;
-}
-
-bool spc_vga(DosEngine* e) {
-  const DosScreen* front = dos_front_screen(e);
-  return front != nullptr && front->vga;
-}
 
 bool spc_on_stack(const DosEngine* e, int32_t id) {
   const int32_t n = dos_screen_stack_count(e);
@@ -286,7 +273,7 @@ void dos_space_open(DosEngine* e, uint64_t t) {
   if (dos_seq_running(p)) dos_seq_abandon(p, t);
   dos_seq_start(p, kSpcSequence, t);
   dos_mark_screen_dirty(e);
-  spc_report(e, "space", "O18:0000", t, spc_on_stack(e, kSpcScreenChosen) ? kSpcScreenChosen : kSpcScreenShip);
+  dos_space_report(e, "space", "O18:0000", t, spc_on_stack(e, kSpcScreenChosen) ? kSpcScreenChosen : kSpcScreenShip);
 }
 
 void dos_space_end(DosEngine* e, uint64_t t) {
@@ -302,12 +289,12 @@ void dos_space_end(DosEngine* e, uint64_t t) {
     dos_set_replica_active(e, kSpcScreenChosen, 0);
     dos_set_replica_active(e, kSpcScreenDialog, s.saved_25);
     if (s.saved_97 >= 0) dos_set_replica_active(e, kSpcScreenCity, s.saved_97);
-    const bool pc98 = spc_double(e);
+    const bool pc98 = dos_space_double(e);
     dos_request_return_fade(e, pc98 ? 0 : 1);
     if (pc98)
-      spc_report(e, "space_end", "OVL18 0150", t, 0);
+      dos_space_report(e, "space_end", "OVL18 0150", t, 0);
     else
-      spc_report(e, "space_end", "O18:016D", t, 1);
+      dos_space_report(e, "space_end", "O18:016D", t, 1);
   }
   spc_clear_state(e);
 }
@@ -356,4 +343,13 @@ uint16_t dos_space_launch_control(const DosEngine* e) {
 int32_t dos_space_view_only(const DosEngine* e) {
   return e->space.state.showing && e->space.state.view_only ? 1 : 0;
 }
-int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && spc_double(e) ? 16 : 0; }
+void dos_space_report(DosEngine* e, const char* name, DosPlaceMark mark, uint64_t time, int32_t value) {
+  dos_seq_notify(e->space.observer, e->space.observer_data, name, mark, time, value);
+}
+
+int32_t dos_space_double(const DosEngine* e) {
+  const DosScreen* front = dos_front_screen(const_cast<DosEngine*>(e));
+  return front != nullptr && front->double_size ? 1 : 0;
+}
+
+int32_t dos_space_palette_shift(const DosEngine* e) { return e->space.state.showing && dos_space_double(e) ? 16 : 0; }
